@@ -1,0 +1,90 @@
+#pragma once
+// Small helpers over QFuture: every operation that touches files, processes, sockets or the
+// network returns a QFuture; failures travel as exceptions inside it.
+#include <QFuture>
+#include <QPromise>
+#include <QThreadPool>
+#include <QtConcurrent>
+#include <exception>
+#include <functional>
+
+#include "core/utils/app_exception.h"
+
+namespace async {
+
+template <typename T> QFuture<T> ready(T value) {
+    QPromise<T> p;
+    p.start();
+    p.addResult(std::move(value));
+    p.finish();
+    return p.future();
+}
+
+inline QFuture<void> ready() {
+    QPromise<void> p;
+    p.start();
+    p.finish();
+    return p.future();
+}
+
+template <typename T = void> QFuture<T> failed(const QException &e) {
+    QPromise<T> p;
+    p.start();
+    p.setException(e);
+    p.finish();
+    return p.future();
+}
+
+template <typename T = void> QFuture<T> failed(const QString &message) {
+    return failed<T>(AppException(message));
+}
+
+// Waits for a future while keeping the event loop running (tests and shutdown paths only;
+// screens continue with .then(context, ...)). Returns false on time-out.
+bool waitFor(const QFuture<void> &f, int timeoutMs);
+template <typename T> bool waitFor(const QFuture<T> &f, int timeoutMs) {
+    return waitFor(QFuture<void>(f), timeoutMs);
+}
+
+// Result of a finished future, rethrowing its exception.
+template <typename T> T take(QFuture<T> f) {
+    f.waitForFinished();
+    if constexpr (std::is_void_v<T>) {
+        // waitForFinished() rethrows a stored exception for void futures too.
+        return;
+    } else {
+        return f.result();
+    }
+}
+
+// Result or the exception text (tests).
+template <typename T> std::exception_ptr errorOf(QFuture<T> f) {
+    try {
+        f.waitForFinished();
+        if constexpr (!std::is_void_v<T>) (void)f.result();
+    } catch (...) {
+        return std::current_exception();
+    }
+    return nullptr;
+}
+
+} // namespace async
+
+// One worker thread that runs jobs in submission order. Blocking client libraries
+// (libpq, libmariadb, sqlite3, libssh, libmongoc) run on one of these per connection,
+// never on the UI thread.
+class SerialWorker {
+public:
+    SerialWorker() { m_pool.setMaxThreadCount(1); m_pool.setExpiryTimeout(-1); }
+    ~SerialWorker() { m_pool.waitForDone(); }
+    SerialWorker(const SerialWorker &) = delete;
+    SerialWorker &operator=(const SerialWorker &) = delete;
+
+    template <typename F> auto run(F &&job) -> QFuture<std::invoke_result_t<F>> {
+        return QtConcurrent::run(&m_pool, std::forward<F>(job));
+    }
+    void waitForDone() { m_pool.waitForDone(); }
+
+private:
+    QThreadPool m_pool;
+};

@@ -1,0 +1,238 @@
+#include "main.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include "core/theme/app_theme.h"
+#include "core/utils/async.h"
+#include "core/utils/log.h"
+#include "core/utils/store_registry.h"
+#include "presentation/providers/app_stores.h"
+#include "presentation/providers/locale_provider.h"
+#include "presentation/providers/placeholder_providers.h"
+#include "presentation/providers/theme_provider.h"
+#include "presentation/screens/home_screen.h"
+#include "presentation/screens/onboarding_screen.h"
+#include "presentation/screens/splash_screen.h"
+#include "services/notifications/messenger_notifier.h"
+
+const char *const kWindowLifecycleChannel = "app/window_lifecycle";
+
+IntNotifier &commandPaletteNotifier() {
+    static IntNotifier n;
+    return n;
+}
+OptionalTextNotifier &pendingSshProfileId() {
+    static OptionalTextNotifier n;
+    return n;
+}
+QPointer<QWidget> &appNavigatorKey() {
+    static QPointer<QWidget> key;
+    return key;
+}
+
+QString SessionSummary::text() const {
+    QStringList parts;
+    if (database) parts << QStringLiteral("%1 DB session").arg(database);
+    if (ssh) parts << QStringLiteral("%1 SSH session").arg(ssh);
+    if (sftp) parts << QStringLiteral("%1 SFTP session").arg(sftp);
+    return parts.join(QStringLiteral(", "));
+}
+
+namespace {
+// The confirmation dialog; answers through the future when the user chooses.
+QFuture<bool> askToClose(QWidget *parent, const SessionSummary &summary) {
+    auto *dialog = new QDialog(parent);
+    dialog->setObjectName(QStringLiteral("closeConfirmDialog"));
+    dialog->setWindowTitle(QStringLiteral("Wrenfold"));
+    dialog->setModal(true);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    const bool sessions = summary.any();
+    const QPalette pal = dialog->palette();
+    const QColor accent = sessions ? QColor("#DC2626") : pal.color(QPalette::Highlight);
+
+    auto *layout = new QVBoxLayout(dialog);
+    auto *titleRow = new QHBoxLayout;
+    auto *icon = new QLabel(dialog);
+    icon->setPixmap(dialog->style()
+                        ->standardIcon(sessions ? QStyle::SP_MessageBoxWarning : QStyle::SP_TitleBarCloseButton)
+                        .pixmap(22, 22));
+    auto *title = new QLabel(QStringLiteral("<b>Tutup Wrenfold?</b>"), dialog);
+    titleRow->addWidget(icon);
+    titleRow->addWidget(title, 1);
+    layout->addLayout(titleRow);
+    if (sessions) {
+        auto *body = new QLabel(QStringLiteral("Masih ada sesi aktif: ") + summary.text() + QStringLiteral("."), dialog);
+        body->setObjectName(QStringLiteral("closeBody"));
+        body->setWordWrap(true);
+        layout->addWidget(body);
+        auto *note = new QLabel(QStringLiteral("Tutup aplikasi akan memutus semua koneksi dan menghentikan "
+                                               "transfer/query yang sedang berjalan."),
+                                dialog);
+        note->setWordWrap(true);
+        QFont f = note->font();
+        f.setPointSizeF(f.pointSizeF() * 0.9);
+        note->setFont(f);
+        note->setStyleSheet(QStringLiteral("color: palette(mid);"));
+        layout->addWidget(note);
+    } else {
+        auto *body = new QLabel(QStringLiteral("Yakin ingin menutup aplikasi?"), dialog);
+        body->setObjectName(QStringLiteral("closeBody"));
+        layout->addWidget(body);
+    }
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto *cancel = new QPushButton(QStringLiteral("Batal"), dialog);
+    cancel->setObjectName(QStringLiteral("closeCancel"));
+    cancel->setFlat(true);
+    auto *confirm = new QPushButton(QStringLiteral("Tutup tetap"), dialog);
+    confirm->setObjectName(QStringLiteral("closeConfirm"));
+    confirm->setIcon(dialog->style()->standardIcon(QStyle::SP_DialogCloseButton));
+    confirm->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 8px; padding: 6px 14px; }")
+                               .arg(accent.name()));
+    confirm->setDefault(true);
+    buttons->addWidget(cancel);
+    buttons->addWidget(confirm);
+    layout->addLayout(buttons);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    QObject::connect(confirm, &QPushButton::clicked, dialog, &QDialog::accept);
+
+    auto promise = std::make_shared<QPromise<bool>>();
+    promise->start();
+    QObject::connect(dialog, &QDialog::finished, dialog, [promise](int result) {
+        promise->addResult(result == QDialog::Accepted);
+        promise->finish();
+    });
+    dialog->open();
+    return promise->future();
+}
+} // namespace
+
+TessmarkApp::TessmarkApp(bool showOnboarding, LaunchOptions options, QWidget *parent)
+    : QWidget(parent), m_showOnboarding(showOnboarding), m_options(std::move(options)),
+      m_stack(new QStackedLayout(this)), m_channel(QString::fromLatin1(kWindowLifecycleChannel)) {
+    setObjectName(QStringLiteral("tessmarkApp"));
+    appNavigatorKey() = this;
+    qApp->installEventFilter(this);
+    m_channel.setMethodCallHandler([this](const MethodCall &call) { return handleWindowMethod(call); });
+
+    auto *registry = StoreRegistry::current();
+    if (!m_options.compact) {
+        // A compact window never synchronises automatically, so it installs no builder.
+        registry->get<CloudSyncProvider>().setSourcesBuilder([] { return QVariant(); });
+    }
+    auto &theme = registry->get<ThemeProvider>();
+    connect(&theme, &Store::changed, this, &TessmarkApp::applyTheme);
+    applyTheme();
+
+    if (m_options.compact && m_options.viewId) {
+        showScreen(buildHome(true));
+        return;
+    }
+    auto *splash = new SplashScreen([this]() -> QWidget * {
+        if (!m_showOnboarding) return buildHome(false);
+        auto *onboarding = new OnboardingScreen;
+        connect(onboarding, &OnboardingScreen::done, this, [this] { showScreen(buildHome(false)); });
+        return onboarding;
+    });
+    connect(splash, &SplashScreen::finished, this, &TessmarkApp::showScreen);
+    showScreen(splash);
+}
+
+TessmarkApp::~TessmarkApp() {
+    m_channel.setMethodCallHandler({});
+    qApp->removeEventFilter(this);
+}
+
+QWidget *TessmarkApp::buildHome(bool compact) { return new HomeScreen(m_options.viewId, compact, m_options.profileId); }
+
+QWidget *TessmarkApp::currentScreen() const { return m_stack->currentWidget(); }
+
+void TessmarkApp::showScreen(QWidget *screen) {
+    QWidget *old = m_stack->currentWidget();
+    m_stack->addWidget(screen);
+    m_stack->setCurrentWidget(screen);
+    if (old && old != screen) {
+        m_stack->removeWidget(old);
+        old->deleteLater();
+    }
+}
+
+void TessmarkApp::applyTheme() { AppTheme::apply(StoreRegistry::current()->get<ThemeProvider>().isDark()); }
+
+QFuture<QVariant> TessmarkApp::handleWindowMethod(const MethodCall &call) {
+    if (call.method != QLatin1String("requestClose")) return async::ready(QVariant(true));
+    return confirmClose().then([](bool ok) { return QVariant(ok); });
+}
+
+QFuture<bool> TessmarkApp::confirmClose() {
+    QWidget *context = appNavigatorKey();
+    if (!context) return async::ready(true);
+    auto *registry = StoreRegistry::current();
+    auto &sessions = registry->get<ActiveSessionProvider>();
+    SessionSummary summary{sessions.databaseSessionCount(), sessions.sshSessionCount(), sessions.sftpSessionCount()};
+
+    QPointer<TessmarkApp> self(this);
+    return askToClose(context, summary).then(this, [self, summary](bool confirmed) -> QFuture<bool> {
+        if (!confirmed || !self) return async::ready(false);
+        auto *reg = StoreRegistry::current();
+        QFuture<void> disposed = summary.any() ? reg->get<ActiveSessionProvider>().disposeAll() : async::ready();
+        return disposed
+            .then(self.data(), [] { return StoreRegistry::current()->get<NotesProvider>().flush(); })
+            .unwrap()
+            .then([] { return true; })
+            .onFailed([] { return true; }); // a failed dispose or note write never blocks the close
+    }).unwrap();
+}
+
+bool TessmarkApp::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const auto mods = key->modifiers();
+        if (!(mods & Qt::ShiftModifier) && (mods & (Qt::ControlModifier | Qt::MetaModifier)) &&
+            (key->key() == Qt::Key_K || key->key() == Qt::Key_P) && !key->isAutoRepeat()) {
+            commandPaletteNotifier().bump();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+std::unique_ptr<StoreRegistry> buildStoreRegistry() {
+    auto locale = new LocaleProvider;
+    async::take(locale->load());
+    auto registry = std::make_unique<StoreRegistry>();
+    registerApplicationStores(*registry, locale);
+    registry->createEager();
+    return registry;
+}
+
+void appMain(const QStringList &arguments, QMainWindow *window) {
+    // 1. Toolkit: the QApplication exists (made by the runner).
+    // 2. Launch options.
+    const LaunchOptions options = WindowLauncher::parseArgs(arguments);
+    // 3. First-start flag.
+    const bool onboardingDone = async::take(isOnboardingDone());
+    // 4. Language, settled before the first frame.
+    auto *locale = new LocaleProvider;
+    async::take(locale->load());
+    // 5. Desktop notifications.
+    async::take(initMessengerNotifier(QStringLiteral("Wrenfold")));
+    // 6. Store registry; it lives as long as the window's content.
+    auto *registry = new StoreRegistry;
+    registerApplicationStores(*registry, locale);
+    registry->createEager();
+    // 7. Root object.
+    auto *root = new TessmarkApp(!onboardingDone, options);
+    QObject::connect(root, &QObject::destroyed, [registry] { delete registry; });
+    window->setWindowTitle(QStringLiteral("Wrenfold"));
+    window->setCentralWidget(root);
+    wfLog("App") << "started" << (options.viewId ? *options.viewId : QStringLiteral("(home)"));
+}

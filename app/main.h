@@ -1,0 +1,62 @@
+#pragma once
+// The entry operation of the application and its root object.
+#include <QFuture>
+#include <QPointer>
+#include <QStackedLayout>
+#include <QStringList>
+#include <QWidget>
+#include <memory>
+#include <optional>
+
+#include "core/utils/store.h"
+#include "core/utils/window_launcher.h"
+#include "platform/method_channel.h"
+
+class StoreRegistry;
+class QMainWindow;
+
+// Application-wide values.
+IntNotifier &commandPaletteNotifier();
+OptionalTextNotifier &pendingSshProfileId();
+// The root content of the running window, or null when none is mounted.
+QPointer<QWidget> &appNavigatorKey();
+
+extern const char *const kWindowLifecycleChannel; // "app/window_lifecycle"
+
+// What the close dialog is told about the live sessions.
+struct SessionSummary {
+    int database = 0, ssh = 0, sftp = 0;
+    bool any() const { return database + ssh + sftp > 0; }
+    QString text() const; // "2 DB session, 1 SFTP session"
+};
+
+class TessmarkApp : public QWidget {
+    Q_OBJECT
+public:
+    TessmarkApp(bool showOnboarding, LaunchOptions options, QWidget *parent = nullptr);
+    ~TessmarkApp() override;
+
+    // True when the window may close: asks the user, then ends the sessions and flushes notes.
+    QFuture<bool> confirmClose();
+    QWidget *currentScreen() const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void showScreen(QWidget *screen);
+    QWidget *buildHome(bool compact);
+    void applyTheme();
+    QFuture<QVariant> handleWindowMethod(const MethodCall &call);
+
+    bool m_showOnboarding;
+    LaunchOptions m_options;
+    QStackedLayout *m_stack;
+    MethodChannel m_channel;
+};
+
+// Runs the start-up sequence and places the root object in `window`. `arguments` exclude
+// the program path. The registry lives until the window is destroyed.
+void appMain(const QStringList &arguments, QMainWindow *window);
+// Builds a registry with every store registered (and the eager ones created).
+std::unique_ptr<StoreRegistry> buildStoreRegistry();

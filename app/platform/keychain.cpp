@@ -1,0 +1,179 @@
+#include "platform/keychain.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTimer>
+
+#include "core/utils/async.h"
+#include "core/utils/log.h"
+#include "platform/app_paths.h"
+#include "platform/durable_file.h"
+
+#ifdef WF_HAVE_QTKEYCHAIN
+#include <qt6keychain/keychain.h>
+#endif
+
+FileKeychain::FileKeychain(QString folder) : m_folder(std::move(folder)) {}
+
+QString FileKeychain::pathOf(const QString &item) const {
+    QString safe = item;
+    safe.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_.-]")), QStringLiteral("_"));
+    return QDir(m_folder).filePath(safe + QStringLiteral(".key"));
+}
+
+QFuture<std::optional<QByteArray>> FileKeychain::read(const QString &item) {
+    QFile f(pathOf(item));
+    if (!f.exists()) return async::ready(std::optional<QByteArray>());
+    if (!f.open(QIODevice::ReadOnly))
+        return async::failed<std::optional<QByteArray>>(KeychainUnavailable(f.errorString()));
+    return async::ready(std::optional<QByteArray>(f.readAll()));
+}
+
+QFuture<void> FileKeychain::write(const QString &item, const QByteArray &secret) {
+    QDir().mkpath(m_folder);
+    QFile::setPermissions(m_folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QString error;
+    if (!DurableFile::write(pathOf(item), secret, &error, QFile::ReadOwner | QFile::WriteOwner))
+        return async::failed(KeychainUnavailable(error));
+    return async::ready();
+}
+
+QFuture<void> FileKeychain::remove(const QString &item) {
+    QFile::remove(pathOf(item));
+    QFile::remove(pathOf(item) + QStringLiteral(".bak"));
+    return async::ready();
+}
+
+#ifdef WF_HAVE_QTKEYCHAIN
+namespace {
+constexpr int kJobTimeoutMs = 5000;
+const QString kService = QStringLiteral("Wrenfold");
+
+class SecretServiceKeychain : public KeychainBackend {
+public:
+    QString name() const override { return QStringLiteral("secret-service"); }
+
+    QFuture<std::optional<QByteArray>> read(const QString &item) override {
+        auto promise = std::make_shared<QPromise<std::optional<QByteArray>>>();
+        promise->start();
+        auto *job = new QKeychain::ReadPasswordJob(kService);
+        job->setAutoDelete(true);
+        job->setKey(item);
+        arm(job, promise);
+        QObject::connect(job, &QKeychain::Job::finished, [promise](QKeychain::Job *j) {
+            if (promise->future().isFinished()) return;
+            auto *rj = static_cast<QKeychain::ReadPasswordJob *>(j);
+            if (j->error() == QKeychain::NoError) promise->addResult(std::optional<QByteArray>(rj->binaryData()));
+            else if (j->error() == QKeychain::EntryNotFound) promise->addResult(std::optional<QByteArray>());
+            else promise->setException(KeychainUnavailable(j->errorString()));
+            promise->finish();
+        });
+        job->start();
+        return promise->future();
+    }
+
+    QFuture<void> write(const QString &item, const QByteArray &secret) override {
+        auto promise = std::make_shared<QPromise<void>>();
+        promise->start();
+        auto *job = new QKeychain::WritePasswordJob(kService);
+        job->setAutoDelete(true);
+        job->setKey(item);
+        job->setBinaryData(secret);
+        arm(job, promise);
+        QObject::connect(job, &QKeychain::Job::finished, [promise](QKeychain::Job *j) {
+            if (promise->future().isFinished()) return;
+            if (j->error() != QKeychain::NoError) promise->setException(KeychainUnavailable(j->errorString()));
+            promise->finish();
+        });
+        job->start();
+        return promise->future();
+    }
+
+    QFuture<void> remove(const QString &item) override {
+        auto promise = std::make_shared<QPromise<void>>();
+        promise->start();
+        auto *job = new QKeychain::DeletePasswordJob(kService);
+        job->setAutoDelete(true);
+        job->setKey(item);
+        arm(job, promise);
+        QObject::connect(job, &QKeychain::Job::finished, [promise](QKeychain::Job *) {
+            if (!promise->future().isFinished()) promise->finish();
+        });
+        job->start();
+        return promise->future();
+    }
+
+private:
+    // A secret service that never answers must not hang the caller.
+    template <typename P> static void arm(QKeychain::Job *job, std::shared_ptr<P> promise) {
+        QTimer::singleShot(kJobTimeoutMs, job, [promise] {
+            if (promise->future().isFinished()) return;
+            promise->setException(KeychainUnavailable(QStringLiteral("secret service did not answer")));
+            promise->finish();
+        });
+    }
+};
+} // namespace
+#endif
+
+namespace {
+// Secret service first; the key file when it cannot be used. Items found in the key file
+// stay there.
+class AutoKeychain : public KeychainBackend {
+public:
+    AutoKeychain() : m_file(QDir(AppPaths::applicationSupport()).filePath(QStringLiteral("keychain"))) {
+#ifdef WF_HAVE_QTKEYCHAIN
+        m_secret = std::make_unique<SecretServiceKeychain>();
+#endif
+    }
+    QString name() const override { return QStringLiteral("auto"); }
+
+    QFuture<std::optional<QByteArray>> read(const QString &item) override {
+        auto fromFile = async::take(m_file.read(item));
+        if (fromFile || !m_secret) return async::ready(fromFile);
+        return m_secret->read(item).onFailed([this, item](const KeychainUnavailable &e) {
+            wfLog("Keychain") << "secret service unavailable, using key file:" << e.message();
+            m_secret.reset();
+            return async::take(m_file.read(item));
+        });
+    }
+
+    QFuture<void> write(const QString &item, const QByteArray &secret) override {
+        if (!m_secret) return m_file.write(item, secret);
+        return m_secret->write(item, secret).onFailed([this, item, secret](const KeychainUnavailable &e) {
+            wfLog("Keychain") << "secret service unavailable, using key file:" << e.message();
+            m_secret.reset();
+            async::take(m_file.write(item, secret));
+        });
+    }
+
+    QFuture<void> remove(const QString &item) override {
+        m_file.remove(item);
+        return m_secret ? m_secret->remove(item) : async::ready();
+    }
+
+private:
+    FileKeychain m_file;
+    std::unique_ptr<KeychainBackend> m_secret;
+};
+
+std::unique_ptr<KeychainBackend> &keychainSlot() {
+    static std::unique_ptr<KeychainBackend> s;
+    return s;
+}
+} // namespace
+
+namespace Keychain {
+KeychainBackend &instance() {
+    auto &s = keychainSlot();
+    if (!s) {
+        if (qEnvironmentVariable("WF_KEYCHAIN") == QLatin1String("file"))
+            s = std::make_unique<FileKeychain>(QDir(AppPaths::applicationSupport()).filePath("keychain"));
+        else
+            s = std::make_unique<AutoKeychain>();
+    }
+    return *s;
+}
+void setInstance(std::unique_ptr<KeychainBackend> backend) { keychainSlot() = std::move(backend); }
+} // namespace Keychain

@@ -1,0 +1,102 @@
+#include "platform/preferences.h"
+
+#include <QDir>
+
+#include "platform/app_paths.h"
+
+namespace {
+std::unique_ptr<Preferences> &slot() {
+    static std::unique_ptr<Preferences> s;
+    return s;
+}
+QMutex &slotMutex() {
+    static QMutex m;
+    return m;
+}
+// Keys are stored in one flat section; QSettings would read "/" as a group separator.
+QString flat(const QString &key) { return QString(key).replace('/', QStringLiteral("%2F")); }
+// Values are kept with a type mark so that a string like "true" or "5" stays a string and a
+// one-item list stays a list, whatever INI makes of them.
+constexpr auto kStr = "s:";
+constexpr auto kList = "l:";
+constexpr auto kBool = "b:";
+constexpr auto kInt = "i:";
+} // namespace
+
+Preferences &Preferences::instance() {
+    QMutexLocker lock(&slotMutex());
+    if (!slot()) slot() = std::make_unique<Preferences>(QDir(AppPaths::config()).filePath("preferences.ini"));
+    return *slot();
+}
+
+void Preferences::setInstanceFile(const QString &iniPath) {
+    QMutexLocker lock(&slotMutex());
+    slot() = std::make_unique<Preferences>(iniPath);
+}
+
+Preferences::Preferences(const QString &iniPath)
+    : m_settings(std::make_unique<QSettings>(iniPath, QSettings::IniFormat)) {}
+
+QString Preferences::fileName() const { return m_settings->fileName(); }
+
+QVariant Preferences::read(const QString &key) {
+    QMutexLocker lock(&m_mutex);
+    m_settings->sync(); // picks up writes of another process
+    return m_settings->value(flat(key));
+}
+
+void Preferences::write(const QString &key, const QVariant &value) {
+    QMutexLocker lock(&m_mutex);
+    m_settings->sync();
+    if (value.isValid()) m_settings->setValue(flat(key), value); else m_settings->remove(flat(key));
+    m_settings->sync();
+}
+
+std::optional<QString> Preferences::getString(const QString &key) {
+    const QVariant v = read(key);
+    if (!v.isValid()) return std::nullopt;
+    const QString s = v.toString();
+    if (s.startsWith(QLatin1String(kStr))) return s.mid(2);
+    return std::nullopt;
+}
+
+std::optional<QStringList> Preferences::getStringList(const QString &key) {
+    const QVariant v = read(key);
+    if (!v.isValid()) return std::nullopt;
+    const QStringList l = v.toStringList();
+    if (l.isEmpty() || l.first() != QLatin1String(kList)) return std::nullopt;
+    return l.mid(1);
+}
+
+std::optional<bool> Preferences::getBool(const QString &key) {
+    const QString s = read(key).toString();
+    if (s == QLatin1String("b:1")) return true;
+    if (s == QLatin1String("b:0")) return false;
+    return std::nullopt;
+}
+
+std::optional<int> Preferences::getInt(const QString &key) {
+    const QString s = read(key).toString();
+    if (!s.startsWith(QLatin1String(kInt))) return std::nullopt;
+    bool ok = false;
+    const int v = s.mid(2).toInt(&ok);
+    return ok ? std::optional<int>(v) : std::nullopt;
+}
+
+void Preferences::setString(const QString &key, const QString &value) { write(key, QString(kStr) + value); }
+void Preferences::setStringList(const QString &key, const QStringList &value) {
+    write(key, QStringList{QString(kList)} + value);
+}
+void Preferences::setBool(const QString &key, bool value) { write(key, QString(kBool) + (value ? "1" : "0")); }
+void Preferences::setInt(const QString &key, int value) { write(key, QString(kInt) + QString::number(value)); }
+void Preferences::remove(const QString &key) { write(key, QVariant()); }
+
+bool Preferences::contains(const QString &key) { return read(key).isValid(); }
+
+QStringList Preferences::keys() {
+    QMutexLocker lock(&m_mutex);
+    m_settings->sync();
+    QStringList out;
+    for (const auto &k : m_settings->allKeys()) out << QString(k).replace(QStringLiteral("%2F"), "/");
+    return out;
+}

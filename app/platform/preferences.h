@@ -1,0 +1,46 @@
+#pragma once
+// The key-value preference store: string, string list, bool and int entries under
+// snake_case keys. Backed by an INI file in the config folder; every read picks up what
+// another application process wrote, every write is flushed at once.
+#include <QMutex>
+#include <QSettings>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+class Preferences {
+public:
+    // The store of this installation (config folder). Tests may point it elsewhere.
+    static Preferences &instance();
+    static void setInstanceFile(const QString &iniPath); // for tests; replaces the instance
+
+    explicit Preferences(const QString &iniPath);
+
+    // A missing or unreadable value gives std::nullopt.
+    std::optional<QString> getString(const QString &key);
+    std::optional<QStringList> getStringList(const QString &key);
+    std::optional<bool> getBool(const QString &key);
+    std::optional<int> getInt(const QString &key);
+
+    QString getString(const QString &key, const QString &def) { return getString(key).value_or(def); }
+    bool getBool(const QString &key, bool def) { return getBool(key).value_or(def); }
+    int getInt(const QString &key, int def) { return getInt(key).value_or(def); }
+
+    void setString(const QString &key, const QString &value);
+    void setStringList(const QString &key, const QStringList &value);
+    void setBool(const QString &key, bool value);
+    void setInt(const QString &key, int value);
+    void remove(const QString &key);
+    bool contains(const QString &key);
+    QStringList keys();
+
+    QString fileName() const;
+
+private:
+    QVariant read(const QString &key);
+    void write(const QString &key, const QVariant &value);
+
+    QMutex m_mutex;
+    std::unique_ptr<QSettings> m_settings;
+};

@@ -1,0 +1,27 @@
+#pragma once
+// Child processes: arguments always as a list, never a shell string built from input.
+#include <QByteArray>
+#include <QFuture>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+struct ProcessResult {
+    int exitCode = -1; // -1 when the program could not start, crashed or timed out
+    QString stdOut;
+    QString stdErr;
+    bool ok() const { return exitCode == 0; }
+};
+
+struct ProcessOptions {
+    QString workingDirectory;
+    QMap<QString, QString> environment; // added to (or replacing entries of) this process's environment
+    QByteArray standardInput;
+    int timeoutMs = 0; // 0: no limit
+};
+
+namespace ProcessRunner {
+ProcessResult runSync(const QString &program, const QStringList &arguments, const ProcessOptions &options = {});
+// Runs on a worker pool of its own, so long child processes never starve other workers.
+QFuture<ProcessResult> run(const QString &program, const QStringList &arguments, const ProcessOptions &options = {});
+} // namespace ProcessRunner

@@ -1,0 +1,54 @@
+#include "presentation/providers/app_stores.h"
+
+#include "core/utils/store_registry.h"
+#include "presentation/providers/locale_provider.h"
+#include "presentation/providers/placeholder_providers.h"
+#include "presentation/providers/theme_provider.h"
+
+namespace {
+// Creation step that makes the store and starts its loading without waiting for it.
+template <typename T> T *created() {
+    auto *s = new T;
+    s->load();
+    return s;
+}
+template <typename T> T *initialised() {
+    auto *s = new T;
+    s->init();
+    return s;
+}
+} // namespace
+
+void registerApplicationStores(StoreRegistry &r, LocaleProvider *locale) {
+    r.registerLazy<ConnectionProvider>("ConnectionProvider", [] { return created<ConnectionProvider>(); });
+    r.registerLazy<ThemeProvider>("ThemeProvider", [] { return new ThemeProvider; });
+    r.registerLazy<NotesProvider>("NotesProvider", [] { return created<NotesProvider>(); });
+    r.registerLazy<TasksProvider>("TasksProvider", [] { return created<TasksProvider>(); });
+    r.registerLazy<ActiveSessionProvider>("ActiveSessionProvider", [] { return new ActiveSessionProvider; });
+    r.registerLazy<BookmarkProvider>("BookmarkProvider", [] { return created<BookmarkProvider>(); });
+    r.registerLazy<SshProfileProvider>("SshProfileProvider", [] { return created<SshProfileProvider>(); });
+    r.registerLazy<ProjectProvider>("ProjectProvider", [] { return created<ProjectProvider>(); });
+    r.registerLazy<SnippetProvider>("SnippetProvider", [] { return created<SnippetProvider>(); });
+    r.registerLazy<QueryHistoryProvider>("QueryHistoryProvider", [] { return created<QueryHistoryProvider>(); });
+    r.registerLazy<ApiWorkspaceProvider>("ApiWorkspaceProvider", [] { return created<ApiWorkspaceProvider>(); });
+    r.registerLazy<PomodoroProvider>("PomodoroProvider", [] { return created<PomodoroProvider>(); });
+    r.registerLazy<LocaleProvider>("LocaleProvider", [locale] { return locale; });
+    r.registerLazy<QuickCommandProvider>("QuickCommandProvider", [] { return initialised<QuickCommandProvider>(); });
+    r.registerLazy<AiAssistantProvider>("AiAssistantProvider", [] { return initialised<AiAssistantProvider>(); });
+    r.registerLazy<RemoteDesktopProvider>("RemoteDesktopProvider", [] { return initialised<RemoteDesktopProvider>(); });
+    r.registerLazy<MenuVisibilityProvider>("MenuVisibilityProvider", [] { return created<MenuVisibilityProvider>(); });
+    r.registerLazy<BottomNavProvider>("BottomNavProvider", [] { return created<BottomNavProvider>(); });
+    r.registerLazy<VibeSessionProvider>("VibeSessionProvider", [] { return created<VibeSessionProvider>(); });
+    r.registerLazy<EmailAccountProvider>("EmailAccountProvider", [] { return created<EmailAccountProvider>(); });
+    r.registerLazy<CloudSyncProvider>("CloudSyncProvider", [] { return new CloudSyncProvider; });
+    r.registerLazy<DeployProvider>("DeployProvider", [] { return created<DeployProvider>(); });
+    r.registerLazy<GitAccountProvider>("GitAccountProvider", [] { return created<GitAccountProvider>(); });
+    r.registerLazy<S3ProfileProvider>("S3ProfileProvider", [] { return created<S3ProfileProvider>(); });
+    r.registerLazy<TunnelProvider>("TunnelProvider", [] { return created<TunnelProvider>(); });
+    r.registerLazy<NotifyTargetProvider>("NotifyTargetProvider", [] { return created<NotifyTargetProvider>(); });
+    r.registerEager<UptimeWatchProvider>("UptimeWatchProvider", [&r] {
+        auto &deploy = r.get<DeployProvider>();
+        auto &targets = r.get<NotifyTargetProvider>();
+        return new UptimeWatchProvider(deploy, targets);
+    });
+}

@@ -1,0 +1,124 @@
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include "core/utils/async.h"
+#include "core/utils/store_registry.h"
+#include "main.h"
+#include "platform/preferences.h"
+#include "presentation/providers/placeholder_providers.h"
+#include "presentation/screens/home_screen.h"
+#include "support/test_env.h"
+
+namespace {
+// Presses a button of the close dialog once it is shown.
+void answerCloseDialog(const char *buttonName, QString *bodyText = nullptr) {
+    QTimer::singleShot(0, [=] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w->objectName() != "closeConfirmDialog" || !w->isVisible()) continue;
+            if (bodyText) *bodyText = w->findChild<QLabel *>("closeBody")->text();
+            w->findChild<QPushButton *>(buttonName)->click();
+            return;
+        }
+        answerCloseDialog(buttonName, bodyText); // not shown yet
+    });
+}
+
+class RootAppTest : public testenv::PreferencesTest {
+protected:
+    void start(const QStringList &args) {
+        window = std::make_unique<QMainWindow>();
+        appMain(args, window.get());
+        window->show();
+    }
+    void TearDown() override { window.reset(); }
+    QVariant requestClose() {
+        MethodChannel channel(QString::fromLatin1(kWindowLifecycleChannel));
+        auto f = channel.invokeMethod("requestClose");
+        EXPECT_TRUE(async::waitFor(f, 5000));
+        return f.result();
+    }
+    std::unique_ptr<QMainWindow> window;
+};
+
+TEST_F(RootAppTest, CloseIsRefusedOnCancelAndLeavesSessionsAlone) {
+    start({});
+    auto &sessions = stores<ActiveSessionProvider>();
+    sessions.setCounts(2, 0, 1);
+    QString body;
+    answerCloseDialog("closeCancel", &body);
+    EXPECT_EQ(requestClose(), QVariant(false));
+    EXPECT_EQ(body, "Masih ada sesi aktif: 2 DB session, 1 SFTP session.");
+    EXPECT_EQ(sessions.disposeAllCalls(), 0);
+    EXPECT_EQ(stores<NotesProvider>().flushCount(), 0);
+}
+
+TEST_F(RootAppTest, CloseDisposesSessionsAndFlushesNotesOnConfirm) {
+    start({});
+    auto &sessions = stores<ActiveSessionProvider>();
+    sessions.setCounts(0, 3, 0);
+    answerCloseDialog("closeConfirm");
+    EXPECT_EQ(requestClose(), QVariant(true));
+    EXPECT_EQ(sessions.disposeAllCalls(), 1);
+    EXPECT_EQ(stores<NotesProvider>().flushCount(), 1);
+}
+
+TEST_F(RootAppTest, WithoutCountedSessionsOnlyNotesAreFlushed) {
+    start({});
+    stores<ActiveSessionProvider>().setCounts(0, 0, 0, /*vibe=*/2);
+    QString body;
+    answerCloseDialog("closeConfirm", &body);
+    EXPECT_EQ(requestClose(), QVariant(true));
+    EXPECT_EQ(body, "Yakin ingin menutup aplikasi?");
+    EXPECT_EQ(stores<ActiveSessionProvider>().disposeAllCalls(), 0);
+    EXPECT_EQ(stores<NotesProvider>().flushCount(), 1);
+}
+
+TEST_F(RootAppTest, OtherChannelMethodsAreAnsweredTrue) {
+    start({});
+    MethodChannel channel(QString::fromLatin1(kWindowLifecycleChannel));
+    auto f = channel.invokeMethod("somethingElse");
+    ASSERT_TRUE(async::waitFor(f, 2000));
+    EXPECT_EQ(f.result(), QVariant(true));
+}
+
+TEST_F(RootAppTest, PaletteShortcutCountsCtrlKAndPWithoutShift) {
+    start({});
+    const int before = commandPaletteNotifier().value();
+    QWidget *target = window->centralWidget();
+    QTest::keyClick(target, Qt::Key_P, Qt::ControlModifier);
+    QTest::keyClick(target, Qt::Key_K, Qt::MetaModifier);
+    QTest::keyClick(target, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(target, Qt::Key_K);
+    EXPECT_EQ(commandPaletteNotifier().value(), before + 2);
+}
+
+TEST_F(RootAppTest, CompactWindowWithViewSkipsSplashAndInstallsNoSyncBuilder) {
+    start({"--compact", "--view=rest"});
+    auto *root = qobject_cast<TessmarkApp *>(window->centralWidget());
+    ASSERT_TRUE(root);
+    auto *home = qobject_cast<HomeScreen *>(root->currentScreen());
+    ASSERT_TRUE(home);
+    EXPECT_TRUE(home->compact());
+    EXPECT_EQ(home->view(), "rest");
+    EXPECT_FALSE(stores<CloudSyncProvider>().hasSourcesBuilder());
+}
+
+TEST_F(RootAppTest, WindowShowsSplashThenHomeWhenOnboardingIsDone) {
+    Preferences::instance().setBool("onboarding_done_v1", true);
+    start({"--view=notes"});
+    auto *root = qobject_cast<TessmarkApp *>(window->centralWidget());
+    ASSERT_TRUE(root);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(stores<CloudSyncProvider>().hasSourcesBuilder());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return qobject_cast<HomeScreen *>(root->currentScreen()) != nullptr; }, 5000));
+    auto *home = qobject_cast<HomeScreen *>(root->currentScreen());
+    EXPECT_FALSE(home->compact());
+    EXPECT_EQ(home->view(), "notes");
+}
+} // namespace

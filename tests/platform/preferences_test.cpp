@@ -1,0 +1,48 @@
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "platform/preferences.h"
+
+namespace {
+TEST(Preferences, TwoInstancesOnOneFileSeeEachOthersWrites) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("prefs.ini");
+    Preferences a(file), b(file);
+
+    a.setString("app_language", "id");
+    a.setStringList("menu_hidden_ids", {"git", "docker"});
+    a.setBool("theme_is_dark", true);
+    a.setInt("db_sort_mode", 3);
+    EXPECT_EQ(b.getString("app_language"), "id");
+    EXPECT_EQ(b.getStringList("menu_hidden_ids"), (QStringList{"git", "docker"}));
+    EXPECT_EQ(b.getBool("theme_is_dark"), true);
+    EXPECT_EQ(b.getInt("db_sort_mode"), 3);
+
+    b.setString("app_language", "en");
+    EXPECT_EQ(a.getString("app_language"), "en");
+    b.remove("theme_is_dark");
+    EXPECT_FALSE(a.getBool("theme_is_dark").has_value());
+}
+
+TEST(Preferences, KeepsValueKindsAndTreatsMismatchesAsMissing) {
+    QTemporaryDir dir;
+    Preferences p(dir.filePath("prefs.ini"));
+    p.setString("looks_like_bool", "true");
+    p.setString("looks_like_int", "42");
+    p.setStringList("one_item", {"only"});
+    p.setStringList("empty_list", {});
+    p.setString("json", R"([{"a":"x,y;z"}])");
+    p.setString("with/slash", "v");
+
+    EXPECT_EQ(p.getString("looks_like_bool"), "true");
+    EXPECT_FALSE(p.getBool("looks_like_bool").has_value());
+    EXPECT_FALSE(p.getInt("looks_like_int").has_value());
+    EXPECT_EQ(p.getStringList("one_item"), QStringList{"only"});
+    EXPECT_EQ(p.getStringList("empty_list"), QStringList{});
+    EXPECT_FALSE(p.getString("one_item").has_value());
+    EXPECT_EQ(p.getString("json"), R"([{"a":"x,y;z"}])");
+    EXPECT_EQ(p.getString("with/slash"), "v");
+    EXPECT_FALSE(p.getString("missing").has_value());
+    EXPECT_EQ(p.getInt("missing", 7), 7);
+}
+} // namespace

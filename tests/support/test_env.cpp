@@ -1,0 +1,26 @@
+#include "support/test_env.h"
+
+#include <QDir>
+
+#include "platform/preferences.h"
+
+namespace testenv {
+void FreshPreferences::SetUp() { Preferences::setInstanceFile(QDir(m_dir.path()).filePath("prefs.ini")); }
+
+void PreferencesTest::SetUp() { Preferences::setInstanceFile(QDir(m_prefsDir.path()).filePath("prefs.ini")); }
+
+std::optional<Server> server(const char *name) {
+    const QString prefix = QStringLiteral("WF_TEST_%1_").arg(QString::fromLatin1(name).toUpper());
+    const QString port = qEnvironmentVariable((prefix + "PORT").toLatin1());
+    if (port.isEmpty()) return std::nullopt;
+    Server s;
+    s.host = qEnvironmentVariable((prefix + "HOST").toLatin1(), QStringLiteral("127.0.0.1"));
+    s.port = port.toInt();
+    s.user = qEnvironmentVariable((prefix + "USER").toLatin1());
+    s.password = qEnvironmentVariable((prefix + "PASSWORD").toLatin1());
+    s.extra = qEnvironmentVariable((prefix + "EXTRA").toLatin1());
+    return s;
+}
+
+bool onCi() { return qEnvironmentVariable("CI") == QLatin1String("true"); }
+} // namespace testenv
