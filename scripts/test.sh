@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Builds everything and runs all tests: installs the Debian packages, starts the test
+# servers on loopback, runs ctest, and stops the servers whatever happens.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+
+bash scripts/install-deps.sh
+
+build="${WF_TEST_BUILD_DIR:-$root/build-test}"
+start=$(date +%s)
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DWF_BUILD_TESTS=ON -DWF_BUILD_BENCH=ON > "$build.configure.log" 2>&1 \
+  || { cat "$build.configure.log"; exit 1; }
+ninja -C "$build"
+echo "[test] build took $(( $(date +%s) - start )) s"
+
+state=$(mktemp -d /tmp/wf-servers.XXXXXX)
+chmod 755 "$state"
+cleanup() { bash tests/servers/all.sh stop "$state"; }
+trap cleanup EXIT
+bash tests/servers/all.sh start "$state"
+# shellcheck disable=SC1091
+. "$state/env.sh"
+
+export QT_QPA_PLATFORM=offscreen
+jobs=$(nproc)
+ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 300 "$@"

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# OpenSSH server on loopback with its own config and host keys; logs in the wftest user by
+# password or by the client key written to the state folder. Needs root (system user, sshd).
+set -euo pipefail
+verb="$1"; STATE="$2"
+. "$(dirname "$0")/common.sh"
+dir="$STATE/sshd"
+
+case "$verb" in
+start)
+  if ! is_root; then echo "[servers] sshd skipped (needs root)"; exit 0; fi
+  ensure_test_user
+  mkdir -p "$dir" /run/sshd
+  chmod 755 "$STATE" "$dir"
+  port=$(free_port "$STATE")
+  ssh-keygen -q -t ed25519 -N '' -f "$dir/host_ed25519"
+  ssh-keygen -q -t rsa -b 2048 -N '' -f "$dir/host_rsa"
+  ssh-keygen -q -t ed25519 -N '' -C wftest -f "$dir/client_ed25519"
+  cp "$dir/client_ed25519.pub" "$dir/authorized_keys"
+  chmod 644 "$dir/authorized_keys"
+  cat > "$dir/sshd_config" <<CFG
+Port $port
+ListenAddress 127.0.0.1
+HostKey $dir/host_ed25519
+HostKey $dir/host_rsa
+PidFile $dir/pid
+AuthorizedKeysFile $dir/authorized_keys
+PasswordAuthentication yes
+KbdInteractiveAuthentication no
+PubkeyAuthentication yes
+UsePAM no
+StrictModes no
+AllowTcpForwarding yes
+GatewayPorts no
+PermitRootLogin no
+AllowUsers $TEST_USER
+MaxSessions 50
+MaxStartups 50:30:100
+Subsystem sftp internal-sftp
+LogLevel VERBOSE
+CFG
+  /usr/sbin/sshd -f "$dir/sshd_config" -E "$dir/sshd.log"
+  wait_until 20 port_in_use "$port" || { tail -20 "$dir/sshd.log"; exit 1; }
+  export_env SSHD HOST 127.0.0.1
+  export_env SSHD PORT "$port"
+  export_env SSHD USER "$TEST_USER"
+  export_env SSHD PASSWORD "$TEST_PASSWORD"
+  export_env SSHD EXTRA "$dir/client_ed25519"
+  echo "[servers] sshd on 127.0.0.1:$port"
+  ;;
+stop)
+  kill_pidfile "$dir/pid"
+  ;;
+esac
