@@ -2,6 +2,8 @@
 // modes are answered with a clear message until the sensor helper is built.
 #include <QApplication>
 #include <QIcon>
+#include <QTimer>
+#include <cstdlib>
 #include <cstdio>
 
 #include "main.h"
@@ -24,5 +26,16 @@ int main(int argc, char *argv[]) {
     RunnerWindow window;
     appMain(app.arguments().mid(1), &window);
     window.show();
+
+    // Developer aid: WF_SCREENSHOT=file.png saves the window after WF_SCREENSHOT_DELAY ms
+    // (default 3000) and quits, so the UI can be looked at on a machine without a screen.
+    const QString shot = qEnvironmentVariable("WF_SCREENSHOT");
+    if (!shot.isEmpty()) {
+        const int delay = qEnvironmentVariableIntValue("WF_SCREENSHOT_DELAY");
+        QTimer::singleShot(delay > 0 ? delay : 3000, &app, [&window, shot] {
+            window.grab().save(shot);
+            std::_Exit(0);
+        });
+    }
     return app.exec();
 }
