@@ -11,7 +11,7 @@ build="${WF_TEST_BUILD_DIR:-$root/build-test}"
 start=$(date +%s)
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DWF_BUILD_TESTS=ON -DWF_BUILD_BENCH=ON > "$build.configure.log" 2>&1 \
   || { cat "$build.configure.log"; exit 1; }
-ninja -C "$build"
+ninja -C "$build" -j "$(nproc)"
 echo "[test] build took $(( $(date +%s) - start )) s"
 
 state=$(mktemp -d /tmp/wf-servers.XXXXXX)

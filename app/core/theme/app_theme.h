@@ -1,10 +1,96 @@
 #pragma once
-// Light and dark themes. Minimal palettes until the full themes land.
+// The light and dark looks of the application: colour roles, text roles, the toolkit palette
+// and one application style sheet built from the roles. Screens take their colours from
+// AppTheme::colors() and their fonts from AppTheme::font().
+#include <QColor>
+#include <QFont>
 #include <QPalette>
+#include <QString>
+#include <array>
+
+class QWidget;
 
 namespace AppTheme {
-QPalette lightTheme();
-QPalette darkTheme();
-// Applies the theme to the whole application.
+
+struct ColorScheme {
+    bool dark = false;
+    QColor primary, onPrimary, primaryContainer, onPrimaryContainer;
+    QColor secondary, onSecondary, secondaryContainer, onSecondaryContainer;
+    QColor tertiary, onTertiary, tertiaryContainer, onTertiaryContainer;
+    QColor error, onError, errorContainer, onErrorContainer;
+    QColor surface, onSurface;
+    QColor surfaceContainerLowest, surfaceContainerLow, surfaceContainer, surfaceContainerHigh,
+        surfaceContainerHighest;
+    QColor onSurfaceVariant, outline, outlineVariant;
+    QColor background, onBackground, pageBackground;
+    QColor mainText, secondaryText;
+
+    // Component settings.
+    QColor menuBackground;
+    QColor topBarBackground, topBarIcon, topBarTitle;
+    QColor divider;
+    QColor inputFill, inputLabel, inputFloatingLabel, inputHint, inputIcon;
+    QColor inputBorder, inputBorderEnabled, inputBorderFocused, inputBorderError, inputBorderDisabled;
+};
+
+enum class TextRole {
+    displayLarge, displayMedium, displaySmall,
+    headlineLarge, headlineMedium, headlineSmall,
+    titleLarge, titleMedium, titleSmall,
+    bodyLarge, bodyMedium, bodySmall,
+    labelLarge, labelMedium, labelSmall,
+};
+inline constexpr int kTextRoleCount = 15;
+
+struct TextStyle {
+    QFont font;
+    QColor color;
+};
+
+struct TextTheme {
+    std::array<TextStyle, kTextRoleCount> styles;
+    const TextStyle &operator[](TextRole role) const { return styles[size_t(role)]; }
+};
+
+struct Theme {
+    bool dark = false;
+    ColorScheme colors;
+    TextTheme text;
+    QPalette palette;
+    QString styleSheet;
+};
+
+ColorScheme darkColors();
+ColorScheme lightColors();
+// Inter for every role but the labels, which use Space Grotesk; sizes of the material type scale.
+TextTheme buildTextTheme(const QColor &mainText, const QColor &secondaryText);
+QPalette paletteFor(const ColorScheme &c);
+QString styleSheetFor(const ColorScheme &c);
+// A complete theme, new on every call.
+Theme darkTheme();
+Theme lightTheme();
+
+// Registers Inter (from the system's font folders) and Space Grotesk (built in) once; safe
+// to call again. apply() calls it. Returns whether both typefaces are available.
+bool loadFonts();
+// The family names in use ("Inter", "Space Grotesk", or the system fallback when missing).
+QString bodyFamily();
+QString labelFamily();
+QFont monospaceFont(qreal pointSize = 10);
+
+// Hands the theme to the whole application and makes it the current one.
 void apply(bool dark);
+// The current theme (light until apply() was called).
+const Theme &current();
+const ColorScheme &colors();
+bool isDark();
+QFont font(TextRole role);
+// Gives a widget the font and text colour of a role of the current theme.
+void applyTextRole(QWidget *widget, TextRole role);
+
+// Colour as style-sheet text ("#rrggbb", or rgba() when translucent).
+QString css(const QColor &c);
+// The colour with its alpha scaled by `opacity`.
+QColor withOpacity(QColor c, qreal opacity);
+
 } // namespace AppTheme

@@ -75,16 +75,28 @@ template <typename T> std::exception_ptr errorOf(QFuture<T> f) {
 // never on the UI thread.
 class SerialWorker {
 public:
-    SerialWorker() { m_pool.setMaxThreadCount(1); m_pool.setExpiryTimeout(-1); }
-    ~SerialWorker() { m_pool.waitForDone(); }
+    SerialWorker();
+    // Waits for queued jobs. When the last owner lets go from inside one of this worker's
+    // own jobs, waiting would deadlock: the pool is then left to finish and free itself.
+    ~SerialWorker();
     SerialWorker(const SerialWorker &) = delete;
     SerialWorker &operator=(const SerialWorker &) = delete;
 
     template <typename F> auto run(F &&job) -> QFuture<std::invoke_result_t<F>> {
-        return QtConcurrent::run(&m_pool, std::forward<F>(job));
+        return QtConcurrent::run(m_pool, [this, job = std::forward<F>(job)]() mutable {
+            CurrentGuard guard(this);
+            return job();
+        });
     }
-    void waitForDone() { m_pool.waitForDone(); }
+    void waitForDone();
+    // True on this worker's own thread, inside one of its jobs.
+    bool isCurrentThread() const;
 
 private:
-    QThreadPool m_pool;
+    struct CurrentGuard {
+        explicit CurrentGuard(const SerialWorker *w);
+        ~CurrentGuard();
+        const SerialWorker *previous;
+    };
+    QThreadPool *m_pool;
 };

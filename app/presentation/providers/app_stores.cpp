@@ -1,8 +1,13 @@
 #include "presentation/providers/app_stores.h"
 
 #include "core/utils/store_registry.h"
+#include "presentation/providers/bottom_nav_provider.h"
+#include "presentation/providers/bookmark_provider.h"
+#include "presentation/providers/connection_provider.h"
 #include "presentation/providers/locale_provider.h"
+#include "presentation/providers/menu_visibility_provider.h"
 #include "presentation/providers/placeholder_providers.h"
+#include "presentation/providers/query_history_provider.h"
 #include "presentation/providers/theme_provider.h"
 
 namespace {

@@ -1,15 +1,32 @@
 #pragma once
-// Minimal language store until the view-preference stores land: language code only.
+// The interface language ("id" or "en"), kept under "app_language". Until the user picks
+// one, the platform's language decides at every start.
 #include <QFuture>
+#include <QString>
+#include <functional>
+
 #include "core/utils/store.h"
 
 class LocaleProvider : public Store {
     Q_OBJECT
 public:
+    // `platformLocaleName` gives the platform's locale name ("en_US", "in_ID", ...); tests
+    // hand in their own.
+    explicit LocaleProvider(std::function<QString()> platformLocaleName = {});
+
     const QString &languageCode() const { return m_code; }
+    bool isEnglish() const { return m_code == QLatin1String("en"); }
+    bool isIndonesian() const { return m_code == QLatin1String("id"); }
+
+    // Settles the language: the stored choice, else the platform's language. Writes nothing.
     QFuture<void> load();
-    void setLanguage(const QString &code);
+    // A new code is taken, announced, then stored; the current code changes nothing.
+    QFuture<void> setLanguage(const QString &code);
+
+    // "en" for an English (or language-neutral C/POSIX) locale, "id" for every other.
+    static QString languageForLocale(const QString &localeName);
 
 private:
+    std::function<QString()> m_platformLocaleName;
     QString m_code = QStringLiteral("en");
 };

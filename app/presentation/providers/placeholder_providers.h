@@ -2,7 +2,10 @@
 // Stores of subsystems that are not built yet. Each is the least the start-up sequence and
 // the close road need; the issue that builds a subsystem replaces its store with the real
 // one in a file of its own.
+#include <QColor>
 #include <QFuture>
+#include <QString>
+#include <QTimer>
 #include <functional>
 
 #include "core/utils/async.h"
@@ -14,16 +17,6 @@
         QFuture<void> loadName() { return async::ready(); }                                              \
     };
 
-// Placeholder: connection profiles store (database connection layer).
-WF_PLACEHOLDER_STORE(ConnectionProvider, load)
-// Placeholder: saved query bookmarks (database connection layer).
-WF_PLACEHOLDER_STORE(BookmarkProvider, load)
-// Placeholder: executed-query log (database connection layer).
-WF_PLACEHOLDER_STORE(QueryHistoryProvider, load)
-// Placeholder: hidden navigation entries (view-preference stores).
-WF_PLACEHOLDER_STORE(MenuVisibilityProvider, load)
-// Placeholder: bottom-bar tools (view-preference stores).
-WF_PLACEHOLDER_STORE(BottomNavProvider, load)
 // Placeholder: kanban tasks.
 WF_PLACEHOLDER_STORE(TasksProvider, load)
 // Placeholder: SSH profiles and groups.
@@ -34,8 +27,58 @@ WF_PLACEHOLDER_STORE(ProjectProvider, load)
 WF_PLACEHOLDER_STORE(SnippetProvider, load)
 // Placeholder: API collections and environments.
 WF_PLACEHOLDER_STORE(ApiWorkspaceProvider, load)
-// Placeholder: pomodoro timer.
-WF_PLACEHOLDER_STORE(PomodoroProvider, load)
+// Placeholder: the least pomodoro timer the top-bar capsule drives; the pomodoro subsystem replaces it.
+enum class PomodoroState { work, shortBreak, longBreak };
+struct PomodoroModeInfo {
+    int seconds;
+    const char *label;
+    const char *chip;
+    QRgb color;
+};
+inline PomodoroModeInfo pomodoroModeInfo(PomodoroState s) {
+    switch (s) {
+    case PomodoroState::shortBreak: return {300, "Short Break", "Short", 0xFF10B981};
+    case PomodoroState::longBreak: return {900, "Long Break", "Long", 0xFF3B82F6};
+    case PomodoroState::work: break;
+    }
+    return {1500, "Focus Time", "Focus", 0xFFEF4444};
+}
+class PomodoroProvider : public Store {
+    Q_OBJECT
+public:
+    PomodoroProvider() {
+        m_timer.setInterval(1000);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            if (m_remaining >= 1) --m_remaining;
+            else { m_timer.stop(); m_running = false; m_remaining = m_duration; }  // period complete
+            notifyListeners();
+        });
+    }
+    QFuture<void> load() { return async::ready(); }
+    PomodoroState mode() const { return m_mode; }
+    int duration() const { return m_duration; }
+    int remaining() const { return m_remaining; }
+    bool isRunning() const { return m_running; }
+    bool blockDistractions() const { return m_block; }
+    QString formattedTime() const {
+        return QStringLiteral("%1:%2").arg(m_remaining / 60, 2, 10, QLatin1Char('0')).arg(m_remaining % 60, 2, 10, QLatin1Char('0'));
+    }
+    void changeMode(PomodoroState m) { halt(); m_mode = m; m_duration = m_remaining = pomodoroModeInfo(m).seconds; notifyListeners(); }
+    void start() { if (m_running || m_remaining <= 0) return; m_running = true; m_timer.start(); notifyListeners(); }
+    void pause() { if (!m_running) return; halt(); notifyListeners(); }
+    void reset() { halt(); m_remaining = m_duration; notifyListeners(); }
+    void setCustomDuration(int minutes) { halt(); m_duration = m_remaining = minutes * 60; notifyListeners(); }
+    void setBlockDistractions(bool on) { m_block = on; notifyListeners(); }
+    // Test hook: the remaining seconds of the current period.
+    void setRemainingForTest(int seconds) { m_remaining = seconds; notifyListeners(); }
+
+private:
+    void halt() { m_timer.stop(); m_running = false; }
+    QTimer m_timer;
+    PomodoroState m_mode = PomodoroState::work;
+    int m_duration = 1500, m_remaining = 1500;
+    bool m_running = false, m_block = false;
+};
 // Placeholder: saved remote commands.
 WF_PLACEHOLDER_STORE(QuickCommandProvider, init)
 // Placeholder: AI provider settings and chats.

@@ -3,6 +3,7 @@
 #include "core/utils/store_registry.h"
 #include "main.h"
 #include "presentation/providers/locale_provider.h"
+#include "presentation/providers/connection_provider.h"
 #include "presentation/providers/placeholder_providers.h"
 #include "presentation/providers/theme_provider.h"
 #include "support/test_env.h"

@@ -1,0 +1,22 @@
+#pragma once
+// The interface texts of the application in Indonesian ("id") and English ("en"). Screens
+// name a text by key; the lookup falls back to English, then to the key itself. The lookup
+// does not follow language changes: the root object rebuilds the screens when they happen.
+#include <QString>
+#include <QStringList>
+
+class AppStrings {
+public:
+    // Text in the language of the running application's LocaleProvider ("en" without one).
+    static QString of(const QString &key);
+    // Text in the given language; an unknown language gets the English texts.
+    static QString of(const QString &key, const QString &languageCode);
+
+    // The languages of the table, in table order.
+    static QStringList languages();
+    static int keyCount();
+    // Every key in table order (the same order in both languages).
+    static const QStringList &keys();
+    // Whether the language has its own entry for the key (an empty text counts).
+    static bool contains(const QString &key, const QString &languageCode);
+};

@@ -1,0 +1,351 @@
+#include "domain/services/secure_store.h"
+
+#include <QMutex>
+#include <QPromise>
+#include <QStringDecoder>
+#include <openssl/err.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+#include <array>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "core/utils/async.h"
+#include "core/utils/log.h"
+#include "platform/keychain.h"
+
+namespace {
+constexpr int kKeyBytes = 32;
+constexpr int kNonceBytes = 12;
+constexpr int kTagBytes = 16;
+constexpr qsizetype kChunk = 1 << 30; // EVP lengths are int
+
+using KeyPromise = QPromise<std::optional<QByteArray>>;
+
+// The key state of the run. Callers that arrive while a lookup is pending each get a promise of
+// their own (a QFuture takes only one continuation), all settled by that one lookup.
+struct KeyState {
+    QMutex mutex;
+    std::optional<QByteArray> key;
+    bool unavailable = false;
+    bool pending = false;
+    quint64 generation = 0;
+    std::vector<std::shared_ptr<KeyPromise>> waiters;
+};
+
+KeyState &keyState() {
+    static KeyState s;
+    return s;
+}
+
+struct CryptoError {
+    QString text;
+};
+
+struct CtxFree {
+    void operator()(EVP_CIPHER_CTX *c) const { EVP_CIPHER_CTX_free(c); }
+};
+using Ctx = std::unique_ptr<EVP_CIPHER_CTX, CtxFree>;
+
+QString errorText(std::exception_ptr e) {
+    try {
+        std::rethrow_exception(e);
+    } catch (const AppException &ex) {
+        return ex.message();
+    } catch (const std::exception &ex) {
+        return QString::fromUtf8(ex.what());
+    } catch (...) {
+    }
+    return QStringLiteral("unknown error");
+}
+
+QByteArray secureRandom(int n) {
+    QByteArray out(n, Qt::Uninitialized);
+    if (n > 0 && RAND_bytes(reinterpret_cast<unsigned char *>(out.data()), n) != 1) {
+        ERR_clear_error();
+        throw CryptoError{QStringLiteral("random generator failed")};
+    }
+    return out;
+}
+
+void update(EVP_CIPHER_CTX *ctx, bool encrypting, const QByteArray &in, QByteArray &out) {
+    // GCM treats an update without output buffer as additional data, so empty input is skipped.
+    qsizetype done = 0;
+    while (done < in.size()) {
+        const int n = int(std::min(kChunk, in.size() - done));
+        int written = 0;
+        auto *dst = reinterpret_cast<unsigned char *>(out.data()) + done;
+        const auto *src = reinterpret_cast<const unsigned char *>(in.constData()) + done;
+        const int ok = encrypting ? EVP_EncryptUpdate(ctx, dst, &written, src, n)
+                                  : EVP_DecryptUpdate(ctx, dst, &written, src, n);
+        if (ok != 1 || written != n) throw CryptoError{QStringLiteral("cipher update failed")};
+        done += n;
+    }
+}
+
+Ctx gcmContext(bool encrypting, const QByteArray &key, const QByteArray &nonce) {
+    Ctx ctx(EVP_CIPHER_CTX_new());
+    if (!ctx) throw CryptoError{QStringLiteral("out of memory")};
+    auto init = encrypting ? EVP_EncryptInit_ex : EVP_DecryptInit_ex;
+    if (init(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 || nonce.isEmpty() ||
+        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, int(nonce.size()), nullptr) != 1 ||
+        init(ctx.get(), nullptr, nullptr, reinterpret_cast<const unsigned char *>(key.constData()),
+             reinterpret_cast<const unsigned char *>(nonce.constData())) != 1)
+        throw CryptoError{QStringLiteral("invalid nonce")};
+    return ctx;
+}
+
+// Ciphertext followed by the tag.
+QByteArray seal(const QByteArray &key, const QByteArray &nonce, const QByteArray &plain) {
+    Ctx ctx = gcmContext(true, key, nonce);
+    QByteArray out(plain.size() + kTagBytes, Qt::Uninitialized);
+    update(ctx.get(), true, plain, out);
+    int tail = 0;
+    if (EVP_EncryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char *>(out.data()) + plain.size(), &tail) != 1 ||
+        tail != 0 ||
+        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kTagBytes, out.data() + plain.size()) != 1)
+        throw CryptoError{QStringLiteral("encryption failed")};
+    return out;
+}
+
+QByteArray openSealed(const QByteArray &key, const QByteArray &nonce, const QByteArray &sealed) {
+    if (sealed.size() < kTagBytes) throw CryptoError{QStringLiteral("data shorter than the tag")};
+    const qsizetype n = sealed.size() - kTagBytes;
+    const QByteArray cipher = QByteArray::fromRawData(sealed.constData(), n);
+    QByteArray tag = sealed.right(kTagBytes);
+    Ctx ctx = gcmContext(false, key, nonce);
+    QByteArray out(n, Qt::Uninitialized);
+    update(ctx.get(), false, cipher, out);
+    int tail = 0;
+    if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kTagBytes, tag.data()) != 1 ||
+        EVP_DecryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char *>(out.data()) + n, &tail) != 1) {
+        ERR_clear_error();
+        throw CryptoError{QStringLiteral("authentication failed")};
+    }
+    return out;
+}
+
+// Standard base64 with padding, written straight into the text: saved lists can be megabytes,
+// and going through a byte array and a Latin-1 widening costs more than the cipher.
+void appendBase64(QString &out, const QByteArray &bytes) {
+    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    const qsizetype start = out.size();
+    out.resize(start + (bytes.size() + 2) / 3 * 4);
+    char16_t *d = reinterpret_cast<char16_t *>(out.data()) + start;
+    const auto *s = reinterpret_cast<const unsigned char *>(bytes.constData());
+    const qsizetype whole = bytes.size() / 3 * 3;
+    for (qsizetype i = 0; i < whole; i += 3) {
+        const quint32 v = quint32(s[i]) << 16 | quint32(s[i + 1]) << 8 | s[i + 2];
+        *d++ = char16_t(kAlphabet[v >> 18]);
+        *d++ = char16_t(kAlphabet[(v >> 12) & 63]);
+        *d++ = char16_t(kAlphabet[(v >> 6) & 63]);
+        *d++ = char16_t(kAlphabet[v & 63]);
+    }
+    const qsizetype rest = bytes.size() - whole;
+    if (rest > 0) {
+        const quint32 v = quint32(s[whole]) << 16 | (rest == 2 ? quint32(s[whole + 1]) << 8 : 0);
+        *d++ = char16_t(kAlphabet[v >> 18]);
+        *d++ = char16_t(kAlphabet[(v >> 12) & 63]);
+        *d++ = rest == 2 ? char16_t(kAlphabet[(v >> 6) & 63]) : u'=';
+        *d++ = u'=';
+    }
+}
+
+// Standard base64 with its padding, nothing else accepted; read straight from the text for the
+// same reason as above.
+QByteArray strictBase64(QStringView text) {
+    static const auto table = [] {
+        std::array<qint8, 128> t;
+        t.fill(-1);
+        for (int i = 0; i < 26; ++i) t['A' + i] = qint8(i), t['a' + i] = qint8(26 + i);
+        for (int i = 0; i < 10; ++i) t['0' + i] = qint8(52 + i);
+        t['+'] = 62;
+        t['/'] = 63;
+        return t;
+    }();
+    const CryptoError invalid{QStringLiteral("invalid base64")};
+    if (text.size() % 4 != 0) throw invalid;
+    qsizetype pad = 0;
+    if (text.endsWith(u'=')) pad = text.endsWith(u"==") ? 2 : 1;
+    QByteArray out(text.size() / 4 * 3 - pad, Qt::Uninitialized);
+    const char16_t *s = text.utf16();
+    auto *d = reinterpret_cast<unsigned char *>(out.data());
+    auto sextet = [&](qsizetype i) {
+        const char16_t c = s[i];
+        const int v = c < 128 ? table[c] : -1;
+        if (v < 0) throw invalid;
+        return quint32(v);
+    };
+    const qsizetype whole = pad ? text.size() - 4 : text.size();
+    for (qsizetype i = 0; i < whole; i += 4) {
+        const quint32 v = sextet(i) << 18 | sextet(i + 1) << 12 | sextet(i + 2) << 6 | sextet(i + 3);
+        *d++ = uchar(v >> 16);
+        *d++ = uchar(v >> 8);
+        *d++ = uchar(v);
+    }
+    if (pad) {
+        const qsizetype i = whole;
+        const quint32 v = sextet(i) << 18 | sextet(i + 1) << 12 | (pad == 1 ? sextet(i + 2) << 6 : 0);
+        *d++ = uchar(v >> 16);
+        if (pad == 1) *d++ = uchar(v >> 8);
+    }
+    return out;
+}
+
+QString strictUtf8(const QByteArray &bytes) {
+    // A leading byte-order mark is part of the text, not a marker to drop.
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QString text = decoder(bytes);
+    if (decoder.hasError()) throw CryptoError{QStringLiteral("invalid UTF-8")};
+    return text;
+}
+
+// Ends a lookup: records the outcome (unless the state was reset meanwhile) and answers every
+// caller that waited for it.
+void settle(quint64 generation, const std::optional<QByteArray> &key) {
+    auto &s = keyState();
+    std::vector<std::shared_ptr<KeyPromise>> waiters;
+    {
+        QMutexLocker lock(&s.mutex);
+        if (generation != s.generation) return;
+        if (key) s.key = key;
+        else s.unavailable = true;
+        s.pending = false;
+        waiters.swap(s.waiters);
+    }
+    for (auto &p : waiters) {
+        p->addResult(key);
+        p->finish();
+    }
+}
+
+void keychainFailed(quint64 generation, const QString &error) {
+    wfLog("SecureStore") << QStringLiteral("SecureStore: Keychain tidak tersedia (") + error +
+                                QStringLiteral(") — data disimpan apa adanya.");
+    settle(generation, std::nullopt);
+}
+
+void useItemValue(quint64 generation, const QByteArray &value) {
+    auto decoded = QByteArray::fromBase64Encoding(value, QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded) return keychainFailed(generation, QStringLiteral("the stored key is not valid base64"));
+    // A value of another length is left alone: it may belong to something we do not know.
+    if (decoded.decoded.size() != kKeyBytes) return settle(generation, std::nullopt);
+    settle(generation, decoded.decoded);
+}
+
+void startLookup(quint64 generation) {
+    const QString item = QString::fromLatin1(SecureStore::kKeychainItem);
+    try {
+        Keychain::instance().read(item).then([generation, item](QFuture<std::optional<QByteArray>> read) {
+            std::optional<QByteArray> value;
+            try {
+                read.waitForFinished();
+                if (read.resultCount() == 0) return keychainFailed(generation, QStringLiteral("no answer"));
+                value = read.result();
+            } catch (...) {
+                return keychainFailed(generation, errorText(std::current_exception()));
+            }
+            if (value) return useItemValue(generation, *value);
+
+            QByteArray fresh;
+            try {
+                fresh = secureRandom(kKeyBytes).toBase64();
+                Keychain::instance().write(item, fresh).then([generation, fresh](QFuture<void> written) {
+                    try {
+                        written.waitForFinished();
+                    } catch (...) {
+                        return keychainFailed(generation, errorText(std::current_exception()));
+                    }
+                    if (written.isCanceled()) return keychainFailed(generation, QStringLiteral("no answer"));
+                    useItemValue(generation, fresh);
+                });
+            } catch (const CryptoError &e) {
+                keychainFailed(generation, e.text);
+            } catch (...) {
+                keychainFailed(generation, errorText(std::current_exception()));
+            }
+        });
+    } catch (...) {
+        keychainFailed(generation, errorText(std::current_exception()));
+    }
+}
+} // namespace
+
+bool SecureStore::isProtected(const QString &text) { return text.startsWith(QLatin1String(kPrefix)); }
+
+QByteArray SecureStore::_randomBytes(int n) { return secureRandom(n); }
+
+QFuture<std::optional<QByteArray>> SecureStore::_key() {
+    auto &s = keyState();
+    QMutexLocker lock(&s.mutex);
+    if (s.key) return async::ready(s.key);
+    if (s.unavailable) return async::ready(std::optional<QByteArray>());
+    auto waiter = std::make_shared<KeyPromise>();
+    waiter->start();
+    s.waiters.push_back(waiter);
+    const bool first = !s.pending;
+    s.pending = true;
+    const quint64 generation = s.generation;
+    lock.unlock();
+    if (first) startLookup(generation);
+    return waiter->future();
+}
+
+void SecureStore::resetForTesting() {
+    auto &s = keyState();
+    std::vector<std::shared_ptr<KeyPromise>> orphans;
+    {
+        QMutexLocker lock(&s.mutex);
+        ++s.generation;
+        s.key.reset();
+        s.unavailable = false;
+        s.pending = false;
+        orphans.swap(s.waiters);
+    }
+    for (auto &p : orphans) {
+        p->addResult(std::nullopt);
+        p->finish();
+    }
+}
+
+QFuture<QString> SecureStore::protect(const QString &text) {
+    return _key().then([text](const std::optional<QByteArray> &key) -> QString {
+        if (!key) return text;
+        try {
+            const QByteArray nonce = _randomBytes(kNonceBytes);
+            const QByteArray sealed = seal(*key, nonce, text.toUtf8());
+            QString out;
+            out.reserve(qsizetype(std::strlen(kPrefix)) + 17 + (sealed.size() + 2) / 3 * 4);
+            out.append(QLatin1String(kPrefix));
+            appendBase64(out, nonce);
+            out.append(QLatin1Char('.'));
+            appendBase64(out, sealed);
+            return out;
+        } catch (const CryptoError &e) {
+            wfLog("SecureStore") << QStringLiteral("SecureStore.protect gagal: ") + e.text;
+        } catch (const std::exception &e) {
+            wfLog("SecureStore") << QStringLiteral("SecureStore.protect gagal: ") + QString::fromUtf8(e.what());
+        }
+        return text;
+    });
+}
+
+QFuture<QString> SecureStore::reveal(const QString &text) {
+    if (!isProtected(text)) return async::ready(text);
+    return _key().then([text](const std::optional<QByteArray> &key) -> QString {
+        if (!key) throw SecureStoreException(QStringLiteral("Kunci tidak tersedia."));
+        const QStringView body = QStringView(text).mid(qsizetype(std::strlen(kPrefix)));
+        const qsizetype dot = body.indexOf(QLatin1Char('.'));
+        if (dot <= 0) throw SecureStoreException(QStringLiteral("Format data tidak dikenal."));
+        try {
+            const QByteArray nonce = strictBase64(body.left(dot));
+            const QByteArray sealed = strictBase64(body.mid(dot + 1));
+            return strictUtf8(openSealed(*key, nonce, sealed));
+        } catch (const CryptoError &e) {
+            throw SecureStoreException(QStringLiteral("Data tidak bisa dibuka dengan kunci ini: ") + e.text);
+        }
+    });
+}

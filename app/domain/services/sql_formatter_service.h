@@ -1,0 +1,43 @@
+#pragma once
+#include "core/utils/sql_dialect.h"
+// Pure text operations on SQL: cutting a text into statements, laying a statement out over
+// lines, and writing the common keywords in capitals. No parser, no failure path.
+#include <QString>
+#include <QStringList>
+
+// The lexical rules that differ between engines and decide where a statement ends.
+//
+//                 "#" comment   $tag$ bodies   backslash escapes        /*! ... */ is SQL   DELIMITER lines
+//   Generic       yes           yes            in '…' and "…"           no                  yes (splitScript)
+//   MySql         yes           no             in '…' and "…"           yes                 yes (splitScript)
+//   PostgreSql    no            yes            only in E'…'             no                  no
+//   Sqlite        no            no             never                    no                  no
+//
+// Generic is for callers that do not know the engine; it keeps the long-standing rules
+// ("#" comments, backslash escapes) and adds dollar-quoted bodies.
+
+
+// The dialect of a connection's engine name; engines outside the three families get Generic.
+SqlDialect sqlDialectForEngine(const QString &engine);
+
+class SqlFormatterService {
+public:
+    // The statements of an editor text, in order, trimmed, without their ";". Semicolons inside
+    // comments, quoted text and dollar-quoted bodies do not split; a piece holding only comments
+    // and white space is never a statement. Linear in the length of the text.
+    static QStringList splitStatements(const QString &sql, SqlDialect dialect = SqlDialect::generic);
+
+    // Like splitStatements, for scripts and dumps: in Generic and MySql a line "DELIMITER x"
+    // (at the start of a statement) changes the statement terminator to x until the next such
+    // line; the DELIMITER lines themselves are not statements. A leading byte-order mark is
+    // ignored. In PostgreSql and Sqlite it is splitStatements.
+    static QStringList splitScript(const QString &sql, SqlDialect dialect = SqlDialect::generic);
+
+    // One clause keyword per line at the left margin, AND/OR indented, list items broken after
+    // their commas. Does not look at quotes or comments.
+    static QString format(const QString &sql);
+
+    // Writes 64 common SQL keywords in capitals wherever they stand as whole words (quotes and
+    // comments included).
+    static QString uppercaseKeywords(const QString &sql);
+};

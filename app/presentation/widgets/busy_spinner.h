@@ -1,0 +1,23 @@
+#pragma once
+// A small turning arc that shows work under way.
+#include <QColor>
+#include <QWidget>
+
+class QTimer;
+
+class BusySpinner : public QWidget {
+    Q_OBJECT
+public:
+    explicit BusySpinner(int size, QColor color, QWidget *parent = nullptr);
+    void setColor(const QColor &color);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    QColor m_color;
+    QTimer *m_timer;
+    int m_angle = 0;
+};

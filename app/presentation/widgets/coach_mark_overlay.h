@@ -1,0 +1,172 @@
+#pragma once
+// Coach-mark tutorials: the window is darkened except for a rounded hole around one screen
+// element, a pulsing ring marks it and a card explains it, one step at a time. Each tutorial
+// runs once; finishing and skipping both set its done flag in the preference store.
+//
+// Screens mark the elements with the application-wide keys of TutorialKeys
+// (`TutorialKeys::dbFab().attach(button)`) and start their tutorial with
+// `CoachMarkOverlay::startWhenReady(this, TutorialId::dbList)`.
+#include <QColor>
+#include <QElapsedTimer>
+#include <QFuture>
+#include <QList>
+#include <QPointer>
+#include <QRect>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+enum class TutorialId { home, dbList, sshList, sftp, rest, addConnection, addSsh };
+
+QList<TutorialId> allTutorialIds();
+// The value's name with its case kept ("dbList").
+QString tutorialIdName(TutorialId id);
+// "tutorial_" + name + "_done_v1".
+QString tutorialPrefKey(TutorialId id);
+// How long a screen waits after its first frame before its tutorial starts.
+int tutorialDelayMs(TutorialId id);
+
+QFuture<bool> isTutorialDone(TutorialId id);
+QFuture<void> markTutorialDone(TutorialId id);
+QFuture<void> resetTutorial(TutorialId id);
+QFuture<bool> isHomeTutorialDone();
+QFuture<void> markHomeTutorialDone();
+
+// A key that one screen element carries at a time, so the overlay above every screen can find
+// it. Attaching also sets the widget's dynamic property "tutorialKey" to the label; a widget
+// that only carries that property is found too.
+class TutorialKey {
+public:
+    explicit TutorialKey(QString label) : m_label(std::move(label)) {}
+    TutorialKey(const TutorialKey &) = delete;
+    TutorialKey &operator=(const TutorialKey &) = delete;
+
+    const QString &label() const { return m_label; }
+    // Moves the key to `widget`; the previous holder loses it.
+    void attach(QWidget *widget);
+    // Takes the key away (only from `widget` when given).
+    void detach(QWidget *widget = nullptr);
+    QWidget *widget() const { return m_widget; }
+    // The holder: the attached widget, else a widget of `window` whose "tutorialKey" property is the label.
+    QWidget *find(QWidget *window) const;
+
+private:
+    QString m_label;
+    QPointer<QWidget> m_widget;
+};
+
+struct TutorialKeys {
+    static TutorialKey &primaryTools();
+    static TutorialKey &vibeCoding();
+    static TutorialKey &moreTools();
+    static TutorialKey &bottomNav();
+    static TutorialKey &addConnEngine();
+    static TutorialKey &addConnAlias();
+    static TutorialKey &addConnActions();
+    static TutorialKey &dbSearchBar();
+    static TutorialKey &dbFilters();
+    static TutorialKey &dbFab();
+    static TutorialKey &sshSearchBar();
+    static TutorialKey &sshFab();
+    static TutorialKey &addSshAlias();
+    static TutorialKey &addSshHost();
+    static TutorialKey &addSshAuth();
+    static TutorialKey &addSshSave();
+    static TutorialKey &restUrlBar();
+    static TutorialKey &restSendBtn();
+    static TutorialKey &restResponse();
+    static TutorialKey &sftpLocalPanel();
+    static TutorialKey &sftpRemotePanel();
+    static TutorialKey &sftpQueue();
+    static QList<TutorialKey *> all();
+};
+
+struct CoachMarkStep {
+    TutorialKey *target = nullptr;
+    QString title;
+    QString description;
+    QString icon; // Material icon name
+    QColor accent;
+};
+
+// The steps of a tutorial, with their texts in the current language.
+QList<CoachMarkStep> tutorialSteps(TutorialId id);
+
+class CoachMarkView;
+
+class CoachMarkOverlay {
+public:
+    // Starts a tutorial above the window of `context` and returns at once. Ignored (no
+    // callback runs) while another tutorial is active; an empty list finishes at once.
+    static void show(QWidget *context, QList<CoachMarkStep> steps, std::function<void()> onFinish,
+                     std::function<void()> onSkip);
+    // What every tutorial screen does: once the screen's first frame is drawn, and its delay
+    // later, start the tutorial when its flag is missing and the screen is still shown.
+    static void startWhenReady(QWidget *screen, TutorialId id);
+    static CoachMarkView *active();
+
+    // Where the card goes: the full width less 16 on each side, at most 420, centred; above a
+    // target whose centre lies below 55 % of the height, else below it.
+    static QRect cardGeometry(const QSize &window, const std::optional<QRect> &target, int cardHeight,
+                              const QMargins &safe = {});
+    static constexpr int kScrollMs = 360;
+    static constexpr int kFadeMs = 280;
+    static constexpr double kScrollAlignment = 0.25;
+};
+
+// Scrolls every QScrollArea that holds `target` so that it shows with `alignment` of the free
+// space above it, innermost first, animated; `done` runs afterwards (also when nothing moved).
+void scrollWidgetIntoView(QWidget *target, double alignment, int durationMs, QObject *context,
+                          std::function<void()> done);
+
+// The running tutorial: the darkened layer (which lets pointer input through) plus its card
+// and skip button, all children of the top-level window and raised above everything.
+class CoachMarkView : public QWidget {
+    Q_OBJECT
+public:
+    CoachMarkView(QWidget *window, QList<CoachMarkStep> steps, std::function<void(bool skipped)> onEnd);
+    ~CoachMarkView() override;
+
+    int currentIndex() const { return m_index; }
+    int stepCount() const { return int(m_steps.size()); }
+    // The highlighted element's rectangle in window coordinates, when it is shown.
+    std::optional<QRect> targetRect() const;
+    QWidget *card() const { return m_card; }
+    QWidget *skipButton() const;
+    qreal pulse() const;
+
+    void next();
+    void skip();
+    // Puts the layer, the card and the skip button back above every other child of the window.
+    void raiseAll();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void start();
+    void relayout();
+    void tick();
+    void showStep();
+    void scrollToCurrent(std::function<void()> then);
+    void fadeTo(qreal opacity, std::function<void()> then);
+    void setOpacity(qreal opacity);
+    void end(bool skipped);
+
+    QPointer<QWidget> m_window;
+    QList<CoachMarkStep> m_steps;
+    std::function<void(bool)> m_onEnd;
+    int m_index = 0;
+    qint64 m_dotsChangedAt = 0;
+    bool m_busy = false;
+    bool m_ending = false;
+    qreal m_opacity = 0;
+    std::optional<QRect> m_lastTarget;
+    QElapsedTimer m_clock;
+    QTimer m_ticker;
+    QPointer<QWidget> m_card;
+    QPointer<QWidget> m_skip;
+};

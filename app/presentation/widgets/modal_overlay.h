@@ -1,0 +1,34 @@
+#pragma once
+// A modal layer over the whole window: dims it with black at 45 % and holds one panel. A click
+// on the dimmed area closes the layer; closing in any way emits closed() and deletes it.
+#include <QPointer>
+#include <QWidget>
+
+class ModalOverlay : public QWidget {
+    Q_OBJECT
+public:
+    // Covers the window of `host`.
+    explicit ModalOverlay(QWidget *host);
+
+    // Shows the layer above everything else in the window and gives it the focus.
+    void open();
+    QWidget *panel() const { return m_panel; }
+
+Q_SIGNALS:
+    void closed();
+
+protected:
+    void setPanel(QWidget *panel);
+    // Where the panel goes inside the window's rectangle.
+    virtual QRect panelGeometry(const QRect &area) const = 0;
+    void relayout();
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    QPointer<QWidget> m_panel;
+    bool m_closedEmitted = false;
+};

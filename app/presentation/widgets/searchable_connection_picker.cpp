@@ -1,0 +1,431 @@
+#include "presentation/widgets/searchable_connection_picker.h"
+
+#include "core/theme/material_icons.h"
+
+#include <QEvent>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+QLabel *iconLabel(const QString &name, int px, const QColor &color, QWidget *parent) {
+    auto *l = new QLabel(MaterialIcons::glyph(name), parent);
+    l->setFont(MaterialIcons::font(px));
+    l->setAlignment(Qt::AlignCenter);
+    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name(QColor::HexArgb)));
+    return l;
+}
+
+QString rgba(QColor c, double alpha) {
+    c.setAlphaF(alpha);
+    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF());
+}
+
+QFont sized(qreal pt, int weight = QFont::Normal, bool mono = false) {
+    QFont f = mono ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : QFont();
+    f.setPointSizeF(pt);
+    f.setWeight(QFont::Weight(weight));
+    return f;
+}
+
+QColor primaryOf(const QPalette &p) { return p.color(QPalette::Highlight); }
+QColor textOf(const QPalette &p) { return p.color(QPalette::WindowText); }
+QColor mutedOf(const QPalette &p) { return p.color(QPalette::PlaceholderText); }
+
+// A one-line label that cuts its text with an ellipsis instead of clipping it.
+class ElidedLabel : public QLabel {
+public:
+    ElidedLabel(QString text, QWidget *parent) : QLabel(parent), m_full(std::move(text)) {
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        setToolTip(m_full);
+        setText(m_full);
+    }
+    QSize minimumSizeHint() const override { return QSize(0, QLabel::minimumSizeHint().height()); }
+
+protected:
+    void resizeEvent(QResizeEvent *e) override {
+        QLabel::resizeEvent(e);
+        setText(fontMetrics().elidedText(m_full, Qt::ElideRight, std::max(0, width())));
+    }
+
+private:
+    QString m_full;
+};
+
+// One listed profile; a tap chooses it.
+class Row : public QFrame {
+public:
+    Row(std::function<void()> onTap, QWidget *parent) : QFrame(parent), m_onTap(std::move(onTap)) {
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *e) override {
+        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) m_onTap();
+    }
+
+private:
+    std::function<void()> m_onTap;
+};
+} // namespace
+
+namespace connpicker {
+
+QString label(const ConnectionProfile &p, bool showEngine) {
+    QString s = p.alias.isEmpty() ? p.host : p.alias;
+    if (showEngine) s += QStringLiteral(" (") + p.engine + QLatin1Char(')');
+    return s;
+}
+
+QString engineIcon(const QString &engine) {
+    const QString e = engine.toLower();
+    if (e == QLatin1String("postgres") || e == QLatin1String("postgresql")) return QStringLiteral("dns");
+    if (e == QLatin1String("mongodb") || e == QLatin1String("mongo")) return QStringLiteral("eco");
+    if (e == QLatin1String("sqlite")) return QStringLiteral("inbox");
+    return QStringLiteral("storage"); // MySQL, MariaDB and every other engine
+}
+
+QColor engineColor(const QString &engine, const QColor &primary) {
+    const QString e = engine.toLower();
+    if (e == QLatin1String("mysql") || e == QLatin1String("mariadb")) return QColor(0x00, 0x75, 0x8F);
+    if (e == QLatin1String("postgres") || e == QLatin1String("postgresql")) return QColor(0x33, 0x67, 0x91);
+    if (e == QLatin1String("mongodb") || e == QLatin1String("mongo")) return QColor(0x13, 0xAA, 0x52);
+    if (e == QLatin1String("sqlite")) return QColor(0x00, 0x3B, 0x57);
+    return primary;
+}
+
+QList<ConnectionProfile> filter(const QList<ConnectionProfile> &profiles, const QString &query) {
+    const QString q = query.toLower().trimmed();
+    if (q.isEmpty()) return profiles;
+    QList<ConnectionProfile> out;
+    for (const auto &p : profiles) {
+        const QString hay = (p.alias + QLatin1Char(' ') + p.host + QLatin1Char(' ') + p.engine + QLatin1Char(' ') +
+                             p.username)
+                                .toLower();
+        if (hay.contains(q)) out << p;
+    }
+    return out;
+}
+
+} // namespace connpicker
+
+// ---- dialog ----
+
+ConnSearchDialog::ConnSearchDialog(QList<ConnectionProfile> profiles, std::optional<ConnectionProfile> selected,
+                                   bool showEngine, QPalette colors, QWidget *window, ClosedCallback onClosed)
+    : QWidget(window ? window->window() : nullptr), m_profiles(std::move(profiles)), m_selected(std::move(selected)),
+      m_showEngine(showEngine), m_colors(std::move(colors)), m_onClosed(std::move(onClosed)) {
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setFocusPolicy(Qt::StrongFocus);
+    const QColor primary = primaryOf(m_colors);
+
+    m_panel = new QFrame(this);
+    m_panel->setObjectName(QStringLiteral("connPickerPanel"));
+    m_panel->setStyleSheet(QStringLiteral("#connPickerPanel { background: %1; border-radius: 12px; }")
+                               .arg(m_colors.color(QPalette::Window).name()));
+    auto *col = new QVBoxLayout(m_panel);
+    col->setContentsMargins(0, 0, 0, 8); // keeps the rounded bottom corners clear of the list
+    col->setSpacing(0);
+
+    // Header: icon, title, count of all given profiles, close button.
+    auto *header = new QWidget(m_panel);
+    auto *hrow = new QHBoxLayout(header);
+    hrow->setContentsMargins(16, 14, 8, 10);
+    hrow->setSpacing(8);
+    hrow->addWidget(iconLabel(QStringLiteral("link"), 18, primary, header));
+    auto *title = new QLabel(QStringLiteral("Pilih Koneksi"), header);
+    title->setFont(sized(14, QFont::Bold));
+    hrow->addWidget(title);
+    m_count = new QLabel(QString::number(m_profiles.size()) + QStringLiteral(" koneksi"), header);
+    m_count->setFont(sized(11));
+    m_count->setStyleSheet(QStringLiteral("color: %1;").arg(mutedOf(m_colors).name()));
+    hrow->addWidget(m_count);
+    hrow->addStretch(1);
+    auto *closeButton = new QPushButton(MaterialIcons::glyph(QStringLiteral("close")), header);
+    closeButton->setFont(MaterialIcons::font(18));
+    closeButton->setFlat(true);
+    closeButton->setCursor(Qt::PointingHandCursor);
+    closeButton->setObjectName(QStringLiteral("connPickerClose"));
+    connect(closeButton, &QPushButton::clicked, this, &ConnSearchDialog::dismiss);
+    hrow->addWidget(closeButton);
+    col->addWidget(header);
+
+    // Search field.
+    auto *searchBox = new QWidget(m_panel);
+    auto *srow = new QHBoxLayout(searchBox);
+    srow->setContentsMargins(16, 0, 16, 10);
+    m_search = new QLineEdit(searchBox);
+    m_search->setPlaceholderText(QStringLiteral("Cari nama, host, engine..."));
+    m_search->setClearButtonEnabled(true);
+    m_search->addAction(MaterialIcons::icon(QStringLiteral("search"), mutedOf(m_colors), 16), QLineEdit::LeadingPosition);
+    connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
+        m_query = text;
+        rebuild();
+    });
+    srow->addWidget(m_search);
+    col->addWidget(searchBox);
+
+    // List, or the empty-result text.
+    m_scroll = new QScrollArea(m_panel);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    m_listHost = new QWidget(m_scroll);
+    m_listLayout = new QVBoxLayout(m_listHost);
+    m_listLayout->setContentsMargins(0, 0, 0, 0);
+    m_listLayout->setSpacing(0);
+    m_scroll->setWidget(m_listHost);
+    col->addWidget(m_scroll);
+
+    m_empty = new QLabel(m_panel);
+    m_empty->setAlignment(Qt::AlignCenter);
+    m_empty->setWordWrap(true);
+    m_empty->setStyleSheet(QStringLiteral("color: %1; padding: 24px;").arg(mutedOf(m_colors).name()));
+    col->addWidget(m_empty);
+
+    if (parentWidget()) parentWidget()->installEventFilter(this);
+    rebuild();
+    if (parentWidget()) setGeometry(parentWidget()->rect());
+    show();
+    raise();
+    m_search->setFocus();
+}
+
+QString ConnSearchDialog::emptyText() const {
+    if (!m_listed.isEmpty()) return QString();
+    return QStringLiteral("Tidak ada koneksi cocok \"") + m_query.trimmed() + QLatin1Char('"');
+}
+
+void ConnSearchDialog::rebuild() {
+    m_listed = connpicker::filter(m_profiles, m_query);
+    while (QLayoutItem *item = m_listLayout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const QColor primary = primaryOf(m_colors);
+    const QColor text = textOf(m_colors);
+    for (int i = 0; i < m_listed.size(); ++i) {
+        const ConnectionProfile &p = m_listed[i];
+        if (i > 0) {
+            auto *divider = new QFrame(m_listHost);
+            divider->setFixedHeight(1);
+            divider->setStyleSheet(QStringLiteral("background: %1;").arg(rgba(mutedOf(m_colors), 0.15)));
+            m_listLayout->addWidget(divider);
+        }
+        const bool isSelected = m_selected && m_selected->id == p.id;
+        auto *row = new Row([this, i] { choose(i); }, m_listHost);
+        row->setObjectName(QStringLiteral("connPickerRow"));
+        row->setStyleSheet(isSelected ? QStringLiteral("#connPickerRow { background: %1; }").arg(rgba(primary, 0.08))
+                                      : QString());
+        auto *r = new QHBoxLayout(row);
+        r->setContentsMargins(16, 8, 16, 8);
+        r->setSpacing(10);
+
+        const QColor engineCol = connpicker::engineColor(p.engine, primary);
+        auto *icon = iconLabel(connpicker::engineIcon(p.engine), 16, engineCol, row);
+        icon->setFixedSize(30, 30);
+        icon->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 8px;")
+                                .arg(engineCol.name(), rgba(engineCol, 0.12)));
+        r->addWidget(icon);
+
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        auto *name = new ElidedLabel(connpicker::label(p, m_showEngine), row);
+        name->setFont(sized(13, isSelected ? QFont::Bold : QFont::DemiBold));
+        name->setStyleSheet(QStringLiteral("color: %1;").arg((isSelected ? primary : text).name()));
+        texts->addWidget(name);
+        if (!p.host.isEmpty()) {
+            auto *sub = new ElidedLabel(p.username.isEmpty() ? p.host : p.username + QLatin1Char('@') + p.host, row);
+            sub->setFont(sized(10, QFont::Normal, true));
+            sub->setStyleSheet(QStringLiteral("color: %1;").arg(mutedOf(m_colors).name()));
+            texts->addWidget(sub);
+        }
+        r->addLayout(texts, 1);
+        if (isSelected) r->addWidget(iconLabel(QStringLiteral("check"), 18, primary, row), 0, Qt::AlignVCenter);
+        if (!m_showEngine) {
+            auto *tag = new QLabel(p.engine.toUpper(), row);
+            tag->setFont(sized(9, QFont::Bold, true));
+            tag->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 4px; padding: 2px 6px;")
+                                   .arg(engineCol.name(), rgba(engineCol, 0.12)));
+            r->addWidget(tag, 0, Qt::AlignVCenter);
+        }
+        m_listLayout->addWidget(row);
+    }
+    m_listLayout->addStretch(1);
+
+    const bool none = m_listed.isEmpty();
+    m_scroll->setVisible(!none);
+    m_empty->setVisible(none);
+    if (none) {
+        m_empty->setText(QStringLiteral("<div style='font-family:\"%1\"; font-size:32px'>%2</div><div>%3</div>")
+                             .arg(MaterialIcons::font(32).family(), MaterialIcons::glyph(QStringLiteral("search_off")),
+                                  emptyText().toHtmlEscaped()));
+    }
+    place();
+}
+
+void ConnSearchDialog::place() {
+    const QWidget *host = parentWidget();
+    const QSize area = host ? host->size() : size();
+    const int width = std::max(0, std::min(480, area.width() - 48));
+    const int maxHeight = std::max(0, std::min(540, area.height() - 128));
+    // The list takes only the height it needs, up to what the panel leaves it.
+    const QMargins margins = m_panel->layout()->contentsMargins();
+    int chrome = margins.top() + margins.bottom();
+    for (int i = 0; i < m_panel->layout()->count(); ++i) {
+        QWidget *w = m_panel->layout()->itemAt(i)->widget();
+        if (w && w != m_scroll && !w->isHidden()) chrome += w->sizeHint().height();
+    }
+    if (!m_scroll->isHidden()) {
+        const int content = m_listHost->sizeHint().height();
+        m_scroll->setFixedHeight(std::max(0, std::min(content, maxHeight - chrome)));
+        chrome += m_scroll->height();
+    }
+    const int height = std::min(chrome, maxHeight);
+    m_panel->setFixedSize(width, height);
+    m_panel->move((area.width() - width) / 2, std::max(64, (area.height() - height) / 2));
+}
+
+void ConnSearchDialog::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.fillRect(rect(), QColor(0, 0, 0, int(0.35 * 255)));
+}
+
+void ConnSearchDialog::mousePressEvent(QMouseEvent *event) {
+    if (!m_panel->geometry().contains(event->position().toPoint())) dismiss();
+}
+
+void ConnSearchDialog::keyPressEvent(QKeyEvent *event) {
+    if (event->key() == Qt::Key_Escape) {
+        dismiss();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool ConnSearchDialog::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == parentWidget() && event->type() == QEvent::Resize) {
+        setGeometry(parentWidget()->rect());
+        place();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ConnSearchDialog::choose(int row) {
+    if (row < 0 || row >= m_listed.size()) return;
+    finishWith(m_listed[row]);
+}
+
+void ConnSearchDialog::dismiss() { finishWith(std::nullopt); }
+
+void ConnSearchDialog::finishWith(const std::optional<ConnectionProfile> &result) {
+    if (m_closed) return;
+    m_closed = true;
+    hide();
+    if (parentWidget()) parentWidget()->removeEventFilter(this);
+    auto callback = std::move(m_onClosed);
+    deleteLater();
+    if (callback) callback(result);
+}
+
+// ---- field ----
+
+SearchableConnDropdown::SearchableConnDropdown(QList<ConnectionProfile> profiles,
+                                               std::optional<ConnectionProfile> selected, ChangeCallback onChanged,
+                                               QString hint, bool showEngine, qreal labelFontSize, QWidget *parent)
+    : QFrame(parent), m_profiles(std::move(profiles)), m_selected(std::move(selected)),
+      m_onChanged(std::move(onChanged)), m_hint(std::move(hint)), m_showEngine(showEngine), m_fontSize(labelFontSize) {
+    setObjectName(QStringLiteral("connPickerField"));
+    setFixedHeight(38);
+    setFocusPolicy(Qt::StrongFocus);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 0, 8, 0);
+    row->setSpacing(4);
+    m_text = new QLabel(this);
+    m_text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    row->addWidget(m_text, 1);
+    m_searchIcon = iconLabel(QStringLiteral("search"), 14, mutedOf(palette()), this);
+    row->addWidget(m_searchIcon);
+    m_arrow = iconLabel(QStringLiteral("arrow_drop_down"), 18, mutedOf(palette()), this);
+    row->addWidget(m_arrow);
+    refresh();
+}
+
+void SearchableConnDropdown::setProfiles(QList<ConnectionProfile> profiles) {
+    m_profiles = std::move(profiles);
+    refresh();
+}
+
+void SearchableConnDropdown::setSelected(std::optional<ConnectionProfile> selected) {
+    m_selected = std::move(selected);
+    refresh();
+}
+
+QString SearchableConnDropdown::shownText() const {
+    return m_selected ? connpicker::label(*m_selected, m_showEngine) : m_hint;
+}
+
+void SearchableConnDropdown::refresh() {
+    const QPalette pal = window()->palette(); // not palette(): the style sheet below tints it
+    // Only real changes: a new style sheet sends a palette change that lands here again.
+    const QString frameStyle = QStringLiteral("#connPickerField { background: %1; border: 1px solid %2; border-radius: 8px; }")
+                                   .arg(rgba(primaryOf(pal), 0.06), rgba(primaryOf(pal), 0.2));
+    if (styleSheet() != frameStyle) setStyleSheet(frameStyle);
+    QFont f = m_text->font();
+    f.setPointSizeF(m_fontSize);
+    m_text->setFont(f);
+    const QString textStyle = QStringLiteral("color: %1; background: transparent;")
+                                  .arg((m_selected ? textOf(pal) : mutedOf(pal)).name());
+    if (m_text->styleSheet() != textStyle) m_text->setStyleSheet(textStyle);
+    const QString full = shownText();
+    m_text->setText(m_text->fontMetrics().elidedText(full, Qt::ElideRight, std::max(0, m_text->width())));
+    m_text->setToolTip(full);
+    setCursor(m_profiles.isEmpty() ? Qt::ArrowCursor : Qt::PointingHandCursor);
+}
+
+ConnSearchDialog *SearchableConnDropdown::openPicker() {
+    if (m_profiles.isEmpty()) return nullptr;
+    if (m_dialog) return m_dialog;
+    QPointer<SearchableConnDropdown> self(this);
+    // The window's colours: this field's own palette is tinted by its style sheet.
+    m_dialog = new ConnSearchDialog(m_profiles, m_selected, m_showEngine, window()->palette(), window(),
+                                    [self](const std::optional<ConnectionProfile> &chosen) {
+                                        if (!self) return;
+                                        self->m_dialog = nullptr;
+                                        // Also when it is the profile already selected.
+                                        if (chosen && self->m_onChanged) self->m_onChanged(*chosen);
+                                    });
+    return m_dialog;
+}
+
+void SearchableConnDropdown::mouseReleaseEvent(QMouseEvent *event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) openPicker();
+    QFrame::mouseReleaseEvent(event);
+}
+
+void SearchableConnDropdown::keyPressEvent(QKeyEvent *event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
+        openPicker();
+        return;
+    }
+    QFrame::keyPressEvent(event);
+}
+
+void SearchableConnDropdown::resizeEvent(QResizeEvent *event) {
+    QFrame::resizeEvent(event);
+    refresh();
+}
+
+void SearchableConnDropdown::changeEvent(QEvent *event) {
+    QFrame::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) refresh();
+}

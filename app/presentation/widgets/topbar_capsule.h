@@ -1,0 +1,59 @@
+#pragma once
+// A small rounded capsule of the desktop tab bar (an icon and a short bold text) that opens a
+// pop-up when clicked, and the pop-up frame anchored under it.
+#include <QColor>
+#include <QFrame>
+#include <QString>
+#include <QWidget>
+
+class QLabel;
+
+class TopbarCapsule : public QWidget {
+    Q_OBJECT
+public:
+    explicit TopbarCapsule(QWidget *parent = nullptr);
+
+    struct Look {
+        QString icon;
+        QColor iconColor;
+        QString text;
+        QColor textColor;
+        QColor fill;
+        QColor border;
+    };
+    void setLook(const Look &look);
+    QString text() const;
+
+Q_SIGNALS:
+    void clicked();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    QLabel *m_icon;
+    QLabel *m_text;
+    Look m_look;
+};
+
+// The 280-wide pop-up: a top-level popup placed 6 pixels under the anchor's bottom-left
+// corner, kept on the anchor's screen. Closes on a click outside.
+class TopbarPopupFrame : public QFrame {
+    Q_OBJECT
+public:
+    explicit TopbarPopupFrame(QWidget *anchor);
+    void showUnderAnchor();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QWidget *m_anchor;
+};
+
+// Shared text helper of the capsules' pop-ups.
+QLabel *topbarLabel(const QString &text, const QColor &color, qreal pt, int weight, QWidget *parent);
+// Tabular figures, so that countdowns do not jitter.
+QFont tabularFont(QFont font);

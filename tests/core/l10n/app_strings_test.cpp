@@ -1,0 +1,88 @@
+#include "core/l10n/app_strings.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <gtest/gtest.h>
+
+#include "core/utils/store_registry.h"
+#include "presentation/providers/locale_provider.h"
+#include "support/test_env.h"
+
+namespace {
+
+// The key list the table must follow, kept next to this test.
+QStringList expectedKeys() {
+    QFile f(QFileInfo(QString::fromUtf8(__FILE__)).dir().filePath(QStringLiteral("app_strings_keys.txt")));
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+TEST(AppStringsTable, HoldsEveryKeyOnceInListOrder) {
+    const QStringList expected = expectedKeys();
+    ASSERT_EQ(expected.size(), 4117) << "key list file missing or damaged";
+    EXPECT_EQ(AppStrings::keyCount(), 4117);
+    const QStringList &keys = AppStrings::keys();
+    EXPECT_EQ(QSet<QString>(keys.begin(), keys.end()).size(), keys.size()) << "duplicate keys";
+    for (qsizetype i = 0; i < qMin(keys.size(), expected.size()); ++i)
+        ASSERT_EQ(keys[i], expected[i]) << "first difference at line " << i + 1;
+    EXPECT_EQ(AppStrings::languages(), QStringList({"id", "en"}));
+}
+
+TEST(AppStringsTable, EveryKeyHasTextInBothLanguages) {
+    QStringList blank;
+    for (const QString &key : AppStrings::keys()) {
+        for (const QString &lang : AppStrings::languages()) {
+            if (!AppStrings::contains(key, lang)) blank << key + "/" + lang + " missing";
+            else if (AppStrings::of(key, lang).trimmed().isEmpty()) blank << key + "/" + lang;
+        }
+    }
+    EXPECT_TRUE(blank.isEmpty()) << blank.mid(0, 20).join(", ").toStdString();
+}
+
+TEST(AppStringsLookup, FallsBackToEnglishThenToTheKey) {
+    struct Case {
+        const char *key;
+        const char *lang;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"nav_home", "en", "Home"},
+        {"nav_home", "id", "Beranda"},
+        {"addemail_add_title", "id", "Tambah Email Account"},
+        {"btn_cancel", "id", "Batal"},
+        {"label_loading", "en", "Loading..."},
+        {"nav_home", "de", "Home"},
+        {"nav_home", "", "Home"},
+        {"no_such_key_anywhere", "en", "no_such_key_anywhere"},
+        {"no_such_key_anywhere", "id", "no_such_key_anywhere"},
+        // Braces stay as they are, line breaks are real ones.
+        {"dc_branch_tip", "en", "Tip: `{branch}` in a command is auto-replaced with the branch above."},
+        {"tdesign_permanent_changes_warning", "en", "Some of these changes are PERMANENT (drop column / FK).\n\nContinue?"},
+        {"gitc_undo_last_body_pre", "en", "Restore to the state BEFORE the last action (HEAD@{1})?"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(AppStrings::of(c.key, c.lang), c.expected) << c.key << " / " << c.lang;
+}
+
+class AppStringsCurrentLanguage : public testenv::PreferencesTest {};
+
+TEST_F(AppStringsCurrentLanguage, FollowsTheRunningLanguageStore) {
+    EXPECT_EQ(AppStrings::of("nav_settings"), "Settings") << "no registry: English";
+    {
+        StoreRegistry registry;
+        auto *locale = new LocaleProvider([] { return QStringLiteral("en_US"); });
+        locale->load();
+        locale->setLanguage("id");
+        registry.registerLazy<LocaleProvider>("LocaleProvider", [locale] { return locale; });
+        EXPECT_EQ(AppStrings::of("nav_settings"), "Pengaturan");
+        locale->setLanguage("en");
+        EXPECT_EQ(AppStrings::of("nav_settings"), "Settings");
+    }
+    {
+        StoreRegistry withoutLocale;
+        EXPECT_EQ(AppStrings::of("nav_settings"), "Settings");
+    }
+}
+
+} // namespace
