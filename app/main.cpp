@@ -131,6 +131,12 @@ TessmarkApp::TessmarkApp(bool showOnboarding, LaunchOptions options, QWidget *pa
     auto &theme = registry->get<ThemeProvider>();
     connect(&theme, &Store::changed, this, &TessmarkApp::applyTheme);
     applyTheme();
+    // A new language reaches every widget as Qt's LanguageChange event; screens re-read their
+    // labels in changeEvent, so their state survives the change.
+    connect(&registry->get<LocaleProvider>(), &Store::changed, this, [] {
+        QEvent change(QEvent::LanguageChange);
+        QCoreApplication::sendEvent(qApp, &change);
+    });
 
     if (m_options.compact && m_options.viewId) {
         showScreen(buildHome(true));

@@ -11,6 +11,7 @@
 #include "core/utils/store_registry.h"
 #include "main.h"
 #include "platform/preferences.h"
+#include "presentation/providers/locale_provider.h"
 #include "presentation/providers/placeholder_providers.h"
 #include "presentation/screens/home_screen.h"
 #include "support/test_env.h"
@@ -120,5 +121,26 @@ TEST_F(RootAppTest, WindowShowsSplashThenHomeWhenOnboardingIsDone) {
     auto *home = qobject_cast<HomeScreen *>(root->currentScreen());
     EXPECT_FALSE(home->compact());
     EXPECT_EQ(home->view(), "notes");
+}
+} // namespace
+
+namespace {
+class LanguageProbe : public QWidget {
+public:
+    int changes = 0;
+
+protected:
+    void changeEvent(QEvent *e) override {
+        if (e->type() == QEvent::LanguageChange) ++changes;
+        QWidget::changeEvent(e);
+    }
+};
+
+TEST_F(RootAppTest, ALanguageChangeReachesEveryWidget) {
+    start({});
+    auto *probe = new LanguageProbe;
+    probe->setParent(window->centralWidget());
+    stores<LocaleProvider>().setLanguage("id");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return probe->changes > 0; }, 3000));
 }
 } // namespace
