@@ -18,7 +18,7 @@ PACKAGES=(
   xvfb xauth fonts-inter fonts-material-design-icons-iconfont fontconfig
   # servers and command-line clients the tests talk to
   mariadb-server mariadb-client postgresql postgresql-client openssh-server openssh-client
-  vsftpd redis-server sqlite3 openssl ripgrep procps
+  vsftpd redis-server sqlite3 openssl ripgrep procps tzdata fonts-noto-color-emoji
 )
 
 SUDO=""
