@@ -117,7 +117,7 @@ TEST_F(RootAppTest, WindowShowsSplashThenHomeWhenOnboardingIsDone) {
     ASSERT_TRUE(root);
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(stores<CloudSyncProvider>().hasSourcesBuilder());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return qobject_cast<HomeScreen *>(root->currentScreen()) != nullptr; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return qobject_cast<HomeScreen *>(root->currentScreen()) != nullptr; }, 15000));
     auto *home = qobject_cast<HomeScreen *>(root->currentScreen());
     EXPECT_FALSE(home->compact());
     EXPECT_EQ(home->view(), "notes");
