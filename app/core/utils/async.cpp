@@ -3,34 +3,74 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QThread>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <thread>
 
-namespace {
-thread_local const SerialWorker *t_currentWorker = nullptr;
-}
+struct SerialWorker::State {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::condition_variable idle;
+    std::deque<std::packaged_task<void()>> queue;
+    bool stop = false;
+    bool busy = false;
+    std::thread thread;
+    std::thread::id threadId;
+};
 
-SerialWorker::SerialWorker() : m_pool(new QThreadPool) {
-    m_pool->setMaxThreadCount(1);
-    m_pool->setExpiryTimeout(-1);
+namespace {
+void workerLoop(std::shared_ptr<SerialWorker::State> st) {
+    std::unique_lock lock(st->mutex);
+    for (;;) {
+        st->wake.wait(lock, [&] { return st->stop || !st->queue.empty(); });
+        if (st->queue.empty()) return; // stop requested and nothing left
+        auto task = std::move(st->queue.front());
+        st->queue.pop_front();
+        st->busy = true;
+        lock.unlock();
+        task();
+        lock.lock();
+        st->busy = false;
+        if (st->queue.empty()) st->idle.notify_all();
+    }
 }
+} // namespace
+
+SerialWorker::SerialWorker() : m_state(std::make_shared<State>()) {}
 
 SerialWorker::~SerialWorker() {
+    std::unique_lock lock(m_state->mutex);
+    m_state->stop = true;
+    m_state->wake.notify_all();
+    if (!m_state->thread.joinable()) return;
     if (isCurrentThread()) {
-        QThreadPool *pool = m_pool;
-        std::thread([pool] { delete pool; }).detach();
+        m_state->thread.detach(); // the loop holds the state alive and ends after this job
         return;
     }
-    delete m_pool;
+    lock.unlock();
+    m_state->thread.join();
+}
+
+void SerialWorker::post(std::packaged_task<void()> task) {
+    std::lock_guard lock(m_state->mutex);
+    m_state->queue.push_back(std::move(task));
+    if (!m_state->thread.joinable()) {
+        m_state->thread = std::thread(workerLoop, m_state);
+        m_state->threadId = m_state->thread.get_id();
+    }
+    m_state->wake.notify_one();
 }
 
 void SerialWorker::waitForDone() {
-    if (!isCurrentThread()) m_pool->waitForDone();
+    if (isCurrentThread()) return;
+    std::unique_lock lock(m_state->mutex);
+    m_state->idle.wait(lock, [&] { return m_state->queue.empty() && !m_state->busy; });
 }
 
-bool SerialWorker::isCurrentThread() const { return t_currentWorker == this; }
-
-SerialWorker::CurrentGuard::CurrentGuard(const SerialWorker *w) : previous(t_currentWorker) { t_currentWorker = w; }
-SerialWorker::CurrentGuard::~CurrentGuard() { t_currentWorker = previous; }
+bool SerialWorker::isCurrentThread() const {
+    return m_state->thread.joinable() && std::this_thread::get_id() == m_state->threadId;
+}
 
 namespace async {
 bool waitFor(const QFuture<void> &f, int timeoutMs) {

@@ -7,6 +7,8 @@
 #include <QtConcurrent>
 #include <exception>
 #include <functional>
+#include <future>
+#include <memory>
 
 #include "core/utils/app_exception.h"
 
@@ -72,31 +74,47 @@ template <typename T> std::exception_ptr errorOf(QFuture<T> f) {
 
 // One worker thread that runs jobs in submission order. Blocking client libraries
 // (libpq, libmariadb, sqlite3, libssh, libmongoc) run on one of these per connection,
-// never on the UI thread.
+// never on the UI thread. A thread of our own rather than a QThreadPool: waiting on a
+// pool future may run a job that has not started yet on the waiting thread, which would
+// break both the order and the one-thread rule.
 class SerialWorker {
 public:
     SerialWorker();
-    // Waits for queued jobs. When the last owner lets go from inside one of this worker's
-    // own jobs, waiting would deadlock: the pool is then left to finish and free itself.
+    // Runs the jobs already queued, then ends the thread. When the last owner lets go from
+    // inside one of this worker's own jobs, the thread is left to finish on its own.
     ~SerialWorker();
     SerialWorker(const SerialWorker &) = delete;
     SerialWorker &operator=(const SerialWorker &) = delete;
 
     template <typename F> auto run(F &&job) -> QFuture<std::invoke_result_t<F>> {
-        return QtConcurrent::run(m_pool, [this, job = std::forward<F>(job)]() mutable {
-            CurrentGuard guard(this);
-            return job();
-        });
+        using R = std::invoke_result_t<F>;
+        auto promise = std::make_shared<QPromise<R>>();
+        QFuture<R> future = promise->future();
+        promise->start();
+        post(std::packaged_task<void()>([promise, job = std::forward<F>(job)]() mutable {
+            try {
+                if constexpr (std::is_void_v<R>) {
+                    job();
+                } else {
+                    promise->addResult(job());
+                }
+            } catch (const QException &e) {
+                promise->setException(e);
+            } catch (...) {
+                promise->setException(std::current_exception());
+            }
+            promise->finish();
+        }));
+        return future;
     }
+    // Waits until every queued job has run (no-op on the worker's own thread).
     void waitForDone();
     // True on this worker's own thread, inside one of its jobs.
     bool isCurrentThread() const;
 
+    struct State;
+
 private:
-    struct CurrentGuard {
-        explicit CurrentGuard(const SerialWorker *w);
-        ~CurrentGuard();
-        const SerialWorker *previous;
-    };
-    QThreadPool *m_pool;
+    void post(std::packaged_task<void()> task);
+    std::shared_ptr<State> m_state;
 };
