@@ -157,7 +157,7 @@ ColorScheme lightColors() {
 }
 
 TextTheme buildTextTheme(const QColor &mainText, const QColor &secondaryText) {
-    struct Spec {
+    struct RoleLook {
         TextRole role;
         bool label;
         qreal px;      // size of the material type scale, logical pixels
@@ -165,7 +165,7 @@ TextTheme buildTextTheme(const QColor &mainText, const QColor &secondaryText) {
         qreal spacing; // letter spacing in pixels
     };
     // Letter spacing defaults to none except where the look asks for it.
-    static const Spec specs[] = {
+    static const RoleLook looks[] = {
         {TextRole::displayLarge, false, 57, 900, -0.8},
         {TextRole::displayMedium, false, 45, 900, -0.6},
         {TextRole::displaySmall, false, 36, 0, 0},
@@ -183,7 +183,7 @@ TextTheme buildTextTheme(const QColor &mainText, const QColor &secondaryText) {
         {TextRole::labelSmall, true, 11, 400, 1.0},
     };
     TextTheme t;
-    for (const Spec &s : specs) {
+    for (const RoleLook &s : looks) {
         QFont f(s.label ? labelFamily() : bodyFamily());
         f.setPointSizeF(s.px * 0.75); // 96 dpi: 1 px = 0.75 pt
         if (s.weight) f.setWeight(QFont::Weight(s.weight));

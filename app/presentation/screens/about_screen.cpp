@@ -12,6 +12,8 @@
 #include "core/l10n/app_strings.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
+#include "core/utils/store_registry.h"
+#include "presentation/providers/locale_provider.h"
 #include "presentation/widgets/donate_button.h"
 #include "presentation/widgets/floating_message.h"
 
@@ -138,6 +140,16 @@ QWidget *section(const QString &title, const QString &icon, QWidget *content, QW
     return card;
 }
 
+QString currentLanguage() {
+    StoreRegistry *registry = StoreRegistry::current();
+    if (!registry) return QStringLiteral("en");
+    try {
+        return registry->get<LocaleProvider>().languageCode();
+    } catch (const std::logic_error &) {
+        return QStringLiteral("en");  // a registry without the language store
+    }
+}
+
 } // namespace
 
 QString AboutScreen::platformName() {
@@ -165,10 +177,7 @@ QStringList AboutScreen::contactValues() { return {kContactEmail, kContactPhone1
 AboutScreen::AboutScreen(std::function<void()> onBack, QWidget *parent) : QWidget(parent), m_onBack(std::move(onBack)) {
     setObjectName(QStringLiteral("aboutScreen"));
     const auto &c = AppTheme::colors();
-    // The page reads the language of the string table's current store.
-    const QString lang = AppStrings::of(QStringLiteral("about_for")) == AppStrings::of(QStringLiteral("about_for"), QStringLiteral("id"))
-                             ? QStringLiteral("id")
-                             : QStringLiteral("en");
+    const QString lang = currentLanguage();
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);

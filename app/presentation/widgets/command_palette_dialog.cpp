@@ -307,11 +307,11 @@ public:
         if (item.isActive) {
             auto *active = pill(QStringLiteral("aktif"), item.color, this);
             active->setObjectName(QStringLiteral("activePill"));
-            row->addWidget(active);
+            row->addWidget(active, 0, Qt::AlignVCenter);
         }
         m_enterCap = keyCap(QStringLiteral("↵"), this);
         m_enterCap->setObjectName(QStringLiteral("enterCap"));
-        row->addWidget(m_enterCap);
+        row->addWidget(m_enterCap, 0, Qt::AlignVCenter);
         setHighlighted(false);
     }
 
@@ -394,7 +394,7 @@ public:
         sl->addWidget(st);
         status->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px;")
                                   .arg(AppTheme::css(AppTheme::withOpacity(statusColor, 0.12))));
-        line->addWidget(status);
+        line->addWidget(status, 0, Qt::AlignVCenter);
     }
     std::function<void()> onClick;
 
@@ -478,7 +478,7 @@ CommandPaletteDialog::CommandPaletteDialog(QWidget *host, QList<NavItem> items, 
     installEventFilter(this);
     sr->addWidget(m_field, 1);
     m_escCap = keyCap(QStringLiteral("ESC"), search);
-    sr->addWidget(m_escCap);
+    sr->addWidget(m_escCap, 0, Qt::AlignVCenter);
     auto *clear = new QToolButton(search);
     clear->setObjectName(QStringLiteral("paletteClear"));
     clear->setAutoRaise(true);
@@ -492,7 +492,7 @@ CommandPaletteDialog::CommandPaletteDialog(QWidget *host, QList<NavItem> items, 
         m_field->setFocus();
     });
     m_clear = clear;
-    sr->addWidget(clear);
+    sr->addWidget(clear, 0, Qt::AlignVCenter);
     column->addWidget(search);
     auto *div = new QFrame(m_frame);
     div->setFixedHeight(1);

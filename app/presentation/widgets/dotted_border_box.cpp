@@ -29,10 +29,10 @@ void DottedBorderBox::paintEvent(QPaintEvent *) {
     for (qreal at = 0; at < length; at += kDash + kGap) {
         const qreal end = qMin(at + kDash, length);
         QPainterPath dash;
-        constexpr int pieces = 6; // enough to follow the corners
+        constexpr int segments = 6; // enough to follow the corners
         dash.moveTo(outline.pointAtPercent(outline.percentAtLength(at)));
-        for (int i = 1; i <= pieces; ++i)
-            dash.lineTo(outline.pointAtPercent(outline.percentAtLength(at + (end - at) * i / pieces)));
+        for (int i = 1; i <= segments; ++i)
+            dash.lineTo(outline.pointAtPercent(outline.percentAtLength(at + (end - at) * i / segments)));
         p.drawPath(dash);
     }
 }

@@ -62,7 +62,7 @@ FocusPopup::FocusPopup(FocusController &controller, std::function<void()> onFull
     m_chips = new QWidget(this);
     auto *chips = new QHBoxLayout(m_chips);
     chips->setContentsMargins(0, 0, 0, 0);
-    chips->setSpacing(6);
+    chips->setSpacing(4);
     chips->addStretch();
     for (int minutes : {0, 25, 50, 90}) {
         auto *chip = new QPushButton(minutes == 0 ? QStringLiteral("Tanpa timer") : QString::number(minutes) + QLatin1Char('m'), m_chips);
@@ -142,7 +142,7 @@ void FocusPopup::rebuild() {
     f.setPointSizeF((countdown ? 34 : 20) * 0.75);
     f.setWeight(QFont::Black);
     m_big->setFont(f);
-    m_big->setProperty("pixelSizeSpec", countdown ? 34 : 20);
+    m_big->setProperty("textPixelSize", countdown ? 34 : 20);
     const int n = int(m_controller.selectedDomains().size());
     m_domains->setText(QString::number(n) + (active ? QStringLiteral(" situs diblokir") : QStringLiteral(" situs dipilih")));
     m_domains->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(AppTheme::css(active ? kAccent : c.onSurfaceVariant)));
@@ -150,9 +150,9 @@ void FocusPopup::rebuild() {
     for (auto *chip : m_chips->findChildren<QPushButton *>()) {
         const bool on = chip->property("minutes").toInt() == m_minutes;
         chip->setProperty("selected", on);
-        chip->setStyleSheet(on ? QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %1; border-radius: 12px; padding: 3px 9px; font-weight: 600; }")
+        chip->setStyleSheet(on ? QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %1; border-radius: 12px; padding: 3px 6px; font-size: 11px; font-weight: 600; }")
                                      .arg(AppTheme::css(kAccent), AppTheme::css(AppTheme::withOpacity(kAccent, 0.18)))
-                               : QStringLiteral("QPushButton { color: %1; background: transparent; border: 1px solid %2; border-radius: 12px; padding: 3px 9px; }")
+                               : QStringLiteral("QPushButton { color: %1; background: transparent; border: 1px solid %2; border-radius: 12px; padding: 3px 6px; font-size: 11px; }")
                                      .arg(AppTheme::css(c.onSurfaceVariant), AppTheme::css(c.outlineVariant)));
     }
     m_button->setText(active ? QStringLiteral("Stop Fokus") : QStringLiteral("Mulai Fokus"));

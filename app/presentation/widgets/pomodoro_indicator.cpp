@@ -164,7 +164,7 @@ void PomodoroPopup::rebuild() {
     m_block->setProperty("checked", block);
     m_block->setIcon(MaterialIcons::icon(block ? QStringLiteral("check_box") : QStringLiteral("check_box_outline_blank"),
                                          block ? color : c.onSurfaceVariant, 18));
-    m_block->setStyleSheet(QStringLiteral("QPushButton { color: %1; text-align: left; border: none; background: transparent; }")
+    m_block->setStyleSheet(QStringLiteral("QPushButton { color: %1; text-align: left; border: none; background: transparent; font-size: 11px; }")
                                .arg(AppTheme::css(c.onSurface)));
     for (QPushButton *chip : m_quickChips) {
         const bool on = chip->property("minutes").toInt() * 60 == m_provider.duration();

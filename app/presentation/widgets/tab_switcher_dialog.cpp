@@ -135,12 +135,12 @@ public:
             pill->setObjectName(QStringLiteral("activePill"));
             pill->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 7px; padding: 1px 7px;")
                                     .arg(AppTheme::css(kAccent), AppTheme::css(AppTheme::withOpacity(kAccent, 0.14))));
-            row->addWidget(pill);
+            row->addWidget(pill, 0, Qt::AlignVCenter);
         }
         if (!capText.isEmpty()) {
             auto *k = cap(capText, this);
             k->setObjectName(QStringLiteral("positionCap"));
-            row->addWidget(k);
+            row->addWidget(k, 0, Qt::AlignVCenter);
         }
     }
     std::function<void(int)> onHover;
@@ -238,7 +238,7 @@ TabSwitcherDialog::TabSwitcherDialog(QWidget *host, QList<SwitchTarget> targets,
     m_count->setObjectName(QStringLiteral("switcherCount"));
     m_count->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 2px 8px;")
                                .arg(AppTheme::css(c.onSurfaceVariant), AppTheme::css(c.surfaceContainerHigh)));
-    hr->addWidget(m_count);
+    hr->addWidget(m_count, 0, Qt::AlignVCenter);
     column->addWidget(header);
     column->addWidget(divider(m_frame));
 

@@ -80,7 +80,7 @@ TEST_F(FocusIndicatorTest, StartWithTimerThenStop) {
     EXPECT_TRUE(controller->isActive());
     EXPECT_EQ(capsule->text(), "25:00");
     EXPECT_EQ(popup->bigText(), "25:00");
-    EXPECT_EQ(popup->findChild<QLabel *>("focusBigText")->property("pixelSizeSpec").toInt(), 34);
+    EXPECT_EQ(popup->findChild<QLabel *>("focusBigText")->property("textPixelSize").toInt(), 34);
     EXPECT_EQ(popup->findChild<QLabel *>("focusDomains")->text(), "13 situs diblokir");
     EXPECT_EQ(popup->findChild<QPushButton *>("focusToggle")->text(), "Stop Fokus");
 
@@ -100,7 +100,7 @@ TEST_F(FocusIndicatorTest, NoTimerAndFreshChoiceOnReopen) {
     EXPECT_EQ(capsule->text(), "Fokus");
     EXPECT_EQ(capsule->toolTip(), "Focus aktif — klik untuk kontrol");
     EXPECT_EQ(popup->bigText(), "Aktif");
-    EXPECT_EQ(popup->findChild<QLabel *>("focusBigText")->property("pixelSizeSpec").toInt(), 20);
+    EXPECT_EQ(popup->findChild<QLabel *>("focusBigText")->property("textPixelSize").toInt(), 20);
     EXPECT_TRUE(popup->findChild<QPushButton *>("durationChip_0")->isHidden() ||
                 !popup->findChild<QPushButton *>("durationChip_0")->isVisible());
 }
