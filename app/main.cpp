@@ -16,6 +16,7 @@
 #include "core/utils/store_registry.h"
 #include "presentation/providers/app_stores.h"
 #include "presentation/providers/locale_provider.h"
+#include "presentation/providers/active_session_provider.h"
 #include "presentation/providers/placeholder_providers.h"
 #include "presentation/providers/theme_provider.h"
 #include "presentation/screens/home_screen.h"

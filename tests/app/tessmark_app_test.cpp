@@ -12,11 +12,36 @@
 #include "main.h"
 #include "platform/preferences.h"
 #include "presentation/providers/locale_provider.h"
+#include "presentation/providers/active_session_provider.h"
 #include "presentation/providers/placeholder_providers.h"
 #include "presentation/screens/home_screen.h"
+#include "support/stub_session.h"
 #include "support/test_env.h"
 
 namespace {
+struct StubTab : SshTerminalSession {
+    ConnectionProfile profile() const override { return ConnectionProfile("t", "t", "SSH Only", "h", 22, "u", ""); }
+    bool isConnected() const override { return true; }
+    QFuture<void> dispose() override {
+        ++disposes;
+        return async::ready();
+    }
+    int disposes = 0;
+};
+struct StubVibe : VibeRuntimeSession {
+    explicit StubVibe(QString id) : id(std::move(id)) {}
+    QString profileId() const override { return id; }
+    QFuture<void> dispose() override {
+        ++disposes;
+        return async::ready();
+    }
+    QString id;
+    int disposes = 0;
+};
+ConnectionProfile profileWithId(const QString &id) {
+    return ConnectionProfile(id, id, "MySQL", "localhost", 3306, "root", "");
+}
+
 // Presses a button of the close dialog once it is shown.
 void answerCloseDialog(const char *buttonName, QString *bodyText = nullptr) {
     QTimer::singleShot(0, [=] {
@@ -50,33 +75,48 @@ protected:
 TEST_F(RootAppTest, CloseIsRefusedOnCancelAndLeavesSessionsAlone) {
     start({});
     auto &sessions = stores<ActiveSessionProvider>();
-    sessions.setCounts(2, 0, 1);
+    auto a = std::make_shared<StubSession>(), b = std::make_shared<StubSession>();
+    sessions.addSession(profileWithId("a"), a);
+    sessions.addSession(profileWithId("b"), b);
+    sessions.addSftpSession("s");
     QString body;
     answerCloseDialog("closeCancel", &body);
     EXPECT_EQ(requestClose(), QVariant(false));
     EXPECT_EQ(body, "Masih ada sesi aktif: 2 DB session, 1 SFTP session.");
-    EXPECT_EQ(sessions.disposeAllCalls(), 0);
+    EXPECT_EQ(a->disposes + b->disposes, 0);
+    EXPECT_EQ(sessions.databaseSessionCount(), 2);
     EXPECT_EQ(stores<NotesProvider>().flushCount(), 0);
 }
 
 TEST_F(RootAppTest, CloseDisposesSessionsAndFlushesNotesOnConfirm) {
     start({});
     auto &sessions = stores<ActiveSessionProvider>();
-    sessions.setCounts(0, 3, 0);
-    answerCloseDialog("closeConfirm");
+    QList<std::shared_ptr<StubTab>> tabs{std::make_shared<StubTab>(), std::make_shared<StubTab>(), std::make_shared<StubTab>()};
+    sessions.addSshSession("h1", tabs[0]);
+    sessions.addSshSession("h1", tabs[1]);
+    sessions.addSshSession("h2", tabs[2]);
+    auto db = std::make_shared<StubSession>();
+    db->failDispose = true; // one failure does not stop the others
+    sessions.addSession(profileWithId("db"), db);
+    QString body;
+    answerCloseDialog("closeConfirm", &body);
     EXPECT_EQ(requestClose(), QVariant(true));
-    EXPECT_EQ(sessions.disposeAllCalls(), 1);
+    EXPECT_EQ(body, "Masih ada sesi aktif: 1 DB session, 3 SSH session.");
+    EXPECT_EQ(db->disposes, 1);
+    for (const auto &t : tabs) EXPECT_EQ(t->disposes, 1);
+    EXPECT_EQ(sessions.databaseSessionCount() + sessions.sshSessionCount(), 0);
     EXPECT_EQ(stores<NotesProvider>().flushCount(), 1);
 }
 
 TEST_F(RootAppTest, WithoutCountedSessionsOnlyNotesAreFlushed) {
     start({});
-    stores<ActiveSessionProvider>().setCounts(0, 0, 0, /*vibe=*/2);
+    auto vibe = std::make_shared<StubVibe>("v1");
+    stores<ActiveSessionProvider>().addVibeSession(vibe);
     QString body;
     answerCloseDialog("closeConfirm", &body);
     EXPECT_EQ(requestClose(), QVariant(true));
     EXPECT_EQ(body, "Yakin ingin menutup aplikasi?");
-    EXPECT_EQ(stores<ActiveSessionProvider>().disposeAllCalls(), 0);
+    EXPECT_EQ(vibe->disposes, 0); // vibe sessions keep running; only counted sessions are closed
     EXPECT_EQ(stores<NotesProvider>().flushCount(), 1);
 }
 

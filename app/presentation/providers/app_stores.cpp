@@ -6,6 +6,7 @@
 #include "presentation/providers/connection_provider.h"
 #include "presentation/providers/locale_provider.h"
 #include "presentation/providers/menu_visibility_provider.h"
+#include "presentation/providers/active_session_provider.h"
 #include "presentation/providers/placeholder_providers.h"
 #include "presentation/providers/query_history_provider.h"
 #include "presentation/providers/theme_provider.h"

@@ -112,31 +112,6 @@ private:
     int m_flushes = 0;
 };
 
-// Placeholder: registry of live sessions; counts and disposeAll for the close road.
-class ActiveSessionProvider : public Store {
-    Q_OBJECT
-public:
-    int databaseSessionCount() const { return m_db; }
-    int sshSessionCount() const { return m_ssh; }
-    int sftpSessionCount() const { return m_sftp; }
-    int vibeSessionCount() const { return m_vibe; }
-    // Test and placeholder hook until the real registry exists.
-    void setCounts(int db, int ssh, int sftp, int vibe = 0) {
-        m_db = db; m_ssh = ssh; m_sftp = sftp; m_vibe = vibe;
-        notifyListeners();
-    }
-    QFuture<void> disposeAll() {
-        ++m_disposeAllCalls;
-        m_db = m_ssh = m_sftp = m_vibe = 0;
-        notifyListeners();
-        return async::ready();
-    }
-    int disposeAllCalls() const { return m_disposeAllCalls; }
-
-private:
-    int m_db = 0, m_ssh = 0, m_sftp = 0, m_vibe = 0, m_disposeAllCalls = 0;
-};
-
 // Placeholder: cloud sync settings; keeps the sources builder the root object installs.
 class CloudSyncProvider : public Store {
     Q_OBJECT

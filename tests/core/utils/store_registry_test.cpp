@@ -4,6 +4,7 @@
 #include "main.h"
 #include "presentation/providers/locale_provider.h"
 #include "presentation/providers/connection_provider.h"
+#include "presentation/providers/active_session_provider.h"
 #include "presentation/providers/placeholder_providers.h"
 #include "presentation/providers/theme_provider.h"
 #include "support/test_env.h"

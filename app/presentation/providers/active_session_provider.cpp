@@ -1,0 +1,168 @@
+#include "presentation/providers/active_session_provider.h"
+
+#include <QPointer>
+
+#include "core/utils/async.h"
+#include "domain/services/session_pool.h"
+
+namespace {
+// Runs the disposals one after another; a failure of one does not stop the rest.
+QFuture<void> disposeInTurn(QList<std::function<QFuture<void>()>> steps) {
+    QFuture<void> chain = async::ready();
+    for (auto &step : steps) {
+        chain = chain.then([step] { return step().onFailed([] {}); }).unwrap().onFailed([] {});
+    }
+    return chain;
+}
+} // namespace
+
+ActiveSessionProvider::ActiveSessionProvider(SessionPool *pool) : m_pool(pool) {}
+
+SessionPool &ActiveSessionProvider::pool() const { return m_pool ? *m_pool : SessionPool::instance(); }
+
+void ActiveSessionProvider::addSession(const ConnectionProfile &profile, std::shared_ptr<BaseSession> session) {
+    m_db.removeIf([&](const ActiveDbSession &s) { return s.profile.id == profile.id; });
+    m_db.append(ActiveDbSession(profile, std::move(session)));
+    notifyListeners();
+}
+
+std::optional<ActiveDbSession> ActiveSessionProvider::getByProfileId(const QString &profileId) const {
+    for (const auto &s : m_db)
+        if (s.profile.id == profileId) return s;
+    return std::nullopt;
+}
+
+QFuture<void> ActiveSessionProvider::removeSession(const QString &profileId) {
+    auto entry = getByProfileId(profileId);
+    if (!entry) return async::ready();
+    QPointer<ActiveSessionProvider> self(this);
+    auto session = entry->session;
+    return pool()
+        .evict(profileId)
+        .onFailed([] {})
+        .then([session] { return session ? session->dispose().onFailed([] {}) : async::ready(); })
+        .unwrap()
+        .onFailed([] {})
+        .then(this, [self, profileId] {
+            if (!self) return;
+            self->m_db.removeIf([&](const ActiveDbSession &s) { return s.profile.id == profileId; });
+            self->notifyListeners();
+        });
+}
+
+void ActiveSessionProvider::updateSchema(const QString &profileId, const QString &schema) {
+    for (auto &s : m_db) {
+        if (s.profile.id == profileId) {
+            s.selectedSchema = schema;
+            notifyListeners();
+            return;
+        }
+    }
+}
+
+void ActiveSessionProvider::addSshSession(const QString &profileId, std::shared_ptr<SshTerminalSession> tab) {
+    for (auto &entry : m_ssh) {
+        if (entry.first == profileId) {
+            entry.second.append(std::move(tab));
+            notifyListeners();
+            return;
+        }
+    }
+    m_ssh.append({profileId, {std::move(tab)}});
+    notifyListeners();
+}
+
+QStringList ActiveSessionProvider::activeSshProfileIds() const {
+    QStringList ids;
+    for (const auto &entry : m_ssh)
+        if (!entry.second.isEmpty()) ids << entry.first;
+    return ids;
+}
+
+std::optional<QList<std::shared_ptr<SshTerminalSession>>> ActiveSessionProvider::getSshTabs(const QString &profileId) const {
+    for (const auto &entry : m_ssh)
+        if (entry.first == profileId) return entry.second;
+    return std::nullopt;
+}
+
+bool ActiveSessionProvider::hasSshSession(const QString &profileId) const {
+    auto tabs = getSshTabs(profileId);
+    return tabs && !tabs->isEmpty();
+}
+
+QList<std::shared_ptr<SshTerminalSession>> ActiveSessionProvider::allSshSessions() const {
+    QList<std::shared_ptr<SshTerminalSession>> all;
+    for (const auto &entry : m_ssh) all += entry.second;
+    return all;
+}
+
+void ActiveSessionProvider::removeSshSession(const QString &profileId) {
+    for (qsizetype i = 0; i < m_ssh.size(); ++i) {
+        if (m_ssh[i].first != profileId) continue;
+        const auto tabs = m_ssh.takeAt(i).second;
+        for (const auto &tab : tabs) tab->dispose().onFailed([] {});
+        break;
+    }
+    notifyListeners();
+}
+
+void ActiveSessionProvider::addSftpSession(const QString &profileId) {
+    if (!m_sftp.contains(profileId)) m_sftp << profileId;
+    notifyListeners();
+}
+
+void ActiveSessionProvider::removeSftpSession(const QString &profileId) {
+    m_sftp.removeAll(profileId);
+    notifyListeners();
+}
+
+void ActiveSessionProvider::addVibeSession(std::shared_ptr<VibeRuntimeSession> session) {
+    const QString id = session->profileId();
+    m_vibe.removeIf([&](const auto &v) { return v->profileId() == id; });
+    m_vibe.append(std::move(session));
+    notifyListeners();
+}
+
+QList<std::shared_ptr<VibeRuntimeSession>> ActiveSessionProvider::vibeSessions() const { return m_vibe; }
+
+QFuture<void> ActiveSessionProvider::removeVibeSession(const QString &profileId) {
+    std::shared_ptr<VibeRuntimeSession> found;
+    for (qsizetype i = 0; i < m_vibe.size(); ++i) {
+        if (m_vibe[i]->profileId() == profileId) {
+            found = m_vibe.takeAt(i);
+            break;
+        }
+    }
+    QPointer<ActiveSessionProvider> self(this);
+    QFuture<void> done = found ? found->dispose().onFailed([] {}) : async::ready();
+    return done.then(this, [self] {
+        if (self) self->notifyListeners();
+    });
+}
+
+void ActiveSessionProvider::addRecentSsh(const ConnectionProfile &profile) {
+    m_recentSsh.removeIf([&](const ConnectionProfile &p) { return p.id == profile.id; });
+    m_recentSsh.prepend(profile);
+    while (m_recentSsh.size() > kRecentSshLimit) m_recentSsh.removeLast();
+    notifyListeners();
+}
+
+QFuture<void> ActiveSessionProvider::disposeAll() {
+    QList<std::function<QFuture<void>()>> steps;
+    SessionPool *pool = &this->pool();
+    steps << [pool] { return pool->disposeAll(); };
+    for (const auto &s : std::as_const(m_db)) {
+        auto session = s.session;
+        if (session) steps << [session] { return session->dispose(); };
+    }
+    for (const auto &tab : allSshSessions()) steps << [tab] { return tab->dispose(); };
+    for (const auto &v : std::as_const(m_vibe)) steps << [v] { return v->dispose(); };
+    m_db.clear();
+    m_ssh.clear();
+    m_vibe.clear();
+    m_sftp.clear();
+    QPointer<ActiveSessionProvider> self(this);
+    return disposeInTurn(steps).then(this, [self] {
+        if (self) self->notifyListeners();
+    });
+}

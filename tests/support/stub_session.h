@@ -1,0 +1,39 @@
+#pragma once
+// A database session that answers every call at once with nothing, and counts connects and
+// disposes; for tests of screens and registries that only hold sessions.
+#include "core/utils/async.h"
+#include "domain/services/base_session.h"
+
+class StubSession : public BaseSession {
+public:
+    QFuture<void> connect(const ConnectionProfile &) override {
+        ++connects;
+        return async::ready();
+    }
+    QFuture<void> dispose() override {
+        ++disposes;
+        if (failDispose) return async::failed(QStringLiteral("dispose failed"));
+        return async::ready();
+    }
+    QFuture<QStringList> getDatabases() override { return async::ready(QStringList{}); }
+    QFuture<Rows> getTables(const QString &) override { return async::ready(Rows{}); }
+    QFuture<Rows> getTableSchema(const QString &, const QString &) override { return async::ready(Rows{}); }
+    QFuture<Rows> getTableIndexes(const QString &, const QString &) override { return async::ready(Rows{}); }
+    QFuture<Rows> getForeignKeys(const QString &, const QString &) override { return async::ready(Rows{}); }
+    QFuture<Rows> getTableData(const QString &, const QString &, int, const TableDataOptions &) override {
+        return async::ready(Rows{});
+    }
+    QFuture<Rows> queryData(const QString &) override { return async::ready(Rows{}); }
+    QFuture<void> executeRawSql(const QString &, const std::optional<QString> &) override { return async::ready(); }
+    QFuture<qint64> insertRow(const QString &, const QString &, const Row &) override { return async::ready(qint64(0)); }
+    QFuture<qint64> updateRow(const QString &, const QString &, const Row &, const Row &) override {
+        return async::ready(qint64(0));
+    }
+    QFuture<qint64> deleteRow(const QString &, const QString &, const Row &) override { return async::ready(qint64(0)); }
+    QFuture<void> createDatabase(const QString &, const QString &, const QString &) override { return async::ready(); }
+    QFuture<void> dropDatabase(const QString &) override { return async::ready(); }
+
+    int connects = 0;
+    int disposes = 0;
+    bool failDispose = false;
+};
