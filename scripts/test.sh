@@ -11,7 +11,8 @@ build="${WF_TEST_BUILD_DIR:-$root/build-test}"
 start=$(date +%s)
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DWF_BUILD_TESTS=ON -DWF_BUILD_BENCH=ON > "$build.configure.log" 2>&1 \
   || { cat "$build.configure.log"; exit 1; }
-ninja -C "$build" -j "$(nproc)"
+jobs=${WF_JOBS:-$(nproc)}
+ninja -C "$build" -j "$jobs"
 echo "[test] build took $(( $(date +%s) - start )) s"
 
 state=$(mktemp -d /tmp/wf-servers.XXXXXX)
@@ -23,5 +24,4 @@ bash tests/servers/all.sh start "$state"
 . "$state/env.sh"
 
 export QT_QPA_PLATFORM=offscreen
-jobs=$(nproc)
 ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 300 "$@"
