@@ -406,6 +406,9 @@ TEST_F(ConnectionTest, SilentServersEndInTheStepLimit) {
         {"Firestore", "my-project", 443, engineFailure("Firestore", "my-project", 443, "")},
         {"MariaDB", "127.0.0.1", silent.serverPort(), engineFailure("MariaDB", "127.0.0.1", silent.serverPort(), "")},
         {"Redis", "127.0.0.1", silent.serverPort(), engineFailure("Redis", "127.0.0.1", silent.serverPort(), "")},
+        {"MongoDB", "127.0.0.1", silent.serverPort(), engineFailure("MongoDB", "127.0.0.1", silent.serverPort(), "")},
+        {"PostgreSQL", "127.0.0.1", silent.serverPort(),
+         engineFailure("PostgreSQL", "127.0.0.1", silent.serverPort(), "")},
     };
     for (const Silent &c : cases) {
         QElapsedTimer clock;
@@ -416,7 +419,7 @@ TEST_F(ConnectionTest, SilentServersEndInTheStepLimit) {
         EXPECT_TRUE(r.failure->startsWith(c.start)) << c.engine << ": " << r.failure->toStdString();
         EXPECT_LT(took, 8000) << c.engine;
     }
-    EXPECT_GE(silent.accepted, 3);
+    EXPECT_GE(silent.accepted, 5);
 }
 
 TEST_F(ConnectionTest, FirestoreProbeAsksForOneDocumentAndShowsErrorStatuses) {
