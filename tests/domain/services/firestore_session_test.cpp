@@ -6,6 +6,7 @@
 #include "domain/services/session_factory.h"
 #include "platform/preferences.h"
 #include "support/await.h"
+#include "support/loopback_peers.h"
 #include "support/loopback_http_server.h"
 #include "support/test_env.h"
 
@@ -21,15 +22,7 @@ ConnectionProfile firestoreProfile(const QString &project, const QString &key, c
     return p;
 }
 
-QString cells(const Rows &rows, const QStringList &keys) {
-    QStringList out;
-    for (const Row &r : rows) {
-        QStringList parts;
-        for (const QString &k : keys) parts << (r.contains(k) ? r.text(k) : QStringLiteral("<absent>"));
-        out << parts.join(QLatin1Char(','));
-    }
-    return out.join(QStringLiteral(" | "));
-}
+using testpeers::cells;
 
 // A project "shop" with the root collections orders, users and logs; "orders" holds 250
 // documents and answers pages of pageSize documents; the key "good-key" is the only valid one.

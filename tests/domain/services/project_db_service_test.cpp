@@ -16,6 +16,7 @@
 #include "domain/services/project_db_service.h"
 #include "domain/services/session_factory.h"
 #include "support/await.h"
+#include "support/loopback_peers.h"
 #include "support/mongo_wire_server.h"
 #include "support/test_env.h"
 
@@ -67,13 +68,7 @@ ProjectDbConfig config(ProjectDbEngine engine, const QString &host, int port, co
     return c;
 }
 
-int closedPort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const int port = probe.serverPort();
-    probe.close();
-    return port;
-}
+using testpeers::closedPort;
 
 TEST(ProjectDbService, NamesFrameworksAndEngineFacts) {
     const struct {
@@ -161,17 +156,16 @@ TEST(ProjectDbService, EnvValuesStayOneValueWhateverTheyHold) {
         const QString out = ProjectDbService::setEnvKey(c.content, c.key, c.value);
         EXPECT_EQ(out, c.expected) << c.what;
         // Read back as an application would: the key holds the value, and nothing else appeared.
-        const Env before = readDotenv(c.content);
+        auto keysOf = [](const Env &env, const QString &extra = {}) {
+            QStringList keys;
+            for (const auto &kv : env) keys << kv.first;
+            if (!extra.isEmpty()) keys << extra;
+            keys.removeDuplicates();
+            std::sort(keys.begin(), keys.end());
+            return keys;
+        };
         const Env after = readDotenv(out);
-        QStringList keysBefore, keysAfter;
-        for (const auto &kv : before) keysBefore << kv.first;
-        for (const auto &kv : after) keysAfter << kv.first;
-        keysBefore << c.key;
-        keysBefore.removeDuplicates();
-        keysAfter.removeDuplicates();
-        std::sort(keysBefore.begin(), keysBefore.end());
-        std::sort(keysAfter.begin(), keysAfter.end());
-        EXPECT_EQ(keysAfter, keysBefore) << c.what;
+        EXPECT_EQ(keysOf(after), keysOf(readDotenv(c.content), c.key)) << c.what;
         for (const auto &kv : after)
             if (kv.first == c.key) EXPECT_EQ(kv.second, c.value) << c.what;
     }
@@ -395,7 +389,6 @@ TEST_F(ProvisionTest, CreatesTheDatabaseOnMariaDb) {
 
 TEST_F(ProvisionTest, CreatesTheDatabaseOnPostgreSql) {
     WF_REQUIRE_SERVER(db, "postgres");
-    if (!SessionFactory::hasCreator(SessionKind::postgreSql)) GTEST_SKIP() << "no PostgreSQL session in this build";
     provisionAgainst(ProjectDbEngine::postgres, db);
 }
 
