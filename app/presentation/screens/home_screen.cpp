@@ -10,6 +10,7 @@
 #include "domain/models/connection_profile.h"
 #include "presentation/providers/connection_provider.h"
 #include "presentation/providers/placeholder_providers.h"
+#include "presentation/screens/onboarding_screen.h"
 #include "presentation/screens/shell/desktop_home.h"
 #include "presentation/screens/shell/narrow_home.h"
 #include "presentation/screens/shell/session_screens.h"
@@ -68,8 +69,18 @@ void HomeScreen::setCurrent(QWidget *widget, Layout layout) {
     widget->show();
 }
 
+void HomeScreen::replayOnboarding() {
+    m_root->popToFirst();
+    auto *onboarding = new OnboardingScreen;
+    connect(onboarding, &OnboardingScreen::done, this, [this] {
+        m_layout = Layout::none;
+        chooseLayout();
+    });
+    setCurrent(onboarding, Layout::onboarding);
+}
+
 void HomeScreen::chooseLayout() {
-    if (m_layout == Layout::compactTool || m_layout == Layout::profileLoader) return;
+    if (m_layout == Layout::compactTool || m_layout == Layout::profileLoader || m_layout == Layout::onboarding) return;
     const bool desktopWidth = isDesktopWidth(width());
     if (desktopWidth && m_layout != Layout::desktop) setCurrent(new DesktopHome(m_view), Layout::desktop);
     else if (!desktopWidth && m_layout != Layout::narrow) setCurrent(new NarrowHome, Layout::narrow);
