@@ -11,6 +11,8 @@
 #include "presentation/providers/active_session_provider.h"
 #include "presentation/providers/connection_provider.h"
 #include "presentation/providers/locale_provider.h"
+#include "presentation/providers/ssh_profile_provider.h"
+#include "domain/models/ssh_profile.h"
 #include "presentation/providers/theme_provider.h"
 #include "presentation/screens/home_screen.h"
 #include "presentation/screens/shell/active_sessions_block.h"
@@ -35,6 +37,7 @@ protected:
         Preferences::instance().setBool("tutorial_home_done_v1", true);
         registry = buildStoreRegistry();
         ASSERT_TRUE(async::waitFor(stores<ConnectionProvider>().load(), 5000));
+        ASSERT_TRUE(async::waitFor(stores<SshProfileProvider>().load(), 5000));
     }
     void TearDown() override {
         home.reset();
@@ -94,6 +97,21 @@ TEST_F(HomeScreenTest, ProfileLoaderFindsTheSavedProfile) {
     EXPECT_EQ(loader->state(), ProfileLoaderScreen::State::found);
     EXPECT_EQ(loader->content()->objectName(), "dbSessionScreen");
     EXPECT_EQ(loader->content()->property("profileId").toString(), "p1");
+    home.reset();
+
+    // An SSH host of the SSH store opens in an SSH window, never in a database one.
+    SshProfile host = SshProfile::create();
+    host.alias = "Jump box";
+    host.host = "jump.lan";
+    async::take(stores<SshProfileProvider>().add(host));
+    start(QString("ssh_terminal"), true, host.id);
+    loader = qobject_cast<ProfileLoaderScreen *>(home->layoutWidget());
+    ASSERT_NE(loader, nullptr);
+    EXPECT_EQ(loader->state(), ProfileLoaderScreen::State::found);
+    EXPECT_EQ(loader->content()->objectName(), "sshSessionScreen");
+    home.reset();
+    start(QString("db_explorer"), true, host.id);
+    EXPECT_EQ(qobject_cast<ProfileLoaderScreen *>(home->layoutWidget())->state(), ProfileLoaderScreen::State::notFound);
     home.reset();
 
     start(QString("ssh_terminal"), true, QString("missing-id"));
