@@ -1,7 +1,6 @@
 #include "presentation/screens/shell/narrow_home.h"
 
-#include <QKeySequence>
-#include <QShortcut>
+#include <QKeyEvent>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -100,9 +99,6 @@ NarrowHome::NarrowHome(QWidget *parent) : QWidget(parent) {
     m_bar = new BouncyBottomNav({}, 0, [this](int p) { onNavTap(p); }, AppTheme::colors().primary, this);
     TutorialKeys::bottomNav().attach(m_bar);
     v->addWidget(m_bar);
-    auto *backKey = new QShortcut(QKeySequence::Back, this);
-    backKey->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(backKey, &QShortcut::activated, this, &NarrowHome::back);
 
     connect(&commandPaletteNotifier(), &IntNotifier::changed, this, [this] {
         if (isVisible() && !m_paletteOpen) openPalette();
@@ -242,6 +238,15 @@ void NarrowHome::replayHomeTutorial() {
 void NarrowHome::startHomeTutorial() {
     auto done = [] { markHomeTutorialDone(); };
     CoachMarkOverlay::show(this, tutorialSteps(TutorialId::home), done, done);
+}
+
+void NarrowHome::keyPressEvent(QKeyEvent *event) {
+    // The layout itself is never left by a back request.
+    if (event->matches(QKeySequence::Back)) {
+        back();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void NarrowHome::changeEvent(QEvent *event) {
