@@ -70,10 +70,11 @@ void TopbarCapsule::mouseReleaseEvent(QMouseEvent *e) {
     if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) Q_EMIT clicked();
 }
 
-TopbarPopupFrame::TopbarPopupFrame(QWidget *anchor) : QFrame(anchor, Qt::Popup | Qt::FramelessWindowHint), m_anchor(anchor) {
+TopbarPopupFrame::TopbarPopupFrame(QWidget *anchor, int width)
+    : QFrame(anchor, Qt::Popup | Qt::FramelessWindowHint), m_anchor(anchor) {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_DeleteOnClose);
-    setFixedWidth(280);
+    setFixedWidth(width);
 }
 
 void TopbarPopupFrame::showUnderAnchor() {

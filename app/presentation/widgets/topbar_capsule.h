@@ -38,12 +38,12 @@ private:
     Look m_look;
 };
 
-// The 280-wide pop-up: a top-level popup placed 6 pixels under the anchor's bottom-left
-// corner, kept on the anchor's screen. Closes on a click outside.
+// A capsule's pop-up (280 or 320 wide): a top-level popup placed 6 pixels under the anchor's
+// bottom-left corner, kept on the anchor's screen. Closes on a click outside or Escape.
 class TopbarPopupFrame : public QFrame {
     Q_OBJECT
 public:
-    explicit TopbarPopupFrame(QWidget *anchor);
+    explicit TopbarPopupFrame(QWidget *anchor, int width = 280);
     void showUnderAnchor();
 
 protected:
