@@ -1,6 +1,7 @@
 #include "presentation/widgets/settings_api_key_input.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -131,6 +132,8 @@ SettingsApiKeyInput::SettingsApiKeyInput(QWidget *parent, AiAssistantProvider *s
     testLayout->addWidget(m_spinner);
     testLayout->addStretch();
     connect(m_test, &QPushButton::clicked, this, &SettingsApiKeyInput::test);
+    m_test->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_test->setMinimumWidth(132);
     actions->addWidget(m_test);
     m_keyPage = new QPushButton(QStringLiteral("Dapatkan API Key"), this);
     m_keyPage->setObjectName(QStringLiteral("apiKeyPage"));
@@ -141,7 +144,9 @@ SettingsApiKeyInput::SettingsApiKeyInput(QWidget *parent, AiAssistantProvider *s
     m_statusLabel = text(QString(), kSuccess, 11, 500, this);
     m_statusLabel->setObjectName(QStringLiteral("apiKeyStatus"));
     m_statusLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_statusLabel->installEventFilter(this);  // cut again to its new width
     actions->addWidget(m_statusLabel, 1);
+    actions->addStretch(0);
     col->addLayout(actions);
 
     connect(&m_store, &Store::changed, this, [this] {
@@ -210,10 +215,15 @@ void SettingsApiKeyInput::refreshHeader() {
     }
 }
 
+bool SettingsApiKeyInput::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_statusLabel && event->type() == QEvent::Resize)
+        m_statusLabel->setText(QFontMetrics(m_statusLabel->font()).elidedText(m_status, Qt::ElideRight, m_statusLabel->width()));
+    return QWidget::eventFilter(watched, event);
+}
+
 void SettingsApiKeyInput::refreshStatus() {
     m_statusLabel->setVisible(!m_status.isEmpty());
-    const QFontMetrics fm(m_statusLabel->font());
-    m_statusLabel->setText(fm.elidedText(m_status, Qt::ElideRight, qMax(60, m_statusLabel->width())));
+    m_statusLabel->setText(QFontMetrics(m_statusLabel->font()).elidedText(m_status, Qt::ElideRight, m_statusLabel->width()));
     m_statusLabel->setToolTip(m_status);
     setColor(m_statusLabel, m_status.startsWith(QStringLiteral("✅")) ? kSuccess : kRedAccent);
 }

@@ -45,6 +45,9 @@ Q_SIGNALS:
     void saved();
     void tested();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void restart();
     void refreshHeader();

@@ -306,7 +306,7 @@ QWidget *SystemMonitorPopup::fanRow(const FanInfo &fan) {
     l->setContentsMargins(2, 2, 2, 2);
     l->setSpacing(8);
     auto *i = new QLabel(row);
-    i->setPixmap(MaterialIcons::pixmap(QStringLiteral("toys"), c.onSurfaceVariant, 15, devicePixelRatioF()));
+    i->setPixmap(MaterialIcons::pixmap(QStringLiteral("cyclone"), c.onSurfaceVariant, 15, devicePixelRatioF()));
     l->addWidget(i);
     auto *name = textLabel(fan.name, c.onSurface, 12, 500, row);
     name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -551,7 +551,7 @@ QList<TopbarSystemStats::Pill> TopbarSystemStats::pills() const {
     if (m_cpuTemp)
         out.append({QStringLiteral("thermostat"), QString::number(std::lround(*m_cpuTemp)) + QStringLiteral("°"),
                     SystemStats::tempColor(*m_cpuTemp)});
-    if (m_fanRpm && *m_fanRpm > 0) out.append({QStringLiteral("toys"), SystemStats::fanText(*m_fanRpm), primary});
+    if (m_fanRpm && *m_fanRpm > 0) out.append({QStringLiteral("cyclone"), SystemStats::fanText(*m_fanRpm), primary});
     if (m_cpuUsage)
         out.append({QStringLiteral("developer_board"), QString::number(std::lround(*m_cpuUsage)) + QLatin1Char('%'),
                     SystemStats::usageColor(*m_cpuUsage / 100.0, primary)});
