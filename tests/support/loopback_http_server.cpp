@@ -1,46 +1,74 @@
 #include "support/loopback_http_server.h"
 
+#include <QHttpServerRequest>
+#include <QHttpServerResponder>
 #include <QTcpSocket>
-#include <memory>
 
-LoopbackHttpServer::LoopbackHttpServer() {
-    m_server.listen(QHostAddress::LocalHost, 0);
-    connect(&m_server, &QTcpServer::newConnection, this, [this] {
-        while (QTcpSocket *s = m_server.nextPendingConnection()) serve(s);
-    });
+namespace {
+QByteArray methodName(QHttpServerRequest::Method m) {
+    switch (m) {
+    case QHttpServerRequest::Method::Get: return "GET";
+    case QHttpServerRequest::Method::Put: return "PUT";
+    case QHttpServerRequest::Method::Delete: return "DELETE";
+    case QHttpServerRequest::Method::Post: return "POST";
+    case QHttpServerRequest::Method::Head: return "HEAD";
+    case QHttpServerRequest::Method::Options: return "OPTIONS";
+    case QHttpServerRequest::Method::Patch: return "PATCH";
+    case QHttpServerRequest::Method::Connect: return "CONNECT";
+    case QHttpServerRequest::Method::Trace: return "TRACE";
+    default: return "UNKNOWN";
+    }
+}
+} // namespace
+
+QByteArray HttpExchange::header(const QByteArray &name) const {
+    for (const auto &h : headers)
+        if (h.first.compare(name, Qt::CaseInsensitive) == 0) return h.second;
+    return {};
 }
 
-QUrl LoopbackHttpServer::baseUrl() const {
-    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()));
+bool HttpExchange::hasHeader(const QByteArray &name) const {
+    for (const auto &h : headers)
+        if (h.first.compare(name, Qt::CaseInsensitive) == 0) return true;
+    return false;
 }
 
-void LoopbackHttpServer::serve(QTcpSocket *socket) {
-    auto buffer = std::make_shared<QByteArray>();
-    connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-    connect(socket, &QTcpSocket::readyRead, this, [this, socket, buffer] {
-        *buffer += socket->readAll();
-        const qsizetype end = buffer->indexOf("\r\n\r\n");
-        if (end < 0) return;
-        Request req;
-        const QList<QByteArray> lines = buffer->left(end).split('\n');
-        const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
-        req.method = first.value(0);
-        req.target = first.value(1);
-        for (int i = 1; i < lines.size(); ++i) {
-            const qsizetype colon = lines[i].indexOf(':');
-            if (colon > 0) req.headers.insert(lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed());
-        }
-        const qsizetype length = req.headers.value("content-length", "0").toLongLong();
-        if (buffer->size() < end + 4 + length) return;
-        req.body = buffer->mid(end + 4, length);
-        buffer->clear();
-        m_requests << req;
-        if (!m_responses.isEmpty()) m_last = m_responses.takeFirst();
-        const Response r = m_last;
-        if (r.silent) return;
-        QByteArray out = "HTTP/1.1 " + QByteArray::number(r.status) + " X\r\nContent-Type: application/json\r\n"
-                         "Connection: close\r\nContent-Length: " + QByteArray::number(r.body.size()) + "\r\n\r\n" + r.body;
-        socket->write(out);
-        socket->disconnectFromHost();
-    });
+LoopbackHttpServer::LoopbackHttpServer(Handler handler) : m_handler(std::move(handler)) {
+    m_port = listen(QHostAddress::LocalHost, 0);
+}
+
+QString LoopbackHttpServer::baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
+
+QList<HttpExchange> LoopbackHttpServer::requests() const {
+    QMutexLocker lock(&m_mutex);
+    return m_requests;
+}
+
+void LoopbackHttpServer::setHandler(Handler handler) {
+    QMutexLocker lock(&m_mutex);
+    m_handler = std::move(handler);
+}
+
+bool LoopbackHttpServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) {
+    HttpExchange ex;
+    ex.method = methodName(request.method());
+    ex.path = request.url().path();
+    ex.rawTarget = QString::fromUtf8(request.url().toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority));
+    ex.query = request.query();
+    ex.headers = request.headers();
+    ex.body = request.body();
+    Handler handler;
+    {
+        QMutexLocker lock(&m_mutex);
+        m_requests << ex;
+        handler = m_handler;
+    }
+    const HttpAnswer answer = handler ? handler(ex) : HttpAnswer{404, "{}"};
+    if (answer.silent) return true; // the socket stays open and nothing is ever sent
+    QHttpServerResponder responder = makeResponder(request, socket);
+    responder.writeStatusLine(QHttpServerResponder::StatusCode(answer.status));
+    if (!answer.contentType.isEmpty()) responder.writeHeader("Content-Type", answer.contentType);
+    responder.writeHeader("Content-Length", QByteArray::number(answer.body.size()));
+    responder.writeBody(answer.body);
+    return true;
 }

@@ -1,41 +1,53 @@
 #pragma once
-// A small HTTP/1.1 server on 127.0.0.1 for clients of outside web services: it records every
-// request and answers with the next scripted response, or keeps the connection silent to let a
-// client time out.
+// An HTTP server on 127.0.0.1 for tests of the HTTP-based sessions and probes. A handler
+// answers every request; every request is recorded as it arrived. An answer marked silent is
+// never sent, so the client runs into its time limit.
+#include <QAbstractHttpServer>
 #include <QByteArray>
-#include <QHash>
 #include <QList>
-#include <QObject>
+#include <QMutex>
+#include <QPair>
 #include <QString>
-#include <QTcpServer>
-#include <QUrl>
+#include <QUrlQuery>
+#include <functional>
 
-class LoopbackHttpServer : public QObject {
-    Q_OBJECT
+struct HttpExchange {
+    QByteArray method; // "GET", "POST", ...
+    QString path;      // decoded path, e.g. "/v1/projects/p/databases/(default)/documents"
+    QString rawTarget; // path and query as sent
+    QUrlQuery query;
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+
+    // The value of a header (case-insensitive name); empty when absent.
+    QByteArray header(const QByteArray &name) const;
+    bool hasHeader(const QByteArray &name) const;
+};
+
+struct HttpAnswer {
+    int status = 200;
+    QByteArray body;
+    QByteArray contentType = "application/json"; // empty: no Content-Type header
+    bool silent = false;
+};
+
+class LoopbackHttpServer : public QAbstractHttpServer {
 public:
-    struct Request {
-        QByteArray method;
-        QByteArray target;  // path and query as sent
-        QHash<QByteArray, QByteArray> headers;  // lower-cased names
-        QByteArray body;
-    };
-    struct Response {
-        int status = 200;
-        QByteArray body;
-        bool silent = false;  // never answer
-    };
+    using Handler = std::function<HttpAnswer(const HttpExchange &)>;
+    explicit LoopbackHttpServer(Handler handler);
 
-    LoopbackHttpServer();
-    QUrl baseUrl() const;
-    // Answers in order; once they are used up the last one repeats (404 before any).
-    void respond(Response r) { m_responses << r; }
-    void respondJson(int status, const QByteArray &body) { respond({status, body, false}); }
-    const QList<Request> &requests() const { return m_requests; }
+    int port() const { return m_port; }
+    QString baseUrl() const; // "http://127.0.0.1:<port>"
+    QList<HttpExchange> requests() const;
+    void setHandler(Handler handler);
+
+protected:
+    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
+    void missingHandler(const QHttpServerRequest &, QTcpSocket *) override {}
 
 private:
-    void serve(class QTcpSocket *socket);
-    QTcpServer m_server;
-    QList<Response> m_responses;
-    Response m_last{404, "{}", false};
-    QList<Request> m_requests;
+    mutable QMutex m_mutex;
+    Handler m_handler;
+    QList<HttpExchange> m_requests;
+    int m_port = 0;
 };

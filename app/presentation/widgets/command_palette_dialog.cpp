@@ -21,8 +21,6 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "core/utils/store.h"
-#include "core/utils/store_registry.h"
-#include "presentation/providers/active_session_provider.h"
 
 namespace CommandPalette {
 
@@ -221,14 +219,6 @@ std::vector<PaletteSessionRow> sessionRows(const PaletteSessions &sessions, cons
         row.icon = QStringLiteral("terminal");
         out.push_back(row);
     }
-    return out;
-}
-
-PaletteSessions sessionsOf(const ActiveSessionProvider &registry) {
-    PaletteSessions out;
-    for (const ActiveDbSession &s : registry.sessions()) out.db.push_back(s.profile);
-    for (const auto &tab : registry.allSshSessions())
-        if (tab) out.ssh.push_back({tab->profile(), tab->isConnected()});
     return out;
 }
 
@@ -540,11 +530,6 @@ CommandPaletteDialog::CommandPaletteDialog(QWidget *host, QList<NavItem> items, 
         m_highlight = 0;
         rebuild();
     });
-    if (!m_sessionSource && !sessionStore && StoreRegistry::current()) {
-        ActiveSessionProvider *registry = &stores<ActiveSessionProvider>();
-        m_sessionSource = [registry] { return CommandPalette::sessionsOf(*registry); };
-        sessionStore = registry;
-    }
     if (sessionStore) connect(sessionStore, &Store::changed, this, [this] { rebuild(); });
 
     m_opacity = new QGraphicsOpacityEffect(m_frame);

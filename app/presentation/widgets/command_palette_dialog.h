@@ -19,7 +19,6 @@ class QVBoxLayout;
 class QVariantAnimation;
 class QGraphicsOpacityEffect;
 class Store;
-class ActiveSessionProvider;
 
 struct PaletteMeta {
     QString desc;
@@ -79,8 +78,6 @@ bool matchesAtWordStart(const QString &text, const QString &query);
 QList<PaletteItem> filteredItems(const QList<NavItem> &items, int currentIndex, const QHash<int, int> &usageCounts,
                                  const QString &query);
 std::vector<PaletteSessionRow> sessionRows(const PaletteSessions &sessions, const QString &query);
-// The live database and SSH sessions of the registry, in its order.
-PaletteSessions sessionsOf(const ActiveSessionProvider &registry);
 // Grouped by category (first occurrence order) when `grouped`, else one section without heading.
 QList<PaletteSection> sections(const QList<PaletteItem> &filtered, bool grouped);
 } // namespace CommandPalette
@@ -91,8 +88,7 @@ public:
     using SessionSource = std::function<PaletteSessions()>;
 
     // `sessions` is asked on every rebuild; `sessionStore`, when given, rebuilds the palette on
-    // its notifications. Without either, the palette lists the application's ActiveSessionProvider
-    // and follows it.
+    // its notifications.
     CommandPaletteDialog(QWidget *host, QList<NavItem> items, int currentIndex, std::function<void(int)> onSelect,
                          std::function<void(const QString &)> onOpenSsh, std::function<void(const QString &)> onOpenDb,
                          QHash<int, int> usageCounts, SessionSource sessions = {}, Store *sessionStore = nullptr);

@@ -113,9 +113,8 @@ TEST_F(ApiKeyInputTest, TestingStoresTheKeyFirstAndShowsTheResult) {
               "❌ Koneksi gagal: API Key belum diset. Silakan atur di Settings → AI Assistant.");
     EXPECT_FALSE(input->isTesting());
 
-    LoopbackHttpServer server;
-    server.respondJson(200, R"({"choices":[{"message":{"content":"OK"}}]})");
-    AiService::setBaseUrlForTesting(AiProviderType::groq, server.baseUrl());
+    LoopbackHttpServer server([](const HttpExchange &) { return HttpAnswer{200, R"({"choices":[{"message":{"content":"OK"}}]})"}; });
+    AiService::setBaseUrlForTesting(AiProviderType::groq, QUrl(server.baseUrl()));
     input->keyField()->setText(" gsk-live ");
     QSignalSpy tested(input, &SettingsApiKeyInput::tested);
     input->test();
@@ -123,7 +122,7 @@ TEST_F(ApiKeyInputTest, TestingStoresTheKeyFirstAndShowsTheResult) {
     EXPECT_FALSE(input->findChild<QPushButton *>("apiKeyTest")->isEnabled());
     ASSERT_TRUE(arrived(tested));
     EXPECT_EQ(input->statusText(), "✅ Berhasil! Response: OK");
-    EXPECT_EQ(server.requests().last().headers.value("authorization"), "Bearer gsk-live");
+    EXPECT_EQ(server.requests().last().header("authorization"), "Bearer gsk-live");
     EXPECT_EQ(storedKey(AiProviderType::groq), "gsk-live");
     EXPECT_TRUE(FloatingMessage::current(input).isEmpty());  // testing saves without the message
 

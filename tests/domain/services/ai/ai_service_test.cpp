@@ -7,7 +7,7 @@
 
 namespace {
 
-Json bodyOf(const LoopbackHttpServer::Request &r) { return *json::parse(QString::fromUtf8(r.body)); }
+Json bodyOf(const HttpExchange &r) { return *json::parse(QString::fromUtf8(r.body)); }
 
 class AiServiceTest : public ::testing::Test {
 protected:
@@ -16,7 +16,7 @@ protected:
         AiService::setTimeoutsForTesting(60000, 15000);
     }
     AiProviderConfig config(AiProviderType type) {
-        AiService::setBaseUrlForTesting(type, server.baseUrl());
+        AiService::setBaseUrlForTesting(type, QUrl(server.baseUrl()));
         AiProviderConfig c(type);
         c.apiKey = "sk-test";
         return c;
@@ -31,7 +31,15 @@ protected:
             return "!" + e.message();
         }
     }
-    LoopbackHttpServer server;
+    // Answers in order; once they are used up the last one repeats.
+    void respondJson(int status, const QByteArray &body) { answers << HttpAnswer{status, body}; }
+    void respondSilently() { answers << HttpAnswer{200, {}, "application/json", true}; }
+    QList<HttpAnswer> answers;
+    HttpAnswer last{404, "{}"};
+    LoopbackHttpServer server{[this](const HttpExchange &) {
+        if (!answers.isEmpty()) last = answers.takeFirst();
+        return last;
+    }};
 };
 
 TEST(AiServiceText, CleanTextDropsReasoning) {
@@ -59,13 +67,13 @@ TEST_F(AiServiceTest, EmptyKeyFailsBeforeAnyRequest) {
 }
 
 TEST_F(AiServiceTest, ChatCompletionsRequestAndAnswer) {
-    server.respondJson(200, R"({"choices":[{"message":{"content":[{"text":"Hel"},{"content":"lo"}]}}]})");
+    respondJson(200, R"({"choices":[{"message":{"content":[{"text":"Hel"},{"content":"lo"}]}}]})");
     const AiProviderConfig c = config(AiProviderType::groq);
     EXPECT_EQ(send(c, {AiMessage::system("ignored"), AiMessage::user("q"), AiMessage::assistant("a")}, "  "), "Hello");
     ASSERT_EQ(server.requests().size(), 1);
     const auto &r = server.requests()[0];
-    EXPECT_EQ(r.target, "/openai/v1/chat/completions");
-    EXPECT_EQ(r.headers.value("authorization"), "Bearer sk-test");
+    EXPECT_EQ(r.path, "/openai/v1/chat/completions");
+    EXPECT_EQ(r.header("authorization"), "Bearer sk-test");
     const Json b = bodyOf(r);
     EXPECT_EQ(b["model"], "meta-llama/llama-4-scout-17b-16e-instruct");
     EXPECT_EQ(b["max_tokens"], 8192);
@@ -76,23 +84,22 @@ TEST_F(AiServiceTest, ChatCompletionsRequestAndAnswer) {
 }
 
 TEST_F(AiServiceTest, ClaudeAndGeminiRequestForms) {
-    server.respondJson(200, R"({"content":[{"type":"text","text":"<think>x</think>ok"},{"type":"tool_use","text":"no"}]})");
+    respondJson(200, R"({"content":[{"type":"text","text":"<think>x</think>ok"},{"type":"tool_use","text":"no"}]})");
     const AiProviderConfig claude = config(AiProviderType::claude);
     EXPECT_EQ(send(claude, {AiMessage::user("q")}, "Be brief"), "ok");
     const auto &cr = server.requests().last();
-    EXPECT_EQ(cr.target, "/v1/messages");
-    EXPECT_EQ(cr.headers.value("x-api-key"), "sk-test");
-    EXPECT_EQ(cr.headers.value("anthropic-version"), "2023-06-01");
+    EXPECT_EQ(cr.path, "/v1/messages");
+    EXPECT_EQ(cr.header("x-api-key"), "sk-test");
+    EXPECT_EQ(cr.header("anthropic-version"), "2023-06-01");
     EXPECT_EQ(bodyOf(cr)["system"], "Be brief");
 
-    server.respondJson(200, R"({"candidates":[{"content":{"parts":[{"text":"think","thought":true},{"text":"Hi"}]}}]})");
+    respondJson(200, R"({"candidates":[{"content":{"parts":[{"text":"think","thought":true},{"text":"Hi"}]}}]})");
     const AiProviderConfig gemini = config(AiProviderType::gemini);
     EXPECT_EQ(send(gemini, {AiMessage::user("q"), AiMessage::assistant("a")}), "Hi");
     const auto &gr = server.requests().last();
-    const QUrl url(QString::fromLatin1(gr.target));
-    EXPECT_EQ(url.path(), "/v1beta/models/gemini-2.0-flash:generateContent");
-    EXPECT_EQ(QUrlQuery(url).queryItemValue("key"), "sk-test");
-    EXPECT_FALSE(gr.headers.contains("authorization"));
+    EXPECT_EQ(gr.path, "/v1beta/models/gemini-2.0-flash:generateContent");
+    EXPECT_EQ(gr.query.queryItemValue("key"), "sk-test");
+    EXPECT_FALSE(gr.hasHeader("authorization"));
     const Json b = bodyOf(gr);
     EXPECT_EQ(b["contents"][1]["role"], "model");
     EXPECT_EQ(b["generationConfig"]["maxOutputTokens"], 4096);
@@ -119,13 +126,13 @@ TEST_F(AiServiceTest, FailuresReadAsTheProviderTellsThem) {
         {AiProviderType::claude, 200, R"({"content":[],"stop_reason":"end_turn"})", "Claude: response kosong (end_turn)"},
     };
     for (const Case &c : cases) {
-        server.respondJson(c.status, c.body);
+        respondJson(c.status, c.body);
         EXPECT_EQ(send(config(c.type), {AiMessage::user("q")}), "!" + c.message) << c.body.toStdString();
     }
 }
 
 TEST_F(AiServiceTest, ProbeAnswersOrTimesOut) {
-    server.respondJson(200, R"({"choices":[{"message":{"content":"OK"}}]})");
+    respondJson(200, R"({"choices":[{"message":{"content":"OK"}}]})");
     const AiProviderConfig c = config(AiProviderType::openai);
     QFuture<QString> ok = AiService::testConnection(c);
     ASSERT_TRUE(async::waitFor(ok, 5000));
@@ -133,7 +140,7 @@ TEST_F(AiServiceTest, ProbeAnswersOrTimesOut) {
     EXPECT_EQ(bodyOf(server.requests().last())["messages"][1]["content"], "Reply with \"OK\" only.");
 
     AiService::setTimeoutsForTesting(60000, 300);
-    server.respond({200, {}, true});
+    respondSilently();
     QFuture<QString> slow = AiService::testConnection(c);
     ASSERT_TRUE(async::waitFor(slow, 5000));
     try {
