@@ -16,6 +16,7 @@
 #include "core/theme/material_icons.h"
 #include "core/utils/async.h"
 #include "presentation/providers/ai_assistant_provider.h"
+#include "presentation/widgets/styled_label.h"
 
 namespace {
 
@@ -27,16 +28,6 @@ QString idHint(AiProviderType type) {
     case AiProviderType::gemini: break;
     }
     return QStringLiteral("mis. gemini-2.5-pro");
-}
-
-QLabel *text(const QString &t, const QColor &color, int px, int weight, QWidget *parent) {
-    auto *l = new QLabel(t, parent);
-    QFont f = l->font();
-    f.setPixelSize(px);
-    f.setWeight(QFont::Weight(weight));
-    l->setFont(f);
-    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(AppTheme::css(color)));
-    return l;
 }
 
 // One custom model: a radio mark, the id and a delete button; a click picks it.
@@ -131,7 +122,7 @@ AiCustomModelDialog::AiCustomModelDialog(AiAssistantProvider &store, QWidget *pa
 
     auto *title = new QHBoxLayout;
     title->setSpacing(10);
-    auto *glyph = text(AiProviders::glyph(config.type), accent, 16, 700, this);
+    auto *glyph = styledLabel(AiProviders::glyph(config.type), accent, 16, 700, this);
     glyph->setFixedSize(30, 30);
     glyph->setAlignment(Qt::AlignCenter);
     glyph->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 8px;")
@@ -139,8 +130,8 @@ AiCustomModelDialog::AiCustomModelDialog(AiAssistantProvider &store, QWidget *pa
     title->addWidget(glyph);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(0);
-    titles->addWidget(text(QStringLiteral("Model Custom"), c.onSurface, 15, 700, this));
-    titles->addWidget(text(AiProviders::displayName(config.type), c.onSurfaceVariant, 11, 400, this));
+    titles->addWidget(styledLabel(QStringLiteral("Model Custom"), c.onSurface, 15, 700, this));
+    titles->addWidget(styledLabel(AiProviders::displayName(config.type), c.onSurfaceVariant, 11, 400, this));
     title->addLayout(titles, 1);
     col->addLayout(title);
 
@@ -153,7 +144,7 @@ AiCustomModelDialog::AiCustomModelDialog(AiAssistantProvider &store, QWidget *pa
     m_field->setPlaceholderText(idHint(config.type));
     connect(m_field, &QLineEdit::returnPressed, this, &AiCustomModelDialog::add);
     fieldCol->addWidget(m_field);
-    m_error = text(QString(), c.error, 11, 400, this);
+    m_error = styledLabel(QString(), c.error, 11, 400, this);
     m_error->setObjectName(QStringLiteral("customModelError"));
     m_error->hide();
     fieldCol->addWidget(m_error);
@@ -166,7 +157,7 @@ AiCustomModelDialog::AiCustomModelDialog(AiAssistantProvider &store, QWidget *pa
     connect(addButton, &QPushButton::clicked, this, &AiCustomModelDialog::add);
     addRow->addWidget(addButton, 0, Qt::AlignTop);
     col->addLayout(addRow);
-    auto *help = text(QStringLiteral("Ketik model ID persis seperti di dokumentasi provider. Model langsung dipakai setelah ditambahkan."),
+    auto *help = styledLabel(QStringLiteral("Ketik model ID persis seperti di dokumentasi provider. Model langsung dipakai setelah ditambahkan."),
                       c.onSurfaceVariant, 11, 400, this);
     help->setWordWrap(true);
     col->addWidget(help);
@@ -237,7 +228,7 @@ void AiCustomModelDialog::rebuild() {
     m_listBox->setVisible(!config.customModels.isEmpty());
     if (config.customModels.isEmpty()) return;
     const QColor accent = QColor::fromRgba(config.accentColor());
-    auto *heading = text(QStringLiteral("MODEL CUSTOM (%1)").arg(config.customModels.size()), c.onSurfaceVariant, 10, 700, m_listBox);
+    auto *heading = styledLabel(QStringLiteral("MODEL CUSTOM (%1)").arg(config.customModels.size()), c.onSurfaceVariant, 10, 700, m_listBox);
     heading->setObjectName(QStringLiteral("customModelHeading"));
     m_listLayout->addWidget(heading);
     auto *scroll = new QScrollArea(m_listBox);

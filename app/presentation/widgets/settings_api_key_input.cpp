@@ -19,6 +19,7 @@
 #include "presentation/widgets/ai_model_picker.h"
 #include "presentation/widgets/busy_spinner.h"
 #include "presentation/widgets/floating_message.h"
+#include "presentation/widgets/styled_label.h"
 
 namespace {
 
@@ -26,20 +27,6 @@ const QColor kSuccess(0xFF10B981);
 const QColor kRedAccent(0xFFFF5252);
 
 QColor accentOf(AiProviderType type) { return QColor::fromRgba(AiProviders::accentColor(type)); }
-
-QLabel *text(const QString &t, const QColor &color, int px, int weight, QWidget *parent) {
-    auto *l = new QLabel(t, parent);
-    QFont f = l->font();
-    f.setPixelSize(px);
-    f.setWeight(QFont::Weight(weight));
-    l->setFont(f);
-    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(AppTheme::css(color)));
-    return l;
-}
-
-void setColor(QLabel *l, const QColor &color) {
-    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(AppTheme::css(color)));
-}
 
 QString defaultKeyPage(AiProviderType type) {
     switch (type) {
@@ -71,16 +58,16 @@ SettingsApiKeyInput::SettingsApiKeyInput(QWidget *parent, AiAssistantProvider *s
 
     auto *header = new QHBoxLayout;
     header->setSpacing(10);
-    m_glyph = text(QString(), Qt::black, 16, 700, this);
+    m_glyph = styledLabel(QString(), Qt::black, 16, 700, this);
     m_glyph->setFixedSize(30, 30);
     m_glyph->setAlignment(Qt::AlignCenter);
     header->addWidget(m_glyph);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(1);
-    m_title = text(QString(), c.onSurface, 13, 600, this);
+    m_title = styledLabel(QString(), c.onSurface, 13, 600, this);
     m_title->setObjectName(QStringLiteral("apiKeyTitle"));
     titles->addWidget(m_title);
-    m_keyState = text(QString(), c.outline, 11, 500, this);
+    m_keyState = styledLabel(QString(), c.outline, 11, 500, this);
     m_keyState->setObjectName(QStringLiteral("apiKeyState"));
     titles->addWidget(m_keyState);
     header->addLayout(titles, 1);
@@ -141,7 +128,7 @@ SettingsApiKeyInput::SettingsApiKeyInput(QWidget *parent, AiAssistantProvider *s
     m_keyPage->setCursor(Qt::PointingHandCursor);
     connect(m_keyPage, &QPushButton::clicked, this, &SettingsApiKeyInput::openKeyPage);
     actions->addWidget(m_keyPage);
-    m_statusLabel = text(QString(), kSuccess, 11, 500, this);
+    m_statusLabel = styledLabel(QString(), kSuccess, 11, 500, this);
     m_statusLabel->setObjectName(QStringLiteral("apiKeyStatus"));
     m_statusLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_statusLabel->installEventFilter(this);  // cut again to its new width
@@ -192,7 +179,7 @@ void SettingsApiKeyInput::refreshHeader() {
     const AiProviderConfig config = m_store.activeConfig();
     const bool stored = !config.apiKey.isEmpty();
     m_keyState->setText(stored ? QStringLiteral("● API Key sudah diset") : QStringLiteral("○ Belum diset"));
-    setColor(m_keyState, stored ? kSuccess : AppTheme::colors().outline);
+    setLabelColor(m_keyState, stored ? kSuccess : AppTheme::colors().outline);
 
     const QColor accent = accentOf(m_type);
     const QString shortLabel = aiModelShortLabel(config.model);
@@ -225,7 +212,7 @@ void SettingsApiKeyInput::refreshStatus() {
     m_statusLabel->setVisible(!m_status.isEmpty());
     m_statusLabel->setText(QFontMetrics(m_statusLabel->font()).elidedText(m_status, Qt::ElideRight, m_statusLabel->width()));
     m_statusLabel->setToolTip(m_status);
-    setColor(m_statusLabel, m_status.startsWith(QStringLiteral("✅")) ? kSuccess : kRedAccent);
+    setLabelColor(m_statusLabel, m_status.startsWith(QStringLiteral("✅")) ? kSuccess : kRedAccent);
 }
 
 void SettingsApiKeyInput::refreshTestButton() {

@@ -6,7 +6,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QScreen>
+#include <QVBoxLayout>
 
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
@@ -87,6 +89,23 @@ void TopbarPopupFrame::showUnderAnchor() {
     }
     move(at);
     show();
+}
+
+TopbarPopupFrame *TopbarPopupFrame::open(QWidget *anchor, int width, const QString &objectName,
+                                         std::function<void()> onFullView, const Builder &build) {
+    auto *frame = new TopbarPopupFrame(anchor, width);
+    frame->setObjectName(objectName);
+    auto *layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(0, 0, 0, 0);
+    QPointer<TopbarPopupFrame> guard = frame;
+    layout->addWidget(build(
+        [guard, onFullView = std::move(onFullView)] {
+            if (guard) guard->close();
+            if (onFullView) onFullView();
+        },
+        frame));
+    frame->showUnderAnchor();
+    return frame;
 }
 
 void TopbarPopupFrame::paintEvent(QPaintEvent *) {

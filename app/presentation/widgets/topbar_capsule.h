@@ -5,6 +5,7 @@
 #include <QFrame>
 #include <QString>
 #include <QWidget>
+#include <functional>
 
 class QLabel;
 
@@ -45,6 +46,12 @@ class TopbarPopupFrame : public QFrame {
 public:
     explicit TopbarPopupFrame(QWidget *anchor, int width = 280);
     void showUnderAnchor();
+
+    // Shows a new frame under `anchor` holding what `build` makes (parented to the frame). The
+    // action handed to `build` closes the frame, then runs `onFullView`.
+    using Builder = std::function<QWidget *(std::function<void()> closeThenFullView, QWidget *frame)>;
+    static TopbarPopupFrame *open(QWidget *anchor, int width, const QString &objectName,
+                                  std::function<void()> onFullView, const Builder &build);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -18,6 +18,7 @@
 #include "core/theme/material_icons.h"
 #include "presentation/widgets/busy_spinner.h"
 #include "presentation/widgets/floating_message.h"
+#include "presentation/widgets/styled_label.h"
 #include "presentation/widgets/topbar_capsule.h"
 
 namespace {
@@ -42,16 +43,6 @@ QFont pillFont(const QFont &base) {
     return f;
 }
 
-QLabel *textLabel(const QString &t, const QColor &color, int px, int weight, QWidget *parent) {
-    auto *l = new QLabel(t, parent);
-    QFont f = l->font();
-    f.setPixelSize(px);
-    f.setWeight(QFont::Weight(weight));
-    l->setFont(f);
-    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(AppTheme::css(color)));
-    return l;
-}
-
 QFrame *divider(QWidget *parent) {
     auto *d = new QFrame(parent);
     d->setFixedHeight(1);
@@ -60,7 +51,7 @@ QFrame *divider(QWidget *parent) {
 }
 
 QLabel *sectionTitle(const QString &t, QWidget *parent) {
-    auto *l = textLabel(t, AppTheme::colors().onSurfaceVariant, 11, 700, parent);
+    auto *l = styledLabel(t, AppTheme::colors().onSurfaceVariant, 11, 700, parent);
     QFont f = l->font();
     f.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
     l->setFont(f);
@@ -82,7 +73,7 @@ public:
         auto *i = new QLabel(this);
         i->setPixmap(MaterialIcons::pixmap(icon, m_action ? c.primary : color, 16, devicePixelRatioF()));
         row->addWidget(i);
-        auto *l = textLabel(text, color, 12, 500, this);
+        auto *l = styledLabel(text, color, 12, 500, this);
         l->setObjectName(QStringLiteral("presetText"));
         row->addWidget(l, 1);
         setAttribute(Qt::WA_Hover);
@@ -203,7 +194,7 @@ SystemMonitorPopup::SystemMonitorPopup(SystemMonitorService &service, std::funct
     auto *icon = new QLabel(this);
     icon->setPixmap(MaterialIcons::pixmap(QStringLiteral("speed"), c.primary, 18, devicePixelRatioF()));
     header->addWidget(icon);
-    header->addWidget(textLabel(QStringLiteral("System Monitor"), c.onSurface, 13, 700, this), 1);
+    header->addWidget(styledLabel(QStringLiteral("System Monitor"), c.onSurface, 13, 700, this), 1);
     auto *full = new QToolButton(this);
     full->setObjectName(QStringLiteral("monitorFullView"));
     full->setAutoRaise(true);
@@ -291,8 +282,8 @@ QWidget *SystemMonitorPopup::tempTile(const QString &label, double celsius) {
     auto *col = new QVBoxLayout(tile);
     col->setContentsMargins(10, 8, 10, 8);
     col->setSpacing(2);
-    col->addWidget(textLabel(label, c.onSurfaceVariant, 10, 500, tile));
-    auto *value = textLabel(QString::number(celsius, 'f', 1) + QStringLiteral(" °C"), color, 16, 700, tile);
+    col->addWidget(styledLabel(label, c.onSurfaceVariant, 10, 500, tile));
+    auto *value = styledLabel(QString::number(celsius, 'f', 1) + QStringLiteral(" °C"), color, 16, 700, tile);
     value->setObjectName(label == QLatin1String("CPU") ? QStringLiteral("cpuTempValue") : QStringLiteral("gpuTempValue"));
     col->addWidget(value);
     return tile;
@@ -308,16 +299,16 @@ QWidget *SystemMonitorPopup::fanRow(const FanInfo &fan) {
     auto *i = new QLabel(row);
     i->setPixmap(MaterialIcons::pixmap(QStringLiteral("cyclone"), c.onSurfaceVariant, 15, devicePixelRatioF()));
     l->addWidget(i);
-    auto *name = textLabel(fan.name, c.onSurface, 12, 500, row);
+    auto *name = styledLabel(fan.name, c.onSurface, 12, 500, row);
     name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     l->addWidget(name, 1);
-    auto *rpm = textLabel(QString::number(fan.currentRpm), c.primary, 12, 700, row);
+    auto *rpm = styledLabel(QString::number(fan.currentRpm), c.primary, 12, 700, row);
     rpm->setFont(tabularFont(rpm->font()));
     rpm->setObjectName(QStringLiteral("fanRpm"));
     l->addWidget(rpm);
-    l->addWidget(textLabel(QStringLiteral("RPM"), c.onSurfaceVariant, 9, 500, row));
+    l->addWidget(styledLabel(QStringLiteral("RPM"), c.onSurfaceVariant, 9, 500, row));
     if (fan.mode == 1) {
-        auto *m = textLabel(QStringLiteral("M"), Qt::white, 9, 700, row);
+        auto *m = styledLabel(QStringLiteral("M"), Qt::white, 9, 700, row);
         m->setObjectName(QStringLiteral("manualBadge"));
         m->setStyleSheet(QStringLiteral("color: white; background: %1; border-radius: 4px; padding: 0 4px;").arg(AppTheme::css(kOrange600)));
         l->addWidget(m);
@@ -346,9 +337,9 @@ QWidget *SystemMonitorPopup::customSlider() {
     auto *i = new QLabel(box);
     i->setPixmap(MaterialIcons::pixmap(QStringLiteral("tune"), c.primary, 16, devicePixelRatioF()));
     title->addWidget(i);
-    title->addWidget(textLabel(QStringLiteral("Custom"), c.onSurface, 12, 500, box), 1);
+    title->addWidget(styledLabel(QStringLiteral("Custom"), c.onSurface, 12, 500, box), 1);
     const int value = *sliderSpeed();
-    m_sliderBadge = textLabel(QString::number(value) + QStringLiteral(" RPM"), c.primary, 10, 700, box);
+    m_sliderBadge = styledLabel(QString::number(value) + QStringLiteral(" RPM"), c.primary, 10, 700, box);
     m_sliderBadge->setObjectName(QStringLiteral("sliderBadge"));
     m_sliderBadge->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 6px; padding: 1px 6px;")
                                      .arg(AppTheme::css(c.primary), AppTheme::css(AppTheme::withOpacity(c.primary, 0.12))));
@@ -412,7 +403,7 @@ void SystemMonitorPopup::rebuild() {
     }
     m_bodyLayout->addWidget(fanHead);
     if (m_fans.isEmpty()) {
-        auto *none = textLabel(QStringLiteral("Tidak ada fan terdeteksi."), c.onSurfaceVariant, 11, 400, m_body);
+        auto *none = styledLabel(QStringLiteral("Tidak ada fan terdeteksi."), c.onSurfaceVariant, 11, 400, m_body);
         none->setObjectName(QStringLiteral("noFans"));
         QFont f = none->font();
         f.setItalic(true);
@@ -613,18 +604,9 @@ void TopbarSystemStats::mouseReleaseEvent(QMouseEvent *e) {
 
 void TopbarSystemStats::openPopup() {
     if (m_frame) m_frame->close();
-    m_frame = new TopbarPopupFrame(this, 320);
-    m_frame->setObjectName(QStringLiteral("systemMonitorPopupFrame"));
-    auto *layout = new QVBoxLayout(m_frame);
-    layout->setContentsMargins(0, 0, 0, 0);
-    QPointer<TopbarPopupFrame> frame = m_frame;
-    m_popup = new SystemMonitorPopup(
-        m_service,
-        [this, frame] {
-            if (frame) frame->close();
-            if (m_onOpenFullView) m_onOpenFullView();
-        },
-        this, m_frame);
-    layout->addWidget(m_popup);
-    m_frame->showUnderAnchor();
+    m_frame = TopbarPopupFrame::open(this, 320, QStringLiteral("systemMonitorPopupFrame"), m_onOpenFullView,
+                                     [this](std::function<void()> leave, QWidget *frame) -> QWidget * {
+                                         m_popup = new SystemMonitorPopup(m_service, std::move(leave), this, frame);
+                                         return m_popup;
+                                     });
 }
