@@ -204,7 +204,11 @@ DatabaseExplorerScreen::DatabaseExplorerScreen(ConnectionProfile profile, std::s
     }
 }
 
-DatabaseExplorerScreen::~DatabaseExplorerScreen() = default;
+DatabaseExplorerScreen::~DatabaseExplorerScreen() {
+    // Pages go with the screen; their going must not re-stack a screen that is being destroyed.
+    for (const auto &page : m_pages)
+        if (page) QObject::disconnect(page, nullptr, this, nullptr);
+}
 
 ActiveSessionProvider *DatabaseExplorerScreen::registry() const {
     StoreRegistry *r = StoreRegistry::current();
