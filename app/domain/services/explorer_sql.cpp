@@ -95,8 +95,7 @@ QString dependentTablesQuery(const QList<TableRef> &tables) {
                "UNION SELECT c.conrelid FROM pg_constraint c JOIN deps d ON c.confrelid = d.oid "
                "WHERE c.contype = 'f') "
                "SELECT DISTINCT n.nspname AS schema, r.relname AS name FROM deps "
-               "JOIN pg_class r ON r.oid = deps.oid JOIN pg_namespace n ON n.oid = r.relnamespace "
-               "WHERE NOT (deps.oid = ANY(%1)) ORDER BY 1, 2")
+               "JOIN pg_class r ON r.oid = deps.oid JOIN pg_namespace n ON n.oid = r.relnamespace ORDER BY 1, 2")
         .arg(roots);
 }
 
@@ -178,6 +177,15 @@ QString createDatabasePreview(const QString &name, bool withCharset, const QStri
     return QStringLiteral("CREATE DATABASE ") + BaseSession::quoteIdentifier(name, SqlDialect::mySql) +
            QStringLiteral("\n  CHARACTER SET ") + charset + QStringLiteral("\n  COLLATE ") + collation +
            QLatin1Char(';');
+}
+
+QString createSchemaSql(const QString &name) {
+    return QStringLiteral("CREATE SCHEMA ") + BaseSession::quoteIdentifier(name, SqlDialect::postgreSql);
+}
+
+QString dropSchemaSql(const QString &name) {
+    return QStringLiteral("DROP SCHEMA ") + BaseSession::quoteIdentifier(name, SqlDialect::postgreSql) +
+           QStringLiteral(" CASCADE");
 }
 
 // --- create table ---

@@ -56,7 +56,8 @@ QString insertTemplate(const Target &target, const TableRef &ref, const QStringL
 QString updateTemplate(const Target &target, const TableRef &ref, const QStringList &columns);
 
 // The tables that reference any of `tables` through foreign keys, directly or through
-// others (what TRUNCATE ... CASCADE would also empty), as rows of "schema" and "name".
+// others (what TRUNCATE ... CASCADE would also empty), as rows of "schema" and "name". The
+// given tables themselves appear when one of them references another (or itself).
 QString dependentTablesQuery(const QList<TableRef> &tables);
 
 // The query a view opens with in a new query tab.
@@ -84,6 +85,11 @@ QStringList collationsFor(const QString &charset);
 // The preview of the create-database dialog.
 QString createDatabasePreview(const QString &name, bool withCharset, const QString &charset,
                               const QString &collation);
+// A PostgreSQL profile that names a database lists that database's schemas as its databases:
+// there the dialogs create and drop schemas. Dropping takes the schema's objects with it, as
+// the typed confirmation says.
+QString createSchemaSql(const QString &name);
+QString dropSchemaSql(const QString &name);
 
 // --- create table ---
 

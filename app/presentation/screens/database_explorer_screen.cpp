@@ -23,6 +23,7 @@
 #include "core/utils/window_launcher.h"
 #include "domain/services/base_session.h"
 #include "domain/services/database_session.h"
+#include "domain/services/postgresql_session.h"
 #include "domain/services/session_factory.h"
 #include "domain/services/session_pool.h"
 #include "domain/services/sqlite_session.h"
@@ -38,6 +39,7 @@
 #include "presentation/widgets/explorer_ui.h"
 #include "presentation/widgets/floating_message.h"
 #include "presentation/widgets/floating_window_manager.h"
+#include "presentation/widgets/route_stack.h"
 
 namespace {
 
@@ -230,18 +232,23 @@ bool DatabaseExplorerScreen::isWide() const { return width() > kWideAbove; }
 ExplorerSql::Target DatabaseExplorerScreen::sqlTarget() const {
     ExplorerSql::Target t;
     BaseSession *s = m_session.get();
-    if (dynamic_cast<DatabaseSession *>(s)) t.dialect = SqlDialect::mySql;
-    else if (dynamic_cast<SQLiteSession *>(s)) t.dialect = SqlDialect::sqlite;
-    else if (s && SessionFactory::kindFor(m_profile.engine) == SessionKind::postgreSql) t.dialect = SqlDialect::postgreSql;
-    else t.dialect = SqlDialect::mySql;
-    t.browseAll = t.isPostgres() && m_profile.dbName.value_or(QString()).isEmpty();
+    if (auto *pg = dynamic_cast<PostgreSQLSession *>(s)) {
+        t.dialect = SqlDialect::postgreSql;
+        // Fixed when the session connected; before that the profile tells.
+        t.browseAll = pg->state() == SessionState::connected ? pg->isBrowseAll()
+                                                              : m_profile.dbName.value_or(QString()).isEmpty();
+    } else if (dynamic_cast<SQLiteSession *>(s)) {
+        t.dialect = SqlDialect::sqlite;
+    } else {
+        t.dialect = SqlDialect::mySql;
+    }
     return t;
 }
 
 QString DatabaseExplorerScreen::designerEngineLabel() const {
     BaseSession *s = m_session.get();
     if (dynamic_cast<DatabaseSession *>(s)) return QStringLiteral("MySQL");
-    if (sqlTarget().isPostgres()) return QStringLiteral("PostgreSQL");
+    if (dynamic_cast<PostgreSQLSession *>(s)) return QStringLiteral("PostgreSQL");
     return QStringLiteral("MongoDB");
 }
 
@@ -372,8 +379,7 @@ void DatabaseExplorerScreen::safeBack() {
         m_onBack();
         return;
     }
-    // Shown as a page of another stack: leaving closes it.
-    if (parentWidget() && testAttribute(Qt::WA_DeleteOnClose)) close();
+    emit backRequested();
 }
 
 QFuture<bool> DatabaseExplorerScreen::popOut() {
@@ -906,6 +912,12 @@ void DatabaseExplorerScreen::changeEvent(QEvent *event) {
 
 void DatabaseExplorerScreen::pushPage(QWidget *page) {
     if (!page) return;
+    if (RouteStack *stack = RouteStack::nearest(this)) {
+        stack->push(page);
+        return;
+    }
+    if (page->metaObject()->indexOfSignal("backRequested()") >= 0)
+        connect(page, SIGNAL(backRequested()), page, SLOT(close()));
     page->setParent(this);
     page->setAttribute(Qt::WA_DeleteOnClose);
     m_pages << page;

@@ -195,8 +195,11 @@ public:
     void showSchemaCardMenu(const QPoint &globalPos, const QString &schema);
 
     // --- pages ---
-    // Shows `page` over the workspace until it closes (close() with WA_DeleteOnClose, or delete).
+    // Shows `page` as a full page over the explorer: on the nearest route stack of the window
+    // when there is one, else over the workspace until the page asks to go back (its
+    // backRequested() signal), closes (WA_DeleteOnClose) or is deleted.
     void pushPage(QWidget *page);
+    // The page shown over the workspace when no route stack holds the explorer.
     QWidget *topPage() const;
     void openDrawer();
     void closeDrawer();
@@ -210,6 +213,8 @@ public:
 
 signals:
     void stateChanged();
+    // Leaving a screen shown as a page of a route stack: the stack closes it.
+    void backRequested();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -106,7 +106,6 @@ QFuture<void> DatabaseExplorerScreen::handleTableAction(const QString &ref, cons
     const std::optional<QString> schema = schemaOverride ? schemaOverride : m_activeSchema;
     if (!schema) return async::ready();
     const QString s = *schema;
-    const QString owner = QStringLiteral("db:") + m_profile.id;
     if (action == QLatin1String("open") || action == QLatin1String("browse")) {
         if (isWide()) openTableInTab(s, ref);
         else pushTool(ExplorerTools::tableDataScreen(m_session, s, ref, false));
@@ -121,22 +120,22 @@ QFuture<void> DatabaseExplorerScreen::handleTableAction(const QString &ref, cons
     } else if (action == QLatin1String("transfer")) {
         auto session = m_session;
         const QString engine = m_profile.engine;
-        FloatingWindowManager::instance().open(
+        FloatingWindowManager::instance().openForSession(
             [session, engine, s, ref] { return ExplorerTools::tableTransferScreen(session, engine, s, ref); }, this,
             QStringLiteral("swap_horiz"), QStringLiteral("transfer:") + s + QLatin1Char('.') + ref,
-            QStringLiteral("Transfer · ") + ref, owner);
+            QStringLiteral("Transfer · ") + ref, m_profile.id, session);
     } else if (action == QLatin1String("codegen")) {
         auto session = m_session;
-        FloatingWindowManager::instance().open(
+        FloatingWindowManager::instance().openForSession(
             [session, s, ref] { return ExplorerTools::dbCodegenScreen(session, s, ref); }, this,
             QStringLiteral("data_object"), QStringLiteral("codegen:") + s + QLatin1Char('.') + ref,
-            QStringLiteral("Code/Model · ") + ref, owner);
+            QStringLiteral("Code/Model · ") + ref, m_profile.id, session);
     } else if (action == QLatin1String("db_chat")) {
         auto session = m_session;
         const QString engine = m_profile.engine;
-        FloatingWindowManager::instance().open(
+        FloatingWindowManager::instance().openForSession(
             [session, s, engine] { return ExplorerTools::dbChatScreen(session, s, engine); }, this,
-            QStringLiteral("forum"), QStringLiteral("dbchat:") + s, QStringLiteral("Chat · ") + s, owner);
+            QStringLiteral("forum"), QStringLiteral("dbchat:") + s, QStringLiteral("Chat · ") + s, m_profile.id, session);
     } else if (action == QLatin1String("dbi")) {
         pushTool(ExplorerTools::dbiScreen(m_session, s, ref, m_profile.engine, m_profile.id));
     } else if (action == QLatin1String("open_sql")) {
@@ -281,7 +280,8 @@ void DatabaseExplorerScreen::confirmTruncate(const QString &contextSchema, const
     const TableRef t = ExplorerSql::parseTableRef(target, ref, contextSchema);
     const QString shown = fromTree ? ref : t.table;
     auto session = m_session;
-    auto ask = [this, target, t, shown, contextSchema, session](const QStringList &dependents) {
+    auto ask = [this, target, t, shown, contextSchema, session](QStringList dependents) {
+        dependents.removeAll(t.schema + QLatin1Char('.') + t.table); // a table that references itself
         QString message = tr_("dbx_truncate_msg_prefix") + QLatin1Char(' ') + quoted(shown) + QLatin1Char(' ') +
                           tr_("dbx_truncate_msg_suffix");
         if (!dependents.isEmpty())
@@ -377,9 +377,13 @@ void DatabaseExplorerScreen::bulkTruncate() {
     const QString database = *m_activeSchema;
     QList<TableRef> parsed;
     for (const QString &r : refs) parsed << ExplorerSql::parseTableRef(target, r, database);
-    auto ask = [this, refs, n, target, parsed](const QStringList &dependents) {
+    auto ask = [this, refs, n, target, parsed](QStringList dependents) {
+        // Tables of the selection that reference each other need CASCADE too, though it
+        // empties nothing more; only the tables outside the selection are worth naming.
+        const bool cascade = !dependents.isEmpty();
+        for (const TableRef &t : parsed) dependents.removeAll(t.schema + QLatin1Char('.') + t.table);
         QStringList statements;
-        for (const TableRef &t : parsed) statements << ExplorerSql::truncateSql(target, t, !dependents.isEmpty());
+        for (const TableRef &t : parsed) statements << ExplorerSql::truncateSql(target, t, cascade);
         const QString note =
             dependents.isEmpty()
                 ? QString()
@@ -480,6 +484,8 @@ void DatabaseExplorerScreen::showCreateDatabaseDialog() {
     const auto &c = AppTheme::colors();
     const QString engine = m_profile.engine;
     const bool withCharset = engine != QLatin1String("PostgreSQL") && engine != QLatin1String("MongoDB");
+    const auto target = sqlTarget();
+    const bool schemaMode = target.isPostgres() && !target.browseAll;
     auto *dialog = new Dialog(this, 400, QStringLiteral("explorerCreateDatabaseDialog"));
     {
         auto *title = dialog->setTitle(QString(), QString());
@@ -581,7 +587,8 @@ void DatabaseExplorerScreen::showCreateDatabaseDialog() {
             collations->setCurrentIndex(collations->findText(state->collation));
         }
         preview->setVisible(!name.isEmpty());
-        preview->setText(ExplorerSql::createDatabasePreview(name, withCharset, state->charset, state->collation));
+        preview->setText(schemaMode ? ExplorerSql::createSchemaSql(name) + QLatin1Char(';')
+                                    : ExplorerSql::createDatabasePreview(name, withCharset, state->charset, state->collation));
         create->setEnabled(!state->creating && !name.isEmpty() && ExplorerSql::isValidDbName(name));
         create->setText(state->creating ? tr_("dbx_creating") : tr_("dbx_create_database"));
     };
@@ -607,7 +614,8 @@ void DatabaseExplorerScreen::showCreateDatabaseDialog() {
         state->creating = true;
         refresh();
         auto session = m_session;
-        session->createDatabase(name, state->charset.trimmed(), state->collation.trimmed())
+        (schemaMode ? session->executeRawSql(ExplorerSql::createSchemaSql(name))
+                    : session->createDatabase(name, state->charset.trimmed(), state->collation.trimmed()))
             .then(this, [session] { return session->getDatabases(); })
             .unwrap()
             .then(this,
@@ -640,8 +648,10 @@ void DatabaseExplorerScreen::dropDatabase(const QString &name) {
     dialog->setTitle(QStringLiteral("delete"), tr_("dbx_drop_database"), c.error);
     QString message = tr_("dbx_drop_db_msg_prefix") + QLatin1Char(' ') + quoted(name) + QLatin1Char(' ') +
                       tr_("dbx_drop_db_msg_suffix");
+    const auto target = sqlTarget();
+    const bool schemaMode = target.isPostgres() && !target.browseAll;
     // The PostgreSQL family ends the other server sessions on the database before dropping it.
-    if (sqlTarget().isPostgres())
+    if (target.isPostgres() && !schemaMode)
         message += QStringLiteral("\n\n") +
                    localized(QStringLiteral("Semua koneksi lain ke database ini (aplikasi lain, pengguna lain) akan "
                                             "diputus terlebih dahulu."),
@@ -669,7 +679,7 @@ void DatabaseExplorerScreen::dropDatabase(const QString &name) {
         *dropping = true;
         refresh();
         auto session = m_session;
-        session->dropDatabase(name)
+        (schemaMode ? session->executeRawSql(ExplorerSql::dropSchemaSql(name)) : session->dropDatabase(name))
             .then(this, [session] { return session->getDatabases(); })
             .unwrap()
             .then(this,

@@ -36,46 +36,7 @@ protected:
 } // namespace
 
 QWidget *placeholder(const QString &tool, const QString &subtitle, bool embedded) {
-    const auto &c = AppTheme::colors();
-    auto *page = new QWidget;
-    page->setObjectName(QStringLiteral("explorerToolPlaceholder"));
-    page->setProperty("tool", tool);
-    page->setAttribute(Qt::WA_DeleteOnClose);
-    page->setAutoFillBackground(true);
-    auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(0, 0, 0, 0);
-    if (!embedded) {
-        auto *bar = new QWidget(page);
-        bar->setFixedHeight(48);
-        auto *row = new QHBoxLayout(bar);
-        row->setContentsMargins(8, 0, 12, 0);
-        auto *back = new QToolButton(bar);
-        back->setObjectName(QStringLiteral("placeholderBack"));
-        back->setIcon(MaterialIcons::icon(QStringLiteral("arrow_back"), c.onSurface, 20));
-        back->setAutoRaise(true);
-        QObject::connect(back, &QToolButton::clicked, page, &QWidget::close);
-        row->addWidget(back);
-        auto *title = new QLabel(tool, bar);
-        title->setStyleSheet(QStringLiteral("font-weight: 700; color: %1;").arg(AppTheme::css(c.onSurface)));
-        row->addWidget(title, 1);
-        column->addWidget(bar);
-    }
-    column->addStretch();
-    auto *icon = new QLabel(page);
-    icon->setAlignment(Qt::AlignCenter);
-    icon->setPixmap(MaterialIcons::pixmap(QStringLiteral("construction"), c.onSurfaceVariant, 40, 2.0));
-    column->addWidget(icon);
-    auto *name = new QLabel(tool, page);
-    name->setAlignment(Qt::AlignCenter);
-    name->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 15px; color: %1;").arg(AppTheme::css(c.onSurface)));
-    column->addWidget(name);
-    auto *sub = new QLabel(subtitle.isEmpty() ? QStringLiteral("Belum tersedia di versi ini.") : subtitle, page);
-    sub->setAlignment(Qt::AlignCenter);
-    sub->setWordWrap(true);
-    sub->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::css(c.onSurfaceVariant)));
-    column->addWidget(sub);
-    column->addStretch();
-    return page;
+    return new ExplorerToolPlaceholder(tool, subtitle, embedded);
 }
 
 // Placeholders: the tools below are built by their own issues, which replace these bodies.
@@ -157,3 +118,46 @@ void showImportWizard(QWidget *explorer, const SessionPtr &, const ConnectionPro
 }
 
 } // namespace ExplorerTools
+
+ExplorerToolPlaceholder::ExplorerToolPlaceholder(const QString &tool, const QString &subtitle, bool embedded) {
+    const auto &c = AppTheme::colors();
+    setObjectName(QStringLiteral("explorerToolPlaceholder"));
+    setProperty("tool", tool);
+    setWindowTitle(tool);
+    setAutoFillBackground(true);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    if (!embedded) {
+        auto *bar = new QWidget(this);
+        bar->setFixedHeight(48);
+        auto *row = new QHBoxLayout(bar);
+        row->setContentsMargins(8, 0, 12, 0);
+        auto *back = new QToolButton(bar);
+        back->setObjectName(QStringLiteral("placeholderBack"));
+        back->setIcon(MaterialIcons::icon(QStringLiteral("arrow_back"), c.onSurface, 20));
+        back->setAutoRaise(true);
+        connect(back, &QToolButton::clicked, this, &ExplorerToolPlaceholder::backRequested);
+        row->addWidget(back);
+        auto *title = new QLabel(tool, bar);
+        title->setStyleSheet(QStringLiteral("font-weight: 700; color: %1;").arg(AppTheme::css(c.onSurface)));
+        row->addWidget(title, 1);
+        column->addWidget(bar);
+    }
+    column->addStretch();
+    auto *icon = new QLabel(this);
+    icon->setAlignment(Qt::AlignCenter);
+    icon->setPixmap(MaterialIcons::pixmap(QStringLiteral("construction"), c.onSurfaceVariant, 40, 2.0));
+    column->addWidget(icon);
+    auto *name = new QLabel(tool, this);
+    name->setAlignment(Qt::AlignCenter);
+    name->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 15px; color: %1;").arg(AppTheme::css(c.onSurface)));
+    column->addWidget(name);
+    auto *sub = new QLabel(subtitle.isEmpty() ? QStringLiteral("Belum tersedia di versi ini.")
+                                              : subtitle + QStringLiteral("\nBelum tersedia di versi ini."),
+                           this);
+    sub->setAlignment(Qt::AlignCenter);
+    sub->setWordWrap(true);
+    sub->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::css(c.onSurfaceVariant)));
+    column->addWidget(sub);
+    column->addStretch();
+}

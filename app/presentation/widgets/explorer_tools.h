@@ -51,3 +51,14 @@ void showImportWizard(QWidget *explorer, const SessionPtr &session, const Connec
 QWidget *placeholder(const QString &tool, const QString &subtitle, bool embedded);
 
 } // namespace ExplorerTools
+
+// Placeholder: what a tool that is not built yet shows when the explorer opens it. As a page
+// its back arrow asks the route stack to close it.
+class ExplorerToolPlaceholder : public QWidget {
+    Q_OBJECT
+public:
+    ExplorerToolPlaceholder(const QString &tool, const QString &subtitle, bool embedded);
+
+Q_SIGNALS:
+    void backRequested();
+};

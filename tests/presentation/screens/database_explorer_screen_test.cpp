@@ -2,13 +2,16 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include "core/utils/json.h"
+#include "core/utils/window_launcher.h"
 #include "domain/services/sqlite_session.h"
 #include "platform/preferences.h"
 #include "presentation/screens/explorer_test_support.h"
@@ -18,6 +21,8 @@
 #include "presentation/widgets/explorer_tab_bar.h"
 #include "presentation/widgets/explorer_table_list.h"
 #include "presentation/widgets/explorer_table_panel.h"
+#include "presentation/widgets/explorer_ui.h"
+#include "presentation/widgets/route_stack.h"
 #include "support/qt_printers.h"
 #include "support/stub_session.h"
 #include "support/test_env.h"
@@ -216,6 +221,114 @@ TEST_F(ExplorerStateTest, CreateObjectTemplatesOpenAsNamedQueryTabs) {
     EXPECT_EQ(s->tabs()[1].title(), "New nothing");
     EXPECT_EQ(s->tabs()[1].sql, "-- Template tidak tersedia");
     EXPECT_EQ(s->activeTabIndex(), 1);
+}
+
+TEST_F(ExplorerStateTest, CreateDatabaseDialogFollowsTheProfilesEngine) {
+    struct Case {
+        QString engine;
+        bool charsets, pgNote;
+        QString preview;
+    } cases[] = {
+        {"MariaDB", true, false, "CREATE DATABASE `app`\n  CHARACTER SET utf8mb4\n  COLLATE utf8mb4_unicode_ci;"},
+        {"SQLite", true, false, "CREATE DATABASE `app`\n  CHARACTER SET utf8mb4\n  COLLATE utf8mb4_unicode_ci;"},
+        {"CockroachDB", true, false, "CREATE DATABASE `app`\n  CHARACTER SET utf8mb4\n  COLLATE utf8mb4_unicode_ci;"},
+        {"PostgreSQL", false, true, "CREATE DATABASE \"app\";"},
+        {"MongoDB", false, false, "CREATE DATABASE \"app\";"},
+    };
+    for (const Case &c : cases) {
+        auto s = open(stubProfile(c.engine));
+        s->show();
+        s->showCreateDatabaseDialog();
+        EXPECT_EQ(visible<QWidget>(s.get(), "charsetChip_utf8mb4") != nullptr, c.charsets) << c.engine.toStdString();
+        EXPECT_EQ(visible<QWidget>(s.get(), "pgEncodingNote") != nullptr, c.pgNote) << c.engine.toStdString();
+        EXPECT_FALSE(visible<QLabel>(s.get(), "databasePreview")) << "no preview before a name is typed";
+        type(s.get(), "databaseNameField", "app");
+        EXPECT_EQ(visible<QLabel>(s.get(), "databasePreview")->text(), c.preview) << c.engine.toStdString();
+        if (c.charsets) {
+            ASSERT_TRUE(click(s.get(), "charsetChip_ascii"));
+            auto *box = visible<QComboBox>(s.get(), "collationBox");
+            EXPECT_EQ(box->currentText(), "ascii_general_ci");
+            EXPECT_EQ(box->count(), 2);
+        }
+        type(s.get(), "databaseNameField", " app");
+        EXPECT_FALSE(button(s.get(), "dialogConfirm")->isEnabled()) << "a leading blank is not a valid name";
+    }
+}
+
+TEST_F(ExplorerStateTest, MongoProfilesGetNoQueryEntries) {
+    auto s = open(stubProfile("MongoDB"));
+    s->show();
+    EXPECT_FALSE(visible<QWidget>(s.get(), "topBarQuery"));
+    EXPECT_FALSE(visible<QWidget>(s.get(), "topBarExport")) << "no schema yet: no schema actions";
+    s->showSchemaMenuAt(QPoint(5, 5), "app");
+    EXPECT_EQ(menuKeys(s.get(), "explorerSchemaMenu"),
+              QStringList({"objects", "export", "import", "copy_name", "refresh", "drop"}));
+    ASSERT_TRUE(chooseMenu(s.get(), "explorerSchemaMenu", "copy_name"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "app");
+    EXPECT_EQ(message(s.get()), "Copied: app");
+    s->showSchemaSheet("app");
+    auto *sheet = visible<ExplorerUi::Sheet>(s.get(), "explorerSchemaSheet");
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->keys(), QStringList({"open", "export_sql", "import_sql", "refresh", "drop"}));
+    sheet->choose("open");
+    EXPECT_TRUE(s->expandedSchemas().contains("app")) << "the sheet closes and then runs the entry";
+    EXPECT_FALSE(visible<QWidget>(s.get(), "explorerSchemaSheet"));
+
+    auto sql = open(stubProfile("MySQL"));
+    sql->show();
+    EXPECT_TRUE(visible<QWidget>(sql.get(), "topBarQuery"));
+    sql->showSchemaMenuAt(QPoint(5, 5), "app");
+    EXPECT_EQ(menuKeys(sql.get(), "explorerSchemaMenu"),
+              QStringList({"objects", "query", "schema_compare", "data_compare", "export", "import", "copy_name",
+                           "refresh", "drop"}));
+    ASSERT_TRUE(chooseMenu(sql.get(), "explorerSchemaMenu", "query"));
+    ASSERT_EQ(sql->tabs().size(), 1);
+    EXPECT_TRUE(sql->tabs()[0].isQuery);
+    EXPECT_EQ(sql->tabs()[0].schema, "app");
+}
+
+TEST_F(ExplorerStateTest, PopOutStartsACompactWindowOfTheProfileOrSaysWhyNot) {
+    const ConnectionProfile profile = stubProfile();
+    auto s = open(profile);
+    s->show();
+    QStringList arguments;
+    WindowLauncher::setStarter([&](const WindowLauncher::StartRequest &r) {
+        arguments = r.arguments;
+        return true;
+    });
+    ASSERT_TRUE(click(s.get(), "topBarPopOut"));
+    ASSERT_TRUE(waitUntil([&] { return !arguments.isEmpty(); }));
+    EXPECT_TRUE(arguments.contains("--view=db_explorer"));
+    EXPECT_TRUE(arguments.contains("--compact"));
+    EXPECT_TRUE(arguments.contains("--profile=" + profile.id));
+
+    WindowLauncher::setStarter([](const WindowLauncher::StartRequest &) { return false; });
+    auto failed = s->popOut();
+    ASSERT_TRUE(finish(failed));
+    EXPECT_FALSE(failed.result());
+    EXPECT_EQ(message(s.get()), "Pop-out failed — make sure the app runs from the .app bundle");
+    WindowLauncher::setStarter({});
+}
+
+TEST_F(ExplorerStateTest, PagesGoOnTheRouteStackThatHoldsTheExplorer) {
+    auto *screen = new DatabaseExplorerScreen(stubProfile(), std::make_shared<StubSession>());
+    RouteStack stack(screen);
+    stack.resize(1000, 700);
+    stack.show();
+    ASSERT_TRUE(loaded(*screen));
+    screen->openNotebookForDatabase("shop");
+    ASSERT_EQ(stack.depth(), 2);
+    EXPECT_EQ(stack.top()->property("tool").toString(), "SQL Notebook");
+    EXPECT_FALSE(screen->topPage());
+    ASSERT_TRUE(click(stack.top(), "placeholderBack"));
+    EXPECT_EQ(stack.depth(), 1);
+
+    // Leaving an explorer shown as a page pops it.
+    auto *page = new DatabaseExplorerScreen(stubProfile(), std::make_shared<StubSession>());
+    stack.push(page);
+    ASSERT_EQ(stack.depth(), 2);
+    ASSERT_TRUE(click(page, "topBarBack"));
+    EXPECT_EQ(stack.depth(), 1);
 }
 
 // --- SQLite, end to end ---
@@ -519,6 +632,37 @@ TEST_F(ExplorerSqliteTest, WidthDecidesBetweenOverviewPanelAndTabs) {
     s->topPage()->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(s->topPage());
+}
+
+TEST_F(ExplorerSqliteTest, TreeMenusArePopupsWhenWideAndSheetsWhenNarrow) {
+    for (int width : {800, 801}) {
+        auto s = open(width);
+        ASSERT_TRUE(finish(s->loadTables("shop.db")));
+        auto *tree = s->findChild<ExplorerSidebar *>()->tree();
+        if (width > 800) ASSERT_TRUE(finish(s->selectSchema("shop.db")));
+        else ASSERT_TRUE(finish(s->toggleSchemaExpand("shop.db")));
+        s->toggleCategory("shop.db", "tables");
+        const int row = tree->find(ExplorerTree::Kind::table, "shop.db", "orders");
+        ASSERT_GE(row, 0) << width;
+        tree->click(row, ExplorerTree::Part::more, {});
+        const bool popup = visible<QMenu>(s.get(), "explorerSidebarTableMenu") != nullptr;
+        const bool sheet = visible<QWidget>(s.get(), "explorerTableSheet") != nullptr;
+        EXPECT_EQ(popup, width > 800) << width;
+        EXPECT_EQ(sheet, width <= 800) << width;
+        if (popup) {
+            EXPECT_EQ(menuKeys(s.get(), "explorerSidebarTableMenu").size(), 15);
+            ASSERT_TRUE(chooseMenu(s.get(), "explorerSidebarTableMenu", "browse"));
+            EXPECT_TRUE(s->tabs().last().isTable()) << "Browse Data opens a tab in a wide window";
+        } else {
+            auto *sh = visible<ExplorerUi::Sheet>(s.get(), "explorerTableSheet");
+            EXPECT_EQ(sh->keys().size(), 11) << "no transfer, code, chat or BI entries in the sheet";
+            sh->choose("browse");
+            ASSERT_TRUE(s->topPage()) << "Browse Data opens the data page";
+        }
+        // A long press on a schema opens its sheet only in a narrow window.
+        tree->longPress(tree->find(ExplorerTree::Kind::schema, "shop.db"), {});
+        EXPECT_EQ(visible<QWidget>(s.get(), "explorerSchemaSheet") != nullptr, width <= 800) << width;
+    }
 }
 
 TEST_F(ExplorerSqliteTest, TablesCardSelectModeAndBulkBar) {

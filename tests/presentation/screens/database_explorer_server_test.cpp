@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "domain/services/database_session.h"
+#include "domain/services/postgresql_session.h"
 #include "presentation/screens/database_explorer_screen.h"
 #include "presentation/screens/explorer_test_support.h"
 #include "presentation/widgets/explorer_create_table_dialog.h"
@@ -268,6 +269,222 @@ TEST_F(ExplorerMariaDbTest, AFailedConnectShowsTheServersErrorAndRegistersNothin
     ASSERT_TRUE(finish(s->reconnect()));
     EXPECT_FALSE(s->isLoading());
     EXPECT_TRUE(s->error());
+}
+
+// A database of its own with a schema "sales" beside "public", both holding "orders"; in
+// sales, "items" references "orders" through a foreign key.
+class ExplorerPostgresTest : public testenv::PreferencesTest {
+protected:
+    void SetUp() override {
+        testenv::PreferencesTest::SetUp();
+        WF_REQUIRE_SERVER(pg, "postgres");
+        server = pg;
+        database = uniqueName("wf_pgx");
+        admin = std::make_unique<PostgreSQLSession>();
+        ASSERT_TRUE(finish(admin->connect(profileFor(std::nullopt))));
+        ASSERT_TRUE(finish(admin->createDatabase(database)));
+        for (const char *sql : {"CREATE SCHEMA sales", "CREATE TABLE public.orders (id serial PRIMARY KEY, v int)",
+                                "CREATE TABLE sales.orders (id serial PRIMARY KEY, v int)",
+                                "CREATE TABLE sales.items (id int PRIMARY KEY, order_id int REFERENCES sales.orders (id))",
+                                "INSERT INTO public.orders (v) VALUES (1), (2)", "INSERT INTO sales.orders (v) VALUES (3), (4)",
+                                "INSERT INTO sales.items VALUES (1, 1)"})
+            run(QString::fromLatin1(sql));
+    }
+    void TearDown() override {
+        if (!admin) return;
+        for (const QString &id : opened) evict(id);
+        async::waitFor(admin->dropDatabase(database), 15000);
+        async::waitFor(admin->dispose(), 10000);
+    }
+    ConnectionProfile profileFor(const std::optional<QString> &dbName) {
+        ConnectionProfile p(uniqueName("pg"), "Local PostgreSQL", "PostgreSQL", server.host, server.port, server.user,
+                            server.password);
+        p.dbName = dbName;
+        return p;
+    }
+    void run(const QString &sql) {
+        auto f = admin->executeRawSql(sql, database);
+        ASSERT_TRUE(finish(f)) << sql.toStdString();
+        async::take(f);
+    }
+    QString scalar(const QString &sql) {
+        // A connection to the test database of its own.
+        PostgreSQLSession check;
+        async::take(check.connect(profileFor(database)));
+        const Rows rows = async::take(check.queryData(sql));
+        async::take(check.dispose());
+        return rows.isEmpty() ? QString() : rows[0].entries().value(0).second.toString();
+    }
+    std::unique_ptr<DatabaseExplorerScreen> open(const std::optional<QString> &dbName) {
+        const ConnectionProfile p = profileFor(dbName);
+        opened << p.id;
+        auto s = std::make_unique<DatabaseExplorerScreen>(p);
+        s->resize(1200, 800);
+        s->show();
+        EXPECT_TRUE(loaded(*s));
+        EXPECT_FALSE(s->error()) << s->error().value_or(QString()).toStdString();
+        return s;
+    }
+
+    testenv::Server server;
+    QString database;
+    std::unique_ptr<PostgreSQLSession> admin;
+    QStringList opened;
+    Registry registry;
+};
+
+TEST_F(ExplorerPostgresTest, SchemaModeActsInTheSelectedSchemaNeverInPublic) {
+    auto s = open(database);
+    EXPECT_TRUE(s->databases().contains("sales"));
+    EXPECT_TRUE(s->databases().contains("public"));
+    EXPECT_EQ(s->designerEngineLabel(), "PostgreSQL");
+    ASSERT_TRUE(finish(s->loadTables("sales")));
+    EXPECT_EQ(names(s->tables()), QStringList({"items", "orders"}));
+
+    // Truncating sales.orders also empties sales.items: the confirmation says so by name.
+    s->handleTableAction("orders", "truncate");
+    ASSERT_TRUE(waitUntil([&] { return visible<QLabel>(s.get(), "dialogMessage") != nullptr; }));
+    const QString text = visible<QLabel>(s.get(), "dialogMessage")->text();
+    EXPECT_TRUE(text.contains("(CASCADE)")) << text.toStdString();
+    EXPECT_TRUE(text.contains("• sales.items")) << text.toStdString();
+    ASSERT_TRUE(click(s.get(), "dialogConfirm"));
+    ASSERT_TRUE(waitUntil([&] { return message(s.get()).startsWith("✅") || message(s.get()).startsWith("❌"); }));
+    EXPECT_EQ(message(s.get()), "✅ Truncate Table completed");
+    EXPECT_EQ(scalar("SELECT count(*) FROM sales.orders"), "0");
+    EXPECT_EQ(scalar("SELECT count(*) FROM sales.items"), "0");
+    EXPECT_EQ(scalar("SELECT count(*) FROM public.orders"), "2");
+    EXPECT_EQ(scalar("SELECT last_value FROM sales.orders_id_seq"), "1") << "identity restarted";
+
+    // A table nobody references is emptied without CASCADE and without a note.
+    ASSERT_TRUE(finish(s->loadTables("public")));
+    s->handleTableAction("orders", "truncate");
+    ASSERT_TRUE(waitUntil([&] { return visible<QLabel>(s.get(), "dialogMessage") != nullptr; }));
+    EXPECT_FALSE(visible<QLabel>(s.get(), "dialogMessage")->text().contains("CASCADE"));
+    ASSERT_TRUE(click(s.get(), "dialogConfirm"));
+    ASSERT_TRUE(waitUntil([&] { return scalar("SELECT count(*) FROM public.orders") == "0"; }));
+
+    // Emptying a table together with the one that references it needs no note.
+    run("INSERT INTO sales.orders (v) VALUES (5)");
+    run("INSERT INTO sales.items SELECT 2, max(id) FROM sales.orders");
+    ASSERT_TRUE(finish(s->loadTables("sales")));
+    s->setSelectionMode(true);
+    s->toggleTableSelected("orders");
+    s->toggleTableSelected("items");
+    s->bulkTruncate();
+    ASSERT_TRUE(waitUntil([&] { return visible<QWidget>(s.get(), "explorerBulkDialog") != nullptr; }));
+    EXPECT_FALSE(visible<QLabel>(s.get(), "dialogMessage")->text().contains("CASCADE"));
+    ASSERT_TRUE(click(s.get(), "dialogConfirm"));
+    ASSERT_TRUE(waitUntil([&] { return message(s.get()).startsWith("✅ Truncate completed"); }));
+    EXPECT_EQ(message(s.get()), "✅ Truncate completed: 2 succeeded");
+    EXPECT_EQ(scalar("SELECT count(*) FROM sales.orders"), "0");
+
+    // Create, rename and drop a table with quotes and blanks in its name, in sales.
+    ASSERT_TRUE(finish(s->loadTables("sales")));
+    const QString odd = "it's a \"q\" t";
+    s->showCreateTableDialog();
+    auto *d = visible<ExplorerCreateTableDialog>(s.get(), "explorerCreateTableDialog");
+    ASSERT_TRUE(d);
+    d->nameField()->setText(odd);
+    d->applyPreset("laravel");
+    ASSERT_TRUE(click(d, "dialogConfirm"));
+    ASSERT_TRUE(waitUntil([&] { return names(s->tables()).contains(odd) || !d->errorText().isEmpty(); }));
+    ASSERT_TRUE(names(s->tables()).contains(odd)) << d->errorText().toStdString();
+    EXPECT_EQ(scalar("SELECT table_schema FROM information_schema.tables WHERE table_name = 'it''s a \"q\" t'"), "sales");
+    EXPECT_EQ(scalar("SELECT data_type FROM information_schema.columns WHERE table_name = 'it''s a \"q\" t' AND "
+                     "column_name = 'id'"),
+              "bigint");
+    s->renameTable("sales", odd);
+    type(s.get(), "renameField", "plain");
+    ASSERT_TRUE(click(s.get(), "dialogConfirm"));
+    ASSERT_TRUE(waitUntil([&] { return names(s->tables()).contains("plain"); })) << message(s.get()).toStdString();
+    s->handleTableAction("plain", "drop");
+    type(s.get(), "typeNameField", "plain");
+    ASSERT_TRUE(click(s.get(), "dialogConfirm"));
+    ASSERT_TRUE(waitUntil([&] { return !names(s->tables()).contains("plain"); }));
+
+    // Dropping sales.items leaves everything in public alone.
+    s->handleTableAction("items", "drop");
+    type(s.get(), "typeNameField", "items");
+    ASSERT_TRUE(click(s.get(), "dialogConfirm"));
+    ASSERT_TRUE(waitUntil([&] { return !names(s->tables()).contains("items"); }));
+    EXPECT_EQ(scalar("SELECT count(*) FROM information_schema.tables WHERE table_schema = 'public'"), "1");
+}
+
+TEST_F(ExplorerPostgresTest, SchemaModeCreatesAndDropsSchemas) {
+    auto s = open(database);
+    s->showCreateDatabaseDialog();
+    EXPECT_TRUE(visible<QLabel>(s.get(), "pgEncodingNote"));
+    EXPECT_FALSE(visible<QWidget>(s.get(), "charsetChip_utf8mb4"));
+    type(s.get(), "databaseNameField", "reports");
+    EXPECT_EQ(visible<QLabel>(s.get(), "databasePreview")->text(), "CREATE SCHEMA \"reports\";");
+    ASSERT_TRUE(click(s.get(), "dialogConfirm"));
+    ASSERT_TRUE(waitUntil([&] { return s->databases().contains("reports"); })) << message(s.get()).toStdString();
+    run("CREATE TABLE reports.daily (id int)");
+
+    s->dropDatabase("reports");
+    EXPECT_FALSE(visible<QLabel>(s.get(), "dialogMessage")->text().contains("ended first"))
+        << "dropping a schema ends no connection";
+    type(s.get(), "typeNameField", "reports");
+    ASSERT_TRUE(click(s.get(), "dialogConfirm"));
+    ASSERT_TRUE(waitUntil([&] { return !s->databases().contains("reports"); })) << message(s.get()).toStdString();
+    EXPECT_EQ(scalar("SELECT count(*) FROM information_schema.schemata WHERE schema_name = 'reports'"), "0");
+    EXPECT_EQ(scalar("SELECT count(*) FROM pg_database WHERE datname = '" + database + "'"), "1");
+}
+
+TEST_F(ExplorerPostgresTest, BrowseAllModeSplitsQualifiedNamesAndRunsOnTheDatabasesConnection) {
+    auto s = open(std::nullopt);
+    ASSERT_TRUE(s->databases().contains(database));
+    EXPECT_TRUE(s->sqlTarget().browseAll);
+    ASSERT_TRUE(finish(s->loadTables(database)));
+    EXPECT_EQ(names(s->tables()), QStringList({"public.orders", "sales.items", "sales.orders"}));
+    s->openTableInTab(database, "public.orders");
+    EXPECT_EQ(s->tabs().last().title(), "orders");
+
+    s->handleTableAction("public.orders", "drop");
+    auto *drop = button(s.get(), "dialogConfirm");
+    type(s.get(), "typeNameField", "public.orders");
+    EXPECT_FALSE(drop->isEnabled()) << "the table's own name is asked for";
+    type(s.get(), "typeNameField", "orders");
+    ASSERT_TRUE(drop->isEnabled());
+    drop->click();
+    ASSERT_TRUE(waitUntil([&] { return !names(s->tables()).contains("public.orders"); })) << message(s.get()).toStdString();
+    EXPECT_EQ(scalar("SELECT count(*) FROM information_schema.tables WHERE table_name = 'orders'"), "1");
+    EXPECT_EQ(scalar("SELECT count(*) FROM sales.orders"), "2");
+
+    // Bulk truncate names its references as they are listed; no CASCADE is asked for here,
+    // so the referenced table is refused and counted.
+    s->setSelectionMode(true);
+    s->toggleTableSelected("sales.orders");
+    s->toggleTableSelected("sales.items");
+    s->bulkTruncate();
+    ASSERT_TRUE(click(s.get(), "dialogConfirm"));
+    ASSERT_TRUE(waitUntil([&] { return message(s.get()).startsWith("✅ Truncate"); }));
+    EXPECT_EQ(message(s.get()), "✅ Truncate completed: 1 succeeded, 1 failed");
+    EXPECT_EQ(scalar("SELECT count(*) FROM sales.items"), "0");
+    EXPECT_EQ(scalar("SELECT count(*) FROM sales.orders"), "2");
+}
+
+TEST_F(ExplorerPostgresTest, CreatingAndDroppingADatabaseSaysThatOtherConnectionsEnd) {
+    auto s = open(std::nullopt);
+    const QString name = uniqueName("wf_pgnew");
+    s->showCreateDatabaseDialog();
+    type(s.get(), "databaseNameField", name);
+    EXPECT_EQ(visible<QLabel>(s.get(), "databasePreview")->text(), "CREATE DATABASE \"" + name + "\";");
+    ASSERT_TRUE(click(s.get(), "dialogConfirm"));
+    ASSERT_TRUE(waitUntil([&] { return s->databases().contains(name); })) << message(s.get()).toStdString();
+    EXPECT_EQ(s->activeSchema(), name);
+
+    // Another client on the new database: the confirmation warns before it is ended.
+    PostgreSQLSession other;
+    ASSERT_TRUE(finish(other.connect(profileFor(name))));
+    s->dropDatabase(name);
+    EXPECT_TRUE(visible<QLabel>(s.get(), "dialogMessage")->text().contains("will be ended first"));
+    type(s.get(), "typeNameField", name);
+    ASSERT_TRUE(click(s.get(), "dialogConfirm"));
+    ASSERT_TRUE(waitUntil([&] { return !s->databases().contains(name); })) << message(s.get()).toStdString();
+    EXPECT_FALSE(s->activeSchema());
+    async::waitFor(other.dispose(), 5000);
+    EXPECT_EQ(scalar("SELECT count(*) FROM pg_database WHERE datname = '" + name + "'"), "0");
 }
 
 } // namespace
