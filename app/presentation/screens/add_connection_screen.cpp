@@ -26,6 +26,7 @@
 #include "domain/models/engine_names.h"
 #include "domain/models/group_tree.h"
 #include "domain/models/ssh_profile.h"
+#include "domain/services/database_service.h"
 #include "presentation/providers/connection_provider.h"
 #include "presentation/providers/ssh_profile_provider.h"
 #include "presentation/screens/connection_group_dialogs.h"
@@ -58,10 +59,17 @@ void discard(QLayout *layout) {
     while (QLayoutItem *item = layout->takeAt(0)) {
         if (QWidget *w = item->widget()) {
             w->hide();
+            w->setProperty("discarded", true);
             w->deleteLater();
         }
         delete item;
     }
+}
+
+bool isDiscarded(const QWidget *w, const QWidget *top) {
+    for (; w && w != top; w = w->parentWidget())
+        if (w->property("discarded").toBool()) return true;
+    return false;
 }
 
 QLabel *iconLabel(const QString &name, const QColor &color, int size) {
@@ -85,6 +93,7 @@ QLabel *smallLabel(const QString &text, const QColor &color) {
 
 QWidget *sectionLabel(const QString &icon, const QString &text) {
     auto *w = new QWidget;
+    w->setObjectName(QStringLiteral("sectionLabel"));
     auto *h = new QHBoxLayout(w);
     h->setContentsMargins(4, 18, 4, 8);
     h->setSpacing(8);
@@ -1035,8 +1044,8 @@ void AddConnectionScreen::setUseSshKey(bool on) {
 
 QWidget *AddConnectionScreen::fieldByLabel(const QString &label) const {
     for (QWidget *tile : findChildren<QWidget *>(QStringLiteral("inputTile"))) {
-        // Tiles of an earlier build are hidden until they are deleted.
-        if (tile->property("fieldLabel").toString() != label || !tile->isVisibleTo(this)) continue;
+        // Tiles of an earlier build wait for their deletion.
+        if (tile->property("fieldLabel").toString() != label || isDiscarded(tile, this)) continue;
         if (auto *line = tile->findChild<QLineEdit *>(QStringLiteral("fieldEdit"))) return line;
         if (auto *text = tile->findChild<QPlainTextEdit *>(QStringLiteral("fieldEdit"))) return text;
     }
@@ -1216,8 +1225,7 @@ void AddConnectionScreen::handleTest() {
     m_testing = true;
     rebuildBottomBar();
     const ConnectionProfile profile = buildProfile();
-    QFuture<std::optional<QString>> answer =
-        tester() ? tester()(profile) : async::ready<std::optional<QString>>(QStringLiteral("🔴 Tes koneksi belum tersedia."));
+    QFuture<std::optional<QString>> answer = tester() ? tester()(profile) : DatabaseService::testConnection(profile);
     answer
         .then(this,
               [this](const std::optional<QString> &message) {

@@ -50,8 +50,8 @@ public:
     QWidget *fieldByLabel(const QString &label) const;
     QComboBox *groupPicker() const { return m_groupPicker; }
 
-    // The connection test the Test button runs: no text when the connection works, else the
-    // message to show. Replaceable so the form can be exercised without a server.
+    // The connection test the Test button runs (DatabaseService::testConnection unless set): no
+    // text when the connection works, else the message to show.
     using Tester = std::function<QFuture<std::optional<QString>>(const ConnectionProfile &)>;
     static void setTester(Tester tester);
 

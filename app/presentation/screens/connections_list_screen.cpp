@@ -27,8 +27,9 @@
 #include "presentation/screens/add_connection_screen.h"
 #include "presentation/screens/connection_group_dialogs.h"
 #include "presentation/screens/connection_list_body.h"
-#include "presentation/screens/connection_openers.h"
 #include "presentation/screens/navicat_import_dialog.h"
+#include "presentation/screens/shell/session_screens.h"
+#include "presentation/screens/shell/tool_screen_registry.h"
 #include "presentation/widgets/coach_mark_overlay.h"
 #include "presentation/widgets/floating_message.h"
 #include "presentation/widgets/overlay_panel.h"
@@ -53,9 +54,15 @@ QToolButton *toolButton(const QString &icon, const QColor &color, const QString 
     return b;
 }
 
+// Widgets of an earlier build are hidden at once and deleted on a later turn (one of them may be
+// the button whose click asked for the rebuild).
 void clearLayout(QLayout *layout) {
     while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *w = item->widget()) w->deleteLater();
+        if (QWidget *w = item->widget()) {
+            w->hide();
+            w->setProperty("discarded", true);
+            w->deleteLater();
+        }
         else if (QLayout *l = item->layout()) clearLayout(l);
         delete item;
     }
@@ -578,21 +585,18 @@ void ConnectionsListScreen::openConnection(const ConnectionProfile &profile) {
         return;
     }
     const auto open = stores<ActiveSessionProvider>().getByProfileId(profile.id);
-    QWidget *page = ConnectionOpeners::explorerPage(profile, open ? open->session : nullptr);
-    if (!page) {
-        FloatingMessage::show(this, QStringLiteral("Database explorer belum tersedia."), 2000);
-        return;
-    }
-    pushPage(page);
+    QPointer<ConnectionsListScreen> self(this);
+    pushPage(createDatabaseSessionScreen(profile, open ? open->session : nullptr, [self] {
+        if (self) QMetaObject::invokeMethod(self, &ConnectionsListScreen::popPage, Qt::QueuedConnection);
+    }));
 }
 
 void ConnectionsListScreen::openSshTerminal(const ConnectionProfile &profile) {
-    QWidget *page = ConnectionOpeners::terminalPage(profile);
-    if (!page) {
-        FloatingMessage::show(this, QStringLiteral("SSH Terminal belum tersedia."), 2000);
-        return;
-    }
-    pushPage(page);
+    QPointer<ConnectionsListScreen> self(this);
+    auto pop = [self] {
+        if (self) QMetaObject::invokeMethod(self, &ConnectionsListScreen::popPage, Qt::QueuedConnection);
+    };
+    pushPage(createSshSessionScreen(profile, pop, pop));
 }
 
 // ---- card actions ----
@@ -932,3 +936,10 @@ void ConnectionsListScreen::showAddGroupDialog(const std::optional<QString> &par
 }
 
 void ConnectionsListScreen::showNavicatImport() { new NavicatImportDialog(this); }
+
+// The connections tool of the shell; on the desktop a card opens as the shell's session tab.
+WF_TOOL_SCREEN(db, [](const ToolScreenContext &ctx) -> QWidget * {
+    ConnectionsListScreen::OpenConnection open;
+    if (ctx.openSession) open = ctx.openSession;
+    return new ConnectionsListScreen({}, open);
+});

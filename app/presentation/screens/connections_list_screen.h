@@ -5,7 +5,7 @@
 //
 // The desktop shell builds it with both callbacks. onOpenConnection(profile, isSsh) opens the
 // profile as the shell's session tab (an SSH terminal when isSsh, else the database explorer);
-// without it the screen pushes the explorer or terminal page itself (ConnectionOpeners).
+// without it the screen pushes the explorer or terminal page over itself.
 // onNavigateWithSession is kept for the embedder and never called here.
 #include <QPointer>
 #include <QSet>

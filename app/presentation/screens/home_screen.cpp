@@ -10,6 +10,7 @@
 #include "domain/models/connection_profile.h"
 #include "presentation/providers/connection_provider.h"
 #include "presentation/providers/placeholder_providers.h"
+#include "presentation/providers/ssh_profile_provider.h"
 #include "presentation/screens/shell/desktop_home.h"
 #include "presentation/screens/shell/narrow_home.h"
 #include "presentation/screens/shell/session_screens.h"
@@ -101,13 +102,20 @@ void ProfileLoaderScreen::rebuild() {
     auto &connections = stores<ConnectionProvider>();
     State next = State::loading;
     std::optional<ConnectionProfile> found;
-    if (connections.isLoaded()) {
+    auto &hosts = stores<SshProfileProvider>();
+    if (connections.isLoaded() && hosts.isLoaded()) {
         for (const ConnectionProfile &p : connections.profiles())
             if (p.id == m_profileId) {
                 found = p;
                 break;
             }
-        // SSH profiles of their own store join the search once that store exists.
+        // Saved SSH hosts open as their "SSH Only" connection profile.
+        if (!found)
+            for (const SshProfile &h : hosts.profiles())
+                if (h.id == m_profileId) {
+                    found = h.toConnectionProfile();
+                    break;
+                }
         next = found ? State::found : State::notFound;
     }
     // A profile already shown stays: a later notification must not tear down its session.
