@@ -1117,6 +1117,7 @@ void AddConnectionScreen::pickSshProfile() {
     sheet->bodyLayout()->addWidget(new SheetHandle(sheet, 0.3, 0.85));
     auto *header = new QHBoxLayout;
     header->setContentsMargins(20, 0, 20, 10);
+    header->setSpacing(10);
     header->addWidget(iconLabel(QStringLiteral("key"), c.primary, 18));
     auto *title = new QLabel(tr_("addconn_pick_ssh_profile"));
     title->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(AppTheme::css(c.primary)));

@@ -693,6 +693,7 @@ void ConnectionsListScreen::moveSelectedToGroup() {
     col->addWidget(new SheetHandle(sheet, 0.3, 0.55));
     auto *header = new QHBoxLayout;
     header->setContentsMargins(20, 0, 12, 10);
+    header->setSpacing(12);
     auto *icon = new QLabel;
     icon->setPixmap(MaterialIcons::pixmap(QStringLiteral("drive_file_move"), c.primary, 22, devicePixelRatioF()));
     header->addWidget(icon);

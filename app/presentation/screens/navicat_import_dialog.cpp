@@ -222,12 +222,13 @@ void NavicatImportDialog::buildBody() {
     const auto &c = AppTheme::colors();
     auto *layout = static_cast<QVBoxLayout *>(m_body->layout());
     discard(layout);
+    // Panels take the full width (their texts wrap and centre themselves).
     auto centred = [&](QWidget *w) {
         auto *holder = new QWidget;
         auto *v = new QVBoxLayout(holder);
-        v->setContentsMargins(24, 24, 24, 24);
+        v->setContentsMargins(32, 24, 32, 24);
         v->addStretch(1);
-        v->addWidget(w, 0, Qt::AlignHCenter);
+        v->addWidget(w);
         v->addStretch(1);
         layout->addWidget(holder, 1);
     };
@@ -253,7 +254,12 @@ void NavicatImportDialog::buildBody() {
         return;
     }
     if (m_loading) {
-        centred(new BusySpinner(32, kAccent));
+        auto *spinner = new QWidget;
+        auto *sv = new QHBoxLayout(spinner);
+        sv->addStretch(1);
+        sv->addWidget(new BusySpinner(32, kAccent));
+        sv->addStretch(1);
+        centred(spinner);
         return;
     }
     if (!m_message.isEmpty()) {
@@ -264,7 +270,7 @@ void NavicatImportDialog::buildBody() {
         auto *m = text(m_message, c.error, 13);
         m->setObjectName(QStringLiteral("navicatMessage"));
         m->setAlignment(Qt::AlignCenter);
-        m->setMaximumWidth(480);
+        m->setTextInteractionFlags(Qt::TextSelectableByMouse);
         v->addWidget(m);
         auto *retry = new QPushButton(MaterialIcons::icon(QStringLiteral("folder_open"), kAccent, 16), tr_("connlist_try_again"));
         retry->setObjectName(QStringLiteral("navicatRetry"));

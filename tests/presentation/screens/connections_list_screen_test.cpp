@@ -1,4 +1,7 @@
+#include <QApplication>
 #include <QFile>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -428,4 +431,73 @@ TEST_F(ConnectionsListScreenTest, NavicatDialogImportsTheChosenSupportedConnecti
     QSet<QString> ids;
     for (const auto &p : store->profiles()) ids.insert(p.id);
     EXPECT_EQ(ids.size(), 4);
+}
+
+namespace {
+void sendMouse(QWidget *w, QEvent::Type type, const QPoint &pos, Qt::MouseButtons buttons) {
+    QMouseEvent e(type, QPointF(pos), w->mapToGlobal(QPointF(pos)), Qt::LeftButton, buttons, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+} // namespace
+
+TEST_F(ConnectionsListScreenTest, PointerDropsReordersAndSwipesOnTheBody) {
+    const SshGroup g = group("Prod");
+    add("a", "A");
+    add("b", "B");
+    add("c", "C");
+    auto *sc = screen();
+    sc->toggleFolder(g.id); // open
+    auto *body = sc->listBody();
+
+    // A card dragged over a folder lights it up; dropped there it is filed.
+    auto *mime = new QMimeData;
+    mime->setData(ConnectionListBody::kDragMime, "b");
+    const QPoint folder = body->cardRect(body->rowOfGroup(g.id)).center();
+    QDragEnterEvent enter(folder, Qt::MoveAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(body, &enter);
+    QDragMoveEvent over(folder, Qt::MoveAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(body, &over);
+    EXPECT_TRUE(over.isAccepted());
+    EXPECT_EQ(sc->dragHoverGroupId(), g.id);
+    QDropEvent drop(QPointF(folder), Qt::MoveAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(body, &drop);
+    QTest::qWait(10);
+    EXPECT_EQ(stored("b")->groupId, g.id);
+    EXPECT_FALSE(sc->dragHoverGroupId());
+
+    // Its handle's drag dropped below the last card moves the first card to the end.
+    auto *reorder = new QMimeData;
+    reorder->setData(ConnectionListBody::kDragMime, "a");
+    reorder->setData("application/x-wrenfold-reorder", "0");
+    const int lastRow = body->rowOfProfile("c");
+    const QPoint below(body->cardRect(lastRow).center().x(), body->rowTop(lastRow) + body->rowHeight(lastRow) - 2);
+    QDragEnterEvent enterList(below, Qt::MoveAction, reorder, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(body, &enterList);
+    QDragMoveEvent move(below, Qt::MoveAction, reorder, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(body, &move);
+    EXPECT_TRUE(move.isAccepted());
+    QDropEvent put(QPointF(below), Qt::MoveAction, reorder, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(body, &put);
+    QTest::qWait(10);
+    QStringList ungrouped;
+    for (const auto &p : store->profiles())
+        if (!p.groupId || p.groupId->isEmpty()) ungrouped << p.id;
+    EXPECT_EQ(ungrouped, QStringList({"c", "a"}));
+
+    // A quick drag to the left past a third of the card asks to delete it; a short one does not.
+    const QRect card = body->cardRect(body->rowOfProfile("c"));
+    const QPoint start(card.left() + card.width() / 2, card.center().y());
+    sendMouse(body, QEvent::MouseButtonPress, start, Qt::LeftButton);
+    sendMouse(body, QEvent::MouseMove, start - QPoint(30, 0), Qt::LeftButton);
+    sendMouse(body, QEvent::MouseButtonRelease, start - QPoint(40, 0), Qt::NoButton);
+    EXPECT_FALSE(activeConfirm());
+    sendMouse(body, QEvent::MouseButtonPress, start, Qt::LeftButton);
+    sendMouse(body, QEvent::MouseMove, start - QPoint(20, 0), Qt::LeftButton);
+    sendMouse(body, QEvent::MouseMove, start - QPoint(card.width() / 2, 0), Qt::LeftButton);
+    sendMouse(body, QEvent::MouseButtonRelease, start - QPoint(card.width() / 2, 0), Qt::NoButton);
+    ASSERT_TRUE(activeConfirm());
+    EXPECT_EQ(activeConfirm()->findChild<QLabel *>("confirmTitle")->text(), s("conn_delete_confirm"));
+    answerConfirm(false);
+    EXPECT_TRUE(stored("c")) << "the card slides back";
+    EXPECT_TRUE(opened.empty()) << "a swipe is not a tap";
 }
