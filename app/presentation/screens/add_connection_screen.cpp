@@ -36,6 +36,7 @@
 #include "presentation/widgets/floating_message.h"
 #include "presentation/widgets/flow_box.h"
 #include "presentation/widgets/overlay_panel.h"
+#include "presentation/widgets/panel_parts.h"
 #include "presentation/widgets/pinned_size.h"
 #include "presentation/widgets/sheet_handle.h"
 
@@ -53,32 +54,10 @@ AddConnectionScreen::Tester &tester() {
 
 const AppTheme::ColorScheme &cs() { return AppTheme::colors(); }
 
-// Empties a layout; its widgets are hidden at once and deleted on a later turn (one of them may
-// be the button whose click asked for the rebuild).
-void discard(QLayout *layout) {
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->setProperty("discarded", true);
-            w->deleteLater();
-        }
-        delete item;
-    }
-}
+using PanelParts::discard;
+using PanelParts::isDiscarded;
 
-bool isDiscarded(const QWidget *w, const QWidget *top) {
-    for (; w && w != top; w = w->parentWidget())
-        if (w->property("discarded").toBool()) return true;
-    return false;
-}
-
-QLabel *iconLabel(const QString &name, const QColor &color, int size) {
-    auto *l = new QLabel;
-    l->setPixmap(MaterialIcons::pixmap(name, color, size, 2.0));
-    l->setFixedSize(size, size);
-    l->setAttribute(Qt::WA_TransparentForMouseEvents);
-    return l;
-}
+QLabel *iconLabel(const QString &name, const QColor &color, int size) { return PanelParts::icon(name, color, size); }
 
 QLabel *smallLabel(const QString &text, const QColor &color) {
     auto *l = new QLabel(text);
@@ -1058,31 +1037,28 @@ void AddConnectionScreen::showSnack(const QString &text, bool error) {
     FloatingMessage::show(this, text, 2000, error ? std::optional<QColor>(cs().error) : std::nullopt);
 }
 
-void AddConnectionScreen::pickSqliteFile() {
-    FilePicker::openFile(this, tr_("addconn_pick_sqlite_file_title"))
-        .then(this, [this](const std::optional<QString> &path) {
-            if (!path) return;
-            ConnForm::applySqliteFile(m_state, *path);
-            if (m_alias) m_alias->setText(m_state.alias);
-            rebuildSections();
-            showSnack(QStringLiteral("✅ ") + tr_("addconn_file_selected") + QStringLiteral(": ") + ConnForm::lastSegment(*path), false);
-        })
-        .onFailed(this, [this](const AppException &e) {
-            showSnack(QStringLiteral("❌ ") + tr_("addconn_select_file_failed") + QStringLiteral(": ") + e.message(), true);
-        });
-}
+void AddConnectionScreen::pickSqliteFile() { pickSqlite(false); }
+void AddConnectionScreen::pickSqliteFolder() { pickSqlite(true); }
 
-void AddConnectionScreen::pickSqliteFolder() {
-    FilePicker::chooseFolder(this, tr_("addconn_pick_sqlite_folder_title"))
-        .then(this, [this](const std::optional<QString> &path) {
-            if (!path) return;
-            ConnForm::applySqliteFolder(m_state, *path);
-            if (m_alias) m_alias->setText(m_state.alias);
-            rebuildSections();
-            showSnack(QStringLiteral("✅ ") + tr_("addconn_folder_selected") + QStringLiteral(": ") + ConnForm::lastSegment(*path), false);
-        })
-        .onFailed(this, [this](const AppException &e) {
-            showSnack(QStringLiteral("❌ ") + tr_("addconn_select_folder_failed") + QStringLiteral(": ") + e.message(), true);
+void AddConnectionScreen::pickSqlite(bool folder) {
+    auto picked = folder ? FilePicker::chooseFolder(this, tr_("addconn_pick_sqlite_folder_title"))
+                         : FilePicker::openFile(this, tr_("addconn_pick_sqlite_file_title"));
+    picked
+        .then(this,
+              [this, folder](const std::optional<QString> &path) {
+                  if (!path) return;
+                  if (folder) ConnForm::applySqliteFolder(m_state, *path);
+                  else ConnForm::applySqliteFile(m_state, *path);
+                  if (m_alias) m_alias->setText(m_state.alias);
+                  rebuildSections();
+                  showSnack(QStringLiteral("✅ ") + tr_(folder ? "addconn_folder_selected" : "addconn_file_selected") +
+                                QStringLiteral(": ") + ConnForm::lastSegment(*path),
+                            false);
+              })
+        .onFailed(this, [this, folder](const AppException &e) {
+            showSnack(QStringLiteral("❌ ") + tr_(folder ? "addconn_select_folder_failed" : "addconn_select_file_failed") +
+                          QStringLiteral(": ") + e.message(),
+                      true);
         });
 }
 
@@ -1124,16 +1100,8 @@ void AddConnectionScreen::pickSshProfile() {
     header->addWidget(title, 1);
     sheet->bodyLayout()->addLayout(header);
     sheet->bodyLayout()->addWidget(divider());
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    auto *list = new QWidget;
-    list->setObjectName(QStringLiteral("sshProfileList"));
-    list->setStyleSheet(QStringLiteral("#sshProfileList { background: transparent; }"));
-    auto *lc = new QVBoxLayout(list);
-    lc->setContentsMargins(0, 4, 0, 12);
-    lc->setSpacing(0);
+    QVBoxLayout *lc = nullptr;
+    QScrollArea *scroll = PanelParts::scrollColumn(QStringLiteral("sshProfileList"), &lc, QMargins(0, 4, 0, 12));
     QPointer<AddConnectionScreen> self(this);
     for (const SshProfile &h : hosts) {
         auto *row = new QPushButton;
@@ -1178,7 +1146,6 @@ void AddConnectionScreen::pickSshProfile() {
         lc->addWidget(row);
     }
     lc->addStretch(1);
-    scroll->setWidget(list);
     sheet->bodyLayout()->addWidget(scroll, 1);
     sheet->open();
 }

@@ -75,6 +75,7 @@ private:
     QWidget *buildFileServerCard();
     QWidget *buildRestSection();
     QWidget *buildSshSection();
+    void pickSqlite(bool folder);
     void showSnack(const QString &text, bool error);
     void showTestError(const QString &message);
 

@@ -17,6 +17,7 @@
 #include "domain/models/group_tree.h"
 #include "presentation/providers/connection_provider.h"
 #include "presentation/widgets/floating_message.h"
+#include "presentation/widgets/panel_parts.h"
 #include "presentation/widgets/sheet_handle.h"
 
 namespace {
@@ -25,12 +26,7 @@ QString tr_(const char *key) { return AppStrings::of(QString::fromLatin1(key)); 
 constexpr int kSwatch = 32;
 constexpr int kSwatchGap = 8;
 
-QLabel *iconLabel(const QString &name, const QColor &color, int size) {
-    auto *l = new QLabel;
-    l->setPixmap(MaterialIcons::pixmap(name, color, size, 2.0));
-    l->setFixedSize(size, size);
-    return l;
-}
+QLabel *iconLabel(const QString &name, const QColor &color, int size) { return PanelParts::icon(name, color, size); }
 
 QToolButton *iconButton(const QString &icon, const QColor &color, const QString &tooltip) {
     auto *b = new QToolButton;
@@ -270,17 +266,8 @@ GroupManagerSheet::GroupManagerSheet(QWidget *host, ConnectionProvider &store)
             [this] { ConnGroups::showAddGroupDialog(parentWidget(), m_store, std::nullopt); });
     header->addWidget(create);
     bodyLayout()->addLayout(header);
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    m_list = new QWidget;
-    m_list->setObjectName(QStringLiteral("groupManagerList"));
-    m_list->setStyleSheet(QStringLiteral("#groupManagerList { background: transparent; }"));
-    m_rows = new QVBoxLayout(m_list);
-    m_rows->setContentsMargins(16, 0, 16, 16);
-    m_rows->setSpacing(6);
-    scroll->setWidget(m_list);
+    QScrollArea *scroll = PanelParts::scrollColumn(QStringLiteral("groupManagerList"), &m_rows, QMargins(16, 0, 16, 16), 6);
+    m_list = scroll->widget();
     bodyLayout()->addWidget(scroll, 1);
     connect(&m_store, &Store::changed, this, &GroupManagerSheet::rebuild);
     rebuild();
@@ -292,10 +279,7 @@ QWidget *GroupManagerSheet::rowWidget(int index) const { return m_rowWidgets.val
 
 void GroupManagerSheet::rebuild() {
     const auto &c = AppTheme::colors();
-    while (QLayoutItem *item = m_rows->takeAt(0)) {
-        if (item->widget()) item->widget()->deleteLater();
-        delete item;
-    }
+    PanelParts::discard(m_rows);
     m_rowWidgets.clear();
     // Groups no top-level group leads to are listed too, so they can be found and deleted.
     const auto flat = GroupTree::flattened(m_store.connectionGroups(), true);

@@ -94,6 +94,15 @@ int drawChip(QPainter &p, int x, int centreY, const QString &text, const QColor 
     p.drawText(r.adjusted(6 + iconW, 0, -6, 0), Qt::AlignVCenter | Qt::AlignLeft, text);
     return w;
 }
+// The folder's arrow at its right end: down when open, a quarter turn to the right when closed.
+void drawExpandArrow(QPainter &p, const QRect &folder, bool collapsed) {
+    const QRect arrow(folder.right() - 12 - 24 + 1, folder.center().y() - 12, 24, 24);
+    p.save();
+    p.translate(arrow.center());
+    if (collapsed) p.rotate(-90);
+    drawIcon(p, QStringLiteral("expand_more"), AppTheme::colors().onSurfaceVariant, QRect(-12, -12, 24, 24));
+    p.restore();
+}
 } // namespace
 
 ConnectionListBody::ConnectionListBody(QWidget *parent) : QWidget(parent) {
@@ -566,12 +575,7 @@ void ConnectionListBody::paintGroupFolder(QPainter &p, int row, const QRect &r) 
     p.setPen(Qt::NoPen);
     p.drawRoundedRect(add, 8, 8);
     drawIcon(p, QStringLiteral("create_new_folder"), color, add.adjusted(6, 6, -6, -6));
-    const QRect arrow(r.right() - 12 - 24 + 1, r.center().y() - 12, 24, 24);
-    p.save();
-    p.translate(arrow.center());
-    if (fr.collapsed) p.rotate(-90);
-    drawIcon(p, QStringLiteral("expand_more"), c.onSurfaceVariant, QRect(-12, -12, 24, 24));
-    p.restore();
+    drawExpandArrow(p, r, fr.collapsed);
 }
 
 void ConnectionListBody::paintTeamFolder(QPainter &p, int row, const QRect &r) const {
@@ -603,12 +607,7 @@ void ConnectionListBody::paintTeamFolder(QPainter &p, int row, const QRect &r) c
     p.setPen(c.onSurfaceVariant);
     p.drawText(QRect(left, nameRect.bottom() + 2, right - left, QFontMetrics(small).height()), Qt::AlignLeft | Qt::AlignVCenter,
                QFontMetrics(small).elidedText(fr.subtitle, Qt::ElideRight, right - left));
-    const QRect arrow(r.right() - 12 - 24 + 1, r.center().y() - 12, 24, 24);
-    p.save();
-    p.translate(arrow.center());
-    if (fr.collapsed) p.rotate(-90);
-    drawIcon(p, QStringLiteral("expand_more"), c.onSurfaceVariant, QRect(-12, -12, 24, 24));
-    p.restore();
+    drawExpandArrow(p, r, fr.collapsed);
 }
 
 // ---- pointer ----

@@ -33,6 +33,7 @@
 #include "presentation/widgets/coach_mark_overlay.h"
 #include "presentation/widgets/floating_message.h"
 #include "presentation/widgets/overlay_panel.h"
+#include "presentation/widgets/panel_parts.h"
 #include "presentation/widgets/pinned_size.h"
 #include "presentation/widgets/sheet_handle.h"
 
@@ -54,19 +55,7 @@ QToolButton *toolButton(const QString &icon, const QColor &color, const QString 
     return b;
 }
 
-// Widgets of an earlier build are hidden at once and deleted on a later turn (one of them may be
-// the button whose click asked for the rebuild).
-void clearLayout(QLayout *layout) {
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->setProperty("discarded", true);
-            w->deleteLater();
-        }
-        else if (QLayout *l = item->layout()) clearLayout(l);
-        delete item;
-    }
-}
+void clearLayout(QLayout *layout) { PanelParts::discard(layout); }
 
 QString sortIcon(ProfileSortMode mode) {
     switch (mode) {
@@ -781,23 +770,14 @@ void ConnectionsListScreen::moveSelectedToGroup() {
                              tr_("connlist_remove_from_folder"), 0, QStringLiteral("__ungrouped__")));
     const auto flat = GroupTree::flattened(m_store.connectionGroups(), true);
     if (!flat.isEmpty()) {
-        auto *scroll = new QScrollArea;
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
-        auto *list = new QWidget;
-        list->setObjectName(QStringLiteral("moveTargets"));
-        list->setStyleSheet(QStringLiteral("#moveTargets { background: transparent; }"));
-        scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-        auto *lc = new QVBoxLayout(list);
-        lc->setContentsMargins(0, 0, 0, 0);
-        lc->setSpacing(0);
+        QVBoxLayout *lc = nullptr;
+        QScrollArea *scroll = PanelParts::scrollColumn(QStringLiteral("moveTargets"), &lc);
         for (const auto &f : flat)
             lc->addWidget(rowButton(QStringLiteral("folder"), QColor::fromRgba(QRgb(f.group.colorValue)), f.group.name,
                                     QString::number(m_store.profilesInGroup(f.group.id).size()) + QLatin1Char(' ') +
                                         tr_("connlist_connections"),
                                     20 * f.depth, f.group.id));
         lc->addStretch(1);
-        scroll->setWidget(list);
         col->addWidget(scroll, 1);
     }
     col->addSpacing(16);

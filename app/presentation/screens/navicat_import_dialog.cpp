@@ -16,6 +16,7 @@
 #include "domain/models/connection_profile.h"
 #include "presentation/providers/connection_provider.h"
 #include "presentation/widgets/busy_spinner.h"
+#include "presentation/widgets/panel_parts.h"
 #include "presentation/widgets/pinned_size.h"
 
 namespace {
@@ -39,13 +40,7 @@ QColor typeColor(const QString &type) {
     return QColor::fromRgba(0xFF3B82F6);
 }
 
-QLabel *iconLabel(const QString &name, const QColor &color, int size) {
-    auto *l = new QLabel;
-    l->setPixmap(MaterialIcons::pixmap(name, color, size, 2.0));
-    l->setFixedSize(size, size);
-    l->setAttribute(Qt::WA_TransparentForMouseEvents);
-    return l;
-}
+QLabel *iconLabel(const QString &name, const QColor &color, int size) { return PanelParts::icon(name, color, size); }
 
 QLabel *text(const QString &t, const QColor &color, int px = 0, bool bold = false) {
     auto *l = new QLabel(t);
@@ -56,17 +51,7 @@ QLabel *text(const QString &t, const QColor &color, int px = 0, bool bold = fals
     return l;
 }
 
-void discard(QLayout *layout) {
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        } else if (QLayout *l = item->layout()) {
-            discard(l);
-        }
-        delete item;
-    }
-}
+using PanelParts::discard;
 
 QWidget *tintedBox(const QColor &color, const QString &icon, const QString &title, const QStringList &lines) {
     const auto &c = AppTheme::colors();
@@ -283,16 +268,8 @@ void NavicatImportDialog::buildBody() {
         centred(panel);
         return;
     }
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    auto *inner = new QWidget;
-    inner->setObjectName(QStringLiteral("navicatList"));
-    inner->setStyleSheet(QStringLiteral("#navicatList { background: transparent; }"));
-    auto *col = new QVBoxLayout(inner);
-    col->setContentsMargins(16, 12, 16, 12);
-    col->setSpacing(10);
+    QVBoxLayout *col = nullptr;
+    QScrollArea *scroll = PanelParts::scrollColumn(QStringLiteral("navicatList"), &col, QMargins(16, 12, 16, 12), 10);
     if (!m_drafts) {
         col->addWidget(tintedBox(QColor::fromRgba(0xFF3B82F6), QStringLiteral("info"), tr_("connlist_how_export"),
                                  {tr_("connlist_export_step1"), tr_("connlist_export_step2"), tr_("connlist_export_step3"),
@@ -399,7 +376,6 @@ void NavicatImportDialog::buildBody() {
         }
     }
     col->addStretch(1);
-    scroll->setWidget(inner);
     layout->addWidget(scroll, 1);
 }
 
