@@ -25,6 +25,7 @@
 // Note: a QFuture takes only one continuation (a second .then replaces the first), so every
 // future handed out here is a fresh one.
 #include <QFuture>
+#include <QPointer>
 #include <QList>
 #include <QObject>
 #include <QPromise>
@@ -183,7 +184,11 @@ template <typename T> QFuture<StoredListLoad<T>> StoredList<T>::load() {
         promise->addResult(std::move(result));
         promise->finish();
     };
-    core->readRaw().then(core, [core, finish, fromJson = m_fromJson](const StoredListCore::Raw &raw) {
+    // No context object on purpose: a store torn down before its list arrived drops the
+    // continuation here, where a destroyed context would abort debug builds (Qt 6.4).
+    QPointer<StoredListCore> guard(core);
+    core->readRaw().then([guard, core, finish, fromJson = m_fromJson](const StoredListCore::Raw &raw) {
+        if (!guard) return;
         StoredListLoad<T> result;
         result.state = raw.state;
         result.wasProtected = raw.wasProtected;
@@ -207,7 +212,8 @@ template <typename T> QFuture<StoredListLoad<T>> StoredList<T>::load() {
             }
         }
         if (result.state == StoredListState::Unreadable || result.skipped > 0) {
-            core->keepUnreadable().then(core, [finish, result](const QString &backupKey) mutable {
+            core->keepUnreadable().then([guard, finish, result](const QString &backupKey) mutable {
+                if (!guard) return;
                 result.backupKey = backupKey;
                 finish(std::move(result));
             });

@@ -318,9 +318,13 @@ void DesktopHome::applySwitchTarget(const SwitchTarget &target) {
     navigate(target.navIndex);
 }
 
+bool DesktopHome::isMounted() const {
+    // In place in a shown window; pages covering the window do not unmount the layout.
+    return !isHidden() && window() && window()->isVisible();
+}
+
 void DesktopHome::onPaletteTrigger() {
-    if (!isVisible()) return;
-    openCommandPalette();
+    if (isMounted()) openCommandPalette();
 }
 
 void DesktopHome::openCommandPalette() {
@@ -455,7 +459,7 @@ bool DesktopHome::eventFilter(QObject *watched, QEvent *event) {
     if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride) return QWidget::eventFilter(watched, event);
     auto *key = static_cast<QKeyEvent *>(event);
     auto *target = qobject_cast<QWidget *>(watched);
-    if (!target || target->window() != window() || !isVisible() || m_switcherOpen || key->isAutoRepeat())
+    if (!target || target->window() != window() || !isMounted() || m_switcherOpen || key->isAutoRepeat())
         return QWidget::eventFilter(watched, event);
     const ShellKeys::Decision d = ShellKeys::classify(key->key(), key->text(), key->modifiers());
     if (!d.handled()) return QWidget::eventFilter(watched, event);

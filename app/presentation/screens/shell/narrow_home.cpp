@@ -101,7 +101,7 @@ NarrowHome::NarrowHome(QWidget *parent) : QWidget(parent) {
     v->addWidget(m_bar);
 
     connect(&commandPaletteNotifier(), &IntNotifier::changed, this, [this] {
-        if (isVisible() && !m_paletteOpen) openPalette();
+        if (!isHidden() && window() && window()->isVisible() && !m_paletteOpen) openPalette();
     });
     connect(&stores<BottomNavProvider>(), &Store::changed, this, &NarrowHome::rebuild);
     connect(&stores<ThemeProvider>(), &Store::changed, this, &NarrowHome::rebuild);
