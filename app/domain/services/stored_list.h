@@ -25,7 +25,6 @@
 // Note: a QFuture takes only one continuation (a second .then replaces the first), so every
 // future handed out here is a fresh one.
 #include <QFuture>
-#include <QPointer>
 #include <QList>
 #include <QObject>
 #include <QPromise>
@@ -184,11 +183,7 @@ template <typename T> QFuture<StoredListLoad<T>> StoredList<T>::load() {
         promise->addResult(std::move(result));
         promise->finish();
     };
-    // No context object on purpose: a store torn down before its list arrived drops the
-    // continuation here, where a destroyed context would abort debug builds (Qt 6.4).
-    QPointer<StoredListCore> guard(core);
-    core->readRaw().then([guard, core, finish, fromJson = m_fromJson](const StoredListCore::Raw &raw) {
-        if (!guard) return;
+    core->readRaw().then(core, [core, finish, fromJson = m_fromJson](const StoredListCore::Raw &raw) {
         StoredListLoad<T> result;
         result.state = raw.state;
         result.wasProtected = raw.wasProtected;
@@ -212,8 +207,7 @@ template <typename T> QFuture<StoredListLoad<T>> StoredList<T>::load() {
             }
         }
         if (result.state == StoredListState::Unreadable || result.skipped > 0) {
-            core->keepUnreadable().then([guard, finish, result](const QString &backupKey) mutable {
-                if (!guard) return;
+            core->keepUnreadable().then(core, [finish, result](const QString &backupKey) mutable {
                 result.backupKey = backupKey;
                 finish(std::move(result));
             });

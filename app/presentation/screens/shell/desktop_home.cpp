@@ -15,7 +15,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "core/utils/store_registry.h"
-#include "core/utils/ui_continuation.h"
+#include "core/utils/continue_on.h"
 #include "domain/models/connection_profile.h"
 #include "domain/services/usage_stats.h"
 #include "main.h"
@@ -38,6 +38,14 @@
 #include "presentation/widgets/tab_switcher_dialog.h"
 
 namespace {
+// A question's answer; a question that ended without one (failed, cancelled) answers no.
+bool answerOf(const QFuture<bool> &done) {
+    try {
+        return done.resultCount() > 0 && done.result();
+    } catch (...) {
+        return false;
+    }
+}
 const QString kNavUsageKey = QStringLiteral("nav_usage_v1");
 constexpr int kActiveTickMs = UsageStats::kActiveTickSeconds * 1000;
 } // namespace
@@ -170,8 +178,8 @@ void DesktopHome::closeTab(int index) {
     const QString message = QStringLiteral("Ada session/proses aktif di tab ini (terminal, koneksi SSH, dll). "
                                            "Menutup tab akan menghentikan semua proses tersebut.");
     QFuture<bool> answer = m_confirm ? m_confirm(*title, message) : confirmCloseTabDialog(this, *title, message);
-    shellui::whenReady(answer, this, [this, index](bool ok) {
-        if (!ok) return;
+    async::continueOn(this, answer, [this, index](QFuture<bool> done) {
+        if (!answerOf(done)) return;
         m_model.doCloseTab(index);
         apply();
     });
@@ -254,9 +262,9 @@ void DesktopHome::processSessionCloseQueue() {
         const auto [title, message] = SessionTabs::closeQuestion(*tab);
         m_sessionCloseBusy = true;
         QFuture<bool> answer = m_confirm ? m_confirm(title, message) : confirmCloseTabDialog(this, title, message);
-        shellui::whenReady(answer, this, [this, id, tab = *tab](bool ok) {
+        async::continueOn(this, answer, [this, id, tab = *tab](QFuture<bool> done) {
             m_sessionCloseBusy = false;
-            if (ok && m_model.sessionTab(id)) {
+            if (answerOf(done) && m_model.sessionTab(id)) {
                 doCloseSessionTab(id);
                 auto &registry = stores<ActiveSessionProvider>();
                 if (tab.kind == SessionTabs::kSsh) registry.removeSshSession(tab.profileId);
