@@ -133,7 +133,7 @@ QList<ActiveSessionRow *> ActiveSessionsBlock::cards() const {
 
 void ActiveSessionsBlock::changeEvent(QEvent *event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange) rebuild();
+    if (event->type() == QEvent::PaletteChange) HomeCards::refreshLater(this, m_queued, [this] { rebuild(); });
 }
 
 void ActiveSessionsBlock::rebuild() {
@@ -279,7 +279,7 @@ void RecentSshStrip::tapChip(int position) {
 
 void RecentSshStrip::changeEvent(QEvent *event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange) rebuild();
+    if (event->type() == QEvent::PaletteChange) HomeCards::refreshLater(this, m_queued, [this] { rebuild(); });
 }
 
 void RecentSshStrip::rebuild() {

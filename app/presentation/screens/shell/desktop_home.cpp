@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "presentation/screens/shell/home_cards.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "core/utils/store_registry.h"
@@ -112,7 +113,11 @@ DesktopHome::DesktopHome(std::optional<QString> viewId, QWidget *parent) : QWidg
             QTimer::singleShot(0, this, [this, target] { navigate(target); });
         }
     }
-    connect(&stores<ThemeProvider>(), &Store::changed, this, [this] { update(); });
+    connect(&stores<ThemeProvider>(), &Store::changed, this, [this, divider] {
+        divider->setStyleSheet(QStringLiteral("background: %1;").arg(AppTheme::css(AppTheme::colors().outlineVariant)));
+        apply();
+        update();
+    });
     apply();
 }
 
@@ -488,7 +493,7 @@ bool DesktopHome::eventFilter(QObject *watched, QEvent *event) {
 
 void DesktopHome::changeEvent(QEvent *event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange) apply();
+    if (event->type() == QEvent::LanguageChange) HomeCards::refreshLater(this, m_applyQueued, [this] { apply(); });
 }
 
 void DesktopHome::paintEvent(QPaintEvent *) {

@@ -115,4 +115,5 @@ private:
     std::function<void()> m_openSettings;
     QList<int> m_sessionCloseQueue;
     bool m_sessionCloseBusy = false;
+    bool m_applyQueued = false;
 };

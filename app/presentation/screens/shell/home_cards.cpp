@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/theme/app_theme.h"
@@ -156,6 +157,16 @@ QLabel *caption(const QString &t, const QColor &color, QWidget *parent) {
     f.setLetterSpacing(QFont::AbsoluteSpacing, 1.4);
     l->setFont(f);
     return l;
+}
+
+void refreshLater(QObject *context, bool &queued, std::function<void()> refresh) {
+    if (queued) return;
+    queued = true;
+    bool *flag = &queued;  // a member of `context`, alive as long as the timer can fire
+    QTimer::singleShot(0, context, [flag, refresh = std::move(refresh)] {
+        *flag = false;
+        refresh();
+    });
 }
 
 QWidget *slot(QWidget *parent) {

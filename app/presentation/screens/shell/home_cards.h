@@ -60,6 +60,10 @@ QLabel *text(const QString &t, const QColor &color, qreal pt, int weight, QWidge
 QLabel *glyph(const QString &name, const QColor &color, int size, QWidget *parent);
 // Small bold capitals with wide letter spacing.
 QLabel *caption(const QString &t, const QColor &color, QWidget *parent);
+// Runs `refresh` on a later turn of the event loop, once however often it is asked before
+// then. Change events (theme, language) arrive while the toolkit walks the widget tree, so a
+// rebuild must never delete widgets inside them.
+void refreshLater(QObject *context, bool &queued, std::function<void()> refresh);
 // A holder whose content is replaced as a whole when the stores change.
 QWidget *slot(QWidget *parent);
 void replaceSlot(QWidget *slot, QWidget *content);

@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "presentation/screens/shell/home_cards.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/store_registry.h"
 #include "main.h"
@@ -251,5 +252,5 @@ void NarrowHome::keyPressEvent(QKeyEvent *event) {
 
 void NarrowHome::changeEvent(QEvent *event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange) rebuild();
+    if (event->type() == QEvent::LanguageChange) HomeCards::refreshLater(this, m_rebuildQueued, [this] { rebuild(); });
 }

@@ -140,7 +140,7 @@ void ProductivitySection::showEvent(QShowEvent *event) {
 
 void ProductivitySection::changeEvent(QEvent *event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange) refresh();
+    if (event->type() == QEvent::PaletteChange) HomeCards::refreshLater(this, m_queued, [this] { refresh(); });
 }
 
 void ProductivitySection::refresh() {
