@@ -643,13 +643,18 @@ QFuture<void> TableDataScreen::fetchData() {
     options.whereClause = where;
     options.orderByColumn = m_sortColumn;
     options.orderAsc = m_sortAsc;
+    // All three go to the session at once (it runs them in turn). The page shows as soon as
+    // its rows and columns are there; the count, which can take long on a big table, follows.
     QFuture<Rows> data = m_session->getTableData(m_database, m_table, table_paging::kPageSize, options);
     QFuture<Rows> schema = m_session->getTableSchema(m_database, m_table);
+    QFuture<qint64> count = fetchTotalCount(where);
+    m_counting = true;
 
     auto fail = [this, seq, finish](const QString &error) {
         if (seq == m_fetchSeq) {
             m_error = error;
             m_loading = false;
+            m_counting = false;
             refreshChrome();
             Q_EMIT dataLoaded();
         }
@@ -657,24 +662,29 @@ QFuture<void> TableDataScreen::fetchData() {
     };
     table_tools::onSettled(
         this, data,
-        [this, seq, schema, where, finish, fail](const Rows &rows) {
+        [this, seq, schema, count, finish, fail](const Rows &rows) {
             table_tools::onSettled(
                 this, schema,
-                [this, seq, rows, where, finish](const Rows &schemaRows) {
+                [this, seq, rows, count, finish](const Rows &schemaRows) {
+                    // Only the latest fetch applies: an older one finishing later would show
+                    // rows of another page, order or filter.
+                    if (seq != m_fetchSeq) return finish();
+                    m_totalCount = -1;
+                    readSchema(schemaRows, rows);
+                    m_loading = false;
+                    if (m_showFilters) rebuildFilterPanel();
+                    refreshChrome();
+                    applyWidthsToView();
+                    if (m_model->foreignKeys().isEmpty()) loadForeignKeys();
                     table_tools::onSettled(
-                        this, fetchTotalCount(where),
-                        [this, seq, rows, schemaRows, finish](qint64 count) {
-                            // Only the latest fetch applies: an older one finishing later would
-                            // show rows of another page, order or filter.
-                            if (seq != m_fetchSeq) return finish();
-                            m_totalCount = count;
-                            readSchema(schemaRows, rows);
-                            m_loading = false;
-                            if (m_showFilters) rebuildFilterPanel();
-                            refreshChrome();
-                            applyWidthsToView();
-                            if (m_model->foreignKeys().isEmpty()) loadForeignKeys();
-                            Q_EMIT dataLoaded();
+                        this, count,
+                        [this, seq, finish](qint64 n) {
+                            if (seq == m_fetchSeq) {
+                                m_totalCount = n;
+                                m_counting = false;
+                                refreshChrome();
+                                Q_EMIT dataLoaded();
+                            }
                             finish();
                         },
                         [finish](const QString &) { finish(); });
@@ -1004,7 +1014,7 @@ QFuture<void> TableDataScreen::openDatePickerForEdit(int row, const QString &col
             const QString d = date->toString(QStringLiteral("yyyy-MM-dd"));
             if (dateOnly) return apply(d);
             table_tools::onSettled(
-                this, table_tools::pickTime(this, initial.time()),
+                this, table_tools::pickTime(this, QTime(initial.time().hour(), initial.time().minute())),
                 [d, apply, promise](std::optional<QTime> time) {
                     if (!time) return promise->finish();
                     apply(d + QLatin1Char(' ') + time->toString(QStringLiteral("HH:mm")) + QStringLiteral(":00"));

@@ -45,6 +45,8 @@ public:
     const QString &table() const { return m_table; }
     bool isEmbedded() const { return m_embedded; }
     bool isLoading() const { return m_loading; }
+    // The row count of a fetch is still under way (the page may already show).
+    bool isCounting() const { return m_counting; }
     std::optional<QString> error() const { return m_error; }
     TableDataModel *model() const { return m_model; }
     TableDataView *view() const { return m_view; }
@@ -166,6 +168,7 @@ private:
     SqlDialect m_dialect;
 
     bool m_loading = true;
+    bool m_counting = false;
     std::optional<QString> m_error;
     TableDataModel *m_model;
     QSet<QString> m_autoIncrementColumns;

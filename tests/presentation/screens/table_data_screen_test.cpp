@@ -1,5 +1,8 @@
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCalendarWidget>
+#include <QPlainTextEdit>
+#include <QTimeEdit>
 #include <QClipboard>
 #include <QDialog>
 #include <QFile>
@@ -82,14 +85,15 @@ protected:
         screen = std::make_unique<TableDataScreen>(engine->session, engine->database, table, false, std::function<void()>{}, filters);
         screen->resize(1100, 700);
         screen->show();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !screen->isLoading(); }, kWaitMs));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return settled(); }, kWaitMs));
         return screen.get();
     }
+    bool settled() const { return !screen->isLoading() && !screen->isCounting(); }
     // The first page in id order, whatever order the engine stores rows in.
     TableDataScreen *openById(const QString &table) {
         open(table);
         screen->toggleSort("id");
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !screen->isLoading(); }, kWaitMs));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return settled(); }, kWaitMs));
         return screen.get();
     }
     QString count(const QString &table, const QString &where = {}) {
@@ -127,7 +131,7 @@ TEST_P(TableDataScreenTest, PagesCountsAndForeignKeys) {
     EXPECT_EQ(screen->findChild<QLabel *>("rangeText")->text(), "1–100 of 250 rows");
 
     screen->goToPage(2);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->isLoading(); }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return settled(); }, kWaitMs));
     EXPECT_EQ(screen->model()->rows().size(), 50);
     EXPECT_EQ(screen->findChild<QLabel *>("rangeText")->text(), "201–250 of 250 rows");
     EXPECT_EQ(screen->findChild<QLabel *>("pageLabel")->text(), "Page 3 / 3");
@@ -140,17 +144,17 @@ TEST_P(TableDataScreenTest, FiltersSortAndInitialFilters) {
     screen->filtersForEdit()[0] = FilterRule{"name", FilterOp::isNull, {}, FilterConjunction::And};
     screen->filtersForEdit() << FilterRule{"grp", FilterOp::equals, "0", FilterConjunction::And};
     screen->applyFilters();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->isLoading(); }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return settled(); }, kWaitMs));
     EXPECT_EQ(QString::number(screen->totalCount()), count("items", "name IS NULL AND grp = 0"));
     for (const Row &r : screen->model()->rows()) EXPECT_TRUE(r.isNull("name"));
 
     screen->clearFilters();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->isLoading() && screen->totalCount() == 250; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return settled() && screen->totalCount() == 250; }, kWaitMs));
     screen->toggleSort("id");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->isLoading(); }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return settled(); }, kWaitMs));
     EXPECT_EQ(screen->model()->rows().first().text("id"), "0");
     screen->toggleSort("id");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->isLoading(); }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return settled(); }, kWaitMs));
     EXPECT_FALSE(screen->sortAscending());
     EXPECT_EQ(screen->model()->rows().first().text("id"), "249");
 
@@ -211,14 +215,14 @@ TEST_P(TableDataScreenTest, PendingEditsAreNotDroppedWithoutAsking) {
 
     screen->toggleSort("name");
     ASSERT_TRUE(answer("pendingChangesDialog", "dialogDiscard"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->isLoading() && screen->sortColumn() == "name"; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return settled() && screen->sortColumn() == "name"; }, kWaitMs));
     EXPECT_FALSE(screen->hasPendingChanges());
 
     typeInto(0, "note", "kept by save");
     const QString id = screen->model()->rows()[0].text("id");
     screen->goToPage(1);
     ASSERT_TRUE(answer("pendingChangesDialog", "dialogConfirm"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->isLoading() && screen->page() == 1; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return settled() && screen->page() == 1; }, kWaitMs));
     EXPECT_EQ(engine->value("SELECT note FROM " + engine->table("items") + " WHERE id = " + id), "kept by save");
 }
 
@@ -237,7 +241,7 @@ TEST_P(TableDataScreenTest, InsertKeepsTypedValuesWhenRefused) {
     EXPECT_EQ(dialog->field("qty")->text(), "3") << "the typed values stay";
     dialog->field("body")->setText("  hello  ");
     dialog->insert();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->isLoading() && screen->totalCount() == 1; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return settled() && screen->totalCount() == 1; }, kWaitMs));
     EXPECT_EQ(engine->value("SELECT body FROM " + engine->table("notes")), "hello");
     EXPECT_EQ(engine->value("SELECT at FROM " + engine->table("notes")), "NULL");
 }
@@ -276,7 +280,7 @@ TEST_P(TableDataScreenTest, WritesWithoutAPrimaryKeyMustHitOneRow) {
     open("loose");
     EXPECT_EQ(screen->keyColumns(), QStringList{"a"});
     screen->toggleSort("b");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->isLoading(); }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return settled(); }, kWaitMs));
     typeInto(0, "b", "changed"); // a = 1 matches two rows
     typeInto(2, "b", "alone");   // a = 2 matches one
     ASSERT_TRUE(settle(screen->saveAll()));
@@ -379,12 +383,80 @@ TEST_P(TableDataScreenTest, ParentRowOpensTheReferencedTableFiltered) {
     TableDataScreen *parent = nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&] {
         for (auto *s : screen->window()->findChildren<TableDataScreen *>())
-            if (s->table() == "parent" && !s->isLoading()) parent = s;
+            if (s->table() == "parent" && !s->isLoading() && !s->isCounting()) parent = s;
         return parent != nullptr;
     }, kWaitMs));
     EXPECT_EQ(parent->totalCount(), 1);
     EXPECT_EQ(parent->model()->rows().first().text("label"), "one");
     parent->goBack();
+}
+
+TEST_P(TableDataScreenTest, GridGesturesMenusAndDialogs) {
+    openById("items");
+    // A key column asks first; Cancel leaves no cell in edit.
+    screen->startEdit(0, "id");
+    ASSERT_TRUE(answer("editKeyDialog", "dialogCancel"));
+    QTest::qWait(50);
+    EXPECT_FALSE(screen->model()->isEditing());
+    screen->startEdit(0, "id");
+    ASSERT_TRUE(answer("editKeyDialog", "dialogConfirm"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->model()->isEditing(); }, kWaitMs));
+    screen->cancelEdit();
+
+    // The date picker writes a date and time with zero seconds, from the cell's own value.
+    auto picked = screen->openDatePickerForEdit(1, "created", "2024-05-06 07:08:09.123");
+    QDialog *date = dialogNamed("datePickerDialog");
+    ASSERT_NE(date, nullptr);
+    EXPECT_EQ(date->findChild<QCalendarWidget *>()->selectedDate(), QDate(2024, 5, 6));
+    date->accept();
+    QDialog *time = dialogNamed("timePickerDialog");
+    ASSERT_NE(time, nullptr);
+    EXPECT_EQ(time->findChild<QTimeEdit *>()->time(), QTime(7, 8));
+    time->accept();
+    ASSERT_TRUE(settle(picked));
+    EXPECT_EQ(screen->model()->displayedValue(1, "created"), QVariant("2024-05-06 07:08:00"));
+    EXPECT_TRUE(screen->model()->isEditing());
+    screen->cancelEdit();
+    EXPECT_TRUE(screen->model()->hasPending(1, "created")) << "the picked value is pending at once";
+
+    // Row menu: an unselected row works alone and joins the selection; a selected row of a
+    // larger selection works on all of it, in row order.
+    screen->model()->toggleRowSelection(5, false);
+    screen->model()->toggleRowSelection(7, true);
+    QMenu *menu = screen->buildRowMenu(2);
+    EXPECT_EQ(menu->actions().first()->text(), "  1 Row selected");
+    EXPECT_TRUE(screen->model()->selectedRows().contains(2));
+    delete menu;
+    menu = screen->buildRowMenu(6);
+    EXPECT_EQ(menu->actions().first()->text(), "  4 Rows selected");
+    QAction *copyInsert = nullptr;
+    for (QAction *a : menu->actions())
+        if (a->data() == "copy_insert") copyInsert = a;
+    ASSERT_NE(copyInsert, nullptr);
+    copyInsert->trigger();
+    const QString copied = QGuiApplication::clipboard()->text();
+    EXPECT_TRUE(copied.startsWith("INSERT INTO " + engine->table("items") + " (")) << copied.toStdString();
+    EXPECT_EQ(copied.count("\n  ("), 4);
+    EXPECT_LT(copied.indexOf("(2, 2, 'n2'"), copied.indexOf("(1, 7, 'n7'")) << copied.toStdString();
+    delete menu;
+
+    // Full value: JSON shown indented, copied as stored.
+    screen->showFullValue("note", QString("{\"a\":1}"));
+    QDialog *full = dialogNamed("fullValueDialog");
+    ASSERT_NE(full, nullptr);
+    EXPECT_EQ(full->findChild<QPlainTextEdit *>("fullValueText")->toPlainText(), "{\n  \"a\": 1\n}");
+    full->findChild<QAbstractButton *>("fullValueCopy")->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "{\"a\":1}");
+    full->accept();
+
+    // The insert dialog's chip fills every offered field.
+    screen->discardAll();
+    screen->showInsertDialog();
+    auto *insert = qobject_cast<InsertRowDialog *>(dialogNamed("insertRowDialog"));
+    ASSERT_NE(insert, nullptr);
+    insert->generate();
+    for (const QString &c : insert->columns()) EXPECT_FALSE(insert->field(c)->text().isEmpty()) << c.toStdString();
+    insert->reject();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, TableDataScreenTest, ::testing::Values("mariadb", "sqlite", "postgres"),
