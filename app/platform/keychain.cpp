@@ -118,11 +118,13 @@ private:
 #endif
 
 namespace {
+QString keyFileFolder() { return QDir(AppPaths::applicationSupport()).filePath(QStringLiteral("keychain")); }
+
 // Secret service first; the key file when it cannot be used. Items found in the key file
 // stay there.
 class AutoKeychain : public KeychainBackend {
 public:
-    AutoKeychain() : m_file(QDir(AppPaths::applicationSupport()).filePath(QStringLiteral("keychain"))) {
+    AutoKeychain() : m_file(keyFileFolder()) {
 #ifdef WF_HAVE_QTKEYCHAIN
         m_secret = std::make_unique<SecretServiceKeychain>();
 #endif
@@ -132,10 +134,10 @@ public:
     QFuture<std::optional<QByteArray>> read(const QString &item) override {
         auto fromFile = async::take(m_file.read(item));
         if (fromFile || !m_secret) return async::ready(fromFile);
-        return m_secret->read(item).onFailed([this, item](const KeychainUnavailable &e) {
+        return m_secret->read(item).onFailed([this](const KeychainUnavailable &e) -> std::optional<QByteArray> {
             wfLog("Keychain") << "secret service unavailable, using key file:" << e.message();
             m_secret.reset();
-            return async::take(m_file.read(item));
+            throw e; // not in the key file either; it may still be in the secret service
         });
     }
 
@@ -162,6 +164,11 @@ std::unique_ptr<KeychainBackend> &keychainSlot() {
     static std::unique_ptr<KeychainBackend> s;
     return s;
 }
+std::unique_ptr<KeychainBackend> &keyFileSlot() {
+    static std::unique_ptr<KeychainBackend> s;
+    return s;
+}
+
 } // namespace
 
 namespace Keychain {
@@ -169,11 +176,20 @@ KeychainBackend &instance() {
     auto &s = keychainSlot();
     if (!s) {
         if (qEnvironmentVariable("WF_KEYCHAIN") == QLatin1String("file"))
-            s = std::make_unique<FileKeychain>(QDir(AppPaths::applicationSupport()).filePath("keychain"));
+            s = std::make_unique<FileKeychain>(keyFileFolder());
         else
             s = std::make_unique<AutoKeychain>();
     }
     return *s;
 }
 void setInstance(std::unique_ptr<KeychainBackend> backend) { keychainSlot() = std::move(backend); }
+
+KeychainBackend &keyFile() {
+    if (auto &own = keyFileSlot()) return *own;
+    KeychainBackend &main = instance();
+    if (dynamic_cast<FileKeychain *>(&main)) return main;
+    static FileKeychain file(keyFileFolder());
+    return file;
+}
+void setKeyFile(std::unique_ptr<KeychainBackend> backend) { keyFileSlot() = std::move(backend); }
 } // namespace Keychain

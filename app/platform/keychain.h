@@ -44,7 +44,13 @@ private:
 namespace Keychain {
 // The backend of this run: WF_KEYCHAIN=file forces the key-file store; otherwise the secret
 // service, falling back to the key file when no secret service answers. An item already
-// kept in the key file is always read from there, so a key is never silently replaced.
+// kept in the key file is always read from there, so a key is never silently replaced. A read
+// that finds the item nowhere while the secret service does not answer fails (the item may
+// exist there), so no caller takes it for missing and makes a new key.
 KeychainBackend &instance();
 void setInstance(std::unique_ptr<KeychainBackend> backend); // tests
+// The user-only key file store (<application support>/keychain): where a key goes when the
+// keychain cannot keep it. The same object as instance() when that is the key file already.
+KeychainBackend &keyFile();
+void setKeyFile(std::unique_ptr<KeychainBackend> backend); // tests
 } // namespace Keychain

@@ -4,7 +4,7 @@
 set -uo pipefail
 verb="$1"; STATE="$2"
 here="$(cd "$(dirname "$0")" && pwd)"
-SERVERS=(mariadb postgres sshd vsftpd)
+SERVERS=(mariadb postgres sshd vsftpd redis)
 
 case "$verb" in
 start)

@@ -10,11 +10,15 @@ start)
   mkdir -p "$dir"
   port=$(free_port "$STATE")
   run_as=(); [ "$(id -u)" -eq 0 ] && run_as=(--user=root)
+  # A self-signed certificate: the server offers TLS, so clients that prefer it use it.
+  openssl req -x509 -newkey rsa:2048 -nodes -keyout "$dir/key.pem" -out "$dir/cert.pem" -days 30 \
+    -subj "/CN=127.0.0.1" > "$dir/openssl.log" 2>&1
   mariadb-install-db --no-defaults --datadir="$dir/data" "${run_as[@]}" --auth-root-authentication-method=normal \
     --skip-test-db > "$dir/install.log" 2>&1
   /usr/sbin/mariadbd --no-defaults --datadir="$dir/data" --socket="$dir/sock" --port="$port" \
     --bind-address=127.0.0.1 --pid-file="$dir/pid" "${run_as[@]}" --skip-log-bin \
-    --innodb-buffer-pool-size=64M --max-connections=300 > "$dir/server.log" 2>&1 &
+    --innodb-buffer-pool-size=64M --max-connections=300 \
+    --ssl-cert="$dir/cert.pem" --ssl-key="$dir/key.pem" > "$dir/server.log" 2>&1 &
   wait_until 60 mariadb-admin --no-defaults --socket="$dir/sock" -uroot ping || { tail -20 "$dir/server.log"; exit 1; }
   mariadb --no-defaults --socket="$dir/sock" -uroot <<SQL
 CREATE USER '$TEST_USER'@'%' IDENTIFIED BY '$TEST_PASSWORD';

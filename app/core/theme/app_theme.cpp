@@ -292,7 +292,7 @@ QComboBox QAbstractItemView { background: @menuBg; color: @mainText; border: 1px
 QFrame[card="true"] { background: @card; border: 1px solid @outlineVariant; border-radius: 12px; }
 QFrame[card="true"][selected="true"] { background: @selection; border: 1px solid @primary; }
 QFrame[topBar="true"] { background: @topBarBg; border: none; }
-QLabel[topBarTitle="true"] { color: @topBarTitle; }
+QLabel[topBarTitle="true"] { color: @topBarTitle; font-size: 18px; font-weight: 700; }
 QLabel[secondary="true"] { color: @secondaryText; }
 QLabel[error="true"] { color: @error; }
 QFrame[frameShape="HLine"] { background: @divider; border: none; max-height: 1px; min-height: 1px; }
@@ -314,7 +314,7 @@ QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; border: none; 
 QScrollBar::add-page, QScrollBar::sub-page { background: none; }
 QAbstractScrollArea::corner { background: transparent; }
 
-QMenu { background: @menuBg; color: @mainText; border: 1px solid @outlineVariant; border-radius: 10px; padding: 6px; }
+QMenu { background: @menuBg; color: @mainText; border: 1px solid @outlineVariant; border-radius: 10px; padding: 6px; font-size: 13px; }
 QMenu::item { padding: 6px 28px 6px 12px; border-radius: 6px; background: transparent; }
 QMenu::item:selected { background: @selection; }
 QMenu::item:disabled { color: @disabledText; }

@@ -12,8 +12,6 @@
 #include "domain/models/connection_profile.h"
 #include "domain/services/session_factory.h"
 #include "domain/services/sqlite_session.h"
-#include "domain/services/ssh/ssh_client.h"
-#include "domain/services/ssh/ssh_tunnel.h"
 
 struct DatabaseSession::Result {
     Rows rows;
@@ -120,11 +118,8 @@ bool isPlainName(const QString &text) {
 } // namespace
 
 DatabaseSession::~DatabaseSession() {
-    {
-        // Ends a host-key question or a statement waiting on the tunnel, so the worker finishes.
-        QMutexLocker lock(&m_sshMutex);
-        if (m_sshClient) m_sshClient->close();
-    }
+    // Ends a host-key question or a statement waiting on the tunnel, so the worker finishes.
+    m_tunnel.abort();
     waitForWorker();
     if (m_mysql) mysql_close(m_mysql);
 }
@@ -195,51 +190,13 @@ MYSQL *DatabaseSession::connection() {
 
 bool DatabaseSession::hasConnection() const { return m_mysql || m_reopenPending; }
 
-void DatabaseSession::closeTunnel() {
-    std::shared_ptr<SshTunnel> tunnel;
-    std::shared_ptr<SshClient> client;
-    {
-        QMutexLocker lock(&m_sshMutex);
-        tunnel = std::move(m_tunnel);
-        client = std::move(m_sshClient);
-    }
-    try {
-        if (tunnel) async::take(tunnel->close());
-        if (client) async::take(client->close());
-    } catch (const std::exception &e) {
-        wfLog("DatabaseSession") << "closing the tunnel:" << e.what();
-    }
-}
-
 QFuture<void> DatabaseSession::connect(const ConnectionProfile &profile) {
     Target target{profile.host, profile.port, profile.username, profile.password};
-    std::optional<SshConnectParams> ssh;
-    if (profile.useSsh && profile.sshHost.has_value()) {
-        SshConnectParams p;
-        p.host = *profile.sshHost;
-        p.port = profile.sshPort;
-        p.username = profile.sshUsername.value_or(QString());
-        p.password = profile.sshPassword.value_or(QString());
-        if (profile.useSshKey) {
-            p.privateKey = profile.sshPrivateKey.value_or(QString());
-            p.keyPassphrase = profile.sshKeyPassphrase.value_or(QString());
-        }
-        ssh = p;
-    }
-    const QString dbHost = profile.host;
-    const int dbPort = profile.port;
-    return runBlocking([this, target, ssh, dbHost, dbPort]() mutable {
+    const std::optional<SshConnectParams> ssh = SessionTunnel::paramsFor(profile);
+    return runBlocking([this, target, ssh]() mutable {
         try {
             if (ssh) {
-                auto client = std::make_shared<SshClient>();
-                auto tunnel = std::make_shared<SshTunnel>();
-                {
-                    QMutexLocker lock(&m_sshMutex);
-                    m_sshClient = client;
-                    m_tunnel = tunnel;
-                }
-                async::take(client->connect(*ssh));
-                target.port = async::take(tunnel->open(client, dbHost, dbPort));
+                target.port = m_tunnel.open(*ssh, target.host, target.port);
                 target.host = QStringLiteral("127.0.0.1");
             }
             MYSQL *m = open(target);
@@ -251,7 +208,7 @@ QFuture<void> DatabaseSession::connect(const ConnectionProfile &profile) {
             setState(SessionState::connected);
         } catch (...) {
             // Nothing of a failed connect stays open.
-            closeTunnel();
+            m_tunnel.close();
             throw;
         }
     });
@@ -262,7 +219,7 @@ QFuture<void> DatabaseSession::dispose() {
         if (m_mysql) mysql_close(m_mysql);
         m_mysql = nullptr;
         m_reopenPending = false;
-        closeTunnel();
+        m_tunnel.close();
         m_connectedPort = 0;
         setState(SessionState::disposed);
     });
@@ -272,7 +229,9 @@ void DatabaseSession::fail(qint64 elapsedMs) {
     const unsigned int code = mysql_errno(m_mysql);
     const QString error = clientError(m_mysql);
     const int limit = m_statementTimeout.load();
-    const bool lost = code == CR_SERVER_LOST || code == CR_SERVER_GONE_ERROR;
+    // A read that timed out shows as a lost connection, or under TLS as a TLS error.
+    const bool lost = code == CR_SERVER_LOST || code == CR_SERVER_GONE_ERROR || code == CR_SSL_CONNECTION_ERROR ||
+                      (code >= CR_ERR_NET_READ && code <= CR_ERR_NET_WRITE);
     if (!lost || elapsedMs * 10 < qint64(limit) * 1000 * 9) throw AppException(error);
 
     // A read time-out leaves the protocol stream mid-answer: never send on it again. Stop the

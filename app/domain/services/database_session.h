@@ -3,16 +3,13 @@
 // engine name without a session class of its own. One connection per session; every
 // library call runs on the session's worker thread, statements in call order. With useSsh
 // the connection goes through a loopback tunnel over an SSH client kept in the session.
-#include <QMutex>
 #include <QString>
 #include <atomic>
-#include <memory>
 
 #include "domain/services/base_session.h"
+#include "domain/services/ssh/session_tunnel.h"
 
 struct st_mysql;
-class SshClient;
-class SshTunnel;
 
 class DatabaseSession : public BaseSession {
 public:
@@ -86,7 +83,6 @@ private:
     // L(x) for the current connection: the server's escaping rules (NO_BACKSLASH_ESCAPES).
     QString lit(const QVariant &value);
     QString conditions(const Row &where);
-    void closeTunnel();
 
     st_mysql *m_mysql = nullptr; // worker thread only
     Target m_target;             // worker thread only
@@ -94,8 +90,5 @@ private:
     std::atomic<int> m_connectTimeout{10};
     std::atomic<int> m_statementTimeout{10};
     std::atomic<int> m_connectedPort{0};
-
-    mutable QMutex m_sshMutex; // the destructor reads these from the owner's thread
-    std::shared_ptr<SshClient> m_sshClient;
-    std::shared_ptr<SshTunnel> m_tunnel;
+    SessionTunnel m_tunnel;
 };

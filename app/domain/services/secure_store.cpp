@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -29,6 +30,7 @@ using KeyPromise = QPromise<std::optional<QByteArray>>;
 struct KeyState {
     QMutex mutex;
     std::optional<QByteArray> key;
+    QList<QByteArray> otherKeys; // open texts of earlier runs that used another key
     bool unavailable = false;
     bool pending = false;
     quint64 generation = 0;
@@ -204,8 +206,8 @@ QString strictUtf8(const QByteArray &bytes) {
 }
 
 // Ends a lookup: records the outcome (unless the state was reset meanwhile) and answers every
-// caller that waited for it.
-void settle(quint64 generation, const std::optional<QByteArray> &key) {
+// caller that waited for it. `others` are further keys that older texts may be protected under.
+void settle(quint64 generation, const std::optional<QByteArray> &key, const QList<QByteArray> &others = {}) {
     auto &s = keyState();
     std::vector<std::shared_ptr<KeyPromise>> waiters;
     {
@@ -213,6 +215,7 @@ void settle(quint64 generation, const std::optional<QByteArray> &key) {
         if (generation != s.generation) return;
         if (key) s.key = key;
         else s.unavailable = true;
+        s.otherKeys = others;
         s.pending = false;
         waiters.swap(s.waiters);
     }
@@ -222,55 +225,104 @@ void settle(quint64 generation, const std::optional<QByteArray> &key) {
     }
 }
 
-void keychainFailed(quint64 generation, const QString &error) {
-    wfLog("SecureStore") << QStringLiteral("SecureStore: Keychain tidak tersedia (") + error +
-                                QStringLiteral(") — data disimpan apa adanya.");
-    settle(generation, std::nullopt);
-}
+// One keychain item: its 32-byte key, created when the item is missing. Fails with the reason.
+using KeyCallback = std::function<void(std::optional<QByteArray> key, QString error)>;
 
-void useItemValue(quint64 generation, const QByteArray &value) {
+std::optional<QByteArray> keyFromItemValue(const QByteArray &value, QString *error) {
     auto decoded = QByteArray::fromBase64Encoding(value, QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded) return keychainFailed(generation, QStringLiteral("the stored key is not valid base64"));
+    if (!decoded) {
+        *error = QStringLiteral("the stored key is not valid base64");
+        return std::nullopt;
+    }
     // A value of another length is left alone: it may belong to something we do not know.
-    if (decoded.decoded.size() != kKeyBytes) return settle(generation, std::nullopt);
-    settle(generation, decoded.decoded);
+    if (decoded.decoded.size() != kKeyBytes) {
+        *error = QStringLiteral("the stored key is not 32 bytes long");
+        return std::nullopt;
+    }
+    return decoded.decoded;
 }
 
-void startLookup(quint64 generation) {
-    const QString item = QString::fromLatin1(SecureStore::kKeychainItem);
+void itemKey(KeychainBackend *backend, const QString &item, bool create, KeyCallback done) {
     try {
-        Keychain::instance().read(item).then([generation, item](QFuture<std::optional<QByteArray>> read) {
+        backend->read(item).then([backend, item, create, done](QFuture<std::optional<QByteArray>> read) {
             std::optional<QByteArray> value;
             try {
                 read.waitForFinished();
-                if (read.resultCount() == 0) return keychainFailed(generation, QStringLiteral("no answer"));
+                if (read.resultCount() == 0) return done(std::nullopt, QStringLiteral("no answer"));
                 value = read.result();
             } catch (...) {
-                return keychainFailed(generation, errorText(std::current_exception()));
+                return done(std::nullopt, errorText(std::current_exception()));
             }
-            if (value) return useItemValue(generation, *value);
-
-            QByteArray fresh;
+            if (value) {
+                QString error;
+                auto key = keyFromItemValue(*value, &error);
+                return done(key, error);
+            }
+            if (!create) return done(std::nullopt, QString());
             try {
-                fresh = secureRandom(kKeyBytes).toBase64();
-                Keychain::instance().write(item, fresh).then([generation, fresh](QFuture<void> written) {
+                const QByteArray fresh = secureRandom(kKeyBytes).toBase64();
+                backend->write(item, fresh).then([fresh, done](QFuture<void> written) {
                     try {
                         written.waitForFinished();
                     } catch (...) {
-                        return keychainFailed(generation, errorText(std::current_exception()));
+                        return done(std::nullopt, errorText(std::current_exception()));
                     }
-                    if (written.isCanceled()) return keychainFailed(generation, QStringLiteral("no answer"));
-                    useItemValue(generation, fresh);
+                    if (written.isCanceled()) return done(std::nullopt, QStringLiteral("no answer"));
+                    done(QByteArray::fromBase64(fresh), QString());
                 });
             } catch (const CryptoError &e) {
-                keychainFailed(generation, e.text);
+                done(std::nullopt, e.text);
             } catch (...) {
-                keychainFailed(generation, errorText(std::current_exception()));
+                done(std::nullopt, errorText(std::current_exception()));
             }
         });
     } catch (...) {
-        keychainFailed(generation, errorText(std::current_exception()));
+        done(std::nullopt, errorText(std::current_exception()));
     }
+}
+
+// The keychain first. When it cannot give a key, the user-only key file keeps one of its own
+// (under another item name, so a keychain key that comes back later is never shadowed), and
+// texts are protected under that; lists are never stored in clear. Whichever key protects, the
+// other one, when it exists, still opens the texts it protected in earlier runs.
+void startLookup(quint64 generation) {
+    const QString item = QString::fromLatin1(SecureStore::kKeychainItem);
+    const QString localItem = item + QStringLiteral("_local");
+    KeychainBackend *keychain = &Keychain::instance();
+    KeychainBackend *keyFile = &Keychain::keyFile();
+    const bool separateFile = keychain != keyFile;
+
+    itemKey(keychain, item, true, [=](std::optional<QByteArray> key, QString error) {
+        if (key) {
+            if (!separateFile) return settle(generation, key);
+            // A key file key from a run without the keychain still opens what that run saved.
+            return itemKey(keyFile, localItem, false, [=](std::optional<QByteArray> local, QString) {
+                settle(generation, key, local ? QList<QByteArray>{*local} : QList<QByteArray>{});
+            });
+        }
+        if (!separateFile) {
+            wfLog("SecureStore") << QStringLiteral("SecureStore: Keychain tidak tersedia (") + error +
+                                        QStringLiteral(") — data tidak disimpan.");
+            return settle(generation, std::nullopt);
+        }
+        itemKey(keyFile, localItem, true, [=](std::optional<QByteArray> local, QString fileError) {
+            if (local) {
+                wfLog("SecureStore") << QStringLiteral("SecureStore: Keychain tidak tersedia (") + error +
+                                            QStringLiteral(") — kunci disimpan di file pengguna.");
+                return settle(generation, local);
+            }
+            wfLog("SecureStore") << QStringLiteral("SecureStore: Keychain tidak tersedia (") + error +
+                                        QStringLiteral("; file kunci: ") + fileError +
+                                        QStringLiteral(") — data tidak disimpan.");
+            settle(generation, std::nullopt);
+        });
+    });
+}
+
+QList<QByteArray> otherKeys() {
+    auto &s = keyState();
+    QMutexLocker lock(&s.mutex);
+    return s.otherKeys;
 }
 } // namespace
 
@@ -301,6 +353,7 @@ void SecureStore::resetForTesting() {
         QMutexLocker lock(&s.mutex);
         ++s.generation;
         s.key.reset();
+        s.otherKeys.clear();
         s.unavailable = false;
         s.pending = false;
         orphans.swap(s.waiters);
@@ -313,7 +366,9 @@ void SecureStore::resetForTesting() {
 
 QFuture<QString> SecureStore::protect(const QString &text) {
     return _key().then([text](const std::optional<QByteArray> &key) -> QString {
-        if (!key) return text;
+        // Never the clear text: a save that cannot be protected is refused and the stored
+        // value stays as it was.
+        if (!key) throw SecureStoreException(QStringLiteral("Kunci tidak tersedia."));
         try {
             const QByteArray nonce = _randomBytes(kNonceBytes);
             const QByteArray sealed = seal(*key, nonce, text.toUtf8());
@@ -326,10 +381,11 @@ QFuture<QString> SecureStore::protect(const QString &text) {
             return out;
         } catch (const CryptoError &e) {
             wfLog("SecureStore") << QStringLiteral("SecureStore.protect gagal: ") + e.text;
+            throw SecureStoreException(QStringLiteral("SecureStore.protect gagal: ") + e.text);
         } catch (const std::exception &e) {
             wfLog("SecureStore") << QStringLiteral("SecureStore.protect gagal: ") + QString::fromUtf8(e.what());
+            throw SecureStoreException(QStringLiteral("SecureStore.protect gagal: ") + QString::fromUtf8(e.what()));
         }
-        return text;
     });
 }
 
@@ -343,7 +399,17 @@ QFuture<QString> SecureStore::reveal(const QString &text) {
         try {
             const QByteArray nonce = strictBase64(body.left(dot));
             const QByteArray sealed = strictBase64(body.mid(dot + 1));
-            return strictUtf8(openSealed(*key, nonce, sealed));
+            try {
+                return strictUtf8(openSealed(*key, nonce, sealed));
+            } catch (const CryptoError &) {
+                for (const QByteArray &other : otherKeys()) {
+                    try {
+                        return strictUtf8(openSealed(other, nonce, sealed));
+                    } catch (const CryptoError &) {
+                    }
+                }
+                throw;
+            }
         } catch (const CryptoError &e) {
             throw SecureStoreException(QStringLiteral("Data tidak bisa dibuka dengan kunci ini: ") + e.text);
         }

@@ -281,7 +281,11 @@ void StoredListCore::pump() {
     stored.then(this, [this, waiters](QFuture<QString> done) {
         std::exception_ptr error;
         try {
-            Preferences::instance().setString(m_options.key, done.result());
+            const QString value = done.result();
+            if (m_options.protect && m_options.requireProtection && !SecureStore::isProtected(value))
+                qDebug().noquote() << m_options.storeName + QStringLiteral(": protection unavailable, list not written");
+            else
+                Preferences::instance().setString(m_options.key, value);
         } catch (...) {
             error = std::current_exception();
         }

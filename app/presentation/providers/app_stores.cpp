@@ -9,6 +9,7 @@
 #include "presentation/providers/active_session_provider.h"
 #include "presentation/providers/placeholder_providers.h"
 #include "presentation/providers/query_history_provider.h"
+#include "presentation/providers/ssh_profile_provider.h"
 #include "presentation/providers/theme_provider.h"
 
 namespace {

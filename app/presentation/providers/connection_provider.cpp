@@ -1,6 +1,5 @@
 #include "presentation/providers/connection_provider.h"
 
-#include <QSet>
 #include <algorithm>
 
 #include "core/utils/async.h"
@@ -116,43 +115,16 @@ QList<ConnectionProfile> ConnectionProvider::profiles() const {
     return out;
 }
 
-QList<SshGroup> ConnectionProvider::rootGroups() const {
-    QList<SshGroup> out;
-    for (const auto &g : m_groups)
-        if (isUngrouped(g.parentId)) out << g;
-    return out;
-}
+QList<SshGroup> ConnectionProvider::rootGroups() const { return GroupTree::roots(m_groups); }
 
 QList<SshGroup> ConnectionProvider::childGroups(const QString &groupId) const {
-    QList<SshGroup> out;
-    for (const auto &g : m_groups)
-        if (g.parentId && *g.parentId == groupId) out << g;
-    return out;
+    return GroupTree::children(m_groups, groupId);
 }
 
-QList<FlattenedGroup> ConnectionProvider::flattenedGroups() const {
-    QList<FlattenedGroup> out;
-    QSet<QString> seen; // stored data may hold a cycle or repeated ids; walk each id once
-    std::function<void(const SshGroup &, int)> walk = [&](const SshGroup &g, int depth) {
-        if (seen.contains(g.id)) return;
-        seen.insert(g.id);
-        out << FlattenedGroup{depth, g};
-        for (const auto &child : childGroups(g.id)) walk(child, depth + 1);
-    };
-    for (const auto &root : rootGroups()) walk(root, 0);
-    return out;
-}
+QList<FlattenedGroup> ConnectionProvider::flattenedGroups() const { return GroupTree::flattened(m_groups); }
 
 QString ConnectionProvider::groupBreadcrumb(const std::optional<QString> &groupId) const {
-    QStringList names;
-    std::optional<QString> current = groupId;
-    for (int steps = 0; current && steps < 20; ++steps) {
-        auto it = std::find_if(m_groups.begin(), m_groups.end(), [&](const auto &g) { return g.id == *current; });
-        if (it == m_groups.end()) break;
-        names.prepend(it->name);
-        current = it->parentId;
-    }
-    return names.join(QStringLiteral(" › "));
+    return GroupTree::breadcrumb(m_groups, groupId);
 }
 
 QList<ConnectionProfile> ConnectionProvider::profilesInGroup(const QString &groupId) const {
@@ -163,15 +135,9 @@ QList<ConnectionProfile> ConnectionProvider::profilesInGroup(const QString &grou
 }
 
 int ConnectionProvider::totalProfilesInGroupTree(const QString &groupId) const {
-    QSet<QString> seen; // a cycle in stored data must not recurse for ever
-    std::function<int(const QString &)> count = [&](const QString &id) {
-        if (seen.contains(id)) return 0;
-        seen.insert(id);
-        int n = int(profilesInGroup(id).size());
-        for (const auto &child : childGroups(id)) n += count(child.id);
-        return n;
-    };
-    return count(groupId);
+    int n = int(profilesInGroup(groupId).size());
+    for (const auto &id : GroupTree::descendantIds(m_groups, groupId)) n += int(profilesInGroup(id).size());
+    return n;
 }
 
 bool ConnectionProvider::canDeleteGroup(const QString &groupId) const {

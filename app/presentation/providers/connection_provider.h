@@ -15,6 +15,7 @@
 
 #include "core/utils/store.h"
 #include "domain/models/connection_profile.h"
+#include "domain/models/group_tree.h"
 #include "domain/models/ssh_group.h"
 #include "domain/services/stored_list.h"
 
@@ -22,11 +23,6 @@ enum class ProfileSortMode { manual, byName, byUsage };
 QString profileSortModeName(ProfileSortMode mode);
 // manual for a text that names no mode.
 ProfileSortMode profileSortModeFromName(const QString &name);
-
-struct FlattenedGroup {
-    int depth = 0;
-    SshGroup group;
-};
 
 class ConnectionProvider : public Store {
     Q_OBJECT

@@ -19,8 +19,6 @@
 
 // Placeholder: kanban tasks.
 WF_PLACEHOLDER_STORE(TasksProvider, load)
-// Placeholder: SSH profiles and groups.
-WF_PLACEHOLDER_STORE(SshProfileProvider, load)
 // Placeholder: project boards.
 WF_PLACEHOLDER_STORE(ProjectProvider, load)
 // Placeholder: SQL and SSH snippets.

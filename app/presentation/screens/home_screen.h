@@ -1,7 +1,16 @@
 #pragma once
-// The home shell. Minimal until the shell lands: names the window and the chosen view.
+// The top of the home shell. In a compact window it shows one tool, or the explorer or
+// terminal of one saved profile; otherwise the desktop layout when it is at least 720 pixels
+// wide and the narrow layout below that, chosen again whenever the width crosses 720 (the
+// layout that is left is discarded with its state; live sessions stay in their registry).
+// It holds the window's root page stack: pages pushed there cover the whole window.
+#include <QStringList>
 #include <QWidget>
 #include <optional>
+
+class RouteStack;
+class DesktopHome;
+class NarrowHome;
 
 class HomeScreen : public QWidget {
     Q_OBJECT
@@ -10,9 +19,51 @@ public:
 
     const std::optional<QString> &view() const { return m_view; }
     bool compact() const { return m_compact; }
+    const std::optional<QString> &profileId() const { return m_profileId; }
+
+    enum class Layout { none, desktop, narrow, compactTool, profileLoader };
+    Layout layout() const { return m_layout; }
+    QWidget *layoutWidget() const { return m_current; }
+    DesktopHome *desktop() const;
+    NarrowHome *narrow() const;
+    RouteStack *rootStack() const { return m_root; }
+
+    static constexpr int kDesktopMinWidth = 720;
+    static bool isDesktopWidth(qreal width) { return width >= kDesktopMinWidth; }
+    // The 32 tool ids a compact window can show on its own.
+    static const QStringList &compactToolIds();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
+    void chooseLayout();
+    void setCurrent(QWidget *widget, Layout layout);
+
     std::optional<QString> m_view;
     bool m_compact;
     std::optional<QString> m_profileId;
+    RouteStack *m_root = nullptr;
+    QWidget *m_holder = nullptr;
+    QWidget *m_current = nullptr;
+    Layout m_layout = Layout::none;
+};
+
+// Opens one saved profile in a compact window: a spinner while the saved connections load,
+// then the explorer (or, with `ssh`, the terminal) of the profile, or a not-found page.
+class ProfileLoaderScreen : public QWidget {
+    Q_OBJECT
+public:
+    ProfileLoaderScreen(QString profileId, bool ssh, QWidget *parent = nullptr);
+    enum class State { loading, found, notFound };
+    State state() const { return m_state; }
+    QWidget *content() const { return m_content; }
+
+private:
+    void rebuild();
+    QString m_profileId;
+    bool m_ssh;
+    State m_state = State::loading;
+    QWidget *m_content = nullptr;
 };

@@ -6,6 +6,8 @@
 #include <QSvgRenderer>
 #include <QtMath>
 
+#include "core/theme/app_theme.h"
+
 namespace {
 const QColor kIndigo("#6366F1");
 const QColor kViolet("#8B5CF6");
@@ -90,7 +92,7 @@ struct SatelliteDotsPainter {
 };
 
 QFont textFont(qreal px, int weight, qreal letterSpacing = 0) {
-    QFont f(QStringLiteral("Inter"));
+    QFont f(AppTheme::bodyFamily());
     f.setPixelSize(qRound(px));
     f.setWeight(QFont::Weight(weight));
     if (letterSpacing != 0) f.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);

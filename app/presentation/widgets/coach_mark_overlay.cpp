@@ -489,18 +489,27 @@ void CoachMarkOverlay::show(QWidget *context, QList<CoachMarkStep> steps, std::f
 }
 
 void CoachMarkOverlay::startWhenReady(QWidget *screen, TutorialId id) {
+    startWhenReady(screen, id, tutorialDelayMs(id), [id] { return tutorialSteps(id); });
+}
+
+void CoachMarkOverlay::startWhenReady(QWidget *screen, TutorialId id, int delayMs, StepsBuilder buildSteps) {
+    if (!screen) return;
+    // One request per screen and tutorial, however often the screen asks.
+    const QByteArray asked = "coachMarkAsked_" + tutorialIdName(id).toLatin1();
+    if (screen->property(asked.constData()).toBool()) return;
+    screen->setProperty(asked.constData(), true);
     QPointer<QWidget> s(screen);
-    whenFirstShown(screen, [s, id] {
+    whenFirstShown(screen, [s, id, delayMs, buildSteps = std::move(buildSteps)] {
         if (!s) return;
         // Zero delay: after the frame that showed the screen.
-        QTimer::singleShot(0, s, [s, id] {
+        QTimer::singleShot(0, s, [s, id, delayMs, buildSteps] {
             if (!s->isVisible()) return;
-            isTutorialDone(id).then(s, [s, id](bool done) {
+            isTutorialDone(id).then(s, [s, id, delayMs, buildSteps](bool done) {
                 if (done) return;
-                QTimer::singleShot(tutorialDelayMs(id), s, [s, id] {
+                QTimer::singleShot(qMax(0, delayMs), s, [s, id, buildSteps] {
                     if (!s->isVisible()) return;
                     auto mark = [id] { markTutorialDone(id); };
-                    CoachMarkOverlay::show(s, tutorialSteps(id), mark, mark);
+                    CoachMarkOverlay::show(s, buildSteps ? buildSteps() : tutorialSteps(id), mark, mark);
                 });
             });
         });

@@ -3,9 +3,17 @@
 // element, a pulsing ring marks it and a card explains it, one step at a time. Each tutorial
 // runs once; finishing and skipping both set its done flag in the preference store.
 //
-// Screens mark the elements with the application-wide keys of TutorialKeys
-// (`TutorialKeys::dbFab().attach(button)`) and start their tutorial with
-// `CoachMarkOverlay::startWhenReady(this, TutorialId::dbList)`.
+// A screen that runs a tutorial does two things:
+//   1. marks the elements its steps point at, once each is built:
+//        TutorialKeys::dbFab().attach(addButton);
+//   2. in its constructor, asks for the tutorial:
+//        CoachMarkOverlay::startWhenReady(this, TutorialId::dbList);
+//      or, with its own delay and steps (texts are read when the tutorial starts):
+//        CoachMarkOverlay::startWhenReady(this, TutorialId::dbList, 450, [] { return tutorialSteps(TutorialId::dbList); });
+// That is the whole road: after the screen's first frame, when the done flag is missing, it
+// waits the delay; if the screen is still shown then, the tutorial starts, and finishing or
+// skipping sets the flag. A screen that is hidden meanwhile starts nothing (the tutorial runs
+// at a later visit of a new screen instance).
 #include <QColor>
 #include <QElapsedTimer>
 #include <QFuture>
@@ -105,6 +113,8 @@ public:
     // What every tutorial screen does: once the screen's first frame is drawn, and its delay
     // later, start the tutorial when its flag is missing and the screen is still shown.
     static void startWhenReady(QWidget *screen, TutorialId id);
+    using StepsBuilder = std::function<QList<CoachMarkStep>()>;
+    static void startWhenReady(QWidget *screen, TutorialId id, int delayMs, StepsBuilder buildSteps);
     static CoachMarkView *active();
 
     // Where the card goes: the full width less 16 on each side, at most 420, centred; above a

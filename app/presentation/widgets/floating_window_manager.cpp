@@ -12,6 +12,8 @@
 #include <map>
 
 #include "core/theme/app_theme.h"
+#include "core/utils/store_registry.h"
+#include "presentation/providers/active_session_provider.h"
 #include "presentation/widgets/coach_mark_overlay.h"
 #include "presentation/widgets/material_glyph.h"
 
@@ -539,6 +541,48 @@ void FloatingWindowManager::open(const ContentBuilder &builder, QWidget *context
     view->show();
     m_windows.append(std::move(w));
     bump();
+}
+
+void FloatingWindowManager::openForSession(const ContentBuilder &builder, QWidget *context, const QString &icon,
+                                           const QString &id, const QString &title, const QString &profileId,
+                                           const std::shared_ptr<BaseSession> &session) {
+    const bool existed = contains(id);
+    open(builder, context, icon, id, title, QStringLiteral("db:") + profileId);
+    if (existed || !session) return;
+    WindowData *w = find(id);
+    if (!w) return;
+    w->sessionProfileId = profileId;
+    w->session = session;
+    watchSessions();
+    checkSessions();
+}
+
+void FloatingWindowManager::watchSessions() {
+    StoreRegistry *registry = StoreRegistry::current();
+    if (!registry) return;
+    auto *sessions = &registry->get<ActiveSessionProvider>();
+    if (m_sessions == sessions) return;
+    QObject::disconnect(m_sessionsChanged);
+    m_sessions = sessions;
+    m_sessionsChanged = connect(sessions, &Store::changed, this, &FloatingWindowManager::checkSessions);
+}
+
+void FloatingWindowManager::checkSessions() {
+    auto *sessions = qobject_cast<ActiveSessionProvider *>(m_sessions.data());
+    QStringList gone;
+    for (auto &w : m_windows) {
+        if (w.sessionProfileId.isEmpty()) continue;
+        const std::shared_ptr<BaseSession> held = w.session.lock();
+        const auto listed = sessions ? sessions->getByProfileId(w.sessionProfileId) : std::nullopt;
+        if (held && listed && listed->session == held) {
+            w.sessionListed = true;
+            continue;
+        }
+        // A session the registry never listed belongs to its maker, who closes the window
+        // with closeWindowsOwnedBy(); one that nobody holds any more is gone either way.
+        if (!held || w.sessionListed) gone << w.id;
+    }
+    for (const QString &id : gone) close(id);
 }
 
 void FloatingWindowManager::discard(WindowData &w) {

@@ -4,9 +4,11 @@
 // size follows the application window; they are not saved.
 //
 // A window's content may use something that lives elsewhere, such as the database session of
-// a session tab. Open it with that owner's id (for example "db:" + profile id) and have the
-// owner call closeWindowsOwnedBy(ownerId) before it releases or disposes what the content
-// uses, so no floating window is left holding a disposed session.
+// a session tab. Two ways keep it from outliving that:
+// - openForSession(): the window follows the live-session registry (ActiveSessionProvider)
+//   and closes as soon as the registry drops that profile's session or replaces it;
+// - open() with an owner id (for example "db:" + profile id), and the owner calls
+//   closeWindowsOwnedBy(ownerId) before it releases or disposes what the content uses.
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
@@ -14,8 +16,10 @@
 #include <QStringList>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 
+class BaseSession;
 class FloatingHost;
 
 class FloatingWindowManager : public QObject {
@@ -30,6 +34,12 @@ public:
     // not called. `icon` is a Material icon name.
     void open(const ContentBuilder &builder, QWidget *context, const QString &icon, const QString &id,
               const QString &title, const QString &ownerId = {});
+    // Like open(), for content that works on `session`, the database session of profile
+    // `profileId` as the live-session registry lists it. The window closes when the registry
+    // no longer lists that session for the profile (the session tab closed, the explorer
+    // reconnected) or when nobody holds the session any more. Its owner id is "db:" + profileId.
+    void openForSession(const ContentBuilder &builder, QWidget *context, const QString &icon, const QString &id,
+                        const QString &title, const QString &profileId, const std::shared_ptr<BaseSession> &session);
     // Removes every window with that id and discards its content.
     void close(const QString &id);
     // Closes the windows opened with `ownerId`; returns how many.
@@ -81,6 +91,9 @@ private:
         QPointer<QWidget> view; // owns the content
         QPointer<QWidget> content;
         QMetaObject::Connection contentGone;
+        QString sessionProfileId; // set by openForSession
+        std::weak_ptr<BaseSession> session;
+        bool sessionListed = false; // the registry has listed this session for the profile
         int stack = 0;
         int ordinal = 0;
         bool minimized = false;
@@ -96,10 +109,14 @@ private:
     void hostGone(FloatingHost *host);
     void dragBy(const QString &id, const QPoint &delta);
     void discard(WindowData &w);
+    void watchSessions();
+    void checkSessions();
 
     QList<WindowData> m_windows;
     int m_changes = 0;
     int m_lastStack = 0;
     int m_opened = 0;
     QPointer<FloatingHost> m_host;
+    QPointer<QObject> m_sessions; // the registry whose changes are watched
+    QMetaObject::Connection m_sessionsChanged;
 };

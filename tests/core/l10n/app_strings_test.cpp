@@ -13,7 +13,7 @@ namespace {
 
 // The key list the table must follow, kept next to this test.
 QStringList expectedKeys() {
-    QFile f(QFileInfo(QString::fromUtf8(__FILE__)).dir().filePath(QStringLiteral("app_strings_keys.txt")));
+    QFile f(QStringLiteral(WF_TEST_SOURCE_DIR "/core/l10n/app_strings_keys.txt"));
     if (!f.open(QIODevice::ReadOnly)) return {};
     return QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
 }

@@ -4,7 +4,6 @@
 #include <QThread>
 #include <functional>
 #include <gtest/gtest.h>
-#include <stdexcept>
 
 #include "core/utils/async.h"
 #include "domain/models/connection_profile.h"
@@ -12,35 +11,14 @@
 #include "domain/services/session_factory.h"
 #include "domain/services/ssh/host_key_prompt.h"
 #include "domain/services/ssh/known_hosts_store.h"
+#include "domain/services/session_roads.h"
+#include "domain/services/session_test_util.h"
 #include "support/qt_printers.h"
 #include "support/test_env.h"
 
 namespace {
 
-template <typename T> T await(QFuture<T> f, int timeoutMs = 30000) {
-    if (!async::waitFor(f, timeoutMs)) throw std::runtime_error("future did not finish in time");
-    return async::take(f);
-}
-
-// The message a future failed with; empty when it succeeded.
-template <typename T> QString failureOf(QFuture<T> f, int timeoutMs = 30000) {
-    if (!async::waitFor(f, timeoutMs)) return QStringLiteral("<did not finish>");
-    const auto e = async::errorOf(f);
-    return e ? displayMessage(e) : QString();
-}
-
-// "k=v,k=v | k=v,k=v" over the given keys; NULL for null, <absent> for a missing key.
-QString show(const Rows &rows, const QStringList &keys) {
-    QStringList out;
-    for (const Row &r : rows) {
-        QStringList parts;
-        for (const QString &k : keys)
-            parts << k + QLatin1Char('=') +
-                         (!r.contains(k) ? QStringLiteral("<absent>") : r.isNull(k) ? QStringLiteral("NULL") : r.text(k));
-        out << parts.join(QLatin1Char(','));
-    }
-    return out.join(QStringLiteral(" | "));
-}
+using namespace sessiontest;
 
 ConnectionProfile profileOf(const testenv::Server &s, const QString &password) {
     return ConnectionProfile("p1", "test", "MariaDB", s.host, s.port, s.user, password);
@@ -96,14 +74,21 @@ TEST(DatabaseSession, ValueTextFormsReadBackAsTheSameValue) {
     for (const Case &c : cases) EXPECT_EQ(c.form(c.server), c.expected) << c.server.toStdString();
 }
 
+// A database of its own on the harness MariaDB, reached on the road the test runs on.
 class MySqlServerTest : public ::testing::Test {
 protected:
+    virtual Road road() const { return Road::direct; }
     void SetUp() override {
         WF_REQUIRE_SERVER(db, "mariadb");
         server = db;
+        if (road() == Road::tunnel) {
+            WF_REQUIRE_SERVER(ssh, "sshd");
+            sshd = ssh;
+            hostKeys = std::make_unique<HostKeyScope>(true);
+        }
         database = QStringLiteral("wf_mysql_%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
         session = std::make_unique<DatabaseSession>();
-        await(session->connect(profileOf(server, server.password)));
+        await(session->connect(profile()), 60000);
         await(session->createDatabase(database));
     }
     void TearDown() override {
@@ -116,17 +101,29 @@ protected:
         await(session->dispose());
     }
 
+    ConnectionProfile profile() const {
+        ConnectionProfile p = profileOf(server, server.password);
+        if (road() == Road::tunnel) routeThroughSsh(p, sshd);
+        return p;
+    }
     static QString q(const QString &name) { return BaseSession::quoteIdentifier(name, SqlDialect::mySql); }
     QString t(const QString &table) const { return q(database) + "." + q(table); }
     void exec(const QString &sql) { await(session->executeRawSql(sql)); }
     Rows query(const QString &sql) { return await(session->queryData(sql)); }
 
-    testenv::Server server;
+    testenv::Server server, sshd;
+    std::unique_ptr<HostKeyScope> hostKeys;
     QString database;
     std::unique_ptr<DatabaseSession> session;
 };
 
-TEST_F(MySqlServerTest, CatalogueOperations) {
+// The main operations run on both roads.
+class MySqlRoadTest : public MySqlServerTest, public ::testing::WithParamInterface<Road> {
+protected:
+    Road road() const override { return GetParam(); }
+};
+
+TEST_P(MySqlRoadTest, CatalogueOperations) {
     exec("CREATE TABLE " + t("parent") + " (x INT, y VARCHAR(10), PRIMARY KEY (x, y)) COMMENT 'induk'");
     exec("CREATE TABLE " + t("child") +
          " (id INT UNSIGNED AUTO_INCREMENT PRIMARY KEY COMMENT 'kunci', a INT, b VARCHAR(10),"
@@ -195,7 +192,7 @@ TEST_F(MySqlServerTest, CatalogueOperations) {
         EXPECT_FALSE(failureOf(failing).isEmpty());
 }
 
-TEST_F(MySqlServerTest, ValuesReadBackExactlyAndWriteBackToTheSameRow) {
+TEST_P(MySqlRoadTest, ValuesReadBackExactlyAndWriteBackToTheSameRow) {
     exec("CREATE TABLE " + t("vals") +
          " (id INT AUTO_INCREMENT PRIMARY KEY, txt VARCHAR(60) NULL, code CHAR(3), d DECIMAL(30,10),"
          " dt DATETIME(6), dt0 DATETIME, dd DATE, tm TIME, f DOUBLE, bits BIT(10), data BLOB, doc LONGTEXT,"
@@ -294,7 +291,7 @@ TEST_F(MySqlServerTest, LiteralsFollowTheServersBackslashMode) {
     }
 }
 
-TEST_F(MySqlServerTest, PagesFilterAndOrder) {
+TEST_P(MySqlRoadTest, PagesFilterAndOrder) {
     exec("CREATE TABLE " + t("p") + " (id INT PRIMARY KEY, name VARCHAR(10))");
     exec("INSERT INTO " + t("p") + " VALUES (1,'a'),(2,'b'),(3,'c'),(4,'d'),(5,'e')");
     struct Case {
@@ -317,7 +314,7 @@ TEST_F(MySqlServerTest, PagesFilterAndOrder) {
     EXPECT_EQ(query("SELECT COUNT(*) AS n FROM " + t("p")).value(0).text("n"), "5");
 }
 
-TEST_F(MySqlServerTest, FreeQueriesAndRawStatements) {
+TEST_P(MySqlRoadTest, FreeQueriesAndRawStatements) {
     exec("CREATE TABLE " + t("r") + " (id INT PRIMARY KEY)");
     EXPECT_FALSE(failureOf(session->queryData("SELECT * FROM r")).isEmpty()) << "no default database before USE";
     EXPECT_TRUE(query("USE " + q(database)).isEmpty());
@@ -340,7 +337,7 @@ TEST_F(MySqlServerTest, FreeQueriesAndRawStatements) {
     EXPECT_EQ(show(query("SELECT id FROM r ORDER BY id"), {"id"}), "id=11 | id=12");
 }
 
-TEST_F(MySqlServerTest, CreatesAndDropsDatabases) {
+TEST_P(MySqlRoadTest, CreatesAndDropsDatabases) {
     const QString other = database + "_b";
     struct Case {
         QString charset, collation, expected;
@@ -362,6 +359,8 @@ TEST_F(MySqlServerTest, CreatesAndDropsDatabases) {
     EXPECT_FALSE(failureOf(session->createDatabase(database)).isEmpty()) << "exists already";
     EXPECT_FALSE(failureOf(session->dropDatabase(other)).isEmpty()) << "gone already";
 }
+
+INSTANTIATE_TEST_SUITE_P(Roads, MySqlRoadTest, ::testing::Values(Road::direct, Road::tunnel), roadName);
 
 TEST_F(MySqlServerTest, AStatementTimeOutLeavesAWorkingSession) {
     DatabaseSession slow;
@@ -388,6 +387,12 @@ TEST_F(MySqlServerTest, AStatementTimeOutLeavesAWorkingSession) {
     await(slow.dispose());
 }
 
+TEST_F(MySqlServerTest, UsesTlsWhenTheServerOffersIt) {
+    const Rows status = query("SHOW SESSION STATUS LIKE 'Ssl_cipher'");
+    ASSERT_EQ(status.size(), 1);
+    EXPECT_FALSE(status[0].text("Value").isEmpty()) << "the harness server offers TLS; the session must take it";
+}
+
 TEST(DatabaseSessionLogin, AWrongPasswordFailsWithTheServersMessageAndLeavesNoConnection) {
     WF_REQUIRE_SERVER(db, "mariadb");
     DatabaseSession session;
@@ -396,73 +401,6 @@ TEST(DatabaseSessionLogin, AWrongPasswordFailsWithTheServersMessageAndLeavesNoCo
     EXPECT_EQ(session.state(), SessionState::created);
     EXPECT_TRUE(await(session.getDatabases()).isEmpty());
     EXPECT_EQ(failureOf(session.executeRawSql("SELECT 1")), "Tidak terhubung ke database");
-}
-
-// The harness sshd in front of the harness MariaDB; host keys go to a private store and are
-// accepted by a programmed prompt.
-class MySqlOverSshTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        WF_REQUIRE_SERVER(db, "mariadb");
-        WF_REQUIRE_SERVER(ssh, "sshd");
-        mariadb = db;
-        sshd = ssh;
-        ASSERT_TRUE(dir.isValid());
-        previousKnownHosts = KnownHostsStore::instance()->filePath();
-        KnownHostsStore::setInstanceFile(dir.filePath("known_hosts.json"));
-        previousPrompt = HostKeyPrompt::defaultInstance();
-        prompt = std::make_shared<ProgrammableHostKeyPrompt>(true);
-        HostKeyPrompt::setDefaultInstance(prompt);
-    }
-    void TearDown() override {
-        if (!previousKnownHosts.isEmpty()) KnownHostsStore::setInstanceFile(previousKnownHosts);
-        if (prompt) HostKeyPrompt::setDefaultInstance(previousPrompt);
-    }
-
-    testenv::Server mariadb, sshd;
-    QTemporaryDir dir;
-    QString previousKnownHosts;
-    std::shared_ptr<HostKeyPrompt> previousPrompt;
-    std::shared_ptr<ProgrammableHostKeyPrompt> prompt;
-};
-
-TEST_F(MySqlOverSshTest, ConnectsThroughTheTunnelWithPasswordOrKey) {
-    struct Case {
-        const char *login;
-        bool useKey;
-    };
-    for (const Case c : {Case{"password", false}, Case{"key", true}}) {
-        ConnectionProfile p = profileOf(mariadb, mariadb.password);
-        p.useSsh = true;
-        p.sshHost = sshd.host;
-        p.sshPort = sshd.port;
-        p.sshUsername = sshd.user;
-        p.useSshKey = c.useKey;
-        if (c.useKey)
-            p.sshPrivateKey = sshd.extra;
-        else
-            p.sshPassword = sshd.password;
-        DatabaseSession session;
-        await(session.connect(p), 60000);
-        EXPECT_GT(session.connectedPort(), 0) << c.login;
-        EXPECT_NE(session.connectedPort(), mariadb.port) << c.login;
-        EXPECT_EQ(show(await(session.queryData("SELECT CURRENT_USER() LIKE 'wftest@%' AS ok")), {"ok"}), "ok=1")
-            << c.login;
-        await(session.dispose());
-        EXPECT_TRUE(await(session.getDatabases()).isEmpty());
-    }
-    EXPECT_EQ(prompt->questions().size(), 1) << "asked once, then known";
-
-    ConnectionProfile wrong = profileOf(mariadb, mariadb.password);
-    wrong.useSsh = true;
-    wrong.sshHost = sshd.host;
-    wrong.sshPort = sshd.port;
-    wrong.sshUsername = sshd.user;
-    wrong.useSshKey = false;
-    wrong.sshPassword = sshd.password + "-wrong";
-    DatabaseSession session;
-    EXPECT_FALSE(failureOf(session.connect(wrong), 60000).isEmpty());
-    EXPECT_EQ(session.connectedPort(), 0);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "core/utils/async.h"
 #include "domain/services/secure_store.h"
 #include "platform/keychain.h"
+#include "platform/process_runner.h"
 
 namespace {
 const QString kItem = QString::fromLatin1(SecureStore::kKeychainItem);
@@ -91,6 +92,9 @@ protected:
         auto fake = std::make_unique<FakeKeychain>();
         keychain = fake.get();
         Keychain::setInstance(std::move(fake));
+        auto file = std::make_unique<FakeKeychain>();
+        keyFile = file.get();
+        Keychain::setKeyFile(std::move(file));
         g_log.clear();
         m_previousHandler = qInstallMessageHandler(captureLog);
     }
@@ -98,19 +102,21 @@ protected:
         qInstallMessageHandler(m_previousHandler);
         SecureStore::resetForTesting();
         Keychain::setInstance(nullptr);
+        Keychain::setKeyFile(nullptr);
     }
     // A fresh run that finds this key in the keychain.
     void useKey(const QByteArray &key) {
         SecureStore::resetForTesting();
         keychain->set(kItem, key.toBase64());
     }
-    static QString revealError(const QString &text) {
+    static QString revealError(const QString &text) { return revealErrorOf(SecureStore::reveal(text)); }
+    static QString revealErrorOf(QFuture<QString> f) {
         try {
-            async::take(SecureStore::reveal(text));
+            async::take(f);
         } catch (const SecureStoreException &e) {
             return e.toString();
         }
-        return QStringLiteral("<revealed>");
+        return QStringLiteral("<no error>");
     }
     static QByteArray keyRange() {
         QByteArray k;
@@ -119,6 +125,7 @@ protected:
     }
 
     FakeKeychain *keychain = nullptr;
+    FakeKeychain *keyFile = nullptr; // the user-only key file
 
 private:
     QtMessageHandler m_previousHandler = nullptr;
@@ -183,6 +190,29 @@ TEST_F(SecureStoreTest, RevealsTextsEncryptedByOtherImplementations) {
         SCOPED_TRACE(c.sealed.toStdString());
         useKey(c.key);
         EXPECT_EQ(async::take(SecureStore::reveal(c.sealed)), c.plain);
+    }
+}
+
+// GCM encrypts with AES-CTR from the counter block nonce || 00000002, so the openssl tool
+// opens the ciphertext part of our texts without knowing GCM.
+TEST_F(SecureStoreTest, TheOpensslToolOpensTheCiphertextPart) {
+    if (!ProcessRunner::runSync("openssl", {"version"}).ok()) GTEST_SKIP() << "openssl is not installed";
+    useKey(keyRange());
+    const QString plains[] = {QStringLiteral(R"([{"name":"Produksi","password":"rahasia ✓ ünï 🔐"}])"), QString(5000, 'x')};
+    for (const QString &plain : plains) {
+        const QString sealed = async::take(SecureStore::protect(plain));
+        const QByteArray nonce = QByteArray::fromBase64(sealed.mid(6, 16).toLatin1());
+        const QByteArray body = QByteArray::fromBase64(sealed.mid(23).toLatin1());
+        ASSERT_EQ(nonce.size(), 12);
+        ProcessOptions o;
+        o.standardInput = body.chopped(16); // without the tag
+        o.timeoutMs = 10000;
+        const auto r = ProcessRunner::runSync(
+            "openssl", {"enc", "-d", "-aes-256-ctr", "-nopad", "-K", QString::fromLatin1(keyRange().toHex()), "-iv",
+                        QString::fromLatin1((nonce + QByteArray::fromHex("00000002")).toHex())},
+            o);
+        ASSERT_TRUE(r.ok()) << r.stdErr.toStdString();
+        EXPECT_EQ(r.stdOut, plain);
     }
 }
 
@@ -278,21 +308,25 @@ TEST_F(SecureStoreTest, ConcurrentFirstCallsShareOneLookup) {
     EXPECT_EQ(keychain->size(), 1);
 }
 
-TEST_F(SecureStoreTest, WithoutAUsableKeyProtectionIsOffForTheRun) {
-    const QString logLine = "SecureStore: Keychain tidak tersedia (";
+// Where the keychain gives no key, the user-only key file keeps one of its own; lists are
+// never written in clear. Only when that fails too is every save refused.
+TEST_F(SecureStoreTest, WithoutTheKeychainTheKeyFileProtectsAndNothingIsStoredInClear) {
+    const QString localItem = kItem + "_local";
     const struct {
         const char *what;
         bool refuseRead, refuseWrite;
         std::optional<QByteArray> stored;
-        bool logged;
+        bool keyFileWorks;
     } cases[] = {
         {"read refused", true, false, std::nullopt, true},
         {"write refused", false, true, std::nullopt, true},
         {"value not base64", false, false, QByteArray("not*base64!"), true},
-        {"value of 16 bytes", false, false, QByteArray(16, 'x').toBase64(), false},
+        {"value of 16 bytes", false, false, QByteArray(16, 'x').toBase64(), true},
+        {"read refused, key file too", true, false, std::nullopt, false},
+        {"value of 16 bytes, key file read-only", false, false, QByteArray(16, 'x').toBase64(), false},
     };
-    // Made under some key; without a key it cannot be opened whatever it holds.
-    const QString sealed = "encv1:AAAAAAAAAAAAAAAA.Uw+K+8dFNrmpY7TxxMtziw==";
+    // Made under some other key; it opens under none of these.
+    const QString foreign = "encv1:AAAAAAAAAAAAAAAA.Uw+K+8dFNrmpY7TxxMtziw==";
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         SecureStore::resetForTesting();
@@ -302,20 +336,51 @@ TEST_F(SecureStoreTest, WithoutAUsableKeyProtectionIsOffForTheRun) {
         keychain->refuseWrite = c.refuseWrite;
         if (c.stored) keychain->set(kItem, *c.stored);
         Keychain::setInstance(std::move(fake));
+        auto file = std::make_unique<FakeKeychain>();
+        keyFile = file.get();
+        keyFile->refuseWrite = !c.keyFileWorks;
+        Keychain::setKeyFile(std::move(file));
         g_log.clear();
 
-        // The list is then stored as it is (the documented last resort).
-        EXPECT_EQ(async::take(SecureStore::protect("[secret]")), "[secret]");
-        EXPECT_EQ(revealError(sealed), "SecureStoreException: Kunci tidak tersedia.");
-        EXPECT_EQ(async::take(SecureStore::protect("[again]")), "[again]");
+        if (c.keyFileWorks) {
+            const QString sealed = async::take(SecureStore::protect("[secret]"));
+            EXPECT_TRUE(SecureStore::isProtected(sealed));
+            EXPECT_EQ(async::take(SecureStore::reveal(sealed)), "[secret]");
+            const auto local = keyFile->value(localItem);
+            ASSERT_TRUE(local.has_value());
+            EXPECT_EQ(QByteArray::fromBase64(*local).size(), 32);
+            EXPECT_TRUE(revealError(foreign).startsWith("SecureStoreException: Data tidak bisa dibuka dengan kunci ini: "));
+        } else {
+            EXPECT_EQ(revealErrorOf(SecureStore::protect("[secret]")), "SecureStoreException: Kunci tidak tersedia.")
+                << "refused rather than stored in clear";
+            EXPECT_EQ(revealError(foreign), "SecureStoreException: Kunci tidak tersedia.");
+        }
         EXPECT_EQ(keychain->reads, 1) << "the keychain is not tried again in this run";
         EXPECT_EQ(keychain->value(kItem), c.stored) << "a stored value is never replaced";
+        EXPECT_FALSE(keyFile->value(kItem)) << "the keychain's own item is never shadowed in the key file";
 
         QMutexLocker lock(&g_logMutex);
-        const bool logged = std::any_of(g_log.begin(), g_log.end(), [&](const QString &l) {
-            return l.contains(logLine) && l.contains(QStringLiteral(") — data disimpan apa adanya."));
-        });
-        EXPECT_EQ(logged, c.logged) << g_log.join('\n').toStdString();
+        const bool logged = std::any_of(g_log.begin(), g_log.end(),
+                                        [&](const QString &l) { return l.contains("SecureStore: Keychain tidak tersedia ("); });
+        EXPECT_TRUE(logged) << g_log.join('\n').toStdString();
     }
+}
+
+TEST_F(SecureStoreTest, TextsOfARunWithoutTheKeychainStillOpenWhenItIsBack) {
+    keychain->refuseRead = true;
+    const QString savedOffline = async::take(SecureStore::protect("saved without keychain"));
+    ASSERT_TRUE(SecureStore::isProtected(savedOffline));
+
+    SecureStore::resetForTesting(); // next run: the keychain answers again and gets its key
+    keychain->refuseRead = false;
+    const QString savedOnline = async::take(SecureStore::protect("saved with keychain"));
+    EXPECT_EQ(keychain->writes, 1);
+    EXPECT_EQ(async::take(SecureStore::reveal(savedOffline)), "saved without keychain");
+    EXPECT_EQ(async::take(SecureStore::reveal(savedOnline)), "saved with keychain");
+
+    SecureStore::resetForTesting(); // and once more without it: its own texts stay closed
+    keychain->refuseRead = true;
+    EXPECT_EQ(async::take(SecureStore::reveal(savedOffline)), "saved without keychain");
+    EXPECT_TRUE(revealError(savedOnline).startsWith("SecureStoreException: Data tidak bisa dibuka dengan kunci ini: "));
 }
 } // namespace

@@ -254,4 +254,47 @@ TEST_F(CoachMarkTest, AScreenRunsItsTutorialOnceAfterItsDelay) {
     QTest::qWait(tutorialDelayMs(TutorialId::sshList) + 200);
     EXPECT_EQ(CoachMarkOverlay::active(), nullptr);
 }
+TEST_F(CoachMarkTest, AScreenGoneOrHiddenBeforeItsDelayStartsNothing) {
+    // Own delay and steps; the builder runs only when the tutorial starts.
+    int built = 0;
+    auto steps = [&] {
+        ++built;
+        return QList<CoachMarkStep>{{&TutorialKeys::restSendBtn(), "Send", "d", "send", Qt::blue}};
+    };
+    target(TutorialKeys::restSendBtn(), QRect(20, 20, 80, 30));
+    window->show();
+    CoachMarkOverlay::startWhenReady(window.get(), TutorialId::rest, 300, steps);
+    CoachMarkOverlay::startWhenReady(window.get(), TutorialId::rest, 300, steps); // asked twice: one tutorial
+    QTest::qWait(100);
+    window->hide();
+    QTest::qWait(400);
+    EXPECT_EQ(CoachMarkOverlay::active(), nullptr);
+    EXPECT_EQ(built, 0);
+    EXPECT_FALSE(async::take(isTutorialDone(TutorialId::rest))) << "it runs again at the next visit";
+
+    // A new screen instance later: the builder's steps show after the given delay.
+    auto screen = std::make_unique<QWidget>(window.get());
+    screen->setGeometry(0, 0, 400, 300);
+    window->show();
+    CoachMarkOverlay::startWhenReady(screen.get(), TutorialId::rest, 300, steps);
+    ASSERT_TRUE(QTest::qWaitFor([] { return CoachMarkOverlay::active() != nullptr; }, 2000));
+    EXPECT_EQ(built, 1);
+    EXPECT_EQ(window->findChild<QLabel *>("coachTitle")->text(), "Send");
+    // Leaving the screen does not end a running tutorial.
+    screen.reset();
+    press("coachSkip");
+    ASSERT_TRUE(QTest::qWaitFor([] { return CoachMarkOverlay::active() == nullptr; }, 2000));
+    EXPECT_TRUE(async::take(isTutorialDone(TutorialId::rest)));
+
+    // A screen destroyed while it waits starts nothing and does not crash.
+    async::take(resetTutorial(TutorialId::rest));
+    auto brief = std::make_unique<QWidget>(window.get());
+    brief->show();
+    CoachMarkOverlay::startWhenReady(brief.get(), TutorialId::rest, 200, steps);
+    QTest::qWait(50);
+    brief.reset();
+    QTest::qWait(300);
+    EXPECT_EQ(CoachMarkOverlay::active(), nullptr);
+    EXPECT_EQ(built, 1);
+}
 } // namespace

@@ -4,7 +4,12 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include "core/utils/async.h"
+#include "core/utils/store_registry.h"
+#include "domain/services/session_pool.h"
+#include "presentation/providers/active_session_provider.h"
 #include "presentation/widgets/floating_window_manager.h"
+#include "support/stub_session.h"
 
 namespace {
 class FloatingWindowTest : public ::testing::Test {
@@ -186,5 +191,56 @@ TEST_F(FloatingWindowTest, TheManagerForgetsWindowsThatWentWithTheApplicationWin
     EXPECT_TRUE(fw().windowIds().isEmpty());
     EXPECT_EQ(fw().host(), nullptr);
     fw().close("a"); // harmless
+}
+// A window that works on a session tab's database session never outlives that session.
+TEST_F(FloatingWindowTest, AWindowOnASessionClosesWhenTheRegistryDropsIt) {
+    SessionPool pool([](const QString &) { return std::make_shared<StubSession>(); });
+    StoreRegistry stores;
+    stores.registerLazy<ActiveSessionProvider>("ActiveSessionProvider", [&pool] { return new ActiveSessionProvider(&pool); });
+    auto &registry = stores.get<ActiveSessionProvider>();
+    const ConnectionProfile shop("p-shop", "Shop", "MySQL", "localhost", 3306, "root", "");
+    const ConnectionProfile crm("p-crm", "CRM", "MySQL", "localhost", 3306, "root", "");
+    auto shopSession = std::make_shared<StubSession>();
+    auto crmSession = std::make_shared<StubSession>();
+    registry.addSession(shop, shopSession);
+    registry.addSession(crm, crmSession);
+    auto openOn = [&](const QString &id, const ConnectionProfile &p, std::shared_ptr<BaseSession> s) {
+        fw().openForSession([id] { return new QLabel(id); }, window.get(), "forum", id, id, p.id, s);
+    };
+    openOn("dbchat:shop", shop, shopSession);
+    openOn("transfer:shop.orders", shop, shopSession);
+    openOn("dbchat:crm", crm, crmSession);
+    EXPECT_EQ(fw().ownerOf("dbchat:shop"), "db:p-shop");
+
+    // Unrelated changes keep every window.
+    registry.updateSchema("p-crm", "sales");
+    EXPECT_EQ(fw().windowIds().size(), 3);
+
+    // The shop tab closes: its session leaves the registry and both its windows go.
+    ASSERT_TRUE(async::waitFor(registry.removeSession("p-shop"), 3000));
+    EXPECT_EQ(fw().windowIds(), QStringList{"dbchat:crm"});
+    EXPECT_EQ(shopSession->disposes, 1);
+
+    // The explorer reconnects: a new session replaces the one the window works on.
+    registry.addSession(crm, std::make_shared<StubSession>());
+    EXPECT_TRUE(fw().windowIds().isEmpty());
+    EXPECT_EQ(fw().host(), nullptr);
+
+    // A session the registry never listed: the window stays until its maker closes it, or
+    // until nobody holds the session any more.
+    auto own = std::make_shared<StubSession>();
+    openOn("codegen:own.t", ConnectionProfile("p-own", "Own", "MySQL", "h", 3306, "u", ""), own);
+    registry.updateSchema("p-crm", "x");
+    EXPECT_TRUE(fw().contains("codegen:own.t"));
+    own.reset();
+    registry.updateSchema("p-crm", "y");
+    EXPECT_FALSE(fw().contains("codegen:own.t"));
+
+    // Closing the window with everything in it: the registry disposes all and the windows go.
+    auto last = std::make_shared<StubSession>();
+    registry.addSession(shop, last);
+    openOn("dbchat:shop", shop, last);
+    ASSERT_TRUE(async::waitFor(registry.disposeAll(), 3000));
+    EXPECT_FALSE(fw().contains("dbchat:shop"));
 }
 } // namespace

@@ -431,7 +431,9 @@ public:
             progress = true;
         }
         if (m_state == State::RequestExec) {
-            const int rc = ssh_channel_request_exec(m_channel, m_command.constData());
+            const QByteArray subsystem = m_options.subsystem.toUtf8();
+            const int rc = subsystem.isEmpty() ? ssh_channel_request_exec(m_channel, m_command.constData())
+                                               : ssh_channel_request_subsystem(m_channel, subsystem.constData());
             if (rc == SSH_AGAIN) return progress;
             if (rc != SSH_OK) {
                 abort(QStringLiteral("Server SSH menolak menjalankan perintah: ") + sessionError(m_impl->m_session));

@@ -61,6 +61,8 @@ struct SshExecOptions {
     std::function<void(const QByteArray &)> onStdOut;
     std::function<void(const QByteArray &)> onStdErr;
     int timeoutMs = 0; // 0: no limit
+    // When set, the channel starts this subsystem (e.g. "sftp") instead of the command.
+    QString subsystem;
 };
 
 class SshClient {

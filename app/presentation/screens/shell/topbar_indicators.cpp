@@ -1,0 +1,24 @@
+#include "presentation/screens/shell/topbar_indicators.h"
+
+#include <QHBoxLayout>
+
+#include "presentation/screens/shell/navigation_table.h"
+#include "presentation/widgets/focus_indicator.h"
+#include "presentation/widgets/pomodoro_indicator.h"
+
+TopbarIndicators::TopbarIndicators(std::function<void(int)> onNavigate, QWidget *parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("topbarIndicators"));
+    auto *h = new QHBoxLayout(this);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(6);
+    auto go = [onNavigate](int index) {
+        return [onNavigate, index] {
+            if (onNavigate) onNavigate(index);
+        };
+    };
+    // The statistics capsule joins here once it exists (its open action goes to Nav::kSystemMonitor).
+    m_pomodoro = new TopbarPomodoro(go(Nav::kPomodoro), this);
+    m_focus = new TopbarFocus(go(Nav::kFocus), this);
+    h->addWidget(m_pomodoro, 0, Qt::AlignVCenter);
+    h->addWidget(m_focus, 0, Qt::AlignVCenter);
+}

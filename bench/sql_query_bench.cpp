@@ -1,0 +1,240 @@
+// 100,000 rows x 5 columns (integer, text, decimal, date-time, longer text) fetched with
+// queryData into rows, against each engine's own command-line client running the same query
+// (mariadb -B -e, psql -A -t -c, sqlite3) with its output read into memory.
+//
+// MariaDB and PostgreSQL are the test servers: start them and export their environment first,
+//   bash tests/servers/all.sh start /tmp/wf-bench && source /tmp/wf-bench/env.sh
+// A missing server skips its pair. Compare each queryData figure with the CLI figure beside it.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <memory>
+#include <optional>
+
+#include "core/utils/async.h"
+#include "domain/models/connection_profile.h"
+#include "domain/services/database_session.h"
+#include "domain/services/postgresql_session.h"
+#include "domain/services/sqlite_session.h"
+
+namespace {
+
+constexpr int kRows = 100000;
+const QString kBenchDb = QStringLiteral("wf_bench_query");
+
+struct Server {
+    QString host, user, password;
+    int port = 0;
+};
+
+std::optional<Server> server(const char *name) {
+    const QByteArray prefix = QByteArray("WF_TEST_") + name + '_';
+    const QByteArray host = qgetenv(prefix + "HOST"), port = qgetenv(prefix + "PORT");
+    if (host.isEmpty() || port.isEmpty()) return std::nullopt;
+    return Server{QString::fromUtf8(host), QString::fromUtf8(qgetenv(prefix + "USER")),
+                  QString::fromUtf8(qgetenv(prefix + "PASSWORD")), port.toInt()};
+}
+
+// Runs a client; answers the size of what it wrote, or -1 when it failed.
+qint64 runClient(const QString &program, const QStringList &args, const QProcessEnvironment &env) {
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(program, args);
+    qint64 bytes = 0;
+    while (p.state() != QProcess::NotRunning) {
+        p.waitForReadyRead(1000);
+        bytes += p.readAllStandardOutput().size();
+    }
+    bytes += p.readAllStandardOutput().size();
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0 ? bytes : -1;
+}
+
+// The same rows in every engine: id, name, amount, created, note.
+const char *const kSelect = "SELECT id, name, amount, created, note FROM bench_rows";
+
+// --- MariaDB ---
+
+struct MariaDb {
+    Server s;
+    std::unique_ptr<DatabaseSession> session;
+};
+
+MariaDb *mariaDb() {
+    static std::unique_ptr<MariaDb> m = []() -> std::unique_ptr<MariaDb> {
+        auto s = server("MARIADB");
+        if (!s) return nullptr;
+        auto m = std::make_unique<MariaDb>();
+        m->s = *s;
+        m->session = std::make_unique<DatabaseSession>();
+        m->session->setStatementTimeout(120);
+        async::take(m->session->connect(ConnectionProfile("b", "b", "MariaDB", s->host, s->port, s->user, s->password)));
+        async::take(m->session->executeRawSql("DROP DATABASE IF EXISTS " + kBenchDb));
+        async::take(m->session->createDatabase(kBenchDb));
+        async::take(m->session->queryData("USE " + kBenchDb));
+        async::take(m->session->executeRawSql(
+            "CREATE TABLE bench_rows (id INT PRIMARY KEY, name VARCHAR(40), amount DECIMAL(12,2), created DATETIME, note TEXT)"));
+        async::take(m->session->executeRawSql(
+            QStringLiteral("INSERT INTO bench_rows SELECT seq, CONCAT('name-', seq), seq * 1.25, TIMESTAMP "
+                           "'2024-01-01 00:00:00' + INTERVAL seq SECOND, REPEAT('note ', 1 + seq % 8) FROM seq_1_to_%1")
+                .arg(kRows)));
+        return m;
+    }();
+    return m.get();
+}
+
+void BM_MariaDbQueryData(benchmark::State &state) {
+    MariaDb *m = mariaDb();
+    if (!m) return state.SkipWithError("mariadb test server not running");
+    for (auto _ : state) {
+        Rows rows = async::take(m->session->queryData(QString::fromLatin1(kSelect)));
+        if (rows.size() != kRows) return state.SkipWithError("wrong row count");
+        benchmark::DoNotOptimize(rows);
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+void BM_MariaDbCli(benchmark::State &state) {
+    MariaDb *m = mariaDb();
+    if (!m) return state.SkipWithError("mariadb test server not running");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("MYSQL_PWD", m->s.password);
+    const QStringList args{"--no-defaults", "-h", m->s.host, "-P", QString::number(m->s.port), "-u", m->s.user,
+                           "-D", kBenchDb, "-B", "-e", QString::fromLatin1(kSelect)};
+    for (auto _ : state)
+        if (runClient("mariadb", args, env) <= 0) return state.SkipWithError("mariadb client failed");
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+// --- PostgreSQL ---
+
+struct Postgres {
+    Server s;
+    std::unique_ptr<PostgreSQLSession> session;
+};
+
+Postgres *postgres() {
+    static std::unique_ptr<Postgres> p = []() -> std::unique_ptr<Postgres> {
+        auto s = server("POSTGRES");
+        if (!s) return nullptr;
+        {
+            PostgreSQLSession admin;
+            async::take(admin.connect(ConnectionProfile("a", "a", "PostgreSQL", s->host, s->port, s->user, s->password)));
+            async::take(admin.executeRawSql("DROP DATABASE IF EXISTS " + kBenchDb));
+            async::take(admin.createDatabase(kBenchDb));
+            async::take(admin.dispose());
+        }
+        auto p = std::make_unique<Postgres>();
+        p->s = *s;
+        p->session = std::make_unique<PostgreSQLSession>();
+        ConnectionProfile profile("b", "b", "PostgreSQL", s->host, s->port, s->user, s->password);
+        profile.dbName = kBenchDb;
+        async::take(p->session->connect(profile));
+        async::take(p->session->executeRawSql(
+            "CREATE TABLE bench_rows (id int PRIMARY KEY, name varchar(40), amount numeric(12,2), created timestamp, note text)"));
+        async::take(p->session->executeRawSql(
+            QStringLiteral("INSERT INTO bench_rows SELECT n, 'name-' || n, n * 1.25, TIMESTAMP '2024-01-01' + n * "
+                           "INTERVAL '1 second', repeat('note ', 1 + n % 8) FROM generate_series(1, %1) n")
+                .arg(kRows)));
+        return p;
+    }();
+    return p.get();
+}
+
+void BM_PostgresQueryData(benchmark::State &state) {
+    Postgres *p = postgres();
+    if (!p) return state.SkipWithError("postgres test server not running");
+    for (auto _ : state) {
+        Rows rows = async::take(p->session->queryData(QString::fromLatin1(kSelect)));
+        if (rows.size() != kRows) return state.SkipWithError("wrong row count");
+        benchmark::DoNotOptimize(rows);
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+void BM_PostgresCli(benchmark::State &state) {
+    Postgres *p = postgres();
+    if (!p) return state.SkipWithError("postgres test server not running");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("PGPASSWORD", p->s.password);
+    const QStringList args{"-X", "-h", p->s.host, "-p", QString::number(p->s.port), "-U", p->s.user, "-d", kBenchDb,
+                           "-A", "-t", "-c", QString::fromLatin1(kSelect)};
+    for (auto _ : state)
+        if (runClient("psql", args, env) <= 0) return state.SkipWithError("psql failed");
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+// --- SQLite ---
+
+struct Sqlite {
+    QTemporaryDir dir;
+    QString path;
+    std::unique_ptr<SQLiteSession> session;
+};
+
+Sqlite *sqlite() {
+    static std::unique_ptr<Sqlite> s = [] {
+        auto s = std::make_unique<Sqlite>();
+        s->path = s->dir.filePath("bench.db");
+        QFile(s->path).open(QIODevice::WriteOnly);
+        s->session = std::make_unique<SQLiteSession>();
+        async::take(s->session->connect(ConnectionProfile("s", "s", "SQLite", s->path, 0, "", "")));
+        async::take(s->session->executeRawSql(
+            QStringLiteral("CREATE TABLE bench_rows (id INTEGER PRIMARY KEY, name TEXT, amount REAL, created TEXT, note "
+                           "TEXT); WITH RECURSIVE g(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM g WHERE n < %1) INSERT "
+                           "INTO bench_rows SELECT n, 'name-' || n, n * 1.25, datetime('2024-01-01', '+' || n || ' "
+                           "seconds'), substr('note note note note note note note note ', 1, 5 * (1 + n % 8)) FROM g")
+                .arg(kRows)));
+        return s;
+    }();
+    return s.get();
+}
+
+void BM_SqliteQueryData(benchmark::State &state) {
+    Sqlite *s = sqlite();
+    for (auto _ : state) {
+        Rows rows = async::take(s->session->queryData(QString::fromLatin1(kSelect)));
+        if (rows.size() != kRows) return state.SkipWithError("wrong row count");
+        benchmark::DoNotOptimize(rows);
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+void BM_SqliteCli(benchmark::State &state) {
+    Sqlite *s = sqlite();
+    const QStringList args{s->path, QString::fromLatin1(kSelect)};
+    for (auto _ : state)
+        if (runClient("sqlite3", args, QProcessEnvironment::systemEnvironment()) <= 0)
+            return state.SkipWithError("sqlite3 failed");
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+BENCHMARK(BM_MariaDbQueryData)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MariaDbCli)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PostgresQueryData)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PostgresCli)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SqliteQueryData)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SqliteCli)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (MariaDb *m = mariaDb()) {
+        async::take(m->session->executeRawSql("DROP DATABASE IF EXISTS " + kBenchDb));
+        async::take(m->session->dispose());
+    }
+    if (Postgres *p = postgres()) {
+        async::take(p->session->dispose());
+        PostgreSQLSession admin;
+        async::take(admin.connect(ConnectionProfile("a", "a", "PostgreSQL", p->s.host, p->s.port, p->s.user, p->s.password)));
+        async::take(admin.dropDatabase(kBenchDb));
+        async::take(admin.dispose());
+    }
+    return 0;
+}

@@ -1,0 +1,342 @@
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include "core/utils/async.h"
+#include "core/utils/store_registry.h"
+#include "domain/services/usage_stats.h"
+#include "main.h"
+#include "platform/preferences.h"
+#include "presentation/providers/active_session_provider.h"
+#include "presentation/providers/connection_provider.h"
+#include "presentation/screens/home_screen.h"
+#include "presentation/screens/shell/desktop_home.h"
+#include "presentation/screens/shell/desktop_sidebar.h"
+#include "presentation/screens/shell/desktop_tab_bar.h"
+#include "presentation/screens/shell/narrow_home.h"
+#include "presentation/screens/shell/navigation_table.h"
+#include "presentation/screens/shell/tool_screen_registry.h"
+#include "presentation/widgets/command_palette_dialog.h"
+#include "presentation/widgets/route_stack.h"
+#include "presentation/widgets/tab_switcher_dialog.h"
+#include "support/qt_printers.h"
+#include "support/stub_session.h"
+#include "support/test_env.h"
+
+namespace {
+
+// Clicks a button of the close-tab question once it shows.
+void answerConfirm(const char *button, QString *title = nullptr) {
+    QTimer::singleShot(0, [=] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w->objectName() != "confirmCloseTabDialog" || !w->isVisible()) continue;
+            if (title) *title = w->findChild<QLabel *>("confirmTitle")->text();
+            w->findChild<QPushButton *>(button)->click();
+            return;
+        }
+        answerConfirm(button, title);
+    });
+}
+
+int openConfirmDialogs() {
+    int n = 0;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == "confirmCloseTabDialog" && w->isVisible()) ++n;
+    return n;
+}
+
+class DesktopHomeTest : public testenv::PreferencesTest {
+protected:
+    void SetUp() override {
+        PreferencesTest::SetUp();
+        registry = buildStoreRegistry();
+        // A store torn down in the middle of its loading aborts the run: let it finish.
+        ASSERT_TRUE(async::waitFor(stores<ConnectionProvider>().load(), 5000));
+    }
+    void TearDown() override {
+        home.reset();
+        ToolScreens::remove("rest");
+        registry.reset();
+    }
+    DesktopHome *start(std::optional<QString> view = std::nullopt, int width = 1200) {
+        home = std::make_unique<HomeScreen>(view, false, std::nullopt);
+        home->resize(width, 800);
+        home->show();
+        QCoreApplication::processEvents();
+        return home->desktop();
+    }
+    std::unique_ptr<StoreRegistry> registry;
+    std::unique_ptr<HomeScreen> home;
+};
+
+TEST_F(DesktopHomeTest, ScreensAreBuiltOnFirstVisitKeptAliveAndRebuiltAfterClose) {
+    int built = 0;
+    ToolScreens::add("rest", [&built](const ToolScreenContext &ctx) -> QWidget * {
+        ++built;
+        EXPECT_EQ(ctx.host, ToolScreenContext::Host::desktopTab);
+        auto *w = new QWidget;
+        w->setObjectName("restScreen");
+        return w;
+    });
+    DesktopHome *d = start();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(built, 0);
+    EXPECT_EQ(d->toolScreen(3), nullptr);
+    d->navigate(3);
+    ASSERT_EQ(built, 1);
+    QPointer<QWidget> first = d->toolScreen(3);
+    EXPECT_TRUE(first->isVisible());
+    d->navigate(8);
+    EXPECT_FALSE(first->isVisible());  // hidden, alive
+    d->navigate(3);
+    EXPECT_EQ(built, 1);
+    EXPECT_EQ(d->toolScreen(3), first.data());
+    // A page pushed inside the tool stays inside its tab while another tool is in front.
+    auto *page = new QWidget;
+    d->toolStack(3)->push(page);
+    d->selectTab(8);
+    d->selectTab(3);
+    EXPECT_TRUE(d->toolStack(3)->top()->isAncestorOf(page));
+
+    d->closeTab(3);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(built, 2);  // a fresh one at once, hidden until shown
+    EXPECT_TRUE(first.isNull());
+    EXPECT_EQ(d->toolStack(3)->depth(), 1);
+    EXPECT_EQ(d->model().openedTabs(), QList<int>({8}));
+    d->navigate(3);
+    EXPECT_EQ(built, 2);
+    EXPECT_TRUE(d->toolScreen(3)->isVisible());
+    // Never-visited tools were never built; the placeholder names the others.
+    EXPECT_EQ(d->toolScreen(50), nullptr);
+    d->navigate(50);
+    EXPECT_NE(qobject_cast<ToolPlaceholderScreen *>(d->toolScreen(50)), nullptr);
+}
+
+TEST_F(DesktopHomeTest, LayoutFollowsTheWidthAt720) {
+    start(std::nullopt, 720);
+    ASSERT_EQ(home->layout(), HomeScreen::Layout::desktop);
+    home->desktop()->navigate(8);
+    home->resize(719, 800);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(home->layout(), HomeScreen::Layout::narrow);
+    EXPECT_NE(home->narrow(), nullptr);
+    home->resize(900, 800);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(home->layout(), HomeScreen::Layout::desktop);
+    EXPECT_TRUE(home->desktop()->model().openedTabs().isEmpty());  // the old layout's state is gone
+    EXPECT_TRUE(HomeScreen::isDesktopWidth(720));
+    EXPECT_FALSE(HomeScreen::isDesktopWidth(719.9));
+}
+
+TEST_F(DesktopHomeTest, LaunchViewOpensItsToolAfterTheFirstFrame) {
+    struct Case {
+        std::optional<QString> view;
+        int selected;
+        QString usage;
+    };
+    const std::vector<Case> cases = {{QString("git_client"), 56, "56:1"}, {QString("home"), 0, ""},
+                                     {QString("nope"), 0, ""}, {QString(""), 0, ""}, {std::nullopt, 0, ""}};
+    for (const Case &c : cases) {
+        Preferences::instance().remove("nav_usage_v1");
+        DesktopHome *d = start(c.view);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(d->model().selectedIndex(), c.selected) << c.view.value_or("-").toStdString();
+        EXPECT_EQ(Preferences::instance().getString("nav_usage_v1").value_or(""), c.usage);
+        if (c.selected) EXPECT_EQ(d->model().openedTabs(), QList<int>({c.selected}));
+        home.reset();
+    }
+}
+
+TEST_F(DesktopHomeTest, SettingsOpensTheSheetAndCountsNothing) {
+    DesktopHome *d = start();
+    int sheets = 0;
+    d->setSettingsOpener([&] { ++sheets; });
+    d->navigate(8);
+    d->navigate(Nav::kSettings);
+    EXPECT_EQ(sheets, 1);
+    EXPECT_EQ(d->model().selectedIndex(), 8);
+    EXPECT_EQ(d->model().openedTabs(), QList<int>({8}));
+    EXPECT_EQ(Preferences::instance().getString("nav_usage_v1"), QString("8:1"));
+}
+
+TEST_F(DesktopHomeTest, ClosingARunningToolAsksFirst) {
+    DesktopHome *d = start();
+    d->navigate(Nav::kCodeEditor);
+    QPointer<QWidget> editor = d->toolScreen(Nav::kCodeEditor);
+    QString title;
+    answerConfirm("confirmCancel", &title);
+    d->closeTab(Nav::kCodeEditor);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !title.isEmpty() && openConfirmDialogs() == 0; }, 3000));
+    EXPECT_EQ(title, "Tutup Code Editor?");
+    EXPECT_EQ(d->model().openedTabs(), QList<int>({Nav::kCodeEditor}));
+    EXPECT_FALSE(editor.isNull());
+
+    answerConfirm("confirmClose");
+    d->closeTab(Nav::kCodeEditor);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d->model().openedTabs().isEmpty(); }, 3000));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(editor.isNull());
+    EXPECT_TRUE(d->model().homeActive());
+    // Tools without running work close at once.
+    d->navigate(8);
+    d->closeTab(8);
+    EXPECT_TRUE(d->model().openedTabs().isEmpty());
+    EXPECT_EQ(openConfirmDialogs(), 0);
+}
+
+TEST_F(DesktopHomeTest, SessionTabsCloseThroughTheRegistryOnlyWhenConfirmed) {
+    DesktopHome *d = start();
+    auto &sessions = stores<ActiveSessionProvider>();
+    const ConnectionProfile a("a", "alpha", "MySQL", "h", 3306, "u", ""), b("b", "", "PostgreSQL", "pg.lan", 5432, "u", "");
+    sessions.addSession(a, std::make_shared<StubSession>());
+    sessions.addSession(b, std::make_shared<StubSession>());
+    d->openDbSession(a);
+    d->openDbSession(b);
+    ASSERT_EQ(d->model().sessionTabs().size(), 2);
+    EXPECT_NE(d->sessionScreen(2), nullptr);
+    EXPECT_EQ(d->frontWidget(), d->sessionScreen(2));
+
+    // The menu's "Close All Sessions": one question per tab, one at a time.
+    QStringList titles;
+    d->setConfirm([&](const QString &t, const QString &) {
+        titles << t;
+        return async::ready(t.startsWith("alpha"));  // keep the second
+    });
+    d->tabBar()->dispatchSessionMenu("close_all", 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(titles, QStringList({"alpha (Database Session)", "pg.lan (Database Session)"}));
+    ASSERT_EQ(d->model().sessionTabs().size(), 1);
+    EXPECT_EQ(d->model().sessionTabs().first().profileId, "b");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sessions.sessions().size() == 1; }, 3000));
+    EXPECT_EQ(sessions.sessions().first().profile.id, "b");
+
+    // "Close All" of the tool menu drops the session tabs and leaves the connections open.
+    d->navigate(8);
+    d->tabBar()->dispatchToolMenu("close_all", 8);
+    EXPECT_TRUE(d->model().sessionTabs().isEmpty());
+    EXPECT_TRUE(d->model().homeActive());
+    EXPECT_EQ(sessions.sessions().size(), 1);
+}
+
+TEST_F(DesktopHomeTest, KeysCycleJumpAndOpenTheSwitcher) {
+    DesktopHome *d = start();
+    QWidget *focus = d->sidebar();
+    // With nothing open the keys are taken but change nothing; the primary digit shows Home.
+    QTest::keyClick(focus, Qt::Key_Tab, Qt::ControlModifier);
+    QTest::keyClick(focus, Qt::Key_E, Qt::ControlModifier);
+    EXPECT_FALSE(d->isSwitcherOpen());
+    EXPECT_TRUE(d->model().homeActive());
+
+    d->navigate(56);
+    d->navigate(8);
+    d->openSshSession(ConnectionProfile("s", "box", "SSH Only", "box", 22, "u", ""));
+    d->selectTab(8);
+    QTest::keyClick(focus, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(d->model().activeSessionId(), 1);
+    QTest::keyClick(focus, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_TRUE(d->model().homeActive());
+    QTest::keyClick(focus, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(d->model().activeSessionId(), 1);
+    const QString before = Preferences::instance().getString("nav_usage_v1").value_or("");
+    QTest::keyClick(focus, Qt::Key_2, Qt::ControlModifier);
+    EXPECT_EQ(d->model().selectedIndex(), 56);
+    EXPECT_NE(Preferences::instance().getString("nav_usage_v1").value_or(""), before);  // counted
+    QTest::keyClick(focus, Qt::Key_4, Qt::ControlModifier);
+    EXPECT_EQ(d->model().activeSessionId(), 1);
+    QTest::keyClick(focus, Qt::Key_5, Qt::ControlModifier);
+    EXPECT_EQ(d->model().activeSessionId(), 1);
+
+    QTest::keyClick(focus, Qt::Key_E, Qt::ControlModifier);
+    EXPECT_TRUE(d->isSwitcherOpen());
+    auto *switcher = home->window()->findChild<TabSwitcherDialog *>();
+    ASSERT_NE(switcher, nullptr);
+    EXPECT_EQ(switcher->filtered().size(), 4);
+    // While the switcher is open the layout leaves the keys alone.
+    QTest::keyClick(focus, Qt::Key_1, Qt::ControlModifier);
+    EXPECT_EQ(d->model().activeSessionId(), 1);
+    switcher->move(+1);
+    switcher->commit();  // Git Client
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(d->isSwitcherOpen());
+    EXPECT_EQ(d->model().selectedIndex(), 56);
+}
+
+TEST_F(DesktopHomeTest, PaletteOpensOnceAndDispatchesChoices) {
+    DesktopHome *d = start();
+    auto palette = [&]() -> CommandPaletteDialog * {
+        QCoreApplication::processEvents();
+        const auto all = home->window()->findChildren<CommandPaletteDialog *>();
+        for (auto *p : all)
+            if (p->isVisible()) return p;
+        return nullptr;
+    };
+    commandPaletteNotifier().bump();
+    commandPaletteNotifier().bump();
+    QCoreApplication::processEvents();
+    int visible = 0;
+    for (auto *p : home->window()->findChildren<CommandPaletteDialog *>()) visible += p->isVisible() ? 1 : 0;
+    EXPECT_EQ(visible, 1);
+    ASSERT_NE(palette(), nullptr);
+    EXPECT_TRUE(d->isPaletteOpen());
+    // A page covering the window is popped before the chosen tool shows.
+    home->rootStack()->push(new QWidget);
+    CommandPaletteDialog *p = palette();
+    ASSERT_GT(p->shownRows().size(), 2);
+    const int chosen = p->shownRows()[1].index;
+    p->moveHighlight(1);
+    p->selectHighlighted();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(d->isPaletteOpen());
+    EXPECT_EQ(palette(), nullptr);
+    EXPECT_FALSE(home->rootStack()->canPop());
+    EXPECT_EQ(d->model().selectedIndex(), chosen);
+
+    // Live sessions: a database session shows DB Client; an SSH host the SSH entry, with the
+    // profile id left for its screen.
+    auto &registry = stores<ActiveSessionProvider>();
+    registry.addSession(ConnectionProfile("pdb", "Prod DB", "MySQL", "h", 3306, "u", ""), std::make_shared<StubSession>());
+    struct Tab : SshTerminalSession {
+        ConnectionProfile profile() const override { return ConnectionProfile("pssh", "Box", "SSH Only", "box", 22, "u", ""); }
+        bool isConnected() const override { return true; }
+        QFuture<void> dispose() override { return async::ready(); }
+    };
+    registry.addSshSession("pssh", std::make_shared<Tab>());
+    pendingSshProfileId().setValue(std::nullopt);
+    for (const char *tile : {"paletteDbSession", "paletteSshSession"}) {
+        commandPaletteNotifier().bump();
+        p = palette();
+        ASSERT_NE(p, nullptr);
+        QWidget *w = p->findChild<QWidget *>(tile);
+        ASSERT_NE(w, nullptr) << tile;
+        QTest::mouseClick(w, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(d->isPaletteOpen());
+    }
+    EXPECT_EQ(d->model().selectedIndex(), Nav::kSsh);
+    EXPECT_TRUE(d->model().openedTabs().contains(Nav::kDbClient));
+    EXPECT_EQ(pendingSshProfileId().value(), QString("pssh"));
+    registry.removeSshSession("pssh");
+}
+
+TEST_F(DesktopHomeTest, ActiveTimeGoesToTheToolInFront) {
+    DesktopHome *d = start();
+    auto activeToday = [](int index) {
+        const auto e = UsageStats::instance().entry(UsageStats::dateKey(QDate::currentDate()), index);
+        return e ? e->seconds : 0;
+    };
+    const qint64 notes = activeToday(8);
+    d->recordActiveTick();  // Home: nothing
+    d->navigate(8);
+    d->recordActiveTick();
+    EXPECT_EQ(activeToday(8), notes + 60);
+    d->openDbSession(ConnectionProfile("a", "a", "MySQL", "h", 3306, "u", ""));
+    d->recordActiveTick();  // a session tab in front: nothing
+    EXPECT_EQ(activeToday(8), notes + 60);
+}
+
+} // namespace

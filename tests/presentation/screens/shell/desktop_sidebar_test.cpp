@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include <QSet>
+#include <algorithm>
+
+#include "core/l10n/app_strings.h"
+#include "presentation/screens/shell/desktop_sidebar.h"
+#include "presentation/screens/shell/navigation_table.h"
+#include "support/qt_printers.h"
+
+namespace {
+
+QList<NavItem> englishItems() {
+    QList<NavItem> out;
+    for (const NavEntry &e : Nav::entries())
+        out.append({QString::fromLatin1(e.icon), AppStrings::of(QString::fromLatin1(e.key), "en"),
+                    QString::fromLatin1(e.id), QString::fromLatin1(e.key)});
+    return out;
+}
+
+Sidebar::VisibleFn hiding(QStringList hidden) {
+    return [hidden](const QString &id) { return !hidden.contains(id); };
+}
+
+TEST(SidebarTest, SectionsPlaceFiftySevenEntries) {
+    QSet<int> placed;
+    int total = 0;
+    for (const SidebarSection &s : Sidebar::sections()) {
+        total += int(s.indices.size());
+        for (int i : s.indices) placed.insert(i);
+    }
+    EXPECT_EQ(total, 57);
+    EXPECT_EQ(placed.size(), 57);
+    for (int unplaced : {10, 11, 12, 13, 40}) EXPECT_FALSE(placed.contains(unplaced)) << unplaced;
+    EXPECT_EQ(Sidebar::sections().size(), 10);
+}
+
+TEST(SidebarTest, SearchMatchesLabelsAndIds) {
+    const auto items = englishItems();
+    struct Case {
+        QString typed;
+        QStringList hidden;
+        QList<int> matches;
+    };
+    const std::vector<Case> cases = {
+        {"  JSON ", {}, {13}},
+        {"db", {}, {1, 18, 37}},
+        {"diff", {}, {5, 6}},
+        {"datadiff", {}, {6}},
+        {"db", {"backup"}, {1, 37}},
+        {"zzz", {}, {}},
+        {"browser", {}, {40}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(Sidebar::searchMatches(items, Sidebar::normalizedQuery(c.typed), hiding(c.hidden)), c.matches)
+            << c.typed.toStdString();
+}
+
+TEST(SidebarTest, SectionRowsHideEntriesTitlesAndDividers) {
+    const auto items = englishItems();
+    using K = Sidebar::Row::Kind;
+    auto titles = [](const QList<Sidebar::Row> &rows) {
+        QStringList out;
+        for (const auto &r : rows)
+            if (r.kind == K::title) out << r.title;
+        return out;
+    };
+    auto count = [](const QList<Sidebar::Row> &rows, K kind) {
+        return int(std::count_if(rows.begin(), rows.end(), [kind](const auto &r) { return r.kind == kind; }));
+    };
+    const auto all = Sidebar::sectionRows(items, false, hiding({}));
+    EXPECT_EQ(titles(all), QStringList({"CORE TOOLS", "VIBE CODING", "DEVOPS", "DATABASE", "DATA & FILES", "PRODUCTIVITY",
+                                        "UTILITIES", "DISCOVER", "APP"}));
+    EXPECT_EQ(count(all, K::item), 57);
+    EXPECT_EQ(count(all, K::divider), 9);  // after every section but APP
+    EXPECT_EQ(all.last().index, 23);
+
+    // Every entry of DISCOVER hidden: its title and divider go too.
+    const auto noDiscover = Sidebar::sectionRows(items, false, hiding({"games", "learning"}));
+    EXPECT_FALSE(titles(noDiscover).contains("DISCOVER"));
+    EXPECT_EQ(count(noDiscover, K::divider), 8);
+    EXPECT_EQ(count(noDiscover, K::item), 55);
+
+    // Collapsed: no titles, dividers stay, hidden entries stay hidden.
+    const auto collapsed = Sidebar::sectionRows(items, true, hiding({"notes"}));
+    EXPECT_TRUE(titles(collapsed).isEmpty());
+    EXPECT_EQ(count(collapsed, K::divider), 9);
+    EXPECT_EQ(count(collapsed, K::item), 56);
+
+    // Entries beyond the items never show (a shorter list than the table).
+    const auto few = Sidebar::sectionRows(items.mid(0, 3), false, hiding({}));
+    EXPECT_EQ(count(few, K::item), 3);
+    EXPECT_EQ(titles(few), QStringList({"CORE TOOLS"}));
+}
+
+} // namespace
