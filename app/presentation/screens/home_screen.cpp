@@ -10,6 +10,7 @@
 #include "domain/models/connection_profile.h"
 #include "presentation/providers/connection_provider.h"
 #include "presentation/providers/placeholder_providers.h"
+#include "presentation/providers/ssh_profile_provider.h"
 #include "presentation/screens/shell/desktop_home.h"
 #include "presentation/screens/shell/narrow_home.h"
 #include "presentation/screens/shell/session_screens.h"
