@@ -27,30 +27,6 @@ namespace {
 
 QString s(const char *key) { return AppStrings::of(QString::fromLatin1(key)); }
 
-// Runs step(i) for i = 0..count-1, each after the previous one has called its `next`, then
-// done(); stops when the context is gone.
-struct TurnRunner : std::enable_shared_from_this<TurnRunner> {
-    QPointer<QObject> guard;
-    int count = 0;
-    std::function<void(int, std::function<void()>)> step;
-    std::function<void()> done;
-    void run(int i) {
-        if (!guard) return;
-        if (i >= count) return done();
-        auto self = shared_from_this();
-        step(i, [self, i] { self->run(i + 1); });
-    }
-};
-
-void runInTurn(QObject *context, int count, std::function<void(int, std::function<void()>)> step, std::function<void()> done) {
-    auto runner = std::make_shared<TurnRunner>();
-    runner->guard = context;
-    runner->count = count;
-    runner->step = std::move(step);
-    runner->done = std::move(done);
-    runner->run(0);
-}
-
 std::shared_ptr<QPromise<void>> startedPromise() {
     auto p = std::make_shared<QPromise<void>>();
     p->start();
@@ -293,7 +269,7 @@ QFuture<void> TableDataScreen::bulkDeleteSelected() {
                     int done = 0, failed = 0;
                 };
                 auto tally = std::make_shared<Tally>();
-                runInTurn(
+                table_tools::runInTurn(
                     this, int(indices.size()),
                     [this, indices, keys, tally](int i, std::function<void()> next) {
                         if (indices[i] >= m_model->rows().size()) return next();
@@ -410,7 +386,7 @@ QFuture<void> TableDataScreen::saveAll() {
     };
     auto tally = std::make_shared<Tally>();
     QPointer<TableDataScreen> self(this);
-    runInTurn(
+    table_tools::runInTurn(
         this, int(entries->size()),
         [this, entries, tally](int i, std::function<void()> next) {
             const Entry e = entries->at(i);
@@ -642,7 +618,7 @@ QFuture<void> TableDataScreen::importFile(const QString &path) {
                 int ok = 0, failed = 0;
             };
             auto tally = std::make_shared<Tally>();
-            runInTurn(
+            table_tools::runInTurn(
                 this, int(parsed.size()),
                 [this, parsed, columns, tally](int i, std::function<void()> next) {
                     table_tools::onSettled(

@@ -17,6 +17,30 @@
 
 namespace table_tools {
 
+namespace {
+struct TurnRunner : std::enable_shared_from_this<TurnRunner> {
+    QPointer<QObject> guard;
+    int count = 0;
+    std::function<void(int, std::function<void()>)> step;
+    std::function<void()> done;
+    void run(int i) {
+        if (!guard) return;
+        if (i >= count) return done();
+        auto self = shared_from_this();
+        step(i, [self, i] { self->run(i + 1); });
+    }
+};
+} // namespace
+
+void runInTurn(QObject *context, int count, std::function<void(int, std::function<void()>)> step, std::function<void()> done) {
+    auto runner = std::make_shared<TurnRunner>();
+    runner->guard = context;
+    runner->count = count;
+    runner->step = std::move(step);
+    runner->done = std::move(done);
+    runner->run(0);
+}
+
 QFuture<int> openDialog(QDialog *dialog) {
     auto promise = std::make_shared<QPromise<int>>();
     promise->start();

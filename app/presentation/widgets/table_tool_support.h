@@ -50,6 +50,10 @@ void onSettled(QObject *context, QFuture<T> future, Ok ok, Failed failed) {
     watcher->setFuture(future);
 }
 
+// Runs step(i) for i = 0..count-1, each after the previous one has called its `next`, then
+// done(); stops when the context is gone.
+void runInTurn(QObject *context, int count, std::function<void(int, std::function<void()>)> step, std::function<void()> done);
+
 // Opens the dialog window-modal (without a nested event loop) and answers its result code;
 // the dialog deletes itself when it closes.
 QFuture<int> openDialog(QDialog *dialog);
