@@ -68,11 +68,15 @@ bool validTypeName(const QString &t) {
     return re.match(t).hasMatch();
 }
 
-QString typeText(const FieldRow &row) {
+QString typeText(const FieldRow &row, SqlDialect dialect = SqlDialect::generic) {
     const QString type = row.type.trimmed();
     const QString base = validTypeName(type) ? type : row.originalType;
     QString text = base;
-    const QString length = row.length.trimmed();
+    QString length = row.length.trimmed();
+    // MySQL refuses VARCHAR and VARBINARY without a length; the field's hint is 255.
+    if (length.isEmpty() && dialect == SqlDialect::mySql &&
+        (base.compare(QLatin1String("VARCHAR"), Qt::CaseInsensitive) == 0 || base.compare(QLatin1String("VARBINARY"), Qt::CaseInsensitive) == 0))
+        length = QStringLiteral("255");
     const QString decimals = row.decimals.trimmed();
     if (validNumber(length)) {
         text += QLatin1Char('(') + length;
@@ -374,7 +378,7 @@ QString indexFields(const QStringList &columns, SqlDialect dialect) {
 
 QString columnDefinition(const FieldRow &row, SqlDialect dialect) {
     const QString name = row.name.trimmed();
-    QString def = q(name, dialect) + QLatin1Char(' ') + typeText(row);
+    QString def = q(name, dialect) + QLatin1Char(' ') + typeText(row, dialect);
     // Attributes of the loaded type (UNSIGNED, ZEROFILL, ENUM and SET values) stay while the
     // base type does.
     if (row.isExisting && row.type.trimmed() == row.originalType) def += row.typeSuffix;

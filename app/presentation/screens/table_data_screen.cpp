@@ -170,7 +170,7 @@ void TableDataScreen::buildUi() {
     el->addWidget(m_errorText, 0, Qt::AlignCenter);
     auto *retry = new QPushButton(MaterialIcons::icon(QStringLiteral("refresh"), c.primary, 18), s("td_retry"), errorView);
     retry->setObjectName(QStringLiteral("tableDataRetry"));
-    retry->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 8px; padding: 6px 14px; color: %2; }")
+    retry->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: 1px solid %1; border-radius: 8px; padding: 6px 14px; color: %2; }")
                              .arg(AppTheme::css(c.outline), AppTheme::css(c.primary)));
     connect(retry, &QPushButton::clicked, this, [this] { fetchData(); });
     el->addWidget(retry, 0, Qt::AlignCenter);

@@ -316,7 +316,7 @@ QWidget *TableDesignerScreen::buildPreviewTab() {
     head->addStretch(1);
     m_copySql = new QPushButton(MaterialIcons::icon(QStringLiteral("content_copy"), c.primary, 16), QStringLiteral("Copy SQL"), w);
     m_copySql->setObjectName(QStringLiteral("copySql"));
-    m_copySql->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 8px; padding: 5px 12px; color: %2; }")
+    m_copySql->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: 1px solid %1; border-radius: 8px; padding: 5px 12px; color: %2; }")
                                  .arg(AppTheme::css(AppTheme::withOpacity(c.primary, 0.5)), AppTheme::css(c.primary)));
     connect(m_copySql, &QPushButton::clicked, this, [this] {
         QGuiApplication::clipboard()->setText(previewText());

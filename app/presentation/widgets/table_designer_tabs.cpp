@@ -117,6 +117,10 @@ QWidget *notice(const QString &text, QWidget *parent) {
 
 namespace designer_ui {
 
+QString denseStyle() {
+    return QStringLiteral("QLineEdit { padding: 3px 8px; min-height: 22px; } QComboBox { padding: 2px 8px; min-height: 22px; }");
+}
+
 QToolButton *toolBtn(const QString &icon, const QString &tooltip, const QColor &color, std::function<void()> onTap, QWidget *parent,
                      const QString &objectName) {
     auto *b = new QToolButton(parent);
@@ -207,6 +211,7 @@ QStringList DesignerContext::columnNames() const {
 DesignerFieldsTab::DesignerFieldsTab(DesignerContext ctx, QStringList types, QWidget *parent)
     : QWidget(parent), m_ctx(std::move(ctx)), m_types(std::move(types)) {
     setObjectName(QStringLiteral("designerFieldsTab"));
+    setStyleSheet(designer_ui::denseStyle());
     const auto &c = AppTheme::colors();
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
@@ -222,7 +227,7 @@ DesignerFieldsTab::DesignerFieldsTab(DesignerContext ctx, QStringList types, QWi
     bar->setContentsMargins(10, 6, 10, 6);
     auto *add = new QPushButton(MaterialIcons::icon(QStringLiteral("add"), c.primary, 16), QStringLiteral("Add Field"), this);
     add->setObjectName(QStringLiteral("addFieldButton"));
-    add->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 8px; padding: 5px 12px; color: %2; }")
+    add->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: 1px solid %1; border-radius: 8px; padding: 5px 12px; color: %2; }")
                            .arg(AppTheme::css(AppTheme::withOpacity(c.primary, 0.5)), AppTheme::css(c.primary)));
     connect(add, &QPushButton::clicked, this, &DesignerFieldsTab::addField);
     bar->addWidget(add);
@@ -365,6 +370,7 @@ QWidget *DesignerFieldsTab::lineFor(const FieldRowPtr &row, bool isNew) {
 
 DesignerIndexesTab::DesignerIndexesTab(DesignerContext ctx, QWidget *parent) : QWidget(parent), m_ctx(std::move(ctx)) {
     setObjectName(QStringLiteral("designerIndexesTab"));
+    setStyleSheet(designer_ui::denseStyle());
     const auto &c = AppTheme::colors();
     m_name = new QLineEdit(this);
     m_name->hide();
@@ -507,7 +513,7 @@ void DesignerIndexesTab::openColumnPicker() {
                                            pos >= 0 ? c.primary : c.outline, 18));
             b->setText(name + (pos >= 0 ? QStringLiteral("   %1").arg(pos + 1) : QString()));
             b->setFont(AppTheme::monospaceFont(10));
-            b->setStyleSheet(QStringLiteral("text-align: left;"));
+            b->setStyleSheet(QStringLiteral("QPushButton { text-align: left; font-weight: 400; }"));
             QObject::connect(b, &QPushButton::clicked, listBox, [self, name, fill] {
                 if (!self) return;
                 self->toggleColumn(name);
@@ -589,7 +595,7 @@ void DesignerIndexesTab::rebuild() {
         pick->setObjectName(QStringLiteral("indexColumnsCell"));
         pick->setText(m_selectedColumns.isEmpty() ? QStringLiteral("Select columns...") : m_selectedColumns.join(QStringLiteral(", ")) + QStringLiteral("  ▾"));
         pick->setFont(AppTheme::monospaceFont(9.5));
-        pick->setStyleSheet(QStringLiteral("QPushButton { text-align: left; color: %1; }")
+        pick->setStyleSheet(QStringLiteral("QPushButton { background: transparent; text-align: left; color: %1; font-weight: 400; }")
                                 .arg(AppTheme::css(m_selectedColumns.isEmpty() ? c.outline : c.primary)));
         connect(pick, &QPushButton::clicked, this, &DesignerIndexesTab::openColumnPicker);
         l->addWidget(pick, 5);
@@ -619,6 +625,7 @@ DesignerForeignKeysTab::DesignerForeignKeysTab(DesignerContext ctx, std::shared_
                                                QWidget *parent)
     : QWidget(parent), m_ctx(std::move(ctx)), m_session(std::move(session)), m_database(std::move(database)), m_tables(std::move(tables)) {
     setObjectName(QStringLiteral("designerForeignKeysTab"));
+    setStyleSheet(designer_ui::denseStyle());
     const auto &c = AppTheme::colors();
     m_name = new QLineEdit(this);
     m_name->hide();
@@ -892,6 +899,7 @@ void DesignerForeignKeysTab::rebuild() {
 
 DesignerTriggersTab::DesignerTriggersTab(DesignerContext ctx, QWidget *parent) : QWidget(parent), m_ctx(std::move(ctx)) {
     setObjectName(QStringLiteral("designerTriggersTab"));
+    setStyleSheet(designer_ui::denseStyle());
     const auto &c = AppTheme::colors();
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);

@@ -26,6 +26,8 @@ class QToolButton;
 class QVBoxLayout;
 
 namespace designer_ui {
+// Inline fields of the tabs' lines: dense, unlike the roomy form fields of the theme.
+QString denseStyle();
 // A small square button with a bordered icon; without an action it shows but does nothing.
 QToolButton *toolBtn(const QString &icon, const QString &tooltip, const QColor &color, std::function<void()> onTap,
                      QWidget *parent, const QString &objectName = {});

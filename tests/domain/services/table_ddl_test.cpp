@@ -153,10 +153,10 @@ TEST(TableDdl, MySqlStatementsPerEdit) {
         {"defaults: keywords stay, texts are escaped, a quoted literal is kept",
          [](DesignerChanges &c) {
              c.added << newField("who", "VARCHAR", "10", false, "O'Brien\\") << newField("at", "DATETIME", "", true, "current_timestamp")
-                     << newField("q", "VARCHAR", "5", false, "'x'") << newField("", "INT");
+                     << newField("q", "VARCHAR", "5", false, "'x'") << newField("", "INT") << newField("bare", "VARCHAR");
          },
          {T + " ADD COLUMN `who` VARCHAR(10) DEFAULT 'O''Brien\\\\'", T + " ADD COLUMN `at` DATETIME NOT NULL DEFAULT current_timestamp",
-          T + " ADD COLUMN `q` VARCHAR(5) DEFAULT 'x'"}},
+          T + " ADD COLUMN `q` VARCHAR(5) DEFAULT 'x'", T + " ADD COLUMN `bare` VARCHAR(255)"}},
         {"indexes: drop first, primary key form, composite unique",
          [](DesignerChanges &c) {
              c.droppedIndexes << "PRIMARY" << "idx_st";
