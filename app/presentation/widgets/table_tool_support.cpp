@@ -14,6 +14,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "presentation/widgets/floating_message.h"
+#include "presentation/widgets/route_stack.h"
 
 namespace table_tools {
 
@@ -197,6 +198,11 @@ protected:
 } // namespace
 
 void pushPage(QWidget *anchor, QWidget *page) {
+    // Inside the shell, pages go on the navigation stack that holds the screen.
+    if (anchor && (RouteStack::nearest(anchor) || RouteStack::root(anchor))) {
+        RouteStack::pushFrom(anchor, page);
+        return;
+    }
     QWidget *window = anchor ? anchor->window() : nullptr;
     if (!window) {
         page->setAttribute(Qt::WA_DeleteOnClose);

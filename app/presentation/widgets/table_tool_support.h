@@ -80,8 +80,8 @@ QDialog *makeConfirmDialog(QWidget *parent, const ConfirmSpec &spec);
 QFuture<std::optional<QDate>> pickDate(QWidget *parent, QDate initial, QDate first, QDate last);
 QFuture<std::optional<QTime>> pickTime(QWidget *parent, QTime initial);
 
-// Pushes `page` as a full page over the window that holds `anchor`. The page goes away when
-// it emits backRequested() or is deleted.
+// Pushes `page` as a full page: on the shell's navigation stack that holds `anchor`, else
+// over the whole window. The page goes away when it emits backRequested() or is deleted.
 void pushPage(QWidget *anchor, QWidget *page);
 
 // Floating messages: the error kind on the error colour.
