@@ -59,7 +59,10 @@ protected:
         Keychain::setInstance(std::make_unique<FileKeychain>(m_keys.path()));
         SecureStore::resetForTesting();
     }
-    void TearDown() override { SecureStore::resetForTesting(); }
+    void TearDown() override {
+        SecureStore::resetForTesting();
+        Keychain::setKeyFile(nullptr);
+    }
 
     static std::unique_ptr<SshProfileProvider> loaded() {
         auto p = std::make_unique<SshProfileProvider>();
@@ -276,18 +279,21 @@ TEST_F(SshProfileProviderTest, UnrevealableHostsLoadEmptyWhileGroupsAndModeStill
               QString("encv1:damaged-without-separator"));
 }
 
-TEST_F(SshProfileProviderTest, WithALockedKeychainHostsAreStillNeverWrittenPlain) {
+TEST_F(SshProfileProviderTest, WithoutProtectionHostsStayInMemoryAndAreNeverWrittenPlain) {
+    // Neither the keychain nor the user-only key file can keep a key.
     Keychain::setInstance(std::make_unique<LockedKeychain>());
+    Keychain::setKeyFile(std::make_unique<LockedKeychain>());
     SecureStore::resetForTesting();
     Preferences::instance().setString("ssh_only_profiles", "encv1:AAAAAAAAAAAAAAAA.Uw+K+8dFNrmpY7TxxMtziw==");
     auto store = loaded();
-    await(store->add(host("secret-host")));
+    auto added = store->add(host("secret-host"));
+    ASSERT_TRUE(async::waitFor(added, 5000));
+    EXPECT_THROW(added.waitForFinished(), SecureStoreException) << "the refused write is reported";
     await(store->whenSaved());
     EXPECT_EQ(ids(store->profiles()), QStringList({"secret-host"}));
-    // The secure store falls back to its user-only key file; whatever it writes is protected.
-    const QString stored = Preferences::instance().getString("ssh_only_profiles").value_or(QString());
-    EXPECT_TRUE(stored.startsWith("encv1:"));
-    EXPECT_FALSE(stored.contains("secret-host"));
+    EXPECT_EQ(Preferences::instance().getString("ssh_only_profiles"),
+              QString("encv1:AAAAAAAAAAAAAAAA.Uw+K+8dFNrmpY7TxxMtziw=="))
+        << "the earlier stored value stays";
 }
 
 TEST_F(SshProfileProviderTest, ChangesMadeWhileLoadingAreKeptWithTheStoredHosts) {
