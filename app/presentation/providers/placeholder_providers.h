@@ -81,8 +81,6 @@ private:
 };
 // Placeholder: saved remote commands.
 WF_PLACEHOLDER_STORE(QuickCommandProvider, init)
-// Placeholder: AI provider settings and chats.
-WF_PLACEHOLDER_STORE(AiAssistantProvider, init)
 // Placeholder: VNC profiles and sessions.
 WF_PLACEHOLDER_STORE(RemoteDesktopProvider, init)
 // Placeholder: remote AI coding sessions.
