@@ -145,7 +145,7 @@ QFuture<void> DatabaseExplorerScreen::handleTableAction(const QString &ref, cons
     } else if (action == QLatin1String("delete_rows")) {
         confirmDeleteRows(s, ref, false);
     } else if (action == QLatin1String("drop")) {
-        confirmDrop(s, ref);
+        confirmDrop(s, ref, false);
     }
     return async::ready();
 }
@@ -153,7 +153,7 @@ QFuture<void> DatabaseExplorerScreen::handleTableAction(const QString &ref, cons
 void DatabaseExplorerScreen::treeTableAction(const QString &schema, const QString &ref, const QString &key) {
     if (key == QLatin1String("truncate")) confirmTruncate(schema, ref, true);
     else if (key == QLatin1String("delete_rows")) confirmDeleteRows(schema, ref, true);
-    else if (key == QLatin1String("drop")) confirmDrop(schema, ref);
+    else if (key == QLatin1String("drop")) confirmDrop(schema, ref, true);
 }
 
 void DatabaseExplorerScreen::copyTemplate(const QString &ref, const QString &action, const QString &schema) {
@@ -329,10 +329,11 @@ void DatabaseExplorerScreen::confirmDeleteRows(const QString &contextSchema, con
                        std::nullopt, contextSchema);
 }
 
-void DatabaseExplorerScreen::confirmDrop(const QString &contextSchema, const QString &ref) {
+void DatabaseExplorerScreen::confirmDrop(const QString &contextSchema, const QString &ref, bool fromTree) {
     const auto target = sqlTarget();
     const TableRef t = ExplorerSql::parseTableRef(target, ref, contextSchema);
-    const QString message = tr_("dbx_drop_msg_prefix") + QLatin1Char(' ') + quoted(ref == t.table ? t.table : ref) +
+    // The tree names the row as listed; the table lists name the table.
+    const QString message = tr_("dbx_drop_msg_prefix") + QLatin1Char(' ') + quoted(fromTree ? ref : t.table) +
                             QLatin1Char(' ') + tr_("dbx_drop_msg_suffix");
     const QString sql = ExplorerSql::dropTableSql(target, t);
     auto session = m_session;
@@ -922,7 +923,8 @@ void DatabaseExplorerScreen::showSchemaMenuAt(const QPoint &globalPos, const QSt
               QStringLiteral("explorerSchemaMenu"), 210, 8);
 }
 
-void DatabaseExplorerScreen::showCategoryMenu(const QPoint &globalPos, const QString &schema, const QString &category) {
+void DatabaseExplorerScreen::showCategoryMenu(const QPoint &globalPos, const QString &schema, const QString &category,
+                                              const QColor &color) {
     static const QHash<QString, QPair<QString, QString>> nouns = {
         {QStringLiteral("views"), {QStringLiteral("View"), QStringLiteral("visibility")}},
         {QStringLiteral("functions"), {QStringLiteral("Function"), QStringLiteral("functions")}},
@@ -933,10 +935,12 @@ void DatabaseExplorerScreen::showCategoryMenu(const QPoint &globalPos, const QSt
     const QString noun = nouns.value(category).first;
     MenuEntry create;
     create.key = QStringLiteral("create");
-    create.label = tr_("dbx_create_new") + QLatin1Char(' ') + noun + QStringLiteral("  —  ") + tr_("dbx_create_obj_prefix") +
-                   QLatin1Char(' ') + noun + QLatin1Char(' ') + tr_("dbx_create_obj_suffix") + QLatin1Char(' ') + schema;
+    create.label = tr_("dbx_create_new") + QLatin1Char(' ') + noun;
+    create.subtitle = tr_("dbx_create_obj_prefix") + QLatin1Char(' ') + noun + QLatin1Char(' ') +
+                      tr_("dbx_create_obj_suffix") + QLatin1Char(' ') + schema;
     create.icon = QStringLiteral("add_box");
-    create.iconColor = AppTheme::colors().primary;
+    create.iconColor = color;
+    create.height = 44;
     MenuEntry refresh;
     refresh.key = QStringLiteral("refresh");
     refresh.label = tr_("dbx_refresh");

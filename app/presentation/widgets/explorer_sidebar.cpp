@@ -11,6 +11,7 @@
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTimer>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include "core/l10n/app_strings.h"
@@ -440,7 +441,8 @@ void ExplorerTree::secondaryClick(int row, const QPoint &globalPos) {
     if (row < 0 || row >= m_nodes.size()) return;
     const Node n = m_nodes[row];
     if (n.kind == Kind::schema) m_screen->showSchemaMenuAt(globalPos, n.schema);
-    else if (n.kind == Kind::category && isCreatable(n.category)) m_screen->showCategoryMenu(globalPos, n.schema, n.category);
+    else if (n.kind == Kind::category && isCreatable(n.category))
+        m_screen->showCategoryMenu(globalPos, n.schema, n.category, categoryOf(n.category)->color);
     else if (n.kind == Kind::table) m_screen->showSidebarTableMenuAt(globalPos, n.schema, n.text);
 }
 
@@ -487,6 +489,19 @@ void ExplorerTree::leaveEvent(QEvent *event) {
     m_hoverRow = -1;
     viewport()->update();
     QListView::leaveEvent(event);
+}
+
+bool ExplorerTree::viewportEvent(QEvent *event) {
+    if (event->type() == QEvent::ToolTip) {
+        auto *help = static_cast<QHelpEvent *>(event);
+        const auto [row, part] = hit(help->pos());
+        if (row >= 0 && part == Part::add)
+            QToolTip::showText(help->globalPos(), tr_("dbx_create_new") + QLatin1Char(' ') + m_nodes[row].text, viewport());
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QListView::viewportEvent(event);
 }
 
 void ExplorerTree::contextMenuEvent(QContextMenuEvent *event) {

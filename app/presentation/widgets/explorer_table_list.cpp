@@ -7,6 +7,7 @@
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTimer>
+#include <QToolTip>
 
 #include "core/l10n/app_strings.h"
 #include "core/theme/app_theme.h"
@@ -290,6 +291,22 @@ void ExplorerTableList::leaveEvent(QEvent *event) {
     m_hoverRow = -1;
     viewport()->update();
     QListView::leaveEvent(event);
+}
+
+bool ExplorerTableList::viewportEvent(QEvent *event) {
+    if (event->type() == QEvent::ToolTip) {
+        auto *help = static_cast<QHelpEvent *>(event);
+        const auto [row, part] = hit(help->pos());
+        if (row >= 0 && part == Part::menu) {
+            QToolTip::showText(help->globalPos(),
+                               AppStrings::of(m_look == Look::grid ? QStringLiteral("dbx_action") : QStringLiteral("dbx_table_action")),
+                               viewport());
+        } else {
+            QToolTip::hideText();
+        }
+        return true;
+    }
+    return QListView::viewportEvent(event);
 }
 
 void ExplorerTableList::contextMenuEvent(QContextMenuEvent *event) {
