@@ -721,12 +721,12 @@ void DatabaseExplorerScreen::showCreateTableDialog() {
 
 // --- menus ---
 
-void DatabaseExplorerScreen::showTableContextMenu(const QPoint &globalPos, const QString &ref) {
+namespace {
+
+// The entries every full table menu ends with: templates, other tools, destructive actions.
+QList<MenuEntry> tableMenuTail() {
     const auto &c = AppTheme::colors();
-    const QList<MenuEntry> entries = {
-        popupItem(QStringLiteral("open"), tr_("dbx_open_table"), c.primary),
-        popupItem(QStringLiteral("design"), tr_("dbx_design_table"), kPurple),
-        popupItem(QStringLiteral("rename"), tr_("dbx_rename_table"), c.primary),
+    return {
         MenuEntry::divider(),
         popupItem(QStringLiteral("copy_insert"), tr_("dbx_copy_as_insert"), kBlue),
         popupItem(QStringLiteral("copy_update"), tr_("dbx_copy_as_update"), kPurple),
@@ -742,6 +742,18 @@ void DatabaseExplorerScreen::showTableContextMenu(const QPoint &globalPos, const
         popupItem(QStringLiteral("delete_rows"), tr_("dbx_delete_all_rows"), kRed),
         popupItem(QStringLiteral("drop"), tr_("dbx_drop_table"), c.error),
     };
+}
+
+} // namespace
+
+void DatabaseExplorerScreen::showTableContextMenu(const QPoint &globalPos, const QString &ref) {
+    const auto &c = AppTheme::colors();
+    const QList<MenuEntry> entries = QList<MenuEntry>{
+                                         popupItem(QStringLiteral("open"), tr_("dbx_open_table"), c.primary),
+                                         popupItem(QStringLiteral("design"), tr_("dbx_design_table"), kPurple),
+                                         popupItem(QStringLiteral("rename"), tr_("dbx_rename_table"), c.primary),
+                                     } +
+                                     tableMenuTail();
     popupMenu(this, globalPos, entries, [this, ref](const QString &key) { handleTableAction(ref, key); },
               QStringLiteral("explorerTableMenu"));
 }
@@ -762,49 +774,27 @@ void DatabaseExplorerScreen::showCardRowMenu(const QPoint &globalPos, const QStr
 }
 
 void DatabaseExplorerScreen::showGridRowMenu(const QPoint &globalPos, const QString &ref) {
-    const auto &c = AppTheme::colors();
-    const QList<MenuEntry> entries = {
-        popupItem(QStringLiteral("rename"), tr_("dbx_rename_table"), c.primary),
-        MenuEntry::divider(),
-        popupItem(QStringLiteral("copy_insert"), tr_("dbx_copy_as_insert"), kBlue),
-        popupItem(QStringLiteral("copy_update"), tr_("dbx_copy_as_update"), kPurple),
-        popupItem(QStringLiteral("copy_select"), tr_("dbx_copy_select"), kGreen),
-        MenuEntry::divider(),
-        popupItem(QStringLiteral("transfer"), QStringLiteral("Transfer ke koneksi lain…"), kIndigo),
-        popupItem(QStringLiteral("codegen"), QStringLiteral("Generate Code/Model…"), kSky),
-        popupItem(QStringLiteral("db_chat"), QStringLiteral("Chat dengan DB (AI)…"), kPurple),
-        popupItem(QStringLiteral("dbi"), QStringLiteral("DBI — Visualisasi…"), kSky),
-        MenuEntry::divider(),
-        popupItem(QStringLiteral("truncate"), tr_("dbx_truncate"), kAmber),
-        popupItem(QStringLiteral("delete_rows"), tr_("dbx_delete_all_rows"), kRed),
-        popupItem(QStringLiteral("drop"), tr_("dbx_drop_table"), c.error),
-    };
+    // The grid's menu: rename, then the full menu's tail without the CREATE template and
+    // with the short truncate label.
+    QList<MenuEntry> entries = {popupItem(QStringLiteral("rename"), tr_("dbx_rename_table"), AppTheme::colors().primary)};
+    for (MenuEntry e : tableMenuTail()) {
+        if (e.key == QLatin1String("copy_create")) continue;
+        if (e.key == QLatin1String("truncate")) e.label = tr_("dbx_truncate");
+        entries << e;
+    }
     popupMenu(this, globalPos, entries, [this, ref](const QString &key) { handleTableAction(ref, key); },
               QStringLiteral("explorerGridRowMenu"));
 }
 
 void DatabaseExplorerScreen::showSidebarTableMenuAt(const QPoint &globalPos, const QString &schema, const QString &ref) {
     const auto &c = AppTheme::colors();
-    const QList<MenuEntry> entries = {
-        popupItem(QStringLiteral("browse"), tr_("dbx_browse_data"), c.primary),
-        popupItem(QStringLiteral("lihat_schema"), tr_("dbx_view_schema"), c.tertiary),
-        popupItem(QStringLiteral("design"), tr_("dbx_design_table"), kPurple),
-        popupItem(QStringLiteral("rename"), tr_("dbx_rename_table"), c.primary),
-        MenuEntry::divider(),
-        popupItem(QStringLiteral("copy_insert"), tr_("dbx_copy_as_insert"), kBlue),
-        popupItem(QStringLiteral("copy_update"), tr_("dbx_copy_as_update"), kPurple),
-        popupItem(QStringLiteral("copy_select"), tr_("dbx_copy_select"), kGreen),
-        popupItem(QStringLiteral("copy_create"), tr_("dbx_copy_create_sql"), kPurple),
-        MenuEntry::divider(),
-        popupItem(QStringLiteral("transfer"), QStringLiteral("Transfer ke koneksi lain…"), kIndigo),
-        popupItem(QStringLiteral("codegen"), QStringLiteral("Generate Code/Model…"), kSky),
-        popupItem(QStringLiteral("db_chat"), QStringLiteral("Chat dengan DB (AI)…"), kPurple),
-        popupItem(QStringLiteral("dbi"), QStringLiteral("DBI — Visualisasi…"), kSky),
-        MenuEntry::divider(),
-        popupItem(QStringLiteral("truncate"), tr_("dbx_truncate_table"), kAmber),
-        popupItem(QStringLiteral("delete_rows"), tr_("dbx_delete_all_rows"), kRed),
-        popupItem(QStringLiteral("drop"), tr_("dbx_drop_table"), c.error),
-    };
+    const QList<MenuEntry> entries = QList<MenuEntry>{
+                                         popupItem(QStringLiteral("browse"), tr_("dbx_browse_data"), c.primary),
+                                         popupItem(QStringLiteral("lihat_schema"), tr_("dbx_view_schema"), c.tertiary),
+                                         popupItem(QStringLiteral("design"), tr_("dbx_design_table"), kPurple),
+                                         popupItem(QStringLiteral("rename"), tr_("dbx_rename_table"), c.primary),
+                                     } +
+                                     tableMenuTail();
     popupMenu(this, globalPos, entries,
               [this, schema, ref](const QString &key) {
                   if (key == QLatin1String("truncate") || key == QLatin1String("delete_rows") || key == QLatin1String("drop"))

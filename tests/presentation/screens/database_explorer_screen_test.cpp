@@ -479,6 +479,20 @@ TEST_F(ExplorerSqliteTest, RenamingToTheSameNameOrBlanksSendsNothing) {
 TEST_F(ExplorerSqliteTest, TemplatesCopiedFromTheTableMenu) {
     auto s = open();
     ASSERT_TRUE(finish(s->loadTables("shop.db")));
+    // The menus of a listed table, each with its own entries.
+    s->showGridRowMenu(QPoint(5, 5), "orders");
+    EXPECT_EQ(menuKeys(s.get(), "explorerGridRowMenu"),
+              QStringList({"rename", "copy_insert", "copy_update", "copy_select", "transfer", "codegen", "db_chat", "dbi",
+                           "truncate", "delete_rows", "drop"}));
+    closeMenus(s.get());
+    s->showCardRowMenu(QPoint(5, 5), "orders");
+    EXPECT_EQ(menuKeys(s.get(), "explorerCardRowMenu"),
+              QStringList({"rename", "open_sql", "copy_create", "truncate", "delete_rows", "drop"}));
+    closeMenus(s.get());
+    s->showTableContextMenu(QPoint(5, 5), "orders");
+    EXPECT_EQ(menuKeys(s.get(), "explorerTableMenu").mid(0, 4), QStringList({"open", "design", "rename", "copy_insert"}));
+    EXPECT_EQ(menuKeys(s.get(), "explorerTableMenu").size(), 14);
+    closeMenus(s.get());
     struct Case {
         QString key, clipboard, message;
     } cases[] = {
