@@ -104,6 +104,7 @@ DatabaseExplorerScreen::DatabaseExplorerScreen(ConnectionProfile profile, std::s
                                                std::function<void()> onBack, QWidget *parent)
     : QWidget(parent), m_profile(std::move(profile)), m_onBack(std::move(onBack)) {
     setObjectName(QStringLiteral("databaseExplorerScreen"));
+    setProperty("profileId", m_profile.id);
     setAutoFillBackground(true);
     // Narrow hosts get the drawer layout; controls that do not fit are cut, never forced wider.
     setMinimumSize(320, 320);

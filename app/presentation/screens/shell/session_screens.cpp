@@ -75,7 +75,9 @@ private:
 
 QWidget *createDatabaseSessionScreen(const ConnectionProfile &profile, std::shared_ptr<BaseSession> session,
                                      std::function<void()> onExit) {
-    return new DatabaseExplorerScreen(profile, std::move(session), std::move(onExit));
+    auto *screen = new DatabaseExplorerScreen(profile, std::move(session), std::move(onExit));
+    screen->setObjectName(QStringLiteral("dbSessionScreen"));
+    return screen;
 }
 
 QWidget *createSshSessionScreen(const ConnectionProfile &profile, std::function<void()> onBack,
