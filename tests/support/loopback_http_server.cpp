@@ -68,6 +68,7 @@ bool LoopbackHttpServer::handleRequest(const QHttpServerRequest &request, QTcpSo
     QHttpServerResponder responder = makeResponder(request, socket);
     responder.writeStatusLine(QHttpServerResponder::StatusCode(answer.status));
     if (!answer.contentType.isEmpty()) responder.writeHeader("Content-Type", answer.contentType);
+    for (const auto &h : answer.headers) responder.writeHeader(h.first, h.second);
     responder.writeHeader("Content-Length", QByteArray::number(answer.body.size()));
     responder.writeBody(answer.body);
     return true;

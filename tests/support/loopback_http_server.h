@@ -29,6 +29,7 @@ struct HttpAnswer {
     QByteArray body;
     QByteArray contentType = "application/json"; // empty: no Content-Type header
     bool silent = false;
+    QList<QPair<QByteArray, QByteArray>> headers = {}; // more headers, e.g. Location
 };
 
 class LoopbackHttpServer : public QAbstractHttpServer {

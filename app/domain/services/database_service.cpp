@@ -1,13 +1,10 @@
 #include "domain/services/database_service.h"
 
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPromise>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTcpSocket>
-#include <QThread>
-#include <QThreadPool>
 #include <QUrl>
 #include <atomic>
 #include <curl/curl.h>
@@ -23,6 +20,7 @@
 #include "core/utils/log.h"
 #include "domain/models/connection_profile.h"
 #include "domain/models/engine_names.h"
+#include "domain/services/service_threads.h"
 #include "domain/services/ssh/host_key_prompt.h"
 #include "domain/services/ssh/ssh_client.h"
 #include "domain/services/ssh/ssh_tunnel.h"
@@ -66,17 +64,6 @@ QString scrub(QString text, const QString &secret) {
 
 QString hostPort(const QString &host, int port) { return host + QLatin1Char(':') + QString::number(port); }
 
-// Connections the test makes wait on worker threads of their own, never on the caller's.
-QThreadPool &testPool() {
-    static QThreadPool *pool = [] {
-        auto *p = new QThreadPool;
-        p->setMaxThreadCount(16);
-        p->setExpiryTimeout(30000);
-        return p;
-    }();
-    return *pool;
-}
-
 // Wraps the application's host-key prompt and tells how long the user has been deciding,
 // so a question left open on screen does not use up a step's time limit.
 class TimedPrompt : public HostKeyPrompt {
@@ -111,20 +98,9 @@ private:
     std::shared_ptr<std::atomic<int>> m_asking = std::make_shared<std::atomic<int>>(0);
 };
 
-// Waits on a worker thread until the future finishes; false after limitMs, not counting the
-// time a host-key question is open.
 bool waitLimited(const QFuture<void> &f, int limitMs, const TimedPrompt *prompt = nullptr) {
-    QElapsedTimer clock;
-    clock.start();
-    qint64 spent = 0, last = 0;
-    while (!f.isFinished()) {
-        QThread::msleep(5);
-        const qint64 now = clock.elapsed();
-        if (!prompt || !prompt->asking()) spent += now - last;
-        last = now;
-        if (spent >= limitMs) return false;
-    }
-    return true;
+    if (!prompt) return ServiceThreads::waitLimited(f, limitMs);
+    return ServiceThreads::waitLimited(f, limitMs, [prompt] { return prompt->asking(); });
 }
 template <typename T> bool waitLimited(const QFuture<T> &f, int limitMs, const TimedPrompt *prompt = nullptr) {
     return waitLimited(QFuture<void>(f), limitMs, prompt);
@@ -553,17 +529,11 @@ ConnectionTestReport runTest(const ConnectionProfile &p) {
 } // namespace
 
 QFuture<ConnectionTestReport> DatabaseService::testConnectionReport(const ConnectionProfile &profile) {
-    auto promise = std::make_shared<QPromise<ConnectionTestReport>>();
-    promise->start();
-    QFuture<ConnectionTestReport> future = promise->future();
-    // A pool thread of our own, started at once: the caller's thread never runs the test.
-    testPool().start([promise, profile] {
+    return ServiceThreads::run<ConnectionTestReport>([profile] {
         ConnectionTestReport report = runTest(profile);
         if (report.failure) wfLog("DatabaseService") << "test of" << profile.engine << "failed";
-        promise->addResult(std::move(report));
-        promise->finish();
+        return report;
     });
-    return future;
 }
 
 QFuture<std::optional<QString>> DatabaseService::testConnection(const ConnectionProfile &profile) {

@@ -11,8 +11,6 @@
 #include "domain/models/connection_profile.h"
 #include "domain/services/database_service.h"
 #include "domain/services/session_factory.h"
-#include "domain/services/ssh/ssh_client.h"
-#include "domain/services/ssh/ssh_tunnel.h"
 
 namespace {
 const SessionFactory::Registrar registrar(SessionKind::mongoDb, [] { return std::make_unique<MongoDBSession>(); });
@@ -275,10 +273,7 @@ Rows cursorRows(mongoc_cursor_t *cursor) {
 } // namespace
 
 MongoDBSession::~MongoDBSession() {
-    {
-        QMutexLocker lock(&m_sshMutex);
-        if (m_sshClient) m_sshClient->close();
-    }
+    m_tunnel.abort(); // ends a login or host-key question, so the worker finishes
     waitForWorker();
     if (m_client) mongoc_client_destroy(m_client);
 }
@@ -321,32 +316,8 @@ void MongoDBSession::moveTo(const QString &database) {
     if (database != m_current) m_current = database;
 }
 
-void MongoDBSession::closeTunnel() {
-    std::shared_ptr<SshTunnel> tunnel;
-    std::shared_ptr<SshClient> client;
-    {
-        QMutexLocker lock(&m_sshMutex);
-        tunnel = std::move(m_tunnel);
-        client = std::move(m_sshClient);
-    }
-    if (tunnel) async::take(tunnel->close());
-    if (client) async::take(client->close());
-}
-
 QFuture<void> MongoDBSession::connect(const ConnectionProfile &profile) {
-    std::optional<SshConnectParams> ssh;
-    if (profile.useSsh && profile.sshHost.has_value()) {
-        SshConnectParams p;
-        p.host = *profile.sshHost;
-        p.port = profile.sshPort;
-        p.username = profile.sshUsername.value_or(QString());
-        p.password = profile.sshPassword.value_or(QString());
-        if (profile.useSshKey) {
-            p.privateKey = profile.sshPrivateKey.value_or(QString());
-            p.keyPassphrase = profile.sshKeyPassphrase.value_or(QString());
-        }
-        ssh = p;
-    }
+    const std::optional<SshConnectParams> ssh = SessionTunnel::paramsFor(profile);
     const QString host = profile.host, user = profile.username, password = profile.password;
     const int port = profile.port;
     const QString database = profile.dbName && !profile.dbName->isEmpty() ? *profile.dbName : QStringLiteral("admin");
@@ -360,15 +331,7 @@ QFuture<void> MongoDBSession::connect(const ConnectionProfile &profile) {
         int dbPort = port;
         try {
             if (ssh) {
-                auto client = std::make_shared<SshClient>();
-                auto tunnel = std::make_shared<SshTunnel>();
-                {
-                    QMutexLocker lock(&m_sshMutex);
-                    m_sshClient = client;
-                    m_tunnel = tunnel;
-                }
-                async::take(client->connect(*ssh));
-                dbPort = async::take(tunnel->open(client, host, port));
+                dbPort = m_tunnel.open(*ssh, host, port);
                 dbHost = QStringLiteral("127.0.0.1");
             }
             initLibrary();
@@ -403,7 +366,7 @@ QFuture<void> MongoDBSession::connect(const ConnectionProfile &profile) {
             m_dbPort = dbPort;
             setState(SessionState::connected);
         } catch (...) {
-            closeTunnel();
+            m_tunnel.close();
             throw;
         }
     });
@@ -415,7 +378,7 @@ QFuture<void> MongoDBSession::dispose() {
             mongoc_client_destroy(m_client);
             m_client = nullptr;
         }
-        closeTunnel();
+        m_tunnel.close();
         setState(SessionState::disposed);
     });
 }

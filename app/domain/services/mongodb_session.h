@@ -13,10 +13,9 @@
 #include <memory>
 
 #include "domain/services/base_session.h"
+#include "domain/services/ssh/session_tunnel.h"
 
 struct _mongoc_client_t;
-class SshClient;
-class SshTunnel;
 
 class MongoDBSession : public BaseSession {
 public:
@@ -63,7 +62,6 @@ public:
 private:
     void moveTo(const QString &database);
     QString current() const;
-    void closeTunnel();
     QString scrub(const QString &text) const;
     [[noreturn]] void fail(const struct _bson_error_t &error) const;
 
@@ -75,7 +73,5 @@ private:
     std::atomic<int> m_dbPort{0};
     std::atomic<int> m_connectTimeoutMs{10000};
 
-    mutable QMutex m_sshMutex;
-    std::shared_ptr<SshClient> m_sshClient;
-    std::shared_ptr<SshTunnel> m_tunnel;
+    SessionTunnel m_tunnel;
 };

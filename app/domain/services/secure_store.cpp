@@ -8,6 +8,7 @@
 #include <openssl/rand.h>
 
 #include <array>
+#include <bit>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -129,21 +130,31 @@ QByteArray openSealed(const QByteArray &key, const QByteArray &nonce, const QByt
     return out;
 }
 
+constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
 // Standard base64 with padding, written straight into the text: saved lists can be megabytes,
-// and going through a byte array and a Latin-1 widening costs more than the cipher.
+// and going through a byte array and a Latin-1 widening costs more than the cipher. Each 12
+// bits become two characters at once from a table of pairs.
 void appendBase64(QString &out, const QByteArray &bytes) {
-    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    static const auto pairs = [] {
+        std::array<quint32, 4096> t{};
+        for (int i = 0; i < 4096; ++i) {
+            const quint32 first = char16_t(kAlphabet[i >> 6]), second = char16_t(kAlphabet[i & 63]);
+            // Laid out as two consecutive characters in memory.
+            t[i] = std::endian::native == std::endian::little ? first | second << 16 : first << 16 | second;
+        }
+        return t;
+    }();
     const qsizetype start = out.size();
     out.resize(start + (bytes.size() + 2) / 3 * 4);
     char16_t *d = reinterpret_cast<char16_t *>(out.data()) + start;
     const auto *s = reinterpret_cast<const unsigned char *>(bytes.constData());
     const qsizetype whole = bytes.size() / 3 * 3;
-    for (qsizetype i = 0; i < whole; i += 3) {
+    for (qsizetype i = 0; i < whole; i += 3, d += 4) {
         const quint32 v = quint32(s[i]) << 16 | quint32(s[i + 1]) << 8 | s[i + 2];
-        *d++ = char16_t(kAlphabet[v >> 18]);
-        *d++ = char16_t(kAlphabet[(v >> 12) & 63]);
-        *d++ = char16_t(kAlphabet[(v >> 6) & 63]);
-        *d++ = char16_t(kAlphabet[v & 63]);
+        const quint32 high = pairs[v >> 12], low = pairs[v & 4095];
+        std::memcpy(d, &high, sizeof high);
+        std::memcpy(d + 2, &low, sizeof low);
     }
     const qsizetype rest = bytes.size() - whole;
     if (rest > 0) {
@@ -156,15 +167,20 @@ void appendBase64(QString &out, const QByteArray &bytes) {
 }
 
 // Standard base64 with its padding, nothing else accepted; read straight from the text for the
-// same reason as above.
+// same reason as above, two characters (12 bits) at a time.
 QByteArray strictBase64(QStringView text) {
-    static const auto table = [] {
+    static const auto single = [] {
         std::array<qint8, 128> t;
         t.fill(-1);
-        for (int i = 0; i < 26; ++i) t['A' + i] = qint8(i), t['a' + i] = qint8(26 + i);
-        for (int i = 0; i < 10; ++i) t['0' + i] = qint8(52 + i);
-        t['+'] = 62;
-        t['/'] = 63;
+        for (int i = 0; i < 64; ++i) t[uchar(kAlphabet[i])] = qint8(i);
+        return t;
+    }();
+    // Two ASCII characters → their 12 bits, or -1 when either is not in the alphabet.
+    static const auto pairs = [] {
+        std::vector<qint16> t(128 * 128, -1);
+        for (int a = 0; a < 128; ++a)
+            for (int b = 0; b < 128; ++b)
+                if (single[a] >= 0 && single[b] >= 0) t[a * 128 + b] = qint16(single[a] << 6 | single[b]);
         return t;
     }();
     const CryptoError invalid{QStringLiteral("invalid base64")};
@@ -176,13 +192,19 @@ QByteArray strictBase64(QStringView text) {
     auto *d = reinterpret_cast<unsigned char *>(out.data());
     auto sextet = [&](qsizetype i) {
         const char16_t c = s[i];
-        const int v = c < 128 ? table[c] : -1;
+        const int v = c < 128 ? single[c] : -1;
+        if (v < 0) throw invalid;
+        return quint32(v);
+    };
+    auto twelve = [&](qsizetype i) {
+        const char16_t a = s[i], b = s[i + 1];
+        const int v = (a | b) < 128 ? pairs[a * 128 + b] : -1;
         if (v < 0) throw invalid;
         return quint32(v);
     };
     const qsizetype whole = pad ? text.size() - 4 : text.size();
     for (qsizetype i = 0; i < whole; i += 4) {
-        const quint32 v = sextet(i) << 18 | sextet(i + 1) << 12 | sextet(i + 2) << 6 | sextet(i + 3);
+        const quint32 v = twelve(i) << 12 | twelve(i + 2);
         *d++ = uchar(v >> 16);
         *d++ = uchar(v >> 8);
         *d++ = uchar(v);

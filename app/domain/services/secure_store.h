@@ -4,10 +4,11 @@
 // AES-256-GCM without additional data, under one random 32-byte key per installation. That key
 // is the only thing kept in the keychain.
 //
-// When no key can be had (the keychain refuses, or holds something that is not a 32-byte key),
-// protection is off for the rest of the run: protect() hands its input back and reveal() fails
-// with "Kunci tidak tersedia.". The keychain layer already falls back to a user-only key file,
-// so this only happens when even that cannot be used.
+// When the keychain cannot give a key (it refuses, or holds something that is not a 32-byte
+// key), the user-only key file keeps a key of its own under "<item>_local" and that one protects
+// for the rest of the run; in later runs it still opens what it protected. Credentials are never
+// stored in clear: only when the key file fails too, protect() fails with "Kunci tidak
+// tersedia." (the caller's save is refused, its stored value stays) and so does reveal().
 #include <QByteArray>
 #include <QFuture>
 #include <QString>
@@ -32,8 +33,8 @@ public:
 
     // Starts with "encv1:"; never touches the keychain.
     static bool isProtected(const QString &text);
-    // The protected form of text, or text itself when no key is available or encryption fails.
-    // Never fails.
+    // The protected form of text. Fails with SecureStoreException when no key is available or
+    // encryption fails, never handing the clear text back.
     static QFuture<QString> protect(const QString &text);
     // The plain text of a protected text; any other text comes back unchanged without a
     // keychain access. Fails with SecureStoreException.

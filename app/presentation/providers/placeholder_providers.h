@@ -10,6 +10,8 @@
 
 #include "core/utils/async.h"
 #include "core/utils/store.h"
+// Built since; still reachable through this header for screens that found it here.
+#include "presentation/providers/ssh_profile_provider.h"
 
 #define WF_PLACEHOLDER_STORE(Name, loadName)                                                             \
     class Name : public Store {                                                                          \

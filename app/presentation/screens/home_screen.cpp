@@ -8,9 +8,10 @@
 #include "core/theme/material_icons.h"
 #include "core/utils/store_registry.h"
 #include "domain/models/connection_profile.h"
+#include "domain/models/ssh_profile.h"
 #include "presentation/providers/connection_provider.h"
-#include "presentation/providers/placeholder_providers.h"
 #include "presentation/providers/ssh_profile_provider.h"
+#include "presentation/screens/onboarding_screen.h"
 #include "presentation/screens/shell/desktop_home.h"
 #include "presentation/screens/shell/narrow_home.h"
 #include "presentation/screens/shell/session_screens.h"
@@ -69,8 +70,18 @@ void HomeScreen::setCurrent(QWidget *widget, Layout layout) {
     widget->show();
 }
 
+void HomeScreen::replayOnboarding() {
+    m_root->popToFirst();
+    auto *onboarding = new OnboardingScreen;
+    connect(onboarding, &OnboardingScreen::done, this, [this] {
+        m_layout = Layout::none;
+        chooseLayout();
+    });
+    setCurrent(onboarding, Layout::onboarding);
+}
+
 void HomeScreen::chooseLayout() {
-    if (m_layout == Layout::compactTool || m_layout == Layout::profileLoader) return;
+    if (m_layout == Layout::compactTool || m_layout == Layout::profileLoader || m_layout == Layout::onboarding) return;
     const bool desktopWidth = isDesktopWidth(width());
     if (desktopWidth && m_layout != Layout::desktop) setCurrent(new DesktopHome(m_view), Layout::desktop);
     else if (!desktopWidth && m_layout != Layout::narrow) setCurrent(new NarrowHome, Layout::narrow);
@@ -102,20 +113,21 @@ void ProfileLoaderScreen::rebuild() {
     auto &connections = stores<ConnectionProvider>();
     State next = State::loading;
     std::optional<ConnectionProfile> found;
-    auto &hosts = stores<SshProfileProvider>();
-    if (connections.isLoaded() && hosts.isLoaded()) {
+    auto &sshProfiles = stores<SshProfileProvider>();
+    // An SSH window also waits for the SSH hosts, so a host is never reported missing early.
+    if (connections.isLoaded() && (!m_ssh || sshProfiles.isLoaded())) {
         for (const ConnectionProfile &p : connections.profiles())
             if (p.id == m_profileId) {
                 found = p;
                 break;
             }
-        // Saved SSH hosts open as their "SSH Only" connection profile.
-        if (!found)
-            for (const SshProfile &h : hosts.profiles())
-                if (h.id == m_profileId) {
-                    found = h.toConnectionProfile();
+        if (!found && m_ssh) {
+            for (const SshProfile &p : sshProfiles.profiles())
+                if (p.id == m_profileId) {
+                    found = p.toConnectionProfile();
                     break;
                 }
+        }
         next = found ? State::found : State::notFound;
     }
     // A profile already shown stays: a later notification must not tear down its session.

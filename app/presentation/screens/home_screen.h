@@ -21,7 +21,7 @@ public:
     bool compact() const { return m_compact; }
     const std::optional<QString> &profileId() const { return m_profileId; }
 
-    enum class Layout { none, desktop, narrow, compactTool, profileLoader };
+    enum class Layout { none, desktop, narrow, compactTool, profileLoader, onboarding };
     Layout layout() const { return m_layout; }
     QWidget *layoutWidget() const { return m_current; }
     DesktopHome *desktop() const;
@@ -32,6 +32,9 @@ public:
     static bool isDesktopWidth(qreal width) { return width >= kDesktopMinWidth; }
     // The 32 tool ids a compact window can show on its own.
     static const QStringList &compactToolIds();
+
+    // Shows the onboarding pages in place of everything; when they end, a fresh layout.
+    void replayOnboarding();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

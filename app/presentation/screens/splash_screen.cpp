@@ -278,10 +278,12 @@ void SplashScreen::paintEvent(QPaintEvent *) {
             return index == statusLines().size() - 1 ? kGreen : QColor("#8B93A7");
         };
         const qreal base = p.opacity();
+        // The old line runs the same transition backwards: it fades out sliding down.
         if (m_previousIndex >= 0 && switchT < 1) {
             p.setOpacity(base * (1 - eased));
             p.setPen(lineColor(m_previousIndex));
-            p.drawText(QRectF(0, y, size.width(), lineHeight), Qt::AlignCenter, statusLines().at(m_previousIndex));
+            p.drawText(QRectF(0, y + eased * 0.4 * lineHeight, size.width(), lineHeight), Qt::AlignCenter,
+                       statusLines().at(m_previousIndex));
         }
         p.setOpacity(base * eased);
         p.setPen(lineColor(m_index));

@@ -13,6 +13,7 @@
 #include <QVariantAnimation>
 
 #include "core/theme/material_icons.h"
+#include "core/utils/continue_on.h"
 
 namespace {
 
@@ -329,8 +330,11 @@ PathSettingsDialog::PathSettingsDialog(const AppTheme::ColorScheme &colors, Back
     connect(m_save, &QPushButton::clicked, this, &PathSettingsDialog::save);
 
     // Both lines appear together once both detections are done.
-    m_settings.detectMysqlDump().then(this, [this](const QString &mysqlDump) {
-        m_settings.detectPgDump().then(this, [this, mysqlDump](const QString &pgDump) { showDetection(mysqlDump, pgDump); });
+    // The dialog may close before detection (on a worker) is done.
+    async::continueOn(this, m_settings.detectMysqlDump(), [this](QFuture<QString> mysqlDump) {
+        async::continueOn(this, m_settings.detectPgDump(), [this, mysqlDump](QFuture<QString> pgDump) {
+            showDetection(mysqlDump.result(), pgDump.result());
+        });
     });
 }
 

@@ -1,6 +1,7 @@
 #include "presentation/widgets/route_stack.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -103,6 +104,14 @@ bool RouteStack::pop() {
     Q_EMIT pagesChanged();
     if (e.onClosed) e.onClosed();
     return true;
+}
+
+void RouteStack::keyPressEvent(QKeyEvent *event) {
+    if (event->matches(QKeySequence::Back) && canPop()) {
+        pop();
+        return;
+    }
+    QStackedWidget::keyPressEvent(event);
 }
 
 void RouteStack::popToFirst() {

@@ -39,6 +39,10 @@ public:
 Q_SIGNALS:
     void pagesChanged();
 
+protected:
+    // A back request (the platform's Back key) closes the top page and never leaves the stack.
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     struct Entry {
         QPointer<QWidget> frame;  // what the stack shows: the page, or its frame with a back bar

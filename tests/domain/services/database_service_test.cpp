@@ -17,6 +17,7 @@
 #include "platform/preferences.h"
 #include "support/await.h"
 #include "support/loopback_http_server.h"
+#include "support/loopback_peers.h"
 #include "support/test_env.h"
 
 using testawait::await;
@@ -29,29 +30,8 @@ ConnectionProfile profile(const QString &engine, const QString &host, int port, 
     return ConnectionProfile("t1", "test", engine, host, port, user, password);
 }
 
-// A loopback port where nothing listens.
-int closedPort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const int port = probe.serverPort();
-    probe.close();
-    return port;
-}
-
-// Accepts connections and never sends a byte.
-class SilentServer : public QTcpServer {
-public:
-    SilentServer() {
-        QObject::connect(this, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *s = nextPendingConnection()) {
-                ++accepted;
-                s->setParent(this);
-            }
-        });
-        listen(QHostAddress::LocalHost, 0);
-    }
-    int accepted = 0;
-};
+using testpeers::closedPort;
+using testpeers::SilentServer;
 
 QString hostPort(const testenv::Server &s) { return s.host + ':' + QString::number(s.port); }
 

@@ -8,6 +8,7 @@
 #include "domain/services/ssh/host_key_prompt.h"
 #include "domain/services/ssh/known_hosts_store.h"
 #include "support/await.h"
+#include "support/loopback_peers.h"
 #include "support/mongo_wire_server.h"
 #include "support/test_env.h"
 
@@ -27,16 +28,7 @@ ConnectionProfile mongoProfile(int port, const std::optional<QString> &db = std:
     return p;
 }
 
-QString cells(const Rows &rows, const QStringList &keys) {
-    QStringList out;
-    for (const Row &r : rows) {
-        QStringList parts;
-        for (const QString &k : keys)
-            parts << (!r.contains(k) ? QStringLiteral("<absent>") : r.isNull(k) ? QStringLiteral("NULL") : r.text(k));
-        out << parts.join(QLatin1Char(','));
-    }
-    return out.join(QStringLiteral(" | "));
-}
+using testpeers::cells;
 
 TEST(MongoDBSession, AddressCarriesEncodedCredentialsAndTheAdminLogin) {
     EXPECT_EQ(MongoDBSession::buildUri("", "", "db.local", 27017, "shop"), "mongodb://db.local:27017/shop");

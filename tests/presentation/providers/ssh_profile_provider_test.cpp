@@ -60,7 +60,10 @@ protected:
         Keychain::setKeyFile(std::make_unique<FileKeychain>(m_keys.path() + "/local"));
         SecureStore::resetForTesting();
     }
-    void TearDown() override { SecureStore::resetForTesting(); }
+    void TearDown() override {
+        SecureStore::resetForTesting();
+        Keychain::setKeyFile(nullptr);
+    }
 
     static std::unique_ptr<SshProfileProvider> loaded() {
         auto p = std::make_unique<SshProfileProvider>();
@@ -278,13 +281,16 @@ TEST_F(SshProfileProviderTest, UnrevealableHostsLoadEmptyWhileGroupsAndModeStill
 }
 
 TEST_F(SshProfileProviderTest, WithoutProtectionHostsStayInMemoryAndAreNeverWrittenPlain) {
+    // Neither the keychain nor the user-only key file can keep a key.
     Keychain::setInstance(std::make_unique<LockedKeychain>());
     Keychain::setKeyFile(std::make_unique<LockedKeychain>());
     SecureStore::resetForTesting();
     Preferences::instance().setString("ssh_only_profiles", "encv1:AAAAAAAAAAAAAAAA.Uw+K+8dFNrmpY7TxxMtziw==");
     auto store = loaded();
     QSignalSpy spy(store.get(), &Store::changed);
-    await(store->add(host("secret-host")));
+    auto added = store->add(host("secret-host"));
+    ASSERT_TRUE(async::waitFor(added, 5000));
+    EXPECT_THROW(added.waitForFinished(), SecureStoreException) << "the refused write is reported";
     await(store->whenSaved());
     EXPECT_EQ(ids(store->profiles()), QStringList({"secret-host"}));
     EXPECT_EQ(spy.count(), 1) << "the screens still see the change";

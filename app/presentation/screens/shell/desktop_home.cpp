@@ -15,6 +15,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "core/utils/store_registry.h"
+#include "core/utils/ui_continuation.h"
 #include "domain/models/connection_profile.h"
 #include "domain/services/usage_stats.h"
 #include "main.h"
@@ -169,7 +170,7 @@ void DesktopHome::closeTab(int index) {
     const QString message = QStringLiteral("Ada session/proses aktif di tab ini (terminal, koneksi SSH, dll). "
                                            "Menutup tab akan menghentikan semua proses tersebut.");
     QFuture<bool> answer = m_confirm ? m_confirm(*title, message) : confirmCloseTabDialog(this, *title, message);
-    answer.then(this, [this, index](bool ok) {
+    shellui::whenReady(answer, this, [this, index](bool ok) {
         if (!ok) return;
         m_model.doCloseTab(index);
         apply();
@@ -253,7 +254,7 @@ void DesktopHome::processSessionCloseQueue() {
         const auto [title, message] = SessionTabs::closeQuestion(*tab);
         m_sessionCloseBusy = true;
         QFuture<bool> answer = m_confirm ? m_confirm(title, message) : confirmCloseTabDialog(this, title, message);
-        answer.then(this, [this, id, tab = *tab](bool ok) {
+        shellui::whenReady(answer, this, [this, id, tab = *tab](bool ok) {
             m_sessionCloseBusy = false;
             if (ok && m_model.sessionTab(id)) {
                 doCloseSessionTab(id);

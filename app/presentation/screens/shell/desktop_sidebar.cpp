@@ -151,6 +151,7 @@ SidebarNav::SidebarNav(std::function<void(int)> onSelect, MenuVisibilityProvider
     m_search->setObjectName(QStringLiteral("sidebarSearch"));
     m_search->setPlaceholderText(AppStrings::of(QStringLiteral("sidebar_search_hint")));
     m_search->setClearButtonEnabled(true);
+    m_search->setFocusPolicy(Qt::ClickFocus);  // typing elsewhere in the window stays there
     m_search->addAction(MaterialIcons::icon(QStringLiteral("search"), AppTheme::colors().onSurfaceVariant, 16),
                         QLineEdit::LeadingPosition);
     auto *searchRow = new QHBoxLayout;

@@ -305,6 +305,10 @@ QMenu *buildMenu(QWidget *parent, const QList<TabBar::MenuEntry> &entries, std::
         a->setObjectName(e.value);
         a->setData(e.value);
         a->setEnabled(e.enabled);
+        // The closing-everything entries carry the error colour (a menu item's text colour
+        // cannot be set on its own, so the mark goes on its glyph).
+        if (e.value == QLatin1String("close_all"))
+            a->setIcon(MaterialIcons::icon(QStringLiteral("clear_all"), AppTheme::colors().error, 16));
         QObject::connect(a, &QAction::triggered, menu, [dispatch, value = e.value] { dispatch(value); });
     }
     return menu;

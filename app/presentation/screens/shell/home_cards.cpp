@@ -178,6 +178,7 @@ QWidget *pill(const QString &icon, const QString &label, const QColor &color, QW
     auto *w = new QWidget(parent);
     w->setObjectName(QStringLiteral("homePill"));
     w->setAttribute(Qt::WA_StyledBackground, true);
+    w->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     w->setStyleSheet(QStringLiteral("#homePill { background: %1; border: 1px solid %2; border-radius: 12px; }")
                          .arg(AppTheme::css(AppTheme::withOpacity(color, 0.08)), AppTheme::css(AppTheme::withOpacity(color, 0.25))));
     auto *h = new QHBoxLayout(w);

@@ -144,7 +144,7 @@ void HomeContent::buildTopBar() {
     m_liveSlot = new QWidget(m_topBar);
     auto *lv = new QHBoxLayout(m_liveSlot);
     lv->setContentsMargins(0, 0, 0, 0);
-    h->addWidget(m_liveSlot);
+    h->addWidget(m_liveSlot, 0, Qt::AlignVCenter);
     h->addWidget(new DonateButton(true, m_topBar));
     auto *theme = new QToolButton(m_topBar);
     theme->setObjectName(QStringLiteral("homeThemeButton"));

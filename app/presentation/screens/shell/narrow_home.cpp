@@ -1,3 +1,255 @@
 #include "presentation/screens/shell/narrow_home.h"
 
-NarrowHome::NarrowHome(QWidget *parent) : QWidget(parent) { setObjectName(QStringLiteral("narrowHome")); }
+#include <QKeyEvent>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "core/theme/app_theme.h"
+#include "core/utils/store_registry.h"
+#include "main.h"
+#include "presentation/providers/active_session_provider.h"
+#include "presentation/providers/bottom_nav_provider.h"
+#include "presentation/providers/theme_provider.h"
+#include "presentation/screens/shell/live_sessions.h"
+#include "presentation/screens/shell/narrow_home_tab.h"
+#include "presentation/screens/shell/narrow_settings_tab.h"
+#include "presentation/screens/shell/navigation_table.h"
+#include "presentation/screens/shell/tool_screen_registry.h"
+#include "presentation/widgets/bouncy_bottom_nav.h"
+#include "presentation/widgets/coach_mark_overlay.h"
+#include "presentation/widgets/command_palette_dialog.h"
+#include "presentation/widgets/route_stack.h"
+
+namespace NarrowLayout {
+
+const QList<BottomSlot> &bottomSlots() {
+    static const QList<BottomSlot> table = {
+        {"home", 0, true, false, "house", "house.fill", "home", "home", "Home"},
+        {"db", 1, false, false, "cylinder.split.1x2", "cylinder.split.1x2.fill", "storage", "storage", "DB"},
+        {"ssh", 2, false, false, "terminal", "", "terminal", "terminal", "SSH"},
+        {"rest", 3, false, false, "network", "", "api", "api", "REST"},
+        {"notes", 4, false, false, "note.text", "", "sticky_note_2", "sticky_note_2", "Notes"},
+        {"snippets", 5, false, false, "curlybraces", "", "integration_instructions", "integration_instructions", "Snippets"},
+        {"projects", 6, false, false, "folder", "folder.fill", "folder_open", "folder", "Projects"},
+        {"code_editor", 7, false, false, "chevron.left.forwardslash.chevron.right", "", "code", "code", "Editor"},
+        {"vibe", 8, false, false, "wand.and.stars", "", "auto_awesome_motion", "auto_awesome_motion", "Vibe"},
+        {"sftp", 9, false, false, "folder.badge.gearshape", "", "drive_file_move", "drive_file_move", "SFTP"},
+        {"ai", 10, false, false, "sparkles", "", "auto_awesome", "auto_awesome", "AI"},
+        {"terminal", 11, false, false, "apple.terminal", "", "terminal", "terminal", "Terminal"},
+        {"settings", 12, true, false, "gearshape", "gearshape.fill", "settings", "settings", "Settings"},
+        {"search", -1, false, true, "magnifyingglass", "", "search", "search", "Search"},
+    };
+    return table;
+}
+
+QList<BottomSlot> barSlots(const std::function<bool(const QString &)> &enabled) {
+    QList<BottomSlot> out;
+    for (const BottomSlot &s : bottomSlots()) {
+        if (s.isAction) continue;
+        if (s.fixed || (enabled && enabled(s.id))) out << s;
+    }
+    return out;
+}
+
+int shownPage(int index, const QList<BottomSlot> &bar) {
+    for (const BottomSlot &s : bar)
+        if (s.page == index) return index;
+    return kHomePage;
+}
+
+QString pageToolId(int page) {
+    static const QStringList ids = {"home",        "db",           "ssh",  "rest",         "notes",          "snippets", "project",
+                                    "code_editor", "vibe_session", "sftp", "ai_assistant", "local_terminal", "settings"};
+    return page >= 0 && page < ids.size() ? ids[page] : QString();
+}
+
+std::optional<int> pageForPaletteId(const QString &navId) {
+    if (navId == QLatin1String("home")) return 0;
+    if (navId == QLatin1String("db")) return 1;
+    if (navId == QLatin1String("ssh")) return 2;
+    if (navId == QLatin1String("rest")) return 3;
+    if (navId == QLatin1String("settings")) return kSettingsPage;
+    return std::nullopt;
+}
+
+bool pushesScreen(const QString &navId) {
+    if (pageForPaletteId(navId)) return false;
+    if (navId == QLatin1String("vibe_session") || navId == QLatin1String("mac_cleaner") ||
+        navId == QLatin1String("system_monitor"))
+        return false;
+    return Nav::indexOfId(navId).has_value();
+}
+
+} // namespace NarrowLayout
+
+NarrowHome::NarrowHome(QWidget *parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("narrowHome"));
+    auto *v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+    m_pages = new QStackedWidget(this);
+    m_pages->setObjectName(QStringLiteral("narrowPages"));
+    for (int i = 0; i < NarrowLayout::kPageCount; ++i) {
+        auto *empty = new QWidget(m_pages);
+        m_pages->addWidget(empty);
+        m_slots << empty;
+    }
+    v->addWidget(m_pages, 1);
+    m_bar = new BouncyBottomNav({}, 0, [this](int p) { onNavTap(p); }, AppTheme::colors().primary, this);
+    TutorialKeys::bottomNav().attach(m_bar);
+    v->addWidget(m_bar);
+
+    connect(&commandPaletteNotifier(), &IntNotifier::changed, this, [this] {
+        if (isVisible() && !m_paletteOpen) openPalette();
+    });
+    connect(&stores<BottomNavProvider>(), &Store::changed, this, &NarrowHome::rebuild);
+    connect(&stores<ThemeProvider>(), &Store::changed, this, &NarrowHome::rebuild);
+    CoachMarkOverlay::startWhenReady(this, TutorialId::home);
+    rebuild();
+}
+
+NarrowHome::~NarrowHome() { TutorialKeys::bottomNav().detach(m_bar); }
+
+QWidget *NarrowHome::page(int index) const {
+    if (index < 0 || index >= m_slots.size() || !m_visited.contains(index)) return nullptr;
+    return m_slots[index];
+}
+
+int NarrowHome::shownPage() const {
+    auto &nav = stores<BottomNavProvider>();
+    return NarrowLayout::shownPage(m_index, NarrowLayout::barSlots([&nav](const QString &id) { return nav.isEnabled(id); }));
+}
+
+QWidget *NarrowHome::buildPage(int index) {
+    if (index == NarrowLayout::kHomePage) return new NarrowHomeTab;
+    if (index == NarrowLayout::kSettingsPage) return new NarrowSettingsTab;
+    ToolScreenContext ctx;
+    ctx.host = ToolScreenContext::Host::narrowTab;
+    return ToolScreens::create(NarrowLayout::pageToolId(index), ctx);
+}
+
+void NarrowHome::rebuild() {
+    // Pages: every visited page is built once and kept.
+    for (int i : m_visited) {
+        if (i < 0 || i >= m_slots.size() || m_slots[i]->property("built").toBool()) continue;
+        QWidget *old = m_slots[i];
+        QWidget *built = buildPage(i);
+        built->setProperty("built", true);
+        m_pages->insertWidget(i, built);
+        m_pages->removeWidget(old);
+        old->deleteLater();
+        m_slots[i] = built;
+    }
+    auto &nav = stores<BottomNavProvider>();
+    const QList<BottomSlot> bar = NarrowLayout::barSlots([&nav](const QString &id) { return nav.isEnabled(id); });
+    const int shown = NarrowLayout::shownPage(m_index, bar);
+    if (shown != m_index && !m_fallbackQueued) {
+        // A page whose slot left the bar falls back to Home after this frame.
+        m_fallbackQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            m_fallbackQueued = false;
+            auto &n = stores<BottomNavProvider>();
+            if (NarrowLayout::shownPage(m_index, NarrowLayout::barSlots([&n](const QString &id) { return n.isEnabled(id); })) != m_index) {
+                m_index = NarrowLayout::kHomePage;
+                rebuild();
+            }
+        });
+    }
+    m_pages->setCurrentWidget(m_slots[shown]);
+    QList<BouncyNavItem> items;
+    int position = 0;
+    for (int i = 0; i < bar.size(); ++i) {
+        items.append({bar[i].icon, bar[i].selectedIcon, bar[i].label});
+        if (bar[i].page == shown) position = i;
+    }
+    m_bar->setItems(items, position, AppTheme::colors().primary);
+}
+
+void NarrowHome::switchTab(int index) {
+    if (index < 0 || index >= NarrowLayout::kPageCount) return;
+    m_index = index;
+    m_visited.insert(index);
+    rebuild();
+}
+
+void NarrowHome::onNavTap(int position) {
+    auto &nav = stores<BottomNavProvider>();
+    const QList<BottomSlot> bar = NarrowLayout::barSlots([&nav](const QString &id) { return nav.isEnabled(id); });
+    if (position < 0 || position >= bar.size()) return;
+    switchTab(bar[position].page);
+}
+
+void NarrowHome::back() {
+    if (m_index != NarrowLayout::kHomePage) switchTab(NarrowLayout::kHomePage);
+}
+
+void NarrowHome::openPalette() {
+    if (m_paletteOpen) return;
+    m_paletteOpen = true;
+    QPointer<NarrowHome> self(this);
+    auto holder = std::make_shared<QPointer<CommandPaletteDialog>>();
+    auto closeIt = [holder] {
+        if (*holder) (*holder)->close();
+    };
+    auto &registry = stores<ActiveSessionProvider>();
+    auto *dialog = new CommandPaletteDialog(
+        this, Nav::resolvedItems(), 0,
+        [self, closeIt](int index) {
+            closeIt();
+            if (self) self->dispatchPaletteSelection(index);
+        },
+        [self, closeIt](const QString &profileId) {
+            closeIt();
+            pendingSshProfileId().setValue(profileId);
+            if (self) self->switchTab(2);
+        },
+        [self, closeIt](const QString &) {
+            closeIt();
+            if (self) self->switchTab(1);
+        },
+        {}, [] { return LiveSessions::forPalette(stores<ActiveSessionProvider>()); }, &registry);
+    *holder = dialog;
+    connect(dialog, &ModalOverlay::closed, this, [this] { m_paletteOpen = false; });
+    dialog->open();
+}
+
+void NarrowHome::dispatchPaletteSelection(int navIndex) {
+    if (navIndex < 0 || navIndex >= Nav::kCount) return;
+    const QString id = Nav::idAt(navIndex);
+    if (auto page = NarrowLayout::pageForPaletteId(id)) {
+        switchTab(*page);
+        return;
+    }
+    if (!NarrowLayout::pushesScreen(id)) return;
+    ToolScreenContext ctx;
+    ctx.host = ToolScreenContext::Host::page;
+    RouteStack::pushFrom(this, ToolScreens::create(id, ctx));
+}
+
+void NarrowHome::replayHomeTutorial() {
+    if (!isVisible()) return;
+    switchTab(NarrowLayout::kHomePage);
+    QTimer::singleShot(400, this, [this] {
+        if (isVisible()) startHomeTutorial();
+    });
+}
+
+void NarrowHome::startHomeTutorial() {
+    auto done = [] { markHomeTutorialDone(); };
+    CoachMarkOverlay::show(this, tutorialSteps(TutorialId::home), done, done);
+}
+
+void NarrowHome::keyPressEvent(QKeyEvent *event) {
+    // The layout itself is never left by a back request.
+    if (event->matches(QKeySequence::Back)) {
+        back();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void NarrowHome::changeEvent(QEvent *event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange) rebuild();
+}

@@ -44,7 +44,12 @@ ToolPlaceholderScreen::ToolPlaceholderScreen(QString toolId, bool withBack, QWid
 
 QString ToolPlaceholderScreen::title() const {
     if (auto i = Nav::indexOfId(m_toolId)) return AppStrings::of(QString::fromLatin1(Nav::entries()[*i].key));
-    return m_toolId;
+    // Screens that are pages of their own, without a navigation entry.
+    static const QHash<QString, QString> pages = {
+        {"add_connection", "Add Connection"}, {"add_ssh_profile", "Add SSH Profile"},
+        {"export_import", "Export / Import"},  {"cloud_sync", "Cloud Sync"},
+    };
+    return pages.value(m_toolId, m_toolId);
 }
 
 void ToolPlaceholderScreen::changeEvent(QEvent *event) {

@@ -14,6 +14,7 @@
 #include "domain/services/ssh/host_key_prompt.h"
 #include "domain/services/ssh/known_hosts_store.h"
 #include "domain/services/ssh/ssh_client.h"
+#include "support/loopback_peers.h"
 #include "support/test_env.h"
 
 namespace sshtest {
@@ -79,13 +80,7 @@ private:
 };
 
 // A loopback port where nothing listens.
-inline int closedPort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const int port = probe.serverPort();
-    probe.close();
-    return port;
-}
+using testpeers::closedPort;
 
 class SshServerTest : public ::testing::Test {
 protected:

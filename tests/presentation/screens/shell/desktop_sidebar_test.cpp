@@ -94,3 +94,68 @@ TEST(SidebarTest, SectionRowsHideEntriesTitlesAndDividers) {
 }
 
 } // namespace
+
+#include <QLineEdit>
+#include <QTest>
+
+#include "core/utils/async.h"
+#include "core/utils/store_registry.h"
+#include "main.h"
+#include "presentation/providers/menu_visibility_provider.h"
+#include "support/test_env.h"
+
+namespace {
+
+class SidebarWidgetTest : public testenv::PreferencesTest {
+protected:
+    void SetUp() override {
+        PreferencesTest::SetUp();
+        registry = buildStoreRegistry();
+    }
+    void TearDown() override { registry.reset(); }
+    std::unique_ptr<StoreRegistry> registry;
+};
+
+TEST_F(SidebarWidgetTest, HiddenChipSearchAndCollapse) {
+    QList<int> tapped;
+    bool collapsed = false;
+    DesktopSidebar sidebar([&](int i) { tapped << i; }, [&] { collapsed = !collapsed; });
+    sidebar.resize(200, 800);
+    sidebar.show();
+    const auto items = englishItems();
+    sidebar.setState(0, items, false);
+    EXPECT_EQ(sidebar.hiddenChipText(), "");
+    EXPECT_EQ(sidebar.findChild<QWidget *>("sidebarHiddenChip"), nullptr);
+    async::take(stores<MenuVisibilityProvider>().setVisibility("notes", false));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sidebar.hiddenChipText(), "1 hidden");
+    EXPECT_NE(sidebar.findChild<QWidget *>("sidebarHiddenChip"), nullptr);
+    auto itemRows = [&] {
+        QList<int> out;
+        for (const auto &r : sidebar.nav()->shownRows())
+            if (r.kind == Sidebar::Row::Kind::item) out << r.index;
+        return out;
+    };
+    EXPECT_FALSE(itemRows().contains(8));
+
+    // The query outlives the field: collapsing keeps the results, without the field.
+    sidebar.nav()->setQueryText(" diff ");
+    EXPECT_EQ(itemRows(), QList<int>({5, 6}));
+    sidebar.setState(0, items, true);
+    EXPECT_FALSE(sidebar.nav()->searchField()->isVisible());
+    EXPECT_EQ(itemRows(), QList<int>({5, 6}));
+    sidebar.setState(0, items, false);
+    sidebar.nav()->setQueryText("");
+    EXPECT_GT(itemRows().size(), 50);
+    sidebar.nav()->setQueryText("zzz");
+    EXPECT_TRUE(sidebar.nav()->showsEmptyText());
+    // While a session tab is in front no entry is marked.
+    sidebar.nav()->setQueryText("");
+    sidebar.setState(-1, items, false);
+    EXPECT_FALSE(itemRows().isEmpty());
+    // The collapse button calls the layout's toggle.
+    sidebar.findChild<QWidget *>("sidebarCollapse")->metaObject()->invokeMethod(sidebar.findChild<QWidget *>("sidebarCollapse"), "click");
+    EXPECT_TRUE(collapsed);
+}
+
+} // namespace

@@ -1,0 +1,204 @@
+#include "presentation/screens/shell/settings_widgets.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include "core/theme/app_theme.h"
+#include "core/theme/material_icons.h"
+#include "core/utils/store_registry.h"
+#include "presentation/providers/locale_provider.h"
+
+ToggleSwitch::ToggleSwitch(bool checked, QWidget *parent) : QWidget(parent), m_checked(checked) {
+    setObjectName(QStringLiteral("toggleSwitch"));
+    setFixedSize(40, 22);
+    setCursor(Qt::PointingHandCursor);
+}
+
+void ToggleSwitch::setChecked(bool checked) {
+    m_checked = checked;
+    update();
+}
+
+void ToggleSwitch::click() {
+    m_checked = !m_checked;
+    update();
+    Q_EMIT toggled(m_checked);
+}
+
+void ToggleSwitch::mouseReleaseEvent(QMouseEvent *e) {
+    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) click();
+}
+
+void ToggleSwitch::paintEvent(QPaintEvent *) {
+    const auto &c = AppTheme::colors();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF track = QRectF(rect()).adjusted(1, 1, -1, -1);
+    p.setPen(Qt::NoPen);
+    p.setBrush(m_checked ? c.primary : AppTheme::withOpacity(c.onSurfaceVariant, 0.3));
+    p.drawRoundedRect(track, track.height() / 2, track.height() / 2);
+    const qreal d = track.height() - 4;
+    const qreal x = m_checked ? track.right() - 2 - d : track.left() + 2;
+    p.setBrush(Qt::white);
+    p.drawEllipse(QRectF(x, track.top() + 2, d, d));
+}
+
+LangPill::LangPill(QString label, bool selected, std::function<void()> onTap, QWidget *parent)
+    : QWidget(parent), m_label(std::move(label)), m_selected(selected), m_onTap(std::move(onTap)) {
+    setObjectName(QStringLiteral("langPill"));
+    setCursor(Qt::PointingHandCursor);
+    setFixedHeight(26);
+}
+
+QSize LangPill::sizeHint() const {
+    QFont f = font();
+    f.setBold(true);
+    return {QFontMetrics(f).horizontalAdvance(m_label) + 22, 26};
+}
+
+void LangPill::tap() {
+    if (m_onTap) m_onTap();
+}
+
+void LangPill::mouseReleaseEvent(QMouseEvent *e) {
+    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) tap();
+}
+
+void LangPill::paintEvent(QPaintEvent *) {
+    const auto &c = AppTheme::colors();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (m_selected) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(c.primary);
+        p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+    }
+    QFont f = font();
+    f.setPointSizeF(8.5);
+    f.setBold(m_selected);
+    p.setFont(f);
+    p.setPen(m_selected ? c.onPrimary : c.onSurfaceVariant);
+    p.drawText(rect(), Qt::AlignCenter, m_label);
+}
+
+namespace SettingsUi {
+
+QLabel *text(const QString &t, const QColor &color, qreal pt, int weight, QWidget *parent) {
+    auto *l = new QLabel(t, parent);
+    QFont f = l->font();
+    f.setPointSizeF(pt);
+    f.setWeight(QFont::Weight(weight));
+    l->setFont(f);
+    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(AppTheme::css(color)));
+    return l;
+}
+
+QWidget *languagePills(QWidget *parent) {
+    const auto &c = AppTheme::colors();
+    auto &locale = stores<LocaleProvider>();
+    auto *w = new QWidget(parent);
+    w->setObjectName(QStringLiteral("languagePills"));
+    w->setAttribute(Qt::WA_StyledBackground, true);
+    w->setStyleSheet(QStringLiteral("#languagePills { background: %1; border-radius: 15px; }")
+                         .arg(AppTheme::css(AppTheme::withOpacity(c.onSurface, 0.06))));
+    auto *h = new QHBoxLayout(w);
+    h->setContentsMargins(2, 2, 2, 2);
+    h->setSpacing(2);
+    h->addWidget(new LangPill(QStringLiteral("🇮🇩 ID"), locale.isIndonesian(),
+                              [] { stores<LocaleProvider>().setLanguage(QStringLiteral("id")); }, w));
+    h->addWidget(new LangPill(QStringLiteral("🇺🇸 EN"), locale.isEnglish(),
+                              [] { stores<LocaleProvider>().setLanguage(QStringLiteral("en")); }, w));
+    return w;
+}
+
+namespace {
+class TapRow : public QWidget {
+public:
+    TapRow(std::function<void()> onTap, QWidget *parent) : QWidget(parent), m_onTap(std::move(onTap)) {
+        if (m_onTap) setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *e) override {
+        if (m_onTap && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) m_onTap();
+    }
+
+private:
+    std::function<void()> m_onTap;
+};
+} // namespace
+
+QWidget *tile(const QString &icon, const QColor &iconColor, const QString &title, const QString &subtitle,
+              std::function<void()> onTap, QWidget *trailing, QWidget *parent) {
+    const auto &c = AppTheme::colors();
+    auto *row = new TapRow(onTap, parent);
+    row->setObjectName(QStringLiteral("settingsTile"));
+    row->setProperty("tileTitle", title);
+    auto *h = new QHBoxLayout(row);
+    h->setContentsMargins(14, 10, 14, 10);
+    h->setSpacing(12);
+    auto *box = new QLabel(row);
+    box->setFixedSize(34, 34);
+    box->setAlignment(Qt::AlignCenter);
+    box->setPixmap(MaterialIcons::pixmap(icon, iconColor, 18, row->devicePixelRatioF()));
+    box->setStyleSheet(QStringLiteral("background: %1; border-radius: 9px;").arg(AppTheme::css(AppTheme::withOpacity(iconColor, 0.14))));
+    h->addWidget(box);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(1);
+    auto *t = text(title, c.onSurface, 9.5, 600, row);
+    t->setObjectName(QStringLiteral("tileTitle"));
+    texts->addWidget(t);
+    if (!subtitle.isEmpty()) {
+        auto *s = text(subtitle, c.onSurfaceVariant, 8, 400, row);
+        s->setObjectName(QStringLiteral("tileSubtitle"));
+        s->setWordWrap(true);
+        texts->addWidget(s);
+    }
+    h->addLayout(texts, 1);
+    if (trailing) {
+        trailing->setParent(row);
+        h->addWidget(trailing);
+    } else if (onTap) {
+        auto *chev = new QLabel(row);
+        chev->setPixmap(MaterialIcons::pixmap(QStringLiteral("chevron_right"), c.onSurfaceVariant, 18, row->devicePixelRatioF()));
+        h->addWidget(chev);
+    }
+    return row;
+}
+
+QWidget *card(QWidget *child, QWidget *parent) {
+    const auto &c = AppTheme::colors();
+    auto *w = new QWidget(parent);
+    w->setObjectName(QStringLiteral("settingsCard"));
+    w->setAttribute(Qt::WA_StyledBackground, true);
+    w->setStyleSheet(QStringLiteral("#settingsCard { background: %1; border: 1px solid %2; border-radius: 16px; }")
+                         .arg(AppTheme::css(c.surfaceContainerLow), AppTheme::css(c.outlineVariant)));
+    auto *v = new QVBoxLayout(w);
+    v->setContentsMargins(0, 4, 0, 4);
+    child->setParent(w);
+    v->addWidget(child);
+    return w;
+}
+
+QWidget *sectionLabel(const QString &t, QWidget *parent) {
+    const auto &c = AppTheme::colors();
+    auto *l = text(t, c.onSurfaceVariant, 7.75, 800, parent);
+    l->setObjectName(QStringLiteral("settingsSection"));
+    QFont f = l->font();
+    f.setLetterSpacing(QFont::AbsoluteSpacing, 1.4);
+    l->setFont(f);
+    l->setContentsMargins(6, 16, 0, 6);
+    return l;
+}
+
+QWidget *divider(QWidget *parent) {
+    auto *line = new QWidget(parent);
+    line->setFixedHeight(1);
+    line->setStyleSheet(QStringLiteral("background: %1;").arg(AppTheme::css(AppTheme::colors().outlineVariant)));
+    return line;
+}
+
+} // namespace SettingsUi
