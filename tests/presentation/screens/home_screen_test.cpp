@@ -97,7 +97,7 @@ TEST_F(HomeScreenTest, ProfileLoaderFindsTheSavedProfile) {
     auto *loader = qobject_cast<ProfileLoaderScreen *>(home->layoutWidget());
     ASSERT_NE(loader, nullptr);
     EXPECT_EQ(loader->state(), ProfileLoaderScreen::State::found);
-    EXPECT_EQ(loader->content()->objectName(), "databaseExplorerScreen");
+    EXPECT_EQ(loader->content()->objectName(), "dbSessionScreen");
     EXPECT_EQ(loader->content()->property("profileId").toString(), "p1");
     home.reset();
 
