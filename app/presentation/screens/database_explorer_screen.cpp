@@ -454,7 +454,12 @@ void DatabaseExplorerScreen::applyTablesResult(const QString &schema, const Rows
 QFuture<void> DatabaseExplorerScreen::fetchTables(const QString &schema, bool viaTree) {
     auto timer = std::make_shared<QElapsedTimer>();
     timer->start();
-    if (!m_session) return async::ready();
+    if (!m_session) {
+        if (viaTree) m_loadingSchemas.remove(schema);
+        else if (m_activeSchema == schema) m_loadingTables = false;
+        changed();
+        return async::ready();
+    }
     return m_session->getTables(schema)
         .then(this,
               [this, schema, viaTree, timer](Rows rows) {

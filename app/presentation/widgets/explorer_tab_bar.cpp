@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTimer>
 
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
@@ -181,5 +182,15 @@ void ExplorerTabBar::refresh() {
     }
     const auto &tabs = m_screen->tabs();
     const int shown = tabs.isEmpty() ? -1 : qBound(0, m_screen->activeTabIndex(), int(tabs.size()) - 1);
-    for (int i = 0; i < tabs.size(); ++i) m_layout->insertWidget(i, new TabItem(m_screen, i, tabs[i], i == shown, m_row));
+    QWidget *active = nullptr;
+    for (int i = 0; i < tabs.size(); ++i) {
+        auto *item = new TabItem(m_screen, i, tabs[i], i == shown, m_row);
+        if (i == shown) active = item;
+        m_layout->insertWidget(i, item);
+    }
+    // Keep the shown tab in view when the row is wider than the bar.
+    if (active)
+        QTimer::singleShot(0, this, [this, guard = QPointer<QWidget>(active)] {
+            if (guard) ensureWidgetVisible(guard, 24, 0);
+        });
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The screens of other tools that the database explorer opens on its session, each built
-// through one function here so that the tool's own issue can switch it to the real screen.
+// through one function here; the tools not built yet show a placeholder until their issue
+// switches the function to the real screen.
 // A page (embedded false) is pushed over the explorer and closes itself with close(); an
 // embedded screen fills a tab or a floating window.
 #include <QString>

@@ -17,6 +17,7 @@
 #include "domain/services/sqlite_session.h"
 #include "platform/preferences.h"
 #include "presentation/screens/explorer_test_support.h"
+#include "presentation/screens/table_data_screen.h"
 #include "presentation/widgets/explorer_create_table_dialog.h"
 #include "presentation/widgets/explorer_overview.h"
 #include "presentation/widgets/explorer_sidebar.h"
@@ -633,6 +634,11 @@ TEST_F(ExplorerSqliteTest, WidthDecidesBetweenOverviewPanelAndTabs) {
     s->openTableInTab("shop.db", "orders");
     EXPECT_TRUE(tabs->isVisible());
     EXPECT_FALSE(panel->isVisible());
+    auto *data = qobject_cast<TableDataScreen *>(s->tabContent(s->tabs().last().key));
+    ASSERT_TRUE(data) << "a table tab holds the table's data screen";
+    EXPECT_TRUE(data->isEmbedded());
+    EXPECT_EQ(data->table(), "orders");
+    EXPECT_TRUE(data->isVisible());
     s->resize(800, 800); // exactly 800 counts as narrow
     QCoreApplication::processEvents();
     EXPECT_FALSE(tabs->isVisible());
@@ -642,8 +648,11 @@ TEST_F(ExplorerSqliteTest, WidthDecidesBetweenOverviewPanelAndTabs) {
     // Narrow: opening a table pushes its page instead of a tab.
     const auto before = s->tabs().size();
     s->handleTableAction("customers", "open");
-    ASSERT_TRUE(s->topPage());
-    EXPECT_EQ(s->topPage()->property("tool").toString(), "Table Data");
+    auto *page = qobject_cast<TableDataScreen *>(s->topPage());
+    ASSERT_TRUE(page);
+    EXPECT_FALSE(page->isEmbedded());
+    EXPECT_EQ(page->database(), "shop.db");
+    EXPECT_EQ(page->table(), "customers");
     EXPECT_EQ(s->tabs().size(), before);
     s->topPage()->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -93,6 +93,16 @@ TEST_F(ExplorerMariaDbTest, OpensAProfileListsItsDatabasesAndTheTablesOfThePicke
     EXPECT_TRUE(s->expandedSchemas().contains(shop));
     // MariaDB has events.
     EXPECT_GE(tree->find(ExplorerTree::Kind::category, shop, {}, "events"), 0);
+
+    // A failed reload keeps the list the schema had; a failed first load shows none.
+    sql("DROP DATABASE " + shop);
+    ASSERT_TRUE(finish(s->loadTables(shop)));
+    EXPECT_FALSE(s->loadingTables());
+    EXPECT_EQ(names(s->tables()), QStringList({"customers", "orders"}));
+    ASSERT_TRUE(finish(s->loadTables(shop + "_never")));
+    EXPECT_FALSE(s->loadingTables());
+    EXPECT_TRUE(s->tables().isEmpty());
+    EXPECT_EQ(s->activeSchema(), shop + "_never");
 }
 
 TEST_F(ExplorerMariaDbTest, TableLifecycleWithAQuoteABacktickAndABlankInTheName) {
