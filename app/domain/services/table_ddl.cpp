@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 
 #include "domain/services/base_session.h"
+#include "domain/services/table_data_sql.h"
 
 namespace {
 
@@ -132,16 +133,6 @@ QString quotedList(const QString &columns, SqlDialect dialect) {
 // A referenced table, qualified like the designer's own table.
 QString refTable(SqlDialect dialect, const QString &database, const QString &ref) {
     return table_ddl::qualifiedTable(dialect, database, ref);
-}
-
-QString schemaOf(const QString &database, const QString &table) {
-    const int dot = int(table.indexOf(QLatin1Char('.')));
-    return dot >= 0 ? table.left(dot) : database;
-}
-
-QString bareTable(const QString &table) {
-    const int dot = int(table.indexOf(QLatin1Char('.')));
-    return dot >= 0 ? table.mid(dot + 1) : table;
 }
 
 // The body of a PL/pgSQL trigger function: a BEGIN ... END block that returns a row.
@@ -285,24 +276,23 @@ QString q(const QString &identifier, SqlDialect dialect) {
     return BaseSession::quoteIdentifier(identifier, dialect == SqlDialect::generic ? SqlDialect::mySql : dialect);
 }
 
+QString schemaOf(const QString &database, const QString &table) {
+    const int dot = int(table.indexOf(QLatin1Char('.')));
+    return dot >= 0 ? table.left(dot) : database;
+}
+
+QString bareTable(const QString &table) {
+    const int dot = int(table.indexOf(QLatin1Char('.')));
+    return dot >= 0 ? table.mid(dot + 1) : table;
+}
+
 QString qualifiedTable(SqlDialect dialect, const QString &database, const QString &table) {
     if (dialect == SqlDialect::sqlite) return q(table, dialect);
     if (dialect == SqlDialect::postgreSql) return q(schemaOf(database, table), dialect) + QLatin1Char('.') + q(bareTable(table), dialect);
     return q(database, dialect) + QLatin1Char('.') + q(table, dialect);
 }
 
-QString stringLiteral(const QString &text, SqlDialect dialect) {
-    QString body = text;
-    bool escapeForm = false;
-    if (dialect == SqlDialect::mySql || dialect == SqlDialect::generic) {
-        body.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
-    } else if (dialect == SqlDialect::postgreSql && body.contains(QLatin1Char('\\'))) {
-        body.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
-        escapeForm = true;
-    }
-    body.replace(QLatin1Char('\''), QLatin1String("''"));
-    return (escapeForm ? QLatin1String("E'") : QLatin1String("'")) + body + QLatin1Char('\'');
-}
+QString stringLiteral(const QString &text, SqlDialect dialect) { return table_sql::stringLiteral(text, dialect); }
 
 QString defaultSql(const QString &text, SqlDialect dialect) {
     const QString t = text.trimmed();
@@ -417,6 +407,13 @@ const Row *findRow(const QList<Row> &rows, const char *key, const QString &value
     return nullptr;
 }
 
+// CREATE [UNIQUE] INDEX for PostgreSQL and SQLite.
+QString createIndex(SqlDialect d, const QString &table, const Row &index) {
+    return QStringLiteral("CREATE ") + (index.text(QStringLiteral("Non_unique")) == QLatin1String("0") ? QStringLiteral("UNIQUE ") : QString()) +
+           QStringLiteral("INDEX ") + q(index.text(QStringLiteral("Key_name")), d) + QStringLiteral(" ON ") + table + QStringLiteral(" (") +
+           index.text(QStringLiteral("Fields")) + QLatin1Char(')');
+}
+
 QString mySqlIndexCreate(const QString &table, const Row &index) {
     const QString name = index.text(QStringLiteral("Key_name"));
     const QString fields = index.text(QStringLiteral("Fields"));
@@ -524,10 +521,7 @@ DdlScript generatePostgres(const DesignerChanges &c) {
         if (c.constraintIndexNames.contains(name)) add(s, alter + QStringLiteral(" DROP CONSTRAINT ") + q(name, d));
         else add(s, QStringLiteral("DROP INDEX ") + q(schema, d) + QLatin1Char('.') + q(name, d));
     }
-    for (const Row &index : c.addedIndexes)
-        add(s, QStringLiteral("CREATE ") + (index.text(QStringLiteral("Non_unique")) == QLatin1String("0") ? QStringLiteral("UNIQUE ") : QString()) +
-                   QStringLiteral("INDEX ") + q(index.text(QStringLiteral("Key_name")), d) + QStringLiteral(" ON ") + t + QStringLiteral(" (") +
-                   index.text(QStringLiteral("Fields")) + QLatin1Char(')'));
+    for (const Row &index : c.addedIndexes) add(s, createIndex(d, t, index));
     for (const QString &name : c.droppedForeignKeys) add(s, alter + QStringLiteral(" DROP CONSTRAINT ") + q(name, d));
     for (const Row &fk : c.addedForeignKeys) add(s, foreignKeyAdd(d, schema, t, fk));
     for (const QString &name : c.droppedTriggers) add(s, QStringLiteral("DROP TRIGGER IF EXISTS ") + q(name, d) + QStringLiteral(" ON ") + t);
@@ -579,10 +573,7 @@ DdlScript generateSqlite(const DesignerChanges &c) {
         if (!f->comment.trimmed().isEmpty()) s.unsupported << QStringLiteral("%1: SQLite has no column comments").arg(f->name.trimmed());
     }
     for (const QString &name : c.droppedIndexes) add(s, QStringLiteral("DROP INDEX ") + q(name, d));
-    for (const Row &index : c.addedIndexes)
-        add(s, QStringLiteral("CREATE ") + (index.text(QStringLiteral("Non_unique")) == QLatin1String("0") ? QStringLiteral("UNIQUE ") : QString()) +
-                   QStringLiteral("INDEX ") + q(index.text(QStringLiteral("Key_name")), d) + QStringLiteral(" ON ") + t + QStringLiteral(" (") +
-                   index.text(QStringLiteral("Fields")) + QLatin1Char(')'));
+    for (const Row &index : c.addedIndexes) add(s, createIndex(d, t, index));
     for (const QString &name : c.droppedForeignKeys) s.unsupported << QStringLiteral("%1: SQLite cannot drop a foreign key of an existing table").arg(name);
     for (const Row &fk : c.addedForeignKeys)
         s.unsupported << QStringLiteral("%1: SQLite cannot add a foreign key to an existing table").arg(fk.text(QStringLiteral("fk_name")));
