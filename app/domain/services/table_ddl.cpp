@@ -401,6 +401,16 @@ void add(DdlScript &s, QString sql, QString restore = {}, bool trigger = false) 
     s.statements << DdlStatement{std::move(sql), std::move(restore), trigger};
 }
 
+// Dropped columns go by their loaded name (a rename before the delete does not matter).
+void addDropColumns(DdlScript &s, const QString &alter, const DesignerChanges &c, SqlDialect d) {
+    for (const FieldRowPtr &f : c.dropped)
+        add(s, alter + QStringLiteral(" DROP COLUMN ") + q(f->isExisting ? f->originalName : f->name.trimmed(), d));
+}
+
+QString renameColumn(const QString &alter, const FieldRow &f, SqlDialect d) {
+    return alter + QStringLiteral(" RENAME COLUMN ") + q(f.originalName, d) + QStringLiteral(" TO ") + q(f.name.trimmed(), d);
+}
+
 const Row *findRow(const QList<Row> &rows, const char *key, const QString &value) {
     for (const Row &r : rows)
         if (r.text(QString::fromLatin1(key)) == value) return &r;
@@ -446,8 +456,7 @@ DdlScript generateMySql(const DesignerChanges &c) {
     DdlScript s;
     const QString t = qualifiedTable(d, c.database, c.table);
     const QString alter = QStringLiteral("ALTER TABLE ") + t;
-    for (const FieldRowPtr &f : c.dropped)
-        add(s, alter + QStringLiteral(" DROP COLUMN ") + q(f->isExisting ? f->originalName : f->name.trimmed(), d));
+    addDropColumns(s, alter, c, d);
     for (const FieldRowPtr &f : c.modified) {
         if (f->name.trimmed().isEmpty() || !f->isExisting) continue;
         // A renamed column names its old name: MODIFY under the new name would fail, or hit
@@ -491,12 +500,11 @@ DdlScript generatePostgres(const DesignerChanges &c) {
     const QString t = qualifiedTable(d, c.database, c.table);
     const QString schema = schemaOf(c.database, c.table);
     const QString alter = QStringLiteral("ALTER TABLE ") + t;
-    for (const FieldRowPtr &f : c.dropped)
-        add(s, alter + QStringLiteral(" DROP COLUMN ") + q(f->isExisting ? f->originalName : f->name.trimmed(), d));
+    addDropColumns(s, alter, c, d);
     for (const FieldRowPtr &f : c.modified) {
         const QString name = f->name.trimmed();
         if (name.isEmpty() || !f->isExisting) continue;
-        if (f->isRenamed()) add(s, alter + QStringLiteral(" RENAME COLUMN ") + q(f->originalName, d) + QStringLiteral(" TO ") + q(name, d));
+        if (f->isRenamed()) add(s, renameColumn(alter, *f, d));
         const QString col = q(name, d);
         if (f->typeChanged()) {
             const QString type = typeText(*f) + (f->type.trimmed() == f->originalType ? f->typeSuffix : QString());
@@ -557,12 +565,11 @@ DdlScript generateSqlite(const DesignerChanges &c) {
     s.transactional = true;
     const QString t = qualifiedTable(d, c.database, c.table);
     const QString alter = QStringLiteral("ALTER TABLE ") + t;
-    for (const FieldRowPtr &f : c.dropped)
-        add(s, alter + QStringLiteral(" DROP COLUMN ") + q(f->isExisting ? f->originalName : f->name.trimmed(), d));
+    addDropColumns(s, alter, c, d);
     for (const FieldRowPtr &f : c.modified) {
         const QString name = f->name.trimmed();
         if (name.isEmpty() || !f->isExisting) continue;
-        if (f->isRenamed()) add(s, alter + QStringLiteral(" RENAME COLUMN ") + q(f->originalName, d) + QStringLiteral(" TO ") + q(name, d));
+        if (f->isRenamed()) add(s, renameColumn(alter, *f, d));
         if (f->typeChanged() || f->notNull != f->originalNotNull || f->defaultChanged())
             s.unsupported << QStringLiteral("%1: SQLite cannot change the type, NOT NULL or default of an existing column").arg(name);
         if (f->commentChanged()) s.unsupported << QStringLiteral("%1: SQLite has no column comments").arg(name);
