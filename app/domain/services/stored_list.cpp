@@ -281,11 +281,7 @@ void StoredListCore::pump() {
     stored.then(this, [this, waiters](QFuture<QString> done) {
         std::exception_ptr error;
         try {
-            const QString value = done.result();
-            if (m_options.protect && m_options.requireProtection && !SecureStore::isProtected(value))
-                qDebug().noquote() << m_options.storeName + QStringLiteral(": protection unavailable, list not written");
-            else
-                Preferences::instance().setString(m_options.key, value);
+            Preferences::instance().setString(m_options.key, done.result());
         } catch (...) {
             error = std::current_exception();
         }

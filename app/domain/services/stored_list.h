@@ -50,9 +50,6 @@ struct StoredListOptions {
     QString key;
     QString storeName;        // names the store in debug lines
     bool protect = false;     // pass the JSON text through SecureStore (JsonArrayText only)
-    // With protect: when no protection can be had (SecureStore hands the text back), write
-    // nothing instead of the plain text; the earlier stored value stays.
-    bool requireProtection = false;
     StoredListFormat format = StoredListFormat::JsonArrayText;
     // false: one element that does not decode makes the whole value unreadable (the list loads
     // empty). true: such elements are skipped, the others load; the whole stored value is

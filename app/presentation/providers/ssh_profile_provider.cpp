@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "core/utils/async.h"
+#include "domain/services/secure_store.h"
 #include "platform/preferences.h"
 
 namespace {
@@ -18,7 +19,6 @@ SshProfileProvider::SshProfileProvider()
     : m_profileStore({.key = kProfilesKey,
                       .storeName = QStringLiteral("SshProfileProvider"),
                       .protect = true,
-                      .requireProtection = true,
                       .keepGoodElements = true,
                       .revealFailedLog = QStringLiteral("SshProfileProvider: profil tidak bisa didekripsi — ")},
                      [](const SshProfile &p) { return p.toJson(); }, &SshProfile::fromJson),
@@ -57,7 +57,9 @@ QFuture<void> SshProfileProvider::whenSaved() {
     return promise->future();
 }
 
-// Notifies only after a successful write; the caller sees a failed write's error.
+// Notifies after the write. Without protection (no key) the list is not written at all and the
+// change lives in memory for the run; any other failed write notifies nobody and reaches the
+// caller.
 namespace {
 QFuture<void> notifyAfter(QFuture<void> saved, QObject *context, std::function<void()> notify) {
     auto promise = std::make_shared<QPromise<void>>();
@@ -65,6 +67,8 @@ QFuture<void> notifyAfter(QFuture<void> saved, QObject *context, std::function<v
     saved.then(context, [promise, notify](QFuture<void> done) {
         try {
             done.waitForFinished();
+            notify();
+        } catch (const SecureStoreException &) {
             notify();
         } catch (...) {
             promise->setException(std::current_exception());

@@ -5,7 +5,8 @@
 //
 // Changes asked for before loading has finished are applied once it has. A change notifies
 // after its write; when the write fails the change stays in memory, nobody is notified and the
-// returned future carries the error.
+// returned future carries the error. Without a key the host list is not written (never in the
+// clear) and changes live in memory for the run.
 #include <QFuture>
 #include <QList>
 #include <QString>

@@ -1,0 +1,67 @@
+#pragma once
+// In-window dialogs and bottom sheets over a dimmed window: a rounded panel that the caller
+// fills, closed by a tap outside it, Escape or the caller. askConfirm() builds the usual
+// yes-or-no question on it.
+#include <QColor>
+#include <QFuture>
+#include <QSize>
+#include <QString>
+
+#include "presentation/widgets/modal_overlay.h"
+
+class QVBoxLayout;
+
+class OverlayPanel : public ModalOverlay {
+    Q_OBJECT
+public:
+    enum class Placement { centred, bottomSheet };
+
+    // centred: at most maxSize, 24 px from the window's edges. bottomSheet: the full width (at
+    // most maxSize.width()), heightFraction of the window's height, top corners rounded.
+    OverlayPanel(QWidget *host, Placement placement, QSize maxSize = QSize(560, 640), qreal heightFraction = 0.5,
+                 int radius = 24);
+
+    QWidget *body() const { return m_body; }
+    QVBoxLayout *bodyLayout() const { return m_layout; }
+    void setHeightFraction(qreal fraction);
+    qreal heightFraction() const { return m_fraction; }
+    // Size to the content's height instead of the full maxSize (centred) or the full
+    // heightFraction (bottom sheets), which stay the upper bound.
+    void setFitContent(bool fit);
+
+protected:
+    QRect panelGeometry(const QRect &area) const override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    bool event(QEvent *event) override;
+
+private:
+    void restyle();
+    int contentHeight(int width) const;
+
+    Placement m_placement;
+    QSize m_max;
+    qreal m_fraction;
+    int m_radius;
+    bool m_fit = false;
+    bool m_dark = false;
+    QWidget *m_body;
+    QVBoxLayout *m_layout;
+};
+
+struct ConfirmSpec {
+    QString icon;       // Material icon before the title, empty for none
+    QColor iconColor;
+    QString title;
+    QString text;       // body text, or bodyWidget below
+    QWidget *bodyWidget = nullptr;
+    QString cancelText;
+    QString confirmText;
+    bool destructive = true; // confirm filled in the error colour
+    int radius = 20;
+};
+
+// Yes when the confirming button is pressed; no for Cancel and for any other way of closing.
+QFuture<bool> askConfirm(QWidget *host, ConfirmSpec spec);
+// Test hook: the overlay askConfirm() shows now, or null.
+OverlayPanel *activeConfirm();
