@@ -9,6 +9,9 @@
 #include "core/theme/material_icons.h"
 #include "domain/models/connection_profile.h"
 #include "domain/services/base_session.h"
+#include "presentation/screens/table_data_screen.h"
+#include "presentation/screens/table_designer_screen.h"
+#include "presentation/screens/table_schema_screen.h"
 #include "presentation/widgets/modal_overlay.h"
 
 namespace ExplorerTools {
@@ -39,32 +42,21 @@ QWidget *placeholder(const QString &tool, const QString &subtitle, bool embedded
     return new ExplorerToolPlaceholder(tool, subtitle, embedded);
 }
 
-// Placeholders: the tools below are built by their own issues, which replace these bodies.
-
-QWidget *tableDataScreen(const SessionPtr &, const QString &database, const QString &table, bool embedded,
+QWidget *tableDataScreen(const SessionPtr &session, const QString &database, const QString &table, bool embedded,
                          std::function<void()> onClose) {
-    QWidget *page = placeholder(QStringLiteral("Table Data"), database + QStringLiteral(" · ") + table, embedded);
-    if (embedded && onClose) {
-        auto *close = new QToolButton(page);
-        close->setObjectName(QStringLiteral("placeholderClose"));
-        close->setIcon(MaterialIcons::icon(QStringLiteral("close"), AppTheme::colors().onSurfaceVariant, 18));
-        close->setAutoRaise(true);
-        close->move(8, 8);
-        QObject::connect(close, &QToolButton::clicked, page, [onClose] { onClose(); });
-    }
-    return page;
+    return new TableDataScreen(session, database, table, embedded, std::move(onClose));
 }
 
-QWidget *tableDesignerScreen(const SessionPtr &, const QString &database, const QString &table,
+QWidget *tableDesignerScreen(const SessionPtr &session, const QString &database, const QString &table,
                              const QString &engineLabel) {
-    return placeholder(QStringLiteral("Table Designer"),
-                       database + QStringLiteral(" · ") + table + QStringLiteral(" (") + engineLabel + QLatin1Char(')'),
-                       false);
+    return new TableDesignerScreen(session, database, table, engineLabel);
 }
 
-QWidget *tableSchemaScreen(const SessionPtr &, const QString &database, const QString &table) {
-    return placeholder(QStringLiteral("Table Schema"), database + QStringLiteral(" · ") + table, false);
+QWidget *tableSchemaScreen(const SessionPtr &session, const QString &database, const QString &table) {
+    return new TableSchemaScreen(session, database, table);
 }
+
+// Placeholders: the tools below are built by their own issues, which replace these bodies.
 
 QWidget *customQueryScreen(const SessionPtr &, const std::optional<QString> &database, bool embedded,
                            const std::optional<QString> &initialSql, SaveQueryHandler,

@@ -15,6 +15,7 @@
 #include "domain/services/sqlite_session.h"
 #include "platform/preferences.h"
 #include "presentation/screens/explorer_test_support.h"
+#include "presentation/screens/table_data_screen.h"
 #include "presentation/widgets/explorer_create_table_dialog.h"
 #include "presentation/widgets/explorer_overview.h"
 #include "presentation/widgets/explorer_sidebar.h"
@@ -627,7 +628,7 @@ TEST_F(ExplorerSqliteTest, WidthDecidesBetweenOverviewPanelAndTabs) {
     const auto before = s->tabs().size();
     s->handleTableAction("customers", "open");
     ASSERT_TRUE(s->topPage());
-    EXPECT_EQ(s->topPage()->property("tool").toString(), "Table Data");
+    EXPECT_NE(qobject_cast<TableDataScreen *>(s->topPage()), nullptr);
     EXPECT_EQ(s->tabs().size(), before);
     s->topPage()->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
