@@ -17,7 +17,7 @@
 #include "core/utils/async.h"
 #include "domain/models/connection_profile.h"
 #include "domain/services/base_session.h"
-#include "domain/services/session_factory.h"
+#include "domain/services/database_session.h"
 #include "presentation/screens/table_data_screen.h"
 
 namespace {
@@ -63,7 +63,9 @@ Target &mariadb() {
         t.user = qEnvironmentVariable("WF_TEST_MARIADB_USER");
         t.password = qEnvironmentVariable("WF_TEST_MARIADB_PASSWORD");
         try {
-            t.session = SessionFactory::create(QStringLiteral("MariaDB"));
+            auto session = std::make_shared<DatabaseSession>();
+            session->setStatementTimeout(900); // filling a million rows takes longer than a page query
+            t.session = session;
             await(t.session->connect(ConnectionProfile("bench", "bench", "MariaDB", t.host, t.port, t.user, t.password)));
             await(t.session->executeRawSql(QStringLiteral("CREATE DATABASE IF NOT EXISTS `%1`").arg(kDatabase)));
             const Rows have = await(t.session->queryData(
@@ -121,7 +123,7 @@ void BM_FirstPage_TableDataScreen_MariaDB(benchmark::State &state) {
 }
 
 // The session calls of one page alone (rows, schema, count), for the split of the screen's time.
-void BM_FirstPage_SessionCalls_MariaDB(benchmark::State &state) {
+void BM_PageSchemaAndCount_SessionCalls_MariaDB(benchmark::State &state) {
     Target &t = mariadb();
     if (!t.error.isEmpty()) return state.SkipWithError(t.error.toUtf8().constData());
     for (auto _ : state) {
@@ -132,24 +134,32 @@ void BM_FirstPage_SessionCalls_MariaDB(benchmark::State &state) {
     }
 }
 
-void BM_FirstPage_MariaDbClient(benchmark::State &state) {
+// The client connects anew for every query, as `mariadb -e` does; with TLS (the harness
+// server offers it and the client takes it) and without, to show the handshake's share.
+void runMariaDbClient(benchmark::State &state, bool tls) {
     Target &t = mariadb();
     if (!t.error.isEmpty()) return state.SkipWithError(t.error.toUtf8().constData());
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("MYSQL_PWD"), t.password);
+    QStringList args{QStringLiteral("-h"), t.host, QStringLiteral("-P"), QString::number(t.port), QStringLiteral("-u"), t.user};
+    if (!tls) args << QStringLiteral("--skip-ssl");
+    args << QStringLiteral("-e") << pageQuery();
     for (auto _ : state) {
         QProcess p;
         p.setProcessEnvironment(env);
-        p.start(QStringLiteral("mariadb"), {QStringLiteral("-h"), t.host, QStringLiteral("-P"), QString::number(t.port),
-                                            QStringLiteral("-u"), t.user, QStringLiteral("-e"), pageQuery()});
+        p.start(QStringLiteral("mariadb"), args);
         if (!p.waitForFinished(60000) || p.exitCode() != 0) return state.SkipWithError("mariadb client failed");
         benchmark::DoNotOptimize(p.readAllStandardOutput().size());
     }
 }
 
 BENCHMARK(BM_FirstPage_TableDataScreen_MariaDB)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
-BENCHMARK(BM_FirstPage_SessionCalls_MariaDB)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_PageSchemaAndCount_SessionCalls_MariaDB)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+void BM_FirstPage_MariaDbClient(benchmark::State &state) { runMariaDbClient(state, true); }
+void BM_FirstPage_MariaDbClientWithoutTls(benchmark::State &state) { runMariaDbClient(state, false); }
+
 BENCHMARK(BM_FirstPage_MariaDbClient)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_FirstPage_MariaDbClientWithoutTls)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 } // namespace
 

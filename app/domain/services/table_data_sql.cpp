@@ -36,9 +36,7 @@ namespace table_sql {
 
 namespace {
 
-// A string literal of the dialect. MySQL doubles backslashes; a PostgreSQL text with a
-// backslash is written as E'...' with the backslash doubled, which reads the same whatever
-// standard_conforming_strings says, so a backslash can never end the literal early.
+// stringLiteral with wildcards around the escaped value (LIKE patterns).
 QString stringLiteral(const QString &prefix, const QString &value, const QString &suffix, SqlDialect dialect) {
     QString body = value;
     bool escapeForm = false;
@@ -90,6 +88,8 @@ QString filterOpLabel(FilterOp op) {
     }
     return {};
 }
+
+QString stringLiteral(const QString &text, SqlDialect dialect) { return stringLiteral(QString(), text, QString(), dialect); }
 
 bool filterOpTakesValue(FilterOp op) { return op != FilterOp::isNull && op != FilterOp::isNotNull; }
 

@@ -54,6 +54,10 @@ bool isDecimalNumber(const QString &text);
 // form with ".0" when integral. None for a text that is not a finite decimal number.
 std::optional<QString> canonicalNumber(const QString &text);
 
+// A string literal: MySQL doubles backslashes; a PostgreSQL text with a backslash is written
+// E'...' with the backslash doubled, which reads the same under either setting of
+// standard_conforming_strings, so a backslash can never end the literal early.
+QString stringLiteral(const QString &text, SqlDialect dialect);
 QString sqlValue(const QVariant &value, SqlDialect dialect);
 QString escapeTab(const QVariant &value);
 QString quoteCsv(const QString &text);

@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 
 #include "domain/services/base_session.h"
+#include "domain/services/table_data_sql.h"
 
 namespace {
 
@@ -132,16 +133,6 @@ QString quotedList(const QString &columns, SqlDialect dialect) {
 // A referenced table, qualified like the designer's own table.
 QString refTable(SqlDialect dialect, const QString &database, const QString &ref) {
     return table_ddl::qualifiedTable(dialect, database, ref);
-}
-
-QString schemaOf(const QString &database, const QString &table) {
-    const int dot = int(table.indexOf(QLatin1Char('.')));
-    return dot >= 0 ? table.left(dot) : database;
-}
-
-QString bareTable(const QString &table) {
-    const int dot = int(table.indexOf(QLatin1Char('.')));
-    return dot >= 0 ? table.mid(dot + 1) : table;
 }
 
 // The body of a PL/pgSQL trigger function: a BEGIN ... END block that returns a row.
@@ -285,24 +276,23 @@ QString q(const QString &identifier, SqlDialect dialect) {
     return BaseSession::quoteIdentifier(identifier, dialect == SqlDialect::generic ? SqlDialect::mySql : dialect);
 }
 
+QString schemaOf(const QString &database, const QString &table) {
+    const int dot = int(table.indexOf(QLatin1Char('.')));
+    return dot >= 0 ? table.left(dot) : database;
+}
+
+QString bareTable(const QString &table) {
+    const int dot = int(table.indexOf(QLatin1Char('.')));
+    return dot >= 0 ? table.mid(dot + 1) : table;
+}
+
 QString qualifiedTable(SqlDialect dialect, const QString &database, const QString &table) {
     if (dialect == SqlDialect::sqlite) return q(table, dialect);
     if (dialect == SqlDialect::postgreSql) return q(schemaOf(database, table), dialect) + QLatin1Char('.') + q(bareTable(table), dialect);
     return q(database, dialect) + QLatin1Char('.') + q(table, dialect);
 }
 
-QString stringLiteral(const QString &text, SqlDialect dialect) {
-    QString body = text;
-    bool escapeForm = false;
-    if (dialect == SqlDialect::mySql || dialect == SqlDialect::generic) {
-        body.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
-    } else if (dialect == SqlDialect::postgreSql && body.contains(QLatin1Char('\\'))) {
-        body.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
-        escapeForm = true;
-    }
-    body.replace(QLatin1Char('\''), QLatin1String("''"));
-    return (escapeForm ? QLatin1String("E'") : QLatin1String("'")) + body + QLatin1Char('\'');
-}
+QString stringLiteral(const QString &text, SqlDialect dialect) { return table_sql::stringLiteral(text, dialect); }
 
 QString defaultSql(const QString &text, SqlDialect dialect) {
     const QString t = text.trimmed();
@@ -411,10 +401,27 @@ void add(DdlScript &s, QString sql, QString restore = {}, bool trigger = false) 
     s.statements << DdlStatement{std::move(sql), std::move(restore), trigger};
 }
 
+// Dropped columns go by their loaded name (a rename before the delete does not matter).
+void addDropColumns(DdlScript &s, const QString &alter, const DesignerChanges &c, SqlDialect d) {
+    for (const FieldRowPtr &f : c.dropped)
+        add(s, alter + QStringLiteral(" DROP COLUMN ") + q(f->isExisting ? f->originalName : f->name.trimmed(), d));
+}
+
+QString renameColumn(const QString &alter, const FieldRow &f, SqlDialect d) {
+    return alter + QStringLiteral(" RENAME COLUMN ") + q(f.originalName, d) + QStringLiteral(" TO ") + q(f.name.trimmed(), d);
+}
+
 const Row *findRow(const QList<Row> &rows, const char *key, const QString &value) {
     for (const Row &r : rows)
         if (r.text(QString::fromLatin1(key)) == value) return &r;
     return nullptr;
+}
+
+// CREATE [UNIQUE] INDEX for PostgreSQL and SQLite.
+QString createIndex(SqlDialect d, const QString &table, const Row &index) {
+    return QStringLiteral("CREATE ") + (index.text(QStringLiteral("Non_unique")) == QLatin1String("0") ? QStringLiteral("UNIQUE ") : QString()) +
+           QStringLiteral("INDEX ") + q(index.text(QStringLiteral("Key_name")), d) + QStringLiteral(" ON ") + table + QStringLiteral(" (") +
+           index.text(QStringLiteral("Fields")) + QLatin1Char(')');
 }
 
 QString mySqlIndexCreate(const QString &table, const Row &index) {
@@ -449,8 +456,7 @@ DdlScript generateMySql(const DesignerChanges &c) {
     DdlScript s;
     const QString t = qualifiedTable(d, c.database, c.table);
     const QString alter = QStringLiteral("ALTER TABLE ") + t;
-    for (const FieldRowPtr &f : c.dropped)
-        add(s, alter + QStringLiteral(" DROP COLUMN ") + q(f->isExisting ? f->originalName : f->name.trimmed(), d));
+    addDropColumns(s, alter, c, d);
     for (const FieldRowPtr &f : c.modified) {
         if (f->name.trimmed().isEmpty() || !f->isExisting) continue;
         // A renamed column names its old name: MODIFY under the new name would fail, or hit
@@ -494,12 +500,11 @@ DdlScript generatePostgres(const DesignerChanges &c) {
     const QString t = qualifiedTable(d, c.database, c.table);
     const QString schema = schemaOf(c.database, c.table);
     const QString alter = QStringLiteral("ALTER TABLE ") + t;
-    for (const FieldRowPtr &f : c.dropped)
-        add(s, alter + QStringLiteral(" DROP COLUMN ") + q(f->isExisting ? f->originalName : f->name.trimmed(), d));
+    addDropColumns(s, alter, c, d);
     for (const FieldRowPtr &f : c.modified) {
         const QString name = f->name.trimmed();
         if (name.isEmpty() || !f->isExisting) continue;
-        if (f->isRenamed()) add(s, alter + QStringLiteral(" RENAME COLUMN ") + q(f->originalName, d) + QStringLiteral(" TO ") + q(name, d));
+        if (f->isRenamed()) add(s, renameColumn(alter, *f, d));
         const QString col = q(name, d);
         if (f->typeChanged()) {
             const QString type = typeText(*f) + (f->type.trimmed() == f->originalType ? f->typeSuffix : QString());
@@ -524,10 +529,7 @@ DdlScript generatePostgres(const DesignerChanges &c) {
         if (c.constraintIndexNames.contains(name)) add(s, alter + QStringLiteral(" DROP CONSTRAINT ") + q(name, d));
         else add(s, QStringLiteral("DROP INDEX ") + q(schema, d) + QLatin1Char('.') + q(name, d));
     }
-    for (const Row &index : c.addedIndexes)
-        add(s, QStringLiteral("CREATE ") + (index.text(QStringLiteral("Non_unique")) == QLatin1String("0") ? QStringLiteral("UNIQUE ") : QString()) +
-                   QStringLiteral("INDEX ") + q(index.text(QStringLiteral("Key_name")), d) + QStringLiteral(" ON ") + t + QStringLiteral(" (") +
-                   index.text(QStringLiteral("Fields")) + QLatin1Char(')'));
+    for (const Row &index : c.addedIndexes) add(s, createIndex(d, t, index));
     for (const QString &name : c.droppedForeignKeys) add(s, alter + QStringLiteral(" DROP CONSTRAINT ") + q(name, d));
     for (const Row &fk : c.addedForeignKeys) add(s, foreignKeyAdd(d, schema, t, fk));
     for (const QString &name : c.droppedTriggers) add(s, QStringLiteral("DROP TRIGGER IF EXISTS ") + q(name, d) + QStringLiteral(" ON ") + t);
@@ -563,12 +565,11 @@ DdlScript generateSqlite(const DesignerChanges &c) {
     s.transactional = true;
     const QString t = qualifiedTable(d, c.database, c.table);
     const QString alter = QStringLiteral("ALTER TABLE ") + t;
-    for (const FieldRowPtr &f : c.dropped)
-        add(s, alter + QStringLiteral(" DROP COLUMN ") + q(f->isExisting ? f->originalName : f->name.trimmed(), d));
+    addDropColumns(s, alter, c, d);
     for (const FieldRowPtr &f : c.modified) {
         const QString name = f->name.trimmed();
         if (name.isEmpty() || !f->isExisting) continue;
-        if (f->isRenamed()) add(s, alter + QStringLiteral(" RENAME COLUMN ") + q(f->originalName, d) + QStringLiteral(" TO ") + q(name, d));
+        if (f->isRenamed()) add(s, renameColumn(alter, *f, d));
         if (f->typeChanged() || f->notNull != f->originalNotNull || f->defaultChanged())
             s.unsupported << QStringLiteral("%1: SQLite cannot change the type, NOT NULL or default of an existing column").arg(name);
         if (f->commentChanged()) s.unsupported << QStringLiteral("%1: SQLite has no column comments").arg(name);
@@ -579,10 +580,7 @@ DdlScript generateSqlite(const DesignerChanges &c) {
         if (!f->comment.trimmed().isEmpty()) s.unsupported << QStringLiteral("%1: SQLite has no column comments").arg(f->name.trimmed());
     }
     for (const QString &name : c.droppedIndexes) add(s, QStringLiteral("DROP INDEX ") + q(name, d));
-    for (const Row &index : c.addedIndexes)
-        add(s, QStringLiteral("CREATE ") + (index.text(QStringLiteral("Non_unique")) == QLatin1String("0") ? QStringLiteral("UNIQUE ") : QString()) +
-                   QStringLiteral("INDEX ") + q(index.text(QStringLiteral("Key_name")), d) + QStringLiteral(" ON ") + t + QStringLiteral(" (") +
-                   index.text(QStringLiteral("Fields")) + QLatin1Char(')'));
+    for (const Row &index : c.addedIndexes) add(s, createIndex(d, t, index));
     for (const QString &name : c.droppedForeignKeys) s.unsupported << QStringLiteral("%1: SQLite cannot drop a foreign key of an existing table").arg(name);
     for (const Row &fk : c.addedForeignKeys)
         s.unsupported << QStringLiteral("%1: SQLite cannot add a foreign key to an existing table").arg(fk.text(QStringLiteral("fk_name")));

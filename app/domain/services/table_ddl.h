@@ -110,6 +110,9 @@ const QStringList &mySqlTypes();
 const QStringList &sqliteTypes();
 
 QString q(const QString &identifier, SqlDialect dialect);
+// A PostgreSQL "schema.table" name split; a bare name lies in `database` (the schema).
+QString schemaOf(const QString &database, const QString &table);
+QString bareTable(const QString &table);
 // The designer's table: `db`.`t`, "schema"."t" (a "schema.t" name is split), "t" for SQLite.
 QString qualifiedTable(SqlDialect dialect, const QString &database, const QString &table);
 // A default as SQL: NULL, CURRENT_TIMESTAMP and its relatives, TRUE/FALSE and an already

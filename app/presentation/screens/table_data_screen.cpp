@@ -43,15 +43,6 @@ QToolButton *iconButton(const QString &icon, const QString &tooltip, const QColo
     return b;
 }
 
-QLabel *textLabel(const QString &text, const QColor &color, qreal pt, int weight, QWidget *parent) {
-    auto *l = new QLabel(text, parent);
-    QFont f = l->font();
-    f.setPointSizeF(pt);
-    f.setWeight(QFont::Weight(weight));
-    l->setFont(f);
-    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(AppTheme::css(color)));
-    return l;
-}
 
 // The content area: a press that no control takes closes an open cell editor.
 class TapArea : public QStackedWidget {
@@ -148,46 +139,19 @@ void TableDataScreen::buildUi() {
     m_content = content;
     m_content->setObjectName(QStringLiteral("tableDataContent"));
 
-    auto *loading = new QWidget(m_content);
-    auto *ll = new QVBoxLayout(loading);
-    ll->addStretch(1);
-    ll->addWidget(new BusySpinner(28, c.primary, loading), 0, Qt::AlignCenter);
-    ll->addStretch(1);
-    m_content->addWidget(loading);
+    m_content->addWidget(table_tools::loadingView(m_content));
 
-    auto *errorView = new QWidget(m_content);
-    auto *el = new QVBoxLayout(errorView);
-    el->addStretch(1);
-    auto *errIcon = new QLabel(errorView);
-    errIcon->setPixmap(MaterialIcons::pixmap(QStringLiteral("error_outline"), c.error, 40, devicePixelRatioF()));
-    el->addWidget(errIcon, 0, Qt::AlignCenter);
-    m_errorText = new QLabel(errorView);
+    m_errorText = new QLabel;
     m_errorText->setObjectName(QStringLiteral("tableDataErrorText"));
-    m_errorText->setWordWrap(true);
-    m_errorText->setAlignment(Qt::AlignCenter);
     m_errorText->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_errorText->setMaximumWidth(560);
-    el->addWidget(m_errorText, 0, Qt::AlignCenter);
-    auto *retry = new QPushButton(MaterialIcons::icon(QStringLiteral("refresh"), c.primary, 18), s("td_retry"), errorView);
+    auto *retry = table_tools::outlinedButton(QStringLiteral("refresh"), s("td_retry"), nullptr);
     retry->setObjectName(QStringLiteral("tableDataRetry"));
-    retry->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: 1px solid %1; border-radius: 8px; padding: 6px 14px; color: %2; }")
-                             .arg(AppTheme::css(c.outline), AppTheme::css(c.primary)));
     connect(retry, &QPushButton::clicked, this, [this] { fetchData(); });
-    el->addWidget(retry, 0, Qt::AlignCenter);
-    el->addStretch(1);
-    m_content->addWidget(errorView);
+    m_content->addWidget(table_tools::statusView(m_content, QStringLiteral("error_outline"), c.error, m_errorText, retry));
 
-    auto *empty = new QWidget(m_content);
-    auto *eml = new QVBoxLayout(empty);
-    eml->addStretch(1);
-    auto *emptyIcon = new QLabel(empty);
-    emptyIcon->setPixmap(MaterialIcons::pixmap(QStringLiteral("table_chart"), c.outline, 44, devicePixelRatioF()));
-    eml->addWidget(emptyIcon, 0, Qt::AlignCenter);
-    auto *emptyText = textLabel(s("td_table_empty"), c.onSurfaceVariant, 11, 500, empty);
+    auto *emptyText = table_tools::label(s("td_table_empty"), c.onSurfaceVariant, 11, 500, nullptr);
     emptyText->setObjectName(QStringLiteral("tableDataEmptyText"));
-    eml->addWidget(emptyText, 0, Qt::AlignCenter);
-    eml->addStretch(1);
-    m_content->addWidget(empty);
+    m_content->addWidget(table_tools::statusView(m_content, QStringLiteral("table_chart"), c.outline, emptyText));
 
     auto *grid = new QWidget(m_content);
     auto *gl = new QVBoxLayout(grid);
@@ -206,7 +170,7 @@ void TableDataScreen::buildUi() {
     auto *check = new QLabel(m_selectionBar);
     check->setPixmap(MaterialIcons::pixmap(QStringLiteral("check_circle"), c.primary, 18, devicePixelRatioF()));
     sl->addWidget(check);
-    m_selectionText = textLabel(QString(), c.primary, 9.5, 600, m_selectionBar);
+    m_selectionText = table_tools::label(QString(), c.primary, 9.5, 600, m_selectionBar);
     m_selectionText->setObjectName(QStringLiteral("selectionText"));
     sl->addWidget(m_selectionText);
     sl->addStretch(1);
@@ -229,7 +193,7 @@ void TableDataScreen::buildUi() {
                                 .arg(AppTheme::css(c.outlineVariant), AppTheme::css(c.surfaceContainerLow)));
     auto *fl = new QHBoxLayout(m_footer);
     fl->setContentsMargins(12, 2, 8, 2);
-    m_rangeText = textLabel(QString(), c.onSurfaceVariant, 9, 500, m_footer);
+    m_rangeText = table_tools::label(QString(), c.onSurfaceVariant, 9, 500, m_footer);
     m_rangeText->setObjectName(QStringLiteral("rangeText"));
     fl->addWidget(m_rangeText);
     fl->addStretch(1);
@@ -239,7 +203,7 @@ void TableDataScreen::buildUi() {
     pl->setSpacing(2);
     m_firstButton = iconButton(QStringLiteral("first_page"), s("td_first"), c.onSurface, m_pager, "pagerFirst");
     m_prevButton = iconButton(QStringLiteral("chevron_left"), s("td_previous"), c.onSurface, m_pager, "pagerPrevious");
-    m_pageLabel = textLabel(QString(), c.onSurface, 9, 600, m_pager);
+    m_pageLabel = table_tools::label(QString(), c.onSurface, 9, 600, m_pager);
     m_pageLabel->setObjectName(QStringLiteral("pageLabel"));
     m_nextButton = iconButton(QStringLiteral("chevron_right"), s("td_next"), c.onSurface, m_pager, "pagerNext");
     m_lastButton = iconButton(QStringLiteral("last_page"), s("td_last"), c.onSurface, m_pager, "pagerLast");
@@ -288,55 +252,51 @@ void TableDataScreen::buildUi() {
     refreshChrome();
 }
 
-QWidget *TableDataScreen::buildAppBar() {
+void TableDataScreen::addHeaderButtons(QHBoxLayout *row, QWidget *bar, bool withImport) {
     const auto &c = AppTheme::colors();
-    auto *bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("tableDataAppBar"));
-    bar->setAttribute(Qt::WA_StyledBackground);
-    bar->setStyleSheet(QStringLiteral("#tableDataAppBar { background: %1; border-bottom: 1px solid %2; }")
-                           .arg(AppTheme::css(c.topBarBackground.isValid() ? c.topBarBackground : c.surface), AppTheme::css(c.outlineVariant)));
-    bar->setFixedHeight(56);
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(6, 4, 10, 4);
-    row->setSpacing(4);
-    auto *back = iconButton(QStringLiteral("arrow_back"), QString(), c.onSurface, bar, "tableDataBack");
-    connect(back, &QToolButton::clicked, this, &TableDataScreen::goBack);
-    row->addWidget(back);
-    auto *titles = new QVBoxLayout;
-    titles->setSpacing(0);
-    auto *title = textLabel(m_table.toUpper(), c.onSurface, 12, 700, bar);
-    title->setObjectName(QStringLiteral("tableDataTitle"));
-    titles->addWidget(title);
-    auto *sub = textLabel(m_database, c.primary, 8, 600, bar);
-    QFont sf = sub->font();
-    sf.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
-    sub->setFont(sf);
-    titles->addWidget(sub);
-    row->addLayout(titles);
-    row->addStretch(1);
-
     m_filterButton = iconButton(QStringLiteral("filter_list"), s("td_filter"), c.onSurface, bar, "filterToggle");
     connect(m_filterButton, &QToolButton::clicked, this, &TableDataScreen::toggleFilterPanel);
     row->addWidget(m_filterButton);
-    auto *insert = iconButton(QStringLiteral("add"), s("td_insert_new_row"), c.onSurface, bar, "insertButton");
-    connect(insert, &QToolButton::clicked, this, &TableDataScreen::showInsertDialog);
-    row->addWidget(insert);
-    auto *import = iconButton(QStringLiteral("file_upload"), s("td_import_data_tooltip"), c.onSurface, bar, "importButton");
-    connect(import, &QToolButton::clicked, this, &TableDataScreen::importData);
-    row->addWidget(import);
-    m_refreshButton = iconButton(QStringLiteral("refresh"), s("td_refresh"), c.onSurface, bar, "refreshButton");
-    connect(m_refreshButton, &QToolButton::clicked, this, [this] { fetchData(); });
-    row->addWidget(m_refreshButton);
-    m_discardButton = iconButton(QStringLiteral("undo"), s("td_discard_changes"), c.error, bar, "discardButton");
-    connect(m_discardButton, &QToolButton::clicked, this, &TableDataScreen::discardAll);
-    row->addWidget(m_discardButton);
-
     m_filterBadge = new QLabel(m_filterButton);
     m_filterBadge->setObjectName(QStringLiteral("filterBadge"));
     m_filterBadge->setAlignment(Qt::AlignCenter);
     m_filterBadge->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 7px; font-size: 8px; font-weight: 700;")
                                      .arg(AppTheme::css(c.primary), AppTheme::css(c.onPrimary)));
     m_filterBadge->setGeometry(19, 2, 14, 14);
+    auto *insert = iconButton(QStringLiteral("add"), s("td_insert_new_row"), c.onSurface, bar, "insertButton");
+    connect(insert, &QToolButton::clicked, this, &TableDataScreen::showInsertDialog);
+    row->addWidget(insert);
+    if (withImport) {
+        auto *import = iconButton(QStringLiteral("file_upload"), s("td_import_data_tooltip"), c.onSurface, bar, "importButton");
+        connect(import, &QToolButton::clicked, this, &TableDataScreen::importData);
+        row->addWidget(import);
+    }
+    m_refreshButton = iconButton(QStringLiteral("refresh"), s("td_refresh"), c.onSurface, bar, "refreshButton");
+    connect(m_refreshButton, &QToolButton::clicked, this, [this] { fetchData(); });
+    row->addWidget(m_refreshButton);
+    m_discardButton = iconButton(QStringLiteral("undo"), s("td_discard_changes"), c.error, bar, "discardButton");
+    connect(m_discardButton, &QToolButton::clicked, this, &TableDataScreen::discardAll);
+    row->addWidget(m_discardButton);
+}
+
+QWidget *TableDataScreen::buildAppBar() {
+    const auto &c = AppTheme::colors();
+    auto *bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("tableDataAppBar"));
+    QHBoxLayout *row = table_tools::appBar(bar, 56, QStringLiteral("tableDataBack"), [this] { goBack(); });
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(0);
+    auto *title = table_tools::label(m_table.toUpper(), c.onSurface, 12, 700, bar);
+    title->setObjectName(QStringLiteral("tableDataTitle"));
+    titles->addWidget(title);
+    auto *sub = table_tools::label(m_database, c.primary, 8, 600, bar);
+    QFont sf = sub->font();
+    sf.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
+    sub->setFont(sf);
+    titles->addWidget(sub);
+    row->addLayout(titles);
+    row->addStretch(1);
+    addHeaderButtons(row, bar, true);
     return bar;
 }
 
@@ -354,23 +314,12 @@ QWidget *TableDataScreen::buildEmbeddedHeader() {
     auto *icon = new QLabel(bar);
     icon->setPixmap(MaterialIcons::pixmap(QStringLiteral("table_chart"), c.primary, 18, devicePixelRatioF()));
     row->addWidget(icon);
-    auto *title = textLabel(m_table, c.onSurface, 10.5, 700, bar);
+    auto *title = table_tools::label(m_table, c.onSurface, 10.5, 700, bar);
     title->setObjectName(QStringLiteral("tableDataTitle"));
     row->addWidget(title);
-    row->addWidget(textLabel(QStringLiteral("· ") + m_database, c.primary, 8.5, 500, bar));
+    row->addWidget(table_tools::label(QStringLiteral("· ") + m_database, c.primary, 8.5, 500, bar));
     row->addStretch(1);
-    m_filterButton = iconButton(QStringLiteral("filter_list"), s("td_filter"), c.onSurface, bar, "filterToggle");
-    connect(m_filterButton, &QToolButton::clicked, this, &TableDataScreen::toggleFilterPanel);
-    row->addWidget(m_filterButton);
-    auto *insert = iconButton(QStringLiteral("add"), s("td_insert_new_row"), c.onSurface, bar, "insertButton");
-    connect(insert, &QToolButton::clicked, this, &TableDataScreen::showInsertDialog);
-    row->addWidget(insert);
-    m_refreshButton = iconButton(QStringLiteral("refresh"), s("td_refresh"), c.onSurface, bar, "refreshButton");
-    connect(m_refreshButton, &QToolButton::clicked, this, [this] { fetchData(); });
-    row->addWidget(m_refreshButton);
-    m_discardButton = iconButton(QStringLiteral("undo"), s("td_discard_changes"), c.error, bar, "discardButton");
-    connect(m_discardButton, &QToolButton::clicked, this, &TableDataScreen::discardAll);
-    row->addWidget(m_discardButton);
+    addHeaderButtons(row, bar, false);
     m_headerSaveButton = table_tools::filledButton(s("td_save"), c.primary, c.onPrimary, bar);
     m_headerSaveButton->setObjectName(QStringLiteral("headerSaveButton"));
     connect(m_headerSaveButton, &QPushButton::clicked, this, [this] { saveAll(); });
@@ -380,12 +329,6 @@ QWidget *TableDataScreen::buildEmbeddedHeader() {
         connect(close, &QToolButton::clicked, this, [this] { m_onClose(); });
         row->addWidget(close);
     }
-    m_filterBadge = new QLabel(m_filterButton);
-    m_filterBadge->setObjectName(QStringLiteral("filterBadge"));
-    m_filterBadge->setAlignment(Qt::AlignCenter);
-    m_filterBadge->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 7px; font-size: 8px; font-weight: 700;")
-                                     .arg(AppTheme::css(c.primary), AppTheme::css(c.onPrimary)));
-    m_filterBadge->setGeometry(19, 2, 14, 14);
     return bar;
 }
 
@@ -401,7 +344,7 @@ QWidget *TableDataScreen::buildSaveBar() {
     auto *icon = new QLabel(bar);
     icon->setPixmap(MaterialIcons::pixmap(QStringLiteral("edit"), c.onPrimaryContainer, 18, devicePixelRatioF()));
     row->addWidget(icon);
-    m_saveBarText = textLabel(QString(), c.onPrimaryContainer, 9.5, 600, bar);
+    m_saveBarText = table_tools::label(QString(), c.onPrimaryContainer, 9.5, 600, bar);
     m_saveBarText->setObjectName(QStringLiteral("saveBarText"));
     row->addWidget(m_saveBarText);
     row->addStretch(1);
@@ -515,12 +458,12 @@ void TableDataScreen::rebuildFilterPanel() {
     auto *icon = new QLabel(head);
     icon->setPixmap(MaterialIcons::pixmap(QStringLiteral("filter_list"), c.primary, 16, devicePixelRatioF()));
     hl->addWidget(icon);
-    auto *title = textLabel(s("td_filter_header"), c.primary, 8.5, 700, head);
+    auto *title = table_tools::label(s("td_filter_header"), c.primary, 8.5, 700, head);
     QFont tf = title->font();
     tf.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
     title->setFont(tf);
     hl->addWidget(title);
-    m_filterCountText = textLabel(QString(), c.onSurfaceVariant, 8.5, 500, head);
+    m_filterCountText = table_tools::label(QString(), c.onSurfaceVariant, 8.5, 500, head);
     m_filterCountText->setObjectName(QStringLiteral("filterCountText"));
     m_filterCountText->setVisible(!m_filters.isEmpty() && m_totalCount >= 0);
     m_filterCountText->setText(QString::number(m_totalCount) + QLatin1Char(' ') + s("td_rows_found_suffix"));
@@ -828,9 +771,9 @@ void TableDataScreen::guardPendingChanges(std::function<void()> proceed) {
     dialog->setWindowTitle(s("td_unsaved_changes_title"));
     auto *col = new QVBoxLayout(dialog);
     col->setContentsMargins(22, 20, 22, 16);
-    auto *title = textLabel(s("td_unsaved_changes_title"), c.onSurface, 11.5, 700, dialog);
+    auto *title = table_tools::label(s("td_unsaved_changes_title"), c.onSurface, 11.5, 700, dialog);
     col->addWidget(title);
-    col->addWidget(textLabel(QString::number(m_model->changedCellCount()) + QLatin1Char(' ') + s("td_unsaved_columns_suffix"),
+    col->addWidget(table_tools::label(QString::number(m_model->changedCellCount()) + QLatin1Char(' ') + s("td_unsaved_columns_suffix"),
                              c.onSurfaceVariant, 9.5, 400, dialog));
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);

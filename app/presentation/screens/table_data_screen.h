@@ -21,6 +21,7 @@
 #include "domain/services/table_data_sql.h"
 
 class BaseSession;
+class QHBoxLayout;
 class QLabel;
 class QMenu;
 class QStackedWidget;
@@ -142,6 +143,7 @@ private:
     QWidget *buildAppBar();
     QWidget *buildEmbeddedHeader();
     QWidget *buildSaveBar();
+    void addHeaderButtons(QHBoxLayout *row, QWidget *bar, bool withImport);
     void rebuildFilterPanel();
     void refreshChrome();
     void refreshContent();

@@ -28,26 +28,6 @@ namespace {
 
 QString s(const char *key) { return AppStrings::of(QString::fromLatin1(key)); }
 
-QLabel *textLabel(const QString &text, const QColor &color, qreal pt, int weight, QWidget *parent) {
-    auto *l = new QLabel(text, parent);
-    QFont f = l->font();
-    f.setPointSizeF(pt);
-    f.setWeight(QFont::Weight(weight));
-    l->setFont(f);
-    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(AppTheme::css(color)));
-    return l;
-}
-
-QString schemaOf(const QString &database, const QString &table) {
-    const int dot = int(table.indexOf(QLatin1Char('.')));
-    return dot >= 0 ? table.left(dot) : database;
-}
-
-QString bareTable(const QString &table) {
-    const int dot = int(table.indexOf(QLatin1Char('.')));
-    return dot >= 0 ? table.mid(dot + 1) : table;
-}
-
 // The designer writes the dialect of the session's class; the engine text decides only the
 // badge and the type list, and SQLite has a list of its own.
 SqlDialect designerDialect(const BaseSession *session) {
@@ -116,12 +96,7 @@ TableDesignerScreen::TableDesignerScreen(std::shared_ptr<BaseSession> session, Q
     root->addWidget(buildAppBar());
 
     m_body = new QStackedWidget(this);
-    auto *loading = new QWidget(m_body);
-    auto *ll = new QVBoxLayout(loading);
-    ll->addStretch(1);
-    ll->addWidget(new BusySpinner(28, AppTheme::colors().primary, loading), 0, Qt::AlignCenter);
-    ll->addStretch(1);
-    m_body->addWidget(loading);
+    m_body->addWidget(table_tools::loadingView(m_body));
     m_body->addWidget(buildError());
     m_body->addWidget(buildMongoNotSupported());
 
@@ -179,21 +154,10 @@ QWidget *TableDesignerScreen::buildAppBar() {
     const auto &c = AppTheme::colors();
     auto *bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("designerAppBar"));
-    bar->setAttribute(Qt::WA_StyledBackground);
-    bar->setStyleSheet(QStringLiteral("#designerAppBar { background: %1; border-bottom: 1px solid %2; }")
-                           .arg(AppTheme::css(c.topBarBackground.isValid() ? c.topBarBackground : c.surface), AppTheme::css(c.outlineVariant)));
-    bar->setFixedHeight(58);
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(6, 4, 12, 4);
-    auto *back = new QToolButton(bar);
-    back->setObjectName(QStringLiteral("designerBack"));
-    back->setAutoRaise(true);
-    back->setIcon(MaterialIcons::icon(QStringLiteral("arrow_back"), c.onSurface, 20));
-    connect(back, &QToolButton::clicked, this, &TableDesignerScreen::backRequested);
-    row->addWidget(back);
+    QHBoxLayout *row = table_tools::appBar(bar, 58, QStringLiteral("designerBack"), [this] { Q_EMIT backRequested(); });
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
-    titles->addWidget(textLabel(m_table, c.onSurface, 11.5, 700, bar));
+    titles->addWidget(table_tools::label(m_table, c.onSurface, 11.5, 700, bar));
     auto *sub = new QHBoxLayout;
     const QColor engineColor = m_engine == QLatin1String("PostgreSQL") ? QColor(0x336791)
                                : m_engine == QLatin1String("MongoDB")  ? QColor(0x47A248)
@@ -203,7 +167,7 @@ QWidget *TableDesignerScreen::buildAppBar() {
     badge->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 4px; padding: 1px 6px; font-size: 7.5pt; font-weight: 700; }")
                              .arg(AppTheme::css(engineColor), AppTheme::css(AppTheme::withOpacity(engineColor, 0.14))));
     sub->addWidget(badge);
-    sub->addWidget(textLabel(QStringLiteral("TABLE DESIGNER"), c.primary, 7.5, 700, bar));
+    sub->addWidget(table_tools::label(QStringLiteral("TABLE DESIGNER"), c.primary, 7.5, 700, bar));
     sub->addStretch(1);
     titles->addLayout(sub);
     row->addLayout(titles);
@@ -236,25 +200,13 @@ void TableDesignerScreen::refreshAppBar() {
 }
 
 QWidget *TableDesignerScreen::buildError() {
-    const auto &c = AppTheme::colors();
-    auto *w = new QWidget(this);
-    auto *l = new QVBoxLayout(w);
-    l->addStretch(1);
-    auto *icon = new QLabel(w);
-    icon->setPixmap(MaterialIcons::pixmap(QStringLiteral("error_outline"), c.error, 40, w->devicePixelRatioF()));
-    l->addWidget(icon, 0, Qt::AlignCenter);
-    m_errorText = new QLabel(w);
+    m_errorText = new QLabel;
     m_errorText->setObjectName(QStringLiteral("designerErrorText"));
-    m_errorText->setWordWrap(true);
-    m_errorText->setAlignment(Qt::AlignCenter);
     m_errorText->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    l->addWidget(m_errorText, 0, Qt::AlignCenter);
-    auto *retry = new QPushButton(MaterialIcons::icon(QStringLiteral("refresh"), c.primary, 18), s("tdesign_retry"), w);
+    auto *retry = table_tools::outlinedButton(QStringLiteral("refresh"), s("tdesign_retry"), nullptr);
     retry->setObjectName(QStringLiteral("designerRetry"));
     connect(retry, &QPushButton::clicked, this, [this] { loadAll(); });
-    l->addWidget(retry, 0, Qt::AlignCenter);
-    l->addStretch(1);
-    return w;
+    return table_tools::statusView(this, QStringLiteral("error_outline"), AppTheme::colors().error, m_errorText, retry);
 }
 
 QWidget *TableDesignerScreen::buildMongoNotSupported() {
@@ -265,10 +217,10 @@ QWidget *TableDesignerScreen::buildMongoNotSupported() {
     auto *icon = new QLabel(w);
     icon->setPixmap(MaterialIcons::pixmap(QStringLiteral("info_outline"), c.primary, 40, w->devicePixelRatioF()));
     l->addWidget(icon, 0, Qt::AlignCenter);
-    auto *title = textLabel(s("tdesign_mongo_not_supported"), c.onSurface, 11.5, 700, w);
+    auto *title = table_tools::label(s("tdesign_mongo_not_supported"), c.onSurface, 11.5, 700, w);
     title->setObjectName(QStringLiteral("mongoNotice"));
     l->addWidget(title, 0, Qt::AlignCenter);
-    auto *desc = textLabel(s("tdesign_mongo_schemaless_desc"), c.onSurfaceVariant, 9.5, 400, w);
+    auto *desc = table_tools::label(s("tdesign_mongo_schemaless_desc"), c.onSurfaceVariant, 9.5, 400, w);
     desc->setAlignment(Qt::AlignCenter);
     l->addWidget(desc, 0, Qt::AlignCenter);
     l->addStretch(1);
@@ -281,7 +233,7 @@ QWidget *TableDesignerScreen::buildCommentTab() {
     w->setObjectName(QStringLiteral("designerCommentTab"));
     auto *l = new QVBoxLayout(w);
     l->setContentsMargins(16, 14, 16, 14);
-    auto *label = textLabel(QStringLiteral("TABLE COMMENT"), c.onSurfaceVariant, 8, 700, w);
+    auto *label = table_tools::label(QStringLiteral("TABLE COMMENT"), c.onSurfaceVariant, 8, 700, w);
     l->addWidget(label);
     m_comment = new QPlainTextEdit(w);
     m_comment->setObjectName(QStringLiteral("designerComment"));
@@ -292,14 +244,14 @@ QWidget *TableDesignerScreen::buildCommentTab() {
         setComment(m_comment->toPlainText());
     });
     l->addWidget(m_comment);
-    auto *note = textLabel(s("tdesign_comment_save_note"), c.onSurfaceVariant, 8.5, 400, w);
+    auto *note = table_tools::label(s("tdesign_comment_save_note"), c.onSurfaceVariant, 8.5, 400, w);
     QFont nf = note->font();
     nf.setItalic(true);
     note->setFont(nf);
     l->addWidget(note);
     if (m_dialect == SqlDialect::sqlite) {
         m_comment->setEnabled(false);
-        l->addWidget(textLabel(QStringLiteral("SQLite has no table comments."), c.error, 9, 500, w));
+        l->addWidget(table_tools::label(QStringLiteral("SQLite has no table comments."), c.error, 9, 500, w));
     }
     l->addStretch(1);
     return w;
@@ -312,12 +264,10 @@ QWidget *TableDesignerScreen::buildPreviewTab() {
     auto *l = new QVBoxLayout(w);
     l->setContentsMargins(14, 10, 14, 10);
     auto *head = new QHBoxLayout;
-    head->addWidget(textLabel(QStringLiteral("Generated DDL"), c.onSurface, 10, 700, w));
+    head->addWidget(table_tools::label(QStringLiteral("Generated DDL"), c.onSurface, 10, 700, w));
     head->addStretch(1);
-    m_copySql = new QPushButton(MaterialIcons::icon(QStringLiteral("content_copy"), c.primary, 16), QStringLiteral("Copy SQL"), w);
+    m_copySql = table_tools::outlinedButton(QStringLiteral("content_copy"), QStringLiteral("Copy SQL"), w);
     m_copySql->setObjectName(QStringLiteral("copySql"));
-    m_copySql->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: 1px solid %1; border-radius: 8px; padding: 5px 12px; color: %2; }")
-                                 .arg(AppTheme::css(AppTheme::withOpacity(c.primary, 0.5)), AppTheme::css(c.primary)));
     connect(m_copySql, &QPushButton::clicked, this, [this] {
         QGuiApplication::clipboard()->setText(previewText());
         showSnack(s("tdesign_sql_copied"), false, 1000);
@@ -416,8 +366,8 @@ QFuture<void> TableDesignerScreen::loadAll() {
         Q_EMIT loaded();
         promise->finish();
     };
-    const QString schema = schemaOf(m_database, m_table);
-    const QString bare = bareTable(m_table);
+    const QString schema = table_ddl::schemaOf(m_database, m_table);
+    const QString bare = table_ddl::bareTable(m_table);
     QString infoSql, constraintSql;
     if (m_dialect == SqlDialect::mySql) {
         infoSql = QStringLiteral("SELECT VERSION() AS v, COLUMN_NAME, COLUMN_DEFAULT, COLUMN_COMMENT, GENERATION_EXPRESSION, EXTRA FROM "

@@ -19,17 +19,6 @@ namespace {
 
 QString s(const char *key) { return AppStrings::of(QString::fromLatin1(key)); }
 
-QLabel *textLabel(const QString &text, const QColor &color, qreal pt, int weight, QWidget *parent) {
-    auto *l = new QLabel(text, parent);
-    QFont f = l->font();
-    f.setPointSizeF(pt);
-    f.setWeight(QFont::Weight(weight));
-    l->setFont(f);
-    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(AppTheme::css(color)));
-    l->setTextFormat(Qt::PlainText);
-    return l;
-}
-
 QString lookup(const Row &r, const char *a, const char *b, const QString &fallback) {
     for (const char *k : {a, b}) {
         const QString key = QString::fromLatin1(k);
@@ -75,22 +64,11 @@ TableSchemaScreen::TableSchemaScreen(std::shared_ptr<BaseSession> session, QStri
 
     auto *bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("schemaAppBar"));
-    bar->setAttribute(Qt::WA_StyledBackground);
-    bar->setStyleSheet(QStringLiteral("#schemaAppBar { background: %1; border-bottom: 1px solid %2; }")
-                           .arg(AppTheme::css(c.topBarBackground.isValid() ? c.topBarBackground : c.surface), AppTheme::css(c.outlineVariant)));
-    bar->setFixedHeight(56);
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(6, 4, 10, 4);
-    auto *back = new QToolButton(bar);
-    back->setObjectName(QStringLiteral("schemaBack"));
-    back->setAutoRaise(true);
-    back->setIcon(MaterialIcons::icon(QStringLiteral("arrow_back"), c.onSurface, 20));
-    connect(back, &QToolButton::clicked, this, &TableSchemaScreen::backRequested);
-    row->addWidget(back);
+    QHBoxLayout *row = table_tools::appBar(bar, 56, QStringLiteral("schemaBack"), [this] { Q_EMIT backRequested(); });
     auto *titles = new QVBoxLayout;
     titles->setSpacing(0);
-    titles->addWidget(textLabel(m_table.toUpper(), c.onSurface, 12, 700, bar));
-    titles->addWidget(textLabel(QStringLiteral("SCHEMA VIEWER · ") + m_database, c.primary, 8, 600, bar));
+    titles->addWidget(table_tools::label(m_table.toUpper(), c.onSurface, 12, 700, bar));
+    titles->addWidget(table_tools::label(QStringLiteral("SCHEMA VIEWER · ") + m_database, c.primary, 8, 600, bar));
     row->addLayout(titles);
     row->addStretch(1);
     auto *refreshButton = new QToolButton(bar);
@@ -102,24 +80,10 @@ TableSchemaScreen::TableSchemaScreen(std::shared_ptr<BaseSession> session, QStri
     root->addWidget(bar);
 
     m_body = new QStackedWidget(this);
-    auto *loading = new QWidget(m_body);
-    auto *ll = new QVBoxLayout(loading);
-    ll->addStretch(1);
-    ll->addWidget(new BusySpinner(28, c.primary, loading), 0, Qt::AlignCenter);
-    ll->addStretch(1);
-    m_body->addWidget(loading);
-
-    auto *empty = new QWidget(m_body);
-    auto *el = new QVBoxLayout(empty);
-    el->addStretch(1);
-    auto *emptyIcon = new QLabel(empty);
-    emptyIcon->setPixmap(MaterialIcons::pixmap(QStringLiteral("schema"), c.outline, 44, devicePixelRatioF()));
-    el->addWidget(emptyIcon, 0, Qt::AlignCenter);
-    auto *emptyText = textLabel(s("tschema_no_schema_info"), c.onSurfaceVariant, 10.5, 500, empty);
+    m_body->addWidget(table_tools::loadingView(m_body));
+    auto *emptyText = table_tools::label(s("tschema_no_schema_info"), c.onSurfaceVariant, 10.5, 500, nullptr);
     emptyText->setObjectName(QStringLiteral("schemaEmptyText"));
-    el->addWidget(emptyText, 0, Qt::AlignCenter);
-    el->addStretch(1);
-    m_body->addWidget(empty);
+    m_body->addWidget(table_tools::statusView(m_body, QStringLiteral("schema"), c.outline, emptyText));
 
     auto *scroll = new QScrollArea(m_body);
     scroll->setWidgetResizable(true);
@@ -131,19 +95,9 @@ TableSchemaScreen::TableSchemaScreen(std::shared_ptr<BaseSession> session, QStri
     scroll->setWidget(m_list);
     m_body->addWidget(scroll);
 
-    auto *errorView = new QWidget(m_body);
-    auto *erl = new QVBoxLayout(errorView);
-    erl->addStretch(1);
-    auto *errIcon = new QLabel(errorView);
-    errIcon->setPixmap(MaterialIcons::pixmap(QStringLiteral("error_outline"), c.error, 40, devicePixelRatioF()));
-    erl->addWidget(errIcon, 0, Qt::AlignCenter);
-    m_errorText = new QLabel(errorView);
+    m_errorText = new QLabel;
     m_errorText->setObjectName(QStringLiteral("schemaErrorText"));
-    m_errorText->setWordWrap(true);
-    m_errorText->setAlignment(Qt::AlignCenter);
-    erl->addWidget(m_errorText, 0, Qt::AlignCenter);
-    erl->addStretch(1);
-    m_body->addWidget(errorView);
+    m_body->addWidget(table_tools::statusView(m_body, QStringLiteral("error_outline"), c.error, m_errorText));
     root->addWidget(m_body, 1);
 
     refreshBody();
@@ -208,8 +162,8 @@ void TableSchemaScreen::refreshBody() {
     icon->setPixmap(MaterialIcons::pixmap(QStringLiteral("table_chart"), c.primary, 26, devicePixelRatioF()));
     sl->addWidget(icon);
     auto *st = new QVBoxLayout;
-    st->addWidget(textLabel(m_table, c.onSurface, 11, 700, summary));
-    auto *count = textLabel(QString::number(m_schema.size()) + QLatin1Char(' ') + s("tschema_columns_found"), c.onSurfaceVariant, 9, 500, summary);
+    st->addWidget(table_tools::label(m_table, c.onSurface, 11, 700, summary));
+    auto *count = table_tools::label(QString::number(m_schema.size()) + QLatin1Char(' ') + s("tschema_columns_found"), c.onSurfaceVariant, 9, 500, summary);
     count->setObjectName(QStringLiteral("schemaCount"));
     st->addWidget(count);
     sl->addLayout(st, 1);
@@ -230,7 +184,7 @@ void TableSchemaScreen::refreshBody() {
         return w;
     };
     auto heading = [&](const QString &t, const QColor &color) {
-        auto *h = textLabel(t, color, 8, 700, table);
+        auto *h = table_tools::label(t, color, 8, 700, table);
         QFont f = h->font();
         f.setLetterSpacing(QFont::AbsoluteSpacing, 1);
         h->setFont(f);
@@ -259,7 +213,7 @@ void TableSchemaScreen::refreshBody() {
         name->setText(QFontMetrics(mono).elidedText(col.name, Qt::ElideRight, 220));
         name->setObjectName(QStringLiteral("schemaColumnName"));
         nl->addWidget(name, 1);
-        auto *type = textLabel(col.type, c.primary, 9, 500, table);
+        auto *type = table_tools::label(col.type, c.primary, 9, 500, table);
         auto *nullBox = new QWidget(table);
         auto *nbl = new QHBoxLayout(nullBox);
         nbl->setContentsMargins(0, 0, 0, 0);
@@ -270,7 +224,7 @@ void TableSchemaScreen::refreshBody() {
                                  .arg(AppTheme::css(nullColor), AppTheme::css(AppTheme::withOpacity(nullColor, 0.12))));
         nbl->addWidget(badge);
         nbl->addStretch(1);
-        auto *key = textLabel(col.key, col.isKey ? c.secondary : AppTheme::withOpacity(c.onSurfaceVariant, 0.6), 9, col.isKey ? 700 : 400, table);
+        auto *key = table_tools::label(col.key, col.isKey ? c.secondary : AppTheme::withOpacity(c.onSurfaceVariant, 0.6), 9, col.isKey ? 700 : 400, table);
         tl->addWidget(line(nameBox, type, nullBox, key));
     }
     m_listLayout->addWidget(table);

@@ -38,7 +38,7 @@ void drawGlyph(QPainter *p, const QRect &rect, const QString &name, const QColor
 
 QFont cellFont() {
     static const QFont f = [] {
-        QFont m = AppTheme::monospaceFont(9.5);
+        QFont m = AppTheme::monospaceFont(9);
         return m;
     }();
     return f;

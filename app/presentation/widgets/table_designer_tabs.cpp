@@ -198,6 +198,26 @@ QWidget *headerRow(const QStringList &labels, const QList<int> &weights, QWidget
 
 } // namespace designer_ui
 
+QList<Row> PendingObjects::all() const {
+    QList<Row> out;
+    for (const Row &r : existing)
+        if (!dropped.contains(r.text(key))) out << r;
+    return out << added;
+}
+
+int PendingObjects::kept() const {
+    int n = 0;
+    for (const Row &r : existing)
+        if (!dropped.contains(r.text(key))) ++n;
+    return n;
+}
+
+void PendingObjects::takeOut(int position) {
+    const int k = kept();
+    if (position < k) dropped << all()[position].text(key);
+    else if (position - k < added.size()) added.removeAt(position - k);
+}
+
 QStringList DesignerContext::columnNames() const {
     QStringList out;
     if (!changes) return out;
@@ -252,7 +272,8 @@ void DesignerFieldsTab::addField() {
     if (m_ctx.changed) m_ctx.changed();
 }
 
-void DesignerFieldsTab::deleteRow(const FieldRowPtr &row) {
+void DesignerFieldsTab::deleteRow(const FieldRowPtr &rowRef) {
+    const FieldRowPtr row = rowRef; // the caller's reference may point into the lists changed here
     if (m_ctx.changes->added.removeAll(row) == 0) {
         m_ctx.changes->dropped << row;
         m_ctx.changes->fields.removeAll(row);
@@ -396,20 +417,14 @@ DesignerIndexesTab::DesignerIndexesTab(DesignerContext ctx, QWidget *parent) : Q
     rebuild();
 }
 
-QList<Row> DesignerIndexesTab::all() const {
-    QList<Row> out;
-    for (const Row &r : m_ctx.changes->existingIndexes)
-        if (!m_ctx.changes->droppedIndexes.contains(r.text(QStringLiteral("Key_name")))) out << r;
-    out << m_ctx.changes->addedIndexes;
-    return out;
+PendingObjects DesignerIndexesTab::objects() const {
+    DesignerChanges &c = *m_ctx.changes;
+    return PendingObjects{c.existingIndexes, c.droppedIndexes, c.addedIndexes, QStringLiteral("Key_name")};
 }
 
-int DesignerIndexesTab::keptExistingCount() const {
-    int n = 0;
-    for (const Row &r : m_ctx.changes->existingIndexes)
-        if (!m_ctx.changes->droppedIndexes.contains(r.text(QStringLiteral("Key_name")))) ++n;
-    return n;
-}
+QList<Row> DesignerIndexesTab::all() const { return objects().all(); }
+
+int DesignerIndexesTab::keptExistingCount() const { return objects().kept(); }
 
 void DesignerIndexesTab::select(int position) {
     const QList<Row> rows = all();
@@ -452,9 +467,7 @@ void DesignerIndexesTab::apply() {
             {QStringLiteral("Index_type"), m_indexType == QLatin1String("FULLTEXT") ? QStringLiteral("FULLTEXT") : QStringLiteral("BTREE")},
             {QStringLiteral("Comment"), QString()}};
     if (m_selected) {
-        const QList<Row> rows = all();
-        if (*m_selected < keptExistingCount()) m_ctx.changes->droppedIndexes << rows[*m_selected].text(QStringLiteral("Key_name"));
-        else m_ctx.changes->addedIndexes.removeAt(*m_selected - keptExistingCount());
+        objects().takeOut(*m_selected);
     }
     m_ctx.changes->addedIndexes << row;
     m_selected.reset();
@@ -468,8 +481,7 @@ void DesignerIndexesTab::remove() {
     const QList<Row> rows = all();
     const QString name = rows[*m_selected].text(QStringLiteral("Key_name"));
     if (name == QLatin1String("PRIMARY") || m_ctx.changes->primaryIndexNames.contains(name)) return;
-    if (*m_selected < keptExistingCount()) m_ctx.changes->droppedIndexes << name;
-    else m_ctx.changes->addedIndexes.removeAt(*m_selected - keptExistingCount());
+    objects().takeOut(*m_selected);
     m_selected.reset();
     m_editing = false;
     rebuild();
@@ -674,20 +686,14 @@ void DesignerForeignKeysTab::setTables(QStringList tables) {
     rebuild();
 }
 
-QList<Row> DesignerForeignKeysTab::all() const {
-    QList<Row> out;
-    for (const Row &r : m_ctx.changes->existingForeignKeys)
-        if (!m_ctx.changes->droppedForeignKeys.contains(r.text(QStringLiteral("fk_name")))) out << r;
-    out << m_ctx.changes->addedForeignKeys;
-    return out;
+PendingObjects DesignerForeignKeysTab::objects() const {
+    DesignerChanges &c = *m_ctx.changes;
+    return PendingObjects{c.existingForeignKeys, c.droppedForeignKeys, c.addedForeignKeys, QStringLiteral("fk_name")};
 }
 
-int DesignerForeignKeysTab::keptExistingCount() const {
-    int n = 0;
-    for (const Row &r : m_ctx.changes->existingForeignKeys)
-        if (!m_ctx.changes->droppedForeignKeys.contains(r.text(QStringLiteral("fk_name")))) ++n;
-    return n;
-}
+QList<Row> DesignerForeignKeysTab::all() const { return objects().all(); }
+
+int DesignerForeignKeysTab::keptExistingCount() const { return objects().kept(); }
 
 void DesignerForeignKeysTab::addNew() {
     const QString table = m_tables.isEmpty() ? QString() : m_tables.first();
@@ -760,9 +766,7 @@ void DesignerForeignKeysTab::apply() {
             {QStringLiteral("ref_table"), refTable.trimmed()}, {QStringLiteral("ref_column"), ref.trimmed()},
             {QStringLiteral("on_delete"), onDelete},    {QStringLiteral("on_update"), onUpdate}};
     if (m_selected) {
-        const QList<Row> rows = all();
-        if (*m_selected < keptExistingCount()) m_ctx.changes->droppedForeignKeys << rows[*m_selected].text(QStringLiteral("fk_name"));
-        else m_ctx.changes->addedForeignKeys.removeAt(*m_selected - keptExistingCount());
+        objects().takeOut(*m_selected);
     }
     m_ctx.changes->addedForeignKeys << row;
     m_selected.reset();
@@ -773,9 +777,7 @@ void DesignerForeignKeysTab::apply() {
 
 void DesignerForeignKeysTab::remove() {
     if (!m_selected || m_ctx.dialect == SqlDialect::sqlite) return;
-    const QList<Row> rows = all();
-    if (*m_selected < keptExistingCount()) m_ctx.changes->droppedForeignKeys << rows[*m_selected].text(QStringLiteral("fk_name"));
-    else m_ctx.changes->addedForeignKeys.removeAt(*m_selected - keptExistingCount());
+    objects().takeOut(*m_selected);
     m_selected.reset();
     m_editing = false;
     rebuild();
@@ -960,20 +962,14 @@ DesignerTriggersTab::DesignerTriggersTab(DesignerContext ctx, QWidget *parent) :
     rebuild();
 }
 
-QList<Row> DesignerTriggersTab::all() const {
-    QList<Row> out;
-    for (const Row &r : m_ctx.changes->existingTriggers)
-        if (!m_ctx.changes->droppedTriggers.contains(r.text(QStringLiteral("Trigger")))) out << r;
-    out << m_ctx.changes->addedTriggers;
-    return out;
+PendingObjects DesignerTriggersTab::objects() const {
+    DesignerChanges &c = *m_ctx.changes;
+    return PendingObjects{c.existingTriggers, c.droppedTriggers, c.addedTriggers, QStringLiteral("Trigger")};
 }
 
-int DesignerTriggersTab::keptExistingCount() const {
-    int n = 0;
-    for (const Row &r : m_ctx.changes->existingTriggers)
-        if (!m_ctx.changes->droppedTriggers.contains(r.text(QStringLiteral("Trigger")))) ++n;
-    return n;
-}
+QList<Row> DesignerTriggersTab::all() const { return objects().all(); }
+
+int DesignerTriggersTab::keptExistingCount() const { return objects().kept(); }
 
 void DesignerTriggersTab::select(int position) {
     const QList<Row> rows = all();
@@ -1008,9 +1004,7 @@ void DesignerTriggersTab::apply() {
             {QStringLiteral("Event"), event},
             {QStringLiteral("Statement"), m_body->toPlainText().trimmed()}};
     if (m_selected) {
-        const QList<Row> rows = all();
-        if (*m_selected < keptExistingCount()) m_ctx.changes->droppedTriggers << rows[*m_selected].text(QStringLiteral("Trigger"));
-        else m_ctx.changes->addedTriggers.removeAt(*m_selected - keptExistingCount());
+        objects().takeOut(*m_selected);
     }
     m_ctx.changes->addedTriggers << row;
     m_selected.reset();
@@ -1021,10 +1015,7 @@ void DesignerTriggersTab::apply() {
 
 void DesignerTriggersTab::remove() {
     if (!m_selected) return;
-    const QList<Row> rows = all();
-    const QString name = rows[*m_selected].text(QStringLiteral("Trigger"));
-    if (*m_selected < keptExistingCount()) m_ctx.changes->droppedTriggers << name;
-    else m_ctx.changes->addedTriggers.removeAt(*m_selected - keptExistingCount());
+    objects().takeOut(*m_selected);
     m_selected.reset();
     m_editing = false;
     m_name->clear();

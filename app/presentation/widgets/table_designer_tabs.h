@@ -40,6 +40,21 @@ QWidget *emptyState(const QString &text, const QString &icon, QWidget *parent);
 QWidget *headerRow(const QStringList &labels, const QList<int> &weights, QWidget *parent);
 } // namespace designer_ui
 
+// One of the designer's object lists (indexes, foreign keys, triggers): the loaded rows, the
+// names of those dropped and the rows added. The tabs show the kept loaded rows, then the
+// added ones.
+struct PendingObjects {
+    const QList<Row> &existing;
+    QStringList &dropped;
+    QList<Row> &added;
+    QString key; // the name key: Key_name, fk_name, Trigger
+    QList<Row> all() const;
+    int kept() const;
+    // Takes the row at a position of all() out: a loaded one is dropped by name, an added
+    // one removed.
+    void takeOut(int position);
+};
+
 // What every tab needs from the designer.
 struct DesignerContext {
     DesignerChanges *changes = nullptr;
@@ -90,6 +105,7 @@ public:
     void openColumnPicker();
 
 private:
+    PendingObjects objects() const;
     DesignerContext m_ctx;
     std::optional<int> m_selected;
     bool m_editing = false;
@@ -128,6 +144,7 @@ Q_SIGNALS:
     void refColumnsLoaded();
 
 private:
+    PendingObjects objects() const;
     DesignerContext m_ctx;
     std::shared_ptr<BaseSession> m_session;
     QString m_database;
@@ -162,6 +179,7 @@ public:
     QString event = QStringLiteral("INSERT");
 
 private:
+    PendingObjects objects() const;
     DesignerContext m_ctx;
     std::optional<int> m_selected;
     bool m_editing = false;

@@ -8,11 +8,13 @@
 #include <QPromise>
 #include <QPushButton>
 #include <QTimeEdit>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <memory>
 
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
+#include "presentation/widgets/busy_spinner.h"
 #include "presentation/widgets/floating_message.h"
 #include "presentation/widgets/route_stack.h"
 
@@ -63,6 +65,77 @@ QPushButton *filledButton(const QString &text, const QColor &background, const Q
                                     "font-weight: 600; } QPushButton:disabled { background: %3; }")
                          .arg(AppTheme::css(background), AppTheme::css(foreground), AppTheme::css(AppTheme::withOpacity(background, 0.4))));
     return b;
+}
+
+QPushButton *outlinedButton(const QString &icon, const QString &text, QWidget *parent) {
+    const auto &c = AppTheme::colors();
+    auto *b = new QPushButton(MaterialIcons::icon(icon, c.primary, 16), text, parent);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: 1px solid %1; border-radius: 8px; padding: 5px 12px; color: %2; }")
+                         .arg(AppTheme::css(AppTheme::withOpacity(c.primary, 0.5)), AppTheme::css(c.primary)));
+    return b;
+}
+
+QLabel *label(const QString &text, const QColor &color, qreal pointSize, int weight, QWidget *parent) {
+    auto *l = new QLabel(text, parent);
+    QFont f = l->font();
+    f.setPointSizeF(pointSize);
+    f.setWeight(QFont::Weight(weight));
+    l->setFont(f);
+    l->setTextFormat(Qt::PlainText);
+    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(AppTheme::css(color)));
+    return l;
+}
+
+QHBoxLayout *appBar(QWidget *bar, int height, const QString &backName, std::function<void()> onBack) {
+    const auto &c = AppTheme::colors();
+    if (bar->objectName().isEmpty()) bar->setObjectName(QStringLiteral("tableToolAppBar"));
+    bar->setAttribute(Qt::WA_StyledBackground);
+    bar->setStyleSheet(QStringLiteral("#%1 { background: %2; border-bottom: 1px solid %3; }")
+                           .arg(bar->objectName(), AppTheme::css(c.topBarBackground.isValid() ? c.topBarBackground : c.surface),
+                                AppTheme::css(c.outlineVariant)));
+    bar->setFixedHeight(height);
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(6, 4, 12, 4);
+    row->setSpacing(4);
+    auto *back = new QToolButton(bar);
+    back->setObjectName(backName);
+    back->setAutoRaise(true);
+    back->setCursor(Qt::PointingHandCursor);
+    back->setIcon(MaterialIcons::icon(QStringLiteral("arrow_back"), c.onSurface, 20));
+    back->setIconSize(QSize(20, 20));
+    QObject::connect(back, &QToolButton::clicked, bar, [onBack] { if (onBack) onBack(); });
+    row->addWidget(back);
+    return row;
+}
+
+QWidget *loadingView(QWidget *parent) {
+    auto *w = new QWidget(parent);
+    auto *l = new QVBoxLayout(w);
+    l->addStretch(1);
+    l->addWidget(new BusySpinner(28, AppTheme::colors().primary, w), 0, Qt::AlignCenter);
+    l->addStretch(1);
+    return w;
+}
+
+QWidget *statusView(QWidget *parent, const QString &icon, const QColor &iconColor, QLabel *text, QWidget *action) {
+    auto *w = new QWidget(parent);
+    auto *l = new QVBoxLayout(w);
+    l->addStretch(1);
+    auto *i = new QLabel(w);
+    i->setPixmap(MaterialIcons::pixmap(icon, iconColor, 42, w->devicePixelRatioF()));
+    l->addWidget(i, 0, Qt::AlignCenter);
+    text->setParent(w);
+    text->setWordWrap(true);
+    text->setAlignment(Qt::AlignCenter);
+    text->setMaximumWidth(560);
+    l->addWidget(text, 0, Qt::AlignCenter);
+    if (action) {
+        action->setParent(w);
+        l->addWidget(action, 0, Qt::AlignCenter);
+    }
+    l->addStretch(1);
+    return w;
 }
 
 QDialog *makeConfirmDialog(QWidget *parent, const ConfirmSpec &spec) {

@@ -15,6 +15,7 @@
 
 #include "core/utils/app_exception.h"
 
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QWidget;
@@ -88,5 +89,14 @@ void pushPage(QWidget *anchor, QWidget *page);
 void showMessage(QWidget *anchor, const QString &text, bool error = false, int durationMs = 2000);
 
 QPushButton *filledButton(const QString &text, const QColor &background, const QColor &foreground, QWidget *parent);
+QPushButton *outlinedButton(const QString &icon, const QString &text, QWidget *parent);
+QLabel *label(const QString &text, const QColor &color, qreal pointSize, int weight, QWidget *parent);
+
+// A page's top bar: background, bottom line, a back arrow (object name `backName`) that runs
+// onBack. Answers the row to which the caller adds its titles and actions.
+QHBoxLayout *appBar(QWidget *bar, int height, const QString &backName, std::function<void()> onBack);
+// Full-body views: a centred spinner; a centred icon over `text` (and `action` under it).
+QWidget *loadingView(QWidget *parent);
+QWidget *statusView(QWidget *parent, const QString &icon, const QColor &iconColor, QLabel *text, QWidget *action = nullptr);
 
 } // namespace table_tools

@@ -22,6 +22,7 @@
 #include "presentation/widgets/insert_row_dialog.h"
 #include "presentation/widgets/table_data_grid.h"
 #include "presentation/widgets/table_data_model.h"
+#include "support/dialogs.h"
 #include "support/sql_engines.h"
 #include "support/test_env.h"
 
@@ -31,27 +32,8 @@ constexpr int kWaitMs = 20000;
 
 template <typename T> bool settle(QFuture<T> f) { return async::waitFor(f, kWaitMs); }
 
-// The visible dialog with the object name, waiting for it to appear.
-QDialog *dialogNamed(const QString &name) {
-    QDialog *found = nullptr;
-    QTest::qWaitFor(
-        [&] {
-            for (QWidget *w : QApplication::allWidgets())
-                if (auto *d = qobject_cast<QDialog *>(w); d && d->objectName() == name && d->isVisible()) found = d;
-            return found != nullptr;
-        },
-        kWaitMs);
-    return found;
-}
-
-bool answer(const QString &dialog, const QString &button) {
-    QDialog *d = dialogNamed(dialog);
-    if (!d) return false;
-    auto *b = d->findChild<QAbstractButton *>(button);
-    if (!b) return false;
-    b->click();
-    return true;
-}
+using testdialogs::answer;
+using testdialogs::dialogNamed;
 
 class TableDataScreenTest : public ::testing::TestWithParam<const char *> {
 protected:

@@ -12,6 +12,7 @@
 #include "presentation/screens/table_schema_screen.h"
 #include "presentation/widgets/floating_message.h"
 #include "presentation/widgets/table_designer_tabs.h"
+#include "support/dialogs.h"
 #include "support/sql_engines.h"
 #include "support/test_env.h"
 
@@ -21,17 +22,8 @@ constexpr int kWaitMs = 20000;
 
 template <typename T> bool settle(QFuture<T> f) { return async::waitFor(f, kWaitMs); }
 
-QDialog *dialogNamed(const QString &name, int timeoutMs = kWaitMs) {
-    QDialog *found = nullptr;
-    QTest::qWaitFor(
-        [&] {
-            for (QWidget *w : QApplication::allWidgets())
-                if (auto *d = qobject_cast<QDialog *>(w); d && d->objectName() == name && d->isVisible()) found = d;
-            return found != nullptr;
-        },
-        timeoutMs);
-    return found;
-}
+using testdialogs::answer;
+using testdialogs::dialogNamed;
 
 class TableDesignerScreenTest : public ::testing::TestWithParam<const char *> {
 protected:
