@@ -1,7 +1,10 @@
 // Find in files over a generated project of 5,000 source-like files (about 200 MB), compared
-// on the same tree and in the same run with `rg -n PATTERN DIR` and `grep -rn PATTERN DIR`.
-// Every program runs a few times on a warm page cache; the median time is printed.
-//   find_in_files_bench [files] [megabytes]
+// on the same tree, pattern and run with `rg -n PATTERN DIR` and `grep -rn PATTERN DIR`.
+// Every iteration runs on a warm page cache; after the benchmarks the medians and the ratios
+// to ripgrep and grep are printed.
+//   find_in_files_bench [--files=N] [--megabytes=M] [--runs=R] [google benchmark flags]
+#include <benchmark/benchmark.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -12,7 +15,10 @@
 #include <QThread>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <map>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "presentation/widgets/global_search_panel.h"
@@ -20,7 +26,6 @@
 namespace {
 
 const char *const kPattern = "PaletteBridgeTimeout";
-constexpr int kRuns = 5;
 
 const std::vector<std::string> kWords = {
     "const",   "auto",    "return",  "if",      "else",    "for",     "while",   "struct",  "class",   "void",
@@ -54,6 +59,10 @@ struct Tree {
     int patternLines = 0;
 };
 
+Tree *g_tree = nullptr;
+// Median milliseconds and hits of each benchmark, filled as they run.
+std::map<std::string, std::pair<double, int>> g_results;
+
 void generate(Tree &tree, int files, qint64 totalBytes) {
     std::mt19937 rng(20240611);
     const qint64 average = totalBytes / files;
@@ -63,15 +72,17 @@ void generate(Tree &tree, int files, qint64 totalBytes) {
         const QString folder = QStringLiteral("%1/pkg%2/mod%3").arg(tree.dir.path()).arg(i % 10).arg((i / 10) % 10);
         QDir().mkpath(folder);
         const qint64 target = size(rng);
-        // About one file in fifty holds the pattern, a few times.
-        const bool hasPattern = rng() % 50 == 0;
+        const bool hasPattern = rng() % 50 == 0;  // about one file in fifty, a few times each
         text.clear();
         while (qint64(text.size()) < target) {
             const bool withPattern = hasPattern && rng() % 200 == 0;
             tree.patternLines += withPattern;
             appendLine(text, rng, withPattern);
         }
-        QFile f(QStringLiteral("%1/file%2%3").arg(folder).arg(i).arg(QString::fromStdString(kExtensions[size_t(i) % kExtensions.size()])));
+        QFile f(QStringLiteral("%1/file%2%3")
+                    .arg(folder)
+                    .arg(i)
+                    .arg(QString::fromStdString(kExtensions[size_t(i) % kExtensions.size()])));
         if (!f.open(QIODevice::WriteOnly)) qFatal("cannot write the tree");
         f.write(text.data(), qint64(text.size()));
         tree.bytes += qint64(text.size());
@@ -81,100 +92,122 @@ void generate(Tree &tree, int files, qint64 totalBytes) {
 
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+    return v.empty() ? 0 : v[v.size() / 2];
 }
 
 // Runs a program with its output read through a pipe (rg treats /dev/null specially) and
-// returns the milliseconds and the number of output lines.
-std::pair<double, int> runTool(const QString &program, const QStringList &args) {
+// returns the number of output lines, or -1 when it cannot start.
+int runTool(const QString &program, const QStringList &args) {
     QProcess p;
-    QElapsedTimer t;
-    t.start();
     p.start(program, args);
-    if (!p.waitForStarted(10000)) return {-1, 0};
+    if (!p.waitForStarted(10000)) return -1;
     QByteArray out;
     while (p.state() != QProcess::NotRunning) {
         p.waitForReadyRead(100);
         out += p.readAllStandardOutput();
     }
     out += p.readAllStandardOutput();
-    const double ms = double(t.nsecsElapsed()) / 1e6;
-    return {ms, int(out.count('\n'))};
+    return int(out.count('\n'));
 }
 
-std::pair<double, int> timeTool(const QString &program, const QStringList &args) {
+template <typename F> void measure(benchmark::State &state, const std::string &name, F run) {
     std::vector<double> times;
-    int lines = 0;
-    runTool(program, args);  // warm-up
-    for (int i = 0; i < kRuns; ++i) {
-        auto [ms, n] = runTool(program, args);
-        if (ms < 0) return {-1, 0};
-        times.push_back(ms);
-        lines = n;
-    }
-    return {median(times), lines};
-}
-
-std::pair<double, int> timeOurs(const GlobalSearchParams &params) {
-    std::vector<double> times;
-    int matches = 0;
-    runGlobalSearch(params);  // warm-up
-    for (int i = 0; i < kRuns; ++i) {
+    int hits = 0;
+    for (auto _ : state) {
         QElapsedTimer t;
         t.start();
-        const GlobalSearchOutcome outcome = runGlobalSearch(params);
+        hits = run();
         times.push_back(double(t.nsecsElapsed()) / 1e6);
-        matches = 0;
-        for (const auto &f : outcome.files) matches += int(f.matches.size());
+        if (hits < 0) {
+            state.SkipWithError("program not available");
+            return;
+        }
     }
-    return {median(times), matches};
+    state.counters["hits"] = hits;
+    g_results[name] = {median(times), hits};
 }
 
-void printRow(const char *name, std::pair<double, int> r, double ours) {
-    if (r.first < 0) {
-        std::printf("%-34s  not available\n", name);
+void BM_Ours(benchmark::State &state, bool caseSensitive) {
+    GlobalSearchParams params;
+    params.rootPath = g_tree->dir.path();
+    params.query = QString::fromLatin1(kPattern);
+    params.caseSensitive = caseSensitive;
+    runGlobalSearch(params);  // warm-up
+    measure(state, caseSensitive ? "ours" : "ours -i", [&] {
+        int matches = 0;
+        for (const auto &f : runGlobalSearch(params).files) matches += int(f.matches.size());
+        return matches;
+    });
+}
+
+void BM_Tool(benchmark::State &state, const char *program, QStringList flags, const std::string &name) {
+    const QString path = QStandardPaths::findExecutable(QString::fromLatin1(program));
+    if (path.isEmpty()) {
+        state.SkipWithError("program not installed");
         return;
     }
-    std::printf("%-34s %9.1f ms  %7d hits   ours/this = %.2f\n", name, r.first, r.second, ours / r.first);
+    const QStringList args = flags << QString::fromLatin1(kPattern) << g_tree->dir.path();
+    runTool(path, args);  // warm-up
+    measure(state, name, [&] { return runTool(path, args); });
+}
+
+void printRatios() {
+    std::printf("\nmedian of the warm runs, literal \"%s\", %d files, %.1f MB, %d threads\n", kPattern, g_tree->files,
+                double(g_tree->bytes) / 1048576.0, QThread::idealThreadCount());
+    auto row = [](const char *label, const std::string &ours, const std::string &other) {
+        const auto a = g_results.find(ours), b = g_results.find(other);
+        if (a == g_results.end() || b == g_results.end() || b->second.first <= 0) {
+            std::printf("  %-34s n/a\n", label);
+            return;
+        }
+        std::printf("  %-34s %8.1f ms vs %8.1f ms  ratio %.2f  (hits %d / %d)\n", label, a->second.first,
+                    b->second.first, a->second.first / b->second.first, a->second.second, b->second.second);
+    };
+    row("ours / rg -n", "ours", "rg -n");
+    row("ours / grep -rn", "ours", "grep -rn");
+    row("ours -i / rg -n -i", "ours -i", "rg -n -i");
+}
+
+int intFlag(int &argc, char **argv, const char *name, int def) {
+    const std::string prefix = std::string("--") + name + "=";
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], prefix.c_str(), prefix.size()) == 0) {
+            const int v = std::atoi(argv[i] + prefix.size());
+            for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
+            --argc;
+            return v;
+        }
+    }
+    return def;
 }
 
 } // namespace
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
-    const int files = argc > 1 ? std::atoi(argv[1]) : 5000;
-    const qint64 megabytes = argc > 2 ? std::atoll(argv[2]) : 200;
-
+    const int files = intFlag(argc, argv, "files", 5000);
+    const int megabytes = intFlag(argc, argv, "megabytes", 200);
     Tree tree;
+    g_tree = &tree;
     QElapsedTimer gen;
     gen.start();
-    generate(tree, files, megabytes * 1024 * 1024);
-    std::printf("tree: %d files, %.1f MB, %d pattern lines, generated in %.1f s, %d threads\n", tree.files,
-                double(tree.bytes) / 1048576.0, tree.patternLines, double(gen.elapsed()) / 1000.0,
-                QThread::idealThreadCount());
+    generate(tree, files, qint64(megabytes) * 1024 * 1024);
+    std::printf("tree: %d files, %.1f MB, %d pattern lines, generated in %.1f s\n", tree.files,
+                double(tree.bytes) / 1048576.0, tree.patternLines, double(gen.elapsed()) / 1000.0);
 
-    GlobalSearchParams params;
-    params.rootPath = tree.dir.path();
-    params.query = QString::fromLatin1(kPattern);
-    params.caseSensitive = true;
-    const auto ours = timeOurs(params);
-    params.caseSensitive = false;
-    const auto oursFolded = timeOurs(params);
-
-    const QString rg = QStandardPaths::findExecutable(QStringLiteral("rg"));
-    const QString grep = QStandardPaths::findExecutable(QStringLiteral("grep"));
-    const auto rgTime = rg.isEmpty() ? std::pair<double, int>{-1, 0}
-                                     : timeTool(rg, {"-n", kPattern, tree.dir.path()});
-    const auto rgFolded = rg.isEmpty() ? std::pair<double, int>{-1, 0}
-                                       : timeTool(rg, {"-n", "-i", kPattern, tree.dir.path()});
-    const auto grepTime = grep.isEmpty() ? std::pair<double, int>{-1, 0}
-                                         : timeTool(grep, {"-rn", kPattern, tree.dir.path()});
-
-    std::printf("\nmedian of %d warm runs, literal \"%s\"\n", kRuns, kPattern);
-    std::printf("%-34s %9.1f ms  %7d hits\n", "ours (match case)", ours.first, ours.second);
-    printRow("rg -n PATTERN DIR", rgTime, ours.first);
-    printRow("grep -rn PATTERN DIR", grepTime, ours.first);
-    std::printf("%-34s %9.1f ms  %7d hits\n", "ours (case folded, panel default)", oursFolded.first, oursFolded.second);
-    printRow("rg -n -i PATTERN DIR", rgFolded, oursFolded.first);
+    const int iterations = intFlag(argc, argv, "runs", 5);
+    auto tune = [iterations](benchmark::internal::Benchmark *b) {
+        b->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(iterations);
+    };
+    tune(benchmark::RegisterBenchmark("find_in_files/ours_match_case", BM_Ours, true));
+    tune(benchmark::RegisterBenchmark("find_in_files/rg_n", BM_Tool, "rg", QStringList{"-n"}, std::string("rg -n")));
+    tune(benchmark::RegisterBenchmark("find_in_files/grep_rn", BM_Tool, "grep", QStringList{"-rn"}, std::string("grep -rn")));
+    tune(benchmark::RegisterBenchmark("find_in_files/ours_case_folded", BM_Ours, false));
+    tune(benchmark::RegisterBenchmark("find_in_files/rg_n_i", BM_Tool, "rg", QStringList{"-n", "-i"},
+                                      std::string("rg -n -i")));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    printRatios();
     return 0;
 }

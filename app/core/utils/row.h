@@ -20,6 +20,9 @@ public:
             if (e.first == column) { e.second = value; return; }
         m_entries.append({column, value});
     }
+    // For result readers that know their column names are distinct: no lookup, no check.
+    void append(const QString &column, const QVariant &value) { m_entries.append({column, value}); }
+    void reserve(int columns) { m_entries.reserve(columns); }
     bool contains(const QString &column) const { return indexOf(column) >= 0; }
     QVariant value(const QString &column) const {
         const int i = indexOf(column);

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
+#include <cstring>
 
 BaseSession::~BaseSession() = default;
 
@@ -98,4 +99,33 @@ QString BaseSession::formatBytes(qint64 bytes) {
     if (bytes < mb) return QString::number(double(bytes) / kb, 'f', 1) + QLatin1String(" KB");
     if (bytes < gb) return QString::number(double(bytes) / mb, 'f', 1) + QLatin1String(" MB");
     return QString::number(double(bytes) / gb, 'f', 2) + QLatin1String(" GB");
+}
+
+int BaseSession::wallClockText(const char *t, int n, QString &out) {
+    auto digits = [&](int from, int count) {
+        if (from + count > n) return false;
+        for (int i = from; i < from + count; ++i)
+            if (t[i] < '0' || t[i] > '9') return false;
+        return true;
+    };
+    if (!(digits(0, 4) && t[4] == '-' && digits(5, 2) && t[7] == '-' && digits(8, 2))) return 0;
+    char buf[26];
+    std::memcpy(buf, t, 10);
+    int read = 10;
+    if (n >= 19 && t[10] == ' ' && digits(11, 2) && t[13] == ':' && digits(14, 2) && t[16] == ':' && digits(17, 2)) {
+        std::memcpy(buf + 10, t + 10, 9);
+        read = 19;
+    } else {
+        std::memcpy(buf + 10, " 00:00:00", 9);
+    }
+    char fraction[6] = {'0', '0', '0', '0', '0', '0'};
+    if (read == 19 && read < n && t[read] == '.' && digits(read + 1, 1)) {
+        int k = 0;
+        for (++read; read < n && k < 6 && t[read] >= '0' && t[read] <= '9'; ++read) fraction[k++] = t[read];
+    }
+    buf[19] = '.';
+    std::memcpy(buf + 20, fraction, 6);
+    const bool micros = fraction[3] != '0' || fraction[4] != '0' || fraction[5] != '0';
+    out = QString::fromLatin1(buf, micros ? 26 : 23);
+    return read;
 }

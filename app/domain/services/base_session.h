@@ -165,6 +165,34 @@ inline constexpr QLatin1String sqliteQueryError{"SQLite query error: "};        
 inline constexpr QLatin1String sqliteCannotDrop{"Gunakan file manager untuk menghapus file database SQLite"};
 } // namespace session_messages
 
+// The column names of one result, for building its rows: a row holds one entry per name,
+// and a later column of the same name replaces the earlier value.
+class ResultColumns {
+public:
+    explicit ResultColumns(QStringList names) : m_names(std::move(names)) {
+        QStringList distinct = m_names;
+        m_distinct = distinct.removeDuplicates() == 0;
+        m_width = int(distinct.size());
+    }
+    int size() const { return int(m_names.size()); }
+    Row newRow() const {
+        Row row;
+        row.reserve(m_width);
+        return row;
+    }
+    void put(Row &row, int column, const QVariant &value) const {
+        if (m_distinct)
+            row.append(m_names[column], value);
+        else
+            row.set(m_names[column], value);
+    }
+
+private:
+    QStringList m_names;
+    bool m_distinct = true;
+    int m_width = 0;
+};
+
 class BaseSession {
 public:
     BaseSession() = default;
@@ -237,6 +265,12 @@ public:
 
     // Size text of a byte count: "512 B", "1.5 KB", "12.0 MB", "1.25 GB".
     static QString formatBytes(qint64 bytes);
+
+    // Reads "YYYY-MM-DD[ HH:MM:SS[.f]]" (one to six fraction digits) at the start of text and
+    // writes the wall-clock form "YYYY-MM-DD HH:MM:SS.mmm" to out, with three more digits of
+    // microseconds when they are not zero (a date alone gets 00:00:00.000). Answers the number
+    // of characters read, 0 when the text does not begin with a date.
+    static int wallClockText(const char *text, int length, QString &out);
 
 protected:
     void setState(SessionState state) { m_state.store(state); }

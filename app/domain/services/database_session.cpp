@@ -54,15 +54,16 @@ QString timeoutMessage(int seconds, const QString &reopenError) {
 QVariant textOrBytes(const QByteArray &raw, bool binaryColumn) {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::ConvertInitialBom);
     const QString text = decoder(raw);
-    if (text.contains(QChar(0)) && !text.startsWith(QLatin1Char('{')) && !text.startsWith(QLatin1Char('[')))
-        return raw;
-    if (binaryColumn && decoder.hasError()) return raw;
+    // raw only borrows the library's buffer: bytes kept in the row are copied.
+    if (raw.contains('\0') && !text.startsWith(QLatin1Char('{')) && !text.startsWith(QLatin1Char('[')))
+        return QByteArray(raw.constData(), raw.size());
+    if (binaryColumn && decoder.hasError()) return QByteArray(raw.constData(), raw.size());
     return text;
 }
 
 QVariant fieldValue(const char *data, unsigned long length, const MYSQL_FIELD &field) {
     if (!data) return QVariant();
-    const QByteArray raw(data, qsizetype(length));
+    const QByteArray raw = QByteArray::fromRawData(data, qsizetype(length));
     switch (field.type) {
     case MYSQL_TYPE_TINY:
     case MYSQL_TYPE_SHORT:
@@ -96,7 +97,7 @@ QVariant fieldValue(const char *data, unsigned long length, const MYSQL_FIELD &f
     case MYSQL_TYPE_MEDIUM_BLOB:
     case MYSQL_TYPE_LONG_BLOB:
     case MYSQL_TYPE_BLOB: return textOrBytes(raw, field.charsetnr == kBinaryCharset);
-    case MYSQL_TYPE_GEOMETRY: return raw; // SRID + WKB
+    case MYSQL_TYPE_GEOMETRY: return QByteArray(data, qsizetype(length)); // SRID + WKB
     default: return QVariant();
     }
 }
@@ -125,16 +126,9 @@ DatabaseSession::~DatabaseSession() {
 }
 
 QString DatabaseSession::dateTimeText(const QByteArray &serverText) {
-    static const QRegularExpression re(
-        QStringLiteral("^(\\d{4}-\\d{2}-\\d{2})(?: (\\d{2}:\\d{2}:\\d{2})(?:\\.(\\d{1,6}))?)?$"));
-    const QString text = QString::fromLatin1(serverText);
-    const auto m = re.match(text);
-    if (!m.hasMatch()) return text;
-    const QString time = m.captured(2).isEmpty() ? QStringLiteral("00:00:00") : m.captured(2);
-    const QString fraction = (m.captured(3) + QStringLiteral("000000")).left(6);
-    QString out = m.captured(1) + QLatin1Char(' ') + time + QLatin1Char('.') + fraction.left(3);
-    if (fraction.mid(3) != QLatin1String("000")) out += fraction.mid(3);
-    return out;
+    QString out;
+    const int read = wallClockText(serverText.constData(), int(serverText.size()), out);
+    return read > 0 && read == serverText.size() ? out : QString::fromLatin1(serverText);
 }
 
 QString DatabaseSession::timeText(const QByteArray &serverText) {
@@ -273,14 +267,16 @@ DatabaseSession::Result DatabaseSession::run(const QString &sql, ValueMode mode)
                 QStringList names;
                 for (unsigned int i = 0; i < n; ++i)
                     names << QString::fromUtf8(fields[i].name, qsizetype(fields[i].name_length));
+                const ResultColumns columns(names);
+                result.rows.reserve(qsizetype(mysql_num_rows(res)));
                 while (MYSQL_ROW values = mysql_fetch_row(res)) {
                     const unsigned long *lengths = mysql_fetch_lengths(res);
-                    Row row;
+                    Row row = columns.newRow();
                     for (unsigned int i = 0; i < n; ++i) {
                         QVariant v = fieldValue(values[i], lengths[i], fields[i]);
                         if (mode == ValueMode::catalogue && v.typeId() == QMetaType::QByteArray)
                             v = QString::fromUtf8(v.toByteArray());
-                        row.set(names[i], v);
+                        columns.put(row, int(i), v);
                     }
                     result.rows.append(std::move(row));
                 }

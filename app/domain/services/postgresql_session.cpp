@@ -295,15 +295,16 @@ private:
             names << QString::fromUtf8(PQfname(r, i));
             types.push_back(PQftype(r, i));
         }
+        const ResultColumns columnNames(names);
         Rows rows;
         rows.reserve(count);
         for (int n = 0; n < count; ++n) {
-            Row row;
+            Row row = columnNames.newRow();
             for (int i = 0; i < columns; ++i) {
                 if (PQgetisnull(r, n, i))
-                    row.set(names[i], QVariant());
+                    columnNames.put(row, i, QVariant());
                 else
-                    row.set(names[i], valueOf(PQgetvalue(r, n, i), PQgetlength(r, n, i), types[size_t(i)]));
+                    columnNames.put(row, i, valueOf(PQgetvalue(r, n, i), PQgetlength(r, n, i), types[size_t(i)]));
             }
             rows.append(std::move(row));
         }
@@ -338,32 +339,24 @@ std::pair<QString, QString> PostgreSQLSession::parsePgTable(const QString &name)
 }
 
 QString PostgreSQLSession::dateTimeText(const QByteArray &serverText, bool withZone) {
-    static const QRegularExpression re(QStringLiteral(
-        "^(\\d{4}-\\d{2}-\\d{2})(?: (\\d{2}:\\d{2}:\\d{2})(?:\\.(\\d{1,6}))?)?(?:([+-])(\\d{2})(?::(\\d{2}))?(?::(\\d{2}))?)?$"));
-    const QString text = QString::fromLatin1(serverText);
-    const auto m = re.match(text);
-    if (!m.hasMatch()) return text; // infinity, BC dates, other date styles
-    QString date = m.captured(1);
-    QString time = m.captured(2).isEmpty() ? QStringLiteral("00:00:00") : m.captured(2);
-    const QString fraction = (m.captured(3) + QStringLiteral("000000")).left(6);
-    if (withZone && m.hasCaptured(4)) {
-        const int offset = (m.captured(5).toInt() * 3600 + m.captured(6).toInt() * 60 + m.captured(7).toInt()) *
-                           (m.captured(4) == QLatin1String("-") ? -1 : 1);
-        if (offset != 0) {
-            const QDateTime local(QDate::fromString(date, Qt::ISODate), QTime::fromString(time, Qt::ISODate),
-                                  QTimeZone(offset));
-            if (!local.isValid()) return text;
-            const QDateTime utc = local.toUTC();
-            if (utc.date().year() < 1 || utc.date().year() > 9999) return text;
-            date = utc.date().toString(QStringLiteral("yyyy-MM-dd"));
-            time = utc.time().toString(QStringLiteral("HH:mm:ss"));
-        }
-    } else if (!withZone && m.hasCaptured(4)) {
-        return text;
-    }
-    QString out = date + QLatin1Char(' ') + time + QLatin1Char('.') + fraction.left(3);
-    if (fraction.mid(3) != QLatin1String("000")) out += fraction.mid(3);
-    return out + QLatin1Char('Z');
+    QString out;
+    const int n = int(serverText.size());
+    const int read = wallClockText(serverText.constData(), n, out);
+    if (read == 0) return QString::fromLatin1(serverText); // infinity, other date styles
+    if (read == n) return out + QLatin1Char('Z');
+    if (!withZone) return QString::fromLatin1(serverText); // BC dates
+    // The zone of a timestamptz: +HH, +HH:MM or +HH:MM:SS; the instant is delivered in UTC.
+    static const QRegularExpression zone(QStringLiteral("^([+-])(\\d{2})(?::(\\d{2}))?(?::(\\d{2}))?$"));
+    const auto m = zone.match(QString::fromLatin1(serverText.mid(read)));
+    if (!m.hasMatch()) return QString::fromLatin1(serverText);
+    const int offset = (m.captured(2).toInt() * 3600 + m.captured(3).toInt() * 60 + m.captured(4).toInt()) *
+                       (m.captured(1) == QLatin1String("-") ? -1 : 1);
+    if (offset == 0) return out + QLatin1Char('Z');
+    const QDateTime local(QDate::fromString(out.left(10), Qt::ISODate), QTime::fromString(out.mid(11, 8), Qt::ISODate),
+                          QTimeZone(offset));
+    const QDateTime utc = local.toUTC();
+    if (!local.isValid() || utc.date().year() < 1 || utc.date().year() > 9999) return QString::fromLatin1(serverText);
+    return utc.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + out.mid(19) + QLatin1Char('Z');
 }
 
 QString PostgreSQLSession::indexColumns(const QString &definition) {

@@ -66,12 +66,16 @@ SQLiteSession::~SQLiteSession() {
 
 QString SQLiteSession::realText(double value) {
     char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, value);
-    QString s = QString::fromLatin1(buf, int(res.ptr - buf));
-    if (!s.contains(QLatin1Char('.')) && !s.contains(QLatin1Char('e')) && !s.contains(QLatin1String("inf")) &&
-        !s.contains(QLatin1String("nan")))
-        s += QLatin1String(".0");
-    return s;
+    const auto res = std::to_chars(buf, buf + sizeof buf - 2, value);
+    char *end = res.ptr;
+    bool plain = true; // digits and a sign only: an integral value
+    for (const char *c = buf; c != end; ++c)
+        if (*c == '.' || *c == 'e' || *c == 'n' || *c == 'i') plain = false; // fraction, exponent, nan, inf
+    if (plain) {
+        *end++ = '.';
+        *end++ = '0';
+    }
+    return QString::fromLatin1(buf, int(end - buf));
 }
 
 QFuture<void> SQLiteSession::connect(const ConnectionProfile &profile) {
@@ -80,8 +84,9 @@ QFuture<void> SQLiteSession::connect(const ConnectionProfile &profile) {
         m_path = path;
         if (!QFileInfo(path).isFile()) throw AppException(QString(session_messages::sqliteFileNotFound) + path);
         sqlite3 *db = nullptr;
+        // The handle is used by the worker thread only, so the library's own lock is not needed.
         const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
-                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
         if (rc != SQLITE_OK) {
             const QString why = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
             sqlite3_close_v2(db);
@@ -109,15 +114,15 @@ Rows SQLiteSession::query(const QString &sql, const QList<QVariant> &params) {
     for (int i = 0; i < params.size(); ++i) bind(m_db, s.stmt, i + 1, params[i]);
     Rows rows;
     if (!s.stmt) return rows; // empty statement
-    const int columns = sqlite3_column_count(s.stmt);
     QStringList names;
-    for (int i = 0; i < columns; ++i) names << QString::fromUtf8(sqlite3_column_name(s.stmt, i));
+    for (int i = 0; i < sqlite3_column_count(s.stmt); ++i) names << QString::fromUtf8(sqlite3_column_name(s.stmt, i));
+    const ResultColumns columns(names);
     for (;;) {
         const int rc = sqlite3_step(s.stmt);
         if (rc == SQLITE_DONE) break;
         if (rc != SQLITE_ROW) fail(m_db);
-        Row row;
-        for (int i = 0; i < columns; ++i) row.set(names[i], columnValue(s.stmt, i));
+        Row row = columns.newRow();
+        for (int i = 0; i < columns.size(); ++i) columns.put(row, i, columnValue(s.stmt, i));
         rows.append(std::move(row));
     }
     return rows;
@@ -147,6 +152,18 @@ qint64 SQLiteSession::changeRow(const QString &sql, const QList<QVariant> &param
         if (rc != SQLITE_DONE) fail(m_db);
     }
     return wantRowId ? sqlite3_last_insert_rowid(m_db) : sqlite3_changes64(m_db);
+}
+
+// One statement that yields rows although it does not begin with SELECT (WITH ..., VALUES,
+// EXPLAIN): its rows are the answer, not a count of changes.
+bool SQLiteSession::returnsRows(const QString &sql) {
+    Statement s;
+    const QByteArray text = sql.toUtf8();
+    const char *tail = nullptr;
+    if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &s.stmt, &tail) != SQLITE_OK || !s.stmt)
+        return false;
+    const QByteArray rest = QByteArray(tail).trimmed();
+    return sqlite3_column_count(s.stmt) > 0 && (rest.isEmpty() || rest == ";");
 }
 
 QFuture<QStringList> SQLiteSession::getDatabases() {
@@ -285,7 +302,9 @@ QFuture<Rows> SQLiteSession::queryData(const QString &sql) {
         if (!m_db) return Rows{};
         const QString head = sql.trimmed().toUpper();
         try {
-            if (head.startsWith(QLatin1String("SELECT")) || head.startsWith(QLatin1String("PRAGMA"))) return query(sql);
+            if (head.startsWith(QLatin1String("SELECT")) || head.startsWith(QLatin1String("PRAGMA")) ||
+                returnsRows(sql))
+                return query(sql);
             const qint64 changed = execute(sql);
             return Rows{Row{{QStringLiteral("affected_rows"), QString::number(changed)}}};
         } catch (const AppException &e) {

@@ -47,6 +47,7 @@ private:
     // Runs a statement with parameters; answers the changed-row count.
     qint64 execute(const QString &sql, const QList<QVariant> &params = {});
     qint64 changeRow(const QString &sql, const QList<QVariant> &params, bool wantRowId);
+    bool returnsRows(const QString &sql);
 
     sqlite3 *m_db = nullptr; // touched only on the worker thread (and in the destructor)
     QString m_path;

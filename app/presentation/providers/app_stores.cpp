@@ -1,6 +1,7 @@
 #include "presentation/providers/app_stores.h"
 
 #include "core/utils/store_registry.h"
+#include "presentation/providers/ai_assistant_provider.h"
 #include "presentation/providers/bottom_nav_provider.h"
 #include "presentation/providers/bookmark_provider.h"
 #include "presentation/providers/connection_provider.h"

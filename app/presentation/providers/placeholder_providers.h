@@ -10,8 +10,6 @@
 
 #include "core/utils/async.h"
 #include "core/utils/store.h"
-// Built since; still reachable through this header for screens that found it here.
-#include "presentation/providers/ssh_profile_provider.h"
 
 #define WF_PLACEHOLDER_STORE(Name, loadName)                                                             \
     class Name : public Store {                                                                          \
@@ -81,8 +79,6 @@ private:
 };
 // Placeholder: saved remote commands.
 WF_PLACEHOLDER_STORE(QuickCommandProvider, init)
-// Placeholder: AI provider settings and chats.
-WF_PLACEHOLDER_STORE(AiAssistantProvider, init)
 // Placeholder: VNC profiles and sessions.
 WF_PLACEHOLDER_STORE(RemoteDesktopProvider, init)
 // Placeholder: remote AI coding sessions.

@@ -13,7 +13,6 @@
 #include <QVariantAnimation>
 
 #include "core/theme/material_icons.h"
-#include "core/utils/continue_on.h"
 
 namespace {
 
@@ -330,11 +329,9 @@ PathSettingsDialog::PathSettingsDialog(const AppTheme::ColorScheme &colors, Back
     connect(m_save, &QPushButton::clicked, this, &PathSettingsDialog::save);
 
     // Both lines appear together once both detections are done.
-    // The dialog may close before detection (on a worker) is done.
-    async::continueOn(this, m_settings.detectMysqlDump(), [this](QFuture<QString> mysqlDump) {
-        async::continueOn(this, m_settings.detectPgDump(), [this, mysqlDump](QFuture<QString> pgDump) {
-            showDetection(mysqlDump.result(), pgDump.result());
-        });
+    // A dialog closed before detection (on a worker) is done drops the continuation.
+    m_settings.detectMysqlDump().then(this, [this](const QString &mysqlDump) {
+        m_settings.detectPgDump().then(this, [this, mysqlDump](const QString &pgDump) { showDetection(mysqlDump, pgDump); });
     });
 }
 

@@ -146,6 +146,8 @@ public:
     QWidget *card() const { return m_card; }
     QWidget *skipButton() const;
     qreal pulse() const;
+    // No fade, scroll or ending under way: a tap on the card's button takes effect.
+    bool isIdle() const { return !m_busy && !m_ending; }
 
     void next();
     void skip();

@@ -1,6 +1,5 @@
 #include "presentation/widgets/donate_button.h"
 
-#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -14,6 +13,7 @@
 #include "core/utils/app_exception.h"
 #include "core/utils/store_registry.h"
 #include "platform/preferences.h"
+#include "platform/url_launcher.h"
 #include "presentation/providers/locale_provider.h"
 #include "presentation/widgets/floating_message.h"
 
@@ -22,11 +22,6 @@ namespace {
 const QString kDefaultPage = QStringLiteral("https://saweria.co/korvatin");
 const QColor kOrange(0xFF9D2A);
 const QColor kPink(0xFF5C7C);
-
-DonateButton::UrlOpener &opener() {
-    static DonateButton::UrlOpener o = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
-    return o;
-}
 
 QString languageCode() {
     StoreRegistry *registry = StoreRegistry::current();
@@ -38,8 +33,8 @@ QString languageCode() {
     }
 }
 
-// The card's texts, kept here as well so that the card reads right while the string table
-// lacks them.
+// The card's texts: the string table's when it has them, else these (the table's fixed key
+// list does not hold the donate keys).
 QString text(const QString &key) {
     static const QHash<QString, QPair<QString, QString>> own = {
         {QStringLiteral("donate_title"), {QStringLiteral("Dukung Pengembangan"), QStringLiteral("Support Development")}},
@@ -70,10 +65,6 @@ QLabel *whiteText(const QString &t, qreal px, int weight, qreal opacity, QWidget
 QString DonateButton::pageAddress() {
     const QString saved = Preferences::instance().getString(QStringLiteral("donate_url")).value_or(QString()).trimmed();
     return saved.isEmpty() ? kDefaultPage : saved;
-}
-
-void DonateButton::setUrlOpener(UrlOpener o) {
-    opener() = o ? std::move(o) : [](const QUrl &url) { return QDesktopServices::openUrl(url); };
 }
 
 DonateButton::DonateButton(bool compact, QWidget *parent) : QWidget(parent), m_compact(compact) {
@@ -142,7 +133,7 @@ void DonateButton::mouseReleaseEvent(QMouseEvent *event) {
 void DonateButton::open() {
     const QString address = pageAddress();
     try {
-        if (!opener()(QUrl(address))) FloatingMessage::show(this, QStringLiteral("Tidak bisa membuka ") + address);
+        if (!UrlLauncher::open(QUrl(address))) FloatingMessage::show(this, QStringLiteral("Tidak bisa membuka ") + address);
     } catch (const AppException &e) {
         FloatingMessage::show(this, QStringLiteral("Gagal membuka donasi: ") + displayMessage(e));
     } catch (const std::exception &e) {

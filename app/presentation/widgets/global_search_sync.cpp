@@ -325,6 +325,7 @@ struct Reader {
         FileState st;
         size_t carry = 0;
         bool ok = true;
+        bool atStart = true;
         for (;;) {
             if (cancelled()) {
                 ok = false;
@@ -339,7 +340,13 @@ struct Reader {
                 break;
             }
             const bool eof = n == 0;
-            const size_t len = carry + size_t(n);
+            size_t len = carry + size_t(n);
+            if (atStart && len >= 3 && std::memcmp(buffer.data(), "\xEF\xBB\xBF", 3) == 0) {
+                // A byte-order mark is not text: columns count from after it, as the editor does.
+                std::memmove(buffer.data(), buffer.data() + 3, len - 3);
+                len -= 3;
+            }
+            if (len >= 3 || eof) atStart = false;
             size_t cut = len;
             if (!eof) {
                 // Hold back the last, unfinished line, and a final "\r" whose "\n" may follow.

@@ -197,18 +197,9 @@ void TopbarPomodoro::updateLook() {
 
 void TopbarPomodoro::openPopup() {
     if (m_frame) m_frame->close();
-    m_frame = new TopbarPopupFrame(this);
-    m_frame->setObjectName(QStringLiteral("pomodoroPopupFrame"));
-    auto *layout = new QVBoxLayout(m_frame);
-    layout->setContentsMargins(0, 0, 0, 0);
-    QPointer<TopbarPopupFrame> frame = m_frame;
-    m_popup = new PomodoroPopup(
-        m_provider,
-        [this, frame] {
-            if (frame) frame->close();
-            if (m_onOpenFullView) m_onOpenFullView();
-        },
-        m_frame);
-    layout->addWidget(m_popup);
-    m_frame->showUnderAnchor();
+    m_frame = TopbarPopupFrame::open(this, 280, QStringLiteral("pomodoroPopupFrame"), m_onOpenFullView,
+                                     [this](std::function<void()> leave, QWidget *frame) -> QWidget * {
+                                         m_popup = new PomodoroPopup(m_provider, std::move(leave), frame);
+                                         return m_popup;
+                                     });
 }

@@ -6,7 +6,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QScreen>
+#include <QVBoxLayout>
 
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
@@ -70,10 +72,11 @@ void TopbarCapsule::mouseReleaseEvent(QMouseEvent *e) {
     if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) Q_EMIT clicked();
 }
 
-TopbarPopupFrame::TopbarPopupFrame(QWidget *anchor) : QFrame(anchor, Qt::Popup | Qt::FramelessWindowHint), m_anchor(anchor) {
+TopbarPopupFrame::TopbarPopupFrame(QWidget *anchor, int width)
+    : QFrame(anchor, Qt::Popup | Qt::FramelessWindowHint), m_anchor(anchor) {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_DeleteOnClose);
-    setFixedWidth(280);
+    setFixedWidth(width);
 }
 
 void TopbarPopupFrame::showUnderAnchor() {
@@ -86,6 +89,23 @@ void TopbarPopupFrame::showUnderAnchor() {
     }
     move(at);
     show();
+}
+
+TopbarPopupFrame *TopbarPopupFrame::open(QWidget *anchor, int width, const QString &objectName,
+                                         std::function<void()> onFullView, const Builder &build) {
+    auto *frame = new TopbarPopupFrame(anchor, width);
+    frame->setObjectName(objectName);
+    auto *layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(0, 0, 0, 0);
+    QPointer<TopbarPopupFrame> guard = frame;
+    layout->addWidget(build(
+        [guard, onFullView = std::move(onFullView)] {
+            if (guard) guard->close();
+            if (onFullView) onFullView();
+        },
+        frame));
+    frame->showUnderAnchor();
+    return frame;
 }
 
 void TopbarPopupFrame::paintEvent(QPaintEvent *) {

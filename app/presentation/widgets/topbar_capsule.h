@@ -5,6 +5,7 @@
 #include <QFrame>
 #include <QString>
 #include <QWidget>
+#include <functional>
 
 class QLabel;
 
@@ -38,13 +39,19 @@ private:
     Look m_look;
 };
 
-// The 280-wide pop-up: a top-level popup placed 6 pixels under the anchor's bottom-left
-// corner, kept on the anchor's screen. Closes on a click outside.
+// A capsule's pop-up (280 or 320 wide): a top-level popup placed 6 pixels under the anchor's
+// bottom-left corner, kept on the anchor's screen. Closes on a click outside or Escape.
 class TopbarPopupFrame : public QFrame {
     Q_OBJECT
 public:
-    explicit TopbarPopupFrame(QWidget *anchor);
+    explicit TopbarPopupFrame(QWidget *anchor, int width = 280);
     void showUnderAnchor();
+
+    // Shows a new frame under `anchor` holding what `build` makes (parented to the frame). The
+    // action handed to `build` closes the frame, then runs `onFullView`.
+    using Builder = std::function<QWidget *(std::function<void()> closeThenFullView, QWidget *frame)>;
+    static TopbarPopupFrame *open(QWidget *anchor, int width, const QString &objectName,
+                                  std::function<void()> onFullView, const Builder &build);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -26,6 +26,9 @@ protected:
             CREATE VIEW v_child AS SELECT id FROM child;
             CREATE TRIGGER t_child AFTER INSERT ON child BEGIN SELECT 1; END;
             CREATE TABLE "odd ""name""" (x TEXT);
+            CREATE TABLE seq_t (id INTEGER PRIMARY KEY AUTOINCREMENT, v TEXT);
+            INSERT INTO seq_t (v) VALUES ('a');
+            CREATE TABLE SQLITEish (v TEXT);
             INSERT INTO child (id, note, data, ratio) VALUES (1, 'a', X'010203', 2.0), (2, NULL, NULL, 0.1), (3, 'c', NULL, 1e300);
         )";
         ASSERT_EQ(sqlite3_exec(db, schema, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
@@ -46,7 +49,8 @@ TEST_F(SQLiteSessionTest, ListsTheFileItsTablesAndObjects) {
         EXPECT_EQ(r.text("rows"), "-");
         EXPECT_FALSE(r.contains("size"));
     }
-    EXPECT_EQ(names, (QStringList{"child", "odd \"name\"", "parent"}));
+    // sqlite_sequence and every other name starting with sqlite (any case) stay out.
+    EXPECT_EQ(names, (QStringList{"child", "odd \"name\"", "parent", "seq_t"}));
     EXPECT_EQ(async::take(session->getViews("")).first().text("name"), "v_child");
     const Rows triggers = async::take(session->getTriggers("", "child"));
     ASSERT_EQ(triggers.size(), 1);
@@ -91,6 +95,16 @@ TEST_F(SQLiteSessionTest, DeliversValuesAsTextAndRunsStatements) {
     EXPECT_TRUE(rows[1].isNull("note"));
     EXPECT_EQ(async::take(session->queryData("  select 1 as one")).first().text("one"), "1");
     EXPECT_EQ(async::take(session->queryData("DELETE FROM child")).first().text("affected_rows"), "3");
+    // Statements that yield rows without beginning with SELECT answer their rows.
+    EXPECT_EQ(async::take(session->queryData("WITH t(n) AS (VALUES (1), (2)) SELECT n FROM t")).size(), 2);
+    EXPECT_EQ(async::take(session->queryData("VALUES (7)")).first().text("column1"), "7");
+    EXPECT_EQ(async::take(session->queryData("UPDATE seq_t SET v = 'b'")).first().text("affected_rows"), "1");
+    EXPECT_EQ(async::take(session->queryData("INSERT INTO seq_t (v) VALUES ('c'); INSERT INTO seq_t (v) VALUES ('d')"))
+                  .first()
+                  .text("affected_rows"),
+              "1")
+        << "a script runs whole; the count is the last statement's";
+    EXPECT_EQ(async::take(session->queryData("SELECT count(*) AS n FROM seq_t")).first().text("n"), "3");
     try {
         async::take(session->queryData("SELECT * FROM nowhere"));
         FAIL() << "expected a failure";
@@ -132,6 +146,21 @@ TEST_F(SQLiteSessionTest, CreatesSiblingFilesAndRefusesToDrop) {
     auto err = async::errorOf(session->dropDatabase("app"));
     ASSERT_TRUE(err);
     EXPECT_EQ(displayMessage(err), "Gunakan file manager untuk menghapus file database SQLite");
+}
+
+TEST(SQLiteSession, WithoutAFolderInThePathNewFilesGoToTheWorkingFolder) {
+    QTemporaryDir dir;
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    QFile(dir.filePath("app.db")).open(QIODevice::WriteOnly);
+    auto session = SessionFactory::create("SQLite");
+    EXPECT_EQ(async::take(session->getDatabases()), QStringList{""}) << "before connect the path is empty";
+    async::take(session->connect(profileFor("app.db")));
+    EXPECT_EQ(async::take(session->getDatabases()), QStringList{"app.db"});
+    async::take(session->createDatabase("test"));
+    EXPECT_TRUE(QFile::exists(dir.filePath("test.sqlite")));
+    async::take(session->dispose());
+    QDir::setCurrent(previous);
 }
 
 TEST(SQLiteSession, AMissingFileFailsAndIsNotCreated) {

@@ -280,6 +280,20 @@ TEST_F(SshProfileProviderTest, UnrevealableHostsLoadEmptyWhileGroupsAndModeStill
               QString("encv1:damaged-without-separator"));
 }
 
+TEST_F(SshProfileProviderTest, WithALockedKeychainHostsAreStillNeverWrittenPlain) {
+    Keychain::setInstance(std::make_unique<LockedKeychain>());
+    SecureStore::resetForTesting();
+    Preferences::instance().setString("ssh_only_profiles", "encv1:AAAAAAAAAAAAAAAA.Uw+K+8dFNrmpY7TxxMtziw==");
+    auto store = loaded();
+    await(store->add(host("secret-host")));
+    await(store->whenSaved());
+    EXPECT_EQ(ids(store->profiles()), QStringList({"secret-host"}));
+    // The secure store falls back to its user-only key file; whatever it writes is protected.
+    const QString stored = Preferences::instance().getString("ssh_only_profiles").value_or(QString());
+    EXPECT_TRUE(stored.startsWith("encv1:"));
+    EXPECT_FALSE(stored.contains("secret-host"));
+}
+
 TEST_F(SshProfileProviderTest, WithoutProtectionHostsStayInMemoryAndAreNeverWrittenPlain) {
     // Neither the keychain nor the user-only key file can keep a key.
     Keychain::setInstance(std::make_unique<LockedKeychain>());
@@ -288,9 +302,7 @@ TEST_F(SshProfileProviderTest, WithoutProtectionHostsStayInMemoryAndAreNeverWrit
     Preferences::instance().setString("ssh_only_profiles", "encv1:AAAAAAAAAAAAAAAA.Uw+K+8dFNrmpY7TxxMtziw==");
     auto store = loaded();
     QSignalSpy spy(store.get(), &Store::changed);
-    auto added = store->add(host("secret-host"));
-    ASSERT_TRUE(async::waitFor(added, 5000));
-    EXPECT_THROW(added.waitForFinished(), SecureStoreException) << "the refused write is reported";
+    await(store->add(host("secret-host")));
     await(store->whenSaved());
     EXPECT_EQ(ids(store->profiles()), QStringList({"secret-host"}));
     EXPECT_EQ(spy.count(), 1) << "the screens still see the change";

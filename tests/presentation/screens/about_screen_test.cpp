@@ -9,6 +9,7 @@
 #include "core/l10n/app_strings.h"
 #include "core/utils/app_exception.h"
 #include "platform/preferences.h"
+#include "platform/url_launcher.h"
 #include "presentation/screens/about_screen.h"
 #include "presentation/widgets/donate_button.h"
 #include "presentation/widgets/floating_message.h"
@@ -55,7 +56,7 @@ TEST_F(AboutScreenTest, CopyAndBack) {
 class DonateButtonTest : public testenv::PreferencesTest {
 protected:
     void TearDown() override {
-        DonateButton::setUrlOpener({});
+        UrlLauncher::setOpenerForTesting({});
         PreferencesTest::TearDown();
     }
     QWidget window;
@@ -66,7 +67,7 @@ TEST_F(DonateButtonTest, OpensTheSettingAndReportsFailures) {
     window.show();
     EXPECT_EQ(pill->findChild<QLabel *>("donateText")->text(), "Donate");
     QList<QUrl> opened;
-    DonateButton::setUrlOpener([&](const QUrl &u) {
+    UrlLauncher::setOpenerForTesting([&](const QUrl &u) {
         opened << u;
         return true;
     });
@@ -75,11 +76,11 @@ TEST_F(DonateButtonTest, OpensTheSettingAndReportsFailures) {
     EXPECT_TRUE(FloatingMessage::current(pill).isEmpty());
 
     Preferences::instance().setString("donate_url", "https://example.com/support");
-    DonateButton::setUrlOpener([](const QUrl &) { return false; });
+    UrlLauncher::setOpenerForTesting([](const QUrl &) { return false; });
     pill->open();
     EXPECT_EQ(FloatingMessage::current(pill), "Tidak bisa membuka https://example.com/support");
 
-    DonateButton::setUrlOpener([](const QUrl &) -> bool { throw AppException("no browser"); });
+    UrlLauncher::setOpenerForTesting([](const QUrl &) -> bool { throw AppException("no browser"); });
     pill->open();
     EXPECT_EQ(FloatingMessage::current(pill), "Gagal membuka donasi: no browser");
 }

@@ -95,7 +95,7 @@ TEST_F(HomeScreenTest, ProfileLoaderFindsTheSavedProfile) {
     auto *loader = qobject_cast<ProfileLoaderScreen *>(home->layoutWidget());
     ASSERT_NE(loader, nullptr);
     EXPECT_EQ(loader->state(), ProfileLoaderScreen::State::found);
-    EXPECT_EQ(loader->content()->objectName(), "dbSessionScreen");
+    EXPECT_EQ(loader->content()->objectName(), "databaseExplorerScreen");
     EXPECT_EQ(loader->content()->property("profileId").toString(), "p1");
     home.reset();
 
@@ -216,6 +216,36 @@ TEST_F(HomeScreenTest, SettingsSheetFollowsThemeAndLanguage) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(home->findChild<QWidget *>("settingsSheet"), nullptr);
     EXPECT_TRUE(home->rootStack()->canPop());
+}
+
+} // namespace
+
+#include "core/theme/app_theme.h"
+#include "presentation/screens/shell/home_tools_grid.h"
+#include "presentation/screens/shell/narrow_home.h"
+
+namespace {
+
+TEST_F(HomeScreenTest, ThemeSwitchRebuildsTheLayoutsInPlace) {
+    // A theme switch reaches every widget while the toolkit walks the widget tree; the
+    // layouts rebuild afterwards, never inside that walk (which used to delete cards under it).
+    for (int width : {1100, 420}) {
+        start(std::nullopt, false, std::nullopt, width);
+        if (home->desktop()) home->desktop()->navigate(3);
+        for (bool dark : {true, false}) {
+            AppTheme::apply(dark);
+            stores<ThemeProvider>().setDark(dark);
+            QTest::qWait(50);
+        }
+        if (home->desktop()) {
+            EXPECT_NE(home->findChild<QWidget *>("sidebarHeader"), nullptr);
+            home->desktop()->navigate(0);
+        }
+        auto *grid = home->findChild<HomeToolsGrid *>();
+        ASSERT_NE(grid, nullptr);
+        EXPECT_FALSE(grid->cards().isEmpty());
+        home.reset();
+    }
 }
 
 } // namespace

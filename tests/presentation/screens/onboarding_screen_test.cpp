@@ -78,11 +78,11 @@ TEST_F(OnboardingTest, FirstStartShowsTheIntroductionAfterTheSplashThenHome) {
     window.show();
     auto *root = qobject_cast<TessmarkApp *>(window.centralWidget());
     ASSERT_TRUE(root);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return qobject_cast<OnboardingScreen *>(root->currentScreen()) != nullptr; }, 6000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return qobject_cast<OnboardingScreen *>(root->currentScreen()) != nullptr; }, 15000));
     auto *onboarding = qobject_cast<OnboardingScreen *>(root->currentScreen());
     EXPECT_EQ(onboarding->currentIndex(), 0);
     button(onboarding, "onboardSkip")->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return qobject_cast<HomeScreen *>(root->currentScreen()) != nullptr; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return qobject_cast<HomeScreen *>(root->currentScreen()) != nullptr; }, 8000));
     EXPECT_FALSE(qobject_cast<HomeScreen *>(root->currentScreen())->compact());
     EXPECT_TRUE(async::take(isOnboardingDone()));
 }

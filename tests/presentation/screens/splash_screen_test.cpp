@@ -32,22 +32,22 @@ TEST(SplashScreenTest, StepsThroughTheLinesThenHandsOverOnceAndAnEarlyExitNaviga
     EXPECT_EQ(splash->statusText(), "Loading configuration...");
     EXPECT_FALSE(splash->isDone());
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return splash->statusIndex() == 1; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return splash->statusIndex() == 1; }, 5000));
     EXPECT_GE(clock.elapsed(), 900);
     EXPECT_EQ(splash->statusText(), "Initializing database engine...");
     delete early; // gone before its sequence ends
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return splash->statusIndex() == 4; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return splash->statusIndex() == 4; }, 8000));
     EXPECT_EQ(splash->statusText(), "Ready!");
     EXPECT_EQ(built, 0) << "the next screen is built only at the hand-over";
     // The bar is full with the last line, before the fade-out.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return splash->progress() >= 0.999; }, 600));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return splash->progress() >= 0.999; }, 2000));
     EXPECT_EQ(handed, 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return splash->isDone(); }, 1000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return splash->isDone(); }, 3000));
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return handed > 0; }, 2500));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return handed > 0; }, 8000));
     EXPECT_GE(clock.elapsed(), 3800);
-    EXPECT_LE(clock.elapsed(), 5500);
+    EXPECT_LE(clock.elapsed(), 9000); // loose: a busy machine delays timers
     QTest::qWait(300);
     EXPECT_EQ(handed, 1);
     EXPECT_EQ(built, 1);

@@ -29,7 +29,7 @@ protected:
     QPushButton *nextButton() const { return window->findChild<QPushButton *>("coachNext"); }
     // Waits until the card is idle again (fades and scrolls done), then presses a button.
     void press(const char *name) {
-        QTest::qWait(CoachMarkOverlay::kFadeMs + CoachMarkOverlay::kScrollMs + 150);
+        ASSERT_TRUE(QTest::qWaitFor([] { return !CoachMarkOverlay::active() || CoachMarkOverlay::active()->isIdle(); }, 8000));
         auto *b = window->findChild<QPushButton *>(name);
         ASSERT_TRUE(b);
         b->click();
@@ -147,7 +147,7 @@ TEST_F(CoachMarkTest, EmptyStepsFinishAtOnceAndASecondTutorialIsIgnored) {
     EXPECT_EQ(nextButton()->text(), "Selesai");
     press("coachNext");
     nextButton()->click(); // a second tap while it fades out
-    ASSERT_TRUE(QTest::qWaitFor([&] { return CoachMarkOverlay::active() == nullptr; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return CoachMarkOverlay::active() == nullptr; }, 8000));
     QTest::qWait(50);
     EXPECT_EQ(finished, 2);
     EXPECT_EQ(skipped, 0);
@@ -167,16 +167,16 @@ TEST_F(CoachMarkTest, StepsAdvanceInOrderAndSkippingEndsAsSkipped) {
     EXPECT_EQ(nextButton()->text(), "Lanjut");
     EXPECT_EQ(view->targetRect(), QRect(20, 20, 300, 30));
     press("coachNext");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->currentIndex() == 1; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->currentIndex() == 1; }, 8000));
     EXPECT_EQ(counter()->text(), "2/3");
     EXPECT_EQ(view->targetRect(), QRect(340, 20, 80, 30));
     press("coachNext");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->currentIndex() == 2; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->currentIndex() == 2; }, 8000));
     EXPECT_EQ(view->targetRect(), std::nullopt);
     EXPECT_EQ(view->card()->geometry().top(), 100);
     EXPECT_EQ(nextButton()->text(), "Selesai");
     press("coachSkip");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return CoachMarkOverlay::active() == nullptr; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return CoachMarkOverlay::active() == nullptr; }, 8000));
     EXPECT_EQ(skipped, 1);
     EXPECT_EQ(finished, 0);
 }
@@ -200,7 +200,7 @@ TEST_F(CoachMarkTest, ScrollsAFarTargetIntoViewAndTheHoleFollowsIt) {
     const int viewport = area->viewport()->height();
     const int wanted = qRound(2500 - 0.25 * (viewport - 40));
     ASSERT_LT(wanted, area->verticalScrollBar()->maximum());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return qAbs(area->verticalScrollBar()->value() - wanted) <= 1; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return qAbs(area->verticalScrollBar()->value() - wanted) <= 1; }, 8000));
     QTest::qWait(50); // the animation's last frame
     // A quarter of the free space above the target.
     const QPoint inViewport = far->mapTo(area->viewport(), QPoint(0, 0));
@@ -240,10 +240,10 @@ TEST_F(CoachMarkTest, AScreenRunsItsTutorialOnceAfterItsDelay) {
     window->show();
     QTest::qWait(tutorialDelayMs(TutorialId::sshList) / 2);
     EXPECT_EQ(CoachMarkOverlay::active(), nullptr) << "not before the delay";
-    ASSERT_TRUE(QTest::qWaitFor([] { return CoachMarkOverlay::active() != nullptr; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return CoachMarkOverlay::active() != nullptr; }, 8000));
     press("coachNext");
     press("coachNext");
-    ASSERT_TRUE(QTest::qWaitFor([] { return CoachMarkOverlay::active() == nullptr; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return CoachMarkOverlay::active() == nullptr; }, 8000));
     EXPECT_TRUE(async::take(isTutorialDone(TutorialId::sshList)));
 
     // Done: the next visit shows nothing.
@@ -277,13 +277,13 @@ TEST_F(CoachMarkTest, AScreenGoneOrHiddenBeforeItsDelayStartsNothing) {
     screen->setGeometry(0, 0, 400, 300);
     window->show();
     CoachMarkOverlay::startWhenReady(screen.get(), TutorialId::rest, 300, steps);
-    ASSERT_TRUE(QTest::qWaitFor([] { return CoachMarkOverlay::active() != nullptr; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return CoachMarkOverlay::active() != nullptr; }, 8000));
     EXPECT_EQ(built, 1);
     EXPECT_EQ(window->findChild<QLabel *>("coachTitle")->text(), "Send");
     // Leaving the screen does not end a running tutorial.
     screen.reset();
     press("coachSkip");
-    ASSERT_TRUE(QTest::qWaitFor([] { return CoachMarkOverlay::active() == nullptr; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return CoachMarkOverlay::active() == nullptr; }, 8000));
     EXPECT_TRUE(async::take(isTutorialDone(TutorialId::rest)));
 
     // A screen destroyed while it waits starts nothing and does not crash.

@@ -108,6 +108,8 @@ TEST(GlobalSearchMatching, MatchesFollowTheQueryOptions) {
         {"not valid UTF-8", "foo \xFF\n", "foo", false, false, false, {}},
         {"surrogate encoded as UTF-8", "foo \xED\xA0\x80\n", "foo", false, false, false, {}},
         {"spaces are a query", "a  b\n", " ", false, false, false, {{1, 1, 1, "a  b"}, {1, 2, 1, "a  b"}}},
+        {"a byte-order mark is not counted", "\xEF\xBB\xBF" "foo\n", "foo", false, false, false, {{1, 0, 3, "foo"}}},
+        {"nor in a regular expression", "\xEF\xBB\xBF foo\n", "f.o", false, false, true, {{1, 1, 3, " foo"}}},
     };
     for (const Case &c : cases) {
         SearchTree tree;

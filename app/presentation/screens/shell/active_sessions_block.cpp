@@ -16,6 +16,7 @@
 #include "domain/models/connection_profile.h"
 #include "presentation/providers/active_session_provider.h"
 #include "presentation/providers/connection_provider.h"
+#include "presentation/screens/shell/home_cards.h"
 #include "presentation/screens/shell/session_screens.h"
 #include "presentation/screens/shell/tool_screen_registry.h"
 #include "presentation/widgets/route_stack.h"
@@ -23,23 +24,7 @@
 namespace {
 const QColor kGreen(0x10B981);
 
-QLabel *label(const QString &t, const QColor &color, qreal pt, int weight, QWidget *parent) {
-    auto *l = new QLabel(t, parent);
-    QFont f = l->font();
-    f.setPointSizeF(pt);
-    f.setWeight(QFont::Weight(weight));
-    l->setFont(f);
-    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(AppTheme::css(color)));
-    return l;
-}
 
-QLabel *caption(const QString &t, const QColor &color, QWidget *parent) {
-    auto *l = label(t, color, 7.5, 800, parent);
-    QFont f = l->font();
-    f.setLetterSpacing(QFont::AbsoluteSpacing, 1.4);
-    l->setFont(f);
-    return l;
-}
 
 QString titleOf(const ConnectionProfile &p) { return p.alias.isEmpty() ? p.host : p.alias; }
 } // namespace
@@ -98,10 +83,10 @@ ActiveSessionRow::ActiveSessionRow(QColor accent, QString icon, QString title, Q
     h->addWidget(tile);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(1);
-    auto *t = label(m_title, c.onSurface, 9.5, 600, this);
+    auto *t = HomeCards::text(m_title, c.onSurface, 9.5, 600, this);
     t->setObjectName(QStringLiteral("sessionCardTitle"));
     t->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    auto *s = label(m_subtitle, c.onSurfaceVariant, 8, 400, this);
+    auto *s = HomeCards::text(m_subtitle, c.onSurfaceVariant, 8, 400, this);
     s->setObjectName(QStringLiteral("sessionCardSubtitle"));
     s->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     texts->addWidget(t);
@@ -148,7 +133,7 @@ QList<ActiveSessionRow *> ActiveSessionsBlock::cards() const {
 
 void ActiveSessionsBlock::changeEvent(QEvent *event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange) rebuild();
+    if (event->type() == QEvent::PaletteChange) HomeCards::refreshLater(this, m_queued, [this] { rebuild(); });
 }
 
 void ActiveSessionsBlock::rebuild() {
@@ -245,8 +230,8 @@ void ActiveSessionsBlock::rebuild() {
     dot->setFixedSize(8, 8);
     dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px;").arg(AppTheme::css(kGreen)));
     header->addWidget(dot);
-    header->addWidget(caption(QStringLiteral("ACTIVE SESSIONS"), kGreen, content));
-    auto *badge = label(QString::number(entries.size()), kGreen, 7.5, 800, content);
+    header->addWidget(HomeCards::caption(QStringLiteral("ACTIVE SESSIONS"), kGreen, content));
+    auto *badge = HomeCards::text(QString::number(entries.size()), kGreen, 7.5, 800, content);
     badge->setObjectName(QStringLiteral("activeSessionsCount"));
     badge->setStyleSheet(badge->styleSheet() +
                          QStringLiteral("background: %1; border-radius: 8px; padding: 1px 7px;").arg(AppTheme::css(AppTheme::withOpacity(kGreen, 0.15))));
@@ -294,7 +279,7 @@ void RecentSshStrip::tapChip(int position) {
 
 void RecentSshStrip::changeEvent(QEvent *event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange) rebuild();
+    if (event->type() == QEvent::PaletteChange) HomeCards::refreshLater(this, m_queued, [this] { rebuild(); });
 }
 
 void RecentSshStrip::rebuild() {
@@ -315,7 +300,7 @@ void RecentSshStrip::rebuild() {
     auto *v = new QVBoxLayout(content);
     v->setContentsMargins(20, 20, 20, 0);
     v->setSpacing(10);
-    v->addWidget(caption(QStringLiteral("RECENT SSH"), c.onSurfaceVariant, content));
+    v->addWidget(HomeCards::caption(QStringLiteral("RECENT SSH"), c.onSurfaceVariant, content));
     auto *scroll = new QScrollArea(content);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

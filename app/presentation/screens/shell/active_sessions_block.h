@@ -52,6 +52,7 @@ protected:
 
 private:
     int m_paddingH;
+    bool m_queued = false;
     QStringList m_keys;
     QWidget *m_content = nullptr;
 };
@@ -68,5 +69,6 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    bool m_queued = false;
     QWidget *m_content = nullptr;
 };

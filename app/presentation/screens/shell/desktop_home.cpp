@@ -12,10 +12,11 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "presentation/screens/shell/home_cards.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "core/utils/store_registry.h"
-#include "core/utils/ui_continuation.h"
+#include "core/utils/continue_on.h"
 #include "domain/models/connection_profile.h"
 #include "domain/services/usage_stats.h"
 #include "main.h"
@@ -38,6 +39,14 @@
 #include "presentation/widgets/tab_switcher_dialog.h"
 
 namespace {
+// A question's answer; a question that ended without one (failed, cancelled) answers no.
+bool answerOf(const QFuture<bool> &done) {
+    try {
+        return done.resultCount() > 0 && done.result();
+    } catch (...) {
+        return false;
+    }
+}
 const QString kNavUsageKey = QStringLiteral("nav_usage_v1");
 constexpr int kActiveTickMs = UsageStats::kActiveTickSeconds * 1000;
 } // namespace
@@ -104,7 +113,11 @@ DesktopHome::DesktopHome(std::optional<QString> viewId, QWidget *parent) : QWidg
             QTimer::singleShot(0, this, [this, target] { navigate(target); });
         }
     }
-    connect(&stores<ThemeProvider>(), &Store::changed, this, [this] { update(); });
+    connect(&stores<ThemeProvider>(), &Store::changed, this, [this, divider] {
+        divider->setStyleSheet(QStringLiteral("background: %1;").arg(AppTheme::css(AppTheme::colors().outlineVariant)));
+        apply();
+        update();
+    });
     apply();
 }
 
@@ -170,8 +183,8 @@ void DesktopHome::closeTab(int index) {
     const QString message = QStringLiteral("Ada session/proses aktif di tab ini (terminal, koneksi SSH, dll). "
                                            "Menutup tab akan menghentikan semua proses tersebut.");
     QFuture<bool> answer = m_confirm ? m_confirm(*title, message) : confirmCloseTabDialog(this, *title, message);
-    shellui::whenReady(answer, this, [this, index](bool ok) {
-        if (!ok) return;
+    async::continueOn(this, answer, [this, index](QFuture<bool> done) {
+        if (!answerOf(done)) return;
         m_model.doCloseTab(index);
         apply();
     });
@@ -254,9 +267,9 @@ void DesktopHome::processSessionCloseQueue() {
         const auto [title, message] = SessionTabs::closeQuestion(*tab);
         m_sessionCloseBusy = true;
         QFuture<bool> answer = m_confirm ? m_confirm(title, message) : confirmCloseTabDialog(this, title, message);
-        shellui::whenReady(answer, this, [this, id, tab = *tab](bool ok) {
+        async::continueOn(this, answer, [this, id, tab = *tab](QFuture<bool> done) {
             m_sessionCloseBusy = false;
-            if (ok && m_model.sessionTab(id)) {
+            if (answerOf(done) && m_model.sessionTab(id)) {
                 doCloseSessionTab(id);
                 auto &registry = stores<ActiveSessionProvider>();
                 if (tab.kind == SessionTabs::kSsh) registry.removeSshSession(tab.profileId);
@@ -318,9 +331,13 @@ void DesktopHome::applySwitchTarget(const SwitchTarget &target) {
     navigate(target.navIndex);
 }
 
+bool DesktopHome::isMounted() const {
+    // In place in a shown window; pages covering the window do not unmount the layout.
+    return !isHidden() && window() && window()->isVisible();
+}
+
 void DesktopHome::onPaletteTrigger() {
-    if (!isVisible()) return;
-    openCommandPalette();
+    if (isMounted()) openCommandPalette();
 }
 
 void DesktopHome::openCommandPalette() {
@@ -455,7 +472,7 @@ bool DesktopHome::eventFilter(QObject *watched, QEvent *event) {
     if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride) return QWidget::eventFilter(watched, event);
     auto *key = static_cast<QKeyEvent *>(event);
     auto *target = qobject_cast<QWidget *>(watched);
-    if (!target || target->window() != window() || !isVisible() || m_switcherOpen || key->isAutoRepeat())
+    if (!target || target->window() != window() || !isMounted() || m_switcherOpen || key->isAutoRepeat())
         return QWidget::eventFilter(watched, event);
     const ShellKeys::Decision d = ShellKeys::classify(key->key(), key->text(), key->modifiers());
     if (!d.handled()) return QWidget::eventFilter(watched, event);
@@ -476,7 +493,7 @@ bool DesktopHome::eventFilter(QObject *watched, QEvent *event) {
 
 void DesktopHome::changeEvent(QEvent *event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange) apply();
+    if (event->type() == QEvent::LanguageChange) HomeCards::refreshLater(this, m_applyQueued, [this] { apply(); });
 }
 
 void DesktopHome::paintEvent(QPaintEvent *) {

@@ -75,6 +75,8 @@ public:
     // How Settings opens (the sheet by default); tests may replace it.
     void setSettingsOpener(std::function<void()> open) { m_openSettings = std::move(open); }
 
+    bool isMounted() const;
+
     // The active-time tick (every 60 seconds): credits the tool in front.
     void recordActiveTick();
 
@@ -113,4 +115,5 @@ private:
     std::function<void()> m_openSettings;
     QList<int> m_sessionCloseQueue;
     bool m_sessionCloseBusy = false;
+    bool m_applyQueued = false;
 };

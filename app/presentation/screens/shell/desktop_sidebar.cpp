@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSvgRenderer>
+#include <QTimer>
 #include <QToolButton>
 #include <QVariantAnimation>
 #include <QVBoxLayout>
@@ -21,6 +22,7 @@
 #include "main.h"
 #include "presentation/providers/menu_visibility_provider.h"
 #include "presentation/screens/menu_management_screen.h"
+#include "presentation/screens/shell/home_cards.h"
 #include "presentation/widgets/key_glyphs.h"
 #include "presentation/widgets/route_stack.h"
 
@@ -152,8 +154,8 @@ SidebarNav::SidebarNav(std::function<void(int)> onSelect, MenuVisibilityProvider
     m_search->setPlaceholderText(AppStrings::of(QStringLiteral("sidebar_search_hint")));
     m_search->setClearButtonEnabled(true);
     m_search->setFocusPolicy(Qt::ClickFocus);  // typing elsewhere in the window stays there
-    m_search->addAction(MaterialIcons::icon(QStringLiteral("search"), AppTheme::colors().onSurfaceVariant, 16),
-                        QLineEdit::LeadingPosition);
+    m_searchIcon = m_search->addAction(MaterialIcons::icon(QStringLiteral("search"), AppTheme::colors().onSurfaceVariant, 16),
+                                       QLineEdit::LeadingPosition);
     auto *searchRow = new QHBoxLayout;
     searchRow->setContentsMargins(8, 0, 8, 0);
     searchRow->addWidget(m_search);
@@ -191,6 +193,11 @@ void SidebarNav::setState(int selectedIndex, const QList<NavItem> &items, bool c
 }
 
 void SidebarNav::setQueryText(const QString &text) { m_search->setText(text); }
+
+void SidebarNav::refresh() {
+    m_searchIcon->setIcon(MaterialIcons::icon(QStringLiteral("search"), AppTheme::colors().onSurfaceVariant, 16));
+    rebuild();
+}
 
 void SidebarNav::rebuild() {
     const int scrollPos = m_scroll->verticalScrollBar() ? m_scroll->verticalScrollBar()->value() : 0;
@@ -323,7 +330,12 @@ void DesktopSidebar::openMenuManagement() {
 
 void DesktopSidebar::changeEvent(QEvent *event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange) rebuildFrame();
+    // A new language or theme: the frame and the list follow once the change has settled.
+    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange)
+        HomeCards::refreshLater(this, m_lookQueued, [this] {
+            rebuildFrame();
+            m_nav->refresh();
+        });
 }
 
 void DesktopSidebar::paintEvent(QPaintEvent *) {

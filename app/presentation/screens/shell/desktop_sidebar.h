@@ -11,6 +11,7 @@
 
 #include "presentation/widgets/nav_item.h"
 
+class QAction;
 class QLineEdit;
 class QScrollArea;
 class QVBoxLayout;
@@ -59,6 +60,8 @@ public:
     void setState(int selectedIndex, const QList<NavItem> &items, bool collapsed);
     const QString &query() const { return m_query; }
     void setQueryText(const QString &text);
+    // Rebuilds the rows in the current theme.
+    void refresh();
     QLineEdit *searchField() const { return m_search; }
     // What the list shows now (tests): item indices in order, -1 for titles and dividers.
     QList<Sidebar::Row> shownRows() const { return m_rows; }
@@ -75,6 +78,7 @@ private:
     bool m_collapsed = false;
     QString m_query;
     QLineEdit *m_search = nullptr;
+    QAction *m_searchIcon = nullptr;
     QScrollArea *m_scroll = nullptr;
     QWidget *m_body = nullptr;
     QList<Sidebar::Row> m_rows;
@@ -108,6 +112,7 @@ private:
     bool m_collapsed = false;
     bool m_frameBuiltCollapsed = false;
     bool m_frameBuilt = false;
+    bool m_lookQueued = false;
     SidebarNav *m_nav = nullptr;
     QWidget *m_header = nullptr;
     QWidget *m_footer = nullptr;

@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
+#include <QVBoxLayout>
 
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
@@ -134,7 +136,57 @@ void ToolTile::paintEvent(QPaintEvent *) {
     }
 }
 
+TapArea::TapArea(std::function<void()> onTap, QWidget *parent) : QWidget(parent), m_onTap(std::move(onTap)) {
+    if (m_onTap) setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_StyledBackground, true);
+}
+
+void TapArea::tap() {
+    if (m_onTap) m_onTap();
+}
+
+void TapArea::mouseReleaseEvent(QMouseEvent *e) {
+    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) tap();
+}
+
 namespace HomeCards {
+
+QLabel *caption(const QString &t, const QColor &color, QWidget *parent) {
+    QLabel *l = text(t, color, 7.5, 800, parent);
+    QFont f = l->font();
+    f.setLetterSpacing(QFont::AbsoluteSpacing, 1.4);
+    l->setFont(f);
+    return l;
+}
+
+void refreshLater(QObject *context, bool &queued, std::function<void()> refresh) {
+    if (queued) return;
+    queued = true;
+    bool *flag = &queued;  // a member of `context`, alive as long as the timer can fire
+    QTimer::singleShot(0, context, [flag, refresh = std::move(refresh)] {
+        *flag = false;
+        refresh();
+    });
+}
+
+QWidget *slot(QWidget *parent) {
+    auto *w = new QWidget(parent);
+    auto *v = new QVBoxLayout(w);
+    v->setContentsMargins(0, 0, 0, 0);
+    return w;
+}
+
+void replaceSlot(QWidget *slot, QWidget *content) {
+    QLayout *l = slot->layout();
+    while (QLayoutItem *item = l->takeAt(0)) {
+        if (QWidget *w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+    l->addWidget(content);
+}
 
 QLabel *text(const QString &t, const QColor &color, qreal pt, int weight, QWidget *parent) {
     auto *l = new QLabel(t, parent);

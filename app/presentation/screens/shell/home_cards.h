@@ -38,6 +38,19 @@ private:
     std::function<void()> m_onTap;
 };
 
+// A plain area that reacts to a left click anywhere in it.
+class TapArea : public QWidget {
+public:
+    explicit TapArea(std::function<void()> onTap, QWidget *parent = nullptr);
+    void tap();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    std::function<void()> m_onTap;
+};
+
 namespace HomeCards {
 // A section heading: a short accent bar and the title in small spaced capitals.
 QWidget *sectionLabel(const QString &title, QWidget *parent);
@@ -45,4 +58,13 @@ QWidget *sectionLabel(const QString &title, QWidget *parent);
 QWidget *pill(const QString &icon, const QString &text, const QColor &color, QWidget *parent);
 QLabel *text(const QString &t, const QColor &color, qreal pt, int weight, QWidget *parent);
 QLabel *glyph(const QString &name, const QColor &color, int size, QWidget *parent);
+// Small bold capitals with wide letter spacing.
+QLabel *caption(const QString &t, const QColor &color, QWidget *parent);
+// Runs `refresh` on a later turn of the event loop, once however often it is asked before
+// then. Change events (theme, language) arrive while the toolkit walks the widget tree, so a
+// rebuild must never delete widgets inside them.
+void refreshLater(QObject *context, bool &queued, std::function<void()> refresh);
+// A holder whose content is replaced as a whole when the stores change.
+QWidget *slot(QWidget *parent);
+void replaceSlot(QWidget *slot, QWidget *content);
 } // namespace HomeCards

@@ -43,24 +43,20 @@ QString desktop(int hour) {
 namespace {
 constexpr int kSide = 24;
 
-void replaceSlot(QWidget *slot, QWidget *content) {
-    auto *l = slot->layout();
-    while (QLayoutItem *item = l->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
-    l->addWidget(content);
+// A card of a catalogue tool, its badge for the current figures.
+TileSpec tileOf(const ToolDef &d, const HomeCounts &counts, TileSpec::Form form, int height) {
+    TileSpec spec;
+    spec.form = form;
+    spec.icon = d.icon;
+    spec.title = d.title;
+    spec.subtitle = d.subtitle;
+    spec.badge = d.badgeFor(counts);
+    spec.accent = d.color;
+    spec.height = height;
+    return spec;
 }
 
-QWidget *slotWidget(QWidget *parent) {
-    auto *w = new QWidget(parent);
-    auto *v = new QVBoxLayout(w);
-    v->setContentsMargins(0, 0, 0, 0);
-    return w;
-}
+
 } // namespace
 
 HomeContent::HomeContent(std::function<void(int)> navigate, QWidget *parent) : QWidget(parent), m_navigate(std::move(navigate)) {
@@ -83,12 +79,12 @@ HomeContent::HomeContent(std::function<void(int)> navigate, QWidget *parent) : Q
 
     buildTopBar();
     m_page->addWidget(m_topBar);
-    m_greetingSlot = slotWidget(page);
+    m_greetingSlot = HomeCards::slot(page);
     m_page->addWidget(m_greetingSlot);
     // The live sessions with the narrower margins of this page (the page adds its own).
     m_sessions = new ActiveSessionsBlock(0, page);
     m_page->addWidget(m_sessions);
-    m_rowsSlot = slotWidget(page);
+    m_rowsSlot = HomeCards::slot(page);
     m_page->addWidget(m_rowsSlot);
     m_page->addWidget(HomeCards::sectionLabel(QStringLiteral("MORE TOOLS"), page));
     m_grid = new HomeToolsGrid(4, ToolsCatalogue::desktopExcluded(), m_navigate, page);
@@ -290,13 +286,7 @@ QWidget *HomeContent::buildCoreTools() {
     const HomeCounts counts = HomeCounts::read();
     for (const char *id : {"db", "ssh", "rest", "sftp", "mac_cleaner"}) {
         const ToolDef d = ToolsCatalogue::byIdOrFirst(QString::fromLatin1(id));
-        TileSpec spec;
-        spec.icon = d.icon;
-        spec.title = d.title;
-        spec.subtitle = d.subtitle;
-        spec.badge = d.badgeFor(counts);
-        spec.accent = d.color;
-        spec.height = 92;
+        const TileSpec spec = tileOf(d, counts, TileSpec::Form::tile, 92);
         const QString toolId = d.id;
         auto *tile = new ToolTile(spec, [this, toolId] {
             const int index = ToolsCatalogue::navIndexFor(toolId);
@@ -359,14 +349,7 @@ QWidget *HomeContent::buildAnalysis() {
     const HomeCounts counts = HomeCounts::read();
     for (const char *id : {"schema", "datadiff"}) {
         const ToolDef d = ToolsCatalogue::byIdOrFirst(QString::fromLatin1(id));
-        TileSpec spec;
-        spec.form = TileSpec::Form::wide;
-        spec.icon = d.icon;
-        spec.title = d.title;
-        spec.subtitle = d.subtitle;
-        spec.badge = d.badgeFor(counts);
-        spec.accent = d.color;
-        spec.height = 64;
+        const TileSpec spec = tileOf(d, counts, TileSpec::Form::wide, 64);
         const int index = ToolsCatalogue::navIndexFor(d.id);
         auto *tile = new ToolTile(spec, [this, index] {
             if (m_navigate) m_navigate(index);
@@ -407,7 +390,7 @@ void HomeContent::refresh() {
     theme->setIcon(MaterialIcons::icon(dark ? QStringLiteral("light_mode") : QStringLiteral("dark_mode"), c.onSurfaceVariant, 18));
     theme->setToolTip(dark ? QStringLiteral("Light Mode") : QStringLiteral("Dark Mode"));
 
-    replaceSlot(m_greetingSlot, buildGreeting());
+    HomeCards::replaceSlot(m_greetingSlot, buildGreeting());
     auto *rows = new QWidget;
     auto *v = new QVBoxLayout(rows);
     v->setContentsMargins(0, 0, 0, 0);
@@ -419,5 +402,5 @@ void HomeContent::refresh() {
     v->addWidget(buildVibeCoding());
     v->addWidget(HomeCards::sectionLabel(QStringLiteral("DATA & ANALISIS"), rows));
     v->addWidget(buildAnalysis());
-    replaceSlot(m_rowsSlot, rows);
+    HomeCards::replaceSlot(m_rowsSlot, rows);
 }

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 
+#include "presentation/screens/shell/home_cards.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "core/utils/store_registry.h"
@@ -338,7 +339,10 @@ void HomeToolsGrid::rebuild() {
         manage->setIcon(MaterialIcons::icon(QStringLiteral("tune"), c.onSurfaceVariant, 14));
         manage->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::css(c.onSurfaceVariant)));
     }
-    qDeleteAll(m_items);
+    for (QWidget *w : m_items) {
+        w->hide();
+        w->deleteLater();  // may hold the card whose tap got us here
+    }
     m_items.clear();
     const QList<ToolDef> defs = ToolsCatalogue::all();
     QHash<QString, ToolDef> byId;
@@ -411,5 +415,5 @@ void HomeToolsGrid::resizeEvent(QResizeEvent *event) {
 
 void HomeToolsGrid::changeEvent(QEvent *event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange) rebuild();
+    if (event->type() == QEvent::PaletteChange) HomeCards::refreshLater(this, m_queued, [this] { rebuild(); });
 }

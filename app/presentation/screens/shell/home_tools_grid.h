@@ -73,6 +73,7 @@ private:
     QStringList m_excluded;
     std::function<void(int)> m_onNavigate;
     bool m_editing = false;
+    bool m_queued = false;
     QStringList m_order;
     int m_columns = 2;
     QWidget *m_controls = nullptr;

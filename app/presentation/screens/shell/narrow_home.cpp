@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "presentation/screens/shell/home_cards.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/store_registry.h"
 #include "main.h"
@@ -101,7 +102,7 @@ NarrowHome::NarrowHome(QWidget *parent) : QWidget(parent) {
     v->addWidget(m_bar);
 
     connect(&commandPaletteNotifier(), &IntNotifier::changed, this, [this] {
-        if (isVisible() && !m_paletteOpen) openPalette();
+        if (!isHidden() && window() && window()->isVisible() && !m_paletteOpen) openPalette();
     });
     connect(&stores<BottomNavProvider>(), &Store::changed, this, &NarrowHome::rebuild);
     connect(&stores<ThemeProvider>(), &Store::changed, this, &NarrowHome::rebuild);
@@ -251,5 +252,5 @@ void NarrowHome::keyPressEvent(QKeyEvent *event) {
 
 void NarrowHome::changeEvent(QEvent *event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange) rebuild();
+    if (event->type() == QEvent::LanguageChange) HomeCards::refreshLater(this, m_rebuildQueued, [this] { rebuild(); });
 }

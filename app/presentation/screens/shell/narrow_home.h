@@ -77,4 +77,5 @@ private:
     QList<QWidget *> m_slots;
     BouncyBottomNav *m_bar = nullptr;
     bool m_fallbackQueued = false;
+    bool m_rebuildQueued = false;
 };

@@ -53,24 +53,7 @@ QString ssh(int sshProfiles) { return sshProfiles > 0 ? QStringLiteral("%1 SSH")
 namespace {
 constexpr int kSide = 12;
 
-QWidget *slotWidget(QWidget *parent) {
-    auto *w = new QWidget(parent);
-    auto *v = new QVBoxLayout(w);
-    v->setContentsMargins(0, 0, 0, 0);
-    return w;
-}
 
-void replaceSlot(QWidget *slot, QWidget *content) {
-    auto *l = slot->layout();
-    while (QLayoutItem *item = l->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
-    l->addWidget(content);
-}
 
 QWidget *sectionTitle(const QString &title, QWidget *parent) {
     QWidget *w = HomeCards::sectionLabel(title, parent);
@@ -78,25 +61,6 @@ QWidget *sectionTitle(const QString &title, QWidget *parent) {
     return w;
 }
 
-// A row that reacts to a click anywhere in it.
-class ClickRow : public QWidget {
-public:
-    ClickRow(std::function<void()> onTap, QWidget *parent) : QWidget(parent), m_onTap(std::move(onTap)) {
-        setCursor(Qt::PointingHandCursor);
-        setAttribute(Qt::WA_StyledBackground, true);
-    }
-    void tap() {
-        if (m_onTap) m_onTap();
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *e) override {
-        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) tap();
-    }
-
-private:
-    std::function<void()> m_onTap;
-};
 } // namespace
 
 NarrowHomeTab::NarrowHomeTab(QWidget *parent) : QWidget(parent) {
@@ -115,12 +79,12 @@ NarrowHomeTab::NarrowHomeTab(QWidget *parent) : QWidget(parent) {
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
 
-    m_heroSlot = slotWidget(page);
+    m_heroSlot = HomeCards::slot(page);
     v->addWidget(m_heroSlot);
     m_sessions = new ActiveSessionsBlock(20, page);
     v->addWidget(m_sessions);
     v->addWidget(sectionTitle(QStringLiteral("CONNECTION"), page));
-    m_primarySlot = slotWidget(page);
+    m_primarySlot = HomeCards::slot(page);
     TutorialKeys::primaryTools().attach(m_primarySlot);
     v->addWidget(m_primarySlot);
     v->addWidget(sectionTitle(QStringLiteral("VIBE CODING"), page));
@@ -132,7 +96,7 @@ NarrowHomeTab::NarrowHomeTab(QWidget *parent) : QWidget(parent) {
     v->addWidget(buildCommunication());
     v->addWidget(sectionTitle(QStringLiteral("DATABASE & ANALYSIS"), page));
     v->addWidget(buildSecondary());
-    m_moreSlot = slotWidget(page);
+    m_moreSlot = HomeCards::slot(page);
     m_moreSlot->layout()->setContentsMargins(kSide, 18, kSide, 8);
     TutorialKeys::moreTools().attach(m_moreSlot);
     v->addWidget(m_moreSlot);
@@ -189,14 +153,14 @@ void NarrowHomeTab::openTool(const QString &toolId) {
 void NarrowHomeTab::toggleMoreTools() {
     m_expanded = !m_expanded;
     if (auto *wrap = findChild<QWidget *>(QStringLiteral("narrowGridWrap"))) wrap->setVisible(m_expanded);
-    replaceSlot(m_moreSlot, buildMoreHeader());
+    HomeCards::replaceSlot(m_moreSlot, buildMoreHeader());
 }
 
 void NarrowHomeTab::refresh() {
     m_liveCount = LiveSessions::liveCount(stores<ActiveSessionProvider>());
-    replaceSlot(m_heroSlot, buildHero());
-    replaceSlot(m_primarySlot, buildPrimary());
-    replaceSlot(m_moreSlot, buildMoreHeader());
+    HomeCards::replaceSlot(m_heroSlot, buildHero());
+    HomeCards::replaceSlot(m_primarySlot, buildPrimary());
+    HomeCards::replaceSlot(m_moreSlot, buildMoreHeader());
 }
 
 QWidget *NarrowHomeTab::buildHero() {
@@ -274,7 +238,7 @@ QWidget *NarrowHomeTab::buildHero() {
                           {"Code Editor", "code", QColor(0x6EE7B7), m_codeProjects, "code_editor"}};
     for (const Mini &m : minis) {
         const QString tool = QString::fromLatin1(m.tool);
-        auto *tile = new ClickRow([this, tool] { openTool(tool); }, card);
+        auto *tile = new TapArea([this, tool] { openTool(tool); }, card);
         tile->setObjectName(QStringLiteral("miniStat"));
         tile->setProperty("toolId", tool);
         tile->setStyleSheet(QStringLiteral("#miniStat { background: rgba(255,255,255,0.12); border-radius: 14px; }"));
@@ -435,7 +399,7 @@ QWidget *NarrowHomeTab::buildSecondary() {
 
 QWidget *NarrowHomeTab::buildMoreHeader() {
     const auto &c = AppTheme::colors();
-    auto *row = new ClickRow([this] { toggleMoreTools(); }, nullptr);
+    auto *row = new TapArea([this] { toggleMoreTools(); }, nullptr);
     row->setObjectName(QStringLiteral("moreToolsHeader"));
     row->setStyleSheet(QStringLiteral("#moreToolsHeader { background: %1; border: 1px solid %2; border-radius: 14px; }")
                            .arg(AppTheme::css(c.surfaceContainerLow), AppTheme::css(c.outlineVariant)));

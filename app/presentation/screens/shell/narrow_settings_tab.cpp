@@ -12,7 +12,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "core/utils/store_registry.h"
-#include "core/utils/ui_continuation.h"
+#include "core/utils/continue_on.h"
 #include "platform/preferences.h"
 #include "presentation/providers/bottom_nav_provider.h"
 #include "presentation/providers/locale_provider.h"
@@ -96,7 +96,12 @@ void NarrowSettingsTab::changeEvent(QEvent *event) {
 
 void NarrowSettingsTab::setSlotEnabled(const QString &slotId, bool on) {
     QPointer<NarrowSettingsTab> self(this);
-    shellui::whenReady(stores<BottomNavProvider>().setEnabled(slotId, on), this, [self](bool accepted) {
+    async::continueOn(this, stores<BottomNavProvider>().setEnabled(slotId, on), [self](QFuture<bool> done) {
+        bool accepted = false;
+        try {
+            accepted = done.resultCount() > 0 && done.result();
+        } catch (...) {
+        }
         if (accepted || !self) return;
         FloatingMessage::show(self, bottomBarLimitMessage(stores<LocaleProvider>().languageCode()));
         self->rebuild();  // the switch goes back off
@@ -298,7 +303,7 @@ QWidget *NarrowSettingsTab::openTutorialPicker() {
 
 void NarrowSettingsTab::chooseTutorial(TutorialId id) {
     QPointer<NarrowSettingsTab> self(this);
-    shellui::whenReady(resetTutorial(id), this, [self, id] {
+    async::continueOn(this, resetTutorial(id), [self, id](QFuture<void>) {
         if (self && self->isVisible()) navigateToTutorial(self, id);
     });
 }

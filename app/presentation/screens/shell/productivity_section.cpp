@@ -11,6 +11,10 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "domain/services/usage_stats.h"
+#include "presentation/screens/shell/home_cards.h"
+
+using HomeCards::glyph;
+using HomeCards::text;
 
 namespace Productivity {
 
@@ -45,23 +49,7 @@ Summary summarize(const UsageStats &stats, const QString &period) {
 } // namespace Productivity
 
 namespace {
-QLabel *text(const QString &t, const QColor &color, qreal pt, int weight, QWidget *parent) {
-    auto *l = new QLabel(t, parent);
-    QFont f = l->font();
-    f.setPointSizeF(pt);
-    f.setWeight(QFont::Weight(weight));
-    l->setFont(f);
-    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(AppTheme::css(color)));
-    return l;
-}
 
-QLabel *glyph(const QString &name, const QColor &color, int size, QWidget *parent) {
-    auto *l = new QLabel(parent);
-    l->setPixmap(MaterialIcons::pixmap(name, color, size, parent->devicePixelRatioF()));
-    l->setFixedSize(size, size);
-    l->setStyleSheet(QStringLiteral("background: transparent;"));
-    return l;
-}
 
 // A thin bar filled to a share.
 class ShareBar : public QWidget {
@@ -86,21 +74,6 @@ private:
     QColor m_color;
 };
 
-// A row that reacts to a click anywhere in it.
-class TapRow : public QWidget {
-public:
-    TapRow(std::function<void()> onTap, QWidget *parent) : QWidget(parent), m_onTap(std::move(onTap)) {
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *e) override {
-        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && m_onTap) m_onTap();
-    }
-
-private:
-    std::function<void()> m_onTap;
-};
 } // namespace
 
 PeriodSwitcher::PeriodSwitcher(QString selected, QList<QPair<QString, QString>> options,
@@ -167,7 +140,7 @@ void ProductivitySection::showEvent(QShowEvent *event) {
 
 void ProductivitySection::changeEvent(QEvent *event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange) refresh();
+    if (event->type() == QEvent::PaletteChange) HomeCards::refreshLater(this, m_queued, [this] { refresh(); });
 }
 
 void ProductivitySection::refresh() {
@@ -244,7 +217,7 @@ void ProductivitySection::refresh() {
         v->addWidget(text(QStringLiteral("Paling sering dipakai"), c.onSurfaceVariant, 8, 600, card));
         for (const Productivity::TopRow &r : m_summary.top) {
             const int index = r.navIndex;
-            auto *row = new TapRow([this, index] {
+            auto *row = new TapArea([this, index] {
                 if (m_navigate) m_navigate(index);
             }, card);
             row->setObjectName(QStringLiteral("topRow_%1").arg(index));

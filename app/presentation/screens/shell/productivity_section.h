@@ -64,6 +64,7 @@ private:
     std::function<void(int)> m_navigate;
     UsageStats *m_stats;
     QString m_period = QStringLiteral("week");
+    bool m_queued = false;
     Productivity::Summary m_summary;
     QWidget *m_content = nullptr;
 };

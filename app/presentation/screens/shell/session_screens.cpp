@@ -8,11 +8,12 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "domain/models/connection_profile.h"
+#include "presentation/screens/database_explorer_screen.h"
 #include "presentation/screens/shell/desktop_shell_model.h"
 
 namespace {
 
-// Placeholder: a saved profile's session before the explorer and the terminal exist.
+// Placeholder: a saved profile's SSH session before the terminal exists.
 class SessionPlaceholderScreen : public QWidget {
     Q_OBJECT
 public:
@@ -55,7 +56,7 @@ public:
         sub->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::css(c.onSurfaceVariant)));
         v->addWidget(sub);
         auto *note = new QLabel(kind == SessionTabs::kSsh ? QStringLiteral("Terminal SSH belum tersedia di versi ini.")
-                                                          : QStringLiteral("Database explorer belum tersedia di versi ini."),
+                                                          : QString(),
                                 this);
         note->setAlignment(Qt::AlignCenter);
         note->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::css(c.onSurfaceVariant)));
@@ -74,8 +75,9 @@ private:
 
 QWidget *createDatabaseSessionScreen(const ConnectionProfile &profile, std::shared_ptr<BaseSession> session,
                                      std::function<void()> onExit) {
-    Q_UNUSED(session);
-    return new SessionPlaceholderScreen(profile, SessionTabs::kDb, {}, std::move(onExit));
+    auto *screen = new DatabaseExplorerScreen(profile, std::move(session), std::move(onExit));
+    screen->setProperty("profileId", profile.id); // the shell finds a profile's page by it
+    return screen;
 }
 
 QWidget *createSshSessionScreen(const ConnectionProfile &profile, std::function<void()> onBack,

@@ -10,6 +10,7 @@
 #include "core/theme/material_icons.h"
 #include "core/utils/store_registry.h"
 #include "presentation/providers/locale_provider.h"
+#include "presentation/screens/shell/home_cards.h"
 
 ToggleSwitch::ToggleSwitch(bool checked, QWidget *parent) : QWidget(parent), m_checked(checked) {
     setObjectName(QStringLiteral("toggleSwitch"));
@@ -87,13 +88,7 @@ void LangPill::paintEvent(QPaintEvent *) {
 namespace SettingsUi {
 
 QLabel *text(const QString &t, const QColor &color, qreal pt, int weight, QWidget *parent) {
-    auto *l = new QLabel(t, parent);
-    QFont f = l->font();
-    f.setPointSizeF(pt);
-    f.setWeight(QFont::Weight(weight));
-    l->setFont(f);
-    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(AppTheme::css(color)));
-    return l;
+    return HomeCards::text(t, color, pt, weight, parent);
 }
 
 QWidget *languagePills(QWidget *parent) {
@@ -114,27 +109,11 @@ QWidget *languagePills(QWidget *parent) {
     return w;
 }
 
-namespace {
-class TapRow : public QWidget {
-public:
-    TapRow(std::function<void()> onTap, QWidget *parent) : QWidget(parent), m_onTap(std::move(onTap)) {
-        if (m_onTap) setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *e) override {
-        if (m_onTap && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) m_onTap();
-    }
-
-private:
-    std::function<void()> m_onTap;
-};
-} // namespace
 
 QWidget *tile(const QString &icon, const QColor &iconColor, const QString &title, const QString &subtitle,
               std::function<void()> onTap, QWidget *trailing, QWidget *parent) {
     const auto &c = AppTheme::colors();
-    auto *row = new TapRow(onTap, parent);
+    auto *row = new TapArea(onTap, parent);
     row->setObjectName(QStringLiteral("settingsTile"));
     row->setProperty("tileTitle", title);
     auto *h = new QHBoxLayout(row);

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "presentation/screens/shell/home_cards.h"
 #include "core/l10n/app_strings.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
@@ -54,7 +55,8 @@ QString ToolPlaceholderScreen::title() const {
 
 void ToolPlaceholderScreen::changeEvent(QEvent *event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange) rebuild();
+    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange)
+        HomeCards::refreshLater(this, m_queued, [this] { rebuild(); });
 }
 
 void ToolPlaceholderScreen::rebuild() {

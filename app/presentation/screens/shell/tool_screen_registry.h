@@ -71,4 +71,5 @@ private:
     void rebuild();
     QString m_toolId;
     bool m_withBack;
+    bool m_queued = false;
 };

@@ -275,6 +275,9 @@ TEST_F(DesktopHomeTest, PaletteOpensOnceAndDispatchesChoices) {
             if (p->isVisible()) return p;
         return nullptr;
     };
+    // A page covering the window (menu management, say) leaves the palette working; the
+    // chosen tool shows after the page is popped.
+    home->rootStack()->push(new QWidget);
     commandPaletteNotifier().bump();
     commandPaletteNotifier().bump();
     QCoreApplication::processEvents();
@@ -283,8 +286,6 @@ TEST_F(DesktopHomeTest, PaletteOpensOnceAndDispatchesChoices) {
     EXPECT_EQ(visible, 1);
     ASSERT_NE(palette(), nullptr);
     EXPECT_TRUE(d->isPaletteOpen());
-    // A page covering the window is popped before the chosen tool shows.
-    home->rootStack()->push(new QWidget);
     CommandPaletteDialog *p = palette();
     ASSERT_GT(p->shownRows().size(), 2);
     const int chosen = p->shownRows()[1].index;

@@ -1,0 +1,348 @@
+#include "domain/services/ai/ai_service.h"
+
+#include <QHash>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QPromise>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QUrlQuery>
+#include <memory>
+
+#include "core/utils/app_exception.h"
+#include "core/utils/async.h"
+
+namespace {
+
+int g_requestTimeoutMs = 60000;
+int g_probeTimeoutMs = 15000;
+
+QHash<int, QUrl> &baseOverrides() {
+    static QHash<int, QUrl> map;
+    return map;
+}
+
+QUrl baseUrl(AiProviderType type) {
+    const QUrl o = baseOverrides().value(int(type));
+    if (o.isValid() && !o.isEmpty()) return o;
+    switch (type) {
+    case AiProviderType::groq: return QUrl(QStringLiteral("https://api.groq.com"));
+    case AiProviderType::openai: return QUrl(QStringLiteral("https://api.openai.com"));
+    case AiProviderType::claude: return QUrl(QStringLiteral("https://api.anthropic.com"));
+    case AiProviderType::gemini: break;
+    }
+    return QUrl(QStringLiteral("https://generativelanguage.googleapis.com"));
+}
+
+QString label(AiProviderType type) {
+    switch (type) {
+    case AiProviderType::groq: return QStringLiteral("Groq");
+    case AiProviderType::openai: return QStringLiteral("OpenAI");
+    case AiProviderType::claude: return QStringLiteral("Claude");
+    case AiProviderType::gemini: break;
+    }
+    return QStringLiteral("Gemini");
+}
+
+QUrl withPath(QUrl base, const QString &path) {
+    QString p = base.path();
+    if (p.endsWith(QLatin1Char('/'))) p.chop(1);
+    base.setPath(p + path);
+    return base;
+}
+
+// The text form of a JSON value, as the answers are read: strings as they are, null as empty.
+QString textOf(const Json &v) {
+    if (v.is_string()) return QString::fromStdString(v.get<std::string>());
+    if (v.is_null()) return QString();
+    return QString::fromStdString(v.dump());
+}
+
+const Json *member(const Json &o, const char *key) {
+    if (!o.is_object()) return nullptr;
+    auto it = o.find(key);
+    return it == o.end() ? nullptr : &*it;
+}
+
+QString emptyMessage(const QString &label, const QString &reason) {
+    const QString r = reason.toLower();
+    if (r == QLatin1String("length") || r == QLatin1String("max_tokens"))
+        return label + QStringLiteral(": jawaban terpotong di batas token sebelum teksnya keluar. Model reasoning "
+                                      "memakai token untuk berpikir — coba model non-reasoning atau perpendek pertanyaan.");
+    if (r == QLatin1String("safety") || r == QLatin1String("content_filter") || r == QLatin1String("recitation"))
+        return label + QStringLiteral(": jawaban diblokir filter konten (") + reason + QStringLiteral(").");
+    QString m = label + QStringLiteral(": response kosong");
+    if (!reason.isEmpty()) m += QStringLiteral(" (") + reason + QLatin1Char(')');
+    return m;
+}
+
+QString chatText(const Json &body, const QString &label) {
+    const Json *choices = member(body, "choices");
+    if (!choices || !choices->is_array() || choices->empty()) throw AppException(label + QStringLiteral(": response kosong"));
+    const Json &choice = (*choices)[0];
+    if (!choice.is_object()) throw AppException(label + QStringLiteral(": format response tidak dikenal"));
+    QString text;
+    const Json *message = member(choice, "message");
+    const Json *content = message ? member(*message, "content") : nullptr;
+    if (content && content->is_array()) {
+        for (const Json &part : *content) {
+            if (!part.is_object()) continue;
+            if (const Json *t = member(part, "text")) text += textOf(*t);
+            else if (const Json *c = member(part, "content")) text += textOf(*c);
+        }
+    } else if (content) {
+        text = textOf(*content);
+    }
+    text = AiService::cleanText(text);
+    if (!text.isEmpty()) return text;
+    const Json *finish = member(choice, "finish_reason");
+    throw AppException(emptyMessage(label, finish ? textOf(*finish) : QString()));
+}
+
+QString claudeText(const Json &body) {
+    const Json *content = member(body, "content");
+    const Json *stop = member(body, "stop_reason");
+    const QString reason = stop ? textOf(*stop) : QString();
+    if (content && content->is_array() && !content->empty()) {
+        QString text;
+        for (const Json &part : *content) {
+            if (!part.is_object()) continue;
+            const Json *type = member(part, "type");
+            if (type && !(type->is_string() && type->get<std::string>() == "text")) continue;
+            if (const Json *t = member(part, "text")) text += textOf(*t);
+        }
+        text = AiService::cleanText(text);
+        if (!text.isEmpty()) return text;
+    }
+    throw AppException(emptyMessage(QStringLiteral("Claude"), reason));
+}
+
+QString geminiText(const Json &body) {
+    const Json *candidates = member(body, "candidates");
+    if (!candidates || !candidates->is_array() || candidates->empty())
+        throw AppException(QStringLiteral("Gemini: response kosong / blocked oleh safety filter"));
+    const Json &first = (*candidates)[0];
+    const Json *finish = member(first, "finishReason");
+    const QString reason = finish ? textOf(*finish) : QString();
+    const Json *content = member(first, "content");
+    const Json *parts = content ? member(*content, "parts") : nullptr;
+    if (parts && parts->is_array() && !parts->empty()) {
+        QString text;
+        for (const Json &part : *parts) {
+            if (!part.is_object()) continue;
+            const Json *thought = member(part, "thought");
+            if (thought && thought->is_boolean() && thought->get<bool>()) continue;
+            if (const Json *t = member(part, "text")) text += textOf(*t);
+        }
+        text = AiService::cleanText(text);
+        if (!text.isEmpty()) return text;
+    }
+    throw AppException(emptyMessage(QStringLiteral("Gemini"), reason));
+}
+
+Json apiMessages(const QList<AiMessage> &messages) {
+    Json out = Json::array();
+    for (const AiMessage &m : messages) {
+        if (m.role == AiRole::system) continue;
+        Json o = Json::object();
+        o["role"] = m.role == AiRole::user ? "user" : "assistant";
+        o["content"] = m.content;
+        out.push_back(o);
+    }
+    return out;
+}
+
+struct Request {
+    QNetworkRequest request;
+    QByteArray body;
+};
+
+Request buildRequest(const AiProviderConfig &config, const QList<AiMessage> &messages, const QString &system) {
+    Request r;
+    Json body = Json::object();
+    const AiProviderType type = config.type;
+    QUrl url;
+    if (type == AiProviderType::groq || type == AiProviderType::openai) {
+        url = withPath(baseUrl(type), type == AiProviderType::groq ? QStringLiteral("/openai/v1/chat/completions")
+                                                                   : QStringLiteral("/v1/chat/completions"));
+        body["model"] = config.model;
+        Json msgs = Json::array();
+        msgs.push_back(Json{{"role", "system"}, {"content", system.toStdString()}});
+        for (const Json &m : apiMessages(messages)) msgs.push_back(m);
+        body["messages"] = msgs;
+        body["temperature"] = config.temperature;
+        body["max_tokens"] = type == AiProviderType::groq ? 8192 : 4096;
+        r.request.setUrl(url);
+        r.request.setRawHeader("Authorization", "Bearer " + config.apiKey.toUtf8());
+    } else if (type == AiProviderType::claude) {
+        url = withPath(baseUrl(type), QStringLiteral("/v1/messages"));
+        body["model"] = config.model;
+        body["max_tokens"] = 4096;
+        body["system"] = system;
+        body["messages"] = apiMessages(messages);
+        body["temperature"] = config.temperature;
+        r.request.setUrl(url);
+        r.request.setRawHeader("x-api-key", config.apiKey.toUtf8());
+        r.request.setRawHeader("anthropic-version", "2023-06-01");
+    } else {
+        url = withPath(baseUrl(type), QStringLiteral("/v1beta/models/") + config.model + QStringLiteral(":generateContent"));
+        QUrlQuery q;
+        q.addQueryItem(QStringLiteral("key"), config.apiKey);
+        url.setQuery(q);
+        body["system_instruction"] = Json{{"parts", Json::array({Json{{"text", system.toStdString()}}})}};
+        Json contents = Json::array();
+        for (const AiMessage &m : messages) {
+            if (m.role == AiRole::system) continue;
+            contents.push_back(Json{{"role", m.role == AiRole::user ? "user" : "model"},
+                                    {"parts", Json::array({Json{{"text", m.content.toStdString()}}})}});
+        }
+        body["contents"] = contents;
+        body["generationConfig"] = Json{{"temperature", config.temperature}, {"maxOutputTokens", 4096}};
+        r.request.setUrl(url);
+    }
+    r.request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    r.body = QByteArray::fromStdString(body.dump());
+    return r;
+}
+
+} // namespace
+
+namespace AiService {
+
+QString defaultSystemPrompt() {
+    return QStringLiteral(
+        "You are an expert programming assistant embedded in Wrenfold, a mobile developer tools app.\n"
+        "Your specialties: server management via SSH, backend code (Go, PHP/Laravel, Python, Node.js), \n"
+        "database operations (MySQL, PostgreSQL, MongoDB), DevOps (Docker, Nginx, PM2), and debugging.\n"
+        "\n"
+        "Guidelines:\n"
+        "- Be concise and practical\n"
+        "- Use markdown code blocks with language tags for code\n"
+        "- For SSH commands, explain what each part does\n"
+        "- When analyzing logs, identify the root cause clearly\n"
+        "- Default to production-safe practices\n");
+}
+
+QString cleanText(const QString &text) {
+    static const QRegularExpression block(QStringLiteral("<think(?:ing)?>[\\s\\S]*?</think(?:ing)?>"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression open(QStringLiteral("<think(?:ing)?>[\\s\\S]*$"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression close(QStringLiteral("</think(?:ing)?>"), QRegularExpression::CaseInsensitiveOption);
+    QString t = text;
+    t.remove(block);
+    t.remove(open);
+    qsizetype lastEnd = -1;
+    for (auto it = close.globalMatch(t); it.hasNext();) lastEnd = it.next().capturedEnd();
+    if (lastEnd >= 0) t = t.mid(lastEnd);
+    return t.trimmed();
+}
+
+QString parseError(const QByteArray &body) {
+    if (auto j = json::parse(QString::fromUtf8(body)); j && j->is_object()) {
+        const Json *error = member(*j, "error");
+        if (error && error->is_object()) {
+            const Json *m = member(*error, "message");
+            if (m && m->is_string()) return textOf(*m);
+        }
+        const Json *m = member(*j, "message");
+        if (m && m->is_string()) return textOf(*m);
+    }
+    return QString::fromUtf8(body).left(200);
+}
+
+void setBaseUrlForTesting(AiProviderType type, const QUrl &base) {
+    if (base.isEmpty()) baseOverrides().remove(int(type));
+    else baseOverrides().insert(int(type), base);
+}
+
+void setTimeoutsForTesting(int requestMs, int probeMs) {
+    g_requestTimeoutMs = requestMs;
+    g_probeTimeoutMs = probeMs;
+}
+
+QFuture<QString> sendMessage(const AiProviderConfig &config, const QList<AiMessage> &messages,
+                             std::optional<QString> systemPrompt) {
+    if (config.apiKey.isEmpty())
+        return async::failed<QString>(
+            AppException(QStringLiteral("API Key belum diset. Silakan atur di Settings → AI Assistant.")));
+    const QString system = systemPrompt && !systemPrompt->trimmed().isEmpty() ? *systemPrompt : defaultSystemPrompt();
+    Request req = buildRequest(config, messages, system);
+    req.request.setTransferTimeout(g_requestTimeoutMs);
+    const QString name = label(config.type);
+    const AiProviderType type = config.type;
+
+    auto promise = std::make_shared<QPromise<QString>>();
+    promise->start();
+    QFuture<QString> future = promise->future();
+    auto *manager = new QNetworkAccessManager();
+    QNetworkReply *reply = manager->post(req.request, req.body);
+    QObject::connect(reply, &QNetworkReply::finished, manager, [promise, reply, manager, name, type] {
+        reply->deleteLater();
+        manager->deleteLater();
+        try {
+            const QByteArray body = reply->readAll();
+            const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            if (status == 0) {
+                if (reply->error() == QNetworkReply::OperationCanceledError || reply->error() == QNetworkReply::TimeoutError)
+                    throw AppException(name + QStringLiteral(": waktu habis menunggu response"));
+                throw AppException(QStringLiteral("Gagal menghubungi ") + name + QStringLiteral(": ") + reply->errorString());
+            }
+            if (status != 200)
+                throw AppException(QLatin1Char('[') + name + QLatin1Char(' ') + QString::number(status) +
+                                   QStringLiteral("] ") + parseError(body));
+            const auto parsed = json::parse(QString::fromUtf8(body));
+            if (!parsed || !parsed->is_object())
+                throw AppException(name + QStringLiteral(": format response tidak dikenal"));
+            QString text;
+            if (type == AiProviderType::claude) text = claudeText(*parsed);
+            else if (type == AiProviderType::gemini) text = geminiText(*parsed);
+            else text = chatText(*parsed, name);
+            promise->addResult(text);
+        } catch (const AppException &e) {
+            promise->setException(e);
+        } catch (const std::exception &e) {
+            promise->setException(AppException(name + QStringLiteral(": format response tidak dikenal (") +
+                                               QString::fromUtf8(e.what()) + QLatin1Char(')')));
+        }
+        promise->finish();
+    });
+    return future;
+}
+
+QFuture<QString> testConnection(const AiProviderConfig &config) {
+    auto promise = std::make_shared<QPromise<QString>>();
+    promise->start();
+    QFuture<QString> future = promise->future();
+    auto settled = std::make_shared<bool>(false);
+    auto fail = [promise, settled](const QString &message) {
+        if (*settled) return;
+        *settled = true;
+        promise->setException(AppException(QStringLiteral("Koneksi gagal: ") + message));
+        promise->finish();
+    };
+    auto *timer = new QTimer();
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, timer, [fail, timer] {
+        fail(QStringLiteral("tidak ada jawaban dalam %1 detik").arg(g_probeTimeoutMs / 1000.0));
+        timer->deleteLater();
+    });
+    timer->start(g_probeTimeoutMs);
+    QPointer<QTimer> guard(timer);
+    sendMessage(config, {AiMessage::user(QStringLiteral("Reply with \"OK\" only."))})
+        .then([promise, settled, guard](const QString &answer) {
+            if (guard) QMetaObject::invokeMethod(guard, [guard] { if (guard) guard->deleteLater(); });
+            if (*settled) return;
+            *settled = true;
+            promise->addResult(answer);
+            promise->finish();
+        })
+        .onFailed([fail, guard](const AppException &e) {
+            if (guard) QMetaObject::invokeMethod(guard, [guard] { if (guard) guard->deleteLater(); });
+            fail(e.message());
+        })
+        .onFailed([fail](const std::exception &e) { fail(QString::fromUtf8(e.what())); });
+    return future;
+}
+
+} // namespace AiService
