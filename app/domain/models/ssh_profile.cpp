@@ -1,53 +1,17 @@
 #include "domain/models/ssh_profile.h"
 
 #include <QUuid>
-#include <limits>
 
 #include "core/utils/app_exception.h"
+#include "core/utils/json_strict.h"
 #include "domain/models/connection_profile.h"
 #include "domain/models/engine_names.h"
 
+using namespace json::strict;
+
 namespace {
-[[noreturn]] void typeError(const char *key, const char *expected) {
-    throw AppException(QStringLiteral("type error: \"%1\" of an SSH host is not %2")
-                           .arg(QLatin1String(key), QLatin1String(expected)));
-}
-
-const Json *find(const Json &j, const char *key) {
-    auto it = j.find(key);
-    return it == j.end() || it->is_null() ? nullptr : &*it;
-}
-
-QString requiredText(const Json &j, const char *key) {
-    const Json *v = find(j, key);
-    if (!v || !v->is_string()) typeError(key, "a text");
-    return QString::fromStdString(v->get<std::string>());
-}
-
-std::optional<QString> optionalText(const Json &j, const char *key) {
-    const Json *v = find(j, key);
-    if (!v) return std::nullopt;
-    if (!v->is_string()) typeError(key, "a text");
-    return QString::fromStdString(v->get<std::string>());
-}
-
+int intOr(const Json &j, const char *key, int def) { return optionalInt(j, key).value_or(def); }
 QString textOr(const Json &j, const char *key) { return optionalText(j, key).value_or(QString()); }
-
-int intOr(const Json &j, const char *key, int def) {
-    const Json *v = find(j, key);
-    if (!v) return def;
-    if (!v->is_number_integer()) typeError(key, "an integer");
-    const qint64 n = v->get<qint64>();
-    if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max()) typeError(key, "an integer");
-    return int(n);
-}
-
-bool boolOr(const Json &j, const char *key, bool def) {
-    const Json *v = find(j, key);
-    if (!v) return def;
-    if (!v->is_boolean()) typeError(key, "a boolean");
-    return v->get<bool>();
-}
 } // namespace
 
 SshProfile SshProfile::create() {
