@@ -2,6 +2,7 @@
 
 #include "domain/models/engine_names.h"
 
+#include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
 #include <array>
@@ -22,6 +23,9 @@ struct Rules {
     bool escapeStringsOnly = false;  // backslash escapes only in E'…' (PostgreSQL)
     bool executableComments = false; // /*! … */ and /*M! … */ run as SQL (MySQL, MariaDB)
     bool delimiterCommands = false;
+    bool triggerBodies = false;      // CREATE TRIGGER ... BEGIN ...; ... END (SQLite)
+    bool psqlLines = false;          // psql meta-command lines and COPY ... FROM stdin data
+    bool lineCommands() const { return delimiterCommands || psqlLines; }
 };
 
 Rules rulesFor(SqlDialect d, bool script) {
@@ -37,8 +41,10 @@ Rules rulesFor(SqlDialect d, bool script) {
         break;
     case SqlDialect::postgreSql:
         r.dollarQuotes = r.escapeStringsOnly = true;
+        r.psqlLines = script;
         break;
     case SqlDialect::sqlite:
+        r.triggerBodies = true;
         break;
     }
     return r;
@@ -78,18 +84,48 @@ constexpr std::array<bool, 128> kSpecial = makeSpecial();
 // is copied until a statement is emitted.
 class Splitter {
 public:
-    Splitter(const QString &text, Rules rules)
-        : m_text(text), m_s(reinterpret_cast<const char16_t *>(text.constData())), m_n(text.size()), m_r(rules) {}
+    // `atStart`: the text begins the script (byte-order mark, DELIMITER on the first line).
+    // `complete`: nothing follows the text. Without it the walk stops where it cannot yet
+    // tell how the text goes on, and consumed() tells where the unfinished statement begins.
+    // `atLineStart`: the text begins a line (after COPY data), so line commands count there.
+    Splitter(const QString &text, Rules rules, bool atStart = true, bool complete = true,
+             const QString &delimiter = QStringLiteral(";"), bool atLineStart = false)
+        : m_text(text), m_s(reinterpret_cast<const char16_t *>(text.constData())), m_n(text.size()), m_r(rules),
+          m_atStart(atStart), m_atLineStart(atLineStart), m_complete(complete), m_delim(delimiter),
+          m_delim0(delimiter[0].unicode()) {}
+
+    qsizetype consumed() const { return m_start; }
+    // The walk stopped after a COPY ... FROM stdin statement: its data lines follow.
+    bool copyFollows() const { return m_copyFollows; }
+    // Whether the walk got past the byte-order mark and the first line's DELIMITER check.
+    bool passedStart() const { return m_start > m_bom || (m_complete && m_n > 0); }
+    const QString &delimiter() const { return m_delim; }
 
     QStringList run() {
         qsizetype i = 0;
-        if (m_r.delimiterCommands) {
-            if (m_n > 0 && m_s[0] == 0xFEFF) i = m_start = 1;
-            i = delimiterCommandAt(i);
+        if (m_r.lineCommands() && (m_atStart || m_atLineStart)) {
+            if (m_atStart && m_n > 0 && m_s[0] == 0xFEFF) i = m_start = m_bom = 1;
+            i = lineCommandAt(i);
         }
-        while (i < m_n) {
+        while (i < m_n && !m_stalled) {
             const char16_t c = m_s[i];
             if (c == m_delim0 && matchesDelimiter(i)) {
+                if (m_r.triggerBodies && insideTriggerBody(i)) {
+                    ++i;
+                    continue;
+                }
+                if (m_r.psqlLines && isCopyFromStdin(i)) {
+                    // The data starts on the next line; the stream reads it.
+                    const qsizetype e = lineEnd(i + m_delim.size());
+                    if (e == m_n && !m_complete) {
+                        m_stalled = true;
+                        break;
+                    }
+                    emitStatement(i);
+                    m_start = e < m_n ? e + 1 : m_n;
+                    m_copyFollows = true;
+                    break;
+                }
                 emitStatement(i);
                 i += m_delim.size();
                 m_start = i;
@@ -132,7 +168,7 @@ public:
                 }
                 break;
             case u'\n':
-                if (m_r.delimiterCommands && !m_sawSql) { i = delimiterCommandAt(i + 1); continue; }
+                if (m_r.lineCommands() && !m_sawSql) { i = lineCommandAt(i + 1); continue; }
                 ++i;
                 continue;
             default:
@@ -141,12 +177,67 @@ public:
             m_sawSql = true;
             ++i;
         }
-        emitStatement(m_n);
+        if (m_complete && !m_copyFollows) {
+            emitStatement(m_n);
+            m_start = m_n;
+        }
         return m_out;
     }
 
 private:
+    // Where the SQL of the statement under way begins, after white space and comments.
+    qsizetype firstSql(qsizetype until) const {
+        qsizetype j = m_start;
+        for (;;) {
+            while (j < until && isWhite(m_s[j])) ++j;
+            if (j + 1 < until && m_s[j] == u'-' && m_s[j + 1] == u'-') j = lineEnd(j + 2);
+            else if (j + 1 < until && m_s[j] == u'/' && m_s[j + 1] == u'*') j = blockEnd(j + 2);
+            else return j;
+        }
+    }
+
+    // Reads the keyword `w` at k (after white space) up to `until`; moves k past it.
+    bool word(qsizetype &k, QLatin1String w, qsizetype until) const {
+        while (k < until && isWhite(m_s[k])) ++k;
+        if (k + w.size() > until) return false;
+        if (QStringView(m_s + k, w.size()).compare(w, Qt::CaseInsensitive) != 0) return false;
+        if (k + w.size() < until && isAsciiIdent(m_s[k + w.size()])) return false;
+        k += w.size();
+        return true;
+    }
+
+    // COPY ... FROM stdin: psql sends the lines after it as the statement's data.
+    bool isCopyFromStdin(qsizetype terminator) const {
+        qsizetype k = firstSql(terminator);
+        if (!word(k, QLatin1String("copy"), terminator)) return false;
+        static const QRegularExpression re(QStringLiteral("\\bfrom\\s+stdin\\b"), QRegularExpression::CaseInsensitiveOption);
+        return re.match(QStringView(m_s + k, terminator - k)).hasMatch();
+    }
+
+    // A CREATE TRIGGER statement ends only at "END;": its body holds statements of its own.
+    bool insideTriggerBody(qsizetype terminator) {
+        if (m_trigger < 0) {
+            const qsizetype j = firstSql(terminator);
+            auto word = [&](qsizetype &k, QLatin1String w) { return this->word(k, w, terminator); };
+            qsizetype k = j;
+            bool trigger = word(k, QLatin1String("create"));
+            if (trigger) {
+                if (!word(k, QLatin1String("temporary"))) (void)word(k, QLatin1String("temp"));
+                trigger = word(k, QLatin1String("trigger"));
+            }
+            m_trigger = trigger ? 1 : 0;
+        }
+        if (m_trigger == 0) return false;
+        qsizetype e = terminator;
+        while (e > m_start && isWhite(m_s[e - 1])) --e;
+        if (e - m_start < 3) return true;
+        const bool end = QStringView(m_s + e - 3, 3).compare(QLatin1String("end"), Qt::CaseInsensitive) == 0 &&
+                         (e - 3 == m_start || !isAsciiIdent(m_s[e - 4]));
+        return !end;
+    }
+
     void emitStatement(qsizetype end) {
+        m_trigger = -1;
         if (m_sawSql) {
             qsizetype b = m_start, e = end;
             while (b < e && isWhite(m_s[b])) ++b;
@@ -226,11 +317,41 @@ private:
         return m_n;
     }
 
+    qsizetype lineCommandAt(qsizetype lineStart) {
+        if (m_r.psqlLines) return metaCommandAt(lineStart);
+        return delimiterCommandAt(lineStart);
+    }
+
+    // At the start of a line with no SQL pending: a line that begins with a backslash is a psql
+    // meta-command, a statement of its own that ends with the line.
+    qsizetype metaCommandAt(qsizetype lineStart) {
+        const qsizetype end = lineEnd(lineStart);
+        if (!m_complete && end == m_n) {
+            m_stalled = true;
+            return m_n;
+        }
+        qsizetype j = lineStart;
+        while (j < end && (m_s[j] == u' ' || m_s[j] == u'\t')) ++j;
+        if (j >= end || m_s[j] != u'\\') return lineStart;
+        qsizetype e = end;
+        while (e > j && isWhite(m_s[e - 1])) --e;
+        m_out.append(m_text.mid(j, e - j));
+        m_start = end;
+        m_sawSql = false;
+        m_trigger = -1;
+        return end;
+    }
+
     // At the start of a line with no SQL pending: a "DELIMITER x" line sets the terminator and
     // is skipped up to its line feed. Returns where the walk goes on.
     qsizetype delimiterCommandAt(qsizetype lineStart) {
         static const QString word = QStringLiteral("delimiter");
         qsizetype j = lineStart;
+        if (!m_complete && lineEnd(lineStart) == m_n) {
+            // The line is not all here yet: decide once it is.
+            m_stalled = true;
+            return m_n;
+        }
         while (j < m_n && (m_s[j] == u' ' || m_s[j] == u'\t')) ++j;
         if (j + word.size() >= m_n) return lineStart;
         if (QStringView(m_s + j, word.size()).compare(word, Qt::CaseInsensitive) != 0) return lineStart;
@@ -258,8 +379,15 @@ private:
     const char16_t *m_s;
     qsizetype m_n;
     Rules m_r;
-    QString m_delim = QStringLiteral(";");
-    char16_t m_delim0 = u';';
+    bool m_atStart;
+    bool m_atLineStart;
+    bool m_complete;
+    bool m_stalled = false;
+    qsizetype m_bom = 0;
+    int m_trigger = -1; // whether the statement under way is a CREATE TRIGGER; -1 not known yet
+    bool m_copyFollows = false;
+    QString m_delim;
+    char16_t m_delim0;
     qsizetype m_start = 0;
     bool m_sawSql = false;
     QStringList m_out;
@@ -316,8 +444,90 @@ QStringList SqlFormatterService::splitStatements(const QString &sql, SqlDialect 
 }
 
 QStringList SqlFormatterService::splitScript(const QString &sql, SqlDialect dialect) {
-    return Splitter(sql, rulesFor(dialect, true)).run();
+    SqlScriptStream stream(dialect);
+    return stream.finish(sql);
 }
+
+struct SqlScriptStream::State {
+    Rules rules;
+    QString pending; // the unfinished statement and what follows it
+    QString delimiter = QStringLiteral(";");
+    bool atStart = true;
+    bool copy = false;      // in the data lines of a COPY ... FROM stdin
+    bool lineStart = false; // the pending text begins a line (the end of COPY data)
+};
+
+SqlScriptStream::SqlScriptStream(SqlDialect dialect) : d(std::make_unique<State>()) {
+    d->rules = rulesFor(dialect, true);
+}
+
+SqlScriptStream::~SqlScriptStream() = default;
+
+QList<SqlScriptPiece> SqlScriptStream::drain(bool complete) {
+    QList<SqlScriptPiece> out;
+    for (;;) {
+        if (d->copy) {
+            qsizetype pos = 0;
+            for (;;) {
+                const qsizetype nl = d->pending.indexOf(u'\n', pos);
+                if (nl < 0 && !complete) break;
+                const qsizetype end = nl < 0 ? d->pending.size() : nl;
+                QString line = d->pending.mid(pos, end - pos);
+                if (line.endsWith(u'\r')) line.chop(1);
+                pos = nl < 0 ? d->pending.size() : nl + 1;
+                if (line == QLatin1String("\\.")) {
+                    d->copy = false;
+                    d->lineStart = true;
+                    break;
+                }
+                if (nl < 0) {
+                    if (!line.isEmpty()) out.append({line, true});
+                    d->copy = false;
+                    break;
+                }
+                out.append({line, true});
+            }
+            d->pending.remove(0, pos);
+            if (d->copy) return out;
+        }
+        Splitter splitter(d->pending, d->rules, d->atStart, complete, d->delimiter, d->lineStart);
+        for (QString &statement : splitter.run()) out.append({std::move(statement), false});
+        d->delimiter = splitter.delimiter();
+        // The start of the script is behind us once a statement or a DELIMITER line was read;
+        // until then the byte-order mark stays, so the next walk starts the script again.
+        if (splitter.passedStart()) {
+            d->atStart = false;
+            d->lineStart = false;
+            d->pending.remove(0, splitter.consumed());
+        }
+        if (!splitter.copyFollows()) break;
+        d->copy = true;
+    }
+    if (complete) d->pending.clear();
+    return out;
+}
+
+QList<SqlScriptPiece> SqlScriptStream::feedPieces(QStringView text) {
+    d->pending.append(text);
+    return drain(false);
+}
+
+QList<SqlScriptPiece> SqlScriptStream::finishPieces() { return drain(true); }
+
+namespace {
+QStringList statementsOf(const QList<SqlScriptPiece> &pieces) {
+    QStringList out;
+    for (const SqlScriptPiece &p : pieces)
+        if (!p.copyRow) out << p.text;
+    return out;
+}
+} // namespace
+
+QStringList SqlScriptStream::feed(QStringView text) { return statementsOf(feedPieces(text)); }
+
+QStringList SqlScriptStream::finish() { return statementsOf(finishPieces()); }
+
+qsizetype SqlScriptStream::pendingSize() const { return d->pending.size(); }
 
 QString SqlFormatterService::uppercaseKeywords(const QString &sql) {
     const auto &keywords = upperKeywords();

@@ -9,34 +9,14 @@
 #include "core/theme/material_icons.h"
 #include "domain/models/connection_profile.h"
 #include "domain/services/base_session.h"
+#include "presentation/screens/database_explorer_screen.h"
+#include "presentation/widgets/db_io_actions.h"
 #include "presentation/screens/table_data_screen.h"
 #include "presentation/screens/table_designer_screen.h"
 #include "presentation/screens/table_schema_screen.h"
 #include "presentation/widgets/modal_overlay.h"
 
 namespace ExplorerTools {
-
-namespace {
-
-// Centred card of a wizard that is not available yet.
-class PlaceholderDialog : public ModalOverlay {
-public:
-    PlaceholderDialog(QWidget *host, const QString &tool, const QString &subtitle) : ModalOverlay(host) {
-        auto *panel = placeholder(tool, subtitle, true);
-        panel->setAttribute(Qt::WA_StyledBackground);
-        panel->setStyleSheet(QStringLiteral("#explorerToolPlaceholder { background: %1; border-radius: 14px; }")
-                                 .arg(AppTheme::css(AppTheme::colors().surfaceContainerHigh)));
-        setPanel(panel);
-    }
-
-protected:
-    QRect panelGeometry(const QRect &area) const override {
-        const QSize size(qMin(420, area.width() - 32), 220);
-        return QRect(area.center() - QPoint(size.width() / 2, size.height() / 2), size);
-    }
-};
-
-} // namespace
 
 QWidget *placeholder(const QString &tool, const QString &subtitle, bool embedded) {
     return new ExplorerToolPlaceholder(tool, subtitle, embedded);
@@ -95,18 +75,41 @@ QWidget *dbChatScreen(const SessionPtr &, const QString &database, const QString
     return placeholder(QStringLiteral("DB Chat"), database, true);
 }
 
-void showExportWizard(QWidget *explorer, const SessionPtr &, const ConnectionProfile &, const QString &database,
-                      bool) {
-    auto *dialog = new PlaceholderDialog(explorer, QStringLiteral("Export"), database);
-    dialog->setObjectName(QStringLiteral("explorerExportPlaceholder"));
-    dialog->open();
+namespace {
+// What the import and export operations need of the explorer screen.
+DbIoContext ioContext(QWidget *explorer, const SessionPtr &session, const ConnectionProfile &profile) {
+    DbIoContext ctx;
+    ctx.host = explorer;
+    ctx.session = session;
+    ctx.profile = profile;
+    QPointer<DatabaseExplorerScreen> screen = qobject_cast<DatabaseExplorerScreen *>(explorer);
+    ctx.loadedTables = [screen](const QString &database) -> std::optional<Rows> {
+        if (!screen) return std::nullopt;
+        if (screen->activeSchema() == database && !screen->loadingTables()) return screen->tables();
+        const auto it = screen->schemaTables().constFind(database);
+        if (it != screen->schemaTables().constEnd()) return *it;
+        return std::nullopt;
+    };
+    ctx.reloadTables = [screen](const QString &database) {
+        if (screen) (void)screen->loadTables(database);
+    };
+    return ctx;
+}
+} // namespace
+
+void showExportWizard(QWidget *explorer, const SessionPtr &session, const ConnectionProfile &profile,
+                      const QString &database, bool cliDefaults) {
+    const DbIoContext ctx = ioContext(explorer, session, profile);
+    // The schema sheet's entry runs the dump program with every default.
+    if (cliDefaults) DbIoActions::exportDatabase(ctx, database);
+    else DbIoActions::showExportWizard(ctx, database);
 }
 
-void showImportWizard(QWidget *explorer, const SessionPtr &, const ConnectionProfile &, const QString &database,
-                      bool) {
-    auto *dialog = new PlaceholderDialog(explorer, QStringLiteral("Import"), database);
-    dialog->setObjectName(QStringLiteral("explorerImportPlaceholder"));
-    dialog->open();
+void showImportWizard(QWidget *explorer, const SessionPtr &session, const ConnectionProfile &profile,
+                      const QString &database, bool cliDefaults) {
+    const DbIoContext ctx = ioContext(explorer, session, profile);
+    if (cliDefaults) DbIoActions::importDatabase(ctx, database);
+    else DbIoActions::showImportWizard(ctx, database);
 }
 
 } // namespace ExplorerTools

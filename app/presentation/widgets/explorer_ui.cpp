@@ -448,7 +448,10 @@ QRect Dialog::panelGeometry(const QRect &area) const {
     } else {
         const int bodyWidth = width - m_outer->contentsMargins().left() - m_outer->contentsMargins().right();
         const int body = m_body->hasHeightForWidth() ? m_body->heightForWidth(bodyWidth) : m_body->sizeHint().height();
-        const int chrome = m_card->sizeHint().height() - m_scroll->sizeHint().height();
+        // The scroll area's share as the card's layout counts it (its own size hint can be 0
+        // while the layout reserves its minimum size).
+        const QLayoutItem *scrollItem = m_outer->itemAt(m_outer->indexOf(m_scroll));
+        const int chrome = m_card->sizeHint().height() - (scrollItem ? scrollItem->sizeHint().height() : 0);
         height = qMin(chrome + body + 6, int(area.height() * m_heightFraction));
     }
     return QRect(area.left() + (area.width() - width) / 2, area.top() + (area.height() - height) / 2, width, height);

@@ -75,6 +75,13 @@ TEST(SqlSplitter, FollowsTheDialect) {
             {"executable comments are statements in MySQL",
              "/*!40101 SET NAMES utf8 */;\n/*M!100100 SET x=1 */;\n/* plain */;\nSELECT 1", D::mySql,
              {"/*!40101 SET NAMES utf8 */", "/*M!100100 SET x=1 */", "SELECT 1"}},
+            {"SQLite trigger bodies", "create temp trigger t after insert on x begin update y set a = 1; delete from z; end;"
+                                      "SELECT 'end;'; -- c\nCREATE TRIGGER u BEFORE DELETE ON x BEGIN SELECT 1; END ; SELECT 2",
+             D::sqlite,
+             {"create temp trigger t after insert on x begin update y set a = 1; delete from z; end", "SELECT 'end;'",
+              "-- c\nCREATE TRIGGER u BEFORE DELETE ON x BEGIN SELECT 1; END", "SELECT 2"}},
+            {"a name ending in end is no END", "CREATE TRIGGER t AFTER INSERT ON x BEGIN SELECT legend; END; SELECT 3",
+             D::sqlite, {"CREATE TRIGGER t AFTER INSERT ON x BEGIN SELECT legend; END", "SELECT 3"}},
             {"executable comments are comments elsewhere", "/*!40101 SET NAMES utf8 */;\nSELECT 1", D::generic,
              {"SELECT 1"}},
         },
@@ -107,6 +114,87 @@ TEST(SqlSplitter, ScriptsHonourDelimiterLines) {
     // The editor's splitter leaves DELIMITER lines to the server.
     EXPECT_EQ(SqlFormatterService::splitStatements("DELIMITER //\nSELECT 1//", D::mySql),
               QStringList{"DELIMITER //\nSELECT 1//"});
+}
+
+// Cutting a script into pieces at any point, or into single characters, must not change
+// where its statements end: quotes, comments, dollar bodies and DELIMITER lines may all be
+// split between two pieces.
+TEST(SqlSplitter, StreamedScriptsSplitAsTheWholeText) {
+    const struct {
+        const char *what;
+        QString text;
+        D dialect;
+    } scripts[] = {
+        {"mysql dump with routines", QString(QChar(0xFEFF)) +
+             "-- header; comment\n/*!40101 SET NAMES utf8 */;\nINSERT INTO `t` VALUES ('a;\\'b', \"x;\");\n"
+             "DELIMITER ;;\nCREATE PROCEDURE p() BEGIN SELECT 1; END ;;\nDELIMITER ;\n/* block ; */ SELECT 2;\n"
+             "delimiter //\nSELECT 3 //\nSELECT 4",
+         D::mySql},
+        {"delimiter on the first line", "DELIMITER $$\nSELECT 1; SELECT 2$$\nDELIMITER ;\nSELECT 3;", D::mySql},
+        {"postgres dollar bodies", "CREATE FUNCTION f() RETURNS int AS $fn$ BEGIN RETURN 1; END $fn$ LANGUAGE plpgsql;\n"
+                                   "SELECT 'C:\\'; SELECT E'it\\'s;'; DO $$ BEGIN PERFORM 1; END $$;\n-- tail",
+         D::postgreSql},
+        {"pg_dump with psql lines and COPY data",
+         "\\restrict abc\nSET x = 1;\n-- Data\nCOPY public.t (a, b) FROM stdin;\n1\tx;y\n2\t\\N\r\n\\.\nSELECT 1;\n"
+         "COPY u FROM stdin;\n\\.\n\\unrestrict abc\n",
+         D::postgreSql},
+        {"sqlite", "INSERT INTO \"t\" VALUES ('O''Reilly;'); -- c;\nSELECT 2;\n"
+                   "CREATE TRIGGER tr AFTER INSERT ON t BEGIN UPDATE t SET a = 1; END;", D::sqlite},
+    };
+    for (const auto &s : scripts) {
+        const QStringList whole = SqlFormatterService::splitScript(s.text, s.dialect);
+        ASSERT_FALSE(whole.isEmpty()) << s.what;
+        for (qsizetype cut = 0; cut <= s.text.size(); ++cut) {
+            SqlScriptStream stream(s.dialect);
+            QStringList got = stream.feed(QStringView(s.text).left(cut));
+            got += stream.feed(QStringView(s.text).mid(cut));
+            got += stream.finish();
+            ASSERT_EQ(got, whole) << s.what << ", cut at " << cut;
+        }
+        SqlScriptStream chars(s.dialect);
+        QStringList got;
+        for (qsizetype i = 0; i < s.text.size(); ++i) got += chars.feed(QStringView(s.text).mid(i, 1));
+        got += chars.finish();
+        EXPECT_EQ(got, whole) << s.what << ", one character at a time";
+    }
+}
+
+TEST(SqlSplitter, PsqlScriptsHandOverMetaCommandsAndCopyData) {
+    const QString dump = "\\restrict abc\nSET x = 1;\n-- Data\nCOPY public.t (a, b) FROM stdin;\n1\tx;y\n2\t\\N\r\n\\.\n"
+                         "SELECT 1;\nCOPY u FROM stdin;\n\\.\n  \\unrestrict abc\nSELECT '\n\\x';\n";
+    auto show = [](const QList<SqlScriptPiece> &pieces) {
+        QStringList out;
+        for (const auto &p : pieces) out << (p.copyRow ? "row:" : "sql:") + p.text;
+        return out;
+    };
+    const QStringList expected = {"sql:\\restrict abc", "sql:SET x = 1", "sql:-- Data\nCOPY public.t (a, b) FROM stdin",
+                                  "row:1\tx;y", "row:2\t\\N", "sql:SELECT 1", "sql:COPY u FROM stdin",
+                                  "sql:\\unrestrict abc", "sql:SELECT '\n\\x'"};
+    for (qsizetype cut = 0; cut <= dump.size(); ++cut) {
+        SqlScriptStream stream(D::postgreSql);
+        QList<SqlScriptPiece> got = stream.feedPieces(QStringView(dump).left(cut));
+        got += stream.feedPieces(QStringView(dump).mid(cut));
+        got += stream.finishPieces();
+        ASSERT_EQ(show(got), expected) << "cut at " << cut;
+    }
+    // The editor's splitter knows none of it; MySQL scripts keep a leading backslash as text.
+    EXPECT_EQ(SqlFormatterService::splitStatements("\\x\nSELECT 1;", D::postgreSql), QStringList{"\\x\nSELECT 1"});
+    EXPECT_EQ(SqlFormatterService::splitScript("\\x\nSELECT 1;", D::mySql), QStringList{"\\x\nSELECT 1"});
+}
+
+TEST(SqlSplitter, StreamKeepsOnlyTheUnfinishedStatement) {
+    SqlScriptStream stream(D::mySql);
+    QString piece;
+    for (int i = 0; i < 1000; ++i) piece += QStringLiteral("INSERT INTO t VALUES (%1, 'x;y');\n").arg(i);
+    qsizetype count = 0;
+    for (int round = 0; round < 20; ++round) {
+        count += stream.feed(piece).size();
+        EXPECT_LT(stream.pendingSize(), 64) << "round " << round;
+    }
+    count += stream.feed(QStringLiteral("SELECT 'open")).size();
+    EXPECT_EQ(stream.pendingSize(), 13);
+    count += stream.finish().size();
+    EXPECT_EQ(count, 20 * 1000 + 1);
 }
 
 TEST(SqlSplitter, PicksTheDialectOfAnEngine) {
