@@ -21,6 +21,7 @@
 #include "domain/services/base_session.h"
 #include "domain/services/table_data_sql.h"
 #include "presentation/widgets/busy_spinner.h"
+#include "presentation/widgets/floating_message.h"
 #include "presentation/widgets/table_designer_tabs.h"
 #include "presentation/widgets/table_tool_support.h"
 
@@ -145,7 +146,8 @@ QStringList TableDesignerScreen::typesForEngine() const {
 }
 
 void TableDesignerScreen::showSnack(const QString &text, bool error, int durationMs) {
-    table_tools::showMessage(this, text, error, durationMs);
+    // The designer's outcomes: red for a failure, green otherwise.
+    FloatingMessage::show(this, text, durationMs, error ? AppTheme::colors().error : QColor(0x16A34A));
 }
 
 // ---------------------------------------------------------------- layout
