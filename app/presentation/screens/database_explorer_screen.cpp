@@ -104,6 +104,7 @@ DatabaseExplorerScreen::DatabaseExplorerScreen(ConnectionProfile profile, std::s
                                                std::function<void()> onBack, QWidget *parent)
     : QWidget(parent), m_profile(std::move(profile)), m_onBack(std::move(onBack)) {
     setObjectName(QStringLiteral("databaseExplorerScreen"));
+    setProperty("profileId", m_profile.id);
     setAutoFillBackground(true);
     // Narrow hosts get the drawer layout; controls that do not fit are cut, never forced wider.
     setMinimumSize(320, 320);
@@ -117,76 +118,17 @@ DatabaseExplorerScreen::DatabaseExplorerScreen(ConnectionProfile profile, std::s
     m_workspaceRow->setContentsMargins(0, 0, 0, 0);
     m_workspaceRow->setSpacing(0);
 
-    m_sidebar = new ExplorerSidebar(this, m_workspace);
-    m_sidebar->setFixedWidth(kSidebarWidth);
-    m_workspaceRow->addWidget(m_sidebar);
-
-    auto *column = new QVBoxLayout;
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    m_topBar = new ExplorerTopBar(this, m_workspace);
-    column->addWidget(m_topBar);
-    m_tabBar = new ExplorerTabBar(this, m_workspace);
-    column->addWidget(m_tabBar);
-
+    m_column = new QVBoxLayout;
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(0);
     m_content = new QStackedWidget(m_workspace);
     m_content->setObjectName(QStringLiteral("explorerContent"));
-    m_loadingPage = new QWidget;
-    m_loadingPage->setObjectName(QStringLiteral("explorerLoading"));
-    {
-        auto *l = new QVBoxLayout(m_loadingPage);
-        l->addStretch();
-        l->addWidget(new BusySpinner(36, AppTheme::colors().primary, m_loadingPage), 0, Qt::AlignCenter);
-        l->addStretch();
-    }
-    m_content->addWidget(m_loadingPage);
-
-    m_errorPage = new QWidget;
-    m_errorPage->setObjectName(QStringLiteral("explorerError"));
-    {
-        const auto &c = AppTheme::colors();
-        auto *l = new QVBoxLayout(m_errorPage);
-        l->addStretch();
-        l->addWidget(ExplorerUi::iconLabel(QStringLiteral("error_outline"), c.error, 56, m_errorPage), 0, Qt::AlignCenter);
-        auto *title = ExplorerUi::label(tr_("dbx_connection_error"), c.onSurface, 14, 700, m_errorPage);
-        title->setAlignment(Qt::AlignCenter);
-        l->addWidget(title);
-        m_errorText = ExplorerUi::label(QString(), c.onSurfaceVariant, 10, 400, m_errorPage);
-        m_errorText->setObjectName(QStringLiteral("explorerErrorText"));
-        m_errorText->setAlignment(Qt::AlignCenter);
-        m_errorText->setWordWrap(true);
-        m_errorText->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        m_errorText->setMaximumWidth(520);
-        l->addWidget(m_errorText, 0, Qt::AlignCenter);
-        l->addSpacing(12);
-        auto *reconnectButton = ExplorerUi::filledButton(c.primary, QStringLiteral("refresh"), tr_("dbx_reconnect"), m_errorPage);
-        reconnectButton->setObjectName(QStringLiteral("explorerReconnect"));
-        connect(reconnectButton, &QPushButton::clicked, this, [this] { reconnect(); });
-        l->addWidget(reconnectButton, 0, Qt::AlignCenter);
-        l->addStretch();
-    }
-    m_content->addWidget(m_errorPage);
-
     m_tabStack = new QStackedWidget;
     m_tabStack->setObjectName(QStringLiteral("explorerTabContents"));
     m_content->addWidget(m_tabStack);
-
-    m_bodyPage = new QScrollArea;
-    m_bodyPage->setObjectName(QStringLiteral("explorerBody"));
-    m_bodyPage->setWidgetResizable(true);
-    m_bodyPage->setFrameShape(QFrame::NoFrame);
-    m_overview = new ExplorerOverview(this);
-    m_bodyPage->setWidget(m_overview);
-    m_content->addWidget(m_bodyPage);
-
-    m_panel = new ExplorerTablePanel(this);
-    m_panel->setObjectName(QStringLiteral("explorerTablePanel"));
-    m_content->addWidget(m_panel);
-
-    column->addWidget(m_content, 1);
-    m_workspaceRow->addLayout(column, 1);
-
+    m_workspaceRow->addLayout(m_column, 1);
     m_drawer = new ExplorerDrawer(m_workspace);
+    buildChrome();
 
     m_wide = width() > kWideAbove;
     applyLayout();
@@ -210,6 +152,115 @@ DatabaseExplorerScreen::~DatabaseExplorerScreen() {
     // Pages go with the screen; their going must not re-stack a screen that is being destroyed.
     for (const auto &page : m_pages)
         if (page) QObject::disconnect(page, nullptr, this, nullptr);
+}
+
+// The explorer's own views, built from the current theme; a theme switch builds them again
+// (the tab contents stay).
+void DatabaseExplorerScreen::buildChrome() {
+    m_builtDark = AppTheme::isDark();
+    const auto &c = AppTheme::colors();
+    const bool rebuilding = m_sidebar != nullptr;
+    auto replace = [](QWidget *&slot, QWidget *fresh) {
+        if (slot) {
+            slot->hide();
+            slot->deleteLater();
+        }
+        slot = fresh;
+    };
+
+    QWidget *oldSidebar = m_sidebar;
+    auto *sidebar = new ExplorerSidebar(this, m_workspace);
+    sidebar->setFixedWidth(kSidebarWidth);
+    if (oldSidebar && oldSidebar->parentWidget() == m_drawer) m_drawer->setContent(sidebar);
+    else if (oldSidebar) m_workspaceRow->replaceWidget(oldSidebar, sidebar);
+    else m_workspaceRow->insertWidget(0, sidebar);
+    QWidget *sidebarSlot = m_sidebar;
+    replace(sidebarSlot, sidebar);
+    m_sidebar = sidebar;
+
+    auto *topBar = new ExplorerTopBar(this, m_workspace);
+    auto *tabBar = new ExplorerTabBar(this, m_workspace);
+    if (rebuilding) {
+        m_column->replaceWidget(m_topBar, topBar);
+        m_column->replaceWidget(m_tabBar, tabBar);
+    } else {
+        m_column->addWidget(topBar);
+        m_column->addWidget(tabBar);
+        m_column->addWidget(m_content, 1);
+    }
+    QWidget *slot = m_topBar;
+    replace(slot, topBar);
+    m_topBar = topBar;
+    slot = m_tabBar;
+    replace(slot, tabBar);
+    m_tabBar = tabBar;
+
+    auto *loading = new QWidget;
+    loading->setObjectName(QStringLiteral("explorerLoading"));
+    {
+        auto *l = new QVBoxLayout(loading);
+        l->addStretch();
+        l->addWidget(new BusySpinner(36, c.primary, loading), 0, Qt::AlignCenter);
+        l->addStretch();
+    }
+    auto *errorPage = new QWidget;
+    errorPage->setObjectName(QStringLiteral("explorerError"));
+    {
+        auto *l = new QVBoxLayout(errorPage);
+        l->addStretch();
+        l->addWidget(ExplorerUi::iconLabel(QStringLiteral("error_outline"), c.error, 56, errorPage), 0, Qt::AlignCenter);
+        auto *title = ExplorerUi::label(tr_("dbx_connection_error"), c.onSurface, 14, 700, errorPage);
+        title->setAlignment(Qt::AlignCenter);
+        l->addWidget(title);
+        m_errorText = ExplorerUi::label(QString(), c.onSurfaceVariant, 10, 400, errorPage);
+        m_errorText->setObjectName(QStringLiteral("explorerErrorText"));
+        m_errorText->setAlignment(Qt::AlignCenter);
+        m_errorText->setWordWrap(true);
+        m_errorText->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        m_errorText->setMaximumWidth(520);
+        l->addWidget(m_errorText, 0, Qt::AlignCenter);
+        l->addSpacing(12);
+        auto *reconnectButton = ExplorerUi::filledButton(c.primary, QStringLiteral("refresh"), tr_("dbx_reconnect"), errorPage);
+        reconnectButton->setObjectName(QStringLiteral("explorerReconnect"));
+        connect(reconnectButton, &QPushButton::clicked, this, [this] { reconnect(); });
+        l->addWidget(reconnectButton, 0, Qt::AlignCenter);
+        l->addStretch();
+    }
+    auto *body = new QScrollArea;
+    body->setObjectName(QStringLiteral("explorerBody"));
+    body->setWidgetResizable(true);
+    body->setFrameShape(QFrame::NoFrame);
+    auto *overview = new ExplorerOverview(this);
+    body->setWidget(overview);
+    auto *panel = new ExplorerTablePanel(this);
+    panel->setObjectName(QStringLiteral("explorerTablePanel"));
+    for (QWidget *page : {(QWidget *)loading, errorPage, (QWidget *)body, (QWidget *)panel}) m_content->addWidget(page);
+    for (QWidget *old : {m_loadingPage, m_errorPage, (QWidget *)m_bodyPage, (QWidget *)m_panel})
+        if (old) {
+            m_content->removeWidget(old);
+            old->deleteLater();
+        }
+    m_loadingPage = loading;
+    m_errorPage = errorPage;
+    m_bodyPage = body;
+    m_overview = overview;
+    m_panel = panel;
+
+    // Object lists in tabs are explorer views too; the other tools' contents stay.
+    for (auto it = m_tabWidgets.begin(); it != m_tabWidgets.end(); ++it) {
+        if (!qobject_cast<ExplorerTablePanel *>(it.value().data())) continue;
+        auto *fresh = new ExplorerTablePanel(this);
+        fresh->setProperty("tabKey", it.key());
+        m_tabStack->addWidget(fresh);
+        m_tabStack->removeWidget(it.value());
+        it.value()->deleteLater();
+        it.value() = fresh;
+    }
+    if (rebuilding) {
+        m_wide = !isWide(); // place the new sidebar again
+        applyLayout();
+        emit stateChanged();
+    }
 }
 
 ActiveSessionProvider *DatabaseExplorerScreen::registry() const {
@@ -905,7 +956,15 @@ void DatabaseExplorerScreen::resizeEvent(QResizeEvent *event) {
 
 void DatabaseExplorerScreen::changeEvent(QEvent *event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange) emit stateChanged();
+    const auto type = event->type();
+    if ((type == QEvent::PaletteChange || type == QEvent::ApplicationPaletteChange || type == QEvent::StyleChange) &&
+        AppTheme::isDark() != m_builtDark && !m_rebuildPending) {
+        m_rebuildPending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_rebuildPending = false;
+            if (AppTheme::isDark() != m_builtDark) buildChrome();
+        });
+    }
 }
 
 // --- pages ---

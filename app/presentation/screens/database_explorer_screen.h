@@ -34,6 +34,7 @@ class QStackedWidget;
 class QScrollArea;
 class QHBoxLayout;
 class QLabel;
+class QVBoxLayout;
 class ExplorerSidebar;
 class ExplorerTabBar;
 class ExplorerTablePanel;
@@ -190,7 +191,7 @@ public:
     void showSidebarTableSheet(const QString &schema, const QString &ref);
     void showSchemaMenuAt(const QPoint &globalPos, const QString &schema);
     void showSchemaSheet(const QString &schema);
-    void showCategoryMenu(const QPoint &globalPos, const QString &schema, const QString &category);
+    void showCategoryMenu(const QPoint &globalPos, const QString &schema, const QString &category, const QColor &color);
     void showTabMenu(const QPoint &globalPos, int position);
     void showSchemaCardMenu(const QPoint &globalPos, const QString &schema);
 
@@ -225,6 +226,7 @@ private:
     ActiveSessionProvider *registry() const;
     void changed();
     void applyLayout();
+    void buildChrome();
     void syncTabContents();
     void applyTablesResult(const QString &schema, const Rows &rows);
     QFuture<void> fetchTables(const QString &schema, bool viaTree);
@@ -233,7 +235,7 @@ private:
                             const std::optional<QString> &requireTypeName, const QString &contextSchema);
     void confirmTruncate(const QString &contextSchema, const QString &ref, bool fromTree);
     void confirmDeleteRows(const QString &contextSchema, const QString &ref, bool fromTree);
-    void confirmDrop(const QString &contextSchema, const QString &ref);
+    void confirmDrop(const QString &contextSchema, const QString &ref, bool fromTree);
     void runBulk(const QString &word, const QStringList &statements);
     void bulkConfirm(const QString &word, const QColor &color, const QString &icon, const QString &title,
                      const QString &message, const QString &confirmLabel, const QStringList &refs,
@@ -275,6 +277,7 @@ private:
     QStackedLayout *m_root = nullptr;
     QWidget *m_workspace = nullptr;
     QHBoxLayout *m_workspaceRow = nullptr;
+    QVBoxLayout *m_column = nullptr;
     ExplorerSidebar *m_sidebar = nullptr;
     ExplorerDrawer *m_drawer = nullptr;
     ExplorerTopBar *m_topBar = nullptr;
@@ -290,4 +293,6 @@ private:
     QHash<quint64, QPointer<QWidget>> m_tabWidgets;
     QList<QPointer<QWidget>> m_pages;
     bool m_wide = false;
+    bool m_builtDark = false;
+    bool m_rebuildPending = false;
 };

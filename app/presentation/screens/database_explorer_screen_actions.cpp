@@ -145,7 +145,7 @@ QFuture<void> DatabaseExplorerScreen::handleTableAction(const QString &ref, cons
     } else if (action == QLatin1String("delete_rows")) {
         confirmDeleteRows(s, ref, false);
     } else if (action == QLatin1String("drop")) {
-        confirmDrop(s, ref);
+        confirmDrop(s, ref, false);
     }
     return async::ready();
 }
@@ -153,7 +153,7 @@ QFuture<void> DatabaseExplorerScreen::handleTableAction(const QString &ref, cons
 void DatabaseExplorerScreen::treeTableAction(const QString &schema, const QString &ref, const QString &key) {
     if (key == QLatin1String("truncate")) confirmTruncate(schema, ref, true);
     else if (key == QLatin1String("delete_rows")) confirmDeleteRows(schema, ref, true);
-    else if (key == QLatin1String("drop")) confirmDrop(schema, ref);
+    else if (key == QLatin1String("drop")) confirmDrop(schema, ref, true);
 }
 
 void DatabaseExplorerScreen::copyTemplate(const QString &ref, const QString &action, const QString &schema) {
@@ -329,10 +329,11 @@ void DatabaseExplorerScreen::confirmDeleteRows(const QString &contextSchema, con
                        std::nullopt, contextSchema);
 }
 
-void DatabaseExplorerScreen::confirmDrop(const QString &contextSchema, const QString &ref) {
+void DatabaseExplorerScreen::confirmDrop(const QString &contextSchema, const QString &ref, bool fromTree) {
     const auto target = sqlTarget();
     const TableRef t = ExplorerSql::parseTableRef(target, ref, contextSchema);
-    const QString message = tr_("dbx_drop_msg_prefix") + QLatin1Char(' ') + quoted(ref == t.table ? t.table : ref) +
+    // The tree names the row as listed; the table lists name the table.
+    const QString message = tr_("dbx_drop_msg_prefix") + QLatin1Char(' ') + quoted(fromTree ? ref : t.table) +
                             QLatin1Char(' ') + tr_("dbx_drop_msg_suffix");
     const QString sql = ExplorerSql::dropTableSql(target, t);
     auto session = m_session;
@@ -720,12 +721,12 @@ void DatabaseExplorerScreen::showCreateTableDialog() {
 
 // --- menus ---
 
-void DatabaseExplorerScreen::showTableContextMenu(const QPoint &globalPos, const QString &ref) {
+namespace {
+
+// The entries every full table menu ends with: templates, other tools, destructive actions.
+QList<MenuEntry> tableMenuTail() {
     const auto &c = AppTheme::colors();
-    const QList<MenuEntry> entries = {
-        popupItem(QStringLiteral("open"), tr_("dbx_open_table"), c.primary),
-        popupItem(QStringLiteral("design"), tr_("dbx_design_table"), kPurple),
-        popupItem(QStringLiteral("rename"), tr_("dbx_rename_table"), c.primary),
+    return {
         MenuEntry::divider(),
         popupItem(QStringLiteral("copy_insert"), tr_("dbx_copy_as_insert"), kBlue),
         popupItem(QStringLiteral("copy_update"), tr_("dbx_copy_as_update"), kPurple),
@@ -741,6 +742,18 @@ void DatabaseExplorerScreen::showTableContextMenu(const QPoint &globalPos, const
         popupItem(QStringLiteral("delete_rows"), tr_("dbx_delete_all_rows"), kRed),
         popupItem(QStringLiteral("drop"), tr_("dbx_drop_table"), c.error),
     };
+}
+
+} // namespace
+
+void DatabaseExplorerScreen::showTableContextMenu(const QPoint &globalPos, const QString &ref) {
+    const auto &c = AppTheme::colors();
+    const QList<MenuEntry> entries = QList<MenuEntry>{
+                                         popupItem(QStringLiteral("open"), tr_("dbx_open_table"), c.primary),
+                                         popupItem(QStringLiteral("design"), tr_("dbx_design_table"), kPurple),
+                                         popupItem(QStringLiteral("rename"), tr_("dbx_rename_table"), c.primary),
+                                     } +
+                                     tableMenuTail();
     popupMenu(this, globalPos, entries, [this, ref](const QString &key) { handleTableAction(ref, key); },
               QStringLiteral("explorerTableMenu"));
 }
@@ -761,49 +774,27 @@ void DatabaseExplorerScreen::showCardRowMenu(const QPoint &globalPos, const QStr
 }
 
 void DatabaseExplorerScreen::showGridRowMenu(const QPoint &globalPos, const QString &ref) {
-    const auto &c = AppTheme::colors();
-    const QList<MenuEntry> entries = {
-        popupItem(QStringLiteral("rename"), tr_("dbx_rename_table"), c.primary),
-        MenuEntry::divider(),
-        popupItem(QStringLiteral("copy_insert"), tr_("dbx_copy_as_insert"), kBlue),
-        popupItem(QStringLiteral("copy_update"), tr_("dbx_copy_as_update"), kPurple),
-        popupItem(QStringLiteral("copy_select"), tr_("dbx_copy_select"), kGreen),
-        MenuEntry::divider(),
-        popupItem(QStringLiteral("transfer"), QStringLiteral("Transfer ke koneksi lain…"), kIndigo),
-        popupItem(QStringLiteral("codegen"), QStringLiteral("Generate Code/Model…"), kSky),
-        popupItem(QStringLiteral("db_chat"), QStringLiteral("Chat dengan DB (AI)…"), kPurple),
-        popupItem(QStringLiteral("dbi"), QStringLiteral("DBI — Visualisasi…"), kSky),
-        MenuEntry::divider(),
-        popupItem(QStringLiteral("truncate"), tr_("dbx_truncate"), kAmber),
-        popupItem(QStringLiteral("delete_rows"), tr_("dbx_delete_all_rows"), kRed),
-        popupItem(QStringLiteral("drop"), tr_("dbx_drop_table"), c.error),
-    };
+    // The grid's menu: rename, then the full menu's tail without the CREATE template and
+    // with the short truncate label.
+    QList<MenuEntry> entries = {popupItem(QStringLiteral("rename"), tr_("dbx_rename_table"), AppTheme::colors().primary)};
+    for (MenuEntry e : tableMenuTail()) {
+        if (e.key == QLatin1String("copy_create")) continue;
+        if (e.key == QLatin1String("truncate")) e.label = tr_("dbx_truncate");
+        entries << e;
+    }
     popupMenu(this, globalPos, entries, [this, ref](const QString &key) { handleTableAction(ref, key); },
               QStringLiteral("explorerGridRowMenu"));
 }
 
 void DatabaseExplorerScreen::showSidebarTableMenuAt(const QPoint &globalPos, const QString &schema, const QString &ref) {
     const auto &c = AppTheme::colors();
-    const QList<MenuEntry> entries = {
-        popupItem(QStringLiteral("browse"), tr_("dbx_browse_data"), c.primary),
-        popupItem(QStringLiteral("lihat_schema"), tr_("dbx_view_schema"), c.tertiary),
-        popupItem(QStringLiteral("design"), tr_("dbx_design_table"), kPurple),
-        popupItem(QStringLiteral("rename"), tr_("dbx_rename_table"), c.primary),
-        MenuEntry::divider(),
-        popupItem(QStringLiteral("copy_insert"), tr_("dbx_copy_as_insert"), kBlue),
-        popupItem(QStringLiteral("copy_update"), tr_("dbx_copy_as_update"), kPurple),
-        popupItem(QStringLiteral("copy_select"), tr_("dbx_copy_select"), kGreen),
-        popupItem(QStringLiteral("copy_create"), tr_("dbx_copy_create_sql"), kPurple),
-        MenuEntry::divider(),
-        popupItem(QStringLiteral("transfer"), QStringLiteral("Transfer ke koneksi lain…"), kIndigo),
-        popupItem(QStringLiteral("codegen"), QStringLiteral("Generate Code/Model…"), kSky),
-        popupItem(QStringLiteral("db_chat"), QStringLiteral("Chat dengan DB (AI)…"), kPurple),
-        popupItem(QStringLiteral("dbi"), QStringLiteral("DBI — Visualisasi…"), kSky),
-        MenuEntry::divider(),
-        popupItem(QStringLiteral("truncate"), tr_("dbx_truncate_table"), kAmber),
-        popupItem(QStringLiteral("delete_rows"), tr_("dbx_delete_all_rows"), kRed),
-        popupItem(QStringLiteral("drop"), tr_("dbx_drop_table"), c.error),
-    };
+    const QList<MenuEntry> entries = QList<MenuEntry>{
+                                         popupItem(QStringLiteral("browse"), tr_("dbx_browse_data"), c.primary),
+                                         popupItem(QStringLiteral("lihat_schema"), tr_("dbx_view_schema"), c.tertiary),
+                                         popupItem(QStringLiteral("design"), tr_("dbx_design_table"), kPurple),
+                                         popupItem(QStringLiteral("rename"), tr_("dbx_rename_table"), c.primary),
+                                     } +
+                                     tableMenuTail();
     popupMenu(this, globalPos, entries,
               [this, schema, ref](const QString &key) {
                   if (key == QLatin1String("truncate") || key == QLatin1String("delete_rows") || key == QLatin1String("drop"))
@@ -922,7 +913,8 @@ void DatabaseExplorerScreen::showSchemaMenuAt(const QPoint &globalPos, const QSt
               QStringLiteral("explorerSchemaMenu"), 210, 8);
 }
 
-void DatabaseExplorerScreen::showCategoryMenu(const QPoint &globalPos, const QString &schema, const QString &category) {
+void DatabaseExplorerScreen::showCategoryMenu(const QPoint &globalPos, const QString &schema, const QString &category,
+                                              const QColor &color) {
     static const QHash<QString, QPair<QString, QString>> nouns = {
         {QStringLiteral("views"), {QStringLiteral("View"), QStringLiteral("visibility")}},
         {QStringLiteral("functions"), {QStringLiteral("Function"), QStringLiteral("functions")}},
@@ -933,10 +925,12 @@ void DatabaseExplorerScreen::showCategoryMenu(const QPoint &globalPos, const QSt
     const QString noun = nouns.value(category).first;
     MenuEntry create;
     create.key = QStringLiteral("create");
-    create.label = tr_("dbx_create_new") + QLatin1Char(' ') + noun + QStringLiteral("  —  ") + tr_("dbx_create_obj_prefix") +
-                   QLatin1Char(' ') + noun + QLatin1Char(' ') + tr_("dbx_create_obj_suffix") + QLatin1Char(' ') + schema;
+    create.label = tr_("dbx_create_new") + QLatin1Char(' ') + noun;
+    create.subtitle = tr_("dbx_create_obj_prefix") + QLatin1Char(' ') + noun + QLatin1Char(' ') +
+                      tr_("dbx_create_obj_suffix") + QLatin1Char(' ') + schema;
     create.icon = QStringLiteral("add_box");
-    create.iconColor = AppTheme::colors().primary;
+    create.iconColor = color;
+    create.height = 44;
     MenuEntry refresh;
     refresh.key = QStringLiteral("refresh");
     refresh.label = tr_("dbx_refresh");

@@ -115,8 +115,8 @@ ExplorerOverview::ExplorerOverview(DatabaseExplorerScreen *screen, QWidget *pare
     column->addSpacing(24);
 
     auto *gridHost = new QWidget(this);
-    m_grid = new QGridLayout(gridHost);
-    m_grid->setContentsMargins(0, 0, 0, 0);
+    m_outerBox = new QBoxLayout(QBoxLayout::LeftToRight, gridHost);
+    m_outerBox->setContentsMargins(0, 0, 0, 0);
     buildSchemasCard();
     buildTablesCard();
     m_viewsCard = card(QStringLiteral("viewsCard"), this);
@@ -139,6 +139,24 @@ ExplorerOverview::ExplorerOverview(DatabaseExplorerScreen *screen, QWidget *pare
     };
     m_viewsList = info(m_viewsCard, QStringLiteral("VIEWS"), QStringLiteral("visibility"), c.tertiary);
     m_functionsList = info(m_functionsCard, QStringLiteral("FUNCTIONS"), QStringLiteral("functions"), c.secondary);
+    auto *left = new QWidget(gridHost);
+    auto *leftColumn = new QVBoxLayout(left);
+    leftColumn->setContentsMargins(0, 0, 0, 0);
+    leftColumn->addWidget(m_schemasCard);
+    leftColumn->addStretch();
+    auto *right = new QWidget(gridHost);
+    m_rightColumn = new QVBoxLayout(right);
+    m_rightColumn->setContentsMargins(0, 0, 0, 0);
+    m_rightColumn->addWidget(m_tablesCard);
+    auto *infoRow = new QWidget(right);
+    m_infoBox = new QBoxLayout(QBoxLayout::LeftToRight, infoRow);
+    m_infoBox->setContentsMargins(0, 0, 0, 0);
+    m_infoBox->addWidget(m_viewsCard, 1, Qt::AlignTop);
+    m_infoBox->addWidget(m_functionsCard, 1, Qt::AlignTop);
+    m_rightColumn->addWidget(infoRow);
+    m_rightColumn->addStretch();
+    m_outerBox->addWidget(left, 4);
+    m_outerBox->addWidget(right, 8);
     column->addWidget(gridHost);
     column->addSpacing(16);
 
@@ -280,30 +298,28 @@ void ExplorerOverview::buildTablesCard() {
     }
     l->addWidget(m_bulkBar);
 
-    m_tableState = new QStackedWidget(m_tablesCard);
-    m_nothing = new QWidget;
-    m_nothing->setFixedHeight(0);
-    m_tableState->addWidget(m_nothing);
-    m_tablesLoading = new QWidget;
+    m_tablesLoading = new QWidget(m_tablesCard);
     {
-        auto *s = new QVBoxLayout(m_tablesLoading);
-        s->setContentsMargins(0, 20, 0, 20);
-        s->addWidget(new BusySpinner(28, c.primary, m_tablesLoading), 0, Qt::AlignCenter);
+        auto *sp = new QVBoxLayout(m_tablesLoading);
+        sp->setContentsMargins(0, 20, 0, 20);
+        sp->addWidget(new BusySpinner(28, c.primary, m_tablesLoading), 0, Qt::AlignCenter);
     }
-    m_tableState->addWidget(m_tablesLoading);
-    m_noTables = new QWidget;
+    l->addWidget(m_tablesLoading);
+    m_noTables = new QWidget(m_tablesCard);
     {
-        auto *s = new QVBoxLayout(m_noTables);
-        s->setContentsMargins(0, 20, 0, 20);
+        auto *sp = new QVBoxLayout(m_noTables);
+        sp->setContentsMargins(0, 20, 0, 20);
         auto *t = label(tr_("dbx_no_tables_found"), c.onSurfaceVariant, 10, 500, m_noTables);
         t->setObjectName(QStringLiteral("tablesCardEmpty"));
         t->setAlignment(Qt::AlignCenter);
-        s->addWidget(t);
+        sp->addWidget(t);
     }
-    m_tableState->addWidget(m_noTables);
-    m_tableRows = new ExplorerTableList(m_screen, ExplorerTableList::Look::card, nullptr);
-    m_tableState->addWidget(m_tableRows);
-    l->addWidget(m_tableState);
+    l->addWidget(m_noTables);
+    m_tableRows = new ExplorerTableList(m_screen, ExplorerTableList::Look::card, m_tablesCard);
+    // The card grows with its rows; it never takes the height of the column beside it.
+    m_tableRows->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    l->addWidget(m_tableRows);
+    m_tablesCard->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
 }
 
 QWidget *ExplorerOverview::schemaRow(const QString &name) const {
@@ -340,31 +356,14 @@ void ExplorerOverview::arrange() {
     if (m_arranged && two == m_twoColumns) return;
     m_arranged = true;
     m_twoColumns = two;
-    while (m_grid->count()) m_grid->takeAt(0);
-    for (int i = 0; i < 4; ++i) {
-        m_grid->setColumnStretch(i, 0);
-        m_grid->setRowStretch(i, 0);
-    }
-    if (two) {
-        m_grid->setHorizontalSpacing(20);
-        m_grid->setVerticalSpacing(20);
-        m_grid->addWidget(m_schemasCard, 0, 0, 2, 1, Qt::AlignTop);
-        m_grid->addWidget(m_tablesCard, 0, 1, 1, 2, Qt::AlignTop);
-        m_grid->addWidget(m_viewsCard, 1, 1, Qt::AlignTop);
-        m_grid->addWidget(m_functionsCard, 1, 2, Qt::AlignTop);
-        m_grid->setRowStretch(2, 1);
-        m_grid->setColumnStretch(0, 4);
-        m_grid->setColumnStretch(1, 4);
-        m_grid->setColumnStretch(2, 4);
-    } else {
-        m_grid->setHorizontalSpacing(0);
-        m_grid->setVerticalSpacing(16);
-        m_grid->addWidget(m_schemasCard, 0, 0);
-        m_grid->addWidget(m_tablesCard, 1, 0);
-        m_grid->addWidget(m_viewsCard, 2, 0);
-        m_grid->addWidget(m_functionsCard, 3, 0);
-        m_grid->setColumnStretch(0, 1);
-    }
+    // Two columns of 4 to 8 shares 20 px apart, or everything stacked 16 px apart.
+    m_outerBox->setDirection(two ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    m_outerBox->setSpacing(two ? 20 : 16);
+    m_outerBox->setStretch(0, two ? 4 : 0);
+    m_outerBox->setStretch(1, two ? 8 : 0);
+    m_rightColumn->setSpacing(two ? 20 : 16);
+    m_infoBox->setDirection(two ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    m_infoBox->setSpacing(two ? 20 : 16);
 }
 
 void ExplorerOverview::rebuildSchemaRows() {
@@ -484,19 +483,10 @@ void ExplorerOverview::refresh() {
     setButtonIcon(m_selectChip, mode ? QStringLiteral("check_box") : QStringLiteral("check_box_outline_blank"), c.primary, 13);
     m_bulkBar->setVisible(mode && !selected.isEmpty());
     m_bulkCount->setText(QString::number(selected.size()) + QLatin1Char(' ') + tr_("dbx_selected"));
-    if (m_screen->loadingTables()) {
-        m_tableState->setCurrentWidget(m_tablesLoading);
-    } else if (tables.isEmpty()) {
-        m_tableState->setCurrentWidget(schema ? m_noTables : m_nothing);
-    } else {
-        m_tableState->setCurrentWidget(m_tableRows);
-    }
-    if (m_tableState->currentWidget() == m_nothing) {
-        m_tableState->setFixedHeight(0);
-    } else {
-        m_tableState->setMinimumHeight(0);
-        m_tableState->setMaximumHeight(QWIDGETSIZE_MAX);
-    }
+    const bool loading = m_screen->loadingTables();
+    m_tablesLoading->setVisible(loading);
+    m_noTables->setVisible(!loading && tables.isEmpty() && schema);
+    m_tableRows->setVisible(!loading && !tables.isEmpty());
     m_tableRows->setTables(tables);
 
     // What the schema holds: the sidebar's caches, loaded once per schema.

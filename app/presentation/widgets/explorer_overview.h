@@ -41,7 +41,9 @@ private:
 
     DatabaseExplorerScreen *m_screen;
     QLabel *m_context = nullptr;
-    QGridLayout *m_grid = nullptr;
+    QBoxLayout *m_outerBox = nullptr;
+    QVBoxLayout *m_rightColumn = nullptr;
+    QBoxLayout *m_infoBox = nullptr;
     QWidget *m_schemasCard = nullptr, *m_tablesCard = nullptr, *m_viewsCard = nullptr, *m_functionsCard = nullptr;
     QWidget *m_metrics = nullptr;
     QLabel *m_latencyValue = nullptr;
@@ -56,8 +58,7 @@ private:
     QPushButton *m_export = nullptr, *m_import = nullptr, *m_selectChip = nullptr;
     QWidget *m_bulkBar = nullptr;
     QLabel *m_bulkCount = nullptr;
-    QStackedWidget *m_tableState = nullptr;
-    QWidget *m_tablesLoading = nullptr, *m_noTables = nullptr, *m_nothing = nullptr;
+    QWidget *m_tablesLoading = nullptr, *m_noTables = nullptr;
     ExplorerTableList *m_tableRows = nullptr;
     // info cards
     QVBoxLayout *m_viewsList = nullptr, *m_functionsList = nullptr;

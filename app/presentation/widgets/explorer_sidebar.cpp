@@ -11,6 +11,7 @@
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTimer>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include "core/l10n/app_strings.h"
@@ -102,7 +103,7 @@ public:
         const int row = index.row();
         p->save();
         p->setRenderHint(QPainter::Antialiasing);
-        if (row == m_tree->m_hoverRow && n.kind != ExplorerTree::Kind::loading)
+        if (row == m_tree->hoverRow() && n.kind != ExplorerTree::Kind::loading)
             p->fillRect(r, withOpacity(c.onSurface, 0.04));
         QFont font = option.font;
         switch (n.kind) {
@@ -250,25 +251,10 @@ private:
 };
 
 ExplorerTree::ExplorerTree(DatabaseExplorerScreen *screen, QWidget *parent)
-    : QListView(parent), m_screen(screen), m_model(new Model(this)) {
+    : ExplorerRowView(parent), m_screen(screen), m_model(new Model(this)) {
     setObjectName(QStringLiteral("explorerTree"));
     setModel(m_model);
     setItemDelegate(new ExplorerTreeDelegate(this));
-    setSelectionMode(QAbstractItemView::NoSelection);
-    setFocusPolicy(Qt::NoFocus);
-    setFrameShape(QFrame::NoFrame);
-    setMouseTracking(true);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
-    m_longPress = new QTimer(this);
-    m_longPress->setSingleShot(true);
-    m_longPress->setInterval(600);
-    connect(m_longPress, &QTimer::timeout, this, [this] {
-        if (m_pressRow < 0) return;
-        m_longPressFired = true;
-        longPress(m_pressRow, m_pressGlobal);
-    });
     m_spin = new QTimer(this);
     m_spin->setInterval(40);
     connect(m_spin, &QTimer::timeout, viewport(), qOverload<>(&QWidget::update));
@@ -440,7 +426,8 @@ void ExplorerTree::secondaryClick(int row, const QPoint &globalPos) {
     if (row < 0 || row >= m_nodes.size()) return;
     const Node n = m_nodes[row];
     if (n.kind == Kind::schema) m_screen->showSchemaMenuAt(globalPos, n.schema);
-    else if (n.kind == Kind::category && isCreatable(n.category)) m_screen->showCategoryMenu(globalPos, n.schema, n.category);
+    else if (n.kind == Kind::category && isCreatable(n.category))
+        m_screen->showCategoryMenu(globalPos, n.schema, n.category, categoryOf(n.category)->color);
     else if (n.kind == Kind::table) m_screen->showSidebarTableMenuAt(globalPos, n.schema, n.text);
 }
 
@@ -452,46 +439,11 @@ void ExplorerTree::longPress(int row, const QPoint &) {
     else if (n.kind == Kind::table) m_screen->showSidebarTableSheet(n.schema, n.text);
 }
 
-void ExplorerTree::mousePressEvent(QMouseEvent *event) {
-    if (event->button() != Qt::LeftButton) return;
-    const auto [row, part] = hit(event->position().toPoint());
-    m_pressRow = row;
-    m_pressPart = part;
-    m_pressGlobal = event->globalPosition().toPoint();
-    m_longPressFired = false;
-    if (row >= 0) m_longPress->start();
-}
+int ExplorerTree::partAt(int, const QPoint &viewportPos) const { return int(hit(viewportPos).second); }
 
-void ExplorerTree::mouseReleaseEvent(QMouseEvent *event) {
-    m_longPress->stop();
-    if (event->button() != Qt::LeftButton) return;
-    const auto [row, part] = hit(event->position().toPoint());
-    const bool same = row >= 0 && row == m_pressRow && part == m_pressPart && !m_longPressFired;
-    m_pressRow = -1;
-    if (same) click(row, part, event->globalPosition().toPoint());
-}
-
-void ExplorerTree::mouseDoubleClickEvent(QMouseEvent *event) { event->accept(); }
-
-void ExplorerTree::mouseMoveEvent(QMouseEvent *event) {
-    if (m_pressRow >= 0 && (event->globalPosition().toPoint() - m_pressGlobal).manhattanLength() > 8) m_longPress->stop();
-    const int row = indexAt(event->position().toPoint()).row();
-    if (row != m_hoverRow) {
-        m_hoverRow = row;
-        viewport()->update();
-    }
-    viewport()->setCursor(row >= 0 ? Qt::PointingHandCursor : Qt::ArrowCursor);
-}
-
-void ExplorerTree::leaveEvent(QEvent *event) {
-    m_hoverRow = -1;
-    viewport()->update();
-    QListView::leaveEvent(event);
-}
-
-void ExplorerTree::contextMenuEvent(QContextMenuEvent *event) {
-    const int row = indexAt(viewport()->mapFrom(this, event->pos())).row();
-    secondaryClick(row, event->globalPos());
+QString ExplorerTree::tooltipOf(int row, int part) const {
+    if (Part(part) != Part::add) return {};
+    return tr_("dbx_create_new") + QLatin1Char(' ') + m_nodes[row].text;
 }
 
 // --- sidebar ---

@@ -3,15 +3,16 @@
 // schemas with their tables, views, routines, events, triggers and saved queries, loaded
 // when a node opens and cached per schema. The tree is painted row by row from the
 // explorer's state, so large schemas cost nothing while collapsed or scrolled away.
-#include <QListView>
 #include <QWidget>
+
+#include "presentation/widgets/explorer_row_view.h"
 
 class DatabaseExplorerScreen;
 class QLabel;
 class QLineEdit;
 class QTimer;
 
-class ExplorerTree : public QListView {
+class ExplorerTree : public ExplorerRowView {
     Q_OBJECT
 public:
     enum class Kind { schema, loading, category, table, object };
@@ -40,12 +41,11 @@ public:
     void longPress(int row, const QPoint &globalPos);
 
 protected:
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void mouseDoubleClickEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void leaveEvent(QEvent *event) override;
-    void contextMenuEvent(QContextMenuEvent *event) override;
+    int partAt(int row, const QPoint &viewportPos) const override;
+    void clickPart(int row, int part, const QPoint &globalPos) override { click(row, Part(part), globalPos); }
+    void secondaryClickRow(int row, const QPoint &globalPos) override { secondaryClick(row, globalPos); }
+    void longPressRow(int row, const QPoint &globalPos) override { longPress(row, globalPos); }
+    QString tooltipOf(int row, int part) const override;
 
 private:
     friend class ExplorerTreeDelegate;
@@ -55,13 +55,7 @@ private:
     DatabaseExplorerScreen *m_screen;
     Model *m_model;
     QList<Node> m_nodes;
-    int m_hoverRow = -1;
-    int m_pressRow = -1;
-    Part m_pressPart = Part::none;
-    QPoint m_pressGlobal;
-    QTimer *m_longPress;
     QTimer *m_spin;
-    bool m_longPressFired = false;
 };
 
 class ExplorerSidebar : public QWidget {

@@ -7,6 +7,7 @@
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTimer>
+#include <QToolTip>
 
 #include "core/l10n/app_strings.h"
 #include "core/theme/app_theme.h"
@@ -81,7 +82,7 @@ public:
         const int i = index.row();
         p->save();
         if (selected) p->fillRect(r, withOpacity(c.primary, 0.10));
-        else if (i == m_list->m_hoverRow) p->fillRect(r, withOpacity(c.primary, 0.04));
+        else if (i == m_list->hoverRow()) p->fillRect(r, withOpacity(c.primary, 0.04));
         // divider
         p->fillRect(QRect(r.left(), r.bottom(), r.width(), 1), withOpacity(c.outlineVariant, 0.45));
         if (selection) drawCheck(*p, m_list->partRect(i, ExplorerTableList::Part::check), selected, c.primary);
@@ -147,27 +148,12 @@ private:
 };
 
 ExplorerTableList::ExplorerTableList(DatabaseExplorerScreen *screen, Look look, QWidget *parent)
-    : QListView(parent), m_screen(screen), m_look(look), m_model(new Model(this)) {
+    : ExplorerRowView(parent), m_screen(screen), m_look(look), m_model(new Model(this)) {
     setObjectName(look == Look::grid ? QStringLiteral("explorerTableGrid") : QStringLiteral("explorerTableCardList"));
     setModel(m_model);
     setItemDelegate(new ExplorerTableDelegate(this));
     setUniformItemSizes(true);
-    setSelectionMode(QAbstractItemView::NoSelection);
-    setFocusPolicy(Qt::NoFocus);
-    setFrameShape(QFrame::NoFrame);
-    setMouseTracking(true);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     viewport()->setAutoFillBackground(false);
-    setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
-    m_longPress = new QTimer(this);
-    m_longPress->setSingleShot(true);
-    m_longPress->setInterval(600);
-    connect(m_longPress, &QTimer::timeout, this, [this] {
-        if (m_pressRow < 0) return;
-        m_longPressFired = true;
-        m_screen->showTableContextMenu(m_pressGlobal, nameAt(m_pressRow));
-    });
     if (look == Look::card) setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     connect(screen, &DatabaseExplorerScreen::stateChanged, viewport(), qOverload<>(&QWidget::update));
 }
@@ -249,51 +235,18 @@ void ExplorerTableList::activate(int row, Part part, const QPoint &globalPos) {
     }
 }
 
-void ExplorerTableList::mousePressEvent(QMouseEvent *event) {
-    if (event->button() != Qt::LeftButton) {
-        QListView::mousePressEvent(event);
-        return;
-    }
-    const auto [row, part] = hit(event->position().toPoint());
-    m_pressRow = row;
-    m_pressPart = part;
-    m_pressGlobal = event->globalPosition().toPoint();
-    m_longPressFired = false;
-    if (row >= 0) m_longPress->start();
-    event->accept();
+int ExplorerTableList::partAt(int, const QPoint &viewportPos) const { return int(hit(viewportPos).second); }
+
+void ExplorerTableList::clickPart(int row, int part, const QPoint &globalPos) { activate(row, Part(part), globalPos); }
+
+// A right click or a long press opens the full table menu, in select mode too.
+void ExplorerTableList::secondaryClickRow(int row, const QPoint &globalPos) {
+    m_screen->showTableContextMenu(globalPos, nameAt(row));
 }
 
-void ExplorerTableList::mouseReleaseEvent(QMouseEvent *event) {
-    m_longPress->stop();
-    if (event->button() != Qt::LeftButton) return;
-    const auto [row, part] = hit(event->position().toPoint());
-    const bool same = row >= 0 && row == m_pressRow && part == m_pressPart && !m_longPressFired;
-    m_pressRow = -1;
-    if (same) activate(row, part, event->globalPosition().toPoint());
-    event->accept();
-}
+void ExplorerTableList::longPressRow(int row, const QPoint &globalPos) { secondaryClickRow(row, globalPos); }
 
-void ExplorerTableList::mouseDoubleClickEvent(QMouseEvent *event) { event->accept(); }
-
-void ExplorerTableList::mouseMoveEvent(QMouseEvent *event) {
-    const int row = indexAt(event->position().toPoint()).row();
-    if (m_pressRow >= 0 && (event->globalPosition().toPoint() - m_pressGlobal).manhattanLength() > 8) m_longPress->stop();
-    if (row != m_hoverRow) {
-        m_hoverRow = row;
-        viewport()->update();
-    }
-    const Part part = hit(event->position().toPoint()).second;
-    viewport()->setCursor(part == Part::none ? Qt::ArrowCursor : Qt::PointingHandCursor);
-}
-
-void ExplorerTableList::leaveEvent(QEvent *event) {
-    m_hoverRow = -1;
-    viewport()->update();
-    QListView::leaveEvent(event);
-}
-
-void ExplorerTableList::contextMenuEvent(QContextMenuEvent *event) {
-    const int row = indexAt(viewport()->mapFrom(this, event->pos())).row();
-    if (row < 0) return;
-    m_screen->showTableContextMenu(event->globalPos(), nameAt(row));
+QString ExplorerTableList::tooltipOf(int, int part) const {
+    if (Part(part) != Part::menu) return {};
+    return AppStrings::of(m_look == Look::grid ? QStringLiteral("dbx_action") : QStringLiteral("dbx_table_action"));
 }

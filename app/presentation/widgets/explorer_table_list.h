@@ -4,14 +4,13 @@
 // the rows of the overview's tables card. Both toggle the selection in select mode and
 // otherwise open the table, its designer or its menu.
 #include <QAbstractListModel>
-#include <QListView>
+
+#include "presentation/widgets/explorer_row_view.h"
 
 #include "core/utils/row.h"
 
 class DatabaseExplorerScreen;
-class QTimer;
-
-class ExplorerTableList : public QListView {
+class ExplorerTableList : public ExplorerRowView {
     Q_OBJECT
 public:
     enum class Look { grid, card };
@@ -33,12 +32,11 @@ public:
     void fitHeightToRows();
 
 protected:
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mouseDoubleClickEvent(QMouseEvent *event) override;
-    void leaveEvent(QEvent *event) override;
-    void contextMenuEvent(QContextMenuEvent *event) override;
+    int partAt(int row, const QPoint &viewportPos) const override;
+    void clickPart(int row, int part, const QPoint &globalPos) override;
+    void secondaryClickRow(int row, const QPoint &globalPos) override;
+    void longPressRow(int row, const QPoint &globalPos) override;
+    QString tooltipOf(int row, int part) const override;
 
 private:
     friend class ExplorerTableDelegate;
@@ -46,10 +44,4 @@ private:
     DatabaseExplorerScreen *m_screen;
     Look m_look;
     Model *m_model;
-    int m_hoverRow = -1;
-    int m_pressRow = -1;
-    Part m_pressPart = Part::none;
-    QPoint m_pressGlobal;
-    QTimer *m_longPress;
-    bool m_longPressFired = false;
 };

@@ -176,12 +176,23 @@ public:
             const QColor ic = entry.iconColor.isValid() ? entry.iconColor : text;
             row->addWidget(iconLabel(entry.icon, withOpacity(ic, dim), 15, this));
         }
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(0);
         auto *l = new QLabel(entry.label, this);
         QFont f = l->font();
         f.setPixelSize(13);
         l->setFont(f);
         l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(css(text)));
-        row->addWidget(l, 1);
+        texts->addWidget(l);
+        if (!entry.subtitle.isEmpty()) {
+            auto *sub = new QLabel(entry.subtitle, this);
+            QFont sf = sub->font();
+            sf.setPixelSize(11);
+            sub->setFont(sf);
+            sub->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(css(withOpacity(c.onSurfaceVariant, dim))));
+            texts->addWidget(sub);
+        }
+        row->addLayout(texts, 1);
         if (!entry.hint.isEmpty()) {
             auto *h = new QLabel(entry.hint, this);
             QFont hf = h->font();

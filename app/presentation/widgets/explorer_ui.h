@@ -66,6 +66,7 @@ struct MenuEntry {
     QString icon;        // optional leading icon
     QColor iconColor;    // invalid: the label's colour
     QString hint;        // right-aligned hint text
+    QString subtitle;    // a second, smaller line
     bool enabled = true;
     int height = 28;
     static MenuEntry divider() { return {}; }

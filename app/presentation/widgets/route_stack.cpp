@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMetaMethod>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -10,8 +11,13 @@
 #include "core/theme/material_icons.h"
 
 namespace {
+// The signals by which a page says it is done (the convention of the screens' own pages).
+const char *const kCloseSignals[] = {"backRequested()", "closed()", "closeRequested()"};
+
 bool hasBackSignal(QWidget *page) {
-    return page->metaObject()->indexOfSignal(QMetaObject::normalizedSignature("backRequested()").constData()) >= 0;
+    for (const char *sig : kCloseSignals)
+        if (page->metaObject()->indexOfSignal(sig) >= 0) return true;
+    return false;
 }
 
 // A page without a back control of its own, under a bar with a back arrow and its title.
@@ -81,7 +87,10 @@ void RouteStack::push(QWidget *page, std::function<void()> onClosed) {
     QWidget *shown = page;
     if (hasBackSignal(page)) {
         auto *relay = new RouteBackRelay(page, this);
-        connect(page, SIGNAL(backRequested()), relay, SLOT(fire()));
+        const QMetaObject *meta = page->metaObject();
+        const QMetaMethod fire = relay->metaObject()->method(relay->metaObject()->indexOfSlot("fire()"));
+        for (const char *sig : kCloseSignals)
+            if (const int index = meta->indexOfSignal(sig); index >= 0) connect(page, meta->method(index), relay, fire);
     } else {
         shown = framed(page, this);
     }

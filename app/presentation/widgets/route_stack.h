@@ -2,8 +2,8 @@
 // A stack of pages in one area of the window: the first page stays, pages pushed above it
 // cover the area until they are popped. The desktop layout gives every tool screen a stack of
 // its own (pages a tool pushes stay inside its tab); the home screen holds the root stack that
-// covers the whole window. A pushed page closes itself by emitting a backRequested() signal;
-// a page without one gets a thin bar with a back arrow.
+// covers the whole window. A pushed page closes itself by emitting backRequested(), closed()
+// or closeRequested(); a page without any of them gets a thin bar with a back arrow.
 #include <QList>
 #include <QPointer>
 #include <QStackedWidget>

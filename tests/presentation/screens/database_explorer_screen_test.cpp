@@ -6,10 +6,12 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QPointer>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "core/theme/app_theme.h"
 #include "core/utils/json.h"
 #include "core/utils/window_launcher.h"
 #include "domain/services/sqlite_session.h"
@@ -477,6 +479,20 @@ TEST_F(ExplorerSqliteTest, RenamingToTheSameNameOrBlanksSendsNothing) {
 TEST_F(ExplorerSqliteTest, TemplatesCopiedFromTheTableMenu) {
     auto s = open();
     ASSERT_TRUE(finish(s->loadTables("shop.db")));
+    // The menus of a listed table, each with its own entries.
+    s->showGridRowMenu(QPoint(5, 5), "orders");
+    EXPECT_EQ(menuKeys(s.get(), "explorerGridRowMenu"),
+              QStringList({"rename", "copy_insert", "copy_update", "copy_select", "transfer", "codegen", "db_chat", "dbi",
+                           "truncate", "delete_rows", "drop"}));
+    closeMenus(s.get());
+    s->showCardRowMenu(QPoint(5, 5), "orders");
+    EXPECT_EQ(menuKeys(s.get(), "explorerCardRowMenu"),
+              QStringList({"rename", "open_sql", "copy_create", "truncate", "delete_rows", "drop"}));
+    closeMenus(s.get());
+    s->showTableContextMenu(QPoint(5, 5), "orders");
+    EXPECT_EQ(menuKeys(s.get(), "explorerTableMenu").mid(0, 4), QStringList({"open", "design", "rename", "copy_insert"}));
+    EXPECT_EQ(menuKeys(s.get(), "explorerTableMenu").size(), 14);
+    closeMenus(s.get());
     struct Case {
         QString key, clipboard, message;
     } cases[] = {
@@ -663,6 +679,29 @@ TEST_F(ExplorerSqliteTest, TreeMenusArePopupsWhenWideAndSheetsWhenNarrow) {
         tree->longPress(tree->find(ExplorerTree::Kind::schema, "shop.db"), {});
         EXPECT_EQ(visible<QWidget>(s.get(), "explorerSchemaSheet") != nullptr, width <= 800) << width;
     }
+}
+
+TEST_F(ExplorerSqliteTest, ASwitchOfThemeRebuildsTheViewsAndKeepsTheWork) {
+    auto s = open();
+    ASSERT_TRUE(finish(s->loadTables("shop.db")));
+    s->openObjectsTab("shop.db");
+    s->openQueryTab(QString("SELECT 1"));
+    QPointer<QWidget> query = s->tabContent(s->tabs().last().key);
+    QPointer<QWidget> objects = s->tabContent(s->tabs().first().key);
+    QPointer<QWidget> sidebar = s->findChild<ExplorerSidebar *>();
+    const bool dark = AppTheme::isDark();
+    AppTheme::apply(!dark);
+    const bool rebuilt = waitUntil([&] { return sidebar.isNull(); }, 5000);
+    AppTheme::apply(dark);
+    ASSERT_TRUE(rebuilt);
+    EXPECT_TRUE(objects.isNull()) << "the object list is the explorer's own view";
+    EXPECT_FALSE(query.isNull()) << "another tool's content keeps its state";
+    EXPECT_EQ(s->tabs().size(), 2);
+    EXPECT_EQ(s->activeSchema(), "shop.db");
+    auto *panel = qobject_cast<ExplorerTablePanel *>(s->tabContent(s->tabs().first().key));
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->grid()->count(), 2);
+    EXPECT_GE(s->findChild<ExplorerSidebar *>()->tree()->find(ExplorerTree::Kind::schema, "shop.db"), 0);
 }
 
 TEST_F(ExplorerSqliteTest, TablesCardSelectModeAndBulkBar) {

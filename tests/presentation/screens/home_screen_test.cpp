@@ -11,6 +11,8 @@
 #include "presentation/providers/active_session_provider.h"
 #include "presentation/providers/connection_provider.h"
 #include "presentation/providers/locale_provider.h"
+#include "presentation/providers/ai_assistant_provider.h"
+#include "domain/models/ai_provider_config.h"
 #include "presentation/providers/ssh_profile_provider.h"
 #include "domain/models/ssh_profile.h"
 #include "presentation/providers/theme_provider.h"
@@ -95,7 +97,7 @@ TEST_F(HomeScreenTest, ProfileLoaderFindsTheSavedProfile) {
     auto *loader = qobject_cast<ProfileLoaderScreen *>(home->layoutWidget());
     ASSERT_NE(loader, nullptr);
     EXPECT_EQ(loader->state(), ProfileLoaderScreen::State::found);
-    EXPECT_EQ(loader->content()->objectName(), "databaseExplorerScreen");
+    EXPECT_EQ(loader->content()->objectName(), "dbSessionScreen");
     EXPECT_EQ(loader->content()->property("profileId").toString(), "p1");
     home.reset();
 
@@ -204,10 +206,21 @@ TEST_F(HomeScreenTest, SettingsSheetFollowsThemeAndLanguage) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return rowSubtitle("language") == "Bahasa Indonesia"; }, 2000));
     EXPECT_EQ(rowSubtitle("theme"), "Mode terang");
     EXPECT_EQ(sheet->findChild<QLabel *>("settingsSheetTitle")->text(), "PENGATURAN");
-    // The fixed texts stay.
-    EXPECT_EQ(AiSettings::keyStatus(false), "○ Belum");
-    EXPECT_EQ(AiSettings::kinds().size(), 4);
-    EXPECT_EQ(AiSettings::kinds()[3].shortName(), "Groq");
+    // The AI chips: the fixed texts stay in every language, a saved key turns its chip to
+    // "● Set" without reopening, and a tap makes a kind the active one.
+    EXPECT_EQ(AiSettings::shortName("Groq (LLaMA / Gemma)"), "Groq");
+    auto chipStatus = [&](const char *kind) {
+        QWidget *chip = sheet->findChild<QWidget *>(QString("aiChip_") + kind);
+        return chip ? chip->findChild<QLabel *>("aiChipStatus")->text() : QString();
+    };
+    auto &ai = stores<AiAssistantProvider>();
+    EXPECT_EQ(chipStatus("claude"), "○ Belum");
+    AiProviderConfig claude = ai.allConfigs().value(AiProviderType::claude);
+    async::take(ai.updateConfig(claude.copyWith(QString("sk-test"))));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chipStatus("claude") == "● Set"; }, 2000));
+    sheet->findChild<AiSettingsSection *>()->chooseKind("openai");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ai.activeType() == AiProviderType::openai; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->findChild<QWidget *>("aiChip_openai")->property("active").toBool(); }, 2000));
 
     // A door closes the sheet and opens its page in the area of the view that opened it.
     for (QWidget *w : sheet->findChildren<QWidget *>("settingsTile"))

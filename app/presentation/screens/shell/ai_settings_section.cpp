@@ -2,108 +2,78 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QVBoxLayout>
 
 #include "core/theme/app_theme.h"
-#include "presentation/screens/shell/settings_widgets.h"
+#include "core/utils/store_registry.h"
+#include "domain/models/ai_provider_config.h"
+#include "presentation/providers/ai_assistant_provider.h"
+#include "presentation/screens/shell/home_cards.h"
+#include "presentation/widgets/settings_api_key_input.h"
 
 namespace AiSettings {
-const QList<AiKindChip> &kinds() {
-    static const QList<AiKindChip> list = {
-        {"gemini", "✦", "Google Gemini", QColor(0x4285F4)},
-        {"claude", "◆", "Anthropic Claude", QColor(0xD97706)},
-        {"openai", "⬡", "OpenAI / ChatGPT", QColor(0x10A37F)},
-        {"groq", "⚡", "Groq (LLaMA / Gemma)", QColor(0xF97316)},
-    };
-    return list;
-}
 QString keyStatus(bool hasKey) { return hasKey ? QStringLiteral("● Set") : QStringLiteral("○ Belum"); }
+QString shortName(const QString &displayName) { return displayName.section(QLatin1Char(' '), 0, 0); }
 } // namespace AiSettings
 
 namespace {
-class Chip : public QWidget {
-public:
-    Chip(const AiKindChip &kind, bool active, bool hasKey, std::function<void()> onTap, QWidget *parent)
-        : QWidget(parent), m_onTap(std::move(onTap)) {
-        setObjectName(QStringLiteral("aiChip_") + kind.kind);
-        setProperty("active", active);
-        setCursor(Qt::PointingHandCursor);
-        setAttribute(Qt::WA_StyledBackground, true);
-        const auto &c = AppTheme::colors();
-        setStyleSheet(QStringLiteral("#aiChip_%1 { background: %2; border: %3px solid %4; border-radius: 12px; }")
-                          .arg(kind.kind, active ? AppTheme::css(AppTheme::withOpacity(kind.color, 0.12)) : AppTheme::css(c.surfaceContainerLow))
-                          .arg(active ? 2 : 1)
-                          .arg(active ? AppTheme::css(kind.color) : AppTheme::css(c.outlineVariant)));
-        auto *v = new QVBoxLayout(this);
-        v->setContentsMargins(6, 8, 6, 8);
-        v->setSpacing(2);
-        auto *symbol = SettingsUi::text(kind.symbol, kind.color, 13, 700, this);
-        symbol->setAlignment(Qt::AlignCenter);
-        v->addWidget(symbol);
-        auto *name = SettingsUi::text(kind.shortName(), c.onSurface, 8, 600, this);
-        name->setAlignment(Qt::AlignCenter);
-        v->addWidget(name);
-        auto *status = SettingsUi::text(AiSettings::keyStatus(hasKey), hasKey ? QColor(0x10B981) : c.onSurfaceVariant, 7, 600, this);
-        status->setObjectName(QStringLiteral("aiChipStatus"));
-        status->setAlignment(Qt::AlignCenter);
-        v->addWidget(status);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *e) override {
-        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && m_onTap) m_onTap();
-    }
-
-private:
-    std::function<void()> m_onTap;
-};
+// One provider chip: symbol, short name and key state; highlighted in the kind's colour.
+QWidget *chip(AiProviderType kind, bool active, bool hasKey, std::function<void()> onTap, QWidget *parent) {
+    const auto &c = AppTheme::colors();
+    const QColor accent = QColor::fromRgb(AiProviders::accentColor(kind));
+    const QString name = AiProviders::name(kind);
+    auto *w = new TapArea(std::move(onTap), parent);
+    w->setObjectName(QStringLiteral("aiChip_") + name);
+    w->setProperty("active", active);
+    w->setStyleSheet(QStringLiteral("#aiChip_%1 { background: %2; border: %3px solid %4; border-radius: 12px; }")
+                         .arg(name, active ? AppTheme::css(AppTheme::withOpacity(accent, 0.12)) : AppTheme::css(c.surfaceContainerLow))
+                         .arg(active ? 2 : 1)
+                         .arg(active ? AppTheme::css(accent) : AppTheme::css(c.outlineVariant)));
+    auto *v = new QVBoxLayout(w);
+    v->setContentsMargins(6, 8, 6, 8);
+    v->setSpacing(2);
+    QLabel *symbol = HomeCards::text(AiProviders::glyph(kind), accent, 13, 700, w);
+    symbol->setAlignment(Qt::AlignCenter);
+    v->addWidget(symbol);
+    QLabel *label = HomeCards::text(AiSettings::shortName(AiProviders::displayName(kind)), c.onSurface, 8, 600, w);
+    label->setAlignment(Qt::AlignCenter);
+    v->addWidget(label);
+    QLabel *status = HomeCards::text(AiSettings::keyStatus(hasKey), hasKey ? QColor(0x10B981) : c.onSurfaceVariant, 7, 600, w);
+    status->setObjectName(QStringLiteral("aiChipStatus"));
+    status->setAlignment(Qt::AlignCenter);
+    v->addWidget(status);
+    return w;
+}
 } // namespace
 
-AiSettingsSection::AiSettingsSection(QWidget *parent) : QWidget(parent) {
+AiSettingsSection::AiSettingsSection(QWidget *parent, AiAssistantProvider *store)
+    : QWidget(parent), m_store(store ? *store : stores<AiAssistantProvider>()) {
     setObjectName(QStringLiteral("aiSettingsSection"));
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(10);
-    rebuild();
+    m_chips = HomeCards::slot(this);
+    v->addWidget(m_chips);
+    // The input follows the active kind by itself (a new kind starts it afresh).
+    m_input = new SettingsApiKeyInput(this, &m_store);
+    v->addWidget(m_input);
+    connect(&m_store, &Store::changed, this, [this] { HomeCards::refreshLater(this, m_queued, [this] { rebuildChips(); }); });
+    rebuildChips();
 }
 
-// The AI store is a placeholder until the AI subsystem lands: no kind has a key yet and the
-// first kind is the active one.
-QString AiSettingsSection::activeKind() const { return AiSettings::kinds().first().kind; }
-bool AiSettingsSection::hasKey(const QString &) const { return false; }
-void AiSettingsSection::chooseKind(const QString &) {}
+void AiSettingsSection::chooseKind(const QString &kindName) { m_store.setActiveType(AiProviders::fromName(kindName)); }
 
-void AiSettingsSection::rebuild() {
-    auto *v = layout();
-    while (QLayoutItem *item = v->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        if (QLayout *l = item->layout()) {
-            while (QLayoutItem *inner = l->takeAt(0)) {
-                if (inner->widget()) {
-                    inner->widget()->hide();
-                    inner->widget()->deleteLater();
-                }
-                delete inner;
-            }
-        }
-        delete item;
-    }
-    auto *chips = new QWidget(this);
-    auto *h = new QHBoxLayout(chips);
+void AiSettingsSection::rebuildChips() {
+    auto *row = new QWidget;
+    auto *h = new QHBoxLayout(row);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(8);
-    for (const AiKindChip &k : AiSettings::kinds()) {
-        const QString kind = k.kind;
-        h->addWidget(new Chip(k, kind == activeKind(), hasKey(kind), [this, kind] { chooseKind(kind); }, chips), 1);
+    const auto configs = m_store.allConfigs();
+    for (AiProviderType kind : AiProviders::all()) {
+        const QString name = AiProviders::name(kind);
+        h->addWidget(chip(kind, kind == m_store.activeType(), !configs.value(kind).apiKey.isEmpty(),
+                          [this, name] { chooseKind(name); }, row),
+                     1);
     }
-    v->addWidget(chips);
-    auto *note = SettingsUi::text(QStringLiteral("API key editor tersedia setelah modul AI terpasang."),
-                                  AppTheme::colors().onSurfaceVariant, 8, 400, this);
-    note->setObjectName(QStringLiteral("aiKeyEditorPlaceholder"));
-    note->setWordWrap(true);
-    v->addWidget(note);
+    HomeCards::replaceSlot(m_chips, row);
 }

@@ -2,31 +2,32 @@
 // The AI part of the settings sheet and the narrow settings tab: one chip per provider kind
 // (gemini, claude, openai, groq) showing whether its key is set, the active one highlighted,
 // and below them the key editor of the active kind.
-#include <QColor>
-#include <QList>
-#include <QString>
 #include <QWidget>
 
-struct AiKindChip {
-    QString kind;         // "gemini", "claude", "openai", "groq"
-    QString symbol;       // "✦", "◆", "⬡", "⚡"
-    QString displayName;  // "Google Gemini", ...
-    QColor color;
-    QString shortName() const { return displayName.section(QLatin1Char(' '), 0, 0); }
-};
+class AiAssistantProvider;
+class SettingsApiKeyInput;
 
 namespace AiSettings {
-const QList<AiKindChip> &kinds();
 // "● Set" / "○ Belum".
 QString keyStatus(bool hasKey);
+// The first word of a kind's display name ("Google" of "Google Gemini").
+QString shortName(const QString &displayName);
 } // namespace AiSettings
 
 class AiSettingsSection : public QWidget {
     Q_OBJECT
 public:
-    explicit AiSettingsSection(QWidget *parent = nullptr);
-    QString activeKind() const;
-    bool hasKey(const QString &kind) const;
-    void chooseKind(const QString &kind);
-    void rebuild();
+    // `store` defaults to the application's AiAssistantProvider.
+    explicit AiSettingsSection(QWidget *parent = nullptr, AiAssistantProvider *store = nullptr);
+    SettingsApiKeyInput *keyInput() const { return m_input; }
+    // A chip tapped: its kind becomes the active one.
+    void chooseKind(const QString &kindName);
+
+private:
+    void rebuildChips();
+
+    AiAssistantProvider &m_store;
+    QWidget *m_chips = nullptr;
+    SettingsApiKeyInput *m_input = nullptr;
+    bool m_queued = false;
 };

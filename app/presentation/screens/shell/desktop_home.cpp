@@ -1,13 +1,9 @@
 #include "presentation/screens/shell/desktop_home.h"
 
 #include <QApplication>
-#include <QDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QPainter>
-#include <QPromise>
-#include <QPushButton>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -35,6 +31,7 @@
 #include "presentation/screens/shell/tool_screen_registry.h"
 #include "presentation/screens/shell/topbar_indicators.h"
 #include "presentation/widgets/command_palette_dialog.h"
+#include "presentation/widgets/overlay_panel.h"
 #include "presentation/widgets/route_stack.h"
 #include "presentation/widgets/tab_switcher_dialog.h"
 
@@ -511,52 +508,13 @@ void DesktopHome::paintEvent(QPaintEvent *) {
 }
 
 QFuture<bool> DesktopHome::confirmCloseTabDialog(QWidget *parent, const QString &title, const QString &message) {
-    auto *dialog = new QDialog(parent ? parent->window() : nullptr);
-    dialog->setObjectName(QStringLiteral("confirmCloseTabDialog"));
-    dialog->setWindowTitle(QStringLiteral("Wrenfold"));
-    dialog->setModal(true);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setMinimumWidth(380);
-    const auto &c = AppTheme::colors();
-    dialog->setStyleSheet(QStringLiteral("QDialog#confirmCloseTabDialog { background: %1; border-radius: 14px; }")
-                              .arg(AppTheme::css(c.surfaceContainerHigh)));
-    auto *v = new QVBoxLayout(dialog);
-    v->setContentsMargins(20, 18, 20, 16);
-    v->setSpacing(12);
-    auto *titleRow = new QHBoxLayout;
-    auto *icon = new QLabel(dialog);
-    icon->setPixmap(MaterialIcons::pixmap(QStringLiteral("warning_amber"), QColor(0xF59E0B), 22, dialog->devicePixelRatioF()));
-    auto *titleLabel = new QLabel(QStringLiteral("Tutup ") + title + QStringLiteral("?"), dialog);
-    titleLabel->setObjectName(QStringLiteral("confirmTitle"));
-    QFont tf = AppTheme::font(AppTheme::TextRole::titleMedium);
-    tf.setBold(true);
-    titleLabel->setFont(tf);
-    titleRow->addWidget(icon);
-    titleRow->addWidget(titleLabel, 1);
-    v->addLayout(titleRow);
-    auto *body = new QLabel(message, dialog);
-    body->setObjectName(QStringLiteral("confirmMessage"));
-    body->setWordWrap(true);
-    v->addWidget(body);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto *cancel = new QPushButton(QStringLiteral("Batal"), dialog);
-    cancel->setObjectName(QStringLiteral("confirmCancel"));
-    cancel->setFlat(true);
-    auto *confirm = new QPushButton(MaterialIcons::icon(QStringLiteral("close"), Qt::white, 16), QStringLiteral("Tutup"), dialog);
-    confirm->setObjectName(QStringLiteral("confirmClose"));
-    confirm->setStyleSheet(QStringLiteral("QPushButton { background: #DC2626; color: white; border-radius: 8px; padding: 6px 14px; }"));
-    buttons->addWidget(cancel);
-    buttons->addWidget(confirm);
-    v->addLayout(buttons);
-    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    QObject::connect(confirm, &QPushButton::clicked, dialog, &QDialog::accept);
-    auto promise = std::make_shared<QPromise<bool>>();
-    promise->start();
-    QObject::connect(dialog, &QDialog::finished, dialog, [promise](int result) {
-        promise->addResult(result == QDialog::Accepted);
-        promise->finish();
-    });
-    dialog->open();
-    return promise->future();
+    ConfirmSpec spec;
+    spec.icon = QStringLiteral("warning_amber");
+    spec.iconColor = QColor(0xF59E0B);
+    spec.title = QStringLiteral("Tutup ") + title + QStringLiteral("?");
+    spec.text = message;
+    spec.cancelText = QStringLiteral("Batal");
+    spec.confirmText = QStringLiteral("Tutup");
+    spec.destructive = true;
+    return askConfirm(parent, spec);
 }

@@ -9,6 +9,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
+#include "presentation/widgets/styled_label.h"
 
 ToolTile::ToolTile(TileSpec spec, std::function<void()> onTap, QWidget *parent)
     : QWidget(parent), m_spec(std::move(spec)), m_onTap(std::move(onTap)) {
@@ -189,12 +190,10 @@ void replaceSlot(QWidget *slot, QWidget *content) {
 }
 
 QLabel *text(const QString &t, const QColor &color, qreal pt, int weight, QWidget *parent) {
-    auto *l = new QLabel(t, parent);
+    QLabel *l = styledLabel(t, color, 12, weight, parent);
     QFont f = l->font();
-    f.setPointSizeF(pt);
-    f.setWeight(QFont::Weight(weight));
+    f.setPointSizeF(pt);  // the home pages size their text in points
     l->setFont(f);
-    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(AppTheme::css(color)));
     return l;
 }
 

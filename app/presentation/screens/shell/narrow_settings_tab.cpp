@@ -20,13 +20,14 @@
 #include "presentation/screens/home_screen.h"
 #include "presentation/screens/menu_management_screen.h"
 #include "presentation/screens/shell/ai_settings_section.h"
-#include "presentation/screens/shell/bottom_sheet.h"
 #include "presentation/screens/shell/narrow_home.h"
 #include "presentation/screens/shell/settings_widgets.h"
 #include "presentation/screens/shell/tool_screen_registry.h"
 #include "presentation/widgets/donate_button.h"
 #include "presentation/widgets/floating_message.h"
+#include "presentation/widgets/overlay_panel.h"
 #include "presentation/widgets/route_stack.h"
+#include "presentation/widgets/sheet_handle.h"
 
 using SettingsUi::text;
 
@@ -209,8 +210,12 @@ void NarrowSettingsTab::rebuild() {
     // AI keys.
     bv->addWidget(SettingsUi::sectionLabel(QStringLiteral("AI API Keys"), body));
     auto *ai = new AiSettingsSection;
-    ai->layout()->setContentsMargins(12, 12, 12, 12);
-    bv->addWidget(SettingsUi::card(ai, body));
+    auto *aiWrap = new QWidget;
+    auto *aw = new QVBoxLayout(aiWrap);
+    aw->setContentsMargins(12, 12, 12, 12);
+    ai->setParent(aiWrap);
+    aw->addWidget(ai);
+    bv->addWidget(SettingsUi::card(aiWrap, body));
 
     // Tutorials and onboarding.
     bv->addWidget(SettingsUi::sectionLabel(QStringLiteral("TUTORIAL & HELP"), body));
@@ -276,10 +281,12 @@ void NarrowSettingsTab::rebuild() {
 
 QWidget *NarrowSettingsTab::openTutorialPicker() {
     const auto &c = AppTheme::colors();
-    auto *sheet = new BottomSheet(this, 0);
+    auto *sheet = new OverlayPanel(this, OverlayPanel::Placement::bottomSheet, QSize(760, 4000), 0.9);
     sheet->setObjectName(QStringLiteral("tutorialPicker"));
+    sheet->setFitContent(true);
     auto *v = sheet->bodyLayout();
     v->setContentsMargins(12, 4, 12, 16);
+    v->addWidget(new SheetHandle(sheet, 0.4, 0.9));
     v->setSpacing(4);
     auto *title = text(QStringLiteral("PILIH TUTORIAL"), c.onSurfaceVariant, 8, 800, sheet->body());
     QFont f = title->font();
@@ -287,7 +294,7 @@ QWidget *NarrowSettingsTab::openTutorialPicker() {
     title->setFont(f);
     title->setContentsMargins(6, 0, 0, 6);
     v->addWidget(title);
-    QPointer<BottomSheet> guard(sheet);
+    QPointer<OverlayPanel> guard(sheet);
     for (const TutorialPickerRow &row : tutorialRows()) {
         const TutorialId id = row.id;
         QWidget *t = SettingsUi::tile(row.icon, row.color, row.title, row.subtitle, [this, guard, id] {
@@ -297,7 +304,7 @@ QWidget *NarrowSettingsTab::openTutorialPicker() {
         t->setProperty("tutorialId", tutorialIdName(id));
         v->addWidget(t);
     }
-    sheet->openAnimated();
+    sheet->open();
     return sheet;
 }
 

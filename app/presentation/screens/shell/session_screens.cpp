@@ -76,7 +76,7 @@ private:
 QWidget *createDatabaseSessionScreen(const ConnectionProfile &profile, std::shared_ptr<BaseSession> session,
                                      std::function<void()> onExit) {
     auto *screen = new DatabaseExplorerScreen(profile, std::move(session), std::move(onExit));
-    screen->setProperty("profileId", profile.id); // the shell finds a profile's page by it
+    screen->setObjectName(QStringLiteral("dbSessionScreen"));
     return screen;
 }
 

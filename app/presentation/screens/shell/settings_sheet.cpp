@@ -15,11 +15,12 @@
 #include "presentation/providers/locale_provider.h"
 #include "presentation/providers/theme_provider.h"
 #include "presentation/screens/shell/ai_settings_section.h"
-#include "presentation/screens/shell/bottom_sheet.h"
 #include "presentation/screens/shell/settings_widgets.h"
 #include "presentation/screens/shell/tool_screen_registry.h"
 #include "presentation/widgets/donate_button.h"
+#include "presentation/widgets/overlay_panel.h"
 #include "presentation/widgets/route_stack.h"
+#include "presentation/widgets/sheet_handle.h"
 
 using SettingsUi::text;
 
@@ -28,7 +29,7 @@ namespace {
 // The sheet's content, rebuilt whenever the language, the theme or the AI settings change.
 class SettingsSheetContent : public QWidget {
 public:
-    SettingsSheetContent(BottomSheet *sheet, QPointer<QWidget> context) : QWidget(sheet->body()), m_sheet(sheet), m_context(context) {
+    SettingsSheetContent(OverlayPanel *sheet, QPointer<QWidget> context) : QWidget(sheet->body()), m_sheet(sheet), m_context(context) {
         setObjectName(QStringLiteral("settingsSheetContent"));
         auto *v = new QVBoxLayout(this);
         v->setContentsMargins(0, 0, 0, 0);
@@ -130,7 +131,7 @@ public:
     }
 
 private:
-    BottomSheet *m_sheet;
+    OverlayPanel *m_sheet;
     QPointer<QWidget> m_context;
     QLabel *m_title = nullptr;
     QScrollArea *m_scroll = nullptr;
@@ -141,10 +142,11 @@ private:
 namespace SettingsSheet {
 QWidget *show(QWidget *context) {
     if (!context) return nullptr;
-    auto *sheet = new BottomSheet(context, 0.85);
+    auto *sheet = new OverlayPanel(context, OverlayPanel::Placement::bottomSheet, QSize(760, 4000), 0.85);
     sheet->setObjectName(QStringLiteral("settingsSheet"));
-    sheet->bodyLayout()->addWidget(new SettingsSheetContent(sheet, context));
-    sheet->openAnimated();
+    sheet->bodyLayout()->addWidget(new SheetHandle(sheet, 0.4, 0.95));
+    sheet->bodyLayout()->addWidget(new SettingsSheetContent(sheet, context), 1);
+    sheet->open();
     return sheet;
 }
 } // namespace SettingsSheet

@@ -5,6 +5,7 @@
 #include "presentation/screens/shell/navigation_table.h"
 #include "presentation/widgets/focus_indicator.h"
 #include "presentation/widgets/pomodoro_indicator.h"
+#include "presentation/widgets/topbar_system_stats.h"
 
 TopbarIndicators::TopbarIndicators(std::function<void(int)> onNavigate, QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("topbarIndicators"));
@@ -16,9 +17,10 @@ TopbarIndicators::TopbarIndicators(std::function<void(int)> onNavigate, QWidget 
             if (onNavigate) onNavigate(index);
         };
     };
-    // The statistics capsule joins here once it exists (its open action goes to Nav::kSystemMonitor).
+    m_stats = new TopbarSystemStats(go(Nav::kSystemMonitor), this);
     m_pomodoro = new TopbarPomodoro(go(Nav::kPomodoro), this);
     m_focus = new TopbarFocus(go(Nav::kFocus), this);
+    h->addWidget(m_stats, 0, Qt::AlignVCenter);
     h->addWidget(m_pomodoro, 0, Qt::AlignVCenter);
     h->addWidget(m_focus, 0, Qt::AlignVCenter);
 }

@@ -21,6 +21,7 @@
 #include "presentation/screens/shell/navigation_table.h"
 #include "presentation/screens/shell/tool_screen_registry.h"
 #include "presentation/widgets/command_palette_dialog.h"
+#include "presentation/widgets/overlay_panel.h"
 #include "presentation/widgets/route_stack.h"
 #include "presentation/widgets/tab_switcher_dialog.h"
 #include "support/qt_printers.h"
@@ -32,22 +33,14 @@ namespace {
 // Clicks a button of the close-tab question once it shows.
 void answerConfirm(const char *button, QString *title = nullptr) {
     QTimer::singleShot(0, [=] {
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            if (w->objectName() != "confirmCloseTabDialog" || !w->isVisible()) continue;
-            if (title) *title = w->findChild<QLabel *>("confirmTitle")->text();
-            w->findChild<QPushButton *>(button)->click();
-            return;
-        }
-        answerConfirm(button, title);
+        OverlayPanel *dialog = activeConfirm();
+        if (!dialog || !dialog->isVisible()) return answerConfirm(button, title);
+        if (title) *title = dialog->findChild<QLabel *>("confirmTitle")->text();
+        dialog->findChild<QPushButton *>(button)->click();
     });
 }
 
-int openConfirmDialogs() {
-    int n = 0;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->objectName() == "confirmCloseTabDialog" && w->isVisible()) ++n;
-    return n;
-}
+int openConfirmDialogs() { return activeConfirm() && activeConfirm()->isVisible() ? 1 : 0; }
 
 class DesktopHomeTest : public testenv::PreferencesTest {
 protected:
@@ -176,7 +169,7 @@ TEST_F(DesktopHomeTest, ClosingARunningToolAsksFirst) {
     EXPECT_EQ(d->model().openedTabs(), QList<int>({Nav::kCodeEditor}));
     EXPECT_FALSE(editor.isNull());
 
-    answerConfirm("confirmClose");
+    answerConfirm("confirmOk");
     d->closeTab(Nav::kCodeEditor);
     ASSERT_TRUE(QTest::qWaitFor([&] { return d->model().openedTabs().isEmpty(); }, 3000));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -11,6 +11,7 @@
 #include "presentation/providers/bottom_nav_provider.h"
 #include "presentation/providers/connection_provider.h"
 #include "presentation/providers/locale_provider.h"
+#include "presentation/screens/add_connection_screen.h"
 #include "presentation/screens/home_screen.h"
 #include "presentation/screens/shell/active_sessions_block.h"
 #include "presentation/screens/shell/home_tools_grid.h"
@@ -286,6 +287,14 @@ TEST_F(NarrowHomeTest, SettingsTabBottomBarSwitchesAndTutorials) {
     n->switchTab(12);
     settings->chooseTutorial(TutorialId::sftp);
     ASSERT_TRUE(QTest::qWaitFor([&] { return home->rootStack()->canPop(); }, 2000));
+    home->rootStack()->popToFirst();
+    // The connection form opens as a page of its own and leaves by its own close signal.
+    settings->chooseTutorial(TutorialId::addConnection);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return home->rootStack()->canPop(); }, 2000));
+    auto *form = qobject_cast<AddConnectionScreen *>(home->rootStack()->top());
+    ASSERT_NE(form, nullptr);
+    QMetaObject::invokeMethod(form, "closed");
+    EXPECT_FALSE(home->rootStack()->canPop());
 }
 
 TEST_F(NarrowHomeTest, ReplayOnboardingStartsAFreshLayout) {
