@@ -57,9 +57,9 @@ QFuture<void> SshProfileProvider::whenSaved() {
     return promise->future();
 }
 
-// Notifies after the write. Without protection (no key) the list is not written at all and the
-// change lives in memory for the run; any other failed write notifies nobody and reaches the
-// caller.
+// Notifies after the write. Without protection (no key) the list is not written at all: the
+// change lives in memory for the run, the screens are told, and the caller learns of the refused
+// write. Any other failed write notifies nobody and reaches the caller.
 namespace {
 QFuture<void> notifyAfter(QFuture<void> saved, QObject *context, std::function<void()> notify) {
     auto promise = std::make_shared<QPromise<void>>();
@@ -70,6 +70,7 @@ QFuture<void> notifyAfter(QFuture<void> saved, QObject *context, std::function<v
             notify();
         } catch (const SecureStoreException &) {
             notify();
+            promise->setException(std::current_exception());
         } catch (...) {
             promise->setException(std::current_exception());
         }

@@ -6,7 +6,7 @@
 // Changes asked for before loading has finished are applied once it has. A change notifies
 // after its write; when the write fails the change stays in memory, nobody is notified and the
 // returned future carries the error. Without a key the host list is not written (never in the
-// clear) and changes live in memory for the run.
+// clear): changes live in memory for the run, listeners are notified and the future fails.
 #include <QFuture>
 #include <QList>
 #include <QString>

@@ -302,7 +302,9 @@ TEST_F(SshProfileProviderTest, WithoutProtectionHostsStayInMemoryAndAreNeverWrit
     Preferences::instance().setString("ssh_only_profiles", "encv1:AAAAAAAAAAAAAAAA.Uw+K+8dFNrmpY7TxxMtziw==");
     auto store = loaded();
     QSignalSpy spy(store.get(), &Store::changed);
-    await(store->add(host("secret-host")));
+    auto added = store->add(host("secret-host"));
+    ASSERT_TRUE(async::waitFor(added, 5000));
+    EXPECT_THROW(added.waitForFinished(), SecureStoreException) << "the refused write is reported";
     await(store->whenSaved());
     EXPECT_EQ(ids(store->profiles()), QStringList({"secret-host"}));
     EXPECT_EQ(spy.count(), 1) << "the screens still see the change";
