@@ -67,6 +67,8 @@ SettingsApiKeyInput::SettingsApiKeyInput(QWidget *parent, AiAssistantProvider *s
     titles->setSpacing(1);
     m_title = styledLabel(QString(), c.onSurface, 13, 600, this);
     m_title->setObjectName(QStringLiteral("apiKeyTitle"));
+    // Long provider names wrap: in a narrow window the title must not widen the settings page.
+    m_title->setWordWrap(true);
     titles->addWidget(m_title);
     m_keyState = styledLabel(QString(), c.outline, 11, 500, this);
     m_keyState->setObjectName(QStringLiteral("apiKeyState"));
