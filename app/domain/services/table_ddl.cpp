@@ -103,6 +103,12 @@ QString mySqlExtra(const QString &extra) {
     return parts.join(QLatin1Char(' '));
 }
 
+// Types that carry a character set and collation in MySQL.
+bool isTextType(const QString &type) {
+    static const QStringList text{"CHAR", "VARCHAR", "TINYTEXT", "TEXT", "MEDIUMTEXT", "LONGTEXT", "ENUM", "SET"};
+    return text.contains(type.trimmed().toUpper());
+}
+
 QString action(const QString &a) {
     const QString up = a.trimmed().toUpper();
     return table_ddl::referentialActions().contains(up) ? up : QStringLiteral("RESTRICT");
@@ -207,6 +213,8 @@ FieldRow FieldRow::fromMap(const Row &r, SqlDialect dialect, const FieldInfo &in
     f.isExisting = true;
     f.generationExpression = info.generationExpression;
     f.generatedStored = info.generatedStored;
+    f.collation = info.collation;
+    f.characterSet = info.characterSet;
     if (info.defaultSql) {
         f.originalDefaultSql = *info.defaultSql;
     } else if (dialect == SqlDialect::mySql || dialect == SqlDialect::generic) {
@@ -237,9 +245,12 @@ bool FieldRow::typeChanged() const {
 QString DdlScript::text(SqlDialect dialect) const {
     QStringList lines;
     for (const DdlStatement &s : statements) {
-        if (s.isTrigger && dialect == SqlDialect::mySql)
-            lines << QStringLiteral("DELIMITER $$\n") + s.sql + QStringLiteral("$$\nDELIMITER ;");
-        else
+        if (s.isTrigger && dialect == SqlDialect::mySql) {
+            // A delimiter the body does not hold, or the splitter would cut it there.
+            QString delimiter = QStringLiteral("$$");
+            for (int i = 1; s.sql.contains(delimiter); ++i) delimiter = QStringLiteral("$%1$").arg(i);
+            lines << QStringLiteral("DELIMITER ") + delimiter + QLatin1Char('\n') + s.sql + delimiter + QStringLiteral("\nDELIMITER ;");
+        } else
             lines << s.sql + QLatin1Char(';');
     }
     return lines.join(QLatin1Char('\n')).trimmed();
@@ -372,6 +383,11 @@ QString columnDefinition(const FieldRow &row, SqlDialect dialect) {
     // Attributes of the loaded type (UNSIGNED, ZEROFILL, ENUM and SET values) stay while the
     // base type does.
     if (row.isExisting && row.type.trimmed() == row.originalType) def += row.typeSuffix;
+    if (dialect == SqlDialect::mySql && row.isExisting && !row.collation.isEmpty() && isTextType(row.type)) {
+        static const QRegularExpression plainName(QStringLiteral("^[A-Za-z0-9_]+$"));
+        if (plainName.match(row.characterSet).hasMatch()) def += QStringLiteral(" CHARACTER SET ") + row.characterSet;
+        if (plainName.match(row.collation).hasMatch()) def += QStringLiteral(" COLLATE ") + row.collation;
+    }
     const bool generated = row.isExisting && !row.generationExpression.isEmpty() && !row.typeChanged();
     if (generated) {
         def += QStringLiteral(" GENERATED ALWAYS AS (") + row.generationExpression + QStringLiteral(")") +
@@ -381,7 +397,10 @@ QString columnDefinition(const FieldRow &row, SqlDialect dialect) {
         const QString dflt = row.isExisting && !row.defaultChanged() ? row.originalDefaultSql
                              : row.defaultValue.trimmed().isEmpty()  ? QString()
                                                                      : defaultSql(row.defaultValue, dialect);
-        if (!dflt.isEmpty()) def += QStringLiteral(" DEFAULT ") + dflt;
+        // MariaDB reports "no default" of a nullable column as the default NULL; once the column
+        // is NOT NULL that default is refused ("Invalid default value").
+        const bool nullDefault = dflt.compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0;
+        if (!dflt.isEmpty() && !(nullDefault && row.notNull)) def += QStringLiteral(" DEFAULT ") + dflt;
         if (dialect == SqlDialect::mySql) {
             const QString extra = mySqlExtra(row.extra);
             if (!extra.isEmpty()) def += QLatin1Char(' ') + extra;

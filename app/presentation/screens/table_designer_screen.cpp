@@ -372,7 +372,7 @@ QFuture<void> TableDesignerScreen::loadAll() {
     const QString bare = table_ddl::bareTable(m_table);
     QString infoSql, constraintSql;
     if (m_dialect == SqlDialect::mySql) {
-        infoSql = QStringLiteral("SELECT VERSION() AS v, COLUMN_NAME, COLUMN_DEFAULT, COLUMN_COMMENT, GENERATION_EXPRESSION, EXTRA FROM "
+        infoSql = QStringLiteral("SELECT VERSION() AS v, COLUMN_NAME, COLUMN_DEFAULT, COLUMN_COMMENT, GENERATION_EXPRESSION, EXTRA, CHARACTER_SET_NAME, COLLATION_NAME FROM "
                                  "information_schema.COLUMNS WHERE TABLE_SCHEMA = %1 AND TABLE_NAME = %2 ORDER BY ORDINAL_POSITION")
                       .arg(table_ddl::stringLiteral(m_database, m_dialect), table_ddl::stringLiteral(m_table, m_dialect));
     } else if (m_dialect == SqlDialect::postgreSql) {
@@ -448,6 +448,8 @@ void TableDesignerScreen::applyLoad(const Rows &schema, const Rows &indexes, con
             }
             i.generationExpression = r.isNull(QStringLiteral("GENERATION_EXPRESSION")) ? QString() : r.text(QStringLiteral("GENERATION_EXPRESSION"));
             i.generatedStored = extra.contains(QLatin1String("STORED"), Qt::CaseInsensitive);
+            i.collation = r.isNull(QStringLiteral("COLLATION_NAME")) ? QString() : r.text(QStringLiteral("COLLATION_NAME"));
+            i.characterSet = r.isNull(QStringLiteral("CHARACTER_SET_NAME")) ? QString() : r.text(QStringLiteral("CHARACTER_SET_NAME"));
             info.insert(r.text(QStringLiteral("COLUMN_NAME")), i);
         } else if (m_dialect == SqlDialect::postgreSql) {
             i.comment = r.isNull(QStringLiteral("comment")) ? QString() : r.text(QStringLiteral("comment"));

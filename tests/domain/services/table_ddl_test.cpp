@@ -24,6 +24,8 @@ DesignerChanges mysqlOrders() {
     add(col("ts", "timestamp", "NO", "", "CURRENT_TIMESTAMP", "DEFAULT_GENERATED on update CURRENT_TIMESTAMP"),
         FieldInfo{"", QString("CURRENT_TIMESTAMP"), "", false, ""});
     add(col("g", "int(11)", "YES", "", {}, "VIRTUAL GENERATED"), FieldInfo{"", QString(), "`n` * 2", false, ""});
+    // MariaDB: a nullable column without a default reports the default NULL.
+    add(col("memo", "varchar(50)", "YES"), FieldInfo{"", QString("NULL"), "", false, "", "utf8mb4_bin", "utf8mb4"});
     c.existingIndexes = {Row{{"Key_name", "PRIMARY"}, {"Fields", "`id` ASC"}, {"Non_unique", "0"}, {"Index_type", "BTREE"}},
                          Row{{"Key_name", "idx_st"}, {"Fields", "`status` ASC, `e` DESC"}, {"Non_unique", "1"}, {"Index_type", "BTREE"}}};
     c.primaryIndexNames = {"PRIMARY"};
@@ -144,6 +146,17 @@ TEST(TableDdl, MySqlStatementsPerEdit) {
         {"a generated column is written from its expression",
          [](DesignerChanges &c) { edit(c, "g", [](FieldRow &f) { f.comment = "twice"; }); },
          {T + " MODIFY COLUMN `g` INT(11) GENERATED ALWAYS AS (`n` * 2) VIRTUAL COMMENT 'twice'"}},
+        {"NOT NULL on a column whose default is NULL leaves that default out; the collation stays",
+         [](DesignerChanges &c) { edit(c, "memo", [](FieldRow &f) { f.notNull = true; }); },
+         {T + " MODIFY COLUMN `memo` VARCHAR(50) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin NOT NULL"}},
+        {"a number type takes no collation",
+         [](DesignerChanges &c) {
+             edit(c, "memo", [](FieldRow &f) {
+                 f.type = "INT";
+                 f.length = "";
+             });
+         },
+         {T + " MODIFY COLUMN `memo` INT DEFAULT NULL"}},
         {"a renamed column is dropped by its own name",
          [](DesignerChanges &c) {
              edit(c, "note", [](FieldRow &f) { f.name = "status"; });
@@ -181,6 +194,11 @@ TEST(TableDdl, MySqlStatementsPerEdit) {
          },
          {"DROP TRIGGER IF EXISTS `shop`.`trg_old`",
           "CREATE TRIGGER `shop`.`trg` BEFORE UPDATE ON `shop`.`orders` FOR EACH ROW\nBEGIN\n  SET NEW.a = 1;\n  SET NEW.b = 'x;y';\nEND"}},
+        {"a trigger body holding the preview's delimiter",
+         [](DesignerChanges &c) {
+             c.addedTriggers << Row{{"Trigger", "t$"}, {"Timing", "AFTER"}, {"Event", "DELETE"}, {"Statement", "BEGIN\n  SET @a = '$$;';\nEND"}};
+         },
+         {"CREATE TRIGGER `shop`.`t$` AFTER DELETE ON `shop`.`orders` FOR EACH ROW\nBEGIN\n  SET @a = '$$;';\nEND"}},
         {"table comment escaped", [](DesignerChanges &c) { c.tableComment = "it's \\ ok"; c.commentChanged = true; },
          {T + " COMMENT = 'it''s \\\\ ok'"}},
         {"identifiers with quote characters",

@@ -34,7 +34,7 @@ protected:
         engine->exec("CREATE TABLE " + engine->table("parent") + " (x INT NOT NULL, y INT NOT NULL, PRIMARY KEY (x, y))");
         engine->exec("CREATE TABLE " + engine->table("orders") + " (id " + engine->autoKey() +
                      ", status VARCHAR(20) NOT NULL DEFAULT 'new', qty INT" + (my ? QString(" UNSIGNED COMMENT 'how many'") : QString()) +
-                     ", a INT, b INT, note TEXT)");
+                     ", a INT, b INT, note TEXT" + (my ? QString(" CHARACTER SET utf8mb4 COLLATE utf8mb4_bin") : QString()) + ")");
         if (engine->dialect == SqlDialect::postgreSql)
             engine->exec("COMMENT ON COLUMN " + engine->table("orders") + ".qty IS 'how many'");
         engine->exec("CREATE INDEX idx_status ON " + engine->table("orders") + " (status)");
@@ -99,7 +99,10 @@ TEST_P(TableDesignerScreenTest, LoadsTheTableAndSavesARenameWithoutLosingData) {
     EXPECT_EQ(FloatingMessage::current(designer.get()), "No changes to save");
 
     edit("status", [](FieldRow &f) { f.name = "state"; });
-    if (engine->dialect != SqlDialect::sqlite) edit("qty", [](FieldRow &f) { f.defaultValue = "5"; });
+    if (engine->dialect != SqlDialect::sqlite) {
+        edit("qty", [](FieldRow &f) { f.defaultValue = "5"; });
+        edit("note", [](FieldRow &f) { f.notNull = true; });
+    }
     EXPECT_TRUE(designer->hasPendingChanges());
     ASSERT_TRUE(save());
     EXPECT_EQ(FloatingMessage::current(designer.get()), "Saved! Table updated.");
@@ -113,6 +116,10 @@ TEST_P(TableDesignerScreenTest, LoadsTheTableAndSavesARenameWithoutLosingData) {
                   "int(10) unsigned") << "UNSIGNED survives a MODIFY";
         EXPECT_EQ(columnComment("qty"), "how many") << "the comment survives a MODIFY";
         EXPECT_EQ(field("qty")->comment, "how many") << "comments load into the fields";
+        EXPECT_EQ(value("SELECT CONCAT(IS_NULLABLE, ' ', COLLATION_NAME) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = '" +
+                        engine->database + "' AND TABLE_NAME = 'orders' AND COLUMN_NAME = 'note'"),
+                  "NO utf8mb4_bin")
+            << "NOT NULL without the reported DEFAULT NULL; the collation survives a MODIFY";
     }
     if (engine->dialect == SqlDialect::postgreSql) {
         EXPECT_EQ(columnComment("qty"), "how many");
@@ -120,6 +127,7 @@ TEST_P(TableDesignerScreenTest, LoadsTheTableAndSavesARenameWithoutLosingData) {
                         "' AND table_name = 'orders' AND column_name = 'qty'"),
                   "5");
         EXPECT_EQ(field("status"), nullptr);
+        EXPECT_TRUE(field("note")->notNull);
     }
 }
 
