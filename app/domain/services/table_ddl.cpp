@@ -485,13 +485,20 @@ DdlScript generateMySql(const DesignerChanges &c) {
     }
     for (const FieldRowPtr &f : c.added)
         if (!f->name.trimmed().isEmpty()) add(s, alter + QStringLiteral(" ADD COLUMN ") + columnDefinition(*f, d));
+    // A primary key applied again is replaced in one statement: apart, the drop is refused
+    // while an AUTO_INCREMENT column needs the key, and nothing could fail between the two.
+    const Row *newPrimary = findRow(c.addedIndexes, "Key_name", QStringLiteral("PRIMARY"));
+    const bool replacePrimary = newPrimary && c.droppedIndexes.contains(QStringLiteral("PRIMARY"));
     for (const QString &name : c.droppedIndexes) {
         const Row *old = findRow(c.existingIndexes, "Key_name", name);
         const QString restore = old ? mySqlIndexCreate(t, *old) : QString();
-        if (name == QLatin1String("PRIMARY")) add(s, alter + QStringLiteral(" DROP PRIMARY KEY"), restore);
+        if (name == QLatin1String("PRIMARY") && replacePrimary)
+            add(s, alter + QStringLiteral(" DROP PRIMARY KEY, ADD PRIMARY KEY (") + newPrimary->text(QStringLiteral("Fields")) + QLatin1Char(')'));
+        else if (name == QLatin1String("PRIMARY")) add(s, alter + QStringLiteral(" DROP PRIMARY KEY"), restore);
         else add(s, alter + QStringLiteral(" DROP INDEX ") + q(name, d), restore);
     }
-    for (const Row &index : c.addedIndexes) add(s, mySqlIndexCreate(t, index));
+    for (const Row &index : c.addedIndexes)
+        if (!(replacePrimary && &index == newPrimary)) add(s, mySqlIndexCreate(t, index));
     for (const QString &name : c.droppedForeignKeys) {
         const Row *old = findRow(c.existingForeignKeys, "fk_name", name);
         add(s, alter + QStringLiteral(" DROP FOREIGN KEY ") + q(name, d), old ? foreignKeyAdd(d, c.database, t, *old) : QString());
@@ -548,7 +555,19 @@ DdlScript generatePostgres(const DesignerChanges &c) {
         if (c.constraintIndexNames.contains(name)) add(s, alter + QStringLiteral(" DROP CONSTRAINT ") + q(name, d));
         else add(s, QStringLiteral("DROP INDEX ") + q(schema, d) + QLatin1Char('.') + q(name, d));
     }
-    for (const Row &index : c.addedIndexes) add(s, createIndex(d, t, index));
+    for (const Row &index : c.addedIndexes) {
+        // The primary key opened and applied again: it is dropped as a constraint and must come
+        // back as one, not as a unique index that leaves the table without its key.
+        const QString name = index.text(QStringLiteral("Key_name"));
+        if (c.primaryIndexNames.contains(name) && c.droppedIndexes.contains(name)) {
+            QStringList columns;
+            for (const QString &col : indexColumnNames(index.text(QStringLiteral("Fields")))) columns << q(col, d);
+            add(s, alter + QStringLiteral(" ADD CONSTRAINT ") + q(name, d) + QStringLiteral(" PRIMARY KEY (") + columns.join(QStringLiteral(", ")) +
+                       QLatin1Char(')'));
+        } else {
+            add(s, createIndex(d, t, index));
+        }
+    }
     for (const QString &name : c.droppedForeignKeys) add(s, alter + QStringLiteral(" DROP CONSTRAINT ") + q(name, d));
     for (const Row &fk : c.addedForeignKeys) add(s, foreignKeyAdd(d, schema, t, fk));
     for (const QString &name : c.droppedTriggers) add(s, QStringLiteral("DROP TRIGGER IF EXISTS ") + q(name, d) + QStringLiteral(" ON ") + t);
@@ -598,7 +617,11 @@ DdlScript generateSqlite(const DesignerChanges &c) {
         add(s, alter + QStringLiteral(" ADD COLUMN ") + columnDefinition(*f, d));
         if (!f->comment.trimmed().isEmpty()) s.unsupported << QStringLiteral("%1: SQLite has no column comments").arg(f->name.trimmed());
     }
-    for (const QString &name : c.droppedIndexes) add(s, QStringLiteral("DROP INDEX ") + q(name, d));
+    for (const QString &name : c.droppedIndexes) {
+        if (c.primaryIndexNames.contains(name))
+            s.unsupported << QStringLiteral("%1: SQLite cannot drop the index of a PRIMARY KEY or UNIQUE constraint").arg(name);
+        else add(s, QStringLiteral("DROP INDEX ") + q(name, d));
+    }
     for (const Row &index : c.addedIndexes) add(s, createIndex(d, t, index));
     for (const QString &name : c.droppedForeignKeys) s.unsupported << QStringLiteral("%1: SQLite cannot drop a foreign key of an existing table").arg(name);
     for (const Row &fk : c.addedForeignKeys)

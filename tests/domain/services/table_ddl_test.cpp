@@ -178,6 +178,12 @@ TEST(TableDdl, MySqlStatementsPerEdit) {
          },
          {T + " DROP PRIMARY KEY", T + " DROP INDEX `idx_st`", T + " ADD UNIQUE INDEX `u_se` (`status` ASC, `e` ASC)",
           T + " ADD FULLTEXT INDEX `ft` (`note` ASC)"}},
+        {"the primary key applied again is replaced in one statement",
+         [](DesignerChanges &c) {
+             c.droppedIndexes << "PRIMARY";
+             c.addedIndexes << Row{{"Key_name", "PRIMARY"}, {"Fields", table_ddl::indexFields({"id", "status"}, SqlDialect::mySql)}, {"Non_unique", "0"}};
+         },
+         {T + " DROP PRIMARY KEY, ADD PRIMARY KEY (`id` ASC, `status` ASC)"}},
         {"a foreign key over two columns, referenced table qualified, unknown action refused",
          [](DesignerChanges &c) {
              c.droppedForeignKeys << "fk_old";
@@ -271,6 +277,13 @@ TEST(TableDdl, PostgresStatementsPerEdit) {
          },
          {T + " DROP CONSTRAINT \"orders_pkey\"", "DROP INDEX \"shop\".\"idx_st\"",
           "CREATE UNIQUE INDEX \"u_st\" ON \"shop\".\"orders\" (\"status\" ASC, \"at\" ASC)"}},
+        {"the primary key applied again stays the primary key",
+         [](DesignerChanges &c) {
+             c.droppedIndexes << "orders_pkey";
+             c.addedIndexes << Row{{"Key_name", "orders_pkey"}, {"Fields", table_ddl::indexFields({"id", "status"}, SqlDialect::postgreSql)},
+                                   {"Non_unique", "0"}};
+         },
+         {T + " DROP CONSTRAINT \"orders_pkey\"", T + " ADD CONSTRAINT \"orders_pkey\" PRIMARY KEY (\"id\", \"status\")"}},
         {"foreign keys",
          [](DesignerChanges &c) {
              c.droppedForeignKeys << "fk_old";
@@ -334,6 +347,14 @@ TEST(TableDdl, SqliteDoesWhatItCanAndSaysWhatItCannot) {
                                           "CREATE TRIGGER \"tr\" AFTER INSERT ON \"items\" FOR EACH ROW\nBEGIN SELECT 1; END"}));
     EXPECT_EQ(script.unsupported.size(), 3) << script.unsupported.join(" | ").toStdString();
     EXPECT_TRUE(script.unsupported.join(" ").contains("id: SQLite cannot change the type"));
+
+    DesignerChanges keyIndex;
+    keyIndex.table = "items";
+    keyIndex.primaryIndexNames = {"sqlite_autoindex_items_1"};
+    keyIndex.droppedIndexes = {"sqlite_autoindex_items_1", "ix"};
+    const DdlScript k = table_ddl::generate(keyIndex, SqlDialect::sqlite);
+    EXPECT_EQ(sqlOf(k), QStringList{"DROP INDEX \"ix\""});
+    EXPECT_EQ(k.unsupported.size(), 1) << "the index of a key constraint cannot be dropped";
 }
 
 TEST(TableDdl, DefaultsAndForeignKeyRows) {

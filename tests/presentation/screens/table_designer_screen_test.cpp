@@ -219,6 +219,28 @@ TEST_P(TableDesignerScreenTest, AFailedReCreateLeavesTheOldIndex) {
     EXPECT_TRUE(names.contains("idx_status")) << names.join(",").toStdString();
 }
 
+TEST_P(TableDesignerScreenTest, ThePrimaryKeyAppliedAgainStaysThePrimaryKey) {
+    if (engine->dialect == SqlDialect::sqlite) GTEST_SKIP() << "SQLite keeps its key in the table definition";
+    open();
+    auto *tab = designer->indexesTab();
+    int position = -1;
+    const QList<Row> rows = tab->all();
+    for (int i = 0; i < rows.size(); ++i)
+        if (designer->changes().primaryIndexNames.contains(rows[i].text("Key_name"))) position = i;
+    ASSERT_GE(position, 0);
+    tab->select(position);
+    EXPECT_EQ(tab->indexType(), "UNIQUE") << "the primary key opens as unique";
+    tab->toggleColumn("status");
+    tab->apply();
+    ASSERT_TRUE(save());
+    EXPECT_EQ(FloatingMessage::current(designer.get()), "Saved! Table updated.");
+    QStringList keyColumns;
+    for (const FieldRowPtr &f : designer->changes().fields)
+        if (f->isPrimaryKey) keyColumns << f->name;
+    EXPECT_EQ(keyColumns, (QStringList{"id", "status"})) << "still a primary key, now over both columns";
+    EXPECT_EQ(value("SELECT COUNT(*) FROM " + engine->table("orders")), "1");
+}
+
 TEST_P(TableDesignerScreenTest, DroppingAColumnAsksAndCommentsAreWritten) {
     open();
     designer->fieldsTab()->deleteRow(field("note"));
