@@ -168,7 +168,8 @@ QWidget *TableDesignerScreen::buildAppBar() {
                                                                  : QColor(0x00897B);
     if (c.dark) engineColor = engineColor.lighter(170); // PostgreSQL's blue is unreadable on the dark bar
 
-    auto *badge = new QLabel(m_engine.toUpper(), bar);
+    // The explorer names every session it has no designer engine for "MongoDB", SQLite included.
+    auto *badge = new QLabel(m_dialect == SqlDialect::sqlite ? QStringLiteral("SQLITE") : m_engine.toUpper(), bar);
     badge->setObjectName(QStringLiteral("engineBadge"));
     badge->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 4px; padding: 1px 6px; font-size: 7.5pt; font-weight: 700; }")
                              .arg(AppTheme::css(engineColor), AppTheme::css(AppTheme::withOpacity(engineColor, 0.14))));
