@@ -215,10 +215,9 @@ void NavicatImportDialog::buildChips() {
         row->addWidget(b);
     }
     row->addStretch(1);
-    // Room for the row and, when the chips overflow, the sideways scroll bar under it.
-    m_chips->adjustSize();
+    // Room for the row (margins and 30-pixel chips) and the sideways scroll bar under it.
     const int bar = m_chipScroll->horizontalScrollBar()->sizeHint().height();
-    m_chipScroll->setFixedHeight(m_chips->sizeHint().height() + bar);
+    m_chipScroll->setFixedHeight(10 + 30 + 4 + bar);
 }
 
 void NavicatImportDialog::buildBody() {
