@@ -140,6 +140,17 @@ void runSessionCalls(benchmark::State &state, Target &t, const QString &countSql
     }
 }
 
+// The page and the schema alone: what the screen waits for before it paints.
+void runPageAndSchema(benchmark::State &state, Target &t) {
+    if (!t.error.isEmpty()) return state.SkipWithError(t.error.toUtf8().constData());
+    for (auto _ : state) {
+        auto rows = t.session->getTableData(kDatabase, kTable, 100);
+        auto schema = t.session->getTableSchema(kDatabase, kTable);
+        benchmark::DoNotOptimize(await(rows).size() + await(schema).size());
+    }
+}
+void BM_PageAndSchema_SessionCalls_MariaDB(benchmark::State &state) { runPageAndSchema(state, mariadb()); }
+
 void BM_PageSchemaAndCount_SessionCalls_MariaDB(benchmark::State &state) {
     runSessionCalls(state, mariadb(), QStringLiteral("SELECT COUNT(*) as cnt FROM `%1`.`%2`").arg(kDatabase, kTable));
 }
@@ -164,6 +175,7 @@ void runMariaDbClient(benchmark::State &state, bool tls) {
 }
 
 BENCHMARK(BM_FirstPage_TableDataScreen_MariaDB)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_PageAndSchema_SessionCalls_MariaDB)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 BENCHMARK(BM_PageSchemaAndCount_SessionCalls_MariaDB)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 void BM_FirstPage_MariaDbClient(benchmark::State &state) { runMariaDbClient(state, true); }
 void BM_FirstPage_MariaDbClientWithoutTls(benchmark::State &state) { runMariaDbClient(state, false); }
@@ -228,6 +240,8 @@ Target &postgres() {
 
 void BM_FirstPage_TableDataScreen_PostgreSQL(benchmark::State &state) { runScreen(state, postgres()); }
 
+void BM_PageAndSchema_SessionCalls_PostgreSQL(benchmark::State &state) { runPageAndSchema(state, postgres()); }
+
 void BM_PageSchemaAndCount_SessionCalls_PostgreSQL(benchmark::State &state) {
     runSessionCalls(state, postgres(), QStringLiteral("SELECT COUNT(*) as cnt FROM \"%1\".\"%2\"").arg(kDatabase, kTable));
 }
@@ -254,6 +268,7 @@ void BM_FirstPage_PsqlClient(benchmark::State &state) { runPsql(state, true); }
 void BM_FirstPage_PsqlClientWithoutTls(benchmark::State &state) { runPsql(state, false); }
 
 BENCHMARK(BM_FirstPage_TableDataScreen_PostgreSQL)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_PageAndSchema_SessionCalls_PostgreSQL)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 BENCHMARK(BM_PageSchemaAndCount_SessionCalls_PostgreSQL)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 BENCHMARK(BM_FirstPage_PsqlClient)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 BENCHMARK(BM_FirstPage_PsqlClientWithoutTls)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
