@@ -114,6 +114,40 @@ TEST_P(TableDataLookTest, AnExplorerTabShowsTheTablesFirstPageWithEditsAndSelect
     screen->discardAll();
 }
 
+TEST_P(TableDataLookTest, ANarrowExplorerOpensTheTableAsAPageWithImportAndTheSaveBar) {
+    const bool dark = GetParam();
+    AppTheme::apply(dark);
+    auto explorer = std::make_unique<DatabaseExplorerScreen>(*profile);
+    explorer->resize(760, 800);
+    explorer->show();
+    ASSERT_TRUE(loaded(*explorer));
+    ASSERT_TRUE(finish(explorer->selectSchema(shop)));
+    ASSERT_TRUE(finish(explorer->handleTableAction("orders", "open")));
+
+    TableDataScreen *screen = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        screen = explorer->findChild<TableDataScreen *>();
+        return screen && screen->isVisible() && !screen->isLoading() && !screen->isCounting();
+    }));
+    EXPECT_FALSE(screen->isEmbedded());
+    auto *import = screen->findChild<QWidget *>("importButton");
+    ASSERT_NE(import, nullptr);
+    EXPECT_TRUE(import->isVisible()) << "the page layout offers the import";
+    screen->model()->setPendingValue(0, "total", "99.00");
+    QTest::qWait(100);
+    auto *title = screen->findChild<QLabel *>("tableDataTitle");
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text(), "ORDERS");
+    const QPixmap frame = explorer->grab();
+    ASSERT_FALSE(frame.isNull());
+    const QString dir = qEnvironmentVariable("WF_SCREENSHOT_DIR");
+    if (!dir.isEmpty()) {
+        QDir().mkpath(dir);
+        EXPECT_TRUE(frame.save(dir + (dark ? "/table-page-dark.png" : "/table-page-light.png")));
+    }
+    screen->discardAll();
+}
+
 INSTANTIATE_TEST_SUITE_P(Themes, TableDataLookTest, ::testing::Values(false, true),
                          [](const auto &info) { return info.param ? "dark" : "light"; });
 
