@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -290,3 +292,33 @@ TEST(TableSchemaColumns, ReadsDescribeAndInformationSchemaKeys) {
 }
 
 } // namespace
+
+namespace {
+
+// The colour the preview gives the character at a position of the text.
+QColor colourAt(QPlainTextEdit &edit, int position) {
+    const QTextBlock block = edit.document()->findBlock(position);
+    const int offset = position - block.position();
+    QColor colour;
+    for (const QTextLayout::FormatRange &r : block.layout()->formats())
+        if (offset >= r.start && offset < r.start + r.length) colour = r.format.foreground().color();
+    return colour;
+}
+
+} // namespace
+
+TEST(DesignerPreviewColours, KeywordsAsWholeWordsAndLiteralsOverLines) {
+    QPlainTextEdit edit;
+    const QString sql = "ALTER TABLE `my_table` ADD COLUMN `default` TEXT COMMENT 'it''s\nADD two';\nDROP x;";
+    sql_highlight::apply(&edit, sql);
+    const QColor keyword = colourAt(edit, 0);
+    const QColor plain = colourAt(edit, int(sql.indexOf("my_table")) + 3);
+    const QColor literal = colourAt(edit, int(sql.indexOf("it''s")));
+    EXPECT_NE(keyword, plain);
+    EXPECT_NE(literal, plain);
+    EXPECT_NE(literal, keyword);
+    EXPECT_EQ(colourAt(edit, int(sql.indexOf("table`"))), plain) << "table inside my_table is no keyword";
+    EXPECT_EQ(colourAt(edit, int(sql.indexOf("default"))), keyword) << "a column named default is coloured";
+    EXPECT_EQ(colourAt(edit, int(sql.indexOf("ADD two"))), literal) << "the literal goes on over the line break";
+    EXPECT_EQ(colourAt(edit, int(sql.indexOf("DROP"))), keyword) << "and ends with its quote";
+}
