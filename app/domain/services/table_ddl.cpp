@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 
 #include "domain/services/base_session.h"
+#include "domain/services/sql_formatter_service.h"
 #include "domain/services/table_data_sql.h"
 
 namespace {
@@ -462,12 +463,22 @@ QString foreignKeyAdd(SqlDialect d, const QString &database, const QString &tabl
            QStringLiteral(" ON UPDATE ") + action(fk.text(QStringLiteral("on_update")));
 }
 
+// A trigger body of several statements without BEGIN ... END gets the block: the server
+// would take the first statement as the body and refuse the rest. SQLite always needs it.
+QString triggerBody(const QString &statement, SqlDialect d) {
+    static const QRegularExpression block(QStringLiteral("^BEGIN\\b"), QRegularExpression::CaseInsensitiveOption);
+    if (statement.isEmpty() || block.match(statement).hasMatch()) return statement;
+    const QStringList parts = SqlFormatterService::splitStatements(statement, d);
+    if (parts.size() <= 1 && d != SqlDialect::sqlite) return parts.isEmpty() ? statement : parts.first();
+    return QStringLiteral("BEGIN\n  ") + parts.join(QStringLiteral(";\n  ")) + QStringLiteral(";\nEND");
+}
+
 QString mySqlTriggerCreate(const QString &database, const QString &table, const Row &t) {
     const QString statement = t.text(QStringLiteral("Statement")).trimmed();
     if (isCreateTrigger(statement)) return statement;
     return QStringLiteral("CREATE TRIGGER ") + q(database, SqlDialect::mySql) + QLatin1Char('.') + q(t.text(QStringLiteral("Trigger")), SqlDialect::mySql) +
            QLatin1Char(' ') + timingOf(t) + QLatin1Char(' ') + eventOf(t) + QStringLiteral(" ON ") + table + QStringLiteral(" FOR EACH ROW\n") +
-           (statement.isEmpty() ? QStringLiteral("BEGIN\nEND") : statement);
+           (statement.isEmpty() ? QStringLiteral("BEGIN\nEND") : triggerBody(statement, SqlDialect::mySql));
 }
 
 DdlScript generateMySql(const DesignerChanges &c) {
@@ -638,7 +649,7 @@ DdlScript generateSqlite(const DesignerChanges &c) {
             continue;
         }
         add(s, QStringLiteral("CREATE TRIGGER ") + q(trigger.text(QStringLiteral("Trigger")), d) + QLatin1Char(' ') + timingOf(trigger) +
-                   QLatin1Char(' ') + eventOf(trigger) + QStringLiteral(" ON ") + t + QStringLiteral(" FOR EACH ROW\n") + statement,
+                   QLatin1Char(' ') + eventOf(trigger) + QStringLiteral(" ON ") + t + QStringLiteral(" FOR EACH ROW\n") + triggerBody(statement, d),
             {}, true);
     }
     if (c.commentChanged) s.unsupported << QStringLiteral("SQLite has no table comments");

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStackedWidget>
+#include <QSyntaxHighlighter>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextCursor>
@@ -49,38 +50,65 @@ enum BodyPage { loadingPage = 0, errorPage = 1, mongoPage = 2, tabsPage = 3 };
 
 namespace sql_highlight {
 
-void apply(QPlainTextEdit *edit, const QString &sql) {
-    const auto &c = AppTheme::colors();
-    edit->setPlainText(sql);
-    static const QRegularExpression keywords(
-        QStringLiteral("\\b(ALTER|TABLE|ADD|DROP|COLUMN|MODIFY|PRIMARY KEY|INDEX|UNIQUE|FOREIGN KEY|REFERENCES|ON DELETE|ON UPDATE|"
-                       "COMMENT|CHARACTER SET|SET|NOT NULL|DEFAULT|AUTO_INCREMENT|CREATE|CONSTRAINT|"
-                       // the words of the statements written beyond MODIFY (renames, PostgreSQL forms, triggers)
-                       "CHANGE|RENAME|TYPE|USING|COLLATE|FULLTEXT|TRIGGER|FUNCTION)\\b"),
-        QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression literals(QStringLiteral("'(?:[^']|'')*'"));
-    QTextCursor cursor(edit->document());
-    QTextCharFormat base;
-    base.setForeground(c.onSurface);
-    cursor.select(QTextCursor::Document);
-    cursor.setCharFormat(base);
-    QTextCharFormat keyword;
-    keyword.setForeground(QColor(0x8B5CF6));
-    keyword.setFontWeight(QFont::Bold);
-    QTextCharFormat literal;
-    literal.setForeground(c.dark ? QColor(0x34D399) : QColor(0x059669));
-    auto paint = [&](const QRegularExpression &re, const QTextCharFormat &format) {
-        auto it = re.globalMatch(sql);
-        while (it.hasNext()) {
+namespace {
+
+// Colours line by line, so a preview of a wide table stays quick to set (formatting each match
+// through its own cursor took a third of a second for 300 columns). A string literal may run
+// over several lines (trigger bodies): the block state carries it.
+class PreviewHighlighter : public QSyntaxHighlighter {
+public:
+    explicit PreviewHighlighter(QTextDocument *document) : QSyntaxHighlighter(document) {
+        const auto &c = AppTheme::colors();
+        m_base.setForeground(c.onSurface);
+        m_keyword.setForeground(QColor(0x8B5CF6));
+        m_keyword.setFontWeight(QFont::Bold);
+        m_literal.setForeground(c.dark ? QColor(0x34D399) : QColor(0x059669));
+    }
+
+protected:
+    void highlightBlock(const QString &text) override {
+        static const QRegularExpression keywords(
+            QStringLiteral("\\b(ALTER|TABLE|ADD|DROP|COLUMN|MODIFY|PRIMARY KEY|INDEX|UNIQUE|FOREIGN KEY|REFERENCES|ON DELETE|ON UPDATE|"
+                           "COMMENT|CHARACTER SET|SET|NOT NULL|DEFAULT|AUTO_INCREMENT|CREATE|CONSTRAINT|"
+                           // the words of the statements written beyond MODIFY (renames, PostgreSQL forms, triggers)
+                           "CHANGE|RENAME|TYPE|USING|COLLATE|FULLTEXT|TRIGGER|FUNCTION)\\b"),
+            QRegularExpression::CaseInsensitiveOption);
+        setFormat(0, int(text.size()), m_base);
+        for (auto it = keywords.globalMatch(text); it.hasNext();) {
             const auto m = it.next();
-            QTextCursor c2(edit->document());
-            c2.setPosition(int(m.capturedStart()));
-            c2.setPosition(int(m.capturedEnd()), QTextCursor::KeepAnchor);
-            c2.mergeCharFormat(format);
+            setFormat(int(m.capturedStart()), int(m.capturedLength()), m_keyword);
         }
-    };
-    paint(keywords, keyword);
-    paint(literals, literal);
+        bool inLiteral = previousBlockState() == 1;
+        int start = 0;
+        for (int i = 0; i < text.size(); ++i) {
+            const QChar ch = text[i];
+            if (inLiteral && ch == QLatin1Char('\\')) {
+                ++i;
+            } else if (ch == QLatin1Char('\'')) {
+                if (!inLiteral) {
+                    inLiteral = true;
+                    start = i;
+                } else if (i + 1 < text.size() && text[i + 1] == QLatin1Char('\'')) {
+                    ++i;
+                } else {
+                    setFormat(start, i - start + 1, m_literal);
+                    inLiteral = false;
+                }
+            }
+        }
+        if (inLiteral) setFormat(start, int(text.size()) - start, m_literal);
+        setCurrentBlockState(inLiteral ? 1 : 0);
+    }
+
+private:
+    QTextCharFormat m_base, m_keyword, m_literal;
+};
+
+} // namespace
+
+void apply(QPlainTextEdit *edit, const QString &sql) {
+    if (!edit->document()->findChild<PreviewHighlighter *>()) new PreviewHighlighter(edit->document());
+    edit->setPlainText(sql);
 }
 
 } // namespace sql_highlight
@@ -326,7 +354,9 @@ void TableDesignerScreen::refreshPreview() {
     m_copySql->setVisible(!empty);
     m_unsupported->setVisible(!script.unsupported.isEmpty());
     m_unsupported->setText(QStringLiteral("Not possible on this engine:\n• ") + script.unsupported.join(QStringLiteral("\n• ")));
-    if (m_preview->toPlainText() != text) sql_highlight::apply(m_preview, text);
+    // The text is set while the tab is shown (switching to it refreshes); a keystroke in
+    // another tab of a wide table then costs no preview layout.
+    if (m_tabs->currentWidget() == m_preview->parentWidget() && m_preview->toPlainText() != text) sql_highlight::apply(m_preview, text);
 }
 
 void TableDesignerScreen::notifyChanged() {

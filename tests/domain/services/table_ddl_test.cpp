@@ -200,6 +200,13 @@ TEST(TableDdl, MySqlStatementsPerEdit) {
          },
          {"DROP TRIGGER IF EXISTS `shop`.`trg_old`",
           "CREATE TRIGGER `shop`.`trg` BEFORE UPDATE ON `shop`.`orders` FOR EACH ROW\nBEGIN\n  SET NEW.a = 1;\n  SET NEW.b = 'x;y';\nEND"}},
+        {"a body of several statements gets its BEGIN ... END; one statement stays bare",
+         [](DesignerChanges &c) {
+             c.addedTriggers << Row{{"Trigger", "t2"}, {"Timing", "BEFORE"}, {"Event", "INSERT"}, {"Statement", "SET NEW.a = 1; SET NEW.b = 'x;y';"}}
+                             << Row{{"Trigger", "t3"}, {"Timing", "BEFORE"}, {"Event", "INSERT"}, {"Statement", "SET NEW.a = 2;"}};
+         },
+         {"CREATE TRIGGER `shop`.`t2` BEFORE INSERT ON `shop`.`orders` FOR EACH ROW\nBEGIN\n  SET NEW.a = 1;\n  SET NEW.b = 'x;y';\nEND",
+          "CREATE TRIGGER `shop`.`t3` BEFORE INSERT ON `shop`.`orders` FOR EACH ROW\nSET NEW.a = 2"}},
         {"a trigger body holding the preview's delimiter",
          [](DesignerChanges &c) {
              c.addedTriggers << Row{{"Trigger", "t$"}, {"Timing", "AFTER"}, {"Event", "DELETE"}, {"Statement", "BEGIN\n  SET @a = '$$;';\nEND"}};
@@ -338,13 +345,15 @@ TEST(TableDdl, SqliteDoesWhatItCanAndSaysWhatItCannot) {
     c.added << newField("qty", "INTEGER", "", false, "0");
     c.addedIndexes << Row{{"Key_name", "ix"}, {"Fields", table_ddl::indexFields({"title"}, SqlDialect::sqlite)}, {"Non_unique", "1"}};
     c.addedForeignKeys << Row{{"fk_name", "fk"}, {"column_name", "qty"}, {"ref_table", "p"}, {"ref_column", "id"}};
-    c.addedTriggers << Row{{"Trigger", "tr"}, {"Timing", "AFTER"}, {"Event", "INSERT"}, {"Statement", "BEGIN SELECT 1; END"}};
+    c.addedTriggers << Row{{"Trigger", "tr"}, {"Timing", "AFTER"}, {"Event", "INSERT"}, {"Statement", "BEGIN SELECT 1; END"}}
+                    << Row{{"Trigger", "bare"}, {"Timing", "AFTER"}, {"Event", "DELETE"}, {"Statement", "DELETE FROM log WHERE id = OLD.id"}};
     c.commentChanged = true;
     const DdlScript script = table_ddl::generate(c, SqlDialect::sqlite);
     EXPECT_EQ(sqlOf(script), (QStringList{"ALTER TABLE \"items\" RENAME COLUMN \"name\" TO \"title\"",
                                           "ALTER TABLE \"items\" ADD COLUMN \"qty\" INTEGER DEFAULT '0'",
                                           "CREATE INDEX \"ix\" ON \"items\" (\"title\" ASC)",
-                                          "CREATE TRIGGER \"tr\" AFTER INSERT ON \"items\" FOR EACH ROW\nBEGIN SELECT 1; END"}));
+                                          "CREATE TRIGGER \"tr\" AFTER INSERT ON \"items\" FOR EACH ROW\nBEGIN SELECT 1; END",
+                                          "CREATE TRIGGER \"bare\" AFTER DELETE ON \"items\" FOR EACH ROW\nBEGIN\n  DELETE FROM log WHERE id = OLD.id;\nEND"}));
     EXPECT_EQ(script.unsupported.size(), 3) << script.unsupported.join(" | ").toStdString();
     EXPECT_TRUE(script.unsupported.join(" ").contains("id: SQLite cannot change the type"));
 

@@ -1,8 +1,11 @@
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QDialog>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -273,6 +276,39 @@ TEST_P(TableDesignerScreenTest, TheSchemaScreenMarksEveryKeyColumn) {
     EXPECT_TRUE(missing.error().has_value() || missing.schema().isEmpty());
 }
 
+// MariaDB runs DDL outside transactions: when a later statement fails, what was dropped is
+// created again, and what cannot be is named with the statement that puts it back.
+TEST(TableDesignerMariaDb, ARestoreThatFailsIsReportedWithItsStatement) {
+    WF_OPEN_ENGINE(engine, "mariadb");
+    engine->exec("CREATE TABLE " + engine->table("t") + " (id INT PRIMARY KEY, qty INT)");
+    engine->exec("CREATE TRIGGER " + engine->table("trg_old") + " BEFORE INSERT ON " + engine->table("t") + " FOR EACH ROW SET NEW.qty = 1");
+    {
+        TableDesignerScreen designer(engine->session, engine->database, "t", "MySQL");
+        designer.show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !designer.isLoading(); }, kWaitMs));
+        auto *tab = designer.triggersTab();
+        tab->select(0);
+        tab->bodyEditor()->setPlainText("SET NEW.qty = 2");
+        tab->apply(); // drops trg_old and creates it again with the new body
+        designer.setComment(QString(3000, 'x')); // longer than a table comment may be: refused
+        ASSERT_TRUE(settle(designer.saveAll()));
+        QDialog *report = dialogNamed("designerRestoreDialog");
+        ASSERT_NE(report, nullptr);
+        auto *statements = report->findChild<QPlainTextEdit *>("restoreStatements");
+        ASSERT_NE(statements, nullptr);
+        EXPECT_TRUE(statements->toPlainText().startsWith("CREATE TRIGGER `" + engine->database + "`.`trg_old` BEFORE INSERT"))
+            << statements->toPlainText().toStdString();
+        const QString expected = statements->toPlainText();
+        report->findChild<QAbstractButton *>("dialogConfirm")->click();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::clipboard()->text() == expected; }, kWaitMs)) << "Copy puts them on the clipboard";
+        QTest::qWaitFor([&] { return !designer.isSaving(); }, kWaitMs);
+        const QString shown = FloatingMessage::current(&designer);
+        EXPECT_TRUE(shown.startsWith("Error: ") && shown.contains("to put back what was dropped, run: CREATE TRIGGER")) << shown.toStdString();
+        EXPECT_TRUE(designer.hasPendingChanges()) << "a failed save keeps the edits";
+    }
+    testenv::closeEngine(*engine);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, TableDesignerScreenTest, ::testing::Values("mariadb", "postgres", "sqlite"),
                          [](const auto &info) { return std::string(info.param); });
 
@@ -290,3 +326,33 @@ TEST(TableSchemaColumns, ReadsDescribeAndInformationSchemaKeys) {
 }
 
 } // namespace
+
+namespace {
+
+// The colour the preview gives the character at a position of the text.
+QColor colourAt(QPlainTextEdit &edit, int position) {
+    const QTextBlock block = edit.document()->findBlock(position);
+    const int offset = position - block.position();
+    QColor colour;
+    for (const QTextLayout::FormatRange &r : block.layout()->formats())
+        if (offset >= r.start && offset < r.start + r.length) colour = r.format.foreground().color();
+    return colour;
+}
+
+} // namespace
+
+TEST(DesignerPreviewColours, KeywordsAsWholeWordsAndLiteralsOverLines) {
+    QPlainTextEdit edit;
+    const QString sql = "ALTER TABLE `my_table` ADD COLUMN `default` TEXT COMMENT 'it''s\nADD two';\nDROP x;";
+    sql_highlight::apply(&edit, sql);
+    const QColor keyword = colourAt(edit, 0);
+    const QColor plain = colourAt(edit, int(sql.indexOf("my_table")) + 3);
+    const QColor literal = colourAt(edit, int(sql.indexOf("it''s")));
+    EXPECT_NE(keyword, plain);
+    EXPECT_NE(literal, plain);
+    EXPECT_NE(literal, keyword);
+    EXPECT_EQ(colourAt(edit, int(sql.indexOf("table`"))), plain) << "table inside my_table is no keyword";
+    EXPECT_EQ(colourAt(edit, int(sql.indexOf("default"))), keyword) << "a column named default is coloured";
+    EXPECT_EQ(colourAt(edit, int(sql.indexOf("ADD two"))), literal) << "the literal goes on over the line break";
+    EXPECT_EQ(colourAt(edit, int(sql.indexOf("DROP"))), keyword) << "and ends with its quote";
+}
