@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "core/theme/app_theme.h"
+#include "core/utils/app_exception.h"
 #include "core/theme/material_icons.h"
 #include "core/utils/store_registry.h"
 #include "platform/preferences.h"
@@ -236,6 +237,9 @@ void SettingsApiKeyInput::save() {
         if (generation != m_generation) return;
         FloatingMessage::show(this, QStringLiteral("API key ") + name + QStringLiteral(" disimpan"), 2000, kSuccess);
         Q_EMIT saved();
+    }).onFailed(this, [this](const std::exception &e) {
+        FloatingMessage::show(this, QStringLiteral("❌ API key tidak disimpan: ") + displayMessage(e), 4000,
+                              AppTheme::colors().error);
     });
 }
 
