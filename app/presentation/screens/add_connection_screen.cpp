@@ -968,9 +968,35 @@ QWidget *AddConnectionScreen::buildSshSection() {
             connect(fromFile, &QPushButton::clicked, this, &AddConnectionScreen::pickKeyFile);
             hh->addWidget(fromFile);
             kc->addWidget(header);
-            kc->addWidget(inputTile(&m_state.sshKeyOrPassword,
-                                    QStringLiteral("-----BEGIN OPENSSH PRIVATE KEY-----\n...\n-----END OPENSSH PRIVATE KEY-----"),
-                                    QStringLiteral("key"), QString(), {.maxLines = 5}));
+            QWidget *keyTile = inputTile(&m_state.sshKeyOrPassword,
+                                         QStringLiteral("-----BEGIN OPENSSH PRIVATE KEY-----\n...\n-----END OPENSSH PRIVATE KEY-----"),
+                                         QStringLiteral("key"), QString(), {.maxLines = 5});
+            kc->addWidget(keyTile);
+            // A pasted key is a secret: shown only on request, like the passwords. A key file
+            // path is not secret and stays in view.
+            if (m_state.sshKeyOrPassword.contains(QLatin1String("PRIVATE KEY"))) {
+                auto *edit = keyTile->findChild<QPlainTextEdit *>(QStringLiteral("fieldEdit"));
+                auto *row = qobject_cast<QBoxLayout *>(keyTile->layout()->itemAt(keyTile->layout()->count() - 1)->layout());
+                auto *masked = new QLabel(QStringLiteral("••••••••  private key (%1 lines)")
+                                              .arg(m_state.sshKeyOrPassword.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size()));
+                masked->setObjectName(QStringLiteral("maskedKey"));
+                masked->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::css(c.onSurfaceVariant)));
+                if (row) row->insertWidget(row->count(), masked, 1);
+                auto *eye = new QToolButton;
+                eye->setObjectName(QStringLiteral("keyEye"));
+                eye->setAutoRaise(true);
+                eye->setCursor(Qt::PointingHandCursor);
+                const auto show = [this, edit, masked, eye](bool visible) {
+                    m_state.showSshKey = visible;
+                    if (edit) edit->setVisible(visible);
+                    masked->setVisible(!visible);
+                    eye->setIcon(MaterialIcons::icon(visible ? QStringLiteral("visibility_off") : QStringLiteral("visibility"),
+                                                     cs().onSurfaceVariant, 18));
+                };
+                show(m_state.showSshKey);
+                connect(eye, &QToolButton::clicked, this, [this, show] { show(!m_state.showSshKey); });
+                hh->insertWidget(hh->count() - 1, eye);
+            }
         } else {
             kc->addWidget(inputTile(&m_state.sshKeyOrPassword, QStringLiteral("••••••••"), QStringLiteral("lock"),
                                     QStringLiteral("SSH PASSWORD"), {.obscure = true}));

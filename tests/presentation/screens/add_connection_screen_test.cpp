@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include "core/l10n/app_strings.h"
@@ -166,6 +167,38 @@ TEST_F(AddConnectionScreenTest, EditingKeepsWhatTheFormDoesNotShow) {
     EXPECT_EQ(stored("e")->alias, "Kept");
     EXPECT_TRUE(stored("e")->readOnly);
     EXPECT_EQ(store->profiles().size(), 1);
+}
+
+TEST_F(AddConnectionScreenTest, APastedPrivateKeyIsShownOnlyOnRequest) {
+    ConnectionProfile p = add("k", "Keyed");
+    p.useSsh = true;
+    p.sshHost = "jump.lan";
+    p.useSshKey = true;
+    p.sshPrivateKey = "-----BEGIN OPENSSH PRIVATE KEY-----\nb3BlbnNzaC1rZXk=\n-----END OPENSSH PRIVATE KEY-----";
+    await(store->updateProfile(p));
+    auto *f = form(*stored("k"));
+    settle();
+    auto *masked = f->findChild<QLabel *>("maskedKey");
+    ASSERT_TRUE(masked);
+    EXPECT_TRUE(masked->isVisibleTo(f));
+    EXPECT_TRUE(masked->text().contains("3 lines"));
+    QPlainTextEdit *keyEdit = nullptr;
+    for (auto *e : f->findChildren<QPlainTextEdit *>("fieldEdit"))
+        if (e->toPlainText().contains("PRIVATE KEY")) keyEdit = e;
+    ASSERT_TRUE(keyEdit);
+    EXPECT_FALSE(keyEdit->isVisibleTo(f));
+    f->findChild<QToolButton *>("keyEye")->click();
+    EXPECT_TRUE(keyEdit->isVisibleTo(f));
+    EXPECT_FALSE(masked->isVisibleTo(f));
+    f->handleSave();
+    EXPECT_EQ(stored("k")->sshPrivateKey, p.sshPrivateKey) << "hiding it changes nothing saved";
+
+    // A key file path is no secret and stays in view.
+    p.sshPrivateKey = "~/.ssh/id_ed25519";
+    await(store->updateProfile(p));
+    auto *g = form(*stored("k"));
+    settle();
+    EXPECT_FALSE(g->findChild<QLabel *>("maskedKey"));
 }
 
 TEST_F(AddConnectionScreenTest, GroupPickerListsTheTreeAndCreatesGroupsInline) {
