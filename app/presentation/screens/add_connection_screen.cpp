@@ -10,11 +10,14 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QStringDecoder>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -618,6 +621,15 @@ void AddConnectionScreen::setEnvironment(const std::optional<QString> &environme
 // ---- sections below the setup card ----
 
 void AddConnectionScreen::rebuildSections() {
+    // The rebuilt sections come back where the user was reading, not at the top of the form.
+    if (m_scroll) {
+        QScrollBar *bar = m_scroll->verticalScrollBar();
+        const int at = bar->value();
+        // The range shrinks and grows again while the new sections are laid out.
+        const auto keep = std::make_shared<QMetaObject::Connection>();
+        *keep = connect(bar, &QScrollBar::rangeChanged, bar, [bar, at](int, int max) { bar->setValue(std::min(at, max)); });
+        QTimer::singleShot(250, bar, [keep] { QObject::disconnect(*keep); });
+    }
     discard(m_sectionsLayout);
     const QString &e = m_state.engine;
     if (ConnForm::showsDatabaseSection(e)) {

@@ -5,6 +5,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -199,6 +201,20 @@ TEST_F(AddConnectionScreenTest, APastedPrivateKeyIsShownOnlyOnRequest) {
     auto *g = form(*stored("k"));
     settle();
     EXPECT_FALSE(g->findChild<QLabel *>("maskedKey"));
+}
+
+TEST_F(AddConnectionScreenTest, SwitchingTheSshTabKeepsTheFormWhereItWasScrolled) {
+    auto *f = form();
+    f->setUseSsh(true);
+    settle();
+    auto *bar = f->findChild<QScrollArea *>()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    bar->setValue(bar->maximum());
+    const int at = bar->value();
+    f->setUseSshKey(false);
+    settle();
+    EXPECT_EQ(bar->value(), std::min(at, bar->maximum())) << "not back at the top";
+    EXPECT_GT(bar->value(), 0);
 }
 
 TEST_F(AddConnectionScreenTest, GroupPickerListsTheTreeAndCreatesGroupsInline) {
