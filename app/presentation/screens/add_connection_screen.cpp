@@ -628,7 +628,7 @@ void AddConnectionScreen::rebuildSections() {
         // The range shrinks and grows again while the new sections are laid out.
         const auto keep = std::make_shared<QMetaObject::Connection>();
         *keep = connect(bar, &QScrollBar::rangeChanged, bar, [bar, at](int, int max) { bar->setValue(std::min(at, max)); });
-        QTimer::singleShot(250, bar, [keep] { QObject::disconnect(*keep); });
+        QTimer::singleShot(1000, bar, [keep] { QObject::disconnect(*keep); });
     }
     discard(m_sectionsLayout);
     const QString &e = m_state.engine;

@@ -206,15 +206,17 @@ TEST_F(AddConnectionScreenTest, APastedPrivateKeyIsShownOnlyOnRequest) {
 TEST_F(AddConnectionScreenTest, SwitchingTheSshTabKeepsTheFormWhereItWasScrolled) {
     auto *f = form();
     f->setUseSsh(true);
-    settle();
     auto *bar = f->findChild<QScrollArea *>()->verticalScrollBar();
-    ASSERT_GT(bar->maximum(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f->fieldByLabel("SSH HOST") && bar->maximum() > 0; }, 5000));
+    settle();
     bar->setValue(bar->maximum());
     const int at = bar->value();
+    ASSERT_GT(at, 0);
     f->setUseSshKey(false);
-    settle();
-    EXPECT_EQ(bar->value(), std::min(at, bar->maximum())) << "not back at the top";
-    EXPECT_GT(bar->value(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f->fieldByLabel("SSH PASSWORD") != nullptr; }, 5000));
+    // Laid out again, the form is back where it was (or as far down as it now goes), not at the top.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar->value() > 0 && bar->value() == std::min(at, bar->maximum()); }, 3000))
+        << bar->value() << " of " << bar->maximum() << ", was " << at;
 }
 
 TEST_F(AddConnectionScreenTest, GroupPickerListsTheTreeAndCreatesGroupsInline) {
