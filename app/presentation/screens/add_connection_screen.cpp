@@ -24,6 +24,7 @@
 #include "core/l10n/app_strings.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
+#include "core/utils/app_exception.h"
 #include "core/utils/async.h"
 #include "core/utils/store_registry.h"
 #include "domain/models/engine_names.h"
@@ -1253,6 +1254,12 @@ void AddConnectionScreen::handleTest() {
             m_testing = false;
             rebuildBottomBar();
             showTestError(QStringLiteral("🔴 ") + e.message());
+        })
+        .onFailed(this, [this](const std::exception &e) {
+            // Whatever failed, the buttons must not stay blocked on "Testing...".
+            m_testing = false;
+            rebuildBottomBar();
+            showTestError(QStringLiteral("🔴 ") + displayMessage(e));
         });
 }
 

@@ -350,6 +350,16 @@ TEST_F(AddConnectionScreenTest, TestShowsTheAnswerAndBlocksTheButtonsMeanwhile) 
     EXPECT_EQ(FloatingMessage::current(f), "✓ Connection successful!");
     EXPECT_NE(tested->id, firstId) << "each test of a new form builds a fresh profile";
     EXPECT_TRUE(store->profiles().isEmpty()) << "testing stores nothing";
+
+    // A tester that fails with an unexpected error still frees the buttons and says why.
+    f->handleTest();
+    pending->setException(std::make_exception_ptr(std::runtime_error("socket gone")));
+    pending->finish();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f->isTesting(); }, 2000));
+    EXPECT_TRUE(f->findChild<QPushButton *>("saveButton")->isEnabled());
+    ASSERT_TRUE(activeConfirm());
+    EXPECT_TRUE(activeConfirm()->findChild<QPlainTextEdit *>("testErrorText")->toPlainText().contains("socket gone"));
+    answerConfirm(true);
     AddConnectionScreen::setTester({});
 }
 
