@@ -77,7 +77,8 @@ ConnectionsListScreen::ConnectionsListScreen(NavigateWithSession onNavigateWithS
     buildUi();
     connect(&m_store, &Store::changed, this, &ConnectionsListScreen::rebuild);
     rebuild();
-    CoachMarkOverlay::startWhenReady(this, TutorialId::dbList);
+    // The main page, not the whole screen: the form opened over it hides the tutorial.
+    CoachMarkOverlay::startWhenReady(m_main, TutorialId::dbList);
 }
 
 ConnectionsListScreen::~ConnectionsListScreen() = default;

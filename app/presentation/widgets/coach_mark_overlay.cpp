@@ -479,13 +479,16 @@ void CoachMarkOverlay::show(QWidget *context, QList<CoachMarkStep> steps, std::f
         return;
     }
     if (!context || !context->window()) return;
-    g_active = new CoachMarkView(context->window(), std::move(steps), [onFinish, onSkip](bool skipped) {
-        if (skipped) {
-            if (onSkip) onSkip();
-        } else if (onFinish) {
-            onFinish();
-        }
-    });
+    g_active = new CoachMarkView(
+        context->window(), std::move(steps),
+        [onFinish, onSkip](bool skipped) {
+            if (skipped) {
+                if (onSkip) onSkip();
+            } else if (onFinish) {
+                onFinish();
+            }
+        },
+        context);
 }
 
 void CoachMarkOverlay::startWhenReady(QWidget *screen, TutorialId id) {
@@ -516,8 +519,10 @@ void CoachMarkOverlay::startWhenReady(QWidget *screen, TutorialId id, int delayM
     });
 }
 
-CoachMarkView::CoachMarkView(QWidget *window, QList<CoachMarkStep> steps, std::function<void(bool)> onEnd)
-    : QWidget(window), m_window(window), m_steps(std::move(steps)), m_onEnd(std::move(onEnd)) {
+CoachMarkView::CoachMarkView(QWidget *window, QList<CoachMarkStep> steps, std::function<void(bool)> onEnd,
+                             QWidget *screen)
+    : QWidget(window), m_window(window), m_screen(screen ? screen : window), m_steps(std::move(steps)),
+      m_onEnd(std::move(onEnd)) {
     setObjectName(QStringLiteral("coachMarkOverlay"));
     // Taps outside the card and the skip button reach the screen underneath.
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -543,6 +548,10 @@ CoachMarkView::CoachMarkView(QWidget *window, QList<CoachMarkStep> steps, std::f
 
     setOpacity(0);
     window->installEventFilter(this);
+    if (m_screen != m_window) {
+        m_screen->installEventFilter(this);
+        connect(m_screen, &QObject::destroyed, this, &CoachMarkView::abandon);
+    }
     m_clock.start();
     m_ticker.setInterval(16);
     connect(&m_ticker, &QTimer::timeout, this, &CoachMarkView::tick);
@@ -552,12 +561,14 @@ CoachMarkView::CoachMarkView(QWidget *window, QList<CoachMarkStep> steps, std::f
     skip->show();
     raiseAll();
     m_ticker.start();
+    followScreen();
     // After the first frame: bring the first target into view, then fade in.
     QTimer::singleShot(0, this, &CoachMarkView::start);
 }
 
 CoachMarkView::~CoachMarkView() {
     if (m_window) m_window->removeEventFilter(this);
+    if (m_screen) m_screen->removeEventFilter(this);
     delete m_card.data();
     delete m_skip.data();
 }
@@ -697,7 +708,35 @@ void CoachMarkView::end(bool skipped) {
     if (onEnd) onEnd(skipped);
 }
 
+void CoachMarkView::followScreen() {
+    const bool shown = !m_ending && m_screen && m_screen->isVisible();
+    if (shown == m_shown) return;
+    m_shown = shown;
+    // Hidden, the card and the skip button no longer sit over the screen now in front.
+    for (QWidget *w : {static_cast<QWidget *>(this), m_card.data(), m_skip.data()})
+        if (w) w->setVisible(shown);
+    if (shown) {
+        relayout();
+        raiseAll();
+        m_ticker.start();
+    } else {
+        m_ticker.stop();
+    }
+}
+
+void CoachMarkView::abandon() {
+    if (m_ending) return; // the user's finish or skip completes as chosen
+    m_ending = true;
+    m_onEnd = nullptr; // gone before the user finished or skipped: no flag, it runs again later
+    m_ticker.stop();
+    for (QWidget *w : {static_cast<QWidget *>(this), m_card.data(), m_skip.data()})
+        if (w) w->hide();
+    if (g_active == this) g_active = nullptr;
+    deleteLater();
+}
+
 bool CoachMarkView::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_screen && (event->type() == QEvent::Show || event->type() == QEvent::Hide)) followScreen();
     if (watched == m_window) {
         if (event->type() == QEvent::Resize) relayout();
         // Whatever is added to the window later still stays below the tutorial.

@@ -14,6 +14,9 @@
 // waits the delay; if the screen is still shown then, the tutorial starts, and finishing or
 // skipping sets the flag. A screen that is hidden meanwhile starts nothing (the tutorial runs
 // at a later visit of a new screen instance).
+// A running tutorial belongs to the screen that started it: while that screen is hidden (another
+// tab in front, a page over it) the overlay is hidden too and resumes at the same step when the
+// screen shows again; when the screen is destroyed the tutorial ends without setting its flag.
 #include <QColor>
 #include <QElapsedTimer>
 #include <QFuture>
@@ -106,8 +109,9 @@ class CoachMarkView;
 
 class CoachMarkOverlay {
 public:
-    // Starts a tutorial above the window of `context` and returns at once. Ignored (no
-    // callback runs) while another tutorial is active; an empty list finishes at once.
+    // Starts a tutorial above the window of `context` and returns at once; it shows while
+    // `context` is shown. Ignored (no callback runs) while another tutorial is active, also a
+    // hidden one; an empty list finishes at once.
     static void show(QWidget *context, QList<CoachMarkStep> steps, std::function<void()> onFinish,
                      std::function<void()> onSkip);
     // What every tutorial screen does: once the screen's first frame is drawn, and its delay
@@ -136,7 +140,9 @@ void scrollWidgetIntoView(QWidget *target, double alignment, int durationMs, QOb
 class CoachMarkView : public QWidget {
     Q_OBJECT
 public:
-    CoachMarkView(QWidget *window, QList<CoachMarkStep> steps, std::function<void(bool skipped)> onEnd);
+    // `screen` is the element the tutorial belongs to (the window itself when null).
+    CoachMarkView(QWidget *window, QList<CoachMarkStep> steps, std::function<void(bool skipped)> onEnd,
+                  QWidget *screen = nullptr);
     ~CoachMarkView() override;
 
     int currentIndex() const { return m_index; }
@@ -148,6 +154,8 @@ public:
     qreal pulse() const;
     // No fade, scroll or ending under way: a tap on the card's button takes effect.
     bool isIdle() const { return !m_busy && !m_ending; }
+    // False while the screen it belongs to is hidden.
+    bool isShown() const { return m_shown; }
 
     void next();
     void skip();
@@ -167,8 +175,14 @@ private:
     void fadeTo(qreal opacity, std::function<void()> then);
     void setOpacity(qreal opacity);
     void end(bool skipped);
+    // Hides or shows the layer, the card and the skip button with the screen.
+    void followScreen();
+    // The screen is gone: ends without running either callback.
+    void abandon();
 
     QPointer<QWidget> m_window;
+    QPointer<QWidget> m_screen;
+    bool m_shown = true;
     QList<CoachMarkStep> m_steps;
     std::function<void(bool)> m_onEnd;
     int m_index = 0;

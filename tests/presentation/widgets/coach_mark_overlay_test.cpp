@@ -2,6 +2,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStackedWidget>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -280,8 +281,6 @@ TEST_F(CoachMarkTest, AScreenGoneOrHiddenBeforeItsDelayStartsNothing) {
     ASSERT_TRUE(QTest::qWaitFor([] { return CoachMarkOverlay::active() != nullptr; }, 8000));
     EXPECT_EQ(built, 1);
     EXPECT_EQ(window->findChild<QLabel *>("coachTitle")->text(), "Send");
-    // Leaving the screen does not end a running tutorial.
-    screen.reset();
     press("coachSkip");
     ASSERT_TRUE(QTest::qWaitFor([] { return CoachMarkOverlay::active() == nullptr; }, 8000));
     EXPECT_TRUE(async::take(isTutorialDone(TutorialId::rest)));
@@ -296,5 +295,68 @@ TEST_F(CoachMarkTest, AScreenGoneOrHiddenBeforeItsDelayStartsNothing) {
     QTest::qWait(300);
     EXPECT_EQ(CoachMarkOverlay::active(), nullptr);
     EXPECT_EQ(built, 1);
+}
+
+// The tutorial belongs to its screen: another page in front hides it (and frees that page),
+// coming back resumes the same step, and a screen that goes away ends it without its flag.
+TEST_F(CoachMarkTest, ATutorialHidesWithItsScreenAndEndsUnmarkedWhenTheScreenGoes) {
+    auto *pages = new QStackedWidget(window.get());
+    pages->setGeometry(window->rect());
+    QPointer<QWidget> screen = new QWidget;
+    auto *other = new QPushButton("other page");
+    pages->addWidget(screen);
+    pages->addWidget(other);
+    auto *fab = new QWidget(screen);
+    fab->setGeometry(300, 250, 200, 100); // under where the card would sit
+    TutorialKeys::sshFab().attach(fab);
+    auto *search = new QWidget(screen);
+    search->setGeometry(20, 20, 300, 40);
+    TutorialKeys::sshSearchBar().attach(search);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+
+    CoachMarkOverlay::startWhenReady(screen, TutorialId::sshList);
+    ASSERT_TRUE(QTest::qWaitFor([] { return CoachMarkOverlay::active() != nullptr; }, 8000));
+    auto *view = CoachMarkOverlay::active();
+    press("coachNext");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->currentIndex() == 1 && view->isIdle(); }, 8000));
+    ASSERT_TRUE(view->card()->isVisible());
+
+    const QPoint underCard = view->card()->geometry().center();
+    pages->setCurrentWidget(other); // another tab in front
+    EXPECT_FALSE(view->isShown());
+    EXPECT_FALSE(view->isVisible());
+    EXPECT_FALSE(view->card()->isVisible());
+    EXPECT_FALSE(view->skipButton()->isVisible());
+    const QPoint middle = other->mapFrom(window.get(), underCard);
+    EXPECT_EQ(window->childAt(underCard), other) << "nothing of the tutorial covers it";
+    int clicks = 0;
+    QObject::connect(other, &QPushButton::clicked, [&] { ++clicks; });
+    QTest::mouseClick(other, Qt::LeftButton, {}, middle);
+    EXPECT_EQ(clicks, 1);
+    QTest::qWait(100);
+    EXPECT_EQ(CoachMarkOverlay::active(), view) << "hidden, not ended";
+    EXPECT_FALSE(async::take(isTutorialDone(TutorialId::sshList)));
+
+    pages->setCurrentWidget(screen); // back: the same step again
+    EXPECT_TRUE(view->isShown());
+    EXPECT_TRUE(view->card()->isVisible());
+    EXPECT_TRUE(view->skipButton()->isVisible());
+    EXPECT_EQ(view->currentIndex(), 1);
+    EXPECT_EQ(counter()->text(), "2/2");
+
+    // The whole window hidden and shown again also keeps it.
+    window->hide();
+    window->show();
+    EXPECT_TRUE(view->card()->isVisible());
+
+    // The screen closed before the tutorial ended: it ends without setting the flag.
+    pages->setCurrentWidget(other);
+    delete screen.data();
+    ASSERT_TRUE(QTest::qWaitFor([] { return CoachMarkOverlay::active() == nullptr; }, 8000));
+    QTest::qWait(50);
+    EXPECT_FALSE(async::take(isTutorialDone(TutorialId::sshList))) << "it runs again at the next visit";
+    EXPECT_EQ(window->findChild<QWidget *>("coachCard"), nullptr);
+    EXPECT_EQ(window->findChild<QPushButton *>("coachSkip"), nullptr);
 }
 } // namespace

@@ -106,8 +106,9 @@ NarrowHome::NarrowHome(QWidget *parent) : QWidget(parent) {
     });
     connect(&stores<BottomNavProvider>(), &Store::changed, this, &NarrowHome::rebuild);
     connect(&stores<ThemeProvider>(), &Store::changed, this, &NarrowHome::rebuild);
-    CoachMarkOverlay::startWhenReady(this, TutorialId::home);
     rebuild();
+    // The tutorial belongs to the home tab: another tab in front hides it.
+    CoachMarkOverlay::startWhenReady(m_slots[NarrowLayout::kHomePage], TutorialId::home);
 }
 
 NarrowHome::~NarrowHome() { TutorialKeys::bottomNav().detach(m_bar); }
@@ -238,7 +239,7 @@ void NarrowHome::replayHomeTutorial() {
 
 void NarrowHome::startHomeTutorial() {
     auto done = [] { markHomeTutorialDone(); };
-    CoachMarkOverlay::show(this, tutorialSteps(TutorialId::home), done, done);
+    CoachMarkOverlay::show(m_slots[NarrowLayout::kHomePage], tutorialSteps(TutorialId::home), done, done);
 }
 
 void NarrowHome::keyPressEvent(QKeyEvent *event) {

@@ -21,6 +21,7 @@
 #include "presentation/screens/shell/navigation_table.h"
 #include "presentation/screens/shell/tool_screen_registry.h"
 #include "presentation/widgets/bouncy_bottom_nav.h"
+#include "presentation/widgets/coach_mark_overlay.h"
 #include "presentation/widgets/command_palette_dialog.h"
 #include "presentation/widgets/floating_message.h"
 #include "presentation/widgets/route_stack.h"
@@ -295,6 +296,24 @@ TEST_F(NarrowHomeTest, SettingsTabBottomBarSwitchesAndTutorials) {
     ASSERT_NE(form, nullptr);
     QMetaObject::invokeMethod(form, "closed");
     EXPECT_FALSE(home->rootStack()->canPop());
+}
+
+TEST_F(NarrowHomeTest, HomeTutorialHidesWhileAnotherTabIsInFront) {
+    Preferences::instance().remove("tutorial_home_done_v1");
+    NarrowHome *n = start();
+    ASSERT_TRUE(QTest::qWaitFor([] { return CoachMarkOverlay::active() != nullptr; }, 8000));
+    CoachMarkView *view = CoachMarkOverlay::active();
+    EXPECT_TRUE(view->isShown());
+    n->onNavTap(3); // REST
+    EXPECT_FALSE(view->isShown());
+    EXPECT_FALSE(view->card()->isVisible());
+    n->back();
+    EXPECT_TRUE(view->isShown());
+    EXPECT_TRUE(view->card()->isVisible());
+    EXPECT_EQ(CoachMarkOverlay::active(), view);
+    EXPECT_FALSE(Preferences::instance().contains("tutorial_home_done_v1"));
+    view->skip();
+    ASSERT_TRUE(QTest::qWaitFor([] { return CoachMarkOverlay::active() == nullptr; }, 8000));
 }
 
 TEST_F(NarrowHomeTest, ReplayOnboardingStartsAFreshLayout) {
