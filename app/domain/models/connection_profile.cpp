@@ -102,3 +102,8 @@ ConnectionProfile ConnectionProfile::copyWith(const Changes &c) const {
     if (c.updatedAt) p.updatedAt = *c.updatedAt;
     return p;
 }
+
+QString ConnectionProfile::address() const {
+    if (engine == EngineNames::sqlite) return host;
+    return host + QLatin1Char(':') + QString::number(port);
+}

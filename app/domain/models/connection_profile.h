@@ -63,6 +63,9 @@ public:
     ConnectionProfile copyWith(const Changes &changes) const;
 
     bool isSshOnly() const { return engine == EngineNames::sshOnly; }
+    // Where the database is, as shown to the user: "host:port", or the file path alone for a
+    // database file (SQLite), whose port field only holds the form's default.
+    QString address() const;
 
     // The credential fields, as named in the saved map.
     static const QStringList &credentialFields();

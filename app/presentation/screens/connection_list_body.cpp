@@ -450,7 +450,7 @@ void ConnectionListBody::paintCard(QPainter &p, int row, const QRect &cardBox) c
     // Address line.
     const QString address = prof.engine == EngineNames::sshOnly
                                 ? prof.sshHost.value_or(prof.host) + QLatin1Char(':') + QString::number(prof.sshPort)
-                                : prof.host + QLatin1Char(':') + QString::number(prof.port);
+                                : prof.address();
     QFont mono = AppTheme::monospaceFont(9);
     p.setFont(mono);
     p.setPen(c.onSurfaceVariant);
@@ -526,7 +526,7 @@ void ConnectionListBody::paintSelectionCard(QPainter &p, int row, const QRect &r
     QFont small = AppTheme::font(AppTheme::TextRole::bodySmall);
     p.setFont(small);
     p.setPen(c.onSurfaceVariant);
-    const QString line = prof.engine + QStringLiteral(" · ") + prof.host + QLatin1Char(':') + QString::number(prof.port);
+    const QString line = prof.engine + QStringLiteral(" · ") + prof.address();
     p.drawText(QRect(left, r.top() + 9 + tfm.height() + 2, w, QFontMetrics(small).height()), Qt::AlignLeft | Qt::AlignVCenter,
                QFontMetrics(small).elidedText(line, Qt::ElideRight, w));
     p.restore();

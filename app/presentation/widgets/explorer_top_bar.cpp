@@ -53,7 +53,7 @@ void ExplorerTopBar::build() {
     auto *titles = new QVBoxLayout;
     titles->setSpacing(0);
     const auto &p = m_screen->profile();
-    auto *title = label(QStringLiteral("EXPLORER · ") + p.host.toUpper() + QLatin1Char(':') + QString::number(p.port),
+    auto *title = label(QStringLiteral("EXPLORER · ") + p.address().toUpper(),
                         c.onSurface, 10, 800, this);
     title->setObjectName(QStringLiteral("topBarTitle"));
     QFont f = title->font();

@@ -193,3 +193,18 @@ TEST(ConnectionProfileEngines, FormOffersThirteenNamesInOrderAndFamiliesAreExact
     EXPECT_FALSE(p.isSshOnly());
 }
 } // namespace
+
+TEST(ConnectionProfileAddress, ADatabaseFileShowsItsPathWithoutThePort) {
+    struct Case {
+        const char *engine, *host;
+        int port;
+        const char *address;
+    } cases[] = {
+        {"MySQL", "db.lan", 3306, "db.lan:3306"},
+        {"PostgreSQL", "10.0.0.5", 5433, "10.0.0.5:5433"},
+        {"SQLite", "/home/me/data/app.db", 3306, "/home/me/data/app.db"}, // the form's default port
+        {"SQLite", "C:/data/a:b.db", 0, "C:/data/a:b.db"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ConnectionProfile("id", "", c.engine, c.host, c.port, "u", "").address(), c.address) << c.engine;
+}
