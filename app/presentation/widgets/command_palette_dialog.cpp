@@ -21,6 +21,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "core/utils/store.h"
+#include "presentation/widgets/elided_label.h"
 
 namespace CommandPalette {
 
@@ -191,7 +192,7 @@ std::vector<PaletteSessionRow> sessionRows(const PaletteSessions &sessions, cons
         PaletteSessionRow row;
         row.profileId = p.id;
         row.title = p.alias;
-        row.subtitle = p.engine + QStringLiteral(" · ") + p.host + QLatin1Char(':') + QString::number(p.port);
+        row.subtitle = p.engine + QStringLiteral(" · ") + p.address();
         row.status = db.isEmpty() ? QStringLiteral("default") : db;
         const QString engine = p.engine.toLower();
         if (engine == QLatin1String("postgresql")) {
@@ -250,6 +251,17 @@ QLabel *text(const QString &t, const QColor &color, qreal px, int weight, QWidge
     return l;
 }
 
+// One line that ends in an ellipsis when the panel is too narrow for it.
+ElidedLabel *elidedText(const QString &t, const QColor &color, qreal px, int weight, QWidget *parent) {
+    auto *l = new ElidedLabel(t, parent);
+    QFont f = l->font();
+    f.setPixelSize(int(px));
+    f.setWeight(QFont::Weight(weight));
+    l->setFont(f);
+    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(AppTheme::css(color)));
+    return l;
+}
+
 QLabel *keyCap(const QString &t, QWidget *parent) {
     const auto &c = AppTheme::colors();
     auto *l = text(t, c.onSurfaceVariant, 10, 700, parent);
@@ -293,11 +305,11 @@ public:
         row->addWidget(iconBox(item.icon, item.color, this));
         auto *texts = new QVBoxLayout;
         texts->setSpacing(1);
-        m_label = text(item.label, c.onSurface, 13, 600, this);
+        m_label = elidedText(item.label, c.onSurface, 13, 600, this);
         m_label->setObjectName(QStringLiteral("entryLabel"));
         texts->addWidget(m_label);
         if (!item.desc.isEmpty()) {
-            auto *d = text(item.desc, c.onSurfaceVariant, 11, 400, this);
+            auto *d = elidedText(item.desc, c.onSurfaceVariant, 11, 400, this);
             d->setObjectName(QStringLiteral("entryDesc"));
             d->setMinimumWidth(10);
             d->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -375,8 +387,11 @@ public:
         line->addWidget(iconBox(row.icon, row.color, this));
         auto *texts = new QVBoxLayout;
         texts->setSpacing(1);
-        texts->addWidget(text(row.title, c.onSurface, 13, 600, this));
-        auto *sub = text(row.subtitle, c.onSurfaceVariant, 11, 400, this);
+        auto *title = elidedText(row.title, c.onSurface, 13, 600, this);
+        title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        texts->addWidget(title);
+        auto *sub = elidedText(row.subtitle, c.onSurfaceVariant, 11, 400, this);
+        sub->setObjectName(QStringLiteral("sessionSubtitle"));
         sub->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         texts->addWidget(sub);
         line->addLayout(texts, 1);
@@ -414,6 +429,34 @@ protected:
 
 private:
     QColor m_color;
+};
+
+// The key hints along the bottom and the result count at the right. A panel too narrow for
+// every hint drops them from the last one, whole, rather than cutting them.
+class PaletteFooter : public QWidget {
+public:
+    using QWidget::QWidget;
+    QList<QWidget *> hints;
+    QLabel *results = nullptr;
+
+    void fit() {
+        auto *row = static_cast<QHBoxLayout *>(layout());
+        const QMargins m = row->contentsMargins();
+        int room = width() - m.left() - m.right() - (results ? results->sizeHint().width() + row->spacing() : 0);
+        bool fits = true;
+        for (QWidget *h : hints) {
+            const int need = h->sizeHint().width() + row->spacing();
+            fits = fits && need <= room;
+            if (fits) room -= need;
+            if (h->isHidden() == fits) h->setVisible(fits);
+        }
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override {
+        QWidget::resizeEvent(event);
+        fit();
+    }
 };
 
 // The rounded frame with the gradient line along its top.
@@ -507,14 +550,21 @@ CommandPaletteDialog::CommandPaletteDialog(QWidget *host, QList<NavItem> items, 
     m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     column->addWidget(m_scroll, 1);
 
-    auto *footer = new QWidget(m_frame);
+    auto *footer = new PaletteFooter(m_frame);
+    footer->setObjectName(QStringLiteral("paletteFooter"));
     auto *fr = new QHBoxLayout(footer);
     fr->setContentsMargins(16, 8, 16, 10);
     fr->setSpacing(6);
     auto hint = [&](const QString &key, const QString &caption) {
-        fr->addWidget(keyCap(key, footer));
-        fr->addWidget(text(caption, c.onSurfaceVariant, 11, 400, footer));
-        fr->addSpacing(8);
+        auto *h = new QWidget(footer);
+        h->setObjectName(QStringLiteral("paletteHint"));
+        auto *hr = new QHBoxLayout(h);
+        hr->setContentsMargins(0, 0, 14, 0); // with the row's spacing: 20 between hints
+        hr->setSpacing(6);
+        hr->addWidget(keyCap(key, h));
+        hr->addWidget(text(caption, c.onSurfaceVariant, 11, 400, h));
+        fr->addWidget(h);
+        footer->hints << h;
     };
     hint(QStringLiteral("↑↓"), QStringLiteral("Navigate"));
     hint(QStringLiteral("↵"), QStringLiteral("Open"));
@@ -523,6 +573,8 @@ CommandPaletteDialog::CommandPaletteDialog(QWidget *host, QList<NavItem> items, 
     m_results = text(QString(), c.onSurfaceVariant, 11, 400, footer);
     m_results->setObjectName(QStringLiteral("paletteResults"));
     fr->addWidget(m_results);
+    footer->results = m_results;
+    m_footer = footer;
     column->addWidget(footer);
 
     setPanel(m_frame);
@@ -758,5 +810,6 @@ void CommandPaletteDialog::rebuild() {
     m_scroll->setWidget(body);
     if (old) old->deleteLater();
     m_results->setText(QString::number(m_shown.size()) + QStringLiteral(" results"));
+    static_cast<PaletteFooter *>(m_footer)->fit();
     setHighlight(m_highlight, false);
 }

@@ -133,6 +133,7 @@ private:
     QLineEdit *m_field = nullptr;
     QWidget *m_escCap = nullptr;
     QWidget *m_clear = nullptr;
+    QWidget *m_footer = nullptr;
     QScrollArea *m_scroll = nullptr;
     QWidget *m_body = nullptr;
     QVBoxLayout *m_bodyLayout = nullptr;

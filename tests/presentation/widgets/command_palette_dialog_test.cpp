@@ -6,6 +6,7 @@
 
 #include "core/l10n/app_strings.h"
 #include "presentation/widgets/command_palette_dialog.h"
+#include "presentation/widgets/elided_label.h"
 
 namespace {
 
@@ -208,6 +209,59 @@ TEST_F(CommandPaletteDialogTest, GroupsWithSessionsAndOpensTheRowShownByArrows) 
     QTest::mouseClick(d->findChild<QWidget *>("paletteSshSession"), Qt::LeftButton);
     EXPECT_EQ(ssh, QStringList({"s1"}));
     d->close();
+}
+
+// Everything the palette shows stays whole inside its panel: at the narrowest window the row
+// texts end in an ellipsis and the footer drops key hints from the last one, never cutting one.
+TEST_F(CommandPaletteDialogTest, ANarrowWindowElidesRowTextsAndDropsWholeKeyHints) {
+    struct Case {
+        int width;
+        bool allHints; // all three key hints shown
+        bool elided; // some row text ends in an ellipsis
+    } cases[] = {{1000, true, false}, {420, false, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.width);
+        host.resize(c.width, 800);
+        PaletteSessions sessions;
+        sessions.db.push_back(profile("f1", "Local data", "SQLite", "/home/me/projects/inventory/data/app.db"));
+        auto *d = open({}, sessions);
+        QTest::qWait(300); // the opening animation
+        auto *frame = d->findChild<QWidget *>("paletteFrame");
+        ASSERT_TRUE(frame);
+        const QRect inside = frame->rect();
+
+        int hints = 0;
+        for (auto *h : d->findChildren<QWidget *>("paletteHint")) hints += h->isVisible();
+        EXPECT_EQ(hints == 3, c.allHints) << hints;
+        EXPECT_GE(hints, 1) << "the first hint fits even the narrowest panel";
+        // Dropped from the end: the hints shown are the first ones.
+        const auto all = d->findChildren<QWidget *>("paletteHint");
+        for (int i = 0; i < hints; ++i) EXPECT_TRUE(all[i]->isVisible());
+        auto *results = d->findChild<QLabel *>("paletteResults");
+        ASSERT_TRUE(results->isVisible());
+        EXPECT_EQ(results->text(), "62 results");
+
+        bool anyElided = false;
+        for (auto *l : frame->findChildren<QLabel *>()) {
+            if (!l->isVisible() || l->text().isEmpty() || !l->pixmap().isNull()) continue;
+            const QRect r(l->mapTo(frame, QPoint(0, 0)), l->size());
+            // Rows scroll up and down; across, nothing may leave the panel.
+            EXPECT_GE(r.left(), inside.left()) << l->text().toStdString();
+            EXPECT_LE(r.right(), inside.right()) << l->text().toStdString();
+            // The text drawn fits the label's own width.
+            EXPECT_LE(l->fontMetrics().horizontalAdvance(l->text()), l->contentsRect().width() + 1) << l->text().toStdString();
+            if (auto *e = dynamic_cast<ElidedLabel *>(l); e && e->text() != e->fullText()) {
+                anyElided = true;
+                EXPECT_TRUE(e->text().endsWith(QChar(0x2026))) << e->text().toStdString();
+            }
+        }
+        EXPECT_EQ(anyElided, c.elided);
+        auto *sub = d->findChild<ElidedLabel *>("sessionSubtitle");
+        ASSERT_TRUE(sub);
+        EXPECT_EQ(sub->fullText(), "SQLite · /home/me/projects/inventory/data/app.db"); // a file has no port
+        d->close();
+        QTest::qWait(10);
+    }
 }
 
 TEST_F(CommandPaletteDialogTest, TypingFiltersAndEmptyStateAndEscape) {

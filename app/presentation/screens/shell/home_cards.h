@@ -8,6 +8,8 @@
 #include <QWidget>
 #include <functional>
 
+#include "presentation/widgets/elided_label.h"
+
 struct TileSpec {
     enum class Form { tile, wide };
     Form form = Form::tile;
@@ -35,27 +37,6 @@ protected:
 private:
     TileSpec m_spec;
     std::function<void()> m_onTap;
-};
-
-// A one-line label that asks for its full text's width but may be narrowed to nothing, showing
-// the text cut with an ellipsis (and the full text as tooltip), so a tight window never pushes
-// a page wider than its view.
-class ElidedLabel : public QLabel {
-public:
-    explicit ElidedLabel(const QString &text, QWidget *parent = nullptr);
-    void setFullText(const QString &text);
-    const QString &fullText() const { return m_full; }
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-    void changeEvent(QEvent *event) override;
-
-private:
-    void elide();
-    QString m_full;
-    mutable QSize m_hint;
 };
 
 // A plain area that reacts to a left click anywhere in it.
