@@ -226,11 +226,27 @@ AboutScreen::AboutScreen(std::function<void()> onBack, QWidget *parent) : QWidge
     col->addWidget(section(AppStrings::of(QStringLiteral("about_section_about_app")), QStringLiteral("info_outline"), desc, body));
 
     auto *features = new FlowRow(nullptr);
-    for (const char *f : {"🗄 DB Manager", "💻 SSH Terminal", "📁 SFTP Manager", "🔗 REST Client", "📐 Schema Diff",
-                          "📊 Data Compare", "🔑 Encoder/Decoder", "🧪 Regex Tester", "#️⃣ Hash Generator",
-                          "{}  JSON Formatter", "🌐 Network Tools", "▶ Code Runner", "🎓 Learning Hub", "📝 Notes",
-                          "📌 Snippets"})
-        features->add(chip(QString::fromUtf8(f), c.onSurface, false, features));
+    // `icon`: a glyph of the icon font before the text. The keycap emoji "#️⃣" (# U+FE0F U+20E3)
+    // is not shaped into one glyph here and drew as "#" and an empty box; the font's "tag" stands in.
+    struct Feature {
+        const char *text;
+        const char *icon = nullptr;
+    };
+    const Feature featureList[] = {{"🗄 DB Manager"},        {"💻 SSH Terminal"}, {"📁 SFTP Manager"},
+                                   {"🔗 REST Client"},       {"📐 Schema Diff"},  {"📊 Data Compare"},
+                                   {"🔑 Encoder/Decoder"},   {"🧪 Regex Tester"}, {"Hash Generator", "tag"},
+                                   {"{}  JSON Formatter"},   {"🌐 Network Tools"}, {"▶ Code Runner"},
+                                   {"🎓 Learning Hub"},      {"📝 Notes"},        {"📌 Snippets"}};
+    for (const Feature &f : featureList) {
+        auto *l = static_cast<QLabel *>(chip(QString::fromUtf8(f.text), c.onSurface, false, features));
+        if (f.icon) {
+            l->setTextFormat(Qt::RichText);
+            l->setText(QStringLiteral("<span style=\"font-family:'%1';\">%2</span> %3")
+                           .arg(MaterialIcons::font(12).family(), MaterialIcons::glyph(QString::fromLatin1(f.icon)),
+                                QString::fromUtf8(f.text).toHtmlEscaped()));
+        }
+        features->add(l);
+    }
     col->addWidget(section(AppStrings::of(QStringLiteral("about_section_features")), QStringLiteral("star"), features, body));
 
     auto *dev = new QWidget;

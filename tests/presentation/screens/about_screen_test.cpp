@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "core/l10n/app_strings.h"
+#include "core/theme/material_icons.h"
 #include "core/utils/app_exception.h"
 #include "platform/preferences.h"
 #include "platform/url_launcher.h"
@@ -51,6 +52,24 @@ TEST_F(AboutScreenTest, CopyAndBack) {
     EXPECT_EQ(back.count(), 1);
     EXPECT_NE(screen->findChild<DonateButton *>(), nullptr);
     EXPECT_FALSE(screen->findChild<DonateButton *>()->isCompact());
+}
+
+// The keycap sequence (# U+FE0F U+20E3) draws as "#" and an empty box with our fonts; the hash
+// chip uses the icon font's number sign instead.
+TEST_F(AboutScreenTest, FeatureChipsShowNoKeycapSequence) {
+    auto *screen = new AboutScreen({}, &window);
+    QLabel *hash = nullptr;
+    for (auto *chip : screen->findChildren<QLabel *>("aboutChip")) {
+        EXPECT_FALSE(chip->text().contains(QChar(0x20E3))) << chip->text().toStdString();
+        EXPECT_FALSE(chip->text().contains(QChar(0xFE0F))) << chip->text().toStdString();
+        if (chip->text().contains("Hash Generator")) hash = chip;
+    }
+    ASSERT_NE(hash, nullptr);
+    if (!MaterialIcons::available()) GTEST_SKIP() << "icon font not installed";
+    const QString tag = MaterialIcons::glyph("tag");
+    ASSERT_FALSE(tag.isEmpty());
+    EXPECT_TRUE(hash->text().contains(tag));
+    EXPECT_TRUE(hash->text().contains(MaterialIcons::font(12).family()));
 }
 
 class DonateButtonTest : public testenv::PreferencesTest {
