@@ -473,7 +473,11 @@ CoachMarkView *CoachMarkOverlay::active() { return g_active; }
 
 void CoachMarkOverlay::show(QWidget *context, QList<CoachMarkStep> steps, std::function<void()> onFinish,
                             std::function<void()> onSkip) {
-    if (g_active) return;
+    if (g_active) {
+        if (g_active->isShown()) return;
+        // One whose screen is hidden gives way to the screen now shown; it runs again later.
+        g_active->abandon();
+    }
     if (steps.isEmpty()) {
         if (onFinish) onFinish();
         return;

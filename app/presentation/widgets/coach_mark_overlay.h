@@ -16,7 +16,8 @@
 // at a later visit of a new screen instance).
 // A running tutorial belongs to the screen that started it: while that screen is hidden (another
 // tab in front, a page over it) the overlay is hidden too and resumes at the same step when the
-// screen shows again; when the screen is destroyed the tutorial ends without setting its flag.
+// screen shows again; when the screen is destroyed, or another screen's tutorial starts
+// meanwhile, it ends without setting its flag.
 #include <QColor>
 #include <QElapsedTimer>
 #include <QFuture>
@@ -110,8 +111,8 @@ class CoachMarkView;
 class CoachMarkOverlay {
 public:
     // Starts a tutorial above the window of `context` and returns at once; it shows while
-    // `context` is shown. Ignored (no callback runs) while another tutorial is active, also a
-    // hidden one; an empty list finishes at once.
+    // `context` is shown. Ignored (no callback runs) while another tutorial is shown; one whose
+    // screen is hidden ends unmarked and gives way. An empty list finishes at once.
     static void show(QWidget *context, QList<CoachMarkStep> steps, std::function<void()> onFinish,
                      std::function<void()> onSkip);
     // What every tutorial screen does: once the screen's first frame is drawn, and its delay
@@ -159,6 +160,9 @@ public:
 
     void next();
     void skip();
+    // Ends without running either callback, so the done flag stays unset (the screen is gone,
+    // or another screen's tutorial takes the place of this hidden one).
+    void abandon();
     // Puts the layer, the card and the skip button back above every other child of the window.
     void raiseAll();
 
@@ -177,8 +181,6 @@ private:
     void end(bool skipped);
     // Hides or shows the layer, the card and the skip button with the screen.
     void followScreen();
-    // The screen is gone: ends without running either callback.
-    void abandon();
 
     QPointer<QWidget> m_window;
     QPointer<QWidget> m_screen;

@@ -350,12 +350,31 @@ TEST_F(CoachMarkTest, ATutorialHidesWithItsScreenAndEndsUnmarkedWhenTheScreenGoe
     window->show();
     EXPECT_TRUE(view->card()->isVisible());
 
-    // The screen closed before the tutorial ended: it ends without setting the flag.
+    // While hidden, another screen's tutorial takes its place; the hidden one ends unmarked.
+    pages->setCurrentWidget(other);
+    int otherEnds = 0;
+    CoachMarkOverlay::show(other, {{&TutorialKeys::restSendBtn(), "Other", "o", "send", Qt::blue}},
+                           [&] { ++otherEnds; }, [&] { ++otherEnds; });
+    ASSERT_NE(CoachMarkOverlay::active(), nullptr);
+    EXPECT_NE(CoachMarkOverlay::active(), view);
+    EXPECT_TRUE(CoachMarkOverlay::active()->isShown());
+    QTest::qWait(50);
+    EXPECT_EQ(window->findChildren<QWidget *>("coachCard").size(), 1) << "the first one is gone";
+    static_cast<QPushButton *>(CoachMarkOverlay::active()->skipButton())->click();
+    ASSERT_TRUE(QTest::qWaitFor([] { return CoachMarkOverlay::active() == nullptr; }, 8000));
+    EXPECT_EQ(otherEnds, 1);
+    EXPECT_FALSE(async::take(isTutorialDone(TutorialId::sshList)));
+
+    // The screen closed before its tutorial ended: it ends without setting the flag.
+    pages->setCurrentWidget(screen);
+    int ends = 0;
+    CoachMarkOverlay::show(screen, tutorialSteps(TutorialId::sshList), [&] { ++ends; }, [&] { ++ends; });
+    ASSERT_NE(CoachMarkOverlay::active(), nullptr);
     pages->setCurrentWidget(other);
     delete screen.data();
     ASSERT_TRUE(QTest::qWaitFor([] { return CoachMarkOverlay::active() == nullptr; }, 8000));
     QTest::qWait(50);
-    EXPECT_FALSE(async::take(isTutorialDone(TutorialId::sshList))) << "it runs again at the next visit";
+    EXPECT_EQ(ends, 0);
     EXPECT_EQ(window->findChild<QWidget *>("coachCard"), nullptr);
     EXPECT_EQ(window->findChild<QPushButton *>("coachSkip"), nullptr);
 }
