@@ -54,7 +54,9 @@ void apply(QPlainTextEdit *edit, const QString &sql) {
     edit->setPlainText(sql);
     static const QRegularExpression keywords(
         QStringLiteral("\\b(ALTER|TABLE|ADD|DROP|COLUMN|MODIFY|PRIMARY KEY|INDEX|UNIQUE|FOREIGN KEY|REFERENCES|ON DELETE|ON UPDATE|"
-                       "COMMENT|SET|NOT NULL|DEFAULT|AUTO_INCREMENT|CREATE|CONSTRAINT)\\b"),
+                       "COMMENT|CHARACTER SET|SET|NOT NULL|DEFAULT|AUTO_INCREMENT|CREATE|CONSTRAINT|"
+                       // the words of the statements written beyond MODIFY (renames, PostgreSQL forms, triggers)
+                       "CHANGE|RENAME|TYPE|USING|COLLATE|FULLTEXT|TRIGGER|FUNCTION)\\b"),
         QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression literals(QStringLiteral("'(?:[^']|'')*'"));
     QTextCursor cursor(edit->document());
@@ -161,10 +163,13 @@ QWidget *TableDesignerScreen::buildAppBar() {
     titles->setSpacing(2);
     titles->addWidget(table_tools::label(m_table, c.onSurface, 11.5, 700, bar));
     auto *sub = new QHBoxLayout;
-    const QColor engineColor = m_engine == QLatin1String("PostgreSQL") ? QColor(0x336791)
-                               : m_engine == QLatin1String("MongoDB")  ? QColor(0x47A248)
-                                                                       : QColor(0x00897B);
-    auto *badge = new QLabel(m_engine.toUpper(), bar);
+    QColor engineColor = m_engine == QLatin1String("PostgreSQL") ? QColor(0x336791)
+                         : m_engine == QLatin1String("MongoDB")  ? QColor(0x47A248)
+                                                                 : QColor(0x00897B);
+    if (c.dark) engineColor = engineColor.lighter(170); // PostgreSQL's blue is unreadable on the dark bar
+
+    // The explorer names every session it has no designer engine for "MongoDB", SQLite included.
+    auto *badge = new QLabel(m_dialect == SqlDialect::sqlite ? QStringLiteral("SQLITE") : m_engine.toUpper(), bar);
     badge->setObjectName(QStringLiteral("engineBadge"));
     badge->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 4px; padding: 1px 6px; font-size: 7.5pt; font-weight: 700; }")
                              .arg(AppTheme::css(engineColor), AppTheme::css(AppTheme::withOpacity(engineColor, 0.14))));
@@ -372,8 +377,10 @@ QFuture<void> TableDesignerScreen::loadAll() {
     const QString bare = table_ddl::bareTable(m_table);
     QString infoSql, constraintSql;
     if (m_dialect == SqlDialect::mySql) {
-        infoSql = QStringLiteral("SELECT VERSION() AS v, COLUMN_NAME, COLUMN_DEFAULT, COLUMN_COMMENT, GENERATION_EXPRESSION, EXTRA FROM "
-                                 "information_schema.COLUMNS WHERE TABLE_SCHEMA = %1 AND TABLE_NAME = %2 ORDER BY ORDINAL_POSITION")
+        infoSql = QStringLiteral("SELECT VERSION() AS v, COLUMN_NAME, COLUMN_DEFAULT, COLUMN_COMMENT, GENERATION_EXPRESSION, EXTRA, "
+                                 "CHARACTER_SET_NAME, COLLATION_NAME, (SELECT TABLE_COLLATION FROM information_schema.TABLES t WHERE "
+                                 "t.TABLE_SCHEMA = %1 AND t.TABLE_NAME = %2) AS TABLE_COLLATION FROM information_schema.COLUMNS WHERE "
+                                 "TABLE_SCHEMA = %1 AND TABLE_NAME = %2 ORDER BY ORDINAL_POSITION")
                       .arg(table_ddl::stringLiteral(m_database, m_dialect), table_ddl::stringLiteral(m_table, m_dialect));
     } else if (m_dialect == SqlDialect::postgreSql) {
         const QString where = QStringLiteral("n.nspname = %1 AND c.relname = %2")
@@ -448,6 +455,12 @@ void TableDesignerScreen::applyLoad(const Rows &schema, const Rows &indexes, con
             }
             i.generationExpression = r.isNull(QStringLiteral("GENERATION_EXPRESSION")) ? QString() : r.text(QStringLiteral("GENERATION_EXPRESSION"));
             i.generatedStored = extra.contains(QLatin1String("STORED"), Qt::CaseInsensitive);
+            // Only a collation other than the table's needs naming: MODIFY gives the table's.
+            const QString collation = r.isNull(QStringLiteral("COLLATION_NAME")) ? QString() : r.text(QStringLiteral("COLLATION_NAME"));
+            if (collation != r.text(QStringLiteral("TABLE_COLLATION"))) {
+                i.collation = collation;
+                i.characterSet = r.isNull(QStringLiteral("CHARACTER_SET_NAME")) ? QString() : r.text(QStringLiteral("CHARACTER_SET_NAME"));
+            }
             info.insert(r.text(QStringLiteral("COLUMN_NAME")), i);
         } else if (m_dialect == SqlDialect::postgreSql) {
             i.comment = r.isNull(QStringLiteral("comment")) ? QString() : r.text(QStringLiteral("comment"));

@@ -34,7 +34,7 @@ protected:
         engine->exec("CREATE TABLE " + engine->table("parent") + " (x INT NOT NULL, y INT NOT NULL, PRIMARY KEY (x, y))");
         engine->exec("CREATE TABLE " + engine->table("orders") + " (id " + engine->autoKey() +
                      ", status VARCHAR(20) NOT NULL DEFAULT 'new', qty INT" + (my ? QString(" UNSIGNED COMMENT 'how many'") : QString()) +
-                     ", a INT, b INT, note TEXT)");
+                     ", a INT, b INT, note TEXT" + (my ? QString(" CHARACTER SET utf8mb4 COLLATE utf8mb4_bin") : QString()) + ")");
         if (engine->dialect == SqlDialect::postgreSql)
             engine->exec("COMMENT ON COLUMN " + engine->table("orders") + ".qty IS 'how many'");
         engine->exec("CREATE INDEX idx_status ON " + engine->table("orders") + " (status)");
@@ -99,7 +99,10 @@ TEST_P(TableDesignerScreenTest, LoadsTheTableAndSavesARenameWithoutLosingData) {
     EXPECT_EQ(FloatingMessage::current(designer.get()), "No changes to save");
 
     edit("status", [](FieldRow &f) { f.name = "state"; });
-    if (engine->dialect != SqlDialect::sqlite) edit("qty", [](FieldRow &f) { f.defaultValue = "5"; });
+    if (engine->dialect != SqlDialect::sqlite) {
+        edit("qty", [](FieldRow &f) { f.defaultValue = "5"; });
+        edit("note", [](FieldRow &f) { f.notNull = true; });
+    }
     EXPECT_TRUE(designer->hasPendingChanges());
     ASSERT_TRUE(save());
     EXPECT_EQ(FloatingMessage::current(designer.get()), "Saved! Table updated.");
@@ -113,6 +116,10 @@ TEST_P(TableDesignerScreenTest, LoadsTheTableAndSavesARenameWithoutLosingData) {
                   "int(10) unsigned") << "UNSIGNED survives a MODIFY";
         EXPECT_EQ(columnComment("qty"), "how many") << "the comment survives a MODIFY";
         EXPECT_EQ(field("qty")->comment, "how many") << "comments load into the fields";
+        EXPECT_EQ(value("SELECT CONCAT(IS_NULLABLE, ' ', COLLATION_NAME) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = '" +
+                        engine->database + "' AND TABLE_NAME = 'orders' AND COLUMN_NAME = 'note'"),
+                  "NO utf8mb4_bin")
+            << "NOT NULL without the reported DEFAULT NULL; the collation survives a MODIFY";
     }
     if (engine->dialect == SqlDialect::postgreSql) {
         EXPECT_EQ(columnComment("qty"), "how many");
@@ -120,6 +127,7 @@ TEST_P(TableDesignerScreenTest, LoadsTheTableAndSavesARenameWithoutLosingData) {
                         "' AND table_name = 'orders' AND column_name = 'qty'"),
                   "5");
         EXPECT_EQ(field("status"), nullptr);
+        EXPECT_TRUE(field("note")->notNull);
     }
 }
 
@@ -209,6 +217,28 @@ TEST_P(TableDesignerScreenTest, AFailedReCreateLeavesTheOldIndex) {
     QStringList names;
     for (const Row &r : designer->changes().existingIndexes) names << r.text("Key_name");
     EXPECT_TRUE(names.contains("idx_status")) << names.join(",").toStdString();
+}
+
+TEST_P(TableDesignerScreenTest, ThePrimaryKeyAppliedAgainStaysThePrimaryKey) {
+    if (engine->dialect == SqlDialect::sqlite) GTEST_SKIP() << "SQLite keeps its key in the table definition";
+    open();
+    auto *tab = designer->indexesTab();
+    int position = -1;
+    const QList<Row> rows = tab->all();
+    for (int i = 0; i < rows.size(); ++i)
+        if (designer->changes().primaryIndexNames.contains(rows[i].text("Key_name"))) position = i;
+    ASSERT_GE(position, 0);
+    tab->select(position);
+    EXPECT_EQ(tab->indexType(), "UNIQUE") << "the primary key opens as unique";
+    tab->toggleColumn("status");
+    tab->apply();
+    ASSERT_TRUE(save());
+    EXPECT_EQ(FloatingMessage::current(designer.get()), "Saved! Table updated.");
+    QStringList keyColumns;
+    for (const FieldRowPtr &f : designer->changes().fields)
+        if (f->isPrimaryKey) keyColumns << f->name;
+    EXPECT_EQ(keyColumns, (QStringList{"id", "status"})) << "still a primary key, now over both columns";
+    EXPECT_EQ(value("SELECT COUNT(*) FROM " + engine->table("orders")), "1");
 }
 
 TEST_P(TableDesignerScreenTest, DroppingAColumnAsksAndCommentsAreWritten) {
