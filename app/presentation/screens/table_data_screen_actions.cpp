@@ -47,14 +47,13 @@ QString TableDataScreen::keyCondition(const Row &key) const {
     return parts.join(QLatin1String(" AND "));
 }
 
+// Asked through the page query rather than a COUNT(*) by queryData: it runs on the table's own
+// database (a PostgreSQL session browsing every database sends queryData to its main one),
+// and two rows are enough to know the key is not unique.
 QFuture<qint64> TableDataScreen::countRowsForKey(const Row &key) {
-    const QString sql = QLatin1String("SELECT COUNT(*) AS cnt FROM ") + qTable() + QLatin1String(" WHERE ") + keyCondition(key);
-    return m_session->queryData(sql).then([](const Rows &rows) -> qint64 {
-        if (rows.isEmpty() || rows.first().isEmpty()) return -1;
-        bool ok = false;
-        const qint64 n = BaseSession::valueText(rows.first().entries().first().second).toLongLong(&ok);
-        return ok ? n : -1;
-    });
+    TableDataOptions options;
+    options.whereClause = keyCondition(key);
+    return m_session->getTableData(m_database, m_table, 2, options).then([](const Rows &rows) -> qint64 { return rows.size(); });
 }
 
 namespace {
@@ -66,7 +65,8 @@ QString ambiguousKeyText(const Row &key, qint64 matches) {
     for (const auto &[column, value] : key.entries())
         parts << column + QStringLiteral(" = ") + (value.isNull() ? QStringLiteral("NULL") : BaseSession::valueText(value));
     return s("td_no_pk_unsafe_delete") + QStringLiteral(" (") + parts.join(QStringLiteral(", ")) + QStringLiteral(": ") +
-           QString::number(qMax<qint64>(matches, 0)) + QLatin1Char(' ') + s("td_rows_lower") + QLatin1Char(')');
+           (matches >= 2 ? QStringLiteral("2+") : QString::number(qMax<qint64>(matches, 0))) + QLatin1Char(' ') + s("td_rows_lower") +
+           QLatin1Char(')');
 }
 
 bool hasNullValue(const Row &key) {
