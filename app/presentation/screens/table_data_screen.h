@@ -164,6 +164,7 @@ private:
     QFuture<qint64> countRowsForKey(const Row &key);
     QString keyCondition(const Row &key) const;
     bool keepOffsetFor(const QString &column) const;
+    bool zMarksWallClockFor(const QString &column) const;
     void setFilterPanelVisible(bool shown);
 
     std::shared_ptr<BaseSession> m_session;

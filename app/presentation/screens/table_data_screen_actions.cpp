@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QPromise>
 #include <QPushButton>
+#include <QTimeZone>
 #include <QVBoxLayout>
 #include <memory>
 
@@ -37,6 +38,10 @@ std::shared_ptr<QPromise<void>> startedPromise() {
 
 bool TableDataScreen::keepOffsetFor(const QString &column) const {
     return table_sql::typeKeepsOffset(m_dialect, m_model->columnType(column));
+}
+
+bool TableDataScreen::zMarksWallClockFor(const QString &column) const {
+    return table_sql::typeMarksWallClockWithZ(m_dialect, m_model->columnType(column));
 }
 
 QString TableDataScreen::keyCondition(const Row &key) const {
@@ -331,7 +336,8 @@ QFuture<void> TableDataScreen::duplicateRow(int row) {
         const Row &source = m_model->rows()[row];
         for (const QString &c : m_model->columns()) {
             if (m_hasPrimaryKey && m_model->isKeyColumn(c)) continue;
-            values.set(c, table_sql::sanitizeValueForInsert(source.value(c), keepOffsetFor(c)));
+            values.set(c, table_sql::sanitizeValueForInsert(source.value(c), keepOffsetFor(c), QTimeZone::systemTimeZone(),
+                                                                   zMarksWallClockFor(c)));
         }
         table_tools::onSettled(
             this, m_session->insertRow(m_database, m_table, values),
@@ -377,7 +383,8 @@ QFuture<void> TableDataScreen::saveAll() {
         if (taken.isEmpty()) continue;
         Row written;
         for (const auto &[column, value] : taken.entries())
-            written.set(column, table_sql::normalizeChangeValue(value, keepOffsetFor(column)));
+            written.set(column, table_sql::normalizeChangeValue(value, keepOffsetFor(column), QTimeZone::systemTimeZone(),
+                                                                 zMarksWallClockFor(column)));
         entries->append(Entry{row, taken, written, m_model->keyMap(row)});
     }
     struct Tally {

@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QTimeZone>
 #include <gtest/gtest.h>
+#include <time.h>
 #include <zip.h>
 
 #include "core/utils/async.h"
@@ -310,6 +311,41 @@ TEST_P(TableDataScreenTest, DeleteDuplicateAndBulkDelete) {
     EXPECT_EQ(count("notes"), "2");
     EXPECT_TRUE(screen->model()->selectedRows().isEmpty());
     EXPECT_EQ(FloatingMessage::current(screen.get()), "3 rows deleted successfully");
+}
+
+// A machine outside UTC: wall-clock date-times the session delivers come back unmoved from a
+// duplicate and from an edit, whatever mark the session puts after them.
+TEST_P(TableDataScreenTest, WallClockTimesStayPutOutsideUtc) {
+    const QByteArray oldTz = qgetenv("TZ");
+    qputenv("TZ", "America/New_York");
+    tzset();
+    struct Restore {
+        QByteArray tz;
+        ~Restore() {
+            if (tz.isEmpty()) qunsetenv("TZ");
+            else qputenv("TZ", tz);
+            tzset();
+        }
+    } restore{oldTz};
+    ASSERT_NE(QTimeZone::systemTimeZone().offsetFromUtc(QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5), QTimeZone::utc())), 0);
+
+    engine->exec("INSERT INTO " + engine->table("notes") + " (body, qty, at) VALUES ('a', 1, '2024-01-02 03:04:05'), ('b', 2, '2024-01-02 03:04:05')");
+    open("notes");
+    screen->toggleSort("body");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return settled(); }, kWaitMs));
+    ASSERT_TRUE(settle(screen->duplicateRow(0)));
+    EXPECT_EQ(count("notes", "at = '2024-01-02 03:04:05'"), "3") << "the copy has the same wall-clock time";
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return settled(); }, kWaitMs));
+    int rowB = -1;
+    for (int i = 0; i < screen->model()->rows().size(); ++i)
+        if (screen->model()->rows()[i].text("body") == "b") rowB = i;
+    ASSERT_GE(rowB, 0);
+    QString shown = screen->model()->rows()[rowB].text("at");
+    shown.replace("03:04:05", "03:04:06"); // the user changes one second of what is shown
+    typeInto(rowB, "at", shown);
+    ASSERT_TRUE(settle(screen->saveAll()));
+    EXPECT_EQ(count("notes", "at = '2024-01-02 03:04:06'"), "1") << "saved " << shown.toStdString();
 }
 
 TEST_P(TableDataScreenTest, WritesWithoutAPrimaryKeyMustHitOneRow) {
