@@ -3,6 +3,7 @@
 // as a PNG for a person to look at.
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -11,8 +12,10 @@
 #include "domain/services/database_session.h"
 #include "presentation/screens/explorer_test_support.h"
 #include "presentation/screens/table_data_screen.h"
+#include "presentation/widgets/insert_row_dialog.h"
 #include "presentation/widgets/table_data_grid.h"
 #include "presentation/widgets/table_data_model.h"
+#include "support/dialogs.h"
 #include "support/test_env.h"
 
 using namespace explorertest;
@@ -133,6 +136,21 @@ TEST_P(TableDataLookTest, ANarrowExplorerOpensTheTableAsAPageWithImportAndTheSav
     auto *import = screen->findChild<QWidget *>("importButton");
     ASSERT_NE(import, nullptr);
     EXPECT_TRUE(import->isVisible()) << "the page layout offers the import";
+    // The insert dialog over the page: every column but the generated key, filled by the chip.
+    screen->showInsertDialog();
+    auto *dialog = qobject_cast<InsertRowDialog *>(testdialogs::dialogNamed("insertRowDialog"));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->columns(), QStringList({"customer_id", "status", "total", "note", "created_at"}));
+    dialog->generate();
+    EXPECT_TRUE(QStringList({"active", "inactive", "pending", "completed", "draft", "published"}).contains(dialog->field("status")->text()));
+    QTest::qWait(50);
+    const QString dir = qEnvironmentVariable("WF_SCREENSHOT_DIR");
+    if (!dir.isEmpty()) {
+        QDir().mkpath(dir);
+        EXPECT_TRUE(dialog->grab().save(dir + (dark ? "/insert-dialog-dark.png" : "/insert-dialog-light.png")));
+    }
+    dialog->reject();
+
     screen->model()->setPendingValue(0, "total", "99.00");
     QTest::qWait(100);
     auto *title = screen->findChild<QLabel *>("tableDataTitle");
@@ -140,9 +158,7 @@ TEST_P(TableDataLookTest, ANarrowExplorerOpensTheTableAsAPageWithImportAndTheSav
     EXPECT_EQ(title->text(), "ORDERS");
     const QPixmap frame = explorer->grab();
     ASSERT_FALSE(frame.isNull());
-    const QString dir = qEnvironmentVariable("WF_SCREENSHOT_DIR");
     if (!dir.isEmpty()) {
-        QDir().mkpath(dir);
         EXPECT_TRUE(frame.save(dir + (dark ? "/table-page-dark.png" : "/table-page-light.png")));
     }
     screen->discardAll();
