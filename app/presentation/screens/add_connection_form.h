@@ -66,6 +66,10 @@ void changeEngine(ConnectionFormState &s, const QString &engine);
 // flag, SSH folder and team fields, which the form does not show.
 ConnectionProfile buildProfile(const ConnectionFormState &s, const std::optional<ConnectionProfile> &edited);
 
+// Why a typed port cannot be used (not a number from 1 to 65535), for the port fields the
+// engine shows; none when every shown port is empty or valid (empty takes the default).
+std::optional<QString> portProblem(const ConnectionFormState &s);
+
 // A picked SQLite file or folder, a loaded key file, a chosen saved SSH host.
 void applySqliteFile(ConnectionFormState &s, const QString &path);
 void applySqliteFolder(ConnectionFormState &s, const QString &path);

@@ -1034,7 +1034,12 @@ QWidget *AddConnectionScreen::fieldByLabel(const QString &label) const {
 // ---- pickers ----
 
 void AddConnectionScreen::showSnack(const QString &text, bool error) {
-    FloatingMessage::show(this, text, 2000, error ? std::optional<QColor>(cs().error) : std::nullopt);
+    QWidget *snack = FloatingMessage::show(this, text, 2000, error ? std::optional<QColor>(cs().error) : std::nullopt);
+    // Above the Test and Save buttons rather than over them.
+    if (snack && m_bottomBar && snack->parentWidget() && snack->parentWidget()->isAncestorOf(m_bottomBar)) {
+        const int barTop = m_bottomBar->mapTo(snack->parentWidget(), QPoint(0, 0)).y();
+        if (snack->geometry().bottom() >= barTop) snack->move(snack->x(), barTop - snack->height() - 8);
+    }
 }
 
 void AddConnectionScreen::pickSqliteFile() { pickSqlite(false); }
@@ -1190,6 +1195,10 @@ void AddConnectionScreen::rebuildBottomBar() {
 
 void AddConnectionScreen::handleTest() {
     if (m_testing) return;
+    if (const auto problem = ConnForm::portProblem(m_state)) {
+        showSnack(*problem, true);
+        return;
+    }
     m_testing = true;
     rebuildBottomBar();
     const ConnectionProfile profile = buildProfile();
@@ -1236,8 +1245,21 @@ void AddConnectionScreen::showTestError(const QString &message) {
 
 void AddConnectionScreen::handleSave() {
     if (m_testing) return;
+    // A mistyped port would be saved as 3306 or as a port no server can have.
+    if (const auto problem = ConnForm::portProblem(m_state)) {
+        showSnack(*problem, true);
+        return;
+    }
     const ConnectionProfile profile = buildProfile();
-    if (m_edited) (void)m_store.updateProfile(profile);
+    bool stillSaved = false;
+    if (m_edited)
+        for (const ConnectionProfile &p : m_store.profiles())
+            if (p.id == profile.id) {
+                stillSaved = true;
+                break;
+            }
+    // An edited connection deleted meanwhile would swallow the edits: keep them as a saved one.
+    if (stillSaved) (void)m_store.updateProfile(profile);
     else (void)m_store.addProfile(profile);
     Q_EMIT closed();
 }

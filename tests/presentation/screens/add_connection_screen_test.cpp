@@ -118,6 +118,22 @@ TEST_F(AddConnectionScreenTest, TypingAndTappingBuildTheSavedProfile) {
     EXPECT_FALSE(p.sshPrivateKey);
 }
 
+TEST_F(AddConnectionScreenTest, AMistypedPortIsReportedAndNothingIsSaved) {
+    auto *f = form();
+    QSignalSpy closed(f, &AddConnectionScreen::closed);
+    type(f, "HOST / IP", "db.lan");
+    type(f, "PORT", "70000");
+    f->handleSave();
+    settle();
+    EXPECT_EQ(closed.count(), 0) << "the form stays open";
+    EXPECT_TRUE(store->profiles().isEmpty());
+    type(f, "PORT", "3307");
+    f->handleSave();
+    EXPECT_EQ(closed.count(), 1);
+    ASSERT_EQ(store->profiles().size(), 1);
+    EXPECT_EQ(store->profiles()[0].port, 3307);
+}
+
 TEST_F(AddConnectionScreenTest, EditingKeepsWhatTheFormDoesNotShow) {
     ConnectionProfile p = add("e", "Locked");
     p.readOnly = true;
@@ -138,6 +154,17 @@ TEST_F(AddConnectionScreenTest, EditingKeepsWhatTheFormDoesNotShow) {
     EXPECT_EQ(saved.orgName, QString("Corp"));
     EXPECT_EQ(saved.accessLevel, QString("read_only"));
     EXPECT_EQ(saved.sshGroupId, QString("sg"));
+    EXPECT_EQ(store->profiles().size(), 1);
+
+    // Deleted while the form was open: the edits are saved, not dropped.
+    auto *again = form(*stored("e"));
+    type(again, "CONNECTION ALIAS", "Kept");
+    await(store->removeProfile("e"));
+    again->handleSave();
+    QTest::qWait(10);
+    ASSERT_TRUE(stored("e"));
+    EXPECT_EQ(stored("e")->alias, "Kept");
+    EXPECT_TRUE(stored("e")->readOnly);
     EXPECT_EQ(store->profiles().size(), 1);
 }
 

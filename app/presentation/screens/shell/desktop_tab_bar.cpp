@@ -11,6 +11,8 @@
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyleHints>
+#include <QTimer>
 #include <QToolButton>
 
 #include "core/theme/app_theme.h"
@@ -110,6 +112,15 @@ public:
         const int wanted = 10 + 20 + 6 + text + 6 + (m_spec.session ? 26 : 0) + 18 + 8;
         setFixedWidth(qBound(minW, wanted, maxW));
         setToolTip(m_spec.label);
+        // A press held still opens the menu, as a secondary click does; the release then
+        // selects nothing.
+        m_hold.setSingleShot(true);
+        m_hold.setInterval(QApplication::styleHints()->mousePressAndHoldInterval());
+        QObject::connect(&m_hold, &QTimer::timeout, this, [this] {
+            if (!m_pressPos) return;
+            m_pressPos.reset();
+            if (m_onMenu) m_onMenu(m_holdAt);
+        });
     }
     const Spec &spec() const { return m_spec; }
     QRect closeRect() const { return QRect(width() - 24, (height() - 16) / 2, 16, 16); }
@@ -181,8 +192,14 @@ protected:
         }
     }
     void mousePressEvent(QMouseEvent *e) override {
-        if (e->button() == Qt::LeftButton) m_pressPos = e->position().toPoint();
-        else m_pressPos.reset();
+        if (e->button() == Qt::LeftButton) {
+            m_pressPos = e->position().toPoint();
+            m_holdAt = e->globalPosition().toPoint();
+            m_hold.start();
+        } else {
+            m_pressPos.reset();
+            m_hold.stop();
+        }
     }
     void mouseMoveEvent(QMouseEvent *e) override {
         const bool overClose = closeRect().contains(e->position().toPoint());
@@ -192,11 +209,13 @@ protected:
         }
         if (!m_pressPos || !(e->buttons() & Qt::LeftButton)) return;
         if ((e->position().toPoint() - *m_pressPos).manhattanLength() < QApplication::startDragDistance()) return;
+        m_hold.stop();
         startDrag(*m_pressPos);
         m_pressPos.reset();
     }
     void mouseReleaseEvent(QMouseEvent *e) override {
         const QPoint pos = e->position().toPoint();
+        m_hold.stop();
         if (e->button() == Qt::RightButton) {
             if (m_onMenu) m_onMenu(e->globalPosition().toPoint());
             return;
@@ -276,6 +295,8 @@ private:
     std::function<void(QPoint)> m_onMenu;
     std::function<void(int, int)> m_onReorder;
     std::optional<QPoint> m_pressPos;
+    QTimer m_hold;
+    QPoint m_holdAt;
     bool m_hoverClose = false, m_dropHover = false, m_dragging = false;
 };
 
