@@ -367,6 +367,11 @@ void TableDesignerScreen::notifyChanged() {
 void TableDesignerScreen::setComment(const QString &text) {
     m_changes.tableComment = text;
     m_changes.commentChanged = true;
+    if (m_comment && m_comment->toPlainText() != text) {
+        m_comment->setProperty("loading", true); // the field follows; no second round
+        m_comment->setPlainText(text);
+        m_comment->setProperty("loading", false);
+    }
     notifyChanged();
 }
 
