@@ -451,8 +451,10 @@ QString mySqlIndexCreate(const QString &table, const Row &index) {
     QString kind;
     if (index.text(QStringLiteral("Index_type")).toUpper() == QLatin1String("FULLTEXT")) kind = QStringLiteral("FULLTEXT ");
     else if (index.text(QStringLiteral("Non_unique")) == QLatin1String("0")) kind = QStringLiteral("UNIQUE ");
+    const QString comment = index.text(QStringLiteral("Comment"));
     return QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD ") + kind + QStringLiteral("INDEX ") +
-           q(name, SqlDialect::mySql) + QStringLiteral(" (") + fields + QLatin1Char(')');
+           q(name, SqlDialect::mySql) + QStringLiteral(" (") + fields + QLatin1Char(')') +
+           (comment.isEmpty() ? QString() : QStringLiteral(" COMMENT ") + stringLiteral(comment, SqlDialect::mySql));
 }
 
 QString foreignKeyAdd(SqlDialect d, const QString &database, const QString &table, const Row &fk) {

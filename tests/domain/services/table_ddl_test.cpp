@@ -27,7 +27,8 @@ DesignerChanges mysqlOrders() {
     // MariaDB: a nullable column without a default reports the default NULL.
     add(col("memo", "varchar(50)", "YES"), FieldInfo{"", QString("NULL"), "", false, "", "utf8mb4_bin", "utf8mb4"});
     c.existingIndexes = {Row{{"Key_name", "PRIMARY"}, {"Fields", "`id` ASC"}, {"Non_unique", "0"}, {"Index_type", "BTREE"}},
-                         Row{{"Key_name", "idx_st"}, {"Fields", "`status` ASC, `e` DESC"}, {"Non_unique", "1"}, {"Index_type", "BTREE"}}};
+                         Row{{"Key_name", "idx_st"}, {"Fields", "`status` ASC, `e` DESC"}, {"Non_unique", "1"}, {"Index_type", "BTREE"},
+                             {"Comment", "by state's order"}}};
     c.primaryIndexNames = {"PRIMARY"};
     c.existingForeignKeys = {Row{{"fk_name", "fk_old"}, {"column_name", "id"}, {"ref_table", "parent"}, {"ref_column", "pid"},
                                  {"on_delete", "CASCADE"}, {"on_update", "RESTRICT"}}};
@@ -239,7 +240,7 @@ TEST(TableDdl, MySqlDropsCarryTheStatementThatPutsThemBack) {
     c.droppedTriggers << "trg_old";
     QStringList restores;
     for (const DdlStatement &s : table_ddl::generate(c, SqlDialect::mySql).statements) restores << s.restore;
-    EXPECT_EQ(restores, (QStringList{"ALTER TABLE `shop`.`orders` ADD INDEX `idx_st` (`status` ASC, `e` DESC)",
+    EXPECT_EQ(restores, (QStringList{"ALTER TABLE `shop`.`orders` ADD INDEX `idx_st` (`status` ASC, `e` DESC) COMMENT 'by state''s order'",
                                      "ALTER TABLE `shop`.`orders` ADD PRIMARY KEY (`id` ASC)",
                                      "ALTER TABLE `shop`.`orders` ADD CONSTRAINT `fk_old` FOREIGN KEY (`id`) REFERENCES `shop`.`parent` "
                                      "(`pid`) ON DELETE CASCADE ON UPDATE RESTRICT",
