@@ -138,6 +138,14 @@ TEST(TableDdl, MySqlStatementsPerEdit) {
         {"unsigned and auto_increment survive; the key column gets no second PRIMARY KEY",
          [](DesignerChanges &c) { edit(c, "id", [](FieldRow &f) { f.comment = "the key's"; }); },
          {T + " MODIFY COLUMN `id` INT(10) unsigned NOT NULL AUTO_INCREMENT COMMENT 'the key''s'"}},
+        {"widening an unsigned key keeps it unsigned",
+         [](DesignerChanges &c) {
+             edit(c, "id", [](FieldRow &f) {
+                 f.type = "BIGINT";
+                 f.length = "";
+             });
+         },
+         {T + " MODIFY COLUMN `id` BIGINT unsigned NOT NULL AUTO_INCREMENT"}},
         {"enum values and the column comment survive",
          [](DesignerChanges &c) { edit(c, "e", [](FieldRow &f) { f.notNull = false; }); },
          {T + " MODIFY COLUMN `e` ENUM('a','b') DEFAULT 'a' COMMENT 'the e'"}},

@@ -69,7 +69,7 @@ TEST_P(DesignerEditsTest, EachEditRunsAndReadsBack) {
     const bool my = engine->dialect == SqlDialect::mySql;
     const QString create =
         my ? "(id INT AUTO_INCREMENT PRIMARY KEY, e ENUM('a','b') NOT NULL DEFAULT 'a' COMMENT 'the e', ts TIMESTAMP NOT NULL DEFAULT "
-             "CURRENT_TIMESTAMP ON UPDATE CURRENT_TIMESTAMP, n INT, g INT AS (n * 2) VIRTUAL, s VARCHAR(10), total DECIMAL(10,2))"
+             "CURRENT_TIMESTAMP ON UPDATE CURRENT_TIMESTAMP, n INT, g INT AS (n * 2) VIRTUAL, s VARCHAR(10), total DECIMAL(10,2), u INT UNSIGNED)"
            : "(id serial PRIMARY KEY, s varchar(10) NOT NULL DEFAULT 'x', n numeric(10,2), note text, total numeric(10,2))";
     const QString column = my ? "SELECT %3 FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = '%1' AND TABLE_NAME = '%2' AND COLUMN_NAME = '%4'"
                               : "SELECT %3 FROM information_schema.columns WHERE table_schema = '%1' AND table_name = '%2' AND column_name = '%4'";
@@ -87,6 +87,8 @@ TEST_P(DesignerEditsTest, EachEditRunsAndReadsBack) {
              col("CONCAT(EXTRA, ' ', COLUMN_KEY)", "id"), "auto_increment PRI"},
             {"a DECIMAL keeps its precision and takes a default", editField("total", [](FieldRow &f) { f.defaultValue = "0.00"; f.notNull = true; }),
              col("CONCAT(COLUMN_TYPE, ' ', IS_NULLABLE, ' ', COLUMN_DEFAULT)", "total"), "decimal(10,2) NO 0.00"},
+            {"widening an unsigned INT to BIGINT keeps it unsigned", editField("u", [](FieldRow &f) { f.type = "BIGINT"; f.length.clear(); }),
+             col("COLUMN_TYPE", "u"), "bigint(20) unsigned"},
             {"a composite unique index", addIndex("u_sn", {"s", "n"}, "UNIQUE"),
              "SELECT GROUP_CONCAT(COLUMN_NAME ORDER BY SEQ_IN_INDEX) FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = '%1' AND "
              "TABLE_NAME = '%2' AND INDEX_NAME = 'u_sn' AND NON_UNIQUE = 0",
