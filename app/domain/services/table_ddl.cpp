@@ -104,6 +104,11 @@ QString mySqlExtra(const QString &extra) {
     return parts.join(QLatin1Char(' '));
 }
 
+bool isNumericType(const QString &type) {
+    static const QStringList numeric{"TINYINT", "SMALLINT", "MEDIUMINT", "INT", "INTEGER", "BIGINT", "DECIMAL", "NUMERIC", "FLOAT", "DOUBLE", "REAL"};
+    return numeric.contains(type.trimmed().toUpper());
+}
+
 // Types that carry a character set and collation in MySQL.
 bool isTextType(const QString &type) {
     static const QStringList text{"CHAR", "VARCHAR", "TINYTEXT", "TEXT", "MEDIUMTEXT", "LONGTEXT", "ENUM", "SET"};
@@ -383,7 +388,13 @@ QString columnDefinition(const FieldRow &row, SqlDialect dialect) {
     QString def = q(name, dialect) + QLatin1Char(' ') + typeText(row, dialect);
     // Attributes of the loaded type (UNSIGNED, ZEROFILL, ENUM and SET values) stay while the
     // base type does.
-    if (row.isExisting && row.type.trimmed() == row.originalType) def += row.typeSuffix;
+    if (row.isExisting && row.type.trimmed() == row.originalType) {
+        def += row.typeSuffix;
+    } else if (dialect == SqlDialect::mySql && row.isExisting && isNumericType(row.originalType) && isNumericType(row.type)) {
+        // Widening an unsigned INT to BIGINT keeps it unsigned.
+        static const QRegularExpression attributes(QStringLiteral("\\b(unsigned|zerofill)\\b"), QRegularExpression::CaseInsensitiveOption);
+        for (auto it = attributes.globalMatch(row.typeSuffix); it.hasNext();) def += QLatin1Char(' ') + it.next().captured(1);
+    }
     if (dialect == SqlDialect::mySql && row.isExisting && !row.collation.isEmpty() && isTextType(row.type)) {
         static const QRegularExpression plainName(QStringLiteral("^[A-Za-z0-9_]+$"));
         if (plainName.match(row.characterSet).hasMatch()) def += QStringLiteral(" CHARACTER SET ") + row.characterSet;
@@ -451,8 +462,10 @@ QString mySqlIndexCreate(const QString &table, const Row &index) {
     QString kind;
     if (index.text(QStringLiteral("Index_type")).toUpper() == QLatin1String("FULLTEXT")) kind = QStringLiteral("FULLTEXT ");
     else if (index.text(QStringLiteral("Non_unique")) == QLatin1String("0")) kind = QStringLiteral("UNIQUE ");
+    const QString comment = index.text(QStringLiteral("Comment"));
     return QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD ") + kind + QStringLiteral("INDEX ") +
-           q(name, SqlDialect::mySql) + QStringLiteral(" (") + fields + QLatin1Char(')');
+           q(name, SqlDialect::mySql) + QStringLiteral(" (") + fields + QLatin1Char(')') +
+           (comment.isEmpty() ? QString() : QStringLiteral(" COMMENT ") + stringLiteral(comment, SqlDialect::mySql));
 }
 
 QString foreignKeyAdd(SqlDialect d, const QString &database, const QString &table, const Row &fk) {

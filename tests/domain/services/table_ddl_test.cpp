@@ -27,7 +27,8 @@ DesignerChanges mysqlOrders() {
     // MariaDB: a nullable column without a default reports the default NULL.
     add(col("memo", "varchar(50)", "YES"), FieldInfo{"", QString("NULL"), "", false, "", "utf8mb4_bin", "utf8mb4"});
     c.existingIndexes = {Row{{"Key_name", "PRIMARY"}, {"Fields", "`id` ASC"}, {"Non_unique", "0"}, {"Index_type", "BTREE"}},
-                         Row{{"Key_name", "idx_st"}, {"Fields", "`status` ASC, `e` DESC"}, {"Non_unique", "1"}, {"Index_type", "BTREE"}}};
+                         Row{{"Key_name", "idx_st"}, {"Fields", "`status` ASC, `e` DESC"}, {"Non_unique", "1"}, {"Index_type", "BTREE"},
+                             {"Comment", "by state's order"}}};
     c.primaryIndexNames = {"PRIMARY"};
     c.existingForeignKeys = {Row{{"fk_name", "fk_old"}, {"column_name", "id"}, {"ref_table", "parent"}, {"ref_column", "pid"},
                                  {"on_delete", "CASCADE"}, {"on_update", "RESTRICT"}}};
@@ -137,6 +138,14 @@ TEST(TableDdl, MySqlStatementsPerEdit) {
         {"unsigned and auto_increment survive; the key column gets no second PRIMARY KEY",
          [](DesignerChanges &c) { edit(c, "id", [](FieldRow &f) { f.comment = "the key's"; }); },
          {T + " MODIFY COLUMN `id` INT(10) unsigned NOT NULL AUTO_INCREMENT COMMENT 'the key''s'"}},
+        {"widening an unsigned key keeps it unsigned",
+         [](DesignerChanges &c) {
+             edit(c, "id", [](FieldRow &f) {
+                 f.type = "BIGINT";
+                 f.length = "";
+             });
+         },
+         {T + " MODIFY COLUMN `id` BIGINT unsigned NOT NULL AUTO_INCREMENT"}},
         {"enum values and the column comment survive",
          [](DesignerChanges &c) { edit(c, "e", [](FieldRow &f) { f.notNull = false; }); },
          {T + " MODIFY COLUMN `e` ENUM('a','b') DEFAULT 'a' COMMENT 'the e'"}},
@@ -239,7 +248,7 @@ TEST(TableDdl, MySqlDropsCarryTheStatementThatPutsThemBack) {
     c.droppedTriggers << "trg_old";
     QStringList restores;
     for (const DdlStatement &s : table_ddl::generate(c, SqlDialect::mySql).statements) restores << s.restore;
-    EXPECT_EQ(restores, (QStringList{"ALTER TABLE `shop`.`orders` ADD INDEX `idx_st` (`status` ASC, `e` DESC)",
+    EXPECT_EQ(restores, (QStringList{"ALTER TABLE `shop`.`orders` ADD INDEX `idx_st` (`status` ASC, `e` DESC) COMMENT 'by state''s order'",
                                      "ALTER TABLE `shop`.`orders` ADD PRIMARY KEY (`id` ASC)",
                                      "ALTER TABLE `shop`.`orders` ADD CONSTRAINT `fk_old` FOREIGN KEY (`id`) REFERENCES `shop`.`parent` "
                                      "(`pid`) ON DELETE CASCADE ON UPDATE RESTRICT",
