@@ -29,6 +29,7 @@
 #include "domain/services/sqlite_session.h"
 #include "platform/preferences.h"
 #include "presentation/providers/active_session_provider.h"
+#include "presentation/screens/table_data_screen.h"
 #include "presentation/widgets/busy_spinner.h"
 #include "presentation/widgets/explorer_overview.h"
 #include "presentation/widgets/explorer_sidebar.h"
@@ -665,6 +666,13 @@ void DatabaseExplorerScreen::openTableInTab(const QString &schema, const QString
 
 void DatabaseExplorerScreen::closeTab(int position) {
     if (position < 0 || position >= m_tabs.size()) return;
+    // A table tab with unsaved edits asks first; its close handler comes back here once the
+    // edits are saved or dropped.
+    if (auto *data = qobject_cast<TableDataScreen *>(m_tabWidgets.value(m_tabs[position].key).data());
+        data && data->hasPendingChanges()) {
+        data->closeEmbedded();
+        return;
+    }
     m_tabs.removeAt(position);
     if (m_tabs.isEmpty()) {
         m_activeTabIndex = 0;

@@ -499,6 +499,8 @@ void TableDataScreen::leaveAfterAsking(std::function<void()> leave) {
         this, showUnsavedDialog(),
         [this, leave](const QString &answer) {
             if (answer == QLatin1String("discard")) {
+                cancelEdit();
+                m_model->clearPendingChanges();
                 leave();
             } else if (answer == QLatin1String("save")) {
                 table_tools::onSettled(

@@ -164,6 +164,50 @@ TEST_P(TableDataLookTest, ANarrowExplorerOpensTheTableAsAPageWithImportAndTheSav
     screen->discardAll();
 }
 
+class TableDataTabCloseTest : public TableDataLookTest {};
+
+// Closing a table tab from the explorer's tab bar asks before edits are dropped.
+TEST_F(TableDataTabCloseTest, ClosingATableTabWithEditsAsksFirst) {
+    auto explorer = std::make_unique<DatabaseExplorerScreen>(*profile);
+    explorer->resize(1280, 800);
+    explorer->show();
+    ASSERT_TRUE(loaded(*explorer));
+    ASSERT_TRUE(finish(explorer->selectSchema(shop)));
+    explorer->openTableInTab(shop, "orders");
+    TableDataScreen *screen = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        screen = explorer->findChild<TableDataScreen *>();
+        return screen && !screen->isLoading() && !screen->isCounting();
+    }));
+    const int tabs = int(explorer->tabs().size());
+    screen->model()->setPendingValue(0, "status", "kept");
+
+    explorer->closeTab(tabs - 1);
+    QDialog *asked = testdialogs::dialogNamed("unsavedChangesDialog");
+    ASSERT_NE(asked, nullptr);
+    asked->reject();
+    QTest::qWait(50);
+    EXPECT_EQ(explorer->tabs().size(), tabs) << "dismissing keeps the tab and its edit";
+    EXPECT_TRUE(screen->hasPendingChanges());
+
+    explorer->closeTab(tabs - 1);
+    ASSERT_TRUE(testdialogs::answer("unsavedChangesDialog", "dialogConfirm")); // Save & Exit
+    ASSERT_TRUE(waitUntil([&] { return explorer->tabs().size() == tabs - 1; }));
+    const Rows saved = async::take(admin->queryData("SELECT status FROM " + shop + ".orders ORDER BY id LIMIT 1"));
+    ASSERT_EQ(saved.size(), 1);
+    EXPECT_EQ(saved.first().text("status"), "kept");
+
+    explorer->openTableInTab(shop, "orders");
+    ASSERT_TRUE(waitUntil([&] {
+        screen = qobject_cast<TableDataScreen *>(explorer->tabContent(explorer->tabs().last().key));
+        return screen && !screen->isLoading() && !screen->isCounting();
+    }));
+    screen->model()->setPendingValue(0, "status", "dropped");
+    explorer->closeTab(int(explorer->tabs().size()) - 1);
+    ASSERT_TRUE(testdialogs::answer("unsavedChangesDialog", "dialogDiscard"));
+    ASSERT_TRUE(waitUntil([&] { return explorer->tabs().size() == tabs - 1; })) << "Discard closes the tab";
+}
+
 INSTANTIATE_TEST_SUITE_P(Themes, TableDataLookTest, ::testing::Values(false, true),
                          [](const auto &info) { return info.param ? "dark" : "light"; });
 
