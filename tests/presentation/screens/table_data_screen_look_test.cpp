@@ -208,6 +208,38 @@ TEST_F(TableDataTabCloseTest, ClosingATableTabWithEditsAsksFirst) {
     ASSERT_TRUE(waitUntil([&] { return explorer->tabs().size() == tabs - 1; })) << "Discard closes the tab";
 }
 
+// The tab menu's bulk closes keep a table tab with edits open and ask for it.
+TEST_F(TableDataTabCloseTest, BulkClosesKeepATableTabWithEditsAndAsk) {
+    auto explorer = std::make_unique<DatabaseExplorerScreen>(*profile);
+    explorer->resize(1280, 800);
+    explorer->show();
+    ASSERT_TRUE(loaded(*explorer));
+    ASSERT_TRUE(finish(explorer->selectSchema(shop)));
+    explorer->openTableInTab(shop, "orders");
+    TableDataScreen *screen = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        screen = qobject_cast<TableDataScreen *>(explorer->tabContent(explorer->tabs().last().key));
+        return screen && !screen->isLoading() && !screen->isCounting();
+    }));
+    const quint64 edited = explorer->tabs().last().key;
+    screen->model()->setPendingValue(0, "status", "kept");
+    explorer->openSavedQuery(shop, DatabaseExplorerScreen::SavedQuery{});
+    const int tabs = int(explorer->tabs().size());
+    ASSERT_GE(tabs, 2);
+
+    explorer->applyTabMenu(tabs - 1, "close_all");
+    QDialog *asked = testdialogs::dialogNamed("unsavedChangesDialog");
+    ASSERT_NE(asked, nullptr);
+    ASSERT_EQ(explorer->tabs().size(), 1) << "only the tab with edits stays";
+    EXPECT_EQ(explorer->tabs().first().key, edited);
+    EXPECT_EQ(explorer->activeTabIndex(), 0);
+    asked->reject();
+    QTest::qWait(50);
+    EXPECT_TRUE(screen->hasPendingChanges());
+    EXPECT_EQ(explorer->tabs().size(), 1);
+    screen->discardAll();
+}
+
 INSTANTIATE_TEST_SUITE_P(Themes, TableDataLookTest, ::testing::Values(false, true),
                          [](const auto &info) { return info.param ? "dark" : "light"; });
 
