@@ -509,6 +509,16 @@ DdlScript generateMySql(const DesignerChanges &c) {
     }
     for (const FieldRowPtr &f : c.added)
         if (!f->name.trimmed().isEmpty()) add(s, alter + QStringLiteral(" ADD COLUMN ") + columnDefinition(*f, d));
+    // ENUM and SET need their list of values, which the fields cannot hold: a new column of that
+    // type, or one changed to it, would only be refused by the server.
+    for (const QList<FieldRowPtr> *list : {&c.modified, &c.added})
+        for (const FieldRowPtr &f : *list) {
+            const QString type = f->type.trimmed().toUpper();
+            if ((type == QLatin1String("ENUM") || type == QLatin1String("SET")) && !(f->isExisting && f->type.trimmed() == f->originalType) &&
+                !f->name.trimmed().isEmpty())
+                s.unsupported << QStringLiteral("%1: an %2 column needs its list of values, which the designer cannot enter (use the query editor)")
+                                     .arg(f->name.trimmed(), type);
+        }
     // A primary key applied again is replaced in one statement: apart, the drop is refused
     // while an AUTO_INCREMENT column needs the key, and nothing could fail between the two.
     const Row *newPrimary = findRow(c.addedIndexes, "Key_name", QStringLiteral("PRIMARY"));

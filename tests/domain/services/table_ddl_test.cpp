@@ -241,6 +241,16 @@ TEST(TableDdl, MySqlStatementsPerEdit) {
     }
 }
 
+TEST(TableDdl, MySqlEnumWithoutValuesIsNotWritten) {
+    DesignerChanges c = mysqlOrders();
+    c.added << newField("kind", "ENUM");
+    edit(c, "status", [](FieldRow &f) { f.type = "SET"; f.length = ""; });
+    edit(c, "e", [](FieldRow &f) { f.comment = "kept"; }); // an existing ENUM keeps its values
+    const DdlScript script = table_ddl::generate(c, SqlDialect::mySql);
+    EXPECT_EQ(script.unsupported.size(), 2) << script.unsupported.join(" | ").toStdString();
+    EXPECT_TRUE(script.unsupported.join(" ").contains("kind: an ENUM column needs its list of values"));
+}
+
 TEST(TableDdl, MySqlDropsCarryTheStatementThatPutsThemBack) {
     DesignerChanges c = mysqlOrders();
     c.droppedIndexes << "idx_st" << "PRIMARY";
