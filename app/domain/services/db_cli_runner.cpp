@@ -90,6 +90,10 @@ void closeQuietly(const std::shared_ptr<SshClient> &client) {
 
 } // namespace
 
+bool remoteRunSucceeded(int exitCode, const QString &stdErr) {
+    return exitCode == 0 && !stdErr.contains(QLatin1String("ERROR "));
+}
+
 QString sshConnectingLine(const ConnectionProfile &p) {
     return QStringLiteral("🔐 Menyambung SSH ke ") + sshUser(p) + u'@' + sshHost(p) + u':' +
            QString::number(p.sshPort) + QStringLiteral("...");
@@ -136,7 +140,7 @@ bool runSshImport(const SshImportRequest &r, const LogFn &log) {
         const QString stdErr = QString::fromUtf8(out.stdErr).trimmed();
         if (!stdOut.isEmpty()) log(stdOut);
         logErrorLines(stdErr, log);
-        if (out.exitCode == 0 && !stdErr.contains(QLatin1String("ERROR "))) {
+        if (remoteRunSucceeded(out.exitCode, stdErr)) {
             log(QStringLiteral("✅ Import selesai di server — data tersimpan di ") + r.target + u'.');
             failed = false;
         } else {
@@ -188,7 +192,7 @@ bool runSshExport(const SshExportRequest &r, const LogFn &log) {
         logErrorLines(stdErr, log);
         QMutexLocker lock(&mutex);
         if (!writeError.isEmpty()) throw AppException(QStringLiteral("Gagal menulis file: ") + writeError);
-        if (out.exitCode == 0 && !stdErr.contains(QLatin1String("ERROR "))) {
+        if (remoteRunSucceeded(out.exitCode, stdErr)) {
             if (!file.commit()) throw AppException(QStringLiteral("Gagal menyimpan file: ") + file.errorString());
             log(QStringLiteral("💾 File: ") + r.filePath + QStringLiteral(" (") +
                 db_io::kbText(QFileInfo(r.filePath).size()) + QStringLiteral(" KB)"));

@@ -41,6 +41,11 @@ namespace db_cli {
 
 using LogFn = std::function<void(const QString &)>;
 
+// Whether a remote restore or dump succeeded: exit status 0 reported by the server and no
+// "ERROR " line on its standard error. No reported status (-1: the command was killed, or
+// the channel closed without one) is a failure.
+bool remoteRunSucceeded(int exitCode, const QString &stdErr);
+
 // "🔐 Menyambung SSH ke user@host:port..." for the profile.
 QString sshConnectingLine(const ConnectionProfile &profile);
 

@@ -34,6 +34,7 @@ struct ConnectionFormState {
     QString restHeaders;
     bool showPassword = false;
     bool showSshPassphrase = false;
+    bool showSshKey = false;  // a pasted private key stays hidden until asked for
 };
 
 namespace ConnForm {

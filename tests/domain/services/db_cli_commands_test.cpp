@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include "domain/services/db_cli_commands.h"
+#include "domain/services/db_cli_runner.h"
 #include "platform/process_runner.h"
 
 namespace {
@@ -32,6 +33,26 @@ TEST(DbCliQuoting, BenignWarnings) {
     EXPECT_TRUE(isBenignDbWarning("WARNING: option --ssl-verify-server-cert is disabled"));
     EXPECT_TRUE(isBenignDbWarning("mysqldump: [Warning] Using a password on the command line interface can be insecure."));
     EXPECT_FALSE(isBenignDbWarning("ERROR 1045 (28000): Access denied"));
+}
+
+// The outcome of a remote run: only a reported 0 without an "ERROR " line succeeds; a run
+// the server reported no status for (killed, channel closed early) is a failure.
+TEST(DbCliQuoting, RemoteOutcome) {
+    struct Case {
+        int exitCode;
+        const char *stdErr;
+        bool ok;
+    };
+    const Case cases[] = {
+        {0, "", true},
+        {0, "mysql: [Warning] Using a password on the command line interface can be insecure.", true},
+        {0, "ERROR 1064 (42000) at line 2: You have an error in your SQL syntax", false},
+        {3, "psql:<stdin>:2: ERROR:  syntax error", false},
+        {1, "", false},
+        {-1, "", false},
+        {-1, "gone", false},
+    };
+    for (const Case &c : cases) EXPECT_EQ(remoteRunSucceeded(c.exitCode, c.stdErr), c.ok) << c.exitCode << " " << c.stdErr;
 }
 
 // A stand-in for mysqldump and pg_dump: prints its arguments one per line (to the file after

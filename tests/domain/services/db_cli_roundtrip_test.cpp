@@ -265,6 +265,8 @@ TEST_P(TableFilesRoundTrip, CsvAndJsonExportImportKeepEveryValue) {
         EXPECT_TRUE(log.contains("⚠ Selesai dengan beberapa error.")) << log.join('\n');
         const QString file = db_io::tableFilePath(dir.path(), source->database, "items", r.stamp, format);
         const QString empty = db_io::tableFilePath(dir.path(), source->database, "empty_one", r.stamp, format);
+        EXPECT_FALSE(QFile::exists(db_io::tableFilePath(dir.path(), source->database, "no_such", r.stamp, format)))
+            << "a failed table leaves no file under its name";
         QFile e(empty);
         ASSERT_TRUE(e.open(QIODevice::ReadOnly));
         EXPECT_EQ(e.readAll(), format == "csv" ? QByteArray() : QByteArray("[]"));

@@ -156,6 +156,21 @@ TEST_F(DesktopTabBarTest, StripContentActiveTabAndCapsules) {
     }
 }
 
+TEST_F(DesktopTabBarTest, TheActiveLookMovesOverAShortAnimation) {
+    set({3, 4}, 3);
+    auto level = [&](int position) { return bar->toolTabWidgets()[position]->property("activeLevel").toReal(); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return level(0) == 1.0; }, 1000));
+    set({3, 4}, 4);
+    // The newly shown tab starts plain and the left one starts marked; both settle within 150 ms.
+    EXPECT_LT(level(1), 1.0);
+    EXPECT_GT(level(0), 0.0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return level(1) == 1.0 && level(0) == 0.0; }, 1000));
+    // The same input again (a theme rebuild) animates nothing.
+    set({3, 4}, 4);
+    EXPECT_EQ(level(1), 1.0);
+    EXPECT_EQ(level(0), 0.0);
+}
+
 TEST_F(DesktopTabBarTest, ClicksAndMenusCallTheHost) {
     set({3, 4, 5}, 4, {session(1), session(2), session(3)}, std::nullopt);
     QWidget *tab = bar->toolTabWidgets()[1];

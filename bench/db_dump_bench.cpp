@@ -1,0 +1,505 @@
+// The explorer's native SQL dump and native import of a 1,000,000-row table against the
+// engines' own programs on the same data, in one run: mysqldump and `mariadb <` for MariaDB,
+// pg_dump and `psql -f` for PostgreSQL. Reports rows per second and peak memory of each side
+// (the native side: this process's peak resident set during the run, and its growth; a
+// program: its own peak resident set, read while it runs), then the ratios. A native dump of a
+// 100,000-row table runs too, so the peak memory of the two sizes shows whether the dump
+// streams.
+//
+// Needs the harness servers: source the env.sh that tests/servers/all.sh writes, then run.
+// The source tables are made once in the database wf_bench_dump and kept for later runs.
+// MariaDB's redo log is flushed once a second during the run (innodb_flush_log_at_trx_commit
+// = 2, put back afterwards), as the PostgreSQL harness server already runs without fsync:
+// otherwise both imports measure the disk's fsync rate rather than the import.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <atomic>
+#include <cstdio>
+#include <fcntl.h>
+#include <map>
+#include <memory>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "core/utils/async.h"
+#include "domain/models/connection_profile.h"
+#include "domain/services/base_session.h"
+#include "domain/services/database_session.h"
+#include "domain/services/session_factory.h"
+#include "domain/services/sql_dump_export.h"
+#include "domain/services/sql_dump_import.h"
+
+extern char **environ;
+
+namespace {
+
+constexpr qint64 kBigRows = 1000000;
+constexpr qint64 kMidRows = 100000;
+const QString kSource = QStringLiteral("wf_bench_dump");
+const QString kNativeTarget = QStringLiteral("wf_bench_restore_native");
+const QString kCliTarget = QStringLiteral("wf_bench_restore_cli");
+
+template <typename T> T await(QFuture<T> f) {
+    if (!async::waitFor(f, 1800000)) throw std::runtime_error("timed out");
+    return async::take(f);
+}
+void await(QFuture<void> f) {
+    if (!async::waitFor(f, 1800000)) throw std::runtime_error("timed out");
+    async::take(f);
+}
+
+// --- memory ---
+
+qint64 residentBytes() {
+    FILE *f = std::fopen("/proc/self/statm", "r");
+    if (!f) return 0;
+    long size = 0, resident = 0;
+    const int n = std::fscanf(f, "%ld %ld", &size, &resident);
+    std::fclose(f);
+    return n == 2 ? qint64(resident) * sysconf(_SC_PAGESIZE) : 0;
+}
+
+// Resets the kernel's high-water mark of this process's resident set (clear_refs 5).
+void resetPeakResident() {
+    if (FILE *f = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", f);
+        std::fclose(f);
+    }
+}
+
+// The high-water mark of a process's resident set (VmHWM of its status file).
+qint64 highWaterMark(const QString &statusPath) {
+    QFile f(statusPath);
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
+    return 0;
+}
+
+// This process's high-water mark since the last reset.
+qint64 peakResidentBytes() { return highWaterMark(QStringLiteral("/proc/self/status")); }
+
+// Samples the resident set every 2 ms while alive; peakGrowth() is the highest value seen
+// above the one at the start.
+class RssSampler {
+public:
+    RssSampler() : m_base(residentBytes()), m_peak(m_base) {
+        m_thread = std::thread([this] {
+            while (!m_stop.load()) {
+                const qint64 now = residentBytes();
+                if (now > m_peak.load()) m_peak.store(now);
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
+    }
+    ~RssSampler() { stop(); }
+    void stop() {
+        if (m_thread.joinable()) {
+            m_stop.store(true);
+            m_thread.join();
+        }
+    }
+    qint64 peakGrowth() {
+        stop();
+        return std::max<qint64>(0, m_peak.load() - m_base);
+    }
+
+private:
+    qint64 m_base;
+    std::atomic<qint64> m_peak;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+// --- child programs ---
+
+struct ChildRun {
+    int exitCode = -1;
+    qint64 peakBytes = 0;
+};
+
+// Runs a program with an argument list, standard input and output from and to files (empty:
+// inherited / /dev/null), one extra environment variable; its exit code and peak resident set.
+ChildRun runProgram(const QString &program, const QStringList &args, const QString &inFile, const QString &outFile,
+                    const QString &envName, const QString &envValue) {
+    std::vector<QByteArray> argBytes{program.toLocal8Bit()};
+    for (const QString &a : args) argBytes.push_back(a.toLocal8Bit());
+    std::vector<char *> argv;
+    for (QByteArray &b : argBytes) argv.push_back(b.data());
+    argv.push_back(nullptr);
+    std::vector<QByteArray> envBytes;
+    for (char **e = environ; *e; ++e) envBytes.emplace_back(*e);
+    envBytes.push_back((envName + u'=' + envValue).toLocal8Bit());
+    std::vector<char *> envp;
+    for (QByteArray &b : envBytes) envp.push_back(b.data());
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const QByteArray in = inFile.toLocal8Bit(), out = outFile.isEmpty() ? QByteArray("/dev/null") : outFile.toLocal8Bit();
+    if (!inFile.isEmpty()) posix_spawn_file_actions_addopen(&actions, 0, in.constData(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = 0;
+    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ChildRun run;
+    if (rc != 0) return run;
+    // The child's own high-water mark, read while it runs: wait4's ru_maxrss would also count
+    // this process's resident set, which the child's memory map starts from.
+    const QString statusPath = QStringLiteral("/proc/%1/status").arg(pid);
+    for (;;) {
+        siginfo_t info{};
+        if (waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0) return run;
+        if (info.si_pid != 0) break;
+        run.peakBytes = std::max(run.peakBytes, highWaterMark(statusPath));
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    int status = 0;
+    if (waitpid(pid, &status, 0) < 0) return run;
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+// --- servers and data ---
+
+struct Engine {
+    QString name;    // "MariaDB", "PostgreSQL"
+    QString envName; // "MARIADB", "POSTGRES"
+    QString host, user, password;
+    int port = 0;
+    QString error;
+
+    ConnectionProfile profile(const QString &database = QString()) const {
+        ConnectionProfile p(QStringLiteral("bench"), QStringLiteral("bench"), name, host, port, user, password);
+        if (!database.isEmpty()) p.dbName = database;
+        return p;
+    }
+    bool pg() const { return name == QLatin1String("PostgreSQL"); }
+    QString passwordVariable() const { return pg() ? QStringLiteral("PGPASSWORD") : QStringLiteral("MYSQL_PWD"); }
+};
+
+std::shared_ptr<BaseSession> open(const Engine &e, const QString &database = QString()) {
+    std::shared_ptr<BaseSession> s(SessionFactory::create(e.name).release());
+    if (auto *my = dynamic_cast<DatabaseSession *>(s.get())) my->setStatementTimeout(1800);
+    await(s->connect(e.profile(database)));
+    return s;
+}
+
+qint64 count(BaseSession &s, const QString &table) {
+    const Rows n = await(s.queryData(QStringLiteral("SELECT COUNT(*) AS n FROM ") + table));
+    return n.isEmpty() ? -1 : n.first().text(QStringLiteral("n")).toLongLong();
+}
+
+// Source tables: big (1,000,000 rows) and mid (100,000 rows) with texts that need escaping
+// or look like numbers, decimals, date-times and NULLs.
+void prepareMariaDb(Engine &e) {
+    auto s = open(e);
+    await(s->queryData(QStringLiteral("CREATE DATABASE IF NOT EXISTS ") + kSource + QStringLiteral(" CHARACTER SET utf8mb4")));
+    for (const auto &[table, rows] : {std::pair{QStringLiteral("big"), kBigRows}, std::pair{QStringLiteral("mid"), kMidRows}}) {
+        const QString full = kSource + u'.' + table;
+        qint64 have = -1;
+        try {
+            have = count(*s, full);
+        } catch (const std::exception &) {
+        }
+        if (have == rows) continue;
+        await(s->queryData(QStringLiteral("DROP TABLE IF EXISTS ") + full));
+        await(s->queryData(QStringLiteral("CREATE TABLE ") + full +
+                           QStringLiteral(" (id INT PRIMARY KEY, code VARCHAR(16) NOT NULL, name VARCHAR(64) NOT NULL, "
+                                          "amount DECIMAL(14,2), created DATETIME(3), note TEXT)")));
+        await(s->queryData(QStringLiteral("INSERT INTO ") + full +
+                           QStringLiteral(" SELECT seq, LPAD(seq, 8, '0'), CONCAT('O''Reilly \\\\ ', seq), seq / 100, "
+                                          "TIMESTAMP '2024-01-01 00:00:00.125' + INTERVAL seq SECOND, "
+                                          "IF(seq % 10 = 0, NULL, REPEAT('ab;', seq % 17)) FROM ") + kSource + QStringLiteral(".seq_1_to_") +
+                           QString::number(rows)));
+    }
+    await(s->queryData(QStringLiteral("SET GLOBAL innodb_flush_log_at_trx_commit = 2")));
+    await(s->dispose());
+}
+
+void preparePostgres(Engine &e) {
+    {
+        auto admin = open(e);
+        const Rows have = await(admin->queryData(QStringLiteral("SELECT 1 AS x FROM pg_database WHERE datname = '") +
+                                                 kSource + u'\''));
+        if (have.isEmpty()) await(admin->executeRawSql(QStringLiteral("CREATE DATABASE ") + kSource));
+        await(admin->dispose());
+    }
+    auto s = open(e, kSource);
+    for (const auto &[table, rows] : {std::pair{QStringLiteral("big"), kBigRows}, std::pair{QStringLiteral("mid"), kMidRows}}) {
+        qint64 have = -1;
+        try {
+            have = count(*s, table);
+        } catch (const std::exception &) {
+        }
+        if (have == rows) continue;
+        await(s->executeRawSql(QStringLiteral("DROP TABLE IF EXISTS ") + table));
+        await(s->executeRawSql(QStringLiteral("CREATE TABLE ") + table +
+                               QStringLiteral(" (id integer PRIMARY KEY, code varchar(16) NOT NULL, name varchar(64) NOT NULL, "
+                                              "amount numeric(14,2), created timestamptz, note text)")));
+        await(s->executeRawSql(QStringLiteral("INSERT INTO ") + table +
+                               QStringLiteral(" SELECT g, lpad(g::text, 8, '0'), 'O''Reilly \\ ' || g, g / 100.0, "
+                                              "timestamptz '2024-01-01 00:00:00.125+07' + g * interval '1 second', "
+                                              "CASE WHEN g % 10 = 0 THEN NULL ELSE repeat('ab;', g % 17) END "
+                                              "FROM generate_series(1, ") +
+                               QString::number(rows) + QStringLiteral(") AS g")));
+    }
+    await(s->dispose());
+}
+
+// An empty database of that name.
+void freshDatabase(const Engine &e, const QString &name) {
+    auto admin = open(e);
+    if (e.pg()) {
+        await(admin->executeRawSql(QStringLiteral("DROP DATABASE IF EXISTS ") + name + QStringLiteral(" WITH (FORCE)")));
+        await(admin->executeRawSql(QStringLiteral("CREATE DATABASE ") + name));
+    } else {
+        await(admin->queryData(QStringLiteral("DROP DATABASE IF EXISTS ") + name));
+        await(admin->queryData(QStringLiteral("CREATE DATABASE ") + name + QStringLiteral(" CHARACTER SET utf8mb4")));
+    }
+    await(admin->dispose());
+}
+
+qint64 restoredRows(const Engine &e, const QString &database) {
+    auto s = open(e, e.pg() ? database : QString());
+    const qint64 n = count(*s, e.pg() ? QStringLiteral("big") : database + QStringLiteral(".big"));
+    await(s->dispose());
+    return n;
+}
+
+// --- the run ---
+
+struct Figure {
+    double rowsPerSecond = 0;
+    qint64 peakBytes = 0;   // whole process (native) or whole program: the high-water mark
+    qint64 growthBytes = 0; // native only: above the resident set at the start
+    qint64 fileBytes = 0;
+};
+std::map<std::string, Figure> g_figures;
+std::unique_ptr<QTemporaryDir> g_dir;
+Engine g_engines[2];
+
+QString dumpFile(const Engine &e, const QString &kind) { return g_dir->filePath(e.envName.toLower() + u'_' + kind + QStringLiteral(".sql")); }
+
+void report(benchmark::State &state, const std::string &key, double seconds, qint64 rows, qint64 peak, const QString &file,
+            qint64 growth = 0) {
+    Figure f;
+    f.rowsPerSecond = seconds > 0 ? rows / seconds : 0;
+    f.peakBytes = peak;
+    f.growthBytes = growth;
+    if (growth) state.counters["growth_MiB"] = double(growth) / (1 << 20);
+    f.fileBytes = file.isEmpty() ? 0 : QFileInfo(file).size();
+    g_figures[key] = f;
+    state.SetIterationTime(seconds);
+    state.counters["rows_per_s"] = f.rowsPerSecond;
+    state.counters["peak_MiB"] = double(peak) / (1 << 20);
+    if (f.fileBytes) state.counters["file_MiB"] = double(f.fileBytes) / (1 << 20);
+}
+
+bool skipIfMissing(benchmark::State &state, const Engine &e) {
+    if (e.error.isEmpty()) return false;
+    state.SkipWithError(e.error.toStdString().c_str());
+    return true;
+}
+
+void nativeDump(benchmark::State &state, Engine *e, QString table, qint64 rows) {
+    if (skipIfMissing(state, *e)) return;
+    for (auto _ : state) {
+        auto s = open(*e, e->pg() ? kSource : QString());
+        sql_dump::ExportRequest r;
+        r.engine = e->name;
+        r.host = e->host;
+        r.port = e->port;
+        r.database = e->pg() ? QStringLiteral("public") : kSource;
+        r.tables = QStringList{table};
+        r.filePath = dumpFile(*e, QStringLiteral("native_") + table);
+        QElapsedTimer clock;
+        resetPeakResident();
+        RssSampler memory;
+        clock.start();
+        const auto result = sql_dump::runExport(*s, r, [](const QString &) {});
+        const double seconds = clock.nsecsElapsed() / 1e9;
+        const qint64 growth = memory.peakGrowth();
+        const qint64 peak = peakResidentBytes();
+        await(s->dispose());
+        if (result.error || result.rows != rows) {
+            state.SkipWithError("native dump failed or wrote a wrong row count");
+            return;
+        }
+        report(state, (e->name + QStringLiteral(" native dump ") + table).toStdString(), seconds, rows, peak, r.filePath,
+               growth);
+    }
+}
+
+void programDump(benchmark::State &state, Engine *e) {
+    if (skipIfMissing(state, *e)) return;
+    for (auto _ : state) {
+        const QString file = dumpFile(*e, QStringLiteral("program_big"));
+        QStringList args;
+        QString program;
+        if (e->pg()) {
+            program = QStringLiteral("pg_dump");
+            args = {QStringLiteral("-h"), e->host, QStringLiteral("-p"), QString::number(e->port), QStringLiteral("-U"), e->user,
+                    QStringLiteral("-t"), QStringLiteral("public.big"), QStringLiteral("-f"), file, QStringLiteral("-d"), kSource};
+        } else {
+            program = QStringLiteral("mysqldump");
+            args = {QStringLiteral("-h"), e->host, QStringLiteral("-P"), QString::number(e->port), QStringLiteral("-u"), e->user,
+                    QStringLiteral("--single-transaction"), QStringLiteral("--skip-lock-tables"),
+                    QStringLiteral("--no-tablespaces"), kSource, QStringLiteral("big")};
+        }
+        QElapsedTimer clock;
+        clock.start();
+        const ChildRun run = runProgram(program, args, QString(), e->pg() ? QString() : file, e->passwordVariable(), e->password);
+        const double seconds = clock.nsecsElapsed() / 1e9;
+        if (run.exitCode != 0) {
+            state.SkipWithError("dump program failed");
+            return;
+        }
+        report(state, (e->name + QStringLiteral(" program dump big")).toStdString(), seconds, kBigRows, run.peakBytes, file);
+    }
+}
+
+void nativeImport(benchmark::State &state, Engine *e) {
+    if (skipIfMissing(state, *e)) return;
+    for (auto _ : state) {
+        freshDatabase(*e, kNativeTarget);
+        auto s = open(*e, e->pg() ? kNativeTarget : QString());
+        sql_dump::ImportRequest r;
+        r.engine = e->name;
+        r.target = e->pg() ? QStringLiteral("public") : kNativeTarget;
+        r.filePath = dumpFile(*e, QStringLiteral("native_big"));
+        QElapsedTimer clock;
+        resetPeakResident();
+        RssSampler memory;
+        clock.start();
+        const auto result = sql_dump::runImport(*s, r, [](const QString &) {});
+        const double seconds = clock.nsecsElapsed() / 1e9;
+        const qint64 growth = memory.peakGrowth();
+        const qint64 peak = peakResidentBytes();
+        await(s->dispose());
+        if (result.error || restoredRows(*e, kNativeTarget) != kBigRows) {
+            state.SkipWithError("native import failed or restored a wrong row count");
+            return;
+        }
+        report(state, (e->name + QStringLiteral(" native import big")).toStdString(), seconds, kBigRows, peak, QString(),
+               growth);
+    }
+}
+
+void programImport(benchmark::State &state, Engine *e) {
+    if (skipIfMissing(state, *e)) return;
+    for (auto _ : state) {
+        freshDatabase(*e, kCliTarget);
+        const QString file = dumpFile(*e, QStringLiteral("program_big"));
+        QElapsedTimer clock;
+        clock.start();
+        ChildRun run;
+        if (e->pg())
+            run = runProgram(QStringLiteral("psql"),
+                             {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"),
+                              QStringLiteral("-h"), e->host, QStringLiteral("-p"), QString::number(e->port), QStringLiteral("-U"),
+                              e->user, QStringLiteral("-d"), kCliTarget, QStringLiteral("-f"), file},
+                             QString(), QString(), e->passwordVariable(), e->password);
+        else
+            run = runProgram(QStringLiteral("mariadb"),
+                             {QStringLiteral("-h"), e->host, QStringLiteral("-P"), QString::number(e->port), QStringLiteral("-u"),
+                              e->user, kCliTarget},
+                             file, QString(), e->passwordVariable(), e->password);
+        const double seconds = clock.nsecsElapsed() / 1e9;
+        if (run.exitCode != 0 || restoredRows(*e, kCliTarget) != kBigRows) {
+            state.SkipWithError("client program failed or restored a wrong row count");
+            return;
+        }
+        report(state, (e->name + QStringLiteral(" program import big")).toStdString(), seconds, kBigRows, run.peakBytes,
+               QString());
+    }
+}
+
+void printSummary() {
+    std::printf("\n%-36s %14s %12s %12s %12s\n", "run", "rows/s", "peak MiB", "growth MiB", "file MiB");
+    for (const auto &[key, f] : g_figures)
+        std::printf("%-36s %14.0f %12.1f %12.1f %12.1f\n", key.c_str(), f.rowsPerSecond, double(f.peakBytes) / (1 << 20),
+                    double(f.growthBytes) / (1 << 20), double(f.fileBytes) / (1 << 20));
+    auto ratio = [](const std::string &a, const std::string &b) {
+        const auto x = g_figures.find(a), y = g_figures.find(b);
+        if (x == g_figures.end() || y == g_figures.end() || y->second.rowsPerSecond == 0) return;
+        std::printf("%-60s %8.2f\n", (a + " / " + b + " (rows/s)").c_str(), x->second.rowsPerSecond / y->second.rowsPerSecond);
+    };
+    std::printf("\n");
+    for (const char *engine : {"MariaDB", "PostgreSQL"}) {
+        const std::string e(engine);
+        ratio(e + " native dump big", e + " program dump big");
+        ratio(e + " native import big", e + " program import big");
+    }
+    for (const char *engine : {"MariaDB", "PostgreSQL"}) {
+        const std::string e(engine);
+        const auto big = g_figures.find(e + " native dump big"), mid = g_figures.find(e + " native dump mid");
+        if (big != g_figures.end() && mid != g_figures.end())
+            std::printf("%s native dump peak resident set: %.1f MiB at 100,000 rows, %.1f MiB at 1,000,000 rows\n", engine,
+                        double(mid->second.peakBytes) / (1 << 20), double(big->second.peakBytes) / (1 << 20));
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    // WF_BENCH_DIR keeps the dump files for a look afterwards; by default they go with the run.
+    const QString keep = qEnvironmentVariable("WF_BENCH_DIR");
+    g_dir = std::make_unique<QTemporaryDir>(keep.isEmpty() ? QDir::tempPath() + QStringLiteral("/wf_dump_bench-XXXXXX")
+                                                           : keep + QStringLiteral("/run-XXXXXX"));
+    g_dir->setAutoRemove(keep.isEmpty());
+    g_engines[0].name = QStringLiteral("MariaDB");
+    g_engines[0].envName = QStringLiteral("MARIADB");
+    g_engines[1].name = QStringLiteral("PostgreSQL");
+    g_engines[1].envName = QStringLiteral("POSTGRES");
+    for (Engine &e : g_engines) {
+        const QByteArray prefix = "WF_TEST_" + e.envName.toLatin1();
+        const QString port = qEnvironmentVariable(prefix + "_PORT");
+        if (port.isEmpty()) {
+            e.error = QString::fromLatin1(prefix) + QStringLiteral("_* not set: source the harness env.sh");
+            continue;
+        }
+        e.host = qEnvironmentVariable(prefix + "_HOST", QStringLiteral("127.0.0.1"));
+        e.port = port.toInt();
+        e.user = qEnvironmentVariable(prefix + "_USER");
+        e.password = qEnvironmentVariable(prefix + "_PASSWORD");
+        try {
+            if (e.pg()) preparePostgres(e);
+            else prepareMariaDb(e);
+        } catch (const std::exception &ex) {
+            e.error = QStringLiteral("preparing the source tables failed: ") + QString::fromUtf8(ex.what());
+        }
+    }
+    auto once = [](benchmark::internal::Benchmark *b) { b->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond); };
+    for (Engine &e : g_engines) {
+        const std::string n = e.name.toStdString();
+        once(benchmark::RegisterBenchmark((n + "/NativeDump/100k").c_str(), nativeDump, &e, QStringLiteral("mid"), kMidRows));
+        once(benchmark::RegisterBenchmark((n + "/NativeDump/1M").c_str(), nativeDump, &e, QStringLiteral("big"), kBigRows));
+        once(benchmark::RegisterBenchmark((n + "/ProgramDump/1M").c_str(), programDump, &e));
+        once(benchmark::RegisterBenchmark((n + "/NativeImport/1M").c_str(), nativeImport, &e));
+        once(benchmark::RegisterBenchmark((n + "/ProgramImport/1M").c_str(), programImport, &e));
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    printSummary();
+    if (g_engines[0].error.isEmpty()) {
+        try {
+            auto s = open(g_engines[0]);
+            await(s->queryData(QStringLiteral("SET GLOBAL innodb_flush_log_at_trx_commit = 1")));
+            await(s->dispose());
+        } catch (const std::exception &) {
+        }
+    }
+    return 0;
+}
