@@ -566,7 +566,11 @@ DdlScript generatePostgres(const DesignerChanges &c) {
         if (name.isEmpty() || !f->isExisting) continue;
         if (f->isRenamed()) add(s, renameColumn(alter, *f, d));
         const QString col = q(name, d);
-        if (f->typeChanged()) {
+        const QString upper = f->type.trimmed().toUpper();
+        if (f->typeChanged() && upper.endsWith(QLatin1String("SERIAL"))) {
+            // SERIAL is a shorthand of CREATE and ADD COLUMN only; ALTER ... TYPE serial is refused.
+            s.unsupported << QStringLiteral("%1: %2 exists only for new columns; pick the integer type and a default").arg(name, upper);
+        } else if (f->typeChanged()) {
             const QString type = typeText(*f) + (f->type.trimmed() == f->originalType ? f->typeSuffix : QString());
             add(s, alter + QStringLiteral(" ALTER COLUMN ") + col + QStringLiteral(" TYPE ") + type + QStringLiteral(" USING ") + col +
                        QStringLiteral("::") + type);

@@ -345,6 +345,13 @@ TEST(TableDdl, PostgresStatementsPerEdit) {
         EXPECT_TRUE(script.transactional);
         EXPECT_EQ(SqlFormatterService::splitScript(script.text(SqlDialect::postgreSql), SqlDialect::postgreSql), k.expected) << k.name;
     }
+    DesignerChanges serial = postgresOrders();
+    edit(serial, "id", [](FieldRow &f) { f.type = "BIGSERIAL"; });
+    const DdlScript refused = table_ddl::generate(serial, SqlDialect::postgreSql);
+    EXPECT_TRUE(refused.statements.isEmpty());
+    ASSERT_EQ(refused.unsupported.size(), 1);
+    EXPECT_TRUE(refused.unsupported[0].startsWith("id: BIGSERIAL exists only for new columns"));
+
     DesignerChanges browseAll = postgresOrders();
     browseAll.database = "appdb";
     browseAll.table = "sales.orders";
