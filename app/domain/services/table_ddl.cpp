@@ -509,6 +509,16 @@ DdlScript generateMySql(const DesignerChanges &c) {
     }
     for (const FieldRowPtr &f : c.added)
         if (!f->name.trimmed().isEmpty()) add(s, alter + QStringLiteral(" ADD COLUMN ") + columnDefinition(*f, d));
+    // ENUM and SET need their list of values, which the fields cannot hold: a new column of that
+    // type, or one changed to it, would only be refused by the server.
+    for (const QList<FieldRowPtr> *list : {&c.modified, &c.added})
+        for (const FieldRowPtr &f : *list) {
+            const QString type = f->type.trimmed().toUpper();
+            if ((type == QLatin1String("ENUM") || type == QLatin1String("SET")) && !(f->isExisting && f->type.trimmed() == f->originalType) &&
+                !f->name.trimmed().isEmpty())
+                s.unsupported << QStringLiteral("%1: an %2 column needs its list of values, which the designer cannot enter (use the query editor)")
+                                     .arg(f->name.trimmed(), type);
+        }
     // A primary key applied again is replaced in one statement: apart, the drop is refused
     // while an AUTO_INCREMENT column needs the key, and nothing could fail between the two.
     const Row *newPrimary = findRow(c.addedIndexes, "Key_name", QStringLiteral("PRIMARY"));
@@ -556,7 +566,11 @@ DdlScript generatePostgres(const DesignerChanges &c) {
         if (name.isEmpty() || !f->isExisting) continue;
         if (f->isRenamed()) add(s, renameColumn(alter, *f, d));
         const QString col = q(name, d);
-        if (f->typeChanged()) {
+        const QString upper = f->type.trimmed().toUpper();
+        if (f->typeChanged() && upper.endsWith(QLatin1String("SERIAL"))) {
+            // SERIAL is a shorthand of CREATE and ADD COLUMN only; ALTER ... TYPE serial is refused.
+            s.unsupported << QStringLiteral("%1: %2 exists only for new columns; pick the integer type and a default").arg(name, upper);
+        } else if (f->typeChanged()) {
             const QString type = typeText(*f) + (f->type.trimmed() == f->originalType ? f->typeSuffix : QString());
             add(s, alter + QStringLiteral(" ALTER COLUMN ") + col + QStringLiteral(" TYPE ") + type + QStringLiteral(" USING ") + col +
                        QStringLiteral("::") + type);

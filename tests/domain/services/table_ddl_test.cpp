@@ -241,6 +241,16 @@ TEST(TableDdl, MySqlStatementsPerEdit) {
     }
 }
 
+TEST(TableDdl, MySqlEnumWithoutValuesIsNotWritten) {
+    DesignerChanges c = mysqlOrders();
+    c.added << newField("kind", "ENUM");
+    edit(c, "status", [](FieldRow &f) { f.type = "SET"; f.length = ""; });
+    edit(c, "e", [](FieldRow &f) { f.comment = "kept"; }); // an existing ENUM keeps its values
+    const DdlScript script = table_ddl::generate(c, SqlDialect::mySql);
+    EXPECT_EQ(script.unsupported.size(), 2) << script.unsupported.join(" | ").toStdString();
+    EXPECT_TRUE(script.unsupported.join(" ").contains("kind: an ENUM column needs its list of values"));
+}
+
 TEST(TableDdl, MySqlDropsCarryTheStatementThatPutsThemBack) {
     DesignerChanges c = mysqlOrders();
     c.droppedIndexes << "idx_st" << "PRIMARY";
@@ -335,6 +345,13 @@ TEST(TableDdl, PostgresStatementsPerEdit) {
         EXPECT_TRUE(script.transactional);
         EXPECT_EQ(SqlFormatterService::splitScript(script.text(SqlDialect::postgreSql), SqlDialect::postgreSql), k.expected) << k.name;
     }
+    DesignerChanges serial = postgresOrders();
+    edit(serial, "id", [](FieldRow &f) { f.type = "BIGSERIAL"; });
+    const DdlScript refused = table_ddl::generate(serial, SqlDialect::postgreSql);
+    EXPECT_TRUE(refused.statements.isEmpty());
+    ASSERT_EQ(refused.unsupported.size(), 1);
+    EXPECT_TRUE(refused.unsupported[0].startsWith("id: BIGSERIAL exists only for new columns"));
+
     DesignerChanges browseAll = postgresOrders();
     browseAll.database = "appdb";
     browseAll.table = "sales.orders";
