@@ -24,6 +24,9 @@ int main(int argc, char *argv[]) {
     QApplication::setQuitOnLastWindowClosed(true);
 
     RunnerWindow window;
+    // Developer aid: WF_WINDOW_SIZE=600x800 starts with that size (the narrow layout, say).
+    const QStringList size = qEnvironmentVariable("WF_WINDOW_SIZE").split(QLatin1Char('x'));
+    if (size.size() == 2 && size[0].toInt() > 0 && size[1].toInt() > 0) window.resize(size[0].toInt(), size[1].toInt());
     appMain(app.arguments().mid(1), &window);
     window.show();
 

@@ -424,8 +424,10 @@ ProbeResult probeEngine(const ProbeTarget &t) {
     if (e == EngineNames::supabase) return probePostgres(t, QStringLiteral("postgres"));
     if (e == EngineNames::firestore) return probeFirestore(t);
     if (e == EngineNames::mssql) return probePortOnly(t);
+    // Nothing is sent to a REST API, so the form must not call it a successful connection.
     if (e == EngineNames::restApi)
-        return {QStringLiteral("REST API tidak dites: tidak ada request yang dikirim ke API."), false};
+        return {QStringLiteral("REST API tidak dites: tidak ada request yang dikirim ke API."), false,
+                DatabaseService::restNotTestedNotice()};
     if (e == EngineNames::ftp) return probeFtp(t);
     if (e == EngineNames::sftp) return probeSftp(t);
     // A Redis server does not speak the MySQL protocol; it is asked for a PING instead.
@@ -546,6 +548,11 @@ QString DatabaseService::portOnlyNotice(const QString &engine, const QString &ho
     return QStringLiteral("🟡 %1: Port %2 menerima koneksi, tetapi login belum diuji.\n"
                           "Wrenfold tidak punya klien %1; username dan password belum diperiksa.")
         .arg(engine, hostPort(host, port));
+}
+
+QString DatabaseService::restNotTestedNotice() {
+    return QStringLiteral("🟡 REST API belum diuji: tidak ada request yang dikirim ke API.\n"
+                          "Kirim request dari REST client untuk memeriksa URL dan autentikasi.");
 }
 
 QFuture<std::shared_ptr<SshClient>> DatabaseService::getSshClient(const ConnectionProfile &profile) {

@@ -55,5 +55,7 @@ public:
     static QString firestoreEndpoint();
 
     // The notice of a test that only saw an open port.
+    // The "🟡 " answer for a REST API profile, to which the test sends nothing.
+    static QString restNotTestedNotice();
     static QString portOnlyNotice(const QString &engine, const QString &host, int port);
 };

@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 
 #include "domain/services/base_session.h"
+#include "domain/services/sql_formatter_service.h"
 #include "domain/services/table_data_sql.h"
 
 namespace {
@@ -101,6 +102,12 @@ QString mySqlExtra(const QString &extra) {
     static const QRegularExpression invisible(QStringLiteral("\\bINVISIBLE\\b"), QRegularExpression::CaseInsensitiveOption);
     if (invisible.match(e).hasMatch()) parts << QStringLiteral("INVISIBLE");
     return parts.join(QLatin1Char(' '));
+}
+
+// Types that carry a character set and collation in MySQL.
+bool isTextType(const QString &type) {
+    static const QStringList text{"CHAR", "VARCHAR", "TINYTEXT", "TEXT", "MEDIUMTEXT", "LONGTEXT", "ENUM", "SET"};
+    return text.contains(type.trimmed().toUpper());
 }
 
 QString action(const QString &a) {
@@ -207,6 +214,8 @@ FieldRow FieldRow::fromMap(const Row &r, SqlDialect dialect, const FieldInfo &in
     f.isExisting = true;
     f.generationExpression = info.generationExpression;
     f.generatedStored = info.generatedStored;
+    f.collation = info.collation;
+    f.characterSet = info.characterSet;
     if (info.defaultSql) {
         f.originalDefaultSql = *info.defaultSql;
     } else if (dialect == SqlDialect::mySql || dialect == SqlDialect::generic) {
@@ -237,9 +246,12 @@ bool FieldRow::typeChanged() const {
 QString DdlScript::text(SqlDialect dialect) const {
     QStringList lines;
     for (const DdlStatement &s : statements) {
-        if (s.isTrigger && dialect == SqlDialect::mySql)
-            lines << QStringLiteral("DELIMITER $$\n") + s.sql + QStringLiteral("$$\nDELIMITER ;");
-        else
+        if (s.isTrigger && dialect == SqlDialect::mySql) {
+            // A delimiter the body does not hold, or the splitter would cut it there.
+            QString delimiter = QStringLiteral("$$");
+            for (int i = 1; s.sql.contains(delimiter); ++i) delimiter = QStringLiteral("$%1$").arg(i);
+            lines << QStringLiteral("DELIMITER ") + delimiter + QLatin1Char('\n') + s.sql + delimiter + QStringLiteral("\nDELIMITER ;");
+        } else
             lines << s.sql + QLatin1Char(';');
     }
     return lines.join(QLatin1Char('\n')).trimmed();
@@ -372,6 +384,11 @@ QString columnDefinition(const FieldRow &row, SqlDialect dialect) {
     // Attributes of the loaded type (UNSIGNED, ZEROFILL, ENUM and SET values) stay while the
     // base type does.
     if (row.isExisting && row.type.trimmed() == row.originalType) def += row.typeSuffix;
+    if (dialect == SqlDialect::mySql && row.isExisting && !row.collation.isEmpty() && isTextType(row.type)) {
+        static const QRegularExpression plainName(QStringLiteral("^[A-Za-z0-9_]+$"));
+        if (plainName.match(row.characterSet).hasMatch()) def += QStringLiteral(" CHARACTER SET ") + row.characterSet;
+        if (plainName.match(row.collation).hasMatch()) def += QStringLiteral(" COLLATE ") + row.collation;
+    }
     const bool generated = row.isExisting && !row.generationExpression.isEmpty() && !row.typeChanged();
     if (generated) {
         def += QStringLiteral(" GENERATED ALWAYS AS (") + row.generationExpression + QStringLiteral(")") +
@@ -381,7 +398,10 @@ QString columnDefinition(const FieldRow &row, SqlDialect dialect) {
         const QString dflt = row.isExisting && !row.defaultChanged() ? row.originalDefaultSql
                              : row.defaultValue.trimmed().isEmpty()  ? QString()
                                                                      : defaultSql(row.defaultValue, dialect);
-        if (!dflt.isEmpty()) def += QStringLiteral(" DEFAULT ") + dflt;
+        // MariaDB reports "no default" of a nullable column as the default NULL; once the column
+        // is NOT NULL that default is refused ("Invalid default value").
+        const bool nullDefault = dflt.compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0;
+        if (!dflt.isEmpty() && !(nullDefault && row.notNull)) def += QStringLiteral(" DEFAULT ") + dflt;
         if (dialect == SqlDialect::mySql) {
             const QString extra = mySqlExtra(row.extra);
             if (!extra.isEmpty()) def += QLatin1Char(' ') + extra;
@@ -443,12 +463,22 @@ QString foreignKeyAdd(SqlDialect d, const QString &database, const QString &tabl
            QStringLiteral(" ON UPDATE ") + action(fk.text(QStringLiteral("on_update")));
 }
 
+// A trigger body of several statements without BEGIN ... END gets the block: the server
+// would take the first statement as the body and refuse the rest. SQLite always needs it.
+QString triggerBody(const QString &statement, SqlDialect d) {
+    static const QRegularExpression block(QStringLiteral("^BEGIN\\b"), QRegularExpression::CaseInsensitiveOption);
+    if (statement.isEmpty() || block.match(statement).hasMatch()) return statement;
+    const QStringList parts = SqlFormatterService::splitStatements(statement, d);
+    if (parts.size() <= 1 && d != SqlDialect::sqlite) return parts.isEmpty() ? statement : parts.first();
+    return QStringLiteral("BEGIN\n  ") + parts.join(QStringLiteral(";\n  ")) + QStringLiteral(";\nEND");
+}
+
 QString mySqlTriggerCreate(const QString &database, const QString &table, const Row &t) {
     const QString statement = t.text(QStringLiteral("Statement")).trimmed();
     if (isCreateTrigger(statement)) return statement;
     return QStringLiteral("CREATE TRIGGER ") + q(database, SqlDialect::mySql) + QLatin1Char('.') + q(t.text(QStringLiteral("Trigger")), SqlDialect::mySql) +
            QLatin1Char(' ') + timingOf(t) + QLatin1Char(' ') + eventOf(t) + QStringLiteral(" ON ") + table + QStringLiteral(" FOR EACH ROW\n") +
-           (statement.isEmpty() ? QStringLiteral("BEGIN\nEND") : statement);
+           (statement.isEmpty() ? QStringLiteral("BEGIN\nEND") : triggerBody(statement, SqlDialect::mySql));
 }
 
 DdlScript generateMySql(const DesignerChanges &c) {
@@ -466,13 +496,20 @@ DdlScript generateMySql(const DesignerChanges &c) {
     }
     for (const FieldRowPtr &f : c.added)
         if (!f->name.trimmed().isEmpty()) add(s, alter + QStringLiteral(" ADD COLUMN ") + columnDefinition(*f, d));
+    // A primary key applied again is replaced in one statement: apart, the drop is refused
+    // while an AUTO_INCREMENT column needs the key, and nothing could fail between the two.
+    const Row *newPrimary = findRow(c.addedIndexes, "Key_name", QStringLiteral("PRIMARY"));
+    const bool replacePrimary = newPrimary && c.droppedIndexes.contains(QStringLiteral("PRIMARY"));
     for (const QString &name : c.droppedIndexes) {
         const Row *old = findRow(c.existingIndexes, "Key_name", name);
         const QString restore = old ? mySqlIndexCreate(t, *old) : QString();
-        if (name == QLatin1String("PRIMARY")) add(s, alter + QStringLiteral(" DROP PRIMARY KEY"), restore);
+        if (name == QLatin1String("PRIMARY") && replacePrimary)
+            add(s, alter + QStringLiteral(" DROP PRIMARY KEY, ADD PRIMARY KEY (") + newPrimary->text(QStringLiteral("Fields")) + QLatin1Char(')'));
+        else if (name == QLatin1String("PRIMARY")) add(s, alter + QStringLiteral(" DROP PRIMARY KEY"), restore);
         else add(s, alter + QStringLiteral(" DROP INDEX ") + q(name, d), restore);
     }
-    for (const Row &index : c.addedIndexes) add(s, mySqlIndexCreate(t, index));
+    for (const Row &index : c.addedIndexes)
+        if (!(replacePrimary && &index == newPrimary)) add(s, mySqlIndexCreate(t, index));
     for (const QString &name : c.droppedForeignKeys) {
         const Row *old = findRow(c.existingForeignKeys, "fk_name", name);
         add(s, alter + QStringLiteral(" DROP FOREIGN KEY ") + q(name, d), old ? foreignKeyAdd(d, c.database, t, *old) : QString());
@@ -529,7 +566,19 @@ DdlScript generatePostgres(const DesignerChanges &c) {
         if (c.constraintIndexNames.contains(name)) add(s, alter + QStringLiteral(" DROP CONSTRAINT ") + q(name, d));
         else add(s, QStringLiteral("DROP INDEX ") + q(schema, d) + QLatin1Char('.') + q(name, d));
     }
-    for (const Row &index : c.addedIndexes) add(s, createIndex(d, t, index));
+    for (const Row &index : c.addedIndexes) {
+        // The primary key opened and applied again: it is dropped as a constraint and must come
+        // back as one, not as a unique index that leaves the table without its key.
+        const QString name = index.text(QStringLiteral("Key_name"));
+        if (c.primaryIndexNames.contains(name) && c.droppedIndexes.contains(name)) {
+            QStringList columns;
+            for (const QString &col : indexColumnNames(index.text(QStringLiteral("Fields")))) columns << q(col, d);
+            add(s, alter + QStringLiteral(" ADD CONSTRAINT ") + q(name, d) + QStringLiteral(" PRIMARY KEY (") + columns.join(QStringLiteral(", ")) +
+                       QLatin1Char(')'));
+        } else {
+            add(s, createIndex(d, t, index));
+        }
+    }
     for (const QString &name : c.droppedForeignKeys) add(s, alter + QStringLiteral(" DROP CONSTRAINT ") + q(name, d));
     for (const Row &fk : c.addedForeignKeys) add(s, foreignKeyAdd(d, schema, t, fk));
     for (const QString &name : c.droppedTriggers) add(s, QStringLiteral("DROP TRIGGER IF EXISTS ") + q(name, d) + QStringLiteral(" ON ") + t);
@@ -579,7 +628,11 @@ DdlScript generateSqlite(const DesignerChanges &c) {
         add(s, alter + QStringLiteral(" ADD COLUMN ") + columnDefinition(*f, d));
         if (!f->comment.trimmed().isEmpty()) s.unsupported << QStringLiteral("%1: SQLite has no column comments").arg(f->name.trimmed());
     }
-    for (const QString &name : c.droppedIndexes) add(s, QStringLiteral("DROP INDEX ") + q(name, d));
+    for (const QString &name : c.droppedIndexes) {
+        if (c.primaryIndexNames.contains(name))
+            s.unsupported << QStringLiteral("%1: SQLite cannot drop the index of a PRIMARY KEY or UNIQUE constraint").arg(name);
+        else add(s, QStringLiteral("DROP INDEX ") + q(name, d));
+    }
     for (const Row &index : c.addedIndexes) add(s, createIndex(d, t, index));
     for (const QString &name : c.droppedForeignKeys) s.unsupported << QStringLiteral("%1: SQLite cannot drop a foreign key of an existing table").arg(name);
     for (const Row &fk : c.addedForeignKeys)
@@ -596,7 +649,7 @@ DdlScript generateSqlite(const DesignerChanges &c) {
             continue;
         }
         add(s, QStringLiteral("CREATE TRIGGER ") + q(trigger.text(QStringLiteral("Trigger")), d) + QLatin1Char(' ') + timingOf(trigger) +
-                   QLatin1Char(' ') + eventOf(trigger) + QStringLiteral(" ON ") + t + QStringLiteral(" FOR EACH ROW\n") + statement,
+                   QLatin1Char(' ') + eventOf(trigger) + QStringLiteral(" ON ") + t + QStringLiteral(" FOR EACH ROW\n") + triggerBody(statement, d),
             {}, true);
     }
     if (c.commentChanged) s.unsupported << QStringLiteral("SQLite has no table comments");

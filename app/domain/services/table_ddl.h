@@ -19,6 +19,8 @@ struct FieldInfo {
     QString generationExpression;
     bool generatedStored = false;
     QString formattedType; // PostgreSQL: "character varying(20)", "numeric(10,2)"
+    QString collation;     // MySQL: the column's collation and character set
+    QString characterSet;
 };
 
 // One column of the designer. The loaded values are kept beside the edited ones, so a rename
@@ -47,6 +49,8 @@ struct FieldRow {
     QString typeSuffix;         // what follows the type and length: " unsigned", "('a','b')" ...
     QString generationExpression; // a generated column's expression
     bool generatedStored = false;
+    QString collation;          // MySQL text columns: kept on MODIFY, which would reset them to the table's
+    QString characterSet;
 
     using Info = struct FieldInfo;
     // A schema row of getTableSchema. PostgreSQL type names become the names of its type list

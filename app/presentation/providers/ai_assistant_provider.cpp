@@ -1,5 +1,7 @@
 #include "presentation/providers/ai_assistant_provider.h"
 
+#include "core/utils/app_exception.h"
+
 #include <QPromise>
 #include <memory>
 
@@ -100,8 +102,9 @@ QFuture<QString> AiAssistantProvider::testConnection() {
 
 // Saves run one after another, each writing the state current when it runs.
 QFuture<void> AiAssistantProvider::persist() {
-    m_saveTail = m_saveTail.then(this, [this] { return writeNow(); }).unwrap();
-    return m_saveTail;
+    QFuture<void> next = m_saveTail.then(this, [this] { return writeNow(); }).unwrap();
+    m_saveTail = next.onFailed([] {});  // a failed save must not stop the ones after it
+    return next;
 }
 
 QFuture<void> AiAssistantProvider::writeNow() {
@@ -112,8 +115,9 @@ QFuture<void> AiAssistantProvider::writeNow() {
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
     auto pending = std::make_shared<int>(1);
-    auto write = [configs, active, protectedKeys, promise, pending] {
-        if (--*pending > 0) return;
+    auto failed = std::make_shared<bool>(false);
+    auto write = [configs, active, protectedKeys, promise, pending, failed] {
+        if (--*pending > 0 || *failed) return;
         Json all = Json::object();
         for (int i = 0; i < configs.size(); ++i) {
             Json j = configs[i].toJson();
@@ -127,10 +131,18 @@ QFuture<void> AiAssistantProvider::writeNow() {
     for (int i = 0; i < configs.size(); ++i) {
         if (configs[i].apiKey.isEmpty()) continue;
         ++*pending;
-        SecureStore::protect(configs[i].apiKey).then(this, [protectedKeys, i, write](const QString &p) {
-            (*protectedKeys)[i] = p;
-            write();
-        });
+        SecureStore::protect(configs[i].apiKey)
+            .then(this, [protectedKeys, i, write](const QString &p) {
+                (*protectedKeys)[i] = p;
+                write();
+            })
+            .onFailed(this, [promise, failed](const std::exception &e) {
+                // Nothing is written: the stored keys stay as they were, and the caller hears why.
+                if (*failed) return;
+                *failed = true;
+                promise->setException(AppException(displayMessage(e)));
+                promise->finish();
+            });
     }
     write();
     return promise->future();

@@ -112,6 +112,24 @@ std::optional<QString> trimmedWhenTyped(const QString &text) {
 }
 } // namespace
 
+std::optional<QString> portProblem(const ConnectionFormState &s) {
+    const auto bad = [](const QString &text) {
+        const QString t = text.trimmed();
+        if (t.isEmpty()) return false;
+        bool ok = false;
+        const int v = t.toInt(&ok, 10);
+        return !ok || v < 1 || v > 65535;
+    };
+    const QString &e = s.engine;
+    const bool enginePort = e != EngineNames::sqlite && e != EngineNames::firestore && e != EngineNames::restApi &&
+                            e != EngineNames::sshOnly;
+    if (enginePort && bad(s.port)) return QStringLiteral("Port \"%1\" tidak valid: isi angka 1–65535.").arg(s.port.trimmed());
+    const bool sshPort = showsSshSection(e) && (s.useSsh || e == EngineNames::sshOnly);
+    if (sshPort && bad(s.sshPort))
+        return QStringLiteral("Port SSH \"%1\" tidak valid: isi angka 1–65535.").arg(s.sshPort.trimmed());
+    return std::nullopt;
+}
+
 ConnectionProfile buildProfile(const ConnectionFormState &s, const std::optional<ConnectionProfile> &edited) {
     const bool rest = s.engine == EngineNames::restApi;
     const bool sshOnly = s.engine == EngineNames::sshOnly;

@@ -34,6 +34,7 @@ struct ConnectionFormState {
     QString restHeaders;
     bool showPassword = false;
     bool showSshPassphrase = false;
+    bool showSshKey = false;  // a pasted private key stays hidden until asked for
 };
 
 namespace ConnForm {
@@ -65,6 +66,10 @@ void changeEngine(ConnectionFormState &s, const QString &engine);
 // call. An edited profile keeps its id, usage count and sort order, and also its read-only
 // flag, SSH folder and team fields, which the form does not show.
 ConnectionProfile buildProfile(const ConnectionFormState &s, const std::optional<ConnectionProfile> &edited);
+
+// Why a typed port cannot be used (not a number from 1 to 65535), for the port fields the
+// engine shows; none when every shown port is empty or valid (empty takes the default).
+std::optional<QString> portProblem(const ConnectionFormState &s);
 
 // A picked SQLite file or folder, a loaded key file, a chosen saved SSH host.
 void applySqliteFile(ConnectionFormState &s, const QString &path);

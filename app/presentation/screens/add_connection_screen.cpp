@@ -10,17 +10,21 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QStringDecoder>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "core/l10n/app_strings.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
+#include "core/utils/app_exception.h"
 #include "core/utils/async.h"
 #include "core/utils/store_registry.h"
 #include "domain/models/engine_names.h"
@@ -618,6 +622,15 @@ void AddConnectionScreen::setEnvironment(const std::optional<QString> &environme
 // ---- sections below the setup card ----
 
 void AddConnectionScreen::rebuildSections() {
+    // The rebuilt sections come back where the user was reading, not at the top of the form.
+    if (m_scroll) {
+        QScrollBar *bar = m_scroll->verticalScrollBar();
+        const int at = bar->value();
+        // The range shrinks and grows again while the new sections are laid out.
+        const auto keep = std::make_shared<QMetaObject::Connection>();
+        *keep = connect(bar, &QScrollBar::rangeChanged, bar, [bar, at](int, int max) { bar->setValue(std::min(at, max)); });
+        QTimer::singleShot(1000, bar, [keep] { QObject::disconnect(*keep); });
+    }
     discard(m_sectionsLayout);
     const QString &e = m_state.engine;
     if (ConnForm::showsDatabaseSection(e)) {
@@ -968,9 +981,35 @@ QWidget *AddConnectionScreen::buildSshSection() {
             connect(fromFile, &QPushButton::clicked, this, &AddConnectionScreen::pickKeyFile);
             hh->addWidget(fromFile);
             kc->addWidget(header);
-            kc->addWidget(inputTile(&m_state.sshKeyOrPassword,
-                                    QStringLiteral("-----BEGIN OPENSSH PRIVATE KEY-----\n...\n-----END OPENSSH PRIVATE KEY-----"),
-                                    QStringLiteral("key"), QString(), {.maxLines = 5}));
+            QWidget *keyTile = inputTile(&m_state.sshKeyOrPassword,
+                                         QStringLiteral("-----BEGIN OPENSSH PRIVATE KEY-----\n...\n-----END OPENSSH PRIVATE KEY-----"),
+                                         QStringLiteral("key"), QString(), {.maxLines = 5});
+            kc->addWidget(keyTile);
+            // A pasted key is a secret: shown only on request, like the passwords. A key file
+            // path is not secret and stays in view.
+            if (m_state.sshKeyOrPassword.contains(QLatin1String("PRIVATE KEY"))) {
+                auto *edit = keyTile->findChild<QPlainTextEdit *>(QStringLiteral("fieldEdit"));
+                auto *row = qobject_cast<QBoxLayout *>(keyTile->layout()->itemAt(keyTile->layout()->count() - 1)->layout());
+                auto *masked = new QLabel(QStringLiteral("••••••••  private key (%1 lines)")
+                                              .arg(m_state.sshKeyOrPassword.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size()));
+                masked->setObjectName(QStringLiteral("maskedKey"));
+                masked->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::css(c.onSurfaceVariant)));
+                if (row) row->insertWidget(row->count(), masked, 1);
+                auto *eye = new QToolButton;
+                eye->setObjectName(QStringLiteral("keyEye"));
+                eye->setAutoRaise(true);
+                eye->setCursor(Qt::PointingHandCursor);
+                const auto show = [this, edit, masked, eye](bool visible) {
+                    m_state.showSshKey = visible;
+                    if (edit) edit->setVisible(visible);
+                    masked->setVisible(!visible);
+                    eye->setIcon(MaterialIcons::icon(visible ? QStringLiteral("visibility_off") : QStringLiteral("visibility"),
+                                                     cs().onSurfaceVariant, 18));
+                };
+                show(m_state.showSshKey);
+                connect(eye, &QToolButton::clicked, this, [this, show] { show(!m_state.showSshKey); });
+                hh->insertWidget(hh->count() - 1, eye);
+            }
         } else {
             kc->addWidget(inputTile(&m_state.sshKeyOrPassword, QStringLiteral("••••••••"), QStringLiteral("lock"),
                                     QStringLiteral("SSH PASSWORD"), {.obscure = true}));
@@ -1034,7 +1073,12 @@ QWidget *AddConnectionScreen::fieldByLabel(const QString &label) const {
 // ---- pickers ----
 
 void AddConnectionScreen::showSnack(const QString &text, bool error) {
-    FloatingMessage::show(this, text, 2000, error ? std::optional<QColor>(cs().error) : std::nullopt);
+    QWidget *snack = FloatingMessage::show(this, text, 2000, error ? std::optional<QColor>(cs().error) : std::nullopt);
+    // Above the Test and Save buttons rather than over them.
+    if (snack && m_bottomBar && snack->parentWidget() && snack->parentWidget()->isAncestorOf(m_bottomBar)) {
+        const int barTop = m_bottomBar->mapTo(snack->parentWidget(), QPoint(0, 0)).y();
+        if (snack->geometry().bottom() >= barTop) snack->move(snack->x(), barTop - snack->height() - 8);
+    }
 }
 
 void AddConnectionScreen::pickSqliteFile() { pickSqlite(false); }
@@ -1190,6 +1234,10 @@ void AddConnectionScreen::rebuildBottomBar() {
 
 void AddConnectionScreen::handleTest() {
     if (m_testing) return;
+    if (const auto problem = ConnForm::portProblem(m_state)) {
+        showSnack(*problem, true);
+        return;
+    }
     m_testing = true;
     rebuildBottomBar();
     const ConnectionProfile profile = buildProfile();
@@ -1206,6 +1254,12 @@ void AddConnectionScreen::handleTest() {
             m_testing = false;
             rebuildBottomBar();
             showTestError(QStringLiteral("🔴 ") + e.message());
+        })
+        .onFailed(this, [this](const std::exception &e) {
+            // Whatever failed, the buttons must not stay blocked on "Testing...".
+            m_testing = false;
+            rebuildBottomBar();
+            showTestError(QStringLiteral("🔴 ") + displayMessage(e));
         });
 }
 
@@ -1236,8 +1290,21 @@ void AddConnectionScreen::showTestError(const QString &message) {
 
 void AddConnectionScreen::handleSave() {
     if (m_testing) return;
+    // A mistyped port would be saved as 3306 or as a port no server can have.
+    if (const auto problem = ConnForm::portProblem(m_state)) {
+        showSnack(*problem, true);
+        return;
+    }
     const ConnectionProfile profile = buildProfile();
-    if (m_edited) (void)m_store.updateProfile(profile);
+    bool stillSaved = false;
+    if (m_edited)
+        for (const ConnectionProfile &p : m_store.profiles())
+            if (p.id == profile.id) {
+                stillSaved = true;
+                break;
+            }
+    // An edited connection deleted meanwhile would swallow the edits: keep them as a saved one.
+    if (stillSaved) (void)m_store.updateProfile(profile);
     else (void)m_store.addProfile(profile);
     Q_EMIT closed();
 }

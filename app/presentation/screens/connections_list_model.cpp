@@ -230,6 +230,16 @@ Body buildBody(const BodyInput &in) {
 
     appendTeamSection(body, company, in.collapsed);
 
+    // Saved profiles per group, counted once: a folder's total sums its subtree from these.
+    QHash<QString, int> savedIn;
+    for (const auto &p : in.all)
+        if (p.groupId && !p.groupId->isEmpty()) ++savedIn[*p.groupId];
+    const auto totalOf = [&](const QString &groupId) {
+        int n = savedIn.value(groupId);
+        for (const auto &id : GroupTree::descendantIds(in.groups, groupId)) n += savedIn.value(id);
+        return n;
+    };
+
     QSet<QString> rendered;
     std::function<void(const SshGroup &, int)> renderGroup = [&](const SshGroup &g, int depth) {
         if (rendered.contains(g.id)) return;
@@ -241,7 +251,7 @@ Body buildBody(const BodyInput &in) {
         folder.kind = RowKind::groupFolder;
         folder.depth = depth;
         folder.group = g;
-        folder.total = totalInTree(in.groups, in.all, g.id);
+        folder.total = totalOf(g.id);
         folder.key = g.id;
         folder.collapsed = in.collapsed.contains(g.id);
         body.rows << folder;

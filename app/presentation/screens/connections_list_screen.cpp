@@ -9,9 +9,11 @@
 #include <QMetaMethod>
 #include <QPainter>
 #include <QPushButton>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedLayout>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -387,8 +389,15 @@ void ConnectionsListScreen::rebuild() {
     m_body->setVisible(!shown.isEmpty());
     m_body->setBody(ConnList::buildBody({shown, all, groups, m_collapsed, m_query, m_store.sortMode() == ProfileSortMode::manual}),
                     m_selectMode, m_selected, m_dragHover);
+    // Removing a focused button hands focus to the next control, and the chip row would
+    // scroll that chip into view: the row keeps where the user left it.
+    const int chipScroll = m_chipScroll->horizontalScrollBar()->value();
     rebuildToolbar();
     rebuildChips();
+    m_chipScroll->horizontalScrollBar()->setValue(chipScroll);
+    QTimer::singleShot(0, m_chipScroll, [bar = QPointer<QScrollBar>(m_chipScroll->horizontalScrollBar()), chipScroll] {
+        if (bar) bar->setValue(chipScroll);
+    });
 }
 
 void ConnectionsListScreen::rebuildToolbar() {

@@ -6,12 +6,14 @@
 #include <QMap>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "core/l10n/app_strings.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
+#include "core/utils/app_exception.h"
 #include "core/utils/store_registry.h"
 #include "domain/models/connection_profile.h"
 #include "presentation/providers/connection_provider.h"
@@ -84,7 +86,18 @@ NavicatImportDialog::NavicatImportDialog(QWidget *host) : OverlayPanel(host, Pla
     new QHBoxLayout(m_footer);
     for (QWidget *w : {m_headerBox, m_chips, m_body, m_footer}) w->layout()->setContentsMargins(0, 0, 0, 0);
     bodyLayout()->addWidget(m_headerBox);
-    bodyLayout()->addWidget(m_chips);
+    // The chips keep their width and the row scrolls sideways when they do not fit.
+    m_chipScroll = new QScrollArea;
+    m_chipScroll->setObjectName(QStringLiteral("navicatChipScroll"));
+    m_chipScroll->setFrameShape(QFrame::NoFrame);
+    m_chipScroll->setWidgetResizable(true);
+    m_chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_chipScroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    m_chipScroll->viewport()->setAutoFillBackground(false);
+    m_chips->setAutoFillBackground(false);
+    m_chipScroll->setWidget(m_chips);
+    bodyLayout()->addWidget(m_chipScroll);
     bodyLayout()->addWidget(m_body, 1);
     auto *rule = new QWidget;
     rule->setFixedHeight(1);
@@ -176,7 +189,7 @@ void NavicatImportDialog::buildChips() {
     discard(m_chips->layout());
     const auto counts = typeCounts();
     const bool show = m_drafts && !m_done && counts.size() > 1;
-    m_chips->setVisible(show);
+    m_chipScroll->setVisible(show);
     if (!show) return;
     auto *row = static_cast<QHBoxLayout *>(m_chips->layout());
     row->setContentsMargins(16, 10, 16, 4);
@@ -192,6 +205,7 @@ void NavicatImportDialog::buildChips() {
         b->setProperty("selected", on);
         b->setCursor(Qt::PointingHandCursor);
         PinnedSize::pinHeight(b, 30);
+        b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 15px; "
                                         "padding: 0 12px; font-size: 12px; %4 }")
                              .arg(AppTheme::css(on ? kAccent : c.surfaceContainerLow), AppTheme::css(on ? QColor(Qt::white) : c.onSurface),
@@ -201,6 +215,9 @@ void NavicatImportDialog::buildChips() {
         row->addWidget(b);
     }
     row->addStretch(1);
+    // Room for the row (margins and 30-pixel chips) and the sideways scroll bar under it.
+    const int bar = m_chipScroll->horizontalScrollBar()->sizeHint().height();
+    m_chipScroll->setFixedHeight(10 + 30 + 4 + bar);
 }
 
 void NavicatImportDialog::buildBody() {
@@ -470,7 +487,13 @@ void NavicatImportDialog::pickFile() {
               })
         .onFailed(this, [this](const AppException &e) {
             m_loading = false;
-            m_message = e.toString();
+            m_message = displayMessage(e);
+            rebuild();
+        })
+        .onFailed(this, [this](const std::exception &e) {
+            // Any other failure must not leave the dialog spinning.
+            m_loading = false;
+            m_message = displayMessage(e);
             rebuild();
         });
 }

@@ -12,6 +12,7 @@
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 class NavicatImportDialog : public OverlayPanel {
@@ -58,6 +59,7 @@ private:
     QWidget *m_headerBox = nullptr;
     QHBoxLayout *m_headerActions = nullptr;
     QWidget *m_chips = nullptr;
+    QScrollArea *m_chipScroll = nullptr;
     QWidget *m_body = nullptr;
     QWidget *m_footer = nullptr;
     QPushButton *m_main = nullptr;

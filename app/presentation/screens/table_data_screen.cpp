@@ -326,7 +326,7 @@ QWidget *TableDataScreen::buildEmbeddedHeader() {
     row->addWidget(m_headerSaveButton);
     if (m_onClose) {
         auto *close = iconButton(QStringLiteral("close"), s("td_close"), c.onSurfaceVariant, bar, "tableDataClose");
-        connect(close, &QToolButton::clicked, this, [this] { m_onClose(); });
+        connect(close, &QToolButton::clicked, this, [this] { closeEmbedded(); });
         row->addWidget(close);
     }
     return bar;

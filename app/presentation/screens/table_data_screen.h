@@ -124,6 +124,8 @@ public:
     // "save", "discard", or empty when dismissed.
     QFuture<QString> showUnsavedDialog();
     void goBack();
+    // The embedded header's close: asks first when edits are pending, then runs onClose.
+    void closeEmbedded();
 
     // --- insert and import ---
     void showInsertDialog();
@@ -154,6 +156,8 @@ private:
     // Runs `proceed` at once without pending edits; otherwise asks to save or discard them
     // first, and runs nothing when the user cancels (or a save leaves failed rows pending).
     void guardPendingChanges(std::function<void()> proceed);
+    // Runs `leave` at once without pending edits; else Save & Exit / Discard first.
+    void leaveAfterAsking(std::function<void()> leave);
     void message(const QString &text, bool error = false, int durationMs = 2000);
     // Where no primary key exists the first column keys the rows; a write by it must reach
     // exactly one row. Answers the number of rows the key matches.

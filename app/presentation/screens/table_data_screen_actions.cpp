@@ -474,22 +474,32 @@ QFuture<QString> TableDataScreen::showUnsavedDialog() {
 }
 
 void TableDataScreen::goBack() {
+    leaveAfterAsking([this] { Q_EMIT backRequested(); });
+}
+
+// The host's close button would drop typed edits with the screen, so it asks as Back does.
+void TableDataScreen::closeEmbedded() {
+    if (!m_onClose) return;
+    leaveAfterAsking([this] { m_onClose(); });
+}
+
+void TableDataScreen::leaveAfterAsking(std::function<void()> leave) {
     if (!m_model->hasPendingChanges()) {
-        Q_EMIT backRequested();
+        leave();
         return;
     }
     table_tools::onSettled(
         this, showUnsavedDialog(),
-        [this](const QString &answer) {
+        [this, leave](const QString &answer) {
             if (answer == QLatin1String("discard")) {
-                Q_EMIT backRequested();
+                leave();
             } else if (answer == QLatin1String("save")) {
                 table_tools::onSettled(
                     this, saveAll(),
-                    [this] {
+                    [this, leave] {
                         // Rows that failed keep their edits and the screen stays, so they are
                         // not lost with it; the message names them.
-                        if (!m_model->hasPendingChanges()) Q_EMIT backRequested();
+                        if (!m_model->hasPendingChanges()) leave();
                     },
                     [](const QString &) {});
             }

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStackedWidget>
+#include <QSyntaxHighlighter>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextCursor>
@@ -49,36 +50,65 @@ enum BodyPage { loadingPage = 0, errorPage = 1, mongoPage = 2, tabsPage = 3 };
 
 namespace sql_highlight {
 
-void apply(QPlainTextEdit *edit, const QString &sql) {
-    const auto &c = AppTheme::colors();
-    edit->setPlainText(sql);
-    static const QRegularExpression keywords(
-        QStringLiteral("\\b(ALTER|TABLE|ADD|DROP|COLUMN|MODIFY|PRIMARY KEY|INDEX|UNIQUE|FOREIGN KEY|REFERENCES|ON DELETE|ON UPDATE|"
-                       "COMMENT|SET|NOT NULL|DEFAULT|AUTO_INCREMENT|CREATE|CONSTRAINT)\\b"),
-        QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression literals(QStringLiteral("'(?:[^']|'')*'"));
-    QTextCursor cursor(edit->document());
-    QTextCharFormat base;
-    base.setForeground(c.onSurface);
-    cursor.select(QTextCursor::Document);
-    cursor.setCharFormat(base);
-    QTextCharFormat keyword;
-    keyword.setForeground(QColor(0x8B5CF6));
-    keyword.setFontWeight(QFont::Bold);
-    QTextCharFormat literal;
-    literal.setForeground(c.dark ? QColor(0x34D399) : QColor(0x059669));
-    auto paint = [&](const QRegularExpression &re, const QTextCharFormat &format) {
-        auto it = re.globalMatch(sql);
-        while (it.hasNext()) {
+namespace {
+
+// Colours line by line, so a preview of a wide table stays quick to set (formatting each match
+// through its own cursor took a third of a second for 300 columns). A string literal may run
+// over several lines (trigger bodies): the block state carries it.
+class PreviewHighlighter : public QSyntaxHighlighter {
+public:
+    explicit PreviewHighlighter(QTextDocument *document) : QSyntaxHighlighter(document) {
+        const auto &c = AppTheme::colors();
+        m_base.setForeground(c.onSurface);
+        m_keyword.setForeground(QColor(0x8B5CF6));
+        m_keyword.setFontWeight(QFont::Bold);
+        m_literal.setForeground(c.dark ? QColor(0x34D399) : QColor(0x059669));
+    }
+
+protected:
+    void highlightBlock(const QString &text) override {
+        static const QRegularExpression keywords(
+            QStringLiteral("\\b(ALTER|TABLE|ADD|DROP|COLUMN|MODIFY|PRIMARY KEY|INDEX|UNIQUE|FOREIGN KEY|REFERENCES|ON DELETE|ON UPDATE|"
+                           "COMMENT|CHARACTER SET|SET|NOT NULL|DEFAULT|AUTO_INCREMENT|CREATE|CONSTRAINT|"
+                           // the words of the statements written beyond MODIFY (renames, PostgreSQL forms, triggers)
+                           "CHANGE|RENAME|TYPE|USING|COLLATE|FULLTEXT|TRIGGER|FUNCTION)\\b"),
+            QRegularExpression::CaseInsensitiveOption);
+        setFormat(0, int(text.size()), m_base);
+        for (auto it = keywords.globalMatch(text); it.hasNext();) {
             const auto m = it.next();
-            QTextCursor c2(edit->document());
-            c2.setPosition(int(m.capturedStart()));
-            c2.setPosition(int(m.capturedEnd()), QTextCursor::KeepAnchor);
-            c2.mergeCharFormat(format);
+            setFormat(int(m.capturedStart()), int(m.capturedLength()), m_keyword);
         }
-    };
-    paint(keywords, keyword);
-    paint(literals, literal);
+        bool inLiteral = previousBlockState() == 1;
+        int start = 0;
+        for (int i = 0; i < text.size(); ++i) {
+            const QChar ch = text[i];
+            if (inLiteral && ch == QLatin1Char('\\')) {
+                ++i;
+            } else if (ch == QLatin1Char('\'')) {
+                if (!inLiteral) {
+                    inLiteral = true;
+                    start = i;
+                } else if (i + 1 < text.size() && text[i + 1] == QLatin1Char('\'')) {
+                    ++i;
+                } else {
+                    setFormat(start, i - start + 1, m_literal);
+                    inLiteral = false;
+                }
+            }
+        }
+        if (inLiteral) setFormat(start, int(text.size()) - start, m_literal);
+        setCurrentBlockState(inLiteral ? 1 : 0);
+    }
+
+private:
+    QTextCharFormat m_base, m_keyword, m_literal;
+};
+
+} // namespace
+
+void apply(QPlainTextEdit *edit, const QString &sql) {
+    if (!edit->document()->findChild<PreviewHighlighter *>()) new PreviewHighlighter(edit->document());
+    edit->setPlainText(sql);
 }
 
 } // namespace sql_highlight
@@ -161,10 +191,13 @@ QWidget *TableDesignerScreen::buildAppBar() {
     titles->setSpacing(2);
     titles->addWidget(table_tools::label(m_table, c.onSurface, 11.5, 700, bar));
     auto *sub = new QHBoxLayout;
-    const QColor engineColor = m_engine == QLatin1String("PostgreSQL") ? QColor(0x336791)
-                               : m_engine == QLatin1String("MongoDB")  ? QColor(0x47A248)
-                                                                       : QColor(0x00897B);
-    auto *badge = new QLabel(m_engine.toUpper(), bar);
+    QColor engineColor = m_engine == QLatin1String("PostgreSQL") ? QColor(0x336791)
+                         : m_engine == QLatin1String("MongoDB")  ? QColor(0x47A248)
+                                                                 : QColor(0x00897B);
+    if (c.dark) engineColor = engineColor.lighter(170); // PostgreSQL's blue is unreadable on the dark bar
+
+    // The explorer names every session it has no designer engine for "MongoDB", SQLite included.
+    auto *badge = new QLabel(m_dialect == SqlDialect::sqlite ? QStringLiteral("SQLITE") : m_engine.toUpper(), bar);
     badge->setObjectName(QStringLiteral("engineBadge"));
     badge->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 4px; padding: 1px 6px; font-size: 7.5pt; font-weight: 700; }")
                              .arg(AppTheme::css(engineColor), AppTheme::css(AppTheme::withOpacity(engineColor, 0.14))));
@@ -321,7 +354,9 @@ void TableDesignerScreen::refreshPreview() {
     m_copySql->setVisible(!empty);
     m_unsupported->setVisible(!script.unsupported.isEmpty());
     m_unsupported->setText(QStringLiteral("Not possible on this engine:\n• ") + script.unsupported.join(QStringLiteral("\n• ")));
-    if (m_preview->toPlainText() != text) sql_highlight::apply(m_preview, text);
+    // The text is set while the tab is shown (switching to it refreshes); a keystroke in
+    // another tab of a wide table then costs no preview layout.
+    if (m_tabs->currentWidget() == m_preview->parentWidget() && m_preview->toPlainText() != text) sql_highlight::apply(m_preview, text);
 }
 
 void TableDesignerScreen::notifyChanged() {
@@ -372,8 +407,10 @@ QFuture<void> TableDesignerScreen::loadAll() {
     const QString bare = table_ddl::bareTable(m_table);
     QString infoSql, constraintSql;
     if (m_dialect == SqlDialect::mySql) {
-        infoSql = QStringLiteral("SELECT VERSION() AS v, COLUMN_NAME, COLUMN_DEFAULT, COLUMN_COMMENT, GENERATION_EXPRESSION, EXTRA FROM "
-                                 "information_schema.COLUMNS WHERE TABLE_SCHEMA = %1 AND TABLE_NAME = %2 ORDER BY ORDINAL_POSITION")
+        infoSql = QStringLiteral("SELECT VERSION() AS v, COLUMN_NAME, COLUMN_DEFAULT, COLUMN_COMMENT, GENERATION_EXPRESSION, EXTRA, "
+                                 "CHARACTER_SET_NAME, COLLATION_NAME, (SELECT TABLE_COLLATION FROM information_schema.TABLES t WHERE "
+                                 "t.TABLE_SCHEMA = %1 AND t.TABLE_NAME = %2) AS TABLE_COLLATION FROM information_schema.COLUMNS WHERE "
+                                 "TABLE_SCHEMA = %1 AND TABLE_NAME = %2 ORDER BY ORDINAL_POSITION")
                       .arg(table_ddl::stringLiteral(m_database, m_dialect), table_ddl::stringLiteral(m_table, m_dialect));
     } else if (m_dialect == SqlDialect::postgreSql) {
         const QString where = QStringLiteral("n.nspname = %1 AND c.relname = %2")
@@ -448,6 +485,12 @@ void TableDesignerScreen::applyLoad(const Rows &schema, const Rows &indexes, con
             }
             i.generationExpression = r.isNull(QStringLiteral("GENERATION_EXPRESSION")) ? QString() : r.text(QStringLiteral("GENERATION_EXPRESSION"));
             i.generatedStored = extra.contains(QLatin1String("STORED"), Qt::CaseInsensitive);
+            // Only a collation other than the table's needs naming: MODIFY gives the table's.
+            const QString collation = r.isNull(QStringLiteral("COLLATION_NAME")) ? QString() : r.text(QStringLiteral("COLLATION_NAME"));
+            if (collation != r.text(QStringLiteral("TABLE_COLLATION"))) {
+                i.collation = collation;
+                i.characterSet = r.isNull(QStringLiteral("CHARACTER_SET_NAME")) ? QString() : r.text(QStringLiteral("CHARACTER_SET_NAME"));
+            }
             info.insert(r.text(QStringLiteral("COLUMN_NAME")), i);
         } else if (m_dialect == SqlDialect::postgreSql) {
             i.comment = r.isNull(QStringLiteral("comment")) ? QString() : r.text(QStringLiteral("comment"));

@@ -94,7 +94,9 @@ void CsvJsonExportDialog::finish(bool hasErrors) {
     auto *done = ExplorerUi::filledButton(DbIoUi::kGreen, QStringLiteral("check"), AppStrings::of("dbx_done"));
     done->setObjectName(QStringLiteral("dialogAction"));
     connect(done, &QPushButton::clicked, this, &QWidget::close);
+    // Shown now, not one event later, so the finished state is complete when announced.
     actions()->replaceWidget(m_button, done);
+    done->show();
     m_button->hide();
     m_button->deleteLater();
     m_button = done;

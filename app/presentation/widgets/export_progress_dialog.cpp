@@ -91,7 +91,9 @@ void ExportProgressDialog::showState() {
     auto *close = ExplorerUi::filledButton(m_failed ? c.error : QColor(0x10, 0xB9, 0x81), QString(), AppStrings::of("dbx_close"));
     close->setObjectName(QStringLiteral("dialogAction"));
     connect(close, &QPushButton::clicked, this, &QWidget::close);
+    // Shown now, not one event later, so the finished state is complete when announced.
     actions()->replaceWidget(m_button, close);
+    close->show();
     m_button->hide();
     m_button->deleteLater();
     m_button = close;

@@ -1,5 +1,6 @@
 #include "presentation/widgets/overlay_panel.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -23,6 +24,29 @@ OverlayPanel::OverlayPanel(QWidget *host, Placement placement, QSize maxSize, qr
     restyle();
     setPanel(m_body);
     m_body->installEventFilter(this);
+    // The panel is modal: when a rebuilt or deleted control hands focus to the page behind,
+    // take it back, so Escape and typing still reach the panel and not the hidden page.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (now && (now == this || isAncestorOf(now) || now->window() != window())) return;
+        // Decided after the change settles: a panel closing above this one is gone by then.
+        QMetaObject::invokeMethod(this, [self = QPointer<OverlayPanel>(this)] {
+            if (!self || !self->isVisible() || !self->isTopmost()) return;
+            QWidget *focus = QApplication::focusWidget();
+            if (focus && (focus == self || self->isAncestorOf(focus) || focus->window() != self->window())) return;
+            self->setFocus();
+        }, Qt::QueuedConnection);
+    });
+}
+
+bool OverlayPanel::isTopmost() const {
+    const QWidget *host = parentWidget();
+    if (!host) return true;
+    const QObjectList &siblings = host->children();
+    for (auto it = siblings.crbegin(); it != siblings.crend(); ++it) {
+        auto *overlay = qobject_cast<ModalOverlay *>(*it);
+        if (overlay && overlay->isVisible()) return overlay == this;
+    }
+    return false;
 }
 
 void OverlayPanel::setHeightFraction(qreal fraction) {

@@ -36,6 +36,8 @@ protected:
     bool event(QEvent *event) override;
 
 private:
+    // No other overlay of the window is shown above this one.
+    bool isTopmost() const;
     void restyle();
     int contentHeight(int width) const;
 

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "core/theme/app_theme.h"
+#include "core/utils/app_exception.h"
 #include "core/theme/material_icons.h"
 #include "core/utils/store_registry.h"
 #include "platform/preferences.h"
@@ -66,6 +67,8 @@ SettingsApiKeyInput::SettingsApiKeyInput(QWidget *parent, AiAssistantProvider *s
     titles->setSpacing(1);
     m_title = styledLabel(QString(), c.onSurface, 13, 600, this);
     m_title->setObjectName(QStringLiteral("apiKeyTitle"));
+    // Long provider names wrap: in a narrow window the title must not widen the settings page.
+    m_title->setWordWrap(true);
     titles->addWidget(m_title);
     m_keyState = styledLabel(QString(), c.outline, 11, 500, this);
     m_keyState->setObjectName(QStringLiteral("apiKeyState"));
@@ -236,6 +239,9 @@ void SettingsApiKeyInput::save() {
         if (generation != m_generation) return;
         FloatingMessage::show(this, QStringLiteral("API key ") + name + QStringLiteral(" disimpan"), 2000, kSuccess);
         Q_EMIT saved();
+    }).onFailed(this, [this](const std::exception &e) {
+        FloatingMessage::show(this, QStringLiteral("❌ API key tidak disimpan: ") + displayMessage(e), 4000,
+                              AppTheme::colors().error);
     });
 }
 

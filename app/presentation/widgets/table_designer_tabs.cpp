@@ -58,6 +58,7 @@ QLabel *cellLabel(const QString &text, QWidget *parent, const QColor &color, boo
 
 QLineEdit *inlineField(const QString &text, const QString &hint, QWidget *parent, const char *name = nullptr) {
     auto *e = new QLineEdit(text, parent);
+    e->setCursorPosition(0); // a long default shows its start, not its end
     if (name) e->setObjectName(QString::fromLatin1(name));
     e->setPlaceholderText(hint);
     e->setMinimumWidth(30);
@@ -175,7 +176,16 @@ QWidget *emptyState(const QString &text, const QString &icon, QWidget *parent) {
     return w;
 }
 
-QWidget *headerRow(const QStringList &labels, const QList<int> &weights, QWidget *parent) {
+void alignCells(QHBoxLayout *line, int trailing) {
+    line->setSpacing(6);
+    for (int i = 0; i < line->count(); ++i) {
+        if (line->stretch(i) <= 0) continue;
+        if (QWidget *w = line->itemAt(i)->widget()) w->setSizePolicy(QSizePolicy::Ignored, w->sizePolicy().verticalPolicy());
+    }
+    if (trailing > 0) line->addSpacing(trailing);
+}
+
+QWidget *headerRow(const QStringList &labels, const QList<int> &weights, QWidget *parent, int trailing) {
     const auto &c = AppTheme::colors();
     auto *w = new QWidget(parent);
     w->setObjectName(QStringLiteral("designerHeader"));
@@ -193,6 +203,7 @@ QWidget *headerRow(const QStringList &labels, const QList<int> &weights, QWidget
         lab->setFont(f);
         l->addWidget(lab, i < weights.size() ? weights[i] : 1);
     }
+    alignCells(l, trailing);
     return w;
 }
 
@@ -317,6 +328,9 @@ QWidget *DesignerFieldsTab::lineFor(const FieldRowPtr &row, bool isNew) {
     l->addWidget(name, 3);
 
     auto *type = inlineDropdown(row->type, m_types, line, "fieldType");
+    // The list names base types only; what else the loaded type says (UNSIGNED, ENUM values)
+    // is kept while the base type stays, and shown here.
+    if (!isNew && !row->typeSuffix.isEmpty()) type->setToolTip(row->originalType + row->typeSuffix);
     connect(type, &QComboBox::activated, line, [row, edited, type](int i) {
         row->type = type->itemText(i);
         edited();
@@ -384,6 +398,7 @@ QWidget *DesignerFieldsTab::lineFor(const FieldRowPtr &row, bool isNew) {
         if (self) QTimer::singleShot(0, self, [self, row] { if (self) self->deleteRow(row); });
     });
     l->addWidget(del, 1);
+    designer_ui::alignCells(l);
     return line;
 }
 
@@ -400,7 +415,7 @@ DesignerIndexesTab::DesignerIndexesTab(DesignerContext ctx, QWidget *parent) : Q
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
-    col->addWidget(designer_ui::headerRow({"Name", "Fields / Columns", "Type", "Method"}, {3, 5, 2, 2}, this));
+    col->addWidget(designer_ui::headerRow({"Name", "Fields / Columns", "Type", "Method"}, {3, 5, 2, 2}, this, designer_ui::kApplyWidth + 6));
     col->addWidget(scrollList(this, &m_list), 1);
     auto *bar = new QHBoxLayout;
     bar->setContentsMargins(10, 6, 10, 6);
@@ -591,6 +606,7 @@ void DesignerIndexesTab::rebuild() {
             l->addLayout(kindBox, 2);
             const QString method = r.text(QStringLiteral("Index_type"));
             l->addWidget(cellLabel(method.isEmpty() ? QStringLiteral("BTREE") : method, line, c.onSurfaceVariant), 2);
+            designer_ui::alignCells(l, designer_ui::kApplyWidth + 6);
             m_list->addWidget(line);
             continue;
         }
@@ -619,9 +635,11 @@ void DesignerIndexesTab::rebuild() {
         l->addWidget(cellLabel(QStringLiteral("BTREE"), line, c.onSurfaceVariant), 2);
         auto *apply = table_tools::filledButton(QStringLiteral("Apply"), c.primary, c.onPrimary, line);
         apply->setObjectName(QStringLiteral("indexApply"));
+        apply->setFixedWidth(designer_ui::kApplyWidth);
         apply->setIcon(MaterialIcons::icon(QStringLiteral("check"), c.onPrimary, 14));
         connect(apply, &QPushButton::clicked, this, [this] { QTimer::singleShot(0, this, [this] { this->apply(); }); });
         l->addWidget(apply);
+        designer_ui::alignCells(l);
         m_list->addWidget(line);
     }
     if (entries > 0) m_list->addStretch(1);
@@ -660,7 +678,7 @@ DesignerForeignKeysTab::DesignerForeignKeysTab(DesignerContext ctx, std::shared_
     if (m_ctx.dialect == SqlDialect::sqlite)
         col->addWidget(notice(QStringLiteral("SQLite cannot add or drop foreign keys on an existing table; they are shown here only."), this));
     col->addWidget(designer_ui::headerRow({"Name", "Field", "Referenced Table", "Referenced Field", "On Delete", "On Update"},
-                                          {3, 2, 3, 3, 2, 2}, this));
+                                          {3, 2, 3, 3, 2, 2}, this, designer_ui::kApplyWidth + 6));
     col->addWidget(scrollList(this, &m_list), 1);
     auto *bar = new QHBoxLayout;
     bar->setContentsMargins(10, 6, 10, 6);
@@ -823,6 +841,7 @@ void DesignerForeignKeysTab::rebuild() {
                 box->addStretch(1);
                 l->addLayout(box, 2);
             }
+            designer_ui::alignCells(l, designer_ui::kApplyWidth + 6);
             m_list->addWidget(line);
             continue;
         }
@@ -885,9 +904,11 @@ void DesignerForeignKeysTab::rebuild() {
         l->addWidget(upd, 2);
         auto *apply = table_tools::filledButton(QStringLiteral("Apply"), c.primary, c.onPrimary, line);
         apply->setObjectName(QStringLiteral("fkApply"));
+        apply->setFixedWidth(designer_ui::kApplyWidth);
         apply->setIcon(MaterialIcons::icon(QStringLiteral("check"), c.onPrimary, 14));
         connect(apply, &QPushButton::clicked, this, [this] { QTimer::singleShot(0, this, [this] { this->apply(); }); });
         l->addWidget(apply);
+        designer_ui::alignCells(l);
         m_list->addWidget(line);
     }
     if (entries > 0) m_list->addStretch(1);
@@ -1041,15 +1062,18 @@ void DesignerTriggersTab::rebuild() {
                                 .arg(line->objectName(), tint, AppTheme::css(AppTheme::withOpacity(c.outlineVariant, 0.5))));
         auto *l = new QHBoxLayout(line);
         l->setContentsMargins(10, 7, 10, 7);
+        auto *nameBox = new QHBoxLayout;
         auto *bolt = new QLabel(line);
         bolt->setPixmap(MaterialIcons::pixmap(QStringLiteral("bolt"), QColor(0xF59E0B), 14, line->devicePixelRatioF()));
-        l->addWidget(bolt);
-        l->addWidget(cellLabel(r.text(QStringLiteral("Trigger")), line, c.onSurface, true), 4);
+        nameBox->addWidget(bolt);
+        nameBox->addWidget(cellLabel(r.text(QStringLiteral("Trigger")), line, c.onSurface, true), 1);
+        l->addLayout(nameBox, 4);
         l->addWidget(cellLabel(r.text(QStringLiteral("Timing")), line, c.onSurfaceVariant), 2);
         auto *eventBox = new QHBoxLayout;
         eventBox->addWidget(designer_ui::badge(r.text(QStringLiteral("Event")), line));
         eventBox->addStretch(1);
         l->addLayout(eventBox, 2);
+        designer_ui::alignCells(l);
         m_list->addWidget(line);
     }
     if (!rows.isEmpty()) m_list->addStretch(1);

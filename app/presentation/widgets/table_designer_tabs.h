@@ -18,6 +18,7 @@
 
 class BaseSession;
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -36,8 +37,14 @@ QToolButton *toolBtn(const QString &icon, const QString &tooltip, const QColor &
 QLabel *badge(const QString &text, QWidget *parent);
 QColor badgeColor(const QString &text);
 QWidget *emptyState(const QString &text, const QString &icon, QWidget *parent);
-// A header strip of labels with relative widths.
-QWidget *headerRow(const QStringList &labels, const QList<int> &weights, QWidget *parent);
+// A header strip of labels with relative widths; `trailing` keeps room for a row's action
+// button at the right end, so the labels stand over their cells.
+QWidget *headerRow(const QStringList &labels, const QList<int> &weights, QWidget *parent, int trailing = 0);
+// Lines under a header: cells take exactly their weight's share of the width (not what their
+// contents would like), with the header's spacing, and `trailing` room at the right end.
+void alignCells(QHBoxLayout *line, int trailing = 0);
+// Width of an edit row's Apply button, kept free in the header and the view rows.
+constexpr int kApplyWidth = 88;
 } // namespace designer_ui
 
 // One of the designer's object lists (indexes, foreign keys, triggers): the loaded rows, the

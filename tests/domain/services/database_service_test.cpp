@@ -131,7 +131,7 @@ TEST_F(ConnectionTest, AnswersWithoutServersForFilesFormsAndClosedPorts) {
     const QString missing = dir.filePath("missing.db");
 
     const Case cases[] = {
-        {"REST API passes without any request", nullptr,
+        {"REST API is not reported as a login", nullptr,
          [](auto &) { return profile("REST API", "https://api.invalid", 443); }, Expect::success, {}, false},
         {"SSH Only without the SSH stage", nullptr,
          [](auto &) { return profile("SSH Only", "10.255.255.1", 22); }, Expect::exact,
@@ -197,7 +197,7 @@ TEST_F(ConnectionTest, AnswersWithoutServersForFilesFormsAndClosedPorts) {
 
     // The form-facing answer: nothing only after a login; an open port alone says so.
     EXPECT_EQ(answer(profile("SQLite", good, 0)), std::nullopt);
-    EXPECT_EQ(answer(profile("REST API", "https://api.invalid", 443)), std::nullopt);
+    EXPECT_EQ(answer(profile("REST API", "https://api.invalid", 443)), DatabaseService::restNotTestedNotice());
     const auto mssql = answer(profile("MSSQL", "127.0.0.1", openPort, "sa", "secret-1"));
     ASSERT_TRUE(mssql.has_value());
     EXPECT_EQ(*mssql, DatabaseService::portOnlyNotice("MSSQL", "127.0.0.1", openPort));

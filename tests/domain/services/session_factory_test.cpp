@@ -2,31 +2,14 @@
 
 #include "core/utils/async.h"
 #include "domain/services/session_factory.h"
+#include "support/stub_session.h"
 
 namespace {
 
-class MarkerSession : public BaseSession {
+class MarkerSession : public StubSession {
 public:
     explicit MarkerSession(QString tag) : tag(std::move(tag)) {}
-    QFuture<void> connect(const ConnectionProfile &) override { return async::ready(); }
-    QFuture<void> dispose() override { return async::ready(); }
     QFuture<QStringList> getDatabases() override { return async::ready(QStringList{tag}); }
-    QFuture<Rows> getTables(const QString &) override { return async::ready(Rows{}); }
-    QFuture<Rows> getTableSchema(const QString &, const QString &) override { return async::ready(Rows{}); }
-    QFuture<Rows> getTableIndexes(const QString &, const QString &) override { return async::ready(Rows{}); }
-    QFuture<Rows> getForeignKeys(const QString &, const QString &) override { return async::ready(Rows{}); }
-    QFuture<Rows> getTableData(const QString &, const QString &, int, const TableDataOptions &) override {
-        return async::ready(Rows{});
-    }
-    QFuture<Rows> queryData(const QString &) override { return async::ready(Rows{}); }
-    QFuture<void> executeRawSql(const QString &, const std::optional<QString> &) override { return async::ready(); }
-    QFuture<qint64> insertRow(const QString &, const QString &, const Row &) override { return async::ready(qint64(0)); }
-    QFuture<qint64> updateRow(const QString &, const QString &, const Row &, const Row &) override {
-        return async::ready(qint64(0));
-    }
-    QFuture<qint64> deleteRow(const QString &, const QString &, const Row &) override { return async::ready(qint64(0)); }
-    QFuture<void> createDatabase(const QString &, const QString &, const QString &) override { return async::ready(); }
-    QFuture<void> dropDatabase(const QString &) override { return async::ready(); }
     QString tag;
 };
 

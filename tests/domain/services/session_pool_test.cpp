@@ -5,13 +5,14 @@
 
 #include "core/utils/async.h"
 #include "domain/services/session_pool.h"
+#include "support/stub_session.h"
 
 namespace {
 
 constexpr int kWaitMs = 3000;
 
 // A session whose connect and dispose finish when the test says so.
-class FakeSession : public BaseSession {
+class FakeSession : public StubSession {
 public:
     FakeSession(int serial, bool holdConnect, QStringList *disposeLog)
         : serial(serial), m_holdConnect(holdConnect), m_disposeLog(disposeLog) {
@@ -40,30 +41,10 @@ public:
     }
     void finishDispose() { m_disposeGate.finish(); }
 
-    QFuture<QStringList> getDatabases() override { return async::ready(QStringList{}); }
-    QFuture<Rows> getTables(const QString &) override { return async::ready(Rows{}); }
-    QFuture<Rows> getTableSchema(const QString &, const QString &) override { return async::ready(Rows{}); }
-    QFuture<Rows> getTableIndexes(const QString &, const QString &) override { return async::ready(Rows{}); }
-    QFuture<Rows> getForeignKeys(const QString &, const QString &) override { return async::ready(Rows{}); }
-    QFuture<Rows> getTableData(const QString &, const QString &, int, const TableDataOptions &) override {
-        return async::ready(Rows{});
-    }
-    QFuture<Rows> queryData(const QString &) override { return async::ready(Rows{}); }
-    QFuture<void> executeRawSql(const QString &, const std::optional<QString> &) override { return async::ready(); }
-    QFuture<qint64> insertRow(const QString &, const QString &, const Row &) override { return async::ready(qint64(0)); }
-    QFuture<qint64> updateRow(const QString &, const QString &, const Row &, const Row &) override {
-        return async::ready(qint64(0));
-    }
-    QFuture<qint64> deleteRow(const QString &, const QString &, const Row &) override { return async::ready(qint64(0)); }
-    QFuture<void> createDatabase(const QString &, const QString &, const QString &) override { return async::ready(); }
-    QFuture<void> dropDatabase(const QString &) override { return async::ready(); }
 
     const int serial;
-    int connects = 0;
-    int disposes = 0;
     QString password;
     bool holdDispose = false;
-    bool failDispose = false;
 
 private:
     bool m_holdConnect;

@@ -24,6 +24,8 @@ DesignerChanges mysqlOrders() {
     add(col("ts", "timestamp", "NO", "", "CURRENT_TIMESTAMP", "DEFAULT_GENERATED on update CURRENT_TIMESTAMP"),
         FieldInfo{"", QString("CURRENT_TIMESTAMP"), "", false, ""});
     add(col("g", "int(11)", "YES", "", {}, "VIRTUAL GENERATED"), FieldInfo{"", QString(), "`n` * 2", false, ""});
+    // MariaDB: a nullable column without a default reports the default NULL.
+    add(col("memo", "varchar(50)", "YES"), FieldInfo{"", QString("NULL"), "", false, "", "utf8mb4_bin", "utf8mb4"});
     c.existingIndexes = {Row{{"Key_name", "PRIMARY"}, {"Fields", "`id` ASC"}, {"Non_unique", "0"}, {"Index_type", "BTREE"}},
                          Row{{"Key_name", "idx_st"}, {"Fields", "`status` ASC, `e` DESC"}, {"Non_unique", "1"}, {"Index_type", "BTREE"}}};
     c.primaryIndexNames = {"PRIMARY"};
@@ -144,6 +146,17 @@ TEST(TableDdl, MySqlStatementsPerEdit) {
         {"a generated column is written from its expression",
          [](DesignerChanges &c) { edit(c, "g", [](FieldRow &f) { f.comment = "twice"; }); },
          {T + " MODIFY COLUMN `g` INT(11) GENERATED ALWAYS AS (`n` * 2) VIRTUAL COMMENT 'twice'"}},
+        {"NOT NULL on a column whose default is NULL leaves that default out; the collation stays",
+         [](DesignerChanges &c) { edit(c, "memo", [](FieldRow &f) { f.notNull = true; }); },
+         {T + " MODIFY COLUMN `memo` VARCHAR(50) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin NOT NULL"}},
+        {"a number type takes no collation",
+         [](DesignerChanges &c) {
+             edit(c, "memo", [](FieldRow &f) {
+                 f.type = "INT";
+                 f.length = "";
+             });
+         },
+         {T + " MODIFY COLUMN `memo` INT DEFAULT NULL"}},
         {"a renamed column is dropped by its own name",
          [](DesignerChanges &c) {
              edit(c, "note", [](FieldRow &f) { f.name = "status"; });
@@ -165,6 +178,12 @@ TEST(TableDdl, MySqlStatementsPerEdit) {
          },
          {T + " DROP PRIMARY KEY", T + " DROP INDEX `idx_st`", T + " ADD UNIQUE INDEX `u_se` (`status` ASC, `e` ASC)",
           T + " ADD FULLTEXT INDEX `ft` (`note` ASC)"}},
+        {"the primary key applied again is replaced in one statement",
+         [](DesignerChanges &c) {
+             c.droppedIndexes << "PRIMARY";
+             c.addedIndexes << Row{{"Key_name", "PRIMARY"}, {"Fields", table_ddl::indexFields({"id", "status"}, SqlDialect::mySql)}, {"Non_unique", "0"}};
+         },
+         {T + " DROP PRIMARY KEY, ADD PRIMARY KEY (`id` ASC, `status` ASC)"}},
         {"a foreign key over two columns, referenced table qualified, unknown action refused",
          [](DesignerChanges &c) {
              c.droppedForeignKeys << "fk_old";
@@ -181,6 +200,18 @@ TEST(TableDdl, MySqlStatementsPerEdit) {
          },
          {"DROP TRIGGER IF EXISTS `shop`.`trg_old`",
           "CREATE TRIGGER `shop`.`trg` BEFORE UPDATE ON `shop`.`orders` FOR EACH ROW\nBEGIN\n  SET NEW.a = 1;\n  SET NEW.b = 'x;y';\nEND"}},
+        {"a body of several statements gets its BEGIN ... END; one statement stays bare",
+         [](DesignerChanges &c) {
+             c.addedTriggers << Row{{"Trigger", "t2"}, {"Timing", "BEFORE"}, {"Event", "INSERT"}, {"Statement", "SET NEW.a = 1; SET NEW.b = 'x;y';"}}
+                             << Row{{"Trigger", "t3"}, {"Timing", "BEFORE"}, {"Event", "INSERT"}, {"Statement", "SET NEW.a = 2;"}};
+         },
+         {"CREATE TRIGGER `shop`.`t2` BEFORE INSERT ON `shop`.`orders` FOR EACH ROW\nBEGIN\n  SET NEW.a = 1;\n  SET NEW.b = 'x;y';\nEND",
+          "CREATE TRIGGER `shop`.`t3` BEFORE INSERT ON `shop`.`orders` FOR EACH ROW\nSET NEW.a = 2"}},
+        {"a trigger body holding the preview's delimiter",
+         [](DesignerChanges &c) {
+             c.addedTriggers << Row{{"Trigger", "t$"}, {"Timing", "AFTER"}, {"Event", "DELETE"}, {"Statement", "BEGIN\n  SET @a = '$$;';\nEND"}};
+         },
+         {"CREATE TRIGGER `shop`.`t$` AFTER DELETE ON `shop`.`orders` FOR EACH ROW\nBEGIN\n  SET @a = '$$;';\nEND"}},
         {"table comment escaped", [](DesignerChanges &c) { c.tableComment = "it's \\ ok"; c.commentChanged = true; },
          {T + " COMMENT = 'it''s \\\\ ok'"}},
         {"identifiers with quote characters",
@@ -253,6 +284,13 @@ TEST(TableDdl, PostgresStatementsPerEdit) {
          },
          {T + " DROP CONSTRAINT \"orders_pkey\"", "DROP INDEX \"shop\".\"idx_st\"",
           "CREATE UNIQUE INDEX \"u_st\" ON \"shop\".\"orders\" (\"status\" ASC, \"at\" ASC)"}},
+        {"the primary key applied again stays the primary key",
+         [](DesignerChanges &c) {
+             c.droppedIndexes << "orders_pkey";
+             c.addedIndexes << Row{{"Key_name", "orders_pkey"}, {"Fields", table_ddl::indexFields({"id", "status"}, SqlDialect::postgreSql)},
+                                   {"Non_unique", "0"}};
+         },
+         {T + " DROP CONSTRAINT \"orders_pkey\"", T + " ADD CONSTRAINT \"orders_pkey\" PRIMARY KEY (\"id\", \"status\")"}},
         {"foreign keys",
          [](DesignerChanges &c) {
              c.droppedForeignKeys << "fk_old";
@@ -307,15 +345,25 @@ TEST(TableDdl, SqliteDoesWhatItCanAndSaysWhatItCannot) {
     c.added << newField("qty", "INTEGER", "", false, "0");
     c.addedIndexes << Row{{"Key_name", "ix"}, {"Fields", table_ddl::indexFields({"title"}, SqlDialect::sqlite)}, {"Non_unique", "1"}};
     c.addedForeignKeys << Row{{"fk_name", "fk"}, {"column_name", "qty"}, {"ref_table", "p"}, {"ref_column", "id"}};
-    c.addedTriggers << Row{{"Trigger", "tr"}, {"Timing", "AFTER"}, {"Event", "INSERT"}, {"Statement", "BEGIN SELECT 1; END"}};
+    c.addedTriggers << Row{{"Trigger", "tr"}, {"Timing", "AFTER"}, {"Event", "INSERT"}, {"Statement", "BEGIN SELECT 1; END"}}
+                    << Row{{"Trigger", "bare"}, {"Timing", "AFTER"}, {"Event", "DELETE"}, {"Statement", "DELETE FROM log WHERE id = OLD.id"}};
     c.commentChanged = true;
     const DdlScript script = table_ddl::generate(c, SqlDialect::sqlite);
     EXPECT_EQ(sqlOf(script), (QStringList{"ALTER TABLE \"items\" RENAME COLUMN \"name\" TO \"title\"",
                                           "ALTER TABLE \"items\" ADD COLUMN \"qty\" INTEGER DEFAULT '0'",
                                           "CREATE INDEX \"ix\" ON \"items\" (\"title\" ASC)",
-                                          "CREATE TRIGGER \"tr\" AFTER INSERT ON \"items\" FOR EACH ROW\nBEGIN SELECT 1; END"}));
+                                          "CREATE TRIGGER \"tr\" AFTER INSERT ON \"items\" FOR EACH ROW\nBEGIN SELECT 1; END",
+                                          "CREATE TRIGGER \"bare\" AFTER DELETE ON \"items\" FOR EACH ROW\nBEGIN\n  DELETE FROM log WHERE id = OLD.id;\nEND"}));
     EXPECT_EQ(script.unsupported.size(), 3) << script.unsupported.join(" | ").toStdString();
     EXPECT_TRUE(script.unsupported.join(" ").contains("id: SQLite cannot change the type"));
+
+    DesignerChanges keyIndex;
+    keyIndex.table = "items";
+    keyIndex.primaryIndexNames = {"sqlite_autoindex_items_1"};
+    keyIndex.droppedIndexes = {"sqlite_autoindex_items_1", "ix"};
+    const DdlScript k = table_ddl::generate(keyIndex, SqlDialect::sqlite);
+    EXPECT_EQ(sqlOf(k), QStringList{"DROP INDEX \"ix\""});
+    EXPECT_EQ(k.unsupported.size(), 1) << "the index of a key constraint cannot be dropped";
 }
 
 TEST(TableDdl, DefaultsAndForeignKeyRows) {

@@ -1,10 +1,14 @@
+#include <QScopeGuard>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include "core/utils/async.h"
+#include "core/utils/app_exception.h"
 #include "domain/services/secure_store.h"
+#include "platform/keychain.h"
 #include "platform/preferences.h"
 #include "presentation/providers/ai_assistant_provider.h"
+#include "support/await.h"
 #include "support/test_env.h"
 
 namespace {
@@ -93,6 +97,40 @@ TEST_F(AiAssistantProviderTest, PlainKeysAreAcceptedAndProtectedAtOnce) {
         return saved && SecureStore::isProtected(json::str((*saved)["openai"], "apiKey"));
     };
     EXPECT_TRUE(QTest::qWaitFor(openaiKeyProtected, 10000));
+}
+
+// A keychain and key file that hold nothing and accept nothing: no key can be made.
+class NoKeychain : public KeychainBackend {
+public:
+    QString name() const override { return QStringLiteral("none"); }
+    QFuture<std::optional<QByteArray>> read(const QString &) override { return async::ready(std::optional<QByteArray>()); }
+    QFuture<void> write(const QString &, const QByteArray &) override { return async::failed(KeychainUnavailable("read-only")); }
+    QFuture<void> remove(const QString &) override { return async::ready(); }
+};
+
+TEST_F(AiAssistantProviderTest, ASaveWithoutAnyKeyFailsAndKeepsTheStoredConfigs) {
+    prefs().setString("ai_provider_configs", R"({"groq":{"model":"m","apiKey":""}})");
+    SecureStore::resetForTesting();
+    Keychain::setInstance(std::make_unique<NoKeychain>());
+    Keychain::setKeyFile(std::make_unique<NoKeychain>());
+    const auto restore = qScopeGuard([] {
+        SecureStore::resetForTesting();
+        Keychain::setInstance(nullptr);
+        Keychain::setKeyFile(nullptr);
+    });
+    AiAssistantProvider store;
+    async::take(store.init());
+    const QString before = *prefs().getString("ai_provider_configs");
+
+    // Refused with a reason (it used to never finish), nothing written, never stored in clear.
+    const QString why = testawait::failureOf(store.updateConfig(store.activeConfig().copyWith(QString("sk-secret"))), 5000);
+    EXPECT_FALSE(why.isEmpty());
+    EXPECT_NE(why, "<did not finish>");
+    EXPECT_EQ(*prefs().getString("ai_provider_configs"), before);
+    // A failed save does not block the ones after it.
+    EXPECT_EQ(testawait::failureOf(store.updateConfig(store.activeConfig().copyWith(QString(""))), 5000), "");
+    EXPECT_NE(*prefs().getString("ai_provider_configs"), before);
+    EXPECT_FALSE(prefs().getString("ai_provider_configs")->contains("sk-secret"));
 }
 
 } // namespace

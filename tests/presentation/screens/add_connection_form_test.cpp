@@ -277,3 +277,29 @@ TEST(ConnFormTest, SectionsShownPerEngine) {
     EXPECT_EQ(ConnForm::databaseSectionTitle("MariaDB"), "DATABASE CONFIG");
     EXPECT_EQ(ConnForm::engineTiles().size(), 13);
 }
+
+TEST(ConnFormTest, PortsOutsideTheTcpRangeAreRefusedWhereTheEngineShowsThem) {
+    struct Case {
+        const char *engine;
+        const char *port;
+        bool useSsh;
+        const char *sshPort;
+        bool refused;
+    } cases[] = {
+        {"MySQL", "3306", false, "22", false},  {"MySQL", "", false, "22", false},
+        {"MySQL", "70000", false, "22", true},  {"MySQL", "0", false, "22", true},
+        {"MySQL", "33o6", false, "22", true},   {"MySQL", " 5432 ", false, "22", false},
+        {"MySQL", "3306", true, "65536", true}, {"MySQL", "3306", false, "65536", false},
+        {"SQLite", "abc", false, "22", false},  {"REST API", "abc", false, "22", false},
+        {"SSH Only", "abc", false, "99999", true}, {"FTP", "99999", true, "x", true},
+        {"FTP", "21", true, "x", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.engine) + " " + c.port + " ssh " + c.sshPort);
+        ConnectionFormState s = engine(c.engine);
+        s.port = c.port;
+        s.useSsh = c.useSsh;
+        s.sshPort = c.sshPort;
+        EXPECT_EQ(ConnForm::portProblem(s).has_value(), c.refused);
+    }
+}

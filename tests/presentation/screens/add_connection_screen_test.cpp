@@ -5,7 +5,10 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QScrollArea>
 #include <QSignalSpy>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include "core/l10n/app_strings.h"
@@ -118,6 +121,22 @@ TEST_F(AddConnectionScreenTest, TypingAndTappingBuildTheSavedProfile) {
     EXPECT_FALSE(p.sshPrivateKey);
 }
 
+TEST_F(AddConnectionScreenTest, AMistypedPortIsReportedAndNothingIsSaved) {
+    auto *f = form();
+    QSignalSpy closed(f, &AddConnectionScreen::closed);
+    type(f, "HOST / IP", "db.lan");
+    type(f, "PORT", "70000");
+    f->handleSave();
+    settle();
+    EXPECT_EQ(closed.count(), 0) << "the form stays open";
+    EXPECT_TRUE(store->profiles().isEmpty());
+    type(f, "PORT", "3307");
+    f->handleSave();
+    EXPECT_EQ(closed.count(), 1);
+    ASSERT_EQ(store->profiles().size(), 1);
+    EXPECT_EQ(store->profiles()[0].port, 3307);
+}
+
 TEST_F(AddConnectionScreenTest, EditingKeepsWhatTheFormDoesNotShow) {
     ConnectionProfile p = add("e", "Locked");
     p.readOnly = true;
@@ -139,6 +158,65 @@ TEST_F(AddConnectionScreenTest, EditingKeepsWhatTheFormDoesNotShow) {
     EXPECT_EQ(saved.accessLevel, QString("read_only"));
     EXPECT_EQ(saved.sshGroupId, QString("sg"));
     EXPECT_EQ(store->profiles().size(), 1);
+
+    // Deleted while the form was open: the edits are saved, not dropped.
+    auto *again = form(*stored("e"));
+    type(again, "CONNECTION ALIAS", "Kept");
+    await(store->removeProfile("e"));
+    again->handleSave();
+    QTest::qWait(10);
+    ASSERT_TRUE(stored("e"));
+    EXPECT_EQ(stored("e")->alias, "Kept");
+    EXPECT_TRUE(stored("e")->readOnly);
+    EXPECT_EQ(store->profiles().size(), 1);
+}
+
+TEST_F(AddConnectionScreenTest, APastedPrivateKeyIsShownOnlyOnRequest) {
+    ConnectionProfile p = add("k", "Keyed");
+    p.useSsh = true;
+    p.sshHost = "jump.lan";
+    p.useSshKey = true;
+    p.sshPrivateKey = "-----BEGIN OPENSSH PRIVATE KEY-----\nb3BlbnNzaC1rZXk=\n-----END OPENSSH PRIVATE KEY-----";
+    await(store->updateProfile(p));
+    auto *f = form(*stored("k"));
+    settle();
+    auto *masked = f->findChild<QLabel *>("maskedKey");
+    ASSERT_TRUE(masked);
+    EXPECT_TRUE(masked->isVisibleTo(f));
+    EXPECT_TRUE(masked->text().contains("3 lines"));
+    QPlainTextEdit *keyEdit = nullptr;
+    for (auto *e : f->findChildren<QPlainTextEdit *>("fieldEdit"))
+        if (e->toPlainText().contains("PRIVATE KEY")) keyEdit = e;
+    ASSERT_TRUE(keyEdit);
+    EXPECT_FALSE(keyEdit->isVisibleTo(f));
+    f->findChild<QToolButton *>("keyEye")->click();
+    EXPECT_TRUE(keyEdit->isVisibleTo(f));
+    EXPECT_FALSE(masked->isVisibleTo(f));
+    f->handleSave();
+    EXPECT_EQ(stored("k")->sshPrivateKey, p.sshPrivateKey) << "hiding it changes nothing saved";
+
+    // A key file path is no secret and stays in view.
+    p.sshPrivateKey = "~/.ssh/id_ed25519";
+    await(store->updateProfile(p));
+    auto *g = form(*stored("k"));
+    settle();
+    EXPECT_FALSE(g->findChild<QLabel *>("maskedKey"));
+}
+
+TEST_F(AddConnectionScreenTest, SwitchingTheSshTabKeepsTheFormWhereItWasScrolled) {
+    auto *f = form();
+    f->setUseSsh(true);
+    auto *bar = f->findChild<QScrollArea *>()->verticalScrollBar();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f->fieldByLabel("SSH HOST") && bar->maximum() > 0; }, 5000));
+    settle();
+    bar->setValue(bar->maximum());
+    const int at = bar->value();
+    ASSERT_GT(at, 0);
+    f->setUseSshKey(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f->fieldByLabel("SSH PASSWORD") != nullptr; }, 5000));
+    // Laid out again, the form is back where it was (or as far down as it now goes), not at the top.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar->value() > 0 && bar->value() == std::min(at, bar->maximum()); }, 3000))
+        << bar->value() << " of " << bar->maximum() << ", was " << at;
 }
 
 TEST_F(AddConnectionScreenTest, GroupPickerListsTheTreeAndCreatesGroupsInline) {
@@ -272,6 +350,16 @@ TEST_F(AddConnectionScreenTest, TestShowsTheAnswerAndBlocksTheButtonsMeanwhile) 
     EXPECT_EQ(FloatingMessage::current(f), "✓ Connection successful!");
     EXPECT_NE(tested->id, firstId) << "each test of a new form builds a fresh profile";
     EXPECT_TRUE(store->profiles().isEmpty()) << "testing stores nothing";
+
+    // A tester that fails with an unexpected error still frees the buttons and says why.
+    f->handleTest();
+    pending->setException(std::make_exception_ptr(std::runtime_error("socket gone")));
+    pending->finish();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f->isTesting(); }, 2000));
+    EXPECT_TRUE(f->findChild<QPushButton *>("saveButton")->isEnabled());
+    ASSERT_TRUE(activeConfirm());
+    EXPECT_TRUE(activeConfirm()->findChild<QPlainTextEdit *>("testErrorText")->toPlainText().contains("socket gone"));
+    answerConfirm(true);
     AddConnectionScreen::setTester({});
 }
 

@@ -1,10 +1,12 @@
 #include <QApplication>
 #include <QFile>
-#include <QMimeData>
-#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -280,6 +282,28 @@ TEST_F(ConnectionsListScreenTest, TopBarCountsChipsAndTheWideWindowButton) {
         QTest::qWait(10);
         EXPECT_EQ(sc->findChild<QPushButton *>("newConnectionButton")->isVisibleTo(sc), shown) << width;
     }
+}
+
+TEST_F(ConnectionsListScreenTest, TheChipRowStaysWhereTheUserLeftIt) {
+    add("m", "M", "MySQL");
+    auto *sc = screen();
+    window->resize(640, 700);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), 5000));
+    QTest::qWait(20);
+    auto *bar = sc->findChild<QScrollArea *>("connChipScroll")->horizontalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "the chips overflow a narrow window";
+    bar->setValue(0);
+    // A focused chip is replaced by the rebuild; its focus passing on must not scroll the row.
+    QPushButton *mysql = liveChild<QPushButton>(sc, "engineChip", "chipKey", QString("mysql"));
+    ASSERT_TRUE(mysql);
+    mysql->setFocus();
+    QTest::mouseClick(mysql, Qt::LeftButton);
+    QTest::qWait(20);
+    EXPECT_EQ(bar->value(), 0);
+    QTest::mouseClick(toolbar(sc, "selectButton"), Qt::LeftButton);
+    QTest::qWait(20);
+    EXPECT_EQ(bar->value(), 0);
 }
 
 TEST_F(ConnectionsListScreenTest, SortSheetStaysOpenAndFollowsTheChoice) {

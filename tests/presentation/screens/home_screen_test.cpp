@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QLabel>
+#include <QScrollArea>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@
 #include "presentation/screens/shell/ai_settings_section.h"
 #include "presentation/screens/shell/desktop_home.h"
 #include "presentation/screens/shell/home_content.h"
+#include "presentation/screens/shell/narrow_home.h"
 #include "presentation/screens/shell/narrow_home_tab.h"
 #include "presentation/screens/shell/settings_sheet.h"
 #include "presentation/screens/shell/settings_widgets.h"
@@ -258,6 +260,37 @@ TEST_F(HomeScreenTest, ThemeSwitchRebuildsTheLayoutsInPlace) {
         ASSERT_NE(grid, nullptr);
         EXPECT_FALSE(grid->cards().isEmpty());
         home.reset();
+    }
+}
+
+// The smallest window of each layout (720 for the desktop layout; the runner window's minimum
+// width of 420 for the narrow one) still holds its scrolling pages without cutting them on the
+// right: what a page asks for at least is never more than its view's width.
+TEST_F(HomeScreenTest, PagesFitTheNarrowestWindowOfTheirLayout) {
+    constexpr int kNarrowestWindow = 420;
+    auto widest = [](QWidget *root, const char *scrollName) {
+        auto *scroll = root->findChild<QScrollArea *>(scrollName);
+        EXPECT_NE(scroll, nullptr) << scrollName;
+        if (!scroll || !scroll->widget()) return std::pair{0, 0};
+        return std::pair{scroll->widget()->minimumSizeHint().width(), scroll->viewport()->width()};
+    };
+    for (bool dark : {false, true}) {
+        if (stores<ThemeProvider>().isDark() != dark) stores<ThemeProvider>().toggle();
+        QCoreApplication::processEvents();
+        start(std::nullopt, false, std::nullopt, HomeScreen::kDesktopMinWidth);
+        ASSERT_EQ(home->layout(), HomeScreen::Layout::desktop);
+        QCoreApplication::processEvents();
+        auto [need, room] = widest(home.get(), "homeScroll");
+        EXPECT_LE(need, room) << "desktop home, dark " << dark;
+
+        start(std::nullopt, false, std::nullopt, kNarrowestWindow);
+        ASSERT_EQ(home->layout(), HomeScreen::Layout::narrow);
+        std::tie(need, room) = widest(home.get(), "narrowHomeScroll");
+        EXPECT_LE(need, room) << "narrow home, dark " << dark;
+        home->narrow()->switchTab(12);
+        QCoreApplication::processEvents();
+        std::tie(need, room) = widest(home.get(), "narrowSettingsScroll");
+        EXPECT_LE(need, room) << "narrow settings, dark " << dark;
     }
 }
 

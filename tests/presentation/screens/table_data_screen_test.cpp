@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimeZone>
 #include <gtest/gtest.h>
@@ -206,6 +207,47 @@ TEST_P(TableDataScreenTest, PendingEditsAreNotDroppedWithoutAsking) {
     ASSERT_TRUE(answer("pendingChangesDialog", "dialogConfirm"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return settled() && screen->page() == 1; }, kWaitMs));
     EXPECT_EQ(engine->value("SELECT note FROM " + engine->table("items") + " WHERE id = " + id), "kept by save");
+}
+
+TEST_P(TableDataScreenTest, LeavingWithPendingEditsAsksFirst) {
+    int closed = 0;
+    screen = std::make_unique<TableDataScreen>(engine->session, engine->database, "items", true, [&] { ++closed; });
+    screen->resize(1100, 700);
+    screen->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return settled(); }, kWaitMs));
+    screen->toggleSort("id");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return settled(); }, kWaitMs));
+
+    typeInto(rowOf(5), "name", "typed");
+    auto *close = screen->findChild<QAbstractButton *>("tableDataClose");
+    ASSERT_NE(close, nullptr);
+    close->click();
+    QDialog *asked = dialogNamed("unsavedChangesDialog");
+    ASSERT_NE(asked, nullptr) << "the tab's close button asks before dropping edits";
+    asked->reject();
+    QTest::qWait(50);
+    EXPECT_EQ(closed, 0);
+    EXPECT_TRUE(screen->hasPendingChanges());
+
+    close->click();
+    ASSERT_TRUE(answer("unsavedChangesDialog", "dialogConfirm")); // Save & Exit
+    ASSERT_TRUE(QTest::qWaitFor([&] { return closed == 1; }, kWaitMs));
+    EXPECT_EQ(engine->value("SELECT name FROM " + engine->table("items") + " WHERE id = 5"), "typed");
+
+    // A row the database refuses keeps the screen open with its edit.
+    typeInto(rowOf(3), "id", "0"); // grp 0, id 0 exists
+    QSignalSpy saved(screen.get(), &TableDataScreen::saveFinished);
+    close->click();
+    ASSERT_TRUE(answer("unsavedChangesDialog", "dialogConfirm"));
+    ASSERT_TRUE(saved.wait(kWaitMs));
+    QTest::qWait(50);
+    EXPECT_EQ(closed, 1);
+    EXPECT_TRUE(screen->hasPendingChanges());
+
+    close->click();
+    ASSERT_TRUE(answer("unsavedChangesDialog", "dialogDiscard"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return closed == 2; }, kWaitMs));
+    EXPECT_EQ(count("items", "id = 3"), "1") << "Discard writes nothing";
 }
 
 TEST_P(TableDataScreenTest, InsertKeepsTypedValuesWhenRefused) {

@@ -1,8 +1,11 @@
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QDialog>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -34,7 +37,7 @@ protected:
         engine->exec("CREATE TABLE " + engine->table("parent") + " (x INT NOT NULL, y INT NOT NULL, PRIMARY KEY (x, y))");
         engine->exec("CREATE TABLE " + engine->table("orders") + " (id " + engine->autoKey() +
                      ", status VARCHAR(20) NOT NULL DEFAULT 'new', qty INT" + (my ? QString(" UNSIGNED COMMENT 'how many'") : QString()) +
-                     ", a INT, b INT, note TEXT)");
+                     ", a INT, b INT, note TEXT" + (my ? QString(" CHARACTER SET utf8mb4 COLLATE utf8mb4_bin") : QString()) + ")");
         if (engine->dialect == SqlDialect::postgreSql)
             engine->exec("COMMENT ON COLUMN " + engine->table("orders") + ".qty IS 'how many'");
         engine->exec("CREATE INDEX idx_status ON " + engine->table("orders") + " (status)");
@@ -99,7 +102,10 @@ TEST_P(TableDesignerScreenTest, LoadsTheTableAndSavesARenameWithoutLosingData) {
     EXPECT_EQ(FloatingMessage::current(designer.get()), "No changes to save");
 
     edit("status", [](FieldRow &f) { f.name = "state"; });
-    if (engine->dialect != SqlDialect::sqlite) edit("qty", [](FieldRow &f) { f.defaultValue = "5"; });
+    if (engine->dialect != SqlDialect::sqlite) {
+        edit("qty", [](FieldRow &f) { f.defaultValue = "5"; });
+        edit("note", [](FieldRow &f) { f.notNull = true; });
+    }
     EXPECT_TRUE(designer->hasPendingChanges());
     ASSERT_TRUE(save());
     EXPECT_EQ(FloatingMessage::current(designer.get()), "Saved! Table updated.");
@@ -113,6 +119,10 @@ TEST_P(TableDesignerScreenTest, LoadsTheTableAndSavesARenameWithoutLosingData) {
                   "int(10) unsigned") << "UNSIGNED survives a MODIFY";
         EXPECT_EQ(columnComment("qty"), "how many") << "the comment survives a MODIFY";
         EXPECT_EQ(field("qty")->comment, "how many") << "comments load into the fields";
+        EXPECT_EQ(value("SELECT CONCAT(IS_NULLABLE, ' ', COLLATION_NAME) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = '" +
+                        engine->database + "' AND TABLE_NAME = 'orders' AND COLUMN_NAME = 'note'"),
+                  "NO utf8mb4_bin")
+            << "NOT NULL without the reported DEFAULT NULL; the collation survives a MODIFY";
     }
     if (engine->dialect == SqlDialect::postgreSql) {
         EXPECT_EQ(columnComment("qty"), "how many");
@@ -120,6 +130,7 @@ TEST_P(TableDesignerScreenTest, LoadsTheTableAndSavesARenameWithoutLosingData) {
                         "' AND table_name = 'orders' AND column_name = 'qty'"),
                   "5");
         EXPECT_EQ(field("status"), nullptr);
+        EXPECT_TRUE(field("note")->notNull);
     }
 }
 
@@ -211,6 +222,28 @@ TEST_P(TableDesignerScreenTest, AFailedReCreateLeavesTheOldIndex) {
     EXPECT_TRUE(names.contains("idx_status")) << names.join(",").toStdString();
 }
 
+TEST_P(TableDesignerScreenTest, ThePrimaryKeyAppliedAgainStaysThePrimaryKey) {
+    if (engine->dialect == SqlDialect::sqlite) GTEST_SKIP() << "SQLite keeps its key in the table definition";
+    open();
+    auto *tab = designer->indexesTab();
+    int position = -1;
+    const QList<Row> rows = tab->all();
+    for (int i = 0; i < rows.size(); ++i)
+        if (designer->changes().primaryIndexNames.contains(rows[i].text("Key_name"))) position = i;
+    ASSERT_GE(position, 0);
+    tab->select(position);
+    EXPECT_EQ(tab->indexType(), "UNIQUE") << "the primary key opens as unique";
+    tab->toggleColumn("status");
+    tab->apply();
+    ASSERT_TRUE(save());
+    EXPECT_EQ(FloatingMessage::current(designer.get()), "Saved! Table updated.");
+    QStringList keyColumns;
+    for (const FieldRowPtr &f : designer->changes().fields)
+        if (f->isPrimaryKey) keyColumns << f->name;
+    EXPECT_EQ(keyColumns, (QStringList{"id", "status"})) << "still a primary key, now over both columns";
+    EXPECT_EQ(value("SELECT COUNT(*) FROM " + engine->table("orders")), "1");
+}
+
 TEST_P(TableDesignerScreenTest, DroppingAColumnAsksAndCommentsAreWritten) {
     open();
     designer->fieldsTab()->deleteRow(field("note"));
@@ -243,6 +276,39 @@ TEST_P(TableDesignerScreenTest, TheSchemaScreenMarksEveryKeyColumn) {
     EXPECT_TRUE(missing.error().has_value() || missing.schema().isEmpty());
 }
 
+// MariaDB runs DDL outside transactions: when a later statement fails, what was dropped is
+// created again, and what cannot be is named with the statement that puts it back.
+TEST(TableDesignerMariaDb, ARestoreThatFailsIsReportedWithItsStatement) {
+    WF_OPEN_ENGINE(engine, "mariadb");
+    engine->exec("CREATE TABLE " + engine->table("t") + " (id INT PRIMARY KEY, qty INT)");
+    engine->exec("CREATE TRIGGER " + engine->table("trg_old") + " BEFORE INSERT ON " + engine->table("t") + " FOR EACH ROW SET NEW.qty = 1");
+    {
+        TableDesignerScreen designer(engine->session, engine->database, "t", "MySQL");
+        designer.show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !designer.isLoading(); }, kWaitMs));
+        auto *tab = designer.triggersTab();
+        tab->select(0);
+        tab->bodyEditor()->setPlainText("SET NEW.qty = 2");
+        tab->apply(); // drops trg_old and creates it again with the new body
+        designer.setComment(QString(3000, 'x')); // longer than a table comment may be: refused
+        ASSERT_TRUE(settle(designer.saveAll()));
+        QDialog *report = dialogNamed("designerRestoreDialog");
+        ASSERT_NE(report, nullptr);
+        auto *statements = report->findChild<QPlainTextEdit *>("restoreStatements");
+        ASSERT_NE(statements, nullptr);
+        EXPECT_TRUE(statements->toPlainText().startsWith("CREATE TRIGGER `" + engine->database + "`.`trg_old` BEFORE INSERT"))
+            << statements->toPlainText().toStdString();
+        const QString expected = statements->toPlainText();
+        report->findChild<QAbstractButton *>("dialogConfirm")->click();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::clipboard()->text() == expected; }, kWaitMs)) << "Copy puts them on the clipboard";
+        QTest::qWaitFor([&] { return !designer.isSaving(); }, kWaitMs);
+        const QString shown = FloatingMessage::current(&designer);
+        EXPECT_TRUE(shown.startsWith("Error: ") && shown.contains("to put back what was dropped, run: CREATE TRIGGER")) << shown.toStdString();
+        EXPECT_TRUE(designer.hasPendingChanges()) << "a failed save keeps the edits";
+    }
+    testenv::closeEngine(*engine);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, TableDesignerScreenTest, ::testing::Values("mariadb", "postgres", "sqlite"),
                          [](const auto &info) { return std::string(info.param); });
 
@@ -260,3 +326,33 @@ TEST(TableSchemaColumns, ReadsDescribeAndInformationSchemaKeys) {
 }
 
 } // namespace
+
+namespace {
+
+// The colour the preview gives the character at a position of the text.
+QColor colourAt(QPlainTextEdit &edit, int position) {
+    const QTextBlock block = edit.document()->findBlock(position);
+    const int offset = position - block.position();
+    QColor colour;
+    for (const QTextLayout::FormatRange &r : block.layout()->formats())
+        if (offset >= r.start && offset < r.start + r.length) colour = r.format.foreground().color();
+    return colour;
+}
+
+} // namespace
+
+TEST(DesignerPreviewColours, KeywordsAsWholeWordsAndLiteralsOverLines) {
+    QPlainTextEdit edit;
+    const QString sql = "ALTER TABLE `my_table` ADD COLUMN `default` TEXT COMMENT 'it''s\nADD two';\nDROP x;";
+    sql_highlight::apply(&edit, sql);
+    const QColor keyword = colourAt(edit, 0);
+    const QColor plain = colourAt(edit, int(sql.indexOf("my_table")) + 3);
+    const QColor literal = colourAt(edit, int(sql.indexOf("it''s")));
+    EXPECT_NE(keyword, plain);
+    EXPECT_NE(literal, plain);
+    EXPECT_NE(literal, keyword);
+    EXPECT_EQ(colourAt(edit, int(sql.indexOf("table`"))), plain) << "table inside my_table is no keyword";
+    EXPECT_EQ(colourAt(edit, int(sql.indexOf("default"))), keyword) << "a column named default is coloured";
+    EXPECT_EQ(colourAt(edit, int(sql.indexOf("ADD two"))), literal) << "the literal goes on over the line break";
+    EXPECT_EQ(colourAt(edit, int(sql.indexOf("DROP"))), keyword) << "and ends with its quote";
+}

@@ -146,3 +146,18 @@ TEST(DesignerTabs, FieldMarksBelongToRows) {
     EXPECT_TRUE(f.changes.added.isEmpty());
     EXPECT_EQ(f.changes.dropped.size(), 1) << "an added row leaves no drop behind";
 }
+
+TEST(DesignerTabs, AKeyOverSeveralColumnsKeepsThemWhenApplied) {
+    Fixture f;
+    f.changes.existingForeignKeys = {Row{{"fk_name", "fk_ab"}, {"column_name", "a, b"}, {"ref_table", "p"}, {"ref_column", "x, y"},
+                                         {"on_delete", "CASCADE"}, {"on_update", "RESTRICT"}}};
+    DesignerForeignKeysTab tab(f.ctx(), std::make_shared<StubSession>(), "db", {"p"});
+    tab.select(0);
+    tab.refColumns = {"x", "y", "z"}; // as the referenced table's columns arrive
+    tab.rebuild();
+    tab.apply();
+    ASSERT_EQ(f.changes.addedForeignKeys.size(), 1);
+    EXPECT_EQ(f.changes.addedForeignKeys[0].text("column_name"), "a, b");
+    EXPECT_EQ(f.changes.addedForeignKeys[0].text("ref_column"), "x, y") << "not cut to the first referenced column";
+    EXPECT_EQ(f.changes.droppedForeignKeys, QStringList{"fk_ab"});
+}

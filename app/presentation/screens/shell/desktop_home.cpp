@@ -236,7 +236,12 @@ void DesktopHome::openDbSession(const ConnectionProfile &profile) {
     const auto result = m_model.openSession(profile, SessionTabs::kDb);
     if (result.created) {
         const int id = result.id;
-        QWidget *screen = createDatabaseSessionScreen(profile, nullptr, [this, id] { closeSessionTab(id); });
+        // After the explorer's own Disconnect the session is gone: close the tab without asking
+        // a second time (a cancelled second question left the tab on a disposed session).
+        QWidget *screen = createDatabaseSessionScreen(profile, nullptr, [this, id, pid = profile.id] {
+            if (stores<ActiveSessionProvider>().getByProfileId(pid)) closeSessionTab(id);
+            else doCloseSessionTab(id);
+        });
         screen->setProperty("sessionKey", QStringLiteral("db_session_%1").arg(id));
         m_sessionScreens.insert(id, screen);
         m_sessionLayer->addWidget(screen);

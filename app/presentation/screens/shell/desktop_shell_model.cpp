@@ -15,6 +15,8 @@ QString subtitleOf(const ConnectionProfile &profile, const QString &kind) {
         const int port = only ? profile.port : profile.sshPort;
         return QStringLiteral("SSH · %1:%2").arg(host).arg(port);
     }
+    // A database file has no port: the form's default port would only mislead.
+    if (profile.engine == EngineNames::sqlite) return QStringLiteral("%1 · %2").arg(profile.engine, profile.host);
     return QStringLiteral("%1 · %2:%3").arg(profile.engine, profile.host).arg(profile.port);
 }
 

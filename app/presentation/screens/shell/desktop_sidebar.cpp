@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QPointer>
 #include <QSvgRenderer>
 #include <QTimer>
 #include <QToolButton>
@@ -184,12 +185,26 @@ void SidebarNav::setState(int selectedIndex, const QList<NavItem> &items, bool c
         return false;
     }();
     if (!labelsChanged && selectedIndex == m_selected && collapsed == m_collapsed && m_body) return;
+    const bool selectionMoved = selectedIndex != m_selected;
     m_selected = selectedIndex;
     m_items = items;
     m_collapsed = collapsed;
     m_search->setVisible(!collapsed);
     m_search->setPlaceholderText(AppStrings::of(QStringLiteral("sidebar_search_hint")));
     rebuild();
+    // A tool chosen elsewhere (palette, switcher, keys, home cards) is scrolled into view; the
+    // list stays where the user left it otherwise.
+    if (selectionMoved && selectedIndex >= 0) {
+        QPointer<QWidget> body = m_body;
+        QTimer::singleShot(0, this, [this, body, selectedIndex] {
+            if (!body || body != m_body || selectedIndex != m_selected) return;
+            for (QWidget *row : body->findChildren<QWidget *>(QStringLiteral("sidebarItem"), Qt::FindDirectChildrenOnly))
+                if (row->property("navIndex").toInt() == selectedIndex) {
+                    m_scroll->ensureWidgetVisible(row, 0, 8);
+                    break;
+                }
+        });
+    }
 }
 
 void SidebarNav::setQueryText(const QString &text) { m_search->setText(text); }
@@ -213,11 +228,14 @@ void SidebarNav::rebuild() {
     const auto &c = AppTheme::colors();
     auto addItem = [&](int index) {
         const NavItem &item = m_items[index];
-        v->addWidget(new SidebarRowWidget(item.icon, item.label, index == m_selected, m_collapsed,
-                                          [this, index] {
-                                              if (m_onSelect) m_onSelect(index);
-                                          },
-                                          body));
+        auto *row = new SidebarRowWidget(item.icon, item.label, index == m_selected, m_collapsed,
+                                         [this, index] {
+                                             if (m_onSelect) m_onSelect(index);
+                                         },
+                                         body);
+        row->setObjectName(QStringLiteral("sidebarItem"));
+        row->setProperty("navIndex", index);
+        v->addWidget(row);
         m_rows.append({Sidebar::Row::Kind::item, {}, index});
     };
     if (!m_query.isEmpty()) {

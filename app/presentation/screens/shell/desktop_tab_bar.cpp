@@ -11,7 +11,10 @@
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyleHints>
+#include <QTimer>
 #include <QToolButton>
+#include <QVariantAnimation>
 
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
@@ -89,6 +92,7 @@ public:
         QString icon;
         QColor color;
         bool active = false;
+        bool wasActive = false;  // before this rebuild: the change of look animates from there
         QString kindLabel;  // "DB" / "SSH" for session tabs
     };
     BarTab(Spec spec, std::function<void()> onSelect, std::function<void()> onClose,
@@ -110,6 +114,29 @@ public:
         const int wanted = 10 + 20 + 6 + text + 6 + (m_spec.session ? 26 : 0) + 18 + 8;
         setFixedWidth(qBound(minW, wanted, maxW));
         setToolTip(m_spec.label);
+        m_level = m_spec.wasActive ? 1.0 : 0.0;
+        if (m_spec.active != m_spec.wasActive) {
+            auto *anim = new QVariantAnimation(this);
+            anim->setDuration(150);
+            anim->setStartValue(m_level);
+            anim->setEndValue(m_spec.active ? 1.0 : 0.0);
+            QObject::connect(anim, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+                m_level = v.toReal();
+                setProperty("activeLevel", m_level);
+                update();
+            });
+            anim->start(QAbstractAnimation::DeleteWhenStopped);
+        }
+        setProperty("activeLevel", m_level);
+        // A press held still opens the menu, as a secondary click does; the release then
+        // selects nothing.
+        m_hold.setSingleShot(true);
+        m_hold.setInterval(QApplication::styleHints()->mousePressAndHoldInterval());
+        QObject::connect(&m_hold, &QTimer::timeout, this, [this] {
+            if (!m_pressPos) return;
+            m_pressPos.reset();
+            if (m_onMenu) m_onMenu(m_holdAt);
+        });
     }
     const Spec &spec() const { return m_spec; }
     QRect closeRect() const { return QRect(width() - 24, (height() - 16) / 2, 16, 16); }
@@ -121,19 +148,18 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         if (m_dragging) p.setOpacity(0.35);
         const QColor col = m_spec.color;
-        if (m_spec.active) {
-            QColor fill = c.surface;
-            p.fillRect(rect(), fill);
-            p.fillRect(rect(), AppTheme::withOpacity(col, 0.16));
-            p.fillRect(QRect(0, 0, width(), 3), col);
-        } else if (underMouse()) {
-            p.fillRect(rect(), AppTheme::withOpacity(c.onSurface, 0.04));
+        if (m_level > 0) {
+            p.fillRect(rect(), AppTheme::withOpacity(c.surface, m_level));
+            p.fillRect(rect(), AppTheme::withOpacity(col, 0.16 * m_level));
+            p.fillRect(QRect(0, 0, width(), 3), AppTheme::withOpacity(col, m_level));
         }
+        if (!m_spec.active && underMouse()) p.fillRect(rect(), AppTheme::withOpacity(c.onSurface, 0.04));
         p.fillRect(QRect(width() - 1, 0, 1, height()), AppTheme::withOpacity(c.outlineVariant, 0.6));
         // Glyph badge.
         const QRectF badge(10, (height() - 20) / 2.0, 20, 20);
         p.setPen(Qt::NoPen);
-        p.setBrush(AppTheme::withOpacity(col, m_spec.active ? (m_spec.session ? 0.24 : 0.22) : (m_spec.session ? 0.08 : 0.07)));
+        const qreal on = m_spec.session ? 0.24 : 0.22, off = m_spec.session ? 0.08 : 0.07;
+        p.setBrush(AppTheme::withOpacity(col, off + (on - off) * m_level));
         p.drawRoundedRect(badge, 5, 5);
         const QColor iconColor = m_spec.active ? col : c.onSurfaceVariant;
         p.drawPixmap(QPointF(badge.left() + 4, badge.top() + 4),
@@ -181,8 +207,14 @@ protected:
         }
     }
     void mousePressEvent(QMouseEvent *e) override {
-        if (e->button() == Qt::LeftButton) m_pressPos = e->position().toPoint();
-        else m_pressPos.reset();
+        if (e->button() == Qt::LeftButton) {
+            m_pressPos = e->position().toPoint();
+            m_holdAt = e->globalPosition().toPoint();
+            m_hold.start();
+        } else {
+            m_pressPos.reset();
+            m_hold.stop();
+        }
     }
     void mouseMoveEvent(QMouseEvent *e) override {
         const bool overClose = closeRect().contains(e->position().toPoint());
@@ -192,11 +224,13 @@ protected:
         }
         if (!m_pressPos || !(e->buttons() & Qt::LeftButton)) return;
         if ((e->position().toPoint() - *m_pressPos).manhattanLength() < QApplication::startDragDistance()) return;
+        m_hold.stop();
         startDrag(*m_pressPos);
         m_pressPos.reset();
     }
     void mouseReleaseEvent(QMouseEvent *e) override {
         const QPoint pos = e->position().toPoint();
+        m_hold.stop();
         if (e->button() == Qt::RightButton) {
             if (m_onMenu) m_onMenu(e->globalPosition().toPoint());
             return;
@@ -276,6 +310,9 @@ private:
     std::function<void(QPoint)> m_onMenu;
     std::function<void(int, int)> m_onReorder;
     std::optional<QPoint> m_pressPos;
+    QTimer m_hold;
+    QPoint m_holdAt;
+    qreal m_level = 0;  // 0 plain .. 1 active
     bool m_hoverClose = false, m_dropHover = false, m_dragging = false;
 };
 
@@ -352,8 +389,10 @@ DesktopTabBar::DesktopTabBar(DesktopTabBarActions actions, QWidget *indicators, 
 }
 
 void DesktopTabBar::setInput(const DesktopTabBarInput &input) {
+    m_previous = m_input;
     m_input = input;
     rebuildTabs();
+    m_previous = m_input;
 }
 
 void DesktopTabBar::paintEvent(QPaintEvent *) {
@@ -365,6 +404,8 @@ void DesktopTabBar::paintEvent(QPaintEvent *) {
 
 void DesktopTabBar::rebuildTabs() {
     const auto &c = AppTheme::colors();
+    // Without a change of input (a theme rebuild) nothing animates.
+    const DesktopTabBarInput &previous = m_previous;
     auto *home = static_cast<QToolButton *>(m_home);
     const bool homeActive = m_input.homeActive;
     home->setIcon(MaterialIcons::icon(QStringLiteral("home"), homeActive ? c.primary : c.onSurfaceVariant, 18));
@@ -392,6 +433,7 @@ void DesktopTabBar::rebuildTabs() {
         spec.icon = TabBar::tabIcon(m_input.navItems, n);
         spec.color = TabBar::tabColor(n);
         spec.active = n == m_input.currentIndex && !m_input.activeSessionId;
+        spec.wasActive = previous.openedTabs.contains(n) && n == previous.currentIndex && !previous.activeSessionId;
         auto *tab = new BarTab(
             spec, [this, n] { if (m_actions.onSelectTab) m_actions.onSelectTab(n); },
             [this, n] { if (m_actions.onCloseTab) m_actions.onCloseTab(n); },
@@ -419,6 +461,7 @@ void DesktopTabBar::rebuildTabs() {
         spec.icon = t.icon;
         spec.color = t.color;
         spec.active = m_input.activeSessionId == t.id;
+        spec.wasActive = previous.activeSessionId == t.id;
         spec.kindLabel = t.kind == SessionTabs::kDb ? QStringLiteral("DB") : QStringLiteral("SSH");
         const int id = t.id;
         auto *tab = new BarTab(

@@ -91,6 +91,7 @@ private:
 
     DesktopTabBarActions m_actions;
     DesktopTabBarInput m_input;
+    DesktopTabBarInput m_previous;  // the input before the latest change
     QWidget *m_home = nullptr;
     QScrollArea *m_scroll = nullptr;
     QWidget *m_row = nullptr;

@@ -150,6 +150,48 @@ void TapArea::mouseReleaseEvent(QMouseEvent *e) {
     if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) tap();
 }
 
+ElidedLabel::ElidedLabel(const QString &text, QWidget *parent) : QLabel(text, parent), m_full(text) {}
+
+void ElidedLabel::setFullText(const QString &text) {
+    m_full = text;
+    m_hint = {};
+    QLabel::setText(text);
+    elide();
+}
+
+QSize ElidedLabel::sizeHint() const {
+    // Measured on the full text, so cutting it never changes what the layout is asked for.
+    if (!m_hint.isValid()) {
+        const QMargins m = contentsMargins();
+        const QSize text = fontMetrics().size(Qt::TextSingleLine, m_full);
+        m_hint = QSize(text.width() + m.left() + m.right() + 2 * margin() + 1,
+                       qMax(QLabel::minimumSizeHint().height(), text.height() + m.top() + m.bottom() + 2 * margin()));
+    }
+    return m_hint;
+}
+
+QSize ElidedLabel::minimumSizeHint() const { return QSize(0, sizeHint().height()); }
+
+void ElidedLabel::resizeEvent(QResizeEvent *event) {
+    QLabel::resizeEvent(event);
+    elide();
+}
+
+void ElidedLabel::changeEvent(QEvent *event) {
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        m_hint = {};
+        updateGeometry();
+        elide();
+    }
+}
+
+void ElidedLabel::elide() {
+    const QString shown = fontMetrics().elidedText(m_full, Qt::ElideRight, qMax(0, contentsRect().width() - 2 * margin()));
+    if (shown != text()) QLabel::setText(shown);
+    setToolTip(shown == m_full ? QString() : m_full);
+}
+
 namespace HomeCards {
 
 QLabel *caption(const QString &t, const QColor &color, QWidget *parent) {
@@ -194,6 +236,16 @@ QLabel *text(const QString &t, const QColor &color, qreal pt, int weight, QWidge
     QFont f = l->font();
     f.setPointSizeF(pt);  // the home pages size their text in points
     l->setFont(f);
+    return l;
+}
+
+ElidedLabel *elidedText(const QString &t, const QColor &color, qreal pt, int weight, QWidget *parent) {
+    auto *l = new ElidedLabel(t, parent);
+    QFont f = l->font();
+    f.setPointSizeF(pt);
+    f.setWeight(QFont::Weight(weight));
+    l->setFont(f);
+    setLabelColor(l, color);
     return l;
 }
 

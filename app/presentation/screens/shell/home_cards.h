@@ -3,11 +3,10 @@
 // title and subtitle below (core tools, vibe coding, hero cards), a wide row form, and the
 // small counters and pills around them.
 #include <QColor>
+#include <QLabel>
 #include <QString>
 #include <QWidget>
 #include <functional>
-
-class QLabel;
 
 struct TileSpec {
     enum class Form { tile, wide };
@@ -38,6 +37,27 @@ private:
     std::function<void()> m_onTap;
 };
 
+// A one-line label that asks for its full text's width but may be narrowed to nothing, showing
+// the text cut with an ellipsis (and the full text as tooltip), so a tight window never pushes
+// a page wider than its view.
+class ElidedLabel : public QLabel {
+public:
+    explicit ElidedLabel(const QString &text, QWidget *parent = nullptr);
+    void setFullText(const QString &text);
+    const QString &fullText() const { return m_full; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void elide();
+    QString m_full;
+    mutable QSize m_hint;
+};
+
 // A plain area that reacts to a left click anywhere in it.
 class TapArea : public QWidget {
 public:
@@ -57,6 +77,8 @@ QWidget *sectionLabel(const QString &title, QWidget *parent);
 // A small rounded pill with a glyph and a text.
 QWidget *pill(const QString &icon, const QString &text, const QColor &color, QWidget *parent);
 QLabel *text(const QString &t, const QColor &color, qreal pt, int weight, QWidget *parent);
+// The same look as `text`, cut with an ellipsis when short of room.
+ElidedLabel *elidedText(const QString &t, const QColor &color, qreal pt, int weight, QWidget *parent);
 QLabel *glyph(const QString &name, const QColor &color, int size, QWidget *parent);
 // Small bold capitals with wide letter spacing.
 QLabel *caption(const QString &t, const QColor &color, QWidget *parent);

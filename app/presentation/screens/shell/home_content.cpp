@@ -26,6 +26,7 @@
 #include "presentation/screens/shell/tools_catalogue.h"
 #include "presentation/screens/shell/topbar_indicators.h"
 #include "presentation/widgets/donate_button.h"
+#include "presentation/widgets/flow_box.h"
 #include "presentation/widgets/key_glyphs.h"
 #include "presentation/widgets/route_stack.h"
 
@@ -132,10 +133,10 @@ void HomeContent::buildTopBar() {
     mark->setFixedSize(26, 26);
     mark->setAlignment(Qt::AlignCenter);
     h->addWidget(mark);
-    auto *title = new QLabel(QStringLiteral("Wrenfold"), m_topBar);
+    // The title gives way first when the window is tight; the indicators keep their size.
+    auto *title = new ElidedLabel(QStringLiteral("Wrenfold"), m_topBar);
     title->setObjectName(QStringLiteral("homeTitle"));
-    h->addWidget(title);
-    h->addStretch(1);
+    h->addWidget(title, 1);
     h->addWidget(new TopbarIndicators(m_navigate, m_topBar));
     m_liveSlot = new QWidget(m_topBar);
     auto *lv = new QHBoxLayout(m_liveSlot);
@@ -177,19 +178,21 @@ QWidget *HomeContent::buildGreeting() {
     tag->setStyleSheet(tag->styleSheet() + QStringLiteral("background: %1; border-radius: 8px; padding: 2px 8px;")
                                                .arg(AppTheme::css(AppTheme::withOpacity(c.primary, 0.12))));
     left->addWidget(tag, 0, Qt::AlignLeft);
-    auto *greeting = text(HomeGreeting::desktop(QTime::currentTime().hour()), c.onSurface, 17, 800, card);
+    auto *greeting = HomeCards::elidedText(HomeGreeting::desktop(QTime::currentTime().hour()), c.onSurface, 17, 800, card);
     greeting->setObjectName(QStringLiteral("greetingText"));
     left->addWidget(greeting);
-    left->addWidget(text(QStringLiteral("Control plane untuk koneksi, coding, dan pekerjaan Anda."), c.onSurfaceVariant, 9, 400, card));
-    auto *pills = new QHBoxLayout;
-    pills->setSpacing(8);
-    pills->addWidget(HomeCards::pill(QStringLiteral("hub"), QStringLiteral("%1 connections").arg(connCount), c.primary, card));
-    pills->addWidget(HomeCards::pill(QStringLiteral("note"), QStringLiteral("%1 notes").arg(counts.notes), QColor(0xD97706), card));
+    QLabel *line = text(QStringLiteral("Control plane untuk koneksi, coding, dan pekerjaan Anda."), c.onSurfaceVariant, 9, 400, card);
+    line->setWordWrap(true);
+    left->addWidget(line);
+    // The pills wrap to a second row when the card is narrow.
+    auto *pills = new FlowBox(8, card);
+    pills->setObjectName(QStringLiteral("greetingPills"));
+    pills->addWidget(HomeCards::pill(QStringLiteral("hub"), QStringLiteral("%1 connections").arg(connCount), c.primary, pills));
+    pills->addWidget(HomeCards::pill(QStringLiteral("note"), QStringLiteral("%1 notes").arg(counts.notes), QColor(0xD97706), pills));
     pills->addWidget(HomeCards::pill(QStringLiteral("pending_actions"), QStringLiteral("%1 pending").arg(counts.pendingTasks),
-                                     QColor(0x10B981), card));
-    pills->addStretch(1);
+                                     QColor(0x10B981), pills));
     left->addSpacing(4);
-    left->addLayout(pills);
+    left->addWidget(pills);
     h->addLayout(left, 1);
     auto *right = new QVBoxLayout;
     right->setSpacing(10);
@@ -267,7 +270,7 @@ QWidget *HomeContent::buildStats() {
         auto *value = text(QString::number(s.value), c.onSurface, 15, 800, card);
         value->setObjectName(QStringLiteral("statValue"));
         texts->addWidget(value);
-        auto *label = text(QString::fromLatin1(s.label).toUpper(), c.onSurfaceVariant, 7, 600, card);
+        auto *label = HomeCards::elidedText(QString::fromLatin1(s.label).toUpper(), c.onSurfaceVariant, 7, 600, card);
         QFont f = AppTheme::monospaceFont(7);
         f.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
         label->setFont(f);

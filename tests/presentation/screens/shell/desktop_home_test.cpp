@@ -13,6 +13,7 @@
 #include "platform/preferences.h"
 #include "presentation/providers/active_session_provider.h"
 #include "presentation/providers/connection_provider.h"
+#include "presentation/screens/database_explorer_screen.h"
 #include "presentation/screens/home_screen.h"
 #include "presentation/screens/shell/desktop_home.h"
 #include "presentation/screens/shell/desktop_sidebar.h"
@@ -214,6 +215,41 @@ TEST_F(DesktopHomeTest, SessionTabsCloseThroughTheRegistryOnlyWhenConfirmed) {
     EXPECT_TRUE(d->model().sessionTabs().isEmpty());
     EXPECT_TRUE(d->model().homeActive());
     EXPECT_EQ(sessions.sessions().size(), 1);
+}
+
+TEST_F(DesktopHomeTest, DisconnectInTheExplorerClosesItsTabWithoutASecondQuestion) {
+    DesktopHome *d = start();
+    auto &sessions = stores<ActiveSessionProvider>();
+    const ConnectionProfile a("a", "alpha", "MySQL", "h", 3306, "u", "");
+    sessions.addSession(a, std::make_shared<StubSession>());
+    d->openDbSession(a);
+    auto *explorer = qobject_cast<DatabaseExplorerScreen *>(d->sessionScreen(1));
+    ASSERT_NE(explorer, nullptr);
+    int questions = 0;
+    d->setConfirm([&](const QString &, const QString &) {
+        ++questions;
+        return async::ready(false);
+    });
+
+    // Leaving while the session lives still asks, and a "no" keeps the tab.
+    explorer->safeBack();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(questions, 1);
+    ASSERT_EQ(d->model().sessionTabs().size(), 1);
+
+    // The explorer's own Disconnect has asked already: the tab closes with the session.
+    explorer->disconnectSession();
+    QPushButton *confirm = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            auto *dialog = explorer->window()->findChild<QWidget *>("explorerDisconnectDialog");
+            return dialog && (confirm = dialog->findChild<QPushButton *>("dialogConfirm"));
+        },
+        3000));
+    confirm->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d->model().sessionTabs().isEmpty(); }, 3000));
+    EXPECT_EQ(questions, 1);
+    EXPECT_TRUE(sessions.sessions().isEmpty());
 }
 
 TEST_F(DesktopHomeTest, KeysCycleJumpAndOpenTheSwitcher) {

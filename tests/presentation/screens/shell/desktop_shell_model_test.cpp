@@ -152,6 +152,7 @@ TEST(DesktopShellModelTest, SessionTabLabelsSubtitlesAndLooks) {
         {profile("m", "docs", "MongoDB", "mongo", 27017), SessionTabs::kDb, "docs", "MongoDB · mongo:27017", QColor(0x10B981), "account_tree"},
         {profile("c", "roach", "CockroachDB", "crdb", 26257), SessionTabs::kDb, "roach", "CockroachDB · crdb:26257", QColor(0x3B82F6), "storage"},
         {profile("b", "supa", "Supabase", "sb", 5432), SessionTabs::kDb, "supa", "Supabase · sb:5432", QColor(0x3B82F6), "storage"},
+        {profile("f", "local", "SQLite", "/tmp/app.db", 3306), SessionTabs::kDb, "local", "SQLite · /tmp/app.db", QColor(0x3B82F6), "storage"},
     };
     for (const Case &c : cases) {
         DesktopShellModel m;

@@ -96,6 +96,8 @@ TEST(SidebarTest, SectionRowsHideEntriesTitlesAndDividers) {
 } // namespace
 
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include "core/utils/async.h"
@@ -156,6 +158,38 @@ TEST_F(SidebarWidgetTest, HiddenChipSearchAndCollapse) {
     // The collapse button calls the layout's toggle.
     sidebar.findChild<QWidget *>("sidebarCollapse")->metaObject()->invokeMethod(sidebar.findChild<QWidget *>("sidebarCollapse"), "click");
     EXPECT_TRUE(collapsed);
+}
+
+// A tool chosen elsewhere scrolls its entry into view; a rebuild for any other reason leaves the
+// list where the user scrolled it.
+TEST_F(SidebarWidgetTest, AChosenEntryComesIntoView) {
+    DesktopSidebar sidebar([](int) {}, [] {});
+    sidebar.resize(200, 420);
+    sidebar.show();
+    const auto items = englishItems();
+    sidebar.setState(0, items, false);
+    QCoreApplication::processEvents();
+    auto *scroll = sidebar.nav()->findChild<QScrollArea *>();
+    ASSERT_NE(scroll, nullptr);
+    auto shown = [&](int index) {
+        for (QWidget *row : sidebar.nav()->findChildren<QWidget *>("sidebarItem"))
+            if (row->property("navIndex").toInt() == index) {
+                const QRect r(row->mapTo(scroll->viewport(), QPoint(0, 0)), row->size());
+                return scroll->viewport()->rect().contains(r);
+            }
+        return false;
+    };
+    int last = -1;
+    for (const auto &r : sidebar.nav()->shownRows())
+        if (r.kind == Sidebar::Row::Kind::item) last = r.index;
+    ASSERT_FALSE(shown(last));
+    sidebar.setState(last, items, false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(last); }, 2000));
+    // The user scrolls back up; a theme rebuild keeps that place.
+    scroll->verticalScrollBar()->setValue(0);
+    sidebar.nav()->refresh();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), 0);
 }
 
 } // namespace
