@@ -453,7 +453,11 @@ void printSummary() {
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
-    g_dir = std::make_unique<QTemporaryDir>();
+    // WF_BENCH_DIR keeps the dump files for a look afterwards; by default they go with the run.
+    const QString keep = qEnvironmentVariable("WF_BENCH_DIR");
+    g_dir = std::make_unique<QTemporaryDir>(keep.isEmpty() ? QDir::tempPath() + QStringLiteral("/wf_dump_bench-XXXXXX")
+                                                           : keep + QStringLiteral("/run-XXXXXX"));
+    g_dir->setAutoRemove(keep.isEmpty());
     g_engines[0].name = QStringLiteral("MariaDB");
     g_engines[0].envName = QStringLiteral("MARIADB");
     g_engines[1].name = QStringLiteral("PostgreSQL");

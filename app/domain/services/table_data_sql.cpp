@@ -304,7 +304,7 @@ bool startsWithDateTime(const QString &text) {
     return re.match(text).hasMatch();
 }
 
-QString normalizeDateTimeText(const QString &text, bool keepOffset, const QTimeZone &target) {
+QString normalizeDateTimeText(const QString &text, bool keepOffset, const QTimeZone &target, bool zMarksWallClock) {
     const auto m = dateTimePattern().match(text);
     if (!m.hasMatch()) {
         QString t = text;
@@ -317,6 +317,7 @@ QString normalizeDateTimeText(const QString &text, bool keepOffset, const QTimeZ
     const QString fraction = m.captured(7);
     const QString zone = m.captured(8);
     if (zone.isEmpty() || keepOffset) return datePart + QLatin1Char(' ') + timePart + fraction + zone;
+    if (zMarksWallClock && zone == QLatin1String("Z")) return datePart + QLatin1Char(' ') + timePart + fraction;
 
     int offsetSeconds = 0;
     if (zone != QLatin1String("Z")) {
@@ -334,19 +335,19 @@ QString normalizeDateTimeText(const QString &text, bool keepOffset, const QTimeZ
     return instant.toTimeZone(target).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + fraction;
 }
 
-QVariant normalizeChangeValue(const QVariant &value, bool keepOffset, const QTimeZone &target) {
+QVariant normalizeChangeValue(const QVariant &value, bool keepOffset, const QTimeZone &target, bool zMarksWallClock) {
     if (absent(value) || value.typeId() == QMetaType::QByteArray) return value;
     const QString trimmed = textOf(value).trimmed();
-    if (startsWithDateTime(trimmed)) return normalizeDateTimeText(trimmed, keepOffset, target);
+    if (startsWithDateTime(trimmed)) return normalizeDateTimeText(trimmed, keepOffset, target, zMarksWallClock);
     return value;
 }
 
-QVariant sanitizeValueForInsert(const QVariant &value, bool keepOffset, const QTimeZone &target) {
+QVariant sanitizeValueForInsert(const QVariant &value, bool keepOffset, const QTimeZone &target, bool zMarksWallClock) {
     if (absent(value)) return QVariant();
     if (value.typeId() == QMetaType::QByteArray) return value;
     const QString trimmed = textOf(value).trimmed();
     if (trimmed.isEmpty() || trimmed == QLatin1String("null")) return QVariant();
-    if (startsWithDateTime(trimmed)) return normalizeDateTimeText(trimmed, keepOffset, target);
+    if (startsWithDateTime(trimmed)) return normalizeDateTimeText(trimmed, keepOffset, target, zMarksWallClock);
     return trimmed;
 }
 
@@ -354,6 +355,11 @@ bool typeKeepsOffset(SqlDialect dialect, const QString &lowerType) {
     if (dialect != SqlDialect::postgreSql) return false;
     return lowerType.contains(QLatin1String("with time zone")) || lowerType == QLatin1String("timestamptz") ||
            lowerType == QLatin1String("timetz");
+}
+
+bool typeMarksWallClockWithZ(SqlDialect dialect, const QString &lowerType) {
+    if (dialect != SqlDialect::postgreSql || typeKeepsOffset(dialect, lowerType)) return false;
+    return lowerType.contains(QLatin1String("timestamp")) || lowerType.contains(QLatin1String("date"));
 }
 
 } // namespace table_sql

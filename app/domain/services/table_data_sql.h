@@ -76,12 +76,20 @@ bool startsWithDateTime(const QString &text);
 // A date-time with a zone (Z, +07:00, -0500, +07) becomes the same instant as wall-clock
 // time in `target`, fraction kept; with keepOffset the offset stays (PostgreSQL columns with
 // a time zone read it themselves). The first "T" becomes a blank either way.
-QString normalizeDateTimeText(const QString &text, bool keepOffset, const QTimeZone &target = QTimeZone::systemTimeZone());
+// With zMarksWallClock a final "Z" is no zone but the session's mark of a wall-clock value
+// and is dropped; other offsets are still converted.
+QString normalizeDateTimeText(const QString &text, bool keepOffset, const QTimeZone &target = QTimeZone::systemTimeZone(),
+                              bool zMarksWallClock = false);
 // Value written back by a save: none stays none, date-times cleaned, others unchanged.
-QVariant normalizeChangeValue(const QVariant &value, bool keepOffset, const QTimeZone &target = QTimeZone::systemTimeZone());
+QVariant normalizeChangeValue(const QVariant &value, bool keepOffset, const QTimeZone &target = QTimeZone::systemTimeZone(),
+                              bool zMarksWallClock = false);
 // Value of a duplicated row: trimmed, "" and "null" become none, date-times cleaned.
-QVariant sanitizeValueForInsert(const QVariant &value, bool keepOffset, const QTimeZone &target = QTimeZone::systemTimeZone());
+QVariant sanitizeValueForInsert(const QVariant &value, bool keepOffset, const QTimeZone &target = QTimeZone::systemTimeZone(),
+                                bool zMarksWallClock = false);
 // The column type of a PostgreSQL column that stores an instant with its zone.
 bool typeKeepsOffset(SqlDialect dialect, const QString &lowerType);
+// A PostgreSQL date or timestamp column without a zone: the session delivers its values as
+// wall-clock text followed by "Z", so that "Z" must not move the value on a save or duplicate.
+bool typeMarksWallClockWithZ(SqlDialect dialect, const QString &lowerType);
 
 } // namespace table_sql

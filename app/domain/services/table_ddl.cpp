@@ -104,6 +104,11 @@ QString mySqlExtra(const QString &extra) {
     return parts.join(QLatin1Char(' '));
 }
 
+bool isNumericType(const QString &type) {
+    static const QStringList numeric{"TINYINT", "SMALLINT", "MEDIUMINT", "INT", "INTEGER", "BIGINT", "DECIMAL", "NUMERIC", "FLOAT", "DOUBLE", "REAL"};
+    return numeric.contains(type.trimmed().toUpper());
+}
+
 // Types that carry a character set and collation in MySQL.
 bool isTextType(const QString &type) {
     static const QStringList text{"CHAR", "VARCHAR", "TINYTEXT", "TEXT", "MEDIUMTEXT", "LONGTEXT", "ENUM", "SET"};
@@ -383,7 +388,13 @@ QString columnDefinition(const FieldRow &row, SqlDialect dialect) {
     QString def = q(name, dialect) + QLatin1Char(' ') + typeText(row, dialect);
     // Attributes of the loaded type (UNSIGNED, ZEROFILL, ENUM and SET values) stay while the
     // base type does.
-    if (row.isExisting && row.type.trimmed() == row.originalType) def += row.typeSuffix;
+    if (row.isExisting && row.type.trimmed() == row.originalType) {
+        def += row.typeSuffix;
+    } else if (dialect == SqlDialect::mySql && row.isExisting && isNumericType(row.originalType) && isNumericType(row.type)) {
+        // Widening an unsigned INT to BIGINT keeps it unsigned.
+        static const QRegularExpression attributes(QStringLiteral("\\b(unsigned|zerofill)\\b"), QRegularExpression::CaseInsensitiveOption);
+        for (auto it = attributes.globalMatch(row.typeSuffix); it.hasNext();) def += QLatin1Char(' ') + it.next().captured(1);
+    }
     if (dialect == SqlDialect::mySql && row.isExisting && !row.collation.isEmpty() && isTextType(row.type)) {
         static const QRegularExpression plainName(QStringLiteral("^[A-Za-z0-9_]+$"));
         if (plainName.match(row.characterSet).hasMatch()) def += QStringLiteral(" CHARACTER SET ") + row.characterSet;
@@ -451,8 +462,10 @@ QString mySqlIndexCreate(const QString &table, const Row &index) {
     QString kind;
     if (index.text(QStringLiteral("Index_type")).toUpper() == QLatin1String("FULLTEXT")) kind = QStringLiteral("FULLTEXT ");
     else if (index.text(QStringLiteral("Non_unique")) == QLatin1String("0")) kind = QStringLiteral("UNIQUE ");
+    const QString comment = index.text(QStringLiteral("Comment"));
     return QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD ") + kind + QStringLiteral("INDEX ") +
-           q(name, SqlDialect::mySql) + QStringLiteral(" (") + fields + QLatin1Char(')');
+           q(name, SqlDialect::mySql) + QStringLiteral(" (") + fields + QLatin1Char(')') +
+           (comment.isEmpty() ? QString() : QStringLiteral(" COMMENT ") + stringLiteral(comment, SqlDialect::mySql));
 }
 
 QString foreignKeyAdd(SqlDialect d, const QString &database, const QString &table, const Row &fk) {
@@ -496,6 +509,16 @@ DdlScript generateMySql(const DesignerChanges &c) {
     }
     for (const FieldRowPtr &f : c.added)
         if (!f->name.trimmed().isEmpty()) add(s, alter + QStringLiteral(" ADD COLUMN ") + columnDefinition(*f, d));
+    // ENUM and SET need their list of values, which the fields cannot hold: a new column of that
+    // type, or one changed to it, would only be refused by the server.
+    for (const QList<FieldRowPtr> *list : {&c.modified, &c.added})
+        for (const FieldRowPtr &f : *list) {
+            const QString type = f->type.trimmed().toUpper();
+            if ((type == QLatin1String("ENUM") || type == QLatin1String("SET")) && !(f->isExisting && f->type.trimmed() == f->originalType) &&
+                !f->name.trimmed().isEmpty())
+                s.unsupported << QStringLiteral("%1: an %2 column needs its list of values, which the designer cannot enter (use the query editor)")
+                                     .arg(f->name.trimmed(), type);
+        }
     // A primary key applied again is replaced in one statement: apart, the drop is refused
     // while an AUTO_INCREMENT column needs the key, and nothing could fail between the two.
     const Row *newPrimary = findRow(c.addedIndexes, "Key_name", QStringLiteral("PRIMARY"));
@@ -543,7 +566,11 @@ DdlScript generatePostgres(const DesignerChanges &c) {
         if (name.isEmpty() || !f->isExisting) continue;
         if (f->isRenamed()) add(s, renameColumn(alter, *f, d));
         const QString col = q(name, d);
-        if (f->typeChanged()) {
+        const QString upper = f->type.trimmed().toUpper();
+        if (f->typeChanged() && upper.endsWith(QLatin1String("SERIAL"))) {
+            // SERIAL is a shorthand of CREATE and ADD COLUMN only; ALTER ... TYPE serial is refused.
+            s.unsupported << QStringLiteral("%1: %2 exists only for new columns; pick the integer type and a default").arg(name, upper);
+        } else if (f->typeChanged()) {
             const QString type = typeText(*f) + (f->type.trimmed() == f->originalType ? f->typeSuffix : QString());
             add(s, alter + QStringLiteral(" ALTER COLUMN ") + col + QStringLiteral(" TYPE ") + type + QStringLiteral(" USING ") + col +
                        QStringLiteral("::") + type);

@@ -1,5 +1,6 @@
 #include "presentation/screens/database_explorer_screen.h"
 
+#include <optional>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -29,6 +30,7 @@
 #include "domain/services/sqlite_session.h"
 #include "platform/preferences.h"
 #include "presentation/providers/active_session_provider.h"
+#include "presentation/screens/table_data_screen.h"
 #include "presentation/widgets/busy_spinner.h"
 #include "presentation/widgets/explorer_overview.h"
 #include "presentation/widgets/explorer_sidebar.h"
@@ -665,6 +667,13 @@ void DatabaseExplorerScreen::openTableInTab(const QString &schema, const QString
 
 void DatabaseExplorerScreen::closeTab(int position) {
     if (position < 0 || position >= m_tabs.size()) return;
+    // A table tab with unsaved edits asks first; its close handler comes back here once the
+    // edits are saved or dropped.
+    if (auto *data = qobject_cast<TableDataScreen *>(m_tabWidgets.value(m_tabs[position].key).data());
+        data && data->hasPendingChanges()) {
+        data->closeEmbedded();
+        return;
+    }
     m_tabs.removeAt(position);
     if (m_tabs.isEmpty()) {
         m_activeTabIndex = 0;
@@ -706,26 +715,43 @@ void DatabaseExplorerScreen::applyTabMenu(int position, const QString &key) {
         closeTab(position);
         return;
     }
+    // Which tabs the entry closes, and which tab is in front afterwards.
+    int from = 0, to = int(m_tabs.size());
+    std::optional<quint64> front;
     if (key == QLatin1String("close_others")) {
         if (m_tabs.size() < 2) return;
-        const Tab keep = m_tabs[position];
-        m_tabs = {keep};
-        m_activeTabIndex = 0;
+        front = m_tabs[position].key;
     } else if (key == QLatin1String("close_left")) {
         if (position == 0) return;
-        m_tabs = m_tabs.mid(position);
-        m_activeTabIndex = 0;
+        to = position;
+        front = m_tabs[position].key;
     } else if (key == QLatin1String("close_right")) {
         if (position >= m_tabs.size() - 1) return;
-        m_tabs = m_tabs.mid(0, position + 1);
-        m_activeTabIndex = qMin(m_activeTabIndex, int(m_tabs.size()) - 1);
-    } else if (key == QLatin1String("close_all")) {
-        m_tabs.clear();
-        m_activeTabIndex = 0;
-    } else {
+        from = position + 1;
+        front = m_activeTabIndex <= position ? m_tabs.value(m_activeTabIndex).key : m_tabs[position].key;
+    } else if (key != QLatin1String("close_all")) {
         return;
     }
+    // Table tabs with unsaved edits stay open; the first of them comes to the front and asks.
+    QList<Tab> kept;
+    TableDataScreen *ask = nullptr;
+    for (int i = 0; i < m_tabs.size(); ++i) {
+        const bool closing = key == QLatin1String("close_others") ? i != position : i >= from && i < to;
+        auto *data = qobject_cast<TableDataScreen *>(m_tabWidgets.value(m_tabs[i].key).data());
+        const bool pending = data && data->hasPendingChanges();
+        if (closing && !pending) continue;
+        kept << m_tabs[i];
+        if (closing && !ask) {
+            ask = data;
+            front = m_tabs[i].key;
+        }
+    }
+    m_tabs = kept;
+    m_activeTabIndex = 0;
+    for (int i = 0; i < m_tabs.size(); ++i)
+        if (front && m_tabs[i].key == *front) m_activeTabIndex = i;
     changed();
+    if (ask) ask->closeEmbedded();
 }
 
 void DatabaseExplorerScreen::openSavedQuery(const QString &schema, const SavedQuery &query) {

@@ -160,10 +160,11 @@ private:
     void leaveAfterAsking(std::function<void()> leave);
     void message(const QString &text, bool error = false, int durationMs = 2000);
     // Where no primary key exists the first column keys the rows; a write by it must reach
-    // exactly one row. Answers the number of rows the key matches.
+    // exactly one row. Answers the number of rows the key matches: 0, 1, or 2 for two or more.
     QFuture<qint64> countRowsForKey(const Row &key);
     QString keyCondition(const Row &key) const;
     bool keepOffsetFor(const QString &column) const;
+    bool zMarksWallClockFor(const QString &column) const;
     void setFilterPanelVisible(bool shown);
 
     std::shared_ptr<BaseSession> m_session;

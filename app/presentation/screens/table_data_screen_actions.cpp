@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QPromise>
 #include <QPushButton>
+#include <QTimeZone>
 #include <QVBoxLayout>
 #include <memory>
 
@@ -39,6 +40,10 @@ bool TableDataScreen::keepOffsetFor(const QString &column) const {
     return table_sql::typeKeepsOffset(m_dialect, m_model->columnType(column));
 }
 
+bool TableDataScreen::zMarksWallClockFor(const QString &column) const {
+    return table_sql::typeMarksWallClockWithZ(m_dialect, m_model->columnType(column));
+}
+
 QString TableDataScreen::keyCondition(const Row &key) const {
     QStringList parts;
     for (const auto &[column, value] : key.entries())
@@ -47,14 +52,13 @@ QString TableDataScreen::keyCondition(const Row &key) const {
     return parts.join(QLatin1String(" AND "));
 }
 
+// Asked through the page query rather than a COUNT(*) by queryData: it runs on the table's own
+// database (a PostgreSQL session browsing every database sends queryData to its main one),
+// and two rows are enough to know the key is not unique.
 QFuture<qint64> TableDataScreen::countRowsForKey(const Row &key) {
-    const QString sql = QLatin1String("SELECT COUNT(*) AS cnt FROM ") + qTable() + QLatin1String(" WHERE ") + keyCondition(key);
-    return m_session->queryData(sql).then([](const Rows &rows) -> qint64 {
-        if (rows.isEmpty() || rows.first().isEmpty()) return -1;
-        bool ok = false;
-        const qint64 n = BaseSession::valueText(rows.first().entries().first().second).toLongLong(&ok);
-        return ok ? n : -1;
-    });
+    TableDataOptions options;
+    options.whereClause = keyCondition(key);
+    return m_session->getTableData(m_database, m_table, 2, options).then([](const Rows &rows) -> qint64 { return rows.size(); });
 }
 
 namespace {
@@ -66,7 +70,8 @@ QString ambiguousKeyText(const Row &key, qint64 matches) {
     for (const auto &[column, value] : key.entries())
         parts << column + QStringLiteral(" = ") + (value.isNull() ? QStringLiteral("NULL") : BaseSession::valueText(value));
     return s("td_no_pk_unsafe_delete") + QStringLiteral(" (") + parts.join(QStringLiteral(", ")) + QStringLiteral(": ") +
-           QString::number(qMax<qint64>(matches, 0)) + QLatin1Char(' ') + s("td_rows_lower") + QLatin1Char(')');
+           (matches >= 2 ? QStringLiteral("2+") : QString::number(qMax<qint64>(matches, 0))) + QLatin1Char(' ') + s("td_rows_lower") +
+           QLatin1Char(')');
 }
 
 bool hasNullValue(const Row &key) {
@@ -331,7 +336,8 @@ QFuture<void> TableDataScreen::duplicateRow(int row) {
         const Row &source = m_model->rows()[row];
         for (const QString &c : m_model->columns()) {
             if (m_hasPrimaryKey && m_model->isKeyColumn(c)) continue;
-            values.set(c, table_sql::sanitizeValueForInsert(source.value(c), keepOffsetFor(c)));
+            values.set(c, table_sql::sanitizeValueForInsert(source.value(c), keepOffsetFor(c), QTimeZone::systemTimeZone(),
+                                                                   zMarksWallClockFor(c)));
         }
         table_tools::onSettled(
             this, m_session->insertRow(m_database, m_table, values),
@@ -377,7 +383,8 @@ QFuture<void> TableDataScreen::saveAll() {
         if (taken.isEmpty()) continue;
         Row written;
         for (const auto &[column, value] : taken.entries())
-            written.set(column, table_sql::normalizeChangeValue(value, keepOffsetFor(column)));
+            written.set(column, table_sql::normalizeChangeValue(value, keepOffsetFor(column), QTimeZone::systemTimeZone(),
+                                                                 zMarksWallClockFor(column)));
         entries->append(Entry{row, taken, written, m_model->keyMap(row)});
     }
     struct Tally {
@@ -492,6 +499,8 @@ void TableDataScreen::leaveAfterAsking(std::function<void()> leave) {
         this, showUnsavedDialog(),
         [this, leave](const QString &answer) {
             if (answer == QLatin1String("discard")) {
+                cancelEdit();
+                m_model->clearPendingChanges();
                 leave();
             } else if (answer == QLatin1String("save")) {
                 table_tools::onSettled(

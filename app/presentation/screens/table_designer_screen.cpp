@@ -367,6 +367,11 @@ void TableDesignerScreen::notifyChanged() {
 void TableDesignerScreen::setComment(const QString &text) {
     m_changes.tableComment = text;
     m_changes.commentChanged = true;
+    if (m_comment && m_comment->toPlainText() != text) {
+        m_comment->setProperty("loading", true); // the field follows; no second round
+        m_comment->setPlainText(text);
+        m_comment->setProperty("loading", false);
+    }
     notifyChanged();
 }
 
@@ -413,8 +418,13 @@ QFuture<void> TableDesignerScreen::loadAll() {
                                  "TABLE_SCHEMA = %1 AND TABLE_NAME = %2 ORDER BY ORDINAL_POSITION")
                       .arg(table_ddl::stringLiteral(m_database, m_dialect), table_ddl::stringLiteral(m_table, m_dialect));
     } else if (m_dialect == SqlDialect::postgreSql) {
-        const QString where = QStringLiteral("n.nspname = %1 AND c.relname = %2")
-                                  .arg(table_ddl::stringLiteral(schema, m_dialect), table_ddl::stringLiteral(bare, m_dialect));
+        QString where = QStringLiteral("n.nspname = %1 AND c.relname = %2")
+                            .arg(table_ddl::stringLiteral(schema, m_dialect), table_ddl::stringLiteral(bare, m_dialect));
+        // Browse-all mode ("schema.table" of the database `m_database`): these queries run on the
+        // session's main connection, which may be another database holding a table of that
+        // name; then they must find nothing rather than that table's types and comments.
+        if (m_table.contains(QLatin1Char('.')))
+            where += QStringLiteral(" AND current_database() = %1").arg(table_ddl::stringLiteral(m_database, m_dialect));
         infoSql = QStringLiteral("SELECT a.attname AS name, format_type(a.atttypid, a.atttypmod) AS type, col_description(a.attrelid, "
                                  "a.attnum) AS comment FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid JOIN pg_namespace n ON "
                                  "n.oid = c.relnamespace WHERE ") +

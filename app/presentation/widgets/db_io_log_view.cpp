@@ -1,5 +1,9 @@
 #include "presentation/widgets/db_io_log_view.h"
 
+#include <QTextBlock>
+#include <QTextCharFormat>
+#include <QTextCursor>
+
 #include <QHBoxLayout>
 #include <QLabel>
 
@@ -16,20 +20,20 @@ const QColor kGrey(0xE2, 0xE8, 0xF0);
 const QColor kLight(0xE6, 0xED, 0xF3);
 } // namespace
 
-DbIoLogView::DbIoLogView(int height, Colours colours, QWidget *parent) : QListWidget(parent), m_colours(colours) {
+DbIoLogView::DbIoLogView(int height, Colours colours, QWidget *parent) : QPlainTextEdit(parent), m_colours(colours) {
     setObjectName(QStringLiteral("dbIoLog"));
     setMinimumWidth(0);
     setFixedHeight(height);
-    setSelectionMode(QAbstractItemView::NoSelection);
+    setReadOnly(true);
+    setUndoRedoEnabled(false);
     setFocusPolicy(Qt::NoFocus);
-    setUniformItemSizes(false);
-    setWordWrap(true);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setTextInteractionFlags(Qt::TextSelectableByMouse);
+    setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFont(AppTheme::monospaceFont(8.5));
-    setStyleSheet(QStringLiteral("#dbIoLog { background: %1; border: 1px solid %2; border-radius: 10px; padding: 8px; }"
-                                 "#dbIoLog::item { padding: 0px; border: none; }")
-                      .arg(AppTheme::css(kPanel), AppTheme::css(QColor(0x30, 0x36, 0x3D))));
+    setStyleSheet(QStringLiteral("#dbIoLog { background: %1; color: %3; border: 1px solid %2; border-radius: 10px; "
+                                 "padding: 8px; }")
+                      .arg(AppTheme::css(kPanel), AppTheme::css(QColor(0x30, 0x36, 0x3D)), AppTheme::css(kLight)));
 }
 
 QColor DbIoLogView::colourOf(const QString &line, Colours colours) {
@@ -42,15 +46,13 @@ QColor DbIoLogView::colourOf(const QString &line, Colours colours) {
 }
 
 void DbIoLogView::append(const QString &line) {
-    auto *item = new QListWidgetItem(line);
-    item->setForeground(colourOf(line, m_colours));
-    addItem(item);
-}
-
-QStringList DbIoLogView::lines() const {
-    QStringList out;
-    for (int i = 0; i < count(); ++i) out << item(i)->text();
-    return out;
+    QTextCharFormat format;
+    format.setForeground(colourOf(line, m_colours));
+    QTextCursor cursor(document());
+    cursor.movePosition(QTextCursor::End);
+    if (!m_lines.isEmpty()) cursor.insertBlock();
+    cursor.insertText(line, format);
+    m_lines << line;
 }
 
 DbIoStatusMark::DbIoStatusMark(const QColor &spinnerColour, QWidget *parent) : QWidget(parent) {

@@ -189,7 +189,14 @@ void ExportWizard::startExport() {
     const BackupMethod method = m_method;
     const bool compress = m_compress, noCreateInfo = m_noCreateInfo, noData = m_noData;
     const QString format = m_format;
-    const std::optional<QStringList> tables = m_allTables ? std::nullopt : std::optional<QStringList>(m_picked);
+    std::optional<QStringList> tables = m_allTables ? std::nullopt : std::optional<QStringList>(m_picked);
+    // Table files of every table: the tables this wizard listed, which are the exported
+    // database's even when the explorer shows another one.
+    if (m_allTables && format != QLatin1String("sql")) {
+        QStringList all;
+        for (const Row &r : m_rows) all << r.text(QStringLiteral("name"));
+        tables = all;
+    }
     close();
     DbIoActions::runExport(ctx, database, method, compress, format, noCreateInfo, noData, tables);
 }

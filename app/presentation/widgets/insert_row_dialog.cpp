@@ -176,8 +176,11 @@ Row InsertRowDialog::values() const {
 QString InsertRowDialog::errorText() const { return m_error->isVisible() || !m_error->text().isEmpty() ? m_error->text() : QString(); }
 
 void InsertRowDialog::generate() {
-    for (const QString &column : m_table.columns)
-        m_fields.value(column)->setText(sample_values::generateSmartDummy(column, m_table.columnTypes.value(column)));
+    for (const QString &column : m_table.columns) {
+        QLineEdit *field = m_fields.value(column);
+        field->setText(sample_values::generateSmartDummy(column, m_table.columnTypes.value(column)));
+        field->setCursorPosition(0); // a long sample reads from its start
+    }
 }
 
 void InsertRowDialog::pickDateTime(const QString &column) {

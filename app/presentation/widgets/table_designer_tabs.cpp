@@ -330,7 +330,13 @@ QWidget *DesignerFieldsTab::lineFor(const FieldRowPtr &row, bool isNew) {
     auto *type = inlineDropdown(row->type, m_types, line, "fieldType");
     // The list names base types only; what else the loaded type says (UNSIGNED, ENUM values)
     // is kept while the base type stays, and shown here.
-    if (!isNew && !row->typeSuffix.isEmpty()) type->setToolTip(row->originalType + row->typeSuffix);
+    if (!isNew && (!row->typeSuffix.isEmpty() || !m_types.contains(row->originalType)))
+        type->setToolTip(QStringLiteral("Loaded as ") + row->originalType +
+                         (row->originalLength.isEmpty() ? QString()
+                                                        : QLatin1Char('(') + row->originalLength +
+                                                              (row->originalDecimals.isEmpty() ? QString() : QLatin1Char(',') + row->originalDecimals) +
+                                                              QLatin1Char(')')) +
+                         row->typeSuffix);
     connect(type, &QComboBox::activated, line, [row, edited, type](int i) {
         row->type = type->itemText(i);
         edited();
@@ -514,12 +520,18 @@ void DesignerIndexesTab::openColumnPicker() {
     auto *dialog = new QDialog(this);
     dialog->setObjectName(QStringLiteral("indexColumnPicker"));
     dialog->setWindowTitle(QStringLiteral("Select Index Columns"));
+    dialog->setMinimumWidth(300);
     auto *col = new QVBoxLayout(dialog);
+    auto *titleRow = new QHBoxLayout;
+    auto *icon = new QLabel(dialog);
+    icon->setPixmap(MaterialIcons::pixmap(QStringLiteral("dns"), c.primary, 18, dialog->devicePixelRatioF()));
+    titleRow->addWidget(icon);
     auto *title = new QLabel(QStringLiteral("Select Index Columns"), dialog);
     QFont tf = title->font();
     tf.setBold(true);
     title->setFont(tf);
-    col->addWidget(title);
+    titleRow->addWidget(title, 1);
+    col->addLayout(titleRow);
     const QStringList columns = m_ctx.columnNames();
     auto *listBox = new QWidget(dialog);
     auto *lines = new QVBoxLayout(listBox);

@@ -128,6 +128,25 @@ TEST(TableDataSql, DateTimesAreConvertedNotStripped) {
         {"2024-01-02T03:04:05 tail", false, "2024-01-02 03:04:05 tail"},
     };
     for (const Case &c : cases) EXPECT_EQ(normalizeDateTimeText(c.in, c.keepOffset, jakarta), c.expected) << c.in.toStdString();
+
+    // A PostgreSQL column without a zone: the session's "Z" marks wall-clock text and goes;
+    // an offset the user typed is still converted.
+    EXPECT_EQ(normalizeDateTimeText("2024-01-31 00:00:00.000Z", false, jakarta, true), "2024-01-31 00:00:00.000");
+    EXPECT_EQ(normalizeDateTimeText("2024-01-02T03:04:05+02:00", false, jakarta, true), "2024-01-02 08:04:05");
+    EXPECT_EQ(sanitizeValueForInsert(QString("2024-01-02 03:04:05.000Z"), false, QTimeZone(-5 * 3600), true),
+              QVariant(QString("2024-01-02 03:04:05.000")));
+    struct TypeCase {
+        SqlDialect dialect;
+        const char *type;
+        bool wallClockZ;
+    };
+    for (const TypeCase &t : {TypeCase{SqlDialect::postgreSql, "timestamp without time zone", true},
+                              TypeCase{SqlDialect::postgreSql, "date", true},
+                              TypeCase{SqlDialect::postgreSql, "timestamp with time zone", false},
+                              TypeCase{SqlDialect::postgreSql, "text", false},
+                              TypeCase{SqlDialect::mySql, "datetime", false},
+                              TypeCase{SqlDialect::sqlite, "timestamp", false}})
+        EXPECT_EQ(typeMarksWallClockWithZ(t.dialect, t.type), t.wallClockZ) << t.type;
 }
 
 TEST(TableDataSql, ValuesForSaveAndDuplicate) {

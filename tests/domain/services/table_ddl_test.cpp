@@ -27,7 +27,8 @@ DesignerChanges mysqlOrders() {
     // MariaDB: a nullable column without a default reports the default NULL.
     add(col("memo", "varchar(50)", "YES"), FieldInfo{"", QString("NULL"), "", false, "", "utf8mb4_bin", "utf8mb4"});
     c.existingIndexes = {Row{{"Key_name", "PRIMARY"}, {"Fields", "`id` ASC"}, {"Non_unique", "0"}, {"Index_type", "BTREE"}},
-                         Row{{"Key_name", "idx_st"}, {"Fields", "`status` ASC, `e` DESC"}, {"Non_unique", "1"}, {"Index_type", "BTREE"}}};
+                         Row{{"Key_name", "idx_st"}, {"Fields", "`status` ASC, `e` DESC"}, {"Non_unique", "1"}, {"Index_type", "BTREE"},
+                             {"Comment", "by state's order"}}};
     c.primaryIndexNames = {"PRIMARY"};
     c.existingForeignKeys = {Row{{"fk_name", "fk_old"}, {"column_name", "id"}, {"ref_table", "parent"}, {"ref_column", "pid"},
                                  {"on_delete", "CASCADE"}, {"on_update", "RESTRICT"}}};
@@ -137,6 +138,14 @@ TEST(TableDdl, MySqlStatementsPerEdit) {
         {"unsigned and auto_increment survive; the key column gets no second PRIMARY KEY",
          [](DesignerChanges &c) { edit(c, "id", [](FieldRow &f) { f.comment = "the key's"; }); },
          {T + " MODIFY COLUMN `id` INT(10) unsigned NOT NULL AUTO_INCREMENT COMMENT 'the key''s'"}},
+        {"widening an unsigned key keeps it unsigned",
+         [](DesignerChanges &c) {
+             edit(c, "id", [](FieldRow &f) {
+                 f.type = "BIGINT";
+                 f.length = "";
+             });
+         },
+         {T + " MODIFY COLUMN `id` BIGINT unsigned NOT NULL AUTO_INCREMENT"}},
         {"enum values and the column comment survive",
          [](DesignerChanges &c) { edit(c, "e", [](FieldRow &f) { f.notNull = false; }); },
          {T + " MODIFY COLUMN `e` ENUM('a','b') DEFAULT 'a' COMMENT 'the e'"}},
@@ -232,6 +241,16 @@ TEST(TableDdl, MySqlStatementsPerEdit) {
     }
 }
 
+TEST(TableDdl, MySqlEnumWithoutValuesIsNotWritten) {
+    DesignerChanges c = mysqlOrders();
+    c.added << newField("kind", "ENUM");
+    edit(c, "status", [](FieldRow &f) { f.type = "SET"; f.length = ""; });
+    edit(c, "e", [](FieldRow &f) { f.comment = "kept"; }); // an existing ENUM keeps its values
+    const DdlScript script = table_ddl::generate(c, SqlDialect::mySql);
+    EXPECT_EQ(script.unsupported.size(), 2) << script.unsupported.join(" | ").toStdString();
+    EXPECT_TRUE(script.unsupported.join(" ").contains("kind: an ENUM column needs its list of values"));
+}
+
 TEST(TableDdl, MySqlDropsCarryTheStatementThatPutsThemBack) {
     DesignerChanges c = mysqlOrders();
     c.droppedIndexes << "idx_st" << "PRIMARY";
@@ -239,7 +258,7 @@ TEST(TableDdl, MySqlDropsCarryTheStatementThatPutsThemBack) {
     c.droppedTriggers << "trg_old";
     QStringList restores;
     for (const DdlStatement &s : table_ddl::generate(c, SqlDialect::mySql).statements) restores << s.restore;
-    EXPECT_EQ(restores, (QStringList{"ALTER TABLE `shop`.`orders` ADD INDEX `idx_st` (`status` ASC, `e` DESC)",
+    EXPECT_EQ(restores, (QStringList{"ALTER TABLE `shop`.`orders` ADD INDEX `idx_st` (`status` ASC, `e` DESC) COMMENT 'by state''s order'",
                                      "ALTER TABLE `shop`.`orders` ADD PRIMARY KEY (`id` ASC)",
                                      "ALTER TABLE `shop`.`orders` ADD CONSTRAINT `fk_old` FOREIGN KEY (`id`) REFERENCES `shop`.`parent` "
                                      "(`pid`) ON DELETE CASCADE ON UPDATE RESTRICT",
@@ -326,6 +345,13 @@ TEST(TableDdl, PostgresStatementsPerEdit) {
         EXPECT_TRUE(script.transactional);
         EXPECT_EQ(SqlFormatterService::splitScript(script.text(SqlDialect::postgreSql), SqlDialect::postgreSql), k.expected) << k.name;
     }
+    DesignerChanges serial = postgresOrders();
+    edit(serial, "id", [](FieldRow &f) { f.type = "BIGSERIAL"; });
+    const DdlScript refused = table_ddl::generate(serial, SqlDialect::postgreSql);
+    EXPECT_TRUE(refused.statements.isEmpty());
+    ASSERT_EQ(refused.unsupported.size(), 1);
+    EXPECT_TRUE(refused.unsupported[0].startsWith("id: BIGSERIAL exists only for new columns"));
+
     DesignerChanges browseAll = postgresOrders();
     browseAll.database = "appdb";
     browseAll.table = "sales.orders";

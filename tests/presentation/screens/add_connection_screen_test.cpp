@@ -209,9 +209,14 @@ TEST_F(AddConnectionScreenTest, SwitchingTheSshTabKeepsTheFormWhereItWasScrolled
     auto *bar = f->findChild<QScrollArea *>()->verticalScrollBar();
     ASSERT_TRUE(QTest::qWaitFor([&] { return f->fieldByLabel("SSH HOST") && bar->maximum() > 0; }, 5000));
     settle();
-    bar->setValue(bar->maximum());
+    // The form may still be growing: scroll to the end once there is an end to scroll to.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            bar->setValue(bar->maximum());
+            return bar->value() > 0;
+        },
+        5000));
     const int at = bar->value();
-    ASSERT_GT(at, 0);
     f->setUseSshKey(false);
     ASSERT_TRUE(QTest::qWaitFor([&] { return f->fieldByLabel("SSH PASSWORD") != nullptr; }, 5000));
     // Laid out again, the form is back where it was (or as far down as it now goes), not at the top.

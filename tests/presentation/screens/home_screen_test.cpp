@@ -268,11 +268,19 @@ TEST_F(HomeScreenTest, ThemeSwitchRebuildsTheLayoutsInPlace) {
 // right: what a page asks for at least is never more than its view's width.
 TEST_F(HomeScreenTest, PagesFitTheNarrowestWindowOfTheirLayout) {
     constexpr int kNarrowestWindow = 420;
+    // Pages are built and laid out in later frames: measure once they are (or after a limit).
     auto widest = [](QWidget *root, const char *scrollName) {
-        auto *scroll = root->findChild<QScrollArea *>(scrollName);
-        EXPECT_NE(scroll, nullptr) << scrollName;
-        if (!scroll || !scroll->widget()) return std::pair{0, 0};
-        return std::pair{scroll->widget()->minimumSizeHint().width(), scroll->viewport()->width()};
+        std::pair<int, int> sizes{0, 0};
+        QTest::qWaitFor(
+            [&] {
+                auto *scroll = root->findChild<QScrollArea *>(scrollName);
+                if (!scroll || !scroll->widget() || !scroll->isVisible()) return false;
+                sizes = {scroll->widget()->minimumSizeHint().width(), scroll->viewport()->width()};
+                return sizes.second > 0 && sizes.first <= sizes.second;
+            },
+            3000);
+        EXPECT_NE(root->findChild<QScrollArea *>(scrollName), nullptr) << scrollName;
+        return sizes;
     };
     for (bool dark : {false, true}) {
         if (stores<ThemeProvider>().isDark() != dark) stores<ThemeProvider>().toggle();

@@ -3,6 +3,7 @@
 // as a PNG for a person to look at.
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -11,8 +12,10 @@
 #include "domain/services/database_session.h"
 #include "presentation/screens/explorer_test_support.h"
 #include "presentation/screens/table_data_screen.h"
+#include "presentation/widgets/insert_row_dialog.h"
 #include "presentation/widgets/table_data_grid.h"
 #include "presentation/widgets/table_data_model.h"
+#include "support/dialogs.h"
 #include "support/test_env.h"
 
 using namespace explorertest;
@@ -133,6 +136,21 @@ TEST_P(TableDataLookTest, ANarrowExplorerOpensTheTableAsAPageWithImportAndTheSav
     auto *import = screen->findChild<QWidget *>("importButton");
     ASSERT_NE(import, nullptr);
     EXPECT_TRUE(import->isVisible()) << "the page layout offers the import";
+    // The insert dialog over the page: every column but the generated key, filled by the chip.
+    screen->showInsertDialog();
+    auto *dialog = qobject_cast<InsertRowDialog *>(testdialogs::dialogNamed("insertRowDialog"));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->columns(), QStringList({"customer_id", "status", "total", "note", "created_at"}));
+    dialog->generate();
+    EXPECT_TRUE(QStringList({"active", "inactive", "pending", "completed", "draft", "published"}).contains(dialog->field("status")->text()));
+    QTest::qWait(50);
+    const QString dir = qEnvironmentVariable("WF_SCREENSHOT_DIR");
+    if (!dir.isEmpty()) {
+        QDir().mkpath(dir);
+        EXPECT_TRUE(dialog->grab().save(dir + (dark ? "/insert-dialog-dark.png" : "/insert-dialog-light.png")));
+    }
+    dialog->reject();
+
     screen->model()->setPendingValue(0, "total", "99.00");
     QTest::qWait(100);
     auto *title = screen->findChild<QLabel *>("tableDataTitle");
@@ -140,11 +158,85 @@ TEST_P(TableDataLookTest, ANarrowExplorerOpensTheTableAsAPageWithImportAndTheSav
     EXPECT_EQ(title->text(), "ORDERS");
     const QPixmap frame = explorer->grab();
     ASSERT_FALSE(frame.isNull());
-    const QString dir = qEnvironmentVariable("WF_SCREENSHOT_DIR");
     if (!dir.isEmpty()) {
-        QDir().mkpath(dir);
         EXPECT_TRUE(frame.save(dir + (dark ? "/table-page-dark.png" : "/table-page-light.png")));
     }
+    screen->discardAll();
+}
+
+class TableDataTabCloseTest : public TableDataLookTest {};
+
+// Closing a table tab from the explorer's tab bar asks before edits are dropped.
+TEST_F(TableDataTabCloseTest, ClosingATableTabWithEditsAsksFirst) {
+    auto explorer = std::make_unique<DatabaseExplorerScreen>(*profile);
+    explorer->resize(1280, 800);
+    explorer->show();
+    ASSERT_TRUE(loaded(*explorer));
+    ASSERT_TRUE(finish(explorer->selectSchema(shop)));
+    explorer->openTableInTab(shop, "orders");
+    TableDataScreen *screen = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        screen = explorer->findChild<TableDataScreen *>();
+        return screen && !screen->isLoading() && !screen->isCounting();
+    }));
+    const int tabs = int(explorer->tabs().size());
+    screen->model()->setPendingValue(0, "status", "kept");
+
+    explorer->closeTab(tabs - 1);
+    QDialog *asked = testdialogs::dialogNamed("unsavedChangesDialog");
+    ASSERT_NE(asked, nullptr);
+    asked->reject();
+    QTest::qWait(50);
+    EXPECT_EQ(explorer->tabs().size(), tabs) << "dismissing keeps the tab and its edit";
+    EXPECT_TRUE(screen->hasPendingChanges());
+
+    explorer->closeTab(tabs - 1);
+    ASSERT_TRUE(testdialogs::answer("unsavedChangesDialog", "dialogConfirm")); // Save & Exit
+    ASSERT_TRUE(waitUntil([&] { return explorer->tabs().size() == tabs - 1; }));
+    const Rows saved = async::take(admin->queryData("SELECT status FROM " + shop + ".orders ORDER BY id LIMIT 1"));
+    ASSERT_EQ(saved.size(), 1);
+    EXPECT_EQ(saved.first().text("status"), "kept");
+
+    explorer->openTableInTab(shop, "orders");
+    ASSERT_TRUE(waitUntil([&] {
+        screen = qobject_cast<TableDataScreen *>(explorer->tabContent(explorer->tabs().last().key));
+        return screen && !screen->isLoading() && !screen->isCounting();
+    }));
+    screen->model()->setPendingValue(0, "status", "dropped");
+    explorer->closeTab(int(explorer->tabs().size()) - 1);
+    ASSERT_TRUE(testdialogs::answer("unsavedChangesDialog", "dialogDiscard"));
+    ASSERT_TRUE(waitUntil([&] { return explorer->tabs().size() == tabs - 1; })) << "Discard closes the tab";
+}
+
+// The tab menu's bulk closes keep a table tab with edits open and ask for it.
+TEST_F(TableDataTabCloseTest, BulkClosesKeepATableTabWithEditsAndAsk) {
+    auto explorer = std::make_unique<DatabaseExplorerScreen>(*profile);
+    explorer->resize(1280, 800);
+    explorer->show();
+    ASSERT_TRUE(loaded(*explorer));
+    ASSERT_TRUE(finish(explorer->selectSchema(shop)));
+    explorer->openTableInTab(shop, "orders");
+    TableDataScreen *screen = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        screen = qobject_cast<TableDataScreen *>(explorer->tabContent(explorer->tabs().last().key));
+        return screen && !screen->isLoading() && !screen->isCounting();
+    }));
+    const quint64 edited = explorer->tabs().last().key;
+    screen->model()->setPendingValue(0, "status", "kept");
+    explorer->openSavedQuery(shop, DatabaseExplorerScreen::SavedQuery{});
+    const int tabs = int(explorer->tabs().size());
+    ASSERT_GE(tabs, 2);
+
+    explorer->applyTabMenu(tabs - 1, "close_all");
+    QDialog *asked = testdialogs::dialogNamed("unsavedChangesDialog");
+    ASSERT_NE(asked, nullptr);
+    ASSERT_EQ(explorer->tabs().size(), 1) << "only the tab with edits stays";
+    EXPECT_EQ(explorer->tabs().first().key, edited);
+    EXPECT_EQ(explorer->activeTabIndex(), 0);
+    asked->reject();
+    QTest::qWait(50);
+    EXPECT_TRUE(screen->hasPendingChanges());
+    EXPECT_EQ(explorer->tabs().size(), 1);
     screen->discardAll();
 }
 

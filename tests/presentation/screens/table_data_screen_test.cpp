@@ -13,10 +13,13 @@
 #include <QTest>
 #include <QTimeZone>
 #include <gtest/gtest.h>
+#include <time.h>
 #include <zip.h>
 
 #include "core/utils/async.h"
+#include "domain/models/connection_profile.h"
 #include "domain/services/base_session.h"
+#include "domain/services/postgresql_session.h"
 #include "platform/preferences.h"
 #include "presentation/screens/table_data_screen.h"
 #include "presentation/widgets/floating_message.h"
@@ -270,6 +273,18 @@ TEST_P(TableDataScreenTest, InsertKeepsTypedValuesWhenRefused) {
     EXPECT_EQ(engine->value("SELECT at FROM " + engine->table("notes")), "NULL");
 }
 
+TEST_P(TableDataScreenTest, InsertOfARowTheDatabaseFillsAlone) {
+    engine->exec("CREATE TABLE " + engine->table("stamps") + " (id " + engine->autoKey() + ")");
+    open("stamps"); // empty: the columns come from the schema
+    screen->showInsertDialog();
+    auto *dialog = qobject_cast<InsertRowDialog *>(dialogNamed("insertRowDialog"));
+    ASSERT_NE(dialog, nullptr);
+    if (engine->dialect != SqlDialect::sqlite) EXPECT_TRUE(dialog->columns().isEmpty()) << "a generated key gets no field";
+    dialog->insert();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return settled() && screen->totalCount() == 1; }, kWaitMs)) << dialog->errorText().toStdString();
+    EXPECT_EQ(count("stamps"), "1") << "the row is written with the database's own values, not skipped";
+}
+
 TEST_P(TableDataScreenTest, DeleteDuplicateAndBulkDelete) {
     open("notes");
     for (int i = 0; i < 5; ++i)
@@ -296,6 +311,41 @@ TEST_P(TableDataScreenTest, DeleteDuplicateAndBulkDelete) {
     EXPECT_EQ(count("notes"), "2");
     EXPECT_TRUE(screen->model()->selectedRows().isEmpty());
     EXPECT_EQ(FloatingMessage::current(screen.get()), "3 rows deleted successfully");
+}
+
+// A machine outside UTC: wall-clock date-times the session delivers come back unmoved from a
+// duplicate and from an edit, whatever mark the session puts after them.
+TEST_P(TableDataScreenTest, WallClockTimesStayPutOutsideUtc) {
+    const QByteArray oldTz = qgetenv("TZ");
+    qputenv("TZ", "America/New_York");
+    tzset();
+    struct Restore {
+        QByteArray tz;
+        ~Restore() {
+            if (tz.isEmpty()) qunsetenv("TZ");
+            else qputenv("TZ", tz);
+            tzset();
+        }
+    } restore{oldTz};
+    ASSERT_NE(QTimeZone::systemTimeZone().offsetFromUtc(QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5), QTimeZone::utc())), 0);
+
+    engine->exec("INSERT INTO " + engine->table("notes") + " (body, qty, at) VALUES ('a', 1, '2024-01-02 03:04:05'), ('b', 2, '2024-01-02 03:04:05')");
+    open("notes");
+    screen->toggleSort("body");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return settled(); }, kWaitMs));
+    ASSERT_TRUE(settle(screen->duplicateRow(0)));
+    EXPECT_EQ(count("notes", "at = '2024-01-02 03:04:05'"), "3") << "the copy has the same wall-clock time";
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return settled(); }, kWaitMs));
+    int rowB = -1;
+    for (int i = 0; i < screen->model()->rows().size(); ++i)
+        if (screen->model()->rows()[i].text("body") == "b") rowB = i;
+    ASSERT_GE(rowB, 0);
+    QString shown = screen->model()->rows()[rowB].text("at");
+    shown.replace("03:04:05", "03:04:06"); // the user changes one second of what is shown
+    typeInto(rowB, "at", shown);
+    ASSERT_TRUE(settle(screen->saveAll()));
+    EXPECT_EQ(count("notes", "at = '2024-01-02 03:04:06'"), "1") << "saved " << shown.toStdString();
 }
 
 TEST_P(TableDataScreenTest, WritesWithoutAPrimaryKeyMustHitOneRow) {
@@ -484,6 +534,60 @@ TEST_P(TableDataScreenTest, GridGesturesMenusAndDialogs) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, TableDataScreenTest, ::testing::Values("mariadb", "sqlite", "postgres"),
+                         [](const auto &info) { return std::string(info.param); });
+
+// A PostgreSQL session that browses every database of its server: the table lives in a
+// database of its own, which the session reaches through a connection it opens for it.
+class TableDataBrowseAllTest : public TableDataScreenTest {
+protected:
+    void TearDown() override {
+        screen.reset();
+        if (browse) async::waitFor(browse->dispose(), 10000);
+        if (engine && !otherDb.isEmpty()) async::waitFor(engine->session->dropDatabase(otherDb), 15000);
+        TableDataScreenTest::TearDown();
+    }
+    std::shared_ptr<PostgreSQLSession> browse;
+    QString otherDb;
+};
+
+TEST_P(TableDataBrowseAllTest, KeylessWritesAreCheckedInTheTablesOwnDatabase) {
+    const auto server = testenv::server("postgres");
+    ASSERT_TRUE(server);
+    otherDb = engine->database + "_db";
+    ASSERT_TRUE(settle(engine->session->createDatabase(otherDb)));
+    browse = std::make_shared<PostgreSQLSession>();
+    ASSERT_TRUE(settle(browse->connect(ConnectionProfile("p-all", "all", "PostgreSQL", server->host, server->port, server->user,
+                                                         server->password))));
+    ASSERT_TRUE(browse->isBrowseAll());
+    for (const char *sql : {"CREATE TABLE public.loose (a INT, b VARCHAR(10))", "INSERT INTO public.loose VALUES (1, 'x'), (1, 'y'), (2, 'z')"}) {
+        auto f = browse->executeRawSql(QString::fromLatin1(sql), otherDb);
+        ASSERT_TRUE(settle(f));
+        async::take(f);
+    }
+
+    screen = std::make_unique<TableDataScreen>(browse, otherDb, "public.loose");
+    screen->resize(1100, 700);
+    screen->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return settled(); }, kWaitMs));
+    ASSERT_EQ(screen->model()->rows().size(), 3) << screen->error().value_or(QString()).toStdString();
+    screen->toggleSort("b");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return settled(); }, kWaitMs));
+    typeInto(0, "b", "changed"); // a = 1 matches two rows
+    typeInto(2, "b", "alone");   // a = 2 matches one
+    ASSERT_TRUE(settle(screen->saveAll()));
+    EXPECT_EQ(screen->model()->pendingRowOrder(), QList<int>{0}) << FloatingMessage::current(screen.get()).toStdString();
+    TableDataOptions where;
+    where.whereClause = "b = 'alone'";
+    auto alone = browse->getTableData(otherDb, "public.loose", 10, where);
+    ASSERT_TRUE(settle(alone));
+    EXPECT_EQ(alone.result().size(), 1) << "the row of a unique key is written";
+    where.whereClause = "b = 'changed'";
+    auto changed = browse->getTableData(otherDb, "public.loose", 10, where);
+    ASSERT_TRUE(settle(changed));
+    EXPECT_TRUE(changed.result().isEmpty()) << "a key that matches two rows writes nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, TableDataBrowseAllTest, ::testing::Values("postgres"),
                          [](const auto &info) { return std::string(info.param); });
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "presentation/widgets/table_designer_tabs.h"
 #include "support/dialogs.h"
 #include "support/sql_engines.h"
+#include "support/stub_session.h"
 #include "support/test_env.h"
 
 namespace {
@@ -355,4 +356,35 @@ TEST(DesignerPreviewColours, KeywordsAsWholeWordsAndLiteralsOverLines) {
     EXPECT_EQ(colourAt(edit, int(sql.indexOf("default"))), keyword) << "a column named default is coloured";
     EXPECT_EQ(colourAt(edit, int(sql.indexOf("ADD two"))), literal) << "the literal goes on over the line break";
     EXPECT_EQ(colourAt(edit, int(sql.indexOf("DROP"))), keyword) << "and ends with its quote";
+}
+
+namespace {
+
+// A document-database session as the designer sees it; its schema read can be made to fail.
+class DocumentSession : public StubSession {
+public:
+    QFuture<Rows> getTableSchema(const QString &, const QString &) override {
+        if (fail) return async::failed<Rows>(QStringLiteral("connection lost"));
+        return async::ready(Rows{Row{{"Field", "_id"}, {"Type", "ObjectId"}, {"Null", "YES"}, {"Key", "PRI"}, {"Default", ""}}});
+    }
+    bool fail = false;
+};
+
+} // namespace
+
+TEST(TableDesignerDocuments, TheNoticeComesAfterALoadAndAFailureShowsTheErrorInstead) {
+    for (const bool fail : {false, true}) {
+        auto session = std::make_shared<DocumentSession>();
+        session->fail = fail;
+        TableDesignerScreen designer(session, "shop", "users", "MongoDB");
+        designer.show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !designer.isLoading(); }, kWaitMs));
+        auto *notice = designer.findChild<QLabel *>("mongoNotice");
+        auto *error = designer.findChild<QLabel *>("designerErrorText");
+        ASSERT_TRUE(notice && error);
+        EXPECT_EQ(notice->isVisible(), !fail) << "failing: " << fail;
+        EXPECT_EQ(error->isVisible(), fail);
+        if (fail) EXPECT_TRUE(error->text().contains("connection lost")) << error->text().toStdString();
+        EXPECT_FALSE(designer.tabs()->isVisible());
+    }
 }

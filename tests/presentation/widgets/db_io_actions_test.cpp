@@ -10,7 +10,9 @@
 #include "domain/services/db_io_files.h"
 #include "domain/services/db_io_scratch.h"
 #include "presentation/screens/explorer_test_support.h"
+#include "presentation/widgets/csv_json_export_dialog.h"
 #include "presentation/widgets/db_io_actions.h"
+#include "presentation/widgets/export_wizard.h"
 #include "presentation/widgets/export_progress_dialog.h"
 #include "support/test_env.h"
 
@@ -124,6 +126,39 @@ TEST_P(CommandLineRoads, AFailingRestoreEndsRedAndReloadsNothing) {
     EXPECT_TRUE(restore->logs().last().startsWith("❌ Error: exit code ")) << restore->logs().join('\n');
     EXPECT_TRUE(reloaded.isEmpty());
     delete restore;
+}
+
+// The wizard opened for a database the explorer has not listed (a schema's context menu):
+// CSV of all tables writes the tables of that database.
+TEST_P(CommandLineRoads, TableFilesOfADatabaseTheExplorerHasNotListed) {
+    const QString engine = GetParam();
+    IO_SCRATCH(db, engine);
+    db->exec("CREATE TABLE " + db->table("alpha") + " (id INT PRIMARY KEY, v VARCHAR(10))");
+    db->exec("INSERT INTO " + db->table("alpha") + " VALUES (1, 'a,b')");
+    db->exec("CREATE TABLE " + db->table("beta") + " (id INT PRIMARY KEY)");
+    const QString out = dir.filePath("files");
+    QDir().mkpath(out);
+    DbIoActions::setPickers({[out](QWidget *, const QString &) { return out; }, {}});
+    auto *wizard = static_cast<ExportWizard *>(DbIoActions::showExportWizard(contextOf(*db), db->database));
+    ASSERT_NE(wizard, nullptr);
+    ASSERT_TRUE(waitUntil([wizard] { return wizard->tableRows().size() == 2; }));
+    wizard->setFormat("csv");
+    wizard->next();
+    wizard->next();
+    wizard->startExport();
+    CsvJsonExportDialog *files = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (auto *d : host.findChildren<CsvJsonExportDialog *>())
+            if (d->isVisible() && d->isDone()) files = d;
+        return files != nullptr;
+    }));
+    DbIoActions::setPickers({});
+    EXPECT_FALSE(files->hasErrors()) << files->logs().join('\n');
+    QStringList written = QDir(out).entryList(QDir::Files);
+    written.sort();
+    ASSERT_EQ(written.size(), 2) << written.join(' ').toStdString();
+    EXPECT_TRUE(written[0].contains("_alpha_")) << written[0].toStdString();
+    EXPECT_TRUE(written[1].contains("_beta_")) << written[1].toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, CommandLineRoads, ::testing::Values("MariaDB", "PostgreSQL"));

@@ -17,6 +17,12 @@ namespace {
 
 using explorertest::waitUntil;
 
+// The dialog's one action button once the queued showing of a replaced button has run.
+QAbstractButton *shownAction(QWidget *dialog) {
+    QCoreApplication::processEvents();
+    return explorertest::button(dialog, "dialogAction");
+}
+
 class CommandDialog : public testenv::PreferencesTest {
 protected:
     void SetUp() override {
@@ -128,7 +134,8 @@ TEST_F(TableFileDialogs, ExportCountsTablesAndEndsWithTheWarningMarkOnErrors) {
     QFile f(dir.filePath("shop.db_users_2026-03-05T14-07-09.csv"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), "id,name\n1,\"a, b\"\n2,\n");
-    EXPECT_TRUE(explorertest::button(d, "dialogAction")->text() == "Done");
+    ASSERT_NE(shownAction(d), nullptr);
+    EXPECT_EQ(shownAction(d)->text(), "Done");
 }
 
 TEST_F(TableFileDialogs, ImportGoesOnInTheBackgroundAndRunsOnDone) {
@@ -142,7 +149,8 @@ TEST_F(TableFileDialogs, ImportGoesOnInTheBackgroundAndRunsOnDone) {
     int done = 0;
     auto *d = new CsvJsonImportDialog(&host, session, "shop.db", "users", file, "json", [&] { ++done; });
     d->open();
-    explorertest::button(d, "dialogAction")->click(); // Background
+    ASSERT_NE(shownAction(d), nullptr);
+    shownAction(d)->click(); // Background
     ASSERT_TRUE(waitUntil([&] { return done == 1; }));
     EXPECT_EQ(async::take(session->queryData("SELECT COUNT(*) AS n FROM users")).first().text("n"), "122");
 
@@ -151,7 +159,8 @@ TEST_F(TableFileDialogs, ImportGoesOnInTheBackgroundAndRunsOnDone) {
     ASSERT_TRUE(waitUntil([failing] { return failing->isDone(); }));
     EXPECT_TRUE(failing->hasFailed()) << "the rows are there already";
     EXPECT_TRUE(failing->logs().last().startsWith("❌ Gagal: "));
-    EXPECT_EQ(explorertest::button(failing, "dialogAction")->text(), "Done");
+    ASSERT_NE(shownAction(failing), nullptr);
+    EXPECT_EQ(shownAction(failing)->text(), "Done");
     EXPECT_EQ(done, 1);
 }
 
