@@ -18,6 +18,9 @@
 #include "presentation/screens/connections_list_screen.h"
 #include "presentation/screens/navicat_import_dialog.h"
 #include "presentation/screens/conn_screen_fixture.h"
+#include "presentation/widgets/coach_mark_overlay.h"
+#include "platform/preferences.h"
+#include "core/utils/async.h"
 #include "support/stub_session.h"
 
 namespace {
@@ -524,4 +527,26 @@ TEST_F(ConnectionsListScreenTest, PointerDropsReordersAndSwipesOnTheBody) {
     answerConfirm(false);
     EXPECT_TRUE(stored("c")) << "the card slides back";
     EXPECT_TRUE(opened.empty()) << "a swipe is not a tap";
+}
+
+// The list's tutorial belongs to the list page: the form opened over it hides the tutorial,
+// and the form's own tutorial takes its place; neither is marked done by that.
+TEST_F(ConnectionsListScreenTest, TheFormOverTheListHidesItsTutorialAndRunsItsOwn) {
+    Preferences::instance().remove("tutorial_dbList_done_v1");
+    Preferences::instance().remove("tutorial_addConnection_done_v1");
+    auto *sc = screen();
+    ASSERT_TRUE(QTest::qWaitFor([] { return CoachMarkOverlay::active() != nullptr; }, 8000));
+    CoachMarkView *list = CoachMarkOverlay::active();
+    EXPECT_EQ(list->targetRect().has_value(), true);
+    sc->addConnection();
+    ASSERT_TRUE(qobject_cast<AddConnectionScreen *>(sc->currentPage()));
+    EXPECT_FALSE(list->isShown());
+    EXPECT_FALSE(list->card()->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return CoachMarkOverlay::active() && CoachMarkOverlay::active() != list; }, 8000));
+    EXPECT_TRUE(CoachMarkOverlay::active()->isShown());
+    EXPECT_FALSE(Preferences::instance().contains("tutorial_dbList_done_v1"));
+    CoachMarkOverlay::active()->skip();
+    ASSERT_TRUE(QTest::qWaitFor([] { return CoachMarkOverlay::active() == nullptr; }, 8000));
+    EXPECT_TRUE(async::take(isTutorialDone(TutorialId::addConnection)));
+    EXPECT_FALSE(async::take(isTutorialDone(TutorialId::dbList))) << "it runs again at a later visit";
 }
