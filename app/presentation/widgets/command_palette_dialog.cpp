@@ -22,6 +22,7 @@
 #include "core/theme/material_icons.h"
 #include "core/utils/store.h"
 #include "presentation/widgets/elided_label.h"
+#include "presentation/widgets/styled_label.h"
 
 namespace CommandPalette {
 
@@ -242,24 +243,12 @@ constexpr int kRowHeight = 50;
 constexpr int kRowSpacing = 4;
 
 QLabel *text(const QString &t, const QColor &color, qreal px, int weight, QWidget *parent) {
-    auto *l = new QLabel(t, parent);
-    QFont f = l->font();
-    f.setPixelSize(int(px));
-    f.setWeight(QFont::Weight(weight));
-    l->setFont(f);
-    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(AppTheme::css(color)));
-    return l;
+    return styledLabel(t, color, int(px), weight, parent);
 }
 
 // One line that ends in an ellipsis when the panel is too narrow for it.
 ElidedLabel *elidedText(const QString &t, const QColor &color, qreal px, int weight, QWidget *parent) {
-    auto *l = new ElidedLabel(t, parent);
-    QFont f = l->font();
-    f.setPixelSize(int(px));
-    f.setWeight(QFont::Weight(weight));
-    l->setFont(f);
-    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(AppTheme::css(color)));
-    return l;
+    return styleLabel(new ElidedLabel(t, parent), color, int(px), weight);
 }
 
 QLabel *keyCap(const QString &t, QWidget *parent) {

@@ -5,13 +5,15 @@
 #include "core/theme/app_theme.h"
 
 QLabel *styledLabel(const QString &text, const QColor &color, int pixelSize, int weight, QWidget *parent) {
-    auto *l = new QLabel(text, parent);
-    QFont f = l->font();
+    return styleLabel(new QLabel(text, parent), color, pixelSize, weight);
+}
+
+void applyLabelStyle(QLabel *label, const QColor &color, int pixelSize, int weight) {
+    QFont f = label->font();
     f.setPixelSize(pixelSize);
     f.setWeight(QFont::Weight(weight));
-    l->setFont(f);
-    setLabelColor(l, color);
-    return l;
+    label->setFont(f);
+    setLabelColor(label, color);
 }
 
 void setLabelColor(QLabel *label, const QColor &color) {

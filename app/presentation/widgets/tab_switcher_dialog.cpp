@@ -16,6 +16,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "presentation/widgets/key_glyphs.h"
+#include "presentation/widgets/styled_label.h"
 
 namespace TabSwitch {
 
@@ -86,13 +87,7 @@ namespace {
 const QColor kAccent(0x10B981);
 
 QLabel *label(const QString &t, const QColor &color, qreal px, int weight, QWidget *parent) {
-    auto *l = new QLabel(t, parent);
-    QFont f = l->font();
-    f.setPixelSize(int(px));
-    f.setWeight(QFont::Weight(weight));
-    l->setFont(f);
-    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(AppTheme::css(color)));
-    return l;
+    return styledLabel(t, color, int(px), weight, parent);
 }
 
 QLabel *cap(const QString &t, QWidget *parent) {
