@@ -225,6 +225,12 @@ public:
     virtual QFuture<Rows> getTableData(const QString &database, const QString &table, int limit,
                                        const TableDataOptions &options = {}) = 0;
     virtual QFuture<Rows> queryData(const QString &sql) = 0;
+    // queryData on the connection of a database: differs only for the PostgreSQL session in
+    // browse-all mode, whose plain queryData runs on its main connection's database.
+    virtual QFuture<Rows> queryDataIn(const QString &database, const QString &sql) {
+        (void)database;
+        return queryData(sql);
+    }
     // database matters only to the PostgreSQL session in browse-all mode.
     virtual QFuture<void> executeRawSql(const QString &sql,
                                         const std::optional<QString> &database = std::nullopt) = 0;

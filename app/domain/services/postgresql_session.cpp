@@ -796,6 +796,14 @@ QFuture<Rows> PostgreSQLSession::queryData(const QString &sql) {
     });
 }
 
+QFuture<Rows> PostgreSQLSession::queryDataIn(const QString &database, const QString &sql) {
+    return runBlocking([this, sql, database] {
+        PgConnection *c = m_browseAll && !database.isEmpty() ? forDatabaseOrMain(database) : main();
+        if (!c) return Rows{};
+        return rowsOn(c, sql, {}, m_statementTimeout, m_closing);
+    });
+}
+
 QFuture<void> PostgreSQLSession::executeRawSql(const QString &sql, const std::optional<QString> &database) {
     return runBlocking([this, sql, database] {
         if (!main()) throw AppException(QString(session_messages::notConnectedToDatabase));

@@ -682,7 +682,7 @@ void TableDataScreen::readSchema(const Rows &schema, const Rows &rows) {
 }
 
 QFuture<qint64> TableDataScreen::fetchTotalCount(const QString &whereClause) {
-    return m_session->queryData(table_sql::countStatement(qTable(), whereClause))
+    return m_session->queryDataIn(m_database, table_sql::countStatement(qTable(), whereClause))
         .then([](const Rows &rows) -> qint64 {
             if (rows.isEmpty() || rows.first().isEmpty()) return -1;
             const QVariant v = rows.first().entries().first().second;

@@ -420,9 +420,9 @@ QFuture<void> TableDesignerScreen::loadAll() {
     } else if (m_dialect == SqlDialect::postgreSql) {
         QString where = QStringLiteral("n.nspname = %1 AND c.relname = %2")
                             .arg(table_ddl::stringLiteral(schema, m_dialect), table_ddl::stringLiteral(bare, m_dialect));
-        // Browse-all mode ("schema.table" of the database `m_database`): these queries run on the
-        // session's main connection, which may be another database holding a table of that
-        // name; then they must find nothing rather than that table's types and comments.
+        // Browse-all mode ("schema.table" of the database `m_database`): these queries run on that
+        // database's connection; should they ever reach another database holding a table of that
+        // name, they find nothing rather than that table's types and comments.
         if (m_table.contains(QLatin1Char('.')))
             where += QStringLiteral(" AND current_database() = %1").arg(table_ddl::stringLiteral(m_database, m_dialect));
         infoSql = QStringLiteral("SELECT a.attname AS name, format_type(a.atttypid, a.atttypmod) AS type, col_description(a.attrelid, "
@@ -447,9 +447,11 @@ QFuture<void> TableDesignerScreen::loadAll() {
     };
     const int required = int(steps.size());
     if (!infoSql.isEmpty())
-        steps << [s, infoSql, got] { return s->queryData(infoSql).then([got](const Rows &r) { got->columnInfo = r; }); };
+        steps << [s, db, infoSql, got] { return s->queryDataIn(db, infoSql).then([got](const Rows &r) { got->columnInfo = r; }); };
     if (!constraintSql.isEmpty())
-        steps << [s, constraintSql, got] { return s->queryData(constraintSql).then([got](const Rows &r) { got->constraints = r; }); };
+        steps << [s, db, constraintSql, got] {
+            return s->queryDataIn(db, constraintSql).then([got](const Rows &r) { got->constraints = r; });
+        };
     auto failedStep = std::make_shared<bool>(false);
     table_tools::runInTurn(
         this, int(steps.size()),

@@ -570,6 +570,7 @@ TEST_P(TableDataBrowseAllTest, KeylessWritesAreCheckedInTheTablesOwnDatabase) {
     screen->show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return settled(); }, kWaitMs));
     ASSERT_EQ(screen->model()->rows().size(), 3) << screen->error().value_or(QString()).toStdString();
+    EXPECT_EQ(screen->totalCount(), 3) << "counted in the table's own database";
     screen->toggleSort("b");
     ASSERT_TRUE(QTest::qWaitFor([&] { return settled(); }, kWaitMs));
     typeInto(0, "b", "changed"); // a = 1 matches two rows

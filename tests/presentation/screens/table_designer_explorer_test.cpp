@@ -92,7 +92,8 @@ TEST_F(DesignerFromExplorerTest, PostgresBrowseAllModeAltersTheTableOfItsSchema)
     async::take(admin.executeRawSql("CREATE SCHEMA " + sales));
     async::take(admin.executeRawSql("CREATE TABLE " + sales + "." + table + " (id int, v varchar(9))"));
     for (const QString &sql : {"CREATE SCHEMA " + sales, "CREATE TABLE public." + table + " (id int PRIMARY KEY, v int)",
-                               "CREATE TABLE " + sales + "." + table + " (id int PRIMARY KEY, v int)", "INSERT INTO " + sales + "." + table + " VALUES (1, 3)"})
+                               "CREATE TABLE " + sales + "." + table + " (id int PRIMARY KEY, v int)", "INSERT INTO " + sales + "." + table + " VALUES (1, 3)",
+                               "COMMENT ON COLUMN " + sales + "." + table + ".v IS 'its own'"})
         async::take(admin.executeRawSql(sql, database));
     {
         DatabaseExplorerScreen explorer(profile);
@@ -107,6 +108,7 @@ TEST_F(DesignerFromExplorerTest, PostgresBrowseAllModeAltersTheTableOfItsSchema)
         FieldRowPtr v = fieldNamed(*designer, "v");
         ASSERT_NE(v, nullptr);
         EXPECT_EQ(v->type + "(" + v->length + ")", "INT()") << "the type of this database's table";
+        EXPECT_EQ(v->comment, "its own") << "comments are read from the table's own database";
         v->name = "value";
         v->defaultValue = "7";
         designer->fieldsTab()->markEdited(v);
