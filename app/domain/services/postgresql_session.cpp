@@ -796,19 +796,26 @@ QFuture<Rows> PostgreSQLSession::queryData(const QString &sql) {
     });
 }
 
+// The connection of a named database in browse-all mode; a failure to open it is an error,
+// never a quiet fall back to the main database (a statement meant for one database must not
+// run on another that may hold a table of the same name).
+PgConnection *PostgreSQLSession::requireDatabase(const QString &database) {
+    if (!main()) throw AppException(QString(session_messages::notConnectedToDatabase));
+    if (!m_browseAll || database.isEmpty()) return main();
+    PgConnection *c = forDatabase(database);
+    if (!c) throw AppException(QStringLiteral("Tidak dapat membuka koneksi ke database \"%1\".").arg(database));
+    return c;
+}
+
 QFuture<Rows> PostgreSQLSession::queryDataIn(const QString &database, const QString &sql) {
     return runBlocking([this, sql, database] {
-        PgConnection *c = m_browseAll && !database.isEmpty() ? forDatabaseOrMain(database) : main();
-        if (!c) return Rows{};
-        return rowsOn(c, sql, {}, m_statementTimeout, m_closing);
+        return rowsOn(requireDatabase(database), sql, {}, m_statementTimeout, m_closing);
     });
 }
 
 QFuture<void> PostgreSQLSession::executeRawSql(const QString &sql, const std::optional<QString> &database) {
     return runBlocking([this, sql, database] {
-        if (!main()) throw AppException(QString(session_messages::notConnectedToDatabase));
-        PgConnection *c = m_browseAll && database && !database->isEmpty() ? forDatabaseOrMain(*database) : main();
-        c->exec(sql, {}, m_statementTimeout, m_closing);
+        requireDatabase(database.value_or(QString()))->exec(sql, {}, m_statementTimeout, m_closing);
     });
 }
 

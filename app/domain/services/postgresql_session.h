@@ -84,6 +84,8 @@ private:
     PgConnection *forDatabase(const QString &database);
     // forDatabase, falling back to the main connection.
     PgConnection *forDatabaseOrMain(const QString &database);
+    // The database's connection in browse-all mode (main otherwise); throws when it cannot open.
+    PgConnection *requireDatabase(const QString &database);
     PgConnection *main();
     // Schema and table of an operation: parsePgTable in browse-all mode, else database + table.
     std::pair<QString, QString> schemaAndTable(const QString &database, const QString &table) const;

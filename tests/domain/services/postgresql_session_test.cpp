@@ -288,6 +288,12 @@ TEST_P(PgServerTest, CatalogueOfEveryDatabaseInBrowseAllMode) {
     EXPECT_TRUE(await(all.getTables(later)).isEmpty());
     EXPECT_TRUE(await(all.getViews(later)).isEmpty());
     EXPECT_EQ(await(all.insertRow(later, "t", Row{{"a", 1}})), 0);
+    // Statements for it fail instead of running on the main connection's database.
+    EXPECT_EQ(failureOf(all.executeRawSql("CREATE TABLE stray (a int)", later)),
+              "Tidak dapat membuka koneksi ke database \"" + later + "\".");
+    EXPECT_EQ(failureOf(all.queryDataIn(later, "SELECT current_database() AS db")),
+              "Tidak dapat membuka koneksi ke database \"" + later + "\".");
+    EXPECT_EQ(show(await(all.queryDataIn(db, "SELECT current_database() AS db")), {"db"}), "db=" + db);
     EXPECT_EQ(all.cachedDatabaseCount(), 1);
     await(admin.createDatabase(later));
     await(admin.executeRawSql("CREATE TABLE t (a int)", later));
