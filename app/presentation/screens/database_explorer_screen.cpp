@@ -671,6 +671,11 @@ void DatabaseExplorerScreen::closeTab(int position) {
     // edits are saved or dropped.
     if (auto *data = qobject_cast<TableDataScreen *>(m_tabWidgets.value(m_tabs[position].key).data());
         data && data->hasPendingChanges()) {
+        // In front, so the question is plainly about this table.
+        if (m_activeTabIndex != position) {
+            m_activeTabIndex = position;
+            changed();
+        }
         data->closeEmbedded();
         return;
     }

@@ -181,8 +181,10 @@ TEST_F(TableDataTabCloseTest, ClosingATableTabWithEditsAsksFirst) {
     }));
     const int tabs = int(explorer->tabs().size());
     screen->model()->setPendingValue(0, "status", "kept");
+    explorer->chooseTab(0);
 
     explorer->closeTab(tabs - 1);
+    EXPECT_EQ(explorer->activeTabIndex(), tabs - 1) << "the table asked about comes to the front";
     QDialog *asked = testdialogs::dialogNamed("unsavedChangesDialog");
     ASSERT_NE(asked, nullptr);
     asked->reject();
