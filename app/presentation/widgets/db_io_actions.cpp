@@ -349,7 +349,12 @@ void exportTablesData(const DbIoContext &ctx, const QString &database, const QSt
     } else if (ctx.loadedTables) {
         for (const Row &r : ctx.loadedTables(database).value_or(Rows())) names << r.text(QStringLiteral("name"));
     }
-    if (names.isEmpty()) return;
+    if (names.isEmpty()) {
+        // Nothing to write (the table list could not be read, or the database has none): say so.
+        FloatingMessage::show(ctx.host, QStringLiteral("❌ Tidak ada tabel untuk diekspor dari ") + database + QLatin1Char('.'),
+                              4000, AppTheme::colors().error);
+        return;
+    }
     if (!browsesAllDatabases(ctx)) {
         auto *dialog = new CsvJsonExportDialog(ctx.host, ctx.session, database, names, format, folder, stamp);
         dialog->open();

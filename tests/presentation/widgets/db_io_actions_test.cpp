@@ -14,6 +14,7 @@
 #include "presentation/widgets/db_io_actions.h"
 #include "presentation/widgets/export_wizard.h"
 #include "presentation/widgets/export_progress_dialog.h"
+#include "presentation/widgets/floating_message.h"
 #include "support/test_env.h"
 
 namespace {
@@ -159,6 +160,12 @@ TEST_P(CommandLineRoads, TableFilesOfADatabaseTheExplorerHasNotListed) {
     ASSERT_EQ(written.size(), 2) << written.join(' ').toStdString();
     EXPECT_TRUE(written[0].contains("_alpha_")) << written[0].toStdString();
     EXPECT_TRUE(written[1].contains("_beta_")) << written[1].toStdString();
+
+    // No tables to write (none listed, none given): the user hears so, no dialog opens.
+    const int dialogs = int(host.findChildren<CsvJsonExportDialog *>().size());
+    DbIoActions::exportTablesData(contextOf(*db), db->database, "csv", out, std::nullopt, "2026-01-01T00-00-00");
+    EXPECT_TRUE(FloatingMessage::current(&host).startsWith("❌ Tidak ada tabel untuk diekspor")) << FloatingMessage::current(&host).toStdString();
+    EXPECT_EQ(host.findChildren<CsvJsonExportDialog *>().size(), dialogs);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, CommandLineRoads, ::testing::Values("MariaDB", "PostgreSQL"));
