@@ -488,6 +488,9 @@ void DesignerIndexesTab::apply() {
             {QStringLiteral("Index_type"), m_indexType == QLatin1String("FULLTEXT") ? QStringLiteral("FULLTEXT") : QStringLiteral("BTREE")},
             {QStringLiteral("Comment"), QString()}};
     if (m_selected) {
+        // An edited index keeps its comment: the tab has no field for it.
+        const QList<Row> rows = all();
+        if (*m_selected < rows.size()) row.set(QStringLiteral("Comment"), rows[*m_selected].value(QStringLiteral("Comment")));
         objects().takeOut(*m_selected);
     }
     m_ctx.changes->addedIndexes << row;

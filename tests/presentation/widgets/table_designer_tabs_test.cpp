@@ -25,7 +25,7 @@ struct Fixture {
             changes.fields << f;
         }
         changes.existingIndexes = {Row{{"Key_name", "PRIMARY"}, {"Fields", "`id` ASC"}, {"Non_unique", "0"}},
-                                   Row{{"Key_name", "ab"}, {"Fields", "`a` ASC, `b` DESC"}, {"Non_unique", "1"}}};
+                                   Row{{"Key_name", "ab"}, {"Fields", "`a` ASC, `b` DESC"}, {"Non_unique", "1"}, {"Comment", "lookup"}}};
         changes.primaryIndexNames = {"PRIMARY"};
         changes.existingTriggers = {Row{{"Trigger", "t1"}, {"Timing", ""}, {"Event", "INSERT, UPDATE"}, {"Statement", "x"}}};
     }
@@ -50,6 +50,7 @@ TEST(DesignerTabs, IndexesEditDropAndReAdd) {
     EXPECT_EQ(f.changes.droppedIndexes, QStringList{"ab"});
     ASSERT_EQ(f.changes.addedIndexes.size(), 1);
     EXPECT_EQ(f.changes.addedIndexes[0].text("Fields"), "`b` ASC, `a` ASC");
+    EXPECT_EQ(f.changes.addedIndexes[0].text("Comment"), "lookup") << "an edited index keeps its comment";
     EXPECT_EQ(names(tab.all(), "Key_name"), (QStringList{"PRIMARY", "ab"})) << "the edited index moves to the end";
 
     tab.select(1); // the added one: editing replaces it, no second drop
