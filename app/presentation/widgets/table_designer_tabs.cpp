@@ -646,6 +646,10 @@ void DesignerIndexesTab::rebuild() {
         if (m_ctx.dialect == SqlDialect::mySql) kinds << QStringLiteral("FULLTEXT");
         auto *type = inlineDropdown(m_indexType, kinds, line, "indexType");
         connect(type, &QComboBox::activated, this, [this, type](int i) { m_indexType = type->itemText(i); });
+        // A primary key stays a primary key whatever the list says: do not offer a choice.
+        const QString editedName = m_name->text().trimmed();
+        type->setEnabled(!(m_selected && (editedName == QLatin1String("PRIMARY") ||
+                                          m_ctx.changes->primaryIndexNames.contains(editedName))));
         l->addWidget(type, 2);
         l->addWidget(cellLabel(QStringLiteral("BTREE"), line, c.onSurfaceVariant), 2);
         auto *apply = table_tools::filledButton(QStringLiteral("Apply"), c.primary, c.onPrimary, line);

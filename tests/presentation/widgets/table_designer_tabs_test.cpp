@@ -1,3 +1,5 @@
+#include <QComboBox>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <gtest/gtest.h>
@@ -63,6 +65,9 @@ TEST(DesignerTabs, IndexesEditDropAndReAdd) {
     EXPECT_EQ(f.changes.addedIndexes[0].text("Non_unique"), "0");
 
     tab.select(0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the rows of the last build
+    ASSERT_NE(tab.findChild<QComboBox *>("indexType"), nullptr);
+    EXPECT_FALSE(tab.findChild<QComboBox *>("indexType")->isEnabled()) << "a primary key offers no other kind";
     tab.remove(); // the primary key cannot be deleted here
     EXPECT_EQ(names(tab.all(), "Key_name"), (QStringList{"PRIMARY", "ab2"}));
     tab.select(1);
