@@ -527,7 +527,9 @@ DdlScript generateMySql(const DesignerChanges &c) {
         const Row *old = findRow(c.existingIndexes, "Key_name", name);
         const QString restore = old ? mySqlIndexCreate(t, *old) : QString();
         if (name == QLatin1String("PRIMARY") && replacePrimary)
-            add(s, alter + QStringLiteral(" DROP PRIMARY KEY, ADD PRIMARY KEY (") + newPrimary->text(QStringLiteral("Fields")) + QLatin1Char(')'));
+            add(s, alter + QStringLiteral(" DROP PRIMARY KEY, ADD PRIMARY KEY (") + newPrimary->text(QStringLiteral("Fields")) + QLatin1Char(')'),
+                old ? alter + QStringLiteral(" DROP PRIMARY KEY, ADD PRIMARY KEY (") + old->text(QStringLiteral("Fields")) + QLatin1Char(')')
+                    : QString());
         else if (name == QLatin1String("PRIMARY")) add(s, alter + QStringLiteral(" DROP PRIMARY KEY"), restore);
         else add(s, alter + QStringLiteral(" DROP INDEX ") + q(name, d), restore);
     }

@@ -263,6 +263,14 @@ TEST(TableDdl, MySqlDropsCarryTheStatementThatPutsThemBack) {
                                      "ALTER TABLE `shop`.`orders` ADD CONSTRAINT `fk_old` FOREIGN KEY (`id`) REFERENCES `shop`.`parent` "
                                      "(`pid`) ON DELETE CASCADE ON UPDATE RESTRICT",
                                      "CREATE TRIGGER `shop`.`trg_old` AFTER INSERT ON `shop`.`orders` FOR EACH ROW\nSET @x = 1"}));
+
+    // A primary key replaced in one statement is put back in one.
+    DesignerChanges replaced = mysqlOrders();
+    replaced.droppedIndexes << "PRIMARY";
+    replaced.addedIndexes << Row{{"Key_name", "PRIMARY"}, {"Fields", "`id` ASC, `status` ASC"}, {"Non_unique", "0"}};
+    const auto statements = table_ddl::generate(replaced, SqlDialect::mySql).statements;
+    ASSERT_EQ(statements.size(), 1);
+    EXPECT_EQ(statements[0].restore, "ALTER TABLE `shop`.`orders` DROP PRIMARY KEY, ADD PRIMARY KEY (`id` ASC)");
 }
 
 TEST(TableDdl, PostgresStatementsPerEdit) {
