@@ -397,7 +397,20 @@ QFuture<void> DatabaseExplorerScreen::reconnect() {
         .unwrap();
 }
 
+int DatabaseExplorerScreen::unsavedTableTabs() const {
+    int n = 0;
+    for (const Tab &tab : m_tabs)
+        if (auto *data = qobject_cast<TableDataScreen *>(m_tabWidgets.value(tab.key).data()); data && data->hasPendingChanges()) ++n;
+    return n;
+}
+
 void DatabaseExplorerScreen::disconnectSession() {
+    // Unsaved table edits are settled first (saved or dropped by the user), never lost here.
+    for (int i = 0; i < m_tabs.size(); ++i)
+        if (auto *data = qobject_cast<TableDataScreen *>(m_tabWidgets.value(m_tabs[i].key).data()); data && data->hasPendingChanges()) {
+            closeTab(i);
+            return;
+        }
     const auto &c = AppTheme::colors();
     auto *dialog = new ExplorerUi::Dialog(this, 380, QStringLiteral("explorerDisconnectDialog"));
     dialog->setTitle(QStringLiteral("power_settings_new"), tr_("dbx_disconnect_q"), c.error);

@@ -115,6 +115,8 @@ public:
     QFuture<void> reconnect();
     // Asks, then closes the session through the registry and leaves.
     void disconnectSession();
+    // Table tabs holding edits that are not saved yet.
+    int unsavedTableTabs() const;
     void safeBack();
     QFuture<bool> popOut();
 

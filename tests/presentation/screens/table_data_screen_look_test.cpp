@@ -239,6 +239,16 @@ TEST_F(TableDataTabCloseTest, BulkClosesKeepATableTabWithEditsAndAsk) {
     QTest::qWait(50);
     EXPECT_TRUE(screen->hasPendingChanges());
     EXPECT_EQ(explorer->tabs().size(), 1);
+
+    // Disconnect settles the edits first: the table asks, the session stays.
+    EXPECT_EQ(explorer->unsavedTableTabs(), 1);
+    explorer->disconnectSession();
+    QDialog *again = testdialogs::dialogNamed("unsavedChangesDialog");
+    ASSERT_NE(again, nullptr);
+    again->reject();
+    QTest::qWait(50);
+    EXPECT_TRUE(screen->hasPendingChanges());
+    EXPECT_NE(explorer->session(), nullptr);
     screen->discardAll();
 }
 

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "presentation/screens/database_explorer_screen.h"
 #include "presentation/screens/shell/home_cards.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
@@ -266,7 +267,11 @@ void DesktopHome::processSessionCloseQueue() {
         const int id = m_sessionCloseQueue.takeFirst();
         const auto tab = m_model.sessionTab(id);
         if (!tab) continue;
-        const auto [title, message] = SessionTabs::closeQuestion(*tab);
+        auto [title, message] = SessionTabs::closeQuestion(*tab);
+        if (auto *explorer = qobject_cast<DatabaseExplorerScreen *>(m_sessionScreens.value(id));
+            explorer && explorer->unsavedTableTabs() > 0)
+            message += QStringLiteral("\n\n⚠ %1 tabel punya perubahan yang belum disimpan; perubahan itu akan hilang.")
+                           .arg(explorer->unsavedTableTabs());
         m_sessionCloseBusy = true;
         QFuture<bool> answer = m_confirm ? m_confirm(title, message) : confirmCloseTabDialog(this, title, message);
         async::continueOn(this, answer, [this, id, tab = *tab](QFuture<bool> done) {
