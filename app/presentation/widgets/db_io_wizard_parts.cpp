@@ -7,9 +7,11 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include "core/l10n/app_strings.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "presentation/widgets/explorer_ui.h"
@@ -205,6 +207,24 @@ void FormatCard::paintEvent(QPaintEvent *) {
 void FormatCard::mouseReleaseEvent(QMouseEvent *event) {
     if (rect().contains(event->position().toPoint())) Q_EMIT chosen(m_value);
     QFrame::mouseReleaseEvent(event);
+}
+
+QHBoxLayout *backAction(QHBoxLayout *actions, QObject *context, std::function<void()> onBack) {
+    actions->addStretch();
+    auto *back = ExplorerUi::textButton(QStringLiteral("← ") + AppStrings::of(QStringLiteral("dbx_back")));
+    back->setObjectName(QStringLiteral("wizardBack"));
+    QObject::connect(back, &QPushButton::clicked, context, std::move(onBack));
+    actions->addWidget(back);
+    return actions;
+}
+
+QPushButton *startAction(QHBoxLayout *actions, QObject *context, const QColor &colour, const QString &icon,
+                         const QString &text, std::function<void()> onStart) {
+    auto *start = ExplorerUi::filledButton(colour, icon, text);
+    start->setObjectName(QStringLiteral("wizardStart"));
+    QObject::connect(start, &QPushButton::clicked, context, std::move(onStart));
+    actions->addWidget(start);
+    return start;
 }
 
 void clearLayout(QLayout *layout) {

@@ -6,6 +6,9 @@
 #include <QString>
 #include <functional>
 
+class QHBoxLayout;
+class QPushButton;
+
 class QLabel;
 class QLayout;
 class QCheckBox;
@@ -68,6 +71,13 @@ private:
     bool m_selected = false;
     qreal m_highlight = 0;
 };
+
+// The wizard's action row: a stretch, then "← Back" ("wizardBack") running onBack. Returns the row
+// for the step's own forward button.
+QHBoxLayout *backAction(QHBoxLayout *actions, QObject *context, std::function<void()> onBack);
+// The last step's start button ("wizardStart"), added to the row.
+QPushButton *startAction(QHBoxLayout *actions, QObject *context, const QColor &colour, const QString &icon,
+                         const QString &text, std::function<void()> onStart);
 
 // Takes every item out of a layout (and out of its nested layouts); the widgets are hidden at
 // once and deleted later.

@@ -311,11 +311,7 @@ void ExportWizard::buildTablesStep() {
         content()->addWidget(m_tableArea);
         rebuildTableArea();
     }
-    actions()->addStretch();
-    auto *backButton = ExplorerUi::textButton(QStringLiteral("← ") + tr_("dbx_back"));
-    backButton->setObjectName(QStringLiteral("wizardBack"));
-    connect(backButton, &QPushButton::clicked, this, [this] { back(); });
-    actions()->addWidget(backButton);
+    DbIoUi::backAction(actions(), this, [this] { back(); });
     auto *nextButton = ExplorerUi::filledButton(kGreen, QStringLiteral("arrow_forward"), QString());
     nextButton->setObjectName(QStringLiteral("wizardNext"));
     nextButton->setLayoutDirection(Qt::RightToLeft);
@@ -472,13 +468,6 @@ void ExportWizard::buildOptionsStep() {
         col->addLayout(chips);
     }
     content()->addWidget(summary);
-    actions()->addStretch();
-    auto *backButton = ExplorerUi::textButton(QStringLiteral("← ") + tr_("dbx_back"));
-    backButton->setObjectName(QStringLiteral("wizardBack"));
-    connect(backButton, &QPushButton::clicked, this, [this] { back(); });
-    actions()->addWidget(backButton);
-    auto *start = ExplorerUi::filledButton(kGreen, QStringLiteral("upload"), tr_("dbx_start_export"));
-    start->setObjectName(QStringLiteral("wizardStart"));
-    connect(start, &QPushButton::clicked, this, [this] { startExport(); });
-    actions()->addWidget(start);
+    DbIoUi::backAction(actions(), this, [this] { back(); });
+    DbIoUi::startAction(actions(), this, kGreen, QStringLiteral("upload"), tr_("dbx_start_export"), [this] { startExport(); });
 }

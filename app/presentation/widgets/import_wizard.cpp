@@ -245,13 +245,6 @@ void ImportWizard::buildConfirmStep() {
     line->setObjectName(QStringLiteral("importInfo"));
     line->setWordWrap(true);
     content()->addWidget(line);
-    actions()->addStretch();
-    auto *backButton = ExplorerUi::textButton(QStringLiteral("← ") + tr_("dbx_back"));
-    backButton->setObjectName(QStringLiteral("wizardBack"));
-    connect(backButton, &QPushButton::clicked, this, [this] { back(); });
-    actions()->addWidget(backButton);
-    auto *start = ExplorerUi::filledButton(kBlue, QStringLiteral("download"), tr_("dbx_start_import"));
-    start->setObjectName(QStringLiteral("wizardStart"));
-    connect(start, &QPushButton::clicked, this, [this] { startImport(); });
-    actions()->addWidget(start);
+    DbIoUi::backAction(actions(), this, [this] { back(); });
+    DbIoUi::startAction(actions(), this, kBlue, QStringLiteral("download"), tr_("dbx_start_import"), [this] { startImport(); });
 }
