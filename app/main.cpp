@@ -19,9 +19,9 @@
 #include "presentation/providers/active_session_provider.h"
 #include "presentation/providers/placeholder_providers.h"
 #include "presentation/providers/theme_provider.h"
-#include "presentation/screens/home_screen.h"
-#include "presentation/screens/onboarding_screen.h"
-#include "presentation/screens/splash_screen.h"
+#include "presentation/screens/shell/home_screen.h"
+#include "presentation/screens/onboarding/onboarding_screen.h"
+#include "presentation/screens/onboarding/splash_screen.h"
 #include "services/notifications/messenger_notifier.h"
 
 const char *const kWindowLifecycleChannel = "app/window_lifecycle";

@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "core/utils/store.h"
-#include "core/utils/window_launcher.h"
+#include "platform/window_launcher.h"
 #include "platform/method_channel.h"
 
 class StoreRegistry;

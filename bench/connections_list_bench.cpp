@@ -5,7 +5,7 @@
 
 #include <QUuid>
 
-#include "presentation/screens/connections_list_model.h"
+#include "presentation/screens/connections/connections_list_model.h"
 
 namespace {
 

@@ -32,11 +32,11 @@
 
 #include "core/utils/async.h"
 #include "domain/models/connection_profile.h"
-#include "domain/services/base_session.h"
-#include "domain/services/database_session.h"
-#include "domain/services/session_factory.h"
-#include "domain/services/sql_dump_export.h"
-#include "domain/services/sql_dump_import.h"
+#include "domain/services/db/base_session.h"
+#include "domain/services/db/database_session.h"
+#include "domain/services/db/session_factory.h"
+#include "domain/services/db/io/sql_dump_export.h"
+#include "domain/services/db/io/sql_dump_import.h"
 
 extern char **environ;
 

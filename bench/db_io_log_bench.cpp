@@ -5,7 +5,7 @@
 
 #include <QApplication>
 
-#include "presentation/widgets/db_io_log_view.h"
+#include "presentation/screens/db_io/db_io_log_view.h"
 
 namespace {
 

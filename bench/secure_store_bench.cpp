@@ -6,7 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include "core/utils/async.h"
-#include "domain/services/secure_store.h"
+#include "domain/services/security/secure_store.h"
 #include "platform/keychain.h"
 
 namespace {

@@ -16,9 +16,9 @@
 
 #include "core/utils/async.h"
 #include "domain/models/connection_profile.h"
-#include "domain/services/database_session.h"
-#include "domain/services/postgresql_session.h"
-#include "domain/services/sqlite_session.h"
+#include "domain/services/db/database_session.h"
+#include "domain/services/db/postgresql_session.h"
+#include "domain/services/db/sqlite_session.h"
 
 namespace {
 

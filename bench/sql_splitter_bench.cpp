@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "domain/services/sql_formatter_service.h"
+#include "domain/services/db/sql/sql_formatter_service.h"
 
 namespace {
 

@@ -17,12 +17,12 @@
 
 #include "core/utils/async.h"
 #include "domain/models/connection_profile.h"
-#include "domain/services/base_session.h"
-#include "domain/services/database_session.h"
-#include "domain/services/postgresql_session.h"
-#include "presentation/screens/table_data_screen.h"
-#include "presentation/widgets/table_data_grid.h"
-#include "presentation/widgets/table_data_model.h"
+#include "domain/services/db/base_session.h"
+#include "domain/services/db/database_session.h"
+#include "domain/services/db/postgresql_session.h"
+#include "presentation/screens/table_data/table_data_screen.h"
+#include "presentation/screens/table_data/table_data_grid.h"
+#include "presentation/screens/table_data/table_data_model.h"
 #include <QScrollBar>
 
 namespace {

@@ -8,8 +8,8 @@
 #include <QPlainTextEdit>
 #include <QStandardPaths>
 
-#include "domain/services/table_ddl.h"
-#include "presentation/screens/table_designer_screen.h"
+#include "domain/services/db/sql/table_ddl.h"
+#include "presentation/screens/table_designer/table_designer_screen.h"
 
 namespace {
 

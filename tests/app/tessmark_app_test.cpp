@@ -14,7 +14,7 @@
 #include "presentation/providers/locale_provider.h"
 #include "presentation/providers/active_session_provider.h"
 #include "presentation/providers/placeholder_providers.h"
-#include "presentation/screens/home_screen.h"
+#include "presentation/screens/shell/home_screen.h"
 #include "support/stub_session.h"
 #include "support/test_env.h"
 

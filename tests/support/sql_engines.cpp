@@ -6,8 +6,8 @@
 
 #include "core/utils/async.h"
 #include "domain/models/connection_profile.h"
-#include "domain/services/base_session.h"
-#include "domain/services/session_factory.h"
+#include "domain/services/db/base_session.h"
+#include "domain/services/db/session_factory.h"
 #include "support/test_env.h"
 
 namespace testenv {

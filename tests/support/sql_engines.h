@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "core/utils/row.h"
-#include "core/utils/sql_dialect.h"
+#include "domain/services/db/sql_dialect.h"
 
 class BaseSession;
 

@@ -2,7 +2,7 @@
 // A database session that answers every call at once with nothing, and counts connects and
 // disposes; for tests of screens and registries that only hold sessions.
 #include "core/utils/async.h"
-#include "domain/services/base_session.h"
+#include "domain/services/db/base_session.h"
 
 class StubSession : public BaseSession {
 public:

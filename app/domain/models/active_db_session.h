@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "domain/models/connection_profile.h"
-#include "domain/services/base_session.h"
+#include "domain/services/db/base_session.h"
 
 struct ActiveDbSession {
     ActiveDbSession(ConnectionProfile profile, std::shared_ptr<BaseSession> session)

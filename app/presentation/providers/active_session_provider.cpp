@@ -3,7 +3,7 @@
 #include <QPointer>
 
 #include "core/utils/async.h"
-#include "domain/services/session_pool.h"
+#include "domain/services/db/session_pool.h"
 
 namespace {
 // Runs the disposals one after another; a failure of one does not stop the rest.

@@ -8,7 +8,7 @@
 #include "core/utils/async.h"
 #include "core/utils/log.h"
 #include "domain/services/ai/ai_service.h"
-#include "domain/services/secure_store.h"
+#include "domain/services/security/secure_store.h"
 #include "platform/preferences.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/utils/async.h"
-#include "domain/services/encryption_service.h"
+#include "domain/services/security/encryption_service.h"
 #include "platform/preferences.h"
 
 namespace {

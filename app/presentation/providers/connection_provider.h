@@ -17,7 +17,7 @@
 #include "domain/models/connection_profile.h"
 #include "domain/models/group_tree.h"
 #include "domain/models/ssh_group.h"
-#include "domain/services/stored_list.h"
+#include "domain/services/security/stored_list.h"
 
 enum class ProfileSortMode { manual, byName, byUsage };
 QString profileSortModeName(ProfileSortMode mode);

@@ -9,7 +9,7 @@
 
 #include "core/utils/store.h"
 #include "domain/models/query_history.h"
-#include "domain/services/stored_list.h"
+#include "domain/services/security/stored_list.h"
 
 class QueryHistoryProvider : public Store {
     Q_OBJECT

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "core/utils/async.h"
-#include "domain/services/secure_store.h"
+#include "domain/services/security/secure_store.h"
 #include "platform/preferences.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "domain/models/group_tree.h"
 #include "domain/models/ssh_group.h"
 #include "domain/models/ssh_profile.h"
-#include "domain/services/stored_list.h"
+#include "domain/services/security/stored_list.h"
 
 class SshProfileProvider : public Store {
     Q_OBJECT

@@ -16,7 +16,7 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/async.h"
 #include "platform/preferences.h"
-#include "presentation/widgets/material_glyph.h"
+#include "presentation/widgets/kit/material_glyph.h"
 
 namespace {
 QPointer<CoachMarkView> g_active;

@@ -15,7 +15,7 @@
 #include "core/utils/store_registry.h"
 #include "presentation/providers/active_session_provider.h"
 #include "presentation/widgets/coach_mark_overlay.h"
-#include "presentation/widgets/material_glyph.h"
+#include "presentation/widgets/kit/material_glyph.h"
 
 namespace {
 constexpr int kShadow = 16;     // room around a window for its shadow

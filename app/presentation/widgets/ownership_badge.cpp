@@ -6,7 +6,7 @@
 #include "core/l10n/app_strings.h"
 #include "core/theme/app_theme.h"
 #include "domain/models/connection_profile.h"
-#include "presentation/widgets/material_glyph.h"
+#include "presentation/widgets/kit/material_glyph.h"
 
 namespace {
 const QList<TeamAccessLevel> &levels() {

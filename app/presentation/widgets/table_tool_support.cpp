@@ -14,7 +14,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
-#include "presentation/widgets/busy_spinner.h"
+#include "presentation/widgets/kit/busy_spinner.h"
 #include "presentation/widgets/floating_message.h"
 #include "presentation/widgets/route_stack.h"
 

@@ -3,7 +3,7 @@
 #include <QSignalSpy>
 
 #include "core/utils/async.h"
-#include "domain/services/session_pool.h"
+#include "domain/services/db/session_pool.h"
 #include "presentation/providers/active_session_provider.h"
 #include "support/stub_session.h"
 

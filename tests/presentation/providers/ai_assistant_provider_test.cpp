@@ -4,7 +4,7 @@
 
 #include "core/utils/async.h"
 #include "core/utils/app_exception.h"
-#include "domain/services/secure_store.h"
+#include "domain/services/security/secure_store.h"
 #include "platform/keychain.h"
 #include "platform/preferences.h"
 #include "presentation/providers/ai_assistant_provider.h"

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "core/utils/async.h"
-#include "domain/services/encryption_service.h"
-#include "domain/services/secure_store.h"
+#include "domain/services/security/encryption_service.h"
+#include "domain/services/security/secure_store.h"
 #include "platform/keychain.h"
 #include "platform/preferences.h"
 #include "presentation/providers/connection_provider.h"

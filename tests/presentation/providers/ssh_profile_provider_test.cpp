@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/utils/async.h"
-#include "domain/services/secure_store.h"
+#include "domain/services/security/secure_store.h"
 #include "platform/keychain.h"
 #include "platform/preferences.h"
 #include "presentation/providers/ssh_profile_provider.h"

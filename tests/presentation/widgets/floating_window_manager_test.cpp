@@ -6,7 +6,7 @@
 
 #include "core/utils/async.h"
 #include "core/utils/store_registry.h"
-#include "domain/services/session_pool.h"
+#include "domain/services/db/session_pool.h"
 #include "presentation/providers/active_session_provider.h"
 #include "presentation/widgets/floating_window_manager.h"
 #include "support/stub_session.h"

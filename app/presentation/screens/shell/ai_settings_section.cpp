@@ -9,7 +9,7 @@
 #include "domain/models/ai_provider_config.h"
 #include "presentation/providers/ai_assistant_provider.h"
 #include "presentation/screens/shell/home_cards.h"
-#include "presentation/widgets/settings_api_key_input.h"
+#include "presentation/screens/shell/settings_api_key_input.h"
 
 namespace AiSettings {
 QString keyStatus(bool hasKey) { return hasKey ? QStringLiteral("● Set") : QStringLiteral("○ Belum"); }

@@ -8,14 +8,14 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "presentation/screens/database_explorer_screen.h"
+#include "presentation/screens/explorer/database_explorer_screen.h"
 #include "presentation/screens/shell/home_cards.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "core/utils/store_registry.h"
 #include "core/utils/continue_on.h"
 #include "domain/models/connection_profile.h"
-#include "domain/services/usage_stats.h"
+#include "domain/services/usage/usage_stats.h"
 #include "main.h"
 #include "platform/preferences.h"
 #include "presentation/providers/active_session_provider.h"
@@ -30,11 +30,11 @@
 #include "presentation/screens/shell/settings_sheet.h"
 #include "presentation/screens/shell/shell_keys.h"
 #include "presentation/screens/shell/tool_screen_registry.h"
-#include "presentation/screens/shell/topbar_indicators.h"
-#include "presentation/widgets/command_palette_dialog.h"
+#include "presentation/screens/shell/topbar/topbar_indicators.h"
+#include "presentation/screens/shell/command_palette_dialog.h"
 #include "presentation/widgets/overlay_panel.h"
 #include "presentation/widgets/route_stack.h"
-#include "presentation/widgets/tab_switcher_dialog.h"
+#include "presentation/screens/shell/tab_switcher_dialog.h"
 
 namespace {
 // A question's answer; a question that ended without one (failed, cancelled) answers no.

@@ -11,7 +11,7 @@
 #include <optional>
 
 #include "presentation/screens/shell/desktop_shell_model.h"
-#include "presentation/widgets/nav_item.h"
+#include "presentation/screens/shell/nav_item.h"
 
 class ConnectionProfile;
 class DesktopSidebar;

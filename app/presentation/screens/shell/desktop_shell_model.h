@@ -11,8 +11,8 @@
 #include <QString>
 #include <optional>
 
-#include "presentation/widgets/nav_item.h"
-#include "presentation/widgets/tab_switcher_dialog.h"
+#include "presentation/screens/shell/nav_item.h"
+#include "presentation/screens/shell/tab_switcher_dialog.h"
 
 class ConnectionProfile;
 

@@ -22,9 +22,9 @@
 #include "core/utils/store_registry.h"
 #include "main.h"
 #include "presentation/providers/menu_visibility_provider.h"
-#include "presentation/screens/menu_management_screen.h"
+#include "presentation/screens/shell/menu_management_screen.h"
 #include "presentation/screens/shell/home_cards.h"
-#include "presentation/widgets/key_glyphs.h"
+#include "presentation/screens/shell/key_glyphs.h"
 #include "presentation/widgets/route_stack.h"
 
 namespace Sidebar {

@@ -9,7 +9,7 @@
 #include <functional>
 #include <optional>
 
-#include "presentation/widgets/nav_item.h"
+#include "presentation/screens/shell/nav_item.h"
 
 class QAction;
 class QLineEdit;

@@ -18,7 +18,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
-#include "presentation/widgets/key_glyphs.h"
+#include "presentation/screens/shell/key_glyphs.h"
 
 namespace TabBar {
 

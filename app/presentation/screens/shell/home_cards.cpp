@@ -9,7 +9,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
-#include "presentation/widgets/styled_label.h"
+#include "presentation/widgets/kit/styled_label.h"
 
 ToolTile::ToolTile(TileSpec spec, std::function<void()> onTap, QWidget *parent)
     : QWidget(parent), m_spec(std::move(spec)), m_onTap(std::move(onTap)) {

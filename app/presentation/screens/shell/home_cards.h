@@ -8,7 +8,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "presentation/widgets/elided_label.h"
+#include "presentation/widgets/kit/elided_label.h"
 
 struct TileSpec {
     enum class Form { tile, wide };

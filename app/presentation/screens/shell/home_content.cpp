@@ -24,10 +24,10 @@
 #include "presentation/screens/shell/productivity_section.h"
 #include "presentation/screens/shell/tool_screen_registry.h"
 #include "presentation/screens/shell/tools_catalogue.h"
-#include "presentation/screens/shell/topbar_indicators.h"
+#include "presentation/screens/shell/topbar/topbar_indicators.h"
 #include "presentation/widgets/donate_button.h"
-#include "presentation/widgets/flow_box.h"
-#include "presentation/widgets/key_glyphs.h"
+#include "presentation/widgets/kit/flow_box.h"
+#include "presentation/screens/shell/key_glyphs.h"
 #include "presentation/widgets/route_stack.h"
 
 using HomeCards::glyph;

@@ -20,7 +20,7 @@
 #include "presentation/providers/active_session_provider.h"
 #include "presentation/providers/connection_provider.h"
 #include "presentation/providers/menu_visibility_provider.h"
-#include "presentation/screens/menu_management_screen.h"
+#include "presentation/screens/shell/menu_management_screen.h"
 #include "presentation/screens/shell/settings_sheet.h"
 #include "presentation/screens/shell/tool_screen_registry.h"
 #include "presentation/widgets/route_stack.h"

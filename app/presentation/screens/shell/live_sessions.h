@@ -1,7 +1,7 @@
 #pragma once
 // What the home shell reads of the registry of live sessions: the sessions the command palette
 // lists, and the counts the home pages show.
-#include "presentation/widgets/command_palette_dialog.h"
+#include "presentation/screens/shell/command_palette_dialog.h"
 
 class ActiveSessionProvider;
 

@@ -17,9 +17,9 @@
 #include "presentation/screens/shell/narrow_settings_tab.h"
 #include "presentation/screens/shell/navigation_table.h"
 #include "presentation/screens/shell/tool_screen_registry.h"
-#include "presentation/widgets/bouncy_bottom_nav.h"
+#include "presentation/screens/shell/bouncy_bottom_nav.h"
 #include "presentation/widgets/coach_mark_overlay.h"
-#include "presentation/widgets/command_palette_dialog.h"
+#include "presentation/screens/shell/command_palette_dialog.h"
 #include "presentation/widgets/route_stack.h"
 
 namespace NarrowLayout {

@@ -7,7 +7,7 @@
 #include <QString>
 #include <optional>
 
-#include "presentation/widgets/nav_item.h"
+#include "presentation/screens/shell/nav_item.h"
 
 struct NavEntry {
     const char *icon;  // Material icon name

@@ -10,7 +10,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
-#include "domain/services/usage_stats.h"
+#include "domain/services/usage/usage_stats.h"
 #include "presentation/screens/shell/home_cards.h"
 
 using HomeCards::glyph;

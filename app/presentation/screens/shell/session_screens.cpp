@@ -8,7 +8,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "domain/models/connection_profile.h"
-#include "presentation/screens/database_explorer_screen.h"
+#include "presentation/screens/explorer/database_explorer_screen.h"
 #include "presentation/screens/shell/desktop_shell_model.h"
 
 namespace {

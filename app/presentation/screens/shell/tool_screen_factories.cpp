@@ -1,7 +1,7 @@
 // Tool screens that exist, registered under their tool ids. A screen may equally register
 // itself from its own source file with WF_TOOL_SCREEN.
-#include "presentation/screens/about_screen.h"
-#include "presentation/screens/add_connection_screen.h"
+#include "presentation/screens/about/about_screen.h"
+#include "presentation/screens/connections/add_connection_screen.h"
 #include "presentation/screens/shell/tool_screen_registry.h"
 
 WF_TOOL_SCREEN(about, [](const ToolScreenContext &ctx) -> QWidget * {

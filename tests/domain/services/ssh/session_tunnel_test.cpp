@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "domain/models/connection_profile.h"
-#include "domain/services/database_session.h"
-#include "domain/services/postgresql_session.h"
-#include "domain/services/session_factory.h"
-#include "domain/services/session_roads.h"
-#include "domain/services/session_test_util.h"
+#include "domain/services/db/database_session.h"
+#include "domain/services/db/postgresql_session.h"
+#include "domain/services/db/session_factory.h"
+#include "domain/services/db/session_roads.h"
+#include "domain/services/db/session_test_util.h"
 #include "domain/services/ssh/session_tunnel.h"
 #include "support/qt_printers.h"
 #include "support/test_env.h"

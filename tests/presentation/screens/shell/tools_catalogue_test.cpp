@@ -3,7 +3,7 @@
 
 #include "core/utils/async.h"
 #include "core/utils/store_registry.h"
-#include "domain/services/usage_stats.h"
+#include "domain/services/usage/usage_stats.h"
 #include "main.h"
 #include "platform/preferences.h"
 #include "presentation/providers/connection_provider.h"

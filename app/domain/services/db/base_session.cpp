@@ -1,0 +1,131 @@
+#include "domain/services/db/base_session.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+#include <cstring>
+
+BaseSession::~BaseSession() = default;
+
+QFuture<Rows> BaseSession::getViews(const QString &) { return async::ready(Rows{}); }
+QFuture<QString> BaseSession::getTableComment(const QString &, const QString &) { return async::ready(QString()); }
+QFuture<Rows> BaseSession::getTriggers(const QString &, const QString &) { return async::ready(Rows{}); }
+QFuture<Rows> BaseSession::getAllTriggers(const QString &) { return async::ready(Rows{}); }
+QFuture<Rows> BaseSession::getFunctions(const QString &) { return async::ready(Rows{}); }
+QFuture<Rows> BaseSession::getEvents(const QString &) { return async::ready(Rows{}); }
+
+QChar BaseSession::identifierQuote(SqlDialect dialect) {
+    return dialect == SqlDialect::mySql ? QLatin1Char('`') : QLatin1Char('"');
+}
+
+QString BaseSession::quoteIdentifier(const QString &name, SqlDialect dialect) {
+    const QChar q = identifierQuote(dialect);
+    QString doubled = name;
+    doubled.replace(q, QString(2, q));
+    return q + doubled + q;
+}
+
+static bool isAbsent(const QVariant &value) { return !value.isValid() || value.isNull(); }
+
+QString BaseSession::valueText(const QVariant &value) {
+    if (isAbsent(value)) return QString();
+    switch (value.typeId()) {
+    case QMetaType::Bool: return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QMetaType::QByteArray: return QString::fromUtf8(value.toByteArray());
+    case QMetaType::QDateTime: return value.toDateTime().toString(Qt::ISODateWithMs);
+    case QMetaType::QTime: return value.toTime().toString(Qt::ISODateWithMs);
+    default: return value.toString();
+    }
+}
+
+QString BaseSession::literal(const QVariant &value, SqlDialect dialect) {
+    if (isAbsent(value)) return QStringLiteral("NULL");
+    if (value.typeId() == QMetaType::QByteArray) {
+        // Raw bytes are written exactly; as text they would be re-encoded and no longer match.
+        const QString hex = QString::fromLatin1(value.toByteArray().toHex());
+        if (dialect == SqlDialect::postgreSql) return QStringLiteral("'\\x") + hex + QLatin1Char('\'');
+        return QStringLiteral("X'") + hex + QLatin1Char('\'');
+    }
+    QString text = valueText(value);
+    // MySQL reads the backslash as an escape character inside string literals.
+    if (dialect == SqlDialect::mySql) text.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    text.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + text + QLatin1Char('\'');
+}
+
+QString BaseSession::qualifiedTable(SqlDialect dialect, const QString &qualifier, const QString &table) {
+    if (dialect == SqlDialect::sqlite) return quoteIdentifier(table, dialect);
+    return quoteIdentifier(qualifier, dialect) + QLatin1Char('.') + quoteIdentifier(table, dialect);
+}
+
+static QString joinPairs(SqlDialect dialect, const Row &row, QLatin1String separator) {
+    QStringList parts;
+    for (const auto &[column, value] : row.entries())
+        parts << BaseSession::quoteIdentifier(column, dialect) + QLatin1String(" = ") +
+                     BaseSession::literal(value, dialect);
+    return parts.join(separator);
+}
+
+QString BaseSession::insertStatement(SqlDialect dialect, const QString &qualifiedTable, const Row &values) {
+    if (values.isEmpty()) return QString();
+    QStringList columns, literals;
+    for (const auto &[column, value] : values.entries()) {
+        columns << quoteIdentifier(column, dialect);
+        literals << literal(value, dialect);
+    }
+    return QLatin1String("INSERT INTO ") + qualifiedTable + QLatin1String(" (") + columns.join(QLatin1String(", ")) +
+           QLatin1String(") VALUES (") + literals.join(QLatin1String(", ")) + QLatin1Char(')');
+}
+
+QString BaseSession::updateStatement(SqlDialect dialect, const QString &qualifiedTable, const Row &where,
+                                     const Row &changes) {
+    if (changes.isEmpty()) return QString();
+    return QLatin1String("UPDATE ") + qualifiedTable + QLatin1String(" SET ") +
+           joinPairs(dialect, changes, QLatin1String(", ")) + QLatin1String(" WHERE ") +
+           joinPairs(dialect, where, QLatin1String(" AND "));
+}
+
+QString BaseSession::deleteStatement(SqlDialect dialect, const QString &qualifiedTable, const Row &where) {
+    if (where.isEmpty()) return QString();
+    QString sql = QLatin1String("DELETE FROM ") + qualifiedTable + QLatin1String(" WHERE ") +
+                  joinPairs(dialect, where, QLatin1String(" AND "));
+    if (dialect == SqlDialect::mySql) sql += QLatin1String(" LIMIT 1");
+    return sql;
+}
+
+QString BaseSession::formatBytes(qint64 bytes) {
+    constexpr qint64 kb = 1024, mb = kb * 1024, gb = mb * 1024;
+    if (bytes < kb) return QString::number(bytes) + QLatin1String(" B");
+    if (bytes < mb) return QString::number(double(bytes) / kb, 'f', 1) + QLatin1String(" KB");
+    if (bytes < gb) return QString::number(double(bytes) / mb, 'f', 1) + QLatin1String(" MB");
+    return QString::number(double(bytes) / gb, 'f', 2) + QLatin1String(" GB");
+}
+
+int BaseSession::wallClockText(const char *t, int n, QString &out) {
+    auto digits = [&](int from, int count) {
+        if (from + count > n) return false;
+        for (int i = from; i < from + count; ++i)
+            if (t[i] < '0' || t[i] > '9') return false;
+        return true;
+    };
+    if (!(digits(0, 4) && t[4] == '-' && digits(5, 2) && t[7] == '-' && digits(8, 2))) return 0;
+    char buf[26];
+    std::memcpy(buf, t, 10);
+    int read = 10;
+    if (n >= 19 && t[10] == ' ' && digits(11, 2) && t[13] == ':' && digits(14, 2) && t[16] == ':' && digits(17, 2)) {
+        std::memcpy(buf + 10, t + 10, 9);
+        read = 19;
+    } else {
+        std::memcpy(buf + 10, " 00:00:00", 9);
+    }
+    char fraction[6] = {'0', '0', '0', '0', '0', '0'};
+    if (read == 19 && read < n && t[read] == '.' && digits(read + 1, 1)) {
+        int k = 0;
+        for (++read; read < n && k < 6 && t[read] >= '0' && t[read] <= '9'; ++read) fraction[k++] = t[read];
+    }
+    buf[19] = '.';
+    std::memcpy(buf + 20, fraction, 6);
+    const bool micros = fraction[3] != '0' || fraction[4] != '0' || fraction[5] != '0';
+    out = QString::fromLatin1(buf, micros ? 26 : 23);
+    return read;
+}

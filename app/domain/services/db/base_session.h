@@ -1,0 +1,293 @@
+#pragma once
+// The one asynchronous interface through which every database tool talks to a database.
+// Each engine class implements it in a file of its own and registers itself with
+// SessionFactory; the pool shares connected sessions between tools.
+//
+// Contract for implementations:
+// - A session starts unconnected (SessionState::created). In that state, and after dispose,
+//   listing operations answer an empty list, getTableComment the empty text, row operations
+//   0, and executeRawSql / createDatabase / dropDatabase fail with the not-connected
+//   messages below. Operations after dispose must never touch freed library handles: the
+//   pool may dispose a session that a holder still calls.
+// - connect is called once, by whoever created the session. A session never reconnects.
+//   The class keeps state() current: setState(connected) when connect completes,
+//   setState(disposed) in dispose.
+// - Blocking client libraries run on the session's SerialWorker (runBlocking); never on the
+//   caller's thread. Jobs must not own the session (no shared_ptr to it inside a job): the
+//   last owner lets go on the UI thread and the destructor waits for the worker. Callers
+//   likewise continue with .then(context, ...) and never keep a session or lease alive only
+//   inside a continuation without context (it may end on the session's own worker thread).
+// - Overrides that restate default arguments restate the same values, never others.
+// - Failures: AppException for the session's own checks (text "Exception: " + message),
+//   UnsupportedOperation for what the engine cannot do, otherwise the client library's own
+//   error text, unchanged, carried in an AppException.
+// - getViews, getFunctions, getAllTriggers and getEvents answer an empty list when their
+//   statement fails; every other operation lets the failure reach the caller.
+#include <QFuture>
+#include <QLatin1String>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <atomic>
+#include <optional>
+
+#include "core/utils/app_exception.h"
+#include "core/utils/async.h"
+#include "core/utils/row.h"
+#include "domain/services/db/sql_dialect.h"
+
+class ConnectionProfile;
+
+enum class SessionState { created, connected, disposed };
+
+// Identifier quoting and literal rules differ per SQL engine.
+
+
+// The named arguments of getTableData.
+struct TableDataOptions {
+    int offset = 0;
+    QString whereClause;   // inserted as written after " WHERE " when not empty
+    QString orderByColumn; // ORDER BY this column when not empty
+    bool orderAsc = true;
+};
+
+// Keys of the catalogue rows. Every key a class writes is always present; a value the
+// engine does not supply becomes the default named next to it.
+namespace catalog {
+
+// getTables: one row per table.
+struct TableRow {
+    static constexpr QLatin1String name{"name"}; // PostgreSQL browse-all: "schema.table"
+    static constexpr QLatin1String rows{"rows"}; // decimal text, or noCount
+    static constexpr QLatin1String size{"size"}; // BaseSession::formatBytes; absent from SQLite rows
+    static constexpr QLatin1String noCount{"-"};
+};
+
+// getViews (SQLite rows carry only name). Defaults: empty text.
+struct ViewRow {
+    static constexpr QLatin1String name{"name"};
+    static constexpr QLatin1String definition{"definition"};
+};
+
+// getFunctions (PostgreSQL rows carry only name and type). Defaults: empty text, type "FUNCTION".
+struct RoutineRow {
+    static constexpr QLatin1String name{"name"};
+    static constexpr QLatin1String type{"type"};
+    static constexpr QLatin1String definition{"definition"};
+    static constexpr QLatin1String returns{"returns"};
+    static constexpr QLatin1String defaultType{"FUNCTION"};
+};
+
+// getTriggers, the triggers of one table. Defaults: empty text. PostgreSQL rows have no Table;
+// SQLite rows have Event and Timing empty and the whole CREATE TRIGGER text in Statement.
+struct TableTriggerRow {
+    static constexpr QLatin1String Trigger{"Trigger"};
+    static constexpr QLatin1String Event{"Event"}; // PostgreSQL joins several by ", "
+    static constexpr QLatin1String Table{"Table"};
+    static constexpr QLatin1String Statement{"Statement"};
+    static constexpr QLatin1String Timing{"Timing"};
+};
+
+// getAllTriggers, all triggers of a database. Defaults: empty text.
+struct DatabaseTriggerRow {
+    static constexpr QLatin1String name{"name"};
+    static constexpr QLatin1String event{"event"};
+    static constexpr QLatin1String table{"table"};
+    static constexpr QLatin1String timing{"timing"};
+    static constexpr QLatin1String statement{"statement"}; // where the engine supplies it
+};
+
+// getEvents, scheduled events. Defaults: empty text.
+struct EventRow {
+    static constexpr QLatin1String name{"name"};
+    static constexpr QLatin1String type{"type"};     // ONE TIME or RECURRING
+    static constexpr QLatin1String status{"status"}; // ENABLED, DISABLED, ...
+    static constexpr QLatin1String lastRun{"lastRun"};
+};
+
+// getTableSchema, one row per column in column order. Sessions never write column_default.
+struct ColumnRow {
+    static constexpr QLatin1String Field{"Field"};
+    static constexpr QLatin1String Type{"Type"};
+    static constexpr QLatin1String Null{"Null"};       // "YES" or "NO"
+    static constexpr QLatin1String Key{"Key"};         // "PRI"; MySQL also UNI, MUL; else empty
+    static constexpr QLatin1String Default{"Default"}; // empty also when there is none
+    static constexpr QLatin1String Extra{"Extra"};     // MySQL only
+    // PostgreSQL, SQLite and MongoDB also write the information-schema twins.
+    static constexpr QLatin1String column_name{"column_name"};
+    static constexpr QLatin1String data_type{"data_type"};
+    static constexpr QLatin1String is_nullable{"is_nullable"};
+    static constexpr QLatin1String column_key{"column_key"};
+
+    static constexpr QLatin1String defaultField{"-"};
+    static constexpr QLatin1String defaultType{"-"};
+    static constexpr QLatin1String defaultSqliteType{"TEXT"};
+    static constexpr QLatin1String defaultNull{"YES"};
+    static constexpr QLatin1String yes{"YES"};
+    static constexpr QLatin1String no{"NO"};
+    static constexpr QLatin1String primaryKey{"PRI"};
+};
+
+// getTableIndexes, one row per index.
+struct IndexRow {
+    static constexpr QLatin1String Key_name{"Key_name"};     // "PRIMARY" for the MySQL primary key
+    static constexpr QLatin1String Fields{"Fields"};         // indexed columns joined by ", "
+    static constexpr QLatin1String Non_unique{"Non_unique"}; // "0" unique, "1" otherwise
+    static constexpr QLatin1String Index_type{"Index_type"};
+    static constexpr QLatin1String Comment{"Comment"};
+    static constexpr QLatin1String defaultIndexType{"BTREE"};
+    static constexpr QLatin1String unique{"0"};
+    static constexpr QLatin1String notUnique{"1"};
+};
+
+// getForeignKeys. MySQL: one row per constraint, columns joined by ", "; PostgreSQL and
+// SQLite: one row per column pair.
+struct ForeignKeyRow {
+    static constexpr QLatin1String fk_name{"fk_name"};
+    static constexpr QLatin1String column_name{"column_name"};
+    static constexpr QLatin1String ref_table{"ref_table"};
+    static constexpr QLatin1String ref_column{"ref_column"};
+    static constexpr QLatin1String on_delete{"on_delete"};
+    static constexpr QLatin1String on_update{"on_update"};
+    static constexpr QLatin1String defaultMySqlAction{"RESTRICT"};
+    static constexpr QLatin1String defaultAction{"NO ACTION"}; // PostgreSQL, SQLite
+};
+
+} // namespace catalog
+
+// Messages of the sessions' own checks (AppException) and refusals (UnsupportedOperation).
+namespace session_messages {
+inline constexpr QLatin1String notConnected{"Tidak terhubung"};                     // createDatabase, dropDatabase
+inline constexpr QLatin1String notConnectedToDatabase{"Tidak terhubung ke database"}; // executeRawSql
+inline constexpr QLatin1String notConnectedSqlite{"Tidak terhubung ke database SQLite"};
+inline constexpr QLatin1String sqliteFileNotFound{"File SQLite tidak ditemukan: "}; // + path
+inline constexpr QLatin1String sqliteQueryError{"SQLite query error: "};            // + engine text
+inline constexpr QLatin1String sqliteCannotDrop{"Gunakan file manager untuk menghapus file database SQLite"};
+} // namespace session_messages
+
+// The column names of one result, for building its rows: a row holds one entry per name,
+// and a later column of the same name replaces the earlier value.
+class ResultColumns {
+public:
+    explicit ResultColumns(QStringList names) : m_names(std::move(names)) {
+        QStringList distinct = m_names;
+        m_distinct = distinct.removeDuplicates() == 0;
+        m_width = int(distinct.size());
+    }
+    int size() const { return int(m_names.size()); }
+    Row newRow() const {
+        Row row;
+        row.reserve(m_width);
+        return row;
+    }
+    void put(Row &row, int column, const QVariant &value) const {
+        if (m_distinct)
+            row.append(m_names[column], value);
+        else
+            row.set(m_names[column], value);
+    }
+
+private:
+    QStringList m_names;
+    bool m_distinct = true;
+    int m_width = 0;
+};
+
+class BaseSession {
+public:
+    BaseSession() = default;
+    virtual ~BaseSession();
+    BaseSession(const BaseSession &) = delete;
+    BaseSession &operator=(const BaseSession &) = delete;
+
+    // --- connection ---
+    // Completes when the session can be used.
+    virtual QFuture<void> connect(const ConnectionProfile &profile) = 0;
+    // Closes everything the session opened (engine connections, then tunnel listener, then
+    // SSH client). Must also be safe after a failed or missing connect.
+    virtual QFuture<void> dispose() = 0;
+
+    // --- catalogue ---
+    virtual QFuture<QStringList> getDatabases() = 0;
+    virtual QFuture<Rows> getTables(const QString &database) = 0;
+    virtual QFuture<Rows> getViews(const QString &database);
+    virtual QFuture<Rows> getTableSchema(const QString &database, const QString &table) = 0;
+    virtual QFuture<Rows> getTableIndexes(const QString &database, const QString &table) = 0;
+    virtual QFuture<Rows> getForeignKeys(const QString &database, const QString &table) = 0;
+    virtual QFuture<QString> getTableComment(const QString &database, const QString &table);
+    virtual QFuture<Rows> getTriggers(const QString &database, const QString &table);
+    virtual QFuture<Rows> getAllTriggers(const QString &database);
+    virtual QFuture<Rows> getFunctions(const QString &database);
+    virtual QFuture<Rows> getEvents(const QString &database);
+
+    // --- data ---
+    // One page of a table: LIMIT limit OFFSET options.offset.
+    virtual QFuture<Rows> getTableData(const QString &database, const QString &table, int limit,
+                                       const TableDataOptions &options = {}) = 0;
+    virtual QFuture<Rows> queryData(const QString &sql) = 0;
+    // queryData on the connection of a database: differs only for the PostgreSQL session in
+    // browse-all mode, whose plain queryData runs on its main connection's database.
+    virtual QFuture<Rows> queryDataIn(const QString &database, const QString &sql) {
+        (void)database;
+        return queryData(sql);
+    }
+    // database matters only to the PostgreSQL session in browse-all mode.
+    virtual QFuture<void> executeRawSql(const QString &sql,
+                                        const std::optional<QString> &database = std::nullopt) = 0;
+    // The row maps: column -> value in write order; values of any kind (see literal()).
+    // An empty values / changes / where map sends nothing and answers 0.
+    virtual QFuture<qint64> insertRow(const QString &database, const QString &table, const Row &values) = 0;
+    virtual QFuture<qint64> updateRow(const QString &database, const QString &table, const Row &where,
+                                      const Row &changes) = 0;
+    virtual QFuture<qint64> deleteRow(const QString &database, const QString &table, const Row &where) = 0;
+    // charset and collation are used by the MySQL session only.
+    virtual QFuture<void> createDatabase(const QString &name, const QString &charset = QStringLiteral("utf8mb4"),
+                                         const QString &collation = QString()) = 0;
+    virtual QFuture<void> dropDatabase(const QString &name) = 0;
+
+    SessionState state() const { return m_state.load(); }
+
+    // --- SQL text helpers (Q(x), L(x) and the row statements) ---
+    static QChar identifierQuote(SqlDialect dialect);
+    // The name in the dialect's identifier quotes, a quote character inside doubled.
+    static QString quoteIdentifier(const QString &name, SqlDialect dialect);
+    // NULL for an absent value; otherwise the value's text form in single quotes with single
+    // quotes doubled (MySQL also doubles backslashes). Raw bytes become a hex literal.
+    static QString literal(const QVariant &value, SqlDialect dialect);
+    static QString mysqlVal(const QVariant &value) { return literal(value, SqlDialect::mySql); }
+    static QString pgVal(const QVariant &value) { return literal(value, SqlDialect::postgreSql); }
+    static QString sqliteVal(const QVariant &value) { return literal(value, SqlDialect::sqlite); }
+    // Text form of a value as literals use it: numbers in decimal, booleans "true"/"false".
+    static QString valueText(const QVariant &value);
+    // MySQL Q(database).Q(table), PostgreSQL Q(schema).Q(table), SQLite Q(table).
+    static QString qualifiedTable(SqlDialect dialect, const QString &qualifier, const QString &table);
+    // The row statements. The empty text means "send nothing, answer 0": insert with empty
+    // values, update with empty changes, delete with empty where. Columns keep map order.
+    static QString insertStatement(SqlDialect dialect, const QString &qualifiedTable, const Row &values);
+    static QString updateStatement(SqlDialect dialect, const QString &qualifiedTable, const Row &where,
+                                   const Row &changes);
+    // MySQL deletes at most one row (" LIMIT 1").
+    static QString deleteStatement(SqlDialect dialect, const QString &qualifiedTable, const Row &where);
+
+    // Size text of a byte count: "512 B", "1.5 KB", "12.0 MB", "1.25 GB".
+    static QString formatBytes(qint64 bytes);
+
+    // Reads "YYYY-MM-DD[ HH:MM:SS[.f]]" (one to six fraction digits) at the start of text and
+    // writes the wall-clock form "YYYY-MM-DD HH:MM:SS.mmm" to out, with three more digits of
+    // microseconds when they are not zero (a date alone gets 00:00:00.000). Answers the number
+    // of characters read, 0 when the text does not begin with a date.
+    static int wallClockText(const char *text, int length, QString &out);
+
+protected:
+    void setState(SessionState state) { m_state.store(state); }
+
+    // Runs a blocking library call on this session's own worker thread, jobs in call order.
+    template <typename F> auto runBlocking(F &&job) { return m_worker.run(std::forward<F>(job)); }
+    // Waits for queued worker jobs. Call it first in the destructor of an engine class that
+    // uses runBlocking, before its own members (the library handles) go away.
+    void waitForWorker() { m_worker.waitForDone(); }
+
+private:
+    std::atomic<SessionState> m_state{SessionState::created};
+    SerialWorker m_worker;
+};

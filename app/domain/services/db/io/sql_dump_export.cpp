@@ -1,0 +1,374 @@
+#include "domain/services/db/io/sql_dump_export.h"
+
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSet>
+#include <chrono>
+
+#include "core/utils/async.h"
+#include "domain/models/engine_names.h"
+#include "domain/services/db/base_session.h"
+#include "domain/services/db/io/db_io_files.h"
+#include "domain/services/db/io/sql_dump_format.h"
+#include "domain/services/db/io/table_io_reader.h"
+
+namespace sql_dump {
+
+namespace {
+
+QString rowText(const Row &row, const QString &column) { return row.isNull(column) ? QString() : row.text(column); }
+
+QString firstLine(const QString &text) { return text.section(u'\n', 0, 0); }
+
+// The dump file, written in large pieces under a temporary name until commit.
+class DumpFile {
+public:
+    explicit DumpFile(const QString &path) : m_file(path) {}
+    bool open() { return m_file.open(QIODevice::WriteOnly); }
+    QString errorString() const { return m_file.errorString(); }
+    void add(const QString &text) {
+        m_buffer += text.toUtf8();
+        if (m_buffer.size() >= (1 << 20)) flush();
+    }
+    void line(const QString &text) {
+        add(text);
+        m_buffer += '\n';
+    }
+    void flush() {
+        if (m_buffer.isEmpty()) return;
+        if (m_file.write(m_buffer) != m_buffer.size())
+            throw AppException(QStringLiteral("Gagal menulis file: ") + m_file.errorString());
+        m_buffer.clear();
+    }
+    void commit() {
+        flush();
+        if (!m_file.commit()) throw AppException(QStringLiteral("Gagal menyimpan file: ") + m_file.errorString());
+    }
+
+private:
+    QSaveFile m_file;
+    QByteArray m_buffer;
+};
+
+// A table of the dump: how the session names it and how the file names it.
+struct DumpTable {
+    QString listed;  // the name as getTables lists it (and the user chose it)
+    QString schema;  // the qualifier of the queries
+    QString table;
+    QString quoted;  // the name in the dump's statements
+};
+
+// The catalogue side of a PostgreSQL table: its CREATE statement and what follows the data.
+struct PgTableDdl {
+    QStringList before; // types the table needs
+    QString create;
+    QStringList afterData;
+    QStringList foreignKeys;
+};
+
+QString pgLit(const QString &text) { return textLiteral(text, SqlDialect::postgreSql); }
+QString pgQ(const QString &name) { return quoteName(name, SqlDialect::postgreSql); }
+
+class PgCatalog {
+public:
+    PgCatalog(BaseSession &session, bool wholeDatabase) : m_session(session), m_whole(wholeDatabase) {}
+
+    PgTableDdl tableDdl(const DumpTable &t) {
+        PgTableDdl out;
+        const QString reg = pgLit(pgQ(t.schema) + u'.' + pgQ(t.table)) + QStringLiteral("::regclass");
+        const QString own = m_whole ? QString() : schemaPrefix(t.schema);
+        const Rows cols = query(
+            QStringLiteral(
+                "SELECT a.attname AS name, pg_catalog.format_type(a.atttypid, a.atttypmod) AS type, "
+                "a.attnotnull AS notnull, pg_catalog.pg_get_expr(d.adbin, d.adrelid) AS def, "
+                "a.attidentity::text AS ident, a.attgenerated::text AS gen, "
+                "CASE WHEN a.attcollation <> 0 AND a.attcollation <> t.typcollation THEN co.collname::text END AS coll, "
+                "pg_catalog.pg_get_serial_sequence(a.attrelid::regclass::text, a.attname::text) AS seq, "
+                "t.typtype::text AS typtype, a.atttypid::text AS typid "
+                "FROM pg_catalog.pg_attribute a JOIN pg_catalog.pg_type t ON t.oid = a.atttypid "
+                "LEFT JOIN pg_catalog.pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
+                "LEFT JOIN pg_catalog.pg_collation co ON co.oid = a.attcollation "
+                "WHERE a.attrelid = ") +
+            reg + QStringLiteral(" AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum"));
+        if (cols.isEmpty()) throw AppException(QStringLiteral("Tabel tidak ditemukan: ") + t.listed);
+        QStringList lines;
+        for (const Row &c : cols) {
+            const QString name = rowText(c, QStringLiteral("name"));
+            QString type = strip(rowText(c, QStringLiteral("type")), own);
+            const QString def = rowText(c, QStringLiteral("def"));
+            const QString ident = rowText(c, QStringLiteral("ident"));
+            const QString gen = rowText(c, QStringLiteral("gen"));
+            const QString seq = rowText(c, QStringLiteral("seq"));
+            if (rowText(c, QStringLiteral("typtype")) == QLatin1String("e"))
+                enumType(rowText(c, QStringLiteral("typid")), own, out.before);
+            QString line = QStringLiteral("  ") + pgQ(name) + u' ';
+            const bool serial = !seq.isEmpty() && ident.isEmpty() && def.startsWith(QLatin1String("nextval("));
+            if (serial) {
+                static const QHash<QString, QString> serials = {{QStringLiteral("integer"), QStringLiteral("serial")},
+                                                                {QStringLiteral("bigint"), QStringLiteral("bigserial")},
+                                                                {QStringLiteral("smallint"), QStringLiteral("smallserial")}};
+                line += serials.value(type, type);
+                if (!serials.contains(type)) line += QStringLiteral(" DEFAULT ") + def;
+            } else {
+                line += type;
+                const QString coll = rowText(c, QStringLiteral("coll"));
+                if (!coll.isEmpty()) line += QStringLiteral(" COLLATE ") + pgQ(coll);
+                if (!gen.isEmpty()) line += QStringLiteral(" GENERATED ALWAYS AS (") + def + QStringLiteral(") STORED");
+                else if (!ident.isEmpty()) line += QStringLiteral(" GENERATED BY DEFAULT AS IDENTITY");
+                else if (!def.isEmpty()) line += QStringLiteral(" DEFAULT ") + strip(def, own);
+            }
+            if (rowText(c, QStringLiteral("notnull")) == QLatin1String("true") && !serial) line += QStringLiteral(" NOT NULL");
+            lines << line;
+            if ((serial || !ident.isEmpty()) && !seq.isEmpty()) {
+                const Rows pos = query(QStringLiteral("SELECT last_value::text AS v, is_called AS c FROM ") + seq);
+                if (!pos.isEmpty())
+                    out.afterData << QStringLiteral("SELECT pg_catalog.setval(pg_catalog.pg_get_serial_sequence(") +
+                                         pgLit(t.quoted) + QStringLiteral(", ") + pgLit(name) + QStringLiteral("), ") +
+                                         rowText(pos.first(), QStringLiteral("v")) + QStringLiteral(", ") +
+                                         rowText(pos.first(), QStringLiteral("c")) + QStringLiteral(");");
+            }
+            if (ident == QLatin1String("a"))
+                out.afterData << QStringLiteral("ALTER TABLE ") + t.quoted + QStringLiteral(" ALTER COLUMN ") + pgQ(name) +
+                                     QStringLiteral(" SET GENERATED ALWAYS;");
+        }
+        const Rows cons = query(QStringLiteral("SELECT conname::text AS name, contype::text AS kind, "
+                                               "pg_catalog.pg_get_constraintdef(oid) AS def FROM pg_catalog.pg_constraint "
+                                               "WHERE conrelid = ") +
+                                reg + QStringLiteral(" AND contype IN ('p', 'u', 'c', 'x', 'f') ORDER BY contype, conname"));
+        for (const Row &c : cons) {
+            const QString clause = QStringLiteral("CONSTRAINT ") + pgQ(rowText(c, QStringLiteral("name"))) + u' ' +
+                                   strip(rowText(c, QStringLiteral("def")), own);
+            if (rowText(c, QStringLiteral("kind")) == QLatin1String("f"))
+                out.foreignKeys << QStringLiteral("ALTER TABLE ") + t.quoted + QStringLiteral(" ADD ") + clause + u';';
+            else lines << QStringLiteral("  ") + clause;
+        }
+        out.create = QStringLiteral("CREATE TABLE ") + t.quoted + QStringLiteral(" (\n") + lines.join(QStringLiteral(",\n")) +
+                     QStringLiteral("\n);");
+        const Rows idx = query(QStringLiteral("SELECT pg_catalog.pg_get_indexdef(i.indexrelid) AS def FROM pg_catalog.pg_index i "
+                                              "WHERE i.indrelid = ") +
+                               reg + QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM pg_catalog.pg_constraint c WHERE "
+                                                    "c.conindid = i.indexrelid AND c.conrelid = i.indrelid) ORDER BY 1"));
+        for (const Row &i : idx) {
+            const QString def = onTable(rowText(i, QStringLiteral("def")), t.quoted);
+            if (!def.isEmpty()) out.afterData << def + u';';
+        }
+        return out;
+    }
+
+private:
+    Rows query(const QString &sql) { return async::take(m_session.queryData(sql)); }
+
+    // "schema." as the server writes a name qualified by this schema.
+    QString schemaPrefix(const QString &schema) {
+        auto it = m_prefixes.find(schema);
+        if (it != m_prefixes.end()) return *it;
+        const Rows r = query(QStringLiteral("SELECT pg_catalog.quote_ident(") + pgLit(schema) + QStringLiteral(") AS q"));
+        const QString prefix = r.isEmpty() ? pgQ(schema) + u'.' : rowText(r.first(), QStringLiteral("q")) + u'.';
+        m_prefixes.insert(schema, prefix);
+        return prefix;
+    }
+
+    // The dump names objects of its own schema without the schema, so it restores into any.
+    static QString strip(const QString &text, const QString &prefix) {
+        if (prefix.isEmpty() || !text.contains(prefix)) return text;
+        QString out = text;
+        return out.replace(prefix, QString());
+    }
+
+    void enumType(const QString &typid, const QString &own, QStringList &before) {
+        if (m_enums.contains(typid)) return;
+        m_enums.insert(typid);
+        const Rows r = query(QStringLiteral("SELECT pg_catalog.format_type(") + typid +
+                             QStringLiteral(", NULL) AS name, (SELECT string_agg(pg_catalog.quote_literal(enumlabel), "
+                                            "', ' ORDER BY enumsortorder) FROM pg_catalog.pg_enum WHERE enumtypid = ") +
+                             typid + QStringLiteral(") AS labels"));
+        if (r.isEmpty()) return;
+        before << QStringLiteral("CREATE TYPE ") + strip(rowText(r.first(), QStringLiteral("name")), own) +
+                      QStringLiteral(" AS ENUM (") + rowText(r.first(), QStringLiteral("labels")) + QStringLiteral(");");
+    }
+
+    // "CREATE INDEX i ON s.t USING ..." with the dump's name of the table.
+    static QString onTable(const QString &def, const QString &quoted) {
+        const qsizetype on = def.indexOf(QLatin1String(" ON "));
+        if (on < 0) return QString();
+        const qsizetype using_ = def.indexOf(QLatin1String(" USING "), on);
+        if (using_ < 0) return QString();
+        QString rel = def.mid(on + 4, using_ - on - 4);
+        const bool only = rel.startsWith(QLatin1String("ONLY "));
+        return def.left(on + 4) + (only ? QStringLiteral("ONLY ") : QString()) + quoted + def.mid(using_);
+    }
+
+    BaseSession &m_session;
+    bool m_whole;
+    QHash<QString, QString> m_prefixes;
+    QSet<QString> m_enums;
+};
+
+int microsecondsNow() {
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    return int(std::chrono::duration_cast<std::chrono::microseconds>(now).count() % 1000);
+}
+
+} // namespace
+
+ExportResult runExport(BaseSession &session, const ExportRequest &r, const LogFn &log) {
+    ExportResult result;
+    const SqlDialect dialect = dialectFor(r.engine);
+    const bool mysql = dialect == SqlDialect::mySql;
+    const bool pg = dialect == SqlDialect::postgreSql;
+    try {
+        // 1. The tables, in the session's order.
+        QList<DumpTable> all;
+        if (pg && r.wholeDatabase) {
+            for (const QString &schema : async::take(session.getDatabases()))
+                for (const Row &t : async::take(session.getTables(schema))) {
+                    const QString name = rowText(t, QStringLiteral("name"));
+                    all.append({schema + u'.' + name, schema, name, pgQ(schema) + u'.' + pgQ(name)});
+                }
+        } else {
+            for (const Row &t : async::take(session.getTables(r.database))) {
+                const QString name = rowText(t, QStringLiteral("name"));
+                all.append({name, r.database, name, quoteName(name, dialect)});
+            }
+        }
+        QList<DumpTable> kept;
+        const bool filtered = r.tables && !r.tables->isEmpty();
+        if (filtered) {
+            const QSet<QString> wanted(r.tables->begin(), r.tables->end());
+            for (const DumpTable &t : all)
+                if (wanted.contains(t.listed)) kept.append(t);
+        } else {
+            kept = all;
+        }
+        QString found = QStringLiteral("📋 Ditemukan ") + QString::number(kept.size()) + QStringLiteral(" tabel");
+        if (r.tables) found += QStringLiteral(" (dari ") + QString::number(all.size()) + QStringLiteral(" total)");
+        log(found);
+
+        DumpFile file(r.filePath);
+        if (!file.open()) throw AppException(QStringLiteral("Gagal membuat file: ") + file.errorString());
+        file.add(header(r.database, r.engine, r.host, r.port, QDateTime::currentDateTime(), microsecondsNow()));
+        if (pg && r.wholeDatabase && !r.noCreateInfo) {
+            QStringList schemas;
+            for (const DumpTable &t : kept)
+                if (!schemas.contains(t.schema)) schemas << t.schema;
+            for (const QString &s : schemas) file.line(QStringLiteral("CREATE SCHEMA IF NOT EXISTS ") + pgQ(s) + u';');
+            if (!schemas.isEmpty()) file.line(QString());
+        }
+
+        PgCatalog catalog(session, r.wholeDatabase);
+        QStringList views;       // MySQL views, created after every table
+        QStringList foreignKeys; // PostgreSQL foreign keys, added after every table's data
+        for (qsizetype i = 0; i < kept.size(); ++i) {
+            const DumpTable &t = kept[i];
+            log(QStringLiteral("  → ") + t.listed + QStringLiteral(" (") + QString::number(i + 1) + u'/' +
+                QString::number(kept.size()) + u')');
+            bool isView = false;
+            QStringList afterData;
+            if (!r.noCreateInfo) {
+                try {
+                    if (mysql) {
+                        const Rows rows = async::take(session.queryData(QStringLiteral("SHOW CREATE TABLE ") +
+                                                                        quoteName(t.schema, dialect) + u'.' + t.quoted));
+                        if (!rows.isEmpty()) {
+                            const Row &first = rows.first();
+                            if (first.contains(QStringLiteral("Create View"))) {
+                                isView = true;
+                                views << QStringLiteral("DROP VIEW IF EXISTS ") + t.quoted + QStringLiteral(";\n") +
+                                             first.text(QStringLiteral("Create View")) + QStringLiteral(";\n");
+                            } else {
+                                const QString create = first.contains(QStringLiteral("Create Table"))
+                                                           ? first.text(QStringLiteral("Create Table"))
+                                                           : first.entries().last().second.toString();
+                                file.line(QStringLiteral("DROP TABLE IF EXISTS ") + t.quoted + u';');
+                                file.line(create + u';');
+                                file.line(QString());
+                            }
+                        }
+                    } else if (pg) {
+                        const PgTableDdl ddl = catalog.tableDdl(t);
+                        for (const QString &b : ddl.before) file.line(b);
+                        file.line(QStringLiteral("DROP TABLE IF EXISTS ") + t.quoted + u';');
+                        file.line(ddl.create);
+                        file.line(QString());
+                        afterData = ddl.afterData;
+                        foreignKeys += ddl.foreignKeys;
+                    } else if (dialect == SqlDialect::sqlite) {
+                        const Rows rows = async::take(session.queryData(
+                            QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ") +
+                            textLiteral(t.table, dialect)));
+                        if (!rows.isEmpty() && !rows.first().isNull(QStringLiteral("sql"))) {
+                            file.line(QStringLiteral("DROP TABLE IF EXISTS ") + t.quoted + u';');
+                            file.line(rows.first().text(QStringLiteral("sql")) + u';');
+                            file.line(QString());
+                        }
+                        for (const Row &o : async::take(session.queryData(
+                                 QStringLiteral("SELECT sql FROM sqlite_master WHERE tbl_name = ") +
+                                 textLiteral(t.table, dialect) +
+                                 QStringLiteral(" AND type IN ('index', 'trigger') AND sql IS NOT NULL ORDER BY type, name"))))
+                            afterData << o.text(QStringLiteral("sql")) + u';';
+                    }
+                } catch (const std::exception &e) {
+                    ++result.warnings;
+                    log(QStringLiteral("  ⚠ DDL skip (") + t.listed + QStringLiteral("): ") + firstLine(displayMessage(e)));
+                }
+            }
+            if (!r.noData && !isView) {
+                try {
+                    TableIoReader reader(session, dialect, {t.schema, t.table}, true, r.pageSize);
+                    reader.prepare();
+                    Rows page = reader.nextPage();
+                    if (!page.isEmpty()) {
+                        file.line(dataMarker(t.listed, reader.count()));
+                        QStringList quotedColumns;
+                        for (const QString &c : reader.columns()) quotedColumns << quoteName(c, dialect);
+                        const auto &forms = reader.forms();
+                        qint64 written = 0;
+                        QStringList literals;
+                        while (!page.isEmpty()) {
+                            for (const Row &row : page) {
+                                literals.clear();
+                                for (qsizetype c = 0; c < reader.columns().size(); ++c)
+                                    literals << literal(row.value(reader.columns()[c]), dialect, forms[c]);
+                                file.line(insertLine(t.quoted, quotedColumns, literals));
+                                if (++written % 100000 == 0)
+                                    log(QStringLiteral("    … ") + QString::number(written) + QStringLiteral(" baris"));
+                            }
+                            page = reader.nextPage();
+                        }
+                        result.rows += written;
+                        file.line(QString());
+                    }
+                } catch (const std::exception &e) {
+                    ++result.warnings;
+                    log(QStringLiteral("  ⚠ Data skip (") + t.listed + QStringLiteral("): ") + firstLine(displayMessage(e)));
+                }
+            }
+            if (!afterData.isEmpty()) {
+                for (const QString &a : afterData) file.line(a);
+                file.line(QString());
+            }
+        }
+        for (const QString &v : views) file.line(v);
+        if (!foreignKeys.isEmpty()) {
+            for (const QString &f : foreignKeys) file.line(f);
+            file.line(QString());
+        }
+        file.add(footer(r.engine));
+        file.commit();
+
+        result.tables = int(kept.size());
+        result.bytes = QFileInfo(r.filePath).size();
+        if (result.warnings > 0)
+            log(QStringLiteral("⚠ ") + QString::number(result.warnings) +
+                QStringLiteral(" tabel tidak lengkap (lihat ⚠ di atas)"));
+        log(QStringLiteral("✅ Selesai! ") + QString::number(result.tables) + QStringLiteral(" tabel di-export"));
+        log(QStringLiteral("💾 File: ") + r.filePath + QStringLiteral(" (") + db_io::kbText(result.bytes) +
+            QStringLiteral(" KB)"));
+    } catch (const std::exception &e) {
+        result.error = true;
+        log(QStringLiteral("❌ Error: ") + displayMessage(e));
+    }
+    return result;
+}
+
+} // namespace sql_dump

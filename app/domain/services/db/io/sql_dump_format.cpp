@@ -1,0 +1,187 @@
+#include "domain/services/db/io/sql_dump_format.h"
+
+#include <QMetaType>
+#include <cmath>
+
+#include "domain/services/db/io/table_io_format.h"
+#include "domain/models/engine_names.h"
+#include "domain/services/db/database_session.h"
+#include "domain/services/db/postgresql_session.h"
+#include "domain/services/db/sqlite_session.h"
+
+namespace sql_dump {
+
+namespace {
+
+bool isMySqlEngine(const QString &engine) { return EngineNames::isMySqlFamily(engine); }
+
+QString hex(const QByteArray &bytes) { return QString::fromLatin1(bytes.toHex().toUpper()); }
+
+QString numberText(const QVariant &value) {
+    if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float) {
+        const double d = value.toDouble();
+        if (!std::isfinite(d)) return QString();
+        return QString::number(d, 'g', 17);
+    }
+    return value.toString();
+}
+
+bool isNumberType(int type) {
+    switch (type) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isDecimalText(const QString &t) {
+    if (t.isEmpty()) return false;
+    qsizetype i = t.startsWith(u'-') ? 1 : 0;
+    if (i == t.size()) return false;
+    for (; i < t.size(); ++i)
+        if (!t[i].isDigit() || t[i].unicode() > 0x7F) return false;
+    return true;
+}
+
+} // namespace
+
+SqlDialect dialectOf(const BaseSession &session) {
+    if (dynamic_cast<const PostgreSQLSession *>(&session)) return SqlDialect::postgreSql;
+    if (dynamic_cast<const SQLiteSession *>(&session)) return SqlDialect::sqlite;
+    if (dynamic_cast<const DatabaseSession *>(&session)) return SqlDialect::mySql;
+    return SqlDialect::generic;
+}
+
+SqlDialect dialectFor(const QString &engine) {
+    if (EngineNames::isMySqlFamily(engine)) return SqlDialect::mySql;
+    if (EngineNames::isPostgresFamily(engine)) return SqlDialect::postgreSql;
+    if (engine == EngineNames::sqlite) return SqlDialect::sqlite;
+    return SqlDialect::generic;
+}
+
+QString quoteName(const QString &name, SqlDialect dialect) {
+    const QChar q = dialect == SqlDialect::postgreSql ? QLatin1Char('"') : QLatin1Char('`');
+    QString out;
+    out.reserve(name.size() + 2);
+    out += q;
+    for (const QChar c : name) {
+        out += c;
+        if (c == q) out += q;
+    }
+    out += q;
+    return out;
+}
+
+QString textLiteral(const QString &text, SqlDialect dialect) {
+    QString out;
+    out.reserve(text.size() + 8);
+    if (dialect == SqlDialect::mySql) {
+        out += u'\'';
+        for (const QChar c : text) {
+            switch (c.unicode()) {
+            case u'\\': out += QLatin1String("\\\\"); break;
+            case u'\'': out += QLatin1String("\\'"); break;
+            case u'\r': out += QLatin1String("\\r"); break;
+            case u'\n': out += QLatin1String("\\n"); break;
+            case 0: out += QLatin1String("\\0"); break;
+            case 0x1A: out += QLatin1String("\\Z"); break;
+            default: out += c;
+            }
+        }
+        out += u'\'';
+        return out;
+    }
+    // An E'' string reads the same whatever standard_conforming_strings says.
+    const bool escape = dialect == SqlDialect::postgreSql && text.contains(u'\\');
+    if (escape) out += u'E';
+    out += u'\'';
+    for (const QChar c : text) {
+        if (c == u'\'') out += u'\'';
+        else if (escape && c == u'\\') out += u'\\';
+        out += c;
+    }
+    out += u'\'';
+    return out;
+}
+
+QString literal(const QVariant &value, SqlDialect dialect, ValueForm form) {
+    if (!value.isValid() || value.isNull()) return QStringLiteral("NULL");
+    const int type = value.typeId();
+    if (form == ValueForm::literal && type == QMetaType::QString) return value.toString();
+    if (type == QMetaType::Bool) {
+        const bool b = value.toBool();
+        if (dialect == SqlDialect::postgreSql) return b ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+        return b ? QStringLiteral("1") : QStringLiteral("0");
+    }
+    if (isNumberType(type)) {
+        const QString n = numberText(value);
+        return n.isEmpty() ? textLiteral(value.toString(), dialect) : n;
+    }
+    if (type == QMetaType::QByteArray) {
+        const QByteArray bytes = value.toByteArray();
+        if (dialect == SqlDialect::postgreSql) return QStringLiteral("'\\x") + hex(bytes) + QStringLiteral("'::bytea");
+        return QStringLiteral("X'") + hex(bytes) + u'\'';
+    }
+    if (type == QMetaType::QVariantList || type == QMetaType::QVariantMap) {
+        return textLiteral(QString::fromStdString(table_io::toJson(value).dump()), dialect);
+    }
+    const QString text = value.toString();
+    if (form == ValueForm::number && isDecimalText(text)) return text;
+    return textLiteral(text, dialect);
+}
+
+QString insertLine(const QString &quotedTable, const QStringList &quotedColumns, const QStringList &literals) {
+    QString line;
+    qsizetype size = 32 + quotedTable.size();
+    for (const QString &c : quotedColumns) size += c.size() + 2;
+    for (const QString &v : literals) size += v.size() + 2;
+    line.reserve(size);
+    line += QLatin1String("INSERT INTO ");
+    line += quotedTable;
+    line += QLatin1String(" (");
+    line += quotedColumns.join(QLatin1String(", "));
+    line += QLatin1String(") VALUES (");
+    line += literals.join(QLatin1String(", "));
+    line += QLatin1String(");");
+    return line;
+}
+
+QString dataMarker(const QString &table, qint64 rows) {
+    return QStringLiteral("-- Data: ") + table + QStringLiteral(" (") + QString::number(rows) +
+           QStringLiteral(" rows)");
+}
+
+QString generatedStamp(const QDateTime &local, int microseconds) {
+    QString out = local.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+    if (microseconds > 0) out += QStringLiteral("%1").arg(microseconds % 1000, 3, 10, QLatin1Char('0'));
+    return out;
+}
+
+QString header(const QString &database, const QString &engine, const QString &host, int port,
+               const QDateTime &generated, int microseconds) {
+    QString out;
+    out += QLatin1String("-- Wrenfold Native SQL Dump\n");
+    out += QLatin1String("-- Database: ") + database + u'\n';
+    out += QLatin1String("-- Engine  : ") + engine + u'\n';
+    out += QLatin1String("-- Host    : ") + host + u':' + QString::number(port) + u'\n';
+    out += QLatin1String("-- Generated: ") + generatedStamp(generated, microseconds) + u'\n';
+    out += u'\n';
+    if (isMySqlEngine(engine)) out += QLatin1String("SET NAMES utf8mb4;\nSET FOREIGN_KEY_CHECKS=0;\n\n");
+    return out;
+}
+
+QString footer(const QString &engine) {
+    return isMySqlEngine(engine) ? QStringLiteral("SET FOREIGN_KEY_CHECKS=1;\n") : QString();
+}
+
+} // namespace sql_dump

@@ -1,0 +1,61 @@
+#pragma once
+// The text of the native SQL dump: identifier quoting, value literals and the lines of the
+// file. Pure functions; the export that queries the session and streams the file is
+// sql_dump_export.
+//
+// Literals keep every value as the server gave it: texts stay quoted text ("007" stays
+// '007', a long numeric keeps every digit, a date-time keeps its fraction and zone), so the
+// column's own type reads them back on restore. Escaping follows the engine: backslash
+// escapes for the MySQL family, doubled quotes (and E'' strings when a backslash occurs)
+// for PostgreSQL, doubled quotes only for SQLite and every other engine.
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include "domain/services/db/sql_dialect.h"
+
+class BaseSession;
+
+namespace sql_dump {
+
+// How a column's values are written, where the value alone does not tell.
+enum class ValueForm {
+    text,    // quoted by the value's kind (the default)
+    number,  // a MySQL BIT column: its decimal text is written bare
+    literal, // the value already is an SQL literal (SQLite's quote())
+};
+
+// The dialect of the dump for an engine name (MySQL family, PostgreSQL family, SQLite,
+// everything else generic).
+SqlDialect dialectFor(const QString &engine);
+
+// The dialect of a session by its class: PostgreSQL, SQLite, the MySQL protocol, generic for
+// the others.
+SqlDialect dialectOf(const BaseSession &session);
+
+// PostgreSQL: "name"; every other dialect: `name`. The quote character is doubled inside.
+QString quoteName(const QString &name, SqlDialect dialect);
+// A text literal: 'text' escaped for the dialect.
+QString textLiteral(const QString &text, SqlDialect dialect);
+// The literal of one value: NULL; booleans 1/0 (PostgreSQL TRUE/FALSE); numbers in decimal;
+// bytes as a hexadecimal literal; lists and maps as their JSON text; every other value as
+// quoted text.
+QString literal(const QVariant &value, SqlDialect dialect, ValueForm form = ValueForm::text);
+
+// "INSERT INTO <table> (<columns>) VALUES (<values>);" with names already quoted.
+QString insertLine(const QString &quotedTable, const QStringList &quotedColumns, const QStringList &literals);
+// "-- Data: <table> (<n> rows)".
+QString dataMarker(const QString &table, qint64 rows);
+
+// The six header lines (the last one empty), each ending in a line feed, then for the MySQL
+// family "SET NAMES utf8mb4;", "SET FOREIGN_KEY_CHECKS=0;" and an empty line.
+QString header(const QString &database, const QString &engine, const QString &host, int port,
+               const QDateTime &generated, int microseconds = 0);
+// The closing text: "SET FOREIGN_KEY_CHECKS=1;\n" for the MySQL family, else nothing.
+QString footer(const QString &engine);
+// Local time "2026-03-05T14:07:09.123", then the three digits of `microseconds` (0..999)
+// when they are not zero; no zone.
+QString generatedStamp(const QDateTime &local, int microseconds = 0);
+
+} // namespace sql_dump

@@ -1,0 +1,206 @@
+#include "domain/services/db/io/table_io_reader.h"
+
+#include "core/utils/async.h"
+#include "domain/services/db/base_session.h"
+
+namespace {
+QString rowText(const Row &row, const QString &column) { return row.isNull(column) ? QString() : row.text(column); }
+} // namespace
+
+TableIoReader::TableIoReader(BaseSession &session, SqlDialect dialect, TableIoRef ref, bool literals, int pageSize)
+    : m_session(session), m_dialect(dialect), m_ref(std::move(ref)), m_literals(literals && dialect == SqlDialect::sqlite),
+      m_pageSize(qMax(1, pageSize)) {}
+
+QString TableIoReader::q(const QString &name) const { return BaseSession::quoteIdentifier(name, m_dialect); }
+
+QString TableIoReader::lit(const QString &text) const { return sql_dump::textLiteral(text, m_dialect); }
+
+QString TableIoReader::from() const {
+    if (m_dialect == SqlDialect::sqlite || m_ref.schema.isEmpty()) return q(m_ref.table);
+    return q(m_ref.schema) + u'.' + q(m_ref.table);
+}
+
+void TableIoReader::prepare() {
+    m_allColumns.clear();
+    m_insertColumns.clear();
+    m_forms.clear();
+    m_key.clear();
+    m_lastKey.clear();
+    m_offset = 0;
+    m_done = false;
+    switch (m_dialect) {
+    case SqlDialect::mySql: prepareMySql(); break;
+    case SqlDialect::postgreSql: preparePostgres(); break;
+    case SqlDialect::sqlite: prepareSqlite(); break;
+    case SqlDialect::generic:
+        m_order = Order::single;
+        m_selectList = QStringLiteral("*");
+        break;
+    }
+}
+
+void TableIoReader::prepareMySql() {
+    const QString where = QStringLiteral(" WHERE TABLE_SCHEMA = ") + lit(m_ref.schema) + QStringLiteral(" AND TABLE_NAME = ") +
+                          lit(m_ref.table);
+    const Rows cols = async::take(m_session.queryData(
+        QStringLiteral("SELECT COLUMN_NAME AS name, DATA_TYPE AS type, EXTRA AS extra FROM information_schema.COLUMNS") +
+        where + QStringLiteral(" ORDER BY ORDINAL_POSITION")));
+    QStringList select;
+    for (const Row &c : cols) {
+        const QString name = rowText(c, QStringLiteral("name"));
+        m_allColumns << name;
+        select << q(name);
+        if (rowText(c, QStringLiteral("extra")).contains(QLatin1String("GENERATED"), Qt::CaseInsensitive)) continue;
+        m_insertColumns << name;
+        m_forms << (rowText(c, QStringLiteral("type")).compare(QLatin1String("bit"), Qt::CaseInsensitive) == 0
+                        ? sql_dump::ValueForm::number
+                        : sql_dump::ValueForm::text);
+    }
+    if (m_allColumns.isEmpty()) throw AppException(QStringLiteral("Tabel tidak ditemukan: ") + m_ref.table);
+    m_selectList = select.join(QStringLiteral(", "));
+    const Rows key = async::take(m_session.queryData(
+        QStringLiteral("SELECT COLUMN_NAME AS name FROM information_schema.STATISTICS") + where +
+        QStringLiteral(" AND INDEX_NAME = 'PRIMARY' ORDER BY SEQ_IN_INDEX")));
+    for (const Row &k : key) m_key << rowText(k, QStringLiteral("name"));
+    m_order = m_key.isEmpty() ? Order::offset : Order::key;
+}
+
+void TableIoReader::preparePostgres() {
+    const QString reg = lit(q(m_ref.schema.isEmpty() ? QStringLiteral("public") : m_ref.schema) + u'.' + q(m_ref.table)) +
+                        QStringLiteral("::regclass");
+    const Rows cols = async::take(m_session.queryData(
+        QStringLiteral("SELECT a.attname AS name, a.attgenerated::text AS generated FROM pg_catalog.pg_attribute a "
+                       "WHERE a.attrelid = ") +
+        reg + QStringLiteral(" AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum")));
+    QStringList select;
+    for (const Row &c : cols) {
+        const QString name = rowText(c, QStringLiteral("name"));
+        m_allColumns << name;
+        select << q(name);
+        if (!rowText(c, QStringLiteral("generated")).isEmpty()) continue;
+        m_insertColumns << name;
+        m_forms << sql_dump::ValueForm::text;
+    }
+    if (m_allColumns.isEmpty()) throw AppException(QStringLiteral("Tabel tidak ditemukan: ") + m_ref.table);
+    m_selectList = select.join(QStringLiteral(", "));
+    const Rows key = async::take(m_session.queryData(
+        QStringLiteral("SELECT a.attname AS name FROM pg_catalog.pg_index i JOIN pg_catalog.pg_attribute a ON "
+                       "a.attrelid = i.indrelid AND a.attnum = ANY(i.indkey) WHERE i.indrelid = ") +
+        reg + QStringLiteral(" AND i.indisprimary ORDER BY array_position(i.indkey::int2[], a.attnum)")));
+    for (const Row &k : key) m_key << rowText(k, QStringLiteral("name"));
+    if (!m_key.isEmpty()) {
+        m_order = Order::key;
+        return;
+    }
+    const Rows kind = async::take(
+        m_session.queryData(QStringLiteral("SELECT relkind::text AS kind FROM pg_catalog.pg_class WHERE oid = ") + reg));
+    if (!kind.isEmpty() && rowText(kind.first(), QStringLiteral("kind")) == QLatin1String("r")) {
+        m_order = Order::address;
+        m_addressExpr = QStringLiteral("ctid");
+    } else {
+        m_order = Order::offset;
+    }
+}
+
+void TableIoReader::prepareSqlite() {
+    const Rows cols = async::take(m_session.queryData(QStringLiteral("PRAGMA table_xinfo(") + lit(m_ref.table) + u')'));
+    QStringList select;
+    QList<QPair<int, QString>> pk;
+    for (const Row &c : cols) {
+        const QString name = rowText(c, QStringLiteral("name"));
+        const int hidden = rowText(c, QStringLiteral("hidden")).toInt();
+        if (hidden == 1) continue; // hidden columns of virtual tables
+        m_allColumns << name;
+        select << (m_literals ? QStringLiteral("quote(") + q(name) + QStringLiteral(") AS ") + q(name) : q(name));
+        const int pkPos = rowText(c, QStringLiteral("pk")).toInt();
+        if (pkPos > 0) pk.append({pkPos, name});
+        if (hidden != 0) continue; // generated columns
+        m_insertColumns << name;
+        m_forms << (m_literals ? sql_dump::ValueForm::literal : sql_dump::ValueForm::text);
+    }
+    if (m_allColumns.isEmpty()) throw AppException(QStringLiteral("Tabel tidak ditemukan: ") + m_ref.table);
+    m_selectList = select.join(QStringLiteral(", "));
+    std::sort(pk.begin(), pk.end());
+    for (const auto &p : pk) m_key << p.second;
+    if (!m_key.isEmpty()) {
+        m_order = Order::key;
+    } else {
+        m_order = Order::address;
+        m_addressExpr = QStringLiteral("rowid");
+    }
+}
+
+QString TableIoReader::keyCondition() const {
+    // (k1 > v1) OR (k1 = v1 AND k2 > v2) OR ...: every engine plans this as a range.
+    QStringList alternatives;
+    for (qsizetype i = 0; i < m_key.size(); ++i) {
+        QStringList parts;
+        for (qsizetype j = 0; j < i; ++j) parts << q(m_key[j]) + QStringLiteral(" = ") + m_lastKey[j];
+        parts << q(m_key[i]) + QStringLiteral(" > ") + m_lastKey[i];
+        alternatives << u'(' + parts.join(QStringLiteral(" AND ")) + u')';
+    }
+    return alternatives.join(QStringLiteral(" OR "));
+}
+
+Rows TableIoReader::nextPage() {
+    if (m_done) return {};
+    const QString limit = QStringLiteral(" LIMIT ") + QString::number(m_pageSize);
+    QString sql;
+    switch (m_order) {
+    case Order::single:
+        sql = QStringLiteral("SELECT * FROM ") + from();
+        m_done = true;
+        break;
+    case Order::key: {
+        QStringList order;
+        for (const QString &k : m_key) order << q(k);
+        sql = QStringLiteral("SELECT ") + m_selectList + QStringLiteral(" FROM ") + from();
+        if (!m_lastKey.isEmpty()) sql += QStringLiteral(" WHERE ") + keyCondition();
+        sql += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", ")) + limit;
+        break;
+    }
+    case Order::address: {
+        const QString address = m_dialect == SqlDialect::postgreSql ? m_addressExpr + QStringLiteral("::text")
+                                                                    : m_addressExpr;
+        sql = QStringLiteral("SELECT ") + address + QStringLiteral(" AS ") + q(kAddressColumn) + QStringLiteral(", ") +
+              m_selectList + QStringLiteral(" FROM ") + from();
+        if (!m_lastKey.isEmpty()) {
+            sql += QStringLiteral(" WHERE ") + m_addressExpr + QStringLiteral(" > ") + m_lastKey.first();
+            if (m_dialect == SqlDialect::postgreSql) sql += QStringLiteral("::tid");
+        }
+        sql += QStringLiteral(" ORDER BY ") + m_addressExpr + limit;
+        break;
+    }
+    case Order::offset:
+        sql = QStringLiteral("SELECT ") + m_selectList + QStringLiteral(" FROM ") + from() + limit +
+              QStringLiteral(" OFFSET ") + QString::number(m_offset);
+        break;
+    }
+    Rows rows = async::take(m_session.queryData(sql));
+    if (m_order != Order::single && rows.size() < m_pageSize) m_done = true;
+    if (rows.isEmpty()) {
+        m_done = true;
+        return rows;
+    }
+    m_offset += rows.size();
+    const Row &last = rows.last();
+    m_lastKey.clear();
+    if (m_order == Order::key) {
+        for (const QString &k : m_key) {
+            const QVariant v = last.value(k);
+            m_lastKey << (m_literals && v.typeId() == QMetaType::QString ? v.toString()
+                                                                          : sql_dump::literal(v, m_dialect));
+        }
+    } else if (m_order == Order::address) {
+        const QVariant v = last.value(kAddressColumn);
+        m_lastKey << (m_dialect == SqlDialect::postgreSql ? lit(v.toString()) : v.toString());
+        for (Row &r : rows) r.remove(kAddressColumn);
+    }
+    return rows;
+}
+
+qint64 TableIoReader::count() const {
+    const Rows r = async::take(m_session.queryData(QStringLiteral("SELECT COUNT(*) AS n FROM ") + from()));
+    if (r.isEmpty() || r.first().isEmpty()) return 0;
+    return r.first().entries().first().second.toLongLong();
+}

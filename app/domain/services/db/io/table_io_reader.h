@@ -1,0 +1,68 @@
+#pragma once
+// Reads every row of one table through a session, a page at a time in a stable order, so
+// that exports write tables of any size with flat memory and without losing or repeating a
+// row between pages: by primary key (keyset pages), else by the row's physical address
+// (PostgreSQL ctid, SQLite rowid), else MySQL's scan order with LIMIT/OFFSET. Engines
+// outside the three SQL families are read in one query.
+//
+// Blocking: call it on a worker thread, never on the UI thread or the session's own worker.
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include "core/utils/row.h"
+#include "domain/services/db/sql_dialect.h"
+#include "domain/services/db/io/sql_dump_format.h"
+
+class BaseSession;
+
+struct TableIoRef {
+    QString schema; // MySQL database, PostgreSQL schema; unused for SQLite
+    QString table;
+};
+
+class TableIoReader {
+public:
+    // `literals`: values come as SQL literals where the engine can write them itself
+    // (SQLite's quote(), which keeps blobs and real numbers exactly).
+    TableIoReader(BaseSession &session, SqlDialect dialect, TableIoRef ref, bool literals = false, int pageSize = 5000);
+
+    // Reads the columns and the key; throws the session's failure.
+    void prepare();
+    // The columns a restore writes (generated columns are left out), in table order.
+    const QStringList &columns() const { return m_insertColumns; }
+    // How each of columns() is written as a literal.
+    const QList<sql_dump::ValueForm> &forms() const { return m_forms; }
+    // The next page of rows (every column the table has), empty at the end.
+    Rows nextPage();
+    qint64 count() const;
+    // The table as the queries name it.
+    QString from() const;
+
+    static constexpr QLatin1String kAddressColumn{"__wf_row_address"};
+
+private:
+    enum class Order { key, address, offset, single };
+    QString q(const QString &name) const;
+    QString lit(const QString &text) const;
+    QString keyCondition() const;
+    void prepareMySql();
+    void preparePostgres();
+    void prepareSqlite();
+
+    BaseSession &m_session;
+    SqlDialect m_dialect;
+    TableIoRef m_ref;
+    bool m_literals;
+    int m_pageSize;
+    QStringList m_allColumns;
+    QStringList m_insertColumns;
+    QList<sql_dump::ValueForm> m_forms;
+    QString m_selectList;
+    QStringList m_key;
+    Order m_order = Order::single;
+    QString m_addressExpr;   // ctid or rowid
+    QStringList m_lastKey;   // literals of the last row's key
+    qint64 m_offset = 0;
+    bool m_done = false;
+};

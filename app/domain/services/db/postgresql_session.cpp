@@ -1,0 +1,913 @@
+#include "domain/services/db/postgresql_session.h"
+
+#include <QDateTime>
+#include <algorithm>
+#include <QDeadlineTimer>
+#include <QRegularExpression>
+#include <QTimeZone>
+#include <libpq-fe.h>
+#include <poll.h>
+#include <vector>
+
+#include "core/utils/log.h"
+#include "domain/models/connection_profile.h"
+#include "domain/services/db/session_factory.h"
+
+namespace {
+const SessionFactory::Registrar registrar(SessionKind::postgreSql, [] { return std::make_unique<PostgreSQLSession>(); });
+
+// Type oids of the values that get a text form of their own.
+constexpr Oid kBool = 16, kInt8 = 20, kInt2 = 21, kInt4 = 23, kOid = 26, kFloat4 = 700, kFloat8 = 701,
+              kNumeric = 1700, kDate = 1082, kTimestamp = 1114, kTimestampTz = 1184;
+constexpr int kCancelGraceMs = 5000;
+constexpr int kPollSliceMs = 100;
+
+QString q(const QString &name) { return BaseSession::quoteIdentifier(name, SqlDialect::postgreSql); }
+
+QString connectionError(PGconn *c) { return QString::fromUtf8(PQerrorMessage(c)).trimmed(); }
+
+// The server's error as severity, SQL state and message (and its detail when it sent one).
+QString resultError(const PGresult *r, PGconn *c) {
+    const char *severity = PQresultErrorField(r, PG_DIAG_SEVERITY);
+    const char *state = PQresultErrorField(r, PG_DIAG_SQLSTATE);
+    const char *message = PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY);
+    if (!message) {
+        const QString text = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+        return text.isEmpty() ? connectionError(c) : text;
+    }
+    QString out = QString::fromUtf8(severity ? severity : "ERROR");
+    if (state) out += QLatin1Char(' ') + QString::fromLatin1(state);
+    out += QLatin1String(": ") + QString::fromUtf8(message);
+    if (const char *detail = PQresultErrorField(r, PG_DIAG_MESSAGE_DETAIL))
+        out += QLatin1Char('\n') + QString::fromUtf8(detail);
+    return out;
+}
+
+void ignoreNotice(void *, const PGresult *) {}
+
+bool isPlainInteger(const char *data, int length) {
+    int i = (length > 0 && data[0] == '-') ? 1 : 0;
+    if (i == length) return false;
+    for (; i < length; ++i)
+        if (data[i] < '0' || data[i] > '9') return false;
+    return true;
+}
+
+QVariant valueOf(const char *data, int length, Oid type) {
+    switch (type) {
+    case kBool: return length == 1 && data[0] == 't' ? QStringLiteral("true") : QStringLiteral("false");
+    case kInt2:
+    case kInt4:
+    case kInt8:
+    case kOid:
+    case kNumeric: return QString::fromLatin1(data, length); // exact, as the server writes it
+    case kFloat4:
+    case kFloat8: {
+        // The server already writes the shortest form that reads back; integral values get ".0".
+        QString text = QString::fromLatin1(data, length);
+        if (isPlainInteger(data, length)) text += QLatin1String(".0");
+        return text;
+    }
+    case kDate:
+    case kTimestamp: return PostgreSQLSession::dateTimeText(QByteArray::fromRawData(data, length), false);
+    case kTimestampTz: return PostgreSQLSession::dateTimeText(QByteArray::fromRawData(data, length), true);
+    default: return QString::fromUtf8(data, length);
+    }
+}
+
+QString rowText(const Row &row, const QString &column, const QString &fallback = QString()) {
+    return row.isNull(column) ? fallback : row.text(column);
+}
+
+QString timeoutMessage(int seconds, bool reopened) {
+    if (!reopened) return QStringLiteral("Query melebihi batas waktu %1 detik dan dibatalkan di server.").arg(seconds);
+    return QStringLiteral("Query melebihi batas waktu %1 detik; koneksi ditutup dan dibuka ulang pada perintah "
+                          "berikutnya (transaksi yang belum di-commit dibatalkan).")
+        .arg(seconds);
+}
+
+const QString kClosedMessage = QStringLiteral("Sesi PostgreSQL ditutup");
+} // namespace
+
+// One libpq connection, used from one thread at a time (the session's worker).
+class PgConnection {
+public:
+    struct Params {
+        QString host;
+        int port = 5432;
+        QString database;
+        QString user;
+        QString password;
+    };
+    struct Result {
+        Rows rows;
+        qint64 affected = 0;
+    };
+
+    PgConnection(PGconn *c, Params p) : m_conn(c), m_params(std::move(p)) {}
+    ~PgConnection() { PQfinish(m_conn); }
+    PgConnection(const PgConnection &) = delete;
+    PgConnection &operator=(const PgConnection &) = delete;
+
+    const Params &params() const { return m_params; }
+    // A statement timed out and could not be cancelled cleanly: the stream may be mid-answer.
+    bool isBroken() const { return m_broken; }
+
+    // Opens within timeoutMs (socket, start-up, authentication); throws the client's error.
+    static std::unique_ptr<PgConnection> open(const Params &p, int timeoutMs, const std::atomic<bool> &closing) {
+        const QByteArray host = p.host.toUtf8(), port = QByteArray::number(p.port), db = p.database.toUtf8(),
+                         user = p.user.toUtf8(), password = p.password.toUtf8();
+        std::vector<const char *> keys{"host", "port", "dbname", "client_encoding", "application_name"};
+        std::vector<const char *> values{host.constData(), port.constData(), db.constData(), "UTF8", "Wrenfold"};
+        // Empty credentials are left out, for servers that admit the client without them.
+        if (!user.isEmpty()) keys.push_back("user"), values.push_back(user.constData());
+        if (!password.isEmpty()) keys.push_back("password"), values.push_back(password.constData());
+        // TLS: libpq's own default (prefer) stays.
+        keys.push_back(nullptr);
+        values.push_back(nullptr);
+
+        PGconn *c = PQconnectStartParams(keys.data(), values.data(), 0);
+        if (!c) throw AppException(QStringLiteral("Klien PostgreSQL tidak bisa dibuat"));
+        if (PQstatus(c) == CONNECTION_BAD) {
+            const QString error = connectionError(c);
+            PQfinish(c);
+            throw AppException(error);
+        }
+        QDeadlineTimer deadline(timeoutMs);
+        PostgresPollingStatusType status = PGRES_POLLING_WRITING;
+        while (status != PGRES_POLLING_OK) {
+            if (status == PGRES_POLLING_FAILED) {
+                const QString error = connectionError(c);
+                PQfinish(c);
+                throw AppException(error);
+            }
+            const short events = status == PGRES_POLLING_READING ? POLLIN : POLLOUT;
+            bool ready = false;
+            while (!ready) {
+                if (closing.load()) {
+                    PQfinish(c);
+                    throw AppException(kClosedMessage);
+                }
+                if (deadline.hasExpired()) {
+                    PQfinish(c);
+                    throw AppException(QStringLiteral("Koneksi ke PostgreSQL %1:%2 melebihi batas waktu %3 detik")
+                                           .arg(p.host)
+                                           .arg(p.port)
+                                           .arg(qMax(1, timeoutMs / 1000)));
+                }
+                ready = waitSocket(c, events, int(qMin<qint64>(kPollSliceMs, deadline.remainingTime())));
+            }
+            status = PQconnectPoll(c);
+        }
+        PQsetNoticeReceiver(c, ignoreNotice, nullptr);
+        return std::make_unique<PgConnection>(c, p);
+    }
+
+    // Runs one statement with text parameters (raw bytes go as binary); throws the server's
+    // error. Past timeoutSeconds the statement is cancelled on the server.
+    Result exec(const QString &sql, const QList<QVariant> &params, int timeoutSeconds, const std::atomic<bool> &closing) {
+        if (PQstatus(m_conn) != CONNECTION_OK) throw AppException(connectionError(m_conn));
+        std::vector<QByteArray> storage;
+        std::vector<const char *> values;
+        std::vector<int> lengths, formats;
+        storage.reserve(size_t(params.size()));
+        for (const QVariant &v : params) {
+            if (!v.isValid() || v.isNull()) {
+                values.push_back(nullptr);
+                lengths.push_back(0);
+                formats.push_back(0);
+                continue;
+            }
+            const bool bytes = v.typeId() == QMetaType::QByteArray;
+            storage.push_back(bytes ? v.toByteArray() : BaseSession::valueText(v).toUtf8());
+            values.push_back(storage.back().constData());
+            lengths.push_back(int(storage.back().size()));
+            formats.push_back(bytes ? 1 : 0);
+        }
+        const QByteArray text = sql.toUtf8();
+        if (!PQsendQueryParams(m_conn, text.constData(), int(params.size()), nullptr, values.data(), lengths.data(),
+                               formats.data(), 0))
+            throw AppException(connectionError(m_conn));
+
+        QDeadlineTimer deadline(qint64(qMax(1, timeoutSeconds)) * 1000);
+        Result result;
+        QString error;
+        bool haveRows = false;
+        for (;;) {
+            const Wait w = waitForResult(deadline, closing);
+            if (w != Wait::ready) {
+                const bool clean = cancel();
+                if (w == Wait::closing) throw AppException(kClosedMessage);
+                wfLog("PostgreSQLSession") << "statement time-out after" << timeoutSeconds << "s";
+                throw AppException(timeoutMessage(timeoutSeconds, !clean));
+            }
+            PGresult *r = PQgetResult(m_conn);
+            if (!r) break;
+            switch (PQresultStatus(r)) {
+            case PGRES_TUPLES_OK:
+            case PGRES_SINGLE_TUPLE:
+                if (!haveRows) {
+                    result.rows = rowsOf(r);
+                    haveRows = true;
+                }
+                break;
+            case PGRES_COMMAND_OK: result.affected = QByteArray(PQcmdTuples(r)).toLongLong(); break;
+            case PGRES_COPY_IN: PQputCopyEnd(m_conn, "COPY FROM STDIN is not supported here"); break;
+            case PGRES_COPY_OUT: drainCopy(deadline, closing); break;
+            case PGRES_EMPTY_QUERY: break;
+            default:
+                if (error.isEmpty()) error = resultError(r, m_conn);
+                break;
+            }
+            PQclear(r);
+        }
+        if (!error.isEmpty()) throw AppException(error);
+        if (PQstatus(m_conn) != CONNECTION_OK) throw AppException(connectionError(m_conn));
+        return result;
+    }
+
+private:
+    enum class Wait { ready, timedOut, closing };
+
+    static bool waitSocket(PGconn *c, short events, int ms) {
+        const int fd = PQsocket(c);
+        if (fd < 0) return true; // let libpq report the state
+        pollfd p{fd, events, 0};
+        return ::poll(&p, 1, qMax(0, ms)) != 0;
+    }
+
+    // Until PQgetResult will not block: the output is flushed and an answer is in.
+    Wait waitForResult(const QDeadlineTimer &deadline, const std::atomic<bool> &closing) {
+        for (;;) {
+            const int flushed = PQflush(m_conn);
+            if (flushed < 0) return Wait::ready; // PQgetResult reports the error
+            if (flushed == 0 && !PQisBusy(m_conn)) return Wait::ready;
+            if (closing.load()) return Wait::closing;
+            if (deadline.hasExpired()) return Wait::timedOut;
+            const short events = flushed > 0 ? short(POLLIN | POLLOUT) : short(POLLIN);
+            if (waitSocket(m_conn, events, int(qMin<qint64>(kPollSliceMs, deadline.remainingTime()))) &&
+                !PQconsumeInput(m_conn))
+                return Wait::ready;
+        }
+    }
+
+    void drainCopy(const QDeadlineTimer &deadline, const std::atomic<bool> &closing) {
+        for (;;) {
+            char *buffer = nullptr;
+            const int n = PQgetCopyData(m_conn, &buffer, 1);
+            if (buffer) PQfreemem(buffer);
+            if (n > 0) continue;
+            if (n < 0) return;
+            if (closing.load() || deadline.hasExpired()) return;
+            if (waitSocket(m_conn, POLLIN, kPollSliceMs) && !PQconsumeInput(m_conn)) return;
+        }
+    }
+
+    // Asks the server to stop the running statement and reads its answer off, so the next
+    // statement starts on a clean stream. False when that did not happen in time: the
+    // connection is then marked broken and must not be used again.
+    bool cancel() {
+        if (PGcancel *k = PQgetCancel(m_conn)) {
+            char why[256];
+            if (!PQcancel(k, why, sizeof why)) wfLog("PostgreSQLSession") << "cancel failed:" << why;
+            PQfreeCancel(k);
+        }
+        const std::atomic<bool> never{false};
+        QDeadlineTimer grace(kCancelGraceMs);
+        for (;;) {
+            if (waitForResult(grace, never) != Wait::ready) break;
+            PGresult *r = PQgetResult(m_conn);
+            if (!r) return PQstatus(m_conn) == CONNECTION_OK;
+            const ExecStatusType status = PQresultStatus(r);
+            PQclear(r);
+            if (status == PGRES_COPY_IN) PQputCopyEnd(m_conn, "cancelled");
+            if (status == PGRES_COPY_OUT) drainCopy(grace, never);
+        }
+        m_broken = true;
+        return false;
+    }
+
+    static Rows rowsOf(const PGresult *r) {
+        const int columns = PQnfields(r), count = PQntuples(r);
+        QStringList names;
+        std::vector<Oid> types;
+        for (int i = 0; i < columns; ++i) {
+            names << QString::fromUtf8(PQfname(r, i));
+            types.push_back(PQftype(r, i));
+        }
+        const ResultColumns columnNames(names);
+        Rows rows;
+        rows.reserve(count);
+        for (int n = 0; n < count; ++n) {
+            Row row = columnNames.newRow();
+            for (int i = 0; i < columns; ++i) {
+                if (PQgetisnull(r, n, i))
+                    columnNames.put(row, i, QVariant());
+                else
+                    columnNames.put(row, i, valueOf(PQgetvalue(r, n, i), PQgetlength(r, n, i), types[size_t(i)]));
+            }
+            rows.append(std::move(row));
+        }
+        return rows;
+    }
+
+    PGconn *m_conn;
+    Params m_params;
+    bool m_broken = false;
+};
+
+struct PostgreSQLSession::Params {
+    PgConnection::Params main;
+    bool reopenMain = false; // the main connection broke on a time-out; open it again at next use
+};
+
+PostgreSQLSession::PostgreSQLSession() = default;
+
+PostgreSQLSession::~PostgreSQLSession() {
+    // Ends a running statement, a host-key question or a connect under way, so the worker
+    // finishes soon.
+    m_closing = true;
+    m_tunnel.abort();
+    waitForWorker();
+    closeAll();
+}
+
+std::pair<QString, QString> PostgreSQLSession::parsePgTable(const QString &name) {
+    const int dot = name.indexOf(QLatin1Char('.'));
+    if (dot <= 0) return {QStringLiteral("public"), name};
+    return {name.left(dot), name.mid(dot + 1)};
+}
+
+QString PostgreSQLSession::dateTimeText(const QByteArray &serverText, bool withZone) {
+    QString out;
+    const int n = int(serverText.size());
+    const int read = wallClockText(serverText.constData(), n, out);
+    if (read == 0) return QString::fromLatin1(serverText); // infinity, other date styles
+    if (read == n) return out + QLatin1Char('Z');
+    if (!withZone) return QString::fromLatin1(serverText); // BC dates
+    // The zone of a timestamptz: +HH, +HH:MM or +HH:MM:SS; the instant is delivered in UTC.
+    static const QRegularExpression zone(QStringLiteral("^([+-])(\\d{2})(?::(\\d{2}))?(?::(\\d{2}))?$"));
+    const auto m = zone.match(QString::fromLatin1(serverText.mid(read)));
+    if (!m.hasMatch()) return QString::fromLatin1(serverText);
+    const int offset = (m.captured(2).toInt() * 3600 + m.captured(3).toInt() * 60 + m.captured(4).toInt()) *
+                       (m.captured(1) == QLatin1String("-") ? -1 : 1);
+    if (offset == 0) return out + QLatin1Char('Z');
+    const QDateTime local(QDate::fromString(out.left(10), Qt::ISODate), QTime::fromString(out.mid(11, 8), Qt::ISODate),
+                          QTimeZone(offset));
+    const QDateTime utc = local.toUTC();
+    if (!local.isValid() || utc.date().year() < 1 || utc.date().year() > 9999) return QString::fromLatin1(serverText);
+    return utc.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + out.mid(19) + QLatin1Char('Z');
+}
+
+QString PostgreSQLSession::indexColumns(const QString &definition) {
+    const int open = definition.indexOf(QLatin1Char('('));
+    if (open < 0) return QString();
+    int depth = 0;
+    QChar quote;
+    for (int i = open; i < definition.size(); ++i) {
+        const QChar c = definition[i];
+        if (!quote.isNull()) {
+            if (c == quote) quote = QChar();
+            continue;
+        }
+        if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            quote = c;
+        } else if (c == QLatin1Char('(')) {
+            ++depth;
+        } else if (c == QLatin1Char(')') && --depth == 0) {
+            return definition.mid(open + 1, i - open - 1);
+        }
+    }
+    // Unbalanced: up to the last ")".
+    const int close = definition.lastIndexOf(QLatin1Char(')'));
+    return close > open ? definition.mid(open + 1, close - open - 1) : QString();
+}
+
+// --- connections ---
+
+PgConnection *PostgreSQLSession::main() {
+    if (!m_params) return nullptr;
+    if (m_main && m_main->isBroken()) {
+        m_main.reset();
+        m_params->reopenMain = true;
+    }
+    if (!m_main && m_params->reopenMain) {
+        m_main = PgConnection::open(m_params->main, m_connectTimeout.load() * 1000, m_closing);
+        m_params->reopenMain = false;
+    }
+    return m_main.get();
+}
+
+PgConnection *PostgreSQLSession::forDatabase(const QString &database) {
+    if (!main()) return nullptr;
+    if (!m_browseAll) return m_main.get();
+    if (database.isEmpty()) return m_main.get();
+    auto it = m_byDatabase.find(database);
+    if (it != m_byDatabase.end()) {
+        if (!(*it)->isBroken()) return it->get();
+        m_byDatabase.erase(it);
+    }
+    PgConnection::Params p = m_params->main;
+    p.database = database;
+    try {
+        auto opened = PgConnection::open(p, m_databaseConnectTimeout.load() * 1000, m_closing);
+        PgConnection *raw = opened.get();
+        m_byDatabase.insert(database, std::shared_ptr<PgConnection>(std::move(opened)));
+        m_cachedCount = int(m_byDatabase.size());
+        return raw;
+    } catch (const AppException &e) {
+        // Nothing is cached; the next use tries again.
+        wfLog("PostgreSQLSession") << "no connection to database" << database << ":" << e.message();
+        m_cachedCount = int(m_byDatabase.size());
+        return nullptr;
+    }
+}
+
+PgConnection *PostgreSQLSession::forDatabaseOrMain(const QString &database) {
+    PgConnection *c = forDatabase(database);
+    return c ? c : main();
+}
+
+std::pair<QString, QString> PostgreSQLSession::schemaAndTable(const QString &database, const QString &table) const {
+    if (m_browseAll) return parsePgTable(table);
+    return {database, table};
+}
+
+void PostgreSQLSession::closeAll() {
+    m_byDatabase.clear();
+    m_cachedCount = 0;
+    m_main.reset();
+    m_params.reset();
+    m_tunnel.close();
+    m_connectedPort = 0;
+}
+
+QFuture<void> PostgreSQLSession::connect(const ConnectionProfile &profile) {
+    PgConnection::Params p{profile.host, profile.port, profile.dbName.value_or(QString()), profile.username,
+                           profile.password};
+    const bool browseAll = p.database.isEmpty();
+    if (browseAll) p.database = QStringLiteral("postgres");
+    const std::optional<SshConnectParams> ssh = SessionTunnel::paramsFor(profile);
+    return runBlocking([this, p, browseAll, ssh]() mutable {
+        try {
+            if (ssh) {
+                p.port = m_tunnel.open(*ssh, p.host, p.port);
+                p.host = QStringLiteral("127.0.0.1");
+            }
+            auto connection = PgConnection::open(p, m_connectTimeout.load() * 1000, m_closing);
+            m_byDatabase.clear();
+            m_main = std::move(connection);
+            m_params = std::make_unique<Params>();
+            m_params->main = p;
+            m_browseAll = browseAll;
+            m_connectedPort = p.port;
+            setState(SessionState::connected);
+        } catch (...) {
+            // Nothing of a failed connect stays open.
+            m_tunnel.close();
+            throw;
+        }
+    });
+}
+
+QFuture<void> PostgreSQLSession::dispose() {
+    // A statement still running on the session is cancelled rather than waited for.
+    m_closing = true;
+    return runBlocking([this] {
+        closeAll();
+        setState(SessionState::disposed);
+    });
+}
+
+// --- catalogue ---
+
+namespace {
+// Runs a statement and answers its rows (worker thread).
+Rows rowsOn(PgConnection *c, const QString &sql, const QList<QVariant> &params, int timeout,
+            const std::atomic<bool> &closing) {
+    return c->exec(sql, params, timeout, closing).rows;
+}
+
+QString qualified(bool browseAll, const QString &schema, const QString &name) {
+    return browseAll ? schema + QLatin1Char('.') + name : name;
+}
+
+// Schemas of user objects in browse-all mode.
+const QString kUserSchemas = QStringLiteral("NOT IN ('pg_catalog', 'information_schema') AND %1 NOT LIKE 'pg\\_%'");
+} // namespace
+
+QFuture<QStringList> PostgreSQLSession::getDatabases() {
+    return runBlocking([this] {
+        QStringList names;
+        PgConnection *c = main();
+        if (!c) return names;
+        const QString sql =
+            m_browseAll ? QStringLiteral("SELECT datname FROM pg_database WHERE datistemplate = false AND datallowconn = "
+                                         "true ORDER BY datname")
+                        : QStringLiteral("SELECT schema_name FROM information_schema.schemata WHERE schema_name NOT IN "
+                                         "('pg_catalog', 'information_schema', 'pg_toast') AND schema_name NOT LIKE "
+                                         "'pg\\_temp\\_%' AND schema_name NOT LIKE 'pg\\_toast\\_temp\\_%' ORDER BY "
+                                         "schema_name");
+        for (const Row &r : rowsOn(c, sql, {}, m_statementTimeout, m_closing))
+            if (!r.isEmpty()) names << r.entries().first().second.toString();
+        return names;
+    });
+}
+
+QFuture<Rows> PostgreSQLSession::getTables(const QString &database) {
+    return runBlocking([this, database] {
+        Rows out;
+        PgConnection *c = forDatabase(database);
+        if (!c) return out;
+        using T = catalog::TableRow;
+        const QString size = QStringLiteral(
+            "pg_total_relation_size(quote_ident(s.schemaname) || '.' || quote_ident(s.relname)) AS tbl_size");
+        Rows rows;
+        if (m_browseAll)
+            rows = rowsOn(c,
+                          QStringLiteral("SELECT s.schemaname AS tbl_schema, s.relname AS tbl_name, "
+                                         "COALESCE(s.n_live_tup, 0) AS row_count, ") +
+                              size +
+                              QStringLiteral(" FROM pg_stat_user_tables s WHERE s.schemaname ") +
+                              kUserSchemas.arg(QStringLiteral("s.schemaname")) +
+                              QStringLiteral(" ORDER BY s.schemaname, s.relname"),
+                          {}, m_statementTimeout, m_closing);
+        else
+            rows = rowsOn(c,
+                          QStringLiteral("SELECT s.relname AS tbl_name, COALESCE(s.n_live_tup, 0) AS row_count, ") +
+                              size + QStringLiteral(" FROM pg_stat_user_tables s WHERE s.schemaname = $1 ORDER BY s.relname"),
+                          {database}, m_statementTimeout, m_closing);
+        for (const Row &r : rows)
+            out.append(Row{{T::name, qualified(m_browseAll, rowText(r, "tbl_schema"), rowText(r, "tbl_name"))},
+                           {T::rows, rowText(r, "row_count", QStringLiteral("0"))},
+                           {T::size, formatBytes(r.text("tbl_size").toLongLong())}});
+        return out;
+    });
+}
+
+// Views, routines and triggers of the chosen database and schema: in browse-all mode those of
+// every user schema of that database (names "schema.name"), otherwise those of the schema.
+QFuture<Rows> PostgreSQLSession::getViews(const QString &database) {
+    return runBlocking([this, database] {
+        Rows out;
+        try {
+            PgConnection *c = forDatabase(database);
+            if (!c) return out;
+            using V = catalog::ViewRow;
+            const QString head = QStringLiteral(
+                "SELECT table_schema, table_name as name, view_definition as definition FROM information_schema.views "
+                "WHERE table_schema ");
+            const Rows rows =
+                m_browseAll ? rowsOn(c, head + kUserSchemas.arg(QStringLiteral("table_schema")) +
+                                            QStringLiteral(" ORDER BY table_schema, table_name"),
+                                     {}, m_statementTimeout, m_closing)
+                            : rowsOn(c, head + QStringLiteral("= $1 ORDER BY table_name"), {database},
+                                     m_statementTimeout, m_closing);
+            for (const Row &r : rows)
+                out.append(Row{{V::name, qualified(m_browseAll, rowText(r, "table_schema"), rowText(r, "name"))},
+                               {V::definition, rowText(r, "definition")}});
+        } catch (const AppException &) {
+            out.clear();
+        }
+        return out;
+    });
+}
+
+QFuture<Rows> PostgreSQLSession::getFunctions(const QString &database) {
+    return runBlocking([this, database] {
+        Rows out;
+        try {
+            PgConnection *c = forDatabase(database);
+            if (!c) return out;
+            using F = catalog::RoutineRow;
+            const QString head = QStringLiteral("SELECT routine_schema, routine_name as name, routine_type as type FROM "
+                                                "information_schema.routines WHERE routine_schema ");
+            const Rows rows =
+                m_browseAll ? rowsOn(c, head + kUserSchemas.arg(QStringLiteral("routine_schema")) +
+                                            QStringLiteral(" ORDER BY routine_schema, routine_type, routine_name"),
+                                     {}, m_statementTimeout, m_closing)
+                            : rowsOn(c, head + QStringLiteral("= $1 ORDER BY routine_type, routine_name"), {database},
+                                     m_statementTimeout, m_closing);
+            for (const Row &r : rows)
+                out.append(Row{{F::name, qualified(m_browseAll, rowText(r, "routine_schema"), rowText(r, "name"))},
+                               {F::type, rowText(r, "type", QString(F::defaultType))}});
+        } catch (const AppException &) {
+            out.clear();
+        }
+        return out;
+    });
+}
+
+QFuture<Rows> PostgreSQLSession::getAllTriggers(const QString &database) {
+    return runBlocking([this, database] {
+        Rows out;
+        try {
+            PgConnection *c = forDatabase(database);
+            if (!c) return out;
+            using D = catalog::DatabaseTriggerRow;
+            const QString head = QStringLiteral(
+                "SELECT trigger_name as name, event_manipulation as event, event_object_schema as table_schema, "
+                "event_object_table as table_name, action_timing as timing FROM information_schema.triggers WHERE "
+                "trigger_schema ");
+            const Rows rows =
+                m_browseAll ? rowsOn(c, head + kUserSchemas.arg(QStringLiteral("trigger_schema")) +
+                                            QStringLiteral(" ORDER BY event_object_schema, event_object_table, "
+                                                           "trigger_name, event_manipulation"),
+                                     {}, m_statementTimeout, m_closing)
+                            : rowsOn(c, head + QStringLiteral("= $1 ORDER BY event_object_table, trigger_name, "
+                                                              "event_manipulation"),
+                                     {database}, m_statementTimeout, m_closing);
+            for (const Row &r : rows)
+                out.append(Row{{D::name, rowText(r, "name")},
+                               {D::event, rowText(r, "event")},
+                               {D::table, qualified(m_browseAll, rowText(r, "table_schema"), rowText(r, "table_name"))},
+                               {D::timing, rowText(r, "timing")}});
+        } catch (const AppException &) {
+            out.clear();
+        }
+        return out;
+    });
+}
+
+QFuture<Rows> PostgreSQLSession::getTriggers(const QString &database, const QString &table) {
+    return runBlocking([this, database, table] {
+        Rows out;
+        PgConnection *c = forDatabaseOrMain(database);
+        if (!c) return out;
+        const auto [schema, name] = schemaAndTable(database, table);
+        using T = catalog::TableTriggerRow;
+        const Rows rows = rowsOn(c,
+                                 QStringLiteral("SELECT trigger_name, event_manipulation, action_timing, action_statement "
+                                                "FROM information_schema.triggers WHERE event_object_table = $1 AND "
+                                                "trigger_schema = $2 ORDER BY trigger_name, event_manipulation"),
+                                 {name, schema}, m_statementTimeout, m_closing);
+        // One row per trigger and event: merged by trigger name, events joined by ", ".
+        for (const Row &r : rows) {
+            const QString trigger = rowText(r, "trigger_name");
+            auto at = std::find_if(out.begin(), out.end(), [&](const Row &x) { return x.text(T::Trigger) == trigger; });
+            if (at != out.end()) {
+                at->set(T::Event, at->text(T::Event) + QLatin1String(", ") + rowText(r, "event_manipulation"));
+                continue;
+            }
+            out.append(Row{{T::Trigger, trigger},
+                           {T::Event, rowText(r, "event_manipulation")},
+                           {T::Statement, rowText(r, "action_statement")},
+                           {T::Timing, rowText(r, "action_timing")}});
+        }
+        return out;
+    });
+}
+
+QFuture<Rows> PostgreSQLSession::getTableSchema(const QString &database, const QString &table) {
+    return runBlocking([this, database, table] {
+        Rows out;
+        PgConnection *c = forDatabase(database);
+        if (!c) return out;
+        const auto [schema, name] = schemaAndTable(database, table);
+        using C = catalog::ColumnRow;
+        // The primary-key lookup matches the constraint on its own table: constraint names are
+        // unique per table only.
+        const Rows rows = rowsOn(
+            c,
+            QStringLiteral(
+                "SELECT column_name, data_type, is_nullable, column_default, (SELECT kcu.constraint_name FROM "
+                "information_schema.key_column_usage kcu JOIN information_schema.table_constraints tc ON "
+                "kcu.constraint_name = tc.constraint_name AND kcu.table_schema = tc.table_schema AND kcu.table_name = "
+                "tc.table_name WHERE kcu.table_schema = $1 AND kcu.table_name = $2 AND kcu.column_name = c.column_name "
+                "AND tc.constraint_type = 'PRIMARY KEY' LIMIT 1) AS column_key FROM information_schema.columns c WHERE "
+                "table_schema = $1 AND table_name = $2 ORDER BY ordinal_position"),
+            {schema, name}, m_statementTimeout, m_closing);
+        for (const Row &r : rows) {
+            const QString field = rowText(r, "column_name", QString(C::defaultField));
+            const QString type = rowText(r, "data_type", QString(C::defaultType));
+            const QString isNullable = rowText(r, "is_nullable", QString(C::defaultNull));
+            const QString key = r.isNull("column_key") ? QString() : QString(C::primaryKey);
+            out.append(Row{{C::Field, field},
+                           {C::Type, type},
+                           {C::Null, isNullable == C::yes ? QString(C::yes) : QString(C::no)},
+                           {C::Key, key},
+                           {C::Default, rowText(r, "column_default")},
+                           {C::column_name, field},
+                           {C::data_type, type},
+                           {C::is_nullable, isNullable},
+                           {C::column_key, key}});
+        }
+        return out;
+    });
+}
+
+QFuture<Rows> PostgreSQLSession::getTableIndexes(const QString &database, const QString &table) {
+    return runBlocking([this, database, table] {
+        Rows out;
+        PgConnection *c = forDatabaseOrMain(database);
+        if (!c) return out;
+        const auto [schema, name] = schemaAndTable(database, table);
+        using I = catalog::IndexRow;
+        for (const Row &r : rowsOn(c,
+                                   QStringLiteral("SELECT indexname, indexdef FROM pg_indexes WHERE tablename = $1 AND "
+                                                  "schemaname = $2 ORDER BY indexname"),
+                                   {name, schema}, m_statementTimeout, m_closing)) {
+            const QString definition = rowText(r, "indexdef");
+            out.append(Row{{I::Key_name, rowText(r, "indexname")},
+                           {I::Fields, indexColumns(definition)},
+                           {I::Non_unique, definition.toUpper().contains(QLatin1String("UNIQUE")) ? QString(I::unique)
+                                                                                                  : QString(I::notUnique)},
+                           {I::Index_type, QString(I::defaultIndexType)},
+                           {I::Comment, QString()}});
+        }
+        return out;
+    });
+}
+
+QFuture<Rows> PostgreSQLSession::getForeignKeys(const QString &database, const QString &table) {
+    return runBlocking([this, database, table] {
+        Rows out;
+        PgConnection *c = forDatabaseOrMain(database);
+        if (!c) return out;
+        const auto [schema, name] = schemaAndTable(database, table);
+        using F = catalog::ForeignKeyRow;
+        // Column pairs by their position in the key, so a composite key gives one row per
+        // pair (joining the referenced columns by constraint name alone would pair every
+        // column with every referenced column).
+        const QString action = QStringLiteral(
+            "CASE %1 WHEN 'a' THEN 'NO ACTION' WHEN 'r' THEN 'RESTRICT' WHEN 'c' THEN 'CASCADE' WHEN 'n' THEN 'SET NULL' "
+            "WHEN 'd' THEN 'SET DEFAULT' END");
+        const QString sql =
+            QStringLiteral("SELECT con.conname AS fk_name, a.attname AS column_name, rt.relname AS ref_table, "
+                           "ra.attname AS ref_column, ") +
+            action.arg(QStringLiteral("con.confdeltype")) + QStringLiteral(" AS on_delete, ") +
+            action.arg(QStringLiteral("con.confupdtype")) +
+            QStringLiteral(" AS on_update FROM pg_constraint con JOIN pg_class t ON t.oid = con.conrelid JOIN "
+                           "pg_namespace n ON n.oid = t.relnamespace JOIN pg_class rt ON rt.oid = con.confrelid CROSS "
+                           "JOIN LATERAL unnest(con.conkey, con.confkey) WITH ORDINALITY AS k(col, refcol, pos) JOIN "
+                           "pg_attribute a ON a.attrelid = con.conrelid AND a.attnum = k.col JOIN pg_attribute ra ON "
+                           "ra.attrelid = con.confrelid AND ra.attnum = k.refcol WHERE con.contype = 'f' AND n.nspname "
+                           "= $1 AND t.relname = $2 ORDER BY con.conname, k.pos");
+        for (const Row &r : rowsOn(c, sql, {schema, name}, m_statementTimeout, m_closing))
+            out.append(Row{{F::fk_name, rowText(r, "fk_name")},
+                           {F::column_name, rowText(r, "column_name")},
+                           {F::ref_table, rowText(r, "ref_table")},
+                           {F::ref_column, rowText(r, "ref_column")},
+                           {F::on_delete, rowText(r, "on_delete", QString(F::defaultAction))},
+                           {F::on_update, rowText(r, "on_update", QString(F::defaultAction))}});
+        return out;
+    });
+}
+
+QFuture<QString> PostgreSQLSession::getTableComment(const QString &database, const QString &table) {
+    return runBlocking([this, database, table] {
+        PgConnection *c = forDatabaseOrMain(database);
+        if (!c) return QString();
+        const auto [schema, name] = schemaAndTable(database, table);
+        const Rows rows = rowsOn(c,
+                                 QStringLiteral("SELECT obj_description(c.oid, 'pg_class') FROM pg_class c JOIN "
+                                                "pg_namespace n ON c.relnamespace = n.oid WHERE c.relname = $1 AND "
+                                                "n.nspname = $2"),
+                                 {name, schema}, m_statementTimeout, m_closing);
+        if (rows.isEmpty() || rows.first().isEmpty()) return QString();
+        const QVariant v = rows.first().entries().first().second;
+        return v.isNull() ? QString() : v.toString();
+    });
+}
+
+// --- data ---
+
+QFuture<Rows> PostgreSQLSession::getTableData(const QString &database, const QString &table, int limit,
+                                              const TableDataOptions &options) {
+    return runBlocking([this, database, table, limit, options] {
+        PgConnection *c = forDatabase(database);
+        if (!c) return Rows{};
+        const auto [schema, name] = schemaAndTable(database, table);
+        QString sql = QStringLiteral("SELECT * FROM ") + q(schema) + QLatin1Char('.') + q(name);
+        if (!options.whereClause.isEmpty()) sql += QStringLiteral(" WHERE ") + options.whereClause;
+        if (!options.orderByColumn.isEmpty())
+            sql += QStringLiteral(" ORDER BY ") + q(options.orderByColumn) +
+                   (options.orderAsc ? QStringLiteral(" ASC") : QStringLiteral(" DESC"));
+        sql += QStringLiteral(" LIMIT %1 OFFSET %2").arg(limit).arg(options.offset);
+        return rowsOn(c, sql, {}, m_statementTimeout, m_closing);
+    });
+}
+
+QFuture<Rows> PostgreSQLSession::queryData(const QString &sql) {
+    return runBlocking([this, sql] {
+        PgConnection *c = main();
+        if (!c) return Rows{};
+        return rowsOn(c, sql, {}, m_statementTimeout, m_closing);
+    });
+}
+
+// The connection of a named database in browse-all mode; a failure to open it is an error,
+// never a quiet fall back to the main database (a statement meant for one database must not
+// run on another that may hold a table of the same name).
+PgConnection *PostgreSQLSession::requireDatabase(const QString &database) {
+    if (!main()) throw AppException(QString(session_messages::notConnectedToDatabase));
+    if (!m_browseAll || database.isEmpty()) return main();
+    PgConnection *c = forDatabase(database);
+    if (!c) throw AppException(QStringLiteral("Tidak dapat membuka koneksi ke database \"%1\".").arg(database));
+    return c;
+}
+
+QFuture<Rows> PostgreSQLSession::queryDataIn(const QString &database, const QString &sql) {
+    return runBlocking([this, sql, database] {
+        return rowsOn(requireDatabase(database), sql, {}, m_statementTimeout, m_closing);
+    });
+}
+
+QFuture<void> PostgreSQLSession::executeRawSql(const QString &sql, const std::optional<QString> &database) {
+    return runBlocking([this, sql, database] {
+        requireDatabase(database.value_or(QString()))->exec(sql, {}, m_statementTimeout, m_closing);
+    });
+}
+
+namespace {
+// "a = $n" for values, "a IS NULL" for absent ones, so a NULL key still finds its row.
+QString conditions(const Row &where, QList<QVariant> &params) {
+    QStringList parts;
+    for (const auto &[column, value] : where.entries()) {
+        if (!value.isValid() || value.isNull()) {
+            parts << q(column) + QStringLiteral(" IS NULL");
+        } else {
+            params << value;
+            parts << q(column) + QStringLiteral(" = $") + QString::number(params.size());
+        }
+    }
+    return parts.join(QStringLiteral(" AND "));
+}
+} // namespace
+
+// Row writes bind their values as parameters.
+QFuture<qint64> PostgreSQLSession::insertRow(const QString &database, const QString &table, const Row &values) {
+    return runBlocking([this, database, table, values]() -> qint64 {
+        if (values.isEmpty()) return 0;
+        PgConnection *c = forDatabase(database);
+        if (!c) return 0;
+        const auto [schema, name] = schemaAndTable(database, table);
+        QStringList columns, marks;
+        QList<QVariant> params;
+        for (const auto &[column, value] : values.entries()) {
+            columns << q(column);
+            params << value;
+            marks << QStringLiteral("$") + QString::number(params.size());
+        }
+        const QString sql = QStringLiteral("INSERT INTO ") + q(schema) + QLatin1Char('.') + q(name) + QStringLiteral(" (") +
+                            columns.join(QLatin1String(", ")) + QStringLiteral(") VALUES (") +
+                            marks.join(QLatin1String(", ")) + QLatin1Char(')');
+        return c->exec(sql, params, m_statementTimeout, m_closing).affected;
+    });
+}
+
+QFuture<qint64> PostgreSQLSession::updateRow(const QString &database, const QString &table, const Row &where,
+                                             const Row &changes) {
+    return runBlocking([this, database, table, where, changes]() -> qint64 {
+        // Without a key there is no row to aim at; never update the whole table.
+        if (changes.isEmpty() || where.isEmpty()) return 0;
+        PgConnection *c = forDatabase(database);
+        if (!c) return 0;
+        const auto [schema, name] = schemaAndTable(database, table);
+        QStringList sets;
+        QList<QVariant> params;
+        for (const auto &[column, value] : changes.entries()) {
+            params << value;
+            sets << q(column) + QStringLiteral(" = $") + QString::number(params.size());
+        }
+        const QString cond = conditions(where, params);
+        const QString sql = QStringLiteral("UPDATE ") + q(schema) + QLatin1Char('.') + q(name) + QStringLiteral(" SET ") +
+                            sets.join(QLatin1String(", ")) + QStringLiteral(" WHERE ") + cond;
+        return c->exec(sql, params, m_statementTimeout, m_closing).affected;
+    });
+}
+
+QFuture<qint64> PostgreSQLSession::deleteRow(const QString &database, const QString &table, const Row &where) {
+    return runBlocking([this, database, table, where]() -> qint64 {
+        if (where.isEmpty()) return 0;
+        PgConnection *c = forDatabase(database);
+        if (!c) return 0;
+        const auto [schema, name] = schemaAndTable(database, table);
+        QList<QVariant> params;
+        const QString cond = conditions(where, params);
+        const QString sql =
+            QStringLiteral("DELETE FROM ") + q(schema) + QLatin1Char('.') + q(name) + QStringLiteral(" WHERE ") + cond;
+        return c->exec(sql, params, m_statementTimeout, m_closing).affected;
+    });
+}
+
+QFuture<void> PostgreSQLSession::createDatabase(const QString &name, const QString &, const QString &) {
+    return runBlocking([this, name] {
+        PgConnection *c = main();
+        if (!c) throw AppException(QString(session_messages::notConnected));
+        c->exec(QStringLiteral("CREATE DATABASE ") + q(name), {}, m_statementTimeout, m_closing);
+    });
+}
+
+QFuture<void> PostgreSQLSession::dropDatabase(const QString &name) {
+    return runBlocking([this, name] {
+        PgConnection *c = main();
+        if (!c) throw AppException(QString(session_messages::notConnected));
+        // Our own connection to it closes in order rather than being ended by the server.
+        if (m_byDatabase.remove(name)) m_cachedCount = int(m_byDatabase.size());
+        c->exec(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = $1 AND pid <> "
+                               "pg_backend_pid()"),
+                {name}, m_statementTimeout, m_closing);
+        c->exec(QStringLiteral("DROP DATABASE ") + q(name), {}, m_statementTimeout, m_closing);
+    });
+}

@@ -1,0 +1,396 @@
+#include "domain/services/db/sqlite_session.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <charconv>
+#include <sqlite3.h>
+
+#include "domain/models/connection_profile.h"
+#include "domain/services/db/session_factory.h"
+
+namespace {
+const SessionFactory::Registrar registrar(SessionKind::sqlite, [] { return std::make_unique<SQLiteSession>(); });
+
+QString q(const QString &name) { return BaseSession::quoteIdentifier(name, SqlDialect::sqlite); }
+
+[[noreturn]] void fail(sqlite3 *db) { throw AppException(QString::fromUtf8(sqlite3_errmsg(db))); }
+
+QVariant columnValue(sqlite3_stmt *stmt, int i) {
+    switch (sqlite3_column_type(stmt, i)) {
+    case SQLITE_NULL: return QVariant();
+    case SQLITE_INTEGER: return QString::number(sqlite3_column_int64(stmt, i));
+    case SQLITE_FLOAT: return SQLiteSession::realText(sqlite3_column_double(stmt, i));
+    case SQLITE_BLOB: {
+        const auto *bytes = static_cast<const unsigned char *>(sqlite3_column_blob(stmt, i));
+        const int n = sqlite3_column_bytes(stmt, i);
+        QString out = QStringLiteral("[");
+        for (int k = 0; k < n; ++k) {
+            if (k) out += QLatin1String(", ");
+            out += QString::number(bytes[k]);
+        }
+        return out + QLatin1Char(']');
+    }
+    default:
+        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, i)),
+                                 sqlite3_column_bytes(stmt, i));
+    }
+}
+
+// Binds a value the way a literal would write it: absent -> NULL, bytes -> BLOB, else text.
+void bind(sqlite3 *db, sqlite3_stmt *stmt, int index, const QVariant &v) {
+    int rc;
+    if (!v.isValid() || v.isNull()) {
+        rc = sqlite3_bind_null(stmt, index);
+    } else if (v.typeId() == QMetaType::QByteArray) {
+        const QByteArray b = v.toByteArray();
+        rc = sqlite3_bind_blob64(stmt, index, b.constData(), b.size(), SQLITE_TRANSIENT);
+    } else {
+        const QByteArray t = BaseSession::valueText(v).toUtf8();
+        rc = sqlite3_bind_text64(stmt, index, t.constData(), t.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+    }
+    if (rc != SQLITE_OK) fail(db);
+}
+
+struct Statement {
+    sqlite3_stmt *stmt = nullptr;
+    ~Statement() { sqlite3_finalize(stmt); }
+};
+
+QString rowText(const Row &row, const QString &column) { return row.isNull(column) ? QString() : row.text(column); }
+} // namespace
+
+SQLiteSession::~SQLiteSession() {
+    waitForWorker();
+    if (m_db) sqlite3_close_v2(m_db);
+}
+
+QString SQLiteSession::realText(double value) {
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf - 2, value);
+    char *end = res.ptr;
+    bool plain = true; // digits and a sign only: an integral value
+    for (const char *c = buf; c != end; ++c)
+        if (*c == '.' || *c == 'e' || *c == 'n' || *c == 'i') plain = false; // fraction, exponent, nan, inf
+    if (plain) {
+        *end++ = '.';
+        *end++ = '0';
+    }
+    return QString::fromLatin1(buf, int(end - buf));
+}
+
+QFuture<void> SQLiteSession::connect(const ConnectionProfile &profile) {
+    const QString path = profile.host;
+    return runBlocking([this, path] {
+        m_path = path;
+        if (!QFileInfo(path).isFile()) throw AppException(QString(session_messages::sqliteFileNotFound) + path);
+        sqlite3 *db = nullptr;
+        // The handle is used by the worker thread only, so the library's own lock is not needed.
+        const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+        if (rc != SQLITE_OK) {
+            const QString why = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+            sqlite3_close_v2(db);
+            throw AppException(why);
+        }
+        sqlite3_busy_timeout(db, 5000);
+        if (m_db) sqlite3_close_v2(m_db);
+        m_db = db;
+        setState(SessionState::connected);
+    });
+}
+
+QFuture<void> SQLiteSession::dispose() {
+    return runBlocking([this] {
+        if (m_db) sqlite3_close_v2(m_db);
+        m_db = nullptr;
+        setState(SessionState::disposed);
+    });
+}
+
+Rows SQLiteSession::query(const QString &sql, const QList<QVariant> &params) {
+    Statement s;
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &s.stmt, nullptr) != SQLITE_OK) fail(m_db);
+    for (int i = 0; i < params.size(); ++i) bind(m_db, s.stmt, i + 1, params[i]);
+    Rows rows;
+    if (!s.stmt) return rows; // empty statement
+    QStringList names;
+    for (int i = 0; i < sqlite3_column_count(s.stmt); ++i) names << QString::fromUtf8(sqlite3_column_name(s.stmt, i));
+    const ResultColumns columns(names);
+    for (;;) {
+        const int rc = sqlite3_step(s.stmt);
+        if (rc == SQLITE_DONE) break;
+        if (rc != SQLITE_ROW) fail(m_db);
+        Row row = columns.newRow();
+        for (int i = 0; i < columns.size(); ++i) columns.put(row, i, columnValue(s.stmt, i));
+        rows.append(std::move(row));
+    }
+    return rows;
+}
+
+qint64 SQLiteSession::execute(const QString &sql, const QList<QVariant> &params) {
+    return changeRow(sql, params, false);
+}
+
+qint64 SQLiteSession::changeRow(const QString &sql, const QList<QVariant> &params, bool wantRowId) {
+    if (params.isEmpty()) {
+        // Several statements separated by ";" are allowed here.
+        char *err = nullptr;
+        if (sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK) {
+            const QString why = QString::fromUtf8(err ? err : sqlite3_errmsg(m_db));
+            sqlite3_free(err);
+            throw AppException(why);
+        }
+    } else {
+        Statement s;
+        const QByteArray text = sql.toUtf8();
+        if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &s.stmt, nullptr) != SQLITE_OK) fail(m_db);
+        for (int i = 0; i < params.size(); ++i) bind(m_db, s.stmt, i + 1, params[i]);
+        int rc;
+        while ((rc = sqlite3_step(s.stmt)) == SQLITE_ROW) {
+        }
+        if (rc != SQLITE_DONE) fail(m_db);
+    }
+    return wantRowId ? sqlite3_last_insert_rowid(m_db) : sqlite3_changes64(m_db);
+}
+
+// One statement that yields rows although it does not begin with SELECT (WITH ..., VALUES,
+// EXPLAIN): its rows are the answer, not a count of changes.
+bool SQLiteSession::returnsRows(const QString &sql) {
+    Statement s;
+    const QByteArray text = sql.toUtf8();
+    const char *tail = nullptr;
+    if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &s.stmt, &tail) != SQLITE_OK || !s.stmt)
+        return false;
+    const QByteArray rest = QByteArray(tail).trimmed();
+    return sqlite3_column_count(s.stmt) > 0 && (rest.isEmpty() || rest == ";");
+}
+
+QFuture<QStringList> SQLiteSession::getDatabases() {
+    return runBlocking([this] {
+        const int slash = m_path.lastIndexOf(QLatin1Char('/'));
+        return QStringList{slash < 0 ? m_path : m_path.mid(slash + 1)};
+    });
+}
+
+QFuture<Rows> SQLiteSession::getTables(const QString &) {
+    return runBlocking([this] {
+        Rows out;
+        if (!m_db) return out;
+        const Rows rows = query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE "
+                                               "'sqlite_%' ORDER BY name"));
+        for (const Row &r : rows)
+            out.append(Row{{catalog::TableRow::name, rowText(r, "name")}, {catalog::TableRow::rows, QString(catalog::TableRow::noCount)}});
+        return out;
+    });
+}
+
+QFuture<Rows> SQLiteSession::getViews(const QString &) {
+    return runBlocking([this] {
+        Rows out;
+        if (!m_db) return out;
+        try {
+            for (const Row &r : query(QStringLiteral("SELECT name FROM sqlite_master WHERE type='view' ORDER BY name")))
+                out.append(Row{{catalog::ViewRow::name, rowText(r, "name")}});
+        } catch (const AppException &) {
+            out.clear();
+        }
+        return out;
+    });
+}
+
+QFuture<Rows> SQLiteSession::getAllTriggers(const QString &) {
+    return runBlocking([this] {
+        Rows out;
+        if (!m_db) return out;
+        try {
+            for (const Row &r : query(QStringLiteral("SELECT name FROM sqlite_master WHERE type='trigger' ORDER BY name")))
+                out.append(Row{{catalog::DatabaseTriggerRow::name, rowText(r, "name")},
+                               {catalog::DatabaseTriggerRow::table, QString()},
+                               {catalog::DatabaseTriggerRow::event, QString()},
+                               {catalog::DatabaseTriggerRow::timing, QString()}});
+        } catch (const AppException &) {
+            out.clear();
+        }
+        return out;
+    });
+}
+
+QFuture<Rows> SQLiteSession::getTriggers(const QString &, const QString &table) {
+    return runBlocking([this, table] {
+        Rows out;
+        if (!m_db) return out;
+        const Rows rows = query(
+            QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'trigger' AND tbl_name = ? ORDER BY name"),
+            {table});
+        for (const Row &r : rows)
+            out.append(Row{{catalog::TableTriggerRow::Trigger, rowText(r, "name")},
+                           {catalog::TableTriggerRow::Event, QString()},
+                           {catalog::TableTriggerRow::Table, table},
+                           {catalog::TableTriggerRow::Statement, rowText(r, "sql")},
+                           {catalog::TableTriggerRow::Timing, QString()}});
+        return out;
+    });
+}
+
+QFuture<Rows> SQLiteSession::getTableSchema(const QString &, const QString &table) {
+    return runBlocking([this, table] {
+        Rows out;
+        if (!m_db) return out;
+        using C = catalog::ColumnRow;
+        for (const Row &r : query(QStringLiteral("PRAGMA table_info(") + q(table) + QLatin1Char(')'))) {
+            const QString name = r.isNull("name") ? QString(C::defaultField) : r.text("name");
+            const QString type = r.isNull("type") ? QString(C::defaultSqliteType) : r.text("type");
+            const QString nullable = r.text("notnull") == QLatin1String("1") ? QString(C::no) : QString(C::yes);
+            const QString key = r.text("pk").toLongLong() > 0 ? QString(C::primaryKey) : QString();
+            out.append(Row{{C::Field, name}, {C::Type, type}, {C::Null, nullable}, {C::Key, key},
+                           {C::Default, rowText(r, "dflt_value")}, {C::column_name, name}, {C::data_type, type},
+                           {C::is_nullable, nullable}, {C::column_key, key}});
+        }
+        return out;
+    });
+}
+
+QFuture<Rows> SQLiteSession::getTableIndexes(const QString &, const QString &table) {
+    return runBlocking([this, table] {
+        Rows out;
+        if (!m_db) return out;
+        using I = catalog::IndexRow;
+        for (const Row &idx : query(QStringLiteral("PRAGMA index_list(") + q(table) + QLatin1Char(')'))) {
+            const QString name = rowText(idx, "name");
+            const bool unique = idx.text("unique") == QLatin1String("1");
+            QStringList fields;
+            for (const Row &col : query(QStringLiteral("PRAGMA index_info(") + q(name) + QLatin1Char(')')))
+                fields << QLatin1Char('"') + rowText(col, "name") + QLatin1Char('"');
+            out.append(Row{{I::Key_name, name}, {I::Fields, fields.join(QLatin1String(", "))},
+                           {I::Non_unique, unique ? QString(I::unique) : QString(I::notUnique)},
+                           {I::Index_type, QString(I::defaultIndexType)}, {I::Comment, QString()}});
+        }
+        return out;
+    });
+}
+
+QFuture<Rows> SQLiteSession::getForeignKeys(const QString &, const QString &table) {
+    return runBlocking([this, table] {
+        Rows out;
+        if (!m_db) return out;
+        using F = catalog::ForeignKeyRow;
+        for (const Row &r : query(QStringLiteral("PRAGMA foreign_key_list(") + q(table) + QLatin1Char(')'))) {
+            auto action = [&](const char *col) {
+                return r.isNull(col) ? QString(F::defaultAction) : r.text(col);
+            };
+            out.append(Row{{F::fk_name, QStringLiteral("fk_") + r.text("id")}, {F::column_name, rowText(r, "from")},
+                           {F::ref_table, rowText(r, "table")}, {F::ref_column, rowText(r, "to")},
+                           {F::on_delete, action("on_delete")}, {F::on_update, action("on_update")}});
+        }
+        return out;
+    });
+}
+
+QFuture<Rows> SQLiteSession::getTableData(const QString &, const QString &table, int limit,
+                                          const TableDataOptions &options) {
+    QString sql = QStringLiteral("SELECT * FROM ") + q(table);
+    if (!options.whereClause.isEmpty()) sql += QStringLiteral(" WHERE ") + options.whereClause;
+    if (!options.orderByColumn.isEmpty())
+        sql += QStringLiteral(" ORDER BY ") + q(options.orderByColumn) + (options.orderAsc ? " ASC" : " DESC");
+    sql += QStringLiteral(" LIMIT %1 OFFSET %2").arg(limit).arg(options.offset);
+    return queryData(sql);
+}
+
+QFuture<Rows> SQLiteSession::queryData(const QString &sql) {
+    return runBlocking([this, sql] {
+        if (!m_db) return Rows{};
+        const QString head = sql.trimmed().toUpper();
+        try {
+            if (head.startsWith(QLatin1String("SELECT")) || head.startsWith(QLatin1String("PRAGMA")) ||
+                returnsRows(sql))
+                return query(sql);
+            const qint64 changed = execute(sql);
+            return Rows{Row{{QStringLiteral("affected_rows"), QString::number(changed)}}};
+        } catch (const AppException &e) {
+            throw AppException(QString(session_messages::sqliteQueryError) + e.message());
+        }
+    });
+}
+
+QFuture<void> SQLiteSession::executeRawSql(const QString &sql, const std::optional<QString> &) {
+    return runBlocking([this, sql] {
+        if (!m_db) throw AppException(QString(session_messages::notConnectedSqlite));
+        execute(sql);
+    });
+}
+
+// Row writes bind their values as parameters instead of building literals.
+QFuture<qint64> SQLiteSession::insertRow(const QString &, const QString &table, const Row &values) {
+    return runBlocking([this, table, values]() -> qint64 {
+        if (!m_db || values.isEmpty()) return 0;
+        QStringList columns, marks;
+        QList<QVariant> params;
+        for (const auto &[column, value] : values.entries()) {
+            columns << q(column);
+            marks << QStringLiteral("?");
+            params << value;
+        }
+        return changeRow(QStringLiteral("INSERT INTO ") + q(table) + " (" + columns.join(", ") + ") VALUES (" +
+                             marks.join(", ") + ")",
+                         params, true);
+    });
+}
+
+namespace {
+// "a = ?" for values, "a IS NULL" for absent ones, so a NULL key still finds its row.
+QString conditions(const Row &where, QList<QVariant> &params) {
+    QStringList parts;
+    for (const auto &[column, value] : where.entries()) {
+        if (!value.isValid() || value.isNull()) {
+            parts << q(column) + QStringLiteral(" IS NULL");
+        } else {
+            parts << q(column) + QStringLiteral(" = ?");
+            params << value;
+        }
+    }
+    return parts.join(QStringLiteral(" AND "));
+}
+} // namespace
+
+QFuture<qint64> SQLiteSession::updateRow(const QString &, const QString &table, const Row &where, const Row &changes) {
+    return runBlocking([this, table, where, changes]() -> qint64 {
+        if (!m_db || changes.isEmpty() || where.isEmpty()) return 0;
+        QStringList sets;
+        QList<QVariant> params;
+        for (const auto &[column, value] : changes.entries()) {
+            sets << q(column) + QStringLiteral(" = ?");
+            params << value;
+        }
+        const QString cond = conditions(where, params);
+        return changeRow(QStringLiteral("UPDATE ") + q(table) + " SET " + sets.join(", ") + " WHERE " + cond, params,
+                         false);
+    });
+}
+
+QFuture<qint64> SQLiteSession::deleteRow(const QString &, const QString &table, const Row &where) {
+    return runBlocking([this, table, where]() -> qint64 {
+        if (!m_db || where.isEmpty()) return 0;
+        QList<QVariant> params;
+        const QString cond = conditions(where, params);
+        return changeRow(QStringLiteral("DELETE FROM ") + q(table) + " WHERE " + cond, params, false);
+    });
+}
+
+QFuture<void> SQLiteSession::createDatabase(const QString &name, const QString &, const QString &) {
+    return runBlocking([this, name] {
+        const int slash = m_path.lastIndexOf(QLatin1Char('/'));
+        const QString folder = slash < 0 ? QStringLiteral(".") : m_path.left(slash);
+        const QString file = folder + QLatin1Char('/') + name + QStringLiteral(".sqlite");
+        sqlite3 *db = nullptr;
+        const int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &db,
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        const QString why = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+        sqlite3_close_v2(db);
+        if (rc != SQLITE_OK) throw AppException(why);
+    });
+}
+
+QFuture<void> SQLiteSession::dropDatabase(const QString &) {
+    return async::failed(UnsupportedOperation(QString(session_messages::sqliteCannotDrop)));
+}

@@ -1,0 +1,439 @@
+#include "domain/services/security/secure_store.h"
+
+#include <QMutex>
+#include <QPromise>
+#include <QStringDecoder>
+#include <openssl/err.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+#include <array>
+#include <bit>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "core/utils/async.h"
+#include "core/utils/log.h"
+#include "platform/keychain.h"
+
+namespace {
+constexpr int kKeyBytes = 32;
+constexpr int kNonceBytes = 12;
+constexpr int kTagBytes = 16;
+constexpr qsizetype kChunk = 1 << 30; // EVP lengths are int
+
+using KeyPromise = QPromise<std::optional<QByteArray>>;
+
+// The key state of the run. Callers that arrive while a lookup is pending each get a promise of
+// their own (a QFuture takes only one continuation), all settled by that one lookup.
+struct KeyState {
+    QMutex mutex;
+    std::optional<QByteArray> key;
+    QList<QByteArray> otherKeys; // open texts of earlier runs that used another key
+    bool unavailable = false;
+    bool pending = false;
+    quint64 generation = 0;
+    std::vector<std::shared_ptr<KeyPromise>> waiters;
+};
+
+KeyState &keyState() {
+    static KeyState s;
+    return s;
+}
+
+struct CryptoError {
+    QString text;
+};
+
+struct CtxFree {
+    void operator()(EVP_CIPHER_CTX *c) const { EVP_CIPHER_CTX_free(c); }
+};
+using Ctx = std::unique_ptr<EVP_CIPHER_CTX, CtxFree>;
+
+QString errorText(std::exception_ptr e) {
+    try {
+        std::rethrow_exception(e);
+    } catch (const AppException &ex) {
+        return ex.message();
+    } catch (const std::exception &ex) {
+        return QString::fromUtf8(ex.what());
+    } catch (...) {
+    }
+    return QStringLiteral("unknown error");
+}
+
+QByteArray secureRandom(int n) {
+    QByteArray out(n, Qt::Uninitialized);
+    if (n > 0 && RAND_bytes(reinterpret_cast<unsigned char *>(out.data()), n) != 1) {
+        ERR_clear_error();
+        throw CryptoError{QStringLiteral("random generator failed")};
+    }
+    return out;
+}
+
+void update(EVP_CIPHER_CTX *ctx, bool encrypting, const QByteArray &in, QByteArray &out) {
+    // GCM treats an update without output buffer as additional data, so empty input is skipped.
+    qsizetype done = 0;
+    while (done < in.size()) {
+        const int n = int(std::min(kChunk, in.size() - done));
+        int written = 0;
+        auto *dst = reinterpret_cast<unsigned char *>(out.data()) + done;
+        const auto *src = reinterpret_cast<const unsigned char *>(in.constData()) + done;
+        const int ok = encrypting ? EVP_EncryptUpdate(ctx, dst, &written, src, n)
+                                  : EVP_DecryptUpdate(ctx, dst, &written, src, n);
+        if (ok != 1 || written != n) throw CryptoError{QStringLiteral("cipher update failed")};
+        done += n;
+    }
+}
+
+Ctx gcmContext(bool encrypting, const QByteArray &key, const QByteArray &nonce) {
+    Ctx ctx(EVP_CIPHER_CTX_new());
+    if (!ctx) throw CryptoError{QStringLiteral("out of memory")};
+    auto init = encrypting ? EVP_EncryptInit_ex : EVP_DecryptInit_ex;
+    if (init(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 || nonce.isEmpty() ||
+        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, int(nonce.size()), nullptr) != 1 ||
+        init(ctx.get(), nullptr, nullptr, reinterpret_cast<const unsigned char *>(key.constData()),
+             reinterpret_cast<const unsigned char *>(nonce.constData())) != 1)
+        throw CryptoError{QStringLiteral("invalid nonce")};
+    return ctx;
+}
+
+// Ciphertext followed by the tag.
+QByteArray seal(const QByteArray &key, const QByteArray &nonce, const QByteArray &plain) {
+    Ctx ctx = gcmContext(true, key, nonce);
+    QByteArray out(plain.size() + kTagBytes, Qt::Uninitialized);
+    update(ctx.get(), true, plain, out);
+    int tail = 0;
+    if (EVP_EncryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char *>(out.data()) + plain.size(), &tail) != 1 ||
+        tail != 0 ||
+        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kTagBytes, out.data() + plain.size()) != 1)
+        throw CryptoError{QStringLiteral("encryption failed")};
+    return out;
+}
+
+QByteArray openSealed(const QByteArray &key, const QByteArray &nonce, const QByteArray &sealed) {
+    if (sealed.size() < kTagBytes) throw CryptoError{QStringLiteral("data shorter than the tag")};
+    const qsizetype n = sealed.size() - kTagBytes;
+    const QByteArray cipher = QByteArray::fromRawData(sealed.constData(), n);
+    QByteArray tag = sealed.right(kTagBytes);
+    Ctx ctx = gcmContext(false, key, nonce);
+    QByteArray out(n, Qt::Uninitialized);
+    update(ctx.get(), false, cipher, out);
+    int tail = 0;
+    if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kTagBytes, tag.data()) != 1 ||
+        EVP_DecryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char *>(out.data()) + n, &tail) != 1) {
+        ERR_clear_error();
+        throw CryptoError{QStringLiteral("authentication failed")};
+    }
+    return out;
+}
+
+constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+// Standard base64 with padding, written straight into the text: saved lists can be megabytes,
+// and going through a byte array and a Latin-1 widening costs more than the cipher. Each 12
+// bits become two characters at once from a table of pairs.
+void appendBase64(QString &out, const QByteArray &bytes) {
+    static const auto pairs = [] {
+        std::array<quint32, 4096> t{};
+        for (int i = 0; i < 4096; ++i) {
+            const quint32 first = char16_t(kAlphabet[i >> 6]), second = char16_t(kAlphabet[i & 63]);
+            // Laid out as two consecutive characters in memory.
+            t[i] = std::endian::native == std::endian::little ? first | second << 16 : first << 16 | second;
+        }
+        return t;
+    }();
+    const qsizetype start = out.size();
+    out.resize(start + (bytes.size() + 2) / 3 * 4);
+    char16_t *d = reinterpret_cast<char16_t *>(out.data()) + start;
+    const auto *s = reinterpret_cast<const unsigned char *>(bytes.constData());
+    const qsizetype whole = bytes.size() / 3 * 3;
+    for (qsizetype i = 0; i < whole; i += 3, d += 4) {
+        const quint32 v = quint32(s[i]) << 16 | quint32(s[i + 1]) << 8 | s[i + 2];
+        const quint32 high = pairs[v >> 12], low = pairs[v & 4095];
+        std::memcpy(d, &high, sizeof high);
+        std::memcpy(d + 2, &low, sizeof low);
+    }
+    const qsizetype rest = bytes.size() - whole;
+    if (rest > 0) {
+        const quint32 v = quint32(s[whole]) << 16 | (rest == 2 ? quint32(s[whole + 1]) << 8 : 0);
+        *d++ = char16_t(kAlphabet[v >> 18]);
+        *d++ = char16_t(kAlphabet[(v >> 12) & 63]);
+        *d++ = rest == 2 ? char16_t(kAlphabet[(v >> 6) & 63]) : u'=';
+        *d++ = u'=';
+    }
+}
+
+// Standard base64 with its padding, nothing else accepted; read straight from the text for the
+// same reason as above, two characters (12 bits) at a time.
+QByteArray strictBase64(QStringView text) {
+    static const auto single = [] {
+        std::array<qint8, 128> t;
+        t.fill(-1);
+        for (int i = 0; i < 64; ++i) t[uchar(kAlphabet[i])] = qint8(i);
+        return t;
+    }();
+    // Two ASCII characters → their 12 bits, or -1 when either is not in the alphabet.
+    static const auto pairs = [] {
+        std::vector<qint16> t(128 * 128, -1);
+        for (int a = 0; a < 128; ++a)
+            for (int b = 0; b < 128; ++b)
+                if (single[a] >= 0 && single[b] >= 0) t[a * 128 + b] = qint16(single[a] << 6 | single[b]);
+        return t;
+    }();
+    const CryptoError invalid{QStringLiteral("invalid base64")};
+    if (text.size() % 4 != 0) throw invalid;
+    qsizetype pad = 0;
+    if (text.endsWith(u'=')) pad = text.endsWith(u"==") ? 2 : 1;
+    QByteArray out(text.size() / 4 * 3 - pad, Qt::Uninitialized);
+    const char16_t *s = text.utf16();
+    auto *d = reinterpret_cast<unsigned char *>(out.data());
+    auto sextet = [&](qsizetype i) {
+        const char16_t c = s[i];
+        const int v = c < 128 ? single[c] : -1;
+        if (v < 0) throw invalid;
+        return quint32(v);
+    };
+    auto twelve = [&](qsizetype i) {
+        const char16_t a = s[i], b = s[i + 1];
+        const int v = (a | b) < 128 ? pairs[a * 128 + b] : -1;
+        if (v < 0) throw invalid;
+        return quint32(v);
+    };
+    const qsizetype whole = pad ? text.size() - 4 : text.size();
+    for (qsizetype i = 0; i < whole; i += 4) {
+        const quint32 v = twelve(i) << 12 | twelve(i + 2);
+        *d++ = uchar(v >> 16);
+        *d++ = uchar(v >> 8);
+        *d++ = uchar(v);
+    }
+    if (pad) {
+        const qsizetype i = whole;
+        const quint32 v = sextet(i) << 18 | sextet(i + 1) << 12 | (pad == 1 ? sextet(i + 2) << 6 : 0);
+        *d++ = uchar(v >> 16);
+        if (pad == 1) *d++ = uchar(v >> 8);
+    }
+    return out;
+}
+
+QString strictUtf8(const QByteArray &bytes) {
+    // A leading byte-order mark is part of the text, not a marker to drop.
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QString text = decoder(bytes);
+    if (decoder.hasError()) throw CryptoError{QStringLiteral("invalid UTF-8")};
+    return text;
+}
+
+// Ends a lookup: records the outcome (unless the state was reset meanwhile) and answers every
+// caller that waited for it. `others` are further keys that older texts may be protected under.
+void settle(quint64 generation, const std::optional<QByteArray> &key, const QList<QByteArray> &others = {}) {
+    auto &s = keyState();
+    std::vector<std::shared_ptr<KeyPromise>> waiters;
+    {
+        QMutexLocker lock(&s.mutex);
+        if (generation != s.generation) return;
+        if (key) s.key = key;
+        else s.unavailable = true;
+        s.otherKeys = others;
+        s.pending = false;
+        waiters.swap(s.waiters);
+    }
+    for (auto &p : waiters) {
+        p->addResult(key);
+        p->finish();
+    }
+}
+
+// One keychain item: its 32-byte key, created when the item is missing. Fails with the reason.
+using KeyCallback = std::function<void(std::optional<QByteArray> key, QString error)>;
+
+std::optional<QByteArray> keyFromItemValue(const QByteArray &value, QString *error) {
+    auto decoded = QByteArray::fromBase64Encoding(value, QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded) {
+        *error = QStringLiteral("the stored key is not valid base64");
+        return std::nullopt;
+    }
+    // A value of another length is left alone: it may belong to something we do not know.
+    if (decoded.decoded.size() != kKeyBytes) {
+        *error = QStringLiteral("the stored key is not 32 bytes long");
+        return std::nullopt;
+    }
+    return decoded.decoded;
+}
+
+void itemKey(KeychainBackend *backend, const QString &item, bool create, KeyCallback done) {
+    try {
+        backend->read(item).then([backend, item, create, done](QFuture<std::optional<QByteArray>> read) {
+            std::optional<QByteArray> value;
+            try {
+                read.waitForFinished();
+                if (read.resultCount() == 0) return done(std::nullopt, QStringLiteral("no answer"));
+                value = read.result();
+            } catch (...) {
+                return done(std::nullopt, errorText(std::current_exception()));
+            }
+            if (value) {
+                QString error;
+                auto key = keyFromItemValue(*value, &error);
+                return done(key, error);
+            }
+            if (!create) return done(std::nullopt, QString());
+            try {
+                const QByteArray fresh = secureRandom(kKeyBytes).toBase64();
+                backend->write(item, fresh).then([fresh, done](QFuture<void> written) {
+                    try {
+                        written.waitForFinished();
+                    } catch (...) {
+                        return done(std::nullopt, errorText(std::current_exception()));
+                    }
+                    if (written.isCanceled()) return done(std::nullopt, QStringLiteral("no answer"));
+                    done(QByteArray::fromBase64(fresh), QString());
+                });
+            } catch (const CryptoError &e) {
+                done(std::nullopt, e.text);
+            } catch (...) {
+                done(std::nullopt, errorText(std::current_exception()));
+            }
+        });
+    } catch (...) {
+        done(std::nullopt, errorText(std::current_exception()));
+    }
+}
+
+// The keychain first. When it cannot give a key, the user-only key file keeps one of its own
+// (under another item name, so a keychain key that comes back later is never shadowed), and
+// texts are protected under that; lists are never stored in clear. Whichever key protects, the
+// other one, when it exists, still opens the texts it protected in earlier runs.
+void startLookup(quint64 generation) {
+    const QString item = QString::fromLatin1(SecureStore::kKeychainItem);
+    const QString localItem = item + QStringLiteral("_local");
+    KeychainBackend *keychain = &Keychain::instance();
+    KeychainBackend *keyFile = &Keychain::keyFile();
+    const bool separateFile = keychain != keyFile;
+
+    itemKey(keychain, item, true, [=](std::optional<QByteArray> key, QString error) {
+        if (key) {
+            if (!separateFile) return settle(generation, key);
+            // A key file key from a run without the keychain still opens what that run saved.
+            return itemKey(keyFile, localItem, false, [=](std::optional<QByteArray> local, QString) {
+                settle(generation, key, local ? QList<QByteArray>{*local} : QList<QByteArray>{});
+            });
+        }
+        if (!separateFile) {
+            wfLog("SecureStore") << QStringLiteral("SecureStore: Keychain tidak tersedia (") + error +
+                                        QStringLiteral(") — data tidak disimpan.");
+            return settle(generation, std::nullopt);
+        }
+        itemKey(keyFile, localItem, true, [=](std::optional<QByteArray> local, QString fileError) {
+            if (local) {
+                wfLog("SecureStore") << QStringLiteral("SecureStore: Keychain tidak tersedia (") + error +
+                                            QStringLiteral(") — kunci disimpan di file pengguna.");
+                return settle(generation, local);
+            }
+            wfLog("SecureStore") << QStringLiteral("SecureStore: Keychain tidak tersedia (") + error +
+                                        QStringLiteral("; file kunci: ") + fileError +
+                                        QStringLiteral(") — data tidak disimpan.");
+            settle(generation, std::nullopt);
+        });
+    });
+}
+
+QList<QByteArray> otherKeys() {
+    auto &s = keyState();
+    QMutexLocker lock(&s.mutex);
+    return s.otherKeys;
+}
+} // namespace
+
+bool SecureStore::isProtected(const QString &text) { return text.startsWith(QLatin1String(kPrefix)); }
+
+QByteArray SecureStore::_randomBytes(int n) { return secureRandom(n); }
+
+QFuture<std::optional<QByteArray>> SecureStore::_key() {
+    auto &s = keyState();
+    QMutexLocker lock(&s.mutex);
+    if (s.key) return async::ready(s.key);
+    if (s.unavailable) return async::ready(std::optional<QByteArray>());
+    auto waiter = std::make_shared<KeyPromise>();
+    waiter->start();
+    s.waiters.push_back(waiter);
+    const bool first = !s.pending;
+    s.pending = true;
+    const quint64 generation = s.generation;
+    lock.unlock();
+    if (first) startLookup(generation);
+    return waiter->future();
+}
+
+void SecureStore::resetForTesting() {
+    auto &s = keyState();
+    std::vector<std::shared_ptr<KeyPromise>> orphans;
+    {
+        QMutexLocker lock(&s.mutex);
+        ++s.generation;
+        s.key.reset();
+        s.otherKeys.clear();
+        s.unavailable = false;
+        s.pending = false;
+        orphans.swap(s.waiters);
+    }
+    for (auto &p : orphans) {
+        p->addResult(std::nullopt);
+        p->finish();
+    }
+}
+
+QFuture<QString> SecureStore::protect(const QString &text) {
+    return _key().then([text](const std::optional<QByteArray> &key) -> QString {
+        // Never the clear text: a save that cannot be protected is refused and the stored
+        // value stays as it was.
+        if (!key) throw SecureStoreException(QStringLiteral("Kunci tidak tersedia."));
+        try {
+            const QByteArray nonce = _randomBytes(kNonceBytes);
+            const QByteArray sealed = seal(*key, nonce, text.toUtf8());
+            QString out;
+            out.reserve(qsizetype(std::strlen(kPrefix)) + 17 + (sealed.size() + 2) / 3 * 4);
+            out.append(QLatin1String(kPrefix));
+            appendBase64(out, nonce);
+            out.append(QLatin1Char('.'));
+            appendBase64(out, sealed);
+            return out;
+        } catch (const CryptoError &e) {
+            wfLog("SecureStore") << QStringLiteral("SecureStore.protect gagal: ") + e.text;
+            throw SecureStoreException(QStringLiteral("SecureStore.protect gagal: ") + e.text);
+        } catch (const std::exception &e) {
+            wfLog("SecureStore") << QStringLiteral("SecureStore.protect gagal: ") + QString::fromUtf8(e.what());
+            throw SecureStoreException(QStringLiteral("SecureStore.protect gagal: ") + QString::fromUtf8(e.what()));
+        }
+    });
+}
+
+QFuture<QString> SecureStore::reveal(const QString &text) {
+    if (!isProtected(text)) return async::ready(text);
+    return _key().then([text](const std::optional<QByteArray> &key) -> QString {
+        if (!key) throw SecureStoreException(QStringLiteral("Kunci tidak tersedia."));
+        const QStringView body = QStringView(text).mid(qsizetype(std::strlen(kPrefix)));
+        const qsizetype dot = body.indexOf(QLatin1Char('.'));
+        if (dot <= 0) throw SecureStoreException(QStringLiteral("Format data tidak dikenal."));
+        try {
+            const QByteArray nonce = strictBase64(body.left(dot));
+            const QByteArray sealed = strictBase64(body.mid(dot + 1));
+            try {
+                return strictUtf8(openSealed(*key, nonce, sealed));
+            } catch (const CryptoError &) {
+                for (const QByteArray &other : otherKeys()) {
+                    try {
+                        return strictUtf8(openSealed(other, nonce, sealed));
+                    } catch (const CryptoError &) {
+                    }
+                }
+                throw;
+            }
+        } catch (const CryptoError &e) {
+            throw SecureStoreException(QStringLiteral("Data tidak bisa dibuka dengan kunci ini: ") + e.text);
+        }
+    });
+}

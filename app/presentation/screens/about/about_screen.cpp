@@ -1,0 +1,319 @@
+#include "presentation/screens/about/about_screen.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/l10n/app_strings.h"
+#include "core/theme/app_theme.h"
+#include "core/theme/material_icons.h"
+#include "core/utils/store_registry.h"
+#include "presentation/providers/locale_provider.h"
+#include "presentation/widgets/donate_button.h"
+#include "presentation/widgets/floating_message.h"
+
+namespace {
+
+const QString kVersion = QStringLiteral("v1.0.15");
+// The author's contact details are not published yet; these stand in until they are.
+const QString kContactEmail = QStringLiteral("author@example.com");
+const QString kContactPhone1 = QStringLiteral("+00 000 0000 0000");
+const QString kContactPhone2 = QStringLiteral("+00 000 0000 0001");
+
+QLabel *label(const QString &t, const QColor &color, qreal pt, int weight, QWidget *parent) {
+    auto *l = new QLabel(t, parent);
+    QFont f = l->font();
+    f.setPointSizeF(pt);
+    f.setWeight(QFont::Weight(weight));
+    l->setFont(f);
+    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(AppTheme::css(color)));
+    return l;
+}
+
+// A rounded square filled with a diagonal gradient, holding an icon or a text.
+class GradientBadge : public QWidget {
+public:
+    GradientBadge(int size, QString icon, QString text, QWidget *parent)
+        : QWidget(parent), m_icon(std::move(icon)), m_text(std::move(text)) {
+        setFixedSize(size, size);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        const auto &c = AppTheme::colors();
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QLinearGradient g(rect().topLeft(), rect().bottomRight());
+        g.setColorAt(0, c.primary);
+        g.setColorAt(1, c.secondary);
+        p.setPen(Qt::NoPen);
+        p.setBrush(g);
+        p.drawRoundedRect(rect(), width() * 0.26, width() * 0.26);
+        if (!m_icon.isEmpty()) {
+            const int s = width() / 2;
+            p.drawPixmap((width() - s) / 2, (height() - s) / 2, MaterialIcons::pixmap(m_icon, Qt::white, s, devicePixelRatioF()));
+        } else {
+            QFont f = font();
+            f.setBold(true);
+            f.setPixelSize(width() / 3);
+            p.setFont(f);
+            p.setPen(Qt::white);
+            p.drawText(rect(), Qt::AlignCenter, m_text);
+        }
+    }
+
+private:
+    QString m_icon, m_text;
+};
+
+class FlowRow : public QWidget {
+public:
+    explicit FlowRow(QWidget *parent) : QWidget(parent) {}
+    void add(QWidget *w) {
+        w->setParent(this);
+        m_items << w;
+    }
+    int heightForWidth(int w) const override { return layoutFor(w, false); }
+    bool hasHeightForWidth() const override { return true; }
+    QSize sizeHint() const override { return {400, layoutFor(400, false)}; }
+
+protected:
+    void resizeEvent(QResizeEvent *) override { layoutFor(width(), true); }
+
+private:
+    int layoutFor(int width, bool apply) const {
+        int x = 0, y = 0, line = 0;
+        for (QWidget *w : m_items) {
+            const QSize s = w->sizeHint();
+            if (x > 0 && x + s.width() > width) {
+                x = 0;
+                y += line + 8;
+                line = 0;
+            }
+            if (apply) w->setGeometry(x, y, s.width(), s.height());
+            x += s.width() + 8;
+            line = qMax(line, s.height());
+        }
+        return y + line;
+    }
+    QList<QWidget *> m_items;
+};
+
+QWidget *chip(const QString &t, const QColor &color, bool tinted, QWidget *parent) {
+    const auto &c = AppTheme::colors();
+    auto *l = label(t, tinted ? color : c.onSurface, 9, 500, parent);
+    l->setObjectName(QStringLiteral("aboutChip"));
+    l->setStyleSheet(QStringLiteral("color: %1; background: %2; border: 1px solid %3; border-radius: 8px; padding: 4px 10px;")
+                         .arg(AppTheme::css(tinted ? color : c.onSurface),
+                              AppTheme::css(tinted ? AppTheme::withOpacity(color, 0.10) : QColor(Qt::transparent)),
+                              AppTheme::css(tinted ? AppTheme::withOpacity(color, 0.35) : c.outlineVariant)));
+    return l;
+}
+
+QWidget *section(const QString &title, const QString &icon, QWidget *content, QWidget *parent) {
+    const auto &c = AppTheme::colors();
+    auto *card = new QFrame(parent);
+    card->setObjectName(QStringLiteral("aboutSection"));
+    card->setStyleSheet(QStringLiteral("#aboutSection { background: %1; border: 1px solid %2; border-radius: 14px; }")
+                            .arg(AppTheme::css(c.surfaceContainerLow), AppTheme::css(c.outlineVariant)));
+    auto *col = new QVBoxLayout(card);
+    col->setContentsMargins(16, 14, 16, 16);
+    col->setSpacing(10);
+    auto *head = new QHBoxLayout;
+    head->setSpacing(8);
+    auto *i = new QLabel(card);
+    i->setPixmap(MaterialIcons::pixmap(icon, c.primary, 16, card->devicePixelRatioF()));
+    head->addWidget(i);
+    auto *t = label(title, c.onSurfaceVariant, 8.5, 700, card);
+    QFont f = t->font();
+    f.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
+    t->setFont(f);
+    head->addWidget(t, 1);
+    col->addLayout(head);
+    content->setParent(card);
+    col->addWidget(content);
+    return card;
+}
+
+QString currentLanguage() {
+    StoreRegistry *registry = StoreRegistry::current();
+    if (!registry) return QStringLiteral("en");
+    try {
+        return registry->get<LocaleProvider>().languageCode();
+    } catch (const std::logic_error &) {
+        return QStringLiteral("en");  // a registry without the language store
+    }
+}
+
+} // namespace
+
+QString AboutScreen::platformName() {
+#if defined(Q_OS_MACOS)
+    return QStringLiteral("macOS");
+#elif defined(Q_OS_LINUX)
+    return QStringLiteral("Linux");
+#else
+    return QSysInfo::productType();
+#endif
+}
+
+QString AboutScreen::platformSubtitle(const QString &lang) {
+    return AppStrings::of(QStringLiteral("about_developer_workbench"), lang) + QLatin1Char(' ') +
+           AppStrings::of(QStringLiteral("about_for"), lang) + QLatin1Char(' ') + platformName();
+}
+
+QString AboutScreen::platformDesc(const QString &lang) {
+    return AppStrings::of(QStringLiteral("about_app_description"), lang) + QStringLiteral("\n\n🖥 ") +
+           AppStrings::of(QStringLiteral("about_running_on"), lang) + QStringLiteral(": ") + platformName();
+}
+
+QStringList AboutScreen::contactValues() { return {kContactEmail, kContactPhone1, kContactPhone2}; }
+
+AboutScreen::AboutScreen(std::function<void()> onBack, QWidget *parent) : QWidget(parent), m_onBack(std::move(onBack)) {
+    setObjectName(QStringLiteral("aboutScreen"));
+    const auto &c = AppTheme::colors();
+    const QString lang = currentLanguage();
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto *bar = new QWidget(this);
+    auto *br = new QHBoxLayout(bar);
+    br->setContentsMargins(8, 8, 12, 8);
+    br->setSpacing(8);
+    auto *back = new QToolButton(bar);
+    back->setObjectName(QStringLiteral("aboutBack"));
+    back->setAutoRaise(true);
+    back->setToolTip(AppStrings::of(QStringLiteral("about_back")));
+    back->setIcon(MaterialIcons::icon(QStringLiteral("arrow_back"), c.onSurface, 20));
+    connect(back, &QToolButton::clicked, this, &AboutScreen::goBack);
+    br->addWidget(back);
+    auto *info = new QLabel(bar);
+    info->setPixmap(MaterialIcons::pixmap(QStringLiteral("info_outline"), c.primary, 20, devicePixelRatioF()));
+    br->addWidget(info);
+    auto *title = label(AppStrings::of(QStringLiteral("about_title")), c.onSurface, 13, 700, bar);
+    title->setObjectName(QStringLiteral("aboutTitle"));
+    br->addWidget(title, 1);
+    column->addWidget(bar);
+
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *body = new QWidget;
+    auto *col = new QVBoxLayout(body);
+    col->setContentsMargins(20, 12, 20, 24);
+    col->setSpacing(14);
+
+    col->addWidget(new GradientBadge(72, QStringLiteral("terminal"), QString(), body), 0, Qt::AlignHCenter);
+    auto *name = label(QStringLiteral("Wrenfold"), c.onSurface, 20, 800, body);
+    col->addWidget(name, 0, Qt::AlignHCenter);
+    auto *version = chip(kVersion, c.primary, true, body);
+    version->setObjectName(QStringLiteral("aboutVersion"));
+    col->addWidget(version, 0, Qt::AlignHCenter);
+    auto *subtitle = label(platformSubtitle(lang), c.onSurfaceVariant, 10, 500, body);
+    subtitle->setObjectName(QStringLiteral("aboutSubtitle"));
+    col->addWidget(subtitle, 0, Qt::AlignHCenter);
+    col->addWidget(chip(platformName(), c.secondary, true, body), 0, Qt::AlignHCenter);
+
+    auto *desc = label(platformDesc(lang), c.onSurface, 10, 400, nullptr);
+    desc->setObjectName(QStringLiteral("aboutDescription"));
+    desc->setWordWrap(true);
+    col->addWidget(section(AppStrings::of(QStringLiteral("about_section_about_app")), QStringLiteral("info_outline"), desc, body));
+
+    auto *features = new FlowRow(nullptr);
+    // `icon`: a glyph of the icon font before the text. The keycap emoji "#️⃣" (# U+FE0F U+20E3)
+    // is not shaped into one glyph here and drew as "#" and an empty box; the font's "tag" stands in.
+    struct Feature {
+        const char *text;
+        const char *icon = nullptr;
+    };
+    const Feature featureList[] = {{"🗄 DB Manager"},        {"💻 SSH Terminal"}, {"📁 SFTP Manager"},
+                                   {"🔗 REST Client"},       {"📐 Schema Diff"},  {"📊 Data Compare"},
+                                   {"🔑 Encoder/Decoder"},   {"🧪 Regex Tester"}, {"Hash Generator", "tag"},
+                                   {"{}  JSON Formatter"},   {"🌐 Network Tools"}, {"▶ Code Runner"},
+                                   {"🎓 Learning Hub"},      {"📝 Notes"},        {"📌 Snippets"}};
+    for (const Feature &f : featureList) {
+        auto *l = static_cast<QLabel *>(chip(QString::fromUtf8(f.text), c.onSurface, false, features));
+        if (f.icon) {
+            l->setTextFormat(Qt::RichText);
+            l->setText(QStringLiteral("<span style=\"font-family:'%1';\">%2</span> %3")
+                           .arg(MaterialIcons::font(12).family(), MaterialIcons::glyph(QString::fromLatin1(f.icon)),
+                                QString::fromUtf8(f.text).toHtmlEscaped()));
+        }
+        features->add(l);
+    }
+    col->addWidget(section(AppStrings::of(QStringLiteral("about_section_features")), QStringLiteral("star"), features, body));
+
+    auto *dev = new QWidget;
+    auto *dl = new QVBoxLayout(dev);
+    dl->setContentsMargins(0, 0, 0, 0);
+    dl->setSpacing(8);
+    auto *who = new QHBoxLayout;
+    who->setSpacing(12);
+    who->addWidget(new GradientBadge(48, QString(), QStringLiteral("TV"), dev));
+    auto *names = new QVBoxLayout;
+    names->setSpacing(1);
+    names->addWidget(label(QStringLiteral("Tomas Varel"), c.onSurface, 11, 700, dev));
+    names->addWidget(label(AppStrings::of(QStringLiteral("about_full_stack_developer")), c.onSurfaceVariant, 9, 400, dev));
+    who->addLayout(names, 1);
+    dl->addLayout(who);
+    const QStringList icons{QStringLiteral("mail"), QStringLiteral("phone"), QStringLiteral("smartphone")};
+    const QStringList values = contactValues();
+    for (int i = 0; i < values.size(); ++i) {
+        auto *rowW = new QFrame(dev);
+        rowW->setObjectName(QStringLiteral("contactRow"));
+        rowW->setStyleSheet(QStringLiteral("#contactRow { background: %1; border-radius: 10px; }").arg(AppTheme::css(c.surfaceContainerHigh)));
+        auto *rl = new QHBoxLayout(rowW);
+        rl->setContentsMargins(12, 6, 6, 6);
+        auto *ic = new QLabel(rowW);
+        ic->setPixmap(MaterialIcons::pixmap(icons[i], c.primary, 16, devicePixelRatioF()));
+        rl->addWidget(ic);
+        auto *value = label(values[i], c.onSurface, 10, 500, rowW);
+        value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        rl->addWidget(value, 1);
+        auto *copyButton = new QToolButton(rowW);
+        copyButton->setObjectName(QStringLiteral("contactCopy"));
+        copyButton->setAutoRaise(true);
+        copyButton->setToolTip(AppStrings::of(QStringLiteral("about_copy")));
+        copyButton->setIcon(MaterialIcons::icon(QStringLiteral("content_copy"), c.onSurfaceVariant, 16));
+        const QString v = values[i];
+        connect(copyButton, &QToolButton::clicked, this, [this, v] { copy(v); });
+        rl->addWidget(copyButton);
+        dl->addWidget(rowW);
+    }
+    col->addWidget(section(AppStrings::of(QStringLiteral("about_section_developer")), QStringLiteral("person"), dev, body));
+
+    col->addWidget(new DonateButton(false, body));
+
+    auto *built = new FlowRow(nullptr);
+    const QList<QPair<QString, QColor>> tech = {
+        {QStringLiteral("Qt 6 Widgets"), QColor(0x41CD52)}, {QStringLiteral("C++20"), QColor(0x00599C)},
+        {QStringLiteral("SQLite"), QColor(0x0F80CC)},       {QStringLiteral("Preferences (INI)"), QColor(0xF59E0B)},
+        {QStringLiteral("Qt signals & stores"), QColor(0x8B5CF6)}, {QStringLiteral("Native file dialogs"), QColor(0xEC4899)},
+        {QStringLiteral("Qt Network"), QColor(0x14B8A6)}};
+    for (const auto &[t, color] : tech) built->add(chip(t, color, true, built));
+    col->addWidget(section(AppStrings::of(QStringLiteral("about_section_built_with")), QStringLiteral("code"), built, body));
+
+    auto *footer = label(QStringLiteral("© Wrenfold · ") + AppStrings::of(QStringLiteral("about_all_rights_reserved")),
+                         c.onSurfaceVariant, 8.5, 400, body);
+    col->addWidget(footer, 0, Qt::AlignHCenter);
+    col->addStretch();
+    scroll->setWidget(body);
+    column->addWidget(scroll, 1);
+}
+
+void AboutScreen::copy(const QString &text) {
+    QGuiApplication::clipboard()->setText(text);
+    FloatingMessage::show(this, QStringLiteral("✓ ") + AppStrings::of(QStringLiteral("about_copied")) + QStringLiteral(": ") + text,
+                          2000);
+}
+
+void AboutScreen::goBack() {
+    if (m_onBack) m_onBack();
+    else Q_EMIT backRequested();
+}

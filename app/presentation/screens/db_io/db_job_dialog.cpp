@@ -1,0 +1,62 @@
+#include "presentation/screens/db_io/db_job_dialog.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "core/l10n/app_strings.h"
+#include "core/theme/app_theme.h"
+#include "core/theme/material_icons.h"
+#include "domain/services/db/io/db_io_job.h"
+
+namespace {
+const QColor kGreen(0x10, 0xB9, 0x81);
+}
+
+DbJobDialog::DbJobDialog(QWidget *host, Look look, QStringList firstLines, Job job, bool firstLinesAfterStart)
+    : ExplorerUi::Dialog(host, 524, look.objectName), m_look(std::move(look)) {
+    setDismissible(false);
+    QHBoxLayout *title = setTitle(QString(), AppStrings::of(m_look.titleKey));
+    m_icon = ExplorerUi::iconLabel(m_look.icon, m_look.accent, 22);
+    m_icon->setObjectName(QStringLiteral("dialogIcon"));
+    title->insertWidget(0, m_icon);
+    m_status = new DbIoStatusMark(m_look.accent);
+    title->addWidget(m_status);
+    m_log = new DbIoLogView(260, m_look.colours);
+    content()->addWidget(m_log);
+    if (!firstLinesAfterStart)
+        for (const QString &l : firstLines) addLog(l);
+    auto log = db_io::onThreadOf<QString>(this, [this](QString line) { addLog(line); });
+    auto done = db_io::onThreadOf<bool>(this, [this](bool failed) { finish(failed); });
+    job(log, done);
+    if (firstLinesAfterStart)
+        for (const QString &l : firstLines) addLog(l);
+}
+
+void DbJobDialog::keyPressEvent(QKeyEvent *event) {
+    if (event->key() == Qt::Key_Escape && !m_done) {
+        event->accept();
+        return;
+    }
+    ExplorerUi::Dialog::keyPressEvent(event);
+}
+
+void DbJobDialog::finish(bool failed) {
+    if (m_done) return;
+    m_done = true;
+    m_failed = failed;
+    const auto &c = AppTheme::colors();
+    m_icon->setPixmap(MaterialIcons::pixmap(m_look.icon, failed ? c.error : m_look.accent, 22, 2.0));
+    m_status->setState(failed ? DbIoStatusMark::State::failed : DbIoStatusMark::State::succeeded);
+    actions()->addStretch();
+    auto *close = ExplorerUi::filledButton(failed ? c.error : kGreen, QString(), AppStrings::of("dbx_close"));
+    close->setObjectName(QStringLiteral("dialogAction"));
+    connect(close, &QPushButton::clicked, this, &QWidget::close);
+    actions()->addWidget(close);
+    // The card grows by the button row.
+    QTimer::singleShot(0, this, [this] { relayout(); });
+    Q_EMIT jobFinished(failed);
+}

@@ -1,0 +1,158 @@
+#include "presentation/screens/explorer/explorer_tools.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/theme/app_theme.h"
+#include "core/theme/material_icons.h"
+#include "domain/models/connection_profile.h"
+#include "domain/services/db/base_session.h"
+#include "presentation/screens/explorer/database_explorer_screen.h"
+#include "presentation/screens/db_io/db_io_actions.h"
+#include "presentation/screens/table_data/table_data_screen.h"
+#include "presentation/screens/table_designer/table_designer_screen.h"
+#include "presentation/screens/table_schema/table_schema_screen.h"
+#include "presentation/widgets/modal_overlay.h"
+
+namespace ExplorerTools {
+
+QWidget *placeholder(const QString &tool, const QString &subtitle, bool embedded) {
+    return new ExplorerToolPlaceholder(tool, subtitle, embedded);
+}
+
+QWidget *tableDataScreen(const SessionPtr &session, const QString &database, const QString &table, bool embedded,
+                         std::function<void()> onClose) {
+    return new TableDataScreen(session, database, table, embedded, std::move(onClose));
+}
+
+QWidget *tableDesignerScreen(const SessionPtr &session, const QString &database, const QString &table,
+                             const QString &engineLabel) {
+    return new TableDesignerScreen(session, database, table, engineLabel);
+}
+
+QWidget *tableSchemaScreen(const SessionPtr &session, const QString &database, const QString &table) {
+    return new TableSchemaScreen(session, database, table);
+}
+
+// Placeholders: the tools below are built by their own issues, which replace these bodies.
+
+QWidget *customQueryScreen(const SessionPtr &, const std::optional<QString> &database, bool embedded,
+                           const std::optional<QString> &initialSql, SaveQueryHandler,
+                           const std::optional<QString> &) {
+    QWidget *page = placeholder(QStringLiteral("SQL Editor"), database.value_or(QString()), embedded);
+    page->setProperty("initialSql", initialSql.value_or(QString()));
+    return page;
+}
+
+QWidget *dbiScreen(const SessionPtr &, const QString &database, const std::optional<QString> &table,
+                   const QString &, const QString &) {
+    return placeholder(QStringLiteral("DBI"), database + (table ? QStringLiteral(" · ") + *table : QString()), false);
+}
+
+QWidget *sqlNotebookScreen(const SessionPtr &, const QString &database, const QString &, const QString &) {
+    return placeholder(QStringLiteral("SQL Notebook"), database, false);
+}
+
+QWidget *schemaDiffScreen(const ConnectionProfile &, const QString &database) {
+    return placeholder(QStringLiteral("Schema Compare"), database, false);
+}
+
+QWidget *dataDiffScreen(const ConnectionProfile &, const QString &database) {
+    return placeholder(QStringLiteral("Data Compare"), database, false);
+}
+
+QWidget *tableTransferScreen(const SessionPtr &, const QString &, const QString &database, const QString &table) {
+    return placeholder(QStringLiteral("Table Transfer"), database + QStringLiteral(" · ") + table, true);
+}
+
+QWidget *dbCodegenScreen(const SessionPtr &, const QString &database, const QString &table) {
+    return placeholder(QStringLiteral("Code Generator"), database + QStringLiteral(" · ") + table, true);
+}
+
+QWidget *dbChatScreen(const SessionPtr &, const QString &database, const QString &) {
+    return placeholder(QStringLiteral("DB Chat"), database, true);
+}
+
+namespace {
+// What the import and export operations need of the explorer screen.
+DbIoContext ioContext(QWidget *explorer, const SessionPtr &session, const ConnectionProfile &profile) {
+    DbIoContext ctx;
+    ctx.host = explorer;
+    ctx.session = session;
+    ctx.profile = profile;
+    QPointer<DatabaseExplorerScreen> screen = qobject_cast<DatabaseExplorerScreen *>(explorer);
+    ctx.loadedTables = [screen](const QString &database) -> std::optional<Rows> {
+        if (!screen) return std::nullopt;
+        if (screen->activeSchema() == database && !screen->loadingTables()) return screen->tables();
+        const auto it = screen->schemaTables().constFind(database);
+        if (it != screen->schemaTables().constEnd()) return *it;
+        return std::nullopt;
+    };
+    ctx.reloadTables = [screen](const QString &database) {
+        if (screen) (void)screen->loadTables(database);
+    };
+    return ctx;
+}
+} // namespace
+
+void showExportWizard(QWidget *explorer, const SessionPtr &session, const ConnectionProfile &profile,
+                      const QString &database, bool cliDefaults) {
+    const DbIoContext ctx = ioContext(explorer, session, profile);
+    // The schema sheet's entry runs the dump program with every default.
+    if (cliDefaults) DbIoActions::exportDatabase(ctx, database);
+    else DbIoActions::showExportWizard(ctx, database);
+}
+
+void showImportWizard(QWidget *explorer, const SessionPtr &session, const ConnectionProfile &profile,
+                      const QString &database, bool cliDefaults) {
+    const DbIoContext ctx = ioContext(explorer, session, profile);
+    if (cliDefaults) DbIoActions::importDatabase(ctx, database);
+    else DbIoActions::showImportWizard(ctx, database);
+}
+
+} // namespace ExplorerTools
+
+ExplorerToolPlaceholder::ExplorerToolPlaceholder(const QString &tool, const QString &subtitle, bool embedded) {
+    const auto &c = AppTheme::colors();
+    setObjectName(QStringLiteral("explorerToolPlaceholder"));
+    setProperty("tool", tool);
+    setWindowTitle(tool);
+    setAutoFillBackground(true);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    if (!embedded) {
+        auto *bar = new QWidget(this);
+        bar->setFixedHeight(48);
+        auto *row = new QHBoxLayout(bar);
+        row->setContentsMargins(8, 0, 12, 0);
+        auto *back = new QToolButton(bar);
+        back->setObjectName(QStringLiteral("placeholderBack"));
+        back->setIcon(MaterialIcons::icon(QStringLiteral("arrow_back"), c.onSurface, 20));
+        back->setAutoRaise(true);
+        connect(back, &QToolButton::clicked, this, &ExplorerToolPlaceholder::backRequested);
+        row->addWidget(back);
+        auto *title = new QLabel(tool, bar);
+        title->setStyleSheet(QStringLiteral("font-weight: 700; color: %1;").arg(AppTheme::css(c.onSurface)));
+        row->addWidget(title, 1);
+        column->addWidget(bar);
+    }
+    column->addStretch();
+    auto *icon = new QLabel(this);
+    icon->setAlignment(Qt::AlignCenter);
+    icon->setPixmap(MaterialIcons::pixmap(QStringLiteral("construction"), c.onSurfaceVariant, 40, 2.0));
+    column->addWidget(icon);
+    auto *name = new QLabel(tool, this);
+    name->setAlignment(Qt::AlignCenter);
+    name->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 15px; color: %1;").arg(AppTheme::css(c.onSurface)));
+    column->addWidget(name);
+    auto *sub = new QLabel(subtitle.isEmpty() ? QStringLiteral("Belum tersedia di versi ini.")
+                                              : subtitle + QStringLiteral("\nBelum tersedia di versi ini."),
+                           this);
+    sub->setAlignment(Qt::AlignCenter);
+    sub->setWordWrap(true);
+    sub->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::css(c.onSurfaceVariant)));
+    column->addWidget(sub);
+    column->addStretch();
+}

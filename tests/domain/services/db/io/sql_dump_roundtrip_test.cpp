@@ -1,0 +1,373 @@
+// Native dump -> native import into an empty database, per engine, with awkward values; the
+// import's splitting, refusals and failures.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "domain/services/db/io/db_io_scratch.h"
+#include "domain/services/db/io/sql_dump_export.h"
+#include "domain/services/db/io/sql_dump_import.h"
+#include "platform/process_runner.h"
+#include "support/qt_printers.h"
+
+namespace {
+
+using iotest::Scratch;
+using iotest::wait;
+
+struct Fixture {
+    QStringList setup;   // run on the source
+    QStringList compare; // queries whose rows must be equal in source and copy
+};
+
+// Tables with the values that dumps get wrong: quotes, backslashes, line breaks, NULL,
+// "007", unicode, bytes, long numerics, date-times with fractions and zones; a generated
+// column, a table without a key (read in pages by its row address or scan order), a
+// composite key, a view, foreign keys and indexes.
+Fixture fixtureFor(const QString &engine) {
+    const QString awkward = "O'Reilly \\ C:\\path\\ \"dq\" `bt` ; -- not a comment\nline2\r\ttab";
+    const QString unicode = QString::fromUtf8("Grüße 🚀 日本語 ' ;");
+    auto lit = [](const QString &t) { return "'" + QString(t).replace("\\", "\\\\").replace("'", "\\'").replace("\n", "\\n").replace("\r", "\\r").replace("\t", "\\t") + "'"; };
+    auto pgLit = [](const QString &t) { return "'" + QString(t).replace("'", "''") + "'"; };
+    if (engine == "MariaDB") {
+        return {{
+                    "CREATE TABLE awkward (id INT PRIMARY KEY AUTO_INCREMENT, txt TEXT, code VARCHAR(10), "
+                    "big DECIMAL(40,10), dt DATETIME(6), ts TIMESTAMP(3) NULL DEFAULT NULL, d DATE, tm TIME(3), "
+                    "bin BLOB, bits BIT(8), js LONGTEXT, f DOUBLE, gen INT AS (id * 2) VIRTUAL, "
+                    "KEY code_idx (code)) CHARSET utf8mb4",
+                    "INSERT INTO awkward (txt, code, big, dt, ts, d, tm, bin, bits, js, f) VALUES (" + lit(awkward) +
+                        ", '007', 123456789012345678901234567890.0123456789, '2024-05-01 10:20:30.123456', "
+                        "'2024-05-01 10:20:30.120', '2024-02-29', '-12:34:56.789', X'00FF0A275C', b'10100101', "
+                        "'{\"a\": [1, \"x\"]}', 0.1)",
+                    "INSERT INTO awkward (id) VALUES (5)",
+                    "INSERT INTO awkward (txt, code, bin, f, d) VALUES (" + lit(unicode) + ", '', X'', 1e300, '0001-01-01')",
+                    "CREATE TABLE pair (a VARCHAR(5), b INT, v TEXT, PRIMARY KEY (a, b), "
+                    "CONSTRAINT pair_fk FOREIGN KEY (b) REFERENCES awkward (id))",
+                    "INSERT INTO pair VALUES ('x', 1, 'one'), ('x', 5, 'five'), ('y', 1, NULL), ('a', 6, 'six'), ('z', 1, '')",
+                    "CREATE TABLE nokey (a TEXT, b INT)",
+                    "INSERT INTO nokey VALUES ('r1', 1), ('r2', NULL), ('r1', 1), (NULL, 3), ('r5', 5), ('r6', 6), ('r7', 7)",
+                    "CREATE VIEW codes AS SELECT id, code FROM awkward",
+                },
+                {"SELECT * FROM awkward ORDER BY id", "SELECT * FROM pair ORDER BY a, b",
+                 "SELECT a, b, COUNT(*) AS n FROM nokey GROUP BY a, b ORDER BY a, b", "SELECT * FROM codes ORDER BY id",
+                 "SELECT COUNT(*) AS n FROM nokey",
+                 "SELECT INDEX_NAME, COLUMN_NAME FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = DATABASE() "
+                 "ORDER BY TABLE_NAME, INDEX_NAME, SEQ_IN_INDEX",
+                 "SELECT CONSTRAINT_NAME, REFERENCED_TABLE_NAME FROM information_schema.REFERENTIAL_CONSTRAINTS "
+                 "WHERE CONSTRAINT_SCHEMA = DATABASE()"}};
+    }
+    if (engine == "PostgreSQL") {
+        return {{
+                    "CREATE TYPE mood AS ENUM ('ok', 'meh''s')",
+                    "CREATE TABLE awkward (id serial PRIMARY KEY, txt text, code varchar(10), big numeric, "
+                    "tstz timestamptz, ts timestamp(6), d date, bin bytea, flag boolean, js jsonb, arr int[], m mood, "
+                    "f double precision, gen int GENERATED ALWAYS AS (id * 2) STORED, "
+                    "\"Mixed Case\" text COLLATE \"C\" DEFAULT 'dflt''s', CONSTRAINT code_check CHECK (code <> 'bad'))",
+                    "INSERT INTO awkward (txt, code, big, tstz, ts, d, bin, flag, js, arr, m, f) VALUES (" + pgLit(awkward) +
+                        ", '007', 123456789012345678901234567890.01234567890123, '2024-05-01 10:20:30.123456+07', "
+                        "'2024-05-01 10:20:30.654321', '2024-02-29', '\\x00ff0a275c', true, '{\"a\": [1, \"x\"]}', "
+                        "'{1,NULL,3}', 'meh''s', 0.1)",
+                    "INSERT INTO awkward (id) VALUES (5)",
+                    "INSERT INTO awkward (txt, code, bin, f, d, tstz) VALUES (" + pgLit(unicode) +
+                        ", '', '', 1e300, '0001-01-01', '1999-12-31 23:59:59.999999-11:30')",
+                    "CREATE TABLE child (id int GENERATED ALWAYS AS IDENTITY PRIMARY KEY, "
+                    "parent int REFERENCES awkward (id), note text UNIQUE)",
+                    "INSERT INTO child (parent, note) VALUES (1, 'one'), (5, NULL), (1, 'x''y')",
+                    "CREATE INDEX child_lower ON child (lower(note))",
+                    "CREATE TABLE nokey (a text, b int)",
+                    "INSERT INTO nokey VALUES ('r1', 1), ('r2', NULL), ('r1', 1), (NULL, 3), ('r5', 5), ('r6', 6), ('r7', 7)",
+                },
+                {"SELECT * FROM awkward ORDER BY id", "SELECT * FROM child ORDER BY id",
+                 "SELECT a, b, COUNT(*) AS n FROM nokey GROUP BY a, b ORDER BY a, b",
+                 "SELECT indexname, indexdef FROM pg_indexes WHERE schemaname = 'public' ORDER BY indexname",
+                 "SELECT conname, pg_get_constraintdef(oid) AS def FROM pg_constraint WHERE connamespace = "
+                 "'public'::regnamespace ORDER BY conname",
+                 "SELECT column_name, column_default, is_identity, identity_generation, is_generated "
+                 "FROM information_schema.columns WHERE table_schema = 'public' ORDER BY table_name, ordinal_position"}};
+    }
+    return {{
+                "CREATE TABLE awkward (id INTEGER PRIMARY KEY AUTOINCREMENT, txt TEXT, code TEXT, big TEXT, r REAL, "
+                "bin BLOB, dt TEXT, anything)",
+                "INSERT INTO awkward (txt, code, big, r, bin, dt, anything) VALUES (" + pgLit(awkward) +
+                    ", '007', '123456789012345678901234567890.0123456789', 0.1, x'00ff0a275c', "
+                    "'2024-05-01T10:20:30.123456+07:00', '007')",
+                "INSERT INTO awkward (id) VALUES (5)",
+                "INSERT INTO awkward (txt, code, r, bin, anything) VALUES (" + pgLit(unicode) + ", '', 1e300, x'', 7.5)",
+                "CREATE INDEX awk_code ON awkward (code)",
+                "CREATE TABLE nokey (a, b)",
+                "INSERT INTO nokey VALUES ('r1', 1), ('r2', NULL), ('r1', 1), (NULL, 3), ('r5', 5), ('r6', 6), ('r7', x'01')",
+                "CREATE TRIGGER nokey_t AFTER INSERT ON nokey BEGIN UPDATE awkward SET code = code WHERE id = 0; END",
+            },
+            {"SELECT id, typeof(txt), quote(txt), quote(code), quote(big), quote(r), quote(bin), quote(dt), "
+             "typeof(anything), quote(anything) FROM awkward ORDER BY id",
+             "SELECT quote(a), quote(b), typeof(b), COUNT(*) AS n FROM nokey GROUP BY 1, 2 ORDER BY 1, 2",
+             "SELECT type, name, sql FROM sqlite_master WHERE name NOT LIKE 'sqlite_%' ORDER BY type, name",
+             "SELECT seq FROM sqlite_sequence WHERE name = 'awkward'"}};
+}
+
+QString showRows(const Rows &rows) {
+    QStringList out;
+    for (const Row &r : rows) {
+        QStringList parts;
+        for (const auto &[k, v] : r.entries())
+            parts << k + "=" + (v.isNull() ? QString("NULL") : v.typeId() == QMetaType::QByteArray ? "0x" + v.toByteArray().toHex() : v.toString());
+        out << parts.join(", ");
+    }
+    return out.join("\n");
+}
+
+class NativeDumpRoundTrip : public ::testing::TestWithParam<const char *> {};
+
+TEST_P(NativeDumpRoundTrip, RestoresEveryRowIntoAnEmptyDatabase) {
+    const QString engine = GetParam();
+    IO_SCRATCH(source, engine);
+    IO_SCRATCH(copy, engine);
+    const Fixture fx = fixtureFor(engine);
+    for (const QString &sql : fx.setup) source->exec(sql);
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath("dump.sql");
+    QStringList log;
+    sql_dump::ExportRequest request{engine, "h", 1, source->database, file};
+    request.pageSize = 2; // several pages per table
+    const auto exported = sql_dump::runExport(*source->session, request, [&](const QString &l) { log << l; });
+    ASSERT_FALSE(exported.error) << log.join('\n');
+    EXPECT_EQ(exported.warnings, 0) << log.join('\n');
+    EXPECT_TRUE(log.contains("✅ Selesai! " + QString::number(exported.tables) + " tabel di-export")) << log.join('\n');
+
+    QStringList importLog;
+    const auto imported = sql_dump::runImport(*copy->session, {engine, copy->database, file},
+                                              [&](const QString &l) { importLog << l; });
+    QFile dump(file);
+    ASSERT_TRUE(dump.open(QIODevice::ReadOnly));
+    const QString dumpText = QString::fromUtf8(dump.readAll());
+    ASSERT_FALSE(imported.error) << importLog.join('\n').toStdString() << "\n--- dump:\n" << dumpText.toStdString();
+    EXPECT_EQ(imported.failed, 0);
+    EXPECT_EQ(imported.succeeded, imported.statements);
+
+    for (const QString &sql : fx.compare) {
+        const Rows want = source->query(sql);
+        EXPECT_EQ(showRows(copy->query(sql)), showRows(want)) << sql.toStdString() << "\n--- dump:\n" << dumpText.toStdString();
+    }
+    // Auto-numbering goes on where the source stopped.
+    for (const Scratch *db : {source.get(), copy.get()}) db->exec("INSERT INTO " + db->table("awkward") + " (txt) VALUES ('next')");
+    auto last = [](const Scratch &db) {
+        return db.query("SELECT id FROM " + db.table("awkward") + " WHERE txt = 'next'").first().text("id");
+    };
+    EXPECT_EQ(last(*copy), last(*source));
+    if (engine == "PostgreSQL")
+        EXPECT_ANY_THROW(copy->exec("INSERT INTO child (id, note) VALUES (99, 'explicit')")) << "identity stays ALWAYS";
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, NativeDumpRoundTrip, ::testing::Values("MariaDB", "PostgreSQL", "SQLite"));
+
+TEST(NativeDumpExport, FiltersTablesAndOptionsAndNeverLeavesAPartialFile) {
+    IO_SCRATCH(db, "MariaDB");
+    db->exec("CREATE TABLE " + db->table("a") + " (id INT PRIMARY KEY, v TEXT)");
+    db->exec("CREATE TABLE " + db->table("b") + " (id INT PRIMARY KEY)");
+    db->exec("CREATE TABLE " + db->table("empty") + " (id INT PRIMARY KEY)");
+    db->exec("INSERT INTO " + db->table("a") + " VALUES (1, 'x')");
+    db->exec("INSERT INTO " + db->table("b") + " VALUES (1)");
+    QTemporaryDir dir;
+    auto dump = [&](sql_dump::ExportRequest r, QStringList *log = nullptr) {
+        QStringList lines;
+        r.engine = "MariaDB";
+        r.database = db->database;
+        const auto result = sql_dump::runExport(*db->session, r, [&](const QString &l) { lines << l; });
+        if (log) *log = lines;
+        QFile f(r.filePath);
+        return std::make_pair(result, f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString("<none>"));
+    };
+    QStringList log;
+    sql_dump::ExportRequest onlyA{"", "h", 1, "", dir.filePath("a.sql")};
+    onlyA.tables = QStringList{"a", "empty", "gone"};
+    auto [r1, text1] = dump(onlyA, &log);
+    EXPECT_FALSE(r1.error);
+    EXPECT_EQ(log.first(), "📋 Ditemukan 2 tabel (dari 3 total)");
+    EXPECT_TRUE(text1.contains("INSERT INTO `a` (`id`, `v`) VALUES ('1', 'x');"));
+    EXPECT_TRUE(text1.contains("CREATE TABLE `empty`"));
+    EXPECT_FALSE(text1.contains("-- Data: empty")) << "a table without rows has no data block";
+    EXPECT_FALSE(text1.contains("`b`"));
+    EXPECT_TRUE(text1.endsWith("SET FOREIGN_KEY_CHECKS=1;\n"));
+
+    sql_dump::ExportRequest nothing{"", "h", 1, "", dir.filePath("none.sql")};
+    nothing.noData = nothing.noCreateInfo = true;
+    auto [r2, text2] = dump(nothing);
+    EXPECT_EQ(text2.section('\n', 6), "SET NAMES utf8mb4;\nSET FOREIGN_KEY_CHECKS=0;\n\nSET FOREIGN_KEY_CHECKS=1;\n");
+
+    // A file that cannot be written fails the run and leaves nothing under the name.
+    sql_dump::ExportRequest bad{"", "h", 1, "", dir.filePath("missing/folder/x.sql")};
+    auto [r3, text3] = dump(bad, &log);
+    EXPECT_TRUE(r3.error);
+    EXPECT_TRUE(log.last().startsWith("❌ Error: ")) << log.join('\n');
+    EXPECT_FALSE(QFile::exists(bad.filePath));
+}
+
+// A real session whose queries fail when their text holds a given piece.
+class FailingSession : public BaseSession {
+public:
+    FailingSession(std::shared_ptr<BaseSession> inner, QStringList failing) : m(std::move(inner)), m_failing(std::move(failing)) {}
+    QFuture<void> connect(const ConnectionProfile &p) override { return m->connect(p); }
+    QFuture<void> dispose() override { return m->dispose(); }
+    QFuture<QStringList> getDatabases() override { return m->getDatabases(); }
+    QFuture<Rows> getTables(const QString &d) override { return m->getTables(d); }
+    QFuture<Rows> getTableSchema(const QString &d, const QString &t) override { return m->getTableSchema(d, t); }
+    QFuture<Rows> getTableIndexes(const QString &d, const QString &t) override { return m->getTableIndexes(d, t); }
+    QFuture<Rows> getForeignKeys(const QString &d, const QString &t) override { return m->getForeignKeys(d, t); }
+    QFuture<Rows> getTableData(const QString &d, const QString &t, int l, const TableDataOptions &o) override {
+        return m->getTableData(d, t, l, o);
+    }
+    QFuture<Rows> queryData(const QString &sql) override {
+        for (const QString &f : m_failing)
+            if (sql.contains(f)) return async::failed<Rows>(QStringLiteral("refused: ") + f + "\nsecond line");
+        return m->queryData(sql);
+    }
+    QFuture<void> executeRawSql(const QString &s, const std::optional<QString> &d) override { return m->executeRawSql(s, d); }
+    QFuture<qint64> insertRow(const QString &d, const QString &t, const Row &v) override { return m->insertRow(d, t, v); }
+    QFuture<qint64> updateRow(const QString &d, const QString &t, const Row &w, const Row &c) override {
+        return m->updateRow(d, t, w, c);
+    }
+    QFuture<qint64> deleteRow(const QString &d, const QString &t, const Row &w) override { return m->deleteRow(d, t, w); }
+    QFuture<void> createDatabase(const QString &n, const QString &c, const QString &o) override {
+        return m->createDatabase(n, c, o);
+    }
+    QFuture<void> dropDatabase(const QString &n) override { return m->dropDatabase(n); }
+
+private:
+    std::shared_ptr<BaseSession> m;
+    QStringList m_failing;
+};
+
+TEST(NativeDumpExport, TablesThatCannotBeReadAreReportedAndTheRestIsWritten) {
+    IO_SCRATCH(db, "MariaDB");
+    for (const char *t : {"a", "b"}) {
+        db->exec("CREATE TABLE " + db->table(t) + " (id INT PRIMARY KEY)");
+        db->exec("INSERT INTO " + db->table(t) + " VALUES (1)");
+    }
+    FailingSession failing(db->session, {"SHOW CREATE TABLE " + db->q(db->database) + ".`b`",
+                                          "FROM " + db->q(db->database) + ".`a`"});
+    QTemporaryDir dir;
+    QStringList log;
+    const auto r = sql_dump::runExport(failing, {"MariaDB", "h", 1, db->database, dir.filePath("x.sql")},
+                                       [&](const QString &l) { log << l; });
+    EXPECT_FALSE(r.error);
+    EXPECT_EQ(r.warnings, 2);
+    EXPECT_TRUE(log.contains("  ⚠ Data skip (a): refused: FROM " + db->q(db->database) + ".`a`")) << log.join('\n');
+    EXPECT_TRUE(log.contains("  ⚠ DDL skip (b): refused: SHOW CREATE TABLE " + db->q(db->database) + ".`b`"));
+    EXPECT_TRUE(log.contains("⚠ 2 tabel tidak lengkap (lihat ⚠ di atas)"));
+    QFile f(dir.filePath("x.sql"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(f.readAll());
+    EXPECT_TRUE(text.contains("CREATE TABLE `a`"));
+    EXPECT_TRUE(text.contains("INSERT INTO `b` (`id`) VALUES ('1');"));
+}
+
+TEST(NativeImportCopy, DataLinesBecomeInserts) {
+    const auto t = sql_dump::parseCopyStatement("-- Data for Name: t\n--\n\nCOPY public.\"We(ird\" (a, \"b c\") FROM stdin");
+    ASSERT_TRUE(t.ok);
+    EXPECT_EQ(t.table, "public.\"We(ird\"");
+    EXPECT_EQ(t.columns, "(a, \"b c\")");
+    EXPECT_EQ(sql_dump::copyRowInsert(t, "1\t\\N\tO'R\\\\x\\tz\\n\\101\\x41"),
+              "INSERT INTO public.\"We(ird\" (a, \"b c\") VALUES ('1', NULL, E'O''R\\\\x\tz\nAA')");
+    EXPECT_FALSE(sql_dump::parseCopyStatement("COPY t FROM stdin WITH (FORMAT csv)").ok);
+    EXPECT_TRUE(sql_dump::parseCopyStatement("copy t from STDIN").ok);
+}
+
+class NativeImport : public ::testing::Test {
+protected:
+    QString write(const QString &name, const QByteArray &content) {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+        return path;
+    }
+    sql_dump::ImportResult import(const Scratch &db, const QString &path, QStringList &log, bool schemaTarget = false) {
+        sql_dump::ImportRequest r{db.engine, db.database, path};
+        r.pgSchemaTarget = schemaTarget;
+        return sql_dump::runImport(*db.session, r, [&](const QString &l) { log << l; });
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(NativeImport, RunsDelimiterBlocksAndConditionalComments) {
+    IO_SCRATCH(db, "MariaDB");
+    const QString path = write("routines.sql",
+                               "/*!40101 SET NAMES utf8mb4 */;\n"
+                               "CREATE TABLE t (id INT PRIMARY KEY, v VARCHAR(20)) COLLATE utf8mb4_uca1400_ai_ci;\n"
+                               "DELIMITER ;;\n"
+                               "CREATE PROCEDURE fill() BEGIN INSERT INTO t VALUES (1, 'a;b'); INSERT INTO t VALUES (2, 'O\\'R'); END ;;\n"
+                               "DELIMITER ;\n"
+                               "CALL fill();\n"
+                               "-- trailing comment, not a statement");
+    QStringList log;
+    const auto r = import(*db, path, log);
+    EXPECT_FALSE(r.error) << log.join('\n');
+    EXPECT_EQ(r.statements, 4);
+    EXPECT_EQ(db->query("SELECT v FROM " + db->table("t") + " ORDER BY id").size(), 2);
+    EXPECT_EQ(db->query("SELECT v FROM " + db->table("t") + " WHERE id = 2").first().text("v"), "O'R");
+    EXPECT_TRUE(log.contains("🔧 Collation uca1400 → unicode_ci (kompat lintas versi)")) << log.join('\n');
+    EXPECT_EQ(log.last(), "✅ Selesai! 4 berhasil, 0 error, 0 skip");
+}
+
+TEST_F(NativeImport, RunsDollarQuotedBodiesIntoTheChosenSchema) {
+    IO_SCRATCH(db, "PostgreSQL");
+    db->exec("CREATE SCHEMA sales");
+    const QString path = write("fn.sql",
+                               "CREATE TABLE t (id int PRIMARY KEY, v text);\n"
+                               "CREATE FUNCTION add_row(i int) RETURNS void AS $fn$ BEGIN INSERT INTO t VALUES (i, 'C:\\;'); END $fn$ LANGUAGE plpgsql;\n"
+                               "SELECT add_row(1);\nSELECT add_row(2);\n");
+    QStringList log;
+    Scratch sales = *db;
+    sales.database = "sales";
+    const auto r = import(sales, path, log, true);
+    EXPECT_FALSE(r.error) << log.join('\n');
+    EXPECT_EQ(db->query("SELECT string_agg(v, ',' ORDER BY id) AS v FROM sales.t").first().text("v"), "C:\\;,C:\\;");
+    EXPECT_EQ(db->query("SHOW search_path").first().entries().first().second.toString(), "\"$user\", public")
+        << "the session's search path is back";
+}
+
+TEST_F(NativeImport, RefusedStatementsFailTheRunButTheRestIsApplied) {
+    IO_SCRATCH(db, "SQLite");
+    QByteArray sql = "CREATE TABLE t (id INTEGER PRIMARY KEY);\n";
+    for (int i = 1; i <= 120; ++i) sql += "INSERT INTO t VALUES (" + QByteArray::number(i == 60 ? 59 : i) + ");\n";
+    sql += "SET x = 1;\nCREATE TABLE long_named_table_for_the_progress_line (a_column_with_a_long_name TEXT, b TEXT);\n";
+    QStringList log;
+    const auto r = import(*db, write("many.sql", sql), log);
+    EXPECT_TRUE(r.error);
+    EXPECT_EQ(r.statements, 123);
+    EXPECT_EQ(r.failed, 2) << log.join('\n');
+    EXPECT_EQ(db->query("SELECT COUNT(*) AS n FROM t").first().text("n"), "119");
+    EXPECT_TRUE(log.contains("📋 123 statements akan dieksekusi"));
+    for (const char *line : {"  [1/123] CREATE TABLE t (id INTEGER PRIMARY KEY)", "  [51/123] INSERT INTO t VALUES (50)",
+                             "  [101/123] INSERT INTO t VALUES (100)", "  [123/123] CREATE TABLE long_named_table_for_the_progress_line (a_colum…"})
+        EXPECT_TRUE(log.contains(line)) << line << "\n" << log.join('\n');
+    EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const QString &l) { return l.startsWith("  ⚠ Skip (61): "); }))
+        << log.join('\n');
+    EXPECT_FALSE(std::any_of(log.begin(), log.end(), [](const QString &l) { return l.startsWith("  ⚠ Skip (122)"); }))
+        << "a refused SET statement gets no line of its own";
+    EXPECT_EQ(log.last(), "❌ Selesai dengan error: 121 berhasil, 2 error, 0 skip");
+}
+
+TEST_F(NativeImport, ReadsCompressedFilesAndStopsOnDamagedOnes) {
+    IO_SCRATCH(db, "SQLite");
+    const QString plain = write("x.sql", "CREATE TABLE t (v TEXT);\nINSERT INTO t VALUES ('gz');\n");
+    ASSERT_EQ(ProcessRunner::runSync("gzip", {"-k", plain}).exitCode, 0);
+    QStringList log;
+    EXPECT_FALSE(import(*db, plain + ".gz", log).error) << log.join('\n');
+    EXPECT_EQ(db->query("SELECT v FROM t").first().text("v"), "gz");
+
+    log.clear();
+    const auto damaged = import(*db, write("bad.sql.gz", "not gzip at all"), log);
+    EXPECT_TRUE(damaged.error);
+    EXPECT_TRUE(log.last().startsWith("❌ Error: Gagal decompress: ")) << log.join('\n');
+    EXPECT_EQ(damaged.succeeded + damaged.failed, 0) << "nothing ran";
+
+    // Upper-case .GZ is not a compressed name: read as text, its bytes are no SQL.
+    log.clear();
+    QFile::copy(plain + ".gz", dir.filePath("y.sql.GZ"));
+    EXPECT_TRUE(import(*db, dir.filePath("y.sql.GZ"), log).error);
+}
+
+} // namespace

@@ -1,0 +1,305 @@
+#include <QApplication>
+#include <QLabel>
+#include <QScrollArea>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "core/utils/async.h"
+#include "core/utils/store_registry.h"
+#include "domain/models/connection_profile.h"
+#include "main.h"
+#include "platform/preferences.h"
+#include "presentation/providers/active_session_provider.h"
+#include "presentation/providers/connection_provider.h"
+#include "presentation/providers/locale_provider.h"
+#include "presentation/providers/ai_assistant_provider.h"
+#include "domain/models/ai_provider_config.h"
+#include "presentation/providers/ssh_profile_provider.h"
+#include "domain/models/ssh_profile.h"
+#include "presentation/providers/theme_provider.h"
+#include "presentation/screens/shell/home_screen.h"
+#include "presentation/screens/shell/active_sessions_block.h"
+#include "presentation/screens/shell/ai_settings_section.h"
+#include "presentation/screens/shell/desktop_home.h"
+#include "presentation/screens/shell/home_content.h"
+#include "presentation/screens/shell/narrow_home.h"
+#include "presentation/screens/shell/narrow_home_tab.h"
+#include "presentation/screens/shell/settings_sheet.h"
+#include "presentation/screens/shell/settings_widgets.h"
+#include "presentation/screens/shell/tool_screen_registry.h"
+#include "presentation/widgets/route_stack.h"
+#include "support/qt_printers.h"
+#include "support/stub_session.h"
+#include "support/test_env.h"
+
+namespace {
+
+class HomeScreenTest : public testenv::PreferencesTest {
+protected:
+    void SetUp() override {
+        PreferencesTest::SetUp();
+        Preferences::instance().setBool("tutorial_home_done_v1", true);
+        registry = buildStoreRegistry();
+        ASSERT_TRUE(async::waitFor(stores<ConnectionProvider>().load(), 5000));
+        ASSERT_TRUE(async::waitFor(stores<SshProfileProvider>().load(), 5000));
+    }
+    void TearDown() override {
+        home.reset();
+        registry.reset();
+    }
+    HomeScreen *start(std::optional<QString> view, bool compact, std::optional<QString> profile, int width = 1100) {
+        home = std::make_unique<HomeScreen>(view, compact, profile);
+        home->resize(width, 800);
+        home->show();
+        QCoreApplication::processEvents();
+        return home.get();
+    }
+    std::unique_ptr<StoreRegistry> registry;
+    std::unique_ptr<HomeScreen> home;
+};
+
+TEST_F(HomeScreenTest, CompactWindowsShowOneToolOrTheNormalLayout) {
+    EXPECT_EQ(HomeScreen::compactToolIds().size(), 32);
+    struct Case {
+        QString view;
+        std::optional<QString> profile;
+        HomeScreen::Layout layout;
+    };
+    const std::vector<Case> cases = {
+        {"json", std::nullopt, HomeScreen::Layout::compactTool},
+        {"diagram", std::nullopt, HomeScreen::Layout::compactTool},
+        {"JSON", std::nullopt, HomeScreen::Layout::desktop},      // ids compare exactly
+        {"notes", std::nullopt, HomeScreen::Layout::desktop},     // a tool without a compact form
+        {"db_explorer", std::nullopt, HomeScreen::Layout::desktop},
+        {"db_explorer", QString("p1"), HomeScreen::Layout::profileLoader},
+        {"ssh_terminal", QString("p1"), HomeScreen::Layout::profileLoader},
+    };
+    for (const Case &c : cases) {
+        start(c.view, true, c.profile);
+        EXPECT_EQ(home->layout(), c.layout) << c.view.toStdString();
+        if (c.layout == HomeScreen::Layout::compactTool) {
+            auto *p = qobject_cast<ToolPlaceholderScreen *>(home->layoutWidget());
+            ASSERT_NE(p, nullptr);
+            EXPECT_EQ(p->toolId(), c.view);
+            home->resize(500, 800);  // a compact tool ignores the width
+            QCoreApplication::processEvents();
+            EXPECT_EQ(home->layout(), HomeScreen::Layout::compactTool);
+        }
+        home.reset();
+    }
+    // Not compact: the view only picks the first tool of the desktop layout.
+    start(QString("json"), false, std::nullopt);
+    EXPECT_EQ(home->layout(), HomeScreen::Layout::desktop);
+}
+
+TEST_F(HomeScreenTest, ProfileLoaderFindsTheSavedProfile) {
+    ConnectionProfile saved("p1", "Prod", "MySQL", "db", 3306, "u", "");
+    async::take(stores<ConnectionProvider>().addProfile(saved));
+    start(QString("db_explorer"), true, QString("p1"));
+    auto *loader = qobject_cast<ProfileLoaderScreen *>(home->layoutWidget());
+    ASSERT_NE(loader, nullptr);
+    EXPECT_EQ(loader->state(), ProfileLoaderScreen::State::found);
+    EXPECT_EQ(loader->content()->objectName(), "dbSessionScreen");
+    EXPECT_EQ(loader->content()->property("profileId").toString(), "p1");
+    home.reset();
+
+    // An SSH host of the SSH store opens in an SSH window, never in a database one.
+    SshProfile host = SshProfile::create();
+    host.alias = "Jump box";
+    host.host = "jump.lan";
+    async::take(stores<SshProfileProvider>().add(host));
+    start(QString("ssh_terminal"), true, host.id);
+    loader = qobject_cast<ProfileLoaderScreen *>(home->layoutWidget());
+    ASSERT_NE(loader, nullptr);
+    EXPECT_EQ(loader->state(), ProfileLoaderScreen::State::found);
+    EXPECT_EQ(loader->content()->objectName(), "sshSessionScreen");
+    home.reset();
+    start(QString("db_explorer"), true, host.id);
+    EXPECT_EQ(qobject_cast<ProfileLoaderScreen *>(home->layoutWidget())->state(), ProfileLoaderScreen::State::notFound);
+    home.reset();
+
+    start(QString("ssh_terminal"), true, QString("missing-id"));
+    loader = qobject_cast<ProfileLoaderScreen *>(home->layoutWidget());
+    ASSERT_NE(loader, nullptr);
+    EXPECT_EQ(loader->state(), ProfileLoaderScreen::State::notFound);
+    EXPECT_EQ(loader->findChild<QLabel *>("notFoundText")->text(), "Connection profile not found");
+    EXPECT_EQ(loader->findChild<QLabel *>("notFoundId")->text(), "missing-id");
+}
+
+TEST_F(HomeScreenTest, DesktopHomePageCountsAndGreeting) {
+    EXPECT_EQ(HomeGreeting::desktop(11), "Good morning, Dev!");
+    EXPECT_EQ(HomeGreeting::desktop(12), "Good afternoon, Dev!");
+    EXPECT_EQ(HomeGreeting::desktop(17), "Good evening, Dev!");
+    EXPECT_EQ(HomeGreeting::narrow(11).first, "Good Morning");
+    EXPECT_EQ(HomeGreeting::narrow(12).first, "Good Afternoon");
+    EXPECT_EQ(HomeGreeting::narrow(17).first, "Good Afternoon");  // the narrow header turns at 18
+    EXPECT_EQ(HomeGreeting::narrow(18).first, "Good Evening");
+    EXPECT_EQ(NarrowBadges::db(0, 0), "");
+    EXPECT_EQ(NarrowBadges::db(0, 3), "3 conn");
+    EXPECT_EQ(NarrowBadges::db(1, 3), "1 active");
+    EXPECT_EQ(NarrowBadges::ssh(2), "2 SSH");
+
+    start(std::nullopt, false, std::nullopt);
+    auto *content = home->findChild<HomeContent *>();
+    ASSERT_NE(content, nullptr);
+    EXPECT_EQ(content->livePillCount(), 0);
+    auto &registry = stores<ActiveSessionProvider>();
+    registry.addSession(ConnectionProfile("a", "A", "MySQL", "h", 3306, "u", ""), std::make_shared<StubSession>());
+    struct Tab : SshTerminalSession {
+        ConnectionProfile profile() const override { return ConnectionProfile("s", "S", "SSH Only", "h", 22, "u", ""); }
+        bool isConnected() const override { return true; }
+        QFuture<void> dispose() override { return async::ready(); }
+    };
+    for (int i = 0; i < 3; ++i) registry.addSshSession("s", std::make_shared<Tab>());
+    async::take(stores<ConnectionProvider>().addProfile(ConnectionProfile("c1", "C1", "SSH Only", "h", 22, "u", "")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return content->livePillCount() == 2; }, 2000));  // hosts, not tabs
+    ASSERT_TRUE(QTest::qWaitFor([&] { return content->counters().value(0) == 1; }, 2000));
+    registry.removeSshSession("s");
+}
+
+TEST_F(HomeScreenTest, SessionCardsResumeIntoTheOpenSession) {
+    EXPECT_EQ(LiveCards::vibeSubtitle("boom", false, false, "u", "h"), "Vibe · Error");
+    EXPECT_EQ(LiveCards::vibeSubtitle("boom", false, true, "u", "h"), "Vibe · u@h");
+    EXPECT_EQ(LiveCards::vibeSubtitle("", true, false, "u", "h"), "Vibe · Connecting…");
+    EXPECT_EQ(LiveCards::vibeSubtitle("", false, false, "u", "h"), "Vibe · Disconnected");
+    EXPECT_EQ(LiveCards::dbSubtitle("PostgreSQL", std::nullopt), "PostgreSQL");
+    // A card whose builder fails is left out; the others still show.
+    QWidget host;
+    EXPECT_EQ(LiveCards::safeCard([]() -> QWidget * { throw std::runtime_error("bad"); }, &host), nullptr);
+    EXPECT_NE(LiveCards::safeCard([] { return new QWidget; }, &host), nullptr);
+
+    start(std::nullopt, false, std::nullopt);
+    auto session = std::make_shared<StubSession>();
+    stores<ActiveSessionProvider>().addSession(ConnectionProfile("a", "Alpha", "MySQL", "h", 3306, "u", ""), session);
+    QCoreApplication::processEvents();
+    auto *content = home->findChild<HomeContent *>();
+    ASSERT_EQ(content->sessions()->cards().size(), 1);
+    content->sessions()->cards().first()->resume();
+    // The explorer opens inside the home entry's own page stack.
+    RouteStack *stack = home->desktop()->toolStack(0);
+    ASSERT_TRUE(stack->canPop());
+    EXPECT_EQ(stack->top()->property("profileId").toString(), "a");
+    EXPECT_FALSE(home->rootStack()->canPop());
+    content->sessions()->cards().first()->closeSession();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stores<ActiveSessionProvider>().sessions().isEmpty(); }, 2000));
+    EXPECT_EQ(session->disposes, 1);
+}
+
+TEST_F(HomeScreenTest, SettingsSheetFollowsThemeAndLanguage) {
+    async::take(stores<LocaleProvider>().setLanguage("en"));
+    stores<ThemeProvider>().setDark(true);
+    start(std::nullopt, false, std::nullopt);
+    home->desktop()->navigate(23);
+    QCoreApplication::processEvents();
+    QWidget *sheet = home->findChild<QWidget *>("settingsSheet");
+    ASSERT_NE(sheet, nullptr);
+    auto rowSubtitle = [&](const char *row) -> QString {
+        for (QWidget *w : sheet->findChildren<QWidget *>("settingsTile"))
+            if (w->property("settingsRow").toString() == row) return w->findChild<QLabel *>("tileSubtitle")->text();
+        return {};
+    };
+    EXPECT_EQ(rowSubtitle("theme"), "Dark mode");
+    sheet->findChild<ToggleSwitch *>("sheetDarkSwitch")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowSubtitle("theme") == "Light mode"; }, 2000));
+    EXPECT_FALSE(stores<ThemeProvider>().isDark());
+    EXPECT_EQ(rowSubtitle("language"), "English");
+    for (auto *pill : sheet->findChildren<LangPill *>())
+        if (pill->label() == "🇮🇩 ID") pill->tap();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowSubtitle("language") == "Bahasa Indonesia"; }, 2000));
+    EXPECT_EQ(rowSubtitle("theme"), "Mode terang");
+    EXPECT_EQ(sheet->findChild<QLabel *>("settingsSheetTitle")->text(), "PENGATURAN");
+    // The AI chips: the fixed texts stay in every language, a saved key turns its chip to
+    // "● Set" without reopening, and a tap makes a kind the active one.
+    EXPECT_EQ(AiSettings::shortName("Groq (LLaMA / Gemma)"), "Groq");
+    auto chipStatus = [&](const char *kind) {
+        QWidget *chip = sheet->findChild<QWidget *>(QString("aiChip_") + kind);
+        return chip ? chip->findChild<QLabel *>("aiChipStatus")->text() : QString();
+    };
+    auto &ai = stores<AiAssistantProvider>();
+    EXPECT_EQ(chipStatus("claude"), "○ Belum");
+    AiProviderConfig claude = ai.allConfigs().value(AiProviderType::claude);
+    async::take(ai.updateConfig(claude.copyWith(QString("sk-test"))));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chipStatus("claude") == "● Set"; }, 2000));
+    sheet->findChild<AiSettingsSection *>()->chooseKind("openai");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ai.activeType() == AiProviderType::openai; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->findChild<QWidget *>("aiChip_openai")->property("active").toBool(); }, 2000));
+
+    // A door closes the sheet and opens its page in the area of the view that opened it.
+    for (QWidget *w : sheet->findChildren<QWidget *>("settingsTile"))
+        if (w->property("tileTitle").toString() == "Cloud Sync") QTest::mouseClick(w, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(home->findChild<QWidget *>("settingsSheet"), nullptr);
+    EXPECT_TRUE(home->rootStack()->canPop());
+}
+
+} // namespace
+
+#include "core/theme/app_theme.h"
+#include "presentation/screens/shell/home_tools_grid.h"
+#include "presentation/screens/shell/narrow_home.h"
+
+namespace {
+
+TEST_F(HomeScreenTest, ThemeSwitchRebuildsTheLayoutsInPlace) {
+    // A theme switch reaches every widget while the toolkit walks the widget tree; the
+    // layouts rebuild afterwards, never inside that walk (which used to delete cards under it).
+    for (int width : {1100, 420}) {
+        start(std::nullopt, false, std::nullopt, width);
+        if (home->desktop()) home->desktop()->navigate(3);
+        for (bool dark : {true, false}) {
+            AppTheme::apply(dark);
+            stores<ThemeProvider>().setDark(dark);
+            QTest::qWait(50);
+        }
+        if (home->desktop()) {
+            EXPECT_NE(home->findChild<QWidget *>("sidebarHeader"), nullptr);
+            home->desktop()->navigate(0);
+        }
+        auto *grid = home->findChild<HomeToolsGrid *>();
+        ASSERT_NE(grid, nullptr);
+        EXPECT_FALSE(grid->cards().isEmpty());
+        home.reset();
+    }
+}
+
+// The smallest window of each layout (720 for the desktop layout; the runner window's minimum
+// width of 420 for the narrow one) still holds its scrolling pages without cutting them on the
+// right: what a page asks for at least is never more than its view's width.
+TEST_F(HomeScreenTest, PagesFitTheNarrowestWindowOfTheirLayout) {
+    constexpr int kNarrowestWindow = 420;
+    // Pages are built and laid out in later frames: measure once they are (or after a limit).
+    auto widest = [](QWidget *root, const char *scrollName) {
+        std::pair<int, int> sizes{0, 0};
+        QTest::qWaitFor(
+            [&] {
+                auto *scroll = root->findChild<QScrollArea *>(scrollName);
+                if (!scroll || !scroll->widget() || !scroll->isVisible()) return false;
+                sizes = {scroll->widget()->minimumSizeHint().width(), scroll->viewport()->width()};
+                return sizes.second > 0 && sizes.first <= sizes.second;
+            },
+            3000);
+        EXPECT_NE(root->findChild<QScrollArea *>(scrollName), nullptr) << scrollName;
+        return sizes;
+    };
+    for (bool dark : {false, true}) {
+        if (stores<ThemeProvider>().isDark() != dark) stores<ThemeProvider>().toggle();
+        QCoreApplication::processEvents();
+        start(std::nullopt, false, std::nullopt, HomeScreen::kDesktopMinWidth);
+        ASSERT_EQ(home->layout(), HomeScreen::Layout::desktop);
+        QCoreApplication::processEvents();
+        auto [need, room] = widest(home.get(), "homeScroll");
+        EXPECT_LE(need, room) << "desktop home, dark " << dark;
+
+        start(std::nullopt, false, std::nullopt, kNarrowestWindow);
+        ASSERT_EQ(home->layout(), HomeScreen::Layout::narrow);
+        std::tie(need, room) = widest(home.get(), "narrowHomeScroll");
+        EXPECT_LE(need, room) << "narrow home, dark " << dark;
+        home->narrow()->switchTab(12);
+        QCoreApplication::processEvents();
+        std::tie(need, room) = widest(home.get(), "narrowSettingsScroll");
+        EXPECT_LE(need, room) << "narrow settings, dark " << dark;
+    }
+}
+
+} // namespace

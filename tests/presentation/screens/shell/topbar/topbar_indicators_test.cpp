@@ -1,0 +1,198 @@
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include "core/utils/async.h"
+#include "presentation/widgets/floating_message.h"
+#include "presentation/screens/shell/topbar/focus_indicator.h"
+#include "presentation/screens/shell/topbar/pomodoro_indicator.h"
+#include "services/focus/focus_controller.h"
+#include "support/test_env.h"
+
+namespace {
+
+// A blocker that keeps its state in memory and can be told to fail.
+struct FakeBlocker {
+    bool blocking = false;
+    int applies = 0;
+    std::optional<QString> blockerError;
+    bool otherError = false;
+    FocusController::Backend backend() {
+        FocusController::Backend b;
+        b.isBlocking = [this] { return async::ready(blocking); };
+        b.apply = [this](const QStringList &) -> QFuture<void> {
+            ++applies;
+            if (blockerError) return async::failed(HostBlockerException(*blockerError));
+            if (otherError) return async::failed(AppException("disk full"));
+            blocking = true;
+            return async::ready();
+        };
+        b.remove = [this] {
+            blocking = false;
+            return async::ready();
+        };
+        return b;
+    }
+};
+
+class FocusIndicatorTest : public testenv::PreferencesTest {
+protected:
+    void SetUp() override {
+        PreferencesTest::SetUp();
+        controller = std::make_unique<FocusController>(blocker.backend());
+        window.resize(800, 500);
+        capsule = new TopbarFocus([this] { ++fullViews; }, &window, controller.get());
+        window.show();
+    }
+    FocusPopup *openPopup() {
+        capsule->openPopup();
+        return capsule->popup();
+    }
+    void pressToggle(FocusPopup *popup) {
+        popup->findChild<QPushButton *>("focusToggle")->click();
+        QCoreApplication::processEvents();
+    }
+    FakeBlocker blocker;
+    std::unique_ptr<FocusController> controller;
+    QWidget window;
+    TopbarFocus *capsule = nullptr;
+    int fullViews = 0;
+};
+
+TEST(FocusControllerFormat, RemainingLabel) {
+    const std::vector<std::pair<qint64, QString>> cases = {
+        {0, "00:00"}, {59, "00:59"}, {1500, "25:00"}, {5400, "90:00"}, {6000, "100:00"}, {-5, "00:00"}};
+    for (const auto &[seconds, text] : cases) EXPECT_EQ(FocusController::formatRemaining(seconds), text) << seconds;
+}
+
+TEST_F(FocusIndicatorTest, StartWithTimerThenStop) {
+    EXPECT_EQ(capsule->text(), "Focus");
+    EXPECT_EQ(capsule->toolTip(), "Focus Mode — blokir situs pengganggu");
+    FocusPopup *popup = openPopup();
+    EXPECT_EQ(popup->bigText(), "Nonaktif");
+    EXPECT_EQ(popup->findChild<QLabel *>("focusDomains")->text(), "13 situs dipilih");
+    popup->findChild<QPushButton *>("durationChip_25")->click();
+    pressToggle(popup);
+    EXPECT_TRUE(controller->isActive());
+    EXPECT_EQ(capsule->text(), "25:00");
+    EXPECT_EQ(popup->bigText(), "25:00");
+    EXPECT_EQ(popup->findChild<QLabel *>("focusBigText")->property("textPixelSize").toInt(), 34);
+    EXPECT_EQ(popup->findChild<QLabel *>("focusDomains")->text(), "13 situs diblokir");
+    EXPECT_EQ(popup->findChild<QPushButton *>("focusToggle")->text(), "Stop Fokus");
+
+    pressToggle(popup);
+    EXPECT_FALSE(controller->isActive());
+    EXPECT_EQ(capsule->text(), "Focus");
+    EXPECT_FALSE(controller->endTime().has_value());
+}
+
+TEST_F(FocusIndicatorTest, NoTimerAndFreshChoiceOnReopen) {
+    FocusPopup *popup = openPopup();
+    popup->chooseMinutes(50);
+    capsule->openPopup();  // reopened without starting
+    popup = capsule->popup();
+    EXPECT_EQ(popup->chosenMinutes(), 0);
+    pressToggle(popup);
+    EXPECT_EQ(capsule->text(), "Fokus");
+    EXPECT_EQ(capsule->toolTip(), "Focus aktif — klik untuk kontrol");
+    EXPECT_EQ(popup->bigText(), "Aktif");
+    EXPECT_EQ(popup->findChild<QLabel *>("focusBigText")->property("textPixelSize").toInt(), 20);
+    EXPECT_TRUE(popup->findChild<QPushButton *>("durationChip_0")->isHidden() ||
+                !popup->findChild<QPushButton *>("durationChip_0")->isVisible());
+}
+
+TEST_F(FocusIndicatorTest, RefusalsAndFailuresShowTheirMessage) {
+    controller->setSelectedDomains({});
+    FocusPopup *popup = openPopup();
+    pressToggle(popup);
+    EXPECT_EQ(blocker.applies, 0);
+    EXPECT_EQ(FloatingMessage::current(capsule), "Pilih domain dulu di Focus Mode.");
+
+    controller->setSelectedDomains({"example.com"});
+    blocker.blockerError = QStringLiteral("Dibatalkan — password admin tidak dimasukkan.");
+    pressToggle(popup);
+    EXPECT_EQ(FloatingMessage::current(capsule), "Dibatalkan — password admin tidak dimasukkan.");
+    EXPECT_FALSE(controller->isActive());
+    EXPECT_FALSE(popup->isBusy());
+    EXPECT_TRUE(popup->findChild<QPushButton *>("focusToggle")->isEnabled());
+
+    blocker.blockerError.reset();
+    blocker.otherError = true;
+    pressToggle(popup);
+    EXPECT_EQ(FloatingMessage::current(capsule), "Gagal: disk full");
+}
+
+TEST_F(FocusIndicatorTest, RefreshFollowsABlockMadeOutside) {
+    blocker.blocking = true;
+    async::take(controller->refresh());
+    EXPECT_TRUE(controller->isActive());
+    EXPECT_EQ(capsule->text(), "Fokus");
+}
+
+class PomodoroIndicatorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        window.resize(800, 500);
+        capsule = new TopbarPomodoro([this] { ++fullViews; }, &window, &provider);
+        window.show();
+        capsule->openPopup();
+        popup = capsule->popup();
+    }
+    QString time() const { return popup->findChild<QLabel *>("pomodoroTime")->text(); }
+    bool selected(const QString &name) const { return popup->findChild<QPushButton *>(name)->property("selected").toBool(); }
+    void click(const QString &name) { popup->findChild<QPushButton *>(name)->click(); }
+
+    PomodoroProvider provider;
+    QWidget window;
+    TopbarPomodoro *capsule = nullptr;
+    PomodoroPopup *popup = nullptr;
+    int fullViews = 0;
+};
+
+TEST_F(PomodoroIndicatorTest, DefaultsQuickDurationsAndModes) {
+    EXPECT_EQ(capsule->text(), "Pomodoro");
+    EXPECT_EQ(time(), "25:00");
+    EXPECT_EQ(popup->findChild<QLabel *>("pomodoroLabel")->text(), "Focus Time");
+    EXPECT_EQ(popup->findChild<QProgressBar *>("pomodoroProgress")->value(), 0);
+    EXPECT_EQ(popup->findChild<QPushButton *>("pomodoroStartPause")->text(), "Start");
+    EXPECT_TRUE(selected("quickChip_25"));
+
+    click("quickChip_45");
+    EXPECT_EQ(time(), "45:00");
+    EXPECT_TRUE(selected("quickChip_45"));
+    EXPECT_FALSE(selected("quickChip_25"));
+    EXPECT_TRUE(selected("modeChip_0"));  // still the work mode
+
+    click("modeChip_1");
+    EXPECT_EQ(time(), "05:00");
+    EXPECT_EQ(popup->findChild<QLabel *>("pomodoroLabel")->text(), "Short Break");
+    EXPECT_TRUE(selected("quickChip_5"));
+    EXPECT_TRUE(selected("modeChip_1"));
+}
+
+TEST_F(PomodoroIndicatorTest, RunningShowsTheCountdownEverywhere) {
+    click("pomodoroStartPause");
+    EXPECT_TRUE(provider.isRunning());
+    EXPECT_EQ(popup->findChild<QPushButton *>("pomodoroStartPause")->text(), "Pause");
+    provider.setRemainingForTest(1125);
+    EXPECT_EQ(capsule->text(), "18:45");
+    EXPECT_EQ(time(), "18:45");
+    EXPECT_EQ(popup->findChild<QProgressBar *>("pomodoroProgress")->value(), 250);
+
+    click("pomodoroBlock");
+    EXPECT_TRUE(provider.blockDistractions());
+    click("pomodoroStartPause");
+    EXPECT_FALSE(provider.isRunning());
+    EXPECT_EQ(capsule->text(), "Pomodoro");
+    popup->findChild<QToolButton *>("pomodoroReset")->click();
+    EXPECT_EQ(time(), "25:00");
+
+    EXPECT_DOUBLE_EQ(PomodoroPopup::progressOf(0, 0), 0.0);
+    EXPECT_DOUBLE_EQ(PomodoroPopup::progressOf(0, 300), 1.0);
+}
+
+} // namespace

@@ -1,0 +1,390 @@
+#include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QDialog>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "core/utils/async.h"
+#include "domain/services/db/base_session.h"
+#include "presentation/screens/table_designer/table_designer_screen.h"
+#include "presentation/screens/table_schema/table_schema_screen.h"
+#include "presentation/widgets/floating_message.h"
+#include "presentation/screens/table_designer/table_designer_tabs.h"
+#include "support/dialogs.h"
+#include "support/sql_engines.h"
+#include "support/stub_session.h"
+#include "support/test_env.h"
+
+namespace {
+
+constexpr int kWaitMs = 20000;
+
+template <typename T> bool settle(QFuture<T> f) { return async::waitFor(f, kWaitMs); }
+
+using testdialogs::answer;
+using testdialogs::dialogNamed;
+
+class TableDesignerScreenTest : public ::testing::TestWithParam<const char *> {
+protected:
+    void SetUp() override {
+        WF_OPEN_ENGINE(e, GetParam());
+        engine = e;
+        const bool my = engine->dialect == SqlDialect::mySql;
+        engine->exec("CREATE TABLE " + engine->table("parent") + " (x INT NOT NULL, y INT NOT NULL, PRIMARY KEY (x, y))");
+        engine->exec("CREATE TABLE " + engine->table("orders") + " (id " + engine->autoKey() +
+                     ", status VARCHAR(20) NOT NULL DEFAULT 'new', qty INT" + (my ? QString(" UNSIGNED COMMENT 'how many'") : QString()) +
+                     ", a INT, b INT, note TEXT" + (my ? QString(" CHARACTER SET utf8mb4 COLLATE utf8mb4_bin") : QString()) + ")");
+        if (engine->dialect == SqlDialect::postgreSql)
+            engine->exec("COMMENT ON COLUMN " + engine->table("orders") + ".qty IS 'how many'");
+        engine->exec("CREATE INDEX idx_status ON " + engine->table("orders") + " (status)");
+        engine->exec("INSERT INTO " + engine->table("parent") + " VALUES (1, 2)");
+        engine->exec("INSERT INTO " + engine->table("orders") + " (status, qty, a, b, note) VALUES ('kept', 3, 1, 2, 'n')");
+    }
+    void TearDown() override {
+        designer.reset();
+        if (engine) testenv::closeEngine(*engine);
+    }
+
+    QString engineText() const {
+        switch (engine->dialect) {
+        case SqlDialect::postgreSql: return "PostgreSQL";
+        case SqlDialect::sqlite: return "SQLite";
+        default: return "MariaDB";
+        }
+    }
+    TableDesignerScreen *open() {
+        designer = std::make_unique<TableDesignerScreen>(engine->session, engine->database, "orders", engineText());
+        designer->resize(1100, 700);
+        designer->show();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !designer->isLoading(); }, kWaitMs));
+        EXPECT_FALSE(designer->error().has_value()) << designer->error().value_or("").toStdString();
+        return designer.get();
+    }
+    FieldRowPtr field(const QString &name) {
+        for (const FieldRowPtr &f : designer->changes().fields)
+            if (f->name == name) return f;
+        return nullptr;
+    }
+    void edit(const QString &name, const std::function<void(FieldRow &)> &change) {
+        FieldRowPtr f = field(name);
+        ASSERT_NE(f, nullptr) << name.toStdString();
+        change(*f);
+        designer->fieldsTab()->markEdited(f);
+    }
+    bool save() {
+        const bool ok = settle(designer->saveAll());
+        QTest::qWaitFor([&] { return !designer->isSaving() && !designer->isLoading(); }, kWaitMs);
+        return ok;
+    }
+    QString value(const QString &sql) { return engine->value(sql); }
+    QString columnComment(const QString &column) {
+        if (engine->dialect == SqlDialect::mySql)
+            return value("SELECT COLUMN_COMMENT FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = '" + engine->database +
+                         "' AND TABLE_NAME = 'orders' AND COLUMN_NAME = '" + column + "'");
+        return value("SELECT col_description('" + engine->database + ".orders'::regclass, (SELECT attnum FROM pg_attribute WHERE attrelid = '" +
+                     engine->database + ".orders'::regclass AND attname = '" + column + "'))");
+    }
+
+    std::shared_ptr<testenv::SqlEngine> engine;
+    std::unique_ptr<TableDesignerScreen> designer;
+};
+
+TEST_P(TableDesignerScreenTest, LoadsTheTableAndSavesARenameWithoutLosingData) {
+    open();
+    EXPECT_EQ(designer->changes().fields.size(), 6);
+    EXPECT_FALSE(designer->hasPendingChanges());
+    EXPECT_TRUE(designer->previewText().isEmpty());
+    ASSERT_TRUE(settle(designer->saveAll()));
+    EXPECT_EQ(FloatingMessage::current(designer.get()), "No changes to save");
+
+    edit("status", [](FieldRow &f) { f.name = "state"; });
+    if (engine->dialect != SqlDialect::sqlite) {
+        edit("qty", [](FieldRow &f) { f.defaultValue = "5"; });
+        edit("note", [](FieldRow &f) { f.notNull = true; });
+    }
+    EXPECT_TRUE(designer->hasPendingChanges());
+    ASSERT_TRUE(save());
+    EXPECT_EQ(FloatingMessage::current(designer.get()), "Saved! Table updated.");
+    EXPECT_FALSE(designer->hasPendingChanges()) << "the reload empties the pending changes";
+    EXPECT_EQ(value("SELECT state FROM " + engine->table("orders")), "kept") << "a rename keeps the column's data";
+    ASSERT_NE(field("state"), nullptr);
+    EXPECT_TRUE(field("state")->notNull);
+    if (engine->dialect == SqlDialect::mySql) {
+        EXPECT_EQ(value("SELECT COLUMN_TYPE FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = '" + engine->database +
+                        "' AND TABLE_NAME = 'orders' AND COLUMN_NAME = 'qty'"),
+                  "int(10) unsigned") << "UNSIGNED survives a MODIFY";
+        EXPECT_EQ(columnComment("qty"), "how many") << "the comment survives a MODIFY";
+        EXPECT_EQ(field("qty")->comment, "how many") << "comments load into the fields";
+        EXPECT_EQ(value("SELECT CONCAT(IS_NULLABLE, ' ', COLLATION_NAME) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = '" +
+                        engine->database + "' AND TABLE_NAME = 'orders' AND COLUMN_NAME = 'note'"),
+                  "NO utf8mb4_bin")
+            << "NOT NULL without the reported DEFAULT NULL; the collation survives a MODIFY";
+    }
+    if (engine->dialect == SqlDialect::postgreSql) {
+        EXPECT_EQ(columnComment("qty"), "how many");
+        EXPECT_EQ(value("SELECT column_default FROM information_schema.columns WHERE table_schema = '" + engine->database +
+                        "' AND table_name = 'orders' AND column_name = 'qty'"),
+                  "5");
+        EXPECT_EQ(field("status"), nullptr);
+        EXPECT_TRUE(field("note")->notNull);
+    }
+}
+
+TEST_P(TableDesignerScreenTest, CompositeForeignKeys) {
+    open();
+    designer->changes().addedForeignKeys << Row{{"fk_name", "fk_ab"}, {"column_name", "a, b"}, {"ref_table", "parent"},
+                                                {"ref_column", "x, y"}, {"on_delete", "CASCADE"}, {"on_update", "RESTRICT"}};
+    designer->notifyChanged();
+    if (engine->dialect == SqlDialect::sqlite) {
+        ASSERT_TRUE(settle(designer->saveAll()));
+        EXPECT_TRUE(FloatingMessage::current(designer.get()).startsWith("Not possible on this engine"));
+        EXPECT_TRUE(designer->hasPendingChanges()) << "nothing was sent";
+        return;
+    }
+    ASSERT_TRUE(save());
+    const QList<Row> fks = designer->changes().existingForeignKeys;
+    ASSERT_EQ(fks.size(), 1);
+    EXPECT_EQ(fks[0].text("column_name"), "a, b");
+    EXPECT_EQ(fks[0].text("ref_column"), "x, y");
+    EXPECT_EQ(fks[0].text("on_delete"), "CASCADE");
+    engine->exec("DELETE FROM " + engine->table("parent"));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM " + engine->table("orders")), "0") << "the key cascades";
+
+    // Dropping it asks first; Cancel sends nothing.
+    designer->changes().droppedForeignKeys << "fk_ab";
+    designer->notifyChanged();
+    auto run = designer->saveAll();
+    QDialog *confirm = dialogNamed("designerConfirmDrop");
+    ASSERT_NE(confirm, nullptr);
+    confirm->findChild<QAbstractButton *>("dialogCancel")->click();
+    ASSERT_TRUE(settle(run));
+    EXPECT_TRUE(designer->hasPendingChanges());
+    EXPECT_EQ(designer->changes().existingForeignKeys.size(), 1);
+}
+
+TEST_P(TableDesignerScreenTest, TriggerBodiesWithSemicolonsStayWhole) {
+    open();
+    QString body;
+    switch (engine->dialect) {
+    case SqlDialect::mySql: body = "BEGIN\n  SET NEW.note = 'x;y';\n  SET NEW.qty = 7;\nEND"; break;
+    case SqlDialect::postgreSql: body = "BEGIN\n  NEW.note := 'x;y';\n  NEW.qty := 7;\nEND"; break;
+    default: body = "BEGIN\n  UPDATE orders SET note = 'x;y', qty = 7 WHERE id = NEW.id;\nEND"; break;
+    }
+    const QString timing = engine->dialect == SqlDialect::sqlite ? "AFTER" : "BEFORE";
+    designer->changes().addedTriggers << Row{{"Trigger", "trg_fill"}, {"Timing", timing}, {"Event", "INSERT"}, {"Statement", body}};
+    designer->notifyChanged();
+    ASSERT_TRUE(save());
+    EXPECT_EQ(FloatingMessage::current(designer.get()), "Saved! Table updated.");
+    engine->exec("INSERT INTO " + engine->table("orders") + " (status) VALUES ('t')");
+    EXPECT_EQ(value("SELECT note FROM " + engine->table("orders") + " WHERE status = 't'"), "x;y");
+    EXPECT_EQ(value("SELECT qty FROM " + engine->table("orders") + " WHERE status = 't'"), "7");
+    ASSERT_EQ(designer->changes().existingTriggers.size(), 1);
+
+    // Editing it drops and creates it again.
+    auto *tab = designer->triggersTab();
+    tab->select(0);
+    tab->nameField()->setText("trg_fill");
+    tab->bodyEditor()->setPlainText(body.replace("7", "8"));
+    tab->apply();
+    ASSERT_TRUE(save());
+    engine->exec("INSERT INTO " + engine->table("orders") + " (status) VALUES ('u')");
+    EXPECT_EQ(value("SELECT qty FROM " + engine->table("orders") + " WHERE status = 'u'"), "8");
+}
+
+TEST_P(TableDesignerScreenTest, AFailedReCreateLeavesTheOldIndex) {
+    // Two rows with the same status: a unique index on it cannot be created.
+    engine->exec("INSERT INTO " + engine->table("orders") + " (status) VALUES ('kept')");
+    open();
+    auto *tab = designer->indexesTab();
+    int position = -1;
+    const QList<Row> rows = tab->all();
+    for (int i = 0; i < rows.size(); ++i)
+        if (rows[i].text("Key_name") == "idx_status") position = i;
+    ASSERT_GE(position, 0);
+    tab->select(position);
+    EXPECT_EQ(tab->selectedColumns(), QStringList{"status"});
+    tab->setIndexType("UNIQUE");
+    tab->apply();
+    EXPECT_EQ(designer->changes().droppedIndexes, QStringList{"idx_status"});
+    ASSERT_TRUE(save());
+    const QString shown = FloatingMessage::current(designer.get());
+    EXPECT_TRUE(shown.startsWith("Error: ")) << shown.toStdString();
+    if (engine->dialect == SqlDialect::mySql) EXPECT_TRUE(shown.contains("put back")) << shown.toStdString();
+    else EXPECT_TRUE(shown.contains("rolled back")) << shown.toStdString();
+    EXPECT_TRUE(designer->hasPendingChanges()) << "a failed save keeps the edits";
+    ASSERT_TRUE(settle(designer->loadAll()));
+    QStringList names;
+    for (const Row &r : designer->changes().existingIndexes) names << r.text("Key_name");
+    EXPECT_TRUE(names.contains("idx_status")) << names.join(",").toStdString();
+}
+
+TEST_P(TableDesignerScreenTest, ThePrimaryKeyAppliedAgainStaysThePrimaryKey) {
+    if (engine->dialect == SqlDialect::sqlite) GTEST_SKIP() << "SQLite keeps its key in the table definition";
+    open();
+    auto *tab = designer->indexesTab();
+    int position = -1;
+    const QList<Row> rows = tab->all();
+    for (int i = 0; i < rows.size(); ++i)
+        if (designer->changes().primaryIndexNames.contains(rows[i].text("Key_name"))) position = i;
+    ASSERT_GE(position, 0);
+    tab->select(position);
+    EXPECT_EQ(tab->indexType(), "UNIQUE") << "the primary key opens as unique";
+    tab->toggleColumn("status");
+    tab->apply();
+    ASSERT_TRUE(save());
+    EXPECT_EQ(FloatingMessage::current(designer.get()), "Saved! Table updated.");
+    QStringList keyColumns;
+    for (const FieldRowPtr &f : designer->changes().fields)
+        if (f->isPrimaryKey) keyColumns << f->name;
+    EXPECT_EQ(keyColumns, (QStringList{"id", "status"})) << "still a primary key, now over both columns";
+    EXPECT_EQ(value("SELECT COUNT(*) FROM " + engine->table("orders")), "1");
+}
+
+TEST_P(TableDesignerScreenTest, DroppingAColumnAsksAndCommentsAreWritten) {
+    open();
+    designer->fieldsTab()->deleteRow(field("note"));
+    if (engine->dialect != SqlDialect::sqlite) designer->setComment("orders' table");
+    auto run = designer->saveAll();
+    QDialog *confirm = dialogNamed("designerConfirmDrop");
+    ASSERT_NE(confirm, nullptr);
+    confirm->findChild<QAbstractButton *>("dialogConfirm")->click();
+    ASSERT_TRUE(settle(run));
+    QTest::qWaitFor([&] { return !designer->isSaving() && !designer->isLoading(); }, kWaitMs);
+    EXPECT_EQ(field("note"), nullptr);
+    EXPECT_EQ(designer->changes().fields.size(), 5);
+    if (engine->dialect != SqlDialect::sqlite) EXPECT_EQ(designer->changes().tableComment, "orders' table");
+}
+
+TEST_P(TableDesignerScreenTest, TheSchemaScreenMarksEveryKeyColumn) {
+    TableSchemaScreen schema(engine->session, engine->database, "parent");
+    schema.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !schema.isLoading(); }, kWaitMs));
+    ASSERT_EQ(schema.schema().size(), 2);
+    for (const Row &r : schema.schema()) {
+        const auto c = TableSchemaScreen::columnOf(r);
+        EXPECT_TRUE(c.isKey) << c.name.toStdString();
+        EXPECT_TRUE(c.notNull);
+    }
+    EXPECT_EQ(schema.findChild<QLabel *>("schemaCount")->text(), "2 columns found");
+
+    TableSchemaScreen missing(engine->session, engine->database, "no_such_table");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !missing.isLoading(); }, kWaitMs));
+    EXPECT_TRUE(missing.error().has_value() || missing.schema().isEmpty());
+}
+
+// MariaDB runs DDL outside transactions: when a later statement fails, what was dropped is
+// created again, and what cannot be is named with the statement that puts it back.
+TEST(TableDesignerMariaDb, ARestoreThatFailsIsReportedWithItsStatement) {
+    WF_OPEN_ENGINE(engine, "mariadb");
+    engine->exec("CREATE TABLE " + engine->table("t") + " (id INT PRIMARY KEY, qty INT)");
+    engine->exec("CREATE TRIGGER " + engine->table("trg_old") + " BEFORE INSERT ON " + engine->table("t") + " FOR EACH ROW SET NEW.qty = 1");
+    {
+        TableDesignerScreen designer(engine->session, engine->database, "t", "MySQL");
+        designer.show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !designer.isLoading(); }, kWaitMs));
+        auto *tab = designer.triggersTab();
+        tab->select(0);
+        tab->bodyEditor()->setPlainText("SET NEW.qty = 2");
+        tab->apply(); // drops trg_old and creates it again with the new body
+        designer.setComment(QString(3000, 'x')); // longer than a table comment may be: refused
+        ASSERT_TRUE(settle(designer.saveAll()));
+        QDialog *report = dialogNamed("designerRestoreDialog");
+        ASSERT_NE(report, nullptr);
+        auto *statements = report->findChild<QPlainTextEdit *>("restoreStatements");
+        ASSERT_NE(statements, nullptr);
+        EXPECT_TRUE(statements->toPlainText().startsWith("CREATE TRIGGER `" + engine->database + "`.`trg_old` BEFORE INSERT"))
+            << statements->toPlainText().toStdString();
+        const QString expected = statements->toPlainText();
+        report->findChild<QAbstractButton *>("dialogConfirm")->click();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::clipboard()->text() == expected; }, kWaitMs)) << "Copy puts them on the clipboard";
+        QTest::qWaitFor([&] { return !designer.isSaving(); }, kWaitMs);
+        const QString shown = FloatingMessage::current(&designer);
+        EXPECT_TRUE(shown.startsWith("Error: ") && shown.contains("to put back what was dropped, run: CREATE TRIGGER")) << shown.toStdString();
+        EXPECT_TRUE(designer.hasPendingChanges()) << "a failed save keeps the edits";
+    }
+    testenv::closeEngine(*engine);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, TableDesignerScreenTest, ::testing::Values("mariadb", "postgres", "sqlite"),
+                         [](const auto &info) { return std::string(info.param); });
+
+TEST(TableSchemaColumns, ReadsDescribeAndInformationSchemaKeys) {
+    const auto a = TableSchemaScreen::columnOf(Row{{"Field", "id"}, {"Type", "int(11)"}, {"Null", "NO"}, {"Key", "PRI"}});
+    EXPECT_EQ(a.name + " " + a.type + " " + a.key, "id int(11) PRI");
+    EXPECT_TRUE(a.isKey && a.notNull);
+    const auto b = TableSchemaScreen::columnOf(Row{{"column_name", "n"}, {"data_type", "text"}, {"is_nullable", "no"}, {"column_key", ""}});
+    EXPECT_EQ(b.name, "n");
+    EXPECT_TRUE(b.notNull);
+    EXPECT_FALSE(b.isKey);
+    const auto c = TableSchemaScreen::columnOf(Row{});
+    EXPECT_EQ(c.name + c.type + c.key, "---");
+    EXPECT_FALSE(c.notNull);
+}
+
+} // namespace
+
+namespace {
+
+// The colour the preview gives the character at a position of the text.
+QColor colourAt(QPlainTextEdit &edit, int position) {
+    const QTextBlock block = edit.document()->findBlock(position);
+    const int offset = position - block.position();
+    QColor colour;
+    for (const QTextLayout::FormatRange &r : block.layout()->formats())
+        if (offset >= r.start && offset < r.start + r.length) colour = r.format.foreground().color();
+    return colour;
+}
+
+} // namespace
+
+TEST(DesignerPreviewColours, KeywordsAsWholeWordsAndLiteralsOverLines) {
+    QPlainTextEdit edit;
+    const QString sql = "ALTER TABLE `my_table` ADD COLUMN `default` TEXT COMMENT 'it''s\nADD two';\nDROP x;";
+    sql_highlight::apply(&edit, sql);
+    const QColor keyword = colourAt(edit, 0);
+    const QColor plain = colourAt(edit, int(sql.indexOf("my_table")) + 3);
+    const QColor literal = colourAt(edit, int(sql.indexOf("it''s")));
+    EXPECT_NE(keyword, plain);
+    EXPECT_NE(literal, plain);
+    EXPECT_NE(literal, keyword);
+    EXPECT_EQ(colourAt(edit, int(sql.indexOf("table`"))), plain) << "table inside my_table is no keyword";
+    EXPECT_EQ(colourAt(edit, int(sql.indexOf("default"))), keyword) << "a column named default is coloured";
+    EXPECT_EQ(colourAt(edit, int(sql.indexOf("ADD two"))), literal) << "the literal goes on over the line break";
+    EXPECT_EQ(colourAt(edit, int(sql.indexOf("DROP"))), keyword) << "and ends with its quote";
+}
+
+namespace {
+
+// A document-database session as the designer sees it; its schema read can be made to fail.
+class DocumentSession : public StubSession {
+public:
+    QFuture<Rows> getTableSchema(const QString &, const QString &) override {
+        if (fail) return async::failed<Rows>(QStringLiteral("connection lost"));
+        return async::ready(Rows{Row{{"Field", "_id"}, {"Type", "ObjectId"}, {"Null", "YES"}, {"Key", "PRI"}, {"Default", ""}}});
+    }
+    bool fail = false;
+};
+
+} // namespace
+
+TEST(TableDesignerDocuments, TheNoticeComesAfterALoadAndAFailureShowsTheErrorInstead) {
+    for (const bool fail : {false, true}) {
+        auto session = std::make_shared<DocumentSession>();
+        session->fail = fail;
+        TableDesignerScreen designer(session, "shop", "users", "MongoDB");
+        designer.show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !designer.isLoading(); }, kWaitMs));
+        auto *notice = designer.findChild<QLabel *>("mongoNotice");
+        auto *error = designer.findChild<QLabel *>("designerErrorText");
+        ASSERT_TRUE(notice && error);
+        EXPECT_EQ(notice->isVisible(), !fail) << "failing: " << fail;
+        EXPECT_EQ(error->isVisible(), fail);
+        if (fail) EXPECT_TRUE(error->text().contains("connection lost")) << error->text().toStdString();
+        EXPECT_FALSE(designer.tabs()->isVisible());
+    }
+}
