@@ -14,14 +14,14 @@
 #include "core/utils/async.h"
 #include "core/utils/log.h"
 #include "core/utils/store_registry.h"
+#include "presentation/providers/active_session_provider.h"
 #include "presentation/providers/app_stores.h"
 #include "presentation/providers/locale_provider.h"
-#include "presentation/providers/active_session_provider.h"
 #include "presentation/providers/placeholder_providers.h"
 #include "presentation/providers/theme_provider.h"
-#include "presentation/screens/shell/home_screen.h"
 #include "presentation/screens/onboarding/onboarding_screen.h"
 #include "presentation/screens/onboarding/splash_screen.h"
+#include "presentation/screens/shell/home_screen.h"
 #include "services/notifications/messenger_notifier.h"
 
 const char *const kWindowLifecycleChannel = "app/window_lifecycle";
@@ -62,9 +62,8 @@ QFuture<bool> askToClose(QWidget *parent, const SessionSummary &summary) {
     auto *layout = new QVBoxLayout(dialog);
     auto *titleRow = new QHBoxLayout;
     auto *icon = new QLabel(dialog);
-    icon->setPixmap(dialog->style()
-                        ->standardIcon(sessions ? QStyle::SP_MessageBoxWarning : QStyle::SP_TitleBarCloseButton)
-                        .pixmap(22, 22));
+    icon->setPixmap(
+        dialog->style()->standardIcon(sessions ? QStyle::SP_MessageBoxWarning : QStyle::SP_TitleBarCloseButton).pixmap(22, 22));
     auto *title = new QLabel(QStringLiteral("<b>Tutup Wrenfold?</b>"), dialog);
     titleRow->addWidget(icon);
     titleRow->addWidget(title, 1);
@@ -117,8 +116,8 @@ QFuture<bool> askToClose(QWidget *parent, const SessionSummary &summary) {
 } // namespace
 
 TessmarkApp::TessmarkApp(bool showOnboarding, LaunchOptions options, QWidget *parent)
-    : QWidget(parent), m_showOnboarding(showOnboarding), m_options(std::move(options)),
-      m_stack(new QStackedLayout(this)), m_channel(QString::fromLatin1(kWindowLifecycleChannel)) {
+    : QWidget(parent), m_showOnboarding(showOnboarding), m_options(std::move(options)), m_stack(new QStackedLayout(this)),
+      m_channel(QString::fromLatin1(kWindowLifecycleChannel)) {
     setObjectName(QStringLiteral("tessmarkApp"));
     appNavigatorKey() = this;
     qApp->installEventFilter(this);
@@ -187,16 +186,18 @@ QFuture<bool> TessmarkApp::confirmClose() {
     SessionSummary summary{sessions.databaseSessionCount(), sessions.sshSessionCount(), sessions.sftpSessionCount()};
 
     QPointer<TessmarkApp> self(this);
-    return askToClose(context, summary).then(this, [self, summary](bool confirmed) -> QFuture<bool> {
-        if (!confirmed || !self) return async::ready(false);
-        auto *reg = StoreRegistry::current();
-        QFuture<void> disposed = summary.any() ? reg->get<ActiveSessionProvider>().disposeAll() : async::ready();
-        return disposed
-            .then(self.data(), [] { return StoreRegistry::current()->get<NotesProvider>().flush(); })
-            .unwrap()
-            .then([] { return true; })
-            .onFailed([] { return true; }); // a failed dispose or note write never blocks the close
-    }).unwrap();
+    return askToClose(context, summary)
+        .then(this,
+              [self, summary](bool confirmed) -> QFuture<bool> {
+                  if (!confirmed || !self) return async::ready(false);
+                  auto *reg = StoreRegistry::current();
+                  QFuture<void> disposed = summary.any() ? reg->get<ActiveSessionProvider>().disposeAll() : async::ready();
+                  return disposed.then(self.data(), [] { return StoreRegistry::current()->get<NotesProvider>().flush(); })
+                      .unwrap()
+                      .then([] { return true; })
+                      .onFailed([] { return true; }); // a failed dispose or note write never blocks the close
+              })
+        .unwrap();
 }
 
 bool TessmarkApp::eventFilter(QObject *watched, QEvent *event) {

@@ -9,8 +9,8 @@
 #include <optional>
 
 #include "core/utils/store.h"
-#include "platform/window_launcher.h"
 #include "platform/method_channel.h"
+#include "platform/window_launcher.h"
 
 class StoreRegistry;
 class QMainWindow;

@@ -34,9 +34,9 @@
 #include "domain/models/connection_profile.h"
 #include "domain/services/db/base_session.h"
 #include "domain/services/db/database_session.h"
-#include "domain/services/db/session_factory.h"
 #include "domain/services/db/io/sql_dump_export.h"
 #include "domain/services/db/io/sql_dump_import.h"
+#include "domain/services/db/session_factory.h"
 
 extern char **environ;
 
@@ -209,8 +209,7 @@ void prepareMariaDb(Engine &e) {
         qint64 have = -1;
         try {
             have = count(*s, full);
-        } catch (const std::exception &) {
-        }
+        } catch (const std::exception &) {}
         if (have == rows) continue;
         await(s->queryData(QStringLiteral("DROP TABLE IF EXISTS ") + full));
         await(s->queryData(QStringLiteral("CREATE TABLE ") + full +
@@ -219,8 +218,8 @@ void prepareMariaDb(Engine &e) {
         await(s->queryData(QStringLiteral("INSERT INTO ") + full +
                            QStringLiteral(" SELECT seq, LPAD(seq, 8, '0'), CONCAT('O''Reilly \\\\ ', seq), seq / 100, "
                                           "TIMESTAMP '2024-01-01 00:00:00.125' + INTERVAL seq SECOND, "
-                                          "IF(seq % 10 = 0, NULL, REPEAT('ab;', seq % 17)) FROM ") + kSource + QStringLiteral(".seq_1_to_") +
-                           QString::number(rows)));
+                                          "IF(seq % 10 = 0, NULL, REPEAT('ab;', seq % 17)) FROM ") +
+                           kSource + QStringLiteral(".seq_1_to_") + QString::number(rows)));
     }
     await(s->queryData(QStringLiteral("SET GLOBAL innodb_flush_log_at_trx_commit = 2")));
     await(s->dispose());
@@ -229,8 +228,8 @@ void prepareMariaDb(Engine &e) {
 void preparePostgres(Engine &e) {
     {
         auto admin = open(e);
-        const Rows have = await(admin->queryData(QStringLiteral("SELECT 1 AS x FROM pg_database WHERE datname = '") +
-                                                 kSource + u'\''));
+        const Rows have =
+            await(admin->queryData(QStringLiteral("SELECT 1 AS x FROM pg_database WHERE datname = '") + kSource + u'\''));
         if (have.isEmpty()) await(admin->executeRawSql(QStringLiteral("CREATE DATABASE ") + kSource));
         await(admin->dispose());
     }
@@ -239,8 +238,7 @@ void preparePostgres(Engine &e) {
         qint64 have = -1;
         try {
             have = count(*s, table);
-        } catch (const std::exception &) {
-        }
+        } catch (const std::exception &) {}
         if (have == rows) continue;
         await(s->executeRawSql(QStringLiteral("DROP TABLE IF EXISTS ") + table));
         await(s->executeRawSql(QStringLiteral("CREATE TABLE ") + table +
@@ -288,7 +286,9 @@ std::map<std::string, Figure> g_figures;
 std::unique_ptr<QTemporaryDir> g_dir;
 Engine g_engines[2];
 
-QString dumpFile(const Engine &e, const QString &kind) { return g_dir->filePath(e.envName.toLower() + u'_' + kind + QStringLiteral(".sql")); }
+QString dumpFile(const Engine &e, const QString &kind) {
+    return g_dir->filePath(e.envName.toLower() + u'_' + kind + QStringLiteral(".sql"));
+}
 
 void report(benchmark::State &state, const std::string &key, double seconds, qint64 rows, qint64 peak, const QString &file,
             qint64 growth = 0) {
@@ -335,8 +335,7 @@ void nativeDump(benchmark::State &state, Engine *e, QString table, qint64 rows) 
             state.SkipWithError("native dump failed or wrote a wrong row count");
             return;
         }
-        report(state, (e->name + QStringLiteral(" native dump ") + table).toStdString(), seconds, rows, peak, r.filePath,
-               growth);
+        report(state, (e->name + QStringLiteral(" native dump ") + table).toStdString(), seconds, rows, peak, r.filePath, growth);
     }
 }
 
@@ -348,13 +347,22 @@ void programDump(benchmark::State &state, Engine *e) {
         QString program;
         if (e->pg()) {
             program = QStringLiteral("pg_dump");
-            args = {QStringLiteral("-h"), e->host, QStringLiteral("-p"), QString::number(e->port), QStringLiteral("-U"), e->user,
-                    QStringLiteral("-t"), QStringLiteral("public.big"), QStringLiteral("-f"), file, QStringLiteral("-d"), kSource};
+            args = {QStringLiteral("-h"), e->host, QStringLiteral("-p"), QString::number(e->port),
+                    QStringLiteral("-U"), e->user, QStringLiteral("-t"), QStringLiteral("public.big"),
+                    QStringLiteral("-f"), file,    QStringLiteral("-d"), kSource};
         } else {
             program = QStringLiteral("mysqldump");
-            args = {QStringLiteral("-h"), e->host, QStringLiteral("-P"), QString::number(e->port), QStringLiteral("-u"), e->user,
-                    QStringLiteral("--single-transaction"), QStringLiteral("--skip-lock-tables"),
-                    QStringLiteral("--no-tablespaces"), kSource, QStringLiteral("big")};
+            args = {QStringLiteral("-h"),
+                    e->host,
+                    QStringLiteral("-P"),
+                    QString::number(e->port),
+                    QStringLiteral("-u"),
+                    e->user,
+                    QStringLiteral("--single-transaction"),
+                    QStringLiteral("--skip-lock-tables"),
+                    QStringLiteral("--no-tablespaces"),
+                    kSource,
+                    QStringLiteral("big")};
         }
         QElapsedTimer clock;
         clock.start();
@@ -390,8 +398,7 @@ void nativeImport(benchmark::State &state, Engine *e) {
             state.SkipWithError("native import failed or restored a wrong row count");
             return;
         }
-        report(state, (e->name + QStringLiteral(" native import big")).toStdString(), seconds, kBigRows, peak, QString(),
-               growth);
+        report(state, (e->name + QStringLiteral(" native import big")).toStdString(), seconds, kBigRows, peak, QString(), growth);
     }
 }
 
@@ -474,8 +481,10 @@ int main(int argc, char **argv) {
         e.user = qEnvironmentVariable(prefix + "_USER");
         e.password = qEnvironmentVariable(prefix + "_PASSWORD");
         try {
-            if (e.pg()) preparePostgres(e);
-            else prepareMariaDb(e);
+            if (e.pg())
+                preparePostgres(e);
+            else
+                prepareMariaDb(e);
         } catch (const std::exception &ex) {
             e.error = QStringLiteral("preparing the source tables failed: ") + QString::fromUtf8(ex.what());
         }
@@ -498,8 +507,7 @@ int main(int argc, char **argv) {
             auto s = open(g_engines[0]);
             await(s->queryData(QStringLiteral("SET GLOBAL innodb_flush_log_at_trx_commit = 1")));
             await(s->dispose());
-        } catch (const std::exception &) {
-        }
+        } catch (const std::exception &) {}
     }
     return 0;
 }

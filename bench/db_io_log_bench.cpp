@@ -16,7 +16,8 @@ void appendLines(benchmark::State &state) {
         view.resize(480, 260);
         view.show();
         for (int i = 0; i < lines; ++i) {
-            view.append(QStringLiteral("  [%1/1000000] INSERT INTO `big` (`id`, `code`, `name`, `amount`, `crea…").arg(i * 50 + 1));
+            view.append(
+                QStringLiteral("  [%1/1000000] INSERT INTO `big` (`id`, `code`, `name`, `amount`, `crea…").arg(i * 50 + 1));
             QCoreApplication::processEvents(); // each line arrives in an event loop turn of its own
         }
         benchmark::DoNotOptimize(view.count());

@@ -28,11 +28,11 @@ namespace {
 const char *const kPattern = "PaletteBridgeTimeout";
 
 const std::vector<std::string> kWords = {
-    "const",   "auto",    "return",  "if",      "else",    "for",     "while",   "struct",  "class",   "void",
-    "int",     "string",  "value",   "result",  "index",   "count",   "buffer",  "config",  "session", "request",
-    "response", "handler", "error",  "status",  "update",  "render",  "widget",  "layout",  "import",  "export",
-    "function", "async",  "await",   "public",  "private", "static",  "self",    "this",    "nullptr", "true",
-    "false",   "query",   "table",   "column",  "cursor",  "stream",  "socket",  "timeout", "retry",   "cache"};
+    "const",    "auto",    "return", "if",     "else",    "for",    "while",  "struct",  "class",   "void",
+    "int",      "string",  "value",  "result", "index",   "count",  "buffer", "config",  "session", "request",
+    "response", "handler", "error",  "status", "update",  "render", "widget", "layout",  "import",  "export",
+    "function", "async",   "await",  "public", "private", "static", "self",   "this",    "nullptr", "true",
+    "false",    "query",   "table",  "column", "cursor",  "stream", "socket", "timeout", "retry",   "cache"};
 const std::vector<std::string> kExtensions = {".cpp", ".h", ".js", ".ts", ".py", ".go", ".rs", ".java", ".md", ".txt"};
 
 // A line of code-like text: indentation, identifiers, punctuation, sometimes a comment.
@@ -44,8 +44,10 @@ void appendLine(std::string &out, std::mt19937 &rng, bool withPattern) {
     const int n = words(rng);
     const int at = withPattern ? std::uniform_int_distribution<int>(0, n - 1)(rng) : -1;
     for (int i = 0; i < n; ++i) {
-        if (i == at) out += kPattern;
-        else out += kWords[size_t(word(rng))];
+        if (i == at)
+            out += kPattern;
+        else
+            out += kWords[size_t(word(rng))];
         if (punct(rng) < 3) out += std::to_string(rng() % 1000);
         out += kPunct[punct(rng)];
     }
@@ -72,7 +74,7 @@ void generate(Tree &tree, int files, qint64 totalBytes) {
         const QString folder = QStringLiteral("%1/pkg%2/mod%3").arg(tree.dir.path()).arg(i % 10).arg((i / 10) % 10);
         QDir().mkpath(folder);
         const qint64 target = size(rng);
-        const bool hasPattern = rng() % 50 == 0;  // about one file in fifty, a few times each
+        const bool hasPattern = rng() % 50 == 0; // about one file in fifty, a few times each
         text.clear();
         while (qint64(text.size()) < target) {
             const bool withPattern = hasPattern && rng() % 200 == 0;
@@ -132,7 +134,7 @@ void BM_Ours(benchmark::State &state, bool caseSensitive) {
     params.rootPath = g_tree->dir.path();
     params.query = QString::fromLatin1(kPattern);
     params.caseSensitive = caseSensitive;
-    runGlobalSearch(params);  // warm-up
+    runGlobalSearch(params); // warm-up
     measure(state, caseSensitive ? "ours" : "ours -i", [&] {
         int matches = 0;
         for (const auto &f : runGlobalSearch(params).files) matches += int(f.matches.size());
@@ -147,7 +149,7 @@ void BM_Tool(benchmark::State &state, const char *program, QStringList flags, co
         return;
     }
     const QStringList args = flags << QString::fromLatin1(kPattern) << g_tree->dir.path();
-    runTool(path, args);  // warm-up
+    runTool(path, args); // warm-up
     measure(state, name, [&] { return runTool(path, args); });
 }
 
@@ -160,8 +162,8 @@ void printRatios() {
             std::printf("  %-34s n/a\n", label);
             return;
         }
-        std::printf("  %-34s %8.1f ms vs %8.1f ms  ratio %.2f  (hits %d / %d)\n", label, a->second.first,
-                    b->second.first, a->second.first / b->second.first, a->second.second, b->second.second);
+        std::printf("  %-34s %8.1f ms vs %8.1f ms  ratio %.2f  (hits %d / %d)\n", label, a->second.first, b->second.first,
+                    a->second.first / b->second.first, a->second.second, b->second.second);
     };
     row("ours / rg -n", "ours", "rg -n");
     row("ours / grep -rn", "ours", "grep -rn");
@@ -192,8 +194,8 @@ int main(int argc, char **argv) {
     QElapsedTimer gen;
     gen.start();
     generate(tree, files, qint64(megabytes) * 1024 * 1024);
-    std::printf("tree: %d files, %.1f MB, %d pattern lines, generated in %.1f s\n", tree.files,
-                double(tree.bytes) / 1048576.0, tree.patternLines, double(gen.elapsed()) / 1000.0);
+    std::printf("tree: %d files, %.1f MB, %d pattern lines, generated in %.1f s\n", tree.files, double(tree.bytes) / 1048576.0,
+                tree.patternLines, double(gen.elapsed()) / 1000.0);
 
     const int iterations = intFlag(argc, argv, "runs", 5);
     auto tune = [iterations](benchmark::internal::Benchmark *b) {
@@ -203,8 +205,7 @@ int main(int argc, char **argv) {
     tune(benchmark::RegisterBenchmark("find_in_files/rg_n", BM_Tool, "rg", QStringList{"-n"}, std::string("rg -n")));
     tune(benchmark::RegisterBenchmark("find_in_files/grep_rn", BM_Tool, "grep", QStringList{"-rn"}, std::string("grep -rn")));
     tune(benchmark::RegisterBenchmark("find_in_files/ours_case_folded", BM_Ours, false));
-    tune(benchmark::RegisterBenchmark("find_in_files/rg_n_i", BM_Tool, "rg", QStringList{"-n", "-i"},
-                                      std::string("rg -n -i")));
+    tune(benchmark::RegisterBenchmark("find_in_files/rg_n_i", BM_Tool, "rg", QStringList{"-n", "-i"}, std::string("rg -n -i")));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -101,8 +101,18 @@ void BM_MariaDbCli(benchmark::State &state) {
     if (!m) return state.SkipWithError("mariadb test server not running");
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("MYSQL_PWD", m->s.password);
-    const QStringList args{"--no-defaults", "-h", m->s.host, "-P", QString::number(m->s.port), "-u", m->s.user,
-                           "-D", kBenchDb, "-B", "-e", QString::fromLatin1(kSelect)};
+    const QStringList args{"--no-defaults",
+                           "-h",
+                           m->s.host,
+                           "-P",
+                           QString::number(m->s.port),
+                           "-u",
+                           m->s.user,
+                           "-D",
+                           kBenchDb,
+                           "-B",
+                           "-e",
+                           QString::fromLatin1(kSelect)};
     for (auto _ : state)
         if (runClient("mariadb", args, env) <= 0) return state.SkipWithError("mariadb client failed");
     state.SetItemsProcessed(state.iterations() * kRows);
@@ -132,8 +142,8 @@ Postgres *postgres() {
         ConnectionProfile profile("b", "b", "PostgreSQL", s->host, s->port, s->user, s->password);
         profile.dbName = kBenchDb;
         async::take(p->session->connect(profile));
-        async::take(p->session->executeRawSql(
-            "CREATE TABLE bench_rows (id int PRIMARY KEY, name varchar(40), amount numeric(12,2), created timestamp, note text)"));
+        async::take(p->session->executeRawSql("CREATE TABLE bench_rows (id int PRIMARY KEY, name varchar(40), amount "
+                                              "numeric(12,2), created timestamp, note text)"));
         async::take(p->session->executeRawSql(
             QStringLiteral("INSERT INTO bench_rows SELECT n, 'name-' || n, n * 1.25, TIMESTAMP '2024-01-01' + n * "
                            "INTERVAL '1 second', repeat('note ', 1 + n % 8) FROM generate_series(1, %1) n")
@@ -159,8 +169,8 @@ void BM_PostgresCli(benchmark::State &state) {
     if (!p) return state.SkipWithError("postgres test server not running");
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("PGPASSWORD", p->s.password);
-    const QStringList args{"-X", "-h", p->s.host, "-p", QString::number(p->s.port), "-U", p->s.user, "-d", kBenchDb,
-                           "-A", "-t", "-c", QString::fromLatin1(kSelect)};
+    const QStringList args{"-X",     "-h", p->s.host, "-p", QString::number(p->s.port),  "-U", p->s.user, "-d",
+                           kBenchDb, "-A", "-t",      "-c", QString::fromLatin1(kSelect)};
     for (auto _ : state)
         if (runClient("psql", args, env) <= 0) return state.SkipWithError("psql failed");
     state.SetItemsProcessed(state.iterations() * kRows);

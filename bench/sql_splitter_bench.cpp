@@ -21,10 +21,22 @@ std::string makeDump() {
     // Literal texts as they stand in the SQL: no backslash before a quote, so SQLite's tokenizer
     // and the MySQL rules agree on where every string ends.
     static const char *const notes[] = {
-        "paid; shipped",        "Ann O''Neil; VIP",     "a \"quoted\" word",     "semi;colons;everywhere;",
-        "line1\\nline2",        "C:\\\\temp\\\\",       "-- not a comment",      "/* nor; this */",
-        "caf\xc3\xa9 \xe2\x98\x95; ok", "# hash; inside",  "it''s `fine`",          "plain text without specials",
-        "more plain text",      "another ordinary note", "x",                    "",
+        "paid; shipped",
+        "Ann O''Neil; VIP",
+        "a \"quoted\" word",
+        "semi;colons;everywhere;",
+        "line1\\nline2",
+        "C:\\\\temp\\\\",
+        "-- not a comment",
+        "/* nor; this */",
+        "caf\xc3\xa9 \xe2\x98\x95; ok",
+        "# hash; inside",
+        "it''s `fine`",
+        "plain text without specials",
+        "more plain text",
+        "another ordinary note",
+        "x",
+        "",
     };
     std::mt19937 rng(42);
     std::string out;
@@ -35,7 +47,8 @@ std::string makeDump() {
         const std::string name = "orders_" + std::to_string(table++);
         out += "--\n-- Table structure for table `" + name + "`\n--\n\n";
         out += "DROP TABLE IF EXISTS `" + name + "`;\n";
-        out += "CREATE TABLE `" + name + "` (\n"
+        out += "CREATE TABLE `" + name +
+               "` (\n"
                "  `id` int NOT NULL,\n"
                "  `customer` varchar(100) NOT NULL DEFAULT 'n/a;',\n"
                "  `note` text,\n"

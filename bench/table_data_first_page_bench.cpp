@@ -20,9 +20,9 @@
 #include "domain/services/db/base_session.h"
 #include "domain/services/db/database_session.h"
 #include "domain/services/db/postgresql_session.h"
-#include "presentation/screens/table_data/table_data_screen.h"
 #include "presentation/screens/table_data/table_data_grid.h"
 #include "presentation/screens/table_data/table_data_model.h"
+#include "presentation/screens/table_data/table_data_screen.h"
 #include <QScrollBar>
 
 namespace {
@@ -75,11 +75,13 @@ Target &mariadb() {
             await(t.session->connect(ConnectionProfile("bench", "bench", "MariaDB", t.host, t.port, t.user, t.password)));
             await(t.session->executeRawSql(QStringLiteral("CREATE DATABASE IF NOT EXISTS `%1`").arg(kDatabase)));
             const Rows have = await(t.session->queryData(
-                QStringLiteral("SELECT COUNT(*) AS n FROM information_schema.tables WHERE table_schema = '%1' AND table_name = '%2'")
+                QStringLiteral(
+                    "SELECT COUNT(*) AS n FROM information_schema.tables WHERE table_schema = '%1' AND table_name = '%2'")
                     .arg(kDatabase, kTable)));
             bool ready = !have.isEmpty() && have.first().text(QStringLiteral("n")) == QLatin1String("1");
             if (ready) {
-                const Rows n = await(t.session->queryData(QStringLiteral("SELECT COUNT(*) AS n FROM `%1`.`%2`").arg(kDatabase, kTable)));
+                const Rows n =
+                    await(t.session->queryData(QStringLiteral("SELECT COUNT(*) AS n FROM `%1`.`%2`").arg(kDatabase, kTable)));
                 ready = !n.isEmpty() && n.first().text(QStringLiteral("n")).toInt() == kRows;
             }
             if (!ready) {
@@ -88,8 +90,14 @@ Target &mariadb() {
                 for (int c = 1; c < 20; ++c) {
                     switch (c % 4) {
                     case 0: cols << QStringLiteral("c%1 INT").arg(c), exprs << QStringLiteral("seq * %1").arg(c); break;
-                    case 1: cols << QStringLiteral("c%1 VARCHAR(40)").arg(c), exprs << QStringLiteral("CONCAT('value ', seq, '-%1')").arg(c); break;
-                    case 2: cols << QStringLiteral("c%1 DATETIME").arg(c), exprs << QStringLiteral("'2024-01-02 03:04:05' + INTERVAL seq SECOND"); break;
+                    case 1:
+                        cols << QStringLiteral("c%1 VARCHAR(40)").arg(c),
+                            exprs << QStringLiteral("CONCAT('value ', seq, '-%1')").arg(c);
+                        break;
+                    case 2:
+                        cols << QStringLiteral("c%1 DATETIME").arg(c),
+                            exprs << QStringLiteral("'2024-01-02 03:04:05' + INTERVAL seq SECOND");
+                        break;
                     default: cols << QStringLiteral("c%1 DECIMAL(12,2)").arg(c), exprs << QStringLiteral("seq / 7"); break;
                     }
                 }
@@ -204,11 +212,13 @@ Target &postgres() {
             await(t.session->connect(profile));
             await(t.session->executeRawSql(QStringLiteral("CREATE SCHEMA IF NOT EXISTS \"%1\"").arg(kDatabase)));
             const Rows have = await(t.session->queryData(
-                QStringLiteral("SELECT COUNT(*) AS n FROM information_schema.tables WHERE table_schema = '%1' AND table_name = '%2'")
+                QStringLiteral(
+                    "SELECT COUNT(*) AS n FROM information_schema.tables WHERE table_schema = '%1' AND table_name = '%2'")
                     .arg(kDatabase, kTable)));
             bool ready = !have.isEmpty() && have.first().text(QStringLiteral("n")) == QLatin1String("1");
             if (ready) {
-                const Rows n = await(t.session->queryData(QStringLiteral("SELECT COUNT(*) AS n FROM \"%1\".\"%2\"").arg(kDatabase, kTable)));
+                const Rows n =
+                    await(t.session->queryData(QStringLiteral("SELECT COUNT(*) AS n FROM \"%1\".\"%2\"").arg(kDatabase, kTable)));
                 ready = !n.isEmpty() && n.first().text(QStringLiteral("n")).toInt() == kRows;
             }
             if (!ready) {
@@ -217,17 +227,24 @@ Target &postgres() {
                 for (int c = 1; c < 20; ++c) {
                     switch (c % 4) {
                     case 0: cols << QStringLiteral("c%1 INT").arg(c), exprs << QStringLiteral("seq * %1").arg(c); break;
-                    case 1: cols << QStringLiteral("c%1 VARCHAR(40)").arg(c), exprs << QStringLiteral("'value ' || seq || '-%1'").arg(c); break;
-                    case 2: cols << QStringLiteral("c%1 TIMESTAMP").arg(c), exprs << QStringLiteral("TIMESTAMP '2024-01-02 03:04:05' + seq * INTERVAL '1 second'"); break;
+                    case 1:
+                        cols << QStringLiteral("c%1 VARCHAR(40)").arg(c),
+                            exprs << QStringLiteral("'value ' || seq || '-%1'").arg(c);
+                        break;
+                    case 2:
+                        cols << QStringLiteral("c%1 TIMESTAMP").arg(c),
+                            exprs << QStringLiteral("TIMESTAMP '2024-01-02 03:04:05' + seq * INTERVAL '1 second'");
+                        break;
                     default: cols << QStringLiteral("c%1 NUMERIC(12,2)").arg(c), exprs << QStringLiteral("seq / 7.0"); break;
                     }
                 }
                 await(t.session->executeRawSql(QStringLiteral("DROP TABLE IF EXISTS \"%1\".\"%2\"").arg(kDatabase, kTable)));
                 await(t.session->executeRawSql(
                     QStringLiteral("CREATE TABLE \"%1\".\"%2\" (%3)").arg(kDatabase, kTable, cols.join(QStringLiteral(", ")))));
-                await(t.session->executeRawSql(QStringLiteral("INSERT INTO \"%1\".\"%2\" SELECT %3 FROM generate_series(1, %4) AS seq")
-                                                   .arg(kDatabase, kTable, exprs.join(QStringLiteral(", ")))
-                                                   .arg(kRows)));
+                await(t.session->executeRawSql(
+                    QStringLiteral("INSERT INTO \"%1\".\"%2\" SELECT %3 FROM generate_series(1, %4) AS seq")
+                        .arg(kDatabase, kTable, exprs.join(QStringLiteral(", ")))
+                        .arg(kRows)));
                 await(t.session->executeRawSql(QStringLiteral("ANALYZE \"%1\".\"%2\"").arg(kDatabase, kTable)));
             }
         } catch (const std::exception &e) {
@@ -253,8 +270,12 @@ void runPsql(benchmark::State &state, bool tls) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("PGPASSWORD"), t.password);
     env.insert(QStringLiteral("PGSSLMODE"), tls ? QStringLiteral("prefer") : QStringLiteral("disable"));
-    const QStringList args{QStringLiteral("-h"), t.host, QStringLiteral("-p"), QString::number(t.port), QStringLiteral("-U"), t.user,
-                           QStringLiteral("-d"), QStringLiteral("postgres"), QStringLiteral("-X"), QStringLiteral("-c"), pgPageQuery()};
+    const QStringList args{QStringLiteral("-h"), t.host,
+                           QStringLiteral("-p"), QString::number(t.port),
+                           QStringLiteral("-U"), t.user,
+                           QStringLiteral("-d"), QStringLiteral("postgres"),
+                           QStringLiteral("-X"), QStringLiteral("-c"),
+                           pgPageQuery()};
     for (auto _ : state) {
         QProcess p;
         p.setProcessEnvironment(env);

@@ -20,7 +20,11 @@ DesignerChanges wideTable(int columns, SqlDialect dialect) {
     for (int i = 0; i < columns; ++i) {
         const QString name = QStringLiteral("col_%1").arg(i);
         const char *type = i % 3 == 0 ? "int(10) unsigned" : i % 3 == 1 ? "varchar(120)" : "decimal(12,2)";
-        Row r{{"Field", name}, {"Type", type}, {"Null", i % 2 ? "YES" : "NO"}, {"Key", i == 0 ? "PRI" : ""}, {"Default", QVariant()},
+        Row r{{"Field", name},
+              {"Type", type},
+              {"Null", i % 2 ? "YES" : "NO"},
+              {"Key", i == 0 ? "PRI" : ""},
+              {"Default", QVariant()},
               {"Extra", i == 0 ? "auto_increment" : ""}};
         FieldInfo info;
         info.comment = QStringLiteral("column %1 isn't short").arg(i);
@@ -35,13 +39,20 @@ DesignerChanges wideTable(int columns, SqlDialect dialect) {
         c.modified << f;
     }
     for (int i = 0; i < columns / 10; ++i) {
-        c.addedIndexes << Row{{"Key_name", QStringLiteral("ix_%1").arg(i)},
-                              {"Fields", table_ddl::indexFields({QStringLiteral("col_%1").arg(i), QStringLiteral("col_%1").arg(i + 1)}, dialect)},
-                              {"Non_unique", "1"}};
-        c.addedForeignKeys << Row{{"fk_name", QStringLiteral("fk_%1").arg(i)}, {"column_name", QStringLiteral("col_%1").arg(i)},
-                                  {"ref_table", "parent"}, {"ref_column", "id"}, {"on_delete", "CASCADE"}, {"on_update", "RESTRICT"}};
+        c.addedIndexes << Row{
+            {"Key_name", QStringLiteral("ix_%1").arg(i)},
+            {"Fields", table_ddl::indexFields({QStringLiteral("col_%1").arg(i), QStringLiteral("col_%1").arg(i + 1)}, dialect)},
+            {"Non_unique", "1"}};
+        c.addedForeignKeys << Row{{"fk_name", QStringLiteral("fk_%1").arg(i)},
+                                  {"column_name", QStringLiteral("col_%1").arg(i)},
+                                  {"ref_table", "parent"},
+                                  {"ref_column", "id"},
+                                  {"on_delete", "CASCADE"},
+                                  {"on_update", "RESTRICT"}};
     }
-    c.addedTriggers << Row{{"Trigger", "trg"}, {"Timing", "BEFORE"}, {"Event", "UPDATE"},
+    c.addedTriggers << Row{{"Trigger", "trg"},
+                           {"Timing", "BEFORE"},
+                           {"Event", "UPDATE"},
                            {"Statement", "BEGIN\n  SET NEW.col_1 = 'x;y';\n  SET NEW.col_2 = 0;\nEND"}};
     c.tableComment = QStringLiteral("the wide one");
     c.commentChanged = true;

@@ -3,8 +3,8 @@
 #include <QApplication>
 #include <QIcon>
 #include <QTimer>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 
 #include "main.h"
 #include "runner_window.h"

@@ -9,8 +9,7 @@
 namespace DurableFile {
 QString backupPath(const QString &path);
 // Returns false (and the reason in *error) when nothing was replaced.
-bool write(const QString &path, const QByteArray &data, QString *error = nullptr,
-           QFileDevice::Permissions permissions = {});
+bool write(const QString &path, const QByteArray &data, QString *error = nullptr, QFileDevice::Permissions permissions = {});
 // The target's content, else the backup copy's, else std::nullopt.
 std::optional<QByteArray> read(const QString &path);
 } // namespace DurableFile

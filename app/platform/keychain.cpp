@@ -25,8 +25,7 @@ QString FileKeychain::pathOf(const QString &item) const {
 QFuture<std::optional<QByteArray>> FileKeychain::read(const QString &item) {
     QFile f(pathOf(item));
     if (!f.exists()) return async::ready(std::optional<QByteArray>());
-    if (!f.open(QIODevice::ReadOnly))
-        return async::failed<std::optional<QByteArray>>(KeychainUnavailable(f.errorString()));
+    if (!f.open(QIODevice::ReadOnly)) return async::failed<std::optional<QByteArray>>(KeychainUnavailable(f.errorString()));
     return async::ready(std::optional<QByteArray>(f.readAll()));
 }
 
@@ -64,9 +63,12 @@ public:
         QObject::connect(job, &QKeychain::Job::finished, [promise](QKeychain::Job *j) {
             if (promise->future().isFinished()) return;
             auto *rj = static_cast<QKeychain::ReadPasswordJob *>(j);
-            if (j->error() == QKeychain::NoError) promise->addResult(std::optional<QByteArray>(rj->binaryData()));
-            else if (j->error() == QKeychain::EntryNotFound) promise->addResult(std::optional<QByteArray>());
-            else promise->setException(KeychainUnavailable(j->errorString()));
+            if (j->error() == QKeychain::NoError)
+                promise->addResult(std::optional<QByteArray>(rj->binaryData()));
+            else if (j->error() == QKeychain::EntryNotFound)
+                promise->addResult(std::optional<QByteArray>());
+            else
+                promise->setException(KeychainUnavailable(j->errorString()));
             promise->finish();
         });
         job->start();

@@ -19,7 +19,10 @@ Registry &registry() {
 void MethodChannel::setMethodCallHandler(Handler handler) {
     auto &r = registry();
     QMutexLocker lock(&r.mutex);
-    if (handler) r.handlers.insert(m_name, std::move(handler)); else r.handlers.remove(m_name);
+    if (handler)
+        r.handlers.insert(m_name, std::move(handler));
+    else
+        r.handlers.remove(m_name);
 }
 
 QFuture<QVariant> MethodChannel::invokeMethod(const QString &method, const QVariant &arguments) const {

@@ -34,8 +34,7 @@ void Preferences::setInstanceFile(const QString &iniPath) {
     slot() = std::make_unique<Preferences>(iniPath);
 }
 
-Preferences::Preferences(const QString &iniPath)
-    : m_settings(std::make_unique<QSettings>(iniPath, QSettings::IniFormat)) {}
+Preferences::Preferences(const QString &iniPath) : m_settings(std::make_unique<QSettings>(iniPath, QSettings::IniFormat)) {}
 
 QString Preferences::fileName() const { return m_settings->fileName(); }
 
@@ -48,7 +47,10 @@ QVariant Preferences::read(const QString &key) {
 void Preferences::write(const QString &key, const QVariant &value) {
     QMutexLocker lock(&m_mutex);
     m_settings->sync();
-    if (value.isValid()) m_settings->setValue(flat(key), value); else m_settings->remove(flat(key));
+    if (value.isValid())
+        m_settings->setValue(flat(key), value);
+    else
+        m_settings->remove(flat(key));
     m_settings->sync();
 }
 
@@ -84,9 +86,7 @@ std::optional<int> Preferences::getInt(const QString &key) {
 }
 
 void Preferences::setString(const QString &key, const QString &value) { write(key, QString(kStr) + value); }
-void Preferences::setStringList(const QString &key, const QStringList &value) {
-    write(key, QStringList{QString(kList)} + value);
-}
+void Preferences::setStringList(const QString &key, const QStringList &value) { write(key, QStringList{QString(kList)} + value); }
 void Preferences::setBool(const QString &key, bool value) { write(key, QString(kBool) + (value ? "1" : "0")); }
 void Preferences::setInt(const QString &key, int value) { write(key, QString(kInt) + QString::number(value)); }
 void Preferences::remove(const QString &key) { write(key, QVariant()); }

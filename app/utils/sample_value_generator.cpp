@@ -6,20 +6,22 @@
 namespace sample_values {
 
 const QStringList &firstNames() {
-    static const QStringList l{"Andi", "Zora", "Citra", "Dewi",  "Eko",   "Fitri", "Gita", "Hadi",
-                               "Indra", "Joko", "Kartini", "Lina", "Maya", "Nisa", "Omar", "Putri",
-                               "Rina", "Sari", "Tono",   "Umar",  "Vera",  "Wati"};
+    static const QStringList l{"Andi", "Zora", "Citra", "Dewi", "Eko",   "Fitri", "Gita", "Hadi", "Indra", "Joko", "Kartini",
+                               "Lina", "Maya", "Nisa",  "Omar", "Putri", "Rina",  "Sari", "Tono", "Umar",  "Vera", "Wati"};
     return l;
 }
 const QStringList &lastNames() {
-    static const QStringList l{"Pratama",   "Suharto", "Wijaya",  "Rahayu", "Susanto", "Kurniawan",
-                               "Permana",   "Santoso", "Varel",   "Utama",  "Nugroho", "Saputra"};
+    static const QStringList l{"Pratama", "Suharto", "Wijaya", "Rahayu", "Susanto", "Kurniawan",
+                               "Permana", "Santoso", "Varel",  "Utama",  "Nugroho", "Saputra"};
     return l;
 }
 const QStringList &sentences() {
-    static const QStringList l{"Lorem ipsum dolor sit amet",         "Consectetur adipiscing elit",
-                               "Sed do eiusmod tempor incididunt",    "Ut labore et dolore magna aliqua",
-                               "Duis aute irure dolor in reprehenderit", "Excepteur sint occaecat"};
+    static const QStringList l{"Lorem ipsum dolor sit amet",
+                               "Consectetur adipiscing elit",
+                               "Sed do eiusmod tempor incididunt",
+                               "Ut labore et dolore magna aliqua",
+                               "Duis aute irure dolor in reprehenderit",
+                               "Excepteur sint occaecat"};
     return l;
 }
 const QStringList &cities() {
@@ -75,9 +77,8 @@ QString generateSmartDummy(const QString &columnName, const QString &columnType,
     // Rules on the name, first match wins.
     if (has(n, {"first_name", "firstname"})) return pick(firstNames());
     if (has(n, {"last_name", "lastname"})) return pick(lastNames());
-    if (n == QLatin1String("name") ||
-        has(n, {"user_name", "username", "full_name", "fullname", "author", "owner", "sender", "receiver", "contact_name",
-                "display_name"}))
+    if (n == QLatin1String("name") || has(n, {"user_name", "username", "full_name", "fullname", "author", "owner", "sender",
+                                              "receiver", "contact_name", "display_name"}))
         return pick(firstNames()) + QLatin1Char(' ') + pick(lastNames());
     if (has(n, {"email", "mail"})) return pick(firstNames()).toLower() + num(N(99)) + QLatin1Char('@') + domain;
     if (has(n, {"phone", "telp", "mobile", "whatsapp", "wa", "hp"})) {
@@ -89,7 +90,8 @@ QString generateSmartDummy(const QString &columnName, const QString &columnType,
                 "banner", "cover", "file", "attachment"})) {
         QString path = n;
         path.replace(QLatin1Char('_'), QLatin1Char('-'));
-        return QStringLiteral("https://") + domain + QLatin1Char('/') + path + QLatin1Char('/') + num(N(9999)) + QStringLiteral(".jpg");
+        return QStringLiteral("https://") + domain + QLatin1Char('/') + path + QLatin1Char('/') + num(N(9999)) +
+               QStringLiteral(".jpg");
     }
     if (has(n, {"slug", "permalink"})) {
         QString s = pick(sentences()).toLower();
@@ -99,7 +101,8 @@ QString generateSmartDummy(const QString &columnName, const QString &columnType,
         return s + QLatin1Char('-') + num(N(999));
     }
     if (has(n, {"address", "alamat"}))
-        return QStringLiteral("Jl. ") + pick(lastNames()) + QStringLiteral(" No. ") + num(1 + N(200)) + QStringLiteral(", ") + pick(cities());
+        return QStringLiteral("Jl. ") + pick(lastNames()) + QStringLiteral(" No. ") + num(1 + N(200)) + QStringLiteral(", ") +
+               pick(cities());
     if (has(n, {"city", "kota"})) return pick(cities());
     if (has(n, {"country", "negara"})) return pick(countries());
     if (has(n, {"province", "provinsi", "state"})) return pick(provinces());
@@ -132,7 +135,8 @@ QString generateSmartDummy(const QString &columnName, const QString &columnType,
             for (int i = 0; i < digits; ++i) s += QString::number(N(16), 16);
             return s;
         };
-        return hex(8) + QLatin1Char('-') + hex(4) + QStringLiteral("-4") + hex(3) + QLatin1Char('-') + hex(4) + QLatin1Char('-') + hex(12);
+        return hex(8) + QLatin1Char('-') + hex(4) + QStringLiteral("-4") + hex(3) + QLatin1Char('-') + hex(4) + QLatin1Char('-') +
+               hex(12);
     }
     if (has(n, {"age", "umur", "usia"})) return num(18 + N(50));
     if (has(n, {"quantity", "qty", "jumlah", "count", "stock", "stok"})) return num(1 + N(100));
@@ -145,7 +149,8 @@ QString generateSmartDummy(const QString &columnName, const QString &columnType,
     if (has(t, {"bool", "tinyint(1)"}) || t == QLatin1String("bit")) return N(2) == 0 ? QStringLiteral("1") : QStringLiteral("0");
     if (t.contains(QLatin1String("json"))) return QStringLiteral("{\"key\": \"value\", \"count\": %1}").arg(N(100));
     if (has(t, {"int", "serial", "number"})) return num(1 + N(9999));
-    if (has(t, {"float", "double", "decimal", "numeric", "real", "money"})) return QString::number(rng.generateDouble() * 10000, 'f', 2);
+    if (has(t, {"float", "double", "decimal", "numeric", "real", "money"}))
+        return QString::number(rng.generateDouble() * 10000, 'f', 2);
     if (has(t, {"timestamp", "datetime"})) {
         const QDateTime d = now.addDays(-N(365));
         return d.toString(QStringLiteral("yyyy-MM-dd HH:mm")) + QStringLiteral(":00");

@@ -26,7 +26,6 @@ const QStringList &categories();
 // A value for the column; each call draws from its own unseeded generator.
 QString generateSmartDummy(const QString &columnName, const QString &columnType);
 // The same with a given generator and clock (tests).
-QString generateSmartDummy(const QString &columnName, const QString &columnType, QRandomGenerator &rng,
-                           const QDateTime &now);
+QString generateSmartDummy(const QString &columnName, const QString &columnType, QRandomGenerator &rng, const QDateTime &now);
 
 } // namespace sample_values

@@ -11,8 +11,8 @@
 #include "core/utils/store_registry.h"
 #include "main.h"
 #include "platform/preferences.h"
-#include "presentation/providers/locale_provider.h"
 #include "presentation/providers/active_session_provider.h"
+#include "presentation/providers/locale_provider.h"
 #include "presentation/providers/placeholder_providers.h"
 #include "presentation/screens/shell/home_screen.h"
 #include "support/stub_session.h"
@@ -38,9 +38,7 @@ struct StubVibe : VibeRuntimeSession {
     QString id;
     int disposes = 0;
 };
-ConnectionProfile profileWithId(const QString &id) {
-    return ConnectionProfile(id, id, "MySQL", "localhost", 3306, "root", "");
-}
+ConnectionProfile profileWithId(const QString &id) { return ConnectionProfile(id, id, "MySQL", "localhost", 3306, "root", ""); }
 
 // Presses a button of the close dialog once it is shown.
 void answerCloseDialog(const char *buttonName, QString *bodyText = nullptr) {

@@ -18,8 +18,8 @@ TEST(FileKeychainTest, KeepsItemsInUserOnlyFilesAndReportsMissingOnes) {
     async::take(keys.write("item", "c2VjcmV0"));
     EXPECT_EQ(async::take(keys.read("item")), std::optional<QByteArray>("c2VjcmV0"));
     const auto ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
-    const auto anyone = QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeGroup |
-                        QFile::ExeOther;
+    const auto anyone =
+        QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeGroup | QFile::ExeOther;
     EXPECT_EQ(QFileInfo(keys.pathOf("item")).permissions() & (ownerOnly | anyone), ownerOnly);
     EXPECT_EQ(QFileInfo(folder).permissions() & anyone, QFileDevice::Permissions());
 

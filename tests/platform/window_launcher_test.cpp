@@ -34,8 +34,8 @@ TEST(WindowLauncher, BuildsTheStartOfANewInstance) {
                                                   QStringLiteral("p-1"), true);
     ASSERT_TRUE(mac);
     EXPECT_EQ(mac->program, "open");
-    EXPECT_EQ(mac->arguments, (QStringList{"-n", "/Applications/Wrenfold.app", "--args", "--view=ssh_terminal",
-                                           "--compact", "--profile=p-1"}));
+    EXPECT_EQ(mac->arguments,
+              (QStringList{"-n", "/Applications/Wrenfold.app", "--args", "--view=ssh_terminal", "--compact", "--profile=p-1"}));
 
     // Outside a bundle nothing is started on macOS.
     EXPECT_FALSE(WindowLauncher::startRequest("/usr/local/bin/wrenfold", "db", std::nullopt, true));

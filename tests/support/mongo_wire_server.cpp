@@ -42,9 +42,7 @@ private:
     bson_t m_static;
 };
 
-QByteArray bytesOf(const bson_t *b) {
-    return QByteArray(reinterpret_cast<const char *>(bson_get_data(b)), qsizetype(b->len));
-}
+QByteArray bytesOf(const bson_t *b) { return QByteArray(reinterpret_cast<const char *>(bson_get_data(b)), qsizetype(b->len)); }
 
 QString jsonOf(const bson_t *b) {
     size_t len = 0;
@@ -142,8 +140,8 @@ bool matches(const QByteArray &raw, const QByteArray &filterRaw) {
             bson_iter_t inner;
             bson_iter_recurse(&f, &inner);
             if (bson_iter_next(&inner) && bson_iter_key(&inner)[0] == '$')
-                throw CommandError{2, "BadValue", QStringLiteral("operator not supported by the test server: ") +
-                                                      bson_iter_key(&inner)};
+                throw CommandError{2, "BadValue",
+                                   QStringLiteral("operator not supported by the test server: ") + bson_iter_key(&inner)};
         }
         bson_iter_t d;
         if (!bson_iter_init_find(&d, doc.get(), key)) {
@@ -229,8 +227,7 @@ QByteArray sha256(const QByteArray &data) {
 QByteArray saltedPassword(const QByteArray &password, const QByteArray &salt, int iterations) {
     QByteArray out(32, '\0');
     PKCS5_PBKDF2_HMAC(password.constData(), int(password.size()), reinterpret_cast<const unsigned char *>(salt.constData()),
-                      int(salt.size()), iterations, EVP_sha256(), int(out.size()),
-                      reinterpret_cast<unsigned char *>(out.data()));
+                      int(salt.size()), iterations, EVP_sha256(), int(out.size()), reinterpret_cast<unsigned char *>(out.data()));
     return out;
 }
 
@@ -536,8 +533,7 @@ QByteArray MongoWireServer::handle(Conn &conn, const QByteArray &commandBson, co
                 const QByteArray withoutProof = payload.left(payload.indexOf(",p="));
                 const QByteArray authMessage = conn.clientFirstBare + ',' + conn.serverFirst + ',' + withoutProof;
                 const QString password = m_users.value(conn.user);
-                const QByteArray salted =
-                    saltedPassword(password.toUtf8(), saltOf(conn.user), 4096);
+                const QByteArray salted = saltedPassword(password.toUtf8(), saltOf(conn.user), 4096);
                 const QByteArray clientKey = hmac(salted, "Client Key");
                 const QByteArray signature = hmac(sha256(clientKey), authMessage);
                 QByteArray proof = clientKey;

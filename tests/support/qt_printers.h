@@ -7,9 +7,7 @@
 #include <ostream>
 
 inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
-inline void PrintTo(const QStringList &l, std::ostream *os) {
-    *os << "{" << l.join(", ").toStdString() << "}";
-}
+inline void PrintTo(const QStringList &l, std::ostream *os) { *os << "{" << l.join(", ").toStdString() << "}"; }
 inline void PrintTo(const QByteArray &b, std::ostream *os) { *os << '"' << b.toStdString() << '"'; }
 inline void PrintTo(const QVariant &v, std::ostream *os) {
     *os << "QVariant(" << v.typeName() << ": " << v.toString().toStdString() << ")";

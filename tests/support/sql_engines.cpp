@@ -20,7 +20,9 @@ template <typename T> T await(QFuture<T> f) {
 }
 
 QString scratchName(const char *prefix) {
-    return QStringLiteral("%1_%2").arg(QString::fromLatin1(prefix)).arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+    return QStringLiteral("%1_%2")
+        .arg(QString::fromLatin1(prefix))
+        .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
 }
 
 } // namespace
@@ -29,9 +31,7 @@ QString SqlEngine::q(const QString &identifier) const {
     return BaseSession::quoteIdentifier(identifier, dialect == SqlDialect::mySql ? SqlDialect::mySql : dialect);
 }
 
-QString SqlEngine::table(const QString &name) const {
-    return BaseSession::qualifiedTable(dialect, database, name);
-}
+QString SqlEngine::table(const QString &name) const { return BaseSession::qualifiedTable(dialect, database, name); }
 
 void SqlEngine::exec(const QString &sql) const { await(session->executeRawSql(sql, database)); }
 
@@ -99,7 +99,8 @@ std::optional<std::shared_ptr<SqlEngine>> openEngine(const QString &name, QStrin
             }
             engine->dialect = SqlDialect::postgreSql;
             engine->session = SessionFactory::create(QStringLiteral("PostgreSQL"));
-            ConnectionProfile profile("p-pg", "scratch", "PostgreSQL", server->host, server->port, server->user, server->password);
+            ConnectionProfile profile("p-pg", "scratch", "PostgreSQL", server->host, server->port, server->user,
+                                      server->password);
             profile.dbName = QStringLiteral("postgres");
             await(engine->session->connect(profile));
             engine->database = scratchName("wf_data");
@@ -122,8 +123,7 @@ void closeEngine(SqlEngine &engine) {
         else if (engine.dialect == SqlDialect::postgreSql)
             await(engine.session->executeRawSql(QStringLiteral("DROP SCHEMA IF EXISTS ") + engine.q(engine.database) +
                                                 QStringLiteral(" CASCADE")));
-    } catch (...) {
-    }
+    } catch (...) {}
     await(engine.session->dispose());
     engine.session.reset();
 }

@@ -43,11 +43,11 @@ void closeEngine(SqlEngine &engine);
 
 // Opens the engine into `var` (a std::shared_ptr<testenv::SqlEngine>), skipping or failing
 // as WF_REQUIRE_SERVER does.
-#define WF_OPEN_ENGINE(var, name)                                                                      \
-    QString var##_why;                                                                                 \
-    auto var##_opt = testenv::openEngine(name, &var##_why);                                            \
-    if (!var##_opt) {                                                                                  \
-        if (testenv::onCi() && !var##_why.startsWith("unavailable")) FAIL() << var##_why.toStdString(); \
-        GTEST_SKIP() << var##_why.toStdString();                                                       \
-    }                                                                                                  \
+#define WF_OPEN_ENGINE(var, name)                                                                                                \
+    QString var##_why;                                                                                                           \
+    auto var##_opt = testenv::openEngine(name, &var##_why);                                                                      \
+    if (!var##_opt) {                                                                                                            \
+        if (testenv::onCi() && !var##_why.startsWith("unavailable")) FAIL() << var##_why.toStdString();                          \
+        GTEST_SKIP() << var##_why.toStdString();                                                                                 \
+    }                                                                                                                            \
     std::shared_ptr<testenv::SqlEngine> var = *var##_opt

@@ -41,10 +41,10 @@ bool onCi();
 } // namespace testenv
 
 // Skips (locally) or fails (CI=true) when the named harness server is not running.
-#define WF_REQUIRE_SERVER(var, name)                                                                   \
-    auto var##_opt = testenv::server(name);                                                            \
-    if (!var##_opt) {                                                                                  \
-        if (testenv::onCi()) FAIL() << "test server " name " is not running";                          \
-        GTEST_SKIP() << "test server " name " is not running (start it with scripts/test.sh)";         \
-    }                                                                                                  \
+#define WF_REQUIRE_SERVER(var, name)                                                                                             \
+    auto var##_opt = testenv::server(name);                                                                                      \
+    if (!var##_opt) {                                                                                                            \
+        if (testenv::onCi()) FAIL() << "test server " name " is not running";                                                    \
+        GTEST_SKIP() << "test server " name " is not running (start it with scripts/test.sh)";                                   \
+    }                                                                                                                            \
     const testenv::Server &var = *var##_opt

@@ -25,10 +25,16 @@ QString unescaped(QStringView raw) {
         const QChar c = raw[i];
         if (c == u'\\' && i + 1 < raw.size()) {
             const QChar n = raw[++i];
-            if (n == u'n') out += u'\n';
-            else if (n == u't') out += u'\t';
-            else if (n == u'\\') out += u'\\';
-            else { out += c; out += n; }
+            if (n == u'n')
+                out += u'\n';
+            else if (n == u't')
+                out += u'\t';
+            else if (n == u'\\')
+                out += u'\\';
+            else {
+                out += c;
+                out += n;
+            }
         } else {
             out += c;
         }

@@ -28,7 +28,6 @@ QString displayMessage(std::exception_ptr e) {
         if (e) std::rethrow_exception(e);
     } catch (const std::exception &ex) {
         return displayMessage(ex);
-    } catch (...) {
-    }
+    } catch (...) {}
     return QStringLiteral("Unknown error");
 }

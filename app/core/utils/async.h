@@ -37,16 +37,12 @@ template <typename T = void> QFuture<T> failed(const QException &e) {
     return p.future();
 }
 
-template <typename T = void> QFuture<T> failed(const QString &message) {
-    return failed<T>(AppException(message));
-}
+template <typename T = void> QFuture<T> failed(const QString &message) { return failed<T>(AppException(message)); }
 
 // Waits for a future while keeping the event loop running (tests and shutdown paths only;
 // screens continue with .then(context, ...)). Returns false on time-out.
 bool waitFor(const QFuture<void> &f, int timeoutMs);
-template <typename T> bool waitFor(const QFuture<T> &f, int timeoutMs) {
-    return waitFor(QFuture<void>(f), timeoutMs);
-}
+template <typename T> bool waitFor(const QFuture<T> &f, int timeoutMs) { return waitFor(QFuture<void>(f), timeoutMs); }
 
 // Result of a finished future, rethrowing its exception.
 template <typename T> T take(QFuture<T> f) {

@@ -31,19 +31,27 @@ template <> struct adl_serializer<QStringList> {
 // Times are stored as ISO-8601 text.
 template <> struct adl_serializer<QDateTime> {
     static void to_json(ordered_json &j, const QDateTime &d) {
-        if (d.isValid()) j = d.toString(Qt::ISODateWithMs).toStdString(); else j = nullptr;
+        if (d.isValid())
+            j = d.toString(Qt::ISODateWithMs).toStdString();
+        else
+            j = nullptr;
     }
     static void from_json(const ordered_json &j, QDateTime &d) {
-        d = j.is_string() ? QDateTime::fromString(QString::fromStdString(j.get<std::string>()), Qt::ISODateWithMs)
-                          : QDateTime();
+        d = j.is_string() ? QDateTime::fromString(QString::fromStdString(j.get<std::string>()), Qt::ISODateWithMs) : QDateTime();
     }
 };
 template <typename T> struct adl_serializer<std::optional<T>> {
     static void to_json(ordered_json &j, const std::optional<T> &o) {
-        if (o) j = *o; else j = nullptr;
+        if (o)
+            j = *o;
+        else
+            j = nullptr;
     }
     static void from_json(const ordered_json &j, std::optional<T> &o) {
-        if (j.is_null()) o.reset(); else o = j.get<T>();
+        if (j.is_null())
+            o.reset();
+        else
+            o = j.get<T>();
     }
 };
 } // namespace nlohmann

@@ -17,7 +17,10 @@ public:
     // Setting an existing column replaces its value and keeps its position.
     void set(const QString &column, const QVariant &value) {
         for (auto &e : m_entries)
-            if (e.first == column) { e.second = value; return; }
+            if (e.first == column) {
+                e.second = value;
+                return;
+            }
         m_entries.append({column, value});
     }
     // For result readers that know their column names are distinct: no lookup, no check.

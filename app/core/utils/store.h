@@ -23,7 +23,10 @@ class IntNotifier : public QObject {
     Q_OBJECT
 public:
     int value() const { return m_value; }
-    void bump() { ++m_value; Q_EMIT changed(m_value); }
+    void bump() {
+        ++m_value;
+        Q_EMIT changed(m_value);
+    }
 
 Q_SIGNALS:
     void changed(int value);

@@ -23,10 +23,12 @@ public:
     static StoreRegistry *current();
 
     template <typename T> void registerLazy(const QString &name, std::function<T *()> create) {
-        add(typeid(T), name, [create]() -> QObject * { return create(); }, false);
+        add(
+            typeid(T), name, [create]() -> QObject * { return create(); }, false);
     }
     template <typename T> void registerEager(const QString &name, std::function<T *()> create) {
-        add(typeid(T), name, [create]() -> QObject * { return create(); }, true);
+        add(
+            typeid(T), name, [create]() -> QObject * { return create(); }, true);
     }
     // Creates every eager store; call once after the last registration.
     void createEager();

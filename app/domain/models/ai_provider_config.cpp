@@ -109,13 +109,13 @@ Json AiProviderConfig::toJson() const {
 AiProviderConfig AiProviderConfig::fromJson(const Json &j) {
     AiProviderConfig c(AiProviders::fromName(json::str(j, "type")));
     c.apiKey = json::str(j, "apiKey");
-    if (j.is_object() && j.contains("model") && j["model"].is_string()) c.model = QString::fromStdString(j["model"].get<std::string>());
+    if (j.is_object() && j.contains("model") && j["model"].is_string())
+        c.model = QString::fromStdString(j["model"].get<std::string>());
     c.temperature = json::number(j, "temperature", 0.7);
     c.customModels.clear();
     if (j.is_object() && j.contains("customModels") && j["customModels"].is_array()) {
         for (const Json &e : j["customModels"]) {
-            const QString text = e.is_string() ? QString::fromStdString(e.get<std::string>())
-                                               : QString::fromStdString(e.dump());
+            const QString text = e.is_string() ? QString::fromStdString(e.get<std::string>()) : QString::fromStdString(e.dump());
             if (!text.trimmed().isEmpty()) c.customModels << text;
         }
     }

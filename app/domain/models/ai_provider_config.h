@@ -13,11 +13,11 @@ enum class AiProviderType { gemini, claude, openai, groq };
 
 namespace AiProviders {
 const QList<AiProviderType> &all();
-QString name(AiProviderType type);  // the value name, "gemini"
+QString name(AiProviderType type); // the value name, "gemini"
 // A name of no kind reads as gemini.
 AiProviderType fromName(const QString &name);
-QString displayName(AiProviderType type);  // "Google Gemini"
-QString glyph(AiProviderType type);        // "✦"
+QString displayName(AiProviderType type); // "Google Gemini"
+QString glyph(AiProviderType type);       // "✦"
 QRgb accentColor(AiProviderType type);
 // The built-in model ids; the first is the kind's default model.
 const QStringList &builtInModels(AiProviderType type);

@@ -6,8 +6,8 @@
 
 using namespace json::strict;
 
-ConnectionProfile::ConnectionProfile(QString id_, QString alias_, QString engine_, QString host_, int port_,
-                                     QString username_, QString password_)
+ConnectionProfile::ConnectionProfile(QString id_, QString alias_, QString engine_, QString host_, int port_, QString username_,
+                                     QString password_)
     : id(std::move(id_)), alias(std::move(alias_)), engine(std::move(engine_)), host(std::move(host_)), port(port_),
       username(std::move(username_)), password(std::move(password_)) {}
 
@@ -56,9 +56,8 @@ Json ConnectionProfile::toJson() const {
 
 ConnectionProfile ConnectionProfile::fromJson(const Json &j) {
     if (!j.is_object()) throw AppException(QStringLiteral("type error: a connection profile is not a map"));
-    ConnectionProfile p(requiredText(j, "id"), requiredText(j, "alias"), requiredText(j, "engine"),
-                        requiredText(j, "host"), requiredInt(j, "port"), requiredText(j, "username"),
-                        requiredText(j, "password"));
+    ConnectionProfile p(requiredText(j, "id"), requiredText(j, "alias"), requiredText(j, "engine"), requiredText(j, "host"),
+                        requiredInt(j, "port"), requiredText(j, "username"), requiredText(j, "password"));
     p.dbName = optionalText(j, "dbName");
     p.groupId = optionalText(j, "groupId");
     p.sortOrder = optionalInt(j, "sortOrder").value_or(0);

@@ -11,41 +11,40 @@
 
 class ConnectionProfile {
 public:
-    ConnectionProfile(QString id, QString alias, QString engine, QString host, int port, QString username,
-                      QString password);
+    ConnectionProfile(QString id, QString alias, QString engine, QString host, int port, QString username, QString password);
 
     QString id;
     QString alias;
     QString engine;
-    QString host;  // SQLite: database file path; Firestore: project id
+    QString host; // SQLite: database file path; Firestore: project id
     int port = 0;
     QString username;
-    QString password;  // Firestore: the API key
-    std::optional<QString> dbName;   // Firestore: database id, none or empty means "(default)"
-    std::optional<QString> groupId;  // none or empty: ungrouped
+    QString password;               // Firestore: the API key
+    std::optional<QString> dbName;  // Firestore: database id, none or empty means "(default)"
+    std::optional<QString> groupId; // none or empty: ungrouped
     int sortOrder = 0;
     int usageCount = 0;
-    std::optional<QString> environment;  // "Development", "Staging", "Production"
+    std::optional<QString> environment; // "Development", "Staging", "Production"
     bool readOnly = false;
     bool useSsh = false;
-    std::optional<QString> sshHost;      // none: host
+    std::optional<QString> sshHost; // none: host
     int sshPort = 22;
-    std::optional<QString> sshUsername;  // none: username
-    std::optional<QString> sshPrivateKey;  // key file path or pasted key text
+    std::optional<QString> sshUsername;   // none: username
+    std::optional<QString> sshPrivateKey; // key file path or pasted key text
     std::optional<QString> sshKeyPassphrase;
-    std::optional<QString> sshPassword;  // none: password
+    std::optional<QString> sshPassword; // none: password
     bool useSshKey = true;
     std::optional<QString> sshGroupId;
     std::optional<QString> restBaseUrl;
-    std::optional<QString> restAuthType;  // "None", "Bearer", "ApiKey", "Basic"
+    std::optional<QString> restAuthType; // "None", "Bearer", "ApiKey", "Basic"
     std::optional<QString> restAuthToken;
-    std::optional<QString> restCustomHeaders;  // JSON object text
+    std::optional<QString> restCustomHeaders; // JSON object text
     QDateTime updatedAt = QDateTime::fromMSecsSinceEpoch(0, Qt::LocalTime);
     std::optional<QString> orgId;
     std::optional<QString> orgName;
     std::optional<QString> teamResourceId;
     std::optional<QString> orgGroupName;
-    std::optional<QString> accessLevel;  // "read_only", "connect", "manage", "full"
+    std::optional<QString> accessLevel; // "read_only", "connect", "manage", "full"
 
     // All 32 keys, always present (none as null), "sshGroupId" right after "groupId".
     Json toJson() const;

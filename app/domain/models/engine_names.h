@@ -24,7 +24,20 @@ inline const QString mariadb = QStringLiteral("MariaDB");
 inline const QString oracle = QStringLiteral("Oracle");
 inline const QString clickhouse = QStringLiteral("ClickHouse");
 
-enum class EngineKind { MySqlProtocol, PostgresFamily, Document, KeyValue, DatabaseFile, SqlServer, Firestore, SshHost, RestApi, FtpServer, SftpServer, MySqlFamily };
+enum class EngineKind {
+    MySqlProtocol,
+    PostgresFamily,
+    Document,
+    KeyValue,
+    DatabaseFile,
+    SqlServer,
+    Firestore,
+    SshHost,
+    RestApi,
+    FtpServer,
+    SftpServer,
+    MySqlFamily
+};
 
 struct EngineInfo {
     QString name;
@@ -35,13 +48,13 @@ struct EngineInfo {
 // Every engine name the system knows, the connection form's thirteen first, in the form's order.
 inline const QList<EngineInfo> &table() {
     static const QList<EngineInfo> t = {
-        {mysql, EngineKind::MySqlProtocol, true},      {postgresql, EngineKind::PostgresFamily, true},
-        {mongodb, EngineKind::Document, true},         {redis, EngineKind::KeyValue, true},
-        {sqlite, EngineKind::DatabaseFile, true},      {mssql, EngineKind::SqlServer, true},
-        {firestore, EngineKind::Firestore, true},      {cockroachdb, EngineKind::PostgresFamily, true},
-        {supabase, EngineKind::PostgresFamily, true},  {sshOnly, EngineKind::SshHost, true},
-        {restApi, EngineKind::RestApi, true},          {ftp, EngineKind::FtpServer, true},
-        {sftp, EngineKind::SftpServer, true},          {mariadb, EngineKind::MySqlFamily, false},
+        {mysql, EngineKind::MySqlProtocol, true},     {postgresql, EngineKind::PostgresFamily, true},
+        {mongodb, EngineKind::Document, true},        {redis, EngineKind::KeyValue, true},
+        {sqlite, EngineKind::DatabaseFile, true},     {mssql, EngineKind::SqlServer, true},
+        {firestore, EngineKind::Firestore, true},     {cockroachdb, EngineKind::PostgresFamily, true},
+        {supabase, EngineKind::PostgresFamily, true}, {sshOnly, EngineKind::SshHost, true},
+        {restApi, EngineKind::RestApi, true},         {ftp, EngineKind::FtpServer, true},
+        {sftp, EngineKind::SftpServer, true},         {mariadb, EngineKind::MySqlFamily, false},
     };
     return t;
 }

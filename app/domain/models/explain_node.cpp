@@ -63,8 +63,7 @@ ExplainNode mysqlBlock(const Json &block, const QString &label, const QString &o
 }
 
 // The blocks held in a list under key, each element a map with a map under "query_block".
-void appendListedBlocks(QList<ExplainNode> &out, const Json &owner, const char *key, const QString &label,
-                        const QString &op) {
+void appendListedBlocks(QList<ExplainNode> &out, const Json &owner, const char *key, const QString &label, const QString &op) {
     const Json *list = listField(owner, key);
     if (!list) return;
     for (const auto &e : *list) {
@@ -110,8 +109,7 @@ QList<ExplainNode> mysqlChildren(const Json &block) {
         {"duplicates_removal", "Duplicates Removal"},
     };
     for (const auto &[key, label] : operations)
-        if (const Json *op = mapField(block, key))
-            out << mysqlBlock(*op, QString::fromLatin1(label), QString::fromLatin1(key));
+        if (const Json *op = mapField(block, key)) out << mysqlBlock(*op, QString::fromLatin1(label), QString::fromLatin1(key));
     if (const Json *loop = listField(block, "nested_loop"))
         for (const auto &e : *loop)
             if (const Json *t = mapField(e, "table")) out << mysqlTable(*t);
@@ -141,15 +139,18 @@ std::optional<double> ExplainNode::number(const Json &value) {
 }
 
 ExplainNode ExplainNode::fromPostgresPlan(const Json &plan) {
-    static const char *const detailKeys[] = {"Join Type",    "Index Cond", "Filter",   "Hash Cond",      "Recheck Cond",
-                                             "Merge Cond",   "Sort Key",   "Group Key", "Scan Direction", "Strategy"};
+    static const char *const detailKeys[] = {"Join Type",  "Index Cond", "Filter",    "Hash Cond",      "Recheck Cond",
+                                             "Merge Cond", "Sort Key",   "Group Key", "Scan Direction", "Strategy"};
     ExplainNode n;
     const QString type = text(plan, "Node Type").value_or(QStringLiteral("Plan"));
     const auto relation = text(plan, "Relation Name");
     const auto alias = text(plan, "Alias");
-    if (!relation) n.label = type;
-    else if (alias && *alias != *relation) n.label = *relation + QStringLiteral(" (") + *alias + u')';
-    else n.label = *relation;
+    if (!relation)
+        n.label = type;
+    else if (alias && *alias != *relation)
+        n.label = *relation + QStringLiteral(" (") + *alias + u')';
+    else
+        n.label = *relation;
     n.nodeType = type;
     n.estimatedRows = num(plan, "Plan Rows");
     n.actualRows = num(plan, "Actual Rows");
@@ -167,8 +168,10 @@ ExplainNode ExplainNode::fromPostgresPlan(const Json &plan) {
 
 ExplainNode ExplainNode::fromPostgresExplain(const Json &decoded) {
     const Json *doc = nullptr;
-    if (decoded.is_array() && !decoded.empty() && decoded.front().is_object()) doc = &decoded.front();
-    else if (decoded.is_object()) doc = &decoded;
+    if (decoded.is_array() && !decoded.empty() && decoded.front().is_object())
+        doc = &decoded.front();
+    else if (decoded.is_object())
+        doc = &decoded;
     if (!doc) throw AppException(QStringLiteral("Bentuk plan tak dikenal"));
     const Json *plan = mapField(*doc, "Plan");
     if (!plan) throw AppException(QStringLiteral("Node \"Plan\" tak ada"));

@@ -9,8 +9,8 @@
 namespace isoTime {
 
 struct Parsed {
-    QDateTime time;  // local time, or UTC when the text named a zone (offsets are applied)
-    int micros = 0;  // 0..999, the microseconds beyond time's millisecond
+    QDateTime time; // local time, or UTC when the text named a zone (offsets are applied)
+    int micros = 0; // 0..999, the microseconds beyond time's millisecond
 };
 
 // Accepts the common ISO-8601 shapes: date alone, "T" or space before the time, minutes and

@@ -25,11 +25,10 @@ int intOr(const Json &j, const char *key) {
 }
 } // namespace
 
-QueryHistory::QueryHistory(QString id_, QString query_, QString schema_, bool success_,
-                           std::optional<QString> errorMsg_, int rowsAffected_, int durationMs_, QDateTime executedAt_)
-    : id(std::move(id_)), query(std::move(query_)), schema(std::move(schema_)), success(success_),
-      errorMsg(std::move(errorMsg_)), rowsAffected(rowsAffected_), durationMs(durationMs_),
-      executedAt(std::move(executedAt_)) {}
+QueryHistory::QueryHistory(QString id_, QString query_, QString schema_, bool success_, std::optional<QString> errorMsg_,
+                           int rowsAffected_, int durationMs_, QDateTime executedAt_)
+    : id(std::move(id_)), query(std::move(query_)), schema(std::move(schema_)), success(success_), errorMsg(std::move(errorMsg_)),
+      rowsAffected(rowsAffected_), durationMs(durationMs_), executedAt(std::move(executedAt_)) {}
 
 qint64 QueryHistory::executedAtMicros() const {
     const int micros = m_micros != 0 && m_microsOf == executedAt ? m_micros : 0;

@@ -8,8 +8,8 @@
 
 class QueryHistory {
 public:
-    QueryHistory(QString id, QString query, QString schema, bool success, std::optional<QString> errorMsg,
-                 int rowsAffected, int durationMs, QDateTime executedAt);
+    QueryHistory(QString id, QString query, QString schema, bool success, std::optional<QString> errorMsg, int rowsAffected,
+                 int durationMs, QDateTime executedAt);
 
     QString id;
     QString query;

@@ -11,15 +11,15 @@ class ConnectionProfile;
 class SshProfile {
 public:
     QString id;
-    QString alias;  // empty: screens show the host
+    QString alias; // empty: screens show the host
     QString host;
     int port = 22;
     QString username;
-    QString password;  // empty when the host logs in with a key
+    QString password; // empty when the host logs in with a key
     bool useKey = false;
-    QString privateKey;  // a key file path or the pasted key text
+    QString privateKey; // a key file path or the pasted key text
     QString passphrase;
-    std::optional<QString> groupId;  // none or empty: ungrouped
+    std::optional<QString> groupId; // none or empty: ungrouped
     int sortOrder = 0;
     int usageCount = 0;
     // Sharing fields: only read from storage and carried along.

@@ -39,7 +39,7 @@ QFuture<void> AiAssistantProvider::init() {
         const auto parsed = json::parse(*text);
         if (parsed && parsed->is_object()) {
             for (auto it = parsed->begin(); it != parsed->end(); ++it) {
-                if (!it.value().is_object()) break;  // the first entry that cannot be read ends the walk
+                if (!it.value().is_object()) break; // the first entry that cannot be read ends the walk
                 AiProviderConfig c = AiProviderConfig::fromJson(it.value());
                 c.type = AiProviders::fromName(QString::fromStdString(it.key()));
                 loaded << c;
@@ -66,13 +66,14 @@ QFuture<void> AiAssistantProvider::init() {
             const QString stored = c.apiKey;
             const AiProviderType type = c.type;
             SecureStore::reveal(stored)
-                .then(this, [this, at, stored, finish](const QString &key) {
-                    if (m_configs[at].apiKey.isEmpty()) m_configs[at].apiKey = key;
-                    finish();
-                })
+                .then(this,
+                      [this, at, stored, finish](const QString &key) {
+                          if (m_configs[at].apiKey.isEmpty()) m_configs[at].apiKey = key;
+                          finish();
+                      })
                 .onFailed(this, [type, finish](const std::exception &e) {
-                    wfLog("AiAssistantProvider") << "key of" << AiProviders::name(type) << "cannot be revealed:"
-                                                 << displayMessage(e);
+                    wfLog("AiAssistantProvider")
+                        << "key of" << AiProviders::name(type) << "cannot be revealed:" << displayMessage(e);
                     finish();
                 });
         } else if (!c.apiKey.isEmpty()) {
@@ -103,7 +104,7 @@ QFuture<QString> AiAssistantProvider::testConnection() {
 // Saves run one after another, each writing the state current when it runs.
 QFuture<void> AiAssistantProvider::persist() {
     QFuture<void> next = m_saveTail.then(this, [this] { return writeNow(); }).unwrap();
-    m_saveTail = next.onFailed([] {});  // a failed save must not stop the ones after it
+    m_saveTail = next.onFailed([] {}); // a failed save must not stop the ones after it
     return next;
 }
 
@@ -132,10 +133,11 @@ QFuture<void> AiAssistantProvider::writeNow() {
         if (configs[i].apiKey.isEmpty()) continue;
         ++*pending;
         SecureStore::protect(configs[i].apiKey)
-            .then(this, [protectedKeys, i, write](const QString &p) {
-                (*protectedKeys)[i] = p;
-                write();
-            })
+            .then(this,
+                  [protectedKeys, i, write](const QString &p) {
+                      (*protectedKeys)[i] = p;
+                      write();
+                  })
             .onFailed(this, [promise, failed](const std::exception &e) {
                 // Nothing is written: the stored keys stay as they were, and the caller hears why.
                 if (*failed) return;

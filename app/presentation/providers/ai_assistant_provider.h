@@ -37,7 +37,7 @@ private:
     QFuture<void> persist();
     QFuture<void> writeNow();
 
-    QList<AiProviderConfig> m_configs;  // one per kind, in declaration order
+    QList<AiProviderConfig> m_configs; // one per kind, in declaration order
     AiProviderType m_active = AiProviderType::groq;
     QFuture<void> m_saveTail;
 };

@@ -5,10 +5,9 @@
 #include "domain/models/iso_date_time.h"
 
 BookmarkProvider::BookmarkProvider()
-    : m_store({.key = QStringLiteral("saved_bookmarks"),
-               .storeName = QStringLiteral("BookmarkProvider"),
-               .keepGoodElements = true},
-              [](const QueryBookmark &b) { return b.toJson(); }, &QueryBookmark::fromJson) {
+    : m_store(
+          {.key = QStringLiteral("saved_bookmarks"), .storeName = QStringLiteral("BookmarkProvider"), .keepGoodElements = true},
+          [](const QueryBookmark &b) { return b.toJson(); }, &QueryBookmark::fromJson) {
     load();
 }
 

@@ -16,8 +16,10 @@ bool isUngrouped(const std::optional<QString> &groupId) { return !groupId || gro
 template <typename R> void forward(QFuture<R> from, std::shared_ptr<QPromise<R>> to, QObject *context) {
     from.then(context, [to](QFuture<R> done) {
         try {
-            if constexpr (std::is_void_v<R>) done.waitForFinished();
-            else to->addResult(done.result());
+            if constexpr (std::is_void_v<R>)
+                done.waitForFinished();
+            else
+                to->addResult(done.result());
         } catch (...) {
             to->setException(std::current_exception());
         }
@@ -42,14 +44,16 @@ ProfileSortMode profileSortModeFromName(const QString &name) {
 }
 
 ConnectionProvider::ConnectionProvider()
-    : m_profileStore({.key = kProfilesKey,
-                      .storeName = QStringLiteral("ConnectionProvider"),
-                      .protect = true,
-                      .revealFailedLog = QStringLiteral("ConnectionProvider: profil tidak bisa didekripsi — ")},
-                     [](const ConnectionProfile &p) { return EncryptionService::encryptProfile(p.toJson()); },
-                     [](const Json &j) { return ConnectionProfile::fromJson(EncryptionService::decryptProfile(j)); }),
-      m_groupStore({.key = kGroupsKey, .storeName = QStringLiteral("ConnectionProvider groups")},
-                   [](const SshGroup &g) { return g.toJson(); }, &SshGroup::fromJson) {
+    : m_profileStore(
+          {.key = kProfilesKey,
+           .storeName = QStringLiteral("ConnectionProvider"),
+           .protect = true,
+           .revealFailedLog = QStringLiteral("ConnectionProvider: profil tidak bisa didekripsi — ")},
+          [](const ConnectionProfile &p) { return EncryptionService::encryptProfile(p.toJson()); },
+          [](const Json &j) { return ConnectionProfile::fromJson(EncryptionService::decryptProfile(j)); }),
+      m_groupStore(
+          {.key = kGroupsKey, .storeName = QStringLiteral("ConnectionProvider groups")},
+          [](const SshGroup &g) { return g.toJson(); }, &SshGroup::fromJson) {
     load();
 }
 
@@ -117,9 +121,7 @@ QList<ConnectionProfile> ConnectionProvider::profiles() const {
 
 QList<SshGroup> ConnectionProvider::rootGroups() const { return GroupTree::roots(m_groups); }
 
-QList<SshGroup> ConnectionProvider::childGroups(const QString &groupId) const {
-    return GroupTree::children(m_groups, groupId);
-}
+QList<SshGroup> ConnectionProvider::childGroups(const QString &groupId) const { return GroupTree::children(m_groups, groupId); }
 
 QList<FlattenedGroup> ConnectionProvider::flattenedGroups() const { return GroupTree::flattened(m_groups); }
 
@@ -194,8 +196,8 @@ QFuture<void> ConnectionProvider::moveProfileToGroup(const QString &profileId, c
     return m_gate.run<void>(this, [this, profileId, groupId] {
         const int i = indexOf(profileId);
         if (i < 0) return async::ready();
-        m_profiles[i] = m_profiles[i].copyWith({.groupId = groupId.value_or(QString()),
-                                                .updatedAt = QDateTime::currentDateTime()});
+        m_profiles[i] =
+            m_profiles[i].copyWith({.groupId = groupId.value_or(QString()), .updatedAt = QDateTime::currentDateTime()});
         auto saved = saveProfiles();
         notifyListeners();
         return saved;
@@ -238,8 +240,7 @@ QFuture<void> ConnectionProvider::reorderUngroupedProfiles(int oldIndex, int new
     });
 }
 
-QFuture<void> ConnectionProvider::setSshGroupForDbProfile(const QString &profileId,
-                                                          const std::optional<QString> &sshGroupId) {
+QFuture<void> ConnectionProvider::setSshGroupForDbProfile(const QString &profileId, const std::optional<QString> &sshGroupId) {
     return m_gate.run<void>(this, [this, profileId, sshGroupId] {
         const int i = indexOf(profileId);
         if (i < 0) return async::ready();

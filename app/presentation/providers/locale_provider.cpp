@@ -20,14 +20,15 @@ QString LocaleProvider::languageForLocale(const QString &localeName) {
     QString code = localeName.section(separators, 0, 0).trimmed().toLower();
     if (code == QLatin1String("in")) code = QStringLiteral("id"); // the old ISO code of Indonesian
     // A Linux session without a locale reports C/POSIX, whose messages are English.
-    if (code == QLatin1String("en") || code == QLatin1String("c") || code == QLatin1String("posix"))
-        return QStringLiteral("en");
+    if (code == QLatin1String("en") || code == QLatin1String("c") || code == QLatin1String("posix")) return QStringLiteral("en");
     return QStringLiteral("id");
 }
 
 QFuture<void> LocaleProvider::load() {
-    if (auto stored = Preferences::instance().getString(kLanguageKey)) m_code = *stored;
-    else m_code = languageForLocale(m_platformLocaleName());
+    if (auto stored = Preferences::instance().getString(kLanguageKey))
+        m_code = *stored;
+    else
+        m_code = languageForLocale(m_platformLocaleName());
     notifyListeners();
     return async::ready();
 }

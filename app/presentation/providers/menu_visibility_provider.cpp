@@ -19,16 +19,16 @@ QFuture<void> MenuVisibilityProvider::load() {
 
 QFuture<void> MenuVisibilityProvider::setVisibility(const QString &id, bool visible) {
     if (id.isEmpty()) return async::ready();
-    if (visible) m_hidden.removeAll(id);
-    else if (!m_hidden.contains(id)) m_hidden << id;
+    if (visible)
+        m_hidden.removeAll(id);
+    else if (!m_hidden.contains(id))
+        m_hidden << id;
     notifyListeners();
     save();
     return async::ready();
 }
 
-QFuture<void> MenuVisibilityProvider::toggleVisibility(const QString &id) {
-    return setVisibility(id, m_hidden.contains(id));
-}
+QFuture<void> MenuVisibilityProvider::toggleVisibility(const QString &id) { return setVisibility(id, m_hidden.contains(id)); }
 
 QFuture<void> MenuVisibilityProvider::resetToDefault() {
     m_hidden.clear();

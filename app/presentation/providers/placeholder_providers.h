@@ -11,10 +11,10 @@
 #include "core/utils/async.h"
 #include "core/utils/store.h"
 
-#define WF_PLACEHOLDER_STORE(Name, loadName)                                                             \
-    class Name : public Store {                                                                          \
-    public:                                                                                              \
-        QFuture<void> loadName() { return async::ready(); }                                              \
+#define WF_PLACEHOLDER_STORE(Name, loadName)                                                                                     \
+    class Name : public Store {                                                                                                  \
+    public:                                                                                                                      \
+        QFuture<void> loadName() { return async::ready(); }                                                                      \
     };
 
 // Placeholder: kanban tasks.
@@ -47,8 +47,13 @@ public:
     PomodoroProvider() {
         m_timer.setInterval(1000);
         connect(&m_timer, &QTimer::timeout, this, [this] {
-            if (m_remaining >= 1) --m_remaining;
-            else { m_timer.stop(); m_running = false; m_remaining = m_duration; }  // period complete
+            if (m_remaining >= 1)
+                --m_remaining;
+            else {
+                m_timer.stop();
+                m_running = false;
+                m_remaining = m_duration;
+            } // period complete
             notifyListeners();
         });
     }
@@ -59,19 +64,52 @@ public:
     bool isRunning() const { return m_running; }
     bool blockDistractions() const { return m_block; }
     QString formattedTime() const {
-        return QStringLiteral("%1:%2").arg(m_remaining / 60, 2, 10, QLatin1Char('0')).arg(m_remaining % 60, 2, 10, QLatin1Char('0'));
+        return QStringLiteral("%1:%2")
+            .arg(m_remaining / 60, 2, 10, QLatin1Char('0'))
+            .arg(m_remaining % 60, 2, 10, QLatin1Char('0'));
     }
-    void changeMode(PomodoroState m) { halt(); m_mode = m; m_duration = m_remaining = pomodoroModeInfo(m).seconds; notifyListeners(); }
-    void start() { if (m_running || m_remaining <= 0) return; m_running = true; m_timer.start(); notifyListeners(); }
-    void pause() { if (!m_running) return; halt(); notifyListeners(); }
-    void reset() { halt(); m_remaining = m_duration; notifyListeners(); }
-    void setCustomDuration(int minutes) { halt(); m_duration = m_remaining = minutes * 60; notifyListeners(); }
-    void setBlockDistractions(bool on) { m_block = on; notifyListeners(); }
+    void changeMode(PomodoroState m) {
+        halt();
+        m_mode = m;
+        m_duration = m_remaining = pomodoroModeInfo(m).seconds;
+        notifyListeners();
+    }
+    void start() {
+        if (m_running || m_remaining <= 0) return;
+        m_running = true;
+        m_timer.start();
+        notifyListeners();
+    }
+    void pause() {
+        if (!m_running) return;
+        halt();
+        notifyListeners();
+    }
+    void reset() {
+        halt();
+        m_remaining = m_duration;
+        notifyListeners();
+    }
+    void setCustomDuration(int minutes) {
+        halt();
+        m_duration = m_remaining = minutes * 60;
+        notifyListeners();
+    }
+    void setBlockDistractions(bool on) {
+        m_block = on;
+        notifyListeners();
+    }
     // Test hook: the remaining seconds of the current period.
-    void setRemainingForTest(int seconds) { m_remaining = seconds; notifyListeners(); }
+    void setRemainingForTest(int seconds) {
+        m_remaining = seconds;
+        notifyListeners();
+    }
 
 private:
-    void halt() { m_timer.stop(); m_running = false; }
+    void halt() {
+        m_timer.stop();
+        m_running = false;
+    }
     QTimer m_timer;
     PomodoroState m_mode = PomodoroState::work;
     int m_duration = 1500, m_remaining = 1500;
@@ -101,7 +139,10 @@ class NotesProvider : public Store {
     Q_OBJECT
 public:
     QFuture<void> load() { return async::ready(); }
-    QFuture<void> flush() { ++m_flushes; return async::ready(); }
+    QFuture<void> flush() {
+        ++m_flushes;
+        return async::ready();
+    }
     int flushCount() const { return m_flushes; }
 
 private:

@@ -7,11 +7,12 @@
 #include "core/utils/async.h"
 
 QueryHistoryProvider::QueryHistoryProvider()
-    : m_store({.key = QStringLiteral("query_history"),
-               .storeName = QStringLiteral("QueryHistoryProvider"),
-               .format = StoredListFormat::TextPerItem,
-               .keepGoodElements = true},
-              [](const QueryHistory &h) { return h.toJson(); }, &QueryHistory::fromJson) {
+    : m_store(
+          {.key = QStringLiteral("query_history"),
+           .storeName = QStringLiteral("QueryHistoryProvider"),
+           .format = StoredListFormat::TextPerItem,
+           .keepGoodElements = true},
+          [](const QueryHistory &h) { return h.toJson(); }, &QueryHistory::fromJson) {
     load();
 }
 
@@ -54,8 +55,8 @@ QFuture<void> QueryHistoryProvider::add(const QString &query, const QString &sch
                                         std::optional<QString> errorMsg, int rowsAffected) {
     return m_gate.run<void>(this, [=, this] {
         if (!m_history.isEmpty() && m_history.first().query == query) return async::ready();
-        m_history.prepend(QueryHistory(QUuid::createUuid().toString(QUuid::WithoutBraces), query, schema, success,
-                                       errorMsg, rowsAffected, durationMs, QDateTime::currentDateTime()));
+        m_history.prepend(QueryHistory(QUuid::createUuid().toString(QUuid::WithoutBraces), query, schema, success, errorMsg,
+                                       rowsAffected, durationMs, QDateTime::currentDateTime()));
         if (m_history.size() > kLimit) m_history.erase(m_history.begin() + kLimit, m_history.end());
         return saveThenNotify();
     });

@@ -16,14 +16,16 @@ bool isUngrouped(const SshProfile &p) { return !p.isGrouped(); }
 } // namespace
 
 SshProfileProvider::SshProfileProvider()
-    : m_profileStore({.key = kProfilesKey,
-                      .storeName = QStringLiteral("SshProfileProvider"),
-                      .protect = true,
-                      .keepGoodElements = true,
-                      .revealFailedLog = QStringLiteral("SshProfileProvider: profil tidak bisa didekripsi — ")},
-                     [](const SshProfile &p) { return p.toJson(); }, &SshProfile::fromJson),
-      m_groupStore({.key = kGroupsKey, .storeName = QStringLiteral("SshProfileProvider groups"), .keepGoodElements = true},
-                   [](const SshGroup &g) { return g.toJson(); }, &SshGroup::fromJson) {
+    : m_profileStore(
+          {.key = kProfilesKey,
+           .storeName = QStringLiteral("SshProfileProvider"),
+           .protect = true,
+           .keepGoodElements = true,
+           .revealFailedLog = QStringLiteral("SshProfileProvider: profil tidak bisa didekripsi — ")},
+          [](const SshProfile &p) { return p.toJson(); }, &SshProfile::fromJson),
+      m_groupStore(
+          {.key = kGroupsKey, .storeName = QStringLiteral("SshProfileProvider groups"), .keepGoodElements = true},
+          [](const SshGroup &g) { return g.toJson(); }, &SshGroup::fromJson) {
     load();
 }
 
@@ -50,9 +52,8 @@ QFuture<void> SshProfileProvider::whenSaved() {
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
     m_gate.whenOpen().then(this, [this, promise] {
-        m_profileStore.whenIdle().then(this, [this, promise] {
-            m_groupStore.whenIdle().then(this, [promise] { promise->finish(); });
-        });
+        m_profileStore.whenIdle().then(this,
+                                       [this, promise] { m_groupStore.whenIdle().then(this, [promise] { promise->finish(); }); });
     });
     return promise->future();
 }
@@ -121,9 +122,7 @@ QList<SshProfile> SshProfileProvider::profiles() const {
 
 QList<SshGroup> SshProfileProvider::rootGroups() const { return GroupTree::roots(m_groups); }
 
-QList<SshGroup> SshProfileProvider::childGroups(const QString &groupId) const {
-    return GroupTree::children(m_groups, groupId);
-}
+QList<SshGroup> SshProfileProvider::childGroups(const QString &groupId) const { return GroupTree::children(m_groups, groupId); }
 
 QList<SshProfile> SshProfileProvider::profilesInGroup(const QString &groupId) const {
     QList<SshProfile> out;

@@ -75,7 +75,10 @@ public:
     int count = 0, current = 0, previous = 0;
     qreal progress = 1; // of the 220 ms change
     QColor accent;
-    void sync() { setFixedWidth(qMax(0, 18 + (count - 1) * 6 + (count - 1) * 5)); update(); }
+    void sync() {
+        setFixedWidth(qMax(0, 18 + (count - 1) * 6 + (count - 1) * 5));
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override {
@@ -88,10 +91,9 @@ protected:
             const qreal k = from + (to - from) * progress;
             const qreal w = 6 + 12 * k;
             const QColor idle(255, 255, 255, 51);
-            const QColor c(qRound(idle.red() + (accent.red() - idle.red()) * k),
-                           qRound(idle.green() + (accent.green() - idle.green()) * k),
-                           qRound(idle.blue() + (accent.blue() - idle.blue()) * k),
-                           qRound(idle.alpha() + (255 - idle.alpha()) * k));
+            const QColor c(
+                qRound(idle.red() + (accent.red() - idle.red()) * k), qRound(idle.green() + (accent.green() - idle.green()) * k),
+                qRound(idle.blue() + (accent.blue() - idle.blue()) * k), qRound(idle.alpha() + (255 - idle.alpha()) * k));
             p.setBrush(c);
             p.drawRoundedRect(QRectF(x, 0, w, 6), 3, 3);
             x += w + 5;
@@ -151,10 +153,10 @@ public:
         title->setText(step.title);
         description->setText(QStringLiteral("<div style=\"line-height:150%;\">%1</div>").arg(step.description.toHtmlEscaped()));
         counter->setText(QStringLiteral("%1/%2").arg(k).arg(n));
-        counter->setStyleSheet(QStringLiteral("color: %1; background: %2; border: 1px solid %3; border-radius: 8px;"
-                                              " padding: 2px 7px;")
-                                   .arg(AppTheme::css(accent), AppTheme::css(alpha(accent, 0.15)),
-                                        AppTheme::css(alpha(accent, 0.35))));
+        counter->setStyleSheet(
+            QStringLiteral("color: %1; background: %2; border: 1px solid %3; border-radius: 8px;"
+                           " padding: 2px 7px;")
+                .arg(AppTheme::css(accent), AppTheme::css(alpha(accent, 0.15)), AppTheme::css(alpha(accent, 0.35))));
         const bool last = k == n;
         button->setText(last ? QStringLiteral("Selesai") : QStringLiteral("Lanjut"));
         button->setIcon(MaterialGlyph::icon(last ? QStringLiteral("check") : QStringLiteral("arrow_forward"), Qt::white, 16));
@@ -217,9 +219,8 @@ struct TutorialMeta {
     int delayMs;
 };
 constexpr TutorialMeta kTutorials[] = {
-    {TutorialId::home, "home", 650},         {TutorialId::dbList, "dbList", 450},
-    {TutorialId::sshList, "sshList", 450},   {TutorialId::sftp, "sftp", 500},
-    {TutorialId::rest, "rest", 500},         {TutorialId::addConnection, "addConnection", 400},
+    {TutorialId::home, "home", 650},     {TutorialId::dbList, "dbList", 450}, {TutorialId::sshList, "sshList", 450},
+    {TutorialId::sftp, "sftp", 500},     {TutorialId::rest, "rest", 500},     {TutorialId::addConnection, "addConnection", 400},
     {TutorialId::addSsh, "addSsh", 400},
 };
 const TutorialMeta &meta(TutorialId id) { return kTutorials[int(id)]; }
@@ -236,9 +237,7 @@ QString tutorialIdName(TutorialId id) { return QString::fromLatin1(meta(id).name
 QString tutorialPrefKey(TutorialId id) { return QStringLiteral("tutorial_") + tutorialIdName(id) + QStringLiteral("_done_v1"); }
 int tutorialDelayMs(TutorialId id) { return meta(id).delayMs; }
 
-QFuture<bool> isTutorialDone(TutorialId id) {
-    return async::ready(Preferences::instance().getBool(tutorialPrefKey(id), false));
-}
+QFuture<bool> isTutorialDone(TutorialId id) { return async::ready(Preferences::instance().getBool(tutorialPrefKey(id), false)); }
 QFuture<void> markTutorialDone(TutorialId id) {
     Preferences::instance().setBool(tutorialPrefKey(id), true);
     return async::ready();
@@ -273,10 +272,10 @@ QWidget *TutorialKey::find(QWidget *window) const {
     return nullptr;
 }
 
-#define WF_TUTORIAL_KEY(name, label)                                                                   \
-    TutorialKey &TutorialKeys::name() {                                                                \
-        static TutorialKey key(QStringLiteral(label));                                                 \
-        return key;                                                                                    \
+#define WF_TUTORIAL_KEY(name, label)                                                                                             \
+    TutorialKey &TutorialKeys::name() {                                                                                          \
+        static TutorialKey key(QStringLiteral(label));                                                                           \
+        return key;                                                                                                              \
     }
 WF_TUTORIAL_KEY(primaryTools, "tutorial_primary_tools")
 WF_TUTORIAL_KEY(vibeCoding, "tutorial_vibe_coding")
@@ -303,10 +302,10 @@ WF_TUTORIAL_KEY(sftpQueue, "tutorial_sftp_queue")
 #undef WF_TUTORIAL_KEY
 
 QList<TutorialKey *> TutorialKeys::all() {
-    return {&primaryTools(), &vibeCoding(),    &moreTools(),      &bottomNav(),      &addConnEngine(),  &addConnAlias(),
-            &addConnActions(), &dbSearchBar(), &dbFilters(),      &dbFab(),          &sshSearchBar(),   &sshFab(),
-            &addSshAlias(),  &addSshHost(),    &addSshAuth(),     &addSshSave(),     &restUrlBar(),     &restSendBtn(),
-            &restResponse(), &sftpLocalPanel(), &sftpRemotePanel(), &sftpQueue()};
+    return {&primaryTools(),   &vibeCoding(),     &moreTools(),       &bottomNav(),  &addConnEngine(), &addConnAlias(),
+            &addConnActions(), &dbSearchBar(),    &dbFilters(),       &dbFab(),      &sshSearchBar(),  &sshFab(),
+            &addSshAlias(),    &addSshHost(),     &addSshAuth(),      &addSshSave(), &restUrlBar(),    &restSendBtn(),
+            &restResponse(),   &sftpLocalPanel(), &sftpRemotePanel(), &sftpQueue()};
 }
 
 // ---- the seven tutorials ----
@@ -436,8 +435,7 @@ struct ScrollJob : std::enable_shared_from_this<ScrollJob> {
 };
 } // namespace
 
-void scrollWidgetIntoView(QWidget *target, double alignment, int durationMs, QObject *context,
-                          std::function<void()> done) {
+void scrollWidgetIntoView(QWidget *target, double alignment, int durationMs, QObject *context, std::function<void()> done) {
     auto job = std::make_shared<ScrollJob>();
     for (QWidget *p = target ? target->parentWidget() : nullptr; p; p = p->parentWidget()) {
         auto *area = qobject_cast<QScrollArea *>(p);
@@ -523,8 +521,7 @@ void CoachMarkOverlay::startWhenReady(QWidget *screen, TutorialId id, int delayM
     });
 }
 
-CoachMarkView::CoachMarkView(QWidget *window, QList<CoachMarkStep> steps, std::function<void(bool)> onEnd,
-                             QWidget *screen)
+CoachMarkView::CoachMarkView(QWidget *window, QList<CoachMarkStep> steps, std::function<void(bool)> onEnd, QWidget *screen)
     : QWidget(window), m_window(window), m_screen(screen ? screen : window), m_steps(std::move(steps)),
       m_onEnd(std::move(onEnd)) {
     setObjectName(QStringLiteral("coachMarkOverlay"));
@@ -587,9 +584,7 @@ void CoachMarkView::raiseAll() {
 
 void CoachMarkView::start() {
     m_busy = true;
-    scrollToCurrent([this] {
-        fadeTo(1.0, [this] { m_busy = false; });
-    });
+    scrollToCurrent([this] { fadeTo(1.0, [this] { m_busy = false; }); });
 }
 
 std::optional<QRect> CoachMarkView::targetRect() const {
@@ -753,8 +748,8 @@ void CoachMarkView::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setOpacity(m_opacity);
-    const QColor accent = m_index < m_steps.size() && m_steps[m_index].accent.isValid() ? m_steps[m_index].accent
-                                                                                          : QColor("#6366F1");
+    const QColor accent =
+        m_index < m_steps.size() && m_steps[m_index].accent.isValid() ? m_steps[m_index].accent : QColor("#6366F1");
     QPainterPath dim;
     dim.addRect(rect());
     if (m_lastTarget) {

@@ -113,8 +113,7 @@ public:
     // Starts a tutorial above the window of `context` and returns at once; it shows while
     // `context` is shown. Ignored (no callback runs) while another tutorial is shown; one whose
     // screen is hidden ends unmarked and gives way. An empty list finishes at once.
-    static void show(QWidget *context, QList<CoachMarkStep> steps, std::function<void()> onFinish,
-                     std::function<void()> onSkip);
+    static void show(QWidget *context, QList<CoachMarkStep> steps, std::function<void()> onFinish, std::function<void()> onSkip);
     // What every tutorial screen does: once the screen's first frame is drawn, and its delay
     // later, start the tutorial when its flag is missing and the screen is still shown.
     static void startWhenReady(QWidget *screen, TutorialId id);
@@ -124,8 +123,7 @@ public:
 
     // Where the card goes: the full width less 16 on each side, at most 420, centred; above a
     // target whose centre lies below 55 % of the height, else below it.
-    static QRect cardGeometry(const QSize &window, const std::optional<QRect> &target, int cardHeight,
-                              const QMargins &safe = {});
+    static QRect cardGeometry(const QSize &window, const std::optional<QRect> &target, int cardHeight, const QMargins &safe = {});
     static constexpr int kScrollMs = 360;
     static constexpr int kFadeMs = 280;
     static constexpr double kScrollAlignment = 0.25;
@@ -133,8 +131,7 @@ public:
 
 // Scrolls every QScrollArea that holds `target` so that it shows with `alignment` of the free
 // space above it, innermost first, animated; `done` runs afterwards (also when nothing moved).
-void scrollWidgetIntoView(QWidget *target, double alignment, int durationMs, QObject *context,
-                          std::function<void()> done);
+void scrollWidgetIntoView(QWidget *target, double alignment, int durationMs, QObject *context, std::function<void()> done);
 
 // The running tutorial: the darkened layer (which lets pointer input through) plus its card
 // and skip button, all children of the top-level window and raised above everything.

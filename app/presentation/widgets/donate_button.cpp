@@ -55,8 +55,8 @@ QLabel *whiteText(const QString &t, qreal px, int weight, qreal opacity, QWidget
     f.setPixelSize(int(px));
     f.setWeight(QFont::Weight(weight));
     l->setFont(f);
-    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
-                         .arg(AppTheme::css(AppTheme::withOpacity(Qt::white, opacity))));
+    l->setStyleSheet(
+        QStringLiteral("color: %1; background: transparent;").arg(AppTheme::css(AppTheme::withOpacity(Qt::white, opacity))));
     return l;
 }
 

@@ -17,7 +17,25 @@ namespace {
 // --- Icons ---------------------------------------------------------------------------------
 // Drawn with the painter so the view does not depend on icon fonts being installed.
 
-enum class Glyph { Warning, Bolt, Merge, Sort, Function, Grid, Layers, Dataset, Info, Tree, Flame, Rows, Actual, Scan, Filter, Key, Cost };
+enum class Glyph {
+    Warning,
+    Bolt,
+    Merge,
+    Sort,
+    Function,
+    Grid,
+    Layers,
+    Dataset,
+    Info,
+    Tree,
+    Flame,
+    Rows,
+    Actual,
+    Scan,
+    Filter,
+    Key,
+    Cost
+};
 
 Glyph glyphOf(ExplainPlanView::OpIcon icon) {
     switch (icon) {
@@ -51,8 +69,7 @@ void paintGlyph(QPainter &p, Glyph g, const QRectF &r, const QColor &c) {
     }
     case Glyph::Bolt: {
         p.setBrush(c);
-        p.drawPolygon(QPolygonF{pt(0.58, 0.04), pt(0.18, 0.56), pt(0.46, 0.56), pt(0.38, 0.96), pt(0.82, 0.42),
-                                pt(0.54, 0.42)});
+        p.drawPolygon(QPolygonF{pt(0.58, 0.04), pt(0.18, 0.56), pt(0.46, 0.56), pt(0.38, 0.96), pt(0.82, 0.42), pt(0.54, 0.42)});
         break;
     }
     case Glyph::Merge:
@@ -127,16 +144,13 @@ void paintGlyph(QPainter &p, Glyph g, const QRectF &r, const QColor &c) {
             p.drawLine(pt(0.34, fy), pt(0.88, fy));
         }
         break;
-    case Glyph::Actual:
-        p.drawPolyline(QPolygonF{pt(0.12, 0.52), pt(0.4, 0.8), pt(0.9, 0.22)});
-        break;
+    case Glyph::Actual: p.drawPolyline(QPolygonF{pt(0.12, 0.52), pt(0.4, 0.8), pt(0.9, 0.22)}); break;
     case Glyph::Scan:
         p.drawEllipse(QRectF(pt(0.1, 0.1), pt(0.64, 0.64)));
         p.drawLine(pt(0.58, 0.58), pt(0.9, 0.9));
         break;
     case Glyph::Filter:
-        p.drawPolygon(QPolygonF{pt(0.08, 0.14), pt(0.92, 0.14), pt(0.58, 0.52), pt(0.58, 0.88), pt(0.42, 0.78),
-                                pt(0.42, 0.52)});
+        p.drawPolygon(QPolygonF{pt(0.08, 0.14), pt(0.92, 0.14), pt(0.58, 0.52), pt(0.58, 0.88), pt(0.42, 0.78), pt(0.42, 0.52)});
         break;
     case Glyph::Key:
         p.drawEllipse(QRectF(pt(0.06, 0.3), pt(0.46, 0.7)));
@@ -188,7 +202,9 @@ private:
 class ElidedLabel : public QLabel {
 public:
     using QLabel::QLabel;
-    QSize minimumSizeHint() const override { return {fontMetrics().horizontalAdvance(QStringLiteral("W…")), QLabel::minimumSizeHint().height()}; }
+    QSize minimumSizeHint() const override {
+        return {fontMetrics().horizontalAdvance(QStringLiteral("W…")), QLabel::minimumSizeHint().height()};
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override {
@@ -203,7 +219,10 @@ protected:
 // Lays its items out left to right, wrapping onto further rows.
 class FlowLayout : public QLayout {
 public:
-    explicit FlowLayout(int spacing) { setSpacing(spacing); setContentsMargins(0, 0, 0, 0); }
+    explicit FlowLayout(int spacing) {
+        setSpacing(spacing);
+        setContentsMargins(0, 0, 0, 0);
+    }
     ~FlowLayout() override {
         while (auto *item = takeAt(0)) delete item;
     }
@@ -277,8 +296,7 @@ protected:
         const int iconTop = (height() - kIcon) / 2;
         paintGlyph(p, m_glyph, QRectF(kPad, iconTop, kIcon, kIcon), m_color);
         p.setPen(m_highlight ? m_color : palette().color(QPalette::WindowText));
-        p.drawText(QRect(kPad + kIcon + 4, 0, width() - kPad - kIcon - 4, height()), Qt::AlignVCenter | Qt::AlignLeft,
-                   m_text);
+        p.drawText(QRect(kPad + kIcon + 4, 0, width() - kPad - kIcon - 4, height()), Qt::AlignVCenter | Qt::AlignLeft, m_text);
     }
 
 private:
@@ -297,8 +315,7 @@ Chip *chip(Glyph g, const QString &text, const QColor &color, QWidget *parent, b
 // One operation: icon, label, operator, figures and further facts.
 class NodeCard : public QWidget {
 public:
-    NodeCard(const ExplainNode &node, bool isHottest, const ExplainPlanView::Colors &colors, QWidget *parent)
-        : QWidget(parent) {
+    NodeCard(const ExplainNode &node, bool isHottest, const ExplainPlanView::Colors &colors, QWidget *parent) : QWidget(parent) {
         setObjectName(QStringLiteral("explainNodeCard"));
         setProperty("hottest", isHottest);
         const auto style = ExplainPlanView::_opStyle(node.nodeType.value_or(node.label), colors);
@@ -341,16 +358,22 @@ public:
         chipsHost->setLayout(chips);
         const QColor chipColor = colors.muted;
         auto fmt = ExplainPlanView::_fmtNum;
-        if (node.estimatedRows) chips->addWidget(chip(Glyph::Rows, QStringLiteral("rows ") + fmt(*node.estimatedRows), chipColor, chipsHost));
-        if (node.actualRows) chips->addWidget(chip(Glyph::Actual, QStringLiteral("actual ") + fmt(*node.actualRows), chipColor, chipsHost));
-        if (node.rowsExamined) chips->addWidget(chip(Glyph::Scan, QStringLiteral("scan ") + fmt(*node.rowsExamined), chipColor, chipsHost));
+        if (node.estimatedRows)
+            chips->addWidget(chip(Glyph::Rows, QStringLiteral("rows ") + fmt(*node.estimatedRows), chipColor, chipsHost));
+        if (node.actualRows)
+            chips->addWidget(chip(Glyph::Actual, QStringLiteral("actual ") + fmt(*node.actualRows), chipColor, chipsHost));
+        if (node.rowsExamined)
+            chips->addWidget(chip(Glyph::Scan, QStringLiteral("scan ") + fmt(*node.rowsExamined), chipColor, chipsHost));
         if (node.filteredPercent) chips->addWidget(chip(Glyph::Filter, fmt(*node.filteredPercent) + u'%', chipColor, chipsHost));
-        if (node.indexName && !node.indexName->isEmpty()) chips->addWidget(chip(Glyph::Key, *node.indexName, chipColor, chipsHost));
+        if (node.indexName && !node.indexName->isEmpty())
+            chips->addWidget(chip(Glyph::Key, *node.indexName, chipColor, chipsHost));
         if (node.cost)
             chips->addWidget(chip(Glyph::Cost, QStringLiteral("cost ") + fmt(*node.cost), isHottest ? colors.error : chipColor,
                                   chipsHost, isHottest));
-        if (chips->count() > 0) col->addWidget(chipsHost);
-        else chipsHost->hide();
+        if (chips->count() > 0)
+            col->addWidget(chipsHost);
+        else
+            chipsHost->hide();
 
         for (const auto &[name, value] : node.details) {
             auto *line = new QLabel(this);

@@ -71,8 +71,7 @@ void setButtonIcon(QPushButton *button, const QString &icon, const QColor &color
     button->setIconSize(QSize(size, size));
 }
 
-QPushButton *pill(const QColor &color, const QString &icon, const QString &text, qreal tint, qreal border,
-                  QWidget *parent) {
+QPushButton *pill(const QColor &color, const QString &icon, const QString &text, qreal tint, qreal border, QWidget *parent) {
     auto *b = new QPushButton(text, parent);
     b->setCursor(Qt::PointingHandCursor);
     if (!icon.isEmpty()) setButtonIcon(b, icon, color, 13);
@@ -134,7 +133,8 @@ QHBoxLayout *clippedRow(QWidget *parent, QWidget **holder) {
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidgetResizable(true);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; border: none; }"));
+    scroll->setStyleSheet(
+        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; border: none; }"));
     scroll->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     scroll->setMinimumWidth(0);
     auto *inner = new QWidget;
@@ -189,7 +189,8 @@ public:
             QFont sf = sub->font();
             sf.setPixelSize(11);
             sub->setFont(sf);
-            sub->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(css(withOpacity(c.onSurfaceVariant, dim))));
+            sub->setStyleSheet(
+                QStringLiteral("color: %1; background: transparent;").arg(css(withOpacity(c.onSurfaceVariant, dim))));
             texts->addWidget(sub);
         }
         row->addLayout(texts, 1);
@@ -198,8 +199,8 @@ public:
             QFont hf = h->font();
             hf.setPixelSize(12);
             h->setFont(hf);
-            h->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
-                                 .arg(css(withOpacity(c.onSurfaceVariant, 0.5))));
+            h->setStyleSheet(
+                QStringLiteral("color: %1; background: transparent;").arg(css(withOpacity(c.onSurfaceVariant, 0.5))));
             row->addWidget(h);
         }
     }
@@ -218,8 +219,7 @@ protected:
 } // namespace
 
 QMenu *popupMenu(QWidget *parent, const QPoint &globalPos, const QList<MenuEntry> &entries,
-                 std::function<void(const QString &)> onChoice, const QString &objectName, int minimumWidth,
-                 int radius) {
+                 std::function<void(const QString &)> onChoice, const QString &objectName, int minimumWidth, int radius) {
     const auto &c = AppTheme::colors();
     auto *menu = new QMenu(parent);
     menu->setObjectName(objectName);
@@ -458,8 +458,7 @@ QRect Dialog::panelGeometry(const QRect &area) const {
 }
 
 bool Dialog::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == m_body && event->type() == QEvent::LayoutRequest)
-        QTimer::singleShot(0, this, [this] { relayout(); });
+    if (watched == m_body && event->type() == QEvent::LayoutRequest) QTimer::singleShot(0, this, [this] { relayout(); });
     return ModalOverlay::eventFilter(watched, event);
 }
 

@@ -44,8 +44,8 @@ QLabel *badge(const QString &text, const QColor &color, QWidget *parent = nullpt
 // A compact pill: icon (optional) and label in the colour on a tint of it with a border.
 // tint/border are the opacities of the fill and the outline (12 %/30 % for the explorer's
 // mini actions, 10 %/35 % for the bulk buttons).
-QPushButton *pill(const QColor &color, const QString &icon, const QString &text, qreal tint = 0.12,
-                  qreal border = 0.30, QWidget *parent = nullptr);
+QPushButton *pill(const QColor &color, const QString &icon, const QString &text, qreal tint = 0.12, qreal border = 0.30,
+                  QWidget *parent = nullptr);
 // A filled button in the colour (black text on amber, white on anything else).
 QPushButton *filledButton(const QColor &color, const QString &icon, const QString &text, QWidget *parent = nullptr);
 QPushButton *textButton(const QString &text, QWidget *parent = nullptr);
@@ -62,11 +62,11 @@ QHBoxLayout *clippedRow(QWidget *parent, QWidget **holder);
 struct MenuEntry {
     QString key;
     QString label;
-    QColor color;        // the label's colour; invalid: normal text
-    QString icon;        // optional leading icon
-    QColor iconColor;    // invalid: the label's colour
-    QString hint;        // right-aligned hint text
-    QString subtitle;    // a second, smaller line
+    QColor color;     // the label's colour; invalid: normal text
+    QString icon;     // optional leading icon
+    QColor iconColor; // invalid: the label's colour
+    QString hint;     // right-aligned hint text
+    QString subtitle; // a second, smaller line
     bool enabled = true;
     int height = 28;
     static MenuEntry divider() { return {}; }
@@ -78,8 +78,7 @@ MenuEntry popupItem(const QString &key, const QString &label, const QColor &colo
 // Opens a popup at `globalPos` and calls `onChoice` with the chosen key once it has closed;
 // dismissing calls nothing. The menu (object name `objectName`) deletes itself afterwards.
 QMenu *popupMenu(QWidget *parent, const QPoint &globalPos, const QList<MenuEntry> &entries,
-                 std::function<void(const QString &)> onChoice, const QString &objectName, int minimumWidth = 0,
-                 int radius = 10);
+                 std::function<void(const QString &)> onChoice, const QString &objectName, int minimumWidth = 0, int radius = 10);
 
 // One bottom-sheet entry. An empty key is a divider.
 struct SheetEntry {
@@ -88,7 +87,7 @@ struct SheetEntry {
     QColor iconColor;
     QString title;
     QString subtitle;
-    QColor titleColor;   // invalid: normal text
+    QColor titleColor; // invalid: normal text
     int titleWeight = 400;
     QColor subtitleColor; // invalid: variant text
     static SheetEntry divider() { return {}; }

@@ -35,9 +35,8 @@ QFuture<std::optional<QString>> pick(QWidget *parent, Kind kind, const QString &
         promise->addResult(std::move(path));
         promise->finish();
     };
-    QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [finish](const QString &path) {
-        finish(path.isEmpty() ? std::nullopt : std::optional<QString>(path));
-    });
+    QObject::connect(dialog, &QFileDialog::fileSelected, dialog,
+                     [finish](const QString &path) { finish(path.isEmpty() ? std::nullopt : std::optional<QString>(path)); });
     QObject::connect(dialog, &QFileDialog::rejected, dialog, [finish] { finish(std::nullopt); });
     QObject::connect(dialog, &QObject::destroyed, [finish] { finish(std::nullopt); });
     dialog->open();

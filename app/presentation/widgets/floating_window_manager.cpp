@@ -18,8 +18,8 @@
 #include "presentation/widgets/kit/material_glyph.h"
 
 namespace {
-constexpr int kShadow = 16;     // room around a window for its shadow
-constexpr int kPillShadow = 8;  // room around a pill
+constexpr int kShadow = 16;    // room around a window for its shadow
+constexpr int kPillShadow = 8; // room around a pill
 constexpr int kTitleBar = 44;
 
 QColor alpha(QColor c, qreal a) {
@@ -55,7 +55,9 @@ public:
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         setToolTip(m_text);
     }
-    QSize sizeHint() const override { return {QFontMetrics(font()).horizontalAdvance(m_text) + 2, QFontMetrics(font()).height()}; }
+    QSize sizeHint() const override {
+        return {QFontMetrics(font()).horizontalAdvance(m_text) + 2, QFontMetrics(font()).height()};
+    }
     QSize minimumSizeHint() const override { return {20, QFontMetrics(font()).height()}; }
     const QString &text() const { return m_text; }
     QColor color;
@@ -64,8 +66,7 @@ protected:
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
         p.setPen(color.isValid() ? color : palette().color(QPalette::WindowText));
-        p.drawText(rect(), Qt::AlignVCenter | Qt::AlignLeft,
-                   QFontMetrics(font()).elidedText(m_text, Qt::ElideRight, width()));
+        p.drawText(rect(), Qt::AlignVCenter | Qt::AlignLeft, QFontMetrics(font()).elidedText(m_text, Qt::ElideRight, width()));
     }
 
 private:
@@ -74,8 +75,9 @@ private:
 
 QToolButton *iconButton(const QString &icon, const QString &tip, int size, QWidget *parent) {
     auto *b = new QToolButton(parent);
-    b->setIcon(MaterialGlyph::icon(icon, AppTheme::colors().onSurfaceVariant.isValid() ? AppTheme::colors().onSurfaceVariant
-                                                                                      : parent->palette().color(QPalette::WindowText),
+    b->setIcon(MaterialGlyph::icon(icon,
+                                   AppTheme::colors().onSurfaceVariant.isValid() ? AppTheme::colors().onSurfaceVariant
+                                                                                 : parent->palette().color(QPalette::WindowText),
                                    size));
     b->setIconSize(QSize(size, size));
     b->setToolTip(tip);
@@ -111,8 +113,7 @@ QColor primaryColor() {
 // The title bar: raises on press and moves the window when dragged.
 class FloatingTitleBar : public QWidget {
 public:
-    FloatingTitleBar(const QString &id, const QString &icon, const QString &title, QWidget *parent)
-        : QWidget(parent), m_id(id) {
+    FloatingTitleBar(const QString &id, const QString &icon, const QString &title, QWidget *parent) : QWidget(parent), m_id(id) {
         setObjectName(QStringLiteral("floatingTitleBar"));
         setFixedHeight(kTitleBar);
         setCursor(Qt::OpenHandCursor);
@@ -248,7 +249,8 @@ public:
         m_title = new ElidedLabel(title, uiFont(12.5, QFont::Medium), this);
         row->addWidget(m_title, 1);
         auto *expand = new QLabel(this);
-        expand->setPixmap(MaterialGlyph::pixmap(QStringLiteral("open_in_full"), alpha(palette().color(QPalette::WindowText), 0.7), 14));
+        expand->setPixmap(
+            MaterialGlyph::pixmap(QStringLiteral("open_in_full"), alpha(palette().color(QPalette::WindowText), 0.7), 14));
         expand->setToolTip(QStringLiteral("Restore"));
         row->addWidget(expand);
         auto *close = iconButton(QStringLiteral("close"), QStringLiteral("Close"), 14, this);
@@ -293,7 +295,8 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         for (QWidget *child : findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
-            if (child->isVisible()) paintSoftShadow(p, child->geometry(), 20, QColor(0, 0, 0, 40), kPillShadow - 2, QPointF(0, 2));
+            if (child->isVisible())
+                paintSoftShadow(p, child->geometry(), 20, QColor(0, 0, 0, 40), kPillShadow - 2, QPointF(0, 2));
     }
 };
 
@@ -345,8 +348,10 @@ public:
             view->place(QRect(pos, s));
             view->setVisible(!w->minimized);
             view->raise();
-            if (w->minimized) minimized << id;
-            else mask += view->geometry();
+            if (w->minimized)
+                minimized << id;
+            else
+                mask += view->geometry();
         }
         layoutDock(minimized, area);
         if (m_dock->isVisible()) mask += m_dock->geometry();
@@ -360,7 +365,9 @@ protected:
             // A screen added to the window later must not cover the floating windows.
             if (event->type() == QEvent::ChildAdded) {
                 auto *child = static_cast<QChildEvent *>(event)->child();
-                if (child != this) QMetaObject::invokeMethod(this, [this] { raiseAbove(); }, Qt::QueuedConnection);
+                if (child != this)
+                    QMetaObject::invokeMethod(
+                        this, [this] { raiseAbove(); }, Qt::QueuedConnection);
             }
             return false;
         }
@@ -458,9 +465,7 @@ FloatingWindowManager &FloatingWindowManager::instance() {
 
 int FloatingWindowManager::windowWidth(int W) { return qMin(qMax(qMin(W - 40, 780), 320), W); }
 
-int FloatingWindowManager::windowHeight(int H) {
-    return qBound(360, qRound(0.82 * H), qMax(H - 40, 360));
-}
+int FloatingWindowManager::windowHeight(int H) { return qBound(360, qRound(0.82 * H), qMax(H - 40, 360)); }
 
 QPoint FloatingWindowManager::firstPosition(const QSize &area, const QSize &window, int openOrdinal) {
     const int b = (openOrdinal % kCascadeLength) * kCascadeStep;

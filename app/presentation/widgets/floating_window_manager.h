@@ -32,8 +32,8 @@ public:
     // Opens window `id` above the screens of the window of `context`. An id that is open
     // already is un-minimised and raised; its title, icon and content stay and the builder is
     // not called. `icon` is a Material icon name.
-    void open(const ContentBuilder &builder, QWidget *context, const QString &icon, const QString &id,
-              const QString &title, const QString &ownerId = {});
+    void open(const ContentBuilder &builder, QWidget *context, const QString &icon, const QString &id, const QString &title,
+              const QString &ownerId = {});
     // Like open(), for content that works on `session`, the database session of profile
     // `profileId` as the live-session registry lists it. The window closes when the registry
     // no longer lists that session for the profile (the session tab closed, the explorer

@@ -24,10 +24,11 @@ struct Palette {
 };
 
 Palette paletteFor(bool dark) {
-    if (dark) return {QColor(0x111827), QColor(0xE5E7EB), QColor(0x9CA3AF), QColor(0x60A5FA), QColor(0x1F2937),
-                      QColor(0x374151), QColor(0x1E3A5F)};
-    return {QColor(0xF9FAFB), QColor(0x111827), QColor(0x6B7280), QColor(0x2563EB), QColor(0xEEF2FF),
-            QColor(0xE5E7EB), QColor(0xDBEAFE)};
+    if (dark)
+        return {QColor(0x111827), QColor(0xE5E7EB), QColor(0x9CA3AF), QColor(0x60A5FA),
+                QColor(0x1F2937), QColor(0x374151), QColor(0x1E3A5F)};
+    return {QColor(0xF9FAFB), QColor(0x111827), QColor(0x6B7280), QColor(0x2563EB),
+            QColor(0xEEF2FF), QColor(0xE5E7EB), QColor(0xDBEAFE)};
 }
 
 enum Role { FileIndexRole = Qt::UserRole + 1, MatchIndexRole };
@@ -156,10 +157,10 @@ private:
 
 } // namespace
 
-GlobalSearchPanel::GlobalSearchPanel(std::optional<QString> rootPath, OpenResult onOpenResult,
-                                     std::function<void()> onClose, bool isDark, QWidget *parent)
-    : QWidget(parent), m_rootPath(std::move(rootPath)), m_onOpenResult(std::move(onOpenResult)),
-      m_onClose(std::move(onClose)), m_isDark(isDark) {
+GlobalSearchPanel::GlobalSearchPanel(std::optional<QString> rootPath, OpenResult onOpenResult, std::function<void()> onClose,
+                                     bool isDark, QWidget *parent)
+    : QWidget(parent), m_rootPath(std::move(rootPath)), m_onOpenResult(std::move(onOpenResult)), m_onClose(std::move(onClose)),
+      m_isDark(isDark) {
     setObjectName(QStringLiteral("globalSearchPanel"));
     const Palette pal = paletteFor(isDark);
     setAttribute(Qt::WA_StyledBackground);
@@ -251,8 +252,7 @@ GlobalSearchPanel::~GlobalSearchPanel() {
     if (m_cancel) m_cancel->store(true);
 }
 
-QToolButton *GlobalSearchPanel::optionButton(const QString &icon, const QString &tooltip, bool *flag,
-                                             const QString &objectName) {
+QToolButton *GlobalSearchPanel::optionButton(const QString &icon, const QString &tooltip, bool *flag, const QString &objectName) {
     auto *b = new QToolButton(this);
     b->setObjectName(objectName);
     b->setToolTip(tooltip);
@@ -320,11 +320,11 @@ QString GlobalSearchPanel::relativePath(const QString &path) const {
 QString GlobalSearchPanel::fileIcon(const QString &path) {
     const QString ext = GlobalSearch::extensionOf(QFileInfo(path).fileName());
     static const QHash<QString, QString> icons{
-        {".dart", "flutter_dash"}, {".js", "javascript"}, {".ts", "javascript"},  {".jsx", "javascript"},
-        {".tsx", "javascript"},    {".php", "water_drop"}, {".html", "web"},       {".htm", "web"},
-        {".css", "brush"},         {".scss", "brush"},     {".sass", "brush"},     {".json", "data_object"},
+        {".dart", "flutter_dash"}, {".js", "javascript"},   {".ts", "javascript"},    {".jsx", "javascript"},
+        {".tsx", "javascript"},    {".php", "water_drop"},  {".html", "web"},         {".htm", "web"},
+        {".css", "brush"},         {".scss", "brush"},      {".sass", "brush"},       {".json", "data_object"},
         {".yaml", "data_object"},  {".yml", "data_object"}, {".toml", "data_object"}, {".md", "description"},
-        {".py", "code"},           {".go", "house"},       {".rs", "memory"},      {".sql", "storage"}};
+        {".py", "code"},           {".go", "house"},        {".rs", "memory"},        {".sql", "storage"}};
     return icons.value(ext, QStringLiteral("insert_drive_file"));
 }
 

@@ -24,11 +24,11 @@ const QStringList &globalSearchExcludedDirs();
 
 struct GlobalSearchParams {
     QString rootPath;
-    QString query;  // as typed, not trimmed
+    QString query; // as typed, not trimmed
     bool caseSensitive = false;
     bool wholeWord = false;
     bool useRegex = false;
-    QStringList extensions;  // ".dart", ".php"; empty means every text file
+    QStringList extensions; // ".dart", ".php"; empty means every text file
     QStringList excludeDirs = globalSearchExcludedDirs();
     int maxMatchesPerFile = 100;
     int maxFiles = 5000;
@@ -36,10 +36,10 @@ struct GlobalSearchParams {
 
 // `column` and `length` count UTF-16 code units, as the code editor counts offsets.
 struct GlobalSearchMatch {
-    int line = 0;    // from 1
-    int column = 0;  // from 0, in the full line
+    int line = 0;   // from 1
+    int column = 0; // from 0, in the full line
     int length = 0;
-    QString lineText;  // without its terminator
+    QString lineText; // without its terminator
 };
 
 struct GlobalSearchFileResult {
@@ -48,7 +48,7 @@ struct GlobalSearchFileResult {
 };
 
 struct GlobalSearchOutcome {
-    QList<GlobalSearchFileResult> files;  // most matches first
+    QList<GlobalSearchFileResult> files; // most matches first
     int searchedFiles = 0;
     bool cancelled = false;
 };
@@ -70,8 +70,7 @@ inline constexpr qint64 kContentTestMaxBytes = 1048576;
 // Runs the whole search on the calling thread (which walks the tree) plus a pool of reader
 // threads. Never throws: a bad pattern, a missing root or unreadable files give fewer or no
 // results. Checks `cancel` before every folder entry, every file and every chunk read.
-GlobalSearchOutcome runGlobalSearch(const GlobalSearchParams &params, const std::atomic_bool *cancel = nullptr,
-                                    int threads = 0);
+GlobalSearchOutcome runGlobalSearch(const GlobalSearchParams &params, const std::atomic_bool *cancel = nullptr, int threads = 0);
 // The same, keeping only the file results.
 QList<GlobalSearchFileResult> globalSearchSync(const GlobalSearchParams &params);
 // Starts runGlobalSearch on the global thread pool.
@@ -82,8 +81,8 @@ class GlobalSearchPanel : public QWidget {
 public:
     using OpenResult = std::function<QFuture<void>(const QString &path, int line, int column, int length)>;
 
-    GlobalSearchPanel(std::optional<QString> rootPath, OpenResult onOpenResult, std::function<void()> onClose,
-                      bool isDark, QWidget *parent = nullptr);
+    GlobalSearchPanel(std::optional<QString> rootPath, OpenResult onOpenResult, std::function<void()> onClose, bool isDark,
+                      QWidget *parent = nullptr);
     ~GlobalSearchPanel() override;
 
     // Focuses the query field and selects its whole text.

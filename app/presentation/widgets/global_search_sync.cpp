@@ -29,26 +29,30 @@ namespace {
 using StringSet = std::unordered_set<std::string>;
 
 const StringSet &binaryExtensions() {
-    static const StringSet set{".png", ".jpg",  ".jpeg", ".gif",    ".webp", ".bmp",    ".ico",  ".tiff",
-                               ".mp4", ".mov",  ".avi",  ".mkv",    ".webm", ".mp3",    ".wav",  ".ogg",
-                               ".m4a", ".flac", ".zip",  ".rar",    ".7z",   ".tar",    ".gz",   ".bz2",
-                               ".pdf", ".doc",  ".docx", ".xls",    ".xlsx", ".ppt",    ".pptx", ".exe",
-                               ".dll", ".so",   ".dylib", ".bin",   ".obj",  ".o",      ".ttf",  ".otf",
-                               ".woff", ".woff2", ".db", ".sqlite", ".sqlite3", ".psd", ".ai",   ".sketch"};
+    static const StringSet set{".png",  ".jpg",   ".jpeg", ".gif",    ".webp",    ".bmp", ".ico",  ".tiff",  ".mp4",  ".mov",
+                               ".avi",  ".mkv",   ".webm", ".mp3",    ".wav",     ".ogg", ".m4a",  ".flac",  ".zip",  ".rar",
+                               ".7z",   ".tar",   ".gz",   ".bz2",    ".pdf",     ".doc", ".docx", ".xls",   ".xlsx", ".ppt",
+                               ".pptx", ".exe",   ".dll",  ".so",     ".dylib",   ".bin", ".obj",  ".o",     ".ttf",  ".otf",
+                               ".woff", ".woff2", ".db",   ".sqlite", ".sqlite3", ".psd", ".ai",   ".sketch"};
     return set;
 }
 
 const StringSet &textExtensions() {
-    static const StringSet set{
-        ".dart", ".js",   ".ts",     ".jsx",   ".tsx",           ".json",     ".yaml",     ".yml",
-        ".html", ".htm",  ".css",    ".scss",  ".sass",          ".less",     ".py",       ".rb",
-        ".go",   ".rs",   ".java",   ".kt",    ".kts",           ".swift",    ".m",        ".mm",
-        ".c",    ".cpp",  ".cc",     ".h",     ".hpp",           ".cs",       ".fs",       ".scala",
-        ".php",  ".phtml", ".twig",  ".sh",    ".bash",          ".zsh",      ".fish",     ".ps1",
-        ".bat",  ".md",   ".mdx",    ".rst",   ".tex",           ".xml",      ".svg",      ".toml",
-        ".ini",  ".cfg",  ".conf",   ".properties", ".env",      ".gitignore", ".gitattributes", ".editorconfig",
-        ".eslintrc", ".lock", ".makefile", ".dockerfile", ".txt", ".log",     ".csv",      ".tsv",
-        ".vue",  ".svelte", ".astro", ".sql",  ".graphql",       ".gql",      ".proto"};
+    static const StringSet set{".dart",         ".js",         ".ts",   ".jsx",       ".tsx",
+                               ".json",         ".yaml",       ".yml",  ".html",      ".htm",
+                               ".css",          ".scss",       ".sass", ".less",      ".py",
+                               ".rb",           ".go",         ".rs",   ".java",      ".kt",
+                               ".kts",          ".swift",      ".m",    ".mm",        ".c",
+                               ".cpp",          ".cc",         ".h",    ".hpp",       ".cs",
+                               ".fs",           ".scala",      ".php",  ".phtml",     ".twig",
+                               ".sh",           ".bash",       ".zsh",  ".fish",      ".ps1",
+                               ".bat",          ".md",         ".mdx",  ".rst",       ".tex",
+                               ".xml",          ".svg",        ".toml", ".ini",       ".cfg",
+                               ".conf",         ".properties", ".env",  ".gitignore", ".gitattributes",
+                               ".editorconfig", ".eslintrc",   ".lock", ".makefile",  ".dockerfile",
+                               ".txt",          ".log",        ".csv",  ".tsv",       ".vue",
+                               ".svelte",       ".astro",      ".sql",  ".graphql",   ".gql",
+                               ".proto"};
     return set;
 }
 
@@ -115,8 +119,10 @@ size_t countLines(const char *s, size_t n, bool hasCr) {
     if (!hasCr) return countByte(s, n, '\n');
     size_t count = 0;
     for (size_t i = 0; i < n; ++i) {
-        if (s[i] == '\n') ++count;
-        else if (s[i] == '\r' && (i + 1 >= n || s[i + 1] != '\n')) ++count;
+        if (s[i] == '\n')
+            ++count;
+        else if (s[i] == '\r' && (i + 1 >= n || s[i + 1] != '\n'))
+            ++count;
     }
     return count;
 }
@@ -138,15 +144,19 @@ bool validUtf8(const unsigned char *s, size_t n) {
             continue;
         }
         size_t len;
-        if (c >= 0xC2 && c <= 0xDF) len = 2;
-        else if (c >= 0xE0 && c <= 0xEF) len = 3;
-        else if (c >= 0xF0 && c <= 0xF4) len = 4;
-        else return false;
+        if (c >= 0xC2 && c <= 0xDF)
+            len = 2;
+        else if (c >= 0xE0 && c <= 0xEF)
+            len = 3;
+        else if (c >= 0xF0 && c <= 0xF4)
+            len = 4;
+        else
+            return false;
         if (i + len > n) return false;
         const unsigned c1 = s[i + 1];
         if ((c1 & 0xC0) != 0x80) return false;
         if (len == 3) {
-            if ((c == 0xE0 && c1 < 0xA0) || (c == 0xED && c1 > 0x9F)) return false;  // overlong, surrogate
+            if ((c == 0xE0 && c1 < 0xA0) || (c == 0xED && c1 > 0x9F)) return false; // overlong, surrogate
             if ((s[i + 2] & 0xC0) != 0x80) return false;
         } else if (len == 4) {
             if ((c == 0xF0 && c1 < 0x90) || (c == 0xF4 && c1 > 0x8F)) return false;
@@ -196,9 +206,9 @@ const char *lastTerminatorBefore(const char *begin, const char *pos, bool hasCr)
 // What every reader needs to know about the query; shared read-only.
 struct Matcher {
     bool literal = true;
-    bool caseInsensitive = false;  // literal: ASCII folding on a lowered copy
+    bool caseInsensitive = false; // literal: ASCII folding on a lowered copy
     bool wholeWord = false;
-    std::string needle;  // lowered when caseInsensitive
+    std::string needle; // lowered when caseInsensitive
     size_t rareIndex = 0;
     QString pattern;
     QRegularExpression::PatternOptions options;
@@ -245,7 +255,7 @@ struct Reader {
 
     struct FileState {
         QList<GlobalSearchMatch> matches;
-        int regionLine = 1;  // number of the line that starts the current region
+        int regionLine = 1; // number of the line that starts the current region
         bool full = false;
     };
 
@@ -258,7 +268,7 @@ struct Reader {
             hay = lower.data();
         }
         const size_t m = matcher.needle.size();
-        size_t countedPos = 0;  // a line start whose number is countedLine
+        size_t countedPos = 0; // a line start whose number is countedLine
         int countedLine = st.regionLine;
         size_t cachedLineStart = std::string::npos;
         QString cachedLineText;
@@ -285,8 +295,8 @@ struct Reader {
                 cachedLineText = QString::fromUtf8(text + lineStart, qsizetype(lineEnd - (text + lineStart)));
                 cachedLineStart = lineStart;
             }
-            st.matches.append({countedLine, utf16Units(text + lineStart, s - lineStart), utf16Units(text + s, m),
-                               cachedLineText});
+            st.matches.append(
+                {countedLine, utf16Units(text + lineStart, s - lineStart), utf16Units(text + s, m), cachedLineText});
             if (st.matches.size() >= matcher.maxMatches) st.full = true;
             from = s + m;
         }
@@ -357,7 +367,7 @@ struct Reader {
                     --i;
                 }
                 cut = i;
-                if (cut == 0) {  // one line longer than the buffer: read more of it
+                if (cut == 0) { // one line longer than the buffer: read more of it
                     carry = len;
                     continue;
                 }
@@ -369,8 +379,10 @@ struct Reader {
             }
             if (!st.full && cut > 0) {
                 const bool hasCr = std::memchr(text, '\r', cut) != nullptr;
-                if (matcher.literal) searchLiteral(text, cut, hasCr, !eof, st);
-                else searchRegex(text, cut, hasCr, st);
+                if (matcher.literal)
+                    searchLiteral(text, cut, hasCr, !eof, st);
+                else
+                    searchRegex(text, cut, hasCr, st);
             }
             if (eof) break;
             carry = len - cut;
@@ -427,9 +439,7 @@ struct Walker {
     StringSet filter;
     int counter = 0;
 
-    bool stopped() const {
-        return counter >= params.maxFiles || (cancel && cancel->load(std::memory_order_relaxed));
-    }
+    bool stopped() const { return counter >= params.maxFiles || (cancel && cancel->load(std::memory_order_relaxed)); }
 
     static bool contentLooksText(const std::string &path) {
         const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -516,22 +526,18 @@ std::optional<Matcher> buildMatcher(const GlobalSearchParams &p) {
 // ---- public helpers ----------------------------------------------------------------------
 
 const QStringList &globalSearchExcludedDirs() {
-    static const QStringList dirs{".git",  "node_modules", "vendor", "build",  ".dart_tool",  ".next",
-                                  ".nuxt", "dist",         "__pycache__", ".idea", ".vscode", "target",
-                                  ".gradle", ".expo",      "Pods",   "DerivedData", ".svn"};
+    static const QStringList dirs{".git",    "node_modules", "vendor",      "build",       ".dart_tool", ".next",
+                                  ".nuxt",   "dist",         "__pycache__", ".idea",       ".vscode",    "target",
+                                  ".gradle", ".expo",        "Pods",        "DerivedData", ".svn"};
     return dirs;
 }
 
 namespace GlobalSearch {
 
-QString extensionOf(const QString &baseName) {
-    return QString::fromStdString(extensionOfName(baseName.toStdString()));
-}
+QString extensionOf(const QString &baseName) { return QString::fromStdString(extensionOfName(baseName.toStdString())); }
 bool isBinaryExtension(const QString &ext) { return binaryExtensions().count(ext.toStdString()) > 0; }
 bool isTextExtension(const QString &ext) { return textExtensions().count(ext.toStdString()) > 0; }
-bool isKnownTextName(const QString &baseName) {
-    return knownTextNames().count(stemOfName(baseName.toStdString())) > 0;
-}
+bool isKnownTextName(const QString &baseName) { return knownTextNames().count(stemOfName(baseName.toStdString())) > 0; }
 
 QStringList parseExtensionFilter(const QString &text) {
     QStringList out;
@@ -568,10 +574,10 @@ GlobalSearchOutcome runGlobalSearch(const GlobalSearchParams &params, const std:
         pool.emplace_back([&, t] {
             Reader reader(*matcher, cancel);
             while (auto c = queue.pop()) {
-                if (reader.cancelled()) continue;  // drain without reading
+                if (reader.cancelled()) continue; // drain without reading
                 if (auto matches = reader.searchFile(c->path))
-                    found[size_t(t)].push_back({c->order, {QString::fromUtf8(c->path.data(), qsizetype(c->path.size())),
-                                                           std::move(*matches)}});
+                    found[size_t(t)].push_back(
+                        {c->order, {QString::fromUtf8(c->path.data(), qsizetype(c->path.size())), std::move(*matches)}});
             }
         });
     }
@@ -583,9 +589,8 @@ GlobalSearchOutcome runGlobalSearch(const GlobalSearchParams &params, const std:
     for (auto &part : found)
         for (auto &r : part) all.push_back(std::move(r));
     std::sort(all.begin(), all.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
-    std::stable_sort(all.begin(), all.end(), [](const auto &a, const auto &b) {
-        return a.second.matches.size() > b.second.matches.size();
-    });
+    std::stable_sort(all.begin(), all.end(),
+                     [](const auto &a, const auto &b) { return a.second.matches.size() > b.second.matches.size(); });
     outcome.files.reserve(qsizetype(all.size()));
     for (auto &r : all) outcome.files.append(std::move(r.second));
     outcome.searchedFiles = walker.counter;
@@ -593,12 +598,9 @@ GlobalSearchOutcome runGlobalSearch(const GlobalSearchParams &params, const std:
     return outcome;
 }
 
-QList<GlobalSearchFileResult> globalSearchSync(const GlobalSearchParams &params) {
-    return runGlobalSearch(params).files;
-}
+QList<GlobalSearchFileResult> globalSearchSync(const GlobalSearchParams &params) { return runGlobalSearch(params).files; }
 
 QFuture<GlobalSearchOutcome> startGlobalSearch(GlobalSearchParams params, std::shared_ptr<std::atomic_bool> cancel) {
-    return QtConcurrent::run([params = std::move(params), cancel = std::move(cancel)] {
-        return runGlobalSearch(params, cancel.get());
-    });
+    return QtConcurrent::run(
+        [params = std::move(params), cancel = std::move(cancel)] { return runGlobalSearch(params, cancel.get()); });
 }

@@ -29,12 +29,15 @@ OverlayPanel::OverlayPanel(QWidget *host, Placement placement, QSize maxSize, qr
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
         if (now && (now == this || isAncestorOf(now) || now->window() != window())) return;
         // Decided after the change settles: a panel closing above this one is gone by then.
-        QMetaObject::invokeMethod(this, [self = QPointer<OverlayPanel>(this)] {
-            if (!self || !self->isVisible() || !self->isTopmost()) return;
-            QWidget *focus = QApplication::focusWidget();
-            if (focus && (focus == self || self->isAncestorOf(focus) || focus->window() != self->window())) return;
-            self->setFocus();
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [self = QPointer<OverlayPanel>(this)] {
+                if (!self || !self->isVisible() || !self->isTopmost()) return;
+                QWidget *focus = QApplication::focusWidget();
+                if (focus && (focus == self || self->isAncestorOf(focus) || focus->window() != self->window())) return;
+                self->setFocus();
+            },
+            Qt::QueuedConnection);
     });
 }
 
@@ -80,7 +83,9 @@ int OverlayPanel::contentHeight(int width) const {
 
 bool OverlayPanel::eventFilter(QObject *watched, QEvent *event) {
     // A fitted panel follows its content as it grows or shrinks.
-    if (watched == m_body && event->type() == QEvent::LayoutRequest && m_fit) QMetaObject::invokeMethod(this, [this] { relayout(); }, Qt::QueuedConnection);
+    if (watched == m_body && event->type() == QEvent::LayoutRequest && m_fit)
+        QMetaObject::invokeMethod(
+            this, [this] { relayout(); }, Qt::QueuedConnection);
     return ModalOverlay::eventFilter(watched, event);
 }
 
@@ -93,7 +98,8 @@ void OverlayPanel::keyPressEvent(QKeyEvent *event) {
 }
 
 bool OverlayPanel::event(QEvent *event) {
-    if ((event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) && AppTheme::isDark() != m_dark) restyle();
+    if ((event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) && AppTheme::isDark() != m_dark)
+        restyle();
     return ModalOverlay::event(event);
 }
 
@@ -104,7 +110,8 @@ void OverlayPanel::restyle() {
     const QString corners = m_placement == Placement::bottomSheet
                                 ? QStringLiteral("border-top-left-radius: %1px; border-top-right-radius: %1px;").arg(r)
                                 : QStringLiteral("border-radius: %1px;").arg(r);
-    m_body->setStyleSheet(QStringLiteral("#overlayPanel { background: %1; %2 }").arg(AppTheme::css(c.surfaceContainerHigh), corners));
+    m_body->setStyleSheet(
+        QStringLiteral("#overlayPanel { background: %1; %2 }").arg(AppTheme::css(c.surfaceContainerHigh), corners));
 }
 
 namespace {

@@ -52,10 +52,10 @@ private:
 };
 
 struct ConfirmSpec {
-    QString icon;       // Material icon before the title, empty for none
+    QString icon; // Material icon before the title, empty for none
     QColor iconColor;
     QString title;
-    QString text;       // body text, or bodyWidget below
+    QString text; // body text, or bodyWidget below
     QWidget *bodyWidget = nullptr;
     QString cancelText;
     QString confirmText;

@@ -17,8 +17,8 @@ const QList<TeamAccessLevel> &levels() {
          QColor(0x64, 0x74, 0x8B), QStringLiteral("key_off")},
         {QStringLiteral("manage"), QStringLiteral("team_lvl_manage"), QStringLiteral("team_lvl_manage_hint"),
          QColor(0xF5, 0x9E, 0x0B), QStringLiteral("tune")},
-        {QStringLiteral("full"), QStringLiteral("team_lvl_full"), QStringLiteral("team_lvl_full_hint"),
-         QColor(0x10, 0xB9, 0x81), QStringLiteral("check_circle")},
+        {QStringLiteral("full"), QStringLiteral("team_lvl_full"), QStringLiteral("team_lvl_full_hint"), QColor(0x10, 0xB9, 0x81),
+         QStringLiteral("check_circle")},
     };
     return table;
 }
@@ -112,8 +112,8 @@ QString teamOwnerLabel(const std::optional<QString> &orgName) {
 
 bool isTeamManaged(const std::optional<QString> &orgId) { return orgId && !orgId->isEmpty(); }
 
-OwnershipBadge::OwnershipBadge(bool teamManaged, std::optional<QString> orgName, std::optional<QString> accessLevel,
-                               bool compact, QWidget *parent)
+OwnershipBadge::OwnershipBadge(bool teamManaged, std::optional<QString> orgName, std::optional<QString> accessLevel, bool compact,
+                               QWidget *parent)
     : QWidget(parent), m_teamManaged(teamManaged), m_orgName(std::move(orgName)), m_level(std::move(accessLevel)),
       m_compact(compact) {
     setObjectName(QStringLiteral("ownershipBadge"));
@@ -135,8 +135,8 @@ OwnershipBadge::OwnershipBadge(bool teamManaged, std::optional<QString> orgName,
     m_orgChip = new OwnershipChip(QStringLiteral("business"), teamOwnerLabel(m_orgName).toUpper(), kTeamOrgColor,
                                   AppStrings::of(QStringLiteral("team_owner_company_hint")), this);
     m_orgChip->setObjectName(QStringLiteral("ownershipOrgChip"));
-    m_levelChip = new OwnershipChip(level.icon, AppStrings::of(level.labelKey).toUpper(), level.color,
-                                    AppStrings::of(level.hintKey), this);
+    m_levelChip =
+        new OwnershipChip(level.icon, AppStrings::of(level.labelKey).toUpper(), level.color, AppStrings::of(level.hintKey), this);
     m_levelChip->setObjectName(QStringLiteral("ownershipLevelChip"));
     row->addWidget(m_orgChip);
     row->addWidget(m_levelChip);
@@ -146,12 +146,8 @@ OwnershipBadge *OwnershipBadge::profile(const ConnectionProfile &profile, bool c
     return new OwnershipBadge(isTeamManaged(profile.orgId), profile.orgName, profile.accessLevel, compact, parent);
 }
 
-QString OwnershipBadge::orgText() const {
-    return m_orgChip ? static_cast<OwnershipChip *>(m_orgChip)->text() : QString();
-}
-QString OwnershipBadge::levelText() const {
-    return m_levelChip ? static_cast<OwnershipChip *>(m_levelChip)->text() : QString();
-}
+QString OwnershipBadge::orgText() const { return m_orgChip ? static_cast<OwnershipChip *>(m_orgChip)->text() : QString(); }
+QString OwnershipBadge::levelText() const { return m_levelChip ? static_cast<OwnershipChip *>(m_levelChip)->text() : QString(); }
 QString OwnershipBadge::orgHint() const { return m_orgChip ? m_orgChip->toolTip() : QString(); }
 QString OwnershipBadge::levelHint() const { return m_levelChip ? m_levelChip->toolTip() : QString(); }
 QColor OwnershipBadge::levelColor() const { return m_teamManaged ? teamAccessLevel(m_level).color : QColor(); }

@@ -32,8 +32,8 @@ inline const QColor kTeamOrgColor{0x63, 0x66, 0xF1};
 class OwnershipBadge : public QWidget {
     Q_OBJECT
 public:
-    OwnershipBadge(bool teamManaged, std::optional<QString> orgName, std::optional<QString> accessLevel,
-                   bool compact = false, QWidget *parent = nullptr);
+    OwnershipBadge(bool teamManaged, std::optional<QString> orgName, std::optional<QString> accessLevel, bool compact = false,
+                   QWidget *parent = nullptr);
     // The badge of a profile: team-managed when its orgId is not empty.
     static OwnershipBadge *profile(const ConnectionProfile &profile, bool compact = false, QWidget *parent = nullptr);
 

@@ -124,8 +124,7 @@ void RouteStack::keyPressEvent(QKeyEvent *event) {
 }
 
 void RouteStack::popToFirst() {
-    while (pop()) {
-    }
+    while (pop()) {}
 }
 
 RouteStack *RouteStack::nearest(QWidget *widget) {

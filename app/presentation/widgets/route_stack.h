@@ -45,7 +45,7 @@ protected:
 
 private:
     struct Entry {
-        QPointer<QWidget> frame;  // what the stack shows: the page, or its frame with a back bar
+        QPointer<QWidget> frame; // what the stack shows: the page, or its frame with a back bar
         std::function<void()> onClosed;
     };
     QWidget *m_first = nullptr;

@@ -107,9 +107,8 @@ QList<ConnectionProfile> filter(const QList<ConnectionProfile> &profiles, const 
     if (q.isEmpty()) return profiles;
     QList<ConnectionProfile> out;
     for (const auto &p : profiles) {
-        const QString hay = (p.alias + QLatin1Char(' ') + p.host + QLatin1Char(' ') + p.engine + QLatin1Char(' ') +
-                             p.username)
-                                .toLower();
+        const QString hay =
+            (p.alias + QLatin1Char(' ') + p.host + QLatin1Char(' ') + p.engine + QLatin1Char(' ') + p.username).toLower();
         if (hay.contains(q)) out << p;
     }
     return out;
@@ -119,8 +118,8 @@ QList<ConnectionProfile> filter(const QList<ConnectionProfile> &profiles, const 
 
 // ---- dialog ----
 
-ConnSearchDialog::ConnSearchDialog(QList<ConnectionProfile> profiles, std::optional<ConnectionProfile> selected,
-                                   bool showEngine, QPalette colors, QWidget *window, ClosedCallback onClosed)
+ConnSearchDialog::ConnSearchDialog(QList<ConnectionProfile> profiles, std::optional<ConnectionProfile> selected, bool showEngine,
+                                   QPalette colors, QWidget *window, ClosedCallback onClosed)
     : QWidget(window ? window->window() : nullptr), m_profiles(std::move(profiles)), m_selected(std::move(selected)),
       m_showEngine(showEngine), m_colors(std::move(colors)), m_onClosed(std::move(onClosed)) {
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -129,8 +128,8 @@ ConnSearchDialog::ConnSearchDialog(QList<ConnectionProfile> profiles, std::optio
 
     m_panel = new QFrame(this);
     m_panel->setObjectName(QStringLiteral("connPickerPanel"));
-    m_panel->setStyleSheet(QStringLiteral("#connPickerPanel { background: %1; border-radius: 12px; }")
-                               .arg(m_colors.color(QPalette::Window).name()));
+    m_panel->setStyleSheet(
+        QStringLiteral("#connPickerPanel { background: %1; border-radius: 12px; }").arg(m_colors.color(QPalette::Window).name()));
     auto *col = new QVBoxLayout(m_panel);
     col->setContentsMargins(0, 0, 0, 8); // keeps the rounded bottom corners clear of the list
     col->setSpacing(0);
@@ -233,8 +232,8 @@ void ConnSearchDialog::rebuild() {
         const QColor engineCol = connpicker::engineColor(p.engine, primary);
         auto *icon = iconLabel(connpicker::engineIcon(p.engine), 16, engineCol, row);
         icon->setFixedSize(30, 30);
-        icon->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 8px;")
-                                .arg(engineCol.name(), rgba(engineCol, 0.12)));
+        icon->setStyleSheet(
+            QStringLiteral("color: %1; background: %2; border-radius: 8px;").arg(engineCol.name(), rgba(engineCol, 0.12)));
         r->addWidget(icon);
 
         auto *texts = new QVBoxLayout;
@@ -339,11 +338,11 @@ void ConnSearchDialog::finishWith(const std::optional<ConnectionProfile> &result
 
 // ---- field ----
 
-SearchableConnDropdown::SearchableConnDropdown(QList<ConnectionProfile> profiles,
-                                               std::optional<ConnectionProfile> selected, ChangeCallback onChanged,
-                                               QString hint, bool showEngine, qreal labelFontSize, QWidget *parent)
-    : QFrame(parent), m_profiles(std::move(profiles)), m_selected(std::move(selected)),
-      m_onChanged(std::move(onChanged)), m_hint(std::move(hint)), m_showEngine(showEngine), m_fontSize(labelFontSize) {
+SearchableConnDropdown::SearchableConnDropdown(QList<ConnectionProfile> profiles, std::optional<ConnectionProfile> selected,
+                                               ChangeCallback onChanged, QString hint, bool showEngine, qreal labelFontSize,
+                                               QWidget *parent)
+    : QFrame(parent), m_profiles(std::move(profiles)), m_selected(std::move(selected)), m_onChanged(std::move(onChanged)),
+      m_hint(std::move(hint)), m_showEngine(showEngine), m_fontSize(labelFontSize) {
     setObjectName(QStringLiteral("connPickerField"));
     setFixedHeight(38);
     setFocusPolicy(Qt::StrongFocus);
@@ -370,9 +369,7 @@ void SearchableConnDropdown::setSelected(std::optional<ConnectionProfile> select
     refresh();
 }
 
-QString SearchableConnDropdown::shownText() const {
-    return m_selected ? connpicker::label(*m_selected, m_showEngine) : m_hint;
-}
+QString SearchableConnDropdown::shownText() const { return m_selected ? connpicker::label(*m_selected, m_showEngine) : m_hint; }
 
 void SearchableConnDropdown::refresh() {
     const QPalette pal = window()->palette(); // not palette(): the style sheet below tints it
@@ -383,8 +380,8 @@ void SearchableConnDropdown::refresh() {
     QFont f = m_text->font();
     f.setPointSizeF(m_fontSize);
     m_text->setFont(f);
-    const QString textStyle = QStringLiteral("color: %1; background: transparent;")
-                                  .arg((m_selected ? textOf(pal) : mutedOf(pal)).name());
+    const QString textStyle =
+        QStringLiteral("color: %1; background: transparent;").arg((m_selected ? textOf(pal) : mutedOf(pal)).name());
     if (m_text->styleSheet() != textStyle) m_text->setStyleSheet(textStyle);
     const QString full = shownText();
     m_text->setText(m_text->fontMetrics().elidedText(full, Qt::ElideRight, std::max(0, m_text->width())));

@@ -84,9 +84,8 @@ class SearchableConnDropdown : public QFrame {
 public:
     using ChangeCallback = std::function<void(const ConnectionProfile &)>;
 
-    SearchableConnDropdown(QList<ConnectionProfile> profiles, std::optional<ConnectionProfile> selected,
-                           ChangeCallback onChanged, QString hint, bool showEngine = false, qreal labelFontSize = 12,
-                           QWidget *parent = nullptr);
+    SearchableConnDropdown(QList<ConnectionProfile> profiles, std::optional<ConnectionProfile> selected, ChangeCallback onChanged,
+                           QString hint, bool showEngine = false, qreal labelFontSize = 12, QWidget *parent = nullptr);
 
     void setProfiles(QList<ConnectionProfile> profiles);
     void setSelected(std::optional<ConnectionProfile> selected);

@@ -14,8 +14,8 @@
 
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
-#include "presentation/widgets/kit/busy_spinner.h"
 #include "presentation/widgets/floating_message.h"
+#include "presentation/widgets/kit/busy_spinner.h"
 #include "presentation/widgets/route_stack.h"
 
 namespace table_tools {
@@ -61,9 +61,10 @@ QFuture<int> openDialog(QDialog *dialog) {
 QPushButton *filledButton(const QString &text, const QColor &background, const QColor &foreground, QWidget *parent) {
     auto *b = new QPushButton(text, parent);
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 8px; padding: 7px 16px; "
-                                    "font-weight: 600; } QPushButton:disabled { background: %3; }")
-                         .arg(AppTheme::css(background), AppTheme::css(foreground), AppTheme::css(AppTheme::withOpacity(background, 0.4))));
+    b->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 8px; padding: 7px 16px; "
+                       "font-weight: 600; } QPushButton:disabled { background: %3; }")
+            .arg(AppTheme::css(background), AppTheme::css(foreground), AppTheme::css(AppTheme::withOpacity(background, 0.4))));
     return b;
 }
 
@@ -71,8 +72,10 @@ QPushButton *outlinedButton(const QString &icon, const QString &text, QWidget *p
     const auto &c = AppTheme::colors();
     auto *b = new QPushButton(MaterialIcons::icon(icon, c.primary, 16), text, parent);
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: 1px solid %1; border-radius: 8px; padding: 5px 12px; color: %2; }")
-                         .arg(AppTheme::css(AppTheme::withOpacity(c.primary, 0.5)), AppTheme::css(c.primary)));
+    b->setStyleSheet(
+        QStringLiteral(
+            "QPushButton { background: transparent; border: 1px solid %1; border-radius: 8px; padding: 5px 12px; color: %2; }")
+            .arg(AppTheme::css(AppTheme::withOpacity(c.primary, 0.5)), AppTheme::css(c.primary)));
     return b;
 }
 
@@ -104,7 +107,9 @@ QHBoxLayout *appBar(QWidget *bar, int height, const QString &backName, std::func
     back->setCursor(Qt::PointingHandCursor);
     back->setIcon(MaterialIcons::icon(QStringLiteral("arrow_back"), c.onSurface, 20));
     back->setIconSize(QSize(20, 20));
-    QObject::connect(back, &QToolButton::clicked, bar, [onBack] { if (onBack) onBack(); });
+    QObject::connect(back, &QToolButton::clicked, bar, [onBack] {
+        if (onBack) onBack();
+    });
     row->addWidget(back);
     return row;
 }
@@ -182,7 +187,8 @@ QDialog *makeConfirmDialog(QWidget *parent, const ConfirmSpec &spec) {
     cancel->setCursor(Qt::PointingHandCursor);
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     buttons->addWidget(cancel);
-    QPushButton *ok = spec.filled ? filledButton(spec.confirmText, spec.danger ? c.error : c.primary, spec.danger ? c.onError : c.onPrimary, dialog)
+    QPushButton *ok = spec.filled ? filledButton(spec.confirmText, spec.danger ? c.error : c.primary,
+                                                 spec.danger ? c.onError : c.onPrimary, dialog)
                                   : new QPushButton(spec.confirmText, dialog);
     if (!spec.filled && spec.danger) ok->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::css(c.error)));
     ok->setObjectName(QStringLiteral("dialogConfirm"));

@@ -26,8 +26,7 @@ namespace table_tools {
 // when the context is gone by then. A watcher owned by the context carries the result over,
 // so the context may die at any moment (a continuation with a context object asserts when
 // the context is gone before the future ends). A cancelled future counts as failed.
-template <typename T, typename Ok, typename Failed>
-void onSettled(QObject *context, QFuture<T> future, Ok ok, Failed failed) {
+template <typename T, typename Ok, typename Failed> void onSettled(QObject *context, QFuture<T> future, Ok ok, Failed failed) {
     auto *watcher = new QFutureWatcher<T>(context);
     QObject::connect(watcher, &QFutureWatcherBase::finished, watcher,
                      [watcher, ok = std::move(ok), failed = std::move(failed)]() mutable {
@@ -63,14 +62,14 @@ QFuture<int> openDialog(QDialog *dialog);
 // button. The buttons carry the object names "dialogCancel" and "dialogConfirm".
 struct ConfirmSpec {
     QString objectName;
-    QString iconName;       // material icon before the title, in iconColor
+    QString iconName; // material icon before the title, in iconColor
     QColor iconColor;
     QString title;
-    QString text;           // plain text body (may be empty)
+    QString text;             // plain text body (may be empty)
     QWidget *extra = nullptr; // shown under the text
     QString cancelText;
     QString confirmText;
-    bool danger = false;    // confirm drawn filled in the error colour
+    bool danger = false; // confirm drawn filled in the error colour
     bool filled = true;
 };
 QFuture<bool> confirm(QWidget *parent, const ConfirmSpec &spec);

@@ -8,10 +8,9 @@
 namespace {
 const QString kDomainsKey = QStringLiteral("focus_selected_domains");
 const QStringList kDefaultDomains = {
-    QStringLiteral("youtube.com"), QStringLiteral("facebook.com"), QStringLiteral("instagram.com"),
-    QStringLiteral("twitter.com"), QStringLiteral("x.com"),        QStringLiteral("tiktok.com"),
-    QStringLiteral("reddit.com"),  QStringLiteral("netflix.com"),  QStringLiteral("twitch.tv"),
-    QStringLiteral("9gag.com"),    QStringLiteral("pinterest.com"), QStringLiteral("tumblr.com"),
+    QStringLiteral("youtube.com"), QStringLiteral("facebook.com"), QStringLiteral("instagram.com"), QStringLiteral("twitter.com"),
+    QStringLiteral("x.com"),       QStringLiteral("tiktok.com"),   QStringLiteral("reddit.com"),    QStringLiteral("netflix.com"),
+    QStringLiteral("twitch.tv"),   QStringLiteral("9gag.com"),     QStringLiteral("pinterest.com"), QStringLiteral("tumblr.com"),
     QStringLiteral("discord.com")};
 } // namespace
 
@@ -24,8 +23,8 @@ FocusController::Backend FocusController::unavailableBackend() {
     Backend b;
     b.isBlocking = [] { return async::ready(false); };
     b.apply = [](const QStringList &) {
-        return async::failed(HostBlockerException(
-            QStringLiteral("Gagal menulis /etc/hosts: pemblokir situs belum terpasang di aplikasi ini.")));
+        return async::failed(
+            HostBlockerException(QStringLiteral("Gagal menulis /etc/hosts: pemblokir situs belum terpasang di aplikasi ini.")));
     };
     b.remove = [] { return async::ready(); };
     return b;

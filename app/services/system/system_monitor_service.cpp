@@ -21,8 +21,7 @@ const QStringList kGpuSensorWords = {QStringLiteral("gpu"), QStringLiteral("nouv
 
 // The writer run with administrator rights: pairs of path and value as arguments, so that no
 // value ever becomes part of the script.
-const QString kWriterScript =
-    QStringLiteral("while [ $# -gt 1 ]; do printf '%s\\n' \"$2\" > \"$1\" || exit 1; shift 2; done");
+const QString kWriterScript = QStringLiteral("while [ $# -gt 1 ]; do printf '%s\\n' \"$2\" > \"$1\" || exit 1; shift 2; done");
 constexpr int kAdminTimeoutMs = 120000;
 
 std::optional<QByteArray> readFile(const QString &path) {
@@ -175,8 +174,10 @@ QFuture<std::optional<MemoryStats>> SystemMonitorService::getMemoryStats() {
             bool ok = false;
             const quint64 kib = parts[1].toULongLong(&ok);
             if (!ok) continue;
-            if (parts[0] == "MemTotal:") total = kib * 1024;
-            else if (parts[0] == "MemAvailable:") available = kib * 1024;
+            if (parts[0] == "MemTotal:")
+                total = kib * 1024;
+            else if (parts[0] == "MemAvailable:")
+                available = kib * 1024;
         }
         if (!total || !available) return std::nullopt;
         const quint64 used = *available >= *total ? 0 : *total - *available;
@@ -205,7 +206,7 @@ QFuture<QList<TemperatureReading>> SystemMonitorService::readNativeTemperatures(
             for (int n : sensorNumbers(dir, QStringLiteral("temp"))) {
                 const QString base = dir + QStringLiteral("/temp%1").arg(n);
                 const auto milli = readInteger(base + QStringLiteral("_input"));
-                if (!milli) continue;  // a sensor that does not answer right now
+                if (!milli) continue; // a sensor that does not answer right now
                 QString label = readText(base + QStringLiteral("_label"));
                 if (label.isEmpty()) label = QStringLiteral("temp%1").arg(n);
                 out.append({chip.isEmpty() ? label : chip + QLatin1Char(' ') + label, double(*milli) / 1000.0});
@@ -327,13 +328,9 @@ QFuture<bool> SystemMonitorService::setFanSpeed(int index, int rpm) {
 }
 
 QFuture<AdminWriteResult> SystemMonitorService::setFanModeAdmin(int index, int mode) {
-    return QtConcurrent::run([this, index, mode, prefix = m_adminPrefix] {
-        return writeAdmin(modeWrites(index, mode), prefix);
-    });
+    return QtConcurrent::run([this, index, mode, prefix = m_adminPrefix] { return writeAdmin(modeWrites(index, mode), prefix); });
 }
 
 QFuture<AdminWriteResult> SystemMonitorService::setFanSpeedAdmin(int index, int rpm) {
-    return QtConcurrent::run([this, index, rpm, prefix = m_adminPrefix] {
-        return writeAdmin(speedWrites(index, rpm), prefix);
-    });
+    return QtConcurrent::run([this, index, rpm, prefix = m_adminPrefix] { return writeAdmin(speedWrites(index, rpm), prefix); });
 }

@@ -15,19 +15,19 @@
 #include <optional>
 
 struct CpuStats {
-    double user = 0;  // percent
+    double user = 0; // percent
     double sys = 0;
     double idle = 0;
 };
 
 struct MemoryStats {
     quint64 totalBytes = 0;
-    quint64 usedBytes = 0;  // total − available, within 0 … total
+    quint64 usedBytes = 0; // total − available, within 0 … total
 };
 
 struct TemperatureReading {
-    QString name;      // driver name and sensor label, e.g. "k10temp Tctl", "amdgpu edge"
-    double value = 0;  // degrees Celsius
+    QString name;     // driver name and sensor label, e.g. "k10temp Tctl", "amdgpu edge"
+    double value = 0; // degrees Celsius
 };
 
 struct FanInfo {
@@ -35,7 +35,7 @@ struct FanInfo {
     QString name;
     int currentRpm = 0;
     std::optional<int> minRpm, maxRpm, targetRpm;
-    int mode = 0;  // 1 manual, 0 automatic
+    int mode = 0; // 1 manual, 0 automatic
 };
 
 // The answer of a write made with administrator rights.

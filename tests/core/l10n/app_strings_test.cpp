@@ -33,8 +33,10 @@ TEST(AppStringsTable, EveryKeyHasTextInBothLanguages) {
     QStringList blank;
     for (const QString &key : AppStrings::keys()) {
         for (const QString &lang : AppStrings::languages()) {
-            if (!AppStrings::contains(key, lang)) blank << key + "/" + lang + " missing";
-            else if (AppStrings::of(key, lang).trimmed().isEmpty()) blank << key + "/" + lang;
+            if (!AppStrings::contains(key, lang))
+                blank << key + "/" + lang + " missing";
+            else if (AppStrings::of(key, lang).trimmed().isEmpty())
+                blank << key + "/" + lang;
         }
     }
     EXPECT_TRUE(blank.isEmpty()) << blank.mid(0, 20).join(", ").toStdString();
@@ -61,8 +63,7 @@ TEST(AppStringsLookup, FallsBackToEnglishThenToTheKey) {
         {"tdesign_permanent_changes_warning", "en", "Some of these changes are PERMANENT (drop column / FK).\n\nContinue?"},
         {"gitc_undo_last_body_pre", "en", "Restore to the state BEFORE the last action (HEAD@{1})?"},
     };
-    for (const Case &c : cases)
-        EXPECT_EQ(AppStrings::of(c.key, c.lang), c.expected) << c.key << " / " << c.lang;
+    for (const Case &c : cases) EXPECT_EQ(AppStrings::of(c.key, c.lang), c.expected) << c.key << " / " << c.lang;
 }
 
 class AppStringsCurrentLanguage : public testenv::PreferencesTest {};

@@ -51,11 +51,11 @@ TEST(AppThemeText, InterForTextAndSpaceGroteskForLabels) {
         qreal spacing;
     };
     const Case cases[] = {
-        {TextRole::displayLarge, false, 900, -0.8}, {TextRole::displayMedium, false, 900, -0.6},
+        {TextRole::displayLarge, false, 900, -0.8},  {TextRole::displayMedium, false, 900, -0.6},
         {TextRole::headlineLarge, false, 800, -0.5}, {TextRole::headlineMedium, false, 700, 0},
-        {TextRole::titleLarge, false, 700, 0},      {TextRole::titleSmall, false, 600, 0.1},
-        {TextRole::bodyMedium, false, 400, 0.25},   {TextRole::labelLarge, true, 700, 2.0},
-        {TextRole::labelMedium, true, 500, 1.5},    {TextRole::labelSmall, true, 400, 1.0},
+        {TextRole::titleLarge, false, 700, 0},       {TextRole::titleSmall, false, 600, 0.1},
+        {TextRole::bodyMedium, false, 400, 0.25},    {TextRole::labelLarge, true, 700, 2.0},
+        {TextRole::labelMedium, true, 500, 1.5},     {TextRole::labelSmall, true, 400, 1.0},
     };
     for (const Case &c : cases) {
         const AppTheme::TextStyle &s = t[c.role];

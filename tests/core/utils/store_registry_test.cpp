@@ -2,9 +2,9 @@
 
 #include "core/utils/store_registry.h"
 #include "main.h"
-#include "presentation/providers/locale_provider.h"
-#include "presentation/providers/connection_provider.h"
 #include "presentation/providers/active_session_provider.h"
+#include "presentation/providers/connection_provider.h"
+#include "presentation/providers/locale_provider.h"
 #include "presentation/providers/placeholder_providers.h"
 #include "presentation/providers/theme_provider.h"
 #include "support/test_env.h"
@@ -15,12 +15,12 @@ class StoreRegistryTest : public testenv::PreferencesTest {};
 TEST_F(StoreRegistryTest, RegistersTheStoresInOrderAndCreatesOnlyTheEagerOnes) {
     auto registry = buildStoreRegistry();
     const QStringList expected = {
-        "ConnectionProvider", "ThemeProvider", "NotesProvider", "TasksProvider", "ActiveSessionProvider",
-        "BookmarkProvider", "SshProfileProvider", "ProjectProvider", "SnippetProvider", "QueryHistoryProvider",
-        "ApiWorkspaceProvider", "PomodoroProvider", "LocaleProvider", "QuickCommandProvider", "AiAssistantProvider",
-        "RemoteDesktopProvider", "MenuVisibilityProvider", "BottomNavProvider", "VibeSessionProvider",
-        "EmailAccountProvider", "CloudSyncProvider", "DeployProvider", "GitAccountProvider", "S3ProfileProvider",
-        "TunnelProvider", "NotifyTargetProvider", "UptimeWatchProvider"};
+        "ConnectionProvider",    "ThemeProvider",          "NotesProvider",      "TasksProvider",        "ActiveSessionProvider",
+        "BookmarkProvider",      "SshProfileProvider",     "ProjectProvider",    "SnippetProvider",      "QueryHistoryProvider",
+        "ApiWorkspaceProvider",  "PomodoroProvider",       "LocaleProvider",     "QuickCommandProvider", "AiAssistantProvider",
+        "RemoteDesktopProvider", "MenuVisibilityProvider", "BottomNavProvider",  "VibeSessionProvider",  "EmailAccountProvider",
+        "CloudSyncProvider",     "DeployProvider",         "GitAccountProvider", "S3ProfileProvider",    "TunnelProvider",
+        "NotifyTargetProvider",  "UptimeWatchProvider"};
     EXPECT_EQ(registry->registrationOrder(), expected);
     // Only the uptime watcher is eager; it brings the two stores it reads.
     EXPECT_EQ(registry->creationOrder(), (QStringList{"DeployProvider", "NotifyTargetProvider", "UptimeWatchProvider"}));

@@ -6,8 +6,8 @@
 
 namespace {
 Json minimalMap() {
-    return Json{{"id", "p1"},       {"alias", "Local"},      {"engine", "MySQL"},
-                {"host", "127.0.0.1"}, {"port", 3306},        {"username", "root"}, {"password", "pw"}};
+    return Json{{"id", "p1"},   {"alias", "Local"},   {"engine", "MySQL"}, {"host", "127.0.0.1"},
+                {"port", 3306}, {"username", "root"}, {"password", "pw"}};
 }
 
 Json fullMap() {
@@ -55,12 +55,38 @@ TEST(ConnectionProfileJson, FullMapRoundTripsExactlyInTheFixedKeyOrder) {
     const Json in = fullMap();
     const Json out = ConnectionProfile::fromJson(in).toJson();
     EXPECT_EQ(out, in) << out.dump();
-    EXPECT_EQ(keysOf(out),
-              (QStringList{"id", "alias", "engine", "host", "port", "username", "password", "dbName", "groupId",
-                           "sshGroupId", "sortOrder", "usageCount", "environment", "readOnly", "useSsh", "sshHost",
-                           "sshPort", "sshUsername", "sshPrivateKey", "sshKeyPassphrase", "sshPassword", "useSshKey",
-                           "restBaseUrl", "restAuthType", "restAuthToken", "restCustomHeaders", "updatedAt", "orgId",
-                           "orgName", "teamResourceId", "orgGroupName", "accessLevel"}));
+    EXPECT_EQ(keysOf(out), (QStringList{"id",
+                                        "alias",
+                                        "engine",
+                                        "host",
+                                        "port",
+                                        "username",
+                                        "password",
+                                        "dbName",
+                                        "groupId",
+                                        "sshGroupId",
+                                        "sortOrder",
+                                        "usageCount",
+                                        "environment",
+                                        "readOnly",
+                                        "useSsh",
+                                        "sshHost",
+                                        "sshPort",
+                                        "sshUsername",
+                                        "sshPrivateKey",
+                                        "sshKeyPassphrase",
+                                        "sshPassword",
+                                        "useSshKey",
+                                        "restBaseUrl",
+                                        "restAuthType",
+                                        "restAuthToken",
+                                        "restCustomHeaders",
+                                        "updatedAt",
+                                        "orgId",
+                                        "orgName",
+                                        "teamResourceId",
+                                        "orgGroupName",
+                                        "accessLevel"}));
 }
 
 TEST(ConnectionProfileJson, MissingKeysTakeTheirDefaultsAndAreWrittenBackAsNull) {
@@ -144,8 +170,7 @@ TEST(ConnectionProfileJson, UpdatedAtIsReadLenientlyAndWrittenWithItsZone) {
         Json j = minimalMap();
         j["updatedAt"] = c.in;
         const Json out = ConnectionProfile::fromJson(j).toJson();
-        EXPECT_EQ(QString::fromStdString(out.at("updatedAt").get<std::string>()), c.out.isEmpty() ? epoch : c.out)
-            << c.in;
+        EXPECT_EQ(QString::fromStdString(out.at("updatedAt").get<std::string>()), c.out.isEmpty() ? epoch : c.out) << c.in;
     }
 }
 
@@ -180,9 +205,8 @@ TEST(ConnectionProfileCopy, CopyWithChangesOnlyWhatIsGivenAndCannotClear) {
 }
 
 TEST(ConnectionProfileEngines, FormOffersThirteenNamesInOrderAndFamiliesAreExact) {
-    EXPECT_EQ(EngineNames::formEngines(),
-              (QStringList{"MySQL", "PostgreSQL", "MongoDB", "Redis", "SQLite", "MSSQL", "Firestore", "CockroachDB",
-                           "Supabase", "SSH Only", "REST API", "FTP", "SFTP"}));
+    EXPECT_EQ(EngineNames::formEngines(), (QStringList{"MySQL", "PostgreSQL", "MongoDB", "Redis", "SQLite", "MSSQL", "Firestore",
+                                                       "CockroachDB", "Supabase", "SSH Only", "REST API", "FTP", "SFTP"}));
     EXPECT_TRUE(EngineNames::isPostgresFamily("Supabase"));
     EXPECT_FALSE(EngineNames::isPostgresFamily("postgresql")); // names are case-sensitive
     EXPECT_TRUE(EngineNames::isMySqlFamily("MariaDB"));

@@ -13,8 +13,9 @@ TEST(QueryHistoryJson, WritesAllEightKeysInOrderAndRoundTripsToTheMicrosecond) {
     EXPECT_EQ(h.executedAt.timeSpec(), Qt::LocalTime);
 
     QueryHistory fresh("h2", "SELECT 2", "", true, std::nullopt, 0, 5, QDateTime(QDate(2024, 5, 1), QTime(9, 0)));
-    EXPECT_EQ(fresh.toJsonString(),
-              R"({"id":"h2","query":"SELECT 2","schema":"","success":true,"errorMsg":null,"rowsAffected":0,"durationMs":5,"executedAt":"2024-05-01T09:00:00.000"})");
+    EXPECT_EQ(
+        fresh.toJsonString(),
+        R"({"id":"h2","query":"SELECT 2","schema":"","success":true,"errorMsg":null,"rowsAffected":0,"durationMs":5,"executedAt":"2024-05-01T09:00:00.000"})");
 }
 
 TEST(QueryHistoryJson, MissingValuesDefaultButIdAndTimeAreRequired) {

@@ -6,8 +6,7 @@
 #include "support/qt_printers.h"
 
 namespace {
-SshProfile host(const QString &alias, bool useKey, const QString &password, const QString &key,
-                const QString &passphrase) {
+SshProfile host(const QString &alias, bool useKey, const QString &password, const QString &key, const QString &passphrase) {
     SshProfile p = SshProfile::create();
     p.alias = alias;
     p.host = "10.0.0.5";
@@ -30,10 +29,10 @@ TEST(SshProfileTest, ConvertsToAnSshOnlyConnectionProfileByLoginMethod) {
         std::optional<QString> sshPassword, sshPrivateKey, sshKeyPassphrase;
     } cases[] = {
         {"empty alias shows the host", host("", false, "pw", "", ""), "10.0.0.5", QString("pw"), none, none},
-        {"password host ignores a leftover key", host("web", false, "pw", "/k/id_rsa", "phrase"), "web", QString("pw"),
-         none, none},
-        {"key host keeps the password out of sshPassword", host("web", true, "left-over", "/k/id_rsa", "phrase"), "web",
-         none, QString("/k/id_rsa"), QString("phrase")},
+        {"password host ignores a leftover key", host("web", false, "pw", "/k/id_rsa", "phrase"), "web", QString("pw"), none,
+         none},
+        {"key host keeps the password out of sshPassword", host("web", true, "left-over", "/k/id_rsa", "phrase"), "web", none,
+         QString("/k/id_rsa"), QString("phrase")},
         {"key host with an empty passphrase", host("web", true, "", "PEM", ""), "web", none, QString("PEM"), none},
     };
     for (const auto &c : cases) {
@@ -81,9 +80,9 @@ TEST(SshProfileTest, JsonKeepsAllSixteenKeysInOrderAndReadsBack) {
     const Json j = p.toJson();
     std::vector<std::string> keys;
     for (auto it = j.begin(); it != j.end(); ++it) keys.push_back(it.key());
-    EXPECT_EQ(keys, (std::vector<std::string>{"id", "alias", "host", "port", "username", "password", "useKey",
-                                              "privateKey", "passphrase", "groupId", "sortOrder", "usageCount", "orgId",
-                                              "orgName", "teamResourceId", "accessLevel"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"id", "alias", "host", "port", "username", "password", "useKey", "privateKey",
+                                              "passphrase", "groupId", "sortOrder", "usageCount", "orgId", "orgName",
+                                              "teamResourceId", "accessLevel"}));
     EXPECT_TRUE(j["orgId"].is_null());
     EXPECT_TRUE(j["port"].is_number_integer());
     EXPECT_TRUE(j["useKey"].is_boolean());

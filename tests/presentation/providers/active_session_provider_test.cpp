@@ -9,9 +9,7 @@
 
 namespace {
 
-ConnectionProfile profile(const QString &id) {
-    return ConnectionProfile(id, id, "MySQL", "localhost", 3306, "root", "");
-}
+ConnectionProfile profile(const QString &id) { return ConnectionProfile(id, id, "MySQL", "localhost", 3306, "root", ""); }
 
 struct Tab : SshTerminalSession {
     ConnectionProfile profile() const override { return ConnectionProfile("t", "t", "SSH Only", "h", 22, "u", ""); }

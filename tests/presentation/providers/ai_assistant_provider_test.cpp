@@ -2,8 +2,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "core/utils/async.h"
 #include "core/utils/app_exception.h"
+#include "core/utils/async.h"
 #include "domain/services/security/secure_store.h"
 #include "platform/keychain.h"
 #include "platform/preferences.h"
@@ -26,7 +26,7 @@ TEST(AiProviderConfigTest, DefaultsModelsAndJson) {
     groq.customModels = {"my/custom", "llama-3.3-70b-versatile"};
     groq.model = "my/custom";
     const QStringList models = groq.availableModels();
-    EXPECT_EQ(models.size(), 7);  // six built-in, the custom one once
+    EXPECT_EQ(models.size(), 7); // six built-in, the custom one once
     EXPECT_EQ(models.last(), "my/custom");
 
     const auto read = [](const char *text) { return AiProviderConfig::fromJson(*json::parse(text)); };
@@ -34,9 +34,9 @@ TEST(AiProviderConfigTest, DefaultsModelsAndJson) {
     EXPECT_EQ(a.type, AiProviderType::claude);
     EXPECT_DOUBLE_EQ(a.temperature, 1.0);
     EXPECT_EQ(a.customModels, QStringList({"x", "3"}));
-    EXPECT_EQ(a.model, "claude-3-5-sonnet-20241022");  // missing model: the kind's default
+    EXPECT_EQ(a.model, "claude-3-5-sonnet-20241022"); // missing model: the kind's default
     EXPECT_EQ(read(R"({"type":"nobody","model":""})").type, AiProviderType::gemini);
-    EXPECT_EQ(read(R"({"type":"openai","model":""})").model, "");  // an empty model stays empty
+    EXPECT_EQ(read(R"({"type":"openai","model":""})").model, ""); // an empty model stays empty
     EXPECT_EQ(AiProviderConfig::fromJson(a.toJson()), a);
 
     const AiProviderConfig b = a.copyWith(QString("k"), std::nullopt, QStringList{});
@@ -83,14 +83,15 @@ TEST_F(AiAssistantProviderTest, KeysAreStoredProtectedAndReadBack) {
 }
 
 TEST_F(AiAssistantProviderTest, PlainKeysAreAcceptedAndProtectedAtOnce) {
-    prefs().setString("ai_provider_configs",
-                      R"({"openai":{"type":"openai","apiKey":"sk-plain","model":"gpt-4o"},"gemini":{"type":"gemini","apiKey":"encv1:AAAA.BBBB"},"groq":5,"claude":{"apiKey":"never read"}})");
+    prefs().setString(
+        "ai_provider_configs",
+        R"({"openai":{"type":"openai","apiKey":"sk-plain","model":"gpt-4o"},"gemini":{"type":"gemini","apiKey":"encv1:AAAA.BBBB"},"groq":5,"claude":{"apiKey":"never read"}})");
     AiAssistantProvider store;
     ASSERT_TRUE(async::waitFor(store.init(), 10000));
     const auto configs = store.allConfigs();
     EXPECT_EQ(configs[AiProviderType::openai].apiKey, "sk-plain");
-    EXPECT_EQ(configs[AiProviderType::gemini].apiKey, "");  // cannot be revealed: empty
-    EXPECT_EQ(configs[AiProviderType::claude].apiKey, "");  // after the entry that cannot be read
+    EXPECT_EQ(configs[AiProviderType::gemini].apiKey, ""); // cannot be revealed: empty
+    EXPECT_EQ(configs[AiProviderType::claude].apiKey, ""); // after the entry that cannot be read
     const auto openaiKeyProtected = [this] {
         const auto text = prefs().getString("ai_provider_configs");
         const auto saved = text ? json::parse(*text) : std::nullopt;

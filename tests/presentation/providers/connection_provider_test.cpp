@@ -184,9 +184,9 @@ TEST_F(ConnectionProviderTest, SortModesOrderTheProfilesAndPersist) {
         QStringList order;
         const char *name;
     };
-    for (const Case &k : {Case{ProfileSortMode::manual, {"1", "2", "3"}, "manual"},
-                          Case{ProfileSortMode::byName, {"2", "1", "3"}, "byName"},
-                          Case{ProfileSortMode::byUsage, {"2", "3", "1"}, "byUsage"}}) {
+    for (const Case &k :
+         {Case{ProfileSortMode::manual, {"1", "2", "3"}, "manual"}, Case{ProfileSortMode::byName, {"2", "1", "3"}, "byName"},
+          Case{ProfileSortMode::byUsage, {"2", "3", "1"}, "byUsage"}}) {
         await(store->setSortMode(k.mode));
         EXPECT_EQ(ids(store->profiles()), k.order) << k.name;
         EXPECT_EQ(Preferences::instance().getString("db_sort_mode"), k.name);
@@ -250,8 +250,8 @@ TEST_F(ConnectionProviderTest, GroupTreeQueries) {
     for (const auto &g : {group("root", {}, "Prod"), group("mid", QString("root"), "EU"), group("leaf", QString("mid"), "DB"),
                           group("other", QString(""), "Dev"), group("orphan", QString("gone"), "Lost")})
         await(store->addGroup(g));
-    await(store->restoreAll({profile("1", {}, QString("root")), profile("2", {}, QString("leaf")),
-                             profile("3", {}, QString("leaf")), profile("4")}));
+    await(store->restoreAll(
+        {profile("1", {}, QString("root")), profile("2", {}, QString("leaf")), profile("3", {}, QString("leaf")), profile("4")}));
 
     QStringList flat;
     for (const auto &f : store->flattenedGroups()) flat << QString("%1:%2").arg(f.depth).arg(f.group.id);
@@ -266,8 +266,7 @@ TEST_F(ConnectionProviderTest, GroupTreeQueries) {
     // Deleting: blocked while a group holds profiles or sub-groups.
     EXPECT_EQ(store->deleteBlockReason("root"),
               "Masih ada 1 koneksi dan 1 sub-group di dalam group ini.\nPindahkan atau hapus terlebih dahulu.");
-    EXPECT_EQ(store->deleteBlockReason("leaf"),
-              "Masih ada 2 koneksi di dalam group ini.\nPindahkan atau hapus terlebih dahulu.");
+    EXPECT_EQ(store->deleteBlockReason("leaf"), "Masih ada 2 koneksi di dalam group ini.\nPindahkan atau hapus terlebih dahulu.");
     await(store->addGroup(group("c2", QString("other"))));
     await(store->addGroup(group("c3", QString("other"))));
     await(store->addGroup(group("c4", QString("other"))));
@@ -284,8 +283,8 @@ TEST_F(ConnectionProviderTest, GroupTreeQueries) {
 }
 
 TEST_F(ConnectionProviderTest, GroupCyclesInStoredDataDoNotHang) {
-    Json groups = Json::array({group("a", QString("b")).toJson(), group("b", QString("a")).toJson(),
-                               group("r").toJson(), group("r", QString("r")).toJson()});
+    Json groups = Json::array({group("a", QString("b")).toJson(), group("b", QString("a")).toJson(), group("r").toJson(),
+                               group("r", QString("r")).toJson()});
     Preferences::instance().setString("db_connection_groups", json::dump(groups));
     auto store = loaded();
     EXPECT_EQ(store->totalProfilesInGroupTree("a"), 0);

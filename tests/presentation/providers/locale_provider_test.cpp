@@ -10,12 +10,10 @@ namespace {
 
 TEST(LocaleProviderPlatform, EnglishOnlyForEnglishLocales) {
     const std::pair<const char *, const char *> cases[] = {
-        {"en_US", "en"}, {"en", "en"}, {"en_GB.UTF-8", "en"}, {"en-AU", "en"},
-        {"id_ID", "id"}, {"in_ID", "id"}, {"in", "id"}, {"de_DE", "id"}, {"ja_JP", "id"},
-        {"C", "en"}, {"POSIX", "en"},
+        {"en_US", "en"}, {"en", "en"},    {"en_GB.UTF-8", "en"}, {"en-AU", "en"}, {"id_ID", "id"}, {"in_ID", "id"},
+        {"in", "id"},    {"de_DE", "id"}, {"ja_JP", "id"},       {"C", "en"},     {"POSIX", "en"},
     };
-    for (const auto &[locale, expected] : cases)
-        EXPECT_EQ(LocaleProvider::languageForLocale(locale), expected) << locale;
+    for (const auto &[locale, expected] : cases) EXPECT_EQ(LocaleProvider::languageForLocale(locale), expected) << locale;
 }
 
 class LocaleProviderTest : public testenv::PreferencesTest {};

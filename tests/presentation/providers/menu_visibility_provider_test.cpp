@@ -18,7 +18,7 @@ TEST_F(MenuVisibilityProviderTest, HiddenIdsRoundTripInOrder) {
     menu.toggleVisibility("db");
     menu.setVisibility("ssh", false); // already hidden: no second entry
     menu.toggleVisibility("rest");
-    menu.toggleVisibility("rest");   // shown again
+    menu.toggleVisibility("rest"); // shown again
     EXPECT_EQ(menu.hiddenIds(), QStringList({"ssh", "db"}));
     EXPECT_EQ(Preferences::instance().getStringList("menu_hidden_ids"), std::optional<QStringList>({"ssh", "db"}));
 

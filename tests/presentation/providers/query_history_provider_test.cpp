@@ -40,9 +40,7 @@ TEST_F(QueryHistoryProviderTest, SameTextRightAfterItselfIsLoggedOnce) {
         QStringList logged; // newest first
     };
     const std::vector<Case> cases = {
-        {{"A", "A"}, {"A"}},
-        {{"A", "B", "A"}, {"A", "B", "A"}},
-        {{"A", "A ", "A"}, {"A", "A ", "A"}}, // compared exactly
+        {{"A", "A"}, {"A"}}, {{"A", "B", "A"}, {"A", "B", "A"}}, {{"A", "A ", "A"}, {"A", "A ", "A"}}, // compared exactly
     };
     for (const auto &c : cases) {
         Preferences::instance().remove("query_history");

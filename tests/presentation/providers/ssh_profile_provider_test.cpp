@@ -195,8 +195,10 @@ TEST_F(SshProfileProviderTest, ReorderMovesWithinTheUngroupedHostsOnly) {
             if (!p.isGrouped()) order << p.id;
         EXPECT_EQ(order, c.order);
         for (const auto &p : store->profiles()) {
-            if (p.isGrouped()) EXPECT_EQ(p.sortOrder, 7) << "grouped hosts keep their order";
-            else EXPECT_EQ(p.sortOrder, c.order.indexOf(p.id));
+            if (p.isGrouped())
+                EXPECT_EQ(p.sortOrder, 7) << "grouped hosts keep their order";
+            else
+                EXPECT_EQ(p.sortOrder, c.order.indexOf(p.id));
         }
     }
 }
@@ -308,8 +310,7 @@ TEST_F(SshProfileProviderTest, WithoutProtectionHostsStayInMemoryAndAreNeverWrit
     await(store->whenSaved());
     EXPECT_EQ(ids(store->profiles()), QStringList({"secret-host"}));
     EXPECT_EQ(spy.count(), 1) << "the screens still see the change";
-    EXPECT_EQ(Preferences::instance().getString("ssh_only_profiles"),
-              QString("encv1:AAAAAAAAAAAAAAAA.Uw+K+8dFNrmpY7TxxMtziw=="))
+    EXPECT_EQ(Preferences::instance().getString("ssh_only_profiles"), QString("encv1:AAAAAAAAAAAAAAAA.Uw+K+8dFNrmpY7TxxMtziw=="))
         << "the earlier stored value stays";
 }
 

@@ -47,12 +47,9 @@ protected:
 
 TEST_F(CoachMarkTest, DoneFlagsUseTheCaseKeptIdNamesAndResetRemovesThem) {
     const std::pair<TutorialId, const char *> keys[] = {
-        {TutorialId::home, "tutorial_home_done_v1"},
-        {TutorialId::dbList, "tutorial_dbList_done_v1"},
-        {TutorialId::sshList, "tutorial_sshList_done_v1"},
-        {TutorialId::sftp, "tutorial_sftp_done_v1"},
-        {TutorialId::rest, "tutorial_rest_done_v1"},
-        {TutorialId::addConnection, "tutorial_addConnection_done_v1"},
+        {TutorialId::home, "tutorial_home_done_v1"},       {TutorialId::dbList, "tutorial_dbList_done_v1"},
+        {TutorialId::sshList, "tutorial_sshList_done_v1"}, {TutorialId::sftp, "tutorial_sftp_done_v1"},
+        {TutorialId::rest, "tutorial_rest_done_v1"},       {TutorialId::addConnection, "tutorial_addConnection_done_v1"},
         {TutorialId::addSsh, "tutorial_addSsh_done_v1"},
     };
     auto &prefs = Preferences::instance();
@@ -130,17 +127,18 @@ TEST_F(CoachMarkTest, CardGoesBelowUpToFiftyFivePercentAndAboveLower) {
 TEST_F(CoachMarkTest, EmptyStepsFinishAtOnceAndASecondTutorialIsIgnored) {
     int finished = 0, skipped = 0;
     window->show();
-    CoachMarkOverlay::show(window.get(), {}, [&] { ++finished; }, [&] { ++skipped; });
+    CoachMarkOverlay::show(
+        window.get(), {}, [&] { ++finished; }, [&] { ++skipped; });
     EXPECT_EQ(finished, 1);
     EXPECT_EQ(CoachMarkOverlay::active(), nullptr);
 
     target(TutorialKeys::dbFab(), QRect(20, 20, 80, 30));
-    CoachMarkOverlay::show(window.get(), {{&TutorialKeys::dbFab(), "A", "a", "add", Qt::green}}, [&] { ++finished; },
-                           [&] { ++skipped; });
+    CoachMarkOverlay::show(
+        window.get(), {{&TutorialKeys::dbFab(), "A", "a", "add", Qt::green}}, [&] { ++finished; }, [&] { ++skipped; });
     ASSERT_NE(CoachMarkOverlay::active(), nullptr);
     int otherCalls = 0;
-    CoachMarkOverlay::show(window.get(), {{&TutorialKeys::dbFab(), "B", "b", "add", Qt::red}}, [&] { ++otherCalls; },
-                           [&] { ++otherCalls; });
+    CoachMarkOverlay::show(
+        window.get(), {{&TutorialKeys::dbFab(), "B", "b", "add", Qt::red}}, [&] { ++otherCalls; }, [&] { ++otherCalls; });
     EXPECT_EQ(otherCalls, 0);
     EXPECT_EQ(window->findChild<QLabel *>("coachTitle")->text(), "A");
     // One step: "1/1" and the finishing button.
@@ -161,7 +159,8 @@ TEST_F(CoachMarkTest, StepsAdvanceInOrderAndSkippingEndsAsSkipped) {
     target(TutorialKeys::restSendBtn(), QRect(340, 20, 80, 30));
     // restResponse is not on screen: that step darkens everything.
     int finished = 0, skipped = 0;
-    CoachMarkOverlay::show(window.get(), tutorialSteps(TutorialId::rest), [&] { ++finished; }, [&] { ++skipped; });
+    CoachMarkOverlay::show(
+        window.get(), tutorialSteps(TutorialId::rest), [&] { ++finished; }, [&] { ++skipped; });
     auto *view = CoachMarkOverlay::active();
     ASSERT_TRUE(view);
     EXPECT_EQ(counter()->text(), "1/3");
@@ -195,7 +194,8 @@ TEST_F(CoachMarkTest, ScrollsAFarTargetIntoViewAndTheHoleFollowsIt) {
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
 
-    CoachMarkOverlay::show(window.get(), {{&TutorialKeys::dbSearchBar(), "Search", "d", "search", Qt::blue}}, [] {}, [] {});
+    CoachMarkOverlay::show(
+        window.get(), {{&TutorialKeys::dbSearchBar(), "Search", "d", "search", Qt::blue}}, [] {}, [] {});
     auto *view = CoachMarkOverlay::active();
     ASSERT_TRUE(view);
     const int viewport = area->viewport()->height();
@@ -222,7 +222,8 @@ TEST_F(CoachMarkTest, PointerInputOutsideTheCardReachesTheScreen) {
     target(TutorialKeys::sshFab(), QRect(20, 20, 60, 60));
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    CoachMarkOverlay::show(window.get(), tutorialSteps(TutorialId::sshList), [] {}, [] {});
+    CoachMarkOverlay::show(
+        window.get(), tutorialSteps(TutorialId::sshList), [] {}, [] {});
     QTest::qWait(CoachMarkOverlay::kFadeMs + 100);
     QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, QPoint(675, 530));
     EXPECT_EQ(clicks, 1);
@@ -353,8 +354,8 @@ TEST_F(CoachMarkTest, ATutorialHidesWithItsScreenAndEndsUnmarkedWhenTheScreenGoe
     // While hidden, another screen's tutorial takes its place; the hidden one ends unmarked.
     pages->setCurrentWidget(other);
     int otherEnds = 0;
-    CoachMarkOverlay::show(other, {{&TutorialKeys::restSendBtn(), "Other", "o", "send", Qt::blue}},
-                           [&] { ++otherEnds; }, [&] { ++otherEnds; });
+    CoachMarkOverlay::show(
+        other, {{&TutorialKeys::restSendBtn(), "Other", "o", "send", Qt::blue}}, [&] { ++otherEnds; }, [&] { ++otherEnds; });
     ASSERT_NE(CoachMarkOverlay::active(), nullptr);
     EXPECT_NE(CoachMarkOverlay::active(), view);
     EXPECT_TRUE(CoachMarkOverlay::active()->isShown());
@@ -368,7 +369,8 @@ TEST_F(CoachMarkTest, ATutorialHidesWithItsScreenAndEndsUnmarkedWhenTheScreenGoe
     // The screen closed before its tutorial ended: it ends without setting the flag.
     pages->setCurrentWidget(screen);
     int ends = 0;
-    CoachMarkOverlay::show(screen, tutorialSteps(TutorialId::sshList), [&] { ++ends; }, [&] { ++ends; });
+    CoachMarkOverlay::show(
+        screen, tutorialSteps(TutorialId::sshList), [&] { ++ends; }, [&] { ++ends; });
     ASSERT_NE(CoachMarkOverlay::active(), nullptr);
     pages->setCurrentWidget(other);
     delete screen.data();

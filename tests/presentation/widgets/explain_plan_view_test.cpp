@@ -83,8 +83,13 @@ TEST(ExplainNode, SelfCostIsWhatTheNodeAddsAboveItsChildren) {
 
 TEST(ExplainNode, ReadsPlanNumbersFromNumbersAndTexts) {
     const std::vector<std::pair<Json, std::optional<double>>> cases = {
-        {Json(12), 12.0}, {Json(2.5), 2.5}, {Json("12.50"), 12.5}, {Json(" 3 "), 3.0},
-        {Json("n/a"), std::nullopt}, {Json(nullptr), std::nullopt}, {Json(true), std::nullopt},
+        {Json(12), 12.0},
+        {Json(2.5), 2.5},
+        {Json("12.50"), 12.5},
+        {Json(" 3 "), 3.0},
+        {Json("n/a"), std::nullopt},
+        {Json(nullptr), std::nullopt},
+        {Json(true), std::nullopt},
     };
     for (const auto &[in, out] : cases) EXPECT_EQ(ExplainNode::number(in), out) << in.dump();
 }
@@ -163,7 +168,7 @@ TEST(ExplainNode, RejectsPlansOfAnotherShape) {
 
 TEST(ExplainPlanView, FormatsNumbers) {
     const std::vector<std::pair<double, QString>> cases = {
-        {1234, "1.2K"}, {1500000, "1.5M"}, {999, "999"},     {2.5, "2.50"}, {-2000, "-2.0K"},
+        {1234, "1.2K"},  {1500000, "1.5M"}, {999, "999"},      {2.5, "2.50"}, {-2000, "-2.0K"},
         {2.5e9, "2.5B"}, {0, "0"},          {33.333, "33.33"}, {100, "100"},
     };
     for (const auto &[v, text] : cases) EXPECT_EQ(ExplainPlanView::_fmtNum(v), text) << v;
@@ -175,13 +180,20 @@ TEST(ExplainPlanView, StylesOperatorsByKind) {
     colors.secondary = QColor(0x222222);
     using I = ExplainPlanView::OpIcon;
     const std::vector<std::tuple<QString, I, QColor>> cases = {
-        {"Seq Scan", I::Warning, QColor(0xF59E0B)},     {"Hash Join", I::Merge, QColor(0x3B82F6)},
-        {"HashAggregate", I::Function, QColor(0x14B8A6)}, {"Index Only Scan", I::Bolt, QColor(0x10B981)},
-        {"Full Join", I::Warning, QColor(0xF59E0B)},    {"Limit", I::Layers, colors.secondary},
-        {"eq_ref", I::Bolt, QColor(0x10B981)},          {"query_block", I::Dataset, colors.primary},
-        {"ALL", I::Warning, QColor(0xF59E0B)},          {"Bitmap Heap Scan", I::Bolt, QColor(0x10B981)},
-        {"Sort", I::Sort, QColor(0x8B5CF6)},            {"Materialize", I::Grid, QColor(0x6366F1)},
-        {"ordering_operation", I::Sort, QColor(0x8B5CF6)}, {"Append", I::Layers, colors.secondary},
+        {"Seq Scan", I::Warning, QColor(0xF59E0B)},
+        {"Hash Join", I::Merge, QColor(0x3B82F6)},
+        {"HashAggregate", I::Function, QColor(0x14B8A6)},
+        {"Index Only Scan", I::Bolt, QColor(0x10B981)},
+        {"Full Join", I::Warning, QColor(0xF59E0B)},
+        {"Limit", I::Layers, colors.secondary},
+        {"eq_ref", I::Bolt, QColor(0x10B981)},
+        {"query_block", I::Dataset, colors.primary},
+        {"ALL", I::Warning, QColor(0xF59E0B)},
+        {"Bitmap Heap Scan", I::Bolt, QColor(0x10B981)},
+        {"Sort", I::Sort, QColor(0x8B5CF6)},
+        {"Materialize", I::Grid, QColor(0x6366F1)},
+        {"ordering_operation", I::Sort, QColor(0x8B5CF6)},
+        {"Append", I::Layers, colors.secondary},
     };
     for (const auto &[text, icon, color] : cases) {
         const auto style = ExplainPlanView::_opStyle(text, colors);

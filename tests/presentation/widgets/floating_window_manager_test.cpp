@@ -27,7 +27,12 @@ protected:
     }
     static FloatingWindowManager &fw() { return FloatingWindowManager::instance(); }
     void open(const QString &id, const QString &owner = {}) {
-        fw().open([this, id] { ++builds[id]; return new QLabel(id); }, window.get(), "swap_horiz", id, "Title " + id, owner);
+        fw().open(
+            [this, id] {
+                ++builds[id];
+                return new QLabel(id);
+            },
+            window.get(), "swap_horiz", id, "Title " + id, owner);
     }
     std::unique_ptr<QWidget> window;
     QHash<QString, int> builds;

@@ -100,15 +100,32 @@ TEST(GlobalSearchMatching, MatchesFollowTheQueryOptions) {
         {"non-overlapping from the left", "aaaa\n", "aa", false, false, false, {{1, 0, 2, "aaaa"}, {1, 2, 2, "aaaa"}}},
         {"every terminator ends a line", "x\r\ny\rz\n\nfoo", "foo", false, false, false, {{5, 0, 3, "foo"}}},
         {"regex counts the same lines", "x\r\ny\rz\n\nfoo", "fo+", false, false, true, {{5, 0, 3, "foo"}}},
-        {"columns in UTF-16 units", "\xC3\xA9\xF0\x9F\x98\x80 foo\n", "foo", false, false, false,
+        {"columns in UTF-16 units",
+         "\xC3\xA9\xF0\x9F\x98\x80 foo\n",
+         "foo",
+         false,
+         false,
+         false,
          {{1, 4, 3, QString::fromUtf8("\xC3\xA9\xF0\x9F\x98\x80 foo")}}},
         {"indentation kept in the column", "    foo();\n", "foo", false, false, false, {{1, 4, 3, "    foo();"}}},
-        {"non-ASCII query folds case", "\xC3\x89t\xC3\xA9\n", QString::fromUtf8("\xC3\xA9t\xC3\xA9"), false, false, false,
+        {"non-ASCII query folds case",
+         "\xC3\x89t\xC3\xA9\n",
+         QString::fromUtf8("\xC3\xA9t\xC3\xA9"),
+         false,
+         false,
+         false,
          {{1, 0, 3, QString::fromUtf8("\xC3\x89t\xC3\xA9")}}},
         {"not valid UTF-8", "foo \xFF\n", "foo", false, false, false, {}},
         {"surrogate encoded as UTF-8", "foo \xED\xA0\x80\n", "foo", false, false, false, {}},
         {"spaces are a query", "a  b\n", " ", false, false, false, {{1, 1, 1, "a  b"}, {1, 2, 1, "a  b"}}},
-        {"a byte-order mark is not counted", "\xEF\xBB\xBF" "foo\n", "foo", false, false, false, {{1, 0, 3, "foo"}}},
+        {"a byte-order mark is not counted",
+         "\xEF\xBB\xBF"
+         "foo\n",
+         "foo",
+         false,
+         false,
+         false,
+         {{1, 0, 3, "foo"}}},
         {"nor in a regular expression", "\xEF\xBB\xBF foo\n", "f.o", false, false, true, {{1, 1, 3, " foo"}}},
     };
     for (const Case &c : cases) {
@@ -156,11 +173,11 @@ TEST(GlobalSearchMatching, LargeFilesKeepLinesAcrossChunks) {
 TEST(GlobalSearchFiles, WhichFilesAreSearched) {
     SearchTree tree;
     const QByteArray hit = "hit\n";
-    tree.write("big.log", QByteArray(2 * 1024 * 1024, 'a') + "\n" + hit);        // text extension: read whole
-    tree.write("big.xyz", QByteArray(2 * 1024 * 1024, 'a') + "\n" + hit);        // unknown and too large
-    tree.write("exact.xyz", hit + QByteArray(1048576 - hit.size(), 'a'));        // exactly 1 MiB still searched
-    tree.write("zero_head", hit + QByteArray(10, '\0'));                           // zero in the first 512 bytes
-    tree.write("zero_tail", hit + QByteArray(600, 'b') + QByteArray(1, '\0'));     // zero after them
+    tree.write("big.log", QByteArray(2 * 1024 * 1024, 'a') + "\n" + hit);      // text extension: read whole
+    tree.write("big.xyz", QByteArray(2 * 1024 * 1024, 'a') + "\n" + hit);      // unknown and too large
+    tree.write("exact.xyz", hit + QByteArray(1048576 - hit.size(), 'a'));      // exactly 1 MiB still searched
+    tree.write("zero_head", hit + QByteArray(10, '\0'));                       // zero in the first 512 bytes
+    tree.write("zero_tail", hit + QByteArray(600, 'b') + QByteArray(1, '\0')); // zero after them
     tree.write("image.png", hit);
     tree.write("Dockerfile.dev", hit);
     tree.write("Makefile.am", hit);
@@ -174,17 +191,17 @@ TEST(GlobalSearchFiles, WhichFilesAreSearched) {
     ASSERT_TRUE(QFile::link(tree.path("src"), tree.path("linkdir")));
 
     EXPECT_EQ(baseNames(globalSearchSync(paramsFor(tree.root(), "hit"))),
-              QStringList({".gitignore", "Dockerfile.dev", "Makefile.am", "big.log", "exact.xyz", "main.dart",
-                           "walked.js", "zero_tail"}));
+              QStringList({".gitignore", "Dockerfile.dev", "Makefile.am", "big.log", "exact.xyz", "main.dart", "walked.js",
+                           "zero_tail"}));
 
     struct FilterCase {
         const char *filter;
         QStringList expected;
     };
     const std::vector<FilterCase> filters = {
-        {"png", {}},  // binary wins over the filter
+        {"png", {}}, // binary wins over the filter
         {"blade.php", {}},
-        {"XYZ", {"big.xyz", "exact.xyz"}},  // a filter skips the size and content test
+        {"XYZ", {"big.xyz", "exact.xyz"}}, // a filter skips the size and content test
         {"dart, js", {"main.dart", "walked.js"}},
     };
     for (const auto &c : filters) {
@@ -279,19 +296,19 @@ TEST_F(GlobalSearchPanelTest, StatusLineAndOpeningAMatch) {
     EXPECT_EQ(GlobalSearchPanel::fileIcon("x/Makefile"), "insert_drive_file");
 
     auto *list = panel->findChild<QListView *>("searchResults");
-    ASSERT_EQ(list->model()->rowCount(), 3);  // file row and two match rows
+    ASSERT_EQ(list->model()->rowCount(), 3); // file row and two match rows
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(1, 0)).center());
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0].line, 1);
-    EXPECT_EQ(opened[0].column, 2);  // the full line's offset, though the row hides the indentation
+    EXPECT_EQ(opened[0].column, 2); // the full line's offset, though the row hides the indentation
     EXPECT_EQ(opened[0].length, 3);
 
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
-    EXPECT_EQ(list->model()->rowCount(), 1);  // collapsed
+    EXPECT_EQ(list->model()->rowCount(), 1); // collapsed
     search("zzz");
     EXPECT_EQ(status->text(), "Tidak ada hasil");
     search("foo");
-    EXPECT_EQ(list->model()->rowCount(), 1);  // still collapsed after a new search
+    EXPECT_EQ(list->model()->rowCount(), 1); // still collapsed after a new search
 
     // An option toggled with an empty query empties the list.
     panel->findChild<QLineEdit *>("searchQuery")->clear();

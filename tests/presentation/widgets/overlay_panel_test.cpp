@@ -28,8 +28,8 @@ TEST(OverlayPanelTest, RebuiltContentKeepsTheKeyboardInsideTheTopmostPanel) {
     tile->setFocus();
     ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == tile; }, 2000));
 
-    delete tile;  // the rebuild
-    behind->setFocus();  // where the toolkit may hand the focus
+    delete tile;        // the rebuild
+    behind->setFocus(); // where the toolkit may hand the focus
     ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == sheet.data(); }, 2000));
     QTest::keyClicks(QApplication::focusWidget(), "abc");
     EXPECT_TRUE(behind->text().isEmpty());

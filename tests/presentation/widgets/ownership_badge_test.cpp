@@ -4,8 +4,7 @@
 #include "presentation/widgets/ownership_badge.h"
 
 namespace {
-ConnectionProfile teamProfile(std::optional<QString> orgId, std::optional<QString> orgName,
-                              std::optional<QString> level) {
+ConnectionProfile teamProfile(std::optional<QString> orgId, std::optional<QString> orgName, std::optional<QString> level) {
     ConnectionProfile p("id-1", "Prod", "MySQL", "db.example.com", 3306, "app", "secret");
     p.orgId = std::move(orgId);
     p.orgName = std::move(orgName);
@@ -66,8 +65,7 @@ TEST(OwnershipBadgeTest, ShowsOnlyForATeamManagedProfile) {
         EXPECT_EQ(badge->sizeHint().isEmpty(), !c.shown);
         EXPECT_EQ(badge->orgText(), c.orgText);
         if (c.shown && !c.compact) {
-            EXPECT_EQ(badge->orgHint(),
-                      "This connection is managed by your company server — it can't be edited or deleted here");
+            EXPECT_EQ(badge->orgHint(), "This connection is managed by your company server — it can't be edited or deleted here");
         }
         EXPECT_EQ(badge->toolTip(), c.tooltip);
     }

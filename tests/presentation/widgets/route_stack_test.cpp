@@ -7,7 +7,6 @@
 
 namespace {
 
-
 TEST(RouteStackTest, PagesCloseByTheirOwnBackOrTheBar) {
     QWidget window;
     auto *first = new QWidget;
@@ -16,17 +15,17 @@ TEST(RouteStackTest, PagesCloseByTheirOwnBackOrTheBar) {
     stack->resize(300, 300);
     window.show();
     EXPECT_FALSE(stack->canPop());
-    EXPECT_FALSE(stack->pop());  // the first page never goes
+    EXPECT_FALSE(stack->pop()); // the first page never goes
 
     int closed = 0;
-    auto *own = new ToolPlaceholderScreen("json", true);  // a page with a back control of its own
+    auto *own = new ToolPlaceholderScreen("json", true); // a page with a back control of its own
     stack->push(own, [&] { ++closed; });
     EXPECT_EQ(stack->top(), own);
     auto *plain = new QWidget;
     stack->push(plain);
-    ASSERT_NE(stack->top(), plain);  // framed under a back bar
+    ASSERT_NE(stack->top(), plain); // framed under a back bar
     EXPECT_TRUE(stack->top()->isAncestorOf(plain));
-    Q_EMIT own->backRequested();  // covered: ignored
+    Q_EMIT own->backRequested(); // covered: ignored
     EXPECT_EQ(stack->depth(), 3);
     stack->top()->findChild<QToolButton *>("routeBack")->click();
     EXPECT_EQ(stack->top(), own);
@@ -53,4 +52,3 @@ TEST(RouteStackTest, PagesCloseByTheirOwnBackOrTheBar) {
 }
 
 } // namespace
-

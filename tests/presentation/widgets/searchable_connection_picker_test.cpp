@@ -32,8 +32,8 @@ TEST(ConnPickerFilter, MatchesAliasHostEngineAndUsernameAfterTrimAndLowerCase) {
         {"", {"1", "2", "3", "4", "5"}},
         {"   ", {"1", "2", "3", "4", "5"}},
         {"  MySQL  ", {"1", "4"}},
-        {"zed", {"4"}},            // user name only
-        {"APP.DB", {"3"}},         // host
+        {"zed", {"4"}},             // user name only
+        {"APP.DB", {"3"}},          // host
         {"local", {"2", "4", "5"}}, // kept in the given order
         {"shop db", {"1"}},
         {"oracle", {}},
@@ -53,10 +53,14 @@ TEST(ConnPickerLooks, LabelsIconsAndColours) {
         QColor colour;
         QString icon;
     } cases[] = {
-        {"MySQL", QColor(0x00, 0x75, 0x8F), "storage"},  {"mariadb", QColor(0x00, 0x75, 0x8F), "storage"},
-        {"Postgres", QColor(0x33, 0x67, 0x91), "dns"},   {"PostgreSQL", QColor(0x33, 0x67, 0x91), "dns"},
-        {"Mongo", QColor(0x13, 0xAA, 0x52), "eco"},      {"SQLite", QColor(0x00, 0x3B, 0x57), "inbox"},
-        {"CockroachDB", primary, "storage"},             {"Supabase", primary, "storage"},
+        {"MySQL", QColor(0x00, 0x75, 0x8F), "storage"},
+        {"mariadb", QColor(0x00, 0x75, 0x8F), "storage"},
+        {"Postgres", QColor(0x33, 0x67, 0x91), "dns"},
+        {"PostgreSQL", QColor(0x33, 0x67, 0x91), "dns"},
+        {"Mongo", QColor(0x13, 0xAA, 0x52), "eco"},
+        {"SQLite", QColor(0x00, 0x3B, 0x57), "inbox"},
+        {"CockroachDB", primary, "storage"},
+        {"Supabase", primary, "storage"},
         {"PostgreSQL ", primary, "storage"}, // compared whole
     };
     for (const auto &c : cases) {
@@ -74,9 +78,9 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     }
     SearchableConnDropdown *field(QList<ConnectionProfile> profiles, std::optional<ConnectionProfile> selected = {}) {
-        auto *f = new SearchableConnDropdown(std::move(profiles), std::move(selected),
-                                             [this](const ConnectionProfile &p) { chosen << p.id; }, "Pilih...", false,
-                                             12, &window);
+        auto *f = new SearchableConnDropdown(
+            std::move(profiles), std::move(selected), [this](const ConnectionProfile &p) { chosen << p.id; }, "Pilih...", false,
+            12, &window);
         f->setGeometry(10, 10, 300, 38);
         f->show();
         return f;

@@ -44,7 +44,7 @@ public:
         write("hwmon/hwmon1/pwm1", "128\n");
         write("hwmon/hwmon1/pwm1_enable", "1\n");
         write("hwmon/hwmon10/name", "nct6775\n");
-        write("hwmon/hwmon10/temp2_input", "41000\n");  // no label
+        write("hwmon/hwmon10/temp2_input", "41000\n"); // no label
         write("hwmon/hwmon10/fan1_input", "800\n");
         write("hwmon/hwmon10/fan1_target", "900\n");
     }
@@ -53,10 +53,15 @@ private:
     QTemporaryDir m_dir;
 };
 
-QByteArray statLine(quint64 user, quint64 nice, quint64 system, quint64 idle, quint64 iowait, quint64 irq,
-                    quint64 softirq) {
+QByteArray statLine(quint64 user, quint64 nice, quint64 system, quint64 idle, quint64 iowait, quint64 irq, quint64 softirq) {
     return QStringLiteral("cpu  %1 %2 %3 %4 %5 %6 %7 0 0 0\ncpu0 1 2 3 4 5 6 7 0 0 0\n")
-        .arg(user).arg(nice).arg(system).arg(idle).arg(iowait).arg(irq).arg(softirq)
+        .arg(user)
+        .arg(nice)
+        .arg(system)
+        .arg(idle)
+        .arg(iowait)
+        .arg(irq)
+        .arg(softirq)
         .toLatin1();
 }
 
@@ -66,11 +71,16 @@ TEST(SystemMonitorSensors, CpuAndGpuSensorsAndCountedValues) {
         bool cpu, gpu;
     };
     const std::vector<Case> names = {
-        {"PMU tdie3", true, false},           {"pACC MTR Temp Sensor1", true, false},
-        {"eACC MTR Temp Sensor0", true, false}, {"GPU MTR Temp Sensor4", false, true},
-        {"k10temp Tctl", true, false},        {"coretemp Package id 0", true, false},
-        {"amdgpu edge", false, true},         {"nvme Composite", false, false},
-        {"acpitz temp1", false, false},       {"cpu gpu shared", true, false},  // CPU wins
+        {"PMU tdie3", true, false},
+        {"pACC MTR Temp Sensor1", true, false},
+        {"eACC MTR Temp Sensor0", true, false},
+        {"GPU MTR Temp Sensor4", false, true},
+        {"k10temp Tctl", true, false},
+        {"coretemp Package id 0", true, false},
+        {"amdgpu edge", false, true},
+        {"nvme Composite", false, false},
+        {"acpitz temp1", false, false},
+        {"cpu gpu shared", true, false}, // CPU wins
     };
     for (const auto &c : names) {
         EXPECT_EQ(SystemMonitorService::isCpuSensor(c.name), c.cpu) << c.name;
@@ -95,7 +105,7 @@ TEST(SystemMonitorReadings, CpuLoadIsTheShareSinceTheLastSample) {
     // An unchanged counter gives no reading, but the sample is kept for the next call.
     EXPECT_EQ(async::take(service.getCpuUsage()), std::nullopt);
 
-    m.write("proc/stat", statLine(1100, 25, 550, 8800, 0, 15, 10));  // 1000 ticks later
+    m.write("proc/stat", statLine(1100, 25, 550, 8800, 0, 15, 10)); // 1000 ticks later
     const auto cpu = async::take(service.getCpuUsage());
     ASSERT_TRUE(cpu.has_value());
     EXPECT_DOUBLE_EQ(cpu->user, 12.5);
@@ -120,7 +130,7 @@ TEST(SystemMonitorReadings, MemoryTemperaturesAndFans) {
     EXPECT_EQ(mem->totalBytes, 16384000ull * 1024);
     EXPECT_EQ(mem->usedBytes, 12288000ull * 1024);
     m.write("proc/meminfo", "MemTotal: 100 kB\nMemAvailable: 200 kB\n");
-    EXPECT_EQ(async::take(service.getMemoryStats())->usedBytes, 0u);  // clamped
+    EXPECT_EQ(async::take(service.getMemoryStats())->usedBytes, 0u); // clamped
 
     m.addDrivers();
     EXPECT_TRUE(async::take(service.hasNativeSensors()));
@@ -134,7 +144,7 @@ TEST(SystemMonitorReadings, MemoryTemperaturesAndFans) {
     EXPECT_EQ(SystemMonitorService::hottestGpu(temps), 70.0);
 
     const auto fans = async::take(service.readNativeFans());
-    ASSERT_EQ(fans.size(), 2);  // hwmon1 before hwmon10
+    ASSERT_EQ(fans.size(), 2); // hwmon1 before hwmon10
     EXPECT_EQ(fans[0].index, 0);
     EXPECT_EQ(fans[0].name, "GPU Fan");
     EXPECT_EQ(fans[0].currentRpm, 2400);
@@ -156,16 +166,16 @@ TEST(SystemMonitorFanWrites, DirectWritesGoToTheDriverFiles) {
 
     EXPECT_TRUE(async::take(service.setFanMode(0, 0)));
     EXPECT_EQ(m.read("hwmon/hwmon1/pwm1_enable"), "2");
-    EXPECT_TRUE(async::take(service.setFanSpeed(0, 6000)));  // full: the top duty cycle
+    EXPECT_TRUE(async::take(service.setFanSpeed(0, 6000))); // full: the top duty cycle
     EXPECT_EQ(m.read("hwmon/hwmon1/pwm1_enable"), "1");
     EXPECT_EQ(m.read("hwmon/hwmon1/pwm1"), "255");
     EXPECT_TRUE(async::take(service.setFanSpeed(0, 3000)));
     EXPECT_EQ(m.read("hwmon/hwmon1/pwm1"), "128");
-    EXPECT_TRUE(async::take(service.setFanSpeed(1, 1500)));  // a speed target is written as is
+    EXPECT_TRUE(async::take(service.setFanSpeed(1, 1500))); // a speed target is written as is
     EXPECT_EQ(m.read("hwmon/hwmon10/fan1_target"), "1500");
 
-    EXPECT_FALSE(async::take(service.setFanMode(1, 0)));  // no mode file
-    EXPECT_FALSE(async::take(service.setFanSpeed(7, 1000)));  // no such fan
+    EXPECT_FALSE(async::take(service.setFanMode(1, 0)));     // no mode file
+    EXPECT_FALSE(async::take(service.setFanSpeed(7, 1000))); // no such fan
 
     // A file that cannot be written (a folder stands in for a read-only driver file).
     ASSERT_TRUE(QFile::remove(m.path("hwmon/hwmon1/pwm1")));
@@ -177,7 +187,7 @@ TEST(SystemMonitorFanWrites, AdministratorWritesReportTheirOutcome) {
     FakeMachine m;
     m.addDrivers();
     SystemMonitorService service(m.paths());
-    service.setAdminCommand({});  // the writer runs as this user
+    service.setAdminCommand({}); // the writer runs as this user
 
     const AdminWriteResult ok = async::take(service.setFanSpeedAdmin(1, 1700));
     EXPECT_TRUE(ok.ok) << ok.output.toStdString();
@@ -194,7 +204,7 @@ TEST(SystemMonitorFanWrites, AdministratorWritesReportTheirOutcome) {
     EXPECT_GT(refused.exitCode, 0);
     EXPECT_FALSE(refused.output.isEmpty());
 
-    const AdminWriteResult unknown = async::take(service.setFanModeAdmin(1, 0));  // no mode file
+    const AdminWriteResult unknown = async::take(service.setFanModeAdmin(1, 0)); // no mode file
     EXPECT_FALSE(unknown.ok);
     EXPECT_FALSE(unknown.output.isEmpty());
 

@@ -88,8 +88,10 @@ QString chatText(const Json &body, const QString &label) {
     if (content && content->is_array()) {
         for (const Json &part : *content) {
             if (!part.is_object()) continue;
-            if (const Json *t = member(part, "text")) text += textOf(*t);
-            else if (const Json *c = member(part, "content")) text += textOf(*c);
+            if (const Json *t = member(part, "text"))
+                text += textOf(*t);
+            else if (const Json *c = member(part, "content"))
+                text += textOf(*c);
         }
     } else if (content) {
         text = textOf(*content);
@@ -211,17 +213,16 @@ Request buildRequest(const AiProviderConfig &config, const QList<AiMessage> &mes
 namespace AiService {
 
 QString defaultSystemPrompt() {
-    return QStringLiteral(
-        "You are an expert programming assistant embedded in Wrenfold, a mobile developer tools app.\n"
-        "Your specialties: server management via SSH, backend code (Go, PHP/Laravel, Python, Node.js), \n"
-        "database operations (MySQL, PostgreSQL, MongoDB), DevOps (Docker, Nginx, PM2), and debugging.\n"
-        "\n"
-        "Guidelines:\n"
-        "- Be concise and practical\n"
-        "- Use markdown code blocks with language tags for code\n"
-        "- For SSH commands, explain what each part does\n"
-        "- When analyzing logs, identify the root cause clearly\n"
-        "- Default to production-safe practices\n");
+    return QStringLiteral("You are an expert programming assistant embedded in Wrenfold, a mobile developer tools app.\n"
+                          "Your specialties: server management via SSH, backend code (Go, PHP/Laravel, Python, Node.js), \n"
+                          "database operations (MySQL, PostgreSQL, MongoDB), DevOps (Docker, Nginx, PM2), and debugging.\n"
+                          "\n"
+                          "Guidelines:\n"
+                          "- Be concise and practical\n"
+                          "- Use markdown code blocks with language tags for code\n"
+                          "- For SSH commands, explain what each part does\n"
+                          "- When analyzing logs, identify the root cause clearly\n"
+                          "- Default to production-safe practices\n");
 }
 
 QString cleanText(const QString &text) {
@@ -252,8 +253,10 @@ QString parseError(const QByteArray &body) {
 }
 
 void setBaseUrlForTesting(AiProviderType type, const QUrl &base) {
-    if (base.isEmpty()) baseOverrides().remove(int(type));
-    else baseOverrides().insert(int(type), base);
+    if (base.isEmpty())
+        baseOverrides().remove(int(type));
+    else
+        baseOverrides().insert(int(type), base);
 }
 
 void setTimeoutsForTesting(int requestMs, int probeMs) {
@@ -289,15 +292,17 @@ QFuture<QString> sendMessage(const AiProviderConfig &config, const QList<AiMessa
                 throw AppException(QStringLiteral("Gagal menghubungi ") + name + QStringLiteral(": ") + reply->errorString());
             }
             if (status != 200)
-                throw AppException(QLatin1Char('[') + name + QLatin1Char(' ') + QString::number(status) +
-                                   QStringLiteral("] ") + parseError(body));
+                throw AppException(QLatin1Char('[') + name + QLatin1Char(' ') + QString::number(status) + QStringLiteral("] ") +
+                                   parseError(body));
             const auto parsed = json::parse(QString::fromUtf8(body));
-            if (!parsed || !parsed->is_object())
-                throw AppException(name + QStringLiteral(": format response tidak dikenal"));
+            if (!parsed || !parsed->is_object()) throw AppException(name + QStringLiteral(": format response tidak dikenal"));
             QString text;
-            if (type == AiProviderType::claude) text = claudeText(*parsed);
-            else if (type == AiProviderType::gemini) text = geminiText(*parsed);
-            else text = chatText(*parsed, name);
+            if (type == AiProviderType::claude)
+                text = claudeText(*parsed);
+            else if (type == AiProviderType::gemini)
+                text = geminiText(*parsed);
+            else
+                text = chatText(*parsed, name);
             promise->addResult(text);
         } catch (const AppException &e) {
             promise->setException(e);
@@ -331,14 +336,20 @@ QFuture<QString> testConnection(const AiProviderConfig &config) {
     QPointer<QTimer> guard(timer);
     sendMessage(config, {AiMessage::user(QStringLiteral("Reply with \"OK\" only."))})
         .then([promise, settled, guard](const QString &answer) {
-            if (guard) QMetaObject::invokeMethod(guard, [guard] { if (guard) guard->deleteLater(); });
+            if (guard)
+                QMetaObject::invokeMethod(guard, [guard] {
+                    if (guard) guard->deleteLater();
+                });
             if (*settled) return;
             *settled = true;
             promise->addResult(answer);
             promise->finish();
         })
         .onFailed([fail, guard](const AppException &e) {
-            if (guard) QMetaObject::invokeMethod(guard, [guard] { if (guard) guard->deleteLater(); });
+            if (guard)
+                QMetaObject::invokeMethod(guard, [guard] {
+                    if (guard) guard->deleteLater();
+                });
             fail(e.message());
         })
         .onFailed([fail](const std::exception &e) { fail(QString::fromUtf8(e.what())); });

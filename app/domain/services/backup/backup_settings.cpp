@@ -211,9 +211,8 @@ QStringList BackupSettings::pgDumpCandidates() const {
     // older than the server).
     QDir lib(m_root + kPostgresLibFolder);
     QStringList versions = lib.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    std::sort(versions.begin(), versions.end(), [](const QString &a, const QString &b) {
-        return QVersionNumber::fromString(a) > QVersionNumber::fromString(b);
-    });
+    std::sort(versions.begin(), versions.end(),
+              [](const QString &a, const QString &b) { return QVersionNumber::fromString(a) > QVersionNumber::fromString(b); });
     for (const QString &v : versions) out << lib.filePath(v) + QStringLiteral("/bin/pg_dump");
     return out;
 }

@@ -81,7 +81,8 @@ QString textForm(const Json &v) {
     if (v.is_number_unsigned()) return QString::number(v.get<quint64>());
     if (v.is_number_float()) {
         const double d = v.get<double>();
-        if (std::isfinite(d) && d == std::trunc(d) && std::abs(d) < 1e15) return QString::number(qint64(d)) + QStringLiteral(".0");
+        if (std::isfinite(d) && d == std::trunc(d) && std::abs(d) < 1e15)
+            return QString::number(qint64(d)) + QStringLiteral(".0");
         return QString::number(d, 'g', 17);
     }
     if (v.is_boolean()) return v.get<bool>() ? QStringLiteral("true") : QStringLiteral("false");
@@ -135,9 +136,8 @@ QString toBase36(quint64 v) {
 // Microseconds since the epoch, strictly rising across calls of this process.
 quint64 nextMicros() {
     static std::atomic<quint64> last{0};
-    const quint64 now = quint64(std::chrono::duration_cast<std::chrono::microseconds>(
-                                    std::chrono::system_clock::now().time_since_epoch())
-                                    .count());
+    const quint64 now = quint64(
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch()).count());
     quint64 prev = last.load();
     quint64 next;
     do {
@@ -250,20 +250,24 @@ QList<NavicatConnectionDraft> NavicatImportService::parseFile(const QString &pat
                                .arg(kMaxFileBytes / (1024 * 1024)));
     const QByteArray bytes = file.read(kMaxFileBytes + 1);
     if (bytes.size() > kMaxFileBytes)
-        throw AppException(QStringLiteral("File terlalu besar untuk diimport (maksimal %1 MB).").arg(kMaxFileBytes / (1024 * 1024)));
+        throw AppException(
+            QStringLiteral("File terlalu besar untuk diimport (maksimal %1 MB).").arg(kMaxFileBytes / (1024 * 1024)));
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = decoder.decode(bytes);
-    if (decoder.hasError()) throw AppException(QStringLiteral("File bukan teks UTF-8 yang valid: %1").arg(QFileInfo(path).fileName()));
+    if (decoder.hasError())
+        throw AppException(QStringLiteral("File bukan teks UTF-8 yang valid: %1").arg(QFileInfo(path).fileName()));
     return parseText(text);
 }
 
 QFuture<std::optional<QList<NavicatConnectionDraft>>> NavicatImportService::pickAndParse(QWidget *parent) {
     using Result = std::optional<QList<NavicatConnectionDraft>>;
-    return FilePicker::openFile(parent, QString()).then([](const std::optional<QString> &path) -> QFuture<Result> {
-        if (!path) return async::ready<Result>(std::nullopt);
-        // Reading and parsing a large file stays off the user-interface thread.
-        return QtConcurrent::run([p = *path]() -> Result { return parseFile(p); });
-    }).unwrap();
+    return FilePicker::openFile(parent, QString())
+        .then([](const std::optional<QString> &path) -> QFuture<Result> {
+            if (!path) return async::ready<Result>(std::nullopt);
+            // Reading and parsing a large file stays off the user-interface thread.
+            return QtConcurrent::run([p = *path]() -> Result { return parseFile(p); });
+        })
+        .unwrap();
 }
 
 ConnectionProfile NavicatImportService::toProfile(const NavicatConnectionDraft &draft) {

@@ -61,8 +61,7 @@ QString BaseSession::qualifiedTable(SqlDialect dialect, const QString &qualifier
 static QString joinPairs(SqlDialect dialect, const Row &row, QLatin1String separator) {
     QStringList parts;
     for (const auto &[column, value] : row.entries())
-        parts << BaseSession::quoteIdentifier(column, dialect) + QLatin1String(" = ") +
-                     BaseSession::literal(value, dialect);
+        parts << BaseSession::quoteIdentifier(column, dialect) + QLatin1String(" = ") + BaseSession::literal(value, dialect);
     return parts.join(separator);
 }
 
@@ -77,12 +76,10 @@ QString BaseSession::insertStatement(SqlDialect dialect, const QString &qualifie
            QLatin1String(") VALUES (") + literals.join(QLatin1String(", ")) + QLatin1Char(')');
 }
 
-QString BaseSession::updateStatement(SqlDialect dialect, const QString &qualifiedTable, const Row &where,
-                                     const Row &changes) {
+QString BaseSession::updateStatement(SqlDialect dialect, const QString &qualifiedTable, const Row &where, const Row &changes) {
     if (changes.isEmpty()) return QString();
-    return QLatin1String("UPDATE ") + qualifiedTable + QLatin1String(" SET ") +
-           joinPairs(dialect, changes, QLatin1String(", ")) + QLatin1String(" WHERE ") +
-           joinPairs(dialect, where, QLatin1String(" AND "));
+    return QLatin1String("UPDATE ") + qualifiedTable + QLatin1String(" SET ") + joinPairs(dialect, changes, QLatin1String(", ")) +
+           QLatin1String(" WHERE ") + joinPairs(dialect, where, QLatin1String(" AND "));
 }
 
 QString BaseSession::deleteStatement(SqlDialect dialect, const QString &qualifiedTable, const Row &where) {

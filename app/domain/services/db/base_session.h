@@ -42,7 +42,6 @@ enum class SessionState { created, connected, disposed };
 
 // Identifier quoting and literal rules differ per SQL engine.
 
-
 // The named arguments of getTableData.
 struct TableDataOptions {
     int offset = 0;
@@ -157,7 +156,7 @@ struct ForeignKeyRow {
 
 // Messages of the sessions' own checks (AppException) and refusals (UnsupportedOperation).
 namespace session_messages {
-inline constexpr QLatin1String notConnected{"Tidak terhubung"};                     // createDatabase, dropDatabase
+inline constexpr QLatin1String notConnected{"Tidak terhubung"};                       // createDatabase, dropDatabase
 inline constexpr QLatin1String notConnectedToDatabase{"Tidak terhubung ke database"}; // executeRawSql
 inline constexpr QLatin1String notConnectedSqlite{"Tidak terhubung ke database SQLite"};
 inline constexpr QLatin1String sqliteFileNotFound{"File SQLite tidak ditemukan: "}; // + path
@@ -232,13 +231,11 @@ public:
         return queryData(sql);
     }
     // database matters only to the PostgreSQL session in browse-all mode.
-    virtual QFuture<void> executeRawSql(const QString &sql,
-                                        const std::optional<QString> &database = std::nullopt) = 0;
+    virtual QFuture<void> executeRawSql(const QString &sql, const std::optional<QString> &database = std::nullopt) = 0;
     // The row maps: column -> value in write order; values of any kind (see literal()).
     // An empty values / changes / where map sends nothing and answers 0.
     virtual QFuture<qint64> insertRow(const QString &database, const QString &table, const Row &values) = 0;
-    virtual QFuture<qint64> updateRow(const QString &database, const QString &table, const Row &where,
-                                      const Row &changes) = 0;
+    virtual QFuture<qint64> updateRow(const QString &database, const QString &table, const Row &where, const Row &changes) = 0;
     virtual QFuture<qint64> deleteRow(const QString &database, const QString &table, const Row &where) = 0;
     // charset and collation are used by the MySQL session only.
     virtual QFuture<void> createDatabase(const QString &name, const QString &charset = QStringLiteral("utf8mb4"),
@@ -264,8 +261,7 @@ public:
     // The row statements. The empty text means "send nothing, answer 0": insert with empty
     // values, update with empty changes, delete with empty where. Columns keep map order.
     static QString insertStatement(SqlDialect dialect, const QString &qualifiedTable, const Row &values);
-    static QString updateStatement(SqlDialect dialect, const QString &qualifiedTable, const Row &where,
-                                   const Row &changes);
+    static QString updateStatement(SqlDialect dialect, const QString &qualifiedTable, const Row &where, const Row &changes);
     // MySQL deletes at most one row (" LIMIT 1").
     static QString deleteStatement(SqlDialect dialect, const QString &qualifiedTable, const Row &where);
 

@@ -156,25 +156,21 @@ ProbeResult probeMySql(const ProbeTarget &t) {
     mysql_options(m, MYSQL_OPT_MAX_ALLOWED_PACKET, &maxPacket);
     // TLS when the server offers it, as the session does; plain otherwise.
     mysql_ssl_set(m, nullptr, nullptr, nullptr, nullptr, nullptr);
-    const QByteArray host = t.host.toUtf8(), user = t.profile->username.toUtf8(),
-                     password = t.profile->password.toUtf8();
-    if (!mysql_real_connect(m, host.constData(), user.constData(), password.constData(), nullptr, unsigned(t.port),
-                            nullptr, 0))
+    const QByteArray host = t.host.toUtf8(), user = t.profile->username.toUtf8(), password = t.profile->password.toUtf8();
+    if (!mysql_real_connect(m, host.constData(), user.constData(), password.constData(), nullptr, unsigned(t.port), nullptr, 0))
         throw AppException(QStringLiteral("Error %1 (%2): %3")
                                .arg(mysql_errno(m))
                                .arg(QString::fromLatin1(mysql_sqlstate(m)), QString::fromUtf8(mysql_error(m))));
-    return {QStringLiteral("Login %1 sebagai %2 di %3 berhasil.")
-                .arg(t.engine, t.profile->username, hostPort(t.host, t.port))};
+    return {QStringLiteral("Login %1 sebagai %2 di %3 berhasil.").arg(t.engine, t.profile->username, hostPort(t.host, t.port))};
 }
 
 ProbeResult probePostgres(const ProbeTarget &t, const QString &defaultDb) {
     const ConnectionProfile &p = *t.profile;
-    const QByteArray host = t.host.toUtf8(), port = QByteArray::number(t.port),
-                     db = dbNameOr(p, defaultDb).toUtf8(), user = p.username.toUtf8(), password = p.password.toUtf8(),
+    const QByteArray host = t.host.toUtf8(), port = QByteArray::number(t.port), db = dbNameOr(p, defaultDb).toUtf8(),
+                     user = p.username.toUtf8(), password = p.password.toUtf8(),
                      seconds = QByteArray::number(limitSeconds(t.limitMs));
     QList<const char *> keys{"host", "port", "dbname", "connect_timeout", "sslmode", "application_name"};
-    QList<const char *> values{host.constData(), port.constData(), db.constData(), seconds.constData(), "prefer",
-                               "Wrenfold"};
+    QList<const char *> values{host.constData(), port.constData(), db.constData(), seconds.constData(), "prefer", "Wrenfold"};
     if (!user.isEmpty()) {
         keys << "user";
         values << user.constData();
@@ -267,8 +263,7 @@ ProbeResult probeFirestore(const ProbeTarget &t) {
     if (p.password.isEmpty()) throw TestFailure(kRed + QStringLiteral("Firestore: API Key belum diisi."));
     const QString database = dbNameOr(p, QStringLiteral("(default)"));
     const QByteArray url = (DatabaseService::firestoreEndpoint() + QStringLiteral("/v1/projects/") + project +
-                            QStringLiteral("/databases/") + database + QStringLiteral("/documents?pageSize=1&key=") +
-                            p.password)
+                            QStringLiteral("/databases/") + database + QStringLiteral("/documents?pageSize=1&key=") + p.password)
                                .toUtf8();
     curlInit();
     CURL *h = curl_easy_init();
@@ -291,8 +286,7 @@ ProbeResult probeFirestore(const ProbeTarget &t) {
     long status = 0;
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
     if (status != 200)
-        throw TestFailure(kRed + QStringLiteral("Firestore: HTTP %1\n").arg(status) +
-                          scrub(QString::fromUtf8(body), p.password));
+        throw TestFailure(kRed + QStringLiteral("Firestore: HTTP %1\n").arg(status) + scrub(QString::fromUtf8(body), p.password));
     return {QStringLiteral("Firestore menjawab HTTP 200 untuk project %1, database %2.").arg(project, database)};
 }
 
@@ -367,8 +361,8 @@ ProbeResult probeRedis(const ProbeTarget &t) {
 
 ProbeResult probePortOnly(const ProbeTarget &t) {
     tcpConnect(t.host, t.port, t.limitMs);
-    return {QStringLiteral("Port %1 menerima koneksi TCP; login %2 tidak diuji.").arg(hostPort(t.host, t.port), t.engine),
-            false, DatabaseService::portOnlyNotice(t.engine, t.host, t.port)};
+    return {QStringLiteral("Port %1 menerima koneksi TCP; login %2 tidak diuji.").arg(hostPort(t.host, t.port), t.engine), false,
+            DatabaseService::portOnlyNotice(t.engine, t.host, t.port)};
 }
 
 SshConnectParams sshParams(const QString &host, int port, const QString &user, const QString &password,
@@ -388,8 +382,7 @@ SshConnectParams sshParams(const QString &host, int port, const QString &user, c
 
 // Connects and logs in; false when the limit ran out (the client is then closed by its owner).
 void sshLogin(const std::shared_ptr<SshClient> &client, SshConnectParams params, int limitMs) {
-    auto prompt = std::make_shared<TimedPrompt>(params.hostKeyPrompt ? params.hostKeyPrompt
-                                                                     : HostKeyPrompt::defaultInstance());
+    auto prompt = std::make_shared<TimedPrompt>(params.hostKeyPrompt ? params.hostKeyPrompt : HostKeyPrompt::defaultInstance());
     params.hostKeyPrompt = prompt;
     QFuture<void> login = client->connect(params);
     if (!waitLimited(login, limitMs * 2, prompt.get())) {
@@ -457,8 +450,7 @@ ConnectionTestReport runTest(const ConnectionProfile &p) {
             const QString sshUser = optionalText(p.sshUsername);
             auto messageA = [&](const QString &error) {
                 return kRed + QStringLiteral("SSH: Tidak dapat terhubung ke ") + hostPort(sshHost, p.sshPort) +
-                       QStringLiteral("\nPastikan host dan port SSH benar dan server dapat dijangkau.\n\nDetail: ") +
-                       error;
+                       QStringLiteral("\nPastikan host dan port SSH benar dan server dapat dijangkau.\n\nDetail: ") + error;
             };
             auto messageB = [&](const QString &error) {
                 return kRed + QStringLiteral("SSH: Autentikasi gagal ke ") + sshUser + QLatin1Char('@') + *p.sshHost +
@@ -496,8 +488,7 @@ ConnectionTestReport runTest(const ConnectionProfile &p) {
             } catch (const std::exception &e) {
                 report.failure = kRed + QStringLiteral("SSH Tunnel: Gagal membuat port forwarding ke ") +
                                  hostPort(p.host, p.port) +
-                                 QStringLiteral("\nPastikan DB host bisa dijangkau dari server SSH.\n\nDetail: ") +
-                                 errorText(e);
+                                 QStringLiteral("\nPastikan DB host bisa dijangkau dari server SSH.\n\nDetail: ") + errorText(e);
                 return report;
             }
             report.checked << QStringLiteral("Tunnel SSH ke %1 lewat 127.0.0.1:%2.").arg(hostPort(p.host, p.port)).arg(probePort);
@@ -515,10 +506,9 @@ ConnectionTestReport runTest(const ConnectionProfile &p) {
             report.failure = e.message();
         } catch (const std::exception &e) {
             report.failure = kRed + QStringLiteral("Database: Koneksi ke ") + p.engine +
-                             (viaTunnel ? QStringLiteral(" (via SSH Tunnel)") : QString()) +
-                             QStringLiteral(" gagal\nHost: ") + hostPort(probeHost, probePort) +
-                             QStringLiteral("  |  User: ") + p.username + QStringLiteral("\n\nDetail: ") +
-                             scrub(errorText(e), p.password);
+                             (viaTunnel ? QStringLiteral(" (via SSH Tunnel)") : QString()) + QStringLiteral(" gagal\nHost: ") +
+                             hostPort(probeHost, probePort) + QStringLiteral("  |  User: ") + p.username +
+                             QStringLiteral("\n\nDetail: ") + scrub(errorText(e), p.password);
         }
     } catch (const std::exception &e) {
         report.failure = kRed + QStringLiteral("Error tidak terduga: ") + errorText(e);
@@ -539,9 +529,8 @@ QFuture<ConnectionTestReport> DatabaseService::testConnectionReport(const Connec
 }
 
 QFuture<std::optional<QString>> DatabaseService::testConnection(const ConnectionProfile &profile) {
-    return testConnectionReport(profile).then(QtFuture::Launch::Sync, [](const ConnectionTestReport &r) {
-        return r.failure ? r.failure : r.notice;
-    });
+    return testConnectionReport(profile).then(QtFuture::Launch::Sync,
+                                              [](const ConnectionTestReport &r) { return r.failure ? r.failure : r.notice; });
 }
 
 QString DatabaseService::portOnlyNotice(const QString &engine, const QString &host, int port) {
@@ -579,8 +568,8 @@ QString DatabaseService::buildMongoUri(const QString &username, const QString &p
                                        const QString &database) {
     const QString address = host + QLatin1Char(':') + QString::number(port) + QLatin1Char('/') + database;
     if (username.isEmpty()) return QStringLiteral("mongodb://") + address;
-    return QStringLiteral("mongodb://") + uriComponent(username) + QLatin1Char(':') + uriComponent(password) +
-           QLatin1Char('@') + address;
+    return QStringLiteral("mongodb://") + uriComponent(username) + QLatin1Char(':') + uriComponent(password) + QLatin1Char('@') +
+           address;
 }
 
 QString DatabaseService::stripScheme(const QString &host) {

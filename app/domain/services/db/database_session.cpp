@@ -1,9 +1,9 @@
 #include "domain/services/db/database_session.h"
 
 #include <QElapsedTimer>
-#include <algorithm>
 #include <QRegularExpression>
 #include <QStringDecoder>
+#include <algorithm>
 #include <errmsg.h>
 #include <mutex>
 #include <mysql.h>
@@ -136,8 +136,8 @@ QString DatabaseSession::timeText(const QByteArray &serverText) {
     const QString text = QString::fromLatin1(serverText);
     const auto m = re.match(text);
     if (!m.hasMatch()) return text;
-    return m.captured(1) + QString::number(m.captured(2).toLongLong()) + QLatin1Char(':') + m.captured(3) +
-           QLatin1Char(':') + m.captured(4) + QLatin1Char('.') + (m.captured(5) + QStringLiteral("000000")).left(6);
+    return m.captured(1) + QString::number(m.captured(2).toLongLong()) + QLatin1Char(':') + m.captured(3) + QLatin1Char(':') +
+           m.captured(4) + QLatin1Char('.') + (m.captured(5) + QStringLiteral("000000")).left(6);
 }
 
 QString DatabaseSession::bitText(const QByteArray &bytes) {
@@ -165,8 +165,8 @@ MYSQL *DatabaseSession::open(const Target &target) const {
     mysql_ssl_set(m, nullptr, nullptr, nullptr, nullptr, nullptr);
     const QByteArray host = target.host.toUtf8(), user = target.user.toUtf8(), password = target.password.toUtf8();
     // No default database; client flags 0 keep multi-statement mode off.
-    if (!mysql_real_connect(m, host.constData(), user.constData(), password.constData(), nullptr,
-                            unsigned(target.port), nullptr, 0)) {
+    if (!mysql_real_connect(m, host.constData(), user.constData(), password.constData(), nullptr, unsigned(target.port), nullptr,
+                            0)) {
         const QString error = clientError(m);
         mysql_close(m);
         throw AppException(error);
@@ -265,8 +265,7 @@ DatabaseSession::Result DatabaseSession::run(const QString &sql, ValueMode mode)
                 const unsigned int n = mysql_num_fields(res);
                 const MYSQL_FIELD *fields = mysql_fetch_fields(res);
                 QStringList names;
-                for (unsigned int i = 0; i < n; ++i)
-                    names << QString::fromUtf8(fields[i].name, qsizetype(fields[i].name_length));
+                for (unsigned int i = 0; i < n; ++i) names << QString::fromUtf8(fields[i].name, qsizetype(fields[i].name_length));
                 const ResultColumns columns(names);
                 result.rows.reserve(qsizetype(mysql_num_rows(res)));
                 while (MYSQL_ROW values = mysql_fetch_row(res)) {
@@ -306,8 +305,7 @@ QString DatabaseSession::lit(const QVariant &value) {
         return BaseSession::literal(value, SqlDialect::mySql); // NULL, or X'..' for raw bytes
     const QByteArray text = BaseSession::valueText(value).toUtf8();
     QByteArray escaped(text.size() * 2 + 1, Qt::Uninitialized);
-    const unsigned long n =
-        mysql_real_escape_string(m_mysql, escaped.data(), text.constData(), (unsigned long)text.size());
+    const unsigned long n = mysql_real_escape_string(m_mysql, escaped.data(), text.constData(), (unsigned long)text.size());
     if (n == (unsigned long)-1) throw AppException(QStringLiteral("Nilai tidak bisa ditulis sebagai literal SQL"));
     return QLatin1Char('\'') + QString::fromUtf8(escaped.constData(), qsizetype(n)) + QLatin1Char('\'');
 }
@@ -355,10 +353,9 @@ QFuture<Rows> DatabaseSession::getViews(const QString &database) {
         try {
             if (!connection()) return out;
             using V = catalog::ViewRow;
-            for (const Row &r :
-                 catalogue(QStringLiteral("SELECT TABLE_NAME as name, VIEW_DEFINITION as definition FROM "
-                                          "information_schema.VIEWS WHERE TABLE_SCHEMA = ") +
-                           lit(database) + QStringLiteral(" ORDER BY TABLE_NAME")))
+            for (const Row &r : catalogue(QStringLiteral("SELECT TABLE_NAME as name, VIEW_DEFINITION as definition FROM "
+                                                         "information_schema.VIEWS WHERE TABLE_SCHEMA = ") +
+                                          lit(database) + QStringLiteral(" ORDER BY TABLE_NAME")))
                 out.append(Row{{V::name, textOf(r, "name")}, {V::definition, textOf(r, "definition")}});
         } catch (const AppException &) {
             out.clear();
@@ -373,11 +370,11 @@ QFuture<Rows> DatabaseSession::getFunctions(const QString &database) {
         try {
             if (!connection()) return out;
             using F = catalog::RoutineRow;
-            for (const Row &r : catalogue(
-                     QStringLiteral("SELECT ROUTINE_NAME as name, ROUTINE_TYPE as type, ROUTINE_DEFINITION as "
-                                    "definition, DTD_IDENTIFIER as returns FROM information_schema.ROUTINES WHERE "
-                                    "ROUTINE_SCHEMA = ") +
-                     lit(database) + QStringLiteral(" ORDER BY ROUTINE_TYPE, ROUTINE_NAME")))
+            for (const Row &r :
+                 catalogue(QStringLiteral("SELECT ROUTINE_NAME as name, ROUTINE_TYPE as type, ROUTINE_DEFINITION as "
+                                          "definition, DTD_IDENTIFIER as returns FROM information_schema.ROUTINES WHERE "
+                                          "ROUTINE_SCHEMA = ") +
+                           lit(database) + QStringLiteral(" ORDER BY ROUTINE_TYPE, ROUTINE_NAME")))
                 out.append(Row{{F::name, textOf(r, "name")},
                                {F::type, textOf(r, "type", QString(F::defaultType))},
                                {F::definition, textOf(r, "definition")},
@@ -395,11 +392,10 @@ QFuture<Rows> DatabaseSession::getEvents(const QString &database) {
         try {
             if (!connection()) return out;
             using E = catalog::EventRow;
-            for (const Row &r :
-                 catalogue(QStringLiteral("SELECT EVENT_NAME as name, EVENT_TYPE as type, STATUS as status, "
-                                          "LAST_EXECUTED as lastRun FROM information_schema.EVENTS WHERE "
-                                          "EVENT_SCHEMA = ") +
-                           lit(database) + QStringLiteral(" ORDER BY EVENT_NAME")))
+            for (const Row &r : catalogue(QStringLiteral("SELECT EVENT_NAME as name, EVENT_TYPE as type, STATUS as status, "
+                                                         "LAST_EXECUTED as lastRun FROM information_schema.EVENTS WHERE "
+                                                         "EVENT_SCHEMA = ") +
+                                          lit(database) + QStringLiteral(" ORDER BY EVENT_NAME")))
                 out.append(Row{{E::name, textOf(r, "name")},
                                {E::type, textOf(r, "type")},
                                {E::status, textOf(r, "status")},
@@ -417,11 +413,11 @@ QFuture<Rows> DatabaseSession::getAllTriggers(const QString &database) {
         try {
             if (!connection()) return out;
             using D = catalog::DatabaseTriggerRow;
-            for (const Row &r : catalogue(
-                     QStringLiteral("SELECT TRIGGER_NAME as name, EVENT_MANIPULATION as event, EVENT_OBJECT_TABLE as "
-                                    "`table`, ACTION_TIMING as timing, ACTION_STATEMENT as statement FROM "
-                                    "information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = ") +
-                     lit(database) + QStringLiteral(" ORDER BY EVENT_OBJECT_TABLE, TRIGGER_NAME")))
+            for (const Row &r :
+                 catalogue(QStringLiteral("SELECT TRIGGER_NAME as name, EVENT_MANIPULATION as event, EVENT_OBJECT_TABLE as "
+                                          "`table`, ACTION_TIMING as timing, ACTION_STATEMENT as statement FROM "
+                                          "information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = ") +
+                           lit(database) + QStringLiteral(" ORDER BY EVENT_OBJECT_TABLE, TRIGGER_NAME")))
                 out.append(Row{{D::name, textOf(r, "name")},
                                {D::event, textOf(r, "event")},
                                {D::table, textOf(r, "table")},
@@ -439,8 +435,8 @@ QFuture<Rows> DatabaseSession::getTriggers(const QString &database, const QStrin
         Rows out;
         if (!connection()) return out;
         using T = catalog::TableTriggerRow;
-        for (const Row &r : catalogue(QStringLiteral("SHOW TRIGGERS FROM ") + q(database) +
-                                      QStringLiteral(" WHERE `Table` = ") + lit(table)))
+        for (const Row &r :
+             catalogue(QStringLiteral("SHOW TRIGGERS FROM ") + q(database) + QStringLiteral(" WHERE `Table` = ") + lit(table)))
             out.append(Row{{T::Trigger, textOf(r, "Trigger")},
                            {T::Event, textOf(r, "Event")},
                            {T::Table, textOf(r, "Table")},
@@ -474,8 +470,7 @@ QFuture<Rows> DatabaseSession::getTableIndexes(const QString &database, const QS
         for (const Row &r : catalogue(QStringLiteral("SHOW INDEX FROM ") + q(database) + QLatin1Char('.') + q(table))) {
             const QString key = textOf(r, "Key_name");
             const QString field = q(textOf(r, "Column_name")) + QLatin1Char(' ') +
-                                  (textOf(r, "Collation") == QLatin1String("D") ? QStringLiteral("DESC")
-                                                                                 : QStringLiteral("ASC"));
+                                  (textOf(r, "Collation") == QLatin1String("D") ? QStringLiteral("DESC") : QStringLiteral("ASC"));
             auto existing = std::find_if(out.begin(), out.end(), [&](const Row &x) { return x.text(I::Key_name) == key; });
             if (existing != out.end()) {
                 existing->set(I::Fields, existing->text(I::Fields) + QLatin1String(", ") + field);
@@ -579,23 +574,21 @@ QFuture<qint64> DatabaseSession::insertRow(const QString &database, const QStrin
             columns << q(column);
             literals << lit(value);
         }
-        const QString sql = QStringLiteral("INSERT INTO ") + q(database) + QLatin1Char('.') + q(table) +
-                            QStringLiteral(" (") + columns.join(QLatin1String(", ")) + QStringLiteral(") VALUES (") +
+        const QString sql = QStringLiteral("INSERT INTO ") + q(database) + QLatin1Char('.') + q(table) + QStringLiteral(" (") +
+                            columns.join(QLatin1String(", ")) + QStringLiteral(") VALUES (") +
                             literals.join(QLatin1String(", ")) + QLatin1Char(')');
         return run(sql, ValueMode::rows).insertId;
     });
 }
 
-QFuture<qint64> DatabaseSession::updateRow(const QString &database, const QString &table, const Row &where,
-                                           const Row &changes) {
+QFuture<qint64> DatabaseSession::updateRow(const QString &database, const QString &table, const Row &where, const Row &changes) {
     return runBlocking([this, database, table, where, changes]() -> qint64 {
         // Without a key there is no row to aim at; never update the whole table.
         if (changes.isEmpty() || where.isEmpty() || !connection()) return 0;
         QStringList sets;
         for (const auto &[column, value] : changes.entries()) sets << q(column) + QLatin1String(" = ") + lit(value);
-        const QString sql = QStringLiteral("UPDATE ") + q(database) + QLatin1Char('.') + q(table) +
-                            QStringLiteral(" SET ") + sets.join(QLatin1String(", ")) + QStringLiteral(" WHERE ") +
-                            conditions(where);
+        const QString sql = QStringLiteral("UPDATE ") + q(database) + QLatin1Char('.') + q(table) + QStringLiteral(" SET ") +
+                            sets.join(QLatin1String(", ")) + QStringLiteral(" WHERE ") + conditions(where);
         return run(sql, ValueMode::rows).affected;
     });
 }

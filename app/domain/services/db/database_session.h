@@ -43,8 +43,7 @@ public:
     QFuture<Rows> queryData(const QString &sql) override;
     QFuture<void> executeRawSql(const QString &sql, const std::optional<QString> &database = std::nullopt) override;
     QFuture<qint64> insertRow(const QString &database, const QString &table, const Row &values) override;
-    QFuture<qint64> updateRow(const QString &database, const QString &table, const Row &where,
-                              const Row &changes) override;
+    QFuture<qint64> updateRow(const QString &database, const QString &table, const Row &where, const Row &changes) override;
     QFuture<qint64> deleteRow(const QString &database, const QString &table, const Row &where) override;
     QFuture<void> createDatabase(const QString &name, const QString &charset = QStringLiteral("utf8mb4"),
                                  const QString &collation = QString()) override;
@@ -84,8 +83,8 @@ private:
     QString lit(const QVariant &value);
     QString conditions(const Row &where);
 
-    st_mysql *m_mysql = nullptr; // worker thread only
-    Target m_target;             // worker thread only
+    st_mysql *m_mysql = nullptr;  // worker thread only
+    Target m_target;              // worker thread only
     bool m_reopenPending = false; // worker thread only
     std::atomic<int> m_connectTimeout{10};
     std::atomic<int> m_statementTimeout{10};

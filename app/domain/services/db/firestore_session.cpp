@@ -32,8 +32,8 @@ FirestoreSession::Settings FirestoreSession::settings() const {
 
 QString FirestoreSession::baseUrl() const {
     const Settings s = settings();
-    return DatabaseService::firestoreEndpoint() + QStringLiteral("/v1/projects/") + s.projectId +
-           QStringLiteral("/databases/") + s.databaseId + QStringLiteral("/documents");
+    return DatabaseService::firestoreEndpoint() + QStringLiteral("/v1/projects/") + s.projectId + QStringLiteral("/databases/") +
+           s.databaseId + QStringLiteral("/documents");
 }
 
 QString FirestoreSession::statusText(int status, const QByteArray &body) {
@@ -51,14 +51,12 @@ QFuture<void> FirestoreSession::connect(const ConnectionProfile &profile) {
         QMutexLocker lock(&m_mutex);
         m_settings.projectId = profile.host;
         m_settings.apiKey = profile.password;
-        m_settings.databaseId =
-            profile.dbName && !profile.dbName->isEmpty() ? *profile.dbName : QStringLiteral("(default)");
+        m_settings.databaseId = profile.dbName && !profile.dbName->isEmpty() ? *profile.dbName : QStringLiteral("(default)");
         if (m_http) m_http->deleteLater();
         m_http = new QNetworkAccessManager;
     }
     const Settings s = settings();
-    if (s.projectId.isEmpty() || s.apiKey.isEmpty())
-        return async::failed(QStringLiteral("Project ID dan API Key harus diisi"));
+    if (s.projectId.isEmpty() || s.apiKey.isEmpty()) return async::failed(QStringLiteral("Project ID dan API Key harus diisi"));
     const QString url = baseUrl() + QStringLiteral("?pageSize=1&key=") + s.apiKey;
     return HttpCall::send(m_http, requestFor(url), "GET", std::nullopt, m_timeoutMs.load())
         .then(QtFuture::Launch::Sync, [this, alive = m_alive](const HttpResponse &answer) {
@@ -121,11 +119,10 @@ QFuture<Rows> FirestoreSession::getTableSchema(const QString &, const QString &)
 QFuture<Rows> FirestoreSession::getTableIndexes(const QString &, const QString &) { return async::ready(Rows{}); }
 QFuture<Rows> FirestoreSession::getForeignKeys(const QString &, const QString &) { return async::ready(Rows{}); }
 
-QFuture<Rows> FirestoreSession::getTableData(const QString &, const QString &collection, int limit,
-                                             const TableDataOptions &) {
+QFuture<Rows> FirestoreSession::getTableData(const QString &, const QString &collection, int limit, const TableDataOptions &) {
     const Settings s = settings();
-    const QString url = baseUrl() + QLatin1Char('/') + collection + QStringLiteral("?pageSize=") +
-                        QString::number(limit) + QStringLiteral("&key=") + s.apiKey;
+    const QString url = baseUrl() + QLatin1Char('/') + collection + QStringLiteral("?pageSize=") + QString::number(limit) +
+                        QStringLiteral("&key=") + s.apiKey;
     auto errorRow = [](const QString &text) { return Rows{Row{{QStringLiteral("error"), text}}}; };
     return HttpCall::send(m_http, requestFor(url), "GET", std::nullopt, m_timeoutMs.load())
         .then(QtFuture::Launch::Sync,

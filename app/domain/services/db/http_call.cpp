@@ -14,7 +14,7 @@ QString HttpCall::limitText(int ms) {
 }
 
 QFuture<HttpResponse> HttpCall::send(QNetworkAccessManager *manager, QNetworkRequest request, const QByteArray &verb,
-                                   const std::optional<QByteArray> &body, int timeoutMs) {
+                                     const std::optional<QByteArray> &body, int timeoutMs) {
     auto promise = std::make_shared<QPromise<HttpResponse>>();
     promise->start();
     QFuture<HttpResponse> future = promise->future();

@@ -19,7 +19,7 @@ struct HttpResponse {
 namespace HttpCall {
 // body: nothing sends no body; a value (also empty) is sent with its length.
 QFuture<HttpResponse> send(QNetworkAccessManager *manager, QNetworkRequest request, const QByteArray &verb,
-                         const std::optional<QByteArray> &body, int timeoutMs);
+                           const std::optional<QByteArray> &body, int timeoutMs);
 // "10 detik" or "1500 ms".
 QString limitText(int ms);
 } // namespace HttpCall

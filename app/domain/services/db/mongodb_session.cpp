@@ -43,9 +43,7 @@ QString oidText(const bson_oid_t *oid) {
     return QString::fromLatin1(hex);
 }
 
-QString dateText(int64_t ms) {
-    return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(Qt::ISODateWithMs);
-}
+QString dateText(int64_t ms) { return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(Qt::ISODateWithMs); }
 
 Json toJson(bson_iter_t *it);
 
@@ -232,9 +230,7 @@ void appendValue(bson_t *doc, const QString &key, const QVariant &value) {
         bson_append_array_end(doc, &child);
         return;
     }
-    case QMetaType::QDateTime:
-        bson_append_date_time(doc, kp, kl, value.toDateTime().toMSecsSinceEpoch());
-        return;
+    case QMetaType::QDateTime: bson_append_date_time(doc, kp, kl, value.toDateTime().toMSecsSinceEpoch()); return;
     default: {
         const QByteArray text = value.toString().toUtf8();
         bson_append_utf8(doc, kp, kl, text.constData(), int(text.size()));
@@ -307,9 +303,7 @@ QString MongoDBSession::scrub(const QString &text) const {
     return out;
 }
 
-void MongoDBSession::fail(const bson_error_t &error) const {
-    throw AppException(scrub(QString::fromUtf8(error.message)));
-}
+void MongoDBSession::fail(const bson_error_t &error) const { throw AppException(scrub(QString::fromUtf8(error.message))); }
 
 void MongoDBSession::moveTo(const QString &database) {
     QMutexLocker lock(&m_mutex);
@@ -436,7 +430,8 @@ QFuture<Rows> MongoDBSession::getTables(const QString &database) {
             if (!bson_iter_init_find(&it, doc, "name") || !BSON_ITER_HOLDS_UTF8(&it)) continue;
             const QString name = utf8Of(&it);
             if (name.isEmpty() || name.startsWith(QLatin1String("system."))) continue;
-            rows << Row{{QString(catalog::TableRow::name), name}, {QString(catalog::TableRow::rows), QString(catalog::TableRow::noCount)}};
+            rows << Row{{QString(catalog::TableRow::name), name},
+                        {QString(catalog::TableRow::rows), QString(catalog::TableRow::noCount)}};
         }
         bson_error_t error;
         if (mongoc_cursor_error(cursor, &error)) fail(error);
@@ -465,7 +460,7 @@ QFuture<Rows> MongoDBSession::getTableSchema(const QString &database, const QStr
                     const QString field = QString::fromUtf8(bson_iter_key(&it));
                     const QString type = kindName(bson_iter_type(&it));
                     const QString key = field == QLatin1String("_id") ? QString(C::primaryKey) : QString();
-                    rows << Row{{QString(C::Field), field},       {QString(C::Type), type},
+                    rows << Row{{QString(C::Field), field},          {QString(C::Type), type},
                                 {QString(C::Null), QString(C::yes)}, {QString(C::Key), key},
                                 {QString(C::Default), QString()},    {QString(C::column_name), field},
                                 {QString(C::data_type), type},       {QString(C::is_nullable), QString(C::yes)},
@@ -525,8 +520,7 @@ QFuture<Rows> MongoDBSession::queryData(const QString &text) {
                 const Json pipeline = Json::parse(argument.toStdString());
                 if (!pipeline.is_array()) throw AppException(QStringLiteral("pipeline aggregate harus berupa array JSON"));
                 for (const Json &stage : pipeline)
-                    if (!stage.is_object())
-                        throw AppException(QStringLiteral("setiap tahap pipeline harus berupa objek JSON"));
+                    if (!stage.is_object()) throw AppException(QStringLiteral("setiap tahap pipeline harus berupa objek JSON"));
                 // The dump is one valid JSON value, so wrapping it cannot add keys.
                 Bson wrapped = parseJson("{\"pipeline\":" + pipeline.dump() + "}");
                 cursor = mongoc_collection_aggregate(coll, MONGOC_QUERY_NONE, wrapped.get(), nullptr, nullptr);
@@ -560,8 +554,8 @@ Bson selectorOf(const Row &where) {
     if (where.contains(QStringLiteral("_id"))) {
         const QByteArray hex = BaseSession::valueText(where.value(QStringLiteral("_id"))).toUtf8();
         if (!bson_oid_is_valid(hex.constData(), size_t(hex.size())))
-            throw AppException(QStringLiteral("ObjectId tidak valid: \"%1\" (harus 24 digit heksadesimal)")
-                                   .arg(QString::fromUtf8(hex)));
+            throw AppException(
+                QStringLiteral("ObjectId tidak valid: \"%1\" (harus 24 digit heksadesimal)").arg(QString::fromUtf8(hex)));
         bson_oid_t oid;
         bson_oid_init_from_string(&oid, hex.constData());
         BSON_APPEND_OID(selector.get(), "_id", &oid);

@@ -38,8 +38,7 @@ public:
     QFuture<Rows> queryData(const QString &sql) override;
     QFuture<void> executeRawSql(const QString &sql, const std::optional<QString> &database = std::nullopt) override;
     QFuture<qint64> insertRow(const QString &database, const QString &collection, const Row &values) override;
-    QFuture<qint64> updateRow(const QString &database, const QString &collection, const Row &where,
-                              const Row &changes) override;
+    QFuture<qint64> updateRow(const QString &database, const QString &collection, const Row &where, const Row &changes) override;
     QFuture<qint64> deleteRow(const QString &database, const QString &collection, const Row &where) override;
     QFuture<void> createDatabase(const QString &name, const QString &charset = QStringLiteral("utf8mb4"),
                                  const QString &collation = QString()) override;

@@ -1,10 +1,10 @@
 #include "domain/services/db/postgresql_session.h"
 
 #include <QDateTime>
-#include <algorithm>
 #include <QDeadlineTimer>
 #include <QRegularExpression>
 #include <QTimeZone>
+#include <algorithm>
 #include <libpq-fe.h>
 #include <poll.h>
 #include <vector>
@@ -17,8 +17,8 @@ namespace {
 const SessionFactory::Registrar registrar(SessionKind::postgreSql, [] { return std::make_unique<PostgreSQLSession>(); });
 
 // Type oids of the values that get a text form of their own.
-constexpr Oid kBool = 16, kInt8 = 20, kInt2 = 21, kInt4 = 23, kOid = 26, kFloat4 = 700, kFloat8 = 701,
-              kNumeric = 1700, kDate = 1082, kTimestamp = 1114, kTimestampTz = 1184;
+constexpr Oid kBool = 16, kInt8 = 20, kInt2 = 21, kInt4 = 23, kOid = 26, kFloat4 = 700, kFloat8 = 701, kNumeric = 1700,
+              kDate = 1082, kTimestamp = 1114, kTimestampTz = 1184;
 constexpr int kCancelGraceMs = 5000;
 constexpr int kPollSliceMs = 100;
 
@@ -38,8 +38,7 @@ QString resultError(const PGresult *r, PGconn *c) {
     QString out = QString::fromUtf8(severity ? severity : "ERROR");
     if (state) out += QLatin1Char(' ') + QString::fromLatin1(state);
     out += QLatin1String(": ") + QString::fromUtf8(message);
-    if (const char *detail = PQresultErrorField(r, PG_DIAG_MESSAGE_DETAIL))
-        out += QLatin1Char('\n') + QString::fromUtf8(detail);
+    if (const char *detail = PQresultErrorField(r, PG_DIAG_MESSAGE_DETAIL)) out += QLatin1Char('\n') + QString::fromUtf8(detail);
     return out;
 }
 
@@ -245,8 +244,7 @@ private:
             if (closing.load()) return Wait::closing;
             if (deadline.hasExpired()) return Wait::timedOut;
             const short events = flushed > 0 ? short(POLLIN | POLLOUT) : short(POLLIN);
-            if (waitSocket(m_conn, events, int(qMin<qint64>(kPollSliceMs, deadline.remainingTime()))) &&
-                !PQconsumeInput(m_conn))
+            if (waitSocket(m_conn, events, int(qMin<qint64>(kPollSliceMs, deadline.remainingTime()))) && !PQconsumeInput(m_conn))
                 return Wait::ready;
         }
     }
@@ -443,8 +441,7 @@ void PostgreSQLSession::closeAll() {
 }
 
 QFuture<void> PostgreSQLSession::connect(const ConnectionProfile &profile) {
-    PgConnection::Params p{profile.host, profile.port, profile.dbName.value_or(QString()), profile.username,
-                           profile.password};
+    PgConnection::Params p{profile.host, profile.port, profile.dbName.value_or(QString()), profile.username, profile.password};
     const bool browseAll = p.database.isEmpty();
     if (browseAll) p.database = QStringLiteral("postgres");
     const std::optional<SshConnectParams> ssh = SessionTunnel::paramsFor(profile);
@@ -483,8 +480,7 @@ QFuture<void> PostgreSQLSession::dispose() {
 
 namespace {
 // Runs a statement and answers its rows (worker thread).
-Rows rowsOn(PgConnection *c, const QString &sql, const QList<QVariant> &params, int timeout,
-            const std::atomic<bool> &closing) {
+Rows rowsOn(PgConnection *c, const QString &sql, const QList<QVariant> &params, int timeout, const std::atomic<bool> &closing) {
     return c->exec(sql, params, timeout, closing).rows;
 }
 
@@ -501,13 +497,13 @@ QFuture<QStringList> PostgreSQLSession::getDatabases() {
         QStringList names;
         PgConnection *c = main();
         if (!c) return names;
-        const QString sql =
-            m_browseAll ? QStringLiteral("SELECT datname FROM pg_database WHERE datistemplate = false AND datallowconn = "
-                                         "true ORDER BY datname")
-                        : QStringLiteral("SELECT schema_name FROM information_schema.schemata WHERE schema_name NOT IN "
-                                         "('pg_catalog', 'information_schema', 'pg_toast') AND schema_name NOT LIKE "
-                                         "'pg\\_temp\\_%' AND schema_name NOT LIKE 'pg\\_toast\\_temp\\_%' ORDER BY "
-                                         "schema_name");
+        const QString sql = m_browseAll
+                                ? QStringLiteral("SELECT datname FROM pg_database WHERE datistemplate = false AND datallowconn = "
+                                                 "true ORDER BY datname")
+                                : QStringLiteral("SELECT schema_name FROM information_schema.schemata WHERE schema_name NOT IN "
+                                                 "('pg_catalog', 'information_schema', 'pg_toast') AND schema_name NOT LIKE "
+                                                 "'pg\\_temp\\_%' AND schema_name NOT LIKE 'pg\\_toast\\_temp\\_%' ORDER BY "
+                                                 "schema_name");
         for (const Row &r : rowsOn(c, sql, {}, m_statementTimeout, m_closing))
             if (!r.isEmpty()) names << r.entries().first().second.toString();
         return names;
@@ -520,22 +516,21 @@ QFuture<Rows> PostgreSQLSession::getTables(const QString &database) {
         PgConnection *c = forDatabase(database);
         if (!c) return out;
         using T = catalog::TableRow;
-        const QString size = QStringLiteral(
-            "pg_total_relation_size(quote_ident(s.schemaname) || '.' || quote_ident(s.relname)) AS tbl_size");
+        const QString size =
+            QStringLiteral("pg_total_relation_size(quote_ident(s.schemaname) || '.' || quote_ident(s.relname)) AS tbl_size");
         Rows rows;
         if (m_browseAll)
-            rows = rowsOn(c,
-                          QStringLiteral("SELECT s.schemaname AS tbl_schema, s.relname AS tbl_name, "
-                                         "COALESCE(s.n_live_tup, 0) AS row_count, ") +
-                              size +
-                              QStringLiteral(" FROM pg_stat_user_tables s WHERE s.schemaname ") +
-                              kUserSchemas.arg(QStringLiteral("s.schemaname")) +
-                              QStringLiteral(" ORDER BY s.schemaname, s.relname"),
-                          {}, m_statementTimeout, m_closing);
+            rows =
+                rowsOn(c,
+                       QStringLiteral("SELECT s.schemaname AS tbl_schema, s.relname AS tbl_name, "
+                                      "COALESCE(s.n_live_tup, 0) AS row_count, ") +
+                           size + QStringLiteral(" FROM pg_stat_user_tables s WHERE s.schemaname ") +
+                           kUserSchemas.arg(QStringLiteral("s.schemaname")) + QStringLiteral(" ORDER BY s.schemaname, s.relname"),
+                       {}, m_statementTimeout, m_closing);
         else
             rows = rowsOn(c,
-                          QStringLiteral("SELECT s.relname AS tbl_name, COALESCE(s.n_live_tup, 0) AS row_count, ") +
-                              size + QStringLiteral(" FROM pg_stat_user_tables s WHERE s.schemaname = $1 ORDER BY s.relname"),
+                          QStringLiteral("SELECT s.relname AS tbl_name, COALESCE(s.n_live_tup, 0) AS row_count, ") + size +
+                              QStringLiteral(" FROM pg_stat_user_tables s WHERE s.schemaname = $1 ORDER BY s.relname"),
                           {database}, m_statementTimeout, m_closing);
         for (const Row &r : rows)
             out.append(Row{{T::name, qualified(m_browseAll, rowText(r, "tbl_schema"), rowText(r, "tbl_name"))},
@@ -557,12 +552,12 @@ QFuture<Rows> PostgreSQLSession::getViews(const QString &database) {
             const QString head = QStringLiteral(
                 "SELECT table_schema, table_name as name, view_definition as definition FROM information_schema.views "
                 "WHERE table_schema ");
-            const Rows rows =
-                m_browseAll ? rowsOn(c, head + kUserSchemas.arg(QStringLiteral("table_schema")) +
-                                            QStringLiteral(" ORDER BY table_schema, table_name"),
-                                     {}, m_statementTimeout, m_closing)
-                            : rowsOn(c, head + QStringLiteral("= $1 ORDER BY table_name"), {database},
-                                     m_statementTimeout, m_closing);
+            const Rows rows = m_browseAll ? rowsOn(c,
+                                                   head + kUserSchemas.arg(QStringLiteral("table_schema")) +
+                                                       QStringLiteral(" ORDER BY table_schema, table_name"),
+                                                   {}, m_statementTimeout, m_closing)
+                                          : rowsOn(c, head + QStringLiteral("= $1 ORDER BY table_name"), {database},
+                                                   m_statementTimeout, m_closing);
             for (const Row &r : rows)
                 out.append(Row{{V::name, qualified(m_browseAll, rowText(r, "table_schema"), rowText(r, "name"))},
                                {V::definition, rowText(r, "definition")}});
@@ -582,12 +577,12 @@ QFuture<Rows> PostgreSQLSession::getFunctions(const QString &database) {
             using F = catalog::RoutineRow;
             const QString head = QStringLiteral("SELECT routine_schema, routine_name as name, routine_type as type FROM "
                                                 "information_schema.routines WHERE routine_schema ");
-            const Rows rows =
-                m_browseAll ? rowsOn(c, head + kUserSchemas.arg(QStringLiteral("routine_schema")) +
-                                            QStringLiteral(" ORDER BY routine_schema, routine_type, routine_name"),
-                                     {}, m_statementTimeout, m_closing)
-                            : rowsOn(c, head + QStringLiteral("= $1 ORDER BY routine_type, routine_name"), {database},
-                                     m_statementTimeout, m_closing);
+            const Rows rows = m_browseAll ? rowsOn(c,
+                                                   head + kUserSchemas.arg(QStringLiteral("routine_schema")) +
+                                                       QStringLiteral(" ORDER BY routine_schema, routine_type, routine_name"),
+                                                   {}, m_statementTimeout, m_closing)
+                                          : rowsOn(c, head + QStringLiteral("= $1 ORDER BY routine_type, routine_name"),
+                                                   {database}, m_statementTimeout, m_closing);
             for (const Row &r : rows)
                 out.append(Row{{F::name, qualified(m_browseAll, rowText(r, "routine_schema"), rowText(r, "name"))},
                                {F::type, rowText(r, "type", QString(F::defaultType))}});
@@ -605,18 +600,19 @@ QFuture<Rows> PostgreSQLSession::getAllTriggers(const QString &database) {
             PgConnection *c = forDatabase(database);
             if (!c) return out;
             using D = catalog::DatabaseTriggerRow;
-            const QString head = QStringLiteral(
-                "SELECT trigger_name as name, event_manipulation as event, event_object_schema as table_schema, "
-                "event_object_table as table_name, action_timing as timing FROM information_schema.triggers WHERE "
-                "trigger_schema ");
-            const Rows rows =
-                m_browseAll ? rowsOn(c, head + kUserSchemas.arg(QStringLiteral("trigger_schema")) +
-                                            QStringLiteral(" ORDER BY event_object_schema, event_object_table, "
-                                                           "trigger_name, event_manipulation"),
-                                     {}, m_statementTimeout, m_closing)
-                            : rowsOn(c, head + QStringLiteral("= $1 ORDER BY event_object_table, trigger_name, "
-                                                              "event_manipulation"),
-                                     {database}, m_statementTimeout, m_closing);
+            const QString head =
+                QStringLiteral("SELECT trigger_name as name, event_manipulation as event, event_object_schema as table_schema, "
+                               "event_object_table as table_name, action_timing as timing FROM information_schema.triggers WHERE "
+                               "trigger_schema ");
+            const Rows rows = m_browseAll ? rowsOn(c,
+                                                   head + kUserSchemas.arg(QStringLiteral("trigger_schema")) +
+                                                       QStringLiteral(" ORDER BY event_object_schema, event_object_table, "
+                                                                      "trigger_name, event_manipulation"),
+                                                   {}, m_statementTimeout, m_closing)
+                                          : rowsOn(c,
+                                                   head + QStringLiteral("= $1 ORDER BY event_object_table, trigger_name, "
+                                                                         "event_manipulation"),
+                                                   {database}, m_statementTimeout, m_closing);
             for (const Row &r : rows)
                 out.append(Row{{D::name, rowText(r, "name")},
                                {D::event, rowText(r, "event")},
@@ -667,16 +663,16 @@ QFuture<Rows> PostgreSQLSession::getTableSchema(const QString &database, const Q
         using C = catalog::ColumnRow;
         // The primary-key lookup matches the constraint on its own table: constraint names are
         // unique per table only.
-        const Rows rows = rowsOn(
-            c,
-            QStringLiteral(
-                "SELECT column_name, data_type, is_nullable, column_default, (SELECT kcu.constraint_name FROM "
-                "information_schema.key_column_usage kcu JOIN information_schema.table_constraints tc ON "
-                "kcu.constraint_name = tc.constraint_name AND kcu.table_schema = tc.table_schema AND kcu.table_name = "
-                "tc.table_name WHERE kcu.table_schema = $1 AND kcu.table_name = $2 AND kcu.column_name = c.column_name "
-                "AND tc.constraint_type = 'PRIMARY KEY' LIMIT 1) AS column_key FROM information_schema.columns c WHERE "
-                "table_schema = $1 AND table_name = $2 ORDER BY ordinal_position"),
-            {schema, name}, m_statementTimeout, m_closing);
+        const Rows rows =
+            rowsOn(c,
+                   QStringLiteral(
+                       "SELECT column_name, data_type, is_nullable, column_default, (SELECT kcu.constraint_name FROM "
+                       "information_schema.key_column_usage kcu JOIN information_schema.table_constraints tc ON "
+                       "kcu.constraint_name = tc.constraint_name AND kcu.table_schema = tc.table_schema AND kcu.table_name = "
+                       "tc.table_name WHERE kcu.table_schema = $1 AND kcu.table_name = $2 AND kcu.column_name = c.column_name "
+                       "AND tc.constraint_type = 'PRIMARY KEY' LIMIT 1) AS column_key FROM information_schema.columns c WHERE "
+                       "table_schema = $1 AND table_name = $2 ORDER BY ordinal_position"),
+                   {schema, name}, m_statementTimeout, m_closing);
         for (const Row &r : rows) {
             const QString field = rowText(r, "column_name", QString(C::defaultField));
             const QString type = rowText(r, "data_type", QString(C::defaultType));
@@ -710,8 +706,8 @@ QFuture<Rows> PostgreSQLSession::getTableIndexes(const QString &database, const 
             const QString definition = rowText(r, "indexdef");
             out.append(Row{{I::Key_name, rowText(r, "indexname")},
                            {I::Fields, indexColumns(definition)},
-                           {I::Non_unique, definition.toUpper().contains(QLatin1String("UNIQUE")) ? QString(I::unique)
-                                                                                                  : QString(I::notUnique)},
+                           {I::Non_unique,
+                            definition.toUpper().contains(QLatin1String("UNIQUE")) ? QString(I::unique) : QString(I::notUnique)},
                            {I::Index_type, QString(I::defaultIndexType)},
                            {I::Comment, QString()}});
         }
@@ -808,15 +804,13 @@ PgConnection *PostgreSQLSession::requireDatabase(const QString &database) {
 }
 
 QFuture<Rows> PostgreSQLSession::queryDataIn(const QString &database, const QString &sql) {
-    return runBlocking([this, sql, database] {
-        return rowsOn(requireDatabase(database), sql, {}, m_statementTimeout, m_closing);
-    });
+    return runBlocking(
+        [this, sql, database] { return rowsOn(requireDatabase(database), sql, {}, m_statementTimeout, m_closing); });
 }
 
 QFuture<void> PostgreSQLSession::executeRawSql(const QString &sql, const std::optional<QString> &database) {
-    return runBlocking([this, sql, database] {
-        requireDatabase(database.value_or(QString()))->exec(sql, {}, m_statementTimeout, m_closing);
-    });
+    return runBlocking(
+        [this, sql, database] { requireDatabase(database.value_or(QString()))->exec(sql, {}, m_statementTimeout, m_closing); });
 }
 
 namespace {
@@ -850,8 +844,8 @@ QFuture<qint64> PostgreSQLSession::insertRow(const QString &database, const QStr
             marks << QStringLiteral("$") + QString::number(params.size());
         }
         const QString sql = QStringLiteral("INSERT INTO ") + q(schema) + QLatin1Char('.') + q(name) + QStringLiteral(" (") +
-                            columns.join(QLatin1String(", ")) + QStringLiteral(") VALUES (") +
-                            marks.join(QLatin1String(", ")) + QLatin1Char(')');
+                            columns.join(QLatin1String(", ")) + QStringLiteral(") VALUES (") + marks.join(QLatin1String(", ")) +
+                            QLatin1Char(')');
         return c->exec(sql, params, m_statementTimeout, m_closing).affected;
     });
 }

@@ -53,8 +53,7 @@ public:
     QFuture<Rows> queryDataIn(const QString &database, const QString &sql) override;
     QFuture<void> executeRawSql(const QString &sql, const std::optional<QString> &database = std::nullopt) override;
     QFuture<qint64> insertRow(const QString &database, const QString &table, const Row &values) override;
-    QFuture<qint64> updateRow(const QString &database, const QString &table, const Row &where,
-                              const Row &changes) override;
+    QFuture<qint64> updateRow(const QString &database, const QString &table, const Row &where, const Row &changes) override;
     QFuture<qint64> deleteRow(const QString &database, const QString &table, const Row &where) override;
     QFuture<void> createDatabase(const QString &name, const QString &charset = QStringLiteral("utf8mb4"),
                                  const QString &collation = QString()) override;
@@ -91,9 +90,9 @@ private:
     std::pair<QString, QString> schemaAndTable(const QString &database, const QString &table) const;
     void closeAll();
 
-    std::unique_ptr<PgConnection> m_main;                    // worker thread only
+    std::unique_ptr<PgConnection> m_main;                       // worker thread only
     QHash<QString, std::shared_ptr<PgConnection>> m_byDatabase; // worker thread only
-    std::unique_ptr<Params> m_params;                        // worker thread only
+    std::unique_ptr<Params> m_params;                           // worker thread only
     std::atomic<bool> m_browseAll{false};
     std::atomic<bool> m_closing{false};
     std::atomic<int> m_connectedPort{0};

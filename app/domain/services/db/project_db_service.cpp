@@ -120,8 +120,8 @@ DbProvisionResult ensureOnServer(const ProjectDbConfig &config) {
     } catch (const std::exception &e) {
         r.ready = r.created = false;
         r.databases.clear();
-        r.message = QStringLiteral("Koneksi berhasil, tapi gagal menyiapkan database: ") +
-                    ProjectDbService::shortText(displayMessage(e));
+        r.message =
+            QStringLiteral("Koneksi berhasil, tapi gagal menyiapkan database: ") + ProjectDbService::shortText(displayMessage(e));
     }
     quietDispose(session.get());
     return r;
@@ -165,9 +165,7 @@ QStringList ProjectDbService::knownPrograms(ProjectDbEngine engine) {
             out << QStringLiteral("/usr/lib/postgresql/%1/bin/psql").arg(v);
         break;
     }
-    case ProjectDbEngine::mongo:
-        out = {"/opt/homebrew/bin/mongod", "/usr/local/bin/mongod", "/usr/bin/mongod"};
-        break;
+    case ProjectDbEngine::mongo: out = {"/opt/homebrew/bin/mongod", "/usr/local/bin/mongod", "/usr/bin/mongod"}; break;
     default: break;
     }
     return out;
@@ -213,7 +211,8 @@ QString ProjectDbService::installCommand(ProjectDbEngine engine) {
 QFuture<LocalDbStatus> ProjectDbService::probe(ProjectDbEngine engine, const QString &host, std::optional<int> port) {
     if (engine == ProjectDbEngine::none) return async::ready(LocalDbStatus{});
     if (engine == ProjectDbEngine::sqlite)
-        return async::ready(LocalDbStatus{true, true, QStringLiteral("SQLite tidak perlu server — cukup satu file di project."), {}});
+        return async::ready(
+            LocalDbStatus{true, true, QStringLiteral("SQLite tidak perlu server — cukup satu file di project."), {}});
     const int p = port.value_or(ProjectDbEngines::defaultPort(engine));
     const int limit = g_probeMs.load();
     return ServiceThreads::run<LocalDbStatus>([engine, host, p, limit] {
@@ -326,7 +325,8 @@ ProjectDbService::EnvVars ProjectDbService::envVars(const ProjectDbConfig &confi
              << qMakePair(QStringLiteral("DB_DATABASE"), sqlite);
     } else {
         server();
-        vars << qMakePair(config.engine == ProjectDbEngine::mongo ? QStringLiteral("MONGODB_URI") : QStringLiteral("DATABASE_URL"),
+        vars << qMakePair(config.engine == ProjectDbEngine::mongo ? QStringLiteral("MONGODB_URI")
+                                                                  : QStringLiteral("DATABASE_URL"),
                           databaseUrl(config));
     }
     return vars;
@@ -340,11 +340,16 @@ QString ProjectDbService::setEnvKey(const QString &content, const QString &key, 
         // cannot start another assignment.
         QString escaped;
         for (const QChar c : value) {
-            if (c == QLatin1Char('\\')) escaped += QStringLiteral("\\\\");
-            else if (c == QLatin1Char('"')) escaped += QStringLiteral("\\\"");
-            else if (c == QLatin1Char('\n')) escaped += QStringLiteral("\\n");
-            else if (c == QLatin1Char('\r')) escaped += QStringLiteral("\\r");
-            else escaped += c;
+            if (c == QLatin1Char('\\'))
+                escaped += QStringLiteral("\\\\");
+            else if (c == QLatin1Char('"'))
+                escaped += QStringLiteral("\\\"");
+            else if (c == QLatin1Char('\n'))
+                escaped += QStringLiteral("\\n");
+            else if (c == QLatin1Char('\r'))
+                escaped += QStringLiteral("\\r");
+            else
+                escaped += c;
         }
         written = QLatin1Char('"') + escaped + QLatin1Char('"');
     }
@@ -408,8 +413,8 @@ QFuture<QStringList> ProjectDbService::applyToProject(const ProjectDbConfig &con
     });
 }
 
-QList<PostCreateCommand> ProjectDbService::postCreateCommands(const QMap<QString, QString> &tools,
-                                                              const ProjectDbConfig &config, const QString &framework) {
+QList<PostCreateCommand> ProjectDbService::postCreateCommands(const QMap<QString, QString> &tools, const ProjectDbConfig &config,
+                                                              const QString &framework) {
     if (config.engine == ProjectDbEngine::none) return {};
     auto tool = [&](const QString &name) {
         const QString program = tools.value(name).trimmed();
@@ -445,9 +450,8 @@ QFuture<int> ProjectDbService::runPostCreateCommand(const PostCreateCommand &com
     ProcessOptions options;
     options.workingDirectory = projectPath;
     const bool optional = command.optional;
-    return ProcessRunner::run(program, command.arguments, options).then(QtFuture::Launch::Sync, [optional](const ProcessResult &r) {
-        return optional ? 0 : r.exitCode;
-    });
+    return ProcessRunner::run(program, command.arguments, options)
+        .then(QtFuture::Launch::Sync, [optional](const ProcessResult &r) { return optional ? 0 : r.exitCode; });
 }
 
 void ProjectDbService::setProgramRoot(const QString &root) {

@@ -38,8 +38,8 @@ public:
     static QString setEnvKey(const QString &content, const QString &key, const QString &value);
 
     // tools: tool name -> program ("php", "npm"; "composer" is not read).
-    static QList<PostCreateCommand> postCreateCommands(const QMap<QString, QString> &tools,
-                                                       const ProjectDbConfig &config, const QString &framework);
+    static QList<PostCreateCommand> postCreateCommands(const QMap<QString, QString> &tools, const ProjectDbConfig &config,
+                                                       const QString &framework);
     // Runs one command in the project folder (an argument list, no shell). An optional
     // command whose program is missing is skipped (exit code 0); its failure counts as done.
     static QFuture<int> runPostCreateCommand(const PostCreateCommand &command, const QString &projectPath);

@@ -62,8 +62,7 @@ Rows arrayRows(const Json &array, const QString &status) {
     for (const Json &e : array) {
         Row row{{QStringLiteral("_status"), status}};
         if (e.is_object()) {
-            for (auto it = e.begin(); it != e.end(); ++it)
-                row.set(QString::fromStdString(it.key()), jsonVariant(it.value()));
+            for (auto it = e.begin(); it != e.end(); ++it) row.set(QString::fromStdString(it.key()), jsonVariant(it.value()));
         } else {
             row.set(QStringLiteral("value"), jsonText(e));
         }
@@ -121,7 +120,9 @@ RestApiSession::Headers RestApiSession::headersFor(const ConnectionProfile &prof
 
 bool RestApiSession::sameOrigin(const QUrl &url, const QUrl &base) {
     if (!url.isValid() || !base.isValid() || base.host().isEmpty()) return false;
-    auto defaultPort = [](const QUrl &u) { return u.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80; };
+    auto defaultPort = [](const QUrl &u) {
+        return u.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80;
+    };
     return url.scheme().compare(base.scheme(), Qt::CaseInsensitive) == 0 &&
            url.host().compare(base.host(), Qt::CaseInsensitive) == 0 &&
            url.port(defaultPort(url)) == base.port(defaultPort(base));
@@ -140,9 +141,10 @@ Rows RestApiSession::shapeAnswer(int status, const QByteArray &contentType, cons
     const QString code = QString::number(status);
     const Json j = Json::parse(body.toStdString(), nullptr, false);
     if (j.is_discarded()) {
-        return {Row{{QStringLiteral("status"), code},
-                    {QStringLiteral("content_type"), contentType.isEmpty() ? QStringLiteral("-") : QString::fromUtf8(contentType)},
-                    {QStringLiteral("body"), body.size() > kBodyCut ? body.left(kBodyCut) + QStringLiteral("...") : body}}};
+        return {
+            Row{{QStringLiteral("status"), code},
+                {QStringLiteral("content_type"), contentType.isEmpty() ? QStringLiteral("-") : QString::fromUtf8(contentType)},
+                {QStringLiteral("body"), body.size() > kBodyCut ? body.left(kBodyCut) + QStringLiteral("...") : body}}};
     }
     if (j.is_array()) return arrayRows(j, code);
     if (j.is_object()) {
@@ -188,9 +190,7 @@ QFuture<void> RestApiSession::dispose() {
     return async::ready();
 }
 
-QFuture<QStringList> RestApiSession::getDatabases() {
-    return async::ready(QStringList{"GET", "POST", "PUT", "PATCH", "DELETE"});
-}
+QFuture<QStringList> RestApiSession::getDatabases() { return async::ready(QStringList{"GET", "POST", "PUT", "PATCH", "DELETE"}); }
 
 QFuture<Rows> RestApiSession::getTables(const QString &) {
     Rows rows;
@@ -205,8 +205,7 @@ QFuture<Rows> RestApiSession::getTableIndexes(const QString &, const QString &) 
 QFuture<Rows> RestApiSession::getForeignKeys(const QString &, const QString &) { return async::ready(Rows{}); }
 QFuture<QString> RestApiSession::getTableComment(const QString &, const QString &) { return async::ready(QString()); }
 
-QFuture<Rows> RestApiSession::getTableData(const QString &, const QString &table, int limit,
-                                           const TableDataOptions &options) {
+QFuture<Rows> RestApiSession::getTableData(const QString &, const QString &table, int limit, const TableDataOptions &options) {
     return queryData(QStringLiteral("GET %1?limit=%2&offset=%3").arg(table).arg(limit).arg(options.offset));
 }
 
@@ -236,14 +235,13 @@ QFuture<Rows> RestApiSession::queryData(const QString &text) {
     if (!methods.contains(method)) return async::failed<Rows>(QStringLiteral("Method tidak didukung: ") + method);
 
     const QUrl url(address, QUrl::TolerantMode);
-    if (!url.isValid() || url.host().isEmpty())
-        return async::failed<Rows>(QStringLiteral("URL tidak valid: ") + address);
+    if (!url.isValid() || url.host().isEmpty()) return async::failed<Rows>(QStringLiteral("URL tidak valid: ") + address);
     // Credentials belong to the base URL's origin; a request elsewhere gets only the JSON pair.
     const bool trusted = sameOrigin(url, QUrl(base));
     QNetworkRequest request(url);
     for (const auto &h : trusted ? headers() : jsonHeaders()) request.setRawHeader(h.first, h.second);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, trusted ? QNetworkRequest::SameOriginRedirectPolicy
-                                                                           : QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         trusted ? QNetworkRequest::SameOriginRedirectPolicy : QNetworkRequest::NoLessSafeRedirectPolicy);
     return HttpCall::send(http(), request, method.toLatin1(), body, m_timeoutMs.load())
         .then(QtFuture::Launch::Sync, [](const HttpResponse &answer) {
             QStringDecoder decoder(QStringDecoder::Utf8);

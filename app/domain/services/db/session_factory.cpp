@@ -50,8 +50,7 @@ std::unique_ptr<BaseSession> SessionFactory::create(SessionKind kind) {
         creator = r.creators.value(int(kind));
     }
     std::unique_ptr<BaseSession> session = creator ? creator() : nullptr;
-    if (!session)
-        throw UnsupportedOperation(QStringLiteral("%1 is not available in this build").arg(className(kind)));
+    if (!session) throw UnsupportedOperation(QStringLiteral("%1 is not available in this build").arg(className(kind)));
     return session;
 }
 

@@ -42,15 +42,14 @@ private:
 QList<std::optional<QString>> connectionFields(const ConnectionProfile &p) {
     const auto flag = [](bool b) { return std::optional<QString>(b ? QStringLiteral("true") : QStringLiteral("false")); };
     const auto num = [](int n) { return std::optional<QString>(QString::number(n)); };
-    return {p.engine,      p.host,        num(p.port),   p.username,      p.password,
-            p.dbName,      flag(p.useSsh), p.sshHost,    num(p.sshPort),  p.sshUsername,
-            p.sshPassword, p.sshPrivateKey, flag(p.useSshKey), p.restBaseUrl, p.restAuthToken};
+    return {p.engine,      p.host,          num(p.port),       p.username,     p.password,
+            p.dbName,      flag(p.useSsh),  p.sshHost,         num(p.sshPort), p.sshUsername,
+            p.sshPassword, p.sshPrivateKey, flag(p.useSshKey), p.restBaseUrl,  p.restAuthToken};
 }
 
 } // namespace
 
-template <typename T>
-void SessionPool::whenFinished(const QFuture<T> &future, std::function<void(const QFuture<T> &)> done) {
+template <typename T> void SessionPool::whenFinished(const QFuture<T> &future, std::function<void(const QFuture<T> &)> done) {
     // A watcher owned by the pool: the callback runs on the pool's thread, and never after the
     // pool is gone.
     auto *watcher = new QFutureWatcher<T>(this);
@@ -69,8 +68,7 @@ SessionPool &SessionPool::instance() {
 
 SessionPool::SessionPool(SessionMaker maker, std::shared_ptr<PoolTimerSource> timers, QObject *parent)
     : QObject(parent), m_maker(std::move(maker)), m_timers(std::move(timers)) {
-    if (!m_maker)
-        m_maker = [](const QString &engine) -> std::shared_ptr<BaseSession> { return SessionFactory::create(engine); };
+    if (!m_maker) m_maker = [](const QString &engine) -> std::shared_ptr<BaseSession> { return SessionFactory::create(engine); };
     if (!m_timers) m_timers = std::make_shared<QtPoolTimers>();
 }
 
@@ -94,8 +92,7 @@ QString SessionPool::fingerprint(const ConnectionProfile &profile) {
 // different logins look equal.
 SessionPool::FingerprintKey SessionPool::fingerprintKey(const ConnectionProfile &profile) {
     FingerprintKey key;
-    for (const auto &field : connectionFields(profile))
-        key << (field ? QLatin1Char('v') + *field : QStringLiteral("n"));
+    for (const auto &field : connectionFields(profile)) key << (field ? QLatin1Char('v') + *field : QStringLiteral("n"));
     return key;
 }
 
@@ -124,8 +121,7 @@ void SessionPool::tryAcquire(const ConnectionProfile &profile, const LeasePromis
     startConnect(profile, key, promise);
 }
 
-void SessionPool::startConnect(const ConnectionProfile &profile, const FingerprintKey &key,
-                               const LeasePromise &promise) {
+void SessionPool::startConnect(const ConnectionProfile &profile, const FingerprintKey &key, const LeasePromise &promise) {
     std::shared_ptr<BaseSession> session;
     QFuture<void> connecting;
     try {
@@ -141,9 +137,8 @@ void SessionPool::startConnect(const ConnectionProfile &profile, const Fingerpri
     }
     const quint64 token = ++m_nextToken;
     m_pending.insert(profile.id, Pending{token, session, key, {Waiter{profile, promise}}});
-    whenFinished<void>(connecting, [this, id = profile.id, token](const QFuture<void> &done) {
-        connectFinished(id, token, done);
-    });
+    whenFinished<void>(connecting,
+                       [this, id = profile.id, token](const QFuture<void> &done) { connectFinished(id, token, done); });
 }
 
 void SessionPool::connectFinished(const QString &profileId, quint64 token, const QFuture<void> &done) {
@@ -302,9 +297,8 @@ void SessionPool::closeInOrder(std::shared_ptr<QList<quint64>> generations, qsiz
     while (next < generations->size()) {
         QFuture<void> closing = closeEntry(generations->at(next++));
         if (!closing.isFinished()) {
-            whenFinished<void>(closing, [this, generations, next, done](const QFuture<void> &) {
-                closeInOrder(generations, next, done);
-            });
+            whenFinished<void>(closing,
+                               [this, generations, next, done](const QFuture<void> &) { closeInOrder(generations, next, done); });
             return;
         }
     }

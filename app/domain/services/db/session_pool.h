@@ -72,8 +72,7 @@ public:
     static SessionPool &instance();
 
     // maker defaults to SessionFactory::create, timers to Qt timers.
-    explicit SessionPool(SessionMaker maker = {}, std::shared_ptr<PoolTimerSource> timers = {},
-                         QObject *parent = nullptr);
+    explicit SessionPool(SessionMaker maker = {}, std::shared_ptr<PoolTimerSource> timers = {}, QObject *parent = nullptr);
     ~SessionPool() override;
 
     // A connected session for the profile, shared with every holder of the same profile id
@@ -143,15 +142,14 @@ private:
     void retire(quint64 generation);
     QFuture<void> closeEntry(quint64 generation);
     QFuture<void> disposeQuietly(std::shared_ptr<BaseSession> session);
-    void closeInOrder(std::shared_ptr<QList<quint64>> generations, qsizetype next,
-                      std::shared_ptr<QPromise<void>> done);
+    void closeInOrder(std::shared_ptr<QList<quint64>> generations, qsizetype next, std::shared_ptr<QPromise<void>> done);
     template <typename T> void whenFinished(const QFuture<T> &future, std::function<void(const QFuture<T> &)> done);
 
     SessionMaker m_maker;
     std::shared_ptr<PoolTimerSource> m_timers;
-    std::map<quint64, Entry> m_entries;        // by generation, i.e. in the order they were made
-    QHash<QString, quint64> m_current;         // profile id -> generation of its current entry
-    QHash<QString, Pending> m_pending;         // profile id -> connect under way
+    std::map<quint64, Entry> m_entries; // by generation, i.e. in the order they were made
+    QHash<QString, quint64> m_current;  // profile id -> generation of its current entry
+    QHash<QString, Pending> m_pending;  // profile id -> connect under way
     quint64 m_nextGeneration = 0;
     quint64 m_nextLease = 0;
     quint64 m_nextToken = 0;

@@ -31,8 +31,7 @@ QVariant columnValue(sqlite3_stmt *stmt, int i) {
         return out + QLatin1Char(']');
     }
     default:
-        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, i)),
-                                 sqlite3_column_bytes(stmt, i));
+        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, i)), sqlite3_column_bytes(stmt, i));
     }
 }
 
@@ -128,9 +127,7 @@ Rows SQLiteSession::query(const QString &sql, const QList<QVariant> &params) {
     return rows;
 }
 
-qint64 SQLiteSession::execute(const QString &sql, const QList<QVariant> &params) {
-    return changeRow(sql, params, false);
-}
+qint64 SQLiteSession::execute(const QString &sql, const QList<QVariant> &params) { return changeRow(sql, params, false); }
 
 qint64 SQLiteSession::changeRow(const QString &sql, const QList<QVariant> &params, bool wantRowId) {
     if (params.isEmpty()) {
@@ -147,8 +144,7 @@ qint64 SQLiteSession::changeRow(const QString &sql, const QList<QVariant> &param
         if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &s.stmt, nullptr) != SQLITE_OK) fail(m_db);
         for (int i = 0; i < params.size(); ++i) bind(m_db, s.stmt, i + 1, params[i]);
         int rc;
-        while ((rc = sqlite3_step(s.stmt)) == SQLITE_ROW) {
-        }
+        while ((rc = sqlite3_step(s.stmt)) == SQLITE_ROW) {}
         if (rc != SQLITE_DONE) fail(m_db);
     }
     return wantRowId ? sqlite3_last_insert_rowid(m_db) : sqlite3_changes64(m_db);
@@ -160,8 +156,7 @@ bool SQLiteSession::returnsRows(const QString &sql) {
     Statement s;
     const QByteArray text = sql.toUtf8();
     const char *tail = nullptr;
-    if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &s.stmt, &tail) != SQLITE_OK || !s.stmt)
-        return false;
+    if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &s.stmt, &tail) != SQLITE_OK || !s.stmt) return false;
     const QByteArray rest = QByteArray(tail).trimmed();
     return sqlite3_column_count(s.stmt) > 0 && (rest.isEmpty() || rest == ";");
 }
@@ -180,7 +175,8 @@ QFuture<Rows> SQLiteSession::getTables(const QString &) {
         const Rows rows = query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE "
                                                "'sqlite_%' ORDER BY name"));
         for (const Row &r : rows)
-            out.append(Row{{catalog::TableRow::name, rowText(r, "name")}, {catalog::TableRow::rows, QString(catalog::TableRow::noCount)}});
+            out.append(Row{{catalog::TableRow::name, rowText(r, "name")},
+                           {catalog::TableRow::rows, QString(catalog::TableRow::noCount)}});
         return out;
     });
 }
@@ -221,8 +217,7 @@ QFuture<Rows> SQLiteSession::getTriggers(const QString &, const QString &table) 
         Rows out;
         if (!m_db) return out;
         const Rows rows = query(
-            QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'trigger' AND tbl_name = ? ORDER BY name"),
-            {table});
+            QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'trigger' AND tbl_name = ? ORDER BY name"), {table});
         for (const Row &r : rows)
             out.append(Row{{catalog::TableTriggerRow::Trigger, rowText(r, "name")},
                            {catalog::TableTriggerRow::Event, QString()},
@@ -243,9 +238,15 @@ QFuture<Rows> SQLiteSession::getTableSchema(const QString &, const QString &tabl
             const QString type = r.isNull("type") ? QString(C::defaultSqliteType) : r.text("type");
             const QString nullable = r.text("notnull") == QLatin1String("1") ? QString(C::no) : QString(C::yes);
             const QString key = r.text("pk").toLongLong() > 0 ? QString(C::primaryKey) : QString();
-            out.append(Row{{C::Field, name}, {C::Type, type}, {C::Null, nullable}, {C::Key, key},
-                           {C::Default, rowText(r, "dflt_value")}, {C::column_name, name}, {C::data_type, type},
-                           {C::is_nullable, nullable}, {C::column_key, key}});
+            out.append(Row{{C::Field, name},
+                           {C::Type, type},
+                           {C::Null, nullable},
+                           {C::Key, key},
+                           {C::Default, rowText(r, "dflt_value")},
+                           {C::column_name, name},
+                           {C::data_type, type},
+                           {C::is_nullable, nullable},
+                           {C::column_key, key}});
         }
         return out;
     });
@@ -262,9 +263,11 @@ QFuture<Rows> SQLiteSession::getTableIndexes(const QString &, const QString &tab
             QStringList fields;
             for (const Row &col : query(QStringLiteral("PRAGMA index_info(") + q(name) + QLatin1Char(')')))
                 fields << QLatin1Char('"') + rowText(col, "name") + QLatin1Char('"');
-            out.append(Row{{I::Key_name, name}, {I::Fields, fields.join(QLatin1String(", "))},
+            out.append(Row{{I::Key_name, name},
+                           {I::Fields, fields.join(QLatin1String(", "))},
                            {I::Non_unique, unique ? QString(I::unique) : QString(I::notUnique)},
-                           {I::Index_type, QString(I::defaultIndexType)}, {I::Comment, QString()}});
+                           {I::Index_type, QString(I::defaultIndexType)},
+                           {I::Comment, QString()}});
         }
         return out;
     });
@@ -276,19 +279,19 @@ QFuture<Rows> SQLiteSession::getForeignKeys(const QString &, const QString &tabl
         if (!m_db) return out;
         using F = catalog::ForeignKeyRow;
         for (const Row &r : query(QStringLiteral("PRAGMA foreign_key_list(") + q(table) + QLatin1Char(')'))) {
-            auto action = [&](const char *col) {
-                return r.isNull(col) ? QString(F::defaultAction) : r.text(col);
-            };
-            out.append(Row{{F::fk_name, QStringLiteral("fk_") + r.text("id")}, {F::column_name, rowText(r, "from")},
-                           {F::ref_table, rowText(r, "table")}, {F::ref_column, rowText(r, "to")},
-                           {F::on_delete, action("on_delete")}, {F::on_update, action("on_update")}});
+            auto action = [&](const char *col) { return r.isNull(col) ? QString(F::defaultAction) : r.text(col); };
+            out.append(Row{{F::fk_name, QStringLiteral("fk_") + r.text("id")},
+                           {F::column_name, rowText(r, "from")},
+                           {F::ref_table, rowText(r, "table")},
+                           {F::ref_column, rowText(r, "to")},
+                           {F::on_delete, action("on_delete")},
+                           {F::on_update, action("on_update")}});
         }
         return out;
     });
 }
 
-QFuture<Rows> SQLiteSession::getTableData(const QString &, const QString &table, int limit,
-                                          const TableDataOptions &options) {
+QFuture<Rows> SQLiteSession::getTableData(const QString &, const QString &table, int limit, const TableDataOptions &options) {
     QString sql = QStringLiteral("SELECT * FROM ") + q(table);
     if (!options.whereClause.isEmpty()) sql += QStringLiteral(" WHERE ") + options.whereClause;
     if (!options.orderByColumn.isEmpty())
@@ -302,8 +305,7 @@ QFuture<Rows> SQLiteSession::queryData(const QString &sql) {
         if (!m_db) return Rows{};
         const QString head = sql.trimmed().toUpper();
         try {
-            if (head.startsWith(QLatin1String("SELECT")) || head.startsWith(QLatin1String("PRAGMA")) ||
-                returnsRows(sql))
+            if (head.startsWith(QLatin1String("SELECT")) || head.startsWith(QLatin1String("PRAGMA")) || returnsRows(sql))
                 return query(sql);
             const qint64 changed = execute(sql);
             return Rows{Row{{QStringLiteral("affected_rows"), QString::number(changed)}}};
@@ -331,8 +333,8 @@ QFuture<qint64> SQLiteSession::insertRow(const QString &, const QString &table, 
             marks << QStringLiteral("?");
             params << value;
         }
-        return changeRow(QStringLiteral("INSERT INTO ") + q(table) + " (" + columns.join(", ") + ") VALUES (" +
-                             marks.join(", ") + ")",
+        return changeRow(QStringLiteral("INSERT INTO ") + q(table) + " (" + columns.join(", ") + ") VALUES (" + marks.join(", ") +
+                             ")",
                          params, true);
     });
 }
@@ -363,8 +365,7 @@ QFuture<qint64> SQLiteSession::updateRow(const QString &, const QString &table, 
             params << value;
         }
         const QString cond = conditions(where, params);
-        return changeRow(QStringLiteral("UPDATE ") + q(table) + " SET " + sets.join(", ") + " WHERE " + cond, params,
-                         false);
+        return changeRow(QStringLiteral("UPDATE ") + q(table) + " SET " + sets.join(", ") + " WHERE " + cond, params, false);
     });
 }
 
@@ -383,8 +384,8 @@ QFuture<void> SQLiteSession::createDatabase(const QString &name, const QString &
         const QString folder = slash < 0 ? QStringLiteral(".") : m_path.left(slash);
         const QString file = folder + QLatin1Char('/') + name + QStringLiteral(".sqlite");
         sqlite3 *db = nullptr;
-        const int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &db,
-                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        const int rc =
+            sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
         const QString why = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
         sqlite3_close_v2(db);
         if (rc != SQLITE_OK) throw AppException(why);

@@ -92,8 +92,7 @@ std::optional<QByteArray> strictBase64(QStringView text) {
 }
 
 std::optional<QString> strictUtf8(const QByteArray &bytes) {
-    QStringDecoder decoder(QStringDecoder::Utf8,
-                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QString text = decoder(bytes);
     if (decoder.hasError()) return std::nullopt;
     return text;
@@ -145,8 +144,8 @@ QString qstr(const Json &v) { return QString::fromStdString(v.get<std::string>()
 } // namespace
 
 const QStringList &EncryptionService::credentialFields() {
-    static const QStringList fields{"password", "sshPassword", "sshPrivateKey", "sshKeyPassphrase", "privateKey",
-                                    "restAuthToken"};
+    static const QStringList fields{"password",         "sshPassword", "sshPrivateKey",
+                                    "sshKeyPassphrase", "privateKey",  "restAuthToken"};
     return fields;
 }
 

@@ -59,8 +59,7 @@ QString errorText(std::exception_ptr e) {
         return ex.message();
     } catch (const std::exception &ex) {
         return QString::fromUtf8(ex.what());
-    } catch (...) {
-    }
+    } catch (...) {}
     return QStringLiteral("unknown error");
 }
 
@@ -81,8 +80,7 @@ void update(EVP_CIPHER_CTX *ctx, bool encrypting, const QByteArray &in, QByteArr
         int written = 0;
         auto *dst = reinterpret_cast<unsigned char *>(out.data()) + done;
         const auto *src = reinterpret_cast<const unsigned char *>(in.constData()) + done;
-        const int ok = encrypting ? EVP_EncryptUpdate(ctx, dst, &written, src, n)
-                                  : EVP_DecryptUpdate(ctx, dst, &written, src, n);
+        const int ok = encrypting ? EVP_EncryptUpdate(ctx, dst, &written, src, n) : EVP_DecryptUpdate(ctx, dst, &written, src, n);
         if (ok != 1 || written != n) throw CryptoError{QStringLiteral("cipher update failed")};
         done += n;
     }
@@ -106,8 +104,7 @@ QByteArray seal(const QByteArray &key, const QByteArray &nonce, const QByteArray
     QByteArray out(plain.size() + kTagBytes, Qt::Uninitialized);
     update(ctx.get(), true, plain, out);
     int tail = 0;
-    if (EVP_EncryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char *>(out.data()) + plain.size(), &tail) != 1 ||
-        tail != 0 ||
+    if (EVP_EncryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char *>(out.data()) + plain.size(), &tail) != 1 || tail != 0 ||
         EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kTagBytes, out.data() + plain.size()) != 1)
         throw CryptoError{QStringLiteral("encryption failed")};
     return out;
@@ -220,8 +217,7 @@ QByteArray strictBase64(QStringView text) {
 
 QString strictUtf8(const QByteArray &bytes) {
     // A leading byte-order mark is part of the text, not a marker to drop.
-    QStringDecoder decoder(QStringDecoder::Utf8,
-                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QString text = decoder(bytes);
     if (decoder.hasError()) throw CryptoError{QStringLiteral("invalid UTF-8")};
     return text;
@@ -235,8 +231,10 @@ void settle(quint64 generation, const std::optional<QByteArray> &key, const QLis
     {
         QMutexLocker lock(&s.mutex);
         if (generation != s.generation) return;
-        if (key) s.key = key;
-        else s.unavailable = true;
+        if (key)
+            s.key = key;
+        else
+            s.unavailable = true;
         s.otherKeys = others;
         s.pending = false;
         waiters.swap(s.waiters);
@@ -334,8 +332,7 @@ void startLookup(quint64 generation) {
                 return settle(generation, local);
             }
             wfLog("SecureStore") << QStringLiteral("SecureStore: Keychain tidak tersedia (") + error +
-                                        QStringLiteral("; file kunci: ") + fileError +
-                                        QStringLiteral(") — data tidak disimpan.");
+                                        QStringLiteral("; file kunci: ") + fileError + QStringLiteral(") — data tidak disimpan.");
             settle(generation, std::nullopt);
         });
     });
@@ -427,8 +424,7 @@ QFuture<QString> SecureStore::reveal(const QString &text) {
                 for (const QByteArray &other : otherKeys()) {
                     try {
                         return strictUtf8(openSealed(other, nonce, sealed));
-                    } catch (const CryptoError &) {
-                    }
+                    } catch (const CryptoError &) {}
                 }
                 throw;
             }

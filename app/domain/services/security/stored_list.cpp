@@ -20,8 +20,7 @@ QString errorText(const std::exception_ptr &error) {
 }
 } // namespace
 
-StoredListCore::StoredListCore(StoredListOptions options, QObject *parent)
-    : QObject(parent), m_options(std::move(options)) {
+StoredListCore::StoredListCore(StoredListOptions options, QObject *parent) : QObject(parent), m_options(std::move(options)) {
     if (m_options.format == StoredListFormat::TextPerItem) m_options.protect = false;
 }
 
@@ -168,8 +167,7 @@ void StoredListCore::backupText(int n, std::shared_ptr<QPromise<QString>> done) 
             bool same = false;
             try {
                 same = revealed.result() == text;
-            } catch (...) {
-            }
+            } catch (...) {}
             if (same) {
                 done->addResult(key);
                 done->finish();
@@ -205,8 +203,7 @@ void StoredListCore::writeBackup(const QString &key, std::shared_ptr<QPromise<QS
         QString value = text;
         try {
             value = protectedText.result();
-        } catch (...) {
-        }
+        } catch (...) {}
         Preferences::instance().setString(key, value);
         logged();
     });

@@ -48,8 +48,8 @@ enum class StoredListFormat {
 
 struct StoredListOptions {
     QString key;
-    QString storeName;        // names the store in debug lines
-    bool protect = false;     // pass the JSON text through SecureStore (JsonArrayText only)
+    QString storeName;    // names the store in debug lines
+    bool protect = false; // pass the JSON text through SecureStore (JsonArrayText only)
     StoredListFormat format = StoredListFormat::JsonArrayText;
     // false: one element that does not decode makes the whole value unreadable (the list loads
     // empty). true: such elements are skipped, the others load; the whole stored value is
@@ -69,9 +69,9 @@ enum class StoredListState {
 template <typename T> struct StoredListLoad {
     QList<T> items;
     StoredListState state = StoredListState::Absent;
-    int skipped = 0;        // elements left out (keepGoodElements)
+    int skipped = 0; // elements left out (keepGoodElements)
     bool wasProtected = false;
-    QString backupKey;      // where the stored value was copied, empty when it was not needed
+    QString backupKey; // where the stored value was copied, empty when it was not needed
 };
 
 // The text-level part shared by every record type.
@@ -235,16 +235,20 @@ public:
         m_queue.push_back([context, op, promise] {
             auto forward = [promise](QFuture<R> done) {
                 try {
-                    if constexpr (std::is_void_v<R>) done.waitForFinished();
-                    else promise->addResult(done.result());
+                    if constexpr (std::is_void_v<R>)
+                        done.waitForFinished();
+                    else
+                        promise->addResult(done.result());
                 } catch (...) {
                     promise->setException(std::current_exception());
                 }
                 promise->finish();
             };
             QFuture<R> started = op();
-            if (context) started.then(context, forward);
-            else started.then(forward);
+            if (context)
+                started.then(context, forward);
+            else
+                started.then(forward);
         });
         return promise->future();
     }

@@ -45,8 +45,8 @@ QString HostKeyDialogPrompt::questionText(const HostKeyQuestion &q) {
 QFuture<bool> HostKeyDialogPrompt::ask(const HostKeyQuestion &question) {
     auto promise = std::make_shared<QPromise<bool>>();
     promise->start();
-    auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Host SSH belum dikenal"),
-                                questionText(question), QMessageBox::NoButton, QApplication::activeWindow());
+    auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Host SSH belum dikenal"), questionText(question),
+                                QMessageBox::NoButton, QApplication::activeWindow());
     box->setObjectName(QStringLiteral("hostKeyPromptDialog"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -64,8 +64,7 @@ QFuture<bool> HostKeyDialogPrompt::ask(const HostKeyQuestion &question) {
         promise->addResult(ok);
         promise->finish();
     };
-    QObject::connect(box, &QMessageBox::buttonClicked, box,
-                     [finish, trust](QAbstractButton *b) { finish(b == trust); });
+    QObject::connect(box, &QMessageBox::buttonClicked, box, [finish, trust](QAbstractButton *b) { finish(b == trust); });
     QObject::connect(box, &QObject::destroyed, [finish] { finish(false); });
     box->open();
     return promise->future();

@@ -8,8 +8,7 @@
 #include "platform/durable_file.h"
 
 Json KnownHostEntry::toJson() const {
-    return Json{{"host", host}, {"port", port}, {"keyType", keyType}, {"fingerprint", fingerprint},
-                {"addedAt", addedAt}};
+    return Json{{"host", host}, {"port", port}, {"keyType", keyType}, {"fingerprint", fingerprint}, {"addedAt", addedAt}};
 }
 
 KnownHostEntry KnownHostEntry::fromJson(const Json &j) {

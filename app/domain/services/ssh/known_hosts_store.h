@@ -50,8 +50,7 @@ public:
     Check check(const QString &host, int port, const QString &keyType, const QString &fingerprint) const;
 
     // Stores the key, replacing an entry of the same host, port and key type.
-    bool remember(const QString &host, int port, const QString &keyType, const QString &fingerprint,
-                  QString *error = nullptr);
+    bool remember(const QString &host, int port, const QString &keyType, const QString &fingerprint, QString *error = nullptr);
     // Forgets every key of the host and port; true when something was removed.
     bool forget(const QString &host, int port, QString *error = nullptr);
 

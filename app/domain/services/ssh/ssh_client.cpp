@@ -167,7 +167,8 @@ public:
     bool usable() const { return m_session && m_connected.load() && !m_closing.load(); }
     void requireUsable() const {
         if (m_closing.load()) throw SshException(SshException::Stage::Session, closedMessage());
-        if (!usable()) throw SshException(SshException::Stage::Session, m_lostReason.isEmpty() ? notConnectedMessage() : m_lostReason);
+        if (!usable())
+            throw SshException(SshException::Stage::Session, m_lostReason.isEmpty() ? notConnectedMessage() : m_lostReason);
     }
 
     void doConnect(const SshConnectParams &params);
@@ -228,8 +229,8 @@ class SshClient::Impl::ForwardTask : public Task {
 public:
     ForwardTask(Impl *impl, int fd, QString host, int port, QString originHost, int originPort, quint64 groupId,
                 std::shared_ptr<QPromise<qintptr>> promise = {}, int peerFd = -1)
-        : m_impl(impl), m_fd(fd), m_peerFd(peerFd), m_host(std::move(host)), m_port(port),
-          m_originHost(originHost.toUtf8()), m_originPort(originPort), m_promise(std::move(promise)) {
+        : m_impl(impl), m_fd(fd), m_peerFd(peerFd), m_host(std::move(host)), m_port(port), m_originHost(originHost.toUtf8()),
+          m_originPort(originPort), m_promise(std::move(promise)) {
         group = groupId;
         m_channel = ssh_channel_new(impl->m_session);
         m_impl->countForward(group, 1);
@@ -251,8 +252,8 @@ public:
             return true;
         }
         if (!m_open) {
-            const int rc = ssh_channel_open_forward(m_channel, m_host.toUtf8().constData(), m_port,
-                                                    m_originHost.constData(), m_originPort);
+            const int rc =
+                ssh_channel_open_forward(m_channel, m_host.toUtf8().constData(), m_port, m_originHost.constData(), m_originPort);
             if (rc == SSH_AGAIN) return false;
             if (rc != SSH_OK) {
                 fail(QStringLiteral("Gagal membuka channel SSH ke %1: %2")
@@ -581,8 +582,8 @@ public:
             setCloseOnExec(fd);
             const int one = 1;
             ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-            m_impl->addTask(std::make_unique<ForwardTask>(m_impl, fd, m_targetHost, m_targetPort,
-                                                          QStringLiteral("127.0.0.1"), int(ntohs(peer.sin_port)), group));
+            m_impl->addTask(std::make_unique<ForwardTask>(m_impl, fd, m_targetHost, m_targetPort, QStringLiteral("127.0.0.1"),
+                                                          int(ntohs(peer.sin_port)), group));
             progress = true;
         }
         return progress;
@@ -678,12 +679,11 @@ void SshClient::Impl::doConnect(const SshConnectParams &params) {
         }
 
         auto changed = [&](const KnownHostEntry &stored) {
-            return SshException(
-                Stage::HostKey,
-                QStringLiteral("Host key SSH untuk %1 berubah — koneksi dihentikan sebelum autentikasi. "
-                               "Key tersimpan: %2 %3; key server: %4 %5. Jika server memang berganti key, "
-                               "hapus host ini dari daftar known hosts lalu sambungkan lagi.")
-                    .arg(label, stored.keyType, stored.fingerprint, keyType, fingerprint));
+            return SshException(Stage::HostKey,
+                                QStringLiteral("Host key SSH untuk %1 berubah — koneksi dihentikan sebelum autentikasi. "
+                                               "Key tersimpan: %2 %3; key server: %4 %5. Jika server memang berganti key, "
+                                               "hapus host ini dari daftar known hosts lalu sambungkan lagi.")
+                                    .arg(label, stored.keyType, stored.fingerprint, keyType, fingerprint));
         };
         const auto verdict = store->check(host, port, keyType, fingerprint);
         if (verdict.verdict == KnownHostsStore::Verdict::Changed) {
@@ -701,8 +701,7 @@ void SshClient::Impl::doConnect(const SshConnectParams &params) {
             const auto again = store->check(host, port, keyType, fingerprint);
             if (again.verdict == KnownHostsStore::Verdict::Changed) throw changed(*again.stored);
             QString error;
-            if (again.verdict == KnownHostsStore::Verdict::Unknown &&
-                !store->remember(host, port, keyType, fingerprint, &error))
+            if (again.verdict == KnownHostsStore::Verdict::Unknown && !store->remember(host, port, keyType, fingerprint, &error))
                 wfLog("SshClient") << "could not store host key for" << label << ":" << error;
         }
 
@@ -862,8 +861,7 @@ void SshClient::Impl::waitForActivity(int timeoutMs) {
     } while (rc < 0 && errno == EINTR);
     if (m_wake[0] >= 0) {
         char buf[64];
-        while (::read(m_wake[0], buf, sizeof buf) > 0) {
-        }
+        while (::read(m_wake[0], buf, sizeof buf) > 0) {}
     }
 }
 
@@ -914,7 +912,8 @@ QFuture<std::shared_ptr<SshClient>> SshClient::connectTo(const SshConnectParams 
 
 QFuture<void> SshClient::connect(const SshConnectParams &params) {
     if (d->m_connectStarted.exchange(true))
-        return async::failed(SshException(SshException::Stage::Session, QStringLiteral("Klien SSH sudah dipakai untuk koneksi lain")));
+        return async::failed(
+            SshException(SshException::Stage::Session, QStringLiteral("Klien SSH sudah dipakai untuk koneksi lain")));
     Impl *impl = d;
     return impl->submit([impl, params] { impl->doConnect(params); });
 }
@@ -996,16 +995,16 @@ QFuture<qintptr> SshClient::openDirectTcpip(const QString &host, int port) {
         }
         int pair[2];
         if (::socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0) {
-            promise->setException(SshException(SshException::Stage::Channel,
-                                               QStringLiteral("Gagal membuat socket lokal: ") + errnoText(errno)));
+            promise->setException(
+                SshException(SshException::Stage::Channel, QStringLiteral("Gagal membuat socket lokal: ") + errnoText(errno)));
             promise->finish();
             return;
         }
         setNonBlocking(pair[0]);
         setCloseOnExec(pair[0]);
         setCloseOnExec(pair[1]);
-        impl->addTask(std::make_unique<Impl::ForwardTask>(impl, pair[0], host, port, QStringLiteral("127.0.0.1"), 0, 0,
-                                                          promise, pair[1]));
+        impl->addTask(
+            std::make_unique<Impl::ForwardTask>(impl, pair[0], host, port, QStringLiteral("127.0.0.1"), 0, 0, promise, pair[1]));
         impl->schedulePump();
     });
     return future;

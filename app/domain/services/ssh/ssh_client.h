@@ -25,9 +25,9 @@ struct SshConnectParams {
     QString host;
     int port = 22;
     QString username;
-    QString password;       // empty: no password login
-    QString privateKey;     // pasted key text or a key file path; empty: no key
-    QString keyPassphrase;  // empty: none
+    QString password;           // empty: no password login
+    QString privateKey;         // pasted key text or a key file path; empty: no key
+    QString keyPassphrase;      // empty: none
     QList<SshKeyPair> keyPairs; // keys resolved already, offered before privateKey's
     int connectTimeoutSeconds = 15;
     std::shared_ptr<HostKeyPrompt> hostKeyPrompt; // none: HostKeyPrompt::defaultInstance()

@@ -71,9 +71,8 @@ ParseOutcome parseOne(const QByteArray &pem, const QByteArray &passphrase, bool 
 
 // The PEM blocks of a text that may hold several keys; the whole text when it has none.
 QStringList pemBlocks(const QString &normalized) {
-    static const QRegularExpression block(
-        QStringLiteral("-----BEGIN [^\\n]*-----\\n.*?-----END [^\\n]*-----\\n?"),
-        QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression block(QStringLiteral("-----BEGIN [^\\n]*-----\\n.*?-----END [^\\n]*-----\\n?"),
+                                          QRegularExpression::DotMatchesEverythingOption);
     QStringList blocks;
     for (auto it = block.globalMatch(normalized); it.hasNext();) {
         QString b = it.next().captured(0);

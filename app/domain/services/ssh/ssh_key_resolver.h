@@ -28,8 +28,7 @@ public:
     //   "Gagal membaca atau menormalisasi key."
     //   "Passphrase salah atau key terenkripsi tapi passphrase kosong."
     //   "Format key tidak valid: " + the parser's text
-    static QList<SshKeyPair> resolveForSsh(const std::optional<QString> &privateKey,
-                                           const std::optional<QString> &passphrase);
+    static QList<SshKeyPair> resolveForSsh(const std::optional<QString> &privateKey, const std::optional<QString> &passphrase);
 
     // Helpers, public for tests.
     static bool looksLikePath(const QString &text);

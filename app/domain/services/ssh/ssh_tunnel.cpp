@@ -44,8 +44,7 @@ QFuture<int> SshTunnel::open(std::shared_ptr<SshClient> client, const QString &t
 QFuture<int> SshTunnel::listen(const QString &targetHost, int targetPort, QFuture<void> ready) {
     std::shared_ptr<State> state = m;
     std::shared_ptr<SshClient> client = state->client;
-    return ready
-        .then([client, targetHost, targetPort] { return client->startLoopbackForward(targetHost, targetPort); })
+    return ready.then([client, targetHost, targetPort] { return client->startLoopbackForward(targetHost, targetPort); })
         .unwrap()
         .then([state, client](SshClient::LoopbackForward forward) {
             QMutexLocker lock(&state->mutex);

@@ -146,7 +146,7 @@ QString currentLanguage() {
     try {
         return registry->get<LocaleProvider>().languageCode();
     } catch (const std::logic_error &) {
-        return QStringLiteral("en");  // a registry without the language store
+        return QStringLiteral("en"); // a registry without the language store
     }
 }
 
@@ -223,7 +223,8 @@ AboutScreen::AboutScreen(std::function<void()> onBack, QWidget *parent) : QWidge
     auto *desc = label(platformDesc(lang), c.onSurface, 10, 400, nullptr);
     desc->setObjectName(QStringLiteral("aboutDescription"));
     desc->setWordWrap(true);
-    col->addWidget(section(AppStrings::of(QStringLiteral("about_section_about_app")), QStringLiteral("info_outline"), desc, body));
+    col->addWidget(
+        section(AppStrings::of(QStringLiteral("about_section_about_app")), QStringLiteral("info_outline"), desc, body));
 
     auto *features = new FlowRow(nullptr);
     // `icon`: a glyph of the icon font before the text. The keycap emoji "#️⃣" (# U+FE0F U+20E3)
@@ -232,11 +233,11 @@ AboutScreen::AboutScreen(std::function<void()> onBack, QWidget *parent) : QWidge
         const char *text;
         const char *icon = nullptr;
     };
-    const Feature featureList[] = {{"🗄 DB Manager"},        {"💻 SSH Terminal"}, {"📁 SFTP Manager"},
-                                   {"🔗 REST Client"},       {"📐 Schema Diff"},  {"📊 Data Compare"},
-                                   {"🔑 Encoder/Decoder"},   {"🧪 Regex Tester"}, {"Hash Generator", "tag"},
-                                   {"{}  JSON Formatter"},   {"🌐 Network Tools"}, {"▶ Code Runner"},
-                                   {"🎓 Learning Hub"},      {"📝 Notes"},        {"📌 Snippets"}};
+    const Feature featureList[] = {{"🗄 DB Manager"},    {"💻 SSH Terminal"},    {"📁 SFTP Manager"},
+                                   {"🔗 REST Client"},      {"📐 Schema Diff"},     {"📊 Data Compare"},
+                                   {"🔑 Encoder/Decoder"},  {"🧪 Regex Tester"}, {"Hash Generator", "tag"},
+                                   {"{}  JSON Formatter"}, {"🌐 Network Tools"},   {"▶ Code Runner"},
+                                   {"🎓 Learning Hub"},     {"📝 Notes"},           {"📌 Snippets"}};
     for (const Feature &f : featureList) {
         auto *l = static_cast<QLabel *>(chip(QString::fromUtf8(f.text), c.onSurface, false, features));
         if (f.icon) {
@@ -267,7 +268,8 @@ AboutScreen::AboutScreen(std::function<void()> onBack, QWidget *parent) : QWidge
     for (int i = 0; i < values.size(); ++i) {
         auto *rowW = new QFrame(dev);
         rowW->setObjectName(QStringLiteral("contactRow"));
-        rowW->setStyleSheet(QStringLiteral("#contactRow { background: %1; border-radius: 10px; }").arg(AppTheme::css(c.surfaceContainerHigh)));
+        rowW->setStyleSheet(
+            QStringLiteral("#contactRow { background: %1; border-radius: 10px; }").arg(AppTheme::css(c.surfaceContainerHigh)));
         auto *rl = new QHBoxLayout(rowW);
         rl->setContentsMargins(12, 6, 6, 6);
         auto *ic = new QLabel(rowW);
@@ -291,11 +293,13 @@ AboutScreen::AboutScreen(std::function<void()> onBack, QWidget *parent) : QWidge
     col->addWidget(new DonateButton(false, body));
 
     auto *built = new FlowRow(nullptr);
-    const QList<QPair<QString, QColor>> tech = {
-        {QStringLiteral("Qt 6 Widgets"), QColor(0x41CD52)}, {QStringLiteral("C++20"), QColor(0x00599C)},
-        {QStringLiteral("SQLite"), QColor(0x0F80CC)},       {QStringLiteral("Preferences (INI)"), QColor(0xF59E0B)},
-        {QStringLiteral("Qt signals & stores"), QColor(0x8B5CF6)}, {QStringLiteral("Native file dialogs"), QColor(0xEC4899)},
-        {QStringLiteral("Qt Network"), QColor(0x14B8A6)}};
+    const QList<QPair<QString, QColor>> tech = {{QStringLiteral("Qt 6 Widgets"), QColor(0x41CD52)},
+                                                {QStringLiteral("C++20"), QColor(0x00599C)},
+                                                {QStringLiteral("SQLite"), QColor(0x0F80CC)},
+                                                {QStringLiteral("Preferences (INI)"), QColor(0xF59E0B)},
+                                                {QStringLiteral("Qt signals & stores"), QColor(0x8B5CF6)},
+                                                {QStringLiteral("Native file dialogs"), QColor(0xEC4899)},
+                                                {QStringLiteral("Qt Network"), QColor(0x14B8A6)}};
     for (const auto &[t, color] : tech) built->add(chip(t, color, true, built));
     col->addWidget(section(AppStrings::of(QStringLiteral("about_section_built_with")), QStringLiteral("code"), built, body));
 
@@ -309,11 +313,13 @@ AboutScreen::AboutScreen(std::function<void()> onBack, QWidget *parent) : QWidge
 
 void AboutScreen::copy(const QString &text) {
     QGuiApplication::clipboard()->setText(text);
-    FloatingMessage::show(this, QStringLiteral("✓ ") + AppStrings::of(QStringLiteral("about_copied")) + QStringLiteral(": ") + text,
-                          2000);
+    FloatingMessage::show(
+        this, QStringLiteral("✓ ") + AppStrings::of(QStringLiteral("about_copied")) + QStringLiteral(": ") + text, 2000);
 }
 
 void AboutScreen::goBack() {
-    if (m_onBack) m_onBack();
-    else Q_EMIT backRequested();
+    if (m_onBack)
+        m_onBack();
+    else
+        Q_EMIT backRequested();
 }

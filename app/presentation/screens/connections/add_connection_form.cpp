@@ -16,7 +16,8 @@ const QList<EngineTile> &engineTiles() {
         {EngineNames::sqlite, QStringLiteral("SQLite"), QStringLiteral("insert_drive_file"), 0xFF003B57, QString()},
         {EngineNames::mssql, QStringLiteral("MSSQL"), QStringLiteral("window"), 0xFFCC2927, QStringLiteral("1433")},
         {EngineNames::firestore, QStringLiteral("Firebase"), QStringLiteral("cloud"), 0xFFFFA000, QString()},
-        {EngineNames::cockroachdb, QStringLiteral("Cockroach"), QStringLiteral("bug_report"), 0xFF6933FF, QStringLiteral("26257")},
+        {EngineNames::cockroachdb, QStringLiteral("Cockroach"), QStringLiteral("bug_report"), 0xFF6933FF,
+         QStringLiteral("26257")},
         {EngineNames::supabase, QStringLiteral("Supabase"), QStringLiteral("flash_on"), 0xFF3ECF8E, QStringLiteral("5432")},
         {EngineNames::sshOnly, QStringLiteral("SSH"), QStringLiteral("terminal"), 0, QStringLiteral("22")},
         {EngineNames::restApi, QStringLiteral("REST API"), QStringLiteral("api"), 0xFF00B4D8, QStringLiteral("443")},
@@ -104,9 +105,7 @@ int portOr(const QString &text, int fallback) {
     const int v = text.trimmed().toInt(&ok, 10);
     return ok ? v : fallback;
 }
-std::optional<QString> noneWhenEmpty(const QString &text) {
-    return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
-}
+std::optional<QString> noneWhenEmpty(const QString &text) { return text.isEmpty() ? std::nullopt : std::optional<QString>(text); }
 std::optional<QString> trimmedWhenTyped(const QString &text) {
     return text.isEmpty() ? std::nullopt : std::optional<QString>(text.trimmed());
 }
@@ -121,8 +120,8 @@ std::optional<QString> portProblem(const ConnectionFormState &s) {
         return !ok || v < 1 || v > 65535;
     };
     const QString &e = s.engine;
-    const bool enginePort = e != EngineNames::sqlite && e != EngineNames::firestore && e != EngineNames::restApi &&
-                            e != EngineNames::sshOnly;
+    const bool enginePort =
+        e != EngineNames::sqlite && e != EngineNames::firestore && e != EngineNames::restApi && e != EngineNames::sshOnly;
     if (enginePort && bad(s.port)) return QStringLiteral("Port \"%1\" tidak valid: isi angka 1–65535.").arg(s.port.trimmed());
     const bool sshPort = showsSshSection(e) && (s.useSsh || e == EngineNames::sshOnly);
     if (sshPort && bad(s.sshPort))
@@ -134,8 +133,10 @@ ConnectionProfile buildProfile(const ConnectionFormState &s, const std::optional
     const bool rest = s.engine == EngineNames::restApi;
     const bool sshOnly = s.engine == EngineNames::sshOnly;
     QString host = s.host;
-    if (rest) host = s.restBaseUrl.isEmpty() ? QStringLiteral("rest-api") : s.restBaseUrl;
-    else if (sshOnly) host = s.sshHost.isEmpty() ? QStringLiteral("localhost") : s.sshHost;
+    if (rest)
+        host = s.restBaseUrl.isEmpty() ? QStringLiteral("rest-api") : s.restBaseUrl;
+    else if (sshOnly)
+        host = s.sshHost.isEmpty() ? QStringLiteral("localhost") : s.sshHost;
     const QString id = edited ? edited->id : QUuid::createUuid().toString(QUuid::WithoutBraces);
     ConnectionProfile p(id, s.alias.isEmpty() ? QStringLiteral("Untitled") : s.alias, s.engine, host,
                         rest ? 443 : portOr(s.port, 3306), s.username, s.password);

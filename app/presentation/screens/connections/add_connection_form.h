@@ -14,10 +14,10 @@ class SshProfile;
 struct ConnectionFormState {
     QString engine = QStringLiteral("MySQL");
     QString alias;
-    QString host;  // SQLite: file path; Firestore: project id
+    QString host; // SQLite: file path; Firestore: project id
     QString port = QStringLiteral("3306");
     QString username;
-    QString password;  // Firestore: the API key
+    QString password; // Firestore: the API key
     QString database;
     std::optional<QString> groupId;
     std::optional<QString> environment;
@@ -26,7 +26,7 @@ struct ConnectionFormState {
     QString sshHost;
     QString sshPort = QStringLiteral("22");
     QString sshUser;
-    QString sshKeyOrPassword;  // the private key with key authentication, else the SSH password
+    QString sshKeyOrPassword; // the private key with key authentication, else the SSH password
     QString sshPassphrase;
     QString restBaseUrl;
     QString restAuthType = QStringLiteral("None");
@@ -34,7 +34,7 @@ struct ConnectionFormState {
     QString restHeaders;
     bool showPassword = false;
     bool showSshPassphrase = false;
-    bool showSshKey = false;  // a pasted private key stays hidden until asked for
+    bool showSshKey = false; // a pasted private key stays hidden until asked for
 };
 
 namespace ConnForm {
@@ -43,8 +43,8 @@ struct EngineTile {
     QString engine;
     QString label;
     QString icon;
-    QRgb color = 0;   // 0: the theme's own colour (primary, or tertiary for "SSH Only")
-    QString port;     // written into the port text when the tile is tapped
+    QRgb color = 0; // 0: the theme's own colour (primary, or tertiary for "SSH Only")
+    QString port;   // written into the port text when the tile is tapped
 };
 // The thirteen engines of the selector, in order.
 const QList<EngineTile> &engineTiles();

@@ -34,14 +34,14 @@
 #include "presentation/providers/connection_provider.h"
 #include "presentation/providers/ssh_profile_provider.h"
 #include "presentation/screens/connections/connection_group_dialogs.h"
-#include "presentation/widgets/kit/busy_spinner.h"
+#include "presentation/screens/connections/panel_parts.h"
+#include "presentation/screens/connections/pinned_size.h"
 #include "presentation/widgets/coach_mark_overlay.h"
 #include "presentation/widgets/file_picker.h"
 #include "presentation/widgets/floating_message.h"
+#include "presentation/widgets/kit/busy_spinner.h"
 #include "presentation/widgets/kit/flow_box.h"
 #include "presentation/widgets/overlay_panel.h"
-#include "presentation/screens/connections/panel_parts.h"
-#include "presentation/screens/connections/pinned_size.h"
 #include "presentation/widgets/sheet_handle.h"
 
 namespace {
@@ -136,7 +136,8 @@ QWidget *inputTile(QString *target, const QString &hint, const QString &icon, co
     if (!label.isEmpty()) col->addWidget(smallLabel(label.toUpper(), cs().onSurfaceVariant));
     auto *row = new QHBoxLayout;
     row->setSpacing(10);
-    if (!icon.isEmpty()) row->addWidget(iconLabel(icon, cs().onSurfaceVariant, 18), 0, o.maxLines > 1 ? Qt::AlignTop : Qt::AlignVCenter);
+    if (!icon.isEmpty())
+        row->addWidget(iconLabel(icon, cs().onSurfaceVariant, 18), 0, o.maxLines > 1 ? Qt::AlignTop : Qt::AlignVCenter);
     QFont font = o.mono ? AppTheme::monospaceFont(10) : AppTheme::font(AppTheme::TextRole::bodyMedium);
     const QString style = QStringLiteral("background: transparent; border: none; color: %1;").arg(AppTheme::css(cs().onSurface));
     if (o.maxLines > 1) {
@@ -289,7 +290,8 @@ protected:
         const QModelIndex index = model()->index(currentIndex(), 0);
         GroupEntryDelegate::paintEntry(&p, rect().adjusted(4, 0, -28, 0), 0, index.data(Qt::UserRole + 2).value<QColor>(),
                                        currentText(), c.onSurface);
-        MaterialIcons::icon(QStringLiteral("expand_more"), c.onSurfaceVariant, 18).paint(&p, QRect(width() - 26, height() / 2 - 9, 18, 18));
+        MaterialIcons::icon(QStringLiteral("expand_more"), c.onSurfaceVariant, 18)
+            .paint(&p, QRect(width() - 26, height() / 2 - 9, 18, 18));
     }
 };
 } // namespace
@@ -395,8 +397,9 @@ void AddConnectionScreen::restyle() {
     m_restyling = true;
     m_dark = AppTheme::isDark();
     const auto &c = cs();
-    setStyleSheet(QStringLiteral("#addConnectionScreen, #addConnContent { background: %1; } #addConnScroll { background: %1; border: none; }"
-                                 "#addConnTopBar { background: %1; }")
+    setStyleSheet(QStringLiteral(
+                      "#addConnectionScreen, #addConnContent { background: %1; } #addConnScroll { background: %1; border: none; }"
+                      "#addConnTopBar { background: %1; }")
                       .arg(AppTheme::css(c.pageBackground)));
     QFont tf = AppTheme::font(AppTheme::TextRole::titleMedium);
     tf.setBold(true);
@@ -414,8 +417,8 @@ void AddConnectionScreen::restyle() {
 void AddConnectionScreen::changeEvent(QEvent *event) {
     QWidget::changeEvent(event);
     // Our own style sheets send palette changes too: restyle only for a new theme or language.
-    const bool themeChanged = (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) &&
-                              AppTheme::isDark() != m_dark;
+    const bool themeChanged =
+        (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) && AppTheme::isDark() != m_dark;
     if (m_restyling || !(themeChanged || event->type() == QEvent::LanguageChange)) return;
     restyle();
 }
@@ -447,10 +450,11 @@ void AddConnectionScreen::rebuildEngineSelector() {
         b->setProperty("selected", on);
         b->setCursor(Qt::PointingHandCursor);
         PinnedSize::pin(b, tileW, 60);
-        b->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: %2px solid %3; border-radius: 12px; }")
-                             .arg(AppTheme::css(on ? AppTheme::withOpacity(color, 0.15) : c.surfaceContainerHighest),
-                                  on ? QStringLiteral("1.5") : QStringLiteral("1"),
-                                  AppTheme::css(on ? AppTheme::withOpacity(color, 0.6) : AppTheme::withOpacity(c.outlineVariant, 0.4))));
+        b->setStyleSheet(
+            QStringLiteral("QPushButton { background: %1; border: %2px solid %3; border-radius: 12px; }")
+                .arg(AppTheme::css(on ? AppTheme::withOpacity(color, 0.15) : c.surfaceContainerHighest),
+                     on ? QStringLiteral("1.5") : QStringLiteral("1"),
+                     AppTheme::css(on ? AppTheme::withOpacity(color, 0.6) : AppTheme::withOpacity(c.outlineVariant, 0.4))));
         auto *v = new QVBoxLayout(b);
         v->setContentsMargins(4, 8, 4, 6);
         v->setSpacing(4);
@@ -463,7 +467,8 @@ void AddConnectionScreen::rebuildEngineSelector() {
         label->setFont(f);
         label->setAlignment(Qt::AlignCenter);
         label->setText(QFontMetrics(f).elidedText(t.label, Qt::ElideRight, tileW - 8));
-        label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(AppTheme::css(on ? color : c.onSurfaceVariant)));
+        label->setStyleSheet(
+            QStringLiteral("color: %1; background: transparent;").arg(AppTheme::css(on ? color : c.onSurfaceVariant)));
         v->addWidget(label);
         connect(b, &QPushButton::clicked, this, [this, e = t.engine] { selectEngine(e); });
         flow->addWidget(b);
@@ -543,8 +548,7 @@ void AddConnectionScreen::rebuildGroupPicker() {
     m_groupPicker->addItem(tr_("addconn_no_group"), QVariant());
     m_groupPicker->setItemData(0, 0, Qt::UserRole + 1);
     int current = 0;
-    const std::optional<QString> chosen =
-        m_state.groupId && !m_state.groupId->isEmpty() ? m_state.groupId : std::nullopt;
+    const std::optional<QString> chosen = m_state.groupId && !m_state.groupId->isEmpty() ? m_state.groupId : std::nullopt;
     for (const auto &f : GroupTree::flattened(m_store.connectionGroups(), true)) {
         m_groupPicker->addItem(f.group.name, f.group.id);
         const int i = m_groupPicker->count() - 1;
@@ -643,8 +647,9 @@ void AddConnectionScreen::rebuildSections() {
     }
     if (ConnForm::isFileServer(e)) {
         const bool ftp = e == EngineNames::ftp;
-        m_sectionsLayout->addWidget(sectionLabel(ftp ? QStringLiteral("folder_shared") : QStringLiteral("lock"),
-                                                 ftp ? QStringLiteral("FTP SERVER CONFIG") : QStringLiteral("SFTP SERVER CONFIG")));
+        m_sectionsLayout->addWidget(
+            sectionLabel(ftp ? QStringLiteral("folder_shared") : QStringLiteral("lock"),
+                         ftp ? QStringLiteral("FTP SERVER CONFIG") : QStringLiteral("SFTP SERVER CONFIG")));
         m_sectionsLayout->addWidget(buildFileServerCard());
     }
     if (ConnForm::showsSshSection(e)) m_sectionsLayout->addWidget(buildSshSection());
@@ -667,8 +672,9 @@ QWidget *AddConnectionScreen::buildDatabaseCard() {
         eye->setAutoRaise(true);
         eye->setCursor(Qt::PointingHandCursor);
         auto setIcon = [this, eye] {
-            eye->setIcon(MaterialIcons::icon(m_state.showPassword ? QStringLiteral("visibility_off") : QStringLiteral("visibility"),
-                                             cs().onSurfaceVariant, 18));
+            eye->setIcon(
+                MaterialIcons::icon(m_state.showPassword ? QStringLiteral("visibility_off") : QStringLiteral("visibility"),
+                                    cs().onSurfaceVariant, 18));
         };
         setIcon();
         connect(eye, &QToolButton::clicked, edit, [this, edit, setIcon] {
@@ -683,9 +689,9 @@ QWidget *AddConnectionScreen::buildDatabaseCard() {
         return inputTile(&m_state.host, hint, icon, label, {.mono = true});
     };
     auto portDb = [&](const QString &portHint, const QString &dbLabel, const QString &dbHint, bool dbNumeric = false) {
-        return splitRow(inputTile(&m_state.port, portHint, QString(), QStringLiteral("PORT"), portOpts),
-                        inputTile(&m_state.database, dbHint, QStringLiteral("folder"), dbLabel, {.mono = true, .numeric = dbNumeric}),
-                        2, 3);
+        return splitRow(
+            inputTile(&m_state.port, portHint, QString(), QStringLiteral("PORT"), portOpts),
+            inputTile(&m_state.database, dbHint, QStringLiteral("folder"), dbLabel, {.mono = true, .numeric = dbNumeric}), 2, 3);
     };
     QList<QWidget *> rows;
     if (e == EngineNames::sqlite) {
@@ -693,7 +699,8 @@ QWidget *AddConnectionScreen::buildDatabaseCard() {
         auto *h = new QHBoxLayout(header);
         h->setContentsMargins(16, 10, 12, 0);
         h->addWidget(smallLabel(QStringLiteral("FILE PATH"), cs().onSurfaceVariant), 1);
-        auto *file = smallButton(QStringLiteral("insert_drive_file"), tr_("addconn_pick_file"), kSqlite.lightness() < 60 && cs().dark ? QColor(0x4F, 0x9F, 0xC8) : kSqlite);
+        auto *file = smallButton(QStringLiteral("insert_drive_file"), tr_("addconn_pick_file"),
+                                 kSqlite.lightness() < 60 && cs().dark ? QColor(0x4F, 0x9F, 0xC8) : kSqlite);
         file->setObjectName(QStringLiteral("pickSqliteFile"));
         connect(file, &QPushButton::clicked, this, &AddConnectionScreen::pickSqliteFile);
         auto *folder = smallButton(QStringLiteral("folder_open"), tr_("addconn_pick_folder"), cs().primary);
@@ -708,7 +715,9 @@ QWidget *AddConnectionScreen::buildDatabaseCard() {
         pc->addWidget(header);
         pc->addWidget(inputTile(&m_state.host, QStringLiteral("/path/to/database.sqlite"), QStringLiteral("insert_drive_file"),
                                 QString(), mono));
-        rows << pathBox << inputTile(&m_state.database, QStringLiteral("my_app.db"), QStringLiteral("folder"), QStringLiteral("DATABASE ALIAS"));
+        rows << pathBox
+             << inputTile(&m_state.database, QStringLiteral("my_app.db"), QStringLiteral("folder"),
+                          QStringLiteral("DATABASE ALIAS"));
     } else if (e == EngineNames::redis) {
         rows << hostTile(QStringLiteral("HOST / IP"), QStringLiteral("127.0.0.1"))
              << portDb(QStringLiteral("6379"), QStringLiteral("DATABASE INDEX"), QStringLiteral("0"), true) << pass();
@@ -720,15 +729,16 @@ QWidget *AddConnectionScreen::buildDatabaseCard() {
                           {.revealToggle = true});
     } else if (e == EngineNames::mssql) {
         rows << hostTile(QStringLiteral("HOST / IP"), QStringLiteral("localhost"))
-             << portDb(QStringLiteral("1433"), QStringLiteral("DATABASE"), QStringLiteral("master")) << user(QStringLiteral("sa")) << pass();
+             << portDb(QStringLiteral("1433"), QStringLiteral("DATABASE"), QStringLiteral("master")) << user(QStringLiteral("sa"))
+             << pass();
     } else if (e == EngineNames::cockroachdb) {
         rows << hostTile(QStringLiteral("HOST"), QStringLiteral("localhost"))
-             << portDb(QStringLiteral("26257"), QStringLiteral("DATABASE"), QStringLiteral("defaultdb")) << user(QStringLiteral("root"))
-             << pass();
+             << portDb(QStringLiteral("26257"), QStringLiteral("DATABASE"), QStringLiteral("defaultdb"))
+             << user(QStringLiteral("root")) << pass();
     } else if (e == EngineNames::supabase) {
         rows << hostTile(QStringLiteral("HOST"), QStringLiteral("db.<project-ref>.supabase.co"), QStringLiteral("cloud"))
-             << portDb(QStringLiteral("5432"), QStringLiteral("DATABASE"), QStringLiteral("postgres")) << user(QStringLiteral("postgres"))
-             << pass();
+             << portDb(QStringLiteral("5432"), QStringLiteral("DATABASE"), QStringLiteral("postgres"))
+             << user(QStringLiteral("postgres")) << pass();
     } else if (e == EngineNames::postgresql || e == EngineNames::mongodb) {
         const bool pg = e == EngineNames::postgresql;
         rows << hostTile(QStringLiteral("HOST / IP"), QStringLiteral("127.0.0.1"))
@@ -747,9 +757,10 @@ QWidget *AddConnectionScreen::buildFileServerCard() {
     const bool ftp = m_state.engine == EngineNames::ftp;
     QList<QWidget *> rows;
     rows << inputTile(&m_state.host, tr_("addconn_ftp_host_hint"), QStringLiteral("dns"), QStringLiteral("HOST / IP SERVER"))
-         << inputTile(&m_state.port, ftp ? QStringLiteral("21") : QStringLiteral("22"), QStringLiteral("numbers"), QStringLiteral("PORT"),
-                      {.numeric = true})
-         << inputTile(&m_state.username, QStringLiteral("anonymous / ftpuser"), QStringLiteral("person"), QStringLiteral("USERNAME"))
+         << inputTile(&m_state.port, ftp ? QStringLiteral("21") : QStringLiteral("22"), QStringLiteral("numbers"),
+                      QStringLiteral("PORT"), {.numeric = true})
+         << inputTile(&m_state.username, QStringLiteral("anonymous / ftpuser"), QStringLiteral("person"),
+                      QStringLiteral("USERNAME"))
          << inputTile(&m_state.password, ftp ? tr_("addconn_ftp_password_hint") : tr_("addconn_sftp_password_hint"),
                       QStringLiteral("lock"), QStringLiteral("PASSWORD"), {.obscure = !m_state.showPassword});
     auto *note = new QWidget;
@@ -778,18 +789,20 @@ QWidget *AddConnectionScreen::buildRestSection() {
     ac->addWidget(smallLabel(QStringLiteral("AUTH TYPE"), c.onSurfaceVariant));
     auto *chips = new QHBoxLayout;
     chips->setSpacing(4);
-    for (const QString type : {QStringLiteral("None"), QStringLiteral("Bearer"), QStringLiteral("ApiKey"), QStringLiteral("Basic")}) {
+    for (const QString type :
+         {QStringLiteral("None"), QStringLiteral("Bearer"), QStringLiteral("ApiKey"), QStringLiteral("Basic")}) {
         const bool on = m_state.restAuthType == type;
         auto *b = new QPushButton(type);
         b->setObjectName(QStringLiteral("authChip"));
         b->setProperty("selected", on);
         b->setCursor(Qt::PointingHandCursor);
         PinnedSize::pinHeight(b, 34);
-        b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: %3px solid %4; border-radius: 8px; %5 }")
-                             .arg(AppTheme::css(on ? AppTheme::withOpacity(kRest, 0.15) : c.surfaceContainerHighest),
-                                  AppTheme::css(on ? kRest : c.onSurfaceVariant), on ? QStringLiteral("1.5") : QStringLiteral("1"),
-                                  AppTheme::css(on ? kRest : AppTheme::withOpacity(c.outlineVariant, 0.4)),
-                                  on ? QStringLiteral("font-weight: bold;") : QString()));
+        b->setStyleSheet(
+            QStringLiteral("QPushButton { background: %1; color: %2; border: %3px solid %4; border-radius: 8px; %5 }")
+                .arg(AppTheme::css(on ? AppTheme::withOpacity(kRest, 0.15) : c.surfaceContainerHighest),
+                     AppTheme::css(on ? kRest : c.onSurfaceVariant), on ? QStringLiteral("1.5") : QStringLiteral("1"),
+                     AppTheme::css(on ? kRest : AppTheme::withOpacity(c.outlineVariant, 0.4)),
+                     on ? QStringLiteral("font-weight: bold;") : QString()));
         connect(b, &QPushButton::clicked, this, [this, type] { setRestAuthType(type); });
         chips->addWidget(b, 1);
     }
@@ -818,18 +831,20 @@ QWidget *AddConnectionScreen::buildRestSection() {
     edit->setFont(mono);
     edit->setPlaceholderText(QStringLiteral("{\n  \"X-Tenant-ID\": \"company-abc\",\n  \"Accept-Language\": \"id\"\n}"));
     edit->setFixedHeight(QFontMetrics(mono).lineSpacing() * 4 + 24);
-    edit->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; color: %2; border: 1px solid %3; border-radius: 10px; padding: 4px; }"
-                                       "QPlainTextEdit:focus { border: 1.5px solid %4; }")
-                            .arg(AppTheme::css(AppTheme::withOpacity(c.surfaceContainerHighest, 0.5)), AppTheme::css(c.onSurface),
-                                 AppTheme::css(AppTheme::withOpacity(c.outlineVariant, 0.3)), AppTheme::css(kRest)));
+    edit->setStyleSheet(
+        QStringLiteral("QPlainTextEdit { background: %1; color: %2; border: 1px solid %3; border-radius: 10px; padding: 4px; }"
+                       "QPlainTextEdit:focus { border: 1.5px solid %4; }")
+            .arg(AppTheme::css(AppTheme::withOpacity(c.surfaceContainerHighest, 0.5)), AppTheme::css(c.onSurface),
+                 AppTheme::css(AppTheme::withOpacity(c.outlineVariant, 0.3)), AppTheme::css(kRest)));
     connect(edit, &QPlainTextEdit::textChanged, this, [this, edit] { m_state.restHeaders = edit->toPlainText(); });
     hc->addWidget(edit);
     rows << headers;
     auto *help = new QWidget;
     help->setObjectName(QStringLiteral("restHelp"));
     help->setAttribute(Qt::WA_StyledBackground);
-    help->setStyleSheet(QStringLiteral("#restHelp { background: %1; border: 1px solid %2; border-radius: 8px; }")
-                            .arg(AppTheme::css(AppTheme::withOpacity(kRest, 0.08)), AppTheme::css(AppTheme::withOpacity(kRest, 0.2))));
+    help->setStyleSheet(
+        QStringLiteral("#restHelp { background: %1; border: 1px solid %2; border-radius: 8px; }")
+            .arg(AppTheme::css(AppTheme::withOpacity(kRest, 0.08)), AppTheme::css(AppTheme::withOpacity(kRest, 0.2))));
     auto *helpCol = new QVBoxLayout(help);
     helpCol->setContentsMargins(12, 10, 12, 10);
     helpCol->setSpacing(4);
@@ -867,12 +882,14 @@ QWidget *AddConnectionScreen::buildSshSection() {
     auto *sc = new QVBoxLayout(section);
     sc->setContentsMargins(0, 0, 0, 0);
     sc->setSpacing(0);
-    sc->addWidget(sectionLabel(QStringLiteral("vpn_lock"), sshOnly ? QStringLiteral("SSH CONNECTION") : QStringLiteral("SSH TUNNEL")));
+    sc->addWidget(
+        sectionLabel(QStringLiteral("vpn_lock"), sshOnly ? QStringLiteral("SSH CONNECTION") : QStringLiteral("SSH TUNNEL")));
     auto *box = new QWidget;
     box->setObjectName(QStringLiteral("sshCard"));
     box->setAttribute(Qt::WA_StyledBackground);
-    box->setStyleSheet(QStringLiteral("#sshCard { background: %1; border: 1px solid %2; border-radius: 16px; }")
-                           .arg(AppTheme::css(c.surfaceContainerLow), AppTheme::css(AppTheme::withOpacity(c.outlineVariant, 0.5))));
+    box->setStyleSheet(
+        QStringLiteral("#sshCard { background: %1; border: 1px solid %2; border-radius: 16px; }")
+            .arg(AppTheme::css(c.surfaceContainerLow), AppTheme::css(AppTheme::withOpacity(c.outlineVariant, 0.5))));
     auto *col = new QVBoxLayout(box);
     col->setContentsMargins(12, 12, 12, 12);
     col->setSpacing(10);
@@ -893,10 +910,12 @@ QWidget *AddConnectionScreen::buildSshSection() {
         texts->setSpacing(0);
         auto *t = new QLabel(QStringLiteral("Use SSH Tunnel"));
         t->setAttribute(Qt::WA_TransparentForMouseEvents);
-        t->setStyleSheet(QStringLiteral("color: %1; font-weight: bold; background: transparent;").arg(AppTheme::css(c.onSurface)));
+        t->setStyleSheet(
+            QStringLiteral("color: %1; font-weight: bold; background: transparent;").arg(AppTheme::css(c.onSurface)));
         auto *s = new QLabel(QStringLiteral("Forward connection via jump server"));
         s->setAttribute(Qt::WA_TransparentForMouseEvents);
-        s->setStyleSheet(QStringLiteral("color: %1; font-size: 11px; background: transparent;").arg(AppTheme::css(c.onSurfaceVariant)));
+        s->setStyleSheet(
+            QStringLiteral("color: %1; font-size: 11px; background: transparent;").arg(AppTheme::css(c.onSurfaceVariant)));
         texts->addWidget(t);
         texts->addWidget(s);
         h->addLayout(texts, 1);
@@ -912,8 +931,9 @@ QWidget *AddConnectionScreen::buildSshSection() {
         auto *inner = new QWidget;
         inner->setObjectName(QStringLiteral("sshInner"));
         inner->setAttribute(Qt::WA_StyledBackground);
-        const QString innerStyle = QStringLiteral("background: %1; border: 1px solid %2; border-radius: 12px;")
-                                       .arg(AppTheme::css(c.surfaceContainer), AppTheme::css(AppTheme::withOpacity(c.outlineVariant, 0.4)));
+        const QString innerStyle =
+            QStringLiteral("background: %1; border: 1px solid %2; border-radius: 12px;")
+                .arg(AppTheme::css(c.surfaceContainer), AppTheme::css(AppTheme::withOpacity(c.outlineVariant, 0.4)));
         inner->setStyleSheet(QStringLiteral("#sshInner { %1 }").arg(innerStyle));
         auto *ic = new QVBoxLayout(inner);
         ic->setContentsMargins(0, 0, 0, 0);
@@ -937,9 +957,10 @@ QWidget *AddConnectionScreen::buildSshSection() {
         ic->addWidget(inputTile(&m_state.sshHost, QStringLiteral("bastion.example.com"), QStringLiteral("computer"),
                                 QStringLiteral("SSH HOST"), {.mono = true}));
         ic->addWidget(divider());
-        auto *pu = splitRow(inputTile(&m_state.sshPort, QStringLiteral("22"), QStringLiteral("numbers"), QStringLiteral("PORT"),
-                                      {.mono = true, .numeric = true}),
-                            inputTile(&m_state.sshUser, QStringLiteral("ubuntu"), QStringLiteral("person"), QStringLiteral("USERNAME")), 1, 1);
+        auto *pu = splitRow(
+            inputTile(&m_state.sshPort, QStringLiteral("22"), QStringLiteral("numbers"), QStringLiteral("PORT"),
+                      {.mono = true, .numeric = true}),
+            inputTile(&m_state.sshUser, QStringLiteral("ubuntu"), QStringLiteral("person"), QStringLiteral("USERNAME")), 1, 1);
         pu->setMinimumHeight(56);
         ic->addWidget(pu);
         col->addWidget(inner);
@@ -954,11 +975,12 @@ QWidget *AddConnectionScreen::buildSshSection() {
             t->setProperty("selected", on);
             t->setCursor(Qt::PointingHandCursor);
             PinnedSize::pinHeight(t, 40);
-            t->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 10px; %4 }")
-                                 .arg(AppTheme::css(on ? AppTheme::withOpacity(c.primaryContainer, 0.4) : c.surfaceContainerHighest),
-                                      AppTheme::css(on ? c.primary : c.onSurfaceVariant),
-                                      AppTheme::css(on ? AppTheme::withOpacity(c.primary, 0.4) : AppTheme::withOpacity(c.outlineVariant, 0.4)),
-                                      on ? QStringLiteral("font-weight: bold;") : QString()));
+            t->setStyleSheet(
+                QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 10px; %4 }")
+                    .arg(AppTheme::css(on ? AppTheme::withOpacity(c.primaryContainer, 0.4) : c.surfaceContainerHighest),
+                         AppTheme::css(on ? c.primary : c.onSurfaceVariant),
+                         AppTheme::css(on ? AppTheme::withOpacity(c.primary, 0.4) : AppTheme::withOpacity(c.outlineVariant, 0.4)),
+                         on ? QStringLiteral("font-weight: bold;") : QString()));
             connect(t, &QPushButton::clicked, this, [this, key] { setUseSshKey(key); });
             tabs->addWidget(t, 1);
         }
@@ -981,9 +1003,10 @@ QWidget *AddConnectionScreen::buildSshSection() {
             connect(fromFile, &QPushButton::clicked, this, &AddConnectionScreen::pickKeyFile);
             hh->addWidget(fromFile);
             kc->addWidget(header);
-            QWidget *keyTile = inputTile(&m_state.sshKeyOrPassword,
-                                         QStringLiteral("-----BEGIN OPENSSH PRIVATE KEY-----\n...\n-----END OPENSSH PRIVATE KEY-----"),
-                                         QStringLiteral("key"), QString(), {.maxLines = 5});
+            QWidget *keyTile =
+                inputTile(&m_state.sshKeyOrPassword,
+                          QStringLiteral("-----BEGIN OPENSSH PRIVATE KEY-----\n...\n-----END OPENSSH PRIVATE KEY-----"),
+                          QStringLiteral("key"), QString(), {.maxLines = 5});
             kc->addWidget(keyTile);
             // A pasted key is a secret: shown only on request, like the passwords. A key file
             // path is not secret and stays in view.
@@ -1031,12 +1054,14 @@ QWidget *AddConnectionScreen::buildSshSection() {
             eye->setObjectName(QStringLiteral("passphraseEye"));
             eye->setAutoRaise(true);
             eye->setCursor(Qt::PointingHandCursor);
-            eye->setIcon(MaterialIcons::icon(m_state.showSshPassphrase ? QStringLiteral("visibility_off") : QStringLiteral("visibility"),
-                                             c.onSurfaceVariant, 18));
+            eye->setIcon(
+                MaterialIcons::icon(m_state.showSshPassphrase ? QStringLiteral("visibility_off") : QStringLiteral("visibility"),
+                                    c.onSurfaceVariant, 18));
             connect(eye, &QToolButton::clicked, this, [this, edit, eye] {
                 m_state.showSshPassphrase = !m_state.showSshPassphrase;
                 edit->setEchoMode(m_state.showSshPassphrase ? QLineEdit::Normal : QLineEdit::Password);
-                eye->setIcon(MaterialIcons::icon(m_state.showSshPassphrase ? QStringLiteral("visibility_off") : QStringLiteral("visibility"),
+                eye->setIcon(MaterialIcons::icon(m_state.showSshPassphrase ? QStringLiteral("visibility_off")
+                                                                           : QStringLiteral("visibility"),
                                                  cs().onSurfaceVariant, 18));
             });
             static_cast<QHBoxLayout *>(edit->parentWidget()->layout()->itemAt(1)->layout())->addWidget(eye);
@@ -1091,8 +1116,10 @@ void AddConnectionScreen::pickSqlite(bool folder) {
         .then(this,
               [this, folder](const std::optional<QString> &path) {
                   if (!path) return;
-                  if (folder) ConnForm::applySqliteFolder(m_state, *path);
-                  else ConnForm::applySqliteFile(m_state, *path);
+                  if (folder)
+                      ConnForm::applySqliteFolder(m_state, *path);
+                  else
+                      ConnForm::applySqliteFile(m_state, *path);
                   if (m_alias) m_alias->setText(m_state.alias);
                   rebuildSections();
                   showSnack(QStringLiteral("✅ ") + tr_(folder ? "addconn_folder_selected" : "addconn_file_selected") +
@@ -1108,18 +1135,21 @@ void AddConnectionScreen::pickSqlite(bool folder) {
 
 void AddConnectionScreen::pickKeyFile() {
     FilePicker::openFile(this, tr_("addconn_pick_key_file_title"))
-        .then(this, [this](const std::optional<QString> &path) {
-            if (!path) return;
-            QFile file(*path);
-            if (!file.open(QIODevice::ReadOnly)) throw AppException(file.errorString());
-            if (file.size() > 1024 * 1024) throw AppException(QStringLiteral("file lebih dari 1 MB"));
-            QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-            const QString text = decoder.decode(file.readAll());
-            if (decoder.hasError()) throw AppException(QStringLiteral("bukan teks UTF-8 yang valid"));
-            ConnForm::applyKeyFile(m_state, text);
-            rebuildSections();
-            showSnack(QStringLiteral("✅ ") + tr_("addconn_key_file_loaded") + QStringLiteral(": ") + QFileInfo(*path).fileName(), false);
-        })
+        .then(this,
+              [this](const std::optional<QString> &path) {
+                  if (!path) return;
+                  QFile file(*path);
+                  if (!file.open(QIODevice::ReadOnly)) throw AppException(file.errorString());
+                  if (file.size() > 1024 * 1024) throw AppException(QStringLiteral("file lebih dari 1 MB"));
+                  QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+                  const QString text = decoder.decode(file.readAll());
+                  if (decoder.hasError()) throw AppException(QStringLiteral("bukan teks UTF-8 yang valid"));
+                  ConnForm::applyKeyFile(m_state, text);
+                  rebuildSections();
+                  showSnack(QStringLiteral("✅ ") + tr_("addconn_key_file_loaded") + QStringLiteral(": ") +
+                                QFileInfo(*path).fileName(),
+                            false);
+              })
         .onFailed(this, [this](const AppException &e) {
             showSnack(QStringLiteral("❌ ") + tr_("addconn_read_file_failed") + QStringLiteral(": ") + e.message(), true);
         });
@@ -1153,8 +1183,9 @@ void AddConnectionScreen::pickSshProfile() {
         row->setProperty("hostId", h.id);
         row->setCursor(Qt::PointingHandCursor);
         PinnedSize::pinHeight(row, 58);
-        row->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; } QPushButton:hover { background: %1; }")
-                               .arg(AppTheme::css(AppTheme::withOpacity(c.onSurface, 0.05))));
+        row->setStyleSheet(
+            QStringLiteral("QPushButton { background: transparent; border: none; } QPushButton:hover { background: %1; }")
+                .arg(AppTheme::css(AppTheme::withOpacity(c.onSurface, 0.05))));
         auto *rh = new QHBoxLayout(row);
         rh->setContentsMargins(16, 6, 16, 6);
         rh->setSpacing(12);
@@ -1212,22 +1243,24 @@ void AddConnectionScreen::rebuildBottomBar() {
         h->addWidget(spin);
         auto *l = new QLabel(QStringLiteral("Testing..."));
         l->setAttribute(Qt::WA_TransparentForMouseEvents);
-        l->setStyleSheet(QStringLiteral("color: %1; font-weight: bold; background: transparent;").arg(AppTheme::css(c.onSurfaceVariant)));
+        l->setStyleSheet(
+            QStringLiteral("color: %1; font-weight: bold; background: transparent;").arg(AppTheme::css(c.onSurfaceVariant)));
         h->addWidget(l);
         h->addStretch(1);
     } else {
         m_testButton->setIcon(MaterialIcons::icon(QStringLiteral("bolt"), c.primary, 18));
         m_testButton->setText(QStringLiteral("Test"));
     }
-    m_testButton->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: 1.5px solid %2; border-radius: 14px; "
-                                               "font-weight: bold; } QPushButton:disabled { color: %3; border-color: %3; }")
-                                    .arg(AppTheme::css(c.primary), AppTheme::css(AppTheme::withOpacity(c.primary, 0.6)),
-                                         AppTheme::css(AppTheme::withOpacity(c.onSurface, 0.35))));
+    m_testButton->setStyleSheet(
+        QStringLiteral("QPushButton { background: transparent; color: %1; border: 1.5px solid %2; border-radius: 14px; "
+                       "font-weight: bold; } QPushButton:disabled { color: %3; border-color: %3; }")
+            .arg(AppTheme::css(c.primary), AppTheme::css(AppTheme::withOpacity(c.primary, 0.6)),
+                 AppTheme::css(AppTheme::withOpacity(c.onSurface, 0.35))));
     m_saveButton->setIcon(MaterialIcons::icon(QStringLiteral("save"), c.onPrimary, 18));
-    m_saveButton->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 14px; font-weight: bold; }"
-                                               "QPushButton:disabled { background: %3; }")
-                                    .arg(AppTheme::css(c.primary), AppTheme::css(c.onPrimary),
-                                         AppTheme::css(AppTheme::withOpacity(c.primary, 0.4))));
+    m_saveButton->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 14px; font-weight: bold; }"
+                       "QPushButton:disabled { background: %3; }")
+            .arg(AppTheme::css(c.primary), AppTheme::css(c.onPrimary), AppTheme::css(AppTheme::withOpacity(c.primary, 0.4))));
     m_testButton->setEnabled(!m_testing);
     m_saveButton->setEnabled(!m_testing);
 }
@@ -1247,14 +1280,17 @@ void AddConnectionScreen::handleTest() {
               [this](const std::optional<QString> &message) {
                   m_testing = false;
                   rebuildBottomBar();
-                  if (!message) showSnack(QStringLiteral("✓ Connection successful!"), false);
-                  else showTestError(*message);
+                  if (!message)
+                      showSnack(QStringLiteral("✓ Connection successful!"), false);
+                  else
+                      showTestError(*message);
               })
-        .onFailed(this, [this](const AppException &e) {
-            m_testing = false;
-            rebuildBottomBar();
-            showTestError(QStringLiteral("🔴 ") + e.message());
-        })
+        .onFailed(this,
+                  [this](const AppException &e) {
+                      m_testing = false;
+                      rebuildBottomBar();
+                      showTestError(QStringLiteral("🔴 ") + e.message());
+                  })
         .onFailed(this, [this](const std::exception &e) {
             // Whatever failed, the buttons must not stay blocked on "Testing...".
             m_testing = false;
@@ -1304,7 +1340,9 @@ void AddConnectionScreen::handleSave() {
                 break;
             }
     // An edited connection deleted meanwhile would swallow the edits: keep them as a saved one.
-    if (stillSaved) (void)m_store.updateProfile(profile);
-    else (void)m_store.addProfile(profile);
+    if (stillSaved)
+        (void)m_store.updateProfile(profile);
+    else
+        (void)m_store.addProfile(profile);
     Q_EMIT closed();
 }

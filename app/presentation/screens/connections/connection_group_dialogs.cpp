@@ -16,8 +16,8 @@
 #include "core/theme/material_icons.h"
 #include "domain/models/group_tree.h"
 #include "presentation/providers/connection_provider.h"
-#include "presentation/widgets/floating_message.h"
 #include "presentation/screens/connections/panel_parts.h"
+#include "presentation/widgets/floating_message.h"
 #include "presentation/widgets/sheet_handle.h"
 
 namespace {
@@ -154,8 +154,8 @@ GroupNameDialog::GroupNameDialog(QWidget *host, const Texts &texts, const QStrin
     m_name->setObjectName(QStringLiteral("groupNameField"));
     m_name->setPlaceholderText(texts.nameHint);
     m_name->setFrame(false);
-    m_name->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; color: %1; }")
-                              .arg(AppTheme::css(c.onSurface)));
+    m_name->setStyleSheet(
+        QStringLiteral("QLineEdit { background: transparent; border: none; color: %1; }").arg(AppTheme::css(c.onSurface)));
     nameRow->addWidget(m_name, 1);
     nameCol->addLayout(nameRow);
     box->addWidget(nameBox);
@@ -213,7 +213,7 @@ GroupNameDialog *showAddGroupDialog(QWidget *host, ConnectionProvider &store, co
 
 GroupNameDialog *showEditGroupDialog(QWidget *host, ConnectionProvider &store, const SshGroup &group) {
     GroupNameDialog::Texts t{QStringLiteral("Edit Group"), tr_("connlist_group_name"), QString(), tr_("connlist_color"),
-                             tr_("connlist_cancel"), tr_("connlist_save"), QString()};
+                             tr_("connlist_cancel"),       tr_("connlist_save"),       QString()};
     QPointer<ConnectionProvider> s(&store);
     return new GroupNameDialog(host, t, group.name, group.colorValue, [s, group](const QString &name, qint64 color) {
         if (!s) return;
@@ -226,16 +226,20 @@ GroupNameDialog *showEditGroupDialog(QWidget *host, ConnectionProvider &store, c
 
 GroupNameDialog *showCreateGroupInline(QWidget *host, ConnectionProvider &store,
                                        std::function<void(const SshGroup &)> onCreated) {
-    GroupNameDialog::Texts t{tr_("addconn_create_group_title"), tr_("addconn_group_name_label"), tr_("addconn_group_name_hint"),
-                             tr_("addconn_color_label"), tr_("addconn_cancel"), tr_("addconn_create"), QString()};
+    GroupNameDialog::Texts t{tr_("addconn_create_group_title"),
+                             tr_("addconn_group_name_label"),
+                             tr_("addconn_group_name_hint"),
+                             tr_("addconn_color_label"),
+                             tr_("addconn_cancel"),
+                             tr_("addconn_create"),
+                             QString()};
     QPointer<ConnectionProvider> s(&store);
-    return new GroupNameDialog(host, t, QString(), qint64(palette().first()),
-                               [s, onCreated](const QString &name, qint64 color) {
-                                   if (!s) return;
-                                   const SshGroup g = SshGroup::create(name, color);
-                                   (void)s->addGroup(g);
-                                   if (onCreated) onCreated(g);
-                               });
+    return new GroupNameDialog(host, t, QString(), qint64(palette().first()), [s, onCreated](const QString &name, qint64 color) {
+        if (!s) return;
+        const SshGroup g = SshGroup::create(name, color);
+        (void)s->addGroup(g);
+        if (onCreated) onCreated(g);
+    });
 }
 
 } // namespace ConnGroups
@@ -310,7 +314,8 @@ void GroupManagerSheet::rebuild() {
         tile->setFixedSize(32, 32);
         tile->setAlignment(Qt::AlignCenter);
         tile->setPixmap(MaterialIcons::pixmap(QStringLiteral("folder"), color, 18, 2.0));
-        tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px;").arg(AppTheme::css(AppTheme::withOpacity(color, 0.15))));
+        tile->setStyleSheet(
+            QStringLiteral("background: %1; border-radius: 8px;").arg(AppTheme::css(AppTheme::withOpacity(color, 0.15))));
         h->addWidget(tile);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(0);

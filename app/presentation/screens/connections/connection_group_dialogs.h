@@ -76,8 +76,7 @@ namespace ConnGroups {
 GroupNameDialog *showAddGroupDialog(QWidget *host, ConnectionProvider &store, const std::optional<QString> &parentId);
 GroupNameDialog *showEditGroupDialog(QWidget *host, ConnectionProvider &store, const SshGroup &group);
 // The form's inline variant: always top level; onCreated gets the stored group.
-GroupNameDialog *showCreateGroupInline(QWidget *host, ConnectionProvider &store,
-                                       std::function<void(const SshGroup &)> onCreated);
+GroupNameDialog *showCreateGroupInline(QWidget *host, ConnectionProvider &store, std::function<void(const SshGroup &)> onCreated);
 } // namespace ConnGroups
 
 // The group tree as a bottom sheet: create, add sub-groups, edit, delete empty groups.

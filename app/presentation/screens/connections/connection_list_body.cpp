@@ -22,9 +22,9 @@ using BodyRow = ConnList::Row;
 using ConnList::RowKind;
 
 namespace {
-constexpr int kPad = 16;      // page padding left and right
-constexpr int kIndent = 16;   // per depth level
-constexpr int kHandle = 22;   // drag-handle strip before a reorderable card
+constexpr int kPad = 16;    // page padding left and right
+constexpr int kIndent = 16; // per depth level
+constexpr int kHandle = 22; // drag-handle strip before a reorderable card
 constexpr int kTile = 30;
 constexpr int kTileGap = 6;
 
@@ -113,7 +113,8 @@ ConnectionListBody::ConnectionListBody(QWidget *parent) : QWidget(parent) {
     m_longPress.setInterval(kLongPressMs);
     connect(&m_longPress, &QTimer::timeout, this, [this] {
         m_longPressed = true;
-        if (m_pressRow >= 0 && m_pressHit == Hit::card && m_body.rows[m_pressRow].kind == RowKind::card) startDrag(m_pressRow, false);
+        if (m_pressRow >= 0 && m_pressHit == Hit::card && m_body.rows[m_pressRow].kind == RowKind::card)
+            startDrag(m_pressRow, false);
     });
 }
 
@@ -291,8 +292,10 @@ void ConnectionListBody::paintEvent(QPaintEvent *event) {
         for (int row = 0; row < m_body.rows.size(); ++row) {
             const BodyRow &r = m_body.rows[row];
             if (r.kind != RowKind::card || r.reorderIndex < 0) continue;
-            if (r.reorderIndex == m_reorderInsert) y = rowTop(row) - 1;
-            else if (r.reorderIndex == m_reorderInsert - 1) y = rowTop(row) + rowHeight(row) - 4;
+            if (r.reorderIndex == m_reorderInsert)
+                y = rowTop(row) - 1;
+            else if (r.reorderIndex == m_reorderInsert - 1)
+                y = rowTop(row) + rowHeight(row) - 4;
         }
         if (y >= 0) {
             p.setPen(QPen(AppTheme::colors().primary, 2));
@@ -316,8 +319,10 @@ void ConnectionListBody::paintRow(QPainter &p, int row) const {
             drawIcon(p, QStringLiteral("drag_indicator"), AppTheme::withOpacity(c.onSurfaceVariant, 0.7),
                      QRect(handle.center().x() - 8, handle.center().y() - 8, 16, 16));
         }
-        if (m_selectMode) paintSelectionCard(p, row, box);
-        else paintCard(p, row, box);
+        if (m_selectMode)
+            paintSelectionCard(p, row, box);
+        else
+            paintCard(p, row, box);
         break;
     case RowKind::groupFolder: paintGroupFolder(p, row, box); break;
     case RowKind::teamFolder:
@@ -402,8 +407,9 @@ void ConnectionListBody::paintCard(QPainter &p, int row, const QRect &cardBox) c
     const int titleY = r.top() + 10;
     int badgesW = 0;
     const bool managed = ConnList::isCompanyManaged(prof);
-    const bool sessionOpen = m_sessions && (prof.engine == EngineNames::sshOnly ? m_sessions->hasSshSession(prof.id)
-                                                                                 : m_sessions->getByProfileId(prof.id).has_value());
+    const bool sessionOpen =
+        m_sessions && (prof.engine == EngineNames::sshOnly ? m_sessions->hasSshSession(prof.id)
+                                                           : m_sessions->getByProfileId(prof.id).has_value());
     // Measure the badges to leave them room after the name.
     QFont chipFont = AppTheme::font(AppTheme::TextRole::labelSmall);
     chipFont.setPixelSize(9);
@@ -411,7 +417,9 @@ void ConnectionListBody::paintCard(QPainter &p, int row, const QRect &cardBox) c
     const QFontMetrics cfm(chipFont);
     auto chipW = [&](const QString &t, bool icon = false) { return cfm.horizontalAdvance(t) + 12 + (icon ? 12 : 0) + 6; };
     const QString engineChip = prof.engine == EngineNames::sshOnly ? QStringLiteral("SSH") : prof.engine;
-    if (managed) badgesW += wide ? chipW(teamOwnerLabel(prof.orgName).toUpper()) + chipW(teamAccessLabel(prof.accessLevel).toUpper(), true) : 20;
+    if (managed)
+        badgesW +=
+            wide ? chipW(teamOwnerLabel(prof.orgName).toUpper()) + chipW(teamAccessLabel(prof.accessLevel).toUpper(), true) : 20;
     if (prof.environment) badgesW += chipW(envShort(*prof.environment));
     if (wide) badgesW += chipW(engineChip);
     if (wide && prof.useSsh && prof.engine != EngineNames::sshOnly) badgesW += chipW(QStringLiteral("SSH"));
@@ -552,7 +560,9 @@ void ConnectionListBody::paintGroupFolder(QPainter &p, int row, const QRect &r) 
     p.setPen(Qt::NoPen);
     p.setBrush(AppTheme::withOpacity(color, 0.18));
     p.drawRoundedRect(tile, 9, 9);
-    const QString icon = hover ? QStringLiteral("folder_special") : fr.collapsed ? QStringLiteral("folder") : QStringLiteral("folder_open");
+    const QString icon = hover          ? QStringLiteral("folder_special")
+                         : fr.collapsed ? QStringLiteral("folder")
+                                        : QStringLiteral("folder_open");
     drawIcon(p, icon, color, tile.adjusted(7, 7, -7, -7));
     QFont title = AppTheme::font(AppTheme::TextRole::titleSmall);
     title.setBold(true);
@@ -601,7 +611,8 @@ void ConnectionListBody::paintTeamFolder(QPainter &p, int row, const QRect &r) c
     p.setPen(c.onSurface);
     const QRect nameRect(left, r.top() + 9, tfm.horizontalAdvance(name) + 2, tfm.height());
     p.drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter, name);
-    drawIcon(p, QStringLiteral("lock"), AppTheme::withOpacity(color, 0.8), QRect(nameRect.right() + 6, nameRect.center().y() - 6, 12, 12));
+    drawIcon(p, QStringLiteral("lock"), AppTheme::withOpacity(color, 0.8),
+             QRect(nameRect.right() + 6, nameRect.center().y() - 6, 12, 12));
     QFont small = AppTheme::font(AppTheme::TextRole::bodySmall);
     p.setFont(small);
     p.setPen(c.onSurfaceVariant);
@@ -616,8 +627,10 @@ bool ConnectionListBody::event(QEvent *event) {
     if (event->type() == QEvent::ToolTip) {
         auto *help = static_cast<QHelpEvent *>(event);
         const QString tip = toolTipAt(help->pos());
-        if (tip.isEmpty()) QToolTip::hideText();
-        else QToolTip::showText(help->globalPos(), tip, this);
+        if (tip.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), tip, this);
         return true;
     }
     return QWidget::event(event);
@@ -690,8 +703,10 @@ void ConnectionListBody::mouseReleaseEvent(QMouseEvent *event) {
     switch (h.hit) {
     case Hit::card:
     case Hit::checkbox:
-        if (m_selectMode) Q_EMIT toggleSelectRequested(p->id);
-        else Q_EMIT openRequested(*p);
+        if (m_selectMode)
+            Q_EMIT toggleSelectRequested(p->id);
+        else
+            Q_EMIT openRequested(*p);
         break;
     case Hit::terminalTile: Q_EMIT terminalRequested(*p); break;
     case Hit::editTile: Q_EMIT editRequested(*p); break;
@@ -715,16 +730,15 @@ void ConnectionListBody::contextMenuEvent(QContextMenuEvent *event) {
     if (!p || m_selectMode) return;
     const ConnectionProfile prof = *p;
     QMenu menu(this);
-    menu.addAction(MaterialIcons::icon(QStringLiteral("open_in_new"), palette().text().color(), 16), tr_("conn_connect"),
-                   this, [this, prof] { Q_EMIT openRequested(prof); });
+    menu.addAction(MaterialIcons::icon(QStringLiteral("open_in_new"), palette().text().color(), 16), tr_("conn_connect"), this,
+                   [this, prof] { Q_EMIT openRequested(prof); });
     const QList<Hit> tiles = tilesOf(h.row);
     if (tiles.contains(Hit::terminalTile))
         menu.addAction(QStringLiteral("SSH Terminal"), this, [this, prof] { Q_EMIT terminalRequested(prof); });
     if (tiles.contains(Hit::editTile)) menu.addAction(QStringLiteral("Edit"), this, [this, prof] { Q_EMIT editRequested(prof); });
     if (tiles.contains(Hit::duplicateTile))
         menu.addAction(tr_("connlist_duplicate"), this, [this, prof] { Q_EMIT duplicateRequested(prof); });
-    if (swipeable(h.row))
-        menu.addAction(tr_("btn_delete"), this, [this, prof] { Q_EMIT swipeDeleteRequested(prof); });
+    if (swipeable(h.row)) menu.addAction(tr_("btn_delete"), this, [this, prof] { Q_EMIT swipeDeleteRequested(prof); });
     menu.exec(event->globalPos());
 }
 

@@ -49,7 +49,7 @@ public:
     int rowTop(int row) const;
     int rowHeight(int row) const;
     int rowAt(int y) const;
-    QRect cardRect(int row) const;   // the card (or folder) box of a row
+    QRect cardRect(int row) const; // the card (or folder) box of a row
     QRect tileRect(int row, Hit tile) const;
     HitResult hitTest(const QPoint &pos) const;
     bool isWide(int row) const;

@@ -94,8 +94,10 @@ QList<ChipState> chipRow(const QList<ConnectionProfile> &all, const QSet<QString
 QSet<QString> toggleChip(const QSet<QString> &engineFilter, const QString &key) {
     if (key.isEmpty()) return {};
     QSet<QString> out = engineFilter;
-    if (out.contains(key)) out.remove(key);
-    else out.insert(key);
+    if (out.contains(key))
+        out.remove(key);
+    else
+        out.insert(key);
     return out;
 }
 
@@ -222,10 +224,14 @@ Body buildBody(const BodyInput &in) {
     QHash<QString, QList<int>> byGroup;
     for (int i = 0; i < body.profiles.size(); ++i) {
         const auto &p = body.profiles[i];
-        if (isCompanyManaged(p)) company << i;
-        else if (hasNoGroup(p)) ungrouped << i;
-        else if (groupIds.contains(*p.groupId)) byGroup[*p.groupId] << i;
-        else orphans << i; // filed in a group that no longer exists: shown with the ungrouped ones
+        if (isCompanyManaged(p))
+            company << i;
+        else if (hasNoGroup(p))
+            ungrouped << i;
+        else if (groupIds.contains(*p.groupId))
+            byGroup[*p.groupId] << i;
+        else
+            orphans << i; // filed in a group that no longer exists: shown with the ungrouped ones
     }
 
     appendTeamSection(body, company, in.collapsed);
@@ -315,8 +321,7 @@ QStringList ungroupedIdsBySortOrder(const QList<ConnectionProfile> &manualOrder)
     return out;
 }
 
-std::optional<std::pair<int, int>> translateReorder(const QStringList &shownIds, const QStringList &storeIds, int from,
-                                                    int to) {
+std::optional<std::pair<int, int>> translateReorder(const QStringList &shownIds, const QStringList &storeIds, int from, int to) {
     const int n = int(shownIds.size());
     if (from < 0 || from >= n || to < 0 || to > n) return std::nullopt;
     const int storeFrom = int(storeIds.indexOf(shownIds[from]));

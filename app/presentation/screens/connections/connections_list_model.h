@@ -19,8 +19,8 @@ enum class ProfileSortMode;
 namespace ConnList {
 
 struct EngineChip {
-    QString name;  // "MySQL"
-    QString icon;  // Material icon name
+    QString name; // "MySQL"
+    QString icon; // Material icon name
     QColor color;
     bool alwaysShown;
 };
@@ -43,8 +43,8 @@ QList<ConnectionProfile> filter(const QList<ConnectionProfile> &profiles, const 
                                 const QSet<QString> &engineFilter);
 
 struct ChipState {
-    QString key;   // "" for the "All" chip, else the lower-cased chip name
-    QString name;  // chip name; empty for "All"
+    QString key;  // "" for the "All" chip, else the lower-cased chip name
+    QString name; // chip name; empty for "All"
     int count = 0;
     bool on = false;
 };
@@ -78,21 +78,21 @@ enum class RowKind {
 
 struct Row {
     RowKind kind = RowKind::gap;
-    int depth = 0;            // indentation level (16 px each)
-    int profileIndex = -1;    // into the body's profile list
+    int depth = 0;         // indentation level (16 px each)
+    int profileIndex = -1; // into the body's profile list
     SshGroup group;
-    int total = 0;            // group folders: every saved profile in the group's tree
+    int total = 0; // group folders: every saved profile in the group's tree
     bool collapsed = false;
-    QString key;              // folder key for collapsing
+    QString key; // folder key for collapsing
     QString title, subtitle;
     QString icon;
     int reorderIndex = -1;
 };
 
 struct BodyInput {
-    QList<ConnectionProfile> filtered;  // in store order
-    QList<ConnectionProfile> all;       // every saved profile (for folder totals)
-    QList<SshGroup> groups;             // store order
+    QList<ConnectionProfile> filtered; // in store order
+    QList<ConnectionProfile> all;      // every saved profile (for folder totals)
+    QList<SshGroup> groups;            // store order
     QSet<QString> collapsed;
     QString query;
     bool manualSort = true;
@@ -113,8 +113,7 @@ int totalInTree(const QList<SshGroup> &groups, const QList<ConnectionProfile> &a
 // A reorder of the rows shown (from, to; to counts the moved row itself, as a reorderable list
 // reports it) as positions over every saved profile without a group ordered by sortOrder,
 // which the store renumbers. None when either id is not among them.
-std::optional<std::pair<int, int>> translateReorder(const QStringList &shownIds, const QStringList &storeIds, int from,
-                                                    int to);
+std::optional<std::pair<int, int>> translateReorder(const QStringList &shownIds, const QStringList &storeIds, int from, int to);
 // Ids of the saved profiles without a group, by sortOrder (store's manual order).
 QStringList ungroupedIdsBySortOrder(const QList<ConnectionProfile> &manualOrder);
 

@@ -8,8 +8,8 @@
 #include <QLineEdit>
 #include <QMetaMethod>
 #include <QPainter>
-#include <QPushButton>
 #include <QPointer>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedLayout>
@@ -30,13 +30,13 @@
 #include "presentation/screens/connections/connection_group_dialogs.h"
 #include "presentation/screens/connections/connection_list_body.h"
 #include "presentation/screens/connections/navicat_import_dialog.h"
+#include "presentation/screens/connections/panel_parts.h"
+#include "presentation/screens/connections/pinned_size.h"
 #include "presentation/screens/shell/session_screens.h"
 #include "presentation/screens/shell/tool_screen_registry.h"
 #include "presentation/widgets/coach_mark_overlay.h"
 #include "presentation/widgets/floating_message.h"
 #include "presentation/widgets/overlay_panel.h"
-#include "presentation/screens/connections/panel_parts.h"
-#include "presentation/screens/connections/pinned_size.h"
 #include "presentation/widgets/sheet_handle.h"
 
 using ConnList::displayName;
@@ -71,8 +71,8 @@ QString sortIcon(ProfileSortMode mode) {
 
 ConnectionsListScreen::ConnectionsListScreen(NavigateWithSession onNavigateWithSession, OpenConnection onOpenConnection,
                                              QWidget *parent)
-    : QWidget(parent), m_onNavigateWithSession(std::move(onNavigateWithSession)),
-      m_onOpenConnection(std::move(onOpenConnection)), m_store(stores<ConnectionProvider>()) {
+    : QWidget(parent), m_onNavigateWithSession(std::move(onNavigateWithSession)), m_onOpenConnection(std::move(onOpenConnection)),
+      m_store(stores<ConnectionProvider>()) {
     setObjectName(QStringLiteral("connectionsListScreen"));
     buildUi();
     connect(&m_store, &Store::changed, this, &ConnectionsListScreen::rebuild);
@@ -222,10 +222,8 @@ void ConnectionsListScreen::buildUi() {
     connect(m_body, &ConnectionListBody::swipeDeleteRequested, this, &ConnectionsListScreen::swipeDelete);
     connect(m_body, &ConnectionListBody::toggleSelectRequested, this, &ConnectionsListScreen::toggleSelect);
     connect(m_body, &ConnectionListBody::folderToggled, this, &ConnectionsListScreen::toggleFolder);
-    connect(m_body, &ConnectionListBody::addSubgroupRequested, this,
-            [this](const QString &id) { showAddGroupDialog(id); });
-    connect(m_body, &ConnectionListBody::dragHoverChanged, this,
-            [this](const std::optional<QString> &id) { m_dragHover = id; });
+    connect(m_body, &ConnectionListBody::addSubgroupRequested, this, [this](const QString &id) { showAddGroupDialog(id); });
+    connect(m_body, &ConnectionListBody::dragHoverChanged, this, [this](const std::optional<QString> &id) { m_dragHover = id; });
     connect(m_body, &ConnectionListBody::droppedOnGroup, this, &ConnectionsListScreen::dropOnGroup);
     connect(m_body, &ConnectionListBody::reorderRequested, this, &ConnectionsListScreen::reorderShown);
 
@@ -294,11 +292,13 @@ void ConnectionsListScreen::restyle() {
     m_countLine->setFont(AppTheme::font(AppTheme::TextRole::bodySmall));
     m_countLine->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::css(c.onSurfaceVariant)));
     m_newButton->setIcon(MaterialIcons::icon(QStringLiteral("add"), c.onPrimary, 18));
-    m_newButton->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 20px; "
-                                              "padding: 9px 18px; font-weight: bold; } QPushButton:hover { background: %3; }")
-                                   .arg(AppTheme::css(c.primary), AppTheme::css(c.onPrimary), AppTheme::css(c.primary.darker(110))));
-    m_searchBox->setStyleSheet(QStringLiteral("#connSearchBox { background: %1; border: 1px solid %2; border-radius: 24px; }")
-                                   .arg(AppTheme::css(c.surfaceContainerLow), AppTheme::css(AppTheme::withOpacity(c.outlineVariant, 0.6))));
+    m_newButton->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 20px; "
+                       "padding: 9px 18px; font-weight: bold; } QPushButton:hover { background: %3; }")
+            .arg(AppTheme::css(c.primary), AppTheme::css(c.onPrimary), AppTheme::css(c.primary.darker(110))));
+    m_searchBox->setStyleSheet(
+        QStringLiteral("#connSearchBox { background: %1; border: 1px solid %2; border-radius: 24px; }")
+            .arg(AppTheme::css(c.surfaceContainerLow), AppTheme::css(AppTheme::withOpacity(c.outlineVariant, 0.6))));
     m_searchIcon->setPixmap(MaterialIcons::pixmap(QStringLiteral("search"), c.onSurfaceVariant, 20, devicePixelRatioF()));
     m_search->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; color: %1; font-size: 14px; }")
                                 .arg(AppTheme::css(c.onSurface)));
@@ -322,10 +322,11 @@ void ConnectionsListScreen::restyle() {
     m_emptySub->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::css(c.onSurfaceVariant)));
     m_fab->setIcon(MaterialIcons::icon(QStringLiteral("add"), c.onPrimaryContainer, 20));
     m_fab->setIconSize(QSize(20, 20));
-    m_fab->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 16px; "
-                                        "padding: 14px 20px; font-weight: bold; font-size: 14px; } QPushButton:hover { background: %3; }")
-                             .arg(AppTheme::css(c.primaryContainer), AppTheme::css(c.onPrimaryContainer),
-                                  AppTheme::css(c.primaryContainer.darker(106))));
+    m_fab->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 16px; "
+                       "padding: 14px 20px; font-weight: bold; font-size: 14px; } QPushButton:hover { background: %3; }")
+            .arg(AppTheme::css(c.primaryContainer), AppTheme::css(c.onPrimaryContainer),
+                 AppTheme::css(c.primaryContainer.darker(106))));
     m_fab->setText(tr_("conn_add"));
     m_fab->adjustSize();
     placeFab();
@@ -359,8 +360,8 @@ void ConnectionsListScreen::resizeEvent(QResizeEvent *event) {
 void ConnectionsListScreen::changeEvent(QEvent *event) {
     QWidget::changeEvent(event);
     // Our own style sheets send palette changes too: restyle only for a new theme or language.
-    const bool themeChanged = (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) &&
-                              AppTheme::isDark() != m_dark;
+    const bool themeChanged =
+        (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) && AppTheme::isDark() != m_dark;
     if (m_restyling || !(themeChanged || event->type() == QEvent::LanguageChange)) return;
     restyle();
     rebuild();
@@ -379,8 +380,8 @@ void ConnectionsListScreen::rebuild() {
     }
     const QList<ConnectionProfile> all = m_store.profiles();
     const QList<ConnectionProfile> shown = ConnList::filter(all, m_query, m_engineFilter);
-    m_countLine->setText(QString::number(all.size()) + QLatin1Char(' ') + tr_("connlist_profiles_saved") +
-                         QStringLiteral(" • ") + QString::number(groups.size()) + QStringLiteral(" groups"));
+    m_countLine->setText(QString::number(all.size()) + QLatin1Char(' ') + tr_("connlist_profiles_saved") + QStringLiteral(" • ") +
+                         QString::number(groups.size()) + QStringLiteral(" groups"));
     m_newButton->setVisible(window()->width() >= kWideWindow);
     m_sectionTitle->setText(tr_("conn_title").toUpper());
     m_sectionBadge->setText(QString::number(shown.size()));
@@ -388,8 +389,9 @@ void ConnectionsListScreen::rebuild() {
     m_emptySub->setText(tr_("conn_no_connections_sub"));
     m_empty->setVisible(shown.isEmpty());
     m_body->setVisible(!shown.isEmpty());
-    m_body->setBody(ConnList::buildBody({shown, all, groups, m_collapsed, m_query, m_store.sortMode() == ProfileSortMode::manual}),
-                    m_selectMode, m_selected, m_dragHover);
+    m_body->setBody(
+        ConnList::buildBody({shown, all, groups, m_collapsed, m_query, m_store.sortMode() == ProfileSortMode::manual}),
+        m_selectMode, m_selected, m_dragHover);
     // Removing a focused button hands focus to the next control, and the chip row would
     // scroll that chip into view: the row keeps where the user left it.
     const int chipScroll = m_chipScroll->horizontalScrollBar()->value();
@@ -410,9 +412,9 @@ void ConnectionsListScreen::rebuildToolbar() {
         connect(import, &QToolButton::clicked, this, &ConnectionsListScreen::showNavicatImport);
         m_actions->addWidget(import);
         const bool allCollapsed = ConnList::allGroupsCollapsed(m_store.connectionGroups(), m_collapsed);
-        auto *expand = toolButton(allCollapsed ? QStringLiteral("unfold_more") : QStringLiteral("unfold_less"), c.onSurfaceVariant,
-                                  allCollapsed ? tr_("connlist_expand_all_groups") : tr_("connlist_collapse_all_groups"),
-                                  "expandAllButton");
+        auto *expand =
+            toolButton(allCollapsed ? QStringLiteral("unfold_more") : QStringLiteral("unfold_less"), c.onSurfaceVariant,
+                       allCollapsed ? tr_("connlist_expand_all_groups") : tr_("connlist_collapse_all_groups"), "expandAllButton");
         connect(expand, &QToolButton::clicked, this, &ConnectionsListScreen::toggleExpandAll);
         m_actions->addWidget(expand);
         const ProfileSortMode mode = m_store.sortMode();
@@ -420,15 +422,18 @@ void ConnectionsListScreen::rebuildToolbar() {
                                 tr_("connlist_sort"), "sortButton");
         connect(sort, &QToolButton::clicked, this, &ConnectionsListScreen::showSortSheet);
         m_actions->addWidget(sort);
-        auto *select = toolButton(QStringLiteral("checklist"), c.onSurfaceVariant, tr_("connlist_select_connections"), "selectButton");
+        auto *select =
+            toolButton(QStringLiteral("checklist"), c.onSurfaceVariant, tr_("connlist_select_connections"), "selectButton");
         connect(select, &QToolButton::clicked, this, &ConnectionsListScreen::toggleSelectMode);
         m_actions->addWidget(select);
-        auto *groups = toolButton(QStringLiteral("folder"), c.onSurfaceVariant, QStringLiteral("Manage Groups"), "manageGroupsButton");
+        auto *groups =
+            toolButton(QStringLiteral("folder"), c.onSurfaceVariant, QStringLiteral("Manage Groups"), "manageGroupsButton");
         connect(groups, &QToolButton::clicked, this, &ConnectionsListScreen::showGroupManager);
         m_actions->addWidget(groups);
         return;
     }
-    auto *selectAll = new QPushButton(ConnList::allSelected(all, m_selected) ? tr_("connlist_cancel_all") : tr_("connlist_select_all"));
+    auto *selectAll =
+        new QPushButton(ConnList::allSelected(all, m_selected) ? tr_("connlist_cancel_all") : tr_("connlist_select_all"));
     selectAll->setObjectName(QStringLiteral("selectAllButton"));
     selectAll->setCursor(Qt::PointingHandCursor);
     selectAll->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; color: %1; font-weight: bold; "
@@ -450,7 +455,8 @@ void ConnectionsListScreen::rebuildToolbar() {
     move->setEnabled(any);
     connect(move, &QToolButton::clicked, this, &ConnectionsListScreen::moveSelectedToGroup);
     m_actions->addWidget(move);
-    auto *cancel = toolButton(QStringLiteral("close"), c.onSurfaceVariant, tr_("connlist_cancel_selection"), "cancelSelectionButton");
+    auto *cancel =
+        toolButton(QStringLiteral("close"), c.onSurfaceVariant, tr_("connlist_cancel_selection"), "cancelSelectionButton");
     connect(cancel, &QToolButton::clicked, this, &ConnectionsListScreen::toggleSelectMode);
     m_actions->addWidget(cancel);
 }
@@ -481,12 +487,13 @@ void ConnectionsListScreen::rebuildChips() {
             b->setText(chip.name + QStringLiteral(" (") + QString::number(chip.count) + QLatin1Char(')'));
             b->setIcon(MaterialIcons::icon(ConnList::engineIconByName(chip.name), ink, 13));
             b->setIconSize(QSize(13, 13));
-            style = QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 8px; "
-                                   "padding: 0 12px; font-size: 12px; %4 }")
-                        .arg(AppTheme::css(chip.on ? AppTheme::withOpacity(engine, 0.12) : c.surfaceContainerLow),
-                             AppTheme::css(ink),
-                             AppTheme::css(chip.on ? AppTheme::withOpacity(engine, 0.55) : AppTheme::withOpacity(c.outlineVariant, 0.7)),
-                             chip.on ? QStringLiteral("font-weight: bold;") : QString());
+            style =
+                QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 8px; "
+                               "padding: 0 12px; font-size: 12px; %4 }")
+                    .arg(AppTheme::css(chip.on ? AppTheme::withOpacity(engine, 0.12) : c.surfaceContainerLow), AppTheme::css(ink),
+                         AppTheme::css(chip.on ? AppTheme::withOpacity(engine, 0.55)
+                                               : AppTheme::withOpacity(c.outlineVariant, 0.7)),
+                         chip.on ? QStringLiteral("font-weight: bold;") : QString());
         }
         b->setStyleSheet(style);
         connect(b, &QPushButton::clicked, this, [this, key = chip.key] { tapChip(key); });
@@ -527,8 +534,10 @@ void ConnectionsListScreen::endSelectMode() {
 }
 
 void ConnectionsListScreen::toggleSelect(const QString &profileId) {
-    if (m_selected.contains(profileId)) m_selected.remove(profileId);
-    else m_selected.insert(profileId);
+    if (m_selected.contains(profileId))
+        m_selected.remove(profileId);
+    else
+        m_selected.insert(profileId);
     rebuild();
 }
 
@@ -538,8 +547,10 @@ void ConnectionsListScreen::toggleSelectAll() {
 }
 
 void ConnectionsListScreen::toggleFolder(const QString &key) {
-    if (m_collapsed.contains(key)) m_collapsed.remove(key);
-    else m_collapsed.insert(key);
+    if (m_collapsed.contains(key))
+        m_collapsed.remove(key);
+    else
+        m_collapsed.insert(key);
     rebuild();
 }
 
@@ -637,7 +648,8 @@ void ConnectionsListScreen::swipeDelete(const ConnectionProfile &profile) {
     if (mark >= 0) question.remove(mark, 1);
     ConfirmSpec spec;
     spec.title = tr_("conn_delete_confirm");
-    spec.text = question + QStringLiteral(" \"") + displayName(profile) + QStringLiteral("\"?\n") + tr_("conn_delete_confirm_sub");
+    spec.text =
+        question + QStringLiteral(" \"") + displayName(profile) + QStringLiteral("\"?\n") + tr_("conn_delete_confirm_sub");
     spec.cancelText = tr_("btn_cancel");
     spec.confirmText = tr_("btn_delete");
     askConfirm(this, spec).then(this, [this, id = profile.id](bool yes) {
@@ -759,7 +771,8 @@ void ConnectionsListScreen::moveSelectedToGroup() {
         tile->setFixedSize(34, 34);
         tile->setAlignment(Qt::AlignCenter);
         tile->setPixmap(MaterialIcons::pixmap(iconName, color, 18, 2.0));
-        tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 9px;").arg(AppTheme::css(AppTheme::withOpacity(color, 0.15))));
+        tile->setStyleSheet(
+            QStringLiteral("background: %1; border-radius: 9px;").arg(AppTheme::css(AppTheme::withOpacity(color, 0.15))));
         tile->setAttribute(Qt::WA_TransparentForMouseEvents);
         h->addWidget(tile);
         auto *texts = new QVBoxLayout;
@@ -882,7 +895,8 @@ void ConnectionsListScreen::showSortSheet() {
             b->setCursor(Qt::PointingHandCursor);
             PinnedSize::pinHeight(b, 64);
             b->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: %2px solid %3; border-radius: 14px; }")
-                                 .arg(AppTheme::css(on ? c.primaryContainer : c.surfaceContainerLow), on ? QStringLiteral("1.5") : QStringLiteral("1"),
+                                 .arg(AppTheme::css(on ? c.primaryContainer : c.surfaceContainerLow),
+                                      on ? QStringLiteral("1.5") : QStringLiteral("1"),
                                       AppTheme::css(on ? c.primary : AppTheme::withOpacity(c.outlineVariant, 0.5))));
             auto *h = new QHBoxLayout(b);
             h->setContentsMargins(14, 8, 14, 8);
@@ -899,7 +913,8 @@ void ConnectionsListScreen::showSortSheet() {
                                  .arg(AppTheme::css(on ? c.primary : c.onSurface)));
             auto *s = new QLabel(tr_(o.sub));
             s->setAttribute(Qt::WA_TransparentForMouseEvents);
-            s->setStyleSheet(QStringLiteral("color: %1; font-size: 11px; background: transparent;").arg(AppTheme::css(c.onSurfaceVariant)));
+            s->setStyleSheet(
+                QStringLiteral("color: %1; font-size: 11px; background: transparent;").arg(AppTheme::css(c.onSurfaceVariant)));
             texts->addWidget(t);
             texts->addWidget(s);
             h->addLayout(texts, 1);
@@ -909,9 +924,8 @@ void ConnectionsListScreen::showSortSheet() {
                 check->setPixmap(MaterialIcons::pixmap(QStringLiteral("check_circle"), c.primary, 20, 2.0));
                 h->addWidget(check);
             }
-            connect(b, &QPushButton::clicked, sheetPtr, [this, mode = o.mode, fill] {
-                m_store.setSortMode(mode).then(this, [fill] { (*fill)(); });
-            });
+            connect(b, &QPushButton::clicked, sheetPtr,
+                    [this, mode = o.mode, fill] { m_store.setSortMode(mode).then(this, [fill] { (*fill)(); }); });
             tc->addWidget(b);
         }
     };

@@ -17,9 +17,9 @@
 #include "core/utils/store_registry.h"
 #include "domain/models/connection_profile.h"
 #include "presentation/providers/connection_provider.h"
-#include "presentation/widgets/kit/busy_spinner.h"
 #include "presentation/screens/connections/panel_parts.h"
 #include "presentation/screens/connections/pinned_size.h"
+#include "presentation/widgets/kit/busy_spinner.h"
 
 namespace {
 QString tr_(const char *key) { return AppStrings::of(QString::fromLatin1(key)); }
@@ -60,8 +60,9 @@ QWidget *tintedBox(const QColor &color, const QString &icon, const QString &titl
     auto *box = new QWidget;
     box->setObjectName(QStringLiteral("tintBox"));
     box->setAttribute(Qt::WA_StyledBackground);
-    box->setStyleSheet(QStringLiteral("#tintBox { background: %1; border: 1px solid %2; border-radius: 12px; }")
-                           .arg(AppTheme::css(AppTheme::withOpacity(color, 0.08)), AppTheme::css(AppTheme::withOpacity(color, 0.3))));
+    box->setStyleSheet(
+        QStringLiteral("#tintBox { background: %1; border: 1px solid %2; border-radius: 12px; }")
+            .arg(AppTheme::css(AppTheme::withOpacity(color, 0.08)), AppTheme::css(AppTheme::withOpacity(color, 0.3))));
     auto *col = new QVBoxLayout(box);
     col->setContentsMargins(14, 12, 14, 12);
     col->setSpacing(6);
@@ -101,7 +102,8 @@ NavicatImportDialog::NavicatImportDialog(QWidget *host) : OverlayPanel(host, Pla
     bodyLayout()->addWidget(m_body, 1);
     auto *rule = new QWidget;
     rule->setFixedHeight(1);
-    rule->setStyleSheet(QStringLiteral("background: %1;").arg(AppTheme::css(AppTheme::withOpacity(AppTheme::colors().outlineVariant, 0.5))));
+    rule->setStyleSheet(
+        QStringLiteral("background: %1;").arg(AppTheme::css(AppTheme::withOpacity(AppTheme::colors().outlineVariant, 0.5))));
     bodyLayout()->addWidget(rule);
     bodyLayout()->addWidget(m_footer);
     rebuild();
@@ -126,8 +128,10 @@ QList<QPair<QString, int>> NavicatImportDialog::typeCounts() const {
     if (!m_drafts) return out;
     for (const auto &d : *m_drafts) {
         auto it = std::find_if(out.begin(), out.end(), [&](const auto &p) { return p.first == d.type; });
-        if (it == out.end()) out << qMakePair(d.type, 1);
-        else ++it->second;
+        if (it == out.end())
+            out << qMakePair(d.type, 1);
+        else
+            ++it->second;
     }
     return out;
 }
@@ -145,16 +149,18 @@ void NavicatImportDialog::buildHeader() {
     auto *band = new QWidget;
     band->setObjectName(QStringLiteral("navicatHeader"));
     band->setAttribute(Qt::WA_StyledBackground);
-    band->setStyleSheet(QStringLiteral("#navicatHeader { background: %1; border-bottom: 1px solid %2; border-top-left-radius: 24px; "
-                                       "border-top-right-radius: 24px; }")
-                            .arg(AppTheme::css(AppTheme::withOpacity(kAccent, 0.08)), AppTheme::css(AppTheme::withOpacity(kAccent, 0.2))));
+    band->setStyleSheet(
+        QStringLiteral("#navicatHeader { background: %1; border-bottom: 1px solid %2; border-top-left-radius: 24px; "
+                       "border-top-right-radius: 24px; }")
+            .arg(AppTheme::css(AppTheme::withOpacity(kAccent, 0.08)), AppTheme::css(AppTheme::withOpacity(kAccent, 0.2))));
     auto *h = new QHBoxLayout(band);
     h->setContentsMargins(18, 14, 10, 14);
     h->setSpacing(12);
     auto *tile = iconLabel(QStringLiteral("upload_file"), kAccent, 22);
     tile->setFixedSize(40, 40);
     tile->setAlignment(Qt::AlignCenter);
-    tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;").arg(AppTheme::css(AppTheme::withOpacity(kAccent, 0.15))));
+    tile->setStyleSheet(
+        QStringLiteral("background: %1; border-radius: 10px;").arg(AppTheme::css(AppTheme::withOpacity(kAccent, 0.15))));
     h->addWidget(tile);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
@@ -162,8 +168,9 @@ void NavicatImportDialog::buildHeader() {
     titles->addWidget(text(tr_("connlist_import_navicat_sub"), c.onSurfaceVariant, 11));
     h->addLayout(titles, 1);
     if (m_drafts && !m_done) {
-        for (auto [key, name, slot] : {std::tuple{"connlist_select_all", "navicatSelectAll", &NavicatImportDialog::selectAll},
-                                       std::tuple{"connlist_cancel_all", "navicatDeselectAll", &NavicatImportDialog::deselectAll}}) {
+        for (auto [key, name, slot] :
+             {std::tuple{"connlist_select_all", "navicatSelectAll", &NavicatImportDialog::selectAll},
+              std::tuple{"connlist_cancel_all", "navicatDeselectAll", &NavicatImportDialog::deselectAll}}) {
             auto *b = new QPushButton(tr_(key));
             b->setObjectName(QLatin1String(name));
             b->setCursor(Qt::PointingHandCursor);
@@ -195,8 +202,10 @@ void NavicatImportDialog::buildChips() {
     row->setContentsMargins(16, 10, 16, 4);
     row->setSpacing(8);
     QList<QPair<QString, QString>> chips;
-    chips << qMakePair(QStringLiteral("ALL"), tr_("connlist_all") + QStringLiteral(" (") + QString::number(m_drafts->size()) + QLatin1Char(')'));
-    for (const auto &[type, n] : counts) chips << qMakePair(type, type + QStringLiteral(" (") + QString::number(n) + QLatin1Char(')'));
+    chips << qMakePair(QStringLiteral("ALL"),
+                       tr_("connlist_all") + QStringLiteral(" (") + QString::number(m_drafts->size()) + QLatin1Char(')'));
+    for (const auto &[type, n] : counts)
+        chips << qMakePair(type, type + QStringLiteral(" (") + QString::number(n) + QLatin1Char(')'));
     for (const auto &[key, label] : chips) {
         const bool on = m_typeFilter == key;
         auto *b = new QPushButton(label);
@@ -208,7 +217,8 @@ void NavicatImportDialog::buildChips() {
         b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 15px; "
                                         "padding: 0 12px; font-size: 12px; %4 }")
-                             .arg(AppTheme::css(on ? kAccent : c.surfaceContainerLow), AppTheme::css(on ? QColor(Qt::white) : c.onSurface),
+                             .arg(AppTheme::css(on ? kAccent : c.surfaceContainerLow),
+                                  AppTheme::css(on ? QColor(Qt::white) : c.onSurface),
                                   AppTheme::css(on ? kAccent : AppTheme::withOpacity(c.outlineVariant, 0.4)),
                                   on ? QStringLiteral("font-weight: bold;") : QString()));
         connect(b, &QPushButton::clicked, this, [this, key] { setTypeFilter(key); });
@@ -245,7 +255,8 @@ void NavicatImportDialog::buildBody() {
         icon->setStyleSheet(QStringLiteral("background: %1; border-radius: 40px;")
                                 .arg(AppTheme::css(AppTheme::withOpacity(QColor::fromRgba(0xFF10B981), 0.1))));
         v->addWidget(icon, 0, Qt::AlignHCenter);
-        auto *line = text(QString::number(m_importedCount) + QLatin1Char(' ') + tr_("connlist_import_success"), c.onSurface, 15, true);
+        auto *line =
+            text(QString::number(m_importedCount) + QLatin1Char(' ') + tr_("connlist_import_success"), c.onSurface, 15, true);
         line->setObjectName(QStringLiteral("navicatResult"));
         line->setAlignment(Qt::AlignCenter);
         v->addWidget(line);
@@ -277,9 +288,10 @@ void NavicatImportDialog::buildBody() {
         auto *retry = new QPushButton(MaterialIcons::icon(QStringLiteral("folder_open"), kAccent, 16), tr_("connlist_try_again"));
         retry->setObjectName(QStringLiteral("navicatRetry"));
         retry->setCursor(Qt::PointingHandCursor);
-        retry->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 16px; padding: 6px 14px; color: %1; "
-                                            "background: transparent; }")
-                                 .arg(AppTheme::css(kAccent)));
+        retry->setStyleSheet(
+            QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 16px; padding: 6px 14px; color: %1; "
+                           "background: transparent; }")
+                .arg(AppTheme::css(kAccent)));
         connect(retry, &QPushButton::clicked, this, &NavicatImportDialog::pickFile);
         v->addWidget(retry, 0, Qt::AlignHCenter);
         centred(panel);
@@ -299,8 +311,9 @@ void NavicatImportDialog::buildBody() {
         for (const char *f : {"MySQL", "PostgreSQL", "MongoDB"}) {
             auto *chip = text(QString::fromLatin1(f), c.onSurface, 12);
             chip->setWordWrap(false);
-            chip->setStyleSheet(chip->styleSheet() + QStringLiteral("border: 1px solid %1; border-radius: 8px; padding: 4px 10px;")
-                                                         .arg(AppTheme::css(AppTheme::withOpacity(c.outlineVariant, 0.6))));
+            chip->setStyleSheet(chip->styleSheet() +
+                                QStringLiteral("border: 1px solid %1; border-radius: 8px; padding: 4px 10px;")
+                                    .arg(AppTheme::css(AppTheme::withOpacity(c.outlineVariant, 0.6))));
             formats->addWidget(chip);
         }
         formats->addStretch(1);
@@ -321,7 +334,8 @@ void NavicatImportDialog::buildBody() {
             name->setObjectName(QStringLiteral("navicatGroupName"));
             name->setWordWrap(false);
             gh->addWidget(name);
-            gh->addWidget(text(QStringLiteral("(") + QString::number(it.value().size()) + QLatin1Char(')'), c.onSurfaceVariant, 11));
+            gh->addWidget(
+                text(QStringLiteral("(") + QString::number(it.value().size()) + QLatin1Char(')'), c.onSurfaceVariant, 11));
             gh->addStretch(1);
             col->addLayout(gh);
             for (int i : it.value()) {
@@ -332,18 +346,21 @@ void NavicatImportDialog::buildBody() {
                 tile->setProperty("draftIndex", i);
                 tile->setCursor(d.supported ? Qt::PointingHandCursor : Qt::ArrowCursor);
                 PinnedSize::pinHeight(tile, 58);
-                tile->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: 1px solid %2; border-radius: 12px; }")
-                                        .arg(AppTheme::css(d.supported ? c.surfaceContainerLow : AppTheme::withOpacity(c.surfaceContainerLow, 0.5)),
-                                             AppTheme::css(d.supported && d.selected ? AppTheme::withOpacity(color, 0.4)
-                                                                                      : AppTheme::withOpacity(c.outlineVariant, 0.2))));
+                tile->setStyleSheet(
+                    QStringLiteral("QPushButton { background: %1; border: 1px solid %2; border-radius: 12px; }")
+                        .arg(AppTheme::css(d.supported ? c.surfaceContainerLow
+                                                       : AppTheme::withOpacity(c.surfaceContainerLow, 0.5)),
+                             AppTheme::css(d.supported && d.selected ? AppTheme::withOpacity(color, 0.4)
+                                                                     : AppTheme::withOpacity(c.outlineVariant, 0.2))));
                 auto *h = new QHBoxLayout(tile);
                 h->setContentsMargins(10, 6, 10, 6);
                 h->setSpacing(10);
                 auto *lead = iconLabel(typeIcon(d.type), d.supported ? color : c.onSurfaceVariant, 18);
                 lead->setFixedSize(32, 32);
                 lead->setAlignment(Qt::AlignCenter);
-                lead->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px;")
-                                        .arg(AppTheme::css(d.supported ? AppTheme::withOpacity(color, 0.12) : c.surfaceContainerHighest)));
+                lead->setStyleSheet(
+                    QStringLiteral("background: %1; border-radius: 8px;")
+                        .arg(AppTheme::css(d.supported ? AppTheme::withOpacity(color, 0.12) : c.surfaceContainerHighest)));
                 h->addWidget(lead);
                 auto *texts = new QVBoxLayout;
                 texts->setSpacing(1);
@@ -366,7 +383,8 @@ void NavicatImportDialog::buildBody() {
                                         d.host.toHtmlEscaped(), QString::number(d.port));
                 if (d.useSsh) line += QStringLiteral(" &nbsp;🔑 SSH");
                 sub->setText(line);
-                sub->setStyleSheet(QStringLiteral("color: %1; font-size: 11px; background: transparent;").arg(AppTheme::css(c.onSurfaceVariant)));
+                sub->setStyleSheet(QStringLiteral("color: %1; font-size: 11px; background: transparent;")
+                                       .arg(AppTheme::css(c.onSurfaceVariant)));
                 texts->addWidget(sub);
                 h->addLayout(texts, 1);
                 if (d.supported) {
@@ -384,8 +402,9 @@ void NavicatImportDialog::buildBody() {
                     auto *skip = text(QStringLiteral("Skip"), c.onSurfaceVariant, 10, true);
                     skip->setObjectName(QStringLiteral("skipBadge"));
                     skip->setWordWrap(false);
-                    skip->setStyleSheet(skip->styleSheet() + QStringLiteral("background: %1; border-radius: 6px; padding: 2px 8px;")
-                                                                 .arg(AppTheme::css(c.surfaceContainerHighest)));
+                    skip->setStyleSheet(skip->styleSheet() +
+                                        QStringLiteral("background: %1; border-radius: 6px; padding: 2px 8px;")
+                                            .arg(AppTheme::css(c.surfaceContainerHighest)));
                     h->addWidget(skip);
                 }
                 col->addWidget(tile);
@@ -415,8 +434,9 @@ void NavicatImportDialog::buildFooter() {
         auto *cancel = new QPushButton(tr_("connlist_cancel"));
         cancel->setObjectName(QStringLiteral("navicatCancel"));
         cancel->setCursor(Qt::PointingHandCursor);
-        cancel->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; color: %1; padding: 8px 12px; }")
-                                  .arg(AppTheme::css(c.onSurfaceVariant)));
+        cancel->setStyleSheet(
+            QStringLiteral("QPushButton { border: none; background: transparent; color: %1; padding: 8px 12px; }")
+                .arg(AppTheme::css(c.onSurfaceVariant)));
         connect(cancel, &QPushButton::clicked, this, &QWidget::close);
         row->addWidget(cancel);
     }
@@ -442,9 +462,10 @@ void NavicatImportDialog::buildFooter() {
         connect(m_main, &QPushButton::clicked, this, &NavicatImportDialog::doImport);
     }
     m_main->setIcon(MaterialIcons::icon(icon, Qt::white, 18));
-    m_main->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 20px; padding: 8px 18px; "
-                                         "font-weight: bold; } QPushButton:disabled { background: %2; }")
-                              .arg(AppTheme::css(kAccent), AppTheme::css(AppTheme::withOpacity(kAccent, 0.35))));
+    m_main->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 20px; padding: 8px 18px; "
+                       "font-weight: bold; } QPushButton:disabled { background: %2; }")
+            .arg(AppTheme::css(kAccent), AppTheme::css(AppTheme::withOpacity(kAccent, 0.35))));
     row->addWidget(m_main);
 }
 
@@ -481,15 +502,18 @@ void NavicatImportDialog::pickFile() {
         .then(this,
               [this](const std::optional<QList<NavicatConnectionDraft>> &drafts) {
                   m_loading = false;
-                  if (drafts && drafts->isEmpty()) m_message = tr_("connlist_import_no_conn");
-                  else if (drafts) m_drafts = *drafts;
+                  if (drafts && drafts->isEmpty())
+                      m_message = tr_("connlist_import_no_conn");
+                  else if (drafts)
+                      m_drafts = *drafts;
                   rebuild();
               })
-        .onFailed(this, [this](const AppException &e) {
-            m_loading = false;
-            m_message = displayMessage(e);
-            rebuild();
-        })
+        .onFailed(this,
+                  [this](const AppException &e) {
+                      m_loading = false;
+                      m_message = displayMessage(e);
+                      rebuild();
+                  })
         .onFailed(this, [this](const std::exception &e) {
             // Any other failure must not leave the dialog spinning.
             m_loading = false;

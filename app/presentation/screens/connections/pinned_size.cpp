@@ -17,7 +17,8 @@ public:
         if (event->type() == QEvent::Polish || event->type() == QEvent::StyleChange) {
             auto *w = static_cast<QWidget *>(watched);
             apply(w);
-            QMetaObject::invokeMethod(this, [this, w] { apply(w); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, w] { apply(w); }, Qt::QueuedConnection);
         }
         return false;
     }

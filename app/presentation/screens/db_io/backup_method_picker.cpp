@@ -55,8 +55,8 @@ const QString kNativeSubtitle = QStringLiteral("Engine bawaan — tanpa program 
 
 // ---- card ------------------------------------------------------------------------------
 
-BackupMethodCard::BackupMethodCard(BackupMethod method, const QString &icon, const QString &title,
-                                   const QString &subtitle, const AppTheme::ColorScheme &colors, QWidget *parent)
+BackupMethodCard::BackupMethodCard(BackupMethod method, const QString &icon, const QString &title, const QString &subtitle,
+                                   const AppTheme::ColorScheme &colors, QWidget *parent)
     : QFrame(parent), m_method(method), m_colors(colors), m_animation(new QVariantAnimation(this)) {
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
@@ -111,9 +111,9 @@ void BackupMethodCard::setSelected(bool selected, bool animate) {
 
 void BackupMethodCard::updateRadio() {
     m_radio->setProperty("checked", m_selected);
-    m_radio->setPixmap(MaterialIcons::pixmap(m_selected ? QStringLiteral("radio_button_checked")
-                                                        : QStringLiteral("radio_button_unchecked"),
-                                             m_selected ? m_colors.primary : m_colors.outline, 18, devicePixelRatioF()));
+    m_radio->setPixmap(
+        MaterialIcons::pixmap(m_selected ? QStringLiteral("radio_button_checked") : QStringLiteral("radio_button_unchecked"),
+                              m_selected ? m_colors.primary : m_colors.outline, 18, devicePixelRatioF()));
 }
 
 void BackupMethodCard::paintEvent(QPaintEvent *) {
@@ -147,8 +147,8 @@ void BackupMethodCard::keyPressEvent(QKeyEvent *event) {
 
 // ---- picker ----------------------------------------------------------------------------
 
-BackupMethodPicker::BackupMethodPicker(BackupMethod method, ChangeCallback onChanged,
-                                       const AppTheme::ColorScheme &colors, QWidget *parent, BackupSettings *settings)
+BackupMethodPicker::BackupMethodPicker(BackupMethod method, ChangeCallback onChanged, const AppTheme::ColorScheme &colors,
+                                       QWidget *parent, BackupSettings *settings)
     : QWidget(parent), m_method(method), m_onChanged(std::move(onChanged)), m_colors(colors),
       m_settings(settings ? settings : &BackupSettings::instance()) {
     auto *column = new QVBoxLayout(this);
@@ -164,8 +164,8 @@ BackupMethodPicker::BackupMethodPicker(BackupMethod method, ChangeCallback onCha
     title->setFont(tf);
     header->addWidget(title);
     header->addStretch();
-    auto *link = new QPushButton(MaterialIcons::icon(QStringLiteral("settings"), colors.primary, 14),
-                                 QStringLiteral("Path CLI"), this);
+    auto *link =
+        new QPushButton(MaterialIcons::icon(QStringLiteral("settings"), colors.primary, 14), QStringLiteral("Path CLI"), this);
     link->setObjectName(QStringLiteral("pathLink"));
     link->setFlat(true);
     link->setCursor(Qt::PointingHandCursor);
@@ -183,8 +183,8 @@ BackupMethodPicker::BackupMethodPicker(BackupMethod method, ChangeCallback onCha
     m_cliCard = new BackupMethodCard(BackupMethod::cliTool, QStringLiteral("terminal"), QStringLiteral("CLI Tool"),
                                      QStringLiteral("mysqldump / pg_dump"), colors, this);
     m_cliCard->setObjectName(QStringLiteral("cliToolCard"));
-    m_nativeCard = new BackupMethodCard(BackupMethod::nativeQuery, QStringLiteral("bolt"),
-                                        QStringLiteral("Native Query"), kNativeSubtitle, colors, this);
+    m_nativeCard = new BackupMethodCard(BackupMethod::nativeQuery, QStringLiteral("bolt"), QStringLiteral("Native Query"),
+                                        kNativeSubtitle, colors, this);
     m_nativeCard->setObjectName(QStringLiteral("nativeQueryCard"));
     cards->addWidget(m_cliCard, 1);
     cards->addWidget(m_nativeCard, 1);
@@ -239,8 +239,8 @@ void BackupMethodPicker::choose(BackupMethod method) {
 void BackupMethodPicker::updateHint(bool animate) {
     const bool cli = m_method == BackupMethod::cliTool;
     const QColor color = cli ? m_colors.secondaryText : m_colors.secondary;
-    m_hintIcon->setPixmap(MaterialIcons::pixmap(cli ? QStringLiteral("info_outline") : QStringLiteral("check_circle"),
-                                                color, 14, devicePixelRatioF()));
+    m_hintIcon->setPixmap(MaterialIcons::pixmap(cli ? QStringLiteral("info_outline") : QStringLiteral("check_circle"), color, 14,
+                                                devicePixelRatioF()));
     m_hintText->setText(cli ? QStringLiteral("Butuh mysqldump terinstall. Atur path di ⚙ jika binary tidak ditemukan.")
                             : QStringLiteral("Tanpa CLI — bekerja di semua platform termasuk release build."));
     m_hintText->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::css(color)));
@@ -301,8 +301,8 @@ PathSettingsDialog::PathSettingsDialog(const AppTheme::ColorScheme &colors, Back
     infoText->setMinimumHeight(infoText->heightForWidth(420 - 40 - 20 - 16 - 8));
 
     column->addWidget(textLabel(QStringLiteral("mysqldump Path"), colors.secondaryText, 8.5, 600, this));
-    m_mysqlDump = pathField(QStringLiteral("mysqlDumpField"), QStringLiteral("/opt/homebrew/bin/mysqldump"),
-                            settings.mysqlDumpPath());
+    m_mysqlDump =
+        pathField(QStringLiteral("mysqlDumpField"), QStringLiteral("/opt/homebrew/bin/mysqldump"), settings.mysqlDumpPath());
     column->addWidget(m_mysqlDump);
     m_mysqlStatusRow = statusRow(m_mysqlStatus, QStringLiteral("mysqlDumpStatus"));
     column->addWidget(m_mysqlStatusRow);
@@ -364,8 +364,8 @@ QWidget *PathSettingsDialog::statusRow(QLabel *&value, const QString &objectName
 void PathSettingsDialog::setStatus(QLabel *label, const QString &detected) {
     const bool found = !detected.isEmpty();
     label->setText(found ? QStringLiteral("✅ ") + detected : QStringLiteral("❌ Tidak ditemukan"));
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
-                             .arg(AppTheme::css(found ? m_colors.secondary : m_colors.error)));
+    label->setStyleSheet(
+        QStringLiteral("color: %1; background: transparent;").arg(AppTheme::css(found ? m_colors.secondary : m_colors.error)));
 }
 
 void PathSettingsDialog::showDetection(const QString &mysqlDump, const QString &pgDump) {

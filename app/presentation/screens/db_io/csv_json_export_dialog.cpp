@@ -23,8 +23,7 @@ CsvJsonExportDialog::CsvJsonExportDialog(QWidget *host, std::shared_ptr<BaseSess
     m_status = new DbIoStatusMark(DbIoUi::kGreen);
     content()->addWidget(DbIoUi::wizardHeader(
         DbIoUi::kGreen, QStringLiteral("upload"), AppStrings::of("dbx_export_word") + u' ' + format.toUpper(),
-        database + QStringLiteral(" · ") + QString::number(tables.size()) + u' ' + AppStrings::of("dbx_tables_lower"),
-        m_status));
+        database + QStringLiteral(" · ") + QString::number(tables.size()) + u' ' + AppStrings::of("dbx_tables_lower"), m_status));
     m_progressBlock = new QWidget;
     auto *block = new QVBoxLayout(m_progressBlock);
     block->setContentsMargins(0, 0, 0, 0);

@@ -20,9 +20,8 @@ public:
     // `schemaQualifiedNames`: the tables are named "schema.table" (a PostgreSQL listing of
     // whole databases) and `session` is connected to the database itself. `ownsSession`: the
     // session is the export's own and is closed when it ends.
-    CsvJsonExportDialog(QWidget *host, std::shared_ptr<BaseSession> session, QString database, QStringList tables,
-                        QString format, QString outputDir, QString timestamp, bool schemaQualifiedNames = false,
-                        bool ownsSession = false);
+    CsvJsonExportDialog(QWidget *host, std::shared_ptr<BaseSession> session, QString database, QStringList tables, QString format,
+                        QString outputDir, QString timestamp, bool schemaQualifiedNames = false, bool ownsSession = false);
 
     QStringList logs() const;
     bool isDone() const { return m_done; }

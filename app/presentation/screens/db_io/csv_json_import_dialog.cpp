@@ -12,9 +12,8 @@
 #include "presentation/screens/db_io/db_io_log_view.h"
 #include "presentation/screens/db_io/db_io_wizard_parts.h"
 
-CsvJsonImportDialog::CsvJsonImportDialog(QWidget *host, std::shared_ptr<BaseSession> session, QString database,
-                                         QString table, QString filePath, QString format, std::function<void()> onDone,
-                                         bool ownsSession)
+CsvJsonImportDialog::CsvJsonImportDialog(QWidget *host, std::shared_ptr<BaseSession> session, QString database, QString table,
+                                         QString filePath, QString format, std::function<void()> onDone, bool ownsSession)
     : ExplorerUi::Dialog(host, 524, QStringLiteral("csvJsonImportDialog")) {
     setDismissible(false);
     m_status = new DbIoStatusMark(DbIoUi::kBlue);
@@ -37,7 +36,8 @@ CsvJsonImportDialog::CsvJsonImportDialog(QWidget *host, std::shared_ptr<BaseSess
     QPointer<QObject> app(qApp);
     auto always = [app, onDone](bool failed) {
         if (failed || !onDone || !app) return;
-        QMetaObject::invokeMethod(app, [onDone] { onDone(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            app, [onDone] { onDone(); }, Qt::QueuedConnection);
     };
     BaseSession *raw = session.get();
     db_io::runJob(

@@ -17,8 +17,8 @@ class QLabel;
 class CsvJsonImportDialog : public ExplorerUi::Dialog {
     Q_OBJECT
 public:
-    CsvJsonImportDialog(QWidget *host, std::shared_ptr<BaseSession> session, QString database, QString table,
-                        QString filePath, QString format, std::function<void()> onDone, bool ownsSession = false);
+    CsvJsonImportDialog(QWidget *host, std::shared_ptr<BaseSession> session, QString database, QString table, QString filePath,
+                        QString format, std::function<void()> onDone, bool ownsSession = false);
 
     QStringList logs() const;
     bool isDone() const { return m_done; }

@@ -12,19 +12,19 @@
 #include "domain/services/db/io/db_cli_runner.h"
 #include "domain/services/db/io/db_io_files.h"
 #include "domain/services/db/io/db_io_job.h"
-#include "domain/services/db/postgresql_session.h"
-#include "domain/services/db/session_factory.h"
 #include "domain/services/db/io/sql_dump_export.h"
 #include "domain/services/db/io/sql_dump_format.h"
 #include "domain/services/db/io/sql_dump_import.h"
+#include "domain/services/db/postgresql_session.h"
+#include "domain/services/db/session_factory.h"
 #include "presentation/screens/db_io/csv_json_export_dialog.h"
 #include "presentation/screens/db_io/csv_json_import_dialog.h"
 #include "presentation/screens/db_io/db_io_wizard_parts.h"
 #include "presentation/screens/db_io/db_job_dialog.h"
 #include "presentation/screens/db_io/export_progress_dialog.h"
 #include "presentation/screens/db_io/export_wizard.h"
-#include "presentation/widgets/floating_message.h"
 #include "presentation/screens/db_io/import_wizard.h"
+#include "presentation/widgets/floating_message.h"
 
 namespace DbIoActions {
 
@@ -56,16 +56,17 @@ void releaseOnUiThread(std::shared_ptr<BaseSession> session) {
     if (!session) return;
     try {
         async::take(session->dispose());
-    } catch (const std::exception &) {
-    }
-    QMetaObject::invokeMethod(qApp, [held = std::move(session)]() mutable { held.reset(); }, Qt::QueuedConnection);
+    } catch (const std::exception &) {}
+    QMetaObject::invokeMethod(
+        qApp, [held = std::move(session)]() mutable { held.reset(); }, Qt::QueuedConnection);
 }
 
 // Runs `after` on the UI thread after a successful job, whether or not its dialog is shown.
 std::function<void(bool)> onSuccess(std::function<void()> after) {
     return [after](bool failed) {
         if (failed || !after) return;
-        QMetaObject::invokeMethod(qApp, [after] { after(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            qApp, [after] { after(); }, Qt::QueuedConnection);
     };
 }
 
@@ -79,13 +80,13 @@ std::function<void()> reloadOf(const DbIoContext &ctx, const QString &database) 
 
 void showCliMissing(const DbIoContext &ctx, const QString &client) {
     if (!shown(ctx)) return;
-    FloatingMessage::show(ctx.host, QStringLiteral("ⓘ CLI (") + client + QStringLiteral(") ") +
-                                        AppStrings::of("dbx_cli_not_found"),
-                          4000, DbIoUi::kAmber);
+    FloatingMessage::show(ctx.host,
+                          QStringLiteral("ⓘ CLI (") + client + QStringLiteral(") ") + AppStrings::of("dbx_cli_not_found"), 4000,
+                          DbIoUi::kAmber);
 }
 
-void exportDatabaseNative(const DbIoContext &ctx, const QString &database, const QString &folder, bool noCreateInfo,
-                          bool noData, const std::optional<QStringList> &tables) {
+void exportDatabaseNative(const DbIoContext &ctx, const QString &database, const QString &folder, bool noCreateInfo, bool noData,
+                          const std::optional<QStringList> &tables) {
     if (!shown(ctx)) return;
     const QString file = db_io::sqlDumpPath(folder, database, db_io::exportTimestamp(), false);
     sql_dump::ExportRequest request;
@@ -100,8 +101,7 @@ void exportDatabaseNative(const DbIoContext &ctx, const QString &database, const
     const bool side = browsesAllDatabases(ctx);
     request.wholeDatabase = side;
     QStringList first{QStringLiteral("▶ Export Native dimulai: ") + database};
-    if (tables)
-        first << QStringLiteral("🔖 Filter: ") + QString::number(tables->size()) + QStringLiteral(" tabel terpilih");
+    if (tables) first << QStringLiteral("🔖 Filter: ") + QString::number(tables->size()) + QStringLiteral(" tabel terpilih");
     auto session = ctx.session;
     const ConnectionProfile profile = ctx.profile;
     auto *dialog = new DbJobDialog(
@@ -131,8 +131,8 @@ void exportDatabaseNative(const DbIoContext &ctx, const QString &database, const
     dialog->open();
 }
 
-void exportDatabaseCli(const DbIoContext &ctx, const QString &database, bool compress, const QString &folder,
-                       bool noCreateInfo, bool noData, const std::optional<QStringList> &tables) {
+void exportDatabaseCli(const DbIoContext &ctx, const QString &database, bool compress, const QString &folder, bool noCreateInfo,
+                       bool noData, const std::optional<QStringList> &tables) {
     const auto family = db_cli::familyFor(ctx.profile.engine);
     if (!family) {
         showCliMissing(ctx, QStringLiteral("mysqldump"));
@@ -257,8 +257,7 @@ void importWithFile(const DbIoContext &ctx, const QString &target, const QString
                 return;
             }
             const QString command = db_cli::localRestoreCommand(*family, client, t, {target, file});
-            auto *dialog =
-                new ExportProgressDialog(copy.host, target, command, file, environment, true, reloadOf(copy, target));
+            auto *dialog = new ExportProgressDialog(copy.host, target, command, file, environment, true, reloadOf(copy, target));
             dialog->open();
         });
 }
@@ -310,8 +309,8 @@ QWidget *showImportWizard(const DbIoContext &ctx, const QString &database) {
     return wizard;
 }
 
-void runExport(const DbIoContext &ctx, const QString &database, BackupMethod method, bool compress,
-               const QString &format, bool noCreateInfo, bool noData, const std::optional<QStringList> &tables) {
+void runExport(const DbIoContext &ctx, const QString &database, BackupMethod method, bool compress, const QString &format,
+               bool noCreateInfo, bool noData, const std::optional<QStringList> &tables) {
     if (!shown(ctx)) return;
     const QString folder = chooseFolder(ctx.host, AppStrings::of("dbx_pick_output_folder"));
     if (folder.isEmpty() || !shown(ctx)) return;
@@ -337,7 +336,8 @@ void exportDatabase(const DbIoContext &ctx, const QString &database, const SqlEx
     if (folder.isEmpty() || !shown(ctx)) return;
     if (o.method == BackupMethod::nativeQuery)
         exportDatabaseNative(ctx, database, folder, o.noCreateInfo, o.noData, o.tables);
-    else exportDatabaseCli(ctx, database, o.compress, folder, o.noCreateInfo, o.noData, o.tables);
+    else
+        exportDatabaseCli(ctx, database, o.compress, folder, o.noCreateInfo, o.noData, o.tables);
 }
 
 void exportTablesData(const DbIoContext &ctx, const QString &database, const QString &format, const QString &folder,
@@ -364,21 +364,21 @@ void exportTablesData(const DbIoContext &ctx, const QString &database, const QSt
     const ConnectionProfile profile = ctx.profile;
     QPointer<QWidget> host = ctx.host;
     db_io::runTask([profile, database] { return sideSession(profile, database); })
-        .then(host.data(), [host, database, names, format, folder, stamp](std::shared_ptr<BaseSession> own) {
-            if (!host) {
-                (void)own->dispose();
-                return;
-            }
-            auto *dialog = new CsvJsonExportDialog(host, own, database, names, format, folder, stamp, true, true);
-            dialog->open();
-        })
+        .then(host.data(),
+              [host, database, names, format, folder, stamp](std::shared_ptr<BaseSession> own) {
+                  if (!host) {
+                      (void)own->dispose();
+                      return;
+                  }
+                  auto *dialog = new CsvJsonExportDialog(host, own, database, names, format, folder, stamp, true, true);
+                  dialog->open();
+              })
         .onFailed(host.data(), [host](const std::exception &e) {
             if (host) FloatingMessage::show(host, QStringLiteral("❌ ") + displayMessage(e), 4000, AppTheme::colors().error);
         });
 }
 
-void importDatabase(const DbIoContext &ctx, const QString &target, const std::optional<QString> &filePath,
-                    BackupMethod method) {
+void importDatabase(const DbIoContext &ctx, const QString &target, const std::optional<QString> &filePath, BackupMethod method) {
     if (!shown(ctx)) return;
     QString file = filePath.value_or(QString());
     if (!filePath) {
@@ -405,14 +405,15 @@ void importTableData(const DbIoContext &ctx, const QString &database, const QStr
     const ConnectionProfile profile = ctx.profile;
     QPointer<QWidget> host = ctx.host;
     db_io::runTask([profile, database] { return sideSession(profile, database); })
-        .then(host.data(), [host, schema, name, filePath, format, reload](std::shared_ptr<BaseSession> own) {
-            if (!host) {
-                (void)own->dispose();
-                return;
-            }
-            auto *dialog = new CsvJsonImportDialog(host, own, schema, name, filePath, format, reload, true);
-            dialog->open();
-        })
+        .then(host.data(),
+              [host, schema, name, filePath, format, reload](std::shared_ptr<BaseSession> own) {
+                  if (!host) {
+                      (void)own->dispose();
+                      return;
+                  }
+                  auto *dialog = new CsvJsonImportDialog(host, own, schema, name, filePath, format, reload, true);
+                  dialog->open();
+              })
         .onFailed(host.data(), [host](const std::exception &e) {
             if (host) FloatingMessage::show(host, QStringLiteral("❌ ") + displayMessage(e), 4000, AppTheme::colors().error);
         });

@@ -46,8 +46,8 @@ QWidget *showExportWizard(const DbIoContext &ctx, const QString &database);
 QWidget *showImportWizard(const DbIoContext &ctx, const QString &database);
 
 // The wizard's Start Export: asks for the folder, then the SQL dump or the table files.
-void runExport(const DbIoContext &ctx, const QString &database, BackupMethod method, bool compress,
-               const QString &format, bool noCreateInfo, bool noData, const std::optional<QStringList> &tables);
+void runExport(const DbIoContext &ctx, const QString &database, BackupMethod method, bool compress, const QString &format,
+               bool noCreateInfo, bool noData, const std::optional<QStringList> &tables);
 
 struct SqlExportOptions {
     bool compress = false;

@@ -1,8 +1,8 @@
 #include "presentation/screens/db_io/db_io_wizard_parts.h"
 
 #include <QCheckBox>
-#include <QKeyEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -218,8 +218,8 @@ QHBoxLayout *backAction(QHBoxLayout *actions, QObject *context, std::function<vo
     return actions;
 }
 
-QPushButton *startAction(QHBoxLayout *actions, QObject *context, const QColor &colour, const QString &icon,
-                         const QString &text, std::function<void()> onStart) {
+QPushButton *startAction(QHBoxLayout *actions, QObject *context, const QColor &colour, const QString &icon, const QString &text,
+                         std::function<void()> onStart) {
     auto *start = ExplorerUi::filledButton(colour, icon, text);
     start->setObjectName(QStringLiteral("wizardStart"));
     QObject::connect(start, &QPushButton::clicked, context, std::move(onStart));
@@ -245,8 +245,8 @@ QWidget *switchTile(const QString &title, const QString &subtitle, bool value, s
     auto *tile = new QWidget;
     tile->setObjectName(QStringLiteral("switchTile"));
     tile->setAttribute(Qt::WA_StyledBackground);
-    tile->setStyleSheet(QStringLiteral("#switchTile { background: %1; border-radius: 10px; }")
-                            .arg(css(withOpacity(c.onSurface, 0.04))));
+    tile->setStyleSheet(
+        QStringLiteral("#switchTile { background: %1; border-radius: 10px; }").arg(css(withOpacity(c.onSurface, 0.04))));
     auto *row = new QHBoxLayout(tile);
     row->setContentsMargins(12, 6, 10, 6);
     auto *texts = new QVBoxLayout;

@@ -52,8 +52,8 @@ protected:
 class FormatCard : public QFrame {
     Q_OBJECT
 public:
-    FormatCard(const QString &value, const QString &title, const QString &icon, const QString &description,
-               const QColor &accent, QWidget *parent = nullptr);
+    FormatCard(const QString &value, const QString &title, const QString &icon, const QString &description, const QColor &accent,
+               QWidget *parent = nullptr);
     QString value() const { return m_value; }
     void setSelected(bool selected);
     bool isSelected() const { return m_selected; }
@@ -76,8 +76,8 @@ private:
 // for the step's own forward button.
 QHBoxLayout *backAction(QHBoxLayout *actions, QObject *context, std::function<void()> onBack);
 // The last step's start button ("wizardStart"), added to the row.
-QPushButton *startAction(QHBoxLayout *actions, QObject *context, const QColor &colour, const QString &icon,
-                         const QString &text, std::function<void()> onStart);
+QPushButton *startAction(QHBoxLayout *actions, QObject *context, const QColor &colour, const QString &icon, const QString &text,
+                         std::function<void()> onStart);
 
 // Takes every item out of a layout (and out of its nested layouts); the widgets are hidden at
 // once and deleted later.

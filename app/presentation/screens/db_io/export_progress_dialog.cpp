@@ -13,11 +13,10 @@
 #include "presentation/screens/db_io/db_io_log_view.h"
 
 ExportProgressDialog::ExportProgressDialog(QWidget *host, QString label, QString command, QString filePath,
-                                           QMap<QString, QString> environment, bool isImport,
-                                           std::function<void()> onDone)
+                                           QMap<QString, QString> environment, bool isImport, std::function<void()> onDone)
     : ExplorerUi::Dialog(host, 524, QStringLiteral("exportProgressDialog")), m_label(std::move(label)),
-      m_command(std::move(command)), m_filePath(std::move(filePath)), m_environment(std::move(environment)),
-      m_isImport(isImport), m_onDone(std::move(onDone)) {
+      m_command(std::move(command)), m_filePath(std::move(filePath)), m_environment(std::move(environment)), m_isImport(isImport),
+      m_onDone(std::move(onDone)) {
     const auto &c = AppTheme::colors();
     setDismissible(false);
     QHBoxLayout *title = setTitle(QString(), AppStrings::of(isImport ? "dbx_import_database" : "dbx_export_database"));

@@ -22,8 +22,8 @@ class QLabel;
 class ExportProgressDialog : public ExplorerUi::Dialog {
     Q_OBJECT
 public:
-    ExportProgressDialog(QWidget *host, QString label, QString command, QString filePath,
-                         QMap<QString, QString> environment, bool isImport, std::function<void()> onDone = {});
+    ExportProgressDialog(QWidget *host, QString label, QString command, QString filePath, QMap<QString, QString> environment,
+                         bool isImport, std::function<void()> onDone = {});
 
     QStringList logs() const;
     bool isDone() const { return m_done; }

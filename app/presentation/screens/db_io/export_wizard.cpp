@@ -5,8 +5,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
-#include <QTreeWidget>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include "core/l10n/app_strings.h"
@@ -27,8 +27,8 @@ using DbIoUi::kGreen;
 QString tr_(const char *key) { return AppStrings::of(QString::fromLatin1(key)); }
 
 // A selectable option tile of step 1 (all tables / chosen tables).
-QWidget *optionTile(const QString &objectName, const QString &icon, const QString &title, const QString &subtitle,
-                    bool chosen, std::function<void()> onTap) {
+QWidget *optionTile(const QString &objectName, const QString &icon, const QString &title, const QString &subtitle, bool chosen,
+                    std::function<void()> onTap) {
     const auto &c = AppTheme::colors();
     auto *tile = new DbIoUi::TapFrame;
     tile->setObjectName(objectName);
@@ -57,8 +57,7 @@ QWidget *optionTile(const QString &objectName, const QString &icon, const QStrin
 } // namespace
 
 ExportWizard::ExportWizard(DbIoContext ctx, QString database)
-    : ExplorerUi::Dialog(ctx.host, 480, QStringLiteral("exportWizard")), m_ctx(std::move(ctx)),
-      m_database(std::move(database)) {
+    : ExplorerUi::Dialog(ctx.host, 480, QStringLiteral("exportWizard")), m_ctx(std::move(ctx)), m_database(std::move(database)) {
     (void)BackupSettings::instance().init();
     m_method = BackupSettings::instance().method();
     setWidthRule([this](int) { return m_step == 0 ? 420 : 480; });
@@ -94,8 +93,7 @@ int ExportWizard::exportCount() const { return m_allTables ? int(m_rows.size()) 
 bool ExportWizard::canLeaveTables() const { return m_allTables || !m_picked.isEmpty(); }
 
 QString ExportWizard::badgeText() const {
-    if (m_filter.isEmpty())
-        return QString::number(m_picked.size()) + u'/' + QString::number(m_rows.size());
+    if (m_filter.isEmpty()) return QString::number(m_picked.size()) + u'/' + QString::number(m_rows.size());
     const QStringList visible = visibleTables();
     int pickedVisible = 0;
     for (const QString &n : visible)
@@ -126,9 +124,12 @@ void ExportWizard::setMethod(BackupMethod method) {
 }
 
 void ExportWizard::next() {
-    if (m_step == 0) m_step = 1;
-    else if (m_step == 1 && canLeaveTables()) m_step = 2;
-    else return;
+    if (m_step == 0)
+        m_step = 1;
+    else if (m_step == 1 && canLeaveTables())
+        m_step = 2;
+    else
+        return;
     rebuild();
 }
 
@@ -152,8 +153,10 @@ void ExportWizard::chooseCustomTables() {
 }
 
 void ExportWizard::toggleTable(const QString &name) {
-    if (m_picked.contains(name)) m_picked.removeAll(name);
-    else m_picked << name;
+    if (m_picked.contains(name))
+        m_picked.removeAll(name);
+    else
+        m_picked << name;
     rebuildTableArea();
 }
 
@@ -176,8 +179,14 @@ void ExportWizard::setFilter(const QString &text) {
     rebuildTableArea();
 }
 
-void ExportWizard::setNoData(bool on) { m_noData = on; Q_EMIT stateChanged(); }
-void ExportWizard::setNoCreateInfo(bool on) { m_noCreateInfo = on; Q_EMIT stateChanged(); }
+void ExportWizard::setNoData(bool on) {
+    m_noData = on;
+    Q_EMIT stateChanged();
+}
+void ExportWizard::setNoCreateInfo(bool on) {
+    m_noCreateInfo = on;
+    Q_EMIT stateChanged();
+}
 void ExportWizard::setCompress(bool on) {
     m_compress = on;
     rebuild();
@@ -249,7 +258,8 @@ void ExportWizard::buildFormatStep() {
             m_method,
             [this](BackupMethod m) {
                 m_method = m; // the picker saves the choice itself
-                QMetaObject::invokeMethod(this, [this] { rebuild(); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    this, [this] { rebuild(); }, Qt::QueuedConnection);
             },
             c);
         picker->setObjectName(QStringLiteral("exportMethodPicker"));
@@ -272,24 +282,22 @@ void ExportWizard::buildFormatStep() {
 void ExportWizard::buildTablesStep() {
     const auto &c = AppTheme::colors();
     content()->addWidget(DbIoUi::wizardHeader(kGreen, QStringLiteral("table_chart"),
-                                              tr_("dbx_choose_table") + QStringLiteral(" — ") + m_format.toUpper(),
-                                              m_database));
+                                              tr_("dbx_choose_table") + QStringLiteral(" — ") + m_format.toUpper(), m_database));
     auto *tiles = new QHBoxLayout;
     tiles->setSpacing(8);
     tiles->addWidget(optionTile(QStringLiteral("allTablesTile"), QStringLiteral("select_all"), tr_("dbx_all_tables"),
                                 QString::number(m_rows.size()) + u' ' + tr_("dbx_tables_lower"), m_allTables,
                                 [this] { chooseAllTables(); }),
                      1);
-    tiles->addWidget(optionTile(QStringLiteral("chosenTablesTile"), QStringLiteral("checklist"), tr_("dbx_choose_table"),
-                                m_allTables ? tr_("dbx_custom_selection")
-                                            : QString::number(m_picked.size()) + u' ' + tr_("dbx_selected"),
-                                !m_allTables, [this] { chooseCustomTables(); }),
-                     1);
+    tiles->addWidget(
+        optionTile(QStringLiteral("chosenTablesTile"), QStringLiteral("checklist"), tr_("dbx_choose_table"),
+                   m_allTables ? tr_("dbx_custom_selection") : QString::number(m_picked.size()) + u' ' + tr_("dbx_selected"),
+                   !m_allTables, [this] { chooseCustomTables(); }),
+        1);
     content()->addLayout(tiles);
     if (m_allTables) {
-        auto *line = ExplorerUi::label(tr_("dbx_all_word") + u' ' + QString::number(m_rows.size()) + u' ' +
-                                           tr_("dbx_tables_will_export"),
-                                       kGreen, 9, 600);
+        auto *line = ExplorerUi::label(
+            tr_("dbx_all_word") + u' ' + QString::number(m_rows.size()) + u' ' + tr_("dbx_tables_will_export"), kGreen, 9, 600);
         line->setObjectName(QStringLiteral("allTablesLine"));
         content()->addWidget(line);
     } else {
@@ -322,8 +330,8 @@ void ExportWizard::buildTablesStep() {
                             tr_("dbx_tables_lower") + u')');
         nextButton->setEnabled(canLeaveTables());
     });
-    nextButton->setText(tr_("dbx_next") + QStringLiteral(" (") + QString::number(exportCount()) + u' ' +
-                        tr_("dbx_tables_lower") + u')');
+    nextButton->setText(tr_("dbx_next") + QStringLiteral(" (") + QString::number(exportCount()) + u' ' + tr_("dbx_tables_lower") +
+                        u')');
     nextButton->setEnabled(canLeaveTables());
 }
 
@@ -380,8 +388,9 @@ void ExportWizard::rebuildTableArea() {
                            "QTreeWidget::indicator { width: 12px; height: 12px; border: 2px solid %3; border-radius: 4px; "
                            "background: transparent; }"
                            "QTreeWidget::indicator:checked { background: %4; border-color: %4; image: url(%5); }")
-                .arg(css(c.outlineVariant), css(withOpacity(c.outlineVariant, 0.5)), css(c.onSurfaceVariant), css(kGreen),
-                     QStringLiteral(":/theme/icons/check_%1.svg").arg(c.dark ? QStringLiteral("dark") : QStringLiteral("light"))));
+                .arg(
+                    css(c.outlineVariant), css(withOpacity(c.outlineVariant, 0.5)), css(c.onSurfaceVariant), css(kGreen),
+                    QStringLiteral(":/theme/icons/check_%1.svg").arg(c.dark ? QStringLiteral("dark") : QStringLiteral("light"))));
         const QFont mono = AppTheme::monospaceFont(8.5);
         QFont bold = mono;
         bold.setWeight(QFont::DemiBold);
@@ -403,7 +412,8 @@ void ExportWizard::rebuildTableArea() {
         }
         connect(list, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) {
             const QString name = item->data(0, Qt::UserRole).toString();
-            QMetaObject::invokeMethod(this, [this, name] { toggleTable(name); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, name] { toggleTable(name); }, Qt::QueuedConnection);
         });
         const int rowHeight = list->sizeHintForRow(0) > 0 ? list->sizeHintForRow(0) : 24;
         list->setFixedHeight(qMin(260, int(visible.size()) * rowHeight + 6));
@@ -414,14 +424,13 @@ void ExportWizard::rebuildTableArea() {
 
 void ExportWizard::buildOptionsStep() {
     const auto &c = AppTheme::colors();
-    content()->addWidget(DbIoUi::wizardHeader(kGreen, QStringLiteral("tune"),
-                                              tr_("dbx_export_options") + QStringLiteral(" — ") + m_format.toUpper(),
-                                              m_database));
+    content()->addWidget(DbIoUi::wizardHeader(
+        kGreen, QStringLiteral("tune"), tr_("dbx_export_options") + QStringLiteral(" — ") + m_format.toUpper(), m_database));
     const bool sql = m_format == QLatin1String("sql");
     if (sql) {
         content()->addWidget(DbIoUi::sectionLabel(tr_("dbx_dump_options")));
-        content()->addWidget(DbIoUi::switchTile(tr_("dbx_no_data_title"), tr_("dbx_no_data_sub"), m_noData,
-                                                [this](bool on) { setNoData(on); }));
+        content()->addWidget(
+            DbIoUi::switchTile(tr_("dbx_no_data_title"), tr_("dbx_no_data_sub"), m_noData, [this](bool on) { setNoData(on); }));
         content()->addWidget(DbIoUi::switchTile(tr_("dbx_no_ddl_title"), tr_("dbx_no_ddl_sub"), m_noCreateInfo,
                                                 [this](bool on) { setNoCreateInfo(on); }));
         content()->addWidget(DbIoUi::switchTile(tr_("dbx_compress_title"), tr_("dbx_compress_sub"), m_compress,
@@ -438,16 +447,15 @@ void ExportWizard::buildOptionsStep() {
     col->addWidget(DbIoUi::sectionLabel(tr_("dbx_summary")));
     col->addWidget(DbIoUi::summaryRow(tr_("dbx_database_label"), m_database));
     col->addWidget(DbIoUi::summaryRow(tr_("dbx_format_label"), m_format.toUpper()));
-    col->addWidget(DbIoUi::summaryRow(tr_("dbx_table_label"),
-                                      m_allTables ? tr_("dbx_all_word") + QStringLiteral(" (") +
-                                                        QString::number(m_rows.size()) + u')'
-                                                  : QString::number(m_picked.size()) + u' ' + tr_("dbx_selected")));
+    col->addWidget(DbIoUi::summaryRow(
+        tr_("dbx_table_label"), m_allTables ? tr_("dbx_all_word") + QStringLiteral(" (") + QString::number(m_rows.size()) + u')'
+                                            : QString::number(m_picked.size()) + u' ' + tr_("dbx_selected")));
     if (sql) {
         const bool pg = db_cli::familyFor(m_ctx.profile.engine) == db_cli::Family::postgres;
-        col->addWidget(DbIoUi::summaryRow(tr_("dbx_tool_label"),
-                                          m_method == BackupMethod::nativeQuery ? QStringLiteral("Native Query (built-in)")
-                                          : pg                                  ? QStringLiteral("pg_dump")
-                                                                                : QStringLiteral("mysqldump")));
+        col->addWidget(DbIoUi::summaryRow(tr_("dbx_tool_label"), m_method == BackupMethod::nativeQuery
+                                                                     ? QStringLiteral("Native Query (built-in)")
+                                                                 : pg ? QStringLiteral("pg_dump")
+                                                                      : QStringLiteral("mysqldump")));
         col->addWidget(DbIoUi::summaryRow(tr_("dbx_compression_label"), m_compress ? tr_("dbx_yes_gz") : tr_("dbx_no")));
     }
     if (!m_allTables && !m_picked.isEmpty()) {

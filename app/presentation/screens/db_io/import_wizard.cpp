@@ -71,8 +71,7 @@ public:
 } // namespace
 
 ImportWizard::ImportWizard(DbIoContext ctx, QString target)
-    : ExplorerUi::Dialog(ctx.host, 480, QStringLiteral("importWizard")), m_ctx(std::move(ctx)),
-      m_target(std::move(target)) {
+    : ExplorerUi::Dialog(ctx.host, 480, QStringLiteral("importWizard")), m_ctx(std::move(ctx)), m_target(std::move(target)) {
     (void)BackupSettings::instance().init();
     m_method = BackupSettings::instance().method();
     std::optional<Rows> loaded = m_ctx.loadedTables ? m_ctx.loadedTables(m_target) : std::nullopt;
@@ -137,7 +136,7 @@ void ImportWizard::back() {
 QString ImportWizard::methodText() const {
     if (m_method == BackupMethod::nativeQuery) return QStringLiteral("Native Query (dijalankan oleh aplikasi)");
     return db_cli::familyFor(m_ctx.profile.engine) == db_cli::Family::postgres ? QStringLiteral("psql CLI")
-                                                                                : QStringLiteral("mysql CLI");
+                                                                               : QStringLiteral("mysql CLI");
 }
 
 void ImportWizard::startImport() {
@@ -145,8 +144,10 @@ void ImportWizard::startImport() {
     const QString target = m_target, file = m_filePath, format = m_format, table = m_table.trimmed();
     const BackupMethod method = m_method;
     close();
-    if (format == QLatin1String("sql")) DbIoActions::importDatabase(ctx, target, file, method);
-    else DbIoActions::importTableData(ctx, target, table, file, format);
+    if (format == QLatin1String("sql"))
+        DbIoActions::importDatabase(ctx, target, file, method);
+    else
+        DbIoActions::importTableData(ctx, target, table, file, format);
 }
 
 void ImportWizard::clearContent() {
@@ -156,8 +157,10 @@ void ImportWizard::clearContent() {
 
 void ImportWizard::rebuild() {
     clearContent();
-    if (m_step == 0) buildFileStep();
-    else buildConfirmStep();
+    if (m_step == 0)
+        buildFileStep();
+    else
+        buildConfirmStep();
     relayout();
     // The card follows the new step's content once its widgets are laid out.
     QTimer::singleShot(0, this, [this] { relayout(); });
@@ -176,7 +179,8 @@ void ImportWizard::buildFileStep() {
             m_method,
             [this](BackupMethod m) {
                 m_method = m; // the picker saves the choice itself
-                QMetaObject::invokeMethod(this, [this] { rebuild(); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    this, [this] { rebuild(); }, Qt::QueuedConnection);
             },
             c);
         picker->setObjectName(QStringLiteral("importMethodPicker"));
@@ -206,8 +210,7 @@ void ImportWizard::buildFileStep() {
     nextButton->setObjectName(QStringLiteral("wizardNext"));
     nextButton->setLayoutDirection(Qt::RightToLeft);
     auto enable = [this, nextButton] {
-        nextButton->setEnabled(!m_filePath.isEmpty() &&
-                               (m_format == QLatin1String("sql") || !m_table.trimmed().isEmpty()));
+        nextButton->setEnabled(!m_filePath.isEmpty() && (m_format == QLatin1String("sql") || !m_table.trimmed().isEmpty()));
     };
     enable();
     connect(this, &ImportWizard::stateChanged, nextButton, enable);
@@ -230,12 +233,16 @@ void ImportWizard::buildConfirmStep() {
     col->addWidget(DbIoUi::summaryRow(tr_("dbx_file_label"), db_io::baseName(m_filePath)));
     col->addWidget(DbIoUi::summaryRow(tr_("dbx_format_label"), m_format.toUpper()));
     col->addWidget(DbIoUi::summaryRow(tr_("dbx_engine_label"), m_ctx.profile.engine));
-    if (sql) col->addWidget(DbIoUi::summaryRow(tr_("dbx_method_label"), methodText()));
-    else col->addWidget(DbIoUi::summaryRow(tr_("dbx_table_label"), m_table.trimmed()));
+    if (sql)
+        col->addWidget(DbIoUi::summaryRow(tr_("dbx_method_label"), methodText()));
+    else
+        col->addWidget(DbIoUi::summaryRow(tr_("dbx_table_label"), m_table.trimmed()));
     content()->addWidget(summary);
     QString info;
-    if (!sql) info = tr_("dbx_import_info_data");
-    else if (m_method == BackupMethod::nativeQuery) info = tr_("dbx_import_info_native");
+    if (!sql)
+        info = tr_("dbx_import_info_data");
+    else if (m_method == BackupMethod::nativeQuery)
+        info = tr_("dbx_import_info_native");
     else
         info = tr_("dbx_import_info_cli_prefix") + u' ' +
                (db_cli::familyFor(m_ctx.profile.engine) == db_cli::Family::postgres ? QStringLiteral("psql")

@@ -25,7 +25,7 @@ public:
     QStringList tableNames() const;
 
     // The controls' actions.
-    void pickFile();              // the file chooser
+    void pickFile(); // the file chooser
     void setFile(const QString &path);
     void setMethod(BackupMethod method);
     void setTable(const QString &table);

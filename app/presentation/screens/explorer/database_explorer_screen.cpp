@@ -1,6 +1,5 @@
 #include "presentation/screens/explorer/database_explorer_screen.h"
 
-#include <optional>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -15,13 +14,13 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <optional>
 
 #include "core/l10n/app_strings.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/async.h"
 #include "core/utils/json.h"
 #include "core/utils/store_registry.h"
-#include "platform/window_launcher.h"
 #include "domain/services/db/base_session.h"
 #include "domain/services/db/database_session.h"
 #include "domain/services/db/postgresql_session.h"
@@ -29,18 +28,19 @@
 #include "domain/services/db/session_pool.h"
 #include "domain/services/db/sqlite_session.h"
 #include "platform/preferences.h"
+#include "platform/window_launcher.h"
 #include "presentation/providers/active_session_provider.h"
-#include "presentation/screens/table_data/table_data_screen.h"
-#include "presentation/widgets/kit/busy_spinner.h"
 #include "presentation/screens/explorer/explorer_overview.h"
 #include "presentation/screens/explorer/explorer_sidebar.h"
 #include "presentation/screens/explorer/explorer_tab_bar.h"
 #include "presentation/screens/explorer/explorer_table_panel.h"
 #include "presentation/screens/explorer/explorer_tools.h"
 #include "presentation/screens/explorer/explorer_top_bar.h"
+#include "presentation/screens/table_data/table_data_screen.h"
 #include "presentation/widgets/explorer_ui.h"
 #include "presentation/widgets/floating_message.h"
 #include "presentation/widgets/floating_window_manager.h"
+#include "presentation/widgets/kit/busy_spinner.h"
 #include "presentation/widgets/route_stack.h"
 
 namespace {
@@ -173,9 +173,12 @@ void DatabaseExplorerScreen::buildChrome() {
     QWidget *oldSidebar = m_sidebar;
     auto *sidebar = new ExplorerSidebar(this, m_workspace);
     sidebar->setFixedWidth(kSidebarWidth);
-    if (oldSidebar && oldSidebar->parentWidget() == m_drawer) m_drawer->setContent(sidebar);
-    else if (oldSidebar) m_workspaceRow->replaceWidget(oldSidebar, sidebar);
-    else m_workspaceRow->insertWidget(0, sidebar);
+    if (oldSidebar && oldSidebar->parentWidget() == m_drawer)
+        m_drawer->setContent(sidebar);
+    else if (oldSidebar)
+        m_workspaceRow->replaceWidget(oldSidebar, sidebar);
+    else
+        m_workspaceRow->insertWidget(0, sidebar);
     QWidget *sidebarSlot = m_sidebar;
     replace(sidebarSlot, sidebar);
     m_sidebar = sidebar;
@@ -288,8 +291,7 @@ ExplorerSql::Target DatabaseExplorerScreen::sqlTarget() const {
     if (auto *pg = dynamic_cast<PostgreSQLSession *>(s)) {
         t.dialect = SqlDialect::postgreSql;
         // Fixed when the session connected; before that the profile tells.
-        t.browseAll = pg->state() == SessionState::connected ? pg->isBrowseAll()
-                                                              : m_profile.dbName.value_or(QString()).isEmpty();
+        t.browseAll = pg->state() == SessionState::connected ? pg->isBrowseAll() : m_profile.dbName.value_or(QString()).isEmpty();
     } else if (dynamic_cast<SQLiteSession *>(s)) {
         t.dialect = SqlDialect::sqlite;
     } else {
@@ -309,11 +311,16 @@ bool DatabaseExplorerScreen::isMongo() const { return m_profile.engine == Engine
 
 std::optional<Rows> DatabaseExplorerScreen::categoryRows(const QString &schema, const QString &category) const {
     const QHash<QString, Rows> *cache = nullptr;
-    if (category == QLatin1String("views")) cache = &m_schemaViews;
-    else if (category == QLatin1String("functions")) cache = &m_schemaFunctions;
-    else if (category == QLatin1String("events")) cache = &m_schemaEvents;
-    else if (category == QLatin1String("triggers")) cache = &m_schemaTriggers;
-    else if (category == QLatin1String("tables")) cache = &m_schemaTables;
+    if (category == QLatin1String("views"))
+        cache = &m_schemaViews;
+    else if (category == QLatin1String("functions"))
+        cache = &m_schemaFunctions;
+    else if (category == QLatin1String("events"))
+        cache = &m_schemaEvents;
+    else if (category == QLatin1String("triggers"))
+        cache = &m_schemaTriggers;
+    else if (category == QLatin1String("tables"))
+        cache = &m_schemaTables;
     if (!cache || !cache->contains(schema)) return std::nullopt;
     return cache->value(schema);
 }
@@ -390,24 +397,22 @@ QFuture<void> DatabaseExplorerScreen::reconnect() {
     m_isLoading = true;
     changed();
     m_fromExistingSession = false;
-    return SessionPool::instance()
-        .evict(m_profile.id)
-        .onFailed([] {})
-        .then(this, [this] { return initSession(); })
-        .unwrap();
+    return SessionPool::instance().evict(m_profile.id).onFailed([] {}).then(this, [this] { return initSession(); }).unwrap();
 }
 
 int DatabaseExplorerScreen::unsavedTableTabs() const {
     int n = 0;
     for (const Tab &tab : m_tabs)
-        if (auto *data = qobject_cast<TableDataScreen *>(m_tabWidgets.value(tab.key).data()); data && data->hasPendingChanges()) ++n;
+        if (auto *data = qobject_cast<TableDataScreen *>(m_tabWidgets.value(tab.key).data()); data && data->hasPendingChanges())
+            ++n;
     return n;
 }
 
 void DatabaseExplorerScreen::disconnectSession() {
     // Unsaved table edits are settled first (saved or dropped by the user), never lost here.
     for (int i = 0; i < m_tabs.size(); ++i)
-        if (auto *data = qobject_cast<TableDataScreen *>(m_tabWidgets.value(m_tabs[i].key).data()); data && data->hasPendingChanges()) {
+        if (auto *data = qobject_cast<TableDataScreen *>(m_tabWidgets.value(m_tabs[i].key).data());
+            data && data->hasPendingChanges()) {
             closeTab(i);
             return;
         }
@@ -433,8 +438,10 @@ void DatabaseExplorerScreen::disconnectSession() {
         // Floating tools opened on this session must not outlive it.
         FloatingWindowManager::instance().closeWindowsOwnedBy(QStringLiteral("db:") + m_profile.id);
         QFuture<void> removal = async::ready();
-        if (auto *r = registry()) removal = r->removeSession(m_profile.id);
-        else removal = SessionPool::instance().evict(m_profile.id);
+        if (auto *r = registry())
+            removal = r->removeSession(m_profile.id);
+        else
+            removal = SessionPool::instance().evict(m_profile.id);
         removal.then(this, [this] { safeBack(); });
     });
     dialog->open();
@@ -470,8 +477,10 @@ QFuture<void> DatabaseExplorerScreen::fetchTables(const QString &schema, bool vi
     auto timer = std::make_shared<QElapsedTimer>();
     timer->start();
     if (!m_session) {
-        if (viaTree) m_loadingSchemas.remove(schema);
-        else if (m_activeSchema == schema) m_loadingTables = false;
+        if (viaTree)
+            m_loadingSchemas.remove(schema);
+        else if (m_activeSchema == schema)
+            m_loadingTables = false;
         changed();
         return async::ready();
     }
@@ -484,8 +493,10 @@ QFuture<void> DatabaseExplorerScreen::fetchTables(const QString &schema, bool vi
                   changed();
               })
         .onFailed(this, [this, schema, viaTree](const std::exception &) {
-            if (viaTree) m_loadingSchemas.remove(schema);
-            else if (m_activeSchema == schema) m_loadingTables = false;
+            if (viaTree)
+                m_loadingSchemas.remove(schema);
+            else if (m_activeSchema == schema)
+                m_loadingTables = false;
             changed();
         });
 }
@@ -516,8 +527,10 @@ QFuture<void> DatabaseExplorerScreen::selectSchema(const QString &schema) {
     m_activeSchema = schema;
     m_loadingTables = true;
     m_tables.clear();
-    if (m_expandedSchemas.contains(schema)) m_expandedSchemas.remove(schema);
-    else m_expandedSchemas.insert(schema);
+    if (m_expandedSchemas.contains(schema))
+        m_expandedSchemas.remove(schema);
+    else
+        m_expandedSchemas.insert(schema);
     changed();
     if (auto *r = registry()) r->updateSchema(m_profile.id, schema);
     if (m_schemaTables.contains(schema)) {
@@ -619,10 +632,14 @@ void DatabaseExplorerScreen::toggleCategory(const QString &schema, const QString
 }
 
 QFuture<void> DatabaseExplorerScreen::refreshCategory(const QString &schema, const QString &category) {
-    if (category == QLatin1String("views")) m_schemaViews.remove(schema);
-    else if (category == QLatin1String("functions")) m_schemaFunctions.remove(schema);
-    else if (category == QLatin1String("events")) m_schemaEvents.remove(schema);
-    else if (category == QLatin1String("triggers")) m_schemaTriggers.remove(schema);
+    if (category == QLatin1String("views"))
+        m_schemaViews.remove(schema);
+    else if (category == QLatin1String("functions"))
+        m_schemaFunctions.remove(schema);
+    else if (category == QLatin1String("events"))
+        m_schemaEvents.remove(schema);
+    else if (category == QLatin1String("triggers"))
+        m_schemaTriggers.remove(schema);
     changed();
     return loadSchemaCategory(schema, category);
 }
@@ -799,9 +816,7 @@ void DatabaseExplorerScreen::openCreateObjectTab(const QString &schema, const QS
     changed();
 }
 
-QString DatabaseExplorerScreen::savedQueriesKey(const QString &profileId) {
-    return QStringLiteral("saved_queries_") + profileId;
-}
+QString DatabaseExplorerScreen::savedQueriesKey(const QString &profileId) { return QStringLiteral("saved_queries_") + profileId; }
 
 QFuture<void> DatabaseExplorerScreen::loadSavedQueries() {
     const auto text = Preferences::instance().getString(savedQueriesKey(m_profile.id));
@@ -819,9 +834,12 @@ QFuture<void> DatabaseExplorerScreen::loadSavedQueries() {
                 for (auto f = element.begin(); f != element.end(); ++f) {
                     if (!f.value().is_string()) return async::ready();
                     const QString value = QString::fromStdString(f.value().get<std::string>());
-                    if (f.key() == "name") q.name = value;
-                    else if (f.key() == "sql") q.sql = value;
-                    else if (f.key() == "savedAt") q.savedAt = value;
+                    if (f.key() == "name")
+                        q.name = value;
+                    else if (f.key() == "sql")
+                        q.sql = value;
+                    else if (f.key() == "savedAt")
+                        q.savedAt = value;
                 }
                 list << q;
             }
@@ -840,7 +858,8 @@ void DatabaseExplorerScreen::persistSavedQueries() {
     for (auto it = m_savedQueries.begin(); it != m_savedQueries.end(); ++it) {
         Json list = Json::array();
         for (const SavedQuery &q : it.value())
-            list.push_back(Json{{"name", q.name.toStdString()}, {"sql", q.sql.toStdString()}, {"savedAt", q.savedAt.toStdString()}});
+            list.push_back(
+                Json{{"name", q.name.toStdString()}, {"sql", q.sql.toStdString()}, {"savedAt", q.savedAt.toStdString()}});
         root[it.key().toStdString()] = list;
     }
     try {
@@ -850,8 +869,7 @@ void DatabaseExplorerScreen::persistSavedQueries() {
     }
 }
 
-void DatabaseExplorerScreen::saveQueryFromTab(quint64 tabKey, const QString &name, const QString &sql,
-                                              const QString &schema) {
+void DatabaseExplorerScreen::saveQueryFromTab(quint64 tabKey, const QString &name, const QString &sql, const QString &schema) {
     QString tabSchema;
     for (const Tab &t : m_tabs)
         if (t.key == tabKey) tabSchema = t.schema;
@@ -941,8 +959,10 @@ void DatabaseExplorerScreen::setSelectionMode(bool on) {
 }
 
 void DatabaseExplorerScreen::toggleTableSelected(const QString &name) {
-    if (m_selectedTables.contains(name)) m_selectedTables.removeAll(name);
-    else m_selectedTables << name;
+    if (m_selectedTables.contains(name))
+        m_selectedTables.removeAll(name);
+    else
+        m_selectedTables << name;
     changed();
 }
 
@@ -1024,8 +1044,7 @@ void DatabaseExplorerScreen::pushPage(QWidget *page) {
         stack->push(page);
         return;
     }
-    if (page->metaObject()->indexOfSignal("backRequested()") >= 0)
-        connect(page, SIGNAL(backRequested()), page, SLOT(close()));
+    if (page->metaObject()->indexOfSignal("backRequested()") >= 0) connect(page, SIGNAL(backRequested()), page, SLOT(close()));
     page->setParent(this);
     page->setAttribute(Qt::WA_DeleteOnClose);
     m_pages << page;

@@ -232,16 +232,15 @@ private:
     void syncTabContents();
     void applyTablesResult(const QString &schema, const Rows &rows);
     QFuture<void> fetchTables(const QString &schema, bool viaTree);
-    void confirmTableAction(const QString &title, const QString &message, const QString &confirmLabel,
-                            const QString &icon, const QColor &color, std::function<QFuture<void>()> action,
+    void confirmTableAction(const QString &title, const QString &message, const QString &confirmLabel, const QString &icon,
+                            const QColor &color, std::function<QFuture<void>()> action,
                             const std::optional<QString> &requireTypeName, const QString &contextSchema);
     void confirmTruncate(const QString &contextSchema, const QString &ref, bool fromTree);
     void confirmDeleteRows(const QString &contextSchema, const QString &ref, bool fromTree);
     void confirmDrop(const QString &contextSchema, const QString &ref, bool fromTree);
     void runBulk(const QString &word, const QStringList &statements);
-    void bulkConfirm(const QString &word, const QColor &color, const QString &icon, const QString &title,
-                     const QString &message, const QString &confirmLabel, const QStringList &refs,
-                     const QString &note, std::function<void()> onConfirm);
+    void bulkConfirm(const QString &word, const QColor &color, const QString &icon, const QString &title, const QString &message,
+                     const QString &confirmLabel, const QStringList &refs, const QString &note, std::function<void()> onConfirm);
     void afterBulk(const QString &word, int succeeded, int failed);
     void persistSavedQueries();
     void copyTemplate(const QString &ref, const QString &action, const QString &schema);

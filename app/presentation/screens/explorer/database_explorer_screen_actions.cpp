@@ -19,11 +19,11 @@
 #include "domain/services/db/base_session.h"
 #include "domain/services/db/sql/explorer_sql.h"
 #include "presentation/screens/explorer/database_explorer_screen.h"
-#include "presentation/widgets/kit/busy_spinner.h"
 #include "presentation/screens/explorer/explorer_create_table_dialog.h"
 #include "presentation/screens/explorer/explorer_tools.h"
 #include "presentation/widgets/explorer_ui.h"
 #include "presentation/widgets/floating_window_manager.h"
+#include "presentation/widgets/kit/busy_spinner.h"
 
 using ExplorerSql::TableRef;
 using namespace ExplorerUi;
@@ -36,8 +36,7 @@ QString quoted(const QString &name) { return QStringLiteral("\"") + name + QStri
 // The text field of a typed confirmation: "Type "name" to confirm".
 QLineEdit *typeNameField(Dialog *dialog, const QString &name) {
     const auto &c = AppTheme::colors();
-    auto *caption = label(tr_("dbx_type_prefix") + QLatin1Char(' ') + quoted(name) + QLatin1Char(' ') +
-                              tr_("dbx_type_suffix"),
+    auto *caption = label(tr_("dbx_type_prefix") + QLatin1Char(' ') + quoted(name) + QLatin1Char(' ') + tr_("dbx_type_suffix"),
                           c.onSurfaceVariant, 9, 500);
     caption->setWordWrap(true);
     dialog->content()->addWidget(caption);
@@ -102,13 +101,15 @@ void bulkStep(const std::shared_ptr<BulkRun> &run) {
 // --- the table dispatcher ---
 
 QFuture<void> DatabaseExplorerScreen::handleTableAction(const QString &ref, const QString &action,
-                                                         const std::optional<QString> &schemaOverride) {
+                                                        const std::optional<QString> &schemaOverride) {
     const std::optional<QString> schema = schemaOverride ? schemaOverride : m_activeSchema;
     if (!schema) return async::ready();
     const QString s = *schema;
     if (action == QLatin1String("open") || action == QLatin1String("browse")) {
-        if (isWide()) openTableInTab(s, ref);
-        else pushTool(ExplorerTools::tableDataScreen(m_session, s, ref, false));
+        if (isWide())
+            openTableInTab(s, ref);
+        else
+            pushTool(ExplorerTools::tableDataScreen(m_session, s, ref, false));
     } else if (action == QLatin1String("design")) {
         pushTool(ExplorerTools::tableDesignerScreen(m_session, s, ref, designerEngineLabel()));
     } else if (action == QLatin1String("lihat_schema")) {
@@ -127,15 +128,15 @@ QFuture<void> DatabaseExplorerScreen::handleTableAction(const QString &ref, cons
     } else if (action == QLatin1String("codegen")) {
         auto session = m_session;
         FloatingWindowManager::instance().openForSession(
-            [session, s, ref] { return ExplorerTools::dbCodegenScreen(session, s, ref); }, this,
-            QStringLiteral("data_object"), QStringLiteral("codegen:") + s + QLatin1Char('.') + ref,
-            QStringLiteral("Code/Model · ") + ref, m_profile.id, session);
+            [session, s, ref] { return ExplorerTools::dbCodegenScreen(session, s, ref); }, this, QStringLiteral("data_object"),
+            QStringLiteral("codegen:") + s + QLatin1Char('.') + ref, QStringLiteral("Code/Model · ") + ref, m_profile.id,
+            session);
     } else if (action == QLatin1String("db_chat")) {
         auto session = m_session;
         const QString engine = m_profile.engine;
         FloatingWindowManager::instance().openForSession(
-            [session, s, engine] { return ExplorerTools::dbChatScreen(session, s, engine); }, this,
-            QStringLiteral("forum"), QStringLiteral("dbchat:") + s, QStringLiteral("Chat · ") + s, m_profile.id, session);
+            [session, s, engine] { return ExplorerTools::dbChatScreen(session, s, engine); }, this, QStringLiteral("forum"),
+            QStringLiteral("dbchat:") + s, QStringLiteral("Chat · ") + s, m_profile.id, session);
     } else if (action == QLatin1String("dbi")) {
         pushTool(ExplorerTools::dbiScreen(m_session, s, ref, m_profile.engine, m_profile.id));
     } else if (action == QLatin1String("open_sql")) {
@@ -151,9 +152,12 @@ QFuture<void> DatabaseExplorerScreen::handleTableAction(const QString &ref, cons
 }
 
 void DatabaseExplorerScreen::treeTableAction(const QString &schema, const QString &ref, const QString &key) {
-    if (key == QLatin1String("truncate")) confirmTruncate(schema, ref, true);
-    else if (key == QLatin1String("delete_rows")) confirmDeleteRows(schema, ref, true);
-    else if (key == QLatin1String("drop")) confirmDrop(schema, ref, true);
+    if (key == QLatin1String("truncate"))
+        confirmTruncate(schema, ref, true);
+    else if (key == QLatin1String("delete_rows"))
+        confirmDeleteRows(schema, ref, true);
+    else if (key == QLatin1String("drop"))
+        confirmDrop(schema, ref, true);
 }
 
 void DatabaseExplorerScreen::copyTemplate(const QString &ref, const QString &action, const QString &schema) {
@@ -181,8 +185,7 @@ void DatabaseExplorerScreen::copyTemplate(const QString &ref, const QString &act
                                                                       : r.text(QStringLiteral("column_name")));
                   QGuiApplication::clipboard()->setText(insert ? ExplorerSql::insertTemplate(target, t, columns)
                                                                : ExplorerSql::updateTemplate(target, t, columns));
-                  showMessage(QStringLiteral("✅ ") +
-                                  tr_(insert ? "dbx_insert_template_copied" : "dbx_update_template_copied") +
+                  showMessage(QStringLiteral("✅ ") + tr_(insert ? "dbx_insert_template_copied" : "dbx_update_template_copied") +
                                   QStringLiteral(" (") + QString::number(columns.size()) + QLatin1Char(' ') +
                                   tr_("dbx_columns_lower") + QLatin1Char(')'),
                               2000);
@@ -237,10 +240,8 @@ void DatabaseExplorerScreen::renameTable(const QString &schema, const QString &r
 }
 
 void DatabaseExplorerScreen::confirmTableAction(const QString &title, const QString &message, const QString &confirmLabel,
-                                                const QString &icon, const QColor &color,
-                                                std::function<QFuture<void>()> action,
-                                                const std::optional<QString> &requireTypeName,
-                                                const QString &contextSchema) {
+                                                const QString &icon, const QColor &color, std::function<QFuture<void>()> action,
+                                                const std::optional<QString> &requireTypeName, const QString &contextSchema) {
     auto *dialog = new Dialog(this, 440, QStringLiteral("explorerConfirmDialog"));
     dialog->setTitle(icon, title, color);
     dialog->addTintedBox(message, color);
@@ -282,21 +283,21 @@ void DatabaseExplorerScreen::confirmTruncate(const QString &contextSchema, const
     auto session = m_session;
     auto ask = [this, target, t, shown, contextSchema, session](QStringList dependents) {
         dependents.removeAll(t.schema + QLatin1Char('.') + t.table); // a table that references itself
-        QString message = tr_("dbx_truncate_msg_prefix") + QLatin1Char(' ') + quoted(shown) + QLatin1Char(' ') +
-                          tr_("dbx_truncate_msg_suffix");
+        QString message =
+            tr_("dbx_truncate_msg_prefix") + QLatin1Char(' ') + quoted(shown) + QLatin1Char(' ') + tr_("dbx_truncate_msg_suffix");
         if (!dependents.isEmpty())
             message += QStringLiteral("\n\n") +
                        localized(QStringLiteral("Tabel yang mereferensikannya lewat foreign key ikut dikosongkan (CASCADE):"),
                                  QStringLiteral("Tables that reference it through foreign keys are emptied too (CASCADE):")) +
                        QStringLiteral("\n• ") + dependents.join(QStringLiteral("\n• "));
         const QString sql = ExplorerSql::truncateSql(target, t, !dependents.isEmpty());
-        confirmTableAction(tr_("dbx_truncate_table"), message, tr_("dbx_truncate"), QStringLiteral("cleaning_services"),
-                           kAmber,
-                           [session, sql, contextSchema] {
-                               return session ? session->executeRawSql(sql, contextSchema)
-                                              : async::failed(QStringLiteral("Tidak terhubung ke database"));
-                           },
-                           std::nullopt, contextSchema);
+        confirmTableAction(
+            tr_("dbx_truncate_table"), message, tr_("dbx_truncate"), QStringLiteral("cleaning_services"), kAmber,
+            [session, sql, contextSchema] {
+                return session ? session->executeRawSql(sql, contextSchema)
+                               : async::failed(QStringLiteral("Tidak terhubung ke database"));
+            },
+            std::nullopt, contextSchema);
     };
     // PostgreSQL empties referencing tables only with CASCADE; ask which ones first, so that
     // the confirmation can name them. Browse-all mode cannot ask on the right database.
@@ -308,7 +309,8 @@ void DatabaseExplorerScreen::confirmTruncate(const QString &contextSchema, const
         .then(this,
               [ask](Rows rows) {
                   QStringList names;
-                  for (const Row &r : rows) names << r.text(QStringLiteral("schema")) + QLatin1Char('.') + r.text(QStringLiteral("name"));
+                  for (const Row &r : rows)
+                      names << r.text(QStringLiteral("schema")) + QLatin1Char('.') + r.text(QStringLiteral("name"));
                   ask(names);
               })
         .onFailed(this, [ask](const std::exception &) { ask({}); });
@@ -321,36 +323,37 @@ void DatabaseExplorerScreen::confirmDeleteRows(const QString &contextSchema, con
                             QLatin1Char(' ') + tr_(fromTree ? "dbx_delete_rows_msg_suffix" : "dbx_delete_rows_msg_suffix2");
     const QString sql = ExplorerSql::deleteAllSql(target, t);
     auto session = m_session;
-    confirmTableAction(tr_("dbx_delete_all_rows"), message, tr_("dbx_delete"), QStringLiteral("delete_sweep"), kRed,
-                       [session, sql, contextSchema] {
-                           return session ? session->executeRawSql(sql, contextSchema)
-                                          : async::failed(QStringLiteral("Tidak terhubung ke database"));
-                       },
-                       std::nullopt, contextSchema);
+    confirmTableAction(
+        tr_("dbx_delete_all_rows"), message, tr_("dbx_delete"), QStringLiteral("delete_sweep"), kRed,
+        [session, sql, contextSchema] {
+            return session ? session->executeRawSql(sql, contextSchema)
+                           : async::failed(QStringLiteral("Tidak terhubung ke database"));
+        },
+        std::nullopt, contextSchema);
 }
 
 void DatabaseExplorerScreen::confirmDrop(const QString &contextSchema, const QString &ref, bool fromTree) {
     const auto target = sqlTarget();
     const TableRef t = ExplorerSql::parseTableRef(target, ref, contextSchema);
     // The tree names the row as listed; the table lists name the table.
-    const QString message = tr_("dbx_drop_msg_prefix") + QLatin1Char(' ') + quoted(fromTree ? ref : t.table) +
-                            QLatin1Char(' ') + tr_("dbx_drop_msg_suffix");
+    const QString message = tr_("dbx_drop_msg_prefix") + QLatin1Char(' ') + quoted(fromTree ? ref : t.table) + QLatin1Char(' ') +
+                            tr_("dbx_drop_msg_suffix");
     const QString sql = ExplorerSql::dropTableSql(target, t);
     auto session = m_session;
-    confirmTableAction(tr_("dbx_drop_table"), message, tr_("dbx_drop"), QStringLiteral("delete_forever"),
-                       AppTheme::colors().error,
-                       [session, sql, contextSchema] {
-                           return session ? session->executeRawSql(sql, contextSchema)
-                                          : async::failed(QStringLiteral("Tidak terhubung ke database"));
-                       },
-                       t.table, contextSchema);
+    confirmTableAction(
+        tr_("dbx_drop_table"), message, tr_("dbx_drop"), QStringLiteral("delete_forever"), AppTheme::colors().error,
+        [session, sql, contextSchema] {
+            return session ? session->executeRawSql(sql, contextSchema)
+                           : async::failed(QStringLiteral("Tidak terhubung ke database"));
+        },
+        t.table, contextSchema);
 }
 
 // --- bulk actions ---
 
-void DatabaseExplorerScreen::bulkConfirm(const QString &word, const QColor &color, const QString &icon,
-                                         const QString &title, const QString &message, const QString &confirmLabel,
-                                         const QStringList &refs, const QString &note, std::function<void()> onConfirm) {
+void DatabaseExplorerScreen::bulkConfirm(const QString &word, const QColor &color, const QString &icon, const QString &title,
+                                         const QString &message, const QString &confirmLabel, const QStringList &refs,
+                                         const QString &note, std::function<void()> onConfirm) {
     auto *dialog = new Dialog(this, 460, QStringLiteral("explorerBulkDialog"));
     dialog->setProperty("bulkWord", word);
     dialog->setTitle(icon, title, color);
@@ -404,7 +407,8 @@ void DatabaseExplorerScreen::bulkTruncate() {
         .then(this,
               [ask](Rows rows) {
                   QStringList names;
-                  for (const Row &r : rows) names << r.text(QStringLiteral("schema")) + QLatin1Char('.') + r.text(QStringLiteral("name"));
+                  for (const Row &r : rows)
+                      names << r.text(QStringLiteral("schema")) + QLatin1Char('.') + r.text(QStringLiteral("name"));
                   ask(names);
               })
         .onFailed(this, [ask](const std::exception &) { ask({}); });
@@ -416,7 +420,8 @@ void DatabaseExplorerScreen::bulkDeleteRows() {
     const QString n = QString::number(refs.size());
     const auto target = sqlTarget();
     QStringList statements;
-    for (const QString &r : refs) statements << ExplorerSql::deleteAllSql(target, ExplorerSql::parseTableRef(target, r, m_activeSchema));
+    for (const QString &r : refs)
+        statements << ExplorerSql::deleteAllSql(target, ExplorerSql::parseTableRef(target, r, m_activeSchema));
     bulkConfirm(QStringLiteral("Delete"), kRed, QStringLiteral("delete_sweep"),
                 tr_("dbx_delete_rows_from") + QLatin1Char(' ') + n + QLatin1Char(' ') + tr_("dbx_tables_cap"),
                 tr_("dbx_bulk_delete_prefix") + QLatin1Char(' ') + n + QLatin1Char(' ') + tr_("dbx_bulk_delete_suffix"),
@@ -576,8 +581,7 @@ void DatabaseExplorerScreen::showCreateDatabaseDialog() {
             validity->clear();
         } else {
             const bool ok = ExplorerSql::isValidDbName(name);
-            validity->setPixmap(
-                MaterialIcons::pixmap(QStringLiteral("check_circle"), ok ? kGreen : c.error, 18, 2.0));
+            validity->setPixmap(MaterialIcons::pixmap(QStringLiteral("check_circle"), ok ? kGreen : c.error, 18, 2.0));
             validity->setProperty("valid", ok);
         }
         for (QPushButton *chip : chips) chip->setChecked(chip->text() == state->charset);
@@ -647,8 +651,8 @@ void DatabaseExplorerScreen::dropDatabase(const QString &name) {
     const auto &c = AppTheme::colors();
     auto *dialog = new Dialog(this, 440, QStringLiteral("explorerDropDatabaseDialog"));
     dialog->setTitle(QStringLiteral("delete"), tr_("dbx_drop_database"), c.error);
-    QString message = tr_("dbx_drop_db_msg_prefix") + QLatin1Char(' ') + quoted(name) + QLatin1Char(' ') +
-                      tr_("dbx_drop_db_msg_suffix");
+    QString message =
+        tr_("dbx_drop_db_msg_prefix") + QLatin1Char(' ') + quoted(name) + QLatin1Char(' ') + tr_("dbx_drop_db_msg_suffix");
     const auto target = sqlTarget();
     const bool schemaMode = target.isPostgres() && !target.browseAll;
     // The PostgreSQL family ends the other server sessions on the database before dropping it.
@@ -748,14 +752,16 @@ QList<MenuEntry> tableMenuTail() {
 
 void DatabaseExplorerScreen::showTableContextMenu(const QPoint &globalPos, const QString &ref) {
     const auto &c = AppTheme::colors();
-    const QList<MenuEntry> entries = QList<MenuEntry>{
-                                         popupItem(QStringLiteral("open"), tr_("dbx_open_table"), c.primary),
-                                         popupItem(QStringLiteral("design"), tr_("dbx_design_table"), kPurple),
-                                         popupItem(QStringLiteral("rename"), tr_("dbx_rename_table"), c.primary),
-                                     } +
-                                     tableMenuTail();
-    popupMenu(this, globalPos, entries, [this, ref](const QString &key) { handleTableAction(ref, key); },
-              QStringLiteral("explorerTableMenu"));
+    const QList<MenuEntry> entries =
+        QList<MenuEntry>{
+            popupItem(QStringLiteral("open"), tr_("dbx_open_table"), c.primary),
+            popupItem(QStringLiteral("design"), tr_("dbx_design_table"), kPurple),
+            popupItem(QStringLiteral("rename"), tr_("dbx_rename_table"), c.primary),
+        } +
+        tableMenuTail();
+    popupMenu(
+        this, globalPos, entries, [this, ref](const QString &key) { handleTableAction(ref, key); },
+        QStringLiteral("explorerTableMenu"));
 }
 
 void DatabaseExplorerScreen::showCardRowMenu(const QPoint &globalPos, const QString &ref) {
@@ -769,8 +775,9 @@ void DatabaseExplorerScreen::showCardRowMenu(const QPoint &globalPos, const QStr
         popupItem(QStringLiteral("delete_rows"), tr_("dbx_delete_all_rows"), kRed),
         popupItem(QStringLiteral("drop"), tr_("dbx_drop_table"), c.error),
     };
-    popupMenu(this, globalPos, entries, [this, ref](const QString &key) { handleTableAction(ref, key); },
-              QStringLiteral("explorerCardRowMenu"));
+    popupMenu(
+        this, globalPos, entries, [this, ref](const QString &key) { handleTableAction(ref, key); },
+        QStringLiteral("explorerCardRowMenu"));
 }
 
 void DatabaseExplorerScreen::showGridRowMenu(const QPoint &globalPos, const QString &ref) {
@@ -782,55 +789,118 @@ void DatabaseExplorerScreen::showGridRowMenu(const QPoint &globalPos, const QStr
         if (e.key == QLatin1String("truncate")) e.label = tr_("dbx_truncate");
         entries << e;
     }
-    popupMenu(this, globalPos, entries, [this, ref](const QString &key) { handleTableAction(ref, key); },
-              QStringLiteral("explorerGridRowMenu"));
+    popupMenu(
+        this, globalPos, entries, [this, ref](const QString &key) { handleTableAction(ref, key); },
+        QStringLiteral("explorerGridRowMenu"));
 }
 
 void DatabaseExplorerScreen::showSidebarTableMenuAt(const QPoint &globalPos, const QString &schema, const QString &ref) {
     const auto &c = AppTheme::colors();
-    const QList<MenuEntry> entries = QList<MenuEntry>{
-                                         popupItem(QStringLiteral("browse"), tr_("dbx_browse_data"), c.primary),
-                                         popupItem(QStringLiteral("lihat_schema"), tr_("dbx_view_schema"), c.tertiary),
-                                         popupItem(QStringLiteral("design"), tr_("dbx_design_table"), kPurple),
-                                         popupItem(QStringLiteral("rename"), tr_("dbx_rename_table"), c.primary),
-                                     } +
-                                     tableMenuTail();
-    popupMenu(this, globalPos, entries,
-              [this, schema, ref](const QString &key) {
-                  if (key == QLatin1String("truncate") || key == QLatin1String("delete_rows") || key == QLatin1String("drop"))
-                      treeTableAction(schema, ref, key);
-                  else
-                      handleTableAction(ref, key, schema);
-              },
-              QStringLiteral("explorerSidebarTableMenu"));
+    const QList<MenuEntry> entries =
+        QList<MenuEntry>{
+            popupItem(QStringLiteral("browse"), tr_("dbx_browse_data"), c.primary),
+            popupItem(QStringLiteral("lihat_schema"), tr_("dbx_view_schema"), c.tertiary),
+            popupItem(QStringLiteral("design"), tr_("dbx_design_table"), kPurple),
+            popupItem(QStringLiteral("rename"), tr_("dbx_rename_table"), c.primary),
+        } +
+        tableMenuTail();
+    popupMenu(
+        this, globalPos, entries,
+        [this, schema, ref](const QString &key) {
+            if (key == QLatin1String("truncate") || key == QLatin1String("delete_rows") || key == QLatin1String("drop"))
+                treeTableAction(schema, ref, key);
+            else
+                handleTableAction(ref, key, schema);
+        },
+        QStringLiteral("explorerSidebarTableMenu"));
 }
 
 void DatabaseExplorerScreen::showSidebarTableSheet(const QString &schema, const QString &ref) {
     const auto &c = AppTheme::colors();
     const QList<SheetEntry> entries = {
         {QStringLiteral("browse"), QStringLiteral("table_view"), c.primary, tr_("dbx_browse_data"), {}, {}, 400, {}},
-        {QStringLiteral("lihat_schema"), QStringLiteral("schema"), c.tertiary, tr_("dbx_view_schema"),
-         tr_("dbx_readonly_column_list"), {}, 400, {}},
-        {QStringLiteral("design"), QStringLiteral("design_services"), kPurple, tr_("dbx_design_table"),
-         QStringLiteral("Fields • Indexes • FK • Triggers"), {}, 600, {}},
-        {QStringLiteral("rename"), QStringLiteral("drive_file_rename_outline"), c.primary, tr_("dbx_rename_table"),
-         QStringLiteral("ALTER TABLE … RENAME TO …"), {}, 600, {}},
+        {QStringLiteral("lihat_schema"),
+         QStringLiteral("schema"),
+         c.tertiary,
+         tr_("dbx_view_schema"),
+         tr_("dbx_readonly_column_list"),
+         {},
+         400,
+         {}},
+        {QStringLiteral("design"),
+         QStringLiteral("design_services"),
+         kPurple,
+         tr_("dbx_design_table"),
+         QStringLiteral("Fields • Indexes • FK • Triggers"),
+         {},
+         600,
+         {}},
+        {QStringLiteral("rename"),
+         QStringLiteral("drive_file_rename_outline"),
+         c.primary,
+         tr_("dbx_rename_table"),
+         QStringLiteral("ALTER TABLE … RENAME TO …"),
+         {},
+         600,
+         {}},
         SheetEntry::divider(),
-        {QStringLiteral("copy_insert"), QStringLiteral("input"), kBlue, tr_("dbx_copy_as_insert"),
-         tr_("dbx_insert_template_sub"), {}, 400, {}},
-        {QStringLiteral("copy_update"), QStringLiteral("edit_note"), kPurple, tr_("dbx_copy_as_update"),
-         QStringLiteral("Template UPDATE … WHERE id = ?"), {}, 400, {}},
-        {QStringLiteral("copy_select"), QStringLiteral("manage_search"), kGreen, tr_("dbx_copy_select"),
-         QStringLiteral("SELECT * FROM … LIMIT 100"), {}, 400, {}},
-        {QStringLiteral("copy_create"), QStringLiteral("code"), kPurple, tr_("dbx_copy_create_sql"),
-         QStringLiteral("SHOW CREATE TABLE / pg_get_tabledef"), {}, 400, {}},
+        {QStringLiteral("copy_insert"),
+         QStringLiteral("input"),
+         kBlue,
+         tr_("dbx_copy_as_insert"),
+         tr_("dbx_insert_template_sub"),
+         {},
+         400,
+         {}},
+        {QStringLiteral("copy_update"),
+         QStringLiteral("edit_note"),
+         kPurple,
+         tr_("dbx_copy_as_update"),
+         QStringLiteral("Template UPDATE … WHERE id = ?"),
+         {},
+         400,
+         {}},
+        {QStringLiteral("copy_select"),
+         QStringLiteral("manage_search"),
+         kGreen,
+         tr_("dbx_copy_select"),
+         QStringLiteral("SELECT * FROM … LIMIT 100"),
+         {},
+         400,
+         {}},
+        {QStringLiteral("copy_create"),
+         QStringLiteral("code"),
+         kPurple,
+         tr_("dbx_copy_create_sql"),
+         QStringLiteral("SHOW CREATE TABLE / pg_get_tabledef"),
+         {},
+         400,
+         {}},
         SheetEntry::divider(),
-        {QStringLiteral("truncate"), QStringLiteral("cleaning_services"), kAmber, tr_("dbx_truncate_table"),
-         tr_("dbx_truncate_sub"), kAmber, 500, {}},
-        {QStringLiteral("delete_rows"), QStringLiteral("delete_sweep"), kRed, tr_("dbx_delete_all_rows"),
-         tr_("dbx_delete_rows_sub"), kRed, 500, {}},
-        {QStringLiteral("drop"), QStringLiteral("delete_forever"), c.error, tr_("dbx_drop_table"), tr_("dbx_drop_sub"),
-         c.error, 600, {}},
+        {QStringLiteral("truncate"),
+         QStringLiteral("cleaning_services"),
+         kAmber,
+         tr_("dbx_truncate_table"),
+         tr_("dbx_truncate_sub"),
+         kAmber,
+         500,
+         {}},
+        {QStringLiteral("delete_rows"),
+         QStringLiteral("delete_sweep"),
+         kRed,
+         tr_("dbx_delete_all_rows"),
+         tr_("dbx_delete_rows_sub"),
+         kRed,
+         500,
+         {}},
+        {QStringLiteral("drop"),
+         QStringLiteral("delete_forever"),
+         c.error,
+         tr_("dbx_drop_table"),
+         tr_("dbx_drop_sub"),
+         c.error,
+         600,
+         {}},
     };
     auto *sheet = new Sheet(this, QStringLiteral("table_chart"), ref, entries, [this, schema, ref](const QString &key) {
         if (key == QLatin1String("browse"))
@@ -848,29 +918,49 @@ void DatabaseExplorerScreen::showSchemaSheet(const QString &schema) {
     const auto &c = AppTheme::colors();
     QList<SheetEntry> entries = {
         {QStringLiteral("open"), QStringLiteral("folder_open"), c.primary, tr_("dbx_open_browse_tables"), {}, {}, 500, {}},
-        {QStringLiteral("export_sql"), QStringLiteral("upload"), kGreen, tr_("dbx_export_database_sql"),
-         tr_("dbx_run_mysqldump"), {}, 500, {}},
-        {QStringLiteral("import_sql"), QStringLiteral("download"), kBlue, tr_("dbx_import_sql_to_database"),
-         tr_("dbx_run_mysql_restore"), {}, 500, {}},
+        {QStringLiteral("export_sql"),
+         QStringLiteral("upload"),
+         kGreen,
+         tr_("dbx_export_database_sql"),
+         tr_("dbx_run_mysqldump"),
+         {},
+         500,
+         {}},
+        {QStringLiteral("import_sql"),
+         QStringLiteral("download"),
+         kBlue,
+         tr_("dbx_import_sql_to_database"),
+         tr_("dbx_run_mysql_restore"),
+         {},
+         500,
+         {}},
     };
     if (!isMongo())
-        entries << SheetEntry{QStringLiteral("query"), QStringLiteral("code"), c.primary, tr_("dbx_open_query_editor"), {},
-                              {}, 500, {}};
+        entries << SheetEntry{
+            QStringLiteral("query"), QStringLiteral("code"), c.primary, tr_("dbx_open_query_editor"), {}, {}, 500, {}};
     entries << SheetEntry{QStringLiteral("refresh"), QStringLiteral("refresh"), c.primary, tr_("dbx_refresh"), {}, {}, 500, {}}
             << SheetEntry::divider()
-            << SheetEntry{QStringLiteral("drop"), QStringLiteral("delete_forever"), c.error, tr_("dbx_drop_database"),
-                          QStringLiteral("⚠️ ") + tr_("dbx_action_irreversible"), c.error, 600,
+            << SheetEntry{QStringLiteral("drop"),
+                          QStringLiteral("delete_forever"),
+                          c.error,
+                          tr_("dbx_drop_database"),
+                          QStringLiteral("⚠️ ") + tr_("dbx_action_irreversible"),
+                          c.error,
+                          600,
                           AppTheme::withOpacity(c.error, 0.7)};
     auto *sheet = new Sheet(this, QStringLiteral("storage"), schema, entries, [this, schema](const QString &key) {
-        if (key == QLatin1String("open")) toggleSchemaExpand(schema);
+        if (key == QLatin1String("open"))
+            toggleSchemaExpand(schema);
         else if (key == QLatin1String("export_sql"))
             ExplorerTools::showExportWizard(this, m_session, m_profile, schema, true);
         else if (key == QLatin1String("import_sql"))
             ExplorerTools::showImportWizard(this, m_session, m_profile, schema, true);
         else if (key == QLatin1String("query"))
             pushTool(ExplorerTools::customQueryScreen(m_session, schema, false, std::nullopt, {}, m_profile.environment));
-        else if (key == QLatin1String("refresh")) refreshSchema(schema);
-        else if (key == QLatin1String("drop")) dropDatabase(schema);
+        else if (key == QLatin1String("refresh"))
+            refreshSchema(schema);
+        else if (key == QLatin1String("drop"))
+            dropDatabase(schema);
     });
     sheet->setObjectName(QStringLiteral("explorerSchemaSheet"));
     sheet->open();
@@ -896,21 +986,30 @@ void DatabaseExplorerScreen::showSchemaMenuAt(const QPoint &globalPos, const QSt
             << nav(QStringLiteral("copy_name"), tr_("dbx_copy_name"))
             << nav(QStringLiteral("refresh"), tr_("dbx_refresh"), false, QStringLiteral("⌘R")) << MenuEntry::divider()
             << nav(QStringLiteral("drop"), tr_("dbx_drop_database"), true);
-    popupMenu(this, globalPos, entries,
-              [this, schema](const QString &key) {
-                  if (key == QLatin1String("objects")) openObjectsTab(schema);
-                  else if (key == QLatin1String("query")) openQueryTab(std::nullopt, schema);
-                  else if (key == QLatin1String("schema_compare")) pushTool(ExplorerTools::schemaDiffScreen(m_profile, schema));
-                  else if (key == QLatin1String("data_compare")) pushTool(ExplorerTools::dataDiffScreen(m_profile, schema));
-                  else if (key == QLatin1String("export")) showExportWizard(schema);
-                  else if (key == QLatin1String("import")) showImportWizard(schema);
-                  else if (key == QLatin1String("copy_name")) {
-                      QGuiApplication::clipboard()->setText(schema);
-                      showMessage(tr_("dbx_copied") + QStringLiteral(": ") + schema, 2000);
-                  } else if (key == QLatin1String("refresh")) refreshSchema(schema);
-                  else if (key == QLatin1String("drop")) dropDatabase(schema);
-              },
-              QStringLiteral("explorerSchemaMenu"), 210, 8);
+    popupMenu(
+        this, globalPos, entries,
+        [this, schema](const QString &key) {
+            if (key == QLatin1String("objects"))
+                openObjectsTab(schema);
+            else if (key == QLatin1String("query"))
+                openQueryTab(std::nullopt, schema);
+            else if (key == QLatin1String("schema_compare"))
+                pushTool(ExplorerTools::schemaDiffScreen(m_profile, schema));
+            else if (key == QLatin1String("data_compare"))
+                pushTool(ExplorerTools::dataDiffScreen(m_profile, schema));
+            else if (key == QLatin1String("export"))
+                showExportWizard(schema);
+            else if (key == QLatin1String("import"))
+                showImportWizard(schema);
+            else if (key == QLatin1String("copy_name")) {
+                QGuiApplication::clipboard()->setText(schema);
+                showMessage(tr_("dbx_copied") + QStringLiteral(": ") + schema, 2000);
+            } else if (key == QLatin1String("refresh"))
+                refreshSchema(schema);
+            else if (key == QLatin1String("drop"))
+                dropDatabase(schema);
+        },
+        QStringLiteral("explorerSchemaMenu"), 210, 8);
 }
 
 void DatabaseExplorerScreen::showCategoryMenu(const QPoint &globalPos, const QString &schema, const QString &category,
@@ -926,8 +1025,8 @@ void DatabaseExplorerScreen::showCategoryMenu(const QPoint &globalPos, const QSt
     MenuEntry create;
     create.key = QStringLiteral("create");
     create.label = tr_("dbx_create_new") + QLatin1Char(' ') + noun;
-    create.subtitle = tr_("dbx_create_obj_prefix") + QLatin1Char(' ') + noun + QLatin1Char(' ') +
-                      tr_("dbx_create_obj_suffix") + QLatin1Char(' ') + schema;
+    create.subtitle = tr_("dbx_create_obj_prefix") + QLatin1Char(' ') + noun + QLatin1Char(' ') + tr_("dbx_create_obj_suffix") +
+                      QLatin1Char(' ') + schema;
     create.icon = QStringLiteral("add_box");
     create.iconColor = color;
     create.height = 44;
@@ -935,12 +1034,15 @@ void DatabaseExplorerScreen::showCategoryMenu(const QPoint &globalPos, const QSt
     refresh.key = QStringLiteral("refresh");
     refresh.label = tr_("dbx_refresh");
     refresh.icon = QStringLiteral("refresh");
-    popupMenu(this, globalPos, {create, MenuEntry::divider(), refresh},
-              [this, schema, category](const QString &key) {
-                  if (key == QLatin1String("create")) openCreateObjectTab(schema, category);
-                  else if (key == QLatin1String("refresh")) refreshCategory(schema, category);
-              },
-              QStringLiteral("explorerCategoryMenu"), 0, 12);
+    popupMenu(
+        this, globalPos, {create, MenuEntry::divider(), refresh},
+        [this, schema, category](const QString &key) {
+            if (key == QLatin1String("create"))
+                openCreateObjectTab(schema, category);
+            else if (key == QLatin1String("refresh"))
+                refreshCategory(schema, category);
+        },
+        QStringLiteral("explorerCategoryMenu"), 0, 12);
 }
 
 void DatabaseExplorerScreen::showTabMenu(const QPoint &globalPos, int position) {
@@ -958,22 +1060,22 @@ void DatabaseExplorerScreen::showTabMenu(const QPoint &globalPos, int position) 
     if (count >= 2) entries << entry(QStringLiteral("close_others"), tr_("dbx_close_others"), QStringLiteral("tab_unselected"));
     entries << MenuEntry::divider()
             << entry(QStringLiteral("close_left"), tr_("dbx_close_to_left"), QStringLiteral("first_page"), position > 0)
-            << entry(QStringLiteral("close_right"), tr_("dbx_close_to_right"), QStringLiteral("last_page"),
-                     position < count - 1)
+            << entry(QStringLiteral("close_right"), tr_("dbx_close_to_right"), QStringLiteral("last_page"), position < count - 1)
             << MenuEntry::divider();
     MenuEntry all = entry(QStringLiteral("close_all"), tr_("dbx_close_all"), QStringLiteral("clear_all"));
     all.color = kRed;
     entries << all;
     const quint64 key = m_tabs[position].key;
-    popupMenu(this, globalPos, entries,
-              [this, key](const QString &choice) {
-                  for (int i = 0; i < m_tabs.size(); ++i)
-                      if (m_tabs[i].key == key) {
-                          applyTabMenu(i, choice);
-                          return;
-                      }
-              },
-              QStringLiteral("explorerTabMenu"));
+    popupMenu(
+        this, globalPos, entries,
+        [this, key](const QString &choice) {
+            for (int i = 0; i < m_tabs.size(); ++i)
+                if (m_tabs[i].key == key) {
+                    applyTabMenu(i, choice);
+                    return;
+                }
+        },
+        QStringLiteral("explorerTabMenu"));
 }
 
 void DatabaseExplorerScreen::showSchemaCardMenu(const QPoint &globalPos, const QString &schema) {
@@ -987,15 +1089,18 @@ void DatabaseExplorerScreen::showSchemaCardMenu(const QPoint &globalPos, const Q
         e.height = 48;
         return e;
     };
-    popupMenu(this, globalPos,
-              {entry(QStringLiteral("export"), tr_("dbx_export_database"), QStringLiteral("upload")),
-               entry(QStringLiteral("import"), tr_("dbx_import_to_database"), QStringLiteral("download")),
-               MenuEntry::divider(),
-               entry(QStringLiteral("drop"), tr_("dbx_drop_database"), QStringLiteral("delete"), c.error)},
-              [this, schema](const QString &key) {
-                  if (key == QLatin1String("export")) showExportWizard(schema);
-                  else if (key == QLatin1String("import")) showImportWizard(schema);
-                  else if (key == QLatin1String("drop")) dropDatabase(schema);
-              },
-              QStringLiteral("explorerSchemaCardMenu"));
+    popupMenu(
+        this, globalPos,
+        {entry(QStringLiteral("export"), tr_("dbx_export_database"), QStringLiteral("upload")),
+         entry(QStringLiteral("import"), tr_("dbx_import_to_database"), QStringLiteral("download")), MenuEntry::divider(),
+         entry(QStringLiteral("drop"), tr_("dbx_drop_database"), QStringLiteral("delete"), c.error)},
+        [this, schema](const QString &key) {
+            if (key == QLatin1String("export"))
+                showExportWizard(schema);
+            else if (key == QLatin1String("import"))
+                showImportWizard(schema);
+            else if (key == QLatin1String("drop"))
+                dropDatabase(schema);
+        },
+        QStringLiteral("explorerSchemaCardMenu"));
 }

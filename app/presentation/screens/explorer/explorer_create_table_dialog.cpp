@@ -82,8 +82,8 @@ ExplorerCreateTableDialog::ExplorerCreateTableDialog(DatabaseExplorerScreen *scr
 
     auto *gridHead = new QHBoxLayout;
     gridHead->setSpacing(6);
-    const QList<QPair<QString, int>> heads = {{"Name", 3}, {"Type", 2}, {"Length", 1}, {"NN", 1},
-                                               {"PK", 1},   {"AI", 1},   {"Default", 2}, {"", 1}};
+    const QList<QPair<QString, int>> heads = {{"Name", 3}, {"Type", 2}, {"Length", 1},  {"NN", 1},
+                                              {"PK", 1},   {"AI", 1},   {"Default", 2}, {"", 1}};
     for (const auto &[text, share] : heads) gridHead->addWidget(head(text), share);
     content()->addLayout(gridHead);
     m_rows = new QVBoxLayout;
@@ -122,9 +122,10 @@ ExplorerCreateTableDialog::ExplorerCreateTableDialog(DatabaseExplorerScreen *scr
     templates->setToolTip(tr_("dbx_quick_template"));
     templates->setCursor(Qt::PointingHandCursor);
     setButtonIcon(templates, QStringLiteral("auto_awesome"), kViolet, 16);
-    templates->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: 1px solid %2; border-radius: 9px; padding: 7px 12px;"
-                                            " background: transparent; }")
-                                 .arg(css(kViolet), css(withOpacity(kViolet, 0.4))));
+    templates->setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; border: 1px solid %2; border-radius: 9px; padding: 7px 12px;"
+                       " background: transparent; }")
+            .arg(css(kViolet), css(withOpacity(kViolet, 0.4))));
     connect(templates, &QPushButton::clicked, this, [this, templates] {
         const QList<MenuEntry> entries = {
             {QStringLiteral("basic"), QStringLiteral("Basic (id + timestamps)"), {}, QStringLiteral("schedule"), kViolet},
@@ -132,8 +133,9 @@ ExplorerCreateTableDialog::ExplorerCreateTableDialog(DatabaseExplorerScreen *scr
             {QStringLiteral("uuid"), QStringLiteral("UUID-based"), {}, QStringLiteral("fingerprint"), kViolet},
         };
         // Opens above the button.
-        QMenu *menu = popupMenu(this, templates->mapToGlobal(QPoint(0, 0)), entries,
-                                [this](const QString &key) { applyPreset(key); }, QStringLiteral("createTableTemplateMenu"));
+        QMenu *menu = popupMenu(
+            this, templates->mapToGlobal(QPoint(0, 0)), entries, [this](const QString &key) { applyPreset(key); },
+            QStringLiteral("createTableTemplateMenu"));
         menu->move(templates->mapToGlobal(QPoint(0, -menu->sizeHint().height() - 4)));
     });
     actions()->insertWidget(0, templates);
@@ -194,8 +196,8 @@ void ExplorerCreateTableDialog::rebuildRows() {
         auto *line = new QWidget;
         line->setObjectName(QStringLiteral("createTableRow"));
         line->setAttribute(Qt::WA_StyledBackground);
-        line->setStyleSheet(QStringLiteral("#createTableRow { border-bottom: 1px solid %1; }")
-                                .arg(css(withOpacity(c.outlineVariant, 0.4))));
+        line->setStyleSheet(
+            QStringLiteral("#createTableRow { border-bottom: 1px solid %1; }").arg(css(withOpacity(c.outlineVariant, 0.4))));
         auto *row = new QHBoxLayout(line);
         row->setContentsMargins(0, 5, 0, 5);
         row->setSpacing(6);
@@ -233,8 +235,9 @@ void ExplorerCreateTableDialog::rebuildRows() {
             auto *cb = new QCheckBox;
             cb->setObjectName(objectName);
             cb->setChecked(value);
-            cb->setStyleSheet(QStringLiteral("QCheckBox::indicator:checked { background: %1; border: 1px solid %1; border-radius: 3px; }")
-                                  .arg(css(color)));
+            cb->setStyleSheet(
+                QStringLiteral("QCheckBox::indicator:checked { background: %1; border: 1px solid %1; border-radius: 3px; }")
+                    .arg(css(color)));
             connect(cb, &QCheckBox::toggled, this, [this, set](bool on) {
                 set(on);
                 refresh();
@@ -247,7 +250,8 @@ void ExplorerCreateTableDialog::rebuildRows() {
         };
         box(col.notNull, c.primary, QStringLiteral("columnNotNull"), [this, i](bool on) { m_columns[i].notNull = on; });
         box(col.primaryKey, kAmber, QStringLiteral("columnPrimaryKey"), [this, i](bool on) { m_columns[i].primaryKey = on; });
-        box(col.autoIncrement, kGreen, QStringLiteral("columnAutoIncrement"), [this, i](bool on) { m_columns[i].autoIncrement = on; });
+        box(col.autoIncrement, kGreen, QStringLiteral("columnAutoIncrement"),
+            [this, i](bool on) { m_columns[i].autoIncrement = on; });
         auto *def = new QLineEdit(col.defaultValue);
         def->setObjectName(QStringLiteral("columnDefault"));
         def->setPlaceholderText(QStringLiteral("NULL"));

@@ -18,9 +18,9 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "presentation/screens/explorer/database_explorer_screen.h"
-#include "presentation/widgets/kit/busy_spinner.h"
 #include "presentation/screens/explorer/explorer_table_list.h"
 #include "presentation/widgets/explorer_ui.h"
+#include "presentation/widgets/kit/busy_spinner.h"
 
 using namespace ExplorerUi;
 using AppTheme::css;
@@ -59,11 +59,12 @@ public:
         setAttribute(Qt::WA_StyledBackground);
         setCursor(Qt::PointingHandCursor);
         setFixedHeight(38);
-        setStyleSheet(active ? QStringLiteral("#schemaCardRow { background: %1; border-radius: 8px; }")
-                                   .arg(css(withOpacity(c.primary, 0.12)))
-                             : QStringLiteral("#schemaCardRow { background: transparent; border-radius: 8px; }"
-                                              "#schemaCardRow:hover { background: %1; }")
-                                   .arg(css(withOpacity(c.onSurface, 0.05))));
+        setStyleSheet(
+            active
+                ? QStringLiteral("#schemaCardRow { background: %1; border-radius: 8px; }").arg(css(withOpacity(c.primary, 0.12)))
+                : QStringLiteral("#schemaCardRow { background: transparent; border-radius: 8px; }"
+                                 "#schemaCardRow:hover { background: %1; }")
+                      .arg(css(withOpacity(c.onSurface, 0.05))));
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(10, 0, 2, 0);
         row->setSpacing(10);
@@ -74,9 +75,8 @@ public:
         row->addWidget(text, 1);
         auto *menu = iconButton(QStringLiteral("more_vert"), c.onSurfaceVariant, QString(), 16, this);
         menu->setObjectName(QStringLiteral("schemaCardRowMenu"));
-        QObject::connect(menu, &QPushButton::clicked, screen, [this, menu] {
-            m_screen->showSchemaCardMenu(menu->mapToGlobal(menu->rect().bottomLeft()), m_name);
-        });
+        QObject::connect(menu, &QPushButton::clicked, screen,
+                         [this, menu] { m_screen->showSchemaCardMenu(menu->mapToGlobal(menu->rect().bottomLeft()), m_name); });
         row->addWidget(menu);
     }
 
@@ -368,9 +368,8 @@ void ExplorerOverview::arrange() {
 
 void ExplorerOverview::rebuildSchemaRows() {
     const QStringList matching = m_screen->filteredSchemas();
-    const QString signature = matching.join(QLatin1Char('\n')) + QLatin1Char('|') +
-                              m_screen->activeSchema().value_or(QString()) + QLatin1Char('|') + m_screen->schemaSearch() +
-                              QString::number(m_screen->databases().size());
+    const QString signature = matching.join(QLatin1Char('\n')) + QLatin1Char('|') + m_screen->activeSchema().value_or(QString()) +
+                              QLatin1Char('|') + m_screen->schemaSearch() + QString::number(m_screen->databases().size());
     if (signature == m_schemaSignature) return;
     m_schemaSignature = signature;
     while (QLayoutItem *item = m_schemaList->takeAt(0)) {
@@ -472,8 +471,9 @@ void ExplorerOverview::refresh() {
     m_selectAllBox->setVisible(mode);
     m_selectAllBox->setProperty("state", all ? QStringLiteral("all") : some ? QStringLiteral("some") : QStringLiteral("none"));
     setButtonIcon(m_selectAllBox,
-                  all ? QStringLiteral("check_box") : some ? QStringLiteral("indeterminate_check_box")
-                                                           : QStringLiteral("check_box_outline_blank"),
+                  all    ? QStringLiteral("check_box")
+                  : some ? QStringLiteral("indeterminate_check_box")
+                         : QStringLiteral("check_box_outline_blank"),
                   c.primary, 18);
     m_tablesTitle->setText(schema ? schema->toUpper() : tr_("dbx_select_a_schema"));
     m_export->setVisible(schema && !mode);
@@ -492,7 +492,8 @@ void ExplorerOverview::refresh() {
     // What the schema holds: the sidebar's caches, loaded once per schema.
     QStringList views, functions;
     if (schema && isVisible()) {
-        if (!m_screen->categoryRows(*schema, QStringLiteral("views"))) m_screen->loadSchemaCategory(*schema, QStringLiteral("views"));
+        if (!m_screen->categoryRows(*schema, QStringLiteral("views")))
+            m_screen->loadSchemaCategory(*schema, QStringLiteral("views"));
         if (!m_screen->categoryRows(*schema, QStringLiteral("functions")))
             m_screen->loadSchemaCategory(*schema, QStringLiteral("functions"));
     }

@@ -78,8 +78,10 @@ bool ExplorerRowView::viewportEvent(QEvent *event) {
         auto *help = static_cast<QHelpEvent *>(event);
         const auto [row, part] = hitAt(help->pos());
         const QString tip = row >= 0 ? tooltipOf(row, part) : QString();
-        if (tip.isEmpty()) QToolTip::hideText();
-        else QToolTip::showText(help->globalPos(), tip, viewport());
+        if (tip.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), tip, viewport());
         return true;
     }
     return QListView::viewportEvent(event);

@@ -39,9 +39,9 @@ struct Category {
 
 const QList<Category> &categories() {
     static const QList<Category> list = {
-        {"tables", "Tables", "table_rows", kBlue},    {"views", "Views", "visibility", kViolet},
+        {"tables", "Tables", "table_rows", kBlue},       {"views", "Views", "visibility", kViolet},
         {"functions", "Functions", "functions", kGreen}, {"events", "Events", "schedule", kAmber},
-        {"triggers", "Triggers", "bolt", kRed},       {"queries", "Queries", "bookmark", kAmber},
+        {"triggers", "Triggers", "bolt", kRed},          {"queries", "Queries", "bookmark", kAmber},
     };
     return list;
 }
@@ -103,8 +103,7 @@ public:
         const int row = index.row();
         p->save();
         p->setRenderHint(QPainter::Antialiasing);
-        if (row == m_tree->hoverRow() && n.kind != ExplorerTree::Kind::loading)
-            p->fillRect(r, withOpacity(c.onSurface, 0.04));
+        if (row == m_tree->hoverRow() && n.kind != ExplorerTree::Kind::loading) p->fillRect(r, withOpacity(c.onSurface, 0.04));
         QFont font = option.font;
         switch (n.kind) {
         case ExplorerTree::Kind::schema: {
@@ -115,10 +114,12 @@ public:
                 p->fillRect(QRect(r.left(), r.top(), 3, r.height()), c.primary);
             }
             const QRect chevron = m_tree->partRect(row, ExplorerTree::Part::chevron);
-            p->drawPixmap(chevron, MaterialIcons::pixmap(expanded ? QStringLiteral("expand_more") : QStringLiteral("chevron_right"),
-                                                         c.onSurfaceVariant, chevron.width(), 2.0));
+            p->drawPixmap(chevron,
+                          MaterialIcons::pixmap(expanded ? QStringLiteral("expand_more") : QStringLiteral("chevron_right"),
+                                                c.onSurfaceVariant, chevron.width(), 2.0));
             const QRect icon(chevron.right() + 4, r.center().y() - 8, 16, 16);
-            p->drawPixmap(icon, MaterialIcons::pixmap(QStringLiteral("account_tree"), active ? c.primary : c.onSurfaceVariant, 16, 2.0));
+            p->drawPixmap(
+                icon, MaterialIcons::pixmap(QStringLiteral("account_tree"), active ? c.primary : c.onSurfaceVariant, 16, 2.0));
             int right = r.right() - 10;
             if (screen->loadingSchemas().contains(n.schema)) {
                 const QRectF spin(right - 14, r.center().y() - 7, 14, 14);
@@ -145,7 +146,8 @@ public:
             p->setFont(nf);
             p->setPen(active ? c.onSurface : withOpacity(c.onSurface, 0.85));
             const QRect text(icon.right() + 8, r.top(), right - icon.right() - 8, r.height());
-            p->drawText(text, Qt::AlignVCenter | Qt::AlignLeft, p->fontMetrics().elidedText(n.text, Qt::ElideRight, text.width()));
+            p->drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
+                        p->fontMetrics().elidedText(n.text, Qt::ElideRight, text.width()));
             break;
         }
         case ExplorerTree::Kind::loading: {
@@ -153,21 +155,24 @@ public:
             p->fillRect(bar, withOpacity(c.primary, 0.15));
             const int w = bar.width() / 3;
             const int x = int(animationClock().elapsed() / 4 % (bar.width() + w)) - w;
-            p->fillRect(QRect(bar.left() + qMax(0, x), bar.top(), qMin(w, bar.width() - qMax(0, x)), 2).intersected(bar), c.primary);
+            p->fillRect(QRect(bar.left() + qMax(0, x), bar.top(), qMin(w, bar.width() - qMax(0, x)), 2).intersected(bar),
+                        c.primary);
             break;
         }
         case ExplorerTree::Kind::category: {
             const Category *cat = categoryOf(n.category);
             const bool expanded = screen->isCategoryExpanded(n.schema, n.category);
             const QRect chevron = m_tree->partRect(row, ExplorerTree::Part::chevron);
-            p->drawPixmap(chevron, MaterialIcons::pixmap(expanded ? QStringLiteral("expand_more") : QStringLiteral("chevron_right"),
-                                                         c.onSurfaceVariant, chevron.width(), 2.0));
+            p->drawPixmap(chevron,
+                          MaterialIcons::pixmap(expanded ? QStringLiteral("expand_more") : QStringLiteral("chevron_right"),
+                                                c.onSurfaceVariant, chevron.width(), 2.0));
             const QRect icon(chevron.right() + 4, r.center().y() - 7, 14, 14);
             p->drawPixmap(icon, MaterialIcons::pixmap(QString::fromLatin1(cat->icon), cat->color, 14, 2.0));
             int right = r.right() - 10;
             const QRect add = m_tree->partRect(row, ExplorerTree::Part::add);
             if (!add.isEmpty()) {
-                p->drawPixmap(add.adjusted(2, 2, -2, -2), MaterialIcons::pixmap(QStringLiteral("add"), c.onSurfaceVariant, 14, 2.0));
+                p->drawPixmap(add.adjusted(2, 2, -2, -2),
+                              MaterialIcons::pixmap(QStringLiteral("add"), c.onSurfaceVariant, 14, 2.0));
                 right = add.left() - 4;
             }
             if (!n.badge.isEmpty()) {
@@ -211,7 +216,8 @@ public:
             int right = r.right() - 8;
             if (n.kind == ExplorerTree::Kind::table) {
                 const QRect more = m_tree->partRect(row, ExplorerTree::Part::more);
-                p->drawPixmap(more.adjusted(3, 3, -3, -3), MaterialIcons::pixmap(QStringLiteral("more_vert"), c.onSurfaceVariant, 16, 2.0));
+                p->drawPixmap(more.adjusted(3, 3, -3, -3),
+                              MaterialIcons::pixmap(QStringLiteral("more_vert"), c.onSurfaceVariant, 16, 2.0));
                 right = more.left() - 2;
                 QFont df = font;
                 df.setPointSizeF(7.5);
@@ -239,7 +245,8 @@ public:
             p->setFont(nf);
             p->setPen(c.onSurface);
             const QRect text(icon.right() + 8, r.top(), right - icon.right() - 8, r.height());
-            p->drawText(text, Qt::AlignVCenter | Qt::AlignLeft, p->fontMetrics().elidedText(n.text, Qt::ElideRight, text.width()));
+            p->drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
+                        p->fontMetrics().elidedText(n.text, Qt::ElideRight, text.width()));
             break;
         }
         }
@@ -261,8 +268,8 @@ ExplorerTree::ExplorerTree(DatabaseExplorerScreen *screen, QWidget *parent)
 }
 
 bool ExplorerTree::isCreatable(const QString &category) const {
-    return category == QLatin1String("views") || category == QLatin1String("functions") ||
-           category == QLatin1String("events") || category == QLatin1String("triggers");
+    return category == QLatin1String("views") || category == QLatin1String("functions") || category == QLatin1String("events") ||
+           category == QLatin1String("triggers");
 }
 
 void ExplorerTree::rebuild() {
@@ -318,12 +325,13 @@ void ExplorerTree::rebuild() {
                         o.detail = r.contains(QStringLiteral("rows")) ? r.text(QStringLiteral("rows")) : QStringLiteral("0");
                     else if (key == QLatin1String("functions"))
                         o.badge = r.text(QStringLiteral("type")) == QLatin1String("PROCEDURE") ? QStringLiteral("PROC")
-                                                                                              : QStringLiteral("FN");
+                                                                                               : QStringLiteral("FN");
                     else if (key == QLatin1String("events"))
                         o.badge = r.text(QStringLiteral("status")) == QLatin1String("ENABLED") ? QStringLiteral("ON")
-                                                                                              : QStringLiteral("OFF");
+                                                                                               : QStringLiteral("OFF");
                     else if (key == QLatin1String("triggers"))
-                        o.badge = (r.text(QStringLiteral("timing")) + QLatin1Char(' ') + r.text(QStringLiteral("event"))).trimmed();
+                        o.badge =
+                            (r.text(QStringLiteral("timing")) + QLatin1Char(' ') + r.text(QStringLiteral("event"))).trimmed();
                     items << o;
                 }
             }
@@ -336,8 +344,10 @@ void ExplorerTree::rebuild() {
     m_nodes = nodes;
     m_model->reset();
     verticalScrollBar()->setValue(scroll);
-    if (m_screen->loadingSchemas().isEmpty()) m_spin->stop();
-    else if (!m_spin->isActive()) m_spin->start();
+    if (m_screen->loadingSchemas().isEmpty())
+        m_spin->stop();
+    else if (!m_spin->isActive())
+        m_spin->start();
 }
 
 int ExplorerTree::find(Kind kind, const QString &schema, const QString &text, const QString &category) const {
@@ -396,18 +406,24 @@ void ExplorerTree::click(int row, Part part, const QPoint &globalPos) {
         }
         return;
     case Kind::category:
-        if (part == Part::add) m_screen->openCreateObjectTab(n.schema, n.category);
-        else m_screen->toggleCategory(n.schema, n.category);
+        if (part == Part::add)
+            m_screen->openCreateObjectTab(n.schema, n.category);
+        else
+            m_screen->toggleCategory(n.schema, n.category);
         return;
     case Kind::table:
         if (part == Part::more) {
             const QRect more = partRect(row, Part::more);
-            if (wide) m_screen->showSidebarTableMenuAt(viewport()->mapToGlobal(more.bottomLeft()), n.schema, n.text);
-            else m_screen->showSidebarTableSheet(n.schema, n.text);
+            if (wide)
+                m_screen->showSidebarTableMenuAt(viewport()->mapToGlobal(more.bottomLeft()), n.schema, n.text);
+            else
+                m_screen->showSidebarTableSheet(n.schema, n.text);
             return;
         }
-        if (wide) m_screen->openTableInTab(n.schema, n.text);
-        else m_screen->pushPage(ExplorerTools::tableDataScreen(m_screen->session(), n.schema, n.text, false));
+        if (wide)
+            m_screen->openTableInTab(n.schema, n.text);
+        else
+            m_screen->pushPage(ExplorerTools::tableDataScreen(m_screen->session(), n.schema, n.text, false));
         return;
     case Kind::object:
         if (n.category == QLatin1String("views")) {
@@ -425,18 +441,23 @@ void ExplorerTree::click(int row, Part part, const QPoint &globalPos) {
 void ExplorerTree::secondaryClick(int row, const QPoint &globalPos) {
     if (row < 0 || row >= m_nodes.size()) return;
     const Node n = m_nodes[row];
-    if (n.kind == Kind::schema) m_screen->showSchemaMenuAt(globalPos, n.schema);
+    if (n.kind == Kind::schema)
+        m_screen->showSchemaMenuAt(globalPos, n.schema);
     else if (n.kind == Kind::category && isCreatable(n.category))
         m_screen->showCategoryMenu(globalPos, n.schema, n.category, categoryOf(n.category)->color);
-    else if (n.kind == Kind::table) m_screen->showSidebarTableMenuAt(globalPos, n.schema, n.text);
+    else if (n.kind == Kind::table)
+        m_screen->showSidebarTableMenuAt(globalPos, n.schema, n.text);
 }
 
 void ExplorerTree::longPress(int row, const QPoint &) {
     if (row < 0 || row >= m_nodes.size()) return;
     const Node n = m_nodes[row];
-    if (n.kind == Kind::schema && !m_screen->isWide()) m_screen->showSchemaSheet(n.schema);
-    else if (n.kind == Kind::category && isCreatable(n.category)) m_screen->openCreateObjectTab(n.schema, n.category);
-    else if (n.kind == Kind::table) m_screen->showSidebarTableSheet(n.schema, n.text);
+    if (n.kind == Kind::schema && !m_screen->isWide())
+        m_screen->showSchemaSheet(n.schema);
+    else if (n.kind == Kind::category && isCreatable(n.category))
+        m_screen->openCreateObjectTab(n.schema, n.category);
+    else if (n.kind == Kind::table)
+        m_screen->showSidebarTableSheet(n.schema, n.text);
 }
 
 int ExplorerTree::partAt(int, const QPoint &viewportPos) const { return int(hit(viewportPos).second); }
@@ -501,9 +522,10 @@ ExplorerSidebar::ExplorerSidebar(DatabaseExplorerScreen *screen, QWidget *parent
     m_filter->setPlaceholderText(tr_("dbx_search_database_hint"));
     m_filter->setClearButtonEnabled(true);
     m_filter->addAction(MaterialIcons::icon(QStringLiteral("search"), c.onSurfaceVariant, 16), QLineEdit::LeadingPosition);
-    m_filter->setStyleSheet(QStringLiteral("QLineEdit { background: %1; border: 1px solid %2; border-radius: 8px; padding: 4px 6px;"
-                                           " color: %3; }")
-                                .arg(css(c.surfaceContainer), css(withOpacity(c.outlineVariant, 0.7)), css(c.onSurface)));
+    m_filter->setStyleSheet(
+        QStringLiteral("QLineEdit { background: %1; border: 1px solid %2; border-radius: 8px; padding: 4px 6px;"
+                       " color: %3; }")
+            .arg(css(c.surfaceContainer), css(withOpacity(c.outlineVariant, 0.7)), css(c.onSurface)));
     connect(m_filter, &QLineEdit::textChanged, screen, &DatabaseExplorerScreen::setSchemaSearch);
     auto *filterRow = new QHBoxLayout;
     filterRow->setContentsMargins(12, 0, 12, 0);
@@ -538,7 +560,8 @@ void ExplorerSidebar::refresh() {
     const int total = int(m_screen->databases().size());
     const QString search = m_screen->schemaSearch();
     const QStringList matching = m_screen->filteredSchemas();
-    m_count->setText(search.isEmpty() ? QStringLiteral("(%1)").arg(total) : QStringLiteral("(%1/%2)").arg(matching.size()).arg(total));
+    m_count->setText(search.isEmpty() ? QStringLiteral("(%1)").arg(total)
+                                      : QStringLiteral("(%1/%2)").arg(matching.size()).arg(total));
     if (m_filter->text().toLower() != search) {
         const QSignalBlocker block(m_filter);
         m_filter->setText(search);

@@ -3,12 +3,12 @@
 #include <QApplication>
 #include <QDrag>
 #include <QGraphicsOpacityEffect>
-#include <QPointer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
@@ -35,8 +35,7 @@ Kind kindOf(const DatabaseExplorerScreen::Tab &tab) {
 
 class TabItem : public QWidget {
 public:
-    TabItem(DatabaseExplorerScreen *screen, int position, const DatabaseExplorerScreen::Tab &tab, bool active,
-            QWidget *parent)
+    TabItem(DatabaseExplorerScreen *screen, int position, const DatabaseExplorerScreen::Tab &tab, bool active, QWidget *parent)
         : QWidget(parent), m_screen(screen), m_position(position), m_active(active) {
         setObjectName(QStringLiteral("explorerTab"));
         setProperty("position", position);
@@ -50,9 +49,10 @@ public:
         row->setContentsMargins(12, 0, 6, 0);
         row->setSpacing(6);
         const qreal dim = active ? 1.0 : 0.6;
-        row->addWidget(ExplorerUi::iconLabel(m_kind.icon, AppTheme::withOpacity(m_kind.color, dim), 15, this), 0, Qt::AlignVCenter);
-        auto *title = ExplorerUi::label(tab.title(), AppTheme::withOpacity(c.onSurface, active ? 1.0 : 0.65), 9,
-                                        active ? 700 : 500, this);
+        row->addWidget(ExplorerUi::iconLabel(m_kind.icon, AppTheme::withOpacity(m_kind.color, dim), 15, this), 0,
+                       Qt::AlignVCenter);
+        auto *title =
+            ExplorerUi::label(tab.title(), AppTheme::withOpacity(c.onSurface, active ? 1.0 : 0.65), 9, active ? 700 : 500, this);
         title->setMaximumWidth(200);
         row->addWidget(title, 0, Qt::AlignVCenter);
         m_close = new QPushButton(this);

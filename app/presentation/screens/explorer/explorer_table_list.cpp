@@ -81,8 +81,10 @@ public:
         const QRect r = option.rect;
         const int i = index.row();
         p->save();
-        if (selected) p->fillRect(r, withOpacity(c.primary, 0.10));
-        else if (i == m_list->hoverRow()) p->fillRect(r, withOpacity(c.primary, 0.04));
+        if (selected)
+            p->fillRect(r, withOpacity(c.primary, 0.10));
+        else if (i == m_list->hoverRow())
+            p->fillRect(r, withOpacity(c.primary, 0.04));
         // divider
         p->fillRect(QRect(r.left(), r.bottom(), r.width(), 1), withOpacity(c.outlineVariant, 0.45));
         if (selection) drawCheck(*p, m_list->partRect(i, ExplorerTableList::Part::check), selected, c.primary);
@@ -130,8 +132,7 @@ public:
             small.setPointSizeF(8);
             p->setFont(small);
             p->setPen(c.onSurfaceVariant);
-            p->drawText(QRect(x, r.top() + 29, right - x, 16), Qt::AlignVCenter | Qt::AlignLeft,
-                        rows + QStringLiteral(" rows"));
+            p->drawText(QRect(x, r.top() + 29, right - x, 16), Qt::AlignVCenter | Qt::AlignLeft, rows + QStringLiteral(" rows"));
         }
         if (!selection) {
             drawChip(*p, m_list->partRect(i, ExplorerTableList::Part::design), ExplorerUi::kViolet, QStringLiteral("DESIGN"));
@@ -217,8 +218,10 @@ void ExplorerTableList::activate(int row, Part part, const QPoint &globalPos) {
     }
     switch (part) {
     case Part::menu:
-        if (m_look == Look::grid) m_screen->showGridRowMenu(globalPos, name);
-        else m_screen->showCardRowMenu(globalPos, name);
+        if (m_look == Look::grid)
+            m_screen->showGridRowMenu(globalPos, name);
+        else
+            m_screen->showCardRowMenu(globalPos, name);
         return;
     case Part::design:
         if (schema) m_screen->handleTableAction(name, QStringLiteral("design"));
@@ -228,8 +231,10 @@ void ExplorerTableList::activate(int row, Part part, const QPoint &globalPos) {
     case Part::check:
         if (!schema) return;
         // The grid opens a tab; the overview card opens the table's page.
-        if (m_look == Look::grid) m_screen->openTableInTab(*schema, name);
-        else m_screen->pushPage(ExplorerTools::tableDataScreen(m_screen->session(), *schema, name, false));
+        if (m_look == Look::grid)
+            m_screen->openTableInTab(*schema, name);
+        else
+            m_screen->pushPage(ExplorerTools::tableDataScreen(m_screen->session(), *schema, name, false));
         return;
     case Part::none: return;
     }

@@ -11,9 +11,9 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "presentation/screens/explorer/database_explorer_screen.h"
-#include "presentation/widgets/kit/busy_spinner.h"
 #include "presentation/screens/explorer/explorer_table_list.h"
 #include "presentation/widgets/explorer_ui.h"
+#include "presentation/widgets/kit/busy_spinner.h"
 
 using namespace ExplorerUi;
 using AppTheme::css;
@@ -35,8 +35,7 @@ QLineEdit *makeSearchField(const QString &hint, QWidget *parent) {
 }
 } // namespace
 
-ExplorerTablePanel::ExplorerTablePanel(DatabaseExplorerScreen *screen, QWidget *parent)
-    : QWidget(parent), m_screen(screen) {
+ExplorerTablePanel::ExplorerTablePanel(DatabaseExplorerScreen *screen, QWidget *parent) : QWidget(parent), m_screen(screen) {
     setObjectName(QStringLiteral("explorerTableListPanel"));
     build();
     connect(screen, &DatabaseExplorerScreen::stateChanged, this, &ExplorerTablePanel::refresh);
@@ -124,9 +123,10 @@ void ExplorerTablePanel::build() {
         again->setObjectName(QStringLiteral("tablePanelRefreshTables"));
         again->setCursor(Qt::PointingHandCursor);
         setButtonIcon(again, QStringLiteral("refresh"), c.primary, 16);
-        again->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: 1px solid %2; border-radius: 9px; padding: 6px 14px;"
-                                            " background: transparent; }")
-                                 .arg(css(c.primary), css(withOpacity(c.primary, 0.5))));
+        again->setStyleSheet(
+            QStringLiteral("QPushButton { color: %1; border: 1px solid %2; border-radius: 9px; padding: 6px 14px;"
+                           " background: transparent; }")
+                .arg(css(c.primary), css(withOpacity(c.primary, 0.5))));
         connect(again, &QPushButton::clicked, m_screen, [this] {
             if (auto s = m_screen->activeSchema()) m_screen->loadTables(*s);
         });
@@ -186,8 +186,9 @@ void ExplorerTablePanel::build() {
         m_selectAll = new QPushButton(m_selectionBar);
         m_selectAll->setObjectName(QStringLiteral("tableGridSelectAll"));
         m_selectAll->setCursor(Qt::PointingHandCursor);
-        m_selectAll->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; background: transparent; font-weight: 600; }")
-                                       .arg(css(c.onSurface)));
+        m_selectAll->setStyleSheet(
+            QStringLiteral("QPushButton { color: %1; border: none; background: transparent; font-weight: 600; }")
+                .arg(css(c.onSurface)));
         connect(m_selectAll, &QPushButton::clicked, m_screen, [this] {
             QStringList names;
             for (const Row &r : m_screen->filteredTables()) names << r.text(QStringLiteral("name"));
@@ -273,8 +274,9 @@ void ExplorerTablePanel::refresh() {
     m_selectionBar->setVisible(mode);
     if (mode) {
         setButtonIcon(m_selectAll,
-                      all ? QStringLiteral("check_box")
-                          : some ? QStringLiteral("indeterminate_check_box") : QStringLiteral("check_box_outline_blank"),
+                      all    ? QStringLiteral("check_box")
+                      : some ? QStringLiteral("indeterminate_check_box")
+                             : QStringLiteral("check_box_outline_blank"),
                       c.primary, 16);
         m_selectAll->setProperty("state", all ? QStringLiteral("all") : some ? QStringLiteral("some") : QStringLiteral("none"));
         m_selectAll->setText(all ? tr_("dbx_deselect_all") : tr_("dbx_select_all"));

@@ -9,8 +9,8 @@
 #include "core/theme/material_icons.h"
 #include "domain/models/connection_profile.h"
 #include "domain/services/db/base_session.h"
-#include "presentation/screens/explorer/database_explorer_screen.h"
 #include "presentation/screens/db_io/db_io_actions.h"
+#include "presentation/screens/explorer/database_explorer_screen.h"
 #include "presentation/screens/table_data/table_data_screen.h"
 #include "presentation/screens/table_designer/table_designer_screen.h"
 #include "presentation/screens/table_schema/table_schema_screen.h"
@@ -39,15 +39,14 @@ QWidget *tableSchemaScreen(const SessionPtr &session, const QString &database, c
 // Placeholders: the tools below are built by their own issues, which replace these bodies.
 
 QWidget *customQueryScreen(const SessionPtr &, const std::optional<QString> &database, bool embedded,
-                           const std::optional<QString> &initialSql, SaveQueryHandler,
-                           const std::optional<QString> &) {
+                           const std::optional<QString> &initialSql, SaveQueryHandler, const std::optional<QString> &) {
     QWidget *page = placeholder(QStringLiteral("SQL Editor"), database.value_or(QString()), embedded);
     page->setProperty("initialSql", initialSql.value_or(QString()));
     return page;
 }
 
-QWidget *dbiScreen(const SessionPtr &, const QString &database, const std::optional<QString> &table,
-                   const QString &, const QString &) {
+QWidget *dbiScreen(const SessionPtr &, const QString &database, const std::optional<QString> &table, const QString &,
+                   const QString &) {
     return placeholder(QStringLiteral("DBI"), database + (table ? QStringLiteral(" · ") + *table : QString()), false);
 }
 
@@ -97,19 +96,23 @@ DbIoContext ioContext(QWidget *explorer, const SessionPtr &session, const Connec
 }
 } // namespace
 
-void showExportWizard(QWidget *explorer, const SessionPtr &session, const ConnectionProfile &profile,
-                      const QString &database, bool cliDefaults) {
+void showExportWizard(QWidget *explorer, const SessionPtr &session, const ConnectionProfile &profile, const QString &database,
+                      bool cliDefaults) {
     const DbIoContext ctx = ioContext(explorer, session, profile);
     // The schema sheet's entry runs the dump program with every default.
-    if (cliDefaults) DbIoActions::exportDatabase(ctx, database);
-    else DbIoActions::showExportWizard(ctx, database);
+    if (cliDefaults)
+        DbIoActions::exportDatabase(ctx, database);
+    else
+        DbIoActions::showExportWizard(ctx, database);
 }
 
-void showImportWizard(QWidget *explorer, const SessionPtr &session, const ConnectionProfile &profile,
-                      const QString &database, bool cliDefaults) {
+void showImportWizard(QWidget *explorer, const SessionPtr &session, const ConnectionProfile &profile, const QString &database,
+                      bool cliDefaults) {
     const DbIoContext ctx = ioContext(explorer, session, profile);
-    if (cliDefaults) DbIoActions::importDatabase(ctx, database);
-    else DbIoActions::showImportWizard(ctx, database);
+    if (cliDefaults)
+        DbIoActions::importDatabase(ctx, database);
+    else
+        DbIoActions::showImportWizard(ctx, database);
 }
 
 } // namespace ExplorerTools

@@ -28,24 +28,22 @@ QWidget *tableSchemaScreen(const SessionPtr &session, const QString &database, c
 QWidget *customQueryScreen(const SessionPtr &session, const std::optional<QString> &database, bool embedded,
                            const std::optional<QString> &initialSql, SaveQueryHandler onSaveQuery,
                            const std::optional<QString> &environment);
-QWidget *dbiScreen(const SessionPtr &session, const QString &database, const std::optional<QString> &table,
-                   const QString &engine, const QString &profileId);
-QWidget *sqlNotebookScreen(const SessionPtr &session, const QString &database, const QString &engine,
-                           const QString &profileId);
+QWidget *dbiScreen(const SessionPtr &session, const QString &database, const std::optional<QString> &table, const QString &engine,
+                   const QString &profileId);
+QWidget *sqlNotebookScreen(const SessionPtr &session, const QString &database, const QString &engine, const QString &profileId);
 QWidget *schemaDiffScreen(const ConnectionProfile &profile, const QString &database);
 QWidget *dataDiffScreen(const ConnectionProfile &profile, const QString &database);
 // Floating-window contents (embedded).
-QWidget *tableTransferScreen(const SessionPtr &session, const QString &engine, const QString &database,
-                             const QString &table);
+QWidget *tableTransferScreen(const SessionPtr &session, const QString &engine, const QString &database, const QString &table);
 QWidget *dbCodegenScreen(const SessionPtr &session, const QString &database, const QString &table);
 QWidget *dbChatScreen(const SessionPtr &session, const QString &database, const QString &engine);
 
 // The import and export wizards of a database; `cliDefaults` marks the schema sheet's
 // entries, which start the command-line dump or restore directly.
-void showExportWizard(QWidget *explorer, const SessionPtr &session, const ConnectionProfile &profile,
-                      const QString &database, bool cliDefaults = false);
-void showImportWizard(QWidget *explorer, const SessionPtr &session, const ConnectionProfile &profile,
-                      const QString &database, bool cliDefaults = false);
+void showExportWizard(QWidget *explorer, const SessionPtr &session, const ConnectionProfile &profile, const QString &database,
+                      bool cliDefaults = false);
+void showImportWizard(QWidget *explorer, const SessionPtr &session, const ConnectionProfile &profile, const QString &database,
+                      bool cliDefaults = false);
 
 // The stand-in page or panel of a tool that is not available yet; object name
 // "explorerToolPlaceholder", property "tool" = `tool`.

@@ -53,8 +53,7 @@ void ExplorerTopBar::build() {
     auto *titles = new QVBoxLayout;
     titles->setSpacing(0);
     const auto &p = m_screen->profile();
-    auto *title = label(QStringLiteral("EXPLORER · ") + p.address().toUpper(),
-                        c.onSurface, 10, 800, this);
+    auto *title = label(QStringLiteral("EXPLORER · ") + p.address().toUpper(), c.onSurface, 10, 800, this);
     title->setObjectName(QStringLiteral("topBarTitle"));
     QFont f = title->font();
     f.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
@@ -82,15 +81,15 @@ void ExplorerTopBar::build() {
     holder->setFixedHeight(40);
     row->addWidget(holder, 3);
 
-    auto chip = [&](const QColor &color, const QString &icon, const QString &text, const QString &tooltip,
-                    const QString &name) {
+    auto chip = [&](const QColor &color, const QString &icon, const QString &text, const QString &tooltip, const QString &name) {
         auto *b = pill(color, icon, text, 0.12, 0.30, this);
         b->setObjectName(name);
         b->setToolTip(tooltip);
         chips->addWidget(b);
         return b;
     };
-    auto *newDb = chip(c.primary, QString(), QStringLiteral("+ DB"), tr_("dbx_create_new_database"), QStringLiteral("topBarNewDb"));
+    auto *newDb =
+        chip(c.primary, QString(), QStringLiteral("+ DB"), tr_("dbx_create_new_database"), QStringLiteral("topBarNewDb"));
     connect(newDb, &QPushButton::clicked, m_screen, &DatabaseExplorerScreen::showCreateDatabaseDialog);
     m_query = chip(kAmber, QStringLiteral("terminal"), QStringLiteral("QUERY"), tr_("dbx_new_query_tab"),
                    QStringLiteral("topBarQuery"));

@@ -14,10 +14,10 @@ const QColor kViolet("#8B5CF6");
 const QColor kGreen("#10B981");
 
 constexpr qreal kFadeMs = 600;
-constexpr qreal kOrbitMs = 2500;   // inner ring, clockwise
-constexpr qreal kOrbit2Ms = 3500;  // outer ring, counter-clockwise
+constexpr qreal kOrbitMs = 2500;  // inner ring, clockwise
+constexpr qreal kOrbit2Ms = 3500; // outer ring, counter-clockwise
 constexpr qreal kDotsMs = 4000;
-constexpr qreal kPulseMs = 1800;   // one way; the pulse runs forwards and backwards
+constexpr qreal kPulseMs = 1800; // one way; the pulse runs forwards and backwards
 constexpr qreal kStatusSwitchMs = 300;
 constexpr qreal kProgressMs = 400;
 
@@ -101,10 +101,9 @@ QFont textFont(qreal px, int weight, qreal letterSpacing = 0) {
 } // namespace
 
 const QStringList &SplashScreen::statusLines() {
-    static const QStringList lines{
-        QStringLiteral("Loading configuration..."), QStringLiteral("Initializing database engine..."),
-        QStringLiteral("Loading connection profiles..."), QStringLiteral("Preparing interface..."),
-        QStringLiteral("Ready!")};
+    static const QStringList lines{QStringLiteral("Loading configuration..."), QStringLiteral("Initializing database engine..."),
+                                   QStringLiteral("Loading connection profiles..."), QStringLiteral("Preparing interface..."),
+                                   QStringLiteral("Ready!")};
     return lines;
 }
 
@@ -233,10 +232,8 @@ void SplashScreen::paintEvent(QPaintEvent *) {
         painter(width);
         p.restore();
     };
-    drawRotated(200, -repeating(t, kOrbit2Ms),
-                [&](qreal w) { OrbitRingPainter{kIndigo, 1.2, 6, 12, 0.35, 4, 3}.paint(p, w); });
-    drawRotated(158, repeating(t, kOrbitMs),
-                [&](qreal w) { OrbitRingPainter{kViolet, 1.8, 10, 8, 0.55, 3, 4.5}.paint(p, w); });
+    drawRotated(200, -repeating(t, kOrbit2Ms), [&](qreal w) { OrbitRingPainter{kIndigo, 1.2, 6, 12, 0.35, 4, 3}.paint(p, w); });
+    drawRotated(158, repeating(t, kOrbitMs), [&](qreal w) { OrbitRingPainter{kViolet, 1.8, 10, 8, 0.55, 3, 4.5}.paint(p, w); });
     drawRotated(emblem, 0, [&](qreal w) { SatelliteDotsPainter{repeating(t, kDotsMs), kGreen}.paint(p, w); });
 
     // Logo in a dark circle with a thin violet rim.
@@ -274,9 +271,7 @@ void SplashScreen::paintEvent(QPaintEvent *) {
         const qreal switchT = qBound(0.0, (t - m_statusChangedAt) / kStatusSwitchMs, 1.0);
         const qreal eased = QEasingCurve(QEasingCurve::OutCubic).valueForProgress(switchT);
         p.setFont(textFont(12.5, QFont::Medium, 0.3));
-        auto lineColor = [&](int index) {
-            return index == statusLines().size() - 1 ? kGreen : QColor("#8B93A7");
-        };
+        auto lineColor = [&](int index) { return index == statusLines().size() - 1 ? kGreen : QColor("#8B93A7"); };
         const qreal base = p.opacity();
         // The old line runs the same transition backwards: it fades out sliding down.
         if (m_previousIndex >= 0 && switchT < 1) {

@@ -24,8 +24,6 @@
 namespace {
 const QColor kGreen(0x10B981);
 
-
-
 QString titleOf(const ConnectionProfile &p) { return p.alias.isEmpty() ? p.host : p.alias; }
 } // namespace
 
@@ -79,7 +77,8 @@ ActiveSessionRow::ActiveSessionRow(QColor accent, QString icon, QString title, Q
     tile->setFixedSize(40, 40);
     tile->setAlignment(Qt::AlignCenter);
     tile->setPixmap(MaterialIcons::pixmap(icon, accent, 20, devicePixelRatioF()));
-    tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;").arg(AppTheme::css(AppTheme::withOpacity(accent, 0.15))));
+    tile->setStyleSheet(
+        QStringLiteral("background: %1; border-radius: 10px;").arg(AppTheme::css(AppTheme::withOpacity(accent, 0.15))));
     h->addWidget(tile);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(1);
@@ -95,9 +94,10 @@ ActiveSessionRow::ActiveSessionRow(QColor accent, QString icon, QString title, Q
     auto *resume = new QPushButton(QStringLiteral("RESUME"), this);
     resume->setObjectName(QStringLiteral("sessionResume"));
     resume->setCursor(Qt::PointingHandCursor);
-    resume->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: 8px; padding: 5px 10px; "
-                                         "font-weight: 700; font-size: 7.5pt; letter-spacing: 1px; }")
-                              .arg(AppTheme::css(accent), AppTheme::css(AppTheme::withOpacity(accent, 0.14))));
+    resume->setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: 8px; padding: 5px 10px; "
+                       "font-weight: 700; font-size: 7.5pt; letter-spacing: 1px; }")
+            .arg(AppTheme::css(accent), AppTheme::css(AppTheme::withOpacity(accent, 0.14))));
     connect(resume, &QPushButton::clicked, this, &ActiveSessionRow::resume);
     h->addWidget(resume);
     auto *power = new QToolButton(this);
@@ -151,8 +151,10 @@ void ActiveSessionsBlock::rebuild() {
     QList<Entry> entries;
     QPointer<ActiveSessionsBlock> self(this);
     auto push = [self](QWidget *screen) {
-        if (self) RouteStack::pushFrom(self, screen);
-        else delete screen;
+        if (self)
+            RouteStack::pushFrom(self, screen);
+        else
+            delete screen;
     };
     for (const ActiveDbSession &s : registry.sessions()) {
         entries.append({QStringLiteral("db_") + s.profile.id, [s, push] {
@@ -233,8 +235,8 @@ void ActiveSessionsBlock::rebuild() {
     header->addWidget(HomeCards::caption(QStringLiteral("ACTIVE SESSIONS"), kGreen, content));
     auto *badge = HomeCards::text(QString::number(entries.size()), kGreen, 7.5, 800, content);
     badge->setObjectName(QStringLiteral("activeSessionsCount"));
-    badge->setStyleSheet(badge->styleSheet() +
-                         QStringLiteral("background: %1; border-radius: 8px; padding: 1px 7px;").arg(AppTheme::css(AppTheme::withOpacity(kGreen, 0.15))));
+    badge->setStyleSheet(badge->styleSheet() + QStringLiteral("background: %1; border-radius: 8px; padding: 1px 7px;")
+                                                   .arg(AppTheme::css(AppTheme::withOpacity(kGreen, 0.15))));
     header->addWidget(badge);
     header->addStretch(1);
     v->addLayout(header);
@@ -316,9 +318,14 @@ void RecentSshStrip::rebuild() {
         auto *chip = new QPushButton(MaterialIcons::icon(QStringLiteral("terminal"), tint, 14), titleOf(recent[i]), row);
         chip->setObjectName(QStringLiteral("recentSshChip"));
         chip->setCursor(Qt::PointingHandCursor);
-        chip->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: 1px solid %2; border-radius: 16px; padding: 6px 12px; color: %3; }")
-                                .arg(AppTheme::css(c.surfaceContainerLow), AppTheme::css(c.outlineVariant), AppTheme::css(c.onSurface)));
-        connect(chip, &QPushButton::clicked, this, [this, i] { QMetaObject::invokeMethod(this, [this, i] { tapChip(i); }, Qt::QueuedConnection); });
+        chip->setStyleSheet(
+            QStringLiteral(
+                "QPushButton { background: %1; border: 1px solid %2; border-radius: 16px; padding: 6px 12px; color: %3; }")
+                .arg(AppTheme::css(c.surfaceContainerLow), AppTheme::css(c.outlineVariant), AppTheme::css(c.onSurface)));
+        connect(chip, &QPushButton::clicked, this, [this, i] {
+            QMetaObject::invokeMethod(
+                this, [this, i] { tapChip(i); }, Qt::QueuedConnection);
+        });
         h->addWidget(chip);
     }
     h->addStretch(1);

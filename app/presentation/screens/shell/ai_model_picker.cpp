@@ -49,8 +49,9 @@ public:
         row->setContentsMargins(8, 4, 4, 4);
         row->setSpacing(8);
         auto *mark = new QLabel(this);
-        mark->setPixmap(MaterialIcons::pixmap(current ? QStringLiteral("radio_button_checked") : QStringLiteral("radio_button_unchecked"),
-                                              current ? accent : c.onSurfaceVariant, 16, devicePixelRatioF()));
+        mark->setPixmap(
+            MaterialIcons::pixmap(current ? QStringLiteral("radio_button_checked") : QStringLiteral("radio_button_unchecked"),
+                                  current ? accent : c.onSurfaceVariant, 16, devicePixelRatioF()));
         row->addWidget(mark);
         auto *name = new QLabel(id, this);
         name->setFont(AppTheme::monospaceFont(9));
@@ -80,9 +81,7 @@ private:
 
 QStringList aiModelDropdownValues(const AiProviderConfig &config) { return config.availableModels() << kAiAddCustomModel; }
 
-QString aiModelLabel(const QString &value) {
-    return value == kAiAddCustomModel ? QStringLiteral("＋ Model custom…") : value;
-}
+QString aiModelLabel(const QString &value) { return value == kAiAddCustomModel ? QStringLiteral("＋ Model custom…") : value; }
 
 QString aiModelShortLabel(const QString &value) {
     if (value == kAiAddCustomModel) return QStringLiteral("＋ Custom");
@@ -152,13 +151,15 @@ AiCustomModelDialog::AiCustomModelDialog(AiAssistantProvider &store, QWidget *pa
     auto *addButton = new QPushButton(MaterialIcons::icon(QStringLiteral("add"), Qt::white, 16), QStringLiteral("Tambah"), this);
     addButton->setObjectName(QStringLiteral("customModelAdd"));
     addButton->setAutoDefault(false);
-    addButton->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 8px; padding: 6px 12px; font-weight: 600; }")
+    addButton->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 8px; "
+                                            "padding: 6px 12px; font-weight: 600; }")
                                  .arg(AppTheme::css(accent)));
     connect(addButton, &QPushButton::clicked, this, &AiCustomModelDialog::add);
     addRow->addWidget(addButton, 0, Qt::AlignTop);
     col->addLayout(addRow);
-    auto *help = styledLabel(QStringLiteral("Ketik model ID persis seperti di dokumentasi provider. Model langsung dipakai setelah ditambahkan."),
-                      c.onSurfaceVariant, 11, 400, this);
+    auto *help = styledLabel(
+        QStringLiteral("Ketik model ID persis seperti di dokumentasi provider. Model langsung dipakai setelah ditambahkan."),
+        c.onSurfaceVariant, 11, 400, this);
     help->setWordWrap(true);
     col->addWidget(help);
 
@@ -206,9 +207,7 @@ void AiCustomModelDialog::add() {
     });
 }
 
-void AiCustomModelDialog::pick(const QString &id) {
-    m_store.updateConfig(m_store.activeConfig().copyWith(std::nullopt, id));
-}
+void AiCustomModelDialog::pick(const QString &id) { m_store.updateConfig(m_store.activeConfig().copyWith(std::nullopt, id)); }
 
 void AiCustomModelDialog::removeModel(const QString &id) {
     const AiProviderConfig config = m_store.activeConfig();
@@ -228,7 +227,8 @@ void AiCustomModelDialog::rebuild() {
     m_listBox->setVisible(!config.customModels.isEmpty());
     if (config.customModels.isEmpty()) return;
     const QColor accent = QColor::fromRgba(config.accentColor());
-    auto *heading = styledLabel(QStringLiteral("MODEL CUSTOM (%1)").arg(config.customModels.size()), c.onSurfaceVariant, 10, 700, m_listBox);
+    auto *heading =
+        styledLabel(QStringLiteral("MODEL CUSTOM (%1)").arg(config.customModels.size()), c.onSurfaceVariant, 10, 700, m_listBox);
     heading->setObjectName(QStringLiteral("customModelHeading"));
     m_listLayout->addWidget(heading);
     auto *scroll = new QScrollArea(m_listBox);
@@ -240,8 +240,8 @@ void AiCustomModelDialog::rebuild() {
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(2);
     for (const QString &id : config.customModels)
-        rows->addWidget(new CustomModelRow(id, id == config.model, accent, [this, id] { pick(id); },
-                                           [this, id] { removeModel(id); }, body));
+        rows->addWidget(new CustomModelRow(
+            id, id == config.model, accent, [this, id] { pick(id); }, [this, id] { removeModel(id); }, body));
     rows->addStretch();
     scroll->setWidget(body);
     m_listLayout->addWidget(scroll);

@@ -25,10 +25,11 @@ QWidget *chip(AiProviderType kind, bool active, bool hasKey, std::function<void(
     auto *w = new TapArea(std::move(onTap), parent);
     w->setObjectName(QStringLiteral("aiChip_") + name);
     w->setProperty("active", active);
-    w->setStyleSheet(QStringLiteral("#aiChip_%1 { background: %2; border: %3px solid %4; border-radius: 12px; }")
-                         .arg(name, active ? AppTheme::css(AppTheme::withOpacity(accent, 0.12)) : AppTheme::css(c.surfaceContainerLow))
-                         .arg(active ? 2 : 1)
-                         .arg(active ? AppTheme::css(accent) : AppTheme::css(c.outlineVariant)));
+    w->setStyleSheet(
+        QStringLiteral("#aiChip_%1 { background: %2; border: %3px solid %4; border-radius: 12px; }")
+            .arg(name, active ? AppTheme::css(AppTheme::withOpacity(accent, 0.12)) : AppTheme::css(c.surfaceContainerLow))
+            .arg(active ? 2 : 1)
+            .arg(active ? AppTheme::css(accent) : AppTheme::css(c.outlineVariant)));
     auto *v = new QVBoxLayout(w);
     v->setContentsMargins(6, 8, 6, 8);
     v->setSpacing(2);
@@ -71,8 +72,9 @@ void AiSettingsSection::rebuildChips() {
     const auto configs = m_store.allConfigs();
     for (AiProviderType kind : AiProviders::all()) {
         const QString name = AiProviders::name(kind);
-        h->addWidget(chip(kind, kind == m_store.activeType(), !configs.value(kind).apiKey.isEmpty(),
-                          [this, name] { chooseKind(name); }, row),
+        h->addWidget(chip(
+                         kind, kind == m_store.activeType(), !configs.value(kind).apiKey.isEmpty(),
+                         [this, name] { chooseKind(name); }, row),
                      1);
     }
     HomeCards::replaceSlot(m_chips, row);

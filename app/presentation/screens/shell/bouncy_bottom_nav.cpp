@@ -10,8 +10,8 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 
-BouncyBottomNav::BouncyBottomNav(QList<BouncyNavItem> items, int currentIndex, std::function<void(int)> onTap,
-                                 QColor activeColor, QWidget *parent)
+BouncyBottomNav::BouncyBottomNav(QList<BouncyNavItem> items, int currentIndex, std::function<void(int)> onTap, QColor activeColor,
+                                 QWidget *parent)
     : QWidget(parent), m_items(std::move(items)), m_current(currentIndex), m_onTap(std::move(onTap)),
       m_active(std::move(activeColor)) {
     setObjectName(QStringLiteral("bouncyBottomNav"));

@@ -229,8 +229,10 @@ QList<PaletteSection> sections(const QList<PaletteItem> &filtered, bool grouped)
     QList<PaletteSection> out;
     for (const PaletteItem &r : filtered) {
         auto it = std::find_if(out.begin(), out.end(), [&](const PaletteSection &s) { return s.heading == r.cat.toUpper(); });
-        if (it == out.end()) out.append({r.cat.toUpper(), {r}});
-        else it->rows << r;
+        if (it == out.end())
+            out.append({r.cat.toUpper(), {r}});
+        else
+            it->rows << r;
     }
     return out;
 }
@@ -255,9 +257,9 @@ QLabel *keyCap(const QString &t, QWidget *parent) {
     const auto &c = AppTheme::colors();
     auto *l = text(t, c.onSurfaceVariant, 10, 700, parent);
     l->setObjectName(QStringLiteral("keyCap"));
-    l->setStyleSheet(QStringLiteral("color: %1; background: %2; border: 1px solid %3; border-radius: 4px; padding: 1px 5px;")
-                         .arg(AppTheme::css(c.onSurfaceVariant), AppTheme::css(c.surfaceContainerHigh),
-                              AppTheme::css(c.outlineVariant)));
+    l->setStyleSheet(
+        QStringLiteral("color: %1; background: %2; border: 1px solid %3; border-radius: 4px; padding: 1px 5px;")
+            .arg(AppTheme::css(c.onSurfaceVariant), AppTheme::css(c.surfaceContainerHigh), AppTheme::css(c.outlineVariant)));
     return l;
 }
 
@@ -266,7 +268,8 @@ QLabel *iconBox(const QString &icon, const QColor &color, QWidget *parent) {
     l->setFixedSize(36, 36);
     l->setAlignment(Qt::AlignCenter);
     l->setPixmap(MaterialIcons::pixmap(icon, color, 18, parent->devicePixelRatioF()));
-    l->setStyleSheet(QStringLiteral("background: %1; border-radius: 9px;").arg(AppTheme::css(AppTheme::withOpacity(color, 0.14))));
+    l->setStyleSheet(
+        QStringLiteral("background: %1; border-radius: 9px;").arg(AppTheme::css(AppTheme::withOpacity(color, 0.14))));
     return l;
 }
 
@@ -396,8 +399,8 @@ public:
         auto *st = text(row.status, statusColor, 9, 700, status);
         st->setObjectName(QStringLiteral("sessionStatus"));
         sl->addWidget(st);
-        status->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px;")
-                                  .arg(AppTheme::css(AppTheme::withOpacity(statusColor, 0.12))));
+        status->setStyleSheet(
+            QStringLiteral("background: %1; border-radius: 8px;").arg(AppTheme::css(AppTheme::withOpacity(statusColor, 0.12))));
         line->addWidget(status, 0, Qt::AlignVCenter);
     }
     std::function<void()> onClick;
@@ -475,8 +478,7 @@ protected:
 } // namespace
 
 CommandPaletteDialog::CommandPaletteDialog(QWidget *host, QList<NavItem> items, int currentIndex,
-                                           std::function<void(int)> onSelect,
-                                           std::function<void(const QString &)> onOpenSsh,
+                                           std::function<void(int)> onSelect, std::function<void(const QString &)> onOpenSsh,
                                            std::function<void(const QString &)> onOpenDb, QHash<int, int> usageCounts,
                                            SessionSource sessions, Store *sessionStore)
     : ModalOverlay(host), m_items(std::move(items)), m_currentIndex(currentIndex), m_onSelect(std::move(onSelect)),
@@ -504,8 +506,8 @@ CommandPaletteDialog::CommandPaletteDialog(QWidget *host, QList<NavItem> items, 
     QFont ff = m_field->font();
     ff.setPixelSize(16);
     m_field->setFont(ff);
-    m_field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; color: %1; }")
-                               .arg(AppTheme::css(c.onSurface)));
+    m_field->setStyleSheet(
+        QStringLiteral("QLineEdit { background: transparent; border: none; color: %1; }").arg(AppTheme::css(c.onSurface)));
     m_field->installEventFilter(this);
     installEventFilter(this);
     sr->addWidget(m_field, 1);
@@ -586,7 +588,7 @@ CommandPaletteDialog::CommandPaletteDialog(QWidget *host, QList<NavItem> items, 
             if (isVisible()) close();
             return;
         }
-        m_frame->setGraphicsEffect(nullptr);  // drawn plainly once open
+        m_frame->setGraphicsEffect(nullptr); // drawn plainly once open
         m_opacity = nullptr;
     });
     rebuild();

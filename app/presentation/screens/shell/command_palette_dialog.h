@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "domain/models/connection_profile.h"
-#include "presentation/widgets/modal_overlay.h"
 #include "presentation/screens/shell/nav_item.h"
+#include "presentation/widgets/modal_overlay.h"
 
 class QLabel;
 class QLineEdit;
@@ -27,7 +27,7 @@ struct PaletteMeta {
 };
 
 struct PaletteItem {
-    int index = 0;  // navigation index
+    int index = 0; // navigation index
     QString icon;
     QString label;
     QString desc;

@@ -8,20 +8,21 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "presentation/screens/explorer/database_explorer_screen.h"
-#include "presentation/screens/shell/home_cards.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
-#include "core/utils/store_registry.h"
 #include "core/utils/continue_on.h"
+#include "core/utils/store_registry.h"
 #include "domain/models/connection_profile.h"
 #include "domain/services/usage/usage_stats.h"
 #include "main.h"
 #include "platform/preferences.h"
 #include "presentation/providers/active_session_provider.h"
 #include "presentation/providers/theme_provider.h"
+#include "presentation/screens/explorer/database_explorer_screen.h"
+#include "presentation/screens/shell/command_palette_dialog.h"
 #include "presentation/screens/shell/desktop_sidebar.h"
 #include "presentation/screens/shell/desktop_tab_bar.h"
+#include "presentation/screens/shell/home_cards.h"
 #include "presentation/screens/shell/home_content.h"
 #include "presentation/screens/shell/lazy_screen.h"
 #include "presentation/screens/shell/live_sessions.h"
@@ -29,12 +30,11 @@
 #include "presentation/screens/shell/session_screens.h"
 #include "presentation/screens/shell/settings_sheet.h"
 #include "presentation/screens/shell/shell_keys.h"
+#include "presentation/screens/shell/tab_switcher_dialog.h"
 #include "presentation/screens/shell/tool_screen_registry.h"
 #include "presentation/screens/shell/topbar/topbar_indicators.h"
-#include "presentation/screens/shell/command_palette_dialog.h"
 #include "presentation/widgets/overlay_panel.h"
 #include "presentation/widgets/route_stack.h"
-#include "presentation/screens/shell/tab_switcher_dialog.h"
 
 namespace {
 // A question's answer; a question that ended without one (failed, cancelled) answers no.
@@ -140,8 +140,10 @@ QWidget *DesktopHome::frontWidget() const {
 void DesktopHome::navigate(int index) {
     if (index < 0 || index >= Nav::kCount) return;
     if (index == Nav::kSettings) {
-        if (m_openSettings) m_openSettings();
-        else SettingsSheet::show(this);
+        if (m_openSettings)
+            m_openSettings();
+        else
+            SettingsSheet::show(this);
         return;
     }
     if (RouteStack *root = RouteStack::root(this)) root->popToFirst();
@@ -240,8 +242,10 @@ void DesktopHome::openDbSession(const ConnectionProfile &profile) {
         // After the explorer's own Disconnect the session is gone: close the tab without asking
         // a second time (a cancelled second question left the tab on a disposed session).
         QWidget *screen = createDatabaseSessionScreen(profile, nullptr, [this, id, pid = profile.id] {
-            if (stores<ActiveSessionProvider>().getByProfileId(pid)) closeSessionTab(id);
-            else doCloseSessionTab(id);
+            if (stores<ActiveSessionProvider>().getByProfileId(pid))
+                closeSessionTab(id);
+            else
+                doCloseSessionTab(id);
         });
         screen->setProperty("sessionKey", QStringLiteral("db_session_%1").arg(id));
         m_sessionScreens.insert(id, screen);
@@ -279,8 +283,10 @@ void DesktopHome::processSessionCloseQueue() {
             if (answerOf(done) && m_model.sessionTab(id)) {
                 doCloseSessionTab(id);
                 auto &registry = stores<ActiveSessionProvider>();
-                if (tab.kind == SessionTabs::kSsh) registry.removeSshSession(tab.profileId);
-                else registry.removeSession(tab.profileId);
+                if (tab.kind == SessionTabs::kSsh)
+                    registry.removeSshSession(tab.profileId);
+                else
+                    registry.removeSession(tab.profileId);
             }
             processSessionCloseQueue();
         });
@@ -319,11 +325,11 @@ void DesktopHome::openTabSwitcher() {
     m_switcherOpen = true;
     QPointer<DesktopHome> self(this);
     auto holder = std::make_shared<QPointer<TabSwitcherDialog>>();
-    auto *dialog = new TabSwitcherDialog(this, targets, m_model.currentSwitchPos(targets),
-                                         [self, holder](const SwitchTarget &target) {
-                                             if (*holder) (*holder)->close();
-                                             if (self) self->applySwitchTarget(target);
-                                         });
+    auto *dialog =
+        new TabSwitcherDialog(this, targets, m_model.currentSwitchPos(targets), [self, holder](const SwitchTarget &target) {
+            if (*holder) (*holder)->close();
+            if (self) self->applySwitchTarget(target);
+        });
     *holder = dialog;
     connect(dialog, &ModalOverlay::closed, this, [this] { m_switcherOpen = false; });
     dialog->open();
@@ -334,7 +340,7 @@ void DesktopHome::applySwitchTarget(const SwitchTarget &target) {
         selectSession(*target.sessionId);
         return;
     }
-    m_model.showHome();  // clears the session tab; navigate sets the index and counts
+    m_model.showHome(); // clears the session tab; navigate sets the index and counts
     navigate(target.navIndex);
 }
 
@@ -406,8 +412,10 @@ QWidget *DesktopHome::buildToolScreen(int index) {
         apply();
     };
     ctx.openSession = [this](const ConnectionProfile &profile, bool isSsh) {
-        if (isSsh) openSshSession(profile);
-        else openDbSession(profile);
+        if (isSsh)
+            openSshSession(profile);
+        else
+            openDbSession(profile);
     };
     const QString id = Nav::idAt(index);
     if (index == 38 || index == 39) return new LazyScreen([id, ctx] { return ToolScreens::create(id, ctx); });

@@ -75,8 +75,10 @@ void DesktopShellModel::doCloseTab(int index) {
     m_opened.removeAll(index);
     m_generations[index] = generation(index) + 1;
     if (m_selected == index) {
-        if (m_opened.isEmpty()) m_selected = Nav::kHome;
-        else m_selected = m_opened[qBound(0, p - 1, int(m_opened.size()) - 1)];
+        if (m_opened.isEmpty())
+            m_selected = Nav::kHome;
+        else
+            m_selected = m_opened[qBound(0, p - 1, int(m_opened.size()) - 1)];
     }
 }
 

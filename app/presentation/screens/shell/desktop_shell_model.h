@@ -23,7 +23,7 @@ struct SessionTab {
     QString subtitle;
     QColor color;
     QString icon;
-    QString kind;  // "ssh" or "db"
+    QString kind; // "ssh" or "db"
     QString profileId;
     bool operator==(const SessionTab &) const = default;
 };

@@ -7,14 +7,14 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QPointer>
 #include <QSvgRenderer>
 #include <QTimer>
 #include <QToolButton>
-#include <QVariantAnimation>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include "core/l10n/app_strings.h"
 #include "core/theme/app_theme.h"
@@ -22,9 +22,9 @@
 #include "core/utils/store_registry.h"
 #include "main.h"
 #include "presentation/providers/menu_visibility_provider.h"
-#include "presentation/screens/shell/menu_management_screen.h"
 #include "presentation/screens/shell/home_cards.h"
 #include "presentation/screens/shell/key_glyphs.h"
+#include "presentation/screens/shell/menu_management_screen.h"
 #include "presentation/widgets/route_stack.h"
 
 namespace Sidebar {
@@ -80,10 +80,9 @@ namespace {
 // One navigation row: glyph and label, or the glyph alone with the label as tooltip.
 class SidebarRowWidget : public QWidget {
 public:
-    SidebarRowWidget(QString icon, QString label, bool selected, bool collapsed, std::function<void()> onTap,
-                     QWidget *parent)
-        : QWidget(parent), m_icon(std::move(icon)), m_label(std::move(label)), m_selected(selected),
-          m_collapsed(collapsed), m_onTap(std::move(onTap)) {
+    SidebarRowWidget(QString icon, QString label, bool selected, bool collapsed, std::function<void()> onTap, QWidget *parent)
+        : QWidget(parent), m_icon(std::move(icon)), m_label(std::move(label)), m_selected(selected), m_collapsed(collapsed),
+          m_onTap(std::move(onTap)) {
         setFixedHeight(34);
         setCursor(Qt::PointingHandCursor);
         setAttribute(Qt::WA_Hover, true);
@@ -154,7 +153,7 @@ SidebarNav::SidebarNav(std::function<void(int)> onSelect, MenuVisibilityProvider
     m_search->setObjectName(QStringLiteral("sidebarSearch"));
     m_search->setPlaceholderText(AppStrings::of(QStringLiteral("sidebar_search_hint")));
     m_search->setClearButtonEnabled(true);
-    m_search->setFocusPolicy(Qt::ClickFocus);  // typing elsewhere in the window stays there
+    m_search->setFocusPolicy(Qt::ClickFocus); // typing elsewhere in the window stays there
     m_searchIcon = m_search->addAction(MaterialIcons::icon(QStringLiteral("search"), AppTheme::colors().onSurfaceVariant, 16),
                                        QLineEdit::LeadingPosition);
     auto *searchRow = new QHBoxLayout;
@@ -228,11 +227,12 @@ void SidebarNav::rebuild() {
     const auto &c = AppTheme::colors();
     auto addItem = [&](int index) {
         const NavItem &item = m_items[index];
-        auto *row = new SidebarRowWidget(item.icon, item.label, index == m_selected, m_collapsed,
-                                         [this, index] {
-                                             if (m_onSelect) m_onSelect(index);
-                                         },
-                                         body);
+        auto *row = new SidebarRowWidget(
+            item.icon, item.label, index == m_selected, m_collapsed,
+            [this, index] {
+                if (m_onSelect) m_onSelect(index);
+            },
+            body);
         row->setObjectName(QStringLiteral("sidebarItem"));
         row->setProperty("navIndex", index);
         v->addWidget(row);
@@ -283,7 +283,7 @@ void SidebarNav::rebuild() {
     v->addStretch(1);
     QWidget *old = m_scroll->takeWidget();
     m_scroll->setWidget(body);
-    body->setAutoFillBackground(false);  // setWidget turns it on
+    body->setAutoFillBackground(false); // setWidget turns it on
     m_scroll->viewport()->setAutoFillBackground(false);
     body->setStyleSheet(QStringLiteral("#sidebarBody { background: transparent; }"));
     if (old) old->deleteLater();
@@ -302,9 +302,11 @@ DesktopSidebar::DesktopSidebar(std::function<void(int)> onNavigate, std::functio
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
-    m_nav = new SidebarNav([this](int i) {
-        if (m_onNavigate) m_onNavigate(i);
-    }, m_visibility, this);
+    m_nav = new SidebarNav(
+        [this](int i) {
+            if (m_onNavigate) m_onNavigate(i);
+        },
+        m_visibility, this);
     m_widthAnim = new QVariantAnimation(this);
     m_widthAnim->setDuration(220);
     m_widthAnim->setEasingCurve(QEasingCurve::OutCubic);
@@ -342,8 +344,10 @@ void DesktopSidebar::animateWidth(int target) {
 void DesktopSidebar::openMenuManagement() {
     RouteStack *root = RouteStack::root(this);
     auto *screen = new MenuManagementScreen;
-    if (root) root->push(screen);
-    else RouteStack::pushFrom(this, screen);
+    if (root)
+        root->push(screen);
+    else
+        RouteStack::pushFrom(this, screen);
 }
 
 void DesktopSidebar::changeEvent(QEvent *event) {
@@ -390,8 +394,10 @@ void DesktopSidebar::rebuildFrame() {
         clip.addRoundedRect(QRectF(0, 0, 28, 28), 7, 7);
         lp.setClipPath(clip);
         QSvgRenderer svg(QStringLiteral(":/assets/images/logo.svg"));
-        if (svg.isValid()) svg.render(&lp, QRectF(0, 0, 28, 28));
-        else lp.fillRect(QRectF(0, 0, 28, 28), c.primary);
+        if (svg.isValid())
+            svg.render(&lp, QRectF(0, 0, 28, 28));
+        else
+            lp.fillRect(QRectF(0, 0, 28, 28), c.primary);
         lp.end();
         logo->setPixmap(pm);
     }
@@ -486,11 +492,11 @@ void DesktopSidebar::rebuildFrame() {
     palette->setCursor(Qt::PointingHandCursor);
     palette->setToolTip(QStringLiteral("Buka Command Palette untuk navigasi cepat ke semua fitur"));
     palette->setFixedHeight(34);
-    palette->setStyleSheet(QStringLiteral("QPushButton#sidebarPalette { background: %1; border: 1px solid %2; border-radius: 8px; }"
-                                          "QPushButton#sidebarPalette:hover { background: %3; }")
-                               .arg(AppTheme::css(AppTheme::withOpacity(c.primary, 0.08)),
-                                    AppTheme::css(AppTheme::withOpacity(c.primary, 0.25)),
-                                    AppTheme::css(AppTheme::withOpacity(c.primary, 0.14))));
+    palette->setStyleSheet(
+        QStringLiteral("QPushButton#sidebarPalette { background: %1; border: 1px solid %2; border-radius: 8px; }"
+                       "QPushButton#sidebarPalette:hover { background: %3; }")
+            .arg(AppTheme::css(AppTheme::withOpacity(c.primary, 0.08)), AppTheme::css(AppTheme::withOpacity(c.primary, 0.25)),
+                 AppTheme::css(AppTheme::withOpacity(c.primary, 0.14))));
     auto *ph = new QHBoxLayout(palette);
     ph->setContentsMargins(6, 0, 6, 0);
     ph->setSpacing(4);

@@ -87,16 +87,16 @@ public:
     struct Spec {
         bool session = false;
         int position = 0;
-        int key = 0;  // navigation index or session id
+        int key = 0; // navigation index or session id
         QString label;
         QString icon;
         QColor color;
         bool active = false;
-        bool wasActive = false;  // before this rebuild: the change of look animates from there
-        QString kindLabel;  // "DB" / "SSH" for session tabs
+        bool wasActive = false; // before this rebuild: the change of look animates from there
+        QString kindLabel;      // "DB" / "SSH" for session tabs
     };
-    BarTab(Spec spec, std::function<void()> onSelect, std::function<void()> onClose,
-           std::function<void(QPoint)> onMenu, std::function<void(int, int)> onReorder, QWidget *parent)
+    BarTab(Spec spec, std::function<void()> onSelect, std::function<void()> onClose, std::function<void(QPoint)> onMenu,
+           std::function<void(int, int)> onReorder, QWidget *parent)
         : QWidget(parent), m_spec(std::move(spec)), m_onSelect(std::move(onSelect)), m_onClose(std::move(onClose)),
           m_onMenu(std::move(onMenu)), m_onReorder(std::move(onReorder)) {
         setObjectName(m_spec.session ? QStringLiteral("sessionTab") : QStringLiteral("toolTab"));
@@ -282,7 +282,8 @@ private:
         mime->setData(QString::fromLatin1(m_spec.session ? kSessionMime : kToolMime), QByteArray::number(m_spec.position));
         QPixmap image = grab();
         const int maxW = m_spec.session ? 220 : 200;
-        if (image.width() / image.devicePixelRatio() > maxW) image = image.copy(0, 0, int(maxW * image.devicePixelRatio()), image.height());
+        if (image.width() / image.devicePixelRatio() > maxW)
+            image = image.copy(0, 0, int(maxW * image.devicePixelRatio()), image.height());
         QPixmap faded(image.size());
         faded.setDevicePixelRatio(image.devicePixelRatio());
         faded.fill(Qt::transparent);
@@ -312,7 +313,7 @@ private:
     std::optional<QPoint> m_pressPos;
     QTimer m_hold;
     QPoint m_holdAt;
-    qreal m_level = 0;  // 0 plain .. 1 active
+    qreal m_level = 0; // 0 plain .. 1 active
     bool m_hoverClose = false, m_dropHover = false, m_dragging = false;
 };
 
@@ -337,7 +338,8 @@ QMenu *buildMenu(QWidget *parent, const QList<TabBar::MenuEntry> &entries, std::
         }
         QString text = e.text;
         // A hint only: no key closes a tool tab.
-        if (closeHint && e.value == QLatin1String("close")) text += QLatin1Char('\t') + KeyGlyphs::withPrimary(QStringLiteral("W"));
+        if (closeHint && e.value == QLatin1String("close"))
+            text += QLatin1Char('\t') + KeyGlyphs::withPrimary(QStringLiteral("W"));
         QAction *a = menu->addAction(text);
         a->setObjectName(e.value);
         a->setData(e.value);
@@ -410,9 +412,11 @@ void DesktopTabBar::rebuildTabs() {
     const bool homeActive = m_input.homeActive;
     home->setIcon(MaterialIcons::icon(QStringLiteral("home"), homeActive ? c.primary : c.onSurfaceVariant, 18));
     home->setProperty("homeActive", homeActive);
-    home->setStyleSheet(homeActive ? QStringLiteral("QToolButton { background: %1; border: none; border-bottom: 2px solid %2; border-radius: 0; }")
-                                         .arg(AppTheme::css(c.surface), AppTheme::css(c.primary))
-                                   : QStringLiteral("QToolButton { background: transparent; border: none; border-radius: 0; }"));
+    home->setStyleSheet(
+        homeActive
+            ? QStringLiteral("QToolButton { background: %1; border: none; border-bottom: 2px solid %2; border-radius: 0; }")
+                  .arg(AppTheme::css(c.surface), AppTheme::css(c.primary))
+            : QStringLiteral("QToolButton { background: transparent; border: none; border-radius: 0; }"));
     if (m_indicators) m_indicators->setVisible(!homeActive);
 
     const int scrollX = m_scroll->horizontalScrollBar()->value();
@@ -435,10 +439,18 @@ void DesktopTabBar::rebuildTabs() {
         spec.active = n == m_input.currentIndex && !m_input.activeSessionId;
         spec.wasActive = previous.openedTabs.contains(n) && n == previous.currentIndex && !previous.activeSessionId;
         auto *tab = new BarTab(
-            spec, [this, n] { if (m_actions.onSelectTab) m_actions.onSelectTab(n); },
-            [this, n] { if (m_actions.onCloseTab) m_actions.onCloseTab(n); },
+            spec,
+            [this, n] {
+                if (m_actions.onSelectTab) m_actions.onSelectTab(n);
+            },
+            [this, n] {
+                if (m_actions.onCloseTab) m_actions.onCloseTab(n);
+            },
             [this, n](QPoint at) { showToolTabMenu(n, at); },
-            [this](int from, int to) { if (m_actions.onReorderTabs) m_actions.onReorderTabs(from, to); }, row);
+            [this](int from, int to) {
+                if (m_actions.onReorderTabs) m_actions.onReorderTabs(from, to);
+            },
+            row);
         h->addWidget(tab);
         m_toolTabs << tab;
     }
@@ -465,10 +477,18 @@ void DesktopTabBar::rebuildTabs() {
         spec.kindLabel = t.kind == SessionTabs::kDb ? QStringLiteral("DB") : QStringLiteral("SSH");
         const int id = t.id;
         auto *tab = new BarTab(
-            spec, [this, id] { if (m_actions.onSelectSession) m_actions.onSelectSession(id); },
-            [this, id] { if (m_actions.onCloseSession) m_actions.onCloseSession(id); },
+            spec,
+            [this, id] {
+                if (m_actions.onSelectSession) m_actions.onSelectSession(id);
+            },
+            [this, id] {
+                if (m_actions.onCloseSession) m_actions.onCloseSession(id);
+            },
             [this, id](QPoint at) { showSessionTabMenu(id, at); },
-            [this](int from, int to) { if (m_actions.onReorderSessions) m_actions.onReorderSessions(from, to); }, row);
+            [this](int from, int to) {
+                if (m_actions.onReorderSessions) m_actions.onReorderSessions(from, to);
+            },
+            row);
         tab->setToolTip(t.label + QLatin1Char('\n') + t.subtitle);
         h->addWidget(tab);
         m_sessionTabs << tab;
@@ -483,24 +503,30 @@ void DesktopTabBar::rebuildTabs() {
 }
 
 QMenu *DesktopTabBar::showToolTabMenu(int navIndex, const QPoint &globalPos) {
-    QMenu *menu = buildMenu(this, TabBar::toolTabMenu(m_input.openedTabs, navIndex),
-                            [this, navIndex](const QString &v) { dispatchToolMenu(v, navIndex); }, true);
+    QMenu *menu = buildMenu(
+        this, TabBar::toolTabMenu(m_input.openedTabs, navIndex),
+        [this, navIndex](const QString &v) { dispatchToolMenu(v, navIndex); }, true);
     menu->popup(globalPos - QPoint(80, 0));
     return menu;
 }
 
 QMenu *DesktopTabBar::showSessionTabMenu(int sessionId, const QPoint &globalPos) {
-    QMenu *menu = buildMenu(this, TabBar::sessionTabMenu(int(m_input.sessionTabs.size())),
-                            [this, sessionId](const QString &v) { dispatchSessionMenu(v, sessionId); }, false);
+    QMenu *menu = buildMenu(
+        this, TabBar::sessionTabMenu(int(m_input.sessionTabs.size())),
+        [this, sessionId](const QString &v) { dispatchSessionMenu(v, sessionId); }, false);
     menu->popup(globalPos - QPoint(80, 0));
     return menu;
 }
 
 void DesktopTabBar::dispatchToolMenu(const QString &value, int navIndex) {
-    if (value == QLatin1String("close") && m_actions.onCloseTab) m_actions.onCloseTab(navIndex);
-    else if (value == QLatin1String("close_others") && m_actions.onCloseOthers) m_actions.onCloseOthers(navIndex);
-    else if (value == QLatin1String("close_right") && m_actions.onCloseToRight) m_actions.onCloseToRight(navIndex);
-    else if (value == QLatin1String("close_all") && m_actions.onCloseAll) m_actions.onCloseAll();
+    if (value == QLatin1String("close") && m_actions.onCloseTab)
+        m_actions.onCloseTab(navIndex);
+    else if (value == QLatin1String("close_others") && m_actions.onCloseOthers)
+        m_actions.onCloseOthers(navIndex);
+    else if (value == QLatin1String("close_right") && m_actions.onCloseToRight)
+        m_actions.onCloseToRight(navIndex);
+    else if (value == QLatin1String("close_all") && m_actions.onCloseAll)
+        m_actions.onCloseAll();
 }
 
 void DesktopTabBar::dispatchSessionMenu(const QString &value, int sessionId) {

@@ -50,7 +50,7 @@ QString tabIcon(const QList<NavItem> &items, int navIndex);
 
 // The context menu entries of a tool tab, in order, with whether each can be chosen.
 struct MenuEntry {
-    QString value;  // "close", "close_others", "close_right", "close_all"; empty for a divider
+    QString value; // "close", "close_others", "close_right", "close_all"; empty for a divider
     QString text;
     bool enabled = true;
     bool operator==(const MenuEntry &) const = default;
@@ -91,7 +91,7 @@ private:
 
     DesktopTabBarActions m_actions;
     DesktopTabBarInput m_input;
-    DesktopTabBarInput m_previous;  // the input before the latest change
+    DesktopTabBarInput m_previous; // the input before the latest change
     QWidget *m_home = nullptr;
     QScrollArea *m_scroll = nullptr;
     QWidget *m_row = nullptr;

@@ -120,7 +120,8 @@ void ToolTile::paintEvent(QPaintEvent *) {
     p.setPen(Qt::NoPen);
     p.setBrush(tileFill);
     p.drawRoundedRect(tile, 8, 8);
-    p.drawPixmap(QPointF(tile.left() + 6, tile.top() + 6), MaterialIcons::pixmap(m_spec.icon, iconColor, 18, devicePixelRatioF()));
+    p.drawPixmap(QPointF(tile.left() + 6, tile.top() + 6),
+                 MaterialIcons::pixmap(m_spec.icon, iconColor, 18, devicePixelRatioF()));
     badge(QRectF(tile.right() + 6, tile.top(), box.right() - 12 - tile.right() - 6, 18));
     const QFontMetricsF tm(tf), sm(sf);
     qreal y = box.bottom() - 10 - (m_spec.subtitle.isEmpty() ? 0 : sm.height() + 1) - tm.height();
@@ -163,7 +164,7 @@ QLabel *caption(const QString &t, const QColor &color, QWidget *parent) {
 void refreshLater(QObject *context, bool &queued, std::function<void()> refresh) {
     if (queued) return;
     queued = true;
-    bool *flag = &queued;  // a member of `context`, alive as long as the timer can fire
+    bool *flag = &queued; // a member of `context`, alive as long as the timer can fire
     QTimer::singleShot(0, context, [flag, refresh = std::move(refresh)] {
         *flag = false;
         refresh();
@@ -192,7 +193,7 @@ void replaceSlot(QWidget *slot, QWidget *content) {
 QLabel *text(const QString &t, const QColor &color, qreal pt, int weight, QWidget *parent) {
     QLabel *l = styledLabel(t, color, 12, weight, parent);
     QFont f = l->font();
-    f.setPointSizeF(pt);  // the home pages size their text in points
+    f.setPointSizeF(pt); // the home pages size their text in points
     l->setFont(f);
     return l;
 }
@@ -240,8 +241,9 @@ QWidget *pill(const QString &icon, const QString &label, const QColor &color, QW
     w->setObjectName(QStringLiteral("homePill"));
     w->setAttribute(Qt::WA_StyledBackground, true);
     w->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-    w->setStyleSheet(QStringLiteral("#homePill { background: %1; border: 1px solid %2; border-radius: 12px; }")
-                         .arg(AppTheme::css(AppTheme::withOpacity(color, 0.08)), AppTheme::css(AppTheme::withOpacity(color, 0.25))));
+    w->setStyleSheet(
+        QStringLiteral("#homePill { background: %1; border: 1px solid %2; border-radius: 12px; }")
+            .arg(AppTheme::css(AppTheme::withOpacity(color, 0.08)), AppTheme::css(AppTheme::withOpacity(color, 0.25))));
     auto *h = new QHBoxLayout(w);
     h->setContentsMargins(8, 3, 10, 3);
     h->setSpacing(5);

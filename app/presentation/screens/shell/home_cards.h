@@ -15,11 +15,11 @@ struct TileSpec {
     Form form = Form::tile;
     QString icon;
     QString title;
-    QString subtitle;  // empty: no subtitle line
-    QString badge;     // empty: no badge
+    QString subtitle; // empty: no subtitle line
+    QString badge;    // empty: no badge
     QColor accent;
-    bool gradient = false;  // filled with a gradient of the accent (white text)
-    bool arrow = false;     // wide form: a forward arrow at the end
+    bool gradient = false; // filled with a gradient of the accent (white text)
+    bool arrow = false;    // wide form: a forward arrow at the end
     int height = 88;
 };
 

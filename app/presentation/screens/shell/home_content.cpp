@@ -20,6 +20,7 @@
 #include "presentation/screens/shell/active_sessions_block.h"
 #include "presentation/screens/shell/home_cards.h"
 #include "presentation/screens/shell/home_tools_grid.h"
+#include "presentation/screens/shell/key_glyphs.h"
 #include "presentation/screens/shell/live_sessions.h"
 #include "presentation/screens/shell/productivity_section.h"
 #include "presentation/screens/shell/tool_screen_registry.h"
@@ -27,7 +28,6 @@
 #include "presentation/screens/shell/topbar/topbar_indicators.h"
 #include "presentation/widgets/donate_button.h"
 #include "presentation/widgets/kit/flow_box.h"
-#include "presentation/screens/shell/key_glyphs.h"
 #include "presentation/widgets/route_stack.h"
 
 using HomeCards::glyph;
@@ -56,7 +56,6 @@ TileSpec tileOf(const ToolDef &d, const HomeCounts &counts, TileSpec::Form form,
     spec.height = height;
     return spec;
 }
-
 
 } // namespace
 
@@ -96,13 +95,14 @@ HomeContent::HomeContent(std::function<void(int)> navigate, QWidget *parent) : Q
     m_page->addSpacing(24);
     m_page->addStretch(1);
     m_scroll->setWidget(page);
-    page->setAutoFillBackground(false);  // setWidget turns it on
+    page->setAutoFillBackground(false); // setWidget turns it on
     m_scroll->viewport()->setAutoFillBackground(false);
 
     auto *registry = StoreRegistry::current();
-    for (Store *s : {static_cast<Store *>(&registry->get<ConnectionProvider>()), static_cast<Store *>(&registry->get<NotesProvider>()),
-                     static_cast<Store *>(&registry->get<TasksProvider>()), static_cast<Store *>(&registry->get<ThemeProvider>()),
-                     static_cast<Store *>(&registry->get<ActiveSessionProvider>())})
+    for (Store *s :
+         {static_cast<Store *>(&registry->get<ConnectionProvider>()), static_cast<Store *>(&registry->get<NotesProvider>()),
+          static_cast<Store *>(&registry->get<TasksProvider>()), static_cast<Store *>(&registry->get<ThemeProvider>()),
+          static_cast<Store *>(&registry->get<ActiveSessionProvider>())})
         connect(s, &Store::changed, this, &HomeContent::scheduleRefresh);
     refresh();
 }
@@ -160,10 +160,12 @@ QWidget *HomeContent::buildGreeting() {
     auto *card = new QWidget;
     card->setObjectName(QStringLiteral("greetingCard"));
     card->setAttribute(Qt::WA_StyledBackground, true);
-    QColor a = AppTheme::withOpacity(c.primary, c.dark ? 0.22 : 0.10), b = AppTheme::withOpacity(c.secondary, c.dark ? 0.12 : 0.05);
-    card->setStyleSheet(QStringLiteral("#greetingCard { background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 %1, stop:1 %2); "
-                                       "border: 1px solid %3; border-radius: 18px; }")
-                            .arg(AppTheme::css(a), AppTheme::css(b), AppTheme::css(AppTheme::withOpacity(c.primary, 0.25))));
+    QColor a = AppTheme::withOpacity(c.primary, c.dark ? 0.22 : 0.10),
+           b = AppTheme::withOpacity(c.secondary, c.dark ? 0.12 : 0.05);
+    card->setStyleSheet(
+        QStringLiteral("#greetingCard { background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 %1, stop:1 %2); "
+                       "border: 1px solid %3; border-radius: 18px; }")
+            .arg(AppTheme::css(a), AppTheme::css(b), AppTheme::css(AppTheme::withOpacity(c.primary, 0.25))));
     auto *h = new QHBoxLayout(card);
     h->setContentsMargins(22, 18, 18, 18);
     h->setSpacing(16);
@@ -181,14 +183,16 @@ QWidget *HomeContent::buildGreeting() {
     auto *greeting = HomeCards::elidedText(HomeGreeting::desktop(QTime::currentTime().hour()), c.onSurface, 17, 800, card);
     greeting->setObjectName(QStringLiteral("greetingText"));
     left->addWidget(greeting);
-    QLabel *line = text(QStringLiteral("Control plane untuk koneksi, coding, dan pekerjaan Anda."), c.onSurfaceVariant, 9, 400, card);
+    QLabel *line =
+        text(QStringLiteral("Control plane untuk koneksi, coding, dan pekerjaan Anda."), c.onSurfaceVariant, 9, 400, card);
     line->setWordWrap(true);
     left->addWidget(line);
     // The pills wrap to a second row when the card is narrow.
     auto *pills = new FlowBox(8, card);
     pills->setObjectName(QStringLiteral("greetingPills"));
     pills->addWidget(HomeCards::pill(QStringLiteral("hub"), QStringLiteral("%1 connections").arg(connCount), c.primary, pills));
-    pills->addWidget(HomeCards::pill(QStringLiteral("note"), QStringLiteral("%1 notes").arg(counts.notes), QColor(0xD97706), pills));
+    pills->addWidget(
+        HomeCards::pill(QStringLiteral("note"), QStringLiteral("%1 notes").arg(counts.notes), QColor(0xD97706), pills));
     pills->addWidget(HomeCards::pill(QStringLiteral("pending_actions"), QStringLiteral("%1 pending").arg(counts.pendingTasks),
                                      QColor(0x10B981), pills));
     left->addSpacing(4);
@@ -263,7 +267,8 @@ QWidget *HomeContent::buildStats() {
         tile->setFixedSize(36, 36);
         tile->setAlignment(Qt::AlignCenter);
         tile->setPixmap(MaterialIcons::pixmap(QString::fromLatin1(s.icon), s.color, 18, devicePixelRatioF()));
-        tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 9px;").arg(AppTheme::css(AppTheme::withOpacity(s.color, 0.14))));
+        tile->setStyleSheet(
+            QStringLiteral("background: %1; border-radius: 9px;").arg(AppTheme::css(AppTheme::withOpacity(s.color, 0.14))));
         cv->addWidget(tile);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(0);
@@ -291,16 +296,19 @@ QWidget *HomeContent::buildCoreTools() {
         const ToolDef d = ToolsCatalogue::byIdOrFirst(QString::fromLatin1(id));
         const TileSpec spec = tileOf(d, counts, TileSpec::Form::tile, 92);
         const QString toolId = d.id;
-        auto *tile = new ToolTile(spec, [this, toolId] {
-            const int index = ToolsCatalogue::navIndexFor(toolId);
-            if (index >= 1) {
-                if (m_navigate) m_navigate(index);
-                return;
-            }
-            ToolScreenContext ctx;
-            ctx.host = ToolScreenContext::Host::page;
-            RouteStack::pushFrom(this, ToolScreens::create(toolId, ctx));
-        }, row);
+        auto *tile = new ToolTile(
+            spec,
+            [this, toolId] {
+                const int index = ToolsCatalogue::navIndexFor(toolId);
+                if (index >= 1) {
+                    if (m_navigate) m_navigate(index);
+                    return;
+                }
+                ToolScreenContext ctx;
+                ctx.host = ToolScreenContext::Host::page;
+                RouteStack::pushFrom(this, ToolScreens::create(toolId, ctx));
+            },
+            row);
         tile->setProperty("toolId", toolId);
         h->addWidget(tile, 1);
     }
@@ -335,9 +343,12 @@ QWidget *HomeContent::buildVibeCoding() {
         spec.accent = QColor(v.color);
         spec.height = 92;
         const int index = v.navIdx;
-        auto *tile = new ToolTile(spec, [this, index] {
-            if (m_navigate) m_navigate(index);
-        }, row);
+        auto *tile = new ToolTile(
+            spec,
+            [this, index] {
+                if (m_navigate) m_navigate(index);
+            },
+            row);
         tile->setProperty("navIndex", index);
         h->addWidget(tile, 1);
     }
@@ -354,9 +365,12 @@ QWidget *HomeContent::buildAnalysis() {
         const ToolDef d = ToolsCatalogue::byIdOrFirst(QString::fromLatin1(id));
         const TileSpec spec = tileOf(d, counts, TileSpec::Form::wide, 64);
         const int index = ToolsCatalogue::navIndexFor(d.id);
-        auto *tile = new ToolTile(spec, [this, index] {
-            if (m_navigate) m_navigate(index);
-        }, row);
+        auto *tile = new ToolTile(
+            spec,
+            [this, index] {
+                if (m_navigate) m_navigate(index);
+            },
+            row);
         tile->setProperty("navIndex", index);
         h->addWidget(tile, 1);
     }
@@ -390,7 +404,8 @@ void HomeContent::refresh() {
     m_liveSlot->setVisible(m_liveCount > 0);
     const bool dark = stores<ThemeProvider>().isDark();
     auto *theme = static_cast<QToolButton *>(m_themeButton);
-    theme->setIcon(MaterialIcons::icon(dark ? QStringLiteral("light_mode") : QStringLiteral("dark_mode"), c.onSurfaceVariant, 18));
+    theme->setIcon(
+        MaterialIcons::icon(dark ? QStringLiteral("light_mode") : QStringLiteral("dark_mode"), c.onSurfaceVariant, 18));
     theme->setToolTip(dark ? QStringLiteral("Light Mode") : QStringLiteral("Dark Mode"));
 
     HomeCards::replaceSlot(m_greetingSlot, buildGreeting());

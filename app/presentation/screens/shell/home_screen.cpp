@@ -21,11 +21,38 @@
 
 const QStringList &HomeScreen::compactToolIds() {
     static const QStringList ids = {
-        "db",          "ssh",          "rest",           "sftp",          "schema",          "datadiff",   "graphql",
-        "websocket",   "local_terminal", "code_editor",  "markdown",      "json",            "log_viewer", "docker_manager",
-        "deploy_center", "git_client", "prompt_engineer", "object_storage", "tunnel",         "code_review", "dep_audit",
-        "db_monitor",  "erd",          "remote_desktop", "browser",       "ai_assistant",    "redis",      "load_test",
-        "streaming",   "webhook",      "focus",          "diagram",
+        "db",
+        "ssh",
+        "rest",
+        "sftp",
+        "schema",
+        "datadiff",
+        "graphql",
+        "websocket",
+        "local_terminal",
+        "code_editor",
+        "markdown",
+        "json",
+        "log_viewer",
+        "docker_manager",
+        "deploy_center",
+        "git_client",
+        "prompt_engineer",
+        "object_storage",
+        "tunnel",
+        "code_review",
+        "dep_audit",
+        "db_monitor",
+        "erd",
+        "remote_desktop",
+        "browser",
+        "ai_assistant",
+        "redis",
+        "load_test",
+        "streaming",
+        "webhook",
+        "focus",
+        "diagram",
     };
     return ids;
 }
@@ -83,8 +110,10 @@ void HomeScreen::replayOnboarding() {
 void HomeScreen::chooseLayout() {
     if (m_layout == Layout::compactTool || m_layout == Layout::profileLoader || m_layout == Layout::onboarding) return;
     const bool desktopWidth = isDesktopWidth(width());
-    if (desktopWidth && m_layout != Layout::desktop) setCurrent(new DesktopHome(m_view), Layout::desktop);
-    else if (!desktopWidth && m_layout != Layout::narrow) setCurrent(new NarrowHome, Layout::narrow);
+    if (desktopWidth && m_layout != Layout::desktop)
+        setCurrent(new DesktopHome(m_view), Layout::desktop);
+    else if (!desktopWidth && m_layout != Layout::narrow)
+        setCurrent(new NarrowHome, Layout::narrow);
 }
 
 void HomeScreen::resizeEvent(QResizeEvent *event) {

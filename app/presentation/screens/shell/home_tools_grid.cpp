@@ -12,7 +12,6 @@
 #include <QPushButton>
 #include <QResizeEvent>
 
-#include "presentation/screens/shell/home_cards.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "core/utils/store_registry.h"
@@ -20,6 +19,7 @@
 #include "presentation/providers/active_session_provider.h"
 #include "presentation/providers/connection_provider.h"
 #include "presentation/providers/menu_visibility_provider.h"
+#include "presentation/screens/shell/home_cards.h"
 #include "presentation/screens/shell/menu_management_screen.h"
 #include "presentation/screens/shell/settings_sheet.h"
 #include "presentation/screens/shell/tool_screen_registry.h"
@@ -79,20 +79,23 @@ protected:
             p.setPen(Qt::NoPen);
             p.setBrush(AppTheme::withOpacity(d.color, 0.14));
             p.drawRoundedRect(tile, 8, 8);
-            p.drawPixmap(QPointF(tile.left() + 7, tile.top() + 7), MaterialIcons::pixmap(d.icon, d.color, 20, devicePixelRatioF()));
+            p.drawPixmap(QPointF(tile.left() + 7, tile.top() + 7),
+                         MaterialIcons::pixmap(d.icon, d.color, 20, devicePixelRatioF()));
             QFont tf = font();
             tf.setPointSizeF(9.5);
             tf.setWeight(QFont::DemiBold);
             p.setFont(tf);
             p.setPen(c.onSurface);
             const QRectF text(tile.right() + 10, row.top() + 8, row.width() - tile.right() - 50, 20);
-            p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, QFontMetricsF(tf).elidedText(d.title, Qt::ElideRight, text.width()));
+            p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
+                       QFontMetricsF(tf).elidedText(d.title, Qt::ElideRight, text.width()));
             QFont sf = font();
             sf.setPointSizeF(8);
             p.setFont(sf);
             p.setPen(c.onSurfaceVariant);
             const QRectF sub(text.left(), text.bottom(), text.width(), 18);
-            p.drawText(sub, Qt::AlignLeft | Qt::AlignVCenter, QFontMetricsF(sf).elidedText(d.subtitle, Qt::ElideRight, sub.width()));
+            p.drawText(sub, Qt::AlignLeft | Qt::AlignVCenter,
+                       QFontMetricsF(sf).elidedText(d.subtitle, Qt::ElideRight, sub.width()));
             p.drawPixmap(QPointF(row.right() - 30, row.center().y() - 10),
                          MaterialIcons::pixmap(QStringLiteral("drag_handle"), c.onSurfaceVariant, 20, devicePixelRatioF()));
         }
@@ -143,7 +146,8 @@ protected:
         m_dropGap = -1;
         e->acceptProposedAction();
         auto move = m_onMove;
-        QMetaObject::invokeMethod(qApp, [move, from, to] { move(from, to); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            qApp, [move, from, to] { move(from, to); }, Qt::QueuedConnection);
     }
 
 private:
@@ -190,7 +194,8 @@ void FeatureCard::paintEvent(QPaintEvent *) {
         p.setPen(Qt::NoPen);
         p.setBrush(AppTheme::withOpacity(accent, 0.16));
         p.drawRoundedRect(tile, 7, 7);
-        p.drawPixmap(QPointF(tile.left() + 5, tile.top() + 5), MaterialIcons::pixmap(m_def.icon, accent, 18, devicePixelRatioF()));
+        p.drawPixmap(QPointF(tile.left() + 5, tile.top() + 5),
+                     MaterialIcons::pixmap(m_def.icon, accent, 18, devicePixelRatioF()));
         if (!m_badge.isEmpty())
             drawBadge(p, QRectF(tile.right() + 6, tile.top(), box.right() - 10 - tile.right() - 6, tile.height()), m_badge,
                       accent, 6.5, Qt::AlignRight);
@@ -200,7 +205,8 @@ void FeatureCard::paintEvent(QPaintEvent *) {
         p.setFont(tf);
         p.setPen(c.onSurface);
         const QRectF text(box.left() + 10, tile.bottom() + 4, box.width() - 20, box.bottom() - tile.bottom() - 8);
-        p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, QFontMetricsF(tf).elidedText(m_def.title, Qt::ElideRight, text.width()));
+        p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
+                   QFontMetricsF(tf).elidedText(m_def.title, Qt::ElideRight, text.width()));
         return;
     }
     const qreal tileSize = qMin<qreal>(36, box.height() - 16);
@@ -341,7 +347,7 @@ void HomeToolsGrid::rebuild() {
     }
     for (QWidget *w : m_items) {
         w->hide();
-        w->deleteLater();  // may hold the card whose tap got us here
+        w->deleteLater(); // may hold the card whose tap got us here
     }
     m_items.clear();
     const QList<ToolDef> defs = ToolsCatalogue::all();
@@ -352,7 +358,8 @@ void HomeToolsGrid::rebuild() {
         QList<ToolDef> rows;
         for (const QString &id : shown)
             if (byId.contains(id)) rows << byId.value(id);
-        auto *list = new EditList(rows, [this](int from, int to) { moveShown(from, to); }, m_body);
+        auto *list = new EditList(
+            rows, [this](int from, int to) { moveShown(from, to); }, m_body);
         list->show();
         m_items << list;
     } else {
@@ -360,7 +367,8 @@ void HomeToolsGrid::rebuild() {
         for (const QString &id : shown) {
             if (!byId.contains(id)) continue;
             const ToolDef d = byId.value(id);
-            auto *card = new FeatureCard(d, d.badgeFor(counts), m_maxColumns < 4, [this, id] { tapTool(id); }, m_body);
+            auto *card = new FeatureCard(
+                d, d.badgeFor(counts), m_maxColumns < 4, [this, id] { tapTool(id); }, m_body);
             card->show();
             m_items << card;
         }

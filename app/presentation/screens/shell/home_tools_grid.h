@@ -16,8 +16,7 @@ class QPushButton;
 class FeatureCard : public QWidget {
     Q_OBJECT
 public:
-    FeatureCard(const ToolDef &def, const QString &badge, bool compact, std::function<void()> onTap,
-                QWidget *parent = nullptr);
+    FeatureCard(const ToolDef &def, const QString &badge, bool compact, std::function<void()> onTap, QWidget *parent = nullptr);
     const QString &toolId() const { return m_def.id; }
     const QString &badge() const { return m_badge; }
     void tap();
@@ -38,8 +37,7 @@ class HomeToolsGrid : public QWidget {
 public:
     // `onNavigate` is given on the desktop (cards of tools with a navigation entry switch to
     // it) and left empty on the narrow layout (every card opens its screen as a page).
-    HomeToolsGrid(int maxColumns, QStringList excludedIds, std::function<void(int)> onNavigate = {},
-                  QWidget *parent = nullptr);
+    HomeToolsGrid(int maxColumns, QStringList excludedIds, std::function<void(int)> onNavigate = {}, QWidget *parent = nullptr);
 
     bool isEditing() const { return m_editing; }
     void setEditing(bool editing);

@@ -7,12 +7,12 @@
 #include <QStringList>
 
 struct MenuItemDef {
-    QString id;        // tool id of the navigation entry; the key of MenuVisibilityProvider
+    QString id; // tool id of the navigation entry; the key of MenuVisibilityProvider
     QString name;
     QString category;
-    QString icon;      // Material icon name
+    QString icon; // Material icon name
     QColor color;
-    bool locked = false;  // cannot be hidden
+    bool locked = false; // cannot be hidden
 };
 
 namespace MenuCatalogue {

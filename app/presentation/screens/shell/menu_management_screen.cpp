@@ -104,7 +104,7 @@ public:
         // A locked row's switch lets the tap through to the row, which explains the refusal.
         if (item.locked) m_switch->setAttribute(Qt::WA_TransparentForMouseEvents);
         connect(m_switch, &QAbstractButton::clicked, this, [this] {
-            m_switch->setChecked(m_visible);  // the store decides; refresh() follows it
+            m_switch->setChecked(m_visible); // the store decides; refresh() follows it
             if (m_onTap) m_onTap();
         });
         row->addWidget(m_switch);
@@ -125,9 +125,9 @@ public:
         const auto &c = AppTheme::colors();
         const QColor iconColor = visible ? m_item.color : c.onSurfaceVariant;
         m_icon->setPixmap(MaterialIcons::pixmap(m_item.icon, iconColor, 18, devicePixelRatioF()));
-        m_icon->setStyleSheet(QStringLiteral("background: %1; border-radius: 9px;")
-                                  .arg(AppTheme::css(visible ? AppTheme::withOpacity(m_item.color, 0.14)
-                                                             : c.surfaceContainerHigh)));
+        m_icon->setStyleSheet(
+            QStringLiteral("background: %1; border-radius: 9px;")
+                .arg(AppTheme::css(visible ? AppTheme::withOpacity(m_item.color, 0.14) : c.surfaceContainerHigh)));
         const qreal target = visible ? 1.0 : 0.45;
         if (animate && changed) {
             m_fade->stop();
@@ -242,8 +242,10 @@ QList<QPair<QString, QList<MenuItemDef>>> MenuManagementScreen::groups(const QLi
     QList<QPair<QString, QList<MenuItemDef>>> out;
     for (const MenuItemDef &d : rows) {
         auto it = std::find_if(out.begin(), out.end(), [&](const auto &g) { return g.first == d.category; });
-        if (it == out.end()) out.append({d.category, {d}});
-        else it->second << d;
+        if (it == out.end())
+            out.append({d.category, {d}});
+        else
+            it->second << d;
     }
     return out;
 }
@@ -262,8 +264,9 @@ bool MenuManagementScreen::allUnlockedVisible(const QList<MenuItemDef> &rows) co
 
 void MenuManagementScreen::tapRow(const MenuItemDef &item) {
     if (item.locked) {
-        FloatingMessage::show(this, QLatin1Char('"') + item.name + QStringLiteral("\" ") +
-                                        AppStrings::of(QStringLiteral("menumgmt_cannot_be_hidden")),
+        FloatingMessage::show(this,
+                              QLatin1Char('"') + item.name + QStringLiteral("\" ") +
+                                  AppStrings::of(QStringLiteral("menumgmt_cannot_be_hidden")),
                               2000);
         return;
     }
@@ -354,7 +357,8 @@ void MenuManagementScreen::rebuildPages() {
             hr->setSpacing(8);
             auto *barMark = new QLabel(header);
             barMark->setFixedSize(4, 14);
-            barMark->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(AppTheme::css(groupRows.first().color)));
+            barMark->setStyleSheet(
+                QStringLiteral("background: %1; border-radius: 2px;").arg(AppTheme::css(groupRows.first().color)));
             hr->addWidget(barMark);
             hr->addWidget(label(category.toUpper(), c.onSurfaceVariant, 8.5, 700, header), 1);
             auto *link = new QPushButton(header);
@@ -374,7 +378,8 @@ void MenuManagementScreen::rebuildPages() {
             cl->setSpacing(0);
             for (int i = 0; i < groupRows.size(); ++i) {
                 const MenuItemDef item = groupRows[i];
-                cl->addWidget(new MenuToggleTile(item, m_store.isVisible(item.id), [this, item] { tapRow(item); }, card));
+                cl->addWidget(new MenuToggleTile(
+                    item, m_store.isVisible(item.id), [this, item] { tapRow(item); }, card));
                 if (i + 1 < groupRows.size()) {
                     auto *div = new QFrame(card);
                     div->setFixedHeight(1);
@@ -395,8 +400,8 @@ void MenuManagementScreen::rebuildPages() {
 void MenuManagementScreen::refresh() {
     m_shownLine->setText(QString::number(visibleCount()) + QLatin1Char(' ') + AppStrings::of(QStringLiteral("menumgmt_of")) +
                          QStringLiteral(" 45 ") + AppStrings::of(QStringLiteral("menumgmt_menus_shown")));
-    m_toggleAll->setText(AppStrings::of(m_store.hiddenCount() > 0 ? QStringLiteral("menumgmt_show_all")
-                                                                  : QStringLiteral("menumgmt_hide_all")));
+    m_toggleAll->setText(
+        AppStrings::of(m_store.hiddenCount() > 0 ? QStringLiteral("menumgmt_show_all") : QStringLiteral("menumgmt_hide_all")));
     for (int p = 0; p < m_pages->count(); ++p) {
         QWidget *page = m_pages->widget(p);
         for (QWidget *w : page->findChildren<QWidget *>(QStringLiteral("menuTile"))) {

@@ -5,21 +5,21 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "presentation/screens/shell/home_cards.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/store_registry.h"
 #include "main.h"
 #include "presentation/providers/active_session_provider.h"
 #include "presentation/providers/bottom_nav_provider.h"
 #include "presentation/providers/theme_provider.h"
+#include "presentation/screens/shell/bouncy_bottom_nav.h"
+#include "presentation/screens/shell/command_palette_dialog.h"
+#include "presentation/screens/shell/home_cards.h"
 #include "presentation/screens/shell/live_sessions.h"
 #include "presentation/screens/shell/narrow_home_tab.h"
 #include "presentation/screens/shell/narrow_settings_tab.h"
 #include "presentation/screens/shell/navigation_table.h"
 #include "presentation/screens/shell/tool_screen_registry.h"
-#include "presentation/screens/shell/bouncy_bottom_nav.h"
 #include "presentation/widgets/coach_mark_overlay.h"
-#include "presentation/screens/shell/command_palette_dialog.h"
 #include "presentation/widgets/route_stack.h"
 
 namespace NarrowLayout {
@@ -60,8 +60,9 @@ int shownPage(int index, const QList<BottomSlot> &bar) {
 }
 
 QString pageToolId(int page) {
-    static const QStringList ids = {"home",        "db",           "ssh",  "rest",         "notes",          "snippets", "project",
-                                    "code_editor", "vibe_session", "sftp", "ai_assistant", "local_terminal", "settings"};
+    static const QStringList ids = {"home",    "db",          "ssh",          "rest", "notes",        "snippets",
+                                    "project", "code_editor", "vibe_session", "sftp", "ai_assistant", "local_terminal",
+                                    "settings"};
     return page >= 0 && page < ids.size() ? ids[page] : QString();
 }
 
@@ -97,7 +98,8 @@ NarrowHome::NarrowHome(QWidget *parent) : QWidget(parent) {
         m_slots << empty;
     }
     v->addWidget(m_pages, 1);
-    m_bar = new BouncyBottomNav({}, 0, [this](int p) { onNavTap(p); }, AppTheme::colors().primary, this);
+    m_bar = new BouncyBottomNav(
+        {}, 0, [this](int p) { onNavTap(p); }, AppTheme::colors().primary, this);
     TutorialKeys::bottomNav().attach(m_bar);
     v->addWidget(m_bar);
 
@@ -152,7 +154,8 @@ void NarrowHome::rebuild() {
         QTimer::singleShot(0, this, [this] {
             m_fallbackQueued = false;
             auto &n = stores<BottomNavProvider>();
-            if (NarrowLayout::shownPage(m_index, NarrowLayout::barSlots([&n](const QString &id) { return n.isEnabled(id); })) != m_index) {
+            if (NarrowLayout::shownPage(m_index, NarrowLayout::barSlots([&n](const QString &id) { return n.isEnabled(id); })) !=
+                m_index) {
                 m_index = NarrowLayout::kHomePage;
                 rebuild();
             }

@@ -14,10 +14,10 @@ class QStackedWidget;
 
 struct BottomSlot {
     QString id;
-    int page;  // -1: an action slot (opens the palette), never shown by this layout
+    int page; // -1: an action slot (opens the palette), never shown by this layout
     bool fixed;
     bool isAction;
-    QString symbol, selectedSymbol;  // platform symbol names, unused here
+    QString symbol, selectedSymbol; // platform symbol names, unused here
     QString icon, selectedIcon;
     QString label;
 };

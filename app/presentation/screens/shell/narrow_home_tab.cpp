@@ -53,8 +53,6 @@ QString ssh(int sshProfiles) { return sshProfiles > 0 ? QStringLiteral("%1 SSH")
 namespace {
 constexpr int kSide = 12;
 
-
-
 QWidget *sectionTitle(const QString &title, QWidget *parent) {
     QWidget *w = HomeCards::sectionLabel(title, parent);
     w->layout()->setContentsMargins(kSide + 4, 18, kSide, 8);
@@ -72,7 +70,7 @@ NarrowHomeTab::NarrowHomeTab(QWidget *parent) : QWidget(parent) {
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);  // always scrollable
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn); // always scrollable
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("narrowHomePage"));
     auto *v = new QVBoxLayout(page);
@@ -123,9 +121,10 @@ NarrowHomeTab::NarrowHomeTab(QWidget *parent) : QWidget(parent) {
     m_codeProjects = int(local.size() + remote.size());
 
     auto *registry = StoreRegistry::current();
-    for (Store *s : {static_cast<Store *>(&registry->get<ConnectionProvider>()), static_cast<Store *>(&registry->get<ThemeProvider>()),
-                     static_cast<Store *>(&registry->get<ActiveSessionProvider>()), static_cast<Store *>(&registry->get<NotesProvider>()),
-                     static_cast<Store *>(&registry->get<VibeSessionProvider>())})
+    for (Store *s :
+         {static_cast<Store *>(&registry->get<ConnectionProvider>()), static_cast<Store *>(&registry->get<ThemeProvider>()),
+          static_cast<Store *>(&registry->get<ActiveSessionProvider>()), static_cast<Store *>(&registry->get<NotesProvider>()),
+          static_cast<Store *>(&registry->get<VibeSessionProvider>())})
         connect(s, &Store::changed, this, &NarrowHomeTab::scheduleRefresh);
     refresh();
 }
@@ -207,7 +206,8 @@ QWidget *NarrowHomeTab::buildHero() {
     theme->setObjectName(QStringLiteral("heroTheme"));
     theme->setIcon(MaterialIcons::icon(dark ? QStringLiteral("light_mode") : QStringLiteral("dark_mode"), white, 16));
     theme->setCursor(Qt::PointingHandCursor);
-    theme->setStyleSheet(QStringLiteral("QToolButton { background: rgba(255,255,255,0.16); border: none; border-radius: 12px; padding: 4px; }"));
+    theme->setStyleSheet(
+        QStringLiteral("QToolButton { background: rgba(255,255,255,0.16); border: none; border-radius: 12px; padding: 4px; }"));
     connect(theme, &QToolButton::clicked, this, [] { stores<ThemeProvider>().toggle(); });
     top->addWidget(theme);
     v->addLayout(top);
@@ -292,7 +292,8 @@ QWidget *NarrowHomeTab::buildPrimary() {
         spec.gradient = true;
         spec.height = 90;
         const QString id = QString::fromLatin1(p.id);
-        auto *tile = new ToolTile(spec, [this, id] { openTool(id); }, w);
+        auto *tile = new ToolTile(
+            spec, [this, id] { openTool(id); }, w);
         tile->setProperty("toolId", id);
         grid->addWidget(tile, i / 2, i % 2);
     }
@@ -304,8 +305,8 @@ QWidget *NarrowHomeTab::buildVibe() {
     auto *v = new QVBoxLayout(w);
     v->setContentsMargins(kSide, 0, kSide, 0);
     v->setSpacing(8);
-    auto tile = [this, w](const char *icon, const char *title, const char *sub, const char *badge, QColor color,
-                          const char *tool, TileSpec::Form form, int height) {
+    auto tile = [this, w](const char *icon, const char *title, const char *sub, const char *badge, QColor color, const char *tool,
+                          TileSpec::Form form, int height) {
         TileSpec spec;
         spec.form = form;
         spec.icon = QString::fromLatin1(icon);
@@ -316,7 +317,8 @@ QWidget *NarrowHomeTab::buildVibe() {
         spec.height = height;
         spec.arrow = form == TileSpec::Form::wide;
         const QString id = QString::fromLatin1(tool);
-        auto *t = new ToolTile(spec, [this, id] { openTool(id); }, w);
+        auto *t = new ToolTile(
+            spec, [this, id] { openTool(id); }, w);
         t->setProperty("toolId", id);
         return t;
     };
@@ -333,8 +335,8 @@ QWidget *NarrowHomeTab::buildVibe() {
     shorts->setSpacing(8);
     shorts->addWidget(tile("bolt", "Quick Commands", "SSH 1-tap shortcuts", "SSH", QColor(0xF59E0B), "quick_commands",
                            TileSpec::Form::tile, 72));
-    shorts->addWidget(tile("play_circle", "Code Runner", "13 bahasa pemrograman", "Run", QColor(0x10B981), "code",
-                           TileSpec::Form::tile, 72));
+    shorts->addWidget(
+        tile("play_circle", "Code Runner", "13 bahasa pemrograman", "Run", QColor(0x10B981), "code", TileSpec::Form::tile, 72));
     shorts->addWidget(tile("receipt_long", "Log Viewer", "Stream server log live", "Live", QColor(0x0EA5E9), "log_viewer",
                            TileSpec::Form::tile, 72));
     shorts->addWidget(tile("schedule", "Cron Builder", "Buat & jadwalkan cron job", "Cron", QColor(0x0D9488), "cron",
@@ -356,7 +358,8 @@ QWidget *NarrowHomeTab::buildCommunication() {
     spec.accent = QColor(0xEA4335);
     spec.arrow = true;
     spec.height = 56;
-    auto *t = new ToolTile(spec, [this] { openTool(QStringLiteral("email")); }, w);
+    auto *t = new ToolTile(
+        spec, [this] { openTool(QStringLiteral("email")); }, w);
     t->setProperty("toolId", QStringLiteral("email"));
     v->addWidget(t);
     return w;
@@ -390,7 +393,8 @@ QWidget *NarrowHomeTab::buildSecondary() {
         spec.accent = e.color;
         spec.height = 84;
         const QString id = QString::fromLatin1(e.tool);
-        auto *t = new ToolTile(spec, [this, id] { openTool(id); }, w);
+        auto *t = new ToolTile(
+            spec, [this, id] { openTool(id); }, w);
         t->setProperty("toolId", id);
         grid->addWidget(t, i / 2, i % 2);
     }
@@ -412,10 +416,11 @@ QWidget *NarrowHomeTab::buildMoreHeader() {
     f.setLetterSpacing(QFont::AbsoluteSpacing, 1.4);
     title->setFont(f);
     h->addWidget(title, 1);
-    auto *state = HomeCards::pill(QString(), m_expanded ? QStringLiteral("Sembunyikan") : QStringLiteral("Tampilkan"), c.primary, row);
+    auto *state =
+        HomeCards::pill(QString(), m_expanded ? QStringLiteral("Sembunyikan") : QStringLiteral("Tampilkan"), c.primary, row);
     state->setProperty("moreToolsState", true);
     h->addWidget(state);
-    h->addWidget(glyph(m_expanded ? QStringLiteral("keyboard_arrow_up") : QStringLiteral("keyboard_arrow_down"), c.onSurfaceVariant,
-                       20, row));
+    h->addWidget(glyph(m_expanded ? QStringLiteral("keyboard_arrow_up") : QStringLiteral("keyboard_arrow_down"),
+                       c.onSurfaceVariant, 20, row));
     return row;
 }

@@ -15,8 +15,8 @@ QPair<QString, QString> narrow(int hour);
 } // namespace HomeGreeting
 
 namespace NarrowBadges {
-QString db(int openSessions, int savedProfiles);  // "2 active", "3 conn"
-QString ssh(int sshProfiles);                      // "4 SSH"
+QString db(int openSessions, int savedProfiles); // "2 active", "3 conn"
+QString ssh(int sshProfiles);                    // "4 SSH"
 } // namespace NarrowBadges
 
 class NarrowHomeTab : public QWidget {

@@ -11,15 +11,15 @@
 #include "core/l10n/app_strings.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
-#include "core/utils/store_registry.h"
 #include "core/utils/continue_on.h"
+#include "core/utils/store_registry.h"
 #include "platform/preferences.h"
 #include "presentation/providers/bottom_nav_provider.h"
 #include "presentation/providers/locale_provider.h"
 #include "presentation/providers/theme_provider.h"
+#include "presentation/screens/shell/ai_settings_section.h"
 #include "presentation/screens/shell/home_screen.h"
 #include "presentation/screens/shell/menu_management_screen.h"
-#include "presentation/screens/shell/ai_settings_section.h"
 #include "presentation/screens/shell/narrow_home.h"
 #include "presentation/screens/shell/settings_widgets.h"
 #include "presentation/screens/shell/tool_screen_registry.h"
@@ -102,11 +102,10 @@ void NarrowSettingsTab::setSlotEnabled(const QString &slotId, bool on) {
         bool accepted = false;
         try {
             accepted = done.resultCount() > 0 && done.result();
-        } catch (...) {
-        }
+        } catch (...) {}
         if (accepted || !self) return;
         FloatingMessage::show(self, bottomBarLimitMessage(stores<LocaleProvider>().languageCode()));
-        self->rebuild();  // the switch goes back off
+        self->rebuild(); // the switch goes back off
     });
 }
 
@@ -125,8 +124,11 @@ void NarrowSettingsTab::rebuild() {
     auto *header = new QWidget(page);
     header->setObjectName(QStringLiteral("settingsHeader"));
     header->setAttribute(Qt::WA_StyledBackground, true);
-    header->setStyleSheet(c.dark ? QStringLiteral("#settingsHeader { background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 #1E3A8A, stop:1 #0F172A); }")
-                                 : QStringLiteral("#settingsHeader { background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 #2563EB, stop:1 #3B82F6); }"));
+    header->setStyleSheet(
+        c.dark ? QStringLiteral(
+                     "#settingsHeader { background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 #1E3A8A, stop:1 #0F172A); }")
+               : QStringLiteral(
+                     "#settingsHeader { background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 #2563EB, stop:1 #3B82F6); }"));
     auto *hv = new QVBoxLayout(header);
     hv->setContentsMargins(20, 22, 20, 20);
     hv->setSpacing(4);
@@ -175,9 +177,10 @@ void NarrowSettingsTab::rebuild() {
         sv->addWidget(SettingsUi::tile(s.selectedIcon, c.primary, s.label, QString(), {}, trailing, slotList));
     }
     bv->addWidget(SettingsUi::card(slotList, body));
-    auto *hint = text(pick("Home & Settings always shown. Pick up to 4 tools (e.g. Notes, Editor, Vibe). Search is off by default.",
-                           "Home & Settings selalu tampil. Pilih maks 4 tool (mis. Notes, Editor, Vibe). Search nonaktif secara default."),
-                      c.onSurfaceVariant, 7.75, 400, body);
+    auto *hint =
+        text(pick("Home & Settings always shown. Pick up to 4 tools (e.g. Notes, Editor, Vibe). Search is off by default.",
+                  "Home & Settings selalu tampil. Pilih maks 4 tool (mis. Notes, Editor, Vibe). Search nonaktif secara default."),
+             c.onSurfaceVariant, 7.75, 400, body);
     hint->setWordWrap(true);
     hint->setContentsMargins(6, 6, 6, 0);
     bv->addWidget(hint);
@@ -192,12 +195,13 @@ void NarrowSettingsTab::rebuild() {
     auto *darkSwitch = new ToggleSwitch(dark);
     darkSwitch->setObjectName(QStringLiteral("darkModeSwitch"));
     connect(darkSwitch, &ToggleSwitch::toggled, this, [] { stores<ThemeProvider>().toggle(); });
-    lv->addWidget(SettingsUi::tile(QStringLiteral("palette"), QColor(0x8B5CF6), AppStrings::of(QStringLiteral("settings_dark_mode")),
+    lv->addWidget(SettingsUi::tile(QStringLiteral("palette"), QColor(0x8B5CF6),
+                                   AppStrings::of(QStringLiteral("settings_dark_mode")),
                                    dark ? pick("Active", "Aktif") : pick("Inactive", "Nonaktif"), {}, darkSwitch, look));
     lv->addWidget(SettingsUi::divider(look));
-    lv->addWidget(SettingsUi::tile(QStringLiteral("tune"), QColor(0x0EA5E9), QStringLiteral("Kelola Menu"),
-                                   QStringLiteral("Atur tampilan menu dan alat"),
-                                   [this] { RouteStack::pushFrom(this, new MenuManagementScreen); }, nullptr, look));
+    lv->addWidget(SettingsUi::tile(
+        QStringLiteral("tune"), QColor(0x0EA5E9), QStringLiteral("Kelola Menu"), QStringLiteral("Atur tampilan menu dan alat"),
+        [this] { RouteStack::pushFrom(this, new MenuManagementScreen); }, nullptr, look));
     bv->addWidget(SettingsUi::card(look, body));
 
     // Language.
@@ -224,13 +228,15 @@ void NarrowSettingsTab::rebuild() {
     auto *hv2 = new QVBoxLayout(help);
     hv2->setContentsMargins(0, 0, 0, 0);
     hv2->setSpacing(0);
-    hv2->addWidget(SettingsUi::tile(QStringLiteral("school"), QColor(0xF59E0B), QStringLiteral("Run Tutorial"),
-                                    QStringLiteral("Putar ulang coach-mark di Home, DB, SSH, SFTP, atau REST"),
-                                    [this] { openTutorialPicker(); }, nullptr, help));
+    hv2->addWidget(SettingsUi::tile(
+        QStringLiteral("school"), QColor(0xF59E0B), QStringLiteral("Run Tutorial"),
+        QStringLiteral("Putar ulang coach-mark di Home, DB, SSH, SFTP, atau REST"), [this] { openTutorialPicker(); }, nullptr,
+        help));
     hv2->addWidget(SettingsUi::divider(help));
-    hv2->addWidget(SettingsUi::tile(QStringLiteral("replay"), QColor(0xEC4899), QStringLiteral("Replay Onboarding"),
-                                    QStringLiteral("Tampilkan ulang 3-slide welcome / privacy / portability"),
-                                    [this] { replayOnboarding(); }, nullptr, help));
+    hv2->addWidget(SettingsUi::tile(
+        QStringLiteral("replay"), QColor(0xEC4899), QStringLiteral("Replay Onboarding"),
+        QStringLiteral("Tampilkan ulang 3-slide welcome / privacy / portability"), [this] { replayOnboarding(); }, nullptr,
+        help));
     bv->addWidget(SettingsUi::card(help, body));
 
     // Data and backup.
@@ -239,13 +245,15 @@ void NarrowSettingsTab::rebuild() {
     auto *dv = new QVBoxLayout(data);
     dv->setContentsMargins(0, 0, 0, 0);
     dv->setSpacing(0);
-    dv->addWidget(SettingsUi::tile(QStringLiteral("import_export"), QColor(0x3B82F6), AppStrings::of(QStringLiteral("settings_export_import")),
-                                   AppStrings::of(QStringLiteral("settings_export_import_sub")),
-                                   [this] { pushTool(this, QStringLiteral("export_import")); }, nullptr, data));
+    dv->addWidget(SettingsUi::tile(
+        QStringLiteral("import_export"), QColor(0x3B82F6), AppStrings::of(QStringLiteral("settings_export_import")),
+        AppStrings::of(QStringLiteral("settings_export_import_sub")), [this] { pushTool(this, QStringLiteral("export_import")); },
+        nullptr, data));
     dv->addWidget(SettingsUi::divider(data));
-    dv->addWidget(SettingsUi::tile(QStringLiteral("cloud_sync"), QColor(0x0EA5E9), AppStrings::of(QStringLiteral("settings_cloud_sync")),
-                                   AppStrings::of(QStringLiteral("settings_cloud_sync_sub")),
-                                   [this] { pushTool(this, QStringLiteral("cloud_sync")); }, nullptr, data));
+    dv->addWidget(SettingsUi::tile(
+        QStringLiteral("cloud_sync"), QColor(0x0EA5E9), AppStrings::of(QStringLiteral("settings_cloud_sync")),
+        AppStrings::of(QStringLiteral("settings_cloud_sync_sub")), [this] { pushTool(this, QStringLiteral("cloud_sync")); },
+        nullptr, data));
     bv->addWidget(SettingsUi::card(data, body));
 
     // Information.
@@ -254,13 +262,15 @@ void NarrowSettingsTab::rebuild() {
     auto *iv = new QVBoxLayout(info);
     iv->setContentsMargins(0, 0, 0, 0);
     iv->setSpacing(0);
-    iv->addWidget(SettingsUi::tile(QStringLiteral("info_outline"), QColor(0x6B7280), AppStrings::of(QStringLiteral("settings_about")),
-                                   AppStrings::of(QStringLiteral("settings_about_sub")),
-                                   [this] { pushTool(this, QStringLiteral("about")); }, nullptr, info));
+    iv->addWidget(SettingsUi::tile(
+        QStringLiteral("info_outline"), QColor(0x6B7280), AppStrings::of(QStringLiteral("settings_about")),
+        AppStrings::of(QStringLiteral("settings_about_sub")), [this] { pushTool(this, QStringLiteral("about")); }, nullptr,
+        info));
     iv->addWidget(SettingsUi::divider(info));
-    iv->addWidget(SettingsUi::tile(QStringLiteral("school"), QColor(0x0EA5E9), AppStrings::of(QStringLiteral("settings_learning_hub")),
-                                   AppStrings::of(QStringLiteral("settings_learning_hub_sub")),
-                                   [this] { pushTool(this, QStringLiteral("learning")); }, nullptr, info));
+    iv->addWidget(SettingsUi::tile(
+        QStringLiteral("school"), QColor(0x0EA5E9), AppStrings::of(QStringLiteral("settings_learning_hub")),
+        AppStrings::of(QStringLiteral("settings_learning_hub_sub")), [this] { pushTool(this, QStringLiteral("learning")); },
+        nullptr, info));
     bv->addWidget(SettingsUi::card(info, body));
 
     auto *footer = text(QStringLiteral("Wrenfold v1.0.23 — Developer Edition"), c.onSurfaceVariant, 7.75, 600, body);
@@ -298,10 +308,13 @@ QWidget *NarrowSettingsTab::openTutorialPicker() {
     QPointer<OverlayPanel> guard(sheet);
     for (const TutorialPickerRow &row : tutorialRows()) {
         const TutorialId id = row.id;
-        QWidget *t = SettingsUi::tile(row.icon, row.color, row.title, row.subtitle, [this, guard, id] {
-            if (guard) guard->close();
-            chooseTutorial(id);
-        }, nullptr, sheet->body());
+        QWidget *t = SettingsUi::tile(
+            row.icon, row.color, row.title, row.subtitle,
+            [this, guard, id] {
+                if (guard) guard->close();
+                chooseTutorial(id);
+            },
+            nullptr, sheet->body());
         t->setProperty("tutorialId", tutorialIdName(id));
         v->addWidget(t);
     }

@@ -10,9 +10,9 @@
 #include "presentation/screens/shell/nav_item.h"
 
 struct NavEntry {
-    const char *icon;  // Material icon name
-    const char *key;   // string-table key of the label
-    const char *id;    // tool id
+    const char *icon; // Material icon name
+    const char *key;  // string-table key of the label
+    const char *id;   // tool id
 };
 
 namespace Nav {

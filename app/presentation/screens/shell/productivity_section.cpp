@@ -50,7 +50,6 @@ Summary summarize(const UsageStats &stats, const QString &period) {
 
 namespace {
 
-
 // A thin bar filled to a share.
 class ShareBar : public QWidget {
 public:
@@ -89,7 +88,7 @@ PeriodSwitcher::PeriodSwitcher(QString selected, QList<QPair<QString, QString>> 
 void PeriodSwitcher::choose(const QString &key) {
     m_selected = key;
     rebuild();
-    if (m_onChanged) m_onChanged(key);  // also when it was already chosen
+    if (m_onChanged) m_onChanged(key); // also when it was already chosen
 }
 
 void PeriodSwitcher::rebuild() {
@@ -98,7 +97,7 @@ void PeriodSwitcher::rebuild() {
     while (QLayoutItem *item = h->takeAt(0)) {
         if (QWidget *w = item->widget()) {
             w->hide();
-            w->deleteLater();  // may be the button whose click got us here
+            w->deleteLater(); // may be the button whose click got us here
         }
         delete item;
     }
@@ -109,10 +108,11 @@ void PeriodSwitcher::rebuild() {
         b->setObjectName(QStringLiteral("period_") + key);
         b->setCursor(Qt::PointingHandCursor);
         const bool on = key == m_selected;
-        b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 12px; padding: 3px 10px; "
-                                        "font-weight: %3; font-size: 8pt; }")
-                             .arg(on ? AppTheme::css(c.primary) : QStringLiteral("transparent"),
-                                  AppTheme::css(on ? c.onPrimary : c.onSurfaceVariant), on ? QStringLiteral("700") : QStringLiteral("500")));
+        b->setStyleSheet(
+            QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 12px; padding: 3px 10px; "
+                           "font-weight: %3; font-size: 8pt; }")
+                .arg(on ? AppTheme::css(c.primary) : QStringLiteral("transparent"),
+                     AppTheme::css(on ? c.onPrimary : c.onSurfaceVariant), on ? QStringLiteral("700") : QStringLiteral("500")));
         const QString k = key;
         connect(b, &QPushButton::clicked, this, [this, k] { choose(k); });
         h->addWidget(b);
@@ -135,7 +135,7 @@ void ProductivitySection::setPeriod(const QString &period) {
 
 void ProductivitySection::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
-    refresh();  // the figures are read afresh whenever the page shows again
+    refresh(); // the figures are read afresh whenever the page shows again
 }
 
 void ProductivitySection::changeEvent(QEvent *event) {
@@ -161,12 +161,16 @@ void ProductivitySection::refresh() {
     auto *header = new QHBoxLayout;
     header->addWidget(glyph(QStringLiteral("insights"), c.primary, 18, card));
     header->addWidget(text(QStringLiteral("Produktivitas"), c.onSurface, 10.5, 700, card), 1);
-    header->addWidget(new PeriodSwitcher(m_period,
-                                         {{QStringLiteral("day"), QStringLiteral("Hari ini")},
-                                          {QStringLiteral("week"), QStringLiteral("7 hari")},
-                                          {QStringLiteral("month"), QStringLiteral("30 hari")}},
-                                         [this](const QString &k) { QMetaObject::invokeMethod(this, [this, k] { setPeriod(k); }, Qt::QueuedConnection); },
-                                         card));
+    header->addWidget(new PeriodSwitcher(
+        m_period,
+        {{QStringLiteral("day"), QStringLiteral("Hari ini")},
+         {QStringLiteral("week"), QStringLiteral("7 hari")},
+         {QStringLiteral("month"), QStringLiteral("30 hari")}},
+        [this](const QString &k) {
+            QMetaObject::invokeMethod(
+                this, [this, k] { setPeriod(k); }, Qt::QueuedConnection);
+        },
+        card));
     v->addLayout(header);
 
     auto *figures = new QHBoxLayout;
@@ -190,8 +194,8 @@ void ProductivitySection::refresh() {
         bv->addWidget(val);
         figures->addWidget(box, 1);
     };
-    figure(QStringLiteral("Waktu aktif"), QStringLiteral("schedule"), c.primary, Productivity::fmtDuration(m_summary.totalSeconds),
-           "figureActive");
+    figure(QStringLiteral("Waktu aktif"), QStringLiteral("schedule"), c.primary,
+           Productivity::fmtDuration(m_summary.totalSeconds), "figureActive");
     figure(QStringLiteral("Total buka"), QStringLiteral("touch_app"), QColor(0x10B981), QString::number(m_summary.totalOpens),
            "figureOpens");
     figure(QStringLiteral("Tool dipakai"), QStringLiteral("apps"), QColor(0xF59E0B), QString::number(m_summary.toolsUsed),
@@ -204,12 +208,13 @@ void ProductivitySection::refresh() {
         auto *ev = new QVBoxLayout(empty);
         ev->setContentsMargins(0, 10, 0, 6);
         ev->setSpacing(4);
-        ev->addWidget(glyph(QStringLiteral("bar_chart"), AppTheme::withOpacity(c.onSurfaceVariant, 0.6), 28, empty), 0, Qt::AlignHCenter);
+        ev->addWidget(glyph(QStringLiteral("bar_chart"), AppTheme::withOpacity(c.onSurfaceVariant, 0.6), 28, empty), 0,
+                      Qt::AlignHCenter);
         auto *t1 = text(QStringLiteral("Belum ada data untuk periode ini"), c.onSurfaceVariant, 9, 600, empty);
         t1->setAlignment(Qt::AlignCenter);
         ev->addWidget(t1);
-        auto *t2 = text(QStringLiteral("Mulai gunakan tools — analitik muncul di sini."), AppTheme::withOpacity(c.onSurfaceVariant, 0.8),
-                        8, 400, empty);
+        auto *t2 = text(QStringLiteral("Mulai gunakan tools — analitik muncul di sini."),
+                        AppTheme::withOpacity(c.onSurfaceVariant, 0.8), 8, 400, empty);
         t2->setAlignment(Qt::AlignCenter);
         ev->addWidget(t2);
         v->addWidget(empty);
@@ -217,9 +222,11 @@ void ProductivitySection::refresh() {
         v->addWidget(text(QStringLiteral("Paling sering dipakai"), c.onSurfaceVariant, 8, 600, card));
         for (const Productivity::TopRow &r : m_summary.top) {
             const int index = r.navIndex;
-            auto *row = new TapArea([this, index] {
-                if (m_navigate) m_navigate(index);
-            }, card);
+            auto *row = new TapArea(
+                [this, index] {
+                    if (m_navigate) m_navigate(index);
+                },
+                card);
             row->setObjectName(QStringLiteral("topRow_%1").arg(index));
             auto *rv = new QVBoxLayout(row);
             rv->setContentsMargins(0, 2, 0, 2);
@@ -230,7 +237,8 @@ void ProductivitySection::refresh() {
             tile->setFixedSize(26, 26);
             tile->setAlignment(Qt::AlignCenter);
             tile->setPixmap(MaterialIcons::pixmap(r.def.icon, r.def.color, 15, row->devicePixelRatioF()));
-            tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 7px;").arg(AppTheme::css(AppTheme::withOpacity(r.def.color, 0.14))));
+            tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 7px;")
+                                    .arg(AppTheme::css(AppTheme::withOpacity(r.def.color, 0.14))));
             line->addWidget(tile);
             auto *name = text(r.def.title, c.onSurface, 9, 500, row);
             name->setMinimumWidth(40);
@@ -242,7 +250,8 @@ void ProductivitySection::refresh() {
             rv->addWidget(new ShareBar(r.bar, r.def.color, row));
             v->addWidget(row);
         }
-        auto *note = text(QStringLiteral("Waktu aktif = estimasi saat tool terbuka di jendela."), c.onSurfaceVariant, 7.5, 400, card);
+        auto *note =
+            text(QStringLiteral("Waktu aktif = estimasi saat tool terbuka di jendela."), c.onSurfaceVariant, 7.5, 400, card);
         QFont f = note->font();
         f.setItalic(true);
         note->setFont(f);

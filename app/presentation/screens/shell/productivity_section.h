@@ -19,7 +19,7 @@ struct TopRow {
     ToolDef def;
     qint64 opens = 0;
     qint64 seconds = 0;
-    double bar = 0;  // share of the largest active time, kept within 0.02 .. 1
+    double bar = 0; // share of the largest active time, kept within 0.02 .. 1
 };
 struct Summary {
     qint64 totalSeconds = 0;

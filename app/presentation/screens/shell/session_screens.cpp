@@ -32,9 +32,12 @@ public:
         back->setFlat(true);
         back->setToolTip(QStringLiteral("Back"));
         connect(back, &QPushButton::clicked, this, [this] {
-            if (m_onBack) m_onBack();
-            else if (m_onExit) m_onExit();
-            else Q_EMIT backRequested();
+            if (m_onBack)
+                m_onBack();
+            else if (m_onExit)
+                m_onExit();
+            else
+                Q_EMIT backRequested();
         });
         bar->addWidget(back);
         bar->addStretch(1);
@@ -55,9 +58,8 @@ public:
         sub->setAlignment(Qt::AlignCenter);
         sub->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::css(c.onSurfaceVariant)));
         v->addWidget(sub);
-        auto *note = new QLabel(kind == SessionTabs::kSsh ? QStringLiteral("Terminal SSH belum tersedia di versi ini.")
-                                                          : QString(),
-                                this);
+        auto *note =
+            new QLabel(kind == SessionTabs::kSsh ? QStringLiteral("Terminal SSH belum tersedia di versi ini.") : QString(), this);
         note->setAlignment(Qt::AlignCenter);
         note->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::css(c.onSurfaceVariant)));
         v->addWidget(note);
@@ -80,8 +82,7 @@ QWidget *createDatabaseSessionScreen(const ConnectionProfile &profile, std::shar
     return screen;
 }
 
-QWidget *createSshSessionScreen(const ConnectionProfile &profile, std::function<void()> onBack,
-                                std::function<void()> onExit) {
+QWidget *createSshSessionScreen(const ConnectionProfile &profile, std::function<void()> onBack, std::function<void()> onExit) {
     return new SessionPlaceholderScreen(profile, SessionTabs::kSsh, std::move(onBack), std::move(onExit));
 }
 

@@ -15,5 +15,4 @@ QWidget *createDatabaseSessionScreen(const ConnectionProfile &profile, std::shar
                                      std::function<void()> onExit);
 // `onBack` leaves the terminal open (the tab stays); `onExit` runs after the terminal closed
 // its sessions.
-QWidget *createSshSessionScreen(const ConnectionProfile &profile, std::function<void()> onBack,
-                                std::function<void()> onExit);
+QWidget *createSshSessionScreen(const ConnectionProfile &profile, std::function<void()> onBack, std::function<void()> onExit);

@@ -11,15 +11,15 @@
 #include <QVBoxLayout>
 
 #include "core/theme/app_theme.h"
-#include "core/utils/app_exception.h"
 #include "core/theme/material_icons.h"
+#include "core/utils/app_exception.h"
 #include "core/utils/store_registry.h"
 #include "platform/preferences.h"
 #include "platform/url_launcher.h"
 #include "presentation/providers/ai_assistant_provider.h"
 #include "presentation/screens/shell/ai_model_picker.h"
-#include "presentation/widgets/kit/busy_spinner.h"
 #include "presentation/widgets/floating_message.h"
+#include "presentation/widgets/kit/busy_spinner.h"
 #include "presentation/widgets/kit/styled_label.h"
 
 namespace {
@@ -42,10 +42,8 @@ QString defaultKeyPage(AiProviderType type) {
 } // namespace
 
 QUrl SettingsApiKeyInput::keyPage(AiProviderType type) {
-    const QString saved = Preferences::instance()
-                              .getString(QStringLiteral("ai_key_page_") + AiProviders::name(type))
-                              .value_or(QString())
-                              .trimmed();
+    const QString saved =
+        Preferences::instance().getString(QStringLiteral("ai_key_page_") + AiProviders::name(type)).value_or(QString()).trimmed();
     return QUrl(saved.isEmpty() ? defaultKeyPage(type) : saved);
 }
 
@@ -134,14 +132,16 @@ SettingsApiKeyInput::SettingsApiKeyInput(QWidget *parent, AiAssistantProvider *s
     m_statusLabel = styledLabel(QString(), kSuccess, 11, 500, this);
     m_statusLabel->setObjectName(QStringLiteral("apiKeyStatus"));
     m_statusLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    m_statusLabel->installEventFilter(this);  // cut again to its new width
+    m_statusLabel->installEventFilter(this); // cut again to its new width
     actions->addWidget(m_statusLabel, 1);
     actions->addStretch(0);
     col->addLayout(actions);
 
     connect(&m_store, &Store::changed, this, [this] {
-        if (m_store.activeType() != m_type) restart();
-        else refreshHeader();
+        if (m_store.activeType() != m_type)
+            restart();
+        else
+            refreshHeader();
     });
     restart();
 }
@@ -167,7 +167,8 @@ void SettingsApiKeyInput::restart() {
                               .arg(AppTheme::css(accent), AppTheme::css(AppTheme::withOpacity(accent, 0.5)),
                                    AppTheme::css(AppTheme::withOpacity(accent, 0.6))));
     m_keyPage->setIcon(MaterialIcons::icon(QStringLiteral("open_in_new"), accent, 14));
-    m_keyPage->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; background: transparent; }").arg(AppTheme::css(accent)));
+    m_keyPage->setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; border: none; background: transparent; }").arg(AppTheme::css(accent)));
     m_spinner->setColor(accent);
     m_field->setEchoMode(QLineEdit::Password);
     m_eye->setIcon(MaterialIcons::icon(QStringLiteral("visibility"), AppTheme::colors().onSurfaceVariant, 16));
@@ -235,14 +236,17 @@ void SettingsApiKeyInput::toggleObscured() {
 void SettingsApiKeyInput::save() {
     const int generation = m_generation;
     const QString name = AiProviders::displayName(m_type);
-    m_store.updateConfig(m_store.activeConfig().copyWith(m_field->text().trimmed())).then(this, [this, generation, name] {
-        if (generation != m_generation) return;
-        FloatingMessage::show(this, QStringLiteral("API key ") + name + QStringLiteral(" disimpan"), 2000, kSuccess);
-        Q_EMIT saved();
-    }).onFailed(this, [this](const std::exception &e) {
-        FloatingMessage::show(this, QStringLiteral("❌ API key tidak disimpan: ") + displayMessage(e), 4000,
-                              AppTheme::colors().error);
-    });
+    m_store.updateConfig(m_store.activeConfig().copyWith(m_field->text().trimmed()))
+        .then(this,
+              [this, generation, name] {
+                  if (generation != m_generation) return;
+                  FloatingMessage::show(this, QStringLiteral("API key ") + name + QStringLiteral(" disimpan"), 2000, kSuccess);
+                  Q_EMIT saved();
+              })
+        .onFailed(this, [this](const std::exception &e) {
+            FloatingMessage::show(this, QStringLiteral("❌ API key tidak disimpan: ") + displayMessage(e), 4000,
+                                  AppTheme::colors().error);
+        });
 }
 
 void SettingsApiKeyInput::test() {
@@ -267,7 +271,6 @@ void SettingsApiKeyInput::test() {
 
 void SettingsApiKeyInput::openKeyPage() {
     try {
-        UrlLauncher::open(keyPage(m_type));  // a page the platform cannot open is ignored
-    } catch (const std::exception &) {
-    }
+        UrlLauncher::open(keyPage(m_type)); // a page the platform cannot open is ignored
+    } catch (const std::exception &) {}
 }

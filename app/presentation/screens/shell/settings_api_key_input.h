@@ -56,7 +56,7 @@ private:
 
     AiAssistantProvider &m_store;
     AiProviderType m_type;
-    int m_generation = 0;  // a new kind starts a new generation; late answers of old ones are dropped
+    int m_generation = 0; // a new kind starts a new generation; late answers of old ones are dropped
     bool m_obscured = true;
     bool m_testing = false;
     QString m_status;

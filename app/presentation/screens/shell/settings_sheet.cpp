@@ -29,7 +29,8 @@ namespace {
 // The sheet's content, rebuilt whenever the language, the theme or the AI settings change.
 class SettingsSheetContent : public QWidget {
 public:
-    SettingsSheetContent(OverlayPanel *sheet, QPointer<QWidget> context) : QWidget(sheet->body()), m_sheet(sheet), m_context(context) {
+    SettingsSheetContent(OverlayPanel *sheet, QPointer<QWidget> context)
+        : QWidget(sheet->body()), m_sheet(sheet), m_context(context) {
         setObjectName(QStringLiteral("settingsSheetContent"));
         auto *v = new QVBoxLayout(this);
         v->setContentsMargins(0, 0, 0, 0);
@@ -57,8 +58,10 @@ public:
         QWidget *screen = ToolScreens::create(toolId, ctx);
         RouteStack *stack = context ? RouteStack::nearest(context) : nullptr;
         if (!stack && context) stack = RouteStack::root(context);
-        if (stack) stack->push(screen);
-        else delete screen;
+        if (stack)
+            stack->push(screen);
+        else
+            delete screen;
     }
 
     void rebuild() {
@@ -80,14 +83,14 @@ public:
         QObject::connect(themeSwitch, &ToggleSwitch::toggled, col, [] { stores<ThemeProvider>().toggle(); });
         const QString themeSub = dark ? (en ? QStringLiteral("Dark mode") : QStringLiteral("Mode gelap"))
                                       : (en ? QStringLiteral("Light mode") : QStringLiteral("Mode terang"));
-        QWidget *themeRow = SettingsUi::tile(QStringLiteral("palette"), QColor(0x8B5CF6), AppStrings::of(QStringLiteral("settings_dark_mode")),
-                                             themeSub, {}, themeSwitch, col);
+        QWidget *themeRow =
+            SettingsUi::tile(QStringLiteral("palette"), QColor(0x8B5CF6), AppStrings::of(QStringLiteral("settings_dark_mode")),
+                             themeSub, {}, themeSwitch, col);
         themeRow->setProperty("settingsRow", QStringLiteral("theme"));
         v->addWidget(themeRow);
-        QWidget *langRow = SettingsUi::tile(QStringLiteral("language"), QColor(0x10B981),
-                                            AppStrings::of(QStringLiteral("settings_language_label")),
-                                            en ? QStringLiteral("English") : QStringLiteral("Bahasa Indonesia"), {},
-                                            SettingsUi::languagePills(nullptr), col);
+        QWidget *langRow = SettingsUi::tile(
+            QStringLiteral("language"), QColor(0x10B981), AppStrings::of(QStringLiteral("settings_language_label")),
+            en ? QStringLiteral("English") : QStringLiteral("Bahasa Indonesia"), {}, SettingsUi::languagePills(nullptr), col);
         langRow->setProperty("settingsRow", QStringLiteral("language"));
         v->addWidget(langRow);
         v->addWidget(SettingsUi::divider(col));
@@ -116,12 +119,14 @@ public:
         ih->addWidget(text(QStringLiteral("Wrenfold v1.0.27 — Wrenfold Suite"), c.onSurfaceVariant, 8, 500, infoBox), 1);
         v->addSpacing(6);
         v->addWidget(infoBox);
-        v->addWidget(SettingsUi::tile(QStringLiteral("import_export"), QColor(0x3B82F6), AppStrings::of(QStringLiteral("settings_export_import")),
-                                      AppStrings::of(QStringLiteral("settings_export_import_sub")),
-                                      [this] { openPage(QStringLiteral("export_import")); }, nullptr, col));
-        v->addWidget(SettingsUi::tile(QStringLiteral("cloud_sync"), QColor(0x0EA5E9), AppStrings::of(QStringLiteral("settings_cloud_sync")),
-                                      AppStrings::of(QStringLiteral("settings_cloud_sync_sub")),
-                                      [this] { openPage(QStringLiteral("cloud_sync")); }, nullptr, col));
+        v->addWidget(SettingsUi::tile(
+            QStringLiteral("import_export"), QColor(0x3B82F6), AppStrings::of(QStringLiteral("settings_export_import")),
+            AppStrings::of(QStringLiteral("settings_export_import_sub")), [this] { openPage(QStringLiteral("export_import")); },
+            nullptr, col));
+        v->addWidget(SettingsUi::tile(
+            QStringLiteral("cloud_sync"), QColor(0x0EA5E9), AppStrings::of(QStringLiteral("settings_cloud_sync")),
+            AppStrings::of(QStringLiteral("settings_cloud_sync_sub")), [this] { openPage(QStringLiteral("cloud_sync")); },
+            nullptr, col));
         v->addStretch(1);
         QWidget *old = m_scroll->takeWidget();
         m_scroll->setWidget(col);

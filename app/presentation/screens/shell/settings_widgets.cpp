@@ -102,13 +102,12 @@ QWidget *languagePills(QWidget *parent) {
     auto *h = new QHBoxLayout(w);
     h->setContentsMargins(2, 2, 2, 2);
     h->setSpacing(2);
-    h->addWidget(new LangPill(QStringLiteral("🇮🇩 ID"), locale.isIndonesian(),
-                              [] { stores<LocaleProvider>().setLanguage(QStringLiteral("id")); }, w));
-    h->addWidget(new LangPill(QStringLiteral("🇺🇸 EN"), locale.isEnglish(),
-                              [] { stores<LocaleProvider>().setLanguage(QStringLiteral("en")); }, w));
+    h->addWidget(new LangPill(
+        QStringLiteral("🇮🇩 ID"), locale.isIndonesian(), [] { stores<LocaleProvider>().setLanguage(QStringLiteral("id")); }, w));
+    h->addWidget(new LangPill(
+        QStringLiteral("🇺🇸 EN"), locale.isEnglish(), [] { stores<LocaleProvider>().setLanguage(QStringLiteral("en")); }, w));
     return w;
 }
-
 
 QWidget *tile(const QString &icon, const QColor &iconColor, const QString &title, const QString &subtitle,
               std::function<void()> onTap, QWidget *trailing, QWidget *parent) {
@@ -123,7 +122,8 @@ QWidget *tile(const QString &icon, const QColor &iconColor, const QString &title
     box->setFixedSize(34, 34);
     box->setAlignment(Qt::AlignCenter);
     box->setPixmap(MaterialIcons::pixmap(icon, iconColor, 18, row->devicePixelRatioF()));
-    box->setStyleSheet(QStringLiteral("background: %1; border-radius: 9px;").arg(AppTheme::css(AppTheme::withOpacity(iconColor, 0.14))));
+    box->setStyleSheet(
+        QStringLiteral("background: %1; border-radius: 9px;").arg(AppTheme::css(AppTheme::withOpacity(iconColor, 0.14))));
     h->addWidget(box);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(1);

@@ -3,8 +3,8 @@
 // key as Meta, so "primary" below is Command on macOS and Ctrl elsewhere. Linux has no second
 // key for the Command meanings: Ctrl+Tab cycles, Ctrl+E opens the switcher and Ctrl+1..9
 // jumps (on macOS Control+digit is left alone, as the switcher's key caps say ⌘1).
-#include <Qt>
 #include <QString>
+#include <Qt>
 
 namespace ShellKeys {
 
@@ -12,7 +12,7 @@ enum class Action { none, cycleForward, cycleBackward, openSwitcher, jump };
 
 struct Decision {
     Action action = Action::none;
-    int jumpTo = 0;  // 1..9 for Action::jump
+    int jumpTo = 0; // 1..9 for Action::jump
     bool handled() const { return action != Action::none; }
 };
 

@@ -93,9 +93,9 @@ QLabel *label(const QString &t, const QColor &color, qreal px, int weight, QWidg
 QLabel *cap(const QString &t, QWidget *parent) {
     const auto &c = AppTheme::colors();
     auto *l = label(t, c.onSurfaceVariant, 10, 600, parent);
-    l->setStyleSheet(QStringLiteral("color: %1; background: %2; border: 1px solid %3; border-radius: 4px; padding: 1px 5px;")
-                         .arg(AppTheme::css(c.onSurfaceVariant), AppTheme::css(c.surfaceContainerHigh),
-                              AppTheme::css(c.outlineVariant)));
+    l->setStyleSheet(
+        QStringLiteral("color: %1; background: %2; border: 1px solid %3; border-radius: 4px; padding: 1px 5px;")
+            .arg(AppTheme::css(c.onSurfaceVariant), AppTheme::css(c.surfaceContainerHigh), AppTheme::css(c.outlineVariant)));
     return l;
 }
 
@@ -224,8 +224,8 @@ TabSwitcherDialog::TabSwitcherDialog(QWidget *host, QList<SwitchTarget> targets,
     QFont ff = m_field->font();
     ff.setPixelSize(15);
     m_field->setFont(ff);
-    m_field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; color: %1; }")
-                               .arg(AppTheme::css(c.onSurface)));
+    m_field->setStyleSheet(
+        QStringLiteral("QLineEdit { background: transparent; border: none; color: %1; }").arg(AppTheme::css(c.onSurface)));
     m_field->installEventFilter(this);
     installEventFilter(this);
     hr->addWidget(m_field, 1);
@@ -296,7 +296,7 @@ bool TabSwitcherDialog::eventFilter(QObject *watched, QEvent *event) {
         case Qt::Key_Enter: commit(); return true;
         case Qt::Key_Escape: close(); return true;
         case Qt::Key_Tab:
-        case Qt::Key_Backtab: return true;  // the layout's cycling has no binding in here
+        case Qt::Key_Backtab: return true; // the layout's cycling has no binding in here
         default: break;
         }
     }

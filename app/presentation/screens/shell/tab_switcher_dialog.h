@@ -8,8 +8,8 @@
 #include <functional>
 #include <optional>
 
-#include "presentation/widgets/modal_overlay.h"
 #include "presentation/screens/shell/nav_item.h"
+#include "presentation/widgets/modal_overlay.h"
 
 class QLabel;
 class QLineEdit;
@@ -21,7 +21,7 @@ struct SwitchTarget {
     std::optional<QString> subtitle;
     QString icon;
     std::optional<QColor> color;
-    int navIndex = 0;  // 0 Home, a navigation index for a tool, -1 for a session
+    int navIndex = 0; // 0 Home, a navigation index for a tool, -1 for a session
     std::optional<int> sessionId;
 };
 

@@ -7,10 +7,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "presentation/screens/shell/home_cards.h"
 #include "core/l10n/app_strings.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
+#include "presentation/screens/shell/home_cards.h"
 #include "presentation/screens/shell/navigation_table.h"
 
 namespace {
@@ -47,8 +47,10 @@ QString ToolPlaceholderScreen::title() const {
     if (auto i = Nav::indexOfId(m_toolId)) return AppStrings::of(QString::fromLatin1(Nav::entries()[*i].key));
     // Screens that are pages of their own, without a navigation entry.
     static const QHash<QString, QString> pages = {
-        {"add_connection", "Add Connection"}, {"add_ssh_profile", "Add SSH Profile"},
-        {"export_import", "Export / Import"},  {"cloud_sync", "Cloud Sync"},
+        {"add_connection", "Add Connection"},
+        {"add_ssh_profile", "Add SSH Profile"},
+        {"export_import", "Export / Import"},
+        {"cloud_sync", "Cloud Sync"},
     };
     return pages.value(m_toolId, m_toolId);
 }

@@ -14,10 +14,10 @@ class ConnectionProfile;
 // pushed pages and compact windows give none, and screens then act on their own.
 struct ToolScreenContext {
     enum class Host {
-        desktopTab,  // one of the desktop layout's kept-alive tool screens
-        page,        // pushed as a page (tools grid, narrow palette, cards)
-        narrowTab,   // one of the narrow layout's thirteen pages
-        compact,     // the only screen of a compact window
+        desktopTab, // one of the desktop layout's kept-alive tool screens
+        page,       // pushed as a page (tools grid, narrow palette, cards)
+        narrowTab,  // one of the narrow layout's thirteen pages
+        compact,    // the only screen of a compact window
     };
     Host host = Host::page;
     // Desktop only: the layout's navigate operation (a navigation index).
@@ -49,7 +49,7 @@ struct ToolScreenRegistration {
 };
 #define WF_TOOL_SCREEN_CAT2(a, b) a##b
 #define WF_TOOL_SCREEN_CAT(a, b) WF_TOOL_SCREEN_CAT2(a, b)
-#define WF_TOOL_SCREEN(toolId, factory)                                                                  \
+#define WF_TOOL_SCREEN(toolId, factory)                                                                                          \
     static const ToolScreenRegistration WF_TOOL_SCREEN_CAT(wfToolScreen_, __LINE__)(#toolId, factory)
 
 // The shared stand-in for a tool that is not built yet: its glyph and name, and a back

@@ -39,9 +39,7 @@ QString projectsBadge(const HomeCounts &c) {
     return QStringLiteral("%1 projects").arg(c.projects);
 }
 QString notesBadge(const HomeCounts &c) { return c.notes > 0 ? QStringLiteral("%1 notes").arg(c.notes) : QString(); }
-QString snippetsBadge(const HomeCounts &c) {
-    return c.snippets > 0 ? QStringLiteral("%1 snippets").arg(c.snippets) : QString();
-}
+QString snippetsBadge(const HomeCounts &c) { return c.snippets > 0 ? QStringLiteral("%1 snippets").arg(c.snippets) : QString(); }
 
 namespace {
 std::function<QString(const HomeCounts &)> fixed(const char *text) {
@@ -55,8 +53,13 @@ QList<ToolDef> all() {
     const QColor tertiary = s.tertiary.isValid() ? s.tertiary : s.secondary;
     auto def = [](const char *id, const char *icon, const char *title, const char *sub, QColor color,
                   std::function<QString(const HomeCounts &)> badge = {}) {
-        return ToolDef{QString::fromLatin1(id), QString::fromLatin1(icon), QString::fromUtf8(title), QString::fromUtf8(sub),
-                       color, std::move(badge), false};
+        return ToolDef{QString::fromLatin1(id),
+                       QString::fromLatin1(icon),
+                       QString::fromUtf8(title),
+                       QString::fromUtf8(sub),
+                       color,
+                       std::move(badge),
+                       false};
     };
     QList<ToolDef> out = {
         def("quick_utils", "bolt", "Quick Utils", "QR Code · Timestamp · Password Generator", QColor(0x6366F1), fixed("New")),
@@ -74,7 +77,8 @@ QList<ToolDef> all() {
         def("local_terminal", "terminal", "Local Terminal", "Native macOS PTY terminal", QColor(0x10B981)),
         def("websocket", "cable", "WebSocket", "Real-time WebSocket tester", QColor(0x14B8A6)),
         def("backup", "backup", "DB Backup", "Backup & restore database", QColor(0xF59E0B)),
-        def("remote_desktop", "desktop_windows", "Remote Desktop", "VNC · Screen Sharing · SSH Tunnel", QColor(0x6366F1), fixed("VNC")),
+        def("remote_desktop", "desktop_windows", "Remote Desktop", "VNC · Screen Sharing · SSH Tunnel", QColor(0x6366F1),
+            fixed("VNC")),
         def("encoder", "key", "Encoder / Decoder", "Base64, URL, JWT", QColor(0x8B5CF6)),
         def("regex", "find_in_page", "Regex Tester", "Live match highlight", QColor(0xF59E0B)),
         def("hash", "lock_reset", "Hash Generator", "MD5, SHA hash tools", tertiary),
@@ -86,24 +90,36 @@ QList<ToolDef> all() {
         def("quick_commands", "bolt", "Quick Commands", "Jalankan perintah SSH dengan 1 tap", QColor(0xF59E0B), fixed("New")),
         def("log_viewer", "receipt_long", "Log Viewer", "Stream log server real-time", QColor(0x10B981), fixed("Live")),
         def("code_editor", "code", "Code Editor", "Remote SFTP · Local Dev · Laravel Wizard", QColor(0x6366F1), fixed("IDE")),
-        def("docker_manager", "sailing", "Docker Manager", "Generator · Monitor Container · Images", QColor(0x2496ED), fixed("New")),
-        def("deploy_center", "rocket_launch", "Deploy Center", "Preflight · AI diff · Ship It · Rollback · Env", QColor(0xF97316), fixed("New")),
-        def("git_client", "account_tree", "Git Client", "Commit graph · staging · branch · push/pull", QColor(0x179287), fixed("New")),
-        def("prompt_engineer", "auto_fix_high", "Prompt Engineer", "Brief · tanya-jawab · prompt siap pakai", QColor(0x8B5CF6), fixed("New")),
-        def("dep_audit", "inventory_2", "Dependency Audit", "npm · composer · pub · outdated + CVE (OSV.dev)", QColor(0xDC2626), fixed("New")),
-        def("code_review", "rate_review", "Code Review", "PR/MR · diff · status CI · AI review · merge", QColor(0x8250DF), fixed("New")),
+        def("docker_manager", "sailing", "Docker Manager", "Generator · Monitor Container · Images", QColor(0x2496ED),
+            fixed("New")),
+        def("deploy_center", "rocket_launch", "Deploy Center", "Preflight · AI diff · Ship It · Rollback · Env", QColor(0xF97316),
+            fixed("New")),
+        def("git_client", "account_tree", "Git Client", "Commit graph · staging · branch · push/pull", QColor(0x179287),
+            fixed("New")),
+        def("prompt_engineer", "auto_fix_high", "Prompt Engineer", "Brief · tanya-jawab · prompt siap pakai", QColor(0x8B5CF6),
+            fixed("New")),
+        def("dep_audit", "inventory_2", "Dependency Audit", "npm · composer · pub · outdated + CVE (OSV.dev)", QColor(0xDC2626),
+            fixed("New")),
+        def("code_review", "rate_review", "Code Review", "PR/MR · diff · status CI · AI review · merge", QColor(0x8250DF),
+            fixed("New")),
         def("tunnel", "swap_calls", "Tunnel", "localhost → VPS sendiri · log request · nginx", QColor(0x06B6D4), fixed("New")),
-        def("object_storage", "cloud_queue", "Object Storage", "S3 · MinIO · R2 · Spaces · upload/download", QColor(0x569A31), fixed("New")),
+        def("object_storage", "cloud_queue", "Object Storage", "S3 · MinIO · R2 · Spaces · upload/download", QColor(0x569A31),
+            fixed("New")),
         def("messenger_hub", "message", "Messenger Hub", "Telegram Web · WhatsApp Web", QColor(0x2AABEE), fixed("Chat")),
-        def("vibe_session", "auto_awesome_motion", "Vibe Session", "SSH ke VPS + auto cd + jalankan AI CLI + preview", QColor(0x8B5CF6), fixed("New")),
-        def("mac_cleaner", "cleaning_services", "Mac Cleaner", "Scan cache, logs, .DS_Store, Xcode, node_modules…", QColor(0x22D3EE), fixed("macOS")),
-        def("system_monitor", "speed", "System Monitor", "CPU temp · Fan RPM · Memory · Thermal pressure", QColor(0x06B6D4), fixed("macOS")),
-        def("ai_assistant", "auto_awesome", "AI Assistant", "Vibe coding dengan Gemini, Claude, atau ChatGPT", QColor(0x8B5CF6), fixed("AI")),
+        def("vibe_session", "auto_awesome_motion", "Vibe Session", "SSH ke VPS + auto cd + jalankan AI CLI + preview",
+            QColor(0x8B5CF6), fixed("New")),
+        def("mac_cleaner", "cleaning_services", "Mac Cleaner", "Scan cache, logs, .DS_Store, Xcode, node_modules…",
+            QColor(0x22D3EE), fixed("macOS")),
+        def("system_monitor", "speed", "System Monitor", "CPU temp · Fan RPM · Memory · Thermal pressure", QColor(0x06B6D4),
+            fixed("macOS")),
+        def("ai_assistant", "auto_awesome", "AI Assistant", "Vibe coding dengan Gemini, Claude, atau ChatGPT", QColor(0x8B5CF6),
+            fixed("AI")),
         def("image_tools", "image_search", "Image Tools", "Resize · Remove BG · Crop · Favicon", QColor(0x8B5CF6), fixed("New")),
         def("graphql", "hub", "GraphQL Client", "Query · Variables · Introspect Schema", QColor(0xE10098), fixed("GQL")),
         def("markdown", "edit_note", "VU Rovadu", "Editor · Live Preview · Bold · Save file", QColor(0x6366F1), fixed("MD")),
         def("cloud_domain", "cloud_done", "Cloud & DNS", "Cloudflare · Hostinger · GoDaddy", QColor(0x38BDF8), fixed("DNS")),
-        def("firebase_manager", "local_fire_department", "Firebase Mgr", "Firestore & Realtime DB Client", QColor(0xF59E0B), fixed("New")),
+        def("firebase_manager", "local_fire_department", "Firebase Mgr", "Firestore & Realtime DB Client", QColor(0xF59E0B),
+            fixed("New")),
         def("email", "mark_email_unread", "Email", "Gmail · Outlook · IMAP/SMTP · Multi-account", QColor(0xEA4335), fixed("New")),
         def("about", "info_outline", "About", "Tentang Wrenfold & pengembang", QColor(0x6B7280)),
         def("settings", "settings", "Settings", "Theme & preferences", QColor(0x9E9E9E)),
@@ -127,17 +143,50 @@ ToolDef byIdOrFirst(const QString &id) {
 
 int navIndexFor(const QString &toolId) {
     static const QHash<QString, int> table = {
-        {"db", 1},           {"ssh", 2},          {"rest", 3},          {"sftp", 4},
-        {"schema", 5},       {"datadiff", 6},     {"projects", 7},      {"project", 7},
-        {"notes", 8},        {"snippets", 9},     {"encoder", 10},      {"regex", 11},
-        {"hash", 12},        {"json", 13},        {"html", 14},         {"network", 15},
-        {"code_runner", 16}, {"code", 16},        {"websocket", 17},    {"backup", 18},
-        {"remote_desktop", 19}, {"games", 20},    {"learning", 21},     {"about", 22},
-        {"ai_assistant", 24}, {"quick_commands", 25}, {"code_editor", 26}, {"log_viewer", 27},
-        {"image_tools", 28}, {"color_picker", 29}, {"csv_viewer", 30},  {"graphql", 31},
-        {"cron_builder", 33}, {"cron", 33},       {"quick_utils", 34},  {"migration_gen", 35},
-        {"erd_viewer", 36},  {"db_monitor", 37},  {"docker_manager", 38}, {"messenger_hub", 39},
-        {"cloud_domain", 41}, {"firebase_manager", 42}, {"pomodoro", 43}, {"local_terminal", 44},
+        {"db", 1},
+        {"ssh", 2},
+        {"rest", 3},
+        {"sftp", 4},
+        {"schema", 5},
+        {"datadiff", 6},
+        {"projects", 7},
+        {"project", 7},
+        {"notes", 8},
+        {"snippets", 9},
+        {"encoder", 10},
+        {"regex", 11},
+        {"hash", 12},
+        {"json", 13},
+        {"html", 14},
+        {"network", 15},
+        {"code_runner", 16},
+        {"code", 16},
+        {"websocket", 17},
+        {"backup", 18},
+        {"remote_desktop", 19},
+        {"games", 20},
+        {"learning", 21},
+        {"about", 22},
+        {"ai_assistant", 24},
+        {"quick_commands", 25},
+        {"code_editor", 26},
+        {"log_viewer", 27},
+        {"image_tools", 28},
+        {"color_picker", 29},
+        {"csv_viewer", 30},
+        {"graphql", 31},
+        {"cron_builder", 33},
+        {"cron", 33},
+        {"quick_utils", 34},
+        {"migration_gen", 35},
+        {"erd_viewer", 36},
+        {"db_monitor", 37},
+        {"docker_manager", 38},
+        {"messenger_hub", 39},
+        {"cloud_domain", 41},
+        {"firebase_manager", 42},
+        {"pomodoro", 43},
+        {"local_terminal", 44},
         {"mac_cleaner", 47},
     };
     return table.value(toolId, 0);
@@ -196,11 +245,11 @@ const QStringList &desktopExcluded() {
 }
 
 const QStringList &narrowExcluded() {
-    static const QStringList ids = {"db",          "ssh",          "rest",           "sftp",       "graphql",
-                                    "websocket",   "vibe_session", "ai_assistant",   "code_editor", "quick_commands",
-                                    "code_runner", "log_viewer",   "cron",           "email",      "schema",
-                                    "datadiff",    "erd",          "db_monitor",     "migration",  "mac_cleaner",
-                                    "system_monitor"};
+    static const QStringList ids = {
+        "db",           "ssh",          "rest",          "sftp",           "graphql",     "websocket",
+        "vibe_session", "ai_assistant", "code_editor",   "quick_commands", "code_runner", "log_viewer",
+        "cron",         "email",        "schema",        "datadiff",       "erd",         "db_monitor",
+        "migration",    "mac_cleaner",  "system_monitor"};
     return ids;
 }
 

@@ -12,7 +12,7 @@
 struct HomeCounts {
     int savedConnections = 0;
     int dbSessions = 0;
-    int sshProfiles = 0;  // saved connections that are "SSH Only" or tunnel through SSH
+    int sshProfiles = 0; // saved connections that are "SSH Only" or tunnel through SSH
     int projects = 0;
     int pendingTasks = 0;
     int completedTasks = 0;

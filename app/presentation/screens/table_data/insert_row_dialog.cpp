@@ -1,15 +1,15 @@
 #include "presentation/screens/table_data/insert_row_dialog.h"
 
 #include <QEvent>
-#include <QPointer>
-#include <functional>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <functional>
 
 #include "core/l10n/app_strings.h"
 #include "core/theme/app_theme.h"
@@ -143,9 +143,10 @@ InsertRowDialog::InsertRowDialog(Table table, QWidget *parent) : QDialog(parent)
     m_error->setObjectName(QStringLiteral("insertError"));
     m_error->setWordWrap(true);
     m_error->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_error->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border: 1px solid %3; border-radius: 8px; padding: 8px; }")
-                               .arg(AppTheme::css(c.error), AppTheme::css(AppTheme::withOpacity(c.error, 0.08)),
-                                    AppTheme::css(AppTheme::withOpacity(c.error, 0.4))));
+    m_error->setStyleSheet(
+        QStringLiteral("QLabel { color: %1; background: %2; border: 1px solid %3; border-radius: 8px; padding: 8px; }")
+            .arg(AppTheme::css(c.error), AppTheme::css(AppTheme::withOpacity(c.error, 0.08)),
+                 AppTheme::css(AppTheme::withOpacity(c.error, 0.4))));
     m_error->hide();
     col->addWidget(m_error);
 
@@ -173,7 +174,9 @@ Row InsertRowDialog::values() const {
     return values;
 }
 
-QString InsertRowDialog::errorText() const { return m_error->isVisible() || !m_error->text().isEmpty() ? m_error->text() : QString(); }
+QString InsertRowDialog::errorText() const {
+    return m_error->isVisible() || !m_error->text().isEmpty() ? m_error->text() : QString();
+}
 
 void InsertRowDialog::generate() {
     for (const QString &column : m_table.columns) {
@@ -201,7 +204,8 @@ void InsertRowDialog::pickDateTime(const QString &column) {
                 self.data(), table_tools::pickTime(self, QTime::currentTime()),
                 [self, column, d](std::optional<QTime> time) {
                     if (!self || !time) return;
-                    self->m_fields.value(column)->setText(d + QLatin1Char(' ') + time->toString(QStringLiteral("HH:mm")) + QStringLiteral(":00"));
+                    self->m_fields.value(column)->setText(d + QLatin1Char(' ') + time->toString(QStringLiteral("HH:mm")) +
+                                                          QStringLiteral(":00"));
                 },
                 [](const QString &) {});
         },
@@ -218,8 +222,9 @@ void InsertRowDialog::insert() {
     QFuture<void> write;
     if (row.isEmpty()) {
         // Every column is filled by the database: the session's insert would send nothing.
-        const QString sql = m_table.dialect == SqlDialect::mySql ? QLatin1String("INSERT INTO ") + m_table.qualifiedTable + QLatin1String(" () VALUES ()")
-                                                                 : QLatin1String("INSERT INTO ") + m_table.qualifiedTable + QLatin1String(" DEFAULT VALUES");
+        const QString sql = m_table.dialect == SqlDialect::mySql
+                                ? QLatin1String("INSERT INTO ") + m_table.qualifiedTable + QLatin1String(" () VALUES ()")
+                                : QLatin1String("INSERT INTO ") + m_table.qualifiedTable + QLatin1String(" DEFAULT VALUES");
         write = m_table.session->executeRawSql(sql, m_table.database);
     } else {
         write = m_table.session->insertRow(m_table.database, m_table.table, row).then([](qint64) {});

@@ -28,7 +28,7 @@ public:
         QString table;
         QString qualifiedTable; // for the insert of a row made only of database defaults
         SqlDialect dialect = SqlDialect::mySql;
-        QStringList columns;    // offered columns, in order
+        QStringList columns; // offered columns, in order
         QStringList keyColumns;
         QHash<QString, QString> columnTypes; // lower-cased
     };

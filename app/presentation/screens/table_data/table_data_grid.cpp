@@ -1,8 +1,6 @@
 #include "presentation/screens/table_data/table_data_grid.h"
 
 #include <QApplication>
-#include <algorithm>
-#include <cmath>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -10,6 +8,8 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <QToolButton>
+#include <algorithm>
+#include <cmath>
 
 #include "core/l10n/app_strings.h"
 #include "core/theme/app_theme.h"
@@ -75,7 +75,8 @@ TableCellEditor::TableCellEditor(bool withCalendar, QWidget *parent) : QWidget(p
     m_edit->setObjectName(QStringLiteral("cellEditorText"));
     m_edit->setFont(cellFont());
     m_edit->setFrame(false);
-    m_edit->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; color: %1; border: none; }").arg(AppTheme::css(c.onSurface)));
+    m_edit->setStyleSheet(
+        QStringLiteral("QLineEdit { background: transparent; color: %1; border: none; }").arg(AppTheme::css(c.onSurface)));
     m_edit->installEventFilter(this);
     connect(m_edit, &QLineEdit::textEdited, this, [this] { m_modified = true; });
     connect(m_edit, &QLineEdit::returnPressed, this, &TableCellEditor::confirmed);
@@ -87,7 +88,8 @@ TableCellEditor::TableCellEditor(bool withCalendar, QWidget *parent) : QWidget(p
     auto *null = editorButton(QString(), QStringLiteral("NULL"), AppStrings::of(QStringLiteral("td_set_to_null")), c.error, this);
     null->setObjectName(QStringLiteral("cellEditorNull"));
     null->setFixedWidth(36);
-    null->setStyleSheet(QStringLiteral("QToolButton { color: %1; font-size: 9px; font-weight: 700; }").arg(AppTheme::css(c.error)));
+    null->setStyleSheet(
+        QStringLiteral("QToolButton { color: %1; font-size: 9px; font-weight: 700; }").arg(AppTheme::css(c.error)));
     connect(null, &QToolButton::clicked, this, &TableCellEditor::nullRequested);
     row->addWidget(null);
     if (withCalendar) {
@@ -144,8 +146,10 @@ void TableDataDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, c
 
     const QColor alternate = c.surfaceContainerLow.isValid() ? c.surfaceContainerLow : c.surface.darker(103);
     p->fillRect(r, index.row() % 2 == 0 ? c.surface : alternate);
-    if (selected) p->fillRect(r, AppTheme::withOpacity(c.primary, 0.20));
-    else if (rowPending) p->fillRect(r, AppTheme::withOpacity(c.primary, 0.07));
+    if (selected)
+        p->fillRect(r, AppTheme::withOpacity(c.primary, 0.20));
+    else if (rowPending)
+        p->fillRect(r, AppTheme::withOpacity(c.primary, 0.07));
     p->setPen(AppTheme::withOpacity(c.outlineVariant, 0.5));
     p->drawLine(r.bottomLeft(), r.bottomRight());
 
@@ -261,7 +265,7 @@ void TableDataHeader::paintSection(QPainter *p, const QRect &r, int logicalIndex
     const Kind kind = model->kindOf(logicalIndex);
     if (kind == Kind::select) {
         const Qt::CheckState s = model->selectAllState();
-        const QString g = s == Qt::Checked ? QStringLiteral("check_box")
+        const QString g = s == Qt::Checked            ? QStringLiteral("check_box")
                           : s == Qt::PartiallyChecked ? QStringLiteral("indeterminate_check_box")
                                                       : QStringLiteral("check_box_outline_blank");
         drawGlyph(p, r, g, s == Qt::Unchecked ? c.outline : c.primary, 18);
@@ -299,8 +303,10 @@ void TableDataHeader::paintSection(QPainter *p, const QRect &r, int logicalIndex
     p->drawText(labelRect, Qt::AlignVCenter | Qt::AlignLeft, label);
     const int used = QFontMetrics(f).horizontalAdvance(label);
     const QRect arrow(labelRect.left() + used + 2, r.top(), 14, r.height());
-    if (sorted) drawGlyph(p, arrow, m_sortAsc ? QStringLiteral("arrow_upward") : QStringLiteral("arrow_downward"), c.primary, 13);
-    else drawGlyph(p, arrow, QStringLiteral("unfold_more"), AppTheme::withOpacity(c.outline, 0.5), 13);
+    if (sorted)
+        drawGlyph(p, arrow, m_sortAsc ? QStringLiteral("arrow_upward") : QStringLiteral("arrow_downward"), c.primary, 13);
+    else
+        drawGlyph(p, arrow, QStringLiteral("unfold_more"), AppTheme::withOpacity(c.outline, 0.5), 13);
     // The drag handle's thin line on the right edge.
     p->setPen(AppTheme::withOpacity(c.outlineVariant, 0.9));
     p->drawLine(QPoint(r.right() - 1, r.top() + 9), QPoint(r.right() - 1, r.bottom() - 9));
@@ -347,14 +353,18 @@ TableDataView::TableDataView(QWidget *parent) : QTableView(parent) {
         const QModelIndex index = indexAt(pos);
         if (!index.isValid() || !m_model) return;
         const QPoint global = viewport()->mapToGlobal(pos);
-        if (m_model->kindOf(index.column()) == Kind::data) Q_EMIT cellMenuRequested(global, index.row(), m_model->columnAt(index.column()));
-        else Q_EMIT rowMenuRequested(global, index.row());
+        if (m_model->kindOf(index.column()) == Kind::data)
+            Q_EMIT cellMenuRequested(global, index.row(), m_model->columnAt(index.column()));
+        else
+            Q_EMIT rowMenuRequested(global, index.row());
     });
     connect(m_header, &QHeaderView::sectionClicked, this, [this](int logical) {
         if (!m_model) return;
         const Kind kind = m_model->kindOf(logical);
-        if (kind == Kind::select) Q_EMIT selectAllClicked();
-        else if (kind == Kind::data) Q_EMIT sortRequested(m_model->columnAt(logical));
+        if (kind == Kind::select)
+            Q_EMIT selectAllClicked();
+        else if (kind == Kind::data)
+            Q_EMIT sortRequested(m_model->columnAt(logical));
     });
     connect(m_header, &QHeaderView::sectionResized, this, &TableDataView::onSectionResized);
     connect(m_header, &QHeaderView::sectionHandleDoubleClicked, this, [this](int logical) {

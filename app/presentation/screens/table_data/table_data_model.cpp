@@ -26,9 +26,7 @@ void TableDataModel::setPage(Rows rows, QStringList columns, QStringList keyColu
     Q_EMIT editChanged();
 }
 
-void TableDataModel::clearPage() {
-    setPage({}, m_columns, m_keyColumns, m_columnTypes);
-}
+void TableDataModel::clearPage() { setPage({}, m_columns, m_keyColumns, m_columnTypes); }
 
 void TableDataModel::setForeignKeys(QHash<QString, ForeignKeyRef> foreignKeys) {
     m_foreignKeys = std::move(foreignKeys);
@@ -168,8 +166,10 @@ void TableDataModel::toggleRowSelection(int row, bool shift) {
         const int from = std::min(*m_anchor, row), to = std::max(*m_anchor, row);
         for (int i = from; i <= to; ++i) m_selected.insert(i);
     } else {
-        if (m_selected.contains(row)) m_selected.remove(row);
-        else m_selected.insert(row);
+        if (m_selected.contains(row))
+            m_selected.remove(row);
+        else
+            m_selected.insert(row);
         m_anchor = row;
     }
     if (!m_rows.isEmpty()) Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
@@ -177,8 +177,10 @@ void TableDataModel::toggleRowSelection(int row, bool shift) {
 }
 
 void TableDataModel::toggleSelectAll() {
-    if (m_selected.size() == m_rows.size()) clearSelection();
-    else selectAllRows();
+    if (m_selected.size() == m_rows.size())
+        clearSelection();
+    else
+        selectAllRows();
 }
 
 void TableDataModel::selectAllRows() {

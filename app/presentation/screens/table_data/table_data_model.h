@@ -32,9 +32,9 @@ public:
         IsKeyRole,                   // the column is a key column
         IsForeignKeyRole,            // the column has a single-column foreign key
         RowSelectedRole,
-        RowPendingRole,              // the row has pending changes
+        RowPendingRole, // the row has pending changes
         ColumnNameRole,
-        EditingRole,                 // this cell is in edit
+        EditingRole, // this cell is in edit
     };
     static constexpr int kLeadingColumns = 2;
     static constexpr int kTrailingColumns = 2;

@@ -22,9 +22,9 @@
 #include "core/utils/json.h"
 #include "domain/services/db/base_session.h"
 #include "platform/preferences.h"
-#include "presentation/widgets/kit/busy_spinner.h"
 #include "presentation/screens/table_data/table_data_grid.h"
 #include "presentation/screens/table_data/table_data_model.h"
+#include "presentation/widgets/kit/busy_spinner.h"
 #include "presentation/widgets/table_tool_support.h"
 
 namespace {
@@ -42,7 +42,6 @@ QToolButton *iconButton(const QString &icon, const QString &tooltip, const QColo
     b->setFixedSize(34, 34);
     return b;
 }
-
 
 // The content area: a press that no control takes closes an open cell editor.
 class TapArea : public QStackedWidget {
@@ -164,7 +163,8 @@ void TableDataScreen::buildUi() {
     m_selectionBar = new QWidget(grid);
     m_selectionBar->setObjectName(QStringLiteral("selectionBar"));
     m_selectionBar->setAttribute(Qt::WA_StyledBackground);
-    m_selectionBar->setStyleSheet(QStringLiteral("#selectionBar { background: %1; }").arg(AppTheme::css(AppTheme::withOpacity(c.primary, 0.10))));
+    m_selectionBar->setStyleSheet(
+        QStringLiteral("#selectionBar { background: %1; }").arg(AppTheme::css(AppTheme::withOpacity(c.primary, 0.10))));
     auto *sl = new QHBoxLayout(m_selectionBar);
     sl->setContentsMargins(12, 4, 12, 4);
     auto *check = new QLabel(m_selectionBar);
@@ -207,8 +207,9 @@ void TableDataScreen::buildUi() {
     m_pageLabel->setObjectName(QStringLiteral("pageLabel"));
     m_nextButton = iconButton(QStringLiteral("chevron_right"), s("td_next"), c.onSurface, m_pager, "pagerNext");
     m_lastButton = iconButton(QStringLiteral("last_page"), s("td_last"), c.onSurface, m_pager, "pagerLast");
-    for (QWidget *w : {static_cast<QWidget *>(m_firstButton), static_cast<QWidget *>(m_prevButton), static_cast<QWidget *>(m_pageLabel),
-                       static_cast<QWidget *>(m_nextButton), static_cast<QWidget *>(m_lastButton)})
+    for (QWidget *w :
+         {static_cast<QWidget *>(m_firstButton), static_cast<QWidget *>(m_prevButton), static_cast<QWidget *>(m_pageLabel),
+          static_cast<QWidget *>(m_nextButton), static_cast<QWidget *>(m_lastButton)})
         pl->addWidget(w);
     connect(m_firstButton, &QToolButton::clicked, this, [this] { goToPage(0); });
     connect(m_prevButton, &QToolButton::clicked, this, [this] { goToPage(m_page - 1); });
@@ -260,8 +261,9 @@ void TableDataScreen::addHeaderButtons(QHBoxLayout *row, QWidget *bar, bool with
     m_filterBadge = new QLabel(m_filterButton);
     m_filterBadge->setObjectName(QStringLiteral("filterBadge"));
     m_filterBadge->setAlignment(Qt::AlignCenter);
-    m_filterBadge->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 7px; font-size: 8px; font-weight: 700;")
-                                     .arg(AppTheme::css(c.primary), AppTheme::css(c.onPrimary)));
+    m_filterBadge->setStyleSheet(
+        QStringLiteral("background: %1; color: %2; border-radius: 7px; font-size: 8px; font-weight: 700;")
+            .arg(AppTheme::css(c.primary), AppTheme::css(c.onPrimary)));
     m_filterBadge->setGeometry(19, 2, 14, 14);
     auto *insert = iconButton(QStringLiteral("add"), s("td_insert_new_row"), c.onSurface, bar, "insertButton");
     connect(insert, &QToolButton::clicked, this, &TableDataScreen::showInsertDialog);
@@ -359,7 +361,8 @@ void TableDataScreen::refreshChrome() {
     const auto &c = AppTheme::colors();
     const bool pending = m_model->hasPendingChanges();
     const int changed = m_model->changedCellCount();
-    if (m_filterButton) m_filterButton->setIcon(MaterialIcons::icon(QStringLiteral("filter_list"), m_showFilters ? c.primary : c.onSurface, 20));
+    if (m_filterButton)
+        m_filterButton->setIcon(MaterialIcons::icon(QStringLiteral("filter_list"), m_showFilters ? c.primary : c.onSurface, 20));
     if (m_filterBadge) {
         m_filterBadge->setText(QString::number(m_filters.size()));
         m_filterBadge->setVisible(!m_filters.isEmpty());
@@ -369,17 +372,20 @@ void TableDataScreen::refreshChrome() {
         if (m_embedded) {
             auto *effect = m_refreshButton->graphicsEffect();
             Q_UNUSED(effect);
-            m_refreshButton->setIcon(MaterialIcons::icon(QStringLiteral("refresh"), pending ? AppTheme::withOpacity(c.onSurface, 0.3) : c.onSurface, 20));
+            m_refreshButton->setIcon(MaterialIcons::icon(QStringLiteral("refresh"),
+                                                         pending ? AppTheme::withOpacity(c.onSurface, 0.3) : c.onSurface, 20));
         }
     }
     if (m_discardButton) m_discardButton->setVisible(pending);
     const QString saveLabel = m_saving ? s("td_saving") : s("td_save");
-    const QIcon saveIcon = MaterialIcons::icon(m_saving ? QStringLiteral("hourglass_top") : QStringLiteral("save"), c.onPrimary, 16);
+    const QIcon saveIcon =
+        MaterialIcons::icon(m_saving ? QStringLiteral("hourglass_top") : QStringLiteral("save"), c.onPrimary, 16);
     if (m_headerSaveButton) {
         m_headerSaveButton->setVisible(pending);
         m_headerSaveButton->setEnabled(!m_saving);
         m_headerSaveButton->setIcon(saveIcon);
-        m_headerSaveButton->setText(m_saving ? saveLabel : saveLabel + QStringLiteral(" (") + QString::number(changed) + QLatin1Char(')'));
+        m_headerSaveButton->setText(m_saving ? saveLabel
+                                             : saveLabel + QStringLiteral(" (") + QString::number(changed) + QLatin1Char(')'));
     }
     if (m_saveBar) {
         m_saveBar->setVisible(pending);
@@ -492,14 +498,16 @@ void TableDataScreen::rebuildFilterPanel() {
         auto *slotLayout = new QHBoxLayout(slot);
         slotLayout->setContentsMargins(0, 0, 0, 0);
         if (i > 0) {
-            auto *chip = new QPushButton(rule.conjunction == FilterConjunction::Or ? QStringLiteral("OR") : QStringLiteral("AND"), slot);
+            auto *chip =
+                new QPushButton(rule.conjunction == FilterConjunction::Or ? QStringLiteral("OR") : QStringLiteral("AND"), slot);
             chip->setObjectName(QStringLiteral("filterConjunction"));
             chip->setCursor(Qt::PointingHandCursor);
             const QColor chipColor = rule.conjunction == FilterConjunction::Or ? QColor(0xF59E0B) : c.primary;
-            chip->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %3; border-radius: 6px; "
-                                               "font-size: 8px; font-weight: 700; padding: 3px 2px; }")
-                                    .arg(AppTheme::css(chipColor), AppTheme::css(AppTheme::withOpacity(chipColor, 0.12)),
-                                         AppTheme::css(AppTheme::withOpacity(chipColor, 0.4))));
+            chip->setStyleSheet(
+                QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %3; border-radius: 6px; "
+                               "font-size: 8px; font-weight: 700; padding: 3px 2px; }")
+                    .arg(AppTheme::css(chipColor), AppTheme::css(AppTheme::withOpacity(chipColor, 0.12)),
+                         AppTheme::css(AppTheme::withOpacity(chipColor, 0.4))));
             connect(chip, &QPushButton::clicked, this, [this, i] {
                 if (i >= m_filters.size()) return;
                 m_filters[i].conjunction =
@@ -773,8 +781,9 @@ void TableDataScreen::guardPendingChanges(std::function<void()> proceed) {
     col->setContentsMargins(22, 20, 22, 16);
     auto *title = table_tools::label(s("td_unsaved_changes_title"), c.onSurface, 11.5, 700, dialog);
     col->addWidget(title);
-    col->addWidget(table_tools::label(QString::number(m_model->changedCellCount()) + QLatin1Char(' ') + s("td_unsaved_columns_suffix"),
-                             c.onSurfaceVariant, 9.5, 400, dialog));
+    col->addWidget(
+        table_tools::label(QString::number(m_model->changedCellCount()) + QLatin1Char(' ') + s("td_unsaved_columns_suffix"),
+                           c.onSurfaceVariant, 9.5, 400, dialog));
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     auto *cancel = new QPushButton(s("td_cancel"), dialog);
@@ -882,7 +891,8 @@ void TableDataScreen::startEdit(int row, const QString &column) {
         spec.iconName = QStringLiteral("warning_amber");
         spec.iconColor = QColor(0xF59E0B);
         spec.title = s("td_edit_pk_title") + QLatin1Char('?');
-        spec.text = s("td_edit_pk_warning_prefix") + QStringLiteral(" \"") + column + QStringLiteral("\" ") + s("td_edit_pk_warning_suffix");
+        spec.text = s("td_edit_pk_warning_prefix") + QStringLiteral(" \"") + column + QStringLiteral("\" ") +
+                    s("td_edit_pk_warning_suffix");
         spec.cancelText = s("td_cancel");
         spec.confirmText = s("td_edit_anyway");
         spec.danger = true;
@@ -941,7 +951,8 @@ QFuture<void> TableDataScreen::openDatePickerForEdit(int row, const QString &col
     promise->start();
     QFuture<void> done = promise->future();
     auto apply = [this, row, column, promise](const QString &result) {
-        if (!(m_model->isEditing() && m_model->editingRow() == row && m_model->editingColumn() == column)) doStartEdit(row, column);
+        if (!(m_model->isEditing() && m_model->editingRow() == row && m_model->editingColumn() == column))
+            doStartEdit(row, column);
         if (TableCellEditor *editor = m_view->editor()) {
             editor->setText(result);
             editor->markModified();
@@ -987,7 +998,8 @@ QMenu *TableDataScreen::buildCellMenu(int row, const QString &column) {
     const QVariant value = m_model->displayedValue(row, column);
     if (m_model->foreignKeys().contains(column) && value.isValid() && !value.isNull())
         add(QStringLiteral("call_made"), c.tertiary,
-            s("td_open_parent_row") + QStringLiteral(" → ") + m_model->foreignKeys().value(column).refTable, QStringLiteral("parent"));
+            s("td_open_parent_row") + QStringLiteral(" → ") + m_model->foreignKeys().value(column).refTable,
+            QStringLiteral("parent"));
     QPointer<TableDataScreen> self(this);
     connect(menu, &QMenu::triggered, this, [self, row, column](QAction *a) {
         if (self) self->runCellMenuAction(a->data().toString(), row, column);
@@ -1024,8 +1036,7 @@ void TableDataScreen::showFullValue(const QString &column, const QVariant &value
     if (!isNull && (trimmed.startsWith(QLatin1Char('{')) || trimmed.startsWith(QLatin1Char('[')))) {
         try {
             shown = QString::fromStdString(Json::parse(trimmed.toStdString()).dump(2));
-        } catch (...) {
-        }
+        } catch (...) {}
     }
     auto *dialog = new QDialog(this);
     dialog->setObjectName(QStringLiteral("fullValueDialog"));

@@ -17,8 +17,8 @@
 #include <optional>
 
 #include "core/utils/row.h"
-#include "domain/services/db/sql_dialect.h"
 #include "domain/services/db/sql/table_data_sql.h"
+#include "domain/services/db/sql_dialect.h"
 
 class BaseSession;
 class QHBoxLayout;

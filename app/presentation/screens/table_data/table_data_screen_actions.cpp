@@ -18,10 +18,10 @@
 #include "core/utils/log.h"
 #include "domain/services/db/base_session.h"
 #include "domain/services/db/io/table_import.h"
-#include "presentation/screens/table_data/table_data_screen.h"
 #include "presentation/screens/table_data/insert_row_dialog.h"
 #include "presentation/screens/table_data/table_data_grid.h"
 #include "presentation/screens/table_data/table_data_model.h"
+#include "presentation/screens/table_data/table_data_screen.h"
 #include "presentation/widgets/table_tool_support.h"
 
 namespace {
@@ -47,8 +47,9 @@ bool TableDataScreen::zMarksWallClockFor(const QString &column) const {
 QString TableDataScreen::keyCondition(const Row &key) const {
     QStringList parts;
     for (const auto &[column, value] : key.entries())
-        parts << qid(column) + (value.isNull() || !value.isValid() ? QStringLiteral(" IS NULL")
-                                                                    : QLatin1String(" = ") + BaseSession::literal(value, m_dialect));
+        parts << qid(column) + (value.isNull() || !value.isValid()
+                                    ? QStringLiteral(" IS NULL")
+                                    : QLatin1String(" = ") + BaseSession::literal(value, m_dialect));
     return parts.join(QLatin1String(" AND "));
 }
 
@@ -70,8 +71,8 @@ QString ambiguousKeyText(const Row &key, qint64 matches) {
     for (const auto &[column, value] : key.entries())
         parts << column + QStringLiteral(" = ") + (value.isNull() ? QStringLiteral("NULL") : BaseSession::valueText(value));
     return s("td_no_pk_unsafe_delete") + QStringLiteral(" (") + parts.join(QStringLiteral(", ")) + QStringLiteral(": ") +
-           (matches >= 2 ? QStringLiteral("2+") : QString::number(qMax<qint64>(matches, 0))) + QLatin1Char(' ') + s("td_rows_lower") +
-           QLatin1Char(')');
+           (matches >= 2 ? QStringLiteral("2+") : QString::number(qMax<qint64>(matches, 0))) + QLatin1Char(' ') +
+           s("td_rows_lower") + QLatin1Char(')');
 }
 
 bool hasNullValue(const Row &key) {
@@ -100,9 +101,10 @@ QMenu *TableDataScreen::buildRowMenu(int row) {
     auto *menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("rowMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    QAction *heading = menu->addAction(QStringLiteral("  ") +
-                                       (n == 1 ? QStringLiteral("1 ") + s("td_row_cap") : QString::number(n) + QLatin1Char(' ') + s("td_rows_cap")) +
-                                       QLatin1Char(' ') + s("td_selected_lower"));
+    QAction *heading = menu->addAction(
+        QStringLiteral("  ") +
+        (n == 1 ? QStringLiteral("1 ") + s("td_row_cap") : QString::number(n) + QLatin1Char(' ') + s("td_rows_cap")) +
+        QLatin1Char(' ') + s("td_selected_lower"));
     heading->setEnabled(false);
     menu->addSeparator();
     auto add = [menu](const QString &icon, const QColor &color, const QString &text, const QString &key) {
@@ -136,11 +138,16 @@ QMenu *TableDataScreen::buildRowMenu(int row) {
 void TableDataScreen::showRowContextMenu(const QPoint &globalPos, int row) { buildRowMenu(row)->popup(globalPos); }
 
 void TableDataScreen::runRowMenuAction(const QString &key, int row, const QList<int> &targets, bool rowWasSelected) {
-    if (key == QLatin1String("copy")) copyRows(targets, CopyFormat::tabSeparated);
-    else if (key == QLatin1String("copy_insert")) copyRows(targets, CopyFormat::insertSql);
-    else if (key == QLatin1String("copy_update")) copyRows(targets, CopyFormat::updateSql);
-    else if (key == QLatin1String("copy_csv")) copyRows(targets, CopyFormat::csv);
-    else if (key == QLatin1String("copy_json")) copyRows(targets, CopyFormat::json);
+    if (key == QLatin1String("copy"))
+        copyRows(targets, CopyFormat::tabSeparated);
+    else if (key == QLatin1String("copy_insert"))
+        copyRows(targets, CopyFormat::insertSql);
+    else if (key == QLatin1String("copy_update"))
+        copyRows(targets, CopyFormat::updateSql);
+    else if (key == QLatin1String("copy_csv"))
+        copyRows(targets, CopyFormat::csv);
+    else if (key == QLatin1String("copy_json"))
+        copyRows(targets, CopyFormat::json);
     else if (key == QLatin1String("copy_columns")) {
         QGuiApplication::clipboard()->setText(m_model->columns().join(QLatin1Char('\t')));
         message(s("td_column_names_copied"));
@@ -149,8 +156,10 @@ void TableDataScreen::runRowMenuAction(const QString &key, int row, const QList<
     } else if (key == QLatin1String("select_all")) {
         m_model->selectAllRows();
     } else if (key == QLatin1String("delete")) {
-        if (targets.size() > 1) bulkDeleteSelected();
-        else confirmDeleteRow(row);
+        if (targets.size() > 1)
+            bulkDeleteSelected();
+        else
+            confirmDeleteRow(row);
     }
 }
 
@@ -166,7 +175,8 @@ QString TableDataScreen::copyRows(const QList<int> &rows, CopyFormat format) {
     QString note;
     switch (format) {
     case CopyFormat::tabSeparated:
-        note = picked.size() == 1 ? s("td_row_copied") : QString::number(picked.size()) + QLatin1Char(' ') + s("td_rows_copied_suffix");
+        note = picked.size() == 1 ? s("td_row_copied")
+                                  : QString::number(picked.size()) + QLatin1Char(' ') + s("td_rows_copied_suffix");
         break;
     case CopyFormat::csv: note = s("td_copied_as_csv"); break;
     case CopyFormat::json: note = s("td_copied_as_json"); break;
@@ -191,7 +201,8 @@ QFuture<void> TableDataScreen::confirmDeleteRow(int row) {
         const Row key = m_model->keyMap(row);
         QStringList parts;
         for (const auto &[column, value] : key.entries())
-            parts << column + QStringLiteral(" = ") + (value.isNull() || !value.isValid() ? QStringLiteral("NULL") : BaseSession::valueText(value));
+            parts << column + QStringLiteral(" = ") +
+                         (value.isNull() || !value.isValid() ? QStringLiteral("NULL") : BaseSession::valueText(value));
         auto *box = new QLabel(parts.join(QStringLiteral(", ")));
         box->setObjectName(QStringLiteral("deleteKeyBox"));
         box->setFont(AppTheme::monospaceFont(9.5));
@@ -217,7 +228,9 @@ QFuture<void> TableDataScreen::confirmDeleteRow(int row) {
                         this, m_session->deleteRow(m_database, m_table, key),
                         [this, promise](qint64) {
                             message(s("td_row_deleted"));
-                            table_tools::onSettled(this, fetchData(), [promise] { promise->finish(); }, [promise](const QString &) { promise->finish(); });
+                            table_tools::onSettled(
+                                this, fetchData(), [promise] { promise->finish(); },
+                                [promise](const QString &) { promise->finish(); });
                         },
                         [this, promise](const QString &error) {
                             message(s("td_delete_failed") + QLatin1String(": ") + error, true);
@@ -258,7 +271,8 @@ QFuture<void> TableDataScreen::bulkDeleteSelected() {
         spec.iconName = QStringLiteral("delete_sweep");
         spec.iconColor = c.error;
         spec.title = s("td_delete") + QLatin1Char(' ') + QString::number(n) + QLatin1Char(' ') + s("td_row") + QLatin1Char('?');
-        spec.text = s("td_bulk_delete_warning_prefix") + QLatin1Char(' ') + QString::number(n) + QLatin1Char(' ') + s("td_bulk_delete_warning_suffix");
+        spec.text = s("td_bulk_delete_warning_prefix") + QLatin1Char(' ') + QString::number(n) + QLatin1Char(' ') +
+                    s("td_bulk_delete_warning_suffix");
         spec.cancelText = s("td_cancel");
         spec.confirmText = s("td_delete") + QLatin1Char(' ') + QString::number(n) + QLatin1Char(' ') + s("td_row");
         spec.danger = true;
@@ -311,7 +325,9 @@ QFuture<void> TableDataScreen::bulkDeleteSelected() {
                                     true);
                         else
                             message(QString::number(tally->done) + QLatin1Char(' ') + s("td_rows_deleted_suffix"));
-                        table_tools::onSettled(this, fetchData(), [promise] { promise->finish(); }, [promise](const QString &) { promise->finish(); });
+                        table_tools::onSettled(
+                            this, fetchData(), [promise] { promise->finish(); },
+                            [promise](const QString &) { promise->finish(); });
                     });
             },
             [promise](const QString &) { promise->finish(); });
@@ -337,7 +353,7 @@ QFuture<void> TableDataScreen::duplicateRow(int row) {
         for (const QString &c : m_model->columns()) {
             if (m_hasPrimaryKey && m_model->isKeyColumn(c)) continue;
             values.set(c, table_sql::sanitizeValueForInsert(source.value(c), keepOffsetFor(c), QTimeZone::systemTimeZone(),
-                                                                   zMarksWallClockFor(c)));
+                                                            zMarksWallClockFor(c)));
         }
         table_tools::onSettled(
             this, m_session->insertRow(m_database, m_table, values),
@@ -345,7 +361,8 @@ QFuture<void> TableDataScreen::duplicateRow(int row) {
                 message(s("td_row_duplicated"));
                 const auto pages = table_paging::pageCount(m_totalCount);
                 m_page = pages ? *pages - 1 : 0;
-                table_tools::onSettled(this, fetchData(), [promise] { promise->finish(); }, [promise](const QString &) { promise->finish(); });
+                table_tools::onSettled(
+                    this, fetchData(), [promise] { promise->finish(); }, [promise](const QString &) { promise->finish(); });
             },
             [this, promise](const QString &error) {
                 message(s("td_duplicate_failed") + QLatin1String(": ") + error, true);
@@ -384,7 +401,7 @@ QFuture<void> TableDataScreen::saveAll() {
         Row written;
         for (const auto &[column, value] : taken.entries())
             written.set(column, table_sql::normalizeChangeValue(value, keepOffsetFor(column), QTimeZone::systemTimeZone(),
-                                                                 zMarksWallClockFor(column)));
+                                                                zMarksWallClockFor(column)));
         entries->append(Entry{row, taken, written, m_model->keyMap(row)});
     }
     struct Tally {
@@ -427,8 +444,9 @@ QFuture<void> TableDataScreen::saveAll() {
             refreshChrome();
             if (tally->failed > 0) {
                 // The rows that failed keep their pending edits, so nothing typed is lost.
-                message(QString::number(tally->done) + QLatin1Char(' ') + s("td_ok") + QStringLiteral(", ") + QString::number(tally->failed) +
-                            QLatin1Char(' ') + s("td_failed") + QStringLiteral(" — ") + tally->failures.join(QStringLiteral("; ")),
+                message(QString::number(tally->done) + QLatin1Char(' ') + s("td_ok") + QStringLiteral(", ") +
+                            QString::number(tally->failed) + QLatin1Char(' ') + s("td_failed") + QStringLiteral(" — ") +
+                            tally->failures.join(QStringLiteral("; ")),
                         true, 6000);
             } else {
                 message(QString::number(tally->done) + QLatin1Char(' ') + s("td_rows_saved_suffix"));
@@ -551,8 +569,10 @@ void TableDataScreen::showInsertDialog() {
         table_tools::onSettled(
             this, fetchData(),
             [this, open] {
-                if (m_model->columns().isEmpty()) message(s("td_cannot_read_structure"), true);
-                else open();
+                if (m_model->columns().isEmpty())
+                    message(s("td_cannot_read_structure"), true);
+                else
+                    open();
             },
             [](const QString &) {});
         return;
@@ -624,7 +644,8 @@ QFuture<void> TableDataScreen::importFile(const QString &path) {
     spec.objectName = QStringLiteral("importConfirmDialog");
     spec.iconName = QStringLiteral("file_upload");
     spec.title = s("td_import") + QLatin1Char(' ') + QString::number(parsed.size()) + QLatin1Char(' ') + s("td_rows_q");
-    spec.text = s("td_to_table") + QStringLiteral(" \"") + m_table + QStringLiteral("\" (") + kind.toUpper() + QStringLiteral(").");
+    spec.text =
+        s("td_to_table") + QStringLiteral(" \"") + m_table + QStringLiteral("\" (") + kind.toUpper() + QStringLiteral(").");
     spec.extra = extra;
     spec.cancelText = s("td_cancel");
     spec.confirmText = s("td_import");
@@ -652,11 +673,14 @@ QFuture<void> TableDataScreen::importFile(const QString &path) {
                         });
                 },
                 [this, tally, promise] {
-                    QString text = s("td_import_done") + QStringLiteral(": ") + QString::number(tally->ok) + QLatin1Char(' ') + s("td_success");
-                    if (tally->failed > 0) text += QStringLiteral(", ") + QString::number(tally->failed) + QLatin1Char(' ') + s("td_failed");
+                    QString text = s("td_import_done") + QStringLiteral(": ") + QString::number(tally->ok) + QLatin1Char(' ') +
+                                   s("td_success");
+                    if (tally->failed > 0)
+                        text += QStringLiteral(", ") + QString::number(tally->failed) + QLatin1Char(' ') + s("td_failed");
                     text += QLatin1Char('.');
                     message(text, tally->failed > 0 && tally->ok == 0, 4000);
-                    table_tools::onSettled(this, fetchData(), [promise] { promise->finish(); }, [promise](const QString &) { promise->finish(); });
+                    table_tools::onSettled(
+                        this, fetchData(), [promise] { promise->finish(); }, [promise](const QString &) { promise->finish(); });
                 });
         },
         [promise](const QString &) { promise->finish(); });

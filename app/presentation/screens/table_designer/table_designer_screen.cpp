@@ -21,9 +21,9 @@
 #include "core/theme/material_icons.h"
 #include "domain/services/db/base_session.h"
 #include "domain/services/db/sql/table_data_sql.h"
-#include "presentation/widgets/kit/busy_spinner.h"
-#include "presentation/widgets/floating_message.h"
 #include "presentation/screens/table_designer/table_designer_tabs.h"
+#include "presentation/widgets/floating_message.h"
+#include "presentation/widgets/kit/busy_spinner.h"
 #include "presentation/widgets/table_tool_support.h"
 
 namespace {
@@ -68,10 +68,11 @@ public:
 protected:
     void highlightBlock(const QString &text) override {
         static const QRegularExpression keywords(
-            QStringLiteral("\\b(ALTER|TABLE|ADD|DROP|COLUMN|MODIFY|PRIMARY KEY|INDEX|UNIQUE|FOREIGN KEY|REFERENCES|ON DELETE|ON UPDATE|"
-                           "COMMENT|CHARACTER SET|SET|NOT NULL|DEFAULT|AUTO_INCREMENT|CREATE|CONSTRAINT|"
-                           // the words of the statements written beyond MODIFY (renames, PostgreSQL forms, triggers)
-                           "CHANGE|RENAME|TYPE|USING|COLLATE|FULLTEXT|TRIGGER|FUNCTION)\\b"),
+            QStringLiteral(
+                "\\b(ALTER|TABLE|ADD|DROP|COLUMN|MODIFY|PRIMARY KEY|INDEX|UNIQUE|FOREIGN KEY|REFERENCES|ON DELETE|ON UPDATE|"
+                "COMMENT|CHARACTER SET|SET|NOT NULL|DEFAULT|AUTO_INCREMENT|CREATE|CONSTRAINT|"
+                // the words of the statements written beyond MODIFY (renames, PostgreSQL forms, triggers)
+                "CHANGE|RENAME|TYPE|USING|COLLATE|FULLTEXT|TRIGGER|FUNCTION)\\b"),
             QRegularExpression::CaseInsensitiveOption);
         setFormat(0, int(text.size()), m_base);
         for (auto it = keywords.globalMatch(text); it.hasNext();) {
@@ -168,8 +169,8 @@ bool TableDesignerScreen::isSchemaless() const {
 }
 
 QStringList TableDesignerScreen::typesForEngine() const {
-    if (m_engine == QLatin1String("PostgreSQL") || m_engine == QLatin1String("CockroachDB") || m_engine == QLatin1String("Supabase") ||
-        m_dialect == SqlDialect::postgreSql)
+    if (m_engine == QLatin1String("PostgreSQL") || m_engine == QLatin1String("CockroachDB") ||
+        m_engine == QLatin1String("Supabase") || m_dialect == SqlDialect::postgreSql)
         return table_ddl::postgresTypes();
     if (m_dialect == SqlDialect::sqlite) return table_ddl::sqliteTypes();
     return table_ddl::mySqlTypes();
@@ -199,8 +200,10 @@ QWidget *TableDesignerScreen::buildAppBar() {
     // The explorer names every session it has no designer engine for "MongoDB", SQLite included.
     auto *badge = new QLabel(m_dialect == SqlDialect::sqlite ? QStringLiteral("SQLITE") : m_engine.toUpper(), bar);
     badge->setObjectName(QStringLiteral("engineBadge"));
-    badge->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 4px; padding: 1px 6px; font-size: 7.5pt; font-weight: 700; }")
-                             .arg(AppTheme::css(engineColor), AppTheme::css(AppTheme::withOpacity(engineColor, 0.14))));
+    badge->setStyleSheet(
+        QStringLiteral(
+            "QLabel { color: %1; background: %2; border-radius: 4px; padding: 1px 6px; font-size: 7.5pt; font-weight: 700; }")
+            .arg(AppTheme::css(engineColor), AppTheme::css(AppTheme::withOpacity(engineColor, 0.14))));
     sub->addWidget(badge);
     sub->addWidget(table_tools::label(QStringLiteral("TABLE DESIGNER"), c.primary, 7.5, 700, bar));
     sub->addStretch(1);
@@ -230,8 +233,10 @@ void TableDesignerScreen::refreshAppBar() {
     const QColor bg = pending ? c.primary : c.surfaceContainerHigh;
     const QColor fg = pending ? c.onPrimary : c.onSurfaceVariant;
     m_saveButton->setIcon(MaterialIcons::icon(m_saving ? QStringLiteral("hourglass_top") : QStringLiteral("save"), fg, 16));
-    m_saveButton->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 8px; padding: 7px 16px; font-weight: 600; }")
-                                    .arg(AppTheme::css(bg), AppTheme::css(fg)));
+    m_saveButton->setStyleSheet(
+        QStringLiteral(
+            "QPushButton { background: %1; color: %2; border: none; border-radius: 8px; padding: 7px 16px; font-weight: 600; }")
+            .arg(AppTheme::css(bg), AppTheme::css(fg)));
 }
 
 QWidget *TableDesignerScreen::buildError() {
@@ -331,7 +336,8 @@ QWidget *TableDesignerScreen::buildPreviewTab() {
 }
 
 void TableDesignerScreen::refreshBody() {
-    if (m_loading) m_body->setCurrentIndex(loadingPage);
+    if (m_loading)
+        m_body->setCurrentIndex(loadingPage);
     else if (m_error) {
         m_errorText->setText(*m_error);
         m_body->setCurrentIndex(errorPage);
@@ -356,7 +362,8 @@ void TableDesignerScreen::refreshPreview() {
     m_unsupported->setText(QStringLiteral("Not possible on this engine:\n• ") + script.unsupported.join(QStringLiteral("\n• ")));
     // The text is set while the tab is shown (switching to it refreshes); a keystroke in
     // another tab of a wide table then costs no preview layout.
-    if (m_tabs->currentWidget() == m_preview->parentWidget() && m_preview->toPlainText() != text) sql_highlight::apply(m_preview, text);
+    if (m_tabs->currentWidget() == m_preview->parentWidget() && m_preview->toPlainText() != text)
+        sql_highlight::apply(m_preview, text);
 }
 
 void TableDesignerScreen::notifyChanged() {
@@ -379,9 +386,9 @@ void TableDesignerScreen::setComment(const QString &text) {
 
 bool TableDesignerScreen::hasPendingChanges() const {
     const DesignerChanges &c = m_changes;
-    return !c.modified.isEmpty() || !c.dropped.isEmpty() || !c.added.isEmpty() || !c.addedIndexes.isEmpty() || !c.droppedIndexes.isEmpty() ||
-           !c.addedForeignKeys.isEmpty() || !c.droppedForeignKeys.isEmpty() || !c.addedTriggers.isEmpty() || !c.droppedTriggers.isEmpty() ||
-           c.commentChanged;
+    return !c.modified.isEmpty() || !c.dropped.isEmpty() || !c.added.isEmpty() || !c.addedIndexes.isEmpty() ||
+           !c.droppedIndexes.isEmpty() || !c.addedForeignKeys.isEmpty() || !c.droppedForeignKeys.isEmpty() ||
+           !c.addedTriggers.isEmpty() || !c.droppedTriggers.isEmpty() || c.commentChanged;
 }
 
 DdlScript TableDesignerScreen::generateSql() const { return table_ddl::generate(m_changes, m_dialect); }
@@ -412,11 +419,12 @@ QFuture<void> TableDesignerScreen::loadAll() {
     const QString bare = table_ddl::bareTable(m_table);
     QString infoSql, constraintSql;
     if (m_dialect == SqlDialect::mySql) {
-        infoSql = QStringLiteral("SELECT VERSION() AS v, COLUMN_NAME, COLUMN_DEFAULT, COLUMN_COMMENT, GENERATION_EXPRESSION, EXTRA, "
-                                 "CHARACTER_SET_NAME, COLLATION_NAME, (SELECT TABLE_COLLATION FROM information_schema.TABLES t WHERE "
-                                 "t.TABLE_SCHEMA = %1 AND t.TABLE_NAME = %2) AS TABLE_COLLATION FROM information_schema.COLUMNS WHERE "
-                                 "TABLE_SCHEMA = %1 AND TABLE_NAME = %2 ORDER BY ORDINAL_POSITION")
-                      .arg(table_ddl::stringLiteral(m_database, m_dialect), table_ddl::stringLiteral(m_table, m_dialect));
+        infoSql =
+            QStringLiteral("SELECT VERSION() AS v, COLUMN_NAME, COLUMN_DEFAULT, COLUMN_COMMENT, GENERATION_EXPRESSION, EXTRA, "
+                           "CHARACTER_SET_NAME, COLLATION_NAME, (SELECT TABLE_COLLATION FROM information_schema.TABLES t WHERE "
+                           "t.TABLE_SCHEMA = %1 AND t.TABLE_NAME = %2) AS TABLE_COLLATION FROM information_schema.COLUMNS WHERE "
+                           "TABLE_SCHEMA = %1 AND TABLE_NAME = %2 ORDER BY ORDINAL_POSITION")
+                .arg(table_ddl::stringLiteral(m_database, m_dialect), table_ddl::stringLiteral(m_table, m_dialect));
     } else if (m_dialect == SqlDialect::postgreSql) {
         QString where = QStringLiteral("n.nspname = %1 AND c.relname = %2")
                             .arg(table_ddl::stringLiteral(schema, m_dialect), table_ddl::stringLiteral(bare, m_dialect));
@@ -425,13 +433,15 @@ QFuture<void> TableDesignerScreen::loadAll() {
         // name, they find nothing rather than that table's types and comments.
         if (m_table.contains(QLatin1Char('.')))
             where += QStringLiteral(" AND current_database() = %1").arg(table_ddl::stringLiteral(m_database, m_dialect));
-        infoSql = QStringLiteral("SELECT a.attname AS name, format_type(a.atttypid, a.atttypmod) AS type, col_description(a.attrelid, "
-                                 "a.attnum) AS comment FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid JOIN pg_namespace n ON "
-                                 "n.oid = c.relnamespace WHERE ") +
+        infoSql = QStringLiteral(
+                      "SELECT a.attname AS name, format_type(a.atttypid, a.atttypmod) AS type, col_description(a.attrelid, "
+                      "a.attnum) AS comment FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid JOIN pg_namespace n ON "
+                      "n.oid = c.relnamespace WHERE ") +
                   where + QStringLiteral(" AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum");
-        constraintSql = QStringLiteral("SELECT con.conname AS name, con.contype AS kind FROM pg_constraint con JOIN pg_class c ON c.oid = "
-                                       "con.conrelid JOIN pg_namespace n ON n.oid = c.relnamespace WHERE ") +
-                        where + QStringLiteral(" AND con.contype IN ('p', 'u')");
+        constraintSql =
+            QStringLiteral("SELECT con.conname AS name, con.contype AS kind FROM pg_constraint con JOIN pg_class c ON c.oid = "
+                           "con.conrelid JOIN pg_namespace n ON n.oid = c.relnamespace WHERE ") +
+            where + QStringLiteral(" AND con.contype IN ('p', 'u')");
     }
     // The session calls in turn, each awaited before the next; the catalogue additions after
     // them may fail without failing the load.
@@ -447,7 +457,8 @@ QFuture<void> TableDesignerScreen::loadAll() {
     };
     const int required = int(steps.size());
     if (!infoSql.isEmpty())
-        steps << [s, db, infoSql, got] { return s->queryDataIn(db, infoSql).then([got](const Rows &r) { got->columnInfo = r; }); };
+        steps <<
+            [s, db, infoSql, got] { return s->queryDataIn(db, infoSql).then([got](const Rows &r) { got->columnInfo = r; }); };
     if (!constraintSql.isEmpty())
         steps << [s, db, constraintSql, got] {
             return s->queryDataIn(db, constraintSql).then([got](const Rows &r) { got->constraints = r; });
@@ -457,26 +468,25 @@ QFuture<void> TableDesignerScreen::loadAll() {
         this, int(steps.size()),
         [this, steps, required, fail, failedStep](int i, std::function<void()> next) {
             if (*failedStep) return next();
-            table_tools::onSettled(
-                this, steps[i](), next,
-                [i, required, next, fail, failedStep](const QString &error) {
-                    if (i < required) {
-                        *failedStep = true;
-                        fail(error);
-                    }
-                    next();
-                });
+            table_tools::onSettled(this, steps[i](), next, [i, required, next, fail, failedStep](const QString &error) {
+                if (i < required) {
+                    *failedStep = true;
+                    fail(error);
+                }
+                next();
+            });
         },
         [this, got, promise, failedStep] {
             if (*failedStep) return;
-            applyLoad(got->schema, got->indexes, got->fks, got->triggers, got->comment, got->tables, got->columnInfo, got->constraints);
+            applyLoad(got->schema, got->indexes, got->fks, got->triggers, got->comment, got->tables, got->columnInfo,
+                      got->constraints);
             promise->finish();
         });
     return done;
 }
 
-void TableDesignerScreen::applyLoad(const Rows &schema, const Rows &indexes, const Rows &fks, const Rows &triggers, const QString &comment,
-                                    const Rows &tables, const Rows &columnInfo, const Rows &constraints) {
+void TableDesignerScreen::applyLoad(const Rows &schema, const Rows &indexes, const Rows &fks, const Rows &triggers,
+                                    const QString &comment, const Rows &tables, const Rows &columnInfo, const Rows &constraints) {
     QHash<QString, FieldInfo> info;
     for (const Row &r : columnInfo) {
         FieldInfo i;
@@ -490,18 +500,23 @@ void TableDesignerScreen::applyLoad(const Rows &schema, const Rows &indexes, con
                 const QString d = r.text(QStringLiteral("COLUMN_DEFAULT"));
                 // MariaDB reports defaults as SQL (literals quoted); MySQL reports a literal's
                 // bare text and marks expressions with DEFAULT_GENERATED.
-                if (mariadb) i.defaultSql = d;
+                if (mariadb)
+                    i.defaultSql = d;
                 else if (extra.contains(QLatin1String("DEFAULT_GENERATED"), Qt::CaseInsensitive))
                     i.defaultSql = table_ddl::defaultSql(d, m_dialect) == d ? d : QStringLiteral("(") + d + QLatin1Char(')');
-                else i.defaultSql = table_ddl::stringLiteral(d, m_dialect);
+                else
+                    i.defaultSql = table_ddl::stringLiteral(d, m_dialect);
             }
-            i.generationExpression = r.isNull(QStringLiteral("GENERATION_EXPRESSION")) ? QString() : r.text(QStringLiteral("GENERATION_EXPRESSION"));
+            i.generationExpression =
+                r.isNull(QStringLiteral("GENERATION_EXPRESSION")) ? QString() : r.text(QStringLiteral("GENERATION_EXPRESSION"));
             i.generatedStored = extra.contains(QLatin1String("STORED"), Qt::CaseInsensitive);
             // Only a collation other than the table's needs naming: MODIFY gives the table's.
-            const QString collation = r.isNull(QStringLiteral("COLLATION_NAME")) ? QString() : r.text(QStringLiteral("COLLATION_NAME"));
+            const QString collation =
+                r.isNull(QStringLiteral("COLLATION_NAME")) ? QString() : r.text(QStringLiteral("COLLATION_NAME"));
             if (collation != r.text(QStringLiteral("TABLE_COLLATION"))) {
                 i.collation = collation;
-                i.characterSet = r.isNull(QStringLiteral("CHARACTER_SET_NAME")) ? QString() : r.text(QStringLiteral("CHARACTER_SET_NAME"));
+                i.characterSet =
+                    r.isNull(QStringLiteral("CHARACTER_SET_NAME")) ? QString() : r.text(QStringLiteral("CHARACTER_SET_NAME"));
             }
             info.insert(r.text(QStringLiteral("COLUMN_NAME")), i);
         } else if (m_dialect == SqlDialect::postgreSql) {
@@ -513,7 +528,8 @@ void TableDesignerScreen::applyLoad(const Rows &schema, const Rows &indexes, con
     DesignerChanges &c = m_changes;
     c.fields.clear();
     for (const Row &r : schema) {
-        const QString name = r.contains(QStringLiteral("Field")) ? r.text(QStringLiteral("Field")) : r.text(QStringLiteral("column_name"));
+        const QString name =
+            r.contains(QStringLiteral("Field")) ? r.text(QStringLiteral("Field")) : r.text(QStringLiteral("column_name"));
         c.fields << std::make_shared<FieldRow>(FieldRow::fromMap(r, m_dialect, info.value(name)));
     }
     c.existingIndexes = indexes;
@@ -530,7 +546,8 @@ void TableDesignerScreen::applyLoad(const Rows &schema, const Rows &indexes, con
     }
     if (m_dialect == SqlDialect::sqlite)
         for (const Row &r : indexes)
-            if (r.text(QStringLiteral("Key_name")).startsWith(QLatin1String("sqlite_autoindex_"))) c.primaryIndexNames << r.text(QStringLiteral("Key_name"));
+            if (r.text(QStringLiteral("Key_name")).startsWith(QLatin1String("sqlite_autoindex_")))
+                c.primaryIndexNames << r.text(QStringLiteral("Key_name"));
     m_allTables.clear();
     for (const Row &r : tables) {
         QString key;
@@ -630,8 +647,10 @@ QFuture<void> TableDesignerScreen::saveAll() {
         table_tools::onSettled(
             this, confirmDrop(),
             [run, promise](bool yes) {
-                if (yes) run();
-                else promise->finish();
+                if (yes)
+                    run();
+                else
+                    promise->finish();
             },
             [promise](const QString &) { promise->finish(); });
     } else {
@@ -654,7 +673,8 @@ QFuture<void> TableDesignerScreen::runStatements(const DdlScript &script) {
         list.append(DdlStatement{QStringLiteral("COMMIT"), {}, false});
     }
     // PostgreSQL in browse-all mode runs a database's statements on that database's connection.
-    const std::optional<QString> database = m_dialect == SqlDialect::postgreSql ? std::optional<QString>(m_database) : std::nullopt;
+    const std::optional<QString> database =
+        m_dialect == SqlDialect::postgreSql ? std::optional<QString>(m_database) : std::nullopt;
     struct State {
         QStringList executedRestores;
         QString error;
@@ -685,7 +705,8 @@ QFuture<void> TableDesignerScreen::runStatements(const DdlScript &script) {
                 table_tools::onSettled(
                     this, session->executeRawSql(QStringLiteral("ROLLBACK"), database),
                     [state, promise] {
-                        promise->setException(AppException(state->error + QStringLiteral(" — rolled back, the table is unchanged")));
+                        promise->setException(
+                            AppException(state->error + QStringLiteral(" — rolled back, the table is unchanged")));
                         promise->finish();
                     },
                     [state, promise](const QString &) {
@@ -704,17 +725,19 @@ QFuture<void> TableDesignerScreen::runStatements(const DdlScript &script) {
             table_tools::runInTurn(
                 this, int(restores.size()),
                 [this, restores, failedRestores, session](int i, std::function<void()> next) {
-                    table_tools::onSettled(this, session->executeRawSql(restores[i]), next, [failedRestores, restores, i, next](const QString &) {
-                        *failedRestores << restores[i];
-                        next();
-                    });
+                    table_tools::onSettled(this, session->executeRawSql(restores[i]), next,
+                                           [failedRestores, restores, i, next](const QString &) {
+                                               *failedRestores << restores[i];
+                                               next();
+                                           });
                 },
                 [this, state, promise, failedRestores, restores] {
                     QString text = state->error;
                     const int restored = int(restores.size() - failedRestores->size());
                     if (restored > 0) text += QStringLiteral(" — %1 dropped object(s) put back").arg(restored);
                     if (!failedRestores->isEmpty()) {
-                        text += QStringLiteral(" — to put back what was dropped, run: ") + failedRestores->join(QStringLiteral("; "));
+                        text +=
+                            QStringLiteral(" — to put back what was dropped, run: ") + failedRestores->join(QStringLiteral("; "));
                         auto *box = new QPlainTextEdit(failedRestores->join(QStringLiteral(";\n")) + QLatin1Char(';'));
                         box->setObjectName(QStringLiteral("restoreStatements"));
                         box->setReadOnly(true);
@@ -724,15 +747,18 @@ QFuture<void> TableDesignerScreen::runStatements(const DdlScript &script) {
                         spec.iconName = QStringLiteral("warning_amber");
                         spec.iconColor = AppTheme::colors().error;
                         spec.title = QStringLiteral("Error: ") + state->error;
-                        spec.text = QStringLiteral("These objects were dropped and could not be created again. Run these statements to "
-                                                   "put them back:");
+                        spec.text =
+                            QStringLiteral("These objects were dropped and could not be created again. Run these statements to "
+                                           "put them back:");
                         spec.extra = box;
                         spec.cancelText = s("td_close");
                         spec.confirmText = s("td_copy");
                         table_tools::onSettled(
                             this, table_tools::confirm(this, spec),
                             [failedRestores](bool copy) {
-                                if (copy) QGuiApplication::clipboard()->setText(failedRestores->join(QStringLiteral(";\n")) + QLatin1Char(';'));
+                                if (copy)
+                                    QGuiApplication::clipboard()->setText(failedRestores->join(QStringLiteral(";\n")) +
+                                                                          QLatin1Char(';'));
                             },
                             [](const QString &) {});
                     }

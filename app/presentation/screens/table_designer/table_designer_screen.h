@@ -9,8 +9,8 @@
 #include <memory>
 #include <optional>
 
-#include "domain/services/db/sql_dialect.h"
 #include "domain/services/db/sql/table_ddl.h"
+#include "domain/services/db/sql_dialect.h"
 
 class BaseSession;
 class QLabel;

@@ -122,8 +122,8 @@ QString denseStyle() {
     return QStringLiteral("QLineEdit { padding: 3px 8px; min-height: 22px; } QComboBox { padding: 2px 8px; min-height: 22px; }");
 }
 
-QToolButton *toolBtn(const QString &icon, const QString &tooltip, const QColor &color, std::function<void()> onTap, QWidget *parent,
-                     const QString &objectName) {
+QToolButton *toolBtn(const QString &icon, const QString &tooltip, const QColor &color, std::function<void()> onTap,
+                     QWidget *parent, const QString &objectName) {
     auto *b = new QToolButton(parent);
     b->setObjectName(objectName);
     b->setToolTip(tooltip);
@@ -154,8 +154,10 @@ QColor badgeColor(const QString &text) {
 QLabel *badge(const QString &text, QWidget *parent) {
     auto *l = new QLabel(text, parent);
     const QColor color = badgeColor(text);
-    l->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 5px; padding: 2px 6px; font-size: 8pt; font-weight: 700; }")
-                         .arg(AppTheme::css(color), AppTheme::css(AppTheme::withOpacity(color, 0.12))));
+    l->setStyleSheet(
+        QStringLiteral(
+            "QLabel { color: %1; background: %2; border-radius: 5px; padding: 2px 6px; font-size: 8pt; font-weight: 700; }")
+            .arg(AppTheme::css(color), AppTheme::css(AppTheme::withOpacity(color, 0.12))));
     l->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     return l;
 }
@@ -225,8 +227,10 @@ int PendingObjects::kept() const {
 
 void PendingObjects::takeOut(int position) {
     const int k = kept();
-    if (position < k) dropped << all()[position].text(key);
-    else if (position - k < added.size()) added.removeAt(position - k);
+    if (position < k)
+        dropped << all()[position].text(key);
+    else if (position - k < added.size())
+        added.removeAt(position - k);
 }
 
 QStringList DesignerContext::columnNames() const {
@@ -248,9 +252,10 @@ DesignerFieldsTab::DesignerFieldsTab(DesignerContext ctx, QStringList types, QWi
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
     if (m_ctx.dialect == SqlDialect::sqlite)
-        col->addWidget(notice(QStringLiteral("SQLite can rename, add and drop columns. Changing the type, NOT NULL, default or comment of an "
-                                             "existing column needs the table rebuilt, which the designer does not do."),
-                              this));
+        col->addWidget(notice(
+            QStringLiteral("SQLite can rename, add and drop columns. Changing the type, NOT NULL, default or comment of an "
+                           "existing column needs the table rebuilt, which the designer does not do."),
+            this));
     col->addWidget(designer_ui::headerRow({"Name", "Type", "Length", "Dec", "Not Null", "PK", "Default", "Comment", ""},
                                           {3, 2, 2, 1, 2, 1, 2, 3, 1}, this));
     col->addWidget(scrollList(this, &m_lines), 1);
@@ -258,8 +263,10 @@ DesignerFieldsTab::DesignerFieldsTab(DesignerContext ctx, QStringList types, QWi
     bar->setContentsMargins(10, 6, 10, 6);
     auto *add = new QPushButton(MaterialIcons::icon(QStringLiteral("add"), c.primary, 16), QStringLiteral("Add Field"), this);
     add->setObjectName(QStringLiteral("addFieldButton"));
-    add->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: 1px solid %1; border-radius: 8px; padding: 5px 12px; color: %2; }")
-                           .arg(AppTheme::css(AppTheme::withOpacity(c.primary, 0.5)), AppTheme::css(c.primary)));
+    add->setStyleSheet(
+        QStringLiteral(
+            "QPushButton { background: transparent; border: 1px solid %1; border-radius: 8px; padding: 5px 12px; color: %2; }")
+            .arg(AppTheme::css(AppTheme::withOpacity(c.primary, 0.5)), AppTheme::css(c.primary)));
     connect(add, &QPushButton::clicked, this, &DesignerFieldsTab::addField);
     bar->addWidget(add);
     bar->addStretch(1);
@@ -307,8 +314,10 @@ QWidget *DesignerFieldsTab::lineFor(const FieldRowPtr &row, bool isNew) {
     line->setObjectName(QStringLiteral("fieldLine_%1").arg(quintptr(row.get())));
     line->setAttribute(Qt::WA_StyledBackground);
     QString tint = QStringLiteral("transparent");
-    if (isNew) tint = AppTheme::css(AppTheme::withOpacity(c.primaryContainer, 0.15 * 255 / qMax(1, c.primaryContainer.alpha())));
-    else if (m_ctx.changes->modified.contains(row)) tint = AppTheme::css(AppTheme::withOpacity(QColor(0xF59E0B), 0.08));
+    if (isNew)
+        tint = AppTheme::css(AppTheme::withOpacity(c.primaryContainer, 0.15 * 255 / qMax(1, c.primaryContainer.alpha())));
+    else if (m_ctx.changes->modified.contains(row))
+        tint = AppTheme::css(AppTheme::withOpacity(QColor(0xF59E0B), 0.08));
     line->setStyleSheet(QStringLiteral("#%1 { background: %2; border-bottom: 1px solid %3; }")
                             .arg(line->objectName(), tint, AppTheme::css(AppTheme::withOpacity(c.outlineVariant, 0.5))));
     auto *l = new QHBoxLayout(line);
@@ -332,10 +341,11 @@ QWidget *DesignerFieldsTab::lineFor(const FieldRowPtr &row, bool isNew) {
     // is kept while the base type stays, and shown here.
     if (!isNew && (!row->typeSuffix.isEmpty() || !m_types.contains(row->originalType)))
         type->setToolTip(QStringLiteral("Loaded as ") + row->originalType +
-                         (row->originalLength.isEmpty() ? QString()
-                                                        : QLatin1Char('(') + row->originalLength +
-                                                              (row->originalDecimals.isEmpty() ? QString() : QLatin1Char(',') + row->originalDecimals) +
-                                                              QLatin1Char(')')) +
+                         (row->originalLength.isEmpty()
+                              ? QString()
+                              : QLatin1Char('(') + row->originalLength +
+                                    (row->originalDecimals.isEmpty() ? QString() : QLatin1Char(',') + row->originalDecimals) +
+                                    QLatin1Char(')')) +
                          row->typeSuffix);
     connect(type, &QComboBox::activated, line, [row, edited, type](int i) {
         row->type = type->itemText(i);
@@ -369,7 +379,8 @@ QWidget *DesignerFieldsTab::lineFor(const FieldRowPtr &row, bool isNew) {
     l->addWidget(notNull, 2);
 
     auto *pk = new QLabel(line);
-    if (row->isPrimaryKey && !isNew) pk->setPixmap(MaterialIcons::pixmap(QStringLiteral("vpn_key"), QColor(0xF59E0B), 14, line->devicePixelRatioF()));
+    if (row->isPrimaryKey && !isNew)
+        pk->setPixmap(MaterialIcons::pixmap(QStringLiteral("vpn_key"), QColor(0xF59E0B), 14, line->devicePixelRatioF()));
     l->addWidget(pk, 1);
 
     auto *dflt = inlineField(row->defaultValue, QString(), line, "fieldDefault");
@@ -401,7 +412,10 @@ QWidget *DesignerFieldsTab::lineFor(const FieldRowPtr &row, bool isNew) {
     del->setAutoRaise(true);
     del->setIcon(MaterialIcons::icon(QStringLiteral("delete_outline"), c.error, 16));
     connect(del, &QToolButton::clicked, this, [self, row] {
-        if (self) QTimer::singleShot(0, self, [self, row] { if (self) self->deleteRow(row); });
+        if (self)
+            QTimer::singleShot(0, self, [self, row] {
+                if (self) self->deleteRow(row);
+            });
     });
     l->addWidget(del, 1);
     designer_ui::alignCells(l);
@@ -421,17 +435,21 @@ DesignerIndexesTab::DesignerIndexesTab(DesignerContext ctx, QWidget *parent) : Q
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
-    col->addWidget(designer_ui::headerRow({"Name", "Fields / Columns", "Type", "Method"}, {3, 5, 2, 2}, this, designer_ui::kApplyWidth + 6));
+    col->addWidget(
+        designer_ui::headerRow({"Name", "Fields / Columns", "Type", "Method"}, {3, 5, 2, 2}, this, designer_ui::kApplyWidth + 6));
     col->addWidget(scrollList(this, &m_list), 1);
     auto *bar = new QHBoxLayout;
     bar->setContentsMargins(10, 6, 10, 6);
-    bar->addWidget(designer_ui::toolBtn(QStringLiteral("add"), QStringLiteral("Add Index"), c.primary, [this] { addNew(); }, this,
-                                        QStringLiteral("addIndexButton")));
-    m_deleteButton = designer_ui::toolBtn(QStringLiteral("remove"), QStringLiteral("Delete"), c.error, [this] { remove(); }, this,
-                                          QStringLiteral("deleteIndexButton"));
+    bar->addWidget(designer_ui::toolBtn(
+        QStringLiteral("add"), QStringLiteral("Add Index"), c.primary, [this] { addNew(); }, this,
+        QStringLiteral("addIndexButton")));
+    m_deleteButton = designer_ui::toolBtn(
+        QStringLiteral("remove"), QStringLiteral("Delete"), c.error, [this] { remove(); }, this,
+        QStringLiteral("deleteIndexButton"));
     bar->addWidget(m_deleteButton);
-    m_cancelButton = designer_ui::toolBtn(QStringLiteral("close"), QStringLiteral("Cancel"), c.onSurfaceVariant, [this] { cancel(); }, this,
-                                          QStringLiteral("cancelIndexButton"));
+    m_cancelButton = designer_ui::toolBtn(
+        QStringLiteral("close"), QStringLiteral("Cancel"), c.onSurfaceVariant, [this] { cancel(); }, this,
+        QStringLiteral("cancelIndexButton"));
     bar->addWidget(m_cancelButton);
     bar->addStretch(1);
     col->addLayout(bar);
@@ -455,8 +473,8 @@ void DesignerIndexesTab::select(int position) {
     m_editing = true;
     m_name->setText(r.text(QStringLiteral("Key_name")));
     m_indexType = r.text(QStringLiteral("Index_type")).toUpper() == QLatin1String("FULLTEXT") ? QStringLiteral("FULLTEXT")
-                  : r.text(QStringLiteral("Non_unique")) == QLatin1String("0")                  ? QStringLiteral("UNIQUE")
-                                                                                                 : QStringLiteral("NORMAL");
+                  : r.text(QStringLiteral("Non_unique")) == QLatin1String("0")                ? QStringLiteral("UNIQUE")
+                                                                                              : QStringLiteral("NORMAL");
     m_selectedColumns = table_ddl::indexColumnNames(r.text(QStringLiteral("Fields")));
     rebuild();
 }
@@ -470,13 +488,13 @@ void DesignerIndexesTab::addNew() {
     rebuild();
 }
 
-void DesignerIndexesTab::setIndexType(const QString &type) {
-    m_indexType = type;
-}
+void DesignerIndexesTab::setIndexType(const QString &type) { m_indexType = type; }
 
 void DesignerIndexesTab::toggleColumn(const QString &column) {
-    if (m_selectedColumns.contains(column)) m_selectedColumns.removeAll(column);
-    else m_selectedColumns << column;
+    if (m_selectedColumns.contains(column))
+        m_selectedColumns.removeAll(column);
+    else
+        m_selectedColumns << column;
 }
 
 void DesignerIndexesTab::apply() {
@@ -485,7 +503,8 @@ void DesignerIndexesTab::apply() {
     Row row{{QStringLiteral("Key_name"), name},
             {QStringLiteral("Fields"), table_ddl::indexFields(m_selectedColumns, m_ctx.dialect)},
             {QStringLiteral("Non_unique"), m_indexType == QLatin1String("UNIQUE") ? QStringLiteral("0") : QStringLiteral("1")},
-            {QStringLiteral("Index_type"), m_indexType == QLatin1String("FULLTEXT") ? QStringLiteral("FULLTEXT") : QStringLiteral("BTREE")},
+            {QStringLiteral("Index_type"),
+             m_indexType == QLatin1String("FULLTEXT") ? QStringLiteral("FULLTEXT") : QStringLiteral("BTREE")},
             {QStringLiteral("Comment"), QString()}};
     if (m_selected) {
         // An edited index keeps its comment: the tab has no field for it.
@@ -545,7 +564,8 @@ void DesignerIndexesTab::openColumnPicker() {
     *fill = [self, lines, listBox, columns, fill, c] {
         if (!self) return;
         clearLayout(lines);
-        if (columns.isEmpty()) lines->addWidget(cellLabel(QStringLiteral("No columns — add fields first"), listBox, c.onSurfaceVariant));
+        if (columns.isEmpty())
+            lines->addWidget(cellLabel(QStringLiteral("No columns — add fields first"), listBox, c.onSurfaceVariant));
         for (const QString &name : columns) {
             const int pos = int(self->m_selectedColumns.indexOf(name));
             auto *b = new QPushButton(listBox);
@@ -593,9 +613,11 @@ void DesignerIndexesTab::rebuild() {
             const bool primary = name == QLatin1String("PRIMARY") || m_ctx.changes->primaryIndexNames.contains(name);
             auto *line = new TapLine(nullptr, [this, i] { select(i); });
             line->setObjectName(QStringLiteral("indexRow%1").arg(i));
-            line->setStyleSheet(QStringLiteral("#%1 { background: %2; border-bottom: 1px solid %3; }")
-                                    .arg(line->objectName(), i >= kept ? AppTheme::css(AppTheme::withOpacity(c.primary, 0.05)) : QStringLiteral("transparent"),
-                                         AppTheme::css(AppTheme::withOpacity(c.outlineVariant, 0.5))));
+            line->setStyleSheet(
+                QStringLiteral("#%1 { background: %2; border-bottom: 1px solid %3; }")
+                    .arg(line->objectName(),
+                         i >= kept ? AppTheme::css(AppTheme::withOpacity(c.primary, 0.05)) : QStringLiteral("transparent"),
+                         AppTheme::css(AppTheme::withOpacity(c.outlineVariant, 0.5))));
             auto *l = new QHBoxLayout(line);
             l->setContentsMargins(10, 7, 10, 7);
             auto *nameBox = new QHBoxLayout;
@@ -612,9 +634,10 @@ void DesignerIndexesTab::rebuild() {
             auto *fl = cellLabel(fields, line, c.primary, true);
             l->addWidget(fl, 5);
             const QString kind = primary ? QStringLiteral("PRIMARY")
-                                 : r.text(QStringLiteral("Index_type")).toUpper() == QLatin1String("FULLTEXT") ? QStringLiteral("FULLTEXT")
-                                 : r.text(QStringLiteral("Non_unique")) == QLatin1String("0")                    ? QStringLiteral("UNIQUE")
-                                                                                                                 : QStringLiteral("NORMAL");
+                                 : r.text(QStringLiteral("Index_type")).toUpper() == QLatin1String("FULLTEXT")
+                                     ? QStringLiteral("FULLTEXT")
+                                 : r.text(QStringLiteral("Non_unique")) == QLatin1String("0") ? QStringLiteral("UNIQUE")
+                                                                                              : QStringLiteral("NORMAL");
             auto *kindBox = new QHBoxLayout;
             kindBox->addWidget(designer_ui::badge(kind, line));
             kindBox->addStretch(1);
@@ -636,10 +659,12 @@ void DesignerIndexesTab::rebuild() {
         m_name->show();
         auto *pick = new QPushButton(line);
         pick->setObjectName(QStringLiteral("indexColumnsCell"));
-        pick->setText(m_selectedColumns.isEmpty() ? QStringLiteral("Select columns...") : m_selectedColumns.join(QStringLiteral(", ")) + QStringLiteral("  ▾"));
+        pick->setText(m_selectedColumns.isEmpty() ? QStringLiteral("Select columns...")
+                                                  : m_selectedColumns.join(QStringLiteral(", ")) + QStringLiteral("  ▾"));
         pick->setFont(AppTheme::monospaceFont(9.5));
-        pick->setStyleSheet(QStringLiteral("QPushButton { background: transparent; text-align: left; color: %1; font-weight: 400; }")
-                                .arg(AppTheme::css(m_selectedColumns.isEmpty() ? c.outline : c.primary)));
+        pick->setStyleSheet(
+            QStringLiteral("QPushButton { background: transparent; text-align: left; color: %1; font-weight: 400; }")
+                .arg(AppTheme::css(m_selectedColumns.isEmpty() ? c.outline : c.primary)));
         connect(pick, &QPushButton::clicked, this, &DesignerIndexesTab::openColumnPicker);
         l->addWidget(pick, 5);
         QStringList kinds{QStringLiteral("NORMAL"), QStringLiteral("UNIQUE")};
@@ -648,8 +673,8 @@ void DesignerIndexesTab::rebuild() {
         connect(type, &QComboBox::activated, this, [this, type](int i) { m_indexType = type->itemText(i); });
         // A primary key stays a primary key whatever the list says: do not offer a choice.
         const QString editedName = m_name->text().trimmed();
-        type->setEnabled(!(m_selected && (editedName == QLatin1String("PRIMARY") ||
-                                          m_ctx.changes->primaryIndexNames.contains(editedName))));
+        type->setEnabled(
+            !(m_selected && (editedName == QLatin1String("PRIMARY") || m_ctx.changes->primaryIndexNames.contains(editedName))));
         l->addWidget(type, 2);
         l->addWidget(cellLabel(QStringLiteral("BTREE"), line, c.onSurfaceVariant), 2);
         auto *apply = table_tools::filledButton(QStringLiteral("Apply"), c.primary, c.onPrimary, line);
@@ -670,9 +695,10 @@ void DesignerIndexesTab::rebuild() {
 
 // ---------------------------------------------------------------- foreign keys
 
-DesignerForeignKeysTab::DesignerForeignKeysTab(DesignerContext ctx, std::shared_ptr<BaseSession> session, QString database, QStringList tables,
-                                               QWidget *parent)
-    : QWidget(parent), m_ctx(std::move(ctx)), m_session(std::move(session)), m_database(std::move(database)), m_tables(std::move(tables)) {
+DesignerForeignKeysTab::DesignerForeignKeysTab(DesignerContext ctx, std::shared_ptr<BaseSession> session, QString database,
+                                               QStringList tables, QWidget *parent)
+    : QWidget(parent), m_ctx(std::move(ctx)), m_session(std::move(session)), m_database(std::move(database)),
+      m_tables(std::move(tables)) {
     setObjectName(QStringLiteral("designerForeignKeysTab"));
     setStyleSheet(designer_ui::denseStyle());
     const auto &c = AppTheme::colors();
@@ -695,7 +721,8 @@ DesignerForeignKeysTab::DesignerForeignKeysTab(DesignerContext ctx, std::shared_
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
     if (m_ctx.dialect == SqlDialect::sqlite)
-        col->addWidget(notice(QStringLiteral("SQLite cannot add or drop foreign keys on an existing table; they are shown here only."), this));
+        col->addWidget(notice(
+            QStringLiteral("SQLite cannot add or drop foreign keys on an existing table; they are shown here only."), this));
     col->addWidget(designer_ui::headerRow({"Name", "Field", "Referenced Table", "Referenced Field", "On Delete", "On Update"},
                                           {3, 2, 3, 3, 2, 2}, this, designer_ui::kApplyWidth + 6));
     col->addWidget(scrollList(this, &m_list), 1);
@@ -707,11 +734,13 @@ DesignerForeignKeysTab::DesignerForeignKeysTab(DesignerContext ctx, std::shared_
                                        QStringLiteral("addFkButton"));
     m_addButton->setEnabled(canWrite);
     bar->addWidget(m_addButton);
-    m_deleteButton = designer_ui::toolBtn(QStringLiteral("remove"), QStringLiteral("Delete"), c.error, [this] { remove(); }, this,
-                                          QStringLiteral("deleteFkButton"));
+    m_deleteButton = designer_ui::toolBtn(
+        QStringLiteral("remove"), QStringLiteral("Delete"), c.error, [this] { remove(); }, this,
+        QStringLiteral("deleteFkButton"));
     bar->addWidget(m_deleteButton);
-    m_cancelButton = designer_ui::toolBtn(QStringLiteral("close"), QStringLiteral("Cancel"), c.onSurfaceVariant, [this] { cancel(); }, this,
-                                          QStringLiteral("cancelFkButton"));
+    m_cancelButton = designer_ui::toolBtn(
+        QStringLiteral("close"), QStringLiteral("Cancel"), c.onSurfaceVariant, [this] { cancel(); }, this,
+        QStringLiteral("cancelFkButton"));
     bar->addWidget(m_cancelButton);
     bar->addStretch(1);
     col->addLayout(bar);
@@ -738,7 +767,10 @@ void DesignerForeignKeysTab::addNew() {
     m_editing = true;
     m_name->clear();
     refTable = table;
-    { QSignalBlocker block(m_refTableEdit); m_refTableEdit->setText(table); }
+    {
+        QSignalBlocker block(m_refTableEdit);
+        m_refTableEdit->setText(table);
+    }
     const QStringList cols = m_ctx.columnNames();
     column = cols.isEmpty() ? QString() : cols.first();
     refColumn.clear();
@@ -758,7 +790,10 @@ void DesignerForeignKeysTab::select(int position) {
     column = r.text(QStringLiteral("column_name"));
     refColumn = r.text(QStringLiteral("ref_column"));
     refTable = r.text(QStringLiteral("ref_table"));
-    { QSignalBlocker block(m_refTableEdit); m_refTableEdit->setText(refTable); }
+    {
+        QSignalBlocker block(m_refTableEdit);
+        m_refTableEdit->setText(refTable);
+    }
     onDelete = r.text(QStringLiteral("on_delete")).isEmpty() ? QStringLiteral("RESTRICT") : r.text(QStringLiteral("on_delete"));
     onUpdate = r.text(QStringLiteral("on_update")).isEmpty() ? QStringLiteral("RESTRICT") : r.text(QStringLiteral("on_update"));
     rebuild();
@@ -777,7 +812,8 @@ void DesignerForeignKeysTab::loadRefColumns(const QString &table) {
             if (seq != m_loadSeq) return;
             refColumns.clear();
             for (const Row &r : schema) {
-                const QString name = r.contains(QStringLiteral("Field")) ? r.text(QStringLiteral("Field")) : r.text(QStringLiteral("column_name"));
+                const QString name =
+                    r.contains(QStringLiteral("Field")) ? r.text(QStringLiteral("Field")) : r.text(QStringLiteral("column_name"));
                 if (!name.isEmpty()) refColumns << name;
             }
             loadingRefColumns = false;
@@ -798,10 +834,14 @@ void DesignerForeignKeysTab::apply() {
     const QString name = m_name->text().trimmed();
     if (name.isEmpty() || column.trimmed().isEmpty() || refTable.trimmed().isEmpty()) return;
     QString ref = refColumn;
-    if (!refColumns.isEmpty() && !refColumns.contains(refColumn) && !refColumn.contains(QLatin1Char(','))) ref = refColumns.first();
-    Row row{{QStringLiteral("fk_name"), name},          {QStringLiteral("column_name"), column.trimmed()},
-            {QStringLiteral("ref_table"), refTable.trimmed()}, {QStringLiteral("ref_column"), ref.trimmed()},
-            {QStringLiteral("on_delete"), onDelete},    {QStringLiteral("on_update"), onUpdate}};
+    if (!refColumns.isEmpty() && !refColumns.contains(refColumn) && !refColumn.contains(QLatin1Char(',')))
+        ref = refColumns.first();
+    Row row{{QStringLiteral("fk_name"), name},
+            {QStringLiteral("column_name"), column.trimmed()},
+            {QStringLiteral("ref_table"), refTable.trimmed()},
+            {QStringLiteral("ref_column"), ref.trimmed()},
+            {QStringLiteral("on_delete"), onDelete},
+            {QStringLiteral("on_update"), onUpdate}};
     if (m_selected) {
         objects().takeOut(*m_selected);
     }
@@ -844,9 +884,11 @@ void DesignerForeignKeysTab::rebuild() {
             const Row &r = rows[i];
             auto *line = new TapLine(nullptr, [this, i] { select(i); });
             line->setObjectName(QStringLiteral("fkRow%1").arg(i));
-            line->setStyleSheet(QStringLiteral("#%1 { background: %2; border-bottom: 1px solid %3; }")
-                                    .arg(line->objectName(), i >= kept ? AppTheme::css(AppTheme::withOpacity(c.primary, 0.05)) : QStringLiteral("transparent"),
-                                         AppTheme::css(AppTheme::withOpacity(c.outlineVariant, 0.5))));
+            line->setStyleSheet(
+                QStringLiteral("#%1 { background: %2; border-bottom: 1px solid %3; }")
+                    .arg(line->objectName(),
+                         i >= kept ? AppTheme::css(AppTheme::withOpacity(c.primary, 0.05)) : QStringLiteral("transparent"),
+                         AppTheme::css(AppTheme::withOpacity(c.outlineVariant, 0.5))));
             auto *l = new QHBoxLayout(line);
             l->setContentsMargins(10, 7, 10, 7);
             l->addWidget(cellLabel(r.text(QStringLiteral("fk_name")), line, c.onSurface), 3);
@@ -879,7 +921,8 @@ void DesignerForeignKeysTab::rebuild() {
         colBox->setEditable(true);
         colBox->setCurrentText(cols.isEmpty() ? QString() : (column.isEmpty() ? cols.first() : column));
         if (cols.isEmpty()) column.clear();
-        connect(colBox, &QComboBox::currentTextChanged, this, [this](const QString &t) { column = t == QLatin1String("(no col)") ? QString() : t; });
+        connect(colBox, &QComboBox::currentTextChanged, this,
+                [this](const QString &t) { column = t == QLatin1String("(no col)") ? QString() : t; });
         l->addWidget(colBox, 2);
         if (!m_tables.isEmpty()) {
             auto *tableBox = inlineDropdown(refTable, m_tables, line, "fkRefTable");
@@ -888,7 +931,10 @@ void DesignerForeignKeysTab::rebuild() {
                 refTable = t;
                 refColumn.clear();
                 refColumns.clear();
-                { QSignalBlocker block(m_refTableEdit); m_refTableEdit->setText(t); }
+                {
+                    QSignalBlocker block(m_refTableEdit);
+                    m_refTableEdit->setText(t);
+                }
                 QTimer::singleShot(0, this, [this, t] { loadRefColumns(t); });
             });
             l->addWidget(tableBox, 3);
@@ -904,7 +950,8 @@ void DesignerForeignKeysTab::rebuild() {
         } else if (!refColumns.isEmpty()) {
             auto *refBox = inlineDropdown(refColumn, refColumns, line, "fkRefColumn");
             refBox->setEditable(true);
-            refBox->setCurrentText(refColumns.contains(refColumn) || refColumn.contains(QLatin1Char(',')) ? refColumn : refColumns.first());
+            refBox->setCurrentText(refColumns.contains(refColumn) || refColumn.contains(QLatin1Char(',')) ? refColumn
+                                                                                                          : refColumns.first());
             connect(refBox, &QComboBox::currentTextChanged, this, [this](const QString &t) { refColumn = t; });
             l->addWidget(refBox, 3);
         } else {
@@ -963,7 +1010,8 @@ DesignerTriggersTab::DesignerTriggersTab(DesignerContext ctx, QWidget *parent) :
     m_timingBox = inlineDropdown(timing, {QStringLiteral("BEFORE"), QStringLiteral("AFTER")}, m_editor, "triggerTiming");
     connect(m_timingBox, &QComboBox::activated, this, [this](int i) { timing = m_timingBox->itemText(i); });
     tools->addWidget(m_timingBox);
-    m_eventBox = inlineDropdown(event, {QStringLiteral("INSERT"), QStringLiteral("UPDATE"), QStringLiteral("DELETE")}, m_editor, "triggerEvent");
+    m_eventBox = inlineDropdown(event, {QStringLiteral("INSERT"), QStringLiteral("UPDATE"), QStringLiteral("DELETE")}, m_editor,
+                                "triggerEvent");
     connect(m_eventBox, &QComboBox::activated, this, [this](int i) { event = m_eventBox->itemText(i); });
     tools->addWidget(m_eventBox);
     auto *apply = table_tools::filledButton(QStringLiteral("Apply"), c.primary, c.onPrimary, m_editor);
@@ -992,10 +1040,12 @@ DesignerTriggersTab::DesignerTriggersTab(DesignerContext ctx, QWidget *parent) :
 
     auto *bar = new QHBoxLayout;
     bar->setContentsMargins(10, 6, 10, 6);
-    bar->addWidget(designer_ui::toolBtn(QStringLiteral("add"), QStringLiteral("Add Trigger"), c.primary, [this] { addNew(); }, this,
-                                        QStringLiteral("addTriggerButton")));
-    m_deleteButton = designer_ui::toolBtn(QStringLiteral("remove"), QStringLiteral("Delete"), c.error, [this] { remove(); }, this,
-                                          QStringLiteral("deleteTriggerButton"));
+    bar->addWidget(designer_ui::toolBtn(
+        QStringLiteral("add"), QStringLiteral("Add Trigger"), c.primary, [this] { addNew(); }, this,
+        QStringLiteral("addTriggerButton")));
+    m_deleteButton = designer_ui::toolBtn(
+        QStringLiteral("remove"), QStringLiteral("Delete"), c.error, [this] { remove(); }, this,
+        QStringLiteral("deleteTriggerButton"));
     bar->addWidget(m_deleteButton);
     bar->addStretch(1);
     col->addLayout(bar);
@@ -1021,7 +1071,9 @@ void DesignerTriggersTab::select(int position) {
     const QString t = r.contains(QStringLiteral("Timing")) ? r.text(QStringLiteral("Timing")).toUpper() : QStringLiteral("AFTER");
     timing = t == QLatin1String("BEFORE") || t == QLatin1String("AFTER") ? t : QStringLiteral("BEFORE");
     const QString e = r.contains(QStringLiteral("Event")) ? r.text(QStringLiteral("Event")).toUpper() : QStringLiteral("INSERT");
-    event = e == QLatin1String("INSERT") || e == QLatin1String("UPDATE") || e == QLatin1String("DELETE") ? e : QStringLiteral("INSERT");
+    event = e == QLatin1String("INSERT") || e == QLatin1String("UPDATE") || e == QLatin1String("DELETE")
+                ? e
+                : QStringLiteral("INSERT");
     m_body->setPlainText(r.text(QStringLiteral("Statement")));
     rebuild();
 }
@@ -1075,8 +1127,10 @@ void DesignerTriggersTab::rebuild() {
         auto *line = new TapLine(nullptr, [this, i] { select(i); });
         line->setObjectName(QStringLiteral("triggerRow%1").arg(i));
         QString tint = QStringLiteral("transparent");
-        if (m_selected && *m_selected == i) tint = AppTheme::css(AppTheme::withOpacity(c.primary, 0.18));
-        else if (i >= kept) tint = AppTheme::css(AppTheme::withOpacity(c.primary, 0.05));
+        if (m_selected && *m_selected == i)
+            tint = AppTheme::css(AppTheme::withOpacity(c.primary, 0.18));
+        else if (i >= kept)
+            tint = AppTheme::css(AppTheme::withOpacity(c.primary, 0.05));
         line->setStyleSheet(QStringLiteral("#%1 { background: %2; border-bottom: 1px solid %3; }")
                                 .arg(line->objectName(), tint, AppTheme::css(AppTheme::withOpacity(c.outlineVariant, 0.5))));
         auto *l = new QHBoxLayout(line);

@@ -13,8 +13,8 @@
 #include <optional>
 
 #include "core/utils/row.h"
-#include "domain/services/db/sql_dialect.h"
 #include "domain/services/db/sql/table_ddl.h"
+#include "domain/services/db/sql_dialect.h"
 
 class BaseSession;
 class QComboBox;

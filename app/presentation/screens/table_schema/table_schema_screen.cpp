@@ -163,7 +163,8 @@ void TableSchemaScreen::refreshBody() {
     sl->addWidget(icon);
     auto *st = new QVBoxLayout;
     st->addWidget(table_tools::label(m_table, c.onSurface, 11, 700, summary));
-    auto *count = table_tools::label(QString::number(m_schema.size()) + QLatin1Char(' ') + s("tschema_columns_found"), c.onSurfaceVariant, 9, 500, summary);
+    auto *count = table_tools::label(QString::number(m_schema.size()) + QLatin1Char(' ') + s("tschema_columns_found"),
+                                     c.onSurfaceVariant, 9, 500, summary);
     count->setObjectName(QStringLiteral("schemaCount"));
     st->addWidget(count);
     sl->addLayout(st, 1);
@@ -191,7 +192,8 @@ void TableSchemaScreen::refreshBody() {
         return h;
     };
     tl->addWidget(line(heading(s("tschema_col_column"), c.primary), heading(s("tschema_col_datatype"), c.onSurfaceVariant),
-                       heading(QStringLiteral("NULLABLE"), c.onSurfaceVariant), heading(QStringLiteral("KEY"), c.onSurfaceVariant)));
+                       heading(QStringLiteral("NULLABLE"), c.onSurfaceVariant),
+                       heading(QStringLiteral("KEY"), c.onSurfaceVariant)));
     for (const Row &r : m_schema) {
         const Column col = columnOf(r);
         auto *divider = new QFrame(table);
@@ -220,11 +222,14 @@ void TableSchemaScreen::refreshBody() {
         const QColor nullColor = col.notNull ? c.error : c.secondary;
         auto *badge = new QLabel(col.notNull ? QStringLiteral("NOT NULL") : QStringLiteral("NULL"), nullBox);
         badge->setObjectName(QStringLiteral("schemaNullBadge"));
-        badge->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 5px; padding: 2px 6px; font-size: 7.5pt; font-weight: 700; }")
-                                 .arg(AppTheme::css(nullColor), AppTheme::css(AppTheme::withOpacity(nullColor, 0.12))));
+        badge->setStyleSheet(
+            QStringLiteral(
+                "QLabel { color: %1; background: %2; border-radius: 5px; padding: 2px 6px; font-size: 7.5pt; font-weight: 700; }")
+                .arg(AppTheme::css(nullColor), AppTheme::css(AppTheme::withOpacity(nullColor, 0.12))));
         nbl->addWidget(badge);
         nbl->addStretch(1);
-        auto *key = table_tools::label(col.key, col.isKey ? c.secondary : AppTheme::withOpacity(c.onSurfaceVariant, 0.6), 9, col.isKey ? 700 : 400, table);
+        auto *key = table_tools::label(col.key, col.isKey ? c.secondary : AppTheme::withOpacity(c.onSurfaceVariant, 0.6), 9,
+                                       col.isKey ? 700 : 400, table);
         tl->addWidget(line(nameBox, type, nullBox, key));
     }
     m_listLayout->addWidget(table);

@@ -28,10 +28,10 @@ public:
 
     // Reading a column map: the describe key first, the information-schema key second.
     struct Column {
-        QString name;     // "-" when missing
-        QString type;     // "-" when missing
+        QString name; // "-" when missing
+        QString type; // "-" when missing
         bool notNull = false;
-        QString key;      // as returned; "-" when missing
+        QString key; // as returned; "-" when missing
         bool isKey = false;
     };
     static Column columnOf(const Row &row);

@@ -3,8 +3,7 @@
 #include <QPainter>
 #include <QTimer>
 
-BusySpinner::BusySpinner(int size, QColor color, QWidget *parent)
-    : QWidget(parent), m_color(color), m_timer(new QTimer(this)) {
+BusySpinner::BusySpinner(int size, QColor color, QWidget *parent) : QWidget(parent), m_color(color), m_timer(new QTimer(this)) {
     setFixedSize(size, size);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     m_timer->setInterval(40);

@@ -77,7 +77,7 @@ TEST_F(AiServiceTest, ChatCompletionsRequestAndAnswer) {
     const Json b = bodyOf(r);
     EXPECT_EQ(b["model"], "meta-llama/llama-4-scout-17b-16e-instruct");
     EXPECT_EQ(b["max_tokens"], 8192);
-    ASSERT_EQ(b["messages"].size(), 3u);  // the system prompt, then user and assistant
+    ASSERT_EQ(b["messages"].size(), 3u); // the system prompt, then user and assistant
     EXPECT_EQ(b["messages"][0]["content"], AiService::defaultSystemPrompt().toStdString());
     EXPECT_EQ(b["messages"][1]["role"], "user");
     EXPECT_EQ(b["messages"][2]["role"], "assistant");

@@ -43,13 +43,15 @@ protected:
 
 TEST_F(BackupSettingsTest, OnlyTheExactNameSelectsTheProgramsAndNothingIsKeptBeforeInit) {
     const std::pair<std::optional<QString>, BackupMethod> cases[] = {
-        {QString("cliTool"), BackupMethod::cliTool},   {QString("nativeQuery"), BackupMethod::nativeQuery},
-        {QString(""), BackupMethod::nativeQuery},      {QString("CLITOOL"), BackupMethod::nativeQuery},
+        {QString("cliTool"), BackupMethod::cliTool},      {QString("nativeQuery"), BackupMethod::nativeQuery},
+        {QString(""), BackupMethod::nativeQuery},         {QString("CLITOOL"), BackupMethod::nativeQuery},
         {QString("cliTool "), BackupMethod::nativeQuery}, {std::nullopt, BackupMethod::nativeQuery},
     };
     for (const auto &[stored, expected] : cases) {
-        if (stored) Preferences::instance().setString("backup_method", *stored);
-        else Preferences::instance().remove("backup_method");
+        if (stored)
+            Preferences::instance().setString("backup_method", *stored);
+        else
+            Preferences::instance().remove("backup_method");
         EXPECT_EQ(settings.method(), expected) << (stored ? stored->toStdString() : "(missing)");
     }
 
@@ -104,11 +106,11 @@ TEST_F(BackupSettingsTest, MysqlDumpPrefersStoredPathThenPackageFoldersThenCandi
 
 TEST_F(BackupSettingsTest, PackageFolderScanMatchesNamePrefixesOfFoldersAndLinks) {
     mkdir("/opt/homebrew/opt");
-    touch("/opt/homebrew/opt/homebrew-mysql/bin/mysqldump");  // mysql only further on
-    touch("/opt/homebrew/opt/notes-file");                    // not a folder
-    touch("/opt/homebrew/opt/MYSQL-Server/bin/mysqldump");    // capitals match
-    touch("/opt/homebrew/opt/mariadb/bin/other");             // no such program inside
-    mkdir("/opt/homebrew/opt/mysql-broken/bin/mysqldump");    // a folder, not a file
+    touch("/opt/homebrew/opt/homebrew-mysql/bin/mysqldump"); // mysql only further on
+    touch("/opt/homebrew/opt/notes-file");                   // not a folder
+    touch("/opt/homebrew/opt/MYSQL-Server/bin/mysqldump");   // capitals match
+    touch("/opt/homebrew/opt/mariadb/bin/other");            // no such program inside
+    mkdir("/opt/homebrew/opt/mysql-broken/bin/mysqldump");   // a folder, not a file
     touch("/cellar/mariadb-11/bin/mysqldump");
     mkdir("/usr/local/opt");
     ASSERT_TRUE(QFile::link(at("/cellar/mariadb-11"), at("/usr/local/opt/mariadb-link")));

@@ -28,8 +28,7 @@ NavicatConnectionDraft only(const QString &xml) {
 }
 
 QString connection(const QString &attributes) {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Connections Ver=\"1.5\"><Connection " + attributes +
-           "/></Connections>";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Connections Ver=\"1.5\"><Connection " + attributes + "/></Connections>";
 }
 
 // An export as the tool writes it: nested folders, several types, enciphered passwords.
@@ -120,8 +119,8 @@ TEST(NavicatImportTest, TypesLabelsEnginesAndPorts) {
         QString label, engine;
         int port;
     } cases[] = {
-        {"MYSQL", true, "MySQL", "MySQL", 3306},          {"POSTGRESQL", true, "PostgreSQL", "PostgreSQL", 5432},
-        {"MONGODB", true, "MongoDB", "MongoDB", 27017},   {"MARIADB", false, "MARIADB", "MySQL", 3306},
+        {"MYSQL", true, "MySQL", "MySQL", 3306},           {"POSTGRESQL", true, "PostgreSQL", "PostgreSQL", 5432},
+        {"MONGODB", true, "MongoDB", "MongoDB", 27017},    {"MARIADB", false, "MARIADB", "MySQL", 3306},
         {"SQLITE", false, "SQLite (skip)", "MySQL", 3306}, {"REDIS", false, "Redis (skip)", "MySQL", 6379},
         {"ORACLE", false, "ORACLE", "MySQL", 3306},
     };
@@ -140,17 +139,12 @@ TEST(NavicatImportTest, FolderComesFromTheLastPieceOfTheSavePath) {
         const char *name, *path;
         std::optional<QString> group;
     } cases[] = {
-        {"prod", "a\\b\\c\\prod", std::nullopt},
-        {"Production", "a\\b\\c\\prod", QString("prod")},
-        {"x", "single", std::nullopt},
-        {"x", "/Clients/", std::nullopt},
-        {"x", "a//Team A ", QString("Team A")},
-        {"x", "", std::nullopt},
+        {"prod", "a\\b\\c\\prod", std::nullopt}, {"Production", "a\\b\\c\\prod", QString("prod")}, {"x", "single", std::nullopt},
+        {"x", "/Clients/", std::nullopt},        {"x", "a//Team A ", QString("Team A")},           {"x", "", std::nullopt},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.path);
-        EXPECT_EQ(only(connection(QString("ConnectionName=\"%1\" SettingsSavePath=\"%2\"").arg(c.name, c.path))).group,
-                  c.group);
+        EXPECT_EQ(only(connection(QString("ConnectionName=\"%1\" SettingsSavePath=\"%2\"").arg(c.name, c.path))).group, c.group);
     }
 }
 

@@ -13,16 +13,11 @@ TEST(SqlTextTest, IdentifiersAreQuotedWithTheEngineQuoteDoubledInside) {
         QString quoted;
     };
     const std::vector<Case> cases = {
-        {"users", D::mySql, "`users`"},
-        {"order items", D::mySql, "`order items`"},
-        {"we`ird", D::mySql, "`we``ird`"},
-        {"``", D::mySql, "``````"},
-        {"say \"hi\"", D::mySql, "`say \"hi\"`"},
-        {"say \"hi\"", D::postgreSql, "\"say \"\"hi\"\"\""},
-        {"we`ird", D::postgreSql, "\"we`ird\""},
-        {"my table", D::sqlite, "\"my table\""},
-        {"a\"b", D::sqlite, "\"a\"\"b\""},
-        {"", D::postgreSql, "\"\""},
+        {"users", D::mySql, "`users`"},           {"order items", D::mySql, "`order items`"},
+        {"we`ird", D::mySql, "`we``ird`"},        {"``", D::mySql, "``````"},
+        {"say \"hi\"", D::mySql, "`say \"hi\"`"}, {"say \"hi\"", D::postgreSql, "\"say \"\"hi\"\"\""},
+        {"we`ird", D::postgreSql, "\"we`ird\""},  {"my table", D::sqlite, "\"my table\""},
+        {"a\"b", D::sqlite, "\"a\"\"b\""},        {"", D::postgreSql, "\"\""},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name.toStdString());
@@ -49,8 +44,8 @@ TEST(SqlTextTest, ValuesBecomeQuotedLiteralsAndAbsentValuesNull) {
         {"decimal", 12.5, "'12.5'", "'12.5'", "'12.5'"},
         {"boolean", true, "'true'", "'true'", "'true'"},
         {"bytes", QByteArray("\x01\xff'", 3), "X'01ff27'", "'\\x01ff27'", "X'01ff27'"},
-        {"no statement break", QString("x'); DROP TABLE t; --"), "'x''); DROP TABLE t; --'",
-         "'x''); DROP TABLE t; --'", "'x''); DROP TABLE t; --'"},
+        {"no statement break", QString("x'); DROP TABLE t; --"), "'x''); DROP TABLE t; --'", "'x''); DROP TABLE t; --'",
+         "'x''); DROP TABLE t; --'"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);
@@ -86,9 +81,17 @@ TEST(SqlTextTest, RowStatementsKeepMapOrderAndSkipEmptyMaps) {
 
 TEST(SqlTextTest, SizeText) {
     const std::vector<std::pair<qint64, QString>> cases = {
-        {0, "0 B"},          {512, "512 B"},          {1023, "1023 B"},         {1024, "1.0 KB"},
-        {1536, "1.5 KB"},    {1048576, "1.0 MB"},     {12582912, "12.0 MB"},    {1073741823, "1024.0 MB"},
-        {1073741824, "1.00 GB"}, {1342177280, "1.25 GB"}, {5497558138880, "5120.00 GB"},
+        {0, "0 B"},
+        {512, "512 B"},
+        {1023, "1023 B"},
+        {1024, "1.0 KB"},
+        {1536, "1.5 KB"},
+        {1048576, "1.0 MB"},
+        {12582912, "12.0 MB"},
+        {1073741823, "1024.0 MB"},
+        {1073741824, "1.00 GB"},
+        {1342177280, "1.25 GB"},
+        {5497558138880, "5120.00 GB"},
     };
     for (const auto &[bytes, text] : cases) EXPECT_EQ(BaseSession::formatBytes(bytes), text) << bytes;
 }

@@ -53,12 +53,8 @@ protected:
         HostKeyPrompt::setDefaultInstance(previousPrompt);
     }
 
-    static ConnectionTestReport run(const ConnectionProfile &p) {
-        return await(DatabaseService::testConnectionReport(p), 90000);
-    }
-    static std::optional<QString> answer(const ConnectionProfile &p) {
-        return await(DatabaseService::testConnection(p), 90000);
-    }
+    static ConnectionTestReport run(const ConnectionProfile &p) { return await(DatabaseService::testConnectionReport(p), 90000); }
+    static std::optional<QString> answer(const ConnectionProfile &p) { return await(DatabaseService::testConnection(p), 90000); }
 
     // The harness server, or nothing (a failure on CI, where every server must run).
     static std::optional<testenv::Server> need(const char *name) {
@@ -108,8 +104,8 @@ void checkCase(const Case &c, const testenv::Server &s, const ConnectionProfile 
 }
 
 QString engineFailure(const QString &engine, const QString &host, int port, const QString &user, bool tunnel = false) {
-    return QStringLiteral("🔴 Database: Koneksi ke ") + engine + (tunnel ? " (via SSH Tunnel)" : "") + " gagal\nHost: " +
-           host + ':' + QString::number(port) + "  |  User: " + user + "\n\nDetail: ";
+    return QStringLiteral("🔴 Database: Koneksi ke ") + engine + (tunnel ? " (via SSH Tunnel)" : "") + " gagal\nHost: " + host +
+           ':' + QString::number(port) + "  |  User: " + user + "\n\nDetail: ";
 }
 
 TEST_F(ConnectionTest, AnswersWithoutServersForFilesFormsAndClosedPorts) {
@@ -131,10 +127,13 @@ TEST_F(ConnectionTest, AnswersWithoutServersForFilesFormsAndClosedPorts) {
     const QString missing = dir.filePath("missing.db");
 
     const Case cases[] = {
-        {"REST API is not reported as a login", nullptr,
-         [](auto &) { return profile("REST API", "https://api.invalid", 443); }, Expect::success, {}, false},
-        {"SSH Only without the SSH stage", nullptr,
-         [](auto &) { return profile("SSH Only", "10.255.255.1", 22); }, Expect::exact,
+        {"REST API is not reported as a login",
+         nullptr,
+         [](auto &) { return profile("REST API", "https://api.invalid", 443); },
+         Expect::success,
+         {},
+         false},
+        {"SSH Only without the SSH stage", nullptr, [](auto &) { return profile("SSH Only", "10.255.255.1", 22); }, Expect::exact,
          [](auto &, auto &) { return QStringLiteral("🔴 SSH Only memerlukan SSH Host yang valid."); }},
         {"SSH Only with useSsh but no SSH host", nullptr,
          [](auto &) {
@@ -143,33 +142,32 @@ TEST_F(ConnectionTest, AnswersWithoutServersForFilesFormsAndClosedPorts) {
              return p;
          },
          Expect::exact, [](auto &, auto &) { return QStringLiteral("🔴 SSH Only memerlukan SSH Host yang valid."); }},
-        {"SQLite file that holds a database", nullptr, [&](auto &) { return profile("SQLite", good, 0); },
-         Expect::success},
+        {"SQLite file that holds a database", nullptr, [&](auto &) { return profile("SQLite", good, 0); }, Expect::success},
         {"SQLite file that is missing", nullptr, [&](auto &) { return profile("SQLite", missing, 0); }, Expect::exact,
          [&](auto &, auto &) {
              return "🔴 SQLite: File tidak ditemukan\nPath: " + missing + "\nPastikan path file database benar.";
          }},
-        {"SQLite path that is a folder", nullptr, [&](auto &) { return profile("SQLite", dir.path(), 0); },
-         Expect::startsWith, [&](auto &, auto &) { return QStringLiteral("🔴 SQLite: File tidak ditemukan\nPath: "); }},
-        {"SQLite file that is not a database", nullptr, [&](auto &) { return profile("SQLite", text, 0); },
-         Expect::startsWith,
+        {"SQLite path that is a folder", nullptr, [&](auto &) { return profile("SQLite", dir.path(), 0); }, Expect::startsWith,
+         [&](auto &, auto &) { return QStringLiteral("🔴 SQLite: File tidak ditemukan\nPath: "); }},
+        {"SQLite file that is not a database", nullptr, [&](auto &) { return profile("SQLite", text, 0); }, Expect::startsWith,
          [&](auto &, auto &) { return engineFailure("SQLite", text, 0, "") + "file is not a database"; }},
-        {"Firestore without project id nor key", nullptr, [](auto &) { return profile("Firestore", "", 443); },
-         Expect::exact, [](auto &, auto &) { return QStringLiteral("🔴 Firestore: Project ID belum diisi."); }},
-        {"Firestore without key", nullptr, [](auto &) { return profile("Firestore", "my-project", 443); },
-         Expect::exact, [](auto &, auto &) { return QStringLiteral("🔴 Firestore: API Key belum diisi."); }},
-        {"MSSQL on an open port is not reported as a login", nullptr,
-         [&](auto &) { return profile("MSSQL", "127.0.0.1", openPort, "sa", "secret-1"); }, Expect::success, {},
+        {"Firestore without project id nor key", nullptr, [](auto &) { return profile("Firestore", "", 443); }, Expect::exact,
+         [](auto &, auto &) { return QStringLiteral("🔴 Firestore: Project ID belum diisi."); }},
+        {"Firestore without key", nullptr, [](auto &) { return profile("Firestore", "my-project", 443); }, Expect::exact,
+         [](auto &, auto &) { return QStringLiteral("🔴 Firestore: API Key belum diisi."); }},
+        {"MSSQL on an open port is not reported as a login",
+         nullptr,
+         [&](auto &) { return profile("MSSQL", "127.0.0.1", openPort, "sa", "secret-1"); },
+         Expect::success,
+         {},
          false},
-        {"MSSQL on a closed port", nullptr,
-         [&](auto &) { return profile("MSSQL", "127.0.0.1", closed, "sa", "secret-1"); }, Expect::startsWith,
-         [&](auto &, auto &) { return engineFailure("MSSQL", "127.0.0.1", closed, "sa"); }},
+        {"MSSQL on a closed port", nullptr, [&](auto &) { return profile("MSSQL", "127.0.0.1", closed, "sa", "secret-1"); },
+         Expect::startsWith, [&](auto &, auto &) { return engineFailure("MSSQL", "127.0.0.1", closed, "sa"); }},
         {"MySQL host with a scheme prefix is probed without it", nullptr,
          [&](auto &) { return profile("MySQL", "HTTPS://127.0.0.1", closed, "root", "secret-1"); }, Expect::startsWith,
          [&](auto &, auto &) { return engineFailure("MySQL", "127.0.0.1", closed, "root"); }},
-        {"Redis on a closed port", nullptr,
-         [&](auto &) { return profile("Redis", "127.0.0.1", closed, "", "secret-1"); }, Expect::startsWith,
-         [&](auto &, auto &) { return engineFailure("Redis", "127.0.0.1", closed, ""); }},
+        {"Redis on a closed port", nullptr, [&](auto &) { return profile("Redis", "127.0.0.1", closed, "", "secret-1"); },
+         Expect::startsWith, [&](auto &, auto &) { return engineFailure("Redis", "127.0.0.1", closed, ""); }},
         {"PostgreSQL on a closed port", nullptr,
          [&](auto &) { return profile("PostgreSQL", "127.0.0.1", closed, "u", "secret-1"); }, Expect::startsWith,
          [&](auto &, auto &) { return engineFailure("PostgreSQL", "127.0.0.1", closed, "u"); }},
@@ -223,8 +221,8 @@ TEST_F(ConnectionTest, ProbesEveryEngineAgainstItsServer) {
     const Case cases[] = {
         {"MariaDB login", "mariadb", [](auto &s) { return profile("MariaDB", s.host, s.port, s.user, s.password); },
          Expect::success},
-        {"MySQL name, same protocol", "mariadb",
-         [](auto &s) { return profile("MySQL", s.host, s.port, s.user, s.password); }, Expect::success},
+        {"MySQL name, same protocol", "mariadb", [](auto &s) { return profile("MySQL", s.host, s.port, s.user, s.password); },
+         Expect::success},
         {"MariaDB wrong password", "mariadb",
          [](auto &s) { return profile("MariaDB", s.host, s.port, s.user, s.password + "-no"); }, Expect::startsWith,
          [](auto &s, auto &) { return engineFailure("MariaDB", s.host, s.port, s.user) + "Error 1045 (28000)"; }},
@@ -235,30 +233,25 @@ TEST_F(ConnectionTest, ProbesEveryEngineAgainstItsServer) {
         {"CockroachDB defaults to the database defaultdb", "postgres",
          [](auto &s) { return profile("CockroachDB", s.host, s.port, s.user, s.password); }, Expect::startsWith,
          [](auto &s, auto &) {
-             return engineFailure("CockroachDB", s.host, s.port, s.user) +
-                    "connection to server at \"127.0.0.1\", port " + QString::number(s.port) +
-                    " failed: FATAL:  database \"defaultdb\" does not exist";
+             return engineFailure("CockroachDB", s.host, s.port, s.user) + "connection to server at \"127.0.0.1\", port " +
+                    QString::number(s.port) + " failed: FATAL:  database \"defaultdb\" does not exist";
          }},
         {"PostgreSQL wrong password", "postgres",
-         [](auto &s) { return profile("PostgreSQL", s.host, s.port, s.user, s.password + "-no"); },
-         Expect::startsWith, [](auto &s, auto &) { return engineFailure("PostgreSQL", s.host, s.port, s.user); }},
+         [](auto &s) { return profile("PostgreSQL", s.host, s.port, s.user, s.password + "-no"); }, Expect::startsWith,
+         [](auto &s, auto &) { return engineFailure("PostgreSQL", s.host, s.port, s.user); }},
         {"Redis ACL user", "redis", [](auto &s) { return profile("Redis", s.host, s.port, s.user, s.password); },
          Expect::success},
         {"Redis password only", "redis", [](auto &s) { return profile("Redis", s.host, s.port, "", s.password); },
          Expect::success},
-        {"Redis wrong password", "redis",
-         [](auto &s) { return profile("Redis", s.host, s.port, s.user, s.password + "-no"); }, Expect::startsWith,
-         [](auto &s, auto &) { return engineFailure("Redis", s.host, s.port, s.user) + "WRONGPASS"; }},
-        {"Redis without password is refused by the server", "redis",
-         [](auto &s) { return profile("Redis", s.host, s.port); }, Expect::startsWith,
-         [](auto &s, auto &) { return engineFailure("Redis", s.host, s.port, "") + "NOAUTH"; }},
+        {"Redis wrong password", "redis", [](auto &s) { return profile("Redis", s.host, s.port, s.user, s.password + "-no"); },
+         Expect::startsWith, [](auto &s, auto &) { return engineFailure("Redis", s.host, s.port, s.user) + "WRONGPASS"; }},
+        {"Redis without password is refused by the server", "redis", [](auto &s) { return profile("Redis", s.host, s.port); },
+         Expect::startsWith, [](auto &s, auto &) { return engineFailure("Redis", s.host, s.port, "") + "NOAUTH"; }},
         {"FTP login", "ftp", [](auto &s) { return profile("FTP", "ftp://" + s.host, s.port, s.user, s.password); },
          Expect::success},
         {"FTP refused login", "ftp", [](auto &s) { return profile("FTP", s.host, s.port, s.user, s.password + "-no"); },
          Expect::exact,
-         [](auto &, auto &) {
-             return QStringLiteral("🔴 FTP: Gagal terkoneksi ke server (credential salah atau ditolak)");
-         }},
+         [](auto &, auto &) { return QStringLiteral("🔴 FTP: Gagal terkoneksi ke server (credential salah atau ditolak)"); }},
         {"SFTP login and subsystem", "sshd",
          [](auto &s) {
              auto p = profile("SFTP", "sftp://" + s.host, s.port, s.user, s.password);
@@ -273,8 +266,8 @@ TEST_F(ConnectionTest, ProbesEveryEngineAgainstItsServer) {
              return p;
          },
          Expect::startsWith, [](auto &s, auto &) { return engineFailure("SFTP", s.host, s.port, s.user); }},
-        {"SSH Only stops after the SSH login", "sshd",
-         [&](auto &s) { return sshProfile(s, "SSH Only", "unused.invalid", 1); }, Expect::success},
+        {"SSH Only stops after the SSH login", "sshd", [&](auto &s) { return sshProfile(s, "SSH Only", "unused.invalid", 1); },
+         Expect::success},
         {"SSH Only with a key file", "sshd",
          [&](auto &s) {
              auto p = sshProfile(s, "SSH Only", "unused.invalid", 1);
@@ -387,8 +380,7 @@ TEST_F(ConnectionTest, SilentServersEndInTheStepLimit) {
         {"MariaDB", "127.0.0.1", silent.serverPort(), engineFailure("MariaDB", "127.0.0.1", silent.serverPort(), "")},
         {"Redis", "127.0.0.1", silent.serverPort(), engineFailure("Redis", "127.0.0.1", silent.serverPort(), "")},
         {"MongoDB", "127.0.0.1", silent.serverPort(), engineFailure("MongoDB", "127.0.0.1", silent.serverPort(), "")},
-        {"PostgreSQL", "127.0.0.1", silent.serverPort(),
-         engineFailure("PostgreSQL", "127.0.0.1", silent.serverPort(), "")},
+        {"PostgreSQL", "127.0.0.1", silent.serverPort(), engineFailure("PostgreSQL", "127.0.0.1", silent.serverPort(), "")},
     };
     for (const Silent &c : cases) {
         QElapsedTimer clock;

@@ -9,10 +9,10 @@
 #include "domain/models/connection_profile.h"
 #include "domain/services/db/database_session.h"
 #include "domain/services/db/session_factory.h"
-#include "domain/services/ssh/host_key_prompt.h"
-#include "domain/services/ssh/known_hosts_store.h"
 #include "domain/services/db/session_roads.h"
 #include "domain/services/db/session_test_util.h"
+#include "domain/services/ssh/host_key_prompt.h"
+#include "domain/services/ssh/known_hosts_store.h"
 #include "support/qt_printers.h"
 #include "support/test_env.h"
 
@@ -146,34 +146,55 @@ TEST_P(MySqlRoadTest, CatalogueOperations) {
         QString expected;
     };
     const Case cases[] = {
-        {"getDatabases lists ours",
-         [&] { return QString::number(await(session->getDatabases()).contains(db)); }, "1"},
+        {"getDatabases lists ours", [&] { return QString::number(await(session->getDatabases()).contains(db)); }, "1"},
         {"getTables", [&] { return show(await(session->getTables(db)), {"name"}); },
          "name=child | name=odd`name | name=parent | name=v_child"},
         {"getTables size", [&] { return await(session->getTables(db)).value(0).text("size").section(' ', 1); }, "KB"},
         {"getViews", [&] { return show(await(session->getViews(db)), {"name"}); }, "name=v_child"},
-        {"getFunctions", [&] { return show(await(session->getFunctions(db)), {"name", "type", "definition", "returns"}); },
+        {"getFunctions",
+         [&] {
+             return show(await(session->getFunctions(db)), {"name", "type", "definition", "returns"});
+         },
          "name=f_double,type=FUNCTION,definition=RETURN n * 2,returns=int(11) | "
          "name=p_noop,type=PROCEDURE,definition=SELECT 1,returns="},
-        {"getAllTriggers", [&] { return show(await(session->getAllTriggers(db)), {"name", "event", "table", "timing", "statement"}); },
+        {"getAllTriggers",
+         [&] {
+             return show(await(session->getAllTriggers(db)), {"name", "event", "table", "timing", "statement"});
+         },
          "name=trg_child,event=INSERT,table=child,timing=BEFORE,statement=SET NEW.note = COALESCE(NEW.note, 'x')"},
-        {"getTriggers", [&] { return show(await(session->getTriggers(db, "child")), {"Trigger", "Event", "Table", "Timing"}); },
+        {"getTriggers",
+         [&] {
+             return show(await(session->getTriggers(db, "child")), {"Trigger", "Event", "Table", "Timing"});
+         },
          "Trigger=trg_child,Event=INSERT,Table=child,Timing=BEFORE"},
         {"getTriggers of another table", [&] { return show(await(session->getTriggers(db, "parent")), {"Trigger"}); }, ""},
-        {"getEvents", [&] { return show(await(session->getEvents(db)), {"name", "type", "status", "lastRun"}); },
+        {"getEvents",
+         [&] {
+             return show(await(session->getEvents(db)), {"name", "type", "status", "lastRun"});
+         },
          "name=ev_once,type=ONE TIME,status=ENABLED,lastRun="},
-        {"getTableSchema", [&] { return show(await(session->getTableSchema(db, "child")), {"Field", "Type", "Null", "Key", "Default", "Extra"}); },
+        {"getTableSchema",
+         [&] {
+             return show(await(session->getTableSchema(db, "child")), {"Field", "Type", "Null", "Key", "Default", "Extra"});
+         },
          "Field=id,Type=int(10) unsigned,Null=NO,Key=PRI,Default=,Extra=auto_increment | "
          "Field=a,Type=int(11),Null=YES,Key=MUL,Default=,Extra= | "
          "Field=b,Type=varchar(10),Null=YES,Key=,Default=,Extra= | "
          "Field=kind,Type=enum('p','q'),Null=NO,Key=,Default=q,Extra= | "
          "Field=note,Type=varchar(20),Null=YES,Key=,Default=it's,Extra="},
-        {"getTableSchema of a name with a backtick", [&] { return show(await(session->getTableSchema(db, "odd`name")), {"Field"}); },
-         "Field=v"},
-        {"getTableIndexes", [&] { return show(await(session->getTableIndexes(db, "child")), {"Key_name", "Fields", "Non_unique", "Index_type"}); },
+        {"getTableSchema of a name with a backtick",
+         [&] { return show(await(session->getTableSchema(db, "odd`name")), {"Field"}); }, "Field=v"},
+        {"getTableIndexes",
+         [&] {
+             return show(await(session->getTableIndexes(db, "child")), {"Key_name", "Fields", "Non_unique", "Index_type"});
+         },
          "Key_name=PRIMARY,Fields=`id` ASC,Non_unique=0,Index_type=BTREE | "
          "Key_name=ab,Fields=`a` ASC, `b` DESC,Non_unique=0,Index_type=BTREE"},
-        {"getForeignKeys composite", [&] { return show(await(session->getForeignKeys(db, "child")), {"fk_name", "column_name", "ref_table", "ref_column", "on_delete", "on_update"}); },
+        {"getForeignKeys composite",
+         [&] {
+             return show(await(session->getForeignKeys(db, "child")),
+                         {"fk_name", "column_name", "ref_table", "ref_column", "on_delete", "on_update"});
+         },
          "fk_name=fk_parent,column_name=a, b,ref_table=parent,ref_column=x, y,on_delete=CASCADE,on_update=RESTRICT"},
         {"getForeignKeys none", [&] { return show(await(session->getForeignKeys(db, "parent")), {"fk_name"}); }, ""},
         {"getTableComment", [&] { return await(session->getTableComment(db, "child")); }, "anak's"},
@@ -187,8 +208,8 @@ TEST_P(MySqlRoadTest, CatalogueOperations) {
             ADD_FAILURE() << c.operation << ": " << displayMessage(e).toStdString();
         }
     }
-    for (const auto &failing : {session->getTableSchema(db, "nope"), session->getTableIndexes(db, "nope"),
-                                session->getTables("wf_no_such_db")})
+    for (const auto &failing :
+         {session->getTableSchema(db, "nope"), session->getTableIndexes(db, "nope"), session->getTables("wf_no_such_db")})
         EXPECT_FALSE(failureOf(failing).isEmpty());
 }
 
@@ -201,9 +222,17 @@ TEST_P(MySqlRoadTest, ValuesReadBackExactlyAndWriteBackToTheSameRow) {
     const QString quoted = QStringLiteral("O'Brien \"q\" `b` \\n C:\\path\\ ; --");
     const QString unicode = QStringLiteral("café ☕ 𝄞");
     const QString jsonWithZero = QStringLiteral("{\"a\":\"") + QChar(0) + QStringLiteral("\"}");
-    const Row values{{"txt", quoted}, {"code", "007"}, {"d", "12345678901234567890.1234567890"},
-                     {"dt", "2024-01-31 10:20:30.123456"}, {"dt0", "2024-01-31 10:20:30"}, {"dd", "2024-02-29"},
-                     {"tm", "08:05:00"}, {"f", 12.5}, {"data", png}, {"doc", jsonWithZero}, {"u", "4294967295"},
+    const Row values{{"txt", quoted},
+                     {"code", "007"},
+                     {"d", "12345678901234567890.1234567890"},
+                     {"dt", "2024-01-31 10:20:30.123456"},
+                     {"dt0", "2024-01-31 10:20:30"},
+                     {"dd", "2024-02-29"},
+                     {"tm", "08:05:00"},
+                     {"f", 12.5},
+                     {"data", png},
+                     {"doc", jsonWithZero},
+                     {"u", "4294967295"},
                      {"e", "b"}};
     const qint64 id = await(session->insertRow(database, "vals", values));
     EXPECT_EQ(id, 1);
@@ -260,7 +289,8 @@ TEST_P(MySqlRoadTest, ValuesReadBackExactlyAndWriteBackToTheSameRow) {
 
 TEST_F(MySqlServerTest, KeysThatDifferOnlyBeyondDoublePrecisionOrInMicrosecondsStayApart) {
     exec("CREATE TABLE " + t("k") + " (d DECIMAL(30,10), dt DATETIME(6), dd DATE, v INT)");
-    exec("INSERT INTO " + t("k") + " VALUES (12345678901234567.1234567890, '2024-01-31 10:20:30.000001', '2024-01-31', 1),"
+    exec("INSERT INTO " + t("k") +
+         " VALUES (12345678901234567.1234567890, '2024-01-31 10:20:30.000001', '2024-01-31', 1),"
          " (12345678901234567.1234567891, '2024-01-31 10:20:30.000002', '2024-01-31', 2)");
     const Rows rows = await(session->getTableData(database, "k", 10, {0, {}, "v", true}));
     ASSERT_EQ(rows.size(), 2);
@@ -349,7 +379,8 @@ TEST_P(MySqlRoadTest, CreatesAndDropsDatabases) {
     for (const Case &c : cases) {
         await(session->createDatabase(other, c.charset, c.collation));
         const Rows rows = query("SELECT DEFAULT_CHARACTER_SET_NAME AS cs, DEFAULT_COLLATION_NAME AS co FROM "
-                                "information_schema.SCHEMATA WHERE SCHEMA_NAME = '" + other + "'");
+                                "information_schema.SCHEMATA WHERE SCHEMA_NAME = '" +
+                                other + "'");
         EXPECT_EQ(rows.value(0).text("cs") + "/" + rows.value(0).text("co"), c.expected);
         await(session->dropDatabase(other));
         EXPECT_FALSE(await(session->getDatabases()).contains(other));

@@ -6,8 +6,8 @@
 #include "domain/services/db/session_factory.h"
 #include "platform/preferences.h"
 #include "support/await.h"
-#include "support/loopback_peers.h"
 #include "support/loopback_http_server.h"
+#include "support/loopback_peers.h"
 #include "support/test_env.h"
 
 using testawait::await;
@@ -39,7 +39,8 @@ protected:
             return HttpAnswer{403, R"({"error": {"code": 403, "message": "API key not valid.", "status": "PERMISSION_DENIED"}})"};
         const QString base = "/v1/projects/shop/databases/(default)/documents";
         if (ex.method == "POST" && ex.path == base + ":listCollectionIds")
-            return HttpAnswer{200, noCollections ? "{}" : "{\n  \"collectionIds\": [\n    \"orders\",\n    \"users\",\n    \"logs\"\n  ]\n}"};
+            return HttpAnswer{
+                200, noCollections ? "{}" : "{\n  \"collectionIds\": [\n    \"orders\",\n    \"users\",\n    \"logs\"\n  ]\n}"};
         if (ex.method == "GET" && ex.path == base) return HttpAnswer{200, "{\"documents\": []}"};
         if (ex.method == "GET" && ex.path == base + "/orders") {
             const int size = ex.query.queryItemValue("pageSize").toInt();
@@ -145,7 +146,8 @@ TEST_F(FirestoreTest, DocumentsOfTheFirstPageOnly) {
     ASSERT_EQ(late.size(), 1);
     EXPECT_TRUE(late.first().text("error").startsWith("Batas waktu 800 ms habis")) << late.first().text("error").toStdString();
     const Rows lateTables = await(s.getTables("x"));
-    EXPECT_TRUE(lateTables.first().text("name").startsWith("Error: Batas waktu")) << lateTables.first().text("name").toStdString();
+    EXPECT_TRUE(lateTables.first().text("name").startsWith("Error: Batas waktu"))
+        << lateTables.first().text("name").toStdString();
 }
 
 TEST_F(FirestoreTest, WritesSqlAndDatabaseOperationsAreRefused) {

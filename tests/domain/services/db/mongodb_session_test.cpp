@@ -106,8 +106,8 @@ TEST_F(MongoServerTest, SchemaFromTheFirstDocumentAndPagesInNaturalOrder) {
     MongoDBSession s;
     connect(s);
     const Rows schema = await(s.getTableSchema("shop", "items"));
-    EXPECT_EQ(cells(schema, {"Field", "Type", "Null", "Key", "Default", "column_name", "data_type", "is_nullable",
-                             "column_key", "Extra"}),
+    EXPECT_EQ(cells(schema, {"Field", "Type", "Null", "Key", "Default", "column_name", "data_type", "is_nullable", "column_key",
+                             "Extra"}),
               "_id,ObjectId,YES,PRI,,_id,ObjectId,YES,PRI,<absent> | name,String,YES,,,name,String,YES,,<absent> | "
               "qty,int,YES,,,qty,int,YES,,<absent>");
     EXPECT_TRUE(await(s.getTableSchema("shop", "logs.2024")).isEmpty());
@@ -193,8 +193,8 @@ TEST_F(MongoServerTest, RowOperationsAndDatabases) {
     EXPECT_EQ(await(s.updateRow("shop", "items", byId, Row{})), 0);
     EXPECT_TRUE(server.document("shop", "items", 0).contains("\"name\" : \"kopi susu\""))
         << server.document("shop", "items", 0).toStdString();
-    EXPECT_TRUE(failureOf(s.updateRow("shop", "items", Row{{"_id", "not-an-id"}}, Row{{"a", 1}}))
-                    .startsWith("ObjectId tidak valid"));
+    EXPECT_TRUE(
+        failureOf(s.updateRow("shop", "items", Row{{"_id", "not-an-id"}}, Row{{"a", 1}})).startsWith("ObjectId tidak valid"));
     EXPECT_EQ(await(s.updateRow("shop", "items", Row{{"name", "teh"}}, Row{{"qty", 7}})), 1);
 
     EXPECT_EQ(await(s.insertRow("shop", "items", Row{{"name", "susu"}, {"qty", 4}, {"note", QVariant()}})), 1);

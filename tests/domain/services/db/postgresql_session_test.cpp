@@ -17,8 +17,7 @@ namespace {
 
 using namespace sessiontest;
 
-ConnectionProfile pgProfile(const testenv::Server &s, const std::optional<QString> &database,
-                            const QString &password) {
+ConnectionProfile pgProfile(const testenv::Server &s, const std::optional<QString> &database, const QString &password) {
     ConnectionProfile p("pg1", "pg", "PostgreSQL", s.host, s.port, s.user, password);
     p.dbName = database;
     return p;
@@ -140,8 +139,7 @@ TEST(PostgreSQLSessionLogin, UsesTlsWhenTheServerOffersIt) {
     WF_REQUIRE_SERVER(pg, "postgres");
     PostgreSQLSession session;
     await(session.connect(pgProfile(pg, std::nullopt, pg.password)));
-    EXPECT_EQ(show(await(session.queryData("SELECT ssl FROM pg_stat_ssl WHERE pid = pg_backend_pid()")), {"ssl"}),
-              "ssl=true");
+    EXPECT_EQ(show(await(session.queryData("SELECT ssl FROM pg_stat_ssl WHERE pid = pg_backend_pid()")), {"ssl"}), "ssl=true");
     await(session.dispose());
 }
 
@@ -201,7 +199,7 @@ protected:
     testenv::Server server, sshd;
     std::unique_ptr<HostKeyScope> hostKeys;
     QString database;
-    PostgreSQLSession admin; // browse-all, straight to the server: sets up and cleans up
+    PostgreSQLSession admin;  // browse-all, straight to the server: sets up and cleans up
     PostgreSQLSession single; // the profile names the test database
     PostgreSQLSession all;    // browse-all
 };
@@ -220,31 +218,60 @@ TEST_P(PgServerTest, CatalogueOfOneDatabaseBySchema) {
         {"getViews", [&] { return show(await(single.getViews("sales")), {"name"}); }, "name=v_orders"},
         {"getViews definition", [&] { return await(single.getViews("sales")).value(0).text("definition").simplified(); },
          "SELECT orders.id FROM sales.orders;"},
-        {"getFunctions", [&] { return show(await(single.getFunctions("sales")), {"name", "type", "definition"}); },
+        {"getFunctions",
+         [&] {
+             return show(await(single.getFunctions("sales")), {"name", "type", "definition"});
+         },
          "name=trg_fn,type=FUNCTION,definition=<absent>"},
         {"getFunctions of public", [&] { return show(await(single.getFunctions("public")), {"name"}); }, ""},
-        {"getAllTriggers", [&] { return show(await(single.getAllTriggers("sales")), {"name", "event", "table", "timing"}); },
+        {"getAllTriggers",
+         [&] {
+             return show(await(single.getAllTriggers("sales")), {"name", "event", "table", "timing"});
+         },
          "name=trg_orders,event=INSERT,table=orders,timing=BEFORE | name=trg_orders,event=UPDATE,table=orders,timing=BEFORE"},
-        {"getTriggers", [&] { return show(await(single.getTriggers("sales", "orders")), {"Trigger", "Event", "Timing", "Statement", "Table"}); },
+        {"getTriggers",
+         [&] {
+             return show(await(single.getTriggers("sales", "orders")), {"Trigger", "Event", "Timing", "Statement", "Table"});
+         },
          triggerKeys},
         {"getTriggers of the public twin", [&] { return show(await(single.getTriggers("public", "orders")), {"Trigger"}); }, ""},
-        {"getTableSchema", [&] { return show(await(single.getTableSchema("sales", "orders")), {"Field", "Type", "Null", "Key", "Default"}); },
+        {"getTableSchema",
+         [&] {
+             return show(await(single.getTableSchema("sales", "orders")), {"Field", "Type", "Null", "Key", "Default"});
+         },
          "Field=id,Type=integer,Null=NO,Key=PRI,Default=nextval('sales.orders_id_seq'::regclass) | "
          "Field=a,Type=integer,Null=YES,Key=,Default= | Field=b,Type=text,Null=YES,Key=,Default= | "
          "Field=email,Type=text,Null=YES,Key=,Default= | Field=note,Type=text,Null=NO,Key=,Default='it''s'::text"},
-        {"getTableSchema twins", [&] { return show(await(single.getTableSchema("sales", "orders")).mid(0, 1), {"column_name", "data_type", "is_nullable", "column_key", "Extra"}); },
+        {"getTableSchema twins",
+         [&] {
+             return show(await(single.getTableSchema("sales", "orders")).mid(0, 1),
+                         {"column_name", "data_type", "is_nullable", "column_key", "Extra"});
+         },
          "column_name=id,data_type=integer,is_nullable=NO,column_key=PRI,Extra=<absent>"},
-        {"getTableSchema of a composite key", [&] { return show(await(single.getTableSchema("public", "parent")), {"Field", "Key"}); },
+        {"getTableSchema of a composite key",
+         [&] {
+             return show(await(single.getTableSchema("public", "parent")), {"Field", "Key"});
+         },
          "Field=x,Key=PRI | Field=y,Key=PRI"},
-        {"getTableSchema of a quoted name", [&] { return show(await(single.getTableSchema("public", "odd\"name")), {"Field"}); }, "Field=v"},
+        {"getTableSchema of a quoted name", [&] { return show(await(single.getTableSchema("public", "odd\"name")), {"Field"}); },
+         "Field=v"},
         {"getTableSchema of a missing table", [&] { return show(await(single.getTableSchema("sales", "nope")), {"Field"}); }, ""},
-        {"getTableIndexes", [&] { return show(await(single.getTableIndexes("sales", "orders")), {"Key_name", "Fields", "Non_unique", "Index_type", "Comment"}); },
+        {"getTableIndexes",
+         [&] {
+             return show(await(single.getTableIndexes("sales", "orders")),
+                         {"Key_name", "Fields", "Non_unique", "Index_type", "Comment"});
+         },
          "Key_name=orders_email_key,Fields=email,Non_unique=0,Index_type=BTREE,Comment= | "
          "Key_name=orders_partial,Fields=a,Non_unique=1,Index_type=BTREE,Comment= | "
          "Key_name=orders_pkey,Fields=id,Non_unique=0,Index_type=BTREE,Comment="},
-        {"getTableIndexes of the public twin", [&] { return show(await(single.getTableIndexes("public", "orders")), {"Key_name"}); },
+        {"getTableIndexes of the public twin",
+         [&] { return show(await(single.getTableIndexes("public", "orders")), {"Key_name"}); },
          "Key_name=orders_pkey | Key_name=public_only"},
-        {"getForeignKeys composite", [&] { return show(await(single.getForeignKeys("sales", "orders")), {"fk_name", "column_name", "ref_table", "ref_column", "on_delete", "on_update"}); },
+        {"getForeignKeys composite",
+         [&] {
+             return show(await(single.getForeignKeys("sales", "orders")),
+                         {"fk_name", "column_name", "ref_table", "ref_column", "on_delete", "on_update"});
+         },
          "fk_name=fk_parent,column_name=a,ref_table=parent,ref_column=x,on_delete=CASCADE,on_update=NO ACTION | "
          "fk_name=fk_parent,column_name=b,ref_table=parent,ref_column=y,on_delete=CASCADE,on_update=NO ACTION"},
         {"getForeignKeys none", [&] { return show(await(single.getForeignKeys("public", "orders")), {"fk_name"}); }, ""},
@@ -259,17 +286,32 @@ TEST_P(PgServerTest, CatalogueOfEveryDatabaseInBrowseAllMode) {
     EXPECT_TRUE(all.isBrowseAll());
     const QString db = database;
     runCases({
-        {"getDatabases", [&] {
+        {"getDatabases",
+         [&] {
              const QStringList names = await(all.getDatabases());
-             return QStringLiteral("%1 %2 %3").arg(names.contains(db)).arg(names.contains("postgres")).arg(names.contains("template0"));
-         }, "1 1 0"},
+             return QStringLiteral("%1 %2 %3")
+                 .arg(names.contains(db))
+                 .arg(names.contains("postgres"))
+                 .arg(names.contains("template0"));
+         },
+         "1 1 0"},
         {"getTables", [&] { return show(await(all.getTables(db)), {"name"}); },
          "name=public.odd\"name | name=public.orders | name=public.parent | name=sales.orders"},
         {"getViews", [&] { return show(await(all.getViews(db)), {"name"}); }, "name=public.v_parent | name=sales.v_orders"},
-        {"getFunctions", [&] { return show(await(all.getFunctions(db)), {"name", "type"}); }, "name=sales.trg_fn,type=FUNCTION"},
-        {"getAllTriggers", [&] { return show(await(all.getAllTriggers(db)), {"name", "event", "table"}); },
+        {"getFunctions",
+         [&] {
+             return show(await(all.getFunctions(db)), {"name", "type"});
+         },
+         "name=sales.trg_fn,type=FUNCTION"},
+        {"getAllTriggers",
+         [&] {
+             return show(await(all.getAllTriggers(db)), {"name", "event", "table"});
+         },
          "name=trg_orders,event=INSERT,table=sales.orders | name=trg_orders,event=UPDATE,table=sales.orders"},
-        {"getTriggers", [&] { return show(await(all.getTriggers(db, "sales.orders")), {"Trigger", "Event"}); },
+        {"getTriggers",
+         [&] {
+             return show(await(all.getTriggers(db, "sales.orders")), {"Trigger", "Event"});
+         },
          "Trigger=trg_orders,Event=INSERT, UPDATE"},
         {"getTableSchema", [&] { return show(await(all.getTableSchema(db, "sales.orders")), {"Field"}); },
          "Field=id | Field=a | Field=b | Field=email | Field=note"},
@@ -277,7 +319,10 @@ TEST_P(PgServerTest, CatalogueOfEveryDatabaseInBrowseAllMode) {
          "Field=id | Field=other"},
         {"getTableIndexes", [&] { return show(await(all.getTableIndexes(db, "sales.orders")), {"Key_name"}); },
          "Key_name=orders_email_key | Key_name=orders_partial | Key_name=orders_pkey"},
-        {"getForeignKeys", [&] { return show(await(all.getForeignKeys(db, "sales.orders")), {"column_name", "ref_column"}); },
+        {"getForeignKeys",
+         [&] {
+             return show(await(all.getForeignKeys(db, "sales.orders")), {"column_name", "ref_column"});
+         },
          "column_name=a,ref_column=x | column_name=b,ref_column=y"},
         {"getTableComment", [&] { return await(all.getTableComment(db, "sales.orders")); }, "pesanan"},
         {"one connection per database visited", [&] { return QString::number(all.cachedDatabaseCount()); }, "1"},
@@ -309,9 +354,16 @@ TEST_P(PgServerTest, ValuesReadBackExactlyAndWriteBackToTheSameRow) {
                                "tm time, n int)"));
     const QByteArray png("\x89PNG\r\n\x1a\n\x00\x00\x00\x0dIHDR\xff", 17);
     const QString quoted = QStringLiteral("O'Brien \"q\" \\n C:\\path ; -- $1 café ☕");
-    const Row values{{"txt", quoted}, {"total", "12345678901234567890.1234567890"},
-                     {"at", "2024-01-31 10:20:30.123456"}, {"atz", "2024-01-31 17:20:30+07"}, {"d", "2024-02-29"},
-                     {"ok", true}, {"f", 12.0}, {"data", png}, {"doc", "{\"a\": 1}"}, {"tm", "08:05:00"},
+    const Row values{{"txt", quoted},
+                     {"total", "12345678901234567890.1234567890"},
+                     {"at", "2024-01-31 10:20:30.123456"},
+                     {"atz", "2024-01-31 17:20:30+07"},
+                     {"d", "2024-02-29"},
+                     {"ok", true},
+                     {"f", 12.0},
+                     {"data", png},
+                     {"doc", "{\"a\": 1}"},
+                     {"tm", "08:05:00"},
                      {"n", QVariant()}};
     EXPECT_EQ(await(single.insertRow("sales", "vals", values)), 1);
     EXPECT_EQ(await(single.insertRow("sales", "vals", Row{{"txt", "second"}})), 1);
@@ -397,7 +449,8 @@ TEST_P(PgServerTest, PagesFilterAndOrder) {
     // A bare name in browse-all mode reads from public, where there is no p.
     EXPECT_FALSE(failureOf(all.getTableData(database, "p", 10)).isEmpty());
     // A filter cannot chain a second statement.
-    const QString chained = failureOf(single.getTableData("sales", "p", 10, {0, "1=1; DROP TABLE sales.p; SELECT * FROM sales.p WHERE 1=1", {}, true}));
+    const QString chained = failureOf(
+        single.getTableData("sales", "p", 10, {0, "1=1; DROP TABLE sales.p; SELECT * FROM sales.p WHERE 1=1", {}, true}));
     EXPECT_TRUE(chained.contains("cannot insert multiple commands")) << chained.toStdString();
     EXPECT_EQ(await(single.queryData("SELECT count(*) AS n FROM sales.p")).value(0).text("n"), "5");
 }
@@ -467,8 +520,8 @@ TEST(PostgreSQLSessionTimeout, AStatementTimeOutCancelsItAndLeavesAWorkingSessio
 
     // A write that timed out is stopped on the server, not finished behind the caller's back.
     timer.restart();
-    EXPECT_TRUE(failureOf(slow.executeRawSql("UPDATE " + q(table) + " SET v = 99 FROM (SELECT pg_sleep(2)) s"))
-                    .contains("batas waktu"));
+    EXPECT_TRUE(
+        failureOf(slow.executeRawSql("UPDATE " + q(table) + " SET v = 99 FROM (SELECT pg_sleep(2)) s")).contains("batas waktu"));
     QThread::msleep(quint64(qMax<qint64>(0, 2600 - timer.elapsed())));
     EXPECT_EQ(show(await(slow.queryData("SELECT v FROM " + q(table))), {"v"}), "v=1");
     await(slow.executeRawSql("DROP TABLE " + q(table)));

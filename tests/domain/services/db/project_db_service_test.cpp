@@ -4,12 +4,12 @@
 #include <QRandomGenerator>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
-#include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include "domain/models/connection_profile.h"
 #include "domain/models/project_db_config.h"
@@ -56,8 +56,8 @@ Env readDotenv(const QString &content) {
     return out;
 }
 
-ProjectDbConfig config(ProjectDbEngine engine, const QString &host, int port, const QString &user,
-                       const QString &password, const QString &database) {
+ProjectDbConfig config(ProjectDbEngine engine, const QString &host, int port, const QString &user, const QString &password,
+                       const QString &database) {
     ProjectDbConfig c;
     c.engine = engine;
     c.dbHost = host;
@@ -73,8 +73,12 @@ using testpeers::closedPort;
 TEST(ProjectDbService, NamesFrameworksAndEngineFacts) {
     const struct {
         const char *project, *db;
-    } names[] = {{"My Shop 2.0!", "my_shop_2_0"}, {"2024 app", "db_2024_app"}, {"!!! ...", "app_db"},
-                 {"__x__", "x"},                  {"Toko__Kue", "toko_kue"},    {"Été", "t"},
+    } names[] = {{"My Shop 2.0!", "my_shop_2_0"},
+                 {"2024 app", "db_2024_app"},
+                 {"!!! ...", "app_db"},
+                 {"__x__", "x"},
+                 {"Toko__Kue", "toko_kue"},
+                 {"Été", "t"},
                  {"", "app_db"}};
     for (const auto &c : names) EXPECT_EQ(ProjectDbService::suggestDbName(c.project), c.db) << c.project;
 
@@ -147,8 +151,7 @@ TEST(ProjectDbService, EnvValuesStayOneValueWhateverTheyHold) {
         {"a space is quoted", "", "APP_NAME", "My App", "APP_NAME=\"My App\"\n"},
         {"a hash is quoted", "", "DB_PASSWORD", "pa#ss", "DB_PASSWORD=\"pa#ss\"\n"},
         {"quotes and backslashes are escaped", "", "DB_PASSWORD", "a\"b\\c d'", "DB_PASSWORD=\"a\\\"b\\\\c d'\"\n"},
-        {"a line break cannot start another key", "", "DB_PASSWORD", "x\nAPP_KEY=stolen",
-         "DB_PASSWORD=\"x\\nAPP_KEY=stolen\"\n"},
+        {"a line break cannot start another key", "", "DB_PASSWORD", "x\nAPP_KEY=stolen", "DB_PASSWORD=\"x\\nAPP_KEY=stolen\"\n"},
         {"replacement text is literal", "DB_PASSWORD=old\n", "DB_PASSWORD", "\\1$&\\0", "DB_PASSWORD=\\1$&\\0\n"},
         {"empty value", "DB_PASSWORD=old\n", "DB_PASSWORD", "", "DB_PASSWORD=\n"},
     };
@@ -446,8 +449,8 @@ TEST_F(ProvisionTest, WritesTheEnvironmentFileOfTheFramework) {
     const Env after = readDotenv(QString::fromUtf8(env.readAll()));
     EXPECT_EQ(after.first(), qMakePair(QString("APP_NAME"), QString("Shop")));
     EXPECT_TRUE(after.contains(qMakePair(QString("DB_PASSWORD"), QString("other"))));
-    EXPECT_TRUE(await(ProjectDbService::applyToProject(config(ProjectDbEngine::none, "", 0, "", "", ""), "laravel", project))
-                    .isEmpty());
+    EXPECT_TRUE(
+        await(ProjectDbService::applyToProject(config(ProjectDbEngine::none, "", 0, "", "", ""), "laravel", project)).isEmpty());
 
     // A project folder that cannot hold the file: the failure is a report line.
     QFile notAFolder(dir.filePath("plain-file"));

@@ -40,13 +40,11 @@ protected:
             return HttpAnswer{200, R"([{"id": 1, "name": "Ana", "tags": ["a"], "address": {"city": "Bandung"}},
                                        {"id": 2, "name": "Budi", "active": true}, {"id": 3, "score": 1.5}])"};
         if (p == "/wrapped") return HttpAnswer{200, R"({"total": 2, "data": [{"id": 1}, {"id": 2}]})"};
-        if (p == "/items")
-            return HttpAnswer{200, R"({"data": {"id": 1}, "items": [{"sku": "A"}, {"sku": "B"}, {"sku": "C"}]})"};
+        if (p == "/items") return HttpAnswer{200, R"({"data": {"id": 1}, "items": [{"sku": "A"}, {"sku": "B"}, {"sku": "C"}]})"};
         if (p == "/scalars") return HttpAnswer{200, R"([1, "two", null, [3]])"};
         if (p == "/flat")
-            return HttpAnswer{
-                200, ("{\"name\": \"svc\", \"up\": true, \"count\": 7, \"none\": null, \"long\": [\"" +
-                      QByteArray(200, 'x') + "\"], \"short\": {\"a\": 1}}")};
+            return HttpAnswer{200, ("{\"name\": \"svc\", \"up\": true, \"count\": 7, \"none\": null, \"long\": [\"" +
+                                    QByteArray(200, 'x') + "\"], \"short\": {\"a\": 1}}")};
         if (p == "/number") return HttpAnswer{200, "42"};
         if (p == "/html") return HttpAnswer{502, "<html>" + QByteArray(5000 - 6, 'e'), "text/html; charset=utf-8"};
         if (p == "/nothing") return HttpAnswer{204, {}, {}};
@@ -106,8 +104,7 @@ TEST_F(RestApiTest, RequestTextBecomesTheRequest) {
 
     RestApiSession noBase;
     await(noBase.connect(restProfile(std::nullopt)));
-    EXPECT_EQ(failureOf(noBase.queryData("GET /users")),
-              "Base URL belum dikonfigurasi. Edit koneksi REST API terlebih dahulu.");
+    EXPECT_EQ(failureOf(noBase.queryData("GET /users")), "Base URL belum dikonfigurasi. Edit koneksi REST API terlebih dahulu.");
     EXPECT_EQ(await(noBase.queryData("GET " + server.baseUrl() + "/users")).size(), 3);
 }
 
@@ -131,8 +128,7 @@ TEST_F(RestApiTest, AnswersBecomeRowsWithTheirStatus) {
         {"GET /wrapped", "_status=200,id=1 | _status=200,id=2"},
         {"GET /items", "_status=200,sku=A | _status=200,sku=B | _status=200,sku=C"},
         {"GET /scalars", "_status=200,value=1 | _status=200,value=two | _status=200,value=null | _status=200,value=[3]"},
-        {"GET /flat", "_status=200,name=svc,up=true,count=7,none=null,long=[\"" + QString(118, 'x') +
-                          "...,short={\"a\":1}"},
+        {"GET /flat", "_status=200,name=svc,up=true,count=7,none=null,long=[\"" + QString(118, 'x') + "...,short={\"a\":1}"},
         {"GET /number", "_status=200,response=42"},
         {"GET /nothing", "status=204,content_type=-,body="},
         {"GET /broken", "_status=500,error=boom"},
@@ -185,15 +181,13 @@ TEST_F(RestApiTest, CredentialsGoOnlyToTheBaseUrlsOrigin) {
                                     a.custom ? std::optional<QString>(a.custom) : std::nullopt)));
         await(s.queryData("GET /users"));
         EXPECT_EQ(headerNames(server.requests().last()), a.sent) << a.type << " " << (a.custom ? a.custom : "");
-        if (a.custom && QByteArray(a.custom).contains("Retries"))
-            EXPECT_EQ(server.requests().last().header("Retries"), "3");
+        if (a.custom && QByteArray(a.custom).contains("Retries")) EXPECT_EQ(server.requests().last().header("Retries"), "3");
 
         // The same origin written out in full still gets them; another origin does not.
         await(s.queryData("GET " + server.baseUrl() + "/users"));
         EXPECT_EQ(headerNames(server.requests().last()), a.sent) << a.type;
         await(s.queryData("GET " + other.baseUrl() + "/collect"));
-        EXPECT_EQ(headerNames(other.requests().last()), "Accept=application/json; Content-Type=application/json")
-            << a.type;
+        EXPECT_EQ(headerNames(other.requests().last()), "Accept=application/json; Content-Type=application/json") << a.type;
     }
     EXPECT_EQ(server.requests().size(), 3 * int(std::size(auths)));
 

@@ -15,15 +15,15 @@ public:
 
 TEST(SessionFactoryTest, EngineNamesMapToTheirSessionClass) {
     const std::vector<std::pair<QString, QString>> cases = {
-        {"MySQL", "DatabaseSession"},       {"MariaDB", "DatabaseSession"},
-        {"MSSQL", "DatabaseSession"},       {"Redis", "DatabaseSession"},
-        {"SSH Only", "DatabaseSession"},    {"FTP", "DatabaseSession"},
-        {"SFTP", "DatabaseSession"},        {"", "DatabaseSession"},
-        {"postgresql", "DatabaseSession"},  {"Oracle", "DatabaseSession"},
+        {"MySQL", "DatabaseSession"},        {"MariaDB", "DatabaseSession"},
+        {"MSSQL", "DatabaseSession"},        {"Redis", "DatabaseSession"},
+        {"SSH Only", "DatabaseSession"},     {"FTP", "DatabaseSession"},
+        {"SFTP", "DatabaseSession"},         {"", "DatabaseSession"},
+        {"postgresql", "DatabaseSession"},   {"Oracle", "DatabaseSession"},
         {"PostgreSQL", "PostgreSQLSession"}, {"CockroachDB", "PostgreSQLSession"},
-        {"Supabase", "PostgreSQLSession"},  {"SQLite", "SQLiteSession"},
-        {"MongoDB", "MongoDBSession"},      {"Firestore", "FirestoreSession"},
-        {"REST API", "RestApiSession"},     {"REST api", "DatabaseSession"},
+        {"Supabase", "PostgreSQLSession"},   {"SQLite", "SQLiteSession"},
+        {"MongoDB", "MongoDBSession"},       {"Firestore", "FirestoreSession"},
+        {"REST API", "RestApiSession"},      {"REST api", "DatabaseSession"},
     };
     for (const auto &[engine, cls] : cases)
         EXPECT_EQ(SessionFactory::className(SessionFactory::kindFor(engine)), cls) << engine.toStdString();

@@ -41,7 +41,6 @@ public:
     }
     void finishDispose() { m_disposeGate.finish(); }
 
-
     const int serial;
     QString password;
     bool holdDispose = false;
@@ -66,8 +65,8 @@ public:
     void advance(std::chrono::milliseconds by) {
         const qint64 until = m_now + by.count();
         for (;;) {
-            auto due = std::min_element(m_timers.begin(), m_timers.end(),
-                                        [](const Timer &a, const Timer &b) { return a.due < b.due; });
+            auto due =
+                std::min_element(m_timers.begin(), m_timers.end(), [](const Timer &a, const Timer &b) { return a.due < b.due; });
             if (due == m_timers.end() || due->due > until) break;
             m_now = due->due;
             auto fire = std::move(due->fire);

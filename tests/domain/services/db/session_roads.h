@@ -36,8 +36,7 @@ inline void routeThroughSsh(ConnectionProfile &p, const testenv::Server &sshd, b
 class HostKeyScope {
 public:
     explicit HostKeyScope(bool accept = true)
-        : prompt(std::make_shared<ProgrammableHostKeyPrompt>(accept)),
-          m_previousFile(KnownHostsStore::instance()->filePath()),
+        : prompt(std::make_shared<ProgrammableHostKeyPrompt>(accept)), m_previousFile(KnownHostsStore::instance()->filePath()),
           m_previousPrompt(HostKeyPrompt::defaultInstance()) {
         KnownHostsStore::setInstanceFile(m_dir.filePath("known_hosts.json"));
         HostKeyPrompt::setDefaultInstance(prompt);

@@ -18,7 +18,9 @@ inline QString show(const Rows &rows, const QStringList &keys) {
         QStringList parts;
         for (const QString &k : keys)
             parts << k + QLatin1Char('=') +
-                         (!r.contains(k) ? QStringLiteral("<absent>") : r.isNull(k) ? QStringLiteral("NULL") : r.text(k));
+                         (!r.contains(k) ? QStringLiteral("<absent>")
+                          : r.isNull(k)  ? QStringLiteral("NULL")
+                                         : r.text(k));
         out << parts.join(QLatin1Char(','));
     }
     return out.join(QStringLiteral(" | "));

@@ -44,7 +44,7 @@ protected:
 TEST_F(SQLiteSessionTest, ListsTheFileItsTablesAndObjects) {
     EXPECT_EQ(async::take(session->getDatabases()), QStringList{"app.db"});
     QStringList names;
-    for (const Row &r : async::take(session->getTables("")))  {
+    for (const Row &r : async::take(session->getTables(""))) {
         names << r.text("name");
         EXPECT_EQ(r.text("rows"), "-");
         EXPECT_FALSE(r.contains("size"));
@@ -69,8 +69,8 @@ TEST_F(SQLiteSessionTest, DescribesColumnsIndexesAndCompositeForeignKeys) {
     EXPECT_EQ(child[2].text("Null"), "NO");
     EXPECT_EQ(child[2].text("Default"), "'x'");
     EXPECT_EQ(child[2].text("column_name"), "pb");
-    EXPECT_EQ(child[0].columns(), (QStringList{"Field", "Type", "Null", "Key", "Default", "column_name", "data_type",
-                                               "is_nullable", "column_key"}));
+    EXPECT_EQ(child[0].columns(),
+              (QStringList{"Field", "Type", "Null", "Key", "Default", "column_name", "data_type", "is_nullable", "column_key"}));
 
     const Rows indexes = async::take(session->getTableIndexes("", "child"));
     ASSERT_EQ(indexes.size(), 1);
@@ -129,8 +129,7 @@ TEST_F(SQLiteSessionTest, PagesFiltersAndSorts) {
 TEST_F(SQLiteSessionTest, WritesRowsByKeyWithBoundValues) {
     const qint64 id = async::take(session->insertRow("", "child", Row{{"note", "it's; -- \"quoted\""}, {"pb", "y"}}));
     EXPECT_EQ(id, 4);
-    EXPECT_EQ(async::take(session->queryData("SELECT note FROM child WHERE id = 4")).first().text("note"),
-              "it's; -- \"quoted\"");
+    EXPECT_EQ(async::take(session->queryData("SELECT note FROM child WHERE id = 4")).first().text("note"), "it's; -- \"quoted\"");
     EXPECT_EQ(async::take(session->updateRow("", "child", Row{{"id", "4"}}, Row{{"note", QVariant()}})), 1);
     EXPECT_TRUE(async::take(session->queryData("SELECT note FROM child WHERE id = 4")).first().isNull("note"));
     EXPECT_EQ(async::take(session->updateRow("", "child", Row{{"id", "99"}}, Row{{"note", "z"}})), 0);

@@ -15,10 +15,10 @@ const QByteArray kOtherKey = "0123456789abcdef0123456789abcdef";
 const QByteArray kFixedIv = QByteArray::fromHex("000102030405060708090a0b0c0d0e0f");
 
 // `openssl enc -aes-256-cbc` with a raw key and IV; std::nullopt when it fails.
-std::optional<QByteArray> opensslCbc(bool decrypting, const QByteArray &key, const QByteArray &iv,
-                                     const QByteArray &input, bool noPad = false) {
-    QStringList args{"enc", decrypting ? "-d" : "-e", "-aes-256-cbc", "-K", QString::fromLatin1(key.toHex()),
-                     "-iv", QString::fromLatin1(iv.toHex()), "-base64", "-A"};
+std::optional<QByteArray> opensslCbc(bool decrypting, const QByteArray &key, const QByteArray &iv, const QByteArray &input,
+                                     bool noPad = false) {
+    QStringList args{"enc", decrypting ? "-d" : "-e",        "-aes-256-cbc", "-K", QString::fromLatin1(key.toHex()),
+                     "-iv", QString::fromLatin1(iv.toHex()), "-base64",      "-A"};
     if (noPad) args << "-nopad";
     ProcessOptions o;
     o.standardInput = input;
@@ -54,8 +54,10 @@ protected:
         EncryptionService::resetKeyForTesting();
     }
     void TearDown() override {
-        if (m_hadEnv) qputenv("WF_FIELD_KEY", m_env);
-        else qunsetenv("WF_FIELD_KEY");
+        if (m_hadEnv)
+            qputenv("WF_FIELD_KEY", m_env);
+        else
+            qunsetenv("WF_FIELD_KEY");
         QFile::remove(m_userConfig);
         EncryptionService::resetKeyForTesting();
     }
@@ -74,8 +76,8 @@ private:
 
 TEST_F(EncryptionServiceTest, ReadsAndWritesTheFormOfTheOpensslTool) {
     if (!haveOpenssl()) GTEST_SKIP() << "openssl is not installed";
-    const QString values[] = {"abc", "0123456789abcdef", QStringLiteral("sandi ✓ ünïcødé 日本語 🔐"),
-                              QString(1000, 'x'), " spaced\nlines\t "};
+    const QString values[] = {"abc", "0123456789abcdef", QStringLiteral("sandi ✓ ünïcødé 日本語 🔐"), QString(1000, 'x'),
+                              " spaced\nlines\t "};
     for (const QString &value : values) {
         SCOPED_TRACE(value.left(30).toStdString());
         const QByteArray utf8 = value.toUtf8();
@@ -103,11 +105,11 @@ TEST_F(EncryptionServiceTest, DecryptHandsBackWhatItCannotOpen) {
         "",
         "plain password",
         "enc:",
-        "enc:" + iv,                                                   // no ":" after the IV
-        "enc::" + block,                                               // empty IV
+        "enc:" + iv,                                                               // no ":" after the IV
+        "enc::" + block,                                                           // empty IV
         "enc:" + QString::fromLatin1(QByteArray(8, 'i').toBase64()) + ":" + block, // short IV
         "enc:" + iv + ":" + QString::fromLatin1(QByteArray(15, 'c').toBase64()),   // 15-byte ciphertext
-        "enc:" + iv + ":" + block.left(block.size() - 4),               // truncated
+        "enc:" + iv + ":" + block.left(block.size() - 4),                          // truncated
         "enc:@@@@:####",
         "enc:" + iv + ":" + block + "!",
     };
@@ -136,8 +138,8 @@ TEST_F(EncryptionServiceTest, IsEncryptedLooksAtThePrefixOnly) {
     const struct {
         const char *text;
         bool encrypted;
-    } cases[] = {{"enc:", true}, {"enc:not decryptable", true}, {"enc", false},
-                 {"ENC:x", false}, {" enc:x", false}, {"encv1:abc", false}, {"", false}};
+    } cases[] = {{"enc:", true},    {"enc:not decryptable", true}, {"enc", false}, {"ENC:x", false},
+                 {" enc:x", false}, {"encv1:abc", false},          {"", false}};
     for (const auto &c : cases) EXPECT_EQ(EncryptionService::isEncrypted(c.text), c.encrypted) << c.text;
 }
 
@@ -210,8 +212,10 @@ TEST_F(EncryptionServiceTest, TheKeyComesFromTheEnvironmentThenTheConfigFiles) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.env.isEmpty()) qunsetenv("WF_FIELD_KEY");
-        else qputenv("WF_FIELD_KEY", c.env);
+        if (c.env.isEmpty())
+            qunsetenv("WF_FIELD_KEY");
+        else
+            qputenv("WF_FIELD_KEY", c.env);
         QFile::remove(m_userConfig);
         if (c.userConfig) writeUserConfig(*c.userConfig);
         EncryptionService::resetKeyForTesting();

@@ -134,16 +134,18 @@ private:
 QString bigSavedList() {
     QString list = QStringLiteral("[");
     for (int i = 0; list.size() < 1024 * 1024; ++i)
-        list += QStringLiteral(R"({"id":"%1","name":"Server ✓ %1","host":"10.0.0.%2","password":"pw-%1"},)")
-                    .arg(i)
-                    .arg(i % 250);
+        list += QStringLiteral(R"({"id":"%1","name":"Server ✓ %1","host":"10.0.0.%2","password":"pw-%1"},)").arg(i).arg(i % 250);
     list.back() = QLatin1Char(']');
     return list;
 }
 
 TEST_F(SecureStoreTest, ProtectedTextHasTheStoredLayoutAndRevealsBack) {
-    const QString texts[] = {QString(), QStringLiteral("a"), QStringLiteral("ab"), QStringLiteral("abc"),
-                             QStringLiteral("\uFEFFKata sandi ✓ ünïcødé 日本語 🔐"), bigSavedList()};
+    const QString texts[] = {QString(),
+                             QStringLiteral("a"),
+                             QStringLiteral("ab"),
+                             QStringLiteral("abc"),
+                             QStringLiteral("\uFEFFKata sandi ✓ ünïcødé 日本語 🔐"),
+                             bigSavedList()};
     for (const QString &text : texts) {
         SCOPED_TRACE(text.left(40).toStdString());
         const QString sealed = async::take(SecureStore::protect(text));
@@ -207,10 +209,11 @@ TEST_F(SecureStoreTest, TheOpensslToolOpensTheCiphertextPart) {
         ProcessOptions o;
         o.standardInput = body.chopped(16); // without the tag
         o.timeoutMs = 10000;
-        const auto r = ProcessRunner::runSync(
-            "openssl", {"enc", "-d", "-aes-256-ctr", "-nopad", "-K", QString::fromLatin1(keyRange().toHex()), "-iv",
-                        QString::fromLatin1((nonce + QByteArray::fromHex("00000002")).toHex())},
-            o);
+        const auto r =
+            ProcessRunner::runSync("openssl",
+                                   {"enc", "-d", "-aes-256-ctr", "-nopad", "-K", QString::fromLatin1(keyRange().toHex()), "-iv",
+                                    QString::fromLatin1((nonce + QByteArray::fromHex("00000002")).toHex())},
+                                   o);
         ASSERT_TRUE(r.ok()) << r.stdErr.toStdString();
         EXPECT_EQ(r.stdOut, plain);
     }
@@ -248,8 +251,10 @@ TEST_F(SecureStoreTest, DamagedOrForeignTextsFailWithTheirMessage) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         const QString error = revealError(c.text);
-        if (c.error.endsWith(": ")) EXPECT_TRUE(error.startsWith(c.error)) << error.toStdString();
-        else EXPECT_EQ(error, c.error);
+        if (c.error.endsWith(": "))
+            EXPECT_TRUE(error.startsWith(c.error)) << error.toStdString();
+        else
+            EXPECT_EQ(error, c.error);
     }
 
     // Under another key the same text does not open.
@@ -258,8 +263,8 @@ TEST_F(SecureStoreTest, DamagedOrForeignTextsFailWithTheirMessage) {
 }
 
 TEST_F(SecureStoreTest, OnlyTheExactPrefixCountsAndPlainTextsNeverTouchTheKeychain) {
-    for (const QString &text : {QStringLiteral("encv1"), QStringLiteral("ENCV1:abc"), QStringLiteral("[]"),
-                                QStringLiteral(" encv1:x.y"), QString()}) {
+    for (const QString &text :
+         {QStringLiteral("encv1"), QStringLiteral("ENCV1:abc"), QStringLiteral("[]"), QStringLiteral(" encv1:x.y"), QString()}) {
         EXPECT_FALSE(SecureStore::isProtected(text)) << text.toStdString();
         EXPECT_EQ(async::take(SecureStore::reveal(text)), text);
     }

@@ -47,8 +47,8 @@ protected:
     static std::unique_ptr<StoredList<Item>> list(bool protect, bool keepGood = false,
                                                   StoredListFormat format = StoredListFormat::JsonArrayText) {
         return std::make_unique<StoredList<Item>>(
-            StoredListOptions{.key = "items", .storeName = "Test", .protect = protect, .format = format,
-                              .keepGoodElements = keepGood},
+            StoredListOptions{
+                .key = "items", .storeName = "Test", .protect = protect, .format = format, .keepGoodElements = keepGood},
             [](const Item &i) { return i.toJson(); }, &Item::fromJson);
     }
     static QString stored(const QString &key = "items") { return Preferences::instance().getString(key).value_or("<none>"); }
@@ -199,8 +199,8 @@ TEST_F(StoredListTest, RapidSavesFinishInOrderAndTheLastContentWins) {
 
 TEST_F(StoredListTest, FailedEncodingWritesNothing) {
     await(list(false)->save({{"kept", 1}}));
-    StoredList<Item> failing({.key = "items", .storeName = "Test"},
-                             [](const Item &) -> Json { throw AppException("no key"); }, &Item::fromJson);
+    StoredList<Item> failing(
+        {.key = "items", .storeName = "Test"}, [](const Item &) -> Json { throw AppException("no key"); }, &Item::fromJson);
     auto f = failing.save({{"lost", 1}});
     EXPECT_TRUE(async::waitFor(f, 5000));
     EXPECT_NE(async::errorOf(f), nullptr);
@@ -211,8 +211,7 @@ TEST_F(StoredListTest, TextPerItemListKeepsBadEntriesInTheBackup) {
     auto l = list(false, true, StoredListFormat::TextPerItem);
     await(l->load());
     await(l->save({{"a", 1}, {"b", 2}}));
-    EXPECT_EQ(Preferences::instance().getStringList("items"),
-              (QStringList{R"({"name":"a","n":1})", R"({"name":"b","n":2})"}));
+    EXPECT_EQ(Preferences::instance().getStringList("items"), (QStringList{R"({"name":"a","n":1})", R"({"name":"b","n":2})"}));
 
     const QStringList withBad{R"({"name":"a","n":1})", "{broken", R"({"name":"c"})"};
     Preferences::instance().setStringList("items", withBad);

@@ -48,8 +48,8 @@ protected:
 };
 
 TEST_F(SshKeyResolverTest, BlankKeyTextGivesNoKeys) {
-    for (const std::optional<QString> &key : {std::optional<QString>{}, std::optional<QString>{""},
-                                              std::optional<QString>{"  \n\t "}})
+    for (const std::optional<QString> &key :
+         {std::optional<QString>{}, std::optional<QString>{""}, std::optional<QString>{"  \n\t "}})
         EXPECT_TRUE(SshKeyResolver::resolveForSsh(key, QStringLiteral("pw")).isEmpty());
 }
 
@@ -84,8 +84,8 @@ TEST_F(SshKeyResolverTest, EncryptedKeysNeedTheirPassphrase) {
         std::optional<QString> passphrase;
         bool loads;
     } cases[] = {
-        {openssh, std::nullopt, false}, {openssh, QString(""), false}, {openssh, QString("wrong"), false},
-        {openssh, QString("s3cret"), true}, {pem, std::nullopt, false}, {pem, QString("wrong"), false},
+        {openssh, std::nullopt, false},     {openssh, QString(""), false}, {openssh, QString("wrong"), false},
+        {openssh, QString("s3cret"), true}, {pem, std::nullopt, false},    {pem, QString("wrong"), false},
         {pem, QString("s3cret"), true},
     };
     for (const Case &c : cases) {
@@ -104,7 +104,8 @@ TEST_F(SshKeyResolverTest, UnusableKeysFailWithTheirMessages) {
     ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
     empty.write("  \r\n\n");
     empty.close();
-    const QString garbage = QStringLiteral("-----BEGIN OPENSSH PRIVATE KEY-----\nbm90IGEga2V5\n-----END OPENSSH PRIVATE KEY-----\n");
+    const QString garbage =
+        QStringLiteral("-----BEGIN OPENSSH PRIVATE KEY-----\nbm90IGEga2V5\n-----END OPENSSH PRIVATE KEY-----\n");
 
     struct Case {
         QString key;
@@ -134,9 +135,14 @@ TEST(SshKeyResolverText, PathDetectionAndNormalisation) {
         const char *text;
         bool path;
     } cases[] = {
-        {"/home/me/.ssh/id_rsa", true}, {"~/.ssh/key", true},   {"server.pem", true},
-        {"putty.ppk", true},            {"work_id_ed25519", true}, {"id_ecdsa", true},
-        {"-----BEGIN OPENSSH PRIVATE KEY-----\n/abc", false}, {"/BEGIN", false},
+        {"/home/me/.ssh/id_rsa", true},
+        {"~/.ssh/key", true},
+        {"server.pem", true},
+        {"putty.ppk", true},
+        {"work_id_ed25519", true},
+        {"id_ecdsa", true},
+        {"-----BEGIN OPENSSH PRIVATE KEY-----\n/abc", false},
+        {"/BEGIN", false},
         {"relative/key.txt", false},
     };
     for (const Case &c : cases) EXPECT_EQ(SshKeyResolver::looksLikePath(c.text), c.path) << c.text;

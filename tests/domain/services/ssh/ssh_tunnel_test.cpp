@@ -98,11 +98,13 @@ TEST_F(SshTunnelTest, SmallRequestsAndAnswersDoNotStall) {
     }
     QElapsedTimer timer;
     timer.start();
-    ASSERT_TRUE(spinUntil([&] {
-        for (int r : rounds)
-            if (r < kRounds) return false;
-        return true;
-    }, 60000));
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            for (int r : rounds)
+                if (r < kRounds) return false;
+            return true;
+        },
+        60000));
     EXPECT_LT(timer.elapsed(), 4000) << "round trips took " << timer.elapsed() << " ms";
 }
 
@@ -140,18 +142,22 @@ TEST_F(SshTunnelTest, ClosingTheTunnelClosesEveryConnectionAndTheClient) {
     std::vector<std::unique_ptr<Peer>> peers;
     for (int i = 0; i < 3; ++i) peers.push_back(std::make_unique<Peer>(port, "hi"));
     ASSERT_TRUE(spinUntil([&] { return tunnel.activeConnections() == 3; }, 20000));
-    ASSERT_TRUE(spinUntil([&] {
-        for (const auto &p : peers)
-            if (p->received != "hi") return false;
-        return true;
-    }, 20000));
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            for (const auto &p : peers)
+                if (p->received != "hi") return false;
+            return true;
+        },
+        20000));
 
     ASSERT_TRUE(async::waitFor(tunnel.close(), 10000));
-    EXPECT_TRUE(spinUntil([&] {
-        for (const auto &p : peers)
-            if (!p->closed) return false;
-        return true;
-    }, 10000));
+    EXPECT_TRUE(spinUntil(
+        [&] {
+            for (const auto &p : peers)
+                if (!p->closed) return false;
+            return true;
+        },
+        10000));
     EXPECT_FALSE(tunnel.isOpen());
     EXPECT_EQ(tunnel.localPort(), 0);
     EXPECT_FALSE(tunnel.client()->isConnected());

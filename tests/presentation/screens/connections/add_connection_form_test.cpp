@@ -41,23 +41,66 @@ TEST(ConnFormTest, EveryEngineBuildsItsProfile) {
         std::optional<QString> db;
         bool useSsh;
     } cases[] = {
-        {"MySQL", [](ConnectionFormState &s) { s.host = "127.0.0.1"; s.username = "root"; s.password = "pw"; },
+        {"MySQL",
+         [](ConnectionFormState &s) {
+             s.host = "127.0.0.1";
+             s.username = "root";
+             s.password = "pw";
+         },
          "127.0.0.1", 3306, "root", std::nullopt, false},
-        {"PostgreSQL", [](ConnectionFormState &s) { s.host = "pg"; s.database = "postgres"; }, "pg", 5432, "", QString("postgres"), false},
-        {"MongoDB", [](ConnectionFormState &s) { s.host = "m"; s.database = "mydb"; }, "m", 27017, "", QString("mydb"), false},
-        {"Redis", [](ConnectionFormState &s) { s.host = "r"; s.database = "2"; }, "r", 6379, "", QString("2"), false},
+        {"PostgreSQL",
+         [](ConnectionFormState &s) {
+             s.host = "pg";
+             s.database = "postgres";
+         },
+         "pg", 5432, "", QString("postgres"), false},
+        {"MongoDB",
+         [](ConnectionFormState &s) {
+             s.host = "m";
+             s.database = "mydb";
+         },
+         "m", 27017, "", QString("mydb"), false},
+        {"Redis",
+         [](ConnectionFormState &s) {
+             s.host = "r";
+             s.database = "2";
+         },
+         "r", 6379, "", QString("2"), false},
         {"SQLite", [](ConnectionFormState &s) { s.host = "/data/app.db"; }, "/data/app.db", 3306, "", std::nullopt, false},
-        {"MSSQL", [](ConnectionFormState &s) { s.host = "sql"; s.username = "sa"; }, "sql", 1433, "sa", std::nullopt, false},
-        {"Firestore", [](ConnectionFormState &s) { s.host = "my-project"; s.password = "AIzaKEY"; }, "my-project", 3306, "",
-         QString("(default)"), false},
+        {"MSSQL",
+         [](ConnectionFormState &s) {
+             s.host = "sql";
+             s.username = "sa";
+         },
+         "sql", 1433, "sa", std::nullopt, false},
+        {"Firestore",
+         [](ConnectionFormState &s) {
+             s.host = "my-project";
+             s.password = "AIzaKEY";
+         },
+         "my-project", 3306, "", QString("(default)"), false},
         {"CockroachDB", [](ConnectionFormState &s) { s.host = "c"; }, "c", 26257, "", std::nullopt, false},
         {"Supabase", [](ConnectionFormState &s) { s.host = "db.x.supabase.co"; }, "db.x.supabase.co", 5432, "postgres",
          std::nullopt, false},
-        {"SSH Only", [](ConnectionFormState &s) { s.sshHost = "box"; s.sshUser = "ops"; }, "box", 22, "ops", std::nullopt, true},
+        {"SSH Only",
+         [](ConnectionFormState &s) {
+             s.sshHost = "box";
+             s.sshUser = "ops";
+         },
+         "box", 22, "ops", std::nullopt, true},
         {"REST API", [](ConnectionFormState &s) { s.port = "8080"; }, "rest-api", 443, "", std::nullopt, false},
-        {"FTP", [](ConnectionFormState &s) { s.host = "ftp.lan"; s.username = "anonymous"; }, "ftp.lan", 21, "anonymous",
-         std::nullopt, false},
-        {"SFTP", [](ConnectionFormState &s) { s.host = "files"; s.username = "u"; }, "files", 22, "u", std::nullopt, false},
+        {"FTP",
+         [](ConnectionFormState &s) {
+             s.host = "ftp.lan";
+             s.username = "anonymous";
+         },
+         "ftp.lan", 21, "anonymous", std::nullopt, false},
+        {"SFTP",
+         [](ConnectionFormState &s) {
+             s.host = "files";
+             s.username = "u";
+         },
+         "files", 22, "u", std::nullopt, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.engine);
@@ -286,11 +329,11 @@ TEST(ConnFormTest, PortsOutsideTheTcpRangeAreRefusedWhereTheEngineShowsThem) {
         const char *sshPort;
         bool refused;
     } cases[] = {
-        {"MySQL", "3306", false, "22", false},  {"MySQL", "", false, "22", false},
-        {"MySQL", "70000", false, "22", true},  {"MySQL", "0", false, "22", true},
-        {"MySQL", "33o6", false, "22", true},   {"MySQL", " 5432 ", false, "22", false},
-        {"MySQL", "3306", true, "65536", true}, {"MySQL", "3306", false, "65536", false},
-        {"SQLite", "abc", false, "22", false},  {"REST API", "abc", false, "22", false},
+        {"MySQL", "3306", false, "22", false},     {"MySQL", "", false, "22", false},
+        {"MySQL", "70000", false, "22", true},     {"MySQL", "0", false, "22", true},
+        {"MySQL", "33o6", false, "22", true},      {"MySQL", " 5432 ", false, "22", false},
+        {"MySQL", "3306", true, "65536", true},    {"MySQL", "3306", false, "65536", false},
+        {"SQLite", "abc", false, "22", false},     {"REST API", "abc", false, "22", false},
         {"SSH Only", "abc", false, "99999", true}, {"FTP", "99999", true, "x", true},
         {"FTP", "21", true, "x", false},
     };

@@ -5,16 +5,16 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
 #include "core/l10n/app_strings.h"
 #include "presentation/screens/connections/add_connection_screen.h"
-#include "presentation/screens/connections/connection_group_dialogs.h"
 #include "presentation/screens/connections/conn_screen_fixture.h"
+#include "presentation/screens/connections/connection_group_dialogs.h"
 
 namespace {
 QString s(const char *key) { return AppStrings::of(QString::fromLatin1(key)); }
@@ -264,7 +264,8 @@ TEST_F(AddConnectionScreenTest, PickersFillTheFormAndReportFailures) {
         file.write(bytes);
         return file.fileName();
     };
-    const QString key = write("id_ed25519", "\n\n-----BEGIN OPENSSH PRIVATE KEY-----\nAAAA\n-----END OPENSSH PRIVATE KEY-----\n\n");
+    const QString key =
+        write("id_ed25519", "\n\n-----BEGIN OPENSSH PRIVATE KEY-----\nAAAA\n-----END OPENSSH PRIVATE KEY-----\n\n");
     const QString latin = write("bad.pem", QByteArray("caf\xE9"));
     const QString db = write("app.sqlite3", "");
     std::optional<QString> answer;

@@ -10,9 +10,9 @@
 #include "core/utils/async.h"
 #include "core/utils/store_registry.h"
 #include "domain/services/security/secure_store.h"
+#include "main.h"
 #include "platform/keychain.h"
 #include "platform/preferences.h"
-#include "main.h"
 #include "presentation/providers/app_stores.h"
 #include "presentation/providers/connection_provider.h"
 #include "presentation/providers/ssh_profile_provider.h"
@@ -30,8 +30,8 @@ protected:
             if (w->property("discarded").toBool()) return false;
         return true;
     }
-    template <typename W> static W *liveChild(QWidget *top, const QString &name, const char *property = nullptr,
-                                              const QVariant &value = {}) {
+    template <typename W>
+    static W *liveChild(QWidget *top, const QString &name, const char *property = nullptr, const QVariant &value = {}) {
         for (auto *w : top->findChildren<W *>(name))
             if (live(w, top) && (!property || w->property(property) == value)) return w;
         return nullptr;

@@ -55,8 +55,8 @@ QStringList shape(const Body &b) {
 
 // 1,000 profiles over every engine name the list knows plus some it does not.
 QList<ConnectionProfile> thousand() {
-    const QStringList engines = {"MySQL", "PostgreSQL", "MongoDB", "Redis", "SQLite", "MSSQL", "Firestore",
-                                 "CockroachDB", "Supabase", "MariaDB", "SSH Only", "REST API", "FTP", "SFTP"};
+    const QStringList engines = {"MySQL",       "PostgreSQL", "MongoDB", "Redis",    "SQLite",   "MSSQL", "Firestore",
+                                 "CockroachDB", "Supabase",   "MariaDB", "SSH Only", "REST API", "FTP",   "SFTP"};
     QList<ConnectionProfile> out;
     for (int i = 0; i < 1000; ++i) {
         const QString engine = engines[i % engines.size()];
@@ -71,10 +71,10 @@ TEST(ConnListModelTest, CanonicalEnginesByOrderedSubstringTests) {
     const struct {
         const char *in, *out;
     } cases[] = {
-        {"mysql", "MySQL"},         {"mariadb", "MariaDB"},       {"postgresql", "PostgreSQL"}, {"cockroachdb", "CockroachDB"},
-        {"my sqlserver", "MSSQL"},  {"microsoft sql", "MSSQL"},   {"firebase", "Firestore"},    {"mongodb", "MongoDB"},
-        {"rest api", "rest api"},   {"ssh only", "ssh only"},     {"oracle 19c", "Oracle"},     {"clickhouse", "ClickHouse"},
-        {"supabase", "Supabase"},   {"sqlite", "SQLite"},         {"redis", "Redis"},           {"mysql-postgres", "MySQL"},
+        {"mysql", "MySQL"},        {"mariadb", "MariaDB"},     {"postgresql", "PostgreSQL"}, {"cockroachdb", "CockroachDB"},
+        {"my sqlserver", "MSSQL"}, {"microsoft sql", "MSSQL"}, {"firebase", "Firestore"},    {"mongodb", "MongoDB"},
+        {"rest api", "rest api"},  {"ssh only", "ssh only"},   {"oracle 19c", "Oracle"},     {"clickhouse", "ClickHouse"},
+        {"supabase", "Supabase"},  {"sqlite", "SQLite"},       {"redis", "Redis"},           {"mysql-postgres", "MySQL"},
     };
     for (const auto &c : cases) EXPECT_EQ(canonicalEngine(c.in), c.out) << c.in;
     EXPECT_EQ(engineColorByName("REST API", Qt::red), QColor(Qt::red));
@@ -174,10 +174,26 @@ TEST(ConnListModelTest, BodyArrangesCompanyFoldersGroupTreeAndUngrouped) {
     const QList<SshGroup> groups = {grp("g1"), grp("g1a", "g1"), grp("g2"), grp("orphan", "missing")};
     BodyInput in{all, all, groups, {"g2"}, "", true};
     const Body body = buildBody(in);
-    EXPECT_EQ(shape(body), QStringList({"T:" + AppStrings::of("team_owner_company"), ".TC:n1", ".TC:n2", "T:Zeta", ".TC:z", "T:alpha", ".TG:Ops", "..TC:a1",
-                                        "D:" + AppStrings::of("team_folder_personal").toUpper(), "F:g1(3)", ".C:c1",
-                                        ".F:g1a(1)", "..C:c2", "F:g2(0)+", "F:orphan(0)", ".H",
-                                        "D:" + AppStrings::of("conn_filter_all").toUpper(), "R0:u1", "R1:u2", "C:lost"}));
+    EXPECT_EQ(shape(body), QStringList({"T:" + AppStrings::of("team_owner_company"),
+                                        ".TC:n1",
+                                        ".TC:n2",
+                                        "T:Zeta",
+                                        ".TC:z",
+                                        "T:alpha",
+                                        ".TG:Ops",
+                                        "..TC:a1",
+                                        "D:" + AppStrings::of("team_folder_personal").toUpper(),
+                                        "F:g1(3)",
+                                        ".C:c1",
+                                        ".F:g1a(1)",
+                                        "..C:c2",
+                                        "F:g2(0)+",
+                                        "F:orphan(0)",
+                                        ".H",
+                                        "D:" + AppStrings::of("conn_filter_all").toUpper(),
+                                        "R0:u1",
+                                        "R1:u2",
+                                        "C:lost"}));
     EXPECT_EQ(body.reorderIds, QStringList({"u1", "u2"}));
 
     // While searching: empty groups drop out, nothing can be reordered.
@@ -228,9 +244,7 @@ TEST(ConnListModelTest, ReorderPositionsTranslateToTheStoresUngroupedList) {
         {0, 2, std::pair{0, 4}}, // a before d
         {0, 3, std::pair{0, 5}}, // a to the end
         {2, 0, std::pair{4, 0}}, // d first
-        {1, 1, std::pair{2, 2}},
-        {3, 0, std::nullopt},
-        {0, 4, std::nullopt},
+        {1, 1, std::pair{2, 2}}, {3, 0, std::nullopt}, {0, 4, std::nullopt},
     };
     for (const auto &c : cases) EXPECT_EQ(translateReorder(shown, store, c.from, c.to), c.expected) << c.from << "→" << c.to;
 

@@ -11,16 +11,16 @@
 #include <gtest/gtest.h>
 
 #include "core/l10n/app_strings.h"
+#include "core/utils/async.h"
+#include "platform/preferences.h"
 #include "presentation/providers/active_session_provider.h"
 #include "presentation/screens/connections/add_connection_screen.h"
+#include "presentation/screens/connections/conn_screen_fixture.h"
 #include "presentation/screens/connections/connection_group_dialogs.h"
 #include "presentation/screens/connections/connection_list_body.h"
 #include "presentation/screens/connections/connections_list_screen.h"
 #include "presentation/screens/connections/navicat_import_dialog.h"
-#include "presentation/screens/connections/conn_screen_fixture.h"
 #include "presentation/widgets/coach_mark_overlay.h"
-#include "platform/preferences.h"
-#include "core/utils/async.h"
 #include "support/stub_session.h"
 
 namespace {
@@ -34,11 +34,11 @@ struct Opened {
 class ConnectionsListScreenTest : public ConnScreenTest {
 protected:
     ConnectionsListScreen *screen(bool withCallback = true) {
-        auto *sc = new ConnectionsListScreen({}, withCallback ? ConnectionsListScreen::OpenConnection(
-                                                                    [this](const ConnectionProfile &p, bool isSsh) {
-                                                                        opened.push_back({p.id, isSsh});
-                                                                    })
-                                                              : ConnectionsListScreen::OpenConnection());
+        auto *sc = new ConnectionsListScreen(
+            {}, withCallback ? ConnectionsListScreen::OpenConnection([this](const ConnectionProfile &p, bool isSsh) {
+                opened.push_back({p.id, isSsh});
+            })
+                             : ConnectionsListScreen::OpenConnection());
         showWith(sc);
         return sc;
     }

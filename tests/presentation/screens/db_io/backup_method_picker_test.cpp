@@ -47,7 +47,8 @@ protected:
 
 TEST_F(BackupMethodPickerTest, TapReportsAndStoresTheMethodAndTheHostMovesTheHighlight) {
     QList<BackupMethod> reported;
-    BackupMethodPicker picker(BackupMethod::cliTool, [&](BackupMethod m) { reported << m; }, colors, nullptr, &settings);
+    BackupMethodPicker picker(
+        BackupMethod::cliTool, [&](BackupMethod m) { reported << m; }, colors, nullptr, &settings);
     picker.resize(520, 200);
     picker.show();
     auto *cli = find<BackupMethodCard>(&picker, "cliToolCard");
@@ -99,7 +100,9 @@ TEST_F(BackupMethodPickerTest, DialogShowsDetectionForBothPrograms) {
     const Case cases[] = {
         {"none", {}, "❌ Tidak ditemukan", "❌ Tidak ditemukan"},
         {"mysqldump only", {"/usr/bin/mysqldump"}, "✅ @/usr/bin/mysqldump", "❌ Tidak ditemukan"},
-        {"both", {"/usr/local/bin/mysqldump", "/opt/homebrew/bin/pg_dump"}, "✅ @/usr/local/bin/mysqldump",
+        {"both",
+         {"/usr/local/bin/mysqldump", "/opt/homebrew/bin/pg_dump"},
+         "✅ @/usr/local/bin/mysqldump",
          "✅ @/opt/homebrew/bin/pg_dump"},
     };
     for (const Case &c : cases) {
@@ -108,8 +111,7 @@ TEST_F(BackupMethodPickerTest, DialogShowsDetectionForBothPrograms) {
         dialog.show();
         ASSERT_TRUE(waitForDetection(dialog)) << c.name;
         auto line = [&](const char *name) {
-            return find<QLabel>(&dialog, (QByteArray(name) + "Prefix").constData())->text() +
-                   find<QLabel>(&dialog, name)->text();
+            return find<QLabel>(&dialog, (QByteArray(name) + "Prefix").constData())->text() + find<QLabel>(&dialog, name)->text();
         };
         EXPECT_EQ(line("mysqlDumpStatus"), "Auto-deteksi: " + QString(c.mysqlStatus).replace("@", m_root.path())) << c.name;
         EXPECT_EQ(line("pgDumpStatus"), "Auto-deteksi: " + QString(c.pgStatus).replace("@", m_root.path())) << c.name;

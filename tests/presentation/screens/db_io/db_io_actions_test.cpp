@@ -9,11 +9,11 @@
 
 #include "domain/services/db/io/db_io_files.h"
 #include "domain/services/db/io/db_io_scratch.h"
-#include "presentation/screens/explorer/explorer_test_support.h"
 #include "presentation/screens/db_io/csv_json_export_dialog.h"
 #include "presentation/screens/db_io/db_io_actions.h"
-#include "presentation/screens/db_io/export_wizard.h"
 #include "presentation/screens/db_io/export_progress_dialog.h"
+#include "presentation/screens/db_io/export_wizard.h"
+#include "presentation/screens/explorer/explorer_test_support.h"
 #include "presentation/widgets/floating_message.h"
 #include "support/test_env.h"
 
@@ -164,7 +164,8 @@ TEST_P(CommandLineRoads, TableFilesOfADatabaseTheExplorerHasNotListed) {
     // No tables to write (none listed, none given): the user hears so, no dialog opens.
     const int dialogs = int(host.findChildren<CsvJsonExportDialog *>().size());
     DbIoActions::exportTablesData(contextOf(*db), db->database, "csv", out, std::nullopt, "2026-01-01T00-00-00");
-    EXPECT_TRUE(FloatingMessage::current(&host).startsWith("❌ Tidak ada tabel untuk diekspor")) << FloatingMessage::current(&host).toStdString();
+    EXPECT_TRUE(FloatingMessage::current(&host).startsWith("❌ Tidak ada tabel untuk diekspor"))
+        << FloatingMessage::current(&host).toStdString();
     EXPECT_EQ(host.findChildren<CsvJsonExportDialog *>().size(), dialogs);
 }
 

@@ -7,10 +7,10 @@
 
 #include "domain/services/db/io/db_cli_commands.h"
 #include "domain/services/db/sqlite_session.h"
-#include "presentation/screens/explorer/explorer_test_support.h"
 #include "presentation/screens/db_io/csv_json_export_dialog.h"
 #include "presentation/screens/db_io/csv_json_import_dialog.h"
 #include "presentation/screens/db_io/export_progress_dialog.h"
+#include "presentation/screens/explorer/explorer_test_support.h"
 #include "support/test_env.h"
 
 namespace {
@@ -33,8 +33,8 @@ protected:
     }
     ExportProgressDialog *run(const QString &command, bool isImport, const QString &file = {},
                               std::function<void()> onDone = {}) {
-        auto *d = new ExportProgressDialog(&host, "shop", command, file, db_cli::processEnvironment(), isImport,
-                                           std::move(onDone));
+        auto *d =
+            new ExportProgressDialog(&host, "shop", command, file, db_cli::processEnvironment(), isImport, std::move(onDone));
         d->open();
         EXPECT_TRUE(waitUntil([d] { return d->isDone(); }, 20000));
         return d;
@@ -52,13 +52,22 @@ TEST_F(CommandDialog, LogsOutputWarningsAndTheOutcome) {
         bool failed;
         QStringList expectedTail;
     } cases[] = {
-        {"warnings on standard error still end green", "echo ' made '; echo 'careful' >&2; printf x > '" + file + "'", false,
-         false, {"made", "⚠ careful", "", "✅ Selesai dalam 0s", "💾 File: " + file + " (0.0 KB)"}},
-        {"a missing program ends with bash's message and 127", "no_such_program_here --x", false, true,
+        {"warnings on standard error still end green",
+         "echo ' made '; echo 'careful' >&2; printf x > '" + file + "'",
+         false,
+         false,
+         {"made", "⚠ careful", "", "✅ Selesai dalam 0s", "💾 File: " + file + " (0.0 KB)"}},
+        {"a missing program ends with bash's message and 127",
+         "no_such_program_here --x",
+         false,
+         true,
          {"⚠ /bin/bash: line 1: no_such_program_here: command not found", "❌ Error: exit code 127"}},
         {"an export without its file shows no file line", "true", false, false, {"", "✅ Selesai dalam 0s"}},
         {"an import never shows the file line", "true", true, false, {"", "✅ Selesai dalam 0s"}},
-        {"bytes are one character each", "printf '\\303\\274'", true, false,
+        {"bytes are one character each",
+         "printf '\\303\\274'",
+         true,
+         false,
          {QString::fromLatin1("\xc3\xbc"), "", "✅ Selesai dalam 0s"}},
     };
     for (const auto &c : cases) {
@@ -120,8 +129,8 @@ protected:
 };
 
 TEST_F(TableFileDialogs, ExportCountsTablesAndEndsWithTheWarningMarkOnErrors) {
-    auto *d = new CsvJsonExportDialog(&host, session, "shop.db", {"users", "gone", "empty"}, "csv", dir.path(),
-                                      "2026-03-05T14-07-09");
+    auto *d =
+        new CsvJsonExportDialog(&host, session, "shop.db", {"users", "gone", "empty"}, "csv", dir.path(), "2026-03-05T14-07-09");
     d->open();
     ASSERT_TRUE(waitUntil([d] { return d->isDone(); }));
     EXPECT_TRUE(d->hasErrors());
@@ -143,7 +152,8 @@ TEST_F(TableFileDialogs, ImportGoesOnInTheBackgroundAndRunsOnDone) {
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     QByteArray json = "[";
-    for (int i = 10; i < 130; ++i) json += (i > 10 ? "," : "") + QByteArray("{\"id\": ") + QByteArray::number(i) + ", \"name\": \"n\"}";
+    for (int i = 10; i < 130; ++i)
+        json += (i > 10 ? "," : "") + QByteArray("{\"id\": ") + QByteArray::number(i) + ", \"name\": \"n\"}";
     f.write(json + "]");
     f.close();
     int done = 0;

@@ -18,8 +18,8 @@ TEST(DbIoLogView, EntriesKeepTheirTextColourAndPlace) {
     view.resize(480, 120);
     view.show();
     EXPECT_TRUE(view.lines().isEmpty());
-    const QStringList entries = {"▶ Import dimulai: shop", "⚠ warning one\nwarning two", "", "✅ Selesai dalam 0s",
-                                 "❌ Error: exit code 1", "  indented"};
+    const QStringList entries = {"▶ Import dimulai: shop", "⚠ warning one\nwarning two", "",
+                                 "✅ Selesai dalam 0s",     "❌ Error: exit code 1",       "  indented"};
     for (const QString &e : entries) view.append(e);
     EXPECT_EQ(view.lines(), entries) << "a chunk of several lines stays one entry";
     // Blocks: the two-line chunk takes two, both amber.

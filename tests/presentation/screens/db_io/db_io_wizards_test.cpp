@@ -5,20 +5,20 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
-#include <QTreeWidget>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 
 #include "domain/services/db/io/db_io_files.h"
 #include "domain/services/db/sqlite_session.h"
 #include "platform/preferences.h"
-#include "presentation/screens/explorer/explorer_test_support.h"
 #include "presentation/screens/db_io/csv_json_export_dialog.h"
 #include "presentation/screens/db_io/csv_json_import_dialog.h"
 #include "presentation/screens/db_io/db_io_actions.h"
 #include "presentation/screens/db_io/db_job_dialog.h"
-#include "presentation/screens/explorer/explorer_tools.h"
 #include "presentation/screens/db_io/export_wizard.h"
 #include "presentation/screens/db_io/import_wizard.h"
+#include "presentation/screens/explorer/explorer_test_support.h"
+#include "presentation/screens/explorer/explorer_tools.h"
 #include "support/test_env.h"
 
 namespace {

@@ -6,24 +6,24 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
-#include <QPointer>
 #include <QMenu>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include "core/theme/app_theme.h"
 #include "core/utils/json.h"
-#include "platform/window_launcher.h"
 #include "domain/services/db/sqlite_session.h"
 #include "platform/preferences.h"
-#include "presentation/screens/explorer/explorer_test_support.h"
-#include "presentation/screens/table_data/table_data_screen.h"
+#include "platform/window_launcher.h"
 #include "presentation/screens/explorer/explorer_create_table_dialog.h"
 #include "presentation/screens/explorer/explorer_overview.h"
 #include "presentation/screens/explorer/explorer_sidebar.h"
 #include "presentation/screens/explorer/explorer_tab_bar.h"
 #include "presentation/screens/explorer/explorer_table_list.h"
 #include "presentation/screens/explorer/explorer_table_panel.h"
+#include "presentation/screens/explorer/explorer_test_support.h"
+#include "presentation/screens/table_data/table_data_screen.h"
 #include "presentation/widgets/explorer_ui.h"
 #include "presentation/widgets/route_stack.h"
 #include "support/qt_printers.h"
@@ -65,11 +65,10 @@ TEST_F(ExplorerStateTest, ClosingATabKeepsTheShownTabWhereItCan) {
         QStringList left;
         QString shown;
     } cases[] = {
-        {2, 2, {"A", "B"}, "B"}, // the last one closes: its left neighbour shows
-        {1, 0, {"B", "C"}, "B"}, // a tab before the shown one: the same tab stays shown
-        {1, 1, {"A", "C"}, "C"}, // the shown one closes: its right neighbour shows
-        {0, 2, {"A", "B"}, "A"},
-        {1, 7, {"A", "B", "C"}, "B"}, // outside the list: nothing
+        {2, 2, {"A", "B"}, "B"},                               // the last one closes: its left neighbour shows
+        {1, 0, {"B", "C"}, "B"},                               // a tab before the shown one: the same tab stays shown
+        {1, 1, {"A", "C"}, "C"},                               // the shown one closes: its right neighbour shows
+        {0, 2, {"A", "B"}, "A"}, {1, 7, {"A", "B", "C"}, "B"}, // outside the list: nothing
     };
     for (const Case &c : cases) {
         auto s = open();
@@ -91,7 +90,10 @@ TEST_F(ExplorerStateTest, ReorderingPutsTheTabInFrontOfTheTargetAndKeepsTheShown
         int active, dragged, target;
         QStringList order;
     } cases[] = {
-        {0, 0, 2, {"B", "A", "C"}}, {2, 2, 0, {"C", "A", "B"}}, {1, 1, 1, {"A", "B", "C"}}, {1, 0, 1, {"A", "B", "C"}},
+        {0, 0, 2, {"B", "A", "C"}},
+        {2, 2, 0, {"C", "A", "B"}},
+        {1, 1, 1, {"A", "B", "C"}},
+        {1, 0, 1, {"A", "B", "C"}},
     };
     for (const Case &c : cases) {
         auto s = open();
@@ -114,8 +116,9 @@ TEST_F(ExplorerStateTest, TabMenuOffersWhatAppliesAndClosesAroundTheClickedTab) 
     openTabs(*s, {"B", "C"});
     s->showTabMenu(QPoint(10, 10), 0);
     auto entries = menuEntries(s.get(), "explorerTabMenu");
-    EXPECT_EQ(entries, (QList<QPair<QString, bool>>{{"close", true}, {"close_others", true}, {"close_left", false},
-                                                     {"close_right", true}, {"close_all", true}}));
+    EXPECT_EQ(entries,
+              (QList<QPair<QString, bool>>{
+                  {"close", true}, {"close_others", true}, {"close_left", false}, {"close_right", true}, {"close_all", true}}));
     closeMenus(s.get());
     s->showTabMenu(QPoint(10, 10), 2);
     EXPECT_FALSE(menuEntries(s.get(), "explorerTabMenu")[3].second) << "close_right on the last tab";
@@ -281,9 +284,8 @@ TEST_F(ExplorerStateTest, MongoProfilesGetNoQueryEntries) {
     sql->show();
     EXPECT_TRUE(visible<QWidget>(sql.get(), "topBarQuery"));
     sql->showSchemaMenuAt(QPoint(5, 5), "app");
-    EXPECT_EQ(menuKeys(sql.get(), "explorerSchemaMenu"),
-              QStringList({"objects", "query", "schema_compare", "data_compare", "export", "import", "copy_name",
-                           "refresh", "drop"}));
+    EXPECT_EQ(menuKeys(sql.get(), "explorerSchemaMenu"), QStringList({"objects", "query", "schema_compare", "data_compare",
+                                                                      "export", "import", "copy_name", "refresh", "drop"}));
     ASSERT_TRUE(chooseMenu(sql.get(), "explorerSchemaMenu", "query"));
     ASSERT_EQ(sql->tabs().size(), 1);
     EXPECT_TRUE(sql->tabs()[0].isQuery);
@@ -346,11 +348,11 @@ protected:
         ConnectionProfile p("setup", "setup", "SQLite", path, 0, "", "");
         QFile(path).open(QIODevice::WriteOnly);
         ASSERT_TRUE(finish(setup.connect(p)));
-        for (const char *sql : {"CREATE TABLE customers (id INTEGER PRIMARY KEY, name TEXT)",
-                                "CREATE TABLE orders (id INTEGER PRIMARY KEY, total REAL)",
-                                "INSERT INTO customers VALUES (1, 'a'), (2, 'b')", "INSERT INTO orders VALUES (1, 9.5)",
-                                "CREATE VIEW big_orders AS SELECT * FROM orders WHERE total > 5",
-                                "CREATE TRIGGER stamp AFTER INSERT ON orders BEGIN SELECT 1; END"})
+        for (const char *sql :
+             {"CREATE TABLE customers (id INTEGER PRIMARY KEY, name TEXT)",
+              "CREATE TABLE orders (id INTEGER PRIMARY KEY, total REAL)", "INSERT INTO customers VALUES (1, 'a'), (2, 'b')",
+              "INSERT INTO orders VALUES (1, 9.5)", "CREATE VIEW big_orders AS SELECT * FROM orders WHERE total > 5",
+              "CREATE TRIGGER stamp AFTER INSERT ON orders BEGIN SELECT 1; END"})
             async::take(setup.executeRawSql(QString::fromLatin1(sql)));
         async::take(setup.dispose());
         profile = std::make_unique<ConnectionProfile>(uniqueName("sqlite"), "Shop file", "SQLite", path, 0, "", "");
@@ -602,8 +604,8 @@ TEST_F(ExplorerSqliteTest, SidebarTreeLoadsCategoriesOnceAndOpensWhatTheyHold) {
 
     s->toggleCategory("shop.db", "views");
     s->toggleCategory("shop.db", "triggers");
-    ASSERT_TRUE(waitUntil([&] { return s->categoryRows("shop.db", "triggers").has_value() &&
-                                       s->categoryRows("shop.db", "views").has_value(); }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return s->categoryRows("shop.db", "triggers").has_value() && s->categoryRows("shop.db", "views").has_value(); }));
     tree->rebuild();
     const int view = tree->find(ExplorerTree::Kind::object, "shop.db", "big_orders", "views");
     ASSERT_GE(view, 0);
@@ -664,8 +666,10 @@ TEST_F(ExplorerSqliteTest, TreeMenusArePopupsWhenWideAndSheetsWhenNarrow) {
         auto s = open(width);
         ASSERT_TRUE(finish(s->loadTables("shop.db")));
         auto *tree = s->findChild<ExplorerSidebar *>()->tree();
-        if (width > 800) ASSERT_TRUE(finish(s->selectSchema("shop.db")));
-        else ASSERT_TRUE(finish(s->toggleSchemaExpand("shop.db")));
+        if (width > 800)
+            ASSERT_TRUE(finish(s->selectSchema("shop.db")));
+        else
+            ASSERT_TRUE(finish(s->toggleSchemaExpand("shop.db")));
         s->toggleCategory("shop.db", "tables");
         const int row = tree->find(ExplorerTree::Kind::table, "shop.db", "orders");
         ASSERT_GE(row, 0) << width;

@@ -9,9 +9,9 @@
 #include "domain/services/db/database_session.h"
 #include "domain/services/db/postgresql_session.h"
 #include "presentation/screens/explorer/database_explorer_screen.h"
-#include "presentation/screens/explorer/explorer_test_support.h"
 #include "presentation/screens/explorer/explorer_create_table_dialog.h"
 #include "presentation/screens/explorer/explorer_sidebar.h"
+#include "presentation/screens/explorer/explorer_test_support.h"
 #include "support/qt_printers.h"
 #include "support/test_env.h"
 
@@ -30,8 +30,8 @@ protected:
     void SetUp() override {
         testenv::PreferencesTest::SetUp();
         WF_REQUIRE_SERVER(db, "mariadb");
-        profile = std::make_unique<ConnectionProfile>(uniqueName("maria"), "Local MariaDB", "MariaDB", db.host, db.port,
-                                                      db.user, db.password);
+        profile = std::make_unique<ConnectionProfile>(uniqueName("maria"), "Local MariaDB", "MariaDB", db.host, db.port, db.user,
+                                                      db.password);
         admin = std::make_unique<DatabaseSession>();
         ASSERT_TRUE(finish(admin->connect(*profile)));
         shop = uniqueName("wf_shop");
@@ -119,7 +119,8 @@ TEST_F(ExplorerMariaDbTest, TableLifecycleWithAQuoteABacktickAndABlankInTheName)
         << d->errorText().toStdString();
     ASSERT_TRUE(names(s->tables()).contains(odd)) << d->errorText().toStdString();
     const Rows cols = query("SELECT COLUMN_NAME AS c, COLUMN_DEFAULT AS d FROM information_schema.COLUMNS WHERE "
-                            "TABLE_SCHEMA = '" + shop + "' AND TABLE_NAME = 'it''s a `odd` one' ORDER BY ORDINAL_POSITION");
+                            "TABLE_SCHEMA = '" +
+                            shop + "' AND TABLE_NAME = 'it''s a `odd` one' ORDER BY ORDINAL_POSITION");
     EXPECT_EQ(names(cols, "c"), QStringList({"id", "name", "description", "is_active", "created_at", "updated_at"}));
     EXPECT_EQ(cols[3].text("d"), "1");
 
@@ -166,7 +167,8 @@ TEST_F(ExplorerMariaDbTest, CreateAndDropADatabaseThroughTheDialogs) {
     EXPECT_EQ(s->activeSchema(), name);
     EXPECT_EQ(message(s.get()), "✓ Database \"" + name + "\" created successfully!");
     const Rows info = query("SELECT DEFAULT_CHARACTER_SET_NAME AS cs, DEFAULT_COLLATION_NAME AS co FROM "
-                            "information_schema.SCHEMATA WHERE SCHEMA_NAME = '" + name + "'");
+                            "information_schema.SCHEMATA WHERE SCHEMA_NAME = '" +
+                            name + "'");
     ASSERT_EQ(info.size(), 1);
     EXPECT_EQ(info[0].text("cs"), "latin1");
     EXPECT_EQ(info[0].text("co"), "latin1_bin");

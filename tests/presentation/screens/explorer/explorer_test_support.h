@@ -32,7 +32,9 @@ inline bool waitUntil(const std::function<bool()> &done, int timeoutMs = 15000) 
 template <typename T> bool finish(const QFuture<T> &f, int timeoutMs = 15000) { return async::waitFor(f, timeoutMs); }
 
 inline QString uniqueName(const char *prefix) {
-    return QStringLiteral("%1_%2").arg(QString::fromLatin1(prefix)).arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+    return QStringLiteral("%1_%2")
+        .arg(QString::fromLatin1(prefix))
+        .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
 }
 
 // A registry holding the live-session store, as the running application has it.
@@ -106,7 +108,9 @@ inline void closeMenus(QWidget *root) {
 inline QString message(QWidget *screen) { return FloatingMessage::current(screen); }
 
 // Waits until the screen has finished connecting (successfully or not).
-inline bool loaded(DatabaseExplorerScreen &screen) { return waitUntil([&] { return !screen.isLoading(); }); }
+inline bool loaded(DatabaseExplorerScreen &screen) {
+    return waitUntil([&] { return !screen.isLoading(); });
+}
 
 inline void evict(const QString &profileId) { async::waitFor(SessionPool::instance().evict(profileId), 10000); }
 

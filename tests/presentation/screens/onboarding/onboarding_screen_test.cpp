@@ -6,8 +6,8 @@
 #include "core/utils/async.h"
 #include "main.h"
 #include "platform/preferences.h"
-#include "presentation/screens/shell/home_screen.h"
 #include "presentation/screens/onboarding/onboarding_screen.h"
+#include "presentation/screens/shell/home_screen.h"
 #include "support/test_env.h"
 
 namespace {

@@ -11,27 +11,68 @@
 namespace {
 
 // The shell's navigation table: tool ids and string keys in navigation order.
-const std::vector<std::pair<const char *, const char *>> kNavigation = {
-    {"home", "nav_home"}, {"db", "nav_db_client"}, {"ssh", "nav_ssh"}, {"rest", "nav_rest_client"},
-    {"sftp", "nav_sftp"}, {"schema", "nav_schema_diff"}, {"datadiff", "nav_data_diff"}, {"project", "nav_projects"},
-    {"notes", "nav_notes"}, {"snippets", "nav_snippets"}, {"encoder", "nav_encoder"}, {"regex", "nav_regex"},
-    {"hash", "nav_hash"}, {"json", "nav_json"}, {"html", "nav_html"}, {"network", "nav_network"},
-    {"code", "nav_code_runner"}, {"websocket", "nav_websocket"}, {"backup", "nav_db_backup"},
-    {"remote_desktop", "nav_remote_desktop"}, {"games", "nav_games"}, {"learning", "nav_learning"},
-    {"about", "nav_about"}, {"settings", "nav_settings"}, {"ai_assistant", "nav_ai_assistant"},
-    {"quick_commands", "nav_quick_commands"}, {"code_editor", "nav_code_editor"}, {"log_viewer", "nav_log_viewer"},
-    {"image_tools", "nav_image_tools"}, {"color_picker", "nav_color_picker"}, {"csv_viewer", "nav_csv_viewer"},
-    {"graphql", "nav_graphql"}, {"markdown", "nav_markdown"}, {"cron", "nav_cron_builder"},
-    {"quick_utils", "nav_quick_utils"}, {"migration", "nav_migration_gen"}, {"erd", "nav_erd_viewer"},
-    {"db_monitor", "nav_db_monitor"}, {"docker_manager", "nav_docker_manager"}, {"messenger_hub", "nav_messenger_hub"},
-    {"browser", "nav_browser"}, {"cloud_domain", "nav_cloud_domain"}, {"firebase_manager", "nav_firebase_manager"},
-    {"pomodoro", "nav_pomodoro"}, {"local_terminal", "nav_local_terminal"}, {"vibe_session", "nav_vibe_session"},
-    {"email", "nav_email"}, {"mac_cleaner", "nav_mac_cleaner"}, {"system_monitor", "nav_system_monitor"},
-    {"redis", "nav_redis"}, {"load_test", "nav_load_test"}, {"streaming", "nav_streaming"},
-    {"webhook", "nav_webhook"}, {"focus", "nav_focus"}, {"diagram", "nav_diagram"},
-    {"deploy_center", "nav_deploy_center"}, {"git_client", "nav_git_client"},
-    {"prompt_engineer", "nav_prompt_engineer"}, {"object_storage", "nav_object_storage"}, {"tunnel", "nav_tunnel"},
-    {"code_review", "nav_code_review"}, {"dep_audit", "nav_dep_audit"}};
+const std::vector<std::pair<const char *, const char *>> kNavigation = {{"home", "nav_home"},
+                                                                        {"db", "nav_db_client"},
+                                                                        {"ssh", "nav_ssh"},
+                                                                        {"rest", "nav_rest_client"},
+                                                                        {"sftp", "nav_sftp"},
+                                                                        {"schema", "nav_schema_diff"},
+                                                                        {"datadiff", "nav_data_diff"},
+                                                                        {"project", "nav_projects"},
+                                                                        {"notes", "nav_notes"},
+                                                                        {"snippets", "nav_snippets"},
+                                                                        {"encoder", "nav_encoder"},
+                                                                        {"regex", "nav_regex"},
+                                                                        {"hash", "nav_hash"},
+                                                                        {"json", "nav_json"},
+                                                                        {"html", "nav_html"},
+                                                                        {"network", "nav_network"},
+                                                                        {"code", "nav_code_runner"},
+                                                                        {"websocket", "nav_websocket"},
+                                                                        {"backup", "nav_db_backup"},
+                                                                        {"remote_desktop", "nav_remote_desktop"},
+                                                                        {"games", "nav_games"},
+                                                                        {"learning", "nav_learning"},
+                                                                        {"about", "nav_about"},
+                                                                        {"settings", "nav_settings"},
+                                                                        {"ai_assistant", "nav_ai_assistant"},
+                                                                        {"quick_commands", "nav_quick_commands"},
+                                                                        {"code_editor", "nav_code_editor"},
+                                                                        {"log_viewer", "nav_log_viewer"},
+                                                                        {"image_tools", "nav_image_tools"},
+                                                                        {"color_picker", "nav_color_picker"},
+                                                                        {"csv_viewer", "nav_csv_viewer"},
+                                                                        {"graphql", "nav_graphql"},
+                                                                        {"markdown", "nav_markdown"},
+                                                                        {"cron", "nav_cron_builder"},
+                                                                        {"quick_utils", "nav_quick_utils"},
+                                                                        {"migration", "nav_migration_gen"},
+                                                                        {"erd", "nav_erd_viewer"},
+                                                                        {"db_monitor", "nav_db_monitor"},
+                                                                        {"docker_manager", "nav_docker_manager"},
+                                                                        {"messenger_hub", "nav_messenger_hub"},
+                                                                        {"browser", "nav_browser"},
+                                                                        {"cloud_domain", "nav_cloud_domain"},
+                                                                        {"firebase_manager", "nav_firebase_manager"},
+                                                                        {"pomodoro", "nav_pomodoro"},
+                                                                        {"local_terminal", "nav_local_terminal"},
+                                                                        {"vibe_session", "nav_vibe_session"},
+                                                                        {"email", "nav_email"},
+                                                                        {"mac_cleaner", "nav_mac_cleaner"},
+                                                                        {"system_monitor", "nav_system_monitor"},
+                                                                        {"redis", "nav_redis"},
+                                                                        {"load_test", "nav_load_test"},
+                                                                        {"streaming", "nav_streaming"},
+                                                                        {"webhook", "nav_webhook"},
+                                                                        {"focus", "nav_focus"},
+                                                                        {"diagram", "nav_diagram"},
+                                                                        {"deploy_center", "nav_deploy_center"},
+                                                                        {"git_client", "nav_git_client"},
+                                                                        {"prompt_engineer", "nav_prompt_engineer"},
+                                                                        {"object_storage", "nav_object_storage"},
+                                                                        {"tunnel", "nav_tunnel"},
+                                                                        {"code_review", "nav_code_review"},
+                                                                        {"dep_audit", "nav_dep_audit"}};
 
 QList<NavItem> englishItems() {
     QList<NavItem> items;
@@ -70,8 +111,8 @@ TEST(CommandPaletteScore, FirstRuleThatHoldsGivesTheScore) {
         {"loc", "local terminal", "", "", 800},
         {"term", "local terminal", "", "", 600},
         {"erm", "local terminal", "", "", 400},
-        {"_x", "a_x", "", "", 400},      // "_" is a word character: no boundary before it
-        {"-x", "a -x", "", "", 400},     // a boundary needs a word character on one side
+        {"_x", "a_x", "", "", 400},  // "_" is a word character: no boundary before it
+        {"-x", "a -x", "", "", 400}, // a boundary needs a word character on one side
         {"ssh", "quick commands", "ssh quick command launcher", "devops", 160},
         {"ssh", "sftp", "browse & transfer files over ssh", "core", 120},
         {"sh", "sftp", "browse over ssh", "core", 90},
@@ -201,10 +242,10 @@ TEST_F(CommandPaletteDialogTest, GroupsWithSessionsAndOpensTheRowShownByArrows) 
     EXPECT_EQ(d->highlight(), 0);
     for (int i = 0; i < 8; ++i) QTest::keyClick(field, Qt::Key_Down);
     QTest::keyClick(field, Qt::Key_Return);
-    EXPECT_EQ(selected, QList<int>({44}));  // Local Terminal, the row with the enter cap
+    EXPECT_EQ(selected, QList<int>({44})); // Local Terminal, the row with the enter cap
 
     for (int i = 0; i < 70; ++i) QTest::keyClick(field, Qt::Key_Down);
-    EXPECT_EQ(d->highlight(), 61);  // no wrap at the end
+    EXPECT_EQ(d->highlight(), 61); // no wrap at the end
 
     QTest::mouseClick(d->findChild<QWidget *>("paletteSshSession"), Qt::LeftButton);
     EXPECT_EQ(ssh, QStringList({"s1"}));
@@ -217,7 +258,7 @@ TEST_F(CommandPaletteDialogTest, ANarrowWindowElidesRowTextsAndDropsWholeKeyHint
     struct Case {
         int width;
         bool allHints; // all three key hints shown
-        bool elided; // some row text ends in an ellipsis
+        bool elided;   // some row text ends in an ellipsis
     } cases[] = {{1000, true, false}, {420, false, true}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.width);
@@ -271,10 +312,10 @@ TEST_F(CommandPaletteDialogTest, TypingFiltersAndEmptyStateAndEscape) {
     auto *field = d->findChild<QLineEdit *>("paletteSearch");
     QTest::keyClick(field, Qt::Key_Down);
     QTest::keyClicks(field, "SSH");
-    EXPECT_EQ(d->highlight(), 0);  // typing resets the highlight
+    EXPECT_EQ(d->highlight(), 0); // typing resets the highlight
     EXPECT_EQ(indexesOf(d->shownRows()), QList<int>({2, 25, 4, 19}));
     EXPECT_TRUE(d->shownSessions().empty());
-    EXPECT_TRUE(headings(d).isEmpty());  // a query never groups
+    EXPECT_TRUE(headings(d).isEmpty()); // a query never groups
     EXPECT_EQ(d->resultsText(), "4 results");
 
     field->setText("zzqq");
@@ -285,7 +326,7 @@ TEST_F(CommandPaletteDialogTest, TypingFiltersAndEmptyStateAndEscape) {
     EXPECT_TRUE(d->isVisible());
 
     field->setText("postgres");
-    EXPECT_FALSE(d->showsEmptyState());  // only the session row is left
+    EXPECT_FALSE(d->showsEmptyState()); // only the session row is left
     QTest::mouseClick(d->findChild<QWidget *>("paletteDbSession"), Qt::LeftButton);
     EXPECT_EQ(db, QStringList({"p1"}));
 

@@ -14,17 +14,17 @@
 #include "presentation/providers/active_session_provider.h"
 #include "presentation/providers/connection_provider.h"
 #include "presentation/screens/explorer/database_explorer_screen.h"
-#include "presentation/screens/shell/home_screen.h"
+#include "presentation/screens/shell/command_palette_dialog.h"
 #include "presentation/screens/shell/desktop_home.h"
 #include "presentation/screens/shell/desktop_sidebar.h"
 #include "presentation/screens/shell/desktop_tab_bar.h"
+#include "presentation/screens/shell/home_screen.h"
 #include "presentation/screens/shell/narrow_home.h"
 #include "presentation/screens/shell/navigation_table.h"
+#include "presentation/screens/shell/tab_switcher_dialog.h"
 #include "presentation/screens/shell/tool_screen_registry.h"
-#include "presentation/screens/shell/command_palette_dialog.h"
 #include "presentation/widgets/overlay_panel.h"
 #include "presentation/widgets/route_stack.h"
-#include "presentation/screens/shell/tab_switcher_dialog.h"
 #include "support/qt_printers.h"
 #include "support/stub_session.h"
 #include "support/test_env.h"
@@ -85,7 +85,7 @@ TEST_F(DesktopHomeTest, ScreensAreBuiltOnFirstVisitKeptAliveAndRebuiltAfterClose
     QPointer<QWidget> first = d->toolScreen(3);
     EXPECT_TRUE(first->isVisible());
     d->navigate(8);
-    EXPECT_FALSE(first->isVisible());  // hidden, alive
+    EXPECT_FALSE(first->isVisible()); // hidden, alive
     d->navigate(3);
     EXPECT_EQ(built, 1);
     EXPECT_EQ(d->toolScreen(3), first.data());
@@ -98,7 +98,7 @@ TEST_F(DesktopHomeTest, ScreensAreBuiltOnFirstVisitKeptAliveAndRebuiltAfterClose
 
     d->closeTab(3);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(built, 2);  // a fresh one at once, hidden until shown
+    EXPECT_EQ(built, 2); // a fresh one at once, hidden until shown
     EXPECT_TRUE(first.isNull());
     EXPECT_EQ(d->toolStack(3)->depth(), 1);
     EXPECT_EQ(d->model().openedTabs(), QList<int>({8}));
@@ -122,7 +122,7 @@ TEST_F(DesktopHomeTest, LayoutFollowsTheWidthAt720) {
     home->resize(900, 800);
     QCoreApplication::processEvents();
     ASSERT_EQ(home->layout(), HomeScreen::Layout::desktop);
-    EXPECT_TRUE(home->desktop()->model().openedTabs().isEmpty());  // the old layout's state is gone
+    EXPECT_TRUE(home->desktop()->model().openedTabs().isEmpty()); // the old layout's state is gone
     EXPECT_TRUE(HomeScreen::isDesktopWidth(720));
     EXPECT_FALSE(HomeScreen::isDesktopWidth(719.9));
 }
@@ -133,8 +133,11 @@ TEST_F(DesktopHomeTest, LaunchViewOpensItsToolAfterTheFirstFrame) {
         int selected;
         QString usage;
     };
-    const std::vector<Case> cases = {{QString("git_client"), 56, "56:1"}, {QString("home"), 0, ""},
-                                     {QString("nope"), 0, ""}, {QString(""), 0, ""}, {std::nullopt, 0, ""}};
+    const std::vector<Case> cases = {{QString("git_client"), 56, "56:1"},
+                                     {QString("home"), 0, ""},
+                                     {QString("nope"), 0, ""},
+                                     {QString(""), 0, ""},
+                                     {std::nullopt, 0, ""}};
     for (const Case &c : cases) {
         Preferences::instance().remove("nav_usage_v1");
         DesktopHome *d = start(c.view);
@@ -199,7 +202,7 @@ TEST_F(DesktopHomeTest, SessionTabsCloseThroughTheRegistryOnlyWhenConfirmed) {
     QStringList titles;
     d->setConfirm([&](const QString &t, const QString &) {
         titles << t;
-        return async::ready(t.startsWith("alpha"));  // keep the second
+        return async::ready(t.startsWith("alpha")); // keep the second
     });
     d->tabBar()->dispatchSessionMenu("close_all", 1);
     QCoreApplication::processEvents();
@@ -274,7 +277,7 @@ TEST_F(DesktopHomeTest, KeysCycleJumpAndOpenTheSwitcher) {
     const QString before = Preferences::instance().getString("nav_usage_v1").value_or("");
     QTest::keyClick(focus, Qt::Key_2, Qt::ControlModifier);
     EXPECT_EQ(d->model().selectedIndex(), 56);
-    EXPECT_NE(Preferences::instance().getString("nav_usage_v1").value_or(""), before);  // counted
+    EXPECT_NE(Preferences::instance().getString("nav_usage_v1").value_or(""), before); // counted
     QTest::keyClick(focus, Qt::Key_4, Qt::ControlModifier);
     EXPECT_EQ(d->model().activeSessionId(), 1);
     QTest::keyClick(focus, Qt::Key_5, Qt::ControlModifier);
@@ -289,7 +292,7 @@ TEST_F(DesktopHomeTest, KeysCycleJumpAndOpenTheSwitcher) {
     QTest::keyClick(focus, Qt::Key_1, Qt::ControlModifier);
     EXPECT_EQ(d->model().activeSessionId(), 1);
     switcher->move(+1);
-    switcher->commit();  // Git Client
+    switcher->commit(); // Git Client
     QCoreApplication::processEvents();
     EXPECT_FALSE(d->isSwitcherOpen());
     EXPECT_EQ(d->model().selectedIndex(), 56);
@@ -360,12 +363,12 @@ TEST_F(DesktopHomeTest, ActiveTimeGoesToTheToolInFront) {
         return e ? e->seconds : 0;
     };
     const qint64 notes = activeToday(8);
-    d->recordActiveTick();  // Home: nothing
+    d->recordActiveTick(); // Home: nothing
     d->navigate(8);
     d->recordActiveTick();
     EXPECT_EQ(activeToday(8), notes + 60);
     d->openDbSession(ConnectionProfile("a", "a", "MySQL", "h", 3306, "u", ""));
-    d->recordActiveTick();  // a session tab in front: nothing
+    d->recordActiveTick(); // a session tab in front: nothing
     EXPECT_EQ(activeToday(8), notes + 60);
 }
 

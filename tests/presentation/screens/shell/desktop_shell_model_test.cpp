@@ -28,7 +28,7 @@ TEST(DesktopShellModelTest, ToolTabOperationsAsBeforeAndAfter) {
         std::function<void(DesktopShellModel &)> op;
         QList<int> tabsAfter;
         int selectedAfter;
-        QList<int> bumped;  // indices whose screen generation rose
+        QList<int> bumped; // indices whose screen generation rose
     };
     const std::vector<Case> cases = {
         {"close selected first of three", {3, 8, 26}, 3, [](auto &m) { m.doCloseTab(3); }, {8, 26}, 8, {3}},
@@ -57,8 +57,7 @@ TEST(DesktopShellModelTest, ToolTabOperationsAsBeforeAndAfter) {
         c.op(m);
         EXPECT_EQ(m.openedTabs(), c.tabsAfter) << c.what;
         EXPECT_EQ(m.selectedIndex(), c.selectedAfter) << c.what;
-        for (int t : c.tabs)
-            EXPECT_EQ(m.generation(t), before[t] + (c.bumped.contains(t) ? 1 : 0)) << c.what << " index " << t;
+        for (int t : c.tabs) EXPECT_EQ(m.generation(t), before[t] + (c.bumped.contains(t) ? 1 : 0)) << c.what << " index " << t;
     }
 }
 
@@ -73,7 +72,7 @@ TEST(DesktopShellModelTest, NavigateAddsOneTabAndSettingsChangesNothing) {
     EXPECT_EQ(m.selectedIndex(), 56);
     EXPECT_FALSE(m.visited().contains(Nav::kSettings));
     EXPECT_TRUE(m.navigate(Nav::kHome));
-    EXPECT_EQ(m.openedTabs(), QList<int>({56, 8}));  // Home is never a tab
+    EXPECT_EQ(m.openedTabs(), QList<int>({56, 8})); // Home is never a tab
     EXPECT_TRUE(m.homeActive());
     // A closed tool stays visited: its screen is rebuilt at once under the next generation.
     m.doCloseTab(56);
@@ -117,7 +116,7 @@ TEST(DesktopShellModelTest, SessionTabsOnePerProfileAndKind) {
     EXPECT_TRUE(a.created);
     EXPECT_EQ(a.id, 1);
     EXPECT_EQ(m.selectedIndex(), -1);
-    m.navigate(8);  // a tool in front again
+    m.navigate(8); // a tool in front again
     const auto again = m.openSession(profile("p1", "prod", "MySQL"), SessionTabs::kDb);
     EXPECT_FALSE(again.created);
     EXPECT_EQ(again.id, 1);
@@ -144,15 +143,21 @@ TEST(DesktopShellModelTest, SessionTabLabelsSubtitlesAndLooks) {
     ConnectionProfile noSshHost = profile("u", "", "MySQL", "db.lan", 3306);
     noSshHost.sshPort = 22;
     const std::vector<Case> cases = {
-        {profile("a", "", "MySQL", "10.0.0.5", 3306), SessionTabs::kDb, "10.0.0.5", "MySQL · 10.0.0.5:3306", QColor(0x3B82F6), "storage"},
+        {profile("a", "", "MySQL", "10.0.0.5", 3306), SessionTabs::kDb, "10.0.0.5", "MySQL · 10.0.0.5:3306", QColor(0x3B82F6),
+         "storage"},
         {tunnelled, SessionTabs::kDb, "tunnel", "PostgreSQL · db.internal:5432", QColor(0x6366F1), "dns"},
         {tunnelled, SessionTabs::kSsh, "tunnel", "SSH · bastion:2222", QColor(0x10B981), "terminal"},
         {noSshHost, SessionTabs::kSsh, "db.lan", "SSH · db.lan:22", QColor(0x10B981), "terminal"},
-        {profile("s", "box", "SSH Only", "box.lan", 2200), SessionTabs::kSsh, "box", "SSH · box.lan:2200", QColor(0x10B981), "terminal"},
-        {profile("m", "docs", "MongoDB", "mongo", 27017), SessionTabs::kDb, "docs", "MongoDB · mongo:27017", QColor(0x10B981), "account_tree"},
-        {profile("c", "roach", "CockroachDB", "crdb", 26257), SessionTabs::kDb, "roach", "CockroachDB · crdb:26257", QColor(0x3B82F6), "storage"},
-        {profile("b", "supa", "Supabase", "sb", 5432), SessionTabs::kDb, "supa", "Supabase · sb:5432", QColor(0x3B82F6), "storage"},
-        {profile("f", "local", "SQLite", "/tmp/app.db", 3306), SessionTabs::kDb, "local", "SQLite · /tmp/app.db", QColor(0x3B82F6), "storage"},
+        {profile("s", "box", "SSH Only", "box.lan", 2200), SessionTabs::kSsh, "box", "SSH · box.lan:2200", QColor(0x10B981),
+         "terminal"},
+        {profile("m", "docs", "MongoDB", "mongo", 27017), SessionTabs::kDb, "docs", "MongoDB · mongo:27017", QColor(0x10B981),
+         "account_tree"},
+        {profile("c", "roach", "CockroachDB", "crdb", 26257), SessionTabs::kDb, "roach", "CockroachDB · crdb:26257",
+         QColor(0x3B82F6), "storage"},
+        {profile("b", "supa", "Supabase", "sb", 5432), SessionTabs::kDb, "supa", "Supabase · sb:5432", QColor(0x3B82F6),
+         "storage"},
+        {profile("f", "local", "SQLite", "/tmp/app.db", 3306), SessionTabs::kDb, "local", "SQLite · /tmp/app.db",
+         QColor(0x3B82F6), "storage"},
     };
     for (const Case &c : cases) {
         DesktopShellModel m;
@@ -183,19 +188,19 @@ TEST(DesktopShellModelTest, ClosingSessionTabs) {
         return m;
     };
     {
-        DesktopShellModel m = three();  // C (position 2) in front
+        DesktopShellModel m = three(); // C (position 2) in front
         m.doCloseSessionTab(3);
         EXPECT_EQ(m.activeSessionId(), 2);
     }
     {
         DesktopShellModel m = three();
         m.selectSession(1);
-        m.doCloseSessionTab(1);  // the shown first tab: its right neighbour moves into position 0
+        m.doCloseSessionTab(1); // the shown first tab: its right neighbour moves into position 0
         EXPECT_EQ(m.activeSessionId(), 2);
     }
     {
         DesktopShellModel m = three();
-        m.doCloseSessionTab(1);  // not shown
+        m.doCloseSessionTab(1); // not shown
         EXPECT_EQ(m.activeSessionId(), 3);
         EXPECT_EQ(m.selectedIndex(), -1);
     }
@@ -205,7 +210,7 @@ TEST(DesktopShellModelTest, ClosingSessionTabs) {
         m.openSession(profile("a", "A", "MySQL"), SessionTabs::kDb);
         m.doCloseSessionTab(1);
         EXPECT_FALSE(m.activeSessionId());
-        EXPECT_EQ(m.selectedIndex(), 0);  // Home, not the tool that was in front before
+        EXPECT_EQ(m.selectedIndex(), 0); // Home, not the tool that was in front before
         EXPECT_EQ(m.openedTabs(), QList<int>({8}));
     }
     {

@@ -13,8 +13,8 @@ namespace {
 QList<NavItem> englishItems() {
     QList<NavItem> out;
     for (const NavEntry &e : Nav::entries())
-        out.append({QString::fromLatin1(e.icon), AppStrings::of(QString::fromLatin1(e.key), "en"),
-                    QString::fromLatin1(e.id), QString::fromLatin1(e.key)});
+        out.append({QString::fromLatin1(e.icon), AppStrings::of(QString::fromLatin1(e.key), "en"), QString::fromLatin1(e.id),
+                    QString::fromLatin1(e.key)});
     return out;
 }
 
@@ -43,13 +43,8 @@ TEST(SidebarTest, SearchMatchesLabelsAndIds) {
         QList<int> matches;
     };
     const std::vector<Case> cases = {
-        {"  JSON ", {}, {13}},
-        {"db", {}, {1, 18, 37}},
-        {"diff", {}, {5, 6}},
-        {"datadiff", {}, {6}},
-        {"db", {"backup"}, {1, 37}},
-        {"zzz", {}, {}},
-        {"browser", {}, {40}},
+        {"  JSON ", {}, {13}},       {"db", {}, {1, 18, 37}}, {"diff", {}, {5, 6}},  {"datadiff", {}, {6}},
+        {"db", {"backup"}, {1, 37}}, {"zzz", {}, {}},         {"browser", {}, {40}},
     };
     for (const Case &c : cases)
         EXPECT_EQ(Sidebar::searchMatches(items, Sidebar::normalizedQuery(c.typed), hiding(c.hidden)), c.matches)
@@ -72,7 +67,7 @@ TEST(SidebarTest, SectionRowsHideEntriesTitlesAndDividers) {
     EXPECT_EQ(titles(all), QStringList({"CORE TOOLS", "VIBE CODING", "DEVOPS", "DATABASE", "DATA & FILES", "PRODUCTIVITY",
                                         "UTILITIES", "DISCOVER", "APP"}));
     EXPECT_EQ(count(all, K::item), 57);
-    EXPECT_EQ(count(all, K::divider), 9);  // after every section but APP
+    EXPECT_EQ(count(all, K::divider), 9); // after every section but APP
     EXPECT_EQ(all.last().index, 23);
 
     // Every entry of DISCOVER hidden: its title and divider go too.
@@ -156,7 +151,9 @@ TEST_F(SidebarWidgetTest, HiddenChipSearchAndCollapse) {
     sidebar.setState(-1, items, false);
     EXPECT_FALSE(itemRows().isEmpty());
     // The collapse button calls the layout's toggle.
-    sidebar.findChild<QWidget *>("sidebarCollapse")->metaObject()->invokeMethod(sidebar.findChild<QWidget *>("sidebarCollapse"), "click");
+    sidebar.findChild<QWidget *>("sidebarCollapse")
+        ->metaObject()
+        ->invokeMethod(sidebar.findChild<QWidget *>("sidebarCollapse"), "click");
     EXPECT_TRUE(collapsed);
 }
 

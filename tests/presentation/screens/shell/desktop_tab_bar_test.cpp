@@ -13,7 +13,8 @@ namespace {
 
 QList<NavItem> items(int n) {
     QList<NavItem> out;
-    for (int i = 0; i < n; ++i) out << NavItem{QStringLiteral("apps"), QStringLiteral("Tool %1").arg(i), QStringLiteral("t%1").arg(i), {}};
+    for (int i = 0; i < n; ++i)
+        out << NavItem{QStringLiteral("apps"), QStringLiteral("Tool %1").arg(i), QStringLiteral("t%1").arg(i), {}};
     return out;
 }
 
@@ -76,7 +77,8 @@ protected:
     // Drops the payload of the tab at `from` of one kind on the widget `target`.
     bool drop(QWidget *target, bool sessionPayload, int from) {
         QMimeData mime;
-        mime.setData(sessionPayload ? "application/x-wrenfold-session-tab" : "application/x-wrenfold-tool-tab", QByteArray::number(from));
+        mime.setData(sessionPayload ? "application/x-wrenfold-session-tab" : "application/x-wrenfold-tool-tab",
+                     QByteArray::number(from));
         const QPoint at = target->rect().center();
         QDragEnterEvent enter(at, Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(target, &enter);
@@ -189,7 +191,8 @@ TEST_F(DesktopTabBarTest, ClicksAndMenusCallTheHost) {
     calls.log.clear();
     bar->dispatchSessionMenu("close_all", 2);
     bar->dispatchSessionMenu("close_others", 2);
-    EXPECT_EQ(calls.log, (QStringList{"closeSession(1)", "closeSession(2)", "closeSession(3)", "closeSession(1)", "closeSession(3)"}));
+    EXPECT_EQ(calls.log,
+              (QStringList{"closeSession(1)", "closeSession(2)", "closeSession(3)", "closeSession(1)", "closeSession(3)"}));
 
     // A secondary click opens the menu with the entries the table enables.
     calls.log.clear();

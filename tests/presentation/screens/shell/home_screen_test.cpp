@@ -6,22 +6,22 @@
 
 #include "core/utils/async.h"
 #include "core/utils/store_registry.h"
+#include "domain/models/ai_provider_config.h"
 #include "domain/models/connection_profile.h"
+#include "domain/models/ssh_profile.h"
 #include "main.h"
 #include "platform/preferences.h"
 #include "presentation/providers/active_session_provider.h"
+#include "presentation/providers/ai_assistant_provider.h"
 #include "presentation/providers/connection_provider.h"
 #include "presentation/providers/locale_provider.h"
-#include "presentation/providers/ai_assistant_provider.h"
-#include "domain/models/ai_provider_config.h"
 #include "presentation/providers/ssh_profile_provider.h"
-#include "domain/models/ssh_profile.h"
 #include "presentation/providers/theme_provider.h"
-#include "presentation/screens/shell/home_screen.h"
 #include "presentation/screens/shell/active_sessions_block.h"
 #include "presentation/screens/shell/ai_settings_section.h"
 #include "presentation/screens/shell/desktop_home.h"
 #include "presentation/screens/shell/home_content.h"
+#include "presentation/screens/shell/home_screen.h"
 #include "presentation/screens/shell/narrow_home.h"
 #include "presentation/screens/shell/narrow_home_tab.h"
 #include "presentation/screens/shell/settings_sheet.h"
@@ -68,8 +68,8 @@ TEST_F(HomeScreenTest, CompactWindowsShowOneToolOrTheNormalLayout) {
     const std::vector<Case> cases = {
         {"json", std::nullopt, HomeScreen::Layout::compactTool},
         {"diagram", std::nullopt, HomeScreen::Layout::compactTool},
-        {"JSON", std::nullopt, HomeScreen::Layout::desktop},      // ids compare exactly
-        {"notes", std::nullopt, HomeScreen::Layout::desktop},     // a tool without a compact form
+        {"JSON", std::nullopt, HomeScreen::Layout::desktop},  // ids compare exactly
+        {"notes", std::nullopt, HomeScreen::Layout::desktop}, // a tool without a compact form
         {"db_explorer", std::nullopt, HomeScreen::Layout::desktop},
         {"db_explorer", QString("p1"), HomeScreen::Layout::profileLoader},
         {"ssh_terminal", QString("p1"), HomeScreen::Layout::profileLoader},
@@ -81,7 +81,7 @@ TEST_F(HomeScreenTest, CompactWindowsShowOneToolOrTheNormalLayout) {
             auto *p = qobject_cast<ToolPlaceholderScreen *>(home->layoutWidget());
             ASSERT_NE(p, nullptr);
             EXPECT_EQ(p->toolId(), c.view);
-            home->resize(500, 800);  // a compact tool ignores the width
+            home->resize(500, 800); // a compact tool ignores the width
             QCoreApplication::processEvents();
             EXPECT_EQ(home->layout(), HomeScreen::Layout::compactTool);
         }
@@ -132,7 +132,7 @@ TEST_F(HomeScreenTest, DesktopHomePageCountsAndGreeting) {
     EXPECT_EQ(HomeGreeting::desktop(17), "Good evening, Dev!");
     EXPECT_EQ(HomeGreeting::narrow(11).first, "Good Morning");
     EXPECT_EQ(HomeGreeting::narrow(12).first, "Good Afternoon");
-    EXPECT_EQ(HomeGreeting::narrow(17).first, "Good Afternoon");  // the narrow header turns at 18
+    EXPECT_EQ(HomeGreeting::narrow(17).first, "Good Afternoon"); // the narrow header turns at 18
     EXPECT_EQ(HomeGreeting::narrow(18).first, "Good Evening");
     EXPECT_EQ(NarrowBadges::db(0, 0), "");
     EXPECT_EQ(NarrowBadges::db(0, 3), "3 conn");
@@ -152,7 +152,7 @@ TEST_F(HomeScreenTest, DesktopHomePageCountsAndGreeting) {
     };
     for (int i = 0; i < 3; ++i) registry.addSshSession("s", std::make_shared<Tab>());
     async::take(stores<ConnectionProvider>().addProfile(ConnectionProfile("c1", "C1", "SSH Only", "h", 22, "u", "")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return content->livePillCount() == 2; }, 2000));  // hosts, not tabs
+    ASSERT_TRUE(QTest::qWaitFor([&] { return content->livePillCount() == 2; }, 2000)); // hosts, not tabs
     ASSERT_TRUE(QTest::qWaitFor([&] { return content->counters().value(0) == 1; }, 2000));
     registry.removeSshSession("s");
 }

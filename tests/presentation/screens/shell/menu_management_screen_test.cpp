@@ -28,9 +28,8 @@ TEST(MenuCatalogueTest, RowsCategoriesAndLockedEntries) {
     ASSERT_EQ(items.size(), 45);
     EXPECT_EQ(MenuCatalogue::categories(),
               QStringList({"Semua", "Utama", "Connection", "Vibe Coding", "Database", "Tools", "Lainnya"}));
-    const std::vector<std::pair<QString, int>> counts = {{"Semua", 45},      {"Utama", 3},    {"Connection", 7},
-                                                         {"Vibe Coding", 7}, {"Database", 6}, {"Tools", 12},
-                                                         {"Lainnya", 10}};
+    const std::vector<std::pair<QString, int>> counts = {{"Semua", 45},   {"Utama", 3},  {"Connection", 7}, {"Vibe Coding", 7},
+                                                         {"Database", 6}, {"Tools", 12}, {"Lainnya", 10}};
     for (const auto &[cat, n] : counts) EXPECT_EQ(MenuCatalogue::rowsOf(cat).size(), n) << cat.toStdString();
     QStringList locked;
     for (const auto &d : items)
@@ -108,7 +107,7 @@ TEST_F(MenuManagementTest, LockedRowRefusesWithAMessage) {
     EXPECT_TRUE(store.isVisible("settings"));
     EXPECT_EQ(FloatingMessage::current(screen), "\"Settings\" " + of("menumgmt_cannot_be_hidden"));
 
-    screen->tapRow(MenuCatalogue::items()[2]);  // DB Management
+    screen->tapRow(MenuCatalogue::items()[2]); // DB Management
     EXPECT_FALSE(store.isVisible("db"));
     screen->tapRow(MenuCatalogue::items()[2]);
     EXPECT_TRUE(store.isVisible("db"));
@@ -116,7 +115,7 @@ TEST_F(MenuManagementTest, LockedRowRefusesWithAMessage) {
 
 TEST_F(MenuManagementTest, SearchNarrowsPagesButNotTabCountsAndGroupLinksActOnShownRows) {
     auto *tabs = screen->findChild<QTabBar *>("menuTabs");
-    QStringList expectedTabs{"Semua (45)", "Utama (3)", "Connection (7)", "Vibe Coding (7)",
+    QStringList expectedTabs{"Semua (45)",   "Utama (3)",  "Connection (7)", "Vibe Coding (7)",
                              "Database (6)", "Tools (12)", "Lainnya (10)"};
     auto tabTexts = [&] {
         QStringList t;
@@ -129,10 +128,10 @@ TEST_F(MenuManagementTest, SearchNarrowsPagesButNotTabCountsAndGroupLinksActOnSh
     EXPECT_EQ(tabTexts(), expectedTabs);
 
     const auto shownDatabase = QList<MenuItemDef>{MenuCatalogue::items()[19], MenuCatalogue::items()[21]};
-    screen->toggleGroup(shownDatabase);  // both visible: the link hides them
+    screen->toggleGroup(shownDatabase); // both visible: the link hides them
     EXPECT_FALSE(store.isVisible("db_monitor"));
     EXPECT_FALSE(store.isVisible("backup"));
-    EXPECT_TRUE(store.isVisible("erd"));  // in the group, but not shown by the search
+    EXPECT_TRUE(store.isVisible("erd")); // in the group, but not shown by the search
     screen->toggleGroup(shownDatabase);
     EXPECT_TRUE(store.isVisible("db_monitor"));
 

@@ -12,17 +12,17 @@
 #include "presentation/providers/connection_provider.h"
 #include "presentation/providers/locale_provider.h"
 #include "presentation/screens/connections/add_connection_screen.h"
-#include "presentation/screens/shell/home_screen.h"
 #include "presentation/screens/shell/active_sessions_block.h"
+#include "presentation/screens/shell/bouncy_bottom_nav.h"
+#include "presentation/screens/shell/command_palette_dialog.h"
+#include "presentation/screens/shell/home_screen.h"
 #include "presentation/screens/shell/home_tools_grid.h"
 #include "presentation/screens/shell/narrow_home.h"
 #include "presentation/screens/shell/narrow_home_tab.h"
 #include "presentation/screens/shell/narrow_settings_tab.h"
 #include "presentation/screens/shell/navigation_table.h"
 #include "presentation/screens/shell/tool_screen_registry.h"
-#include "presentation/screens/shell/bouncy_bottom_nav.h"
 #include "presentation/widgets/coach_mark_overlay.h"
-#include "presentation/screens/shell/command_palette_dialog.h"
 #include "presentation/widgets/floating_message.h"
 #include "presentation/widgets/route_stack.h"
 #include "support/qt_printers.h"
@@ -63,13 +63,16 @@ TEST(NarrowLayoutTables, BarSlotsAndPaletteIds) {
     int pushes = 0, switches = 0, nothing = 0;
     for (int i = 0; i < Nav::kCount; ++i) {
         const QString id = Nav::idAt(i);
-        if (NarrowLayout::pageForPaletteId(id)) ++switches;
-        else if (NarrowLayout::pushesScreen(id)) ++pushes;
-        else ++nothing;
+        if (NarrowLayout::pageForPaletteId(id))
+            ++switches;
+        else if (NarrowLayout::pushesScreen(id))
+            ++pushes;
+        else
+            ++nothing;
     }
     EXPECT_EQ(switches, 5);
     EXPECT_EQ(pushes, 54);
-    EXPECT_EQ(nothing, 3);  // vibe_session, mac_cleaner, system_monitor
+    EXPECT_EQ(nothing, 3); // vibe_session, mac_cleaner, system_monitor
     EXPECT_EQ(NarrowLayout::pageForPaletteId("settings"), 12);
     EXPECT_FALSE(NarrowLayout::pushesScreen("mac_cleaner"));
     EXPECT_TRUE(NarrowLayout::pushesScreen("notes"));
@@ -89,12 +92,13 @@ TEST(BouncyBottomNavTest, BounceStaysWithinItsRange) {
     EXPECT_NEAR(BouncyBottomNav::bounceScale(1), 1.0, 1e-9);
 
     QList<int> taps;
-    BouncyBottomNav bar({{"home", "home", "Home"}, {"settings", "settings", "Settings"}}, 0, [&](int i) { taps << i; }, Qt::blue);
+    BouncyBottomNav bar(
+        {{"home", "home", "Home"}, {"settings", "settings", "Settings"}}, 0, [&](int i) { taps << i; }, Qt::blue);
     bar.resize(300, 70);
     bar.show();
     EXPECT_EQ(bar.controllerCount(), 2);
-    QTest::mouseClick(&bar, Qt::LeftButton, {}, bar.itemRect(0).center());  // the current one still reports
-    bar.tap(0);  // a second tap restarts the bounce
+    QTest::mouseClick(&bar, Qt::LeftButton, {}, bar.itemRect(0).center()); // the current one still reports
+    bar.tap(0);                                                            // a second tap restarts the bounce
     EXPECT_EQ(taps, QList<int>({0, 0}));
     EXPECT_GE(bar.scaleOf(0), 1.0);
     QList<BouncyNavItem> five(5, {"home", "home", "X"});
@@ -139,7 +143,7 @@ TEST_F(NarrowHomeTest, PagesAreBuiltWhenVisitedAndFallBackWhenTheirSlotGoes) {
     ASSERT_NE(n, nullptr);
     EXPECT_EQ(n->visited(), QSet<int>({0}));
     EXPECT_EQ(n->page(3), nullptr);
-    n->onNavTap(3);  // REST on the default bar
+    n->onNavTap(3); // REST on the default bar
     EXPECT_EQ(n->index(), 3);
     QWidget *rest = n->page(3);
     ASSERT_NE(rest, nullptr);
@@ -148,8 +152,8 @@ TEST_F(NarrowHomeTest, PagesAreBuiltWhenVisitedAndFallBackWhenTheirSlotGoes) {
     n->back();
     EXPECT_EQ(n->index(), 0);
     n->onNavTap(3);
-    EXPECT_EQ(n->page(3), rest);  // kept
-    n->onNavTap(9);               // outside the bar
+    EXPECT_EQ(n->page(3), rest); // kept
+    n->onNavTap(9);              // outside the bar
     EXPECT_EQ(n->index(), 3);
 
     async::take(stores<BottomNavProvider>().setEnabled("rest", false));
@@ -173,7 +177,7 @@ TEST_F(NarrowHomeTest, PaletteChoices) {
 
     n->dispatchPaletteSelection(Nav::kSettings);
     EXPECT_EQ(n->shownPage(), 12);
-    n->dispatchPaletteSelection(indexOf("notes"));  // not a page of the palette: a page of its own
+    n->dispatchPaletteSelection(indexOf("notes")); // not a page of the palette: a page of its own
     ASSERT_TRUE(home->rootStack()->canPop());
     home->rootStack()->popToFirst();
     for (const char *id : {"vibe_session", "mac_cleaner", "system_monitor"}) {
@@ -219,15 +223,15 @@ TEST_F(NarrowHomeTest, HomeTabSessionsAndRecentHosts) {
     registry.addSshSession("h1", t1);
     registry.addSshSession("h1", t2);
     registry.addSshSession("h1", t3);
-    registry.addSshSession("pg", std::make_shared<Tab>("pg", true));  // same id, other kind: a card of its own
-    registry.addSftpSession("unknown");                            // no saved connection: no card
+    registry.addSshSession("pg", std::make_shared<Tab>("pg", true)); // same id, other kind: a card of its own
+    registry.addSftpSession("unknown");                              // no saved connection: no card
     QCoreApplication::processEvents();
     EXPECT_EQ(tab->sessions()->keys(), QStringList({"db_pg", "ssh_h1", "ssh_pg"}));
     QStringList subtitles;
     for (auto *card : tab->sessions()->cards()) subtitles << card->subtitle();
     EXPECT_TRUE(subtitles.contains("PostgreSQL · analytics"));
     EXPECT_TRUE(subtitles.contains("SSH · 2/3 tab connected"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return tab->liveCount() == 4; }, 2000));  // 1 db + 2 hosts + 1 sftp
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tab->liveCount() == 4; }, 2000)); // 1 db + 2 hosts + 1 sftp
 
     // Closing from the card closes every tab of the host.
     for (auto *card : tab->sessions()->cards())
@@ -260,7 +264,7 @@ TEST_F(NarrowHomeTest, MoreToolsAndCardsOpenPages) {
     ASSERT_TRUE(home->rootStack()->canPop());
     home->rootStack()->pop();
     QCoreApplication::processEvents();
-    EXPECT_TRUE(tab->isMoreToolsExpanded());  // the tab kept its state behind the page
+    EXPECT_TRUE(tab->isMoreToolsExpanded()); // the tab kept its state behind the page
 }
 
 TEST_F(NarrowHomeTest, SettingsTabBottomBarSwitchesAndTutorials) {
@@ -268,12 +272,12 @@ TEST_F(NarrowHomeTest, SettingsTabBottomBarSwitchesAndTutorials) {
     n->switchTab(12);
     auto *settings = home->findChild<NarrowSettingsTab *>();
     ASSERT_NE(settings, nullptr);
-    EXPECT_EQ(home->findChildren<QWidget *>("slotLock").size(), 2);  // Home and Settings
+    EXPECT_EQ(home->findChildren<QWidget *>("slotLock").size(), 2); // Home and Settings
     EXPECT_EQ(home->findChild<QWidget *>("slotSwitch_search"), nullptr);
     settings->setSlotEnabled("notes", true);
     QCoreApplication::processEvents();
     EXPECT_TRUE(stores<BottomNavProvider>().isEnabled("notes"));
-    settings->setSlotEnabled("vibe", true);  // a fifth tool
+    settings->setSlotEnabled("vibe", true); // a fifth tool
     ASSERT_TRUE(QTest::qWaitFor([&] { return !FloatingMessage::current(settings).isEmpty(); }, 2000));
     EXPECT_EQ(FloatingMessage::current(settings), "Max 4 tools in the bottom bar — turn one off first.");
     EXPECT_FALSE(stores<BottomNavProvider>().isEnabled("vibe"));

@@ -10,15 +10,68 @@ namespace {
 
 TEST(NavigationTableTest, ToolIdsInStoredOrder) {
     // The order is stored data ("nav_usage_v1", usage statistics): it is checked whole.
-    const QStringList ids = {
-        "home", "db", "ssh", "rest", "sftp", "schema", "datadiff", "project", "notes", "snippets", "encoder",
-        "regex", "hash", "json", "html", "network", "code", "websocket", "backup", "remote_desktop", "games",
-        "learning", "about", "settings", "ai_assistant", "quick_commands", "code_editor", "log_viewer",
-        "image_tools", "color_picker", "csv_viewer", "graphql", "markdown", "cron", "quick_utils", "migration",
-        "erd", "db_monitor", "docker_manager", "messenger_hub", "browser", "cloud_domain", "firebase_manager",
-        "pomodoro", "local_terminal", "vibe_session", "email", "mac_cleaner", "system_monitor", "redis",
-        "load_test", "streaming", "webhook", "focus", "diagram", "deploy_center", "git_client",
-        "prompt_engineer", "object_storage", "tunnel", "code_review", "dep_audit"};
+    const QStringList ids = {"home",
+                             "db",
+                             "ssh",
+                             "rest",
+                             "sftp",
+                             "schema",
+                             "datadiff",
+                             "project",
+                             "notes",
+                             "snippets",
+                             "encoder",
+                             "regex",
+                             "hash",
+                             "json",
+                             "html",
+                             "network",
+                             "code",
+                             "websocket",
+                             "backup",
+                             "remote_desktop",
+                             "games",
+                             "learning",
+                             "about",
+                             "settings",
+                             "ai_assistant",
+                             "quick_commands",
+                             "code_editor",
+                             "log_viewer",
+                             "image_tools",
+                             "color_picker",
+                             "csv_viewer",
+                             "graphql",
+                             "markdown",
+                             "cron",
+                             "quick_utils",
+                             "migration",
+                             "erd",
+                             "db_monitor",
+                             "docker_manager",
+                             "messenger_hub",
+                             "browser",
+                             "cloud_domain",
+                             "firebase_manager",
+                             "pomodoro",
+                             "local_terminal",
+                             "vibe_session",
+                             "email",
+                             "mac_cleaner",
+                             "system_monitor",
+                             "redis",
+                             "load_test",
+                             "streaming",
+                             "webhook",
+                             "focus",
+                             "diagram",
+                             "deploy_center",
+                             "git_client",
+                             "prompt_engineer",
+                             "object_storage",
+                             "tunnel",
+                             "code_review",
+                             "dep_audit"};
     ASSERT_EQ(Nav::entries().size(), Nav::kCount);
     QStringList actual;
     for (const NavEntry &e : Nav::entries()) actual << QString::fromLatin1(e.id);
@@ -35,12 +88,18 @@ TEST(NavigationTableTest, KeysAndLabels) {
     };
     // Entries whose tool id is not the key without its prefix, and the Indonesian labels.
     const std::vector<Case> cases = {
-        {0, "nav_home", "Home", "Beranda"},       {7, "nav_projects", "Projects", "Proyek"},
-        {8, "nav_notes", "Notes", "Catatan"},     {15, "nav_network", "Network", "Jaringan"},
-        {16, "nav_code_runner", "Code Runner", "Code Runner"}, {18, "nav_db_backup", "DB Backup", "DB Backup"},
-        {21, "nav_learning", "Learning", "Belajar"}, {22, "nav_about", "About", "Tentang"},
-        {23, "nav_settings", "Settings", "Pengaturan"}, {33, "nav_cron_builder", "Cron Builder", "Cron Builder"},
-        {34, "nav_quick_utils", "Dev Tools", "Dev Tools"}, {35, "nav_migration_gen", "Migration Gen", "Migration Gen"},
+        {0, "nav_home", "Home", "Beranda"},
+        {7, "nav_projects", "Projects", "Proyek"},
+        {8, "nav_notes", "Notes", "Catatan"},
+        {15, "nav_network", "Network", "Jaringan"},
+        {16, "nav_code_runner", "Code Runner", "Code Runner"},
+        {18, "nav_db_backup", "DB Backup", "DB Backup"},
+        {21, "nav_learning", "Learning", "Belajar"},
+        {22, "nav_about", "About", "Tentang"},
+        {23, "nav_settings", "Settings", "Pengaturan"},
+        {33, "nav_cron_builder", "Cron Builder", "Cron Builder"},
+        {34, "nav_quick_utils", "Dev Tools", "Dev Tools"},
+        {35, "nav_migration_gen", "Migration Gen", "Migration Gen"},
         {61, "nav_dep_audit", "Dependency Audit", "Dependency Audit"},
     };
     for (const Case &c : cases) {
@@ -70,10 +129,14 @@ TEST(NavigationTableTest, KeysAndLabels) {
 TEST(NavigationTableTest, TabsThatAskBeforeClosing) {
     for (int i = 0; i < Nav::kCount; ++i) {
         const auto title = Nav::closeConfirmationTitle(i);
-        if (i == 2) EXPECT_EQ(title, QString("SSH Terminal"));
-        else if (i == 26) EXPECT_EQ(title, QString("Code Editor"));
-        else if (i == 44) EXPECT_EQ(title, QString("Local Terminal"));
-        else EXPECT_FALSE(title) << i;
+        if (i == 2)
+            EXPECT_EQ(title, QString("SSH Terminal"));
+        else if (i == 26)
+            EXPECT_EQ(title, QString("Code Editor"));
+        else if (i == 44)
+            EXPECT_EQ(title, QString("Local Terminal"));
+        else
+            EXPECT_FALSE(title) << i;
     }
 }
 
@@ -99,7 +162,7 @@ TEST(ShellKeysTest, WhichKeysTheDesktopTakes) {
         {Qt::Key_E, Qt::NoModifier, A::none, 0},
         {Qt::Key_3, Qt::AltModifier, A::none, 0},
         {Qt::Key_W, primary, A::none, 0},
-        {Qt::Key_K, primary, A::none, 0},  // the palette belongs to the root object
+        {Qt::Key_K, primary, A::none, 0}, // the palette belongs to the root object
     };
     for (const Case &c : cases) {
         const auto d = ShellKeys::classify(c.key, QString(), c.mods);

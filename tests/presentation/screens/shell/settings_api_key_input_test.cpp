@@ -14,8 +14,8 @@
 #include "platform/url_launcher.h"
 #include "presentation/providers/ai_assistant_provider.h"
 #include "presentation/screens/shell/ai_model_picker.h"
-#include "presentation/widgets/floating_message.h"
 #include "presentation/screens/shell/settings_api_key_input.h"
+#include "presentation/widgets/floating_message.h"
 #include "support/loopback_http_server.h"
 #include "support/test_env.h"
 
@@ -28,9 +28,8 @@ TEST(AiModelPickerValues, ValuesAndLabels) {
     AiProviderConfig c(AiProviderType::openai);
     c.customModels = {"gpt-4.1"};
     c.model = "ft:restored";
-    EXPECT_EQ(aiModelDropdownValues(c),
-              QStringList({"gpt-4o", "gpt-4o-mini", "gpt-4-turbo", "gpt-3.5-turbo", "gpt-4.1", "ft:restored",
-                           "__ai_add_custom_model__"}));
+    EXPECT_EQ(aiModelDropdownValues(c), QStringList({"gpt-4o", "gpt-4o-mini", "gpt-4-turbo", "gpt-3.5-turbo", "gpt-4.1",
+                                                     "ft:restored", "__ai_add_custom_model__"}));
     EXPECT_EQ(aiModelLabel(kAiAddCustomModel), "＋ Model custom…");
     EXPECT_EQ(aiModelLabel("gpt-4o"), "gpt-4o");
     EXPECT_EQ(aiModelShortLabel(kAiAddCustomModel), "＋ Custom");
@@ -77,7 +76,7 @@ TEST_F(ApiKeyInputTest, SavingTrimsAndTheHeaderFollowsTheStoredKey) {
     EXPECT_EQ(input->keyField()->echoMode(), QLineEdit::Password);
 
     QTest::keyClicks(input->keyField(), "  gsk-123  ");
-    EXPECT_EQ(input->keyStateText(), "○ Belum diset");  // typing alone changes nothing stored
+    EXPECT_EQ(input->keyStateText(), "○ Belum diset"); // typing alone changes nothing stored
     saveAndWait();
     EXPECT_EQ(storedKey(AiProviderType::groq), "gsk-123");
     EXPECT_EQ(input->keyStateText(), "● API Key sudah diset");
@@ -108,12 +107,13 @@ TEST_F(ApiKeyInputTest, SwitchingKindsShowsEachKindsOwnKeyHidden) {
 }
 
 TEST_F(ApiKeyInputTest, TestingStoresTheKeyFirstAndShowsTheResult) {
-    testAndWait();  // an empty field
-    EXPECT_EQ(input->statusText(),
-              "❌ Koneksi gagal: API Key belum diset. Silakan atur di Settings → AI Assistant.");
+    testAndWait(); // an empty field
+    EXPECT_EQ(input->statusText(), "❌ Koneksi gagal: API Key belum diset. Silakan atur di Settings → AI Assistant.");
     EXPECT_FALSE(input->isTesting());
 
-    LoopbackHttpServer server([](const HttpExchange &) { return HttpAnswer{200, R"({"choices":[{"message":{"content":"OK"}}]})"}; });
+    LoopbackHttpServer server([](const HttpExchange &) {
+        return HttpAnswer{200, R"({"choices":[{"message":{"content":"OK"}}]})"};
+    });
     AiService::setBaseUrlForTesting(AiProviderType::groq, QUrl(server.baseUrl()));
     input->keyField()->setText(" gsk-live ");
     QSignalSpy tested(input, &SettingsApiKeyInput::tested);
@@ -124,7 +124,7 @@ TEST_F(ApiKeyInputTest, TestingStoresTheKeyFirstAndShowsTheResult) {
     EXPECT_EQ(input->statusText(), "✅ Berhasil! Response: OK");
     EXPECT_EQ(server.requests().last().header("authorization"), "Bearer gsk-live");
     EXPECT_EQ(storedKey(AiProviderType::groq), "gsk-live");
-    EXPECT_TRUE(FloatingMessage::current(input).isEmpty());  // testing saves without the message
+    EXPECT_TRUE(FloatingMessage::current(input).isEmpty()); // testing saves without the message
 
     QTest::keyClick(input->keyField(), Qt::Key_X);
     EXPECT_TRUE(input->statusText().isEmpty());
@@ -150,7 +150,7 @@ TEST_F(ApiKeyInputTest, ModelDropdownAndKeyPage) {
     QList<QUrl> opened;
     UrlLauncher::setOpenerForTesting([&](const QUrl &u) {
         opened << u;
-        return false;  // a page that cannot be opened is ignored
+        return false; // a page that cannot be opened is ignored
     });
     input->openKeyPage();
     Preferences::instance().setString("ai_key_page_groq", "https://keys.example.com/groq");
@@ -178,13 +178,13 @@ TEST_F(ApiKeyInputTest, CustomModelDialog) {
     EXPECT_EQ(dialog->findChild<QLabel *>("customModelHeading")->text(), "MODEL CUSTOM (1)");
 
     changed.clear();
-    dialog->removeModel("my-model");  // the current one: back to the first built-in model
+    dialog->removeModel("my-model"); // the current one: back to the first built-in model
     ASSERT_TRUE(arrived(changed));
     EXPECT_TRUE(store.activeConfig().customModels.isEmpty());
     EXPECT_EQ(store.activeConfig().model, "meta-llama/llama-4-scout-17b-16e-instruct");
 
     QSignalSpy finished(dialog, &QDialog::finished);
-    dialog->idField()->setText("gemma2-9b-it");  // built in: selected, nothing added, closed
+    dialog->idField()->setText("gemma2-9b-it"); // built in: selected, nothing added, closed
     dialog->add();
     ASSERT_TRUE(arrived(finished));
     EXPECT_EQ(store.activeConfig().model, "gemma2-9b-it");

@@ -25,8 +25,7 @@ QStringList labelsOf(const QList<SwitchTarget> &targets) {
 
 // Home, two tool tabs and one database session tab.
 QList<SwitchTarget> fourTargets() {
-    return TabSwitch::buildTargets(navItems(62), {1, 3},
-                                   {{7, "Billing", "PostgreSQL · 10.0.0.5:5432", "dns", QColor(0x6366F1)}});
+    return TabSwitch::buildTargets(navItems(62), {1, 3}, {{7, "Billing", "PostgreSQL · 10.0.0.5:5432", "dns", QColor(0x6366F1)}});
 }
 
 TEST(TabSwitchTargets, BuildPositionAndCycle) {
@@ -49,7 +48,8 @@ TEST(TabSwitchTargets, BuildPositionAndCycle) {
         int count, current, step;
         std::optional<int> expected;
     };
-    for (const Cycle &c : std::vector<Cycle>{{4, 3, +1, 0}, {4, 0, -1, 3}, {4, -1, +1, 1}, {4, -1, -1, 3}, {1, 0, +1, std::nullopt}})
+    for (const Cycle &c :
+         std::vector<Cycle>{{4, 3, +1, 0}, {4, 0, -1, 3}, {4, -1, +1, 1}, {4, -1, -1, 3}, {1, 0, +1, std::nullopt}})
         EXPECT_EQ(TabSwitch::cyclePosition(c.count, c.current, c.step), c.expected) << c.count << " " << c.current;
 }
 
@@ -62,8 +62,8 @@ TEST(TabSwitchTargets, FilterAndWrap) {
     const std::vector<Case> cases = {
         {"", {"Home", "Tool 1", "Tool 3", "Billing"}},
         {"TOOL", {"Tool 1", "Tool 3"}},
-        {"10.0.0", {"Billing"}},  // only the subtitle matches
-        {" ", {"Tool 1", "Tool 3", "Billing"}},  // not trimmed: a space matches labels and subtitles with one
+        {"10.0.0", {"Billing"}},                // only the subtitle matches
+        {" ", {"Tool 1", "Tool 3", "Billing"}}, // not trimmed: a space matches labels and subtitles with one
         {"nothing", {}},
     };
     for (const Case &c : cases)
@@ -110,11 +110,11 @@ TEST_F(TabSwitcherDialogTest, CapsActivePillAndWrappingKeys) {
 }
 
 TEST_F(TabSwitcherDialogTest, TypingHidesCapsAndResetsTheHighlight) {
-    QTest::keyClick(field, Qt::Key_Up);  // last row
+    QTest::keyClick(field, Qt::Key_Up); // last row
     QTest::keyClicks(field, "tool");
     EXPECT_EQ(dialog->highlight(), 0);
     EXPECT_TRUE(dialog->findChildren<QLabel *>("positionCap").isEmpty());
-    EXPECT_TRUE(dialog->findChildren<QLabel *>("activePill").isEmpty());  // "Tool 3" kept its position 2
+    EXPECT_TRUE(dialog->findChildren<QLabel *>("activePill").isEmpty()); // "Tool 3" kept its position 2
     EXPECT_EQ(dialog->countText(), "2 tab");
 
     field->setText("zzz");

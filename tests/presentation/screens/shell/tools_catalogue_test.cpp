@@ -33,10 +33,26 @@ TEST(ToolsCatalogueTest, DefinitionsAndTheirEntries) {
         int index;
     };
     const std::vector<Case> cases = {
-        {"db", 1},          {"ssh", 2},          {"mac_cleaner", 47}, {"quick_utils", 34}, {"code", 16},
-        {"code_runner", 16}, {"project", 7},     {"projects", 7},     {"cron_builder", 33}, {"cron", 33},
-        {"migration_gen", 35}, {"erd_viewer", 36}, {"migration", 0},  {"erd", 0},           {"markdown", 0},
-        {"git_client", 0},  {"email", 0},        {"settings", 0},     {"system_monitor", 0}, {"", 0},
+        {"db", 1},
+        {"ssh", 2},
+        {"mac_cleaner", 47},
+        {"quick_utils", 34},
+        {"code", 16},
+        {"code_runner", 16},
+        {"project", 7},
+        {"projects", 7},
+        {"cron_builder", 33},
+        {"cron", 33},
+        {"migration_gen", 35},
+        {"erd_viewer", 36},
+        {"migration", 0},
+        {"erd", 0},
+        {"markdown", 0},
+        {"git_client", 0},
+        {"email", 0},
+        {"settings", 0},
+        {"system_monitor", 0},
+        {"", 0},
     };
     for (const Case &c : cases) EXPECT_EQ(ToolsCatalogue::navIndexFor(c.id), c.index) << c.id;
     // Where the table maps an id to an entry, that entry carries the same tool (or its alias).
@@ -89,7 +105,8 @@ TEST(ToolsCatalogueTest, OrderMergeAndReorder) {
         {{"c", "c", "gone", "a"}, {"c", "a", "b", "d", "e"}},
         {{"e", "d", "c", "b", "a"}, {"e", "d", "c", "b", "a"}},
     };
-    for (const Case &c : merges) EXPECT_EQ(ToolsCatalogue::mergeOrder(c.stored, cat), c.merged) << c.stored.join(',').toStdString();
+    for (const Case &c : merges)
+        EXPECT_EQ(ToolsCatalogue::mergeOrder(c.stored, cat), c.merged) << c.stored.join(',').toStdString();
     // The catalogue's own example: json twice, a removed id, then notes.
     const QStringList real = ToolsCatalogue::mergeOrder({"json", "json", "old_tool", "notes"}, ToolsCatalogue::ids());
     EXPECT_EQ(real.mid(0, 4), QStringList({"json", "notes", "quick_utils", "games"}));
@@ -103,11 +120,9 @@ TEST(ToolsCatalogueTest, OrderMergeAndReorder) {
         QStringList order;
     };
     const std::vector<Move> moves = {
-        {0, 2, {"c", "b", "a", "d", "e"}},  // first below the second: the two swap
-        {2, 0, {"e", "b", "a", "d", "c"}},
-        {0, 3, {"c", "b", "e", "d", "a"}},
-        {1, 1, {"a", "b", "c", "d", "e"}},
-        {5, 0, {"a", "b", "c", "d", "e"}},
+        {0, 2, {"c", "b", "a", "d", "e"}}, // first below the second: the two swap
+        {2, 0, {"e", "b", "a", "d", "c"}}, {0, 3, {"c", "b", "e", "d", "a"}},
+        {1, 1, {"a", "b", "c", "d", "e"}}, {5, 0, {"a", "b", "c", "d", "e"}},
     };
     for (const Move &m : moves) EXPECT_EQ(ToolsCatalogue::reorder(cat, shown, m.from, m.to), m.order) << m.from << "->" << m.to;
 }
@@ -118,7 +133,7 @@ TEST(ToolsCatalogueTest, ColumnsAndCardShape) {
         qreal width;
         int cols;
     };
-    const std::vector<Case> cases = {{4, 479, 2}, {4, 480, 3}, {4, 639, 3}, {4, 640, 4}, {4, 2000, 4},
+    const std::vector<Case> cases = {{4, 479, 2},  {4, 480, 3}, {4, 639, 3}, {4, 640, 4}, {4, 2000, 4},
                                      {2, 2000, 2}, {1, 100, 2}, {3, 100, 2}, {6, 1000, 6}};
     for (const Case &c : cases) EXPECT_EQ(ToolsCatalogue::responsiveCols(c.max, c.width), c.cols) << c.max << "/" << c.width;
     EXPECT_DOUBLE_EQ(ToolsCatalogue::cardAspect(4), 3.8);
@@ -127,9 +142,9 @@ TEST(ToolsCatalogueTest, ColumnsAndCardShape) {
 }
 
 TEST(ProductivityFormat, DurationText) {
-    const std::vector<std::pair<qint64, QString>> cases = {{0, "0m"},    {1, "<1m"},    {59, "<1m"},    {60, "1m"},
-                                                          {600, "10m"}, {3599, "59m"}, {3600, "1j"},   {3900, "1j 5m"},
-                                                          {5400, "1j 30m"}, {90000, "25j"}};
+    const std::vector<std::pair<qint64, QString>> cases = {{0, "0m"},        {1, "<1m"},    {59, "<1m"},  {60, "1m"},
+                                                           {600, "10m"},     {3599, "59m"}, {3600, "1j"}, {3900, "1j 5m"},
+                                                           {5400, "1j 30m"}, {90000, "25j"}};
     for (const auto &[s, t] : cases) EXPECT_EQ(Productivity::fmtDuration(s), t) << s;
 }
 
@@ -151,7 +166,7 @@ TEST_F(ProductivityTest, SummaryListsCatalogueToolsOnly) {
     EXPECT_EQ(s.top.first().navIndex, 1);
     EXPECT_DOUBLE_EQ(s.top.first().bar, 1.0);
     for (const auto &r : s.top) EXPECT_NE(r.navIndex, 40);
-    EXPECT_EQ(s.totalOpens, 9);  // the browser's opening counts in the totals
+    EXPECT_EQ(s.totalOpens, 9); // the browser's opening counts in the totals
     EXPECT_EQ(s.totalSeconds, qint64(60) * (10 + 8 + 6 + 5 + 3 + 1 + 15));
     // A tool with a sliver of the top time keeps the minimum bar.
     Preferences::instance().remove("usage_stats_v1");
@@ -206,7 +221,7 @@ TEST_F(ToolsGridTest, DesktopGridOrderHidingAndTaps) {
     for (const char *id : {"quick_utils", "code", "project"}) grid->tapTool(id);
     EXPECT_EQ(navigated, QList<int>({34, 16, 7}));
     EXPECT_FALSE(stack->canPop());
-    grid->tapTool("git_client");  // no entry in the table: its screen opens as a page
+    grid->tapTool("git_client"); // no entry in the table: its screen opens as a page
     EXPECT_TRUE(stack->canPop());
     EXPECT_EQ(navigated.size(), 3);
 }
@@ -214,11 +229,11 @@ TEST_F(ToolsGridTest, DesktopGridOrderHidingAndTaps) {
 TEST_F(ToolsGridTest, ReorderIsSavedAndReadBack) {
     HomeToolsGrid *grid = showGrid(4, ToolsCatalogue::desktopExcluded(), {});
     grid->setEditing(true);
-    grid->moveShown(0, 2);  // the first row below the second
+    grid->moveShown(0, 2); // the first row below the second
     EXPECT_EQ(grid->shownIds().mid(0, 2), QStringList({"games", "quick_utils"}));
     const QStringList saved = Preferences::instance().getStringList(ToolsCatalogue::kOrderKey).value_or(QStringList());
     ASSERT_EQ(saved.size(), 48);
-    EXPECT_EQ(saved.mid(0, 4), QStringList({"games", "quick_utils", "db", "ssh"}));  // left-out ids keep their places
+    EXPECT_EQ(saved.mid(0, 4), QStringList({"games", "quick_utils", "db", "ssh"})); // left-out ids keep their places
     // Another grid (the narrow layout's) reads the same order.
     HomeToolsGrid other(2, ToolsCatalogue::narrowExcluded());
     EXPECT_EQ(other.shownIds().first(), "games");
@@ -229,7 +244,7 @@ TEST_F(ToolsGridTest, ReorderIsSavedAndReadBack) {
 TEST_F(ToolsGridTest, NarrowGridOpensPages) {
     HomeToolsGrid *grid = showGrid(2, ToolsCatalogue::narrowExcluded(), {}, 380);
     const QStringList shown = grid->shownIds();
-    EXPECT_TRUE(shown.contains("code"));  // "code_runner" names no catalogue tool
+    EXPECT_TRUE(shown.contains("code")); // "code_runner" names no catalogue tool
     EXPECT_FALSE(shown.contains("email"));
     grid->tapTool("quick_utils");
     ASSERT_TRUE(stack->canPop());

@@ -7,7 +7,8 @@ namespace {
 TableDataModel *pageOf(int rows) {
     auto *m = new TableDataModel;
     Rows r;
-    for (int i = 0; i < rows; ++i) r << Row{{"id", QString::number(i + 1)}, {"name", i == 0 ? QVariant() : QVariant(QString("n%1").arg(i))}};
+    for (int i = 0; i < rows; ++i)
+        r << Row{{"id", QString::number(i + 1)}, {"name", i == 0 ? QVariant() : QVariant(QString("n%1").arg(i))}};
     m->setPage(r, {"id", "name"}, {"id"}, {{"id", "int"}, {"name", "varchar(20)"}});
     return m;
 }
@@ -143,8 +144,8 @@ TEST(TableDataWidths, AutoWidthsFromTheFirstRows) {
     Rows rows;
     rows << Row{{"id", "123"}, {"note", QString(60, 'x')}, {"multi", "ab\n" + QString(40, 'y')}, {"empty", QVariant()}};
     const auto w = table_widths::computeAutoWidths(rows, {"id", "note", "multi", "empty", "a_rather_long_column_name_here"});
-    EXPECT_DOUBLE_EQ(w.value("id"), 70);    // 57.6 clamped
-    EXPECT_DOUBLE_EQ(w.value("note"), 380); // 381.2 clamped
+    EXPECT_DOUBLE_EQ(w.value("id"), 70);              // 57.6 clamped
+    EXPECT_DOUBLE_EQ(w.value("note"), 380);           // 381.2 clamped
     EXPECT_DOUBLE_EQ(w.value("multi"), 5 * 6.8 + 44); // only the first line counts, so the name decides
     EXPECT_DOUBLE_EQ(w.value("a_rather_long_column_name_here"), 30 * 6.8 + 44);
     Rows many;

@@ -11,10 +11,10 @@
 #include "core/theme/app_theme.h"
 #include "domain/services/db/database_session.h"
 #include "presentation/screens/explorer/explorer_test_support.h"
-#include "presentation/screens/table_data/table_data_screen.h"
 #include "presentation/screens/table_data/insert_row_dialog.h"
 #include "presentation/screens/table_data/table_data_grid.h"
 #include "presentation/screens/table_data/table_data_model.h"
+#include "presentation/screens/table_data/table_data_screen.h"
 #include "support/dialogs.h"
 #include "support/test_env.h"
 
@@ -35,9 +35,11 @@ protected:
         sql("CREATE DATABASE " + shop);
         sql("CREATE TABLE " + shop + ".customers (id INT PRIMARY KEY, name VARCHAR(40))");
         sql("INSERT INTO " + shop + ".customers VALUES (1, 'Andi Pratama'), (2, 'Citra Wijaya')");
-        sql("CREATE TABLE " + shop + ".orders (id INT AUTO_INCREMENT PRIMARY KEY, customer_id INT, status VARCHAR(20), "
-                                     "total DECIMAL(10,2), note TEXT, created_at DATETIME, "
-                                     "FOREIGN KEY (customer_id) REFERENCES " + shop + ".customers (id))");
+        sql("CREATE TABLE " + shop +
+            ".orders (id INT AUTO_INCREMENT PRIMARY KEY, customer_id INT, status VARCHAR(20), "
+            "total DECIMAL(10,2), note TEXT, created_at DATETIME, "
+            "FOREIGN KEY (customer_id) REFERENCES " +
+            shop + ".customers (id))");
         QStringList values;
         const char *statuses[] = {"pending", "completed", "draft", "active"};
         for (int i = 1; i <= 140; ++i)
@@ -142,7 +144,8 @@ TEST_P(TableDataLookTest, ANarrowExplorerOpensTheTableAsAPageWithImportAndTheSav
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->columns(), QStringList({"customer_id", "status", "total", "note", "created_at"}));
     dialog->generate();
-    EXPECT_TRUE(QStringList({"active", "inactive", "pending", "completed", "draft", "published"}).contains(dialog->field("status")->text()));
+    EXPECT_TRUE(QStringList({"active", "inactive", "pending", "completed", "draft", "published"})
+                    .contains(dialog->field("status")->text()));
     QTest::qWait(50);
     const QString dir = qEnvironmentVariable("WF_SCREENSHOT_DIR");
     if (!dir.isEmpty()) {

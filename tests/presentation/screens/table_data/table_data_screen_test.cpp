@@ -1,16 +1,16 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCalendarWidget>
-#include <QPlainTextEdit>
-#include <QTimeEdit>
 #include <QClipboard>
 #include <QDialog>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimeEdit>
 #include <QTimeZone>
 #include <gtest/gtest.h>
 #include <time.h>
@@ -21,11 +21,11 @@
 #include "domain/services/db/base_session.h"
 #include "domain/services/db/postgresql_session.h"
 #include "platform/preferences.h"
-#include "presentation/screens/table_data/table_data_screen.h"
-#include "presentation/widgets/floating_message.h"
 #include "presentation/screens/table_data/insert_row_dialog.h"
 #include "presentation/screens/table_data/table_data_grid.h"
 #include "presentation/screens/table_data/table_data_model.h"
+#include "presentation/screens/table_data/table_data_screen.h"
+#include "presentation/widgets/floating_message.h"
 #include "support/dialogs.h"
 #include "support/sql_engines.h"
 #include "support/test_env.h"
@@ -48,9 +48,9 @@ protected:
         const QString items = engine->table("items");
         engine->exec("CREATE TABLE " + engine->table("parent") + " (pid INT PRIMARY KEY, label VARCHAR(20))");
         engine->exec("INSERT INTO " + engine->table("parent") + " VALUES (1, 'one'), (2, 'two')");
-        engine->exec("CREATE TABLE " + items + " (grp INT NOT NULL, id INT NOT NULL, name VARCHAR(40), note TEXT, pid INT, created " +
-                     engine->dateTime() + ", PRIMARY KEY (grp, id), FOREIGN KEY (pid) REFERENCES " + engine->table("parent") +
-                     " (pid))");
+        engine->exec("CREATE TABLE " + items +
+                     " (grp INT NOT NULL, id INT NOT NULL, name VARCHAR(40), note TEXT, pid INT, created " + engine->dateTime() +
+                     ", PRIMARY KEY (grp, id), FOREIGN KEY (pid) REFERENCES " + engine->table("parent") + " (pid))");
         QStringList values;
         for (int i = 0; i < 250; ++i)
             values << QString("(%1, %2, %3, NULL, %4, '2024-01-02 03:04:05')")
@@ -59,8 +59,8 @@ protected:
                           .arg(i % 10 == 0 ? QString("NULL") : QString("'n%1'").arg(i))
                           .arg(i % 2 == 0 ? QString("1") : QString("NULL"));
         engine->exec("INSERT INTO " + items + " (grp, id, name, note, pid, created) VALUES " + values.join(", "));
-        engine->exec("CREATE TABLE " + engine->table("notes") + " (id " + engine->autoKey() + ", body VARCHAR(100) NOT NULL, qty INT, at " +
-                     engine->dateTime() + ")");
+        engine->exec("CREATE TABLE " + engine->table("notes") + " (id " + engine->autoKey() +
+                     ", body VARCHAR(100) NOT NULL, qty INT, at " + engine->dateTime() + ")");
     }
     void TearDown() override {
         screen.reset();
@@ -68,7 +68,8 @@ protected:
     }
 
     TableDataScreen *open(const QString &table, std::optional<TableDataScreen::InitialFilters> filters = std::nullopt) {
-        screen = std::make_unique<TableDataScreen>(engine->session, engine->database, table, false, std::function<void()>{}, filters);
+        screen =
+            std::make_unique<TableDataScreen>(engine->session, engine->database, table, false, std::function<void()>{}, filters);
         screen->resize(1100, 700);
         screen->show();
         EXPECT_TRUE(QTest::qWaitFor([&] { return settled(); }, kWaitMs));
@@ -170,8 +171,10 @@ TEST_P(TableDataScreenTest, EditsSaveByKeyAndVisitsChangeNothing) {
     EXPECT_FALSE(screen->hasPendingChanges());
     EXPECT_EQ(engine->value("SELECT name FROM " + engine->table("items") + " WHERE id = 11"), "it's \\ changed");
     EXPECT_EQ(engine->value("SELECT name FROM " + engine->table("items") + " WHERE id = 12"), "NULL");
-    EXPECT_EQ(engine->value("SELECT name FROM " + engine->table("items") + " WHERE id = 10"), "NULL") << "the visited NULL stays NULL";
-    const QString local = QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5), QTimeZone::utc()).toLocalTime().toString("yyyy-MM-dd HH:mm:ss");
+    EXPECT_EQ(engine->value("SELECT name FROM " + engine->table("items") + " WHERE id = 10"), "NULL")
+        << "the visited NULL stays NULL";
+    const QString local =
+        QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5), QTimeZone::utc()).toLocalTime().toString("yyyy-MM-dd HH:mm:ss");
     EXPECT_TRUE(engine->value("SELECT created FROM " + engine->table("items") + " WHERE id = 13").startsWith(local))
         << "the zone is converted, not stripped";
     EXPECT_EQ(count("items", "id = 1014"), "1") << "a key column is written by its old value";
@@ -281,7 +284,8 @@ TEST_P(TableDataScreenTest, InsertOfARowTheDatabaseFillsAlone) {
     ASSERT_NE(dialog, nullptr);
     if (engine->dialect != SqlDialect::sqlite) EXPECT_TRUE(dialog->columns().isEmpty()) << "a generated key gets no field";
     dialog->insert();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return settled() && screen->totalCount() == 1; }, kWaitMs)) << dialog->errorText().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return settled() && screen->totalCount() == 1; }, kWaitMs))
+        << dialog->errorText().toStdString();
     EXPECT_EQ(count("stamps"), "1") << "the row is written with the database's own values, not skipped";
 }
 
@@ -322,14 +326,17 @@ TEST_P(TableDataScreenTest, WallClockTimesStayPutOutsideUtc) {
     struct Restore {
         QByteArray tz;
         ~Restore() {
-            if (tz.isEmpty()) qunsetenv("TZ");
-            else qputenv("TZ", tz);
+            if (tz.isEmpty())
+                qunsetenv("TZ");
+            else
+                qputenv("TZ", tz);
             tzset();
         }
     } restore{oldTz};
     ASSERT_NE(QTimeZone::systemTimeZone().offsetFromUtc(QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5), QTimeZone::utc())), 0);
 
-    engine->exec("INSERT INTO " + engine->table("notes") + " (body, qty, at) VALUES ('a', 1, '2024-01-02 03:04:05'), ('b', 2, '2024-01-02 03:04:05')");
+    engine->exec("INSERT INTO " + engine->table("notes") +
+                 " (body, qty, at) VALUES ('a', 1, '2024-01-02 03:04:05'), ('b', 2, '2024-01-02 03:04:05')");
     open("notes");
     screen->toggleSort("body");
     ASSERT_TRUE(QTest::qWaitFor([&] { return settled(); }, kWaitMs));
@@ -398,8 +405,9 @@ TEST_P(TableDataScreenTest, ImportsCsvJsonAndTheFirstSheetOfAWorkbook) {
     zip_t *zip = zip_open(xlsx.toUtf8().constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
     ASSERT_NE(zip, nullptr);
     const QByteArray shared = "<sst><si><t>body</t></si><si><t>qty</t></si><si><t>from sheet one</t></si></sst>";
-    const QByteArray sheet1 = "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c></row>"
-                              "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>2</v></c><c r=\"B2\"><v>9</v></c></row></sheetData></worksheet>";
+    const QByteArray sheet1 =
+        "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c></row>"
+        "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>2</v></c><c r=\"B2\"><v>9</v></c></row></sheetData></worksheet>";
     const QByteArray sheet2 = "<worksheet><sheetData><row><c r=\"A1\" t=\"inlineStr\"><is><t>body</t></is></c></row>"
                               "<row><c r=\"A2\" t=\"inlineStr\"><is><t>from sheet two</t></is></c></row></sheetData></worksheet>";
     for (const auto &[name, bytes] : {std::pair{"xl/sharedStrings.xml", &shared}, std::pair{"xl/worksheets/sheet1.xml", &sheet1},
@@ -455,11 +463,13 @@ TEST_P(TableDataScreenTest, ParentRowOpensTheReferencedTableFiltered) {
 
     screen->runCellMenuAction("parent", row, "pid");
     TableDataScreen *parent = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        for (auto *s : screen->window()->findChildren<TableDataScreen *>())
-            if (s->table() == "parent" && !s->isLoading() && !s->isCounting()) parent = s;
-        return parent != nullptr;
-    }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (auto *s : screen->window()->findChildren<TableDataScreen *>())
+                if (s->table() == "parent" && !s->isLoading() && !s->isCounting()) parent = s;
+            return parent != nullptr;
+        },
+        kWaitMs));
     EXPECT_EQ(parent->totalCount(), 1);
     EXPECT_EQ(parent->model()->rows().first().text("label"), "one");
     parent->goBack();
@@ -556,10 +566,11 @@ TEST_P(TableDataBrowseAllTest, KeylessWritesAreCheckedInTheTablesOwnDatabase) {
     otherDb = engine->database + "_db";
     ASSERT_TRUE(settle(engine->session->createDatabase(otherDb)));
     browse = std::make_shared<PostgreSQLSession>();
-    ASSERT_TRUE(settle(browse->connect(ConnectionProfile("p-all", "all", "PostgreSQL", server->host, server->port, server->user,
-                                                         server->password))));
+    ASSERT_TRUE(settle(browse->connect(
+        ConnectionProfile("p-all", "all", "PostgreSQL", server->host, server->port, server->user, server->password))));
     ASSERT_TRUE(browse->isBrowseAll());
-    for (const char *sql : {"CREATE TABLE public.loose (a INT, b VARCHAR(10))", "INSERT INTO public.loose VALUES (1, 'x'), (1, 'y'), (2, 'z')"}) {
+    for (const char *sql :
+         {"CREATE TABLE public.loose (a INT, b VARCHAR(10))", "INSERT INTO public.loose VALUES (1, 'x'), (1, 'y'), (2, 'z')"}) {
         auto f = browse->executeRawSql(QString::fromLatin1(sql), otherDb);
         ASSERT_TRUE(settle(f));
         async::take(f);

@@ -8,8 +8,8 @@
 #include "core/utils/async.h"
 #include "domain/services/db/base_session.h"
 #include "presentation/screens/table_designer/table_designer_screen.h"
-#include "presentation/widgets/floating_message.h"
 #include "presentation/screens/table_designer/table_designer_tabs.h"
+#include "presentation/widgets/floating_message.h"
 #include "support/sql_engines.h"
 #include "support/test_env.h"
 
@@ -68,12 +68,17 @@ TEST_P(DesignerEditsTest, EachEditRunsAndReadsBack) {
     WF_OPEN_ENGINE(engine, GetParam());
     const bool my = engine->dialect == SqlDialect::mySql;
     const QString create =
-        my ? "(id INT AUTO_INCREMENT PRIMARY KEY, e ENUM('a','b') NOT NULL DEFAULT 'a' COMMENT 'the e', ts TIMESTAMP NOT NULL DEFAULT "
-             "CURRENT_TIMESTAMP ON UPDATE CURRENT_TIMESTAMP, n INT, g INT AS (n * 2) VIRTUAL, s VARCHAR(10), total DECIMAL(10,2), u INT UNSIGNED)"
+        my ? "(id INT AUTO_INCREMENT PRIMARY KEY, e ENUM('a','b') NOT NULL DEFAULT 'a' COMMENT 'the e', ts TIMESTAMP NOT NULL "
+             "DEFAULT "
+             "CURRENT_TIMESTAMP ON UPDATE CURRENT_TIMESTAMP, n INT, g INT AS (n * 2) VIRTUAL, s VARCHAR(10), total "
+             "DECIMAL(10,2), u INT UNSIGNED)"
            : "(id serial PRIMARY KEY, s varchar(10) NOT NULL DEFAULT 'x', n numeric(10,2), note text, total numeric(10,2))";
-    const QString column = my ? "SELECT %3 FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = '%1' AND TABLE_NAME = '%2' AND COLUMN_NAME = '%4'"
-                              : "SELECT %3 FROM information_schema.columns WHERE table_schema = '%1' AND table_name = '%2' AND column_name = '%4'";
-    auto col = [&](const char *what, const char *name) { return column.arg("%1", "%2", QString::fromLatin1(what), QString::fromLatin1(name)); };
+    const QString column =
+        my ? "SELECT %3 FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = '%1' AND TABLE_NAME = '%2' AND COLUMN_NAME = '%4'"
+           : "SELECT %3 FROM information_schema.columns WHERE table_schema = '%1' AND table_name = '%2' AND column_name = '%4'";
+    auto col = [&](const char *what, const char *name) {
+        return column.arg("%1", "%2", QString::fromLatin1(what), QString::fromLatin1(name));
+    };
     QList<Edit> edits;
     if (my) {
         edits = {
@@ -85,28 +90,46 @@ TEST_P(DesignerEditsTest, EachEditRunsAndReadsBack) {
              col("CONCAT(EXTRA, ' ', GENERATION_EXPRESSION)", "g"), "VIRTUAL GENERATED `n` * 2"},
             {"AUTO_INCREMENT and the key stay on the key column", editField("id", [](FieldRow &f) { f.comment = "key"; }),
              col("CONCAT(EXTRA, ' ', COLUMN_KEY)", "id"), "auto_increment PRI"},
-            {"a DECIMAL keeps its precision and takes a default", editField("total", [](FieldRow &f) { f.defaultValue = "0.00"; f.notNull = true; }),
+            {"a DECIMAL keeps its precision and takes a default",
+             editField("total",
+                       [](FieldRow &f) {
+                           f.defaultValue = "0.00";
+                           f.notNull = true;
+                       }),
              col("CONCAT(COLUMN_TYPE, ' ', IS_NULLABLE, ' ', COLUMN_DEFAULT)", "total"), "decimal(10,2) NO 0.00"},
-            {"widening an unsigned INT to BIGINT keeps it unsigned", editField("u", [](FieldRow &f) { f.type = "BIGINT"; f.length.clear(); }),
+            {"widening an unsigned INT to BIGINT keeps it unsigned",
+             editField("u",
+                       [](FieldRow &f) {
+                           f.type = "BIGINT";
+                           f.length.clear();
+                       }),
              col("COLUMN_TYPE", "u"), "bigint(20) unsigned"},
             {"a composite unique index", addIndex("u_sn", {"s", "n"}, "UNIQUE"),
-             "SELECT GROUP_CONCAT(COLUMN_NAME ORDER BY SEQ_IN_INDEX) FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = '%1' AND "
+             "SELECT GROUP_CONCAT(COLUMN_NAME ORDER BY SEQ_IN_INDEX) FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = "
+             "'%1' AND "
              "TABLE_NAME = '%2' AND INDEX_NAME = 'u_sn' AND NON_UNIQUE = 0",
              "s,n"},
             {"a FULLTEXT index", addIndex("ft_s", {"s"}, "FULLTEXT"),
-             "SELECT INDEX_TYPE FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = '%1' AND TABLE_NAME = '%2' AND INDEX_NAME = 'ft_s'",
+             "SELECT INDEX_TYPE FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = '%1' AND TABLE_NAME = '%2' AND "
+             "INDEX_NAME = 'ft_s'",
              "FULLTEXT"},
-            {"a default with a quote and a backslash", addField("who", "VARCHAR", "O'Brien\\"), col("COLUMN_DEFAULT", "who"), "'O''Brien\\\\'"},
+            {"a default with a quote and a backslash", addField("who", "VARCHAR", "O'Brien\\"), col("COLUMN_DEFAULT", "who"),
+             "'O''Brien\\\\'"},
         };
     } else {
         edits = {
             {"a longer VARCHAR keeps NOT NULL and the default", editField("s", [](FieldRow &f) { f.length = "40"; }),
              col("character_maximum_length || ' ' || is_nullable || ' ' || column_default", "s"), "40 NO 'x'::character varying"},
-            {"numeric to INT through USING", editField("n", [](FieldRow &f) { f.type = "INT"; f.length.clear(); f.decimals.clear(); }),
+            {"numeric to INT through USING",
+             editField("n",
+                       [](FieldRow &f) {
+                           f.type = "INT";
+                           f.length.clear();
+                           f.decimals.clear();
+                       }),
              col("data_type", "n"), "integer"},
             {"NOT NULL dropped", editField("s", [](FieldRow &f) { f.notNull = false; }), col("is_nullable", "s"), "YES"},
-            {"a comment with a quote",
-             editField("note", [](FieldRow &f) { f.comment = "it's"; }),
+            {"a comment with a quote", editField("note", [](FieldRow &f) { f.comment = "it's"; }),
              "SELECT col_description('%1.%2'::regclass, 4)", "it's"},
             {"numeric keeps its precision and takes a default", editField("total", [](FieldRow &f) { f.defaultValue = "0.00"; }),
              col("numeric_precision || ',' || numeric_scale || ' ' || column_default", "total"), "10,2 0.00"},

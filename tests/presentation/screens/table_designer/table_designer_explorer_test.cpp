@@ -66,8 +66,10 @@ TEST_F(DesignerFromExplorerTest, MariaDbRenameAndNewColumnReadBack) {
         designer->changes().added.last()->name = "note";
         ASSERT_TRUE(saved(*designer));
         EXPECT_EQ(message(designer), "Saved! Table updated.");
-        const Rows rows = async::take(admin.queryData("SELECT COLUMN_NAME, COLUMN_TYPE, COLUMN_COMMENT FROM information_schema.COLUMNS WHERE "
-                                                      "TABLE_SCHEMA = '" + shop + "' AND TABLE_NAME = 'orders' ORDER BY ORDINAL_POSITION"));
+        const Rows rows =
+            async::take(admin.queryData("SELECT COLUMN_NAME, COLUMN_TYPE, COLUMN_COMMENT FROM information_schema.COLUMNS WHERE "
+                                        "TABLE_SCHEMA = '" +
+                                        shop + "' AND TABLE_NAME = 'orders' ORDER BY ORDINAL_POSITION"));
         ASSERT_EQ(rows.size(), 3);
         EXPECT_EQ(rows[1].text("COLUMN_NAME") + " " + rows[1].text("COLUMN_TYPE") + " " + rows[1].text("COLUMN_COMMENT"),
                   "amount int(10) unsigned sum");
@@ -92,7 +94,8 @@ TEST_F(DesignerFromExplorerTest, PostgresBrowseAllModeAltersTheTableOfItsSchema)
     async::take(admin.executeRawSql("CREATE SCHEMA " + sales));
     async::take(admin.executeRawSql("CREATE TABLE " + sales + "." + table + " (id int, v varchar(9))"));
     for (const QString &sql : {"CREATE SCHEMA " + sales, "CREATE TABLE public." + table + " (id int PRIMARY KEY, v int)",
-                               "CREATE TABLE " + sales + "." + table + " (id int PRIMARY KEY, v int)", "INSERT INTO " + sales + "." + table + " VALUES (1, 3)",
+                               "CREATE TABLE " + sales + "." + table + " (id int PRIMARY KEY, v int)",
+                               "INSERT INTO " + sales + "." + table + " VALUES (1, 3)",
                                "COMMENT ON COLUMN " + sales + "." + table + ".v IS 'its own'"})
         async::take(admin.executeRawSql(sql, database));
     {
@@ -118,10 +121,13 @@ TEST_F(DesignerFromExplorerTest, PostgresBrowseAllModeAltersTheTableOfItsSchema)
         ConnectionProfile direct = profile;
         direct.dbName = database;
         ASSERT_TRUE(finish(check.connect(direct)));
-        const Rows cols = async::take(check.queryData("SELECT table_schema, column_name, column_default FROM information_schema.columns "
-                                                      "WHERE table_name = '" + table + "' AND column_name IN ('v', 'value') ORDER BY table_schema"));
+        const Rows cols =
+            async::take(check.queryData("SELECT table_schema, column_name, column_default FROM information_schema.columns "
+                                        "WHERE table_name = '" +
+                                        table + "' AND column_name IN ('v', 'value') ORDER BY table_schema"));
         ASSERT_EQ(cols.size(), 2);
-        EXPECT_EQ(cols[0].text("table_schema") + "." + cols[0].text("column_name"), "public.v") << "the other schema's table is untouched";
+        EXPECT_EQ(cols[0].text("table_schema") + "." + cols[0].text("column_name"), "public.v")
+            << "the other schema's table is untouched";
         EXPECT_EQ(cols[1].text("table_schema") + "." + cols[1].text("column_name") + " " + cols[1].text("column_default"),
                   sales + ".value 7");
         EXPECT_EQ(async::take(check.queryData("SELECT value FROM " + sales + "." + table)).value(0).text("value"), "3");

@@ -4,17 +4,17 @@
 #include <QDialog>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
-#include <QTest>
 #include <gtest/gtest.h>
 
 #include "core/utils/async.h"
 #include "domain/services/db/base_session.h"
 #include "presentation/screens/table_designer/table_designer_screen.h"
+#include "presentation/screens/table_designer/table_designer_tabs.h"
 #include "presentation/screens/table_schema/table_schema_screen.h"
 #include "presentation/widgets/floating_message.h"
-#include "presentation/screens/table_designer/table_designer_tabs.h"
 #include "support/dialogs.h"
 #include "support/sql_engines.h"
 #include "support/stub_session.h"
@@ -37,8 +37,9 @@ protected:
         const bool my = engine->dialect == SqlDialect::mySql;
         engine->exec("CREATE TABLE " + engine->table("parent") + " (x INT NOT NULL, y INT NOT NULL, PRIMARY KEY (x, y))");
         engine->exec("CREATE TABLE " + engine->table("orders") + " (id " + engine->autoKey() +
-                     ", status VARCHAR(20) NOT NULL DEFAULT 'new', qty INT" + (my ? QString(" UNSIGNED COMMENT 'how many'") : QString()) +
-                     ", a INT, b INT, note TEXT" + (my ? QString(" CHARACTER SET utf8mb4 COLLATE utf8mb4_bin") : QString()) + ")");
+                     ", status VARCHAR(20) NOT NULL DEFAULT 'new', qty INT" +
+                     (my ? QString(" UNSIGNED COMMENT 'how many'") : QString()) + ", a INT, b INT, note TEXT" +
+                     (my ? QString(" CHARACTER SET utf8mb4 COLLATE utf8mb4_bin") : QString()) + ")");
         if (engine->dialect == SqlDialect::postgreSql)
             engine->exec("COMMENT ON COLUMN " + engine->table("orders") + ".qty IS 'how many'");
         engine->exec("CREATE INDEX idx_status ON " + engine->table("orders") + " (status)");
@@ -86,8 +87,9 @@ protected:
         if (engine->dialect == SqlDialect::mySql)
             return value("SELECT COLUMN_COMMENT FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = '" + engine->database +
                          "' AND TABLE_NAME = 'orders' AND COLUMN_NAME = '" + column + "'");
-        return value("SELECT col_description('" + engine->database + ".orders'::regclass, (SELECT attnum FROM pg_attribute WHERE attrelid = '" +
-                     engine->database + ".orders'::regclass AND attname = '" + column + "'))");
+        return value("SELECT col_description('" + engine->database +
+                     ".orders'::regclass, (SELECT attnum FROM pg_attribute WHERE attrelid = '" + engine->database +
+                     ".orders'::regclass AND attname = '" + column + "'))");
     }
 
     std::shared_ptr<testenv::SqlEngine> engine;
@@ -117,7 +119,8 @@ TEST_P(TableDesignerScreenTest, LoadsTheTableAndSavesARenameWithoutLosingData) {
     if (engine->dialect == SqlDialect::mySql) {
         EXPECT_EQ(value("SELECT COLUMN_TYPE FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = '" + engine->database +
                         "' AND TABLE_NAME = 'orders' AND COLUMN_NAME = 'qty'"),
-                  "int(10) unsigned") << "UNSIGNED survives a MODIFY";
+                  "int(10) unsigned")
+            << "UNSIGNED survives a MODIFY";
         EXPECT_EQ(columnComment("qty"), "how many") << "the comment survives a MODIFY";
         EXPECT_EQ(field("qty")->comment, "how many") << "comments load into the fields";
         EXPECT_EQ(value("SELECT CONCAT(IS_NULLABLE, ' ', COLLATION_NAME) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = '" +
@@ -137,7 +140,7 @@ TEST_P(TableDesignerScreenTest, LoadsTheTableAndSavesARenameWithoutLosingData) {
 
 TEST_P(TableDesignerScreenTest, CompositeForeignKeys) {
     open();
-    designer->changes().addedForeignKeys << Row{{"fk_name", "fk_ab"}, {"column_name", "a, b"}, {"ref_table", "parent"},
+    designer->changes().addedForeignKeys << Row{{"fk_name", "fk_ab"},   {"column_name", "a, b"},  {"ref_table", "parent"},
                                                 {"ref_column", "x, y"}, {"on_delete", "CASCADE"}, {"on_update", "RESTRICT"}};
     designer->notifyChanged();
     if (engine->dialect == SqlDialect::sqlite) {
@@ -176,7 +179,8 @@ TEST_P(TableDesignerScreenTest, TriggerBodiesWithSemicolonsStayWhole) {
     default: body = "BEGIN\n  UPDATE orders SET note = 'x;y', qty = 7 WHERE id = NEW.id;\nEND"; break;
     }
     const QString timing = engine->dialect == SqlDialect::sqlite ? "AFTER" : "BEFORE";
-    designer->changes().addedTriggers << Row{{"Trigger", "trg_fill"}, {"Timing", timing}, {"Event", "INSERT"}, {"Statement", body}};
+    designer->changes().addedTriggers << Row{
+        {"Trigger", "trg_fill"}, {"Timing", timing}, {"Event", "INSERT"}, {"Statement", body}};
     designer->notifyChanged();
     ASSERT_TRUE(save());
     EXPECT_EQ(FloatingMessage::current(designer.get()), "Saved! Table updated.");
@@ -214,8 +218,10 @@ TEST_P(TableDesignerScreenTest, AFailedReCreateLeavesTheOldIndex) {
     ASSERT_TRUE(save());
     const QString shown = FloatingMessage::current(designer.get());
     EXPECT_TRUE(shown.startsWith("Error: ")) << shown.toStdString();
-    if (engine->dialect == SqlDialect::mySql) EXPECT_TRUE(shown.contains("put back")) << shown.toStdString();
-    else EXPECT_TRUE(shown.contains("rolled back")) << shown.toStdString();
+    if (engine->dialect == SqlDialect::mySql)
+        EXPECT_TRUE(shown.contains("put back")) << shown.toStdString();
+    else
+        EXPECT_TRUE(shown.contains("rolled back")) << shown.toStdString();
     EXPECT_TRUE(designer->hasPendingChanges()) << "a failed save keeps the edits";
     ASSERT_TRUE(settle(designer->loadAll()));
     QStringList names;
@@ -282,7 +288,8 @@ TEST_P(TableDesignerScreenTest, TheSchemaScreenMarksEveryKeyColumn) {
 TEST(TableDesignerMariaDb, ARestoreThatFailsIsReportedWithItsStatement) {
     WF_OPEN_ENGINE(engine, "mariadb");
     engine->exec("CREATE TABLE " + engine->table("t") + " (id INT PRIMARY KEY, qty INT)");
-    engine->exec("CREATE TRIGGER " + engine->table("trg_old") + " BEFORE INSERT ON " + engine->table("t") + " FOR EACH ROW SET NEW.qty = 1");
+    engine->exec("CREATE TRIGGER " + engine->table("trg_old") + " BEFORE INSERT ON " + engine->table("t") +
+                 " FOR EACH ROW SET NEW.qty = 1");
     {
         TableDesignerScreen designer(engine->session, engine->database, "t", "MySQL");
         designer.show();
@@ -290,7 +297,7 @@ TEST(TableDesignerMariaDb, ARestoreThatFailsIsReportedWithItsStatement) {
         auto *tab = designer.triggersTab();
         tab->select(0);
         tab->bodyEditor()->setPlainText("SET NEW.qty = 2");
-        tab->apply(); // drops trg_old and creates it again with the new body
+        tab->apply();                            // drops trg_old and creates it again with the new body
         designer.setComment(QString(3000, 'x')); // longer than a table comment may be: refused
         ASSERT_TRUE(settle(designer.saveAll()));
         QDialog *report = dialogNamed("designerRestoreDialog");
@@ -301,10 +308,12 @@ TEST(TableDesignerMariaDb, ARestoreThatFailsIsReportedWithItsStatement) {
             << statements->toPlainText().toStdString();
         const QString expected = statements->toPlainText();
         report->findChild<QAbstractButton *>("dialogConfirm")->click();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::clipboard()->text() == expected; }, kWaitMs)) << "Copy puts them on the clipboard";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::clipboard()->text() == expected; }, kWaitMs))
+            << "Copy puts them on the clipboard";
         QTest::qWaitFor([&] { return !designer.isSaving(); }, kWaitMs);
         const QString shown = FloatingMessage::current(&designer);
-        EXPECT_TRUE(shown.startsWith("Error: ") && shown.contains("to put back what was dropped, run: CREATE TRIGGER")) << shown.toStdString();
+        EXPECT_TRUE(shown.startsWith("Error: ") && shown.contains("to put back what was dropped, run: CREATE TRIGGER"))
+            << shown.toStdString();
         EXPECT_TRUE(designer.hasPendingChanges()) << "a failed save keeps the edits";
     }
     testenv::closeEngine(*engine);
@@ -317,7 +326,8 @@ TEST(TableSchemaColumns, ReadsDescribeAndInformationSchemaKeys) {
     const auto a = TableSchemaScreen::columnOf(Row{{"Field", "id"}, {"Type", "int(11)"}, {"Null", "NO"}, {"Key", "PRI"}});
     EXPECT_EQ(a.name + " " + a.type + " " + a.key, "id int(11) PRI");
     EXPECT_TRUE(a.isKey && a.notNull);
-    const auto b = TableSchemaScreen::columnOf(Row{{"column_name", "n"}, {"data_type", "text"}, {"is_nullable", "no"}, {"column_key", ""}});
+    const auto b =
+        TableSchemaScreen::columnOf(Row{{"column_name", "n"}, {"data_type", "text"}, {"is_nullable", "no"}, {"column_key", ""}});
     EXPECT_EQ(b.name, "n");
     EXPECT_TRUE(b.notNull);
     EXPECT_FALSE(b.isKey);

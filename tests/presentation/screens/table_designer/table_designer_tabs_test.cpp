@@ -26,8 +26,9 @@ struct Fixture {
             f->isExisting = true;
             changes.fields << f;
         }
-        changes.existingIndexes = {Row{{"Key_name", "PRIMARY"}, {"Fields", "`id` ASC"}, {"Non_unique", "0"}},
-                                   Row{{"Key_name", "ab"}, {"Fields", "`a` ASC, `b` DESC"}, {"Non_unique", "1"}, {"Comment", "lookup"}}};
+        changes.existingIndexes = {
+            Row{{"Key_name", "PRIMARY"}, {"Fields", "`id` ASC"}, {"Non_unique", "0"}},
+            Row{{"Key_name", "ab"}, {"Fields", "`a` ASC, `b` DESC"}, {"Non_unique", "1"}, {"Comment", "lookup"}}};
         changes.primaryIndexNames = {"PRIMARY"};
         changes.existingTriggers = {Row{{"Trigger", "t1"}, {"Timing", ""}, {"Event", "INSERT, UPDATE"}, {"Statement", "x"}}};
     }
@@ -155,8 +156,12 @@ TEST(DesignerTabs, FieldMarksBelongToRows) {
 
 TEST(DesignerTabs, AKeyOverSeveralColumnsKeepsThemWhenApplied) {
     Fixture f;
-    f.changes.existingForeignKeys = {Row{{"fk_name", "fk_ab"}, {"column_name", "a, b"}, {"ref_table", "p"}, {"ref_column", "x, y"},
-                                         {"on_delete", "CASCADE"}, {"on_update", "RESTRICT"}}};
+    f.changes.existingForeignKeys = {Row{{"fk_name", "fk_ab"},
+                                         {"column_name", "a, b"},
+                                         {"ref_table", "p"},
+                                         {"ref_column", "x, y"},
+                                         {"on_delete", "CASCADE"},
+                                         {"on_update", "RESTRICT"}}};
     DesignerForeignKeysTab tab(f.ctx(), std::make_shared<StubSession>(), "db", {"p"});
     tab.select(0);
     tab.refColumns = {"x", "y", "z"}; // as the referenced table's columns arrive

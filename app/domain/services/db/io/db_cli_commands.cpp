@@ -20,10 +20,9 @@ QString myIdent(const QString &name) { return BaseSession::quoteIdentifier(name,
 // Connection options of a client or dump program.
 QStringList connectionArgs(Family family, const Target &t) {
     if (family == Family::postgres)
-        return {QStringLiteral("-h"), sh(t.host), QStringLiteral("-p"), QString::number(t.port), QStringLiteral("-U"),
-                sh(t.user)};
-    return {QStringLiteral("-h"), sh(t.host), QStringLiteral("-P"), QString::number(t.port), QStringLiteral("-u"),
-            sh(t.user)};
+        return {QStringLiteral("-h"),    sh(t.host),           QStringLiteral("-p"),
+                QString::number(t.port), QStringLiteral("-U"), sh(t.user)};
+    return {QStringLiteral("-h"), sh(t.host), QStringLiteral("-P"), QString::number(t.port), QStringLiteral("-u"), sh(t.user)};
 }
 
 // Runs `body` so that its output goes to `file` only when it succeeded.
@@ -41,8 +40,7 @@ const QString kPipefail = QStringLiteral("set -o pipefail; ");
 // Reads the password (up to a NUL byte) from standard input into the variable.
 QString readPassword(Family family) {
     const QString var = passwordVariable(family);
-    return QStringLiteral("IFS= read -r -d '' ") + var + QStringLiteral(" || exit 90; export ") + var +
-           QStringLiteral("; ");
+    return QStringLiteral("IFS= read -r -d '' ") + var + QStringLiteral(" || exit 90; export ") + var + QStringLiteral("; ");
 }
 
 } // namespace
@@ -68,9 +66,7 @@ std::optional<Family> familyFor(const QString &engine) {
 }
 
 QString clientName(Family family) { return family == Family::postgres ? QStringLiteral("psql") : QStringLiteral("mysql"); }
-QString dumpName(Family family) {
-    return family == Family::postgres ? QStringLiteral("pg_dump") : QStringLiteral("mysqldump");
-}
+QString dumpName(Family family) { return family == Family::postgres ? QStringLiteral("pg_dump") : QStringLiteral("mysqldump"); }
 QString passwordVariable(Family family) {
     return family == Family::postgres ? QStringLiteral("PGPASSWORD") : QStringLiteral("MYSQL_PWD");
 }
@@ -106,10 +102,11 @@ QStringList dumpArguments(Family family, const Target &t, const DumpRequest &r) 
     QStringList a = connectionArgs(family, t);
     if (family == Family::mysql) {
         if (r.noData) a << QStringLiteral("--no-data");
-        if (r.noCreateInfo) a << QStringLiteral("--no-create-info");
-        else a << QStringLiteral("--routines") << QStringLiteral("--triggers") << QStringLiteral("--events");
-        a << QStringLiteral("--single-transaction") << QStringLiteral("--skip-lock-tables")
-          << QStringLiteral("--no-tablespaces");
+        if (r.noCreateInfo)
+            a << QStringLiteral("--no-create-info");
+        else
+            a << QStringLiteral("--routines") << QStringLiteral("--triggers") << QStringLiteral("--events");
+        a << QStringLiteral("--single-transaction") << QStringLiteral("--skip-lock-tables") << QStringLiteral("--no-tablespaces");
         a << sh(r.database);
         for (const QString &table : r.tables) a << sh(table);
         return a;
@@ -125,8 +122,7 @@ QStringList dumpArguments(Family family, const Target &t, const DumpRequest &r) 
         } else {
             // A database-wide listing names its tables "schema.table".
             const qsizetype dot = table.indexOf(u'.');
-            pattern = dot > 0 ? pgPatternName(table.left(dot)) + u'.' + pgPatternName(table.mid(dot + 1))
-                              : pgPatternName(table);
+            pattern = dot > 0 ? pgPatternName(table.left(dot)) + u'.' + pgPatternName(table.mid(dot + 1)) : pgPatternName(table);
         }
         a << QStringLiteral("-t") << sh(pattern);
     }
@@ -134,13 +130,11 @@ QStringList dumpArguments(Family family, const Target &t, const DumpRequest &r) 
     return a;
 }
 
-QString localDumpCommand(Family family, const QString &program, const Target &t, const DumpRequest &r,
-                         const QString &filePath) {
+QString localDumpCommand(Family family, const QString &program, const Target &t, const DumpRequest &r, const QString &filePath) {
     const QString dump = sh(program) + u' ' + dumpArguments(family, t, r).join(u' ');
     if (r.compress) return kPipefail + intoFile(dump + QStringLiteral(" | gzip"), filePath, true);
     if (family == Family::postgres)
-        return kPipefail + intoFile(dump + QStringLiteral(" -f ") + sh(filePath + QStringLiteral(".partial")),
-                                    filePath, false);
+        return kPipefail + intoFile(dump + QStringLiteral(" -f ") + sh(filePath + QStringLiteral(".partial")), filePath, false);
     return kPipefail + intoFile(dump, filePath, true);
 }
 
@@ -150,15 +144,11 @@ QString remoteDumpCommand(Family family, const Target &t, const DumpRequest &r) 
     return remoteShell(script);
 }
 
-QString pgRestoreDatabase(const Target &t, const RestoreRequest &r) {
-    return t.dbName.isEmpty() ? r.target : t.dbName;
-}
+QString pgRestoreDatabase(const Target &t, const RestoreRequest &r) { return t.dbName.isEmpty() ? r.target : t.dbName; }
 
 QString collationFilter() { return QStringLiteral("sed -E 's/_uca1400_[A-Za-z0-9_]+_(ci|cs)/_unicode_ci/g'"); }
 
-QString schemaFilter() {
-    return QStringLiteral("sed -E 's/^CREATE SCHEMA ([^ ;]+);$/CREATE SCHEMA IF NOT EXISTS \\1;/'");
-}
+QString schemaFilter() { return QStringLiteral("sed -E 's/^CREATE SCHEMA ([^ ;]+);$/CREATE SCHEMA IF NOT EXISTS \\1;/'"); }
 
 bool rewriteUca1400(QString &sql) {
     static const QRegularExpression re(QStringLiteral("_uca1400_[A-Za-z0-9_]+_(ci|cs)"));
@@ -178,20 +168,23 @@ QString localRestoreCommand(Family family, const QString &client, const Target &
             cmd += sh(client) + u' ' + conn.join(u' ') + QStringLiteral(" -d postgres -c ") +
                    sh(QStringLiteral("CREATE DATABASE ") + pgIdent(r.target)) + QStringLiteral(" 2>/dev/null; ");
         }
-        const QString loader = sh(client) + QStringLiteral(" -v ON_ERROR_STOP=1 ") + conn.join(u' ') +
-                               QStringLiteral(" -d ") + sh(db);
-        if (gz) cmd += QStringLiteral("gunzip -c ") + sh(r.filePath) + QStringLiteral(" | ") + schemaFilter();
-        else cmd += schemaFilter() + u' ' + sh(r.filePath);
+        const QString loader =
+            sh(client) + QStringLiteral(" -v ON_ERROR_STOP=1 ") + conn.join(u' ') + QStringLiteral(" -d ") + sh(db);
+        if (gz)
+            cmd += QStringLiteral("gunzip -c ") + sh(r.filePath) + QStringLiteral(" | ") + schemaFilter();
+        else
+            cmd += schemaFilter() + u' ' + sh(r.filePath);
         return cmd + QStringLiteral(" | ") + loader;
     }
     cmd += sh(client) + u' ' + conn.join(u' ') + QStringLiteral(" -e ") +
            sh(QStringLiteral("CREATE DATABASE IF NOT EXISTS ") + myIdent(r.target)) + QStringLiteral(" && ");
-    const QString loader = sh(client) + u' ' + conn.join(u' ') + QStringLiteral(" --default-character-set=utf8mb4 ") +
-                           sh(r.target);
+    const QString loader =
+        sh(client) + u' ' + conn.join(u' ') + QStringLiteral(" --default-character-set=utf8mb4 ") + sh(r.target);
     if (gz)
-        cmd += QStringLiteral("gunzip -c ") + sh(r.filePath) + QStringLiteral(" | ") + collationFilter() +
-               QStringLiteral(" | ") + loader;
-    else cmd += collationFilter() + u' ' + sh(r.filePath) + QStringLiteral(" | ") + loader;
+        cmd += QStringLiteral("gunzip -c ") + sh(r.filePath) + QStringLiteral(" | ") + collationFilter() + QStringLiteral(" | ") +
+               loader;
+    else
+        cmd += collationFilter() + u' ' + sh(r.filePath) + QStringLiteral(" | ") + loader;
     return cmd;
 }
 
@@ -201,15 +194,14 @@ QString remoteRestoreCommand(Family family, const Target &t, const RestoreReques
     if (family == Family::postgres) {
         if (t.dbName.isEmpty()) {
             script += QStringLiteral("psql ") + conn.join(u' ') + QStringLiteral(" -d postgres -c ") +
-                      sh(QStringLiteral("CREATE DATABASE ") + pgIdent(r.target)) +
-                      QStringLiteral(" < /dev/null 2>/dev/null; ");
+                      sh(QStringLiteral("CREATE DATABASE ") + pgIdent(r.target)) + QStringLiteral(" < /dev/null 2>/dev/null; ");
         }
-        script += schemaFilter() + QStringLiteral(" | psql -v ON_ERROR_STOP=1 ") + conn.join(u' ') +
-                  QStringLiteral(" -d ") + sh(pgRestoreDatabase(t, r));
+        script += schemaFilter() + QStringLiteral(" | psql -v ON_ERROR_STOP=1 ") + conn.join(u' ') + QStringLiteral(" -d ") +
+                  sh(pgRestoreDatabase(t, r));
         return remoteShell(script);
     }
-    script += collationFilter() + QStringLiteral(" | mysql ") + conn.join(u' ') +
-              QStringLiteral(" --default-character-set=utf8mb4");
+    script +=
+        collationFilter() + QStringLiteral(" | mysql ") + conn.join(u' ') + QStringLiteral(" --default-character-set=utf8mb4");
     return remoteShell(script);
 }
 

@@ -16,7 +16,6 @@
 #include <QStringList>
 #include <optional>
 
-
 class ConnectionProfile;
 
 namespace db_cli {
@@ -72,8 +71,8 @@ QString pgPatternName(const QString &name);
 
 // --- exports ---
 struct DumpRequest {
-    QString database;        // the explorer's database or schema
-    QStringList tables;      // empty: every table
+    QString database;   // the explorer's database or schema
+    QStringList tables; // empty: every table
     bool noData = false;
     bool noCreateInfo = false;
     bool compress = false;
@@ -81,8 +80,7 @@ struct DumpRequest {
 // The dump program's arguments (already quoted), without the program and the output part.
 QStringList dumpArguments(Family family, const Target &t, const DumpRequest &r);
 // The local command line: the dump into filePath through "<filePath>.partial".
-QString localDumpCommand(Family family, const QString &program, const Target &t, const DumpRequest &r,
-                         const QString &filePath);
+QString localDumpCommand(Family family, const QString &program, const Target &t, const DumpRequest &r, const QString &filePath);
 // The remote command line: reads the password from standard input, writes the dump to its
 // standard output (through gzip when compressed).
 QString remoteDumpCommand(Family family, const Target &t, const DumpRequest &r);

@@ -45,8 +45,10 @@ void ShellCommandRun::start() {
         if (!out.isEmpty()) Q_EMIT standardOutput(out);
         const QString err = chunkText(m_process->readAllStandardError());
         if (!err.isEmpty()) Q_EMIT standardError(err);
-        if (status == QProcess::CrashExit) Q_EMIT failed(QStringLiteral("proses dihentikan (") + m_process->errorString() + u')');
-        else Q_EMIT finished(code);
+        if (status == QProcess::CrashExit)
+            Q_EMIT failed(QStringLiteral("proses dihentikan (") + m_process->errorString() + u')');
+        else
+            Q_EMIT finished(code);
         deleteLater();
     });
     m_process->closeWriteChannel();
@@ -76,16 +78,13 @@ void logErrorLines(const QString &stdErr, const LogFn &log) {
 }
 
 // The exit status as the logs name it; none when the server reported none.
-QString exitText(int code) {
-    return code < 0 ? QStringLiteral("tidak dilaporkan server") : QString::number(code);
-}
+QString exitText(int code) { return code < 0 ? QStringLiteral("tidak dilaporkan server") : QString::number(code); }
 
 void closeQuietly(const std::shared_ptr<SshClient> &client) {
     if (!client) return;
     try {
         async::take(client->close());
-    } catch (const std::exception &) {
-    }
+    } catch (const std::exception &) {}
 }
 
 } // namespace
@@ -95,8 +94,8 @@ bool remoteRunSucceeded(int exitCode, const QString &stdErr) {
 }
 
 QString sshConnectingLine(const ConnectionProfile &p) {
-    return QStringLiteral("🔐 Menyambung SSH ke ") + sshUser(p) + u'@' + sshHost(p) + u':' +
-           QString::number(p.sshPort) + QStringLiteral("...");
+    return QStringLiteral("🔐 Menyambung SSH ke ") + sshUser(p) + u'@' + sshHost(p) + u':' + QString::number(p.sshPort) +
+           QStringLiteral("...");
 }
 
 bool runSshImport(const SshImportRequest &r, const LogFn &log) {
@@ -171,8 +170,8 @@ bool runSshExport(const SshExportRequest &r, const LogFn &log) {
         QString targetText = r.dump.database;
         if (family == Family::postgres) {
             const PgScope scope = pgScope(t, r.dump.database);
-            targetText = scope.schema.isEmpty() ? scope.database
-                                                : scope.database + QStringLiteral(" (schema: ") + scope.schema + u')';
+            targetText =
+                scope.schema.isEmpty() ? scope.database : scope.database + QStringLiteral(" (schema: ") + scope.schema + u')';
         }
         log(QStringLiteral("┄ -h ") + t.host + QStringLiteral(" -P ") + QString::number(t.port) + QStringLiteral(" -u ") +
             t.user + QStringLiteral(" ← ") + targetText);
@@ -194,8 +193,8 @@ bool runSshExport(const SshExportRequest &r, const LogFn &log) {
         if (!writeError.isEmpty()) throw AppException(QStringLiteral("Gagal menulis file: ") + writeError);
         if (remoteRunSucceeded(out.exitCode, stdErr)) {
             if (!file.commit()) throw AppException(QStringLiteral("Gagal menyimpan file: ") + file.errorString());
-            log(QStringLiteral("💾 File: ") + r.filePath + QStringLiteral(" (") +
-                db_io::kbText(QFileInfo(r.filePath).size()) + QStringLiteral(" KB)"));
+            log(QStringLiteral("💾 File: ") + r.filePath + QStringLiteral(" (") + db_io::kbText(QFileInfo(r.filePath).size()) +
+                QStringLiteral(" KB)"));
             log(QStringLiteral("✅ Export selesai."));
             db_io::revealFile(r.filePath);
             failed = false;

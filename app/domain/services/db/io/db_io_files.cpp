@@ -15,16 +15,16 @@ QMutex g_revealMutex;
 std::function<void(const QString &)> g_revealHandler;
 } // namespace
 
-QString exportTimestamp(const QDateTime &local) {
-    return local.toString(QStringLiteral("yyyy-MM-ddTHH-mm-ss"));
-}
+QString exportTimestamp(const QDateTime &local) { return local.toString(QStringLiteral("yyyy-MM-ddTHH-mm-ss")); }
 
 QString safeFileComponent(const QString &name) {
     QString out;
     out.reserve(name.size());
     for (const QChar c : name) {
-        if (c == u'/' || c == u'\\' || c.unicode() < 0x20 || c.unicode() == 0x7F) out += u'_';
-        else out += c;
+        if (c == u'/' || c == u'\\' || c.unicode() < 0x20 || c.unicode() == 0x7F)
+            out += u'_';
+        else
+            out += c;
     }
     qsizetype i = 0;
     while (i < out.size() && out[i] == u'.') out[i++] = u'_';

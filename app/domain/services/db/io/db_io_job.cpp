@@ -21,8 +21,7 @@ QThreadPool *pool() {
 void disposeQuietly(BaseSession &session) {
     try {
         session.dispose().waitForFinished();
-    } catch (const std::exception &) {
-    }
+    } catch (const std::exception &) {}
 }
 
 QFuture<void> runJob(std::function<void()> job, std::shared_ptr<void> keepAlive) {
@@ -32,8 +31,7 @@ QFuture<void> runJob(std::function<void()> job, std::shared_ptr<void> keepAlive)
         if (keepAlive && QCoreApplication::instance()) {
             // The last owner of a session lets go on the UI thread.
             QMetaObject::invokeMethod(
-                QCoreApplication::instance(), [held = std::move(keepAlive)]() mutable { held.reset(); },
-                Qt::QueuedConnection);
+                QCoreApplication::instance(), [held = std::move(keepAlive)]() mutable { held.reset(); }, Qt::QueuedConnection);
         }
     });
 }

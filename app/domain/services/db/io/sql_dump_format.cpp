@@ -3,9 +3,9 @@
 #include <QMetaType>
 #include <cmath>
 
-#include "domain/services/db/io/table_io_format.h"
 #include "domain/models/engine_names.h"
 #include "domain/services/db/database_session.h"
+#include "domain/services/db/io/table_io_format.h"
 #include "domain/services/db/postgresql_session.h"
 #include "domain/services/db/sqlite_session.h"
 
@@ -37,10 +37,8 @@ bool isNumberType(int type) {
     case QMetaType::Long:
     case QMetaType::ULong:
     case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
+    case QMetaType::Float: return true;
+    default: return false;
     }
 }
 
@@ -106,8 +104,10 @@ QString textLiteral(const QString &text, SqlDialect dialect) {
     if (escape) out += u'E';
     out += u'\'';
     for (const QChar c : text) {
-        if (c == u'\'') out += u'\'';
-        else if (escape && c == u'\\') out += u'\\';
+        if (c == u'\'')
+            out += u'\'';
+        else if (escape && c == u'\\')
+            out += u'\\';
         out += c;
     }
     out += u'\'';
@@ -157,8 +157,7 @@ QString insertLine(const QString &quotedTable, const QStringList &quotedColumns,
 }
 
 QString dataMarker(const QString &table, qint64 rows) {
-    return QStringLiteral("-- Data: ") + table + QStringLiteral(" (") + QString::number(rows) +
-           QStringLiteral(" rows)");
+    return QStringLiteral("-- Data: ") + table + QStringLiteral(" (") + QString::number(rows) + QStringLiteral(" rows)");
 }
 
 QString generatedStamp(const QDateTime &local, int microseconds) {
@@ -167,8 +166,8 @@ QString generatedStamp(const QDateTime &local, int microseconds) {
     return out;
 }
 
-QString header(const QString &database, const QString &engine, const QString &host, int port,
-               const QDateTime &generated, int microseconds) {
+QString header(const QString &database, const QString &engine, const QString &host, int port, const QDateTime &generated,
+               int microseconds) {
     QString out;
     out += QLatin1String("-- Wrenfold Native SQL Dump\n");
     out += QLatin1String("-- Database: ") + database + u'\n';

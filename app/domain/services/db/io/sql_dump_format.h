@@ -50,8 +50,8 @@ QString dataMarker(const QString &table, qint64 rows);
 
 // The six header lines (the last one empty), each ending in a line feed, then for the MySQL
 // family "SET NAMES utf8mb4;", "SET FOREIGN_KEY_CHECKS=0;" and an empty line.
-QString header(const QString &database, const QString &engine, const QString &host, int port,
-               const QDateTime &generated, int microseconds = 0);
+QString header(const QString &database, const QString &engine, const QString &host, int port, const QDateTime &generated,
+               int microseconds = 0);
 // The closing text: "SET FOREIGN_KEY_CHECKS=1;\n" for the MySQL family, else nothing.
 QString footer(const QString &engine);
 // Local time "2026-03-05T14:07:09.123", then the three digits of `microseconds` (0..999)

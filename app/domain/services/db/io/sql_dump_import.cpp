@@ -1,11 +1,11 @@
 #include "domain/services/db/io/sql_dump_import.h"
 
 #include <QFile>
-#include <cctype>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStringDecoder>
+#include <cctype>
 
 #include "core/utils/async.h"
 #include "domain/models/engine_names.h"
@@ -72,7 +72,8 @@ CopyTarget parseCopyStatement(const QString &statement) {
     bool quoted = false;
     qsizetype open = -1;
     for (qsizetype i = 0; i < target.size(); ++i) {
-        if (target[i] == u'"') quoted = !quoted;
+        if (target[i] == u'"')
+            quoted = !quoted;
         else if (!quoted && target[i] == u'(') {
             open = i;
             break;
@@ -175,8 +176,7 @@ void SqlFileReader::open() {
     const ProcessResult test = ProcessRunner::runSync(QStringLiteral("gunzip"), {QStringLiteral("-t"), d->path});
     if (!test.ok()) throw AppException(QStringLiteral("Gagal decompress: ") + test.stdErr.trimmed());
     d->gunzip.start(QStringLiteral("gunzip"), {QStringLiteral("-c"), d->path});
-    if (!d->gunzip.waitForStarted(10000))
-        throw AppException(QStringLiteral("Gagal decompress: ") + d->gunzip.errorString());
+    if (!d->gunzip.waitForStarted(10000)) throw AppException(QStringLiteral("Gagal decompress: ") + d->gunzip.errorString());
     d->gunzip.closeWriteChannel();
 }
 
@@ -234,8 +234,7 @@ ImportResult runImport(BaseSession &session, const ImportRequest &r, const LogFn
         } else if (dialect == SqlDialect::postgreSql) {
             // Dumps set the search path (pg_dump empties it); the session gets its own back.
             const Rows path = async::take(session.queryData(QStringLiteral("SHOW search_path")));
-            if (!path.isEmpty() && !path.first().isEmpty())
-                previousSearchPath = path.first().entries().first().second.toString();
+            if (!path.isEmpty() && !path.first().isEmpty()) previousSearchPath = path.first().entries().first().second.toString();
             if (r.pgSchemaTarget) {
                 const QString q = quoteName(r.target, SqlDialect::postgreSql);
                 run(QStringLiteral("CREATE SCHEMA IF NOT EXISTS ") + q);
@@ -270,15 +269,20 @@ ImportResult runImport(BaseSession &session, const ImportRequest &r, const LogFn
                 return;
             } else if (statement.startsWith(u'\\')) {
                 // psql's own commands: the server never sees them.
-                if (isHarmlessMetaCommand(statement)) ++result.skipped;
-                else refuse(index, QStringLiteral("perintah psql tidak didukung: ") + firstLine(statement));
+                if (isHarmlessMetaCommand(statement))
+                    ++result.skipped;
+                else
+                    refuse(index, QStringLiteral("perintah psql tidak didukung: ") + firstLine(statement));
                 return;
-            } else if (dialect == SqlDialect::postgreSql && withoutLeadingComments(statement).left(5).toUpper() == QLatin1String("COPY ") &&
+            } else if (dialect == SqlDialect::postgreSql &&
+                       withoutLeadingComments(statement).left(5).toUpper() == QLatin1String("COPY ") &&
                        statement.contains(QLatin1String("stdin"), Qt::CaseInsensitive)) {
                 // The data lines that follow become INSERT statements.
                 copy = parseCopyStatement(statement);
-                if (copy.ok) ++result.skipped;
-                else refuse(index, copy.error);
+                if (copy.ok)
+                    ++result.skipped;
+                else
+                    refuse(index, copy.error);
                 return;
             }
             if (dialect == SqlDialect::postgreSql) {
@@ -294,8 +298,8 @@ ImportResult runImport(BaseSession &session, const ImportRequest &r, const LogFn
             const QString upper = statement.left(8).toUpper();
             if (index % 50 == 0 || startsWithWord(upper, QLatin1String("CREATE")) ||
                 startsWithWord(upper, QLatin1String("DROP")) || startsWithWord(upper, QLatin1String("ALTER")))
-                log(QStringLiteral("  [") + QString::number(index + 1) + u'/' + QString::number(total) +
-                    QStringLiteral("] ") + progressText(statement));
+                log(QStringLiteral("  [") + QString::number(index + 1) + u'/' + QString::number(total) + QStringLiteral("] ") +
+                    progressText(statement));
             try {
                 run(statement);
                 ++result.succeeded;
@@ -307,10 +311,10 @@ ImportResult runImport(BaseSession &session, const ImportRequest &r, const LogFn
                     return;
                 }
                 ++result.failed;
-                if (startsWithWord(upper, QLatin1String("SET ")) || startsWithWord(upper, QLatin1String("/*!"))) ++quiet;
+                if (startsWithWord(upper, QLatin1String("SET ")) || startsWithWord(upper, QLatin1String("/*!")))
+                    ++quiet;
                 else
-                    log(QStringLiteral("  ⚠ Skip (") + QString::number(index + 1) + QStringLiteral("): ") +
-                        firstLine(message));
+                    log(QStringLiteral("  ⚠ Skip (") + QString::number(index + 1) + QStringLiteral("): ") + firstLine(message));
             }
         };
         QString text;
@@ -329,8 +333,8 @@ ImportResult runImport(BaseSession &session, const ImportRequest &r, const LogFn
         if (quiet > 0)
             log(QStringLiteral("⚠ ") + QString::number(quiet) + QStringLiteral(" perintah SET / kondisional ditolak server"));
         const QString counts = QString::number(result.succeeded) + QStringLiteral(" berhasil, ") +
-                               QString::number(result.failed) + QStringLiteral(" error, ") +
-                               QString::number(result.skipped) + QStringLiteral(" skip");
+                               QString::number(result.failed) + QStringLiteral(" error, ") + QString::number(result.skipped) +
+                               QStringLiteral(" skip");
         if (result.failed > 0) {
             result.error = true;
             log(QStringLiteral("❌ Selesai dengan error: ") + counts);
@@ -343,8 +347,7 @@ ImportResult runImport(BaseSession &session, const ImportRequest &r, const LogFn
         if (previousSearchPath) {
             try {
                 run(QStringLiteral("SET search_path TO ") + *previousSearchPath);
-            } catch (const std::exception &) {
-            }
+            } catch (const std::exception &) {}
         }
     }
     return result;

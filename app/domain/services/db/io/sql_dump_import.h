@@ -5,8 +5,8 @@
 // The file is read and split as it streams (SqlScriptStream, with the engine's rules:
 // DELIMITER blocks and conditional comments for the MySQL family, dollar-quoted bodies,
 // psql meta-command lines and COPY data for PostgreSQL, trigger bodies for SQLite), so its
-// size does not matter; the data lines of a pg_dump COPY block become INSERT statements. A run in which any statement was refused ends
-// as a failure; the counts tell how much was applied (there is no transaction around it).
+// size does not matter; the data lines of a pg_dump COPY block become INSERT statements. A run in which any statement was refused
+// ends as a failure; the counts tell how much was applied (there is no transaction around it).
 #include <QString>
 #include <functional>
 
@@ -17,8 +17,8 @@ namespace sql_dump {
 using LogFn = std::function<void(const QString &)>;
 
 struct ImportRequest {
-    QString engine;   // the profile's engine name
-    QString target;   // the chosen database (a schema for PostgreSQL with a database in the profile)
+    QString engine; // the profile's engine name
+    QString target; // the chosen database (a schema for PostgreSQL with a database in the profile)
     QString filePath;
     // PostgreSQL: create the target schema when missing and run the file with it as the
     // search path (restored afterwards). Off when the session is connected to the target

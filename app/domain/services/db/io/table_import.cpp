@@ -155,9 +155,12 @@ int colRefToIndex(const QString &ref) {
     for (const QChar ch : ref) {
         const char16_t u = ch.unicode();
         int worth = 0;
-        if (u >= 'A' && u <= 'Z') worth = u - 'A' + 1;
-        else if (u >= 'a' && u <= 'z') worth = u - 'a' + 1;
-        else break;
+        if (u >= 'A' && u <= 'Z')
+            worth = u - 'A' + 1;
+        else if (u >= 'a' && u <= 'z')
+            worth = u - 'a' + 1;
+        else
+            break;
         value = value * 26 + worth;
         ++letters;
         if (value > 1 << 20) break; // far beyond any sheet's last column
@@ -204,9 +207,12 @@ QString elementText(QXmlStreamReader &xml) {
     int depth = 1;
     while (depth > 0 && !xml.atEnd()) {
         xml.readNext();
-        if (xml.isStartElement()) ++depth;
-        else if (xml.isEndElement()) --depth;
-        else if (xml.isCharacters()) text += xml.text();
+        if (xml.isStartElement())
+            ++depth;
+        else if (xml.isEndElement())
+            --depth;
+        else if (xml.isCharacters())
+            text += xml.text();
     }
     return text;
 }
@@ -222,8 +228,10 @@ QStringList parseSharedStrings(const QByteArray &bytes) {
         while (depth > 0 && !xml.atEnd()) {
             xml.readNext();
             if (xml.isStartElement()) {
-                if (xml.name() == QLatin1String("t")) text += elementText(xml);
-                else ++depth;
+                if (xml.name() == QLatin1String("t"))
+                    text += elementText(xml);
+                else
+                    ++depth;
             } else if (xml.isEndElement()) {
                 --depth;
             }
@@ -316,7 +324,8 @@ Rows parseXlsx(const QByteArray &bytes) {
     QHash<QString, zip_uint64_t> members;
     const zip_int64_t count = zip_get_num_entries(archive.zip, 0);
     for (zip_int64_t i = 0; i < count; ++i)
-        if (const char *name = zip_get_name(archive.zip, zip_uint64_t(i), 0)) members.insert(QString::fromUtf8(name), zip_uint64_t(i));
+        if (const char *name = zip_get_name(archive.zip, zip_uint64_t(i), 0))
+            members.insert(QString::fromUtf8(name), zip_uint64_t(i));
 
     QStringList shared;
     if (members.contains(QStringLiteral("xl/sharedStrings.xml"))) {
@@ -329,8 +338,8 @@ Rows parseXlsx(const QByteArray &bytes) {
         if (it.key().startsWith(QLatin1String("xl/worksheets/")) && it.key().endsWith(QLatin1String(".xml"))) sheets << it.key();
     std::sort(sheets.begin(), sheets.end());
     if (sheets.isEmpty()) return {};
-    const QString sheet = sheets.contains(QStringLiteral("xl/worksheets/sheet1.xml")) ? QStringLiteral("xl/worksheets/sheet1.xml")
-                                                                                     : sheets.first();
+    const QString sheet =
+        sheets.contains(QStringLiteral("xl/worksheets/sheet1.xml")) ? QStringLiteral("xl/worksheets/sheet1.xml") : sheets.first();
 
     QList<QStringList> lines;
     QXmlStreamReader xml(lenientUtf8(readMember(archive.zip, members.value(sheet))));

@@ -29,8 +29,7 @@ QString csvEscape(const QString &text) {
 
 QString csvField(const QVariant &value) {
     if (!value.isValid() || value.isNull()) return QString();
-    if (value.typeId() == QMetaType::QByteArray)
-        return QStringLiteral("\\x") + QString::fromLatin1(value.toByteArray().toHex());
+    if (value.typeId() == QMetaType::QByteArray) return QStringLiteral("\\x") + QString::fromLatin1(value.toByteArray().toHex());
     if (value.typeId() == QMetaType::QVariantList || value.typeId() == QMetaType::QVariantMap)
         return csvEscape(QString::fromStdString(toJson(value).dump()));
     const QString text = value.toString();
@@ -92,18 +91,13 @@ QList<CsvRecord> parseCsv(const QString &text) {
             inQuotes = true;
             field.quoted = true;
             break;
-        case u',':
-            endField();
-            break;
+        case u',': endField(); break;
         case u'\r':
             if (i + 1 < n && text[i + 1] == u'\n') ++i;
             endRecord();
             break;
-        case u'\n':
-            endRecord();
-            break;
-        default:
-            field.text += c;
+        case u'\n': endRecord(); break;
+        default: field.text += c;
         }
     }
     if (!field.text.isEmpty() || field.quoted || !record.isEmpty()) endRecord();
@@ -195,8 +189,8 @@ Rows parseJsonRows(const QString &text) {
     Rows rows;
     if (!doc.is_array()) return rows;
     for (const Json &element : doc) {
-        if (!element.is_object()) throw AppException(QStringLiteral("Elemen JSON bukan objek: ") +
-                                                     QString::fromStdString(element.dump()).left(80));
+        if (!element.is_object())
+            throw AppException(QStringLiteral("Elemen JSON bukan objek: ") + QString::fromStdString(element.dump()).left(80));
         Row row;
         for (auto it = element.begin(); it != element.end(); ++it)
             row.set(QString::fromStdString(it.key()), fromJson(it.value()));
@@ -207,8 +201,10 @@ Rows parseJsonRows(const QString &text) {
 
 QString defaultImportTable(const QString &fileName, const QString &database) {
     QString base = fileName.mid(fileName.lastIndexOf(u'/') + 1);
-    if (base.endsWith(QLatin1String(".csv"))) base.chop(4);
-    else if (base.endsWith(QLatin1String(".json"))) base.chop(5);
+    if (base.endsWith(QLatin1String(".csv")))
+        base.chop(4);
+    else if (base.endsWith(QLatin1String(".json")))
+        base.chop(5);
     static const QRegularExpression stamp(QStringLiteral("_\\d{4}-\\d{2}-\\d{2}T\\d{2}-\\d{2}-\\d{2}$"));
     const auto m = stamp.match(base);
     if (m.hasMatch()) {

@@ -76,7 +76,8 @@ ExportResult runExport(BaseSession &session, const ExportRequest &r, const LogFn
         }
     }
     log(QString());
-    log(result.hasErrors ? QStringLiteral("⚠ Selesai dengan beberapa error.") : QStringLiteral("✅ Semua tabel berhasil diekspor!"));
+    log(result.hasErrors ? QStringLiteral("⚠ Selesai dengan beberapa error.")
+                         : QStringLiteral("✅ Semua tabel berhasil diekspor!"));
     log(QStringLiteral("📁 ") + r.folder);
     return result;
 }

@@ -21,7 +21,7 @@ struct ExportRequest {
     QStringList tables; // exported in this order
     QString format;     // "csv" or "json"
     QString folder;
-    QString stamp;      // shared by every file of the run
+    QString stamp; // shared by every file of the run
     // PostgreSQL database-wide listing: table names are "schema.table" and the session is
     // connected to the database itself.
     bool schemaQualifiedNames = false;
@@ -34,14 +34,13 @@ struct ExportResult {
 };
 
 // `progress` receives the number of tables finished so far.
-ExportResult runExport(BaseSession &session, const ExportRequest &request, const LogFn &log,
-                       const ProgressFn &progress = {});
+ExportResult runExport(BaseSession &session, const ExportRequest &request, const LogFn &log, const ProgressFn &progress = {});
 
 struct ImportRequest {
     QString database; // the target database (or schema)
     QString table;    // the table the user chose
     QString filePath;
-    QString format;   // "csv" or "json"
+    QString format; // "csv" or "json"
 };
 
 struct ImportResult {
@@ -51,7 +50,6 @@ struct ImportResult {
 };
 
 // `progress` receives the number of rows inserted so far.
-ImportResult runImport(BaseSession &session, const ImportRequest &request, const LogFn &log,
-                       const ProgressFn &progress = {});
+ImportResult runImport(BaseSession &session, const ImportRequest &request, const LogFn &log, const ProgressFn &progress = {});
 
 } // namespace table_io

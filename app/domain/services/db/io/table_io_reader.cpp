@@ -40,11 +40,11 @@ void TableIoReader::prepare() {
 }
 
 void TableIoReader::prepareMySql() {
-    const QString where = QStringLiteral(" WHERE TABLE_SCHEMA = ") + lit(m_ref.schema) + QStringLiteral(" AND TABLE_NAME = ") +
-                          lit(m_ref.table);
+    const QString where =
+        QStringLiteral(" WHERE TABLE_SCHEMA = ") + lit(m_ref.schema) + QStringLiteral(" AND TABLE_NAME = ") + lit(m_ref.table);
     const Rows cols = async::take(m_session.queryData(
-        QStringLiteral("SELECT COLUMN_NAME AS name, DATA_TYPE AS type, EXTRA AS extra FROM information_schema.COLUMNS") +
-        where + QStringLiteral(" ORDER BY ORDINAL_POSITION")));
+        QStringLiteral("SELECT COLUMN_NAME AS name, DATA_TYPE AS type, EXTRA AS extra FROM information_schema.COLUMNS") + where +
+        QStringLiteral(" ORDER BY ORDINAL_POSITION")));
     QStringList select;
     for (const Row &c : cols) {
         const QString name = rowText(c, QStringLiteral("name"));
@@ -58,9 +58,9 @@ void TableIoReader::prepareMySql() {
     }
     if (m_allColumns.isEmpty()) throw AppException(QStringLiteral("Tabel tidak ditemukan: ") + m_ref.table);
     m_selectList = select.join(QStringLiteral(", "));
-    const Rows key = async::take(m_session.queryData(
-        QStringLiteral("SELECT COLUMN_NAME AS name FROM information_schema.STATISTICS") + where +
-        QStringLiteral(" AND INDEX_NAME = 'PRIMARY' ORDER BY SEQ_IN_INDEX")));
+    const Rows key =
+        async::take(m_session.queryData(QStringLiteral("SELECT COLUMN_NAME AS name FROM information_schema.STATISTICS") + where +
+                                        QStringLiteral(" AND INDEX_NAME = 'PRIMARY' ORDER BY SEQ_IN_INDEX")));
     for (const Row &k : key) m_key << rowText(k, QStringLiteral("name"));
     m_order = m_key.isEmpty() ? Order::offset : Order::key;
 }
@@ -160,8 +160,7 @@ Rows TableIoReader::nextPage() {
         break;
     }
     case Order::address: {
-        const QString address = m_dialect == SqlDialect::postgreSql ? m_addressExpr + QStringLiteral("::text")
-                                                                    : m_addressExpr;
+        const QString address = m_dialect == SqlDialect::postgreSql ? m_addressExpr + QStringLiteral("::text") : m_addressExpr;
         sql = QStringLiteral("SELECT ") + address + QStringLiteral(" AS ") + q(kAddressColumn) + QStringLiteral(", ") +
               m_selectList + QStringLiteral(" FROM ") + from();
         if (!m_lastKey.isEmpty()) {
@@ -172,8 +171,8 @@ Rows TableIoReader::nextPage() {
         break;
     }
     case Order::offset:
-        sql = QStringLiteral("SELECT ") + m_selectList + QStringLiteral(" FROM ") + from() + limit +
-              QStringLiteral(" OFFSET ") + QString::number(m_offset);
+        sql = QStringLiteral("SELECT ") + m_selectList + QStringLiteral(" FROM ") + from() + limit + QStringLiteral(" OFFSET ") +
+              QString::number(m_offset);
         break;
     }
     Rows rows = async::take(m_session.queryData(sql));
@@ -188,8 +187,7 @@ Rows TableIoReader::nextPage() {
     if (m_order == Order::key) {
         for (const QString &k : m_key) {
             const QVariant v = last.value(k);
-            m_lastKey << (m_literals && v.typeId() == QMetaType::QString ? v.toString()
-                                                                          : sql_dump::literal(v, m_dialect));
+            m_lastKey << (m_literals && v.typeId() == QMetaType::QString ? v.toString() : sql_dump::literal(v, m_dialect));
         }
     } else if (m_order == Order::address) {
         const QVariant v = last.value(kAddressColumn);

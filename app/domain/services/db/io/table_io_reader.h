@@ -11,8 +11,8 @@
 #include <QStringList>
 
 #include "core/utils/row.h"
-#include "domain/services/db/sql_dialect.h"
 #include "domain/services/db/io/sql_dump_format.h"
+#include "domain/services/db/sql_dialect.h"
 
 class BaseSession;
 
@@ -61,8 +61,8 @@ private:
     QString m_selectList;
     QStringList m_key;
     Order m_order = Order::single;
-    QString m_addressExpr;   // ctid or rowid
-    QStringList m_lastKey;   // literals of the last row's key
+    QString m_addressExpr; // ctid or rowid
+    QStringList m_lastKey; // literals of the last row's key
     qint64 m_offset = 0;
     bool m_done = false;
 };

@@ -83,8 +83,7 @@ const QList<Charset> &charsets();
 // The collations offered for a character-set text: the table's, else text + "_general_ci".
 QStringList collationsFor(const QString &charset);
 // The preview of the create-database dialog.
-QString createDatabasePreview(const QString &name, bool withCharset, const QString &charset,
-                              const QString &collation);
+QString createDatabasePreview(const QString &name, bool withCharset, const QString &charset, const QString &collation);
 // A PostgreSQL profile that names a database lists that database's schemas as its databases:
 // there the dialogs create and drop schemas. Dropping takes the schema's objects with it, as
 // the typed confirmation says.

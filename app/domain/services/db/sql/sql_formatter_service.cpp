@@ -23,8 +23,8 @@ struct Rules {
     bool escapeStringsOnly = false;  // backslash escapes only in E'…' (PostgreSQL)
     bool executableComments = false; // /*! … */ and /*M! … */ run as SQL (MySQL, MariaDB)
     bool delimiterCommands = false;
-    bool triggerBodies = false;      // CREATE TRIGGER ... BEGIN ...; ... END (SQLite)
-    bool psqlLines = false;          // psql meta-command lines and COPY ... FROM stdin data
+    bool triggerBodies = false; // CREATE TRIGGER ... BEGIN ...; ... END (SQLite)
+    bool psqlLines = false;     // psql meta-command lines and COPY ... FROM stdin data
     bool lineCommands() const { return delimiterCommands || psqlLines; }
 };
 
@@ -43,9 +43,7 @@ Rules rulesFor(SqlDialect d, bool script) {
         r.dollarQuotes = r.escapeStringsOnly = true;
         r.psqlLines = script;
         break;
-    case SqlDialect::sqlite:
-        r.triggerBodies = true;
-        break;
+    case SqlDialect::sqlite: r.triggerBodies = true; break;
     }
     return r;
 }
@@ -61,16 +59,12 @@ inline bool isAsciiIdent(char16_t c) {
 }
 
 // Characters that may continue an identifier; a "$" right after one is part of the name.
-inline bool continuesIdentifier(char16_t c) {
-    return isAsciiIdent(c) || c == u'$' || (c >= 0x80 && QChar(c).isLetterOrNumber());
-}
+inline bool continuesIdentifier(char16_t c) { return isAsciiIdent(c) || c == u'$' || (c >= 0x80 && QChar(c).isLetterOrNumber()); }
 
 inline bool startsDollarTag(char16_t c) {
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_' || (c >= 0x80 && QChar(c).isLetter());
 }
-inline bool continuesDollarTag(char16_t c) {
-    return isAsciiIdent(c) || (c >= 0x80 && QChar(c).isLetterOrNumber());
-}
+inline bool continuesDollarTag(char16_t c) { return isAsciiIdent(c) || (c >= 0x80 && QChar(c).isLetterOrNumber()); }
 
 // Characters that end the fast path of the walk outside quotes and comments.
 constexpr std::array<bool, 128> makeSpecial() {
@@ -139,10 +133,16 @@ public:
             const char16_t d = i + 1 < m_n ? m_s[i + 1] : 0;
             switch (c) {
             case u'-':
-                if (d == u'-') { i = lineEnd(i + 2); continue; }
+                if (d == u'-') {
+                    i = lineEnd(i + 2);
+                    continue;
+                }
                 break;
             case u'#':
-                if (m_r.hashComments) { i = lineEnd(i + 1); continue; }
+                if (m_r.hashComments) {
+                    i = lineEnd(i + 1);
+                    continue;
+                }
                 break;
             case u'/':
                 if (d == u'*') {
@@ -168,11 +168,13 @@ public:
                 }
                 break;
             case u'\n':
-                if (m_r.lineCommands() && !m_sawSql) { i = lineCommandAt(i + 1); continue; }
+                if (m_r.lineCommands() && !m_sawSql) {
+                    i = lineCommandAt(i + 1);
+                    continue;
+                }
                 ++i;
                 continue;
-            default:
-                break;
+            default: break;
             }
             m_sawSql = true;
             ++i;
@@ -190,9 +192,12 @@ private:
         qsizetype j = m_start;
         for (;;) {
             while (j < until && isWhite(m_s[j])) ++j;
-            if (j + 1 < until && m_s[j] == u'-' && m_s[j + 1] == u'-') j = lineEnd(j + 2);
-            else if (j + 1 < until && m_s[j] == u'/' && m_s[j + 1] == u'*') j = blockEnd(j + 2);
-            else return j;
+            if (j + 1 < until && m_s[j] == u'-' && m_s[j + 1] == u'-')
+                j = lineEnd(j + 2);
+            else if (j + 1 < until && m_s[j] == u'/' && m_s[j + 1] == u'*')
+                j = blockEnd(j + 2);
+            else
+                return j;
         }
     }
 
@@ -287,8 +292,10 @@ private:
             if (ch == u'\\' && backslash) {
                 j += 2;
             } else if (ch == q) {
-                if (j + 1 < m_n && m_s[j + 1] == q) j += 2;
-                else return j + 1;
+                if (j + 1 < m_n && m_s[j + 1] == q)
+                    j += 2;
+                else
+                    return j + 1;
             } else {
                 ++j;
             }
@@ -396,25 +403,23 @@ private:
 // The clause keywords that begin a line in format(), single words and pairs alike.
 const QSet<QString> &clauseKeywords() {
     static const QSet<QString> k = {
-        "SELECT",      "FROM",       "WHERE",      "JOIN",        "LEFT JOIN",    "RIGHT JOIN",
-        "INNER JOIN",  "OUTER JOIN", "FULL JOIN",  "CROSS JOIN",  "GROUP BY",     "ORDER BY",
-        "HAVING",      "LIMIT",      "OFFSET",     "UNION",       "UNION ALL",    "INTERSECT",
-        "EXCEPT",      "INSERT INTO", "VALUES",    "UPDATE",      "SET",          "DELETE FROM",
-        "CREATE TABLE", "ALTER TABLE", "DROP TABLE", "ON",        "AND",          "OR",
+        "SELECT",       "FROM",        "WHERE",      "JOIN",        "LEFT JOIN", "RIGHT JOIN", "INNER JOIN", "OUTER JOIN",
+        "FULL JOIN",    "CROSS JOIN",  "GROUP BY",   "ORDER BY",    "HAVING",    "LIMIT",      "OFFSET",     "UNION",
+        "UNION ALL",    "INTERSECT",   "EXCEPT",     "INSERT INTO", "VALUES",    "UPDATE",     "SET",        "DELETE FROM",
+        "CREATE TABLE", "ALTER TABLE", "DROP TABLE", "ON",          "AND",       "OR",
     };
     return k;
 }
 
 const QSet<QString> &upperKeywords() {
     static const QSet<QString> k = {
-        "select", "from",   "where",    "and",     "or",      "not",    "in",         "is",
-        "null",   "insert", "into",     "values",  "update",  "set",    "delete",     "create",
-        "table",  "database", "schema", "drop",    "alter",   "add",    "join",       "left",
-        "right",  "inner",  "outer",    "full",    "cross",   "on",     "order",      "by",
-        "group",  "having", "limit",    "offset",  "distinct", "as",    "count",      "sum",
-        "avg",    "max",    "min",      "coalesce", "ifnull", "nullif", "case",       "when",
-        "then",   "else",   "end",      "like",    "between", "exists", "union",      "all",
-        "index",  "unique", "primary",  "key",     "foreign", "references", "constraint", "default",
+        "select",  "from",       "where",      "and",      "or",     "not",    "in",       "is",       "null",    "insert",
+        "into",    "values",     "update",     "set",      "delete", "create", "table",    "database", "schema",  "drop",
+        "alter",   "add",        "join",       "left",     "right",  "inner",  "outer",    "full",     "cross",   "on",
+        "order",   "by",         "group",      "having",   "limit",  "offset", "distinct", "as",       "count",   "sum",
+        "avg",     "max",        "min",        "coalesce", "ifnull", "nullif", "case",     "when",     "then",    "else",
+        "end",     "like",       "between",    "exists",   "union",  "all",    "index",    "unique",   "primary", "key",
+        "foreign", "references", "constraint", "default",
     };
     return k;
 }
@@ -457,9 +462,7 @@ struct SqlScriptStream::State {
     bool lineStart = false; // the pending text begins a line (the end of COPY data)
 };
 
-SqlScriptStream::SqlScriptStream(SqlDialect dialect) : d(std::make_unique<State>()) {
-    d->rules = rulesFor(dialect, true);
-}
+SqlScriptStream::SqlScriptStream(SqlDialect dialect) : d(std::make_unique<State>()) { d->rules = rulesFor(dialect, true); }
 
 SqlScriptStream::~SqlScriptStream() = default;
 
@@ -536,7 +539,10 @@ QString SqlFormatterService::uppercaseKeywords(const QString &sql) {
     const qsizetype n = out.size();
     QString word;
     for (qsizetype i = 0; i < n;) {
-        if (!isAsciiIdent(s[i].unicode())) { ++i; continue; }
+        if (!isAsciiIdent(s[i].unicode())) {
+            ++i;
+            continue;
+        }
         qsizetype e = i;
         while (e < n && isAsciiIdent(s[e].unicode())) ++e;
         // The longest keyword has ten letters; longer words need no lookup.
@@ -567,7 +573,10 @@ QString SqlFormatterService::format(const QString &sql) {
         bool pair = false;
         if (i + 1 < words.size()) {
             const QString two = u + u' ' + words[i + 1].toUpper().trimmed();
-            if (keywords.contains(two)) { keyword = two; pair = true; }
+            if (keywords.contains(two)) {
+                keyword = two;
+                pair = true;
+            }
         }
         if (!pair && keywords.contains(u)) keyword = u;
 

@@ -23,7 +23,6 @@
 // Generic is for callers that do not know the engine; it keeps the long-standing rules
 // ("#" comments, backslash escapes) and adds dollar-quoted bodies.
 
-
 // The dialect of a connection's engine name; engines outside the three families get Generic.
 SqlDialect sqlDialectForEngine(const QString &engine);
 

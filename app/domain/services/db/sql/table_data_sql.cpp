@@ -59,16 +59,16 @@ const QRegularExpression &numberPattern() {
 }
 
 const QRegularExpression &dateTimePattern() {
-    static const QRegularExpression re(QStringLiteral(
-        "^(\\d{4})-(\\d{2})-(\\d{2})[T ](\\d{2}):(\\d{2}):(\\d{2})(\\.\\d+)?(Z|[+-]\\d{2}(?::?\\d{2})?)?$"));
+    static const QRegularExpression re(
+        QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})[T ](\\d{2}):(\\d{2}):(\\d{2})(\\.\\d+)?(Z|[+-]\\d{2}(?::?\\d{2})?)?$"));
     return re;
 }
 
 } // namespace
 
 const QList<FilterOp> &filterOps() {
-    static const QList<FilterOp> ops{FilterOp::contains,  FilterOp::notContains, FilterOp::equals,    FilterOp::notEquals,
-                                     FilterOp::startsWith, FilterOp::endsWith,   FilterOp::isNull,    FilterOp::isNotNull,
+    static const QList<FilterOp> ops{FilterOp::contains,    FilterOp::notContains, FilterOp::equals, FilterOp::notEquals,
+                                     FilterOp::startsWith,  FilterOp::endsWith,    FilterOp::isNull, FilterOp::isNotNull,
                                      FilterOp::greaterThan, FilterOp::lessThan};
     return ops;
 }
@@ -200,8 +200,10 @@ QString jsonString(const QString &text) {
         case '\b': out += QLatin1String("\\b"); break;
         case '\f': out += QLatin1String("\\f"); break;
         default:
-            if (ch.unicode() < 0x20) out += QStringLiteral("\\u%1").arg(ch.unicode(), 4, 16, QLatin1Char('0'));
-            else out += ch;
+            if (ch.unicode() < 0x20)
+                out += QStringLiteral("\\u%1").arg(ch.unicode(), 4, 16, QLatin1Char('0'));
+            else
+                out += ch;
         }
     }
     out += QLatin1Char('"');
@@ -285,11 +287,13 @@ QString copyRows(const Rows &rows, CopyFormat format, const CopyContext &ctx) {
         for (const Row &r : rows) {
             QStringList sets;
             for (const QString &c : ctx.columns)
-                if (!ctx.keyColumns.contains(c)) sets << qid(c, ctx.dialect) + QLatin1String(" = ") + sqlValue(r.value(c), ctx.dialect);
+                if (!ctx.keyColumns.contains(c))
+                    sets << qid(c, ctx.dialect) + QLatin1String(" = ") + sqlValue(r.value(c), ctx.dialect);
             // A table whose every column is a key: set the keys to themselves, a valid statement
             // the user can edit, rather than "SET" followed by nothing.
             if (sets.isEmpty())
-                for (const QString &k : ctx.keyColumns) sets << qid(k, ctx.dialect) + QLatin1String(" = ") + sqlValue(r.value(k), ctx.dialect);
+                for (const QString &k : ctx.keyColumns)
+                    sets << qid(k, ctx.dialect) + QLatin1String(" = ") + sqlValue(r.value(k), ctx.dialect);
             lines << QLatin1String("UPDATE ") + ctx.qualifiedTable + QLatin1String(" SET ") + sets.join(QLatin1String(", ")) +
                          QLatin1String(" WHERE ") + whereOf(r, ctx) + QLatin1Char(';');
         }

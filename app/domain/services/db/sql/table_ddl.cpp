@@ -77,7 +77,8 @@ QString typeText(const FieldRow &row, SqlDialect dialect = SqlDialect::generic) 
     QString length = row.length.trimmed();
     // MySQL refuses VARCHAR and VARBINARY without a length; the field's hint is 255.
     if (length.isEmpty() && dialect == SqlDialect::mySql &&
-        (base.compare(QLatin1String("VARCHAR"), Qt::CaseInsensitive) == 0 || base.compare(QLatin1String("VARBINARY"), Qt::CaseInsensitive) == 0))
+        (base.compare(QLatin1String("VARCHAR"), Qt::CaseInsensitive) == 0 ||
+         base.compare(QLatin1String("VARBINARY"), Qt::CaseInsensitive) == 0))
         length = QStringLiteral("255");
     const QString decimals = row.decimals.trimmed();
     if (validNumber(length)) {
@@ -105,7 +106,8 @@ QString mySqlExtra(const QString &extra) {
 }
 
 bool isNumericType(const QString &type) {
-    static const QStringList numeric{"TINYINT", "SMALLINT", "MEDIUMINT", "INT", "INTEGER", "BIGINT", "DECIMAL", "NUMERIC", "FLOAT", "DOUBLE", "REAL"};
+    static const QStringList numeric{"TINYINT", "SMALLINT", "MEDIUMINT", "INT",    "INTEGER", "BIGINT",
+                                     "DECIMAL", "NUMERIC",  "FLOAT",     "DOUBLE", "REAL"};
     return numeric.contains(type.trimmed().toUpper());
 }
 
@@ -150,8 +152,8 @@ QString refTable(SqlDialect dialect, const QString &database, const QString &ref
 // The body of a PL/pgSQL trigger function: a BEGIN ... END block that returns a row.
 QString plpgsqlBody(const QString &statement, const QString &event) {
     QString body = statement.trimmed();
-    const QString ret = QStringLiteral("RETURN ") + (event == QLatin1String("DELETE") ? QStringLiteral("OLD") : QStringLiteral("NEW")) +
-                        QLatin1Char(';');
+    const QString ret = QStringLiteral("RETURN ") +
+                        (event == QLatin1String("DELETE") ? QStringLiteral("OLD") : QStringLiteral("NEW")) + QLatin1Char(';');
     if (body.isEmpty()) return QStringLiteral("BEGIN\n  ") + ret + QStringLiteral("\nEND;");
     static const QRegularExpression hasReturn(QStringLiteral("\\bRETURN\\b"), QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression begins(QStringLiteral("^(DECLARE\\b|BEGIN\\b)"), QRegularExpression::CaseInsensitiveOption);
@@ -160,10 +162,13 @@ QString plpgsqlBody(const QString &statement, const QString &event) {
         return QStringLiteral("BEGIN\n  ") + body + QStringLiteral("\n  ") + ret + QStringLiteral("\nEND;");
     }
     if (!hasReturn.match(body).hasMatch()) {
-        static const QRegularExpression lastEnd(QStringLiteral("\\bEND\\b\\s*;?\\s*$"), QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression lastEnd(QStringLiteral("\\bEND\\b\\s*;?\\s*$"),
+                                                QRegularExpression::CaseInsensitiveOption);
         const auto m = lastEnd.match(body);
-        if (m.hasMatch()) body.insert(m.capturedStart(), QStringLiteral("  ") + ret + QLatin1Char('\n'));
-        else body += QLatin1Char('\n') + ret;
+        if (m.hasMatch())
+            body.insert(m.capturedStart(), QStringLiteral("  ") + ret + QLatin1Char('\n'));
+        else
+            body += QLatin1Char('\n') + ret;
     }
     if (!body.endsWith(QLatin1Char(';'))) body += QLatin1Char(';');
     return body;
@@ -214,7 +219,8 @@ FieldRow FieldRow::fromMap(const Row &r, SqlDialect dialect, const FieldInfo &in
     f.isPrimaryKey = firstText(r, "Key", "column_key").toUpper() == QLatin1String("PRI");
     f.name = firstText(r, "Field", "column_name");
     f.defaultValue = r.isNull(QStringLiteral("Default")) ? QString() : r.text(QStringLiteral("Default"));
-    f.comment = info.comment.isEmpty() ? (r.isNull(QStringLiteral("Comment")) ? QString() : r.text(QStringLiteral("Comment"))) : info.comment;
+    f.comment = info.comment.isEmpty() ? (r.isNull(QStringLiteral("Comment")) ? QString() : r.text(QStringLiteral("Comment")))
+                                       : info.comment;
     f.extra = r.isNull(QStringLiteral("Extra")) ? QString() : r.text(QStringLiteral("Extra"));
     f.isExisting = true;
     f.generationExpression = info.generationExpression;
@@ -255,7 +261,8 @@ QString DdlScript::text(SqlDialect dialect) const {
             // A delimiter the body does not hold, or the splitter would cut it there.
             QString delimiter = QStringLiteral("$$");
             for (int i = 1; s.sql.contains(delimiter); ++i) delimiter = QStringLiteral("$%1$").arg(i);
-            lines << QStringLiteral("DELIMITER ") + delimiter + QLatin1Char('\n') + s.sql + delimiter + QStringLiteral("\nDELIMITER ;");
+            lines << QStringLiteral("DELIMITER ") + delimiter + QLatin1Char('\n') + s.sql + delimiter +
+                         QStringLiteral("\nDELIMITER ;");
         } else
             lines << s.sql + QLatin1Char(';');
     }
@@ -270,17 +277,17 @@ const QStringList &referentialActions() {
 }
 
 const QStringList &postgresTypes() {
-    static const QStringList l{"INT",     "BIGINT", "SMALLINT", "SERIAL",      "BIGSERIAL", "NUMERIC", "DECIMAL",
-                               "REAL",    "DOUBLE PRECISION",   "VARCHAR",     "CHAR",      "TEXT",    "BOOLEAN",
-                               "UUID",    "JSON",   "JSONB",    "DATE",        "TIMESTAMP", "TIMESTAMPTZ", "TIME",
-                               "INTERVAL", "BYTEA", "INET",     "CIDR",        "MACADDR"};
+    static const QStringList l{
+        "INT",         "BIGINT", "SMALLINT", "SERIAL",  "BIGSERIAL", "NUMERIC", "DECIMAL", "REAL", "DOUBLE PRECISION",
+        "VARCHAR",     "CHAR",   "TEXT",     "BOOLEAN", "UUID",      "JSON",    "JSONB",   "DATE", "TIMESTAMP",
+        "TIMESTAMPTZ", "TIME",   "INTERVAL", "BYTEA",   "INET",      "CIDR",    "MACADDR"};
     return l;
 }
 
 const QStringList &mySqlTypes() {
-    static const QStringList l{"INT",      "BIGINT",     "TINYINT", "SMALLINT", "MEDIUMINT", "DECIMAL", "FLOAT", "DOUBLE",
-                               "VARCHAR",  "CHAR",       "TEXT",    "MEDIUMTEXT", "LONGTEXT", "DATE",   "DATETIME", "TIMESTAMP",
-                               "TIME",     "YEAR",       "BOOLEAN", "ENUM",     "JSON",      "BLOB",    "BINARY"};
+    static const QStringList l{"INT",     "BIGINT", "TINYINT", "SMALLINT",   "MEDIUMINT", "DECIMAL", "FLOAT",    "DOUBLE",
+                               "VARCHAR", "CHAR",   "TEXT",    "MEDIUMTEXT", "LONGTEXT",  "DATE",    "DATETIME", "TIMESTAMP",
+                               "TIME",    "YEAR",   "BOOLEAN", "ENUM",       "JSON",      "BLOB",    "BINARY"};
     return l;
 }
 
@@ -305,7 +312,8 @@ QString bareTable(const QString &table) {
 
 QString qualifiedTable(SqlDialect dialect, const QString &database, const QString &table) {
     if (dialect == SqlDialect::sqlite) return q(table, dialect);
-    if (dialect == SqlDialect::postgreSql) return q(schemaOf(database, table), dialect) + QLatin1Char('.') + q(bareTable(table), dialect);
+    if (dialect == SqlDialect::postgreSql)
+        return q(schemaOf(database, table), dialect) + QLatin1Char('.') + q(bareTable(table), dialect);
     return q(database, dialect) + QLatin1Char('.') + q(table, dialect);
 }
 
@@ -365,8 +373,9 @@ Row sqliteTriggerRow(const Row &loaded) {
     Row row = loaded;
     const QString statement = loaded.text(QStringLiteral("Statement")).trimmed();
     static const QRegularExpression plain(
-        QStringLiteral("^CREATE\\s+TRIGGER\\s+(?:IF\\s+NOT\\s+EXISTS\\s+)?(?:\"(?:[^\"]|\"\")*\"|`[^`]*`|\\S+)\\s+(BEFORE|AFTER)\\s+"
-                       "(INSERT|UPDATE|DELETE)\\s+ON\\s+(?:\"(?:[^\"]|\"\")*\"|`[^`]*`|\\S+)\\s+(?:FOR\\s+EACH\\s+ROW\\s+)?(BEGIN\\b.*)$"),
+        QStringLiteral(
+            "^CREATE\\s+TRIGGER\\s+(?:IF\\s+NOT\\s+EXISTS\\s+)?(?:\"(?:[^\"]|\"\")*\"|`[^`]*`|\\S+)\\s+(BEFORE|AFTER)\\s+"
+            "(INSERT|UPDATE|DELETE)\\s+ON\\s+(?:\"(?:[^\"]|\"\")*\"|`[^`]*`|\\S+)\\s+(?:FOR\\s+EACH\\s+ROW\\s+)?(BEGIN\\b.*)$"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     const auto m = plain.match(statement);
     if (m.hasMatch()) {
@@ -392,7 +401,8 @@ QString columnDefinition(const FieldRow &row, SqlDialect dialect) {
         def += row.typeSuffix;
     } else if (dialect == SqlDialect::mySql && row.isExisting && isNumericType(row.originalType) && isNumericType(row.type)) {
         // Widening an unsigned INT to BIGINT keeps it unsigned.
-        static const QRegularExpression attributes(QStringLiteral("\\b(unsigned|zerofill)\\b"), QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression attributes(QStringLiteral("\\b(unsigned|zerofill)\\b"),
+                                                   QRegularExpression::CaseInsensitiveOption);
         for (auto it = attributes.globalMatch(row.typeSuffix); it.hasNext();) def += QLatin1Char(' ') + it.next().captured(1);
     }
     if (dialect == SqlDialect::mySql && row.isExisting && !row.collation.isEmpty() && isTextType(row.type)) {
@@ -450,18 +460,22 @@ const Row *findRow(const QList<Row> &rows, const char *key, const QString &value
 
 // CREATE [UNIQUE] INDEX for PostgreSQL and SQLite.
 QString createIndex(SqlDialect d, const QString &table, const Row &index) {
-    return QStringLiteral("CREATE ") + (index.text(QStringLiteral("Non_unique")) == QLatin1String("0") ? QStringLiteral("UNIQUE ") : QString()) +
-           QStringLiteral("INDEX ") + q(index.text(QStringLiteral("Key_name")), d) + QStringLiteral(" ON ") + table + QStringLiteral(" (") +
-           index.text(QStringLiteral("Fields")) + QLatin1Char(')');
+    return QStringLiteral("CREATE ") +
+           (index.text(QStringLiteral("Non_unique")) == QLatin1String("0") ? QStringLiteral("UNIQUE ") : QString()) +
+           QStringLiteral("INDEX ") + q(index.text(QStringLiteral("Key_name")), d) + QStringLiteral(" ON ") + table +
+           QStringLiteral(" (") + index.text(QStringLiteral("Fields")) + QLatin1Char(')');
 }
 
 QString mySqlIndexCreate(const QString &table, const Row &index) {
     const QString name = index.text(QStringLiteral("Key_name"));
     const QString fields = index.text(QStringLiteral("Fields"));
-    if (name == QLatin1String("PRIMARY")) return QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD PRIMARY KEY (") + fields + QLatin1Char(')');
+    if (name == QLatin1String("PRIMARY"))
+        return QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD PRIMARY KEY (") + fields + QLatin1Char(')');
     QString kind;
-    if (index.text(QStringLiteral("Index_type")).toUpper() == QLatin1String("FULLTEXT")) kind = QStringLiteral("FULLTEXT ");
-    else if (index.text(QStringLiteral("Non_unique")) == QLatin1String("0")) kind = QStringLiteral("UNIQUE ");
+    if (index.text(QStringLiteral("Index_type")).toUpper() == QLatin1String("FULLTEXT"))
+        kind = QStringLiteral("FULLTEXT ");
+    else if (index.text(QStringLiteral("Non_unique")) == QLatin1String("0"))
+        kind = QStringLiteral("UNIQUE ");
     const QString comment = index.text(QStringLiteral("Comment"));
     return QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD ") + kind + QStringLiteral("INDEX ") +
            q(name, SqlDialect::mySql) + QStringLiteral(" (") + fields + QLatin1Char(')') +
@@ -469,11 +483,13 @@ QString mySqlIndexCreate(const QString &table, const Row &index) {
 }
 
 QString foreignKeyAdd(SqlDialect d, const QString &database, const QString &table, const Row &fk) {
-    return QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD CONSTRAINT ") + q(fk.text(QStringLiteral("fk_name")), d) +
-           QStringLiteral(" FOREIGN KEY (") + quotedList(fk.text(QStringLiteral("column_name")), d) + QStringLiteral(") REFERENCES ") +
+    return QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD CONSTRAINT ") +
+           q(fk.text(QStringLiteral("fk_name")), d) + QStringLiteral(" FOREIGN KEY (") +
+           quotedList(fk.text(QStringLiteral("column_name")), d) + QStringLiteral(") REFERENCES ") +
            refTable(d, database, fk.text(QStringLiteral("ref_table"))) + QStringLiteral(" (") +
-           quotedList(fk.text(QStringLiteral("ref_column")), d) + QStringLiteral(") ON DELETE ") + action(fk.text(QStringLiteral("on_delete"))) +
-           QStringLiteral(" ON UPDATE ") + action(fk.text(QStringLiteral("on_update")));
+           quotedList(fk.text(QStringLiteral("ref_column")), d) + QStringLiteral(") ON DELETE ") +
+           action(fk.text(QStringLiteral("on_delete"))) + QStringLiteral(" ON UPDATE ") +
+           action(fk.text(QStringLiteral("on_update")));
 }
 
 // A trigger body of several statements without BEGIN ... END gets the block: the server
@@ -489,8 +505,9 @@ QString triggerBody(const QString &statement, SqlDialect d) {
 QString mySqlTriggerCreate(const QString &database, const QString &table, const Row &t) {
     const QString statement = t.text(QStringLiteral("Statement")).trimmed();
     if (isCreateTrigger(statement)) return statement;
-    return QStringLiteral("CREATE TRIGGER ") + q(database, SqlDialect::mySql) + QLatin1Char('.') + q(t.text(QStringLiteral("Trigger")), SqlDialect::mySql) +
-           QLatin1Char(' ') + timingOf(t) + QLatin1Char(' ') + eventOf(t) + QStringLiteral(" ON ") + table + QStringLiteral(" FOR EACH ROW\n") +
+    return QStringLiteral("CREATE TRIGGER ") + q(database, SqlDialect::mySql) + QLatin1Char('.') +
+           q(t.text(QStringLiteral("Trigger")), SqlDialect::mySql) + QLatin1Char(' ') + timingOf(t) + QLatin1Char(' ') +
+           eventOf(t) + QStringLiteral(" ON ") + table + QStringLiteral(" FOR EACH ROW\n") +
            (statement.isEmpty() ? QStringLiteral("BEGIN\nEND") : triggerBody(statement, SqlDialect::mySql));
 }
 
@@ -504,8 +521,11 @@ DdlScript generateMySql(const DesignerChanges &c) {
         if (f->name.trimmed().isEmpty() || !f->isExisting) continue;
         // A renamed column names its old name: MODIFY under the new name would fail, or hit
         // another column of that name.
-        if (f->isRenamed()) add(s, alter + QStringLiteral(" CHANGE COLUMN ") + q(f->originalName, d) + QLatin1Char(' ') + columnDefinition(*f, d));
-        else add(s, alter + QStringLiteral(" MODIFY COLUMN ") + columnDefinition(*f, d));
+        if (f->isRenamed())
+            add(s,
+                alter + QStringLiteral(" CHANGE COLUMN ") + q(f->originalName, d) + QLatin1Char(' ') + columnDefinition(*f, d));
+        else
+            add(s, alter + QStringLiteral(" MODIFY COLUMN ") + columnDefinition(*f, d));
     }
     for (const FieldRowPtr &f : c.added)
         if (!f->name.trimmed().isEmpty()) add(s, alter + QStringLiteral(" ADD COLUMN ") + columnDefinition(*f, d));
@@ -514,10 +534,12 @@ DdlScript generateMySql(const DesignerChanges &c) {
     for (const QList<FieldRowPtr> *list : {&c.modified, &c.added})
         for (const FieldRowPtr &f : *list) {
             const QString type = f->type.trimmed().toUpper();
-            if ((type == QLatin1String("ENUM") || type == QLatin1String("SET")) && !(f->isExisting && f->type.trimmed() == f->originalType) &&
-                !f->name.trimmed().isEmpty())
-                s.unsupported << QStringLiteral("%1: an %2 column needs its list of values, which the designer cannot enter (use the query editor)")
-                                     .arg(f->name.trimmed(), type);
+            if ((type == QLatin1String("ENUM") || type == QLatin1String("SET")) &&
+                !(f->isExisting && f->type.trimmed() == f->originalType) && !f->name.trimmed().isEmpty())
+                s.unsupported
+                    << QStringLiteral(
+                           "%1: an %2 column needs its list of values, which the designer cannot enter (use the query editor)")
+                           .arg(f->name.trimmed(), type);
         }
     // A primary key applied again is replaced in one statement: apart, the drop is refused
     // while an AUTO_INCREMENT column needs the key, and nothing could fail between the two.
@@ -527,17 +549,23 @@ DdlScript generateMySql(const DesignerChanges &c) {
         const Row *old = findRow(c.existingIndexes, "Key_name", name);
         const QString restore = old ? mySqlIndexCreate(t, *old) : QString();
         if (name == QLatin1String("PRIMARY") && replacePrimary)
-            add(s, alter + QStringLiteral(" DROP PRIMARY KEY, ADD PRIMARY KEY (") + newPrimary->text(QStringLiteral("Fields")) + QLatin1Char(')'),
-                old ? alter + QStringLiteral(" DROP PRIMARY KEY, ADD PRIMARY KEY (") + old->text(QStringLiteral("Fields")) + QLatin1Char(')')
+            add(s,
+                alter + QStringLiteral(" DROP PRIMARY KEY, ADD PRIMARY KEY (") + newPrimary->text(QStringLiteral("Fields")) +
+                    QLatin1Char(')'),
+                old ? alter + QStringLiteral(" DROP PRIMARY KEY, ADD PRIMARY KEY (") + old->text(QStringLiteral("Fields")) +
+                          QLatin1Char(')')
                     : QString());
-        else if (name == QLatin1String("PRIMARY")) add(s, alter + QStringLiteral(" DROP PRIMARY KEY"), restore);
-        else add(s, alter + QStringLiteral(" DROP INDEX ") + q(name, d), restore);
+        else if (name == QLatin1String("PRIMARY"))
+            add(s, alter + QStringLiteral(" DROP PRIMARY KEY"), restore);
+        else
+            add(s, alter + QStringLiteral(" DROP INDEX ") + q(name, d), restore);
     }
     for (const Row &index : c.addedIndexes)
         if (!(replacePrimary && &index == newPrimary)) add(s, mySqlIndexCreate(t, index));
     for (const QString &name : c.droppedForeignKeys) {
         const Row *old = findRow(c.existingForeignKeys, "fk_name", name);
-        add(s, alter + QStringLiteral(" DROP FOREIGN KEY ") + q(name, d), old ? foreignKeyAdd(d, c.database, t, *old) : QString());
+        add(s, alter + QStringLiteral(" DROP FOREIGN KEY ") + q(name, d),
+            old ? foreignKeyAdd(d, c.database, t, *old) : QString());
     }
     for (const Row &fk : c.addedForeignKeys) add(s, foreignKeyAdd(d, c.database, t, fk));
     for (const QString &name : c.droppedTriggers) {
@@ -552,7 +580,8 @@ DdlScript generateMySql(const DesignerChanges &c) {
 
 QString pgCommentOn(const QString &what, const QString &text) {
     const QString t = text.trimmed();
-    return QStringLiteral("COMMENT ON ") + what + QStringLiteral(" IS ") + (t.isEmpty() ? QStringLiteral("NULL") : stringLiteral(t, SqlDialect::postgreSql));
+    return QStringLiteral("COMMENT ON ") + what + QStringLiteral(" IS ") +
+           (t.isEmpty() ? QStringLiteral("NULL") : stringLiteral(t, SqlDialect::postgreSql));
 }
 
 DdlScript generatePostgres(const DesignerChanges &c) {
@@ -571,17 +600,22 @@ DdlScript generatePostgres(const DesignerChanges &c) {
         const QString upper = f->type.trimmed().toUpper();
         if (f->typeChanged() && upper.endsWith(QLatin1String("SERIAL"))) {
             // SERIAL is a shorthand of CREATE and ADD COLUMN only; ALTER ... TYPE serial is refused.
-            s.unsupported << QStringLiteral("%1: %2 exists only for new columns; pick the integer type and a default").arg(name, upper);
+            s.unsupported
+                << QStringLiteral("%1: %2 exists only for new columns; pick the integer type and a default").arg(name, upper);
         } else if (f->typeChanged()) {
             const QString type = typeText(*f) + (f->type.trimmed() == f->originalType ? f->typeSuffix : QString());
-            add(s, alter + QStringLiteral(" ALTER COLUMN ") + col + QStringLiteral(" TYPE ") + type + QStringLiteral(" USING ") + col +
-                       QStringLiteral("::") + type);
+            add(s, alter + QStringLiteral(" ALTER COLUMN ") + col + QStringLiteral(" TYPE ") + type + QStringLiteral(" USING ") +
+                       col + QStringLiteral("::") + type);
         }
         if (f->notNull != f->originalNotNull)
-            add(s, alter + QStringLiteral(" ALTER COLUMN ") + col + (f->notNull ? QStringLiteral(" SET NOT NULL") : QStringLiteral(" DROP NOT NULL")));
+            add(s, alter + QStringLiteral(" ALTER COLUMN ") + col +
+                       (f->notNull ? QStringLiteral(" SET NOT NULL") : QStringLiteral(" DROP NOT NULL")));
         if (f->defaultChanged()) {
-            if (f->defaultValue.trimmed().isEmpty()) add(s, alter + QStringLiteral(" ALTER COLUMN ") + col + QStringLiteral(" DROP DEFAULT"));
-            else add(s, alter + QStringLiteral(" ALTER COLUMN ") + col + QStringLiteral(" SET DEFAULT ") + defaultSql(f->defaultValue, d));
+            if (f->defaultValue.trimmed().isEmpty())
+                add(s, alter + QStringLiteral(" ALTER COLUMN ") + col + QStringLiteral(" DROP DEFAULT"));
+            else
+                add(s, alter + QStringLiteral(" ALTER COLUMN ") + col + QStringLiteral(" SET DEFAULT ") +
+                           defaultSql(f->defaultValue, d));
         }
         if (f->commentChanged()) add(s, pgCommentOn(QStringLiteral("COLUMN ") + t + QLatin1Char('.') + col, f->comment));
     }
@@ -592,8 +626,10 @@ DdlScript generatePostgres(const DesignerChanges &c) {
             add(s, pgCommentOn(QStringLiteral("COLUMN ") + t + QLatin1Char('.') + q(f->name.trimmed(), d), f->comment));
     }
     for (const QString &name : c.droppedIndexes) {
-        if (c.constraintIndexNames.contains(name)) add(s, alter + QStringLiteral(" DROP CONSTRAINT ") + q(name, d));
-        else add(s, QStringLiteral("DROP INDEX ") + q(schema, d) + QLatin1Char('.') + q(name, d));
+        if (c.constraintIndexNames.contains(name))
+            add(s, alter + QStringLiteral(" DROP CONSTRAINT ") + q(name, d));
+        else
+            add(s, QStringLiteral("DROP INDEX ") + q(schema, d) + QLatin1Char('.') + q(name, d));
     }
     for (const Row &index : c.addedIndexes) {
         // The primary key opened and applied again: it is dropped as a constraint and must come
@@ -602,15 +638,16 @@ DdlScript generatePostgres(const DesignerChanges &c) {
         if (c.primaryIndexNames.contains(name) && c.droppedIndexes.contains(name)) {
             QStringList columns;
             for (const QString &col : indexColumnNames(index.text(QStringLiteral("Fields")))) columns << q(col, d);
-            add(s, alter + QStringLiteral(" ADD CONSTRAINT ") + q(name, d) + QStringLiteral(" PRIMARY KEY (") + columns.join(QStringLiteral(", ")) +
-                       QLatin1Char(')'));
+            add(s, alter + QStringLiteral(" ADD CONSTRAINT ") + q(name, d) + QStringLiteral(" PRIMARY KEY (") +
+                       columns.join(QStringLiteral(", ")) + QLatin1Char(')'));
         } else {
             add(s, createIndex(d, t, index));
         }
     }
     for (const QString &name : c.droppedForeignKeys) add(s, alter + QStringLiteral(" DROP CONSTRAINT ") + q(name, d));
     for (const Row &fk : c.addedForeignKeys) add(s, foreignKeyAdd(d, schema, t, fk));
-    for (const QString &name : c.droppedTriggers) add(s, QStringLiteral("DROP TRIGGER IF EXISTS ") + q(name, d) + QStringLiteral(" ON ") + t);
+    for (const QString &name : c.droppedTriggers)
+        add(s, QStringLiteral("DROP TRIGGER IF EXISTS ") + q(name, d) + QStringLiteral(" ON ") + t);
     for (const Row &trigger : c.addedTriggers) {
         const QString name = trigger.text(QStringLiteral("Trigger"));
         const QString statement = trigger.text(QStringLiteral("Statement")).trimmed();
@@ -618,9 +655,10 @@ DdlScript generatePostgres(const DesignerChanges &c) {
             add(s, statement, {}, true);
             continue;
         }
-        const QString head = QStringLiteral("CREATE TRIGGER ") + q(name, d) + QLatin1Char(' ') + timingOf(trigger) + QLatin1Char(' ') +
-                             eventOf(trigger) + QStringLiteral(" ON ") + t + QStringLiteral(" FOR EACH ROW ");
-        static const QRegularExpression execute(QStringLiteral("^EXECUTE\\s+(FUNCTION|PROCEDURE)\\b"), QRegularExpression::CaseInsensitiveOption);
+        const QString head = QStringLiteral("CREATE TRIGGER ") + q(name, d) + QLatin1Char(' ') + timingOf(trigger) +
+                             QLatin1Char(' ') + eventOf(trigger) + QStringLiteral(" ON ") + t + QStringLiteral(" FOR EACH ROW ");
+        static const QRegularExpression execute(QStringLiteral("^EXECUTE\\s+(FUNCTION|PROCEDURE)\\b"),
+                                                QRegularExpression::CaseInsensitiveOption);
         if (execute.match(statement).hasMatch()) {
             add(s, head + statement, {}, true);
             continue;
@@ -629,8 +667,9 @@ DdlScript generatePostgres(const DesignerChanges &c) {
         const QString function = q(schema, d) + QLatin1Char('.') + q(name + QStringLiteral("_fn"), d);
         const QString body = plpgsqlBody(statement, eventOf(trigger));
         const QString tag = dollarTag(body);
-        add(s, QStringLiteral("CREATE OR REPLACE FUNCTION ") + function + QStringLiteral("() RETURNS trigger LANGUAGE plpgsql AS ") + tag +
-                   QLatin1Char('\n') + body + QLatin1Char('\n') + tag);
+        add(s, QStringLiteral("CREATE OR REPLACE FUNCTION ") + function +
+                   QStringLiteral("() RETURNS trigger LANGUAGE plpgsql AS ") + tag + QLatin1Char('\n') + body +
+                   QLatin1Char('\n') + tag);
         add(s, head + QStringLiteral("EXECUTE FUNCTION ") + function + QStringLiteral("()"), {}, true);
     }
     if (c.commentChanged) add(s, pgCommentOn(QStringLiteral("TABLE ") + t, c.tableComment));
@@ -649,23 +688,28 @@ DdlScript generateSqlite(const DesignerChanges &c) {
         if (name.isEmpty() || !f->isExisting) continue;
         if (f->isRenamed()) add(s, renameColumn(alter, *f, d));
         if (f->typeChanged() || f->notNull != f->originalNotNull || f->defaultChanged())
-            s.unsupported << QStringLiteral("%1: SQLite cannot change the type, NOT NULL or default of an existing column").arg(name);
+            s.unsupported
+                << QStringLiteral("%1: SQLite cannot change the type, NOT NULL or default of an existing column").arg(name);
         if (f->commentChanged()) s.unsupported << QStringLiteral("%1: SQLite has no column comments").arg(name);
     }
     for (const FieldRowPtr &f : c.added) {
         if (f->name.trimmed().isEmpty()) continue;
         add(s, alter + QStringLiteral(" ADD COLUMN ") + columnDefinition(*f, d));
-        if (!f->comment.trimmed().isEmpty()) s.unsupported << QStringLiteral("%1: SQLite has no column comments").arg(f->name.trimmed());
+        if (!f->comment.trimmed().isEmpty())
+            s.unsupported << QStringLiteral("%1: SQLite has no column comments").arg(f->name.trimmed());
     }
     for (const QString &name : c.droppedIndexes) {
         if (c.primaryIndexNames.contains(name))
             s.unsupported << QStringLiteral("%1: SQLite cannot drop the index of a PRIMARY KEY or UNIQUE constraint").arg(name);
-        else add(s, QStringLiteral("DROP INDEX ") + q(name, d));
+        else
+            add(s, QStringLiteral("DROP INDEX ") + q(name, d));
     }
     for (const Row &index : c.addedIndexes) add(s, createIndex(d, t, index));
-    for (const QString &name : c.droppedForeignKeys) s.unsupported << QStringLiteral("%1: SQLite cannot drop a foreign key of an existing table").arg(name);
+    for (const QString &name : c.droppedForeignKeys)
+        s.unsupported << QStringLiteral("%1: SQLite cannot drop a foreign key of an existing table").arg(name);
     for (const Row &fk : c.addedForeignKeys)
-        s.unsupported << QStringLiteral("%1: SQLite cannot add a foreign key to an existing table").arg(fk.text(QStringLiteral("fk_name")));
+        s.unsupported
+            << QStringLiteral("%1: SQLite cannot add a foreign key to an existing table").arg(fk.text(QStringLiteral("fk_name")));
     for (const QString &name : c.droppedTriggers) add(s, QStringLiteral("DROP TRIGGER IF EXISTS ") + q(name, d));
     for (const Row &trigger : c.addedTriggers) {
         const QString statement = trigger.text(QStringLiteral("Statement")).trimmed();
@@ -674,11 +718,14 @@ DdlScript generateSqlite(const DesignerChanges &c) {
             continue;
         }
         if (statement.isEmpty()) {
-            s.unsupported << QStringLiteral("%1: SQLite needs a trigger body (BEGIN ... END)").arg(trigger.text(QStringLiteral("Trigger")));
+            s.unsupported
+                << QStringLiteral("%1: SQLite needs a trigger body (BEGIN ... END)").arg(trigger.text(QStringLiteral("Trigger")));
             continue;
         }
-        add(s, QStringLiteral("CREATE TRIGGER ") + q(trigger.text(QStringLiteral("Trigger")), d) + QLatin1Char(' ') + timingOf(trigger) +
-                   QLatin1Char(' ') + eventOf(trigger) + QStringLiteral(" ON ") + t + QStringLiteral(" FOR EACH ROW\n") + triggerBody(statement, d),
+        add(s,
+            QStringLiteral("CREATE TRIGGER ") + q(trigger.text(QStringLiteral("Trigger")), d) + QLatin1Char(' ') +
+                timingOf(trigger) + QLatin1Char(' ') + eventOf(trigger) + QStringLiteral(" ON ") + t +
+                QStringLiteral(" FOR EACH ROW\n") + triggerBody(statement, d),
             {}, true);
     }
     if (c.commentChanged) s.unsupported << QStringLiteral("SQLite has no table comments");
@@ -704,8 +751,10 @@ QList<Row> mergeForeignKeys(const Rows &rows) {
             out << r;
             continue;
         }
-        it->set(QStringLiteral("column_name"), it->text(QStringLiteral("column_name")) + QStringLiteral(", ") + r.text(QStringLiteral("column_name")));
-        it->set(QStringLiteral("ref_column"), it->text(QStringLiteral("ref_column")) + QStringLiteral(", ") + r.text(QStringLiteral("ref_column")));
+        it->set(QStringLiteral("column_name"),
+                it->text(QStringLiteral("column_name")) + QStringLiteral(", ") + r.text(QStringLiteral("column_name")));
+        it->set(QStringLiteral("ref_column"),
+                it->text(QStringLiteral("ref_column")) + QStringLiteral(", ") + r.text(QStringLiteral("ref_column")));
     }
     return out;
 }

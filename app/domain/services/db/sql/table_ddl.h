@@ -31,10 +31,10 @@ struct FieldRow {
     QString decimals;
     QString defaultValue; // as the field shows it
     QString comment;
-    QString type;         // base type in capitals, without length
+    QString type; // base type in capitals, without length
     bool notNull = false;
     bool isPrimaryKey = false;
-    QString extra;        // the schema's extra attributes, as loaded
+    QString extra; // the schema's extra attributes, as loaded
     bool isExisting = false;
 
     // As loaded.
@@ -46,10 +46,10 @@ struct FieldRow {
     QString originalDefault;    // the field text as loaded
     QString originalDefaultSql; // the default as SQL (a quoted literal or an expression); empty: none
     QString originalComment;
-    QString typeSuffix;         // what follows the type and length: " unsigned", "('a','b')" ...
+    QString typeSuffix;           // what follows the type and length: " unsigned", "('a','b')" ...
     QString generationExpression; // a generated column's expression
     bool generatedStored = false;
-    QString collation;          // MySQL text columns: kept on MODIFY, which would reset them to the table's
+    QString collation; // MySQL text columns: kept on MODIFY, which would reset them to the table's
     QString characterSet;
 
     using Info = struct FieldInfo;
@@ -72,10 +72,10 @@ struct DesignerChanges {
     QList<FieldRowPtr> modified; // existing columns edited, order of first edit
     QList<FieldRowPtr> dropped;
     QList<FieldRowPtr> added;
-    QList<Row> existingIndexes;  // as loaded, for restoring after a failed re-create
+    QList<Row> existingIndexes; // as loaded, for restoring after a failed re-create
     QStringList droppedIndexes;
-    QList<Row> addedIndexes;     // Key_name, Fields (columns quoted for the engine), Non_unique, Index_type
-    QStringList primaryIndexNames; // indexes that are the primary key ("PRIMARY", "t_pkey")
+    QList<Row> addedIndexes;          // Key_name, Fields (columns quoted for the engine), Non_unique, Index_type
+    QStringList primaryIndexNames;    // indexes that are the primary key ("PRIMARY", "t_pkey")
     QStringList constraintIndexNames; // PostgreSQL indexes that belong to a constraint
     QList<Row> existingForeignKeys;
     QStringList droppedForeignKeys;
@@ -95,7 +95,7 @@ struct DdlStatement {
 
 struct DdlScript {
     QList<DdlStatement> statements;
-    QStringList unsupported; // changes the engine cannot make, in words
+    QStringList unsupported;    // changes the engine cannot make, in words
     bool transactional = false; // the engine can run the statements in one transaction
 
     bool isEmpty() const { return statements.isEmpty(); }

@@ -9,8 +9,8 @@
 
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
-#include "presentation/widgets/kit/busy_spinner.h"
 #include "presentation/widgets/floating_message.h"
+#include "presentation/widgets/kit/busy_spinner.h"
 #include "services/focus/focus_controller.h"
 
 namespace {
@@ -18,8 +18,7 @@ const QColor kAccent(0xFF10B981);
 const QColor kErrorRed(0xFFD32F2F);
 } // namespace
 
-FocusPopup::FocusPopup(FocusController &controller, std::function<void()> onFullView, QWidget *messageAnchor,
-                       QWidget *parent)
+FocusPopup::FocusPopup(FocusController &controller, std::function<void()> onFullView, QWidget *messageAnchor, QWidget *parent)
     : QWidget(parent), m_controller(controller), m_onFullView(std::move(onFullView)), m_messageAnchor(messageAnchor) {
     setObjectName(QStringLiteral("focusPopup"));
     const auto &c = AppTheme::colors();
@@ -65,7 +64,8 @@ FocusPopup::FocusPopup(FocusController &controller, std::function<void()> onFull
     chips->setSpacing(4);
     chips->addStretch();
     for (int minutes : {0, 25, 50, 90}) {
-        auto *chip = new QPushButton(minutes == 0 ? QStringLiteral("Tanpa timer") : QString::number(minutes) + QLatin1Char('m'), m_chips);
+        auto *chip =
+            new QPushButton(minutes == 0 ? QStringLiteral("Tanpa timer") : QString::number(minutes) + QLatin1Char('m'), m_chips);
         chip->setObjectName(QStringLiteral("durationChip_%1").arg(minutes));
         chip->setProperty("minutes", minutes);
         chip->setCursor(Qt::PointingHandCursor);
@@ -114,15 +114,17 @@ void FocusPopup::toggle() {
     m_busy = true;
     rebuild();
     QFuture<void> work = active ? m_controller.stop() : m_controller.start(m_minutes);
-    work.then(this, [this] {
-            m_busy = false;
-            rebuild();
-        })
-        .onFailed(this, [this](const HostBlockerException &e) {
-            snack(e.message());
-            m_busy = false;
-            rebuild();
-        })
+    work.then(this,
+              [this] {
+                  m_busy = false;
+                  rebuild();
+              })
+        .onFailed(this,
+                  [this](const HostBlockerException &e) {
+                      snack(e.message());
+                      m_busy = false;
+                      rebuild();
+                  })
         .onFailed(this, [this](const std::exception &e) {
             snack(QStringLiteral("Gagal: ") + displayMessage(e));
             m_busy = false;
@@ -145,24 +147,30 @@ void FocusPopup::rebuild() {
     m_big->setProperty("textPixelSize", countdown ? 34 : 20);
     const int n = int(m_controller.selectedDomains().size());
     m_domains->setText(QString::number(n) + (active ? QStringLiteral(" situs diblokir") : QStringLiteral(" situs dipilih")));
-    m_domains->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(AppTheme::css(active ? kAccent : c.onSurfaceVariant)));
+    m_domains->setStyleSheet(
+        QStringLiteral("color: %1; background: transparent;").arg(AppTheme::css(active ? kAccent : c.onSurfaceVariant)));
     m_chips->setVisible(!active);
     for (auto *chip : m_chips->findChildren<QPushButton *>()) {
         const bool on = chip->property("minutes").toInt() == m_minutes;
         chip->setProperty("selected", on);
-        chip->setStyleSheet(on ? QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %1; border-radius: 12px; padding: 3px 6px; font-size: 11px; font-weight: 600; }")
+        chip->setStyleSheet(on ? QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %1; border-radius: "
+                                                "12px; padding: 3px 6px; font-size: 11px; font-weight: 600; }")
                                      .arg(AppTheme::css(kAccent), AppTheme::css(AppTheme::withOpacity(kAccent, 0.18)))
-                               : QStringLiteral("QPushButton { color: %1; background: transparent; border: 1px solid %2; border-radius: 12px; padding: 3px 6px; font-size: 11px; }")
+                               : QStringLiteral("QPushButton { color: %1; background: transparent; border: 1px solid %2; "
+                                                "border-radius: 12px; padding: 3px 6px; font-size: 11px; }")
                                      .arg(AppTheme::css(c.onSurfaceVariant), AppTheme::css(c.outlineVariant)));
     }
     m_button->setText(active ? QStringLiteral("Stop Fokus") : QStringLiteral("Mulai Fokus"));
-    m_button->setIcon(m_busy ? QIcon() : MaterialIcons::icon(active ? QStringLiteral("lock_open") : QStringLiteral("play_arrow"), Qt::white, 18));
+    m_button->setIcon(
+        m_busy ? QIcon()
+               : MaterialIcons::icon(active ? QStringLiteral("lock_open") : QStringLiteral("play_arrow"), Qt::white, 18));
     m_spinner->setVisible(m_busy);
     m_button->setEnabled(!m_busy);
     const QColor fill = active ? c.error : kAccent;
-    m_button->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 10px; font-weight: 700; }"
-                                           "QPushButton:disabled { background: %2; }")
-                                .arg(AppTheme::css(fill), AppTheme::css(AppTheme::withOpacity(fill, 0.6))));
+    m_button->setStyleSheet(
+        QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 10px; font-weight: 700; }"
+                       "QPushButton:disabled { background: %2; }")
+            .arg(AppTheme::css(fill), AppTheme::css(AppTheme::withOpacity(fill, 0.6))));
 }
 
 TopbarFocus::TopbarFocus(std::function<void()> onOpenFullView, QWidget *parent, FocusController *controller)
@@ -184,12 +192,20 @@ void TopbarFocus::updateLook() {
     Look look;
     if (m_controller.isActive()) {
         const QString remaining = m_controller.remainingLabel();
-        look = {QStringLiteral("lock"), kAccent, remaining.isEmpty() ? QStringLiteral("Fokus") : remaining, kAccent,
-                AppTheme::withOpacity(kAccent, 0.12), AppTheme::withOpacity(kAccent, 0.5)};
+        look = {QStringLiteral("lock"),
+                kAccent,
+                remaining.isEmpty() ? QStringLiteral("Fokus") : remaining,
+                kAccent,
+                AppTheme::withOpacity(kAccent, 0.12),
+                AppTheme::withOpacity(kAccent, 0.5)};
         setToolTip(QStringLiteral("Focus aktif — klik untuk kontrol"));
     } else {
-        look = {QStringLiteral("do_not_disturb"), c.onSurfaceVariant, QStringLiteral("Focus"), c.onSurface,
-                AppTheme::withOpacity(c.surfaceContainerHigh, 0.6), AppTheme::withOpacity(c.outline, 0.4)};
+        look = {QStringLiteral("do_not_disturb"),
+                c.onSurfaceVariant,
+                QStringLiteral("Focus"),
+                c.onSurface,
+                AppTheme::withOpacity(c.surfaceContainerHigh, 0.6),
+                AppTheme::withOpacity(c.outline, 0.4)};
         setToolTip(QStringLiteral("Focus Mode — blokir situs pengganggu"));
     }
     setLook(look);

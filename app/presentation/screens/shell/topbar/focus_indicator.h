@@ -17,8 +17,7 @@ class FocusPopup : public QWidget {
     Q_OBJECT
 public:
     // `messageAnchor`: the widget whose window shows the floating messages.
-    FocusPopup(FocusController &controller, std::function<void()> onFullView, QWidget *messageAnchor,
-               QWidget *parent = nullptr);
+    FocusPopup(FocusController &controller, std::function<void()> onFullView, QWidget *messageAnchor, QWidget *parent = nullptr);
 
     bool isBusy() const { return m_busy; }
     int chosenMinutes() const { return m_minutes; }
@@ -48,8 +47,7 @@ class TopbarFocus : public TopbarCapsule {
     Q_OBJECT
 public:
     // `controller` defaults to FocusController::instance().
-    explicit TopbarFocus(std::function<void()> onOpenFullView, QWidget *parent = nullptr,
-                         FocusController *controller = nullptr);
+    explicit TopbarFocus(std::function<void()> onOpenFullView, QWidget *parent = nullptr, FocusController *controller = nullptr);
 
     void openPopup();
     FocusPopup *popup() const { return m_popup; }

@@ -18,9 +18,11 @@ QColor modeColor(PomodoroState s) { return QColor::fromRgba(pomodoroModeInfo(s).
 QString chipCss(bool on, const QColor &color) {
     const auto &c = AppTheme::colors();
     if (on)
-        return QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %1; border-radius: 10px; padding: 4px 6px; font-weight: 700; }")
+        return QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %1; border-radius: 10px; padding: 4px "
+                              "6px; font-weight: 700; }")
             .arg(AppTheme::css(color), AppTheme::css(AppTheme::withOpacity(color, 0.15)));
-    return QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %3; border-radius: 10px; padding: 4px 6px; }")
+    return QStringLiteral(
+               "QPushButton { color: %1; background: %2; border: 1px solid %3; border-radius: 10px; padding: 4px 6px; }")
         .arg(AppTheme::css(c.onSurfaceVariant), AppTheme::css(c.surfaceContainerHigh), AppTheme::css(c.outlineVariant));
 }
 
@@ -98,8 +100,10 @@ PomodoroPopup::PomodoroPopup(PomodoroProvider &provider, std::function<void()> o
     m_startPause->setCursor(Qt::PointingHandCursor);
     m_startPause->setFixedHeight(36);
     connect(m_startPause, &QPushButton::clicked, this, [this] {
-        if (m_provider.isRunning()) m_provider.pause();
-        else m_provider.start();
+        if (m_provider.isRunning())
+            m_provider.pause();
+        else
+            m_provider.start();
     });
     controls->addWidget(m_startPause, 1);
     m_reset = new QToolButton(this);
@@ -158,14 +162,16 @@ void PomodoroPopup::rebuild() {
     const bool running = m_provider.isRunning();
     m_startPause->setText(running ? QStringLiteral("Pause") : QStringLiteral("Start"));
     m_startPause->setIcon(MaterialIcons::icon(running ? QStringLiteral("pause") : QStringLiteral("play_arrow"), Qt::white, 18));
-    m_startPause->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 10px; font-weight: 700; }")
-                                    .arg(AppTheme::css(color)));
+    m_startPause->setStyleSheet(
+        QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 10px; font-weight: 700; }")
+            .arg(AppTheme::css(color)));
     const bool block = m_provider.blockDistractions();
     m_block->setProperty("checked", block);
     m_block->setIcon(MaterialIcons::icon(block ? QStringLiteral("check_box") : QStringLiteral("check_box_outline_blank"),
                                          block ? color : c.onSurfaceVariant, 18));
-    m_block->setStyleSheet(QStringLiteral("QPushButton { color: %1; text-align: left; border: none; background: transparent; font-size: 11px; }")
-                               .arg(AppTheme::css(c.onSurface)));
+    m_block->setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; text-align: left; border: none; background: transparent; font-size: 11px; }")
+            .arg(AppTheme::css(c.onSurface)));
     for (QPushButton *chip : m_quickChips) {
         const bool on = chip->property("minutes").toInt() * 60 == m_provider.duration();
         chip->setProperty("selected", on);

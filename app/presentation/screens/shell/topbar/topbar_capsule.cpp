@@ -91,8 +91,8 @@ void TopbarPopupFrame::showUnderAnchor() {
     show();
 }
 
-TopbarPopupFrame *TopbarPopupFrame::open(QWidget *anchor, int width, const QString &objectName,
-                                         std::function<void()> onFullView, const Builder &build) {
+TopbarPopupFrame *TopbarPopupFrame::open(QWidget *anchor, int width, const QString &objectName, std::function<void()> onFullView,
+                                         const Builder &build) {
     auto *frame = new TopbarPopupFrame(anchor, width);
     frame->setObjectName(objectName);
     auto *layout = new QVBoxLayout(frame);

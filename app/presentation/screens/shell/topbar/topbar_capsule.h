@@ -50,8 +50,8 @@ public:
     // Shows a new frame under `anchor` holding what `build` makes (parented to the frame). The
     // action handed to `build` closes the frame, then runs `onFullView`.
     using Builder = std::function<QWidget *(std::function<void()> closeThenFullView, QWidget *frame)>;
-    static TopbarPopupFrame *open(QWidget *anchor, int width, const QString &objectName,
-                                  std::function<void()> onFullView, const Builder &build);
+    static TopbarPopupFrame *open(QWidget *anchor, int width, const QString &objectName, std::function<void()> onFullView,
+                                  const Builder &build);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -16,10 +16,10 @@
 
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
-#include "presentation/widgets/kit/busy_spinner.h"
-#include "presentation/widgets/floating_message.h"
-#include "presentation/widgets/kit/styled_label.h"
 #include "presentation/screens/shell/topbar/topbar_capsule.h"
+#include "presentation/widgets/floating_message.h"
+#include "presentation/widgets/kit/busy_spinner.h"
+#include "presentation/widgets/kit/styled_label.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ constexpr int kCapsuleTickMs = 4000;
 constexpr int kPopupTickMs = 2000;
 constexpr int kPillIcon = 13;
 constexpr int kPillGap = 4;
-constexpr int kPillSpacing = 8;  // on each side of a divider
+constexpr int kPillSpacing = 8; // on each side of a divider
 constexpr int kPadX = 10;
 constexpr int kPadY = 5;
 
@@ -132,7 +132,7 @@ struct SystemMonitorPopup::Walk : std::enable_shared_from_this<Walk> {
     QPointer<SystemMonitorPopup> popup;
     SystemMonitorService *service = nullptr;
     QList<FanInfo> fans;
-    QString kind;  // "auto", "full" or "custom"
+    QString kind; // "auto", "full" or "custom"
     int rpm = 0;
     QString failurePrefix;
     int pos = 0;
@@ -149,8 +149,8 @@ struct SystemMonitorPopup::Walk : std::enable_shared_from_this<Walk> {
         auto self = shared_from_this();
         QObject *context = QCoreApplication::instance();
         const int speed = kind == QLatin1String("full") ? fan.maxRpm.value_or(0) : rpm;
-        QFuture<bool> direct = kind == QLatin1String("auto") ? service->setFanMode(fan.index, 0)
-                                                             : service->setFanSpeed(fan.index, speed);
+        QFuture<bool> direct =
+            kind == QLatin1String("auto") ? service->setFanMode(fan.index, 0) : service->setFanSpeed(fan.index, speed);
         direct.then(context, [self, fan, speed](bool written) {
             if (written) {
                 ++self->done;
@@ -161,8 +161,10 @@ struct SystemMonitorPopup::Walk : std::enable_shared_from_this<Walk> {
                                                   ? self->service->setFanModeAdmin(fan.index, 0)
                                                   : self->service->setFanSpeedAdmin(fan.index, speed);
             admin.then(QCoreApplication::instance(), [self](const AdminWriteResult &r) {
-                if (r.ok) ++self->done;
-                else self->lastError = r.output;
+                if (r.ok)
+                    ++self->done;
+                else
+                    self->lastError = r.output;
                 self->next();
             });
         });
@@ -181,8 +183,8 @@ struct SystemMonitorPopup::Walk : std::enable_shared_from_this<Walk> {
     }
 };
 
-SystemMonitorPopup::SystemMonitorPopup(SystemMonitorService &service, std::function<void()> onFullView,
-                                       QWidget *messageAnchor, QWidget *parent)
+SystemMonitorPopup::SystemMonitorPopup(SystemMonitorService &service, std::function<void()> onFullView, QWidget *messageAnchor,
+                                       QWidget *parent)
     : QWidget(parent), m_service(service), m_onFullView(std::move(onFullView)), m_messageAnchor(messageAnchor) {
     setObjectName(QStringLiteral("systemMonitorPopup"));
     const auto &c = AppTheme::colors();
@@ -238,9 +240,7 @@ void SystemMonitorPopup::refresh() {
     });
 }
 
-void SystemMonitorPopup::applyPreset(const QString &preset) {
-    runWalk(preset, 0, QStringLiteral("Gagal apply preset: "));
-}
+void SystemMonitorPopup::applyPreset(const QString &preset) { runWalk(preset, 0, QStringLiteral("Gagal apply preset: ")); }
 
 void SystemMonitorPopup::applyCustomSpeed(int rpm) {
     m_pendingRpm = rpm;
@@ -277,8 +277,9 @@ QWidget *SystemMonitorPopup::tempTile(const QString &label, double celsius) {
     const QColor color = SystemStats::tempColor(celsius);
     auto *tile = new QFrame(m_body);
     tile->setObjectName(QStringLiteral("tempTile"));
-    tile->setStyleSheet(QStringLiteral("#tempTile { background: %1; border: 1px solid %2; border-radius: 10px; }")
-                            .arg(AppTheme::css(AppTheme::withOpacity(color, 0.10)), AppTheme::css(AppTheme::withOpacity(color, 0.30))));
+    tile->setStyleSheet(
+        QStringLiteral("#tempTile { background: %1; border: 1px solid %2; border-radius: 10px; }")
+            .arg(AppTheme::css(AppTheme::withOpacity(color, 0.10)), AppTheme::css(AppTheme::withOpacity(color, 0.30))));
     auto *col = new QVBoxLayout(tile);
     col->setContentsMargins(10, 8, 10, 8);
     col->setSpacing(2);
@@ -310,7 +311,8 @@ QWidget *SystemMonitorPopup::fanRow(const FanInfo &fan) {
     if (fan.mode == 1) {
         auto *m = styledLabel(QStringLiteral("M"), Qt::white, 9, 700, row);
         m->setObjectName(QStringLiteral("manualBadge"));
-        m->setStyleSheet(QStringLiteral("color: white; background: %1; border-radius: 4px; padding: 0 4px;").arg(AppTheme::css(kOrange600)));
+        m->setStyleSheet(
+            QStringLiteral("color: white; background: %1; border-radius: 4px; padding: 0 4px;").arg(AppTheme::css(kOrange600)));
         l->addWidget(m);
     }
     return row;
@@ -368,7 +370,7 @@ QWidget *SystemMonitorPopup::customSlider() {
 }
 
 void SystemMonitorPopup::rebuild() {
-    if (m_dragging) return;  // the drag's release rebuilds
+    if (m_dragging) return; // the drag's release rebuilds
     const auto &c = AppTheme::colors();
     m_slider = nullptr;
     m_sliderBadge = nullptr;
@@ -422,11 +424,12 @@ void SystemMonitorPopup::rebuild() {
                                       QStringLiteral("presetFull")));
     if (sliderSpeed()) m_bodyLayout->addWidget(customSlider());
     m_bodyLayout->addWidget(divider(m_body));
-    m_bodyLayout->addWidget(presetRow(QStringLiteral("open_in_new"), QStringLiteral("Open System Monitor…"),
-                                      [this] {
-                                          if (m_onFullView) m_onFullView();
-                                      },
-                                      QStringLiteral("openMonitor")));
+    m_bodyLayout->addWidget(presetRow(
+        QStringLiteral("open_in_new"), QStringLiteral("Open System Monitor…"),
+        [this] {
+            if (m_onFullView) m_onFullView();
+        },
+        QStringLiteral("openMonitor")));
     if (QWidget *top = window(); top && top != this && top->isVisible()) top->adjustSize();
 }
 
@@ -504,9 +507,8 @@ void TopbarSystemStats::refresh() {
         if (--sample->pending > 0) return;
         m_cpuUsage = sample->cpu ? std::optional<double>(sample->cpu->user + sample->cpu->sys) : std::nullopt;
         if (sample->memory)
-            m_memFraction = sample->memory->totalBytes == 0
-                                ? 0.0
-                                : double(sample->memory->usedBytes) / double(sample->memory->totalBytes);
+            m_memFraction =
+                sample->memory->totalBytes == 0 ? 0.0 : double(sample->memory->usedBytes) / double(sample->memory->totalBytes);
         else
             m_memFraction = std::nullopt;
         if (sensors) {

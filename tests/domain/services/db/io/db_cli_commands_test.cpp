@@ -16,8 +16,8 @@ ProcessResult bash(const QString &command, const QMap<QString, QString> &env = {
     return ProcessRunner::runSync("/bin/bash", {"-c", command}, {.environment = env, .timeoutMs = 30000});
 }
 
-const QStringList kHostile = {"plain", "it's", "two words", "$HOME", "`id`", "a;rm -rf x", "back\\slash",
-                              "'", "''", "new\nline", "\"dq\"", QString::fromUtf8("ünï ☃")};
+const QStringList kHostile = {"plain",       "it's", "two words", "$HOME",     "`id`",   "a;rm -rf x",
+                              "back\\slash", "'",    "''",        "new\nline", "\"dq\"", QString::fromUtf8("ünï ☃")};
 
 TEST(DbCliQuoting, EveryValueReachesTheProgramUnchanged) {
     for (const QString &v : kHostile) {
@@ -66,7 +66,8 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("#!/bin/bash\nout=/dev/stdout\nargs=(\"$@\")\nfor ((i=0;i<${#args[@]};i++)); do\n"
                 "  [ \"${args[$i]}\" = -f ] && out=\"${args[$((i+1))]}\"\ndone\n"
-                "printf '%s\\n' \"$@\" > \"$out\"\nif [ -n \"$MYSQL_PWD$PGPASSWORD\" ]; then echo \"pw=$MYSQL_PWD$PGPASSWORD\" >> \"$out\"; fi\n"
+                "printf '%s\\n' \"$@\" > \"$out\"\nif [ -n \"$MYSQL_PWD$PGPASSWORD\" ]; then echo \"pw=$MYSQL_PWD$PGPASSWORD\" "
+                ">> \"$out\"; fi\n"
                 "exit ${FAKE_RC:-0}\n");
         f.close();
         f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -87,17 +88,25 @@ TEST_F(FakeProgram, DumpArgumentsAreQuotedAndThePasswordStaysInTheEnvironment) {
         DumpRequest request;
         QStringList args;
     } cases[] = {
-        {"mysqldump, all tables", Family::mysql, {"sh op", {}, false, false, false},
-         {"-h", "db host's", "-P", "3307", "-u", "us'er $x", "--routines", "--triggers", "--events",
-          "--single-transaction", "--skip-lock-tables", "--no-tablespaces", "sh op"}},
-        {"mysqldump, no data, no DDL, two tables", Family::mysql, {"shop", {"a b", "o'k"}, true, true, false},
+        {"mysqldump, all tables",
+         Family::mysql,
+         {"sh op", {}, false, false, false},
+         {"-h", "db host's", "-P", "3307", "-u", "us'er $x", "--routines", "--triggers", "--events", "--single-transaction",
+          "--skip-lock-tables", "--no-tablespaces", "sh op"}},
+        {"mysqldump, no data, no DDL, two tables",
+         Family::mysql,
+         {"shop", {"a b", "o'k"}, true, true, false},
          {"-h", "db host's", "-P", "3307", "-u", "us'er $x", "--no-data", "--no-create-info", "--single-transaction",
           "--skip-lock-tables", "--no-tablespaces", "shop", "a b", "o'k"}},
-        {"pg_dump of a whole database", Family::postgres, {"app", {}, false, false, false},
+        {"pg_dump of a whole database",
+         Family::postgres,
+         {"app", {}, false, false, false},
          {"-h", "db host's", "-p", "3307", "-U", "us'er $x", "-d", "app"}},
-        {"pg_dump tables of a listing by schema.table", Family::postgres, {"app", {"sales.Orders", "x"}, true, true, false},
-         {"-h", "db host's", "-p", "3307", "-U", "us'er $x", "--schema-only", "--data-only", "-t", "\"sales\".\"Orders\"",
-          "-t", "\"x\"", "-d", "app"}},
+        {"pg_dump tables of a listing by schema.table",
+         Family::postgres,
+         {"app", {"sales.Orders", "x"}, true, true, false},
+         {"-h", "db host's", "-p", "3307", "-U", "us'er $x", "--schema-only", "--data-only", "-t", "\"sales\".\"Orders\"", "-t",
+          "\"x\"", "-d", "app"}},
     };
     for (const auto &c : cases) {
         const QString file = dir.filePath(QString("out %1.sql").arg(int(c.family)));
@@ -105,9 +114,8 @@ TEST_F(FakeProgram, DumpArgumentsAreQuotedAndThePasswordStaysInTheEnvironment) {
         EXPECT_FALSE(cmd.contains("pa'ss") || cmd.contains("pa'\\''ss")) << c.what;
         const ProcessResult r = bash(cmd, childEnvironment(processEnvironment(), c.family, t.password));
         ASSERT_EQ(r.exitCode, 0) << c.what << ": " << r.stdErr.toStdString();
-        const QStringList expected = QStringList(c.args) << (c.family == Family::postgres
-                                                                  ? QStringList{"-f", file + ".partial"}
-                                                                  : QStringList{});
+        const QStringList expected = QStringList(c.args)
+                                     << (c.family == Family::postgres ? QStringList{"-f", file + ".partial"} : QStringList{});
         QString want = expected.join('\n') + "\npw=pa'ss word\n";
         EXPECT_EQ(read(file), want) << c.what;
         EXPECT_FALSE(QFile::exists(file + ".partial")) << c.what;

@@ -13,9 +13,9 @@
 #include "domain/services/db/io/db_io_job.h"
 #include "domain/services/db/io/db_io_scratch.h"
 #include "domain/services/db/io/sql_dump_import.h"
+#include "domain/services/db/io/table_io_jobs.h"
 #include "domain/services/ssh/host_key_prompt.h"
 #include "domain/services/ssh/known_hosts_store.h"
-#include "domain/services/db/io/table_io_jobs.h"
 #include "platform/process_runner.h"
 #include "support/test_env.h"
 
@@ -36,12 +36,14 @@ QString showRows(const Rows &rows) {
 
 void fill(const Scratch &db) {
     db.exec("CREATE TABLE " + db.table("items") + " (id INT PRIMARY KEY, name VARCHAR(200), code VARCHAR(20), note TEXT)");
-    db.exec("INSERT INTO " + db.table("items") + " (id, name, code, note) VALUES "
+    db.exec("INSERT INTO " + db.table("items") +
+            " (id, name, code, note) VALUES "
             "(1, 'O''Reilly, \"quoted\"', '007', 'two\nlines'), (2, '', NULL, 'cr\ronly'), "
             "(3, 'plain', '123456789012345678', NULL)");
     if (db.engine == "MariaDB")
         db.exec("INSERT INTO " + db.table("items") + " VALUES (4, 'C:\\\\dir', 'x', _utf8mb4'Grüße 🚀')");
-    else db.exec("INSERT INTO " + db.table("items") + " VALUES (4, 'C:\\dir', 'x', 'Grüße 🚀')");
+    else
+        db.exec("INSERT INTO " + db.table("items") + " VALUES (4, 'C:\\dir', 'x', 'Grüße 🚀')");
 }
 
 const char *kItems = "SELECT id, name, code, note FROM %1 ORDER BY id";
@@ -67,8 +69,8 @@ TEST_P(CommandLineRoundTrip, DumpAndRestoreLocally) {
     for (bool compress : {false, true}) {
         if (compress) copy->exec("DROP TABLE " + copy->table("items"));
         const QString file = db_io::sqlDumpPath(dir.path(), source->database, compress ? "gz" : "plain", compress);
-        const QString dump = localDumpCommand(family, dumpName(family), targetOf(*source),
-                                              {source->database, {}, false, false, compress}, file);
+        const QString dump =
+            localDumpCommand(family, dumpName(family), targetOf(*source), {source->database, {}, false, false, compress}, file);
         ProcessResult r = bash(dump, childEnvironment(processEnvironment(), family, source->profile.password));
         ASSERT_EQ(r.exitCode, 0) << r.stdErr.toStdString();
         ASSERT_TRUE(QFile::exists(file));
@@ -100,8 +102,8 @@ TEST_P(CommandLineRoundTrip, AFailingRestoreFailsAndStopsThere) {
                                      childEnvironment(processEnvironment(), family, db->profile.password));
         EXPECT_NE(r.exitCode, 0) << r.stdErr.toStdString();
         const QString exists = engine == "MariaDB"
-                                   ? "SELECT COUNT(*) AS n FROM information_schema.TABLES WHERE TABLE_SCHEMA = '" +
-                                         db->database + "' AND TABLE_NAME = 'after_error'"
+                                   ? "SELECT COUNT(*) AS n FROM information_schema.TABLES WHERE TABLE_SCHEMA = '" + db->database +
+                                         "' AND TABLE_NAME = 'after_error'"
                                    : "SELECT COUNT(*) AS n FROM pg_tables WHERE tablename = 'after_error'";
         EXPECT_EQ(db->query(exists).first().text("n"), "0") << "the restore stopped at the failure";
         db->exec("DROP TABLE " + db->table("before_error"));
@@ -218,7 +220,9 @@ TEST_P(SshRoundTrip, FailuresOnTheServerAreFailures) {
     f.write("CREATE TABLE before_error (a INT);\nTHIS IS NOT SQL;\nCREATE TABLE after_error (a INT);\n");
     f.close();
     QStringList log;
-    EXPECT_TRUE(runJob([&] { return runSshImport({viaSsh(db->profile, ssh), db->database, broken}, [&](const QString &l) { log << l; }); }));
+    EXPECT_TRUE(runJob([&] {
+        return runSshImport({viaSsh(db->profile, ssh), db->database, broken}, [&](const QString &l) { log << l; });
+    }));
     EXPECT_TRUE(log.last().startsWith("❌ Import GAGAL (exit code ")) << log.join('\n');
 
     // A dump of a database that does not exist leaves no file.
@@ -253,12 +257,12 @@ TEST_P(TableFilesRoundTrip, CsvAndJsonExportImportKeepEveryValue) {
     QTemporaryDir dir;
     for (const QString format : {"csv", "json"}) {
         QStringList log;
-        table_io::ExportRequest r{source->dialect(), source->database, {"items", "empty_one", "no_such"}, format,
-                                  dir.path(), "2026-03-05T14-07-09"};
+        table_io::ExportRequest r{source->dialect(), source->database,     {"items", "empty_one", "no_such"}, format,
+                                  dir.path(),        "2026-03-05T14-07-09"};
         r.pageSize = 3;
         qint64 finished = 0;
-        const auto exported = table_io::runExport(*source->session, r, [&](const QString &l) { log << l; },
-                                                  [&](qint64 n) { finished = n; });
+        const auto exported = table_io::runExport(
+            *source->session, r, [&](const QString &l) { log << l; }, [&](qint64 n) { finished = n; });
         EXPECT_EQ(exported.exported, 2);
         EXPECT_EQ(finished, 2);
         EXPECT_TRUE(exported.hasErrors) << "the missing table fails alone";
@@ -274,8 +278,8 @@ TEST_P(TableFilesRoundTrip, CsvAndJsonExportImportKeepEveryValue) {
         copy->exec("DELETE FROM " + copy->table("items"));
         log.clear();
         // The table comes from the user's choice, whatever the file is called.
-        const auto imported = table_io::runImport(*copy->session, {copy->database, "items", file, format},
-                                                  [&](const QString &l) { log << l; });
+        const auto imported =
+            table_io::runImport(*copy->session, {copy->database, "items", file, format}, [&](const QString &l) { log << l; });
         ASSERT_FALSE(imported.failed) << log.join('\n');
         EXPECT_EQ(imported.inserted, 4);
         EXPECT_EQ(showRows(copy->query(QString(kItems).arg(copy->table("items")))),
@@ -289,7 +293,8 @@ TEST_P(TableFilesRoundTrip, CsvAndJsonExportImportKeepEveryValue) {
     f.write("id,name\r\n100,a\r\n101,b,extra\r\n1,dup\r\n102,c\r\n");
     f.close();
     QStringList log;
-    const auto r = table_io::runImport(*copy->session, {copy->database, "items", csv, "csv"}, [&](const QString &l) { log << l; });
+    const auto r =
+        table_io::runImport(*copy->session, {copy->database, "items", csv, "csv"}, [&](const QString &l) { log << l; });
     EXPECT_TRUE(r.failed);
     EXPECT_EQ(r.inserted, 1);
     EXPECT_TRUE(log.contains("⚠ 1 baris dilewati (jumlah kolom tidak sama dengan header)")) << log.join('\n');
@@ -314,7 +319,8 @@ TEST(TableFilesImport, EmptyAndMalformedFiles) {
         {"object.json", "{\"a\": 1}", "✅ 0 baris berhasil diinsert!", 0},
         {"mixed.json", "[{\"a\": \"x\"}, {\"b\": null}, {\"a\": \"y\", \"b\": \"z\"}]", "✅ 3 baris berhasil diinsert!", 3},
         {"bad.json", "[{\"a\": 1}, 2]", "❌ Gagal: Elemen JSON bukan objek: 2", 0},
-        {"many.csv", [] {
+        {"many.csv",
+         [] {
              QByteArray b = "a,b\n";
              for (int i = 0; i < 120; ++i) b += QByteArray::number(i) + ",x\n";
              return b;

@@ -44,9 +44,7 @@ struct Scratch {
     }
     QString q(const QString &name) const { return BaseSession::quoteIdentifier(name, dialect()); }
     // The table as statements name it (the MariaDB database prefixed).
-    QString table(const QString &name) const {
-        return engine == "MariaDB" ? q(database) + "." + q(name) : q(name);
-    }
+    QString table(const QString &name) const { return engine == "MariaDB" ? q(database) + "." + q(name) : q(name); }
     void exec(const QString &sql) const { wait(session->queryData(sql)); }
     Rows query(const QString &sql) const { return wait(session->queryData(sql)); }
 };
@@ -68,13 +66,13 @@ inline void dropScratch(Scratch &s) {
     if (s.session) wait(s.session->dispose());
     s.session.reset();
     if (s.engine == "MariaDB") {
-        auto admin = connect(ConnectionProfile("a", "a", "MariaDB", s.server->host, s.server->port, s.server->user,
-                                               s.server->password));
+        auto admin =
+            connect(ConnectionProfile("a", "a", "MariaDB", s.server->host, s.server->port, s.server->user, s.server->password));
         wait(admin->queryData("DROP DATABASE IF EXISTS " + BaseSession::quoteIdentifier(s.database, SqlDialect::mySql)));
         wait(admin->dispose());
     } else if (s.engine == "PostgreSQL") {
-        auto admin = connect(ConnectionProfile("a", "a", "PostgreSQL", s.server->host, s.server->port, s.server->user,
-                                               s.server->password));
+        auto admin = connect(
+            ConnectionProfile("a", "a", "PostgreSQL", s.server->host, s.server->port, s.server->user, s.server->password));
         wait(admin->executeRawSql("DROP DATABASE IF EXISTS " +
                                   BaseSession::quoteIdentifier(s.pgDatabase, SqlDialect::postgreSql) + " WITH (FORCE)"));
         wait(admin->dispose());
@@ -97,19 +95,19 @@ inline std::shared_ptr<Scratch> makeScratch(const QString &engine) {
     s->server = server;
     if (engine == "MariaDB") {
         s->database = freshName("wfio_");
-        s->profile = ConnectionProfile(freshName("p"), "io", "MariaDB", server->host, server->port, server->user,
-                                       server->password);
+        s->profile =
+            ConnectionProfile(freshName("p"), "io", "MariaDB", server->host, server->port, server->user, server->password);
         s->session = connect(s->profile);
         s->exec("CREATE DATABASE " + s->q(s->database) + " CHARACTER SET utf8mb4");
         s->exec("USE " + s->q(s->database)); // the tests' own queries name tables bare
     } else if (engine == "PostgreSQL") {
         s->pgDatabase = freshName("wfio_");
-        auto admin = connect(ConnectionProfile("a", "a", "PostgreSQL", server->host, server->port, server->user,
-                                               server->password));
+        auto admin =
+            connect(ConnectionProfile("a", "a", "PostgreSQL", server->host, server->port, server->user, server->password));
         wait(admin->executeRawSql("CREATE DATABASE " + BaseSession::quoteIdentifier(s->pgDatabase, SqlDialect::postgreSql)));
         wait(admin->dispose());
-        s->profile = ConnectionProfile(freshName("p"), "io", "PostgreSQL", server->host, server->port, server->user,
-                                       server->password);
+        s->profile =
+            ConnectionProfile(freshName("p"), "io", "PostgreSQL", server->host, server->port, server->user, server->password);
         s->profile.dbName = s->pgDatabase;
         s->session = connect(s->profile);
         s->database = "public";
@@ -130,9 +128,9 @@ inline std::shared_ptr<Scratch> makeScratch(const QString &engine) {
 
 // Opens a scratch database of `engine` into `var`, skipping (locally) or failing (CI) when
 // the server is not running.
-#define IO_SCRATCH(var, engine)                                                                   \
-    auto var = iotest::makeScratch(engine);                                                       \
-    if (!var) {                                                                                   \
-        if (testenv::onCi()) FAIL() << "test server for " << engine << " is not running";         \
-        GTEST_SKIP() << "test server for " << engine << " is not running";                        \
+#define IO_SCRATCH(var, engine)                                                                                                  \
+    auto var = iotest::makeScratch(engine);                                                                                      \
+    if (!var) {                                                                                                                  \
+        if (testenv::onCi()) FAIL() << "test server for " << engine << " is not running";                                        \
+        GTEST_SKIP() << "test server for " << engine << " is not running";                                                       \
     }

@@ -28,7 +28,16 @@ struct Fixture {
 Fixture fixtureFor(const QString &engine) {
     const QString awkward = "O'Reilly \\ C:\\path\\ \"dq\" `bt` ; -- not a comment\nline2\r\ttab";
     const QString unicode = QString::fromUtf8("Grüße 🚀 日本語 ' ;");
-    auto lit = [](const QString &t) { return "'" + QString(t).replace("\\", "\\\\").replace("'", "\\'").replace("\n", "\\n").replace("\r", "\\r").replace("\t", "\\t") + "'"; };
+    auto lit = [](const QString &t) {
+        return "'" +
+               QString(t)
+                   .replace("\\", "\\\\")
+                   .replace("'", "\\'")
+                   .replace("\n", "\\n")
+                   .replace("\r", "\\r")
+                   .replace("\t", "\\t") +
+               "'";
+    };
     auto pgLit = [](const QString &t) { return "'" + QString(t).replace("'", "''") + "'"; };
     if (engine == "MariaDB") {
         return {{
@@ -111,7 +120,10 @@ QString showRows(const Rows &rows) {
     for (const Row &r : rows) {
         QStringList parts;
         for (const auto &[k, v] : r.entries())
-            parts << k + "=" + (v.isNull() ? QString("NULL") : v.typeId() == QMetaType::QByteArray ? "0x" + v.toByteArray().toHex() : v.toString());
+            parts << k + "=" +
+                         (v.isNull()                            ? QString("NULL")
+                          : v.typeId() == QMetaType::QByteArray ? "0x" + v.toByteArray().toHex()
+                                                                : v.toString());
         out << parts.join(", ");
     }
     return out.join("\n");
@@ -137,8 +149,8 @@ TEST_P(NativeDumpRoundTrip, RestoresEveryRowIntoAnEmptyDatabase) {
     EXPECT_TRUE(log.contains("✅ Selesai! " + QString::number(exported.tables) + " tabel di-export")) << log.join('\n');
 
     QStringList importLog;
-    const auto imported = sql_dump::runImport(*copy->session, {engine, copy->database, file},
-                                              [&](const QString &l) { importLog << l; });
+    const auto imported =
+        sql_dump::runImport(*copy->session, {engine, copy->database, file}, [&](const QString &l) { importLog << l; });
     QFile dump(file);
     ASSERT_TRUE(dump.open(QIODevice::ReadOnly));
     const QString dumpText = QString::fromUtf8(dump.readAll());
@@ -151,7 +163,8 @@ TEST_P(NativeDumpRoundTrip, RestoresEveryRowIntoAnEmptyDatabase) {
         EXPECT_EQ(showRows(copy->query(sql)), showRows(want)) << sql.toStdString() << "\n--- dump:\n" << dumpText.toStdString();
     }
     // Auto-numbering goes on where the source stopped.
-    for (const Scratch *db : {source.get(), copy.get()}) db->exec("INSERT INTO " + db->table("awkward") + " (txt) VALUES ('next')");
+    for (const Scratch *db : {source.get(), copy.get()})
+        db->exec("INSERT INTO " + db->table("awkward") + " (txt) VALUES ('next')");
     auto last = [](const Scratch &db) {
         return db.query("SELECT id FROM " + db.table("awkward") + " WHERE txt = 'next'").first().text("id");
     };
@@ -207,7 +220,8 @@ TEST(NativeDumpExport, FiltersTablesAndOptionsAndNeverLeavesAPartialFile) {
 // A real session whose queries fail when their text holds a given piece.
 class FailingSession : public BaseSession {
 public:
-    FailingSession(std::shared_ptr<BaseSession> inner, QStringList failing) : m(std::move(inner)), m_failing(std::move(failing)) {}
+    FailingSession(std::shared_ptr<BaseSession> inner, QStringList failing)
+        : m(std::move(inner)), m_failing(std::move(failing)) {}
     QFuture<void> connect(const ConnectionProfile &p) override { return m->connect(p); }
     QFuture<void> dispose() override { return m->dispose(); }
     QFuture<QStringList> getDatabases() override { return m->getDatabases(); }
@@ -245,8 +259,8 @@ TEST(NativeDumpExport, TablesThatCannotBeReadAreReportedAndTheRestIsWritten) {
         db->exec("CREATE TABLE " + db->table(t) + " (id INT PRIMARY KEY)");
         db->exec("INSERT INTO " + db->table(t) + " VALUES (1)");
     }
-    FailingSession failing(db->session, {"SHOW CREATE TABLE " + db->q(db->database) + ".`b`",
-                                          "FROM " + db->q(db->database) + ".`a`"});
+    FailingSession failing(db->session,
+                           {"SHOW CREATE TABLE " + db->q(db->database) + ".`b`", "FROM " + db->q(db->database) + ".`a`"});
     QTemporaryDir dir;
     QStringList log;
     const auto r = sql_dump::runExport(failing, {"MariaDB", "h", 1, db->database, dir.filePath("x.sql")},
@@ -293,14 +307,15 @@ protected:
 
 TEST_F(NativeImport, RunsDelimiterBlocksAndConditionalComments) {
     IO_SCRATCH(db, "MariaDB");
-    const QString path = write("routines.sql",
-                               "/*!40101 SET NAMES utf8mb4 */;\n"
-                               "CREATE TABLE t (id INT PRIMARY KEY, v VARCHAR(20)) COLLATE utf8mb4_uca1400_ai_ci;\n"
-                               "DELIMITER ;;\n"
-                               "CREATE PROCEDURE fill() BEGIN INSERT INTO t VALUES (1, 'a;b'); INSERT INTO t VALUES (2, 'O\\'R'); END ;;\n"
-                               "DELIMITER ;\n"
-                               "CALL fill();\n"
-                               "-- trailing comment, not a statement");
+    const QString path =
+        write("routines.sql",
+              "/*!40101 SET NAMES utf8mb4 */;\n"
+              "CREATE TABLE t (id INT PRIMARY KEY, v VARCHAR(20)) COLLATE utf8mb4_uca1400_ai_ci;\n"
+              "DELIMITER ;;\n"
+              "CREATE PROCEDURE fill() BEGIN INSERT INTO t VALUES (1, 'a;b'); INSERT INTO t VALUES (2, 'O\\'R'); END ;;\n"
+              "DELIMITER ;\n"
+              "CALL fill();\n"
+              "-- trailing comment, not a statement");
     QStringList log;
     const auto r = import(*db, path, log);
     EXPECT_FALSE(r.error) << log.join('\n');
@@ -314,10 +329,10 @@ TEST_F(NativeImport, RunsDelimiterBlocksAndConditionalComments) {
 TEST_F(NativeImport, RunsDollarQuotedBodiesIntoTheChosenSchema) {
     IO_SCRATCH(db, "PostgreSQL");
     db->exec("CREATE SCHEMA sales");
-    const QString path = write("fn.sql",
-                               "CREATE TABLE t (id int PRIMARY KEY, v text);\n"
-                               "CREATE FUNCTION add_row(i int) RETURNS void AS $fn$ BEGIN INSERT INTO t VALUES (i, 'C:\\;'); END $fn$ LANGUAGE plpgsql;\n"
-                               "SELECT add_row(1);\nSELECT add_row(2);\n");
+    const QString path = write("fn.sql", "CREATE TABLE t (id int PRIMARY KEY, v text);\n"
+                                         "CREATE FUNCTION add_row(i int) RETURNS void AS $fn$ BEGIN INSERT INTO t VALUES (i, "
+                                         "'C:\\;'); END $fn$ LANGUAGE plpgsql;\n"
+                                         "SELECT add_row(1);\nSELECT add_row(2);\n");
     QStringList log;
     Scratch sales = *db;
     sales.database = "sales";
@@ -340,8 +355,9 @@ TEST_F(NativeImport, RefusedStatementsFailTheRunButTheRestIsApplied) {
     EXPECT_EQ(r.failed, 2) << log.join('\n');
     EXPECT_EQ(db->query("SELECT COUNT(*) AS n FROM t").first().text("n"), "119");
     EXPECT_TRUE(log.contains("📋 123 statements akan dieksekusi"));
-    for (const char *line : {"  [1/123] CREATE TABLE t (id INTEGER PRIMARY KEY)", "  [51/123] INSERT INTO t VALUES (50)",
-                             "  [101/123] INSERT INTO t VALUES (100)", "  [123/123] CREATE TABLE long_named_table_for_the_progress_line (a_colum…"})
+    for (const char *line :
+         {"  [1/123] CREATE TABLE t (id INTEGER PRIMARY KEY)", "  [51/123] INSERT INTO t VALUES (50)",
+          "  [101/123] INSERT INTO t VALUES (100)", "  [123/123] CREATE TABLE long_named_table_for_the_progress_line (a_colum…"})
         EXPECT_TRUE(log.contains(line)) << line << "\n" << log.join('\n');
     EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const QString &l) { return l.startsWith("  ⚠ Skip (61): "); }))
         << log.join('\n');

@@ -99,7 +99,8 @@ TEST(TableImport, ColumnMatching) {
 }
 
 TEST(TableImport, CellReferences) {
-    const QList<QPair<QString, int>> cases = {{"A1", 0}, {"Z9", 25}, {"AA10", 26}, {"ab3", 27}, {"1A", -1}, {"", -1}, {"XFD1", 16383}};
+    const QList<QPair<QString, int>> cases = {{"A1", 0},  {"Z9", 25}, {"AA10", 26},   {"ab3", 27},
+                                              {"1A", -1}, {"", -1},   {"XFD1", 16383}};
     for (const auto &[ref, expected] : cases) EXPECT_EQ(colRefToIndex(ref), expected) << ref.toStdString();
 }
 
@@ -107,17 +108,16 @@ TEST(TableImport, XlsxReadsTheFirstSheetWithSharedAndInlineStrings) {
     const QByteArray sheet1 =
         "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
         "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c><c r=\"D1\" t=\"s\"><v>3</v></c></row>"
-        "<row r=\"2\"><c r=\"A2\"><v> 42 </v></c><c r=\"B2\" t=\"s\"><v>2</v></c><c r=\"D2\" t=\"inlineStr\"><is><t> Paris</t></is></c></row>"
+        "<row r=\"2\"><c r=\"A2\"><v> 42 </v></c><c r=\"B2\" t=\"s\"><v>2</v></c><c r=\"D2\" t=\"inlineStr\"><is><t> "
+        "Paris</t></is></c></row>"
         "<row r=\"3\"><c r=\"A3\" t=\"s\"><v>99</v></c><c t=\"s\"><v>1</v></c><c r=\"B3\"><f>1+1</f><v>2</v></c></row>"
         "<row r=\"4\"><c r=\"A4\" t=\"inlineStr\"><is><t>  </t></is></c></row>"
         "<row r=\"6\"><c r=\"A6\"><v>7</v></c></row>"
         "</sheetData></worksheet>";
-    const QByteArray sheet2 =
-        "<worksheet><sheetData><row><c r=\"A1\" t=\"inlineStr\"><is><t>other</t></is></c></row>"
-        "<row><c r=\"A2\"><v>1</v></c></row></sheetData></worksheet>";
-    const QByteArray book = makeZip({{"xl/sharedStrings.xml", kSharedStrings},
-                                     {"xl/worksheets/sheet2.xml", sheet2},
-                                     {"xl/worksheets/sheet1.xml", sheet1}});
+    const QByteArray sheet2 = "<worksheet><sheetData><row><c r=\"A1\" t=\"inlineStr\"><is><t>other</t></is></c></row>"
+                              "<row><c r=\"A2\"><v>1</v></c></row></sheetData></worksheet>";
+    const QByteArray book = makeZip(
+        {{"xl/sharedStrings.xml", kSharedStrings}, {"xl/worksheets/sheet2.xml", sheet2}, {"xl/worksheets/sheet1.xml", sheet1}});
     EXPECT_EQ(show(parseXlsx(book)), "id=42,name=Ada Lovelace,city= Paris | id=,name=2,city= | id=7,name=,city=");
 
     // Without sheet1.xml the first worksheet part in name order is read.

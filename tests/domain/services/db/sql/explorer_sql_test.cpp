@@ -84,15 +84,24 @@ TEST(ExplorerSqlTableRef, MenuStatementsAndTemplatesQuoteEveryName) {
     for (const Case &c : cases) {
         const QString what = QString::fromLatin1(c.what);
         QString sql;
-        if (what == "truncate") sql = truncateSql(c.target, c.ref);
-        else if (what == "truncate-cascade") sql = truncateSql(c.target, c.ref, true);
-        else if (what == "delete") sql = deleteAllSql(c.target, c.ref);
-        else if (what == "drop") sql = dropTableSql(c.target, c.ref);
-        else if (what == "rename") sql = renameTableSql(c.target, c.ref, "orders_old");
-        else if (what == "select") sql = selectTemplate(c.target, c.ref);
-        else if (what == "create") sql = createTemplate(c.target, c.ref);
-        else if (what == "insert") sql = insertTemplate(c.target, c.ref, columns);
-        else if (what == "update") sql = updateTemplate(c.target, c.ref, columns);
+        if (what == "truncate")
+            sql = truncateSql(c.target, c.ref);
+        else if (what == "truncate-cascade")
+            sql = truncateSql(c.target, c.ref, true);
+        else if (what == "delete")
+            sql = deleteAllSql(c.target, c.ref);
+        else if (what == "drop")
+            sql = dropTableSql(c.target, c.ref);
+        else if (what == "rename")
+            sql = renameTableSql(c.target, c.ref, "orders_old");
+        else if (what == "select")
+            sql = selectTemplate(c.target, c.ref);
+        else if (what == "create")
+            sql = createTemplate(c.target, c.ref);
+        else if (what == "insert")
+            sql = insertTemplate(c.target, c.ref, columns);
+        else if (what == "update")
+            sql = updateTemplate(c.target, c.ref, columns);
         EXPECT_EQ(sql, c.sql) << c.what;
     }
     // A table whose schema read gave no columns still gets a template.
@@ -123,9 +132,10 @@ TEST(ExplorerSqlDatabase, NameRuleCharsetsAndPreview) {
         QString name;
         bool valid;
     } cases[] = {
-        {"myapp_production", true}, {"_UPPER_case", true}, {QString(64, 'a'), true}, {QString(65, 'a'), false},
-        {"", false}, {"1abc", false}, {"my-db", false}, {"my db", false}, {" lead", false}, {"qu'ote", false},
-        {"déjà", false},
+        {"myapp_production", true}, {"_UPPER_case", true}, {QString(64, 'a'), true},
+        {QString(65, 'a'), false},  {"", false},           {"1abc", false},
+        {"my-db", false},           {"my db", false},      {" lead", false},
+        {"qu'ote", false},          {"déjà", false},
     };
     for (const Case &c : cases) EXPECT_EQ(isValidDbName(c.name), c.valid) << c.name.toStdString();
 
@@ -152,45 +162,88 @@ TEST(ExplorerSqlCreateTable, StatementFollowsTheRowsPerDialect) {
     const ColumnDef id{"id", "BIGINT", "", true, true, true, ""};
     const QList<Case> cases = {
         {"blank name", kMySql, "   ", {id}, "-- Masukkan nama tabel terlebih dahulu"},
-        {"mysql basic", kMySql, "users", {id, {"name", "VARCHAR", "", true, false, false, ""}},
+        {"mysql basic",
+         kMySql,
+         "users",
+         {id, {"name", "VARCHAR", "", true, false, false, ""}},
          "CREATE TABLE `mydb`.`users` (\n  `id` BIGINT AUTO_INCREMENT NOT NULL,\n  `name` VARCHAR(255) NOT NULL,\n"
          "  PRIMARY KEY (`id`)\n);"},
-        {"pg basic", kPg, "users", {id, {"name", "VARCHAR", "", true, false, false, ""}},
+        {"pg basic",
+         kPg,
+         "users",
+         {id, {"name", "VARCHAR", "", true, false, false, ""}},
          "CREATE TABLE \"mydb\".\"users\" (\n  \"id\" BIGSERIAL NOT NULL,\n  \"name\" VARCHAR NOT NULL,\n"
          "  PRIMARY KEY (\"id\")\n);"},
-        {"pg browse-all bare name", kPgAll, "users", {{"n", "INTEGER", "", false, false, true, ""}},
+        {"pg browse-all bare name",
+         kPgAll,
+         "users",
+         {{"n", "INTEGER", "", false, false, true, ""}},
          "CREATE TABLE \"public\".\"users\" (\n  \"n\" SERIAL\n);"},
-        {"pg typed schema", kPg, "sales.orders", {{"n", "SMALLINT", "", false, false, true, ""}},
+        {"pg typed schema",
+         kPg,
+         "sales.orders",
+         {{"n", "SMALLINT", "", false, false, true, ""}},
          "CREATE TABLE \"sales\".\"orders\" (\n  \"n\" SMALLINT\n);"},
-        {"mysql ignores a typed qualifier", kMySql, "other.orders", {{"c", "CHAR", "", false, false, false, ""}},
+        {"mysql ignores a typed qualifier",
+         kMySql,
+         "other.orders",
+         {{"c", "CHAR", "", false, false, false, ""}},
          "CREATE TABLE `mydb`.`orders` (\n  `c` CHAR\n);"},
-        {"trailing dot keeps the name", kPg, "orders.", {{"c", "TEXT", "9", false, false, false, ""}},
+        {"trailing dot keeps the name",
+         kPg,
+         "orders.",
+         {{"c", "TEXT", "9", false, false, false, ""}},
          "CREATE TABLE \"mydb\".\"orders.\" (\n  \"c\" TEXT\n);"},
-        {"leading dot is not split", kMySql, ".orders", {{"c", "TEXT", "", false, false, false, ""}},
+        {"leading dot is not split",
+         kMySql,
+         ".orders",
+         {{"c", "TEXT", "", false, false, false, ""}},
          "CREATE TABLE `mydb`.`.orders` (\n  `c` TEXT\n);"},
-        {"lengths that count", kMySql, "t",
-         {{"a", "DECIMAL", "10, 2", false, false, false, ""}, {"b", "FLOAT", "7,3", false, false, false, ""},
-          {"c", "INT", "11", false, false, false, ""}, {"d", "CHAR", "36", false, false, false, ""}},
+        {"lengths that count",
+         kMySql,
+         "t",
+         {{"a", "DECIMAL", "10, 2", false, false, false, ""},
+          {"b", "FLOAT", "7,3", false, false, false, ""},
+          {"c", "INT", "11", false, false, false, ""},
+          {"d", "CHAR", "36", false, false, false, ""}},
          "CREATE TABLE `mydb`.`t` (\n  `a` DECIMAL(10,2),\n  `b` FLOAT(7,3),\n  `c` INT,\n  `d` CHAR(36)\n);"},
-        {"pg lengths that count", kPg, "t",
-         {{"a", "NUMERIC", "12,4", false, false, false, ""}, {"b", "REAL", "5", false, false, false, ""},
+        {"pg lengths that count",
+         kPg,
+         "t",
+         {{"a", "NUMERIC", "12,4", false, false, false, ""},
+          {"b", "REAL", "5", false, false, false, ""},
           {"c", "VARCHAR", "80", false, false, true, ""}},
          "CREATE TABLE \"mydb\".\"t\" (\n  \"a\" NUMERIC(12,4),\n  \"b\" REAL,\n  \"c\" VARCHAR(80)\n);"},
-        {"blank rows and composite key", kMySql, "t",
-         {{"a", "INT", "", true, true, false, ""}, {"  ", "INT", "", true, true, false, ""},
+        {"blank rows and composite key",
+         kMySql,
+         "t",
+         {{"a", "INT", "", true, true, false, ""},
+          {"  ", "INT", "", true, true, false, ""},
           {"b", "INT", "", false, true, false, ""}},
          "CREATE TABLE `mydb`.`t` (\n  `a` INT NOT NULL,\n  `b` INT,\n  PRIMARY KEY (`a`, `b`)\n);"},
-        {"defaults", kMySql, "t",
-         {{"a", "VARCHAR", "20", false, false, false, "it's"}, {"b", "INT", "", false, false, false, "0"},
-          {"c", "TIMESTAMP", "", false, false, false, "current_timestamp"}, {"d", "TEXT", "", false, false, false, "a\\b"},
+        {"defaults",
+         kMySql,
+         "t",
+         {{"a", "VARCHAR", "20", false, false, false, "it's"},
+          {"b", "INT", "", false, false, false, "0"},
+          {"c", "TIMESTAMP", "", false, false, false, "current_timestamp"},
+          {"d", "TEXT", "", false, false, false, "a\\b"},
           {"e", "BOOLEAN", "", true, false, false, "true"}},
          "CREATE TABLE `mydb`.`t` (\n  `a` VARCHAR(20) DEFAULT 'it''s',\n  `b` INT DEFAULT '0',\n"
          "  `c` TIMESTAMP DEFAULT CURRENT_TIMESTAMP,\n  `d` TEXT DEFAULT 'a\\\\b',\n  `e` BOOLEAN NOT NULL DEFAULT TRUE\n);"},
-        {"names are quoted", kPg, "it's \"x\"", {{"a \"b\"", "TEXT", "", false, false, false, "q'"}},
+        {"names are quoted",
+         kPg,
+         "it's \"x\"",
+         {{"a \"b\"", "TEXT", "", false, false, false, "q'"}},
          "CREATE TABLE \"mydb\".\"it's \"\"x\"\"\" (\n  \"a \"\"b\"\"\" TEXT DEFAULT 'q'''\n);"},
-        {"sqlite row id", kSqlite, "t", {id, {"name", "VARCHAR", "", true, false, false, ""}},
+        {"sqlite row id",
+         kSqlite,
+         "t",
+         {id, {"name", "VARCHAR", "", true, false, false, ""}},
          "CREATE TABLE \"t\" (\n  \"id\" INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL,\n  \"name\" VARCHAR(255) NOT NULL\n);"},
-        {"sqlite composite key ignores AI", kSqlite, "t",
+        {"sqlite composite key ignores AI",
+         kSqlite,
+         "t",
          {{"a", "INT", "", false, true, true, ""}, {"b", "INT", "", false, true, false, ""}},
          "CREATE TABLE \"t\" (\n  \"a\" INT,\n  \"b\" INT,\n  PRIMARY KEY (\"a\", \"b\")\n);"},
     };
@@ -249,17 +302,18 @@ TEST(ExplorerSqlTemplates, PostgresCreateTemplateRebuildsTheTable) {
     pg->exec("CREATE TABLE " + pg->table("it's") +
              " (id int GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY, name varchar(40) NOT NULL DEFAULT 'x''y',"
              " price numeric(10,2) CHECK (price >= 0), doubled numeric GENERATED ALWAYS AS (price * 2) STORED,"
-             " pa int, pb text, UNIQUE (name), FOREIGN KEY (pa, pb) REFERENCES " + pg->table("parent") + " (a, b))");
+             " pa int, pb text, UNIQUE (name), FOREIGN KEY (pa, pb) REFERENCES " +
+             pg->table("parent") + " (a, b))");
     const QString sql = createTemplate(kPg, {pg->database, "it's"});
     const QString ddl = pg->value(sql);
     ASSERT_TRUE(ddl.startsWith("CREATE TABLE ")) << ddl.toStdString();
-    const QString shape = "SELECT string_agg(attname || ':' || format_type(atttypid, atttypmod) || ':' || attnotnull, ',' "
-                          "ORDER BY attnum) || '|' || (SELECT string_agg(pg_get_constraintdef(oid), ',' ORDER BY conname) "
-                          "FROM pg_constraint WHERE conrelid = " +
-                          BaseSession::literal(pg->table("it's"), SqlDialect::postgreSql) +
-                          "::regclass) FROM pg_attribute WHERE attrelid = " +
-                          BaseSession::literal(pg->table("it's"), SqlDialect::postgreSql) +
-                          "::regclass AND attnum > 0 AND NOT attisdropped";
+    const QString shape =
+        "SELECT string_agg(attname || ':' || format_type(atttypid, atttypmod) || ':' || attnotnull, ',' "
+        "ORDER BY attnum) || '|' || (SELECT string_agg(pg_get_constraintdef(oid), ',' ORDER BY conname) "
+        "FROM pg_constraint WHERE conrelid = " +
+        BaseSession::literal(pg->table("it's"), SqlDialect::postgreSql) +
+        "::regclass) FROM pg_attribute WHERE attrelid = " + BaseSession::literal(pg->table("it's"), SqlDialect::postgreSql) +
+        "::regclass AND attnum > 0 AND NOT attisdropped";
     const QString before = pg->value(shape);
     pg->exec("DROP TABLE " + pg->table("it's"));
     pg->exec(ddl);

@@ -33,9 +33,13 @@ TEST(SqlSplitter, CutsAtSemicolonsOutsideQuotesAndComments) {
             {"leading line comment ending in ;", "-- first;\nSELECT 1", D::generic, {"-- first;\nSELECT 1"}},
             {"trailing line comment dropped", "SELECT 1; -- done", D::generic, {"SELECT 1"}},
             {"unclosed block comment", "SELECT 5 /* open; comment", D::generic, {"SELECT 5 /* open; comment"}},
-            {"comments kept inside", "-- lead\nSELECT 1 -- tail;\n, 2; SELECT 3", D::generic,
+            {"comments kept inside",
+             "-- lead\nSELECT 1 -- tail;\n, 2; SELECT 3",
+             D::generic,
              {"-- lead\nSELECT 1 -- tail;\n, 2", "SELECT 3"}},
-            {"a '/*' in a line comment hides nothing", "-- see /* here\nSELECT '*/'", D::generic,
+            {"a '/*' in a line comment hides nothing",
+             "-- see /* here\nSELECT '*/'",
+             D::generic,
              {"-- see /* here\nSELECT '*/'"}},
             {"CRLF and blanks trimmed", "  SELECT 1 ;\r\n\tSELECT 2\r\n", D::generic, {"SELECT 1", "SELECT 2"}},
             {"empty pieces skipped", ";;SELECT 1;;", D::generic, {"SELECT 1"}},
@@ -62,28 +66,27 @@ TEST(SqlSplitter, FollowsTheDialect) {
             {"positional parameters", "SELECT $1; SELECT $2", D::postgreSql, {"SELECT $1", "SELECT $2"}},
             {"dollar inside a name", "SELECT a$$b; SELECT 2$$", D::postgreSql, {"SELECT a$$b", "SELECT 2$$"}},
             {"no dollar quoting in MySQL", "SELECT $$a;b$$", D::mySql, {"SELECT $$a", "b$$"}},
-            {"backslash is plain in PostgreSQL strings", "SELECT 'C:\\'; SELECT 2", D::postgreSql,
-             {"SELECT 'C:\\'", "SELECT 2"}},
-            {"backslash escapes in E strings", "SELECT E'it\\'s;'; SELECT 2", D::postgreSql,
-             {"SELECT E'it\\'s;'", "SELECT 2"}},
-            {"a name ending in E is no E string", "SELECT TYPE'a\\'; SELECT 2", D::postgreSql,
-             {"SELECT TYPE'a\\'", "SELECT 2"}},
-            {"backslash is plain in PostgreSQL names", "SELECT \"a\\\"; SELECT 2", D::postgreSql,
-             {"SELECT \"a\\\"", "SELECT 2"}},
+            {"backslash is plain in PostgreSQL strings", "SELECT 'C:\\'; SELECT 2", D::postgreSql, {"SELECT 'C:\\'", "SELECT 2"}},
+            {"backslash escapes in E strings", "SELECT E'it\\'s;'; SELECT 2", D::postgreSql, {"SELECT E'it\\'s;'", "SELECT 2"}},
+            {"a name ending in E is no E string", "SELECT TYPE'a\\'; SELECT 2", D::postgreSql, {"SELECT TYPE'a\\'", "SELECT 2"}},
+            {"backslash is plain in PostgreSQL names", "SELECT \"a\\\"; SELECT 2", D::postgreSql, {"SELECT \"a\\\"", "SELECT 2"}},
             {"backslash is plain in SQLite", "SELECT 'C:\\'; SELECT 2", D::sqlite, {"SELECT 'C:\\'", "SELECT 2"}},
             {"backslash escapes by default", "SELECT 'C:\\'; SELECT 2", D::generic, {"SELECT 'C:\\'; SELECT 2"}},
             {"executable comments are statements in MySQL",
-             "/*!40101 SET NAMES utf8 */;\n/*M!100100 SET x=1 */;\n/* plain */;\nSELECT 1", D::mySql,
+             "/*!40101 SET NAMES utf8 */;\n/*M!100100 SET x=1 */;\n/* plain */;\nSELECT 1",
+             D::mySql,
              {"/*!40101 SET NAMES utf8 */", "/*M!100100 SET x=1 */", "SELECT 1"}},
-            {"SQLite trigger bodies", "create temp trigger t after insert on x begin update y set a = 1; delete from z; end;"
-                                      "SELECT 'end;'; -- c\nCREATE TRIGGER u BEFORE DELETE ON x BEGIN SELECT 1; END ; SELECT 2",
+            {"SQLite trigger bodies",
+             "create temp trigger t after insert on x begin update y set a = 1; delete from z; end;"
+             "SELECT 'end;'; -- c\nCREATE TRIGGER u BEFORE DELETE ON x BEGIN SELECT 1; END ; SELECT 2",
              D::sqlite,
              {"create temp trigger t after insert on x begin update y set a = 1; delete from z; end", "SELECT 'end;'",
               "-- c\nCREATE TRIGGER u BEFORE DELETE ON x BEGIN SELECT 1; END", "SELECT 2"}},
-            {"a name ending in end is no END", "CREATE TRIGGER t AFTER INSERT ON x BEGIN SELECT legend; END; SELECT 3",
-             D::sqlite, {"CREATE TRIGGER t AFTER INSERT ON x BEGIN SELECT legend; END", "SELECT 3"}},
-            {"executable comments are comments elsewhere", "/*!40101 SET NAMES utf8 */;\nSELECT 1", D::generic,
-             {"SELECT 1"}},
+            {"a name ending in end is no END",
+             "CREATE TRIGGER t AFTER INSERT ON x BEGIN SELECT legend; END; SELECT 3",
+             D::sqlite,
+             {"CREATE TRIGGER t AFTER INSERT ON x BEGIN SELECT legend; END", "SELECT 3"}},
+            {"executable comments are comments elsewhere", "/*!40101 SET NAMES utf8 */;\nSELECT 1", D::generic, {"SELECT 1"}},
         },
         &SqlFormatterService::splitStatements);
 }
@@ -94,17 +97,27 @@ TEST(SqlSplitter, ScriptsHonourDelimiterLines) {
     expectSplits(
         {
             {"trigger body", "DELIMITER $$\n" + trigger + "$$\nDELIMITER ;\nSELECT 1;", D::mySql, {trigger, "SELECT 1"}},
-            {"lower case, blank before terminator", "delimiter //\n" + proc + " //\n  delimiter ;\nCALL p();", D::mySql,
+            {"lower case, blank before terminator",
+             "delimiter //\n" + proc + " //\n  delimiter ;\nCALL p();",
+             D::mySql,
              {proc, "CALL p()"}},
-            {"after a comment, doubled semicolons", "-- dump\nDELIMITER ;;\nSELECT 1;;\nSELECT 2;;\n", D::mySql,
+            {"after a comment, doubled semicolons",
+             "-- dump\nDELIMITER ;;\nSELECT 1;;\nSELECT 2;;\n",
+             D::mySql,
              {"SELECT 1", "SELECT 2"}},
             {"quoted delimiter", "DELIMITER '||'\nSELECT 1; SELECT 2||SELECT 3", D::mySql, {"SELECT 1; SELECT 2", "SELECT 3"}},
             {"last statement without terminator", "DELIMITER //\n" + proc, D::mySql, {proc}},
-            {"beats dollar quoting by default", "DELIMITER $$\n" + proc + "$$\nDELIMITER ;\nSELECT 2;", D::generic,
+            {"beats dollar quoting by default",
+             "DELIMITER $$\n" + proc + "$$\nDELIMITER ;\nSELECT 2;",
+             D::generic,
              {proc, "SELECT 2"}},
-            {"not a command inside a string", "SELECT 'x\nDELIMITER $$\n'; SELECT 2", D::mySql,
+            {"not a command inside a string",
+             "SELECT 'x\nDELIMITER $$\n'; SELECT 2",
+             D::mySql,
              {"SELECT 'x\nDELIMITER $$\n'", "SELECT 2"}},
-            {"not a command inside a statement", "SELECT 1\nDELIMITER $$\n;SELECT 2", D::mySql,
+            {"not a command inside a statement",
+             "SELECT 1\nDELIMITER $$\n;SELECT 2",
+             D::mySql,
              {"SELECT 1\nDELIMITER $$", "SELECT 2"}},
             {"bare DELIMITER word is text", "DELIMITER\n;SELECT 2", D::mySql, {"DELIMITER", "SELECT 2"}},
             {"byte-order mark", QString(QChar(0xFEFF)) + "SELECT 1;", D::mySql, {"SELECT 1"}},
@@ -125,21 +138,25 @@ TEST(SqlSplitter, StreamedScriptsSplitAsTheWholeText) {
         QString text;
         D dialect;
     } scripts[] = {
-        {"mysql dump with routines", QString(QChar(0xFEFF)) +
+        {"mysql dump with routines",
+         QString(QChar(0xFEFF)) +
              "-- header; comment\n/*!40101 SET NAMES utf8 */;\nINSERT INTO `t` VALUES ('a;\\'b', \"x;\");\n"
              "DELIMITER ;;\nCREATE PROCEDURE p() BEGIN SELECT 1; END ;;\nDELIMITER ;\n/* block ; */ SELECT 2;\n"
              "delimiter //\nSELECT 3 //\nSELECT 4",
          D::mySql},
         {"delimiter on the first line", "DELIMITER $$\nSELECT 1; SELECT 2$$\nDELIMITER ;\nSELECT 3;", D::mySql},
-        {"postgres dollar bodies", "CREATE FUNCTION f() RETURNS int AS $fn$ BEGIN RETURN 1; END $fn$ LANGUAGE plpgsql;\n"
-                                   "SELECT 'C:\\'; SELECT E'it\\'s;'; DO $$ BEGIN PERFORM 1; END $$;\n-- tail",
+        {"postgres dollar bodies",
+         "CREATE FUNCTION f() RETURNS int AS $fn$ BEGIN RETURN 1; END $fn$ LANGUAGE plpgsql;\n"
+         "SELECT 'C:\\'; SELECT E'it\\'s;'; DO $$ BEGIN PERFORM 1; END $$;\n-- tail",
          D::postgreSql},
         {"pg_dump with psql lines and COPY data",
          "\\restrict abc\nSET x = 1;\n-- Data\nCOPY public.t (a, b) FROM stdin;\n1\tx;y\n2\t\\N\r\n\\.\nSELECT 1;\n"
          "COPY u FROM stdin;\n\\.\n\\unrestrict abc\n",
          D::postgreSql},
-        {"sqlite", "INSERT INTO \"t\" VALUES ('O''Reilly;'); -- c;\nSELECT 2;\n"
-                   "CREATE TRIGGER tr AFTER INSERT ON t BEGIN UPDATE t SET a = 1; END;", D::sqlite},
+        {"sqlite",
+         "INSERT INTO \"t\" VALUES ('O''Reilly;'); -- c;\nSELECT 2;\n"
+         "CREATE TRIGGER tr AFTER INSERT ON t BEGIN UPDATE t SET a = 1; END;",
+         D::sqlite},
     };
     for (const auto &s : scripts) {
         const QStringList whole = SqlFormatterService::splitScript(s.text, s.dialect);
@@ -167,9 +184,15 @@ TEST(SqlSplitter, PsqlScriptsHandOverMetaCommandsAndCopyData) {
         for (const auto &p : pieces) out << (p.copyRow ? "row:" : "sql:") + p.text;
         return out;
     };
-    const QStringList expected = {"sql:\\restrict abc", "sql:SET x = 1", "sql:-- Data\nCOPY public.t (a, b) FROM stdin",
-                                  "row:1\tx;y", "row:2\t\\N", "sql:SELECT 1", "sql:COPY u FROM stdin",
-                                  "sql:\\unrestrict abc", "sql:SELECT '\n\\x'"};
+    const QStringList expected = {"sql:\\restrict abc",
+                                  "sql:SET x = 1",
+                                  "sql:-- Data\nCOPY public.t (a, b) FROM stdin",
+                                  "row:1\tx;y",
+                                  "row:2\t\\N",
+                                  "sql:SELECT 1",
+                                  "sql:COPY u FROM stdin",
+                                  "sql:\\unrestrict abc",
+                                  "sql:SELECT '\n\\x'"};
     for (qsizetype cut = 0; cut <= dump.size(); ++cut) {
         SqlScriptStream stream(D::postgreSql);
         QList<SqlScriptPiece> got = stream.feedPieces(QStringView(dump).left(cut));

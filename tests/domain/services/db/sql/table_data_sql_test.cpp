@@ -28,15 +28,19 @@ TEST(TableDataSql, WhereClauseFromRules) {
         {"mysql doubles a backslash", {rule("n", FilterOp::equals, "a\\")}, SqlDialect::mySql, "`n` = 'a\\\\'"},
         // A backslash in a PostgreSQL literal uses the E'' form, which reads the same under
         // either setting of standard_conforming_strings and so can never end the literal early.
-        {"postgres backslash", {rule("n", FilterOp::equals, "a\\' OR 1=1 --")}, SqlDialect::postgreSql,
+        {"postgres backslash",
+         {rule("n", FilterOp::equals, "a\\' OR 1=1 --")},
+         SqlDialect::postgreSql,
          "\"n\" = E'a\\\\'' OR 1=1 --'"},
         {"sqlite keeps a backslash", {rule("n", FilterOp::equals, "a\\b")}, SqlDialect::sqlite, "\"n\" = 'a\\b'"},
         {"precedence left to the database",
          {rule("a", FilterOp::contains, "x"), rule("b", FilterOp::isNull, "ignored", FilterConjunction::Or),
           rule("c", FilterOp::equals, "y", FilterConjunction::And)},
-         SqlDialect::mySql, "`a` LIKE '%x%' OR `b` IS NULL AND `c` = 'y'"},
+         SqlDialect::mySql,
+         "`a` LIKE '%x%' OR `b` IS NULL AND `c` = 'y'"},
         {"first rule without column is skipped",
-         {rule("", FilterOp::equals, "1"), rule("b", FilterOp::notEquals, "2", FilterConjunction::Or)}, SqlDialect::mySql,
+         {rule("", FilterOp::equals, "1"), rule("b", FilterOp::notEquals, "2", FilterConjunction::Or)},
+         SqlDialect::mySql,
          "`b` != '2'"},
         {"contains empty matches all non-null", {rule("a", FilterOp::contains)}, SqlDialect::mySql, "`a` LIKE '%%'"},
         {"every operator",
@@ -62,10 +66,10 @@ TEST(TableDataSql, TableReferencePerEngine) {
 
 TEST(TableDataSql, CanonicalNumbers) {
     const QList<QPair<QString, std::optional<QString>>> cases = {
-        {"007", "7"},       {"-007", "-7"},       {"+5", "5"},        {"-0", "0"},         {"1.50", "1.5"},
-        {"1e3", "1000.0"},  {"  42 ", "42"},      {"2.0", "2.0"},     {"-0.25", "-0.25"},  {"12345678901234567890", "12345678901234567890"},
-        {"NaN", {}},        {"Infinity", {}},     {"1e999", {}},      {"abc", {}},         {"", {}},
-        {"1.", {}},         {".5", {}},           {"0x1F", {}},       {"1,5", {}},
+        {"007", "7"},      {"-007", "-7"},   {"+5", "5"},    {"-0", "0"},        {"1.50", "1.5"},
+        {"1e3", "1000.0"}, {"  42 ", "42"},  {"2.0", "2.0"}, {"-0.25", "-0.25"}, {"12345678901234567890", "12345678901234567890"},
+        {"NaN", {}},       {"Infinity", {}}, {"1e999", {}},  {"abc", {}},        {"", {}},
+        {"1.", {}},        {".5", {}},       {"0x1F", {}},   {"1,5", {}},
     };
     for (const auto &[text, expected] : cases) EXPECT_EQ(canonicalNumber(text), expected) << text.toStdString();
 }
@@ -86,24 +90,40 @@ TEST(TableDataSql, CopyFormats) {
     const QList<Case> cases = {
         {"tsv", rows, CopyFormat::tabSeparated, mysql, "id\tname\tnote\n007\tsay \"hi\" now\tNULL\n8\ta,b c\tO'Reilly \\ x"},
         {"csv", rows, CopyFormat::csv, mysql, "id,name,note\n007,\"say \"\"hi\"\"\tnow\",\n8,\"a,b\nc\",O'Reilly \\ x"},
-        {"json one row keeps its own keys", {rows[0]}, CopyFormat::json, mysql,
+        {"json one row keeps its own keys",
+         {rows[0]},
+         CopyFormat::json,
+         mysql,
          "{\"id\": 7, \"name\": \"say \\\"hi\\\"\\tnow\", \"note\": null}"},
         {"json several rows", rows, CopyFormat::json, mysql,
-         "[\n  {\"id\": 7, \"name\": \"say \\\"hi\\\"\\tnow\", \"note\": null},\n  {\"id\": 8, \"name\": \"a,b\\nc\", \"note\": \"O'Reilly \\\\ x\"}\n]"},
+         "[\n  {\"id\": 7, \"name\": \"say \\\"hi\\\"\\tnow\", \"note\": null},\n  {\"id\": 8, \"name\": \"a,b\\nc\", \"note\": "
+         "\"O'Reilly \\\\ x\"}\n]"},
         {"insert mysql", rows, CopyFormat::insertSql, mysql,
-         "INSERT INTO `shop`.`t` (`id`, `name`, `note`) VALUES\n  (007, 'say \"hi\"\tnow', NULL),\n  (8, 'a,b\nc', 'O''Reilly \\\\ x');"},
-        {"insert sqlite", {rows[1]}, CopyFormat::insertSql, CopyContext{{"id", "note"}, {"id"}, SqlDialect::sqlite, "\"t\""},
+         "INSERT INTO `shop`.`t` (`id`, `name`, `note`) VALUES\n  (007, 'say \"hi\"\tnow', NULL),\n  (8, 'a,b\nc', 'O''Reilly "
+         "\\\\ x');"},
+        {"insert sqlite",
+         {rows[1]},
+         CopyFormat::insertSql,
+         CopyContext{{"id", "note"}, {"id"}, SqlDialect::sqlite, "\"t\""},
          "INSERT INTO \"t\" (\"id\", \"note\") VALUES\n  (8, 'O''Reilly \\ x');"},
         {"update two rows", rows, CopyFormat::updateSql, mysql,
          "UPDATE `shop`.`t` SET `name` = 'say \"hi\"\tnow', `note` = NULL WHERE `id` = 007;\n"
          "UPDATE `shop`.`t` SET `name` = 'a,b\nc', `note` = 'O''Reilly \\\\ x' WHERE `id` = 8;"},
-        {"update with every column a key", {Row{{"a", "1"}, {"b", "x"}}}, CopyFormat::updateSql,
+        {"update with every column a key",
+         {Row{{"a", "1"}, {"b", "x"}}},
+         CopyFormat::updateSql,
          CopyContext{{"a", "b"}, {"a", "b"}, SqlDialect::postgreSql, "\"public\".\"t\""},
          "UPDATE \"public\".\"t\" SET \"a\" = 1, \"b\" = 'x' WHERE \"a\" = 1 AND \"b\" = 'x';"},
-        {"update with a NULL key", {Row{{"k", QVariant()}, {"v", "1"}}}, CopyFormat::updateSql,
-         CopyContext{{"k", "v"}, {"k"}, SqlDialect::mySql, "`d`.`t`"}, "UPDATE `d`.`t` SET `v` = 1 WHERE `k` IS NULL;"},
-        {"json strings for NaN and Infinity", {Row{{"a", "NaN"}, {"b", "Infinity"}}}, CopyFormat::json,
-         CopyContext{{"a", "b"}, {"a"}, SqlDialect::mySql, "`d`.`t`"}, "{\"a\": \"NaN\", \"b\": \"Infinity\"}"},
+        {"update with a NULL key",
+         {Row{{"k", QVariant()}, {"v", "1"}}},
+         CopyFormat::updateSql,
+         CopyContext{{"k", "v"}, {"k"}, SqlDialect::mySql, "`d`.`t`"},
+         "UPDATE `d`.`t` SET `v` = 1 WHERE `k` IS NULL;"},
+        {"json strings for NaN and Infinity",
+         {Row{{"a", "NaN"}, {"b", "Infinity"}}},
+         CopyFormat::json,
+         CopyContext{{"a", "b"}, {"a"}, SqlDialect::mySql, "`d`.`t`"},
+         "{\"a\": \"NaN\", \"b\": \"Infinity\"}"},
     };
     for (const Case &c : cases) EXPECT_EQ(copyRows(c.rows, c.format, c.ctx), c.expected) << c.name;
 }
@@ -140,12 +160,10 @@ TEST(TableDataSql, DateTimesAreConvertedNotStripped) {
         const char *type;
         bool wallClockZ;
     };
-    for (const TypeCase &t : {TypeCase{SqlDialect::postgreSql, "timestamp without time zone", true},
-                              TypeCase{SqlDialect::postgreSql, "date", true},
-                              TypeCase{SqlDialect::postgreSql, "timestamp with time zone", false},
-                              TypeCase{SqlDialect::postgreSql, "text", false},
-                              TypeCase{SqlDialect::mySql, "datetime", false},
-                              TypeCase{SqlDialect::sqlite, "timestamp", false}})
+    for (const TypeCase &t :
+         {TypeCase{SqlDialect::postgreSql, "timestamp without time zone", true}, TypeCase{SqlDialect::postgreSql, "date", true},
+          TypeCase{SqlDialect::postgreSql, "timestamp with time zone", false}, TypeCase{SqlDialect::postgreSql, "text", false},
+          TypeCase{SqlDialect::mySql, "datetime", false}, TypeCase{SqlDialect::sqlite, "timestamp", false}})
         EXPECT_EQ(typeMarksWallClockWithZ(t.dialect, t.type), t.wallClockZ) << t.type;
 }
 
@@ -160,7 +178,8 @@ TEST(TableDataSql, ValuesForSaveAndDuplicate) {
     EXPECT_TRUE(sanitizeValueForInsert(QString("null"), false, utc).isNull());
     EXPECT_TRUE(sanitizeValueForInsert(QVariant(), false, utc).isNull());
     EXPECT_EQ(sanitizeValueForInsert(QString(" x "), false, utc), QVariant(QString("x")));
-    EXPECT_EQ(sanitizeValueForInsert(QString("2024-01-02T03:04:05.123Z"), false, utc), QVariant(QString("2024-01-02 03:04:05.123")));
+    EXPECT_EQ(sanitizeValueForInsert(QString("2024-01-02T03:04:05.123Z"), false, utc),
+              QVariant(QString("2024-01-02 03:04:05.123")));
     EXPECT_EQ(sanitizeValueForInsert(QByteArray("\x00\x01", 2), false, utc), QVariant(QByteArray("\x00\x01", 2)));
 
     EXPECT_TRUE(typeKeepsOffset(SqlDialect::postgreSql, "timestamp with time zone"));

@@ -7,9 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "core/utils/async.h"
-#include "presentation/widgets/floating_message.h"
 #include "presentation/screens/shell/topbar/focus_indicator.h"
 #include "presentation/screens/shell/topbar/pomodoro_indicator.h"
+#include "presentation/widgets/floating_message.h"
 #include "services/focus/focus_controller.h"
 #include "support/test_env.h"
 
@@ -64,8 +64,8 @@ protected:
 };
 
 TEST(FocusControllerFormat, RemainingLabel) {
-    const std::vector<std::pair<qint64, QString>> cases = {
-        {0, "00:00"}, {59, "00:59"}, {1500, "25:00"}, {5400, "90:00"}, {6000, "100:00"}, {-5, "00:00"}};
+    const std::vector<std::pair<qint64, QString>> cases = {{0, "00:00"},    {59, "00:59"},    {1500, "25:00"},
+                                                           {5400, "90:00"}, {6000, "100:00"}, {-5, "00:00"}};
     for (const auto &[seconds, text] : cases) EXPECT_EQ(FocusController::formatRemaining(seconds), text) << seconds;
 }
 
@@ -93,7 +93,7 @@ TEST_F(FocusIndicatorTest, StartWithTimerThenStop) {
 TEST_F(FocusIndicatorTest, NoTimerAndFreshChoiceOnReopen) {
     FocusPopup *popup = openPopup();
     popup->chooseMinutes(50);
-    capsule->openPopup();  // reopened without starting
+    capsule->openPopup(); // reopened without starting
     popup = capsule->popup();
     EXPECT_EQ(popup->chosenMinutes(), 0);
     pressToggle(popup);
@@ -165,7 +165,7 @@ TEST_F(PomodoroIndicatorTest, DefaultsQuickDurationsAndModes) {
     EXPECT_EQ(time(), "45:00");
     EXPECT_TRUE(selected("quickChip_45"));
     EXPECT_FALSE(selected("quickChip_25"));
-    EXPECT_TRUE(selected("modeChip_0"));  // still the work mode
+    EXPECT_TRUE(selected("modeChip_0")); // still the work mode
 
     click("modeChip_1");
     EXPECT_EQ(time(), "05:00");

@@ -9,13 +9,14 @@
 
 #include "core/theme/app_theme.h"
 #include "core/utils/async.h"
-#include "presentation/widgets/floating_message.h"
 #include "presentation/screens/shell/topbar/topbar_system_stats.h"
+#include "presentation/widgets/floating_message.h"
 
 namespace {
 
 TEST(SystemStatsLook, PillTextsColoursAndSliderSteps) {
-    for (const auto &[rpm, text] : std::vector<std::pair<int, QString>>{{999, "999"}, {1000, "1.0k"}, {2400, "2.4k"}, {12345, "12.3k"}})
+    for (const auto &[rpm, text] :
+         std::vector<std::pair<int, QString>>{{999, "999"}, {1000, "1.0k"}, {2400, "2.4k"}, {12345, "12.3k"}})
         EXPECT_EQ(SystemStats::fanText(rpm), text) << rpm;
 
     const QColor red(0xFFEF5350), orange(0xFFFB8C00), amber(0xFFFFA000), green(0xFF43A047), primary(0x123456);
@@ -23,7 +24,8 @@ TEST(SystemStatsLook, PillTextsColoursAndSliderSteps) {
         double t;
         QColor color;
     };
-    for (const Temp &c : std::vector<Temp>{{59.9, green}, {60.0, amber}, {74.9, amber}, {75.0, orange}, {89.9, orange}, {90.0, red}})
+    for (const Temp &c :
+         std::vector<Temp>{{59.9, green}, {60.0, amber}, {74.9, amber}, {75.0, orange}, {89.9, orange}, {90.0, red}})
         EXPECT_EQ(SystemStats::tempColor(c.t), c.color) << c.t;
     struct Usage {
         double f;
@@ -163,14 +165,14 @@ class ScriptedService : public SystemMonitorService {
 public:
     QList<FanInfo> fans;
     QList<TemperatureReading> temps;
-    QHash<int, bool> direct;                 // missing: false
-    QHash<int, AdminWriteResult> admin;      // missing: not ok, "denied"
+    QHash<int, bool> direct;            // missing: false
+    QHash<int, AdminWriteResult> admin; // missing: not ok, "denied"
     QStringList calls;
 
     QFuture<bool> hasNativeSensors() override { return async::ready(true); }
     QFuture<QList<TemperatureReading>> readNativeTemperatures() override { return async::ready(temps); }
     QFuture<QList<FanInfo>> readNativeFans() override { return async::ready(fans); }
-    QPromise<bool> *held = nullptr;  // answers the next direct mode write when set
+    QPromise<bool> *held = nullptr; // answers the next direct mode write when set
 
     QFuture<bool> setFanMode(int index, int mode) override {
         calls << QStringLiteral("mode %1 %2").arg(index).arg(mode);
@@ -213,7 +215,8 @@ protected:
     SystemMonitorPopup *open() {
         window.resize(700, 500);
         window.show();
-        popup = new SystemMonitorPopup(service, [this] { ++fullViews; }, &window, &window);
+        popup = new SystemMonitorPopup(
+            service, [this] { ++fullViews; }, &window, &window);
         popup->show();
         QCoreApplication::processEvents();
         return popup;
@@ -282,11 +285,11 @@ TEST_F(MonitorPopupTest, PresetsTryTheDirectWriteThenTheAdministratorOne) {
 
     service.calls.clear();
     service.direct = {};
-    service.admin = {{0, ok}};  // only fan 0 succeeds: partial success is silent
+    service.admin = {{0, ok}}; // only fan 0 succeeds: partial success is silent
     popup->applyPreset("auto");
     waitForWalk();
-    EXPECT_EQ(service.calls, QStringList({"mode 0 0", "admin-mode 0 0", "mode 1 0", "admin-mode 1 0", "mode 2 0",
-                                          "admin-mode 2 0"}));
+    EXPECT_EQ(service.calls,
+              QStringList({"mode 0 0", "admin-mode 0 0", "mode 1 0", "admin-mode 1 0", "mode 2 0", "admin-mode 2 0"}));
     EXPECT_TRUE(FloatingMessage::current(&window).isEmpty());
 
     service.admin = {};
@@ -307,7 +310,7 @@ TEST_F(MonitorPopupTest, FullBlastWithoutMaximaWritesNothing) {
 TEST_F(MonitorPopupTest, CustomSpeedGoesToEveryFanAndTheSliderKeepsIt) {
     service.fans = {fan(0, 2400, 1200, 6000, 2500), fan(1, 1800, 1000, 5000)};
     open();
-    EXPECT_EQ(popup->sliderSpeed(), 2500);  // the target speed before the current one
+    EXPECT_EQ(popup->sliderSpeed(), 2500); // the target speed before the current one
     popup->dragCustomSpeed(3300);
     EXPECT_EQ(popup->findChild<QLabel *>("sliderBadge")->text(), "3300 RPM");
     popup->applyCustomSpeed(3300);
@@ -325,7 +328,7 @@ TEST_F(MonitorPopupTest, AWalkFinishesQuietlyAfterThePopupCloses) {
     service.fans = {fan(0, 2400, 1200, 6000), fan(1, 1800, 1000, 5000)};
     QPromise<bool> held;
     held.start();
-    service.held = &held;  // the first direct write waits
+    service.held = &held; // the first direct write waits
     open();
     popup->applyPreset("auto");
     EXPECT_TRUE(popup->isBusy());
