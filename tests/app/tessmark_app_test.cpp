@@ -18,6 +18,8 @@
 #include "support/stub_session.h"
 #include "support/test_env.h"
 
+namespace tessmark_app_test {
+
 namespace {
 struct StubTab : SshTerminalSession {
     ConnectionProfile profile() const override { return ConnectionProfile("t", "t", "SSH Only", "h", 22, "u", ""); }
@@ -182,3 +184,5 @@ TEST_F(RootAppTest, ALanguageChangeReachesEveryWidget) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return probe->changes > 0; }, 3000));
 }
 } // namespace
+
+} // namespace tessmark_app_test

@@ -6,6 +6,8 @@
 
 #include "platform/durable_file.h"
 
+namespace durable_file_test {
+
 namespace {
 QByteArray contents(const QString &path) {
     QFile f(path);
@@ -51,3 +53,5 @@ TEST(DurableFile, AFailedReplaceReportsFailureAndLeavesNoTemporaryFile) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot).size(), 0);
 }
 } // namespace
+
+} // namespace durable_file_test

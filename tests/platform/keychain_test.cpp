@@ -7,6 +7,8 @@
 #include "core/utils/async.h"
 #include "platform/keychain.h"
 
+namespace keychain_test {
+
 namespace {
 // The key file stands in for the keychain, so it must be as private as one.
 TEST(FileKeychainTest, KeepsItemsInUserOnlyFilesAndReportsMissingOnes) {
@@ -39,3 +41,5 @@ TEST(FileKeychainTest, TheKeyFileStoreIsTheMainOneWhenThatIsAKeyFile) {
     Keychain::setInstance(nullptr);
 }
 } // namespace
+
+} // namespace keychain_test

@@ -3,6 +3,8 @@
 
 #include "platform/preferences.h"
 
+namespace preferences_test {
+
 namespace {
 TEST(Preferences, TwoInstancesOnOneFileSeeEachOthersWrites) {
     QTemporaryDir dir;
@@ -46,3 +48,5 @@ TEST(Preferences, KeepsValueKindsAndTreatsMismatchesAsMissing) {
     EXPECT_EQ(p.getInt("missing", 7), 7);
 }
 } // namespace
+
+} // namespace preferences_test

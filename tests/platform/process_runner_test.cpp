@@ -3,6 +3,8 @@
 #include "core/utils/async.h"
 #include "platform/process_runner.h"
 
+namespace process_runner_test {
+
 namespace {
 TEST(ProcessRunner, CapturesExitCodeAndBothStreams) {
     const auto r = async::take(ProcessRunner::run("sh", {"-c", "echo out; echo err >&2; exit 3"}));
@@ -40,3 +42,5 @@ TEST(ProcessRunner, ATimeOutKillsTheChild) {
     EXPECT_TRUE(r.stdErr.contains("Timed out"));
 }
 } // namespace
+
+} // namespace process_runner_test

@@ -2,6 +2,8 @@
 
 #include "platform/window_launcher.h"
 
+namespace window_launcher_test {
+
 namespace {
 struct ParseCase {
     QStringList args;
@@ -49,3 +51,5 @@ TEST(WindowLauncher, BuildsTheStartOfANewInstance) {
     EXPECT_EQ(WindowLauncher::compactWindowArgs("db_explorer", QString()), (QStringList{"--view=db_explorer", "--compact"}));
 }
 } // namespace
+
+} // namespace window_launcher_test

@@ -3,6 +3,8 @@
 
 #include "utils/sample_value_generator.h"
 
+namespace sample_value_generator_test {
+
 using namespace sample_values;
 
 namespace {
@@ -90,3 +92,5 @@ TEST(SampleValueGenerator, DatesLieWithinTheLastYear) {
         EXPECT_GT(d, now.date().addDays(-365));
     }
 }
+
+} // namespace sample_value_generator_test

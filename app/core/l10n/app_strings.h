@@ -20,3 +20,6 @@ public:
     // Whether the language has its own entry for the key (an empty text counts).
     static bool contains(const QString &key, const QString &languageCode);
 };
+
+// The screens' shorthand for AppStrings::of with a literal key.
+inline QString tr_(const char *key) { return AppStrings::of(QString::fromLatin1(key)); }

@@ -48,6 +48,11 @@ QColor withOpacity(QColor c, qreal opacity) {
     return c;
 }
 
+QColor withAlpha(QColor c, qreal alpha) {
+    c.setAlphaF(qBound(0.0, alpha, 1.0));
+    return c;
+}
+
 ColorScheme darkColors() {
     ColorScheme c;
     c.dark = true;

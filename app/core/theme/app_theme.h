@@ -101,5 +101,7 @@ void applyTextRole(QWidget *widget, TextRole role);
 QString css(const QColor &c);
 // The colour with its alpha scaled by `opacity`.
 QColor withOpacity(QColor c, qreal opacity);
+// The colour with its alpha set to `alpha` (0..1), whatever it had.
+QColor withAlpha(QColor c, qreal alpha);
 
 } // namespace AppTheme

@@ -31,3 +31,14 @@ QString displayMessage(std::exception_ptr e) {
     } catch (...) {}
     return QStringLiteral("Unknown error");
 }
+
+QString exceptionText(std::exception_ptr e) {
+    try {
+        if (e) std::rethrow_exception(e);
+    } catch (const AppException &ex) {
+        return ex.toString();
+    } catch (const std::exception &ex) {
+        return QString::fromUtf8(ex.what());
+    } catch (...) {}
+    return QStringLiteral("unknown error");
+}

@@ -32,5 +32,7 @@ public:
 // Text form of any caught exception, as a screen shows it: known prefixes removed.
 QString displayMessage(const std::exception &e);
 QString displayMessage(std::exception_ptr e);
+// Full text form of a caught exception, prefixes kept (for log lines).
+QString exceptionText(std::exception_ptr e);
 // Removes a leading "Exception: " or "Unsupported operation: ".
 QString stripExceptionPrefix(const QString &text);

@@ -39,6 +39,13 @@ template <typename T = void> QFuture<T> failed(const QException &e) {
 
 template <typename T = void> QFuture<T> failed(const QString &message) { return failed<T>(AppException(message)); }
 
+// A started promise to share with the continuations that settle it later.
+template <typename T = void> std::shared_ptr<QPromise<T>> startedPromise() {
+    auto p = std::make_shared<QPromise<T>>();
+    p->start();
+    return p;
+}
+
 // Waits for a future while keeping the event loop running (tests and shutdown paths only;
 // screens continue with .then(context, ...)). Returns false on time-out.
 bool waitFor(const QFuture<void> &f, int timeoutMs);

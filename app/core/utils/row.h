@@ -33,6 +33,10 @@ public:
     }
     // Text of a value; absent and null give an empty text.
     QString text(const QString &column) const { return value(column).toString(); }
+    // Text of a value; absent and null give the fallback.
+    QString textOr(const QString &column, const QString &fallback = QString()) const {
+        return isNull(column) ? fallback : text(column);
+    }
     bool isNull(const QString &column) const {
         const QVariant v = value(column);
         return !v.isValid() || v.isNull();

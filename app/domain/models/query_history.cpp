@@ -1,26 +1,17 @@
 #include "domain/models/query_history.h"
 
 #include "core/utils/app_exception.h"
+#include "core/utils/json_strict.h"
 #include "domain/models/iso_date_time.h"
 
 namespace {
-[[noreturn]] void typeError(const char *key) {
-    throw AppException(QStringLiteral("type error: \"%1\" of a history entry has the wrong type").arg(QLatin1String(key)));
-}
-const Json *find(const Json &j, const char *key) {
-    auto it = j.find(key);
-    return it == j.end() || it->is_null() ? nullptr : &*it;
-}
-std::optional<QString> optText(const Json &j, const char *key) {
-    const Json *v = find(j, key);
-    if (!v) return std::nullopt;
-    if (!v->is_string()) typeError(key);
-    return QString::fromStdString(v->get<std::string>());
-}
-int intOr(const Json &j, const char *key) {
-    const Json *v = find(j, key);
+using json::strict::optionalText;
+
+// Counts beyond an int are kept at its limit rather than making the entry unreadable.
+int historyCount(const Json &j, const char *key) {
+    const Json *v = json::strict::find(j, key);
     if (!v) return 0;
-    if (!v->is_number_integer()) typeError(key);
+    if (!v->is_number_integer()) json::strict::typeError(key, "an integer");
     return int(std::clamp<qint64>(v->get<qint64>(), std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 } // namespace
@@ -51,19 +42,13 @@ Json QueryHistory::toJson() const {
 
 QueryHistory QueryHistory::fromJson(const Json &j) {
     if (!j.is_object()) throw AppException(QStringLiteral("type error: a history entry is not a map"));
-    const Json *id = find(j, "id");
-    if (!id || !id->is_string()) typeError("id");
-    bool success = false;
-    if (const Json *s = find(j, "success")) {
-        if (!s->is_boolean()) typeError("success");
-        success = s->get<bool>();
-    }
-    const auto when = optText(j, "executedAt");
+    const QString id = json::strict::requiredText(j, "id");
+    const bool success = json::strict::boolOr(j, "success", false);
+    const auto when = optionalText(j, "executedAt");
     const auto parsed = when ? isoTime::parse(*when) : std::nullopt;
-    if (!parsed) typeError("executedAt");
-    QueryHistory h(QString::fromStdString(id->get<std::string>()), optText(j, "query").value_or(QString()),
-                   optText(j, "schema").value_or(QString()), success, optText(j, "errorMsg"), intOr(j, "rowsAffected"),
-                   intOr(j, "durationMs"), parsed->time);
+    if (!parsed) json::strict::typeError("executedAt", "an ISO-8601 time");
+    QueryHistory h(id, optionalText(j, "query").value_or(QString()), optionalText(j, "schema").value_or(QString()), success,
+                   optionalText(j, "errorMsg"), historyCount(j, "rowsAffected"), historyCount(j, "durationMs"), parsed->time);
     h.m_microsOf = parsed->time;
     h.m_micros = parsed->micros;
     return h;

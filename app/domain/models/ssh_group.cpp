@@ -3,16 +3,7 @@
 #include <QUuid>
 
 #include "core/utils/app_exception.h"
-
-namespace {
-[[noreturn]] void typeError(const char *key) {
-    throw AppException(QStringLiteral("type error: \"%1\" of a group has the wrong type").arg(QLatin1String(key)));
-}
-const Json *find(const Json &j, const char *key) {
-    auto it = j.find(key);
-    return it == j.end() || it->is_null() ? nullptr : &*it;
-}
-} // namespace
+#include "core/utils/json_strict.h"
 
 Json SshGroup::toJson() const {
     Json j = Json::object();
@@ -26,21 +17,13 @@ Json SshGroup::toJson() const {
 SshGroup SshGroup::fromJson(const Json &j) {
     if (!j.is_object()) throw AppException(QStringLiteral("type error: a group is not a map"));
     SshGroup g;
-    const Json *id = find(j, "id");
-    if (!id || !id->is_string()) typeError("id");
-    g.id = QString::fromStdString(id->get<std::string>());
-    if (const Json *name = find(j, "name")) {
-        if (!name->is_string()) typeError("name");
-        g.name = QString::fromStdString(name->get<std::string>());
-    }
-    if (const Json *color = find(j, "colorValue")) {
-        if (!color->is_number_integer()) typeError("colorValue");
+    g.id = json::strict::requiredText(j, "id");
+    if (auto name = json::strict::optionalText(j, "name")) g.name = *name;
+    if (const Json *color = json::strict::find(j, "colorValue")) {
+        if (!color->is_number_integer()) json::strict::typeError("colorValue", "an integer");
         g.colorValue = color->get<qint64>();
     }
-    if (const Json *parent = find(j, "parentId")) {
-        if (!parent->is_string()) typeError("parentId");
-        g.parentId = QString::fromStdString(parent->get<std::string>());
-    }
+    g.parentId = json::strict::optionalText(j, "parentId");
     return g;
 }
 

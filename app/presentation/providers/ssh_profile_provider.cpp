@@ -8,23 +8,23 @@
 #include "platform/preferences.h"
 
 namespace {
-const QString kProfilesKey = QStringLiteral("ssh_only_profiles");
-const QString kGroupsKey = QStringLiteral("ssh_groups");
-const QString kSortModeKey = QStringLiteral("ssh_sort_mode");
+const QString kSshProfilesKey = QStringLiteral("ssh_only_profiles");
+const QString kSshGroupsKey = QStringLiteral("ssh_groups");
+const QString kSshSortModeKey = QStringLiteral("ssh_sort_mode");
 
 bool isUngrouped(const SshProfile &p) { return !p.isGrouped(); }
 } // namespace
 
 SshProfileProvider::SshProfileProvider()
     : m_profileStore(
-          {.key = kProfilesKey,
+          {.key = kSshProfilesKey,
            .storeName = QStringLiteral("SshProfileProvider"),
            .protect = true,
            .keepGoodElements = true,
            .revealFailedLog = QStringLiteral("SshProfileProvider: profil tidak bisa didekripsi — ")},
           [](const SshProfile &p) { return p.toJson(); }, &SshProfile::fromJson),
       m_groupStore(
-          {.key = kGroupsKey, .storeName = QStringLiteral("SshProfileProvider groups"), .keepGoodElements = true},
+          {.key = kSshGroupsKey, .storeName = QStringLiteral("SshProfileProvider groups"), .keepGoodElements = true},
           [](const SshGroup &g) { return g.toJson(); }, &SshGroup::fromJson) {
     load();
 }
@@ -38,7 +38,7 @@ QFuture<void> SshProfileProvider::load() {
         m_profiles = profiles.items;
         m_groupStore.load().then(this, [this](const StoredListLoad<SshGroup> &groups) {
             m_groups = groups.items;
-            m_sortMode = sshSortModeFromName(Preferences::instance().getString(kSortModeKey, QString()));
+            m_sortMode = sshSortModeFromName(Preferences::instance().getString(kSshSortModeKey, QString()));
             normaliseSortOrder();
             m_loaded = true;
             notifyListeners();
@@ -189,7 +189,7 @@ QFuture<void> SshProfileProvider::remove(const QString &id) {
 QFuture<void> SshProfileProvider::setSortMode(SshSortMode mode) {
     return m_gate.run<void>(this, [this, mode] {
         m_sortMode = mode;
-        Preferences::instance().setString(kSortModeKey, sshSortModeName(mode));
+        Preferences::instance().setString(kSshSortModeKey, sshSortModeName(mode));
         notifyListeners();
         return async::ready();
     });

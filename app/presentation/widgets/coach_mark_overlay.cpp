@@ -21,11 +21,6 @@
 namespace {
 QPointer<CoachMarkView> g_active;
 
-QColor alpha(QColor c, qreal a) {
-    c.setAlphaF(qBound(0.0, a, 1.0));
-    return c;
-}
-
 QFont cardFont(qreal px, int weight, qreal spacing = 0) {
     QFont f(AppTheme::bodyFamily());
     f.setPixelSize(qRound(px));
@@ -44,7 +39,7 @@ void paintSoftShadow(QPainter &p, const QRectF &rect, qreal radius, const QColor
     const QRectF base = rect.translated(offset).adjusted(-spread, -spread, spread, spread);
     for (int i = layers; i >= 1; --i) {
         const qreal grow = blur * i / layers;
-        p.setBrush(alpha(color, color.alphaF() / layers));
+        p.setBrush(AppTheme::withAlpha(color, color.alphaF() / layers));
         p.drawRoundedRect(base.adjusted(-grow, -grow, grow, grow), radius + grow, radius + grow);
     }
     p.restore();
@@ -61,8 +56,8 @@ protected:
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(alpha(accent, 0.35), 1));
-        p.setBrush(alpha(accent, 0.18));
+        p.setPen(QPen(AppTheme::withAlpha(accent, 0.35), 1));
+        p.setBrush(AppTheme::withAlpha(accent, 0.18));
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
         MaterialGlyph::paint(p, QRectF(8, 8, 18, 18), icon, accent);
     }
@@ -156,7 +151,7 @@ public:
         counter->setStyleSheet(
             QStringLiteral("color: %1; background: %2; border: 1px solid %3; border-radius: 8px;"
                            " padding: 2px 7px;")
-                .arg(AppTheme::css(accent), AppTheme::css(alpha(accent, 0.15)), AppTheme::css(alpha(accent, 0.35))));
+                .arg(AppTheme::css(accent), AppTheme::css(AppTheme::withAlpha(accent, 0.15)), AppTheme::css(AppTheme::withAlpha(accent, 0.35))));
         const bool last = k == n;
         button->setText(last ? QStringLiteral("Selesai") : QStringLiteral("Lanjut"));
         button->setIcon(MaterialGlyph::icon(last ? QStringLiteral("check") : QStringLiteral("arrow_forward"), Qt::white, 16));
@@ -182,7 +177,7 @@ protected:
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(alpha(accent, 0.45), 1.5));
+        p.setPen(QPen(AppTheme::withAlpha(accent, 0.45), 1.5));
         p.setBrush(QColor("#13131F"));
         p.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 18, 18);
     }
@@ -760,7 +755,7 @@ void CoachMarkView::paintEvent(QPaintEvent *) {
         const qreal grow = 3 + 6 * t;
         const qreal radius = 20 + 4 * t;
         p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(alpha(accent, 0.55 - 0.25 * t), 2 + 4 * t));
+        p.setPen(QPen(AppTheme::withAlpha(accent, 0.55 - 0.25 * t), 2 + 4 * t));
         p.drawRoundedRect(hole.adjusted(-grow, -grow, grow, grow), radius, radius);
         p.setPen(QPen(accent, 1.8));
         p.drawRoundedRect(hole, 18, 18);
@@ -770,6 +765,6 @@ void CoachMarkView::paintEvent(QPaintEvent *) {
     if (m_card && m_card->isVisible()) {
         const QRectF card = m_card->geometry();
         paintSoftShadow(p, card, 18, QColor(0, 0, 0, qRound(0.6 * 255)), 14, 0, QPointF(0, 6));
-        paintSoftShadow(p, card, 18, alpha(accent, 0.22), 28, 1, QPointF(0, 10));
+        paintSoftShadow(p, card, 18, AppTheme::withAlpha(accent, 0.22), 28, 1, QPointF(0, 10));
     }
 }

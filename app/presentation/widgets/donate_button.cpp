@@ -21,7 +21,7 @@ namespace {
 
 const QString kDefaultPage = QStringLiteral("https://saweria.co/korvatin");
 const QColor kOrange(0xFF9D2A);
-const QColor kPink(0xFF5C7C);
+const QColor kDonatePink(0xFF5C7C);
 
 QString languageCode() {
     StoreRegistry *registry = StoreRegistry::current();
@@ -117,7 +117,7 @@ void DonateButton::paintEvent(QPaintEvent *) {
     p.fillPath(shadow, AppTheme::withOpacity(QColor(0xFF7A4D), m_compact ? 0.35 : 0.30));
     QLinearGradient g = m_compact ? QLinearGradient(r.topLeft(), r.topRight()) : QLinearGradient(r.topLeft(), r.bottomRight());
     g.setColorAt(0, kOrange);
-    g.setColorAt(1, kPink);
+    g.setColorAt(1, kDonatePink);
     QPainterPath path;
     path.addRoundedRect(r, radius, radius);
     p.fillPath(path, g);

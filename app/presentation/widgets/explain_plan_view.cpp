@@ -1,4 +1,5 @@
 #include "presentation/widgets/explain_plan_view.h"
+#include "presentation/widgets/kit/elided_label.h"
 
 #include "core/theme/app_theme.h"
 
@@ -199,23 +200,6 @@ private:
 };
 
 // A line of text cut with an ellipsis when the room is short; text() keeps the whole of it.
-class ElidedLabel : public QLabel {
-public:
-    using QLabel::QLabel;
-    QSize minimumSizeHint() const override {
-        return {fontMetrics().horizontalAdvance(QStringLiteral("W…")), QLabel::minimumSizeHint().height()};
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setPen(palette().color(foregroundRole()));
-        p.setFont(font());
-        const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width());
-        p.drawText(contentsRect(), Qt::AlignVCenter | Qt::AlignLeft, shown);
-    }
-};
-
 // Lays its items out left to right, wrapping onto further rows.
 class FlowLayout : public QLayout {
 public:
@@ -330,6 +314,7 @@ public:
         top->setSpacing(8);
         top->addWidget(new GlyphWidget(glyphOf(style.icon), m_accent, 22, true, this));
         auto *label = new ElidedLabel(node.label, this);
+        label->setMinimumVisibleWidth(label->fontMetrics().horizontalAdvance(QStringLiteral("W…")));
         label->setObjectName(QStringLiteral("explainNodeLabel"));
         QFont bold = label->font();
         bold.setBold(true);

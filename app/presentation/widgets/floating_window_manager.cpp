@@ -22,11 +22,6 @@ constexpr int kShadow = 16;    // room around a window for its shadow
 constexpr int kPillShadow = 8; // room around a pill
 constexpr int kTitleBar = 44;
 
-QColor alpha(QColor c, qreal a) {
-    c.setAlphaF(qBound(0.0, a, 1.0));
-    return c;
-}
-
 void paintSoftShadow(QPainter &p, const QRectF &rect, qreal radius, const QColor &color, qreal blur, QPointF offset) {
     constexpr int layers = 10;
     p.save();
@@ -34,7 +29,7 @@ void paintSoftShadow(QPainter &p, const QRectF &rect, qreal radius, const QColor
     const QRectF base = rect.translated(offset);
     for (int i = layers; i >= 1; --i) {
         const qreal grow = blur * i / layers;
-        p.setBrush(alpha(color, color.alphaF() / layers));
+        p.setBrush(AppTheme::withAlpha(color, color.alphaF() / layers));
         p.drawRoundedRect(base.adjusted(-grow, -grow, grow, grow), radius + grow, radius + grow);
     }
     p.restore();
@@ -48,9 +43,9 @@ QFont uiFont(qreal px, int weight) {
 }
 
 // One line of text, cut with an ellipsis when it does not fit.
-class ElidedLabel : public QWidget {
+class ElidedTitle : public QWidget {
 public:
-    ElidedLabel(QString text, QFont font, QWidget *parent) : QWidget(parent), m_text(std::move(text)) {
+    ElidedTitle(QString text, QFont font, QWidget *parent) : QWidget(parent), m_text(std::move(text)) {
         setFont(font);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         setToolTip(m_text);
@@ -85,7 +80,7 @@ QToolButton *iconButton(const QString &icon, const QString &tip, int size, QWidg
     b->setCursor(Qt::PointingHandCursor);
     b->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 6px; padding: 4px; background: transparent; }"
                                     "QToolButton:hover { background: %1; }")
-                         .arg(AppTheme::css(alpha(parent->palette().color(QPalette::WindowText), 0.08))));
+                         .arg(AppTheme::css(AppTheme::withAlpha(parent->palette().color(QPalette::WindowText), 0.08))));
     return b;
 }
 
@@ -123,7 +118,7 @@ public:
         auto *glyph = new QLabel(this);
         glyph->setPixmap(MaterialGlyph::pixmap(icon, primaryColor(), 16));
         row->addWidget(glyph);
-        auto *label = new ElidedLabel(title, uiFont(13, QFont::DemiBold), this);
+        auto *label = new ElidedTitle(title, uiFont(13, QFont::DemiBold), this);
         label->setObjectName(QStringLiteral("floatingTitle"));
         row->addWidget(label, 1);
         auto *minimize = iconButton(QStringLiteral("remove"), QStringLiteral("Minimize"), 16, this);
@@ -149,7 +144,7 @@ protected:
         path.addRect(QRectF(r.left(), r.center().y(), r.width(), r.height() / 2));
         path.setFillRule(Qt::WindingFill);
         p.fillPath(path.simplified(), raisedSurfaceColor());
-        p.setPen(QPen(alpha(outlineColor(), 0.35), 1));
+        p.setPen(QPen(AppTheme::withAlpha(outlineColor(), 0.35), 1));
         p.drawLine(QPointF(r.left(), r.bottom() - 0.5), QPointF(r.right(), r.bottom() - 0.5));
     }
     void mousePressEvent(QMouseEvent *e) override {
@@ -222,7 +217,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF panel = QRectF(rect()).adjusted(kShadow, kShadow, -kShadow, -kShadow);
         paintSoftShadow(p, panel, 14, QColor(0, 0, 0, qRound(0.4 * 255 * 0.6)), kShadow - 2, QPointF(0, 4));
-        p.setPen(QPen(alpha(outlineColor(), 0.5), 1));
+        p.setPen(QPen(AppTheme::withAlpha(outlineColor(), 0.5), 1));
         p.setBrush(surfaceColor());
         p.drawRoundedRect(panel.adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
     }
@@ -246,11 +241,11 @@ public:
         auto *glyph = new QLabel(this);
         glyph->setPixmap(MaterialGlyph::pixmap(icon, primaryColor(), 15));
         row->addWidget(glyph);
-        m_title = new ElidedLabel(title, uiFont(12.5, QFont::Medium), this);
+        m_title = new ElidedTitle(title, uiFont(12.5, QFont::Medium), this);
         row->addWidget(m_title, 1);
         auto *expand = new QLabel(this);
         expand->setPixmap(
-            MaterialGlyph::pixmap(QStringLiteral("open_in_full"), alpha(palette().color(QPalette::WindowText), 0.7), 14));
+            MaterialGlyph::pixmap(QStringLiteral("open_in_full"), AppTheme::withAlpha(palette().color(QPalette::WindowText), 0.7), 14));
         expand->setToolTip(QStringLiteral("Restore"));
         row->addWidget(expand);
         auto *close = iconButton(QStringLiteral("close"), QStringLiteral("Close"), 14, this);
@@ -275,14 +270,14 @@ protected:
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(alpha(outlineColor(), 0.45), 1));
+        p.setPen(QPen(AppTheme::withAlpha(outlineColor(), 0.45), 1));
         p.setBrush(raisedSurfaceColor());
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 20, 20);
     }
 
 private:
     QString m_id;
-    ElidedLabel *m_title;
+    ElidedTitle *m_title;
 };
 
 // The dock of pills; paints their shadows.

@@ -1,3 +1,4 @@
+#include "presentation/widgets/kit/elided_label.h"
 #include "presentation/widgets/searchable_connection_picker.h"
 
 #include "core/theme/material_icons.h"
@@ -41,25 +42,6 @@ QColor textOf(const QPalette &p) { return p.color(QPalette::WindowText); }
 QColor mutedOf(const QPalette &p) { return p.color(QPalette::PlaceholderText); }
 
 // A one-line label that cuts its text with an ellipsis instead of clipping it.
-class ElidedLabel : public QLabel {
-public:
-    ElidedLabel(QString text, QWidget *parent) : QLabel(parent), m_full(std::move(text)) {
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        setToolTip(m_full);
-        setText(m_full);
-    }
-    QSize minimumSizeHint() const override { return QSize(0, QLabel::minimumSizeHint().height()); }
-
-protected:
-    void resizeEvent(QResizeEvent *e) override {
-        QLabel::resizeEvent(e);
-        setText(fontMetrics().elidedText(m_full, Qt::ElideRight, std::max(0, width())));
-    }
-
-private:
-    QString m_full;
-};
-
 // One listed profile; a tap chooses it.
 class Row : public QFrame {
 public:

@@ -9,6 +9,8 @@
 #include "presentation/providers/locale_provider.h"
 #include "support/test_env.h"
 
+namespace app_strings_test {
+
 namespace {
 
 // The key list the table must follow, kept next to this test.
@@ -87,3 +89,5 @@ TEST_F(AppStringsCurrentLanguage, FollowsTheRunningLanguageStore) {
 }
 
 } // namespace
+
+} // namespace app_strings_test

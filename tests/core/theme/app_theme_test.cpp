@@ -5,6 +5,8 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
+namespace app_theme_test {
+
 namespace {
 
 using AppTheme::ColorScheme;
@@ -127,3 +129,5 @@ TEST(AppThemeCss, TranslucentColoursBecomeRgba) {
 }
 
 } // namespace
+
+} // namespace app_theme_test

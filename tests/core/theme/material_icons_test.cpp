@@ -3,6 +3,8 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
+namespace material_icons_test {
+
 namespace {
 
 TEST(MaterialIconsNames, ParsesScssMapsAndCodepointFiles) {
@@ -58,3 +60,5 @@ TEST(MaterialIconsDrawing, DrawsTheGlyphInTheGivenColourAtAnySize) {
 }
 
 } // namespace
+
+} // namespace material_icons_test

@@ -5,6 +5,8 @@
 
 #include "core/utils/async.h"
 
+namespace async_test {
+
 namespace {
 TEST(SerialWorker, RunsJobsOneAtATimeInSubmissionOrder) {
     SerialWorker worker;
@@ -47,3 +49,5 @@ TEST(SerialWorker, AnOwnerReleasedInsideItsOwnJobDoesNotDeadlock) {
     EXPECT_TRUE(weak.expired());
 }
 } // namespace
+
+} // namespace async_test

@@ -7,6 +7,8 @@
 
 #include "core/utils/continue_on.h"
 
+namespace continue_on_test {
+
 namespace {
 // Work finished on another thread: the continuation runs on the UI thread while its context
 // lives, and not at all (no abort either) once the context is gone.
@@ -43,3 +45,5 @@ TEST(ContinueOn, RunsOnTheUiThreadOnlyWhileTheContextLives) {
     }
 }
 } // namespace
+
+} // namespace continue_on_test

@@ -9,6 +9,8 @@
 #include "presentation/providers/theme_provider.h"
 #include "support/test_env.h"
 
+namespace store_registry_test {
+
 namespace {
 class StoreRegistryTest : public testenv::PreferencesTest {};
 
@@ -50,3 +52,5 @@ TEST_F(StoreRegistryTest, DisposesStoresInReverseCreationOrder) {
     EXPECT_EQ(destroyed, (QStringList{"theme", "notes"}));
 }
 } // namespace
+
+} // namespace store_registry_test

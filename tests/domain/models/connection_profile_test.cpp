@@ -4,6 +4,8 @@
 #include "domain/models/connection_profile.h"
 #include "domain/models/engine_names.h"
 
+namespace connection_profile_test {
+
 namespace {
 Json minimalMap() {
     return Json{{"id", "p1"},   {"alias", "Local"},   {"engine", "MySQL"}, {"host", "127.0.0.1"},
@@ -232,3 +234,5 @@ TEST(ConnectionProfileAddress, ADatabaseFileShowsItsPathWithoutThePort) {
     for (const Case &c : cases)
         EXPECT_EQ(ConnectionProfile("id", "", c.engine, c.host, c.port, "u", "").address(), c.address) << c.engine;
 }
+
+} // namespace connection_profile_test

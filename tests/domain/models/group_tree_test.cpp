@@ -3,6 +3,8 @@
 #include "domain/models/group_tree.h"
 #include "support/qt_printers.h"
 
+namespace group_tree_test {
+
 namespace {
 SshGroup g(const QString &id, std::optional<QString> parent = std::nullopt) {
     SshGroup out;
@@ -49,3 +51,5 @@ TEST(GroupTreeTest, BreadcrumbNamesTopDownAndKeepsTheTwentyNearest) {
     EXPECT_EQ(names.first(), "L5");
     EXPECT_EQ(names.last(), "L24");
 }
+
+} // namespace group_tree_test

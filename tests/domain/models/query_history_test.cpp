@@ -4,6 +4,8 @@
 #include "domain/models/query_bookmark.h"
 #include "domain/models/query_history.h"
 
+namespace query_history_test {
+
 namespace {
 TEST(QueryHistoryJson, WritesAllEightKeysInOrderAndRoundTripsToTheMicrosecond) {
     const QString text =
@@ -51,3 +53,5 @@ TEST(QueryBookmarkJson, AllFourKeysMustBeTexts) {
     }
 }
 } // namespace
+
+} // namespace query_history_test

@@ -5,6 +5,8 @@
 #include "domain/models/ssh_profile.h"
 #include "support/qt_printers.h"
 
+namespace ssh_profile_test {
+
 namespace {
 SshProfile host(const QString &alias, bool useKey, const QString &password, const QString &key, const QString &passphrase) {
     SshProfile p = SshProfile::create();
@@ -133,3 +135,5 @@ TEST(SshGroupTest, DefaultColourAndNullParentOnTheWire) {
     EXPECT_FALSE(read.parentId.has_value());
     EXPECT_TRUE(SshGroup::create("Top").toJson()["parentId"].is_null());
 }
+
+} // namespace ssh_profile_test

@@ -7,6 +7,8 @@
 #include "presentation/providers/active_session_provider.h"
 #include "support/stub_session.h"
 
+namespace active_session_provider_test {
+
 namespace {
 
 ConnectionProfile profile(const QString &id) { return ConnectionProfile(id, id, "MySQL", "localhost", 3306, "root", ""); }
@@ -96,3 +98,5 @@ TEST_F(ActiveSessionProviderTest, DisposeAllClosesEverythingAndNotifiesOnce) {
 }
 
 } // namespace
+
+} // namespace active_session_provider_test

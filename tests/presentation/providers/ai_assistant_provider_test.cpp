@@ -11,6 +11,8 @@
 #include "support/await.h"
 #include "support/test_env.h"
 
+namespace ai_assistant_provider_test {
+
 namespace {
 
 class AiAssistantProviderTest : public testenv::PreferencesTest {
@@ -135,3 +137,5 @@ TEST_F(AiAssistantProviderTest, ASaveWithoutAnyKeyFailsAndKeepsTheStoredConfigs)
 }
 
 } // namespace
+
+} // namespace ai_assistant_provider_test

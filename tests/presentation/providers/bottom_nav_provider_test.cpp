@@ -7,6 +7,8 @@
 #include "platform/preferences.h"
 #include "support/test_env.h"
 
+namespace bottom_nav_provider_test {
+
 namespace {
 
 class BottomNavProviderTest : public testenv::PreferencesTest {
@@ -68,3 +70,5 @@ TEST_F(BottomNavProviderTest, AtMostFourToolsBesidesSearch) {
 }
 
 } // namespace
+
+} // namespace bottom_nav_provider_test

@@ -10,6 +10,8 @@
 #include "presentation/providers/connection_provider.h"
 #include "support/test_env.h"
 
+namespace connection_provider_test {
+
 namespace {
 template <typename T> T await(QFuture<T> f) {
     EXPECT_TRUE(async::waitFor(f, 5000)) << "timed out";
@@ -292,3 +294,5 @@ TEST_F(ConnectionProviderTest, GroupCyclesInStoredDataDoNotHang) {
     EXPECT_EQ(store->groupBreadcrumb(QString("a")).count(" › "), 19); // stops after 20 names
 }
 } // namespace
+
+} // namespace connection_provider_test

@@ -6,6 +6,8 @@
 #include "platform/preferences.h"
 #include "support/test_env.h"
 
+namespace locale_provider_test {
+
 namespace {
 
 TEST(LocaleProviderPlatform, EnglishOnlyForEnglishLocales) {
@@ -58,3 +60,5 @@ TEST_F(LocaleProviderTest, SetLanguageRoundTripsAndIgnoresTheCurrentCode) {
 }
 
 } // namespace
+
+} // namespace locale_provider_test

@@ -6,6 +6,8 @@
 #include "platform/preferences.h"
 #include "support/test_env.h"
 
+namespace menu_visibility_provider_test {
+
 namespace {
 
 class MenuVisibilityProviderTest : public testenv::PreferencesTest {};
@@ -48,3 +50,5 @@ TEST_F(MenuVisibilityProviderTest, ResetShowsEverythingAndRemovesBothEntries) {
 }
 
 } // namespace
+
+} // namespace menu_visibility_provider_test

@@ -9,6 +9,8 @@
 #include "presentation/providers/query_history_provider.h"
 #include "support/test_env.h"
 
+namespace query_history_provider_test {
+
 namespace {
 template <typename T> T await(QFuture<T> f) {
     EXPECT_TRUE(async::waitFor(f, 5000)) << "timed out";
@@ -157,3 +159,5 @@ TEST_F(BookmarkProviderTest, LoadNotifiesOnlyWhenSomethingIsStoredAndSkipsBadEle
     EXPECT_EQ(Preferences::instance().getString("saved_bookmarks_unreadable_backup"), text);
 }
 } // namespace
+
+} // namespace query_history_provider_test

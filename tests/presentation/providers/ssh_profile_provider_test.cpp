@@ -10,6 +10,8 @@
 #include "support/qt_printers.h"
 #include "support/test_env.h"
 
+namespace ssh_profile_provider_test {
+
 namespace {
 template <typename T> T await(QFuture<T> f) {
     EXPECT_TRUE(async::waitFor(f, 5000)) << "timed out";
@@ -326,3 +328,5 @@ TEST_F(SshProfileProviderTest, ChangesMadeWhileLoadingAreKeptWithTheStoredHosts)
     await(store.whenSaved());
     EXPECT_EQ(storedHosts().size(), 2u);
 }
+
+} // namespace ssh_profile_provider_test

@@ -6,6 +6,8 @@
 #include "platform/preferences.h"
 #include "support/test_env.h"
 
+namespace theme_provider_test {
+
 namespace {
 
 class ThemeProviderTest : public testenv::PreferencesTest {};
@@ -32,3 +34,5 @@ TEST_F(ThemeProviderTest, ListenersHearTheChangeBeforeItIsWritten) {
 }
 
 } // namespace
+
+} // namespace theme_provider_test

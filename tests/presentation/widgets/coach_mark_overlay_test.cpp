@@ -12,6 +12,8 @@
 #include "presentation/widgets/coach_mark_overlay.h"
 #include "support/test_env.h"
 
+namespace coach_mark_overlay_test {
+
 namespace {
 class CoachMarkTest : public testenv::PreferencesTest {
 protected:
@@ -381,3 +383,5 @@ TEST_F(CoachMarkTest, ATutorialHidesWithItsScreenAndEndsUnmarkedWhenTheScreenGoe
     EXPECT_EQ(window->findChild<QPushButton *>("coachSkip"), nullptr);
 }
 } // namespace
+
+} // namespace coach_mark_overlay_test

@@ -5,6 +5,8 @@
 #include "core/utils/app_exception.h"
 #include "presentation/widgets/explain_plan_view.h"
 
+namespace explain_plan_view_test {
+
 namespace {
 
 // What a person reads on one card, in plan order.
@@ -288,3 +290,5 @@ TEST(ExplainPlanView, MarksEveryNodeThatReachesTheLargestSelfCost) {
 }
 
 } // namespace
+
+} // namespace explain_plan_view_test

@@ -11,6 +11,8 @@
 #include "presentation/widgets/floating_window_manager.h"
 #include "support/stub_session.h"
 
+namespace floating_window_manager_test {
+
 namespace {
 class FloatingWindowTest : public ::testing::Test {
 protected:
@@ -249,3 +251,5 @@ TEST_F(FloatingWindowTest, AWindowOnASessionClosesWhenTheRegistryDropsIt) {
     EXPECT_FALSE(fw().contains("dbchat:shop"));
 }
 } // namespace
+
+} // namespace floating_window_manager_test

@@ -11,6 +11,8 @@
 
 #include "presentation/widgets/global_search_panel.h"
 
+namespace global_search_panel_test {
+
 namespace {
 
 class SearchTree {
@@ -330,3 +332,5 @@ TEST_F(GlobalSearchPanelTest, WithoutRootNothingRuns) {
 }
 
 } // namespace
+
+} // namespace global_search_panel_test

@@ -7,6 +7,8 @@
 
 #include "presentation/widgets/overlay_panel.h"
 
+namespace overlay_panel_test {
+
 namespace {
 
 // A sheet whose content is rebuilt while one of its buttons has focus (a sort tile, a group
@@ -55,3 +57,5 @@ TEST(OverlayPanelTest, RebuiltContentKeepsTheKeyboardInsideTheTopmostPanel) {
 }
 
 } // namespace
+
+} // namespace overlay_panel_test

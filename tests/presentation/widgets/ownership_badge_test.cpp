@@ -3,6 +3,8 @@
 #include "domain/models/connection_profile.h"
 #include "presentation/widgets/ownership_badge.h"
 
+namespace ownership_badge_test {
+
 namespace {
 ConnectionProfile teamProfile(std::optional<QString> orgId, std::optional<QString> orgName, std::optional<QString> level) {
     ConnectionProfile p("id-1", "Prod", "MySQL", "db.example.com", 3306, "app", "secret");
@@ -93,3 +95,5 @@ TEST(OwnershipBadgeTest, ManagedLockNamesTheOrganisationAndTheLevel) {
     }
 }
 } // namespace
+
+} // namespace ownership_badge_test

@@ -5,6 +5,8 @@
 #include "presentation/screens/shell/tool_screen_registry.h"
 #include "presentation/widgets/route_stack.h"
 
+namespace route_stack_test {
+
 namespace {
 
 TEST(RouteStackTest, PagesCloseByTheirOwnBackOrTheBar) {
@@ -52,3 +54,5 @@ TEST(RouteStackTest, PagesCloseByTheirOwnBackOrTheBar) {
 }
 
 } // namespace
+
+} // namespace route_stack_test

@@ -6,6 +6,8 @@
 
 #include "presentation/widgets/searchable_connection_picker.h"
 
+namespace searchable_connection_picker_test {
+
 namespace {
 ConnectionProfile profile(const QString &id, const QString &alias, const QString &engine, const QString &host,
                           const QString &user) {
@@ -146,3 +148,5 @@ TEST_F(ConnPickerWidget, ClosingWithoutAChoiceKeepsTheSelection) {
     EXPECT_EQ(f->selected()->id, "1");
 }
 } // namespace
+
+} // namespace searchable_connection_picker_test

@@ -6,6 +6,8 @@
 #include "core/utils/async.h"
 #include "services/system/system_monitor_service.h"
 
+namespace system_monitor_service_test {
+
 namespace {
 
 // A /proc and /sys/class/hwmon of our own: two processor and graphics drivers and a board
@@ -216,3 +218,5 @@ TEST(SystemMonitorFanWrites, AdministratorWritesReportTheirOutcome) {
 }
 
 } // namespace
+
+} // namespace system_monitor_service_test

@@ -20,7 +20,7 @@ struct DatabaseSession::Result {
 };
 
 namespace {
-const SessionFactory::Registrar registrar(SessionKind::mySqlProtocol, [] { return std::make_unique<DatabaseSession>(); });
+const SessionFactory::Registrar mySqlRegistrar(SessionKind::mySqlProtocol, [] { return std::make_unique<DatabaseSession>(); });
 
 constexpr unsigned long kMaxPacket = 16777216;
 constexpr unsigned int kBinaryCharset = 63;

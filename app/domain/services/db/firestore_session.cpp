@@ -10,7 +10,7 @@
 #include "domain/services/db/session_factory.h"
 
 namespace {
-const SessionFactory::Registrar registrar(SessionKind::firestore, [] { return std::make_unique<FirestoreSession>(); });
+const SessionFactory::Registrar firestoreRegistrar(SessionKind::firestore, [] { return std::make_unique<FirestoreSession>(); });
 
 QString rowsText(const std::exception &e) { return displayMessage(e); }
 

@@ -13,7 +13,7 @@
 #include "domain/services/db/session_factory.h"
 
 namespace {
-const SessionFactory::Registrar registrar(SessionKind::mongoDb, [] { return std::make_unique<MongoDBSession>(); });
+const SessionFactory::Registrar mongoDbRegistrar(SessionKind::mongoDb, [] { return std::make_unique<MongoDBSession>(); });
 
 constexpr int kFindLimit = 500;
 

@@ -14,7 +14,7 @@
 #include "domain/services/db/session_factory.h"
 
 namespace {
-const SessionFactory::Registrar registrar(SessionKind::postgreSql, [] { return std::make_unique<PostgreSQLSession>(); });
+const SessionFactory::Registrar postgreSqlRegistrar(SessionKind::postgreSql, [] { return std::make_unique<PostgreSQLSession>(); });
 
 // Type oids of the values that get a text form of their own.
 constexpr Oid kBool = 16, kInt8 = 20, kInt2 = 21, kInt4 = 23, kOid = 26, kFloat4 = 700, kFloat8 = 701, kNumeric = 1700,
@@ -74,9 +74,6 @@ QVariant valueOf(const char *data, int length, Oid type) {
     }
 }
 
-QString rowText(const Row &row, const QString &column, const QString &fallback = QString()) {
-    return row.isNull(column) ? fallback : row.text(column);
-}
 
 QString timeoutMessage(int seconds, bool reopened) {
     if (!reopened) return QStringLiteral("Query melebihi batas waktu %1 detik dan dibatalkan di server.").arg(seconds);
@@ -533,8 +530,8 @@ QFuture<Rows> PostgreSQLSession::getTables(const QString &database) {
                               QStringLiteral(" FROM pg_stat_user_tables s WHERE s.schemaname = $1 ORDER BY s.relname"),
                           {database}, m_statementTimeout, m_closing);
         for (const Row &r : rows)
-            out.append(Row{{T::name, qualified(m_browseAll, rowText(r, "tbl_schema"), rowText(r, "tbl_name"))},
-                           {T::rows, rowText(r, "row_count", QStringLiteral("0"))},
+            out.append(Row{{T::name, qualified(m_browseAll, r.textOr("tbl_schema"), r.textOr("tbl_name"))},
+                           {T::rows, r.textOr("row_count", QStringLiteral("0"))},
                            {T::size, formatBytes(r.text("tbl_size").toLongLong())}});
         return out;
     });
@@ -559,8 +556,8 @@ QFuture<Rows> PostgreSQLSession::getViews(const QString &database) {
                                           : rowsOn(c, head + QStringLiteral("= $1 ORDER BY table_name"), {database},
                                                    m_statementTimeout, m_closing);
             for (const Row &r : rows)
-                out.append(Row{{V::name, qualified(m_browseAll, rowText(r, "table_schema"), rowText(r, "name"))},
-                               {V::definition, rowText(r, "definition")}});
+                out.append(Row{{V::name, qualified(m_browseAll, r.textOr("table_schema"), r.textOr("name"))},
+                               {V::definition, r.textOr("definition")}});
         } catch (const AppException &) {
             out.clear();
         }
@@ -584,8 +581,8 @@ QFuture<Rows> PostgreSQLSession::getFunctions(const QString &database) {
                                           : rowsOn(c, head + QStringLiteral("= $1 ORDER BY routine_type, routine_name"),
                                                    {database}, m_statementTimeout, m_closing);
             for (const Row &r : rows)
-                out.append(Row{{F::name, qualified(m_browseAll, rowText(r, "routine_schema"), rowText(r, "name"))},
-                               {F::type, rowText(r, "type", QString(F::defaultType))}});
+                out.append(Row{{F::name, qualified(m_browseAll, r.textOr("routine_schema"), r.textOr("name"))},
+                               {F::type, r.textOr("type", QString(F::defaultType))}});
         } catch (const AppException &) {
             out.clear();
         }
@@ -614,10 +611,10 @@ QFuture<Rows> PostgreSQLSession::getAllTriggers(const QString &database) {
                                                                          "event_manipulation"),
                                                    {database}, m_statementTimeout, m_closing);
             for (const Row &r : rows)
-                out.append(Row{{D::name, rowText(r, "name")},
-                               {D::event, rowText(r, "event")},
-                               {D::table, qualified(m_browseAll, rowText(r, "table_schema"), rowText(r, "table_name"))},
-                               {D::timing, rowText(r, "timing")}});
+                out.append(Row{{D::name, r.textOr("name")},
+                               {D::event, r.textOr("event")},
+                               {D::table, qualified(m_browseAll, r.textOr("table_schema"), r.textOr("table_name"))},
+                               {D::timing, r.textOr("timing")}});
         } catch (const AppException &) {
             out.clear();
         }
@@ -639,16 +636,16 @@ QFuture<Rows> PostgreSQLSession::getTriggers(const QString &database, const QStr
                                  {name, schema}, m_statementTimeout, m_closing);
         // One row per trigger and event: merged by trigger name, events joined by ", ".
         for (const Row &r : rows) {
-            const QString trigger = rowText(r, "trigger_name");
+            const QString trigger = r.textOr("trigger_name");
             auto at = std::find_if(out.begin(), out.end(), [&](const Row &x) { return x.text(T::Trigger) == trigger; });
             if (at != out.end()) {
-                at->set(T::Event, at->text(T::Event) + QLatin1String(", ") + rowText(r, "event_manipulation"));
+                at->set(T::Event, at->text(T::Event) + QLatin1String(", ") + r.textOr("event_manipulation"));
                 continue;
             }
             out.append(Row{{T::Trigger, trigger},
-                           {T::Event, rowText(r, "event_manipulation")},
-                           {T::Statement, rowText(r, "action_statement")},
-                           {T::Timing, rowText(r, "action_timing")}});
+                           {T::Event, r.textOr("event_manipulation")},
+                           {T::Statement, r.textOr("action_statement")},
+                           {T::Timing, r.textOr("action_timing")}});
         }
         return out;
     });
@@ -674,15 +671,15 @@ QFuture<Rows> PostgreSQLSession::getTableSchema(const QString &database, const Q
                        "table_schema = $1 AND table_name = $2 ORDER BY ordinal_position"),
                    {schema, name}, m_statementTimeout, m_closing);
         for (const Row &r : rows) {
-            const QString field = rowText(r, "column_name", QString(C::defaultField));
-            const QString type = rowText(r, "data_type", QString(C::defaultType));
-            const QString isNullable = rowText(r, "is_nullable", QString(C::defaultNull));
+            const QString field = r.textOr("column_name", QString(C::defaultField));
+            const QString type = r.textOr("data_type", QString(C::defaultType));
+            const QString isNullable = r.textOr("is_nullable", QString(C::defaultNull));
             const QString key = r.isNull("column_key") ? QString() : QString(C::primaryKey);
             out.append(Row{{C::Field, field},
                            {C::Type, type},
                            {C::Null, isNullable == C::yes ? QString(C::yes) : QString(C::no)},
                            {C::Key, key},
-                           {C::Default, rowText(r, "column_default")},
+                           {C::Default, r.textOr("column_default")},
                            {C::column_name, field},
                            {C::data_type, type},
                            {C::is_nullable, isNullable},
@@ -703,8 +700,8 @@ QFuture<Rows> PostgreSQLSession::getTableIndexes(const QString &database, const 
                                    QStringLiteral("SELECT indexname, indexdef FROM pg_indexes WHERE tablename = $1 AND "
                                                   "schemaname = $2 ORDER BY indexname"),
                                    {name, schema}, m_statementTimeout, m_closing)) {
-            const QString definition = rowText(r, "indexdef");
-            out.append(Row{{I::Key_name, rowText(r, "indexname")},
+            const QString definition = r.textOr("indexdef");
+            out.append(Row{{I::Key_name, r.textOr("indexname")},
                            {I::Fields, indexColumns(definition)},
                            {I::Non_unique,
                             definition.toUpper().contains(QLatin1String("UNIQUE")) ? QString(I::unique) : QString(I::notUnique)},
@@ -740,12 +737,12 @@ QFuture<Rows> PostgreSQLSession::getForeignKeys(const QString &database, const Q
                            "ra.attrelid = con.confrelid AND ra.attnum = k.refcol WHERE con.contype = 'f' AND n.nspname "
                            "= $1 AND t.relname = $2 ORDER BY con.conname, k.pos");
         for (const Row &r : rowsOn(c, sql, {schema, name}, m_statementTimeout, m_closing))
-            out.append(Row{{F::fk_name, rowText(r, "fk_name")},
-                           {F::column_name, rowText(r, "column_name")},
-                           {F::ref_table, rowText(r, "ref_table")},
-                           {F::ref_column, rowText(r, "ref_column")},
-                           {F::on_delete, rowText(r, "on_delete", QString(F::defaultAction))},
-                           {F::on_update, rowText(r, "on_update", QString(F::defaultAction))}});
+            out.append(Row{{F::fk_name, r.textOr("fk_name")},
+                           {F::column_name, r.textOr("column_name")},
+                           {F::ref_table, r.textOr("ref_table")},
+                           {F::ref_column, r.textOr("ref_column")},
+                           {F::on_delete, r.textOr("on_delete", QString(F::defaultAction))},
+                           {F::on_update, r.textOr("on_update", QString(F::defaultAction))}});
         return out;
     });
 }

@@ -9,7 +9,7 @@
 #include "domain/services/db/session_factory.h"
 
 namespace {
-const SessionFactory::Registrar registrar(SessionKind::restApi, [] { return std::make_unique<RestApiSession>(); });
+const SessionFactory::Registrar restApiRegistrar(SessionKind::restApi, [] { return std::make_unique<RestApiSession>(); });
 
 constexpr int kProbeTimeoutMs = 10000;
 constexpr int kBodyCut = 2000;

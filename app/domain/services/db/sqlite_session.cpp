@@ -9,7 +9,7 @@
 #include "domain/services/db/session_factory.h"
 
 namespace {
-const SessionFactory::Registrar registrar(SessionKind::sqlite, [] { return std::make_unique<SQLiteSession>(); });
+const SessionFactory::Registrar sqliteRegistrar(SessionKind::sqlite, [] { return std::make_unique<SQLiteSession>(); });
 
 QString q(const QString &name) { return BaseSession::quoteIdentifier(name, SqlDialect::sqlite); }
 
@@ -55,7 +55,6 @@ struct Statement {
     ~Statement() { sqlite3_finalize(stmt); }
 };
 
-QString rowText(const Row &row, const QString &column) { return row.isNull(column) ? QString() : row.text(column); }
 } // namespace
 
 SQLiteSession::~SQLiteSession() {
@@ -175,7 +174,7 @@ QFuture<Rows> SQLiteSession::getTables(const QString &) {
         const Rows rows = query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE "
                                                "'sqlite_%' ORDER BY name"));
         for (const Row &r : rows)
-            out.append(Row{{catalog::TableRow::name, rowText(r, "name")},
+            out.append(Row{{catalog::TableRow::name, r.textOr("name")},
                            {catalog::TableRow::rows, QString(catalog::TableRow::noCount)}});
         return out;
     });
@@ -187,7 +186,7 @@ QFuture<Rows> SQLiteSession::getViews(const QString &) {
         if (!m_db) return out;
         try {
             for (const Row &r : query(QStringLiteral("SELECT name FROM sqlite_master WHERE type='view' ORDER BY name")))
-                out.append(Row{{catalog::ViewRow::name, rowText(r, "name")}});
+                out.append(Row{{catalog::ViewRow::name, r.textOr("name")}});
         } catch (const AppException &) {
             out.clear();
         }
@@ -201,7 +200,7 @@ QFuture<Rows> SQLiteSession::getAllTriggers(const QString &) {
         if (!m_db) return out;
         try {
             for (const Row &r : query(QStringLiteral("SELECT name FROM sqlite_master WHERE type='trigger' ORDER BY name")))
-                out.append(Row{{catalog::DatabaseTriggerRow::name, rowText(r, "name")},
+                out.append(Row{{catalog::DatabaseTriggerRow::name, r.textOr("name")},
                                {catalog::DatabaseTriggerRow::table, QString()},
                                {catalog::DatabaseTriggerRow::event, QString()},
                                {catalog::DatabaseTriggerRow::timing, QString()}});
@@ -219,10 +218,10 @@ QFuture<Rows> SQLiteSession::getTriggers(const QString &, const QString &table) 
         const Rows rows = query(
             QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'trigger' AND tbl_name = ? ORDER BY name"), {table});
         for (const Row &r : rows)
-            out.append(Row{{catalog::TableTriggerRow::Trigger, rowText(r, "name")},
+            out.append(Row{{catalog::TableTriggerRow::Trigger, r.textOr("name")},
                            {catalog::TableTriggerRow::Event, QString()},
                            {catalog::TableTriggerRow::Table, table},
-                           {catalog::TableTriggerRow::Statement, rowText(r, "sql")},
+                           {catalog::TableTriggerRow::Statement, r.textOr("sql")},
                            {catalog::TableTriggerRow::Timing, QString()}});
         return out;
     });
@@ -242,7 +241,7 @@ QFuture<Rows> SQLiteSession::getTableSchema(const QString &, const QString &tabl
                            {C::Type, type},
                            {C::Null, nullable},
                            {C::Key, key},
-                           {C::Default, rowText(r, "dflt_value")},
+                           {C::Default, r.textOr("dflt_value")},
                            {C::column_name, name},
                            {C::data_type, type},
                            {C::is_nullable, nullable},
@@ -258,11 +257,11 @@ QFuture<Rows> SQLiteSession::getTableIndexes(const QString &, const QString &tab
         if (!m_db) return out;
         using I = catalog::IndexRow;
         for (const Row &idx : query(QStringLiteral("PRAGMA index_list(") + q(table) + QLatin1Char(')'))) {
-            const QString name = rowText(idx, "name");
+            const QString name = idx.textOr("name");
             const bool unique = idx.text("unique") == QLatin1String("1");
             QStringList fields;
             for (const Row &col : query(QStringLiteral("PRAGMA index_info(") + q(name) + QLatin1Char(')')))
-                fields << QLatin1Char('"') + rowText(col, "name") + QLatin1Char('"');
+                fields << QLatin1Char('"') + col.textOr("name") + QLatin1Char('"');
             out.append(Row{{I::Key_name, name},
                            {I::Fields, fields.join(QLatin1String(", "))},
                            {I::Non_unique, unique ? QString(I::unique) : QString(I::notUnique)},
@@ -281,9 +280,9 @@ QFuture<Rows> SQLiteSession::getForeignKeys(const QString &, const QString &tabl
         for (const Row &r : query(QStringLiteral("PRAGMA foreign_key_list(") + q(table) + QLatin1Char(')'))) {
             auto action = [&](const char *col) { return r.isNull(col) ? QString(F::defaultAction) : r.text(col); };
             out.append(Row{{F::fk_name, QStringLiteral("fk_") + r.text("id")},
-                           {F::column_name, rowText(r, "from")},
-                           {F::ref_table, rowText(r, "table")},
-                           {F::ref_column, rowText(r, "to")},
+                           {F::column_name, r.textOr("from")},
+                           {F::ref_table, r.textOr("table")},
+                           {F::ref_column, r.textOr("to")},
                            {F::on_delete, action("on_delete")},
                            {F::on_update, action("on_update")}});
         }

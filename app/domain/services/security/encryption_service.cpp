@@ -14,18 +14,16 @@
 #include <optional>
 
 #include "core/utils/app_exception.h"
+#include "domain/services/security/cipher_util.h"
 #include "platform/app_paths.h"
 
 namespace {
-constexpr int kKeyBytes = 32;
+using cipher::kAes256KeyBytes;
 constexpr int kBlock = 16;
 const QString kConfigFile = QStringLiteral("field_key.conf");
 const QByteArray kConfigEntry = QByteArrayLiteral("field_key=");
 
-struct CtxFree {
-    void operator()(EVP_CIPHER_CTX *c) const { EVP_CIPHER_CTX_free(c); }
-};
-using Ctx = std::unique_ptr<EVP_CIPHER_CTX, CtxFree>;
+using Ctx = cipher::Context;
 
 // The field-encryption key is a setting of the installation, never part of the code. The first
 // of these that is present decides:
@@ -80,22 +78,15 @@ QByteArray fieldKey() {
     QMutexLocker lock(&c.mutex);
     if (!c.key) {
         QByteArray k = readKeySetting();
-        c.key = k.size() == kKeyBytes ? k : QByteArray();
+        c.key = k.size() == kAes256KeyBytes ? k : QByteArray();
     }
     return *c.key;
 }
 
-std::optional<QByteArray> strictBase64(QStringView text) {
+std::optional<QByteArray> base64Field(QStringView text) {
     auto r = QByteArray::fromBase64Encoding(text.toUtf8(), QByteArray::AbortOnBase64DecodingErrors);
     if (!r) return std::nullopt;
     return std::move(r.decoded);
-}
-
-std::optional<QString> strictUtf8(const QByteArray &bytes) {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    QString text = decoder(bytes);
-    if (decoder.hasError()) return std::nullopt;
-    return text;
 }
 
 // Block-aligned input only; the padding is ours.
@@ -134,8 +125,8 @@ std::optional<Parts> split(const QString &text) {
     const QStringView body = QStringView(text).mid(qsizetype(std::strlen(EncryptionService::kPrefix)));
     const qsizetype colon = body.indexOf(QLatin1Char(':'));
     if (colon < 0) return std::nullopt;
-    auto iv = strictBase64(body.left(colon));
-    auto cipher = strictBase64(body.mid(colon + 1));
+    auto iv = base64Field(body.left(colon));
+    auto cipher = base64Field(body.mid(colon + 1));
     if (!iv || !cipher || iv->size() != kBlock || cipher->size() % kBlock != 0) return std::nullopt;
     return Parts{*iv, *cipher};
 }
@@ -190,7 +181,7 @@ QString EncryptionService::decrypt(const QString &text) {
         const int p = static_cast<unsigned char>(plain->back());
         if (p >= 1 && p <= kBlock) plain->chop(p);
     }
-    return strictUtf8(*plain).value_or(text);
+    return cipher::strictUtf8(*plain).value_or(text);
 }
 
 Json EncryptionService::encryptProfile(const Json &map) {

@@ -16,13 +16,14 @@
 
 #include "core/utils/async.h"
 #include "core/utils/log.h"
+#include "domain/services/security/cipher_util.h"
 #include "platform/keychain.h"
 
 namespace {
-constexpr int kKeyBytes = 32;
+using cipher::kAes256KeyBytes;
 constexpr int kNonceBytes = 12;
 constexpr int kTagBytes = 16;
-constexpr qsizetype kChunk = 1 << 30; // EVP lengths are int
+constexpr qsizetype kCipherChunk = 1 << 30; // EVP lengths are int
 
 using KeyPromise = QPromise<std::optional<QByteArray>>;
 
@@ -47,21 +48,7 @@ struct CryptoError {
     QString text;
 };
 
-struct CtxFree {
-    void operator()(EVP_CIPHER_CTX *c) const { EVP_CIPHER_CTX_free(c); }
-};
-using Ctx = std::unique_ptr<EVP_CIPHER_CTX, CtxFree>;
-
-QString errorText(std::exception_ptr e) {
-    try {
-        std::rethrow_exception(e);
-    } catch (const AppException &ex) {
-        return ex.message();
-    } catch (const std::exception &ex) {
-        return QString::fromUtf8(ex.what());
-    } catch (...) {}
-    return QStringLiteral("unknown error");
-}
+using Ctx = cipher::Context;
 
 QByteArray secureRandom(int n) {
     QByteArray out(n, Qt::Uninitialized);
@@ -76,7 +63,7 @@ void update(EVP_CIPHER_CTX *ctx, bool encrypting, const QByteArray &in, QByteArr
     // GCM treats an update without output buffer as additional data, so empty input is skipped.
     qsizetype done = 0;
     while (done < in.size()) {
-        const int n = int(std::min(kChunk, in.size() - done));
+        const int n = int(std::min(kCipherChunk, in.size() - done));
         int written = 0;
         auto *dst = reinterpret_cast<unsigned char *>(out.data()) + done;
         const auto *src = reinterpret_cast<const unsigned char *>(in.constData()) + done;
@@ -165,7 +152,7 @@ void appendBase64(QString &out, const QByteArray &bytes) {
 
 // Standard base64 with its padding, nothing else accepted; read straight from the text for the
 // same reason as above, two characters (12 bits) at a time.
-QByteArray strictBase64(QStringView text) {
+QByteArray strictBase64Text(QStringView text) {
     static const auto single = [] {
         std::array<qint8, 128> t;
         t.fill(-1);
@@ -215,12 +202,10 @@ QByteArray strictBase64(QStringView text) {
     return out;
 }
 
-QString strictUtf8(const QByteArray &bytes) {
-    // A leading byte-order mark is part of the text, not a marker to drop.
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    QString text = decoder(bytes);
-    if (decoder.hasError()) throw CryptoError{QStringLiteral("invalid UTF-8")};
-    return text;
+QString utf8OrThrow(const QByteArray &bytes) {
+    auto text = cipher::strictUtf8(bytes);
+    if (!text) throw CryptoError{QStringLiteral("invalid UTF-8")};
+    return *text;
 }
 
 // Ends a lookup: records the outcome (unless the state was reset meanwhile) and answers every
@@ -255,7 +240,7 @@ std::optional<QByteArray> keyFromItemValue(const QByteArray &value, QString *err
         return std::nullopt;
     }
     // A value of another length is left alone: it may belong to something we do not know.
-    if (decoded.decoded.size() != kKeyBytes) {
+    if (decoded.decoded.size() != kAes256KeyBytes) {
         *error = QStringLiteral("the stored key is not 32 bytes long");
         return std::nullopt;
     }
@@ -271,7 +256,7 @@ void itemKey(KeychainBackend *backend, const QString &item, bool create, KeyCall
                 if (read.resultCount() == 0) return done(std::nullopt, QStringLiteral("no answer"));
                 value = read.result();
             } catch (...) {
-                return done(std::nullopt, errorText(std::current_exception()));
+                return done(std::nullopt, displayMessage(std::current_exception()));
             }
             if (value) {
                 QString error;
@@ -280,12 +265,12 @@ void itemKey(KeychainBackend *backend, const QString &item, bool create, KeyCall
             }
             if (!create) return done(std::nullopt, QString());
             try {
-                const QByteArray fresh = secureRandom(kKeyBytes).toBase64();
+                const QByteArray fresh = secureRandom(kAes256KeyBytes).toBase64();
                 backend->write(item, fresh).then([fresh, done](QFuture<void> written) {
                     try {
                         written.waitForFinished();
                     } catch (...) {
-                        return done(std::nullopt, errorText(std::current_exception()));
+                        return done(std::nullopt, displayMessage(std::current_exception()));
                     }
                     if (written.isCanceled()) return done(std::nullopt, QStringLiteral("no answer"));
                     done(QByteArray::fromBase64(fresh), QString());
@@ -293,11 +278,11 @@ void itemKey(KeychainBackend *backend, const QString &item, bool create, KeyCall
             } catch (const CryptoError &e) {
                 done(std::nullopt, e.text);
             } catch (...) {
-                done(std::nullopt, errorText(std::current_exception()));
+                done(std::nullopt, displayMessage(std::current_exception()));
             }
         });
     } catch (...) {
-        done(std::nullopt, errorText(std::current_exception()));
+        done(std::nullopt, displayMessage(std::current_exception()));
     }
 }
 
@@ -416,14 +401,14 @@ QFuture<QString> SecureStore::reveal(const QString &text) {
         const qsizetype dot = body.indexOf(QLatin1Char('.'));
         if (dot <= 0) throw SecureStoreException(QStringLiteral("Format data tidak dikenal."));
         try {
-            const QByteArray nonce = strictBase64(body.left(dot));
-            const QByteArray sealed = strictBase64(body.mid(dot + 1));
+            const QByteArray nonce = strictBase64Text(body.left(dot));
+            const QByteArray sealed = strictBase64Text(body.mid(dot + 1));
             try {
-                return strictUtf8(openSealed(*key, nonce, sealed));
+                return utf8OrThrow(openSealed(*key, nonce, sealed));
             } catch (const CryptoError &) {
                 for (const QByteArray &other : otherKeys()) {
                     try {
-                        return strictUtf8(openSealed(other, nonce, sealed));
+                        return utf8OrThrow(openSealed(other, nonce, sealed));
                     } catch (const CryptoError &) {}
                 }
                 throw;

@@ -6,20 +6,6 @@
 #include "domain/services/security/secure_store.h"
 #include "platform/preferences.h"
 
-namespace {
-QString errorText(const std::exception_ptr &error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const AppException &e) {
-        return e.toString();
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-} // namespace
-
 StoredListCore::StoredListCore(StoredListOptions options, QObject *parent) : QObject(parent), m_options(std::move(options)) {
     if (m_options.format == StoredListFormat::TextPerItem) m_options.protect = false;
 }
@@ -97,7 +83,7 @@ QFuture<StoredListCore::Raw> StoredListCore::readNow() {
             const QString line = m_options.revealFailedLog.isEmpty()
                                      ? m_options.storeName + QStringLiteral(": stored list cannot be revealed — ")
                                      : m_options.revealFailedLog;
-            qDebug().noquote() << line + errorText(std::current_exception());
+            qDebug().noquote() << line + exceptionText(std::current_exception());
             raw.state = StoredListState::Unreadable;
         }
         promise->addResult(raw);
@@ -227,7 +213,7 @@ QFuture<void> StoredListCore::saveElements(const QList<Json> &elements) {
 }
 
 QFuture<void> StoredListCore::saveFailed(std::exception_ptr error) {
-    qDebug().noquote() << m_options.storeName + QStringLiteral(": list not saved — ") + errorText(error);
+    qDebug().noquote() << m_options.storeName + QStringLiteral(": list not saved — ") + exceptionText(error);
     QPromise<void> p;
     p.start();
     p.setException(error);

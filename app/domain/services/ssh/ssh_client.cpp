@@ -30,7 +30,7 @@
 
 namespace {
 
-constexpr int kChunk = 64 * 1024;
+constexpr int kSftpChunk = 64 * 1024;
 // Bytes held per direction before a side stops reading (back-pressure).
 constexpr qsizetype kPendingCap = 512 * 1024;
 constexpr int kIdleWaitMs = 500;
@@ -271,7 +271,7 @@ public:
         }
 
         bool progress = false;
-        char buf[kChunk];
+        char buf[kSftpChunk];
 
         // Local -> channel.
         if (!m_localEof && m_toChannel.size() < kPendingCap) {
@@ -290,7 +290,7 @@ public:
         while (!m_toChannel.isEmpty()) {
             const uint32_t window = ssh_channel_window_size(m_channel);
             if (window == 0) break;
-            const int len = int(std::min<qsizetype>({m_toChannel.size(), qsizetype(window), kChunk}));
+            const int len = int(std::min<qsizetype>({m_toChannel.size(), qsizetype(window), kSftpChunk}));
             const int written = ssh_channel_write(m_channel, m_toChannel.constData(), uint32_t(len));
             if (written == SSH_ERROR) {
                 finish();
@@ -319,7 +319,7 @@ public:
                 return true;
             }
             if (avail <= 0) break;
-            const int n = ssh_channel_read_nonblocking(m_channel, buf, uint32_t(std::min(avail, kChunk)), 0);
+            const int n = ssh_channel_read_nonblocking(m_channel, buf, uint32_t(std::min(avail, kSftpChunk)), 0);
             if (n == SSH_ERROR) {
                 finish();
                 return true;
@@ -448,7 +448,7 @@ public:
             while (m_stdinOffset < in.size()) {
                 const uint32_t window = ssh_channel_window_size(m_channel);
                 if (window == 0) break;
-                const int len = int(std::min<qsizetype>({in.size() - m_stdinOffset, qsizetype(window), kChunk}));
+                const int len = int(std::min<qsizetype>({in.size() - m_stdinOffset, qsizetype(window), kSftpChunk}));
                 const int written = ssh_channel_write(m_channel, in.constData() + m_stdinOffset, uint32_t(len));
                 if (written == SSH_ERROR) {
                     abort(QStringLiteral("Koneksi SSH terputus: ") + sessionError(m_impl->m_session));
@@ -511,7 +511,7 @@ private:
 
     bool drain(int isStderr, bool &ok) {
         bool progress = false;
-        char buf[kChunk];
+        char buf[kSftpChunk];
         for (;;) {
             const int avail = ssh_channel_poll(m_channel, isStderr);
             if (avail == SSH_ERROR) {
@@ -519,7 +519,7 @@ private:
                 return progress;
             }
             if (avail <= 0) return progress;
-            const int n = ssh_channel_read_nonblocking(m_channel, buf, uint32_t(std::min(avail, kChunk)), isStderr);
+            const int n = ssh_channel_read_nonblocking(m_channel, buf, uint32_t(std::min(avail, kSftpChunk)), isStderr);
             if (n == SSH_ERROR) {
                 ok = false;
                 return progress;

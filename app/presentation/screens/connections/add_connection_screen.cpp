@@ -41,11 +41,11 @@
 #include "presentation/widgets/floating_message.h"
 #include "presentation/widgets/kit/busy_spinner.h"
 #include "presentation/widgets/kit/flow_box.h"
+#include "presentation/widgets/kit/toggle_switch.h"
 #include "presentation/widgets/overlay_panel.h"
 #include "presentation/widgets/sheet_handle.h"
 
 namespace {
-QString tr_(const char *key) { return AppStrings::of(QString::fromLatin1(key)); }
 const QColor kRest = QColor::fromRgba(0xFF00B4D8);
 const QColor kSqlite = QColor::fromRgba(0xFF003B57);
 const QColor kFtp = QColor::fromRgba(0xFFFF7043);
@@ -61,7 +61,6 @@ const AppTheme::ColorScheme &cs() { return AppTheme::colors(); }
 using PanelParts::discard;
 using PanelParts::isDiscarded;
 
-QLabel *iconLabel(const QString &name, const QColor &color, int size) { return PanelParts::icon(name, color, size); }
 
 QLabel *smallLabel(const QString &text, const QColor &color) {
     auto *l = new QLabel(text);
@@ -80,7 +79,7 @@ QWidget *sectionLabel(const QString &icon, const QString &text) {
     auto *h = new QHBoxLayout(w);
     h->setContentsMargins(4, 18, 4, 8);
     h->setSpacing(8);
-    h->addWidget(iconLabel(icon, cs().primary, 16));
+    h->addWidget(PanelParts::icon(icon, cs().primary, 16));
     auto *l = new QLabel(text.toUpper());
     QFont f = AppTheme::font(AppTheme::TextRole::labelMedium);
     f.setBold(true);
@@ -137,7 +136,7 @@ QWidget *inputTile(QString *target, const QString &hint, const QString &icon, co
     auto *row = new QHBoxLayout;
     row->setSpacing(10);
     if (!icon.isEmpty())
-        row->addWidget(iconLabel(icon, cs().onSurfaceVariant, 18), 0, o.maxLines > 1 ? Qt::AlignTop : Qt::AlignVCenter);
+        row->addWidget(PanelParts::icon(icon, cs().onSurfaceVariant, 18), 0, o.maxLines > 1 ? Qt::AlignTop : Qt::AlignVCenter);
     QFont font = o.mono ? AppTheme::monospaceFont(10) : AppTheme::font(AppTheme::TextRole::bodyMedium);
     const QString style = QStringLiteral("background: transparent; border: none; color: %1;").arg(AppTheme::css(cs().onSurface));
     if (o.maxLines > 1) {
@@ -211,30 +210,6 @@ QPushButton *smallButton(const QString &icon, const QString &text, const QColor 
 }
 
 // A switch drawn as a rounded track with a knob.
-class ToggleSwitch : public QAbstractButton {
-public:
-    explicit ToggleSwitch(QWidget *parent = nullptr) : QAbstractButton(parent) {
-        setCheckable(true);
-        setCursor(Qt::PointingHandCursor);
-        setFixedSize(44, 26);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const auto &c = cs();
-        p.setPen(isChecked() ? Qt::NoPen : QPen(c.outline, 1.5));
-        p.setBrush(isChecked() ? c.primary : c.surfaceContainerHighest);
-        p.drawRoundedRect(QRectF(1, 1, width() - 2, height() - 2), 12, 12);
-        p.setPen(Qt::NoPen);
-        p.setBrush(isChecked() ? c.onPrimary : c.outline);
-        const qreal d = isChecked() ? 18 : 14;
-        const qreal x = isChecked() ? width() - d - 4 : 6;
-        p.drawEllipse(QRectF(x, (height() - d) / 2, d, d));
-    }
-};
-
 // Group picker entries: an indent and arrow below the top level, a colour square, the name.
 class GroupEntryDelegate : public QStyledItemDelegate {
 public:
@@ -458,7 +433,7 @@ void AddConnectionScreen::rebuildEngineSelector() {
         auto *v = new QVBoxLayout(b);
         v->setContentsMargins(4, 8, 4, 6);
         v->setSpacing(4);
-        v->addWidget(iconLabel(t.icon, on ? color : c.onSurfaceVariant, 18), 0, Qt::AlignHCenter);
+        v->addWidget(PanelParts::icon(t.icon, on ? color : c.onSurfaceVariant, 18), 0, Qt::AlignHCenter);
         auto *label = new QLabel;
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
         QFont f = AppTheme::font(AppTheme::TextRole::labelSmall);
@@ -500,7 +475,7 @@ void AddConnectionScreen::rebuildSetupCard() {
     gc->addWidget(smallLabel(QStringLiteral("GROUP / FOLDER"), c.onSurfaceVariant));
     auto *gr = new QHBoxLayout;
     gr->setSpacing(10);
-    gr->addWidget(iconLabel(QStringLiteral("folder"), c.onSurfaceVariant, 18));
+    gr->addWidget(PanelParts::icon(QStringLiteral("folder"), c.onSurfaceVariant, 18));
     m_groupPicker = new GroupCombo;
     m_groupPicker->setObjectName(QStringLiteral("groupPicker"));
     m_groupPicker->setItemDelegate(new GroupEntryDelegate(m_groupPicker));
@@ -529,7 +504,7 @@ void AddConnectionScreen::rebuildSetupCard() {
     ec->setSpacing(8);
     auto *eh = new QHBoxLayout;
     eh->setSpacing(6);
-    eh->addWidget(iconLabel(QStringLiteral("shield"), c.onSurfaceVariant, 14));
+    eh->addWidget(PanelParts::icon(QStringLiteral("shield"), c.onSurfaceVariant, 14));
     eh->addWidget(smallLabel(QStringLiteral("ENVIRONMENT"), c.onSurfaceVariant), 1);
     ec->addLayout(eh);
     m_envRow = new FlowBox(8);
@@ -768,7 +743,7 @@ QWidget *AddConnectionScreen::buildFileServerCard() {
     h->setContentsMargins(16, 10, 12, 10);
     h->setSpacing(8);
     const QColor color = AppTheme::withOpacity(ftp ? kFtp : kSftp, 0.8);
-    h->addWidget(iconLabel(ftp ? QStringLiteral("info") : QStringLiteral("key"), color, 16), 0, Qt::AlignTop);
+    h->addWidget(PanelParts::icon(ftp ? QStringLiteral("info") : QStringLiteral("key"), color, 16), 0, Qt::AlignTop);
     auto *text = new QLabel(ftp ? tr_("addconn_ftp_warning") : tr_("addconn_sftp_info"));
     text->setWordWrap(true);
     text->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(AppTheme::css(cs().onSurfaceVariant)));
@@ -849,7 +824,7 @@ QWidget *AddConnectionScreen::buildRestSection() {
     helpCol->setContentsMargins(12, 10, 12, 10);
     helpCol->setSpacing(4);
     auto *hh = new QHBoxLayout;
-    hh->addWidget(iconLabel(QStringLiteral("info"), kRest, 16));
+    hh->addWidget(PanelParts::icon(QStringLiteral("info"), kRest, 16));
     auto *ht = new QLabel(tr_("addconn_query_format_label"));
     ht->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(AppTheme::css(kRest)));
     hh->addWidget(ht, 1);
@@ -905,7 +880,7 @@ QWidget *AddConnectionScreen::buildSshSection() {
         auto *h = new QHBoxLayout(row);
         h->setContentsMargins(12, 6, 12, 6);
         h->setSpacing(12);
-        h->addWidget(iconLabel(QStringLiteral("vpn_key"), m_state.useSsh ? c.primary : c.outline, 20));
+        h->addWidget(PanelParts::icon(QStringLiteral("vpn_key"), m_state.useSsh ? c.primary : c.outline, 20));
         auto *texts = new QVBoxLayout;
         texts->setSpacing(0);
         auto *t = new QLabel(QStringLiteral("Use SSH Tunnel"));
@@ -920,6 +895,7 @@ QWidget *AddConnectionScreen::buildSshSection() {
         texts->addWidget(s);
         h->addLayout(texts, 1);
         auto *sw = new ToggleSwitch;
+        sw->setTrackSize({44, 26});
         sw->setObjectName(QStringLiteral("sshSwitch"));
         sw->setChecked(m_state.useSsh);
         connect(sw, &QAbstractButton::toggled, this, [this](bool on) { setUseSsh(on); });
@@ -945,12 +921,12 @@ QWidget *AddConnectionScreen::buildSshSection() {
         chooser->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; }"));
         auto *ch = new QHBoxLayout(chooser);
         ch->setContentsMargins(16, 0, 12, 0);
-        ch->addWidget(iconLabel(QStringLiteral("bookmark"), c.primary, 18));
+        ch->addWidget(PanelParts::icon(QStringLiteral("bookmark"), c.primary, 18));
         auto *cl = new QLabel(tr_("addconn_pick_from_saved_ssh"));
         cl->setAttribute(Qt::WA_TransparentForMouseEvents);
         cl->setStyleSheet(QStringLiteral("color: %1; font-weight: bold; background: transparent;").arg(AppTheme::css(c.primary)));
         ch->addWidget(cl, 1);
-        ch->addWidget(iconLabel(QStringLiteral("chevron_right"), c.primary, 18));
+        ch->addWidget(PanelParts::icon(QStringLiteral("chevron_right"), c.primary, 18));
         connect(chooser, &QPushButton::clicked, this, &AddConnectionScreen::pickSshProfile);
         ic->addWidget(chooser);
         ic->addWidget(divider());
@@ -1168,7 +1144,7 @@ void AddConnectionScreen::pickSshProfile() {
     auto *header = new QHBoxLayout;
     header->setContentsMargins(20, 0, 20, 10);
     header->setSpacing(10);
-    header->addWidget(iconLabel(QStringLiteral("key"), c.primary, 18));
+    header->addWidget(PanelParts::icon(QStringLiteral("key"), c.primary, 18));
     auto *title = new QLabel(tr_("addconn_pick_ssh_profile"));
     title->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(AppTheme::css(c.primary)));
     header->addWidget(title, 1);
@@ -1210,7 +1186,7 @@ void AddConnectionScreen::pickSshProfile() {
         texts->addWidget(name);
         texts->addWidget(sub);
         rh->addLayout(texts, 1);
-        rh->addWidget(iconLabel(QStringLiteral("chevron_right"), c.onSurfaceVariant, 18));
+        rh->addWidget(PanelParts::icon(QStringLiteral("chevron_right"), c.onSurfaceVariant, 18));
         connect(row, &QPushButton::clicked, sheet, [self, sheet, h] {
             if (self) {
                 ConnForm::applySshProfile(self->m_state, h);

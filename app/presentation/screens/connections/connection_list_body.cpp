@@ -28,7 +28,6 @@ constexpr int kHandle = 22; // drag-handle strip before a reorderable card
 constexpr int kTile = 30;
 constexpr int kTileGap = 6;
 
-QString tr_(const char *key) { return AppStrings::of(QString::fromLatin1(key)); }
 
 // Card identity: the engine text compared exactly.
 QColor cardEngineColor(const QString &engine) {

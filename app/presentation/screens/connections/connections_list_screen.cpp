@@ -42,7 +42,6 @@
 using ConnList::displayName;
 
 namespace {
-QString tr_(const char *key) { return AppStrings::of(QString::fromLatin1(key)); }
 constexpr int kWideWindow = 620;
 
 QToolButton *toolButton(const QString &icon, const QColor &color, const QString &tooltip, const char *name) {

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "core/l10n/app_strings.h"
+#include "core/theme/accent_colors.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "core/utils/app_exception.h"
@@ -22,8 +23,7 @@
 #include "presentation/widgets/kit/busy_spinner.h"
 
 namespace {
-QString tr_(const char *key) { return AppStrings::of(QString::fromLatin1(key)); }
-const QColor kAccent = QColor::fromRgba(0xFF6366F1);
+const QColor kNavicatAccent = AccentColors::kIndigo;
 
 QString typeIcon(const QString &type) {
     const QString t = type.toUpper();
@@ -42,7 +42,6 @@ QColor typeColor(const QString &type) {
     return QColor::fromRgba(0xFF3B82F6);
 }
 
-QLabel *iconLabel(const QString &name, const QColor &color, int size) { return PanelParts::icon(name, color, size); }
 
 QLabel *text(const QString &t, const QColor &color, int px = 0, bool bold = false) {
     auto *l = new QLabel(t);
@@ -67,7 +66,7 @@ QWidget *tintedBox(const QColor &color, const QString &icon, const QString &titl
     col->setContentsMargins(14, 12, 14, 12);
     col->setSpacing(6);
     auto *h = new QHBoxLayout;
-    h->addWidget(iconLabel(icon, color, 18));
+    h->addWidget(PanelParts::icon(icon, color, 18));
     h->addWidget(text(title, color, 0, true), 1);
     col->addLayout(h);
     for (const auto &l : lines) col->addWidget(text(l, c.onSurface, 12));
@@ -152,15 +151,15 @@ void NavicatImportDialog::buildHeader() {
     band->setStyleSheet(
         QStringLiteral("#navicatHeader { background: %1; border-bottom: 1px solid %2; border-top-left-radius: 24px; "
                        "border-top-right-radius: 24px; }")
-            .arg(AppTheme::css(AppTheme::withOpacity(kAccent, 0.08)), AppTheme::css(AppTheme::withOpacity(kAccent, 0.2))));
+            .arg(AppTheme::css(AppTheme::withOpacity(kNavicatAccent, 0.08)), AppTheme::css(AppTheme::withOpacity(kNavicatAccent, 0.2))));
     auto *h = new QHBoxLayout(band);
     h->setContentsMargins(18, 14, 10, 14);
     h->setSpacing(12);
-    auto *tile = iconLabel(QStringLiteral("upload_file"), kAccent, 22);
+    auto *tile = PanelParts::icon(QStringLiteral("upload_file"), kNavicatAccent, 22);
     tile->setFixedSize(40, 40);
     tile->setAlignment(Qt::AlignCenter);
     tile->setStyleSheet(
-        QStringLiteral("background: %1; border-radius: 10px;").arg(AppTheme::css(AppTheme::withOpacity(kAccent, 0.15))));
+        QStringLiteral("background: %1; border-radius: 10px;").arg(AppTheme::css(AppTheme::withOpacity(kNavicatAccent, 0.15))));
     h->addWidget(tile);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
@@ -176,7 +175,7 @@ void NavicatImportDialog::buildHeader() {
             b->setCursor(Qt::PointingHandCursor);
             b->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; color: %1; font-size: 11px; "
                                             "font-weight: bold; padding: 4px 6px; }")
-                                 .arg(AppTheme::css(kAccent)));
+                                 .arg(AppTheme::css(kNavicatAccent)));
             connect(b, &QPushButton::clicked, this, slot);
             h->addWidget(b);
         }
@@ -217,9 +216,9 @@ void NavicatImportDialog::buildChips() {
         b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 15px; "
                                         "padding: 0 12px; font-size: 12px; %4 }")
-                             .arg(AppTheme::css(on ? kAccent : c.surfaceContainerLow),
+                             .arg(AppTheme::css(on ? kNavicatAccent : c.surfaceContainerLow),
                                   AppTheme::css(on ? QColor(Qt::white) : c.onSurface),
-                                  AppTheme::css(on ? kAccent : AppTheme::withOpacity(c.outlineVariant, 0.4)),
+                                  AppTheme::css(on ? kNavicatAccent : AppTheme::withOpacity(c.outlineVariant, 0.4)),
                                   on ? QStringLiteral("font-weight: bold;") : QString()));
         connect(b, &QPushButton::clicked, this, [this, key] { setTypeFilter(key); });
         row->addWidget(b);
@@ -249,7 +248,7 @@ void NavicatImportDialog::buildBody() {
         panel->setObjectName(QStringLiteral("navicatDone"));
         auto *v = new QVBoxLayout(panel);
         v->setSpacing(10);
-        auto *icon = iconLabel(QStringLiteral("check_circle"), QColor::fromRgba(0xFF10B981), 48);
+        auto *icon = PanelParts::icon(QStringLiteral("check_circle"), QColor::fromRgba(0xFF10B981), 48);
         icon->setFixedSize(80, 80);
         icon->setAlignment(Qt::AlignCenter);
         icon->setStyleSheet(QStringLiteral("background: %1; border-radius: 40px;")
@@ -270,7 +269,7 @@ void NavicatImportDialog::buildBody() {
         auto *spinner = new QWidget;
         auto *sv = new QHBoxLayout(spinner);
         sv->addStretch(1);
-        sv->addWidget(new BusySpinner(32, kAccent));
+        sv->addWidget(new BusySpinner(32, kNavicatAccent));
         sv->addStretch(1);
         centred(spinner);
         return;
@@ -279,19 +278,19 @@ void NavicatImportDialog::buildBody() {
         auto *panel = new QWidget;
         auto *v = new QVBoxLayout(panel);
         v->setSpacing(12);
-        v->addWidget(iconLabel(QStringLiteral("error"), c.error, 40), 0, Qt::AlignHCenter);
+        v->addWidget(PanelParts::icon(QStringLiteral("error"), c.error, 40), 0, Qt::AlignHCenter);
         auto *m = text(m_message, c.error, 13);
         m->setObjectName(QStringLiteral("navicatMessage"));
         m->setAlignment(Qt::AlignCenter);
         m->setTextInteractionFlags(Qt::TextSelectableByMouse);
         v->addWidget(m);
-        auto *retry = new QPushButton(MaterialIcons::icon(QStringLiteral("folder_open"), kAccent, 16), tr_("connlist_try_again"));
+        auto *retry = new QPushButton(MaterialIcons::icon(QStringLiteral("folder_open"), kNavicatAccent, 16), tr_("connlist_try_again"));
         retry->setObjectName(QStringLiteral("navicatRetry"));
         retry->setCursor(Qt::PointingHandCursor);
         retry->setStyleSheet(
             QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 16px; padding: 6px 14px; color: %1; "
                            "background: transparent; }")
-                .arg(AppTheme::css(kAccent)));
+                .arg(AppTheme::css(kNavicatAccent)));
         connect(retry, &QPushButton::clicked, this, &NavicatImportDialog::pickFile);
         v->addWidget(retry, 0, Qt::AlignHCenter);
         centred(panel);
@@ -329,7 +328,7 @@ void NavicatImportDialog::buildBody() {
         for (auto it = groups.begin(); it != groups.end(); ++it) {
             auto *gh = new QHBoxLayout;
             gh->setSpacing(6);
-            gh->addWidget(iconLabel(QStringLiteral("folder"), c.onSurfaceVariant, 14));
+            gh->addWidget(PanelParts::icon(QStringLiteral("folder"), c.onSurfaceVariant, 14));
             auto *name = text(it.key(), c.onSurfaceVariant, 11, true);
             name->setObjectName(QStringLiteral("navicatGroupName"));
             name->setWordWrap(false);
@@ -355,7 +354,7 @@ void NavicatImportDialog::buildBody() {
                 auto *h = new QHBoxLayout(tile);
                 h->setContentsMargins(10, 6, 10, 6);
                 h->setSpacing(10);
-                auto *lead = iconLabel(typeIcon(d.type), d.supported ? color : c.onSurfaceVariant, 18);
+                auto *lead = PanelParts::icon(typeIcon(d.type), d.supported ? color : c.onSurfaceVariant, 18);
                 lead->setFixedSize(32, 32);
                 lead->setAlignment(Qt::AlignCenter);
                 lead->setStyleSheet(
@@ -465,7 +464,7 @@ void NavicatImportDialog::buildFooter() {
     m_main->setStyleSheet(
         QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 20px; padding: 8px 18px; "
                        "font-weight: bold; } QPushButton:disabled { background: %2; }")
-            .arg(AppTheme::css(kAccent), AppTheme::css(AppTheme::withOpacity(kAccent, 0.35))));
+            .arg(AppTheme::css(kNavicatAccent), AppTheme::css(AppTheme::withOpacity(kNavicatAccent, 0.35))));
     row->addWidget(m_main);
 }
 

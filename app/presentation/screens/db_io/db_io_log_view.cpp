@@ -7,15 +7,16 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
+#include "core/theme/accent_colors.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "presentation/widgets/kit/busy_spinner.h"
 
 namespace {
 const QColor kPanel(0x0D, 0x11, 0x17);
-const QColor kRed(0xFF, 0x6B, 0x6B);
-const QColor kGreen(0x10, 0xB9, 0x81);
-const QColor kAmber(0xF5, 0x9E, 0x0B);
+const QColor kLogRed(0xFF, 0x6B, 0x6B); // brighter than the accent red on the console's dark face
+using AccentColors::kAmber;
+using AccentColors::kGreen;
 const QColor kGrey(0xE2, 0xE8, 0xF0);
 const QColor kLight(0xE6, 0xED, 0xF3);
 } // namespace
@@ -38,8 +39,8 @@ DbIoLogView::DbIoLogView(int height, Colours colours, QWidget *parent) : QPlainT
 
 QColor DbIoLogView::colourOf(const QString &line, Colours colours) {
     if (colours == Colours::alerts)
-        return line.startsWith(QStringLiteral("❌")) || line.startsWith(QStringLiteral("⚠")) ? kRed : kLight;
-    if (line.startsWith(QStringLiteral("❌"))) return kRed;
+        return line.startsWith(QStringLiteral("❌")) || line.startsWith(QStringLiteral("⚠")) ? kLogRed : kLight;
+    if (line.startsWith(QStringLiteral("❌"))) return kLogRed;
     if (line.startsWith(QStringLiteral("✅"))) return kGreen;
     if (line.startsWith(QStringLiteral("⚠"))) return kAmber;
     return kGrey;

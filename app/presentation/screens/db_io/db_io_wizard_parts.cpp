@@ -15,6 +15,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "presentation/widgets/explorer_ui.h"
+#include "presentation/widgets/kit/elided_label.h"
 
 namespace DbIoUi {
 
@@ -23,26 +24,6 @@ using AppTheme::withOpacity;
 
 namespace {
 // A label that cuts its text with an ellipsis to the width it gets.
-class ElidedLabel : public QLabel {
-public:
-    using QLabel::QLabel;
-    void setFullText(const QString &t) {
-        m_full = t;
-        setToolTip(t);
-        updateText();
-    }
-
-protected:
-    void resizeEvent(QResizeEvent *e) override {
-        QLabel::resizeEvent(e);
-        updateText();
-    }
-    QSize minimumSizeHint() const override { return QSize(40, QLabel::minimumSizeHint().height()); }
-
-private:
-    void updateText() { setText(fontMetrics().elidedText(m_full, Qt::ElideMiddle, qMax(0, width()))); }
-    QString m_full;
-};
 } // namespace
 
 QWidget *wizardHeader(const QColor &colour, const QString &icon, const QString &title, const QString &subtitle,
@@ -68,7 +49,9 @@ QWidget *wizardHeader(const QColor &colour, const QString &icon, const QString &
     auto *t = ExplorerUi::label(title, c.onSurface, 11.5, 700, band);
     t->setObjectName(QStringLiteral("wizardTitle"));
     texts->addWidget(t);
-    auto *s = new ElidedLabel(band);
+    auto *s = new ElidedLabel(QString(), band);
+    s->setElideMode(Qt::ElideMiddle);
+    s->setMinimumVisibleWidth(40);
     s->setObjectName(QStringLiteral("wizardSubtitle"));
     s->setFont(AppTheme::monospaceFont(8.5));
     s->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(css(colour)));

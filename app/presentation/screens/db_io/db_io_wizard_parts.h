@@ -6,6 +6,8 @@
 #include <QString>
 #include <functional>
 
+#include "core/theme/accent_colors.h"
+
 class QHBoxLayout;
 class QPushButton;
 
@@ -16,9 +18,9 @@ class QWidget;
 
 namespace DbIoUi {
 
-inline const QColor kGreen{0x10, 0xB9, 0x81};
-inline const QColor kBlue{0x3B, 0x82, 0xF6};
-inline const QColor kAmber{0xF5, 0x9E, 0x0B};
+using AccentColors::kAmber;
+using AccentColors::kBlue;
+using AccentColors::kGreen;
 
 // The band at the top of a wizard step or dialog, tinted with the colour: the icon in a
 // tinted rounded square, the title in bold and under it the subtitle in a monospaced face in

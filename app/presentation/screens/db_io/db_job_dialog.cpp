@@ -8,12 +8,13 @@
 #include <QVBoxLayout>
 
 #include "core/l10n/app_strings.h"
+#include "core/theme/accent_colors.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "domain/services/db/io/db_io_job.h"
 
 namespace {
-const QColor kGreen(0x10, 0xB9, 0x81);
+using AccentColors::kGreen;
 }
 
 DbJobDialog::DbJobDialog(QWidget *host, Look look, QStringList firstLines, Job job, bool firstLinesAfterStart)

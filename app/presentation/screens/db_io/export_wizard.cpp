@@ -24,7 +24,6 @@ using AppTheme::css;
 using AppTheme::withOpacity;
 using DbIoUi::kGreen;
 
-QString tr_(const char *key) { return AppStrings::of(QString::fromLatin1(key)); }
 
 // A selectable option tile of step 1 (all tables / chosen tables).
 QWidget *optionTile(const QString &objectName, const QString &icon, const QString &title, const QString &subtitle, bool chosen,

@@ -24,7 +24,6 @@ using AppTheme::css;
 using AppTheme::withOpacity;
 using DbIoUi::kBlue;
 
-QString tr_(const char *key) { return AppStrings::of(QString::fromLatin1(key)); }
 
 // The dashed file tile of step 0.
 class FileTile : public DbIoUi::TapFrame {

@@ -45,7 +45,6 @@
 
 namespace {
 
-QString tr_(const char *key) { return AppStrings::of(QString::fromLatin1(key)); }
 
 QString failureText(const std::exception &e) { return displayMessage(e); }
 

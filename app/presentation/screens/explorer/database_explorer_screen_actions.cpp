@@ -30,7 +30,6 @@ using namespace ExplorerUi;
 
 namespace {
 
-QString tr_(const char *key) { return AppStrings::of(QString::fromLatin1(key)); }
 QString quoted(const QString &name) { return QStringLiteral("\"") + name + QStringLiteral("\""); }
 
 // The text field of a typed confirmation: "Type "name" to confirm".

@@ -22,7 +22,6 @@ using AppTheme::withOpacity;
 
 namespace {
 
-QString tr_(const char *key) { return AppStrings::of(QString::fromLatin1(key)); }
 
 QString fieldStyle() {
     const auto &c = AppTheme::colors();

@@ -28,7 +28,6 @@ using AppTheme::withOpacity;
 
 namespace {
 
-QString tr_(const char *key) { return AppStrings::of(QString::fromLatin1(key)); }
 
 QWidget *card(const QString &name, QWidget *parent) {
     const auto &c = AppTheme::colors();

@@ -28,7 +28,6 @@ using AppTheme::withOpacity;
 
 namespace {
 
-QString tr_(const char *key) { return AppStrings::of(QString::fromLatin1(key)); }
 
 struct Category {
     const char *key;

@@ -20,7 +20,6 @@ using AppTheme::css;
 using AppTheme::withOpacity;
 
 namespace {
-QString tr_(const char *key) { return AppStrings::of(QString::fromLatin1(key)); }
 
 QLineEdit *makeSearchField(const QString &hint, QWidget *parent) {
     const auto &c = AppTheme::colors();

@@ -15,7 +15,6 @@
 using namespace ExplorerUi;
 
 namespace {
-QString tr_(const char *key) { return AppStrings::of(QString::fromLatin1(key)); }
 } // namespace
 
 ExplorerTopBar::ExplorerTopBar(DatabaseExplorerScreen *screen, QWidget *parent) : QWidget(parent), m_screen(screen) {

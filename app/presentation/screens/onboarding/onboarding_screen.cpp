@@ -37,11 +37,6 @@ QFont bodyFont(qreal px, int weight = QFont::Normal) {
     return f;
 }
 
-QColor alpha(QColor c, qreal a) {
-    c.setAlphaF(a);
-    return c;
-}
-
 // Qt 6.4 has no colour-scheme hint; a GTK theme name tells on most desktops, else the
 // application theme stands in for the system one.
 bool systemAppearanceDark() {
@@ -142,8 +137,8 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        p.setPen(QPen(alpha(m_accent, 0.3), 1));
-        p.setBrush(alpha(m_accent, 0.15));
+        p.setPen(QPen(AppTheme::withAlpha(m_accent, 0.3), 1));
+        p.setBrush(AppTheme::withAlpha(m_accent, 0.15));
         p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
         p.setPen(m_accent);
         p.setFont(font());
@@ -174,8 +169,8 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        p.setPen(QPen(alpha(m_feature.color, 0.2), 1));
-        p.setBrush(alpha(m_feature.color, dark ? 0.10 : 0.08));
+        p.setPen(QPen(AppTheme::withAlpha(m_feature.color, 0.2), 1));
+        p.setBrush(AppTheme::withAlpha(m_feature.color, dark ? 0.10 : 0.08));
         p.drawRoundedRect(r, 10, 10);
         MaterialGlyph::paint(p, QRectF(10, (height() - 14) / 2.0, 14, 14), m_feature.icon, m_feature.color);
         p.setPen(dark ? QColor(255, 255, 255, 225) : QColor("#1E293B"));
@@ -205,7 +200,7 @@ protected:
         for (int i = 0; i < w.size(); ++i) {
             // Colour follows the width: wide dots are the full accent.
             const qreal wide = qBound(0.0, (w[i] - 8) / 16, 1.0);
-            p.setBrush(alpha(accent(), 0.25 + 0.75 * wide));
+            p.setBrush(AppTheme::withAlpha(accent(), 0.25 + 0.75 * wide));
             p.drawRoundedRect(QRectF(x, 0, w[i], 8), 4, 4);
             x += w[i] + 8;
         }
@@ -285,7 +280,7 @@ OnboardingScreen::OnboardingScreen(QWidget *parent) : QWidget(parent), m_systemD
     // White at half strength disappears on the light page, so the light page takes its title colour.
     m_skip->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none; padding: 6px 10px; }"
                                          "QPushButton:hover { color: %2; }")
-                              .arg(AppTheme::css(alpha(titleColor, 0.5)), AppTheme::css(alpha(titleColor, 0.8))));
+                              .arg(AppTheme::css(AppTheme::withAlpha(titleColor, 0.5)), AppTheme::css(AppTheme::withAlpha(titleColor, 0.8))));
     connect(m_skip, &QPushButton::clicked, this, &OnboardingScreen::skip);
     // Skip sits at the window's upper right (placed in resizeEvent); the column leaves it room.
     root->addSpacing(m_skip->sizeHint().height());
@@ -475,7 +470,7 @@ void OnboardingScreen::paintEvent(QPaintEvent *) {
     const QColor accent = pages().at(m_index).accent;
     const QPointF centre(width() * 0.9, height() * 0.1);
     QRadialGradient glow(centre, qMin(width(), height()));
-    glow.setColorAt(0, alpha(accent, 0.12));
-    glow.setColorAt(1, alpha(accent, 0.0));
+    glow.setColorAt(0, AppTheme::withAlpha(accent, 0.12));
+    glow.setColorAt(1, AppTheme::withAlpha(accent, 0.0));
     p.fillRect(rect(), glow);
 }

@@ -6,12 +6,13 @@
 #include <QSvgRenderer>
 #include <QtMath>
 
+#include "core/theme/accent_colors.h"
 #include "core/theme/app_theme.h"
 
 namespace {
-const QColor kIndigo("#6366F1");
-const QColor kViolet("#8B5CF6");
-const QColor kGreen("#10B981");
+using AccentColors::kGreen;
+using AccentColors::kIndigo;
+using AccentColors::kViolet;
 
 constexpr qreal kFadeMs = 600;
 constexpr qreal kOrbitMs = 2500;  // inner ring, clockwise

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <exception>
 
+#include "core/theme/accent_colors.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "core/utils/log.h"
@@ -22,7 +23,7 @@
 #include "presentation/widgets/route_stack.h"
 
 namespace {
-const QColor kGreen(0x10B981);
+using AccentColors::kGreen;
 
 QString titleOf(const ConnectionProfile &p) { return p.alias.isEmpty() ? p.host : p.alias; }
 } // namespace

@@ -23,6 +23,7 @@
 #include "core/utils/store_registry.h"
 #include "presentation/providers/menu_visibility_provider.h"
 #include "presentation/widgets/floating_message.h"
+#include "presentation/widgets/kit/toggle_switch.h"
 
 namespace {
 
@@ -37,36 +38,6 @@ QLabel *label(const QString &t, const QColor &color, qreal pt, int weight, QWidg
 }
 
 // An on/off switch drawn in the entry's colour.
-class ToggleSwitch : public QAbstractButton {
-public:
-    ToggleSwitch(QColor color, QWidget *parent) : QAbstractButton(parent), m_color(color) {
-        setCheckable(true);
-        setFixedSize(40, 22);
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        const auto &c = AppTheme::colors();
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const qreal dim = isEnabled() ? 1.0 : 0.45;
-        QColor track = isChecked() ? m_color : c.surfaceContainerHighest;
-        track = AppTheme::withOpacity(track, dim);
-        p.setPen(isChecked() ? Qt::NoPen : QPen(c.outline, 1));
-        p.setBrush(track);
-        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 10, 10);
-        const qreal d = height() - 8;
-        const qreal x = isChecked() ? width() - d - 4 : 4;
-        p.setPen(Qt::NoPen);
-        p.setBrush(AppTheme::withOpacity(isChecked() ? QColor(Qt::white) : c.outline, dim));
-        p.drawEllipse(QRectF(x, 4, d, d));
-    }
-
-private:
-    QColor m_color;
-};
-
 class MenuToggleTile : public QWidget {
 public:
     MenuToggleTile(const MenuItemDef &item, bool visible, std::function<void()> onTap, QWidget *parent)
@@ -98,7 +69,8 @@ public:
         texts->addLayout(titleRow);
         texts->addWidget(label(item.category, c.onSurfaceVariant, 8.5, 400, this));
         row->addLayout(texts, 1);
-        m_switch = new ToggleSwitch(item.color, this);
+        m_switch = new ToggleSwitch(false, this);
+        m_switch->setAccent(item.color);
         m_switch->setObjectName(QStringLiteral("menuSwitch"));
         m_switch->setEnabled(!item.locked);
         // A locked row's switch lets the tap through to the row, which explains the refusal.

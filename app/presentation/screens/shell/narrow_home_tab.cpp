@@ -51,11 +51,11 @@ QString ssh(int sshProfiles) { return sshProfiles > 0 ? QStringLiteral("%1 SSH")
 } // namespace NarrowBadges
 
 namespace {
-constexpr int kSide = 12;
+constexpr int kNarrowSide = 12;
 
 QWidget *sectionTitle(const QString &title, QWidget *parent) {
     QWidget *w = HomeCards::sectionLabel(title, parent);
-    w->layout()->setContentsMargins(kSide + 4, 18, kSide, 8);
+    w->layout()->setContentsMargins(kNarrowSide + 4, 18, kNarrowSide, 8);
     return w;
 }
 
@@ -95,13 +95,13 @@ NarrowHomeTab::NarrowHomeTab(QWidget *parent) : QWidget(parent) {
     v->addWidget(sectionTitle(QStringLiteral("DATABASE & ANALYSIS"), page));
     v->addWidget(buildSecondary());
     m_moreSlot = HomeCards::slot(page);
-    m_moreSlot->layout()->setContentsMargins(kSide, 18, kSide, 8);
+    m_moreSlot->layout()->setContentsMargins(kNarrowSide, 18, kNarrowSide, 8);
     TutorialKeys::moreTools().attach(m_moreSlot);
     v->addWidget(m_moreSlot);
     m_grid = new HomeToolsGrid(2, ToolsCatalogue::narrowExcluded(), {}, page);
     auto *gridWrap = new QWidget(page);
     auto *gw = new QVBoxLayout(gridWrap);
-    gw->setContentsMargins(kSide, 0, kSide, 0);
+    gw->setContentsMargins(kNarrowSide, 0, kNarrowSide, 0);
     gw->addWidget(m_grid);
     gridWrap->setVisible(false);
     gridWrap->setObjectName(QStringLiteral("narrowGridWrap"));
@@ -167,7 +167,7 @@ QWidget *NarrowHomeTab::buildHero() {
     const bool dark = stores<ThemeProvider>().isDark();
     auto *wrap = new QWidget;
     auto *wv = new QVBoxLayout(wrap);
-    wv->setContentsMargins(kSide, 12, kSide, 0);
+    wv->setContentsMargins(kNarrowSide, 12, kNarrowSide, 0);
     auto *card = new QWidget(wrap);
     card->setObjectName(QStringLiteral("heroHeader"));
     card->setAttribute(Qt::WA_StyledBackground, true);
@@ -266,7 +266,7 @@ QWidget *NarrowHomeTab::buildHero() {
 QWidget *NarrowHomeTab::buildPrimary() {
     auto *w = new QWidget;
     auto *grid = new QGridLayout(w);
-    grid->setContentsMargins(kSide, 0, kSide, 0);
+    grid->setContentsMargins(kNarrowSide, 0, kNarrowSide, 0);
     grid->setSpacing(10);
     const HomeCounts counts = HomeCounts::read();
     struct Primary {
@@ -303,7 +303,7 @@ QWidget *NarrowHomeTab::buildPrimary() {
 QWidget *NarrowHomeTab::buildVibe() {
     auto *w = new QWidget;
     auto *v = new QVBoxLayout(w);
-    v->setContentsMargins(kSide, 0, kSide, 0);
+    v->setContentsMargins(kNarrowSide, 0, kNarrowSide, 0);
     v->setSpacing(8);
     auto tile = [this, w](const char *icon, const char *title, const char *sub, const char *badge, QColor color, const char *tool,
                           TileSpec::Form form, int height) {
@@ -348,7 +348,7 @@ QWidget *NarrowHomeTab::buildVibe() {
 QWidget *NarrowHomeTab::buildCommunication() {
     auto *w = new QWidget;
     auto *v = new QVBoxLayout(w);
-    v->setContentsMargins(kSide, 0, kSide, 0);
+    v->setContentsMargins(kNarrowSide, 0, kNarrowSide, 0);
     TileSpec spec;
     spec.form = TileSpec::Form::wide;
     spec.icon = QStringLiteral("mark_email_unread");
@@ -368,7 +368,7 @@ QWidget *NarrowHomeTab::buildCommunication() {
 QWidget *NarrowHomeTab::buildSecondary() {
     auto *w = new QWidget;
     auto *grid = new QGridLayout(w);
-    grid->setContentsMargins(kSide, 0, kSide, 0);
+    grid->setContentsMargins(kNarrowSide, 0, kNarrowSide, 0);
     grid->setSpacing(10);
     struct Entry {
         const char *label, *sub, *badge, *icon;

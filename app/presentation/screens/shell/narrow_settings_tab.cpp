@@ -25,11 +25,11 @@
 #include "presentation/screens/shell/tool_screen_registry.h"
 #include "presentation/widgets/donate_button.h"
 #include "presentation/widgets/floating_message.h"
+#include "presentation/widgets/kit/toggle_switch.h"
 #include "presentation/widgets/overlay_panel.h"
 #include "presentation/widgets/route_stack.h"
 #include "presentation/widgets/sheet_handle.h"
 
-using SettingsUi::text;
 
 namespace {
 NarrowHome *narrowOf(QWidget *w) {
@@ -136,11 +136,11 @@ void NarrowSettingsTab::rebuild() {
     auto *gear = new QLabel(header);
     gear->setPixmap(MaterialIcons::pixmap(QStringLiteral("settings"), Qt::white, 22, devicePixelRatioF()));
     titleRow->addWidget(gear);
-    auto *title = text(AppStrings::of(QStringLiteral("settings_title")), Qt::white, 15, 800, header);
+    auto *title = SettingsUi::text(AppStrings::of(QStringLiteral("settings_title")), Qt::white, 15, 800, header);
     title->setObjectName(QStringLiteral("settingsTitle"));
     titleRow->addWidget(title, 1);
     hv->addLayout(titleRow);
-    hv->addWidget(text(QStringLiteral("Customize your Wrenfold experience"), QColor(255, 255, 255, 210), 8.5, 400, header));
+    hv->addWidget(SettingsUi::text(QStringLiteral("Customize your Wrenfold experience"), QColor(255, 255, 255, 210), 8.5, 400, header));
     v->addWidget(header);
 
     auto *body = new QWidget(page);
@@ -171,14 +171,14 @@ void NarrowSettingsTab::rebuild() {
             auto *sw = new ToggleSwitch(nav.isEnabled(s.id));
             sw->setObjectName(QStringLiteral("slotSwitch_") + s.id);
             const QString id = s.id;
-            connect(sw, &ToggleSwitch::toggled, this, [this, id](bool on) { setSlotEnabled(id, on); });
+            connect(sw, &ToggleSwitch::clicked, this, [this, id](bool on) { setSlotEnabled(id, on); });
             trailing = sw;
         }
         sv->addWidget(SettingsUi::tile(s.selectedIcon, c.primary, s.label, QString(), {}, trailing, slotList));
     }
     bv->addWidget(SettingsUi::card(slotList, body));
     auto *hint =
-        text(pick("Home & Settings always shown. Pick up to 4 tools (e.g. Notes, Editor, Vibe). Search is off by default.",
+        SettingsUi::text(pick("Home & Settings always shown. Pick up to 4 tools (e.g. Notes, Editor, Vibe). Search is off by default.",
                   "Home & Settings selalu tampil. Pilih maks 4 tool (mis. Notes, Editor, Vibe). Search nonaktif secara default."),
              c.onSurfaceVariant, 7.75, 400, body);
     hint->setWordWrap(true);
@@ -194,7 +194,7 @@ void NarrowSettingsTab::rebuild() {
     const bool dark = stores<ThemeProvider>().isDark();
     auto *darkSwitch = new ToggleSwitch(dark);
     darkSwitch->setObjectName(QStringLiteral("darkModeSwitch"));
-    connect(darkSwitch, &ToggleSwitch::toggled, this, [] { stores<ThemeProvider>().toggle(); });
+    connect(darkSwitch, &ToggleSwitch::clicked, this, [] { stores<ThemeProvider>().toggle(); });
     lv->addWidget(SettingsUi::tile(QStringLiteral("palette"), QColor(0x8B5CF6),
                                    AppStrings::of(QStringLiteral("settings_dark_mode")),
                                    dark ? pick("Active", "Aktif") : pick("Inactive", "Nonaktif"), {}, darkSwitch, look));
@@ -273,7 +273,7 @@ void NarrowSettingsTab::rebuild() {
         nullptr, info));
     bv->addWidget(SettingsUi::card(info, body));
 
-    auto *footer = text(QStringLiteral("Wrenfold v1.0.23 — Developer Edition"), c.onSurfaceVariant, 7.75, 600, body);
+    auto *footer = SettingsUi::text(QStringLiteral("Wrenfold v1.0.23 — Developer Edition"), c.onSurfaceVariant, 7.75, 600, body);
     footer->setObjectName(QStringLiteral("settingsFooter"));
     footer->setAlignment(Qt::AlignCenter);
     footer->setStyleSheet(footer->styleSheet() + QStringLiteral("background: %1; border-radius: 12px; padding: 5px 12px;")
@@ -299,7 +299,7 @@ QWidget *NarrowSettingsTab::openTutorialPicker() {
     v->setContentsMargins(12, 4, 12, 16);
     v->addWidget(new SheetHandle(sheet, 0.4, 0.9));
     v->setSpacing(4);
-    auto *title = text(QStringLiteral("PILIH TUTORIAL"), c.onSurfaceVariant, 8, 800, sheet->body());
+    auto *title = SettingsUi::text(QStringLiteral("PILIH TUTORIAL"), c.onSurfaceVariant, 8, 800, sheet->body());
     QFont f = title->font();
     f.setLetterSpacing(QFont::AbsoluteSpacing, 1.4);
     title->setFont(f);

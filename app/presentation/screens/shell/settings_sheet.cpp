@@ -18,11 +18,11 @@
 #include "presentation/screens/shell/settings_widgets.h"
 #include "presentation/screens/shell/tool_screen_registry.h"
 #include "presentation/widgets/donate_button.h"
+#include "presentation/widgets/kit/toggle_switch.h"
 #include "presentation/widgets/overlay_panel.h"
 #include "presentation/widgets/route_stack.h"
 #include "presentation/widgets/sheet_handle.h"
 
-using SettingsUi::text;
 
 namespace {
 
@@ -34,7 +34,7 @@ public:
         setObjectName(QStringLiteral("settingsSheetContent"));
         auto *v = new QVBoxLayout(this);
         v->setContentsMargins(0, 0, 0, 0);
-        m_title = text(QString(), AppTheme::colors().onSurface, 11, 800, this);
+        m_title = SettingsUi::text(QString(), AppTheme::colors().onSurface, 11, 800, this);
         m_title->setObjectName(QStringLiteral("settingsSheetTitle"));
         m_title->setAlignment(Qt::AlignCenter);
         v->addWidget(m_title);
@@ -80,7 +80,7 @@ public:
 
         auto *themeSwitch = new ToggleSwitch(dark);
         themeSwitch->setObjectName(QStringLiteral("sheetDarkSwitch"));
-        QObject::connect(themeSwitch, &ToggleSwitch::toggled, col, [] { stores<ThemeProvider>().toggle(); });
+        QObject::connect(themeSwitch, &ToggleSwitch::clicked, col, [] { stores<ThemeProvider>().toggle(); });
         const QString themeSub = dark ? (en ? QStringLiteral("Dark mode") : QStringLiteral("Mode gelap"))
                                       : (en ? QStringLiteral("Light mode") : QStringLiteral("Mode terang"));
         QWidget *themeRow =
@@ -99,7 +99,7 @@ public:
         auto *spark = new QLabel(col);
         spark->setPixmap(MaterialIcons::pixmap(QStringLiteral("auto_awesome"), c.primary, 16, devicePixelRatioF()));
         aiHead->addWidget(spark);
-        aiHead->addWidget(text(QStringLiteral("AI Configuration"), c.onSurface, 9.5, 700, col), 1);
+        aiHead->addWidget(SettingsUi::text(QStringLiteral("AI Configuration"), c.onSurface, 9.5, 700, col), 1);
         v->addSpacing(6);
         v->addLayout(aiHead);
         v->addWidget(new AiSettingsSection(col));
@@ -116,7 +116,7 @@ public:
         auto *info = new QLabel(infoBox);
         info->setPixmap(MaterialIcons::pixmap(QStringLiteral("info_outline"), c.primary, 16, devicePixelRatioF()));
         ih->addWidget(info);
-        ih->addWidget(text(QStringLiteral("Wrenfold v1.0.27 — Wrenfold Suite"), c.onSurfaceVariant, 8, 500, infoBox), 1);
+        ih->addWidget(SettingsUi::text(QStringLiteral("Wrenfold v1.0.27 — Wrenfold Suite"), c.onSurfaceVariant, 8, 500, infoBox), 1);
         v->addSpacing(6);
         v->addWidget(infoBox);
         v->addWidget(SettingsUi::tile(

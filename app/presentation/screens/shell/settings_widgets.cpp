@@ -12,41 +12,6 @@
 #include "presentation/providers/locale_provider.h"
 #include "presentation/screens/shell/home_cards.h"
 
-ToggleSwitch::ToggleSwitch(bool checked, QWidget *parent) : QWidget(parent), m_checked(checked) {
-    setObjectName(QStringLiteral("toggleSwitch"));
-    setFixedSize(40, 22);
-    setCursor(Qt::PointingHandCursor);
-}
-
-void ToggleSwitch::setChecked(bool checked) {
-    m_checked = checked;
-    update();
-}
-
-void ToggleSwitch::click() {
-    m_checked = !m_checked;
-    update();
-    Q_EMIT toggled(m_checked);
-}
-
-void ToggleSwitch::mouseReleaseEvent(QMouseEvent *e) {
-    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) click();
-}
-
-void ToggleSwitch::paintEvent(QPaintEvent *) {
-    const auto &c = AppTheme::colors();
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF track = QRectF(rect()).adjusted(1, 1, -1, -1);
-    p.setPen(Qt::NoPen);
-    p.setBrush(m_checked ? c.primary : AppTheme::withOpacity(c.onSurfaceVariant, 0.3));
-    p.drawRoundedRect(track, track.height() / 2, track.height() / 2);
-    const qreal d = track.height() - 4;
-    const qreal x = m_checked ? track.right() - 2 - d : track.left() + 2;
-    p.setBrush(Qt::white);
-    p.drawEllipse(QRectF(x, track.top() + 2, d, d));
-}
-
 LangPill::LangPill(QString label, bool selected, std::function<void()> onTap, QWidget *parent)
     : QWidget(parent), m_label(std::move(label)), m_selected(selected), m_onTap(std::move(onTap)) {
     setObjectName(QStringLiteral("langPill"));
@@ -127,11 +92,11 @@ QWidget *tile(const QString &icon, const QColor &iconColor, const QString &title
     h->addWidget(box);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(1);
-    auto *t = text(title, c.onSurface, 9.5, 600, row);
+    auto *t = SettingsUi::text(title, c.onSurface, 9.5, 600, row);
     t->setObjectName(QStringLiteral("tileTitle"));
     texts->addWidget(t);
     if (!subtitle.isEmpty()) {
-        auto *s = text(subtitle, c.onSurfaceVariant, 8, 400, row);
+        auto *s = SettingsUi::text(subtitle, c.onSurfaceVariant, 8, 400, row);
         s->setObjectName(QStringLiteral("tileSubtitle"));
         s->setWordWrap(true);
         texts->addWidget(s);
@@ -164,7 +129,7 @@ QWidget *card(QWidget *child, QWidget *parent) {
 
 QWidget *sectionLabel(const QString &t, QWidget *parent) {
     const auto &c = AppTheme::colors();
-    auto *l = text(t, c.onSurfaceVariant, 7.75, 800, parent);
+    auto *l = SettingsUi::text(t, c.onSurfaceVariant, 7.75, 800, parent);
     l->setObjectName(QStringLiteral("settingsSection"));
     QFont f = l->font();
     f.setLetterSpacing(QFont::AbsoluteSpacing, 1.4);

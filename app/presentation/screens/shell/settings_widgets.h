@@ -1,33 +1,12 @@
 #pragma once
-// Building blocks of the settings sheet and the narrow settings tab: a switch, the language
-// pills, a tile row, a card and a section label.
+// Building blocks of the settings sheet and the narrow settings tab: the language pills, a
+// tile row, a card and a section label.
 #include <QColor>
 #include <QString>
 #include <QWidget>
 #include <functional>
 
 class QLabel;
-
-class ToggleSwitch : public QWidget {
-    Q_OBJECT
-public:
-    explicit ToggleSwitch(bool checked, QWidget *parent = nullptr);
-    bool isChecked() const { return m_checked; }
-    void setChecked(bool checked);
-    // A user's flip: emits toggled with the new value.
-    void click();
-    QSize sizeHint() const override { return {40, 22}; }
-
-Q_SIGNALS:
-    void toggled(bool checked);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-
-private:
-    bool m_checked;
-};
 
 // A small rounded pill: filled with the primary colour and bold while selected.
 class LangPill : public QWidget {

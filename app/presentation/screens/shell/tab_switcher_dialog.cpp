@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "core/theme/accent_colors.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "presentation/screens/shell/key_glyphs.h"
@@ -84,7 +85,7 @@ int wrapHighlight(int highlight, int step, int n) {
 
 namespace {
 
-const QColor kAccent(0x10B981);
+const QColor kSwitcherAccent = AccentColors::kGreen;
 
 QLabel *label(const QString &t, const QColor &color, qreal px, int weight, QWidget *parent) {
     return styledLabel(t, color, int(px), weight, parent);
@@ -102,7 +103,7 @@ QLabel *cap(const QString &t, QWidget *parent) {
 class TargetRow : public QWidget {
 public:
     TargetRow(const SwitchTarget &t, int position, bool active, const QString &capText, QWidget *parent)
-        : QWidget(parent), m_color(t.color.value_or(kAccent)), m_position(position) {
+        : QWidget(parent), m_color(t.color.value_or(kSwitcherAccent)), m_position(position) {
         setObjectName(QStringLiteral("switchRow"));
         setProperty("position", position);
         setCursor(Qt::PointingHandCursor);
@@ -126,10 +127,10 @@ public:
         }
         row->addLayout(texts, 1);
         if (active) {
-            auto *pill = label(QStringLiteral("aktif"), kAccent, 10, 700, this);
+            auto *pill = label(QStringLiteral("aktif"), kSwitcherAccent, 10, 700, this);
             pill->setObjectName(QStringLiteral("activePill"));
             pill->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 7px; padding: 1px 7px;")
-                                    .arg(AppTheme::css(kAccent), AppTheme::css(AppTheme::withOpacity(kAccent, 0.14))));
+                                    .arg(AppTheme::css(kSwitcherAccent), AppTheme::css(AppTheme::withOpacity(kSwitcherAccent, 0.14))));
             row->addWidget(pill, 0, Qt::AlignVCenter);
         }
         if (!capText.isEmpty()) {
@@ -215,7 +216,7 @@ TabSwitcherDialog::TabSwitcherDialog(QWidget *host, QList<SwitchTarget> targets,
     hr->setContentsMargins(14, 10, 12, 10);
     hr->setSpacing(10);
     auto *icon = new QLabel(header);
-    icon->setPixmap(MaterialIcons::pixmap(QStringLiteral("swap_horiz"), kAccent, 20, devicePixelRatioF()));
+    icon->setPixmap(MaterialIcons::pixmap(QStringLiteral("swap_horiz"), kSwitcherAccent, 20, devicePixelRatioF()));
     hr->addWidget(icon);
     m_field = new QLineEdit(header);
     m_field->setObjectName(QStringLiteral("switcherSearch"));

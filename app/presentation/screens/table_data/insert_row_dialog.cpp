@@ -20,7 +20,6 @@
 
 namespace {
 
-QString tr_(const char *key) { return AppStrings::of(QString::fromLatin1(key)); }
 
 // The small gradient chip with a sparkle that fills the fields.
 class GenerateChip : public QPushButton {

@@ -29,7 +29,6 @@
 
 namespace {
 
-QString s(const char *key) { return AppStrings::of(QString::fromLatin1(key)); }
 
 QToolButton *iconButton(const QString &icon, const QString &tooltip, const QColor &color, QWidget *parent, const char *name) {
     auto *b = new QToolButton(parent);
@@ -58,7 +57,9 @@ private:
     std::function<void()> m_onTap;
 };
 
-enum ContentPage { loadingPage = 0, errorPage = 1, emptyPage = 2, gridPage = 3 };
+namespace DataPage {
+enum { loading = 0, error = 1, empty = 2, grid = 3 };
+}
 
 } // namespace
 
@@ -143,12 +144,12 @@ void TableDataScreen::buildUi() {
     m_errorText = new QLabel;
     m_errorText->setObjectName(QStringLiteral("tableDataErrorText"));
     m_errorText->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    auto *retry = table_tools::outlinedButton(QStringLiteral("refresh"), s("td_retry"), nullptr);
+    auto *retry = table_tools::outlinedButton(QStringLiteral("refresh"), tr_("td_retry"), nullptr);
     retry->setObjectName(QStringLiteral("tableDataRetry"));
     connect(retry, &QPushButton::clicked, this, [this] { fetchData(); });
     m_content->addWidget(table_tools::statusView(m_content, QStringLiteral("error_outline"), c.error, m_errorText, retry));
 
-    auto *emptyText = table_tools::label(s("td_table_empty"), c.onSurfaceVariant, 11, 500, nullptr);
+    auto *emptyText = table_tools::label(tr_("td_table_empty"), c.onSurfaceVariant, 11, 500, nullptr);
     emptyText->setObjectName(QStringLiteral("tableDataEmptyText"));
     m_content->addWidget(table_tools::statusView(m_content, QStringLiteral("table_chart"), c.outline, emptyText));
 
@@ -174,7 +175,7 @@ void TableDataScreen::buildUi() {
     m_selectionText->setObjectName(QStringLiteral("selectionText"));
     sl->addWidget(m_selectionText);
     sl->addStretch(1);
-    auto *deselect = new QPushButton(s("td_deselect"), m_selectionBar);
+    auto *deselect = new QPushButton(tr_("td_deselect"), m_selectionBar);
     deselect->setObjectName(QStringLiteral("selectionDeselect"));
     deselect->setFlat(true);
     connect(deselect, &QPushButton::clicked, this, [this] { m_model->clearSelection(); });
@@ -201,12 +202,12 @@ void TableDataScreen::buildUi() {
     auto *pl = new QHBoxLayout(m_pager);
     pl->setContentsMargins(0, 0, 0, 0);
     pl->setSpacing(2);
-    m_firstButton = iconButton(QStringLiteral("first_page"), s("td_first"), c.onSurface, m_pager, "pagerFirst");
-    m_prevButton = iconButton(QStringLiteral("chevron_left"), s("td_previous"), c.onSurface, m_pager, "pagerPrevious");
+    m_firstButton = iconButton(QStringLiteral("first_page"), tr_("td_first"), c.onSurface, m_pager, "pagerFirst");
+    m_prevButton = iconButton(QStringLiteral("chevron_left"), tr_("td_previous"), c.onSurface, m_pager, "pagerPrevious");
     m_pageLabel = table_tools::label(QString(), c.onSurface, 9, 600, m_pager);
     m_pageLabel->setObjectName(QStringLiteral("pageLabel"));
-    m_nextButton = iconButton(QStringLiteral("chevron_right"), s("td_next"), c.onSurface, m_pager, "pagerNext");
-    m_lastButton = iconButton(QStringLiteral("last_page"), s("td_last"), c.onSurface, m_pager, "pagerLast");
+    m_nextButton = iconButton(QStringLiteral("chevron_right"), tr_("td_next"), c.onSurface, m_pager, "pagerNext");
+    m_lastButton = iconButton(QStringLiteral("last_page"), tr_("td_last"), c.onSurface, m_pager, "pagerLast");
     for (QWidget *w :
          {static_cast<QWidget *>(m_firstButton), static_cast<QWidget *>(m_prevButton), static_cast<QWidget *>(m_pageLabel),
           static_cast<QWidget *>(m_nextButton), static_cast<QWidget *>(m_lastButton)})
@@ -255,7 +256,7 @@ void TableDataScreen::buildUi() {
 
 void TableDataScreen::addHeaderButtons(QHBoxLayout *row, QWidget *bar, bool withImport) {
     const auto &c = AppTheme::colors();
-    m_filterButton = iconButton(QStringLiteral("filter_list"), s("td_filter"), c.onSurface, bar, "filterToggle");
+    m_filterButton = iconButton(QStringLiteral("filter_list"), tr_("td_filter"), c.onSurface, bar, "filterToggle");
     connect(m_filterButton, &QToolButton::clicked, this, &TableDataScreen::toggleFilterPanel);
     row->addWidget(m_filterButton);
     m_filterBadge = new QLabel(m_filterButton);
@@ -265,18 +266,18 @@ void TableDataScreen::addHeaderButtons(QHBoxLayout *row, QWidget *bar, bool with
         QStringLiteral("background: %1; color: %2; border-radius: 7px; font-size: 8px; font-weight: 700;")
             .arg(AppTheme::css(c.primary), AppTheme::css(c.onPrimary)));
     m_filterBadge->setGeometry(19, 2, 14, 14);
-    auto *insert = iconButton(QStringLiteral("add"), s("td_insert_new_row"), c.onSurface, bar, "insertButton");
+    auto *insert = iconButton(QStringLiteral("add"), tr_("td_insert_new_row"), c.onSurface, bar, "insertButton");
     connect(insert, &QToolButton::clicked, this, &TableDataScreen::showInsertDialog);
     row->addWidget(insert);
     if (withImport) {
-        auto *import = iconButton(QStringLiteral("file_upload"), s("td_import_data_tooltip"), c.onSurface, bar, "importButton");
+        auto *import = iconButton(QStringLiteral("file_upload"), tr_("td_import_data_tooltip"), c.onSurface, bar, "importButton");
         connect(import, &QToolButton::clicked, this, &TableDataScreen::importData);
         row->addWidget(import);
     }
-    m_refreshButton = iconButton(QStringLiteral("refresh"), s("td_refresh"), c.onSurface, bar, "refreshButton");
+    m_refreshButton = iconButton(QStringLiteral("refresh"), tr_("td_refresh"), c.onSurface, bar, "refreshButton");
     connect(m_refreshButton, &QToolButton::clicked, this, [this] { fetchData(); });
     row->addWidget(m_refreshButton);
-    m_discardButton = iconButton(QStringLiteral("undo"), s("td_discard_changes"), c.error, bar, "discardButton");
+    m_discardButton = iconButton(QStringLiteral("undo"), tr_("td_discard_changes"), c.error, bar, "discardButton");
     connect(m_discardButton, &QToolButton::clicked, this, &TableDataScreen::discardAll);
     row->addWidget(m_discardButton);
 }
@@ -322,12 +323,12 @@ QWidget *TableDataScreen::buildEmbeddedHeader() {
     row->addWidget(table_tools::label(QStringLiteral("· ") + m_database, c.primary, 8.5, 500, bar));
     row->addStretch(1);
     addHeaderButtons(row, bar, false);
-    m_headerSaveButton = table_tools::filledButton(s("td_save"), c.primary, c.onPrimary, bar);
+    m_headerSaveButton = table_tools::filledButton(tr_("td_save"), c.primary, c.onPrimary, bar);
     m_headerSaveButton->setObjectName(QStringLiteral("headerSaveButton"));
     connect(m_headerSaveButton, &QPushButton::clicked, this, [this] { saveAll(); });
     row->addWidget(m_headerSaveButton);
     if (m_onClose) {
-        auto *close = iconButton(QStringLiteral("close"), s("td_close"), c.onSurfaceVariant, bar, "tableDataClose");
+        auto *close = iconButton(QStringLiteral("close"), tr_("td_close"), c.onSurfaceVariant, bar, "tableDataClose");
         connect(close, &QToolButton::clicked, this, [this] { closeEmbedded(); });
         row->addWidget(close);
     }
@@ -350,7 +351,7 @@ QWidget *TableDataScreen::buildSaveBar() {
     m_saveBarText->setObjectName(QStringLiteral("saveBarText"));
     row->addWidget(m_saveBarText);
     row->addStretch(1);
-    m_saveBarButton = table_tools::filledButton(s("td_save"), c.primary, c.onPrimary, bar);
+    m_saveBarButton = table_tools::filledButton(tr_("td_save"), c.primary, c.onPrimary, bar);
     m_saveBarButton->setObjectName(QStringLiteral("saveBarButton"));
     connect(m_saveBarButton, &QPushButton::clicked, this, [this] { saveAll(); });
     row->addWidget(m_saveBarButton);
@@ -377,7 +378,7 @@ void TableDataScreen::refreshChrome() {
         }
     }
     if (m_discardButton) m_discardButton->setVisible(pending);
-    const QString saveLabel = m_saving ? s("td_saving") : s("td_save");
+    const QString saveLabel = m_saving ? tr_("td_saving") : tr_("td_save");
     const QIcon saveIcon =
         MaterialIcons::icon(m_saving ? QStringLiteral("hourglass_top") : QStringLiteral("save"), c.onPrimary, 16);
     if (m_headerSaveButton) {
@@ -389,28 +390,28 @@ void TableDataScreen::refreshChrome() {
     }
     if (m_saveBar) {
         m_saveBar->setVisible(pending);
-        m_saveBarText->setText(QString::number(changed) + QLatin1Char(' ') + s("td_unsaved_columns_suffix"));
+        m_saveBarText->setText(QString::number(changed) + QLatin1Char(' ') + tr_("td_unsaved_columns_suffix"));
         m_saveBarButton->setEnabled(!m_saving);
         m_saveBarButton->setText(saveLabel);
         m_saveBarButton->setIcon(saveIcon);
     }
     if (m_filterCountText) {
         m_filterCountText->setVisible(!m_filters.isEmpty() && m_totalCount >= 0);
-        m_filterCountText->setText(QString::number(m_totalCount) + QLatin1Char(' ') + s("td_rows_found_suffix"));
+        m_filterCountText->setText(QString::number(m_totalCount) + QLatin1Char(' ') + tr_("td_rows_found_suffix"));
     }
     refreshContent();
 }
 
 void TableDataScreen::refreshContent() {
     if (m_loading) {
-        m_content->setCurrentIndex(loadingPage);
+        m_content->setCurrentIndex(DataPage::loading);
     } else if (m_error) {
         m_errorText->setText(*m_error);
-        m_content->setCurrentIndex(errorPage);
+        m_content->setCurrentIndex(DataPage::error);
     } else if (m_model->rows().isEmpty()) {
-        m_content->setCurrentIndex(emptyPage);
+        m_content->setCurrentIndex(DataPage::empty);
     } else {
-        m_content->setCurrentIndex(gridPage);
+        m_content->setCurrentIndex(DataPage::grid);
     }
     refreshSelectionBar();
     refreshFooter();
@@ -419,8 +420,8 @@ void TableDataScreen::refreshContent() {
 void TableDataScreen::refreshSelectionBar() {
     const int n = int(m_model->selectedRows().size());
     m_selectionBar->setVisible(n > 0);
-    m_selectionText->setText(QString::number(n) + QLatin1Char(' ') + s("td_rows_selected_suffix"));
-    m_selectionDelete->setText(s("td_delete") + QLatin1Char(' ') + QString::number(n));
+    m_selectionText->setText(QString::number(n) + QLatin1Char(' ') + tr_("td_rows_selected_suffix"));
+    m_selectionDelete->setText(tr_("td_delete") + QLatin1Char(' ') + QString::number(n));
 }
 
 void TableDataScreen::refreshFooter() {
@@ -464,7 +465,7 @@ void TableDataScreen::rebuildFilterPanel() {
     auto *icon = new QLabel(head);
     icon->setPixmap(MaterialIcons::pixmap(QStringLiteral("filter_list"), c.primary, 16, devicePixelRatioF()));
     hl->addWidget(icon);
-    auto *title = table_tools::label(s("td_filter_header"), c.primary, 8.5, 700, head);
+    auto *title = table_tools::label(tr_("td_filter_header"), c.primary, 8.5, 700, head);
     QFont tf = title->font();
     tf.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
     title->setFont(tf);
@@ -472,11 +473,11 @@ void TableDataScreen::rebuildFilterPanel() {
     m_filterCountText = table_tools::label(QString(), c.onSurfaceVariant, 8.5, 500, head);
     m_filterCountText->setObjectName(QStringLiteral("filterCountText"));
     m_filterCountText->setVisible(!m_filters.isEmpty() && m_totalCount >= 0);
-    m_filterCountText->setText(QString::number(m_totalCount) + QLatin1Char(' ') + s("td_rows_found_suffix"));
+    m_filterCountText->setText(QString::number(m_totalCount) + QLatin1Char(' ') + tr_("td_rows_found_suffix"));
     hl->addWidget(m_filterCountText);
     hl->addStretch(1);
     if (!m_filters.isEmpty()) {
-        auto *clear = new QPushButton(s("td_clear_all"), head);
+        auto *clear = new QPushButton(tr_("td_clear_all"), head);
         clear->setObjectName(QStringLiteral("filterClearAll"));
         clear->setFlat(true);
         clear->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::css(c.error)));
@@ -544,7 +545,7 @@ void TableDataScreen::rebuildFilterPanel() {
         if (table_sql::filterOpTakesValue(rule.op)) {
             auto *value = new QLineEdit(rule.value, line);
             value->setObjectName(QStringLiteral("filterValue"));
-            value->setPlaceholderText(s("td_value_hint"));
+            value->setPlaceholderText(tr_("td_value_hint"));
             connect(value, &QLineEdit::textChanged, this, [this, i](const QString &t) {
                 if (i < m_filters.size()) m_filters[i].value = t;
             });
@@ -554,7 +555,7 @@ void TableDataScreen::rebuildFilterPanel() {
             rl->addStretch(4);
         }
         if (i == m_filters.size() - 1) {
-            auto *search = table_tools::filledButton(s("td_search"), c.primary, c.onPrimary, line);
+            auto *search = table_tools::filledButton(tr_("td_search"), c.primary, c.onPrimary, line);
             search->setObjectName(QStringLiteral("filterSearch"));
             search->setIcon(MaterialIcons::icon(QStringLiteral("search"), c.onPrimary, 16));
             connect(search, &QPushButton::clicked, this, &TableDataScreen::applyFilters);
@@ -566,7 +567,7 @@ void TableDataScreen::rebuildFilterPanel() {
         layout->addWidget(line);
     }
 
-    auto *add = new QPushButton(MaterialIcons::icon(QStringLiteral("add"), c.primary, 16), s("td_add"), m_filterPanel);
+    auto *add = new QPushButton(MaterialIcons::icon(QStringLiteral("add"), c.primary, 16), tr_("td_add"), m_filterPanel);
     add->setObjectName(QStringLiteral("filterAdd"));
     add->setFlat(true);
     add->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::css(c.primary)));
@@ -776,24 +777,24 @@ void TableDataScreen::guardPendingChanges(std::function<void()> proceed) {
     const auto &c = AppTheme::colors();
     auto *dialog = new QDialog(this);
     dialog->setObjectName(QStringLiteral("pendingChangesDialog"));
-    dialog->setWindowTitle(s("td_unsaved_changes_title"));
+    dialog->setWindowTitle(tr_("td_unsaved_changes_title"));
     auto *col = new QVBoxLayout(dialog);
     col->setContentsMargins(22, 20, 22, 16);
-    auto *title = table_tools::label(s("td_unsaved_changes_title"), c.onSurface, 11.5, 700, dialog);
+    auto *title = table_tools::label(tr_("td_unsaved_changes_title"), c.onSurface, 11.5, 700, dialog);
     col->addWidget(title);
     col->addWidget(
-        table_tools::label(QString::number(m_model->changedCellCount()) + QLatin1Char(' ') + s("td_unsaved_columns_suffix"),
+        table_tools::label(QString::number(m_model->changedCellCount()) + QLatin1Char(' ') + tr_("td_unsaved_columns_suffix"),
                            c.onSurfaceVariant, 9.5, 400, dialog));
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto *cancel = new QPushButton(s("td_cancel"), dialog);
+    auto *cancel = new QPushButton(tr_("td_cancel"), dialog);
     cancel->setObjectName(QStringLiteral("dialogCancel"));
     cancel->setFlat(true);
-    auto *discard = new QPushButton(s("td_discard"), dialog);
+    auto *discard = new QPushButton(tr_("td_discard"), dialog);
     discard->setObjectName(QStringLiteral("dialogDiscard"));
     discard->setFlat(true);
     discard->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::css(c.error)));
-    auto *save = table_tools::filledButton(s("td_save"), c.primary, c.onPrimary, dialog);
+    auto *save = table_tools::filledButton(tr_("td_save"), c.primary, c.onPrimary, dialog);
     save->setObjectName(QStringLiteral("dialogConfirm"));
     buttons->addWidget(cancel);
     buttons->addWidget(discard);
@@ -890,11 +891,11 @@ void TableDataScreen::startEdit(int row, const QString &column) {
         spec.objectName = QStringLiteral("editKeyDialog");
         spec.iconName = QStringLiteral("warning_amber");
         spec.iconColor = QColor(0xF59E0B);
-        spec.title = s("td_edit_pk_title") + QLatin1Char('?');
-        spec.text = s("td_edit_pk_warning_prefix") + QStringLiteral(" \"") + column + QStringLiteral("\" ") +
-                    s("td_edit_pk_warning_suffix");
-        spec.cancelText = s("td_cancel");
-        spec.confirmText = s("td_edit_anyway");
+        spec.title = tr_("td_edit_pk_title") + QLatin1Char('?');
+        spec.text = tr_("td_edit_pk_warning_prefix") + QStringLiteral(" \"") + column + QStringLiteral("\" ") +
+                    tr_("td_edit_pk_warning_suffix");
+        spec.cancelText = tr_("td_cancel");
+        spec.confirmText = tr_("td_edit_anyway");
         spec.danger = true;
         Q_UNUSED(c);
         table_tools::onSettled(
@@ -991,14 +992,14 @@ QMenu *TableDataScreen::buildCellMenu(int row, const QString &column) {
         a->setData(key);
         return a;
     };
-    add(QStringLiteral("edit"), c.onSurface, s("td_edit"), QStringLiteral("edit"));
-    add(QStringLiteral("content_copy"), c.onSurface, s("td_copy_cell"), QStringLiteral("copy"));
-    add(QStringLiteral("open_in_full"), c.onSurface, s("td_view_full_value"), QStringLiteral("full"));
-    add(QStringLiteral("block"), c.error, s("td_set_to_null"), QStringLiteral("null"));
+    add(QStringLiteral("edit"), c.onSurface, tr_("td_edit"), QStringLiteral("edit"));
+    add(QStringLiteral("content_copy"), c.onSurface, tr_("td_copy_cell"), QStringLiteral("copy"));
+    add(QStringLiteral("open_in_full"), c.onSurface, tr_("td_view_full_value"), QStringLiteral("full"));
+    add(QStringLiteral("block"), c.error, tr_("td_set_to_null"), QStringLiteral("null"));
     const QVariant value = m_model->displayedValue(row, column);
     if (m_model->foreignKeys().contains(column) && value.isValid() && !value.isNull())
         add(QStringLiteral("call_made"), c.tertiary,
-            s("td_open_parent_row") + QStringLiteral(" → ") + m_model->foreignKeys().value(column).refTable,
+            tr_("td_open_parent_row") + QStringLiteral(" → ") + m_model->foreignKeys().value(column).refTable,
             QStringLiteral("parent"));
     QPointer<TableDataScreen> self(this);
     connect(menu, &QMenu::triggered, this, [self, row, column](QAction *a) {
@@ -1017,7 +1018,7 @@ void TableDataScreen::runCellMenuAction(const QString &key, int row, const QStri
         startEdit(row, column);
     } else if (key == QLatin1String("copy")) {
         QGuiApplication::clipboard()->setText(value.isNull() ? QString() : TableDataModel::textOf(value));
-        message(s("td_cell_copied"), false, 1000);
+        message(tr_("td_cell_copied"), false, 1000);
     } else if (key == QLatin1String("full")) {
         showFullValue(column, value);
     } else if (key == QLatin1String("null")) {
@@ -1053,7 +1054,7 @@ void TableDataScreen::showFullValue(const QString &column, const QVariant &value
     auto *copy = new QToolButton(dialog);
     copy->setObjectName(QStringLiteral("fullValueCopy"));
     copy->setAutoRaise(true);
-    copy->setToolTip(s("td_copy"));
+    copy->setToolTip(tr_("td_copy"));
     copy->setIcon(MaterialIcons::icon(QStringLiteral("content_copy"), c.onSurface, 18));
     connect(copy, &QToolButton::clicked, dialog, [raw] { QGuiApplication::clipboard()->setText(raw); });
     head->addWidget(copy);
@@ -1066,7 +1067,7 @@ void TableDataScreen::showFullValue(const QString &column, const QVariant &value
     body->setMinimumSize(360, 120);
     body->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     col->addWidget(body, 1);
-    auto *close = new QPushButton(s("td_close"), dialog);
+    auto *close = new QPushButton(tr_("td_close"), dialog);
     close->setObjectName(QStringLiteral("dialogCancel"));
     connect(close, &QPushButton::clicked, dialog, &QDialog::accept);
     col->addWidget(close, 0, Qt::AlignRight);

@@ -26,13 +26,7 @@
 
 namespace {
 
-QString s(const char *key) { return AppStrings::of(QString::fromLatin1(key)); }
 
-std::shared_ptr<QPromise<void>> startedPromise() {
-    auto p = std::make_shared<QPromise<void>>();
-    p->start();
-    return p;
-}
 
 } // namespace
 
@@ -70,9 +64,9 @@ QString ambiguousKeyText(const Row &key, qint64 matches) {
     QStringList parts;
     for (const auto &[column, value] : key.entries())
         parts << column + QStringLiteral(" = ") + (value.isNull() ? QStringLiteral("NULL") : BaseSession::valueText(value));
-    return s("td_no_pk_unsafe_delete") + QStringLiteral(" (") + parts.join(QStringLiteral(", ")) + QStringLiteral(": ") +
+    return tr_("td_no_pk_unsafe_delete") + QStringLiteral(" (") + parts.join(QStringLiteral(", ")) + QStringLiteral(": ") +
            (matches >= 2 ? QStringLiteral("2+") : QString::number(qMax<qint64>(matches, 0))) + QLatin1Char(' ') +
-           s("td_rows_lower") + QLatin1Char(')');
+           tr_("td_rows_lower") + QLatin1Char(')');
 }
 
 bool hasNullValue(const Row &key) {
@@ -103,8 +97,8 @@ QMenu *TableDataScreen::buildRowMenu(int row) {
     menu->setAttribute(Qt::WA_DeleteOnClose);
     QAction *heading = menu->addAction(
         QStringLiteral("  ") +
-        (n == 1 ? QStringLiteral("1 ") + s("td_row_cap") : QString::number(n) + QLatin1Char(' ') + s("td_rows_cap")) +
-        QLatin1Char(' ') + s("td_selected_lower"));
+        (n == 1 ? QStringLiteral("1 ") + tr_("td_row_cap") : QString::number(n) + QLatin1Char(' ') + tr_("td_rows_cap")) +
+        QLatin1Char(' ') + tr_("td_selected_lower"));
     heading->setEnabled(false);
     menu->addSeparator();
     auto add = [menu](const QString &icon, const QColor &color, const QString &text, const QString &key) {
@@ -112,20 +106,20 @@ QMenu *TableDataScreen::buildRowMenu(int row) {
         a->setData(key);
         return a;
     };
-    add(QStringLiteral("content_copy"), c.onSurface, s("td_copy"), QStringLiteral("copy"));
-    add(QStringLiteral("code"), c.onSurface, s("td_copy_as_insert"), QStringLiteral("copy_insert"));
-    add(QStringLiteral("edit_note"), c.onSurface, s("td_copy_as_update"), QStringLiteral("copy_update"));
-    add(QStringLiteral("grid_on"), c.onSurface, s("td_copy_as_csv"), QStringLiteral("copy_csv"));
-    add(QStringLiteral("data_object"), c.onSurface, s("td_copy_as_json"), QStringLiteral("copy_json"));
-    add(QStringLiteral("view_column"), c.onSurface, s("td_copy_column_names"), QStringLiteral("copy_columns"));
+    add(QStringLiteral("content_copy"), c.onSurface, tr_("td_copy"), QStringLiteral("copy"));
+    add(QStringLiteral("code"), c.onSurface, tr_("td_copy_as_insert"), QStringLiteral("copy_insert"));
+    add(QStringLiteral("edit_note"), c.onSurface, tr_("td_copy_as_update"), QStringLiteral("copy_update"));
+    add(QStringLiteral("grid_on"), c.onSurface, tr_("td_copy_as_csv"), QStringLiteral("copy_csv"));
+    add(QStringLiteral("data_object"), c.onSurface, tr_("td_copy_as_json"), QStringLiteral("copy_json"));
+    add(QStringLiteral("view_column"), c.onSurface, tr_("td_copy_column_names"), QStringLiteral("copy_columns"));
     menu->addSeparator();
     add(wasSelected ? QStringLiteral("check_box_outline_blank") : QStringLiteral("check_box"), c.onSurface,
-        wasSelected ? s("td_deselect_row") : s("td_select_row"), QStringLiteral("toggle_select"));
-    add(QStringLiteral("select_all"), c.onSurface, s("td_select_all_rows"), QStringLiteral("select_all"));
+        wasSelected ? tr_("td_deselect_row") : tr_("td_select_row"), QStringLiteral("toggle_select"));
+    add(QStringLiteral("select_all"), c.onSurface, tr_("td_select_all_rows"), QStringLiteral("select_all"));
     menu->addSeparator();
     QAction *del = add(QStringLiteral("delete_outline"), c.error,
-                       n > 1 ? s("td_delete") + QLatin1Char(' ') + QString::number(n) + QLatin1Char(' ') + s("td_rows_cap")
-                             : s("td_delete") + QLatin1Char(' ') + s("td_row_cap"),
+                       n > 1 ? tr_("td_delete") + QLatin1Char(' ') + QString::number(n) + QLatin1Char(' ') + tr_("td_rows_cap")
+                             : tr_("td_delete") + QLatin1Char(' ') + tr_("td_row_cap"),
                        QStringLiteral("delete"));
     Q_UNUSED(del);
     QPointer<TableDataScreen> self(this);
@@ -150,7 +144,7 @@ void TableDataScreen::runRowMenuAction(const QString &key, int row, const QList<
         copyRows(targets, CopyFormat::json);
     else if (key == QLatin1String("copy_columns")) {
         QGuiApplication::clipboard()->setText(m_model->columns().join(QLatin1Char('\t')));
-        message(s("td_column_names_copied"));
+        message(tr_("td_column_names_copied"));
     } else if (key == QLatin1String("toggle_select")) {
         if (rowWasSelected) m_model->toggleRowSelection(row, false);
     } else if (key == QLatin1String("select_all")) {
@@ -175,13 +169,13 @@ QString TableDataScreen::copyRows(const QList<int> &rows, CopyFormat format) {
     QString note;
     switch (format) {
     case CopyFormat::tabSeparated:
-        note = picked.size() == 1 ? s("td_row_copied")
-                                  : QString::number(picked.size()) + QLatin1Char(' ') + s("td_rows_copied_suffix");
+        note = picked.size() == 1 ? tr_("td_row_copied")
+                                  : QString::number(picked.size()) + QLatin1Char(' ') + tr_("td_rows_copied_suffix");
         break;
-    case CopyFormat::csv: note = s("td_copied_as_csv"); break;
-    case CopyFormat::json: note = s("td_copied_as_json"); break;
-    case CopyFormat::insertSql: note = s("td_copied_as_insert_sql"); break;
-    case CopyFormat::updateSql: note = s("td_copied_as_update_sql"); break;
+    case CopyFormat::csv: note = tr_("td_copied_as_csv"); break;
+    case CopyFormat::json: note = tr_("td_copied_as_json"); break;
+    case CopyFormat::insertSql: note = tr_("td_copied_as_insert_sql"); break;
+    case CopyFormat::updateSql: note = tr_("td_copied_as_update_sql"); break;
     }
     message(QStringLiteral("✅ ") + note);
     return text;
@@ -190,11 +184,11 @@ QString TableDataScreen::copyRows(const QList<int> &rows, CopyFormat format) {
 // ---------------------------------------------------------------- delete
 
 QFuture<void> TableDataScreen::confirmDeleteRow(int row) {
-    auto promise = startedPromise();
+    auto promise = async::startedPromise();
     QFuture<void> done = promise->future();
     guardPendingChanges([this, row, promise] {
         if (m_model->keyColumns().isEmpty() || row < 0 || row >= m_model->rows().size()) {
-            if (m_model->keyColumns().isEmpty()) message(s("td_no_pk_unsafe_delete"), true);
+            if (m_model->keyColumns().isEmpty()) message(tr_("td_no_pk_unsafe_delete"), true);
             return promise->finish();
         }
         const auto &c = AppTheme::colors();
@@ -213,11 +207,11 @@ QFuture<void> TableDataScreen::confirmDeleteRow(int row) {
         spec.objectName = QStringLiteral("deleteRowDialog");
         spec.iconName = QStringLiteral("delete_outline");
         spec.iconColor = c.error;
-        spec.title = s("td_delete") + QLatin1Char(' ') + s("td_row") + QLatin1Char('?');
-        spec.text = s("td_row_will_be_deleted");
+        spec.title = tr_("td_delete") + QLatin1Char(' ') + tr_("td_row") + QLatin1Char('?');
+        spec.text = tr_("td_row_will_be_deleted");
         spec.extra = box;
-        spec.cancelText = s("td_cancel");
-        spec.confirmText = s("td_delete");
+        spec.cancelText = tr_("td_cancel");
+        spec.confirmText = tr_("td_delete");
         spec.danger = true;
         table_tools::onSettled(
             this, table_tools::confirm(this, spec),
@@ -227,13 +221,13 @@ QFuture<void> TableDataScreen::confirmDeleteRow(int row) {
                     table_tools::onSettled(
                         this, m_session->deleteRow(m_database, m_table, key),
                         [this, promise](qint64) {
-                            message(s("td_row_deleted"));
+                            message(tr_("td_row_deleted"));
                             table_tools::onSettled(
                                 this, fetchData(), [promise] { promise->finish(); },
                                 [promise](const QString &) { promise->finish(); });
                         },
                         [this, promise](const QString &error) {
-                            message(s("td_delete_failed") + QLatin1String(": ") + error, true);
+                            message(tr_("td_delete_failed") + QLatin1String(": ") + error, true);
                             promise->finish();
                         });
                 };
@@ -246,7 +240,7 @@ QFuture<void> TableDataScreen::confirmDeleteRow(int row) {
                         promise->finish();
                     },
                     [this, promise](const QString &error) {
-                        message(s("td_delete_failed") + QLatin1String(": ") + error, true);
+                        message(tr_("td_delete_failed") + QLatin1String(": ") + error, true);
                         promise->finish();
                     });
             },
@@ -256,7 +250,7 @@ QFuture<void> TableDataScreen::confirmDeleteRow(int row) {
 }
 
 QFuture<void> TableDataScreen::bulkDeleteSelected() {
-    auto promise = startedPromise();
+    auto promise = async::startedPromise();
     QFuture<void> done = promise->future();
     if (m_model->selectedRows().isEmpty() || m_model->keyColumns().isEmpty()) {
         promise->finish();
@@ -270,11 +264,11 @@ QFuture<void> TableDataScreen::bulkDeleteSelected() {
         spec.objectName = QStringLiteral("bulkDeleteDialog");
         spec.iconName = QStringLiteral("delete_sweep");
         spec.iconColor = c.error;
-        spec.title = s("td_delete") + QLatin1Char(' ') + QString::number(n) + QLatin1Char(' ') + s("td_row") + QLatin1Char('?');
-        spec.text = s("td_bulk_delete_warning_prefix") + QLatin1Char(' ') + QString::number(n) + QLatin1Char(' ') +
-                    s("td_bulk_delete_warning_suffix");
-        spec.cancelText = s("td_cancel");
-        spec.confirmText = s("td_delete") + QLatin1Char(' ') + QString::number(n) + QLatin1Char(' ') + s("td_row");
+        spec.title = tr_("td_delete") + QLatin1Char(' ') + QString::number(n) + QLatin1Char(' ') + tr_("td_row") + QLatin1Char('?');
+        spec.text = tr_("td_bulk_delete_warning_prefix") + QLatin1Char(' ') + QString::number(n) + QLatin1Char(' ') +
+                    tr_("td_bulk_delete_warning_suffix");
+        spec.cancelText = tr_("td_cancel");
+        spec.confirmText = tr_("td_delete") + QLatin1Char(' ') + QString::number(n) + QLatin1Char(' ') + tr_("td_row");
         spec.danger = true;
         table_tools::onSettled(
             this, table_tools::confirm(this, spec),
@@ -320,11 +314,11 @@ QFuture<void> TableDataScreen::bulkDeleteSelected() {
                     [this, tally, promise] {
                         m_model->clearSelection();
                         if (tally->failed > 0)
-                            message(QString::number(tally->done) + QLatin1Char(' ') + s("td_ok") + QStringLiteral(", ") +
-                                        QString::number(tally->failed) + QLatin1Char(' ') + s("td_failed"),
+                            message(QString::number(tally->done) + QLatin1Char(' ') + tr_("td_ok") + QStringLiteral(", ") +
+                                        QString::number(tally->failed) + QLatin1Char(' ') + tr_("td_failed"),
                                     true);
                         else
-                            message(QString::number(tally->done) + QLatin1Char(' ') + s("td_rows_deleted_suffix"));
+                            message(QString::number(tally->done) + QLatin1Char(' ') + tr_("td_rows_deleted_suffix"));
                         table_tools::onSettled(
                             this, fetchData(), [promise] { promise->finish(); },
                             [promise](const QString &) { promise->finish(); });
@@ -338,7 +332,7 @@ QFuture<void> TableDataScreen::bulkDeleteSelected() {
 // ---------------------------------------------------------------- duplicate
 
 QFuture<void> TableDataScreen::duplicateRow(int row) {
-    auto promise = startedPromise();
+    auto promise = async::startedPromise();
     QFuture<void> done = promise->future();
     if (m_model->columns().isEmpty() || row < 0 || row >= m_model->rows().size()) {
         promise->finish();
@@ -358,14 +352,14 @@ QFuture<void> TableDataScreen::duplicateRow(int row) {
         table_tools::onSettled(
             this, m_session->insertRow(m_database, m_table, values),
             [this, promise](qint64) {
-                message(s("td_row_duplicated"));
+                message(tr_("td_row_duplicated"));
                 const auto pages = table_paging::pageCount(m_totalCount);
                 m_page = pages ? *pages - 1 : 0;
                 table_tools::onSettled(
                     this, fetchData(), [promise] { promise->finish(); }, [promise](const QString &) { promise->finish(); });
             },
             [this, promise](const QString &error) {
-                message(s("td_duplicate_failed") + QLatin1String(": ") + error, true);
+                message(tr_("td_duplicate_failed") + QLatin1String(": ") + error, true);
                 promise->finish();
             });
     });
@@ -375,7 +369,7 @@ QFuture<void> TableDataScreen::duplicateRow(int row) {
 // ---------------------------------------------------------------- save and discard
 
 QFuture<void> TableDataScreen::saveAll() {
-    auto promise = startedPromise();
+    auto promise = async::startedPromise();
     QFuture<void> done = promise->future();
     commitCurrentEdit();
     if (!m_model->hasPendingChanges() || m_saving) {
@@ -416,7 +410,7 @@ QFuture<void> TableDataScreen::saveAll() {
             const Entry e = entries->at(i);
             auto fail = [tally, e, next](const QString &error) {
                 ++tally->failed;
-                tally->failures << s("td_row_cap") + QLatin1Char(' ') + QString::number(e.row + 1) + QStringLiteral(": ") + error;
+                tally->failures << tr_("td_row_cap") + QLatin1Char(' ') + QString::number(e.row + 1) + QStringLiteral(": ") + error;
                 wfLog("TableData") << "updateRow error row " << e.row << ": " << error;
                 next();
             };
@@ -444,12 +438,12 @@ QFuture<void> TableDataScreen::saveAll() {
             refreshChrome();
             if (tally->failed > 0) {
                 // The rows that failed keep their pending edits, so nothing typed is lost.
-                message(QString::number(tally->done) + QLatin1Char(' ') + s("td_ok") + QStringLiteral(", ") +
-                            QString::number(tally->failed) + QLatin1Char(' ') + s("td_failed") + QStringLiteral(" — ") +
+                message(QString::number(tally->done) + QLatin1Char(' ') + tr_("td_ok") + QStringLiteral(", ") +
+                            QString::number(tally->failed) + QLatin1Char(' ') + tr_("td_failed") + QStringLiteral(" — ") +
                             tally->failures.join(QStringLiteral("; ")),
                         true, 6000);
             } else {
-                message(QString::number(tally->done) + QLatin1Char(' ') + s("td_rows_saved_suffix"));
+                message(QString::number(tally->done) + QLatin1Char(' ') + tr_("td_rows_saved_suffix"));
             }
             Q_EMIT saveFinished();
             promise->finish();
@@ -461,32 +455,32 @@ void TableDataScreen::discardAll() {
     m_view->closeEditor();
     m_model->endEdit();
     m_model->clearPendingChanges();
-    message(s("td_changes_discarded"));
+    message(tr_("td_changes_discarded"));
 }
 
 QFuture<QString> TableDataScreen::showUnsavedDialog() {
     const auto &c = AppTheme::colors();
     auto *dialog = new QDialog(this);
     dialog->setObjectName(QStringLiteral("unsavedChangesDialog"));
-    dialog->setWindowTitle(s("td_unsaved_changes_title"));
+    dialog->setWindowTitle(tr_("td_unsaved_changes_title"));
     auto *col = new QVBoxLayout(dialog);
     col->setContentsMargins(22, 20, 22, 16);
-    auto *title = new QLabel(s("td_unsaved_changes_title"), dialog);
+    auto *title = new QLabel(tr_("td_unsaved_changes_title"), dialog);
     AppTheme::applyTextRole(title, AppTheme::TextRole::titleMedium);
     QFont tf = title->font();
     tf.setWeight(QFont::Bold);
     title->setFont(tf);
     col->addWidget(title);
-    auto *body = new QLabel(s("td_unsaved_changes_body"), dialog);
+    auto *body = new QLabel(tr_("td_unsaved_changes_body"), dialog);
     body->setWordWrap(true);
     col->addWidget(body);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto *discard = new QPushButton(s("td_discard"), dialog);
+    auto *discard = new QPushButton(tr_("td_discard"), dialog);
     discard->setObjectName(QStringLiteral("dialogDiscard"));
     discard->setFlat(true);
     discard->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::css(c.error)));
-    auto *save = table_tools::filledButton(s("td_save_and_exit"), c.primary, c.onPrimary, dialog);
+    auto *save = table_tools::filledButton(tr_("td_save_and_exit"), c.primary, c.onPrimary, dialog);
     save->setObjectName(QStringLiteral("dialogConfirm"));
     buttons->addWidget(discard);
     buttons->addWidget(save);
@@ -538,7 +532,7 @@ void TableDataScreen::leaveAfterAsking(std::function<void()> leave) {
 
 void TableDataScreen::showInsertDialog() {
     if (m_model->columns().isEmpty() && m_loading) {
-        message(s("td_wait_data_loading"), true);
+        message(tr_("td_wait_data_loading"), true);
         return;
     }
     auto open = [this] {
@@ -558,19 +552,19 @@ void TableDataScreen::showInsertDialog() {
                 this, table_tools::openDialog(dialog),
                 [this](int result) {
                     if (result != QDialog::Accepted) return;
-                    message(s("td_row_inserted"));
+                    message(tr_("td_row_inserted"));
                     fetchData();
                 },
                 [](const QString &) {});
         });
     };
     if (m_model->columns().isEmpty()) {
-        message(s("td_fetching_structure"));
+        message(tr_("td_fetching_structure"));
         table_tools::onSettled(
             this, fetchData(),
             [this, open] {
                 if (m_model->columns().isEmpty())
-                    message(s("td_cannot_read_structure"), true);
+                    message(tr_("td_cannot_read_structure"), true);
                 else
                     open();
             },
@@ -584,7 +578,7 @@ void TableDataScreen::showInsertDialog() {
 
 void TableDataScreen::importData() {
     guardPendingChanges([this] {
-        auto *dialog = new QFileDialog(this, s("td_import_data_tooltip"));
+        auto *dialog = new QFileDialog(this, tr_("td_import_data_tooltip"));
         dialog->setObjectName(QStringLiteral("importFileDialog"));
         dialog->setFileMode(QFileDialog::ExistingFile);
         dialog->setNameFilter(QStringLiteral("Data (*.csv *.json *.xlsx)"));
@@ -597,7 +591,7 @@ void TableDataScreen::importData() {
 }
 
 QFuture<void> TableDataScreen::importFile(const QString &path) {
-    auto promise = startedPromise();
+    auto promise = async::startedPromise();
     QFuture<void> done = promise->future();
     const QString kind = table_import::kindForPath(path);
     Rows parsed;
@@ -608,18 +602,18 @@ QFuture<void> TableDataScreen::importFile(const QString &path) {
         parsed = kind == QLatin1String("xlsx") ? table_import::parseXlsx(bytes)
                                                : table_import::parseImportFile(table_import::decodeUtf8(bytes), kind);
     } catch (const std::exception &e) {
-        message(s("td_import_failed") + QLatin1String(": ") + displayMessage(e), true);
+        message(tr_("td_import_failed") + QLatin1String(": ") + displayMessage(e), true);
         promise->finish();
         return done;
     }
     if (parsed.isEmpty()) {
-        message(s("td_file_no_rows"), true);
+        message(tr_("td_file_no_rows"), true);
         promise->finish();
         return done;
     }
     const table_import::ColumnMatch match = table_import::matchColumns(parsed, m_model->columns());
     if (match.mapped.isEmpty()) {
-        message(s("td_no_matching_columns"), true);
+        message(tr_("td_no_matching_columns"), true);
         promise->finish();
         return done;
     }
@@ -627,13 +621,13 @@ QFuture<void> TableDataScreen::importFile(const QString &path) {
     auto *extra = new QWidget;
     auto *el = new QVBoxLayout(extra);
     el->setContentsMargins(0, 0, 0, 0);
-    auto *mapped = new QLabel(s("td_mapped_columns") + QStringLiteral(": ") + match.mapped.join(QStringLiteral(", ")), extra);
+    auto *mapped = new QLabel(tr_("td_mapped_columns") + QStringLiteral(": ") + match.mapped.join(QStringLiteral(", ")), extra);
     mapped->setObjectName(QStringLiteral("importMapped"));
     mapped->setFont(AppTheme::monospaceFont(9.5));
     mapped->setWordWrap(true);
     el->addWidget(mapped);
     if (!match.ignored.isEmpty()) {
-        auto *ignored = new QLabel(s("td_ignored") + QStringLiteral(": ") + match.ignored.join(QStringLiteral(", ")), extra);
+        auto *ignored = new QLabel(tr_("td_ignored") + QStringLiteral(": ") + match.ignored.join(QStringLiteral(", ")), extra);
         ignored->setObjectName(QStringLiteral("importIgnored"));
         ignored->setFont(AppTheme::monospaceFont(9.5));
         ignored->setWordWrap(true);
@@ -643,12 +637,12 @@ QFuture<void> TableDataScreen::importFile(const QString &path) {
     table_tools::ConfirmSpec spec;
     spec.objectName = QStringLiteral("importConfirmDialog");
     spec.iconName = QStringLiteral("file_upload");
-    spec.title = s("td_import") + QLatin1Char(' ') + QString::number(parsed.size()) + QLatin1Char(' ') + s("td_rows_q");
+    spec.title = tr_("td_import") + QLatin1Char(' ') + QString::number(parsed.size()) + QLatin1Char(' ') + tr_("td_rows_q");
     spec.text =
-        s("td_to_table") + QStringLiteral(" \"") + m_table + QStringLiteral("\" (") + kind.toUpper() + QStringLiteral(").");
+        tr_("td_to_table") + QStringLiteral(" \"") + m_table + QStringLiteral("\" (") + kind.toUpper() + QStringLiteral(").");
     spec.extra = extra;
-    spec.cancelText = s("td_cancel");
-    spec.confirmText = s("td_import");
+    spec.cancelText = tr_("td_cancel");
+    spec.confirmText = tr_("td_import");
     const QStringList columns = match.mapped;
     table_tools::onSettled(
         this, table_tools::confirm(this, spec),
@@ -673,10 +667,10 @@ QFuture<void> TableDataScreen::importFile(const QString &path) {
                         });
                 },
                 [this, tally, promise] {
-                    QString text = s("td_import_done") + QStringLiteral(": ") + QString::number(tally->ok) + QLatin1Char(' ') +
-                                   s("td_success");
+                    QString text = tr_("td_import_done") + QStringLiteral(": ") + QString::number(tally->ok) + QLatin1Char(' ') +
+                                   tr_("td_success");
                     if (tally->failed > 0)
-                        text += QStringLiteral(", ") + QString::number(tally->failed) + QLatin1Char(' ') + s("td_failed");
+                        text += QStringLiteral(", ") + QString::number(tally->failed) + QLatin1Char(' ') + tr_("td_failed");
                     text += QLatin1Char('.');
                     message(text, tally->failed > 0 && tally->ok == 0, 4000);
                     table_tools::onSettled(

@@ -28,7 +28,6 @@
 
 namespace {
 
-QString s(const char *key) { return AppStrings::of(QString::fromLatin1(key)); }
 
 // The designer writes the dialect of the session's class; the engine text decides only the
 // badge and the type list, and SQLite has a list of its own.
@@ -38,13 +37,10 @@ SqlDialect designerDialect(const BaseSession *session) {
     return SqlDialect::mySql;
 }
 
-std::shared_ptr<QPromise<void>> startedPromise() {
-    auto p = std::make_shared<QPromise<void>>();
-    p->start();
-    return p;
-}
 
-enum BodyPage { loadingPage = 0, errorPage = 1, mongoPage = 2, tabsPage = 3 };
+namespace DesignerPage {
+enum { loading = 0, error = 1, mongo = 2, tabs = 3 };
+}
 
 } // namespace
 
@@ -243,7 +239,7 @@ QWidget *TableDesignerScreen::buildError() {
     m_errorText = new QLabel;
     m_errorText->setObjectName(QStringLiteral("designerErrorText"));
     m_errorText->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    auto *retry = table_tools::outlinedButton(QStringLiteral("refresh"), s("tdesign_retry"), nullptr);
+    auto *retry = table_tools::outlinedButton(QStringLiteral("refresh"), tr_("tdesign_retry"), nullptr);
     retry->setObjectName(QStringLiteral("designerRetry"));
     connect(retry, &QPushButton::clicked, this, [this] { loadAll(); });
     return table_tools::statusView(this, QStringLiteral("error_outline"), AppTheme::colors().error, m_errorText, retry);
@@ -257,10 +253,10 @@ QWidget *TableDesignerScreen::buildMongoNotSupported() {
     auto *icon = new QLabel(w);
     icon->setPixmap(MaterialIcons::pixmap(QStringLiteral("info_outline"), c.primary, 40, w->devicePixelRatioF()));
     l->addWidget(icon, 0, Qt::AlignCenter);
-    auto *title = table_tools::label(s("tdesign_mongo_not_supported"), c.onSurface, 11.5, 700, w);
+    auto *title = table_tools::label(tr_("tdesign_mongo_not_supported"), c.onSurface, 11.5, 700, w);
     title->setObjectName(QStringLiteral("mongoNotice"));
     l->addWidget(title, 0, Qt::AlignCenter);
-    auto *desc = table_tools::label(s("tdesign_mongo_schemaless_desc"), c.onSurfaceVariant, 9.5, 400, w);
+    auto *desc = table_tools::label(tr_("tdesign_mongo_schemaless_desc"), c.onSurfaceVariant, 9.5, 400, w);
     desc->setAlignment(Qt::AlignCenter);
     l->addWidget(desc, 0, Qt::AlignCenter);
     l->addStretch(1);
@@ -277,14 +273,14 @@ QWidget *TableDesignerScreen::buildCommentTab() {
     l->addWidget(label);
     m_comment = new QPlainTextEdit(w);
     m_comment->setObjectName(QStringLiteral("designerComment"));
-    m_comment->setPlaceholderText(s("tdesign_comment_hint"));
+    m_comment->setPlaceholderText(tr_("tdesign_comment_hint"));
     m_comment->setMaximumHeight(QFontMetrics(m_comment->font()).lineSpacing() * 5 + 16);
     connect(m_comment, &QPlainTextEdit::textChanged, this, [this] {
         if (m_comment->property("loading").toBool()) return;
         setComment(m_comment->toPlainText());
     });
     l->addWidget(m_comment);
-    auto *note = table_tools::label(s("tdesign_comment_save_note"), c.onSurfaceVariant, 8.5, 400, w);
+    auto *note = table_tools::label(tr_("tdesign_comment_save_note"), c.onSurfaceVariant, 8.5, 400, w);
     QFont nf = note->font();
     nf.setItalic(true);
     note->setFont(nf);
@@ -310,7 +306,7 @@ QWidget *TableDesignerScreen::buildPreviewTab() {
     m_copySql->setObjectName(QStringLiteral("copySql"));
     connect(m_copySql, &QPushButton::clicked, this, [this] {
         QGuiApplication::clipboard()->setText(previewText());
-        showSnack(s("tdesign_sql_copied"), false, 1000);
+        showSnack(tr_("tdesign_sql_copied"), false, 1000);
     });
     head->addWidget(m_copySql);
     l->addLayout(head);
@@ -321,7 +317,7 @@ QWidget *TableDesignerScreen::buildPreviewTab() {
                                      .arg(AppTheme::css(c.error), AppTheme::css(AppTheme::withOpacity(c.error, 0.08))));
     m_unsupported->hide();
     l->addWidget(m_unsupported);
-    m_previewEmpty = designer_ui::emptyState(s("tdesign_no_changes_yet"), QStringLiteral("code"), w);
+    m_previewEmpty = designer_ui::emptyState(tr_("tdesign_no_changes_yet"), QStringLiteral("code"), w);
     l->addWidget(m_previewEmpty, 1);
     m_preview = new QPlainTextEdit(w);
     m_preview->setObjectName(QStringLiteral("designerPreview"));
@@ -337,14 +333,14 @@ QWidget *TableDesignerScreen::buildPreviewTab() {
 
 void TableDesignerScreen::refreshBody() {
     if (m_loading)
-        m_body->setCurrentIndex(loadingPage);
+        m_body->setCurrentIndex(DesignerPage::loading);
     else if (m_error) {
         m_errorText->setText(*m_error);
-        m_body->setCurrentIndex(errorPage);
+        m_body->setCurrentIndex(DesignerPage::error);
     } else if (isSchemaless()) {
-        m_body->setCurrentIndex(mongoPage);
+        m_body->setCurrentIndex(DesignerPage::mongo);
     } else {
-        m_body->setCurrentIndex(tabsPage);
+        m_body->setCurrentIndex(DesignerPage::tabs);
     }
     refreshAppBar();
     refreshPreview();
@@ -401,7 +397,7 @@ QFuture<void> TableDesignerScreen::loadAll() {
     m_loading = true;
     m_error.reset();
     refreshBody();
-    auto promise = startedPromise();
+    auto promise = async::startedPromise();
     QFuture<void> done = promise->future();
     struct Loaded {
         Rows schema, indexes, fks, triggers, tables, columnInfo, constraints;
@@ -591,16 +587,16 @@ QFuture<bool> TableDesignerScreen::confirmDrop() {
     spec.objectName = QStringLiteral("designerConfirmDrop");
     spec.iconName = QStringLiteral("warning_amber");
     spec.iconColor = c.error;
-    spec.title = s("tdesign_confirm_changes");
-    spec.text = s("tdesign_permanent_changes_warning");
-    spec.cancelText = s("tdesign_cancel");
-    spec.confirmText = s("tdesign_yes_save");
+    spec.title = tr_("tdesign_confirm_changes");
+    spec.text = tr_("tdesign_permanent_changes_warning");
+    spec.cancelText = tr_("tdesign_cancel");
+    spec.confirmText = tr_("tdesign_yes_save");
     spec.danger = true;
     return table_tools::confirm(this, spec);
 }
 
 QFuture<void> TableDesignerScreen::saveAll() {
-    auto promise = startedPromise();
+    auto promise = async::startedPromise();
     QFuture<void> done = promise->future();
     const DdlScript script = generateSql();
     if (!script.unsupported.isEmpty()) {
@@ -609,7 +605,7 @@ QFuture<void> TableDesignerScreen::saveAll() {
         return done;
     }
     if (script.isEmpty()) {
-        showSnack(s("tdesign_no_changes_to_save"), false);
+        showSnack(tr_("tdesign_no_changes_to_save"), false);
         promise->finish();
         return done;
     }
@@ -619,7 +615,7 @@ QFuture<void> TableDesignerScreen::saveAll() {
         table_tools::onSettled(
             this, runStatements(script),
             [this, promise] {
-                showSnack(s("tdesign_saved_table_updated"), false);
+                showSnack(tr_("tdesign_saved_table_updated"), false);
                 table_tools::onSettled(
                     this, loadAll(),
                     [this, promise] {
@@ -751,8 +747,8 @@ QFuture<void> TableDesignerScreen::runStatements(const DdlScript &script) {
                             QStringLiteral("These objects were dropped and could not be created again. Run these statements to "
                                            "put them back:");
                         spec.extra = box;
-                        spec.cancelText = s("td_close");
-                        spec.confirmText = s("td_copy");
+                        spec.cancelText = tr_("td_close");
+                        spec.confirmText = tr_("td_copy");
                         table_tools::onSettled(
                             this, table_tools::confirm(this, spec),
                             [failedRestores](bool copy) {

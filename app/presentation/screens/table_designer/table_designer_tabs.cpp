@@ -27,7 +27,6 @@
 
 namespace {
 
-QString s(const char *key) { return AppStrings::of(QString::fromLatin1(key)); }
 
 // A line that runs an action when pressed anywhere not taken by a control.
 class TapLine : public QWidget {
@@ -603,7 +602,7 @@ void DesignerIndexesTab::rebuild() {
     const int kept = keptExistingCount();
     const int entries = int(rows.size()) + (m_editing && !m_selected ? 1 : 0);
     if (entries == 0) {
-        m_list->addWidget(designer_ui::emptyState(s("tdesign_no_index"), QStringLiteral("route"), this), 1);
+        m_list->addWidget(designer_ui::emptyState(tr_("tdesign_no_index"), QStringLiteral("route"), this), 1);
     }
     for (int i = 0; i < entries; ++i) {
         const bool edit = (m_selected && *m_selected == i) || (i == rows.size());
@@ -877,7 +876,7 @@ void DesignerForeignKeysTab::rebuild() {
     const QList<Row> rows = all();
     const int kept = keptExistingCount();
     const int entries = int(rows.size()) + (m_editing && !m_selected ? 1 : 0);
-    if (entries == 0) m_list->addWidget(designer_ui::emptyState(s("tdesign_no_fk"), QStringLiteral("account_tree"), this), 1);
+    if (entries == 0) m_list->addWidget(designer_ui::emptyState(tr_("tdesign_no_fk"), QStringLiteral("account_tree"), this), 1);
     for (int i = 0; i < entries; ++i) {
         const bool edit = m_ctx.dialect != SqlDialect::sqlite && ((m_selected && *m_selected == i) || i == rows.size());
         if (!edit) {
@@ -958,7 +957,7 @@ void DesignerForeignKeysTab::rebuild() {
             auto *reload = new QPushButton(line);
             reload->setObjectName(QStringLiteral("fkReload"));
             reload->setFlat(true);
-            reload->setText(refTable.isEmpty() ? s("tdesign_select_table_first") : QStringLiteral("↻ ") + s("tdesign_reload"));
+            reload->setText(refTable.isEmpty() ? tr_("tdesign_select_table_first") : QStringLiteral("↻ ") + tr_("tdesign_reload"));
             if (!refTable.isEmpty()) connect(reload, &QPushButton::clicked, this, [this] { loadRefColumns(refTable); });
             l->addWidget(reload, 3);
         }
@@ -1121,7 +1120,7 @@ void DesignerTriggersTab::rebuild() {
     clearLayout(m_list);
     const QList<Row> rows = all();
     const int kept = keptExistingCount();
-    if (rows.isEmpty()) m_list->addWidget(designer_ui::emptyState(s("tdesign_no_trigger"), QStringLiteral("bolt"), this), 1);
+    if (rows.isEmpty()) m_list->addWidget(designer_ui::emptyState(tr_("tdesign_no_trigger"), QStringLiteral("bolt"), this), 1);
     for (int i = 0; i < rows.size(); ++i) {
         const Row &r = rows[i];
         auto *line = new TapLine(nullptr, [this, i] { select(i); });

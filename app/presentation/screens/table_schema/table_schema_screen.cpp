@@ -17,7 +17,6 @@
 
 namespace {
 
-QString s(const char *key) { return AppStrings::of(QString::fromLatin1(key)); }
 
 QString lookup(const Row &r, const char *a, const char *b, const QString &fallback) {
     for (const char *k : {a, b}) {
@@ -37,7 +36,9 @@ QWidget *card(QWidget *parent) {
     return w;
 }
 
-enum Page { loadingPage = 0, emptyPage = 1, listPage = 2, errorPage = 3 };
+namespace SchemaPage {
+enum { loading = 0, empty = 1, list = 2, error = 3 };
+}
 
 } // namespace
 
@@ -81,7 +82,7 @@ TableSchemaScreen::TableSchemaScreen(std::shared_ptr<BaseSession> session, QStri
 
     m_body = new QStackedWidget(this);
     m_body->addWidget(table_tools::loadingView(m_body));
-    auto *emptyText = table_tools::label(s("tschema_no_schema_info"), c.onSurfaceVariant, 10.5, 500, nullptr);
+    auto *emptyText = table_tools::label(tr_("tschema_no_schema_info"), c.onSurfaceVariant, 10.5, 500, nullptr);
     emptyText->setObjectName(QStringLiteral("schemaEmptyText"));
     m_body->addWidget(table_tools::statusView(m_body, QStringLiteral("schema"), c.outline, emptyText));
 
@@ -138,16 +139,16 @@ QFuture<void> TableSchemaScreen::refresh() {
 
 void TableSchemaScreen::refreshBody() {
     if (m_loading) {
-        m_body->setCurrentIndex(loadingPage);
+        m_body->setCurrentIndex(SchemaPage::loading);
         return;
     }
     if (m_error) {
         m_errorText->setText(*m_error);
-        m_body->setCurrentIndex(errorPage);
+        m_body->setCurrentIndex(SchemaPage::error);
         return;
     }
     if (m_schema.isEmpty()) {
-        m_body->setCurrentIndex(emptyPage);
+        m_body->setCurrentIndex(SchemaPage::empty);
         return;
     }
     const auto &c = AppTheme::colors();
@@ -163,7 +164,7 @@ void TableSchemaScreen::refreshBody() {
     sl->addWidget(icon);
     auto *st = new QVBoxLayout;
     st->addWidget(table_tools::label(m_table, c.onSurface, 11, 700, summary));
-    auto *count = table_tools::label(QString::number(m_schema.size()) + QLatin1Char(' ') + s("tschema_columns_found"),
+    auto *count = table_tools::label(QString::number(m_schema.size()) + QLatin1Char(' ') + tr_("tschema_columns_found"),
                                      c.onSurfaceVariant, 9, 500, summary);
     count->setObjectName(QStringLiteral("schemaCount"));
     st->addWidget(count);
@@ -191,7 +192,7 @@ void TableSchemaScreen::refreshBody() {
         h->setFont(f);
         return h;
     };
-    tl->addWidget(line(heading(s("tschema_col_column"), c.primary), heading(s("tschema_col_datatype"), c.onSurfaceVariant),
+    tl->addWidget(line(heading(tr_("tschema_col_column"), c.primary), heading(tr_("tschema_col_datatype"), c.onSurfaceVariant),
                        heading(QStringLiteral("NULLABLE"), c.onSurfaceVariant),
                        heading(QStringLiteral("KEY"), c.onSurfaceVariant)));
     for (const Row &r : m_schema) {
@@ -234,5 +235,5 @@ void TableSchemaScreen::refreshBody() {
     }
     m_listLayout->addWidget(table);
     m_listLayout->addStretch(1);
-    m_body->setCurrentIndex(listPage);
+    m_body->setCurrentIndex(SchemaPage::list);
 }

@@ -22,7 +22,17 @@ QSize ElidedLabel::sizeHint() const {
     return m_hint;
 }
 
-QSize ElidedLabel::minimumSizeHint() const { return QSize(0, sizeHint().height()); }
+void ElidedLabel::setElideMode(Qt::TextElideMode mode) {
+    m_mode = mode;
+    elide();
+}
+
+void ElidedLabel::setMinimumVisibleWidth(int pixels) {
+    m_minimumWidth = qMax(0, pixels);
+    updateGeometry();
+}
+
+QSize ElidedLabel::minimumSizeHint() const { return QSize(m_minimumWidth, sizeHint().height()); }
 
 void ElidedLabel::resizeEvent(QResizeEvent *event) {
     QLabel::resizeEvent(event);
@@ -39,7 +49,7 @@ void ElidedLabel::changeEvent(QEvent *event) {
 }
 
 void ElidedLabel::elide() {
-    const QString shown = fontMetrics().elidedText(m_full, Qt::ElideRight, qMax(0, contentsRect().width() - 2 * margin()));
+    const QString shown = fontMetrics().elidedText(m_full, m_mode, qMax(0, contentsRect().width() - 2 * margin()));
     if (shown != text()) QLabel::setText(shown);
     setToolTip(shown == m_full ? QString() : m_full);
 }

@@ -9,6 +9,10 @@ class ElidedLabel : public QLabel {
 public:
     explicit ElidedLabel(const QString &text, QWidget *parent = nullptr);
     void setFullText(const QString &text);
+    // Where the ellipsis goes (the end unless set).
+    void setElideMode(Qt::TextElideMode mode);
+    // The narrowest the label lets a layout make it (0 unless set).
+    void setMinimumVisibleWidth(int pixels);
     const QString &fullText() const { return m_full; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -20,5 +24,7 @@ protected:
 private:
     void elide();
     QString m_full;
+    Qt::TextElideMode m_mode = Qt::ElideRight;
+    int m_minimumWidth = 0;
     mutable QSize m_hint;
 };

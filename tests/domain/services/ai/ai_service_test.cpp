@@ -5,6 +5,8 @@
 #include "domain/services/ai/ai_service.h"
 #include "support/loopback_http_server.h"
 
+namespace ai_service_test {
+
 namespace {
 
 Json bodyOf(const HttpExchange &r) { return *json::parse(QString::fromUtf8(r.body)); }
@@ -152,3 +154,5 @@ TEST_F(AiServiceTest, ProbeAnswersOrTimesOut) {
 }
 
 } // namespace
+
+} // namespace ai_service_test

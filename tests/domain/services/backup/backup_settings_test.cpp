@@ -9,6 +9,8 @@
 #include "platform/preferences.h"
 #include "support/test_env.h"
 
+namespace backup_settings_test {
+
 namespace {
 
 class BackupSettingsTest : public testenv::PreferencesTest {
@@ -168,3 +170,5 @@ TEST_F(BackupSettingsTest, DebianPostgresVersionsComeAfterTheCandidatesNewestFir
 }
 
 } // namespace
+
+} // namespace backup_settings_test

@@ -11,6 +11,8 @@
 #include "presentation/widgets/file_picker.h"
 #include "support/qt_printers.h"
 
+namespace navicat_import_service_test {
+
 namespace {
 QString errorOf(const std::function<void()> &f) {
     try {
@@ -264,3 +266,5 @@ TEST(NavicatImportTest, ProfilesCarryNoSecretAndEachGetsItsOwnId) {
     QRegularExpression base36("^[0-9a-z]+$");
     EXPECT_TRUE(base36.match(plain.id).hasMatch()) << plain.id.toStdString();
 }
+
+} // namespace navicat_import_service_test

@@ -2,6 +2,8 @@
 
 #include "domain/services/db/base_session.h"
 
+namespace base_session_test {
+
 namespace {
 
 using D = SqlDialect;
@@ -97,3 +99,5 @@ TEST(SqlTextTest, SizeText) {
 }
 
 } // namespace
+
+} // namespace base_session_test

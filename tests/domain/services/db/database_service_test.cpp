@@ -20,6 +20,8 @@
 #include "support/loopback_peers.h"
 #include "support/test_env.h"
 
+namespace database_service_test {
+
 using testawait::await;
 using testawait::failureOf;
 
@@ -465,3 +467,5 @@ TEST_F(SshClientHelperTest, LogsInToTheChosenHostWithTheProfilesFallbacks) {
 }
 
 } // namespace
+
+} // namespace database_service_test

@@ -16,6 +16,8 @@
 #include "support/qt_printers.h"
 #include "support/test_env.h"
 
+namespace database_session_test {
+
 namespace {
 
 using namespace sessiontest;
@@ -435,3 +437,5 @@ TEST(DatabaseSessionLogin, AWrongPasswordFailsWithTheServersMessageAndLeavesNoCo
 }
 
 } // namespace
+
+} // namespace database_session_test

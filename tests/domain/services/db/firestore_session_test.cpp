@@ -10,6 +10,8 @@
 #include "support/loopback_peers.h"
 #include "support/test_env.h"
 
+namespace firestore_session_test {
+
 using testawait::await;
 using testawait::failureOf;
 using testawait::failureTextOf;
@@ -167,3 +169,5 @@ TEST_F(FirestoreTest, WritesSqlAndDatabaseOperationsAreRefused) {
 }
 
 } // namespace
+
+} // namespace firestore_session_test

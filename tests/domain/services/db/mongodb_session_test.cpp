@@ -12,6 +12,8 @@
 #include "support/mongo_wire_server.h"
 #include "support/test_env.h"
 
+namespace mongodb_session_test {
+
 using testawait::await;
 using testawait::failureOf;
 using testawait::failureTextOf;
@@ -282,3 +284,5 @@ TEST_F(MongoServerTest, ConnectsThroughTheSshTunnel) {
 }
 
 } // namespace
+
+} // namespace mongodb_session_test

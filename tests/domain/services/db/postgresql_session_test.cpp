@@ -13,6 +13,8 @@
 #include "support/qt_printers.h"
 #include "support/test_env.h"
 
+namespace postgresql_session_test {
+
 namespace {
 
 using namespace sessiontest;
@@ -542,3 +544,5 @@ TEST(PostgreSQLSessionTimeout, DisposeCancelsARunningStatement) {
 }
 
 } // namespace
+
+} // namespace postgresql_session_test

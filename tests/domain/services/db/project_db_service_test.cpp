@@ -20,6 +20,8 @@
 #include "support/mongo_wire_server.h"
 #include "support/test_env.h"
 
+namespace project_db_service_test {
+
 using testawait::await;
 
 namespace {
@@ -466,3 +468,5 @@ TEST_F(ProvisionTest, WritesTheEnvironmentFileOfTheFramework) {
 }
 
 } // namespace
+
+} // namespace project_db_service_test

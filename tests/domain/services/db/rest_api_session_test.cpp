@@ -7,6 +7,8 @@
 #include "support/await.h"
 #include "support/loopback_http_server.h"
 
+namespace rest_api_session_test {
+
 using testawait::await;
 using testawait::failureOf;
 using testawait::failureTextOf;
@@ -248,3 +250,5 @@ TEST_F(RestApiTest, ConnectNeverFailsAndTheCatalogueIsFixed) {
 }
 
 } // namespace
+
+} // namespace rest_api_session_test

@@ -4,6 +4,8 @@
 #include "domain/services/db/session_factory.h"
 #include "support/stub_session.h"
 
+namespace session_factory_test {
+
 namespace {
 
 class MarkerSession : public StubSession {
@@ -78,3 +80,5 @@ TEST_F(SessionFactoryRegistryTest, KindWithoutCreatorIsUnsupported) {
 }
 
 } // namespace
+
+} // namespace session_factory_test

@@ -7,6 +7,8 @@
 #include "domain/services/db/session_pool.h"
 #include "support/stub_session.h"
 
+namespace session_pool_test {
+
 namespace {
 
 constexpr int kWaitMs = 3000;
@@ -391,3 +393,5 @@ TEST_F(SessionPoolTest, DestroyingThePoolFailsAcquiresStillWaiting) {
 }
 
 } // namespace
+
+} // namespace session_pool_test

@@ -9,6 +9,8 @@
 #include "domain/services/db/session_factory.h"
 #include "domain/services/db/sqlite_session.h"
 
+namespace sqlite_session_test {
+
 namespace {
 ConnectionProfile profileFor(const QString &path) { return ConnectionProfile("p1", "local", "SQLite", path, 0, "", ""); }
 
@@ -180,3 +182,5 @@ TEST(SQLiteSession, RealTextIsShortestRoundTrip) {
     for (const auto &[v, text] : cases) EXPECT_EQ(SQLiteSession::realText(v), text) << v;
 }
 } // namespace
+
+} // namespace sqlite_session_test

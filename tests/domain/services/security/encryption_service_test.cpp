@@ -7,6 +7,8 @@
 #include "platform/app_paths.h"
 #include "platform/process_runner.h"
 
+namespace encryption_service_test {
+
 namespace {
 // The key every installation has held so far; the shipped config must carry it, or stored
 // profiles and backup files written elsewhere become unreadable.
@@ -233,3 +235,5 @@ TEST_F(EncryptionServiceTest, TheKeyComesFromTheEnvironmentThenTheConfigFiles) {
     }
 }
 } // namespace
+
+} // namespace encryption_service_test

@@ -12,6 +12,8 @@
 #include "platform/keychain.h"
 #include "platform/process_runner.h"
 
+namespace secure_store_test {
+
 namespace {
 const QString kItem = QString::fromLatin1(SecureStore::kKeychainItem);
 
@@ -389,3 +391,5 @@ TEST_F(SecureStoreTest, TextsOfARunWithoutTheKeychainStillOpenWhenItIsBack) {
     EXPECT_TRUE(revealError(savedOnline).startsWith("SecureStoreException: Data tidak bisa dibuka dengan kunci ini: "));
 }
 } // namespace
+
+} // namespace secure_store_test

@@ -9,6 +9,8 @@
 #include "platform/preferences.h"
 #include "support/test_env.h"
 
+namespace stored_list_test {
+
 namespace {
 struct Item {
     QString name;
@@ -227,3 +229,5 @@ TEST_F(StoredListTest, TextPerItemListKeepsBadEntriesInTheBackup) {
     EXPECT_EQ(Preferences::instance().getString("items_unreadable_backup_2"), "[]");
 }
 } // namespace
+
+} // namespace stored_list_test

@@ -6,6 +6,8 @@
 #include "core/utils/async.h"
 #include "domain/services/ssh/host_key_prompt.h"
 
+namespace host_key_prompt_test {
+
 namespace {
 
 const HostKeyQuestion kQuestion{QStringLiteral("db.example.com"), 2222, QStringLiteral("ssh-ed25519"),
@@ -63,3 +65,5 @@ TEST(HostKeyPrompt, WithoutAScreenTheDefaultRejects) {
 }
 
 } // namespace
+
+} // namespace host_key_prompt_test

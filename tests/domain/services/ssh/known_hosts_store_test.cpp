@@ -5,6 +5,8 @@
 #include "domain/services/ssh/known_hosts_store.h"
 #include "platform/durable_file.h"
 
+namespace known_hosts_store_test {
+
 namespace {
 
 using Verdict = KnownHostsStore::Verdict;
@@ -85,3 +87,5 @@ TEST(KnownHostsStore, ADamagedFileFallsBackToThePreviousCopy) {
 }
 
 } // namespace
+
+} // namespace known_hosts_store_test

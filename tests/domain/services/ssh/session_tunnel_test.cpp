@@ -10,6 +10,8 @@
 #include "support/qt_printers.h"
 #include "support/test_env.h"
 
+namespace session_tunnel_test {
+
 namespace {
 
 using namespace sessiontest;
@@ -150,3 +152,5 @@ INSTANTIATE_TEST_SUITE_P(Engines, TunnelledSessionTest,
                          ::testing::Values(Engine{"MariaDB", "mariadb"}, Engine{"PostgreSQL", "postgres"}), engineName);
 
 } // namespace
+
+} // namespace session_tunnel_test

@@ -8,6 +8,8 @@
 
 #include "domain/services/ssh/ssh_test_env.h"
 
+namespace ssh_client_test {
+
 namespace {
 
 using namespace sshtest;
@@ -324,3 +326,5 @@ TEST_F(SshClientTest, DirectTcpipChannelsReachTargetsBehindTheServer) {
 }
 
 } // namespace
+
+} // namespace ssh_client_test

@@ -8,6 +8,8 @@
 #include "core/utils/app_exception.h"
 #include "domain/services/ssh/ssh_key_resolver.h"
 
+namespace ssh_key_resolver_test {
+
 namespace {
 
 const QString kPassphraseMessage = QStringLiteral("Passphrase salah atau key terenkripsi tapi passphrase kosong.");
@@ -152,3 +154,5 @@ TEST(SshKeyResolverText, PathDetectionAndNormalisation) {
 }
 
 } // namespace
+
+} // namespace ssh_key_resolver_test

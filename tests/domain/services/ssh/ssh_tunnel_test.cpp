@@ -5,6 +5,8 @@
 #include "domain/services/ssh/ssh_test_env.h"
 #include "domain/services/ssh/ssh_tunnel.h"
 
+namespace ssh_tunnel_test {
+
 namespace {
 
 using namespace sshtest;
@@ -213,3 +215,5 @@ TEST_F(SshTunnelTest, ATunnelOverASharedClientLeavesTheClientOpen) {
 }
 
 } // namespace
+
+} // namespace ssh_tunnel_test

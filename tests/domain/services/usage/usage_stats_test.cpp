@@ -7,6 +7,8 @@
 #include "platform/preferences.h"
 #include "support/test_env.h"
 
+namespace usage_stats_test {
+
 namespace {
 
 class UsageStatsTest : public testenv::PreferencesTest {
@@ -175,3 +177,5 @@ TEST_F(UsageStatsTest, PeriodsStepCalendarDaysAcrossDaylightSavingChanges) {
 }
 
 } // namespace
+
+} // namespace usage_stats_test

@@ -16,6 +16,8 @@
 #include "presentation/widgets/floating_message.h"
 #include "support/test_env.h"
 
+namespace about_screen_test {
+
 namespace {
 
 TEST(AboutScreenTexts, SubtitleAndDescriptionPerLanguage) {
@@ -105,3 +107,5 @@ TEST_F(DonateButtonTest, OpensTheSettingAndReportsFailures) {
 }
 
 } // namespace
+
+} // namespace about_screen_test

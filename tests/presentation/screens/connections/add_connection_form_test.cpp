@@ -4,6 +4,8 @@
 #include "presentation/screens/connections/add_connection_form.h"
 #include "support/qt_printers.h"
 
+namespace add_connection_form_test {
+
 namespace {
 ConnectionFormState engine(const QString &name) {
     ConnectionFormState s;
@@ -346,3 +348,5 @@ TEST(ConnFormTest, PortsOutsideTheTcpRangeAreRefusedWhereTheEngineShowsThem) {
         EXPECT_EQ(ConnForm::portProblem(s).has_value(), c.refused);
     }
 }
+
+} // namespace add_connection_form_test

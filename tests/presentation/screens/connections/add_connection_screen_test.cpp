@@ -16,6 +16,8 @@
 #include "presentation/screens/connections/conn_screen_fixture.h"
 #include "presentation/screens/connections/connection_group_dialogs.h"
 
+namespace add_connection_screen_test {
+
 namespace {
 QString s(const char *key) { return AppStrings::of(QString::fromLatin1(key)); }
 
@@ -388,3 +390,5 @@ TEST_F(AddConnectionScreenTest, ARealTestOfAFolderPathReportsTheMissingDatabaseF
     EXPECT_TRUE(message.startsWith("🔴 ")) << message.toStdString();
     EXPECT_TRUE(message.contains("SQLite")) << message.toStdString();
 }
+
+} // namespace add_connection_screen_test

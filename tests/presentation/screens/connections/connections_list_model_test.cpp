@@ -4,6 +4,8 @@
 #include "presentation/screens/connections/connections_list_model.h"
 #include "support/qt_printers.h"
 
+namespace connections_list_model_test {
+
 using namespace ConnList;
 
 namespace {
@@ -260,3 +262,5 @@ TEST(ConnListModelTest, CountTextsAndNames) {
                           {prof("1", "MySQL", "", "", "g"), prof("2", "MySQL", "", "", "c"), prof("3", "MySQL")}, "g"),
               2);
 }
+
+} // namespace connections_list_model_test

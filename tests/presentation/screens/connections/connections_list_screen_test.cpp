@@ -23,6 +23,8 @@
 #include "presentation/widgets/coach_mark_overlay.h"
 #include "support/stub_session.h"
 
+namespace connections_list_screen_test {
+
 namespace {
 QString s(const char *key) { return AppStrings::of(QString::fromLatin1(key)); }
 
@@ -550,3 +552,5 @@ TEST_F(ConnectionsListScreenTest, TheFormOverTheListHidesItsTutorialAndRunsItsOw
     EXPECT_TRUE(async::take(isTutorialDone(TutorialId::addConnection)));
     EXPECT_FALSE(async::take(isTutorialDone(TutorialId::dbList))) << "it runs again at a later visit";
 }
+
+} // namespace connections_list_screen_test

@@ -15,6 +15,8 @@
 #include "platform/preferences.h"
 #include "support/test_env.h"
 
+namespace backup_method_picker_test {
+
 namespace {
 
 class BackupMethodPickerTest : public testenv::PreferencesTest {
@@ -155,3 +157,5 @@ TEST_F(BackupMethodPickerTest, DialogSavesTrimmedPathsAndCancelKeepsThem) {
 }
 
 } // namespace
+
+} // namespace backup_method_picker_test

@@ -17,6 +17,8 @@
 #include "presentation/widgets/floating_message.h"
 #include "support/test_env.h"
 
+namespace db_io_actions_test {
+
 namespace {
 
 using explorertest::waitUntil;
@@ -172,3 +174,5 @@ TEST_P(CommandLineRoads, TableFilesOfADatabaseTheExplorerHasNotListed) {
 INSTANTIATE_TEST_SUITE_P(Engines, CommandLineRoads, ::testing::Values("MariaDB", "PostgreSQL"));
 
 } // namespace
+
+} // namespace db_io_actions_test

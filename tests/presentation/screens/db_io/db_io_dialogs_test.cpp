@@ -13,6 +13,8 @@
 #include "presentation/screens/explorer/explorer_test_support.h"
 #include "support/test_env.h"
 
+namespace db_io_dialogs_test {
+
 namespace {
 
 using explorertest::waitUntil;
@@ -175,3 +177,5 @@ TEST_F(TableFileDialogs, ImportGoesOnInTheBackgroundAndRunsOnDone) {
 }
 
 } // namespace
+
+} // namespace db_io_dialogs_test

@@ -6,6 +6,8 @@
 
 #include "presentation/screens/db_io/db_io_log_view.h"
 
+namespace db_io_log_view_test {
+
 namespace {
 
 QColor colourOfBlock(const DbIoLogView &view, int block) {
@@ -39,3 +41,5 @@ TEST(DbIoLogView, EntriesKeepTheirTextColourAndPlace) {
 }
 
 } // namespace
+
+} // namespace db_io_log_view_test

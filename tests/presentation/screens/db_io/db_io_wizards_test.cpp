@@ -21,6 +21,8 @@
 #include "presentation/screens/explorer/explorer_tools.h"
 #include "support/test_env.h"
 
+namespace db_io_wizards_test {
+
 namespace {
 
 using explorertest::waitUntil;
@@ -334,3 +336,5 @@ TEST_F(WizardRoads, CsvExportOfAllTablesThenImportIntoTheChosenTable) {
 }
 
 } // namespace
+
+} // namespace db_io_wizards_test

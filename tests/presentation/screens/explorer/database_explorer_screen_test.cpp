@@ -30,6 +30,8 @@
 #include "support/stub_session.h"
 #include "support/test_env.h"
 
+namespace database_explorer_screen_test {
+
 using namespace explorertest;
 
 namespace {
@@ -891,3 +893,5 @@ TEST_F(ExplorerSqliteTest, AMissingFileShowsTheErrorStateAndRegistersNothing) {
 }
 
 } // namespace
+
+} // namespace database_explorer_screen_test

@@ -15,6 +15,8 @@
 #include "support/qt_printers.h"
 #include "support/test_env.h"
 
+namespace database_explorer_server_test {
+
 using namespace explorertest;
 
 namespace {
@@ -500,3 +502,5 @@ TEST_F(ExplorerPostgresTest, CreatingAndDroppingADatabaseSaysThatOtherConnection
 }
 
 } // namespace
+
+} // namespace database_explorer_server_test

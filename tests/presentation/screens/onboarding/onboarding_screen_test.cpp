@@ -10,6 +10,8 @@
 #include "presentation/screens/shell/home_screen.h"
 #include "support/test_env.h"
 
+namespace onboarding_screen_test {
+
 namespace {
 class OnboardingTest : public testenv::PreferencesTest {
 protected:
@@ -87,3 +89,5 @@ TEST_F(OnboardingTest, FirstStartShowsTheIntroductionAfterTheSplashThenHome) {
     EXPECT_TRUE(async::take(isOnboardingDone()));
 }
 } // namespace
+
+} // namespace onboarding_screen_test

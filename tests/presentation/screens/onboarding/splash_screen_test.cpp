@@ -5,6 +5,8 @@
 
 #include "presentation/screens/onboarding/splash_screen.h"
 
+namespace splash_screen_test {
+
 namespace {
 // One run of the whole timeline, with a second splash that goes away early beside it.
 TEST(SplashScreenTest, StepsThroughTheLinesThenHandsOverOnceAndAnEarlyExitNavigatesNowhere) {
@@ -57,3 +59,5 @@ TEST(SplashScreenTest, StepsThroughTheLinesThenHandsOverOnceAndAnEarlyExitNaviga
     EXPECT_EQ(earlyHanded, 0);
 }
 } // namespace
+
+} // namespace splash_screen_test

@@ -8,6 +8,8 @@
 #include "presentation/screens/shell/command_palette_dialog.h"
 #include "presentation/widgets/kit/elided_label.h"
 
+namespace command_palette_dialog_test {
+
 namespace {
 
 // The shell's navigation table: tool ids and string keys in navigation order.
@@ -337,3 +339,5 @@ TEST_F(CommandPaletteDialogTest, TypingFiltersAndEmptyStateAndEscape) {
 }
 
 } // namespace
+
+} // namespace command_palette_dialog_test

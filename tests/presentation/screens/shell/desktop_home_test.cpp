@@ -29,6 +29,8 @@
 #include "support/stub_session.h"
 #include "support/test_env.h"
 
+namespace desktop_home_test {
+
 namespace {
 
 // Clicks a button of the close-tab question once it shows.
@@ -373,3 +375,5 @@ TEST_F(DesktopHomeTest, ActiveTimeGoesToTheToolInFront) {
 }
 
 } // namespace
+
+} // namespace desktop_home_test

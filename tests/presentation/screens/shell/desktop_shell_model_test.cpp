@@ -5,6 +5,8 @@
 #include "presentation/screens/shell/navigation_table.h"
 #include "support/qt_printers.h"
 
+namespace desktop_shell_model_test {
+
 namespace {
 
 ConnectionProfile profile(const QString &id, const QString &alias, const QString &engine, const QString &host = "10.0.0.5",
@@ -274,3 +276,5 @@ TEST(DesktopShellModelTest, SwitchTargetsAndCycling) {
 }
 
 } // namespace
+
+} // namespace desktop_shell_model_test

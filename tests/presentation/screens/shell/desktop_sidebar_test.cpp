@@ -1,12 +1,22 @@
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSet>
+#include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
 
-#include <QSet>
-#include <algorithm>
-
 #include "core/l10n/app_strings.h"
+#include "core/utils/async.h"
+#include "core/utils/store_registry.h"
+#include "main.h"
+#include "presentation/providers/menu_visibility_provider.h"
 #include "presentation/screens/shell/desktop_sidebar.h"
 #include "presentation/screens/shell/navigation_table.h"
 #include "support/qt_printers.h"
+#include "support/test_env.h"
+
+namespace desktop_sidebar_test {
 
 namespace {
 
@@ -89,17 +99,6 @@ TEST(SidebarTest, SectionRowsHideEntriesTitlesAndDividers) {
 }
 
 } // namespace
-
-#include <QLineEdit>
-#include <QScrollArea>
-#include <QScrollBar>
-#include <QTest>
-
-#include "core/utils/async.h"
-#include "core/utils/store_registry.h"
-#include "main.h"
-#include "presentation/providers/menu_visibility_provider.h"
-#include "support/test_env.h"
 
 namespace {
 
@@ -190,3 +189,5 @@ TEST_F(SidebarWidgetTest, AChosenEntryComesIntoView) {
 }
 
 } // namespace
+
+} // namespace desktop_sidebar_test

@@ -9,6 +9,8 @@
 #include "presentation/screens/shell/desktop_tab_bar.h"
 #include "presentation/screens/shell/lazy_screen.h"
 
+namespace desktop_tab_bar_test {
+
 namespace {
 
 QList<NavItem> items(int n) {
@@ -252,3 +254,5 @@ TEST(LazyScreenTest, BuildsOneFrameLaterAndNeverWhenGoneFirst) {
 }
 
 } // namespace
+
+} // namespace desktop_tab_bar_test

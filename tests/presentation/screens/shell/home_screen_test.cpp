@@ -4,6 +4,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "core/theme/app_theme.h"
 #include "core/utils/async.h"
 #include "core/utils/store_registry.h"
 #include "domain/models/ai_provider_config.h"
@@ -22,15 +23,19 @@
 #include "presentation/screens/shell/desktop_home.h"
 #include "presentation/screens/shell/home_content.h"
 #include "presentation/screens/shell/home_screen.h"
+#include "presentation/screens/shell/home_tools_grid.h"
 #include "presentation/screens/shell/narrow_home.h"
 #include "presentation/screens/shell/narrow_home_tab.h"
 #include "presentation/screens/shell/settings_sheet.h"
 #include "presentation/screens/shell/settings_widgets.h"
 #include "presentation/screens/shell/tool_screen_registry.h"
+#include "presentation/widgets/kit/toggle_switch.h"
 #include "presentation/widgets/route_stack.h"
 #include "support/qt_printers.h"
 #include "support/stub_session.h"
 #include "support/test_env.h"
+
+namespace home_screen_test {
 
 namespace {
 
@@ -235,10 +240,6 @@ TEST_F(HomeScreenTest, SettingsSheetFollowsThemeAndLanguage) {
 
 } // namespace
 
-#include "core/theme/app_theme.h"
-#include "presentation/screens/shell/home_tools_grid.h"
-#include "presentation/screens/shell/narrow_home.h"
-
 namespace {
 
 TEST_F(HomeScreenTest, ThemeSwitchRebuildsTheLayoutsInPlace) {
@@ -303,3 +304,5 @@ TEST_F(HomeScreenTest, PagesFitTheNarrowestWindowOfTheirLayout) {
 }
 
 } // namespace
+
+} // namespace home_screen_test

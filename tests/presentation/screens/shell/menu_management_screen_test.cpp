@@ -15,6 +15,8 @@
 #include "presentation/widgets/floating_message.h"
 #include "support/test_env.h"
 
+namespace menu_management_screen_test {
+
 namespace {
 
 QStringList namesOf(const QList<MenuItemDef> &rows) {
@@ -165,3 +167,5 @@ TEST_F(MenuManagementTest, ResetAsksFirstAndShowsEverythingAgain) {
 }
 
 } // namespace
+
+} // namespace menu_management_screen_test

@@ -29,6 +29,8 @@
 #include "support/stub_session.h"
 #include "support/test_env.h"
 
+namespace narrow_home_test {
+
 namespace {
 
 struct Tab : SshTerminalSession {
@@ -329,3 +331,5 @@ TEST_F(NarrowHomeTest, ReplayOnboardingStartsAFreshLayout) {
 }
 
 } // namespace
+
+} // namespace narrow_home_test

@@ -6,6 +6,8 @@
 #include "presentation/screens/shell/shell_keys.h"
 #include "support/qt_printers.h"
 
+namespace navigation_table_test {
+
 namespace {
 
 TEST(NavigationTableTest, ToolIdsInStoredOrder) {
@@ -172,3 +174,5 @@ TEST(ShellKeysTest, WhichKeysTheDesktopTakes) {
 }
 
 } // namespace
+
+} // namespace navigation_table_test

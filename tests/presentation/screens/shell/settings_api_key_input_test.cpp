@@ -19,6 +19,8 @@
 #include "support/loopback_http_server.h"
 #include "support/test_env.h"
 
+namespace settings_api_key_input_test {
+
 namespace {
 
 // Continuations may run before the call returns, so a signal may already be there.
@@ -192,3 +194,5 @@ TEST_F(ApiKeyInputTest, CustomModelDialog) {
 }
 
 } // namespace
+
+} // namespace settings_api_key_input_test

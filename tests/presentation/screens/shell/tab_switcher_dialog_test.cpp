@@ -7,6 +7,8 @@
 #include "presentation/screens/shell/key_glyphs.h"
 #include "presentation/screens/shell/tab_switcher_dialog.h"
 
+namespace tab_switcher_dialog_test {
+
 namespace {
 
 QList<NavItem> navItems(int count) {
@@ -131,3 +133,5 @@ TEST_F(TabSwitcherDialogTest, TypingHidesCapsAndResetsTheHighlight) {
 }
 
 } // namespace
+
+} // namespace tab_switcher_dialog_test

@@ -17,6 +17,8 @@
 #include "support/qt_printers.h"
 #include "support/test_env.h"
 
+namespace tools_catalogue_test {
+
 namespace {
 
 TEST(ToolsCatalogueTest, DefinitionsAndTheirEntries) {
@@ -256,3 +258,5 @@ TEST_F(ToolsGridTest, NarrowGridOpensPages) {
 }
 
 } // namespace
+
+} // namespace tools_catalogue_test

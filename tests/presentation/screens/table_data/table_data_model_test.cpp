@@ -2,6 +2,8 @@
 
 #include "presentation/screens/table_data/table_data_model.h"
 
+namespace table_data_model_test {
+
 namespace {
 
 TableDataModel *pageOf(int rows) {
@@ -152,3 +154,5 @@ TEST(TableDataWidths, AutoWidthsFromTheFirstRows) {
     for (int i = 0; i < 60; ++i) many << Row{{"c", i < 50 ? "x" : QString(30, 'z')}};
     EXPECT_DOUBLE_EQ(table_widths::computeAutoWidths(many, {"c"}).value("c"), 70) << "only 50 rows are sampled";
 }
+
+} // namespace table_data_model_test

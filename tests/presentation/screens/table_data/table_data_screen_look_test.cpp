@@ -18,6 +18,8 @@
 #include "support/dialogs.h"
 #include "support/test_env.h"
 
+namespace table_data_screen_look_test {
+
 using namespace explorertest;
 
 namespace {
@@ -259,3 +261,5 @@ INSTANTIATE_TEST_SUITE_P(Themes, TableDataLookTest, ::testing::Values(false, tru
                          [](const auto &info) { return info.param ? "dark" : "light"; });
 
 } // namespace
+
+} // namespace table_data_screen_look_test

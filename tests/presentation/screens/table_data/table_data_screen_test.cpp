@@ -30,6 +30,8 @@
 #include "support/sql_engines.h"
 #include "support/test_env.h"
 
+namespace table_data_screen_test {
+
 namespace {
 
 constexpr int kWaitMs = 20000;
@@ -603,3 +605,5 @@ INSTANTIATE_TEST_SUITE_P(Engines, TableDataBrowseAllTest, ::testing::Values("pos
                          [](const auto &info) { return std::string(info.param); });
 
 } // namespace
+
+} // namespace table_data_screen_test

@@ -13,6 +13,8 @@
 #include "support/sql_engines.h"
 #include "support/test_env.h"
 
+namespace table_designer_edits_test {
+
 namespace {
 
 constexpr int kWaitMs = 20000;
@@ -164,3 +166,5 @@ INSTANTIATE_TEST_SUITE_P(Engines, DesignerEditsTest, ::testing::Values("mariadb"
                          [](const auto &info) { return std::string(info.param); });
 
 } // namespace
+
+} // namespace table_designer_edits_test

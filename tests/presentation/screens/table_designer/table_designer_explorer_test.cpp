@@ -12,6 +12,8 @@
 #include "presentation/screens/table_designer/table_designer_tabs.h"
 #include "support/test_env.h"
 
+namespace table_designer_explorer_test {
+
 using namespace explorertest;
 
 namespace {
@@ -140,3 +142,5 @@ TEST_F(DesignerFromExplorerTest, PostgresBrowseAllModeAltersTheTableOfItsSchema)
 }
 
 } // namespace
+
+} // namespace table_designer_explorer_test

@@ -20,6 +20,8 @@
 #include "support/stub_session.h"
 #include "support/test_env.h"
 
+namespace table_designer_screen_test {
+
 namespace {
 
 constexpr int kWaitMs = 20000;
@@ -398,3 +400,5 @@ TEST(TableDesignerDocuments, TheNoticeComesAfterALoadAndAFailureShowsTheErrorIns
         EXPECT_FALSE(designer.tabs()->isVisible());
     }
 }
+
+} // namespace table_designer_screen_test

@@ -7,6 +7,8 @@
 #include "presentation/screens/table_designer/table_designer_tabs.h"
 #include "support/stub_session.h"
 
+namespace table_designer_tabs_test {
+
 namespace {
 
 struct Fixture {
@@ -172,3 +174,5 @@ TEST(DesignerTabs, AKeyOverSeveralColumnsKeepsThemWhenApplied) {
     EXPECT_EQ(f.changes.addedForeignKeys[0].text("ref_column"), "x, y") << "not cut to the first referenced column";
     EXPECT_EQ(f.changes.droppedForeignKeys, QStringList{"fk_ab"});
 }
+
+} // namespace table_designer_tabs_test

@@ -16,9 +16,6 @@ namespace sql_dump {
 
 namespace {
 
-QString rowText(const Row &row, const QString &column) { return row.isNull(column) ? QString() : row.text(column); }
-
-QString firstLine(const QString &text) { return text.section(u'\n', 0, 0); }
 
 // The dump file, written in large pieces under a temporary name until commit.
 class DumpFile {
@@ -93,14 +90,14 @@ public:
         if (cols.isEmpty()) throw AppException(QStringLiteral("Tabel tidak ditemukan: ") + t.listed);
         QStringList lines;
         for (const Row &c : cols) {
-            const QString name = rowText(c, QStringLiteral("name"));
-            QString type = strip(rowText(c, QStringLiteral("type")), own);
-            const QString def = rowText(c, QStringLiteral("def"));
-            const QString ident = rowText(c, QStringLiteral("ident"));
-            const QString gen = rowText(c, QStringLiteral("gen"));
-            const QString seq = rowText(c, QStringLiteral("seq"));
-            if (rowText(c, QStringLiteral("typtype")) == QLatin1String("e"))
-                enumType(rowText(c, QStringLiteral("typid")), own, out.before);
+            const QString name = c.textOr(QStringLiteral("name"));
+            QString type = strip(c.textOr(QStringLiteral("type")), own);
+            const QString def = c.textOr(QStringLiteral("def"));
+            const QString ident = c.textOr(QStringLiteral("ident"));
+            const QString gen = c.textOr(QStringLiteral("gen"));
+            const QString seq = c.textOr(QStringLiteral("seq"));
+            if (c.textOr(QStringLiteral("typtype")) == QLatin1String("e"))
+                enumType(c.textOr(QStringLiteral("typid")), own, out.before);
             QString line = QStringLiteral("  ") + pgQ(name) + u' ';
             const bool serial = !seq.isEmpty() && ident.isEmpty() && def.startsWith(QLatin1String("nextval("));
             if (serial) {
@@ -111,7 +108,7 @@ public:
                 if (!serials.contains(type)) line += QStringLiteral(" DEFAULT ") + def;
             } else {
                 line += type;
-                const QString coll = rowText(c, QStringLiteral("coll"));
+                const QString coll = c.textOr(QStringLiteral("coll"));
                 if (!coll.isEmpty()) line += QStringLiteral(" COLLATE ") + pgQ(coll);
                 if (!gen.isEmpty())
                     line += QStringLiteral(" GENERATED ALWAYS AS (") + def + QStringLiteral(") STORED");
@@ -120,15 +117,15 @@ public:
                 else if (!def.isEmpty())
                     line += QStringLiteral(" DEFAULT ") + strip(def, own);
             }
-            if (rowText(c, QStringLiteral("notnull")) == QLatin1String("true") && !serial) line += QStringLiteral(" NOT NULL");
+            if (c.textOr(QStringLiteral("notnull")) == QLatin1String("true") && !serial) line += QStringLiteral(" NOT NULL");
             lines << line;
             if ((serial || !ident.isEmpty()) && !seq.isEmpty()) {
                 const Rows pos = query(QStringLiteral("SELECT last_value::text AS v, is_called AS c FROM ") + seq);
                 if (!pos.isEmpty())
                     out.afterData << QStringLiteral("SELECT pg_catalog.setval(pg_catalog.pg_get_serial_sequence(") +
                                          pgLit(t.quoted) + QStringLiteral(", ") + pgLit(name) + QStringLiteral("), ") +
-                                         rowText(pos.first(), QStringLiteral("v")) + QStringLiteral(", ") +
-                                         rowText(pos.first(), QStringLiteral("c")) + QStringLiteral(");");
+                                         pos.first().textOr(QStringLiteral("v")) + QStringLiteral(", ") +
+                                         pos.first().textOr(QStringLiteral("c")) + QStringLiteral(");");
             }
             if (ident == QLatin1String("a"))
                 out.afterData << QStringLiteral("ALTER TABLE ") + t.quoted + QStringLiteral(" ALTER COLUMN ") + pgQ(name) +
@@ -139,9 +136,9 @@ public:
                                                "WHERE conrelid = ") +
                                 reg + QStringLiteral(" AND contype IN ('p', 'u', 'c', 'x', 'f') ORDER BY contype, conname"));
         for (const Row &c : cons) {
-            const QString clause = QStringLiteral("CONSTRAINT ") + pgQ(rowText(c, QStringLiteral("name"))) + u' ' +
-                                   strip(rowText(c, QStringLiteral("def")), own);
-            if (rowText(c, QStringLiteral("kind")) == QLatin1String("f"))
+            const QString clause = QStringLiteral("CONSTRAINT ") + pgQ(c.textOr(QStringLiteral("name"))) + u' ' +
+                                   strip(c.textOr(QStringLiteral("def")), own);
+            if (c.textOr(QStringLiteral("kind")) == QLatin1String("f"))
                 out.foreignKeys << QStringLiteral("ALTER TABLE ") + t.quoted + QStringLiteral(" ADD ") + clause + u';';
             else
                 lines << QStringLiteral("  ") + clause;
@@ -154,7 +151,7 @@ public:
                                QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM pg_catalog.pg_constraint c WHERE "
                                               "c.conindid = i.indexrelid AND c.conrelid = i.indrelid) ORDER BY 1"));
         for (const Row &i : idx) {
-            const QString def = onTable(rowText(i, QStringLiteral("def")), t.quoted);
+            const QString def = onTable(i.textOr(QStringLiteral("def")), t.quoted);
             if (!def.isEmpty()) out.afterData << def + u';';
         }
         return out;
@@ -168,7 +165,7 @@ private:
         auto it = m_prefixes.find(schema);
         if (it != m_prefixes.end()) return *it;
         const Rows r = query(QStringLiteral("SELECT pg_catalog.quote_ident(") + pgLit(schema) + QStringLiteral(") AS q"));
-        const QString prefix = r.isEmpty() ? pgQ(schema) + u'.' : rowText(r.first(), QStringLiteral("q")) + u'.';
+        const QString prefix = r.isEmpty() ? pgQ(schema) + u'.' : r.first().textOr(QStringLiteral("q")) + u'.';
         m_prefixes.insert(schema, prefix);
         return prefix;
     }
@@ -188,8 +185,8 @@ private:
                                             "', ' ORDER BY enumsortorder) FROM pg_catalog.pg_enum WHERE enumtypid = ") +
                              typid + QStringLiteral(") AS labels"));
         if (r.isEmpty()) return;
-        before << QStringLiteral("CREATE TYPE ") + strip(rowText(r.first(), QStringLiteral("name")), own) +
-                      QStringLiteral(" AS ENUM (") + rowText(r.first(), QStringLiteral("labels")) + QStringLiteral(");");
+        before << QStringLiteral("CREATE TYPE ") + strip(r.first().textOr(QStringLiteral("name")), own) +
+                      QStringLiteral(" AS ENUM (") + r.first().textOr(QStringLiteral("labels")) + QStringLiteral(");");
     }
 
     // "CREATE INDEX i ON s.t USING ..." with the dump's name of the table.
@@ -227,12 +224,12 @@ ExportResult runExport(BaseSession &session, const ExportRequest &r, const LogFn
         if (pg && r.wholeDatabase) {
             for (const QString &schema : async::take(session.getDatabases()))
                 for (const Row &t : async::take(session.getTables(schema))) {
-                    const QString name = rowText(t, QStringLiteral("name"));
+                    const QString name = t.textOr(QStringLiteral("name"));
                     all.append({schema + u'.' + name, schema, name, pgQ(schema) + u'.' + pgQ(name)});
                 }
         } else {
             for (const Row &t : async::take(session.getTables(r.database))) {
-                const QString name = rowText(t, QStringLiteral("name"));
+                const QString name = t.textOr(QStringLiteral("name"));
                 all.append({name, r.database, name, quoteName(name, dialect)});
             }
         }

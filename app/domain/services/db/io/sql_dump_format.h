@@ -58,4 +58,7 @@ QString footer(const QString &engine);
 // when they are not zero; no zone.
 QString generatedStamp(const QDateTime &local, int microseconds = 0);
 
+// The first line of a message or statement, for one-line log entries.
+inline QString firstLine(const QString &text) { return text.section(u'\n', 0, 0); }
+
 } // namespace sql_dump

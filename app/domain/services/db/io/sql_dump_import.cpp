@@ -22,8 +22,6 @@ namespace {
 
 constexpr qint64 kChunk = 1 << 20;
 
-QString firstLine(const QString &text) { return text.section(u'\n', 0, 0); }
-
 bool isCompressed(const QString &path) { return path.endsWith(QLatin1String(".gz")); }
 
 QString progressText(const QString &statement) {

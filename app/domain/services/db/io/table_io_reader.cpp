@@ -4,7 +4,6 @@
 #include "domain/services/db/base_session.h"
 
 namespace {
-QString rowText(const Row &row, const QString &column) { return row.isNull(column) ? QString() : row.text(column); }
 } // namespace
 
 TableIoReader::TableIoReader(BaseSession &session, SqlDialect dialect, TableIoRef ref, bool literals, int pageSize)
@@ -47,12 +46,12 @@ void TableIoReader::prepareMySql() {
         QStringLiteral(" ORDER BY ORDINAL_POSITION")));
     QStringList select;
     for (const Row &c : cols) {
-        const QString name = rowText(c, QStringLiteral("name"));
+        const QString name = c.textOr(QStringLiteral("name"));
         m_allColumns << name;
         select << q(name);
-        if (rowText(c, QStringLiteral("extra")).contains(QLatin1String("GENERATED"), Qt::CaseInsensitive)) continue;
+        if (c.textOr(QStringLiteral("extra")).contains(QLatin1String("GENERATED"), Qt::CaseInsensitive)) continue;
         m_insertColumns << name;
-        m_forms << (rowText(c, QStringLiteral("type")).compare(QLatin1String("bit"), Qt::CaseInsensitive) == 0
+        m_forms << (c.textOr(QStringLiteral("type")).compare(QLatin1String("bit"), Qt::CaseInsensitive) == 0
                         ? sql_dump::ValueForm::number
                         : sql_dump::ValueForm::text);
     }
@@ -61,7 +60,7 @@ void TableIoReader::prepareMySql() {
     const Rows key =
         async::take(m_session.queryData(QStringLiteral("SELECT COLUMN_NAME AS name FROM information_schema.STATISTICS") + where +
                                         QStringLiteral(" AND INDEX_NAME = 'PRIMARY' ORDER BY SEQ_IN_INDEX")));
-    for (const Row &k : key) m_key << rowText(k, QStringLiteral("name"));
+    for (const Row &k : key) m_key << k.textOr(QStringLiteral("name"));
     m_order = m_key.isEmpty() ? Order::offset : Order::key;
 }
 
@@ -74,10 +73,10 @@ void TableIoReader::preparePostgres() {
         reg + QStringLiteral(" AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum")));
     QStringList select;
     for (const Row &c : cols) {
-        const QString name = rowText(c, QStringLiteral("name"));
+        const QString name = c.textOr(QStringLiteral("name"));
         m_allColumns << name;
         select << q(name);
-        if (!rowText(c, QStringLiteral("generated")).isEmpty()) continue;
+        if (!c.textOr(QStringLiteral("generated")).isEmpty()) continue;
         m_insertColumns << name;
         m_forms << sql_dump::ValueForm::text;
     }
@@ -87,14 +86,14 @@ void TableIoReader::preparePostgres() {
         QStringLiteral("SELECT a.attname AS name FROM pg_catalog.pg_index i JOIN pg_catalog.pg_attribute a ON "
                        "a.attrelid = i.indrelid AND a.attnum = ANY(i.indkey) WHERE i.indrelid = ") +
         reg + QStringLiteral(" AND i.indisprimary ORDER BY array_position(i.indkey::int2[], a.attnum)")));
-    for (const Row &k : key) m_key << rowText(k, QStringLiteral("name"));
+    for (const Row &k : key) m_key << k.textOr(QStringLiteral("name"));
     if (!m_key.isEmpty()) {
         m_order = Order::key;
         return;
     }
     const Rows kind = async::take(
         m_session.queryData(QStringLiteral("SELECT relkind::text AS kind FROM pg_catalog.pg_class WHERE oid = ") + reg));
-    if (!kind.isEmpty() && rowText(kind.first(), QStringLiteral("kind")) == QLatin1String("r")) {
+    if (!kind.isEmpty() && kind.first().textOr(QStringLiteral("kind")) == QLatin1String("r")) {
         m_order = Order::address;
         m_addressExpr = QStringLiteral("ctid");
     } else {
@@ -107,12 +106,12 @@ void TableIoReader::prepareSqlite() {
     QStringList select;
     QList<QPair<int, QString>> pk;
     for (const Row &c : cols) {
-        const QString name = rowText(c, QStringLiteral("name"));
-        const int hidden = rowText(c, QStringLiteral("hidden")).toInt();
+        const QString name = c.textOr(QStringLiteral("name"));
+        const int hidden = c.textOr(QStringLiteral("hidden")).toInt();
         if (hidden == 1) continue; // hidden columns of virtual tables
         m_allColumns << name;
         select << (m_literals ? QStringLiteral("quote(") + q(name) + QStringLiteral(") AS ") + q(name) : q(name));
-        const int pkPos = rowText(c, QStringLiteral("pk")).toInt();
+        const int pkPos = c.textOr(QStringLiteral("pk")).toInt();
         if (pkPos > 0) pk.append({pkPos, name});
         if (hidden != 0) continue; // generated columns
         m_insertColumns << name;

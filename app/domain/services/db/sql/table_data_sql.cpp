@@ -14,14 +14,7 @@
 #define WF_HAVE_POSTGRESQL_SESSION 1
 #endif
 
-bool isPostgresSession(const BaseSession *session) {
-#ifdef WF_HAVE_POSTGRESQL_SESSION
-    return session && typeid(*session) == typeid(PostgreSQLSession);
-#else
-    (void)session;
-    return false;
-#endif
-}
+bool isPostgresSession(const BaseSession *session) { return session && typeid(*session) == typeid(PostgreSQLSession); }
 
 bool isSqliteSession(const BaseSession *session) { return session && typeid(*session) == typeid(SQLiteSession); }
 bool isMySqlSession(const BaseSession *session) { return session && typeid(*session) == typeid(DatabaseSession); }

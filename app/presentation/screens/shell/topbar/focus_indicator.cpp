@@ -7,6 +7,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/theme/accent_colors.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "presentation/widgets/floating_message.h"
@@ -14,7 +15,7 @@
 #include "services/focus/focus_controller.h"
 
 namespace {
-const QColor kAccent(0xFF10B981);
+const QColor kFocusAccent = AccentColors::kGreen;
 const QColor kErrorRed(0xFFD32F2F);
 } // namespace
 
@@ -28,7 +29,7 @@ FocusPopup::FocusPopup(FocusController &controller, std::function<void()> onFull
 
     auto *header = new QHBoxLayout;
     auto *hIcon = new QLabel(this);
-    hIcon->setPixmap(MaterialIcons::pixmap(QStringLiteral("do_not_disturb_on"), kAccent, 18, devicePixelRatioF()));
+    hIcon->setPixmap(MaterialIcons::pixmap(QStringLiteral("do_not_disturb_on"), kFocusAccent, 18, devicePixelRatioF()));
     header->addWidget(hIcon);
     header->addWidget(topbarLabel(QStringLiteral("Focus Mode"), c.onSurface, 13 * 0.75, 700, this), 1);
     auto *full = new QToolButton(this);
@@ -137,7 +138,7 @@ void FocusPopup::rebuild() {
     const bool active = m_controller.isActive();
     const QString remaining = m_controller.remainingLabel();
     m_lock->setPixmap(MaterialIcons::pixmap(active ? QStringLiteral("lock") : QStringLiteral("lock_open"),
-                                            active ? kAccent : c.onSurfaceVariant, 36, devicePixelRatioF()));
+                                            active ? kFocusAccent : c.onSurfaceVariant, 36, devicePixelRatioF()));
     const bool countdown = active && !remaining.isEmpty();
     m_big->setText(active ? (countdown ? remaining : QStringLiteral("Aktif")) : QStringLiteral("Nonaktif"));
     QFont f = tabularFont(m_big->font());
@@ -148,14 +149,14 @@ void FocusPopup::rebuild() {
     const int n = int(m_controller.selectedDomains().size());
     m_domains->setText(QString::number(n) + (active ? QStringLiteral(" situs diblokir") : QStringLiteral(" situs dipilih")));
     m_domains->setStyleSheet(
-        QStringLiteral("color: %1; background: transparent;").arg(AppTheme::css(active ? kAccent : c.onSurfaceVariant)));
+        QStringLiteral("color: %1; background: transparent;").arg(AppTheme::css(active ? kFocusAccent : c.onSurfaceVariant)));
     m_chips->setVisible(!active);
     for (auto *chip : m_chips->findChildren<QPushButton *>()) {
         const bool on = chip->property("minutes").toInt() == m_minutes;
         chip->setProperty("selected", on);
         chip->setStyleSheet(on ? QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %1; border-radius: "
                                                 "12px; padding: 3px 6px; font-size: 11px; font-weight: 600; }")
-                                     .arg(AppTheme::css(kAccent), AppTheme::css(AppTheme::withOpacity(kAccent, 0.18)))
+                                     .arg(AppTheme::css(kFocusAccent), AppTheme::css(AppTheme::withOpacity(kFocusAccent, 0.18)))
                                : QStringLiteral("QPushButton { color: %1; background: transparent; border: 1px solid %2; "
                                                 "border-radius: 12px; padding: 3px 6px; font-size: 11px; }")
                                      .arg(AppTheme::css(c.onSurfaceVariant), AppTheme::css(c.outlineVariant)));
@@ -166,7 +167,7 @@ void FocusPopup::rebuild() {
                : MaterialIcons::icon(active ? QStringLiteral("lock_open") : QStringLiteral("play_arrow"), Qt::white, 18));
     m_spinner->setVisible(m_busy);
     m_button->setEnabled(!m_busy);
-    const QColor fill = active ? c.error : kAccent;
+    const QColor fill = active ? c.error : kFocusAccent;
     m_button->setStyleSheet(
         QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 10px; font-weight: 700; }"
                        "QPushButton:disabled { background: %2; }")
@@ -193,11 +194,11 @@ void TopbarFocus::updateLook() {
     if (m_controller.isActive()) {
         const QString remaining = m_controller.remainingLabel();
         look = {QStringLiteral("lock"),
-                kAccent,
+                kFocusAccent,
                 remaining.isEmpty() ? QStringLiteral("Fokus") : remaining,
-                kAccent,
-                AppTheme::withOpacity(kAccent, 0.12),
-                AppTheme::withOpacity(kAccent, 0.5)};
+                kFocusAccent,
+                AppTheme::withOpacity(kFocusAccent, 0.12),
+                AppTheme::withOpacity(kFocusAccent, 0.5)};
         setToolTip(QStringLiteral("Focus aktif — klik untuk kontrol"));
     } else {
         look = {QStringLiteral("do_not_disturb"),

@@ -8,6 +8,8 @@
 #include "domain/services/db/io/db_cli_runner.h"
 #include "platform/process_runner.h"
 
+namespace db_cli_commands_test {
+
 namespace {
 
 using namespace db_cli;
@@ -214,3 +216,5 @@ TEST(DbCliCommands, RemoteCommandsReadThePasswordFromTheirInput) {
 }
 
 } // namespace
+
+} // namespace db_cli_commands_test

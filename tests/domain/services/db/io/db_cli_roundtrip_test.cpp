@@ -19,6 +19,8 @@
 #include "platform/process_runner.h"
 #include "support/test_env.h"
 
+namespace db_cli_roundtrip_test {
+
 namespace {
 
 using namespace db_cli;
@@ -347,3 +349,5 @@ TEST(TableFilesImport, EmptyAndMalformedFiles) {
 }
 
 } // namespace
+
+} // namespace db_cli_roundtrip_test

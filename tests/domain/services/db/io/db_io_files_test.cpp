@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace db_io_files_test {
+
 using namespace db_io;
 
 // Database and table names come from the server; whatever they hold, the export file is
@@ -66,3 +68,5 @@ TEST(DbIoFiles, StampsSizesAndBaseNames) {
     EXPECT_EQ(baseName("/a/b/shop_users.csv"), "shop_users.csv");
     EXPECT_EQ(baseName("users.json"), "users.json");
 }
+
+} // namespace db_io_files_test

@@ -4,6 +4,8 @@
 
 #include "domain/services/db/io/sql_dump_format.h"
 
+namespace sql_dump_format_test {
+
 namespace {
 
 using D = SqlDialect;
@@ -74,3 +76,5 @@ TEST(SqlDumpFormat, HeaderAndFooterFollowTheEngine) {
 }
 
 } // namespace
+
+} // namespace sql_dump_format_test

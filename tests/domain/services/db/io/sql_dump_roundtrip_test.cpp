@@ -11,6 +11,8 @@
 #include "platform/process_runner.h"
 #include "support/qt_printers.h"
 
+namespace sql_dump_roundtrip_test {
+
 namespace {
 
 using iotest::Scratch;
@@ -387,3 +389,5 @@ TEST_F(NativeImport, ReadsCompressedFilesAndStopsOnDamagedOnes) {
 }
 
 } // namespace
+
+} // namespace sql_dump_roundtrip_test

@@ -5,6 +5,8 @@
 #include "core/utils/app_exception.h"
 #include "domain/services/db/io/table_import.h"
 
+namespace table_import_test {
+
 using namespace table_import;
 
 namespace {
@@ -128,3 +130,5 @@ TEST(TableImport, XlsxReadsTheFirstSheetWithSharedAndInlineStrings) {
     EXPECT_THROW(parseXlsx("not a zip at all"), AppException);
     EXPECT_THROW(parseXlsx(makeZip({{"xl/worksheets/sheet1.xml", "<worksheet><row><c r=\"A1\">"}})), AppException);
 }
+
+} // namespace table_import_test

@@ -3,6 +3,8 @@
 #include "core/utils/app_exception.h"
 #include "domain/services/db/io/table_io_format.h"
 
+namespace table_io_format_test {
+
 namespace {
 
 using namespace table_io;
@@ -106,3 +108,5 @@ TEST(TableIoFiles, DefaultImportTableUnderstandsTheExportsNames) {
 }
 
 } // namespace
+
+} // namespace table_io_format_test

@@ -7,6 +7,8 @@
 #include "support/sql_engines.h"
 #include "support/test_env.h"
 
+namespace explorer_sql_test {
+
 namespace {
 
 using namespace ExplorerSql;
@@ -321,3 +323,5 @@ TEST(ExplorerSqlTemplates, PostgresCreateTemplateRebuildsTheTable) {
     pg->exec("INSERT INTO " + pg->table("it's") + " (price) VALUES (2)");
     EXPECT_EQ(pg->value("SELECT name || doubled FROM " + pg->table("it's")), "x'y4.00");
 }
+
+} // namespace explorer_sql_test

@@ -2,6 +2,8 @@
 
 #include "domain/services/db/sql/sql_formatter_service.h"
 
+namespace sql_formatter_service_test {
+
 namespace {
 
 using D = SqlDialect;
@@ -268,3 +270,5 @@ TEST(SqlFormatter, UppercasesWholeKeywords) {
 }
 
 } // namespace
+
+} // namespace sql_formatter_service_test

@@ -2,6 +2,8 @@
 
 #include "domain/services/db/sql/table_data_sql.h"
 
+namespace table_data_sql_test {
+
 using namespace table_sql;
 
 namespace {
@@ -186,3 +188,5 @@ TEST(TableDataSql, ValuesForSaveAndDuplicate) {
     EXPECT_FALSE(typeKeepsOffset(SqlDialect::postgreSql, "timestamp without time zone"));
     EXPECT_FALSE(typeKeepsOffset(SqlDialect::mySql, "timestamp"));
 }
+
+} // namespace table_data_sql_test

@@ -5,6 +5,8 @@
 #include "domain/services/db/sql/sql_formatter_service.h"
 #include "domain/services/db/sql/table_ddl.h"
 
+namespace table_ddl_test {
+
 namespace {
 
 Row col(const char *field, const char *type, const char *null, const char *key = "", QVariant dflt = {}, const char *extra = "") {
@@ -498,3 +500,5 @@ TEST(TableDdl, DefaultsAndForeignKeyRows) {
     EXPECT_EQ(table_ddl::sqliteTriggerRow(Row{{"Statement", withWhen}}).text("Statement"), withWhen)
         << "a WHEN clause keeps the whole text";
 }
+
+} // namespace table_ddl_test

@@ -13,6 +13,8 @@
 #include "services/focus/focus_controller.h"
 #include "support/test_env.h"
 
+namespace topbar_indicators_test {
+
 namespace {
 
 // A blocker that keeps its state in memory and can be told to fail.
@@ -196,3 +198,5 @@ TEST_F(PomodoroIndicatorTest, RunningShowsTheCountdownEverywhere) {
 }
 
 } // namespace
+
+} // namespace topbar_indicators_test

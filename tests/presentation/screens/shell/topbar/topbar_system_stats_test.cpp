@@ -12,6 +12,8 @@
 #include "presentation/screens/shell/topbar/topbar_system_stats.h"
 #include "presentation/widgets/floating_message.h"
 
+namespace topbar_system_stats_test {
+
 namespace {
 
 TEST(SystemStatsLook, PillTextsColoursAndSliderSteps) {
@@ -342,3 +344,5 @@ TEST_F(MonitorPopupTest, AWalkFinishesQuietlyAfterThePopupCloses) {
 }
 
 } // namespace
+
+} // namespace topbar_system_stats_test
