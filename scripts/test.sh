@@ -9,7 +9,7 @@ bash scripts/install-deps.sh
 
 build="${WF_TEST_BUILD_DIR:-$root/build-test}"
 start=$(date +%s)
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DWF_BUILD_TESTS=ON -DWF_BUILD_BENCH=ON > "$build.configure.log" 2>&1 \
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DWF_BUILD_TESTS=ON -DWF_BUILD_BENCH=ON -DWF_WERROR=ON > "$build.configure.log" 2>&1 \
   || { cat "$build.configure.log"; exit 1; }
 jobs=${WF_JOBS:-$(nproc)}
 ninja -C "$build" -j "$jobs"

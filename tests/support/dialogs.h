@@ -11,7 +11,7 @@ namespace testdialogs {
 // The visible dialog with the object name, waiting for it up to the limit; null when none came.
 inline QDialog *dialogNamed(const QString &name, int timeoutMs = 20000) {
     QDialog *found = nullptr;
-    QTest::qWaitFor(
+    (void)QTest::qWaitFor(
         [&] {
             for (QWidget *w : QApplication::allWidgets())
                 if (auto *d = qobject_cast<QDialog *>(w); d && d->objectName() == name && d->isVisible()) found = d;

@@ -262,7 +262,9 @@ TEST_F(SshProfileProviderTest, GroupTreeQueriesAndDeleteRules) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.id);
         EXPECT_EQ(store->canDeleteGroup(c.id), c.canDelete);
-        if (!c.canDelete) EXPECT_EQ(store->deleteBlockReason(c.id), c.reason);
+        if (!c.canDelete) {
+            EXPECT_EQ(store->deleteBlockReason(c.id), c.reason);
+        }
         EXPECT_EQ(await(store->removeGroup(c.id)), c.canDelete);
     }
     EXPECT_EQ(store->sshGroups().size(), 4);

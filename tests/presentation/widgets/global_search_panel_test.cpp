@@ -272,7 +272,9 @@ protected:
         panel->findChild<QLineEdit *>("searchQuery")->setText(query);
         QSignalSpy done(panel.get(), &GlobalSearchPanel::searchFinished);
         panel->runSearch();
-        if (!query.isEmpty()) ASSERT_TRUE(done.wait(5000));
+        if (!query.isEmpty()) {
+            ASSERT_TRUE(done.wait(5000));
+        }
     }
     struct Opened {
         QString path;

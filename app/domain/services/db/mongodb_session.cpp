@@ -29,7 +29,12 @@ void initLibrary() {
 struct BsonDeleter {
     void operator()(bson_t *b) const { bson_destroy(b); }
 };
+// bson_t carries an alignment attribute that a template argument cannot keep; the pointer does
+// not need it.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wignored-attributes"
 using Bson = std::unique_ptr<bson_t, BsonDeleter>;
+#pragma GCC diagnostic pop
 
 QString utf8Of(const bson_iter_t *it) {
     uint32_t len = 0;

@@ -764,7 +764,7 @@ QWidget *AddConnectionScreen::buildRestSection() {
     ac->addWidget(smallLabel(QStringLiteral("AUTH TYPE"), c.onSurfaceVariant));
     auto *chips = new QHBoxLayout;
     chips->setSpacing(4);
-    for (const QString type :
+    for (const QString &type :
          {QStringLiteral("None"), QStringLiteral("Bearer"), QStringLiteral("ApiKey"), QStringLiteral("Basic")}) {
         const bool on = m_state.restAuthType == type;
         auto *b = new QPushButton(type);

@@ -612,7 +612,7 @@ void DatabaseExplorerScreen::showCreateDatabaseDialog() {
     connect(field, &QLineEdit::textChanged, dialog, [=] { refresh(); });
 
     QPointer<Dialog> guard(dialog);
-    connect(create, &QPushButton::clicked, this, [=] {
+    connect(create, &QPushButton::clicked, this, [=, this] {
         const QString name = field->text().trimmed();
         if (!m_session) return;
         state->creating = true;
@@ -678,7 +678,7 @@ void DatabaseExplorerScreen::dropDatabase(const QString &name) {
     };
     connect(field, &QLineEdit::textChanged, dialog, [=] { refresh(); });
     QPointer<Dialog> guard(dialog);
-    connect(drop, &QPushButton::clicked, this, [=] {
+    connect(drop, &QPushButton::clicked, this, [=, this] {
         if (!m_session) return;
         *dropping = true;
         refresh();

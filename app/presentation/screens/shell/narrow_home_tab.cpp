@@ -163,7 +163,6 @@ void NarrowHomeTab::refresh() {
 }
 
 QWidget *NarrowHomeTab::buildHero() {
-    const auto &c = AppTheme::colors();
     const bool dark = stores<ThemeProvider>().isDark();
     auto *wrap = new QWidget;
     auto *wv = new QVBoxLayout(wrap);

@@ -35,8 +35,6 @@ ConnectionProfile profile(const QString &engine, const QString &host, int port, 
 using testpeers::closedPort;
 using testpeers::SilentServer;
 
-QString hostPort(const testenv::Server &s) { return s.host + ':' + QString::number(s.port); }
-
 class ConnectionTest : public testenv::PreferencesTest {
 protected:
     void SetUp() override {
@@ -102,7 +100,9 @@ void checkCase(const Case &c, const testenv::Server &s, const ConnectionProfile 
         break;
     }
     // Whatever the outcome, the password never shows.
-    if (r.failure && p.password.size() >= 3) EXPECT_FALSE(r.failure->contains(p.password)) << c.what;
+    if (r.failure && p.password.size() >= 3) {
+        EXPECT_FALSE(r.failure->contains(p.password)) << c.what;
+    }
 }
 
 QString engineFailure(const QString &engine, const QString &host, int port, const QString &user, bool tunnel = false) {

@@ -164,7 +164,9 @@ TEST_F(MongoServerTest, FindAndAggregateStatements) {
         const Rows rows = await(s.queryData(QString::fromUtf8(c.statement)));
         if (c.rows >= 0) {
             EXPECT_EQ(rows.size(), c.rows);
-            if (!rows.isEmpty()) EXPECT_FALSE(rows.first().contains("error")) << rows.first().text("error").toStdString();
+            if (!rows.isEmpty()) {
+                EXPECT_FALSE(rows.first().contains("error")) << rows.first().text("error").toStdString();
+            }
         } else if (c.rows == -1) {
             EXPECT_EQ(cells(rows, {"info"}), c.firstInfo);
         } else {

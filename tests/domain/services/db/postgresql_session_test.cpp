@@ -208,7 +208,9 @@ protected:
 
 TEST_P(PgServerTest, CatalogueOfOneDatabaseBySchema) {
     EXPECT_FALSE(single.isBrowseAll());
-    if (GetParam() == Road::tunnel) EXPECT_NE(single.connectedPort(), server.port);
+    if (GetParam() == Road::tunnel) {
+        EXPECT_NE(single.connectedPort(), server.port);
+    }
     const QString triggerKeys = "Trigger=trg_orders,Event=INSERT, UPDATE,Timing=BEFORE,"
                                 "Statement=EXECUTE FUNCTION sales.trg_fn(),Table=<absent>";
     runCases({

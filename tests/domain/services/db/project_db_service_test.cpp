@@ -172,7 +172,9 @@ TEST(ProjectDbService, EnvValuesStayOneValueWhateverTheyHold) {
         const Env after = readDotenv(out);
         EXPECT_EQ(keysOf(after), keysOf(readDotenv(c.content), c.key)) << c.what;
         for (const auto &kv : after)
-            if (kv.first == c.key) EXPECT_EQ(kv.second, c.value) << c.what;
+            if (kv.first == c.key) {
+                EXPECT_EQ(kv.second, c.value) << c.what;
+            }
     }
 }
 

@@ -27,7 +27,7 @@ ConnectionProfile restProfile(const std::optional<QString> &base, const std::opt
 
 QString headerNames(const HttpExchange &ex) {
     QStringList out;
-    for (const QByteArray &h : {"Authorization", "X-Api-Key", "X-Team", "Accept", "Content-Type"})
+    for (const char *h : {"Authorization", "X-Api-Key", "X-Team", "Accept", "Content-Type"})
         if (ex.hasHeader(h)) out << QString::fromLatin1(h) + '=' + QString::fromUtf8(ex.header(h));
     return out.join(QStringLiteral("; "));
 }
@@ -183,7 +183,9 @@ TEST_F(RestApiTest, CredentialsGoOnlyToTheBaseUrlsOrigin) {
                                     a.custom ? std::optional<QString>(a.custom) : std::nullopt)));
         await(s.queryData("GET /users"));
         EXPECT_EQ(headerNames(server.requests().last()), a.sent) << a.type << " " << (a.custom ? a.custom : "");
-        if (a.custom && QByteArray(a.custom).contains("Retries")) EXPECT_EQ(server.requests().last().header("Retries"), "3");
+        if (a.custom && QByteArray(a.custom).contains("Retries")) {
+            EXPECT_EQ(server.requests().last().header("Retries"), "3");
+        }
 
         // The same origin written out in full still gets them; another origin does not.
         await(s.queryData("GET " + server.baseUrl() + "/users"));

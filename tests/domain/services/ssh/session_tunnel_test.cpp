@@ -102,9 +102,10 @@ TEST_P(TunnelledSessionTest, FirstSeenHostKeysAreAskedAndChangedOnesRefused) {
     };
     for (const Case &c : cases) {
         HostKeyScope keys(c.accept);
-        if (c.stored == Given::otherKey)
+        if (c.stored == Given::otherKey) {
             ASSERT_TRUE(keys.store()->remember(sshd.host, sshd.port, "ssh-ed25519",
                                                "SHA256:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"));
+        }
         auto session = SessionFactory::create(GetParam().engine);
         const QString failure = failureOf(session->connect(profile()), 60000);
         if (c.failure.isEmpty()) {

@@ -146,7 +146,9 @@ TEST_F(DesktopHomeTest, LaunchViewOpensItsToolAfterTheFirstFrame) {
         QCoreApplication::processEvents();
         EXPECT_EQ(d->model().selectedIndex(), c.selected) << c.view.value_or("-").toStdString();
         EXPECT_EQ(Preferences::instance().getString("nav_usage_v1").value_or(""), c.usage);
-        if (c.selected) EXPECT_EQ(d->model().openedTabs(), QList<int>({c.selected}));
+        if (c.selected) {
+            EXPECT_EQ(d->model().openedTabs(), QList<int>({c.selected}));
+        }
         home.reset();
     }
 }

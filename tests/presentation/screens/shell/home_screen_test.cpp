@@ -272,7 +272,7 @@ TEST_F(HomeScreenTest, PagesFitTheNarrowestWindowOfTheirLayout) {
     // Pages are built and laid out in later frames: measure once they are (or after a limit).
     auto widest = [](QWidget *root, const char *scrollName) {
         std::pair<int, int> sizes{0, 0};
-        QTest::qWaitFor(
+        (void)QTest::qWaitFor(
             [&] {
                 auto *scroll = root->findChild<QScrollArea *>(scrollName);
                 if (!scroll || !scroll->widget() || !scroll->isVisible()) return false;

@@ -169,7 +169,9 @@ TEST(ShellKeysTest, WhichKeysTheDesktopTakes) {
     for (const Case &c : cases) {
         const auto d = ShellKeys::classify(c.key, QString(), c.mods);
         EXPECT_EQ(d.action, c.action) << std::hex << c.key;
-        if (c.action == A::jump) EXPECT_EQ(d.jumpTo, c.jump);
+        if (c.action == A::jump) {
+            EXPECT_EQ(d.jumpTo, c.jump);
+        }
     }
 }
 

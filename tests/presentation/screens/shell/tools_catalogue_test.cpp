@@ -60,7 +60,9 @@ TEST(ToolsCatalogueTest, DefinitionsAndTheirEntries) {
     // Where the table maps an id to an entry, that entry carries the same tool (or its alias).
     for (const QString &id : ids) {
         const int i = ToolsCatalogue::navIndexFor(id);
-        if (i > 0) EXPECT_EQ(Nav::idAt(i), id) << id.toStdString();
+        if (i > 0) {
+            EXPECT_EQ(Nav::idAt(i), id) << id.toStdString();
+        }
     }
 }
 

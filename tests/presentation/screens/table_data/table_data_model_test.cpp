@@ -41,7 +41,9 @@ TEST(TableDataModel, EditsBecomePendingOnlyWhenChanged) {
         EXPECT_EQ(m->commitEdit(s.typed, s.modified), s.written) << s.name;
         m->endEdit();
         EXPECT_EQ(m->hasPending(s.row, s.column), s.written) << s.name;
-        if (s.written) EXPECT_EQ(m->displayedValue(s.row, s.column), QVariant(s.typed)) << s.name;
+        if (s.written) {
+            EXPECT_EQ(m->displayedValue(s.row, s.column), QVariant(s.typed)) << s.name;
+        }
     }
     m.reset(pageOf(3));
     m->beginEdit(0, "name");

@@ -284,7 +284,9 @@ TEST_P(TableDataScreenTest, InsertOfARowTheDatabaseFillsAlone) {
     screen->showInsertDialog();
     auto *dialog = qobject_cast<InsertRowDialog *>(dialogNamed("insertRowDialog"));
     ASSERT_NE(dialog, nullptr);
-    if (engine->dialect != SqlDialect::sqlite) EXPECT_TRUE(dialog->columns().isEmpty()) << "a generated key gets no field";
+    if (engine->dialect != SqlDialect::sqlite) {
+        EXPECT_TRUE(dialog->columns().isEmpty()) << "a generated key gets no field";
+    }
     dialog->insert();
     ASSERT_TRUE(QTest::qWaitFor([&] { return settled() && screen->totalCount() == 1; }, kWaitMs))
         << dialog->errorText().toStdString();

@@ -153,7 +153,7 @@ TEST_P(DesignerEditsTest, EachEditRunsAndReadsBack) {
         e.change(designer);
         const QString sql = designer.previewText();
         ASSERT_TRUE(async::waitFor(designer.saveAll(), kWaitMs)) << e.name;
-        QTest::qWaitFor([&] { return !designer.isSaving() && !designer.isLoading(); }, kWaitMs);
+        (void)QTest::qWaitFor([&] { return !designer.isSaving() && !designer.isLoading(); }, kWaitMs);
         EXPECT_EQ(FloatingMessage::current(&designer), "Saved! Table updated.") << e.name << "\n" << sql.toStdString();
         const QString expected = QString(e.expected).replace("%1", engine->database).replace("%2", table);
         EXPECT_EQ(engine->value(QString(e.check).arg(engine->database, table)), expected) << e.name << "\n" << sql.toStdString();

@@ -81,7 +81,7 @@ protected:
     }
     bool save() {
         const bool ok = settle(designer->saveAll());
-        QTest::qWaitFor([&] { return !designer->isSaving() && !designer->isLoading(); }, kWaitMs);
+        (void)QTest::qWaitFor([&] { return !designer->isSaving() && !designer->isLoading(); }, kWaitMs);
         return ok;
     }
     QString value(const QString &sql) { return engine->value(sql); }
@@ -262,10 +262,12 @@ TEST_P(TableDesignerScreenTest, DroppingAColumnAsksAndCommentsAreWritten) {
     ASSERT_NE(confirm, nullptr);
     confirm->findChild<QAbstractButton *>("dialogConfirm")->click();
     ASSERT_TRUE(settle(run));
-    QTest::qWaitFor([&] { return !designer->isSaving() && !designer->isLoading(); }, kWaitMs);
+    (void)QTest::qWaitFor([&] { return !designer->isSaving() && !designer->isLoading(); }, kWaitMs);
     EXPECT_EQ(field("note"), nullptr);
     EXPECT_EQ(designer->changes().fields.size(), 5);
-    if (engine->dialect != SqlDialect::sqlite) EXPECT_EQ(designer->changes().tableComment, "orders' table");
+    if (engine->dialect != SqlDialect::sqlite) {
+        EXPECT_EQ(designer->changes().tableComment, "orders' table");
+    }
 }
 
 TEST_P(TableDesignerScreenTest, TheSchemaScreenMarksEveryKeyColumn) {
@@ -312,7 +314,7 @@ TEST(TableDesignerMariaDb, ARestoreThatFailsIsReportedWithItsStatement) {
         report->findChild<QAbstractButton *>("dialogConfirm")->click();
         EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::clipboard()->text() == expected; }, kWaitMs))
             << "Copy puts them on the clipboard";
-        QTest::qWaitFor([&] { return !designer.isSaving(); }, kWaitMs);
+        (void)QTest::qWaitFor([&] { return !designer.isSaving(); }, kWaitMs);
         const QString shown = FloatingMessage::current(&designer);
         EXPECT_TRUE(shown.startsWith("Error: ") && shown.contains("to put back what was dropped, run: CREATE TRIGGER"))
             << shown.toStdString();
@@ -396,7 +398,9 @@ TEST(TableDesignerDocuments, TheNoticeComesAfterALoadAndAFailureShowsTheErrorIns
         ASSERT_TRUE(notice && error);
         EXPECT_EQ(notice->isVisible(), !fail) << "failing: " << fail;
         EXPECT_EQ(error->isVisible(), fail);
-        if (fail) EXPECT_TRUE(error->text().contains("connection lost")) << error->text().toStdString();
+        if (fail) {
+            EXPECT_TRUE(error->text().contains("connection lost")) << error->text().toStdString();
+        }
         EXPECT_FALSE(designer.tabs()->isVisible());
     }
 }

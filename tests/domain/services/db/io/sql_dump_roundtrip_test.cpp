@@ -171,8 +171,9 @@ TEST_P(NativeDumpRoundTrip, RestoresEveryRowIntoAnEmptyDatabase) {
         return db.query("SELECT id FROM " + db.table("awkward") + " WHERE txt = 'next'").first().text("id");
     };
     EXPECT_EQ(last(*copy), last(*source));
-    if (engine == "PostgreSQL")
+    if (engine == "PostgreSQL") {
         EXPECT_ANY_THROW(copy->exec("INSERT INTO child (id, note) VALUES (99, 'explicit')")) << "identity stays ALWAYS";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, NativeDumpRoundTrip, ::testing::Values("MariaDB", "PostgreSQL", "SQLite"));

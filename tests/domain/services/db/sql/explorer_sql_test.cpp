@@ -151,8 +151,6 @@ TEST(ExplorerSqlDatabase, NameRuleCharsetsAndPreview) {
     EXPECT_EQ(createDatabasePreview("a\"b", false, {}, {}), "CREATE DATABASE \"a\"\"b\";");
 }
 
-QList<ColumnDef> columns(std::initializer_list<ColumnDef> list) { return QList<ColumnDef>(list); }
-
 TEST(ExplorerSqlCreateTable, StatementFollowsTheRowsPerDialect) {
     struct Case {
         const char *what;

@@ -225,7 +225,9 @@ protected:
     }
     void waitForWalk() {
         QSignalSpy done(popup, &SystemMonitorPopup::writeFinished);
-        if (popup->isBusy()) ASSERT_TRUE(done.wait(3000));
+        if (popup->isBusy()) {
+            ASSERT_TRUE(done.wait(3000));
+        }
         QCoreApplication::processEvents();
     }
     bool presetActive(const char *name) { return popup->findChild<QWidget *>(name)->isEnabled(); }
