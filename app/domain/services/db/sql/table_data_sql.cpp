@@ -8,11 +8,8 @@
 
 #include "domain/services/db/base_session.h"
 #include "domain/services/db/database_session.h"
-#include "domain/services/db/sqlite_session.h"
-#if __has_include("domain/services/postgresql_session.h")
 #include "domain/services/db/postgresql_session.h"
-#define WF_HAVE_POSTGRESQL_SESSION 1
-#endif
+#include "domain/services/db/sqlite_session.h"
 
 bool isPostgresSession(const BaseSession *session) { return session && typeid(*session) == typeid(PostgreSQLSession); }
 
