@@ -6,6 +6,8 @@
 
 #include "core/utils/async.h"
 #include "platform/keychain.h"
+#include "support/await.h"
+#include "support/failing_file_system.h"
 
 namespace keychain_test {
 
@@ -32,6 +34,18 @@ TEST(FileKeychainTest, KeepsItemsInUserOnlyFilesAndReportsMissingOnes) {
     EXPECT_EQ(async::take(keys.read("item")), std::optional<QByteArray>("bmV3"));
     async::take(keys.remove("item"));
     EXPECT_EQ(async::take(keys.read("item")), std::nullopt);
+}
+
+// A key the disk did not take must not count as saved: data locked with it would be lost.
+TEST(FileKeychainTest, ASaveTheDiskRefusesFailsAndKeepsTheStoredKey) {
+    QTemporaryDir dir;
+    FileKeychain keys(dir.filePath("keychain"));
+    async::take(keys.write("item", "b2xk"));
+    testfs::FailingFileSystem fs;
+    fs.failCommit = true;
+    EXPECT_EQ(testawait::failureOf(keys.write("item", "bmV3")), "No space left on device");
+    EXPECT_EQ(async::take(keys.read("item")), std::optional<QByteArray>("b2xk"));
+    EXPECT_EQ(QDir(dir.filePath("keychain")).entryList(QDir::Files), QStringList{"item.key"});
 }
 
 TEST(FileKeychainTest, TheKeyFileStoreIsTheMainOneWhenThatIsAKeyFile) {

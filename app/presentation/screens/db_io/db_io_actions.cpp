@@ -1,8 +1,5 @@
 #include "presentation/screens/db_io/db_io_actions.h"
 
-#include <QFileDialog>
-#include <QMutex>
-
 #include "core/l10n/app_strings.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/async.h"
@@ -24,14 +21,12 @@
 #include "presentation/screens/db_io/export_progress_dialog.h"
 #include "presentation/screens/db_io/export_wizard.h"
 #include "presentation/screens/db_io/import_wizard.h"
+#include "presentation/widgets/file_picker.h"
 #include "presentation/widgets/floating_message.h"
 
 namespace DbIoActions {
 
 namespace {
-
-QMutex g_pickersMutex;
-Pickers g_pickers;
 
 bool shown(const DbIoContext &ctx) { return !ctx.host.isNull(); }
 
@@ -264,31 +259,6 @@ void importWithFile(const DbIoContext &ctx, const QString &target, const QString
 
 } // namespace
 
-void setPickers(Pickers pickers) {
-    QMutexLocker lock(&g_pickersMutex);
-    g_pickers = std::move(pickers);
-}
-
-QString chooseFolder(QWidget *parent, const QString &title) {
-    Pickers p;
-    {
-        QMutexLocker lock(&g_pickersMutex);
-        p = g_pickers;
-    }
-    if (p.folder) return p.folder(parent, title);
-    return QFileDialog::getExistingDirectory(parent, title);
-}
-
-QString chooseImportFile(QWidget *parent, const QString &title, const QString &filter) {
-    Pickers p;
-    {
-        QMutexLocker lock(&g_pickersMutex);
-        p = g_pickers;
-    }
-    if (p.file) return p.file(parent, title, filter);
-    return QFileDialog::getOpenFileName(parent, title, QString(), filter);
-}
-
 QString importFormatOf(const QString &path) {
     if (path.endsWith(QLatin1String(".csv"))) return QStringLiteral("csv");
     if (path.endsWith(QLatin1String(".json"))) return QStringLiteral("json");
@@ -309,11 +279,11 @@ QWidget *showImportWizard(const DbIoContext &ctx, const QString &database) {
     return wizard;
 }
 
-void runExport(const DbIoContext &ctx, const QString &database, BackupMethod method, bool compress, const QString &format,
-               bool noCreateInfo, bool noData, const std::optional<QStringList> &tables) {
+namespace {
+// The wizard's export once its folder is chosen.
+void exportIntoFolder(const DbIoContext &ctx, const QString &database, BackupMethod method, bool compress, const QString &format,
+                      bool noCreateInfo, bool noData, const std::optional<QStringList> &tables, const QString &folder) {
     if (!shown(ctx)) return;
-    const QString folder = chooseFolder(ctx.host, AppStrings::of("dbx_pick_output_folder"));
-    if (folder.isEmpty() || !shown(ctx)) return;
     const QString stamp = db_io::exportTimestamp();
     if (format == QLatin1String("sql")) {
         SqlExportOptions o;
@@ -328,12 +298,31 @@ void runExport(const DbIoContext &ctx, const QString &database, BackupMethod met
     }
     exportTablesData(ctx, database, format, folder, tables, stamp);
 }
+} // namespace
+
+void runExport(const DbIoContext &ctx, const QString &database, BackupMethod method, bool compress, const QString &format,
+               bool noCreateInfo, bool noData, const std::optional<QStringList> &tables) {
+    if (!shown(ctx)) return;
+    FilePicker::chooseFolder(ctx.host, AppStrings::of("dbx_pick_output_folder"))
+        .then(ctx.host, [=](const std::optional<QString> &folder) {
+            if (folder) exportIntoFolder(ctx, database, method, compress, format, noCreateInfo, noData, tables, *folder);
+        });
+}
 
 void exportDatabase(const DbIoContext &ctx, const QString &database, const SqlExportOptions &o) {
     if (!shown(ctx)) return;
-    QString folder = o.outputFolder.value_or(QString());
-    if (!o.outputFolder) folder = chooseFolder(ctx.host, AppStrings::of("dbx_pick_backup_folder"));
-    if (folder.isEmpty() || !shown(ctx)) return;
+    if (!o.outputFolder) {
+        FilePicker::chooseFolder(ctx.host, AppStrings::of("dbx_pick_backup_folder"))
+            .then(ctx.host, [ctx, database, o](const std::optional<QString> &folder) {
+                if (!folder) return;
+                SqlExportOptions chosen = o;
+                chosen.outputFolder = *folder;
+                exportDatabase(ctx, database, chosen);
+            });
+        return;
+    }
+    const QString folder = *o.outputFolder;
+    if (folder.isEmpty()) return;
     if (o.method == BackupMethod::nativeQuery)
         exportDatabaseNative(ctx, database, folder, o.noCreateInfo, o.noData, o.tables);
     else
@@ -380,13 +369,15 @@ void exportTablesData(const DbIoContext &ctx, const QString &database, const QSt
 
 void importDatabase(const DbIoContext &ctx, const QString &target, const std::optional<QString> &filePath, BackupMethod method) {
     if (!shown(ctx)) return;
-    QString file = filePath.value_or(QString());
     if (!filePath) {
-        file = chooseImportFile(ctx.host, AppStrings::of("dbx_import_sql_to_database"), QStringLiteral("SQL (*.sql *.gz)"));
-        if (file.isEmpty() || !shown(ctx)) return;
+        FilePicker::openFile(ctx.host, AppStrings::of("dbx_import_sql_to_database"), {QStringLiteral("SQL (*.sql *.gz)")})
+            .then(ctx.host, [ctx, target, method](const std::optional<QString> &file) {
+                if (file) importDatabase(ctx, target, *file, method);
+            });
+        return;
     }
     (void)BackupSettings::instance().init();
-    importWithFile(ctx, target, file, method);
+    importWithFile(ctx, target, *filePath, method);
 }
 
 void importTableData(const DbIoContext &ctx, const QString &database, const QString &table, const QString &filePath,

@@ -31,16 +31,6 @@ struct DbIoContext {
 
 namespace DbIoActions {
 
-// Folder and file choosers (the platform's dialogs unless a test puts its own in place);
-// an empty answer means the user cancelled.
-struct Pickers {
-    std::function<QString(QWidget *parent, const QString &title)> folder;
-    std::function<QString(QWidget *parent, const QString &title, const QString &filter)> file;
-};
-void setPickers(Pickers pickers);
-QString chooseFolder(QWidget *parent, const QString &title);
-QString chooseImportFile(QWidget *parent, const QString &title, const QString &filter);
-
 // The wizards (null when the explorer is gone).
 QWidget *showExportWizard(const DbIoContext &ctx, const QString &database);
 QWidget *showImportWizard(const DbIoContext &ctx, const QString &database);

@@ -1,7 +1,6 @@
 #include "presentation/screens/db_io/import_wizard.h"
 
 #include <QComboBox>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -17,6 +16,7 @@
 #include "domain/services/db/io/table_io_format.h"
 #include "presentation/screens/db_io/backup_method_picker.h"
 #include "presentation/screens/db_io/db_io_wizard_parts.h"
+#include "presentation/widgets/file_picker.h"
 
 namespace {
 
@@ -94,11 +94,11 @@ QStringList ImportWizard::tableNames() const {
 }
 
 void ImportWizard::pickFile() {
-    // The chooser is modal; the wizard stays open behind it.
+    // The wizard stays open behind the chooser.
     const QString filter = QStringLiteral("SQL · SQL.GZ · CSV · JSON (*.sql *.gz *.csv *.json)");
-    const QString path = DbIoActions::chooseImportFile(this, tr_("dbx_click_to_pick_file"), filter);
-    if (path.isEmpty()) return;
-    setFile(path);
+    FilePicker::openFile(this, tr_("dbx_click_to_pick_file"), {filter}).then(this, [this](const std::optional<QString> &path) {
+        if (path) setFile(*path);
+    });
 }
 
 void ImportWizard::setFile(const QString &path) {

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
-#include <QFileDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QPromise>
@@ -22,6 +21,7 @@
 #include "presentation/screens/table_data/table_data_grid.h"
 #include "presentation/screens/table_data/table_data_model.h"
 #include "presentation/screens/table_data/table_data_screen.h"
+#include "presentation/widgets/file_picker.h"
 #include "presentation/widgets/table_tool_support.h"
 
 namespace {
@@ -578,15 +578,10 @@ void TableDataScreen::showInsertDialog() {
 
 void TableDataScreen::importData() {
     guardPendingChanges([this] {
-        auto *dialog = new QFileDialog(this, tr_("td_import_data_tooltip"));
-        dialog->setObjectName(QStringLiteral("importFileDialog"));
-        dialog->setFileMode(QFileDialog::ExistingFile);
-        dialog->setNameFilter(QStringLiteral("Data (*.csv *.json *.xlsx)"));
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        connect(dialog, &QFileDialog::fileSelected, this, [this](const QString &path) {
-            if (!path.isEmpty()) importFile(path);
-        });
-        dialog->open();
+        FilePicker::openFile(this, tr_("td_import_data_tooltip"), {QStringLiteral("Data (*.csv *.json *.xlsx)")})
+            .then(this, [this](const std::optional<QString> &path) {
+                if (path) importFile(*path);
+            });
     });
 }
 

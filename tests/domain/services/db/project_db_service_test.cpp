@@ -16,6 +16,7 @@
 #include "domain/services/db/project_db_service.h"
 #include "domain/services/db/session_factory.h"
 #include "support/await.h"
+#include "support/failing_file_system.h"
 #include "support/loopback_peers.h"
 #include "support/mongo_wire_server.h"
 #include "support/test_env.h"
@@ -467,6 +468,26 @@ TEST_F(ProvisionTest, WritesTheEnvironmentFileOfTheFramework) {
     const QString odd = dir.filePath("odd");
     ASSERT_TRUE(QDir().mkpath(odd + "/.env"));
     EXPECT_FALSE(testawait::failureOf(ProjectDbService::applyToProject(cfg, "python", odd)).isEmpty());
+}
+
+// The file holds the project's other settings: a write the disk does not finish is reported
+// and the file keeps its lines.
+TEST_F(ProvisionTest, AnEnvironmentFileTheDiskDoesNotTakeIsReportedAndKept) {
+    const QString project = dir.filePath("p");
+    ASSERT_TRUE(QDir().mkpath(project));
+    const QByteArray before = "APP_NAME=Shop\nDB_PASSWORD=old\n";
+    QFile env(project + "/.env");
+    ASSERT_TRUE(env.open(QIODevice::WriteOnly));
+    env.write(before);
+    env.close();
+    testfs::FailingFileSystem fs;
+    fs.writeLimit = 10;
+    const auto cfg = config(ProjectDbEngine::postgres, "127.0.0.1", 5432, "ana", "new", "shop");
+    EXPECT_EQ(await(ProjectDbService::applyToProject(cfg, "laravel", project)),
+              QStringList{"⚠ Gagal menulis .env: No space left on device"});
+    ASSERT_TRUE(env.open(QIODevice::ReadOnly));
+    EXPECT_EQ(env.readAll(), before);
+    EXPECT_EQ(QDir(project).entryList(QDir::Files | QDir::Hidden), QStringList{".env"});
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "presentation/screens/db_io/export_progress_dialog.h"
 #include "presentation/screens/db_io/export_wizard.h"
 #include "presentation/screens/explorer/explorer_test_support.h"
+#include "presentation/widgets/file_picker.h"
 #include "presentation/widgets/floating_message.h"
 #include "support/test_env.h"
 
@@ -141,7 +142,7 @@ TEST_P(CommandLineRoads, TableFilesOfADatabaseTheExplorerHasNotListed) {
     db->exec("CREATE TABLE " + db->table("beta") + " (id INT PRIMARY KEY)");
     const QString out = dir.filePath("files");
     QDir().mkpath(out);
-    DbIoActions::setPickers({[out](QWidget *, const QString &) { return out; }, {}});
+    FilePicker::setAnswerForTesting([out](FilePicker::Kind, const QString &) { return std::optional<QString>(out); });
     auto *wizard = static_cast<ExportWizard *>(DbIoActions::showExportWizard(contextOf(*db), db->database));
     ASSERT_NE(wizard, nullptr);
     ASSERT_TRUE(waitUntil([wizard] { return wizard->tableRows().size() == 2; }));
@@ -155,7 +156,7 @@ TEST_P(CommandLineRoads, TableFilesOfADatabaseTheExplorerHasNotListed) {
             if (d->isVisible() && d->isDone()) files = d;
         return files != nullptr;
     }));
-    DbIoActions::setPickers({});
+    FilePicker::setAnswerForTesting({});
     EXPECT_FALSE(files->hasErrors()) << files->logs().join('\n');
     QStringList written = QDir(out).entryList(QDir::Files);
     written.sort();

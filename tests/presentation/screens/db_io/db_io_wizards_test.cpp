@@ -19,6 +19,7 @@
 #include "presentation/screens/db_io/import_wizard.h"
 #include "presentation/screens/explorer/explorer_test_support.h"
 #include "presentation/screens/explorer/explorer_tools.h"
+#include "presentation/widgets/file_picker.h"
 #include "support/test_env.h"
 
 namespace db_io_wizards_test {
@@ -207,8 +208,10 @@ protected:
         profile = std::make_unique<ConnectionProfile>(explorertest::uniqueName("io"), "Shop", "SQLite", path, 0, "", "");
         out = dir.filePath("out");
         QDir().mkpath(out);
-        DbIoActions::setPickers({[this](QWidget *, const QString &) { return out; },
-                                 [this](QWidget *, const QString &, const QString &) { return pickedFile; }});
+        FilePicker::setAnswerForTesting([this](FilePicker::Kind kind, const QString &) {
+            const QString &path = kind == FilePicker::Kind::chooseFolder ? out : pickedFile;
+            return path.isEmpty() ? std::nullopt : std::optional<QString>(path);
+        });
         db_io::setRevealHandler([](const QString &) {});
         screen = std::make_unique<DatabaseExplorerScreen>(*profile);
         screen->resize(1200, 800);
@@ -217,7 +220,7 @@ protected:
         ASSERT_TRUE(explorertest::finish(screen->loadTables("shop.db")));
     }
     void TearDown() override {
-        DbIoActions::setPickers({});
+        FilePicker::setAnswerForTesting({});
         db_io::setRevealHandler({});
         screen.reset();
         explorertest::evict(profile->id);
