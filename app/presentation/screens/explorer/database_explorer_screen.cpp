@@ -22,11 +22,9 @@
 #include "core/utils/json.h"
 #include "core/utils/store_registry.h"
 #include "domain/services/db/base_session.h"
-#include "domain/services/db/database_session.h"
-#include "domain/services/db/postgresql_session.h"
+#include "domain/services/db/engine_dialect.h"
 #include "domain/services/db/session_factory.h"
 #include "domain/services/db/session_pool.h"
-#include "domain/services/db/sqlite_session.h"
 #include "platform/preferences.h"
 #include "platform/window_launcher.h"
 #include "presentation/providers/active_session_provider.h"
@@ -44,7 +42,6 @@
 #include "presentation/widgets/route_stack.h"
 
 namespace {
-
 
 QString failureText(const std::exception &e) { return displayMessage(e); }
 
@@ -284,14 +281,19 @@ void DatabaseExplorerScreen::changed() {
 
 bool DatabaseExplorerScreen::isWide() const { return width() > kWideAbove; }
 
+SqlDialect DatabaseExplorerScreen::dialect() const {
+    return m_session ? m_session->dialect() : dialectForEngine(m_profile.engine);
+}
+
 ExplorerSql::Target DatabaseExplorerScreen::sqlTarget() const {
     ExplorerSql::Target t;
-    BaseSession *s = m_session.get();
-    if (auto *pg = dynamic_cast<PostgreSQLSession *>(s)) {
+    const SqlDialect dialect = this->dialect();
+    if (dialect == SqlDialect::postgreSql) {
         t.dialect = SqlDialect::postgreSql;
         // Fixed when the session connected; before that the profile tells.
-        t.browseAll = pg->state() == SessionState::connected ? pg->isBrowseAll() : m_profile.dbName.value_or(QString()).isEmpty();
-    } else if (dynamic_cast<SQLiteSession *>(s)) {
+        t.browseAll = m_session && m_session->state() == SessionState::connected ? m_session->capabilities().browsesAllDatabases
+                                                                                 : m_profile.dbName.value_or(QString()).isEmpty();
+    } else if (dialect == SqlDialect::sqlite) {
         t.dialect = SqlDialect::sqlite;
     } else {
         t.dialect = SqlDialect::mySql;
@@ -299,14 +301,9 @@ ExplorerSql::Target DatabaseExplorerScreen::sqlTarget() const {
     return t;
 }
 
-QString DatabaseExplorerScreen::designerEngineLabel() const {
-    BaseSession *s = m_session.get();
-    if (dynamic_cast<DatabaseSession *>(s)) return QStringLiteral("MySQL");
-    if (dynamic_cast<PostgreSQLSession *>(s)) return QStringLiteral("PostgreSQL");
-    return QStringLiteral("MongoDB");
+SessionCapabilities DatabaseExplorerScreen::capabilities() const {
+    return m_session ? m_session->capabilities() : SessionCapabilities{};
 }
-
-bool DatabaseExplorerScreen::isMongo() const { return m_profile.engine == EngineNames::mongodb; }
 
 std::optional<Rows> DatabaseExplorerScreen::categoryRows(const QString &schema, const QString &category) const {
     const QHash<QString, Rows> *cache = nullptr;

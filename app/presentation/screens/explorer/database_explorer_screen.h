@@ -25,9 +25,9 @@
 
 #include "core/utils/row.h"
 #include "domain/models/connection_profile.h"
+#include "domain/services/db/base_session.h"
 #include "domain/services/db/sql/explorer_sql.h"
 
-class BaseSession;
 class ActiveSessionProvider;
 class QStackedLayout;
 class QStackedWidget;
@@ -95,11 +95,12 @@ public:
     const QStringList &selectedTables() const { return m_selectedTables; }
     const QString &tableSearch() const { return m_tableSearch; }
     const QString &schemaSearch() const { return m_schemaSearch; }
+    // The session's dialect; without a session the profile's engine tells.
+    SqlDialect dialect() const;
     // How statements are written for the session (dialect, browse-all mode).
     ExplorerSql::Target sqlTarget() const;
-    // "MySQL", "PostgreSQL" or "MongoDB", by the session's class, for the table designer.
-    QString designerEngineLabel() const;
-    bool isMongo() const;
+    // What the session can do (none without a session).
+    SessionCapabilities capabilities() const;
     // Measured round trip of the last table listing, in milliseconds.
     std::optional<qint64> lastLatencyMs() const { return m_lastLatencyMs; }
 

@@ -13,6 +13,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/utils/json.h"
+#include "domain/services/db/engine_dialect.h"
 #include "domain/services/db/sqlite_session.h"
 #include "platform/preferences.h"
 #include "platform/window_launcher.h"
@@ -24,6 +25,7 @@
 #include "presentation/screens/explorer/explorer_table_panel.h"
 #include "presentation/screens/explorer/explorer_test_support.h"
 #include "presentation/screens/table_data/table_data_screen.h"
+#include "presentation/screens/table_designer/table_designer_screen.h"
 #include "presentation/widgets/explorer_ui.h"
 #include "presentation/widgets/route_stack.h"
 #include "support/qt_printers.h"
@@ -40,12 +42,18 @@ ConnectionProfile stubProfile(const QString &engine = QStringLiteral("MySQL")) {
     return ConnectionProfile(uniqueName("stub"), "Stub", engine, "db.example", 3306, "u", "");
 }
 
+// A stub that speaks what the engine's own session class would.
+std::shared_ptr<StubSession> stubFor(const ConnectionProfile &profile) {
+    const SqlDialect dialect = dialectForEngine(profile.engine);
+    return std::make_shared<StubSession>(dialect == SqlDialect::generic ? SqlDialect::mySql : dialect);
+}
+
 // An explorer joined to a session that lists nothing: enough for the tab and saved-query
 // model, which never reach the database.
 class ExplorerStateTest : public testenv::PreferencesTest {
 protected:
     std::unique_ptr<DatabaseExplorerScreen> open(const ConnectionProfile &profile = stubProfile()) {
-        auto screen = std::make_unique<DatabaseExplorerScreen>(profile, std::make_shared<StubSession>());
+        auto screen = std::make_unique<DatabaseExplorerScreen>(profile, stubFor(profile));
         screen->resize(1200, 800);
         EXPECT_TRUE(loaded(*screen));
         return screen;
@@ -231,7 +239,9 @@ TEST_F(ExplorerStateTest, CreateObjectTemplatesOpenAsNamedQueryTabs) {
     EXPECT_EQ(s->activeTabIndex(), 1);
 }
 
-TEST_F(ExplorerStateTest, CreateDatabaseDialogFollowsTheProfilesEngine) {
+// The session's class decides: a CockroachDB profile gets a PostgreSQL session (no character
+// sets, the PostgreSQL note).
+TEST_F(ExplorerStateTest, CreateDatabaseDialogFollowsTheSession) {
     struct Case {
         QString engine;
         bool charsets, pgNote;
@@ -239,7 +249,7 @@ TEST_F(ExplorerStateTest, CreateDatabaseDialogFollowsTheProfilesEngine) {
     } cases[] = {
         {"MariaDB", true, false, "CREATE DATABASE `app`\n  CHARACTER SET utf8mb4\n  COLLATE utf8mb4_unicode_ci;"},
         {"SQLite", true, false, "CREATE DATABASE `app`\n  CHARACTER SET utf8mb4\n  COLLATE utf8mb4_unicode_ci;"},
-        {"CockroachDB", true, false, "CREATE DATABASE `app`\n  CHARACTER SET utf8mb4\n  COLLATE utf8mb4_unicode_ci;"},
+        {"CockroachDB", false, true, "CREATE DATABASE \"app\";"},
         {"PostgreSQL", false, true, "CREATE DATABASE \"app\";"},
         {"MongoDB", false, false, "CREATE DATABASE \"app\";"},
     };
@@ -873,6 +883,19 @@ TEST_F(ExplorerSqliteTest, DisconnectAsksThenClosesTheSessionAndLeaves) {
     ASSERT_TRUE(waitUntil([&] { return left == 1; }));
     EXPECT_FALSE(registry.sessions().getByProfileId(profile->id));
     EXPECT_EQ(session->state(), SessionState::disposed);
+}
+
+TEST_F(ExplorerSqliteTest, TheDesignerOfAnSqliteTableHasColumnsToDesign) {
+    auto s = open();
+    ASSERT_FALSE(s->databases().isEmpty());
+    s->handleTableAction("orders", "design", s->databases().first());
+    auto *designer = qobject_cast<TableDesignerScreen *>(s->topPage());
+    ASSERT_NE(designer, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return !designer->isLoading(); }));
+    EXPECT_EQ(designer->dialect(), SqlDialect::sqlite);
+    EXPECT_FALSE(designer->isSchemaless());
+    EXPECT_EQ(designer->changes().fields.size(), 2);
+    EXPECT_FALSE(designer->findChild<QLabel *>("mongoNotice")->isVisible());
 }
 
 TEST_F(ExplorerSqliteTest, AMissingFileShowsTheErrorStateAndRegistersNothing) {
