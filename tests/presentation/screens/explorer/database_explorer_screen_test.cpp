@@ -28,6 +28,7 @@
 #include "presentation/screens/table_designer/table_designer_screen.h"
 #include "presentation/widgets/explorer_ui.h"
 #include "presentation/widgets/route_stack.h"
+#include "support/manual_pool_timers.h"
 #include "support/qt_printers.h"
 #include "support/stub_session.h"
 #include "support/test_env.h"
@@ -913,6 +914,111 @@ TEST_F(ExplorerSqliteTest, AMissingFileShowsTheErrorStateAndRegistersNothing) {
     ASSERT_TRUE(waitUntil([&] { return !s->isLoading(); }));
     EXPECT_FALSE(s->error());
     EXPECT_TRUE(registry.sessions().getByProfileId(profile->id));
+}
+
+// The explorer's lease on a pool whose clock the test moves; the registry's pool is the one
+// the explorer acquires from.
+class ExplorerLeaseTest : public testenv::PreferencesTest {
+protected:
+    ExplorerLeaseTest() {
+        registry.registerLazy<ActiveSessionProvider>(QStringLiteral("ActiveSessionProvider"),
+                                                     [this] { return new ActiveSessionProvider(&pool); });
+    }
+    std::unique_ptr<DatabaseExplorerScreen> open(std::shared_ptr<BaseSession> session = nullptr) {
+        auto s = std::make_unique<DatabaseExplorerScreen>(profile, std::move(session));
+        s->resize(1200, 800);
+        EXPECT_TRUE(loaded(*s));
+        return s;
+    }
+    std::optional<int> holders() const { return pool.holderCount(profile.id); }
+    // Lets the pool see finished disposes.
+    static void settle() { QCoreApplication::processEvents(); }
+    bool registered() { return registry.get<ActiveSessionProvider>().getByProfileId(profile.id).has_value(); }
+
+    ConnectionProfile profile = stubProfile();
+    std::vector<std::shared_ptr<StubSession>> made;
+    std::shared_ptr<testenv::ManualPoolTimers> timers = std::make_shared<testenv::ManualPoolTimers>();
+    SessionPool pool{[this](const QString &) {
+                         made.push_back(std::make_shared<StubSession>());
+                         return made.back();
+                     },
+                     timers};
+    StoreRegistry registry;
+};
+
+using namespace std::chrono_literals;
+
+TEST_F(ExplorerLeaseTest, ClosingTheExplorerGivesItsLeaseBackAndTheIdleTimeClosesTheSession) {
+    auto s = open();
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(s->session(), made[0]);
+    EXPECT_EQ(holders(), 1);
+    EXPECT_TRUE(registered());
+
+    s.reset();
+    EXPECT_EQ(holders(), 0);
+    timers->advance(SessionPool::idleTimeout - 1s);
+    EXPECT_EQ(made[0]->disposes, 0);
+    timers->advance(1s);
+    settle();
+    EXPECT_EQ(made[0]->disposes, 1);
+    EXPECT_EQ(pool.openSessionCount(), 0);
+    EXPECT_FALSE(registered()) << "the registry no longer lists a closed session";
+}
+
+// A second explorer on the listed session (a session tab, the home card) holds it too.
+TEST_F(ExplorerLeaseTest, AJoinedExplorerHoldsTheSessionUntilItClosesToo) {
+    auto first = open();
+    auto joined = open(first->session());
+    EXPECT_TRUE(joined->fromExistingSession());
+    EXPECT_FALSE(joined->lease().isNull());
+    EXPECT_EQ(holders(), 2);
+
+    first.reset();
+    EXPECT_EQ(holders(), 1);
+    timers->advance(1h);
+    EXPECT_EQ(made[0]->disposes, 0) << "closed under the explorer still using it";
+    joined.reset();
+    EXPECT_EQ(holders(), 0);
+    timers->advance(SessionPool::idleTimeout);
+    settle();
+    EXPECT_EQ(made[0]->disposes, 1);
+
+    // A session the pool does not hold is joined without a lease.
+    auto foreign = open(std::make_shared<StubSession>());
+    EXPECT_TRUE(foreign->lease().isNull());
+}
+
+TEST_F(ExplorerLeaseTest, ReconnectAndDisconnectGiveBackExactlyTheLeaseTheyHeld) {
+    auto s = open();
+    // Another holder of the same session: its share must survive whatever the explorer does.
+    const SessionLease other = *pool.share(profile.id, s->session());
+    EXPECT_EQ(holders(), 2);
+
+    ASSERT_TRUE(finish(s->reconnect()));
+    ASSERT_EQ(made.size(), 2u) << "reconnect closes the session and connects afresh";
+    EXPECT_EQ(made[0]->disposes, 1);
+    EXPECT_EQ(holders(), 1) << "one lease on the new session, the old one given back";
+    pool.release(other);
+    EXPECT_EQ(holders(), 1);
+
+    s->show();
+    s->disconnectSession();
+    ASSERT_TRUE(click(s.get(), "dialogConfirm"));
+    ASSERT_TRUE(waitUntil([&] { return !registered(); }));
+    EXPECT_GE(made[1]->disposes, 1);
+    EXPECT_FALSE(holders().has_value());
+    s.reset(); // nothing left to give back
+    EXPECT_EQ(pool.openSessionCount(), 0);
+    EXPECT_EQ(timers->running(), 0u);
+}
+
+// The acquire may finish after the screen is gone; the lease it brings goes straight back.
+TEST_F(ExplorerLeaseTest, ALeaseGrantedAfterTheExplorerWentAwayIsGivenBack) {
+    auto s = std::make_unique<DatabaseExplorerScreen>(profile);
+    s.reset();
+    ASSERT_TRUE(waitUntil([&] { return holders() == 0; }));
+    EXPECT_EQ(timers->running(), 1u) << "the idle time runs";
 }
 
 } // namespace
