@@ -16,7 +16,15 @@ QFuture<void> disposeInTurn(QList<std::function<QFuture<void>()>> steps) {
 }
 } // namespace
 
-ActiveSessionProvider::ActiveSessionProvider(SessionPool *pool) : m_pool(pool) {}
+ActiveSessionProvider::ActiveSessionProvider(SessionPool *pool) : m_pool(pool) {
+    // An entry whose session the pool closed (idle time, eviction) lists a dead session; drop it.
+    connect(&this->pool(), &SessionPool::sessionClosed, this, [this](const QString &profileId) {
+        const auto entry = getByProfileId(profileId);
+        if (!entry || !entry->session || this->pool().holds(entry->session.get())) return;
+        m_db.removeIf([&](const ActiveDbSession &s) { return s.profile.id == profileId; });
+        notifyListeners();
+    });
+}
 
 SessionPool &ActiveSessionProvider::pool() const { return m_pool ? *m_pool : SessionPool::instance(); }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The application-wide registry of live sessions: database sessions by profile id, SSH
 // terminal tabs and SFTP clients by profile id, vibe sessions, and the recent SSH profiles.
-// Registered sessions outlive their screens until the user closes them or the window closes.
+// Registered sessions outlive their screens until the user closes them, the window closes or
+// the pool closes them (idle time after the last lease went back): the entry goes with them.
 #include <QFuture>
 #include <QList>
 #include <QString>
@@ -39,6 +40,9 @@ public:
 
     // pool defaults to SessionPool::instance().
     explicit ActiveSessionProvider(SessionPool *pool = nullptr);
+
+    // The pool whose sessions the registry lists and closes.
+    SessionPool &pool() const;
 
     // Database sessions, in registration order.
     QList<ActiveDbSession> sessions() const { return m_db; }
@@ -81,8 +85,6 @@ public:
     QFuture<void> disposeAll();
 
 private:
-    SessionPool &pool() const;
-
     SessionPool *m_pool;
     QList<ActiveDbSession> m_db;
     QList<QPair<QString, QList<std::shared_ptr<SshTerminalSession>>>> m_ssh;

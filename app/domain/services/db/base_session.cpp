@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QTime>
 #include <cstring>
+#include <functional>
 
 BaseSession::~BaseSession() = default;
 
@@ -15,7 +16,14 @@ QFuture<Rows> BaseSession::getFunctions(const QString &) { return async::ready(R
 QFuture<Rows> BaseSession::getEvents(const QString &) { return async::ready(Rows{}); }
 
 QChar BaseSession::identifierQuote(SqlDialect dialect) {
-    return dialect == SqlDialect::mySql ? QLatin1Char('`') : QLatin1Char('"');
+    switch (dialect) {
+    case SqlDialect::mySql:
+    case SqlDialect::generic: return QLatin1Char('`');
+    case SqlDialect::postgreSql:
+    case SqlDialect::sqlite:
+    case SqlDialect::noSql: return QLatin1Char('"');
+    }
+    return QLatin1Char('"');
 }
 
 QString BaseSession::quoteIdentifier(const QString &name, SqlDialect dialect) {
@@ -88,6 +96,82 @@ QString BaseSession::deleteStatement(SqlDialect dialect, const QString &qualifie
                   joinPairs(dialect, where, QLatin1String(" AND "));
     if (dialect == SqlDialect::mySql) sql += QLatin1String(" LIMIT 1");
     return sql;
+}
+
+QString BaseSession::insertDefaultsStatement(SqlDialect dialect, const QString &qualifiedTable) {
+    if (dialect == SqlDialect::mySql) return QLatin1String("INSERT INTO ") + qualifiedTable + QLatin1String(" () VALUES ()");
+    return QLatin1String("INSERT INTO ") + qualifiedTable + QLatin1String(" DEFAULT VALUES");
+}
+
+void BaseSession::executeScriptStatement(const QString &, const std::optional<QString> &) {
+    throw UnsupportedOperation(QStringLiteral("This session runs no SQL scripts"));
+}
+
+namespace {
+
+// Runs one statement through the hook; answers the engine's error, none when it went through.
+std::optional<QString> attemptStatement(const std::function<void(const QString &)> &execute, const QString &sql) {
+    try {
+        execute(sql);
+        return std::nullopt;
+    } catch (const std::exception &e) {
+        const QString text = displayMessage(e);
+        return text.isEmpty() ? QStringLiteral("statement failed") : text;
+    }
+}
+
+ScriptOutcome runTransactional(const QList<ScriptStatement> &statements, const std::function<void(const QString &)> &execute) {
+    ScriptOutcome out;
+    if (const auto refused = attemptStatement(execute, QStringLiteral("BEGIN"))) throw AppException(*refused);
+    for (int i = 0; i < statements.size(); ++i) {
+        if (const auto error = attemptStatement(execute, statements[i].sql)) {
+            out.failedIndex = i;
+            out.failedStatement = statements[i].sql;
+            out.error = *error;
+            out.rolledBack = !attemptStatement(execute, QStringLiteral("ROLLBACK"));
+            return out;
+        }
+    }
+    if (const auto error = attemptStatement(execute, QStringLiteral("COMMIT"))) {
+        out.failedIndex = int(statements.size());
+        out.failedStatement = QStringLiteral("COMMIT");
+        out.error = *error;
+        // A refused COMMIT may leave the transaction open (SQLite's busy database).
+        out.rolledBack = !attemptStatement(execute, QStringLiteral("ROLLBACK"));
+    }
+    return out;
+}
+
+ScriptOutcome runWithRestores(const QList<ScriptStatement> &statements, const std::function<void(const QString &)> &execute) {
+    ScriptOutcome out;
+    QStringList undo; // newest first
+    for (int i = 0; i < statements.size(); ++i) {
+        if (const auto error = attemptStatement(execute, statements[i].sql)) {
+            out.failedIndex = i;
+            out.failedStatement = statements[i].sql;
+            out.error = *error;
+            for (const QString &restore : std::as_const(undo))
+                (attemptStatement(execute, restore) ? out.failedRestores : out.restored) << restore;
+            return out;
+        }
+        if (!statements[i].restore.isEmpty()) undo.prepend(statements[i].restore);
+    }
+    return out;
+}
+
+} // namespace
+
+QFuture<ScriptOutcome> BaseSession::runScript(const QList<ScriptStatement> &statements, const std::optional<QString> &database) {
+    if (dialect() == SqlDialect::noSql)
+        return async::failed<ScriptOutcome>(UnsupportedOperation(QStringLiteral("This session runs no SQL scripts")));
+    if (state() != SessionState::connected)
+        return async::failed<ScriptOutcome>(AppException(QString(session_messages::notConnectedToDatabase)));
+    if (statements.isEmpty()) return async::ready(ScriptOutcome{});
+    const bool transactional = capabilities().transactionalDdl;
+    return runBlocking([this, statements, database, transactional] {
+        const auto execute = [this, &database](const QString &sql) { executeScriptStatement(sql, database); };
+        return transactional ? runTransactional(statements, execute) : runWithRestores(statements, execute);
+    });
 }
 
 QString BaseSession::formatBytes(qint64 bytes) {

@@ -23,8 +23,21 @@
 //   error text, unchanged, carried in an AppException.
 // - getViews, getFunctions, getAllTriggers and getEvents answer an empty list when their
 //   statement fails; every other operation lets the failure reach the caller.
+// - Identity: dialect() and capabilities() are decided by the class (PostgreSQL's browse-all
+//   mode once connected); callers never test a session's class or its profile's engine text.
+// - Scripts: runScript runs a list of statements as one job on the worker, so no other call on
+//   the session (another tab's, say) runs between them. Where the class has transactional DDL
+//   the job sends BEGIN, the statements and COMMIT, and on a failure ROLLBACK; elsewhere it
+//   sends the statements in order and, on a failure, the restore statements of those already
+//   run, newest first. A failing statement is reported in the outcome (its index, its text and
+//   the engine's error), not as a failure of the future; the future fails only when the script
+//   could not start (not connected, BEGIN refused) and with UnsupportedOperation for classes
+//   that take no SQL. Each SQL class provides the blocking hook executeScriptStatement (one
+//   statement on the connection of the database: in PostgreSQL's browse-all mode that
+//   database's own connection).
 #include <QFuture>
 #include <QLatin1String>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -40,7 +53,36 @@ class ConnectionProfile;
 
 enum class SessionState { created, connected, disposed };
 
-// Identifier quoting and literal rules differ per SQL engine.
+// What a session can do, as far as the screens need to know; decided by its class.
+struct SessionCapabilities {
+    // The query editor applies: every class but MongoDB's, whose statements are shell calls
+    // rather than text the editor writes.
+    bool queryEditor = false;
+    // PostgreSQL without a database in its profile: getDatabases lists the server's databases
+    // and tables come as "schema.table". Known once connected.
+    bool browsesAllDatabases = false;
+    // DDL inside a transaction is undone by ROLLBACK (runScript runs in one transaction).
+    bool transactionalDdl = false;
+    bool events = false; // getEvents lists scheduled events
+};
+
+// One statement of runScript. `restore` puts back what `sql` removed (a dropped index, a
+// trigger), for engines whose DDL cannot be rolled back; empty when there is nothing to undo.
+struct ScriptStatement {
+    QString sql;
+    QString restore;
+};
+
+// How a script ended. When a statement failed, the statements after it did not run.
+struct ScriptOutcome {
+    std::optional<int> failedIndex; // the failing statement; the script's size when COMMIT failed
+    QString failedStatement;        // its text ("COMMIT" when COMMIT failed)
+    QString error;                  // the engine's error, as displayMessage gives it
+    bool rolledBack = false;        // transactional: ROLLBACK went through, nothing of the script remains
+    QStringList restored;           // restore statements that ran, newest first
+    QStringList failedRestores;     // restore statements that failed, newest first
+    bool ok() const { return !failedIndex.has_value(); }
+};
 
 // The named arguments of getTableData.
 struct TableDataOptions {
@@ -199,6 +241,10 @@ public:
     BaseSession(const BaseSession &) = delete;
     BaseSession &operator=(const BaseSession &) = delete;
 
+    // --- identity ---
+    virtual SqlDialect dialect() const = 0;
+    virtual SessionCapabilities capabilities() const = 0;
+
     // --- connection ---
     // Completes when the session can be used.
     virtual QFuture<void> connect(const ConnectionProfile &profile) = 0;
@@ -242,11 +288,19 @@ public:
                                          const QString &collation = QString()) = 0;
     virtual QFuture<void> dropDatabase(const QString &name) = 0;
 
+    // The statements as one job on the worker (see the contract above). An empty list sends
+    // nothing. database: as for executeRawSql.
+    QFuture<ScriptOutcome> runScript(const QList<ScriptStatement> &statements,
+                                     const std::optional<QString> &database = std::nullopt);
+
     SessionState state() const { return m_state.load(); }
 
     // --- SQL text helpers (Q(x), L(x) and the row statements) ---
+    // Backticks for MySQL and the generic dialect, double quotes for PostgreSQL, SQLite and
+    // sessions without SQL (the standard's quote).
     static QChar identifierQuote(SqlDialect dialect);
-    // The name in the dialect's identifier quotes, a quote character inside doubled.
+    // The one identifier quoting of the system: the name in the dialect's identifier quotes, a
+    // quote character inside doubled; nothing else changes (dots and blanks stay inside).
     static QString quoteIdentifier(const QString &name, SqlDialect dialect);
     // NULL for an absent value; otherwise the value's text form in single quotes with single
     // quotes doubled (MySQL also doubles backslashes). Raw bytes become a hex literal.
@@ -264,6 +318,8 @@ public:
     static QString updateStatement(SqlDialect dialect, const QString &qualifiedTable, const Row &where, const Row &changes);
     // MySQL deletes at most one row (" LIMIT 1").
     static QString deleteStatement(SqlDialect dialect, const QString &qualifiedTable, const Row &where);
+    // A row made only of the columns' defaults: MySQL "() VALUES ()", the others DEFAULT VALUES.
+    static QString insertDefaultsStatement(SqlDialect dialect, const QString &qualifiedTable);
 
     // Size text of a byte count: "512 B", "1.5 KB", "12.0 MB", "1.25 GB".
     static QString formatBytes(qint64 bytes);
@@ -282,6 +338,11 @@ protected:
     // Waits for queued worker jobs. Call it first in the destructor of an engine class that
     // uses runBlocking, before its own members (the library handles) go away.
     void waitForWorker() { m_worker.waitForDone(); }
+
+    // runScript's hook, called on the worker thread: runs one statement on the connection of
+    // `database` and throws the engine's error. Classes without SQL keep this default, which
+    // throws UnsupportedOperation.
+    virtual void executeScriptStatement(const QString &sql, const std::optional<QString> &database);
 
 private:
     std::atomic<SessionState> m_state{SessionState::created};

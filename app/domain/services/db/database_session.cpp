@@ -559,11 +559,20 @@ QFuture<Rows> DatabaseSession::queryData(const QString &sql) {
     });
 }
 
-QFuture<void> DatabaseSession::executeRawSql(const QString &sql, const std::optional<QString> &) {
-    return runBlocking([this, sql] {
-        if (!hasConnection()) throw AppException(QString(session_messages::notConnectedToDatabase));
-        run(sql, ValueMode::rows);
-    });
+QFuture<void> DatabaseSession::executeRawSql(const QString &sql, const std::optional<QString> &database) {
+    return runBlocking([this, sql, database] { executeScriptStatement(sql, database); });
+}
+
+void DatabaseSession::executeScriptStatement(const QString &sql, const std::optional<QString> &) {
+    if (!hasConnection()) throw AppException(QString(session_messages::notConnectedToDatabase));
+    run(sql, ValueMode::rows);
+}
+
+SessionCapabilities DatabaseSession::capabilities() const {
+    SessionCapabilities c;
+    c.queryEditor = true;
+    c.events = true;
+    return c;
 }
 
 QFuture<qint64> DatabaseSession::insertRow(const QString &database, const QString &table, const Row &values) {

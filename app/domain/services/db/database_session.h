@@ -23,6 +23,9 @@ public:
     void setStatementTimeout(int seconds) { m_statementTimeout = seconds; }
     int statementTimeout() const { return m_statementTimeout; }
 
+    SqlDialect dialect() const override { return SqlDialect::mySql; }
+    SessionCapabilities capabilities() const override;
+
     QFuture<void> connect(const ConnectionProfile &profile) override;
     QFuture<void> dispose() override;
 
@@ -61,6 +64,9 @@ public:
     static QString timeText(const QByteArray &serverText);
     // BIT: the bytes as one big-endian unsigned number.
     static QString bitText(const QByteArray &bytes);
+
+protected:
+    void executeScriptStatement(const QString &sql, const std::optional<QString> &database) override;
 
 private:
     struct Target {

@@ -25,6 +25,9 @@ public:
     // The connect limit in milliseconds (10 s); read when connect runs.
     void setConnectTimeoutMs(int ms) { m_connectTimeoutMs = ms; }
 
+    SqlDialect dialect() const override { return SqlDialect::noSql; }
+    SessionCapabilities capabilities() const override { return {}; }
+
     QFuture<void> connect(const ConnectionProfile &profile) override;
     QFuture<void> dispose() override;
 

@@ -14,7 +14,8 @@
 #include "domain/services/db/session_factory.h"
 
 namespace {
-const SessionFactory::Registrar postgreSqlRegistrar(SessionKind::postgreSql, [] { return std::make_unique<PostgreSQLSession>(); });
+const SessionFactory::Registrar postgreSqlRegistrar(SessionKind::postgreSql,
+                                                    [] { return std::make_unique<PostgreSQLSession>(); });
 
 // Type oids of the values that get a text form of their own.
 constexpr Oid kBool = 16, kInt8 = 20, kInt2 = 21, kInt4 = 23, kOid = 26, kFloat4 = 700, kFloat8 = 701, kNumeric = 1700,
@@ -73,7 +74,6 @@ QVariant valueOf(const char *data, int length, Oid type) {
     default: return QString::fromUtf8(data, length);
     }
 }
-
 
 QString timeoutMessage(int seconds, bool reopened) {
     if (!reopened) return QStringLiteral("Query melebihi batas waktu %1 detik dan dibatalkan di server.").arg(seconds);
@@ -806,8 +806,19 @@ QFuture<Rows> PostgreSQLSession::queryDataIn(const QString &database, const QStr
 }
 
 QFuture<void> PostgreSQLSession::executeRawSql(const QString &sql, const std::optional<QString> &database) {
-    return runBlocking(
-        [this, sql, database] { requireDatabase(database.value_or(QString()))->exec(sql, {}, m_statementTimeout, m_closing); });
+    return runBlocking([this, sql, database] { executeScriptStatement(sql, database); });
+}
+
+void PostgreSQLSession::executeScriptStatement(const QString &sql, const std::optional<QString> &database) {
+    requireDatabase(database.value_or(QString()))->exec(sql, {}, m_statementTimeout, m_closing);
+}
+
+SessionCapabilities PostgreSQLSession::capabilities() const {
+    SessionCapabilities c;
+    c.queryEditor = true;
+    c.transactionalDdl = true;
+    c.browsesAllDatabases = m_browseAll.load();
+    return c;
 }
 
 namespace {

@@ -33,6 +33,9 @@ public:
     void setDatabaseConnectTimeout(int seconds) { m_databaseConnectTimeout = seconds; }
     void setStatementTimeout(int seconds) { m_statementTimeout = seconds; }
 
+    SqlDialect dialect() const override { return SqlDialect::postgreSql; }
+    SessionCapabilities capabilities() const override;
+
     QFuture<void> connect(const ConnectionProfile &profile) override;
     QFuture<void> dispose() override;
 
@@ -75,6 +78,9 @@ public:
     // The columns of an index definition: the text inside the parentheses that follow the
     // first "(", up to the matching ")".
     static QString indexColumns(const QString &indexDefinition);
+
+protected:
+    void executeScriptStatement(const QString &sql, const std::optional<QString> &database) override;
 
 private:
     struct Params;

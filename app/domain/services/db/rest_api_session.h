@@ -29,6 +29,14 @@ public:
     // The limit of a request in milliseconds (30 s; the probe of connect 10 s).
     void setRequestTimeoutMs(int ms) { m_timeoutMs = ms; }
 
+    SqlDialect dialect() const override { return SqlDialect::noSql; }
+    // The query editor stays open to it (REST API request lines; Firestore answers a hint).
+    SessionCapabilities capabilities() const override {
+        SessionCapabilities c;
+        c.queryEditor = true;
+        return c;
+    }
+
     QFuture<void> connect(const ConnectionProfile &profile) override;
     QFuture<void> dispose() override;
 

@@ -195,6 +195,18 @@ void SessionPool::grant(quint64 generation, const LeasePromise &promise) {
     promise->finish();
 }
 
+std::optional<SessionLease> SessionPool::share(const QString &profileId, const std::shared_ptr<BaseSession> &session) {
+    if (!session) return std::nullopt;
+    for (auto &[generation, entry] : m_entries) {
+        if (entry.profileId != profileId || entry.session != session) continue;
+        const quint64 leaseId = ++m_nextLease;
+        entry.holders.insert(leaseId);
+        cancelIdleTimer(entry);
+        return SessionLease(entry.profileId, generation, leaseId, entry.session);
+    }
+    return std::nullopt;
+}
+
 void SessionPool::release(const SessionLease &lease) {
     if (lease.isNull()) return;
     const quint64 generation = lease.m_generation;
@@ -318,5 +330,11 @@ std::optional<int> SessionPool::holderCount(const QString &profileId) const {
 }
 
 bool SessionPool::isConnecting(const QString &profileId) const { return m_pending.contains(profileId); }
+
+bool SessionPool::holds(const BaseSession *session) const {
+    for (const auto &[generation, entry] : m_entries)
+        if (entry.session.get() == session) return true;
+    return false;
+}
 
 int SessionPool::openSessionCount() const { return int(m_entries.size()); }

@@ -79,6 +79,10 @@ public:
     // and the same connection fields. Fails with the connect error; every caller that waited
     // for the same connect gets that error, and the next acquire tries again.
     QFuture<SessionLease> acquire(const ConnectionProfile &profile);
+    // A lease on a session the pool already holds for the profile (current or replaced), for a
+    // holder that was handed the session itself rather than acquiring it; none when the pool
+    // does not hold that session. Never connects.
+    std::optional<SessionLease> share(const QString &profileId, const std::shared_ptr<BaseSession> &session);
     // Gives back one acquire. Releasing the last lease of the current session starts its
     // idle time; of a replaced session, disposes it. A lease already given back, or of a
     // session already closed, changes no count.
@@ -99,6 +103,8 @@ public:
     // State, for status lines and tests.
     std::optional<int> holderCount(const QString &profileId) const; // current session; none when absent
     bool isConnecting(const QString &profileId) const;
+    // The session is one of the pool's open sessions (current or replaced).
+    bool holds(const BaseSession *session) const;
     int openSessionCount() const; // current and replaced sessions
 
 signals:

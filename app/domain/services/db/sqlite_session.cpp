@@ -174,8 +174,8 @@ QFuture<Rows> SQLiteSession::getTables(const QString &) {
         const Rows rows = query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE "
                                                "'sqlite_%' ORDER BY name"));
         for (const Row &r : rows)
-            out.append(Row{{catalog::TableRow::name, r.textOr("name")},
-                           {catalog::TableRow::rows, QString(catalog::TableRow::noCount)}});
+            out.append(
+                Row{{catalog::TableRow::name, r.textOr("name")}, {catalog::TableRow::rows, QString(catalog::TableRow::noCount)}});
         return out;
     });
 }
@@ -261,7 +261,7 @@ QFuture<Rows> SQLiteSession::getTableIndexes(const QString &, const QString &tab
             const bool unique = idx.text("unique") == QLatin1String("1");
             QStringList fields;
             for (const Row &col : query(QStringLiteral("PRAGMA index_info(") + q(name) + QLatin1Char(')')))
-                fields << QLatin1Char('"') + col.textOr("name") + QLatin1Char('"');
+                fields << q(col.textOr("name"));
             out.append(Row{{I::Key_name, name},
                            {I::Fields, fields.join(QLatin1String(", "))},
                            {I::Non_unique, unique ? QString(I::unique) : QString(I::notUnique)},
@@ -314,11 +314,20 @@ QFuture<Rows> SQLiteSession::queryData(const QString &sql) {
     });
 }
 
-QFuture<void> SQLiteSession::executeRawSql(const QString &sql, const std::optional<QString> &) {
-    return runBlocking([this, sql] {
-        if (!m_db) throw AppException(QString(session_messages::notConnectedSqlite));
-        execute(sql);
-    });
+QFuture<void> SQLiteSession::executeRawSql(const QString &sql, const std::optional<QString> &database) {
+    return runBlocking([this, sql, database] { executeScriptStatement(sql, database); });
+}
+
+void SQLiteSession::executeScriptStatement(const QString &sql, const std::optional<QString> &) {
+    if (!m_db) throw AppException(QString(session_messages::notConnectedSqlite));
+    execute(sql);
+}
+
+SessionCapabilities SQLiteSession::capabilities() const {
+    SessionCapabilities c;
+    c.queryEditor = true;
+    c.transactionalDdl = true;
+    return c;
 }
 
 // Row writes bind their values as parameters instead of building literals.

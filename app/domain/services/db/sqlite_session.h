@@ -13,6 +13,9 @@ public:
     SQLiteSession() = default;
     ~SQLiteSession() override;
 
+    SqlDialect dialect() const override { return SqlDialect::sqlite; }
+    SessionCapabilities capabilities() const override;
+
     QFuture<void> connect(const ConnectionProfile &profile) override;
     QFuture<void> dispose() override;
 
@@ -38,6 +41,9 @@ public:
     // Text form of a REAL as rows deliver it: the shortest form that reads back to the same
     // double, with ".0" when it is integral.
     static QString realText(double value);
+
+protected:
+    void executeScriptStatement(const QString &sql, const std::optional<QString> &database) override;
 
 private:
     // Runs one query (with positional text/blob/null parameters) and reads its rows; throws the

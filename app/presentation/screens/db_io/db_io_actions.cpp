@@ -12,7 +12,6 @@
 #include "domain/services/db/io/sql_dump_export.h"
 #include "domain/services/db/io/sql_dump_format.h"
 #include "domain/services/db/io/sql_dump_import.h"
-#include "domain/services/db/postgresql_session.h"
 #include "domain/services/db/session_factory.h"
 #include "presentation/screens/db_io/csv_json_export_dialog.h"
 #include "presentation/screens/db_io/csv_json_import_dialog.h"
@@ -32,10 +31,7 @@ bool shown(const DbIoContext &ctx) { return !ctx.host.isNull(); }
 
 // A PostgreSQL session that lists whole databases: its statements reach a database of the
 // listing only through a connection of its own.
-bool browsesAllDatabases(const DbIoContext &ctx) {
-    const auto *pg = dynamic_cast<const PostgreSQLSession *>(ctx.session.get());
-    return pg && pg->isBrowseAll();
-}
+bool browsesAllDatabases(const DbIoContext &ctx) { return ctx.session && ctx.session->capabilities().browsesAllDatabases; }
 
 // A new session on one database of the profile, for the length of one job (blocking).
 std::shared_ptr<BaseSession> sideSession(const ConnectionProfile &profile, const QString &database) {
@@ -171,7 +167,7 @@ void importDatabaseNative(const DbIoContext &ctx, const QString &target, const Q
     const ConnectionProfile profile = ctx.profile;
     const bool side = browsesAllDatabases(ctx);
     sql_dump::ImportRequest request{ctx.profile.engine, target, file};
-    request.pgSchemaTarget = !side && sql_dump::dialectOf(*session) == SqlDialect::postgreSql;
+    request.pgSchemaTarget = !side && session->dialect() == SqlDialect::postgreSql;
     auto after = onSuccess(reloadOf(ctx, target));
     auto *dialog = new DbJobDialog(
         ctx.host,

@@ -22,11 +22,9 @@
 #include "core/utils/json.h"
 #include "core/utils/store_registry.h"
 #include "domain/services/db/base_session.h"
-#include "domain/services/db/database_session.h"
-#include "domain/services/db/postgresql_session.h"
+#include "domain/services/db/engine_dialect.h"
 #include "domain/services/db/session_factory.h"
 #include "domain/services/db/session_pool.h"
-#include "domain/services/db/sqlite_session.h"
 #include "platform/preferences.h"
 #include "platform/window_launcher.h"
 #include "presentation/providers/active_session_provider.h"
@@ -44,7 +42,6 @@
 #include "presentation/widgets/route_stack.h"
 
 namespace {
-
 
 QString failureText(const std::exception &e) { return displayMessage(e); }
 
@@ -145,6 +142,9 @@ DatabaseExplorerScreen::DatabaseExplorerScreen(ConnectionProfile profile, std::s
     } else {
         m_session = std::move(session);
         m_fromExistingSession = true;
+        // A joined session counts as held by this screen too, so the pool's idle time cannot
+        // close it under the screen once its first holder goes.
+        if (auto shared = pool().share(m_profile.id, m_session)) holdLease(*shared, pool());
         initFromExisting();
     }
 }
@@ -153,6 +153,7 @@ DatabaseExplorerScreen::~DatabaseExplorerScreen() {
     // Pages go with the screen; their going must not re-stack a screen that is being destroyed.
     for (const auto &page : m_pages)
         if (page) QObject::disconnect(page, nullptr, this, nullptr);
+    releaseLease();
 }
 
 // The explorer's own views, built from the current theme; a theme switch builds them again
@@ -284,14 +285,19 @@ void DatabaseExplorerScreen::changed() {
 
 bool DatabaseExplorerScreen::isWide() const { return width() > kWideAbove; }
 
+SqlDialect DatabaseExplorerScreen::dialect() const {
+    return m_session ? m_session->dialect() : dialectForEngine(m_profile.engine);
+}
+
 ExplorerSql::Target DatabaseExplorerScreen::sqlTarget() const {
     ExplorerSql::Target t;
-    BaseSession *s = m_session.get();
-    if (auto *pg = dynamic_cast<PostgreSQLSession *>(s)) {
+    const SqlDialect dialect = this->dialect();
+    if (dialect == SqlDialect::postgreSql) {
         t.dialect = SqlDialect::postgreSql;
         // Fixed when the session connected; before that the profile tells.
-        t.browseAll = pg->state() == SessionState::connected ? pg->isBrowseAll() : m_profile.dbName.value_or(QString()).isEmpty();
-    } else if (dynamic_cast<SQLiteSession *>(s)) {
+        t.browseAll = m_session && m_session->state() == SessionState::connected ? m_session->capabilities().browsesAllDatabases
+                                                                                 : m_profile.dbName.value_or(QString()).isEmpty();
+    } else if (dialect == SqlDialect::sqlite) {
         t.dialect = SqlDialect::sqlite;
     } else {
         t.dialect = SqlDialect::mySql;
@@ -299,14 +305,27 @@ ExplorerSql::Target DatabaseExplorerScreen::sqlTarget() const {
     return t;
 }
 
-QString DatabaseExplorerScreen::designerEngineLabel() const {
-    BaseSession *s = m_session.get();
-    if (dynamic_cast<DatabaseSession *>(s)) return QStringLiteral("MySQL");
-    if (dynamic_cast<PostgreSQLSession *>(s)) return QStringLiteral("PostgreSQL");
-    return QStringLiteral("MongoDB");
+SessionCapabilities DatabaseExplorerScreen::capabilities() const {
+    return m_session ? m_session->capabilities() : SessionCapabilities{};
 }
 
-bool DatabaseExplorerScreen::isMongo() const { return m_profile.engine == EngineNames::mongodb; }
+SessionPool &DatabaseExplorerScreen::pool() const {
+    if (auto *r = registry()) return r->pool();
+    return SessionPool::instance();
+}
+
+void DatabaseExplorerScreen::holdLease(const SessionLease &lease, SessionPool &from) {
+    releaseLease();
+    m_lease = lease;
+    m_leasePool = &from;
+}
+
+void DatabaseExplorerScreen::releaseLease() {
+    if (m_lease.isNull()) return;
+    if (m_leasePool) m_leasePool->release(m_lease);
+    m_lease = SessionLease();
+    m_leasePool.clear();
+}
 
 std::optional<Rows> DatabaseExplorerScreen::categoryRows(const QString &schema, const QString &category) const {
     const QHash<QString, Rows> *cache = nullptr;
@@ -347,12 +366,19 @@ QStringList DatabaseExplorerScreen::filteredSchemas() const {
 // --- session ---
 
 QFuture<void> DatabaseExplorerScreen::initSession() {
-    return SessionPool::instance()
-        .acquire(m_profile)
-        .then(this,
-              [this](SessionLease lease) {
-                  m_session = lease.session();
-                  return m_session->getDatabases();
+    SessionPool *leasePool = &pool();
+    QPointer<DatabaseExplorerScreen> self(this);
+    // The pool is the context: a lease granted after the screen went away is given back at once.
+    return leasePool->acquire(m_profile)
+        .then(leasePool,
+              [self, leasePool](SessionLease lease) {
+                  if (!self) {
+                      leasePool->release(lease);
+                      return async::ready(QStringList{});
+                  }
+                  self->holdLease(lease, *leasePool);
+                  self->m_session = lease.session();
+                  return self->m_session->getDatabases();
               })
         .unwrap()
         .then(this,
@@ -396,7 +422,8 @@ QFuture<void> DatabaseExplorerScreen::reconnect() {
     m_isLoading = true;
     changed();
     m_fromExistingSession = false;
-    return SessionPool::instance().evict(m_profile.id).onFailed([] {}).then(this, [this] { return initSession(); }).unwrap();
+    releaseLease();
+    return pool().evict(m_profile.id).onFailed([] {}).then(this, [this] { return initSession(); }).unwrap();
 }
 
 int DatabaseExplorerScreen::unsavedTableTabs() const {
@@ -436,11 +463,12 @@ void DatabaseExplorerScreen::disconnectSession() {
         dialog->close();
         // Floating tools opened on this session must not outlive it.
         FloatingWindowManager::instance().closeWindowsOwnedBy(QStringLiteral("db:") + m_profile.id);
+        releaseLease();
         QFuture<void> removal = async::ready();
         if (auto *r = registry())
             removal = r->removeSession(m_profile.id);
         else
-            removal = SessionPool::instance().evict(m_profile.id);
+            removal = pool().evict(m_profile.id);
         removal.then(this, [this] { safeBack(); });
     });
     dialog->open();

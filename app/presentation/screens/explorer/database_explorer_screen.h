@@ -4,6 +4,10 @@
 // live-session registry, lists the tables of the schema the user picks and opens the table
 // tools, query tabs and object lists in tabs of its own.
 //
+// The screen holds one lease of the pool (the registry's pool): the one it acquired, or, when
+// it joins a session, one shared on that session if the pool holds it. It gives the lease back
+// exactly once: on disconnect, on reconnect (before acquiring again) or when it goes away.
+//
 // The screen holds the whole explorer state; its views (sidebar, tab bar, table lists,
 // cards, menus and dialogs) read it and call the operations below. stateChanged() follows
 // every change. Operations that wait for the session answer a future that finishes when
@@ -25,9 +29,10 @@
 
 #include "core/utils/row.h"
 #include "domain/models/connection_profile.h"
+#include "domain/services/db/base_session.h"
+#include "domain/services/db/session_pool.h"
 #include "domain/services/db/sql/explorer_sql.h"
 
-class BaseSession;
 class ActiveSessionProvider;
 class QStackedLayout;
 class QStackedWidget;
@@ -95,11 +100,14 @@ public:
     const QStringList &selectedTables() const { return m_selectedTables; }
     const QString &tableSearch() const { return m_tableSearch; }
     const QString &schemaSearch() const { return m_schemaSearch; }
+    // The session's dialect; without a session the profile's engine tells.
+    SqlDialect dialect() const;
     // How statements are written for the session (dialect, browse-all mode).
     ExplorerSql::Target sqlTarget() const;
-    // "MySQL", "PostgreSQL" or "MongoDB", by the session's class, for the table designer.
-    QString designerEngineLabel() const;
-    bool isMongo() const;
+    // What the session can do (none without a session).
+    SessionCapabilities capabilities() const;
+    // The lease the screen holds; null when it holds none.
+    const SessionLease &lease() const { return m_lease; }
     // Measured round trip of the last table listing, in milliseconds.
     std::optional<qint64> lastLatencyMs() const { return m_lastLatencyMs; }
 
@@ -226,6 +234,11 @@ protected:
 private:
     friend class ExplorerTopBar;
     ActiveSessionProvider *registry() const;
+    // The registry's pool, or the application's when there is no registry.
+    SessionPool &pool() const;
+    // Keeps `lease` of `from`, giving back the one held before.
+    void holdLease(const SessionLease &lease, SessionPool &from);
+    void releaseLease();
     void changed();
     void applyLayout();
     void buildChrome();
@@ -251,6 +264,8 @@ private:
     ConnectionProfile m_profile;
     std::function<void()> m_onBack;
     std::shared_ptr<BaseSession> m_session;
+    SessionLease m_lease;
+    QPointer<SessionPool> m_leasePool; // the pool that granted m_lease
 
     bool m_isLoading = true;
     std::optional<QString> m_error;

@@ -110,7 +110,7 @@ QFuture<void> DatabaseExplorerScreen::handleTableAction(const QString &ref, cons
         else
             pushTool(ExplorerTools::tableDataScreen(m_session, s, ref, false));
     } else if (action == QLatin1String("design")) {
-        pushTool(ExplorerTools::tableDesignerScreen(m_session, s, ref, designerEngineLabel()));
+        pushTool(ExplorerTools::tableDesignerScreen(m_session, s, ref));
     } else if (action == QLatin1String("lihat_schema")) {
         pushTool(ExplorerTools::tableSchemaScreen(m_session, s, ref));
     } else if (action == QLatin1String("rename")) {
@@ -179,9 +179,7 @@ void DatabaseExplorerScreen::copyTemplate(const QString &ref, const QString &act
         .then(this,
               [this, target, t, insert](Rows rows) {
                   QStringList columns;
-                  for (const Row &r : rows)
-                      columns << (r.contains(QStringLiteral("Field")) ? r.text(QStringLiteral("Field"))
-                                                                      : r.text(QStringLiteral("column_name")));
+                  for (const Row &r : rows) columns << r.text(catalog::ColumnRow::Field);
                   QGuiApplication::clipboard()->setText(insert ? ExplorerSql::insertTemplate(target, t, columns)
                                                                : ExplorerSql::updateTemplate(target, t, columns));
                   showMessage(QStringLiteral("✅ ") + tr_(insert ? "dbx_insert_template_copied" : "dbx_update_template_copied") +
@@ -487,8 +485,9 @@ void DatabaseExplorerScreen::afterBulk(const QString &word, int succeeded, int f
 
 void DatabaseExplorerScreen::showCreateDatabaseDialog() {
     const auto &c = AppTheme::colors();
-    const QString engine = m_profile.engine;
-    const bool withCharset = engine != QLatin1String("PostgreSQL") && engine != QLatin1String("MongoDB");
+    const QString engine = m_profile.engine; // shown under the title
+    // SQLite sessions are offered the character sets too, though they do not use them.
+    const bool withCharset = dialect() != SqlDialect::postgreSql && dialect() != SqlDialect::noSql;
     const auto target = sqlTarget();
     const bool schemaMode = target.isPostgres() && !target.browseAll;
     auto *dialog = new Dialog(this, 400, QStringLiteral("explorerCreateDatabaseDialog"));
@@ -550,7 +549,7 @@ void DatabaseExplorerScreen::showCreateDatabaseDialog() {
         collations = new QComboBox;
         collations->setObjectName(QStringLiteral("collationBox"));
         dialog->content()->addWidget(collations);
-    } else if (engine == QLatin1String("PostgreSQL")) {
+    } else if (target.isPostgres()) {
         auto *note = new QHBoxLayout;
         note->addWidget(iconLabel(QStringLiteral("info_outline"), c.primary, 16), 0, Qt::AlignTop);
         auto *text = label(tr_("dbx_pg_default_encoding"), c.onSurfaceVariant, 9);
@@ -934,7 +933,7 @@ void DatabaseExplorerScreen::showSchemaSheet(const QString &schema) {
          500,
          {}},
     };
-    if (!isMongo())
+    if (capabilities().queryEditor)
         entries << SheetEntry{
             QStringLiteral("query"), QStringLiteral("code"), c.primary, tr_("dbx_open_query_editor"), {}, {}, 500, {}};
     entries << SheetEntry{QStringLiteral("refresh"), QStringLiteral("refresh"), c.primary, tr_("dbx_refresh"), {}, {}, 500, {}}
@@ -976,7 +975,7 @@ void DatabaseExplorerScreen::showSchemaMenuAt(const QPoint &globalPos, const QSt
         return e;
     };
     QList<MenuEntry> entries = {nav(QStringLiteral("objects"), tr_("dbx_open_objects"))};
-    if (!isMongo())
+    if (capabilities().queryEditor)
         entries << nav(QStringLiteral("query"), tr_("dbx_new_query"), false, QStringLiteral("⌘Y")) << MenuEntry::divider()
                 << nav(QStringLiteral("schema_compare"), QStringLiteral("Schema Compare"))
                 << nav(QStringLiteral("data_compare"), QStringLiteral("Data Compare"));

@@ -28,7 +28,6 @@ using AppTheme::withOpacity;
 
 namespace {
 
-
 struct Category {
     const char *key;
     const char *label;
@@ -273,7 +272,7 @@ bool ExplorerTree::isCreatable(const QString &category) const {
 
 void ExplorerTree::rebuild() {
     QList<Node> nodes;
-    const bool events = EngineNames::isMySqlFamily(m_screen->profile().engine);
+    const bool events = m_screen->capabilities().events;
     for (const QString &schema : m_screen->filteredSchemas()) {
         Node s;
         s.kind = Kind::schema;

@@ -27,9 +27,8 @@ QWidget *tableDataScreen(const SessionPtr &session, const QString &database, con
     return new TableDataScreen(session, database, table, embedded, std::move(onClose));
 }
 
-QWidget *tableDesignerScreen(const SessionPtr &session, const QString &database, const QString &table,
-                             const QString &engineLabel) {
-    return new TableDesignerScreen(session, database, table, engineLabel);
+QWidget *tableDesignerScreen(const SessionPtr &session, const QString &database, const QString &table) {
+    return new TableDesignerScreen(session, database, table);
 }
 
 QWidget *tableSchemaScreen(const SessionPtr &session, const QString &database, const QString &table) {

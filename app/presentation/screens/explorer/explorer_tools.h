@@ -21,9 +21,8 @@ using SaveQueryHandler = std::function<void(const QString &, const QString &, co
 
 QWidget *tableDataScreen(const SessionPtr &session, const QString &database, const QString &table, bool embedded,
                          std::function<void()> onClose = {});
-// engineLabel: "MySQL", "PostgreSQL" or "MongoDB".
-QWidget *tableDesignerScreen(const SessionPtr &session, const QString &database, const QString &table,
-                             const QString &engineLabel);
+// The designer takes its dialect from the session.
+QWidget *tableDesignerScreen(const SessionPtr &session, const QString &database, const QString &table);
 QWidget *tableSchemaScreen(const SessionPtr &session, const QString &database, const QString &table);
 QWidget *customQueryScreen(const SessionPtr &session, const std::optional<QString> &database, bool embedded,
                            const std::optional<QString> &initialSql, SaveQueryHandler onSaveQuery,

@@ -14,8 +14,7 @@
 
 using namespace ExplorerUi;
 
-namespace {
-} // namespace
+namespace {} // namespace
 
 ExplorerTopBar::ExplorerTopBar(DatabaseExplorerScreen *screen, QWidget *parent) : QWidget(parent), m_screen(screen) {
     setObjectName(QStringLiteral("explorerTopBar"));
@@ -128,7 +127,7 @@ void ExplorerTopBar::build() {
 void ExplorerTopBar::refresh() {
     m_menu->setVisible(!m_screen->isWide());
     m_sessionActive->setVisible(m_screen->fromExistingSession());
-    m_query->setVisible(!m_screen->isMongo());
+    m_query->setVisible(m_screen->capabilities().queryEditor);
     const bool schema = m_screen->activeSchema().has_value();
     for (QWidget *w : m_schemaOnly) w->setVisible(schema);
 }

@@ -20,7 +20,6 @@
 
 namespace {
 
-
 // The small gradient chip with a sparkle that fills the fields.
 class GenerateChip : public QPushButton {
 public:
@@ -221,10 +220,8 @@ void InsertRowDialog::insert() {
     QFuture<void> write;
     if (row.isEmpty()) {
         // Every column is filled by the database: the session's insert would send nothing.
-        const QString sql = m_table.dialect == SqlDialect::mySql
-                                ? QLatin1String("INSERT INTO ") + m_table.qualifiedTable + QLatin1String(" () VALUES ()")
-                                : QLatin1String("INSERT INTO ") + m_table.qualifiedTable + QLatin1String(" DEFAULT VALUES");
-        write = m_table.session->executeRawSql(sql, m_table.database);
+        write = m_table.session->executeRawSql(BaseSession::insertDefaultsStatement(m_table.dialect, m_table.qualifiedTable),
+                                               m_table.database);
     } else {
         write = m_table.session->insertRow(m_table.database, m_table.table, row).then([](qint64) {});
     }

@@ -29,7 +29,6 @@
 
 namespace {
 
-
 QToolButton *iconButton(const QString &icon, const QString &tooltip, const QColor &color, QWidget *parent, const char *name) {
     auto *b = new QToolButton(parent);
     b->setObjectName(QString::fromLatin1(name));
@@ -66,7 +65,7 @@ enum { loading = 0, error = 1, empty = 2, grid = 3 };
 TableDataScreen::TableDataScreen(std::shared_ptr<BaseSession> session, QString database, QString table, bool embedded,
                                  std::function<void()> onClose, std::optional<InitialFilters> initialFilters, QWidget *parent)
     : QWidget(parent), m_session(std::move(session)), m_database(std::move(database)), m_table(std::move(table)),
-      m_embedded(embedded), m_onClose(std::move(onClose)), m_dialect(tableDataDialectOf(m_session.get())),
+      m_embedded(embedded), m_onClose(std::move(onClose)), m_dialect(m_session ? m_session->dialect() : SqlDialect::mySql),
       m_model(new TableDataModel(this)) {
     setObjectName(QStringLiteral("tableDataScreen"));
     m_colWidthSaveTimer.setSingleShot(true);
@@ -648,38 +647,27 @@ QFuture<void> TableDataScreen::fetchData() {
 }
 
 void TableDataScreen::readSchema(const Rows &schema, const Rows &rows) {
-    auto nameOf = [](const Row &r) {
-        if (r.contains(QStringLiteral("Field"))) return r.text(QStringLiteral("Field"));
-        if (r.contains(QStringLiteral("column_name"))) return r.text(QStringLiteral("column_name"));
-        return QString();
-    };
-    auto firstOf = [](const Row &r, const char *a, const char *b) {
-        const QString ka = QString::fromLatin1(a), kb = QString::fromLatin1(b);
-        if (r.contains(ka)) return r.text(ka);
-        if (r.contains(kb)) return r.text(kb);
-        return QString();
-    };
+    using C = catalog::ColumnRow;
     QStringList columns = m_model->columns();
     if (!rows.isEmpty()) {
         columns = rows.first().columns();
     } else if (!schema.isEmpty()) {
         QStringList fromSchema;
         for (const Row &r : schema)
-            if (!nameOf(r).isEmpty()) fromSchema << nameOf(r);
+            if (!r.text(C::Field).isEmpty()) fromSchema << r.text(C::Field);
         columns = fromSchema;
     }
     QHash<QString, QString> types;
     QStringList keys;
     m_autoIncrementColumns.clear();
     for (const Row &r : schema) {
-        const QString name = nameOf(r);
-        types.insert(name, firstOf(r, "Type", "data_type").toLower());
-        if (r.text(QStringLiteral("Key")) == QLatin1String("PRI") || r.text(QStringLiteral("column_key")) == QLatin1String("PRI"))
-            keys << name;
+        const QString name = r.text(C::Field);
+        const QString type = r.text(C::Type).toLower();
+        types.insert(name, type);
+        if (r.text(C::Key) == C::primaryKey) keys << name;
         if (name.isEmpty()) continue;
-        const QString extra = r.text(QStringLiteral("Extra")).toLower();
-        const QString def = firstOf(r, "column_default", "Default").toLower();
-        const QString type = firstOf(r, "data_type", "Type").toLower();
+        const QString extra = r.text(C::Extra).toLower();
+        const QString def = r.text(C::Default).toLower();
         if (extra.contains(QLatin1String("auto_increment")) || def.contains(QLatin1String("nextval(")) ||
             type == QLatin1String("serial") || type == QLatin1String("bigserial") || type == QLatin1String("smallserial"))
             m_autoIncrementColumns.insert(name);
@@ -710,10 +698,11 @@ QFuture<void> TableDataScreen::loadForeignKeys() {
         this, m_session->getForeignKeys(m_database, m_table),
         [this, promise](const Rows &rows) {
             QHash<QString, ForeignKeyRef> fks;
+            using F = catalog::ForeignKeyRow;
             for (const Row &r : rows) {
-                const QString column = r.text(QStringLiteral("column_name"));
-                const QString refTable = r.text(QStringLiteral("ref_table"));
-                const QString refColumn = r.text(QStringLiteral("ref_column"));
+                const QString column = r.text(F::column_name);
+                const QString refTable = r.text(F::ref_table);
+                const QString refColumn = r.text(F::ref_column);
                 if (column.isEmpty() || refTable.isEmpty() || column.contains(QLatin1Char(','))) continue;
                 fks.insert(column, ForeignKeyRef{refTable, refColumn});
             }

@@ -20,23 +20,14 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "domain/services/db/base_session.h"
-#include "domain/services/db/sql/table_data_sql.h"
+#include "domain/services/db/engine_dialect.h"
+#include "domain/services/db/sql/table_catalog.h"
 #include "presentation/screens/table_designer/table_designer_tabs.h"
 #include "presentation/widgets/floating_message.h"
 #include "presentation/widgets/kit/busy_spinner.h"
 #include "presentation/widgets/table_tool_support.h"
 
 namespace {
-
-
-// The designer writes the dialect of the session's class; the engine text decides only the
-// badge and the type list, and SQLite has a list of its own.
-SqlDialect designerDialect(const BaseSession *session) {
-    if (isPostgresSession(session)) return SqlDialect::postgreSql;
-    if (isSqliteSession(session)) return SqlDialect::sqlite;
-    return SqlDialect::mySql;
-}
-
 
 namespace DesignerPage {
 enum { loading = 0, error = 1, mongo = 2, tabs = 3 };
@@ -110,10 +101,9 @@ void apply(QPlainTextEdit *edit, const QString &sql) {
 
 } // namespace sql_highlight
 
-TableDesignerScreen::TableDesignerScreen(std::shared_ptr<BaseSession> session, QString database, QString table, QString engine,
-                                         QWidget *parent)
+TableDesignerScreen::TableDesignerScreen(std::shared_ptr<BaseSession> session, QString database, QString table, QWidget *parent)
     : QWidget(parent), m_session(std::move(session)), m_database(std::move(database)), m_table(std::move(table)),
-      m_engine(std::move(engine)), m_dialect(designerDialect(m_session.get())) {
+      m_dialect(m_session ? m_session->dialect() : SqlDialect::mySql) {
     setObjectName(QStringLiteral("tableDesignerScreen"));
     setAutoFillBackground(true);
     m_changes.database = m_database;
@@ -157,17 +147,10 @@ TableDesignerScreen::TableDesignerScreen(std::shared_ptr<BaseSession> session, Q
 
 TableDesignerScreen::~TableDesignerScreen() = default;
 
-bool TableDesignerScreen::isSchemaless() const {
-    // The explorer names every session other than the MySQL and PostgreSQL ones "MongoDB";
-    // an SQLite session has columns to design all the same.
-    return m_engine == QLatin1String("MongoDB") && !isSqliteSession(m_session.get()) && !isMySqlSession(m_session.get()) &&
-           !isPostgresSession(m_session.get());
-}
+bool TableDesignerScreen::isSchemaless() const { return m_dialect == SqlDialect::noSql; }
 
 QStringList TableDesignerScreen::typesForEngine() const {
-    if (m_engine == QLatin1String("PostgreSQL") || m_engine == QLatin1String("CockroachDB") ||
-        m_engine == QLatin1String("Supabase") || m_dialect == SqlDialect::postgreSql)
-        return table_ddl::postgresTypes();
+    if (m_dialect == SqlDialect::postgreSql) return table_ddl::postgresTypes();
     if (m_dialect == SqlDialect::sqlite) return table_ddl::sqliteTypes();
     return table_ddl::mySqlTypes();
 }
@@ -188,13 +171,12 @@ QWidget *TableDesignerScreen::buildAppBar() {
     titles->setSpacing(2);
     titles->addWidget(table_tools::label(m_table, c.onSurface, 11.5, 700, bar));
     auto *sub = new QHBoxLayout;
-    QColor engineColor = m_engine == QLatin1String("PostgreSQL") ? QColor(0x336791)
-                         : m_engine == QLatin1String("MongoDB")  ? QColor(0x47A248)
-                                                                 : QColor(0x00897B);
+    QColor engineColor = m_dialect == SqlDialect::postgreSql ? QColor(0x336791)
+                         : m_dialect == SqlDialect::noSql    ? QColor(0x47A248)
+                                                             : QColor(0x00897B);
     if (c.dark) engineColor = engineColor.lighter(170); // PostgreSQL's blue is unreadable on the dark bar
 
-    // The explorer names every session it has no designer engine for "MongoDB", SQLite included.
-    auto *badge = new QLabel(m_dialect == SqlDialect::sqlite ? QStringLiteral("SQLITE") : m_engine.toUpper(), bar);
+    auto *badge = new QLabel(dialectName(m_dialect).toUpper(), bar);
     badge->setObjectName(QStringLiteral("engineBadge"));
     badge->setStyleSheet(
         QStringLiteral(
@@ -411,34 +393,8 @@ QFuture<void> TableDesignerScreen::loadAll() {
         Q_EMIT loaded();
         promise->finish();
     };
-    const QString schema = table_ddl::schemaOf(m_database, m_table);
-    const QString bare = table_ddl::bareTable(m_table);
-    QString infoSql, constraintSql;
-    if (m_dialect == SqlDialect::mySql) {
-        infoSql =
-            QStringLiteral("SELECT VERSION() AS v, COLUMN_NAME, COLUMN_DEFAULT, COLUMN_COMMENT, GENERATION_EXPRESSION, EXTRA, "
-                           "CHARACTER_SET_NAME, COLLATION_NAME, (SELECT TABLE_COLLATION FROM information_schema.TABLES t WHERE "
-                           "t.TABLE_SCHEMA = %1 AND t.TABLE_NAME = %2) AS TABLE_COLLATION FROM information_schema.COLUMNS WHERE "
-                           "TABLE_SCHEMA = %1 AND TABLE_NAME = %2 ORDER BY ORDINAL_POSITION")
-                .arg(table_ddl::stringLiteral(m_database, m_dialect), table_ddl::stringLiteral(m_table, m_dialect));
-    } else if (m_dialect == SqlDialect::postgreSql) {
-        QString where = QStringLiteral("n.nspname = %1 AND c.relname = %2")
-                            .arg(table_ddl::stringLiteral(schema, m_dialect), table_ddl::stringLiteral(bare, m_dialect));
-        // Browse-all mode ("schema.table" of the database `m_database`): these queries run on that
-        // database's connection; should they ever reach another database holding a table of that
-        // name, they find nothing rather than that table's types and comments.
-        if (m_table.contains(QLatin1Char('.')))
-            where += QStringLiteral(" AND current_database() = %1").arg(table_ddl::stringLiteral(m_database, m_dialect));
-        infoSql = QStringLiteral(
-                      "SELECT a.attname AS name, format_type(a.atttypid, a.atttypmod) AS type, col_description(a.attrelid, "
-                      "a.attnum) AS comment FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid JOIN pg_namespace n ON "
-                      "n.oid = c.relnamespace WHERE ") +
-                  where + QStringLiteral(" AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum");
-        constraintSql =
-            QStringLiteral("SELECT con.conname AS name, con.contype AS kind FROM pg_constraint con JOIN pg_class c ON c.oid = "
-                           "con.conrelid JOIN pg_namespace n ON n.oid = c.relnamespace WHERE ") +
-            where + QStringLiteral(" AND con.contype IN ('p', 'u')");
-    }
+    const table_catalog::Statements catalogSql = table_catalog::statements(m_dialect, m_database, m_table);
+    const QString infoSql = catalogSql.columns, constraintSql = catalogSql.constraints;
     // The session calls in turn, each awaited before the next; the catalogue additions after
     // them may fail without failing the load.
     auto s = m_session;
@@ -483,79 +439,22 @@ QFuture<void> TableDesignerScreen::loadAll() {
 
 void TableDesignerScreen::applyLoad(const Rows &schema, const Rows &indexes, const Rows &fks, const Rows &triggers,
                                     const QString &comment, const Rows &tables, const Rows &columnInfo, const Rows &constraints) {
-    QHash<QString, FieldInfo> info;
-    for (const Row &r : columnInfo) {
-        FieldInfo i;
-        if (m_dialect == SqlDialect::mySql) {
-            const bool mariadb = r.text(QStringLiteral("v")).contains(QLatin1String("MariaDB"), Qt::CaseInsensitive);
-            const QString extra = r.text(QStringLiteral("EXTRA"));
-            i.comment = r.text(QStringLiteral("COLUMN_COMMENT"));
-            if (r.isNull(QStringLiteral("COLUMN_DEFAULT"))) {
-                i.defaultSql = QString();
-            } else {
-                const QString d = r.text(QStringLiteral("COLUMN_DEFAULT"));
-                // MariaDB reports defaults as SQL (literals quoted); MySQL reports a literal's
-                // bare text and marks expressions with DEFAULT_GENERATED.
-                if (mariadb)
-                    i.defaultSql = d;
-                else if (extra.contains(QLatin1String("DEFAULT_GENERATED"), Qt::CaseInsensitive))
-                    i.defaultSql = table_ddl::defaultSql(d, m_dialect) == d ? d : QStringLiteral("(") + d + QLatin1Char(')');
-                else
-                    i.defaultSql = table_ddl::stringLiteral(d, m_dialect);
-            }
-            i.generationExpression =
-                r.isNull(QStringLiteral("GENERATION_EXPRESSION")) ? QString() : r.text(QStringLiteral("GENERATION_EXPRESSION"));
-            i.generatedStored = extra.contains(QLatin1String("STORED"), Qt::CaseInsensitive);
-            // Only a collation other than the table's needs naming: MODIFY gives the table's.
-            const QString collation =
-                r.isNull(QStringLiteral("COLLATION_NAME")) ? QString() : r.text(QStringLiteral("COLLATION_NAME"));
-            if (collation != r.text(QStringLiteral("TABLE_COLLATION"))) {
-                i.collation = collation;
-                i.characterSet =
-                    r.isNull(QStringLiteral("CHARACTER_SET_NAME")) ? QString() : r.text(QStringLiteral("CHARACTER_SET_NAME"));
-            }
-            info.insert(r.text(QStringLiteral("COLUMN_NAME")), i);
-        } else if (m_dialect == SqlDialect::postgreSql) {
-            i.comment = r.isNull(QStringLiteral("comment")) ? QString() : r.text(QStringLiteral("comment"));
-            i.formattedType = r.text(QStringLiteral("type"));
-            info.insert(r.text(QStringLiteral("name")), i);
-        }
-    }
+    const table_catalog::Details details = table_catalog::read(m_dialect, columnInfo, constraints, indexes);
     DesignerChanges &c = m_changes;
     c.fields.clear();
-    for (const Row &r : schema) {
-        const QString name =
-            r.contains(QStringLiteral("Field")) ? r.text(QStringLiteral("Field")) : r.text(QStringLiteral("column_name"));
-        c.fields << std::make_shared<FieldRow>(FieldRow::fromMap(r, m_dialect, info.value(name)));
-    }
+    for (const Row &r : schema)
+        c.fields << std::make_shared<FieldRow>(
+            FieldRow::fromMap(r, m_dialect, details.columns.value(r.text(catalog::ColumnRow::Field))));
     c.existingIndexes = indexes;
     c.existingForeignKeys = table_ddl::mergeForeignKeys(fks);
     c.existingTriggers.clear();
     for (const Row &r : triggers) c.existingTriggers << (m_dialect == SqlDialect::sqlite ? table_ddl::sqliteTriggerRow(r) : r);
     c.tableComment = comment;
-    c.primaryIndexNames.clear();
-    c.constraintIndexNames.clear();
-    if (m_dialect == SqlDialect::mySql) c.primaryIndexNames << QStringLiteral("PRIMARY");
-    for (const Row &r : constraints) {
-        c.constraintIndexNames << r.text(QStringLiteral("name"));
-        if (r.text(QStringLiteral("kind")) == QLatin1String("p")) c.primaryIndexNames << r.text(QStringLiteral("name"));
-    }
-    if (m_dialect == SqlDialect::sqlite)
-        for (const Row &r : indexes)
-            if (r.text(QStringLiteral("Key_name")).startsWith(QLatin1String("sqlite_autoindex_")))
-                c.primaryIndexNames << r.text(QStringLiteral("Key_name"));
+    c.primaryIndexNames = details.primaryIndexNames;
+    c.constraintIndexNames = details.constraintIndexNames;
     m_allTables.clear();
-    for (const Row &r : tables) {
-        QString key;
-        for (const QString &k : r.columns())
-            if (k.toLower().contains(QLatin1String("table")) || k.toLower() == QLatin1String("name")) {
-                key = k;
-                break;
-            }
-        if (key.isEmpty() && !r.isEmpty()) key = r.columns().first();
-        const QString name = key.isEmpty() ? QString() : r.text(key);
-        if (!name.isEmpty()) m_allTables << name;
-    }
+    for (const Row &r : tables)
+        if (const QString name = r.text(catalog::TableRow::name); !name.isEmpty()) m_allTables << name;
     c.modified.clear();
     c.dropped.clear();
     c.added.clear();
@@ -655,112 +554,64 @@ QFuture<void> TableDesignerScreen::saveAll() {
     return done;
 }
 
-// Sends the statements one by one. Where the engine has transactional DDL they run inside
-// one transaction and a failure undoes them all; otherwise a failure puts back the indexes,
-// foreign keys and triggers already dropped, and names the statements that could not be.
+// Runs the statements as one script on the session (one job: nothing of another tab's runs in
+// between). Where the engine has transactional DDL a failure undoes them all; otherwise a
+// failure puts back the indexes, foreign keys and triggers already dropped, and names the
+// statements that could not be.
 QFuture<void> TableDesignerScreen::runStatements(const DdlScript &script) {
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
     QFuture<void> done = promise->future();
-    QList<DdlStatement> list = script.statements;
-    const bool transactional = script.transactional;
-    if (transactional) {
-        list.prepend(DdlStatement{QStringLiteral("BEGIN"), {}, false});
-        list.append(DdlStatement{QStringLiteral("COMMIT"), {}, false});
-    }
+    QList<ScriptStatement> statements;
+    for (const DdlStatement &s : script.statements) statements << ScriptStatement{s.sql, s.restore};
     // PostgreSQL in browse-all mode runs a database's statements on that database's connection.
-    const std::optional<QString> database =
-        m_dialect == SqlDialect::postgreSql ? std::optional<QString>(m_database) : std::nullopt;
-    struct State {
-        QStringList executedRestores;
-        QString error;
-    };
-    auto state = std::make_shared<State>();
-    auto session = m_session;
-    table_tools::runInTurn(
-        this, int(list.size()),
-        [this, list, state, session, database](int i, std::function<void()> next) {
-            if (!state->error.isEmpty()) return next();
-            table_tools::onSettled(
-                this, session->executeRawSql(list[i].sql, database),
-                [list, i, state, next] {
-                    if (!list[i].restore.isEmpty()) state->executedRestores.prepend(list[i].restore);
-                    next();
-                },
-                [state, next](const QString &error) {
-                    state->error = error.isEmpty() ? QStringLiteral("statement failed") : error;
-                    next();
-                });
+    table_tools::onSettled(
+        this, m_session->runScript(statements, m_database),
+        [this, promise](const ScriptOutcome &outcome) {
+            if (outcome.ok()) {
+                promise->finish();
+                return;
+            }
+            QString text = outcome.error;
+            if (outcome.rolledBack) text += QStringLiteral(" — rolled back, the table is unchanged");
+            if (!outcome.restored.isEmpty())
+                text += QStringLiteral(" — %1 dropped object(s) put back").arg(outcome.restored.size());
+            if (!outcome.failedRestores.isEmpty()) {
+                text +=
+                    QStringLiteral(" — to put back what was dropped, run: ") + outcome.failedRestores.join(QStringLiteral("; "));
+                showRestoreDialog(outcome.error, outcome.failedRestores);
+            }
+            promise->setException(AppException(text));
+            promise->finish();
         },
-        [this, state, promise, transactional, session, database] {
-            if (state->error.isEmpty()) {
-                promise->finish();
-                return;
-            }
-            if (transactional) {
-                table_tools::onSettled(
-                    this, session->executeRawSql(QStringLiteral("ROLLBACK"), database),
-                    [state, promise] {
-                        promise->setException(
-                            AppException(state->error + QStringLiteral(" — rolled back, the table is unchanged")));
-                        promise->finish();
-                    },
-                    [state, promise](const QString &) {
-                        promise->setException(AppException(state->error));
-                        promise->finish();
-                    });
-                return;
-            }
-            if (state->executedRestores.isEmpty()) {
-                promise->setException(AppException(state->error));
-                promise->finish();
-                return;
-            }
-            auto failedRestores = std::make_shared<QStringList>();
-            const QStringList restores = state->executedRestores;
-            table_tools::runInTurn(
-                this, int(restores.size()),
-                [this, restores, failedRestores, session](int i, std::function<void()> next) {
-                    table_tools::onSettled(this, session->executeRawSql(restores[i]), next,
-                                           [failedRestores, restores, i, next](const QString &) {
-                                               *failedRestores << restores[i];
-                                               next();
-                                           });
-                },
-                [this, state, promise, failedRestores, restores] {
-                    QString text = state->error;
-                    const int restored = int(restores.size() - failedRestores->size());
-                    if (restored > 0) text += QStringLiteral(" — %1 dropped object(s) put back").arg(restored);
-                    if (!failedRestores->isEmpty()) {
-                        text +=
-                            QStringLiteral(" — to put back what was dropped, run: ") + failedRestores->join(QStringLiteral("; "));
-                        auto *box = new QPlainTextEdit(failedRestores->join(QStringLiteral(";\n")) + QLatin1Char(';'));
-                        box->setObjectName(QStringLiteral("restoreStatements"));
-                        box->setReadOnly(true);
-                        box->setFont(AppTheme::monospaceFont(9.5));
-                        table_tools::ConfirmSpec spec;
-                        spec.objectName = QStringLiteral("designerRestoreDialog");
-                        spec.iconName = QStringLiteral("warning_amber");
-                        spec.iconColor = AppTheme::colors().error;
-                        spec.title = QStringLiteral("Error: ") + state->error;
-                        spec.text =
-                            QStringLiteral("These objects were dropped and could not be created again. Run these statements to "
-                                           "put them back:");
-                        spec.extra = box;
-                        spec.cancelText = tr_("td_close");
-                        spec.confirmText = tr_("td_copy");
-                        table_tools::onSettled(
-                            this, table_tools::confirm(this, spec),
-                            [failedRestores](bool copy) {
-                                if (copy)
-                                    QGuiApplication::clipboard()->setText(failedRestores->join(QStringLiteral(";\n")) +
-                                                                          QLatin1Char(';'));
-                            },
-                            [](const QString &) {});
-                    }
-                    promise->setException(AppException(text));
-                    promise->finish();
-                });
+        [promise](const QString &error) {
+            promise->setException(AppException(error));
+            promise->finish();
         });
     return done;
+}
+
+// The restore statements that failed, to run by hand; Copy puts them on the clipboard.
+void TableDesignerScreen::showRestoreDialog(const QString &error, const QStringList &restores) {
+    const QString script = restores.join(QStringLiteral(";\n")) + QLatin1Char(';');
+    auto *box = new QPlainTextEdit(script);
+    box->setObjectName(QStringLiteral("restoreStatements"));
+    box->setReadOnly(true);
+    box->setFont(AppTheme::monospaceFont(9.5));
+    table_tools::ConfirmSpec spec;
+    spec.objectName = QStringLiteral("designerRestoreDialog");
+    spec.iconName = QStringLiteral("warning_amber");
+    spec.iconColor = AppTheme::colors().error;
+    spec.title = QStringLiteral("Error: ") + error;
+    spec.text = QStringLiteral("These objects were dropped and could not be created again. Run these statements to "
+                               "put them back:");
+    spec.extra = box;
+    spec.cancelText = tr_("td_close");
+    spec.confirmText = tr_("td_copy");
+    table_tools::onSettled(
+        this, table_tools::confirm(this, spec),
+        [script](bool copy) {
+            if (copy) QGuiApplication::clipboard()->setText(script);
+        },
+        [](const QString &) {});
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Edits the structure of one existing table: fields, indexes, foreign keys, triggers and the
 // table comment. Edits stay pending; the SQL preview shows the statements they make, and Save
-// runs them through the session (in one transaction where the engine allows) and reloads.
+// runs them as one script on the session (BaseSession::runScript: one transaction where the
+// engine allows) and reloads. The dialect, the type list and the badge come from the session.
 #include <QFuture>
 #include <QString>
 #include <QStringList>
@@ -27,15 +28,13 @@ class DesignerTriggersTab;
 class TableDesignerScreen : public QWidget {
     Q_OBJECT
 public:
-    TableDesignerScreen(std::shared_ptr<BaseSession> session, QString database, QString table, QString engine,
-                        QWidget *parent = nullptr);
+    TableDesignerScreen(std::shared_ptr<BaseSession> session, QString database, QString table, QWidget *parent = nullptr);
     ~TableDesignerScreen() override;
 
     const QString &database() const { return m_database; }
     const QString &table() const { return m_table; }
-    const QString &engine() const { return m_engine; }
     SqlDialect dialect() const { return m_dialect; }
-    // The designer has nothing to edit on this session (document databases).
+    // The designer has nothing to edit on this session (it speaks no SQL: document databases).
     bool isSchemaless() const;
     bool isLoading() const { return m_loading; }
     bool isSaving() const { return m_saving; }
@@ -78,11 +77,11 @@ private:
     void applyLoad(const Rows &schema, const Rows &indexes, const Rows &fks, const Rows &triggers, const QString &comment,
                    const Rows &tables, const Rows &columnInfo, const Rows &constraints);
     QFuture<void> runStatements(const DdlScript &script);
+    void showRestoreDialog(const QString &error, const QStringList &restores);
 
     std::shared_ptr<BaseSession> m_session;
     QString m_database;
     QString m_table;
-    QString m_engine;
     SqlDialect m_dialect;
 
     bool m_loading = true;

@@ -79,6 +79,12 @@ TEST(SqlTextTest, RowStatementsKeepMapOrderAndSkipEmptyMaps) {
     EXPECT_TRUE(BaseSession::insertStatement(D::mySql, mysqlTable, Row{}).isEmpty());
     EXPECT_TRUE(BaseSession::updateStatement(D::mySql, mysqlTable, where, Row{}).isEmpty());
     EXPECT_TRUE(BaseSession::deleteStatement(D::mySql, mysqlTable, Row{}).isEmpty());
+
+    // A row of defaults only: MySQL refuses DEFAULT VALUES, the others take it.
+    EXPECT_EQ(BaseSession::insertDefaultsStatement(D::mySql, mysqlTable), "INSERT INTO `shop`.`order``s` () VALUES ()");
+    EXPECT_EQ(BaseSession::insertDefaultsStatement(D::postgreSql, "\"public\".\"t\""),
+              "INSERT INTO \"public\".\"t\" DEFAULT VALUES");
+    EXPECT_EQ(BaseSession::insertDefaultsStatement(D::sqlite, "\"t\""), "INSERT INTO \"t\" DEFAULT VALUES");
 }
 
 TEST(SqlTextTest, SizeText) {

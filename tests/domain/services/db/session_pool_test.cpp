@@ -5,6 +5,7 @@
 
 #include "core/utils/async.h"
 #include "domain/services/db/session_pool.h"
+#include "support/manual_pool_timers.h"
 #include "support/stub_session.h"
 
 namespace session_pool_test {
@@ -54,41 +55,7 @@ private:
     QPromise<void> m_disposeGate;
 };
 
-// Time that moves only when the test advances it.
-class ManualTimers : public PoolTimerSource {
-public:
-    Handle schedule(std::chrono::milliseconds delay, std::function<void()> fire) override {
-        m_timers.push_back({++m_next, m_now + delay.count(), std::move(fire)});
-        return m_next;
-    }
-    void cancel(Handle handle) override {
-        std::erase_if(m_timers, [handle](const Timer &t) { return t.handle == handle; });
-    }
-    void advance(std::chrono::milliseconds by) {
-        const qint64 until = m_now + by.count();
-        for (;;) {
-            auto due =
-                std::min_element(m_timers.begin(), m_timers.end(), [](const Timer &a, const Timer &b) { return a.due < b.due; });
-            if (due == m_timers.end() || due->due > until) break;
-            m_now = due->due;
-            auto fire = std::move(due->fire);
-            m_timers.erase(due);
-            fire();
-        }
-        m_now = until;
-    }
-    size_t running() const { return m_timers.size(); }
-
-private:
-    struct Timer {
-        Handle handle;
-        qint64 due;
-        std::function<void()> fire;
-    };
-    std::vector<Timer> m_timers;
-    qint64 m_now = 0;
-    Handle m_next = 0;
-};
+using ManualTimers = testenv::ManualPoolTimers;
 
 using namespace std::chrono_literals;
 
@@ -210,6 +177,54 @@ TEST_F(SessionPoolTest, ChangedConnectionFieldsReplaceTheSessionWithoutPullingIt
     timers->advance(1h);
     EXPECT_EQ(session(1)->disposes, 0);
     EXPECT_EQ(pool->holderCount("p1"), 1);
+}
+
+// A holder handed the session itself (a screen joining a listed session) takes a lease of
+// its own, so the idle time waits for it too.
+TEST_F(SessionPoolTest, ASharedLeaseHoldsTheSessionUntilItsRelease) {
+    SessionLease first = acquire(makeProfile());
+    const auto held = first.session();
+    EXPECT_TRUE(pool->holds(held.get()));
+    pool->release(first);
+    EXPECT_EQ(timers->running(), 1u);
+
+    auto shared = pool->share("p1", held);
+    ASSERT_TRUE(shared.has_value());
+    EXPECT_EQ(shared->session(), held);
+    EXPECT_EQ(pool->holderCount("p1"), 1);
+    EXPECT_EQ(timers->running(), 0u) << "a new holder stops the idle time";
+    timers->advance(1h);
+    EXPECT_EQ(session(0)->disposes, 0);
+
+    EXPECT_FALSE(pool->share("other", held)) << "only under its own profile";
+    EXPECT_FALSE(pool->share("p1", std::make_shared<StubSession>())) << "a session the pool does not hold";
+    EXPECT_FALSE(pool->share("p1", nullptr));
+
+    pool->release(*shared);
+    timers->advance(SessionPool::idleTimeout);
+    settle();
+    EXPECT_EQ(session(0)->disposes, 1);
+    EXPECT_FALSE(pool->holds(held.get()));
+    EXPECT_FALSE(pool->share("p1", held)) << "a closed session cannot be shared again";
+}
+
+// A replaced session still serves the holders it has; sharing it adds one more of them.
+TEST_F(SessionPoolTest, AReplacedSessionCanBeSharedUntilItsLastHolderGoes) {
+    const SessionLease old = acquire(makeProfile());
+    ConnectionProfile changed = makeProfile();
+    changed.password = QStringLiteral("new-secret");
+    const SessionLease current = acquire(changed);
+    auto joined = pool->share("p1", old.session());
+    ASSERT_TRUE(joined.has_value());
+    EXPECT_FALSE(pool->isCurrent(*joined));
+    pool->release(old);
+    settle();
+    EXPECT_EQ(session(0)->disposes, 0) << "the shared lease still holds it";
+    pool->release(*joined);
+    settle();
+    EXPECT_EQ(session(0)->disposes, 1);
+    EXPECT_EQ(session(1)->disposes, 0);
+    EXPECT_TRUE(pool->isCurrent(current));
 }
 
 TEST_F(SessionPoolTest, OnlyTheFifteenConnectionFieldsDecideReuse) {

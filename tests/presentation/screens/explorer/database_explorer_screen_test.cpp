@@ -13,6 +13,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/utils/json.h"
+#include "domain/services/db/engine_dialect.h"
 #include "domain/services/db/sqlite_session.h"
 #include "platform/preferences.h"
 #include "platform/window_launcher.h"
@@ -24,8 +25,10 @@
 #include "presentation/screens/explorer/explorer_table_panel.h"
 #include "presentation/screens/explorer/explorer_test_support.h"
 #include "presentation/screens/table_data/table_data_screen.h"
+#include "presentation/screens/table_designer/table_designer_screen.h"
 #include "presentation/widgets/explorer_ui.h"
 #include "presentation/widgets/route_stack.h"
+#include "support/manual_pool_timers.h"
 #include "support/qt_printers.h"
 #include "support/stub_session.h"
 #include "support/test_env.h"
@@ -40,12 +43,18 @@ ConnectionProfile stubProfile(const QString &engine = QStringLiteral("MySQL")) {
     return ConnectionProfile(uniqueName("stub"), "Stub", engine, "db.example", 3306, "u", "");
 }
 
+// A stub that speaks what the engine's own session class would.
+std::shared_ptr<StubSession> stubFor(const ConnectionProfile &profile) {
+    const SqlDialect dialect = dialectForEngine(profile.engine);
+    return std::make_shared<StubSession>(dialect == SqlDialect::generic ? SqlDialect::mySql : dialect);
+}
+
 // An explorer joined to a session that lists nothing: enough for the tab and saved-query
 // model, which never reach the database.
 class ExplorerStateTest : public testenv::PreferencesTest {
 protected:
     std::unique_ptr<DatabaseExplorerScreen> open(const ConnectionProfile &profile = stubProfile()) {
-        auto screen = std::make_unique<DatabaseExplorerScreen>(profile, std::make_shared<StubSession>());
+        auto screen = std::make_unique<DatabaseExplorerScreen>(profile, stubFor(profile));
         screen->resize(1200, 800);
         EXPECT_TRUE(loaded(*screen));
         return screen;
@@ -231,7 +240,9 @@ TEST_F(ExplorerStateTest, CreateObjectTemplatesOpenAsNamedQueryTabs) {
     EXPECT_EQ(s->activeTabIndex(), 1);
 }
 
-TEST_F(ExplorerStateTest, CreateDatabaseDialogFollowsTheProfilesEngine) {
+// The session's class decides: a CockroachDB profile gets a PostgreSQL session (no character
+// sets, the PostgreSQL note).
+TEST_F(ExplorerStateTest, CreateDatabaseDialogFollowsTheSession) {
     struct Case {
         QString engine;
         bool charsets, pgNote;
@@ -239,7 +250,7 @@ TEST_F(ExplorerStateTest, CreateDatabaseDialogFollowsTheProfilesEngine) {
     } cases[] = {
         {"MariaDB", true, false, "CREATE DATABASE `app`\n  CHARACTER SET utf8mb4\n  COLLATE utf8mb4_unicode_ci;"},
         {"SQLite", true, false, "CREATE DATABASE `app`\n  CHARACTER SET utf8mb4\n  COLLATE utf8mb4_unicode_ci;"},
-        {"CockroachDB", true, false, "CREATE DATABASE `app`\n  CHARACTER SET utf8mb4\n  COLLATE utf8mb4_unicode_ci;"},
+        {"CockroachDB", false, true, "CREATE DATABASE \"app\";"},
         {"PostgreSQL", false, true, "CREATE DATABASE \"app\";"},
         {"MongoDB", false, false, "CREATE DATABASE \"app\";"},
     };
@@ -875,6 +886,19 @@ TEST_F(ExplorerSqliteTest, DisconnectAsksThenClosesTheSessionAndLeaves) {
     EXPECT_EQ(session->state(), SessionState::disposed);
 }
 
+TEST_F(ExplorerSqliteTest, TheDesignerOfAnSqliteTableHasColumnsToDesign) {
+    auto s = open();
+    ASSERT_FALSE(s->databases().isEmpty());
+    s->handleTableAction("orders", "design", s->databases().first());
+    auto *designer = qobject_cast<TableDesignerScreen *>(s->topPage());
+    ASSERT_NE(designer, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return !designer->isLoading(); }));
+    EXPECT_EQ(designer->dialect(), SqlDialect::sqlite);
+    EXPECT_FALSE(designer->isSchemaless());
+    EXPECT_EQ(designer->changes().fields.size(), 2);
+    EXPECT_FALSE(designer->findChild<QLabel *>("mongoNotice")->isVisible());
+}
+
 TEST_F(ExplorerSqliteTest, AMissingFileShowsTheErrorStateAndRegistersNothing) {
     profile->host = dir.filePath("missing.db");
     auto s = open();
@@ -890,6 +914,111 @@ TEST_F(ExplorerSqliteTest, AMissingFileShowsTheErrorStateAndRegistersNothing) {
     ASSERT_TRUE(waitUntil([&] { return !s->isLoading(); }));
     EXPECT_FALSE(s->error());
     EXPECT_TRUE(registry.sessions().getByProfileId(profile->id));
+}
+
+// The explorer's lease on a pool whose clock the test moves; the registry's pool is the one
+// the explorer acquires from.
+class ExplorerLeaseTest : public testenv::PreferencesTest {
+protected:
+    ExplorerLeaseTest() {
+        registry.registerLazy<ActiveSessionProvider>(QStringLiteral("ActiveSessionProvider"),
+                                                     [this] { return new ActiveSessionProvider(&pool); });
+    }
+    std::unique_ptr<DatabaseExplorerScreen> open(std::shared_ptr<BaseSession> session = nullptr) {
+        auto s = std::make_unique<DatabaseExplorerScreen>(profile, std::move(session));
+        s->resize(1200, 800);
+        EXPECT_TRUE(loaded(*s));
+        return s;
+    }
+    std::optional<int> holders() const { return pool.holderCount(profile.id); }
+    // Lets the pool see finished disposes.
+    static void settle() { QCoreApplication::processEvents(); }
+    bool registered() { return registry.get<ActiveSessionProvider>().getByProfileId(profile.id).has_value(); }
+
+    ConnectionProfile profile = stubProfile();
+    std::vector<std::shared_ptr<StubSession>> made;
+    std::shared_ptr<testenv::ManualPoolTimers> timers = std::make_shared<testenv::ManualPoolTimers>();
+    SessionPool pool{[this](const QString &) {
+                         made.push_back(std::make_shared<StubSession>());
+                         return made.back();
+                     },
+                     timers};
+    StoreRegistry registry;
+};
+
+using namespace std::chrono_literals;
+
+TEST_F(ExplorerLeaseTest, ClosingTheExplorerGivesItsLeaseBackAndTheIdleTimeClosesTheSession) {
+    auto s = open();
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(s->session(), made[0]);
+    EXPECT_EQ(holders(), 1);
+    EXPECT_TRUE(registered());
+
+    s.reset();
+    EXPECT_EQ(holders(), 0);
+    timers->advance(SessionPool::idleTimeout - 1s);
+    EXPECT_EQ(made[0]->disposes, 0);
+    timers->advance(1s);
+    settle();
+    EXPECT_EQ(made[0]->disposes, 1);
+    EXPECT_EQ(pool.openSessionCount(), 0);
+    EXPECT_FALSE(registered()) << "the registry no longer lists a closed session";
+}
+
+// A second explorer on the listed session (a session tab, the home card) holds it too.
+TEST_F(ExplorerLeaseTest, AJoinedExplorerHoldsTheSessionUntilItClosesToo) {
+    auto first = open();
+    auto joined = open(first->session());
+    EXPECT_TRUE(joined->fromExistingSession());
+    EXPECT_FALSE(joined->lease().isNull());
+    EXPECT_EQ(holders(), 2);
+
+    first.reset();
+    EXPECT_EQ(holders(), 1);
+    timers->advance(1h);
+    EXPECT_EQ(made[0]->disposes, 0) << "closed under the explorer still using it";
+    joined.reset();
+    EXPECT_EQ(holders(), 0);
+    timers->advance(SessionPool::idleTimeout);
+    settle();
+    EXPECT_EQ(made[0]->disposes, 1);
+
+    // A session the pool does not hold is joined without a lease.
+    auto foreign = open(std::make_shared<StubSession>());
+    EXPECT_TRUE(foreign->lease().isNull());
+}
+
+TEST_F(ExplorerLeaseTest, ReconnectAndDisconnectGiveBackExactlyTheLeaseTheyHeld) {
+    auto s = open();
+    // Another holder of the same session: its share must survive whatever the explorer does.
+    const SessionLease other = *pool.share(profile.id, s->session());
+    EXPECT_EQ(holders(), 2);
+
+    ASSERT_TRUE(finish(s->reconnect()));
+    ASSERT_EQ(made.size(), 2u) << "reconnect closes the session and connects afresh";
+    EXPECT_EQ(made[0]->disposes, 1);
+    EXPECT_EQ(holders(), 1) << "one lease on the new session, the old one given back";
+    pool.release(other);
+    EXPECT_EQ(holders(), 1);
+
+    s->show();
+    s->disconnectSession();
+    ASSERT_TRUE(click(s.get(), "dialogConfirm"));
+    ASSERT_TRUE(waitUntil([&] { return !registered(); }));
+    EXPECT_GE(made[1]->disposes, 1);
+    EXPECT_FALSE(holders().has_value());
+    s.reset(); // nothing left to give back
+    EXPECT_EQ(pool.openSessionCount(), 0);
+    EXPECT_EQ(timers->running(), 0u);
+}
+
+// The acquire may finish after the screen is gone; the lease it brings goes straight back.
+TEST_F(ExplorerLeaseTest, ALeaseGrantedAfterTheExplorerWentAwayIsGivenBack) {
+    auto s = std::make_unique<DatabaseExplorerScreen>(profile);
+    s.reset();
+    ASSERT_TRUE(waitUntil([&] { return holders() == 0; }));
+    EXPECT_EQ(timers->running(), 1u) << "the idle time runs";
 }
 
 } // namespace

@@ -351,7 +351,7 @@ TEST_F(ExplorerPostgresTest, SchemaModeActsInTheSelectedSchemaNeverInPublic) {
     auto s = open(database);
     EXPECT_TRUE(s->databases().contains("sales"));
     EXPECT_TRUE(s->databases().contains("public"));
-    EXPECT_EQ(s->designerEngineLabel(), "PostgreSQL");
+    EXPECT_EQ(s->session()->dialect(), SqlDialect::postgreSql);
     ASSERT_TRUE(finish(s->loadTables("sales")));
     EXPECT_EQ(names(s->tables()), QStringList({"items", "orders"}));
 

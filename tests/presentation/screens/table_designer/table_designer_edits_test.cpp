@@ -146,7 +146,7 @@ TEST_P(DesignerEditsTest, EachEditRunsAndReadsBack) {
     for (const Edit &e : edits) {
         const QString table = QStringLiteral("t%1").arg(i++);
         engine->exec("CREATE TABLE " + engine->table(table) + " " + create);
-        TableDesignerScreen designer(engine->session, engine->database, table, my ? "MySQL" : "PostgreSQL");
+        TableDesignerScreen designer(engine->session, engine->database, table);
         designer.show();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !designer.isLoading(); }, kWaitMs)) << e.name;
         ASSERT_FALSE(designer.error()) << e.name << ": " << designer.error()->toStdString();

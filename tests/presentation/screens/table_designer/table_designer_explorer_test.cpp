@@ -58,7 +58,7 @@ TEST_F(DesignerFromExplorerTest, MariaDbRenameAndNewColumnReadBack) {
         ASSERT_TRUE(loaded(explorer));
         TableDesignerScreen *designer = designFromExplorer(explorer, shop, "orders");
         ASSERT_NE(designer, nullptr);
-        EXPECT_EQ(designer->engine(), "MySQL");
+        EXPECT_EQ(designer->dialect(), SqlDialect::mySql);
         ASSERT_FALSE(designer->error()) << designer->error()->toStdString();
         FieldRowPtr total = fieldNamed(*designer, "total");
         ASSERT_NE(total, nullptr);
@@ -107,7 +107,7 @@ TEST_F(DesignerFromExplorerTest, PostgresBrowseAllModeAltersTheTableOfItsSchema)
         ASSERT_TRUE(loaded(explorer));
         TableDesignerScreen *designer = designFromExplorer(explorer, database, sales + "." + table);
         ASSERT_NE(designer, nullptr);
-        EXPECT_EQ(designer->engine(), "PostgreSQL");
+        EXPECT_EQ(designer->dialect(), SqlDialect::postgreSql);
         ASSERT_FALSE(designer->error()) << designer->error()->toStdString();
         ASSERT_EQ(designer->changes().fields.size(), 2);
         FieldRowPtr v = fieldNamed(*designer, "v");

@@ -53,15 +53,8 @@ protected:
         if (engine) testenv::closeEngine(*engine);
     }
 
-    QString engineText() const {
-        switch (engine->dialect) {
-        case SqlDialect::postgreSql: return "PostgreSQL";
-        case SqlDialect::sqlite: return "SQLite";
-        default: return "MariaDB";
-        }
-    }
     TableDesignerScreen *open() {
-        designer = std::make_unique<TableDesignerScreen>(engine->session, engine->database, "orders", engineText());
+        designer = std::make_unique<TableDesignerScreen>(engine->session, engine->database, "orders");
         designer->resize(1100, 700);
         designer->show();
         EXPECT_TRUE(QTest::qWaitFor([&] { return !designer->isLoading(); }, kWaitMs));
@@ -137,6 +130,28 @@ TEST_P(TableDesignerScreenTest, LoadsTheTableAndSavesARenameWithoutLosingData) {
                   "5");
         EXPECT_EQ(field("status"), nullptr);
         EXPECT_TRUE(field("note")->notNull);
+    }
+}
+
+// The designer asks its session: an SQLite session has tables to design (the explorer once
+// called it "MongoDB" and the designer guessed around that), and badge and types follow.
+TEST_P(TableDesignerScreenTest, TheSessionsDialectDecidesBadgeTypesAndPage) {
+    open();
+    EXPECT_EQ(designer->dialect(), engine->dialect);
+    EXPECT_FALSE(designer->isSchemaless());
+    EXPECT_TRUE(designer->tabs()->isVisible());
+    const QString badge = designer->findChild<QLabel *>("engineBadge")->text();
+    const QStringList types = designer->typesForEngine();
+    switch (engine->dialect) {
+    case SqlDialect::postgreSql:
+        EXPECT_EQ(badge, "POSTGRESQL");
+        EXPECT_TRUE(types.contains("JSONB"));
+        break;
+    case SqlDialect::sqlite:
+        EXPECT_EQ(badge, "SQLITE");
+        EXPECT_EQ(types, table_ddl::sqliteTypes());
+        break;
+    default: EXPECT_EQ(badge, "MYSQL"); EXPECT_TRUE(types.contains("MEDIUMTEXT"));
     }
 }
 
@@ -295,7 +310,7 @@ TEST(TableDesignerMariaDb, ARestoreThatFailsIsReportedWithItsStatement) {
     engine->exec("CREATE TRIGGER " + engine->table("trg_old") + " BEFORE INSERT ON " + engine->table("t") +
                  " FOR EACH ROW SET NEW.qty = 1");
     {
-        TableDesignerScreen designer(engine->session, engine->database, "t", "MySQL");
+        TableDesignerScreen designer(engine->session, engine->database, "t");
         designer.show();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !designer.isLoading(); }, kWaitMs));
         auto *tab = designer.triggersTab();
@@ -377,6 +392,7 @@ namespace {
 // A document-database session as the designer sees it; its schema read can be made to fail.
 class DocumentSession : public StubSession {
 public:
+    DocumentSession() : StubSession(SqlDialect::noSql) {}
     QFuture<Rows> getTableSchema(const QString &, const QString &) override {
         if (fail) return async::failed<Rows>(QStringLiteral("connection lost"));
         return async::ready(Rows{Row{{"Field", "_id"}, {"Type", "ObjectId"}, {"Null", "YES"}, {"Key", "PRI"}, {"Default", ""}}});
@@ -390,7 +406,7 @@ TEST(TableDesignerDocuments, TheNoticeComesAfterALoadAndAFailureShowsTheErrorIns
     for (const bool fail : {false, true}) {
         auto session = std::make_shared<DocumentSession>();
         session->fail = fail;
-        TableDesignerScreen designer(session, "shop", "users", "MongoDB");
+        TableDesignerScreen designer(session, "shop", "users");
         designer.show();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !designer.isLoading(); }, kWaitMs));
         auto *notice = designer.findChild<QLabel *>("mongoNotice");
@@ -402,6 +418,7 @@ TEST(TableDesignerDocuments, TheNoticeComesAfterALoadAndAFailureShowsTheErrorIns
             EXPECT_TRUE(error->text().contains("connection lost")) << error->text().toStdString();
         }
         EXPECT_FALSE(designer.tabs()->isVisible());
+        EXPECT_EQ(designer.findChild<QLabel *>("engineBadge")->text(), "NOSQL");
     }
 }
 

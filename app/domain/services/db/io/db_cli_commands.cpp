@@ -4,8 +4,8 @@
 #include <QRegularExpression>
 
 #include "domain/models/connection_profile.h"
-#include "domain/models/engine_names.h"
 #include "domain/services/db/base_session.h"
+#include "domain/services/db/engine_dialect.h"
 
 namespace db_cli {
 
@@ -60,9 +60,11 @@ bool isBenignDbWarning(const QString &line) {
 }
 
 std::optional<Family> familyFor(const QString &engine) {
-    if (EngineNames::isPostgresFamily(engine)) return Family::postgres;
-    if (EngineNames::isMySqlFamily(engine)) return Family::mysql;
-    return std::nullopt;
+    switch (dialectForEngine(engine)) {
+    case SqlDialect::postgreSql: return Family::postgres;
+    case SqlDialect::mySql: return Family::mysql;
+    default: return std::nullopt;
+    }
 }
 
 QString clientName(Family family) { return family == Family::postgres ? QStringLiteral("psql") : QStringLiteral("mysql"); }

@@ -3,17 +3,18 @@
 #include <QMetaType>
 #include <cmath>
 
-#include "domain/models/engine_names.h"
-#include "domain/services/db/database_session.h"
+#include "domain/services/db/base_session.h"
+#include "domain/services/db/engine_dialect.h"
 #include "domain/services/db/io/table_io_format.h"
-#include "domain/services/db/postgresql_session.h"
-#include "domain/services/db/sqlite_session.h"
 
 namespace sql_dump {
 
 namespace {
 
-bool isMySqlEngine(const QString &engine) { return EngineNames::isMySqlFamily(engine); }
+bool isMySqlEngine(const QString &engine) { return dialectForEngine(engine) == SqlDialect::mySql; }
+
+// A dump has no dialect for sessions that take no SQL; it writes the generic one for them.
+SqlDialect dumpDialect(SqlDialect dialect) { return dialect == SqlDialect::noSql ? SqlDialect::generic : dialect; }
 
 QString hex(const QByteArray &bytes) { return QString::fromLatin1(bytes.toHex().toUpper()); }
 
@@ -53,32 +54,11 @@ bool isDecimalText(const QString &t) {
 
 } // namespace
 
-SqlDialect dialectOf(const BaseSession &session) {
-    if (dynamic_cast<const PostgreSQLSession *>(&session)) return SqlDialect::postgreSql;
-    if (dynamic_cast<const SQLiteSession *>(&session)) return SqlDialect::sqlite;
-    if (dynamic_cast<const DatabaseSession *>(&session)) return SqlDialect::mySql;
-    return SqlDialect::generic;
-}
+SqlDialect dialectOf(const BaseSession &session) { return dumpDialect(session.dialect()); }
 
-SqlDialect dialectFor(const QString &engine) {
-    if (EngineNames::isMySqlFamily(engine)) return SqlDialect::mySql;
-    if (EngineNames::isPostgresFamily(engine)) return SqlDialect::postgreSql;
-    if (engine == EngineNames::sqlite) return SqlDialect::sqlite;
-    return SqlDialect::generic;
-}
+SqlDialect dialectFor(const QString &engine) { return dumpDialect(dialectForEngine(engine)); }
 
-QString quoteName(const QString &name, SqlDialect dialect) {
-    const QChar q = dialect == SqlDialect::postgreSql ? QLatin1Char('"') : QLatin1Char('`');
-    QString out;
-    out.reserve(name.size() + 2);
-    out += q;
-    for (const QChar c : name) {
-        out += c;
-        if (c == q) out += q;
-    }
-    out += q;
-    return out;
-}
+QString quoteName(const QString &name, SqlDialect dialect) { return BaseSession::quoteIdentifier(name, dialect); }
 
 QString textLiteral(const QString &text, SqlDialect dialect) {
     QString out;

@@ -26,15 +26,13 @@ enum class ValueForm {
     literal, // the value already is an SQL literal (SQLite's quote())
 };
 
-// The dialect of the dump for an engine name (MySQL family, PostgreSQL family, SQLite,
-// everything else generic).
+// The dialect of the dump for an engine name (dialectForEngine; generic for engines without SQL).
 SqlDialect dialectFor(const QString &engine);
 
-// The dialect of a session by its class: PostgreSQL, SQLite, the MySQL protocol, generic for
-// the others.
+// The dialect of the dump for a session: the session's own, generic for sessions without SQL.
 SqlDialect dialectOf(const BaseSession &session);
 
-// PostgreSQL: "name"; every other dialect: `name`. The quote character is doubled inside.
+// BaseSession::quoteIdentifier: `name` for MySQL and generic, "name" for PostgreSQL and SQLite.
 QString quoteName(const QString &name, SqlDialect dialect);
 // A text literal: 'text' escaped for the dialect.
 QString textLiteral(const QString &text, SqlDialect dialect);

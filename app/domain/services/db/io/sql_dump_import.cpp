@@ -8,7 +8,6 @@
 #include <cctype>
 
 #include "core/utils/async.h"
-#include "domain/models/engine_names.h"
 #include "domain/services/db/base_session.h"
 #include "domain/services/db/io/db_cli_commands.h"
 #include "domain/services/db/io/db_io_files.h"
@@ -206,7 +205,7 @@ bool SqlFileReader::next(QString &text) {
 ImportResult runImport(BaseSession &session, const ImportRequest &r, const LogFn &log) {
     ImportResult result;
     const SqlDialect dialect = dialectFor(r.engine);
-    const bool mysql = EngineNames::isMySqlFamily(r.engine);
+    const bool mysql = dialect == SqlDialect::mySql;
     std::optional<QString> previousSearchPath;
     auto run = [&](const QString &sql) { async::take(session.queryData(sql)); };
     try {

@@ -3,8 +3,7 @@
 #include "core/utils/async.h"
 #include "domain/services/db/base_session.h"
 
-namespace {
-} // namespace
+namespace {} // namespace
 
 TableIoReader::TableIoReader(BaseSession &session, SqlDialect dialect, TableIoRef ref, bool literals, int pageSize)
     : m_session(session), m_dialect(dialect), m_ref(std::move(ref)), m_literals(literals && dialect == SqlDialect::sqlite),
@@ -32,6 +31,7 @@ void TableIoReader::prepare() {
     case SqlDialect::postgreSql: preparePostgres(); break;
     case SqlDialect::sqlite: prepareSqlite(); break;
     case SqlDialect::generic:
+    case SqlDialect::noSql:
         m_order = Order::single;
         m_selectList = QStringLiteral("*");
         break;

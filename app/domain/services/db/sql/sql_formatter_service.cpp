@@ -1,17 +1,15 @@
 #include "domain/services/db/sql/sql_formatter_service.h"
 
-#include "domain/models/engine_names.h"
-
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
 #include <array>
 
+#include "domain/services/db/engine_dialect.h"
+
 SqlDialect sqlDialectForEngine(const QString &engine) {
-    if (EngineNames::isMySqlFamily(engine)) return SqlDialect::mySql;
-    if (EngineNames::isPostgresFamily(engine)) return SqlDialect::postgreSql;
-    if (engine == EngineNames::sqlite) return SqlDialect::sqlite;
-    return SqlDialect::generic;
+    const SqlDialect dialect = dialectForEngine(engine);
+    return dialect == SqlDialect::noSql ? SqlDialect::generic : dialect;
 }
 
 namespace {
@@ -32,6 +30,7 @@ Rules rulesFor(SqlDialect d, bool script) {
     Rules r;
     switch (d) {
     case SqlDialect::generic:
+    case SqlDialect::noSql: // nothing of its own to split: the generic rules
         r.hashComments = r.dollarQuotes = r.backslashEscapes = true;
         r.delimiterCommands = script;
         break;

@@ -23,7 +23,7 @@
 // Generic is for callers that do not know the engine; it keeps the long-standing rules
 // ("#" comments, backslash escapes) and adds dollar-quoted bodies.
 
-// The dialect of a connection's engine name; engines outside the three families get Generic.
+// The splitter's dialect for an engine name: dialectForEngine, Generic for engines without SQL.
 SqlDialect sqlDialectForEngine(const QString &engine);
 
 class SqlFormatterService {

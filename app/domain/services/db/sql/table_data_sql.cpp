@@ -4,23 +4,9 @@
 #include <QRegularExpression>
 #include <charconv>
 #include <cmath>
-#include <typeinfo>
 
 #include "domain/services/db/base_session.h"
-#include "domain/services/db/database_session.h"
-#include "domain/services/db/postgresql_session.h"
 #include "domain/services/db/sqlite_session.h"
-
-bool isPostgresSession(const BaseSession *session) { return session && typeid(*session) == typeid(PostgreSQLSession); }
-
-bool isSqliteSession(const BaseSession *session) { return session && typeid(*session) == typeid(SQLiteSession); }
-bool isMySqlSession(const BaseSession *session) { return session && typeid(*session) == typeid(DatabaseSession); }
-
-SqlDialect tableDataDialectOf(const BaseSession *session) {
-    if (isPostgresSession(session)) return SqlDialect::postgreSql;
-    if (isSqliteSession(session)) return SqlDialect::sqlite;
-    return SqlDialect::mySql;
-}
 
 namespace table_sql {
 
@@ -83,9 +69,7 @@ QString stringLiteral(const QString &text, SqlDialect dialect) { return stringLi
 
 bool filterOpTakesValue(FilterOp op) { return op != FilterOp::isNull && op != FilterOp::isNotNull; }
 
-QString qid(const QString &identifier, SqlDialect dialect) {
-    return BaseSession::quoteIdentifier(identifier, dialect == SqlDialect::generic ? SqlDialect::mySql : dialect);
-}
+QString qid(const QString &identifier, SqlDialect dialect) { return BaseSession::quoteIdentifier(identifier, dialect); }
 
 QString qTable(SqlDialect dialect, const QString &database, const QString &table) {
     if (dialect == SqlDialect::sqlite) return qid(table, dialect);

@@ -1,7 +1,7 @@
 #pragma once
-// The SQL text the table data screen writes itself: identifier quoting by the session's exact
-// class, the filter rules and their WHERE clause, the row count, the five copy formats and
-// the cleaning of values before they are written back.
+// The SQL text the table data screen writes itself, in the dialect of its session: the filter
+// rules and their WHERE clause, the row count, the five copy formats and the cleaning of values
+// before they are written back.
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -11,15 +11,6 @@
 
 #include "core/utils/row.h"
 #include "domain/services/db/sql_dialect.h"
-
-class BaseSession;
-
-// How the table data screen quotes: double quotes for the PostgreSQL and SQLite sessions
-// (exact classes, not subclass tests), backticks for every other session.
-SqlDialect tableDataDialectOf(const BaseSession *session);
-bool isPostgresSession(const BaseSession *session);
-bool isSqliteSession(const BaseSession *session);
-bool isMySqlSession(const BaseSession *session);
 
 enum class FilterOp { contains, notContains, equals, notEquals, startsWith, endsWith, isNull, isNotNull, greaterThan, lessThan };
 // "and" and "or" are C++ operator words, hence the capitals.
@@ -40,6 +31,7 @@ const QList<FilterOp> &filterOps();
 QString filterOpLabel(FilterOp op);
 bool filterOpTakesValue(FilterOp op);
 
+// BaseSession::quoteIdentifier.
 QString qid(const QString &identifier, SqlDialect dialect);
 // SQLite: the bare table. PostgreSQL with "schema.table": the two parts. Else database.table.
 QString qTable(SqlDialect dialect, const QString &database, const QString &table);

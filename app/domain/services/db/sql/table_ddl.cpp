@@ -296,9 +296,7 @@ const QStringList &sqliteTypes() {
     return l;
 }
 
-QString q(const QString &identifier, SqlDialect dialect) {
-    return BaseSession::quoteIdentifier(identifier, dialect == SqlDialect::generic ? SqlDialect::mySql : dialect);
-}
+QString q(const QString &identifier, SqlDialect dialect) { return BaseSession::quoteIdentifier(identifier, dialect); }
 
 QString schemaOf(const QString &database, const QString &table) {
     const int dot = int(table.indexOf(QLatin1Char('.')));

@@ -113,6 +113,7 @@ const QStringList &postgresTypes();
 const QStringList &mySqlTypes();
 const QStringList &sqliteTypes();
 
+// BaseSession::quoteIdentifier.
 QString q(const QString &identifier, SqlDialect dialect);
 // A PostgreSQL "schema.table" name split; a bare name lies in `database` (the schema).
 QString schemaOf(const QString &database, const QString &table);

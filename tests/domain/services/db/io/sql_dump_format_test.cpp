@@ -54,7 +54,7 @@ TEST(SqlDumpFormat, LiteralsKeepEveryValueAsTheServerGaveIt) {
 TEST(SqlDumpFormat, NamesAndLines) {
     EXPECT_EQ(sql_dump::quoteName("a`b", D::mySql), "`a``b`");
     EXPECT_EQ(sql_dump::quoteName("a\"b", D::postgreSql), "\"a\"\"b\"");
-    EXPECT_EQ(sql_dump::quoteName("t", D::sqlite), "`t`");
+    EXPECT_EQ(sql_dump::quoteName("t", D::sqlite), "\"t\"") << "SQLite names take the standard quote";
     EXPECT_EQ(sql_dump::insertLine("`t`", {"`a`", "`b`"}, {"1", "NULL"}), "INSERT INTO `t` (`a`, `b`) VALUES (1, NULL);");
     EXPECT_EQ(sql_dump::dataMarker("orders", 3), "-- Data: orders (3 rows)");
     EXPECT_EQ(sql_dump::dialectFor("MariaDB"), D::mySql);

@@ -225,6 +225,8 @@ class FailingSession : public BaseSession {
 public:
     FailingSession(std::shared_ptr<BaseSession> inner, QStringList failing)
         : m(std::move(inner)), m_failing(std::move(failing)) {}
+    SqlDialect dialect() const override { return m->dialect(); }
+    SessionCapabilities capabilities() const override { return m->capabilities(); }
     QFuture<void> connect(const ConnectionProfile &p) override { return m->connect(p); }
     QFuture<void> dispose() override { return m->dispose(); }
     QFuture<QStringList> getDatabases() override { return m->getDatabases(); }
