@@ -18,6 +18,8 @@
 #include "core/theme/material_icons.h"
 #include "core/utils/store_registry.h"
 #include "presentation/providers/locale_provider.h"
+#include "presentation/widgets/kit/divider.h"
+#include "presentation/widgets/kit/label.h"
 
 namespace ExplorerUi {
 
@@ -35,36 +37,6 @@ QString localized(const QString &indonesian, const QString &english) {
 }
 
 bool isStrongRed(const QColor &color) { return color.red() > 200 && color.green() < 120 && color.blue() < 120; }
-
-QLabel *label(const QString &text, const QColor &color, qreal pointSize, int weight, QWidget *parent) {
-    auto *l = new QLabel(text, parent);
-    QFont f = l->font();
-    f.setPointSizeF(pointSize);
-    f.setWeight(QFont::Weight(weight));
-    l->setFont(f);
-    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(css(color)));
-    return l;
-}
-
-QLabel *iconLabel(const QString &icon, const QColor &color, int size, QWidget *parent) {
-    auto *l = new QLabel(parent);
-    l->setFixedSize(size, size);
-    l->setAlignment(Qt::AlignCenter);
-    l->setStyleSheet(QStringLiteral("background: transparent;"));
-    l->setPixmap(MaterialIcons::pixmap(icon, color, size, 2.0));
-    return l;
-}
-
-QLabel *badge(const QString &text, const QColor &color, QWidget *parent) {
-    auto *l = new QLabel(text, parent);
-    QFont f = l->font();
-    f.setPointSizeF(7.5);
-    f.setWeight(QFont::Bold);
-    l->setFont(f);
-    l->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 6px; padding: 1px 6px;")
-                         .arg(css(color), css(withOpacity(color, 0.14))));
-    return l;
-}
 
 void setButtonIcon(QPushButton *button, const QString &icon, const QColor &color, int size) {
     button->setIcon(MaterialIcons::icon(icon, color, size));
@@ -174,35 +146,16 @@ public:
         const QColor text = withOpacity(entry.color.isValid() ? entry.color : c.onSurface, dim);
         if (!entry.icon.isEmpty()) {
             const QColor ic = entry.iconColor.isValid() ? entry.iconColor : text;
-            row->addWidget(iconLabel(entry.icon, withOpacity(ic, dim), 15, this));
+            row->addWidget(Kit::iconLabel(entry.icon, withOpacity(ic, dim), 15, this));
         }
         auto *texts = new QVBoxLayout;
         texts->setSpacing(0);
-        auto *l = new QLabel(entry.label, this);
-        QFont f = l->font();
-        f.setPixelSize(13);
-        l->setFont(f);
-        l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(css(text)));
-        texts->addWidget(l);
-        if (!entry.subtitle.isEmpty()) {
-            auto *sub = new QLabel(entry.subtitle, this);
-            QFont sf = sub->font();
-            sf.setPixelSize(11);
-            sub->setFont(sf);
-            sub->setStyleSheet(
-                QStringLiteral("color: %1; background: transparent;").arg(css(withOpacity(c.onSurfaceVariant, dim))));
-            texts->addWidget(sub);
-        }
+        texts->addWidget(Kit::label(entry.label, text, 13, QFont::Normal, this));
+        if (!entry.subtitle.isEmpty())
+            texts->addWidget(Kit::label(entry.subtitle, withOpacity(c.onSurfaceVariant, dim), 11, QFont::Normal, this));
         row->addLayout(texts, 1);
-        if (!entry.hint.isEmpty()) {
-            auto *h = new QLabel(entry.hint, this);
-            QFont hf = h->font();
-            hf.setPixelSize(12);
-            h->setFont(hf);
-            h->setStyleSheet(
-                QStringLiteral("color: %1; background: transparent;").arg(css(withOpacity(c.onSurfaceVariant, 0.5))));
-            row->addWidget(h);
-        }
+        if (!entry.hint.isEmpty())
+            row->addWidget(Kit::label(entry.hint, withOpacity(c.onSurfaceVariant, 0.5), 12, QFont::Normal, this));
     }
 
 protected:
@@ -276,14 +229,16 @@ public:
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(20, 6, 20, 6);
         row->setSpacing(14);
-        row->addWidget(iconLabel(e.icon, e.iconColor.isValid() ? e.iconColor : c.onSurfaceVariant, 20, this));
+        row->addWidget(Kit::iconLabel(e.icon, e.iconColor.isValid() ? e.iconColor : c.onSurfaceVariant, 20, this));
         auto *texts = new QVBoxLayout;
         texts->setSpacing(1);
-        auto *title = label(e.title, e.titleColor.isValid() ? e.titleColor : c.onSurface, 10.5, e.titleWeight, this);
+        auto *title =
+            Kit::label(e.title, e.titleColor.isValid() ? e.titleColor : c.onSurface, Kit::pt(10.5), e.titleWeight, this);
         title->setAttribute(Qt::WA_TransparentForMouseEvents);
         texts->addWidget(title);
         if (!e.subtitle.isEmpty()) {
-            auto *sub = label(e.subtitle, e.subtitleColor.isValid() ? e.subtitleColor : c.onSurfaceVariant, 8.5, 400, this);
+            auto *sub =
+                Kit::label(e.subtitle, e.subtitleColor.isValid() ? e.subtitleColor : c.onSurfaceVariant, Kit::pt(8.5), 400, this);
             sub->setAttribute(Qt::WA_TransparentForMouseEvents);
             texts->addWidget(sub);
         }
@@ -314,24 +269,19 @@ Sheet::Sheet(QWidget *host, const QString &icon, const QString &title, const QLi
     auto *header = new QHBoxLayout;
     header->setContentsMargins(20, 0, 20, 10);
     header->setSpacing(10);
-    header->addWidget(iconLabel(icon, c.primary, 20, panel));
-    auto *name = label(title, c.onSurface, 11.5, 700, panel);
+    header->addWidget(Kit::iconLabel(icon, c.primary, 20, panel));
+    auto *name = Kit::label(title, c.onSurface, Kit::pt(11.5), 700, panel);
     name->setObjectName(QStringLiteral("sheetTitle"));
     name->setTextInteractionFlags(Qt::NoTextInteraction);
     name->setMinimumWidth(10);
     name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     header->addWidget(name, 1);
     column->addLayout(header);
-    auto divider = [&] {
-        auto *d = new QWidget(panel);
-        d->setFixedHeight(1);
-        d->setStyleSheet(QStringLiteral("background: %1;").arg(css(withOpacity(c.outlineVariant, 0.6))));
-        column->addWidget(d);
-    };
-    divider();
+    const QColor rule = withOpacity(c.outlineVariant, 0.6);
+    column->addWidget(Kit::divider(panel, rule));
     for (const SheetEntry &e : entries) {
         if (e.key.isEmpty()) {
-            divider();
+            column->addWidget(Kit::divider(panel, rule));
             continue;
         }
         m_keys << e.key;
@@ -411,8 +361,8 @@ QHBoxLayout *Dialog::setTitle(const QString &icon, const QString &title, const Q
     const QColor col = color.isValid() ? color : c.onSurface;
     auto *row = new QHBoxLayout;
     row->setSpacing(10);
-    if (!icon.isEmpty()) row->addWidget(iconLabel(icon, color.isValid() ? color : c.primary, 22, m_card));
-    auto *t = label(title, col, 12.5, 700, m_card);
+    if (!icon.isEmpty()) row->addWidget(Kit::iconLabel(icon, color.isValid() ? color : c.primary, 22, m_card));
+    auto *t = Kit::label(title, col, Kit::pt(12.5), 700, m_card);
     t->setObjectName(QStringLiteral("dialogTitle"));
     t->setWordWrap(true);
     row->addWidget(t, 1);
@@ -430,8 +380,8 @@ QLabel *Dialog::addTintedBox(const QString &text, const QColor &color, const QSt
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(12, 10, 12, 10);
     row->setSpacing(10);
-    if (!icon.isEmpty()) row->addWidget(iconLabel(icon, color, 18, box), 0, Qt::AlignTop);
-    auto *l = label(text, c.onSurface, 9.5, 400, box);
+    if (!icon.isEmpty()) row->addWidget(Kit::iconLabel(icon, color, 18, box), 0, Qt::AlignTop);
+    auto *l = Kit::label(text, c.onSurface, Kit::pt(9.5), 400, box);
     l->setObjectName(QStringLiteral("dialogMessage"));
     l->setWordWrap(true);
     row->addWidget(l, 1);

@@ -28,11 +28,6 @@ QString localized(const QString &indonesian, const QString &english);
 // and blue channels are below 120.
 bool isStrongRed(const QColor &color);
 
-QLabel *label(const QString &text, const QColor &color, qreal pointSize, int weight = 400, QWidget *parent = nullptr);
-QLabel *iconLabel(const QString &icon, const QColor &color, int size, QWidget *parent = nullptr);
-// A small rounded label in the colour.
-QLabel *badge(const QString &text, const QColor &color, QWidget *parent = nullptr);
-
 // A compact pill: icon (optional) and label in the colour on a tint of it with a border.
 // tint/border are the opacities of the fill and the outline (12 %/30 % for the explorer's
 // mini actions, 10 %/35 % for the bulk buttons).

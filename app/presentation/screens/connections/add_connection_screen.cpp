@@ -40,7 +40,9 @@
 #include "presentation/widgets/file_picker.h"
 #include "presentation/widgets/floating_message.h"
 #include "presentation/widgets/kit/busy_spinner.h"
-#include "presentation/widgets/kit/flow_box.h"
+#include "presentation/widgets/kit/divider.h"
+#include "presentation/widgets/kit/flow_layout.h"
+#include "presentation/widgets/kit/label.h"
 #include "presentation/widgets/kit/toggle_switch.h"
 #include "presentation/widgets/overlay_panel.h"
 #include "presentation/widgets/sheet_handle.h"
@@ -61,16 +63,9 @@ const AppTheme::ColorScheme &cs() { return AppTheme::colors(); }
 using PanelParts::discard;
 using PanelParts::isDiscarded;
 
-
+// The small spaced capitals over a field or a group.
 QLabel *smallLabel(const QString &text, const QColor &color) {
-    auto *l = new QLabel(text);
-    QFont f = AppTheme::font(AppTheme::TextRole::labelSmall);
-    f.setPixelSize(10);
-    f.setBold(true);
-    f.setLetterSpacing(QFont::AbsoluteSpacing, 1.0);
-    l->setFont(f);
-    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(AppTheme::css(color)));
-    return l;
+    return Kit::label(text, color, Kit::labelFont(10, QFont::Bold, 1.0));
 }
 
 QWidget *sectionLabel(const QString &icon, const QString &text) {
@@ -79,22 +74,9 @@ QWidget *sectionLabel(const QString &icon, const QString &text) {
     auto *h = new QHBoxLayout(w);
     h->setContentsMargins(4, 18, 4, 8);
     h->setSpacing(8);
-    h->addWidget(PanelParts::icon(icon, cs().primary, 16));
-    auto *l = new QLabel(text.toUpper());
-    QFont f = AppTheme::font(AppTheme::TextRole::labelMedium);
-    f.setBold(true);
-    f.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
-    l->setFont(f);
-    l->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::css(cs().primary)));
-    h->addWidget(l, 1);
+    h->addWidget(Kit::iconLabel(icon, cs().primary, 16));
+    h->addWidget(Kit::label(text.toUpper(), cs().primary, Kit::labelFont(Kit::pt(9), QFont::Bold, 1.2)), 1);
     return w;
-}
-
-QWidget *divider(qreal opacity = 0.4) {
-    auto *d = new QWidget;
-    d->setFixedHeight(1);
-    d->setStyleSheet(QStringLiteral("background: %1;").arg(AppTheme::css(AppTheme::withOpacity(cs().outlineVariant, opacity))));
-    return d;
 }
 
 QWidget *card(const QList<QWidget *> &rows, const QColor &border = QColor(), qreal ruleOpacity = 0.4) {
@@ -108,7 +90,7 @@ QWidget *card(const QList<QWidget *> &rows, const QColor &border = QColor(), qre
     col->setContentsMargins(0, 4, 0, 4);
     col->setSpacing(0);
     for (int i = 0; i < rows.size(); ++i) {
-        if (i > 0) col->addWidget(divider(ruleOpacity));
+        if (i > 0) col->addWidget(Kit::divider(nullptr, AppTheme::withOpacity(cs().outlineVariant, ruleOpacity)));
         col->addWidget(rows[i]);
     }
     return w;
@@ -136,7 +118,7 @@ QWidget *inputTile(QString *target, const QString &hint, const QString &icon, co
     auto *row = new QHBoxLayout;
     row->setSpacing(10);
     if (!icon.isEmpty())
-        row->addWidget(PanelParts::icon(icon, cs().onSurfaceVariant, 18), 0, o.maxLines > 1 ? Qt::AlignTop : Qt::AlignVCenter);
+        row->addWidget(Kit::iconLabel(icon, cs().onSurfaceVariant, 18), 0, o.maxLines > 1 ? Qt::AlignTop : Qt::AlignVCenter);
     QFont font = o.mono ? AppTheme::monospaceFont(10) : AppTheme::font(AppTheme::TextRole::bodyMedium);
     const QString style = QStringLiteral("background: transparent; border: none; color: %1;").arg(AppTheme::css(cs().onSurface));
     if (o.maxLines > 1) {
@@ -191,10 +173,7 @@ QWidget *splitRow(QWidget *left, QWidget *right, int leftStretch, int rightStret
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(0);
     h->addWidget(left, leftStretch);
-    auto *rule = new QWidget;
-    rule->setFixedWidth(1);
-    rule->setStyleSheet(QStringLiteral("background: %1;").arg(AppTheme::css(AppTheme::withOpacity(cs().outlineVariant, 0.4))));
-    h->addWidget(rule);
+    h->addWidget(Kit::divider(nullptr, AppTheme::withOpacity(cs().outlineVariant, 0.4), Qt::Vertical));
     h->addWidget(right, rightStretch);
     return w;
 }
@@ -209,7 +188,6 @@ QPushButton *smallButton(const QString &icon, const QString &text, const QColor 
     return b;
 }
 
-// A switch drawn as a rounded track with a knob.
 // Group picker entries: an indent and arrow below the top level, a colour square, the name.
 class GroupEntryDelegate : public QStyledItemDelegate {
 public:
@@ -413,8 +391,9 @@ void AddConnectionScreen::rebuildEngineSelector() {
     auto *heading = smallLabel(QStringLiteral("ENGINE TYPE"), c.onSurfaceVariant);
     heading->setContentsMargins(4, 0, 0, 6);
     layout->addWidget(heading);
-    auto *flow = new FlowBox(8);
-    flow->setObjectName(QStringLiteral("engineTiles"));
+    auto *tiles = new QWidget;
+    tiles->setObjectName(QStringLiteral("engineTiles"));
+    auto *flow = new FlowLayout(tiles, 8);
     const int tileW = std::clamp((window()->width() - 64) / 5, 56, 90);
     for (const auto &t : ConnForm::engineTiles()) {
         const bool on = m_state.engine == t.engine;
@@ -433,7 +412,7 @@ void AddConnectionScreen::rebuildEngineSelector() {
         auto *v = new QVBoxLayout(b);
         v->setContentsMargins(4, 8, 4, 6);
         v->setSpacing(4);
-        v->addWidget(PanelParts::icon(t.icon, on ? color : c.onSurfaceVariant, 18), 0, Qt::AlignHCenter);
+        v->addWidget(Kit::iconLabel(t.icon, on ? color : c.onSurfaceVariant, 18), 0, Qt::AlignHCenter);
         auto *label = new QLabel;
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
         QFont f = AppTheme::font(AppTheme::TextRole::labelSmall);
@@ -448,7 +427,7 @@ void AddConnectionScreen::rebuildEngineSelector() {
         connect(b, &QPushButton::clicked, this, [this, e = t.engine] { selectEngine(e); });
         flow->addWidget(b);
     }
-    layout->addWidget(flow);
+    layout->addWidget(tiles);
 }
 
 void AddConnectionScreen::selectEngine(const QString &engine) {
@@ -475,7 +454,7 @@ void AddConnectionScreen::rebuildSetupCard() {
     gc->addWidget(smallLabel(QStringLiteral("GROUP / FOLDER"), c.onSurfaceVariant));
     auto *gr = new QHBoxLayout;
     gr->setSpacing(10);
-    gr->addWidget(PanelParts::icon(QStringLiteral("folder"), c.onSurfaceVariant, 18));
+    gr->addWidget(Kit::iconLabel(QStringLiteral("folder"), c.onSurfaceVariant, 18));
     m_groupPicker = new GroupCombo;
     m_groupPicker->setObjectName(QStringLiteral("groupPicker"));
     m_groupPicker->setItemDelegate(new GroupEntryDelegate(m_groupPicker));
@@ -504,11 +483,12 @@ void AddConnectionScreen::rebuildSetupCard() {
     ec->setSpacing(8);
     auto *eh = new QHBoxLayout;
     eh->setSpacing(6);
-    eh->addWidget(PanelParts::icon(QStringLiteral("shield"), c.onSurfaceVariant, 14));
+    eh->addWidget(Kit::iconLabel(QStringLiteral("shield"), c.onSurfaceVariant, 14));
     eh->addWidget(smallLabel(QStringLiteral("ENVIRONMENT"), c.onSurfaceVariant), 1);
     ec->addLayout(eh);
-    m_envRow = new FlowBox(8);
+    m_envRow = new QWidget;
     m_envRow->setObjectName(QStringLiteral("envChips"));
+    new FlowLayout(m_envRow, 8);
     ec->addWidget(m_envRow);
 
     auto *box = card({alias, group, env});
@@ -552,7 +532,7 @@ void AddConnectionScreen::showCreateGroupInline() {
 }
 
 void AddConnectionScreen::rebuildEnvSelector() {
-    auto *flow = static_cast<FlowBox *>(m_envRow);
+    auto *flow = static_cast<FlowLayout *>(m_envRow->layout());
     flow->clear();
     const auto &c = cs();
     struct Env {
@@ -743,7 +723,7 @@ QWidget *AddConnectionScreen::buildFileServerCard() {
     h->setContentsMargins(16, 10, 12, 10);
     h->setSpacing(8);
     const QColor color = AppTheme::withOpacity(ftp ? kFtp : kSftp, 0.8);
-    h->addWidget(PanelParts::icon(ftp ? QStringLiteral("info") : QStringLiteral("key"), color, 16), 0, Qt::AlignTop);
+    h->addWidget(Kit::iconLabel(ftp ? QStringLiteral("info") : QStringLiteral("key"), color, 16), 0, Qt::AlignTop);
     auto *text = new QLabel(ftp ? tr_("addconn_ftp_warning") : tr_("addconn_sftp_info"));
     text->setWordWrap(true);
     text->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(AppTheme::css(cs().onSurfaceVariant)));
@@ -824,7 +804,7 @@ QWidget *AddConnectionScreen::buildRestSection() {
     helpCol->setContentsMargins(12, 10, 12, 10);
     helpCol->setSpacing(4);
     auto *hh = new QHBoxLayout;
-    hh->addWidget(PanelParts::icon(QStringLiteral("info"), kRest, 16));
+    hh->addWidget(Kit::iconLabel(QStringLiteral("info"), kRest, 16));
     auto *ht = new QLabel(tr_("addconn_query_format_label"));
     ht->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(AppTheme::css(kRest)));
     hh->addWidget(ht, 1);
@@ -880,7 +860,7 @@ QWidget *AddConnectionScreen::buildSshSection() {
         auto *h = new QHBoxLayout(row);
         h->setContentsMargins(12, 6, 12, 6);
         h->setSpacing(12);
-        h->addWidget(PanelParts::icon(QStringLiteral("vpn_key"), m_state.useSsh ? c.primary : c.outline, 20));
+        h->addWidget(Kit::iconLabel(QStringLiteral("vpn_key"), m_state.useSsh ? c.primary : c.outline, 20));
         auto *texts = new QVBoxLayout;
         texts->setSpacing(0);
         auto *t = new QLabel(QStringLiteral("Use SSH Tunnel"));
@@ -921,18 +901,18 @@ QWidget *AddConnectionScreen::buildSshSection() {
         chooser->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; }"));
         auto *ch = new QHBoxLayout(chooser);
         ch->setContentsMargins(16, 0, 12, 0);
-        ch->addWidget(PanelParts::icon(QStringLiteral("bookmark"), c.primary, 18));
+        ch->addWidget(Kit::iconLabel(QStringLiteral("bookmark"), c.primary, 18));
         auto *cl = new QLabel(tr_("addconn_pick_from_saved_ssh"));
         cl->setAttribute(Qt::WA_TransparentForMouseEvents);
         cl->setStyleSheet(QStringLiteral("color: %1; font-weight: bold; background: transparent;").arg(AppTheme::css(c.primary)));
         ch->addWidget(cl, 1);
-        ch->addWidget(PanelParts::icon(QStringLiteral("chevron_right"), c.primary, 18));
+        ch->addWidget(Kit::iconLabel(QStringLiteral("chevron_right"), c.primary, 18));
         connect(chooser, &QPushButton::clicked, this, &AddConnectionScreen::pickSshProfile);
         ic->addWidget(chooser);
-        ic->addWidget(divider());
+        ic->addWidget(Kit::divider(nullptr, AppTheme::withOpacity(cs().outlineVariant, 0.4)));
         ic->addWidget(inputTile(&m_state.sshHost, QStringLiteral("bastion.example.com"), QStringLiteral("computer"),
                                 QStringLiteral("SSH HOST"), {.mono = true}));
-        ic->addWidget(divider());
+        ic->addWidget(Kit::divider(nullptr, AppTheme::withOpacity(cs().outlineVariant, 0.4)));
         auto *pu = splitRow(
             inputTile(&m_state.sshPort, QStringLiteral("22"), QStringLiteral("numbers"), QStringLiteral("PORT"),
                       {.mono = true, .numeric = true}),
@@ -1144,12 +1124,12 @@ void AddConnectionScreen::pickSshProfile() {
     auto *header = new QHBoxLayout;
     header->setContentsMargins(20, 0, 20, 10);
     header->setSpacing(10);
-    header->addWidget(PanelParts::icon(QStringLiteral("key"), c.primary, 18));
+    header->addWidget(Kit::iconLabel(QStringLiteral("key"), c.primary, 18));
     auto *title = new QLabel(tr_("addconn_pick_ssh_profile"));
     title->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(AppTheme::css(c.primary)));
     header->addWidget(title, 1);
     sheet->bodyLayout()->addLayout(header);
-    sheet->bodyLayout()->addWidget(divider());
+    sheet->bodyLayout()->addWidget(Kit::divider(nullptr, AppTheme::withOpacity(cs().outlineVariant, 0.4)));
     QVBoxLayout *lc = nullptr;
     QScrollArea *scroll = PanelParts::scrollColumn(QStringLiteral("sshProfileList"), &lc, QMargins(0, 4, 0, 12));
     QPointer<AddConnectionScreen> self(this);
@@ -1186,7 +1166,7 @@ void AddConnectionScreen::pickSshProfile() {
         texts->addWidget(name);
         texts->addWidget(sub);
         rh->addLayout(texts, 1);
-        rh->addWidget(PanelParts::icon(QStringLiteral("chevron_right"), c.onSurfaceVariant, 18));
+        rh->addWidget(Kit::iconLabel(QStringLiteral("chevron_right"), c.onSurfaceVariant, 18));
         connect(row, &QPushButton::clicked, sheet, [self, sheet, h] {
             if (self) {
                 ConnForm::applySshProfile(self->m_state, h);

@@ -13,6 +13,7 @@
 #include "domain/services/db/io/table_io_jobs.h"
 #include "presentation/screens/db_io/db_io_log_view.h"
 #include "presentation/screens/db_io/db_io_wizard_parts.h"
+#include "presentation/widgets/kit/label.h"
 
 CsvJsonExportDialog::CsvJsonExportDialog(QWidget *host, std::shared_ptr<BaseSession> session, QString database,
                                          QStringList tables, QString format, QString outputDir, QString timestamp,
@@ -29,9 +30,9 @@ CsvJsonExportDialog::CsvJsonExportDialog(QWidget *host, std::shared_ptr<BaseSess
     block->setContentsMargins(0, 0, 0, 0);
     block->setSpacing(6);
     auto *line = new QHBoxLayout;
-    line->addWidget(ExplorerUi::label(AppStrings::of("dbx_progress"), c.onSurfaceVariant, 8.5));
+    line->addWidget(Kit::label(AppStrings::of("dbx_progress"), c.onSurfaceVariant, Kit::pt(8.5)));
     line->addStretch();
-    m_count = ExplorerUi::label(QStringLiteral("0 / ") + QString::number(tables.size()), DbIoUi::kGreen, 8.5, 700);
+    m_count = Kit::label(QStringLiteral("0 / ") + QString::number(tables.size()), DbIoUi::kGreen, Kit::pt(8.5), 700);
     m_count->setObjectName(QStringLiteral("exportCount"));
     line->addWidget(m_count);
     block->addLayout(line);

@@ -12,6 +12,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "domain/services/db/io/db_io_job.h"
+#include "presentation/widgets/kit/label.h"
 
 namespace {
 using AccentColors::kGreen;
@@ -21,7 +22,7 @@ DbJobDialog::DbJobDialog(QWidget *host, Look look, QStringList firstLines, Job j
     : ExplorerUi::Dialog(host, 524, look.objectName), m_look(std::move(look)) {
     setDismissible(false);
     QHBoxLayout *title = setTitle(QString(), AppStrings::of(m_look.titleKey));
-    m_icon = ExplorerUi::iconLabel(m_look.icon, m_look.accent, 22);
+    m_icon = Kit::iconLabel(m_look.icon, m_look.accent, 22);
     m_icon->setObjectName(QStringLiteral("dialogIcon"));
     title->insertWidget(0, m_icon);
     m_status = new DbIoStatusMark(m_look.accent);

@@ -11,6 +11,7 @@
 #include "domain/services/db/io/db_cli_runner.h"
 #include "domain/services/db/io/db_io_files.h"
 #include "presentation/screens/db_io/db_io_log_view.h"
+#include "presentation/widgets/kit/label.h"
 
 ExportProgressDialog::ExportProgressDialog(QWidget *host, QString label, QString command, QString filePath,
                                            QMap<QString, QString> environment, bool isImport, std::function<void()> onDone)
@@ -20,7 +21,7 @@ ExportProgressDialog::ExportProgressDialog(QWidget *host, QString label, QString
     const auto &c = AppTheme::colors();
     setDismissible(false);
     QHBoxLayout *title = setTitle(QString(), AppStrings::of(isImport ? "dbx_import_database" : "dbx_export_database"));
-    m_icon = ExplorerUi::iconLabel(isImport ? QStringLiteral("download") : QStringLiteral("upload"), c.primary, 22);
+    m_icon = Kit::iconLabel(isImport ? QStringLiteral("download") : QStringLiteral("upload"), c.primary, 22);
     m_icon->setObjectName(QStringLiteral("dialogIcon"));
     title->insertWidget(0, m_icon);
     m_status = new DbIoStatusMark(c.primary);

@@ -41,10 +41,10 @@
 #include "presentation/widgets/floating_message.h"
 #include "presentation/widgets/floating_window_manager.h"
 #include "presentation/widgets/kit/busy_spinner.h"
+#include "presentation/widgets/kit/label.h"
 #include "presentation/widgets/route_stack.h"
 
 namespace {
-
 
 QString failureText(const std::exception &e) { return displayMessage(e); }
 
@@ -212,11 +212,11 @@ void DatabaseExplorerScreen::buildChrome() {
     {
         auto *l = new QVBoxLayout(errorPage);
         l->addStretch();
-        l->addWidget(ExplorerUi::iconLabel(QStringLiteral("error_outline"), c.error, 56, errorPage), 0, Qt::AlignCenter);
-        auto *title = ExplorerUi::label(tr_("dbx_connection_error"), c.onSurface, 14, 700, errorPage);
+        l->addWidget(Kit::iconLabel(QStringLiteral("error_outline"), c.error, 56, errorPage), 0, Qt::AlignCenter);
+        auto *title = Kit::label(tr_("dbx_connection_error"), c.onSurface, Kit::pt(14), 700, errorPage);
         title->setAlignment(Qt::AlignCenter);
         l->addWidget(title);
-        m_errorText = ExplorerUi::label(QString(), c.onSurfaceVariant, 10, 400, errorPage);
+        m_errorText = Kit::label(QString(), c.onSurfaceVariant, Kit::pt(10), 400, errorPage);
         m_errorText->setObjectName(QStringLiteral("explorerErrorText"));
         m_errorText->setAlignment(Qt::AlignCenter);
         m_errorText->setWordWrap(true);
@@ -419,9 +419,9 @@ void DatabaseExplorerScreen::disconnectSession() {
     auto *dialog = new ExplorerUi::Dialog(this, 380, QStringLiteral("explorerDisconnectDialog"));
     dialog->setTitle(QStringLiteral("power_settings_new"), tr_("dbx_disconnect_q"), c.error);
     const QString name = m_profile.alias.isEmpty() ? m_profile.host : m_profile.alias;
-    auto *text = ExplorerUi::label(tr_("dbx_session_prefix") + QStringLiteral(" \"") + name + QStringLiteral("\" ") +
-                                       tr_("dbx_will_be_closed"),
-                                   c.onSurface, 10, 400);
+    auto *text =
+        Kit::label(tr_("dbx_session_prefix") + QStringLiteral(" \"") + name + QStringLiteral("\" ") + tr_("dbx_will_be_closed"),
+                   c.onSurface, Kit::pt(10), 400);
     text->setObjectName(QStringLiteral("dialogMessage"));
     text->setWordWrap(true);
     dialog->content()->addWidget(text);

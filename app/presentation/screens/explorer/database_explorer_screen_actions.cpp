@@ -24,6 +24,7 @@
 #include "presentation/widgets/explorer_ui.h"
 #include "presentation/widgets/floating_window_manager.h"
 #include "presentation/widgets/kit/busy_spinner.h"
+#include "presentation/widgets/kit/label.h"
 
 using ExplorerSql::TableRef;
 using namespace ExplorerUi;
@@ -35,8 +36,9 @@ QString quoted(const QString &name) { return QStringLiteral("\"") + name + QStri
 // The text field of a typed confirmation: "Type "name" to confirm".
 QLineEdit *typeNameField(Dialog *dialog, const QString &name) {
     const auto &c = AppTheme::colors();
-    auto *caption = label(tr_("dbx_type_prefix") + QLatin1Char(' ') + quoted(name) + QLatin1Char(' ') + tr_("dbx_type_suffix"),
-                          c.onSurfaceVariant, 9, 500);
+    auto *caption =
+        Kit::label(tr_("dbx_type_prefix") + QLatin1Char(' ') + quoted(name) + QLatin1Char(' ') + tr_("dbx_type_suffix"),
+                   c.onSurfaceVariant, Kit::pt(9), 500);
     caption->setWordWrap(true);
     dialog->content()->addWidget(caption);
     auto *field = new QLineEdit;
@@ -56,8 +58,8 @@ QWidget *referenceList(const QStringList &refs, const QString &icon, const QColo
     for (const QString &r : refs) {
         auto *row = new QHBoxLayout;
         row->setSpacing(8);
-        row->addWidget(iconLabel(icon, color, 14));
-        auto *name = label(r, c.onSurface, 9);
+        row->addWidget(Kit::iconLabel(icon, color, 14));
+        auto *name = Kit::label(r, c.onSurface, Kit::pt(9));
         name->setFont(AppTheme::monospaceFont(9));
         row->addWidget(name, 1);
         column->addLayout(row);
@@ -200,7 +202,7 @@ void DatabaseExplorerScreen::renameTable(const QString &schema, const QString &r
     const TableRef t = ExplorerSql::parseTableRef(target, ref, schema);
     auto *dialog = new Dialog(this, 420, QStringLiteral("explorerRenameDialog"));
     dialog->setTitle(QStringLiteral("drive_file_rename_outline"), tr_("dbx_rename_table"));
-    auto *old = label(tr_("dbx_old_name") + QStringLiteral(": ") + t.table, c.onSurfaceVariant, 9.5);
+    auto *old = Kit::label(tr_("dbx_old_name") + QStringLiteral(": ") + t.table, c.onSurfaceVariant, Kit::pt(9.5));
     old->setObjectName(QStringLiteral("renameOldName"));
     dialog->content()->addWidget(old);
     auto *field = new QLineEdit(t.table);
@@ -496,11 +498,11 @@ void DatabaseExplorerScreen::showCreateDatabaseDialog() {
         auto *title = dialog->setTitle(QString(), QString());
         // Replace the plain title with the icon, the text and the engine under it.
         while (title->count()) delete title->takeAt(0)->widget();
-        title->addWidget(iconLabel(QStringLiteral("storage"), c.primary, 24));
+        title->addWidget(Kit::iconLabel(QStringLiteral("storage"), c.primary, 24));
         auto *texts = new QVBoxLayout;
         texts->setSpacing(0);
-        texts->addWidget(label(tr_("dbx_create_new_database"), c.onSurface, 12.5, 700));
-        texts->addWidget(label(engine, c.onSurfaceVariant, 8.5, 500));
+        texts->addWidget(Kit::label(tr_("dbx_create_new_database"), c.onSurface, Kit::pt(12.5), 700));
+        texts->addWidget(Kit::label(engine, c.onSurfaceVariant, Kit::pt(8.5), 500));
         title->addLayout(texts, 1);
     }
     struct State {
@@ -510,25 +512,25 @@ void DatabaseExplorerScreen::showCreateDatabaseDialog() {
     };
     auto state = std::make_shared<State>();
 
-    dialog->content()->addWidget(label(tr_("dbx_database_name"), c.onSurfaceVariant, 9, 600));
+    dialog->content()->addWidget(Kit::label(tr_("dbx_database_name"), c.onSurfaceVariant, Kit::pt(9), 600));
     auto *nameRow = new QHBoxLayout;
     auto *field = new QLineEdit;
     field->setObjectName(QStringLiteral("databaseNameField"));
     field->setPlaceholderText(tr_("dbx_database_name_hint"));
     field->setFont(AppTheme::monospaceFont(10));
-    nameRow->addWidget(iconLabel(QStringLiteral("storage"), c.onSurfaceVariant, 18));
+    nameRow->addWidget(Kit::iconLabel(QStringLiteral("storage"), c.onSurfaceVariant, 18));
     nameRow->addWidget(field, 1);
     auto *validity = new QLabel;
     validity->setObjectName(QStringLiteral("databaseNameValidity"));
     validity->setFixedSize(20, 20);
     nameRow->addWidget(validity);
     dialog->content()->addLayout(nameRow);
-    dialog->content()->addWidget(label(tr_("dbx_database_name_helper"), c.onSurfaceVariant, 8));
+    dialog->content()->addWidget(Kit::label(tr_("dbx_database_name_helper"), c.onSurfaceVariant, Kit::pt(8)));
 
     QComboBox *collations = nullptr;
     QList<QPushButton *> chips;
     if (withCharset) {
-        dialog->content()->addWidget(label(tr_("dbx_encoding"), c.onSurfaceVariant, 8, 700));
+        dialog->content()->addWidget(Kit::label(tr_("dbx_encoding"), c.onSurfaceVariant, Kit::pt(8), 700));
         auto *chipRow = new QHBoxLayout;
         chipRow->setSpacing(6);
         for (const auto &cs : ExplorerSql::charsets()) {
@@ -546,14 +548,14 @@ void DatabaseExplorerScreen::showCreateDatabaseDialog() {
         }
         chipRow->addStretch();
         dialog->content()->addLayout(chipRow);
-        dialog->content()->addWidget(label(QStringLiteral("Collation"), c.onSurfaceVariant, 8.5, 600));
+        dialog->content()->addWidget(Kit::label(QStringLiteral("Collation"), c.onSurfaceVariant, Kit::pt(8.5), 600));
         collations = new QComboBox;
         collations->setObjectName(QStringLiteral("collationBox"));
         dialog->content()->addWidget(collations);
     } else if (engine == QLatin1String("PostgreSQL")) {
         auto *note = new QHBoxLayout;
-        note->addWidget(iconLabel(QStringLiteral("info_outline"), c.primary, 16), 0, Qt::AlignTop);
-        auto *text = label(tr_("dbx_pg_default_encoding"), c.onSurfaceVariant, 9);
+        note->addWidget(Kit::iconLabel(QStringLiteral("info_outline"), c.primary, 16), 0, Qt::AlignTop);
+        auto *text = Kit::label(tr_("dbx_pg_default_encoding"), c.onSurfaceVariant, Kit::pt(9));
         text->setObjectName(QStringLiteral("pgEncodingNote"));
         text->setWordWrap(true);
         note->addWidget(text, 1);

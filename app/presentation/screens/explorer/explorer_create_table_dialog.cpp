@@ -15,6 +15,7 @@
 #include "core/utils/app_exception.h"
 #include "domain/services/db/base_session.h"
 #include "presentation/screens/explorer/database_explorer_screen.h"
+#include "presentation/widgets/kit/label.h"
 
 using namespace ExplorerUi;
 using AppTheme::css;
@@ -22,20 +23,11 @@ using AppTheme::withOpacity;
 
 namespace {
 
-
 QString fieldStyle() {
     const auto &c = AppTheme::colors();
     return QStringLiteral("QLineEdit { background: %1; border: 1px solid %2; border-radius: 6px; padding: 3px 6px; color: %3; }"
                           "QLineEdit:focus { border-color: %4; }")
         .arg(css(c.surfaceContainer), css(withOpacity(c.outlineVariant, 0.8)), css(c.onSurface), css(c.primary));
-}
-
-QLabel *head(const QString &text) {
-    auto *l = label(text, AppTheme::colors().onSurfaceVariant, 7.5, 700);
-    QFont f = l->font();
-    f.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
-    l->setFont(f);
-    return l;
 }
 
 } // namespace
@@ -51,18 +43,19 @@ ExplorerCreateTableDialog::ExplorerCreateTableDialog(DatabaseExplorerScreen *scr
 
     auto *title = setTitle(QString(), QString());
     while (title->count()) delete title->takeAt(0)->widget();
-    title->addWidget(iconLabel(QStringLiteral("table_chart"), c.primary, 24));
+    title->addWidget(Kit::iconLabel(QStringLiteral("table_chart"), c.primary, 24));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(0);
-    texts->addWidget(label(tr_("dbx_create_new_table"), c.onSurface, 12.5, 700));
-    texts->addWidget(label(tr_("dbx_database_label") + QStringLiteral(": ") + database, c.onSurfaceVariant, 8.5, 500));
+    texts->addWidget(Kit::label(tr_("dbx_create_new_table"), c.onSurface, Kit::pt(12.5), 700));
+    texts->addWidget(
+        Kit::label(tr_("dbx_database_label") + QStringLiteral(": ") + database, c.onSurfaceVariant, Kit::pt(8.5), 500));
     title->addLayout(texts, 1);
     auto *close = iconButton(QStringLiteral("close"), c.onSurfaceVariant, QString(), 18);
     close->setObjectName(QStringLiteral("createTableClose"));
     connect(close, &QPushButton::clicked, this, &QWidget::close);
     title->addWidget(close);
 
-    content()->addWidget(head(tr_("dbx_table_name_label")));
+    content()->addWidget(Kit::caption(tr_("dbx_table_name_label"), AppTheme::colors().onSurfaceVariant, Kit::pt(7.5), 700, 0.6));
     m_name = new QLineEdit;
     m_name->setObjectName(QStringLiteral("createTableName"));
     m_name->setPlaceholderText(tr_("dbx_table_name_example_hint"));
@@ -71,7 +64,7 @@ ExplorerCreateTableDialog::ExplorerCreateTableDialog(DatabaseExplorerScreen *scr
     content()->addWidget(m_name);
 
     auto *colsHead = new QHBoxLayout;
-    colsHead->addWidget(head(tr_("dbx_columns_label")), 1);
+    colsHead->addWidget(Kit::caption(tr_("dbx_columns_label"), AppTheme::colors().onSurfaceVariant, Kit::pt(7.5), 700, 0.6), 1);
     auto *add = textButton(tr_("dbx_add_column"));
     add->setObjectName(QStringLiteral("createTableAddColumn"));
     setButtonIcon(add, QStringLiteral("add"), c.primary, 16);
@@ -83,13 +76,14 @@ ExplorerCreateTableDialog::ExplorerCreateTableDialog(DatabaseExplorerScreen *scr
     gridHead->setSpacing(6);
     const QList<QPair<QString, int>> heads = {{"Name", 3}, {"Type", 2}, {"Length", 1},  {"NN", 1},
                                               {"PK", 1},   {"AI", 1},   {"Default", 2}, {"", 1}};
-    for (const auto &[text, share] : heads) gridHead->addWidget(head(text), share);
+    for (const auto &[text, share] : heads)
+        gridHead->addWidget(Kit::caption(text, AppTheme::colors().onSurfaceVariant, Kit::pt(7.5), 700, 0.6), share);
     content()->addLayout(gridHead);
     m_rows = new QVBoxLayout;
     m_rows->setSpacing(0);
     content()->addLayout(m_rows);
 
-    content()->addWidget(head(tr_("dbx_sql_preview")));
+    content()->addWidget(Kit::caption(tr_("dbx_sql_preview"), AppTheme::colors().onSurfaceVariant, Kit::pt(7.5), 700, 0.6));
     m_preview = new QLabel;
     m_preview->setObjectName(QStringLiteral("createTablePreview"));
     m_preview->setFont(AppTheme::monospaceFont(9.5));
@@ -106,8 +100,8 @@ ExplorerCreateTableDialog::ExplorerCreateTableDialog(DatabaseExplorerScreen *scr
     {
         auto *row = new QHBoxLayout(m_errorBox);
         row->setContentsMargins(10, 8, 10, 8);
-        row->addWidget(iconLabel(QStringLiteral("error_outline"), kRed, 18), 0, Qt::AlignTop);
-        m_errorLabel = label(QString(), c.onSurface, 9);
+        row->addWidget(Kit::iconLabel(QStringLiteral("error_outline"), kRed, 18), 0, Qt::AlignTop);
+        m_errorLabel = Kit::label(QString(), c.onSurface, Kit::pt(9));
         m_errorLabel->setObjectName(QStringLiteral("createTableError"));
         m_errorLabel->setWordWrap(true);
         m_errorLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);

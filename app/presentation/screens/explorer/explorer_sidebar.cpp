@@ -21,13 +21,13 @@
 #include "presentation/screens/explorer/database_explorer_screen.h"
 #include "presentation/screens/explorer/explorer_tools.h"
 #include "presentation/widgets/explorer_ui.h"
+#include "presentation/widgets/kit/label.h"
 
 using namespace ExplorerUi;
 using AppTheme::css;
 using AppTheme::withOpacity;
 
 namespace {
-
 
 struct Category {
     const char *key;
@@ -489,8 +489,8 @@ ExplorerSidebar::ExplorerSidebar(DatabaseExplorerScreen *screen, QWidget *parent
     header->addWidget(tile);
     auto *who = new QVBoxLayout;
     who->setSpacing(0);
-    who->addWidget(label(QStringLiteral("Root Admin"), c.onSurface, 10, 700, this));
-    auto *engine = label(screen->profile().engine.toUpper(), c.primary, 7.5, 700, this);
+    who->addWidget(Kit::label(QStringLiteral("Root Admin"), c.onSurface, Kit::pt(10), 700, this));
+    auto *engine = Kit::label(screen->profile().engine.toUpper(), c.primary, Kit::pt(7.5), 700, this);
     QFont ef = engine->font();
     ef.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
     engine->setFont(ef);
@@ -501,12 +501,12 @@ ExplorerSidebar::ExplorerSidebar(DatabaseExplorerScreen *screen, QWidget *parent
     auto *countRow = new QHBoxLayout;
     countRow->setContentsMargins(14, 0, 10, 0);
     countRow->setSpacing(6);
-    auto *schemas = label(QStringLiteral("SCHEMAS"), c.onSurfaceVariant, 7.5, 700, this);
+    auto *schemas = Kit::label(QStringLiteral("SCHEMAS"), c.onSurfaceVariant, Kit::pt(7.5), 700, this);
     QFont sf = schemas->font();
     sf.setLetterSpacing(QFont::AbsoluteSpacing, 1.0);
     schemas->setFont(sf);
     countRow->addWidget(schemas);
-    m_count = label(QString(), c.primary, 7.5, 700, this);
+    m_count = Kit::label(QString(), c.primary, Kit::pt(7.5), 700, this);
     m_count->setObjectName(QStringLiteral("sidebarSchemaCount"));
     countRow->addWidget(m_count);
     countRow->addStretch();
@@ -538,8 +538,8 @@ ExplorerSidebar::ExplorerSidebar(DatabaseExplorerScreen *screen, QWidget *parent
     {
         auto *l = new QVBoxLayout(m_noMatch);
         l->addSpacing(24);
-        l->addWidget(iconLabel(QStringLiteral("search_off"), c.onSurfaceVariant, 28, m_noMatch), 0, Qt::AlignCenter);
-        m_noMatchText = label(QString(), c.onSurfaceVariant, 9, 500, m_noMatch);
+        l->addWidget(Kit::iconLabel(QStringLiteral("search_off"), c.onSurfaceVariant, 28, m_noMatch), 0, Qt::AlignCenter);
+        m_noMatchText = Kit::label(QString(), c.onSurfaceVariant, Kit::pt(9), 500, m_noMatch);
         m_noMatchText->setObjectName(QStringLiteral("sidebarNoMatchText"));
         m_noMatchText->setAlignment(Qt::AlignCenter);
         m_noMatchText->setWordWrap(true);
@@ -547,7 +547,7 @@ ExplorerSidebar::ExplorerSidebar(DatabaseExplorerScreen *screen, QWidget *parent
         l->addStretch();
     }
     column->addWidget(m_noMatch, 1);
-    auto *footer = label(QStringLiteral("v4.2.0-stable"), withOpacity(c.onSurfaceVariant, 0.6), 7.5, 400, this);
+    auto *footer = Kit::label(QStringLiteral("v4.2.0-stable"), withOpacity(c.onSurfaceVariant, 0.6), Kit::pt(7.5), 400, this);
     footer->setContentsMargins(14, 0, 0, 0);
     column->addWidget(footer);
 

@@ -14,6 +14,7 @@
 #include "presentation/screens/explorer/explorer_table_list.h"
 #include "presentation/widgets/explorer_ui.h"
 #include "presentation/widgets/kit/busy_spinner.h"
+#include "presentation/widgets/kit/label.h"
 
 using namespace ExplorerUi;
 using AppTheme::css;
@@ -56,11 +57,11 @@ void ExplorerTablePanel::build() {
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(16, 0, 12, 0);
     row->setSpacing(8);
-    row->addWidget(iconLabel(QStringLiteral("account_tree"), c.primary, 16, header));
-    m_schemaName = label(QString(), c.onSurface, 10.5, 700, header);
+    row->addWidget(Kit::iconLabel(QStringLiteral("account_tree"), c.primary, 16, header));
+    m_schemaName = Kit::label(QString(), c.onSurface, Kit::pt(10.5), 700, header);
     m_schemaName->setObjectName(QStringLiteral("tablePanelSchema"));
     row->addWidget(m_schemaName);
-    m_count = badge(QString(), c.primary, header);
+    m_count = Kit::badge(QString(), c.primary, Kit::pt(7.5), QFont::Bold, {}, header);
     m_count->setObjectName(QStringLiteral("tablePanelCount"));
     row->addWidget(m_count, 0, Qt::AlignVCenter);
     QWidget *holder = nullptr;
@@ -113,9 +114,9 @@ void ExplorerTablePanel::build() {
     {
         auto *l = new QVBoxLayout(m_empty);
         l->addStretch();
-        l->addWidget(iconLabel(QStringLiteral("table_chart"), withOpacity(c.onSurfaceVariant, 0.6), 44, m_empty), 0,
+        l->addWidget(Kit::iconLabel(QStringLiteral("table_chart"), withOpacity(c.onSurfaceVariant, 0.6), 44, m_empty), 0,
                      Qt::AlignCenter);
-        auto *t = label(tr_("dbx_no_tables"), c.onSurfaceVariant, 11, 600, m_empty);
+        auto *t = Kit::label(tr_("dbx_no_tables"), c.onSurfaceVariant, Kit::pt(11), 600, m_empty);
         t->setAlignment(Qt::AlignCenter);
         l->addWidget(t);
         auto *again = new QPushButton(tr_("dbx_refresh_tables"), m_empty);
@@ -149,13 +150,7 @@ void ExplorerTablePanel::build() {
         auto *h = new QHBoxLayout(m_columnHeader);
         h->setContentsMargins(16 + 26, 0, 12, 0);
         h->setSpacing(0);
-        auto head = [&](const QString &t) {
-            auto *l = label(t, c.onSurfaceVariant, 7.5, 700, m_columnHeader);
-            QFont f = l->font();
-            f.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
-            l->setFont(f);
-            return l;
-        };
+        auto head = [&](const QString &t) { return Kit::caption(t, c.onSurfaceVariant, Kit::pt(7.5), 700, 0.8, m_columnHeader); };
         h->addWidget(head(QStringLiteral("TABLE NAME")), 5);
         h->addWidget(head(QStringLiteral("ROWS")), 2);
         h->addWidget(head(QStringLiteral("SIZE")), 2);
@@ -194,7 +189,7 @@ void ExplorerTablePanel::build() {
             m_screen->toggleSelectAll(names);
         });
         h->addWidget(m_selectAll);
-        m_selectedCount = badge(QString(), c.primary, m_selectionBar);
+        m_selectedCount = Kit::badge(QString(), c.primary, Kit::pt(7.5), QFont::Bold, {}, m_selectionBar);
         m_selectedCount->setObjectName(QStringLiteral("tableGridSelectedCount"));
         h->addWidget(m_selectedCount);
         auto *truncate = pill(kAmber, QStringLiteral("cleaning_services"), tr_("dbx_truncate"), 0.10, 0.35, m_selectionBar);
@@ -227,8 +222,8 @@ void ExplorerTablePanel::build() {
     {
         auto *l = new QVBoxLayout(m_noMatch);
         l->addStretch();
-        l->addWidget(iconLabel(QStringLiteral("search_off"), c.onSurfaceVariant, 36, m_noMatch), 0, Qt::AlignCenter);
-        m_noMatchText = label(QString(), c.onSurfaceVariant, 10, 500, m_noMatch);
+        l->addWidget(Kit::iconLabel(QStringLiteral("search_off"), c.onSurfaceVariant, 36, m_noMatch), 0, Qt::AlignCenter);
+        m_noMatchText = Kit::label(QString(), c.onSurfaceVariant, Kit::pt(10), 500, m_noMatch);
         m_noMatchText->setObjectName(QStringLiteral("tableGridNoMatchText"));
         m_noMatchText->setAlignment(Qt::AlignCenter);
         l->addWidget(m_noMatchText);

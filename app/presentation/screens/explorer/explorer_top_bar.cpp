@@ -11,11 +11,11 @@
 #include "core/theme/material_icons.h"
 #include "presentation/screens/explorer/database_explorer_screen.h"
 #include "presentation/widgets/explorer_ui.h"
+#include "presentation/widgets/kit/label.h"
 
 using namespace ExplorerUi;
 
-namespace {
-} // namespace
+namespace {} // namespace
 
 ExplorerTopBar::ExplorerTopBar(DatabaseExplorerScreen *screen, QWidget *parent) : QWidget(parent), m_screen(screen) {
     setObjectName(QStringLiteral("explorerTopBar"));
@@ -52,7 +52,7 @@ void ExplorerTopBar::build() {
     auto *titles = new QVBoxLayout;
     titles->setSpacing(0);
     const auto &p = m_screen->profile();
-    auto *title = label(QStringLiteral("EXPLORER · ") + p.address().toUpper(), c.onSurface, 10, 800, this);
+    auto *title = Kit::label(QStringLiteral("EXPLORER · ") + p.address().toUpper(), c.onSurface, Kit::pt(10), 800, this);
     title->setObjectName(QStringLiteral("topBarTitle"));
     QFont f = title->font();
     f.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
@@ -70,7 +70,7 @@ void ExplorerTopBar::build() {
         dot->setFixedSize(7, 7);
         dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 3px;").arg(AppTheme::css(kGreen)));
         r->addWidget(dot);
-        r->addWidget(label(QStringLiteral("SESSION ACTIVE"), kGreen, 7, 700, m_sessionActive));
+        r->addWidget(Kit::label(QStringLiteral("SESSION ACTIVE"), kGreen, Kit::pt(7), 700, m_sessionActive));
         r->addStretch();
     }
     titles->addWidget(m_sessionActive);

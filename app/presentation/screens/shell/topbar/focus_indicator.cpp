@@ -12,6 +12,8 @@
 #include "core/theme/material_icons.h"
 #include "presentation/widgets/floating_message.h"
 #include "presentation/widgets/kit/busy_spinner.h"
+#include "presentation/widgets/kit/divider.h"
+#include "presentation/widgets/kit/label.h"
 #include "services/focus/focus_controller.h"
 
 namespace {
@@ -28,10 +30,8 @@ FocusPopup::FocusPopup(FocusController &controller, std::function<void()> onFull
     col->setSpacing(10);
 
     auto *header = new QHBoxLayout;
-    auto *hIcon = new QLabel(this);
-    hIcon->setPixmap(MaterialIcons::pixmap(QStringLiteral("do_not_disturb_on"), kFocusAccent, 18, devicePixelRatioF()));
-    header->addWidget(hIcon);
-    header->addWidget(topbarLabel(QStringLiteral("Focus Mode"), c.onSurface, 13 * 0.75, 700, this), 1);
+    header->addWidget(Kit::iconLabel(QStringLiteral("do_not_disturb_on"), kFocusAccent, 18, this));
+    header->addWidget(Kit::label(QStringLiteral("Focus Mode"), c.onSurface, Kit::pt(13 * 0.75), 700, this), 1);
     auto *full = new QToolButton(this);
     full->setObjectName(QStringLiteral("focusFullView"));
     full->setAutoRaise(true);
@@ -42,19 +42,16 @@ FocusPopup::FocusPopup(FocusController &controller, std::function<void()> onFull
     });
     header->addWidget(full);
     col->addLayout(header);
-    auto *div = new QFrame(this);
-    div->setFixedHeight(1);
-    div->setStyleSheet(QStringLiteral("background: %1;").arg(AppTheme::css(c.outlineVariant)));
-    col->addWidget(div);
+    col->addWidget(Kit::divider(this));
 
     m_lock = new QLabel(this);
     m_lock->setAlignment(Qt::AlignCenter);
     col->addWidget(m_lock);
-    m_big = topbarLabel(QString(), c.onSurface, 20, 900, this);
+    m_big = Kit::label(QString(), c.onSurface, Kit::pt(20), 900, this);
     m_big->setObjectName(QStringLiteral("focusBigText"));
     m_big->setAlignment(Qt::AlignCenter);
     col->addWidget(m_big);
-    m_domains = topbarLabel(QString(), c.onSurfaceVariant, 9, 500, this);
+    m_domains = Kit::label(QString(), c.onSurfaceVariant, Kit::pt(9), 500, this);
     m_domains->setObjectName(QStringLiteral("focusDomains"));
     m_domains->setAlignment(Qt::AlignCenter);
     col->addWidget(m_domains);

@@ -10,6 +10,8 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "core/utils/store_registry.h"
+#include "presentation/widgets/kit/divider.h"
+#include "presentation/widgets/kit/label.h"
 
 namespace {
 
@@ -43,7 +45,7 @@ PomodoroPopup::PomodoroPopup(PomodoroProvider &provider, std::function<void()> o
     auto *header = new QHBoxLayout;
     m_headerIcon = new QLabel(this);
     header->addWidget(m_headerIcon);
-    header->addWidget(topbarLabel(QStringLiteral("Pomodoro Timer"), c.onSurface, 13 * 0.75, 700, this), 1);
+    header->addWidget(Kit::label(QStringLiteral("Pomodoro Timer"), c.onSurface, Kit::pt(13 * 0.75), 700, this), 1);
     auto *full = new QToolButton(this);
     full->setObjectName(QStringLiteral("pomodoroFullView"));
     full->setAutoRaise(true);
@@ -54,13 +56,7 @@ PomodoroPopup::PomodoroPopup(PomodoroProvider &provider, std::function<void()> o
     });
     header->addWidget(full);
     col->addLayout(header);
-    auto divider = [&] {
-        auto *div = new QFrame(this);
-        div->setFixedHeight(1);
-        div->setStyleSheet(QStringLiteral("background: %1;").arg(AppTheme::css(c.outlineVariant)));
-        col->addWidget(div);
-    };
-    divider();
+    col->addWidget(Kit::divider(this));
 
     auto *modes = new QHBoxLayout;
     modes->setSpacing(6);
@@ -75,12 +71,12 @@ PomodoroPopup::PomodoroPopup(PomodoroProvider &provider, std::function<void()> o
     }
     col->addLayout(modes);
 
-    m_time = topbarLabel(QString(), c.onSurface, 44 * 0.75, 800, this);
+    m_time = Kit::label(QString(), c.onSurface, Kit::pt(44 * 0.75), 800, this);
     m_time->setObjectName(QStringLiteral("pomodoroTime"));
     m_time->setFont(tabularFont(m_time->font()));
     m_time->setAlignment(Qt::AlignCenter);
     col->addWidget(m_time);
-    m_label = topbarLabel(QString(), c.onSurface, 8, 700, this);
+    m_label = Kit::label(QString(), c.onSurface, Kit::pt(8), 700, this);
     m_label->setObjectName(QStringLiteral("pomodoroLabel"));
     QFont lf = m_label->font();
     lf.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
@@ -123,7 +119,7 @@ PomodoroPopup::PomodoroPopup(PomodoroProvider &provider, std::function<void()> o
     m_block->setCursor(Qt::PointingHandCursor);
     connect(m_block, &QPushButton::clicked, this, [this] { m_provider.setBlockDistractions(!m_provider.blockDistractions()); });
     col->addWidget(m_block);
-    divider();
+    col->addWidget(Kit::divider(this));
 
     auto *quick = new QHBoxLayout;
     quick->setSpacing(6);

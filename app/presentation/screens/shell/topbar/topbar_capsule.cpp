@@ -12,16 +12,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
-
-QLabel *topbarLabel(const QString &text, const QColor &color, qreal pt, int weight, QWidget *parent) {
-    auto *l = new QLabel(text, parent);
-    QFont f = l->font();
-    f.setPointSizeF(pt);
-    f.setWeight(QFont::Weight(weight));
-    l->setFont(f);
-    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(AppTheme::css(color)));
-    return l;
-}
+#include "presentation/widgets/kit/label.h"
 
 QFont tabularFont(QFont font) {
 #if QT_VERSION >= QT_VERSION_CHECK(6, 7, 0)
@@ -38,7 +29,7 @@ TopbarCapsule::TopbarCapsule(QWidget *parent) : QWidget(parent) {
     m_icon = new QLabel(this);
     m_icon->setFixedSize(14, 14);
     row->addWidget(m_icon);
-    m_text = topbarLabel(QString(), Qt::black, 11.5 * 0.75, 700, this);
+    m_text = Kit::label(QString(), Qt::black, Kit::pt(11.5 * 0.75), 700, this);
     m_text->setObjectName(QStringLiteral("capsuleText"));
     m_text->setFont(tabularFont(m_text->font()));
     row->addWidget(m_text);

@@ -60,7 +60,5 @@ private:
     QWidget *m_anchor;
 };
 
-// Shared text helper of the capsules' pop-ups.
-QLabel *topbarLabel(const QString &text, const QColor &color, qreal pt, int weight, QWidget *parent);
 // Tabular figures, so that countdowns do not jitter.
 QFont tabularFont(QFont font);
