@@ -45,7 +45,6 @@
 #include "presentation/widgets/kit/label.h"
 #include "presentation/widgets/kit/toggle_switch.h"
 #include "presentation/widgets/overlay_panel.h"
-#include "presentation/widgets/sheet_handle.h"
 
 namespace {
 const QColor kRest = QColor::fromRgba(0xFF00B4D8);

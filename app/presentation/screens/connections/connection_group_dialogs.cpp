@@ -19,7 +19,6 @@
 #include "presentation/screens/connections/panel_parts.h"
 #include "presentation/widgets/floating_message.h"
 #include "presentation/widgets/kit/label.h"
-#include "presentation/widgets/sheet_handle.h"
 
 namespace {
 

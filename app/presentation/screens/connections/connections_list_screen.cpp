@@ -38,7 +38,6 @@
 #include "presentation/widgets/floating_message.h"
 #include "presentation/widgets/kit/divider.h"
 #include "presentation/widgets/overlay_panel.h"
-#include "presentation/widgets/sheet_handle.h"
 
 using ConnList::displayName;
 

@@ -95,9 +95,8 @@ void BackupMethodCard::setSelected(bool selected, bool animate) {
 
 void BackupMethodCard::updateRadio() {
     m_radio->setProperty("checked", m_selected);
-    m_radio->setPixmap(
-        MaterialIcons::pixmap(m_selected ? QStringLiteral("radio_button_checked") : QStringLiteral("radio_button_unchecked"),
-                              m_selected ? m_colors.primary : m_colors.outline, 18, devicePixelRatioF()));
+    Kit::setIcon(m_radio, m_selected ? QStringLiteral("radio_button_checked") : QStringLiteral("radio_button_unchecked"),
+                 m_selected ? m_colors.primary : m_colors.outline, 18);
 }
 
 void BackupMethodCard::paintEvent(QPaintEvent *) {
@@ -223,8 +222,7 @@ void BackupMethodPicker::choose(BackupMethod method) {
 void BackupMethodPicker::updateHint(bool animate) {
     const bool cli = m_method == BackupMethod::cliTool;
     const QColor color = cli ? m_colors.secondaryText : m_colors.secondary;
-    m_hintIcon->setPixmap(MaterialIcons::pixmap(cli ? QStringLiteral("info_outline") : QStringLiteral("check_circle"), color, 14,
-                                                devicePixelRatioF()));
+    Kit::setIcon(m_hintIcon, cli ? QStringLiteral("info_outline") : QStringLiteral("check_circle"), color, 14);
     m_hintText->setText(cli ? QStringLiteral("Butuh mysqldump terinstall. Atur path di ⚙ jika binary tidak ditemukan.")
                             : QStringLiteral("Tanpa CLI — bekerja di semua platform termasuk release build."));
     m_hintText->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::css(color)));

@@ -14,7 +14,7 @@
 #include "core/l10n/app_strings.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
-#include "presentation/widgets/explorer_ui.h"
+#include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/elided_label.h"
 #include "presentation/widgets/kit/label.h"
 
@@ -42,7 +42,7 @@ QWidget *wizardHeader(const QColor &colour, const QString &icon, const QString &
     square->setObjectName(QStringLiteral("wizardIcon"));
     square->setFixedSize(38, 38);
     square->setAlignment(Qt::AlignCenter);
-    square->setPixmap(MaterialIcons::pixmap(icon, colour, 22, 2.0));
+    Kit::setIcon(square, icon, colour, 22);
     square->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;").arg(css(withOpacity(colour, 0.16))));
     row->addWidget(square);
     auto *texts = new QVBoxLayout;
@@ -186,7 +186,7 @@ void FormatCard::mouseReleaseEvent(QMouseEvent *event) {
 
 QHBoxLayout *backAction(QHBoxLayout *actions, QObject *context, std::function<void()> onBack) {
     actions->addStretch();
-    auto *back = ExplorerUi::textButton(QStringLiteral("← ") + AppStrings::of(QStringLiteral("dbx_back")));
+    auto *back = Kit::textButton(QStringLiteral("← ") + AppStrings::of(QStringLiteral("dbx_back")));
     back->setObjectName(QStringLiteral("wizardBack"));
     QObject::connect(back, &QPushButton::clicked, context, std::move(onBack));
     actions->addWidget(back);
@@ -195,7 +195,7 @@ QHBoxLayout *backAction(QHBoxLayout *actions, QObject *context, std::function<vo
 
 QPushButton *startAction(QHBoxLayout *actions, QObject *context, const QColor &colour, const QString &icon, const QString &text,
                          std::function<void()> onStart) {
-    auto *start = ExplorerUi::filledButton(colour, icon, text);
+    auto *start = Kit::filledButton(colour, icon, text);
     start->setObjectName(QStringLiteral("wizardStart"));
     QObject::connect(start, &QPushButton::clicked, context, std::move(onStart));
     actions->addWidget(start);

@@ -17,6 +17,7 @@
 #include "domain/services/db/io/db_cli_commands.h"
 #include "presentation/screens/db_io/backup_method_picker.h"
 #include "presentation/screens/db_io/db_io_wizard_parts.h"
+#include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/label.h"
 
 namespace {
@@ -56,7 +57,7 @@ QWidget *optionTile(const QString &objectName, const QString &icon, const QStrin
 } // namespace
 
 ExportWizard::ExportWizard(DbIoContext ctx, QString database)
-    : ExplorerUi::Dialog(ctx.host, 480, QStringLiteral("exportWizard")), m_ctx(std::move(ctx)), m_database(std::move(database)) {
+    : CardDialog(ctx.host, 480, QStringLiteral("exportWizard")), m_ctx(std::move(ctx)), m_database(std::move(database)) {
     (void)BackupSettings::instance().init();
     m_method = BackupSettings::instance().method();
     setWidthRule([this](int) { return m_step == 0 ? 420 : 480; });
@@ -267,11 +268,11 @@ void ExportWizard::buildFormatStep() {
         content()->addWidget(DbIoUi::infoBox(kGreen, QStringLiteral("info_outline"), tr_("dbx_csv_json_direct_info")));
     }
     actions()->addStretch();
-    auto *cancel = ExplorerUi::textButton(tr_("dbx_cancel"));
+    auto *cancel = Kit::textButton(tr_("dbx_cancel"));
     cancel->setObjectName(QStringLiteral("wizardCancel"));
     connect(cancel, &QPushButton::clicked, this, &QWidget::close);
     actions()->addWidget(cancel);
-    auto *nextButton = ExplorerUi::filledButton(kGreen, QStringLiteral("arrow_forward"), tr_("dbx_next"));
+    auto *nextButton = Kit::filledButton(kGreen, QStringLiteral("arrow_forward"), tr_("dbx_next"));
     nextButton->setObjectName(QStringLiteral("wizardNext"));
     nextButton->setLayoutDirection(Qt::RightToLeft);
     connect(nextButton, &QPushButton::clicked, this, [this] { next(); });
@@ -320,7 +321,7 @@ void ExportWizard::buildTablesStep() {
         rebuildTableArea();
     }
     DbIoUi::backAction(actions(), this, [this] { back(); });
-    auto *nextButton = ExplorerUi::filledButton(kGreen, QStringLiteral("arrow_forward"), QString());
+    auto *nextButton = Kit::filledButton(kGreen, QStringLiteral("arrow_forward"), QString());
     nextButton->setObjectName(QStringLiteral("wizardNext"));
     nextButton->setLayoutDirection(Qt::RightToLeft);
     connect(nextButton, &QPushButton::clicked, this, [this] { next(); });

@@ -17,6 +17,7 @@
 #include "domain/services/db/io/table_io_format.h"
 #include "presentation/screens/db_io/backup_method_picker.h"
 #include "presentation/screens/db_io/db_io_wizard_parts.h"
+#include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/label.h"
 
 namespace {
@@ -69,7 +70,7 @@ public:
 } // namespace
 
 ImportWizard::ImportWizard(DbIoContext ctx, QString target)
-    : ExplorerUi::Dialog(ctx.host, 480, QStringLiteral("importWizard")), m_ctx(std::move(ctx)), m_target(std::move(target)) {
+    : CardDialog(ctx.host, 480, QStringLiteral("importWizard")), m_ctx(std::move(ctx)), m_target(std::move(target)) {
     (void)BackupSettings::instance().init();
     m_method = BackupSettings::instance().method();
     std::optional<Rows> loaded = m_ctx.loadedTables ? m_ctx.loadedTables(m_target) : std::nullopt;
@@ -200,11 +201,11 @@ void ImportWizard::buildFileStep() {
                                          tr_("dbx_import_warning_prefix") + QStringLiteral(" \"") + m_target +
                                              QStringLiteral("\". ") + tr_("dbx_import_warning_suffix")));
     actions()->addStretch();
-    auto *cancel = ExplorerUi::textButton(tr_("dbx_cancel"));
+    auto *cancel = Kit::textButton(tr_("dbx_cancel"));
     cancel->setObjectName(QStringLiteral("wizardCancel"));
     connect(cancel, &QPushButton::clicked, this, &QWidget::close);
     actions()->addWidget(cancel);
-    auto *nextButton = ExplorerUi::filledButton(kBlue, QStringLiteral("arrow_forward"), tr_("dbx_next"));
+    auto *nextButton = Kit::filledButton(kBlue, QStringLiteral("arrow_forward"), tr_("dbx_next"));
     nextButton->setObjectName(QStringLiteral("wizardNext"));
     nextButton->setLayoutDirection(Qt::RightToLeft);
     auto enable = [this, nextButton] {

@@ -21,9 +21,11 @@
 #include "presentation/screens/explorer/database_explorer_screen.h"
 #include "presentation/screens/explorer/explorer_create_table_dialog.h"
 #include "presentation/screens/explorer/explorer_tools.h"
-#include "presentation/widgets/explorer_ui.h"
+#include "presentation/screens/explorer/explorer_ui.h"
+#include "presentation/widgets/card_dialog.h"
 #include "presentation/widgets/floating_window_manager.h"
 #include "presentation/widgets/kit/busy_spinner.h"
+#include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/label.h"
 
 using ExplorerSql::TableRef;
@@ -34,7 +36,7 @@ namespace {
 QString quoted(const QString &name) { return QStringLiteral("\"") + name + QStringLiteral("\""); }
 
 // The text field of a typed confirmation: "Type "name" to confirm".
-QLineEdit *typeNameField(Dialog *dialog, const QString &name) {
+QLineEdit *typeNameField(CardDialog *dialog, const QString &name) {
     const auto &c = AppTheme::colors();
     auto *caption =
         Kit::label(tr_("dbx_type_prefix") + QLatin1Char(' ') + quoted(name) + QLatin1Char(' ') + tr_("dbx_type_suffix"),
@@ -200,7 +202,7 @@ void DatabaseExplorerScreen::renameTable(const QString &schema, const QString &r
     const auto &c = AppTheme::colors();
     const auto target = sqlTarget();
     const TableRef t = ExplorerSql::parseTableRef(target, ref, schema);
-    auto *dialog = new Dialog(this, 420, QStringLiteral("explorerRenameDialog"));
+    auto *dialog = new CardDialog(this, 420, QStringLiteral("explorerRenameDialog"));
     dialog->setTitle(QStringLiteral("drive_file_rename_outline"), tr_("dbx_rename_table"));
     auto *old = Kit::label(tr_("dbx_old_name") + QStringLiteral(": ") + t.table, c.onSurfaceVariant, Kit::pt(9.5));
     old->setObjectName(QStringLiteral("renameOldName"));
@@ -209,9 +211,9 @@ void DatabaseExplorerScreen::renameTable(const QString &schema, const QString &r
     field->setObjectName(QStringLiteral("renameField"));
     field->setPlaceholderText(tr_("dbx_new_table_name"));
     dialog->content()->addWidget(field);
-    auto *cancel = textButton(tr_("dbx_cancel"));
+    auto *cancel = Kit::textButton(tr_("dbx_cancel"));
     cancel->setObjectName(QStringLiteral("dialogCancel"));
-    auto *ok = filledButton(c.primary, QString(), tr_("dbx_rename"));
+    auto *ok = Kit::filledButton(c.primary, QString(), tr_("dbx_rename"));
     ok->setObjectName(QStringLiteral("dialogConfirm"));
     dialog->actions()->addWidget(cancel);
     dialog->actions()->addWidget(ok);
@@ -243,13 +245,13 @@ void DatabaseExplorerScreen::renameTable(const QString &schema, const QString &r
 void DatabaseExplorerScreen::confirmTableAction(const QString &title, const QString &message, const QString &confirmLabel,
                                                 const QString &icon, const QColor &color, std::function<QFuture<void>()> action,
                                                 const std::optional<QString> &requireTypeName, const QString &contextSchema) {
-    auto *dialog = new Dialog(this, 440, QStringLiteral("explorerConfirmDialog"));
+    auto *dialog = new CardDialog(this, 440, QStringLiteral("explorerConfirmDialog"));
     dialog->setTitle(icon, title, color);
     dialog->addTintedBox(message, color);
     QLineEdit *field = requireTypeName ? typeNameField(dialog, *requireTypeName) : nullptr;
-    auto *cancel = textButton(tr_("dbx_cancel"));
+    auto *cancel = Kit::textButton(tr_("dbx_cancel"));
     cancel->setObjectName(QStringLiteral("dialogCancel"));
-    auto *ok = filledButton(color, icon, confirmLabel);
+    auto *ok = Kit::filledButton(color, icon, confirmLabel);
     ok->setObjectName(QStringLiteral("dialogConfirm"));
     dialog->actions()->addWidget(cancel);
     dialog->actions()->addWidget(ok);
@@ -355,14 +357,14 @@ void DatabaseExplorerScreen::confirmDrop(const QString &contextSchema, const QSt
 void DatabaseExplorerScreen::bulkConfirm(const QString &word, const QColor &color, const QString &icon, const QString &title,
                                          const QString &message, const QString &confirmLabel, const QStringList &refs,
                                          const QString &note, std::function<void()> onConfirm) {
-    auto *dialog = new Dialog(this, 460, QStringLiteral("explorerBulkDialog"));
+    auto *dialog = new CardDialog(this, 460, QStringLiteral("explorerBulkDialog"));
     dialog->setProperty("bulkWord", word);
     dialog->setTitle(icon, title, color);
     dialog->addTintedBox(note.isEmpty() ? message : message + QStringLiteral("\n\n") + note, color);
     dialog->content()->addWidget(referenceList(refs, QStringLiteral("table_chart"), color, 160));
-    auto *cancel = textButton(tr_("dbx_cancel"));
+    auto *cancel = Kit::textButton(tr_("dbx_cancel"));
     cancel->setObjectName(QStringLiteral("dialogCancel"));
-    auto *ok = filledButton(color, icon, confirmLabel);
+    auto *ok = Kit::filledButton(color, icon, confirmLabel);
     ok->setObjectName(QStringLiteral("dialogConfirm"));
     dialog->actions()->addWidget(cancel);
     dialog->actions()->addWidget(ok);
@@ -439,15 +441,15 @@ void DatabaseExplorerScreen::bulkDropTables() {
     QStringList statements;
     for (const QString &r : refs) statements << ExplorerSql::dropTableSql(target, ExplorerSql::parseTableRef(target, r, schema));
     const QString title = tr_("dbx_drop") + QLatin1Char(' ') + n + QLatin1Char(' ') + tr_("dbx_tables_cap");
-    auto *dialog = new Dialog(this, 460, QStringLiteral("explorerBulkDialog"));
+    auto *dialog = new CardDialog(this, 460, QStringLiteral("explorerBulkDialog"));
     dialog->setProperty("bulkWord", QStringLiteral("Drop"));
     dialog->setTitle(QStringLiteral("delete_forever"), title, c.error);
     dialog->addTintedBox(n + QLatin1Char(' ') + tr_("dbx_bulk_drop_msg"), c.error);
     dialog->content()->addWidget(referenceList(refs, QStringLiteral("delete_forever"), c.error, 120));
     QLineEdit *field = typeNameField(dialog, schema);
-    auto *cancel = textButton(tr_("dbx_cancel"));
+    auto *cancel = Kit::textButton(tr_("dbx_cancel"));
     cancel->setObjectName(QStringLiteral("dialogCancel"));
-    auto *ok = filledButton(c.error, QStringLiteral("delete_forever"), title);
+    auto *ok = Kit::filledButton(c.error, QStringLiteral("delete_forever"), title);
     ok->setObjectName(QStringLiteral("dialogConfirm"));
     ok->setEnabled(false);
     dialog->actions()->addWidget(cancel);
@@ -493,7 +495,7 @@ void DatabaseExplorerScreen::showCreateDatabaseDialog() {
     const bool withCharset = engine != QLatin1String("PostgreSQL") && engine != QLatin1String("MongoDB");
     const auto target = sqlTarget();
     const bool schemaMode = target.isPostgres() && !target.browseAll;
-    auto *dialog = new Dialog(this, 400, QStringLiteral("explorerCreateDatabaseDialog"));
+    auto *dialog = new CardDialog(this, 400, QStringLiteral("explorerCreateDatabaseDialog"));
     {
         auto *title = dialog->setTitle(QString(), QString());
         // Replace the plain title with the icon, the text and the engine under it.
@@ -568,9 +570,9 @@ void DatabaseExplorerScreen::showCreateDatabaseDialog() {
     preview->setStyleSheet(QStringLiteral("background: #0F172A; color: #34D399; border-radius: 8px; padding: 10px;"));
     dialog->content()->addWidget(preview);
 
-    auto *cancel = textButton(tr_("dbx_cancel"));
+    auto *cancel = Kit::textButton(tr_("dbx_cancel"));
     cancel->setObjectName(QStringLiteral("dialogCancel"));
-    auto *create = filledButton(c.primary, QStringLiteral("add"), tr_("dbx_create_database"));
+    auto *create = Kit::filledButton(c.primary, QStringLiteral("add"), tr_("dbx_create_database"));
     create->setObjectName(QStringLiteral("dialogConfirm"));
     dialog->actions()->addWidget(cancel);
     dialog->actions()->addWidget(create);
@@ -613,7 +615,7 @@ void DatabaseExplorerScreen::showCreateDatabaseDialog() {
         });
     connect(field, &QLineEdit::textChanged, dialog, [=] { refresh(); });
 
-    QPointer<Dialog> guard(dialog);
+    QPointer<CardDialog> guard(dialog);
     connect(create, &QPushButton::clicked, this, [=, this] {
         const QString name = field->text().trimmed();
         if (!m_session) return;
@@ -650,7 +652,7 @@ void DatabaseExplorerScreen::showCreateDatabaseDialog() {
 
 void DatabaseExplorerScreen::dropDatabase(const QString &name) {
     const auto &c = AppTheme::colors();
-    auto *dialog = new Dialog(this, 440, QStringLiteral("explorerDropDatabaseDialog"));
+    auto *dialog = new CardDialog(this, 440, QStringLiteral("explorerDropDatabaseDialog"));
     dialog->setTitle(QStringLiteral("delete"), tr_("dbx_drop_database"), c.error);
     QString message =
         tr_("dbx_drop_db_msg_prefix") + QLatin1Char(' ') + quoted(name) + QLatin1Char(' ') + tr_("dbx_drop_db_msg_suffix");
@@ -665,9 +667,9 @@ void DatabaseExplorerScreen::dropDatabase(const QString &name) {
                                             "will be ended first."));
     dialog->addTintedBox(message, c.error, QStringLiteral("warning"));
     QLineEdit *field = typeNameField(dialog, name);
-    auto *cancel = textButton(tr_("dbx_cancel"));
+    auto *cancel = Kit::textButton(tr_("dbx_cancel"));
     cancel->setObjectName(QStringLiteral("dialogCancel"));
-    auto *drop = filledButton(c.error, QString(), tr_("dbx_drop_database"));
+    auto *drop = Kit::filledButton(c.error, QString(), tr_("dbx_drop_database"));
     drop->setObjectName(QStringLiteral("dialogConfirm"));
     drop->setEnabled(false);
     dialog->actions()->addWidget(cancel);
@@ -679,7 +681,7 @@ void DatabaseExplorerScreen::dropDatabase(const QString &name) {
         drop->setText(*dropping ? tr_("dbx_dropping") : tr_("dbx_drop_database"));
     };
     connect(field, &QLineEdit::textChanged, dialog, [=] { refresh(); });
-    QPointer<Dialog> guard(dialog);
+    QPointer<CardDialog> guard(dialog);
     connect(drop, &QPushButton::clicked, this, [=, this] {
         if (!m_session) return;
         *dropping = true;

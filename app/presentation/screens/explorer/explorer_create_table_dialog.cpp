@@ -15,6 +15,7 @@
 #include "core/utils/app_exception.h"
 #include "domain/services/db/base_session.h"
 #include "presentation/screens/explorer/database_explorer_screen.h"
+#include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/label.h"
 
 using namespace ExplorerUi;
@@ -33,7 +34,7 @@ QString fieldStyle() {
 } // namespace
 
 ExplorerCreateTableDialog::ExplorerCreateTableDialog(DatabaseExplorerScreen *screen, const QString &database)
-    : Dialog(screen, 700, QStringLiteral("explorerCreateTableDialog")), m_screen(screen), m_database(database),
+    : CardDialog(screen, 700, QStringLiteral("explorerCreateTableDialog")), m_screen(screen), m_database(database),
       m_target(screen->sqlTarget()), m_types(ExplorerSql::columnTypes(m_target)) {
     const auto &c = AppTheme::colors();
     setDismissible(false);
@@ -50,7 +51,7 @@ ExplorerCreateTableDialog::ExplorerCreateTableDialog(DatabaseExplorerScreen *scr
     texts->addWidget(
         Kit::label(tr_("dbx_database_label") + QStringLiteral(": ") + database, c.onSurfaceVariant, Kit::pt(8.5), 500));
     title->addLayout(texts, 1);
-    auto *close = iconButton(QStringLiteral("close"), c.onSurfaceVariant, QString(), 18);
+    auto *close = Kit::iconButton(QStringLiteral("close"), c.onSurfaceVariant, QString(), 18);
     close->setObjectName(QStringLiteral("createTableClose"));
     connect(close, &QPushButton::clicked, this, &QWidget::close);
     title->addWidget(close);
@@ -65,9 +66,9 @@ ExplorerCreateTableDialog::ExplorerCreateTableDialog(DatabaseExplorerScreen *scr
 
     auto *colsHead = new QHBoxLayout;
     colsHead->addWidget(Kit::caption(tr_("dbx_columns_label"), AppTheme::colors().onSurfaceVariant, Kit::pt(7.5), 700, 0.6), 1);
-    auto *add = textButton(tr_("dbx_add_column"));
+    auto *add = Kit::textButton(tr_("dbx_add_column"));
     add->setObjectName(QStringLiteral("createTableAddColumn"));
-    setButtonIcon(add, QStringLiteral("add"), c.primary, 16);
+    Kit::setButtonIcon(add, QStringLiteral("add"), c.primary, 16);
     connect(add, &QPushButton::clicked, this, &ExplorerCreateTableDialog::addColumn);
     colsHead->addWidget(add);
     content()->addLayout(colsHead);
@@ -114,7 +115,7 @@ ExplorerCreateTableDialog::ExplorerCreateTableDialog(DatabaseExplorerScreen *scr
     templates->setObjectName(QStringLiteral("createTableTemplate"));
     templates->setToolTip(tr_("dbx_quick_template"));
     templates->setCursor(Qt::PointingHandCursor);
-    setButtonIcon(templates, QStringLiteral("auto_awesome"), kViolet, 16);
+    Kit::setButtonIcon(templates, QStringLiteral("auto_awesome"), kViolet, 16);
     templates->setStyleSheet(
         QStringLiteral("QPushButton { color: %1; border: 1px solid %2; border-radius: 9px; padding: 7px 12px;"
                        " background: transparent; }")
@@ -132,11 +133,11 @@ ExplorerCreateTableDialog::ExplorerCreateTableDialog(DatabaseExplorerScreen *scr
         menu->move(templates->mapToGlobal(QPoint(0, -menu->sizeHint().height() - 4)));
     });
     actions()->insertWidget(0, templates);
-    m_cancel = textButton(tr_("dbx_cancel"));
+    m_cancel = Kit::textButton(tr_("dbx_cancel"));
     m_cancel->setObjectName(QStringLiteral("dialogCancel"));
     connect(m_cancel, &QPushButton::clicked, this, &QWidget::close);
     actions()->addWidget(m_cancel);
-    m_create = filledButton(c.primary, QStringLiteral("check"), tr_("dbx_create_table"));
+    m_create = Kit::filledButton(c.primary, QStringLiteral("check"), tr_("dbx_create_table"));
     m_create->setObjectName(QStringLiteral("dialogConfirm"));
     connect(m_create, &QPushButton::clicked, this, &ExplorerCreateTableDialog::doCreate);
     actions()->addWidget(m_create);
@@ -254,7 +255,7 @@ void ExplorerCreateTableDialog::rebuildRows() {
             refresh();
         });
         row->addWidget(def, 2);
-        auto *remove = iconButton(QStringLiteral("remove_circle_outline"), kRed, QString(), 16);
+        auto *remove = Kit::iconButton(QStringLiteral("remove_circle_outline"), kRed, QString(), 16);
         remove->setObjectName(QStringLiteral("columnRemove"));
         connect(remove, &QPushButton::clicked, this, [this, i] { removeColumn(i); });
         auto *holder = new QWidget;

@@ -19,8 +19,9 @@
 #include "core/theme/material_icons.h"
 #include "presentation/screens/explorer/database_explorer_screen.h"
 #include "presentation/screens/explorer/explorer_table_list.h"
-#include "presentation/widgets/explorer_ui.h"
+#include "presentation/screens/explorer/explorer_ui.h"
 #include "presentation/widgets/kit/busy_spinner.h"
+#include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/divider.h"
 #include "presentation/widgets/kit/label.h"
 
@@ -65,7 +66,7 @@ public:
         text->setMinimumWidth(10);
         text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         row->addWidget(text, 1);
-        auto *menu = iconButton(QStringLiteral("more_vert"), c.onSurfaceVariant, QString(), 16, this);
+        auto *menu = Kit::iconButton(QStringLiteral("more_vert"), c.onSurfaceVariant, QString(), 16, this);
         menu->setObjectName(QStringLiteral("schemaCardRowMenu"));
         QObject::connect(menu, &QPushButton::clicked, screen,
                          [this, menu] { m_screen->showSchemaCardMenu(menu->mapToGlobal(menu->rect().bottomLeft()), m_name); });
@@ -160,7 +161,7 @@ ExplorerOverview::ExplorerOverview(DatabaseExplorerScreen *screen, QWidget *pare
         auto *tile = new QLabel(m_metrics);
         tile->setFixedSize(40, 40);
         tile->setAlignment(Qt::AlignCenter);
-        tile->setPixmap(MaterialIcons::pixmap(QStringLiteral("bolt"), c.secondary, 22, 2.0));
+        Kit::setIcon(tile, QStringLiteral("bolt"), c.secondary, 22);
         tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;").arg(css(withOpacity(c.secondary, 0.14))));
         row->addWidget(tile);
         auto *texts = new QVBoxLayout;
@@ -189,7 +190,7 @@ void ExplorerOverview::buildSchemasCard() {
     m_schemasTitle = Kit::caption(QString(), c.onSurfaceVariant, Kit::pt(7.5), 800, 1.2, m_schemasCard);
     m_schemasTitle->setObjectName(QStringLiteral("schemasCardTitle"));
     h->addWidget(m_schemasTitle, 1);
-    auto *create = pill(c.primary, QStringLiteral("add"), QStringLiteral("NEW"), 0.12, 0.30, m_schemasCard);
+    auto *create = Kit::pill(c.primary, QStringLiteral("add"), QStringLiteral("NEW"), 0.12, 0.30, m_schemasCard);
     create->setObjectName(QStringLiteral("schemasCardNew"));
     connect(create, &QPushButton::clicked, m_screen, &DatabaseExplorerScreen::showCreateDatabaseDialog);
     h->addWidget(create);
@@ -241,19 +242,19 @@ void ExplorerOverview::buildTablesCard() {
     m_tablesTitle->setMinimumWidth(10);
     m_tablesTitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     h->addWidget(m_tablesTitle, 1);
-    m_export = pill(kGreen, QStringLiteral("upload"), QStringLiteral("EXPORT"), 0.12, 0.30, strip);
+    m_export = Kit::pill(kGreen, QStringLiteral("upload"), QStringLiteral("EXPORT"), 0.12, 0.30, strip);
     m_export->setObjectName(QStringLiteral("tablesCardExport"));
     connect(m_export, &QPushButton::clicked, m_screen, [this] {
         if (auto s = m_screen->activeSchema()) m_screen->showExportWizard(*s);
     });
     h->addWidget(m_export);
-    m_import = pill(kBlue, QStringLiteral("download"), QStringLiteral("IMPORT"), 0.12, 0.30, strip);
+    m_import = Kit::pill(kBlue, QStringLiteral("download"), QStringLiteral("IMPORT"), 0.12, 0.30, strip);
     m_import->setObjectName(QStringLiteral("tablesCardImport"));
     connect(m_import, &QPushButton::clicked, m_screen, [this] {
         if (auto s = m_screen->activeSchema()) m_screen->showImportWizard(*s);
     });
     h->addWidget(m_import);
-    m_selectChip = pill(c.primary, QString(), QStringLiteral("SELECT"), 0.12, 0.30, strip);
+    m_selectChip = Kit::pill(c.primary, QString(), QStringLiteral("SELECT"), 0.12, 0.30, strip);
     m_selectChip->setObjectName(QStringLiteral("tablesCardSelectMode"));
     connect(m_selectChip, &QPushButton::clicked, m_screen, [this] { m_screen->setSelectionMode(!m_screen->selectionMode()); });
     h->addWidget(m_selectChip);
@@ -269,22 +270,22 @@ void ExplorerOverview::buildTablesCard() {
         m_bulkCount = Kit::badge(QString(), c.primary, Kit::pt(7.5), QFont::Bold, {}, m_bulkBar);
         m_bulkCount->setObjectName(QStringLiteral("bulkSelectedCount"));
         b->addWidget(m_bulkCount);
-        auto *truncate = pill(kAmber, QStringLiteral("cleaning_services"), tr_("dbx_truncate"), 0.10, 0.35, m_bulkBar);
+        auto *truncate = Kit::pill(kAmber, QStringLiteral("cleaning_services"), tr_("dbx_truncate"), 0.10, 0.35, m_bulkBar);
         truncate->setObjectName(QStringLiteral("bulkTruncate"));
         connect(truncate, &QPushButton::clicked, m_screen, &DatabaseExplorerScreen::bulkTruncate);
-        auto *del = pill(kRed, QStringLiteral("delete_sweep"), tr_("dbx_delete_rows"), 0.10, 0.35, m_bulkBar);
+        auto *del = Kit::pill(kRed, QStringLiteral("delete_sweep"), tr_("dbx_delete_rows"), 0.10, 0.35, m_bulkBar);
         del->setObjectName(QStringLiteral("bulkDeleteRows"));
         connect(del, &QPushButton::clicked, m_screen, &DatabaseExplorerScreen::bulkDeleteRows);
-        auto *drop = pill(c.error, QStringLiteral("delete_forever"), tr_("dbx_drop_tables"), 0.10, 0.35, m_bulkBar);
+        auto *drop = Kit::pill(c.error, QStringLiteral("delete_forever"), tr_("dbx_drop_tables"), 0.10, 0.35, m_bulkBar);
         drop->setObjectName(QStringLiteral("bulkDrop"));
         connect(drop, &QPushButton::clicked, m_screen, &DatabaseExplorerScreen::bulkDropTables);
         b->addWidget(truncate);
         b->addWidget(del);
         b->addWidget(drop);
         b->addStretch();
-        auto *clear = textButton(tr_("dbx_clear"), m_bulkBar);
+        auto *clear = Kit::textButton(tr_("dbx_clear"), m_bulkBar);
         clear->setObjectName(QStringLiteral("bulkClear"));
-        setButtonIcon(clear, QStringLiteral("deselect"), c.primary, 16);
+        Kit::setButtonIcon(clear, QStringLiteral("deselect"), c.primary, 16);
         connect(clear, &QPushButton::clicked, m_screen, &DatabaseExplorerScreen::clearSelection);
         b->addWidget(clear);
     }
@@ -392,7 +393,7 @@ void ExplorerOverview::rebuildSchemaRows() {
         auto *create = new QPushButton(tr_("dbx_create_new_database"), m_schemasCard);
         create->setObjectName(QStringLiteral("schemasCardCreateRow"));
         create->setCursor(Qt::PointingHandCursor);
-        setButtonIcon(create, QStringLiteral("add"), c.primary, 16);
+        Kit::setButtonIcon(create, QStringLiteral("add"), c.primary, 16);
         create->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; background: transparent; text-align: left;"
                                              " padding: 8px 10px; font-weight: 600; }")
                                   .arg(css(c.primary)));
@@ -459,17 +460,18 @@ void ExplorerOverview::refresh() {
     const bool mode = m_screen->selectionMode();
     m_selectAllBox->setVisible(mode);
     m_selectAllBox->setProperty("state", all ? QStringLiteral("all") : some ? QStringLiteral("some") : QStringLiteral("none"));
-    setButtonIcon(m_selectAllBox,
-                  all    ? QStringLiteral("check_box")
-                  : some ? QStringLiteral("indeterminate_check_box")
-                         : QStringLiteral("check_box_outline_blank"),
-                  c.primary, 18);
+    Kit::setButtonIcon(m_selectAllBox,
+                       all    ? QStringLiteral("check_box")
+                       : some ? QStringLiteral("indeterminate_check_box")
+                              : QStringLiteral("check_box_outline_blank"),
+                       c.primary, 18);
     m_tablesTitle->setText(schema ? schema->toUpper() : tr_("dbx_select_a_schema"));
     m_export->setVisible(schema && !mode);
     m_import->setVisible(schema && !mode);
     m_selectChip->setVisible(schema.has_value());
     m_selectChip->setText(mode ? QStringLiteral("DONE") : QStringLiteral("SELECT"));
-    setButtonIcon(m_selectChip, mode ? QStringLiteral("check_box") : QStringLiteral("check_box_outline_blank"), c.primary, 13);
+    Kit::setButtonIcon(m_selectChip, mode ? QStringLiteral("check_box") : QStringLiteral("check_box_outline_blank"), c.primary,
+                       13);
     m_bulkBar->setVisible(mode && !selected.isEmpty());
     m_bulkCount->setText(QString::number(selected.size()) + QLatin1Char(' ') + tr_("dbx_selected"));
     const bool loading = m_screen->loadingTables();

@@ -20,7 +20,8 @@
 #include "domain/services/db/sql/explorer_sql.h"
 #include "presentation/screens/explorer/database_explorer_screen.h"
 #include "presentation/screens/explorer/explorer_tools.h"
-#include "presentation/widgets/explorer_ui.h"
+#include "presentation/screens/explorer/explorer_ui.h"
+#include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/label.h"
 
 using namespace ExplorerUi;
@@ -484,7 +485,7 @@ ExplorerSidebar::ExplorerSidebar(DatabaseExplorerScreen *screen, QWidget *parent
     auto *tile = new QLabel(this);
     tile->setFixedSize(34, 34);
     tile->setAlignment(Qt::AlignCenter);
-    tile->setPixmap(MaterialIcons::pixmap(QStringLiteral("person"), c.primary, 20, 2.0));
+    Kit::setIcon(tile, QStringLiteral("person"), c.primary, 20);
     tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;").arg(css(withOpacity(c.primary, 0.14))));
     header->addWidget(tile);
     auto *who = new QVBoxLayout;
@@ -510,7 +511,7 @@ ExplorerSidebar::ExplorerSidebar(DatabaseExplorerScreen *screen, QWidget *parent
     m_count->setObjectName(QStringLiteral("sidebarSchemaCount"));
     countRow->addWidget(m_count);
     countRow->addStretch();
-    auto *add = iconButton(QStringLiteral("add"), c.primary, tr_("dbx_create_new_database"), 14, this);
+    auto *add = Kit::iconButton(QStringLiteral("add"), c.primary, tr_("dbx_create_new_database"), 14, this);
     add->setObjectName(QStringLiteral("sidebarNewDatabase"));
     connect(add, &QPushButton::clicked, screen, &DatabaseExplorerScreen::showCreateDatabaseDialog);
     countRow->addWidget(add);

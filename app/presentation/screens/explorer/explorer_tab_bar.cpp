@@ -16,7 +16,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "presentation/screens/explorer/database_explorer_screen.h"
-#include "presentation/widgets/explorer_ui.h"
+#include "presentation/screens/explorer/explorer_ui.h"
 #include "presentation/widgets/kit/label.h"
 
 const char *const ExplorerTabBar::kMimeType = "application/x-wrenfold-explorer-tab";

@@ -30,7 +30,6 @@
 #include "presentation/widgets/kit/toggle_switch.h"
 #include "presentation/widgets/overlay_panel.h"
 #include "presentation/widgets/route_stack.h"
-#include "presentation/widgets/sheet_handle.h"
 
 namespace {
 NarrowHome *narrowOf(QWidget *w) {

@@ -1,4 +1,4 @@
-#include "presentation/widgets/explorer_ui.h"
+#include "presentation/screens/explorer/explorer_ui.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -15,7 +15,6 @@
 #include <QWidgetAction>
 
 #include "core/theme/app_theme.h"
-#include "core/theme/material_icons.h"
 #include "core/utils/store_registry.h"
 #include "presentation/providers/locale_provider.h"
 #include "presentation/widgets/kit/divider.h"
@@ -37,67 +36,6 @@ QString localized(const QString &indonesian, const QString &english) {
 }
 
 bool isStrongRed(const QColor &color) { return color.red() > 200 && color.green() < 120 && color.blue() < 120; }
-
-void setButtonIcon(QPushButton *button, const QString &icon, const QColor &color, int size) {
-    button->setIcon(MaterialIcons::icon(icon, color, size));
-    button->setIconSize(QSize(size, size));
-}
-
-QPushButton *pill(const QColor &color, const QString &icon, const QString &text, qreal tint, qreal border, QWidget *parent) {
-    auto *b = new QPushButton(text, parent);
-    b->setCursor(Qt::PointingHandCursor);
-    if (!icon.isEmpty()) setButtonIcon(b, icon, color, 13);
-    QFont f = b->font();
-    f.setPointSizeF(7.5);
-    f.setWeight(QFont::Bold);
-    f.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
-    b->setFont(f);
-    b->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %3; border-radius: 8px;"
-                                    " padding: 3px 9px; }"
-                                    "QPushButton:hover { background: %4; }")
-                         .arg(css(color), css(withOpacity(color, tint)), css(withOpacity(color, border)),
-                              css(withOpacity(color, tint + 0.08))));
-    return b;
-}
-
-QPushButton *filledButton(const QColor &color, const QString &icon, const QString &text, QWidget *parent) {
-    const bool amber = color == kAmber;
-    const QColor fg = amber ? QColor(Qt::black) : QColor(Qt::white);
-    auto *b = new QPushButton(text, parent);
-    b->setCursor(Qt::PointingHandCursor);
-    if (!icon.isEmpty()) setButtonIcon(b, icon, fg, 16);
-    b->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: 9px;"
-                                    " padding: 8px 16px; font-weight: 600; }"
-                                    "QPushButton:disabled { color: %3; background: %4; }")
-                         .arg(css(fg), css(color), css(withOpacity(fg, 0.6)), css(withOpacity(color, 0.35))));
-    return b;
-}
-
-QPushButton *textButton(const QString &text, QWidget *parent) {
-    const auto &c = AppTheme::colors();
-    auto *b = new QPushButton(text, parent);
-    b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none; padding: 8px 14px;"
-                                    " font-weight: 600; border-radius: 9px; }"
-                                    "QPushButton:hover { background: %2; }"
-                                    "QPushButton:disabled { color: %3; }")
-                         .arg(css(c.primary), css(withOpacity(c.primary, 0.08)), css(withOpacity(c.onSurface, 0.35))));
-    return b;
-}
-
-QPushButton *iconButton(const QString &icon, const QColor &color, const QString &tooltip, int size, QWidget *parent) {
-    const auto &c = AppTheme::colors();
-    auto *b = new QPushButton(parent);
-    b->setCursor(Qt::PointingHandCursor);
-    b->setToolTip(tooltip);
-    setButtonIcon(b, icon, color, size);
-    b->setFixedSize(size + 14, size + 14);
-    b->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; border-radius: %1px; }"
-                                    "QPushButton:hover { background: %2; }")
-                         .arg((size + 14) / 2)
-                         .arg(css(withOpacity(c.onSurface, 0.08))));
-    return b;
-}
 
 QHBoxLayout *clippedRow(QWidget *parent, QWidget **holder) {
     auto *scroll = new QScrollArea(parent);
@@ -250,15 +188,10 @@ public:
 
 Sheet::Sheet(QWidget *host, const QString &icon, const QString &title, const QList<SheetEntry> &entries,
              std::function<void(const QString &)> onChoice)
-    : ModalOverlay(host), m_onChoice(std::move(onChoice)) {
+    : OverlayPanel(host, Placement::bottomSheet, QSize(560, 0), 0.9, 16), m_onChoice(std::move(onChoice)) {
     const auto &c = AppTheme::colors();
-    auto *panel = new QWidget;
-    panel->setObjectName(QStringLiteral("sheetPanel"));
-    panel->setAttribute(Qt::WA_StyledBackground);
-    panel->setStyleSheet(QStringLiteral("#sheetPanel { background: %1; border-top-left-radius: 16px;"
-                                        " border-top-right-radius: 16px; }")
-                             .arg(css(c.surfaceContainerHigh)));
-    auto *column = new QVBoxLayout(panel);
+    QWidget *panel = body();
+    auto *column = new QVBoxLayout;
     column->setContentsMargins(0, 10, 0, 14);
     column->setSpacing(0);
     auto *handle = new QWidget(panel);
@@ -291,7 +224,8 @@ Sheet::Sheet(QWidget *host, const QString &icon, const QString &title, const QLi
         connect(row, &QPushButton::clicked, this, [this, key] { choose(key); });
         column->addWidget(row);
     }
-    setPanel(panel);
+    bodyLayout()->addLayout(column);
+    setFitContent(true);
     setObjectName(QStringLiteral("explorerSheet"));
 }
 
@@ -301,131 +235,6 @@ void Sheet::choose(const QString &key) {
     auto onChoice = m_onChoice;
     close();
     if (onChoice) onChoice(key);
-}
-
-QRect Sheet::panelGeometry(const QRect &area) const {
-    const int width = qMin(area.width(), 560);
-    const int height = qMin(panel() ? panel()->sizeHint().height() : 300, int(area.height() * 0.9));
-    return QRect(area.left() + (area.width() - width) / 2, area.bottom() - height + 1, width, height);
-}
-
-void Sheet::keyPressEvent(QKeyEvent *event) {
-    if (event->key() == Qt::Key_Escape) {
-        close();
-        return;
-    }
-    ModalOverlay::keyPressEvent(event);
-}
-
-// --- dialog ---
-
-Dialog::Dialog(QWidget *host, int width, const QString &objectName) : ModalOverlay(host), m_width(width) {
-    const auto &c = AppTheme::colors();
-    setObjectName(objectName);
-    m_card = new QWidget;
-    m_card->setObjectName(QStringLiteral("dialogCard"));
-    m_card->setAttribute(Qt::WA_StyledBackground);
-    m_card->setStyleSheet(QStringLiteral("#dialogCard { background: %1; border-radius: 16px; border: 1px solid %2; }")
-                              .arg(css(c.surfaceContainerHigh), css(withOpacity(c.outlineVariant, 0.5))));
-    m_outer = new QVBoxLayout(m_card);
-    m_outer->setContentsMargins(22, 20, 22, 16);
-    m_outer->setSpacing(14);
-    auto *scroll = new QScrollArea(m_card);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
-    auto *body = new QWidget;
-    auto *bodyColumn = new QVBoxLayout(body);
-    bodyColumn->setContentsMargins(0, 0, 0, 0);
-    m_content = new QVBoxLayout;
-    m_content->setContentsMargins(0, 0, 0, 0);
-    m_content->setSpacing(12);
-    bodyColumn->addLayout(m_content);
-    bodyColumn->addStretch();
-    scroll->setWidget(body);
-    m_scroll = scroll;
-    m_body = body;
-    // The card follows its content: fields, previews and error boxes come and go.
-    body->installEventFilter(this);
-    m_outer->addWidget(scroll, 1);
-    m_actions = new QHBoxLayout;
-    m_actions->setSpacing(8);
-    m_actions->addStretch();
-    m_outer->addLayout(m_actions);
-    setPanel(m_card);
-}
-
-QHBoxLayout *Dialog::setTitle(const QString &icon, const QString &title, const QColor &color) {
-    const auto &c = AppTheme::colors();
-    const QColor col = color.isValid() ? color : c.onSurface;
-    auto *row = new QHBoxLayout;
-    row->setSpacing(10);
-    if (!icon.isEmpty()) row->addWidget(Kit::iconLabel(icon, color.isValid() ? color : c.primary, 22, m_card));
-    auto *t = Kit::label(title, col, Kit::pt(12.5), 700, m_card);
-    t->setObjectName(QStringLiteral("dialogTitle"));
-    t->setWordWrap(true);
-    row->addWidget(t, 1);
-    m_outer->insertLayout(0, row);
-    return row;
-}
-
-QLabel *Dialog::addTintedBox(const QString &text, const QColor &color, const QString &icon) {
-    const auto &c = AppTheme::colors();
-    auto *box = new QWidget;
-    box->setObjectName(QStringLiteral("tintedBox"));
-    box->setAttribute(Qt::WA_StyledBackground);
-    box->setStyleSheet(QStringLiteral("#tintedBox { background: %1; border: 1px solid %2; border-radius: 10px; }")
-                           .arg(css(withOpacity(color, 0.10)), css(withOpacity(color, 0.30))));
-    auto *row = new QHBoxLayout(box);
-    row->setContentsMargins(12, 10, 12, 10);
-    row->setSpacing(10);
-    if (!icon.isEmpty()) row->addWidget(Kit::iconLabel(icon, color, 18, box), 0, Qt::AlignTop);
-    auto *l = Kit::label(text, c.onSurface, Kit::pt(9.5), 400, box);
-    l->setObjectName(QStringLiteral("dialogMessage"));
-    l->setWordWrap(true);
-    row->addWidget(l, 1);
-    m_content->addWidget(box);
-    return l;
-}
-
-QRect Dialog::panelGeometry(const QRect &area) const {
-    int width = m_widthRule ? m_widthRule(area.width()) : m_width;
-    width = qMin(width, area.width() - 24);
-    int height;
-    if (m_fixedHeightFraction > 0) {
-        height = int(area.height() * m_fixedHeightFraction);
-    } else {
-        const int bodyWidth = width - m_outer->contentsMargins().left() - m_outer->contentsMargins().right();
-        const int body = m_body->hasHeightForWidth() ? m_body->heightForWidth(bodyWidth) : m_body->sizeHint().height();
-        // The scroll area's share as the card's layout counts it (its own size hint can be 0
-        // while the layout reserves its minimum size).
-        const QLayoutItem *scrollItem = m_outer->itemAt(m_outer->indexOf(m_scroll));
-        const int chrome = m_card->sizeHint().height() - (scrollItem ? scrollItem->sizeHint().height() : 0);
-        height = qMin(chrome + body + 6, int(area.height() * m_heightFraction));
-    }
-    return QRect(area.left() + (area.width() - width) / 2, area.top() + (area.height() - height) / 2, width, height);
-}
-
-bool Dialog::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == m_body && event->type() == QEvent::LayoutRequest) QTimer::singleShot(0, this, [this] { relayout(); });
-    return ModalOverlay::eventFilter(watched, event);
-}
-
-void Dialog::mousePressEvent(QMouseEvent *event) {
-    if (!m_dismissible) {
-        event->accept();
-        return;
-    }
-    ModalOverlay::mousePressEvent(event);
-}
-
-void Dialog::keyPressEvent(QKeyEvent *event) {
-    if (event->key() == Qt::Key_Escape && m_dismissible) {
-        close();
-        return;
-    }
-    ModalOverlay::keyPressEvent(event);
 }
 
 } // namespace ExplorerUi
