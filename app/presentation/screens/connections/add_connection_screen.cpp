@@ -420,8 +420,7 @@ void AddConnectionScreen::rebuildEngineSelector() {
         label->setFont(f);
         label->setAlignment(Qt::AlignCenter);
         label->setText(QFontMetrics(f).elidedText(t.label, Qt::ElideRight, tileW - 8));
-        label->setStyleSheet(
-            QStringLiteral("color: %1; background: transparent;").arg(AppTheme::css(on ? color : c.onSurfaceVariant)));
+        Kit::setTextColor(label, on ? color : c.onSurfaceVariant);
         v->addWidget(label);
         connect(b, &QPushButton::clicked, this, [this, e = t.engine] { selectEngine(e); });
         flow->addWidget(b);

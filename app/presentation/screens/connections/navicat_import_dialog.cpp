@@ -360,8 +360,7 @@ void NavicatImportDialog::buildBody() {
                 tf.setStrikeOut(!d.supported);
                 title->setFont(tf);
                 title->setText(QFontMetrics(tf).elidedText(d.name, Qt::ElideRight, 360));
-                title->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
-                                         .arg(AppTheme::css(d.supported ? c.onSurface : c.onSurfaceVariant)));
+                Kit::setTextColor(title, d.supported ? c.onSurface : c.onSurfaceVariant);
                 texts->addWidget(title);
                 auto *sub = new QLabel;
                 sub->setAttribute(Qt::WA_TransparentForMouseEvents);

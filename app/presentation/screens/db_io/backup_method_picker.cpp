@@ -346,8 +346,7 @@ QWidget *PathSettingsDialog::statusRow(QLabel *&value, const QString &objectName
 void PathSettingsDialog::setStatus(QLabel *label, const QString &detected) {
     const bool found = !detected.isEmpty();
     label->setText(found ? QStringLiteral("✅ ") + detected : QStringLiteral("❌ Tidak ditemukan"));
-    label->setStyleSheet(
-        QStringLiteral("color: %1; background: transparent;").arg(AppTheme::css(found ? m_colors.secondary : m_colors.error)));
+    Kit::setTextColor(label, found ? m_colors.secondary : m_colors.error);
 }
 
 void PathSettingsDialog::showDetection(const QString &mysqlDump, const QString &pgDump) {

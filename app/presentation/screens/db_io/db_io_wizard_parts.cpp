@@ -55,7 +55,7 @@ QWidget *wizardHeader(const QColor &colour, const QString &icon, const QString &
     s->setMinimumVisibleWidth(40);
     s->setObjectName(QStringLiteral("wizardSubtitle"));
     s->setFont(AppTheme::monospaceFont(8.5));
-    s->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(css(colour)));
+    Kit::setTextColor(s, colour);
     s->setFullText(subtitle);
     texts->addWidget(s);
     row->addLayout(texts, 1);
@@ -77,7 +77,7 @@ QWidget *summaryRow(const QString &label, const QString &value) {
     v->setObjectName(QStringLiteral("summaryValue"));
     v->setFont(AppTheme::monospaceFont(8.5));
     v->setWordWrap(true);
-    v->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(css(c.onSurface)));
+    Kit::setTextColor(v, c.onSurface);
     row->addWidget(v, 1);
     return w;
 }

@@ -56,7 +56,7 @@ public:
         auto *name = new QLabel(id, this);
         name->setFont(AppTheme::monospaceFont(9));
         name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        name->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(AppTheme::css(c.onSurface)));
+        Kit::setTextColor(name, c.onSurface);
         row->addWidget(name, 1);
         auto *del = new QToolButton(this);
         del->setObjectName(QStringLiteral("removeModel"));

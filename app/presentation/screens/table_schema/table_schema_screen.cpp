@@ -185,13 +185,7 @@ void TableSchemaScreen::refreshBody() {
         l->addWidget(d, 2);
         return w;
     };
-    auto heading = [&](const QString &t, const QColor &color) {
-        auto *h = Kit::label(t, color, Kit::pt(8), 700, table);
-        QFont f = h->font();
-        f.setLetterSpacing(QFont::AbsoluteSpacing, 1);
-        h->setFont(f);
-        return h;
-    };
+    auto heading = [&](const QString &t, const QColor &color) { return Kit::caption(t, color, Kit::pt(8), 700, 1, table); };
     tl->addWidget(line(heading(tr_("tschema_col_column"), c.primary), heading(tr_("tschema_col_datatype"), c.onSurfaceVariant),
                        heading(QStringLiteral("NULLABLE"), c.onSurfaceVariant),
                        heading(QStringLiteral("KEY"), c.onSurfaceVariant)));

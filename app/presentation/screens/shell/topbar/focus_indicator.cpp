@@ -29,20 +29,11 @@ FocusPopup::FocusPopup(FocusController &controller, std::function<void()> onFull
     col->setContentsMargins(14, 10, 14, 14);
     col->setSpacing(10);
 
-    auto *header = new QHBoxLayout;
-    header->addWidget(Kit::iconLabel(QStringLiteral("do_not_disturb_on"), kFocusAccent, 18, this));
-    header->addWidget(Kit::label(QStringLiteral("Focus Mode"), c.onSurface, Kit::pt(13 * 0.75), 700, this), 1);
-    auto *full = new QToolButton(this);
-    full->setObjectName(QStringLiteral("focusFullView"));
-    full->setAutoRaise(true);
-    full->setToolTip(QStringLiteral("Full view"));
-    full->setIcon(MaterialIcons::icon(QStringLiteral("open_in_new"), c.onSurfaceVariant, 16));
-    connect(full, &QToolButton::clicked, this, [this] {
-        if (m_onFullView) m_onFullView();
-    });
-    header->addWidget(full);
-    col->addLayout(header);
-    col->addWidget(Kit::divider(this));
+    addTopbarPopupHeader(col, Kit::iconLabel(QStringLiteral("do_not_disturb_on"), kFocusAccent, 18, this),
+                         Kit::label(QStringLiteral("Focus Mode"), c.onSurface, Kit::pt(13 * 0.75), 700, this),
+                         QStringLiteral("focusFullView"), QStringLiteral("Full view"), [this] {
+                             if (m_onFullView) m_onFullView();
+                         });
 
     m_lock = new QLabel(this);
     m_lock->setAlignment(Qt::AlignCenter);
@@ -145,8 +136,7 @@ void FocusPopup::rebuild() {
     m_big->setProperty("textPixelSize", countdown ? 34 : 20);
     const int n = int(m_controller.selectedDomains().size());
     m_domains->setText(QString::number(n) + (active ? QStringLiteral(" situs diblokir") : QStringLiteral(" situs dipilih")));
-    m_domains->setStyleSheet(
-        QStringLiteral("color: %1; background: transparent;").arg(AppTheme::css(active ? kFocusAccent : c.onSurfaceVariant)));
+    Kit::setTextColor(m_domains, active ? kFocusAccent : c.onSurfaceVariant);
     m_chips->setVisible(!active);
     for (auto *chip : m_chips->findChildren<QPushButton *>()) {
         const bool on = chip->property("minutes").toInt() == m_minutes;

@@ -42,21 +42,12 @@ PomodoroPopup::PomodoroPopup(PomodoroProvider &provider, std::function<void()> o
     col->setContentsMargins(14, 10, 14, 14);
     col->setSpacing(10);
 
-    auto *header = new QHBoxLayout;
-    m_headerIcon = new QLabel(this);
-    header->addWidget(m_headerIcon);
-    header->addWidget(Kit::label(QStringLiteral("Pomodoro Timer"), c.onSurface, Kit::pt(13 * 0.75), 700, this), 1);
-    auto *full = new QToolButton(this);
-    full->setObjectName(QStringLiteral("pomodoroFullView"));
-    full->setAutoRaise(true);
-    full->setToolTip(QStringLiteral("Full view"));
-    full->setIcon(MaterialIcons::icon(QStringLiteral("open_in_new"), c.onSurfaceVariant, 16));
-    connect(full, &QToolButton::clicked, this, [this] {
-        if (m_onFullView) m_onFullView();
-    });
-    header->addWidget(full);
-    col->addLayout(header);
-    col->addWidget(Kit::divider(this));
+    m_headerIcon = Kit::iconLabel(QString(), c.onSurface, 18, this);
+    addTopbarPopupHeader(col, m_headerIcon,
+                         Kit::label(QStringLiteral("Pomodoro Timer"), c.onSurface, Kit::pt(13 * 0.75), 700, this),
+                         QStringLiteral("pomodoroFullView"), QStringLiteral("Full view"), [this] {
+                             if (m_onFullView) m_onFullView();
+                         });
 
     auto *modes = new QHBoxLayout;
     modes->setSpacing(6);
@@ -142,7 +133,7 @@ void PomodoroPopup::rebuild() {
     const auto &c = AppTheme::colors();
     const PomodoroState mode = m_provider.mode();
     const QColor color = modeColor(mode);
-    m_headerIcon->setPixmap(MaterialIcons::pixmap(QStringLiteral("timer"), color, 18, devicePixelRatioF()));
+    Kit::setIcon(m_headerIcon, QStringLiteral("timer"), color, 18);
     for (QPushButton *chip : m_modeChips) {
         const bool on = chip->property("mode").toInt() == int(mode);
         chip->setProperty("selected", on);
@@ -150,7 +141,7 @@ void PomodoroPopup::rebuild() {
     }
     m_time->setText(m_provider.formattedTime());
     m_label->setText(QString::fromLatin1(pomodoroModeInfo(mode).label));
-    m_label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(AppTheme::css(color)));
+    Kit::setTextColor(m_label, color);
     m_progress->setValue(int(progressOf(m_provider.remaining(), m_provider.duration()) * 1000 + 0.5));
     m_progress->setStyleSheet(QStringLiteral("QProgressBar { background: %1; border: none; border-radius: 2px; }"
                                              "QProgressBar::chunk { background: %2; border-radius: 2px; }")

@@ -8,11 +8,30 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QScreen>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
+#include "presentation/widgets/kit/divider.h"
 #include "presentation/widgets/kit/label.h"
+
+void addTopbarPopupHeader(QVBoxLayout *column, QLabel *icon, QLabel *title, const QString &fullViewName, const QString &tooltip,
+                          std::function<void()> onFullView) {
+    QWidget *popup = column->parentWidget();
+    auto *header = new QHBoxLayout;
+    header->addWidget(icon);
+    header->addWidget(title, 1);
+    auto *full = new QToolButton(popup);
+    full->setObjectName(fullViewName);
+    full->setAutoRaise(true);
+    full->setToolTip(tooltip);
+    full->setIcon(MaterialIcons::icon(QStringLiteral("open_in_new"), AppTheme::colors().onSurfaceVariant, 16));
+    QObject::connect(full, &QToolButton::clicked, popup, [onFullView = std::move(onFullView)] { onFullView(); });
+    header->addWidget(full);
+    column->addLayout(header);
+    column->addWidget(Kit::divider(popup));
+}
 
 QFont tabularFont(QFont font) {
 #if QT_VERSION >= QT_VERSION_CHECK(6, 7, 0)
@@ -40,7 +59,7 @@ void TopbarCapsule::setLook(const Look &look) {
     m_look = look;
     m_icon->setPixmap(MaterialIcons::pixmap(look.icon, look.iconColor, 14, devicePixelRatioF()));
     m_text->setText(look.text);
-    m_text->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(AppTheme::css(look.textColor)));
+    Kit::setTextColor(m_text, look.textColor);
     update();
 }
 

@@ -180,22 +180,11 @@ SystemMonitorPopup::SystemMonitorPopup(SystemMonitorService &service, std::funct
     col->setContentsMargins(14, 10, 14, 12);
     col->setSpacing(8);
 
-    auto *header = new QHBoxLayout;
-    auto *icon = new QLabel(this);
-    icon->setPixmap(MaterialIcons::pixmap(QStringLiteral("speed"), c.primary, 18, devicePixelRatioF()));
-    header->addWidget(icon);
-    header->addWidget(Kit::label(QStringLiteral("System Monitor"), c.onSurface, 13, 700, this), 1);
-    auto *full = new QToolButton(this);
-    full->setObjectName(QStringLiteral("monitorFullView"));
-    full->setAutoRaise(true);
-    full->setToolTip(QStringLiteral("Buka full view"));
-    full->setIcon(MaterialIcons::icon(QStringLiteral("open_in_new"), c.onSurfaceVariant, 16));
-    connect(full, &QToolButton::clicked, this, [this] {
-        if (m_onFullView) m_onFullView();
-    });
-    header->addWidget(full);
-    col->addLayout(header);
-    col->addWidget(Kit::divider(this));
+    addTopbarPopupHeader(col, Kit::iconLabel(QStringLiteral("speed"), c.primary, 18, this),
+                         Kit::label(QStringLiteral("System Monitor"), c.onSurface, 13, 700, this),
+                         QStringLiteral("monitorFullView"), QStringLiteral("Buka full view"), [this] {
+                             if (m_onFullView) m_onFullView();
+                         });
 
     m_column = col;
 
