@@ -63,9 +63,7 @@ using PanelParts::discard;
 using PanelParts::isDiscarded;
 
 // The small spaced capitals over a field or a group.
-QLabel *smallLabel(const QString &text, const QColor &color) {
-    return Kit::label(text, color, Kit::labelFont(10, QFont::Bold, 1.0));
-}
+QFont captionFont() { return Kit::labelFont(10, QFont::Bold, 1.0); }
 
 QWidget *sectionLabel(const QString &icon, const QString &text) {
     auto *w = new QWidget;
@@ -113,7 +111,7 @@ QWidget *inputTile(QString *target, const QString &hint, const QString &icon, co
     auto *col = new QVBoxLayout(w);
     col->setContentsMargins(16, 10, 12, 10);
     col->setSpacing(4);
-    if (!label.isEmpty()) col->addWidget(smallLabel(label.toUpper(), cs().onSurfaceVariant));
+    if (!label.isEmpty()) col->addWidget(Kit::label(label.toUpper(), cs().onSurfaceVariant, captionFont()));
     auto *row = new QHBoxLayout;
     row->setSpacing(10);
     if (!icon.isEmpty())
@@ -387,7 +385,7 @@ void AddConnectionScreen::rebuildEngineSelector() {
     const auto &c = cs();
     auto *layout = m_engineBox->layout();
     discard(layout);
-    auto *heading = smallLabel(QStringLiteral("ENGINE TYPE"), c.onSurfaceVariant);
+    auto *heading = Kit::label(QStringLiteral("ENGINE TYPE"), c.onSurfaceVariant, captionFont());
     heading->setContentsMargins(4, 0, 0, 6);
     layout->addWidget(heading);
     auto *tiles = new QWidget;
@@ -412,15 +410,11 @@ void AddConnectionScreen::rebuildEngineSelector() {
         v->setContentsMargins(4, 8, 4, 6);
         v->setSpacing(4);
         v->addWidget(Kit::iconLabel(t.icon, on ? color : c.onSurfaceVariant, 18), 0, Qt::AlignHCenter);
-        auto *label = new QLabel;
+        const QFont f = captionFont();
+        auto *label =
+            Kit::label(QFontMetrics(f).elidedText(t.label, Qt::ElideRight, tileW - 8), on ? color : c.onSurfaceVariant, f);
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
-        QFont f = AppTheme::font(AppTheme::TextRole::labelSmall);
-        f.setPixelSize(10);
-        f.setBold(true);
-        label->setFont(f);
         label->setAlignment(Qt::AlignCenter);
-        label->setText(QFontMetrics(f).elidedText(t.label, Qt::ElideRight, tileW - 8));
-        Kit::setTextColor(label, on ? color : c.onSurfaceVariant);
         v->addWidget(label);
         connect(b, &QPushButton::clicked, this, [this, e = t.engine] { selectEngine(e); });
         flow->addWidget(b);
@@ -449,7 +443,7 @@ void AddConnectionScreen::rebuildSetupCard() {
     auto *gc = new QVBoxLayout(group);
     gc->setContentsMargins(16, 10, 12, 10);
     gc->setSpacing(6);
-    gc->addWidget(smallLabel(QStringLiteral("GROUP / FOLDER"), c.onSurfaceVariant));
+    gc->addWidget(Kit::label(QStringLiteral("GROUP / FOLDER"), c.onSurfaceVariant, captionFont()));
     auto *gr = new QHBoxLayout;
     gr->setSpacing(10);
     gr->addWidget(Kit::iconLabel(QStringLiteral("folder"), c.onSurfaceVariant, 18));
@@ -482,7 +476,7 @@ void AddConnectionScreen::rebuildSetupCard() {
     auto *eh = new QHBoxLayout;
     eh->setSpacing(6);
     eh->addWidget(Kit::iconLabel(QStringLiteral("shield"), c.onSurfaceVariant, 14));
-    eh->addWidget(smallLabel(QStringLiteral("ENVIRONMENT"), c.onSurfaceVariant), 1);
+    eh->addWidget(Kit::label(QStringLiteral("ENVIRONMENT"), c.onSurfaceVariant, captionFont()), 1);
     ec->addLayout(eh);
     m_envRow = new QWidget;
     m_envRow->setObjectName(QStringLiteral("envChips"));
@@ -651,7 +645,7 @@ QWidget *AddConnectionScreen::buildDatabaseCard() {
         auto *header = new QWidget;
         auto *h = new QHBoxLayout(header);
         h->setContentsMargins(16, 10, 12, 0);
-        h->addWidget(smallLabel(QStringLiteral("FILE PATH"), cs().onSurfaceVariant), 1);
+        h->addWidget(Kit::label(QStringLiteral("FILE PATH"), cs().onSurfaceVariant, captionFont()), 1);
         auto *file = smallButton(QStringLiteral("insert_drive_file"), tr_("addconn_pick_file"),
                                  kSqlite.lightness() < 60 && cs().dark ? QColor(0x4F, 0x9F, 0xC8) : kSqlite);
         file->setObjectName(QStringLiteral("pickSqliteFile"));
@@ -739,7 +733,7 @@ QWidget *AddConnectionScreen::buildRestSection() {
     auto *ac = new QVBoxLayout(auth);
     ac->setContentsMargins(16, 10, 12, 12);
     ac->setSpacing(8);
-    ac->addWidget(smallLabel(QStringLiteral("AUTH TYPE"), c.onSurfaceVariant));
+    ac->addWidget(Kit::label(QStringLiteral("AUTH TYPE"), c.onSurfaceVariant, captionFont()));
     auto *chips = new QHBoxLayout;
     chips->setSpacing(4);
     for (const QString &type :
@@ -777,7 +771,7 @@ QWidget *AddConnectionScreen::buildRestSection() {
     auto *hc = new QVBoxLayout(headers);
     hc->setContentsMargins(16, 10, 12, 12);
     hc->setSpacing(6);
-    hc->addWidget(smallLabel(QStringLiteral("CUSTOM HEADERS (JSON)"), c.onSurfaceVariant));
+    hc->addWidget(Kit::label(QStringLiteral("CUSTOM HEADERS (JSON)"), c.onSurfaceVariant, captionFont()));
     auto *edit = new QPlainTextEdit(m_state.restHeaders);
     edit->setObjectName(QStringLiteral("restHeaders"));
     QFont mono = AppTheme::monospaceFont(9);
@@ -919,7 +913,7 @@ QWidget *AddConnectionScreen::buildSshSection() {
         ic->addWidget(pu);
         col->addWidget(inner);
 
-        col->addWidget(smallLabel(QStringLiteral("AUTHENTICATION"), c.onSurfaceVariant));
+        col->addWidget(Kit::label(QStringLiteral("AUTHENTICATION"), c.onSurfaceVariant, captionFont()));
         auto *tabs = new QHBoxLayout;
         tabs->setSpacing(10);
         for (const bool key : {true, false}) {
@@ -951,7 +945,7 @@ QWidget *AddConnectionScreen::buildSshSection() {
             auto *header = new QWidget;
             auto *hh = new QHBoxLayout(header);
             hh->setContentsMargins(16, 10, 12, 0);
-            hh->addWidget(smallLabel(QStringLiteral("PRIVATE KEY (PEM)"), c.onSurfaceVariant), 1);
+            hh->addWidget(Kit::label(QStringLiteral("PRIVATE KEY (PEM)"), c.onSurfaceVariant, captionFont()), 1);
             auto *fromFile = smallButton(QStringLiteral("folder_open"), tr_("addconn_pick_from_file"), c.primary);
             fromFile->setObjectName(QStringLiteral("pickKeyFile"));
             connect(fromFile, &QPushButton::clicked, this, &AddConnectionScreen::pickKeyFile);

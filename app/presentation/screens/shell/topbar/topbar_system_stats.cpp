@@ -44,10 +44,6 @@ QFont pillFont(const QFont &base) {
     return f;
 }
 
-QLabel *sectionTitle(const QString &t, QWidget *parent) {
-    return Kit::caption(t, AppTheme::colors().onSurfaceVariant, 11, 700, 0.8, parent);
-}
-
 // A clickable row of the pop-up; without an action it is drawn muted and ignores clicks.
 class PresetRow : public QWidget {
 public:
@@ -370,7 +366,7 @@ void SystemMonitorPopup::rebuild() {
     auto *fanHead = new QWidget(m_body);
     auto *fh = new QHBoxLayout(fanHead);
     fh->setContentsMargins(0, 2, 0, 0);
-    fh->addWidget(sectionTitle(QStringLiteral("Available fans"), fanHead), 1);
+    fh->addWidget(Kit::caption(QStringLiteral("Available fans"), AppTheme::colors().onSurfaceVariant, 11, 700, 0.8, fanHead), 1);
     if (m_busy) {
         auto *spin = new BusySpinner(12, c.primary, fanHead);
         spin->setObjectName(QStringLiteral("fanBusy"));
@@ -387,7 +383,8 @@ void SystemMonitorPopup::rebuild() {
     }
     for (const FanInfo &fan : m_fans) m_bodyLayout->addWidget(fanRow(fan));
     m_bodyLayout->addWidget(Kit::divider(m_body));
-    m_bodyLayout->addWidget(sectionTitle(QStringLiteral("Fan presets"), m_body));
+    m_bodyLayout->addWidget(
+        Kit::caption(QStringLiteral("Fan presets"), AppTheme::colors().onSurfaceVariant, 11, 700, 0.8, m_body));
     const bool active = !m_busy && !m_fans.isEmpty();
     m_bodyLayout->addWidget(presetRow(QStringLiteral("hdr_auto"), QStringLiteral("Automatic"),
                                       active ? std::function<void()>([this] { applyPreset(QStringLiteral("auto")); }) : nullptr,
