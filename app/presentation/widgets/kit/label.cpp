@@ -46,6 +46,17 @@ QLabel *plainLabel(const QString &text, QWidget *parent) {
     l->setText(text);
     return l;
 }
+
+void setBadgeLook(QLabel *label, const QColor &color, const BadgeLook &look) {
+    const QColor fill = look.background.isValid() ? look.background : AppTheme::withOpacity(color, look.tint);
+    const QString border =
+        look.border.isValid() ? QStringLiteral(" border: 1px solid %1;").arg(AppTheme::css(look.border)) : QString();
+    label->setStyleSheet(QStringLiteral("color: %1; background: %2;%3 border-radius: %4px; padding: %5px %6px;")
+                             .arg(AppTheme::css(color), AppTheme::css(fill), border)
+                             .arg(look.radius)
+                             .arg(look.padY)
+                             .arg(look.padX));
+}
 } // namespace
 
 QLabel *label(const QString &text, const QColor &color, TextSize size, int weight, QWidget *parent) {
@@ -72,17 +83,6 @@ QLabel *caption(const QString &text, const QColor &color, TextSize size, int wei
     return l;
 }
 
-void setBadgeLook(QLabel *label, const QColor &color, const BadgeLook &look) {
-    const QColor fill = look.background.isValid() ? look.background : AppTheme::withOpacity(color, look.tint);
-    const QString border =
-        look.border.isValid() ? QStringLiteral(" border: 1px solid %1;").arg(AppTheme::css(look.border)) : QString();
-    label->setStyleSheet(QStringLiteral("color: %1; background: %2;%3 border-radius: %4px; padding: %5px %6px;")
-                             .arg(AppTheme::css(color), AppTheme::css(fill), border)
-                             .arg(look.radius)
-                             .arg(look.padY)
-                             .arg(look.padX));
-}
-
 QLabel *badge(const QString &text, const QColor &color, TextSize size, int weight, const BadgeLook &look, QWidget *parent) {
     auto *l = plainLabel(text, parent);
     l->setFont(font(l->font(), size, weight));
@@ -106,7 +106,6 @@ QLabel *iconLabel(const QString &icon, const QColor &color, int size, QWidget *p
     auto *l = new QLabel(parent);
     l->setFixedSize(size, size);
     l->setAlignment(Qt::AlignCenter);
-    // Decoration: a press goes to what holds the icon.
     l->setAttribute(Qt::WA_TransparentForMouseEvents);
     l->setStyleSheet(QStringLiteral("background: transparent;"));
     setIcon(l, icon, color, size);

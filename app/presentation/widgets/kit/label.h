@@ -69,12 +69,11 @@ struct BadgeLook {
 };
 QLabel *badge(const QString &text, const QColor &color, TextSize size, int weight, const BadgeLook &look = {},
               QWidget *parent = nullptr);
-// Gives a label the box (and the text colour) of a badge.
-void setBadgeLook(QLabel *label, const QColor &color, const BadgeLook &look = {});
 // A keyboard key as the finders' hints show it: its text in a small bordered box.
 QLabel *keyCap(const QString &text, int weight, QWidget *parent = nullptr);
 
 // A Material icon in a size × size label, drawn at the device pixel ratio of the label's screen.
+// Icons are decoration: a press goes through to what holds them.
 QLabel *iconLabel(const QString &icon, const QColor &color, int size, QWidget *parent = nullptr);
 // The icon centred in a `box` × `box` rounded square filled with `fill` (a 14 % tint of the
 // icon's colour unless given).
