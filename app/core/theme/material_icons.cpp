@@ -21,36 +21,69 @@ const QStringList kCodepointFiles = {
     QStringLiteral("/usr/share/fonts-material-design-icons-iconfont/codepoints"),
 };
 
-// Enough to keep the common controls drawn when the name table of the package is missing.
+// Enough to keep the common controls and the painted rows drawn when the name table of the
+// package is missing.
 const QHash<QString, char32_t> &builtInNames() {
     static const QHash<QString, char32_t> names = {
         {QStringLiteral("add"), 0xe145},
+        {QStringLiteral("apps"), 0xe5c3},
         {QStringLiteral("arrow_back"), 0xe5c4},
+        {QStringLiteral("arrow_forward"), 0xe5c8},
+        {QStringLiteral("auto_awesome"), 0xe65f},
         {QStringLiteral("bolt"), 0xea0b},
+        {QStringLiteral("business"), 0xe0af},
         {QStringLiteral("check"), 0xe5ca},
         {QStringLiteral("check_circle"), 0xe86c},
         {QStringLiteral("chevron_right"), 0xe5cc},
         {QStringLiteral("close"), 0xe5cd},
+        {QStringLiteral("cloud_off"), 0xe2c1},
+        {QStringLiteral("code"), 0xe86f},
+        {QStringLiteral("compare_arrows"), 0xe915},
         {QStringLiteral("content_copy"), 0xe14d},
+        {QStringLiteral("data_object"), 0xead3},
         {QStringLiteral("delete"), 0xe872},
+        {QStringLiteral("devices"), 0xe1b1},
+        {QStringLiteral("dns"), 0xe875},
         {QStringLiteral("edit"), 0xe3c9},
         {QStringLiteral("error"), 0xe000},
+        {QStringLiteral("file_download"), 0xe2c4},
+        {QStringLiteral("file_upload"), 0xe2c6},
+        {QStringLiteral("filter_alt"), 0xef4f},
         {QStringLiteral("folder"), 0xe2c7},
+        {QStringLiteral("forum"), 0xe0bf},
         {QStringLiteral("home"), 0xe88a},
+        {QStringLiteral("http"), 0xe902},
         {QStringLiteral("info"), 0xe88e},
         {QStringLiteral("info_outline"), 0xe88f},
+        {QStringLiteral("key_off"), 0xeb84},
+        {QStringLiteral("label"), 0xe892},
+        {QStringLiteral("label_outline"), 0xe893},
+        {QStringLiteral("link"), 0xe157},
+        {QStringLiteral("lock"), 0xe897},
+        {QStringLiteral("lock_outline"), 0xe899},
         {QStringLiteral("more_vert"), 0xe5d4},
+        {QStringLiteral("open_in_full"), 0xf1ce},
+        {QStringLiteral("phonelink_lock"), 0xe0dc},
         {QStringLiteral("play_arrow"), 0xe037},
         {QStringLiteral("radio_button_checked"), 0xe837},
         {QStringLiteral("radio_button_unchecked"), 0xe836},
         {QStringLiteral("refresh"), 0xe5d5},
+        {QStringLiteral("remove"), 0xe15b},
+        {QStringLiteral("rocket_launch"), 0xeb9b},
         {QStringLiteral("save"), 0xe161},
         {QStringLiteral("search"), 0xe8b6},
+        {QStringLiteral("send"), 0xe163},
         {QStringLiteral("settings"), 0xe8b8},
+        {QStringLiteral("share"), 0xe80d},
         {QStringLiteral("stop"), 0xe047},
         {QStringLiteral("storage"), 0xe1db},
+        {QStringLiteral("swap_horiz"), 0xe8d4},
         {QStringLiteral("terminal"), 0xeb8e},
+        {QStringLiteral("tune"), 0xe429},
+        {QStringLiteral("visibility"), 0xe8f4},
+        {QStringLiteral("visibility_off"), 0xe8f5},
         {QStringLiteral("warning"), 0xe002},
+        {QStringLiteral("web_asset"), 0xe069},
     };
     return names;
 }
@@ -153,6 +186,8 @@ std::optional<char32_t> MaterialIcons::codePoint(const QString &name) {
     if (it != st.names.constEnd()) return *it;
     auto b = builtInNames().constFind(name);
     if (b != builtInNames().constEnd()) return *b;
+    for (const QLatin1String suffix : {QLatin1String("_rounded"), QLatin1String("_outlined")})
+        if (name.endsWith(suffix)) return codePoint(name.chopped(suffix.size()));
     return std::nullopt;
 }
 
@@ -183,4 +218,22 @@ QPixmap MaterialIcons::pixmap(const QString &name, const QColor &color, int size
     QPainter p(&pm);
     i.paint(&p, QRect(0, 0, size, size));
     return pm;
+}
+
+void MaterialIcons::paint(QPainter &painter, const QRectF &rect, const QString &name, const QColor &color) {
+    const qreal size = qMin(rect.width(), rect.height());
+    const QString text = glyph(name);
+    painter.save();
+    if (text.isEmpty() || !available()) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(color);
+        painter.drawEllipse(rect.center(), size / 5, size / 5);
+    } else {
+        QFont f = font(qRound(size));
+        f.setStyleStrategy(QFont::PreferAntialias);
+        painter.setFont(f);
+        painter.setPen(color);
+        painter.drawText(rect, Qt::AlignCenter, text);
+    }
+    painter.restore();
 }

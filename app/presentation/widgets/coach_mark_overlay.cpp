@@ -14,20 +14,13 @@
 
 #include "core/l10n/app_strings.h"
 #include "core/theme/app_theme.h"
+#include "core/theme/material_icons.h"
 #include "core/utils/async.h"
 #include "platform/preferences.h"
-#include "presentation/widgets/kit/material_glyph.h"
+#include "presentation/widgets/kit/label.h"
 
 namespace {
 QPointer<CoachMarkView> g_active;
-
-QFont cardFont(qreal px, int weight, qreal spacing = 0) {
-    QFont f(AppTheme::bodyFamily());
-    f.setPixelSize(qRound(px));
-    f.setWeight(QFont::Weight(weight));
-    if (spacing != 0) f.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
-    return f;
-}
 
 // A soft shadow around a rounded rectangle: layers that grow outwards, each faint, so the
 // sum is strongest at the edge and fades over `blur`.
@@ -59,7 +52,7 @@ protected:
         p.setPen(QPen(AppTheme::withAlpha(accent, 0.35), 1));
         p.setBrush(AppTheme::withAlpha(accent, 0.18));
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
-        MaterialGlyph::paint(p, QRectF(8, 8, 18, 18), icon, accent);
+        MaterialIcons::paint(p, QRectF(8, 8, 18, 18), icon, accent);
     }
 };
 
@@ -111,19 +104,19 @@ public:
         title = new QLabel(this);
         title->setObjectName(QStringLiteral("coachTitle"));
         title->setWordWrap(true);
-        title->setFont(cardFont(16, QFont::ExtraBold, 0.2));
+        title->setFont(Kit::bodyFont(16, QFont::ExtraBold, 0.2));
         title->setStyleSheet(QStringLiteral("color: white;"));
         header->addWidget(title, 1);
         counter = new QLabel(this);
         counter->setObjectName(QStringLiteral("coachCounter"));
-        counter->setFont(cardFont(10, QFont::Bold));
+        counter->setFont(Kit::bodyFont(10, QFont::Bold));
         header->addWidget(counter, 0, Qt::AlignTop);
         col->addLayout(header);
         description = new QLabel(this);
         description->setObjectName(QStringLiteral("coachDescription"));
         description->setWordWrap(true);
         description->setTextFormat(Qt::RichText);
-        description->setFont(cardFont(13, QFont::Normal));
+        description->setFont(Kit::bodyFont(13, QFont::Normal));
         description->setStyleSheet(QStringLiteral("color: rgba(255,255,255,191);"));
         col->addWidget(description);
         auto *footer = new QHBoxLayout;
@@ -133,7 +126,7 @@ public:
         button = new QPushButton(this);
         button->setObjectName(QStringLiteral("coachNext"));
         button->setCursor(Qt::PointingHandCursor);
-        button->setFont(cardFont(13, QFont::Bold));
+        button->setFont(Kit::bodyFont(13, QFont::Bold));
         button->setLayoutDirection(Qt::RightToLeft); // icon after the text
         button->setIconSize(QSize(16, 16));
         footer->addWidget(button);
@@ -148,13 +141,13 @@ public:
         title->setText(step.title);
         description->setText(QStringLiteral("<div style=\"line-height:150%;\">%1</div>").arg(step.description.toHtmlEscaped()));
         counter->setText(QStringLiteral("%1/%2").arg(k).arg(n));
-        counter->setStyleSheet(
-            QStringLiteral("color: %1; background: %2; border: 1px solid %3; border-radius: 8px;"
-                           " padding: 2px 7px;")
-                .arg(AppTheme::css(accent), AppTheme::css(AppTheme::withAlpha(accent, 0.15)), AppTheme::css(AppTheme::withAlpha(accent, 0.35))));
+        counter->setStyleSheet(QStringLiteral("color: %1; background: %2; border: 1px solid %3; border-radius: 8px;"
+                                              " padding: 2px 7px;")
+                                   .arg(AppTheme::css(accent), AppTheme::css(AppTheme::withAlpha(accent, 0.15)),
+                                        AppTheme::css(AppTheme::withAlpha(accent, 0.35))));
         const bool last = k == n;
         button->setText(last ? QStringLiteral("Selesai") : QStringLiteral("Lanjut"));
-        button->setIcon(MaterialGlyph::icon(last ? QStringLiteral("check") : QStringLiteral("arrow_forward"), Qt::white, 16));
+        button->setIcon(MaterialIcons::icon(last ? QStringLiteral("check") : QStringLiteral("arrow_forward"), Qt::white, 16));
         button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 10px;"
                                              " padding: 8px 14px; }"
                                              "QPushButton:hover { background: %2; }")
@@ -532,9 +525,9 @@ CoachMarkView::CoachMarkView(QWidget *window, QList<CoachMarkStep> steps, std::f
     auto *skip = new QPushButton(QStringLiteral("Lewati Tutorial"), window);
     skip->setObjectName(QStringLiteral("coachSkip"));
     skip->setCursor(Qt::PointingHandCursor);
-    skip->setIcon(MaterialGlyph::icon(QStringLiteral("close_rounded"), QColor(255, 255, 255, 179), 14));
+    skip->setIcon(MaterialIcons::icon(QStringLiteral("close_rounded"), QColor(255, 255, 255, 179), 14));
     skip->setIconSize(QSize(14, 14));
-    skip->setFont(cardFont(12, QFont::Medium));
+    skip->setFont(Kit::bodyFont(12, QFont::Medium));
     skip->setStyleSheet(QStringLiteral("QPushButton { color: rgba(255,255,255,179); background: rgba(0,0,0,89);"
                                        " border: none; border-radius: 15px; padding: 0 12px; min-height: 30px; }"
                                        "QPushButton:hover { color: white; }"));

@@ -16,6 +16,7 @@
 #include "platform/url_launcher.h"
 #include "presentation/providers/locale_provider.h"
 #include "presentation/widgets/floating_message.h"
+#include "presentation/widgets/kit/label.h"
 
 namespace {
 
@@ -49,17 +50,6 @@ QString text(const QString &key) {
     return languageCode() == QLatin1String("id") ? pair.first : pair.second;
 }
 
-QLabel *whiteText(const QString &t, qreal px, int weight, qreal opacity, QWidget *parent) {
-    auto *l = new QLabel(t, parent);
-    QFont f = l->font();
-    f.setPixelSize(int(px));
-    f.setWeight(QFont::Weight(weight));
-    l->setFont(f);
-    l->setStyleSheet(
-        QStringLiteral("color: %1; background: transparent;").arg(AppTheme::css(AppTheme::withOpacity(Qt::white, opacity))));
-    return l;
-}
-
 } // namespace
 
 QString DonateButton::pageAddress() {
@@ -74,10 +64,8 @@ DonateButton::DonateButton(bool compact, QWidget *parent) : QWidget(parent), m_c
     if (compact) {
         row->setContentsMargins(12, 6, 12, 6);
         row->setSpacing(6);
-        auto *heart = new QLabel(this);
-        heart->setPixmap(MaterialIcons::pixmap(QStringLiteral("favorite"), Qt::white, 13, devicePixelRatioF()));
-        row->addWidget(heart);
-        auto *label = whiteText(QStringLiteral("Donate"), 12, 700, 1.0, this);
+        row->addWidget(Kit::iconLabel(QStringLiteral("favorite"), Qt::white, 13, this));
+        auto *label = Kit::label(QStringLiteral("Donate"), Qt::white, 12, 700, this);
         label->setObjectName(QStringLiteral("donateText"));
         row->addWidget(label);
         setToolTip(text(QStringLiteral("donate_tooltip")));
@@ -93,17 +81,15 @@ DonateButton::DonateButton(bool compact, QWidget *parent) : QWidget(parent), m_c
         row->addWidget(box);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        auto *title = whiteText(text(QStringLiteral("donate_title")), 15, 700, 1.0, this);
+        auto *title = Kit::label(text(QStringLiteral("donate_title")), Qt::white, 15, 700, this);
         title->setObjectName(QStringLiteral("donateTitle"));
-        auto *sub = whiteText(text(QStringLiteral("donate_sub")), 12, 400, 0.9, this);
+        auto *sub = Kit::label(text(QStringLiteral("donate_sub")), AppTheme::withOpacity(Qt::white, 0.9), 12, 400, this);
         sub->setObjectName(QStringLiteral("donateSub"));
         sub->setWordWrap(true);
         texts->addWidget(title);
         texts->addWidget(sub);
         row->addLayout(texts, 1);
-        auto *open = new QLabel(this);
-        open->setPixmap(MaterialIcons::pixmap(QStringLiteral("open_in_new"), Qt::white, 18, devicePixelRatioF()));
-        row->addWidget(open);
+        row->addWidget(Kit::iconLabel(QStringLiteral("open_in_new"), Qt::white, 18, this));
     }
 }
 

@@ -2,6 +2,7 @@
 #include "presentation/widgets/kit/elided_label.h"
 
 #include "core/theme/app_theme.h"
+#include "presentation/widgets/kit/flow_layout.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -200,53 +201,6 @@ private:
 };
 
 // A line of text cut with an ellipsis when the room is short; text() keeps the whole of it.
-// Lays its items out left to right, wrapping onto further rows.
-class FlowLayout : public QLayout {
-public:
-    explicit FlowLayout(int spacing) {
-        setSpacing(spacing);
-        setContentsMargins(0, 0, 0, 0);
-    }
-    ~FlowLayout() override {
-        while (auto *item = takeAt(0)) delete item;
-    }
-    void addItem(QLayoutItem *item) override { m_items.append(item); }
-    int count() const override { return int(m_items.size()); }
-    QLayoutItem *itemAt(int i) const override { return i >= 0 && i < m_items.size() ? m_items[i] : nullptr; }
-    QLayoutItem *takeAt(int i) override { return i >= 0 && i < m_items.size() ? m_items.takeAt(i) : nullptr; }
-    Qt::Orientations expandingDirections() const override { return {}; }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return arrange(QRect(0, 0, width, 0), false); }
-    void setGeometry(const QRect &r) override {
-        QLayout::setGeometry(r);
-        arrange(r, true);
-    }
-    QSize sizeHint() const override { return minimumSize(); }
-    QSize minimumSize() const override {
-        QSize s;
-        for (auto *item : m_items) s = s.expandedTo(item->minimumSize());
-        return s;
-    }
-
-private:
-    int arrange(const QRect &r, bool apply) const {
-        int x = r.x(), y = r.y(), rowHeight = 0;
-        for (auto *item : m_items) {
-            const QSize hint = item->sizeHint();
-            if (x > r.x() && x + hint.width() > r.right() + 1) {
-                x = r.x();
-                y += rowHeight + spacing();
-                rowHeight = 0;
-            }
-            if (apply) item->setGeometry(QRect(QPoint(x, y), hint));
-            x += hint.width() + spacing();
-            rowHeight = std::max(rowHeight, hint.height());
-        }
-        return y + rowHeight - r.y();
-    }
-    QList<QLayoutItem *> m_items;
-};
-
 QFont monoFont(qreal pointSize) { return AppTheme::monospaceFont(pointSize); }
 
 // A figure of a card: an icon and a monospaced text on a rounded background.
@@ -339,8 +293,7 @@ public:
         }
 
         auto *chipsHost = new QWidget(this);
-        auto *chips = new FlowLayout(6);
-        chipsHost->setLayout(chips);
+        auto *chips = new FlowLayout(chipsHost, 6);
         const QColor chipColor = colors.muted;
         auto fmt = ExplainPlanView::_fmtNum;
         if (node.estimatedRows)

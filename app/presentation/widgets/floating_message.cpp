@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "core/theme/app_theme.h"
+#include "presentation/widgets/kit/label.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ QWidget *show(QWidget *anchor, const QString &text, int durationMs, std::optiona
     auto *label = new QLabel(text, frame);
     label->setObjectName(QStringLiteral("floatingMessageText"));
     label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(AppTheme::css(fg)));
+    Kit::setTextColor(label, fg);
     row->addWidget(label);
     frame->place();
     frame->show();

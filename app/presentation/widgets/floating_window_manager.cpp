@@ -12,10 +12,11 @@
 #include <map>
 
 #include "core/theme/app_theme.h"
+#include "core/theme/material_icons.h"
 #include "core/utils/store_registry.h"
 #include "presentation/providers/active_session_provider.h"
 #include "presentation/widgets/coach_mark_overlay.h"
-#include "presentation/widgets/kit/material_glyph.h"
+#include "presentation/widgets/kit/label.h"
 
 namespace {
 constexpr int kShadow = 16;    // room around a window for its shadow
@@ -33,13 +34,6 @@ void paintSoftShadow(QPainter &p, const QRectF &rect, qreal radius, const QColor
         p.drawRoundedRect(base.adjusted(-grow, -grow, grow, grow), radius + grow, radius + grow);
     }
     p.restore();
-}
-
-QFont uiFont(qreal px, int weight) {
-    QFont f(AppTheme::bodyFamily());
-    f.setPixelSize(qRound(px));
-    f.setWeight(QFont::Weight(weight));
-    return f;
 }
 
 // One line of text, cut with an ellipsis when it does not fit.
@@ -70,7 +64,7 @@ private:
 
 QToolButton *iconButton(const QString &icon, const QString &tip, int size, QWidget *parent) {
     auto *b = new QToolButton(parent);
-    b->setIcon(MaterialGlyph::icon(icon,
+    b->setIcon(MaterialIcons::icon(icon,
                                    AppTheme::colors().onSurfaceVariant.isValid() ? AppTheme::colors().onSurfaceVariant
                                                                                  : parent->palette().color(QPalette::WindowText),
                                    size));
@@ -115,10 +109,8 @@ public:
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(14, 0, 8, 0);
         row->setSpacing(8);
-        auto *glyph = new QLabel(this);
-        glyph->setPixmap(MaterialGlyph::pixmap(icon, primaryColor(), 16));
-        row->addWidget(glyph);
-        auto *label = new ElidedTitle(title, uiFont(13, QFont::DemiBold), this);
+        row->addWidget(Kit::iconLabel(icon, primaryColor(), 16, this));
+        auto *label = new ElidedTitle(title, Kit::bodyFont(13, QFont::DemiBold), this);
         label->setObjectName(QStringLiteral("floatingTitle"));
         row->addWidget(label, 1);
         auto *minimize = iconButton(QStringLiteral("remove"), QStringLiteral("Minimize"), 16, this);
@@ -238,14 +230,11 @@ public:
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(14, 0, 6, 0);
         row->setSpacing(8);
-        auto *glyph = new QLabel(this);
-        glyph->setPixmap(MaterialGlyph::pixmap(icon, primaryColor(), 15));
-        row->addWidget(glyph);
-        m_title = new ElidedTitle(title, uiFont(12.5, QFont::Medium), this);
+        row->addWidget(Kit::iconLabel(icon, primaryColor(), 15, this));
+        m_title = new ElidedTitle(title, Kit::bodyFont(13, QFont::Medium), this);
         row->addWidget(m_title, 1);
         auto *expand = new QLabel(this);
-        expand->setPixmap(
-            MaterialGlyph::pixmap(QStringLiteral("open_in_full"), AppTheme::withAlpha(palette().color(QPalette::WindowText), 0.7), 14));
+        Kit::setIcon(expand, QStringLiteral("open_in_full"), AppTheme::withAlpha(palette().color(QPalette::WindowText), 0.7), 14);
         expand->setToolTip(QStringLiteral("Restore"));
         row->addWidget(expand);
         auto *close = iconButton(QStringLiteral("close"), QStringLiteral("Close"), 14, this);

@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -43,8 +44,16 @@ void ModalOverlay::paintEvent(QPaintEvent *) {
 }
 
 void ModalOverlay::mousePressEvent(QMouseEvent *event) {
-    if (!m_panel || !m_panel->geometry().contains(event->position().toPoint())) close();
+    if (m_dismissible && (!m_panel || !m_panel->geometry().contains(event->position().toPoint()))) close();
     event->accept();
+}
+
+void ModalOverlay::keyPressEvent(QKeyEvent *event) {
+    if (event->key() == Qt::Key_Escape && m_dismissible) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void ModalOverlay::closeEvent(QCloseEvent *event) {

@@ -1,6 +1,7 @@
 #pragma once
 // A modal layer over the whole window: dims it with black at 45 % and holds one panel. A click
-// on the dimmed area closes the layer; closing in any way emits closed() and deletes it.
+// on the dimmed area or Escape closes the layer unless it is made non-dismissible; closing in
+// any way emits closed() and deletes it.
 #include <QPointer>
 #include <QWidget>
 
@@ -13,6 +14,8 @@ public:
     // Shows the layer above everything else in the window and gives it the focus.
     void open();
     QWidget *panel() const { return m_panel; }
+    void setDismissible(bool on) { m_dismissible = on; }
+    bool isDismissible() const { return m_dismissible; }
 
 Q_SIGNALS:
     void closed();
@@ -26,9 +29,11 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
     QPointer<QWidget> m_panel;
+    bool m_dismissible = true;
     bool m_closedEmitted = false;
 };

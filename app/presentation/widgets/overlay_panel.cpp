@@ -3,8 +3,9 @@
 #include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QPromise>
 #include <QPushButton>
@@ -89,14 +90,6 @@ bool OverlayPanel::eventFilter(QObject *watched, QEvent *event) {
     return ModalOverlay::eventFilter(watched, event);
 }
 
-void OverlayPanel::keyPressEvent(QKeyEvent *event) {
-    if (event->key() == Qt::Key_Escape) {
-        close();
-        return;
-    }
-    ModalOverlay::keyPressEvent(event);
-}
-
 bool OverlayPanel::event(QEvent *event) {
     if ((event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) && AppTheme::isDark() != m_dark)
         restyle();
@@ -112,6 +105,32 @@ void OverlayPanel::restyle() {
                                 : QStringLiteral("border-radius: %1px;").arg(r);
     m_body->setStyleSheet(
         QStringLiteral("#overlayPanel { background: %1; %2 }").arg(AppTheme::css(c.surfaceContainerHigh), corners));
+}
+
+SheetHandle::SheetHandle(OverlayPanel *sheet, qreal minFraction, qreal maxFraction, QWidget *parent)
+    : QWidget(parent), m_sheet(sheet), m_min(minFraction), m_max(maxFraction) {
+    setCursor(Qt::SizeVerCursor);
+    setFixedHeight(20);
+}
+
+void SheetHandle::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(AppTheme::withOpacity(AppTheme::colors().onSurfaceVariant, 0.4));
+    p.drawRoundedRect(QRectF(width() / 2.0 - 18, 8, 36, 4), 2, 2);
+}
+
+void SheetHandle::mousePressEvent(QMouseEvent *event) {
+    m_startFraction = m_sheet->heightFraction();
+    m_startY = event->globalPosition().y();
+}
+
+void SheetHandle::mouseMoveEvent(QMouseEvent *event) {
+    const int windowHeight = m_sheet->height();
+    if (windowHeight <= 0) return;
+    const qreal delta = (m_startY - event->globalPosition().y()) / windowHeight;
+    m_sheet->setHeightFraction(std::clamp(m_startFraction + delta, m_min, m_max));
 }
 
 namespace {

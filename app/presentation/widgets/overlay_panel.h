@@ -1,7 +1,7 @@
 #pragma once
 // In-window dialogs and bottom sheets over a dimmed window: a rounded panel that the caller
-// fills, closed by a tap outside it, Escape or the caller. askConfirm() builds the usual
-// yes-or-no question on it.
+// fills, closed by a tap outside it, Escape or the caller; a bottom sheet may carry a handle
+// that drags its height. askConfirm() builds the usual yes-or-no question on it.
 #include <QColor>
 #include <QFuture>
 #include <QSize>
@@ -31,7 +31,6 @@ public:
 
 protected:
     QRect panelGeometry(const QRect &area) const override;
-    void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     bool event(QEvent *event) override;
 
@@ -49,6 +48,26 @@ private:
     bool m_dark = false;
     QWidget *m_body;
     QVBoxLayout *m_layout;
+};
+
+// The grab handle at the top of a bottom sheet: dragging it changes the sheet's height between
+// a lower and an upper share of the window.
+class SheetHandle : public QWidget {
+    Q_OBJECT
+public:
+    SheetHandle(OverlayPanel *sheet, qreal minFraction, qreal maxFraction, QWidget *parent = nullptr);
+    QSize sizeHint() const override { return {60, 20}; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+
+private:
+    OverlayPanel *m_sheet;
+    qreal m_min, m_max;
+    qreal m_startFraction = 0;
+    qreal m_startY = 0;
 };
 
 struct ConfirmSpec {

@@ -5,8 +5,9 @@
 
 #include "core/l10n/app_strings.h"
 #include "core/theme/app_theme.h"
+#include "core/theme/material_icons.h"
 #include "domain/models/connection_profile.h"
-#include "presentation/widgets/kit/material_glyph.h"
+#include "presentation/widgets/kit/label.h"
 
 namespace {
 const QList<TeamAccessLevel> &levels() {
@@ -31,11 +32,7 @@ public:
     OwnershipChip(QString icon, QString text, QColor color, QString hint, QWidget *parent)
         : QWidget(parent), m_icon(std::move(icon)), m_text(std::move(text)), m_color(color) {
         setToolTip(hint);
-        QFont f(AppTheme::bodyFamily());
-        f.setPixelSize(8);
-        f.setWeight(QFont::Bold);
-        f.setLetterSpacing(QFont::AbsoluteSpacing, 0.4);
-        setFont(f);
+        setFont(Kit::bodyFont(8, QFont::Bold, 0.4));
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     }
     const QString &text() const { return m_text; }
@@ -54,7 +51,7 @@ protected:
         p.setPen(QPen(border, 1));
         p.setBrush(bg);
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
-        MaterialGlyph::paint(p, QRectF(5, (height() - 9) / 2.0, 9, 9), m_icon, m_color);
+        MaterialIcons::paint(p, QRectF(5, (height() - 9) / 2.0, 9, 9), m_icon, m_color);
         p.setPen(m_color);
         p.setFont(font());
         p.drawText(QRectF(17, 0, width() - 17, height()), Qt::AlignVCenter | Qt::AlignLeft, m_text);
@@ -78,7 +75,7 @@ protected:
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        MaterialGlyph::paint(p, QRectF(rect()), m_icon, m_color);
+        MaterialIcons::paint(p, QRectF(rect()), m_icon, m_color);
     }
 
 private:
@@ -178,5 +175,5 @@ void ManagedLock::paintEvent(QPaintEvent *) {
     if (!m_shown) return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    MaterialGlyph::paint(p, QRectF(rect()), QStringLiteral("lock_rounded"), kTeamOrgColor);
+    MaterialIcons::paint(p, QRectF(rect()), QStringLiteral("lock_rounded"), kTeamOrgColor);
 }

@@ -1,5 +1,7 @@
-#include "presentation/widgets/kit/elided_label.h"
 #include "presentation/widgets/searchable_connection_picker.h"
+#include "presentation/widgets/kit/divider.h"
+#include "presentation/widgets/kit/elided_label.h"
+#include "presentation/widgets/kit/label.h"
 
 #include "core/theme/material_icons.h"
 
@@ -17,31 +19,15 @@
 #include <QVBoxLayout>
 
 namespace {
-QLabel *iconLabel(const QString &name, int px, const QColor &color, QWidget *parent) {
-    auto *l = new QLabel(MaterialIcons::glyph(name), parent);
-    l->setFont(MaterialIcons::font(px));
-    l->setAlignment(Qt::AlignCenter);
-    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name(QColor::HexArgb)));
-    return l;
-}
-
 QString rgba(QColor c, double alpha) {
     c.setAlphaF(alpha);
     return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF());
-}
-
-QFont sized(qreal pt, int weight = QFont::Normal, bool mono = false) {
-    QFont f = mono ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : QFont();
-    f.setPointSizeF(pt);
-    f.setWeight(QFont::Weight(weight));
-    return f;
 }
 
 QColor primaryOf(const QPalette &p) { return p.color(QPalette::Highlight); }
 QColor textOf(const QPalette &p) { return p.color(QPalette::WindowText); }
 QColor mutedOf(const QPalette &p) { return p.color(QPalette::PlaceholderText); }
 
-// A one-line label that cuts its text with an ellipsis instead of clipping it.
 // One listed profile; a tap chooses it.
 class Row : public QFrame {
 public:
@@ -121,12 +107,12 @@ ConnSearchDialog::ConnSearchDialog(QList<ConnectionProfile> profiles, std::optio
     auto *hrow = new QHBoxLayout(header);
     hrow->setContentsMargins(16, 14, 8, 10);
     hrow->setSpacing(8);
-    hrow->addWidget(iconLabel(QStringLiteral("link"), 18, primary, header));
+    hrow->addWidget(Kit::iconLabel(QStringLiteral("link"), primary, 18, header));
     auto *title = new QLabel(QStringLiteral("Pilih Koneksi"), header);
-    title->setFont(sized(14, QFont::Bold));
+    title->setFont(Kit::font(QFont(), Kit::pt(14), QFont::Bold));
     hrow->addWidget(title);
     m_count = new QLabel(QString::number(m_profiles.size()) + QStringLiteral(" koneksi"), header);
-    m_count->setFont(sized(11));
+    m_count->setFont(Kit::font(QFont(), Kit::pt(11)));
     m_count->setStyleSheet(QStringLiteral("color: %1;").arg(mutedOf(m_colors).name()));
     hrow->addWidget(m_count);
     hrow->addStretch(1);
@@ -197,10 +183,9 @@ void ConnSearchDialog::rebuild() {
     for (int i = 0; i < m_listed.size(); ++i) {
         const ConnectionProfile &p = m_listed[i];
         if (i > 0) {
-            auto *divider = new QFrame(m_listHost);
-            divider->setFixedHeight(1);
-            divider->setStyleSheet(QStringLiteral("background: %1;").arg(rgba(mutedOf(m_colors), 0.15)));
-            m_listLayout->addWidget(divider);
+            QColor rule = mutedOf(m_colors);
+            rule.setAlphaF(0.15);
+            m_listLayout->addWidget(Kit::divider(m_listHost, rule));
         }
         const bool isSelected = m_selected && m_selected->id == p.id;
         auto *row = new Row([this, i] { choose(i); }, m_listHost);
@@ -212,7 +197,7 @@ void ConnSearchDialog::rebuild() {
         r->setSpacing(10);
 
         const QColor engineCol = connpicker::engineColor(p.engine, primary);
-        auto *icon = iconLabel(connpicker::engineIcon(p.engine), 16, engineCol, row);
+        auto *icon = Kit::iconLabel(connpicker::engineIcon(p.engine), engineCol, 16, row);
         icon->setFixedSize(30, 30);
         icon->setStyleSheet(
             QStringLiteral("color: %1; background: %2; border-radius: 8px;").arg(engineCol.name(), rgba(engineCol, 0.12)));
@@ -221,20 +206,20 @@ void ConnSearchDialog::rebuild() {
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
         auto *name = new ElidedLabel(connpicker::label(p, m_showEngine), row);
-        name->setFont(sized(13, isSelected ? QFont::Bold : QFont::DemiBold));
+        name->setFont(Kit::font(QFont(), Kit::pt(13), isSelected ? QFont::Bold : QFont::DemiBold));
         name->setStyleSheet(QStringLiteral("color: %1;").arg((isSelected ? primary : text).name()));
         texts->addWidget(name);
         if (!p.host.isEmpty()) {
             auto *sub = new ElidedLabel(p.username.isEmpty() ? p.host : p.username + QLatin1Char('@') + p.host, row);
-            sub->setFont(sized(10, QFont::Normal, true));
+            sub->setFont(Kit::font(QFontDatabase::systemFont(QFontDatabase::FixedFont), Kit::pt(10), QFont::Normal));
             sub->setStyleSheet(QStringLiteral("color: %1;").arg(mutedOf(m_colors).name()));
             texts->addWidget(sub);
         }
         r->addLayout(texts, 1);
-        if (isSelected) r->addWidget(iconLabel(QStringLiteral("check"), 18, primary, row), 0, Qt::AlignVCenter);
+        if (isSelected) r->addWidget(Kit::iconLabel(QStringLiteral("check"), primary, 18, row), 0, Qt::AlignVCenter);
         if (!m_showEngine) {
             auto *tag = new QLabel(p.engine.toUpper(), row);
-            tag->setFont(sized(9, QFont::Bold, true));
+            tag->setFont(Kit::font(QFontDatabase::systemFont(QFontDatabase::FixedFont), Kit::pt(9), QFont::Bold));
             tag->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 4px; padding: 2px 6px;")
                                    .arg(engineCol.name(), rgba(engineCol, 0.12)));
             r->addWidget(tag, 0, Qt::AlignVCenter);
@@ -334,9 +319,9 @@ SearchableConnDropdown::SearchableConnDropdown(QList<ConnectionProfile> profiles
     m_text = new QLabel(this);
     m_text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(m_text, 1);
-    m_searchIcon = iconLabel(QStringLiteral("search"), 14, mutedOf(palette()), this);
+    m_searchIcon = Kit::iconLabel(QStringLiteral("search"), mutedOf(palette()), 14, this);
     row->addWidget(m_searchIcon);
-    m_arrow = iconLabel(QStringLiteral("arrow_drop_down"), 18, mutedOf(palette()), this);
+    m_arrow = Kit::iconLabel(QStringLiteral("arrow_drop_down"), mutedOf(palette()), 18, this);
     row->addWidget(m_arrow);
     refresh();
 }

@@ -16,6 +16,7 @@
 #include "core/theme/material_icons.h"
 #include "presentation/widgets/floating_message.h"
 #include "presentation/widgets/kit/busy_spinner.h"
+#include "presentation/widgets/kit/label.h"
 #include "presentation/widgets/route_stack.h"
 
 namespace table_tools {
@@ -79,17 +80,6 @@ QPushButton *outlinedButton(const QString &icon, const QString &text, QWidget *p
     return b;
 }
 
-QLabel *label(const QString &text, const QColor &color, qreal pointSize, int weight, QWidget *parent) {
-    auto *l = new QLabel(text, parent);
-    QFont f = l->font();
-    f.setPointSizeF(pointSize);
-    f.setWeight(QFont::Weight(weight));
-    l->setFont(f);
-    l->setTextFormat(Qt::PlainText);
-    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(AppTheme::css(color)));
-    return l;
-}
-
 QHBoxLayout *appBar(QWidget *bar, int height, const QString &backName, std::function<void()> onBack) {
     const auto &c = AppTheme::colors();
     if (bar->objectName().isEmpty()) bar->setObjectName(QStringLiteral("tableToolAppBar"));
@@ -127,9 +117,7 @@ QWidget *statusView(QWidget *parent, const QString &icon, const QColor &iconColo
     auto *w = new QWidget(parent);
     auto *l = new QVBoxLayout(w);
     l->addStretch(1);
-    auto *i = new QLabel(w);
-    i->setPixmap(MaterialIcons::pixmap(icon, iconColor, 42, w->devicePixelRatioF()));
-    l->addWidget(i, 0, Qt::AlignCenter);
+    l->addWidget(Kit::iconLabel(icon, iconColor, 42, w), 0, Qt::AlignCenter);
     text->setParent(w);
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignCenter);

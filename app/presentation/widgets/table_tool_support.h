@@ -89,7 +89,6 @@ void showMessage(QWidget *anchor, const QString &text, bool error = false, int d
 
 QPushButton *filledButton(const QString &text, const QColor &background, const QColor &foreground, QWidget *parent);
 QPushButton *outlinedButton(const QString &icon, const QString &text, QWidget *parent);
-QLabel *label(const QString &text, const QColor &color, qreal pointSize, int weight, QWidget *parent);
 
 // A page's top bar: background, bottom line, a back arrow (object name `backName`) that runs
 // onBack. Answers the row to which the caller adds its titles and actions.

@@ -1,6 +1,7 @@
 #include "core/theme/material_icons.h"
 
 #include <QImage>
+#include <QPainter>
 #include <gtest/gtest.h>
 
 namespace material_icons_test {
@@ -31,6 +32,14 @@ TEST(MaterialIconsNames, KnowsTheCommonIcons) {
     EXPECT_TRUE(MaterialIcons::glyph("no_such_icon_here").isEmpty());
 }
 
+TEST(MaterialIconsNames, StyledNamesTheFontLacksDrawAsThePlainIcon) {
+    EXPECT_EQ(MaterialIcons::codePoint("terminal_rounded"), MaterialIcons::codePoint("terminal"));
+    EXPECT_EQ(MaterialIcons::codePoint("file_upload_outlined"), MaterialIcons::codePoint("file_upload"));
+    // A name of its own is not shortened: "lock_outline" is an icon, not "lock" outlined.
+    EXPECT_NE(MaterialIcons::codePoint("lock_outline"), MaterialIcons::codePoint("lock"));
+    EXPECT_EQ(MaterialIcons::codePoint("no_such_icon_rounded"), std::nullopt);
+}
+
 int inkedPixels(const QPixmap &pm, QColor *sample = nullptr) {
     const QImage img = pm.toImage().convertToFormat(QImage::Format_ARGB32);
     int n = 0;
@@ -57,6 +66,21 @@ TEST(MaterialIconsDrawing, DrawsTheGlyphInTheGivenColourAtAnySize) {
     EXPECT_EQ(icon.pixmap(48, 48).size(), QSize(48, 48));
     EXPECT_GT(inkedPixels(icon.pixmap(48, 48)), inkedPixels(icon.pixmap(16, 16)));
     EXPECT_EQ(inkedPixels(MaterialIcons::pixmap("no_such_icon_here", Qt::black, 24)), 0);
+}
+
+TEST(MaterialIconsDrawing, PaintsAKnownIconWholeAndAnUnknownOneAsADot) {
+    if (!MaterialIcons::available()) GTEST_SKIP() << "icon font not installed";
+    auto painted = [](const QString &name) {
+        QPixmap pm(24, 24);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        MaterialIcons::paint(p, QRectF(0, 0, 24, 24), name, Qt::black);
+        p.end();
+        return inkedPixels(pm);
+    };
+    const int icon = painted("settings"), dot = painted("no_such_icon_here");
+    EXPECT_GT(dot, 0) << "a painted row keeps a mark where its icon is missing";
+    EXPECT_GT(icon, 2 * dot);
 }
 
 } // namespace

@@ -16,6 +16,8 @@
 #include "presentation/providers/locale_provider.h"
 #include "presentation/widgets/donate_button.h"
 #include "presentation/widgets/floating_message.h"
+#include "presentation/widgets/kit/flow_layout.h"
+#include "presentation/widgets/kit/label.h"
 
 namespace {
 
@@ -24,16 +26,6 @@ const QString kVersion = QStringLiteral("v1.0.15");
 const QString kContactEmail = QStringLiteral("author@example.com");
 const QString kContactPhone1 = QStringLiteral("+00 000 0000 0000");
 const QString kContactPhone2 = QStringLiteral("+00 000 0000 0001");
-
-QLabel *label(const QString &t, const QColor &color, qreal pt, int weight, QWidget *parent) {
-    auto *l = new QLabel(t, parent);
-    QFont f = l->font();
-    f.setPointSizeF(pt);
-    f.setWeight(QFont::Weight(weight));
-    l->setFont(f);
-    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(AppTheme::css(color)));
-    return l;
-}
 
 // A rounded square filled with a diagonal gradient, holding an icon or a text.
 class GradientBadge : public QWidget {
@@ -71,47 +63,16 @@ private:
     QString m_icon, m_text;
 };
 
-class FlowRow : public QWidget {
-public:
-    explicit FlowRow(QWidget *parent) : QWidget(parent) {}
-    void add(QWidget *w) {
-        w->setParent(this);
-        m_items << w;
-    }
-    int heightForWidth(int w) const override { return layoutFor(w, false); }
-    bool hasHeightForWidth() const override { return true; }
-    QSize sizeHint() const override { return {400, layoutFor(400, false)}; }
-
-protected:
-    void resizeEvent(QResizeEvent *) override { layoutFor(width(), true); }
-
-private:
-    int layoutFor(int width, bool apply) const {
-        int x = 0, y = 0, line = 0;
-        for (QWidget *w : m_items) {
-            const QSize s = w->sizeHint();
-            if (x > 0 && x + s.width() > width) {
-                x = 0;
-                y += line + 8;
-                line = 0;
-            }
-            if (apply) w->setGeometry(x, y, s.width(), s.height());
-            x += s.width() + 8;
-            line = qMax(line, s.height());
-        }
-        return y + line;
-    }
-    QList<QWidget *> m_items;
-};
-
 QWidget *chip(const QString &t, const QColor &color, bool tinted, QWidget *parent) {
     const auto &c = AppTheme::colors();
-    auto *l = label(t, tinted ? color : c.onSurface, 9, 500, parent);
+    auto *l = Kit::badge(t, tinted ? color : c.onSurface, Kit::pt(9), 500,
+                         {.background = tinted ? AppTheme::withOpacity(color, 0.10) : QColor(Qt::transparent),
+                          .border = tinted ? AppTheme::withOpacity(color, 0.35) : c.outlineVariant,
+                          .radius = 8,
+                          .padY = 4,
+                          .padX = 10},
+                         parent);
     l->setObjectName(QStringLiteral("aboutChip"));
-    l->setStyleSheet(QStringLiteral("color: %1; background: %2; border: 1px solid %3; border-radius: 8px; padding: 4px 10px;")
-                         .arg(AppTheme::css(tinted ? color : c.onSurface),
-                              AppTheme::css(tinted ? AppTheme::withOpacity(color, 0.10) : QColor(Qt::transparent)),
-                              AppTheme::css(tinted ? AppTheme::withOpacity(color, 0.35) : c.outlineVariant)));
     return l;
 }
 
@@ -126,14 +87,8 @@ QWidget *section(const QString &title, const QString &icon, QWidget *content, QW
     col->setSpacing(10);
     auto *head = new QHBoxLayout;
     head->setSpacing(8);
-    auto *i = new QLabel(card);
-    i->setPixmap(MaterialIcons::pixmap(icon, c.primary, 16, card->devicePixelRatioF()));
-    head->addWidget(i);
-    auto *t = label(title, c.onSurfaceVariant, 8.5, 700, card);
-    QFont f = t->font();
-    f.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
-    t->setFont(f);
-    head->addWidget(t, 1);
+    head->addWidget(Kit::iconLabel(icon, c.primary, 16, card));
+    head->addWidget(Kit::caption(title, c.onSurfaceVariant, Kit::pt(8.5), 700, 1.2, card), 1);
     col->addLayout(head);
     content->setParent(card);
     col->addWidget(content);
@@ -193,10 +148,8 @@ AboutScreen::AboutScreen(std::function<void()> onBack, QWidget *parent) : QWidge
     back->setIcon(MaterialIcons::icon(QStringLiteral("arrow_back"), c.onSurface, 20));
     connect(back, &QToolButton::clicked, this, &AboutScreen::goBack);
     br->addWidget(back);
-    auto *info = new QLabel(bar);
-    info->setPixmap(MaterialIcons::pixmap(QStringLiteral("info_outline"), c.primary, 20, devicePixelRatioF()));
-    br->addWidget(info);
-    auto *title = label(AppStrings::of(QStringLiteral("about_title")), c.onSurface, 13, 700, bar);
+    br->addWidget(Kit::iconLabel(QStringLiteral("info_outline"), c.primary, 20, bar));
+    auto *title = Kit::label(AppStrings::of(QStringLiteral("about_title")), c.onSurface, Kit::pt(13), 700, bar);
     title->setObjectName(QStringLiteral("aboutTitle"));
     br->addWidget(title, 1);
     column->addWidget(bar);
@@ -210,23 +163,24 @@ AboutScreen::AboutScreen(std::function<void()> onBack, QWidget *parent) : QWidge
     col->setSpacing(14);
 
     col->addWidget(new GradientBadge(72, QStringLiteral("terminal"), QString(), body), 0, Qt::AlignHCenter);
-    auto *name = label(QStringLiteral("Wrenfold"), c.onSurface, 20, 800, body);
+    auto *name = Kit::label(QStringLiteral("Wrenfold"), c.onSurface, Kit::pt(20), 800, body);
     col->addWidget(name, 0, Qt::AlignHCenter);
     auto *version = chip(kVersion, c.primary, true, body);
     version->setObjectName(QStringLiteral("aboutVersion"));
     col->addWidget(version, 0, Qt::AlignHCenter);
-    auto *subtitle = label(platformSubtitle(lang), c.onSurfaceVariant, 10, 500, body);
+    auto *subtitle = Kit::label(platformSubtitle(lang), c.onSurfaceVariant, Kit::pt(10), 500, body);
     subtitle->setObjectName(QStringLiteral("aboutSubtitle"));
     col->addWidget(subtitle, 0, Qt::AlignHCenter);
     col->addWidget(chip(platformName(), c.secondary, true, body), 0, Qt::AlignHCenter);
 
-    auto *desc = label(platformDesc(lang), c.onSurface, 10, 400, nullptr);
+    auto *desc = Kit::label(platformDesc(lang), c.onSurface, Kit::pt(10), 400, nullptr);
     desc->setObjectName(QStringLiteral("aboutDescription"));
     desc->setWordWrap(true);
     col->addWidget(
         section(AppStrings::of(QStringLiteral("about_section_about_app")), QStringLiteral("info_outline"), desc, body));
 
-    auto *features = new FlowRow(nullptr);
+    auto *features = new QWidget;
+    auto *featureFlow = new FlowLayout(features);
     // `icon`: a glyph of the icon font before the text. The keycap emoji "#️⃣" (# U+FE0F U+20E3)
     // is not shaped into one glyph here and drew as "#" and an empty box; the font's "tag" stands in.
     struct Feature {
@@ -246,7 +200,7 @@ AboutScreen::AboutScreen(std::function<void()> onBack, QWidget *parent) : QWidge
                            .arg(MaterialIcons::font(12).family(), MaterialIcons::glyph(QString::fromLatin1(f.icon)),
                                 QString::fromUtf8(f.text).toHtmlEscaped()));
         }
-        features->add(l);
+        featureFlow->addWidget(l);
     }
     col->addWidget(section(AppStrings::of(QStringLiteral("about_section_features")), QStringLiteral("star"), features, body));
 
@@ -259,8 +213,9 @@ AboutScreen::AboutScreen(std::function<void()> onBack, QWidget *parent) : QWidge
     who->addWidget(new GradientBadge(48, QString(), QStringLiteral("TV"), dev));
     auto *names = new QVBoxLayout;
     names->setSpacing(1);
-    names->addWidget(label(QStringLiteral("Tomas Varel"), c.onSurface, 11, 700, dev));
-    names->addWidget(label(AppStrings::of(QStringLiteral("about_full_stack_developer")), c.onSurfaceVariant, 9, 400, dev));
+    names->addWidget(Kit::label(QStringLiteral("Tomas Varel"), c.onSurface, Kit::pt(11), 700, dev));
+    names->addWidget(
+        Kit::label(AppStrings::of(QStringLiteral("about_full_stack_developer")), c.onSurfaceVariant, Kit::pt(9), 400, dev));
     who->addLayout(names, 1);
     dl->addLayout(who);
     const QStringList icons{QStringLiteral("mail"), QStringLiteral("phone"), QStringLiteral("smartphone")};
@@ -272,10 +227,8 @@ AboutScreen::AboutScreen(std::function<void()> onBack, QWidget *parent) : QWidge
             QStringLiteral("#contactRow { background: %1; border-radius: 10px; }").arg(AppTheme::css(c.surfaceContainerHigh)));
         auto *rl = new QHBoxLayout(rowW);
         rl->setContentsMargins(12, 6, 6, 6);
-        auto *ic = new QLabel(rowW);
-        ic->setPixmap(MaterialIcons::pixmap(icons[i], c.primary, 16, devicePixelRatioF()));
-        rl->addWidget(ic);
-        auto *value = label(values[i], c.onSurface, 10, 500, rowW);
+        rl->addWidget(Kit::iconLabel(icons[i], c.primary, 16, rowW));
+        auto *value = Kit::label(values[i], c.onSurface, Kit::pt(10), 500, rowW);
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
         rl->addWidget(value, 1);
         auto *copyButton = new QToolButton(rowW);
@@ -292,7 +245,8 @@ AboutScreen::AboutScreen(std::function<void()> onBack, QWidget *parent) : QWidge
 
     col->addWidget(new DonateButton(false, body));
 
-    auto *built = new FlowRow(nullptr);
+    auto *built = new QWidget;
+    auto *builtFlow = new FlowLayout(built);
     const QList<QPair<QString, QColor>> tech = {{QStringLiteral("Qt 6 Widgets"), QColor(0x41CD52)},
                                                 {QStringLiteral("C++20"), QColor(0x00599C)},
                                                 {QStringLiteral("SQLite"), QColor(0x0F80CC)},
@@ -300,11 +254,11 @@ AboutScreen::AboutScreen(std::function<void()> onBack, QWidget *parent) : QWidge
                                                 {QStringLiteral("Qt signals & stores"), QColor(0x8B5CF6)},
                                                 {QStringLiteral("Native file dialogs"), QColor(0xEC4899)},
                                                 {QStringLiteral("Qt Network"), QColor(0x14B8A6)}};
-    for (const auto &[t, color] : tech) built->add(chip(t, color, true, built));
+    for (const auto &[t, color] : tech) builtFlow->addWidget(chip(t, color, true, built));
     col->addWidget(section(AppStrings::of(QStringLiteral("about_section_built_with")), QStringLiteral("code"), built, body));
 
-    auto *footer = label(QStringLiteral("© Wrenfold · ") + AppStrings::of(QStringLiteral("about_all_rights_reserved")),
-                         c.onSurfaceVariant, 8.5, 400, body);
+    auto *footer = Kit::label(QStringLiteral("© Wrenfold · ") + AppStrings::of(QStringLiteral("about_all_rights_reserved")),
+                              c.onSurfaceVariant, Kit::pt(8.5), 400, body);
     col->addWidget(footer, 0, Qt::AlignHCenter);
     col->addStretch();
     scroll->setWidget(body);

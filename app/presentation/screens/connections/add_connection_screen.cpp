@@ -40,10 +40,11 @@
 #include "presentation/widgets/file_picker.h"
 #include "presentation/widgets/floating_message.h"
 #include "presentation/widgets/kit/busy_spinner.h"
-#include "presentation/widgets/kit/flow_box.h"
+#include "presentation/widgets/kit/divider.h"
+#include "presentation/widgets/kit/flow_layout.h"
+#include "presentation/widgets/kit/label.h"
 #include "presentation/widgets/kit/toggle_switch.h"
 #include "presentation/widgets/overlay_panel.h"
-#include "presentation/widgets/sheet_handle.h"
 
 namespace {
 const QColor kRest = QColor::fromRgba(0xFF00B4D8);
@@ -61,17 +62,8 @@ const AppTheme::ColorScheme &cs() { return AppTheme::colors(); }
 using PanelParts::discard;
 using PanelParts::isDiscarded;
 
-
-QLabel *smallLabel(const QString &text, const QColor &color) {
-    auto *l = new QLabel(text);
-    QFont f = AppTheme::font(AppTheme::TextRole::labelSmall);
-    f.setPixelSize(10);
-    f.setBold(true);
-    f.setLetterSpacing(QFont::AbsoluteSpacing, 1.0);
-    l->setFont(f);
-    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(AppTheme::css(color)));
-    return l;
-}
+// The small spaced capitals over a field or a group.
+QFont captionFont() { return Kit::labelFont(10, QFont::Bold, 1.0); }
 
 QWidget *sectionLabel(const QString &icon, const QString &text) {
     auto *w = new QWidget;
@@ -79,22 +71,9 @@ QWidget *sectionLabel(const QString &icon, const QString &text) {
     auto *h = new QHBoxLayout(w);
     h->setContentsMargins(4, 18, 4, 8);
     h->setSpacing(8);
-    h->addWidget(PanelParts::icon(icon, cs().primary, 16));
-    auto *l = new QLabel(text.toUpper());
-    QFont f = AppTheme::font(AppTheme::TextRole::labelMedium);
-    f.setBold(true);
-    f.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
-    l->setFont(f);
-    l->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::css(cs().primary)));
-    h->addWidget(l, 1);
+    h->addWidget(Kit::iconLabel(icon, cs().primary, 16));
+    h->addWidget(Kit::label(text.toUpper(), cs().primary, Kit::labelFont(Kit::pt(9), QFont::Bold, 1.2)), 1);
     return w;
-}
-
-QWidget *divider(qreal opacity = 0.4) {
-    auto *d = new QWidget;
-    d->setFixedHeight(1);
-    d->setStyleSheet(QStringLiteral("background: %1;").arg(AppTheme::css(AppTheme::withOpacity(cs().outlineVariant, opacity))));
-    return d;
 }
 
 QWidget *card(const QList<QWidget *> &rows, const QColor &border = QColor(), qreal ruleOpacity = 0.4) {
@@ -108,7 +87,7 @@ QWidget *card(const QList<QWidget *> &rows, const QColor &border = QColor(), qre
     col->setContentsMargins(0, 4, 0, 4);
     col->setSpacing(0);
     for (int i = 0; i < rows.size(); ++i) {
-        if (i > 0) col->addWidget(divider(ruleOpacity));
+        if (i > 0) col->addWidget(Kit::divider(nullptr, AppTheme::withOpacity(cs().outlineVariant, ruleOpacity)));
         col->addWidget(rows[i]);
     }
     return w;
@@ -132,11 +111,11 @@ QWidget *inputTile(QString *target, const QString &hint, const QString &icon, co
     auto *col = new QVBoxLayout(w);
     col->setContentsMargins(16, 10, 12, 10);
     col->setSpacing(4);
-    if (!label.isEmpty()) col->addWidget(smallLabel(label.toUpper(), cs().onSurfaceVariant));
+    if (!label.isEmpty()) col->addWidget(Kit::label(label.toUpper(), cs().onSurfaceVariant, captionFont()));
     auto *row = new QHBoxLayout;
     row->setSpacing(10);
     if (!icon.isEmpty())
-        row->addWidget(PanelParts::icon(icon, cs().onSurfaceVariant, 18), 0, o.maxLines > 1 ? Qt::AlignTop : Qt::AlignVCenter);
+        row->addWidget(Kit::iconLabel(icon, cs().onSurfaceVariant, 18), 0, o.maxLines > 1 ? Qt::AlignTop : Qt::AlignVCenter);
     QFont font = o.mono ? AppTheme::monospaceFont(10) : AppTheme::font(AppTheme::TextRole::bodyMedium);
     const QString style = QStringLiteral("background: transparent; border: none; color: %1;").arg(AppTheme::css(cs().onSurface));
     if (o.maxLines > 1) {
@@ -191,10 +170,7 @@ QWidget *splitRow(QWidget *left, QWidget *right, int leftStretch, int rightStret
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(0);
     h->addWidget(left, leftStretch);
-    auto *rule = new QWidget;
-    rule->setFixedWidth(1);
-    rule->setStyleSheet(QStringLiteral("background: %1;").arg(AppTheme::css(AppTheme::withOpacity(cs().outlineVariant, 0.4))));
-    h->addWidget(rule);
+    h->addWidget(Kit::divider(nullptr, AppTheme::withOpacity(cs().outlineVariant, 0.4), Qt::Vertical));
     h->addWidget(right, rightStretch);
     return w;
 }
@@ -209,7 +185,6 @@ QPushButton *smallButton(const QString &icon, const QString &text, const QColor 
     return b;
 }
 
-// A switch drawn as a rounded track with a knob.
 // Group picker entries: an indent and arrow below the top level, a colour square, the name.
 class GroupEntryDelegate : public QStyledItemDelegate {
 public:
@@ -410,11 +385,12 @@ void AddConnectionScreen::rebuildEngineSelector() {
     const auto &c = cs();
     auto *layout = m_engineBox->layout();
     discard(layout);
-    auto *heading = smallLabel(QStringLiteral("ENGINE TYPE"), c.onSurfaceVariant);
+    auto *heading = Kit::label(QStringLiteral("ENGINE TYPE"), c.onSurfaceVariant, captionFont());
     heading->setContentsMargins(4, 0, 0, 6);
     layout->addWidget(heading);
-    auto *flow = new FlowBox(8);
-    flow->setObjectName(QStringLiteral("engineTiles"));
+    auto *tiles = new QWidget;
+    tiles->setObjectName(QStringLiteral("engineTiles"));
+    auto *flow = new FlowLayout(tiles, 8);
     const int tileW = std::clamp((window()->width() - 64) / 5, 56, 90);
     for (const auto &t : ConnForm::engineTiles()) {
         const bool on = m_state.engine == t.engine;
@@ -433,22 +409,17 @@ void AddConnectionScreen::rebuildEngineSelector() {
         auto *v = new QVBoxLayout(b);
         v->setContentsMargins(4, 8, 4, 6);
         v->setSpacing(4);
-        v->addWidget(PanelParts::icon(t.icon, on ? color : c.onSurfaceVariant, 18), 0, Qt::AlignHCenter);
-        auto *label = new QLabel;
+        v->addWidget(Kit::iconLabel(t.icon, on ? color : c.onSurfaceVariant, 18), 0, Qt::AlignHCenter);
+        const QFont f = captionFont();
+        auto *label =
+            Kit::label(QFontMetrics(f).elidedText(t.label, Qt::ElideRight, tileW - 8), on ? color : c.onSurfaceVariant, f);
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
-        QFont f = AppTheme::font(AppTheme::TextRole::labelSmall);
-        f.setPixelSize(10);
-        f.setBold(true);
-        label->setFont(f);
         label->setAlignment(Qt::AlignCenter);
-        label->setText(QFontMetrics(f).elidedText(t.label, Qt::ElideRight, tileW - 8));
-        label->setStyleSheet(
-            QStringLiteral("color: %1; background: transparent;").arg(AppTheme::css(on ? color : c.onSurfaceVariant)));
         v->addWidget(label);
         connect(b, &QPushButton::clicked, this, [this, e = t.engine] { selectEngine(e); });
         flow->addWidget(b);
     }
-    layout->addWidget(flow);
+    layout->addWidget(tiles);
 }
 
 void AddConnectionScreen::selectEngine(const QString &engine) {
@@ -472,10 +443,10 @@ void AddConnectionScreen::rebuildSetupCard() {
     auto *gc = new QVBoxLayout(group);
     gc->setContentsMargins(16, 10, 12, 10);
     gc->setSpacing(6);
-    gc->addWidget(smallLabel(QStringLiteral("GROUP / FOLDER"), c.onSurfaceVariant));
+    gc->addWidget(Kit::label(QStringLiteral("GROUP / FOLDER"), c.onSurfaceVariant, captionFont()));
     auto *gr = new QHBoxLayout;
     gr->setSpacing(10);
-    gr->addWidget(PanelParts::icon(QStringLiteral("folder"), c.onSurfaceVariant, 18));
+    gr->addWidget(Kit::iconLabel(QStringLiteral("folder"), c.onSurfaceVariant, 18));
     m_groupPicker = new GroupCombo;
     m_groupPicker->setObjectName(QStringLiteral("groupPicker"));
     m_groupPicker->setItemDelegate(new GroupEntryDelegate(m_groupPicker));
@@ -504,11 +475,12 @@ void AddConnectionScreen::rebuildSetupCard() {
     ec->setSpacing(8);
     auto *eh = new QHBoxLayout;
     eh->setSpacing(6);
-    eh->addWidget(PanelParts::icon(QStringLiteral("shield"), c.onSurfaceVariant, 14));
-    eh->addWidget(smallLabel(QStringLiteral("ENVIRONMENT"), c.onSurfaceVariant), 1);
+    eh->addWidget(Kit::iconLabel(QStringLiteral("shield"), c.onSurfaceVariant, 14));
+    eh->addWidget(Kit::label(QStringLiteral("ENVIRONMENT"), c.onSurfaceVariant, captionFont()), 1);
     ec->addLayout(eh);
-    m_envRow = new FlowBox(8);
+    m_envRow = new QWidget;
     m_envRow->setObjectName(QStringLiteral("envChips"));
+    new FlowLayout(m_envRow, 8);
     ec->addWidget(m_envRow);
 
     auto *box = card({alias, group, env});
@@ -552,7 +524,7 @@ void AddConnectionScreen::showCreateGroupInline() {
 }
 
 void AddConnectionScreen::rebuildEnvSelector() {
-    auto *flow = static_cast<FlowBox *>(m_envRow);
+    auto *flow = static_cast<FlowLayout *>(m_envRow->layout());
     flow->clear();
     const auto &c = cs();
     struct Env {
@@ -673,7 +645,7 @@ QWidget *AddConnectionScreen::buildDatabaseCard() {
         auto *header = new QWidget;
         auto *h = new QHBoxLayout(header);
         h->setContentsMargins(16, 10, 12, 0);
-        h->addWidget(smallLabel(QStringLiteral("FILE PATH"), cs().onSurfaceVariant), 1);
+        h->addWidget(Kit::label(QStringLiteral("FILE PATH"), cs().onSurfaceVariant, captionFont()), 1);
         auto *file = smallButton(QStringLiteral("insert_drive_file"), tr_("addconn_pick_file"),
                                  kSqlite.lightness() < 60 && cs().dark ? QColor(0x4F, 0x9F, 0xC8) : kSqlite);
         file->setObjectName(QStringLiteral("pickSqliteFile"));
@@ -743,7 +715,7 @@ QWidget *AddConnectionScreen::buildFileServerCard() {
     h->setContentsMargins(16, 10, 12, 10);
     h->setSpacing(8);
     const QColor color = AppTheme::withOpacity(ftp ? kFtp : kSftp, 0.8);
-    h->addWidget(PanelParts::icon(ftp ? QStringLiteral("info") : QStringLiteral("key"), color, 16), 0, Qt::AlignTop);
+    h->addWidget(Kit::iconLabel(ftp ? QStringLiteral("info") : QStringLiteral("key"), color, 16), 0, Qt::AlignTop);
     auto *text = new QLabel(ftp ? tr_("addconn_ftp_warning") : tr_("addconn_sftp_info"));
     text->setWordWrap(true);
     text->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(AppTheme::css(cs().onSurfaceVariant)));
@@ -761,7 +733,7 @@ QWidget *AddConnectionScreen::buildRestSection() {
     auto *ac = new QVBoxLayout(auth);
     ac->setContentsMargins(16, 10, 12, 12);
     ac->setSpacing(8);
-    ac->addWidget(smallLabel(QStringLiteral("AUTH TYPE"), c.onSurfaceVariant));
+    ac->addWidget(Kit::label(QStringLiteral("AUTH TYPE"), c.onSurfaceVariant, captionFont()));
     auto *chips = new QHBoxLayout;
     chips->setSpacing(4);
     for (const QString &type :
@@ -799,7 +771,7 @@ QWidget *AddConnectionScreen::buildRestSection() {
     auto *hc = new QVBoxLayout(headers);
     hc->setContentsMargins(16, 10, 12, 12);
     hc->setSpacing(6);
-    hc->addWidget(smallLabel(QStringLiteral("CUSTOM HEADERS (JSON)"), c.onSurfaceVariant));
+    hc->addWidget(Kit::label(QStringLiteral("CUSTOM HEADERS (JSON)"), c.onSurfaceVariant, captionFont()));
     auto *edit = new QPlainTextEdit(m_state.restHeaders);
     edit->setObjectName(QStringLiteral("restHeaders"));
     QFont mono = AppTheme::monospaceFont(9);
@@ -824,7 +796,7 @@ QWidget *AddConnectionScreen::buildRestSection() {
     helpCol->setContentsMargins(12, 10, 12, 10);
     helpCol->setSpacing(4);
     auto *hh = new QHBoxLayout;
-    hh->addWidget(PanelParts::icon(QStringLiteral("info"), kRest, 16));
+    hh->addWidget(Kit::iconLabel(QStringLiteral("info"), kRest, 16));
     auto *ht = new QLabel(tr_("addconn_query_format_label"));
     ht->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(AppTheme::css(kRest)));
     hh->addWidget(ht, 1);
@@ -880,7 +852,7 @@ QWidget *AddConnectionScreen::buildSshSection() {
         auto *h = new QHBoxLayout(row);
         h->setContentsMargins(12, 6, 12, 6);
         h->setSpacing(12);
-        h->addWidget(PanelParts::icon(QStringLiteral("vpn_key"), m_state.useSsh ? c.primary : c.outline, 20));
+        h->addWidget(Kit::iconLabel(QStringLiteral("vpn_key"), m_state.useSsh ? c.primary : c.outline, 20));
         auto *texts = new QVBoxLayout;
         texts->setSpacing(0);
         auto *t = new QLabel(QStringLiteral("Use SSH Tunnel"));
@@ -921,18 +893,18 @@ QWidget *AddConnectionScreen::buildSshSection() {
         chooser->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; }"));
         auto *ch = new QHBoxLayout(chooser);
         ch->setContentsMargins(16, 0, 12, 0);
-        ch->addWidget(PanelParts::icon(QStringLiteral("bookmark"), c.primary, 18));
+        ch->addWidget(Kit::iconLabel(QStringLiteral("bookmark"), c.primary, 18));
         auto *cl = new QLabel(tr_("addconn_pick_from_saved_ssh"));
         cl->setAttribute(Qt::WA_TransparentForMouseEvents);
         cl->setStyleSheet(QStringLiteral("color: %1; font-weight: bold; background: transparent;").arg(AppTheme::css(c.primary)));
         ch->addWidget(cl, 1);
-        ch->addWidget(PanelParts::icon(QStringLiteral("chevron_right"), c.primary, 18));
+        ch->addWidget(Kit::iconLabel(QStringLiteral("chevron_right"), c.primary, 18));
         connect(chooser, &QPushButton::clicked, this, &AddConnectionScreen::pickSshProfile);
         ic->addWidget(chooser);
-        ic->addWidget(divider());
+        ic->addWidget(Kit::divider(nullptr, AppTheme::withOpacity(cs().outlineVariant, 0.4)));
         ic->addWidget(inputTile(&m_state.sshHost, QStringLiteral("bastion.example.com"), QStringLiteral("computer"),
                                 QStringLiteral("SSH HOST"), {.mono = true}));
-        ic->addWidget(divider());
+        ic->addWidget(Kit::divider(nullptr, AppTheme::withOpacity(cs().outlineVariant, 0.4)));
         auto *pu = splitRow(
             inputTile(&m_state.sshPort, QStringLiteral("22"), QStringLiteral("numbers"), QStringLiteral("PORT"),
                       {.mono = true, .numeric = true}),
@@ -941,7 +913,7 @@ QWidget *AddConnectionScreen::buildSshSection() {
         ic->addWidget(pu);
         col->addWidget(inner);
 
-        col->addWidget(smallLabel(QStringLiteral("AUTHENTICATION"), c.onSurfaceVariant));
+        col->addWidget(Kit::label(QStringLiteral("AUTHENTICATION"), c.onSurfaceVariant, captionFont()));
         auto *tabs = new QHBoxLayout;
         tabs->setSpacing(10);
         for (const bool key : {true, false}) {
@@ -973,7 +945,7 @@ QWidget *AddConnectionScreen::buildSshSection() {
             auto *header = new QWidget;
             auto *hh = new QHBoxLayout(header);
             hh->setContentsMargins(16, 10, 12, 0);
-            hh->addWidget(smallLabel(QStringLiteral("PRIVATE KEY (PEM)"), c.onSurfaceVariant), 1);
+            hh->addWidget(Kit::label(QStringLiteral("PRIVATE KEY (PEM)"), c.onSurfaceVariant, captionFont()), 1);
             auto *fromFile = smallButton(QStringLiteral("folder_open"), tr_("addconn_pick_from_file"), c.primary);
             fromFile->setObjectName(QStringLiteral("pickKeyFile"));
             connect(fromFile, &QPushButton::clicked, this, &AddConnectionScreen::pickKeyFile);
@@ -1144,12 +1116,12 @@ void AddConnectionScreen::pickSshProfile() {
     auto *header = new QHBoxLayout;
     header->setContentsMargins(20, 0, 20, 10);
     header->setSpacing(10);
-    header->addWidget(PanelParts::icon(QStringLiteral("key"), c.primary, 18));
+    header->addWidget(Kit::iconLabel(QStringLiteral("key"), c.primary, 18));
     auto *title = new QLabel(tr_("addconn_pick_ssh_profile"));
     title->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(AppTheme::css(c.primary)));
     header->addWidget(title, 1);
     sheet->bodyLayout()->addLayout(header);
-    sheet->bodyLayout()->addWidget(divider());
+    sheet->bodyLayout()->addWidget(Kit::divider(nullptr, AppTheme::withOpacity(cs().outlineVariant, 0.4)));
     QVBoxLayout *lc = nullptr;
     QScrollArea *scroll = PanelParts::scrollColumn(QStringLiteral("sshProfileList"), &lc, QMargins(0, 4, 0, 12));
     QPointer<AddConnectionScreen> self(this);
@@ -1186,7 +1158,7 @@ void AddConnectionScreen::pickSshProfile() {
         texts->addWidget(name);
         texts->addWidget(sub);
         rh->addLayout(texts, 1);
-        rh->addWidget(PanelParts::icon(QStringLiteral("chevron_right"), c.onSurfaceVariant, 18));
+        rh->addWidget(Kit::iconLabel(QStringLiteral("chevron_right"), c.onSurfaceVariant, 18));
         connect(row, &QPushButton::clicked, sheet, [self, sheet, h] {
             if (self) {
                 ConnForm::applySshProfile(self->m_state, h);

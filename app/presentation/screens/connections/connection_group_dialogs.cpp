@@ -18,13 +18,12 @@
 #include "presentation/providers/connection_provider.h"
 #include "presentation/screens/connections/panel_parts.h"
 #include "presentation/widgets/floating_message.h"
-#include "presentation/widgets/sheet_handle.h"
+#include "presentation/widgets/kit/label.h"
 
 namespace {
 
 constexpr int kSwatch = 32;
 constexpr int kSwatchGap = 8;
-
 
 QToolButton *iconButton(const QString &icon, const QColor &color, const QString &tooltip) {
     auto *b = new QToolButton;
@@ -128,7 +127,7 @@ GroupNameDialog::GroupNameDialog(QWidget *host, const Texts &texts, const QStrin
                                   .arg(AppTheme::css(AppTheme::withOpacity(c.primary, 0.08))));
         auto *row = new QHBoxLayout(inside);
         row->setContentsMargins(10, 6, 10, 6);
-        row->addWidget(PanelParts::icon(QStringLiteral("subdirectory_arrow_right"), c.primary, 16));
+        row->addWidget(Kit::iconLabel(QStringLiteral("subdirectory_arrow_right"), c.primary, 16));
         auto *text = new QLabel(texts.insideLine);
         text->setObjectName(QStringLiteral("insideText"));
         text->setWordWrap(true);
@@ -148,7 +147,7 @@ GroupNameDialog::GroupNameDialog(QWidget *host, const Texts &texts, const QStrin
     nameLabel->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(AppTheme::css(c.onSurfaceVariant)));
     nameCol->addWidget(nameLabel);
     auto *nameRow = new QHBoxLayout;
-    nameRow->addWidget(PanelParts::icon(QStringLiteral("folder"), c.onSurfaceVariant, 18));
+    nameRow->addWidget(Kit::iconLabel(QStringLiteral("folder"), c.onSurfaceVariant, 18));
     m_name->setObjectName(QStringLiteral("groupNameField"));
     m_name->setPlaceholderText(texts.nameHint);
     m_name->setFrame(false);
@@ -289,7 +288,7 @@ void GroupManagerSheet::rebuild() {
         auto *empty = new QWidget;
         auto *col = new QVBoxLayout(empty);
         col->setContentsMargins(0, 40, 0, 40);
-        auto *icon = PanelParts::icon(QStringLiteral("folder_off"), c.outline, 48);
+        auto *icon = Kit::iconLabel(QStringLiteral("folder_off"), c.outline, 48);
         col->addWidget(icon, 0, Qt::AlignHCenter);
         auto *text = new QLabel(tr_("connlist_no_groups"));
         text->setObjectName(QStringLiteral("noGroupsText"));

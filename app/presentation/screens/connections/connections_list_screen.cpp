@@ -36,8 +36,8 @@
 #include "presentation/screens/shell/tool_screen_registry.h"
 #include "presentation/widgets/coach_mark_overlay.h"
 #include "presentation/widgets/floating_message.h"
+#include "presentation/widgets/kit/divider.h"
 #include "presentation/widgets/overlay_panel.h"
-#include "presentation/widgets/sheet_handle.h"
 
 using ConnList::displayName;
 
@@ -724,10 +724,7 @@ void ConnectionsListScreen::moveSelectedToGroup() {
     connect(close, &QToolButton::clicked, sheet, &QWidget::close);
     header->addWidget(close);
     col->addLayout(header);
-    auto *rule = new QWidget;
-    rule->setFixedHeight(1);
-    rule->setStyleSheet(QStringLiteral("background: %1;").arg(AppTheme::css(AppTheme::withOpacity(c.outlineVariant, 0.5))));
-    col->addWidget(rule);
+    col->addWidget(Kit::divider(nullptr, AppTheme::withOpacity(c.outlineVariant, 0.5)));
 
     QPointer<ConnectionsListScreen> self(this);
     const QStringList ids = [&] {

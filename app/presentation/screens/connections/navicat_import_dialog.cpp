@@ -21,6 +21,8 @@
 #include "presentation/screens/connections/panel_parts.h"
 #include "presentation/screens/connections/pinned_size.h"
 #include "presentation/widgets/kit/busy_spinner.h"
+#include "presentation/widgets/kit/divider.h"
+#include "presentation/widgets/kit/label.h"
 
 namespace {
 const QColor kNavicatAccent = AccentColors::kIndigo;
@@ -42,16 +44,6 @@ QColor typeColor(const QString &type) {
     return QColor::fromRgba(0xFF3B82F6);
 }
 
-
-QLabel *text(const QString &t, const QColor &color, int px = 0, bool bold = false) {
-    auto *l = new QLabel(t);
-    l->setWordWrap(true);
-    l->setStyleSheet(QStringLiteral("color: %1; background: transparent; %2 %3")
-                         .arg(AppTheme::css(color), px ? QStringLiteral("font-size: %1px;").arg(px) : QString(),
-                              bold ? QStringLiteral("font-weight: bold;") : QString()));
-    return l;
-}
-
 using PanelParts::discard;
 
 QWidget *tintedBox(const QColor &color, const QString &icon, const QString &title, const QStringList &lines) {
@@ -66,10 +58,10 @@ QWidget *tintedBox(const QColor &color, const QString &icon, const QString &titl
     col->setContentsMargins(14, 12, 14, 12);
     col->setSpacing(6);
     auto *h = new QHBoxLayout;
-    h->addWidget(PanelParts::icon(icon, color, 18));
-    h->addWidget(text(title, color, 0, true), 1);
+    h->addWidget(Kit::iconLabel(icon, color, 18));
+    h->addWidget(Kit::paragraph(title, color, Kit::pt(10), QFont::Bold), 1);
     col->addLayout(h);
-    for (const auto &l : lines) col->addWidget(text(l, c.onSurface, 12));
+    for (const auto &l : lines) col->addWidget(Kit::paragraph(l, c.onSurface, 12));
     return box;
 }
 } // namespace
@@ -99,11 +91,7 @@ NavicatImportDialog::NavicatImportDialog(QWidget *host) : OverlayPanel(host, Pla
     m_chipScroll->setWidget(m_chips);
     bodyLayout()->addWidget(m_chipScroll);
     bodyLayout()->addWidget(m_body, 1);
-    auto *rule = new QWidget;
-    rule->setFixedHeight(1);
-    rule->setStyleSheet(
-        QStringLiteral("background: %1;").arg(AppTheme::css(AppTheme::withOpacity(AppTheme::colors().outlineVariant, 0.5))));
-    bodyLayout()->addWidget(rule);
+    bodyLayout()->addWidget(Kit::divider(nullptr, AppTheme::withOpacity(AppTheme::colors().outlineVariant, 0.5)));
     bodyLayout()->addWidget(m_footer);
     rebuild();
     open();
@@ -151,11 +139,12 @@ void NavicatImportDialog::buildHeader() {
     band->setStyleSheet(
         QStringLiteral("#navicatHeader { background: %1; border-bottom: 1px solid %2; border-top-left-radius: 24px; "
                        "border-top-right-radius: 24px; }")
-            .arg(AppTheme::css(AppTheme::withOpacity(kNavicatAccent, 0.08)), AppTheme::css(AppTheme::withOpacity(kNavicatAccent, 0.2))));
+            .arg(AppTheme::css(AppTheme::withOpacity(kNavicatAccent, 0.08)),
+                 AppTheme::css(AppTheme::withOpacity(kNavicatAccent, 0.2))));
     auto *h = new QHBoxLayout(band);
     h->setContentsMargins(18, 14, 10, 14);
     h->setSpacing(12);
-    auto *tile = PanelParts::icon(QStringLiteral("upload_file"), kNavicatAccent, 22);
+    auto *tile = Kit::iconLabel(QStringLiteral("upload_file"), kNavicatAccent, 22);
     tile->setFixedSize(40, 40);
     tile->setAlignment(Qt::AlignCenter);
     tile->setStyleSheet(
@@ -163,8 +152,8 @@ void NavicatImportDialog::buildHeader() {
     h->addWidget(tile);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
-    titles->addWidget(text(tr_("connlist_import_navicat"), c.onSurface, 16, true));
-    titles->addWidget(text(tr_("connlist_import_navicat_sub"), c.onSurfaceVariant, 11));
+    titles->addWidget(Kit::paragraph(tr_("connlist_import_navicat"), c.onSurface, 16, QFont::Bold));
+    titles->addWidget(Kit::paragraph(tr_("connlist_import_navicat_sub"), c.onSurfaceVariant, 11));
     h->addLayout(titles, 1);
     if (m_drafts && !m_done) {
         for (auto [key, name, slot] :
@@ -248,18 +237,18 @@ void NavicatImportDialog::buildBody() {
         panel->setObjectName(QStringLiteral("navicatDone"));
         auto *v = new QVBoxLayout(panel);
         v->setSpacing(10);
-        auto *icon = PanelParts::icon(QStringLiteral("check_circle"), QColor::fromRgba(0xFF10B981), 48);
+        auto *icon = Kit::iconLabel(QStringLiteral("check_circle"), QColor::fromRgba(0xFF10B981), 48);
         icon->setFixedSize(80, 80);
         icon->setAlignment(Qt::AlignCenter);
         icon->setStyleSheet(QStringLiteral("background: %1; border-radius: 40px;")
                                 .arg(AppTheme::css(AppTheme::withOpacity(QColor::fromRgba(0xFF10B981), 0.1))));
         v->addWidget(icon, 0, Qt::AlignHCenter);
-        auto *line =
-            text(QString::number(m_importedCount) + QLatin1Char(' ') + tr_("connlist_import_success"), c.onSurface, 15, true);
+        auto *line = Kit::paragraph(QString::number(m_importedCount) + QLatin1Char(' ') + tr_("connlist_import_success"),
+                                    c.onSurface, 15, QFont::Bold);
         line->setObjectName(QStringLiteral("navicatResult"));
         line->setAlignment(Qt::AlignCenter);
         v->addWidget(line);
-        auto *pw = text(tr_("connlist_import_pw_empty"), c.onSurfaceVariant, 12);
+        auto *pw = Kit::paragraph(tr_("connlist_import_pw_empty"), c.onSurfaceVariant, 12);
         pw->setAlignment(Qt::AlignCenter);
         v->addWidget(pw);
         centred(panel);
@@ -278,13 +267,14 @@ void NavicatImportDialog::buildBody() {
         auto *panel = new QWidget;
         auto *v = new QVBoxLayout(panel);
         v->setSpacing(12);
-        v->addWidget(PanelParts::icon(QStringLiteral("error"), c.error, 40), 0, Qt::AlignHCenter);
-        auto *m = text(m_message, c.error, 13);
+        v->addWidget(Kit::iconLabel(QStringLiteral("error"), c.error, 40), 0, Qt::AlignHCenter);
+        auto *m = Kit::paragraph(m_message, c.error, 13);
         m->setObjectName(QStringLiteral("navicatMessage"));
         m->setAlignment(Qt::AlignCenter);
         m->setTextInteractionFlags(Qt::TextSelectableByMouse);
         v->addWidget(m);
-        auto *retry = new QPushButton(MaterialIcons::icon(QStringLiteral("folder_open"), kNavicatAccent, 16), tr_("connlist_try_again"));
+        auto *retry =
+            new QPushButton(MaterialIcons::icon(QStringLiteral("folder_open"), kNavicatAccent, 16), tr_("connlist_try_again"));
         retry->setObjectName(QStringLiteral("navicatRetry"));
         retry->setCursor(Qt::PointingHandCursor);
         retry->setStyleSheet(
@@ -304,16 +294,16 @@ void NavicatImportDialog::buildBody() {
                                   tr_("connlist_export_step4"), tr_("connlist_export_step5")}));
         col->addWidget(tintedBox(QColor::fromRgba(0xFFF59E0B), QStringLiteral("security"), tr_("connlist_security_note"),
                                  {tr_("connlist_security_note_body")}));
-        col->addWidget(text(tr_("connlist_supported_formats"), c.onSurface, 13, true));
+        col->addWidget(Kit::paragraph(tr_("connlist_supported_formats"), c.onSurface, 13, QFont::Bold));
         auto *formats = new QHBoxLayout;
         formats->setSpacing(8);
         for (const char *f : {"MySQL", "PostgreSQL", "MongoDB"}) {
-            auto *chip = text(QString::fromLatin1(f), c.onSurface, 12);
-            chip->setWordWrap(false);
-            chip->setStyleSheet(chip->styleSheet() +
-                                QStringLiteral("border: 1px solid %1; border-radius: 8px; padding: 4px 10px;")
-                                    .arg(AppTheme::css(AppTheme::withOpacity(c.outlineVariant, 0.6))));
-            formats->addWidget(chip);
+            formats->addWidget(Kit::badge(QString::fromLatin1(f), c.onSurface, 12, QFont::Normal,
+                                          {.background = Qt::transparent,
+                                           .border = AppTheme::withOpacity(c.outlineVariant, 0.6),
+                                           .radius = 8,
+                                           .padY = 4,
+                                           .padX = 10}));
         }
         formats->addStretch(1);
         col->addLayout(formats);
@@ -328,13 +318,13 @@ void NavicatImportDialog::buildBody() {
         for (auto it = groups.begin(); it != groups.end(); ++it) {
             auto *gh = new QHBoxLayout;
             gh->setSpacing(6);
-            gh->addWidget(PanelParts::icon(QStringLiteral("folder"), c.onSurfaceVariant, 14));
-            auto *name = text(it.key(), c.onSurfaceVariant, 11, true);
+            gh->addWidget(Kit::iconLabel(QStringLiteral("folder"), c.onSurfaceVariant, 14));
+            auto *name = Kit::paragraph(it.key(), c.onSurfaceVariant, 11, QFont::Bold);
             name->setObjectName(QStringLiteral("navicatGroupName"));
             name->setWordWrap(false);
             gh->addWidget(name);
-            gh->addWidget(
-                text(QStringLiteral("(") + QString::number(it.value().size()) + QLatin1Char(')'), c.onSurfaceVariant, 11));
+            gh->addWidget(Kit::paragraph(QStringLiteral("(") + QString::number(it.value().size()) + QLatin1Char(')'),
+                                         c.onSurfaceVariant, 11));
             gh->addStretch(1);
             col->addLayout(gh);
             for (int i : it.value()) {
@@ -354,7 +344,7 @@ void NavicatImportDialog::buildBody() {
                 auto *h = new QHBoxLayout(tile);
                 h->setContentsMargins(10, 6, 10, 6);
                 h->setSpacing(10);
-                auto *lead = PanelParts::icon(typeIcon(d.type), d.supported ? color : c.onSurfaceVariant, 18);
+                auto *lead = Kit::iconLabel(typeIcon(d.type), d.supported ? color : c.onSurfaceVariant, 18);
                 lead->setFixedSize(32, 32);
                 lead->setAlignment(Qt::AlignCenter);
                 lead->setStyleSheet(
@@ -370,8 +360,7 @@ void NavicatImportDialog::buildBody() {
                 tf.setStrikeOut(!d.supported);
                 title->setFont(tf);
                 title->setText(QFontMetrics(tf).elidedText(d.name, Qt::ElideRight, 360));
-                title->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
-                                         .arg(AppTheme::css(d.supported ? c.onSurface : c.onSurfaceVariant)));
+                Kit::setTextColor(title, d.supported ? c.onSurface : c.onSurfaceVariant);
                 texts->addWidget(title);
                 auto *sub = new QLabel;
                 sub->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -398,12 +387,9 @@ void NavicatImportDialog::buildBody() {
                     h->addWidget(check);
                     connect(tile, &QPushButton::clicked, this, [this, i] { toggleDraft(i); });
                 } else {
-                    auto *skip = text(QStringLiteral("Skip"), c.onSurfaceVariant, 10, true);
+                    auto *skip = Kit::badge(QStringLiteral("Skip"), c.onSurfaceVariant, 10, QFont::Bold,
+                                            {.background = c.surfaceContainerHighest, .radius = 6, .padY = 2, .padX = 8});
                     skip->setObjectName(QStringLiteral("skipBadge"));
-                    skip->setWordWrap(false);
-                    skip->setStyleSheet(skip->styleSheet() +
-                                        QStringLiteral("background: %1; border-radius: 6px; padding: 2px 8px;")
-                                            .arg(AppTheme::css(c.surfaceContainerHighest)));
                     h->addWidget(skip);
                 }
                 col->addWidget(tile);
@@ -421,9 +407,9 @@ void NavicatImportDialog::buildFooter() {
     row->setContentsMargins(16, 10, 16, 14);
     row->setSpacing(10);
     if (m_drafts && !m_done) {
-        auto *count = text(QString::number(selectedCount()) + QLatin1Char(' ') + tr_("connlist_selected_of") + QLatin1Char(' ') +
-                               QString::number(m_drafts->size()),
-                           c.onSurfaceVariant, 12);
+        auto *count = Kit::paragraph(QString::number(selectedCount()) + QLatin1Char(' ') + tr_("connlist_selected_of") +
+                                         QLatin1Char(' ') + QString::number(m_drafts->size()),
+                                     c.onSurfaceVariant, 12);
         count->setObjectName(QStringLiteral("navicatCount"));
         count->setWordWrap(false);
         row->addWidget(count);

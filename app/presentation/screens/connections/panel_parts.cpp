@@ -1,21 +1,10 @@
 #include "presentation/screens/connections/panel_parts.h"
 
-#include <QLabel>
 #include <QLayout>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "core/theme/material_icons.h"
-
 namespace PanelParts {
-
-QLabel *icon(const QString &name, const QColor &color, int size) {
-    auto *l = new QLabel;
-    l->setPixmap(MaterialIcons::pixmap(name, color, size, 2.0));
-    l->setFixedSize(size, size);
-    l->setAttribute(Qt::WA_TransparentForMouseEvents);
-    return l;
-}
 
 QScrollArea *scrollColumn(const QString &name, QVBoxLayout **column, const QMargins &margins, int spacing) {
     auto *scroll = new QScrollArea;

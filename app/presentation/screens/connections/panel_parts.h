@@ -4,15 +4,12 @@
 #include <QMargins>
 #include <QString>
 
-class QLabel;
 class QLayout;
 class QScrollArea;
 class QVBoxLayout;
 class QWidget;
 
 namespace PanelParts {
-// A Material icon as a fixed-size label that lets pointer input through.
-QLabel *icon(const QString &name, const QColor &color, int size);
 // A frameless scroll area on a transparent content widget (object name `name`) with a column layout.
 QScrollArea *scrollColumn(const QString &name, QVBoxLayout **column, const QMargins &margins = {}, int spacing = 0);
 // Empties a layout of an earlier build: its widgets are hidden at once, marked with the property

@@ -13,29 +13,13 @@
 #include <QVariantAnimation>
 
 #include "core/theme/material_icons.h"
+#include "presentation/widgets/kit/label.h"
 
 namespace {
 
 QColor mix(const QColor &a, const QColor &b, qreal t) {
     return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
                             a.blueF() + (b.blueF() - a.blueF()) * t, a.alphaF() + (b.alphaF() - a.alphaF()) * t);
-}
-
-QLabel *iconLabel(const QString &name, const QColor &color, int size, QWidget *parent) {
-    auto *l = new QLabel(parent);
-    l->setFixedSize(size, size);
-    l->setPixmap(MaterialIcons::pixmap(name, color, size, parent ? parent->devicePixelRatioF() : 1.0));
-    return l;
-}
-
-QLabel *textLabel(const QString &text, const QColor &color, qreal pointSize, int weight, QWidget *parent) {
-    auto *l = new QLabel(text, parent);
-    QFont f = l->font();
-    f.setPointSizeF(pointSize);
-    f.setWeight(QFont::Weight(weight));
-    l->setFont(f);
-    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(AppTheme::css(color)));
-    return l;
 }
 
 // A small arc, shown as the save button's icon while saving.
@@ -65,12 +49,12 @@ BackupMethodCard::BackupMethodCard(BackupMethod method, const QString &icon, con
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(12, 10, 12, 10);
     row->setSpacing(10);
-    row->addWidget(iconLabel(icon, colors.primary, 22, this), 0, Qt::AlignTop);
+    row->addWidget(Kit::iconLabel(icon, colors.primary, 22, this), 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto *titleLabel = textLabel(title, colors.mainText, 10, 700, this);
+    auto *titleLabel = Kit::label(title, colors.mainText, Kit::pt(10), 700, this);
     titleLabel->setObjectName(QStringLiteral("cardTitle"));
-    auto *subtitleLabel = textLabel(subtitle, colors.secondaryText, 8.5, 400, this);
+    auto *subtitleLabel = Kit::label(subtitle, colors.secondaryText, Kit::pt(8.5), 400, this);
     subtitleLabel->setObjectName(QStringLiteral("cardSubtitle"));
     subtitleLabel->setWordWrap(true);
     texts->addWidget(titleLabel);
@@ -111,9 +95,8 @@ void BackupMethodCard::setSelected(bool selected, bool animate) {
 
 void BackupMethodCard::updateRadio() {
     m_radio->setProperty("checked", m_selected);
-    m_radio->setPixmap(
-        MaterialIcons::pixmap(m_selected ? QStringLiteral("radio_button_checked") : QStringLiteral("radio_button_unchecked"),
-                              m_selected ? m_colors.primary : m_colors.outline, 18, devicePixelRatioF()));
+    Kit::setIcon(m_radio, m_selected ? QStringLiteral("radio_button_checked") : QStringLiteral("radio_button_unchecked"),
+                 m_selected ? m_colors.primary : m_colors.outline, 18);
 }
 
 void BackupMethodCard::paintEvent(QPaintEvent *) {
@@ -156,7 +139,7 @@ BackupMethodPicker::BackupMethodPicker(BackupMethod method, ChangeCallback onCha
     column->setSpacing(8);
 
     auto *header = new QHBoxLayout;
-    auto *title = textLabel(QStringLiteral("METODE BACKUP"), colors.secondaryText, 8, 700, this);
+    auto *title = Kit::label(QStringLiteral("METODE BACKUP"), colors.secondaryText, Kit::pt(8), 700, this);
     title->setObjectName(QStringLiteral("methodHeader"));
     QFont tf = title->font();
     tf.setFamily(AppTheme::labelFamily());
@@ -239,8 +222,7 @@ void BackupMethodPicker::choose(BackupMethod method) {
 void BackupMethodPicker::updateHint(bool animate) {
     const bool cli = m_method == BackupMethod::cliTool;
     const QColor color = cli ? m_colors.secondaryText : m_colors.secondary;
-    m_hintIcon->setPixmap(MaterialIcons::pixmap(cli ? QStringLiteral("info_outline") : QStringLiteral("check_circle"), color, 14,
-                                                devicePixelRatioF()));
+    Kit::setIcon(m_hintIcon, cli ? QStringLiteral("info_outline") : QStringLiteral("check_circle"), color, 14);
     m_hintText->setText(cli ? QStringLiteral("Butuh mysqldump terinstall. Atur path di ⚙ jika binary tidak ditemukan.")
                             : QStringLiteral("Tanpa CLI — bekerja di semua platform termasuk release build."));
     m_hintText->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::css(color)));
@@ -275,8 +257,8 @@ PathSettingsDialog::PathSettingsDialog(const AppTheme::ColorScheme &colors, Back
 
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(8);
-    titleRow->addWidget(iconLabel(QStringLiteral("settings"), colors.primary, 20, this));
-    auto *title = textLabel(QStringLiteral("Pengaturan Path CLI Tool"), colors.mainText, 12, 700, this);
+    titleRow->addWidget(Kit::iconLabel(QStringLiteral("settings"), colors.primary, 20, this));
+    auto *title = Kit::label(QStringLiteral("Pengaturan Path CLI Tool"), colors.mainText, Kit::pt(12), 700, this);
     title->setObjectName(QStringLiteral("dialogTitle"));
     titleRow->addWidget(title, 1);
     column->addLayout(titleRow);
@@ -289,10 +271,10 @@ PathSettingsDialog::PathSettingsDialog(const AppTheme::ColorScheme &colors, Back
     auto *infoRow = new QHBoxLayout(info);
     infoRow->setContentsMargins(10, 8, 10, 8);
     infoRow->setSpacing(8);
-    infoRow->addWidget(iconLabel(QStringLiteral("info_outline"), colors.primary, 16, info), 0, Qt::AlignTop);
-    auto *infoText = textLabel(QStringLiteral("Kosongkan untuk auto-detect (lebih direkomendasikan). Isi manual hanya "
-                                              "jika binary tidak ditemukan otomatis."),
-                               colors.mainText, 8.5, 400, info);
+    infoRow->addWidget(Kit::iconLabel(QStringLiteral("info_outline"), colors.primary, 16, info), 0, Qt::AlignTop);
+    auto *infoText = Kit::label(QStringLiteral("Kosongkan untuk auto-detect (lebih direkomendasikan). Isi manual hanya "
+                                               "jika binary tidak ditemukan otomatis."),
+                                colors.mainText, Kit::pt(8.5), 400, info);
     infoText->setObjectName(QStringLiteral("infoText"));
     infoText->setWordWrap(true);
     infoRow->addWidget(infoText, 1);
@@ -300,14 +282,14 @@ PathSettingsDialog::PathSettingsDialog(const AppTheme::ColorScheme &colors, Back
     // A fixed-width dialog does not ask wrapped labels for their height: give it to them.
     infoText->setMinimumHeight(infoText->heightForWidth(420 - 40 - 20 - 16 - 8));
 
-    column->addWidget(textLabel(QStringLiteral("mysqldump Path"), colors.secondaryText, 8.5, 600, this));
+    column->addWidget(Kit::label(QStringLiteral("mysqldump Path"), colors.secondaryText, Kit::pt(8.5), 600, this));
     m_mysqlDump =
         pathField(QStringLiteral("mysqlDumpField"), QStringLiteral("/opt/homebrew/bin/mysqldump"), settings.mysqlDumpPath());
     column->addWidget(m_mysqlDump);
     m_mysqlStatusRow = statusRow(m_mysqlStatus, QStringLiteral("mysqlDumpStatus"));
     column->addWidget(m_mysqlStatusRow);
 
-    column->addWidget(textLabel(QStringLiteral("pg_dump Path"), colors.secondaryText, 8.5, 600, this));
+    column->addWidget(Kit::label(QStringLiteral("pg_dump Path"), colors.secondaryText, Kit::pt(8.5), 600, this));
     m_pgDump = pathField(QStringLiteral("pgDumpField"), QStringLiteral("/opt/homebrew/bin/pg_dump"), settings.pgDumpPath());
     column->addWidget(m_pgDump);
     m_pgStatusRow = statusRow(m_pgStatus, QStringLiteral("pgDumpStatus"));
@@ -350,9 +332,9 @@ QWidget *PathSettingsDialog::statusRow(QLabel *&value, const QString &objectName
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(4, 0, 0, 0);
     layout->setSpacing(0);
-    auto *prefix = textLabel(QStringLiteral("Auto-deteksi: "), m_colors.secondaryText, 8, 400, row);
+    auto *prefix = Kit::label(QStringLiteral("Auto-deteksi: "), m_colors.secondaryText, Kit::pt(8), 400, row);
     prefix->setObjectName(objectName + QStringLiteral("Prefix"));
-    value = textLabel(QString(), m_colors.secondaryText, 8, 500, row);
+    value = Kit::label(QString(), m_colors.secondaryText, Kit::pt(8), 500, row);
     value->setObjectName(objectName);
     value->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(prefix);
@@ -364,8 +346,7 @@ QWidget *PathSettingsDialog::statusRow(QLabel *&value, const QString &objectName
 void PathSettingsDialog::setStatus(QLabel *label, const QString &detected) {
     const bool found = !detected.isEmpty();
     label->setText(found ? QStringLiteral("✅ ") + detected : QStringLiteral("❌ Tidak ditemukan"));
-    label->setStyleSheet(
-        QStringLiteral("color: %1; background: transparent;").arg(AppTheme::css(found ? m_colors.secondary : m_colors.error)));
+    Kit::setTextColor(label, found ? m_colors.secondary : m_colors.error);
 }
 
 void PathSettingsDialog::showDetection(const QString &mysqlDump, const QString &pgDump) {

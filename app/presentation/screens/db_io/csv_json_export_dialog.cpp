@@ -13,11 +13,13 @@
 #include "domain/services/db/io/table_io_jobs.h"
 #include "presentation/screens/db_io/db_io_log_view.h"
 #include "presentation/screens/db_io/db_io_wizard_parts.h"
+#include "presentation/widgets/kit/buttons.h"
+#include "presentation/widgets/kit/label.h"
 
 CsvJsonExportDialog::CsvJsonExportDialog(QWidget *host, std::shared_ptr<BaseSession> session, QString database,
                                          QStringList tables, QString format, QString outputDir, QString timestamp,
                                          bool schemaQualifiedNames, bool ownsSession)
-    : ExplorerUi::Dialog(host, 524, QStringLiteral("csvJsonExportDialog")), m_tables(tables) {
+    : CardDialog(host, 524, QStringLiteral("csvJsonExportDialog")), m_tables(tables) {
     const auto &c = AppTheme::colors();
     setDismissible(false);
     m_status = new DbIoStatusMark(DbIoUi::kGreen);
@@ -29,9 +31,9 @@ CsvJsonExportDialog::CsvJsonExportDialog(QWidget *host, std::shared_ptr<BaseSess
     block->setContentsMargins(0, 0, 0, 0);
     block->setSpacing(6);
     auto *line = new QHBoxLayout;
-    line->addWidget(ExplorerUi::label(AppStrings::of("dbx_progress"), c.onSurfaceVariant, 8.5));
+    line->addWidget(Kit::label(AppStrings::of("dbx_progress"), c.onSurfaceVariant, Kit::pt(8.5)));
     line->addStretch();
-    m_count = ExplorerUi::label(QStringLiteral("0 / ") + QString::number(tables.size()), DbIoUi::kGreen, 8.5, 700);
+    m_count = Kit::label(QStringLiteral("0 / ") + QString::number(tables.size()), DbIoUi::kGreen, Kit::pt(8.5), 700);
     m_count->setObjectName(QStringLiteral("exportCount"));
     line->addWidget(m_count);
     block->addLayout(line);
@@ -49,7 +51,7 @@ CsvJsonExportDialog::CsvJsonExportDialog(QWidget *host, std::shared_ptr<BaseSess
     m_log = new DbIoLogView(220, DbIoLogView::Colours::marks);
     content()->addWidget(m_log);
     actions()->addStretch();
-    m_button = ExplorerUi::textButton(AppStrings::of("dbx_background"));
+    m_button = Kit::textButton(AppStrings::of("dbx_background"));
     m_button->setObjectName(QStringLiteral("dialogAction"));
     connect(m_button, &QPushButton::clicked, this, &QWidget::close);
     actions()->addWidget(m_button);
@@ -90,7 +92,7 @@ void CsvJsonExportDialog::finish(bool hasErrors) {
     m_hasErrors = hasErrors;
     m_progressBlock->hide();
     m_status->setState(hasErrors ? DbIoStatusMark::State::warning : DbIoStatusMark::State::succeeded);
-    auto *done = ExplorerUi::filledButton(DbIoUi::kGreen, QStringLiteral("check"), AppStrings::of("dbx_done"));
+    auto *done = Kit::filledButton(DbIoUi::kGreen, QStringLiteral("check"), AppStrings::of("dbx_done"));
     done->setObjectName(QStringLiteral("dialogAction"));
     connect(done, &QPushButton::clicked, this, &QWidget::close);
     // Shown now, not one event later, so the finished state is complete when announced.

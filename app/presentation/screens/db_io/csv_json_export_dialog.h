@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <memory>
 
-#include "presentation/widgets/explorer_ui.h"
+#include "presentation/widgets/card_dialog.h"
 
 class BaseSession;
 class DbIoLogView;
@@ -14,7 +14,7 @@ class DbIoStatusMark;
 class QLabel;
 class QProgressBar;
 
-class CsvJsonExportDialog : public ExplorerUi::Dialog {
+class CsvJsonExportDialog : public CardDialog {
     Q_OBJECT
 public:
     // `schemaQualifiedNames`: the tables are named "schema.table" (a PostgreSQL listing of

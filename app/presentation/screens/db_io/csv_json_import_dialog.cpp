@@ -11,10 +11,11 @@
 #include "domain/services/db/io/table_io_jobs.h"
 #include "presentation/screens/db_io/db_io_log_view.h"
 #include "presentation/screens/db_io/db_io_wizard_parts.h"
+#include "presentation/widgets/kit/buttons.h"
 
 CsvJsonImportDialog::CsvJsonImportDialog(QWidget *host, std::shared_ptr<BaseSession> session, QString database, QString table,
                                          QString filePath, QString format, std::function<void()> onDone, bool ownsSession)
-    : ExplorerUi::Dialog(host, 524, QStringLiteral("csvJsonImportDialog")) {
+    : CardDialog(host, 524, QStringLiteral("csvJsonImportDialog")) {
     setDismissible(false);
     m_status = new DbIoStatusMark(DbIoUi::kBlue);
     content()->addWidget(DbIoUi::wizardHeader(DbIoUi::kBlue, QStringLiteral("download"),
@@ -23,7 +24,7 @@ CsvJsonImportDialog::CsvJsonImportDialog(QWidget *host, std::shared_ptr<BaseSess
     m_log = new DbIoLogView(260, DbIoLogView::Colours::marks);
     content()->addWidget(m_log);
     actions()->addStretch();
-    m_button = ExplorerUi::textButton(AppStrings::of("dbx_background"));
+    m_button = Kit::textButton(AppStrings::of("dbx_background"));
     m_button->setObjectName(QStringLiteral("dialogAction"));
     connect(m_button, &QPushButton::clicked, this, &QWidget::close);
     actions()->addWidget(m_button);
@@ -57,7 +58,7 @@ void CsvJsonImportDialog::finish(bool failed) {
     m_done = true;
     m_failed = failed;
     m_status->setState(failed ? DbIoStatusMark::State::failed : DbIoStatusMark::State::succeeded);
-    auto *done = ExplorerUi::filledButton(failed ? c.error : DbIoUi::kBlue, QStringLiteral("check"), AppStrings::of("dbx_done"));
+    auto *done = Kit::filledButton(failed ? c.error : DbIoUi::kBlue, QStringLiteral("check"), AppStrings::of("dbx_done"));
     done->setObjectName(QStringLiteral("dialogAction"));
     connect(done, &QPushButton::clicked, this, &QWidget::close);
     // Shown now, not one event later, so the finished state is complete when announced.

@@ -7,14 +7,14 @@
 #include <functional>
 #include <memory>
 
-#include "presentation/widgets/explorer_ui.h"
+#include "presentation/widgets/card_dialog.h"
 
 class BaseSession;
 class DbIoLogView;
 class DbIoStatusMark;
 class QLabel;
 
-class CsvJsonImportDialog : public ExplorerUi::Dialog {
+class CsvJsonImportDialog : public CardDialog {
     Q_OBJECT
 public:
     CsvJsonImportDialog(QWidget *host, std::shared_ptr<BaseSession> session, QString database, QString table, QString filePath,

@@ -11,6 +11,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "presentation/widgets/kit/busy_spinner.h"
+#include "presentation/widgets/kit/label.h"
 
 namespace {
 const QColor kPanel(0x0D, 0x11, 0x17);
@@ -77,8 +78,8 @@ void DbIoStatusMark::setState(State state) {
     const auto &c = AppTheme::colors();
     switch (state) {
     case State::running: break;
-    case State::succeeded: m_icon->setPixmap(MaterialIcons::pixmap(QStringLiteral("check_circle"), kGreen, 22, 2.0)); break;
-    case State::failed: m_icon->setPixmap(MaterialIcons::pixmap(QStringLiteral("error"), c.error, 22, 2.0)); break;
-    case State::warning: m_icon->setPixmap(MaterialIcons::pixmap(QStringLiteral("warning"), c.error, 22, 2.0)); break;
+    case State::succeeded: Kit::setIcon(m_icon, QStringLiteral("check_circle"), kGreen, 22); break;
+    case State::failed: Kit::setIcon(m_icon, QStringLiteral("error"), c.error, 22); break;
+    case State::warning: Kit::setIcon(m_icon, QStringLiteral("warning"), c.error, 22); break;
     }
 }

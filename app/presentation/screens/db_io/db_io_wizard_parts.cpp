@@ -14,8 +14,9 @@
 #include "core/l10n/app_strings.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
-#include "presentation/widgets/explorer_ui.h"
+#include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/elided_label.h"
+#include "presentation/widgets/kit/label.h"
 
 namespace DbIoUi {
 
@@ -41,12 +42,12 @@ QWidget *wizardHeader(const QColor &colour, const QString &icon, const QString &
     square->setObjectName(QStringLiteral("wizardIcon"));
     square->setFixedSize(38, 38);
     square->setAlignment(Qt::AlignCenter);
-    square->setPixmap(MaterialIcons::pixmap(icon, colour, 22, 2.0));
+    Kit::setIcon(square, icon, colour, 22);
     square->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;").arg(css(withOpacity(colour, 0.16))));
     row->addWidget(square);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto *t = ExplorerUi::label(title, c.onSurface, 11.5, 700, band);
+    auto *t = Kit::label(title, c.onSurface, Kit::pt(11.5), 700, band);
     t->setObjectName(QStringLiteral("wizardTitle"));
     texts->addWidget(t);
     auto *s = new ElidedLabel(QString(), band);
@@ -54,7 +55,7 @@ QWidget *wizardHeader(const QColor &colour, const QString &icon, const QString &
     s->setMinimumVisibleWidth(40);
     s->setObjectName(QStringLiteral("wizardSubtitle"));
     s->setFont(AppTheme::monospaceFont(8.5));
-    s->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(css(colour)));
+    Kit::setTextColor(s, colour);
     s->setFullText(subtitle);
     texts->addWidget(s);
     row->addLayout(texts, 1);
@@ -69,25 +70,16 @@ QWidget *summaryRow(const QString &label, const QString &value) {
     auto *row = new QHBoxLayout(w);
     row->setContentsMargins(0, 1, 0, 1);
     row->setSpacing(8);
-    auto *l = ExplorerUi::label(label, c.onSurfaceVariant, 8.5, 400, w);
+    auto *l = Kit::label(label, c.onSurfaceVariant, Kit::pt(8.5), 400, w);
     l->setFixedWidth(80);
     row->addWidget(l, 0, Qt::AlignTop);
     auto *v = new QLabel(value, w);
     v->setObjectName(QStringLiteral("summaryValue"));
     v->setFont(AppTheme::monospaceFont(8.5));
     v->setWordWrap(true);
-    v->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(css(c.onSurface)));
+    Kit::setTextColor(v, c.onSurface);
     row->addWidget(v, 1);
     return w;
-}
-
-QLabel *sectionLabel(const QString &text) {
-    const auto &c = AppTheme::colors();
-    auto *l = ExplorerUi::label(text, c.onSurfaceVariant, 7.5, 700);
-    QFont f = l->font();
-    f.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
-    l->setFont(f);
-    return l;
 }
 
 QWidget *infoBox(const QColor &colour, const QString &icon, const QString &text) {
@@ -100,8 +92,8 @@ QWidget *infoBox(const QColor &colour, const QString &icon, const QString &text)
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(12, 10, 12, 10);
     row->setSpacing(10);
-    row->addWidget(ExplorerUi::iconLabel(icon, colour, 18, box), 0, Qt::AlignTop);
-    auto *l = ExplorerUi::label(text, c.onSurface, 8.5, 400, box);
+    row->addWidget(Kit::iconLabel(icon, colour, 18, box), 0, Qt::AlignTop);
+    auto *l = Kit::label(text, c.onSurface, Kit::pt(8.5), 400, box);
     l->setObjectName(QStringLiteral("infoText"));
     l->setWordWrap(true);
     row->addWidget(l, 1);
@@ -137,11 +129,11 @@ FormatCard::FormatCard(const QString &value, const QString &title, const QString
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(10, 12, 10, 12);
     col->setSpacing(6);
-    col->addWidget(ExplorerUi::iconLabel(icon, accent, 24, this), 0, Qt::AlignHCenter);
-    auto *t = ExplorerUi::label(title, c.onSurface, 9.5, 700, this);
+    col->addWidget(Kit::iconLabel(icon, accent, 24, this), 0, Qt::AlignHCenter);
+    auto *t = Kit::label(title, c.onSurface, Kit::pt(9.5), 700, this);
     t->setAlignment(Qt::AlignCenter);
     col->addWidget(t);
-    auto *d = ExplorerUi::label(description, c.onSurfaceVariant, 7.5, 400, this);
+    auto *d = Kit::label(description, c.onSurfaceVariant, Kit::pt(7.5), 400, this);
     d->setAlignment(Qt::AlignCenter);
     d->setWordWrap(true);
     col->addWidget(d);
@@ -194,7 +186,7 @@ void FormatCard::mouseReleaseEvent(QMouseEvent *event) {
 
 QHBoxLayout *backAction(QHBoxLayout *actions, QObject *context, std::function<void()> onBack) {
     actions->addStretch();
-    auto *back = ExplorerUi::textButton(QStringLiteral("← ") + AppStrings::of(QStringLiteral("dbx_back")));
+    auto *back = Kit::textButton(QStringLiteral("← ") + AppStrings::of(QStringLiteral("dbx_back")));
     back->setObjectName(QStringLiteral("wizardBack"));
     QObject::connect(back, &QPushButton::clicked, context, std::move(onBack));
     actions->addWidget(back);
@@ -203,7 +195,7 @@ QHBoxLayout *backAction(QHBoxLayout *actions, QObject *context, std::function<vo
 
 QPushButton *startAction(QHBoxLayout *actions, QObject *context, const QColor &colour, const QString &icon, const QString &text,
                          std::function<void()> onStart) {
-    auto *start = ExplorerUi::filledButton(colour, icon, text);
+    auto *start = Kit::filledButton(colour, icon, text);
     start->setObjectName(QStringLiteral("wizardStart"));
     QObject::connect(start, &QPushButton::clicked, context, std::move(onStart));
     actions->addWidget(start);
@@ -234,8 +226,8 @@ QWidget *switchTile(const QString &title, const QString &subtitle, bool value, s
     row->setContentsMargins(12, 6, 10, 6);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(1);
-    texts->addWidget(ExplorerUi::label(title, c.onSurface, 9, 600, tile));
-    texts->addWidget(ExplorerUi::label(subtitle, c.onSurfaceVariant, 7.5, 400, tile));
+    texts->addWidget(Kit::label(title, c.onSurface, Kit::pt(9), 600, tile));
+    texts->addWidget(Kit::label(subtitle, c.onSurfaceVariant, Kit::pt(7.5), 400, tile));
     row->addLayout(texts, 1);
     auto *check = new QCheckBox(tile);
     check->setChecked(value);

@@ -29,8 +29,6 @@ QWidget *wizardHeader(const QColor &colour, const QString &icon, const QString &
                       QWidget *trailing = nullptr);
 // One summary line: the label in grey in a column 80 pixels wide, the value monospaced.
 QWidget *summaryRow(const QString &label, const QString &value);
-// A small bold, letter-spaced label above a group of controls.
-QLabel *sectionLabel(const QString &text);
 // A tinted box with an icon and a wrapped text.
 QWidget *infoBox(const QColor &colour, const QString &icon, const QString &text);
 

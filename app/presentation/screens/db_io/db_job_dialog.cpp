@@ -12,16 +12,18 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "domain/services/db/io/db_io_job.h"
+#include "presentation/widgets/kit/buttons.h"
+#include "presentation/widgets/kit/label.h"
 
 namespace {
 using AccentColors::kGreen;
 }
 
 DbJobDialog::DbJobDialog(QWidget *host, Look look, QStringList firstLines, Job job, bool firstLinesAfterStart)
-    : ExplorerUi::Dialog(host, 524, look.objectName), m_look(std::move(look)) {
+    : CardDialog(host, 524, look.objectName), m_look(std::move(look)) {
     setDismissible(false);
     QHBoxLayout *title = setTitle(QString(), AppStrings::of(m_look.titleKey));
-    m_icon = ExplorerUi::iconLabel(m_look.icon, m_look.accent, 22);
+    m_icon = Kit::iconLabel(m_look.icon, m_look.accent, 22);
     m_icon->setObjectName(QStringLiteral("dialogIcon"));
     title->insertWidget(0, m_icon);
     m_status = new DbIoStatusMark(m_look.accent);
@@ -42,7 +44,7 @@ void DbJobDialog::keyPressEvent(QKeyEvent *event) {
         event->accept();
         return;
     }
-    ExplorerUi::Dialog::keyPressEvent(event);
+    CardDialog::keyPressEvent(event);
 }
 
 void DbJobDialog::finish(bool failed) {
@@ -50,10 +52,10 @@ void DbJobDialog::finish(bool failed) {
     m_done = true;
     m_failed = failed;
     const auto &c = AppTheme::colors();
-    m_icon->setPixmap(MaterialIcons::pixmap(m_look.icon, failed ? c.error : m_look.accent, 22, 2.0));
+    Kit::setIcon(m_icon, m_look.icon, failed ? c.error : m_look.accent, 22);
     m_status->setState(failed ? DbIoStatusMark::State::failed : DbIoStatusMark::State::succeeded);
     actions()->addStretch();
-    auto *close = ExplorerUi::filledButton(failed ? c.error : kGreen, QString(), AppStrings::of("dbx_close"));
+    auto *close = Kit::filledButton(failed ? c.error : kGreen, QString(), AppStrings::of("dbx_close"));
     close->setObjectName(QStringLiteral("dialogAction"));
     connect(close, &QPushButton::clicked, this, &QWidget::close);
     actions()->addWidget(close);

@@ -7,11 +7,11 @@
 #include <functional>
 
 #include "presentation/screens/db_io/db_io_log_view.h"
-#include "presentation/widgets/explorer_ui.h"
+#include "presentation/widgets/card_dialog.h"
 
 class QLabel;
 
-class DbJobDialog : public ExplorerUi::Dialog {
+class DbJobDialog : public CardDialog {
     Q_OBJECT
 public:
     struct Look {

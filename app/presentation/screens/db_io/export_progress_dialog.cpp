@@ -11,16 +11,17 @@
 #include "domain/services/db/io/db_cli_runner.h"
 #include "domain/services/db/io/db_io_files.h"
 #include "presentation/screens/db_io/db_io_log_view.h"
+#include "presentation/widgets/kit/buttons.h"
+#include "presentation/widgets/kit/label.h"
 
 ExportProgressDialog::ExportProgressDialog(QWidget *host, QString label, QString command, QString filePath,
                                            QMap<QString, QString> environment, bool isImport, std::function<void()> onDone)
-    : ExplorerUi::Dialog(host, 524, QStringLiteral("exportProgressDialog")), m_label(std::move(label)),
-      m_command(std::move(command)), m_filePath(std::move(filePath)), m_environment(std::move(environment)), m_isImport(isImport),
-      m_onDone(std::move(onDone)) {
+    : CardDialog(host, 524, QStringLiteral("exportProgressDialog")), m_label(std::move(label)), m_command(std::move(command)),
+      m_filePath(std::move(filePath)), m_environment(std::move(environment)), m_isImport(isImport), m_onDone(std::move(onDone)) {
     const auto &c = AppTheme::colors();
     setDismissible(false);
     QHBoxLayout *title = setTitle(QString(), AppStrings::of(isImport ? "dbx_import_database" : "dbx_export_database"));
-    m_icon = ExplorerUi::iconLabel(isImport ? QStringLiteral("download") : QStringLiteral("upload"), c.primary, 22);
+    m_icon = Kit::iconLabel(isImport ? QStringLiteral("download") : QStringLiteral("upload"), c.primary, 22);
     m_icon->setObjectName(QStringLiteral("dialogIcon"));
     title->insertWidget(0, m_icon);
     m_status = new DbIoStatusMark(c.primary);
@@ -28,7 +29,7 @@ ExportProgressDialog::ExportProgressDialog(QWidget *host, QString label, QString
     m_log = new DbIoLogView(260, DbIoLogView::Colours::marks);
     content()->addWidget(m_log);
     actions()->addStretch();
-    m_button = ExplorerUi::textButton(AppStrings::of("dbx_background"));
+    m_button = Kit::textButton(AppStrings::of("dbx_background"));
     m_button->setObjectName(QStringLiteral("dialogAction"));
     connect(m_button, &QPushButton::clicked, this, &QWidget::close);
     actions()->addWidget(m_button);
@@ -84,10 +85,9 @@ void ExportProgressDialog::finish(bool failed) {
 
 void ExportProgressDialog::showState() {
     const auto &c = AppTheme::colors();
-    m_icon->setPixmap(MaterialIcons::pixmap(m_isImport ? QStringLiteral("download") : QStringLiteral("upload"),
-                                            m_failed ? c.error : c.primary, 22, 2.0));
+    Kit::setIcon(m_icon, m_isImport ? QStringLiteral("download") : QStringLiteral("upload"), m_failed ? c.error : c.primary, 22);
     m_status->setState(m_failed ? DbIoStatusMark::State::failed : DbIoStatusMark::State::succeeded);
-    auto *close = ExplorerUi::filledButton(m_failed ? c.error : QColor(0x10, 0xB9, 0x81), QString(), AppStrings::of("dbx_close"));
+    auto *close = Kit::filledButton(m_failed ? c.error : QColor(0x10, 0xB9, 0x81), QString(), AppStrings::of("dbx_close"));
     close->setObjectName(QStringLiteral("dialogAction"));
     connect(close, &QPushButton::clicked, this, &QWidget::close);
     // Shown now, not one event later, so the finished state is complete when announced.

@@ -13,13 +13,13 @@
 #include <QStringList>
 #include <functional>
 
-#include "presentation/widgets/explorer_ui.h"
+#include "presentation/widgets/card_dialog.h"
 
 class DbIoLogView;
 class DbIoStatusMark;
 class QLabel;
 
-class ExportProgressDialog : public ExplorerUi::Dialog {
+class ExportProgressDialog : public CardDialog {
     Q_OBJECT
 public:
     ExportProgressDialog(QWidget *host, QString label, QString command, QString filePath, QMap<QString, QString> environment,

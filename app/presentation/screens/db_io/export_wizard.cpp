@@ -17,13 +17,14 @@
 #include "domain/services/db/io/db_cli_commands.h"
 #include "presentation/screens/db_io/backup_method_picker.h"
 #include "presentation/screens/db_io/db_io_wizard_parts.h"
+#include "presentation/widgets/kit/buttons.h"
+#include "presentation/widgets/kit/label.h"
 
 namespace {
 
 using AppTheme::css;
 using AppTheme::withOpacity;
 using DbIoUi::kGreen;
-
 
 // A selectable option tile of step 1 (all tables / chosen tables).
 QWidget *optionTile(const QString &objectName, const QString &icon, const QString &title, const QString &subtitle, bool chosen,
@@ -39,15 +40,15 @@ QWidget *optionTile(const QString &objectName, const QString &icon, const QStrin
     auto *row = new QHBoxLayout(tile);
     row->setContentsMargins(12, 8, 12, 8);
     row->setSpacing(10);
-    row->addWidget(ExplorerUi::iconLabel(icon, chosen ? kGreen : c.onSurfaceVariant, 20, tile));
+    row->addWidget(Kit::iconLabel(icon, chosen ? kGreen : c.onSurfaceVariant, 20, tile));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(1);
-    texts->addWidget(ExplorerUi::label(title, c.onSurface, 9, 700, tile));
-    auto *sub = ExplorerUi::label(subtitle, c.onSurfaceVariant, 7.5, 400, tile);
+    texts->addWidget(Kit::label(title, c.onSurface, Kit::pt(9), 700, tile));
+    auto *sub = Kit::label(subtitle, c.onSurfaceVariant, Kit::pt(7.5), 400, tile);
     sub->setObjectName(objectName + QStringLiteral("Subtitle"));
     texts->addWidget(sub);
     row->addLayout(texts, 1);
-    if (chosen) row->addWidget(ExplorerUi::iconLabel(QStringLiteral("check_circle"), kGreen, 18, tile));
+    if (chosen) row->addWidget(Kit::iconLabel(QStringLiteral("check_circle"), kGreen, 18, tile));
     for (QLabel *l : tile->findChildren<QLabel *>()) l->setAttribute(Qt::WA_TransparentForMouseEvents);
     QObject::connect(tile, &DbIoUi::TapFrame::clicked, tile, [onTap] { onTap(); });
     return tile;
@@ -56,7 +57,7 @@ QWidget *optionTile(const QString &objectName, const QString &icon, const QStrin
 } // namespace
 
 ExportWizard::ExportWizard(DbIoContext ctx, QString database)
-    : ExplorerUi::Dialog(ctx.host, 480, QStringLiteral("exportWizard")), m_ctx(std::move(ctx)), m_database(std::move(database)) {
+    : CardDialog(ctx.host, 480, QStringLiteral("exportWizard")), m_ctx(std::move(ctx)), m_database(std::move(database)) {
     (void)BackupSettings::instance().init();
     m_method = BackupSettings::instance().method();
     setWidthRule([this](int) { return m_step == 0 ? 420 : 480; });
@@ -233,7 +234,7 @@ void ExportWizard::rebuild() {
 void ExportWizard::buildFormatStep() {
     const auto &c = AppTheme::colors();
     content()->addWidget(DbIoUi::wizardHeader(kGreen, QStringLiteral("upload"), tr_("dbx_export_database"), m_database));
-    content()->addWidget(ExplorerUi::label(tr_("dbx_choose_output_format"), c.onSurfaceVariant, 9));
+    content()->addWidget(Kit::label(tr_("dbx_choose_output_format"), c.onSurfaceVariant, Kit::pt(9)));
     auto *cards = new QHBoxLayout;
     cards->setSpacing(8);
     const struct {
@@ -267,11 +268,11 @@ void ExportWizard::buildFormatStep() {
         content()->addWidget(DbIoUi::infoBox(kGreen, QStringLiteral("info_outline"), tr_("dbx_csv_json_direct_info")));
     }
     actions()->addStretch();
-    auto *cancel = ExplorerUi::textButton(tr_("dbx_cancel"));
+    auto *cancel = Kit::textButton(tr_("dbx_cancel"));
     cancel->setObjectName(QStringLiteral("wizardCancel"));
     connect(cancel, &QPushButton::clicked, this, &QWidget::close);
     actions()->addWidget(cancel);
-    auto *nextButton = ExplorerUi::filledButton(kGreen, QStringLiteral("arrow_forward"), tr_("dbx_next"));
+    auto *nextButton = Kit::filledButton(kGreen, QStringLiteral("arrow_forward"), tr_("dbx_next"));
     nextButton->setObjectName(QStringLiteral("wizardNext"));
     nextButton->setLayoutDirection(Qt::RightToLeft);
     connect(nextButton, &QPushButton::clicked, this, [this] { next(); });
@@ -295,8 +296,9 @@ void ExportWizard::buildTablesStep() {
         1);
     content()->addLayout(tiles);
     if (m_allTables) {
-        auto *line = ExplorerUi::label(
-            tr_("dbx_all_word") + u' ' + QString::number(m_rows.size()) + u' ' + tr_("dbx_tables_will_export"), kGreen, 9, 600);
+        auto *line =
+            Kit::label(tr_("dbx_all_word") + u' ' + QString::number(m_rows.size()) + u' ' + tr_("dbx_tables_will_export"), kGreen,
+                       Kit::pt(9), 600);
         line->setObjectName(QStringLiteral("allTablesLine"));
         content()->addWidget(line);
     } else {
@@ -319,7 +321,7 @@ void ExportWizard::buildTablesStep() {
         rebuildTableArea();
     }
     DbIoUi::backAction(actions(), this, [this] { back(); });
-    auto *nextButton = ExplorerUi::filledButton(kGreen, QStringLiteral("arrow_forward"), QString());
+    auto *nextButton = Kit::filledButton(kGreen, QStringLiteral("arrow_forward"), QString());
     nextButton->setObjectName(QStringLiteral("wizardNext"));
     nextButton->setLayoutDirection(Qt::RightToLeft);
     connect(nextButton, &QPushButton::clicked, this, [this] { next(); });
@@ -356,7 +358,7 @@ void ExportWizard::rebuildTableArea() {
     connect(toggle, &QPushButton::clicked, this, [this] { toggleVisible(); });
     bar->addWidget(toggle);
     bar->addStretch();
-    auto *badge = ExplorerUi::badge(badgeText(), m_picked.isEmpty() ? c.onSurfaceVariant : kGreen);
+    auto *badge = Kit::badge(badgeText(), m_picked.isEmpty() ? c.onSurfaceVariant : kGreen, Kit::pt(7.5), QFont::Bold);
     badge->setObjectName(QStringLiteral("selectionBadge"));
     bar->addWidget(badge);
     m_tableAreaLayout->addLayout(bar);
@@ -364,8 +366,8 @@ void ExportWizard::rebuildTableArea() {
         auto *none = new QWidget;
         none->setObjectName(QStringLiteral("noTableMatch"));
         auto *col = new QVBoxLayout(none);
-        col->addWidget(ExplorerUi::iconLabel(QStringLiteral("search_off"), c.onSurfaceVariant, 28, none), 0, Qt::AlignHCenter);
-        auto *text = ExplorerUi::label(tr_("dbx_no_table_match") + u'\n' + u'"' + m_filter + u'"', c.onSurfaceVariant, 9);
+        col->addWidget(Kit::iconLabel(QStringLiteral("search_off"), c.onSurfaceVariant, 28, none), 0, Qt::AlignHCenter);
+        auto *text = Kit::label(tr_("dbx_no_table_match") + u'\n' + u'"' + m_filter + u'"', c.onSurfaceVariant, Kit::pt(9));
         text->setObjectName(QStringLiteral("noTableMatchText"));
         text->setAlignment(Qt::AlignCenter);
         col->addWidget(text);
@@ -427,7 +429,7 @@ void ExportWizard::buildOptionsStep() {
         kGreen, QStringLiteral("tune"), tr_("dbx_export_options") + QStringLiteral(" — ") + m_format.toUpper(), m_database));
     const bool sql = m_format == QLatin1String("sql");
     if (sql) {
-        content()->addWidget(DbIoUi::sectionLabel(tr_("dbx_dump_options")));
+        content()->addWidget(Kit::caption(tr_("dbx_dump_options"), AppTheme::colors().onSurfaceVariant, Kit::pt(7.5), 700, 1.2));
         content()->addWidget(
             DbIoUi::switchTile(tr_("dbx_no_data_title"), tr_("dbx_no_data_sub"), m_noData, [this](bool on) { setNoData(on); }));
         content()->addWidget(DbIoUi::switchTile(tr_("dbx_no_ddl_title"), tr_("dbx_no_ddl_sub"), m_noCreateInfo,
@@ -443,7 +445,7 @@ void ExportWizard::buildOptionsStep() {
     auto *col = new QVBoxLayout(summary);
     col->setContentsMargins(12, 10, 12, 10);
     col->setSpacing(4);
-    col->addWidget(DbIoUi::sectionLabel(tr_("dbx_summary")));
+    col->addWidget(Kit::caption(tr_("dbx_summary"), AppTheme::colors().onSurfaceVariant, Kit::pt(7.5), 700, 1.2));
     col->addWidget(DbIoUi::summaryRow(tr_("dbx_database_label"), m_database));
     col->addWidget(DbIoUi::summaryRow(tr_("dbx_format_label"), m_format.toUpper()));
     col->addWidget(DbIoUi::summaryRow(
@@ -461,13 +463,13 @@ void ExportWizard::buildOptionsStep() {
         auto *chips = new QHBoxLayout;
         chips->setSpacing(4);
         for (qsizetype i = 0; i < qMin<qsizetype>(5, m_picked.size()); ++i) {
-            auto *chip = ExplorerUi::badge(m_picked[i], kGreen);
+            auto *chip = Kit::badge(m_picked[i], kGreen, Kit::pt(7.5), QFont::Bold);
             chip->setObjectName(QStringLiteral("tableChip"));
             chips->addWidget(chip);
         }
         if (m_picked.size() > 5) {
-            auto *more = ExplorerUi::badge(QStringLiteral("+") + QString::number(m_picked.size() - 5) + u' ' + tr_("dbx_more"),
-                                           c.onSurfaceVariant);
+            auto *more = Kit::badge(QStringLiteral("+") + QString::number(m_picked.size() - 5) + u' ' + tr_("dbx_more"),
+                                    c.onSurfaceVariant, Kit::pt(7.5), QFont::Bold);
             more->setObjectName(QStringLiteral("tableChip"));
             chips->addWidget(more);
         }

@@ -9,14 +9,14 @@
 #include "core/utils/row.h"
 #include "domain/services/backup/backup_settings.h"
 #include "presentation/screens/db_io/db_io_actions.h"
-#include "presentation/widgets/explorer_ui.h"
+#include "presentation/widgets/card_dialog.h"
 
 class QLineEdit;
 class QTreeWidget;
 class QVBoxLayout;
 class BackupMethodPicker;
 
-class ExportWizard : public ExplorerUi::Dialog {
+class ExportWizard : public CardDialog {
     Q_OBJECT
 public:
     ExportWizard(DbIoContext ctx, QString database);

@@ -17,13 +17,14 @@
 #include "presentation/screens/db_io/backup_method_picker.h"
 #include "presentation/screens/db_io/db_io_wizard_parts.h"
 #include "presentation/widgets/file_picker.h"
+#include "presentation/widgets/kit/buttons.h"
+#include "presentation/widgets/kit/label.h"
 
 namespace {
 
 using AppTheme::css;
 using AppTheme::withOpacity;
 using DbIoUi::kBlue;
-
 
 // The dashed file tile of step 0.
 class FileTile : public DbIoUi::TapFrame {
@@ -42,24 +43,23 @@ public:
         col->setAlignment(Qt::AlignCenter);
         col->setSpacing(6);
         if (!chosen) {
-            col->addWidget(ExplorerUi::iconLabel(QStringLiteral("upload_file"), c.onSurfaceVariant, 32, this), 0,
-                           Qt::AlignHCenter);
-            auto *t = ExplorerUi::label(tr_("dbx_click_to_pick_file"), c.onSurface, 9.5, 600, this);
+            col->addWidget(Kit::iconLabel(QStringLiteral("upload_file"), c.onSurfaceVariant, 32, this), 0, Qt::AlignHCenter);
+            auto *t = Kit::label(tr_("dbx_click_to_pick_file"), c.onSurface, Kit::pt(9.5), 600, this);
             t->setAlignment(Qt::AlignCenter);
             col->addWidget(t);
-            auto *kinds = ExplorerUi::label(QStringLiteral("SQL · SQL.GZ · CSV · JSON"), c.onSurfaceVariant, 7.5, 400, this);
+            auto *kinds = Kit::label(QStringLiteral("SQL · SQL.GZ · CSV · JSON"), c.onSurfaceVariant, Kit::pt(7.5), 400, this);
             kinds->setAlignment(Qt::AlignCenter);
             col->addWidget(kinds);
         } else {
             const QString icon = format == QLatin1String("csv")    ? QStringLiteral("table_chart")
                                  : format == QLatin1String("json") ? QStringLiteral("data_object")
                                                                    : QStringLiteral("code");
-            col->addWidget(ExplorerUi::iconLabel(icon, kBlue, 32, this), 0, Qt::AlignHCenter);
-            auto *name = ExplorerUi::label(db_io::baseName(path), c.onSurface, 9.5, 700, this);
+            col->addWidget(Kit::iconLabel(icon, kBlue, 32, this), 0, Qt::AlignHCenter);
+            auto *name = Kit::label(db_io::baseName(path), c.onSurface, Kit::pt(9.5), 700, this);
             name->setObjectName(QStringLiteral("importFileName"));
             name->setAlignment(Qt::AlignCenter);
             col->addWidget(name);
-            auto *kind = ExplorerUi::label(format.toUpper(), kBlue, 7.5, 700, this);
+            auto *kind = Kit::label(format.toUpper(), kBlue, Kit::pt(7.5), 700, this);
             kind->setAlignment(Qt::AlignCenter);
             col->addWidget(kind);
         }
@@ -70,7 +70,7 @@ public:
 } // namespace
 
 ImportWizard::ImportWizard(DbIoContext ctx, QString target)
-    : ExplorerUi::Dialog(ctx.host, 480, QStringLiteral("importWizard")), m_ctx(std::move(ctx)), m_target(std::move(target)) {
+    : CardDialog(ctx.host, 480, QStringLiteral("importWizard")), m_ctx(std::move(ctx)), m_target(std::move(target)) {
     (void)BackupSettings::instance().init();
     m_method = BackupSettings::instance().method();
     std::optional<Rows> loaded = m_ctx.loadedTables ? m_ctx.loadedTables(m_target) : std::nullopt;
@@ -187,7 +187,7 @@ void ImportWizard::buildFileStep() {
     } else if (!m_filePath.isEmpty()) {
         // The rows go into the table the user confirms here (the file's name suggests it).
         auto *row = new QHBoxLayout;
-        row->addWidget(ExplorerUi::label(tr_("dbx_table_label"), c.onSurfaceVariant, 9, 600));
+        row->addWidget(Kit::label(tr_("dbx_table_label"), c.onSurfaceVariant, Kit::pt(9), 600));
         auto *combo = new QComboBox;
         combo->setObjectName(QStringLiteral("importTableChoice"));
         combo->setEditable(true);
@@ -201,11 +201,11 @@ void ImportWizard::buildFileStep() {
                                          tr_("dbx_import_warning_prefix") + QStringLiteral(" \"") + m_target +
                                              QStringLiteral("\". ") + tr_("dbx_import_warning_suffix")));
     actions()->addStretch();
-    auto *cancel = ExplorerUi::textButton(tr_("dbx_cancel"));
+    auto *cancel = Kit::textButton(tr_("dbx_cancel"));
     cancel->setObjectName(QStringLiteral("wizardCancel"));
     connect(cancel, &QPushButton::clicked, this, &QWidget::close);
     actions()->addWidget(cancel);
-    auto *nextButton = ExplorerUi::filledButton(kBlue, QStringLiteral("arrow_forward"), tr_("dbx_next"));
+    auto *nextButton = Kit::filledButton(kBlue, QStringLiteral("arrow_forward"), tr_("dbx_next"));
     nextButton->setObjectName(QStringLiteral("wizardNext"));
     nextButton->setLayoutDirection(Qt::RightToLeft);
     auto enable = [this, nextButton] {
@@ -247,7 +247,7 @@ void ImportWizard::buildConfirmStep() {
                (db_cli::familyFor(m_ctx.profile.engine) == db_cli::Family::postgres ? QStringLiteral("psql")
                                                                                     : QStringLiteral("mysql")) +
                u' ' + tr_("dbx_import_info_cli_suffix");
-    auto *line = ExplorerUi::label(QStringLiteral("⓵ ") + info, AppTheme::colors().onSurfaceVariant, 8.5);
+    auto *line = Kit::label(QStringLiteral("⓵ ") + info, AppTheme::colors().onSurfaceVariant, Kit::pt(8.5));
     line->setObjectName(QStringLiteral("importInfo"));
     line->setWordWrap(true);
     content()->addWidget(line);

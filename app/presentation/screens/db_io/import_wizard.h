@@ -8,11 +8,11 @@
 #include "core/utils/row.h"
 #include "domain/services/backup/backup_settings.h"
 #include "presentation/screens/db_io/db_io_actions.h"
-#include "presentation/widgets/explorer_ui.h"
+#include "presentation/widgets/card_dialog.h"
 
 class QComboBox;
 
-class ImportWizard : public ExplorerUi::Dialog {
+class ImportWizard : public CardDialog {
     Q_OBJECT
 public:
     ImportWizard(DbIoContext ctx, QString target);

@@ -34,11 +34,14 @@
 #include "presentation/screens/explorer/explorer_table_panel.h"
 #include "presentation/screens/explorer/explorer_tools.h"
 #include "presentation/screens/explorer/explorer_top_bar.h"
+#include "presentation/screens/explorer/explorer_ui.h"
 #include "presentation/screens/table_data/table_data_screen.h"
-#include "presentation/widgets/explorer_ui.h"
+#include "presentation/widgets/card_dialog.h"
 #include "presentation/widgets/floating_message.h"
 #include "presentation/widgets/floating_window_manager.h"
 #include "presentation/widgets/kit/busy_spinner.h"
+#include "presentation/widgets/kit/buttons.h"
+#include "presentation/widgets/kit/label.h"
 #include "presentation/widgets/route_stack.h"
 
 namespace {
@@ -213,11 +216,11 @@ void DatabaseExplorerScreen::buildChrome() {
     {
         auto *l = new QVBoxLayout(errorPage);
         l->addStretch();
-        l->addWidget(ExplorerUi::iconLabel(QStringLiteral("error_outline"), c.error, 56, errorPage), 0, Qt::AlignCenter);
-        auto *title = ExplorerUi::label(tr_("dbx_connection_error"), c.onSurface, 14, 700, errorPage);
+        l->addWidget(Kit::iconLabel(QStringLiteral("error_outline"), c.error, 56, errorPage), 0, Qt::AlignCenter);
+        auto *title = Kit::label(tr_("dbx_connection_error"), c.onSurface, Kit::pt(14), 700, errorPage);
         title->setAlignment(Qt::AlignCenter);
         l->addWidget(title);
-        m_errorText = ExplorerUi::label(QString(), c.onSurfaceVariant, 10, 400, errorPage);
+        m_errorText = Kit::label(QString(), c.onSurfaceVariant, Kit::pt(10), 400, errorPage);
         m_errorText->setObjectName(QStringLiteral("explorerErrorText"));
         m_errorText->setAlignment(Qt::AlignCenter);
         m_errorText->setWordWrap(true);
@@ -225,7 +228,7 @@ void DatabaseExplorerScreen::buildChrome() {
         m_errorText->setMaximumWidth(520);
         l->addWidget(m_errorText, 0, Qt::AlignCenter);
         l->addSpacing(12);
-        auto *reconnectButton = ExplorerUi::filledButton(c.primary, QStringLiteral("refresh"), tr_("dbx_reconnect"), errorPage);
+        auto *reconnectButton = Kit::filledButton(c.primary, QStringLiteral("refresh"), tr_("dbx_reconnect"), errorPage);
         reconnectButton->setObjectName(QStringLiteral("explorerReconnect"));
         connect(reconnectButton, &QPushButton::clicked, this, [this] { reconnect(); });
         l->addWidget(reconnectButton, 0, Qt::AlignCenter);
@@ -443,18 +446,18 @@ void DatabaseExplorerScreen::disconnectSession() {
             return;
         }
     const auto &c = AppTheme::colors();
-    auto *dialog = new ExplorerUi::Dialog(this, 380, QStringLiteral("explorerDisconnectDialog"));
+    auto *dialog = new CardDialog(this, 380, QStringLiteral("explorerDisconnectDialog"));
     dialog->setTitle(QStringLiteral("power_settings_new"), tr_("dbx_disconnect_q"), c.error);
     const QString name = m_profile.alias.isEmpty() ? m_profile.host : m_profile.alias;
-    auto *text = ExplorerUi::label(tr_("dbx_session_prefix") + QStringLiteral(" \"") + name + QStringLiteral("\" ") +
-                                       tr_("dbx_will_be_closed"),
-                                   c.onSurface, 10, 400);
+    auto *text =
+        Kit::label(tr_("dbx_session_prefix") + QStringLiteral(" \"") + name + QStringLiteral("\" ") + tr_("dbx_will_be_closed"),
+                   c.onSurface, Kit::pt(10), 400);
     text->setObjectName(QStringLiteral("dialogMessage"));
     text->setWordWrap(true);
     dialog->content()->addWidget(text);
-    auto *cancel = ExplorerUi::textButton(tr_("dbx_cancel"));
+    auto *cancel = Kit::textButton(tr_("dbx_cancel"));
     cancel->setObjectName(QStringLiteral("dialogCancel"));
-    auto *ok = ExplorerUi::filledButton(ExplorerUi::kRed, QString(), tr_("dbx_disconnect"));
+    auto *ok = Kit::filledButton(ExplorerUi::kRed, QString(), tr_("dbx_disconnect"));
     ok->setObjectName(QStringLiteral("dialogConfirm"));
     dialog->actions()->addWidget(cancel);
     dialog->actions()->addWidget(ok);

@@ -21,9 +21,12 @@
 #include "presentation/screens/explorer/database_explorer_screen.h"
 #include "presentation/screens/explorer/explorer_create_table_dialog.h"
 #include "presentation/screens/explorer/explorer_tools.h"
-#include "presentation/widgets/explorer_ui.h"
+#include "presentation/screens/explorer/explorer_ui.h"
+#include "presentation/widgets/card_dialog.h"
 #include "presentation/widgets/floating_window_manager.h"
 #include "presentation/widgets/kit/busy_spinner.h"
+#include "presentation/widgets/kit/buttons.h"
+#include "presentation/widgets/kit/label.h"
 
 using ExplorerSql::TableRef;
 using namespace ExplorerUi;
@@ -33,10 +36,11 @@ namespace {
 QString quoted(const QString &name) { return QStringLiteral("\"") + name + QStringLiteral("\""); }
 
 // The text field of a typed confirmation: "Type "name" to confirm".
-QLineEdit *typeNameField(Dialog *dialog, const QString &name) {
+QLineEdit *typeNameField(CardDialog *dialog, const QString &name) {
     const auto &c = AppTheme::colors();
-    auto *caption = label(tr_("dbx_type_prefix") + QLatin1Char(' ') + quoted(name) + QLatin1Char(' ') + tr_("dbx_type_suffix"),
-                          c.onSurfaceVariant, 9, 500);
+    auto *caption =
+        Kit::label(tr_("dbx_type_prefix") + QLatin1Char(' ') + quoted(name) + QLatin1Char(' ') + tr_("dbx_type_suffix"),
+                   c.onSurfaceVariant, Kit::pt(9), 500);
     caption->setWordWrap(true);
     dialog->content()->addWidget(caption);
     auto *field = new QLineEdit;
@@ -56,8 +60,8 @@ QWidget *referenceList(const QStringList &refs, const QString &icon, const QColo
     for (const QString &r : refs) {
         auto *row = new QHBoxLayout;
         row->setSpacing(8);
-        row->addWidget(iconLabel(icon, color, 14));
-        auto *name = label(r, c.onSurface, 9);
+        row->addWidget(Kit::iconLabel(icon, color, 14));
+        auto *name = Kit::label(r, c.onSurface, Kit::pt(9));
         name->setFont(AppTheme::monospaceFont(9));
         row->addWidget(name, 1);
         column->addLayout(row);
@@ -196,18 +200,18 @@ void DatabaseExplorerScreen::renameTable(const QString &schema, const QString &r
     const auto &c = AppTheme::colors();
     const auto target = sqlTarget();
     const TableRef t = ExplorerSql::parseTableRef(target, ref, schema);
-    auto *dialog = new Dialog(this, 420, QStringLiteral("explorerRenameDialog"));
+    auto *dialog = new CardDialog(this, 420, QStringLiteral("explorerRenameDialog"));
     dialog->setTitle(QStringLiteral("drive_file_rename_outline"), tr_("dbx_rename_table"));
-    auto *old = label(tr_("dbx_old_name") + QStringLiteral(": ") + t.table, c.onSurfaceVariant, 9.5);
+    auto *old = Kit::label(tr_("dbx_old_name") + QStringLiteral(": ") + t.table, c.onSurfaceVariant, Kit::pt(9.5));
     old->setObjectName(QStringLiteral("renameOldName"));
     dialog->content()->addWidget(old);
     auto *field = new QLineEdit(t.table);
     field->setObjectName(QStringLiteral("renameField"));
     field->setPlaceholderText(tr_("dbx_new_table_name"));
     dialog->content()->addWidget(field);
-    auto *cancel = textButton(tr_("dbx_cancel"));
+    auto *cancel = Kit::textButton(tr_("dbx_cancel"));
     cancel->setObjectName(QStringLiteral("dialogCancel"));
-    auto *ok = filledButton(c.primary, QString(), tr_("dbx_rename"));
+    auto *ok = Kit::filledButton(c.primary, QString(), tr_("dbx_rename"));
     ok->setObjectName(QStringLiteral("dialogConfirm"));
     dialog->actions()->addWidget(cancel);
     dialog->actions()->addWidget(ok);
@@ -239,13 +243,13 @@ void DatabaseExplorerScreen::renameTable(const QString &schema, const QString &r
 void DatabaseExplorerScreen::confirmTableAction(const QString &title, const QString &message, const QString &confirmLabel,
                                                 const QString &icon, const QColor &color, std::function<QFuture<void>()> action,
                                                 const std::optional<QString> &requireTypeName, const QString &contextSchema) {
-    auto *dialog = new Dialog(this, 440, QStringLiteral("explorerConfirmDialog"));
+    auto *dialog = new CardDialog(this, 440, QStringLiteral("explorerConfirmDialog"));
     dialog->setTitle(icon, title, color);
     dialog->addTintedBox(message, color);
     QLineEdit *field = requireTypeName ? typeNameField(dialog, *requireTypeName) : nullptr;
-    auto *cancel = textButton(tr_("dbx_cancel"));
+    auto *cancel = Kit::textButton(tr_("dbx_cancel"));
     cancel->setObjectName(QStringLiteral("dialogCancel"));
-    auto *ok = filledButton(color, icon, confirmLabel);
+    auto *ok = Kit::filledButton(color, icon, confirmLabel);
     ok->setObjectName(QStringLiteral("dialogConfirm"));
     dialog->actions()->addWidget(cancel);
     dialog->actions()->addWidget(ok);
@@ -351,14 +355,14 @@ void DatabaseExplorerScreen::confirmDrop(const QString &contextSchema, const QSt
 void DatabaseExplorerScreen::bulkConfirm(const QString &word, const QColor &color, const QString &icon, const QString &title,
                                          const QString &message, const QString &confirmLabel, const QStringList &refs,
                                          const QString &note, std::function<void()> onConfirm) {
-    auto *dialog = new Dialog(this, 460, QStringLiteral("explorerBulkDialog"));
+    auto *dialog = new CardDialog(this, 460, QStringLiteral("explorerBulkDialog"));
     dialog->setProperty("bulkWord", word);
     dialog->setTitle(icon, title, color);
     dialog->addTintedBox(note.isEmpty() ? message : message + QStringLiteral("\n\n") + note, color);
     dialog->content()->addWidget(referenceList(refs, QStringLiteral("table_chart"), color, 160));
-    auto *cancel = textButton(tr_("dbx_cancel"));
+    auto *cancel = Kit::textButton(tr_("dbx_cancel"));
     cancel->setObjectName(QStringLiteral("dialogCancel"));
-    auto *ok = filledButton(color, icon, confirmLabel);
+    auto *ok = Kit::filledButton(color, icon, confirmLabel);
     ok->setObjectName(QStringLiteral("dialogConfirm"));
     dialog->actions()->addWidget(cancel);
     dialog->actions()->addWidget(ok);
@@ -435,15 +439,15 @@ void DatabaseExplorerScreen::bulkDropTables() {
     QStringList statements;
     for (const QString &r : refs) statements << ExplorerSql::dropTableSql(target, ExplorerSql::parseTableRef(target, r, schema));
     const QString title = tr_("dbx_drop") + QLatin1Char(' ') + n + QLatin1Char(' ') + tr_("dbx_tables_cap");
-    auto *dialog = new Dialog(this, 460, QStringLiteral("explorerBulkDialog"));
+    auto *dialog = new CardDialog(this, 460, QStringLiteral("explorerBulkDialog"));
     dialog->setProperty("bulkWord", QStringLiteral("Drop"));
     dialog->setTitle(QStringLiteral("delete_forever"), title, c.error);
     dialog->addTintedBox(n + QLatin1Char(' ') + tr_("dbx_bulk_drop_msg"), c.error);
     dialog->content()->addWidget(referenceList(refs, QStringLiteral("delete_forever"), c.error, 120));
     QLineEdit *field = typeNameField(dialog, schema);
-    auto *cancel = textButton(tr_("dbx_cancel"));
+    auto *cancel = Kit::textButton(tr_("dbx_cancel"));
     cancel->setObjectName(QStringLiteral("dialogCancel"));
-    auto *ok = filledButton(c.error, QStringLiteral("delete_forever"), title);
+    auto *ok = Kit::filledButton(c.error, QStringLiteral("delete_forever"), title);
     ok->setObjectName(QStringLiteral("dialogConfirm"));
     ok->setEnabled(false);
     dialog->actions()->addWidget(cancel);
@@ -490,16 +494,16 @@ void DatabaseExplorerScreen::showCreateDatabaseDialog() {
     const bool withCharset = dialect() != SqlDialect::postgreSql && dialect() != SqlDialect::noSql;
     const auto target = sqlTarget();
     const bool schemaMode = target.isPostgres() && !target.browseAll;
-    auto *dialog = new Dialog(this, 400, QStringLiteral("explorerCreateDatabaseDialog"));
+    auto *dialog = new CardDialog(this, 400, QStringLiteral("explorerCreateDatabaseDialog"));
     {
         auto *title = dialog->setTitle(QString(), QString());
         // Replace the plain title with the icon, the text and the engine under it.
         while (title->count()) delete title->takeAt(0)->widget();
-        title->addWidget(iconLabel(QStringLiteral("storage"), c.primary, 24));
+        title->addWidget(Kit::iconLabel(QStringLiteral("storage"), c.primary, 24));
         auto *texts = new QVBoxLayout;
         texts->setSpacing(0);
-        texts->addWidget(label(tr_("dbx_create_new_database"), c.onSurface, 12.5, 700));
-        texts->addWidget(label(engine, c.onSurfaceVariant, 8.5, 500));
+        texts->addWidget(Kit::label(tr_("dbx_create_new_database"), c.onSurface, Kit::pt(12.5), 700));
+        texts->addWidget(Kit::label(engine, c.onSurfaceVariant, Kit::pt(8.5), 500));
         title->addLayout(texts, 1);
     }
     struct State {
@@ -509,25 +513,25 @@ void DatabaseExplorerScreen::showCreateDatabaseDialog() {
     };
     auto state = std::make_shared<State>();
 
-    dialog->content()->addWidget(label(tr_("dbx_database_name"), c.onSurfaceVariant, 9, 600));
+    dialog->content()->addWidget(Kit::label(tr_("dbx_database_name"), c.onSurfaceVariant, Kit::pt(9), 600));
     auto *nameRow = new QHBoxLayout;
     auto *field = new QLineEdit;
     field->setObjectName(QStringLiteral("databaseNameField"));
     field->setPlaceholderText(tr_("dbx_database_name_hint"));
     field->setFont(AppTheme::monospaceFont(10));
-    nameRow->addWidget(iconLabel(QStringLiteral("storage"), c.onSurfaceVariant, 18));
+    nameRow->addWidget(Kit::iconLabel(QStringLiteral("storage"), c.onSurfaceVariant, 18));
     nameRow->addWidget(field, 1);
     auto *validity = new QLabel;
     validity->setObjectName(QStringLiteral("databaseNameValidity"));
     validity->setFixedSize(20, 20);
     nameRow->addWidget(validity);
     dialog->content()->addLayout(nameRow);
-    dialog->content()->addWidget(label(tr_("dbx_database_name_helper"), c.onSurfaceVariant, 8));
+    dialog->content()->addWidget(Kit::label(tr_("dbx_database_name_helper"), c.onSurfaceVariant, Kit::pt(8)));
 
     QComboBox *collations = nullptr;
     QList<QPushButton *> chips;
     if (withCharset) {
-        dialog->content()->addWidget(label(tr_("dbx_encoding"), c.onSurfaceVariant, 8, 700));
+        dialog->content()->addWidget(Kit::label(tr_("dbx_encoding"), c.onSurfaceVariant, Kit::pt(8), 700));
         auto *chipRow = new QHBoxLayout;
         chipRow->setSpacing(6);
         for (const auto &cs : ExplorerSql::charsets()) {
@@ -545,14 +549,14 @@ void DatabaseExplorerScreen::showCreateDatabaseDialog() {
         }
         chipRow->addStretch();
         dialog->content()->addLayout(chipRow);
-        dialog->content()->addWidget(label(QStringLiteral("Collation"), c.onSurfaceVariant, 8.5, 600));
+        dialog->content()->addWidget(Kit::label(QStringLiteral("Collation"), c.onSurfaceVariant, Kit::pt(8.5), 600));
         collations = new QComboBox;
         collations->setObjectName(QStringLiteral("collationBox"));
         dialog->content()->addWidget(collations);
     } else if (target.isPostgres()) {
         auto *note = new QHBoxLayout;
-        note->addWidget(iconLabel(QStringLiteral("info_outline"), c.primary, 16), 0, Qt::AlignTop);
-        auto *text = label(tr_("dbx_pg_default_encoding"), c.onSurfaceVariant, 9);
+        note->addWidget(Kit::iconLabel(QStringLiteral("info_outline"), c.primary, 16), 0, Qt::AlignTop);
+        auto *text = Kit::label(tr_("dbx_pg_default_encoding"), c.onSurfaceVariant, Kit::pt(9));
         text->setObjectName(QStringLiteral("pgEncodingNote"));
         text->setWordWrap(true);
         note->addWidget(text, 1);
@@ -565,9 +569,9 @@ void DatabaseExplorerScreen::showCreateDatabaseDialog() {
     preview->setStyleSheet(QStringLiteral("background: #0F172A; color: #34D399; border-radius: 8px; padding: 10px;"));
     dialog->content()->addWidget(preview);
 
-    auto *cancel = textButton(tr_("dbx_cancel"));
+    auto *cancel = Kit::textButton(tr_("dbx_cancel"));
     cancel->setObjectName(QStringLiteral("dialogCancel"));
-    auto *create = filledButton(c.primary, QStringLiteral("add"), tr_("dbx_create_database"));
+    auto *create = Kit::filledButton(c.primary, QStringLiteral("add"), tr_("dbx_create_database"));
     create->setObjectName(QStringLiteral("dialogConfirm"));
     dialog->actions()->addWidget(cancel);
     dialog->actions()->addWidget(create);
@@ -610,7 +614,7 @@ void DatabaseExplorerScreen::showCreateDatabaseDialog() {
         });
     connect(field, &QLineEdit::textChanged, dialog, [=] { refresh(); });
 
-    QPointer<Dialog> guard(dialog);
+    QPointer<CardDialog> guard(dialog);
     connect(create, &QPushButton::clicked, this, [=, this] {
         const QString name = field->text().trimmed();
         if (!m_session) return;
@@ -647,7 +651,7 @@ void DatabaseExplorerScreen::showCreateDatabaseDialog() {
 
 void DatabaseExplorerScreen::dropDatabase(const QString &name) {
     const auto &c = AppTheme::colors();
-    auto *dialog = new Dialog(this, 440, QStringLiteral("explorerDropDatabaseDialog"));
+    auto *dialog = new CardDialog(this, 440, QStringLiteral("explorerDropDatabaseDialog"));
     dialog->setTitle(QStringLiteral("delete"), tr_("dbx_drop_database"), c.error);
     QString message =
         tr_("dbx_drop_db_msg_prefix") + QLatin1Char(' ') + quoted(name) + QLatin1Char(' ') + tr_("dbx_drop_db_msg_suffix");
@@ -662,9 +666,9 @@ void DatabaseExplorerScreen::dropDatabase(const QString &name) {
                                             "will be ended first."));
     dialog->addTintedBox(message, c.error, QStringLiteral("warning"));
     QLineEdit *field = typeNameField(dialog, name);
-    auto *cancel = textButton(tr_("dbx_cancel"));
+    auto *cancel = Kit::textButton(tr_("dbx_cancel"));
     cancel->setObjectName(QStringLiteral("dialogCancel"));
-    auto *drop = filledButton(c.error, QString(), tr_("dbx_drop_database"));
+    auto *drop = Kit::filledButton(c.error, QString(), tr_("dbx_drop_database"));
     drop->setObjectName(QStringLiteral("dialogConfirm"));
     drop->setEnabled(false);
     dialog->actions()->addWidget(cancel);
@@ -676,7 +680,7 @@ void DatabaseExplorerScreen::dropDatabase(const QString &name) {
         drop->setText(*dropping ? tr_("dbx_dropping") : tr_("dbx_drop_database"));
     };
     connect(field, &QLineEdit::textChanged, dialog, [=] { refresh(); });
-    QPointer<Dialog> guard(dialog);
+    QPointer<CardDialog> guard(dialog);
     connect(drop, &QPushButton::clicked, this, [=, this] {
         if (!m_session) return;
         *dropping = true;

@@ -15,13 +15,14 @@
 #include "core/utils/app_exception.h"
 #include "domain/services/db/base_session.h"
 #include "presentation/screens/explorer/database_explorer_screen.h"
+#include "presentation/widgets/kit/buttons.h"
+#include "presentation/widgets/kit/label.h"
 
 using namespace ExplorerUi;
 using AppTheme::css;
 using AppTheme::withOpacity;
 
 namespace {
-
 
 QString fieldStyle() {
     const auto &c = AppTheme::colors();
@@ -30,18 +31,10 @@ QString fieldStyle() {
         .arg(css(c.surfaceContainer), css(withOpacity(c.outlineVariant, 0.8)), css(c.onSurface), css(c.primary));
 }
 
-QLabel *head(const QString &text) {
-    auto *l = label(text, AppTheme::colors().onSurfaceVariant, 7.5, 700);
-    QFont f = l->font();
-    f.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
-    l->setFont(f);
-    return l;
-}
-
 } // namespace
 
 ExplorerCreateTableDialog::ExplorerCreateTableDialog(DatabaseExplorerScreen *screen, const QString &database)
-    : Dialog(screen, 700, QStringLiteral("explorerCreateTableDialog")), m_screen(screen), m_database(database),
+    : CardDialog(screen, 700, QStringLiteral("explorerCreateTableDialog")), m_screen(screen), m_database(database),
       m_target(screen->sqlTarget()), m_types(ExplorerSql::columnTypes(m_target)) {
     const auto &c = AppTheme::colors();
     setDismissible(false);
@@ -51,18 +44,19 @@ ExplorerCreateTableDialog::ExplorerCreateTableDialog(DatabaseExplorerScreen *scr
 
     auto *title = setTitle(QString(), QString());
     while (title->count()) delete title->takeAt(0)->widget();
-    title->addWidget(iconLabel(QStringLiteral("table_chart"), c.primary, 24));
+    title->addWidget(Kit::iconLabel(QStringLiteral("table_chart"), c.primary, 24));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(0);
-    texts->addWidget(label(tr_("dbx_create_new_table"), c.onSurface, 12.5, 700));
-    texts->addWidget(label(tr_("dbx_database_label") + QStringLiteral(": ") + database, c.onSurfaceVariant, 8.5, 500));
+    texts->addWidget(Kit::label(tr_("dbx_create_new_table"), c.onSurface, Kit::pt(12.5), 700));
+    texts->addWidget(
+        Kit::label(tr_("dbx_database_label") + QStringLiteral(": ") + database, c.onSurfaceVariant, Kit::pt(8.5), 500));
     title->addLayout(texts, 1);
-    auto *close = iconButton(QStringLiteral("close"), c.onSurfaceVariant, QString(), 18);
+    auto *close = Kit::iconButton(QStringLiteral("close"), c.onSurfaceVariant, QString(), 18);
     close->setObjectName(QStringLiteral("createTableClose"));
     connect(close, &QPushButton::clicked, this, &QWidget::close);
     title->addWidget(close);
 
-    content()->addWidget(head(tr_("dbx_table_name_label")));
+    content()->addWidget(Kit::caption(tr_("dbx_table_name_label"), AppTheme::colors().onSurfaceVariant, Kit::pt(7.5), 700, 0.6));
     m_name = new QLineEdit;
     m_name->setObjectName(QStringLiteral("createTableName"));
     m_name->setPlaceholderText(tr_("dbx_table_name_example_hint"));
@@ -71,10 +65,10 @@ ExplorerCreateTableDialog::ExplorerCreateTableDialog(DatabaseExplorerScreen *scr
     content()->addWidget(m_name);
 
     auto *colsHead = new QHBoxLayout;
-    colsHead->addWidget(head(tr_("dbx_columns_label")), 1);
-    auto *add = textButton(tr_("dbx_add_column"));
+    colsHead->addWidget(Kit::caption(tr_("dbx_columns_label"), AppTheme::colors().onSurfaceVariant, Kit::pt(7.5), 700, 0.6), 1);
+    auto *add = Kit::textButton(tr_("dbx_add_column"));
     add->setObjectName(QStringLiteral("createTableAddColumn"));
-    setButtonIcon(add, QStringLiteral("add"), c.primary, 16);
+    Kit::setButtonIcon(add, QStringLiteral("add"), c.primary, 16);
     connect(add, &QPushButton::clicked, this, &ExplorerCreateTableDialog::addColumn);
     colsHead->addWidget(add);
     content()->addLayout(colsHead);
@@ -83,13 +77,14 @@ ExplorerCreateTableDialog::ExplorerCreateTableDialog(DatabaseExplorerScreen *scr
     gridHead->setSpacing(6);
     const QList<QPair<QString, int>> heads = {{"Name", 3}, {"Type", 2}, {"Length", 1},  {"NN", 1},
                                               {"PK", 1},   {"AI", 1},   {"Default", 2}, {"", 1}};
-    for (const auto &[text, share] : heads) gridHead->addWidget(head(text), share);
+    for (const auto &[text, share] : heads)
+        gridHead->addWidget(Kit::caption(text, AppTheme::colors().onSurfaceVariant, Kit::pt(7.5), 700, 0.6), share);
     content()->addLayout(gridHead);
     m_rows = new QVBoxLayout;
     m_rows->setSpacing(0);
     content()->addLayout(m_rows);
 
-    content()->addWidget(head(tr_("dbx_sql_preview")));
+    content()->addWidget(Kit::caption(tr_("dbx_sql_preview"), AppTheme::colors().onSurfaceVariant, Kit::pt(7.5), 700, 0.6));
     m_preview = new QLabel;
     m_preview->setObjectName(QStringLiteral("createTablePreview"));
     m_preview->setFont(AppTheme::monospaceFont(9.5));
@@ -106,8 +101,8 @@ ExplorerCreateTableDialog::ExplorerCreateTableDialog(DatabaseExplorerScreen *scr
     {
         auto *row = new QHBoxLayout(m_errorBox);
         row->setContentsMargins(10, 8, 10, 8);
-        row->addWidget(iconLabel(QStringLiteral("error_outline"), kRed, 18), 0, Qt::AlignTop);
-        m_errorLabel = label(QString(), c.onSurface, 9);
+        row->addWidget(Kit::iconLabel(QStringLiteral("error_outline"), kRed, 18), 0, Qt::AlignTop);
+        m_errorLabel = Kit::label(QString(), c.onSurface, Kit::pt(9));
         m_errorLabel->setObjectName(QStringLiteral("createTableError"));
         m_errorLabel->setWordWrap(true);
         m_errorLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -120,7 +115,7 @@ ExplorerCreateTableDialog::ExplorerCreateTableDialog(DatabaseExplorerScreen *scr
     templates->setObjectName(QStringLiteral("createTableTemplate"));
     templates->setToolTip(tr_("dbx_quick_template"));
     templates->setCursor(Qt::PointingHandCursor);
-    setButtonIcon(templates, QStringLiteral("auto_awesome"), kViolet, 16);
+    Kit::setButtonIcon(templates, QStringLiteral("auto_awesome"), kViolet, 16);
     templates->setStyleSheet(
         QStringLiteral("QPushButton { color: %1; border: 1px solid %2; border-radius: 9px; padding: 7px 12px;"
                        " background: transparent; }")
@@ -138,11 +133,11 @@ ExplorerCreateTableDialog::ExplorerCreateTableDialog(DatabaseExplorerScreen *scr
         menu->move(templates->mapToGlobal(QPoint(0, -menu->sizeHint().height() - 4)));
     });
     actions()->insertWidget(0, templates);
-    m_cancel = textButton(tr_("dbx_cancel"));
+    m_cancel = Kit::textButton(tr_("dbx_cancel"));
     m_cancel->setObjectName(QStringLiteral("dialogCancel"));
     connect(m_cancel, &QPushButton::clicked, this, &QWidget::close);
     actions()->addWidget(m_cancel);
-    m_create = filledButton(c.primary, QStringLiteral("check"), tr_("dbx_create_table"));
+    m_create = Kit::filledButton(c.primary, QStringLiteral("check"), tr_("dbx_create_table"));
     m_create->setObjectName(QStringLiteral("dialogConfirm"));
     connect(m_create, &QPushButton::clicked, this, &ExplorerCreateTableDialog::doCreate);
     actions()->addWidget(m_create);
@@ -260,7 +255,7 @@ void ExplorerCreateTableDialog::rebuildRows() {
             refresh();
         });
         row->addWidget(def, 2);
-        auto *remove = iconButton(QStringLiteral("remove_circle_outline"), kRed, QString(), 16);
+        auto *remove = Kit::iconButton(QStringLiteral("remove_circle_outline"), kRed, QString(), 16);
         remove->setObjectName(QStringLiteral("columnRemove"));
         connect(remove, &QPushButton::clicked, this, [this, i] { removeColumn(i); });
         auto *holder = new QWidget;

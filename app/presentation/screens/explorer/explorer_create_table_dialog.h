@@ -5,7 +5,7 @@
 #include <QPointer>
 
 #include "domain/services/db/sql/explorer_sql.h"
-#include "presentation/widgets/explorer_ui.h"
+#include "presentation/widgets/card_dialog.h"
 
 class DatabaseExplorerScreen;
 class QLabel;
@@ -14,7 +14,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QVBoxLayout;
 
-class ExplorerCreateTableDialog : public ExplorerUi::Dialog {
+class ExplorerCreateTableDialog : public CardDialog {
     Q_OBJECT
 public:
     ExplorerCreateTableDialog(DatabaseExplorerScreen *screen, const QString &database);

@@ -19,15 +19,17 @@
 #include "core/theme/material_icons.h"
 #include "presentation/screens/explorer/database_explorer_screen.h"
 #include "presentation/screens/explorer/explorer_table_list.h"
-#include "presentation/widgets/explorer_ui.h"
+#include "presentation/screens/explorer/explorer_ui.h"
 #include "presentation/widgets/kit/busy_spinner.h"
+#include "presentation/widgets/kit/buttons.h"
+#include "presentation/widgets/kit/divider.h"
+#include "presentation/widgets/kit/label.h"
 
 using namespace ExplorerUi;
 using AppTheme::css;
 using AppTheme::withOpacity;
 
 namespace {
-
 
 QWidget *card(const QString &name, QWidget *parent) {
     const auto &c = AppTheme::colors();
@@ -37,14 +39,6 @@ QWidget *card(const QString &name, QWidget *parent) {
     w->setStyleSheet(QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: 14px; }")
                          .arg(name, css(c.surfaceContainerLow), css(withOpacity(c.outlineVariant, 0.5))));
     return w;
-}
-
-QLabel *capsTitle(const QString &text, const QColor &color, QWidget *parent) {
-    auto *l = label(text, color, 7.5, 800, parent);
-    QFont f = l->font();
-    f.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
-    l->setFont(f);
-    return l;
 }
 
 // One clickable database row of the schemas card.
@@ -67,12 +61,12 @@ public:
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(10, 0, 2, 0);
         row->setSpacing(10);
-        row->addWidget(iconLabel(QStringLiteral("storage"), active ? c.primary : c.onSurfaceVariant, 16, this));
-        auto *text = label(name, c.onSurface, 9.5, active ? 700 : 400, this);
+        row->addWidget(Kit::iconLabel(QStringLiteral("storage"), active ? c.primary : c.onSurfaceVariant, 16, this));
+        auto *text = Kit::label(name, c.onSurface, Kit::pt(9.5), active ? 700 : 400, this);
         text->setMinimumWidth(10);
         text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         row->addWidget(text, 1);
-        auto *menu = iconButton(QStringLiteral("more_vert"), c.onSurfaceVariant, QString(), 16, this);
+        auto *menu = Kit::iconButton(QStringLiteral("more_vert"), c.onSurfaceVariant, QString(), 16, this);
         menu->setObjectName(QStringLiteral("schemaCardRowMenu"));
         QObject::connect(menu, &QPushButton::clicked, screen,
                          [this, menu] { m_screen->showSchemaCardMenu(menu->mapToGlobal(menu->rect().bottomLeft()), m_name); });
@@ -105,7 +99,7 @@ ExplorerOverview::ExplorerOverview(DatabaseExplorerScreen *screen, QWidget *pare
     dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px; border: 2px solid %2;")
                            .arg(css(c.secondary), css(withOpacity(c.secondary, 0.3))));
     header->addWidget(dot);
-    m_context = label(QString(), c.onSurface, 11, 700, this);
+    m_context = Kit::label(QString(), c.onSurface, Kit::pt(11), 700, this);
     m_context->setObjectName(QStringLiteral("explorerContextHeader"));
     m_context->setMinimumWidth(10);
     m_context->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -126,8 +120,8 @@ ExplorerOverview::ExplorerOverview(DatabaseExplorerScreen *screen, QWidget *pare
         l->setSpacing(8);
         auto *h = new QHBoxLayout;
         h->setSpacing(8);
-        h->addWidget(iconLabel(icon, color, 16, cardWidget));
-        h->addWidget(capsTitle(title, color, cardWidget));
+        h->addWidget(Kit::iconLabel(icon, color, 16, cardWidget));
+        h->addWidget(Kit::caption(title, color, Kit::pt(7.5), 800, 1.2, cardWidget));
         h->addStretch();
         l->addLayout(h);
         auto *list = new QVBoxLayout;
@@ -167,15 +161,15 @@ ExplorerOverview::ExplorerOverview(DatabaseExplorerScreen *screen, QWidget *pare
         auto *tile = new QLabel(m_metrics);
         tile->setFixedSize(40, 40);
         tile->setAlignment(Qt::AlignCenter);
-        tile->setPixmap(MaterialIcons::pixmap(QStringLiteral("bolt"), c.secondary, 22, 2.0));
+        Kit::setIcon(tile, QStringLiteral("bolt"), c.secondary, 22);
         tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;").arg(css(withOpacity(c.secondary, 0.14))));
         row->addWidget(tile);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(0);
-        m_latencyValue = label(QString(), c.onSurface, 16, 900, m_metrics);
+        m_latencyValue = Kit::label(QString(), c.onSurface, Kit::pt(16), 900, m_metrics);
         m_latencyValue->setObjectName(QStringLiteral("latencyValue"));
         texts->addWidget(m_latencyValue);
-        texts->addWidget(capsTitle(QStringLiteral("LATENCY"), c.onSurfaceVariant, m_metrics));
+        texts->addWidget(Kit::caption(QStringLiteral("LATENCY"), c.onSurfaceVariant, Kit::pt(7.5), 800, 1.2, m_metrics));
         row->addLayout(texts, 1);
     }
     column->addWidget(m_metrics);
@@ -193,10 +187,10 @@ void ExplorerOverview::buildSchemasCard() {
     l->setContentsMargins(14, 14, 14, 12);
     l->setSpacing(10);
     auto *h = new QHBoxLayout;
-    m_schemasTitle = capsTitle(QString(), c.onSurfaceVariant, m_schemasCard);
+    m_schemasTitle = Kit::caption(QString(), c.onSurfaceVariant, Kit::pt(7.5), 800, 1.2, m_schemasCard);
     m_schemasTitle->setObjectName(QStringLiteral("schemasCardTitle"));
     h->addWidget(m_schemasTitle, 1);
-    auto *create = pill(c.primary, QStringLiteral("add"), QStringLiteral("NEW"), 0.12, 0.30, m_schemasCard);
+    auto *create = Kit::pill(c.primary, QStringLiteral("add"), QStringLiteral("NEW"), 0.12, 0.30, m_schemasCard);
     create->setObjectName(QStringLiteral("schemasCardNew"));
     connect(create, &QPushButton::clicked, m_screen, &DatabaseExplorerScreen::showCreateDatabaseDialog);
     h->addWidget(create);
@@ -243,28 +237,28 @@ void ExplorerOverview::buildTablesCard() {
         m_screen->toggleSelectAll(names);
     });
     h->addWidget(m_selectAllBox);
-    m_tablesTitle = label(QString(), c.onSurface, 10, 800, strip);
+    m_tablesTitle = Kit::label(QString(), c.onSurface, Kit::pt(10), 800, strip);
     m_tablesTitle->setObjectName(QStringLiteral("tablesCardTitle"));
     m_tablesTitle->setMinimumWidth(10);
     m_tablesTitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     h->addWidget(m_tablesTitle, 1);
-    m_export = pill(kGreen, QStringLiteral("upload"), QStringLiteral("EXPORT"), 0.12, 0.30, strip);
+    m_export = Kit::pill(kGreen, QStringLiteral("upload"), QStringLiteral("EXPORT"), 0.12, 0.30, strip);
     m_export->setObjectName(QStringLiteral("tablesCardExport"));
     connect(m_export, &QPushButton::clicked, m_screen, [this] {
         if (auto s = m_screen->activeSchema()) m_screen->showExportWizard(*s);
     });
     h->addWidget(m_export);
-    m_import = pill(kBlue, QStringLiteral("download"), QStringLiteral("IMPORT"), 0.12, 0.30, strip);
+    m_import = Kit::pill(kBlue, QStringLiteral("download"), QStringLiteral("IMPORT"), 0.12, 0.30, strip);
     m_import->setObjectName(QStringLiteral("tablesCardImport"));
     connect(m_import, &QPushButton::clicked, m_screen, [this] {
         if (auto s = m_screen->activeSchema()) m_screen->showImportWizard(*s);
     });
     h->addWidget(m_import);
-    m_selectChip = pill(c.primary, QString(), QStringLiteral("SELECT"), 0.12, 0.30, strip);
+    m_selectChip = Kit::pill(c.primary, QString(), QStringLiteral("SELECT"), 0.12, 0.30, strip);
     m_selectChip->setObjectName(QStringLiteral("tablesCardSelectMode"));
     connect(m_selectChip, &QPushButton::clicked, m_screen, [this] { m_screen->setSelectionMode(!m_screen->selectionMode()); });
     h->addWidget(m_selectChip);
-    h->addWidget(capsTitle(QStringLiteral("TABLES"), c.onSurfaceVariant, strip));
+    h->addWidget(Kit::caption(QStringLiteral("TABLES"), c.onSurfaceVariant, Kit::pt(7.5), 800, 1.2, strip));
     l->addWidget(strip);
 
     m_bulkBar = new QWidget(m_tablesCard);
@@ -273,25 +267,25 @@ void ExplorerOverview::buildTablesCard() {
         auto *b = new QHBoxLayout(m_bulkBar);
         b->setContentsMargins(14, 8, 14, 8);
         b->setSpacing(8);
-        m_bulkCount = badge(QString(), c.primary, m_bulkBar);
+        m_bulkCount = Kit::badge(QString(), c.primary, Kit::pt(7.5), QFont::Bold, {}, m_bulkBar);
         m_bulkCount->setObjectName(QStringLiteral("bulkSelectedCount"));
         b->addWidget(m_bulkCount);
-        auto *truncate = pill(kAmber, QStringLiteral("cleaning_services"), tr_("dbx_truncate"), 0.10, 0.35, m_bulkBar);
+        auto *truncate = Kit::pill(kAmber, QStringLiteral("cleaning_services"), tr_("dbx_truncate"), 0.10, 0.35, m_bulkBar);
         truncate->setObjectName(QStringLiteral("bulkTruncate"));
         connect(truncate, &QPushButton::clicked, m_screen, &DatabaseExplorerScreen::bulkTruncate);
-        auto *del = pill(kRed, QStringLiteral("delete_sweep"), tr_("dbx_delete_rows"), 0.10, 0.35, m_bulkBar);
+        auto *del = Kit::pill(kRed, QStringLiteral("delete_sweep"), tr_("dbx_delete_rows"), 0.10, 0.35, m_bulkBar);
         del->setObjectName(QStringLiteral("bulkDeleteRows"));
         connect(del, &QPushButton::clicked, m_screen, &DatabaseExplorerScreen::bulkDeleteRows);
-        auto *drop = pill(c.error, QStringLiteral("delete_forever"), tr_("dbx_drop_tables"), 0.10, 0.35, m_bulkBar);
+        auto *drop = Kit::pill(c.error, QStringLiteral("delete_forever"), tr_("dbx_drop_tables"), 0.10, 0.35, m_bulkBar);
         drop->setObjectName(QStringLiteral("bulkDrop"));
         connect(drop, &QPushButton::clicked, m_screen, &DatabaseExplorerScreen::bulkDropTables);
         b->addWidget(truncate);
         b->addWidget(del);
         b->addWidget(drop);
         b->addStretch();
-        auto *clear = textButton(tr_("dbx_clear"), m_bulkBar);
+        auto *clear = Kit::textButton(tr_("dbx_clear"), m_bulkBar);
         clear->setObjectName(QStringLiteral("bulkClear"));
-        setButtonIcon(clear, QStringLiteral("deselect"), c.primary, 16);
+        Kit::setButtonIcon(clear, QStringLiteral("deselect"), c.primary, 16);
         connect(clear, &QPushButton::clicked, m_screen, &DatabaseExplorerScreen::clearSelection);
         b->addWidget(clear);
     }
@@ -308,7 +302,7 @@ void ExplorerOverview::buildTablesCard() {
     {
         auto *sp = new QVBoxLayout(m_noTables);
         sp->setContentsMargins(0, 20, 0, 20);
-        auto *t = label(tr_("dbx_no_tables_found"), c.onSurfaceVariant, 10, 500, m_noTables);
+        auto *t = Kit::label(tr_("dbx_no_tables_found"), c.onSurfaceVariant, Kit::pt(10), 500, m_noTables);
         t->setObjectName(QStringLiteral("tablesCardEmpty"));
         t->setAlignment(Qt::AlignCenter);
         sp->addWidget(t);
@@ -383,9 +377,9 @@ void ExplorerOverview::rebuildSchemaRows() {
         auto *box = new QWidget(m_schemasCard);
         box->setObjectName(QStringLiteral("schemasCardNoMatch"));
         auto *l = new QVBoxLayout(box);
-        l->addWidget(iconLabel(QStringLiteral("search_off"), c.onSurfaceVariant, 28, box), 0, Qt::AlignCenter);
-        auto *t = label(tr_("dbx_no_database_match") + QStringLiteral("\n\"") + m_screen->schemaSearch() + QLatin1Char('"'),
-                        c.onSurfaceVariant, 9, 500, box);
+        l->addWidget(Kit::iconLabel(QStringLiteral("search_off"), c.onSurfaceVariant, 28, box), 0, Qt::AlignCenter);
+        auto *t = Kit::label(tr_("dbx_no_database_match") + QStringLiteral("\n\"") + m_screen->schemaSearch() + QLatin1Char('"'),
+                             c.onSurfaceVariant, Kit::pt(9), 500, box);
         t->setObjectName(QStringLiteral("schemasCardNoMatchText"));
         t->setAlignment(Qt::AlignCenter);
         l->addWidget(t);
@@ -395,14 +389,11 @@ void ExplorerOverview::rebuildSchemaRows() {
     for (const QString &name : matching)
         m_schemaList->addWidget(new SchemaRow(m_screen, this, name, m_screen->activeSchema() == name, m_schemasCard));
     if (!m_screen->databases().isEmpty()) {
-        auto *line = new QWidget(m_schemasCard);
-        line->setFixedHeight(1);
-        line->setStyleSheet(QStringLiteral("background: %1;").arg(css(withOpacity(c.outlineVariant, 0.5))));
-        m_schemaList->addWidget(line);
+        m_schemaList->addWidget(Kit::divider(m_schemasCard, withOpacity(c.outlineVariant, 0.5)));
         auto *create = new QPushButton(tr_("dbx_create_new_database"), m_schemasCard);
         create->setObjectName(QStringLiteral("schemasCardCreateRow"));
         create->setCursor(Qt::PointingHandCursor);
-        setButtonIcon(create, QStringLiteral("add"), c.primary, 16);
+        Kit::setButtonIcon(create, QStringLiteral("add"), c.primary, 16);
         create->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; background: transparent; text-align: left;"
                                              " padding: 8px 10px; font-weight: 600; }")
                                   .arg(css(c.primary)));
@@ -424,14 +415,14 @@ void ExplorerOverview::rebuildInfo(QVBoxLayout *list, const QStringList &items, 
     }
     const auto &c = AppTheme::colors();
     if (items.isEmpty()) {
-        list->addWidget(label(QStringLiteral("—"), withOpacity(c.onSurfaceVariant, 0.6), 9));
+        list->addWidget(Kit::label(QStringLiteral("—"), withOpacity(c.onSurfaceVariant, 0.6), Kit::pt(9)));
         return;
     }
     for (const QString &name : items) {
         auto *row = new QHBoxLayout;
         row->setSpacing(8);
-        row->addWidget(iconLabel(QStringLiteral("code"), c.onSurfaceVariant, 14));
-        auto *t = label(name, c.onSurface, 9);
+        row->addWidget(Kit::iconLabel(QStringLiteral("code"), c.onSurfaceVariant, 14));
+        auto *t = Kit::label(name, c.onSurface, Kit::pt(9));
         t->setObjectName(QStringLiteral("infoItem"));
         row->addWidget(t, 1);
         auto *holder = new QWidget;
@@ -469,17 +460,18 @@ void ExplorerOverview::refresh() {
     const bool mode = m_screen->selectionMode();
     m_selectAllBox->setVisible(mode);
     m_selectAllBox->setProperty("state", all ? QStringLiteral("all") : some ? QStringLiteral("some") : QStringLiteral("none"));
-    setButtonIcon(m_selectAllBox,
-                  all    ? QStringLiteral("check_box")
-                  : some ? QStringLiteral("indeterminate_check_box")
-                         : QStringLiteral("check_box_outline_blank"),
-                  c.primary, 18);
+    Kit::setButtonIcon(m_selectAllBox,
+                       all    ? QStringLiteral("check_box")
+                       : some ? QStringLiteral("indeterminate_check_box")
+                              : QStringLiteral("check_box_outline_blank"),
+                       c.primary, 18);
     m_tablesTitle->setText(schema ? schema->toUpper() : tr_("dbx_select_a_schema"));
     m_export->setVisible(schema && !mode);
     m_import->setVisible(schema && !mode);
     m_selectChip->setVisible(schema.has_value());
     m_selectChip->setText(mode ? QStringLiteral("DONE") : QStringLiteral("SELECT"));
-    setButtonIcon(m_selectChip, mode ? QStringLiteral("check_box") : QStringLiteral("check_box_outline_blank"), c.primary, 13);
+    Kit::setButtonIcon(m_selectChip, mode ? QStringLiteral("check_box") : QStringLiteral("check_box_outline_blank"), c.primary,
+                       13);
     m_bulkBar->setVisible(mode && !selected.isEmpty());
     m_bulkCount->setText(QString::number(selected.size()) + QLatin1Char(' ') + tr_("dbx_selected"));
     const bool loading = m_screen->loadingTables();

@@ -20,7 +20,9 @@
 #include "domain/services/db/sql/explorer_sql.h"
 #include "presentation/screens/explorer/database_explorer_screen.h"
 #include "presentation/screens/explorer/explorer_tools.h"
-#include "presentation/widgets/explorer_ui.h"
+#include "presentation/screens/explorer/explorer_ui.h"
+#include "presentation/widgets/kit/buttons.h"
+#include "presentation/widgets/kit/label.h"
 
 using namespace ExplorerUi;
 using AppTheme::css;
@@ -483,13 +485,13 @@ ExplorerSidebar::ExplorerSidebar(DatabaseExplorerScreen *screen, QWidget *parent
     auto *tile = new QLabel(this);
     tile->setFixedSize(34, 34);
     tile->setAlignment(Qt::AlignCenter);
-    tile->setPixmap(MaterialIcons::pixmap(QStringLiteral("person"), c.primary, 20, 2.0));
+    Kit::setIcon(tile, QStringLiteral("person"), c.primary, 20);
     tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;").arg(css(withOpacity(c.primary, 0.14))));
     header->addWidget(tile);
     auto *who = new QVBoxLayout;
     who->setSpacing(0);
-    who->addWidget(label(QStringLiteral("Root Admin"), c.onSurface, 10, 700, this));
-    auto *engine = label(screen->profile().engine.toUpper(), c.primary, 7.5, 700, this);
+    who->addWidget(Kit::label(QStringLiteral("Root Admin"), c.onSurface, Kit::pt(10), 700, this));
+    auto *engine = Kit::label(screen->profile().engine.toUpper(), c.primary, Kit::pt(7.5), 700, this);
     QFont ef = engine->font();
     ef.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
     engine->setFont(ef);
@@ -500,16 +502,16 @@ ExplorerSidebar::ExplorerSidebar(DatabaseExplorerScreen *screen, QWidget *parent
     auto *countRow = new QHBoxLayout;
     countRow->setContentsMargins(14, 0, 10, 0);
     countRow->setSpacing(6);
-    auto *schemas = label(QStringLiteral("SCHEMAS"), c.onSurfaceVariant, 7.5, 700, this);
+    auto *schemas = Kit::label(QStringLiteral("SCHEMAS"), c.onSurfaceVariant, Kit::pt(7.5), 700, this);
     QFont sf = schemas->font();
     sf.setLetterSpacing(QFont::AbsoluteSpacing, 1.0);
     schemas->setFont(sf);
     countRow->addWidget(schemas);
-    m_count = label(QString(), c.primary, 7.5, 700, this);
+    m_count = Kit::label(QString(), c.primary, Kit::pt(7.5), 700, this);
     m_count->setObjectName(QStringLiteral("sidebarSchemaCount"));
     countRow->addWidget(m_count);
     countRow->addStretch();
-    auto *add = iconButton(QStringLiteral("add"), c.primary, tr_("dbx_create_new_database"), 14, this);
+    auto *add = Kit::iconButton(QStringLiteral("add"), c.primary, tr_("dbx_create_new_database"), 14, this);
     add->setObjectName(QStringLiteral("sidebarNewDatabase"));
     connect(add, &QPushButton::clicked, screen, &DatabaseExplorerScreen::showCreateDatabaseDialog);
     countRow->addWidget(add);
@@ -537,8 +539,8 @@ ExplorerSidebar::ExplorerSidebar(DatabaseExplorerScreen *screen, QWidget *parent
     {
         auto *l = new QVBoxLayout(m_noMatch);
         l->addSpacing(24);
-        l->addWidget(iconLabel(QStringLiteral("search_off"), c.onSurfaceVariant, 28, m_noMatch), 0, Qt::AlignCenter);
-        m_noMatchText = label(QString(), c.onSurfaceVariant, 9, 500, m_noMatch);
+        l->addWidget(Kit::iconLabel(QStringLiteral("search_off"), c.onSurfaceVariant, 28, m_noMatch), 0, Qt::AlignCenter);
+        m_noMatchText = Kit::label(QString(), c.onSurfaceVariant, Kit::pt(9), 500, m_noMatch);
         m_noMatchText->setObjectName(QStringLiteral("sidebarNoMatchText"));
         m_noMatchText->setAlignment(Qt::AlignCenter);
         m_noMatchText->setWordWrap(true);
@@ -546,7 +548,7 @@ ExplorerSidebar::ExplorerSidebar(DatabaseExplorerScreen *screen, QWidget *parent
         l->addStretch();
     }
     column->addWidget(m_noMatch, 1);
-    auto *footer = label(QStringLiteral("v4.2.0-stable"), withOpacity(c.onSurfaceVariant, 0.6), 7.5, 400, this);
+    auto *footer = Kit::label(QStringLiteral("v4.2.0-stable"), withOpacity(c.onSurfaceVariant, 0.6), Kit::pt(7.5), 400, this);
     footer->setContentsMargins(14, 0, 0, 0);
     column->addWidget(footer);
 

@@ -16,7 +16,8 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "presentation/screens/explorer/database_explorer_screen.h"
-#include "presentation/widgets/explorer_ui.h"
+#include "presentation/screens/explorer/explorer_ui.h"
+#include "presentation/widgets/kit/label.h"
 
 const char *const ExplorerTabBar::kMimeType = "application/x-wrenfold-explorer-tab";
 
@@ -49,10 +50,9 @@ public:
         row->setContentsMargins(12, 0, 6, 0);
         row->setSpacing(6);
         const qreal dim = active ? 1.0 : 0.6;
-        row->addWidget(ExplorerUi::iconLabel(m_kind.icon, AppTheme::withOpacity(m_kind.color, dim), 15, this), 0,
-                       Qt::AlignVCenter);
-        auto *title =
-            ExplorerUi::label(tab.title(), AppTheme::withOpacity(c.onSurface, active ? 1.0 : 0.65), 9, active ? 700 : 500, this);
+        row->addWidget(Kit::iconLabel(m_kind.icon, AppTheme::withOpacity(m_kind.color, dim), 15, this), 0, Qt::AlignVCenter);
+        auto *title = Kit::label(tab.title(), AppTheme::withOpacity(c.onSurface, active ? 1.0 : 0.65), Kit::pt(9),
+                                 active ? 700 : 500, this);
         title->setMaximumWidth(200);
         row->addWidget(title, 0, Qt::AlignVCenter);
         m_close = new QPushButton(this);

@@ -12,8 +12,10 @@
 #include "core/theme/material_icons.h"
 #include "presentation/screens/explorer/database_explorer_screen.h"
 #include "presentation/screens/explorer/explorer_table_list.h"
-#include "presentation/widgets/explorer_ui.h"
+#include "presentation/screens/explorer/explorer_ui.h"
 #include "presentation/widgets/kit/busy_spinner.h"
+#include "presentation/widgets/kit/buttons.h"
+#include "presentation/widgets/kit/label.h"
 
 using namespace ExplorerUi;
 using AppTheme::css;
@@ -56,11 +58,11 @@ void ExplorerTablePanel::build() {
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(16, 0, 12, 0);
     row->setSpacing(8);
-    row->addWidget(iconLabel(QStringLiteral("account_tree"), c.primary, 16, header));
-    m_schemaName = label(QString(), c.onSurface, 10.5, 700, header);
+    row->addWidget(Kit::iconLabel(QStringLiteral("account_tree"), c.primary, 16, header));
+    m_schemaName = Kit::label(QString(), c.onSurface, Kit::pt(10.5), 700, header);
     m_schemaName->setObjectName(QStringLiteral("tablePanelSchema"));
     row->addWidget(m_schemaName);
-    m_count = badge(QString(), c.primary, header);
+    m_count = Kit::badge(QString(), c.primary, Kit::pt(7.5), QFont::Bold, {}, header);
     m_count->setObjectName(QStringLiteral("tablePanelCount"));
     row->addWidget(m_count, 0, Qt::AlignVCenter);
     QWidget *holder = nullptr;
@@ -72,25 +74,25 @@ void ExplorerTablePanel::build() {
     m_search->setFixedSize(180, 30);
     connect(m_search, &QLineEdit::textChanged, m_screen, &DatabaseExplorerScreen::setTableSearch);
     tools->addWidget(m_search);
-    auto *refresh = iconButton(QStringLiteral("refresh"), c.onSurfaceVariant, tr_("dbx_refresh"), 18, header);
+    auto *refresh = Kit::iconButton(QStringLiteral("refresh"), c.onSurfaceVariant, tr_("dbx_refresh"), 18, header);
     refresh->setObjectName(QStringLiteral("tablePanelRefresh"));
     connect(refresh, &QPushButton::clicked, m_screen, [this] {
         if (auto s = m_screen->activeSchema()) m_screen->loadTables(*s);
     });
     tools->addWidget(refresh);
-    auto *newTable = pill(kViolet, QStringLiteral("add"), QStringLiteral("TABLE"), 0.12, 0.30, header);
+    auto *newTable = Kit::pill(kViolet, QStringLiteral("add"), QStringLiteral("TABLE"), 0.12, 0.30, header);
     newTable->setObjectName(QStringLiteral("tablePanelNewTable"));
     newTable->setText(QStringLiteral("+ TABLE"));
     newTable->setIcon(QIcon());
     connect(newTable, &QPushButton::clicked, m_screen, &DatabaseExplorerScreen::showCreateTableDialog);
     tools->addWidget(newTable);
-    auto *exp = pill(kGreen, QStringLiteral("upload"), QStringLiteral("EXPORT"), 0.12, 0.30, header);
+    auto *exp = Kit::pill(kGreen, QStringLiteral("upload"), QStringLiteral("EXPORT"), 0.12, 0.30, header);
     exp->setObjectName(QStringLiteral("tablePanelExport"));
     connect(exp, &QPushButton::clicked, m_screen, [this] {
         if (auto s = m_screen->activeSchema()) m_screen->showExportWizard(*s);
     });
     tools->addWidget(exp);
-    auto *imp = pill(kBlue, QStringLiteral("download"), QStringLiteral("IMPORT"), 0.12, 0.30, header);
+    auto *imp = Kit::pill(kBlue, QStringLiteral("download"), QStringLiteral("IMPORT"), 0.12, 0.30, header);
     imp->setObjectName(QStringLiteral("tablePanelImport"));
     connect(imp, &QPushButton::clicked, m_screen, [this] {
         if (auto s = m_screen->activeSchema()) m_screen->showImportWizard(*s);
@@ -113,15 +115,15 @@ void ExplorerTablePanel::build() {
     {
         auto *l = new QVBoxLayout(m_empty);
         l->addStretch();
-        l->addWidget(iconLabel(QStringLiteral("table_chart"), withOpacity(c.onSurfaceVariant, 0.6), 44, m_empty), 0,
+        l->addWidget(Kit::iconLabel(QStringLiteral("table_chart"), withOpacity(c.onSurfaceVariant, 0.6), 44, m_empty), 0,
                      Qt::AlignCenter);
-        auto *t = label(tr_("dbx_no_tables"), c.onSurfaceVariant, 11, 600, m_empty);
+        auto *t = Kit::label(tr_("dbx_no_tables"), c.onSurfaceVariant, Kit::pt(11), 600, m_empty);
         t->setAlignment(Qt::AlignCenter);
         l->addWidget(t);
         auto *again = new QPushButton(tr_("dbx_refresh_tables"), m_empty);
         again->setObjectName(QStringLiteral("tablePanelRefreshTables"));
         again->setCursor(Qt::PointingHandCursor);
-        setButtonIcon(again, QStringLiteral("refresh"), c.primary, 16);
+        Kit::setButtonIcon(again, QStringLiteral("refresh"), c.primary, 16);
         again->setStyleSheet(
             QStringLiteral("QPushButton { color: %1; border: 1px solid %2; border-radius: 9px; padding: 6px 14px;"
                            " background: transparent; }")
@@ -149,20 +151,14 @@ void ExplorerTablePanel::build() {
         auto *h = new QHBoxLayout(m_columnHeader);
         h->setContentsMargins(16 + 26, 0, 12, 0);
         h->setSpacing(0);
-        auto head = [&](const QString &t) {
-            auto *l = label(t, c.onSurfaceVariant, 7.5, 700, m_columnHeader);
-            QFont f = l->font();
-            f.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
-            l->setFont(f);
-            return l;
-        };
+        auto head = [&](const QString &t) { return Kit::caption(t, c.onSurfaceVariant, Kit::pt(7.5), 700, 0.8, m_columnHeader); };
         h->addWidget(head(QStringLiteral("TABLE NAME")), 5);
         h->addWidget(head(QStringLiteral("ROWS")), 2);
         h->addWidget(head(QStringLiteral("SIZE")), 2);
         auto *select = new QPushButton(QStringLiteral("SELECT"), m_columnHeader);
         select->setObjectName(QStringLiteral("tableGridSelect"));
         select->setCursor(Qt::PointingHandCursor);
-        setButtonIcon(select, QStringLiteral("check_box_outline_blank"), c.primary, 14);
+        Kit::setButtonIcon(select, QStringLiteral("check_box_outline_blank"), c.primary, 14);
         select->setFixedWidth(170);
         select->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; background: transparent; font-weight: 700;"
                                              " text-align: right; padding-right: 6px; }")
@@ -194,16 +190,16 @@ void ExplorerTablePanel::build() {
             m_screen->toggleSelectAll(names);
         });
         h->addWidget(m_selectAll);
-        m_selectedCount = badge(QString(), c.primary, m_selectionBar);
+        m_selectedCount = Kit::badge(QString(), c.primary, Kit::pt(7.5), QFont::Bold, {}, m_selectionBar);
         m_selectedCount->setObjectName(QStringLiteral("tableGridSelectedCount"));
         h->addWidget(m_selectedCount);
-        auto *truncate = pill(kAmber, QStringLiteral("cleaning_services"), tr_("dbx_truncate"), 0.10, 0.35, m_selectionBar);
+        auto *truncate = Kit::pill(kAmber, QStringLiteral("cleaning_services"), tr_("dbx_truncate"), 0.10, 0.35, m_selectionBar);
         truncate->setObjectName(QStringLiteral("bulkTruncate"));
         connect(truncate, &QPushButton::clicked, m_screen, &DatabaseExplorerScreen::bulkTruncate);
-        auto *del = pill(kRed, QStringLiteral("delete_sweep"), tr_("dbx_delete_rows"), 0.10, 0.35, m_selectionBar);
+        auto *del = Kit::pill(kRed, QStringLiteral("delete_sweep"), tr_("dbx_delete_rows"), 0.10, 0.35, m_selectionBar);
         del->setObjectName(QStringLiteral("bulkDeleteRows"));
         connect(del, &QPushButton::clicked, m_screen, &DatabaseExplorerScreen::bulkDeleteRows);
-        auto *drop = pill(c.error, QStringLiteral("delete"), tr_("dbx_drop"), 0.10, 0.35, m_selectionBar);
+        auto *drop = Kit::pill(c.error, QStringLiteral("delete"), tr_("dbx_drop"), 0.10, 0.35, m_selectionBar);
         drop->setObjectName(QStringLiteral("bulkDrop"));
         connect(drop, &QPushButton::clicked, m_screen, &DatabaseExplorerScreen::bulkDropTables);
         h->addWidget(truncate);
@@ -214,7 +210,7 @@ void ExplorerTablePanel::build() {
         auto *done = new QPushButton(QStringLiteral("DONE"), m_selectionBar);
         done->setObjectName(QStringLiteral("tableGridDone"));
         done->setCursor(Qt::PointingHandCursor);
-        setButtonIcon(done, QStringLiteral("check_box"), c.primary, 14);
+        Kit::setButtonIcon(done, QStringLiteral("check_box"), c.primary, 14);
         done->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; background: transparent; font-weight: 700; }")
                                 .arg(css(c.primary)));
         connect(done, &QPushButton::clicked, m_screen, [this] { m_screen->setSelectionMode(false); });
@@ -227,8 +223,8 @@ void ExplorerTablePanel::build() {
     {
         auto *l = new QVBoxLayout(m_noMatch);
         l->addStretch();
-        l->addWidget(iconLabel(QStringLiteral("search_off"), c.onSurfaceVariant, 36, m_noMatch), 0, Qt::AlignCenter);
-        m_noMatchText = label(QString(), c.onSurfaceVariant, 10, 500, m_noMatch);
+        l->addWidget(Kit::iconLabel(QStringLiteral("search_off"), c.onSurfaceVariant, 36, m_noMatch), 0, Qt::AlignCenter);
+        m_noMatchText = Kit::label(QString(), c.onSurfaceVariant, Kit::pt(10), 500, m_noMatch);
         m_noMatchText->setObjectName(QStringLiteral("tableGridNoMatchText"));
         m_noMatchText->setAlignment(Qt::AlignCenter);
         l->addWidget(m_noMatchText);
@@ -272,11 +268,11 @@ void ExplorerTablePanel::refresh() {
     m_columnHeader->setVisible(!mode);
     m_selectionBar->setVisible(mode);
     if (mode) {
-        setButtonIcon(m_selectAll,
-                      all    ? QStringLiteral("check_box")
-                      : some ? QStringLiteral("indeterminate_check_box")
-                             : QStringLiteral("check_box_outline_blank"),
-                      c.primary, 16);
+        Kit::setButtonIcon(m_selectAll,
+                           all    ? QStringLiteral("check_box")
+                           : some ? QStringLiteral("indeterminate_check_box")
+                                  : QStringLiteral("check_box_outline_blank"),
+                           c.primary, 16);
         m_selectAll->setProperty("state", all ? QStringLiteral("all") : some ? QStringLiteral("some") : QStringLiteral("none"));
         m_selectAll->setText(all ? tr_("dbx_deselect_all") : tr_("dbx_select_all"));
         m_selectedCount->setText(QString::number(selected.size()) + QLatin1Char(' ') + tr_("dbx_selected"));

@@ -14,6 +14,7 @@
 #include "presentation/screens/table_data/table_data_screen.h"
 #include "presentation/screens/table_designer/table_designer_screen.h"
 #include "presentation/screens/table_schema/table_schema_screen.h"
+#include "presentation/widgets/kit/label.h"
 #include "presentation/widgets/modal_overlay.h"
 
 namespace ExplorerTools {
@@ -143,7 +144,7 @@ ExplorerToolPlaceholder::ExplorerToolPlaceholder(const QString &tool, const QStr
     column->addStretch();
     auto *icon = new QLabel(this);
     icon->setAlignment(Qt::AlignCenter);
-    icon->setPixmap(MaterialIcons::pixmap(QStringLiteral("construction"), c.onSurfaceVariant, 40, 2.0));
+    Kit::setIcon(icon, QStringLiteral("construction"), c.onSurfaceVariant, 40);
     column->addWidget(icon);
     auto *name = new QLabel(tool, this);
     name->setAlignment(Qt::AlignCenter);

@@ -10,7 +10,9 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "presentation/screens/explorer/database_explorer_screen.h"
-#include "presentation/widgets/explorer_ui.h"
+#include "presentation/screens/explorer/explorer_ui.h"
+#include "presentation/widgets/kit/buttons.h"
+#include "presentation/widgets/kit/label.h"
 
 using namespace ExplorerUi;
 
@@ -33,17 +35,17 @@ void ExplorerTopBar::build() {
     row->setContentsMargins(8, 0, 12, 0);
     row->setSpacing(6);
 
-    m_menu = iconButton(QStringLiteral("menu"), c.onSurface, QString(), 20, this);
+    m_menu = Kit::iconButton(QStringLiteral("menu"), c.onSurface, QString(), 20, this);
     m_menu->setObjectName(QStringLiteral("topBarMenu"));
     connect(m_menu, &QPushButton::clicked, m_screen, &DatabaseExplorerScreen::openDrawer);
     row->addWidget(m_menu);
 
-    auto *back = iconButton(QStringLiteral("arrow_back"), c.onSurface, QString(), 20, this);
+    auto *back = Kit::iconButton(QStringLiteral("arrow_back"), c.onSurface, QString(), 20, this);
     back->setObjectName(QStringLiteral("topBarBack"));
     connect(back, &QPushButton::clicked, m_screen, &DatabaseExplorerScreen::safeBack);
     row->addWidget(back);
 
-    auto *pop = iconButton(QStringLiteral("open_in_new"), c.onSurfaceVariant, tr_("dbx_pop_out_tooltip"), 18, this);
+    auto *pop = Kit::iconButton(QStringLiteral("open_in_new"), c.onSurfaceVariant, tr_("dbx_pop_out_tooltip"), 18, this);
     pop->setObjectName(QStringLiteral("topBarPopOut"));
     connect(pop, &QPushButton::clicked, m_screen, [this] { m_screen->popOut(); });
     row->addWidget(pop);
@@ -51,7 +53,7 @@ void ExplorerTopBar::build() {
     auto *titles = new QVBoxLayout;
     titles->setSpacing(0);
     const auto &p = m_screen->profile();
-    auto *title = label(QStringLiteral("EXPLORER · ") + p.address().toUpper(), c.onSurface, 10, 800, this);
+    auto *title = Kit::label(QStringLiteral("EXPLORER · ") + p.address().toUpper(), c.onSurface, Kit::pt(10), 800, this);
     title->setObjectName(QStringLiteral("topBarTitle"));
     QFont f = title->font();
     f.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
@@ -69,7 +71,7 @@ void ExplorerTopBar::build() {
         dot->setFixedSize(7, 7);
         dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 3px;").arg(AppTheme::css(kGreen)));
         r->addWidget(dot);
-        r->addWidget(label(QStringLiteral("SESSION ACTIVE"), kGreen, 7, 700, m_sessionActive));
+        r->addWidget(Kit::label(QStringLiteral("SESSION ACTIVE"), kGreen, Kit::pt(7), 700, m_sessionActive));
         r->addStretch();
     }
     titles->addWidget(m_sessionActive);
@@ -80,7 +82,7 @@ void ExplorerTopBar::build() {
     row->addWidget(holder, 3);
 
     auto chip = [&](const QColor &color, const QString &icon, const QString &text, const QString &tooltip, const QString &name) {
-        auto *b = pill(color, icon, text, 0.12, 0.30, this);
+        auto *b = Kit::pill(color, icon, text, 0.12, 0.30, this);
         b->setObjectName(name);
         b->setToolTip(tooltip);
         chips->addWidget(b);
@@ -105,13 +107,13 @@ void ExplorerTopBar::build() {
     auto *nb = chip(kPink, QString(), QStringLiteral("NOTEBOOK"), QStringLiteral("SQL Notebook · Markdown + SQL + Chart"),
                     QStringLiteral("topBarNotebook"));
     connect(nb, &QPushButton::clicked, m_screen, [this, active] { m_screen->openNotebookForDatabase(active()); });
-    auto *refresh = iconButton(QStringLiteral("refresh"), c.onSurfaceVariant, tr_("dbx_refresh"), 18, this);
+    auto *refresh = Kit::iconButton(QStringLiteral("refresh"), c.onSurfaceVariant, tr_("dbx_refresh"), 18, this);
     refresh->setObjectName(QStringLiteral("topBarRefresh"));
     connect(refresh, &QPushButton::clicked, m_screen, [this, active] { m_screen->loadTables(active()); });
     chips->addWidget(refresh);
     m_schemaOnly = {exp, imp, dbi, nb, refresh};
 
-    auto *power = iconButton(QStringLiteral("power_settings_new"), c.error, tr_("dbx_disconnect"), 18, this);
+    auto *power = Kit::iconButton(QStringLiteral("power_settings_new"), c.error, tr_("dbx_disconnect"), 18, this);
     power->setObjectName(QStringLiteral("topBarDisconnect"));
     connect(power, &QPushButton::clicked, m_screen, &DatabaseExplorerScreen::disconnectSession);
     row->addWidget(power);

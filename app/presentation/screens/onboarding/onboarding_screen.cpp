@@ -15,27 +15,14 @@
 
 #include "core/l10n/app_strings.h"
 #include "core/theme/app_theme.h"
+#include "core/theme/material_icons.h"
 #include "core/utils/async.h"
 #include "platform/preferences.h"
-#include "presentation/widgets/kit/material_glyph.h"
+#include "presentation/widgets/kit/flow_layout.h"
+#include "presentation/widgets/kit/label.h"
 
 namespace {
 const QString kOnboardingDone = QStringLiteral("onboarding_done_v1");
-
-QFont labelFont(qreal px, int weight, qreal spacing = 0) {
-    QFont f(AppTheme::labelFamily());
-    f.setPixelSize(qRound(px));
-    f.setWeight(QFont::Weight(weight));
-    if (spacing != 0) f.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
-    return f;
-}
-
-QFont bodyFont(qreal px, int weight = QFont::Normal) {
-    QFont f(AppTheme::bodyFamily());
-    f.setPixelSize(qRound(px));
-    f.setWeight(QFont::Weight(weight));
-    return f;
-}
 
 // Qt 6.4 has no colour-scheme hint; a GTK theme name tells on most desktops, else the
 // application theme stands in for the system one.
@@ -48,51 +35,6 @@ bool systemAppearanceDark() {
     if (!gtk.isEmpty()) return gtk.contains("dark");
     return AppTheme::isDark();
 }
-
-// Lays its items out in rows that wrap, with fixed gaps.
-class FlowLayout : public QLayout {
-public:
-    FlowLayout(QWidget *parent, int gap) : QLayout(parent), m_gap(gap) { setContentsMargins(0, 0, 0, 0); }
-    ~FlowLayout() override {
-        while (QLayoutItem *item = takeAt(0)) delete item;
-    }
-    void addItem(QLayoutItem *item) override { m_items.append(item); }
-    int count() const override { return int(m_items.size()); }
-    QLayoutItem *itemAt(int i) const override { return m_items.value(i); }
-    QLayoutItem *takeAt(int i) override { return i >= 0 && i < m_items.size() ? m_items.takeAt(i) : nullptr; }
-    Qt::Orientations expandingDirections() const override { return {}; }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return arrange(QRect(0, 0, width, 0), false); }
-    void setGeometry(const QRect &rect) override {
-        QLayout::setGeometry(rect);
-        arrange(rect, true);
-    }
-    QSize sizeHint() const override { return minimumSize(); }
-    QSize minimumSize() const override {
-        QSize s;
-        for (auto *item : m_items) s = s.expandedTo(item->minimumSize());
-        return s;
-    }
-
-private:
-    int arrange(const QRect &rect, bool apply) const {
-        int x = rect.x(), y = rect.y(), rowHeight = 0;
-        for (auto *item : m_items) {
-            const QSize hint = item->sizeHint();
-            if (x > rect.x() && x + hint.width() > rect.right() + 1) {
-                x = rect.x();
-                y += rowHeight + m_gap;
-                rowHeight = 0;
-            }
-            if (apply) item->setGeometry(QRect(QPoint(x, y), hint));
-            x += hint.width() + m_gap;
-            rowHeight = qMax(rowHeight, hint.height());
-        }
-        return y + rowHeight - rect.y();
-    }
-    QList<QLayoutItem *> m_items;
-    int m_gap;
-};
 
 // The page picture, scaled to fit inside a frame with rounded corners.
 class ImageFrame : public QWidget {
@@ -124,7 +66,7 @@ private:
 class Badge : public QWidget {
 public:
     Badge(QString text, QColor accent, QWidget *parent) : QWidget(parent), m_text(std::move(text)), m_accent(accent) {
-        setFont(labelFont(10, QFont::Bold, 1.5));
+        setFont(Kit::labelFont(10, QFont::Bold, 1.5));
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     }
     QSize sizeHint() const override {
@@ -155,7 +97,7 @@ class FeatureChip : public QWidget {
 public:
     FeatureChip(OnboardFeature feature, QWidget *parent) : QWidget(parent), m_feature(std::move(feature)) {
         setObjectName(QStringLiteral("onboardFeature"));
-        setFont(bodyFont(11, QFont::Medium));
+        setFont(Kit::bodyFont(11, QFont::Medium));
         setToolTip(m_feature.label);
     }
     QSize sizeHint() const override {
@@ -172,7 +114,7 @@ protected:
         p.setPen(QPen(AppTheme::withAlpha(m_feature.color, 0.2), 1));
         p.setBrush(AppTheme::withAlpha(m_feature.color, dark ? 0.10 : 0.08));
         p.drawRoundedRect(r, 10, 10);
-        MaterialGlyph::paint(p, QRectF(10, (height() - 14) / 2.0, 14, 14), m_feature.icon, m_feature.color);
+        MaterialIcons::paint(p, QRectF(10, (height() - 14) / 2.0, 14, 14), m_feature.icon, m_feature.color);
         p.setPen(dark ? QColor(255, 255, 255, 225) : QColor("#1E293B"));
         p.setFont(font());
         p.drawText(QRectF(30, 0, width() - 30 - 10, height()), Qt::AlignVCenter | Qt::AlignLeft, m_feature.label);
@@ -276,11 +218,12 @@ OnboardingScreen::OnboardingScreen(QWidget *parent) : QWidget(parent), m_systemD
     m_skip->setObjectName(QStringLiteral("onboardSkip"));
     m_skip->setFlat(true);
     m_skip->setCursor(Qt::PointingHandCursor);
-    m_skip->setFont(bodyFont(13, QFont::Medium));
+    m_skip->setFont(Kit::bodyFont(13, QFont::Medium));
     // White at half strength disappears on the light page, so the light page takes its title colour.
-    m_skip->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none; padding: 6px 10px; }"
-                                         "QPushButton:hover { color: %2; }")
-                              .arg(AppTheme::css(AppTheme::withAlpha(titleColor, 0.5)), AppTheme::css(AppTheme::withAlpha(titleColor, 0.8))));
+    m_skip->setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; background: transparent; border: none; padding: 6px 10px; }"
+                       "QPushButton:hover { color: %2; }")
+            .arg(AppTheme::css(AppTheme::withAlpha(titleColor, 0.5)), AppTheme::css(AppTheme::withAlpha(titleColor, 0.8))));
     connect(m_skip, &QPushButton::clicked, this, &OnboardingScreen::skip);
     // Skip sits at the window's upper right (placed in resizeEvent); the column leaves it room.
     root->addSpacing(m_skip->sizeHint().height());
@@ -309,7 +252,7 @@ OnboardingScreen::OnboardingScreen(QWidget *parent) : QWidget(parent), m_systemD
         auto *title = new QLabel(htmlLines(page.title, 120), text);
         title->setObjectName(QStringLiteral("onboardTitle"));
         title->setTextFormat(Qt::RichText);
-        title->setFont(labelFont(26, QFont::ExtraBold));
+        title->setFont(Kit::labelFont(26, QFont::ExtraBold));
         title->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::css(titleColor)));
         tcol->addWidget(title);
         tcol->addSpacing(10);
@@ -317,7 +260,7 @@ OnboardingScreen::OnboardingScreen(QWidget *parent) : QWidget(parent), m_systemD
         desc->setObjectName(QStringLiteral("onboardDescription"));
         desc->setTextFormat(Qt::RichText);
         desc->setWordWrap(true);
-        desc->setFont(bodyFont(13));
+        desc->setFont(Kit::bodyFont(13));
         desc->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::css(descColor)));
         tcol->addWidget(desc);
         tcol->addSpacing(16);
@@ -343,7 +286,7 @@ OnboardingScreen::OnboardingScreen(QWidget *parent) : QWidget(parent), m_systemD
     m_next = new QPushButton(this);
     m_next->setObjectName(QStringLiteral("onboardNext"));
     m_next->setCursor(Qt::PointingHandCursor);
-    m_next->setFont(labelFont(14, QFont::Bold));
+    m_next->setFont(Kit::labelFont(14, QFont::Bold));
     m_next->setLayoutDirection(Qt::RightToLeft); // icon after the text
     m_next->setIconSize(QSize(18, 18));
     connect(m_next, &QPushButton::clicked, this, &OnboardingScreen::next);
@@ -375,7 +318,7 @@ void OnboardingScreen::applyPage() {
     const OnboardPage &page = pages().at(m_index);
     const bool last = m_index == int(pages().size()) - 1;
     m_next->setText(AppStrings::of(last ? QStringLiteral("onboard_get_started") : QStringLiteral("onboard_next")));
-    m_next->setIcon(MaterialGlyph::icon(last ? QStringLiteral("rocket_launch_rounded") : QStringLiteral("arrow_forward_rounded"),
+    m_next->setIcon(MaterialIcons::icon(last ? QStringLiteral("rocket_launch_rounded") : QStringLiteral("arrow_forward_rounded"),
                                         Qt::white, 18));
     m_next->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 14px;"
                                          " padding: 12px 22px; }"

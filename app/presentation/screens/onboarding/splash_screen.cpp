@@ -8,6 +8,7 @@
 
 #include "core/theme/accent_colors.h"
 #include "core/theme/app_theme.h"
+#include "presentation/widgets/kit/label.h"
 
 namespace {
 using AccentColors::kGreen;
@@ -92,13 +93,6 @@ struct SatelliteDotsPainter {
     }
 };
 
-QFont textFont(qreal px, int weight, qreal letterSpacing = 0) {
-    QFont f(AppTheme::bodyFamily());
-    f.setPixelSize(qRound(px));
-    f.setWeight(QFont::Weight(weight));
-    if (letterSpacing != 0) f.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
-    return f;
-}
 } // namespace
 
 const QStringList &SplashScreen::statusLines() {
@@ -258,12 +252,12 @@ void SplashScreen::paintEvent(QPaintEvent *) {
     // Title, subtitle, status line and progress bar.
     qreal y = top + emblem + 24;
     p.setPen(Qt::white);
-    p.setFont(textFont(32, QFont::Bold, 0.5));
+    p.setFont(Kit::bodyFont(32, QFont::Bold, 0.5));
     p.drawText(QRectF(0, y, size.width(), 38), Qt::AlignHCenter | Qt::AlignVCenter, QStringLiteral("Wrenfold"));
     y += 38 + 6;
     QColor violetText("#A78BFA");
     p.setPen(violetText);
-    p.setFont(textFont(11, QFont::DemiBold, 4));
+    p.setFont(Kit::bodyFont(11, QFont::DemiBold, 4));
     p.drawText(QRectF(0, y, size.width(), 16), Qt::AlignHCenter | Qt::AlignVCenter, QStringLiteral("Wrenfold Suite"));
     y += 16 + 30;
 
@@ -271,7 +265,7 @@ void SplashScreen::paintEvent(QPaintEvent *) {
         const qreal lineHeight = 18;
         const qreal switchT = qBound(0.0, (t - m_statusChangedAt) / kStatusSwitchMs, 1.0);
         const qreal eased = QEasingCurve(QEasingCurve::OutCubic).valueForProgress(switchT);
-        p.setFont(textFont(12.5, QFont::Medium, 0.3));
+        p.setFont(Kit::bodyFont(13, QFont::Medium, 0.3));
         auto lineColor = [&](int index) { return index == statusLines().size() - 1 ? kGreen : QColor("#8B93A7"); };
         const qreal base = p.opacity();
         // The old line runs the same transition backwards: it fades out sliding down.
@@ -300,7 +294,7 @@ void SplashScreen::paintEvent(QPaintEvent *) {
     }
 
     p.setPen(QColor("#3F4557"));
-    p.setFont(textFont(11, QFont::Medium, 0.5));
+    p.setFont(Kit::bodyFont(11, QFont::Medium, 0.5));
     p.drawText(QRectF(0, size.height() - 24 - 16, size.width(), 16), Qt::AlignHCenter | Qt::AlignBottom,
                QStringLiteral("v1.0.45"));
 }

@@ -20,6 +20,7 @@
 #include "presentation/screens/shell/home_cards.h"
 #include "presentation/screens/shell/session_screens.h"
 #include "presentation/screens/shell/tool_screen_registry.h"
+#include "presentation/widgets/kit/label.h"
 #include "presentation/widgets/route_stack.h"
 
 namespace {
@@ -83,10 +84,10 @@ ActiveSessionRow::ActiveSessionRow(QColor accent, QString icon, QString title, Q
     h->addWidget(tile);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(1);
-    auto *t = HomeCards::text(m_title, c.onSurface, 9.5, 600, this);
+    auto *t = Kit::label(m_title, c.onSurface, Kit::pt(9.5), 600, this);
     t->setObjectName(QStringLiteral("sessionCardTitle"));
     t->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    auto *s = HomeCards::text(m_subtitle, c.onSurfaceVariant, 8, 400, this);
+    auto *s = Kit::label(m_subtitle, c.onSurfaceVariant, Kit::pt(8), 400, this);
     s->setObjectName(QStringLiteral("sessionCardSubtitle"));
     s->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     texts->addWidget(t);
@@ -233,8 +234,8 @@ void ActiveSessionsBlock::rebuild() {
     dot->setFixedSize(8, 8);
     dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px;").arg(AppTheme::css(kGreen)));
     header->addWidget(dot);
-    header->addWidget(HomeCards::caption(QStringLiteral("ACTIVE SESSIONS"), kGreen, content));
-    auto *badge = HomeCards::text(QString::number(entries.size()), kGreen, 7.5, 800, content);
+    header->addWidget(Kit::caption(QStringLiteral("ACTIVE SESSIONS"), kGreen, Kit::pt(7.5), 800, 1.4, content));
+    auto *badge = Kit::label(QString::number(entries.size()), kGreen, Kit::pt(7.5), 800, content);
     badge->setObjectName(QStringLiteral("activeSessionsCount"));
     badge->setStyleSheet(badge->styleSheet() + QStringLiteral("background: %1; border-radius: 8px; padding: 1px 7px;")
                                                    .arg(AppTheme::css(AppTheme::withOpacity(kGreen, 0.15))));
@@ -303,7 +304,7 @@ void RecentSshStrip::rebuild() {
     auto *v = new QVBoxLayout(content);
     v->setContentsMargins(20, 20, 20, 0);
     v->setSpacing(10);
-    v->addWidget(HomeCards::caption(QStringLiteral("RECENT SSH"), c.onSurfaceVariant, content));
+    v->addWidget(Kit::caption(QStringLiteral("RECENT SSH"), c.onSurfaceVariant, Kit::pt(7.5), 800, 1.4, content));
     auto *scroll = new QScrollArea(content);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

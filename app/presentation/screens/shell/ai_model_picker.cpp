@@ -16,7 +16,7 @@
 #include "core/theme/material_icons.h"
 #include "core/utils/async.h"
 #include "presentation/providers/ai_assistant_provider.h"
-#include "presentation/widgets/kit/styled_label.h"
+#include "presentation/widgets/kit/label.h"
 
 namespace {
 
@@ -56,7 +56,7 @@ public:
         auto *name = new QLabel(id, this);
         name->setFont(AppTheme::monospaceFont(9));
         name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        name->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(AppTheme::css(c.onSurface)));
+        Kit::setTextColor(name, c.onSurface);
         row->addWidget(name, 1);
         auto *del = new QToolButton(this);
         del->setObjectName(QStringLiteral("removeModel"));
@@ -121,7 +121,7 @@ AiCustomModelDialog::AiCustomModelDialog(AiAssistantProvider &store, QWidget *pa
 
     auto *title = new QHBoxLayout;
     title->setSpacing(10);
-    auto *glyph = styledLabel(AiProviders::glyph(config.type), accent, 16, 700, this);
+    auto *glyph = Kit::label(AiProviders::glyph(config.type), accent, 16, 700, this);
     glyph->setFixedSize(30, 30);
     glyph->setAlignment(Qt::AlignCenter);
     glyph->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 8px;")
@@ -129,8 +129,8 @@ AiCustomModelDialog::AiCustomModelDialog(AiAssistantProvider &store, QWidget *pa
     title->addWidget(glyph);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(0);
-    titles->addWidget(styledLabel(QStringLiteral("Model Custom"), c.onSurface, 15, 700, this));
-    titles->addWidget(styledLabel(AiProviders::displayName(config.type), c.onSurfaceVariant, 11, 400, this));
+    titles->addWidget(Kit::label(QStringLiteral("Model Custom"), c.onSurface, 15, 700, this));
+    titles->addWidget(Kit::label(AiProviders::displayName(config.type), c.onSurfaceVariant, 11, 400, this));
     title->addLayout(titles, 1);
     col->addLayout(title);
 
@@ -143,7 +143,7 @@ AiCustomModelDialog::AiCustomModelDialog(AiAssistantProvider &store, QWidget *pa
     m_field->setPlaceholderText(idHint(config.type));
     connect(m_field, &QLineEdit::returnPressed, this, &AiCustomModelDialog::add);
     fieldCol->addWidget(m_field);
-    m_error = styledLabel(QString(), c.error, 11, 400, this);
+    m_error = Kit::label(QString(), c.error, 11, 400, this);
     m_error->setObjectName(QStringLiteral("customModelError"));
     m_error->hide();
     fieldCol->addWidget(m_error);
@@ -157,7 +157,7 @@ AiCustomModelDialog::AiCustomModelDialog(AiAssistantProvider &store, QWidget *pa
     connect(addButton, &QPushButton::clicked, this, &AiCustomModelDialog::add);
     addRow->addWidget(addButton, 0, Qt::AlignTop);
     col->addLayout(addRow);
-    auto *help = styledLabel(
+    auto *help = Kit::label(
         QStringLiteral("Ketik model ID persis seperti di dokumentasi provider. Model langsung dipakai setelah ditambahkan."),
         c.onSurfaceVariant, 11, 400, this);
     help->setWordWrap(true);
@@ -228,7 +228,7 @@ void AiCustomModelDialog::rebuild() {
     if (config.customModels.isEmpty()) return;
     const QColor accent = QColor::fromRgba(config.accentColor());
     auto *heading =
-        styledLabel(QStringLiteral("MODEL CUSTOM (%1)").arg(config.customModels.size()), c.onSurfaceVariant, 10, 700, m_listBox);
+        Kit::label(QStringLiteral("MODEL CUSTOM (%1)").arg(config.customModels.size()), c.onSurfaceVariant, 10, 700, m_listBox);
     heading->setObjectName(QStringLiteral("customModelHeading"));
     m_listLayout->addWidget(heading);
     auto *scroll = new QScrollArea(m_listBox);

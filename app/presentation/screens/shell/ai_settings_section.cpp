@@ -10,6 +10,7 @@
 #include "presentation/providers/ai_assistant_provider.h"
 #include "presentation/screens/shell/home_cards.h"
 #include "presentation/screens/shell/settings_api_key_input.h"
+#include "presentation/widgets/kit/label.h"
 
 namespace AiSettings {
 QString keyStatus(bool hasKey) { return hasKey ? QStringLiteral("● Set") : QStringLiteral("○ Belum"); }
@@ -33,13 +34,14 @@ QWidget *chip(AiProviderType kind, bool active, bool hasKey, std::function<void(
     auto *v = new QVBoxLayout(w);
     v->setContentsMargins(6, 8, 6, 8);
     v->setSpacing(2);
-    QLabel *symbol = HomeCards::text(AiProviders::glyph(kind), accent, 13, 700, w);
+    QLabel *symbol = Kit::label(AiProviders::glyph(kind), accent, Kit::pt(13), 700, w);
     symbol->setAlignment(Qt::AlignCenter);
     v->addWidget(symbol);
-    QLabel *label = HomeCards::text(AiSettings::shortName(AiProviders::displayName(kind)), c.onSurface, 8, 600, w);
+    QLabel *label = Kit::label(AiSettings::shortName(AiProviders::displayName(kind)), c.onSurface, Kit::pt(8), 600, w);
     label->setAlignment(Qt::AlignCenter);
     v->addWidget(label);
-    QLabel *status = HomeCards::text(AiSettings::keyStatus(hasKey), hasKey ? QColor(0x10B981) : c.onSurfaceVariant, 7, 600, w);
+    QLabel *status =
+        Kit::label(AiSettings::keyStatus(hasKey), hasKey ? QColor(0x10B981) : c.onSurfaceVariant, Kit::pt(7), 600, w);
     status->setObjectName(QStringLiteral("aiChipStatus"));
     status->setAlignment(Qt::AlignCenter);
     v->addWidget(status);

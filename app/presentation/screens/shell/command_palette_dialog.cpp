@@ -21,8 +21,10 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "core/utils/store.h"
+#include "presentation/widgets/kit/divider.h"
 #include "presentation/widgets/kit/elided_label.h"
-#include "presentation/widgets/kit/styled_label.h"
+#include "presentation/widgets/kit/finder_frame.h"
+#include "presentation/widgets/kit/label.h"
 
 namespace CommandPalette {
 
@@ -244,42 +246,6 @@ namespace {
 constexpr int kRowHeight = 50;
 constexpr int kRowSpacing = 4;
 
-QLabel *text(const QString &t, const QColor &color, qreal px, int weight, QWidget *parent) {
-    return styledLabel(t, color, int(px), weight, parent);
-}
-
-// One line that ends in an ellipsis when the panel is too narrow for it.
-ElidedLabel *elidedText(const QString &t, const QColor &color, qreal px, int weight, QWidget *parent) {
-    return styleLabel(new ElidedLabel(t, parent), color, int(px), weight);
-}
-
-QLabel *keyCap(const QString &t, QWidget *parent) {
-    const auto &c = AppTheme::colors();
-    auto *l = text(t, c.onSurfaceVariant, 10, 700, parent);
-    l->setObjectName(QStringLiteral("keyCap"));
-    l->setStyleSheet(
-        QStringLiteral("color: %1; background: %2; border: 1px solid %3; border-radius: 4px; padding: 1px 5px;")
-            .arg(AppTheme::css(c.onSurfaceVariant), AppTheme::css(c.surfaceContainerHigh), AppTheme::css(c.outlineVariant)));
-    return l;
-}
-
-QLabel *iconBox(const QString &icon, const QColor &color, QWidget *parent) {
-    auto *l = new QLabel(parent);
-    l->setFixedSize(36, 36);
-    l->setAlignment(Qt::AlignCenter);
-    l->setPixmap(MaterialIcons::pixmap(icon, color, 18, parent->devicePixelRatioF()));
-    l->setStyleSheet(
-        QStringLiteral("background: %1; border-radius: 9px;").arg(AppTheme::css(AppTheme::withOpacity(color, 0.14))));
-    return l;
-}
-
-QLabel *pill(const QString &t, const QColor &color, QWidget *parent) {
-    auto *l = text(t, color, 9, 700, parent);
-    l->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 7px; padding: 2px 7px;")
-                         .arg(AppTheme::css(color), AppTheme::css(AppTheme::withOpacity(color, 0.14))));
-    return l;
-}
-
 // An entry row: paints its own highlight so that moving the highlight needs no rebuild.
 class EntryRow : public QWidget {
 public:
@@ -294,14 +260,14 @@ public:
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(10, 6, 12, 6);
         row->setSpacing(12);
-        row->addWidget(iconBox(item.icon, item.color, this));
+        row->addWidget(Kit::iconTile(item.icon, item.color, 18, 36, 9, this));
         auto *texts = new QVBoxLayout;
         texts->setSpacing(1);
-        m_label = elidedText(item.label, c.onSurface, 13, 600, this);
+        m_label = Kit::styled(new ElidedLabel(item.label, this), c.onSurface, 13, 600);
         m_label->setObjectName(QStringLiteral("entryLabel"));
         texts->addWidget(m_label);
         if (!item.desc.isEmpty()) {
-            auto *d = elidedText(item.desc, c.onSurfaceVariant, 11, 400, this);
+            auto *d = Kit::styled(new ElidedLabel(item.desc, this), c.onSurfaceVariant, 11, 400);
             d->setObjectName(QStringLiteral("entryDesc"));
             d->setMinimumWidth(10);
             d->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -309,11 +275,11 @@ public:
         }
         row->addLayout(texts, 1);
         if (item.isActive) {
-            auto *active = pill(QStringLiteral("aktif"), item.color, this);
+            auto *active = Kit::badge(QStringLiteral("aktif"), item.color, 9, 700, {.radius = 7, .padY = 2, .padX = 7}, this);
             active->setObjectName(QStringLiteral("activePill"));
             row->addWidget(active, 0, Qt::AlignVCenter);
         }
-        m_enterCap = keyCap(QStringLiteral("↵"), this);
+        m_enterCap = Kit::keyCap(QStringLiteral("↵"), 700, this);
         m_enterCap->setObjectName(QStringLiteral("enterCap"));
         row->addWidget(m_enterCap, 0, Qt::AlignVCenter);
         setHighlighted(false);
@@ -325,8 +291,7 @@ public:
     void setHighlighted(bool on) {
         m_highlighted = on;
         m_enterCap->setVisible(on);
-        m_label->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
-                                   .arg(AppTheme::css(on ? m_item.color : AppTheme::colors().onSurface)));
+        Kit::setTextColor(m_label, on ? m_item.color : AppTheme::colors().onSurface);
         update();
     }
     bool highlighted() const { return m_highlighted; }
@@ -376,13 +341,13 @@ public:
         auto *line = new QHBoxLayout(this);
         line->setContentsMargins(10, 6, 12, 6);
         line->setSpacing(12);
-        line->addWidget(iconBox(row.icon, row.color, this));
+        line->addWidget(Kit::iconTile(row.icon, row.color, 18, 36, 9, this));
         auto *texts = new QVBoxLayout;
         texts->setSpacing(1);
-        auto *title = elidedText(row.title, c.onSurface, 13, 600, this);
+        auto *title = Kit::styled(new ElidedLabel(row.title, this), c.onSurface, 13, 600);
         title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         texts->addWidget(title);
-        auto *sub = elidedText(row.subtitle, c.onSurfaceVariant, 11, 400, this);
+        auto *sub = Kit::styled(new ElidedLabel(row.subtitle, this), c.onSurfaceVariant, 11, 400);
         sub->setObjectName(QStringLiteral("sessionSubtitle"));
         sub->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         texts->addWidget(sub);
@@ -396,7 +361,7 @@ public:
         dot->setFixedSize(5, 5);
         dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(AppTheme::css(statusColor)));
         sl->addWidget(dot);
-        auto *st = text(row.status, statusColor, 9, 700, status);
+        auto *st = Kit::label(row.status, statusColor, 9, 700, status);
         st->setObjectName(QStringLiteral("sessionStatus"));
         sl->addWidget(st);
         status->setStyleSheet(
@@ -451,30 +416,6 @@ protected:
     }
 };
 
-// The rounded frame with the gradient line along its top.
-class PaletteFrame : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        const auto &c = AppTheme::colors();
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 18, 18);
-        p.fillPath(path, c.surface);
-        p.setPen(QPen(c.outlineVariant, 1));
-        p.drawPath(path);
-        p.setClipPath(path);
-        QLinearGradient g(rect().topLeft(), rect().topRight());
-        g.setColorAt(0, QColor(0x6366F1));
-        g.setColorAt(0.5, QColor(0x8B5CF6));
-        g.setColorAt(1, QColor(0x0EA5E9));
-        p.fillRect(QRect(0, 0, width(), 2), g);
-    }
-};
-
 } // namespace
 
 CommandPaletteDialog::CommandPaletteDialog(QWidget *host, QList<NavItem> items, int currentIndex,
@@ -486,32 +427,23 @@ CommandPaletteDialog::CommandPaletteDialog(QWidget *host, QList<NavItem> items, 
       m_sessionSource(std::move(sessions)) {
     setObjectName(QStringLiteral("commandPalette"));
     const auto &c = AppTheme::colors();
-    m_frame = new PaletteFrame(this);
+    m_frame = new FinderFrame({.radius = 18,
+                               .accentLine = true,
+                               .icon = QStringLiteral("search"),
+                               .iconColor = QColor(0x8B5CF6),
+                               .iconSize = 22,
+                               .fieldPixelSize = 16,
+                               .searchMargins = {18, 14, 14, 12}},
+                              this);
     m_frame->setObjectName(QStringLiteral("paletteFrame"));
-    auto *column = new QVBoxLayout(m_frame);
-    column->setContentsMargins(0, 2, 0, 0);
-    column->setSpacing(0);
-
-    auto *search = new QWidget(m_frame);
-    auto *sr = new QHBoxLayout(search);
-    sr->setContentsMargins(18, 14, 14, 12);
-    sr->setSpacing(10);
-    auto *icon = new QLabel(search);
-    icon->setPixmap(MaterialIcons::pixmap(QStringLiteral("search"), QColor(0x8B5CF6), 22, devicePixelRatioF()));
-    sr->addWidget(icon);
-    m_field = new QLineEdit(search);
+    m_field = m_frame->field();
     m_field->setObjectName(QStringLiteral("paletteSearch"));
     m_field->setPlaceholderText(QStringLiteral("Cari menu atau fitur..."));
-    m_field->setFrame(false);
-    QFont ff = m_field->font();
-    ff.setPixelSize(16);
-    m_field->setFont(ff);
-    m_field->setStyleSheet(
-        QStringLiteral("QLineEdit { background: transparent; border: none; color: %1; }").arg(AppTheme::css(c.onSurface)));
     m_field->installEventFilter(this);
     installEventFilter(this);
-    sr->addWidget(m_field, 1);
-    m_escCap = keyCap(QStringLiteral("ESC"), search);
+    QHBoxLayout *sr = m_frame->searchRow();
+    QWidget *search = sr->parentWidget();
+    m_escCap = Kit::keyCap(QStringLiteral("ESC"), 700, search);
     sr->addWidget(m_escCap, 0, Qt::AlignVCenter);
     auto *clear = new QToolButton(search);
     clear->setObjectName(QStringLiteral("paletteClear"));
@@ -527,19 +459,8 @@ CommandPaletteDialog::CommandPaletteDialog(QWidget *host, QList<NavItem> items, 
     });
     m_clear = clear;
     sr->addWidget(clear, 0, Qt::AlignVCenter);
-    column->addWidget(search);
-    auto *div = new QFrame(m_frame);
-    div->setFixedHeight(1);
-    div->setStyleSheet(QStringLiteral("background: %1;").arg(AppTheme::css(c.outlineVariant)));
-    column->addWidget(div);
-
-    m_scroll = new QScrollArea(m_frame);
+    m_scroll = m_frame->scroll();
     m_scroll->setObjectName(QStringLiteral("paletteScroll"));
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    column->addWidget(m_scroll, 1);
 
     auto *footer = new PaletteFooter(m_frame);
     footer->setObjectName(QStringLiteral("paletteFooter"));
@@ -552,8 +473,8 @@ CommandPaletteDialog::CommandPaletteDialog(QWidget *host, QList<NavItem> items, 
         auto *hr = new QHBoxLayout(h);
         hr->setContentsMargins(0, 0, 14, 0); // with the row's spacing: 20 between hints
         hr->setSpacing(6);
-        hr->addWidget(keyCap(key, h));
-        hr->addWidget(text(caption, c.onSurfaceVariant, 11, 400, h));
+        hr->addWidget(Kit::keyCap(key, 700, h));
+        hr->addWidget(Kit::label(caption, c.onSurfaceVariant, 11, 400, h));
         fr->addWidget(h);
         footer->hints << h;
     };
@@ -561,12 +482,12 @@ CommandPaletteDialog::CommandPaletteDialog(QWidget *host, QList<NavItem> items, 
     hint(QStringLiteral("↵"), QStringLiteral("Open"));
     hint(QStringLiteral("ESC"), QStringLiteral("Close"));
     fr->addStretch();
-    m_results = text(QString(), c.onSurfaceVariant, 11, 400, footer);
+    m_results = Kit::label(QString(), c.onSurfaceVariant, 11, 400, footer);
     m_results->setObjectName(QStringLiteral("paletteResults"));
     fr->addWidget(m_results);
     footer->results = m_results;
     m_footer = footer;
-    column->addWidget(footer);
+    m_frame->setFooter(footer);
 
     setPanel(m_frame);
     connect(m_field, &QLineEdit::textChanged, this, [this] {
@@ -699,7 +620,7 @@ QWidget *CommandPaletteDialog::heading(const QString &t, bool dot) {
         d->setStyleSheet(QStringLiteral("background: #10B981; border-radius: 3px;"));
         row->addWidget(d);
     }
-    auto *l = text(t, c.onSurfaceVariant, 10, 700, w);
+    auto *l = Kit::label(t, c.onSurfaceVariant, 10, 700, w);
     l->setObjectName(QStringLiteral("headingText"));
     row->addWidget(l, 1);
     return w;
@@ -737,15 +658,11 @@ QWidget *CommandPaletteDialog::buildEmpty() {
     auto *col = new QVBoxLayout(w);
     col->setContentsMargins(0, 48, 0, 48);
     col->setSpacing(8);
-    auto *icon = new QLabel(w);
-    icon->setFixedSize(56, 56);
-    icon->setAlignment(Qt::AlignCenter);
-    icon->setPixmap(MaterialIcons::pixmap(QStringLiteral("search_off"), c.onSurfaceVariant, 28, devicePixelRatioF()));
-    icon->setStyleSheet(QStringLiteral("background: %1; border-radius: 14px;").arg(AppTheme::css(c.surfaceContainerHigh)));
-    col->addWidget(icon, 0, Qt::AlignHCenter);
-    auto *title = text(QStringLiteral("Tidak ada hasil"), c.onSurface, 14, 600, w);
-    col->addWidget(title, 0, Qt::AlignHCenter);
-    auto *sub = text(QLatin1Char('"') + m_field->text() + QStringLiteral("\" tidak ditemukan"), c.onSurfaceVariant, 12, 400, w);
+    col->addWidget(Kit::iconTile(QStringLiteral("search_off"), c.onSurfaceVariant, 28, 56, 14, w, c.surfaceContainerHigh), 0,
+                   Qt::AlignHCenter);
+    col->addWidget(Kit::label(QStringLiteral("Tidak ada hasil"), c.onSurface, 14, 600, w), 0, Qt::AlignHCenter);
+    auto *sub =
+        Kit::label(QLatin1Char('"') + m_field->text() + QStringLiteral("\" tidak ditemukan"), c.onSurfaceVariant, 12, 400, w);
     sub->setObjectName(QStringLiteral("emptyQuery"));
     col->addWidget(sub, 0, Qt::AlignHCenter);
     return w;
@@ -779,10 +696,8 @@ void CommandPaletteDialog::rebuild() {
             m_bodyLayout->addWidget(heading(QStringLiteral("ACTIVE SESSIONS"), true));
             for (const auto &s : m_sessions) m_bodyLayout->addWidget(buildSessionTile(s));
             if (!m_shown.isEmpty()) {
-                auto *div = new QFrame(body);
+                auto *div = Kit::divider(body);
                 div->setObjectName(QStringLiteral("paletteDivider"));
-                div->setFixedHeight(1);
-                div->setStyleSheet(QStringLiteral("background: %1;").arg(AppTheme::css(AppTheme::colors().outlineVariant)));
                 m_bodyLayout->addWidget(div);
             }
         }
@@ -797,9 +712,7 @@ void CommandPaletteDialog::rebuild() {
         }
     }
     m_bodyLayout->addStretch(1);
-    QWidget *old = m_scroll->takeWidget();
-    m_scroll->setWidget(body);
-    if (old) old->deleteLater();
+    m_frame->setList(body);
     m_results->setText(QString::number(m_shown.size()) + QStringLiteral(" results"));
     static_cast<PaletteFooter *>(m_footer)->fit();
     setHighlight(m_highlight, false);

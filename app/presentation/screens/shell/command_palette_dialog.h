@@ -18,6 +18,7 @@ class QScrollArea;
 class QVBoxLayout;
 class QVariantAnimation;
 class QGraphicsOpacityEffect;
+class FinderFrame;
 class Store;
 
 struct PaletteMeta {
@@ -129,7 +130,7 @@ private:
     QHash<int, int> m_usage;
     SessionSource m_sessionSource;
 
-    QWidget *m_frame = nullptr;
+    FinderFrame *m_frame = nullptr;
     QLineEdit *m_field = nullptr;
     QWidget *m_escCap = nullptr;
     QWidget *m_clear = nullptr;

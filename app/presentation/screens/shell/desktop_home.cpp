@@ -33,6 +33,7 @@
 #include "presentation/screens/shell/tab_switcher_dialog.h"
 #include "presentation/screens/shell/tool_screen_registry.h"
 #include "presentation/screens/shell/topbar/topbar_indicators.h"
+#include "presentation/widgets/kit/divider.h"
 #include "presentation/widgets/overlay_panel.h"
 #include "presentation/widgets/route_stack.h"
 
@@ -58,11 +59,9 @@ DesktopHome::DesktopHome(std::optional<QString> viewId, QWidget *parent) : QWidg
     row->setSpacing(0);
     m_sidebar = new DesktopSidebar([this](int i) { navigate(i); }, [this] { toggleSidebar(); }, nullptr, this);
     row->addWidget(m_sidebar);
-    auto *divider = new QWidget(this);
-    divider->setObjectName(QStringLiteral("sidebarEdge"));
-    divider->setFixedWidth(1);
-    divider->setStyleSheet(QStringLiteral("background: %1;").arg(AppTheme::css(AppTheme::colors().outlineVariant)));
-    row->addWidget(divider);
+    QWidget *edge = Kit::divider(this, QColor(), Qt::Vertical);
+    edge->setObjectName(QStringLiteral("sidebarEdge"));
+    row->addWidget(edge);
 
     auto *column = new QVBoxLayout;
     column->setContentsMargins(0, 0, 0, 0);
@@ -111,8 +110,7 @@ DesktopHome::DesktopHome(std::optional<QString> viewId, QWidget *parent) : QWidg
             QTimer::singleShot(0, this, [this, target] { navigate(target); });
         }
     }
-    connect(&stores<ThemeProvider>(), &Store::changed, this, [this, divider] {
-        divider->setStyleSheet(QStringLiteral("background: %1;").arg(AppTheme::css(AppTheme::colors().outlineVariant)));
+    connect(&stores<ThemeProvider>(), &Store::changed, this, [this] {
         apply();
         update();
     });

@@ -25,6 +25,7 @@
 #include "presentation/screens/shell/home_cards.h"
 #include "presentation/screens/shell/key_glyphs.h"
 #include "presentation/screens/shell/menu_management_screen.h"
+#include "presentation/widgets/kit/divider.h"
 #include "presentation/widgets/route_stack.h"
 
 namespace Sidebar {
@@ -131,11 +132,9 @@ private:
     std::function<void()> m_onTap;
 };
 
-QWidget *hline(QWidget *parent) {
-    auto *line = new QWidget(parent);
-    line->setFixedHeight(1);
+QWidget *sidebarDivider(QWidget *parent) {
+    QWidget *line = Kit::divider(parent);
     line->setObjectName(QStringLiteral("sidebarDivider"));
-    line->setStyleSheet(QStringLiteral("background: %1;").arg(AppTheme::css(AppTheme::colors().outlineVariant)));
     return line;
 }
 
@@ -272,7 +271,7 @@ void SidebarNav::rebuild() {
                 auto *wrap = new QWidget(body);
                 auto *h = new QHBoxLayout(wrap);
                 h->setContentsMargins(12, 6, 12, 6);
-                h->addWidget(hline(wrap));
+                h->addWidget(sidebarDivider(wrap));
                 v->addWidget(wrap);
                 m_rows.append(row);
                 break;
@@ -440,9 +439,9 @@ void DesktopSidebar::rebuildFrame() {
         hv->addLayout(top);
     }
     m_layout->addWidget(m_header);
-    m_layout->addWidget(hline(this));
+    m_layout->addWidget(sidebarDivider(this));
     m_layout->addWidget(m_nav, 1);
-    m_layout->addWidget(hline(this));
+    m_layout->addWidget(sidebarDivider(this));
 
     // Menu management row.
     m_menuRow = new QPushButton(this);
@@ -480,7 +479,7 @@ void DesktopSidebar::rebuildFrame() {
     }
     connect(menuButton, &QPushButton::clicked, this, &DesktopSidebar::openMenuManagement);
     m_layout->addWidget(m_menuRow);
-    m_layout->addWidget(hline(this));
+    m_layout->addWidget(sidebarDivider(this));
 
     // Footer: the command palette button and the version line.
     m_footer = new QWidget(this);

@@ -9,7 +9,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
-#include "presentation/widgets/kit/styled_label.h"
+#include "presentation/widgets/kit/label.h"
 
 ToolTile::ToolTile(TileSpec spec, std::function<void()> onTap, QWidget *parent)
     : QWidget(parent), m_spec(std::move(spec)), m_onTap(std::move(onTap)) {
@@ -153,14 +153,6 @@ void TapArea::mouseReleaseEvent(QMouseEvent *e) {
 
 namespace HomeCards {
 
-QLabel *caption(const QString &t, const QColor &color, QWidget *parent) {
-    QLabel *l = text(t, color, 7.5, 800, parent);
-    QFont f = l->font();
-    f.setLetterSpacing(QFont::AbsoluteSpacing, 1.4);
-    l->setFont(f);
-    return l;
-}
-
 void refreshLater(QObject *context, bool &queued, std::function<void()> refresh) {
     if (queued) return;
     queued = true;
@@ -190,32 +182,6 @@ void replaceSlot(QWidget *slot, QWidget *content) {
     l->addWidget(content);
 }
 
-QLabel *text(const QString &t, const QColor &color, qreal pt, int weight, QWidget *parent) {
-    QLabel *l = styledLabel(t, color, 12, weight, parent);
-    QFont f = l->font();
-    f.setPointSizeF(pt); // the home pages size their text in points
-    l->setFont(f);
-    return l;
-}
-
-ElidedLabel *elidedText(const QString &t, const QColor &color, qreal pt, int weight, QWidget *parent) {
-    auto *l = new ElidedLabel(t, parent);
-    QFont f = l->font();
-    f.setPointSizeF(pt);
-    f.setWeight(QFont::Weight(weight));
-    l->setFont(f);
-    setLabelColor(l, color);
-    return l;
-}
-
-QLabel *glyph(const QString &name, const QColor &color, int size, QWidget *parent) {
-    auto *l = new QLabel(parent);
-    l->setPixmap(MaterialIcons::pixmap(name, color, size, parent ? parent->devicePixelRatioF() : 2.0));
-    l->setFixedSize(size, size);
-    l->setStyleSheet(QStringLiteral("background: transparent;"));
-    return l;
-}
-
 QWidget *sectionLabel(const QString &title, QWidget *parent) {
     const auto &c = AppTheme::colors();
     auto *w = new QWidget(parent);
@@ -228,11 +194,7 @@ QWidget *sectionLabel(const QString &title, QWidget *parent) {
     bar->setFixedSize(3, 12);
     bar->setStyleSheet(QStringLiteral("background: %1; border-radius: 1px;").arg(AppTheme::css(c.primary)));
     h->addWidget(bar);
-    auto *t = text(title, c.onSurfaceVariant, 8, 800, w);
-    QFont f = t->font();
-    f.setLetterSpacing(QFont::AbsoluteSpacing, 1.6);
-    t->setFont(f);
-    h->addWidget(t, 1);
+    h->addWidget(Kit::caption(title, c.onSurfaceVariant, Kit::pt(8), 800, 1.6, w), 1);
     return w;
 }
 
@@ -247,8 +209,8 @@ QWidget *pill(const QString &icon, const QString &label, const QColor &color, QW
     auto *h = new QHBoxLayout(w);
     h->setContentsMargins(8, 3, 10, 3);
     h->setSpacing(5);
-    if (!icon.isEmpty()) h->addWidget(glyph(icon, color, 13, w));
-    auto *t = text(label, color, 8, 600, w);
+    if (!icon.isEmpty()) h->addWidget(Kit::iconLabel(icon, color, 13, w));
+    auto *t = Kit::label(label, color, Kit::pt(8), 600, w);
     t->setObjectName(QStringLiteral("pillText"));
     h->addWidget(t);
     return w;

@@ -3,12 +3,9 @@
 // title and subtitle below (core tools, vibe coding, hero cards), a wide row form, and the
 // small counters and pills around them.
 #include <QColor>
-#include <QLabel>
 #include <QString>
 #include <QWidget>
 #include <functional>
-
-#include "presentation/widgets/kit/elided_label.h"
 
 struct TileSpec {
     enum class Form { tile, wide };
@@ -57,12 +54,6 @@ namespace HomeCards {
 QWidget *sectionLabel(const QString &title, QWidget *parent);
 // A small rounded pill with a glyph and a text.
 QWidget *pill(const QString &icon, const QString &text, const QColor &color, QWidget *parent);
-QLabel *text(const QString &t, const QColor &color, qreal pt, int weight, QWidget *parent);
-// The same look as `text`, cut with an ellipsis when short of room.
-ElidedLabel *elidedText(const QString &t, const QColor &color, qreal pt, int weight, QWidget *parent);
-QLabel *glyph(const QString &name, const QColor &color, int size, QWidget *parent);
-// Small bold capitals with wide letter spacing.
-QLabel *caption(const QString &t, const QColor &color, QWidget *parent);
 // Runs `refresh` on a later turn of the event loop, once however often it is asked before
 // then. Change events (theme, language) arrive while the toolkit walks the widget tree, so a
 // rebuild must never delete widgets inside them.

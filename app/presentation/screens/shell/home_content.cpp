@@ -27,11 +27,10 @@
 #include "presentation/screens/shell/tools_catalogue.h"
 #include "presentation/screens/shell/topbar/topbar_indicators.h"
 #include "presentation/widgets/donate_button.h"
-#include "presentation/widgets/kit/flow_box.h"
+#include "presentation/widgets/kit/elided_label.h"
+#include "presentation/widgets/kit/flow_layout.h"
+#include "presentation/widgets/kit/label.h"
 #include "presentation/widgets/route_stack.h"
-
-using HomeCards::glyph;
-using HomeCards::text;
 
 namespace HomeGreeting {
 QString desktop(int hour) {
@@ -171,7 +170,7 @@ QWidget *HomeContent::buildGreeting() {
     h->setSpacing(16);
     auto *left = new QVBoxLayout;
     left->setSpacing(6);
-    auto *tag = text(QStringLiteral("WORKSPACE / ONLINE"), c.primary, 7.5, 700, card);
+    auto *tag = Kit::label(QStringLiteral("WORKSPACE / ONLINE"), c.primary, Kit::pt(7.5), 700, card);
     tag->setFont([&] {
         QFont f = AppTheme::monospaceFont(7.5);
         f.setBold(true);
@@ -180,21 +179,24 @@ QWidget *HomeContent::buildGreeting() {
     tag->setStyleSheet(tag->styleSheet() + QStringLiteral("background: %1; border-radius: 8px; padding: 2px 8px;")
                                                .arg(AppTheme::css(AppTheme::withOpacity(c.primary, 0.12))));
     left->addWidget(tag, 0, Qt::AlignLeft);
-    auto *greeting = HomeCards::elidedText(HomeGreeting::desktop(QTime::currentTime().hour()), c.onSurface, 17, 800, card);
+    auto *greeting =
+        Kit::styled(new ElidedLabel(HomeGreeting::desktop(QTime::currentTime().hour()), card), c.onSurface, Kit::pt(17), 800);
     greeting->setObjectName(QStringLiteral("greetingText"));
     left->addWidget(greeting);
-    QLabel *line =
-        text(QStringLiteral("Control plane untuk koneksi, coding, dan pekerjaan Anda."), c.onSurfaceVariant, 9, 400, card);
+    QLabel *line = Kit::label(QStringLiteral("Control plane untuk koneksi, coding, dan pekerjaan Anda."), c.onSurfaceVariant,
+                              Kit::pt(9), 400, card);
     line->setWordWrap(true);
     left->addWidget(line);
     // The pills wrap to a second row when the card is narrow.
-    auto *pills = new FlowBox(8, card);
+    auto *pills = new QWidget(card);
     pills->setObjectName(QStringLiteral("greetingPills"));
-    pills->addWidget(HomeCards::pill(QStringLiteral("hub"), QStringLiteral("%1 connections").arg(connCount), c.primary, pills));
-    pills->addWidget(
+    auto *pillFlow = new FlowLayout(pills, 8);
+    pillFlow->addWidget(
+        HomeCards::pill(QStringLiteral("hub"), QStringLiteral("%1 connections").arg(connCount), c.primary, pills));
+    pillFlow->addWidget(
         HomeCards::pill(QStringLiteral("note"), QStringLiteral("%1 notes").arg(counts.notes), QColor(0xD97706), pills));
-    pills->addWidget(HomeCards::pill(QStringLiteral("pending_actions"), QStringLiteral("%1 pending").arg(counts.pendingTasks),
-                                     QColor(0x10B981), pills));
+    pillFlow->addWidget(HomeCards::pill(QStringLiteral("pending_actions"), QStringLiteral("%1 pending").arg(counts.pendingTasks),
+                                        QColor(0x10B981), pills));
     left->addSpacing(4);
     left->addWidget(pills);
     h->addLayout(left, 1);
@@ -226,11 +228,11 @@ QWidget *HomeContent::buildGreeting() {
     dot->setFixedSize(7, 7);
     dot->setStyleSheet(QStringLiteral("background: #10B981; border-radius: 3px;"));
     sh->addWidget(dot);
-    auto *sys = text(QStringLiteral("SYSTEM"), c.onSurfaceVariant, 7, 600, status);
+    auto *sys = Kit::label(QStringLiteral("SYSTEM"), c.onSurfaceVariant, Kit::pt(7), 600, status);
     sys->setFont(AppTheme::monospaceFont(7));
     sh->addWidget(sys, 1);
     sv->addLayout(sh);
-    sv->addWidget(text(QStringLiteral("READY"), c.onSurface, 10, 800, status));
+    sv->addWidget(Kit::label(QStringLiteral("READY"), c.onSurface, Kit::pt(10), 800, status));
     right->addWidget(status, 0, Qt::AlignRight);
     right->addStretch(1);
     h->addLayout(right);
@@ -272,10 +274,11 @@ QWidget *HomeContent::buildStats() {
         cv->addWidget(tile);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(0);
-        auto *value = text(QString::number(s.value), c.onSurface, 15, 800, card);
+        auto *value = Kit::label(QString::number(s.value), c.onSurface, Kit::pt(15), 800, card);
         value->setObjectName(QStringLiteral("statValue"));
         texts->addWidget(value);
-        auto *label = HomeCards::elidedText(QString::fromLatin1(s.label).toUpper(), c.onSurfaceVariant, 7, 600, card);
+        auto *label =
+            Kit::styled(new ElidedLabel(QString::fromLatin1(s.label).toUpper(), card), c.onSurfaceVariant, Kit::pt(7), 600);
         QFont f = AppTheme::monospaceFont(7);
         f.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
         label->setFont(f);

@@ -23,19 +23,11 @@
 #include "core/utils/store_registry.h"
 #include "presentation/providers/menu_visibility_provider.h"
 #include "presentation/widgets/floating_message.h"
+#include "presentation/widgets/kit/divider.h"
+#include "presentation/widgets/kit/label.h"
 #include "presentation/widgets/kit/toggle_switch.h"
 
 namespace {
-
-QLabel *label(const QString &t, const QColor &color, qreal pt, int weight, QWidget *parent) {
-    auto *l = new QLabel(t, parent);
-    QFont f = l->font();
-    f.setPointSizeF(pt);
-    f.setWeight(QFont::Weight(weight));
-    l->setFont(f);
-    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(AppTheme::css(color)));
-    return l;
-}
 
 // An on/off switch drawn in the entry's colour.
 class MenuToggleTile : public QWidget {
@@ -57,9 +49,9 @@ public:
         texts->setSpacing(1);
         auto *titleRow = new QHBoxLayout;
         titleRow->setSpacing(6);
-        titleRow->addWidget(label(item.name, c.onSurface, 10.5, 600, this));
+        titleRow->addWidget(Kit::label(item.name, c.onSurface, Kit::pt(10.5), 600, this));
         if (item.locked) {
-            auto *badge = label(AppStrings::of(QStringLiteral("menumgmt_required")), c.primary, 7.5, 700, this);
+            auto *badge = Kit::label(AppStrings::of(QStringLiteral("menumgmt_required")), c.primary, Kit::pt(7.5), 700, this);
             badge->setObjectName(QStringLiteral("requiredBadge"));
             badge->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 5px; padding: 1px 5px;")
                                      .arg(AppTheme::css(c.primary), AppTheme::css(AppTheme::withOpacity(c.primary, 0.12))));
@@ -67,7 +59,7 @@ public:
         }
         titleRow->addStretch();
         texts->addLayout(titleRow);
-        texts->addWidget(label(item.category, c.onSurfaceVariant, 8.5, 400, this));
+        texts->addWidget(Kit::label(item.category, c.onSurfaceVariant, Kit::pt(8.5), 400, this));
         row->addLayout(texts, 1);
         m_switch = new ToggleSwitch(false, this);
         m_switch->setAccent(item.color);
@@ -150,10 +142,10 @@ MenuManagementScreen::MenuManagementScreen(QWidget *parent, MenuVisibilityProvid
     br->addWidget(back);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(0);
-    auto *title = label(AppStrings::of(QStringLiteral("menumgmt_manage_menu")), c.onSurface, 13, 700, bar);
+    auto *title = Kit::label(AppStrings::of(QStringLiteral("menumgmt_manage_menu")), c.onSurface, Kit::pt(13), 700, bar);
     title->setObjectName(QStringLiteral("menuTitle"));
     titles->addWidget(title);
-    m_shownLine = label(QString(), c.onSurfaceVariant, 9, 400, bar);
+    m_shownLine = Kit::label(QString(), c.onSurfaceVariant, Kit::pt(9), 400, bar);
     m_shownLine->setObjectName(QStringLiteral("menuShownLine"));
     titles->addWidget(m_shownLine);
     br->addLayout(titles, 1);
@@ -266,10 +258,11 @@ QDialog *MenuManagementScreen::confirmReset() {
     auto *col = new QVBoxLayout(dialog);
     col->setContentsMargins(20, 18, 20, 14);
     col->setSpacing(10);
-    auto *title = label(AppStrings::of(QStringLiteral("menumgmt_reset_menu_title")), c.onSurface, 13, 700, dialog);
+    auto *title = Kit::label(AppStrings::of(QStringLiteral("menumgmt_reset_menu_title")), c.onSurface, Kit::pt(13), 700, dialog);
     title->setObjectName(QStringLiteral("resetTitle"));
     col->addWidget(title);
-    auto *desc = label(AppStrings::of(QStringLiteral("menumgmt_reset_menu_desc")), c.onSurfaceVariant, 10, 400, dialog);
+    auto *desc =
+        Kit::label(AppStrings::of(QStringLiteral("menumgmt_reset_menu_desc")), c.onSurfaceVariant, Kit::pt(10), 400, dialog);
     desc->setObjectName(QStringLiteral("resetDesc"));
     desc->setWordWrap(true);
     col->addWidget(desc);
@@ -314,7 +307,8 @@ void MenuManagementScreen::rebuildPages() {
             icon->setAlignment(Qt::AlignCenter);
             icon->setPixmap(MaterialIcons::pixmap(QStringLiteral("search_off"), c.onSurfaceVariant, 56, devicePixelRatioF()));
             col->addWidget(icon);
-            auto *none = label(AppStrings::of(QStringLiteral("menumgmt_menu_not_found")), c.onSurfaceVariant, 11, 500, body);
+            auto *none =
+                Kit::label(AppStrings::of(QStringLiteral("menumgmt_menu_not_found")), c.onSurfaceVariant, Kit::pt(11), 500, body);
             none->setObjectName(QStringLiteral("menuNotFound"));
             none->setAlignment(Qt::AlignCenter);
             col->addWidget(none);
@@ -332,7 +326,7 @@ void MenuManagementScreen::rebuildPages() {
             barMark->setStyleSheet(
                 QStringLiteral("background: %1; border-radius: 2px;").arg(AppTheme::css(groupRows.first().color)));
             hr->addWidget(barMark);
-            hr->addWidget(label(category.toUpper(), c.onSurfaceVariant, 8.5, 700, header), 1);
+            hr->addWidget(Kit::label(category.toUpper(), c.onSurfaceVariant, Kit::pt(8.5), 700, header), 1);
             auto *link = new QPushButton(header);
             link->setObjectName(QStringLiteral("groupLink"));
             link->setFlat(true);
@@ -353,10 +347,7 @@ void MenuManagementScreen::rebuildPages() {
                 cl->addWidget(new MenuToggleTile(
                     item, m_store.isVisible(item.id), [this, item] { tapRow(item); }, card));
                 if (i + 1 < groupRows.size()) {
-                    auto *div = new QFrame(card);
-                    div->setFixedHeight(1);
-                    div->setStyleSheet(QStringLiteral("background: %1; margin-left: 58px;").arg(AppTheme::css(c.outlineVariant)));
-                    cl->addWidget(div);
+                    cl->addWidget(Kit::divider(card, c.outlineVariant, Qt::Horizontal, 58));
                 }
             }
             col->addWidget(card);

@@ -28,10 +28,8 @@
 #include "presentation/screens/shell/tool_screen_registry.h"
 #include "presentation/screens/shell/tools_catalogue.h"
 #include "presentation/widgets/coach_mark_overlay.h"
+#include "presentation/widgets/kit/label.h"
 #include "presentation/widgets/route_stack.h"
-
-using HomeCards::glyph;
-using HomeCards::text;
 
 namespace HomeGreeting {
 QPair<QString, QString> narrow(int hour) {
@@ -215,12 +213,12 @@ QWidget *NarrowHomeTab::buildHero() {
     auto *mid = new QHBoxLayout;
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto *g = text(greeting.first, soft, 9, 500, card);
+    auto *g = Kit::label(greeting.first, soft, Kit::pt(9), 500, card);
     g->setObjectName(QStringLiteral("heroGreeting"));
     texts->addWidget(g);
-    texts->addWidget(text(QStringLiteral("Welcome back, Dev!"), white, 15, 800, card));
+    texts->addWidget(Kit::label(QStringLiteral("Welcome back, Dev!"), white, Kit::pt(15), 800, card));
     mid->addLayout(texts, 1);
-    mid->addWidget(text(greeting.second, white, 24, 400, card));
+    mid->addWidget(Kit::label(greeting.second, white, Kit::pt(24), 400, card));
     v->addLayout(mid);
 
     auto *stats = new QHBoxLayout;
@@ -245,14 +243,14 @@ QWidget *NarrowHomeTab::buildHero() {
         tv->setContentsMargins(10, 8, 8, 8);
         tv->setSpacing(2);
         auto *row = new QHBoxLayout;
-        row->addWidget(glyph(QString::fromLatin1(m.icon), m.color, 16, tile));
+        row->addWidget(Kit::iconLabel(QString::fromLatin1(m.icon), m.color, 16, tile));
         row->addStretch(1);
-        row->addWidget(glyph(QStringLiteral("chevron_right"), soft, 14, tile));
+        row->addWidget(Kit::iconLabel(QStringLiteral("chevron_right"), soft, 14, tile));
         tv->addLayout(row);
-        auto *value = text(QString::number(m.value), white, 14, 800, tile);
+        auto *value = Kit::label(QString::number(m.value), white, Kit::pt(14), 800, tile);
         value->setObjectName(QStringLiteral("miniValue"));
         tv->addWidget(value);
-        auto *label = text(QString::fromLatin1(m.label), soft, 7.5, 500, tile);
+        auto *label = Kit::label(QString::fromLatin1(m.label), soft, Kit::pt(7.5), 500, tile);
         label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         tv->addWidget(label);
         stats->addWidget(tile, 1);
@@ -409,8 +407,8 @@ QWidget *NarrowHomeTab::buildMoreHeader() {
     auto *h = new QHBoxLayout(row);
     h->setContentsMargins(14, 10, 12, 10);
     h->setSpacing(8);
-    h->addWidget(glyph(QStringLiteral("apps"), c.primary, 18, row));
-    auto *title = text(QStringLiteral("MORE TOOLS"), c.onSurface, 8.5, 800, row);
+    h->addWidget(Kit::iconLabel(QStringLiteral("apps"), c.primary, 18, row));
+    auto *title = Kit::label(QStringLiteral("MORE TOOLS"), c.onSurface, Kit::pt(8.5), 800, row);
     QFont f = title->font();
     f.setLetterSpacing(QFont::AbsoluteSpacing, 1.4);
     title->setFont(f);
@@ -419,7 +417,7 @@ QWidget *NarrowHomeTab::buildMoreHeader() {
         HomeCards::pill(QString(), m_expanded ? QStringLiteral("Sembunyikan") : QStringLiteral("Tampilkan"), c.primary, row);
     state->setProperty("moreToolsState", true);
     h->addWidget(state);
-    h->addWidget(glyph(m_expanded ? QStringLiteral("keyboard_arrow_up") : QStringLiteral("keyboard_arrow_down"),
-                       c.onSurfaceVariant, 20, row));
+    h->addWidget(Kit::iconLabel(m_expanded ? QStringLiteral("keyboard_arrow_up") : QStringLiteral("keyboard_arrow_down"),
+                                c.onSurfaceVariant, 20, row));
     return row;
 }

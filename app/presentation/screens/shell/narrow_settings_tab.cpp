@@ -25,11 +25,11 @@
 #include "presentation/screens/shell/tool_screen_registry.h"
 #include "presentation/widgets/donate_button.h"
 #include "presentation/widgets/floating_message.h"
+#include "presentation/widgets/kit/divider.h"
+#include "presentation/widgets/kit/label.h"
 #include "presentation/widgets/kit/toggle_switch.h"
 #include "presentation/widgets/overlay_panel.h"
 #include "presentation/widgets/route_stack.h"
-#include "presentation/widgets/sheet_handle.h"
-
 
 namespace {
 NarrowHome *narrowOf(QWidget *w) {
@@ -133,14 +133,13 @@ void NarrowSettingsTab::rebuild() {
     hv->setContentsMargins(20, 22, 20, 20);
     hv->setSpacing(4);
     auto *titleRow = new QHBoxLayout;
-    auto *gear = new QLabel(header);
-    gear->setPixmap(MaterialIcons::pixmap(QStringLiteral("settings"), Qt::white, 22, devicePixelRatioF()));
-    titleRow->addWidget(gear);
-    auto *title = SettingsUi::text(AppStrings::of(QStringLiteral("settings_title")), Qt::white, 15, 800, header);
+    titleRow->addWidget(Kit::iconLabel(QStringLiteral("settings"), Qt::white, 22, header));
+    auto *title = Kit::label(AppStrings::of(QStringLiteral("settings_title")), Qt::white, Kit::pt(15), 800, header);
     title->setObjectName(QStringLiteral("settingsTitle"));
     titleRow->addWidget(title, 1);
     hv->addLayout(titleRow);
-    hv->addWidget(SettingsUi::text(QStringLiteral("Customize your Wrenfold experience"), QColor(255, 255, 255, 210), 8.5, 400, header));
+    hv->addWidget(
+        Kit::label(QStringLiteral("Customize your Wrenfold experience"), QColor(255, 255, 255, 210), Kit::pt(8.5), 400, header));
     v->addWidget(header);
 
     auto *body = new QWidget(page);
@@ -159,7 +158,7 @@ void NarrowSettingsTab::rebuild() {
     bool first = true;
     for (const BottomSlot &s : NarrowLayout::bottomSlots()) {
         if (s.isAction) continue;
-        if (!first) sv->addWidget(SettingsUi::divider(slotList));
+        if (!first) sv->addWidget(Kit::divider(slotList));
         first = false;
         QWidget *trailing = nullptr;
         if (s.fixed) {
@@ -177,10 +176,10 @@ void NarrowSettingsTab::rebuild() {
         sv->addWidget(SettingsUi::tile(s.selectedIcon, c.primary, s.label, QString(), {}, trailing, slotList));
     }
     bv->addWidget(SettingsUi::card(slotList, body));
-    auto *hint =
-        SettingsUi::text(pick("Home & Settings always shown. Pick up to 4 tools (e.g. Notes, Editor, Vibe). Search is off by default.",
-                  "Home & Settings selalu tampil. Pilih maks 4 tool (mis. Notes, Editor, Vibe). Search nonaktif secara default."),
-             c.onSurfaceVariant, 7.75, 400, body);
+    auto *hint = Kit::label(
+        pick("Home & Settings always shown. Pick up to 4 tools (e.g. Notes, Editor, Vibe). Search is off by default.",
+             "Home & Settings selalu tampil. Pilih maks 4 tool (mis. Notes, Editor, Vibe). Search nonaktif secara default."),
+        c.onSurfaceVariant, Kit::pt(7.75), 400, body);
     hint->setWordWrap(true);
     hint->setContentsMargins(6, 6, 6, 0);
     bv->addWidget(hint);
@@ -198,7 +197,7 @@ void NarrowSettingsTab::rebuild() {
     lv->addWidget(SettingsUi::tile(QStringLiteral("palette"), QColor(0x8B5CF6),
                                    AppStrings::of(QStringLiteral("settings_dark_mode")),
                                    dark ? pick("Active", "Aktif") : pick("Inactive", "Nonaktif"), {}, darkSwitch, look));
-    lv->addWidget(SettingsUi::divider(look));
+    lv->addWidget(Kit::divider(look));
     lv->addWidget(SettingsUi::tile(
         QStringLiteral("tune"), QColor(0x0EA5E9), QStringLiteral("Kelola Menu"), QStringLiteral("Atur tampilan menu dan alat"),
         [this] { RouteStack::pushFrom(this, new MenuManagementScreen); }, nullptr, look));
@@ -232,7 +231,7 @@ void NarrowSettingsTab::rebuild() {
         QStringLiteral("school"), QColor(0xF59E0B), QStringLiteral("Run Tutorial"),
         QStringLiteral("Putar ulang coach-mark di Home, DB, SSH, SFTP, atau REST"), [this] { openTutorialPicker(); }, nullptr,
         help));
-    hv2->addWidget(SettingsUi::divider(help));
+    hv2->addWidget(Kit::divider(help));
     hv2->addWidget(SettingsUi::tile(
         QStringLiteral("replay"), QColor(0xEC4899), QStringLiteral("Replay Onboarding"),
         QStringLiteral("Tampilkan ulang 3-slide welcome / privacy / portability"), [this] { replayOnboarding(); }, nullptr,
@@ -249,7 +248,7 @@ void NarrowSettingsTab::rebuild() {
         QStringLiteral("import_export"), QColor(0x3B82F6), AppStrings::of(QStringLiteral("settings_export_import")),
         AppStrings::of(QStringLiteral("settings_export_import_sub")), [this] { pushTool(this, QStringLiteral("export_import")); },
         nullptr, data));
-    dv->addWidget(SettingsUi::divider(data));
+    dv->addWidget(Kit::divider(data));
     dv->addWidget(SettingsUi::tile(
         QStringLiteral("cloud_sync"), QColor(0x0EA5E9), AppStrings::of(QStringLiteral("settings_cloud_sync")),
         AppStrings::of(QStringLiteral("settings_cloud_sync_sub")), [this] { pushTool(this, QStringLiteral("cloud_sync")); },
@@ -266,14 +265,15 @@ void NarrowSettingsTab::rebuild() {
         QStringLiteral("info_outline"), QColor(0x6B7280), AppStrings::of(QStringLiteral("settings_about")),
         AppStrings::of(QStringLiteral("settings_about_sub")), [this] { pushTool(this, QStringLiteral("about")); }, nullptr,
         info));
-    iv->addWidget(SettingsUi::divider(info));
+    iv->addWidget(Kit::divider(info));
     iv->addWidget(SettingsUi::tile(
         QStringLiteral("school"), QColor(0x0EA5E9), AppStrings::of(QStringLiteral("settings_learning_hub")),
         AppStrings::of(QStringLiteral("settings_learning_hub_sub")), [this] { pushTool(this, QStringLiteral("learning")); },
         nullptr, info));
     bv->addWidget(SettingsUi::card(info, body));
 
-    auto *footer = SettingsUi::text(QStringLiteral("Wrenfold v1.0.23 — Developer Edition"), c.onSurfaceVariant, 7.75, 600, body);
+    auto *footer =
+        Kit::label(QStringLiteral("Wrenfold v1.0.23 — Developer Edition"), c.onSurfaceVariant, Kit::pt(7.75), 600, body);
     footer->setObjectName(QStringLiteral("settingsFooter"));
     footer->setAlignment(Qt::AlignCenter);
     footer->setStyleSheet(footer->styleSheet() + QStringLiteral("background: %1; border-radius: 12px; padding: 5px 12px;")
@@ -299,7 +299,7 @@ QWidget *NarrowSettingsTab::openTutorialPicker() {
     v->setContentsMargins(12, 4, 12, 16);
     v->addWidget(new SheetHandle(sheet, 0.4, 0.9));
     v->setSpacing(4);
-    auto *title = SettingsUi::text(QStringLiteral("PILIH TUTORIAL"), c.onSurfaceVariant, 8, 800, sheet->body());
+    auto *title = Kit::label(QStringLiteral("PILIH TUTORIAL"), c.onSurfaceVariant, Kit::pt(8), 800, sheet->body());
     QFont f = title->font();
     f.setLetterSpacing(QFont::AbsoluteSpacing, 1.4);
     title->setFont(f);

@@ -12,9 +12,7 @@
 #include "core/theme/material_icons.h"
 #include "domain/services/usage/usage_stats.h"
 #include "presentation/screens/shell/home_cards.h"
-
-using HomeCards::glyph;
-using HomeCards::text;
+#include "presentation/widgets/kit/label.h"
 
 namespace Productivity {
 
@@ -159,8 +157,8 @@ void ProductivitySection::refresh() {
     v->setContentsMargins(16, 14, 16, 14);
     v->setSpacing(12);
     auto *header = new QHBoxLayout;
-    header->addWidget(glyph(QStringLiteral("insights"), c.primary, 18, card));
-    header->addWidget(text(QStringLiteral("Produktivitas"), c.onSurface, 10.5, 700, card), 1);
+    header->addWidget(Kit::iconLabel(QStringLiteral("insights"), c.primary, 18, card));
+    header->addWidget(Kit::label(QStringLiteral("Produktivitas"), c.onSurface, Kit::pt(10.5), 700, card), 1);
     header->addWidget(new PeriodSwitcher(
         m_period,
         {{QStringLiteral("day"), QStringLiteral("Hari ini")},
@@ -186,10 +184,10 @@ void ProductivitySection::refresh() {
         bv->setSpacing(2);
         auto *top = new QHBoxLayout;
         top->setSpacing(5);
-        top->addWidget(glyph(icon, color, 14, box));
-        top->addWidget(text(label, c.onSurfaceVariant, 8, 500, box), 1);
+        top->addWidget(Kit::iconLabel(icon, color, 14, box));
+        top->addWidget(Kit::label(label, c.onSurfaceVariant, Kit::pt(8), 500, box), 1);
         bv->addLayout(top);
-        auto *val = text(value, c.onSurface, 15, 800, box);
+        auto *val = Kit::label(value, c.onSurface, Kit::pt(15), 800, box);
         val->setObjectName(QString::fromLatin1(name));
         bv->addWidget(val);
         figures->addWidget(box, 1);
@@ -208,18 +206,18 @@ void ProductivitySection::refresh() {
         auto *ev = new QVBoxLayout(empty);
         ev->setContentsMargins(0, 10, 0, 6);
         ev->setSpacing(4);
-        ev->addWidget(glyph(QStringLiteral("bar_chart"), AppTheme::withOpacity(c.onSurfaceVariant, 0.6), 28, empty), 0,
+        ev->addWidget(Kit::iconLabel(QStringLiteral("bar_chart"), AppTheme::withOpacity(c.onSurfaceVariant, 0.6), 28, empty), 0,
                       Qt::AlignHCenter);
-        auto *t1 = text(QStringLiteral("Belum ada data untuk periode ini"), c.onSurfaceVariant, 9, 600, empty);
+        auto *t1 = Kit::label(QStringLiteral("Belum ada data untuk periode ini"), c.onSurfaceVariant, Kit::pt(9), 600, empty);
         t1->setAlignment(Qt::AlignCenter);
         ev->addWidget(t1);
-        auto *t2 = text(QStringLiteral("Mulai gunakan tools — analitik muncul di sini."),
-                        AppTheme::withOpacity(c.onSurfaceVariant, 0.8), 8, 400, empty);
+        auto *t2 = Kit::label(QStringLiteral("Mulai gunakan tools — analitik muncul di sini."),
+                              AppTheme::withOpacity(c.onSurfaceVariant, 0.8), Kit::pt(8), 400, empty);
         t2->setAlignment(Qt::AlignCenter);
         ev->addWidget(t2);
         v->addWidget(empty);
     } else {
-        v->addWidget(text(QStringLiteral("Paling sering dipakai"), c.onSurfaceVariant, 8, 600, card));
+        v->addWidget(Kit::label(QStringLiteral("Paling sering dipakai"), c.onSurfaceVariant, Kit::pt(8), 600, card));
         for (const Productivity::TopRow &r : m_summary.top) {
             const int index = r.navIndex;
             auto *row = new TapArea(
@@ -240,18 +238,18 @@ void ProductivitySection::refresh() {
             tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 7px;")
                                     .arg(AppTheme::css(AppTheme::withOpacity(r.def.color, 0.14))));
             line->addWidget(tile);
-            auto *name = text(r.def.title, c.onSurface, 9, 500, row);
+            auto *name = Kit::label(r.def.title, c.onSurface, Kit::pt(9), 500, row);
             name->setMinimumWidth(40);
             name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
             line->addWidget(name, 1);
-            line->addWidget(text(Productivity::fmtDuration(r.seconds), r.def.color, 9, 700, row));
-            line->addWidget(text(QString::number(r.opens) + QStringLiteral("×"), c.onSurfaceVariant, 8, 500, row));
+            line->addWidget(Kit::label(Productivity::fmtDuration(r.seconds), r.def.color, Kit::pt(9), 700, row));
+            line->addWidget(Kit::label(QString::number(r.opens) + QStringLiteral("×"), c.onSurfaceVariant, Kit::pt(8), 500, row));
             rv->addLayout(line);
             rv->addWidget(new ShareBar(r.bar, r.def.color, row));
             v->addWidget(row);
         }
-        auto *note =
-            text(QStringLiteral("Waktu aktif = estimasi saat tool terbuka di jendela."), c.onSurfaceVariant, 7.5, 400, card);
+        auto *note = Kit::label(QStringLiteral("Waktu aktif = estimasi saat tool terbuka di jendela."), c.onSurfaceVariant,
+                                Kit::pt(7.5), 400, card);
         QFont f = note->font();
         f.setItalic(true);
         note->setFont(f);

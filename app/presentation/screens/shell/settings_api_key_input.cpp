@@ -20,7 +20,7 @@
 #include "presentation/screens/shell/ai_model_picker.h"
 #include "presentation/widgets/floating_message.h"
 #include "presentation/widgets/kit/busy_spinner.h"
-#include "presentation/widgets/kit/styled_label.h"
+#include "presentation/widgets/kit/label.h"
 
 namespace {
 
@@ -57,18 +57,18 @@ SettingsApiKeyInput::SettingsApiKeyInput(QWidget *parent, AiAssistantProvider *s
 
     auto *header = new QHBoxLayout;
     header->setSpacing(10);
-    m_glyph = styledLabel(QString(), Qt::black, 16, 700, this);
+    m_glyph = Kit::label(QString(), Qt::black, 16, 700, this);
     m_glyph->setFixedSize(30, 30);
     m_glyph->setAlignment(Qt::AlignCenter);
     header->addWidget(m_glyph);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(1);
-    m_title = styledLabel(QString(), c.onSurface, 13, 600, this);
+    m_title = Kit::label(QString(), c.onSurface, 13, 600, this);
     m_title->setObjectName(QStringLiteral("apiKeyTitle"));
     // Long provider names wrap: in a narrow window the title must not widen the settings page.
     m_title->setWordWrap(true);
     titles->addWidget(m_title);
-    m_keyState = styledLabel(QString(), c.outline, 11, 500, this);
+    m_keyState = Kit::label(QString(), c.outline, 11, 500, this);
     m_keyState->setObjectName(QStringLiteral("apiKeyState"));
     titles->addWidget(m_keyState);
     header->addLayout(titles, 1);
@@ -129,7 +129,7 @@ SettingsApiKeyInput::SettingsApiKeyInput(QWidget *parent, AiAssistantProvider *s
     m_keyPage->setCursor(Qt::PointingHandCursor);
     connect(m_keyPage, &QPushButton::clicked, this, &SettingsApiKeyInput::openKeyPage);
     actions->addWidget(m_keyPage);
-    m_statusLabel = styledLabel(QString(), kSuccess, 11, 500, this);
+    m_statusLabel = Kit::label(QString(), kSuccess, 11, 500, this);
     m_statusLabel->setObjectName(QStringLiteral("apiKeyStatus"));
     m_statusLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_statusLabel->installEventFilter(this); // cut again to its new width
@@ -183,7 +183,7 @@ void SettingsApiKeyInput::refreshHeader() {
     const AiProviderConfig config = m_store.activeConfig();
     const bool stored = !config.apiKey.isEmpty();
     m_keyState->setText(stored ? QStringLiteral("● API Key sudah diset") : QStringLiteral("○ Belum diset"));
-    setLabelColor(m_keyState, stored ? kSuccess : AppTheme::colors().outline);
+    Kit::setTextColor(m_keyState, stored ? kSuccess : AppTheme::colors().outline);
 
     const QColor accent = accentOf(m_type);
     const QString shortLabel = aiModelShortLabel(config.model);
@@ -216,7 +216,7 @@ void SettingsApiKeyInput::refreshStatus() {
     m_statusLabel->setVisible(!m_status.isEmpty());
     m_statusLabel->setText(QFontMetrics(m_statusLabel->font()).elidedText(m_status, Qt::ElideRight, m_statusLabel->width()));
     m_statusLabel->setToolTip(m_status);
-    setLabelColor(m_statusLabel, m_status.startsWith(QStringLiteral("✅")) ? kSuccess : kRedAccent);
+    Kit::setTextColor(m_statusLabel, m_status.startsWith(QStringLiteral("✅")) ? kSuccess : kRedAccent);
 }
 
 void SettingsApiKeyInput::refreshTestButton() {

@@ -18,11 +18,11 @@
 #include "presentation/screens/shell/settings_widgets.h"
 #include "presentation/screens/shell/tool_screen_registry.h"
 #include "presentation/widgets/donate_button.h"
+#include "presentation/widgets/kit/divider.h"
+#include "presentation/widgets/kit/label.h"
 #include "presentation/widgets/kit/toggle_switch.h"
 #include "presentation/widgets/overlay_panel.h"
 #include "presentation/widgets/route_stack.h"
-#include "presentation/widgets/sheet_handle.h"
-
 
 namespace {
 
@@ -34,7 +34,7 @@ public:
         setObjectName(QStringLiteral("settingsSheetContent"));
         auto *v = new QVBoxLayout(this);
         v->setContentsMargins(0, 0, 0, 0);
-        m_title = SettingsUi::text(QString(), AppTheme::colors().onSurface, 11, 800, this);
+        m_title = Kit::label(QString(), AppTheme::colors().onSurface, Kit::pt(11), 800, this);
         m_title->setObjectName(QStringLiteral("settingsSheetTitle"));
         m_title->setAlignment(Qt::AlignCenter);
         v->addWidget(m_title);
@@ -93,18 +93,16 @@ public:
             en ? QStringLiteral("English") : QStringLiteral("Bahasa Indonesia"), {}, SettingsUi::languagePills(nullptr), col);
         langRow->setProperty("settingsRow", QStringLiteral("language"));
         v->addWidget(langRow);
-        v->addWidget(SettingsUi::divider(col));
+        v->addWidget(Kit::divider(col));
 
         auto *aiHead = new QHBoxLayout;
-        auto *spark = new QLabel(col);
-        spark->setPixmap(MaterialIcons::pixmap(QStringLiteral("auto_awesome"), c.primary, 16, devicePixelRatioF()));
-        aiHead->addWidget(spark);
-        aiHead->addWidget(SettingsUi::text(QStringLiteral("AI Configuration"), c.onSurface, 9.5, 700, col), 1);
+        aiHead->addWidget(Kit::iconLabel(QStringLiteral("auto_awesome"), c.primary, 16, col));
+        aiHead->addWidget(Kit::label(QStringLiteral("AI Configuration"), c.onSurface, Kit::pt(9.5), 700, col), 1);
         v->addSpacing(6);
         v->addLayout(aiHead);
         v->addWidget(new AiSettingsSection(col));
         v->addSpacing(6);
-        v->addWidget(SettingsUi::divider(col));
+        v->addWidget(Kit::divider(col));
 
         auto *infoBox = new QWidget(col);
         infoBox->setObjectName(QStringLiteral("sheetInfoBox"));
@@ -113,10 +111,9 @@ public:
                                    .arg(AppTheme::css(AppTheme::withOpacity(c.primary, 0.08))));
         auto *ih = new QHBoxLayout(infoBox);
         ih->setContentsMargins(12, 8, 12, 8);
-        auto *info = new QLabel(infoBox);
-        info->setPixmap(MaterialIcons::pixmap(QStringLiteral("info_outline"), c.primary, 16, devicePixelRatioF()));
-        ih->addWidget(info);
-        ih->addWidget(SettingsUi::text(QStringLiteral("Wrenfold v1.0.27 — Wrenfold Suite"), c.onSurfaceVariant, 8, 500, infoBox), 1);
+        ih->addWidget(Kit::iconLabel(QStringLiteral("info_outline"), c.primary, 16, infoBox));
+        ih->addWidget(
+            Kit::label(QStringLiteral("Wrenfold v1.0.27 — Wrenfold Suite"), c.onSurfaceVariant, Kit::pt(8), 500, infoBox), 1);
         v->addSpacing(6);
         v->addWidget(infoBox);
         v->addWidget(SettingsUi::tile(

@@ -11,6 +11,7 @@
 #include "core/utils/store_registry.h"
 #include "presentation/providers/locale_provider.h"
 #include "presentation/screens/shell/home_cards.h"
+#include "presentation/widgets/kit/label.h"
 
 LangPill::LangPill(QString label, bool selected, std::function<void()> onTap, QWidget *parent)
     : QWidget(parent), m_label(std::move(label)), m_selected(selected), m_onTap(std::move(onTap)) {
@@ -52,10 +53,6 @@ void LangPill::paintEvent(QPaintEvent *) {
 
 namespace SettingsUi {
 
-QLabel *text(const QString &t, const QColor &color, qreal pt, int weight, QWidget *parent) {
-    return HomeCards::text(t, color, pt, weight, parent);
-}
-
 QWidget *languagePills(QWidget *parent) {
     const auto &c = AppTheme::colors();
     auto &locale = stores<LocaleProvider>();
@@ -92,11 +89,11 @@ QWidget *tile(const QString &icon, const QColor &iconColor, const QString &title
     h->addWidget(box);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(1);
-    auto *t = SettingsUi::text(title, c.onSurface, 9.5, 600, row);
+    auto *t = Kit::label(title, c.onSurface, Kit::pt(9.5), 600, row);
     t->setObjectName(QStringLiteral("tileTitle"));
     texts->addWidget(t);
     if (!subtitle.isEmpty()) {
-        auto *s = SettingsUi::text(subtitle, c.onSurfaceVariant, 8, 400, row);
+        auto *s = Kit::label(subtitle, c.onSurfaceVariant, Kit::pt(8), 400, row);
         s->setObjectName(QStringLiteral("tileSubtitle"));
         s->setWordWrap(true);
         texts->addWidget(s);
@@ -106,9 +103,7 @@ QWidget *tile(const QString &icon, const QColor &iconColor, const QString &title
         trailing->setParent(row);
         h->addWidget(trailing);
     } else if (onTap) {
-        auto *chev = new QLabel(row);
-        chev->setPixmap(MaterialIcons::pixmap(QStringLiteral("chevron_right"), c.onSurfaceVariant, 18, row->devicePixelRatioF()));
-        h->addWidget(chev);
+        h->addWidget(Kit::iconLabel(QStringLiteral("chevron_right"), c.onSurfaceVariant, 18, row));
     }
     return row;
 }
@@ -129,20 +124,10 @@ QWidget *card(QWidget *child, QWidget *parent) {
 
 QWidget *sectionLabel(const QString &t, QWidget *parent) {
     const auto &c = AppTheme::colors();
-    auto *l = SettingsUi::text(t, c.onSurfaceVariant, 7.75, 800, parent);
+    auto *l = Kit::caption(t, c.onSurfaceVariant, Kit::pt(7.75), 800, 1.4, parent);
     l->setObjectName(QStringLiteral("settingsSection"));
-    QFont f = l->font();
-    f.setLetterSpacing(QFont::AbsoluteSpacing, 1.4);
-    l->setFont(f);
     l->setContentsMargins(6, 16, 0, 6);
     return l;
-}
-
-QWidget *divider(QWidget *parent) {
-    auto *line = new QWidget(parent);
-    line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: %1;").arg(AppTheme::css(AppTheme::colors().outlineVariant)));
-    return line;
 }
 
 } // namespace SettingsUi

@@ -38,6 +38,4 @@ QWidget *tile(const QString &icon, const QColor &iconColor, const QString &title
 // A rounded card holding `child`.
 QWidget *card(QWidget *child, QWidget *parent);
 QWidget *sectionLabel(const QString &text, QWidget *parent);
-QWidget *divider(QWidget *parent);
-QLabel *text(const QString &t, const QColor &color, qreal pt, int weight, QWidget *parent);
 } // namespace SettingsUi

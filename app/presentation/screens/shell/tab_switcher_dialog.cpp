@@ -15,9 +15,9 @@
 
 #include "core/theme/accent_colors.h"
 #include "core/theme/app_theme.h"
-#include "core/theme/material_icons.h"
 #include "presentation/screens/shell/key_glyphs.h"
-#include "presentation/widgets/kit/styled_label.h"
+#include "presentation/widgets/kit/finder_frame.h"
+#include "presentation/widgets/kit/label.h"
 
 namespace TabSwitch {
 
@@ -87,19 +87,6 @@ namespace {
 
 const QColor kSwitcherAccent = AccentColors::kGreen;
 
-QLabel *label(const QString &t, const QColor &color, qreal px, int weight, QWidget *parent) {
-    return styledLabel(t, color, int(px), weight, parent);
-}
-
-QLabel *cap(const QString &t, QWidget *parent) {
-    const auto &c = AppTheme::colors();
-    auto *l = label(t, c.onSurfaceVariant, 10, 600, parent);
-    l->setStyleSheet(
-        QStringLiteral("color: %1; background: %2; border: 1px solid %3; border-radius: 4px; padding: 1px 5px;")
-            .arg(AppTheme::css(c.onSurfaceVariant), AppTheme::css(c.surfaceContainerHigh), AppTheme::css(c.outlineVariant)));
-    return l;
-}
-
 class TargetRow : public QWidget {
 public:
     TargetRow(const SwitchTarget &t, int position, bool active, const QString &capText, QWidget *parent)
@@ -112,29 +99,25 @@ public:
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(12, 4, 12, 4);
         row->setSpacing(10);
-        auto *icon = new QLabel(this);
-        icon->setPixmap(MaterialIcons::pixmap(t.icon, m_color, 18, devicePixelRatioF()));
-        row->addWidget(icon);
+        row->addWidget(Kit::iconLabel(t.icon, m_color, 18, this));
         auto *texts = new QVBoxLayout;
         texts->setSpacing(0);
-        auto *title = label(t.label, c.onSurface, 13.5, 600, this);
+        auto *title = Kit::label(t.label, c.onSurface, 13, 600, this);
         title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         texts->addWidget(title);
         if (t.subtitle) {
-            auto *sub = label(*t.subtitle, c.onSurfaceVariant, 11, 400, this);
+            auto *sub = Kit::label(*t.subtitle, c.onSurfaceVariant, 11, 400, this);
             sub->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
             texts->addWidget(sub);
         }
         row->addLayout(texts, 1);
         if (active) {
-            auto *pill = label(QStringLiteral("aktif"), kSwitcherAccent, 10, 700, this);
+            auto *pill = Kit::badge(QStringLiteral("aktif"), kSwitcherAccent, 10, 700, {.radius = 7, .padX = 7}, this);
             pill->setObjectName(QStringLiteral("activePill"));
-            pill->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 7px; padding: 1px 7px;")
-                                    .arg(AppTheme::css(kSwitcherAccent), AppTheme::css(AppTheme::withOpacity(kSwitcherAccent, 0.14))));
             row->addWidget(pill, 0, Qt::AlignVCenter);
         }
         if (!capText.isEmpty()) {
-            auto *k = cap(capText, this);
+            auto *k = Kit::keyCap(capText, 600, this);
             k->setObjectName(QStringLiteral("positionCap"));
             row->addWidget(k, 0, Qt::AlignVCenter);
         }
@@ -170,30 +153,6 @@ private:
     bool m_highlighted = false;
 };
 
-class SwitcherFrame : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        const auto &c = AppTheme::colors();
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
-        p.fillPath(path, c.surface);
-        p.setPen(QPen(c.outlineVariant, 1));
-        p.drawPath(path);
-    }
-};
-
-QFrame *divider(QWidget *parent) {
-    auto *d = new QFrame(parent);
-    d->setFixedHeight(1);
-    d->setStyleSheet(QStringLiteral("background: %1;").arg(AppTheme::css(AppTheme::colors().outlineVariant)));
-    return d;
-}
-
 } // namespace
 
 TabSwitcherDialog::TabSwitcherDialog(QWidget *host, QList<SwitchTarget> targets, int currentPos,
@@ -201,58 +160,31 @@ TabSwitcherDialog::TabSwitcherDialog(QWidget *host, QList<SwitchTarget> targets,
     : ModalOverlay(host), m_targets(std::move(targets)), m_currentPos(currentPos), m_onSelect(std::move(onSelect)) {
     setObjectName(QStringLiteral("tabSwitcher"));
     const auto &c = AppTheme::colors();
-    m_frame = new SwitcherFrame(this);
+    m_frame = new FinderFrame({.icon = QStringLiteral("swap_horiz"), .iconColor = kSwitcherAccent, .footerDivider = true}, this);
     auto *shadow = new QGraphicsDropShadowEffect(m_frame);
     shadow->setBlurRadius(24);
     shadow->setOffset(0, 6);
     shadow->setColor(QColor(0, 0, 0, 60));
     m_frame->setGraphicsEffect(shadow);
-    auto *column = new QVBoxLayout(m_frame);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-
-    auto *header = new QWidget(m_frame);
-    auto *hr = new QHBoxLayout(header);
-    hr->setContentsMargins(14, 10, 12, 10);
-    hr->setSpacing(10);
-    auto *icon = new QLabel(header);
-    icon->setPixmap(MaterialIcons::pixmap(QStringLiteral("swap_horiz"), kSwitcherAccent, 20, devicePixelRatioF()));
-    hr->addWidget(icon);
-    m_field = new QLineEdit(header);
+    m_field = m_frame->field();
     m_field->setObjectName(QStringLiteral("switcherSearch"));
     m_field->setPlaceholderText(QStringLiteral("Switch tab terbuka…"));
-    m_field->setFrame(false);
-    QFont ff = m_field->font();
-    ff.setPixelSize(15);
-    m_field->setFont(ff);
-    m_field->setStyleSheet(
-        QStringLiteral("QLineEdit { background: transparent; border: none; color: %1; }").arg(AppTheme::css(c.onSurface)));
     m_field->installEventFilter(this);
     installEventFilter(this);
-    hr->addWidget(m_field, 1);
-    m_count = label(QString(), c.onSurfaceVariant, 11, 600, header);
+    QHBoxLayout *hr = m_frame->searchRow();
+    m_count = Kit::badge(QString(), c.onSurfaceVariant, 11, 600,
+                         {.background = c.surfaceContainerHigh, .radius = 8, .padY = 2, .padX = 8}, hr->parentWidget());
     m_count->setObjectName(QStringLiteral("switcherCount"));
-    m_count->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 2px 8px;")
-                               .arg(AppTheme::css(c.onSurfaceVariant), AppTheme::css(c.surfaceContainerHigh)));
     hr->addWidget(m_count, 0, Qt::AlignVCenter);
-    column->addWidget(header);
-    column->addWidget(divider(m_frame));
-
-    m_scroll = new QScrollArea(m_frame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    column->addWidget(m_scroll, 1);
-    column->addWidget(divider(m_frame));
+    m_scroll = m_frame->scroll();
 
     auto *footer = new QWidget(m_frame);
     auto *fr = new QHBoxLayout(footer);
     fr->setContentsMargins(14, 8, 14, 8);
     fr->setSpacing(5);
     auto hint = [&](const QString &key, const QString &caption) {
-        fr->addWidget(cap(key, footer));
-        fr->addWidget(label(caption, c.onSurfaceVariant, 11, 400, footer));
+        fr->addWidget(Kit::keyCap(key, 600, footer));
+        fr->addWidget(Kit::label(caption, c.onSurfaceVariant, 11, 400, footer));
         fr->addSpacing(6);
     };
     hint(QStringLiteral("↑↓"), QStringLiteral("pilih"));
@@ -260,7 +192,7 @@ TabSwitcherDialog::TabSwitcherDialog(QWidget *host, QList<SwitchTarget> targets,
     hint(QStringLiteral("Ctrl+Tab"), QStringLiteral("cycle"));
     fr->addStretch();
     hint(QStringLiteral("esc"), QStringLiteral("tutup"));
-    column->addWidget(footer);
+    m_frame->setFooter(footer);
 
     setPanel(m_frame);
     connect(m_field, &QLineEdit::textChanged, this, [this](const QString &t) {
@@ -342,7 +274,7 @@ void TabSwitcherDialog::rebuild() {
     col->setSpacing(2);
     m_rows.clear();
     if (m_filtered.isEmpty()) {
-        auto *none = label(QStringLiteral("Tidak ada yang cocok"), AppTheme::colors().onSurfaceVariant, 12, 400, body);
+        auto *none = Kit::label(QStringLiteral("Tidak ada yang cocok"), AppTheme::colors().onSurfaceVariant, 12, 400, body);
         none->setObjectName(QStringLiteral("switcherEmpty"));
         none->setAlignment(Qt::AlignCenter);
         none->setMinimumHeight(48);
@@ -361,9 +293,7 @@ void TabSwitcherDialog::rebuild() {
         col->addWidget(row);
     }
     col->addStretch(1);
-    QWidget *old = m_scroll->takeWidget();
-    m_scroll->setWidget(body);
-    if (old) old->deleteLater();
+    m_frame->setList(body);
     paintHighlight();
     relayout();
 }

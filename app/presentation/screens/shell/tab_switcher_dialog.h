@@ -11,6 +11,7 @@
 #include "presentation/screens/shell/nav_item.h"
 #include "presentation/widgets/modal_overlay.h"
 
+class FinderFrame;
 class QLabel;
 class QLineEdit;
 class QVBoxLayout;
@@ -83,7 +84,7 @@ private:
     QList<SwitchTarget> m_filtered;
     QString m_query;
     int m_highlight = 0;
-    QWidget *m_frame = nullptr;
+    FinderFrame *m_frame = nullptr;
     QLineEdit *m_field = nullptr;
     QLabel *m_count = nullptr;
     QScrollArea *m_scroll = nullptr;

@@ -25,6 +25,7 @@
 #include "presentation/screens/table_data/table_data_grid.h"
 #include "presentation/screens/table_data/table_data_model.h"
 #include "presentation/widgets/kit/busy_spinner.h"
+#include "presentation/widgets/kit/label.h"
 #include "presentation/widgets/table_tool_support.h"
 
 namespace {
@@ -148,7 +149,7 @@ void TableDataScreen::buildUi() {
     connect(retry, &QPushButton::clicked, this, [this] { fetchData(); });
     m_content->addWidget(table_tools::statusView(m_content, QStringLiteral("error_outline"), c.error, m_errorText, retry));
 
-    auto *emptyText = table_tools::label(tr_("td_table_empty"), c.onSurfaceVariant, 11, 500, nullptr);
+    auto *emptyText = Kit::label(tr_("td_table_empty"), c.onSurfaceVariant, Kit::pt(11), 500, nullptr);
     emptyText->setObjectName(QStringLiteral("tableDataEmptyText"));
     m_content->addWidget(table_tools::statusView(m_content, QStringLiteral("table_chart"), c.outline, emptyText));
 
@@ -170,7 +171,7 @@ void TableDataScreen::buildUi() {
     auto *check = new QLabel(m_selectionBar);
     check->setPixmap(MaterialIcons::pixmap(QStringLiteral("check_circle"), c.primary, 18, devicePixelRatioF()));
     sl->addWidget(check);
-    m_selectionText = table_tools::label(QString(), c.primary, 9.5, 600, m_selectionBar);
+    m_selectionText = Kit::label(QString(), c.primary, Kit::pt(9.5), 600, m_selectionBar);
     m_selectionText->setObjectName(QStringLiteral("selectionText"));
     sl->addWidget(m_selectionText);
     sl->addStretch(1);
@@ -193,7 +194,7 @@ void TableDataScreen::buildUi() {
                                 .arg(AppTheme::css(c.outlineVariant), AppTheme::css(c.surfaceContainerLow)));
     auto *fl = new QHBoxLayout(m_footer);
     fl->setContentsMargins(12, 2, 8, 2);
-    m_rangeText = table_tools::label(QString(), c.onSurfaceVariant, 9, 500, m_footer);
+    m_rangeText = Kit::label(QString(), c.onSurfaceVariant, Kit::pt(9), 500, m_footer);
     m_rangeText->setObjectName(QStringLiteral("rangeText"));
     fl->addWidget(m_rangeText);
     fl->addStretch(1);
@@ -203,7 +204,7 @@ void TableDataScreen::buildUi() {
     pl->setSpacing(2);
     m_firstButton = iconButton(QStringLiteral("first_page"), tr_("td_first"), c.onSurface, m_pager, "pagerFirst");
     m_prevButton = iconButton(QStringLiteral("chevron_left"), tr_("td_previous"), c.onSurface, m_pager, "pagerPrevious");
-    m_pageLabel = table_tools::label(QString(), c.onSurface, 9, 600, m_pager);
+    m_pageLabel = Kit::label(QString(), c.onSurface, Kit::pt(9), 600, m_pager);
     m_pageLabel->setObjectName(QStringLiteral("pageLabel"));
     m_nextButton = iconButton(QStringLiteral("chevron_right"), tr_("td_next"), c.onSurface, m_pager, "pagerNext");
     m_lastButton = iconButton(QStringLiteral("last_page"), tr_("td_last"), c.onSurface, m_pager, "pagerLast");
@@ -288,10 +289,10 @@ QWidget *TableDataScreen::buildAppBar() {
     QHBoxLayout *row = table_tools::appBar(bar, 56, QStringLiteral("tableDataBack"), [this] { goBack(); });
     auto *titles = new QVBoxLayout;
     titles->setSpacing(0);
-    auto *title = table_tools::label(m_table.toUpper(), c.onSurface, 12, 700, bar);
+    auto *title = Kit::label(m_table.toUpper(), c.onSurface, Kit::pt(12), 700, bar);
     title->setObjectName(QStringLiteral("tableDataTitle"));
     titles->addWidget(title);
-    auto *sub = table_tools::label(m_database, c.primary, 8, 600, bar);
+    auto *sub = Kit::label(m_database, c.primary, Kit::pt(8), 600, bar);
     QFont sf = sub->font();
     sf.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
     sub->setFont(sf);
@@ -316,10 +317,10 @@ QWidget *TableDataScreen::buildEmbeddedHeader() {
     auto *icon = new QLabel(bar);
     icon->setPixmap(MaterialIcons::pixmap(QStringLiteral("table_chart"), c.primary, 18, devicePixelRatioF()));
     row->addWidget(icon);
-    auto *title = table_tools::label(m_table, c.onSurface, 10.5, 700, bar);
+    auto *title = Kit::label(m_table, c.onSurface, Kit::pt(10.5), 700, bar);
     title->setObjectName(QStringLiteral("tableDataTitle"));
     row->addWidget(title);
-    row->addWidget(table_tools::label(QStringLiteral("· ") + m_database, c.primary, 8.5, 500, bar));
+    row->addWidget(Kit::label(QStringLiteral("· ") + m_database, c.primary, Kit::pt(8.5), 500, bar));
     row->addStretch(1);
     addHeaderButtons(row, bar, false);
     m_headerSaveButton = table_tools::filledButton(tr_("td_save"), c.primary, c.onPrimary, bar);
@@ -346,7 +347,7 @@ QWidget *TableDataScreen::buildSaveBar() {
     auto *icon = new QLabel(bar);
     icon->setPixmap(MaterialIcons::pixmap(QStringLiteral("edit"), c.onPrimaryContainer, 18, devicePixelRatioF()));
     row->addWidget(icon);
-    m_saveBarText = table_tools::label(QString(), c.onPrimaryContainer, 9.5, 600, bar);
+    m_saveBarText = Kit::label(QString(), c.onPrimaryContainer, Kit::pt(9.5), 600, bar);
     m_saveBarText->setObjectName(QStringLiteral("saveBarText"));
     row->addWidget(m_saveBarText);
     row->addStretch(1);
@@ -464,12 +465,12 @@ void TableDataScreen::rebuildFilterPanel() {
     auto *icon = new QLabel(head);
     icon->setPixmap(MaterialIcons::pixmap(QStringLiteral("filter_list"), c.primary, 16, devicePixelRatioF()));
     hl->addWidget(icon);
-    auto *title = table_tools::label(tr_("td_filter_header"), c.primary, 8.5, 700, head);
+    auto *title = Kit::label(tr_("td_filter_header"), c.primary, Kit::pt(8.5), 700, head);
     QFont tf = title->font();
     tf.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
     title->setFont(tf);
     hl->addWidget(title);
-    m_filterCountText = table_tools::label(QString(), c.onSurfaceVariant, 8.5, 500, head);
+    m_filterCountText = Kit::label(QString(), c.onSurfaceVariant, Kit::pt(8.5), 500, head);
     m_filterCountText->setObjectName(QStringLiteral("filterCountText"));
     m_filterCountText->setVisible(!m_filters.isEmpty() && m_totalCount >= 0);
     m_filterCountText->setText(QString::number(m_totalCount) + QLatin1Char(' ') + tr_("td_rows_found_suffix"));
@@ -769,11 +770,10 @@ void TableDataScreen::guardPendingChanges(std::function<void()> proceed) {
     dialog->setWindowTitle(tr_("td_unsaved_changes_title"));
     auto *col = new QVBoxLayout(dialog);
     col->setContentsMargins(22, 20, 22, 16);
-    auto *title = table_tools::label(tr_("td_unsaved_changes_title"), c.onSurface, 11.5, 700, dialog);
+    auto *title = Kit::label(tr_("td_unsaved_changes_title"), c.onSurface, Kit::pt(11.5), 700, dialog);
     col->addWidget(title);
-    col->addWidget(
-        table_tools::label(QString::number(m_model->changedCellCount()) + QLatin1Char(' ') + tr_("td_unsaved_columns_suffix"),
-                           c.onSurfaceVariant, 9.5, 400, dialog));
+    col->addWidget(Kit::label(QString::number(m_model->changedCellCount()) + QLatin1Char(' ') + tr_("td_unsaved_columns_suffix"),
+                              c.onSurfaceVariant, Kit::pt(9.5), 400, dialog));
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     auto *cancel = new QPushButton(tr_("td_cancel"), dialog);

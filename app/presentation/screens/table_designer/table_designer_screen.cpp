@@ -25,6 +25,7 @@
 #include "presentation/screens/table_designer/table_designer_tabs.h"
 #include "presentation/widgets/floating_message.h"
 #include "presentation/widgets/kit/busy_spinner.h"
+#include "presentation/widgets/kit/label.h"
 #include "presentation/widgets/table_tool_support.h"
 
 namespace {
@@ -169,7 +170,7 @@ QWidget *TableDesignerScreen::buildAppBar() {
     QHBoxLayout *row = table_tools::appBar(bar, 58, QStringLiteral("designerBack"), [this] { Q_EMIT backRequested(); });
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
-    titles->addWidget(table_tools::label(m_table, c.onSurface, 11.5, 700, bar));
+    titles->addWidget(Kit::label(m_table, c.onSurface, Kit::pt(11.5), 700, bar));
     auto *sub = new QHBoxLayout;
     QColor engineColor = m_dialect == SqlDialect::postgreSql ? QColor(0x336791)
                          : m_dialect == SqlDialect::noSql    ? QColor(0x47A248)
@@ -183,7 +184,7 @@ QWidget *TableDesignerScreen::buildAppBar() {
             "QLabel { color: %1; background: %2; border-radius: 4px; padding: 1px 6px; font-size: 7.5pt; font-weight: 700; }")
             .arg(AppTheme::css(engineColor), AppTheme::css(AppTheme::withOpacity(engineColor, 0.14))));
     sub->addWidget(badge);
-    sub->addWidget(table_tools::label(QStringLiteral("TABLE DESIGNER"), c.primary, 7.5, 700, bar));
+    sub->addWidget(Kit::label(QStringLiteral("TABLE DESIGNER"), c.primary, Kit::pt(7.5), 700, bar));
     sub->addStretch(1);
     titles->addLayout(sub);
     row->addLayout(titles);
@@ -235,10 +236,10 @@ QWidget *TableDesignerScreen::buildMongoNotSupported() {
     auto *icon = new QLabel(w);
     icon->setPixmap(MaterialIcons::pixmap(QStringLiteral("info_outline"), c.primary, 40, w->devicePixelRatioF()));
     l->addWidget(icon, 0, Qt::AlignCenter);
-    auto *title = table_tools::label(tr_("tdesign_mongo_not_supported"), c.onSurface, 11.5, 700, w);
+    auto *title = Kit::label(tr_("tdesign_mongo_not_supported"), c.onSurface, Kit::pt(11.5), 700, w);
     title->setObjectName(QStringLiteral("mongoNotice"));
     l->addWidget(title, 0, Qt::AlignCenter);
-    auto *desc = table_tools::label(tr_("tdesign_mongo_schemaless_desc"), c.onSurfaceVariant, 9.5, 400, w);
+    auto *desc = Kit::label(tr_("tdesign_mongo_schemaless_desc"), c.onSurfaceVariant, Kit::pt(9.5), 400, w);
     desc->setAlignment(Qt::AlignCenter);
     l->addWidget(desc, 0, Qt::AlignCenter);
     l->addStretch(1);
@@ -251,7 +252,7 @@ QWidget *TableDesignerScreen::buildCommentTab() {
     w->setObjectName(QStringLiteral("designerCommentTab"));
     auto *l = new QVBoxLayout(w);
     l->setContentsMargins(16, 14, 16, 14);
-    auto *label = table_tools::label(QStringLiteral("TABLE COMMENT"), c.onSurfaceVariant, 8, 700, w);
+    auto *label = Kit::label(QStringLiteral("TABLE COMMENT"), c.onSurfaceVariant, Kit::pt(8), 700, w);
     l->addWidget(label);
     m_comment = new QPlainTextEdit(w);
     m_comment->setObjectName(QStringLiteral("designerComment"));
@@ -262,14 +263,14 @@ QWidget *TableDesignerScreen::buildCommentTab() {
         setComment(m_comment->toPlainText());
     });
     l->addWidget(m_comment);
-    auto *note = table_tools::label(tr_("tdesign_comment_save_note"), c.onSurfaceVariant, 8.5, 400, w);
+    auto *note = Kit::label(tr_("tdesign_comment_save_note"), c.onSurfaceVariant, Kit::pt(8.5), 400, w);
     QFont nf = note->font();
     nf.setItalic(true);
     note->setFont(nf);
     l->addWidget(note);
     if (m_dialect == SqlDialect::sqlite) {
         m_comment->setEnabled(false);
-        l->addWidget(table_tools::label(QStringLiteral("SQLite has no table comments."), c.error, 9, 500, w));
+        l->addWidget(Kit::label(QStringLiteral("SQLite has no table comments."), c.error, Kit::pt(9), 500, w));
     }
     l->addStretch(1);
     return w;
@@ -282,7 +283,7 @@ QWidget *TableDesignerScreen::buildPreviewTab() {
     auto *l = new QVBoxLayout(w);
     l->setContentsMargins(14, 10, 14, 10);
     auto *head = new QHBoxLayout;
-    head->addWidget(table_tools::label(QStringLiteral("Generated DDL"), c.onSurface, 10, 700, w));
+    head->addWidget(Kit::label(QStringLiteral("Generated DDL"), c.onSurface, Kit::pt(10), 700, w));
     head->addStretch(1);
     m_copySql = table_tools::outlinedButton(QStringLiteral("content_copy"), QStringLiteral("Copy SQL"), w);
     m_copySql->setObjectName(QStringLiteral("copySql"));

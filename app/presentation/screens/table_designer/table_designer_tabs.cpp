@@ -15,6 +15,7 @@
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
 #include <QSplitter>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -23,10 +24,10 @@
 #include "core/theme/material_icons.h"
 #include "core/utils/log.h"
 #include "domain/services/db/base_session.h"
+#include "presentation/widgets/kit/label.h"
 #include "presentation/widgets/table_tool_support.h"
 
 namespace {
-
 
 // A line that runs an action when pressed anywhere not taken by a control.
 class TapLine : public QWidget {
@@ -46,11 +47,9 @@ private:
     std::function<void()> m_onTap;
 };
 
+// A cell of a list line: plain text in the inherited font, or monospaced for names of columns.
 QLabel *cellLabel(const QString &text, QWidget *parent, const QColor &color, bool mono = false) {
-    auto *l = new QLabel(text, parent);
-    if (mono) l->setFont(AppTheme::monospaceFont(9.5));
-    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(AppTheme::css(color)));
-    l->setTextFormat(Qt::PlainText);
+    auto *l = Kit::label(text, color, mono ? AppTheme::monospaceFont(9.5) : parent->font(), parent);
     l->setMinimumWidth(20);
     return l;
 }
@@ -151,12 +150,7 @@ QColor badgeColor(const QString &text) {
 }
 
 QLabel *badge(const QString &text, QWidget *parent) {
-    auto *l = new QLabel(text, parent);
-    const QColor color = badgeColor(text);
-    l->setStyleSheet(
-        QStringLiteral(
-            "QLabel { color: %1; background: %2; border-radius: 5px; padding: 2px 6px; font-size: 8pt; font-weight: 700; }")
-            .arg(AppTheme::css(color), AppTheme::css(AppTheme::withOpacity(color, 0.12))));
+    auto *l = Kit::badge(text, badgeColor(text), Kit::pt(8), QFont::Bold, {.tint = 0.12, .radius = 5, .padY = 2}, parent);
     l->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     return l;
 }
@@ -167,9 +161,7 @@ QWidget *emptyState(const QString &text, const QString &icon, QWidget *parent) {
     w->setObjectName(QStringLiteral("emptyState"));
     auto *l = new QVBoxLayout(w);
     l->addStretch(1);
-    auto *i = new QLabel(w);
-    i->setPixmap(MaterialIcons::pixmap(icon, c.outline, 40, w->devicePixelRatioF()));
-    l->addWidget(i, 0, Qt::AlignCenter);
+    l->addWidget(Kit::iconLabel(icon, c.outline, 40, w), 0, Qt::AlignCenter);
     auto *t = cellLabel(text, w, c.onSurfaceVariant);
     t->setObjectName(QStringLiteral("emptyStateText"));
     l->addWidget(t, 0, Qt::AlignCenter);
@@ -421,37 +413,149 @@ QWidget *DesignerFieldsTab::lineFor(const FieldRowPtr &row, bool isNew) {
     return line;
 }
 
-// ---------------------------------------------------------------- indexes
+// ---------------------------------------------------------------- object lists
 
-DesignerIndexesTab::DesignerIndexesTab(DesignerContext ctx, QWidget *parent) : QWidget(parent), m_ctx(std::move(ctx)) {
-    setObjectName(QStringLiteral("designerIndexesTab"));
+DesignerObjectTab::DesignerObjectTab(DesignerContext ctx, Spec spec, QWidget *parent)
+    : QWidget(parent), m_ctx(std::move(ctx)), m_spec(std::move(spec)) {
+    setObjectName(m_spec.objectName);
     setStyleSheet(designer_ui::denseStyle());
     const auto &c = AppTheme::colors();
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(0);
+    if (!m_spec.notice.isEmpty()) m_column->addWidget(notice(m_spec.notice, this));
+    m_column->addWidget(designer_ui::headerRow(m_spec.headers, m_spec.weights, this, m_spec.trailing));
+    m_listView = scrollList(this, &m_list);
+    m_column->addWidget(m_listView, 1);
+    auto *bar = new QHBoxLayout;
+    bar->setContentsMargins(10, 6, 10, 6);
+    m_addButton = designer_ui::toolBtn(QStringLiteral("add"), m_spec.addTip, m_spec.canAdd ? c.primary : c.outline,
+                                       m_spec.canAdd ? std::function<void()>([this] { addNew(); }) : std::function<void()>(),
+                                       this, m_spec.addName);
+    m_addButton->setEnabled(m_spec.canAdd);
+    bar->addWidget(m_addButton);
+    m_deleteButton = designer_ui::toolBtn(
+        QStringLiteral("remove"), QStringLiteral("Delete"), c.error, [this] { remove(); }, this, m_spec.deleteName);
+    bar->addWidget(m_deleteButton);
+    if (!m_spec.cancelName.isEmpty()) {
+        m_cancelButton = designer_ui::toolBtn(
+            QStringLiteral("close"), QStringLiteral("Cancel"), c.onSurfaceVariant, [this] { cancel(); }, this, m_spec.cancelName);
+        bar->addWidget(m_cancelButton);
+    }
+    bar->addStretch(1);
+    m_column->addLayout(bar);
+}
+
+QList<Row> DesignerObjectTab::all() const { return objects().all(); }
+
+int DesignerObjectTab::keptExistingCount() const { return objects().kept(); }
+
+void DesignerObjectTab::remove() {
+    if (!m_selected) return;
+    objects().takeOut(*m_selected);
+    m_selected.reset();
+    m_editing = false;
+    rebuild();
+    if (m_ctx.changed) m_ctx.changed();
+}
+
+void DesignerObjectTab::cancel() {
+    m_selected.reset();
+    m_editing = false;
+    rebuild();
+}
+
+void DesignerObjectTab::commit(const Row &row) {
+    if (m_selected) objects().takeOut(*m_selected);
+    objects().added << row;
+    m_selected.reset();
+    m_editing = false;
+    rebuild();
+    if (m_ctx.changed) m_ctx.changed();
+}
+
+void DesignerObjectTab::rebuild() {
+    const auto &c = AppTheme::colors();
+    detachEditors();
+    clearLayout(m_list);
+    const QList<Row> rows = all();
+    const int kept = keptExistingCount();
+    const bool inlineEdit = editsInline();
+    const int entries = int(rows.size()) + (inlineEdit && m_editing && !m_selected ? 1 : 0);
+    if (entries == 0) m_list->addWidget(designer_ui::emptyState(tr_(m_spec.emptyKey), m_spec.emptyIcon, this), 1);
+    for (int i = 0; i < entries; ++i) {
+        const bool edit = inlineEdit && ((m_selected && *m_selected == i) || i == rows.size());
+        m_list->addWidget(edit ? editLine() : objectLine(rows[i], i, kept));
+    }
+    if (entries > 0) m_list->addStretch(1);
+    const bool deletable = canDelete();
+    m_deleteButton->setEnabled(deletable);
+    m_deleteButton->setIcon(MaterialIcons::icon(QStringLiteral("remove"), deletable ? c.error : c.outline, 16));
+    if (m_cancelButton) m_cancelButton->setVisible(m_editing);
+    afterRebuild();
+}
+
+QWidget *DesignerObjectTab::objectLine(const Row &row, int position, int kept) {
+    const auto &c = AppTheme::colors();
+    auto *line = new TapLine(nullptr, [this, position] { select(position); });
+    line->setObjectName(m_spec.rowName + QString::number(position));
+    QString tint = QStringLiteral("transparent");
+    if (m_spec.marksSelection && m_selected && *m_selected == position)
+        tint = AppTheme::css(AppTheme::withOpacity(c.primary, 0.18));
+    else if (position >= kept)
+        tint = AppTheme::css(AppTheme::withOpacity(c.primary, 0.05));
+    line->setStyleSheet(QStringLiteral("#%1 { background: %2; border-bottom: 1px solid %3; }")
+                            .arg(line->objectName(), tint, AppTheme::css(AppTheme::withOpacity(c.outlineVariant, 0.5))));
+    auto *cells = new QHBoxLayout(line);
+    cells->setContentsMargins(10, 7, 10, 7);
+    fillLine(line, cells, row);
+    designer_ui::alignCells(cells, m_spec.trailing);
+    return line;
+}
+
+QPushButton *DesignerObjectTab::applyButton(const QString &objectName, QWidget *parent, std::function<void()> apply) {
+    const auto &c = AppTheme::colors();
+    auto *button = table_tools::filledButton(QStringLiteral("Apply"), c.primary, c.onPrimary, parent);
+    button->setObjectName(objectName);
+    button->setIcon(MaterialIcons::icon(QStringLiteral("check"), c.onPrimary, 14));
+    // Applied on a later turn: applying rebuilds the list, and with it this button's line.
+    connect(button, &QPushButton::clicked, this, [this, apply = std::move(apply)] { QTimer::singleShot(0, this, apply); });
+    return button;
+}
+
+QWidget *DesignerObjectTab::editLine() {
+    auto *line = new QWidget;
+    line->setObjectName(m_spec.editRowName);
+    line->setAttribute(Qt::WA_StyledBackground);
+    line->setStyleSheet(QStringLiteral("#%1 { %2 }").arg(m_spec.editRowName, editRowStyle()));
+    auto *cells = new QHBoxLayout(line);
+    cells->setContentsMargins(10, 5, 10, 5);
+    fillEditLine(line, cells);
+    designer_ui::alignCells(cells);
+    return line;
+}
+
+// ---------------------------------------------------------------- indexes
+
+DesignerIndexesTab::DesignerIndexesTab(DesignerContext ctx, QWidget *parent)
+    : DesignerObjectTab(std::move(ctx),
+                        {.objectName = QStringLiteral("designerIndexesTab"),
+                         .headers = {"Name", "Fields / Columns", "Type", "Method"},
+                         .weights = {3, 5, 2, 2},
+                         .trailing = designer_ui::kApplyWidth + 6,
+                         .rowName = QStringLiteral("indexRow"),
+                         .editRowName = QStringLiteral("indexEditRow"),
+                         .emptyKey = "tdesign_no_index",
+                         .emptyIcon = QStringLiteral("route"),
+                         .addTip = QStringLiteral("Add Index"),
+                         .addName = QStringLiteral("addIndexButton"),
+                         .deleteName = QStringLiteral("deleteIndexButton"),
+                         .cancelName = QStringLiteral("cancelIndexButton")},
+                        parent) {
     m_name = new QLineEdit(this);
     m_name->hide();
     m_name->setObjectName(QStringLiteral("indexName"));
     m_name->setPlaceholderText(QStringLiteral("Index name..."));
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-    col->addWidget(
-        designer_ui::headerRow({"Name", "Fields / Columns", "Type", "Method"}, {3, 5, 2, 2}, this, designer_ui::kApplyWidth + 6));
-    col->addWidget(scrollList(this, &m_list), 1);
-    auto *bar = new QHBoxLayout;
-    bar->setContentsMargins(10, 6, 10, 6);
-    bar->addWidget(designer_ui::toolBtn(
-        QStringLiteral("add"), QStringLiteral("Add Index"), c.primary, [this] { addNew(); }, this,
-        QStringLiteral("addIndexButton")));
-    m_deleteButton = designer_ui::toolBtn(
-        QStringLiteral("remove"), QStringLiteral("Delete"), c.error, [this] { remove(); }, this,
-        QStringLiteral("deleteIndexButton"));
-    bar->addWidget(m_deleteButton);
-    m_cancelButton = designer_ui::toolBtn(
-        QStringLiteral("close"), QStringLiteral("Cancel"), c.onSurfaceVariant, [this] { cancel(); }, this,
-        QStringLiteral("cancelIndexButton"));
-    bar->addWidget(m_cancelButton);
-    bar->addStretch(1);
-    col->addLayout(bar);
     rebuild();
 }
 
@@ -460,9 +564,9 @@ PendingObjects DesignerIndexesTab::objects() const {
     return PendingObjects{c.existingIndexes, c.droppedIndexes, c.addedIndexes, QStringLiteral("Key_name")};
 }
 
-QList<Row> DesignerIndexesTab::all() const { return objects().all(); }
-
-int DesignerIndexesTab::keptExistingCount() const { return objects().kept(); }
+bool DesignerIndexesTab::isPrimary(const QString &name) const {
+    return name == QLatin1String("PRIMARY") || m_ctx.changes->primaryIndexNames.contains(name);
+}
 
 void DesignerIndexesTab::select(int position) {
     const QList<Row> rows = all();
@@ -509,31 +613,13 @@ void DesignerIndexesTab::apply() {
         // An edited index keeps its comment: the tab has no field for it.
         const QList<Row> rows = all();
         if (*m_selected < rows.size()) row.set(QStringLiteral("Comment"), rows[*m_selected].value(QStringLiteral("Comment")));
-        objects().takeOut(*m_selected);
     }
-    m_ctx.changes->addedIndexes << row;
-    m_selected.reset();
-    m_editing = false;
-    rebuild();
-    if (m_ctx.changed) m_ctx.changed();
+    commit(row);
 }
 
 void DesignerIndexesTab::remove() {
-    if (!m_selected) return;
-    const QList<Row> rows = all();
-    const QString name = rows[*m_selected].text(QStringLiteral("Key_name"));
-    if (name == QLatin1String("PRIMARY") || m_ctx.changes->primaryIndexNames.contains(name)) return;
-    objects().takeOut(*m_selected);
-    m_selected.reset();
-    m_editing = false;
-    rebuild();
-    if (m_ctx.changed) m_ctx.changed();
-}
-
-void DesignerIndexesTab::cancel() {
-    m_selected.reset();
-    m_editing = false;
-    rebuild();
+    if (m_selected && isPrimary(all()[*m_selected].text(QStringLiteral("Key_name")))) return;
+    DesignerObjectTab::remove();
 }
 
 void DesignerIndexesTab::openColumnPicker() {
@@ -593,114 +679,88 @@ void DesignerIndexesTab::openColumnPicker() {
     table_tools::openDialog(dialog);
 }
 
-void DesignerIndexesTab::rebuild() {
-    const auto &c = AppTheme::colors();
+void DesignerIndexesTab::detachEditors() {
     m_name->hide();
     m_name->setParent(this); // the edit row that holds it is about to go
-    clearLayout(m_list);
-    const QList<Row> rows = all();
-    const int kept = keptExistingCount();
-    const int entries = int(rows.size()) + (m_editing && !m_selected ? 1 : 0);
-    if (entries == 0) {
-        m_list->addWidget(designer_ui::emptyState(tr_("tdesign_no_index"), QStringLiteral("route"), this), 1);
-    }
-    for (int i = 0; i < entries; ++i) {
-        const bool edit = (m_selected && *m_selected == i) || (i == rows.size());
-        if (!edit) {
-            const Row &r = rows[i];
-            const QString name = r.text(QStringLiteral("Key_name"));
-            const bool primary = name == QLatin1String("PRIMARY") || m_ctx.changes->primaryIndexNames.contains(name);
-            auto *line = new TapLine(nullptr, [this, i] { select(i); });
-            line->setObjectName(QStringLiteral("indexRow%1").arg(i));
-            line->setStyleSheet(
-                QStringLiteral("#%1 { background: %2; border-bottom: 1px solid %3; }")
-                    .arg(line->objectName(),
-                         i >= kept ? AppTheme::css(AppTheme::withOpacity(c.primary, 0.05)) : QStringLiteral("transparent"),
-                         AppTheme::css(AppTheme::withOpacity(c.outlineVariant, 0.5))));
-            auto *l = new QHBoxLayout(line);
-            l->setContentsMargins(10, 7, 10, 7);
-            auto *nameBox = new QHBoxLayout;
-            if (primary) {
-                auto *key = new QLabel(line);
-                key->setPixmap(MaterialIcons::pixmap(QStringLiteral("vpn_key"), QColor(0xF59E0B), 14, line->devicePixelRatioF()));
-                nameBox->addWidget(key);
-            }
-            nameBox->addWidget(cellLabel(name, line, c.onSurface), 1);
-            l->addLayout(nameBox, 3);
-            QString fields = r.text(QStringLiteral("Fields"));
-            fields.remove(QLatin1Char('`'));
-            fields.remove(QStringLiteral(" ASC"));
-            auto *fl = cellLabel(fields, line, c.primary, true);
-            l->addWidget(fl, 5);
-            const QString kind = primary ? QStringLiteral("PRIMARY")
-                                 : r.text(QStringLiteral("Index_type")).toUpper() == QLatin1String("FULLTEXT")
-                                     ? QStringLiteral("FULLTEXT")
-                                 : r.text(QStringLiteral("Non_unique")) == QLatin1String("0") ? QStringLiteral("UNIQUE")
-                                                                                              : QStringLiteral("NORMAL");
-            auto *kindBox = new QHBoxLayout;
-            kindBox->addWidget(designer_ui::badge(kind, line));
-            kindBox->addStretch(1);
-            l->addLayout(kindBox, 2);
-            const QString method = r.text(QStringLiteral("Index_type"));
-            l->addWidget(cellLabel(method.isEmpty() ? QStringLiteral("BTREE") : method, line, c.onSurfaceVariant), 2);
-            designer_ui::alignCells(l, designer_ui::kApplyWidth + 6);
-            m_list->addWidget(line);
-            continue;
-        }
-        auto *line = new QWidget;
-        line->setObjectName(QStringLiteral("indexEditRow"));
-        line->setAttribute(Qt::WA_StyledBackground);
-        line->setStyleSheet(QStringLiteral("#indexEditRow { %1 }").arg(editRowStyle()));
-        auto *l = new QHBoxLayout(line);
-        l->setContentsMargins(10, 5, 10, 5);
-        m_name->setParent(line);
-        l->addWidget(m_name, 3);
-        m_name->show();
-        auto *pick = new QPushButton(line);
-        pick->setObjectName(QStringLiteral("indexColumnsCell"));
-        pick->setText(m_selectedColumns.isEmpty() ? QStringLiteral("Select columns...")
-                                                  : m_selectedColumns.join(QStringLiteral(", ")) + QStringLiteral("  ▾"));
-        pick->setFont(AppTheme::monospaceFont(9.5));
-        pick->setStyleSheet(
-            QStringLiteral("QPushButton { background: transparent; text-align: left; color: %1; font-weight: 400; }")
-                .arg(AppTheme::css(m_selectedColumns.isEmpty() ? c.outline : c.primary)));
-        connect(pick, &QPushButton::clicked, this, &DesignerIndexesTab::openColumnPicker);
-        l->addWidget(pick, 5);
-        QStringList kinds{QStringLiteral("NORMAL"), QStringLiteral("UNIQUE")};
-        if (m_ctx.dialect == SqlDialect::mySql) kinds << QStringLiteral("FULLTEXT");
-        auto *type = inlineDropdown(m_indexType, kinds, line, "indexType");
-        connect(type, &QComboBox::activated, this, [this, type](int i) { m_indexType = type->itemText(i); });
-        // A primary key stays a primary key whatever the list says: do not offer a choice.
-        const QString editedName = m_name->text().trimmed();
-        type->setEnabled(
-            !(m_selected && (editedName == QLatin1String("PRIMARY") || m_ctx.changes->primaryIndexNames.contains(editedName))));
-        l->addWidget(type, 2);
-        l->addWidget(cellLabel(QStringLiteral("BTREE"), line, c.onSurfaceVariant), 2);
-        auto *apply = table_tools::filledButton(QStringLiteral("Apply"), c.primary, c.onPrimary, line);
-        apply->setObjectName(QStringLiteral("indexApply"));
-        apply->setFixedWidth(designer_ui::kApplyWidth);
-        apply->setIcon(MaterialIcons::icon(QStringLiteral("check"), c.onPrimary, 14));
-        connect(apply, &QPushButton::clicked, this, [this] { QTimer::singleShot(0, this, [this] { this->apply(); }); });
-        l->addWidget(apply);
-        designer_ui::alignCells(l);
-        m_list->addWidget(line);
-    }
-    if (entries > 0) m_list->addStretch(1);
-    const bool canDelete = m_selected.has_value();
-    m_deleteButton->setEnabled(canDelete);
-    m_deleteButton->setIcon(MaterialIcons::icon(QStringLiteral("remove"), canDelete ? c.error : c.outline, 16));
-    m_cancelButton->setVisible(m_editing);
+}
+
+void DesignerIndexesTab::fillLine(QWidget *line, QHBoxLayout *l, const Row &r) {
+    const auto &c = AppTheme::colors();
+    const QString name = r.text(QStringLiteral("Key_name"));
+    const bool primary = isPrimary(name);
+    auto *nameBox = new QHBoxLayout;
+    if (primary) nameBox->addWidget(Kit::iconLabel(QStringLiteral("vpn_key"), QColor(0xF59E0B), 14, line));
+    nameBox->addWidget(cellLabel(name, line, c.onSurface), 1);
+    l->addLayout(nameBox, 3);
+    QString fields = r.text(QStringLiteral("Fields"));
+    fields.remove(QLatin1Char('`'));
+    fields.remove(QStringLiteral(" ASC"));
+    l->addWidget(cellLabel(fields, line, c.primary, true), 5);
+    const QString kind = primary ? QStringLiteral("PRIMARY")
+                         : r.text(QStringLiteral("Index_type")).toUpper() == QLatin1String("FULLTEXT")
+                             ? QStringLiteral("FULLTEXT")
+                         : r.text(QStringLiteral("Non_unique")) == QLatin1String("0") ? QStringLiteral("UNIQUE")
+                                                                                      : QStringLiteral("NORMAL");
+    auto *kindBox = new QHBoxLayout;
+    kindBox->addWidget(designer_ui::badge(kind, line));
+    kindBox->addStretch(1);
+    l->addLayout(kindBox, 2);
+    const QString method = r.text(QStringLiteral("Index_type"));
+    l->addWidget(cellLabel(method.isEmpty() ? QStringLiteral("BTREE") : method, line, c.onSurfaceVariant), 2);
+}
+
+void DesignerIndexesTab::fillEditLine(QWidget *line, QHBoxLayout *l) {
+    const auto &c = AppTheme::colors();
+    m_name->setParent(line);
+    l->addWidget(m_name, 3);
+    m_name->show();
+    auto *pick = new QPushButton(line);
+    pick->setObjectName(QStringLiteral("indexColumnsCell"));
+    pick->setText(m_selectedColumns.isEmpty() ? QStringLiteral("Select columns...")
+                                              : m_selectedColumns.join(QStringLiteral(", ")) + QStringLiteral("  ▾"));
+    pick->setFont(AppTheme::monospaceFont(9.5));
+    pick->setStyleSheet(QStringLiteral("QPushButton { background: transparent; text-align: left; color: %1; font-weight: 400; }")
+                            .arg(AppTheme::css(m_selectedColumns.isEmpty() ? c.outline : c.primary)));
+    connect(pick, &QPushButton::clicked, this, &DesignerIndexesTab::openColumnPicker);
+    l->addWidget(pick, 5);
+    QStringList kinds{QStringLiteral("NORMAL"), QStringLiteral("UNIQUE")};
+    if (m_ctx.dialect == SqlDialect::mySql) kinds << QStringLiteral("FULLTEXT");
+    auto *type = inlineDropdown(m_indexType, kinds, line, "indexType");
+    connect(type, &QComboBox::activated, this, [this, type](int i) { m_indexType = type->itemText(i); });
+    // A primary key stays a primary key whatever the list says: do not offer a choice.
+    type->setEnabled(!(m_selected && isPrimary(m_name->text().trimmed())));
+    l->addWidget(type, 2);
+    l->addWidget(cellLabel(QStringLiteral("BTREE"), line, c.onSurfaceVariant), 2);
+    auto *apply = applyButton(QStringLiteral("indexApply"), line, [this] { this->apply(); });
+    apply->setFixedWidth(designer_ui::kApplyWidth);
+    l->addWidget(apply);
 }
 
 // ---------------------------------------------------------------- foreign keys
 
 DesignerForeignKeysTab::DesignerForeignKeysTab(DesignerContext ctx, std::shared_ptr<BaseSession> session, QString database,
                                                QStringList tables, QWidget *parent)
-    : QWidget(parent), m_ctx(std::move(ctx)), m_session(std::move(session)), m_database(std::move(database)),
-      m_tables(std::move(tables)) {
-    setObjectName(QStringLiteral("designerForeignKeysTab"));
-    setStyleSheet(designer_ui::denseStyle());
-    const auto &c = AppTheme::colors();
+    : DesignerObjectTab(
+          ctx,
+          {.objectName = QStringLiteral("designerForeignKeysTab"),
+           .headers = {"Name", "Field", "Referenced Table", "Referenced Field", "On Delete", "On Update"},
+           .weights = {3, 2, 3, 3, 2, 2},
+           .trailing = designer_ui::kApplyWidth + 6,
+           .rowName = QStringLiteral("fkRow"),
+           .editRowName = QStringLiteral("fkEditRow"),
+           .emptyKey = "tdesign_no_fk",
+           .emptyIcon = QStringLiteral("account_tree"),
+           .notice =
+               ctx.dialect == SqlDialect::sqlite
+                   ? QStringLiteral("SQLite cannot add or drop foreign keys on an existing table; they are shown here only.")
+                   : QString(),
+           .addTip = QStringLiteral("Add FK"),
+           .addName = QStringLiteral("addFkButton"),
+           .deleteName = QStringLiteral("deleteFkButton"),
+           .cancelName = QStringLiteral("cancelFkButton"),
+           .canAdd = ctx.dialect != SqlDialect::sqlite},
+          parent),
+      m_session(std::move(session)), m_database(std::move(database)), m_tables(std::move(tables)) {
     m_name = new QLineEdit(this);
     m_name->hide();
     m_name->setObjectName(QStringLiteral("fkName"));
@@ -716,33 +776,6 @@ DesignerForeignKeysTab::DesignerForeignKeysTab(DesignerContext ctx, std::shared_
             loadRefColumns(trimmed);
         }
     });
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-    if (m_ctx.dialect == SqlDialect::sqlite)
-        col->addWidget(notice(
-            QStringLiteral("SQLite cannot add or drop foreign keys on an existing table; they are shown here only."), this));
-    col->addWidget(designer_ui::headerRow({"Name", "Field", "Referenced Table", "Referenced Field", "On Delete", "On Update"},
-                                          {3, 2, 3, 3, 2, 2}, this, designer_ui::kApplyWidth + 6));
-    col->addWidget(scrollList(this, &m_list), 1);
-    auto *bar = new QHBoxLayout;
-    bar->setContentsMargins(10, 6, 10, 6);
-    const bool canWrite = m_ctx.dialect != SqlDialect::sqlite;
-    m_addButton = designer_ui::toolBtn(QStringLiteral("add"), QStringLiteral("Add FK"), canWrite ? c.primary : c.outline,
-                                       canWrite ? std::function<void()>([this] { addNew(); }) : std::function<void()>(), this,
-                                       QStringLiteral("addFkButton"));
-    m_addButton->setEnabled(canWrite);
-    bar->addWidget(m_addButton);
-    m_deleteButton = designer_ui::toolBtn(
-        QStringLiteral("remove"), QStringLiteral("Delete"), c.error, [this] { remove(); }, this,
-        QStringLiteral("deleteFkButton"));
-    bar->addWidget(m_deleteButton);
-    m_cancelButton = designer_ui::toolBtn(
-        QStringLiteral("close"), QStringLiteral("Cancel"), c.onSurfaceVariant, [this] { cancel(); }, this,
-        QStringLiteral("cancelFkButton"));
-    bar->addWidget(m_cancelButton);
-    bar->addStretch(1);
-    col->addLayout(bar);
     rebuild();
 }
 
@@ -756,9 +789,9 @@ PendingObjects DesignerForeignKeysTab::objects() const {
     return PendingObjects{c.existingForeignKeys, c.droppedForeignKeys, c.addedForeignKeys, QStringLiteral("fk_name")};
 }
 
-QList<Row> DesignerForeignKeysTab::all() const { return objects().all(); }
+bool DesignerForeignKeysTab::editsInline() const { return m_ctx.dialect != SqlDialect::sqlite; }
 
-int DesignerForeignKeysTab::keptExistingCount() const { return objects().kept(); }
+bool DesignerForeignKeysTab::canDelete() const { return m_selected.has_value() && m_ctx.dialect != SqlDialect::sqlite; }
 
 void DesignerForeignKeysTab::addNew() {
     const QString table = m_tables.isEmpty() ? QString() : m_tables.first();
@@ -835,167 +868,125 @@ void DesignerForeignKeysTab::apply() {
     QString ref = refColumn;
     if (!refColumns.isEmpty() && !refColumns.contains(refColumn) && !refColumn.contains(QLatin1Char(',')))
         ref = refColumns.first();
-    Row row{{QStringLiteral("fk_name"), name},
-            {QStringLiteral("column_name"), column.trimmed()},
-            {QStringLiteral("ref_table"), refTable.trimmed()},
-            {QStringLiteral("ref_column"), ref.trimmed()},
-            {QStringLiteral("on_delete"), onDelete},
-            {QStringLiteral("on_update"), onUpdate}};
-    if (m_selected) {
-        objects().takeOut(*m_selected);
-    }
-    m_ctx.changes->addedForeignKeys << row;
-    m_selected.reset();
-    m_editing = false;
-    rebuild();
-    if (m_ctx.changed) m_ctx.changed();
+    commit(Row{{QStringLiteral("fk_name"), name},
+               {QStringLiteral("column_name"), column.trimmed()},
+               {QStringLiteral("ref_table"), refTable.trimmed()},
+               {QStringLiteral("ref_column"), ref.trimmed()},
+               {QStringLiteral("on_delete"), onDelete},
+               {QStringLiteral("on_update"), onUpdate}});
 }
 
 void DesignerForeignKeysTab::remove() {
-    if (!m_selected || m_ctx.dialect == SqlDialect::sqlite) return;
-    objects().takeOut(*m_selected);
-    m_selected.reset();
-    m_editing = false;
-    rebuild();
-    if (m_ctx.changed) m_ctx.changed();
+    if (m_ctx.dialect == SqlDialect::sqlite) return;
+    DesignerObjectTab::remove();
 }
 
-void DesignerForeignKeysTab::cancel() {
-    m_selected.reset();
-    m_editing = false;
-    rebuild();
-}
-
-void DesignerForeignKeysTab::rebuild() {
-    const auto &c = AppTheme::colors();
+void DesignerForeignKeysTab::detachEditors() {
     for (QLineEdit *e : {m_name, m_refTableEdit}) {
         e->hide();
         e->setParent(this); // the edit row that holds it is about to go
     }
-    clearLayout(m_list);
-    const QList<Row> rows = all();
-    const int kept = keptExistingCount();
-    const int entries = int(rows.size()) + (m_editing && !m_selected ? 1 : 0);
-    if (entries == 0) m_list->addWidget(designer_ui::emptyState(tr_("tdesign_no_fk"), QStringLiteral("account_tree"), this), 1);
-    for (int i = 0; i < entries; ++i) {
-        const bool edit = m_ctx.dialect != SqlDialect::sqlite && ((m_selected && *m_selected == i) || i == rows.size());
-        if (!edit) {
-            const Row &r = rows[i];
-            auto *line = new TapLine(nullptr, [this, i] { select(i); });
-            line->setObjectName(QStringLiteral("fkRow%1").arg(i));
-            line->setStyleSheet(
-                QStringLiteral("#%1 { background: %2; border-bottom: 1px solid %3; }")
-                    .arg(line->objectName(),
-                         i >= kept ? AppTheme::css(AppTheme::withOpacity(c.primary, 0.05)) : QStringLiteral("transparent"),
-                         AppTheme::css(AppTheme::withOpacity(c.outlineVariant, 0.5))));
-            auto *l = new QHBoxLayout(line);
-            l->setContentsMargins(10, 7, 10, 7);
-            l->addWidget(cellLabel(r.text(QStringLiteral("fk_name")), line, c.onSurface), 3);
-            l->addWidget(cellLabel(r.text(QStringLiteral("column_name")), line, c.primary, true), 2);
-            l->addWidget(cellLabel(r.text(QStringLiteral("ref_table")), line, c.onSurface), 3);
-            l->addWidget(cellLabel(r.text(QStringLiteral("ref_column")), line, c.onSurface, true), 3);
-            for (const char *key : {"on_delete", "on_update"}) {
-                const QString v = r.text(QString::fromLatin1(key));
-                auto *box = new QHBoxLayout;
-                box->addWidget(designer_ui::badge(v.isEmpty() ? QStringLiteral("RESTRICT") : v, line));
-                box->addStretch(1);
-                l->addLayout(box, 2);
-            }
-            designer_ui::alignCells(l, designer_ui::kApplyWidth + 6);
-            m_list->addWidget(line);
-            continue;
-        }
-        auto *line = new QWidget;
-        line->setObjectName(QStringLiteral("fkEditRow"));
-        line->setAttribute(Qt::WA_StyledBackground);
-        line->setStyleSheet(QStringLiteral("#fkEditRow { %1 }").arg(editRowStyle()));
-        auto *l = new QHBoxLayout(line);
-        l->setContentsMargins(10, 5, 10, 5);
-        m_name->setParent(line);
-        l->addWidget(m_name, 3);
-        m_name->show();
-        const QStringList cols = m_ctx.columnNames();
-        // Editable, so that a key over several columns can list them ("a, b").
-        auto *colBox = inlineDropdown(column, cols.isEmpty() ? QStringList{QStringLiteral("(no col)")} : cols, line, "fkColumn");
-        colBox->setEditable(true);
-        colBox->setCurrentText(cols.isEmpty() ? QString() : (column.isEmpty() ? cols.first() : column));
-        if (cols.isEmpty()) column.clear();
-        connect(colBox, &QComboBox::currentTextChanged, this,
-                [this](const QString &t) { column = t == QLatin1String("(no col)") ? QString() : t; });
-        l->addWidget(colBox, 2);
-        if (!m_tables.isEmpty()) {
-            auto *tableBox = inlineDropdown(refTable, m_tables, line, "fkRefTable");
-            connect(tableBox, &QComboBox::activated, this, [this, tableBox](int index) {
-                const QString t = tableBox->itemText(index);
-                refTable = t;
-                refColumn.clear();
-                refColumns.clear();
-                {
-                    QSignalBlocker block(m_refTableEdit);
-                    m_refTableEdit->setText(t);
-                }
-                QTimer::singleShot(0, this, [this, t] { loadRefColumns(t); });
-            });
-            l->addWidget(tableBox, 3);
-        } else {
-            m_refTableEdit->setParent(line);
-            l->addWidget(m_refTableEdit, 3);
-            m_refTableEdit->show();
-        }
-        if (loadingRefColumns) {
-            auto *busy = cellLabel(QStringLiteral("…"), line, c.onSurfaceVariant);
-            busy->setObjectName(QStringLiteral("fkRefColumnsLoading"));
-            l->addWidget(busy, 3);
-        } else if (!refColumns.isEmpty()) {
-            auto *refBox = inlineDropdown(refColumn, refColumns, line, "fkRefColumn");
-            refBox->setEditable(true);
-            refBox->setCurrentText(refColumns.contains(refColumn) || refColumn.contains(QLatin1Char(',')) ? refColumn
-                                                                                                          : refColumns.first());
-            connect(refBox, &QComboBox::currentTextChanged, this, [this](const QString &t) { refColumn = t; });
-            l->addWidget(refBox, 3);
-        } else {
-            auto *reload = new QPushButton(line);
-            reload->setObjectName(QStringLiteral("fkReload"));
-            reload->setFlat(true);
-            reload->setText(refTable.isEmpty() ? tr_("tdesign_select_table_first") : QStringLiteral("↻ ") + tr_("tdesign_reload"));
-            if (!refTable.isEmpty()) connect(reload, &QPushButton::clicked, this, [this] { loadRefColumns(refTable); });
-            l->addWidget(reload, 3);
-        }
-        auto *del = inlineDropdown(onDelete, table_ddl::referentialActions(), line, "fkOnDelete");
-        connect(del, &QComboBox::activated, this, [this, del](int i) { onDelete = del->itemText(i); });
-        l->addWidget(del, 2);
-        auto *upd = inlineDropdown(onUpdate, table_ddl::referentialActions(), line, "fkOnUpdate");
-        connect(upd, &QComboBox::activated, this, [this, upd](int i) { onUpdate = upd->itemText(i); });
-        l->addWidget(upd, 2);
-        auto *apply = table_tools::filledButton(QStringLiteral("Apply"), c.primary, c.onPrimary, line);
-        apply->setObjectName(QStringLiteral("fkApply"));
-        apply->setFixedWidth(designer_ui::kApplyWidth);
-        apply->setIcon(MaterialIcons::icon(QStringLiteral("check"), c.onPrimary, 14));
-        connect(apply, &QPushButton::clicked, this, [this] { QTimer::singleShot(0, this, [this] { this->apply(); }); });
-        l->addWidget(apply);
-        designer_ui::alignCells(l);
-        m_list->addWidget(line);
+}
+
+void DesignerForeignKeysTab::fillLine(QWidget *line, QHBoxLayout *l, const Row &r) {
+    const auto &c = AppTheme::colors();
+    l->addWidget(cellLabel(r.text(QStringLiteral("fk_name")), line, c.onSurface), 3);
+    l->addWidget(cellLabel(r.text(QStringLiteral("column_name")), line, c.primary, true), 2);
+    l->addWidget(cellLabel(r.text(QStringLiteral("ref_table")), line, c.onSurface), 3);
+    l->addWidget(cellLabel(r.text(QStringLiteral("ref_column")), line, c.onSurface, true), 3);
+    for (const char *key : {"on_delete", "on_update"}) {
+        const QString v = r.text(QString::fromLatin1(key));
+        auto *box = new QHBoxLayout;
+        box->addWidget(designer_ui::badge(v.isEmpty() ? QStringLiteral("RESTRICT") : v, line));
+        box->addStretch(1);
+        l->addLayout(box, 2);
     }
-    if (entries > 0) m_list->addStretch(1);
-    const bool canDelete = m_selected.has_value() && m_ctx.dialect != SqlDialect::sqlite;
-    m_deleteButton->setEnabled(canDelete);
-    m_deleteButton->setIcon(MaterialIcons::icon(QStringLiteral("remove"), canDelete ? c.error : c.outline, 16));
-    m_cancelButton->setVisible(m_editing);
+}
+
+void DesignerForeignKeysTab::fillEditLine(QWidget *line, QHBoxLayout *l) {
+    const auto &c = AppTheme::colors();
+    m_name->setParent(line);
+    l->addWidget(m_name, 3);
+    m_name->show();
+    const QStringList cols = m_ctx.columnNames();
+    // Editable, so that a key over several columns can list them ("a, b").
+    auto *colBox = inlineDropdown(column, cols.isEmpty() ? QStringList{QStringLiteral("(no col)")} : cols, line, "fkColumn");
+    colBox->setEditable(true);
+    colBox->setCurrentText(cols.isEmpty() ? QString() : (column.isEmpty() ? cols.first() : column));
+    if (cols.isEmpty()) column.clear();
+    connect(colBox, &QComboBox::currentTextChanged, this,
+            [this](const QString &t) { column = t == QLatin1String("(no col)") ? QString() : t; });
+    l->addWidget(colBox, 2);
+    if (!m_tables.isEmpty()) {
+        auto *tableBox = inlineDropdown(refTable, m_tables, line, "fkRefTable");
+        connect(tableBox, &QComboBox::activated, this, [this, tableBox](int index) {
+            const QString t = tableBox->itemText(index);
+            refTable = t;
+            refColumn.clear();
+            refColumns.clear();
+            {
+                QSignalBlocker block(m_refTableEdit);
+                m_refTableEdit->setText(t);
+            }
+            QTimer::singleShot(0, this, [this, t] { loadRefColumns(t); });
+        });
+        l->addWidget(tableBox, 3);
+    } else {
+        m_refTableEdit->setParent(line);
+        l->addWidget(m_refTableEdit, 3);
+        m_refTableEdit->show();
+    }
+    if (loadingRefColumns) {
+        auto *busy = cellLabel(QStringLiteral("…"), line, c.onSurfaceVariant);
+        busy->setObjectName(QStringLiteral("fkRefColumnsLoading"));
+        l->addWidget(busy, 3);
+    } else if (!refColumns.isEmpty()) {
+        auto *refBox = inlineDropdown(refColumn, refColumns, line, "fkRefColumn");
+        refBox->setEditable(true);
+        refBox->setCurrentText(refColumns.contains(refColumn) || refColumn.contains(QLatin1Char(',')) ? refColumn
+                                                                                                      : refColumns.first());
+        connect(refBox, &QComboBox::currentTextChanged, this, [this](const QString &t) { refColumn = t; });
+        l->addWidget(refBox, 3);
+    } else {
+        auto *reload = new QPushButton(line);
+        reload->setObjectName(QStringLiteral("fkReload"));
+        reload->setFlat(true);
+        reload->setText(refTable.isEmpty() ? tr_("tdesign_select_table_first") : QStringLiteral("↻ ") + tr_("tdesign_reload"));
+        if (!refTable.isEmpty()) connect(reload, &QPushButton::clicked, this, [this] { loadRefColumns(refTable); });
+        l->addWidget(reload, 3);
+    }
+    auto *del = inlineDropdown(onDelete, table_ddl::referentialActions(), line, "fkOnDelete");
+    connect(del, &QComboBox::activated, this, [this, del](int i) { onDelete = del->itemText(i); });
+    l->addWidget(del, 2);
+    auto *upd = inlineDropdown(onUpdate, table_ddl::referentialActions(), line, "fkOnUpdate");
+    connect(upd, &QComboBox::activated, this, [this, upd](int i) { onUpdate = upd->itemText(i); });
+    l->addWidget(upd, 2);
+    auto *apply = applyButton(QStringLiteral("fkApply"), line, [this] { this->apply(); });
+    apply->setFixedWidth(designer_ui::kApplyWidth);
+    l->addWidget(apply);
 }
 
 // ---------------------------------------------------------------- triggers
 
-DesignerTriggersTab::DesignerTriggersTab(DesignerContext ctx, QWidget *parent) : QWidget(parent), m_ctx(std::move(ctx)) {
-    setObjectName(QStringLiteral("designerTriggersTab"));
-    setStyleSheet(designer_ui::denseStyle());
+DesignerTriggersTab::DesignerTriggersTab(DesignerContext ctx, QWidget *parent)
+    : DesignerObjectTab(std::move(ctx),
+                        {.objectName = QStringLiteral("designerTriggersTab"),
+                         .headers = {"Name", "Timing", "Event"},
+                         .weights = {4, 2, 2},
+                         .rowName = QStringLiteral("triggerRow"),
+                         .emptyKey = "tdesign_no_trigger",
+                         .emptyIcon = QStringLiteral("bolt"),
+                         .addTip = QStringLiteral("Add Trigger"),
+                         .addName = QStringLiteral("addTriggerButton"),
+                         .deleteName = QStringLiteral("deleteTriggerButton"),
+                         .marksSelection = true},
+                        parent) {
     const auto &c = AppTheme::colors();
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-    col->addWidget(designer_ui::headerRow({"Name", "Timing", "Event"}, {4, 2, 2}, this));
+    // The selected trigger is edited below the list.
     auto *split = new QSplitter(Qt::Vertical, this);
     split->setChildrenCollapsible(false);
-    split->addWidget(scrollList(split, &m_list));
+    delete m_column->replaceWidget(m_listView, split);
+    split->addWidget(m_listView);
 
     m_editor = new QWidget(split);
     m_editor->setObjectName(QStringLiteral("triggerEditor"));
@@ -1013,11 +1004,7 @@ DesignerTriggersTab::DesignerTriggersTab(DesignerContext ctx, QWidget *parent) :
                                 "triggerEvent");
     connect(m_eventBox, &QComboBox::activated, this, [this](int i) { event = m_eventBox->itemText(i); });
     tools->addWidget(m_eventBox);
-    auto *apply = table_tools::filledButton(QStringLiteral("Apply"), c.primary, c.onPrimary, m_editor);
-    apply->setObjectName(QStringLiteral("triggerApply"));
-    apply->setIcon(MaterialIcons::icon(QStringLiteral("check"), c.onPrimary, 14));
-    connect(apply, &QPushButton::clicked, this, [this] { QTimer::singleShot(0, this, [this] { this->apply(); }); });
-    tools->addWidget(apply);
+    tools->addWidget(applyButton(QStringLiteral("triggerApply"), m_editor, [this] { apply(); }));
     auto *copy = new QToolButton(m_editor);
     copy->setObjectName(QStringLiteral("triggerCopyBody"));
     copy->setAutoRaise(true);
@@ -1035,19 +1022,6 @@ DesignerTriggersTab::DesignerTriggersTab(DesignerContext ctx, QWidget *parent) :
     split->addWidget(m_editor);
     split->setStretchFactor(0, 1);
     split->setStretchFactor(1, 2);
-    col->addWidget(split, 1);
-
-    auto *bar = new QHBoxLayout;
-    bar->setContentsMargins(10, 6, 10, 6);
-    bar->addWidget(designer_ui::toolBtn(
-        QStringLiteral("add"), QStringLiteral("Add Trigger"), c.primary, [this] { addNew(); }, this,
-        QStringLiteral("addTriggerButton")));
-    m_deleteButton = designer_ui::toolBtn(
-        QStringLiteral("remove"), QStringLiteral("Delete"), c.error, [this] { remove(); }, this,
-        QStringLiteral("deleteTriggerButton"));
-    bar->addWidget(m_deleteButton);
-    bar->addStretch(1);
-    col->addLayout(bar);
     rebuild();
 }
 
@@ -1055,10 +1029,6 @@ PendingObjects DesignerTriggersTab::objects() const {
     DesignerChanges &c = *m_ctx.changes;
     return PendingObjects{c.existingTriggers, c.droppedTriggers, c.addedTriggers, QStringLiteral("Trigger")};
 }
-
-QList<Row> DesignerTriggersTab::all() const { return objects().all(); }
-
-int DesignerTriggersTab::keptExistingCount() const { return objects().kept(); }
 
 void DesignerTriggersTab::select(int position) {
     const QList<Row> rows = all();
@@ -1090,69 +1060,34 @@ void DesignerTriggersTab::addNew() {
 void DesignerTriggersTab::apply() {
     const QString name = m_name->text().trimmed();
     if (name.isEmpty()) return;
-    Row row{{QStringLiteral("Trigger"), name},
-            {QStringLiteral("Timing"), timing},
-            {QStringLiteral("Event"), event},
-            {QStringLiteral("Statement"), m_body->toPlainText().trimmed()}};
-    if (m_selected) {
-        objects().takeOut(*m_selected);
-    }
-    m_ctx.changes->addedTriggers << row;
-    m_selected.reset();
-    m_editing = false;
-    rebuild();
-    if (m_ctx.changed) m_ctx.changed();
+    commit(Row{{QStringLiteral("Trigger"), name},
+               {QStringLiteral("Timing"), timing},
+               {QStringLiteral("Event"), event},
+               {QStringLiteral("Statement"), m_body->toPlainText().trimmed()}});
 }
 
 void DesignerTriggersTab::remove() {
     if (!m_selected) return;
-    objects().takeOut(*m_selected);
-    m_selected.reset();
-    m_editing = false;
     m_name->clear();
     m_body->clear();
-    rebuild();
-    if (m_ctx.changed) m_ctx.changed();
+    DesignerObjectTab::remove();
 }
 
-void DesignerTriggersTab::rebuild() {
+void DesignerTriggersTab::fillLine(QWidget *line, QHBoxLayout *l, const Row &r) {
     const auto &c = AppTheme::colors();
-    clearLayout(m_list);
-    const QList<Row> rows = all();
-    const int kept = keptExistingCount();
-    if (rows.isEmpty()) m_list->addWidget(designer_ui::emptyState(tr_("tdesign_no_trigger"), QStringLiteral("bolt"), this), 1);
-    for (int i = 0; i < rows.size(); ++i) {
-        const Row &r = rows[i];
-        auto *line = new TapLine(nullptr, [this, i] { select(i); });
-        line->setObjectName(QStringLiteral("triggerRow%1").arg(i));
-        QString tint = QStringLiteral("transparent");
-        if (m_selected && *m_selected == i)
-            tint = AppTheme::css(AppTheme::withOpacity(c.primary, 0.18));
-        else if (i >= kept)
-            tint = AppTheme::css(AppTheme::withOpacity(c.primary, 0.05));
-        line->setStyleSheet(QStringLiteral("#%1 { background: %2; border-bottom: 1px solid %3; }")
-                                .arg(line->objectName(), tint, AppTheme::css(AppTheme::withOpacity(c.outlineVariant, 0.5))));
-        auto *l = new QHBoxLayout(line);
-        l->setContentsMargins(10, 7, 10, 7);
-        auto *nameBox = new QHBoxLayout;
-        auto *bolt = new QLabel(line);
-        bolt->setPixmap(MaterialIcons::pixmap(QStringLiteral("bolt"), QColor(0xF59E0B), 14, line->devicePixelRatioF()));
-        nameBox->addWidget(bolt);
-        nameBox->addWidget(cellLabel(r.text(QStringLiteral("Trigger")), line, c.onSurface, true), 1);
-        l->addLayout(nameBox, 4);
-        l->addWidget(cellLabel(r.text(QStringLiteral("Timing")), line, c.onSurfaceVariant), 2);
-        auto *eventBox = new QHBoxLayout;
-        eventBox->addWidget(designer_ui::badge(r.text(QStringLiteral("Event")), line));
-        eventBox->addStretch(1);
-        l->addLayout(eventBox, 2);
-        designer_ui::alignCells(l);
-        m_list->addWidget(line);
-    }
-    if (!rows.isEmpty()) m_list->addStretch(1);
+    auto *nameBox = new QHBoxLayout;
+    nameBox->addWidget(Kit::iconLabel(QStringLiteral("bolt"), QColor(0xF59E0B), 14, line));
+    nameBox->addWidget(cellLabel(r.text(QStringLiteral("Trigger")), line, c.onSurface, true), 1);
+    l->addLayout(nameBox, 4);
+    l->addWidget(cellLabel(r.text(QStringLiteral("Timing")), line, c.onSurfaceVariant), 2);
+    auto *eventBox = new QHBoxLayout;
+    eventBox->addWidget(designer_ui::badge(r.text(QStringLiteral("Event")), line));
+    eventBox->addStretch(1);
+    l->addLayout(eventBox, 2);
+}
+
+void DesignerTriggersTab::afterRebuild() {
     m_editor->setVisible(m_editing || m_selected.has_value());
     m_timingBox->setCurrentIndex(std::max(0, m_timingBox->findText(timing)));
     m_eventBox->setCurrentIndex(std::max(0, m_eventBox->findText(event)));
-    const bool canDelete = m_selected.has_value();
-    m_deleteButton->setEnabled(canDelete);
-    m_deleteButton->setIcon(MaterialIcons::icon(QStringLiteral("remove"), canDelete ? c.error : c.outline, 16));
 }

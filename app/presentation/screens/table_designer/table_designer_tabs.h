@@ -89,20 +89,84 @@ private:
     QVBoxLayout *m_lines = nullptr;
 };
 
-class DesignerIndexesTab : public QWidget {
+// The list-and-editor skeleton of the index, foreign key and trigger tabs: a header strip over
+// the list of kept and added objects (a tap selects one for editing), a bar of add, delete and
+// cancel buttons, and the pending-change bookkeeping. A tab says what its lines show and how an
+// edit becomes a row.
+class DesignerObjectTab : public QWidget {
+    Q_OBJECT
+public:
+    // The rows shown: the kept existing objects, then the added ones.
+    QList<Row> all() const;
+    int keptExistingCount() const;
+    // Rebuilds the list from the pending lists and the selection.
+    void rebuild();
+    // Opens the object at a position of all() for editing.
+    virtual void select(int position) = 0;
+    virtual void addNew() = 0;
+    // Takes the selected object out: a loaded one is dropped, an added one removed.
+    virtual void remove();
+    // Leaves editing without a change.
+    void cancel();
+
+protected:
+    struct Spec {
+        QString objectName;
+        QStringList headers;
+        QList<int> weights;
+        int trailing = 0;          // room kept at the right of the header and the lines
+        QString rowName;           // the lines are rowName + position
+        QString editRowName;       // the line being edited, when the tab edits inline
+        const char *emptyKey = ""; // the string key of the empty list's text
+        QString emptyIcon;
+        QString notice; // a note above the header, none when empty
+        QString addTip, addName, deleteName;
+        QString cancelName; // no cancel button when empty
+        bool canAdd = true;
+        bool marksSelection = false; // the selected line is tinted (the tab edits it below the list)
+    };
+    DesignerObjectTab(DesignerContext ctx, Spec spec, QWidget *parent);
+
+    virtual PendingObjects objects() const = 0;
+    // Whether the selected object is edited in its line (else a tab edits it elsewhere).
+    virtual bool editsInline() const { return !m_spec.editRowName.isEmpty(); }
+    virtual bool canDelete() const { return m_selected.has_value(); }
+    // The cells of an object's line and of the edit line.
+    virtual void fillLine(QWidget *line, QHBoxLayout *cells, const Row &row) = 0;
+    virtual void fillEditLine(QWidget *, QHBoxLayout *) {}
+    // Before the lines go: the edit fields they hold come back to the tab.
+    virtual void detachEditors() {}
+    virtual void afterRebuild() {}
+    // The edited object becomes `row`: it replaces the selected one or joins the added ones.
+    void commit(const Row &row);
+    // The Apply button of an edit; the click runs `apply`.
+    QPushButton *applyButton(const QString &objectName, QWidget *parent, std::function<void()> apply);
+
+    DesignerContext m_ctx;
+    Spec m_spec;
+    std::optional<int> m_selected;
+    bool m_editing = false;
+    QVBoxLayout *m_column = nullptr;
+    QWidget *m_listView = nullptr;
+    QVBoxLayout *m_list = nullptr;
+    QToolButton *m_addButton = nullptr;
+    QToolButton *m_deleteButton = nullptr;
+    QToolButton *m_cancelButton = nullptr;
+
+private:
+    QWidget *objectLine(const Row &row, int position, int kept);
+    QWidget *editLine();
+};
+
+class DesignerIndexesTab : public DesignerObjectTab {
     Q_OBJECT
 public:
     explicit DesignerIndexesTab(DesignerContext ctx, QWidget *parent = nullptr);
-    void rebuild();
 
-    // The rows shown: kept existing indexes, then the added ones.
-    QList<Row> all() const;
-    int keptExistingCount() const;
-    void select(int position);
-    void addNew();
+    void select(int position) override;
+    void addNew() override;
     void apply();
-    void remove();
-    void cancel();
+    void remove() override;
     // The edit row's state, for the dialog and tests.
     QLineEdit *nameField() const { return m_name; }
     QString indexType() const { return m_indexType; }
@@ -111,34 +175,30 @@ public:
     void toggleColumn(const QString &column);
     void openColumnPicker();
 
+protected:
+    PendingObjects objects() const override;
+    void fillLine(QWidget *line, QHBoxLayout *cells, const Row &row) override;
+    void fillEditLine(QWidget *line, QHBoxLayout *cells) override;
+    void detachEditors() override;
+
 private:
-    PendingObjects objects() const;
-    DesignerContext m_ctx;
-    std::optional<int> m_selected;
-    bool m_editing = false;
+    bool isPrimary(const QString &name) const;
     QLineEdit *m_name;
     QString m_indexType = QStringLiteral("NORMAL");
     QStringList m_selectedColumns;
-    QVBoxLayout *m_list = nullptr;
-    QToolButton *m_deleteButton = nullptr;
-    QToolButton *m_cancelButton = nullptr;
 };
 
-class DesignerForeignKeysTab : public QWidget {
+class DesignerForeignKeysTab : public DesignerObjectTab {
     Q_OBJECT
 public:
     DesignerForeignKeysTab(DesignerContext ctx, std::shared_ptr<BaseSession> session, QString database, QStringList tables,
                            QWidget *parent = nullptr);
-    void rebuild();
     void setTables(QStringList tables);
 
-    QList<Row> all() const;
-    int keptExistingCount() const;
-    void addNew();
-    void select(int position);
+    void addNew() override;
+    void select(int position) override;
     void apply();
-    void remove();
-    void cancel();
+    void remove() override;
     void loadRefColumns(const QString &table);
 
     // Edit state, for tests.
@@ -150,51 +210,47 @@ public:
 Q_SIGNALS:
     void refColumnsLoaded();
 
+protected:
+    PendingObjects objects() const override;
+    bool editsInline() const override;
+    bool canDelete() const override;
+    void fillLine(QWidget *line, QHBoxLayout *cells, const Row &row) override;
+    void fillEditLine(QWidget *line, QHBoxLayout *cells) override;
+    void detachEditors() override;
+
 private:
-    PendingObjects objects() const;
-    DesignerContext m_ctx;
     std::shared_ptr<BaseSession> m_session;
     QString m_database;
     QStringList m_tables;
-    std::optional<int> m_selected;
-    bool m_editing = false;
     QLineEdit *m_name;
     QLineEdit *m_refTableEdit;
-    QVBoxLayout *m_list = nullptr;
-    QToolButton *m_deleteButton = nullptr;
-    QToolButton *m_cancelButton = nullptr;
-    QToolButton *m_addButton = nullptr;
     quint64 m_loadSeq = 0;
 };
 
-class DesignerTriggersTab : public QWidget {
+class DesignerTriggersTab : public DesignerObjectTab {
     Q_OBJECT
 public:
     explicit DesignerTriggersTab(DesignerContext ctx, QWidget *parent = nullptr);
-    void rebuild();
 
-    QList<Row> all() const;
-    int keptExistingCount() const;
-    void select(int position);
-    void addNew();
+    void select(int position) override;
+    void addNew() override;
     void apply();
-    void remove();
+    void remove() override;
 
     QLineEdit *nameField() const { return m_name; }
     QPlainTextEdit *bodyEditor() const { return m_body; }
     QString timing = QStringLiteral("AFTER");
     QString event = QStringLiteral("INSERT");
 
+protected:
+    PendingObjects objects() const override;
+    void fillLine(QWidget *line, QHBoxLayout *cells, const Row &row) override;
+    void afterRebuild() override;
+
 private:
-    PendingObjects objects() const;
-    DesignerContext m_ctx;
-    std::optional<int> m_selected;
-    bool m_editing = false;
     QLineEdit *m_name;
     QPlainTextEdit *m_body;
     QWidget *m_editor = nullptr;
     QComboBox *m_timingBox = nullptr;
     QComboBox *m_eventBox = nullptr;
-    QVBoxLayout *m_list = nullptr;
-    QToolButton *m_deleteButton = nullptr;
 };

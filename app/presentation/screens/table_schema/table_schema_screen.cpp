@@ -13,10 +13,10 @@
 #include "core/theme/material_icons.h"
 #include "domain/services/db/base_session.h"
 #include "presentation/widgets/kit/busy_spinner.h"
+#include "presentation/widgets/kit/label.h"
 #include "presentation/widgets/table_tool_support.h"
 
 namespace {
-
 
 QString lookup(const Row &r, const char *a, const char *b, const QString &fallback) {
     for (const char *k : {a, b}) {
@@ -68,8 +68,8 @@ TableSchemaScreen::TableSchemaScreen(std::shared_ptr<BaseSession> session, QStri
     QHBoxLayout *row = table_tools::appBar(bar, 56, QStringLiteral("schemaBack"), [this] { Q_EMIT backRequested(); });
     auto *titles = new QVBoxLayout;
     titles->setSpacing(0);
-    titles->addWidget(table_tools::label(m_table.toUpper(), c.onSurface, 12, 700, bar));
-    titles->addWidget(table_tools::label(QStringLiteral("SCHEMA VIEWER · ") + m_database, c.primary, 8, 600, bar));
+    titles->addWidget(Kit::label(m_table.toUpper(), c.onSurface, Kit::pt(12), 700, bar));
+    titles->addWidget(Kit::label(QStringLiteral("SCHEMA VIEWER · ") + m_database, c.primary, Kit::pt(8), 600, bar));
     row->addLayout(titles);
     row->addStretch(1);
     auto *refreshButton = new QToolButton(bar);
@@ -82,7 +82,7 @@ TableSchemaScreen::TableSchemaScreen(std::shared_ptr<BaseSession> session, QStri
 
     m_body = new QStackedWidget(this);
     m_body->addWidget(table_tools::loadingView(m_body));
-    auto *emptyText = table_tools::label(tr_("tschema_no_schema_info"), c.onSurfaceVariant, 10.5, 500, nullptr);
+    auto *emptyText = Kit::label(tr_("tschema_no_schema_info"), c.onSurfaceVariant, Kit::pt(10.5), 500, nullptr);
     emptyText->setObjectName(QStringLiteral("schemaEmptyText"));
     m_body->addWidget(table_tools::statusView(m_body, QStringLiteral("schema"), c.outline, emptyText));
 
@@ -163,9 +163,9 @@ void TableSchemaScreen::refreshBody() {
     icon->setPixmap(MaterialIcons::pixmap(QStringLiteral("table_chart"), c.primary, 26, devicePixelRatioF()));
     sl->addWidget(icon);
     auto *st = new QVBoxLayout;
-    st->addWidget(table_tools::label(m_table, c.onSurface, 11, 700, summary));
-    auto *count = table_tools::label(QString::number(m_schema.size()) + QLatin1Char(' ') + tr_("tschema_columns_found"),
-                                     c.onSurfaceVariant, 9, 500, summary);
+    st->addWidget(Kit::label(m_table, c.onSurface, Kit::pt(11), 700, summary));
+    auto *count = Kit::label(QString::number(m_schema.size()) + QLatin1Char(' ') + tr_("tschema_columns_found"),
+                             c.onSurfaceVariant, Kit::pt(9), 500, summary);
     count->setObjectName(QStringLiteral("schemaCount"));
     st->addWidget(count);
     sl->addLayout(st, 1);
@@ -185,13 +185,7 @@ void TableSchemaScreen::refreshBody() {
         l->addWidget(d, 2);
         return w;
     };
-    auto heading = [&](const QString &t, const QColor &color) {
-        auto *h = table_tools::label(t, color, 8, 700, table);
-        QFont f = h->font();
-        f.setLetterSpacing(QFont::AbsoluteSpacing, 1);
-        h->setFont(f);
-        return h;
-    };
+    auto heading = [&](const QString &t, const QColor &color) { return Kit::caption(t, color, Kit::pt(8), 700, 1, table); };
     tl->addWidget(line(heading(tr_("tschema_col_column"), c.primary), heading(tr_("tschema_col_datatype"), c.onSurfaceVariant),
                        heading(QStringLiteral("NULLABLE"), c.onSurfaceVariant),
                        heading(QStringLiteral("KEY"), c.onSurfaceVariant)));
@@ -216,7 +210,7 @@ void TableSchemaScreen::refreshBody() {
         name->setText(QFontMetrics(mono).elidedText(col.name, Qt::ElideRight, 220));
         name->setObjectName(QStringLiteral("schemaColumnName"));
         nl->addWidget(name, 1);
-        auto *type = table_tools::label(col.type, c.primary, 9, 500, table);
+        auto *type = Kit::label(col.type, c.primary, Kit::pt(9), 500, table);
         auto *nullBox = new QWidget(table);
         auto *nbl = new QHBoxLayout(nullBox);
         nbl->setContentsMargins(0, 0, 0, 0);
@@ -229,8 +223,8 @@ void TableSchemaScreen::refreshBody() {
                 .arg(AppTheme::css(nullColor), AppTheme::css(AppTheme::withOpacity(nullColor, 0.12))));
         nbl->addWidget(badge);
         nbl->addStretch(1);
-        auto *key = table_tools::label(col.key, col.isKey ? c.secondary : AppTheme::withOpacity(c.onSurfaceVariant, 0.6), 9,
-                                       col.isKey ? 700 : 400, table);
+        auto *key = Kit::label(col.key, col.isKey ? c.secondary : AppTheme::withOpacity(c.onSurfaceVariant, 0.6), Kit::pt(9),
+                               col.isKey ? 700 : 400, table);
         tl->addWidget(line(nameBox, type, nullBox, key));
     }
     m_listLayout->addWidget(table);

@@ -12,6 +12,8 @@
 #include "core/theme/material_icons.h"
 #include "presentation/widgets/floating_message.h"
 #include "presentation/widgets/kit/busy_spinner.h"
+#include "presentation/widgets/kit/divider.h"
+#include "presentation/widgets/kit/label.h"
 #include "services/focus/focus_controller.h"
 
 namespace {
@@ -27,34 +29,20 @@ FocusPopup::FocusPopup(FocusController &controller, std::function<void()> onFull
     col->setContentsMargins(14, 10, 14, 14);
     col->setSpacing(10);
 
-    auto *header = new QHBoxLayout;
-    auto *hIcon = new QLabel(this);
-    hIcon->setPixmap(MaterialIcons::pixmap(QStringLiteral("do_not_disturb_on"), kFocusAccent, 18, devicePixelRatioF()));
-    header->addWidget(hIcon);
-    header->addWidget(topbarLabel(QStringLiteral("Focus Mode"), c.onSurface, 13 * 0.75, 700, this), 1);
-    auto *full = new QToolButton(this);
-    full->setObjectName(QStringLiteral("focusFullView"));
-    full->setAutoRaise(true);
-    full->setToolTip(QStringLiteral("Full view"));
-    full->setIcon(MaterialIcons::icon(QStringLiteral("open_in_new"), c.onSurfaceVariant, 16));
-    connect(full, &QToolButton::clicked, this, [this] {
-        if (m_onFullView) m_onFullView();
-    });
-    header->addWidget(full);
-    col->addLayout(header);
-    auto *div = new QFrame(this);
-    div->setFixedHeight(1);
-    div->setStyleSheet(QStringLiteral("background: %1;").arg(AppTheme::css(c.outlineVariant)));
-    col->addWidget(div);
+    addTopbarPopupHeader(col, Kit::iconLabel(QStringLiteral("do_not_disturb_on"), kFocusAccent, 18, this),
+                         Kit::label(QStringLiteral("Focus Mode"), c.onSurface, Kit::pt(13 * 0.75), 700, this),
+                         QStringLiteral("focusFullView"), QStringLiteral("Full view"), [this] {
+                             if (m_onFullView) m_onFullView();
+                         });
 
     m_lock = new QLabel(this);
     m_lock->setAlignment(Qt::AlignCenter);
     col->addWidget(m_lock);
-    m_big = topbarLabel(QString(), c.onSurface, 20, 900, this);
+    m_big = Kit::label(QString(), c.onSurface, Kit::pt(20), 900, this);
     m_big->setObjectName(QStringLiteral("focusBigText"));
     m_big->setAlignment(Qt::AlignCenter);
     col->addWidget(m_big);
-    m_domains = topbarLabel(QString(), c.onSurfaceVariant, 9, 500, this);
+    m_domains = Kit::label(QString(), c.onSurfaceVariant, Kit::pt(9), 500, this);
     m_domains->setObjectName(QStringLiteral("focusDomains"));
     m_domains->setAlignment(Qt::AlignCenter);
     col->addWidget(m_domains);
@@ -148,8 +136,7 @@ void FocusPopup::rebuild() {
     m_big->setProperty("textPixelSize", countdown ? 34 : 20);
     const int n = int(m_controller.selectedDomains().size());
     m_domains->setText(QString::number(n) + (active ? QStringLiteral(" situs diblokir") : QStringLiteral(" situs dipilih")));
-    m_domains->setStyleSheet(
-        QStringLiteral("color: %1; background: transparent;").arg(AppTheme::css(active ? kFocusAccent : c.onSurfaceVariant)));
+    Kit::setTextColor(m_domains, active ? kFocusAccent : c.onSurfaceVariant);
     m_chips->setVisible(!active);
     for (auto *chip : m_chips->findChildren<QPushButton *>()) {
         const bool on = chip->property("minutes").toInt() == m_minutes;

@@ -10,6 +10,8 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "core/utils/store_registry.h"
+#include "presentation/widgets/kit/divider.h"
+#include "presentation/widgets/kit/label.h"
 
 namespace {
 
@@ -40,27 +42,12 @@ PomodoroPopup::PomodoroPopup(PomodoroProvider &provider, std::function<void()> o
     col->setContentsMargins(14, 10, 14, 14);
     col->setSpacing(10);
 
-    auto *header = new QHBoxLayout;
-    m_headerIcon = new QLabel(this);
-    header->addWidget(m_headerIcon);
-    header->addWidget(topbarLabel(QStringLiteral("Pomodoro Timer"), c.onSurface, 13 * 0.75, 700, this), 1);
-    auto *full = new QToolButton(this);
-    full->setObjectName(QStringLiteral("pomodoroFullView"));
-    full->setAutoRaise(true);
-    full->setToolTip(QStringLiteral("Full view"));
-    full->setIcon(MaterialIcons::icon(QStringLiteral("open_in_new"), c.onSurfaceVariant, 16));
-    connect(full, &QToolButton::clicked, this, [this] {
-        if (m_onFullView) m_onFullView();
-    });
-    header->addWidget(full);
-    col->addLayout(header);
-    auto divider = [&] {
-        auto *div = new QFrame(this);
-        div->setFixedHeight(1);
-        div->setStyleSheet(QStringLiteral("background: %1;").arg(AppTheme::css(c.outlineVariant)));
-        col->addWidget(div);
-    };
-    divider();
+    m_headerIcon = Kit::iconLabel(QString(), c.onSurface, 18, this);
+    addTopbarPopupHeader(col, m_headerIcon,
+                         Kit::label(QStringLiteral("Pomodoro Timer"), c.onSurface, Kit::pt(13 * 0.75), 700, this),
+                         QStringLiteral("pomodoroFullView"), QStringLiteral("Full view"), [this] {
+                             if (m_onFullView) m_onFullView();
+                         });
 
     auto *modes = new QHBoxLayout;
     modes->setSpacing(6);
@@ -75,12 +62,12 @@ PomodoroPopup::PomodoroPopup(PomodoroProvider &provider, std::function<void()> o
     }
     col->addLayout(modes);
 
-    m_time = topbarLabel(QString(), c.onSurface, 44 * 0.75, 800, this);
+    m_time = Kit::label(QString(), c.onSurface, Kit::pt(44 * 0.75), 800, this);
     m_time->setObjectName(QStringLiteral("pomodoroTime"));
     m_time->setFont(tabularFont(m_time->font()));
     m_time->setAlignment(Qt::AlignCenter);
     col->addWidget(m_time);
-    m_label = topbarLabel(QString(), c.onSurface, 8, 700, this);
+    m_label = Kit::label(QString(), c.onSurface, Kit::pt(8), 700, this);
     m_label->setObjectName(QStringLiteral("pomodoroLabel"));
     QFont lf = m_label->font();
     lf.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
@@ -123,7 +110,7 @@ PomodoroPopup::PomodoroPopup(PomodoroProvider &provider, std::function<void()> o
     m_block->setCursor(Qt::PointingHandCursor);
     connect(m_block, &QPushButton::clicked, this, [this] { m_provider.setBlockDistractions(!m_provider.blockDistractions()); });
     col->addWidget(m_block);
-    divider();
+    col->addWidget(Kit::divider(this));
 
     auto *quick = new QHBoxLayout;
     quick->setSpacing(6);
@@ -146,7 +133,7 @@ void PomodoroPopup::rebuild() {
     const auto &c = AppTheme::colors();
     const PomodoroState mode = m_provider.mode();
     const QColor color = modeColor(mode);
-    m_headerIcon->setPixmap(MaterialIcons::pixmap(QStringLiteral("timer"), color, 18, devicePixelRatioF()));
+    Kit::setIcon(m_headerIcon, QStringLiteral("timer"), color, 18);
     for (QPushButton *chip : m_modeChips) {
         const bool on = chip->property("mode").toInt() == int(mode);
         chip->setProperty("selected", on);
@@ -154,7 +141,7 @@ void PomodoroPopup::rebuild() {
     }
     m_time->setText(m_provider.formattedTime());
     m_label->setText(QString::fromLatin1(pomodoroModeInfo(mode).label));
-    m_label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(AppTheme::css(color)));
+    Kit::setTextColor(m_label, color);
     m_progress->setValue(int(progressOf(m_provider.remaining(), m_provider.duration()) * 1000 + 0.5));
     m_progress->setStyleSheet(QStringLiteral("QProgressBar { background: %1; border: none; border-radius: 2px; }"
                                              "QProgressBar::chunk { background: %2; border-radius: 2px; }")

@@ -8,19 +8,29 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QScreen>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
+#include "presentation/widgets/kit/divider.h"
+#include "presentation/widgets/kit/label.h"
 
-QLabel *topbarLabel(const QString &text, const QColor &color, qreal pt, int weight, QWidget *parent) {
-    auto *l = new QLabel(text, parent);
-    QFont f = l->font();
-    f.setPointSizeF(pt);
-    f.setWeight(QFont::Weight(weight));
-    l->setFont(f);
-    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(AppTheme::css(color)));
-    return l;
+void addTopbarPopupHeader(QVBoxLayout *column, QLabel *icon, QLabel *title, const QString &fullViewName, const QString &tooltip,
+                          std::function<void()> onFullView) {
+    QWidget *popup = column->parentWidget();
+    auto *header = new QHBoxLayout;
+    header->addWidget(icon);
+    header->addWidget(title, 1);
+    auto *full = new QToolButton(popup);
+    full->setObjectName(fullViewName);
+    full->setAutoRaise(true);
+    full->setToolTip(tooltip);
+    full->setIcon(MaterialIcons::icon(QStringLiteral("open_in_new"), AppTheme::colors().onSurfaceVariant, 16));
+    QObject::connect(full, &QToolButton::clicked, popup, [onFullView = std::move(onFullView)] { onFullView(); });
+    header->addWidget(full);
+    column->addLayout(header);
+    column->addWidget(Kit::divider(popup));
 }
 
 QFont tabularFont(QFont font) {
@@ -38,7 +48,7 @@ TopbarCapsule::TopbarCapsule(QWidget *parent) : QWidget(parent) {
     m_icon = new QLabel(this);
     m_icon->setFixedSize(14, 14);
     row->addWidget(m_icon);
-    m_text = topbarLabel(QString(), Qt::black, 11.5 * 0.75, 700, this);
+    m_text = Kit::label(QString(), Qt::black, Kit::pt(11.5 * 0.75), 700, this);
     m_text->setObjectName(QStringLiteral("capsuleText"));
     m_text->setFont(tabularFont(m_text->font()));
     row->addWidget(m_text);
@@ -49,7 +59,7 @@ void TopbarCapsule::setLook(const Look &look) {
     m_look = look;
     m_icon->setPixmap(MaterialIcons::pixmap(look.icon, look.iconColor, 14, devicePixelRatioF()));
     m_text->setText(look.text);
-    m_text->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(AppTheme::css(look.textColor)));
+    Kit::setTextColor(m_text, look.textColor);
     update();
 }
 

@@ -8,6 +8,7 @@
 #include <functional>
 
 class QLabel;
+class QVBoxLayout;
 
 class TopbarCapsule : public QWidget {
     Q_OBJECT
@@ -60,7 +61,9 @@ private:
     QWidget *m_anchor;
 };
 
-// Shared text helper of the capsules' pop-ups.
-QLabel *topbarLabel(const QString &text, const QColor &color, qreal pt, int weight, QWidget *parent);
+// The head of a capsule's pop-up, added to its column: `icon`, `title`, a button to the tool's
+// full view (object name `fullViewName`) that runs `onFullView`, and a divider under them.
+void addTopbarPopupHeader(QVBoxLayout *column, QLabel *icon, QLabel *title, const QString &fullViewName, const QString &tooltip,
+                          std::function<void()> onFullView);
 // Tabular figures, so that countdowns do not jitter.
 QFont tabularFont(QFont font);

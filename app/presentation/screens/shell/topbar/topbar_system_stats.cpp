@@ -19,7 +19,8 @@
 #include "presentation/screens/shell/topbar/topbar_capsule.h"
 #include "presentation/widgets/floating_message.h"
 #include "presentation/widgets/kit/busy_spinner.h"
-#include "presentation/widgets/kit/styled_label.h"
+#include "presentation/widgets/kit/divider.h"
+#include "presentation/widgets/kit/label.h"
 
 namespace {
 
@@ -43,21 +44,6 @@ QFont pillFont(const QFont &base) {
     return f;
 }
 
-QFrame *divider(QWidget *parent) {
-    auto *d = new QFrame(parent);
-    d->setFixedHeight(1);
-    d->setStyleSheet(QStringLiteral("background: %1;").arg(AppTheme::css(AppTheme::colors().outlineVariant)));
-    return d;
-}
-
-QLabel *sectionTitle(const QString &t, QWidget *parent) {
-    auto *l = styledLabel(t, AppTheme::colors().onSurfaceVariant, 11, 700, parent);
-    QFont f = l->font();
-    f.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
-    l->setFont(f);
-    return l;
-}
-
 // A clickable row of the pop-up; without an action it is drawn muted and ignores clicks.
 class PresetRow : public QWidget {
 public:
@@ -70,10 +56,8 @@ public:
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(8, 6, 8, 6);
         row->setSpacing(10);
-        auto *i = new QLabel(this);
-        i->setPixmap(MaterialIcons::pixmap(icon, m_action ? c.primary : color, 16, devicePixelRatioF()));
-        row->addWidget(i);
-        auto *l = styledLabel(text, color, 12, 500, this);
+        row->addWidget(Kit::iconLabel(icon, m_action ? c.primary : color, 16, this));
+        auto *l = Kit::label(text, color, 12, 500, this);
         l->setObjectName(QStringLiteral("presetText"));
         row->addWidget(l, 1);
         setAttribute(Qt::WA_Hover);
@@ -192,22 +176,11 @@ SystemMonitorPopup::SystemMonitorPopup(SystemMonitorService &service, std::funct
     col->setContentsMargins(14, 10, 14, 12);
     col->setSpacing(8);
 
-    auto *header = new QHBoxLayout;
-    auto *icon = new QLabel(this);
-    icon->setPixmap(MaterialIcons::pixmap(QStringLiteral("speed"), c.primary, 18, devicePixelRatioF()));
-    header->addWidget(icon);
-    header->addWidget(styledLabel(QStringLiteral("System Monitor"), c.onSurface, 13, 700, this), 1);
-    auto *full = new QToolButton(this);
-    full->setObjectName(QStringLiteral("monitorFullView"));
-    full->setAutoRaise(true);
-    full->setToolTip(QStringLiteral("Buka full view"));
-    full->setIcon(MaterialIcons::icon(QStringLiteral("open_in_new"), c.onSurfaceVariant, 16));
-    connect(full, &QToolButton::clicked, this, [this] {
-        if (m_onFullView) m_onFullView();
-    });
-    header->addWidget(full);
-    col->addLayout(header);
-    col->addWidget(divider(this));
+    addTopbarPopupHeader(col, Kit::iconLabel(QStringLiteral("speed"), c.primary, 18, this),
+                         Kit::label(QStringLiteral("System Monitor"), c.onSurface, 13, 700, this),
+                         QStringLiteral("monitorFullView"), QStringLiteral("Buka full view"), [this] {
+                             if (m_onFullView) m_onFullView();
+                         });
 
     m_column = col;
 
@@ -283,8 +256,8 @@ QWidget *SystemMonitorPopup::tempTile(const QString &label, double celsius) {
     auto *col = new QVBoxLayout(tile);
     col->setContentsMargins(10, 8, 10, 8);
     col->setSpacing(2);
-    col->addWidget(styledLabel(label, c.onSurfaceVariant, 10, 500, tile));
-    auto *value = styledLabel(QString::number(celsius, 'f', 1) + QStringLiteral(" °C"), color, 16, 700, tile);
+    col->addWidget(Kit::label(label, c.onSurfaceVariant, 10, 500, tile));
+    auto *value = Kit::label(QString::number(celsius, 'f', 1) + QStringLiteral(" °C"), color, 16, 700, tile);
     value->setObjectName(label == QLatin1String("CPU") ? QStringLiteral("cpuTempValue") : QStringLiteral("gpuTempValue"));
     col->addWidget(value);
     return tile;
@@ -297,19 +270,17 @@ QWidget *SystemMonitorPopup::fanRow(const FanInfo &fan) {
     auto *l = new QHBoxLayout(row);
     l->setContentsMargins(2, 2, 2, 2);
     l->setSpacing(8);
-    auto *i = new QLabel(row);
-    i->setPixmap(MaterialIcons::pixmap(QStringLiteral("cyclone"), c.onSurfaceVariant, 15, devicePixelRatioF()));
-    l->addWidget(i);
-    auto *name = styledLabel(fan.name, c.onSurface, 12, 500, row);
+    l->addWidget(Kit::iconLabel(QStringLiteral("cyclone"), c.onSurfaceVariant, 15, row));
+    auto *name = Kit::label(fan.name, c.onSurface, 12, 500, row);
     name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     l->addWidget(name, 1);
-    auto *rpm = styledLabel(QString::number(fan.currentRpm), c.primary, 12, 700, row);
+    auto *rpm = Kit::label(QString::number(fan.currentRpm), c.primary, 12, 700, row);
     rpm->setFont(tabularFont(rpm->font()));
     rpm->setObjectName(QStringLiteral("fanRpm"));
     l->addWidget(rpm);
-    l->addWidget(styledLabel(QStringLiteral("RPM"), c.onSurfaceVariant, 9, 500, row));
+    l->addWidget(Kit::label(QStringLiteral("RPM"), c.onSurfaceVariant, 9, 500, row));
     if (fan.mode == 1) {
-        auto *m = styledLabel(QStringLiteral("M"), Qt::white, 9, 700, row);
+        auto *m = Kit::label(QStringLiteral("M"), Qt::white, 9, 700, row);
         m->setObjectName(QStringLiteral("manualBadge"));
         m->setStyleSheet(
             QStringLiteral("color: white; background: %1; border-radius: 4px; padding: 0 4px;").arg(AppTheme::css(kOrange600)));
@@ -336,12 +307,10 @@ QWidget *SystemMonitorPopup::customSlider() {
     col->setContentsMargins(8, 2, 8, 2);
     col->setSpacing(4);
     auto *title = new QHBoxLayout;
-    auto *i = new QLabel(box);
-    i->setPixmap(MaterialIcons::pixmap(QStringLiteral("tune"), c.primary, 16, devicePixelRatioF()));
-    title->addWidget(i);
-    title->addWidget(styledLabel(QStringLiteral("Custom"), c.onSurface, 12, 500, box), 1);
+    title->addWidget(Kit::iconLabel(QStringLiteral("tune"), c.primary, 16, box));
+    title->addWidget(Kit::label(QStringLiteral("Custom"), c.onSurface, 12, 500, box), 1);
     const int value = *sliderSpeed();
-    m_sliderBadge = styledLabel(QString::number(value) + QStringLiteral(" RPM"), c.primary, 10, 700, box);
+    m_sliderBadge = Kit::label(QString::number(value) + QStringLiteral(" RPM"), c.primary, 10, 700, box);
     m_sliderBadge->setObjectName(QStringLiteral("sliderBadge"));
     m_sliderBadge->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 6px; padding: 1px 6px;")
                                      .arg(AppTheme::css(c.primary), AppTheme::css(AppTheme::withOpacity(c.primary, 0.12))));
@@ -397,7 +366,7 @@ void SystemMonitorPopup::rebuild() {
     auto *fanHead = new QWidget(m_body);
     auto *fh = new QHBoxLayout(fanHead);
     fh->setContentsMargins(0, 2, 0, 0);
-    fh->addWidget(sectionTitle(QStringLiteral("Available fans"), fanHead), 1);
+    fh->addWidget(Kit::caption(QStringLiteral("Available fans"), AppTheme::colors().onSurfaceVariant, 11, 700, 0.8, fanHead), 1);
     if (m_busy) {
         auto *spin = new BusySpinner(12, c.primary, fanHead);
         spin->setObjectName(QStringLiteral("fanBusy"));
@@ -405,7 +374,7 @@ void SystemMonitorPopup::rebuild() {
     }
     m_bodyLayout->addWidget(fanHead);
     if (m_fans.isEmpty()) {
-        auto *none = styledLabel(QStringLiteral("Tidak ada fan terdeteksi."), c.onSurfaceVariant, 11, 400, m_body);
+        auto *none = Kit::label(QStringLiteral("Tidak ada fan terdeteksi."), c.onSurfaceVariant, 11, 400, m_body);
         none->setObjectName(QStringLiteral("noFans"));
         QFont f = none->font();
         f.setItalic(true);
@@ -413,8 +382,9 @@ void SystemMonitorPopup::rebuild() {
         m_bodyLayout->addWidget(none);
     }
     for (const FanInfo &fan : m_fans) m_bodyLayout->addWidget(fanRow(fan));
-    m_bodyLayout->addWidget(divider(m_body));
-    m_bodyLayout->addWidget(sectionTitle(QStringLiteral("Fan presets"), m_body));
+    m_bodyLayout->addWidget(Kit::divider(m_body));
+    m_bodyLayout->addWidget(
+        Kit::caption(QStringLiteral("Fan presets"), AppTheme::colors().onSurfaceVariant, 11, 700, 0.8, m_body));
     const bool active = !m_busy && !m_fans.isEmpty();
     m_bodyLayout->addWidget(presetRow(QStringLiteral("hdr_auto"), QStringLiteral("Automatic"),
                                       active ? std::function<void()>([this] { applyPreset(QStringLiteral("auto")); }) : nullptr,
@@ -423,7 +393,7 @@ void SystemMonitorPopup::rebuild() {
                                       active ? std::function<void()>([this] { applyPreset(QStringLiteral("full")); }) : nullptr,
                                       QStringLiteral("presetFull")));
     if (sliderSpeed()) m_bodyLayout->addWidget(customSlider());
-    m_bodyLayout->addWidget(divider(m_body));
+    m_bodyLayout->addWidget(Kit::divider(m_body));
     m_bodyLayout->addWidget(presetRow(
         QStringLiteral("open_in_new"), QStringLiteral("Open System Monitor…"),
         [this] {
