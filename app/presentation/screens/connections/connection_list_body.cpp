@@ -16,7 +16,7 @@
 #include "core/theme/material_icons.h"
 #include "domain/models/engine_names.h"
 #include "presentation/providers/active_session_provider.h"
-#include "presentation/widgets/ownership_badge.h"
+#include "presentation/screens/connections/ownership_badge.h"
 
 using BodyRow = ConnList::Row;
 using ConnList::RowKind;
@@ -27,7 +27,6 @@ constexpr int kIndent = 16; // per depth level
 constexpr int kHandle = 22; // drag-handle strip before a reorderable card
 constexpr int kTile = 30;
 constexpr int kTileGap = 6;
-
 
 // Card identity: the engine text compared exactly.
 QColor cardEngineColor(const QString &engine) {

@@ -1,4 +1,4 @@
-#include "presentation/widgets/floating_window_manager.h"
+#include "presentation/screens/explorer/floating_window_manager.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

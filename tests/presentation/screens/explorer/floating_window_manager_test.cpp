@@ -8,7 +8,7 @@
 #include "core/utils/store_registry.h"
 #include "domain/services/db/session_pool.h"
 #include "presentation/providers/active_session_provider.h"
-#include "presentation/widgets/floating_window_manager.h"
+#include "presentation/screens/explorer/floating_window_manager.h"
 #include "support/stub_session.h"
 
 namespace floating_window_manager_test {
