@@ -13,6 +13,7 @@
 #include "platform/preferences.h"
 #include "presentation/providers/active_session_provider.h"
 #include "presentation/providers/locale_provider.h"
+#include "presentation/providers/app_values.h"
 #include "presentation/providers/placeholder_providers.h"
 #include "presentation/screens/shell/home_screen.h"
 #include "support/stub_session.h"

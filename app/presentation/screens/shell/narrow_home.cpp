@@ -7,8 +7,8 @@
 
 #include "core/theme/app_theme.h"
 #include "core/utils/store_registry.h"
-#include "main.h"
 #include "presentation/providers/active_session_provider.h"
+#include "presentation/providers/app_values.h"
 #include "presentation/providers/bottom_nav_provider.h"
 #include "presentation/providers/theme_provider.h"
 #include "presentation/screens/shell/bouncy_bottom_nav.h"
