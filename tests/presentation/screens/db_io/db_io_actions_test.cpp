@@ -142,7 +142,7 @@ TEST_P(CommandLineRoads, TableFilesOfADatabaseTheExplorerHasNotListed) {
     const QString out = dir.filePath("files");
     QDir().mkpath(out);
     DbIoActions::setPickers({[out](QWidget *, const QString &) { return out; }, {}});
-    auto *wizard = static_cast<ExportWizard *>(DbIoActions::showExportWizard(contextOf(*db), db->database));
+    auto *wizard = ExportWizard::openFor(contextOf(*db), db->database);
     ASSERT_NE(wizard, nullptr);
     ASSERT_TRUE(waitUntil([wizard] { return wizard->tableRows().size() == 2; }));
     wizard->setFormat("csv");
