@@ -11,7 +11,7 @@
 #include "core/l10n/app_strings.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
-#include "core/utils/continue_on.h"
+#include "core/utils/async.h"
 #include "core/utils/store_registry.h"
 #include "platform/preferences.h"
 #include "presentation/providers/bottom_nav_provider.h"
@@ -90,10 +90,12 @@ void NarrowSettingsTab::changeEvent(QEvent *event) {
 
 void NarrowSettingsTab::setSlotEnabled(const QString &slotId, bool on) {
     QPointer<NarrowSettingsTab> self(this);
-    async::continueOn(this, stores<BottomNavProvider>().setEnabled(slotId, on), [self](QFuture<bool> done) {
+    QFuture<bool> saved = stores<BottomNavProvider>().setEnabled(slotId, on);
+    // A failed or cancelled save is refused as well.
+    async::ended(saved).then(this, [self, saved] {
         bool accepted = false;
         try {
-            accepted = done.resultCount() > 0 && done.result();
+            accepted = saved.resultCount() > 0 && saved.result();
         } catch (...) {}
         if (accepted || !self) return;
         FloatingMessage::show(self, bottomBarLimitMessage(stores<LocaleProvider>().languageCode()));
@@ -316,7 +318,8 @@ QWidget *NarrowSettingsTab::openTutorialPicker() {
 
 void NarrowSettingsTab::chooseTutorial(TutorialId id) {
     QPointer<NarrowSettingsTab> self(this);
-    async::continueOn(this, resetTutorial(id), [self, id](QFuture<void>) {
+    // Also after a failed or cancelled reset.
+    async::ended(resetTutorial(id)).then(this, [self, id] {
         if (self && self->isVisible()) self->navigateToTutorial(id);
     });
 }
