@@ -743,9 +743,10 @@ bool SshClient::Impl::askHostKey(const std::shared_ptr<HostKeyPrompt> &prompt, c
                     deliver(key, pending, false);
                     return;
                 }
+                // onCanceled before onFailed: Qt 6.4's onFailed ends a cancelled chain as finished.
                 answer.then(app, [key, pending](bool ok) { deliver(key, pending, ok); })
-                    .onFailed(app, [key, pending] { deliver(key, pending, false); })
-                    .onCanceled(app, [key, pending] { deliver(key, pending, false); });
+                    .onCanceled(app, [key, pending] { deliver(key, pending, false); })
+                    .onFailed(app, [key, pending] { deliver(key, pending, false); });
             },
             Qt::QueuedConnection);
     }
