@@ -183,6 +183,9 @@ QFuture<bool> TessmarkApp::confirmClose() {
                   return disposed.then(self.data(), [] { return StoreRegistry::current()->get<NotesProvider>().flush(); })
                       .unwrap()
                       .then([] { return true; })
+                      // The root gone meanwhile cancels the chain; onCanceled comes first, since
+                      // Qt 6.4's onFailed cannot pass on a cancelled result.
+                      .onCanceled([] { return true; })
                       .onFailed([] { return true; }); // a failed dispose or note write never blocks the close
               })
         .unwrap();
