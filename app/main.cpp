@@ -16,6 +16,7 @@
 #include "core/utils/store_registry.h"
 #include "presentation/providers/active_session_provider.h"
 #include "presentation/providers/app_stores.h"
+#include "presentation/providers/app_values.h"
 #include "presentation/providers/locale_provider.h"
 #include "presentation/providers/placeholder_providers.h"
 #include "presentation/providers/theme_provider.h"
@@ -25,19 +26,6 @@
 #include "services/notifications/messenger_notifier.h"
 
 const char *const kWindowLifecycleChannel = "app/window_lifecycle";
-
-IntNotifier &commandPaletteNotifier() {
-    static IntNotifier n;
-    return n;
-}
-OptionalTextNotifier &pendingSshProfileId() {
-    static OptionalTextNotifier n;
-    return n;
-}
-QPointer<QWidget> &appNavigatorKey() {
-    static QPointer<QWidget> key;
-    return key;
-}
 
 QString SessionSummary::text() const {
     QStringList parts;
@@ -195,6 +183,9 @@ QFuture<bool> TessmarkApp::confirmClose() {
                   return disposed.then(self.data(), [] { return StoreRegistry::current()->get<NotesProvider>().flush(); })
                       .unwrap()
                       .then([] { return true; })
+                      // The root gone meanwhile cancels the chain; onCanceled comes first, since
+                      // Qt 6.4's onFailed cannot pass on a cancelled result.
+                      .onCanceled([] { return true; })
                       .onFailed([] { return true; }); // a failed dispose or note write never blocks the close
               })
         .unwrap();
@@ -211,15 +202,6 @@ bool TessmarkApp::eventFilter(QObject *watched, QEvent *event) {
         }
     }
     return QWidget::eventFilter(watched, event);
-}
-
-std::unique_ptr<StoreRegistry> buildStoreRegistry() {
-    auto locale = new LocaleProvider;
-    async::take(locale->load());
-    auto registry = std::make_unique<StoreRegistry>();
-    registerApplicationStores(*registry, locale);
-    registry->createEager();
-    return registry;
 }
 
 void appMain(const QStringList &arguments, QMainWindow *window) {

@@ -1,25 +1,14 @@
 #pragma once
 // The entry operation of the application and its root object.
 #include <QFuture>
-#include <QPointer>
 #include <QStackedLayout>
 #include <QStringList>
 #include <QWidget>
-#include <memory>
-#include <optional>
 
-#include "core/utils/store.h"
 #include "platform/method_channel.h"
 #include "platform/window_launcher.h"
 
-class StoreRegistry;
 class QMainWindow;
-
-// Application-wide values.
-IntNotifier &commandPaletteNotifier();
-OptionalTextNotifier &pendingSshProfileId();
-// The root content of the running window, or null when none is mounted.
-QPointer<QWidget> &appNavigatorKey();
 
 extern const char *const kWindowLifecycleChannel; // "app/window_lifecycle"
 
@@ -58,5 +47,3 @@ private:
 // Runs the start-up sequence and places the root object in `window`. `arguments` exclude
 // the program path. The registry lives until the window is destroyed.
 void appMain(const QStringList &arguments, QMainWindow *window);
-// Builds a registry with every store registered (and the eager ones created).
-std::unique_ptr<StoreRegistry> buildStoreRegistry();

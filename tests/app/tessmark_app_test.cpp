@@ -2,6 +2,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QMainWindow>
+#include <QPromise>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -12,6 +13,7 @@
 #include "main.h"
 #include "platform/preferences.h"
 #include "presentation/providers/active_session_provider.h"
+#include "presentation/providers/app_values.h"
 #include "presentation/providers/locale_provider.h"
 #include "presentation/providers/placeholder_providers.h"
 #include "presentation/screens/shell/home_screen.h"
@@ -29,6 +31,15 @@ struct StubTab : SshTerminalSession {
         return async::ready();
     }
     int disposes = 0;
+};
+// A terminal tab whose dispose ends only when the test says so.
+struct HeldTab : StubTab {
+    explicit HeldTab(std::shared_ptr<QPromise<void>> held) : held(std::move(held)) {}
+    QFuture<void> dispose() override {
+        ++disposes;
+        return held->future();
+    }
+    std::shared_ptr<QPromise<void>> held;
 };
 struct StubVibe : VibeRuntimeSession {
     explicit StubVibe(QString id) : id(std::move(id)) {}
@@ -118,6 +129,24 @@ TEST_F(RootAppTest, WithoutCountedSessionsOnlyNotesAreFlushed) {
     EXPECT_EQ(body, "Yakin ingin menutup aplikasi?");
     EXPECT_EQ(vibe->disposes, 0); // vibe sessions keep running; only counted sessions are closed
     EXPECT_EQ(stores<NotesProvider>().flushCount(), 1);
+}
+
+// The root object going away while the sessions close drops the rest of its chain; the
+// close is still answered (and may go ahead) instead of ending in a cancelled result.
+TEST_F(RootAppTest, CloseIsAnsweredWhenTheRootGoesAwayWhileSessionsClose) {
+    start({});
+    auto held = async::startedPromise<void>();
+    auto tab = std::make_shared<HeldTab>(held);
+    stores<ActiveSessionProvider>().addSshSession("h1", tab);
+    auto *root = qobject_cast<TessmarkApp *>(window->centralWidget());
+    ASSERT_TRUE(root);
+    answerCloseDialog("closeConfirm");
+    QFuture<bool> closing = root->confirmClose();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tab->disposes > 0; }, 5000));
+    window.reset();
+    held->finish();
+    ASSERT_TRUE(async::waitFor(closing, 5000));
+    EXPECT_TRUE(closing.result());
 }
 
 TEST_F(RootAppTest, OtherChannelMethodsAreAnsweredTrue) {

@@ -2,11 +2,9 @@
 
 #include <QFile>
 #include <QHash>
-#include <stdexcept>
+#include <QMutex>
 
 #include "core/utils/log.h"
-#include "core/utils/store_registry.h"
-#include "presentation/providers/locale_provider.h"
 
 namespace {
 
@@ -72,20 +70,22 @@ const Table &table() {
     return t;
 }
 
-QString currentLanguage() {
-    StoreRegistry *registry = StoreRegistry::current();
-    if (!registry) return QStringLiteral("en");
-    if (registry->isCreated<LocaleProvider>()) return registry->get<LocaleProvider>().languageCode();
-    try {
-        return registry->get<LocaleProvider>().languageCode();
-    } catch (const std::logic_error &) {
-        return QStringLiteral("en"); // a registry without the language store (tests)
-    }
-}
+QMutex g_languageMutex;
+QString g_language = QStringLiteral("en");
 
 } // namespace
 
-QString AppStrings::of(const QString &key) { return of(key, currentLanguage()); }
+void AppStrings::setLanguage(const QString &languageCode) {
+    QMutexLocker lock(&g_languageMutex);
+    g_language = languageCode;
+}
+
+QString AppStrings::language() {
+    QMutexLocker lock(&g_languageMutex);
+    return g_language;
+}
+
+QString AppStrings::of(const QString &key) { return of(key, language()); }
 
 QString AppStrings::of(const QString &key, const QString &languageCode) {
     const Table &t = table();

@@ -2,15 +2,21 @@
 // The interface texts of the application in Indonesian ("id") and English ("en"). Screens
 // name a text by key; the lookup falls back to English, then to the key itself. The lookup
 // does not follow language changes: the root object rebuilds the screens when they happen.
+// The running language is told from outside (LocaleProvider calls setLanguage when it loads
+// or changes it); this layer reads no store.
 #include <QString>
 #include <QStringList>
 
 class AppStrings {
 public:
-    // Text in the language of the running application's LocaleProvider ("en" without one).
+    // Text in the running language ("en" until one is set).
     static QString of(const QString &key);
     // Text in the given language; an unknown language gets the English texts.
     static QString of(const QString &key, const QString &languageCode);
+
+    // The running language; any thread may read it while the UI thread sets it.
+    static void setLanguage(const QString &languageCode);
+    static QString language();
 
     // The languages of the table, in table order.
     static QStringList languages();

@@ -46,6 +46,13 @@ template <typename T = void> std::shared_ptr<QPromise<T>> startedPromise() {
     return p;
 }
 
+// Finishes (never failed, never cancelled) once `future` ends in any way. A continuation on
+// an object, future.then(context, f), is skipped for a cancelled future; put it on this
+// instead when every ending must be seen, and read the original future inside.
+template <typename T> QFuture<void> ended(const QFuture<T> &future) {
+    return QFuture<T>(future).then([](QFuture<T>) {}).onCanceled([] {});
+}
+
 // Waits for a future while keeping the event loop running (tests and shutdown paths only;
 // screens continue with .then(context, ...)). Returns false on time-out.
 bool waitFor(const QFuture<void> &f, int timeoutMs);

@@ -5,7 +5,8 @@
 #include <optional>
 
 #include "domain/models/connection_profile.h"
-#include "domain/services/db/base_session.h"
+
+class BaseSession;
 
 struct ActiveDbSession {
     ActiveDbSession(ConnectionProfile profile, std::shared_ptr<BaseSession> session)

@@ -1,8 +1,8 @@
 #include "domain/models/project_db_config.h"
 
+#include "core/utils/shell_quote.h"
 #include "domain/models/connection_profile.h"
 #include "domain/models/engine_names.h"
-#include "domain/services/ssh/ssh_client.h"
 
 const QList<ProjectDbEngine> &ProjectDbEngines::all() {
     static const QList<ProjectDbEngine> list{ProjectDbEngine::none, ProjectDbEngine::mysql, ProjectDbEngine::postgres,
@@ -65,8 +65,4 @@ ConnectionProfile ProjectDbConfig::toProfile() const {
                              ProjectDbEngines::profileEngine(engine), dbHost, port, dbUsername, dbPassword);
 }
 
-QString PostCreateCommand::displayText() const {
-    QStringList parts{SshClient::shellQuote(program)};
-    for (const QString &a : arguments) parts << SshClient::shellQuote(a);
-    return parts.join(QLatin1Char(' '));
-}
+QString PostCreateCommand::displayText() const { return shellCommand(QStringList{program} + arguments); }

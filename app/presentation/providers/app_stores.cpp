@@ -1,5 +1,6 @@
 #include "presentation/providers/app_stores.h"
 
+#include "core/utils/async.h"
 #include "core/utils/store_registry.h"
 #include "presentation/providers/active_session_provider.h"
 #include "presentation/providers/ai_assistant_provider.h"
@@ -59,4 +60,13 @@ void registerApplicationStores(StoreRegistry &r, LocaleProvider *locale) {
         auto &targets = r.get<NotifyTargetProvider>();
         return new UptimeWatchProvider(deploy, targets);
     });
+}
+
+std::unique_ptr<StoreRegistry> buildStoreRegistry() {
+    auto locale = new LocaleProvider;
+    async::take(locale->load());
+    auto registry = std::make_unique<StoreRegistry>();
+    registerApplicationStores(*registry, locale);
+    registry->createEager();
+    return registry;
 }

@@ -3,16 +3,31 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include "core/l10n/app_strings.h"
 #include "core/utils/async.h"
 #include "platform/preferences.h"
 
 namespace {
 const QString kLanguageKey = QStringLiteral("app_language");
-}
+// The provider whose language AppStrings follows.
+const LocaleProvider *g_announcer = nullptr;
+} // namespace
 
 LocaleProvider::LocaleProvider(std::function<QString()> platformLocaleName)
     : m_platformLocaleName(std::move(platformLocaleName)) {
     if (!m_platformLocaleName) m_platformLocaleName = [] { return QLocale::system().name(); };
+}
+
+LocaleProvider::~LocaleProvider() {
+    if (g_announcer != this) return;
+    g_announcer = nullptr;
+    AppStrings::setLanguage(QStringLiteral("en"));
+}
+
+void LocaleProvider::announce() {
+    g_announcer = this;
+    AppStrings::setLanguage(m_code);
+    notifyListeners();
 }
 
 QString LocaleProvider::languageForLocale(const QString &localeName) {
@@ -29,14 +44,14 @@ QFuture<void> LocaleProvider::load() {
         m_code = *stored;
     else
         m_code = languageForLocale(m_platformLocaleName());
-    notifyListeners();
+    announce();
     return async::ready();
 }
 
 QFuture<void> LocaleProvider::setLanguage(const QString &code) {
     if (code == m_code) return async::ready();
     m_code = code;
-    notifyListeners();
+    announce();
     Preferences::instance().setString(kLanguageKey, code);
     return async::ready();
 }

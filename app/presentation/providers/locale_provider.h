@@ -1,6 +1,7 @@
 #pragma once
 // The interface language ("id" or "en"), kept under "app_language". Until the user picks
-// one, the platform's language decides at every start.
+// one, the platform's language decides at every start. The provider that last loaded or
+// changed the language tells AppStrings; when it goes away AppStrings is back to English.
 #include <QFuture>
 #include <QString>
 #include <functional>
@@ -13,6 +14,7 @@ public:
     // `platformLocaleName` gives the platform's locale name ("en_US", "in_ID", ...); tests
     // hand in their own.
     explicit LocaleProvider(std::function<QString()> platformLocaleName = {});
+    ~LocaleProvider() override;
 
     const QString &languageCode() const { return m_code; }
     bool isEnglish() const { return m_code == QLatin1String("en"); }
@@ -27,6 +29,8 @@ public:
     static QString languageForLocale(const QString &localeName);
 
 private:
+    void announce();
+
     std::function<QString()> m_platformLocaleName;
     QString m_code = QStringLiteral("en");
 };

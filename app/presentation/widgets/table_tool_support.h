@@ -5,7 +5,6 @@
 #include <QDate>
 #include <QDialog>
 #include <QFuture>
-#include <QFutureWatcher>
 #include <QPointer>
 #include <QString>
 #include <QTime>
@@ -14,6 +13,7 @@
 #include <optional>
 
 #include "core/utils/app_exception.h"
+#include "core/utils/async.h"
 
 class QHBoxLayout;
 class QLabel;
@@ -23,31 +23,33 @@ class QWidget;
 namespace table_tools {
 
 // Runs ok(result) or failed(message) on `context`'s thread once the future ends; nothing
-// when the context is gone by then. A watcher owned by the context carries the result over,
-// so the context may die at any moment (a continuation with a context object asserts when
-// the context is gone before the future ends). A cancelled future counts as failed.
+// when the context is gone by then. A cancelled future counts as failed. Even a future that
+// has already ended settles on a later turn of the event loop, so steps that follow one
+// another through here never nest on the stack.
 template <typename T, typename Ok, typename Failed> void onSettled(QObject *context, QFuture<T> future, Ok ok, Failed failed) {
-    auto *watcher = new QFutureWatcher<T>(context);
-    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher,
-                     [watcher, ok = std::move(ok), failed = std::move(failed)]() mutable {
-                         watcher->deleteLater();
-                         QFuture<T> done = watcher->future();
-                         try {
-                             done.waitForFinished(); // rethrows the future's exception
-                             if (done.isCanceled()) return failed(QStringLiteral("cancelled"));
-                             if constexpr (std::is_void_v<T>) {
-                                 ok();
-                             } else {
-                                 if (done.resultCount() == 0) return failed(QStringLiteral("cancelled"));
-                                 ok(done.result());
-                             }
-                         } catch (const std::exception &e) {
-                             failed(displayMessage(e));
-                         } catch (...) {
-                             failed(QStringLiteral("unknown error"));
-                         }
-                     });
-    watcher->setFuture(future);
+    auto settle = [ok = std::move(ok), failed = std::move(failed)](QFuture<T> done) mutable {
+        try {
+            done.waitForFinished(); // rethrows the future's exception
+            if (done.isCanceled()) return failed(QStringLiteral("cancelled"));
+            if constexpr (std::is_void_v<T>) {
+                ok();
+            } else {
+                if (done.resultCount() == 0) return failed(QStringLiteral("cancelled"));
+                ok(done.result());
+            }
+        } catch (const std::exception &e) {
+            failed(displayMessage(e));
+        } catch (...) {
+            failed(QStringLiteral("unknown error"));
+        }
+    };
+    auto attach = [context, future, settle = std::move(settle)]() mutable {
+        async::ended(future).then(context, [future, settle = std::move(settle)]() mutable { settle(future); });
+    };
+    if (future.isFinished())
+        QMetaObject::invokeMethod(context, std::move(attach), Qt::QueuedConnection);
+    else
+        attach();
 }
 
 // Runs step(i) for i = 0..count-1, each after the previous one has called its `next`, then

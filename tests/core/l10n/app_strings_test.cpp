@@ -78,6 +78,7 @@ TEST_F(AppStringsCurrentLanguage, FollowsTheRunningLanguageStore) {
         locale->load();
         locale->setLanguage("id");
         registry.registerLazy<LocaleProvider>("LocaleProvider", [locale] { return locale; });
+        (void)registry.get<LocaleProvider>(); // the registry owns it from here
         EXPECT_EQ(AppStrings::of("nav_settings"), "Pengaturan");
         locale->setLanguage("en");
         EXPECT_EQ(AppStrings::of("nav_settings"), "Settings");

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "core/utils/store_registry.h"
-#include "main.h"
 #include "presentation/providers/active_session_provider.h"
+#include "presentation/providers/app_stores.h"
 #include "presentation/providers/connection_provider.h"
 #include "presentation/providers/locale_provider.h"
 #include "presentation/providers/placeholder_providers.h"

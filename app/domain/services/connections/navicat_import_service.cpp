@@ -15,7 +15,6 @@
 #include "core/utils/json.h"
 #include "domain/models/connection_profile.h"
 #include "domain/models/engine_names.h"
-#include "presentation/widgets/file_picker.h"
 
 namespace {
 const QString kFormatError = QStringLiteral("File bukan format Navicat yang valid: ");
@@ -259,15 +258,11 @@ QList<NavicatConnectionDraft> NavicatImportService::parseFile(const QString &pat
     return parseText(text);
 }
 
-QFuture<std::optional<QList<NavicatConnectionDraft>>> NavicatImportService::pickAndParse(QWidget *parent) {
+QFuture<std::optional<QList<NavicatConnectionDraft>>> NavicatImportService::parseChosenFile(const std::optional<QString> &path) {
     using Result = std::optional<QList<NavicatConnectionDraft>>;
-    return FilePicker::openFile(parent, QString())
-        .then([](const std::optional<QString> &path) -> QFuture<Result> {
-            if (!path) return async::ready<Result>(std::nullopt);
-            // Reading and parsing a large file stays off the user-interface thread.
-            return QtConcurrent::run([p = *path]() -> Result { return parseFile(p); });
-        })
-        .unwrap();
+    if (!path) return async::ready<Result>(std::nullopt);
+    // Reading and parsing a large file stays off the user-interface thread.
+    return QtConcurrent::run([p = *path]() -> Result { return parseFile(p); });
 }
 
 ConnectionProfile NavicatImportService::toProfile(const NavicatConnectionDraft &draft) {

@@ -8,7 +8,6 @@
 #include <optional>
 
 class ConnectionProfile;
-class QWidget;
 
 class NavicatConnectionDraft {
 public:
@@ -40,10 +39,10 @@ public:
     // Files larger than this are refused before they are read.
     static constexpr qint64 kMaxFileBytes = 16 * 1024 * 1024;
 
-    // Lets the user pick one file and reads it; none when nothing was picked. Fails with the
-    // read error or a format error.
-    static QFuture<std::optional<QList<NavicatConnectionDraft>>> pickAndParse(QWidget *parent = nullptr);
-    // Reads one file (what pickAndParse does after the dialog).
+    // Reads the file the user chose, off the calling thread; none when nothing was chosen.
+    // Fails with the read error or a format error.
+    static QFuture<std::optional<QList<NavicatConnectionDraft>>> parseChosenFile(const std::optional<QString> &path);
+    // Reads one file (what parseChosenFile runs).
     static QList<NavicatConnectionDraft> parseFile(const QString &path);
     // XML first; a well-formed document is never tried as JSON. Throws AppException with
     // "File bukan format Navicat yang valid: " and the XML reader's error when neither reads.

@@ -1,6 +1,5 @@
 #include "domain/services/db/session_pool.h"
 
-#include <QFutureWatcher>
 #include <QTimer>
 
 #include "core/utils/async.h"
@@ -50,14 +49,14 @@ QList<std::optional<QString>> connectionFields(const ConnectionProfile &p) {
 } // namespace
 
 template <typename T> void SessionPool::whenFinished(const QFuture<T> &future, std::function<void(const QFuture<T> &)> done) {
-    // A watcher owned by the pool: the callback runs on the pool's thread, and never after the
-    // pool is gone.
-    auto *watcher = new QFutureWatcher<T>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [watcher, done = std::move(done)] {
-        watcher->deleteLater();
-        done(watcher->future());
-    });
-    watcher->setFuture(future);
+    // The callback sees every ending of the future, runs on the pool's thread, never after the
+    // pool is gone, and on a later turn of the event loop even for a future that has already
+    // finished.
+    auto attach = [this, future, done = std::move(done)] { async::ended(future).then(this, [future, done] { done(future); }); };
+    if (future.isFinished())
+        QMetaObject::invokeMethod(this, std::move(attach), Qt::QueuedConnection);
+    else
+        attach();
 }
 
 SessionPool &SessionPool::instance() {

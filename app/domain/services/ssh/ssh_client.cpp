@@ -25,6 +25,7 @@
 
 #include "core/utils/async.h"
 #include "core/utils/log.h"
+#include "core/utils/shell_quote.h"
 #include "domain/services/ssh/host_key_prompt.h"
 #include "domain/services/ssh/known_hosts_store.h"
 
@@ -742,9 +743,10 @@ bool SshClient::Impl::askHostKey(const std::shared_ptr<HostKeyPrompt> &prompt, c
                     deliver(key, pending, false);
                     return;
                 }
+                // onCanceled before onFailed: Qt 6.4's onFailed ends a cancelled chain as finished.
                 answer.then(app, [key, pending](bool ok) { deliver(key, pending, ok); })
-                    .onFailed(app, [key, pending] { deliver(key, pending, false); })
-                    .onCanceled(app, [key, pending] { deliver(key, pending, false); });
+                    .onCanceled(app, [key, pending] { deliver(key, pending, false); })
+                    .onFailed(app, [key, pending] { deliver(key, pending, false); });
             },
             Qt::QueuedConnection);
     }
@@ -960,24 +962,7 @@ QFuture<SshExecResult> SshClient::exec(const QString &command, SshExecOptions op
 }
 
 QFuture<SshExecResult> SshClient::execArgs(const QStringList &argv, SshExecOptions options) {
-    QStringList quoted;
-    for (const QString &a : argv) quoted << shellQuote(a);
-    return exec(quoted.join(' '), std::move(options));
-}
-
-QString SshClient::shellQuote(const QString &argument) {
-    static const QString safe = QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_@%+=:,./-");
-    if (argument.isEmpty()) return QStringLiteral("''");
-    bool plain = true;
-    for (QChar c : argument)
-        if (!safe.contains(c)) {
-            plain = false;
-            break;
-        }
-    if (plain) return argument;
-    QString q = argument;
-    q.replace('\'', QLatin1String("'\\''"));
-    return '\'' + q + '\'';
+    return exec(shellCommand(argv), std::move(options));
 }
 
 QFuture<qintptr> SshClient::openDirectTcpip(const QString &host, int port) {

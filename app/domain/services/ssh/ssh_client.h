@@ -88,7 +88,6 @@ public:
     QFuture<SshExecResult> exec(const QString &command, SshExecOptions options = {});
     // Runs a program with an argument list; each argument is quoted for the remote shell.
     QFuture<SshExecResult> execArgs(const QStringList &argv, SshExecOptions options = {});
-    static QString shellQuote(const QString &argument);
 
     // A direct-tcpip channel from the server to host:port, handed over as the caller's end
     // of a local stream socket pair (wrap it e.g. in QLocalSocket::setSocketDescriptor).

@@ -14,6 +14,7 @@
 #include "core/theme/material_icons.h"
 #include "core/utils/store_registry.h"
 #include "presentation/providers/locale_provider.h"
+#include "presentation/screens/shell/tool_screen_registry.h"
 #include "presentation/widgets/donate_button.h"
 #include "presentation/widgets/floating_message.h"
 #include "presentation/widgets/kit/flow_layout.h"
@@ -277,3 +278,8 @@ void AboutScreen::goBack() {
     else
         Q_EMIT backRequested();
 }
+
+// The desktop's About returns to Home; as a page it pops itself.
+WF_TOOL_SCREEN(about, [](const ToolScreenContext &ctx) -> QWidget * {
+    return new AboutScreen(ctx.host == ToolScreenContext::Host::desktopTab ? ctx.showHome : std::function<void()>{});
+});

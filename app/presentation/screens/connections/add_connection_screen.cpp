@@ -36,6 +36,7 @@
 #include "presentation/screens/connections/connection_group_dialogs.h"
 #include "presentation/screens/connections/panel_parts.h"
 #include "presentation/screens/connections/pinned_size.h"
+#include "presentation/screens/shell/tool_screen_registry.h"
 #include "presentation/widgets/coach_mark_overlay.h"
 #include "presentation/widgets/file_picker.h"
 #include "presentation/widgets/floating_message.h"
@@ -1294,3 +1295,6 @@ void AddConnectionScreen::handleSave() {
         (void)m_store.addProfile(profile);
     Q_EMIT closed();
 }
+
+// The connection form as a page of its own (the tutorial picker opens it).
+WF_TOOL_SCREEN(add_connection, [](const ToolScreenContext &) -> QWidget * { return new AddConnectionScreen(std::nullopt); });

@@ -20,6 +20,7 @@
 #include "presentation/providers/connection_provider.h"
 #include "presentation/screens/connections/panel_parts.h"
 #include "presentation/screens/connections/pinned_size.h"
+#include "presentation/widgets/file_picker.h"
 #include "presentation/widgets/kit/busy_spinner.h"
 #include "presentation/widgets/kit/divider.h"
 #include "presentation/widgets/kit/label.h"
@@ -483,7 +484,9 @@ void NavicatImportDialog::pickFile() {
     m_loading = true;
     m_message.clear();
     rebuild();
-    NavicatImportService::pickAndParse(this)
+    FilePicker::openFile(this, QString())
+        .then(&NavicatImportService::parseChosenFile)
+        .unwrap()
         .then(this,
               [this](const std::optional<QList<NavicatConnectionDraft>> &drafts) {
                   m_loading = false;

@@ -18,8 +18,6 @@
 #include "presentation/screens/db_io/db_io_wizard_parts.h"
 #include "presentation/screens/db_io/db_job_dialog.h"
 #include "presentation/screens/db_io/export_progress_dialog.h"
-#include "presentation/screens/db_io/export_wizard.h"
-#include "presentation/screens/db_io/import_wizard.h"
 #include "presentation/widgets/file_picker.h"
 #include "presentation/widgets/floating_message.h"
 
@@ -259,20 +257,6 @@ QString importFormatOf(const QString &path) {
     if (path.endsWith(QLatin1String(".csv"))) return QStringLiteral("csv");
     if (path.endsWith(QLatin1String(".json"))) return QStringLiteral("json");
     return QStringLiteral("sql");
-}
-
-QWidget *showExportWizard(const DbIoContext &ctx, const QString &database) {
-    if (!shown(ctx)) return nullptr;
-    auto *wizard = new ExportWizard(ctx, database);
-    wizard->open();
-    return wizard;
-}
-
-QWidget *showImportWizard(const DbIoContext &ctx, const QString &database) {
-    if (!shown(ctx)) return nullptr;
-    auto *wizard = new ImportWizard(ctx, database);
-    wizard->open();
-    return wizard;
 }
 
 namespace {

@@ -1,8 +1,9 @@
 #pragma once
-// The database explorer's import and export operations: the wizards, the SQL dump (native
-// or through mysqldump / pg_dump, locally or on the SSH server), the SQL restore (native or
-// through mysql / psql), and the CSV and JSON table export and import. Each opens its
-// progress dialog over the explorer; none blocks the UI thread.
+// The database explorer's import and export operations: the SQL dump (native or through
+// mysqldump / pg_dump, locally or on the SSH server), the SQL restore (native or through
+// mysql / psql), and the CSV and JSON table export and import. Each opens its progress dialog
+// over the explorer; none blocks the UI thread. The wizards (export_wizard, import_wizard)
+// sit on top and start these.
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -30,10 +31,6 @@ struct DbIoContext {
 };
 
 namespace DbIoActions {
-
-// The wizards (null when the explorer is gone).
-QWidget *showExportWizard(const DbIoContext &ctx, const QString &database);
-QWidget *showImportWizard(const DbIoContext &ctx, const QString &database);
 
 // The wizard's Start Export: asks for the folder, then the SQL dump or the table files.
 void runExport(const DbIoContext &ctx, const QString &database, BackupMethod method, bool compress, const QString &format,

@@ -56,6 +56,13 @@ QWidget *optionTile(const QString &objectName, const QString &icon, const QStrin
 
 } // namespace
 
+ExportWizard *ExportWizard::openFor(const DbIoContext &ctx, const QString &database) {
+    if (ctx.host.isNull()) return nullptr;
+    auto *wizard = new ExportWizard(ctx, database);
+    wizard->open();
+    return wizard;
+}
+
 ExportWizard::ExportWizard(DbIoContext ctx, QString database)
     : CardDialog(ctx.host, 480, QStringLiteral("exportWizard")), m_ctx(std::move(ctx)), m_database(std::move(database)) {
     (void)BackupSettings::instance().init();

@@ -20,6 +20,8 @@ class ExportWizard : public CardDialog {
     Q_OBJECT
 public:
     ExportWizard(DbIoContext ctx, QString database);
+    // Opens the wizard over the explorer; null when the explorer is gone.
+    static ExportWizard *openFor(const DbIoContext &ctx, const QString &database);
 
     // The state, and the controls' actions (tests use them as a tap would).
     int step() const { return m_step; }

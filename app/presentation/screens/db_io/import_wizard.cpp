@@ -69,6 +69,13 @@ public:
 
 } // namespace
 
+ImportWizard *ImportWizard::openFor(const DbIoContext &ctx, const QString &target) {
+    if (ctx.host.isNull()) return nullptr;
+    auto *wizard = new ImportWizard(ctx, target);
+    wizard->open();
+    return wizard;
+}
+
 ImportWizard::ImportWizard(DbIoContext ctx, QString target)
     : CardDialog(ctx.host, 480, QStringLiteral("importWizard")), m_ctx(std::move(ctx)), m_target(std::move(target)) {
     (void)BackupSettings::instance().init();

@@ -16,6 +16,8 @@ class ImportWizard : public CardDialog {
     Q_OBJECT
 public:
     ImportWizard(DbIoContext ctx, QString target);
+    // Opens the wizard over the explorer; null when the explorer is gone.
+    static ImportWizard *openFor(const DbIoContext &ctx, const QString &target);
 
     int step() const { return m_step; }
     const QString &filePath() const { return m_filePath; }

@@ -92,18 +92,11 @@ private:
     QPointer<QWidget> m_content;
 };
 
-QString DatabaseExplorerScreen::Tab::title() const {
-    if (isObjects) return schema + QStringLiteral(" · Objects");
-    if (isQuery) return name;
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot >= 0 ? name.mid(dot + 1) : name;
-}
-
 QColor DatabaseExplorerScreen::successColor() { return ExplorerUi::kGreen; }
 
 DatabaseExplorerScreen::DatabaseExplorerScreen(ConnectionProfile profile, std::shared_ptr<BaseSession> session,
                                                std::function<void()> onBack, QWidget *parent)
-    : QWidget(parent), m_profile(std::move(profile)), m_onBack(std::move(onBack)) {
+    : ExplorerWorkspace(parent), m_profile(std::move(profile)), m_onBack(std::move(onBack)) {
     setObjectName(QStringLiteral("databaseExplorerScreen"));
     setProperty("profileId", m_profile.id);
     setAutoFillBackground(true);

@@ -9,9 +9,9 @@
 // exactly once: on disconnect, on reconnect (before acquiring again) or when it goes away.
 //
 // The screen holds the whole explorer state; its views (sidebar, tab bar, table lists,
-// cards, menus and dialogs) read it and call the operations below. stateChanged() follows
-// every change. Operations that wait for the session answer a future that finishes when
-// their work is done (dropped silently when the screen goes away first).
+// cards, menus and dialogs) see it as an ExplorerWorkspace: they read it and call the
+// operations marked override below. stateChanged() follows every change. Operations that wait for the session answer a future
+// that finishes when their work is done (dropped silently when the screen goes away first).
 //
 // Width: more than 800 logical pixels is wide (sidebar at the left, tabs, popups at the
 // pointer); otherwise the sidebar is a drawer, tables open as pages and menus as sheets.
@@ -32,6 +32,7 @@
 #include "domain/services/db/base_session.h"
 #include "domain/services/db/session_pool.h"
 #include "domain/services/db/sql/explorer_sql.h"
+#include "presentation/screens/explorer/explorer_workspace.h"
 
 class ActiveSessionProvider;
 class QStackedLayout;
@@ -47,7 +48,7 @@ class ExplorerOverview;
 class ExplorerTopBar;
 class ExplorerDrawer;
 
-class DatabaseExplorerScreen : public QWidget {
+class DatabaseExplorerScreen : public ExplorerWorkspace {
     Q_OBJECT
 public:
     // `session`: an open session of the profile to join instead of acquiring one (the
@@ -60,61 +61,45 @@ public:
     static constexpr int kWideAbove = 800;
     static constexpr int kSidebarWidth = 260;
 
-    // One workspace tab: a table, a query editor or the object list of a schema.
-    struct Tab {
-        QString schema;
-        QString name; // table reference, query title, or "Objects"
-        quint64 key = 0;
-        bool isQuery = false;
-        bool isObjects = false;
-        std::optional<QString> sql;
-        bool isTable() const { return !isQuery && !isObjects; }
-        // The label the tab bar shows.
-        QString title() const;
-    };
-    struct SavedQuery {
-        QString name, sql, savedAt;
-    };
-
     // --- state ---
-    const ConnectionProfile &profile() const { return m_profile; }
-    const std::shared_ptr<BaseSession> &session() const { return m_session; }
+    const ConnectionProfile &profile() const override { return m_profile; }
+    const std::shared_ptr<BaseSession> &session() const override { return m_session; }
     bool isLoading() const { return m_isLoading; }
     const std::optional<QString> &error() const { return m_error; }
-    const QStringList &databases() const { return m_databases; }
-    const std::optional<QString> &activeSchema() const { return m_activeSchema; }
-    const Rows &tables() const { return m_tables; }
-    bool loadingTables() const { return m_loadingTables; }
-    bool fromExistingSession() const { return m_fromExistingSession; }
-    const QSet<QString> &expandedSchemas() const { return m_expandedSchemas; }
-    const QHash<QString, Rows> &schemaTables() const { return m_schemaTables; }
-    const QSet<QString> &loadingSchemas() const { return m_loadingSchemas; }
+    const QStringList &databases() const override { return m_databases; }
+    const std::optional<QString> &activeSchema() const override { return m_activeSchema; }
+    const Rows &tables() const override { return m_tables; }
+    bool loadingTables() const override { return m_loadingTables; }
+    bool fromExistingSession() const override { return m_fromExistingSession; }
+    const QSet<QString> &expandedSchemas() const override { return m_expandedSchemas; }
+    const QHash<QString, Rows> &schemaTables() const override { return m_schemaTables; }
+    const QSet<QString> &loadingSchemas() const override { return m_loadingSchemas; }
     // Cache of a sidebar category ("views", "functions", "events", "triggers"); none when
     // not loaded.
-    std::optional<Rows> categoryRows(const QString &schema, const QString &category) const;
-    const QMap<QString, QList<SavedQuery>> &savedQueries() const { return m_savedQueries; }
-    bool isCategoryExpanded(const QString &schema, const QString &category) const;
-    const QList<Tab> &tabs() const { return m_tabs; }
-    int activeTabIndex() const { return m_activeTabIndex; }
-    bool selectionMode() const { return m_selectionMode; }
-    const QStringList &selectedTables() const { return m_selectedTables; }
-    const QString &tableSearch() const { return m_tableSearch; }
-    const QString &schemaSearch() const { return m_schemaSearch; }
+    std::optional<Rows> categoryRows(const QString &schema, const QString &category) const override;
+    const QMap<QString, QList<SavedQuery>> &savedQueries() const override { return m_savedQueries; }
+    bool isCategoryExpanded(const QString &schema, const QString &category) const override;
+    const QList<Tab> &tabs() const override { return m_tabs; }
+    int activeTabIndex() const override { return m_activeTabIndex; }
+    bool selectionMode() const override { return m_selectionMode; }
+    const QStringList &selectedTables() const override { return m_selectedTables; }
+    const QString &tableSearch() const override { return m_tableSearch; }
+    const QString &schemaSearch() const override { return m_schemaSearch; }
     // The session's dialect; without a session the profile's engine tells.
-    SqlDialect dialect() const;
+    SqlDialect dialect() const override;
     // How statements are written for the session (dialect, browse-all mode).
-    ExplorerSql::Target sqlTarget() const;
+    ExplorerSql::Target sqlTarget() const override;
     // What the session can do (none without a session).
-    SessionCapabilities capabilities() const;
+    SessionCapabilities capabilities() const override;
     // The lease the screen holds; null when it holds none.
     const SessionLease &lease() const { return m_lease; }
     // Measured round trip of the last table listing, in milliseconds.
-    std::optional<qint64> lastLatencyMs() const { return m_lastLatencyMs; }
+    std::optional<qint64> lastLatencyMs() const override { return m_lastLatencyMs; }
 
-    bool isWide() const;
+    bool isWide() const override;
     // Tables of the active schema that the table filter lets through, in list order.
-    Rows filteredTables() const;
-    QStringList filteredSchemas() const;
+    Rows filteredTables() const override;
+    QStringList filteredSchemas() const override;
 
     // --- session ---
     QFuture<void> initSession();
@@ -122,40 +107,40 @@ public:
     // Drops the pooled connection and connects again.
     QFuture<void> reconnect();
     // Asks, then closes the session through the registry and leaves.
-    void disconnectSession();
+    void disconnectSession() override;
     // Table tabs holding edits that are not saved yet.
     int unsavedTableTabs() const;
-    void safeBack();
-    QFuture<bool> popOut();
+    void safeBack() override;
+    QFuture<bool> popOut() override;
 
     // --- schemas and tables ---
     // Selects the schema and fetches its tables (showing its cached list meanwhile).
-    QFuture<void> loadTables(const QString &schema);
+    QFuture<void> loadTables(const QString &schema) override;
     // Makes the schema active; fetches its tables only when none are cached.
     QFuture<void> setActiveSchema(const QString &schema);
     // Sidebar schema tap: wide windows select (and toggle expansion), narrow ones expand.
-    QFuture<void> selectSchema(const QString &schema);
-    QFuture<void> toggleSchemaExpand(const QString &schema);
-    void openObjectsTab(const QString &schema);
-    QFuture<void> loadSchemaCategory(const QString &schema, const QString &category);
+    QFuture<void> selectSchema(const QString &schema) override;
+    QFuture<void> toggleSchemaExpand(const QString &schema) override;
+    void openObjectsTab(const QString &schema) override;
+    QFuture<void> loadSchemaCategory(const QString &schema, const QString &category) override;
     // Category tap: toggles its expansion and loads it when it opens.
-    void toggleCategory(const QString &schema, const QString &category);
+    void toggleCategory(const QString &schema, const QString &category) override;
     // Drops the cached rows of a category (or of the schema's tables) and loads them again.
     QFuture<void> refreshCategory(const QString &schema, const QString &category);
     QFuture<void> refreshSchema(const QString &schema);
 
     // --- tabs ---
     void openQueryTab(const std::optional<QString> &initialSql = std::nullopt,
-                      const std::optional<QString> &schema = std::nullopt);
-    void openTableInTab(const QString &schema, const QString &table);
-    void closeTab(int position);
-    void reorderTab(int dragged, int target);
+                      const std::optional<QString> &schema = std::nullopt) override;
+    void openTableInTab(const QString &schema, const QString &table) override;
+    void closeTab(int position) override;
+    void reorderTab(int dragged, int target) override;
     // A tap on a tab.
-    void chooseTab(int position);
+    void chooseTab(int position) override;
     // The tab menu's entries: "close", "close_others", "close_left", "close_right", "close_all".
     void applyTabMenu(int position, const QString &key);
-    void openSavedQuery(const QString &schema, const SavedQuery &query);
-    void openCreateObjectTab(const QString &schema, const QString &category);
+    void openSavedQuery(const QString &schema, const SavedQuery &query) override;
+    void openCreateObjectTab(const QString &schema, const QString &category) override;
     // The query editor's save action of the tab with `tabKey`.
     void saveQueryFromTab(quint64 tabKey, const QString &name, const QString &sql, const QString &schema);
     static QString savedQueriesKey(const QString &profileId);
@@ -163,67 +148,66 @@ public:
     QWidget *tabContent(quint64 key) const;
 
     // --- filters and selection ---
-    void setTableSearch(const QString &text);
-    void setSchemaSearch(const QString &text);
-    void setSelectionMode(bool on);
-    void toggleTableSelected(const QString &name);
+    void setTableSearch(const QString &text) override;
+    void setSchemaSearch(const QString &text) override;
+    void setSelectionMode(bool on) override;
+    void toggleTableSelected(const QString &name) override;
     // Select-all over `names`: clears the whole selection when all of them are selected,
     // else adds them.
-    void toggleSelectAll(const QStringList &names);
-    void clearSelection();
+    void toggleSelectAll(const QStringList &names) override;
+    void clearSelection() override;
 
     // --- actions (dialogs and menus answer through them) ---
     // `schema`: the schema of the row the action came from; the active schema when none.
     QFuture<void> handleTableAction(const QString &ref, const QString &action,
-                                    const std::optional<QString> &schema = std::nullopt);
+                                    const std::optional<QString> &schema = std::nullopt) override;
     void renameTable(const QString &schema, const QString &ref);
     // The destructive entries of the sidebar's table menus ("truncate", "delete_rows",
     // "drop"), acting on the row's own schema.
     void treeTableAction(const QString &schema, const QString &ref, const QString &key);
-    void bulkTruncate();
-    void bulkDeleteRows();
-    void bulkDropTables();
-    void showCreateDatabaseDialog();
+    void bulkTruncate() override;
+    void bulkDeleteRows() override;
+    void bulkDropTables() override;
+    void showCreateDatabaseDialog() override;
     void dropDatabase(const QString &name);
-    void showCreateTableDialog();
-    void showExportWizard(const QString &database);
-    void showImportWizard(const QString &database);
-    void openNotebookForDatabase(const QString &database);
-    void openDbiForDatabase(const QString &database);
+    void showCreateTableDialog() override;
+    void showExportWizard(const QString &database) override;
+    void showImportWizard(const QString &database) override;
+    void openNotebookForDatabase(const QString &database) override;
+    void openDbiForDatabase(const QString &database) override;
 
     // --- menus ---
     // The full table menu (right click on a listed table).
-    void showTableContextMenu(const QPoint &globalPos, const QString &ref);
+    void showTableContextMenu(const QPoint &globalPos, const QString &ref) override;
     // The menu buttons of a tables-card row and of a table-grid row.
-    void showCardRowMenu(const QPoint &globalPos, const QString &ref);
-    void showGridRowMenu(const QPoint &globalPos, const QString &ref);
-    void showSidebarTableMenuAt(const QPoint &globalPos, const QString &schema, const QString &ref);
-    void showSidebarTableSheet(const QString &schema, const QString &ref);
-    void showSchemaMenuAt(const QPoint &globalPos, const QString &schema);
-    void showSchemaSheet(const QString &schema);
-    void showCategoryMenu(const QPoint &globalPos, const QString &schema, const QString &category, const QColor &color);
-    void showTabMenu(const QPoint &globalPos, int position);
-    void showSchemaCardMenu(const QPoint &globalPos, const QString &schema);
+    void showCardRowMenu(const QPoint &globalPos, const QString &ref) override;
+    void showGridRowMenu(const QPoint &globalPos, const QString &ref) override;
+    void showSidebarTableMenuAt(const QPoint &globalPos, const QString &schema, const QString &ref) override;
+    void showSidebarTableSheet(const QString &schema, const QString &ref) override;
+    void showSchemaMenuAt(const QPoint &globalPos, const QString &schema) override;
+    void showSchemaSheet(const QString &schema) override;
+    void showCategoryMenu(const QPoint &globalPos, const QString &schema, const QString &category, const QColor &color) override;
+    void showTabMenu(const QPoint &globalPos, int position) override;
+    void showSchemaCardMenu(const QPoint &globalPos, const QString &schema) override;
 
     // --- pages ---
     // Shows `page` as a full page over the explorer: on the nearest route stack of the window
     // when there is one, else over the workspace until the page asks to go back (its
     // backRequested() signal), closes (WA_DeleteOnClose) or is deleted.
-    void pushPage(QWidget *page);
+    void pushPage(QWidget *page) override;
     // The page shown over the workspace when no route stack holds the explorer.
     QWidget *topPage() const;
-    void openDrawer();
-    void closeDrawer();
+    void openDrawer() override;
+    void closeDrawer() override;
     bool isDrawerOpen() const;
 
     // Shows a floating message over the screen's window.
-    void showMessage(const QString &text, int durationMs, std::optional<QColor> background = std::nullopt);
+    void showMessage(const QString &text, int durationMs, std::optional<QColor> background = std::nullopt) override;
 
     // Success and active colour of the explorer.
     static QColor successColor();
 
 signals:
-    void stateChanged();
     // Leaving a screen shown as a page of a route stack: the stack closes it.
     void backRequested();
 
@@ -232,7 +216,6 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    friend class ExplorerTopBar;
     ActiveSessionProvider *registry() const;
     // The registry's pool, or the application's when there is no registry.
     SessionPool &pool() const;

@@ -14,7 +14,7 @@
 #include "core/theme/material_icons.h"
 #include "core/utils/app_exception.h"
 #include "domain/services/db/base_session.h"
-#include "presentation/screens/explorer/database_explorer_screen.h"
+#include "presentation/screens/explorer/explorer_workspace.h"
 #include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/label.h"
 
@@ -33,7 +33,7 @@ QString fieldStyle() {
 
 } // namespace
 
-ExplorerCreateTableDialog::ExplorerCreateTableDialog(DatabaseExplorerScreen *screen, const QString &database)
+ExplorerCreateTableDialog::ExplorerCreateTableDialog(ExplorerWorkspace *screen, const QString &database)
     : CardDialog(screen, 700, QStringLiteral("explorerCreateTableDialog")), m_screen(screen), m_database(database),
       m_target(screen->sqlTarget()), m_types(ExplorerSql::columnTypes(m_target)) {
     const auto &c = AppTheme::colors();
@@ -308,7 +308,7 @@ void ExplorerCreateTableDialog::doCreate() {
     m_error.clear();
     refresh();
     QPointer<ExplorerCreateTableDialog> self(this);
-    QPointer<DatabaseExplorerScreen> screen = m_screen;
+    QPointer<ExplorerWorkspace> screen = m_screen;
     const QString database = m_database;
     m_screen->session()
         ->executeRawSql(result.sql, database)

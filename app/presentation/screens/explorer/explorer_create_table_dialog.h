@@ -7,7 +7,7 @@
 #include "domain/services/db/sql/explorer_sql.h"
 #include "presentation/widgets/card_dialog.h"
 
-class DatabaseExplorerScreen;
+class ExplorerWorkspace;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -17,7 +17,7 @@ class QVBoxLayout;
 class ExplorerCreateTableDialog : public CardDialog {
     Q_OBJECT
 public:
-    ExplorerCreateTableDialog(DatabaseExplorerScreen *screen, const QString &database);
+    ExplorerCreateTableDialog(ExplorerWorkspace *screen, const QString &database);
 
     const QList<ExplorerSql::ColumnDef> &columns() const { return m_columns; }
     QString previewText() const;
@@ -37,7 +37,7 @@ private:
     void refresh();
     void setError(const QString &text);
 
-    QPointer<DatabaseExplorerScreen> m_screen;
+    QPointer<ExplorerWorkspace> m_screen;
     QString m_database;
     ExplorerSql::Target m_target;
     QStringList m_types;

@@ -17,9 +17,9 @@
 #include "core/l10n/app_strings.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
-#include "presentation/screens/explorer/database_explorer_screen.h"
 #include "presentation/screens/explorer/explorer_table_list.h"
 #include "presentation/screens/explorer/explorer_ui.h"
+#include "presentation/screens/explorer/explorer_workspace.h"
 #include "presentation/widgets/kit/busy_spinner.h"
 #include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/divider.h"
@@ -44,7 +44,7 @@ QWidget *card(const QString &name, QWidget *parent) {
 // One clickable database row of the schemas card.
 class SchemaRow : public QWidget {
 public:
-    SchemaRow(DatabaseExplorerScreen *screen, ExplorerOverview *overview, const QString &name, bool active, QWidget *parent)
+    SchemaRow(ExplorerWorkspace *screen, ExplorerOverview *overview, const QString &name, bool active, QWidget *parent)
         : QWidget(parent), m_screen(screen), m_overview(overview), m_name(name) {
         const auto &c = AppTheme::colors();
         setObjectName(QStringLiteral("schemaCardRow"));
@@ -79,14 +79,14 @@ protected:
     }
 
 private:
-    DatabaseExplorerScreen *m_screen;
+    ExplorerWorkspace *m_screen;
     ExplorerOverview *m_overview;
     QString m_name;
 };
 
 } // namespace
 
-ExplorerOverview::ExplorerOverview(DatabaseExplorerScreen *screen, QWidget *parent) : QWidget(parent), m_screen(screen) {
+ExplorerOverview::ExplorerOverview(ExplorerWorkspace *screen, QWidget *parent) : QWidget(parent), m_screen(screen) {
     setObjectName(QStringLiteral("explorerOverview"));
     const auto &c = AppTheme::colors();
     auto *column = new QVBoxLayout(this);
@@ -175,7 +175,7 @@ ExplorerOverview::ExplorerOverview(DatabaseExplorerScreen *screen, QWidget *pare
     column->addWidget(m_metrics);
     column->addStretch();
 
-    connect(screen, &DatabaseExplorerScreen::stateChanged, this, &ExplorerOverview::refresh);
+    connect(screen, &ExplorerWorkspace::stateChanged, this, &ExplorerOverview::refresh);
     arrange();
     refresh();
 }
@@ -192,7 +192,7 @@ void ExplorerOverview::buildSchemasCard() {
     h->addWidget(m_schemasTitle, 1);
     auto *create = Kit::pill(c.primary, QStringLiteral("add"), QStringLiteral("NEW"), 0.12, 0.30, m_schemasCard);
     create->setObjectName(QStringLiteral("schemasCardNew"));
-    connect(create, &QPushButton::clicked, m_screen, &DatabaseExplorerScreen::showCreateDatabaseDialog);
+    connect(create, &QPushButton::clicked, m_screen, &ExplorerWorkspace::showCreateDatabaseDialog);
     h->addWidget(create);
     l->addLayout(h);
     m_schemaSearch = new QLineEdit(m_schemasCard);
@@ -203,7 +203,7 @@ void ExplorerOverview::buildSchemasCard() {
     m_schemaSearch->setStyleSheet(QStringLiteral("QLineEdit { background: %1; border: 1px solid %2; border-radius: 8px;"
                                                  " padding: 4px 6px; color: %3; }")
                                       .arg(css(c.surfaceContainer), css(withOpacity(c.outlineVariant, 0.7)), css(c.onSurface)));
-    connect(m_schemaSearch, &QLineEdit::textChanged, m_screen, &DatabaseExplorerScreen::setSchemaSearch);
+    connect(m_schemaSearch, &QLineEdit::textChanged, m_screen, &ExplorerWorkspace::setSchemaSearch);
     l->addWidget(m_schemaSearch);
     m_schemaList = new QVBoxLayout;
     m_schemaList->setSpacing(2);
@@ -272,13 +272,13 @@ void ExplorerOverview::buildTablesCard() {
         b->addWidget(m_bulkCount);
         auto *truncate = Kit::pill(kAmber, QStringLiteral("cleaning_services"), tr_("dbx_truncate"), 0.10, 0.35, m_bulkBar);
         truncate->setObjectName(QStringLiteral("bulkTruncate"));
-        connect(truncate, &QPushButton::clicked, m_screen, &DatabaseExplorerScreen::bulkTruncate);
+        connect(truncate, &QPushButton::clicked, m_screen, &ExplorerWorkspace::bulkTruncate);
         auto *del = Kit::pill(kRed, QStringLiteral("delete_sweep"), tr_("dbx_delete_rows"), 0.10, 0.35, m_bulkBar);
         del->setObjectName(QStringLiteral("bulkDeleteRows"));
-        connect(del, &QPushButton::clicked, m_screen, &DatabaseExplorerScreen::bulkDeleteRows);
+        connect(del, &QPushButton::clicked, m_screen, &ExplorerWorkspace::bulkDeleteRows);
         auto *drop = Kit::pill(c.error, QStringLiteral("delete_forever"), tr_("dbx_drop_tables"), 0.10, 0.35, m_bulkBar);
         drop->setObjectName(QStringLiteral("bulkDrop"));
-        connect(drop, &QPushButton::clicked, m_screen, &DatabaseExplorerScreen::bulkDropTables);
+        connect(drop, &QPushButton::clicked, m_screen, &ExplorerWorkspace::bulkDropTables);
         b->addWidget(truncate);
         b->addWidget(del);
         b->addWidget(drop);
@@ -286,7 +286,7 @@ void ExplorerOverview::buildTablesCard() {
         auto *clear = Kit::textButton(tr_("dbx_clear"), m_bulkBar);
         clear->setObjectName(QStringLiteral("bulkClear"));
         Kit::setButtonIcon(clear, QStringLiteral("deselect"), c.primary, 16);
-        connect(clear, &QPushButton::clicked, m_screen, &DatabaseExplorerScreen::clearSelection);
+        connect(clear, &QPushButton::clicked, m_screen, &ExplorerWorkspace::clearSelection);
         b->addWidget(clear);
     }
     l->addWidget(m_bulkBar);
@@ -397,7 +397,7 @@ void ExplorerOverview::rebuildSchemaRows() {
         create->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; background: transparent; text-align: left;"
                                              " padding: 8px 10px; font-weight: 600; }")
                                   .arg(css(c.primary)));
-        connect(create, &QPushButton::clicked, m_screen, &DatabaseExplorerScreen::showCreateDatabaseDialog);
+        connect(create, &QPushButton::clicked, m_screen, &ExplorerWorkspace::showCreateDatabaseDialog);
         m_schemaList->addWidget(create);
     }
 }

@@ -4,7 +4,7 @@
 // mode and bulk bar, the schema's views and routines, and the measured latency.
 #include <QWidget>
 
-class DatabaseExplorerScreen;
+class ExplorerWorkspace;
 class ExplorerTableList;
 class QBoxLayout;
 class QGridLayout;
@@ -17,7 +17,7 @@ class QVBoxLayout;
 class ExplorerOverview : public QWidget {
     Q_OBJECT
 public:
-    explicit ExplorerOverview(DatabaseExplorerScreen *screen, QWidget *parent = nullptr);
+    explicit ExplorerOverview(ExplorerWorkspace *screen, QWidget *parent = nullptr);
 
     void refresh();
     QWidget *schemasCard() const { return m_schemasCard; }
@@ -39,7 +39,7 @@ private:
     void rebuildInfo(QVBoxLayout *list, const QStringList &items, QString &signature);
     void arrange();
 
-    DatabaseExplorerScreen *m_screen;
+    ExplorerWorkspace *m_screen;
     QLabel *m_context = nullptr;
     QBoxLayout *m_outerBox = nullptr;
     QVBoxLayout *m_rightColumn = nullptr;

@@ -18,9 +18,9 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "domain/services/db/sql/explorer_sql.h"
-#include "presentation/screens/explorer/database_explorer_screen.h"
 #include "presentation/screens/explorer/explorer_tools.h"
 #include "presentation/screens/explorer/explorer_ui.h"
+#include "presentation/screens/explorer/explorer_workspace.h"
 #include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/label.h"
 
@@ -97,7 +97,7 @@ public:
 
     void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override {
         const auto &c = AppTheme::colors();
-        DatabaseExplorerScreen *screen = m_tree->m_screen;
+        ExplorerWorkspace *screen = m_tree->m_screen;
         const ExplorerTree::Node &n = m_tree->m_nodes[index.row()];
         const QRect r = option.rect;
         const int row = index.row();
@@ -257,7 +257,7 @@ private:
     ExplorerTree *m_tree;
 };
 
-ExplorerTree::ExplorerTree(DatabaseExplorerScreen *screen, QWidget *parent)
+ExplorerTree::ExplorerTree(ExplorerWorkspace *screen, QWidget *parent)
     : ExplorerRowView(parent), m_screen(screen), m_model(new Model(this)) {
     setObjectName(QStringLiteral("explorerTree"));
     setModel(m_model);
@@ -469,7 +469,7 @@ QString ExplorerTree::tooltipOf(int row, int part) const {
 
 // --- sidebar ---
 
-ExplorerSidebar::ExplorerSidebar(DatabaseExplorerScreen *screen, QWidget *parent) : QWidget(parent), m_screen(screen) {
+ExplorerSidebar::ExplorerSidebar(ExplorerWorkspace *screen, QWidget *parent) : QWidget(parent), m_screen(screen) {
     setObjectName(QStringLiteral("explorerSidebar"));
     setAttribute(Qt::WA_StyledBackground);
     const auto &c = AppTheme::colors();
@@ -513,7 +513,7 @@ ExplorerSidebar::ExplorerSidebar(DatabaseExplorerScreen *screen, QWidget *parent
     countRow->addStretch();
     auto *add = Kit::iconButton(QStringLiteral("add"), c.primary, tr_("dbx_create_new_database"), 14, this);
     add->setObjectName(QStringLiteral("sidebarNewDatabase"));
-    connect(add, &QPushButton::clicked, screen, &DatabaseExplorerScreen::showCreateDatabaseDialog);
+    connect(add, &QPushButton::clicked, screen, &ExplorerWorkspace::showCreateDatabaseDialog);
     countRow->addWidget(add);
     column->addLayout(countRow);
 
@@ -526,7 +526,7 @@ ExplorerSidebar::ExplorerSidebar(DatabaseExplorerScreen *screen, QWidget *parent
         QStringLiteral("QLineEdit { background: %1; border: 1px solid %2; border-radius: 8px; padding: 4px 6px;"
                        " color: %3; }")
             .arg(css(c.surfaceContainer), css(withOpacity(c.outlineVariant, 0.7)), css(c.onSurface)));
-    connect(m_filter, &QLineEdit::textChanged, screen, &DatabaseExplorerScreen::setSchemaSearch);
+    connect(m_filter, &QLineEdit::textChanged, screen, &ExplorerWorkspace::setSchemaSearch);
     auto *filterRow = new QHBoxLayout;
     filterRow->setContentsMargins(12, 0, 12, 0);
     filterRow->addWidget(m_filter);
@@ -552,7 +552,7 @@ ExplorerSidebar::ExplorerSidebar(DatabaseExplorerScreen *screen, QWidget *parent
     footer->setContentsMargins(14, 0, 0, 0);
     column->addWidget(footer);
 
-    connect(screen, &DatabaseExplorerScreen::stateChanged, this, &ExplorerSidebar::refresh);
+    connect(screen, &ExplorerWorkspace::stateChanged, this, &ExplorerSidebar::refresh);
     refresh();
 }
 

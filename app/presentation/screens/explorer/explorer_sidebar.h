@@ -7,7 +7,7 @@
 
 #include "presentation/screens/explorer/explorer_row_view.h"
 
-class DatabaseExplorerScreen;
+class ExplorerWorkspace;
 class QLabel;
 class QLineEdit;
 class QTimer;
@@ -27,7 +27,7 @@ public:
         int index = -1; // saved query or object position
     };
 
-    explicit ExplorerTree(DatabaseExplorerScreen *screen, QWidget *parent);
+    explicit ExplorerTree(ExplorerWorkspace *screen, QWidget *parent);
 
     void rebuild();
     const QList<Node> &nodes() const { return m_nodes; }
@@ -52,7 +52,7 @@ private:
     class Model;
     bool isCreatable(const QString &category) const;
 
-    DatabaseExplorerScreen *m_screen;
+    ExplorerWorkspace *m_screen;
     Model *m_model;
     QList<Node> m_nodes;
     QTimer *m_spin;
@@ -61,14 +61,14 @@ private:
 class ExplorerSidebar : public QWidget {
     Q_OBJECT
 public:
-    ExplorerSidebar(DatabaseExplorerScreen *screen, QWidget *parent);
+    ExplorerSidebar(ExplorerWorkspace *screen, QWidget *parent);
 
     void refresh();
     ExplorerTree *tree() const { return m_tree; }
     QLineEdit *filterField() const { return m_filter; }
 
 private:
-    DatabaseExplorerScreen *m_screen;
+    ExplorerWorkspace *m_screen;
     QLabel *m_count;
     QLineEdit *m_filter;
     ExplorerTree *m_tree;

@@ -15,8 +15,8 @@
 
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
-#include "presentation/screens/explorer/database_explorer_screen.h"
 #include "presentation/screens/explorer/explorer_ui.h"
+#include "presentation/screens/explorer/explorer_workspace.h"
 #include "presentation/widgets/kit/label.h"
 
 const char *const ExplorerTabBar::kMimeType = "application/x-wrenfold-explorer-tab";
@@ -28,7 +28,7 @@ struct Kind {
     QColor color;
 };
 
-Kind kindOf(const DatabaseExplorerScreen::Tab &tab) {
+Kind kindOf(const ExplorerWorkspace::Tab &tab) {
     if (tab.isQuery) return {QStringLiteral("terminal"), ExplorerUi::kAmber};
     if (tab.isObjects) return {QStringLiteral("account_tree"), ExplorerUi::kCyan};
     return {QStringLiteral("table_rows"), AppTheme::colors().primary};
@@ -36,7 +36,7 @@ Kind kindOf(const DatabaseExplorerScreen::Tab &tab) {
 
 class TabItem : public QWidget {
 public:
-    TabItem(DatabaseExplorerScreen *screen, int position, const DatabaseExplorerScreen::Tab &tab, bool active, QWidget *parent)
+    TabItem(ExplorerWorkspace *screen, int position, const ExplorerWorkspace::Tab &tab, bool active, QWidget *parent)
         : QWidget(parent), m_screen(screen), m_position(position), m_active(active) {
         setObjectName(QStringLiteral("explorerTab"));
         setProperty("position", position);
@@ -129,7 +129,7 @@ private:
         if (self) setGraphicsEffect(nullptr);
     }
 
-    DatabaseExplorerScreen *m_screen;
+    ExplorerWorkspace *m_screen;
     int m_position;
     bool m_active;
     Kind m_kind;
@@ -140,7 +140,7 @@ private:
 
 } // namespace
 
-ExplorerTabBar::ExplorerTabBar(DatabaseExplorerScreen *screen, QWidget *parent) : QScrollArea(parent), m_screen(screen) {
+ExplorerTabBar::ExplorerTabBar(ExplorerWorkspace *screen, QWidget *parent) : QScrollArea(parent), m_screen(screen) {
     setObjectName(QStringLiteral("explorerTabBar"));
     setFixedHeight(kHeight);
     setFrameShape(QFrame::NoFrame);
@@ -154,7 +154,7 @@ ExplorerTabBar::ExplorerTabBar(DatabaseExplorerScreen *screen, QWidget *parent) 
     m_layout->setSpacing(0);
     m_layout->addStretch();
     setWidget(m_row);
-    connect(screen, &DatabaseExplorerScreen::stateChanged, this, &ExplorerTabBar::refresh);
+    connect(screen, &ExplorerWorkspace::stateChanged, this, &ExplorerTabBar::refresh);
     refresh();
 }
 

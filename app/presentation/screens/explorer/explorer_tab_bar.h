@@ -3,13 +3,13 @@
 // drag a tab onto another to move it in front of that one.
 #include <QScrollArea>
 
-class DatabaseExplorerScreen;
+class ExplorerWorkspace;
 class QHBoxLayout;
 
 class ExplorerTabBar : public QScrollArea {
     Q_OBJECT
 public:
-    ExplorerTabBar(DatabaseExplorerScreen *screen, QWidget *parent);
+    ExplorerTabBar(ExplorerWorkspace *screen, QWidget *parent);
 
     static constexpr int kHeight = 38;
     static const char *const kMimeType;
@@ -19,7 +19,7 @@ public:
     QWidget *tabAt(int position) const;
 
 private:
-    DatabaseExplorerScreen *m_screen;
+    ExplorerWorkspace *m_screen;
     QWidget *m_row;
     QHBoxLayout *m_layout;
     QString m_signature;

@@ -12,9 +12,9 @@
 #include "core/l10n/app_strings.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
-#include "presentation/screens/explorer/database_explorer_screen.h"
 #include "presentation/screens/explorer/explorer_tools.h"
 #include "presentation/screens/explorer/explorer_ui.h"
+#include "presentation/screens/explorer/explorer_workspace.h"
 
 using AppTheme::withOpacity;
 
@@ -71,7 +71,7 @@ public:
 
     void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override {
         const auto &c = AppTheme::colors();
-        DatabaseExplorerScreen *screen = m_list->m_screen;
+        ExplorerWorkspace *screen = m_list->m_screen;
         const Row &row = m_list->m_model->rows[index.row()];
         const QString name = row.text(QStringLiteral("name"));
         const QString rows = row.contains(QStringLiteral("rows")) ? row.text(QStringLiteral("rows")) : QStringLiteral("0");
@@ -148,7 +148,7 @@ private:
     ExplorerTableList *m_list;
 };
 
-ExplorerTableList::ExplorerTableList(DatabaseExplorerScreen *screen, Look look, QWidget *parent)
+ExplorerTableList::ExplorerTableList(ExplorerWorkspace *screen, Look look, QWidget *parent)
     : ExplorerRowView(parent), m_screen(screen), m_look(look), m_model(new Model(this)) {
     setObjectName(look == Look::grid ? QStringLiteral("explorerTableGrid") : QStringLiteral("explorerTableCardList"));
     setModel(m_model);
@@ -156,7 +156,7 @@ ExplorerTableList::ExplorerTableList(DatabaseExplorerScreen *screen, Look look, 
     setUniformItemSizes(true);
     viewport()->setAutoFillBackground(false);
     if (look == Look::card) setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    connect(screen, &DatabaseExplorerScreen::stateChanged, viewport(), qOverload<>(&QWidget::update));
+    connect(screen, &ExplorerWorkspace::stateChanged, viewport(), qOverload<>(&QWidget::update));
 }
 
 int ExplorerTableList::rowHeight() const { return m_look == Look::grid ? 44 : 56; }

@@ -9,14 +9,14 @@
 
 #include "core/utils/row.h"
 
-class DatabaseExplorerScreen;
+class ExplorerWorkspace;
 class ExplorerTableList : public ExplorerRowView {
     Q_OBJECT
 public:
     enum class Look { grid, card };
     enum class Part { none, row, check, design, browse, menu };
 
-    ExplorerTableList(DatabaseExplorerScreen *screen, Look look, QWidget *parent);
+    ExplorerTableList(ExplorerWorkspace *screen, Look look, QWidget *parent);
 
     void setTables(const Rows &tables);
     int count() const;
@@ -41,7 +41,7 @@ protected:
 private:
     friend class ExplorerTableDelegate;
     class Model;
-    DatabaseExplorerScreen *m_screen;
+    ExplorerWorkspace *m_screen;
     Look m_look;
     Model *m_model;
 };

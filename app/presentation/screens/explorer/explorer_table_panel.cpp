@@ -10,9 +10,9 @@
 #include "core/l10n/app_strings.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
-#include "presentation/screens/explorer/database_explorer_screen.h"
 #include "presentation/screens/explorer/explorer_table_list.h"
 #include "presentation/screens/explorer/explorer_ui.h"
+#include "presentation/screens/explorer/explorer_workspace.h"
 #include "presentation/widgets/kit/busy_spinner.h"
 #include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/label.h"
@@ -36,10 +36,10 @@ QLineEdit *makeSearchField(const QString &hint, QWidget *parent) {
 }
 } // namespace
 
-ExplorerTablePanel::ExplorerTablePanel(DatabaseExplorerScreen *screen, QWidget *parent) : QWidget(parent), m_screen(screen) {
+ExplorerTablePanel::ExplorerTablePanel(ExplorerWorkspace *screen, QWidget *parent) : QWidget(parent), m_screen(screen) {
     setObjectName(QStringLiteral("explorerTableListPanel"));
     build();
-    connect(screen, &DatabaseExplorerScreen::stateChanged, this, &ExplorerTablePanel::refresh);
+    connect(screen, &ExplorerWorkspace::stateChanged, this, &ExplorerTablePanel::refresh);
     refresh();
 }
 
@@ -72,7 +72,7 @@ void ExplorerTablePanel::build() {
     m_search = makeSearchField(tr_("dbx_search_table_hint"), header);
     m_search->setObjectName(QStringLiteral("tablePanelSearch"));
     m_search->setFixedSize(180, 30);
-    connect(m_search, &QLineEdit::textChanged, m_screen, &DatabaseExplorerScreen::setTableSearch);
+    connect(m_search, &QLineEdit::textChanged, m_screen, &ExplorerWorkspace::setTableSearch);
     tools->addWidget(m_search);
     auto *refresh = Kit::iconButton(QStringLiteral("refresh"), c.onSurfaceVariant, tr_("dbx_refresh"), 18, header);
     refresh->setObjectName(QStringLiteral("tablePanelRefresh"));
@@ -84,7 +84,7 @@ void ExplorerTablePanel::build() {
     newTable->setObjectName(QStringLiteral("tablePanelNewTable"));
     newTable->setText(QStringLiteral("+ TABLE"));
     newTable->setIcon(QIcon());
-    connect(newTable, &QPushButton::clicked, m_screen, &DatabaseExplorerScreen::showCreateTableDialog);
+    connect(newTable, &QPushButton::clicked, m_screen, &ExplorerWorkspace::showCreateTableDialog);
     tools->addWidget(newTable);
     auto *exp = Kit::pill(kGreen, QStringLiteral("upload"), QStringLiteral("EXPORT"), 0.12, 0.30, header);
     exp->setObjectName(QStringLiteral("tablePanelExport"));
@@ -195,13 +195,13 @@ void ExplorerTablePanel::build() {
         h->addWidget(m_selectedCount);
         auto *truncate = Kit::pill(kAmber, QStringLiteral("cleaning_services"), tr_("dbx_truncate"), 0.10, 0.35, m_selectionBar);
         truncate->setObjectName(QStringLiteral("bulkTruncate"));
-        connect(truncate, &QPushButton::clicked, m_screen, &DatabaseExplorerScreen::bulkTruncate);
+        connect(truncate, &QPushButton::clicked, m_screen, &ExplorerWorkspace::bulkTruncate);
         auto *del = Kit::pill(kRed, QStringLiteral("delete_sweep"), tr_("dbx_delete_rows"), 0.10, 0.35, m_selectionBar);
         del->setObjectName(QStringLiteral("bulkDeleteRows"));
-        connect(del, &QPushButton::clicked, m_screen, &DatabaseExplorerScreen::bulkDeleteRows);
+        connect(del, &QPushButton::clicked, m_screen, &ExplorerWorkspace::bulkDeleteRows);
         auto *drop = Kit::pill(c.error, QStringLiteral("delete"), tr_("dbx_drop"), 0.10, 0.35, m_selectionBar);
         drop->setObjectName(QStringLiteral("bulkDrop"));
-        connect(drop, &QPushButton::clicked, m_screen, &DatabaseExplorerScreen::bulkDropTables);
+        connect(drop, &QPushButton::clicked, m_screen, &ExplorerWorkspace::bulkDropTables);
         h->addWidget(truncate);
         h->addWidget(del);
         h->addWidget(drop);

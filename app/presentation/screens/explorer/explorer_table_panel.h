@@ -4,7 +4,7 @@
 // export and import actions; under it the table grid with its select mode.
 #include <QWidget>
 
-class DatabaseExplorerScreen;
+class ExplorerWorkspace;
 class ExplorerTableList;
 class QLabel;
 class QLineEdit;
@@ -14,7 +14,7 @@ class QStackedWidget;
 class ExplorerTablePanel : public QWidget {
     Q_OBJECT
 public:
-    explicit ExplorerTablePanel(DatabaseExplorerScreen *screen, QWidget *parent = nullptr);
+    explicit ExplorerTablePanel(ExplorerWorkspace *screen, QWidget *parent = nullptr);
 
     void refresh();
     ExplorerTableList *grid() const { return m_grid; }
@@ -23,7 +23,7 @@ public:
 private:
     void build();
 
-    DatabaseExplorerScreen *m_screen;
+    ExplorerWorkspace *m_screen;
     QLabel *m_schemaName = nullptr;
     QLabel *m_count = nullptr;
     QLineEdit *m_search = nullptr;

@@ -10,7 +10,9 @@
 #include "domain/models/connection_profile.h"
 #include "domain/services/db/base_session.h"
 #include "presentation/screens/db_io/db_io_actions.h"
-#include "presentation/screens/explorer/database_explorer_screen.h"
+#include "presentation/screens/db_io/export_wizard.h"
+#include "presentation/screens/db_io/import_wizard.h"
+#include "presentation/screens/explorer/explorer_workspace.h"
 #include "presentation/screens/table_data/table_data_screen.h"
 #include "presentation/screens/table_designer/table_designer_screen.h"
 #include "presentation/screens/table_schema/table_schema_screen.h"
@@ -81,7 +83,7 @@ DbIoContext ioContext(QWidget *explorer, const SessionPtr &session, const Connec
     ctx.host = explorer;
     ctx.session = session;
     ctx.profile = profile;
-    QPointer<DatabaseExplorerScreen> screen = qobject_cast<DatabaseExplorerScreen *>(explorer);
+    QPointer<ExplorerWorkspace> screen = qobject_cast<ExplorerWorkspace *>(explorer);
     ctx.loadedTables = [screen](const QString &database) -> std::optional<Rows> {
         if (!screen) return std::nullopt;
         if (screen->activeSchema() == database && !screen->loadingTables()) return screen->tables();
@@ -103,7 +105,7 @@ void showExportWizard(QWidget *explorer, const SessionPtr &session, const Connec
     if (cliDefaults)
         DbIoActions::exportDatabase(ctx, database);
     else
-        DbIoActions::showExportWizard(ctx, database);
+        ExportWizard::openFor(ctx, database);
 }
 
 void showImportWizard(QWidget *explorer, const SessionPtr &session, const ConnectionProfile &profile, const QString &database,
@@ -112,7 +114,7 @@ void showImportWizard(QWidget *explorer, const SessionPtr &session, const Connec
     if (cliDefaults)
         DbIoActions::importDatabase(ctx, database);
     else
-        DbIoActions::showImportWizard(ctx, database);
+        ImportWizard::openFor(ctx, database);
 }
 
 } // namespace ExplorerTools

@@ -9,8 +9,8 @@
 #include "core/l10n/app_strings.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
-#include "presentation/screens/explorer/database_explorer_screen.h"
 #include "presentation/screens/explorer/explorer_ui.h"
+#include "presentation/screens/explorer/explorer_workspace.h"
 #include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/label.h"
 
@@ -18,12 +18,12 @@ using namespace ExplorerUi;
 
 namespace {} // namespace
 
-ExplorerTopBar::ExplorerTopBar(DatabaseExplorerScreen *screen, QWidget *parent) : QWidget(parent), m_screen(screen) {
+ExplorerTopBar::ExplorerTopBar(ExplorerWorkspace *screen, QWidget *parent) : QWidget(parent), m_screen(screen) {
     setObjectName(QStringLiteral("explorerTopBar"));
     setAttribute(Qt::WA_StyledBackground);
     setFixedHeight(56);
     build();
-    connect(screen, &DatabaseExplorerScreen::stateChanged, this, &ExplorerTopBar::refresh);
+    connect(screen, &ExplorerWorkspace::stateChanged, this, &ExplorerTopBar::refresh);
     refresh();
 }
 
@@ -37,12 +37,12 @@ void ExplorerTopBar::build() {
 
     m_menu = Kit::iconButton(QStringLiteral("menu"), c.onSurface, QString(), 20, this);
     m_menu->setObjectName(QStringLiteral("topBarMenu"));
-    connect(m_menu, &QPushButton::clicked, m_screen, &DatabaseExplorerScreen::openDrawer);
+    connect(m_menu, &QPushButton::clicked, m_screen, &ExplorerWorkspace::openDrawer);
     row->addWidget(m_menu);
 
     auto *back = Kit::iconButton(QStringLiteral("arrow_back"), c.onSurface, QString(), 20, this);
     back->setObjectName(QStringLiteral("topBarBack"));
-    connect(back, &QPushButton::clicked, m_screen, &DatabaseExplorerScreen::safeBack);
+    connect(back, &QPushButton::clicked, m_screen, &ExplorerWorkspace::safeBack);
     row->addWidget(back);
 
     auto *pop = Kit::iconButton(QStringLiteral("open_in_new"), c.onSurfaceVariant, tr_("dbx_pop_out_tooltip"), 18, this);
@@ -90,7 +90,7 @@ void ExplorerTopBar::build() {
     };
     auto *newDb =
         chip(c.primary, QString(), QStringLiteral("+ DB"), tr_("dbx_create_new_database"), QStringLiteral("topBarNewDb"));
-    connect(newDb, &QPushButton::clicked, m_screen, &DatabaseExplorerScreen::showCreateDatabaseDialog);
+    connect(newDb, &QPushButton::clicked, m_screen, &ExplorerWorkspace::showCreateDatabaseDialog);
     m_query = chip(kAmber, QStringLiteral("terminal"), QStringLiteral("QUERY"), tr_("dbx_new_query_tab"),
                    QStringLiteral("topBarQuery"));
     connect(m_query, &QPushButton::clicked, m_screen, [this] { m_screen->openQueryTab(); });
@@ -115,7 +115,7 @@ void ExplorerTopBar::build() {
 
     auto *power = Kit::iconButton(QStringLiteral("power_settings_new"), c.error, tr_("dbx_disconnect"), 18, this);
     power->setObjectName(QStringLiteral("topBarDisconnect"));
-    connect(power, &QPushButton::clicked, m_screen, &DatabaseExplorerScreen::disconnectSession);
+    connect(power, &QPushButton::clicked, m_screen, &ExplorerWorkspace::disconnectSession);
     row->addWidget(power);
 
     auto *avatar = new QLabel(this);

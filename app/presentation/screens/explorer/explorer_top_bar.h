@@ -3,21 +3,21 @@
 // and the connection-wide actions.
 #include <QWidget>
 
-class DatabaseExplorerScreen;
+class ExplorerWorkspace;
 class QLabel;
 class QPushButton;
 
 class ExplorerTopBar : public QWidget {
     Q_OBJECT
 public:
-    ExplorerTopBar(DatabaseExplorerScreen *screen, QWidget *parent);
+    ExplorerTopBar(ExplorerWorkspace *screen, QWidget *parent);
 
     void refresh();
 
 private:
     void build();
 
-    DatabaseExplorerScreen *m_screen;
+    ExplorerWorkspace *m_screen;
     QPushButton *m_menu = nullptr;
     QWidget *m_sessionActive = nullptr;
     QPushButton *m_query = nullptr;

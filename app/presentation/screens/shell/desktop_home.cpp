@@ -10,13 +10,13 @@
 
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
-#include "core/utils/continue_on.h"
+#include "core/utils/async.h"
 #include "core/utils/store_registry.h"
 #include "domain/models/connection_profile.h"
 #include "domain/services/usage/usage_stats.h"
-#include "main.h"
 #include "platform/preferences.h"
 #include "presentation/providers/active_session_provider.h"
+#include "presentation/providers/app_values.h"
 #include "presentation/providers/theme_provider.h"
 #include "presentation/screens/explorer/database_explorer_screen.h"
 #include "presentation/screens/shell/command_palette_dialog.h"
@@ -181,7 +181,7 @@ void DesktopHome::closeTab(int index) {
     const QString message = QStringLiteral("Ada session/proses aktif di tab ini (terminal, koneksi SSH, dll). "
                                            "Menutup tab akan menghentikan semua proses tersebut.");
     QFuture<bool> answer = m_confirm ? m_confirm(*title, message) : confirmCloseTabDialog(this, *title, message);
-    async::continueOn(this, answer, [this, index](QFuture<bool> done) {
+    answer.then(this, [this, index](QFuture<bool> done) {
         if (!answerOf(done)) return;
         m_model.doCloseTab(index);
         apply();
@@ -276,9 +276,10 @@ void DesktopHome::processSessionCloseQueue() {
                            .arg(explorer->unsavedTableTabs());
         m_sessionCloseBusy = true;
         QFuture<bool> answer = m_confirm ? m_confirm(title, message) : confirmCloseTabDialog(this, title, message);
-        async::continueOn(this, answer, [this, id, tab = *tab](QFuture<bool> done) {
+        // Every ending of the answer, a cancelled one too, lets the queue move on.
+        async::ended(answer).then(this, [this, id, tab = *tab, answer] {
             m_sessionCloseBusy = false;
-            if (answerOf(done) && m_model.sessionTab(id)) {
+            if (answerOf(answer) && m_model.sessionTab(id)) {
                 doCloseSessionTab(id);
                 auto &registry = stores<ActiveSessionProvider>();
                 if (tab.kind == SessionTabs::kSsh)

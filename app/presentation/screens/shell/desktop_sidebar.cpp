@@ -20,7 +20,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "core/utils/store_registry.h"
-#include "main.h"
+#include "presentation/providers/app_values.h"
 #include "presentation/providers/menu_visibility_provider.h"
 #include "presentation/screens/shell/home_cards.h"
 #include "presentation/screens/shell/key_glyphs.h"

@@ -112,8 +112,11 @@ void HomeScreen::chooseLayout() {
     const bool desktopWidth = isDesktopWidth(width());
     if (desktopWidth && m_layout != Layout::desktop)
         setCurrent(new DesktopHome(m_view), Layout::desktop);
-    else if (!desktopWidth && m_layout != Layout::narrow)
-        setCurrent(new NarrowHome, Layout::narrow);
+    else if (!desktopWidth && m_layout != Layout::narrow) {
+        auto *narrow = new NarrowHome;
+        connect(narrow, &NarrowHome::replayOnboardingRequested, this, &HomeScreen::replayOnboarding);
+        setCurrent(narrow, Layout::narrow);
+    }
 }
 
 void HomeScreen::resizeEvent(QResizeEvent *event) {

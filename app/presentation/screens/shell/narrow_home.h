@@ -4,40 +4,12 @@
 // other tool opens as a page pushed over the layout, from the home tab or the command palette.
 #include <QList>
 #include <QSet>
-#include <QString>
 #include <QWidget>
-#include <functional>
-#include <optional>
+
+#include "presentation/screens/shell/narrow_layout.h"
 
 class BouncyBottomNav;
 class QStackedWidget;
-
-struct BottomSlot {
-    QString id;
-    int page; // -1: an action slot (opens the palette), never shown by this layout
-    bool fixed;
-    bool isAction;
-    QString symbol, selectedSymbol; // platform symbol names, unused here
-    QString icon, selectedIcon;
-    QString label;
-};
-
-namespace NarrowLayout {
-inline constexpr int kPageCount = 13;
-inline constexpr int kHomePage = 0;
-inline constexpr int kSettingsPage = 12;
-const QList<BottomSlot> &bottomSlots();
-// The slots on the bar, in table order: fixed ones and those `enabled` says yes to.
-QList<BottomSlot> barSlots(const std::function<bool(const QString &)> &enabled);
-// The page shown for a current index: the index when a slot on the bar shows it, else Home.
-int shownPage(int index, const QList<BottomSlot> &bar);
-// The tool id of the screen of a page (1..11).
-QString pageToolId(int page);
-// Palette choices: the page a navigation id switches to, or none.
-std::optional<int> pageForPaletteId(const QString &navId);
-// Whether a navigation id opens a pushed page (the ids that neither switch pages nor do nothing).
-bool pushesScreen(const QString &navId);
-} // namespace NarrowLayout
 
 class NarrowHome : public QWidget {
     Q_OBJECT
@@ -61,6 +33,10 @@ public:
     // Shows Home and, 400 ms later, the home coach marks.
     void replayHomeTutorial();
     void startHomeTutorial();
+
+Q_SIGNALS:
+    // The settings tab's replay of the onboarding, for the home shell that owns the layout.
+    void replayOnboardingRequested();
 
 protected:
     void changeEvent(QEvent *event) override;

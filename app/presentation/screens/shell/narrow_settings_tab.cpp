@@ -11,16 +11,15 @@
 #include "core/l10n/app_strings.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
-#include "core/utils/continue_on.h"
+#include "core/utils/async.h"
 #include "core/utils/store_registry.h"
 #include "platform/preferences.h"
 #include "presentation/providers/bottom_nav_provider.h"
 #include "presentation/providers/locale_provider.h"
 #include "presentation/providers/theme_provider.h"
 #include "presentation/screens/shell/ai_settings_section.h"
-#include "presentation/screens/shell/home_screen.h"
 #include "presentation/screens/shell/menu_management_screen.h"
-#include "presentation/screens/shell/narrow_home.h"
+#include "presentation/screens/shell/narrow_layout.h"
 #include "presentation/screens/shell/settings_widgets.h"
 #include "presentation/screens/shell/tool_screen_registry.h"
 #include "presentation/widgets/donate_button.h"
@@ -32,12 +31,6 @@
 #include "presentation/widgets/route_stack.h"
 
 namespace {
-NarrowHome *narrowOf(QWidget *w) {
-    for (QWidget *p = w; p; p = p->parentWidget())
-        if (auto *n = qobject_cast<NarrowHome *>(p)) return n;
-    return nullptr;
-}
-
 void pushTool(QWidget *from, const QString &id) {
     ToolScreenContext ctx;
     ctx.host = ToolScreenContext::Host::page;
@@ -98,10 +91,12 @@ void NarrowSettingsTab::changeEvent(QEvent *event) {
 
 void NarrowSettingsTab::setSlotEnabled(const QString &slotId, bool on) {
     QPointer<NarrowSettingsTab> self(this);
-    async::continueOn(this, stores<BottomNavProvider>().setEnabled(slotId, on), [self](QFuture<bool> done) {
+    QFuture<bool> saved = stores<BottomNavProvider>().setEnabled(slotId, on);
+    // A failed or cancelled save is refused as well.
+    async::ended(saved).then(this, [self, saved] {
         bool accepted = false;
         try {
-            accepted = done.resultCount() > 0 && done.result();
+            accepted = saved.resultCount() > 0 && saved.result();
         } catch (...) {}
         if (accepted || !self) return;
         FloatingMessage::show(self, bottomBarLimitMessage(stores<LocaleProvider>().languageCode()));
@@ -324,37 +319,25 @@ QWidget *NarrowSettingsTab::openTutorialPicker() {
 
 void NarrowSettingsTab::chooseTutorial(TutorialId id) {
     QPointer<NarrowSettingsTab> self(this);
-    async::continueOn(this, resetTutorial(id), [self, id](QFuture<void>) {
-        if (self && self->isVisible()) navigateToTutorial(self, id);
+    // Also after a failed or cancelled reset.
+    async::ended(resetTutorial(id)).then(this, [self, id] {
+        if (self && self->isVisible()) self->navigateToTutorial(id);
     });
 }
 
-void NarrowSettingsTab::navigateToTutorial(QWidget *context, TutorialId id) {
-    NarrowHome *narrow = narrowOf(context);
+void NarrowSettingsTab::navigateToTutorial(TutorialId id) {
     switch (id) {
-    case TutorialId::home:
-        if (narrow) narrow->replayHomeTutorial();
-        return;
-    case TutorialId::dbList:
-        if (narrow) narrow->switchTab(1);
-        return;
-    case TutorialId::sshList:
-        if (narrow) narrow->switchTab(2);
-        return;
-    case TutorialId::rest:
-        if (narrow) narrow->switchTab(3);
-        return;
-    case TutorialId::sftp: pushTool(context, QStringLiteral("sftp")); return;
-    case TutorialId::addConnection: pushTool(context, QStringLiteral("add_connection")); return;
-    case TutorialId::addSsh: pushTool(context, QStringLiteral("add_ssh_profile")); return;
+    case TutorialId::home: Q_EMIT homeTutorialRequested(); return;
+    case TutorialId::dbList: Q_EMIT pageRequested(1); return;
+    case TutorialId::sshList: Q_EMIT pageRequested(2); return;
+    case TutorialId::rest: Q_EMIT pageRequested(3); return;
+    case TutorialId::sftp: pushTool(this, QStringLiteral("sftp")); return;
+    case TutorialId::addConnection: pushTool(this, QStringLiteral("add_connection")); return;
+    case TutorialId::addSsh: pushTool(this, QStringLiteral("add_ssh_profile")); return;
     }
 }
 
 void NarrowSettingsTab::replayOnboarding() {
     Preferences::instance().remove(QStringLiteral("onboarding_done_v1"));
-    for (QWidget *p = this; p; p = p->parentWidget())
-        if (auto *home = qobject_cast<HomeScreen *>(p)) {
-            home->replayOnboarding();
-            return;
-        }
+    Q_EMIT replayOnboardingRequested();
 }

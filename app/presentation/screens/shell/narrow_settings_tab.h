@@ -28,9 +28,16 @@ public:
     QWidget *openTutorialPicker();
     // A picker row chosen: clears the tutorial's flag, then leads to it.
     void chooseTutorial(TutorialId id);
-    // Leads from `context` (inside the narrow layout) to the screen of a tutorial.
-    static void navigateToTutorial(QWidget *context, TutorialId id);
+    // Leads to the screen of a tutorial: a page of the narrow layout (asked through the
+    // signals below) or a tool pushed over it.
+    void navigateToTutorial(TutorialId id);
+    // Clears the onboarding flag and asks the home shell to show the onboarding again.
     void replayOnboarding();
+
+Q_SIGNALS:
+    void replayOnboardingRequested();
+    void homeTutorialRequested();
+    void pageRequested(int page);
 
 protected:
     void changeEvent(QEvent *event) override;

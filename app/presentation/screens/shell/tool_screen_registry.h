@@ -47,10 +47,8 @@ struct ToolScreenRegistration {
         ToolScreens::add(QString::fromLatin1(toolId), std::move(factory));
     }
 };
-#define WF_TOOL_SCREEN_CAT2(a, b) a##b
-#define WF_TOOL_SCREEN_CAT(a, b) WF_TOOL_SCREEN_CAT2(a, b)
-#define WF_TOOL_SCREEN(toolId, factory)                                                                                          \
-    static const ToolScreenRegistration WF_TOOL_SCREEN_CAT(wfToolScreen_, __LINE__)(#toolId, factory)
+// The registrar is named after the tool, so two registrations in one unity batch never clash.
+#define WF_TOOL_SCREEN(toolId, factory) static const ToolScreenRegistration wfToolScreen_##toolId(#toolId, factory)
 
 // The shared stand-in for a tool that is not built yet: its glyph and name, and a back
 // control when it is shown as a page of its own.

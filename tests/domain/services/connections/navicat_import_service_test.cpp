@@ -8,7 +8,6 @@
 #include "core/utils/async.h"
 #include "domain/models/connection_profile.h"
 #include "domain/services/connections/navicat_import_service.h"
-#include "presentation/widgets/file_picker.h"
 #include "support/qt_printers.h"
 
 namespace navicat_import_service_test {
@@ -223,20 +222,16 @@ TEST(NavicatImportTest, FilesAreReadAsStrictUtf8AndPickingCanBeCancelled) {
     EXPECT_TRUE(errorOf([&] { NavicatImportService::parseFile(latin1); }).contains("UTF-8"));
     EXPECT_FALSE(errorOf([&] { NavicatImportService::parseFile(dir.filePath("missing.ncx")); }).isEmpty());
 
-    std::optional<QString> answer;
-    FilePicker::setAnswerForTesting([&](FilePicker::Kind, const QString &) { return answer; });
-    auto cancelled = NavicatImportService::pickAndParse();
+    // The dialog hands over what its file picker answered.
+    auto cancelled = NavicatImportService::parseChosenFile(std::nullopt);
     ASSERT_TRUE(async::waitFor(cancelled, 5000));
     EXPECT_FALSE(cancelled.result().has_value());
-    answer = good;
-    auto picked = NavicatImportService::pickAndParse();
+    auto picked = NavicatImportService::parseChosenFile(good);
     ASSERT_TRUE(async::waitFor(picked, 5000));
     EXPECT_EQ(picked.result()->size(), 4);
-    answer = latin1;
-    auto failed = NavicatImportService::pickAndParse();
+    auto failed = NavicatImportService::parseChosenFile(latin1);
     async::waitFor(failed, 5000);
     EXPECT_TRUE(async::errorOf(failed));
-    FilePicker::setAnswerForTesting({});
 }
 
 TEST(NavicatImportTest, ProfilesCarryNoSecretAndEachGetsItsOwnId) {

@@ -277,6 +277,34 @@ TEST_F(SshClientTest, ConcurrentConnectionsToANewHostShareOneQuestion) {
     EXPECT_TRUE(a.isConnected() && b.isConnected());
 }
 
+// A question that ends without an answer (its dialog went away, or it failed) rejects the
+// key at once instead of leaving the connect waiting.
+TEST_F(SshClientTest, AQuestionEndedWithoutAnAnswerRejectsTheKey) {
+    struct Case {
+        const char *what;
+        std::function<QFuture<bool>()> answer;
+    };
+    const Case cases[] = {
+        {"dismissed",
+         [] {
+             QPromise<bool> dropped; // destroyed unfinished: a cancelled answer
+             dropped.start();
+             return dropped.future();
+         }},
+        {"failed", [] { return async::failed<bool>(QStringLiteral("no screen")); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        prompt->setHandler([&c](const HostKeyQuestion &) { return c.answer(); });
+        SshClient client;
+        auto error = sshError(client.connect(params()), 10000);
+        ASSERT_TRUE(error.has_value());
+        EXPECT_EQ(error->stage(), Stage::HostKey);
+        EXPECT_TRUE(error->message().contains("ditolak")) << error->message().toStdString();
+        EXPECT_TRUE(knownHosts->entries().isEmpty());
+    }
+}
+
 TEST_F(SshClientTest, ClosingWhileTheUserDecidesEndsTheConnect) {
     auto pending = std::make_shared<QPromise<bool>>();
     pending->start();

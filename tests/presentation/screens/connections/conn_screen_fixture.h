@@ -10,7 +10,6 @@
 #include "core/utils/async.h"
 #include "core/utils/store_registry.h"
 #include "domain/services/security/secure_store.h"
-#include "main.h"
 #include "platform/keychain.h"
 #include "platform/preferences.h"
 #include "presentation/providers/app_stores.h"

@@ -143,7 +143,7 @@ TEST_P(CommandLineRoads, TableFilesOfADatabaseTheExplorerHasNotListed) {
     const QString out = dir.filePath("files");
     QDir().mkpath(out);
     FilePicker::setAnswerForTesting([out](FilePicker::Kind, const QString &) { return std::optional<QString>(out); });
-    auto *wizard = static_cast<ExportWizard *>(DbIoActions::showExportWizard(contextOf(*db), db->database));
+    auto *wizard = ExportWizard::openFor(contextOf(*db), db->database);
     ASSERT_NE(wizard, nullptr);
     ASSERT_TRUE(waitUntil([wizard] { return wizard->tableRows().size() == 2; }));
     wizard->setFormat("csv");

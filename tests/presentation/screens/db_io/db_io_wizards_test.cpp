@@ -65,7 +65,7 @@ protected:
         ctx.profile = ConnectionProfile("p", "p", "MySQL", "h", 3306, "u", "pw");
         ctx.loadedTables = [this](const QString &) -> std::optional<Rows> { return rows; };
     }
-    ExportWizard *exportWizard() { return static_cast<ExportWizard *>(DbIoActions::showExportWizard(ctx, "shop")); }
+    ExportWizard *exportWizard() { return ExportWizard::openFor(ctx, "shop"); }
     QWidget host;
     DbIoContext ctx;
     Rows rows{table("orders", "10", "16 KB"), table("order_items", "7"), table("users", QVariant(), "1 KB")};
@@ -158,7 +158,7 @@ TEST_F(WizardState, OptionsSummaryChipsAndWhatOutlivesTheWizard) {
 
 TEST_F(WizardState, ImportWizardFileFormatAndMethod) {
     Preferences::instance().setString("backup_method", "cliTool");
-    auto *w = static_cast<ImportWizard *>(DbIoActions::showImportWizard(ctx, "shop"));
+    auto *w = ImportWizard::openFor(ctx, "shop");
     EXPECT_EQ(w->method(), BackupMethod::cliTool) << "the method saved last";
     EXPECT_FALSE(shownButton(w, "wizardNext")->isEnabled());
     const struct {

@@ -9,7 +9,7 @@
 #include "core/l10n/app_strings.h"
 #include "core/utils/async.h"
 #include "core/utils/store_registry.h"
-#include "main.h"
+#include "presentation/providers/app_stores.h"
 #include "presentation/providers/menu_visibility_provider.h"
 #include "presentation/screens/shell/desktop_sidebar.h"
 #include "presentation/screens/shell/navigation_table.h"

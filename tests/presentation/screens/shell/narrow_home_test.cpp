@@ -5,9 +5,10 @@
 
 #include "core/utils/async.h"
 #include "core/utils/store_registry.h"
-#include "main.h"
 #include "platform/preferences.h"
 #include "presentation/providers/active_session_provider.h"
+#include "presentation/providers/app_stores.h"
+#include "presentation/providers/app_values.h"
 #include "presentation/providers/bottom_nav_provider.h"
 #include "presentation/providers/connection_provider.h"
 #include "presentation/providers/locale_provider.h"

@@ -1,0 +1,48 @@
+#include <QWidget>
+#include <gtest/gtest.h>
+#include <memory>
+
+#include "core/utils/store_registry.h"
+#include "presentation/providers/app_stores.h"
+#include "presentation/screens/shell/tool_screen_registry.h"
+#include "support/test_env.h"
+
+namespace tool_screen_registry_test {
+
+namespace {
+
+class ToolScreenRegistryTest : public testenv::PreferencesTest {
+protected:
+    void SetUp() override {
+        PreferencesTest::SetUp();
+        registry = buildStoreRegistry();
+    }
+    void TearDown() override { registry.reset(); }
+    std::unique_ptr<StoreRegistry> registry;
+};
+
+// The screens register from their own files when the shared library loads; nothing in the
+// test names those files, so a registrar that never ran leaves the placeholder.
+TEST_F(ToolScreenRegistryTest, ScreensRegisteredInTheirOwnFilesAreThereAtLoad) {
+    struct Case {
+        const char *toolId;
+        const char *screenClass;
+    };
+    const Case cases[] = {
+        {"about", "AboutScreen"},
+        {"add_connection", "AddConnectionScreen"},
+        {"db", "ConnectionsListScreen"},
+        {"no_such_tool", "ToolPlaceholderScreen"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.toolId);
+        EXPECT_EQ(ToolScreens::hasScreen(c.toolId), QLatin1String(c.screenClass) != QLatin1String("ToolPlaceholderScreen"));
+        std::unique_ptr<QWidget> screen(ToolScreens::create(c.toolId, ToolScreenContext{}));
+        ASSERT_TRUE(screen);
+        EXPECT_STREQ(screen->metaObject()->className(), c.screenClass);
+    }
+}
+
+} // namespace
+
+} // namespace tool_screen_registry_test
