@@ -8,11 +8,12 @@
 #include <optional>
 
 #include "domain/models/connection_profile.h"
+#include "domain/models/engine_names.h"
 
 class SshProfile;
 
 struct ConnectionFormState {
-    QString engine = QStringLiteral("MySQL");
+    QString engine = EngineNames::mysql;
     QString alias;
     QString host; // SQLite: file path; Firestore: project id
     QString port = QStringLiteral("3306");

@@ -4,42 +4,43 @@
 #include <functional>
 
 #include "core/l10n/app_strings.h"
+#include "domain/models/engine_names.h"
 #include "domain/models/group_tree.h"
 
 namespace ConnList {
 
 const QList<EngineChip> &engineChips() {
     static const QList<EngineChip> chips = {
-        {QStringLiteral("MySQL"), QStringLiteral("storage"), QColor::fromRgba(0xFF3B82F6), true},
-        {QStringLiteral("PostgreSQL"), QStringLiteral("storage"), QColor::fromRgba(0xFF6366F1), true},
-        {QStringLiteral("MongoDB"), QStringLiteral("hub"), QColor::fromRgba(0xFF10B981), true},
-        {QStringLiteral("Redis"), QStringLiteral("bolt"), QColor::fromRgba(0xFFEF4444), true},
-        {QStringLiteral("SQLite"), QStringLiteral("sd_card"), QColor::fromRgba(0xFFF59E0B), true},
-        {QStringLiteral("MSSQL"), QStringLiteral("window"), QColor::fromRgba(0xFFCC2927), true},
-        {QStringLiteral("Firestore"), QStringLiteral("cloud"), QColor::fromRgba(0xFFFFA000), true},
-        {QStringLiteral("CockroachDB"), QStringLiteral("bug_report"), QColor::fromRgba(0xFF6933FF), true},
-        {QStringLiteral("Supabase"), QStringLiteral("flash_on"), QColor::fromRgba(0xFF3ECF8E), true},
-        {QStringLiteral("MariaDB"), QStringLiteral("storage"), QColor::fromRgba(0xFF8B5CF6), false},
-        {QStringLiteral("Oracle"), QStringLiteral("storage"), QColor::fromRgba(0xFFF97316), false},
-        {QStringLiteral("ClickHouse"), QStringLiteral("storage"), QColor::fromRgba(0xFFEC4899), false},
+        {EngineNames::mysql, QStringLiteral("storage"), QColor::fromRgba(0xFF3B82F6), true},
+        {EngineNames::postgresql, QStringLiteral("storage"), QColor::fromRgba(0xFF6366F1), true},
+        {EngineNames::mongodb, QStringLiteral("hub"), QColor::fromRgba(0xFF10B981), true},
+        {EngineNames::redis, QStringLiteral("bolt"), QColor::fromRgba(0xFFEF4444), true},
+        {EngineNames::sqlite, QStringLiteral("sd_card"), QColor::fromRgba(0xFFF59E0B), true},
+        {EngineNames::mssql, QStringLiteral("window"), QColor::fromRgba(0xFFCC2927), true},
+        {EngineNames::firestore, QStringLiteral("cloud"), QColor::fromRgba(0xFFFFA000), true},
+        {EngineNames::cockroachdb, QStringLiteral("bug_report"), QColor::fromRgba(0xFF6933FF), true},
+        {EngineNames::supabase, QStringLiteral("flash_on"), QColor::fromRgba(0xFF3ECF8E), true},
+        {EngineNames::mariadb, QStringLiteral("storage"), QColor::fromRgba(0xFF8B5CF6), false},
+        {EngineNames::oracle, QStringLiteral("storage"), QColor::fromRgba(0xFFF97316), false},
+        {EngineNames::clickhouse, QStringLiteral("storage"), QColor::fromRgba(0xFFEC4899), false},
     };
     return chips;
 }
 
 QString canonicalEngine(const QString &e) {
     const auto has = [&](const char *part) { return e.contains(QLatin1String(part)); };
-    if (has("mysql")) return QStringLiteral("MySQL");
-    if (has("postgres")) return QStringLiteral("PostgreSQL");
-    if (has("mongo")) return QStringLiteral("MongoDB");
-    if (has("redis")) return QStringLiteral("Redis");
-    if (has("sqlite")) return QStringLiteral("SQLite");
-    if (has("mssql") || has("sqlserver") || has("microsoft")) return QStringLiteral("MSSQL");
-    if (has("firestore") || has("firebase")) return QStringLiteral("Firestore");
-    if (has("cockroach")) return QStringLiteral("CockroachDB");
-    if (has("supabase")) return QStringLiteral("Supabase");
-    if (has("mariadb")) return QStringLiteral("MariaDB");
-    if (has("oracle")) return QStringLiteral("Oracle");
-    if (has("clickhouse")) return QStringLiteral("ClickHouse");
+    if (has("mysql")) return EngineNames::mysql;
+    if (has("postgres")) return EngineNames::postgresql;
+    if (has("mongo")) return EngineNames::mongodb;
+    if (has("redis")) return EngineNames::redis;
+    if (has("sqlite")) return EngineNames::sqlite;
+    if (has("mssql") || has("sqlserver") || has("microsoft")) return EngineNames::mssql;
+    if (has("firestore") || has("firebase")) return EngineNames::firestore;
+    if (has("cockroach")) return EngineNames::cockroachdb;
+    if (has("supabase")) return EngineNames::supabase;
+    if (has("mariadb")) return EngineNames::mariadb;
+    if (has("oracle")) return EngineNames::oracle;
+    if (has("clickhouse")) return EngineNames::clickhouse;
     return e;
 }
 

@@ -17,6 +17,7 @@
 #include "core/utils/app_exception.h"
 #include "core/utils/store_registry.h"
 #include "domain/models/connection_profile.h"
+#include "domain/models/engine_names.h"
 #include "presentation/providers/connection_provider.h"
 #include "presentation/screens/connections/panel_parts.h"
 #include "presentation/screens/connections/pinned_size.h"
@@ -298,8 +299,8 @@ void NavicatImportDialog::buildBody() {
         col->addWidget(Kit::paragraph(tr_("connlist_supported_formats"), c.onSurface, 13, QFont::Bold));
         auto *formats = new QHBoxLayout;
         formats->setSpacing(8);
-        for (const char *f : {"MySQL", "PostgreSQL", "MongoDB"}) {
-            formats->addWidget(Kit::badge(QString::fromLatin1(f), c.onSurface, 12, QFont::Normal,
+        for (const QString &f : {EngineNames::mysql, EngineNames::postgresql, EngineNames::mongodb}) {
+            formats->addWidget(Kit::badge(f, c.onSurface, 12, QFont::Normal,
                                           {.background = Qt::transparent,
                                            .border = AppTheme::withOpacity(c.outlineVariant, 0.6),
                                            .radius = 8,
