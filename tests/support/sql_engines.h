@@ -9,6 +9,7 @@
 
 #include "core/utils/row.h"
 #include "domain/services/db/sql_dialect.h"
+#include "support/test_env.h"
 
 class BaseSession;
 
