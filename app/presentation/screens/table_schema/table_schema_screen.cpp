@@ -13,6 +13,7 @@
 #include "core/theme/material_icons.h"
 #include "domain/services/db/base_session.h"
 #include "presentation/widgets/kit/busy_spinner.h"
+#include "presentation/widgets/kit/divider.h"
 #include "presentation/widgets/kit/label.h"
 #include "presentation/widgets/table_tool_support.h"
 
@@ -191,10 +192,7 @@ void TableSchemaScreen::refreshBody() {
                        heading(QStringLiteral("KEY"), c.onSurfaceVariant)));
     for (const Row &r : m_schema) {
         const Column col = columnOf(r);
-        auto *divider = new QFrame(table);
-        divider->setFrameShape(QFrame::HLine);
-        divider->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::css(AppTheme::withOpacity(c.outlineVariant, 0.6))));
-        tl->addWidget(divider);
+        tl->addWidget(Kit::divider(table, AppTheme::withOpacity(c.outlineVariant, 0.6)));
         auto *nameBox = new QWidget(table);
         auto *nl = new QHBoxLayout(nameBox);
         nl->setContentsMargins(0, 0, 0, 0);
