@@ -136,11 +136,12 @@ public:
     QFuture<std::optional<QByteArray>> read(const QString &item) override {
         auto fromFile = async::take(m_file.read(item));
         if (fromFile || !m_secret) return async::ready(fromFile);
-        return m_secret->read(item).onFailed([this](const KeychainUnavailable &e) -> std::optional<QByteArray> {
-            wfLog("Keychain") << "secret service unavailable, using key file:" << e.message();
-            m_secret.reset();
-            throw e; // not in the key file either; it may still be in the secret service
-        });
+        return async::recover<KeychainUnavailable>(
+            m_secret->read(item), [this](const KeychainUnavailable &e) -> std::optional<QByteArray> {
+                wfLog("Keychain") << "secret service unavailable, using key file:" << e.message();
+                m_secret.reset();
+                throw e; // not in the key file either; it may still be in the secret service
+            });
     }
 
     QFuture<void> write(const QString &item, const QByteArray &secret) override {

@@ -53,6 +53,19 @@ template <typename T> QFuture<void> ended(const QFuture<T> &future) {
     return QFuture<T>(future).then([](QFuture<T>) {}).onCanceled([] {});
 }
 
+// The value of `handler(e)` in place of a failure of type E, like .onFailed(handler) for a
+// future with a result, except that a cancelled future stays cancelled: Qt 6.4's onFailed()
+// reads the missing result of a cancelled one and crashes.
+template <typename E = std::exception, typename T, typename F> QFuture<T> recover(const QFuture<T> &future, F handler) {
+    return QFuture<T>(future).then([handler = std::move(handler)](QFuture<T> done) mutable -> T {
+        try {
+            return done.result();
+        } catch (const E &e) {
+            return handler(e);
+        }
+    });
+}
+
 // Waits for a future while keeping the event loop running (tests and shutdown paths only;
 // screens continue with .then(context, ...)). Returns false on time-out.
 bool waitFor(const QFuture<void> &f, int timeoutMs);

@@ -96,9 +96,10 @@ QFuture<void> AiAssistantProvider::setActiveType(AiProviderType type) {
 }
 
 QFuture<QString> AiAssistantProvider::testConnection() {
-    return AiService::testConnection(activeConfig())
-        .then(this, [](const QString &answer) { return QStringLiteral("✅ Berhasil! Response: ") + answer; })
-        .onFailed(this, [](const std::exception &e) { return QStringLiteral("❌ ") + displayMessage(e); });
+    return async::recover(
+        AiService::testConnection(activeConfig())
+            .then(this, [](const QString &answer) { return QStringLiteral("✅ Berhasil! Response: ") + answer; }),
+        [](const std::exception &e) { return QStringLiteral("❌ ") + displayMessage(e); });
 }
 
 // Saves run one after another, each writing the state current when it runs.

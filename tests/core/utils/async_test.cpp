@@ -1,5 +1,6 @@
 #include <QThread>
 #include <atomic>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -48,6 +49,46 @@ TEST(SerialWorker, AnOwnerReleasedInsideItsOwnJobDoesNotDeadlock) {
     ASSERT_TRUE(async::waitFor(f, 5000));
     EXPECT_TRUE(weak.expired());
 }
+
+// A cancelled future passes through recover() as cancelled, where onFailed() would crash.
+TEST(Recover, MapsFailuresOfItsTypeAndLeavesEverythingElseAlone) {
+    enum class Ending { value, failure, cancelled };
+    struct Case {
+        const char *what;
+        std::function<QFuture<int>()> source;
+        Ending ending;
+        int value;
+    };
+    const Case cases[] = {
+        {"a value passes", [] { return async::ready(5); }, Ending::value, 5},
+        {"a failure of the type becomes the handler's value", [] { return async::failed<int>("boom"); }, Ending::value, -1},
+        {"a failure of another type stays a failure", [] { return async::failed<int>(QException()); }, Ending::failure, 0},
+        {"a promise dropped unfinished stays cancelled",
+         [] {
+             auto promise = async::startedPromise<int>();
+             QFuture<int> dropped = promise->future();
+             promise.reset();
+             return dropped;
+         },
+         Ending::cancelled, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QFuture<int> f = async::recover<AppException>(c.source(), [](const AppException &) { return -1; });
+        Ending ending = Ending::value;
+        try {
+            f.waitForFinished();
+            if (f.isCanceled()) ending = Ending::cancelled;
+        } catch (...) {
+            ending = Ending::failure;
+        }
+        EXPECT_EQ(ending, c.ending);
+        if (ending == Ending::value) {
+            EXPECT_EQ(f.result(), c.value);
+        }
+    }
+}
+
 } // namespace
 
 } // namespace async_test

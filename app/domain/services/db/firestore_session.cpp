@@ -3,6 +3,7 @@
 #include <QNetworkAccessManager>
 #include <QRegularExpression>
 
+#include "core/utils/async.h"
 #include "core/utils/json.h"
 #include "domain/models/connection_profile.h"
 #include "domain/services/db/database_service.h"
@@ -86,25 +87,25 @@ QFuture<Rows> FirestoreSession::getTables(const QString &) {
         return Rows{Row{{QString(catalog::TableRow::name), QStringLiteral("Error: ") + text},
                         {QString(catalog::TableRow::rows), QStringLiteral("0")}}};
     };
-    return HttpCall::send(m_http, request, "POST", QByteArrayLiteral("{}"), m_timeoutMs.load())
-        .then(QtFuture::Launch::Sync,
-              [errorRow](const HttpResponse &answer) {
-                  // An error answer (a refused key, a missing permission) is shown as such,
-                  // never as a project without collections.
-                  if (answer.status < 200 || answer.status >= 300) return errorRow(statusText(answer.status, answer.body));
-                  static const QRegularExpression list(QStringLiteral("\"collectionIds\"\\s*:\\s*\\[([\\s\\S]*?)\\]"));
-                  static const QRegularExpression id(QStringLiteral("\"([^\"]+)\""));
-                  Rows rows;
-                  const QString body = QString::fromUtf8(answer.body);
-                  const auto m = list.match(body);
-                  if (!m.hasMatch()) return rows;
-                  auto it = id.globalMatch(m.captured(1));
-                  while (it.hasNext())
-                      rows << Row{{QString(catalog::TableRow::name), it.next().captured(1)},
-                                  {QString(catalog::TableRow::rows), QString(catalog::TableRow::noCount)}};
-                  return rows;
-              })
-        .onFailed([errorRow](const std::exception &e) { return errorRow(rowsText(e)); });
+    QFuture<Rows> listed =
+        HttpCall::send(m_http, request, "POST", QByteArrayLiteral("{}"), m_timeoutMs.load())
+            .then(QtFuture::Launch::Sync, [errorRow](const HttpResponse &answer) {
+                // An error answer (a refused key, a missing permission) is shown as such,
+                // never as a project without collections.
+                if (answer.status < 200 || answer.status >= 300) return errorRow(statusText(answer.status, answer.body));
+                static const QRegularExpression list(QStringLiteral("\"collectionIds\"\\s*:\\s*\\[([\\s\\S]*?)\\]"));
+                static const QRegularExpression id(QStringLiteral("\"([^\"]+)\""));
+                Rows rows;
+                const QString body = QString::fromUtf8(answer.body);
+                const auto m = list.match(body);
+                if (!m.hasMatch()) return rows;
+                auto it = id.globalMatch(m.captured(1));
+                while (it.hasNext())
+                    rows << Row{{QString(catalog::TableRow::name), it.next().captured(1)},
+                                {QString(catalog::TableRow::rows), QString(catalog::TableRow::noCount)}};
+                return rows;
+            });
+    return async::recover(listed, [errorRow](const std::exception &e) { return errorRow(rowsText(e)); });
 }
 
 QFuture<Rows> FirestoreSession::getTableSchema(const QString &, const QString &) {
@@ -124,23 +125,23 @@ QFuture<Rows> FirestoreSession::getTableData(const QString &, const QString &col
     const QString url = baseUrl() + QLatin1Char('/') + collection + QStringLiteral("?pageSize=") + QString::number(limit) +
                         QStringLiteral("&key=") + s.apiKey;
     auto errorRow = [](const QString &text) { return Rows{Row{{QStringLiteral("error"), text}}}; };
-    return HttpCall::send(m_http, requestFor(url), "GET", std::nullopt, m_timeoutMs.load())
-        .then(QtFuture::Launch::Sync,
-              [errorRow](const HttpResponse &answer) {
-                  if (answer.status < 200 || answer.status >= 300) return errorRow(statusText(answer.status, answer.body));
-                  static const QRegularExpression list(QStringLiteral("\"documents\"\\s*:\\s*\\[([\\s\\S]*)\\]"));
-                  static const QRegularExpression name(QStringLiteral("\"name\"\\s*:\\s*\"([^\"]*)\""));
-                  Rows rows;
-                  const auto m = list.match(QString::fromUtf8(answer.body));
-                  if (!m.hasMatch()) return rows;
-                  auto it = name.globalMatch(m.captured(1));
-                  while (it.hasNext()) {
-                      const QString path = it.next().captured(1);
-                      rows << Row{{QStringLiteral("_id"), path.section(QLatin1Char('/'), -1)}, {QStringLiteral("_path"), path}};
-                  }
-                  return rows;
-              })
-        .onFailed([errorRow](const std::exception &e) { return errorRow(rowsText(e)); });
+    QFuture<Rows> listed =
+        HttpCall::send(m_http, requestFor(url), "GET", std::nullopt, m_timeoutMs.load())
+            .then(QtFuture::Launch::Sync, [errorRow](const HttpResponse &answer) {
+                if (answer.status < 200 || answer.status >= 300) return errorRow(statusText(answer.status, answer.body));
+                static const QRegularExpression list(QStringLiteral("\"documents\"\\s*:\\s*\\[([\\s\\S]*)\\]"));
+                static const QRegularExpression name(QStringLiteral("\"name\"\\s*:\\s*\"([^\"]*)\""));
+                Rows rows;
+                const auto m = list.match(QString::fromUtf8(answer.body));
+                if (!m.hasMatch()) return rows;
+                auto it = name.globalMatch(m.captured(1));
+                while (it.hasNext()) {
+                    const QString path = it.next().captured(1);
+                    rows << Row{{QStringLiteral("_id"), path.section(QLatin1Char('/'), -1)}, {QStringLiteral("_path"), path}};
+                }
+                return rows;
+            });
+    return async::recover(listed, [errorRow](const std::exception &e) { return errorRow(rowsText(e)); });
 }
 
 QFuture<Rows> FirestoreSession::queryData(const QString &) {

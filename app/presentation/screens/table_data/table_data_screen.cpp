@@ -19,6 +19,7 @@
 #include "core/l10n/app_strings.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
+#include "core/utils/async.h"
 #include "core/utils/json.h"
 #include "domain/services/db/base_session.h"
 #include "platform/preferences.h"
@@ -680,15 +681,15 @@ void TableDataScreen::readSchema(const Rows &schema, const Rows &rows) {
 }
 
 QFuture<qint64> TableDataScreen::fetchTotalCount(const QString &whereClause) {
-    return m_session->queryDataIn(m_database, table_sql::countStatement(qTable(), whereClause))
-        .then([](const Rows &rows) -> qint64 {
+    QFuture<qint64> count =
+        m_session->queryDataIn(m_database, table_sql::countStatement(qTable(), whereClause)).then([](const Rows &rows) -> qint64 {
             if (rows.isEmpty() || rows.first().isEmpty()) return -1;
             const QVariant v = rows.first().entries().first().second;
             bool ok = false;
             const qint64 n = BaseSession::valueText(v).trimmed().toLongLong(&ok);
             return ok ? n : -1;
-        })
-        .onFailed([] { return qint64(-1); });
+        });
+    return async::recover(count, [](const std::exception &) { return qint64(-1); });
 }
 
 QFuture<void> TableDataScreen::loadForeignKeys() {
