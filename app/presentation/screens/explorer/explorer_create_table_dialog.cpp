@@ -14,6 +14,7 @@
 #include "core/theme/material_icons.h"
 #include "core/utils/app_exception.h"
 #include "domain/services/db/base_session.h"
+#include "presentation/screens/explorer/explorer_ui.h"
 #include "presentation/screens/explorer/explorer_workspace.h"
 #include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/label.h"
