@@ -1,0 +1,1 @@
+SELECT "abc\" ; /*! 40101 SET x=1 */; SELECT 'never closed;

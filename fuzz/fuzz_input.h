@@ -1,0 +1,58 @@
+#pragma once
+// Helpers the fuzz targets share: the input as text, a leading selector byte, a scratch file.
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QString>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <unistd.h>
+
+#include "core/utils/app_exception.h"
+#include "core/utils/json.h"
+
+namespace fuzz {
+
+inline QByteArray bytesOf(const uint8_t *data, size_t size) {
+    return QByteArray(reinterpret_cast<const char *>(data), qsizetype(size));
+}
+// Invalid UTF-8 becomes replacement characters, as every reader of a file sees it.
+inline QString textOf(const uint8_t *data, size_t size) { return QString::fromUtf8(bytesOf(data, size)); }
+
+// Splits off the first byte, which targets use to pick a dialect or a chunk size.
+inline uint8_t takeSelector(const uint8_t *&data, size_t &size) {
+    if (size == 0) return 0;
+    const uint8_t s = data[0];
+    ++data;
+    --size;
+    return s;
+}
+
+// A documented invariant that does not hold: a fault, reported as a crash.
+inline void require(bool holds) {
+    if (!holds) std::abort();
+}
+
+// One scratch file per process, for readers that take a path.
+inline QString scratchFile(const char *name) {
+    static const QString dir = [] {
+        QString d = QDir::tempPath() + QStringLiteral("/wf_fuzz_") + QString::number(qint64(::getpid()));
+        QDir().mkpath(d);
+        return d;
+    }();
+    return dir + u'/' + QString::fromLatin1(name);
+}
+inline QString writeScratch(const char *name, const QByteArray &bytes) {
+    const QString path = scratchFile(name);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) std::abort();
+    f.write(bytes);
+    return path;
+}
+
+// The record readers take parsed JSON; text that is not JSON never reaches them.
+inline std::optional<Json> jsonOf(const uint8_t *data, size_t size) { return json::parse(textOf(data, size)); }
+
+} // namespace fuzz

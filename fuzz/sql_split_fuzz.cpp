@@ -1,0 +1,31 @@
+// The statement splitter of every dialect: splitStatements, splitScript, and the streaming
+// splitter fed in pieces, which must give what splitScript gives for the whole text.
+#include "domain/services/db/sql/sql_formatter_service.h"
+#include "fuzz_input.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    const uint8_t selector = fuzz::takeSelector(data, size);
+    constexpr SqlDialect kDialects[] = {SqlDialect::generic, SqlDialect::mySql, SqlDialect::postgreSql, SqlDialect::sqlite};
+    const SqlDialect dialect = kDialects[selector % 4];
+    const qsizetype chunk = 1 + (selector >> 2); // 1..64 characters per feed
+    const QString text = fuzz::textOf(data, size);
+
+    (void)SqlFormatterService::splitStatements(text, dialect);
+    const QStringList whole = SqlFormatterService::splitScript(text, dialect);
+
+    SqlScriptStream stream(dialect);
+    QStringList pieces;
+    // The file reader's decoder never cuts a surrogate pair; neither do these pieces.
+    for (qsizetype at = 0; at < text.size();) {
+        qsizetype n = qMin(chunk, text.size() - at);
+        if (at + n < text.size() && text.at(at + n - 1).isHighSurrogate()) ++n;
+        pieces += stream.feed(QStringView(text).mid(at, n));
+        at += n;
+    }
+    pieces += stream.finish();
+    fuzz::require(pieces == whole);
+
+    (void)SqlFormatterService::format(text);
+    (void)SqlFormatterService::uppercaseKeywords(text);
+    return 0;
+}
