@@ -32,6 +32,8 @@ std::optional<int> optionalInt(const Json &j, const char *key) {
     const Json *v = find(j, key);
     if (!v) return std::nullopt;
     if (!v->is_number_integer()) typeError(key, "an integer");
+    // Above the signed range get<qint64> would wrap, 2^64-1 reading as -1.
+    if (v->is_number_unsigned() && v->get<quint64>() > quint64(std::numeric_limits<int>::max())) typeError(key, "an integer");
     const qint64 n = v->get<qint64>();
     if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max()) typeError(key, "an integer");
     return int(n);
