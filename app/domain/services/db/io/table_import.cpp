@@ -242,10 +242,13 @@ QStringList parseSharedStrings(const QByteArray &bytes) {
     return strings;
 }
 
-// The cells of one "row" element (the reader stands on its start).
-QStringList parseRow(QXmlStreamReader &xml, const QStringList &shared) {
+// A sheet's last column is XFD; a reference beyond it names no cell.
+constexpr int kSheetColumns = 16384;
+
+// The cells of one "row" element by column (the reader stands on its start). Kept sparse: a
+// single cell far to the right must not cost a value for every column before it.
+QHash<int, QString> parseRow(QXmlStreamReader &xml, const QStringList &shared) {
     QHash<int, QString> cells;
-    int highest = -1;
     int depth = 1;
     while (depth > 0 && !xml.atEnd()) {
         xml.readNext();
@@ -281,7 +284,7 @@ QStringList parseRow(QXmlStreamReader &xml, const QStringList &shared) {
             }
         }
         const int col = ref.isEmpty() ? -1 : colRefToIndex(ref);
-        if (col < 0) continue;
+        if (col < 0 || col >= kSheetColumns) continue;
         QString value;
         if (type == QLatin1String("s")) {
             bool ok = false;
@@ -293,11 +296,8 @@ QStringList parseRow(QXmlStreamReader &xml, const QStringList &shared) {
             value = firstV.trimmed();
         }
         cells.insert(col, value);
-        highest = std::max(highest, col);
     }
-    QStringList out;
-    for (int i = 0; i <= highest; ++i) out << cells.value(i);
-    return out;
+    return cells;
 }
 
 } // namespace
@@ -341,7 +341,7 @@ Rows parseXlsx(const QByteArray &bytes) {
     const QString sheet =
         sheets.contains(QStringLiteral("xl/worksheets/sheet1.xml")) ? QStringLiteral("xl/worksheets/sheet1.xml") : sheets.first();
 
-    QList<QStringList> lines;
+    QList<QHash<int, QString>> lines;
     QXmlStreamReader xml(lenientUtf8(readMember(archive.zip, members.value(sheet))));
     while (!xml.atEnd()) {
         xml.readNext();
@@ -351,17 +351,17 @@ Rows parseXlsx(const QByteArray &bytes) {
 
     Rows rows;
     if (lines.isEmpty()) return rows;
-    QStringList header;
-    for (const QString &h : lines.first()) header << h.trimmed();
+    // The header's named columns, left to right; only these are read from the other rows.
+    QList<QPair<int, QString>> header;
+    for (auto it = lines.first().cbegin(); it != lines.first().cend(); ++it)
+        if (const QString name = it.value().trimmed(); !name.isEmpty()) header.append({it.key(), name});
+    std::sort(header.begin(), header.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
     for (int i = 1; i < lines.size(); ++i) {
-        const QStringList &cells = lines[i];
+        const QHash<int, QString> &cells = lines[i];
         const bool blank = std::all_of(cells.begin(), cells.end(), [](const QString &c) { return c.trimmed().isEmpty(); });
         if (blank) continue;
         Row row;
-        for (int k = 0; k < header.size(); ++k) {
-            if (header[k].isEmpty()) continue;
-            row.set(header[k], k < cells.size() ? cells[k] : QString());
-        }
+        for (const auto &[col, name] : header) row.set(name, cells.value(col));
         if (!row.isEmpty()) rows << row;
     }
     return rows;

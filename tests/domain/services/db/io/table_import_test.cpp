@@ -131,4 +131,22 @@ TEST(TableImport, XlsxReadsTheFirstSheetWithSharedAndInlineStrings) {
     EXPECT_THROW(parseXlsx(makeZip({{"xl/worksheets/sheet1.xml", "<worksheet><row><c r=\"A1\">"}})), AppException);
 }
 
+// A cell reference far to the right costs nothing: rows are kept by the cells they have, and a
+// reference beyond the sheet's last column (XFD) names no cell. Each row below used to take a
+// value for every column up to its reference, about 27 million of them.
+TEST(TableImport, XlsxFarCellReferencesDoNotPadRows) {
+    QByteArray sheet = "<worksheet><sheetData><row><c r=\"A1\" t=\"inlineStr\"><is><t>id</t></is></c>"
+                       "<c r=\"XFD1\" t=\"inlineStr\"><is><t>last</t></is></c>"
+                       "<c r=\"XFE1\" t=\"inlineStr\"><is><t>beyond</t></is></c></row>";
+    for (int i = 2; i < 66; ++i)
+        sheet += "<row><c r=\"A" + QByteArray::number(i) + "\"><v>" + QByteArray::number(i) + "</v></c><c r=\"ZZZZZZZ" +
+                 QByteArray::number(i) + "\"><v>x</v></c></row>";
+    sheet += "<row><c r=\"XFD99\"><v>end</v></c></row></sheetData></worksheet>";
+    const Rows rows = parseXlsx(makeZip({{"xl/worksheets/sheet1.xml", sheet}}));
+    ASSERT_EQ(rows.size(), 65);
+    EXPECT_EQ(rows.first().columns(), (QStringList{"id", "last"}));
+    EXPECT_EQ(show({rows.first()}), "id=2,last=");
+    EXPECT_EQ(show({rows.last()}), "id=,last=end");
+}
+
 } // namespace table_import_test
