@@ -211,7 +211,7 @@ void NavicatImportDialog::buildChips() {
                                   AppTheme::css(on ? QColor(Qt::white) : c.onSurface),
                                   AppTheme::css(on ? kNavicatAccent : AppTheme::withOpacity(c.outlineVariant, 0.4)),
                                   on ? QStringLiteral("font-weight: bold;") : QString()));
-        connect(b, &QPushButton::clicked, this, [this, key] { setTypeFilter(key); });
+        connect(b, &QPushButton::clicked, this, [this, key = key] { setTypeFilter(key); });
         row->addWidget(b);
     }
     row->addStretch(1);
