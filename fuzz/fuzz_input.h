@@ -4,11 +4,11 @@
 #include <QDir>
 #include <QFile>
 #include <QString>
+#include <QTemporaryDir>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
-#include <unistd.h>
 
 #include "core/utils/app_exception.h"
 #include "core/utils/json.h"
@@ -35,14 +35,11 @@ inline void require(bool holds) {
     if (!holds) std::abort();
 }
 
-// One scratch file per process, for readers that take a path.
+// One scratch folder per process for readers that take a path, removed when it exits.
 inline QString scratchFile(const char *name) {
-    static const QString dir = [] {
-        QString d = QDir::tempPath() + QStringLiteral("/wf_fuzz_") + QString::number(qint64(::getpid()));
-        QDir().mkpath(d);
-        return d;
-    }();
-    return dir + u'/' + QString::fromLatin1(name);
+    static QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/wf_fuzz_XXXXXX"));
+    if (!dir.isValid()) std::abort();
+    return dir.filePath(QString::fromLatin1(name));
 }
 inline QString writeScratch(const char *name, const QByteArray &bytes) {
     const QString path = scratchFile(name);
