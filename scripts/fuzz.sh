@@ -14,8 +14,11 @@ if [ -z "$name" ] || [ ! -f "$root/fuzz/${name}_fuzz.cpp" ]; then
   exit 2
 fi
 if ! command -v clang++ >/dev/null || ! command -v clang >/dev/null; then
-  echo "clang is not installed: libFuzzer comes with clang (scripts/install-deps.sh installs it)" >&2
-  exit 1
+  # libFuzzer comes with clang, which only fuzzing needs.
+  echo "[fuzz] installing clang" >&2
+  SUDO=""
+  if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+  $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends clang
 fi
 
 build="$root/build-fuzz"

@@ -12,8 +12,8 @@ PACKAGES=(
   # libraries
   libssl-dev libssh-dev libpq-dev libmariadb-dev libsqlite3-dev libmongoc-dev libbson-dev
   libhiredis-dev libcurl4-openssl-dev libvterm-dev nlohmann-json3-dev libzip-dev
-  # tests, benchmarks and fuzzing (clang brings libFuzzer for scripts/fuzz.sh)
-  libgtest-dev libgmock-dev libbenchmark-dev clang
+  # tests and benchmarks
+  libgtest-dev libgmock-dev libbenchmark-dev
   # display and fonts
   xvfb xauth fonts-inter fonts-material-design-icons-iconfont fontconfig
   # servers and command-line clients the tests talk to
