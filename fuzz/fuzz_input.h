@@ -52,4 +52,27 @@ inline QString writeScratch(const char *name, const QByteArray &bytes) {
 // The record readers take parsed JSON; text that is not JSON never reaches them.
 inline std::optional<Json> jsonOf(const uint8_t *data, size_t size) { return json::parse(textOf(data, size)); }
 
+// The record `read()` returns; the JSON it writes back must read again.
+template <typename Record, typename Read> int readsBack(const Read &read) {
+    std::optional<Record> record;
+    try {
+        record = read();
+    } catch (const AppException &) {
+        return 0;
+    }
+    try {
+        (void)Record::fromJson(record->toJson());
+    } catch (const AppException &) {
+        require(false);
+    }
+    return 0;
+}
+
+// A saved record from parsed JSON, written back and read again.
+template <typename Record> int recordReadsBack(const uint8_t *data, size_t size) {
+    const auto j = jsonOf(data, size);
+    if (!j) return 0;
+    return readsBack<Record>([&] { return Record::fromJson(*j); });
+}
+
 } // namespace fuzz

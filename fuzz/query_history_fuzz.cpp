@@ -4,16 +4,5 @@
 #include "fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    std::optional<QueryHistory> record;
-    try {
-        record = QueryHistory::fromJsonString(fuzz::textOf(data, size));
-    } catch (const AppException &) {
-        return 0;
-    }
-    try {
-        (void)QueryHistory::fromJson(record->toJson());
-    } catch (const AppException &) {
-        fuzz::require(false);
-    }
-    return 0;
+    return fuzz::readsBack<QueryHistory>([&] { return QueryHistory::fromJsonString(fuzz::textOf(data, size)); });
 }
