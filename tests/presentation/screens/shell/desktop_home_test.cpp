@@ -26,6 +26,7 @@
 #include "presentation/screens/shell/tool_screen_registry.h"
 #include "presentation/widgets/overlay_panel.h"
 #include "presentation/widgets/route_stack.h"
+#include "support/app_stores_test.h"
 #include "support/qt_printers.h"
 #include "support/stub_session.h"
 #include "support/test_env.h"
@@ -46,18 +47,17 @@ void answerConfirm(const char *button, QString *title = nullptr) {
 
 int openConfirmDialogs() { return activeConfirm() && activeConfirm()->isVisible() ? 1 : 0; }
 
-class DesktopHomeTest : public testenv::PreferencesTest {
+class DesktopHomeTest : public testenv::AppStoresTest {
 protected:
     void SetUp() override {
-        PreferencesTest::SetUp();
-        registry = buildStoreRegistry();
+        AppStoresTest::SetUp();
         // A store torn down in the middle of its loading aborts the run: let it finish.
         ASSERT_TRUE(async::waitFor(stores<ConnectionProvider>().load(), 5000));
     }
     void TearDown() override {
         home.reset();
         ToolScreens::remove("rest");
-        registry.reset();
+        AppStoresTest::TearDown();
     }
     DesktopHome *start(std::optional<QString> view = std::nullopt, int width = 1200) {
         home = std::make_unique<HomeScreen>(view, false, std::nullopt);
@@ -66,7 +66,6 @@ protected:
         QCoreApplication::processEvents();
         return home->desktop();
     }
-    std::unique_ptr<StoreRegistry> registry;
     std::unique_ptr<HomeScreen> home;
 };
 

@@ -13,6 +13,7 @@
 #include "presentation/providers/menu_visibility_provider.h"
 #include "presentation/screens/shell/desktop_sidebar.h"
 #include "presentation/screens/shell/navigation_table.h"
+#include "support/app_stores_test.h"
 #include "support/qt_printers.h"
 #include "support/test_env.h"
 
@@ -102,15 +103,7 @@ TEST(SidebarTest, SectionRowsHideEntriesTitlesAndDividers) {
 
 namespace {
 
-class SidebarWidgetTest : public testenv::PreferencesTest {
-protected:
-    void SetUp() override {
-        PreferencesTest::SetUp();
-        registry = buildStoreRegistry();
-    }
-    void TearDown() override { registry.reset(); }
-    std::unique_ptr<StoreRegistry> registry;
-};
+class SidebarWidgetTest : public testenv::AppStoresTest {};
 
 TEST_F(SidebarWidgetTest, HiddenChipSearchAndCollapse) {
     QList<int> tapped;

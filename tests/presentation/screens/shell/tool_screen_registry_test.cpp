@@ -5,21 +5,14 @@
 #include "core/utils/store_registry.h"
 #include "presentation/providers/app_stores.h"
 #include "presentation/screens/shell/tool_screen_registry.h"
+#include "support/app_stores_test.h"
 #include "support/test_env.h"
 
 namespace tool_screen_registry_test {
 
 namespace {
 
-class ToolScreenRegistryTest : public testenv::PreferencesTest {
-protected:
-    void SetUp() override {
-        PreferencesTest::SetUp();
-        registry = buildStoreRegistry();
-    }
-    void TearDown() override { registry.reset(); }
-    std::unique_ptr<StoreRegistry> registry;
-};
+class ToolScreenRegistryTest : public testenv::AppStoresTest {};
 
 // The screens register from their own files when the shared library loads; nothing in the
 // test names those files, so a registrar that never ran leaves the placeholder.

@@ -14,6 +14,7 @@
 #include "presentation/screens/shell/tool_screen_registry.h"
 #include "presentation/screens/shell/tools_catalogue.h"
 #include "presentation/widgets/route_stack.h"
+#include "support/app_stores_test.h"
 #include "support/qt_printers.h"
 #include "support/test_env.h"
 
@@ -184,16 +185,15 @@ TEST_F(ProductivityTest, SummaryListsCatalogueToolsOnly) {
     EXPECT_TRUE(Productivity::summarize(UsageStats([&now] { return now; }), "month").top.isEmpty());
 }
 
-class ToolsGridTest : public testenv::PreferencesTest {
+class ToolsGridTest : public testenv::AppStoresTest {
 protected:
     void SetUp() override {
-        PreferencesTest::SetUp();
-        registry = buildStoreRegistry();
+        AppStoresTest::SetUp();
         ASSERT_TRUE(async::waitFor(stores<ConnectionProvider>().load(), 5000));
     }
     void TearDown() override {
         window.reset();
-        registry.reset();
+        AppStoresTest::TearDown();
     }
     HomeToolsGrid *showGrid(int maxColumns, QStringList excluded, std::function<void(int)> navigate, int width = 700) {
         window = std::make_unique<QWidget>();
@@ -207,7 +207,6 @@ protected:
         window->show();
         return grid;
     }
-    std::unique_ptr<StoreRegistry> registry;
     std::unique_ptr<QWidget> window;
     RouteStack *stack = nullptr;
 };
