@@ -4,7 +4,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPromise>
+#include <QPainter>
 #include <QPushButton>
+#include <QTextLayout>
+#include <QtMath>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <memory>
@@ -67,14 +70,55 @@ QWidget *tintedBox(const QColor &color, const QString &name) {
     return box;
 }
 
+// SQL in a narrow card: wraps at word boundaries and, inside a long word or literal, anywhere,
+// so no statement makes the card wider than it is.
+class SqlTextLabel : public QLabel {
+public:
+    SqlTextLabel(const QString &text, const QFont &font, const QColor &color) : QLabel(text), m_color(color) {
+        setTextFormat(Qt::PlainText);
+        setFont(font);
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return layoutFor(width, nullptr); }
+    QSize sizeHint() const override { return {kHintWidth, heightForWidth(kHintWidth)}; }
+    QSize minimumSizeHint() const override { return {fontMetrics().averageCharWidth() * 8, fontMetrics().lineSpacing()}; }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter painter(this);
+        painter.setPen(m_color);
+        layoutFor(width(), &painter);
+    }
+
+private:
+    static constexpr int kHintWidth = 240;
+    // The height of the text at a width; drawn as well when a painter is given.
+    int layoutFor(int width, QPainter *painter) const {
+        QTextLayout layout(text(), font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        const qreal leading = fontMetrics().leading();
+        qreal y = 0;
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(qMax(1, width));
+            y += leading;
+            line.setPosition(QPointF(0, y));
+            y += line.height();
+        }
+        layout.endLayout();
+        if (painter) layout.draw(painter, QPointF(0, 0));
+        return qCeil(y);
+    }
+    QColor m_color;
+};
+
 QLabel *monospaceText(const QString &text, qreal points, const QColor &color) {
-    auto *label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(AppTheme::monospaceFont(points));
-    label->setWordWrap(true);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(css(color)));
-    return label;
+    return new SqlTextLabel(text, AppTheme::monospaceFont(points), color);
 }
 
 } // namespace
