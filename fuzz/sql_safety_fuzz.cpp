@@ -11,7 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
     const QString blanked = SqlSafety::stripSqlLiterals(text);
     fuzz::require(blanked.size() == text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) fuzz::require((text[i] == QLatin1Char('\n')) == (blanked[i] == QLatin1Char('\n')));
+    for (qsizetype i = 0; i < text.size(); ++i)
+        fuzz::require((text[i] == QLatin1Char('\n')) == (blanked[i] == QLatin1Char('\n')));
 
     (void)SqlSafety::isReadOnlyStatement(text);
     (void)SqlSafety::dangerReason(text);

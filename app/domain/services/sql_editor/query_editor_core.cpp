@@ -119,11 +119,12 @@ template <typename T> void failPromise(const std::shared_ptr<QPromise<T>> &promi
 QueryEditorCore::QueryEditorCore(Params params, QueryEditorView *view, Services services, QObject *parent)
     : QObject(parent), m_params(std::move(params)), m_view(view), m_services(std::move(services)) {
     if (!m_services.makeSession)
-        m_services.makeSession = [](const QString &engine) -> std::shared_ptr<BaseSession> { return SessionFactory::create(engine); };
+        m_services.makeSession = [](const QString &engine) -> std::shared_ptr<BaseSession> {
+            return SessionFactory::create(engine);
+        };
 }
 
-QueryEditorCore::QueryEditorCore(Params params, QueryEditorView *view)
-    : QueryEditorCore(std::move(params), view, Services{}) {}
+QueryEditorCore::QueryEditorCore(Params params, QueryEditorView *view) : QueryEditorCore(std::move(params), view, Services{}) {}
 
 QueryEditorCore::~QueryEditorCore() { dispose(); }
 
@@ -407,13 +408,7 @@ void QueryEditorCore::runChecked(const QString &text, const std::shared_ptr<QPro
         return;
     }
     // After a yes the production confirmation is not asked.
-    const QFuture<bool> asked = m_view->confirmDanger(items);
-    async::ended(asked).then(this, [this, asked, text, done] {
-        if (valueOf(asked).value_or(false) && !m_disposed)
-            runQuery(text, done);
-        else
-            done->finish();
-    });
+    runOnYes(m_view->confirmDanger(items), text, done);
 }
 
 void QueryEditorCore::afterDanger(const QString &text, const std::shared_ptr<QPromise<void>> &done) {
@@ -422,7 +417,10 @@ void QueryEditorCore::afterDanger(const QString &text, const std::shared_ptr<QPr
         runQuery(text, done);
         return;
     }
-    const QFuture<bool> asked = m_view->confirmProd(*note, text);
+    runOnYes(m_view->confirmProd(*note, text), text, done);
+}
+
+void QueryEditorCore::runOnYes(const QFuture<bool> &asked, const QString &text, const std::shared_ptr<QPromise<void>> &done) {
     async::ended(asked).then(this, [this, asked, text, done] {
         if (valueOf(asked).value_or(false) && !m_disposed)
             runQuery(text, done);
@@ -509,7 +507,8 @@ QFuture<QueryEditorCore::Target> QueryEditorCore::runTarget() {
 QFuture<QueryEditorCore::Target> QueryEditorCore::ownTarget() {
     const std::optional<ConnectionProfile> profile = ownProfile();
     if (!profile) return async::failed<Target>(QString(session_messages::notConnectedToDatabase));
-    const bool onDatabase = dialectForEngine(profile->engine) == SqlDialect::postgreSql && profile->dbName.value_or(QString()).isEmpty();
+    const bool onDatabase =
+        dialectForEngine(profile->engine) == SqlDialect::postgreSql && profile->dbName.value_or(QString()).isEmpty();
     std::optional<QString> database;
     if (onDatabase && !workingDatabase().isEmpty()) database = workingDatabase();
     if (m_own && (m_own->profileId != profile->id || m_own->database != database)) {
@@ -551,8 +550,9 @@ QFuture<QueryEditorCore::Target> QueryEditorCore::ownTarget() {
             target.schemaStep = picked ? QueryEditorRules::schemaStepForEngine(picked->engine)
                                        : QueryEditorRules::schemaStepForDialect(own->session->dialect());
         const bool readOnly = isReadOnly();
-        const std::optional<QString> mode =
-            own->readOnlyApplied == readOnly ? std::nullopt : QueryEditorRules::readOnlyModeStatement(own->session->dialect(), readOnly);
+        const std::optional<QString> mode = own->readOnlyApplied == readOnly
+                                                ? std::nullopt
+                                                : QueryEditorRules::readOnlyModeStatement(own->session->dialect(), readOnly);
         if (!mode) {
             own->readOnlyApplied = readOnly;
             promise->addResult(target);
@@ -631,7 +631,8 @@ void QueryEditorCore::sendNext(const std::shared_ptr<Run> &run) {
         fail(run, AppStrings::of(QStringLiteral("cq_query_cancelled")), true, false);
         return;
     }
-    const BaseSession::StatementCall call = run->target.session->startStatement(run->statements[run->next], run->target.queryDatabase);
+    const BaseSession::StatementCall call =
+        run->target.session->startStatement(run->statements[run->next], run->target.queryDatabase);
     if (run->own) run->own->inFlight.insert(call.ticket);
     auto settled = std::make_shared<bool>(false);
     auto *limit = new QTimer(this);
@@ -675,7 +676,8 @@ void QueryEditorCore::abandon(const std::shared_ptr<Run> &run, quint64 ticket, b
     async::ended(stopping).then(this, [this, stopping, target] {
         if (!valueOf(stopping).value_or(false)) stopFailed(target);
     });
-    fail(run, AppStrings::of(timedOut ? QStringLiteral("cq_query_timeout") : QStringLiteral("cq_query_cancelled")), true, timedOut);
+    fail(run, AppStrings::of(timedOut ? QStringLiteral("cq_query_timeout") : QStringLiteral("cq_query_cancelled")), true,
+         timedOut);
 }
 
 void QueryEditorCore::stopFailed(const Target &target) {

@@ -49,9 +49,9 @@
 // Everything runs on the UI thread; blocking calls stay on the sessions' workers.
 #include <QFuture>
 #include <QHash>
-#include <QPromise>
 #include <QList>
 #include <QObject>
+#include <QPromise>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -71,12 +71,12 @@ class BaseSession;
 // Where a run ended, as the tab shows it. Exactly one of rows (with columns), message and error.
 struct QueryOutcome {
     Rows rows;
-    QStringList columns;                // the keys of the first row, in its order
-    std::optional<QString> message;     // success without rows
-    std::optional<QString> error;       // failure, cancel or time-out: the text the tab shows
-    std::optional<int> statementCount;  // set on success: the number of statements run
-    bool cancelled = false;             // the user's cancel or the limit ended it
-    bool timedOut = false;              // the limit ended it
+    QStringList columns;               // the keys of the first row, in its order
+    std::optional<QString> message;    // success without rows
+    std::optional<QString> error;      // failure, cancel or time-out: the text the tab shows
+    std::optional<int> statementCount; // set on success: the number of statements run
+    bool cancelled = false;            // the user's cancel or the limit ended it
+    bool timedOut = false;             // the limit ended it
     qint64 durationMs = 0;
 };
 
@@ -126,8 +126,8 @@ public:
     };
     using SessionMaker = std::function<std::shared_ptr<BaseSession>(const QString &engine)>;
     struct Services {
-        SessionPool *pool = nullptr;                                    // SessionPool::instance() when null
-        SessionMaker makeSession;                                       // SessionFactory::create when empty
+        SessionPool *pool = nullptr;                                   // SessionPool::instance() when null
+        SessionMaker makeSession;                                      // SessionFactory::create when empty
         std::function<void(const QueryHistoryRecord &)> recordHistory; // none: no history
         std::chrono::milliseconds statementLimit = std::chrono::seconds(300);
     };
@@ -227,6 +227,7 @@ private:
 
     void runChecked(const QString &text, const std::shared_ptr<QPromise<void>> &done);
     void afterDanger(const QString &text, const std::shared_ptr<QPromise<void>> &done);
+    void runOnYes(const QFuture<bool> &asked, const QString &text, const std::shared_ptr<QPromise<void>> &done);
     void runQuery(const QString &text, const std::shared_ptr<QPromise<void>> &done);
     QFuture<Target> runTarget();
     QFuture<Target> ownTarget();

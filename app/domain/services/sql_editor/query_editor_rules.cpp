@@ -20,7 +20,7 @@ QString engineOfDialect(SqlDialect dialect) {
 }
 
 bool hasManualTransactions(const QString &engine) {
-    static const QStringList engines = {EngineNames::mysql,    EngineNames::mariadb, EngineNames::postgresql,
+    static const QStringList engines = {EngineNames::mysql,       EngineNames::mariadb,  EngineNames::postgresql,
                                         EngineNames::cockroachdb, EngineNames::supabase, EngineNames::mssql,
                                         EngineNames::sshOnly};
     return engines.contains(engine);

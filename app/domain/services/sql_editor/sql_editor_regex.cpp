@@ -20,8 +20,7 @@ QRegularExpression make(const QString &pattern, bool ignoreCase) {
             // which means the same under both engines.
             if (next == QLatin1Char('s') && !inClass) {
                 out += QLatin1Char('[') + kSpaceClass + QLatin1Char(']');
-            }
-            else {
+            } else {
                 out += c;
                 out += next;
             }

@@ -14,10 +14,10 @@ namespace {
 struct Patterns {
     QRegularExpression guardOp = SqlEditorRegex::make(QStringLiteral("^\\s*(UPDATE|DELETE|TRUNCATE|DROP|ALTER)\\b"), true);
     QRegularExpression guardWhere = SqlEditorRegex::make(QStringLiteral("\\bWHERE\\b"), true);
-    QRegularExpression trivialWhere = SqlEditorRegex::make(
-        QStringLiteral("\\bWHERE\\b\\s*\\(?\\s*(?:1\\s*=\\s*1|'[^']*'\\s*=\\s*'[^']*'|true)\\s*\\)?\\s*"
-                       "(?:;|$|\\bLIMIT\\b|\\bORDER\\b|\\bRETURNING\\b)"),
-        true);
+    QRegularExpression trivialWhere =
+        SqlEditorRegex::make(QStringLiteral("\\bWHERE\\b\\s*\\(?\\s*(?:1\\s*=\\s*1|'[^']*'\\s*=\\s*'[^']*'|true)\\s*\\)?\\s*"
+                                            "(?:;|$|\\bLIMIT\\b|\\bORDER\\b|\\bRETURNING\\b)"),
+                             true);
     QRegularExpression dropObj = SqlEditorRegex::make(QStringLiteral("^\\s*DROP\\s+(TABLE|DATABASE|SCHEMA)\\b"), true);
     QRegularExpression alterDrop = SqlEditorRegex::make(QStringLiteral("^\\s*ALTER\\s+TABLE\\b[\\s\\S]*\\bDROP\\b"), true);
     QRegularExpression destructive = SqlEditorRegex::make(QStringLiteral("^\\s*(DELETE|UPDATE|DROP|TRUNCATE|ALTER)\\b"), true);
@@ -32,8 +32,8 @@ const Patterns &patterns() {
     return p;
 }
 
-const QStringList kReadOnlyWords = {QStringLiteral("SELECT"), QStringLiteral("EXPLAIN"), QStringLiteral("SHOW"),
-                                    QStringLiteral("DESCRIBE"), QStringLiteral("DESC"),  QStringLiteral("PRAGMA"),
+const QStringList kReadOnlyWords = {QStringLiteral("SELECT"),   QStringLiteral("EXPLAIN"), QStringLiteral("SHOW"),
+                                    QStringLiteral("DESCRIBE"), QStringLiteral("DESC"),    QStringLiteral("PRAGMA"),
                                     QStringLiteral("USE"),      QStringLiteral("SET")};
 
 // The blanked copy of a character inside a literal or comment.
@@ -153,7 +153,8 @@ std::optional<QString> SqlSafety::dangerNote(const QString &runText) {
     if (!op.hasMatch()) return std::nullopt;
     const QString word = op.captured(1).toUpper();
     if (word == QLatin1String("DELETE") || word == QLatin1String("UPDATE")) {
-        if (!p.noWhere.match(runText).hasMatch()) return word + QLatin1Char(' ') + AppStrings::of(QStringLiteral("cq_danger_no_where"));
+        if (!p.noWhere.match(runText).hasMatch())
+            return word + QLatin1Char(' ') + AppStrings::of(QStringLiteral("cq_danger_no_where"));
         return word + QLatin1Char(' ') + AppStrings::of(QStringLiteral("cq_danger_prod"));
     }
     if (word == QLatin1String("DROP") || word == QLatin1String("TRUNCATE"))

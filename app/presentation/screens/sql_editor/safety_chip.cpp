@@ -92,17 +92,23 @@ SafetyChip::Spec transaction(const QueryEditorCore &core) {
         tooltip = QStringLiteral("Mode transaksi ON — run akan BEGIN tanpa auto-commit.");
     else
         tooltip = QStringLiteral("Aktifkan mode transaksi (manual commit/rollback).");
-    return {core.transactionMode(), AppTheme::colors().tertiary, QStringLiteral("account_balance"), QStringLiteral("Transaction"),
-            tooltip, supported};
+    return {core.transactionMode(),
+            AppTheme::colors().tertiary,
+            QStringLiteral("account_balance"),
+            QStringLiteral("Transaction"),
+            tooltip,
+            supported};
 }
 
 SafetyChip::Spec commit() {
-    return {true, AccentColors::kGreen, QStringLiteral("check"), QStringLiteral("Commit"), QStringLiteral("COMMIT transaksi"), true};
+    return {true, AccentColors::kGreen, QStringLiteral("check"), QStringLiteral("Commit"), QStringLiteral("COMMIT transaksi"),
+            true};
 }
 
 SafetyChip::Spec rollback() {
-    return {true, AppTheme::colors().error, QStringLiteral("undo"), QStringLiteral("Rollback"), QStringLiteral("ROLLBACK transaksi"),
-            true};
+    return {
+        true, AppTheme::colors().error, QStringLiteral("undo"), QStringLiteral("Rollback"), QStringLiteral("ROLLBACK transaksi"),
+        true};
 }
 
 } // namespace SqlEditorChips

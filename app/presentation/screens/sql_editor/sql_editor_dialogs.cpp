@@ -3,13 +3,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPromise>
 #include <QPainter>
+#include <QPromise>
 #include <QPushButton>
 #include <QTextLayout>
-#include <QtMath>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QtMath>
 #include <memory>
 
 #include "core/l10n/app_strings.h"
@@ -128,9 +128,7 @@ QString dangerHeading(int count) {
     return QString::number(count) + QStringLiteral(" statement berpotensi merusak data:");
 }
 
-QString clipped(const QString &text, int limit) {
-    return text.size() > limit ? text.left(limit) + QStringLiteral("…") : text;
-}
+QString clipped(const QString &text, int limit) { return text.size() > limit ? text.left(limit) + QStringLiteral("…") : text; }
 
 QFuture<std::optional<ParamAnswers>> promptParams(QWidget *host, const QStringList &names) {
     const auto &c = AppTheme::colors();
@@ -150,13 +148,13 @@ QFuture<std::optional<ParamAnswers>> promptParams(QWidget *host, const QStringLi
     }
     const Answer<std::optional<ParamAnswers>> answer;
     // The fields live in the card and go with it, whatever the answer.
-    addActions<std::optional<ParamAnswers>>(
-        card, answer, tr_("cq_cancel"), std::nullopt, c.primary, QStringLiteral("play_arrow"), tr_("cq_run"),
-        [names, fields]() -> std::optional<ParamAnswers> {
-            ParamAnswers answers;
-            for (int i = 0; i < names.size(); ++i) answers.insert(names[i], fields[i]->text());
-            return answers;
-        });
+    addActions<std::optional<ParamAnswers>>(card, answer, tr_("cq_cancel"), std::nullopt, c.primary, QStringLiteral("play_arrow"),
+                                            tr_("cq_run"), [names, fields]() -> std::optional<ParamAnswers> {
+                                                ParamAnswers answers;
+                                                for (int i = 0; i < names.size(); ++i)
+                                                    answers.insert(names[i], fields[i]->text());
+                                                return answers;
+                                            });
     card->open();
     if (!fields.isEmpty()) {
         QLineEdit *first = fields.first();

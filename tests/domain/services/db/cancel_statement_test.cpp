@@ -40,7 +40,8 @@ protected:
         switch (engine->dialect) {
         case SqlDialect::mySql: return "SELECT SLEEP(1) AS s";
         case SqlDialect::postgreSql: return "SELECT pg_sleep(1) AS s";
-        default: return "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 1500000) SELECT max(x) AS s FROM c";
+        default:
+            return "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 1500000) SELECT max(x) AS s FROM c";
         }
     }
     std::optional<QString> on() const {
@@ -81,7 +82,9 @@ TEST_P(CancelStatement, AQueuedStatementIsNeverSentAndTheOneBeforeItIsSpared) {
     EXPECT_EQ(failureOf(queued.rows), QString(session_messages::statementCancelled));
     const Rows rows = await(other);
     ASSERT_EQ(rows.size(), 1);
-    EXPECT_EQ(rows.first().text("s"), engine->dialect == SqlDialect::sqlite ? "1500000" : engine->dialect == SqlDialect::mySql ? "0" : "")
+    EXPECT_EQ(rows.first().text("s"), engine->dialect == SqlDialect::sqlite  ? "1500000"
+                                      : engine->dialect == SqlDialect::mySql ? "0"
+                                                                             : "")
         << "the other caller's statement ran to its end";
     EXPECT_EQ(engine->value("SELECT COUNT(*) FROM " + engine->table("t")), "0");
 }

@@ -268,7 +268,7 @@ TEST_P(EngineCore, ATextStartingWithUseSkipsTheDefaultSchemaStep) {
 
 TEST_P(EngineCore, TheLimitEndsAStatementAtTheServer) {
     open(1s);
-    const QString sleep = isSqlite() ? "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT count(*) FROM c"
+    const QString sleep = isSqlite()  ? "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT count(*) FROM c"
                           : isMaria() ? "SELECT SLEEP(30) AS slept"
                                       : "SELECT pg_sleep(30) AS slept";
     QElapsedTimer timer;
@@ -368,7 +368,8 @@ TEST_P(EngineCore, ALostTransactionFailsCommitAndRollbackClosesTheConnection) {
     engine->exec(isMaria() ? "KILL " + id->rows.first().text("id")
                            : "SELECT pg_terminate_backend(" + id->rows.first().text("id") + ")");
     await(core->commit());
-    EXPECT_TRUE(view.snacks.last().first.startsWith(QueryEditorCore::Texts::commitFailed)) << view.snacks.last().first.toStdString();
+    EXPECT_TRUE(view.snacks.last().first.startsWith(QueryEditorCore::Texts::commitFailed))
+        << view.snacks.last().first.toStdString();
     EXPECT_TRUE(core->transactionOpen()) << "a failed commit keeps the transaction open";
     await(core->rollback());
     EXPECT_TRUE(view.snacks.last().first.startsWith(QueryEditorCore::Texts::rollbackFailed));
@@ -410,19 +411,24 @@ TEST_P(EngineCore, ReadOnlyHoldsAtTheServer) {
     // A write the text check lets through fails with the server's error.
     QString sneaky;
     if (isMaria()) {
-        engine->exec("CREATE FUNCTION " + engine->q(engine->database) + ".wf_write() RETURNS INT MODIFIES SQL DATA BEGIN INSERT INTO " +
-                     engine->table("t") + " VALUES (7, 'fn'); RETURN 1; END");
+        engine->exec("CREATE FUNCTION " + engine->q(engine->database) +
+                     ".wf_write() RETURNS INT MODIFIES SQL DATA BEGIN INSERT INTO " + engine->table("t") +
+                     " VALUES (7, 'fn'); RETURN 1; END");
         sneaky = "SELECT wf_write() AS w";
     } else if (!isSqlite()) {
-        engine->exec("CREATE FUNCTION " + engine->q(engine->database) + ".wf_write() RETURNS int LANGUAGE sql AS $$ INSERT INTO " +
-                     engine->table("t") + " VALUES (7, 'fn'); SELECT 1; $$");
+        engine->exec("CREATE FUNCTION " + engine->q(engine->database) +
+                     ".wf_write() RETURNS int LANGUAGE sql AS $$ INSERT INTO " + engine->table("t") +
+                     " VALUES (7, 'fn'); SELECT 1; $$");
         sneaky = "SELECT " + engine->q(engine->database) + ".wf_write() AS w";
     } else {
         sneaky = "PRAGMA user_version = 5";
     }
     auto out = run(sneaky);
     ASSERT_TRUE(out && out->error) << show(out).toStdString();
-    EXPECT_TRUE(out->error->contains(isSqlite() ? "readonly" : isMaria() ? "READ ONLY" : "read-only", Qt::CaseInsensitive))
+    EXPECT_TRUE(out->error->contains(isSqlite()  ? "readonly"
+                                     : isMaria() ? "READ ONLY"
+                                                 : "read-only",
+                                     Qt::CaseInsensitive))
         << out->error->toStdString();
     EXPECT_TRUE(core->ownConnection());
     EXPECT_EQ(count(), "0");
@@ -494,7 +500,8 @@ TEST_P(PostgresCore, BrowseAllRunsOnTheChosenDatabase) {
     await(engine->session->dropDatabase(db));
 }
 
-INSTANTIATE_TEST_SUITE_P(Postgres, PostgresCore, ::testing::Values("postgres"), [](const auto &) { return std::string("postgres"); });
+INSTANTIATE_TEST_SUITE_P(Postgres, PostgresCore, ::testing::Values("postgres"),
+                         [](const auto &) { return std::string("postgres"); });
 
 // --- the checks before a run, on a local SQLite file ---
 
@@ -585,7 +592,8 @@ TEST_F(CheckedRuns, ParametersAreAskedBeforeTheChecksAndNotForOverrides) {
 TEST_F(CheckedRuns, ARunWritesOnlyItsOwnTab) {
     openWith(std::nullopt);
     view.tabs << EditorState::Tab{"tab-2", "SELECT 'second' AS s"};
-    view.current().text = "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 300000) SELECT max(x) AS m FROM c";
+    view.current().text =
+        "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 300000) SELECT max(x) AS m FROM c";
     const QFuture<void> first = core->execute();
     view.active = 1; // the user switches tabs while the first run goes on
     await(core->execute());
@@ -738,7 +746,8 @@ TEST_F(PickedProfiles, ASessionThatCannotBeStoppedIsEvicted) {
     picked.id = "p-stuck";
     core->pickProfile(picked);
     const auto first = await(core->sessionFor(picked));
-    const auto out = run("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 3000000) SELECT max(x) FROM c");
+    const auto out =
+        run("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 3000000) SELECT max(x) FROM c");
     EXPECT_EQ(show(out), "error " + timeoutText());
     EXPECT_TRUE(waitUntil([&] { return !pool.holds(first.get()); })) << "evicted from the pool";
     // The next run acquires a fresh session.

@@ -17,12 +17,18 @@ TEST(QueryEditorRules, TransactionsByEngine) {
         bool manual;
         const char *begin;
     } cases[] = {
-        {EngineNames::mysql, true, "START TRANSACTION"},      {EngineNames::mariadb, true, "START TRANSACTION"},
-        {EngineNames::sshOnly, true, "START TRANSACTION"},    {EngineNames::postgresql, true, "BEGIN"},
-        {EngineNames::cockroachdb, true, "BEGIN"},            {EngineNames::supabase, true, "BEGIN"},
-        {EngineNames::mssql, true, "BEGIN TRANSACTION"},      {EngineNames::sqlite, false, "START TRANSACTION"},
-        {EngineNames::mongodb, false, "START TRANSACTION"},   {EngineNames::restApi, false, "START TRANSACTION"},
-        {EngineNames::firestore, false, "START TRANSACTION"}, {"NoSQL", false, "START TRANSACTION"},
+        {EngineNames::mysql, true, "START TRANSACTION"},
+        {EngineNames::mariadb, true, "START TRANSACTION"},
+        {EngineNames::sshOnly, true, "START TRANSACTION"},
+        {EngineNames::postgresql, true, "BEGIN"},
+        {EngineNames::cockroachdb, true, "BEGIN"},
+        {EngineNames::supabase, true, "BEGIN"},
+        {EngineNames::mssql, true, "BEGIN TRANSACTION"},
+        {EngineNames::sqlite, false, "START TRANSACTION"},
+        {EngineNames::mongodb, false, "START TRANSACTION"},
+        {EngineNames::restApi, false, "START TRANSACTION"},
+        {EngineNames::firestore, false, "START TRANSACTION"},
+        {"NoSQL", false, "START TRANSACTION"},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(hasManualTransactions(c.engine), c.manual) << c.engine.toStdString();

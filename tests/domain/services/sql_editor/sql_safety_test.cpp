@@ -21,11 +21,11 @@ TEST(SqlSafety, BlankingKeepsEveryPositionAndLineFeed) {
         {"a /* x\ny */ b", "a     \n     b"},
         {"'it''s' x", "'     ' x"},
         {"\"a\"\"b\" `c``d`", "\"    \" `    `"},
-        {"'a\\' b", "'  ' b"},           // a backslash is a plain character: the literal ends at the second quote
-        {"'\"`' \"'\"", "'  ' \" \""},   // other quote kinds inside a literal are plain
+        {"'a\\' b", "'  ' b"},         // a backslash is a plain character: the literal ends at the second quote
+        {"'\"`' \"'\"", "'  ' \" \""}, // other quote kinds inside a literal are plain
         {"# not a comment", "# not a comment"},
         {"x 'open\nstill", "x '    \n     "}, // an unclosed literal runs to the end
-        {"x /* open\nend", "x        \n   "},   // so does an unclosed block comment
+        {"x /* open\nend", "x        \n   "}, // so does an unclosed block comment
         {"-- a\nSELECT", "    \nSELECT"},
         {"/**/x", "    x"},
         {"a-b/c*d", "a-b/c*d"},

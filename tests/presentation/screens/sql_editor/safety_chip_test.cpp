@@ -23,7 +23,9 @@ public:
     ActiveTab activeTab() const override { return {}; }
     void runStarted(const QString &) override {}
     void runFinished(const QString &, const QueryOutcome &) override {}
-    QFuture<std::optional<ParamAnswers>> promptParams(const QStringList &) override { return async::ready(std::optional<ParamAnswers>()); }
+    QFuture<std::optional<ParamAnswers>> promptParams(const QStringList &) override {
+        return async::ready(std::optional<ParamAnswers>());
+    }
     QFuture<bool> confirmDanger(const QList<DangerItem> &) override { return async::ready(false); }
     QFuture<bool> confirmProd(const QString &, const QString &) override { return async::ready(false); }
     void showSnackBar(const QString &, bool) override {}

@@ -82,7 +82,8 @@ TEST_P(DialogsTest, ParameterPromptAsksEachNameInOrder) {
     EXPECT_EQ(fields[1]->objectName(), "param_id");
     EXPECT_EQ(fields[2]->objectName(), "param_from_date");
     for (auto *f : fields) EXPECT_TRUE(f->text().isEmpty());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == fields[0]; }, 2000)) << "the first field has the focus";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == fields[0]; }, 2000))
+        << "the first field has the focus";
     QTest::keyClicks(fields[0], "'paid'");
     QTest::keyClick(fields[0], Qt::Key_Return);
     EXPECT_FALSE(answer.isFinished()) << "Enter does not close the prompt";
@@ -179,8 +180,12 @@ public:
     QFuture<std::optional<ParamAnswers>> promptParams(const QStringList &names) override {
         return SqlEditorDialogs::promptParams(m_host, names);
     }
-    QFuture<bool> confirmDanger(const QList<DangerItem> &items) override { return SqlEditorDialogs::confirmDanger(m_host, items); }
-    QFuture<bool> confirmProd(const QString &note, const QString &t) override { return SqlEditorDialogs::confirmProd(m_host, note, t); }
+    QFuture<bool> confirmDanger(const QList<DangerItem> &items) override {
+        return SqlEditorDialogs::confirmDanger(m_host, items);
+    }
+    QFuture<bool> confirmProd(const QString &note, const QString &t) override {
+        return SqlEditorDialogs::confirmProd(m_host, note, t);
+    }
     void showSnackBar(const QString &, bool) override {}
     void editorStateChanged() override {}
 
