@@ -239,7 +239,6 @@ void AiCustomModelDialog::rebuild() {
     auto *scroll = new QScrollArea(m_listBox);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setMaximumHeight(220);
     auto *body = new QWidget;
     auto *rows = new QVBoxLayout(body);
     rows->setContentsMargins(0, 0, 0, 0);
@@ -249,5 +248,8 @@ void AiCustomModelDialog::rebuild() {
             id, id == config.model, accent, [this, id] { pick(id); }, [this, id] { removeModel(id); }, body));
     rows->addStretch();
     scroll->setWidget(body);
+    // As tall as the rows, up to the limit; a scroll area alone would shrink to a row and a half.
+    scroll->setFixedHeight(qMin(220, body->sizeHint().height()));
     m_listLayout->addWidget(scroll);
+    if (isVisible()) adjustSize();
 }

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -97,6 +98,8 @@ TEST_F(AiModelPickerTest, AddingPickingAndRemoving) {
     EXPECT_EQ(store.activeConfig().model, "other/model");
     EXPECT_EQ(heading(*dialog), "MODEL CUSTOM (2)");
     EXPECT_EQ(rowIds(*dialog), QStringList({"my-model", "other/model"}));
+    auto *list = dialog->findChild<QScrollArea *>();
+    EXPECT_GE(list->height(), list->widget()->sizeHint().height()); // both rows in sight
 
     dialog->pick("my-model");
     QCoreApplication::processEvents();
@@ -118,6 +121,18 @@ TEST_F(AiModelPickerTest, AddingPickingAndRemoving) {
     ASSERT_TRUE(arrived(finished));
     EXPECT_EQ(store.activeConfig().model, "gemma2-9b-it");
     EXPECT_TRUE(store.activeConfig().customModels.isEmpty());
+}
+
+TEST_F(AiModelPickerTest, ALongListScrollsInsideItsLimit) {
+    QStringList many;
+    for (int i = 0; i < 12; ++i) many << QStringLiteral("model-%1").arg(i);
+    save(store.activeConfig().copyWith(std::nullopt, QString("model-11"), many));
+    auto *dialog = openDialog();
+    EXPECT_EQ(rowIds(*dialog), many);
+    auto *list = dialog->findChild<QScrollArea *>();
+    EXPECT_EQ(list->height(), 220);
+    EXPECT_GT(list->widget()->sizeHint().height(), 220);
+    EXPECT_EQ(dialog->width(), 420);
 }
 
 TEST_F(AiModelPickerTest, ARestoredModelThatIsNeitherBuiltInNorCustomIsSimplySelected) {
