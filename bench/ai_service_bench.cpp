@@ -3,11 +3,13 @@
 // process (a config file listing the requests). The figure to compare is the time per request.
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 
 #include "core/utils/async.h"
@@ -36,11 +38,15 @@ public:
         m_context.moveToThread(&m_thread);
         const QByteArray body = answer30k();
         QMetaObject::invokeMethod(
-            &m_context, [this, body] { m_server = new LoopbackHttpServer([body](const HttpExchange &) { return HttpAnswer{200, body}; }); },
+            &m_context,
+            [this, body] { m_server = new LoopbackHttpServer([body](const HttpExchange &) {
+                               return HttpAnswer{200, body};
+                           }); },
             Qt::BlockingQueuedConnection);
     }
     ~ServerThread() {
-        QMetaObject::invokeMethod(&m_context, [this] { delete m_server; }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            &m_context, [this] { delete m_server; }, Qt::BlockingQueuedConnection);
         m_thread.quit();
         m_thread.wait();
     }
@@ -57,6 +63,16 @@ ServerThread &server() {
     return s;
 }
 
+// Waits as the application does: the event loop sleeps until the answer is there (a spinning
+// wait would compete with the server thread for the CPU).
+bool idleUntilFinished(const QFuture<QString> &future) {
+    QEventLoop loop;
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    QFuture<QString>(future).then(&loop, [&loop](QFuture<QString>) { loop.quit(); });
+    if (!future.isFinished()) loop.exec();
+    return future.isFinished();
+}
+
 AiProviderConfig groqConfig() {
     AiService::setBaseUrlForTesting(AiProviderType::groq, QUrl(server().baseUrl()));
     AiProviderConfig c(AiProviderType::groq);
@@ -70,7 +86,7 @@ void BM_AiServiceSequential(benchmark::State &state) {
     for (auto _ : state) {
         for (int i = 0; i < kRequests; ++i) {
             QFuture<QString> f = AiService::sendMessage(config, messages);
-            if (!async::waitFor(f, 10000)) {
+            if (!idleUntilFinished(f)) {
                 state.SkipWithError("a request did not finish");
                 return;
             }
@@ -82,14 +98,22 @@ void BM_AiServiceSequential(benchmark::State &state) {
 }
 BENCHMARK(BM_AiServiceSequential)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The reading alone: JSON, text and reasoning-block cleaning of one answer.
+void BM_ReadAnswer(benchmark::State &state) {
+    const QByteArray body = answer30k();
+    for (auto _ : state) benchmark::DoNotOptimize(AiService::readAnswer(AiProviderType::groq, 200, body));
+}
+BENCHMARK(BM_ReadAnswer)->Unit(benchmark::kMicrosecond);
+
 void BM_CurlSequential(benchmark::State &state) {
     QTemporaryDir dir;
     const QString bodyPath = dir.filePath(QStringLiteral("body.json"));
-    const Json body = {{"model", "meta-llama/llama-4-scout-17b-16e-instruct"},
-                       {"messages", Json::array({Json{{"role", "system"}, {"content", AiService::defaultSystemPrompt().toStdString()}},
-                                                 Json{{"role", "user"}, {"content", "Explain this query"}}})},
-                       {"temperature", 0.7},
-                       {"max_tokens", 8192}};
+    const Json body = {
+        {"model", "meta-llama/llama-4-scout-17b-16e-instruct"},
+        {"messages", Json::array({Json{{"role", "system"}, {"content", AiService::defaultSystemPrompt().toStdString()}},
+                                  Json{{"role", "user"}, {"content", "Explain this query"}}})},
+        {"temperature", 0.7},
+        {"max_tokens", 8192}};
     QFile bodyFile(bodyPath);
     if (!bodyFile.open(QIODevice::WriteOnly)) {
         state.SkipWithError("cannot write the request body");

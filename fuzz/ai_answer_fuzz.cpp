@@ -12,8 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const int status = (selector & 0x80) ? 500 : 200;
     try {
         fuzz::require(!AiService::readAnswer(type, status, body).isEmpty());
-    } catch (const AppException &) {
-    }
+    } catch (const AppException &) {}
     (void)AiService::parseError(body);
     (void)AiService::cleanText(QString::fromUtf8(body));
     return 0;

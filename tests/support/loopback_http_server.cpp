@@ -43,7 +43,8 @@ LoopbackHttpServer::LoopbackHttpServer(Handler handler) : m_handler(std::move(ha
     m_port = listen(QHostAddress::LocalHost, 0);
 }
 
-LoopbackHttpServer::LoopbackHttpServer(Handler handler, const QSslConfiguration &tls) : m_handler(std::move(handler)), m_tls(true) {
+LoopbackHttpServer::LoopbackHttpServer(Handler handler, const QSslConfiguration &tls)
+    : m_handler(std::move(handler)), m_tls(true) {
     sslSetup(tls); // before listen(): the listening server is made for TLS then
     m_port = listen(QHostAddress::LocalHost, 0);
 }

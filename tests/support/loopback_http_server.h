@@ -45,7 +45,7 @@ struct HttpAnswer {
     QList<QPair<QByteArray, QByteArray>> headers = {}; // more headers, e.g. Location
     int delayMs = 0;
     bool closeWithoutAnswer = false;
-    int trickleIntervalMs = 0; // 0: the body at once
+    int trickleIntervalMs = 0;          // 0: the body at once
     qsizetype closeAfterBodyBytes = -1; // -1: the whole body
 };
 

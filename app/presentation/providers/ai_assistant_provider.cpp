@@ -37,8 +37,9 @@ QString titleFrom(const QString &text) {
 
 AiAssistantProvider::AiAssistantProvider()
     : m_saveTail(async::ready()),
-      m_sessionStore({.key = kSessionsKey, .storeName = QStringLiteral("AiAssistantProvider"), .protect = true, .keepGoodElements = true},
-                     [](const AiChatSession &s) { return s.toJson(kStoredMessages); }, &AiChatSession::fromJson) {
+      m_sessionStore(
+          {.key = kSessionsKey, .storeName = QStringLiteral("AiAssistantProvider"), .protect = true, .keepGoodElements = true},
+          [](const AiChatSession &s) { return s.toJson(kStoredMessages); }, &AiChatSession::fromJson) {
     for (AiProviderType t : AiProviders::all()) m_configs << AiProviderConfig(t);
 }
 

@@ -4,8 +4,8 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSet>
-#include <QTemporaryDir>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -13,10 +13,10 @@
 #include "core/utils/async.h"
 #include "domain/services/ai/ai_service.h"
 #include "domain/services/security/secure_store.h"
-#include "platform/keychain.h"
-#include "platform/preferences.h"
 #include "platform/app_paths.h"
 #include "platform/durable_file.h"
+#include "platform/keychain.h"
+#include "platform/preferences.h"
 #include "presentation/providers/ai_assistant_provider.h"
 #include "support/ai_loopback.h"
 #include "support/await.h"
@@ -407,9 +407,13 @@ TEST_F(AiChatStoreTest, SendingTitlesTheSessionAndKeepsTheExchange) {
     const std::vector<Case> cases = {
         {forty, {}, forty, forty},
         {forty + "b", {}, forty + "b", forty + "..."},
-        {"Kenapa gagal?", "ERROR 1045 access denied", "Kenapa gagal?\n\nERROR 1045 access denied", "Kenapa gagal?\n\nERROR 1045 access denied"},
+        {"Kenapa gagal?", "ERROR 1045 access denied", "Kenapa gagal?\n\nERROR 1045 access denied",
+         "Kenapa gagal?\n\nERROR 1045 access denied"},
         {"  spasi  ", {}, "  spasi  ", "  spasi  "},
-        {QString(39, QLatin1Char('c')) + QString::fromUtf8("😀x"), {}, QString(39, QLatin1Char('c')) + QString::fromUtf8("😀x"), QString(39, QLatin1Char('c')) + "..."},
+        {QString(39, QLatin1Char('c')) + QString::fromUtf8("😀x"),
+         {},
+         QString(39, QLatin1Char('c')) + QString::fromUtf8("😀x"),
+         QString(39, QLatin1Char('c')) + "..."},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.sent.toStdString());
@@ -489,10 +493,12 @@ TEST_F(AiChatStoreTest, ExportWritesEveryChatForTheUserOnly) {
     const QString path = testawait::await(store->exportAllSessionsToJson());
     const QFileInfo file(path);
     EXPECT_EQ(file.absolutePath(), QDir(AppPaths::documents()).absolutePath());
-    EXPECT_TRUE(QRegularExpression("^wrenfold_ai_chat_\\d{4}-\\d\\d-\\d\\dT\\d\\d-\\d\\d-\\d\\d\\.json$").match(file.fileName()).hasMatch())
+    EXPECT_TRUE(QRegularExpression("^wrenfold_ai_chat_\\d{4}-\\d\\d-\\d\\dT\\d\\d-\\d\\d-\\d\\d\\.json$")
+                    .match(file.fileName())
+                    .hasMatch())
         << file.fileName().toStdString();
-    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
-                                      QFile::WriteOther | QFile::ExeOther;
+    const QFile::Permissions others =
+        QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
     EXPECT_EQ(file.permissions() & others, QFile::Permissions()) << int(file.permissions());
     EXPECT_TRUE(file.permissions().testFlags(QFile::ReadOwner | QFile::WriteOwner));
     QFile f(path);

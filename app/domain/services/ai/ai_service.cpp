@@ -11,6 +11,7 @@
 #include <QThread>
 #include <QTimer>
 #include <memory>
+#include <optional>
 
 #include "core/utils/app_exception.h"
 #include "core/utils/async.h"
@@ -54,7 +55,7 @@ QString label(AiProviderType type) {
 
 // The text form of a JSON value, as the answers are read: strings as they are, null as empty.
 QString textOf(const Json &v) {
-    if (v.is_string()) return QString::fromStdString(v.get<std::string>());
+    if (v.is_string()) return QString::fromStdString(v.get_ref<const std::string &>());
     if (v.is_null()) return QString();
     return QString::fromStdString(v.dump());
 }
@@ -111,7 +112,7 @@ QString claudeText(const Json &body) {
         for (const Json &part : *content) {
             if (!part.is_object()) continue;
             const Json *type = member(part, "type");
-            if (type && !(type->is_string() && type->get<std::string>() == "text")) continue;
+            if (type && !(type->is_string() && type->get_ref<const std::string &>() == "text")) continue;
             if (const Json *t = member(part, "text")) text += textOf(*t);
         }
         text = AiService::cleanText(text);
@@ -143,15 +144,18 @@ QString geminiText(const Json &body) {
     throw AppException(emptyMessage(QStringLiteral("Gemini"), reason));
 }
 
+// Straight from the bytes (answers run to tens of kilobytes); a body with bytes that are not
+// UTF-8 is read as the text form would show it.
+std::optional<Json> parseBody(const QByteArray &body) {
+    Json j = Json::parse(body.constData(), body.constData() + body.size(), nullptr, /*allow_exceptions=*/false);
+    if (!j.is_discarded()) return j;
+    return json::parse(QString::fromUtf8(body));
+}
+
 Json apiMessages(const QList<AiMessage> &messages) {
     Json out = Json::array();
-    for (const AiMessage &m : messages) {
-        if (m.role == AiRole::system) continue;
-        Json o = Json::object();
-        o["role"] = m.role == AiRole::user ? "user" : "assistant";
-        o["content"] = m.content;
-        out.push_back(o);
-    }
+    for (const AiMessage &m : messages)
+        if (m.role != AiRole::system) out.push_back(m.toApiMap());
     return out;
 }
 
@@ -171,7 +175,8 @@ Request buildRequest(const AiProviderConfig &config, const QList<AiMessage> &mes
     QString path = url.path(QUrl::FullyEncoded);
     if (path.endsWith(QLatin1Char('/'))) path.chop(1);
     if (type == AiProviderType::groq || type == AiProviderType::openai) {
-        path += type == AiProviderType::groq ? QStringLiteral("/openai/v1/chat/completions") : QStringLiteral("/v1/chat/completions");
+        path +=
+            type == AiProviderType::groq ? QStringLiteral("/openai/v1/chat/completions") : QStringLiteral("/v1/chat/completions");
         body["model"] = config.model;
         Json msgs = Json::array();
         msgs.push_back(Json{{"role", "system"}, {"content", system.toStdString()}});
@@ -229,7 +234,8 @@ QNetworkAccessManager &threadManager() {
             manager->setParent(app);
         } else {
             QNetworkAccessManager *own = manager.data();
-            QObject::connect(thread, &QThread::finished, own, [own] { delete own; }, Qt::DirectConnection);
+            QObject::connect(
+                thread, &QThread::finished, own, [own] { delete own; }, Qt::DirectConnection);
         }
     }
     return *manager;
@@ -269,11 +275,11 @@ QString cleanText(const QString &text) {
     qsizetype lastEnd = -1;
     for (auto it = close.globalMatch(t); it.hasNext();) lastEnd = it.next().capturedEnd();
     if (lastEnd >= 0) t = t.mid(lastEnd);
-    return t.trimmed();
+    return std::move(t).trimmed(); // in place: answers run to tens of kilobytes
 }
 
 QString parseError(const QByteArray &body) {
-    if (auto j = json::parse(QString::fromUtf8(body)); j && j->is_object()) {
+    if (auto j = parseBody(body); j && j->is_object()) {
         const Json *error = member(*j, "error");
         if (error && error->is_object()) {
             const Json *m = member(*error, "message");
@@ -304,7 +310,7 @@ QString readAnswer(AiProviderType type, int status, const QByteArray &body) {
     if (status != 200)
         throw AppException(QLatin1Char('[') + name + QLatin1Char(' ') + QString::number(status) + QStringLiteral("] ") +
                            parseError(body));
-    const auto parsed = json::parse(QString::fromUtf8(body));
+    const auto parsed = parseBody(body);
     if (!parsed || !parsed->is_object()) throw AppException(name + QStringLiteral(": format response tidak dikenal"));
     try {
         if (type == AiProviderType::claude) return claudeText(*parsed);

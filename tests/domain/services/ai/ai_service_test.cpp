@@ -97,12 +97,14 @@ TEST(AiServiceAnswers, EachKindReadsItsOwnShape) {
          "!Groq: jawaban diblokir filter konten (content_filter)."},
         {T::groq, R"({"choices":[{"message":{}}]})", "!Groq: response kosong"},
         {T::openai, R"({"choices":[{"message":{"content":null},"finish_reason":"stop"}]})", "!OpenAI: response kosong (stop)"},
-        {T::claude, R"({"content":[{"type":"thinking","thinking":"x"},{"type":"tool_use","text":"no"},{"text":"A"},{"type":"text","text":"B"}]})",
+        {T::claude,
+         R"({"content":[{"type":"thinking","thinking":"x"},{"type":"tool_use","text":"no"},{"text":"A"},{"type":"text","text":"B"}]})",
          "AB"},
         {T::claude, R"({"content":[],"stop_reason":"max_tokens"})", "!Claude" + cut},
         {T::claude, R"({"content":[{"type":"text","text":" "}],"stop_reason":""})", "!Claude: response kosong"},
         {T::claude, R"({"stop_reason":"end_turn"})", "!Claude: response kosong (end_turn)"},
-        {T::gemini, R"({"candidates":[{"content":{"parts":[{"text":"plan","thought":true},{"text":"Hi"},{"text":"!"}]}}]})", "Hi!"},
+        {T::gemini, R"({"candidates":[{"content":{"parts":[{"text":"plan","thought":true},{"text":"Hi"},{"text":"!"}]}}]})",
+         "Hi!"},
         {T::gemini, R"({"candidates":[]})", "!Gemini: response kosong / blocked oleh safety filter"},
         {T::gemini, R"({"promptFeedback":{"blockReason":"SAFETY"}})", "!Gemini: response kosong / blocked oleh safety filter"},
         {T::gemini, R"({"candidates":[{"content":{"parts":[]},"finishReason":"MAX_TOKENS"}]})", "!Gemini" + cut},
@@ -139,14 +141,34 @@ TEST_F(AiServiceTest, RequestShapePerKind) {
     };
     const QString fallback = AiService::defaultSystemPrompt();
     const std::vector<Case> cases = {
-        {T::groq, QString("  \n "), "/openai/v1/chat/completions", {{"authorization", "Bearer " + kKey.toUtf8()}},
-         {"model", "messages", "temperature", "max_tokens"}, fallback, {"system", "user", "assistant", "user"}},
-        {T::openai, std::nullopt, "/v1/chat/completions", {{"authorization", "Bearer " + kKey.toUtf8()}},
-         {"model", "messages", "temperature", "max_tokens"}, fallback, {"system", "user", "assistant", "user"}},
-        {T::claude, QString("Be brief"), "/v1/messages", {{"x-api-key", kKey.toUtf8()}, {"anthropic-version", "2023-06-01"}},
-         {"model", "max_tokens", "system", "messages", "temperature"}, "Be brief", {"user", "assistant", "user"}},
-        {T::gemini, QString("\t"), "/v1beta/models/gemini-2.0-flash:generateContent", {{"x-goog-api-key", kKey.toUtf8()}},
-         {"system_instruction", "contents", "generationConfig"}, fallback, {"user", "model", "user"}},
+        {T::groq,
+         QString("  \n "),
+         "/openai/v1/chat/completions",
+         {{"authorization", "Bearer " + kKey.toUtf8()}},
+         {"model", "messages", "temperature", "max_tokens"},
+         fallback,
+         {"system", "user", "assistant", "user"}},
+        {T::openai,
+         std::nullopt,
+         "/v1/chat/completions",
+         {{"authorization", "Bearer " + kKey.toUtf8()}},
+         {"model", "messages", "temperature", "max_tokens"},
+         fallback,
+         {"system", "user", "assistant", "user"}},
+        {T::claude,
+         QString("Be brief"),
+         "/v1/messages",
+         {{"x-api-key", kKey.toUtf8()}, {"anthropic-version", "2023-06-01"}},
+         {"model", "max_tokens", "system", "messages", "temperature"},
+         "Be brief",
+         {"user", "assistant", "user"}},
+        {T::gemini,
+         QString("\t"),
+         "/v1beta/models/gemini-2.0-flash:generateContent",
+         {{"x-goog-api-key", kKey.toUtf8()}},
+         {"system_instruction", "contents", "generationConfig"},
+         fallback,
+         {"user", "model", "user"}},
     };
     const QList<AiMessage> chat{AiMessage::system("never sent"), AiMessage::user("q1"), AiMessage::assistant("a1"),
                                 AiMessage::system("nor this"), AiMessage::user("q2")};
@@ -232,13 +254,17 @@ TEST_F(AiServiceTest, FailuresByKind) {
         {"401", T::openai, {401, R"({"error":{"message":"Invalid key"}})"}, "![OpenAI 401] Invalid key"},
         {"500 long", T::groq, {500, longBody, "text/html"}, "![Groq 500] " + QString::fromUtf8(longBody.left(200))},
         {"201", T::claude, {201, R"({"message":"created"})"}, "![Claude 201] created"},
-        {"echoed key", T::gemini, {400, R"({"error":{"message":"API key not valid: )" + kKey.toUtf8() + "\"}}"},
+        {"echoed key",
+         T::gemini,
+         {400, R"({"error":{"message":"API key not valid: )" + kKey.toUtf8() + "\"}}"},
          "![Gemini 400] API key not valid: ***"},
         {"not JSON", T::groq, {200, "Service Unavailable", "text/plain"}, "!Groq: format response tidak dikenal"},
         {"cut off", T::groq, {.body = tail, .closeAfterBodyBytes = 10}, "!Gagal menghubungi Groq: *"},
         {"closed", T::openai, {.closeWithoutAnswer = true}, "!Gagal menghubungi OpenAI: *"},
         {"in time", T::groq, {.body = tail, .delayMs = 100}, "late"},
-        {"too slow", T::claude, {.body = aitest::answerBody(T::claude, "late"), .delayMs = 1500},
+        {"too slow",
+         T::claude,
+         {.body = aitest::answerBody(T::claude, "late"), .delayMs = 1500},
          "!Claude: waktu habis menunggu response*"},
         {"trickle", T::groq, {.body = tail, .trickleIntervalMs = 40}, "!Groq: waktu habis menunggu response*"},
     };
@@ -259,7 +285,8 @@ TEST_F(AiServiceTest, FailuresByKind) {
 }
 
 TEST_F(AiServiceTest, AClosedPortAndARedirectFailWithoutSendingTheKeyOn) {
-    AiService::setBaseUrlForTesting(AiProviderType::groq, QUrl(QStringLiteral("http://127.0.0.1:%1").arg(testpeers::closedPort())));
+    AiService::setBaseUrlForTesting(AiProviderType::groq,
+                                    QUrl(QStringLiteral("http://127.0.0.1:%1").arg(testpeers::closedPort())));
     const QString closed = send(AiProviderType::groq);
     EXPECT_TRUE(closed.startsWith("!Gagal menghubungi Groq: ")) << closed.toStdString();
     EXPECT_FALSE(closed.contains(kKey));
@@ -267,7 +294,8 @@ TEST_F(AiServiceTest, AClosedPortAndARedirectFailWithoutSendingTheKeyOn) {
     LoopbackHttpServer elsewhere(aitest::replyingWith("stolen"));
     for (AiProviderType t : {AiProviderType::groq, AiProviderType::claude}) {
         AiService::setBaseUrlForTesting(t, QUrl(server.baseUrl()));
-        const QByteArray target = elsewhere.baseUrl().toUtf8() + (t == AiProviderType::groq ? "/openai/v1/chat/completions" : "/v1/messages");
+        const QByteArray target =
+            elsewhere.baseUrl().toUtf8() + (t == AiProviderType::groq ? "/openai/v1/chat/completions" : "/v1/messages");
         answers << HttpAnswer{.status = 302, .contentType = {}, .headers = {{"Location", target}}};
         EXPECT_EQ(send(t), QStringLiteral("![%1 302] ").arg(t == AiProviderType::groq ? "Groq" : "Claude"));
     }
@@ -310,7 +338,8 @@ TEST_F(AiServiceTest, ProbeAnswersOrTimesOut) {
 
     AiProviderConfig none = configOf(AiProviderType::groq);
     none.apiKey.clear();
-    EXPECT_EQ(outcome(AiService::testConnection(none)), "!Koneksi gagal: API Key belum diset. Silakan atur di Settings → AI Assistant.");
+    EXPECT_EQ(outcome(AiService::testConnection(none)),
+              "!Koneksi gagal: API Key belum diset. Silakan atur di Settings → AI Assistant.");
 }
 
 TEST(AiServiceTls, ATrustedCertificateConnectsAndAnUntrustedOneFails) {
