@@ -19,6 +19,8 @@ PACKAGES=(
   # servers and command-line clients the tests talk to
   mariadb-server mariadb-client postgresql postgresql-client openssh-server openssh-client
   vsftpd redis-server sqlite3 openssl ripgrep procps tzdata fonts-noto-color-emoji
+  # the command-line HTTP client (the AI service benchmark compares with it; API documentation tests)
+  curl
 )
 
 SUDO=""
