@@ -1,0 +1,78 @@
+#include "presentation/screens/snippets/snippet_chip.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QVariantAnimation>
+
+#include "core/theme/app_theme.h"
+#include "core/theme/material_icons.h"
+#include "presentation/widgets/kit/label.h"
+
+namespace {
+constexpr int kChipIcon = 16;
+
+QColor mixed(const QColor &a, const QColor &b, qreal t) {
+    return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
+                            a.blueF() + (b.blueF() - a.blueF()) * t, a.alphaF() + (b.alphaF() - a.alphaF()) * t);
+}
+} // namespace
+
+SnippetChip::SnippetChip(const QString &text, const QColor &color, Idle idle, const QString &icon, QWidget *parent)
+    : QAbstractButton(parent), m_color(color), m_idle(std::move(idle)), m_icon(icon), m_fade(new QVariantAnimation(this)) {
+    setText(text);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    setFont(Kit::labelFont(12, QFont::Bold, 0.5));
+    m_fade->setDuration(150);
+    connect(m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+        m_progress = v.toReal();
+        update();
+    });
+}
+
+void SnippetChip::setSelected(bool selected) {
+    if (selected == m_selected) return;
+    m_selected = selected;
+    m_fade->stop();
+    m_fade->setStartValue(m_progress);
+    m_fade->setEndValue(selected ? 1.0 : 0.0);
+    m_fade->start();
+}
+
+QSize SnippetChip::sizeHint() const {
+    const QFontMetrics fm(font());
+    int w = fm.horizontalAdvance(text()) + 28;
+    if (!m_icon.isEmpty()) w += kChipIcon + 8;
+    return {w, std::max(32, fm.height() + 14)};
+}
+
+void SnippetChip::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal t = m_progress;
+    const QColor fill = mixed(m_idle.fill, AppTheme::withOpacity(m_color, 0.15), t);
+    const QColor border = mixed(m_idle.border, m_color, t);
+    const QColor label = mixed(m_idle.label, m_color, t);
+    const qreal stroke = 1 + 0.5 * t;
+    const QRectF box = QRectF(rect()).adjusted(stroke / 2, stroke / 2, -stroke / 2, -stroke / 2);
+    p.setPen(QPen(border, stroke));
+    p.setBrush(fill);
+    p.drawRoundedRect(box, 10, 10);
+    if (hasFocus()) {
+        p.setPen(QPen(AppTheme::withOpacity(m_color, 0.6), 1, Qt::DashLine));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(box.adjusted(2, 2, -2, -2), 8, 8);
+    }
+
+    const QFontMetrics fm(font());
+    const int textWidth = fm.horizontalAdvance(text());
+    const int contentWidth = textWidth + (m_icon.isEmpty() ? 0 : kChipIcon + 8);
+    int x = (width() - contentWidth) / 2;
+    if (!m_icon.isEmpty()) {
+        p.drawPixmap(x, (height() - kChipIcon) / 2, MaterialIcons::pixmap(m_icon, label, kChipIcon, devicePixelRatioF()));
+        x += kChipIcon + 8;
+    }
+    p.setFont(font());
+    p.setPen(label);
+    p.drawText(QRect(x, 0, textWidth + 2, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+}
