@@ -44,8 +44,8 @@ QVariant Preferences::read(const QString &key) {
     return m_settings->value(flat(key));
 }
 
-// QSettings keeps its first error for good and the unwritten value in memory: after a failed
-// write it starts again from the file, so the next write reports for itself.
+// QSettings keeps its first error for good: after a failed write a fresh instance lets the next
+// write report for itself (the unwritten values stay in Qt's shared cache of the file).
 void Preferences::reopen() {
     const QString path = m_settings->fileName();
     m_settings = std::make_unique<QSettings>(path, QSettings::IniFormat);

@@ -27,7 +27,8 @@ public:
     bool getBool(const QString &key, bool def) { return getBool(key).value_or(def); }
     int getInt(const QString &key, int def) { return getInt(key).value_or(def); }
 
-    // false when the file could not be written; readers then see what the file holds.
+    // false when the file could not be written; the value stays in this process's cache and
+    // reaches the file with the next write that succeeds.
     bool setString(const QString &key, const QString &value);
     bool setStringList(const QString &key, const QStringList &value);
     bool setBool(const QString &key, bool value);

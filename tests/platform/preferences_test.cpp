@@ -28,8 +28,8 @@ TEST(Preferences, TwoInstancesOnOneFileSeeEachOthersWrites) {
     EXPECT_FALSE(a.getBool("theme_is_dark").has_value());
 }
 
-// A file that cannot be written is reported, readers see what the file holds, and once the
-// file can be written again the next write reports for itself.
+// A file that cannot be written is reported; once it can be written again the next write
+// reports for itself and takes what was held back along.
 TEST(Preferences, AFailedWriteIsReportedAndTheNextOneStandsOnItsOwn) {
     QTemporaryDir dir;
     const QString folder = dir.filePath("config");
@@ -38,13 +38,15 @@ TEST(Preferences, AFailedWriteIsReportedAndTheNextOneStandsOnItsOwn) {
     blocker.close();
     Preferences p(folder + "/prefs.ini");
     EXPECT_FALSE(p.setStringList("saved_snippets", {"a"}));
-    EXPECT_FALSE(p.getStringList("saved_snippets").has_value());
+    EXPECT_FALSE(p.setBool("theme_is_dark", true));
 
     ASSERT_TRUE(QFile::remove(folder));
     ASSERT_TRUE(QDir().mkdir(folder));
     EXPECT_TRUE(p.setStringList("saved_snippets", {"b"}));
     EXPECT_TRUE(p.setString("app_language", "id"));
-    EXPECT_EQ(Preferences(folder + "/prefs.ini").getStringList("saved_snippets"), QStringList{"b"});
+    Preferences reader(folder + "/prefs.ini");
+    EXPECT_EQ(reader.getStringList("saved_snippets"), QStringList{"b"});
+    EXPECT_EQ(reader.getBool("theme_is_dark"), true);
 }
 
 TEST(Preferences, KeepsValueKindsAndTreatsMismatchesAsMissing) {

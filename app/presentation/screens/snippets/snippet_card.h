@@ -38,6 +38,7 @@ private:
 // The code in the code face, at most three lines, each cut with an ellipsis when too long;
 // the third ends in one when more lines follow.
 class SnippetCodePreview : public QWidget {
+    Q_OBJECT
 public:
     explicit SnippetCodePreview(const QString &code, QWidget *parent = nullptr);
     QStringList shownLines() const;

@@ -11,7 +11,7 @@
 namespace {
 constexpr int kChipIcon = 16;
 
-QColor mixed(const QColor &a, const QColor &b, qreal t) {
+QColor chipMix(const QColor &a, const QColor &b, qreal t) {
     return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
                             a.blueF() + (b.blueF() - a.blueF()) * t, a.alphaF() + (b.alphaF() - a.alphaF()) * t);
 }
@@ -50,9 +50,9 @@ void SnippetChip::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const qreal t = m_progress;
-    const QColor fill = mixed(m_idle.fill, AppTheme::withOpacity(m_color, 0.15), t);
-    const QColor border = mixed(m_idle.border, m_color, t);
-    const QColor label = mixed(m_idle.label, m_color, t);
+    const QColor fill = chipMix(m_idle.fill, AppTheme::withOpacity(m_color, 0.15), t);
+    const QColor border = chipMix(m_idle.border, m_color, t);
+    const QColor label = chipMix(m_idle.label, m_color, t);
     const qreal stroke = 1 + 0.5 * t;
     const QRectF box = QRectF(rect()).adjusted(stroke / 2, stroke / 2, -stroke / 2, -stroke / 2);
     p.setPen(QPen(border, stroke));

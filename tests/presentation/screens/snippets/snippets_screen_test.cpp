@@ -102,9 +102,13 @@ TEST_F(SnippetsScreenTest, SearchAndCategoryFilterOverTheBuiltIns) {
     for (const Case &c : cases) {
         search->setText(c.query);
         chip(c.category ? c.category : "ALL")->click();
-        if (c.category) ASSERT_EQ(screen->categoryFilter().has_value(), true) << c.query;
+        if (c.category) {
+            ASSERT_TRUE(screen->categoryFilter().has_value()) << c.query;
+        }
         EXPECT_EQ(screen->cards().size(), c.count) << c.query << " / " << (c.category ? c.category : "ALL");
-        if (c.firstTitle && !screen->cards().isEmpty()) EXPECT_EQ(shownTitles().first(), c.firstTitle) << c.query;
+        if (c.firstTitle && !screen->cards().isEmpty()) {
+            EXPECT_EQ(shownTitles().first(), c.firstTitle) << c.query;
+        }
         EXPECT_EQ(text("snippetsCount"), "16 snippets");
         if (c.count == 0) {
             EXPECT_TRUE(screen->findChild<QWidget *>("snippetsEmpty")->isVisible());
