@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QPushButton>
 #include <QVariantAnimation>
 
 #include "core/theme/app_theme.h"
@@ -16,6 +17,25 @@ QColor chipMix(const QColor &a, const QColor &b, qreal t) {
                             a.blueF() + (b.blueF() - a.blueF()) * t, a.alphaF() + (b.alphaF() - a.alphaF()) * t);
 }
 } // namespace
+
+QPushButton *snippetPrimaryButton(const QString &icon, const QString &text, QWidget *parent) {
+    const auto &c = AppTheme::colors();
+    auto *b = new QPushButton(text, parent);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setFont(Kit::labelFont(14, QFont::Bold));
+    if (!icon.isEmpty()) {
+        b->setIcon(MaterialIcons::icon(icon, c.onPrimary, 18));
+        b->setIconSize(QSize(18, 18));
+    }
+    b->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: 14px;"
+                                    " padding: 9px 18px; }"
+                                    "QPushButton:hover { background: %3; }"
+                                    "QPushButton:disabled { color: %4; background: %5; }")
+                         .arg(AppTheme::css(c.onPrimary), AppTheme::css(c.primary),
+                              AppTheme::css(c.primary.lighter(c.dark ? 110 : 115)), AppTheme::css(AppTheme::withOpacity(c.onPrimary, 0.7)),
+                              AppTheme::css(AppTheme::withOpacity(c.primary, 0.55))));
+    return b;
+}
 
 SnippetChip::SnippetChip(const QString &text, const QColor &color, Idle idle, const QString &icon, QWidget *parent)
     : QAbstractButton(parent), m_color(color), m_idle(std::move(idle)), m_icon(icon), m_fade(new QVariantAnimation(this)) {

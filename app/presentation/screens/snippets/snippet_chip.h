@@ -7,7 +7,12 @@
 #include <QColor>
 #include <QString>
 
+class QPushButton;
 class QVariantAnimation;
+
+// The filled buttons of the snippet screens (add, save): the theme's primary colour with its
+// own text colour, which stays readable on the dark theme's light primary.
+QPushButton *snippetPrimaryButton(const QString &icon, const QString &text, QWidget *parent);
 
 class SnippetChip : public QAbstractButton {
     Q_OBJECT

@@ -21,7 +21,6 @@
 #include "presentation/screens/snippets/snippet_chip.h"
 #include "presentation/widgets/floating_message.h"
 #include "presentation/widgets/kit/busy_spinner.h"
-#include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/flow_layout.h"
 #include "presentation/widgets/kit/label.h"
 
@@ -132,9 +131,8 @@ void SnippetEditorScreen::buildUi(const Fields &fields) {
     title->setFont(Kit::labelFont(15, QFont::Bold, 1.5));
     title->setObjectName(QStringLiteral("snippetEditorTitle"));
     br->addWidget(title, 1);
-    m_saveButton = Kit::filledButton(c.primary, QString(), isEdit() ? tr_("snippet_save") : tr_("snippet_create"), bar);
+    m_saveButton = snippetPrimaryButton(QString(), isEdit() ? tr_("snippet_save") : tr_("snippet_create"), bar);
     m_saveButton->setObjectName(QStringLiteral("snippetEditorSave"));
-    m_saveButton->setFont(Kit::labelFont(14, QFont::Bold));
     m_saveButton->setMinimumSize(88, 38);
     connect(m_saveButton, &QPushButton::clicked, this, &SnippetEditorScreen::save);
     m_spinner = new BusySpinner(18, c.onPrimary, m_saveButton);
@@ -253,6 +251,7 @@ void SnippetEditorScreen::buildUi(const Fields &fields) {
     fl->addWidget(m_preview);
     fl->addStretch(1);
     scroll->setWidget(form);
+    form->setAutoFillBackground(false); // setWidget turns it on
     scroll->viewport()->setAutoFillBackground(false);
     col->addWidget(scroll, 1);
 

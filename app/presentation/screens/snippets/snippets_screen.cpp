@@ -23,7 +23,6 @@
 #include "presentation/screens/snippets/snippet_chip.h"
 #include "presentation/screens/snippets/snippet_editor_screen.h"
 #include "presentation/widgets/floating_message.h"
-#include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/label.h"
 #include "presentation/widgets/overlay_panel.h"
 #include "presentation/widgets/route_stack.h"
@@ -155,6 +154,7 @@ void SnippetsScreen::buildUi() {
         addChip(cat, SnippetCategories::label(cat), SnippetCategories::color(cat));
     m_chipRow->addStretch(1);
     chipScroll->setWidget(chips);
+    chips->setAutoFillBackground(false); // setWidget turns it on
     chipScroll->viewport()->setAutoFillBackground(false);
     col->addWidget(chipScroll);
 
@@ -192,11 +192,9 @@ void SnippetsScreen::buildUi() {
     ev->addStretch(2);
     col->addWidget(m_empty, 1);
 
-    m_fab = Kit::filledButton(c.primary, QStringLiteral("add"), tr_("snippet_new"), this);
+    m_fab = snippetPrimaryButton(QStringLiteral("add"), tr_("snippet_new"), this);
     m_fab->setObjectName(QStringLiteral("snippetsAdd"));
-    m_fab->setFont(Kit::labelFont(14, QFont::Bold));
     m_fab->setMinimumHeight(48);
-    m_fab->setStyleSheet(m_fab->styleSheet() + QStringLiteral("QPushButton { border-radius: 16px; padding: 10px 20px; }"));
     connect(m_fab, &QPushButton::clicked, this, [this] { openEditor(std::nullopt); });
     m_fab->show();
     rebuild();
