@@ -88,8 +88,8 @@ Snippet Snippet::fromJson(const Json &j) {
     const auto updated = snippetTime(j, "updatedAt");
     Snippet s(id, optionalText(j, "title").value_or(QString()), optionalText(j, "code").value_or(QString()),
               optionalText(j, "description").value_or(QString()),
-              SnippetCategory(snippetIndex(j, "category", kSnippetCategoryCount, int(SnippetCategory::other))),
-              created.time, updated.time, SnippetType(snippetIndex(j, "snippetType", 2, int(SnippetType::sql))), snippetTags(j),
+              SnippetCategory(snippetIndex(j, "category", kSnippetCategoryCount, int(SnippetCategory::other))), created.time,
+              updated.time, SnippetType(snippetIndex(j, "snippetType", 2, int(SnippetType::sql))), snippetTags(j),
               optionalText(j, "builtInKey"));
     s.m_createdMicros = {created.time, created.micros};
     s.m_updatedMicros = {updated.time, updated.micros};

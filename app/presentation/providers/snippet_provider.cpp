@@ -55,18 +55,20 @@ const BuiltIn kBuiltIns[] = {
     {"snip_ufw", "UFW Firewall", SnippetType::ssh, SnippetCategory::other, "firewall,ufw,security", "Cek dan konfig firewall UFW",
      "sudo ufw status\nsudo ufw allow 80/tcp\nsudo ufw allow 443/tcp\nsudo ufw enable"},
     {"snip_upgrade", "Update & Upgrade", SnippetType::ssh, SnippetCategory::other, "apt,update,ubuntu",
-     "Update package dan upgrade sistem Ubuntu", "sudo apt update && sudo apt upgrade -y\n# Reboot jika diperlukan:\nsudo reboot"},
+     "Update package dan upgrade sistem Ubuntu",
+     "sudo apt update && sudo apt upgrade -y\n# Reboot jika diperlukan:\nsudo reboot"},
 };
 
 QString newSnippetId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
 } // namespace
 
 SnippetProvider::SnippetProvider()
-    : m_store({.key = QStringLiteral("saved_snippets"),
-               .storeName = QStringLiteral("SnippetProvider"),
-               .format = StoredListFormat::TextPerItem,
-               .keepGoodElements = true},
-              [](const Snippet &s) { return s.toJson(); }, &Snippet::fromJson) {
+    : m_store(
+          {.key = QStringLiteral("saved_snippets"),
+           .storeName = QStringLiteral("SnippetProvider"),
+           .format = StoredListFormat::TextPerItem,
+           .keepGoodElements = true},
+          [](const Snippet &s) { return s.toJson(); }, &Snippet::fromJson) {
     load();
 }
 

@@ -1,7 +1,7 @@
 #include <QDir>
 #include <QFile>
-#include <QSignalSpy>
 #include <QSet>
+#include <QSignalSpy>
 #include <QUuid>
 #include <gtest/gtest.h>
 
@@ -114,8 +114,10 @@ TEST_F(SnippetProviderTest, AnEmptyLibraryIsSeededWithTheSixteenBuiltInsAtEveryL
 
 TEST_F(SnippetProviderTest, AnExactBuiltInTitleGetsItsKeyAndTheListIsWritten) {
     // Stored texts with their keys in another order: a write shows as a changed text.
-    const QString exact = R"({"title":"Inner Join","id":"a","createdAt":"2020-01-01T00:02:00","updatedAt":"2020-01-01T00:02:00"})";
-    const QString lower = R"({"title":"inner join","id":"b","createdAt":"2020-01-01T00:01:00","updatedAt":"2020-01-01T00:01:00"})";
+    const QString exact =
+        R"({"title":"Inner Join","id":"a","createdAt":"2020-01-01T00:02:00","updatedAt":"2020-01-01T00:02:00"})";
+    const QString lower =
+        R"({"title":"inner join","id":"b","createdAt":"2020-01-01T00:01:00","updatedAt":"2020-01-01T00:01:00"})";
 
     Preferences::instance().setStringList("saved_snippets", {lower});
     auto untouched = std::make_unique<SnippetProvider>();
@@ -199,12 +201,12 @@ TEST_F(SnippetProviderTest, SearchLooksAtStoredTextsInStoreOrder) {
         QStringList ids;
     };
     const Case cases[] = {
-        {"   ", {"t", "sp", "x", "y"}},       // blanks only: everything
-        {"USERS", {"sp", "x"}},               // case does not matter (title or code)
+        {"   ", {"t", "sp", "x", "y"}}, // blanks only: everything
+        {"USERS", {"sp", "x"}},         // case does not matter (title or code)
         {"users", {"sp", "x"}},
-        {" all", {"sp"}},                     // a leading blank only matches texts that hold it
-        {"nightly", {"t"}},                   // tags
-        {"desc y", {"y"}},                    // description
+        {" all", {"sp"}},   // a leading blank only matches texts that hold it
+        {"nightly", {"t"}}, // tags
+        {"desc y", {"y"}},  // description
         {"no such thing", {}},
     };
     for (const Case &c : cases) EXPECT_EQ(ids(store->search(c.query)), c.ids) << c.query;
@@ -245,8 +247,7 @@ TEST_F(SnippetProviderTest, AFailedWriteFailsTheChangeKeepsItInMemoryAndDoesNotN
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     Preferences::setInstanceFile(m_prefsDir.filePath("blocked/prefs.ini"));
-    const QString why =
-        testawait::failureOf(store->add("New", "x", "", SnippetCategory::other, SnippetType::sql, {}), 5000);
+    const QString why = testawait::failureOf(store->add("New", "x", "", SnippetCategory::other, SnippetType::sql, {}), 5000);
     EXPECT_FALSE(why.isEmpty());
     EXPECT_EQ(titles(store->snippets()), (QStringList{"New", "A"}));
     EXPECT_EQ(changed.count(), 0);

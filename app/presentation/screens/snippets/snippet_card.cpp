@@ -18,6 +18,7 @@
 #include "core/l10n/app_strings.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
+#include "presentation/screens/snippets/snippet_chip.h"
 #include "presentation/widgets/kit/elided_label.h"
 #include "presentation/widgets/kit/flow_layout.h"
 #include "presentation/widgets/kit/label.h"
@@ -30,13 +31,6 @@ constexpr QRgb kCopiedGreen = 0xFF10B981;
 // A drag starts after this many pixels; a swipe deletes past this share of the width.
 constexpr int kDragStart = 8;
 constexpr qreal kSwipeShare = 0.35;
-
-QFont codeFont() {
-    QFont f(AppTheme::robotoMonoFamily());
-    f.setPixelSize(12);
-    f.setStyleHint(QFont::Monospace);
-    return f;
-}
 
 // The rounded face of a card with the category stripe along its left edge.
 class SnippetCardFace : public QWidget {
@@ -128,7 +122,7 @@ void SnippetCopyButton::paintEvent(QPaintEvent *) {
 
 SnippetCodePreview::SnippetCodePreview(const QString &code, QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("snippetCodePreview"));
-    setFont(codeFont());
+    setFont(SnippetPage::codeFont(12));
     const QStringList lines = code.split(QLatin1Char('\n'));
     m_lines = lines.mid(0, kPreviewLines);
     m_more = lines.size() > kPreviewLines;
@@ -296,8 +290,10 @@ void SnippetCard::mouseMoveEvent(QMouseEvent *event) {
     const QPoint d = event->position().toPoint() - m_pressPos;
     if (!m_dragging) {
         // Only a move that is mostly leftward becomes a swipe.
-        if (d.x() < -kDragStart && std::abs(d.x()) > std::abs(d.y())) m_dragging = true;
-        else return;
+        if (d.x() < -kDragStart && std::abs(d.x()) > std::abs(d.y()))
+            m_dragging = true;
+        else
+            return;
     }
     setOffset(d.x());
 }

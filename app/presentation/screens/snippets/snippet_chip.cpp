@@ -1,8 +1,11 @@
 #include "presentation/screens/snippets/snippet_chip.h"
 
 #include <QFontMetrics>
+#include <QHBoxLayout>
 #include <QPainter>
 #include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
 #include <QVariantAnimation>
 
 #include "core/theme/app_theme.h"
@@ -18,7 +21,47 @@ QColor chipMix(const QColor &a, const QColor &b, qreal t) {
 }
 } // namespace
 
-QPushButton *snippetPrimaryButton(const QString &icon, const QString &text, QWidget *parent) {
+namespace SnippetPage {
+
+QVBoxLayout *replaceRoot(QWidget *host, QWidget *&root) {
+    if (root) {
+        host->layout()->removeWidget(root);
+        root->hide();
+        root->deleteLater();
+    }
+    root = new QWidget(host);
+    host->layout()->addWidget(root);
+    auto *col = new QVBoxLayout(root);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    return col;
+}
+
+QHBoxLayout *topBar(QVBoxLayout *column, const QString &icon, const char *buttonName, QToolButton **button) {
+    auto *bar = new QWidget(column->parentWidget());
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(8, 8, 16, 8);
+    row->setSpacing(8);
+    auto *b = new QToolButton(bar);
+    b->setObjectName(QLatin1String(buttonName));
+    b->setAutoRaise(true);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setIcon(MaterialIcons::icon(icon, AppTheme::colors().onSurface, 20));
+    b->setIconSize(QSize(20, 20));
+    row->addWidget(b);
+    column->addWidget(bar);
+    *button = b;
+    return row;
+}
+
+QFont codeFont(int pixelSize) {
+    QFont f(AppTheme::robotoMonoFamily());
+    f.setPixelSize(pixelSize);
+    f.setStyleHint(QFont::Monospace);
+    return f;
+}
+
+QPushButton *primaryButton(const QString &icon, const QString &text, QWidget *parent) {
     const auto &c = AppTheme::colors();
     auto *b = new QPushButton(text, parent);
     b->setCursor(Qt::PointingHandCursor);
@@ -27,15 +70,17 @@ QPushButton *snippetPrimaryButton(const QString &icon, const QString &text, QWid
         b->setIcon(MaterialIcons::icon(icon, c.onPrimary, 18));
         b->setIconSize(QSize(18, 18));
     }
-    b->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: 14px;"
-                                    " padding: 9px 18px; }"
-                                    "QPushButton:hover { background: %3; }"
-                                    "QPushButton:disabled { color: %4; background: %5; }")
-                         .arg(AppTheme::css(c.onPrimary), AppTheme::css(c.primary),
-                              AppTheme::css(c.primary.lighter(c.dark ? 110 : 115)), AppTheme::css(AppTheme::withOpacity(c.onPrimary, 0.7)),
-                              AppTheme::css(AppTheme::withOpacity(c.primary, 0.55))));
+    b->setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: 14px;"
+                       " padding: 9px 18px; }"
+                       "QPushButton:hover { background: %3; }"
+                       "QPushButton:disabled { color: %4; background: %5; }")
+            .arg(AppTheme::css(c.onPrimary), AppTheme::css(c.primary), AppTheme::css(c.primary.lighter(c.dark ? 110 : 115)),
+                 AppTheme::css(AppTheme::withOpacity(c.onPrimary, 0.7)), AppTheme::css(AppTheme::withOpacity(c.primary, 0.55))));
     return b;
 }
+
+} // namespace SnippetPage
 
 SnippetChip::SnippetChip(const QString &text, const QColor &color, Idle idle, const QString &icon, QWidget *parent)
     : QAbstractButton(parent), m_color(color), m_idle(std::move(idle)), m_icon(icon), m_fade(new QVariantAnimation(this)) {

@@ -7,12 +7,26 @@
 #include <QColor>
 #include <QString>
 
+class QHBoxLayout;
 class QPushButton;
+class QToolButton;
+class QVBoxLayout;
 class QVariantAnimation;
 
-// The filled buttons of the snippet screens (add, save): the theme's primary colour with its
-// own text colour, which stays readable on the dark theme's light primary.
-QPushButton *snippetPrimaryButton(const QString &icon, const QString &text, QWidget *parent);
+// What both snippet screens build their page from.
+namespace SnippetPage {
+// A new page root in place of `root` (which is hidden and deleted) in the host's layout;
+// answers the root's column.
+QVBoxLayout *replaceRoot(QWidget *host, QWidget *&root);
+// The top bar at the head of the column: a flat icon button (its object name given), then
+// what the caller adds to the returned row.
+QHBoxLayout *topBar(QVBoxLayout *column, const QString &icon, const char *buttonName, QToolButton **button);
+// Roboto Mono at a pixel size.
+QFont codeFont(int pixelSize);
+// The filled buttons (add, save): the theme's primary colour with its own text colour, which
+// stays readable on the dark theme's light primary.
+QPushButton *primaryButton(const QString &icon, const QString &text, QWidget *parent);
+} // namespace SnippetPage
 
 class SnippetChip : public QAbstractButton {
     Q_OBJECT

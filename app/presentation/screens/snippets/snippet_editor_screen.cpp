@@ -33,13 +33,6 @@ constexpr int kCodeMinLines = 6;
 constexpr int kCodeMaxLines = 20;
 constexpr int kEditorSide = 20;
 
-QFont editorCodeFont() {
-    QFont f(AppTheme::robotoMonoFamily());
-    f.setPixelSize(13);
-    f.setStyleHint(QFont::Monospace);
-    return f;
-}
-
 QString fieldStyle(const char *type) {
     const auto &c = AppTheme::colors();
     return QStringLiteral("%1 { background: %2; color: %3; border: 1px solid %4; border-radius: 10px; padding: 6px 8px; }"
@@ -99,46 +92,28 @@ SnippetEditorScreen::Fields SnippetEditorScreen::fields() const {
 void SnippetEditorScreen::buildUi(const Fields &fields) {
     const auto &c = AppTheme::colors();
     m_dark = AppTheme::isDark();
-    if (m_root) {
-        layout()->removeWidget(m_root);
-        m_root->hide();
-        m_root->deleteLater();
-    }
     m_typeChips.clear();
     m_categoryChipList.clear();
-    m_root = new QWidget(this);
-    layout()->addWidget(m_root);
-    auto *col = new QVBoxLayout(m_root);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
+    QVBoxLayout *col = SnippetPage::replaceRoot(this, m_root);
 
     // Top bar: close, the mode's title, the save button.
-    auto *bar = new QWidget(m_root);
-    bar->setObjectName(QStringLiteral("snippetEditorTopBar"));
-    auto *br = new QHBoxLayout(bar);
-    br->setContentsMargins(8, 8, kEditorSide - 4, 8);
-    br->setSpacing(8);
-    auto *closeButton = new QToolButton(bar);
-    closeButton->setObjectName(QStringLiteral("snippetEditorClose"));
-    closeButton->setAutoRaise(true);
-    closeButton->setCursor(Qt::PointingHandCursor);
-    closeButton->setIcon(MaterialIcons::icon(QStringLiteral("close"), c.onSurface, 20));
-    closeButton->setIconSize(QSize(20, 20));
+    QToolButton *closeButton = nullptr;
+    QHBoxLayout *br = SnippetPage::topBar(col, QStringLiteral("close"), "snippetEditorClose", &closeButton);
+    QWidget *bar = br->parentWidget();
     connect(closeButton, &QToolButton::clicked, this, &SnippetEditorScreen::close);
     br->addWidget(closeButton);
-    auto *title = Kit::caption(isEdit() ? tr_("snippet_edit_label") : tr_("snippet_new_label"), c.onSurface, 15, QFont::Bold,
-                               1.5, bar);
+    auto *title =
+        Kit::caption(isEdit() ? tr_("snippet_edit_label") : tr_("snippet_new_label"), c.onSurface, 15, QFont::Bold, 1.5, bar);
     title->setFont(Kit::labelFont(15, QFont::Bold, 1.5));
     title->setObjectName(QStringLiteral("snippetEditorTitle"));
     br->addWidget(title, 1);
-    m_saveButton = snippetPrimaryButton(QString(), isEdit() ? tr_("snippet_save") : tr_("snippet_create"), bar);
+    m_saveButton = SnippetPage::primaryButton(QString(), isEdit() ? tr_("snippet_save") : tr_("snippet_create"), bar);
     m_saveButton->setObjectName(QStringLiteral("snippetEditorSave"));
     m_saveButton->setMinimumSize(88, 38);
     connect(m_saveButton, &QPushButton::clicked, this, &SnippetEditorScreen::save);
     m_spinner = new BusySpinner(18, c.onPrimary, m_saveButton);
     m_spinner->hide();
     br->addWidget(m_saveButton);
-    col->addWidget(bar);
 
     auto *scroll = new QScrollArea(m_root);
     scroll->setObjectName(QStringLiteral("snippetEditorScroll"));
@@ -190,7 +165,7 @@ void SnippetEditorScreen::buildUi(const Fields &fields) {
     m_codeCaption = caption(QString());
     m_code = new QPlainTextEdit(form);
     m_code->setObjectName(QStringLiteral("snippetCodeField"));
-    m_code->setFont(editorCodeFont());
+    m_code->setFont(SnippetPage::codeFont(13));
     m_code->setPlaceholderText(QStringLiteral("SELECT * FROM table_name;"));
     m_code->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_code->setTabChangesFocus(false);
@@ -243,7 +218,7 @@ void SnippetEditorScreen::buildUi(const Fields &fields) {
     m_preview = new QLabel(form);
     m_preview->setObjectName(QStringLiteral("snippetPreview"));
     m_preview->setTextFormat(Qt::PlainText);
-    m_preview->setFont(editorCodeFont());
+    m_preview->setFont(SnippetPage::codeFont(13));
     m_preview->setWordWrap(true);
     m_preview->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_preview->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -304,7 +279,8 @@ void SnippetEditorScreen::setSaving(bool saving) {
     const QString label = isEdit() ? tr_("snippet_save") : tr_("snippet_create");
     m_saveButton->setText(saving ? QString() : label);
     m_spinner->setVisible(saving);
-    if (saving) m_spinner->move((m_saveButton->width() - m_spinner->width()) / 2, (m_saveButton->height() - m_spinner->height()) / 2);
+    if (saving)
+        m_spinner->move((m_saveButton->width() - m_spinner->width()) / 2, (m_saveButton->height() - m_spinner->height()) / 2);
 }
 
 void SnippetEditorScreen::showError(const QString &message) {

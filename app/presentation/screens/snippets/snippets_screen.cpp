@@ -63,31 +63,17 @@ QString SnippetsScreen::localizedDesc(const Snippet &s) {
 void SnippetsScreen::buildUi() {
     const auto &c = AppTheme::colors();
     m_dark = AppTheme::isDark();
-    for (QWidget *old : {m_root, static_cast<QWidget *>(m_fab)}) {
-        if (!old) continue;
-        layout()->removeWidget(old);
-        old->hide();
-        old->deleteLater();
+    if (m_fab) {
+        m_fab->hide();
+        m_fab->deleteLater();
     }
     m_chips.clear();
-    m_root = new QWidget(this);
-    layout()->addWidget(m_root);
-    auto *col = new QVBoxLayout(m_root);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
+    QVBoxLayout *col = SnippetPage::replaceRoot(this, m_root);
 
     // Top bar: back, the title in capitals, the count of all snippets.
-    auto *bar = new QWidget(m_root);
-    bar->setObjectName(QStringLiteral("snippetsTopBar"));
-    auto *br = new QHBoxLayout(bar);
-    br->setContentsMargins(8, 8, kLibrarySide, 8);
-    br->setSpacing(8);
-    auto *back = new QToolButton(bar);
-    back->setObjectName(QStringLiteral("snippetsBack"));
-    back->setAutoRaise(true);
-    back->setCursor(Qt::PointingHandCursor);
-    back->setIcon(MaterialIcons::icon(QStringLiteral("arrow_back"), c.onSurface, 20));
-    back->setIconSize(QSize(20, 20));
+    QToolButton *back = nullptr;
+    QHBoxLayout *br = SnippetPage::topBar(col, QStringLiteral("arrow_back"), "snippetsBack", &back);
+    QWidget *bar = br->parentWidget();
     connect(back, &QToolButton::clicked, this, &SnippetsScreen::goBack);
     br->addWidget(back);
     br->addWidget(Kit::iconLabel(QStringLiteral("code"), QColor(0x7C3AED), 20, bar));
@@ -98,7 +84,6 @@ void SnippetsScreen::buildUi() {
     m_count = Kit::label(QString(), c.onSurfaceVariant, Kit::labelFont(13, QFont::Medium), bar);
     m_count->setObjectName(QStringLiteral("snippetsCount"));
     br->addWidget(m_count);
-    col->addWidget(bar);
 
     // Search field with its clear control.
     m_search = new QLineEdit(m_root);
@@ -107,13 +92,14 @@ void SnippetsScreen::buildUi() {
     m_search->setFont(Kit::bodyFont(14));
     m_search->setMinimumHeight(40);
     m_search->addAction(MaterialIcons::icon(QStringLiteral("search"), c.onSurfaceVariant, 18), QLineEdit::LeadingPosition);
-    m_clear = m_search->addAction(MaterialIcons::icon(QStringLiteral("close"), c.onSurfaceVariant, 18), QLineEdit::TrailingPosition);
+    m_clear =
+        m_search->addAction(MaterialIcons::icon(QStringLiteral("close"), c.onSurfaceVariant, 18), QLineEdit::TrailingPosition);
     m_clear->setObjectName(QStringLiteral("snippetsSearchClear"));
-    m_search->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3; border-radius: 12px;"
-                                           " padding: 4px 8px; }"
-                                           "QLineEdit:focus { border: 1.5px solid %4; }")
-                                .arg(css(c.surfaceContainerHigh), css(c.onSurface), css(withOpacity(c.outlineVariant, 0.6)),
-                                     css(c.primary)));
+    m_search->setStyleSheet(
+        QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3; border-radius: 12px;"
+                       " padding: 4px 8px; }"
+                       "QLineEdit:focus { border: 1.5px solid %4; }")
+            .arg(css(c.surfaceContainerHigh), css(c.onSurface), css(withOpacity(c.outlineVariant, 0.6)), css(c.primary)));
     m_search->setText(m_query);
     m_clear->setVisible(!m_query.isEmpty());
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
@@ -141,9 +127,9 @@ void SnippetsScreen::buildUi() {
     m_chipRow->setContentsMargins(kLibrarySide, 2, kLibrarySide, 6);
     m_chipRow->setSpacing(8);
     auto addChip = [&](std::optional<SnippetCategory> category, const QString &label, const QColor &color) {
-        auto *chip = new SnippetChip(label, color,
-                                     {.fill = Qt::transparent, .border = withOpacity(color, 0.35), .label = withOpacity(color, 0.8)},
-                                     {}, chips);
+        auto *chip = new SnippetChip(
+            label, color, {.fill = Qt::transparent, .border = withOpacity(color, 0.35), .label = withOpacity(color, 0.8)}, {},
+            chips);
         chip->setObjectName(QStringLiteral("snippetsFilterChip"));
         connect(chip, &SnippetChip::clicked, this, [this, category] { tapCategory(category); });
         m_chipRow->addWidget(chip);
@@ -192,7 +178,7 @@ void SnippetsScreen::buildUi() {
     ev->addStretch(2);
     col->addWidget(m_empty, 1);
 
-    m_fab = snippetPrimaryButton(QStringLiteral("add"), tr_("snippet_new"), this);
+    m_fab = SnippetPage::primaryButton(QStringLiteral("add"), tr_("snippet_new"), this);
     m_fab->setObjectName(QStringLiteral("snippetsAdd"));
     m_fab->setMinimumHeight(48);
     connect(m_fab, &QPushButton::clicked, this, [this] { openEditor(std::nullopt); });

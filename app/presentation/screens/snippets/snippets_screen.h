@@ -31,8 +31,7 @@ public:
 
     // The store's search for a query that is not empty (blanks count), else every snippet;
     // then only the category when one is given. Store order.
-    static QList<Snippet> filtered(const SnippetProvider &store, const QString &query,
-                                   std::optional<SnippetCategory> category);
+    static QList<Snippet> filtered(const SnippetProvider &store, const QString &query, std::optional<SnippetCategory> category);
     // The string table's "<builtInKey>_title" / "_desc" for a built-in, else the stored text.
     static QString localizedTitle(const Snippet &s);
     static QString localizedDesc(const Snippet &s);

@@ -13,10 +13,10 @@
 #include "presentation/providers/snippet_provider.h"
 #include "presentation/screens/snippets/snippet_chip.h"
 #include "presentation/screens/snippets/snippet_editor_screen.h"
+#include "presentation/screens/snippets/snippet_screen_fixture.h"
 #include "presentation/screens/snippets/snippets_screen.h"
 #include "presentation/widgets/floating_message.h"
 #include "presentation/widgets/kit/busy_spinner.h"
-#include "support/app_stores_test.h"
 #include "support/await.h"
 #include "support/qt_printers.h"
 
@@ -30,27 +30,17 @@ TEST(SnippetEditorTags, SplitAtCommasTrimmedWithoutEmptyPieces) {
         QStringList tags;
     };
     const Case cases[] = {
-        {"", {}},
-        {" , ,", {}},
-        {" mysql , PG,, mysql ,,", {"mysql", "PG", "mysql"}},
-        {"#a,b c", {"#a", "b c"}},
-        {"one", {"one"}},
+        {"", {}}, {" , ,", {}}, {" mysql , PG,, mysql ,,", {"mysql", "PG", "mysql"}}, {"#a,b c", {"#a", "b c"}}, {"one", {"one"}},
     };
     for (const Case &c : cases) EXPECT_EQ(SnippetEditorScreen::parsedTags(c.text), c.tags) << c.text;
 }
 
-class SnippetEditorTest : public testenv::AppStoresTest {
+class SnippetEditorTest : public SnippetScreenTest {
 protected:
-    void SetUp() override {
-        AppStoresTest::SetUp();
-        AppStrings::setLanguage("en");
-        testawait::await(store().load(), 5000);
-    }
     void TearDown() override {
         delete editor;
-        AppStoresTest::TearDown();
+        SnippetScreenTest::TearDown();
     }
-    SnippetProvider &store() { return registry->get<SnippetProvider>(); }
     SnippetEditorScreen *open(std::optional<Snippet> s = std::nullopt) {
         editor = new SnippetEditorScreen(std::move(s));
         editor->resize(700, 1000);
@@ -85,10 +75,8 @@ TEST_F(SnippetEditorTest, ValidationNamesTheFirstMissingFieldAndStoresNothing) {
         const char *message;
     };
     const Case cases[] = {
-        {"", "SELECT 1;", "Snippet title cannot be empty"},
-        {"   ", "SELECT 1;", "Snippet title cannot be empty"},
-        {"   ", "", "Snippet title cannot be empty"},
-        {"a", "  \n\n  ", "Snippet code cannot be empty"},
+        {"", "SELECT 1;", "Snippet title cannot be empty"}, {"   ", "SELECT 1;", "Snippet title cannot be empty"},
+        {"   ", "", "Snippet title cannot be empty"},       {"a", "  \n\n  ", "Snippet code cannot be empty"},
         {"a", "", "Snippet code cannot be empty"},
     };
     open();

@@ -14,11 +14,11 @@
 #include "presentation/screens/snippets/snippet_card.h"
 #include "presentation/screens/snippets/snippet_chip.h"
 #include "presentation/screens/snippets/snippet_editor_screen.h"
+#include "presentation/screens/snippets/snippet_screen_fixture.h"
 #include "presentation/screens/snippets/snippets_screen.h"
 #include "presentation/widgets/kit/elided_label.h"
 #include "presentation/widgets/overlay_panel.h"
 #include "presentation/widgets/route_stack.h"
-#include "support/app_stores_test.h"
 #include "support/await.h"
 #include "support/qt_printers.h"
 
@@ -26,19 +26,12 @@ namespace snippets_screen_test {
 
 namespace {
 
-class SnippetsScreenTest : public testenv::AppStoresTest {
+class SnippetsScreenTest : public SnippetScreenTest {
 protected:
-    void SetUp() override {
-        AppStoresTest::SetUp();
-        AppStrings::setLanguage("en");
-        testawait::await(store().load(), 5000);
-    }
     void TearDown() override {
         stack.reset();
-        AppStrings::setLanguage("en");
-        AppStoresTest::TearDown();
+        SnippetScreenTest::TearDown();
     }
-    SnippetProvider &store() { return registry->get<SnippetProvider>(); }
     SnippetsScreen *open() {
         screen = new SnippetsScreen;
         stack = std::make_unique<RouteStack>(screen);
@@ -91,11 +84,11 @@ TEST_F(SnippetsScreenTest, SearchAndCategoryFilterOverTheBuiltIns) {
         {"", "OTHER", 8, "Check Disk Usage"}, // the eight SSH built-ins
         {"", "JOIN", 1, "Inner Join"},
         {"", "AGGR", 2, "Count Rows"},
-        {"   ", nullptr, 16},               // blanks only: every snippet
+        {"   ", nullptr, 16},                            // blanks only: every snippet
         {"nginx", nullptr, 2, "Nginx Restart & Status"}, // title and code
         {"SELECT", "SELECT", 1, "Select All"},
-        {"ambil", nullptr, 1, "Select All"}, // the stored Indonesian description
-        {"fetch all", nullptr, 0},           // the string table's English text is not searched
+        {"ambil", nullptr, 1, "Select All"},        // the stored Indonesian description
+        {"fetch all", nullptr, 0},                  // the string table's English text is not searched
         {"monitor", "OTHER", 2, "Check RAM & CPU"}, // tags
     };
     auto *search = screen->findChild<QLineEdit *>("snippetsSearch");
@@ -153,7 +146,8 @@ TEST_F(SnippetsScreenTest, CardsShowTheStringTableTextsOfBuiltInsInBothLanguages
     QList<Snippet> list = store().snippets();
     list << Snippet("u", "Mine", "a\nb\nc\nd", "my words", SnippetCategory::ddl, t.addSecs(-10), t.addSecs(-10), SnippetType::sql,
                     {"one", "two"})
-         << Snippet("k", "Stored title", "x", "Stored desc", SnippetCategory::other, t, t, SnippetType::sql, {}, QString("snip_nope"));
+         << Snippet("k", "Stored title", "x", "Stored desc", SnippetCategory::other, t, t, SnippetType::sql, {},
+                    QString("snip_nope"));
     testawait::await(store().restoreAll(list), 5000);
     open();
     SnippetCard *unknown = card("snip_nope_title");
