@@ -175,14 +175,16 @@ QFuture<void> SnippetProvider::restoreAll(QList<Snippet> snippets) {
     });
 }
 
+bool SnippetProvider::matches(const Snippet &s, const QString &query) {
+    const QString q = query.toLower();
+    return s.title.toLower().contains(q) || s.description.toLower().contains(q) || s.code.toLower().contains(q) ||
+           std::any_of(s.tags.begin(), s.tags.end(), [&](const QString &t) { return t.toLower().contains(q); });
+}
+
 QList<Snippet> SnippetProvider::search(const QString &query) const {
     if (query.trimmed().isEmpty()) return m_snippets;
-    const QString q = query.toLower();
     QList<Snippet> out;
-    for (const Snippet &s : m_snippets) {
-        const bool hit = s.title.toLower().contains(q) || s.description.toLower().contains(q) || s.code.toLower().contains(q) ||
-                         std::any_of(s.tags.begin(), s.tags.end(), [&](const QString &t) { return t.toLower().contains(q); });
-        if (hit) out << s;
-    }
+    for (const Snippet &s : m_snippets)
+        if (matches(s, query)) out << s;
     return out;
 }

@@ -46,6 +46,8 @@ public:
     // Store order; every snippet whose title, description, code or a tag contains the query
     // (lower-cased, blanks kept). A query of blanks only gives snippets().
     QList<Snippet> search(const QString &query) const;
+    // Whether search() keeps the snippet for a query that is not blank.
+    static bool matches(const Snippet &snippet, const QString &query);
 
     // The sixteen built-ins, sharing the time `now`, each with a new id.
     static QList<Snippet> buildDefaults(const QDateTime &now);

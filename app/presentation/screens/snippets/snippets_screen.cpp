@@ -52,6 +52,11 @@ QList<Snippet> SnippetsScreen::filtered(const SnippetProvider &store, const QStr
     return list;
 }
 
+bool SnippetsScreen::shows(const Snippet &s, const QString &query, std::optional<SnippetCategory> category) {
+    if (category && s.category != *category) return false;
+    return query.trimmed().isEmpty() || SnippetProvider::matches(s, query);
+}
+
 QString SnippetsScreen::localizedTitle(const Snippet &s) {
     return s.builtInKey ? AppStrings::of(*s.builtInKey + QStringLiteral("_title")) : s.title;
 }
@@ -105,7 +110,7 @@ void SnippetsScreen::buildUi() {
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
         m_query = text;
         m_clear->setVisible(!text.isEmpty());
-        rebuild();
+        applyFilter();
     });
     connect(m_clear, &QAction::triggered, m_search, &QLineEdit::clear);
     auto *searchWrap = new QHBoxLayout;
@@ -218,20 +223,19 @@ void SnippetsScreen::rebuildChips() {
 
 void SnippetsScreen::tapCategory(std::optional<SnippetCategory> category) {
     m_category = category && category == m_category ? std::nullopt : category;
-    rebuild();
+    applyFilter();
 }
 
 QList<SnippetCard *> SnippetsScreen::cards() const {
     QList<SnippetCard *> out;
     for (int i = 0; i < m_listLayout->count(); ++i)
-        if (auto *card = qobject_cast<SnippetCard *>(m_listLayout->itemAt(i)->widget())) out << card;
+        if (auto *card = qobject_cast<SnippetCard *>(m_listLayout->itemAt(i)->widget()); card && !card->isHidden()) out << card;
     return out;
 }
 
 void SnippetsScreen::rebuild() {
-    const int total = int(m_store.snippets().size());
-    m_count->setText(QString::number(total) + QLatin1Char(' ') + tr_("snippet_count"));
-    rebuildChips();
+    const QList<Snippet> all = m_store.snippets();
+    m_count->setText(QString::number(all.size()) + QLatin1Char(' ') + tr_("snippet_count"));
 
     // A card that is gone may still hold the focus: keep the scroll position, not the widgets.
     const int scrolled = m_scroll->verticalScrollBar()->value();
@@ -243,10 +247,12 @@ void SnippetsScreen::rebuild() {
         }
         delete item;
     }
-    const QList<Snippet> shown = filtered(m_store, m_query, m_category);
+    // Every snippet gets its card once per change of the store; typing in the search field only
+    // shows and hides them, so a large library does not rebuild at every keystroke.
     int at = 0;
-    for (const Snippet &s : shown) {
+    for (const Snippet &s : all) {
         auto *card = new SnippetCard(s, localizedTitle(s), localizedDesc(s), m_list);
+        card->setVisible(shows(s, m_query, m_category));
         QPointer<SnippetCard> guard(card);
         connect(card, &SnippetCard::tapped, this, [this, guard] {
             if (guard) openEditor(guard->snippet());
@@ -256,13 +262,25 @@ void SnippetsScreen::rebuild() {
         });
         m_listLayout->insertWidget(at++, card);
     }
-    const bool empty = shown.isEmpty();
-    m_scroll->setVisible(!empty);
-    m_empty->setVisible(empty);
+    applyFilter();
+    m_scroll->verticalScrollBar()->setValue(scrolled);
+}
+
+void SnippetsScreen::applyFilter() {
+    rebuildChips();
+    bool any = false;
+    for (int i = 0; i < m_listLayout->count(); ++i) {
+        auto *card = qobject_cast<SnippetCard *>(m_listLayout->itemAt(i)->widget());
+        if (!card) continue;
+        const bool show = shows(card->snippet(), m_query, m_category);
+        if (show == card->isHidden()) card->setVisible(show);
+        any = any || show;
+    }
+    m_scroll->setVisible(any);
+    m_empty->setVisible(!any);
     const bool searching = !m_query.isEmpty();
     m_emptyTitle->setText(searching ? tr_("snippet_empty_search") : tr_("snippet_empty"));
     m_emptySub->setText(searching ? tr_("snippet_empty_search_sub") : tr_("snippet_empty_sub"));
-    m_scroll->verticalScrollBar()->setValue(scrolled);
 }
 
 void SnippetsScreen::openEditor(const std::optional<Snippet> &snippet) {

@@ -32,6 +32,8 @@ public:
     // The store's search for a query that is not empty (blanks count), else every snippet;
     // then only the category when one is given. Store order.
     static QList<Snippet> filtered(const SnippetProvider &store, const QString &query, std::optional<SnippetCategory> category);
+    // Whether filtered() keeps the snippet.
+    static bool shows(const Snippet &s, const QString &query, std::optional<SnippetCategory> category);
     // The string table's "<builtInKey>_title" / "_desc" for a built-in, else the stored text.
     static QString localizedTitle(const Snippet &s);
     static QString localizedDesc(const Snippet &s);
@@ -40,6 +42,8 @@ public:
     std::optional<SnippetCategory> categoryFilter() const { return m_category; }
     // A tap on a filter chip: nullopt is "ALL"; the selected category clears the filter.
     void tapCategory(std::optional<SnippetCategory> category);
+    // The cards shown now, in list order.
+    // The cards shown now, in list order.
     QList<SnippetCard *> cards() const;
 
     // Pushes the editor: new without a snippet, edit with one.
@@ -57,7 +61,10 @@ protected:
 
 private:
     void buildUi();
+    // The cards of every snippet (after a change of the store), then the filter.
     void rebuild();
+    // Shows the cards the query and category keep; the cards themselves stay.
+    void applyFilter();
     void rebuildChips();
     void placeFab();
 

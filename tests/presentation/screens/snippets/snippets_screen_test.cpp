@@ -111,6 +111,16 @@ TEST_F(SnippetsScreenTest, SearchAndCategoryFilterOverTheBuiltIns) {
         chip("ALL")->click();
     }
 
+    // Typing and filtering keep the cards; only a change of the store makes new ones.
+    search->setText("");
+    SnippetCard *kept = card("Select All");
+    ASSERT_NE(kept, nullptr);
+    search->setText("select");
+    chip("SELECT")->click();
+    chip("SELECT")->click();
+    search->setText("");
+    EXPECT_EQ(card("Select All"), kept);
+
     // The selected chip clears the filter again.
     chip("JOIN")->click();
     EXPECT_TRUE(chip("JOIN")->isSelected());
