@@ -25,6 +25,7 @@ struct FontState {
     bool ok = false;
     QString body;
     QString label;
+    QString robotoMono;
 };
 FontState &fontState() {
     static FontState s;
@@ -460,6 +461,14 @@ bool loadFonts() {
     if (!inter) wfLog("AppTheme") << "Inter not found; using" << fallback;
     if (!grotesk) wfLog("AppTheme") << "Space Grotesk not found; using" << st.label;
     st.ok = inter && grotesk;
+
+    if (!has(QStringLiteral("Roboto Mono"))) {
+        for (const char *weight : {"Regular", "Medium"})
+            QFontDatabase::addApplicationFont(QStringLiteral(":/theme/fonts/RobotoMono-%1.woff2").arg(QLatin1String(weight)));
+    }
+    const bool robotoMono = has(QStringLiteral("Roboto Mono"));
+    st.robotoMono = robotoMono ? QStringLiteral("Roboto Mono") : QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
+    if (!robotoMono) wfLog("AppTheme") << "Roboto Mono not found; using" << st.robotoMono;
     return st.ok;
 }
 
@@ -473,6 +482,12 @@ QString labelFamily() {
     loadFonts();
     const FontState &st = fontState();
     return st.label.isEmpty() ? bodyFamily() : st.label;
+}
+
+QString robotoMonoFamily() {
+    loadFonts();
+    const FontState &st = fontState();
+    return st.robotoMono.isEmpty() ? QFontDatabase::systemFont(QFontDatabase::FixedFont).family() : st.robotoMono;
 }
 
 QFont monospaceFont(qreal pointSize) {

@@ -11,6 +11,7 @@
 #include "presentation/providers/menu_visibility_provider.h"
 #include "presentation/providers/placeholder_providers.h"
 #include "presentation/providers/query_history_provider.h"
+#include "presentation/providers/snippet_provider.h"
 #include "presentation/providers/ssh_profile_provider.h"
 #include "presentation/providers/theme_provider.h"
 
