@@ -7,6 +7,7 @@
 #include <QMutex>
 #include <QRegularExpression>
 #include <QSet>
+#include <algorithm>
 #include <map>
 
 #include "core/utils/app_exception.h"
@@ -89,25 +90,23 @@ public:
     Compiler(Language &lang, const Json &contexts) : m_lang(lang), m_defs(contexts) {}
 
     // Rule ids of a named context, compiling it on first use.
-    // A region may contain its own context (nested comments); an include of a context still
-    // being compiled would splice half of it, so that is an error.
-    QVector<int> named(const std::string &name, bool forInclude = true) {
-        if (forInclude && m_visiting.contains(name)) fail("context \"" + QString::fromStdString(name) + "\" includes itself");
-        if (auto it = m_named.find(name); it != m_named.end()) return m_lang.contexts[size_t(it->second)];
+    // The index of a named context, compiling it on first use. Rules refer to contexts by index,
+    // so regions may contain each other and themselves (nested comments); includes are
+    // spliced in finish(), once every context is known.
+    int contextIndex(const std::string &name) {
+        if (auto it = m_named.find(name); it != m_named.end()) return it->second;
         const auto def = m_defs.find(name);
         if (def == m_defs.end()) fail("unknown context \"" + QString::fromStdString(name) + "\"");
-        m_visiting.insert(name);
         const int index = newContext();
         m_named[name] = index;
-        QVector<int> ids = ruleList(*def, QString::fromStdString(name));
-        m_lang.contexts[size_t(index)] = ids;
-        m_visiting.remove(name);
-        return ids;
+        m_raw[size_t(index)] = ruleList(*def, QString::fromStdString(name));
+        return index;
     }
 
-    int contextIndex(const std::string &name) {
-        named(name, false);
-        return m_named[name];
+    // Splices the includes; an include cycle is an error.
+    void finish() {
+        std::vector<int> state(m_raw.size(), 0); // 0 new, 1 expanding, 2 done
+        for (size_t i = 0; i < m_raw.size(); ++i) expand(int(i), state);
     }
 
     [[noreturn]] static void fail(const QString &why) { throw AppException(why); }
@@ -115,9 +114,28 @@ public:
 private:
     int newContext() {
         m_lang.contexts.emplace_back();
+        m_raw.emplace_back();
         return int(m_lang.contexts.size()) - 1;
     }
 
+    void expand(int index, std::vector<int> &state) {
+        if (state[size_t(index)] == 2) return;
+        if (state[size_t(index)] == 1) fail("contexts include each other in a circle");
+        state[size_t(index)] = 1;
+        QVector<int> ids;
+        for (int entry : m_raw[size_t(index)]) {
+            if (entry >= 0) {
+                ids << entry;
+            } else {
+                expand(-1 - entry, state);
+                ids += m_lang.contexts[size_t(-1 - entry)];
+            }
+        }
+        m_lang.contexts[size_t(index)] = ids;
+        state[size_t(index)] = 2;
+    }
+
+    // Rule ids, and includes as -1 - context index.
     QVector<int> ruleList(const Json &list, const QString &where) {
         if (!list.is_array()) fail("context " + where + " is not a list");
         QVector<int> ids;
@@ -125,7 +143,7 @@ private:
             if (!r.is_object()) fail("a rule in " + where + " is not an object");
             if (auto inc = r.find("include"); inc != r.end()) {
                 if (!inc->is_string()) fail("include in " + where + " is not a name");
-                ids += named(inc->get<std::string>());
+                ids << -1 - contextIndex(inc->get<std::string>());
                 continue;
             }
             ids << rule(r, where);
@@ -207,7 +225,7 @@ private:
                 const int index = newContext();
                 rule.context = index;
                 QVector<int> ids = ruleList(*contains, where + "/" + QString::fromStdString(r["begin"].get<std::string>()));
-                m_lang.contexts[size_t(index)] = ids;
+                m_raw[size_t(index)] = ids;
             }
         } else {
             fail("rule in " + where + " has neither match nor begin");
@@ -219,7 +237,7 @@ private:
     Language &m_lang;
     const Json &m_defs;
     std::map<std::string, int> m_named;
-    QSet<std::string> m_visiting;
+    std::vector<QVector<int>> m_raw;
 };
 
 QByteArray resource(const QString &name) {
@@ -295,6 +313,7 @@ std::shared_ptr<const Language> compileJson(const QByteArray &text, QString *err
         lang->contexts.clear();
         Compiler compiler(*lang, contexts);
         if (compiler.contextIndex("main") != 0) Compiler::fail("main must compile first");
+        compiler.finish();
         return lang;
     } catch (const AppException &e) {
         if (error) *error = e.message();
@@ -470,10 +489,10 @@ public:
                 if (start == pos) break; // nothing can come earlier
             }
             if (bestRule < 0) {
-                emit(pos, len, scope);
+                put(pos, len, scope);
                 break;
             }
-            emit(pos, bestStart, scope);
+            put(pos, bestStart, scope);
             const Rule &rule = m_lang.rules[size_t(bestRule)];
             const int end = int(best.capturedEnd());
             if (bestIsEnd) {
@@ -544,7 +563,7 @@ private:
         return c;
     }
 
-    void emit(int start, int end, int scope) {
+    void put(int start, int end, int scope) {
         if (end <= start) return;
         if (!m_out.empty() && m_out.back().scope == scope && m_out.back().start + m_out.back().length == start) {
             m_out.back().length += end - start;
@@ -559,11 +578,11 @@ private:
             if (!groups[g].valid()) continue;
             const int gs = int(m.capturedStart(g + 1)), ge = int(m.capturedEnd(g + 1));
             if (gs < cur || ge <= gs) continue;
-            emit(cur, gs, scope);
-            emit(gs, ge, m_scopes.child(scope, groups[g].name));
+            put(cur, gs, scope);
+            put(gs, ge, m_scopes.child(scope, groups[g].name));
             cur = ge;
         }
-        emit(cur, int(m.capturedEnd()), scope);
+        put(cur, int(m.capturedEnd()), scope);
     }
 
     const Language &m_lang;
@@ -671,7 +690,8 @@ public:
     void add(int start, int length, int scope) {
         if (length <= 0) return;
         QVarLengthArray<int, 16> chain;
-        for (int s = scope; s > 0; s = m_scopes.parent(s)) chain.prepend(s);
+        for (int s = scope; s > 0; s = m_scopes.parent(s)) chain.append(s);
+        std::reverse(chain.begin(), chain.end());
         size_t common = 0;
         while (common + 1 < m_open.size() && common < size_t(chain.size()) && m_open[common + 1].scope == chain[qsizetype(common)])
             ++common;

@@ -150,6 +150,31 @@ EditorThemeData resolveEditorTheme(bool isDark, const QColor &accent) {
     return autoTheme(isDark, accent);
 }
 
+QColor editorClassColour(const QHash<QString, QColor> &colors, const QString &className) {
+    auto it = colors.constFind(className);
+    if (it != colors.constEnd()) return *it;
+    const int dash = int(className.indexOf(QLatin1Char('-')));
+    if (dash > 0) {
+        it = colors.constFind(className.left(dash));
+        if (it != colors.constEnd()) return *it;
+    }
+    return colors.value(QStringLiteral("root"));
+}
+
+QTextCharFormat editorClassFormat(const QHash<QString, QColor> &colors, const QStringList &classes) {
+    QTextCharFormat f;
+    if (classes.isEmpty()) return f;
+    f.setForeground(editorClassColour(colors, classes.last()));
+    bool bold = false, italic = false;
+    for (const QString &c : classes) {
+        bold = bold || c == QLatin1String("keyword") || c == QLatin1String("title") || c == QLatin1String("strong");
+        italic = italic || c == QLatin1String("comment") || c == QLatin1String("emphasis") || c == QLatin1String("built_in");
+    }
+    if (bold) f.setFontWeight(QFont::Bold);
+    if (italic) f.setFontItalic(true);
+    return f;
+}
+
 QList<QPair<QString, QString>> editorThemeChoices() {
     return {{kAuto, QStringLiteral("Auto (ikut app)")},
             {QStringLiteral("monokai"), QStringLiteral("Monokai")},

@@ -16,6 +16,8 @@
 #include <QObject>
 #include <QPair>
 #include <QString>
+#include <QStringList>
+#include <QTextCharFormat>
 #include <functional>
 #include <optional>
 
@@ -57,6 +59,12 @@ const QList<EditorThemeData> &fixedEditorThemes();
 QHash<QString, QColor> autoColorMap(const QColor &accent, bool isDark);
 // The theme the current choice gives a host.
 EditorThemeData resolveEditorTheme(bool isDark, const QColor &accent);
+// The colour of a highlighter class: its own entry, else the entry of the part before its first
+// "-" ("meta-keyword" takes "meta"), else "root".
+QColor editorClassColour(const QHash<QString, QColor> &colors, const QString &className);
+// The format of a run inside `classes` (outermost first): the innermost class's colour, bold
+// inside keyword, title or strong, italic inside comment, emphasis or built_in.
+QTextCharFormat editorClassFormat(const QHash<QString, QColor> &colors, const QStringList &classes);
 // (id, label) for a picker.
 QList<QPair<QString, QString>> editorThemeChoices();
 // Sets the notifier, then stores the id.

@@ -28,24 +28,6 @@ QColor bandColour(bool isDark) {
     return c;
 }
 
-bool isBoldClass(const QString &c) {
-    return c == QLatin1String("keyword") || c == QLatin1String("title") || c == QLatin1String("strong");
-}
-bool isItalicClass(const QString &c) {
-    return c == QLatin1String("comment") || c == QLatin1String("emphasis") || c == QLatin1String("built_in");
-}
-
-QColor resolveClassColour(const QHash<QString, QColor> &map, const QString &cls) {
-    auto it = map.constFind(cls);
-    if (it != map.constEnd()) return *it;
-    const int dash = int(cls.indexOf(QLatin1Char('-')));
-    if (!cls.isEmpty() && dash > 0) {
-        it = map.constFind(cls.left(dash));
-        if (it != map.constEnd()) return *it;
-    }
-    return map.value(QStringLiteral("root"));
-}
-
 } // namespace
 
 // The text field: keys go to the control's rules first; the cursor is drawn in the theme's
@@ -69,6 +51,7 @@ public:
     QColor cursorColour;
 
     QTextBlock firstVisible() const { return firstVisibleBlock(); }
+    void setLeftMargin(int width) { setViewportMargins(width, 0, 0, 0); }
     QRectF geometryOf(const QTextBlock &block) const { return blockBoundingGeometry(block).translated(contentOffset()); }
 
 protected:
@@ -487,19 +470,7 @@ void SyntaxCodeEditor::applyTheme() {
     setPalette(pal);
     setAutoFillBackground(true);
     const QHash<QString, QColor> colours = m_theme.colors;
-    m_highlighter->setStyler([colours](const QStringList &classes) {
-        QTextCharFormat f;
-        if (classes.isEmpty()) return f;
-        f.setForeground(resolveClassColour(colours, classes.last()));
-        bool bold = false, italic = false;
-        for (const QString &c : classes) {
-            bold = bold || isBoldClass(c);
-            italic = italic || isItalicClass(c);
-        }
-        if (bold) f.setFontWeight(QFont::Bold);
-        if (italic) f.setFontItalic(true);
-        return f;
-    });
+    m_highlighter->setStyler([colours](const QStringList &classes) { return editorClassFormat(colours, classes); });
     refreshSelections();
     m_gutter->update();
     m_area->viewport()->update();
@@ -508,7 +479,7 @@ void SyntaxCodeEditor::applyTheme() {
 void SyntaxCodeEditor::updateGeometries() {
     if (!m_area || !m_gutter) return;
     const int width = gutterWidth() + 1 + kStripWidth;
-    m_area->setViewportMargins(width, 0, 0, 0);
+    m_area->setLeftMargin(width);
     const QRect cr = m_area->contentsRect();
     m_gutter->setGeometry(cr.left(), cr.top(), width, cr.height());
 }
