@@ -84,7 +84,7 @@ QString pythonText() {
         s += "    \"\"\"Return the " + w + " of the " + g.word() + ".\n\n    Longer text.\n    \"\"\"\n";
         s += "    for i in range(" + std::to_string(g.num(50)) + "):  # " + g.word() + "\n";
         s += "        if self." + w + " is None or len(" + w + ") > 0x" + std::to_string(g.num(255)) + ":\n";
-        s += "            print(f'{i}: " + g.word() + " {self." + w + "!r}')\n";
+        s += "            print(f'{i}: " + std::string(g.word()) + " {self." + w + "!r}')\n";
         s += "    return {'" + w + "': True, 'n': 1.5e3}\n\n";
     }
     return QString::fromStdString(s);

@@ -34,7 +34,8 @@ protected:
         const syntax::LineTokens &line = m_parsed->lines[size_t(n)];
         for (const syntax::Token &t : line.tokens) {
             if (t.scope == 0) continue;
-            setFormat(t.start, t.length, formatFor(t.scope));
+            const QTextCharFormat &f = formatFor(t.scope);
+            if (f.propertyCount() > 0) setFormat(t.start, t.length, f); // no entry: the field's own style
         }
         setCurrentBlockState(line.endState);
     }

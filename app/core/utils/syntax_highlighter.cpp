@@ -89,7 +89,6 @@ class Compiler {
 public:
     Compiler(Language &lang, const Json &contexts) : m_lang(lang), m_defs(contexts) {}
 
-    // Rule ids of a named context, compiling it on first use.
     // The index of a named context, compiling it on first use. Rules refer to contexts by index,
     // so regions may contain each other and themselves (nested comments); includes are
     // spliced in finish(), once every context is known.
@@ -224,7 +223,7 @@ private:
             } else {
                 const int index = newContext();
                 rule.context = index;
-                QVector<int> ids = ruleList(*contains, where + "/" + QString::fromStdString(r["begin"].get<std::string>()));
+                QVector<int> ids = ruleList(*contains, where + "/" + QString::fromStdString(r.at("begin").get<std::string>()));
                 m_raw[size_t(index)] = ids;
             }
         } else {

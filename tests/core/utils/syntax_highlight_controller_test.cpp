@@ -1,3 +1,4 @@
+#include <QCoreApplication>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -16,10 +17,10 @@ QTextCharFormat colour(QRgb rgb, bool bold = false) {
     return f;
 }
 
-// The format of the run starting at `start` in the first block, or nullopt when it has none.
-std::optional<QTextCharFormat> formatAt(const SyntaxHighlightController &c, int start, int block = 0) {
+// The format at a position of a block, or nullopt when it has none.
+std::optional<QTextCharFormat> formatAt(const SyntaxHighlightController &c, int at, int block = 0) {
     for (const QTextLayout::FormatRange &r : c.document()->findBlockByNumber(block).layout()->formats())
-        if (r.start == start) return r.format;
+        if (r.start <= at && at < r.start + r.length) return r.format;
     return std::nullopt;
 }
 
@@ -46,6 +47,7 @@ TEST(SyntaxHighlightControllerTest, ClassesAreLookedUpExactly) {
                                  {"number", colour(0xff0000)}});
     QPlainTextEdit field;
     field.setDocument(c.document());
+    QCoreApplication::processEvents(); // the first colouring is the highlighter's delayed one
     const auto meta = formatAt(c, 0);
     ASSERT_TRUE(meta);
     EXPECT_EQ(meta->foreground().color(), QColor(0x00ff00));
@@ -67,6 +69,7 @@ TEST(SyntaxHighlightControllerTest, EveryChangeParsesTheWholeTextAndFailuresShow
     SyntaxHighlightController plain(QString("word ").repeated(30000), "plaintext", {{"keyword", colour(0xff)}});
     QPlainTextEdit field;
     field.setDocument(plain.document());
+    QCoreApplication::processEvents();
     EXPECT_GE(plain.parseCount(), 1);
 
     QString deep;
@@ -74,12 +77,14 @@ TEST(SyntaxHighlightControllerTest, EveryChangeParsesTheWholeTextAndFailuresShow
     SyntaxHighlightController failing("let a = 1; " + deep, "javascript", {{"keyword", colour(0xff)}});
     QPlainTextEdit view;
     view.setDocument(failing.document());
+    QCoreApplication::processEvents();
     EXPECT_GE(failing.parseCount(), 1);
     EXPECT_FALSE(formatAt(failing, 0)); // uncoloured
     // Opening a block comment recolours the following lines through the carried state.
     SyntaxHighlightController js("a;\nb;\nc;", "javascript", {{"comment", colour(0x888888)}});
     QPlainTextEdit jsView;
     jsView.setDocument(js.document());
+    QCoreApplication::processEvents();
     QTextCursor cursor(js.document());
     cursor.insertText("/*");
     const auto third = formatAt(js, 0, 2);

@@ -341,15 +341,15 @@ TEST(SyntaxHighlighterTest, BrokenDefinitionsAreReportedNotRun) {
         const char *json;
         const char *problem;
     } cases[] = {
-        {R"({"id": "x", "contexts": {"main": [{"match": "(unclosed", "class": "string"}]}})", "pattern"},
-        {R"({"id": "x", "contexts": {"main": [{"match": "a*", "class": "string"}]}})", "empty"},
-        {R"({"id": "x", "contexts": {"main": [{"include": "missing"}]}})", "unknown context"},
-        {R"({"id": "x", "contexts": {"main": [{"include": "a"}], "a": [{"include": "main"}]}})", "circle"},
-        {R"({"id": "x", "contexts": {"main": [{"begin": "<", "class": "tag"}]}})", "no end"},
-        {R"({"id": "x", "contexts": {"main": [{"match": "(a)", "groups": ["x", "y"]}]}})", "groups"},
-        {R"({"id": "x", "contexts": {"main": [{"begin": "<(a)", "end": "@2"}]}})", "repeats a group"},
-        {R"({"contexts": {"main": []}})", "no id"},
-        {R"(not json)", "parse"},
+        {R"j({"id": "x", "contexts": {"main": [{"match": "(unclosed", "class": "string"}]}})j", "pattern"},
+        {R"j({"id": "x", "contexts": {"main": [{"match": "a*", "class": "string"}]}})j", "empty"},
+        {R"j({"id": "x", "contexts": {"main": [{"include": "missing"}]}})j", "unknown context"},
+        {R"j({"id": "x", "contexts": {"main": [{"include": "a"}], "a": [{"include": "main"}]}})j", "circle"},
+        {R"j({"id": "x", "contexts": {"main": [{"begin": "<", "class": "tag"}]}})j", "no end"},
+        {R"j({"id": "x", "contexts": {"main": [{"match": "(a)", "groups": ["x", "y"]}]}})j", "groups"},
+        {R"j({"id": "x", "contexts": {"main": [{"begin": "<(a)", "end": "@2"}]}})j", "repeats a group"},
+        {R"j({"contexts": {"main": []}})j", "no id"},
+        {R"j(not json)j", "parse"},
     };
     for (const auto &c : cases) {
         QString error;

@@ -8,6 +8,7 @@
 #include <QPropertyAnimation>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -137,16 +138,18 @@ protected:
         const int current = m_editor->currentLine();
         bool pastBottom = false;
         for (; block.isValid(); block = block.next()) {
-            const QRectF g = area->geometryOf(block);
-            const qreal top = g.top() + viewportTop;
-            if (block.blockNumber() == current)
-                p.fillRect(QRectF(gw + 1, top, kStripWidth, g.height()), bandColour(m_editor->params().isDark));
+            // Where the line is drawn: the block's place plus its layout's first line (the first
+            // and last blocks' rectangles also hold the document margin).
+            const QTextLayout *layout = block.layout();
+            const QRectF line = layout->lineCount() > 0 ? layout->lineAt(0).rect() : QRectF();
+            const qreal top = area->geometryOf(block).top() + layout->position().y() + line.top() + viewportTop;
             const bool isCurrent = block.blockNumber() == current;
+            if (isCurrent) p.fillRect(QRectF(gw + 1, top, kStripWidth, line.height()), bandColour(m_editor->params().isDark));
             p.setFont(isCurrent ? bold : regular);
             p.setPen(isCurrent ? theme.cursorColor : theme.lineNumberColor);
-            p.drawText(QRectF(0, top, gw - 8, g.height()), Qt::AlignRight | Qt::AlignVCenter, QString::number(block.blockNumber() + 1));
+            p.drawText(QRectF(0, top, gw - 8, line.height()), Qt::AlignRight | Qt::AlignVCenter, QString::number(block.blockNumber() + 1));
             if (pastBottom) break; // the one after the last visible line
-            if (top + g.height() > height()) pastBottom = true;
+            if (top + line.height() > height()) pastBottom = true;
         }
     }
 
@@ -204,6 +207,7 @@ SyntaxCodeEditor::SyntaxCodeEditor(Params params, QWidget *parent) : QWidget(par
             [this](int position, int, int) { m_changeHint = qMin(m_changeHint, position); });
     connect(m_area->document(), &QTextDocument::contentsChanged, this, &SyntaxCodeEditor::onInternalChange);
     connect(m_area, &QPlainTextEdit::cursorPositionChanged, this, &SyntaxCodeEditor::updateCurrentLine);
+    connect(m_area, &QPlainTextEdit::selectionChanged, this, &SyntaxCodeEditor::updateCurrentLine); // a new base alone
     connect(m_area, &QPlainTextEdit::updateRequest, m_gutter, [this] { m_gutter->update(); });
     connect(m_area->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) {
         m_scroll->setPosition(v);
@@ -402,8 +406,8 @@ void SyntaxCodeEditor::jumpToLine(int line, int column, int matchLen) {
     // After the next frame: bring the line to a third of the view, in 180 ms, easing out.
     QTimer::singleShot(0, this, [this, line] {
         QScrollBar *bar = m_area->verticalScrollBar();
-        const QTextBlock first = m_area->document()->firstBlock();
-        const qreal pitch = qMax<qreal>(1, m_area->geometryOf(first).height());
+        const QTextLayout *layout = m_area->textCursor().block().layout();
+        const qreal pitch = qMax<qreal>(1, layout->lineCount() > 0 ? layout->lineAt(0).height() : 0);
         const int visible = int(m_area->viewport()->height() / pitch);
         const int target = qBound(bar->minimum(), (line - 1) - visible / 3, bar->maximum());
         if (!m_jumpAnimation) {

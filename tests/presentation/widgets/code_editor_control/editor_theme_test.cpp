@@ -119,7 +119,7 @@ TEST_F(EditorThemeTest, ChoiceIsStoredAndNotifiesOnChangeOnly) {
     EXPECT_EQ(resolveEditorTheme(false, kAccent).id, "auto");
 
     // Nothing or an empty text stored: auto.
-    for (const char *stored : {"", nullptr}) {
+    for (const char *stored : {static_cast<const char *>(""), static_cast<const char *>(nullptr)}) {
         editor_theme_testing::reset();
         if (stored)
             Preferences::instance().setString("code_editor_theme_v1", stored);

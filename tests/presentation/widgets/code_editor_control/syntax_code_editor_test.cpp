@@ -241,7 +241,7 @@ TEST_F(SyntaxCodeEditorTest, ThemeChangeRecoloursWithoutParsingOrMoving) {
     auto editor = make(host);
     SyntaxCodeEditor second(editor->params());
     editor->jumpToLine(150, 2);
-    QTest::qWaitFor([&] { return editor->textArea()->verticalScrollBar()->value() > 0; }, 3000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->textArea()->verticalScrollBar()->value() > 0; }, 3000));
     QCoreApplication::processEvents();
     const int scroll = editor->textArea()->verticalScrollBar()->value();
     const TextSelection sel = editor->editorSelection();
