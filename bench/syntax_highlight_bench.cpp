@@ -149,8 +149,9 @@ void BM_Parse(benchmark::State &state, const Sample *sample) {
 
 // One typed character in the middle of a 100,000-character JavaScript text, with the control's
 // highlighter, line endings and host copy all in the path.
-double keystrokeMs() {
-    QString text = javascriptText().left(SyntaxCodeEditor::kColourLimit - 1);
+double keystrokeMs(const QString &typed) {
+    // One below the limit, so each typed character brings the text to exactly the limit.
+    const QString text = javascriptText().left(SyntaxCodeEditor::kColourLimit - 1);
     CodeTextController host(text);
     SyntaxCodeEditor::Params params;
     params.controller = &host;
@@ -163,9 +164,10 @@ double keystrokeMs() {
         c.setPosition(int(text.size() / 2) + i);
         QElapsedTimer t;
         t.start();
-        c.insertText(i % 2 ? QStringLiteral("}") : QStringLiteral("`")); // opens and closes a template string
+        c.insertText(typed);
         times.push_back(double(t.nsecsElapsed()) / 1e6);
         if (!editor.isColoured()) return -1;
+        c.deletePreviousChar();
     }
     return median(times);
 }
@@ -246,7 +248,9 @@ int main(int argc, char **argv) {
             std::printf("  %-11s %8.1f MB/s   Pygments %6.1f MB/s   ratio %.1fx\n", s.language, mb / (ours / 1000.0), mb / (theirs / 1000.0),
                         theirs / ours);
     }
-    const double key = keystrokeMs();
-    std::printf("\none keystroke at the %d-character limit (javascript): %.3f ms median\n", SyntaxCodeEditor::kColourLimit, key);
+    // A letter re-colours its line; a backquote opens a template string and re-colours every
+    // line down to the next one (the worst case of one key).
+    std::printf("\none keystroke at the %d-character limit (javascript), median: letter %.3f ms, backquote %.3f ms\n",
+                SyntaxCodeEditor::kColourLimit, keystrokeMs(QStringLiteral("x")), keystrokeMs(QStringLiteral("`")));
     return 0;
 }

@@ -385,8 +385,10 @@ std::shared_ptr<const Language> compileDefinition(const QByteArray &json, QStrin
 
 ScopeTable::ScopeTable() { m_entries.push_back({-1, QString()}); }
 
-int ScopeTable::child(int parent, const QString &className) {
-    const QPair<int, QString> key(parent, className);
+int ScopeTable::child(int parent, const QString &className) { return child(parent, classRef(className).id, className); }
+
+int ScopeTable::child(int parent, int classId, const QString &className) {
+    const quint64 key = (quint64(quint32(parent)) << 32) | quint32(classId);
     auto it = m_index.constFind(key);
     if (it != m_index.constEnd()) return *it;
     m_entries.push_back({parent, className});
@@ -501,7 +503,7 @@ public:
                 if (state.frames.size() >= kMaxDepth) return false;
                 LineState::Frame f;
                 f.rule = bestRule;
-                f.scope = rule.cls.valid() ? m_scopes.child(scope, rule.cls.name) : scope;
+                f.scope = rule.cls.valid() ? m_scopes.child(scope, rule.cls.id, rule.cls.name) : scope;
                 if (!rule.endTemplate.isEmpty()) f.dynamicEnd = expandEnd(rule.endTemplate, best);
                 state.frames.append(f);
                 emitGroups(best, delimiterScope(rule, f.scope), rule.groups);
@@ -511,7 +513,7 @@ public:
                     const QString word = m_lang.caseInsensitive ? best.captured(0).toLower() : best.captured(0);
                     cls = m_lang.words.value(word, rule.cls);
                 }
-                emitGroups(best, cls.valid() ? m_scopes.child(scope, cls.name) : scope, rule.groups);
+                emitGroups(best, cls.valid() ? m_scopes.child(scope, cls.id, cls.name) : scope, rule.groups);
             }
             pos = end;
         }
@@ -520,7 +522,7 @@ public:
 
 private:
     int delimiterScope(const Rule &rule, int scope) {
-        return rule.delimiterClass.valid() ? m_scopes.child(scope, rule.delimiterClass.name) : scope;
+        return rule.delimiterClass.valid() ? m_scopes.child(scope, rule.delimiterClass.id, rule.delimiterClass.name) : scope;
     }
 
     QString expandEnd(const QString &pattern, const QRegularExpressionMatch &m) {
@@ -578,7 +580,7 @@ private:
             const int gs = int(m.capturedStart(g + 1)), ge = int(m.capturedEnd(g + 1));
             if (gs < cur || ge <= gs) continue;
             put(cur, gs, scope);
-            put(gs, ge, m_scopes.child(scope, groups[g].name));
+            put(gs, ge, m_scopes.child(scope, groups[g].id, groups[g].name));
             cur = ge;
         }
         put(cur, int(m.capturedEnd()), scope);
@@ -596,32 +598,25 @@ bool isSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDFFF; }
 
 // PCRE2 is told not to check the subject (a check per call would make long lines quadratic),
 // so lone surrogates are replaced in a copy of the same length first.
-bool needsRepair(QStringView line) {
-    const char16_t *p = line.utf16();
-    const qsizetype n = line.size();
-    for (qsizetype i = 0; i < n; ++i) {
+// The first lone surrogate at or after `from`, or -1.
+qsizetype loneSurrogate(const char16_t *p, qsizetype n, qsizetype from) {
+    for (qsizetype i = from; i < n; ++i) {
         if (!isSurrogate(p[i])) continue;
         if (p[i] <= 0xDBFF && i + 1 < n && p[i + 1] >= 0xDC00 && p[i + 1] <= 0xDFFF) {
             ++i;
             continue;
         }
-        return true;
+        return i;
     }
-    return false;
+    return -1;
 }
+
+bool needsRepair(QStringView line) { return loneSurrogate(line.utf16(), line.size(), 0) >= 0; }
 
 QString repaired(QStringView line) {
     QString s = line.toString();
     char16_t *p = reinterpret_cast<char16_t *>(s.data());
-    const qsizetype n = s.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        if (!isSurrogate(p[i])) continue;
-        if (p[i] <= 0xDBFF && i + 1 < n && p[i + 1] >= 0xDC00 && p[i + 1] <= 0xDFFF) {
-            ++i;
-            continue;
-        }
-        p[i] = 0xFFFD;
-    }
+    for (qsizetype i = loneSurrogate(p, s.size(), 0); i >= 0; i = loneSurrogate(p, s.size(), i + 1)) p[i] = 0xFFFD;
     return s;
 }
 
@@ -642,7 +637,7 @@ bool tokenizeLine(const Language &lang, QStringView line, LineState &state, Scop
     int scope = 0;
     for (LineState::Frame &f : state.frames) {
         const Rule &r = lang.rules[size_t(f.rule)];
-        f.scope = r.cls.valid() ? scopes.child(scope, r.cls.name) : scope;
+        f.scope = r.cls.valid() ? scopes.child(scope, r.cls.id, r.cls.name) : scope;
         scope = f.scope;
     }
     LineTokenizer t(lang, line, scopes, out);

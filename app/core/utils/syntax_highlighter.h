@@ -62,6 +62,8 @@ class ScopeTable {
 public:
     ScopeTable();
     int child(int parent, const QString &className);
+    // The same with the class's run-wide id, which the tokeniser has at hand.
+    int child(int parent, int classId, const QString &className);
     int parent(int scope) const { return m_entries[size_t(scope)].parent; }
     const QString &className(int scope) const { return m_entries[size_t(scope)].name; }
     // Classes from the outermost to `scope`.
@@ -74,7 +76,7 @@ private:
         QString name;
     };
     std::vector<Entry> m_entries;
-    QHash<QPair<int, QString>, int> m_index;
+    QHash<quint64, int> m_index; // (parent, class id) -> scope
 };
 
 struct Token {
