@@ -31,8 +31,9 @@ namespace {
 constexpr qsizetype kBytes = 1 << 20;
 int g_runs = 7;
 
-const char *const kWords[] = {"value", "result", "index", "count", "buffer", "config", "session", "request", "handler", "status",
-                              "update", "render", "layout", "cursor", "stream", "socket", "timeout", "retry", "cache", "table"};
+const char *const kWords[] = {"value",   "result",  "index",   "count",  "buffer", "config", "session",
+                              "request", "handler", "status",  "update", "render", "layout", "cursor",
+                              "stream",  "socket",  "timeout", "retry",  "cache",  "table"};
 
 struct Generator {
     std::mt19937 rng{20240611};
@@ -47,15 +48,18 @@ QString sqlText() {
         switch (g.num(4)) {
         case 0: s += "-- " + std::string(g.word()) + " report\n"; break;
         case 1:
-            s += "SELECT u." + std::string(g.word()) + ", COUNT(*) AS n, MAX(o." + g.word() + ")\nFROM users u\nJOIN orders o ON o.user_id = u.id\nWHERE u." +
-                 g.word() + " = 'it''s " + g.word() + "' AND o.total > " + std::to_string(g.num(1000)) + ".5\nGROUP BY u." + g.word() +
-                 " ORDER BY n DESC LIMIT " + std::to_string(g.num(100)) + ";\n";
+            s += "SELECT u." + std::string(g.word()) + ", COUNT(*) AS n, MAX(o." + g.word() +
+                 ")\nFROM users u\nJOIN orders o ON o.user_id = u.id\nWHERE u." + g.word() + " = 'it''s " + g.word() +
+                 "' AND o.total > " + std::to_string(g.num(1000)) + ".5\nGROUP BY u." + g.word() + " ORDER BY n DESC LIMIT " +
+                 std::to_string(g.num(100)) + ";\n";
             break;
         case 2:
-            s += "INSERT INTO " + std::string(g.word()) + " (id, name, created_at) VALUES (" + std::to_string(g.num(99999)) + ", '" +
-                 g.word() + "', NOW());\n";
+            s += "INSERT INTO " + std::string(g.word()) + " (id, name, created_at) VALUES (" + std::to_string(g.num(99999)) +
+                 ", '" + g.word() + "', NOW());\n";
             break;
-        default: s += "/* " + std::string(g.word()) + "\n   " + g.word() + " */\nUPDATE t SET " + g.word() + " = NULL WHERE id IN (1, 2, 3);\n";
+        default:
+            s += "/* " + std::string(g.word()) + "\n   " + g.word() + " */\nUPDATE t SET " + g.word() +
+                 " = NULL WHERE id IN (1, 2, 3);\n";
         }
     }
     return QString::fromStdString(s);
@@ -95,8 +99,8 @@ QString jsonText() {
     std::string s = "[\n";
     while (qsizetype(s.size()) < kBytes) {
         s += "  {\"id\": " + std::to_string(g.num(100000)) + ", \"" + g.word() + "\": \"" + g.word() + " \\\"q\\\" " + g.word() +
-             "\", \"score\": -" + std::to_string(g.num(100)) + ".25e2, \"ok\": true, \"tags\": [\"" + g.word() + "\", null], \"n\": {\"" +
-             g.word() + "\": false}},\n";
+             "\", \"score\": -" + std::to_string(g.num(100)) + ".25e2, \"ok\": true, \"tags\": [\"" + g.word() +
+             "\", null], \"n\": {\"" + g.word() + "\": false}},\n";
     }
     s += "  {}\n]\n";
     return QString::fromStdString(s);
@@ -107,8 +111,8 @@ QString markdownText() {
     std::string s;
     while (qsizetype(s.size()) < kBytes) {
         s += "## " + std::string(g.word()) + " and " + g.word() + "\n\n";
-        s += "Some **" + std::string(g.word()) + "** text with *" + g.word() + "* and `" + g.word() + "()` and a [link](https://x.test/" +
-             g.word() + ").\n\n";
+        s += "Some **" + std::string(g.word()) + "** text with *" + g.word() + "* and `" + g.word() +
+             "()` and a [link](https://x.test/" + g.word() + ").\n\n";
         s += "- " + std::string(g.word()) + "\n- " + g.word() + "\n  1. nested\n\n> quote " + g.word() + "\n\n";
         s += "```js\nconst " + std::string(g.word()) + " = " + std::to_string(g.num(100)) + ";\n```\n\n";
     }
@@ -198,7 +202,8 @@ double pygmentsMs(const QTemporaryDir &dir, const Sample &s) {
     QString python = QStringLiteral("/usr/bin/python3"); // Debian's, with python3-pygments
     if (!QFile::exists(python)) python = QStandardPaths::findExecutable(QStringLiteral("python3"));
     QProcess p;
-    p.start(python, {dir.filePath(QStringLiteral("driver.py")), QString::fromLatin1(s.pygmentsLexer), file, QString::number(qMax(1, g_runs / 2))});
+    p.start(python, {dir.filePath(QStringLiteral("driver.py")), QString::fromLatin1(s.pygmentsLexer), file,
+                     QString::number(qMax(1, g_runs / 2))});
     if (!p.waitForFinished(600000) || p.exitCode() != 0) return -1;
     bool ok = false;
     const double ms = p.readAllStandardOutput().trimmed().toDouble(&ok);
@@ -245,8 +250,8 @@ int main(int argc, char **argv) {
         if (theirs < 0)
             std::printf("  %-11s %8.1f MB/s   Pygments n/a\n", s.language, mb / (ours / 1000.0));
         else
-            std::printf("  %-11s %8.1f MB/s   Pygments %6.1f MB/s   ratio %.1fx\n", s.language, mb / (ours / 1000.0), mb / (theirs / 1000.0),
-                        theirs / ours);
+            std::printf("  %-11s %8.1f MB/s   Pygments %6.1f MB/s   ratio %.1fx\n", s.language, mb / (ours / 1000.0),
+                        mb / (theirs / 1000.0), theirs / ours);
     }
     // A letter re-colours its line; a backquote opens a template string and re-colours every
     // line down to the next one (the worst case of one key).

@@ -71,7 +71,8 @@ private:
     syntax::StateTable m_stableStates;
 };
 
-SyntaxHighlightController::SyntaxHighlightController(const QString &text, const QString &language, StyleMap theme, QObject *parent)
+SyntaxHighlightController::SyntaxHighlightController(const QString &text, const QString &language, StyleMap theme,
+                                                     QObject *parent)
     : QObject(parent), m_language(language), m_theme(std::move(theme)), m_document(new QTextDocument(this)) {
     m_document->setDocumentLayout(new QPlainTextDocumentLayout(m_document));
     m_document->setPlainText(text);
@@ -81,7 +82,9 @@ SyntaxHighlightController::SyntaxHighlightController(const QString &text, const 
 SyntaxHighlightController::~SyntaxHighlightController() = default;
 
 QTextDocument *SyntaxHighlightController::document() const { return m_document; }
-QString SyntaxHighlightController::text() const { return m_document->toRawText().replace(QChar::ParagraphSeparator, QLatin1Char('\n')); }
+QString SyntaxHighlightController::text() const {
+    return m_document->toRawText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+}
 void SyntaxHighlightController::setText(const QString &text) { m_document->setPlainText(text); }
 
 void SyntaxHighlightController::setLanguage(const QString &id) {

@@ -74,8 +74,8 @@ public:
         QMutexLocker lock(&dynamicMutex);
         auto it = dynamicEnds.constFind(pattern);
         if (it != dynamicEnds.constEnd()) return *it;
-        QRegularExpression re(pattern, caseInsensitive ? QRegularExpression::CaseInsensitiveOption
-                                                       : QRegularExpression::NoPatternOption);
+        QRegularExpression re(pattern,
+                              caseInsensitive ? QRegularExpression::CaseInsensitiveOption : QRegularExpression::NoPatternOption);
         re.optimize();
         if (dynamicEnds.size() > 256) dynamicEnds.clear();
         dynamicEnds.insert(pattern, re);
@@ -155,7 +155,7 @@ private:
         if (it == r.end() || !it->is_string()) fail(QStringLiteral("rule in %1 has no \"%2\" pattern").arg(where, key));
         const QString text = QString::fromStdString(it->get<std::string>());
         QRegularExpression re(text, m_lang.caseInsensitive ? QRegularExpression::CaseInsensitiveOption
-                                                          : QRegularExpression::NoPatternOption);
+                                                           : QRegularExpression::NoPatternOption);
         if (!re.isValid())
             fail(QStringLiteral("pattern /%1/ in %2: %3 at %4").arg(text, where, re.errorString()).arg(re.patternErrorOffset()));
         if (!mayBeEmpty && re.match(QString()).hasMatch())
@@ -186,7 +186,11 @@ private:
             }
         }
         if (out.size() > re.captureCount())
-            fail(QStringLiteral("\"%1\" names %2 groups, /%3/ has %4").arg(key).arg(out.size()).arg(re.pattern()).arg(re.captureCount()));
+            fail(QStringLiteral("\"%1\" names %2 groups, /%3/ has %4")
+                     .arg(key)
+                     .arg(out.size())
+                     .arg(re.pattern())
+                     .arg(re.captureCount()));
         return out;
     }
 
@@ -207,7 +211,8 @@ private:
             const QString endText = QString::fromStdString(end->get<std::string>());
             if (endText.contains(QLatin1Char('@'))) {
                 rule.endTemplate = endText;
-                QRegularExpression probe(QString(endText).replace(QRegularExpression(QStringLiteral("@(\\d)")), QStringLiteral("x")));
+                QRegularExpression probe(
+                    QString(endText).replace(QRegularExpression(QStringLiteral("@(\\d)")), QStringLiteral("x")));
                 if (!probe.isValid()) fail(QStringLiteral("end /%1/ in %2: %3").arg(endText, where, probe.errorString()));
                 if (QRegularExpression(QStringLiteral("@(\\d)")).match(endText).captured(1).toInt() > rule.re.captureCount())
                     fail(QStringLiteral("end /%1/ in %2 repeats a group the begin lacks").arg(endText, where));
@@ -300,7 +305,8 @@ std::shared_ptr<const Language> compileJson(const QByteArray &text, QString *err
             for (auto it = kw->begin(); it != kw->end(); ++it) {
                 if (!it->is_string()) Compiler::fail("a keyword list is not text");
                 const ClassRef c = classRef(QString::fromStdString(it.key()));
-                const QStringList list = QString::fromStdString(it->get<std::string>()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+                const QStringList list =
+                    QString::fromStdString(it->get<std::string>()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
                 for (const QString &w : list) lang->words.insert(lang->caseInsensitive ? w.toLower() : w, c);
             }
         }
@@ -403,7 +409,10 @@ QStringList ScopeTable::chain(int scope) const {
     return out;
 }
 
-StateTable::StateTable() { m_states.emplace_back(); m_index.insert(QString(), 0); }
+StateTable::StateTable() {
+    m_states.emplace_back();
+    m_index.insert(QString(), 0);
+}
 
 int StateTable::id(const LineState &state) {
     if (state.frames.isEmpty()) return 0;
@@ -658,12 +667,14 @@ std::optional<ParsedText> tokenizeText(const QString &text, const Language &lang
         qsizetype end = start;
         while (end < n && p[end] != QLatin1Char('\n') && p[end] != QLatin1Char('\r')) ++end;
         qsizetype breakEnd = end;
-        if (end < n) breakEnd = (p[end] == QLatin1Char('\r') && end + 1 < n && p[end + 1] == QLatin1Char('\n')) ? end + 2 : end + 1;
+        if (end < n)
+            breakEnd = (p[end] == QLatin1Char('\r') && end + 1 < n && p[end + 1] == QLatin1Char('\n')) ? end + 2 : end + 1;
         LineTokens line;
         line.start = int(start);
         line.length = int(end - start);
         line.breakEnd = int(breakEnd);
-        if (!tokenizeLine(lang, QStringView(text).mid(start, end - start), state, parsed.scopes, line.tokens)) return std::nullopt;
+        if (!tokenizeLine(lang, QStringView(text).mid(start, end - start), state, parsed.scopes, line.tokens))
+            return std::nullopt;
         line.breakScope = state.frames.isEmpty() ? 0 : state.frames.constLast().scope;
         line.endState = parsed.states.id(state);
         parsed.lines.push_back(std::move(line));
@@ -679,7 +690,9 @@ namespace {
 // node the previous run shares with it.
 class TreeBuilder {
 public:
-    TreeBuilder(const QString &text, const ScopeTable &scopes) : m_text(text), m_scopes(scopes) { m_open.push_back({0, &m_root}); }
+    TreeBuilder(const QString &text, const ScopeTable &scopes) : m_text(text), m_scopes(scopes) {
+        m_open.push_back({0, &m_root});
+    }
 
     void add(int start, int length, int scope) {
         if (length <= 0) return;
@@ -687,7 +700,8 @@ public:
         for (int s = scope; s > 0; s = m_scopes.parent(s)) chain.append(s);
         std::reverse(chain.begin(), chain.end());
         size_t common = 0;
-        while (common + 1 < m_open.size() && common < size_t(chain.size()) && m_open[common + 1].scope == chain[qsizetype(common)])
+        while (common + 1 < m_open.size() && common < size_t(chain.size()) &&
+               m_open[common + 1].scope == chain[qsizetype(common)])
             ++common;
         m_open.resize(common + 1);
         for (qsizetype i = qsizetype(common); i < chain.size(); ++i) {
@@ -725,7 +739,8 @@ private:
 void flattenInto(const Nodes &nodes, const QString &outer, QList<QPair<QString, QString>> &out) {
     for (const HighlightNode &n : nodes) {
         QString cls = outer;
-        if (n.className && !n.className->isEmpty()) cls = outer.isEmpty() ? *n.className : outer + QLatin1Char('>') + *n.className;
+        if (n.className && !n.className->isEmpty())
+            cls = outer.isEmpty() ? *n.className : outer + QLatin1Char('>') + *n.className;
         if (n.value) {
             if (n.value->isEmpty()) continue;
             if (!out.isEmpty() && out.last().first == cls)

@@ -121,12 +121,12 @@ bool tokenizeLine(const Language &lang, QStringView line, LineState &state, Scop
 // A whole text, split at "\r\n", "\r" and "\n" (the breaks belong to the scope open at the end
 // of their line). nullopt when the parse fails.
 struct LineTokens {
-    int start;      // offset of the line in the text
-    int length;     // without the break
-    int breakEnd;   // offset after the break
+    int start;                 // offset of the line in the text
+    int length;                // without the break
+    int breakEnd;              // offset after the break
     std::vector<Token> tokens; // offsets within the line
-    int breakScope; // scope of the break
-    int endState;   // in ParsedText::states
+    int breakScope;            // scope of the break
+    int endState;              // in ParsedText::states
 };
 struct ParsedText {
     ScopeTable scopes;

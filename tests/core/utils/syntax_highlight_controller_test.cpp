@@ -43,7 +43,9 @@ TEST(SyntaxHighlightControllerTest, SettersNotifyAsTheyShould) {
 TEST(SyntaxHighlightControllerTest, ClassesAreLookedUpExactly) {
     // "meta-keyword" is absent: nested text keeps its parent's style, and "root" is never applied.
     SyntaxHighlightController c("#include <stdio.h>\nint x = 0x1;", "c",
-                                {{"meta", colour(0x00ff00)}, {"keyword", colour(0x0000ff, true)}, {"root", colour(0x123456)},
+                                {{"meta", colour(0x00ff00)},
+                                 {"keyword", colour(0x0000ff, true)},
+                                 {"root", colour(0x123456)},
                                  {"number", colour(0xff0000)}});
     QPlainTextEdit field;
     field.setDocument(c.document());

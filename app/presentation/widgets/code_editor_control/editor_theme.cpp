@@ -65,28 +65,50 @@ EditorThemeNotifier &editorThemeNotifier() {
 const QList<EditorThemeData> &fixedEditorThemes() {
     static const QList<EditorThemeData> themes = [] {
         QList<EditorThemeData> out;
-        EditorThemeData monokai{QStringLiteral("monokai"), QStringLiteral("Monokai"), true, argb(0xFF272822), argb(0xFF2D2E27),
-                                argb(0xFF75715E), argb(0xFFF8F8F0), argb(0x4049483E), argb(0xFFF8F8F2), {}};
-        monokai.colors = colorMap({{"root", 0xFFF8F8F2},         {"keyword", 0xFFF92672},     {"built_in", 0xFF66D9EF},
-                                   {"type", 0xFF66D9EF},         {"string", 0xFFE6DB74},      {"regexp", 0xFFE6DB74},
-                                   {"symbol", 0xFFE6DB74},       {"comment", 0xFF75715E},     {"number", 0xFFAE81FF},
-                                   {"literal", 0xFFAE81FF},      {"function", 0xFFA6E22E},    {"title", 0xFFA6E22E},
-                                   {"name", 0xFFA6E22E},         {"attr", 0xFFA6E22E},        {"tag", 0xFFF92672},
-                                   {"variable", 0xFFF8F8F2},     {"params", 0xFFFD971F},      {"meta", 0xFF75715E},
-                                   {"selector-tag", 0xFFF92672}, {"selector-id", 0xFFA6E22E}, {"selector-class", 0xFFA6E22E},
-                                   {"addition", 0xFFA6E22E},     {"deletion", 0xFFF92672}});
-        EditorThemeData dracula{QStringLiteral("dracula"), QStringLiteral("Dracula"), true, argb(0xFF282A36), argb(0xFF282A36),
-                                argb(0xFF6272A4), argb(0xFFF8F8F2), argb(0x4044475A), argb(0xFFF8F8F2), {}};
-        dracula.colors = colorMap({{"root", 0xFFF8F8F2},         {"keyword", 0xFFFF79C6},     {"built_in", 0xFF8BE9FD},
-                                   {"type", 0xFF8BE9FD},         {"string", 0xFFF1FA8C},      {"regexp", 0xFFF1FA8C},
-                                   {"symbol", 0xFFF1FA8C},       {"comment", 0xFF6272A4},     {"number", 0xFFBD93F9},
-                                   {"literal", 0xFFBD93F9},      {"function", 0xFF50FA7B},    {"title", 0xFF50FA7B},
-                                   {"name", 0xFF50FA7B},         {"attr", 0xFF50FA7B},        {"tag", 0xFFFF79C6},
-                                   {"variable", 0xFFF8F8F2},     {"params", 0xFFFFB86C},      {"meta", 0xFF6272A4},
-                                   {"selector-tag", 0xFFFF79C6}, {"selector-id", 0xFF50FA7B}, {"selector-class", 0xFF50FA7B},
-                                   {"addition", 0xFF50FA7B},     {"deletion", 0xFFFF79C6}});
-        EditorThemeData solarized{QStringLiteral("solarized_light"), QStringLiteral("Solarized Light"), false, argb(0xFFFDF6E3),
-                                  argb(0xFFEEE8D5), argb(0xFF93A1A1), argb(0xFF657B83), argb(0x40EEE8D5), argb(0xFF657B83), {}};
+        EditorThemeData monokai{QStringLiteral("monokai"),
+                                QStringLiteral("Monokai"),
+                                true,
+                                argb(0xFF272822),
+                                argb(0xFF2D2E27),
+                                argb(0xFF75715E),
+                                argb(0xFFF8F8F0),
+                                argb(0x4049483E),
+                                argb(0xFFF8F8F2),
+                                {}};
+        monokai.colors = colorMap(
+            {{"root", 0xFFF8F8F2},           {"keyword", 0xFFF92672},  {"built_in", 0xFF66D9EF},     {"type", 0xFF66D9EF},
+             {"string", 0xFFE6DB74},         {"regexp", 0xFFE6DB74},   {"symbol", 0xFFE6DB74},       {"comment", 0xFF75715E},
+             {"number", 0xFFAE81FF},         {"literal", 0xFFAE81FF},  {"function", 0xFFA6E22E},     {"title", 0xFFA6E22E},
+             {"name", 0xFFA6E22E},           {"attr", 0xFFA6E22E},     {"tag", 0xFFF92672},          {"variable", 0xFFF8F8F2},
+             {"params", 0xFFFD971F},         {"meta", 0xFF75715E},     {"selector-tag", 0xFFF92672}, {"selector-id", 0xFFA6E22E},
+             {"selector-class", 0xFFA6E22E}, {"addition", 0xFFA6E22E}, {"deletion", 0xFFF92672}});
+        EditorThemeData dracula{QStringLiteral("dracula"),
+                                QStringLiteral("Dracula"),
+                                true,
+                                argb(0xFF282A36),
+                                argb(0xFF282A36),
+                                argb(0xFF6272A4),
+                                argb(0xFFF8F8F2),
+                                argb(0x4044475A),
+                                argb(0xFFF8F8F2),
+                                {}};
+        dracula.colors = colorMap(
+            {{"root", 0xFFF8F8F2},           {"keyword", 0xFFFF79C6},  {"built_in", 0xFF8BE9FD},     {"type", 0xFF8BE9FD},
+             {"string", 0xFFF1FA8C},         {"regexp", 0xFFF1FA8C},   {"symbol", 0xFFF1FA8C},       {"comment", 0xFF6272A4},
+             {"number", 0xFFBD93F9},         {"literal", 0xFFBD93F9},  {"function", 0xFF50FA7B},     {"title", 0xFF50FA7B},
+             {"name", 0xFF50FA7B},           {"attr", 0xFF50FA7B},     {"tag", 0xFFFF79C6},          {"variable", 0xFFF8F8F2},
+             {"params", 0xFFFFB86C},         {"meta", 0xFF6272A4},     {"selector-tag", 0xFFFF79C6}, {"selector-id", 0xFF50FA7B},
+             {"selector-class", 0xFF50FA7B}, {"addition", 0xFF50FA7B}, {"deletion", 0xFFFF79C6}});
+        EditorThemeData solarized{QStringLiteral("solarized_light"),
+                                  QStringLiteral("Solarized Light"),
+                                  false,
+                                  argb(0xFFFDF6E3),
+                                  argb(0xFFEEE8D5),
+                                  argb(0xFF93A1A1),
+                                  argb(0xFF657B83),
+                                  argb(0x40EEE8D5),
+                                  argb(0xFF657B83),
+                                  {}};
         solarized.colors = colorMap({{"root", 0xFF657B83},
                                      {"keyword", 0xFF859900},
                                      {"built_in", 0xFFB58900},
@@ -113,15 +135,19 @@ const QList<EditorThemeData> &fixedEditorThemes() {
 QHash<QString, QColor> autoColorMap(const QColor &accent, bool isDark) {
     QHash<QString, QColor> m;
     if (isDark) {
-        m = colorMap({{"root", 0xFFABB2BF},          {"built_in", 0xFFE5C07B},    {"type", 0xFFE5C07B},
-                      {"string", 0xFF98C379},        {"regexp", 0xFF98C379},      {"symbol", 0xFF98C379},
-                      {"comment", 0xFF6A737D},       {"number", 0xFFD19A66},      {"literal", 0xFFD19A66},
-                      {"function", 0xFF61AFEF},      {"title", 0xFF61AFEF},       {"name", 0xFF61AFEF},
-                      {"attr", 0xFF61AFEF},          {"tag", 0xFFE06C75},         {"variable", 0xFFE06C75},
-                      {"params", 0xFFABB2BF},        {"meta", 0xFF56B6C2},        {"selector-tag", 0xFFE06C75},
-                      {"selector-id", 0xFF61AFEF},   {"selector-class", 0xFFE5C07B}, {"template-tag", 0xFF56B6C2},
-                      {"template-variable", 0xFFE06C75}, {"addition", 0xFF98C379}, {"deletion", 0xFFE06C75},
-                      {"emphasis", 0xFFABB2BF},      {"strong", 0xFFABB2BF}});
+        m = colorMap({{"root", 0xFFABB2BF},         {"built_in", 0xFFE5C07B},
+                      {"type", 0xFFE5C07B},         {"string", 0xFF98C379},
+                      {"regexp", 0xFF98C379},       {"symbol", 0xFF98C379},
+                      {"comment", 0xFF6A737D},      {"number", 0xFFD19A66},
+                      {"literal", 0xFFD19A66},      {"function", 0xFF61AFEF},
+                      {"title", 0xFF61AFEF},        {"name", 0xFF61AFEF},
+                      {"attr", 0xFF61AFEF},         {"tag", 0xFFE06C75},
+                      {"variable", 0xFFE06C75},     {"params", 0xFFABB2BF},
+                      {"meta", 0xFF56B6C2},         {"selector-tag", 0xFFE06C75},
+                      {"selector-id", 0xFF61AFEF},  {"selector-class", 0xFFE5C07B},
+                      {"template-tag", 0xFF56B6C2}, {"template-variable", 0xFFE06C75},
+                      {"addition", 0xFF98C379},     {"deletion", 0xFFE06C75},
+                      {"emphasis", 0xFFABB2BF},     {"strong", 0xFFABB2BF}});
     } else {
         m = colorMap({{"root", 0xFF383A42},
                       {"built_in", 0xFFC18401},

@@ -117,7 +117,9 @@ private:
 // before the text where the current-line band continues.
 class CodeGutter : public QWidget {
 public:
-    CodeGutter(SyntaxCodeEditor *editor, QWidget *area) : QWidget(area), m_editor(editor) { setAttribute(Qt::WA_OpaquePaintEvent); }
+    CodeGutter(SyntaxCodeEditor *editor, QWidget *area) : QWidget(area), m_editor(editor) {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override {
@@ -147,7 +149,8 @@ protected:
             if (isCurrent) p.fillRect(QRectF(gw + 1, top, kStripWidth, line.height()), bandColour(m_editor->params().isDark));
             p.setFont(isCurrent ? bold : regular);
             p.setPen(isCurrent ? theme.cursorColor : theme.lineNumberColor);
-            p.drawText(QRectF(0, top, gw - 8, line.height()), Qt::AlignRight | Qt::AlignVCenter, QString::number(block.blockNumber() + 1));
+            p.drawText(QRectF(0, top, gw - 8, line.height()), Qt::AlignRight | Qt::AlignVCenter,
+                       QString::number(block.blockNumber() + 1));
             if (pastBottom) break; // the one after the last visible line
             if (top + line.height() > height()) pastBottom = true;
         }
@@ -269,7 +272,9 @@ TextSelection SyntaxCodeEditor::hostSelection() const {
     return {m_breaks.toHost(s.base), m_breaks.toHost(s.extent)};
 }
 
-bool SyntaxCodeEditor::isColoured() const { return m_highlighter->colouring() && m_params.language != QLatin1String("plaintext"); }
+bool SyntaxCodeEditor::isColoured() const {
+    return m_highlighter->colouring() && m_params.language != QLatin1String("plaintext");
+}
 
 void SyntaxCodeEditor::onInternalChange() {
     if (m_syncing || m_deferSync) return;
@@ -466,9 +471,10 @@ void SyntaxCodeEditor::applyTheme() {
     m_theme = resolveEditorTheme(m_params.isDark, m_params.accentColor);
     m_area->cursorColour = m_theme.cursorColor;
     // The application's style sheet frames and pads every QPlainTextEdit; the editor has its own look.
-    m_area->setStyleSheet(QStringLiteral("QPlainTextEdit#codeEditorText { background: %1; color: %2; border: none; border-radius: 0;"
-                                         " padding: 0; }")
-                              .arg(AppTheme::css(m_theme.background), AppTheme::css(m_theme.textColor)));
+    m_area->setStyleSheet(
+        QStringLiteral("QPlainTextEdit#codeEditorText { background: %1; color: %2; border: none; border-radius: 0;"
+                       " padding: 0; }")
+            .arg(AppTheme::css(m_theme.background), AppTheme::css(m_theme.textColor)));
     QPalette pal = palette();
     pal.setColor(QPalette::Window, m_theme.background);
     setPalette(pal);

@@ -51,7 +51,7 @@ struct SyntaxCodeEditorFeatures {
     std::function<void(bool withReplace)> openFindBar;
     std::function<bool()> findBarOpen;
     std::function<void()> closeFindBar;
-    std::function<int()> suggestionCount; // the list counts as shown while this is above 0
+    std::function<int()> suggestionCount;         // the list counts as shown while this is above 0
     std::function<void(int step)> moveSuggestion; // +1 or -1, wrapping around
     std::function<void()> applySuggestion;
     std::function<void()> dismissSuggestions;

@@ -2,6 +2,7 @@
 
 #include "presentation/widgets/code_editor_control/code_edit_rules.h"
 #include "presentation/widgets/code_editor_control/line_ending_map.h"
+#include "presentation/widgets/code_editor_control/marked_text.h"
 
 namespace code_edit_rules_test {
 
@@ -15,14 +16,10 @@ TEST(CodeEditRulesTest, JumpSelectsWithinTheLine) {
         int line, column, matchLen;
         std::optional<TextSelection> expected;
     } cases[] = {
-        {0, 0, 0, std::nullopt},
-        {4, 0, 0, std::nullopt},
-        {-1, 0, 0, std::nullopt},
-        {1, 0, 0, TextSelection{0, 0}},
-        {2, 99, 0, TextSelection{12, 12}}, // end of line 2
-        {2, 3, 5, TextSelection{9, 12}},   // clipped to the 6-character line
-        {2, -4, 2, TextSelection{6, 8}},
-        {3, 1, 2, TextSelection{14, 16}},
+        {0, 0, 0, std::nullopt},         {4, 0, 0, std::nullopt},           {-1, 0, 0, std::nullopt},
+        {1, 0, 0, TextSelection{0, 0}},  {2, 99, 0, TextSelection{12, 12}}, // end of line 2
+        {2, 3, 5, TextSelection{9, 12}},                                    // clipped to the 6-character line
+        {2, -4, 2, TextSelection{6, 8}}, {3, 1, 2, TextSelection{14, 16}},
     };
     for (const auto &c : cases)
         EXPECT_EQ(code_edit::jumpSelection(text, c.line, c.column, c.matchLen), c.expected) << c.line << "," << c.column;
@@ -41,11 +38,20 @@ TEST(CodeEditRulesTest, LanguageIdsFromFileNames) {
     const struct {
         const char *name, *highlight, *snippet;
     } cases[] = {
-        {"index.blade.php", "xml", "blade"}, {"Makefile", "plaintext", "plaintext"}, {".env", "bash", "bash"},
-        {"README.MD", "markdown", "markdown"}, {"", "plaintext", "plaintext"},       {"app.tsx", "typescript", "typescript"},
-        {"main.kt", "kotlin", "kotlin"},      {"style.scss", "css", "css"},          {"notes.txt", "plaintext", "plaintext"},
-        {"a.b.yml", "yaml", "yaml"},          {"x.unknown", "plaintext", "plaintext"}, {"page.HTM", "xml", "xml"},
-        {"lib.rs", "rust", "rust"},           {"nginx.conf", "bash", "bash"},
+        {"index.blade.php", "xml", "blade"},
+        {"Makefile", "plaintext", "plaintext"},
+        {".env", "bash", "bash"},
+        {"README.MD", "markdown", "markdown"},
+        {"", "plaintext", "plaintext"},
+        {"app.tsx", "typescript", "typescript"},
+        {"main.kt", "kotlin", "kotlin"},
+        {"style.scss", "css", "css"},
+        {"notes.txt", "plaintext", "plaintext"},
+        {"a.b.yml", "yaml", "yaml"},
+        {"x.unknown", "plaintext", "plaintext"},
+        {"page.HTM", "xml", "xml"},
+        {"lib.rs", "rust", "rust"},
+        {"nginx.conf", "bash", "bash"},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(code_edit::getHighlightLanguage(c.name), c.highlight) << c.name;
@@ -117,28 +123,8 @@ TEST(CodeEditRulesTest, LineEndingsSurviveEdits) {
     EXPECT_EQ(runs.toHost(more), "a\r\n\r\n\nb");
 }
 
-// (text, selection) -> (text, selection); "|" marks a collapsed cursor, "[" and "]" the base
-// and the extent of a selection.
-struct Marked {
-    QString text;
-    TextSelection sel;
-};
-Marked marked(QString s) {
-    Marked m;
-    const int bar = int(s.indexOf('|'));
-    if (bar >= 0) {
-        s.remove(bar, 1);
-        m.sel = TextSelection::collapsed(bar);
-    } else {
-        const int base = int(s.indexOf('['));
-        s.remove(base, 1);
-        const int extent = int(s.indexOf(']'));
-        s.remove(extent, 1);
-        m.sel = {base, extent};
-    }
-    m.text = s;
-    return m;
-}
+using marked_text::Marked;
+Marked marked(const QString &s) { return marked_text::parse(s); }
 
 TEST(CodeEditRulesTest, EnterTabAndShiftTab) {
     enum Rule { Enter, Tab, ShiftTab };

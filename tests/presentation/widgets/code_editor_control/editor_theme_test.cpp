@@ -49,10 +49,10 @@ TEST_F(EditorThemeTest, ResolvesEachIdForEachHost) {
         quint32 background;
         bool keywordIsAccent;
     } cases[] = {
-        {"auto", true, "auto", 0xFF0D1117, true},           {"auto", false, "auto", 0xFFFAFAFA, true},
-        {"monokai", false, "monokai", 0xFF272822, false},   {"dracula", false, "dracula", 0xFF282A36, false},
-        {"dracula", true, "dracula", 0xFF282A36, false},    {"solarized_light", true, "solarized_light", 0xFFFDF6E3, false},
-        {"vscode_dark", true, "auto", 0xFF0D1117, true},    {"", false, "auto", 0xFFFAFAFA, true},
+        {"auto", true, "auto", 0xFF0D1117, true},         {"auto", false, "auto", 0xFFFAFAFA, true},
+        {"monokai", false, "monokai", 0xFF272822, false}, {"dracula", false, "dracula", 0xFF282A36, false},
+        {"dracula", true, "dracula", 0xFF282A36, false},  {"solarized_light", true, "solarized_light", 0xFFFDF6E3, false},
+        {"vscode_dark", true, "auto", 0xFF0D1117, true},  {"", false, "auto", 0xFFFAFAFA, true},
     };
     for (const auto &c : cases) {
         editorThemeNotifier().setValue(c.id);
@@ -77,12 +77,11 @@ TEST_F(EditorThemeTest, ClassesFallBackToTheirHeadThenRoot) {
         const char *cls;
         quint32 colour;
     } cases[] = {
-        {&monokai, "meta-keyword", 0xFF75715E},      // the "meta" colour
-        {&solarized, "selector-tag", 0xFF657B83},    // no entry, no "selector": root
-        {&monokai, "selector-tag", 0xFFF92672},      // its own entry
-        {&monokai, "subst", 0xFFF8F8F2},             // no entry at all: root
-        {&solarized, "params", 0xFF657B83},
-        {&monokai, "-x", 0xFFF8F8F2},
+        {&monokai, "meta-keyword", 0xFF75715E},   // the "meta" colour
+        {&solarized, "selector-tag", 0xFF657B83}, // no entry, no "selector": root
+        {&monokai, "selector-tag", 0xFFF92672},   // its own entry
+        {&monokai, "subst", 0xFFF8F8F2},          // no entry at all: root
+        {&solarized, "params", 0xFF657B83},       {&monokai, "-x", 0xFFF8F8F2},
     };
     for (const auto &c : cases) EXPECT_EQ(editorClassColour(*c.map, c.cls), QColor::fromRgba(c.colour)) << c.cls;
 

@@ -7,6 +7,7 @@
 #include "core/utils/syntax_block_highlighter.h"
 #include "presentation/widgets/code_editor_control/code_text_controller.h"
 #include "presentation/widgets/code_editor_control/editor_theme.h"
+#include "presentation/widgets/code_editor_control/marked_text.h"
 #include "presentation/widgets/code_editor_control/syntax_code_editor.h"
 #include "support/test_env.h"
 
@@ -60,22 +61,10 @@ TEST_F(SyntaxCodeEditorTest, KeyRulesAreOneUndoableEditEach) {
         {"[  a\n   b]", Qt::Key_Backtab, Qt::ShiftModifier, "[a\n b]"},
     };
     for (const auto &c : cases) {
-        QString before = QString::fromUtf8(c.before), after = QString::fromUtf8(c.after);
-        const auto strip = [](QString &s, int &base, int &extent) {
-            const int bar = int(s.indexOf('|'));
-            if (bar >= 0) {
-                s.remove(bar, 1);
-                base = extent = bar;
-                return;
-            }
-            base = int(s.indexOf('['));
-            s.remove(base, 1);
-            extent = int(s.indexOf(']'));
-            s.remove(extent, 1);
-        };
-        int b0, e0, b1, e1;
-        strip(before, b0, e0);
-        strip(after, b1, e1);
+        const marked_text::Marked in = marked_text::parse(QString::fromUtf8(c.before));
+        const marked_text::Marked out = marked_text::parse(QString::fromUtf8(c.after));
+        const QString &before = in.text, &after = out.text;
+        const int b0 = in.sel.base, e0 = in.sel.extent, b1 = out.sel.base, e1 = out.sel.extent;
         CodeTextController host(before);
         auto editor = make(host);
         select(*editor, b0, e0);
