@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the application and the tests need.
+# Installs every Debian package the build, the application and the tests need; with --bench
+# also the programs only the benchmarks compare against (scripts/bench.sh passes it).
 # Safe to run again: apt-get skips what is already there.
 set -euo pipefail
 
@@ -16,12 +17,21 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # display and fonts
   xvfb xauth fonts-inter fonts-material-design-icons-iconfont fontconfig
+  fonts-jetbrains-mono
   # servers and command-line clients the tests talk to
   mariadb-server mariadb-client postgresql postgresql-client openssh-server openssh-client
   vsftpd redis-server sqlite3 openssl ripgrep procps tzdata fonts-noto-color-emoji
   # the command-line HTTP client (the AI service benchmark compares with it; API documentation tests)
   curl
 )
+
+# Programs only the benchmarks run.
+BENCH_PACKAGES=(
+  python3-pygments
+)
+for arg in "$@"; do
+  if [ "$arg" = "--bench" ]; then PACKAGES+=("${BENCH_PACKAGES[@]}"); fi
+done
 
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
