@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs every Debian package the build, the application and the tests need.
-# Safe to run again: apt-get skips what is already there.
+# Safe to run again: apt-get skips what is already there. --bench adds the benchmarks' programs.
 set -euo pipefail
 
 PACKAGES=(
@@ -12,6 +12,7 @@ PACKAGES=(
   # libraries
   libssl-dev libssh-dev libpq-dev libmariadb-dev libsqlite3-dev libmongoc-dev libbson-dev
   libhiredis-dev libcurl4-openssl-dev libvterm-dev nlohmann-json3-dev libzip-dev
+  zlib1g-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # display and fonts
@@ -20,6 +21,12 @@ PACKAGES=(
   mariadb-server mariadb-client postgresql postgresql-client openssh-server openssh-client
   vsftpd redis-server sqlite3 openssl ripgrep procps tzdata fonts-noto-color-emoji
 )
+
+# Programs only the benchmarks compare against; scripts/bench.sh asks for them with --bench.
+BENCH_PACKAGES=(jq)
+for arg in "$@"; do
+  if [ "$arg" = "--bench" ]; then PACKAGES+=("${BENCH_PACKAGES[@]}"); fi
+done
 
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
