@@ -47,8 +47,8 @@ std::string generate(qint64 bytes) {
         out += "{\"id\":" + std::to_string(i) + ",\"name\":\"" + name + " " + std::to_string(rng() % 10000) + "\",\"email\":\"" +
                name + std::to_string(i) + "@example.com\",\"active\":" + (rng() % 2 ? "true" : "false") +
                ",\"score\":" + std::to_string(double(rng() % 100000) / 100.0) + ",\"manager\":null,\"tags\":[\"t" +
-               std::to_string(rng() % 50) + "\",\"t" + std::to_string(rng() % 50) + "\"],\"address\":{\"street\":\"Jl. " +
-               name + " No. " + std::to_string(rng() % 300) + "\",\"city\":\"" + kCities[rng() % 6] + "\",\"zip\":\"" +
+               std::to_string(rng() % 50) + "\",\"t" + std::to_string(rng() % 50) + "\"],\"address\":{\"street\":\"Jl. " + name +
+               " No. " + std::to_string(rng() % 300) + "\",\"city\":\"" + kCities[rng() % 6] + "\",\"zip\":\"" +
                std::to_string(10000 + rng() % 89999) + "\"},\"notes\":\"" + std::string(20 + rng() % 120, 'x') + "\"}";
     }
     out += "],\"meta\":{\"page\":1,\"total\":12345}}";
@@ -173,7 +173,8 @@ int main(int argc, char **argv) {
     const std::string text = generate(qint64(megabytes) * 1024 * 1024);
     body.path = body.dir.filePath(QStringLiteral("body.json"));
     QFile f(body.path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(text.data(), qint64(text.size())) != qint64(text.size())) qFatal("cannot write the body");
+    if (!f.open(QIODevice::WriteOnly) || f.write(text.data(), qint64(text.size())) != qint64(text.size()))
+        qFatal("cannot write the body");
     f.close();
     body.text = QString::fromStdString(text);
 
@@ -183,7 +184,8 @@ int main(int argc, char **argv) {
     tune(benchmark::RegisterBenchmark("json_viewer/pretty_text", BM_PrettyText));
     tune(benchmark::RegisterBenchmark("json_viewer/search_keystroke", BM_SearchKeystroke));
     tune(benchmark::RegisterBenchmark("json_viewer/jq_pretty", BM_Jq, QStringList{"."}, std::string("jq .")));
-    tune(benchmark::RegisterBenchmark("json_viewer/jq_paths", BM_Jq, QStringList{"[paths] | length"}, std::string("jq [paths]|length")));
+    tune(benchmark::RegisterBenchmark("json_viewer/jq_paths", BM_Jq, QStringList{"[paths] | length"},
+                                      std::string("jq [paths]|length")));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

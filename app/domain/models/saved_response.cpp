@@ -43,8 +43,8 @@ SavedResponse SavedResponse::fromJson(const Json &j) {
     const Json *h = json::strict::find(j, "headers");
     if (!h || !h->is_object()) json::strict::typeError("headers", "a map");
     for (const auto &[name, value] : h->items())
-        r.headers.append({QString::fromStdString(name), value.is_string() ? QString::fromStdString(value.get<std::string>())
-                                                                           : json::dump(value)});
+        r.headers.append({QString::fromStdString(name),
+                          value.is_string() ? QString::fromStdString(value.get<std::string>()) : json::dump(value)});
     r.responseTimeMs = json::strict::requiredInt(j, "responseTimeMs");
     r.savedAt = requiredStamp(j, "savedAt");
     r.requestId = json::strict::optionalText(j, "requestId");

@@ -60,13 +60,14 @@ void requireMap(const Json &j, const char *what) {
 } // namespace
 
 ApiWorkspaceProvider::ApiWorkspaceProvider()
-    : m_collectionStore(apiListOptions(kApiCollectionsKey), [](const ApiCollection &c) { return c.toJson(); },
-                        &ApiCollection::fromJson),
-      m_folderStore(apiListOptions(kApiFoldersKey), [](const ApiFolder &f) { return f.toJson(); }, &ApiFolder::fromJson),
-      m_requestStore(apiListOptions(kApiRequestsKey), [](const ApiRequest &r) { return r.toJson(); },
-                     &ApiRequest::fromJson),
-      m_environmentStore(apiListOptions(kApiEnvironmentsKey), [](const ApiEnvironment &e) { return e.toJson(); },
-                         &ApiEnvironment::fromJson) {}
+    : m_collectionStore(
+          apiListOptions(kApiCollectionsKey), [](const ApiCollection &c) { return c.toJson(); }, &ApiCollection::fromJson),
+      m_folderStore(
+          apiListOptions(kApiFoldersKey), [](const ApiFolder &f) { return f.toJson(); }, &ApiFolder::fromJson),
+      m_requestStore(
+          apiListOptions(kApiRequestsKey), [](const ApiRequest &r) { return r.toJson(); }, &ApiRequest::fromJson),
+      m_environmentStore(
+          apiListOptions(kApiEnvironmentsKey), [](const ApiEnvironment &e) { return e.toJson(); }, &ApiEnvironment::fromJson) {}
 
 ApiWorkspaceProvider::~ApiWorkspaceProvider() = default;
 
@@ -112,8 +113,9 @@ void ApiWorkspaceProvider::startLoad() {
 void ApiWorkspaceProvider::finishLoad() {
     auto &prefs = Preferences::instance();
     if (m_environments.isEmpty()) {
-        m_environments = {defaultEnvironment(QStringLiteral("Development"), kApiDevBaseUrl, QStringLiteral("URL API lokal")),
-                          defaultEnvironment(QStringLiteral("Production"), kApiProdBaseUrl, QStringLiteral("URL API production"))};
+        m_environments = {
+            defaultEnvironment(QStringLiteral("Development"), kApiDevBaseUrl, QStringLiteral("URL API lokal")),
+            defaultEnvironment(QStringLiteral("Production"), kApiProdBaseUrl, QStringLiteral("URL API production"))};
         m_activeEnvId = std::nullopt;
         (void)saveEnvironments();
     }
@@ -133,8 +135,8 @@ void ApiWorkspaceProvider::finishLoad() {
 QFuture<void> ApiWorkspaceProvider::whenSaved() {
     auto promise = async::startedPromise<void>();
     m_gate.whenOpen().then(this, [this, promise] {
-        allWritten({m_collectionStore.whenIdle(), m_folderStore.whenIdle(), m_requestStore.whenIdle(),
-               m_environmentStore.whenIdle()})
+        allWritten(
+            {m_collectionStore.whenIdle(), m_folderStore.whenIdle(), m_requestStore.whenIdle(), m_environmentStore.whenIdle()})
             .then(this, [promise] { promise->finish(); });
     });
     return promise->future();
@@ -193,7 +195,8 @@ void ApiWorkspaceProvider::normalizeCollectionOrder() {
 QList<ApiCollection> ApiWorkspaceProvider::collections() const {
     QList<ApiCollection> out = m_collections;
     if (m_sortMode == CollectionSortMode::byName)
-        std::stable_sort(out.begin(), out.end(), [](const auto &a, const auto &b) { return a.name.toLower() < b.name.toLower(); });
+        std::stable_sort(out.begin(), out.end(),
+                         [](const auto &a, const auto &b) { return a.name.toLower() < b.name.toLower(); });
     else
         std::stable_sort(out.begin(), out.end(), [](const auto &a, const auto &b) { return a.sortOrder < b.sortOrder; });
     return out;
@@ -283,9 +286,10 @@ QFuture<ApiCollection> ApiWorkspaceProvider::createCollection(const QString &nam
     return gated<ApiCollection>([this, name] {
         int next = 0;
         if (!m_collections.isEmpty())
-            next = std::max_element(m_collections.begin(), m_collections.end(), [](const auto &a, const auto &b) {
-                       return a.sortOrder < b.sortOrder;
-                   })->sortOrder + 1;
+            next = std::max_element(m_collections.begin(), m_collections.end(),
+                                    [](const auto &a, const auto &b) { return a.sortOrder < b.sortOrder; })
+                       ->sortOrder +
+                   1;
         ApiCollection c{newApiId(), name, std::nullopt, next, ApiTime::now()};
         m_collections << c;
         return writeThenNotify(saveCollections(), c);
@@ -344,8 +348,7 @@ QFuture<void> ApiWorkspaceProvider::deleteFolder(const QString &folderId) {
 
 QFuture<void> ApiWorkspaceProvider::moveFolderToParent(const QString &folderId, const std::optional<QString> &newParentId) {
     return gated<void>([this, folderId, newParentId] {
-        if (newParentId && (*newParentId == folderId || allDescendantIds(folderId).contains(*newParentId)))
-            return async::ready();
+        if (newParentId && (*newParentId == folderId || allDescendantIds(folderId).contains(*newParentId))) return async::ready();
         for (auto &f : m_folders) {
             if (f.id != folderId) continue;
             f = ApiFolder{f.id, f.name, f.collectionId, newParentId};
@@ -360,29 +363,27 @@ QFuture<void> ApiWorkspaceProvider::moveFolderToParent(const QString &folderId, 
 
 QFuture<ApiRequest> ApiWorkspaceProvider::saveRequest(SaveRequestArgs a) {
     return gated<ApiRequest>([this, a] {
+        const auto fill = [&a](ApiRequest &r) {
+            r.name = a.name;
+            r.method = a.method;
+            r.url = a.url;
+            r.headers = a.headers;
+            r.body = a.body;
+            r.updatedAt = ApiTime::now();
+        };
         if (a.existingId) {
             for (auto &r : m_requests) {
                 if (r.id != *a.existingId) continue;
-                r.name = a.name;
-                r.method = a.method;
-                r.url = a.url;
-                r.headers = a.headers;
-                r.body = a.body;
-                r.updatedAt = ApiTime::now();
+                fill(r);
                 touchCollection(r.collectionId);
                 return writeThenNotify(saveCollections(), r);
             }
         }
         ApiRequest r;
         r.id = newApiId();
-        r.name = a.name;
-        r.method = a.method;
-        r.url = a.url;
-        r.headers = a.headers;
-        r.body = a.body;
         r.collectionId = a.collectionId;
         r.folderId = a.folderId;
-        r.updatedAt = ApiTime::now();
+        fill(r);
         m_requests << r;
         touchCollection(a.collectionId);
         return writeThenNotify(saveCollections(), r);
@@ -486,8 +487,7 @@ QFuture<void> ApiWorkspaceProvider::restoreCollectionBundles(QList<Json> bundles
                 for (const Json &r : requiredArrayOrEmpty(bundle, "requests", empty)) requests << ApiRequest::fromJson(r);
             } catch (const AppException &) {
                 // The rest of this bundle is skipped; what it gave so far stays.
-            } catch (const Json::exception &) {
-            }
+            } catch (const Json::exception &) {}
         }
         m_collections = collections;
         m_folders = folders;
@@ -510,8 +510,8 @@ QFuture<ApiCollection> ApiWorkspaceProvider::importBundle(Json bundle) {
             const Json empty = Json::array();
             const Json &folderMaps = requiredArrayOrEmpty(bundle, "folders", empty);
             const Json &requestMaps = requiredArrayOrEmpty(bundle, "requests", empty);
-            collection = ApiCollection{newApiId(), requiredText(source, "name"), optionalText(source, "description"), 0,
-                                       ApiTime::now()};
+            collection =
+                ApiCollection{newApiId(), requiredText(source, "name"), optionalText(source, "description"), 0, ApiTime::now()};
             QHash<QString, QString> newFolderIds;
             for (const Json &f : folderMaps) {
                 requireMap(f, "a folder");

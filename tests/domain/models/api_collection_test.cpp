@@ -21,7 +21,8 @@ template <typename Record> bool reads(const char *text) {
 
 TEST(ApiRecordsTest, WritesCompactJsonWithKeysInFieldOrder) {
     ApiCollection c{"c1", "Shop", std::nullopt, 2, *ApiTime::parse("2024-03-05T10:20:30.123")};
-    EXPECT_EQ(c.toJson().dump(), R"({"id":"c1","name":"Shop","description":null,"sortOrder":2,"updatedAt":"2024-03-05T10:20:30.123"})");
+    EXPECT_EQ(c.toJson().dump(),
+              R"({"id":"c1","name":"Shop","description":null,"sortOrder":2,"updatedAt":"2024-03-05T10:20:30.123"})");
 
     ApiFolder top{"f1", "Users", "c1", std::nullopt};
     EXPECT_EQ(top.toJson().dump(), R"({"id":"f1","name":"Users","collectionId":"c1"})");
@@ -42,7 +43,8 @@ TEST(ApiRecordsTest, WritesCompactJsonWithKeysInFieldOrder) {
 }
 
 TEST(ApiRecordsTest, MissingAndNullKeysReadAsTheirDefaults) {
-    for (const char *text : {R"({"id":"c","name":"n"})", R"({"id":"c","name":"n","description":null,"sortOrder":null,"updatedAt":null})"}) {
+    for (const char *text :
+         {R"({"id":"c","name":"n"})", R"({"id":"c","name":"n","description":null,"sortOrder":null,"updatedAt":null})"}) {
         const ApiCollection c = ApiCollection::fromJson(parsed(text));
         EXPECT_EQ(c.description, std::nullopt);
         EXPECT_EQ(c.sortOrder, 0);
@@ -68,7 +70,8 @@ TEST(ApiRecordsTest, MissingAndNullKeysReadAsTheirDefaults) {
 
 TEST(ApiRecordsTest, UnparsableTimesGiveTheEpochForACollectionAndNoneForARequest) {
     EXPECT_EQ(ApiCollection::fromJson(parsed(R"({"id":"c","name":"n","updatedAt":"yesterday"})")).updatedAt, ApiTime::epoch());
-    EXPECT_EQ(ApiRequest::fromJson(parsed(R"({"id":"r","name":"n","collectionId":"c","updatedAt":"soon"})")).updatedAt, std::nullopt);
+    EXPECT_EQ(ApiRequest::fromJson(parsed(R"({"id":"r","name":"n","collectionId":"c","updatedAt":"soon"})")).updatedAt,
+              std::nullopt);
 }
 
 TEST(ApiRecordsTest, WrongTypesAndMissingRequiredKeysMakeARecordUnreadable) {
@@ -78,17 +81,19 @@ TEST(ApiRecordsTest, WrongTypesAndMissingRequiredKeysMakeARecordUnreadable) {
         EXPECT_FALSE(reads<ApiCollection>(text)) << text;
     for (const char *text : {R"({"id":"f","name":"n"})", R"({"id":"f","name":"n","collectionId":"c","parentFolderId":3})"})
         EXPECT_FALSE(reads<ApiFolder>(text)) << text;
-    for (const char *text : {R"({"id":"r","collectionId":"c"})", R"({"id":"r","name":"n"})",
-                             R"({"id":"r","name":"n","collectionId":"c","method":1})", R"({"id":"r","name":"n","collectionId":"c","headers":{}})"})
+    for (const char *text :
+         {R"({"id":"r","collectionId":"c"})", R"({"id":"r","name":"n"})",
+          R"({"id":"r","name":"n","collectionId":"c","method":1})", R"({"id":"r","name":"n","collectionId":"c","headers":{}})"})
         EXPECT_FALSE(reads<ApiRequest>(text)) << text;
-    for (const char *text : {R"({"id":"e","name":"n","variables":{}})", R"({"id":"e","name":"n","variables":[{"enabled":"yes"}]})",
-                             R"({"id":"e","name":"n","variables":[{"key":5}]})", R"({"id":"e","name":"n","variables":[1]})"})
+    for (const char *text :
+         {R"({"id":"e","name":"n","variables":{}})", R"({"id":"e","name":"n","variables":[{"enabled":"yes"}]})",
+          R"({"id":"e","name":"n","variables":[{"key":5}]})", R"({"id":"e","name":"n","variables":[1]})"})
         EXPECT_FALSE(reads<ApiEnvironment>(text)) << text;
 }
 
 TEST(ApiRecordsTest, TimesKeepTheirMicrosecondsAndZone) {
-    for (const char *text : {"2024-03-05T10:20:30.123", "2024-03-05T10:20:30.123456", "2024-03-05T10:20:30.000Z",
-                             "2024-03-05T10:20:30.120450Z"}) {
+    for (const char *text :
+         {"2024-03-05T10:20:30.123", "2024-03-05T10:20:30.123456", "2024-03-05T10:20:30.000Z", "2024-03-05T10:20:30.120450Z"}) {
         const ApiCollection c = ApiCollection::fromJson(Json{{"id", "c"}, {"name", "n"}, {"updatedAt", text}});
         EXPECT_EQ(c.toJson()["updatedAt"], text);
     }
@@ -101,15 +106,15 @@ TEST(ApiRecordsTest, TimesKeepTheirMicrosecondsAndZone) {
 }
 
 TEST(ApiRecordsTest, MethodColoursCompareUpperCased) {
-    const std::pair<const char *, quint32> table[] = {{"GET", 0xFF10B981},   {"get", 0xFF10B981},    {"POST", 0xFF3B82F6},
-                                                      {"PUT", 0xFFD97706},   {"Patch", 0xFF8B5CF6},  {"DELETE", 0xFFEF4444},
+    const std::pair<const char *, quint32> table[] = {{"GET", 0xFF10B981},  {"get", 0xFF10B981},     {"POST", 0xFF3B82F6},
+                                                      {"PUT", 0xFFD97706},  {"Patch", 0xFF8B5CF6},   {"DELETE", 0xFFEF4444},
                                                       {"HEAD", 0xFF6B7280}, {"OPTIONS", 0xFF6B7280}, {"", 0xFF6B7280}};
     for (const auto &[method, colour] : table) EXPECT_EQ(ApiRequest::methodColor(method), colour) << method;
 }
 
 TEST(ApiRecordsTest, ActiveMapTakesEnabledNamedVariablesLaterValueFirstPosition) {
-    ApiEnvironment e{"e", "n",
-                     {{"A", "1", true, {}}, {"B", "2", true, {}}, {"", "x", true, {}}, {"C", "3", false, {}}, {"A", "4", true, {}}}};
+    ApiEnvironment e{
+        "e", "n", {{"A", "1", true, {}}, {"B", "2", true, {}}, {"", "x", true, {}}, {"C", "3", false, {}}, {"A", "4", true, {}}}};
     const VariableMap expected{{"A", "4"}, {"B", "2"}};
     EXPECT_EQ(e.activeMap(), expected);
     const ApiEnvironment copy = e.copyWith({{"Z", "9", true, {}}});

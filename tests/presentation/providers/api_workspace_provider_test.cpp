@@ -72,7 +72,8 @@ TEST_F(ApiWorkspaceProviderTest, FirstStartStoresTheDefaultEnvironmentsWithNoneA
     for (const auto &e : p->environments()) {
         ASSERT_EQ(e.variables.size(), 2);
         EXPECT_EQ(e.variables[0].key, "BASE_URL");
-        EXPECT_TRUE(e.variables[0].value.startsWith(e.name == "Development" ? "http://" : "https://")) << e.variables[0].value.toStdString();
+        EXPECT_TRUE(e.variables[0].value.startsWith(e.name == "Development" ? "http://" : "https://"))
+            << e.variables[0].value.toStdString();
         EXPECT_EQ(e.variables[0].description, e.name == "Development" ? "URL API lokal" : "URL API production");
         EXPECT_EQ(e.variables[1].key, "TOKEN");
         EXPECT_EQ(e.variables[1].value, "");
@@ -241,8 +242,14 @@ TEST_F(ApiWorkspaceProviderTest, SaveRequestUpdatesInPlaceOrAppendsUnderAFreshId
     EXPECT_EQ(p->requests().size(), 1);
     EXPECT_EQ(p->requests()[0].method, "POST");
 
-    const ApiRequest fresh = await(p->saveRequest(
-        {.collectionId = b, .name = "new", .method = "GET", .url = "", .headers = "", .body = "", .existingId = "gone", .folderId = fb.id}));
+    const ApiRequest fresh = await(p->saveRequest({.collectionId = b,
+                                                   .name = "new",
+                                                   .method = "GET",
+                                                   .url = "",
+                                                   .headers = "",
+                                                   .body = "",
+                                                   .existingId = "gone",
+                                                   .folderId = fb.id}));
     EXPECT_NE(fresh.id, "gone");
     EXPECT_EQ(fresh.collectionId, b);
     EXPECT_EQ(fresh.folderId, fb.id);
@@ -275,7 +282,8 @@ TEST_F(ApiWorkspaceProviderTest, VariablesAreReplacedOncePerVariableInOrder) {
         EXPECT_EQ(p->replaceVariables(c.text), c.expected) << c.text.toStdString();
     }
 
-    await(p->updateEnvironment(env.copyWith({{"K", "old", true, "d"}, {"K", "old2", false, std::nullopt}, {"L", "l", true, {}}})));
+    await(
+        p->updateEnvironment(env.copyWith({{"K", "old", true, "d"}, {"K", "old2", false, std::nullopt}, {"L", "l", true, {}}})));
     await(p->updateVariableValue("K", "new"));
     const auto vars = p->activeEnv()->variables;
     EXPECT_EQ(vars[0].value, "new");

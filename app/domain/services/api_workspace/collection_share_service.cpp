@@ -245,13 +245,14 @@ Json CollectionShareService::decodeBundle(const QString &payload) {
     // Base64 is 4/3 of the bytes; anything longer cannot hold an acceptable gzip stream.
     if (payload.size() > kMaxBytes / 3 * 4 + 4)
         throw AppException(QStringLiteral("Data share terlalu besar: lebih dari ") + HttpCall::sizeText(kMaxBytes));
-    const auto raw =
-        QByteArray::fromBase64Encoding(payload.toLatin1(), QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
+    const auto raw = QByteArray::fromBase64Encoding(payload.toLatin1(),
+                                                    QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
     if (!raw) damaged(QStringLiteral("bukan base64url yang valid"));
     bool tooBig = false;
     const auto inflated = gunzip(*raw, kMaxBytes, &tooBig);
     if (tooBig)
-        throw AppException(QStringLiteral("Data share terlalu besar: lebih dari %1 setelah dibuka").arg(HttpCall::sizeText(kMaxBytes)));
+        throw AppException(
+            QStringLiteral("Data share terlalu besar: lebih dari %1 setelah dibuka").arg(HttpCall::sizeText(kMaxBytes)));
     if (!inflated) damaged(QStringLiteral("bukan data gzip yang valid"));
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = utf8.decode(*inflated);

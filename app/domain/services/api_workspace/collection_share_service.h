@@ -38,9 +38,9 @@ public:
     // The three services, tried in this order. Base addresses are preference entries
     // ("api_share_filedrop_url", "api_share_paste_url", "api_share_form_paste_url").
     struct Endpoints {
-        QString fileDrop;  // raw PUT to /wrenfold_collection.txt, 200, body = the URL
-        QString pasteJson; // POST /documents, 200 {"key": …}, URL = base + "/raw/" + key
-        QString pasteForm; // POST /api/v2/ (content, syntax, expiry_days), 201, URL = body + ".txt"
+        QString fileDrop;           // raw PUT to /wrenfold_collection.txt, 200, body = the URL
+        QString pasteJson;          // POST /documents, 200 {"key": …}, URL = base + "/raw/" + key
+        QString pasteForm;          // POST /api/v2/ (content, syntax, expiry_days), 201, URL = body + ".txt"
         int timeoutMs = kTimeoutMs; // each attempt's limit
         static Endpoints fromSettings();
     };

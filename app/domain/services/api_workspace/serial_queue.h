@@ -22,17 +22,7 @@ public:
                 promise->finish();
                 return;
             }
-            started.then([promise](QFuture<R> done) {
-                try {
-                    if constexpr (std::is_void_v<R>)
-                        done.waitForFinished();
-                    else
-                        promise->addResult(done.result());
-                } catch (...) {
-                    promise->setException(std::current_exception());
-                }
-                promise->finish();
-            });
+            started.then([promise](QFuture<R> done) { async::settle(*promise, done); });
         });
         return promise->future();
     }

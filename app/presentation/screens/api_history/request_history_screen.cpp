@@ -119,7 +119,8 @@ QWidget *historyCodeBlock(const QString &text, QWidget *parent) {
     const auto &c = AppTheme::colors();
     auto *box = new QFrame(parent);
     box->setObjectName(QStringLiteral("historyCodeBlock"));
-    box->setStyleSheet(QStringLiteral("#historyCodeBlock { background: %1; border-radius: 8px; }").arg(css(c.surfaceContainerHigh)));
+    box->setStyleSheet(
+        QStringLiteral("#historyCodeBlock { background: %1; border-radius: 8px; }").arg(css(c.surfaceContainerHigh)));
     auto *col = new QVBoxLayout(box);
     col->setContentsMargins(12, 10, 12, 10);
     auto *label = new QLabel(text, box);
@@ -137,7 +138,8 @@ QWidget *historyCodeBlock(const QString &text, QWidget *parent) {
 
 } // namespace
 
-RequestHistoryScreen::RequestHistoryScreen(ReplayFn onReplay, QWidget *parent) : QWidget(parent), m_onReplay(std::move(onReplay)) {
+RequestHistoryScreen::RequestHistoryScreen(ReplayFn onReplay, QWidget *parent)
+    : QWidget(parent), m_onReplay(std::move(onReplay)) {
     setObjectName(QStringLiteral("requestHistoryScreen"));
     setAttribute(Qt::WA_StyledBackground);
     const auto &c = AppTheme::colors();
@@ -182,10 +184,12 @@ RequestHistoryScreen::RequestHistoryScreen(ReplayFn onReplay, QWidget *parent) :
     auto *el = new QVBoxLayout(empty);
     el->setSpacing(8);
     el->addStretch(1);
-    el->addWidget(Kit::iconLabel(QStringLiteral("history"), withOpacity(c.onSurfaceVariant, 0.45), 48, empty), 0, Qt::AlignCenter);
-    el->addWidget(Kit::label(tr_("reqhist_no_history_yet"), c.onSurfaceVariant, 15, QFont::Medium, empty), 0, Qt::AlignCenter);
-    el->addWidget(Kit::label(tr_("reqhist_send_first_request_hint"), withOpacity(c.onSurfaceVariant, 0.7), 12, QFont::Normal, empty), 0,
+    el->addWidget(Kit::iconLabel(QStringLiteral("history"), withOpacity(c.onSurfaceVariant, 0.45), 48, empty), 0,
                   Qt::AlignCenter);
+    el->addWidget(Kit::label(tr_("reqhist_no_history_yet"), c.onSurfaceVariant, 15, QFont::Medium, empty), 0, Qt::AlignCenter);
+    el->addWidget(
+        Kit::label(tr_("reqhist_send_first_request_hint"), withOpacity(c.onSurfaceVariant, 0.7), 12, QFont::Normal, empty), 0,
+        Qt::AlignCenter);
     el->addStretch(1);
     m_stack->addWidget(empty);
 
@@ -291,7 +295,8 @@ QWidget *RequestHistoryScreen::buildTile(const RequestHistoryEntry &entry, const
     auto *status = historyBadge(QString::number(entry.statusCode), statusColor(entry.statusCode), tile);
     status->setObjectName(QStringLiteral("historyStatus"));
     meta->addWidget(status);
-    meta->addWidget(Kit::label(QString::number(entry.responseTimeMs) + QStringLiteral(" ms"), c.onSurfaceVariant, 12, QFont::Normal, tile));
+    meta->addWidget(
+        Kit::label(QString::number(entry.responseTimeMs) + QStringLiteral(" ms"), c.onSurfaceVariant, 12, QFont::Normal, tile));
     meta->addStretch(1);
     auto *age = Kit::label(timeAgo(entry.timestamp.time, now), c.onSurfaceVariant, 11, QFont::Normal, tile);
     age->setObjectName(QStringLiteral("historyAge"));
@@ -325,7 +330,8 @@ OverlayPanel *RequestHistoryScreen::showDetail(const RequestHistoryEntry &entry)
     auto *meta = new QHBoxLayout;
     meta->setSpacing(8);
     meta->addWidget(historyBadge(QString::number(entry.statusCode), statusColor(entry.statusCode), body));
-    meta->addWidget(Kit::label(QString::number(entry.responseTimeMs) + QStringLiteral(" ms"), c.onSurfaceVariant, 12, QFont::Normal, body));
+    meta->addWidget(
+        Kit::label(QString::number(entry.responseTimeMs) + QStringLiteral(" ms"), c.onSurfaceVariant, 12, QFont::Normal, body));
     meta->addStretch(1);
     auto *replay = Kit::filledButton(c.primary, QStringLiteral("replay"), QStringLiteral("Replay"), body);
     replay->setObjectName(QStringLiteral("historyReplay"));
@@ -375,9 +381,7 @@ QFuture<void> RequestHistoryScreen::clearAll() {
     spec.destructive = true;
     askConfirm(this, spec).then(this, [this, done](bool yes) {
         if (!yes) return done->finish();
-        RequestHistoryStorage::clear().then(this, [this, done] {
-            load().then(this, [done] { done->finish(); });
-        });
+        RequestHistoryStorage::clear().then(this, [this, done] { load().then(this, [done] { done->finish(); }); });
     });
     return done->future();
 }

@@ -117,9 +117,11 @@ JsonResponseViewer::JsonResponseViewer(const QString &body, QWidget *trailing, Q
     m_segments = new JsonModeSegments([this](JsonViewMode m) { setMode(m); }, m_toolbarModes);
     modes->addWidget(m_segments);
     modes->addSpacing(4);
-    m_expandAll = Kit::iconButton(QStringLiteral("unfold_more"), c.onSurfaceVariant, QStringLiteral("Expand all"), 16, m_toolbarModes);
+    m_expandAll =
+        Kit::iconButton(QStringLiteral("unfold_more"), c.onSurfaceVariant, QStringLiteral("Expand all"), 16, m_toolbarModes);
     m_expandAll->setObjectName(QStringLiteral("jsonExpandAll"));
-    m_collapseAll = Kit::iconButton(QStringLiteral("unfold_less"), c.onSurfaceVariant, QStringLiteral("Collapse all"), 16, m_toolbarModes);
+    m_collapseAll =
+        Kit::iconButton(QStringLiteral("unfold_less"), c.onSurfaceVariant, QStringLiteral("Collapse all"), 16, m_toolbarModes);
     m_collapseAll->setObjectName(QStringLiteral("jsonCollapseAll"));
     connect(m_expandAll, &QPushButton::clicked, this, &JsonResponseViewer::expandAll);
     connect(m_collapseAll, &QPushButton::clicked, this, &JsonResponseViewer::collapseAll);
@@ -144,8 +146,9 @@ JsonResponseViewer::JsonResponseViewer(const QString &body, QWidget *trailing, Q
     m_searchField->setFont(mono);
     m_searchField->setPlaceholderText(QStringLiteral("key atau value…"));
     m_searchField->setFrame(false);
-    m_searchField->setStyleSheet(QStringLiteral("QLineEdit { border: none; background: %1; border-radius: 6px; padding: 0 8px; color: %2; }")
-                                     .arg(css(withOpacity(c.onSurface, 0.05)), css(c.onSurface)));
+    m_searchField->setStyleSheet(
+        QStringLiteral("QLineEdit { border: none; background: %1; border-radius: 6px; padding: 0 8px; color: %2; }")
+            .arg(css(withOpacity(c.onSurface, 0.05)), css(c.onSurface)));
     connect(m_searchField, &QLineEdit::textChanged, this, [this](const QString &text) {
         m_model.runSearch(text);
         rebuild();

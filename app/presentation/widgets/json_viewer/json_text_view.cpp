@@ -18,6 +18,9 @@ JsonTextView::JsonTextView(QWidget *parent) : QPlainTextEdit(parent) {
     setReadOnly(true);
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     setFrameShape(QFrame::NoFrame);
+    // The theme draws text edits as input fields; a response body is read, not typed.
+    setStyleSheet(QStringLiteral("#jsonTextView, #jsonTextView:focus, #jsonTextView:hover { background: transparent; "
+                                 "border: none; border-radius: 0; padding: 6px 12px; }"));
     QFont f = AppTheme::monospaceFont();
     f.setPixelSize(12);
     setFont(f);

@@ -185,8 +185,8 @@ void JsonTreeView::setHovered(int row) {
 void JsonTreeView::mouseMoveEvent(QMouseEvent *event) {
     const int row = rowAt(event->position().toPoint());
     setHovered(row);
-    const bool hand = row >= 0 && (m_rows[row].isOpening() || (!m_rows[row].isClosing() &&
-                                                                (copyValueButton(row).contains(event->position().toPoint()) ||
+    const bool hand = row >= 0 && (m_rows[row].isOpening() ||
+                                   (!m_rows[row].isClosing() && (copyValueButton(row).contains(event->position().toPoint()) ||
                                                                  copyPathButton(row).contains(event->position().toPoint()))));
     viewport()->setCursor(hand ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
@@ -258,8 +258,8 @@ void JsonTreeView::paintRow(QPainter &p, int row, int top) {
     if (r.isOpening() && r.childCount >= 1) {
         const QRectF box(kPadLeft + m_gutter + kGutterGap, top + kVPad + (m_lineHeight - kChevronBox) / 2.0, kChevronBox,
                          kChevronBox);
-        MaterialIcons::paint(p, box.adjusted(1, 1, -1, -1), r.collapsed ? QStringLiteral("chevron_right") : QStringLiteral("expand_more"),
-                             c.onSurfaceVariant);
+        MaterialIcons::paint(p, box.adjusted(1, 1, -1, -1),
+                             r.collapsed ? QStringLiteral("chevron_right") : QStringLiteral("expand_more"), c.onSurfaceVariant);
     }
 
     // Text.

@@ -19,7 +19,9 @@ using testawait::failureOf;
 
 const QString kAllFailed = QStringLiteral("Semua layanan upload tidak tersedia. Coba lagi nanti.");
 
-Json sampleCollection() { return Json::parse(R"({"id":"c1","name":"Shop","description":null,"sortOrder":0,"updatedAt":"2024-01-01T00:00:00.000"})"); }
+Json sampleCollection() {
+    return Json::parse(R"({"id":"c1","name":"Shop","description":null,"sortOrder":0,"updatedAt":"2024-01-01T00:00:00.000"})");
+}
 
 QString decodeFailure(const QString &payload) {
     try {
@@ -41,7 +43,8 @@ Share::Endpoints at(const LoopbackHttpServer &server, int timeoutMs = 2000) {
 
 TEST(CollectionShareServiceTest, EncodeDecodeRoundTripKeepsKeyOrderAndIsRealGzip) {
     const Json request = Json::parse(R"({"zeta":1,"alpha":{"b":2,"a":[3,"ü"]},"id":"r1","name":"List"})");
-    const Json bundle = Share::buildBundle(sampleCollection(), {Json::parse(R"({"id":"f","name":"F","collectionId":"c1"})")}, {request});
+    const Json bundle =
+        Share::buildBundle(sampleCollection(), {Json::parse(R"({"id":"f","name":"F","collectionId":"c1"})")}, {request});
     QStringList keys;
     for (const auto &[k, v] : bundle.items()) keys << QString::fromStdString(k);
     EXPECT_EQ(keys, QStringList({"version", "source", "exportedAt", "collection", "folders", "requests"}));
@@ -78,7 +81,8 @@ TEST(CollectionShareServiceTest, DecodingNamesTheStepThatFailed) {
         {payloadOf("{\"a\":"), "JSON"},
         {payloadOf("[1,2]"), "objek"},
     };
-    for (const Case &c : cases) EXPECT_TRUE(decodeFailure(c.payload).contains(c.contains)) << decodeFailure(c.payload).toStdString();
+    for (const Case &c : cases)
+        EXPECT_TRUE(decodeFailure(c.payload).contains(c.contains)) << decodeFailure(c.payload).toStdString();
     // A gzip bomb stops at the cap instead of filling memory.
     const QByteArray zeros(Share::kMaxBytes + 1, ' ');
     EXPECT_TRUE(decodeFailure(payloadOf("{\"a\":\"\"}" + zeros)).contains("terlalu besar"));
@@ -86,9 +90,10 @@ TEST(CollectionShareServiceTest, DecodingNamesTheStepThatFailed) {
 }
 
 TEST(CollectionShareServiceTest, CredentialsAreRemovedBeforeTheBundleLeaves) {
-    const Json arrayHeaders = Json::parse(R"({"id":"r1","name":"a","headers":"[{\"key\":\"Authorization\",\"value\":\"Bearer SECRET1\"},)"
-                                          R"({\"key\":\"X-Api-Key\",\"value\":\"SECRET2\"},{\"key\":\"Content-Type\",\"value\":\"text/plain\"},)"
-                                          R"({\"key\":\"x-auth-TOKEN\",\"value\":\"SECRET3\",\"disabled\":true}]","body":"hello"})");
+    const Json arrayHeaders =
+        Json::parse(R"({"id":"r1","name":"a","headers":"[{\"key\":\"Authorization\",\"value\":\"Bearer SECRET1\"},)"
+                    R"({\"key\":\"X-Api-Key\",\"value\":\"SECRET2\"},{\"key\":\"Content-Type\",\"value\":\"text/plain\"},)"
+                    R"({\"key\":\"x-auth-TOKEN\",\"value\":\"SECRET3\",\"disabled\":true}]","body":"hello"})");
     const Json objectHeaders =
         Json::parse(R"({"id":"r2","name":"b","headers":"{\"Cookie\":\"sid=SECRET4\",\"Proxy-Authorization\":\"Basic SECRET5\",)"
                     R"(\"client_secret\":\"SECRET6\",\"Accept\":\"*/*\"}","body":""})");
@@ -125,10 +130,18 @@ TEST(CollectionShareServiceTest, UploadTriesTheThreeServicesInOrder) {
     const Case cases[] = {
         {"the file drop answers", {200, " https://drop.test/a \n", "text/plain"}, down, down, "https://drop.test/a", 1},
         {"the paste answers", down, {200, R"({"key":"k1"})"}, down, "%base%/raw/k1", 2},
-        {"a paste of the wrong shape", down, {200, R"({"id":"k1"})"}, {201, "https://form.test/b\n", "text/plain"},
-         "https://form.test/b.txt", 3},
-        {"an empty drop answer", {200, "  ", "text/plain"}, {200, R"({"key":7})"}, {201, "https://form.test/c", "text/plain"},
-         "https://form.test/c.txt", 3},
+        {"a paste of the wrong shape",
+         down,
+         {200, R"({"id":"k1"})"},
+         {201, "https://form.test/b\n", "text/plain"},
+         "https://form.test/b.txt",
+         3},
+        {"an empty drop answer",
+         {200, "  ", "text/plain"},
+         {200, R"({"key":7})"},
+         {201, "https://form.test/c", "text/plain"},
+         "https://form.test/c.txt",
+         3},
         {"a 200 from the form service", down, down, {200, "https://form.test/d", "text/plain"}, "", 3},
         {"a drop that hangs", {.silent = true}, {200, R"({"key":"k2"})"}, down, "%base%/raw/k2", 2},
     };

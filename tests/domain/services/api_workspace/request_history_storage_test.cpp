@@ -70,7 +70,8 @@ TEST_F(RequestHistoryStorageTest, AnUnreadableHistoryLoadsEmptyAndTheNextSendSta
 }
 
 TEST_F(RequestHistoryStorageTest, OptionalFieldsReadAsEmptyAndZero) {
-    Preferences::instance().setString(kKey, R"([{"id":"1","method":"GET","url":"u","statusCode":0,"timestamp":"2024-01-01T00:00:00.000Z"}])");
+    Preferences::instance().setString(
+        kKey, R"([{"id":"1","method":"GET","url":"u","statusCode":0,"timestamp":"2024-01-01T00:00:00.000Z"}])");
     const auto loaded = await(RequestHistoryStorage::load());
     ASSERT_EQ(loaded.size(), 1);
     EXPECT_EQ(loaded[0].headers, "");

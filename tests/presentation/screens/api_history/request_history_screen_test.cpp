@@ -70,9 +70,15 @@ protected:
 
 TEST(RequestHistoryScreenRulesTest, AgesAreWholeUnitsCutTowardsZero) {
     const QDateTime now = QDateTime::currentDateTime();
-    const std::pair<qint64, const char *> table[] = {{0, "0s ago"},     {30, "30s ago"},       {59, "59s ago"},
-                                                     {90, "1m ago"},    {3599, "59m ago"},     {2 * 3600, "2h ago"},
-                                                     {23 * 3600 + 59 * 60, "23h ago"}, {24 * 3600, "1d ago"}, {49 * 3600, "2d ago"}};
+    const std::pair<qint64, const char *> table[] = {{0, "0s ago"},
+                                                     {30, "30s ago"},
+                                                     {59, "59s ago"},
+                                                     {90, "1m ago"},
+                                                     {3599, "59m ago"},
+                                                     {2 * 3600, "2h ago"},
+                                                     {23 * 3600 + 59 * 60, "23h ago"},
+                                                     {24 * 3600, "1d ago"},
+                                                     {49 * 3600, "2d ago"}};
     for (const auto &[seconds, text] : table)
         EXPECT_EQ(RequestHistoryScreen::timeAgo(now.addSecs(-seconds), now), text) << seconds;
     EXPECT_EQ(RequestHistoryScreen::timeAgo(now.addMSecs(-59999), now), "59s ago");
@@ -82,7 +88,7 @@ TEST(RequestHistoryScreenRulesTest, BadgeColoursFollowStatusClassAndExactMethod)
     const std::pair<int, QRgb> statuses[] = {{204, 0xFF10B981}, {302, 0xFFF59E0B}, {404, 0xFFEF4444},
                                              {500, 0xFFEF4444}, {0, 0xFF9E9E9E},   {199, 0xFF9E9E9E}};
     for (const auto &[code, colour] : statuses) EXPECT_EQ(RequestHistoryScreen::statusColor(code), colour) << code;
-    const std::pair<const char *, QRgb> methods[] = {{"GET", 0xFF10B981},    {"POST", 0xFFF59E0B}, {"PUT", 0xFF3B82F6},
+    const std::pair<const char *, QRgb> methods[] = {{"GET", 0xFF10B981},    {"POST", 0xFFF59E0B},   {"PUT", 0xFF3B82F6},
                                                      {"PATCH", 0xFF8B5CF6},  {"DELETE", 0xFFEF4444}, {"get", 0xFF9E9E9E},
                                                      {"OPTIONS", 0xFF9E9E9E}};
     for (const auto &[method, colour] : methods) EXPECT_EQ(RequestHistoryScreen::methodColor(method), colour) << method;

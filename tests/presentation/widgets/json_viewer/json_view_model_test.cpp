@@ -52,7 +52,7 @@ TEST(JsonViewModelTest, TheSevenRowsOfTheExample) {
     ASSERT_TRUE(m.isJson());
     const auto rows = m.buildRows();
     EXPECT_EQ(texts(rows), QStringList({"{", "\"a\": 1,", "\"b\": [", "true,", "null", "]", "}"}));
-    const QList<RowKind> kinds{RowKind::mapOpen, RowKind::leaf,     RowKind::listOpen, RowKind::leaf,
+    const QList<RowKind> kinds{RowKind::mapOpen, RowKind::leaf,      RowKind::listOpen, RowKind::leaf,
                                RowKind::leaf,    RowKind::listClose, RowKind::mapClose};
     QList<RowKind> gotKinds;
     QList<int> depths, counts;
@@ -124,8 +124,8 @@ TEST(JsonViewModelTest, SearchCountsHitsAndOpensTheirAncestors) {
     EXPECT_EQ(deep.matchCount(), 1) << "name and value hit once";
     EXPECT_EQ(deep.searchOpenPaths(), QSet<QString>({"$", "$.outer", "$.outer.inner"}));
     QList<Row> rows = deep.buildRows();
-    EXPECT_EQ(texts(rows), QStringList({"{", "\"outer\": {", "\"inner\": {", "\"Needle\": \"needle\"", "},", "\"other\": [ … ]", "},",
-                                        "\"z\": \"no\"", "}"}));
+    EXPECT_EQ(texts(rows), QStringList({"{", "\"outer\": {", "\"inner\": {", "\"Needle\": \"needle\"", "},", "\"other\": [ … ]",
+                                        "},", "\"z\": \"no\"", "}"}));
     // The hit's spans keep the text's own case.
     QStringList hits;
     for (const auto &s : JsonViewModel::rowSpans(rows[3], deep.query()))
@@ -159,9 +159,18 @@ TEST(JsonViewModelTest, PathsNameOneValueEachAndCopyingResolvesThem) {
     EXPECT_EQ(JsonViewModel::memberPath("$", "q\"[x]"), R"($["q\"[x]"])");
     EXPECT_EQ(JsonViewModel::memberPath("$.data.items[0]", "name"), "$.data.items[0].name");
     const std::pair<QString, QString> table[] = {
-        {"$[\"a.b\"].c", "1"},   {"$.a.b", "2"},       {"$[\"q\\\"[x]\"]", "str"}, {"$.list[0][1].k", "v"},
-        {"$.list[0][0]", "10"},  {"$.plain name", "s"}, {"$.nope", "null"},          {"$.list[9]", "null"},
-        {"$.list[x]", "null"},   {"$.list[0", "null"},  {"$.a.b.c", "null"},         {"$a", "null"},
+        {"$[\"a.b\"].c", "1"},
+        {"$.a.b", "2"},
+        {"$[\"q\\\"[x]\"]", "str"},
+        {"$.list[0][1].k", "v"},
+        {"$.list[0][0]", "10"},
+        {"$.plain name", "s"},
+        {"$.nope", "null"},
+        {"$.list[9]", "null"},
+        {"$.list[x]", "null"},
+        {"$.list[0", "null"},
+        {"$.a.b.c", "null"},
+        {"$a", "null"},
         {"$.list[0][1]", "{\n  \"k\": \"v\"\n}"},
     };
     for (const auto &[path, copied] : table) EXPECT_EQ(m.copyValueText(path), copied) << path.toStdString();
@@ -179,7 +188,7 @@ TEST(JsonViewModelTest, PathsNameOneValueEachAndCopyingResolvesThem) {
 
 TEST(JsonViewModelTest, BodiesThatAreNotJsonGoToRawAndStayThere) {
     for (const QString &body : {QString(), QStringLiteral("42"), QStringLiteral("\"text\""), QStringLiteral("{broken"),
-                                QStringLiteral("[") .repeated(1001) + QStringLiteral("]").repeated(1001)}) {
+                                QStringLiteral("[").repeated(1001) + QStringLiteral("]").repeated(1001)}) {
         JsonViewModel m = modelOf(body);
         EXPECT_FALSE(m.isJson()) << body.left(20).toStdString();
         EXPECT_EQ(m.mode(), JsonViewMode::raw);
@@ -208,8 +217,7 @@ TEST(JsonViewModelTest, BodiesThatAreNotJsonGoToRawAndStayThere) {
 
 TEST(JsonViewModelTest, NumbersAndStringsShowAsTheEncoderWritesThem) {
     JsonViewModel m = modelOf(R"([1.50,1e2,10,"a\"b\\c","line\nbreak"])");
-    EXPECT_EQ(texts(m.buildRows()),
-              QStringList({"[", "1.5,", "100.0,", "10,", "\"a\"b\\c\",", "\"line\nbreak\"", "]"}));
+    EXPECT_EQ(texts(m.buildRows()), QStringList({"[", "1.5,", "100.0,", "10,", "\"a\"b\\c\",", "\"line\nbreak\"", "]"}));
 }
 
 TEST(JsonViewModelTest, ThePrettyTextIsColouredByTheTokenPattern) {
