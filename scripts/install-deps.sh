@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the application and the tests need.
+# Installs every Debian package the build, the application and the tests need; with --bench
+# also the programs only the benchmarks compare against.
 # Safe to run again: apt-get skips what is already there.
 set -euo pipefail
 
@@ -16,10 +17,20 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # display and fonts
   xvfb xauth fonts-inter fonts-material-design-icons-iconfont fontconfig
+  # the terminal's font fallback list
+  fonts-dejavu-core fonts-liberation2 fonts-noto-cjk fonts-noto-core
   # servers and command-line clients the tests talk to
   mariadb-server mariadb-client postgresql postgresql-client openssh-server openssh-client
   vsftpd redis-server sqlite3 openssl ripgrep procps tzdata fonts-noto-color-emoji
+  # the terminal emulator's reference screens
+  tmux
 )
+
+# Programs the benchmarks compare against (scripts/bench.sh asks for them).
+BENCH_PACKAGES=(
+  xterm hyperfine
+)
+if [ "${1:-}" = "--bench" ]; then PACKAGES+=("${BENCH_PACKAGES[@]}"); fi
 
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
