@@ -509,10 +509,12 @@ void TerminalEmulator::parseSlice() {
             d->queueOffset = 0;
         }
     }
-    const bool done = d->queue.empty();
-    if (done) d->sliceTimer.stop();
     emitOutput();
-    if (done) emit drained();
+    // Checked after the signals: a slot may have fed more.
+    if (d->queue.empty()) {
+        d->sliceTimer.stop();
+        emit drained();
+    }
 }
 
 // --- bytes out ----------------------------------------------------------------------------

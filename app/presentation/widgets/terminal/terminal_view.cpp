@@ -114,12 +114,14 @@ void TerminalView::setTerminalFont(const QString &family, qreal pointSize) {
         f.setItalic(i & 2);
         m_fonts[size_t(i)] = f;
     }
-    const QFontMetricsF fm(m_fonts[0], this);
-    const QFontMetricsF bold(m_fonts[1], this);
+    for (int i = 0; i < 4; ++i) m_metrics[size_t(i)] = QFontMetricsF(m_fonts[size_t(i)], this);
+    const QFontMetricsF &fm = m_metrics[0];
+    const QFontMetricsF &bold = m_metrics[1];
     m_cellWidth = std::max<qreal>(1, fm.horizontalAdvance(QLatin1Char('M')));
     const qreal pixels = m_fonts[0].pointSizeF() * logicalDpiY() / 72.0;
     m_cellHeight = std::ceil(std::max(pixels * look.lineHeight, fm.height()));
     m_ascent = fm.ascent();
+    m_fontHeight = fm.height();
     m_baselineOffset = std::round((m_cellHeight - fm.height()) / 2 + fm.ascent());
     // Runs of ASCII go out as one string only when every glyph takes exactly one cell.
     m_runsAllowed = true;
@@ -160,7 +162,12 @@ void TerminalView::syncScrollBar() {
     const int shift = int(std::min<quint64>(dropped - m_seenDropped, quint64(INT_MAX)));
     m_seenDropped = dropped;
     if (shift && m_selection) m_selection->shiftRows(-shift);
-    if (m_emulator->isAltScreen()) m_follow = true;
+    // Rows of one screen mean nothing on the other.
+    if (m_emulator->isAltScreen() != m_showedAlt) {
+        m_showedAlt = m_emulator->isAltScreen();
+        if (m_selection) m_selection->clear();
+        m_follow = true;
+    }
     const int back = m_emulator->scrollbackCount();
     const int value = m_follow ? back : std::clamp(bar->value() - shift, 0, back);
     m_syncing = true;
@@ -176,7 +183,10 @@ void TerminalView::scrollContentsBy(int, int) {
     viewport()->update();
 }
 
-int TerminalView::topLine() const { return verticalScrollBar()->value(); }
+int TerminalView::topLine() const {
+    // Between frames the scroll bar may still count lines of a screen left meanwhile.
+    return m_emulator ? std::min(verticalScrollBar()->value(), m_emulator->scrollbackCount()) : 0;
+}
 
 void TerminalView::scrollToLine(int line) {
     if (!m_emulator) return;
@@ -288,8 +298,8 @@ void TerminalView::paintLine(QPainter &painter, const TerminalLine &line, int li
             continue;
         }
         const TerminalPen &pen = cell.pen;
-        const QFont &font = m_fonts[size_t((pen.has(TerminalPen::bold) ? 1 : 0) | (pen.has(TerminalPen::italic) ? 2 : 0))];
-        painter.setFont(font);
+        const size_t variant = size_t((pen.has(TerminalPen::bold) ? 1 : 0) | (pen.has(TerminalPen::italic) ? 2 : 0));
+        painter.setFont(m_fonts[variant]);
         painter.setPen(colorsOf(pen).first);
         int end = c + 1;
         const bool ascii = cell.codePoint < 0x7F && cell.marks == 0;
@@ -305,11 +315,19 @@ void TerminalView::paintLine(QPainter &painter, const TerminalLine &line, int li
                 ++end;
             }
             painter.drawText(QPointF(c * m_cellWidth, baseline), run);
+        } else if (cell.codePoint >= 0x2500 && cell.codePoint <= 0x259F && cell.marks == 0) {
+            // Box drawing and block elements are drawn for a line as tall as the font; stretched
+            // to the taller cell they join the rows above and below.
+            painter.save();
+            painter.translate(c * m_cellWidth, y);
+            painter.scale(1, m_cellHeight / m_fontHeight);
+            painter.drawText(QPointF(0, m_ascent), line.cellText(c));
+            painter.restore();
         } else {
             const int cells = cell.width == 2 ? 2 : 1;
             const QString glyph = line.cellText(c);
             const QRectF box(c * m_cellWidth, y, cells * m_cellWidth, m_cellHeight);
-            const qreal advance = QFontMetricsF(font, this).horizontalAdvance(glyph);
+            const qreal advance = m_metrics[variant].horizontalAdvance(glyph);
             // A glyph narrower than its cells sits in their middle; a wider one is cut at them.
             const qreal x = box.left() + std::max<qreal>(0, (box.width() - advance) / 2);
             painter.save();

@@ -21,6 +21,7 @@
 #include <QAbstractScrollArea>
 #include <QElapsedTimer>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QKeyCombination>
 #include <QList>
 #include <QPointer>
@@ -104,9 +105,12 @@ private:
     QPointer<TerminalEmulator> m_emulator;
     QPointer<TerminalSelectionController> m_selection;
     std::array<QFont, 4> m_fonts; // regular, bold, italic, bold italic
+    std::array<QFontMetricsF, 4> m_metrics{QFontMetricsF(QFont()), QFontMetricsF(QFont()), QFontMetricsF(QFont()),
+                                           QFontMetricsF(QFont())};
     qreal m_cellWidth = 8;
     qreal m_cellHeight = 16;
     qreal m_ascent = 12;
+    qreal m_fontHeight = 14;
     qreal m_baselineOffset = 12;
     bool m_runsAllowed = true; // the font's ASCII glyphs all advance one cell
     bool m_autoResize = true;
@@ -116,6 +120,7 @@ private:
     QTimer m_frameTimer;
     QElapsedTimer m_sinceFrame;
     bool m_follow = true; // the view keeps to the bottom
+    bool m_showedAlt = false;
     bool m_syncing = false;
     quint64 m_seenDropped = 0;
 

@@ -344,13 +344,23 @@ TEST_F(TerminalViewTest, PaintsColoursWideGlyphsTheSelectionAndTheCursor) {
                     "\x1b[1mPID   USER   %CPU  COMMAND\x1b[0m\r\n"
                     "  1   root    0.3  init\r\n"
                     "\x1b[42;30m 42   me     97.0  yes \x1b[K\x1b[0m\r\n"
+                    "\x1b[6;2H┌──────────┐\x1b[7;2H│ box text │\x1b[8;2H├──────────┤\x1b[9;2H│ ░▒▓█ ▀▄  │\x1b[10;2H└──────────┘"
                     "\x1b[20;1H\x1b[44;37m F1 Help  F10 Quit \x1b[K\x1b[0m");
-    selection->clear();
     settle();
     const QImage alt = view->grab().toImage();
     if (!folder.isEmpty()) alt.save(folder + "/terminal-alt-screen.png");
     const qreal ratio = alt.devicePixelRatio();
-    EXPECT_EQ(alt.pixelColor(int(2 * ratio), int(view->cellSize().height() * 0.1 * ratio)), TerminalLook::standard().foreground);
+    const QSizeF cell = view->cellSize();
+    EXPECT_EQ(alt.pixelColor(int(2 * ratio), int(cell.height() * 0.1 * ratio)), TerminalLook::standard().foreground);
+    // The box's left side runs on through the row boundaries: no gap between "│" and "├".
+    for (const int boundary : {6, 7, 8, 9}) {
+        int lit = 0;
+        for (int dx = -2; dx <= 2; ++dx) {
+            const QColor c = alt.pixelColor(int((1.5 * cell.width() + dx) * ratio), int(boundary * cell.height() * ratio));
+            lit += c.lightness() > TerminalLook::standard().background.lightness() + 40 ? 1 : 0;
+        }
+        EXPECT_GT(lit, 0) << "gap at the boundary above row " << boundary;
+    }
 }
 
 } // namespace terminal_view_test
