@@ -175,6 +175,14 @@ TEST_F(TerminalKeysTest, TheHostScreensOwnChordsStayTheScreens) {
     EXPECT_EQ(tool->sent, QByteArray());
     press(Qt::Key_G, Qt::ControlModifier);
     EXPECT_EQ(tool->sent, QByteArray("\x07"));
+
+    // With WF_TERMINAL_SHOTS=<folder>, a picture of the terminal in its tab, to look at.
+    if (const QString folder = qEnvironmentVariable("WF_TERMINAL_SHOTS"); !folder.isEmpty()) {
+        tool->emulator->write("\x1b[1;32muser@box\x1b[0m:\x1b[1;34m~\x1b[0m$ ls --color\r\n\x1b[1;34mdocs\x1b[0m  notes.md  "
+                              "\xe4\xb8\xad\xe6\x96\x87.txt  \xf0\x9f\x98\x80.png\r\n\x1b[1;32muser@box\x1b[0m:\x1b[1;34m~\x1b[0m$ ");
+        QTest::qWait(100);
+        window->grab().save(folder + "/terminal-in-shell.png");
+    }
 }
 
 } // namespace tessmark_app_terminal_keys_test

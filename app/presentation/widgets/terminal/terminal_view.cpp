@@ -202,10 +202,17 @@ void TerminalView::scrollToBottom() {
 }
 
 void TerminalView::fitToViewport() {
-    if (!m_autoResize || !m_emulator) return;
+    // A view not shown yet has no size of its own: the emulator keeps the one it has.
+    if (!m_autoResize || !m_emulator || !isVisible()) return;
     const QSize size = viewport()->size();
     if (size.isEmpty()) return;
     m_emulator->resize(std::max(1, int(size.width() / m_cellWidth)), std::max(1, int(size.height() / m_cellHeight)));
+}
+
+void TerminalView::showEvent(QShowEvent *event) {
+    QAbstractScrollArea::showEvent(event);
+    fitToViewport();
+    syncScrollBar();
 }
 
 void TerminalView::resizeEvent(QResizeEvent *event) {

@@ -4,7 +4,8 @@
 // TerminalSelectionController. The view owns neither: the host (a session, a pane) keeps both
 // alive at least as long as the view, or the view stops drawing them.
 //
-// - Size: with auto-resize (on by default) the emulator follows the viewport in whole cells.
+// - Size: with auto-resize (on by default) the emulator follows the viewport in whole cells
+//   while the view is shown; a hidden view leaves the emulator's size alone.
 // - History: in the normal screen the scroll bar scrolls the scroll-back; output keeps the
 //   view at the bottom unless the user scrolled up, where the lines shown stay put.
 // - Frames: output is applied in arrival order by the emulator; the view repaints at most once
@@ -74,6 +75,7 @@ protected:
     bool viewportEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void inputMethodEvent(QInputMethodEvent *event) override;
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
