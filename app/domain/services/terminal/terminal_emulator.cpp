@@ -8,7 +8,7 @@
 #include <vector>
 #include <vterm.h>
 
-#include "domain/services/terminal/terminal_mode_scanner.h"
+#include "domain/services/terminal/terminal_input_scanner.h"
 
 namespace {
 // Parsing runs in slices of this many milliseconds, in chunks of this many bytes, so the
@@ -81,7 +81,7 @@ struct TerminalEmulator::Impl {
     bool cursorVisible = true;
     bool reverseVideo = false;
     TerminalMouseMode mouse = TerminalMouseMode::none;
-    TerminalModeScanner scanner;
+    TerminalInputScanner scanner;
 
     // The last glyph written, while the cursor has only followed the glyphs since: a glyph
     // that then lands in column 0 got there by an automatic wrap.
@@ -445,14 +445,14 @@ TerminalEmulator::~TerminalEmulator() = default;
 // --- bytes in -----------------------------------------------------------------------------
 
 void TerminalEmulator::parse(QByteArrayView bytes) {
-    qsizetype from = 0;
-    while (from < bytes.size()) {
-        const qsizetype to = d->scanner.scan(bytes, from);
-        vterm_input_write(d->vt, bytes.data() + from, size_t(to - from));
+    struct ToLibvterm : TerminalInputScanner::Sink {
+        explicit ToLibvterm(Impl *d) : d(d) {}
+        void forward(QByteArrayView b) override { vterm_input_write(d->vt, b.data(), size_t(b.size())); }
         // libvterm clears its mouse mode on a full reset without saying so.
-        if (d->scanner.resetSeen()) d->mouse = TerminalMouseMode::none;
-        from = to;
-    }
+        void reset() override { d->mouse = TerminalMouseMode::none; }
+        Impl *d;
+    } sink(d.get());
+    d->scanner.scan(bytes, sink);
     if (!bytes.isEmpty()) d->changed = true;
 }
 

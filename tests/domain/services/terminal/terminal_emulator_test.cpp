@@ -220,6 +220,39 @@ TEST(TerminalEmulatorTest, RepliesGoOutThroughTheOutput) {
     EXPECT_EQ(sent.take(), QByteArray("\x1b[1;1R"));
 }
 
+TEST(TerminalEmulatorTest, DeviceControlStringsPassOnButStatusRequestsLibvtermCannotAnswerGoNowhere) {
+    struct DcsCase {
+        const char *name;
+        std::vector<QByteArray> chunks;
+        QByteArray reply;
+        QStringList screen;
+    };
+    const std::vector<DcsCase> cases = {
+        {"a request libvterm answers", {"\x1bP$qm\x1b\\ok"}, "\x1bP1$rm\x1b\\", {"ok"}},
+        {"an unknown request is not answered", {"\x1bP$qx\x1b\\ok"}, "", {"ok"}},
+        {"one with controls inside, read as libvterm reads it", {"\x1bP\x01$q\x7fm\x1b\\ok"}, "\x1bP1$rm\x1b\\", {"ok"}},
+        {"the same unknown one with controls", {"\x1bP\x01$\x7fqzz\x1b\\ok"}, "", {"ok"}},
+        {"split over chunks", {"a\x1b", "P$", "q x", "\x1b", "\\b"}, "", {"ab"}},
+        {"ended by BEL", {"\x1bP$q\xe4\xb8\xad\x07ok"}, "", {"ok"}},
+        {"cancelled", {"\x1bP$qx\x18ok"}, "", {"ok"}},
+        {"ended by another sequence", {"\x1bP$qx\x1b[2Cok"}, "", {"  ok"}},
+        {"a long request", {"\x1bP$q" + QByteArray(500, 'x') + "\x1b\\ok"}, "", {"ok"}},
+        {"other strings pass on", {"\x1bP+q544e\x1b\\\x1bPq#0;2;0;0;0" + QByteArray(300, '~') + "\x1b\\ok"}, "", {"ok"}},
+        {"an ESC at a chunk's end still counts", {"a\x1b", "[1mb"}, "", {"ab"}},
+    };
+    for (const DcsCase &c : cases) {
+        TerminalEmulator e(20, 4);
+        Sent sent(e);
+        for (const QByteArray &chunk : c.chunks) e.write(chunk);
+        EXPECT_EQ(sent.take(), c.reply) << c.name;
+        EXPECT_EQ(screenRows(e), c.screen) << c.name;
+    }
+    TerminalEmulator e(20, 4);
+    e.write("a\x1b");
+    e.write("[1mb");
+    EXPECT_TRUE(cellAt(e, 0, 1).pen.has(TerminalPen::bold));
+}
+
 struct MouseCase {
     const char *name;
     std::vector<QByteArray> chunks;
