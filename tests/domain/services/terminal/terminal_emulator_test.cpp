@@ -239,6 +239,9 @@ TEST(TerminalEmulatorTest, DeviceControlStringsPassOnButStatusRequestsLibvtermCa
         {"a long request", {"\x1bP$q" + QByteArray(500, 'x') + "\x1b\\ok"}, "", {"ok"}},
         {"other strings pass on", {"\x1bP+q544e\x1b\\\x1bPq#0;2;0;0;0" + QByteArray(300, '~') + "\x1b\\ok"}, "", {"ok"}},
         {"an ESC at a chunk's end still counts", {"a\x1b", "[1mb"}, "", {"ab"}},
+        {"a control between the ESC and the P", {"\x1b\x01P$qx\x1b\\ok"}, "", {"ok"}},
+        {"controls between the ESC and the backslash", {"\x1bP$qx\x1b\x07\x7f\\ok"}, "", {"ok"}},
+        {"split right after its ESC P", {"\x1bP", "$qx", "\x1b", "\\ok"}, "", {"ok"}},
     };
     for (const DcsCase &c : cases) {
         TerminalEmulator e(20, 4);
@@ -251,6 +254,36 @@ TEST(TerminalEmulatorTest, DeviceControlStringsPassOnButStatusRequestsLibvtermCa
     e.write("a\x1b");
     e.write("[1mb");
     EXPECT_TRUE(cellAt(e, 0, 1).pen.has(TerminalPen::bold));
+}
+
+TEST(TerminalEmulatorTest, ControlSequencesKeepToTheArgumentsLibvtermHasRoomFor) {
+    // More arguments than libvterm stores used to overwrite its memory. The first sixteen
+    // still count, the sequence still ends where it ends, and what follows reads as usual.
+    auto args = [](const char *sep, int n) { return (QByteArray(sep) + "1").repeated(n); };
+    struct ArgsCase {
+        const char *name;
+        std::vector<QByteArray> chunks;
+    };
+    const std::vector<ArgsCase> cases = {
+        {"semicolons", {"\x1b[1;4" + args(";", 40) + "mX\x1b[Cy"}},
+        {"colons", {"\x1b[1;4" + args(":", 40) + "mX\x1b[Cy"}},
+        {"split over chunks", {"\x1b[1;4" + args(";", 10), args(";", 10), ";;;;mX\x1b[", "Cy"}},
+        {"a control inside", {"\x1b[1;4" + args(";", 10) + "\x01" + args(";", 20) + "mX\x1b[Cy"}},
+        {"a control right after the ESC", {"\x1b\x01[1;4" + args(";", 30) + "mX\x1b[Cy"}},
+    };
+    for (const ArgsCase &c : cases) {
+        TerminalEmulator e(20, 4);
+        for (const QByteArray &chunk : c.chunks) e.write(chunk);
+        EXPECT_EQ(screenRows(e), QStringList({"X y"})) << c.name;
+        EXPECT_TRUE(cellAt(e, 0, 0).pen.has(TerminalPen::bold)) << c.name;
+        EXPECT_EQ(cellAt(e, 0, 0).pen.underline, TerminalPen::Underline::single) << c.name;
+    }
+    // A private mode past the sixteenth argument is not set, as libvterm never sees it.
+    TerminalEmulator e(20, 4);
+    e.write("\x1b[?" + QByteArray(20, ';') + "2004h");
+    EXPECT_FALSE(e.isBracketedPaste());
+    e.write("\x1b[?1;2004h");
+    EXPECT_TRUE(e.isBracketedPaste());
 }
 
 struct MouseCase {
