@@ -137,9 +137,12 @@ void comparePeers(const QString &self) {
         }
         const QString ours = env + shellQuote(self) + " --feed " + shellQuote(wire);
         const QString xterm = env + "xterm -geometry 80x24 -e cat " + shellQuote(plain);
-        const QString tmux = "tmux -S " + shellQuote(socket) + " -f /dev/null new-session -d -x 80 -y 24 " +
-                             shellQuote("cat " + shellQuote(plain) + "; tmux -S " + shellQuote(socket) + " wait-for -S done") +
-                             " \\; wait-for done";
+        // A server per run (a killed one may still be going when the next starts); the pane
+        // finds its server through TMUX and stays until it is killed, so the server cannot quit
+        // under the waiting client.
+        const QString tmux = "tmux -S " + shellQuote(socket) + ".$$ -f /dev/null new-session -d -x 80 -y 24 " +
+                             shellQuote("cat " + shellQuote(plain) + "; tmux wait-for -S done; sleep 60") +
+                             " \\; wait-for done \\; kill-server";
         const auto means = hyperfineMeans({"--runs", "2", "--style", "basic", "-n", "wrenfold", ours, "-n", "xterm", xterm, "-n",
                                            "tmux", tmux},
                                           dir.filePath("hyperfine.json"));
