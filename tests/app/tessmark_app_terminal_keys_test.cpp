@@ -6,9 +6,11 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+#include "core/utils/store_registry.h"
 #include "domain/services/terminal/terminal_emulator.h"
 #include "main.h"
 #include "platform/preferences.h"
+#include "presentation/providers/theme_provider.h"
 #include "presentation/screens/shell/command_palette_dialog.h"
 #include "presentation/screens/shell/desktop_home.h"
 #include "presentation/screens/shell/desktop_sidebar.h"
@@ -179,9 +181,22 @@ TEST_F(TerminalKeysTest, TheHostScreensOwnChordsStayTheScreens) {
     // With WF_TERMINAL_SHOTS=<folder>, a picture of the terminal in its tab, to look at.
     if (const QString folder = qEnvironmentVariable("WF_TERMINAL_SHOTS"); !folder.isEmpty()) {
         tool->emulator->write("\x1b[1;32muser@box\x1b[0m:\x1b[1;34m~\x1b[0m$ ls --color\r\n\x1b[1;34mdocs\x1b[0m  notes.md  "
-                              "\xe4\xb8\xad\xe6\x96\x87.txt  \xf0\x9f\x98\x80.png\r\n\x1b[1;32muser@box\x1b[0m:\x1b[1;34m~\x1b[0m$ ");
-        QTest::qWait(100);
-        window->grab().save(folder + "/terminal-in-shell.png");
+                              "\xe4\xb8\xad\xe6\x96\x87.txt  \xf0\x9f\x98\x80.png\r\n"
+                              "\x1b[31mred \x1b[32mgreen \x1b[33myellow \x1b[34mblue \x1b[35mmagenta \x1b[36mcyan\x1b[0m "
+                              "\x1b[38;5;208m256\x1b[0m \x1b[38;2;255;105;180mRGB\x1b[0m \x1b[7mreverse\x1b[0m\r\n"
+                              "\xe2\x94\x8c\xe2\x94\x80\xe2\x94\x80\xe2\x94\x80\xe2\x94\x80\xe2\x94\x90\r\n"
+                              "\xe2\x94\x82 ok \xe2\x94\x82\r\n"
+                              "\xe2\x94\x94\xe2\x94\x80\xe2\x94\x80\xe2\x94\x80\xe2\x94\x80\xe2\x94\x98\r\n"
+                              "\x1b[1;32muser@box\x1b[0m:\x1b[1;34m~\x1b[0m$ ");
+        const int top = tool->emulator->scrollbackCount();
+        tool->selection->setSelection({{0, top + 1}, {8, top + 1}});
+        auto &theme = StoreRegistry::current()->get<ThemeProvider>();
+        for (const bool dark : {false, true}) {
+            theme.setDark(dark);
+            QTest::qWait(100);
+            window->grab().save(folder + (dark ? "/terminal-in-shell-dark.png" : "/terminal-in-shell-light.png"));
+        }
+        theme.setDark(false);
     }
 }
 
