@@ -23,6 +23,7 @@
 #include "presentation/screens/onboarding/onboarding_screen.h"
 #include "presentation/screens/onboarding/splash_screen.h"
 #include "presentation/screens/shell/home_screen.h"
+#include "presentation/widgets/terminal/terminal_key_rule.h"
 #include "services/notifications/messenger_notifier.h"
 
 const char *const kWindowLifecycleChannel = "app/window_lifecycle";
@@ -195,6 +196,17 @@ bool TessmarkApp::eventFilter(QObject *watched, QEvent *event) {
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         const auto mods = key->modifiers();
+        // A focused terminal keeps Ctrl+K and Ctrl+P for its program; Ctrl+Shift+K or +P, when
+        // its screen does not bind them, opens the palette there.
+        if (const CtrlChordOwner *terminal = TerminalKeyRule::focusedOwner()) {
+            if (terminal->keepsKey(*key)) return QWidget::eventFilter(watched, event);
+            const TerminalKeyRule::AppChord chord = TerminalKeyRule::appChord(*key);
+            if (chord.key == TerminalKeyRule::AppKey::palette && !key->isAutoRepeat()) {
+                commandPaletteNotifier().bump();
+                return true;
+            }
+            if (!chord.isNone()) return QWidget::eventFilter(watched, event);
+        }
         if (!(mods & Qt::ShiftModifier) && (mods & (Qt::ControlModifier | Qt::MetaModifier)) &&
             (key->key() == Qt::Key_K || key->key() == Qt::Key_P) && !key->isAutoRepeat()) {
             commandPaletteNotifier().bump();

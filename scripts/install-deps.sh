@@ -19,17 +19,23 @@ PACKAGES=(
   # display and fonts
   xvfb xauth fonts-inter fonts-material-design-icons-iconfont fontconfig
   fonts-jetbrains-mono
+  # the terminal's font fallback list
+  fonts-dejavu-core fonts-liberation2 fonts-noto-cjk fonts-noto-core
   # servers and command-line clients the tests talk to
   mariadb-server mariadb-client postgresql postgresql-client openssh-server openssh-client
   vsftpd redis-server sqlite3 openssl ripgrep procps tzdata fonts-noto-color-emoji
   # the command-line HTTP client (the AI service benchmark compares with it; API documentation tests)
   curl
+  # the terminal emulator's reference screens
+  tmux
 )
 
 # Programs only the benchmarks run or compare against.
 BENCH_PACKAGES=(
   python3-pygments
   jq
+  # the terminal emulator benchmark's peer and its timer
+  xterm hyperfine
 )
 for arg in "$@"; do
   if [ "$arg" = "--bench" ]; then PACKAGES+=("${BENCH_PACKAGES[@]}"); fi

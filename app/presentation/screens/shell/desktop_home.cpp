@@ -36,6 +36,7 @@
 #include "presentation/widgets/kit/divider.h"
 #include "presentation/widgets/overlay_panel.h"
 #include "presentation/widgets/route_stack.h"
+#include "presentation/widgets/terminal/terminal_key_rule.h"
 
 namespace {
 // A question's answer; a question that ended without one (failed, cancelled) answers no.
@@ -488,7 +489,9 @@ bool DesktopHome::eventFilter(QObject *watched, QEvent *event) {
     auto *target = qobject_cast<QWidget *>(watched);
     if (!target || target->window() != window() || !isMounted() || m_switcherOpen || key->isAutoRepeat())
         return QWidget::eventFilter(watched, event);
-    const ShellKeys::Decision d = ShellKeys::classify(key->key(), key->text(), key->modifiers());
+    const CtrlChordOwner *terminal = TerminalKeyRule::focusedOwner();
+    const ShellKeys::Decision d = terminal ? ShellKeys::classifyInTerminal(*terminal, *key)
+                                           : ShellKeys::classify(key->key(), key->text(), key->modifiers());
     if (!d.handled()) return QWidget::eventFilter(watched, event);
     if (type == QEvent::ShortcutOverride) {
         // Claim the key so no shortcut takes it; the key press that follows comes here.

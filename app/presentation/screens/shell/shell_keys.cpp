@@ -1,5 +1,9 @@
 #include "presentation/screens/shell/shell_keys.h"
 
+#include <QKeyEvent>
+
+#include "presentation/widgets/terminal/terminal_key_rule.h"
+
 namespace ShellKeys {
 
 Decision classify(int key, const QString &text, Qt::KeyboardModifiers modifiers) {
@@ -26,6 +30,18 @@ Decision classify(int key, const QString &text, Qt::KeyboardModifiers modifiers)
         return {Action::jump, key - Qt::Key_0};
     }
     return {};
+}
+
+Decision classifyInTerminal(const CtrlChordOwner &focus, const QKeyEvent &event) {
+    if (focus.keepsKey(event)) return {};
+    const TerminalKeyRule::AppChord chord = TerminalKeyRule::appChord(event);
+    switch (chord.key) {
+    case TerminalKeyRule::AppKey::switcher: return {Action::openSwitcher, 0};
+    case TerminalKeyRule::AppKey::cycleTabs: return {Action::cycleForward, 0};
+    case TerminalKeyRule::AppKey::jumpToTab: return {Action::jump, chord.tab};
+    case TerminalKeyRule::AppKey::none: return classify(event.key(), event.text(), event.modifiers());
+    default: return {}; // the palette, copy, paste, find and save are not the layout's
+    }
 }
 
 } // namespace ShellKeys

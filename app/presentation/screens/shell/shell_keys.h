@@ -6,6 +6,9 @@
 #include <QString>
 #include <Qt>
 
+class CtrlChordOwner;
+class QKeyEvent;
+
 namespace ShellKeys {
 
 enum class Action { none, cycleForward, cycleBackward, openSwitcher, jump };
@@ -19,5 +22,9 @@ struct Decision {
 // Given a key press (never a repeat or a release; the caller filters those), decides what the
 // layout does with it. `text` is the key's label text.
 Decision classify(int key, const QString &text, Qt::KeyboardModifiers modifiers);
+
+// The same while a terminal (a CtrlChordOwner) has the focus: nothing for the keys it keeps;
+// its Ctrl+Shift chords for the others (Tab cycles forward), else what classify decides.
+Decision classifyInTerminal(const CtrlChordOwner &focus, const QKeyEvent &event);
 
 } // namespace ShellKeys

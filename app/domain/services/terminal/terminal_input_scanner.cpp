@@ -1,0 +1,215 @@
+#include "domain/services/terminal/terminal_input_scanner.h"
+
+#include <cstring>
+
+namespace {
+// A device control string is held back up to this many bytes; a longer one that is no status
+// request passes on, a longer status request is cancelled.
+constexpr qsizetype kHoldLimit = 64;
+constexpr qsizetype kCommandLimit = 8;
+// The arguments libvterm 0.1.4 keeps for a control sequence.
+constexpr int kMaxArguments = 16;
+constexpr char kEsc = 0x1B;
+constexpr char kCancel = 0x18;
+
+bool isKnownRequest(const QByteArray &command) {
+    // What follows "$q" in the requests libvterm 0.1.4 answers safely.
+    static const char *known[] = {"", "m", "r", "s", " q", "\"q"};
+    for (const char *k : known)
+        if (command.size() == qsizetype(2 + std::strlen(k)) && command.endsWith(k)) return true;
+    return false;
+}
+
+// CAN and SUB abort any sequence or string.
+bool cancels(unsigned char c) {
+    return c == 0x18 || c == 0x1A;
+}
+
+// Controls libvterm carries out (or ignores) in the middle of a sequence, which goes on.
+bool leavesSequenceGoing(unsigned char c) {
+    return (c < 0x20 && c != 0x1B && !cancels(c)) || c == 0x7F;
+}
+} // namespace
+
+void TerminalInputScanner::scan(QByteArrayView bytes, Sink &sink) {
+    const char *data = bytes.data();
+    const qsizetype size = bytes.size();
+    qsizetype seg = 0; // bytes from here to the reading position pass on unchanged
+    auto passTo = [&](qsizetype end) {
+        if (end > seg) sink.forward(bytes.sliced(seg, end - seg));
+        seg = end;
+    };
+
+    qsizetype i = 0;
+    while (i < size) {
+        const unsigned char c = static_cast<unsigned char>(data[i]);
+        switch (m_state) {
+        case State::ground: {
+            // Most bytes are text: jump to the next escape.
+            const void *esc = std::memchr(data + i, kEsc, size_t(size - i));
+            if (!esc) {
+                i = size;
+                break;
+            }
+            i = static_cast<const char *>(esc) - data + 1;
+            m_state = State::escape;
+            break;
+        }
+        case State::escape:
+            ++i;
+            if (c == '[') {
+                startControlSequence();
+            } else if (c == 'c') {
+                passTo(i);
+                m_sgrMouse = false;
+                m_bracketedPaste = false;
+                sink.reset();
+                m_state = State::ground;
+            } else if (c == 'P') {
+                // A device control string: libvterm gets its start, the rest waits until its
+                // end shows what it is.
+                passTo(i);
+                m_held.clear();
+                m_command.clear();
+                m_longRequest = false;
+                m_state = State::dcs;
+            } else if (c != kEsc && !leavesSequenceGoing(c)) {
+                m_state = State::ground;
+            }
+            break;
+        case State::csiLeader:
+            if (c >= 0x3C && c <= 0x3F) {
+                ++i;
+                m_private = ++m_leaders == 1 && c == '?';
+            } else {
+                m_state = State::csiParams; // read again there
+            }
+            break;
+        case State::csiParams:
+            ++i;
+            if ((c >= '0' && c <= '9') || c == ';' || c == ':') {
+                const bool separator = c == ';' || c == ':';
+                if (separator && !m_dropping && m_separators + 1 == kMaxArguments) m_dropping = true;
+                if (m_dropping) {
+                    passTo(i - 1);
+                    seg = i;
+                } else if (separator) {
+                    ++m_separators;
+                    if (m_count < int(m_params.size())) m_params[size_t(m_count++)] = m_current;
+                    m_current = -1;
+                } else {
+                    // Large numbers are no mode of interest; keep them from overflowing.
+                    m_current = m_current < 0 ? c - '0' : (m_current > 100000 ? m_current : m_current * 10 + (c - '0'));
+                }
+            } else if (c >= 0x20 && c <= 0x2F) {
+                m_private = false; // with an intermediate it is no mode setting
+                m_state = State::csiIntermediate;
+            } else if (c >= 0x40 && c <= 0x7E) {
+                if (m_private && (c == 'h' || c == 'l')) {
+                    if (m_count < int(m_params.size())) m_params[size_t(m_count++)] = m_current;
+                    applyModes(c == 'h');
+                }
+                m_state = State::ground;
+            } else if (c == kEsc) {
+                m_state = State::escape;
+            } else if (!leavesSequenceGoing(c)) {
+                m_state = State::ground;
+            }
+            break;
+        case State::csiIntermediate:
+            ++i;
+            if (c == kEsc)
+                m_state = State::escape;
+            else if (!(c >= 0x20 && c <= 0x2F) && !leavesSequenceGoing(c))
+                m_state = State::ground; // its final byte, or a byte that ends it
+            break;
+        case State::dcs:
+            ++i;
+            seg = i;
+            if (c == kEsc) {
+                m_state = State::dcsEscape;
+            } else if (c == 0x07) {
+                finishControlString(QByteArrayView("\x07", 1), sink);
+                m_state = State::ground;
+            } else if (cancels(c)) {
+                // libvterm drops the string unanswered.
+                if (!m_longRequest) sink.forward(m_held);
+                m_held.clear();
+                seg = i - 1;
+                m_state = State::ground;
+            } else {
+                if (!m_longRequest) m_held += char(c);
+                // libvterm reads the string without its control characters.
+                if (!leavesSequenceGoing(c) && m_command.size() < kCommandLimit) m_command += char(c);
+                if (!m_longRequest && m_held.size() > kHoldLimit) {
+                    if (isStatusRequest()) {
+                        m_longRequest = true; // cancelled at its end
+                        m_held.clear();
+                    } else {
+                        sink.forward(m_held);
+                        m_held.clear();
+                        m_state = State::ground;
+                    }
+                }
+            }
+            break;
+        case State::dcsEscape:
+            if (c == '\\') {
+                ++i;
+                seg = i;
+                finishControlString(QByteArrayView("\x1b\\", 2), sink);
+                m_state = State::ground;
+            } else if (cancels(c)) {
+                ++i;
+                seg = i - 1;
+                if (!m_longRequest) sink.forward(m_held);
+                m_held.clear();
+                m_state = State::ground;
+            } else if (c == kEsc || c < 0x20 || c == 0x7F) {
+                ++i; // libvterm ignores these between the ESC and the backslash
+                seg = i;
+            } else {
+                // A new sequence ends the string unanswered; the ESC belongs to that sequence.
+                releaseControlString(sink);
+                sink.forward(QByteArrayView("\x1b", 1));
+                seg = i;
+                m_state = State::escape;
+            }
+            break;
+        }
+    }
+    passTo(size);
+}
+
+void TerminalInputScanner::startControlSequence() {
+    m_state = State::csiLeader;
+    m_private = false;
+    m_leaders = 0;
+    m_separators = 0;
+    m_dropping = false;
+    m_count = 0;
+    m_current = -1;
+}
+
+void TerminalInputScanner::finishControlString(QByteArrayView terminator, Sink &sink) {
+    if (isStatusRequest() && (m_longRequest || !isKnownRequest(m_command))) {
+        // libvterm has had the string's start: cancelling it leaves the request unanswered.
+        sink.forward(QByteArrayView(&kCancel, 1));
+    } else {
+        m_held += terminator;
+        sink.forward(m_held);
+    }
+    m_held.clear();
+}
+
+void TerminalInputScanner::releaseControlString(Sink &sink) {
+    if (!m_longRequest) sink.forward(m_held);
+    m_held.clear();
+}
+
+void TerminalInputScanner::applyModes(bool set) {
+    for (int k = 0; k < m_count; ++k) {
+        if (m_params[size_t(k)] == 1006) m_sgrMouse = set;
+        if (m_params[size_t(k)] == 2004) m_bracketedPaste = set;
+    }
+}

@@ -1,0 +1,58 @@
+#pragma once
+// Reads a program's bytes on their way to libvterm, chunk by chunk (a sequence split between
+// chunks counts):
+// - it follows the private modes libvterm keeps to itself: SGR mouse encoding (DECSET/DECRST
+//   ?1006) and bracketed paste (?2004), and the full reset (ESC c) that clears them;
+// - it keeps a control sequence (ESC [) to the 16 arguments libvterm 0.1.4 has room for: it
+//   stores any further one past its array and corrupts its memory. The rest are dropped;
+// - it holds back the status requests (DECRQSS, ESC P $ q ... ST) that libvterm 0.1.4 cannot
+//   answer: for any request but SGR, the margins and the two cursor settings it formats its
+//   reply from a wrong argument and crashes. Such a request is cancelled (CAN), so it goes
+//   unanswered as a request a terminal does not know; every other string passes on unchanged.
+// Controls inside a sequence are followed as libvterm follows them: most leave it going.
+#include <QByteArray>
+#include <QByteArrayView>
+#include <array>
+#include <cstdint>
+
+class TerminalInputScanner {
+public:
+    struct Sink {
+        virtual ~Sink() = default;
+        // Bytes for libvterm, in order.
+        virtual void forward(QByteArrayView bytes) = 0;
+        // A full reset has just been forwarded.
+        virtual void reset() = 0;
+    };
+
+    void scan(QByteArrayView bytes, Sink &sink);
+
+    bool sgrMouse() const { return m_sgrMouse; }
+    bool bracketedPaste() const { return m_bracketedPaste; }
+
+private:
+    // libvterm's own parser states, as far as they matter here.
+    enum class State : uint8_t { ground, escape, csiLeader, csiParams, csiIntermediate, dcs, dcsEscape };
+    void startControlSequence();
+    void applyModes(bool set);
+    // The held device control string has ended with `terminator`.
+    void finishControlString(QByteArrayView terminator, Sink &sink);
+    // It ended some other way, which libvterm leaves unanswered.
+    void releaseControlString(Sink &sink);
+    bool isStatusRequest() const { return m_command.startsWith("$q"); }
+
+    State m_state = State::ground;
+    // The control sequence being read.
+    bool m_private = false; // its leader is just "?"
+    int m_leaders = 0;
+    int m_separators = 0;
+    bool m_dropping = false; // past the last argument libvterm has room for
+    std::array<int, 16> m_params{};
+    int m_count = 0;
+    int m_current = -1; // -1: no digit yet in the current parameter
+    QByteArray m_held;    // a device control string after its ESC P, which libvterm has had
+    QByteArray m_command; // its first characters as libvterm reads them (controls left out)
+    bool m_longRequest = false;
+    bool m_sgrMouse = false;
+    bool m_bracketedPaste = false;
+};
