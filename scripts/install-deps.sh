@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the application and the tests need.
+# Installs every Debian package the build, the application and the tests need
+# (with --bench, the benchmarks' too).
 # Safe to run again: apt-get skips what is already there.
 set -euo pipefail
 
@@ -20,6 +21,12 @@ PACKAGES=(
   mariadb-server mariadb-client postgresql postgresql-client openssh-server openssh-client
   vsftpd redis-server sqlite3 openssl ripgrep procps tzdata fonts-noto-color-emoji
 )
+
+# --bench: also what only the benchmarks use (scripts/bench.sh passes it).
+BENCH_PACKAGES=(
+  iperf3
+)
+if [ "${1:-}" = "--bench" ]; then PACKAGES+=("${BENCH_PACKAGES[@]}"); fi
 
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi

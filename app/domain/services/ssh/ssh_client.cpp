@@ -28,41 +28,22 @@
 #include "core/utils/shell_quote.h"
 #include "domain/services/ssh/host_key_prompt.h"
 #include "domain/services/ssh/known_hosts_store.h"
+#include "domain/services/ssh/ssh_client_impl.h"
+
+using namespace SshIo;
 
 namespace {
 
-constexpr int kSftpChunk = 64 * 1024;
 // Bytes held per direction before a side stops reading (back-pressure).
 constexpr qsizetype kPendingCap = 512 * 1024;
 constexpr int kIdleWaitMs = 500;
 const char *const kDefaultHostKeys =
     "ssh-ed25519,ecdsa-sha2-nistp521,ecdsa-sha2-nistp384,ecdsa-sha2-nistp256,rsa-sha2-512,rsa-sha2-256";
 
-QString closedMessage() { return QStringLiteral("Koneksi SSH ditutup"); }
-QString notConnectedMessage() { return QStringLiteral("Tidak terhubung ke server SSH"); }
-
 void ensureLibsshInit() {
     static std::once_flag once;
     std::call_once(once, [] { ssh_init(); });
 }
-
-void setNonBlocking(int fd) {
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0) ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
-}
-
-void setCloseOnExec(int fd) {
-    const int flags = ::fcntl(fd, F_GETFD);
-    if (flags >= 0) ::fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
-}
-
-void closeFd(int &fd) {
-    if (fd >= 0) ::close(fd);
-    fd = -1;
-}
-
-QString sessionError(ssh_session s) { return QString::fromUtf8(ssh_get_error(s)); }
-QString errnoText(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
 
 QString fingerprintOf(ssh_key key) {
     unsigned char *hash = nullptr;
@@ -117,121 +98,156 @@ void deliver(const QString &key, const std::shared_ptr<PendingAnswer> &pending, 
 
 // ---------------------------------------------------------------------------------------------
 
-class SshClient::Impl {
-public:
-    struct Task {
-        virtual ~Task() = default;
-        virtual void pollFds(std::vector<pollfd> &) const {}
-        // One round of non-blocking work; true when something moved.
-        virtual bool step() = 0;
-        // Ends the task at once, failing what waits for it.
-        virtual void abort(const QString &reason) = 0;
-        bool done = false;
-        quint64 group = 0; // the loopback forward it belongs to
-    };
-    class ForwardTask;
-    class ExecTask;
-    class ListenerTask;
-
-    Impl() {
-        ensureLibsshInit();
-        if (::pipe(m_wake) == 0) {
-            for (int fd : m_wake) {
-                setNonBlocking(fd);
-                setCloseOnExec(fd);
-            }
-        } else {
-            m_wake[0] = m_wake[1] = -1;
+SshClient::Impl::Impl() {
+    ensureLibsshInit();
+    if (::pipe(m_wake) == 0) {
+        for (int fd : m_wake) {
+            setNonBlocking(fd);
+            setCloseOnExec(fd);
         }
+    } else {
+        m_wake[0] = m_wake[1] = -1;
     }
-    ~Impl() {
-        m_worker.waitForDone();
-        closeFd(m_wake[0]);
-        closeFd(m_wake[1]);
-    }
+}
 
-    template <typename F> auto submit(F &&job) {
-        wake();
-        return m_worker.run([this, job = std::forward<F>(job)]() mutable {
-            m_workerThread.store(QThread::currentThread());
-            return job();
-        });
-    }
+SshClient::Impl::~Impl() {
+    m_worker.waitForDone();
+    closeFd(m_wake[0]);
+    closeFd(m_wake[1]);
+}
 
-    void wake() {
-        if (m_wake[1] >= 0) {
-            const char b = 1;
-            [[maybe_unused]] auto n = ::write(m_wake[1], &b, 1);
+void SshClient::Impl::wake() {
+    if (m_wake[1] >= 0) {
+        const char b = 1;
+        [[maybe_unused]] auto n = ::write(m_wake[1], &b, 1);
+    }
+}
+
+void SshClient::Impl::requireUsable() const {
+    if (m_closing.load()) throw SshException(SshException::Stage::Session, closedMessage());
+    if (!usable())
+        throw SshException(SshException::Stage::Session, m_lostReason.isEmpty() ? notConnectedMessage() : m_lostReason);
+}
+
+QString SshClient::Impl::noAnswerMessage(const QString &what) const {
+    return QStringLiteral("Server SSH tidak menjawab %1 dalam batas waktu (%2 ms)").arg(what).arg(m_requestTimeoutMs);
+}
+
+void SshClient::Impl::countForward(quint64 group, int delta) {
+    QMutexLocker lock(&m_countMutex);
+    m_forwardCounts[group] += delta;
+    m_forwardTotal += delta;
+    if (m_forwardCounts[group] <= 0) m_forwardCounts.remove(group);
+}
+
+int SshClient::Impl::forwardCount(quint64 group) const {
+    QMutexLocker lock(&m_countMutex);
+    return group == 0 ? m_forwardTotal : m_forwardCounts.value(group);
+}
+
+// ---- session channels ----
+
+SshSessionChannelTask::SshSessionChannelTask(SshClient::Impl *impl)
+    : m_impl(impl), m_channel(ssh_channel_new(impl->m_session)), m_answerDeadline(impl->answerDeadline()) {}
+
+SshSessionChannelTask::Outcome SshSessionChannelTask::openChannel() {
+    if (!m_channel) {
+        abort(QStringLiteral("Gagal membuat channel SSH"));
+        return Outcome::Failed;
+    }
+    const int rc = ssh_channel_open_session(m_channel);
+    if (rc == SSH_AGAIN) return answerOverdue(QStringLiteral("pembukaan channel")) ? Outcome::Failed : Outcome::Waiting;
+    if (rc != SSH_OK) {
+        abort(QStringLiteral("Gagal membuka channel SSH: ") + sessionError(m_impl->m_session));
+        return Outcome::Failed;
+    }
+    restartAnswerClock();
+    return Outcome::Done;
+}
+
+SshSessionChannelTask::Outcome SshSessionChannelTask::request(int rc, const QString &what) {
+    if (rc == SSH_AGAIN) return answerOverdue(what) ? Outcome::Failed : Outcome::Waiting;
+    if (rc != SSH_OK) {
+        abort(QStringLiteral("Server SSH menolak %1: %2").arg(what, sessionError(m_impl->m_session)));
+        return Outcome::Failed;
+    }
+    restartAnswerClock();
+    return Outcome::Done;
+}
+
+bool SshSessionChannelTask::answerOverdue(const QString &what) {
+    if (!m_answerDeadline.hasExpired()) return false;
+    abort(m_impl->noAnswerMessage(what));
+    return true;
+}
+
+bool SshSessionChannelTask::writeToChannel(const QByteArray &data, qsizetype &offset, qsizetype budget) {
+    qsizetype moved = 0;
+    while (offset < data.size() && moved < budget) {
+        const uint32_t window = ssh_channel_window_size(m_channel);
+        if (window == 0) break;
+        const int len = int(std::min<qsizetype>({data.size() - offset, qsizetype(window), qsizetype(kChunk)}));
+        const int written = ssh_channel_write(m_channel, data.constData() + offset, uint32_t(len));
+        if (written == SSH_ERROR) return false;
+        if (written <= 0) break;
+        offset += written;
+        moved += written;
+    }
+    return true;
+}
+
+bool SshSessionChannelTask::drain(int isStderr, bool &ok, const std::function<void(const QByteArray &)> &sink, qsizetype budget) {
+    bool progress = false;
+    char buf[kChunk];
+    qsizetype moved = 0;
+    while (moved < budget) {
+        const int avail = ssh_channel_poll(m_channel, isStderr);
+        if (avail == SSH_ERROR) {
+            ok = ssh_channel_is_closed(m_channel); // a closed channel just has nothing more
+            return progress;
         }
+        if (avail <= 0) return progress;
+        const int n = ssh_channel_read_nonblocking(m_channel, buf, uint32_t(std::min(avail, kChunk)), isStderr);
+        if (n == SSH_ERROR) {
+            ok = false;
+            return progress;
+        }
+        if (n <= 0) return progress;
+        sink(QByteArray(buf, n));
+        moved += n;
+        progress = true;
     }
+    return progress;
+}
 
-    bool usable() const { return m_session && m_connected.load() && !m_closing.load(); }
-    void requireUsable() const {
-        if (m_closing.load()) throw SshException(SshException::Stage::Session, closedMessage());
-        if (!usable())
-            throw SshException(SshException::Stage::Session, m_lostReason.isEmpty() ? notConnectedMessage() : m_lostReason);
-    }
+bool SshSessionChannelTask::streamEmpty(int isStderr) {
+    const int avail = ssh_channel_poll(m_channel, isStderr);
+    return avail == SSH_EOF || avail == 0 || avail == SSH_ERROR;
+}
 
-    void doConnect(const SshConnectParams &params);
-    void authenticate(const SshConnectParams &params, const QList<SshKeyPair> &keys);
-    bool askHostKey(const std::shared_ptr<HostKeyPrompt> &prompt, const HostKeyQuestion &q);
-    void dropSession();
+bool SshSessionChannelTask::remoteFinished() {
+    const bool remoteDone = ssh_channel_is_eof(m_channel) || ssh_channel_is_closed(m_channel);
+    return remoteDone && streamEmpty(0) && streamEmpty(1);
+}
 
-    void addTask(std::unique_ptr<Task> task) { m_incoming.push_back(std::move(task)); }
-    void schedulePump();
-    void pumpOnce();
-    void waitForActivity(int timeoutMs);
-    void failAll(const QString &reason);
-    void stopGroup(quint64 group);
-    void shutdown();
+void SshSessionChannelTask::releaseChannel() {
+    if (!m_channel) return;
+    if (ssh_channel_is_open(m_channel)) ssh_channel_close(m_channel);
+    ssh_channel_free(m_channel);
+    m_channel = nullptr;
+}
 
-    void countForward(quint64 group, int delta) {
-        QMutexLocker lock(&m_countMutex);
-        m_forwardCounts[group] += delta;
-        m_forwardTotal += delta;
-        if (m_forwardCounts[group] <= 0) m_forwardCounts.remove(group);
-    }
-    int forwardCount(quint64 group) const {
-        QMutexLocker lock(&m_countMutex);
-        return group == 0 ? m_forwardTotal : m_forwardCounts.value(group);
-    }
-
-    SerialWorker m_worker;
-    std::atomic<QThread *> m_workerThread{nullptr};
-    int m_wake[2] = {-1, -1};
-
-    // Worker thread only.
-    ssh_session m_session = nullptr;
-    std::vector<std::unique_ptr<Task>> m_tasks;
-    std::vector<std::unique_ptr<Task>> m_incoming;
-    bool m_pumpQueued = false;
-    quint64 m_nextForwardId = 1;
-    QString m_lostReason;
-    ssh_counter_struct m_socketCounter{};
-    ssh_counter_struct m_packetCounter{};
-
-    std::atomic<bool> m_connectStarted{false};
-    std::atomic<bool> m_connected{false};
-    std::atomic<bool> m_closing{false};
-
-    mutable QMutex m_infoMutex;
-    QString m_host;
-    int m_port = 0;
-    QString m_keyType;
-    QString m_fingerprint;
-
-    mutable QMutex m_countMutex;
-    QHash<quint64, int> m_forwardCounts;
-    int m_forwardTotal = 0;
-};
+namespace {
 
 // Local stream socket <-> direct-tcpip channel, both directions, with end-of-stream passed on.
-class SshClient::Impl::ForwardTask : public Task {
+using Impl = SshClient::Impl;
+
+class ForwardTask : public Impl::Task {
 public:
     ForwardTask(Impl *impl, int fd, QString host, int port, QString originHost, int originPort, quint64 groupId,
                 std::shared_ptr<QPromise<qintptr>> promise = {}, int peerFd = -1)
         : m_impl(impl), m_fd(fd), m_peerFd(peerFd), m_host(std::move(host)), m_port(port), m_originHost(originHost.toUtf8()),
-          m_originPort(originPort), m_promise(std::move(promise)) {
+          m_originPort(originPort), m_promise(std::move(promise)), m_answerDeadline(impl->answerDeadline()) {
         group = groupId;
         m_channel = ssh_channel_new(impl->m_session);
         m_impl->countForward(group, 1);
@@ -255,7 +271,14 @@ public:
         if (!m_open) {
             const int rc =
                 ssh_channel_open_forward(m_channel, m_host.toUtf8().constData(), m_port, m_originHost.constData(), m_originPort);
-            if (rc == SSH_AGAIN) return false;
+            if (rc == SSH_AGAIN) {
+                if (m_answerDeadline.hasExpired()) {
+                    fail(m_impl->noAnswerMessage(QStringLiteral("pembukaan channel ke ") +
+                                                 KnownHostsStore::hostLabel(m_host, m_port)));
+                    return true;
+                }
+                return false;
+            }
             if (rc != SSH_OK) {
                 fail(QStringLiteral("Gagal membuka channel SSH ke %1: %2")
                          .arg(KnownHostsStore::hostLabel(m_host, m_port), sessionError(m_impl->m_session)));
@@ -272,7 +295,7 @@ public:
         }
 
         bool progress = false;
-        char buf[kSftpChunk];
+        char buf[kChunk];
 
         // Local -> channel.
         if (!m_localEof && m_toChannel.size() < kPendingCap) {
@@ -291,7 +314,7 @@ public:
         while (!m_toChannel.isEmpty()) {
             const uint32_t window = ssh_channel_window_size(m_channel);
             if (window == 0) break;
-            const int len = int(std::min<qsizetype>({m_toChannel.size(), qsizetype(window), kSftpChunk}));
+            const int len = int(std::min<qsizetype>({m_toChannel.size(), qsizetype(window), kChunk}));
             const int written = ssh_channel_write(m_channel, m_toChannel.constData(), uint32_t(len));
             if (written == SSH_ERROR) {
                 finish();
@@ -320,7 +343,7 @@ public:
                 return true;
             }
             if (avail <= 0) break;
-            const int n = ssh_channel_read_nonblocking(m_channel, buf, uint32_t(std::min(avail, kSftpChunk)), 0);
+            const int n = ssh_channel_read_nonblocking(m_channel, buf, uint32_t(std::min(avail, kChunk)), 0);
             if (n == SSH_ERROR) {
                 finish();
                 return true;
@@ -400,35 +423,27 @@ private:
     bool m_counted = false;
     QByteArray m_toChannel;
     QByteArray m_toLocal;
+    QDeadlineTimer m_answerDeadline;
 };
 
-class SshClient::Impl::ExecTask : public Task {
+class ExecTask : public SshSessionChannelTask {
 public:
     ExecTask(Impl *impl, QByteArray command, SshExecOptions options, std::shared_ptr<QPromise<SshExecResult>> promise)
-        : m_impl(impl), m_command(std::move(command)), m_options(std::move(options)), m_promise(std::move(promise)) {
-        m_channel = ssh_channel_new(impl->m_session);
+        : SshSessionChannelTask(impl), m_command(std::move(command)), m_options(std::move(options)),
+          m_promise(std::move(promise)) {
         if (m_options.timeoutMs > 0) m_deadline = QDeadlineTimer(m_options.timeoutMs);
     }
-    ~ExecTask() override { release(); }
 
     bool step() override {
         if (done) return false;
-        if (!m_channel) {
-            abort(QStringLiteral("Gagal membuat channel SSH"));
-            return true;
-        }
         if (m_deadline.hasExpired()) {
             abort(QStringLiteral("Perintah SSH melewati batas waktu (%1 ms)").arg(m_options.timeoutMs));
             return true;
         }
         bool progress = false;
         if (m_state == State::OpenSession) {
-            const int rc = ssh_channel_open_session(m_channel);
-            if (rc == SSH_AGAIN) return false;
-            if (rc != SSH_OK) {
-                abort(QStringLiteral("Gagal membuka channel SSH: ") + sessionError(m_impl->m_session));
-                return true;
-            }
+            const Outcome o = openChannel();
+            if (o != Outcome::Done) return o == Outcome::Failed;
             m_state = State::RequestExec;
             progress = true;
         }
@@ -436,42 +451,40 @@ public:
             const QByteArray subsystem = m_options.subsystem.toUtf8();
             const int rc = subsystem.isEmpty() ? ssh_channel_request_exec(m_channel, m_command.constData())
                                                : ssh_channel_request_subsystem(m_channel, subsystem.constData());
-            if (rc == SSH_AGAIN) return progress;
-            if (rc != SSH_OK) {
-                abort(QStringLiteral("Server SSH menolak menjalankan perintah: ") + sessionError(m_impl->m_session));
-                return true;
-            }
+            const Outcome o = request(rc, QStringLiteral("menjalankan perintah"));
+            if (o != Outcome::Done) return progress || o == Outcome::Failed;
             m_state = State::Running;
             progress = true;
         }
         if (m_state == State::Running) {
             const QByteArray &in = m_options.stdinData;
-            while (m_stdinOffset < in.size()) {
-                const uint32_t window = ssh_channel_window_size(m_channel);
-                if (window == 0) break;
-                const int len = int(std::min<qsizetype>({in.size() - m_stdinOffset, qsizetype(window), kSftpChunk}));
-                const int written = ssh_channel_write(m_channel, in.constData() + m_stdinOffset, uint32_t(len));
-                if (written == SSH_ERROR) {
-                    abort(QStringLiteral("Koneksi SSH terputus: ") + sessionError(m_impl->m_session));
-                    return true;
-                }
-                if (written <= 0) break;
-                m_stdinOffset += written;
-                progress = true;
+            const qsizetype before = m_stdinOffset;
+            if (!writeToChannel(in, m_stdinOffset)) {
+                abort(QStringLiteral("Koneksi SSH terputus: ") + sessionError(m_impl->m_session));
+                return true;
             }
+            progress |= m_stdinOffset != before;
             if (!m_eofSent && m_stdinOffset >= in.size()) {
                 ssh_channel_send_eof(m_channel);
                 m_eofSent = true;
             }
             bool ok = true;
-            progress |= drain(0, ok);
-            if (ok) progress |= drain(1, ok);
+            auto sink = [this](int isStderr) {
+                return [this, isStderr](const QByteArray &chunk) {
+                    const auto &user = isStderr ? m_options.onStdErr : m_options.onStdOut;
+                    if (user)
+                        user(chunk);
+                    else
+                        (isStderr ? m_result.stdErr : m_result.stdOut).append(chunk);
+                };
+            };
+            progress |= drain(0, ok, sink(0));
+            if (ok) progress |= drain(1, ok, sink(1));
             if (!ok) {
                 abort(QStringLiteral("Koneksi SSH terputus: ") + sessionError(m_impl->m_session));
                 return true;
             }
-            const bool remoteDone = ssh_channel_is_eof(m_channel) || ssh_channel_is_closed(m_channel);
-            if (remoteDone && streamEmpty(0) && streamEmpty(1)) {
+            if (remoteFinished()) {
                 m_state = State::WaitExit;
                 progress = true;
             }
@@ -482,7 +495,7 @@ public:
             if (status != -1 || ssh_channel_is_closed(m_channel)) {
                 m_result.exitCode = status;
                 auto promise = std::move(m_promise);
-                release();
+                releaseChannel();
                 done = true;
                 promise->addResult(std::move(m_result));
                 promise->finish();
@@ -498,57 +511,16 @@ public:
             m_promise->finish();
             m_promise.reset();
         }
-        release();
+        releaseChannel();
         done = true;
     }
 
 private:
     enum class State { OpenSession, RequestExec, Running, WaitExit };
 
-    bool streamEmpty(int isStderr) {
-        const int avail = ssh_channel_poll(m_channel, isStderr);
-        return avail == SSH_EOF || avail == 0 || avail == SSH_ERROR;
-    }
-
-    bool drain(int isStderr, bool &ok) {
-        bool progress = false;
-        char buf[kSftpChunk];
-        for (;;) {
-            const int avail = ssh_channel_poll(m_channel, isStderr);
-            if (avail == SSH_ERROR) {
-                ok = ssh_channel_is_closed(m_channel); // a closed channel just has nothing more
-                return progress;
-            }
-            if (avail <= 0) return progress;
-            const int n = ssh_channel_read_nonblocking(m_channel, buf, uint32_t(std::min(avail, kSftpChunk)), isStderr);
-            if (n == SSH_ERROR) {
-                ok = false;
-                return progress;
-            }
-            if (n <= 0) return progress;
-            const QByteArray chunk(buf, n);
-            const auto &sink = isStderr ? m_options.onStdErr : m_options.onStdOut;
-            if (sink)
-                sink(chunk);
-            else
-                (isStderr ? m_result.stdErr : m_result.stdOut).append(chunk);
-            progress = true;
-        }
-    }
-
-    void release() {
-        if (m_channel) {
-            if (ssh_channel_is_open(m_channel)) ssh_channel_close(m_channel);
-            ssh_channel_free(m_channel);
-            m_channel = nullptr;
-        }
-    }
-
-    Impl *m_impl;
     QByteArray m_command;
     SshExecOptions m_options;
     std::shared_ptr<QPromise<SshExecResult>> m_promise;
-    ssh_channel m_channel = nullptr;
     State m_state = State::OpenSession;
     qsizetype m_stdinOffset = 0;
     bool m_eofSent = false;
@@ -556,7 +528,7 @@ private:
     SshExecResult m_result;
 };
 
-class SshClient::Impl::ListenerTask : public Task {
+class ListenerTask : public Impl::Task {
 public:
     ListenerTask(Impl *impl, int fd, quint64 id, QString targetHost, int targetPort)
         : m_impl(impl), m_fd(fd), m_targetHost(std::move(targetHost)), m_targetPort(targetPort) {
@@ -602,6 +574,8 @@ private:
     int m_targetPort;
 };
 
+} // namespace
+
 // ---------------------------------------------------------------------------------------------
 
 void SshClient::Impl::dropSession() {
@@ -625,6 +599,17 @@ void SshClient::Impl::doConnect(const SshConnectParams &params) {
         m_port = port;
     }
     auto store = params.knownHosts ? params.knownHosts : KnownHostsStore::instance();
+    m_requestTimeoutMs = params.requestTimeoutMs > 0 ? params.requestTimeoutMs : 30000;
+
+    QList<SshKeyPair> keys = params.keyPairs;
+    auto loadKeys = [&] {
+        try {
+            keys += SshKeyResolver::resolveForSsh(params.privateKey, params.keyPassphrase);
+        } catch (const AppException &e) {
+            throw SshException(Stage::KeyResolution, e.message());
+        }
+    };
+    if (params.keyLoading == SshKeyLoading::beforeConnect) loadKeys();
 
     m_session = ssh_new();
     if (!m_session) throw SshException(Stage::Connect, QStringLiteral("Gagal membuat sesi SSH"));
@@ -656,12 +641,7 @@ void SshClient::Impl::doConnect(const SshConnectParams &params) {
             throw SshException(Stage::Connect,
                                QStringLiteral("Tidak dapat terhubung ke SSH %1: %2").arg(label, sessionError(m_session)));
 
-        QList<SshKeyPair> keys = params.keyPairs;
-        try {
-            keys += SshKeyResolver::resolveForSsh(params.privateKey, params.keyPassphrase);
-        } catch (const AppException &e) {
-            throw SshException(Stage::KeyResolution, e.message());
-        }
+        if (params.keyLoading == SshKeyLoading::afterConnect) loadKeys();
 
         // Host key, before anything of the user is sent.
         ssh_key serverKey = nullptr;
@@ -780,7 +760,9 @@ void SshClient::Impl::authenticate(const SshConnectParams &params, const QList<S
         if (check(rc)) return;
         if (rc == SSH_AUTH_PARTIAL) methods = ssh_userauth_list(m_session, nullptr);
     }
-    if (!params.password.isEmpty()) {
+    const bool offerPassword = params.passwordUse == SshPasswordUse::always ||
+                               (params.passwordUse == SshPasswordUse::whenNotEmpty && !params.password.isEmpty());
+    if (offerPassword) {
         const QByteArray password = params.password.toUtf8();
         if (methods & SSH_AUTH_METHOD_PASSWORD) {
             tried << QStringLiteral("password");
@@ -834,6 +816,12 @@ void SshClient::Impl::pumpOnce() {
     bool progress = false;
     for (auto &t : m_tasks)
         if (!t->done) progress |= t->step();
+    if (!m_fatal.isEmpty()) {
+        const QString reason = std::exchange(m_fatal, QString());
+        failAll(reason);
+        dropSession();
+        return;
+    }
     if (ssh_get_poll_flags(m_session) & SSH_WRITE_PENDING) ssh_blocking_flush(m_session, 0);
 
     if (!ssh_is_connected(m_session) || (ssh_get_status(m_session) & (SSH_CLOSED | SSH_CLOSED_ERROR))) {
@@ -896,15 +884,14 @@ void SshClient::Impl::shutdown() {
 
 // ---------------------------------------------------------------------------------------------
 
-SshClient::SshClient() : d(new Impl) {}
+// Never block the thread that lets go of the last reference (often the UI thread, or this
+// client's own worker in a continuation): a pool thread waits for the worker and frees it.
+SshClient::SshClient() : d(new Impl, [](Impl *impl) { QThreadPool::globalInstance()->start([impl] { delete impl; }); }) {}
 
 SshClient::~SshClient() {
-    Impl *impl = d;
+    Impl *impl = d.get();
     impl->m_closing = true;
     impl->submit([impl] { impl->shutdown(); });
-    // Never block the caller (often the UI thread, or this client's own worker when the last
-    // reference goes in a continuation): a pool thread waits for the worker and frees it.
-    QThreadPool::globalInstance()->start([impl] { delete impl; });
 }
 
 QFuture<std::shared_ptr<SshClient>> SshClient::connectTo(const SshConnectParams &params) {
@@ -916,7 +903,7 @@ QFuture<void> SshClient::connect(const SshConnectParams &params) {
     if (d->m_connectStarted.exchange(true))
         return async::failed(
             SshException(SshException::Stage::Session, QStringLiteral("Klien SSH sudah dipakai untuk koneksi lain")));
-    Impl *impl = d;
+    Impl *impl = d.get();
     return impl->submit([impl, params] { impl->doConnect(params); });
 }
 
@@ -946,7 +933,7 @@ QFuture<SshExecResult> SshClient::exec(const QString &command, SshExecOptions op
     auto promise = std::make_shared<QPromise<SshExecResult>>();
     promise->start();
     QFuture<SshExecResult> future = promise->future();
-    Impl *impl = d;
+    Impl *impl = d.get();
     impl->submit([impl, promise, command, options = std::move(options)]() mutable {
         try {
             impl->requireUsable();
@@ -955,7 +942,7 @@ QFuture<SshExecResult> SshClient::exec(const QString &command, SshExecOptions op
             promise->finish();
             return;
         }
-        impl->addTask(std::make_unique<Impl::ExecTask>(impl, command.toUtf8(), std::move(options), promise));
+        impl->addTask(std::make_unique<ExecTask>(impl, command.toUtf8(), std::move(options), promise));
         impl->schedulePump();
     });
     return future;
@@ -969,7 +956,7 @@ QFuture<qintptr> SshClient::openDirectTcpip(const QString &host, int port) {
     auto promise = std::make_shared<QPromise<qintptr>>();
     promise->start();
     QFuture<qintptr> future = promise->future();
-    Impl *impl = d;
+    Impl *impl = d.get();
     impl->submit([impl, promise, host, port] {
         try {
             impl->requireUsable();
@@ -989,27 +976,34 @@ QFuture<qintptr> SshClient::openDirectTcpip(const QString &host, int port) {
         setCloseOnExec(pair[0]);
         setCloseOnExec(pair[1]);
         impl->addTask(
-            std::make_unique<Impl::ForwardTask>(impl, pair[0], host, port, QStringLiteral("127.0.0.1"), 0, 0, promise, pair[1]));
+            std::make_unique<ForwardTask>(impl, pair[0], host, port, QStringLiteral("127.0.0.1"), 0, 0, promise, pair[1]));
         impl->schedulePump();
     });
     return future;
 }
 
-QFuture<SshClient::LoopbackForward> SshClient::startLoopbackForward(const QString &targetHost, int targetPort) {
-    Impl *impl = d;
-    return impl->submit([impl, targetHost, targetPort] {
+QFuture<SshClient::LoopbackForward> SshClient::startLoopbackForward(const QString &targetHost, int targetPort, int localPort) {
+    Impl *impl = d.get();
+    return impl->submit([impl, targetHost, targetPort, localPort] {
         impl->requireUsable();
-        auto failure = [](const QString &what) {
-            return SshException(SshException::Stage::Channel,
-                                QStringLiteral("Gagal membuka listener 127.0.0.1: %1 (%2)").arg(what, errnoText(errno)));
+        if (localPort < 0 || localPort > 65535)
+            throw SshException(SshException::Stage::Channel, QStringLiteral("Port lokal tidak valid: %1").arg(localPort));
+        auto failure = [localPort](const QString &what) {
+            return SshException(
+                SshException::Stage::Channel,
+                QStringLiteral("Gagal membuka listener 127.0.0.1:%1: %2 (%3)").arg(localPort).arg(what, errnoText(errno)));
         };
         const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
         if (fd < 0) throw failure(QStringLiteral("socket"));
         setCloseOnExec(fd);
+        // As every listener does: a port whose earlier connections linger in TIME_WAIT can be
+        // bound again; a port another listener holds still fails.
+        const int one = 1;
+        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
         addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        addr.sin_port = 0; // the system chooses
+        addr.sin_port = htons(quint16(localPort));
         socklen_t len = sizeof addr;
         if (::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 || ::listen(fd, 128) != 0 ||
             ::getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len) != 0) {
@@ -1021,21 +1015,21 @@ QFuture<SshClient::LoopbackForward> SshClient::startLoopbackForward(const QStrin
         LoopbackForward forward;
         forward.id = impl->m_nextForwardId++;
         forward.port = int(ntohs(addr.sin_port));
-        impl->addTask(std::make_unique<Impl::ListenerTask>(impl, fd, forward.id, targetHost, targetPort));
+        impl->addTask(std::make_unique<ListenerTask>(impl, fd, forward.id, targetHost, targetPort));
         impl->schedulePump();
         return forward;
     });
 }
 
 QFuture<void> SshClient::stopLoopbackForward(quint64 id) {
-    Impl *impl = d;
+    Impl *impl = d.get();
     return impl->submit([impl, id] { impl->stopGroup(id); });
 }
 
 int SshClient::forwardedConnectionCount(quint64 forwardId) const { return d->forwardCount(forwardId); }
 
 QFuture<void> SshClient::close() {
-    Impl *impl = d;
+    Impl *impl = d.get();
     impl->m_closing = true;
     return impl->submit([impl] { impl->shutdown(); });
 }

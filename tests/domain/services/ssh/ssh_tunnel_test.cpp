@@ -1,6 +1,11 @@
 #include <QRandomGenerator>
+#include <fcntl.h>
 #include <memory>
+#include <sys/resource.h>
 #include <vector>
+
+#include "domain/models/connection_profile.h"
+#include "domain/models/ssh_profile.h"
 
 #include "domain/services/ssh/ssh_test_env.h"
 #include "domain/services/ssh/ssh_tunnel.h"
@@ -212,6 +217,58 @@ TEST_F(SshTunnelTest, ATunnelOverASharedClientLeavesTheClientOpen) {
     EXPECT_TRUE(client->isConnected());
     b.socket.write("still");
     EXPECT_TRUE(spinUntil([&] { return b.received == "twostill"; }, 10000));
+}
+
+TEST_F(SshTunnelTest, OpensFromASavedProfile) {
+    useAsApplicationDefaults();
+    EchoServer echo;
+    SshProfile host = SshProfile::create();
+    host.host = server.host;
+    host.port = server.port;
+    host.username = server.user;
+    host.password = server.password;
+    SshTunnel tunnel;
+    auto opened = tunnel.open(host.toConnectionProfile(), "127.0.0.1", echo.serverPort());
+    ASSERT_TRUE(async::waitFor(opened, 30000));
+    const int port = opened.result();
+    EXPECT_EQ(SshTunnel::host(), "127.0.0.1");
+    Peer peer(port, "via profile");
+    EXPECT_TRUE(spinUntil([&] { return peer.received == "via profile"; }, 20000));
+
+    host.password = "wrong-password";
+    SshTunnel refused;
+    auto error = sshError(refused.open(host.toConnectionProfile(), "127.0.0.1", echo.serverPort()));
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->stage(), Stage::Authentication);
+}
+
+// The process may open no more files once the login is under way, so the listener cannot be
+// made: the tunnel closes the client it opened instead of leaving it logged in.
+TEST_F(SshTunnelTest, AListenerThatCannotOpenClosesTheTunnelsClient) {
+    rlimit original{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &original), 0);
+    auto lowestFreeFd = [] {
+        int fd = 0;
+        while (::fcntl(fd, F_GETFD) != -1) ++fd;
+        return fd;
+    };
+    bool limited = false;
+    prompt->setHandler([&](const HostKeyQuestion &) {
+        // Asked after the key exchange; the connection's descriptors exist already.
+        rlimit low = original;
+        low.rlim_cur = rlim_t(lowestFreeFd());
+        limited = ::setrlimit(RLIMIT_NOFILE, &low) == 0;
+        return async::ready(true);
+    });
+    SshTunnel tunnel;
+    auto opened = tunnel.open(params(), "127.0.0.1", 9);
+    const bool ended = async::waitFor(async::ended(opened), 30000);
+    ::setrlimit(RLIMIT_NOFILE, &original);
+    ASSERT_TRUE(ended);
+    ASSERT_TRUE(limited);
+    EXPECT_TRUE(async::errorOf(opened) != nullptr);
+    ASSERT_NE(tunnel.client(), nullptr);
+    EXPECT_TRUE(spinUntil([&] { return !tunnel.client()->isConnected(); }, 10000));
 }
 
 } // namespace
