@@ -376,12 +376,7 @@ TransferEnd<T> endFor(const std::shared_ptr<QPromise<R>> &promise, const SftpTra
 SftpSession::SftpSession(std::shared_ptr<SshClient::Impl> impl, std::shared_ptr<Link> link)
     : m_impl(std::move(impl)), m_link(std::move(link)) {}
 
-SftpSession::~SftpSession() {
-    m_impl->submit([link = m_link, impl = m_impl] {
-        if (link->task) link->task->closeByUser();
-        impl->schedulePump();
-    });
-}
+SftpSession::~SftpSession() { SshClient::Impl::closeLinked(m_impl, m_link); }
 
 namespace {
 
@@ -689,30 +684,15 @@ QFuture<void> SftpSession::rmdir(const QString &path) {
     });
 }
 
-QFuture<void> SftpSession::close() {
-    return m_impl->submit([link = m_link, impl = m_impl.get()] {
-        if (link->task) link->task->closeByUser();
-        impl->schedulePump();
-    });
-}
+QFuture<void> SftpSession::close() { return SshClient::Impl::closeLinked(m_impl, m_link); }
 
 bool SftpSession::isOpen() const { return m_link->open.load(); }
 
 QFuture<std::shared_ptr<SftpSession>> SshClient::openSftp() {
     auto link = std::make_shared<SftpSession::Link>();
     std::shared_ptr<SftpSession> session(new SftpSession(d, link));
-    auto promise = async::startedPromise<std::shared_ptr<SftpSession>>();
-    QFuture<std::shared_ptr<SftpSession>> future = promise->future();
     Impl *impl = d.get();
-    impl->submit([impl, link, session = std::move(session), promise]() mutable {
-        try {
-            impl->requireUsable();
-        } catch (const SshException &e) {
-            settle(promise, e);
-            return;
-        }
-        impl->addTask(std::make_unique<SftpTask>(impl, link, std::move(session), promise));
-        impl->schedulePump();
+    return impl->startTask<std::shared_ptr<SftpSession>>([impl, link, session = std::move(session)](auto promise) mutable {
+        return std::make_unique<SftpTask>(impl, link, std::move(session), std::move(promise));
     });
-    return future;
 }

@@ -930,22 +930,10 @@ QString SshClient::hostKeyFingerprint() const {
 }
 
 QFuture<SshExecResult> SshClient::exec(const QString &command, SshExecOptions options) {
-    auto promise = std::make_shared<QPromise<SshExecResult>>();
-    promise->start();
-    QFuture<SshExecResult> future = promise->future();
     Impl *impl = d.get();
-    impl->submit([impl, promise, command, options = std::move(options)]() mutable {
-        try {
-            impl->requireUsable();
-        } catch (const SshException &e) {
-            promise->setException(e);
-            promise->finish();
-            return;
-        }
-        impl->addTask(std::make_unique<ExecTask>(impl, command.toUtf8(), std::move(options), promise));
-        impl->schedulePump();
+    return impl->startTask<SshExecResult>([impl, command, options = std::move(options)](auto promise) mutable {
+        return std::make_unique<ExecTask>(impl, command.toUtf8(), std::move(options), std::move(promise));
     });
-    return future;
 }
 
 QFuture<SshExecResult> SshClient::execArgs(const QStringList &argv, SshExecOptions options) {
@@ -953,33 +941,17 @@ QFuture<SshExecResult> SshClient::execArgs(const QStringList &argv, SshExecOptio
 }
 
 QFuture<qintptr> SshClient::openDirectTcpip(const QString &host, int port) {
-    auto promise = std::make_shared<QPromise<qintptr>>();
-    promise->start();
-    QFuture<qintptr> future = promise->future();
     Impl *impl = d.get();
-    impl->submit([impl, promise, host, port] {
-        try {
-            impl->requireUsable();
-        } catch (const SshException &e) {
-            promise->setException(e);
-            promise->finish();
-            return;
-        }
+    return impl->startTask<qintptr>([impl, host, port](auto promise) {
         int pair[2];
-        if (::socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0) {
-            promise->setException(
-                SshException(SshException::Stage::Channel, QStringLiteral("Gagal membuat socket lokal: ") + errnoText(errno)));
-            promise->finish();
-            return;
-        }
+        if (::socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0)
+            throw SshException(SshException::Stage::Channel, QStringLiteral("Gagal membuat socket lokal: ") + errnoText(errno));
         setNonBlocking(pair[0]);
         setCloseOnExec(pair[0]);
         setCloseOnExec(pair[1]);
-        impl->addTask(
-            std::make_unique<ForwardTask>(impl, pair[0], host, port, QStringLiteral("127.0.0.1"), 0, 0, promise, pair[1]));
-        impl->schedulePump();
+        return std::make_unique<ForwardTask>(impl, pair[0], host, port, QStringLiteral("127.0.0.1"), 0, 0, std::move(promise),
+                                             pair[1]);
     });
-    return future;
 }
 
 QFuture<SshClient::LoopbackForward> SshClient::startLoopbackForward(const QString &targetHost, int targetPort, int localPort) {

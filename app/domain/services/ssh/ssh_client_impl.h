@@ -88,6 +88,33 @@ public:
     void addTask(std::unique_ptr<Task> task) { m_incoming.push_back(std::move(task)); }
     void schedulePump();
 
+    // A task made on the worker and added to the loop; the promise fails at once instead
+    // when the connection is not usable or make throws. The task settles the promise.
+    template <typename T, typename Make> QFuture<T> startTask(Make make) {
+        auto promise = async::startedPromise<T>();
+        QFuture<T> future = promise->future();
+        submit([this, promise, make = std::move(make)]() mutable {
+            try {
+                requireUsable();
+                addTask(make(promise));
+            } catch (const SshException &e) {
+                promise->setException(e);
+                promise->finish();
+                return;
+            }
+            schedulePump();
+        });
+        return future;
+    }
+
+    // Ends the channel task behind a handle's link (shells, SFTP sessions), if it still runs.
+    template <typename Link> static QFuture<void> closeLinked(const std::shared_ptr<Impl> &impl, std::shared_ptr<Link> link) {
+        return impl->submit([impl, link] {
+            if (link->task) link->task->closeByUser();
+            impl->schedulePump();
+        });
+    }
+
     // The limit for an answer to a channel open, a channel request or an SFTP request.
     QDeadlineTimer answerDeadline() const { return QDeadlineTimer(m_requestTimeoutMs); }
     int requestTimeoutMs() const { return m_requestTimeoutMs; }

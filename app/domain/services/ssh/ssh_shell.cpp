@@ -147,7 +147,12 @@ private:
             m_eofSent = true;
             progress = true;
         }
-        if (!m_link->throttled()) {
+        if (m_link->throttled()) {
+            // Pulls what the socket holds into libssh's buffer without taking it from the
+            // channel, so the loop sleeps instead of waking on a readable socket; the
+            // channel's window holds the server back meanwhile.
+            ssh_channel_poll(m_channel, 0);
+        } else {
             bool ok = true;
             auto sink = [this](bool isStderr) {
                 return [this, isStderr](const QByteArray &chunk) {
@@ -208,13 +213,8 @@ private:
 SshShell::SshShell(std::shared_ptr<SshClient::Impl> impl, std::shared_ptr<Link> link)
     : m_impl(std::move(impl)), m_link(std::move(link)) {}
 
-SshShell::~SshShell() {
-    // The task may be the one letting go (an open that failed); it ends itself then.
-    m_impl->submit([link = m_link, impl = m_impl] {
-        if (link->task) link->task->closeByUser();
-        impl->schedulePump();
-    });
-}
+// The task may be the one letting go (an open that failed); it ends itself then.
+SshShell::~SshShell() { SshClient::Impl::closeLinked(m_impl, m_link); }
 
 template <typename F> QFuture<void> SshShell::onTask(F &&job) {
     return m_impl->submit([link = m_link, impl = m_impl.get(), job = std::forward<F>(job)] {
@@ -242,12 +242,7 @@ QFuture<void> SshShell::sendEof() {
     return onTask([](ShellTask &task) { task.queueEof(); });
 }
 
-QFuture<void> SshShell::close() {
-    return m_impl->submit([link = m_link, impl = m_impl.get()] {
-        if (link->task) link->task->closeByUser();
-        impl->schedulePump();
-    });
-}
+QFuture<void> SshShell::close() { return SshClient::Impl::closeLinked(m_impl, m_link); }
 
 bool SshShell::isOpen() const { return m_link->open.load(); }
 
@@ -268,19 +263,8 @@ QFuture<std::shared_ptr<SshShell>> SshClient::openShell(const SshShellOptions &o
         });
     }
     std::shared_ptr<SshShell> shell(new SshShell(d, link));
-    auto promise = async::startedPromise<std::shared_ptr<SshShell>>();
-    QFuture<std::shared_ptr<SshShell>> future = promise->future();
     Impl *impl = d.get();
-    impl->submit([impl, link, shell = std::move(shell), promise]() mutable {
-        try {
-            impl->requireUsable();
-        } catch (const SshException &e) {
-            promise->setException(e);
-            promise->finish();
-            return;
-        }
-        impl->addTask(std::make_unique<ShellTask>(impl, link, std::move(shell), promise));
-        impl->schedulePump();
+    return impl->startTask<std::shared_ptr<SshShell>>([impl, link, shell = std::move(shell)](auto promise) mutable {
+        return std::make_unique<ShellTask>(impl, link, std::move(shell), std::move(promise));
     });
-    return future;
 }

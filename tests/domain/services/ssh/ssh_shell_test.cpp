@@ -1,5 +1,6 @@
 #include <QObject>
 #include <QRegularExpression>
+#include <QThread>
 
 #include "domain/services/ssh/ssh_shell.h"
 #include "domain/services/ssh/ssh_test_env.h"
@@ -10,6 +11,7 @@ namespace ssh_shell_test {
 namespace {
 
 using namespace sshtest;
+using testawait::await;
 
 // What a shell delivered to its receiver.
 struct Output {
@@ -85,6 +87,26 @@ TEST_F(SshShellTest, WithoutAPseudoTerminalStdoutAndStderrArriveApart) {
     EXPECT_EQ(o.exitStatus, 0);
 }
 
+// The receiver's thread is busy while the shell prints 30 MB: the channel stops reading
+// instead of queueing it all, and nothing is lost or reordered once the receiver catches up.
+TEST_F(SshShellTest, ABusyReceiverHoldsTheOutputBackWithoutLosingIt) {
+    auto client = connectedClient();
+    ASSERT_NE(client, nullptr);
+    QObject receiver;
+    Output o;
+    auto shell = await(client->openShell(options(&receiver, o, QString())));
+    constexpr qsizetype kSize = 30 * 1000 * 1000;
+    await(shell->write("seq 1 3889000 | head -c 30000000; exit\n"));
+    QThread::msleep(2000); // no events delivered meanwhile
+    ASSERT_TRUE(spinUntil([&] { return o.closedCalls > 0; }, 60000));
+    ASSERT_EQ(o.out.size(), kSize);
+    QByteArray expected;
+    expected.reserve(kSize + 16);
+    for (int i = 1; expected.size() < kSize; ++i) expected += QByteArray::number(i) + '\n';
+    expected.truncate(kSize);
+    EXPECT_TRUE(o.out == expected);
+}
+
 TEST_F(SshShellTest, ClosingEndsTheShellOnceAndAGoneReceiverHearsNothing) {
     auto client = connectedClient();
     ASSERT_NE(client, nullptr);
@@ -102,7 +124,8 @@ TEST_F(SshShellTest, ClosingEndsTheShellOnceAndAGoneReceiverHearsNothing) {
     Output late;
     auto receiver = std::make_unique<QObject>();
     auto shell = testawait::await(client->openShell(options(receiver.get(), late)));
-    testawait::await(shell->write("sleep 0.3; echo after\r"));
+    // The terminal echoes the command line, so the awaited text is one only the command prints.
+    testawait::await(shell->write("sleep 0.3; echo af''ter\r"));
     receiver.reset(); // output and the end now have nobody to go to
     testawait::await(client->exec("sleep 0.6"));
     shell.reset();
