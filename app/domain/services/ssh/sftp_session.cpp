@@ -57,14 +57,13 @@ bool expectOk(const SftpReply &r, const QString &what, const FailHandler &fail) 
     return false;
 }
 
-class SftpTask : public SshSessionChannelTask {
+class SftpTask : public SshLinkedChannelTask<SftpSession> {
 public:
     SftpTask(Impl *impl, std::shared_ptr<SftpSession::Link> link, std::shared_ptr<SftpSession> session,
-             std::shared_ptr<QPromise<std::shared_ptr<SftpSession>>> promise)
-        : SshSessionChannelTask(impl), m_link(std::move(link)), m_session(std::move(session)), m_promise(std::move(promise)) {
+             std::shared_ptr<OpenPromise> promise)
+        : SshLinkedChannelTask(impl, std::move(link), std::move(session), std::move(promise)) {
         m_link->task = this;
     }
-    ~SftpTask() override { m_link->task = nullptr; }
 
     // One request; exactly one of the handlers runs, on the worker thread.
     void send(quint8 type, const std::function<void(SftpPacketWriter &)> &fields, ReplyHandler onReply, FailHandler onFail) {
@@ -155,10 +154,7 @@ private:
                     const quint32 version = Sftp::parseVersion(*body);
                     if (version < 3) throw SftpProtocolError(QStringLiteral("Server SFTP versi %1 tidak didukung").arg(version));
                     m_state = State::Ready;
-                    m_link->open = true;
-                    auto promise = std::move(m_promise);
-                    promise->addResult(std::move(m_session)); // the caller's from now on
-                    promise->finish();
+                    answerOpen();
                     continue;
                 }
                 const SftpReply reply = Sftp::parseReply(*body);
@@ -179,22 +175,14 @@ private:
     void end(const QString &reason) {
         if (done) return;
         done = true;
-        m_link->open = false;
         const SshException error(SshException::Stage::Channel, reason);
-        if (m_promise) {
-            settle(m_promise, error);
-            m_promise.reset();
-        }
+        endLink(error);
         // Handlers may send follow-up requests; those fail at once now that the task is done.
         const auto pending = std::exchange(m_pending, {});
         for (const Pending &p : pending) p.onFail(error);
         releaseChannel();
-        m_session.reset();
     }
 
-    std::shared_ptr<SftpSession::Link> m_link;
-    std::shared_ptr<SftpSession> m_session; // until the open is answered
-    std::shared_ptr<QPromise<std::shared_ptr<SftpSession>>> m_promise;
     State m_state = State::OpenSession;
     quint32 m_nextId = 1;
     QHash<quint32, Pending> m_pending;

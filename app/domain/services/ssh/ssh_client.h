@@ -25,6 +25,8 @@
 //
 // Failures are SshException with the stage they happened in (SftpError for refusals of the
 // SFTP server). No failure text and no log line carries a password, a passphrase or key text.
+//
+// What a connect takes is in ssh_connect_params.h; SshException in ssh_exception.h.
 #include <QByteArray>
 #include <QFuture>
 #include <QList>
@@ -33,58 +35,14 @@
 #include <functional>
 #include <memory>
 
-#include "core/utils/app_exception.h"
-#include "domain/services/ssh/ssh_key_resolver.h"
+#include "domain/services/ssh/ssh_connect_params.h"
+#include "domain/services/ssh/ssh_exception.h"
 
-class HostKeyPrompt;
-class KnownHostsStore;
 class QObject;
 class SshShell;
 class SftpSession;
 struct SshShellOptions;
-
-// When the password is offered to the server (password and keyboard-interactive login).
-enum class SshPasswordUse {
-    never,
-    whenNotEmpty, // an empty password counts as none
-    always,       // also the empty text
-};
-
-// When privateKey is read and parsed.
-enum class SshKeyLoading {
-    afterConnect,  // once the server answered, before its host key is checked
-    beforeConnect, // before any network traffic: a bad key never reaches the network
-};
-
-struct SshConnectParams {
-    QString host;
-    int port = 22;
-    QString username;
-    QString password;
-    SshPasswordUse passwordUse = SshPasswordUse::whenNotEmpty;
-    QString privateKey;         // pasted key text or a key file path; empty: no key
-    QString keyPassphrase;      // empty: none
-    QList<SshKeyPair> keyPairs; // keys resolved already, offered before privateKey's
-    SshKeyLoading keyLoading = SshKeyLoading::afterConnect;
-    int connectTimeoutSeconds = 15;               // 0: 15
-    int requestTimeoutMs = 30000;                 // 0: 30000
-    std::shared_ptr<HostKeyPrompt> hostKeyPrompt; // none: HostKeyPrompt::defaultInstance()
-    std::shared_ptr<KnownHostsStore> knownHosts;  // none: KnownHostsStore::instance()
-};
-
-// A failure of an SSH step; the stage lets callers word their own messages (the connection
-// test tells an unreachable host from a failed login).
-class SshException : public AppException {
-public:
-    enum class Stage { Connect, KeyResolution, HostKey, Authentication, Channel, Session };
-    SshException(Stage stage, QString message) : AppException(std::move(message)), m_stage(stage) {}
-    Stage stage() const { return m_stage; }
-    void raise() const override { throw *this; }
-    SshException *clone() const override { return new SshException(*this); }
-
-private:
-    Stage m_stage;
-};
+class SshClientImpl;
 
 struct SshExecResult {
     int exitCode = -1; // -1 when the server sent no exit status (e.g. killed by a signal)
@@ -161,7 +119,7 @@ public:
     // "Koneksi SSH ditutup".
     QFuture<void> close();
 
-    class Impl;
+    using Impl = SshClientImpl;
 
 private:
     std::shared_ptr<Impl> d;

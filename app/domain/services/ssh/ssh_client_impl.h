@@ -1,6 +1,6 @@
 #pragma once
-// The inside of SshClient, shared by the files that add channel kinds to it (ssh_client.cpp,
-// ssh_shell.cpp, sftp_session.cpp). Not for use outside this folder.
+// The inside of SshClient (SshClient::Impl), shared by the files that add channel kinds to it
+// (ssh_client.cpp, ssh_shell.cpp, sftp_session.cpp). Not for use outside this folder.
 //
 // Everything below runs on the connection's worker thread unless it says otherwise. After
 // login the worker turns one poll loop (pumpOnce): every task takes one non-blocking step per
@@ -21,7 +21,8 @@
 #include <vector>
 
 #include "core/utils/async.h"
-#include "domain/services/ssh/ssh_client.h"
+#include "domain/services/ssh/ssh_connect_params.h"
+#include "domain/services/ssh/ssh_exception.h"
 
 struct pollfd;
 class HostKeyPrompt;
@@ -54,7 +55,7 @@ inline QString notConnectedMessage() { return QStringLiteral("Tidak terhubung ke
 
 } // namespace SshIo
 
-class SshClient::Impl {
+class SshClientImpl {
 public:
     struct Task {
         virtual ~Task() = default;
@@ -67,8 +68,8 @@ public:
         quint64 group = 0; // the loopback forward it belongs to
     };
 
-    Impl();
-    ~Impl();
+    SshClientImpl();
+    ~SshClientImpl();
 
     // Runs job on the worker, waking its poll loop. The wake comes after the job is queued:
     // a loop woken earlier could go back to sleep before the job is there.
@@ -108,7 +109,8 @@ public:
     }
 
     // Ends the channel task behind a handle's link (shells, SFTP sessions), if it still runs.
-    template <typename Link> static QFuture<void> closeLinked(const std::shared_ptr<Impl> &impl, std::shared_ptr<Link> link) {
+    template <typename Link>
+    static QFuture<void> closeLinked(const std::shared_ptr<SshClientImpl> &impl, std::shared_ptr<Link> link) {
         return impl->submit([impl, link] {
             if (link->task) link->task->closeByUser();
             impl->schedulePump();
@@ -128,7 +130,7 @@ public:
     void countForward(quint64 group, int delta);
     int forwardCount(quint64 group) const;
 
-    // ssh_client.cpp
+    // ssh_client_impl.cpp
     void doConnect(const SshConnectParams &params);
     void authenticate(const SshConnectParams &params, const QList<SshKeyPair> &keys);
     bool askHostKey(const std::shared_ptr<HostKeyPrompt> &prompt, const HostKeyQuestion &q);
@@ -172,9 +174,9 @@ public:
 
 // A task on a "session" channel (exec, shell, subsystem): opens it and makes its requests
 // within the answer limit.
-class SshSessionChannelTask : public SshClient::Impl::Task {
+class SshSessionChannelTask : public SshClientImpl::Task {
 protected:
-    explicit SshSessionChannelTask(SshClient::Impl *impl);
+    explicit SshSessionChannelTask(SshClientImpl *impl);
     ~SshSessionChannelTask() override { releaseChannel(); }
 
     enum class Outcome { Waiting, Done, Failed };
@@ -199,7 +201,40 @@ protected:
     // Bytes a task moves per direction in one step, so no channel holds up the others.
     static constexpr qsizetype kStepBudget = 1024 * 1024;
 
-    SshClient::Impl *m_impl;
+    SshClientImpl *m_impl;
     ssh_channel m_channel = nullptr;
     QDeadlineTimer m_answerDeadline;
+};
+
+// A session-channel task that hands its opener an object (shell, SFTP session) sharing a Link
+// with it; the derived task points m_link->task at itself.
+template <typename Object> class SshLinkedChannelTask : public SshSessionChannelTask {
+protected:
+    using OpenPromise = QPromise<std::shared_ptr<Object>>;
+    SshLinkedChannelTask(SshClientImpl *impl, std::shared_ptr<typename Object::Link> link, std::shared_ptr<Object> object,
+                         std::shared_ptr<OpenPromise> promise)
+        : SshSessionChannelTask(impl), m_link(std::move(link)), m_object(std::move(object)), m_promise(std::move(promise)) {}
+    ~SshLinkedChannelTask() override { m_link->task = nullptr; }
+
+    // The channel is ready: the object is the opener's from now on.
+    void answerOpen() {
+        m_link->open = true;
+        auto promise = std::move(m_promise);
+        promise->addResult(std::move(m_object));
+        promise->finish();
+    }
+    // The task ends: an opener still waiting hears why, and the task lets the object go.
+    void endLink(const QException &error) {
+        m_link->open = false;
+        if (m_promise) {
+            m_promise->setException(error);
+            m_promise->finish();
+            m_promise.reset();
+        }
+        m_object.reset();
+    }
+
+    std::shared_ptr<typename Object::Link> m_link;
+    std::shared_ptr<Object> m_object; // until the open is answered
+    std::shared_ptr<OpenPromise> m_promise;
 };

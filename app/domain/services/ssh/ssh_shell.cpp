@@ -55,14 +55,13 @@ namespace {
 
 using Impl = SshClient::Impl;
 
-class ShellTask : public SshSessionChannelTask {
+class ShellTask : public SshLinkedChannelTask<SshShell> {
 public:
     ShellTask(Impl *impl, std::shared_ptr<SshShell::Link> link, std::shared_ptr<SshShell> shell,
-              std::shared_ptr<QPromise<std::shared_ptr<SshShell>>> promise)
-        : SshSessionChannelTask(impl), m_link(std::move(link)), m_shell(std::move(shell)), m_promise(std::move(promise)) {
+              std::shared_ptr<OpenPromise> promise)
+        : SshLinkedChannelTask(impl, std::move(link), std::move(shell), std::move(promise)) {
         m_link->task = this;
     }
-    ~ShellTask() override { m_link->task = nullptr; }
 
     void queueWrite(const QByteArray &data, std::shared_ptr<QPromise<void>> written) {
         m_input.push_back(Input{data, 0, std::move(written)});
@@ -93,10 +92,7 @@ public:
             const Outcome out = request(ssh_channel_request_shell(m_channel), QStringLiteral("permintaan shell"));
             if (out != Outcome::Done) return progress || out == Outcome::Failed;
             m_state = State::Running;
-            m_link->open = true;
-            auto promise = std::move(m_promise);
-            promise->addResult(std::move(m_shell)); // the caller's from now on
-            promise->finish();
+            answerOpen();
             progress = true;
         }
         if (m_state == State::Running) progress |= run();
@@ -179,28 +175,20 @@ private:
     void end(int exitStatus, const QString &reason) {
         if (done) return;
         done = true;
-        m_link->open = false;
         const SshException error(SshException::Stage::Channel, reason);
-        if (m_promise) {
-            m_promise->setException(error);
-            m_promise->finish();
-            m_promise.reset();
-        }
+        const bool wasRunning = m_state != State::OpenSession && m_state != State::RequestPty && m_state != State::RequestShell;
+        endLink(error);
         for (Input &in : m_input) {
             in.written->setException(error);
             in.written->finish();
         }
         m_input.clear();
         releaseChannel();
-        if (m_state != State::OpenSession && m_state != State::RequestPty && m_state != State::RequestShell) {
+        if (wasRunning) {
             if (auto cb = m_link->options.onClosed) m_link->deliver([cb, exitStatus] { cb(exitStatus); }, 0);
         }
-        m_shell.reset();
     }
 
-    std::shared_ptr<SshShell::Link> m_link;
-    std::shared_ptr<SshShell> m_shell; // until the open is answered
-    std::shared_ptr<QPromise<std::shared_ptr<SshShell>>> m_promise;
     State m_state = State::OpenSession;
     std::vector<Input> m_input;
     std::optional<std::pair<int, int>> m_resize;

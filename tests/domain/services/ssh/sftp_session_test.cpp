@@ -149,20 +149,21 @@ TEST_F(SftpSessionTest, ALargeTransferLeavesRoomForOtherWork) {
     auto upload = sftp->writeFile(at("big.bin"), data, Sftp::OpenWrite | Sftp::OpenCreate | Sftp::OpenTruncate, progress);
     ASSERT_TRUE(spinUntil([&] { return written.load() > 0 || upload.isFinished(); }, 30000));
 
-    // While the transfer runs, a command and a listing on the same connection still answer.
-    QElapsedTimer clock;
-    clock.start();
+    // While the transfer runs, a command and a listing on the same connection still answer:
+    // each answers before the last piece went out (the counts are taken as they answer).
     auto listing = sftp->list(folder);
     auto command = client->exec("echo alive");
-    ASSERT_TRUE(async::waitFor(listing, 30000) && async::waitFor(command, 30000));
-    const qint64 answeredIn = clock.elapsed();
-    const bool overlapped = !upload.isFinished();
+    std::atomic<qint64> writtenAtListing{-1}, writtenAtCommand{-1};
+    auto listed = listing.then(QtFuture::Launch::Sync, [&](const QList<SftpEntry> &) { writtenAtListing = written.load(); });
+    auto commanded = command.then(QtFuture::Launch::Sync, [&](const SshExecResult &) { writtenAtCommand = written.load(); });
+    ASSERT_TRUE(async::waitFor(listed, 30000) && async::waitFor(commanded, 30000));
     EXPECT_EQ(command.result().stdOut, "alive\n");
     await(upload, 120000);
     EXPECT_EQ(written.load(), data.size());
-    if (overlapped) {
-        EXPECT_LT(answeredIn, 2000);
-    }
+    EXPECT_GE(writtenAtListing.load(), 0);
+    EXPECT_LT(writtenAtListing.load(), data.size());
+    EXPECT_GE(writtenAtCommand.load(), 0);
+    EXPECT_LT(writtenAtCommand.load(), data.size());
 
     const QByteArray sum = await(client->execArgs({"sha256sum", at("big.bin")})).stdOut.left(64);
     EXPECT_EQ(sum, QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex());
