@@ -13,24 +13,6 @@ namespace {
 using namespace sshtest;
 using testawait::await;
 
-// One local client of the forward that sends a payload and collects the answer.
-struct Peer {
-    explicit Peer(int port, QByteArray payload = {}) : sent(std::move(payload)) {
-        QObject::connect(&socket, &QTcpSocket::readyRead, [this] { received += socket.readAll(); });
-        QObject::connect(&socket, &QTcpSocket::connected, [this] { connected = true; });
-        QObject::connect(&socket, &QTcpSocket::disconnected, [this] { closed = true; });
-        QObject::connect(&socket, &QTcpSocket::connected, [this] {
-            if (!sent.isEmpty()) socket.write(sent);
-        });
-        socket.connectToHost(QHostAddress::LocalHost, quint16(port));
-    }
-    QTcpSocket socket;
-    QByteArray sent;
-    QByteArray received;
-    bool connected = false;
-    bool closed = false;
-};
-
 class SshPortForwardTest : public SshServerTest {
 protected:
     void SetUp() override {
@@ -53,8 +35,9 @@ TEST_F(SshPortForwardTest, ManyConcurrentConnectionsThroughOneForward) {
     EXPECT_EQ(f->remotePort(), echo.serverPort());
 
     constexpr int kPeers = 40;
-    std::vector<std::unique_ptr<Peer>> peers;
-    for (int i = 0; i < kPeers; ++i) peers.push_back(std::make_unique<Peer>(f->actualPort(), QByteArray::number(i) + " ping"));
+    std::vector<std::unique_ptr<ForwardPeer>> peers;
+    for (int i = 0; i < kPeers; ++i)
+        peers.push_back(std::make_unique<ForwardPeer>(f->actualPort(), QByteArray::number(i) + " ping"));
     ASSERT_TRUE(spinUntil(
         [&] {
             for (const auto &p : peers)
@@ -85,7 +68,7 @@ TEST_F(SshPortForwardTest, AChosenPortInUseFailsAtOnceAndLeavesTheFirstForward) 
     EXPECT_LT(clock.elapsed(), 2000);
     EXPECT_TRUE(failure.startsWith(QStringLiteral("Gagal membuka listener 127.0.0.1:%1").arg(port))) << failure.toStdString();
 
-    Peer peer(port, "still here");
+    ForwardPeer peer(port, "still here");
     EXPECT_TRUE(spinUntil([&] { return peer.received == "still here"; }, 20000));
 }
 
@@ -93,7 +76,7 @@ TEST_F(SshPortForwardTest, AnUnreachableTargetClosesEachConnectionAndKeepsListen
     auto f = forward(0, closedPort());
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
-        Peer peer(f->actualPort(), "hello");
+        ForwardPeer peer(f->actualPort(), "hello");
         ASSERT_TRUE(spinUntil([&] { return peer.closed; }, 20000));
         EXPECT_TRUE(peer.connected); // accepted first, then closed
         EXPECT_TRUE(peer.received.isEmpty());
@@ -105,7 +88,7 @@ TEST_F(SshPortForwardTest, AnUnreachableTargetClosesEachConnectionAndKeepsListen
 TEST_F(SshPortForwardTest, ClosingEndsItsConnectionsButNotTheClient) {
     EchoServer echo;
     auto f = forward(0, echo.serverPort());
-    Peer peer(f->actualPort(), "hi");
+    ForwardPeer peer(f->actualPort(), "hi");
     ASSERT_TRUE(spinUntil([&] { return peer.received == "hi"; }, 20000));
 
     await(f->close());
@@ -115,7 +98,7 @@ TEST_F(SshPortForwardTest, ClosingEndsItsConnectionsButNotTheClient) {
     EXPECT_TRUE(client->isConnected());
     EXPECT_EQ(await(client->exec("echo ok")).stdOut, "ok\n");
 
-    Peer late(f->actualPort(), "anyone?");
+    ForwardPeer late(f->actualPort(), "anyone?");
     EXPECT_TRUE(spinUntil([&] { return late.socket.state() == QAbstractSocket::UnconnectedState; }, 10000));
     EXPECT_TRUE(late.received.isEmpty());
 }

@@ -90,6 +90,25 @@ private:
 // A loopback port where nothing listens.
 using testpeers::closedPort;
 
+// One local client of a loopback forward that sends a payload once connected and collects
+// what comes back.
+struct ForwardPeer {
+    explicit ForwardPeer(int port, QByteArray payload = {}) : sent(std::move(payload)) {
+        QObject::connect(&socket, &QTcpSocket::readyRead, [this] { received += socket.readAll(); });
+        QObject::connect(&socket, &QTcpSocket::disconnected, [this] { closed = true; });
+        QObject::connect(&socket, &QTcpSocket::connected, [this] {
+            connected = true;
+            if (!sent.isEmpty()) socket.write(sent);
+        });
+        socket.connectToHost(QHostAddress::LocalHost, quint16(port));
+    }
+    QTcpSocket socket;
+    QByteArray sent;
+    QByteArray received;
+    bool connected = false;
+    bool closed = false;
+};
+
 // A loopback listener whose accept queue is full: the kernel drops further SYNs, so a connect
 // to it neither succeeds nor fails until the caller gives up.
 class FullBacklogListener {
