@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "core/utils/row.h"
+#include "domain/models/connection_profile.h"
 #include "domain/services/db/sql_dialect.h"
 #include "support/test_env.h"
 
@@ -21,6 +22,7 @@ struct SqlEngine {
     std::shared_ptr<BaseSession> session;
     QString database; // what the screens are given: database, schema or file name
     std::unique_ptr<QTemporaryDir> dir;
+    std::optional<ConnectionProfile> profile; // what the session was connected with
 
     QString q(const QString &identifier) const;
     // The table as the engine's statements name it.
