@@ -29,6 +29,7 @@
 #include "presentation/screens/shell/settings_sheet.h"
 #include "presentation/screens/shell/settings_widgets.h"
 #include "presentation/screens/shell/tool_screen_registry.h"
+#include "presentation/screens/shell/topbar/topbar_system_stats.h"
 #include "presentation/widgets/kit/toggle_switch.h"
 #include "presentation/widgets/route_stack.h"
 #include "support/qt_printers.h"
@@ -288,6 +289,13 @@ TEST_F(HomeScreenTest, PagesFitTheNarrowestWindowOfTheirLayout) {
         QCoreApplication::processEvents();
         start(std::nullopt, false, std::nullopt, HomeScreen::kDesktopMinWidth);
         ASSERT_EQ(home->layout(), HomeScreen::Layout::desktop);
+        // The system capsule is at its widest once its first sample is in.
+        (void)QTest::qWaitFor(
+            [&] {
+                auto *stats = home->findChild<TopbarSystemStats *>();
+                return stats && !stats->pills().isEmpty();
+            },
+            3000);
         QCoreApplication::processEvents();
         auto [need, room] = widest(home.get(), "homeScroll");
         EXPECT_LE(need, room) << "desktop home, dark " << dark;

@@ -411,7 +411,7 @@ TopbarSystemStats::TopbarSystemStats(std::function<void()> onOpenFullView, QWidg
     setObjectName(QStringLiteral("topbarSystemStats"));
     setCursor(Qt::PointingHandCursor);
     setToolTip(QStringLiteral("System Monitor — klik untuk detail & fan control"));
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     m_ticker->setInterval(kCapsuleTickMs);
     connect(m_ticker, &QTimer::timeout, this, [this] {
         if (m_tickersEnabled && m_appActive) refresh();
@@ -524,18 +524,34 @@ QList<TopbarSystemStats::Pill> TopbarSystemStats::pills() const {
     return out;
 }
 
+int TopbarSystemStats::widthFor(const QList<Pill> &ps) const {
+    if (ps.isEmpty()) return 2 * kPadX + 8;
+    const QFontMetrics fm(pillFont(font()));
+    int w = 2 * kPadX;
+    for (const Pill &pill : ps) {
+        w += kPillIcon + kPillGap + fm.horizontalAdvance(pill.text);
+        // the memory pill (always last when present) has no divider after it
+        if (pill.icon != QLatin1String("memory")) w += 2 * kPillSpacing + 1;
+    }
+    return w;
+}
+
 QSize TopbarSystemStats::sizeHint() const {
     const QFontMetrics fm(pillFont(font()));
+    return {widthFor(pills()), std::max(fm.height(), kPillIcon) + 2 * kPadY + 2};
+}
+
+// A tight top bar (the narrowest desktop window under a busy machine) shrinks the capsule
+// rather than pushing the page wider than its window.
+QSize TopbarSystemStats::minimumSizeHint() const {
     const QList<Pill> ps = pills();
-    int w = 2 * kPadX;
-    for (int i = 0; i < ps.size(); ++i) {
-        w += kPillIcon + kPillGap + fm.horizontalAdvance(ps[i].text);
-        // the memory pill (always last when present) has no divider after it
-        const bool isMemory = ps[i].icon == QLatin1String("memory");
-        if (!isMemory) w += 2 * kPillSpacing + 1;
-    }
-    if (ps.isEmpty()) w = 2 * kPadX + 8;
-    return {w, std::max(fm.height(), kPillIcon) + 2 * kPadY + 2};
+    return {widthFor(ps.isEmpty() ? ps : ps.mid(ps.size() - 1)), sizeHint().height()};
+}
+
+QList<TopbarSystemStats::Pill> TopbarSystemStats::shownPills() const {
+    QList<Pill> ps = pills();
+    while (ps.size() > 1 && widthFor(ps) > width()) ps.removeFirst();
+    return ps;
 }
 
 void TopbarSystemStats::paintEvent(QPaintEvent *) {
@@ -553,7 +569,7 @@ void TopbarSystemStats::paintEvent(QPaintEvent *) {
     p.setFont(font);
     int x = kPadX;
     const int mid = height() / 2;
-    for (const Pill &pill : pills()) {
+    for (const Pill &pill : shownPills()) {
         p.drawPixmap(x, mid - kPillIcon / 2, MaterialIcons::pixmap(pill.icon, pill.color, kPillIcon, devicePixelRatioF()));
         x += kPillIcon + kPillGap;
         const int tw = fm.horizontalAdvance(pill.text);

@@ -114,6 +114,10 @@ public:
     };
     // The pills in the order shown.
     QList<Pill> pills() const;
+    // The pills that fit the capsule's width: leading ones give way first, memory stays.
+    QList<Pill> shownPills() const;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
     // The application came to the foreground or left it.
     void setApplicationActive(bool active);
@@ -128,9 +132,9 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
-    QSize sizeHint() const override;
 
 private:
+    int widthFor(const QList<Pill> &pills) const;
     void setTickersEnabled(bool enabled);
     void maybeStartTicker();
 

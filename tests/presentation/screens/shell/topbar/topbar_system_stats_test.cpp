@@ -120,6 +120,21 @@ TEST_F(TopbarStatsTest, WithSensorsAllFourPillsShow) {
     EXPECT_EQ(capsule->toolTip(), "System Monitor — klik untuk detail & fan control");
 }
 
+TEST_F(TopbarStatsTest, ATightCapsuleDropsLeadingPillsAndKeepsMemory) {
+    addSensors(2400);
+    TopbarSystemStats *capsule = makeCapsule();
+    ASSERT_EQ(capsule->pills().size(), 3);
+    EXPECT_LT(capsule->minimumSizeHint().width(), capsule->sizeHint().width());
+    capsule->resize(capsule->sizeHint());
+    EXPECT_EQ(texts(capsule->shownPills()), QStringList({"68°", "2.4k", "75%"}));
+    capsule->resize(capsule->sizeHint().width() - 1, capsule->height());
+    EXPECT_EQ(texts(capsule->shownPills()), QStringList({"2.4k", "75%"}));
+    capsule->resize(capsule->minimumSizeHint());
+    EXPECT_EQ(texts(capsule->shownPills()), QStringList({"75%"}));
+    capsule->resize(1, capsule->height());
+    EXPECT_EQ(texts(capsule->shownPills()), QStringList({"75%"}));
+}
+
 TEST_F(TopbarStatsTest, WithoutSensorsOnlyLoadAndMemoryAndNoSensorReads) {
     TopbarSystemStats *capsule = makeCapsule();
     EXPECT_FALSE(capsule->hasNativeSensors());
