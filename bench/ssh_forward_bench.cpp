@@ -83,14 +83,22 @@ QStringList sshOptions() {
 
 // Bits per second that iperf3 moved through 127.0.0.1:port.
 double iperfThrough(int port, bool reverse) {
-    QProcess iperf;
     QStringList args{"-c", "127.0.0.1", "-p", QString::number(port), "-n", kBytes, "-J"};
     if (reverse) args << "-R";
-    iperf.start("iperf3", args);
-    if (!iperf.waitForFinished(600000)) throw std::runtime_error("iperf3 did not finish");
-    const auto j = json::parse(QString::fromUtf8(iperf.readAllStandardOutput()));
-    if (!j || !j->contains("end")) throw std::runtime_error("iperf3 gave no result");
-    return (*j)["end"]["sum_received"]["bits_per_second"].get<double>();
+    // The server takes one test at a time and may still be ending the previous one ("busy").
+    std::string error = "iperf3 gave no result";
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        QProcess iperf;
+        iperf.start("iperf3", args);
+        if (!iperf.waitForFinished(600000)) throw std::runtime_error("iperf3 did not finish");
+        const auto j = json::parse(QString::fromUtf8(iperf.readAllStandardOutput()));
+        if (j && j->contains("error")) error = "iperf3: " + (*j)["error"].get<std::string>();
+        const auto *end = j && j->contains("end") ? &(*j)["end"] : nullptr;
+        if (end && end->contains("sum_received") && (*end)["sum_received"].contains("bits_per_second"))
+            return (*end)["sum_received"]["bits_per_second"].get<double>();
+        QThread::msleep(500);
+    }
+    throw std::runtime_error(error);
 }
 
 ConnectionProfile profile() {
