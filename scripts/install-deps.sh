@@ -36,6 +36,8 @@ BENCH_PACKAGES=(
   jq
   # the terminal emulator benchmark's peer and its timer
   xterm hyperfine
+  # the SSH forward benchmark's traffic
+  iperf3
 )
 for arg in "$@"; do
   if [ "$arg" = "--bench" ]; then PACKAGES+=("${BENCH_PACKAGES[@]}"); fi

@@ -17,6 +17,10 @@ start)
   ssh-keygen -q -t rsa -b 2048 -N '' -f "$dir/host_rsa"
   ssh-keygen -q -t ed25519 -N '' -C wftest -f "$dir/client_ed25519"
   cp "$dir/client_ed25519.pub" "$dir/authorized_keys"
+  # Client keys of the other two types, next to the exported Ed25519 one.
+  ssh-keygen -q -t rsa -b 3072 -N '' -C wftest -f "$dir/client_rsa"
+  ssh-keygen -q -t ecdsa -b 256 -N '' -C wftest -f "$dir/client_ecdsa"
+  cat "$dir/client_rsa.pub" "$dir/client_ecdsa.pub" >> "$dir/authorized_keys"
   chmod 644 "$dir/authorized_keys"
   cat > "$dir/sshd_config" <<CFG
 Port $port
@@ -47,8 +51,24 @@ CFG
   export_env SSHD PASSWORD "$TEST_PASSWORD"
   export_env SSHD EXTRA "$dir/client_ed25519"
   echo "[servers] sshd on 127.0.0.1:$port"
+  # A second server that takes the password only as a keyboard-interactive answer (PAM).
+  if is_root; then
+    kport=$(free_port "$STATE")
+    sed -e "s/^Port .*/Port $kport/" -e "s|^PidFile .*|PidFile $dir/kbd.pid|" \
+      -e "s/^PasswordAuthentication .*/PasswordAuthentication no/" \
+      -e "s/^KbdInteractiveAuthentication .*/KbdInteractiveAuthentication yes/" \
+      -e "s/^UsePAM .*/UsePAM yes/" "$dir/sshd_config" > "$dir/sshd_kbd_config"
+    /usr/sbin/sshd -f "$dir/sshd_kbd_config" -E "$dir/sshd_kbd.log"
+    wait_until 20 port_in_use "$kport" || { tail -20 "$dir/sshd_kbd.log"; exit 1; }
+    export_env SSHD_KBD HOST 127.0.0.1
+    export_env SSHD_KBD PORT "$kport"
+    export_env SSHD_KBD USER "$TEST_USER"
+    export_env SSHD_KBD PASSWORD "$TEST_PASSWORD"
+    echo "[servers] sshd (keyboard-interactive) on 127.0.0.1:$kport"
+  fi
   ;;
 stop)
   kill_pidfile "$dir/pid"
+  kill_pidfile "$dir/kbd.pid"
   ;;
 esac

@@ -25,11 +25,13 @@ public:
             while (QTcpSocket *s = nextPendingConnection()) {
                 ++accepted;
                 s->setParent(this);
+                QObject::connect(s, &QTcpSocket::disconnected, this, [this] { ++closed; });
             }
         });
         listen(QHostAddress::LocalHost, 0);
     }
     int accepted = 0;
+    int closed = 0; // accepted connections the peer has closed since
 };
 
 // The values of the given keys, "," between values and " | " between rows; <absent> for a

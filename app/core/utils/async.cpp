@@ -30,6 +30,9 @@ void workerLoop(std::shared_ptr<SerialWorker::State> st) {
         st->busy = true;
         lock.unlock();
         task();
+        // The job and what it captured go before the lock is taken again: a captured
+        // object's destructor may post to this same worker.
+        task = {};
         lock.lock();
         st->busy = false;
         if (st->queue.empty()) st->idle.notify_all();

@@ -1,3 +1,4 @@
+#include <QDeadlineTimer>
 #include <QThread>
 #include <atomic>
 #include <functional>
@@ -48,6 +49,26 @@ TEST(SerialWorker, AnOwnerReleasedInsideItsOwnJobDoesNotDeadlock) {
     owner.reset(); // the job now holds the last reference and drops it on the worker thread
     ASSERT_TRUE(async::waitFor(f, 5000));
     EXPECT_TRUE(weak.expired());
+}
+
+TEST(SerialWorker, ACaptureThatPostsFromItsDestructorDoesNotDeadlock) {
+    SerialWorker worker;
+    std::atomic<bool> posted{false};
+    struct PostsWhenGone {
+        SerialWorker *worker = nullptr;
+        std::atomic<bool> *posted = nullptr;
+        ~PostsWhenGone() {
+            if (worker) worker->run([p = posted] { *p = true; });
+        }
+    };
+    auto guard = std::make_shared<PostsWhenGone>();
+    guard->worker = &worker;
+    guard->posted = &posted;
+    auto f = worker.run([g = std::move(guard)] {});
+    ASSERT_TRUE(async::waitFor(f, 5000));
+    QDeadlineTimer limit(5000);
+    while (!posted && !limit.hasExpired()) QThread::msleep(5);
+    EXPECT_TRUE(posted);
 }
 
 // A cancelled future passes through recover() as cancelled, where onFailed() would crash.

@@ -544,20 +544,27 @@ QString DatabaseService::restNotTestedNotice() {
                           "Kirim request dari REST client untuk memeriksa URL dan autentikasi.");
 }
 
-QFuture<std::shared_ptr<SshClient>> DatabaseService::getSshClient(const ConnectionProfile &profile) {
+std::optional<SshConnectParams> DatabaseService::sshClientParams(const ConnectionProfile &profile) {
     const QString host = profile.useSsh ? optionalText(profile.sshHost) : profile.host;
-    const int port = profile.useSsh ? profile.sshPort : profile.port;
-    if (host.trimmed().isEmpty()) return async::ready(std::shared_ptr<SshClient>());
+    if (host.trimmed().isEmpty()) return std::nullopt;
     SshConnectParams params;
     params.host = host;
-    params.port = port;
+    params.port = profile.useSsh ? profile.sshPort : profile.port;
     params.username = profile.sshUsername.value_or(profile.username);
     params.password = profile.sshPassword.value_or(profile.password);
+    params.passwordUse = SshPasswordUse::always;
     if (profile.useSshKey) {
         params.privateKey = optionalText(profile.sshPrivateKey);
         params.keyPassphrase = optionalText(profile.sshKeyPassphrase);
     }
-    return SshClient::connectTo(params);
+    params.connectTimeoutSeconds = 15;
+    return params;
+}
+
+QFuture<std::shared_ptr<SshClient>> DatabaseService::getSshClient(const ConnectionProfile &profile) {
+    const auto params = sshClientParams(profile);
+    if (!params) return async::ready(std::shared_ptr<SshClient>());
+    return SshClient::connectTo(*params);
 }
 
 QString DatabaseService::uriComponent(const QString &text) {

@@ -10,6 +10,7 @@
 
 class ConnectionProfile;
 class SshClient;
+struct SshConnectParams;
 
 // What one test found. failure is the text the form shows ("🔴 ..."); checked lists what was
 // verified, one line per stage. loginVerified is false when the success rests on less than
@@ -31,10 +32,14 @@ public:
     static QFuture<ConnectionTestReport> testConnectionReport(const ConnectionProfile &profile);
 
     // An authenticated SSH client for the profile: its SSH host when useSsh, else its own host
-    // and port; null when that host is absent or empty. The host key is checked as for every
-    // SSH connection. Failures (connect, key, login) reach the caller unchanged; the caller
-    // owns and closes the client.
+    // and port; null when that host is absent or empty. User sshUsername, else username; the
+    // password sshPassword, else password, answered whenever the server asks, also when it is
+    // empty; the key only when useSshKey. 15 s for the TCP connect and each wait of the
+    // handshake and login. The host key is checked as for every SSH connection. Failures
+    // (connect, key, login) reach the caller unchanged; the caller owns and closes the client.
     static QFuture<std::shared_ptr<SshClient>> getSshClient(const ConnectionProfile &profile);
+    // The login getSshClient uses; none when the profile has no address.
+    static std::optional<SshConnectParams> sshClientParams(const ConnectionProfile &profile);
 
     // "mongodb://host:port/db", or with "user:password@" (each percent-encoded) when the user
     // name is not empty. The database part is not encoded.

@@ -28,210 +28,28 @@
 #include "core/utils/shell_quote.h"
 #include "domain/services/ssh/host_key_prompt.h"
 #include "domain/services/ssh/known_hosts_store.h"
+#include "domain/services/ssh/ssh_client_impl.h"
+
+using namespace SshIo;
 
 namespace {
 
-constexpr int kSftpChunk = 64 * 1024;
 // Bytes held per direction before a side stops reading (back-pressure).
 constexpr qsizetype kPendingCap = 512 * 1024;
-constexpr int kIdleWaitMs = 500;
-const char *const kDefaultHostKeys =
-    "ssh-ed25519,ecdsa-sha2-nistp521,ecdsa-sha2-nistp384,ecdsa-sha2-nistp256,rsa-sha2-512,rsa-sha2-256";
-
-QString closedMessage() { return QStringLiteral("Koneksi SSH ditutup"); }
-QString notConnectedMessage() { return QStringLiteral("Tidak terhubung ke server SSH"); }
-
-void ensureLibsshInit() {
-    static std::once_flag once;
-    std::call_once(once, [] { ssh_init(); });
-}
-
-void setNonBlocking(int fd) {
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0) ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
-}
-
-void setCloseOnExec(int fd) {
-    const int flags = ::fcntl(fd, F_GETFD);
-    if (flags >= 0) ::fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
-}
-
-void closeFd(int &fd) {
-    if (fd >= 0) ::close(fd);
-    fd = -1;
-}
-
-QString sessionError(ssh_session s) { return QString::fromUtf8(ssh_get_error(s)); }
-QString errnoText(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
-
-QString fingerprintOf(ssh_key key) {
-    unsigned char *hash = nullptr;
-    size_t len = 0;
-    if (ssh_get_publickey_hash(key, SSH_PUBLICKEY_HASH_SHA256, &hash, &len) != 0 || !hash) return {};
-    const QByteArray digest(reinterpret_cast<const char *>(hash), qsizetype(len));
-    ssh_clean_pubkey_hash(&hash);
-    return QStringLiteral("SHA256:") +
-           QString::fromLatin1(digest.toBase64(QByteArray::Base64Encoding | QByteArray::OmitTrailingEquals));
-}
-
-// The host-key algorithms to negotiate: those of keys we already trust for this host first,
-// so a server with several host keys shows the one we know.
-QByteArray hostKeyPreference(const QList<KnownHostEntry> &known) {
-    QStringList order;
-    auto add = [&order](const QString &alg) {
-        if (!order.contains(alg)) order << alg;
-    };
-    for (const auto &e : known) {
-        if (e.keyType == QLatin1String("ssh-rsa")) {
-            add(QStringLiteral("rsa-sha2-512"));
-            add(QStringLiteral("rsa-sha2-256"));
-        } else if (!e.keyType.isEmpty()) {
-            add(e.keyType);
-        }
-    }
-    for (const QString &alg : QString::fromLatin1(kDefaultHostKeys).split(',')) add(alg);
-    return order.join(',').toLatin1();
-}
-
-// One answer to a host-key question, shared by every connection that asks about the same
-// key while the user has not answered yet.
-struct PendingAnswer {
-    QMutex mutex;
-    QWaitCondition answered;
-    std::optional<bool> answer;
-};
-QMutex g_pendingMutex;
-QHash<QString, std::shared_ptr<PendingAnswer>> g_pending;
-
-void deliver(const QString &key, const std::shared_ptr<PendingAnswer> &pending, bool ok) {
-    {
-        QMutexLocker lock(&g_pendingMutex);
-        if (g_pending.value(key) == pending) g_pending.remove(key);
-    }
-    QMutexLocker lock(&pending->mutex);
-    if (!pending->answer) pending->answer = ok;
-    pending->answered.wakeAll();
-}
 
 } // namespace
 
-// ---------------------------------------------------------------------------------------------
-
-class SshClient::Impl {
-public:
-    struct Task {
-        virtual ~Task() = default;
-        virtual void pollFds(std::vector<pollfd> &) const {}
-        // One round of non-blocking work; true when something moved.
-        virtual bool step() = 0;
-        // Ends the task at once, failing what waits for it.
-        virtual void abort(const QString &reason) = 0;
-        bool done = false;
-        quint64 group = 0; // the loopback forward it belongs to
-    };
-    class ForwardTask;
-    class ExecTask;
-    class ListenerTask;
-
-    Impl() {
-        ensureLibsshInit();
-        if (::pipe(m_wake) == 0) {
-            for (int fd : m_wake) {
-                setNonBlocking(fd);
-                setCloseOnExec(fd);
-            }
-        } else {
-            m_wake[0] = m_wake[1] = -1;
-        }
-    }
-    ~Impl() {
-        m_worker.waitForDone();
-        closeFd(m_wake[0]);
-        closeFd(m_wake[1]);
-    }
-
-    template <typename F> auto submit(F &&job) {
-        wake();
-        return m_worker.run([this, job = std::forward<F>(job)]() mutable {
-            m_workerThread.store(QThread::currentThread());
-            return job();
-        });
-    }
-
-    void wake() {
-        if (m_wake[1] >= 0) {
-            const char b = 1;
-            [[maybe_unused]] auto n = ::write(m_wake[1], &b, 1);
-        }
-    }
-
-    bool usable() const { return m_session && m_connected.load() && !m_closing.load(); }
-    void requireUsable() const {
-        if (m_closing.load()) throw SshException(SshException::Stage::Session, closedMessage());
-        if (!usable())
-            throw SshException(SshException::Stage::Session, m_lostReason.isEmpty() ? notConnectedMessage() : m_lostReason);
-    }
-
-    void doConnect(const SshConnectParams &params);
-    void authenticate(const SshConnectParams &params, const QList<SshKeyPair> &keys);
-    bool askHostKey(const std::shared_ptr<HostKeyPrompt> &prompt, const HostKeyQuestion &q);
-    void dropSession();
-
-    void addTask(std::unique_ptr<Task> task) { m_incoming.push_back(std::move(task)); }
-    void schedulePump();
-    void pumpOnce();
-    void waitForActivity(int timeoutMs);
-    void failAll(const QString &reason);
-    void stopGroup(quint64 group);
-    void shutdown();
-
-    void countForward(quint64 group, int delta) {
-        QMutexLocker lock(&m_countMutex);
-        m_forwardCounts[group] += delta;
-        m_forwardTotal += delta;
-        if (m_forwardCounts[group] <= 0) m_forwardCounts.remove(group);
-    }
-    int forwardCount(quint64 group) const {
-        QMutexLocker lock(&m_countMutex);
-        return group == 0 ? m_forwardTotal : m_forwardCounts.value(group);
-    }
-
-    SerialWorker m_worker;
-    std::atomic<QThread *> m_workerThread{nullptr};
-    int m_wake[2] = {-1, -1};
-
-    // Worker thread only.
-    ssh_session m_session = nullptr;
-    std::vector<std::unique_ptr<Task>> m_tasks;
-    std::vector<std::unique_ptr<Task>> m_incoming;
-    bool m_pumpQueued = false;
-    quint64 m_nextForwardId = 1;
-    QString m_lostReason;
-    ssh_counter_struct m_socketCounter{};
-    ssh_counter_struct m_packetCounter{};
-
-    std::atomic<bool> m_connectStarted{false};
-    std::atomic<bool> m_connected{false};
-    std::atomic<bool> m_closing{false};
-
-    mutable QMutex m_infoMutex;
-    QString m_host;
-    int m_port = 0;
-    QString m_keyType;
-    QString m_fingerprint;
-
-    mutable QMutex m_countMutex;
-    QHash<quint64, int> m_forwardCounts;
-    int m_forwardTotal = 0;
-};
+namespace {
 
 // Local stream socket <-> direct-tcpip channel, both directions, with end-of-stream passed on.
-class SshClient::Impl::ForwardTask : public Task {
+using Impl = SshClient::Impl;
+
+class ForwardTask : public Impl::Task {
 public:
     ForwardTask(Impl *impl, int fd, QString host, int port, QString originHost, int originPort, quint64 groupId,
                 std::shared_ptr<QPromise<qintptr>> promise = {}, int peerFd = -1)
         : m_impl(impl), m_fd(fd), m_peerFd(peerFd), m_host(std::move(host)), m_port(port), m_originHost(originHost.toUtf8()),
-          m_originPort(originPort), m_promise(std::move(promise)) {
+          m_originPort(originPort), m_promise(std::move(promise)), m_answerDeadline(impl->answerDeadline()) {
         group = groupId;
         m_channel = ssh_channel_new(impl->m_session);
         m_impl->countForward(group, 1);
@@ -255,7 +73,14 @@ public:
         if (!m_open) {
             const int rc =
                 ssh_channel_open_forward(m_channel, m_host.toUtf8().constData(), m_port, m_originHost.constData(), m_originPort);
-            if (rc == SSH_AGAIN) return false;
+            if (rc == SSH_AGAIN) {
+                if (m_answerDeadline.hasExpired()) {
+                    fail(m_impl->noAnswerMessage(QStringLiteral("pembukaan channel ke ") +
+                                                 KnownHostsStore::hostLabel(m_host, m_port)));
+                    return true;
+                }
+                return false;
+            }
             if (rc != SSH_OK) {
                 fail(QStringLiteral("Gagal membuka channel SSH ke %1: %2")
                          .arg(KnownHostsStore::hostLabel(m_host, m_port), sessionError(m_impl->m_session)));
@@ -272,7 +97,7 @@ public:
         }
 
         bool progress = false;
-        char buf[kSftpChunk];
+        char buf[kChunk];
 
         // Local -> channel.
         if (!m_localEof && m_toChannel.size() < kPendingCap) {
@@ -291,7 +116,7 @@ public:
         while (!m_toChannel.isEmpty()) {
             const uint32_t window = ssh_channel_window_size(m_channel);
             if (window == 0) break;
-            const int len = int(std::min<qsizetype>({m_toChannel.size(), qsizetype(window), kSftpChunk}));
+            const int len = int(std::min<qsizetype>({m_toChannel.size(), qsizetype(window), kChunk}));
             const int written = ssh_channel_write(m_channel, m_toChannel.constData(), uint32_t(len));
             if (written == SSH_ERROR) {
                 finish();
@@ -320,7 +145,7 @@ public:
                 return true;
             }
             if (avail <= 0) break;
-            const int n = ssh_channel_read_nonblocking(m_channel, buf, uint32_t(std::min(avail, kSftpChunk)), 0);
+            const int n = ssh_channel_read_nonblocking(m_channel, buf, uint32_t(std::min(avail, kChunk)), 0);
             if (n == SSH_ERROR) {
                 finish();
                 return true;
@@ -400,35 +225,27 @@ private:
     bool m_counted = false;
     QByteArray m_toChannel;
     QByteArray m_toLocal;
+    QDeadlineTimer m_answerDeadline;
 };
 
-class SshClient::Impl::ExecTask : public Task {
+class ExecTask : public SshSessionChannelTask {
 public:
     ExecTask(Impl *impl, QByteArray command, SshExecOptions options, std::shared_ptr<QPromise<SshExecResult>> promise)
-        : m_impl(impl), m_command(std::move(command)), m_options(std::move(options)), m_promise(std::move(promise)) {
-        m_channel = ssh_channel_new(impl->m_session);
+        : SshSessionChannelTask(impl), m_command(std::move(command)), m_options(std::move(options)),
+          m_promise(std::move(promise)) {
         if (m_options.timeoutMs > 0) m_deadline = QDeadlineTimer(m_options.timeoutMs);
     }
-    ~ExecTask() override { release(); }
 
     bool step() override {
         if (done) return false;
-        if (!m_channel) {
-            abort(QStringLiteral("Gagal membuat channel SSH"));
-            return true;
-        }
         if (m_deadline.hasExpired()) {
             abort(QStringLiteral("Perintah SSH melewati batas waktu (%1 ms)").arg(m_options.timeoutMs));
             return true;
         }
         bool progress = false;
         if (m_state == State::OpenSession) {
-            const int rc = ssh_channel_open_session(m_channel);
-            if (rc == SSH_AGAIN) return false;
-            if (rc != SSH_OK) {
-                abort(QStringLiteral("Gagal membuka channel SSH: ") + sessionError(m_impl->m_session));
-                return true;
-            }
+            const Outcome o = openChannel();
+            if (o != Outcome::Done) return o == Outcome::Failed;
             m_state = State::RequestExec;
             progress = true;
         }
@@ -436,42 +253,40 @@ public:
             const QByteArray subsystem = m_options.subsystem.toUtf8();
             const int rc = subsystem.isEmpty() ? ssh_channel_request_exec(m_channel, m_command.constData())
                                                : ssh_channel_request_subsystem(m_channel, subsystem.constData());
-            if (rc == SSH_AGAIN) return progress;
-            if (rc != SSH_OK) {
-                abort(QStringLiteral("Server SSH menolak menjalankan perintah: ") + sessionError(m_impl->m_session));
-                return true;
-            }
+            const Outcome o = request(rc, QStringLiteral("menjalankan perintah"));
+            if (o != Outcome::Done) return progress || o == Outcome::Failed;
             m_state = State::Running;
             progress = true;
         }
         if (m_state == State::Running) {
             const QByteArray &in = m_options.stdinData;
-            while (m_stdinOffset < in.size()) {
-                const uint32_t window = ssh_channel_window_size(m_channel);
-                if (window == 0) break;
-                const int len = int(std::min<qsizetype>({in.size() - m_stdinOffset, qsizetype(window), kSftpChunk}));
-                const int written = ssh_channel_write(m_channel, in.constData() + m_stdinOffset, uint32_t(len));
-                if (written == SSH_ERROR) {
-                    abort(QStringLiteral("Koneksi SSH terputus: ") + sessionError(m_impl->m_session));
-                    return true;
-                }
-                if (written <= 0) break;
-                m_stdinOffset += written;
-                progress = true;
+            const qsizetype before = m_stdinOffset;
+            if (!writeToChannel(in, m_stdinOffset)) {
+                abort(QStringLiteral("Koneksi SSH terputus: ") + sessionError(m_impl->m_session));
+                return true;
             }
+            progress |= m_stdinOffset != before;
             if (!m_eofSent && m_stdinOffset >= in.size()) {
                 ssh_channel_send_eof(m_channel);
                 m_eofSent = true;
             }
             bool ok = true;
-            progress |= drain(0, ok);
-            if (ok) progress |= drain(1, ok);
+            auto sink = [this](int isStderr) {
+                return [this, isStderr](const QByteArray &chunk) {
+                    const auto &user = isStderr ? m_options.onStdErr : m_options.onStdOut;
+                    if (user)
+                        user(chunk);
+                    else
+                        (isStderr ? m_result.stdErr : m_result.stdOut).append(chunk);
+                };
+            };
+            progress |= drain(0, ok, sink(0));
+            if (ok) progress |= drain(1, ok, sink(1));
             if (!ok) {
                 abort(QStringLiteral("Koneksi SSH terputus: ") + sessionError(m_impl->m_session));
                 return true;
             }
-            const bool remoteDone = ssh_channel_is_eof(m_channel) || ssh_channel_is_closed(m_channel);
-            if (remoteDone && streamEmpty(0) && streamEmpty(1)) {
+            if (remoteFinished()) {
                 m_state = State::WaitExit;
                 progress = true;
             }
@@ -482,7 +297,7 @@ public:
             if (status != -1 || ssh_channel_is_closed(m_channel)) {
                 m_result.exitCode = status;
                 auto promise = std::move(m_promise);
-                release();
+                releaseChannel();
                 done = true;
                 promise->addResult(std::move(m_result));
                 promise->finish();
@@ -498,57 +313,16 @@ public:
             m_promise->finish();
             m_promise.reset();
         }
-        release();
+        releaseChannel();
         done = true;
     }
 
 private:
     enum class State { OpenSession, RequestExec, Running, WaitExit };
 
-    bool streamEmpty(int isStderr) {
-        const int avail = ssh_channel_poll(m_channel, isStderr);
-        return avail == SSH_EOF || avail == 0 || avail == SSH_ERROR;
-    }
-
-    bool drain(int isStderr, bool &ok) {
-        bool progress = false;
-        char buf[kSftpChunk];
-        for (;;) {
-            const int avail = ssh_channel_poll(m_channel, isStderr);
-            if (avail == SSH_ERROR) {
-                ok = ssh_channel_is_closed(m_channel); // a closed channel just has nothing more
-                return progress;
-            }
-            if (avail <= 0) return progress;
-            const int n = ssh_channel_read_nonblocking(m_channel, buf, uint32_t(std::min(avail, kSftpChunk)), isStderr);
-            if (n == SSH_ERROR) {
-                ok = false;
-                return progress;
-            }
-            if (n <= 0) return progress;
-            const QByteArray chunk(buf, n);
-            const auto &sink = isStderr ? m_options.onStdErr : m_options.onStdOut;
-            if (sink)
-                sink(chunk);
-            else
-                (isStderr ? m_result.stdErr : m_result.stdOut).append(chunk);
-            progress = true;
-        }
-    }
-
-    void release() {
-        if (m_channel) {
-            if (ssh_channel_is_open(m_channel)) ssh_channel_close(m_channel);
-            ssh_channel_free(m_channel);
-            m_channel = nullptr;
-        }
-    }
-
-    Impl *m_impl;
     QByteArray m_command;
     SshExecOptions m_options;
     std::shared_ptr<QPromise<SshExecResult>> m_promise;
-    ssh_channel m_channel = nullptr;
     State m_state = State::OpenSession;
     qsizetype m_stdinOffset = 0;
     bool m_eofSent = false;
@@ -556,7 +330,7 @@ private:
     SshExecResult m_result;
 };
 
-class SshClient::Impl::ListenerTask : public Task {
+class ListenerTask : public Impl::Task {
 public:
     ListenerTask(Impl *impl, int fd, quint64 id, QString targetHost, int targetPort)
         : m_impl(impl), m_fd(fd), m_targetHost(std::move(targetHost)), m_targetPort(targetPort) {
@@ -602,309 +376,32 @@ private:
     int m_targetPort;
 };
 
-// ---------------------------------------------------------------------------------------------
-
-void SshClient::Impl::dropSession() {
-    if (!m_session) return;
-    if (ssh_is_connected(m_session)) ssh_disconnect(m_session);
-    ssh_free(m_session);
-    m_session = nullptr;
-    m_connected = false;
-}
-
-void SshClient::Impl::doConnect(const SshConnectParams &params) {
-    using Stage = SshException::Stage;
-    if (m_closing.load()) throw SshException(Stage::Session, closedMessage());
-
-    const QString host = params.host.trimmed();
-    const int port = params.port > 0 ? params.port : 22;
-    const QString label = KnownHostsStore::hostLabel(host, port);
-    {
-        QMutexLocker lock(&m_infoMutex);
-        m_host = host;
-        m_port = port;
-    }
-    auto store = params.knownHosts ? params.knownHosts : KnownHostsStore::instance();
-
-    m_session = ssh_new();
-    if (!m_session) throw SshException(Stage::Connect, QStringLiteral("Gagal membuat sesi SSH"));
-    try {
-        // Our own known-hosts store decides; the user's OpenSSH files and config stay out.
-        const bool no = false;
-        ssh_options_set(m_session, SSH_OPTIONS_PROCESS_CONFIG, &no);
-        ssh_options_set(m_session, SSH_OPTIONS_KNOWNHOSTS, "/dev/null");
-        ssh_options_set(m_session, SSH_OPTIONS_GLOBAL_KNOWNHOSTS, "/dev/null");
-        const QByteArray hostBytes = KnownHostsStore::normalizeHost(host).toUtf8(); // "[::1]" -> "::1"
-        ssh_options_set(m_session, SSH_OPTIONS_HOST, hostBytes.constData());
-        const unsigned int uport = unsigned(port);
-        ssh_options_set(m_session, SSH_OPTIONS_PORT, &uport);
-        // After the host, so a "user@" inside the host text cannot replace the user name.
-        if (!params.username.isEmpty()) {
-            const QByteArray user = params.username.toUtf8();
-            ssh_options_set(m_session, SSH_OPTIONS_USER, user.constData());
-        }
-        const long timeout = params.connectTimeoutSeconds > 0 ? params.connectTimeoutSeconds : 15;
-        ssh_options_set(m_session, SSH_OPTIONS_TIMEOUT, &timeout);
-        const int nodelay = 1;
-        ssh_options_set(m_session, SSH_OPTIONS_NODELAY, &nodelay);
-        const QByteArray hostKeys = hostKeyPreference(store->lookup(host, port));
-        if (ssh_options_set(m_session, SSH_OPTIONS_HOSTKEYS, hostKeys.constData()) != SSH_OK)
-            ssh_options_set(m_session, SSH_OPTIONS_HOSTKEYS, kDefaultHostKeys);
-        ssh_set_counters(m_session, &m_socketCounter, &m_packetCounter);
-
-        if (ssh_connect(m_session) != SSH_OK)
-            throw SshException(Stage::Connect,
-                               QStringLiteral("Tidak dapat terhubung ke SSH %1: %2").arg(label, sessionError(m_session)));
-
-        QList<SshKeyPair> keys = params.keyPairs;
-        try {
-            keys += SshKeyResolver::resolveForSsh(params.privateKey, params.keyPassphrase);
-        } catch (const AppException &e) {
-            throw SshException(Stage::KeyResolution, e.message());
-        }
-
-        // Host key, before anything of the user is sent.
-        ssh_key serverKey = nullptr;
-        if (ssh_get_server_publickey(m_session, &serverKey) != SSH_OK || !serverKey)
-            throw SshException(Stage::HostKey, QStringLiteral("Server SSH %1 tidak mengirim host key").arg(label));
-        const char *typeName = ssh_key_type_to_char(ssh_key_type(serverKey));
-        const QString keyType = typeName ? QString::fromLatin1(typeName) : QStringLiteral("unknown");
-        const QString fingerprint = fingerprintOf(serverKey);
-        ssh_key_free(serverKey);
-        if (fingerprint.isEmpty())
-            throw SshException(Stage::HostKey, QStringLiteral("Fingerprint host key SSH %1 tidak dapat dihitung").arg(label));
-        {
-            QMutexLocker lock(&m_infoMutex);
-            m_keyType = keyType;
-            m_fingerprint = fingerprint;
-        }
-
-        auto changed = [&](const KnownHostEntry &stored) {
-            return SshException(Stage::HostKey,
-                                QStringLiteral("Host key SSH untuk %1 berubah — koneksi dihentikan sebelum autentikasi. "
-                                               "Key tersimpan: %2 %3; key server: %4 %5. Jika server memang berganti key, "
-                                               "hapus host ini dari daftar known hosts lalu sambungkan lagi.")
-                                    .arg(label, stored.keyType, stored.fingerprint, keyType, fingerprint));
-        };
-        const auto verdict = store->check(host, port, keyType, fingerprint);
-        if (verdict.verdict == KnownHostsStore::Verdict::Changed) {
-            wfLog("SshClient") << "host key changed for" << label;
-            throw changed(*verdict.stored);
-        }
-        if (verdict.verdict == KnownHostsStore::Verdict::Unknown) {
-            auto prompt = params.hostKeyPrompt ? params.hostKeyPrompt : HostKeyPrompt::defaultInstance();
-            const bool accepted = askHostKey(prompt, HostKeyQuestion{host, port, keyType, fingerprint});
-            if (m_closing.load()) throw SshException(Stage::Session, closedMessage());
-            if (!accepted)
-                throw SshException(Stage::HostKey,
-                                   QStringLiteral("Host key SSH untuk %1 ditolak — koneksi dihentikan.").arg(label));
-            // Another connection may have stored a key while the user was deciding.
-            const auto again = store->check(host, port, keyType, fingerprint);
-            if (again.verdict == KnownHostsStore::Verdict::Changed) throw changed(*again.stored);
-            QString error;
-            if (again.verdict == KnownHostsStore::Verdict::Unknown && !store->remember(host, port, keyType, fingerprint, &error))
-                wfLog("SshClient") << "could not store host key for" << label << ":" << error;
-        }
-
-        authenticate(params, keys);
-        ssh_set_blocking(m_session, 0);
-        m_connected = true;
-        wfLog("SshClient") << "connected to" << label;
-    } catch (...) {
-        dropSession();
-        throw;
-    }
-}
-
-bool SshClient::Impl::askHostKey(const std::shared_ptr<HostKeyPrompt> &prompt, const HostKeyQuestion &q) {
-    QCoreApplication *app = QCoreApplication::instance();
-    if (!prompt || !app) return false;
-    const QString key = KnownHostsStore::hostLabel(q.host, q.port) + ' ' + q.keyType + ' ' + q.fingerprint;
-
-    std::shared_ptr<PendingAnswer> pending;
-    bool first = false;
-    {
-        QMutexLocker lock(&g_pendingMutex);
-        pending = g_pending.value(key);
-        if (!pending) {
-            pending = std::make_shared<PendingAnswer>();
-            g_pending.insert(key, pending);
-            first = true;
-        }
-    }
-    if (first) {
-        QMetaObject::invokeMethod(
-            app,
-            [prompt, q, key, pending, app] {
-                QFuture<bool> answer;
-                try {
-                    answer = prompt->ask(q);
-                } catch (...) {
-                    deliver(key, pending, false);
-                    return;
-                }
-                // onCanceled before onFailed: Qt 6.4's onFailed ends a cancelled chain as finished.
-                answer.then(app, [key, pending](bool ok) { deliver(key, pending, ok); })
-                    .onCanceled(app, [key, pending] { deliver(key, pending, false); })
-                    .onFailed(app, [key, pending] { deliver(key, pending, false); });
-            },
-            Qt::QueuedConnection);
-    }
-    QMutexLocker lock(&pending->mutex);
-    while (!pending->answer) {
-        if (m_closing.load()) return false;
-        pending->answered.wait(&pending->mutex, 100);
-    }
-    return *pending->answer;
-}
-
-void SshClient::Impl::authenticate(const SshConnectParams &params, const QList<SshKeyPair> &keys) {
-    const QString who = QStringLiteral("%1@%2").arg(params.username, KnownHostsStore::hostLabel(m_host, m_port));
-    auto fail = [&](const QString &detail) {
-        return SshException(SshException::Stage::Authentication,
-                            QStringLiteral("Autentikasi SSH gagal untuk %1: %2").arg(who, detail));
-    };
-    auto check = [&](int rc) {
-        if (rc == SSH_AUTH_ERROR) throw fail(sessionError(m_session));
-        return rc == SSH_AUTH_SUCCESS;
-    };
-
-    if (check(ssh_userauth_none(m_session, nullptr))) return;
-    int methods = ssh_userauth_list(m_session, nullptr);
-    QStringList tried;
-
-    for (const SshKeyPair &pair : keys) {
-        if (!(methods & SSH_AUTH_METHOD_PUBLICKEY)) break;
-        tried << QStringLiteral("publickey (%1)").arg(pair.type());
-        const int rc = ssh_userauth_publickey(m_session, nullptr, pair.key());
-        if (check(rc)) return;
-        if (rc == SSH_AUTH_PARTIAL) methods = ssh_userauth_list(m_session, nullptr);
-    }
-    if (!params.password.isEmpty()) {
-        const QByteArray password = params.password.toUtf8();
-        if (methods & SSH_AUTH_METHOD_PASSWORD) {
-            tried << QStringLiteral("password");
-            const int rc = ssh_userauth_password(m_session, nullptr, password.constData());
-            if (check(rc)) return;
-            if (rc == SSH_AUTH_PARTIAL) methods = ssh_userauth_list(m_session, nullptr);
-        }
-        if (methods & SSH_AUTH_METHOD_INTERACTIVE) {
-            // Servers that take passwords only this way ask for them as a hidden prompt.
-            tried << QStringLiteral("keyboard-interactive");
-            int rc = ssh_userauth_kbdint(m_session, nullptr, nullptr);
-            for (int round = 0; rc == SSH_AUTH_INFO && round < 5; ++round) {
-                const int prompts = ssh_userauth_kbdint_getnprompts(m_session);
-                for (int i = 0; i < prompts; ++i) {
-                    char echo = 0;
-                    ssh_userauth_kbdint_getprompt(m_session, unsigned(i), &echo);
-                    ssh_userauth_kbdint_setanswer(m_session, unsigned(i), echo ? "" : password.constData());
-                }
-                rc = ssh_userauth_kbdint(m_session, nullptr, nullptr);
-            }
-            if (check(rc)) return;
-        }
-    }
-
-    QStringList offered;
-    if (methods & SSH_AUTH_METHOD_PUBLICKEY) offered << QStringLiteral("publickey");
-    if (methods & SSH_AUTH_METHOD_PASSWORD) offered << QStringLiteral("password");
-    if (methods & SSH_AUTH_METHOD_INTERACTIVE) offered << QStringLiteral("keyboard-interactive");
-    throw fail(QStringLiteral("ditolak server (dicoba: %1; server menerima: %2)")
-                   .arg(tried.isEmpty() ? QStringLiteral("tidak ada") : tried.join(QStringLiteral(", ")),
-                        offered.isEmpty() ? QStringLiteral("-") : offered.join(QStringLiteral(", "))));
-}
-
-void SshClient::Impl::schedulePump() {
-    if (m_pumpQueued || m_closing.load() || !m_session) return;
-    m_pumpQueued = true;
-    m_worker.run([this] {
-        m_pumpQueued = false;
-        pumpOnce();
-    });
-}
-
-void SshClient::Impl::pumpOnce() {
-    if (m_closing.load() || !m_session) return;
-    for (auto &t : m_incoming) m_tasks.push_back(std::move(t));
-    m_incoming.clear();
-    if (m_tasks.empty()) return;
-
-    const auto socketIn = m_socketCounter.in_bytes;
-    const auto packetsIn = m_packetCounter.in_packets;
-    bool progress = false;
-    for (auto &t : m_tasks)
-        if (!t->done) progress |= t->step();
-    if (ssh_get_poll_flags(m_session) & SSH_WRITE_PENDING) ssh_blocking_flush(m_session, 0);
-
-    if (!ssh_is_connected(m_session) || (ssh_get_status(m_session) & (SSH_CLOSED | SSH_CLOSED_ERROR))) {
-        failAll(QStringLiteral("Koneksi SSH terputus: ") + sessionError(m_session));
-        return;
-    }
-    std::erase_if(m_tasks, [](const std::unique_ptr<Task> &t) { return t->done; });
-    if (!m_incoming.empty()) progress = true;
-    // Packets read during this round may have filled the buffers of channels that stepped
-    // before the read; go round again before sleeping.
-    if (m_socketCounter.in_bytes != socketIn || m_packetCounter.in_packets != packetsIn) progress = true;
-    if (m_tasks.empty() && m_incoming.empty()) return;
-    if (!progress) waitForActivity(kIdleWaitMs);
-    schedulePump();
-}
-
-void SshClient::Impl::waitForActivity(int timeoutMs) {
-    std::vector<pollfd> fds;
-    if (m_wake[0] >= 0) fds.push_back({m_wake[0], POLLIN, 0});
-    short sessionEvents = POLLIN;
-    if (ssh_get_poll_flags(m_session) & SSH_WRITE_PENDING) sessionEvents |= POLLOUT;
-    fds.push_back({ssh_get_fd(m_session), sessionEvents, 0});
-    for (const auto &t : m_tasks) t->pollFds(fds);
-    int rc;
-    do {
-        rc = ::poll(fds.data(), nfds_t(fds.size()), timeoutMs);
-    } while (rc < 0 && errno == EINTR);
-    if (m_wake[0] >= 0) {
-        char buf[64];
-        while (::read(m_wake[0], buf, sizeof buf) > 0) {}
-    }
-}
-
-void SshClient::Impl::failAll(const QString &reason) {
-    wfLog("SshClient") << reason;
-    m_lostReason = reason;
-    m_connected = false;
-    for (auto &t : m_incoming) m_tasks.push_back(std::move(t));
-    m_incoming.clear();
-    for (auto &t : m_tasks) t->abort(reason);
-    m_tasks.clear();
-}
-
-void SshClient::Impl::stopGroup(quint64 group) {
-    for (auto &t : m_incoming) m_tasks.push_back(std::move(t));
-    m_incoming.clear();
-    for (auto &t : m_tasks)
-        if (t->group == group) t->abort(closedMessage());
-    std::erase_if(m_tasks, [](const std::unique_ptr<Task> &t) { return t->done; });
-}
-
-void SshClient::Impl::shutdown() {
-    for (auto &t : m_incoming) m_tasks.push_back(std::move(t));
-    m_incoming.clear();
-    for (auto &t : m_tasks) t->abort(closedMessage());
-    m_tasks.clear();
-    if (m_session) wfLog("SshClient") << "closed" << KnownHostsStore::hostLabel(m_host, m_port);
-    dropSession();
-}
+} // namespace
 
 // ---------------------------------------------------------------------------------------------
 
-SshClient::SshClient() : d(new Impl) {}
+namespace {
+
+// Never block the thread that lets go of the last reference (often the UI thread, or this
+// client's own worker in a continuation): a pool thread waits for the worker and frees it.
+// Once the application is ending its pool is gone; then the thread frees it itself, unless it
+// is the client's own worker, which cannot wait for itself: the process's end frees that one.
+void releaseImpl(SshClientImpl *impl) {
+    if (QThreadPool *pool = QCoreApplication::closingDown() ? nullptr : QThreadPool::globalInstance()) {
+        pool->start([impl] { delete impl; });
+    } else if (impl->m_workerThread.load() != QThread::currentThread()) {
+        delete impl;
+    }
+}
+
+} // namespace
+
+SshClient::SshClient() : d(new Impl, releaseImpl) {}
 
 SshClient::~SshClient() {
-    Impl *impl = d;
+    Impl *impl = d.get();
     impl->m_closing = true;
     impl->submit([impl] { impl->shutdown(); });
-    // Never block the caller (often the UI thread, or this client's own worker when the last
-    // reference goes in a continuation): a pool thread waits for the worker and frees it.
-    QThreadPool::globalInstance()->start([impl] { delete impl; });
 }
 
 QFuture<std::shared_ptr<SshClient>> SshClient::connectTo(const SshConnectParams &params) {
@@ -916,7 +413,7 @@ QFuture<void> SshClient::connect(const SshConnectParams &params) {
     if (d->m_connectStarted.exchange(true))
         return async::failed(
             SshException(SshException::Stage::Session, QStringLiteral("Klien SSH sudah dipakai untuk koneksi lain")));
-    Impl *impl = d;
+    Impl *impl = d.get();
     return impl->submit([impl, params] { impl->doConnect(params); });
 }
 
@@ -943,22 +440,10 @@ QString SshClient::hostKeyFingerprint() const {
 }
 
 QFuture<SshExecResult> SshClient::exec(const QString &command, SshExecOptions options) {
-    auto promise = std::make_shared<QPromise<SshExecResult>>();
-    promise->start();
-    QFuture<SshExecResult> future = promise->future();
-    Impl *impl = d;
-    impl->submit([impl, promise, command, options = std::move(options)]() mutable {
-        try {
-            impl->requireUsable();
-        } catch (const SshException &e) {
-            promise->setException(e);
-            promise->finish();
-            return;
-        }
-        impl->addTask(std::make_unique<Impl::ExecTask>(impl, command.toUtf8(), std::move(options), promise));
-        impl->schedulePump();
+    Impl *impl = d.get();
+    return impl->startTask<SshExecResult>([impl, command, options = std::move(options)](auto promise) mutable {
+        return std::make_unique<ExecTask>(impl, command.toUtf8(), std::move(options), std::move(promise));
     });
-    return future;
 }
 
 QFuture<SshExecResult> SshClient::execArgs(const QStringList &argv, SshExecOptions options) {
@@ -966,50 +451,41 @@ QFuture<SshExecResult> SshClient::execArgs(const QStringList &argv, SshExecOptio
 }
 
 QFuture<qintptr> SshClient::openDirectTcpip(const QString &host, int port) {
-    auto promise = std::make_shared<QPromise<qintptr>>();
-    promise->start();
-    QFuture<qintptr> future = promise->future();
-    Impl *impl = d;
-    impl->submit([impl, promise, host, port] {
-        try {
-            impl->requireUsable();
-        } catch (const SshException &e) {
-            promise->setException(e);
-            promise->finish();
-            return;
-        }
+    Impl *impl = d.get();
+    return impl->startTask<qintptr>([impl, host, port](auto promise) {
         int pair[2];
-        if (::socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0) {
-            promise->setException(
-                SshException(SshException::Stage::Channel, QStringLiteral("Gagal membuat socket lokal: ") + errnoText(errno)));
-            promise->finish();
-            return;
-        }
+        if (::socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0)
+            throw SshException(SshException::Stage::Channel, QStringLiteral("Gagal membuat socket lokal: ") + errnoText(errno));
         setNonBlocking(pair[0]);
         setCloseOnExec(pair[0]);
         setCloseOnExec(pair[1]);
-        impl->addTask(
-            std::make_unique<Impl::ForwardTask>(impl, pair[0], host, port, QStringLiteral("127.0.0.1"), 0, 0, promise, pair[1]));
-        impl->schedulePump();
+        return std::make_unique<ForwardTask>(impl, pair[0], host, port, QStringLiteral("127.0.0.1"), 0, 0, std::move(promise),
+                                             pair[1]);
     });
-    return future;
 }
 
-QFuture<SshClient::LoopbackForward> SshClient::startLoopbackForward(const QString &targetHost, int targetPort) {
-    Impl *impl = d;
-    return impl->submit([impl, targetHost, targetPort] {
+QFuture<SshClient::LoopbackForward> SshClient::startLoopbackForward(const QString &targetHost, int targetPort, int localPort) {
+    Impl *impl = d.get();
+    return impl->submit([impl, targetHost, targetPort, localPort] {
         impl->requireUsable();
-        auto failure = [](const QString &what) {
-            return SshException(SshException::Stage::Channel,
-                                QStringLiteral("Gagal membuka listener 127.0.0.1: %1 (%2)").arg(what, errnoText(errno)));
+        if (localPort < 0 || localPort > 65535)
+            throw SshException(SshException::Stage::Channel, QStringLiteral("Port lokal tidak valid: %1").arg(localPort));
+        auto failure = [localPort](const QString &what) {
+            return SshException(
+                SshException::Stage::Channel,
+                QStringLiteral("Gagal membuka listener 127.0.0.1:%1: %2 (%3)").arg(localPort).arg(what, errnoText(errno)));
         };
         const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
         if (fd < 0) throw failure(QStringLiteral("socket"));
         setCloseOnExec(fd);
+        // As every listener does: a port whose earlier connections linger in TIME_WAIT can be
+        // bound again; a port another listener holds still fails.
+        const int one = 1;
+        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
         addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        addr.sin_port = 0; // the system chooses
+        addr.sin_port = htons(quint16(localPort));
         socklen_t len = sizeof addr;
         if (::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 || ::listen(fd, 128) != 0 ||
             ::getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len) != 0) {
@@ -1021,21 +497,21 @@ QFuture<SshClient::LoopbackForward> SshClient::startLoopbackForward(const QStrin
         LoopbackForward forward;
         forward.id = impl->m_nextForwardId++;
         forward.port = int(ntohs(addr.sin_port));
-        impl->addTask(std::make_unique<Impl::ListenerTask>(impl, fd, forward.id, targetHost, targetPort));
+        impl->addTask(std::make_unique<ListenerTask>(impl, fd, forward.id, targetHost, targetPort));
         impl->schedulePump();
         return forward;
     });
 }
 
 QFuture<void> SshClient::stopLoopbackForward(quint64 id) {
-    Impl *impl = d;
+    Impl *impl = d.get();
     return impl->submit([impl, id] { impl->stopGroup(id); });
 }
 
 int SshClient::forwardedConnectionCount(quint64 forwardId) const { return d->forwardCount(forwardId); }
 
 QFuture<void> SshClient::close() {
-    Impl *impl = d;
+    Impl *impl = d.get();
     impl->m_closing = true;
     return impl->submit([impl] { impl->shutdown(); });
 }

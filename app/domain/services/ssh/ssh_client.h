@@ -1,12 +1,32 @@
 #pragma once
-// An SSH connection over libssh. Every libssh call of one connection runs on that
-// connection's own worker thread (libssh sessions are not thread-safe); callers get futures.
-// After login the worker runs one poll loop that serves every channel of the connection at
-// once: command executions, direct-tcpip channels and loopback forwards.
+// An SSH connection over libssh, and the one place where the system speaks SSH.
 //
-// Host keys are checked against KnownHostsStore before authentication: a stored key must
-// match, a changed key ends the connection, a first-seen key is put to the HostKeyPrompt and
-// stored only when the user accepts it.
+// Threads. Every libssh call of one connection runs on that connection's own worker thread
+// (libssh sessions are not thread-safe); every operation may be called from any thread and
+// answers with a future, finished on the worker thread (continue with .then(context, f)).
+// After login the worker runs one non-blocking poll loop that serves every channel of the
+// connection as a task: command executions, PTY shells (SshShell), SFTP sessions
+// (SftpSession), direct-tcpip channels and loopback forwards. A long transfer is many small
+// steps of that loop, so a keystroke or a listing of the same connection runs between its
+// chunks and the UI thread never blocks.
+//
+// Host keys. Checked against KnownHostsStore after the key exchange and before anything of the
+// user is sent: a stored key must match, a changed key ends the connection, a first-seen key
+// is put to the HostKeyPrompt and stored only when the user accepts it. The question waits for
+// the user without a limit. The user's OpenSSH config, agent, identity and known-hosts files
+// are never read.
+//
+// Limits. The TCP connect and every wait of the handshake and the login are limited by
+// connectTimeoutSeconds (15 s). On an open connection, a channel open, a channel request
+// (PTY, shell, exec, subsystem) or an SFTP request that gets no answer within
+// requestTimeoutMs (30 s) fails with a time-out error. An SFTP request left unanswered also
+// closes the connection: the server stopped serving it. A transfer that keeps moving is
+// never cut.
+//
+// Failures are SshException with the stage they happened in (SftpError for refusals of the
+// SFTP server). No failure text and no log line carries a password, a passphrase or key text.
+//
+// What a connect takes is in ssh_connect_params.h; SshException in ssh_exception.h.
 #include <QByteArray>
 #include <QFuture>
 #include <QList>
@@ -15,38 +35,14 @@
 #include <functional>
 #include <memory>
 
-#include "core/utils/app_exception.h"
-#include "domain/services/ssh/ssh_key_resolver.h"
+#include "domain/services/ssh/ssh_connect_params.h"
+#include "domain/services/ssh/ssh_exception.h"
 
-class HostKeyPrompt;
-class KnownHostsStore;
-
-struct SshConnectParams {
-    QString host;
-    int port = 22;
-    QString username;
-    QString password;           // empty: no password login
-    QString privateKey;         // pasted key text or a key file path; empty: no key
-    QString keyPassphrase;      // empty: none
-    QList<SshKeyPair> keyPairs; // keys resolved already, offered before privateKey's
-    int connectTimeoutSeconds = 15;
-    std::shared_ptr<HostKeyPrompt> hostKeyPrompt; // none: HostKeyPrompt::defaultInstance()
-    std::shared_ptr<KnownHostsStore> knownHosts;  // none: KnownHostsStore::instance()
-};
-
-// A failure of an SSH step; the stage lets callers word their own messages (the connection
-// test tells an unreachable host from a failed login).
-class SshException : public AppException {
-public:
-    enum class Stage { Connect, KeyResolution, HostKey, Authentication, Channel, Session };
-    SshException(Stage stage, QString message) : AppException(std::move(message)), m_stage(stage) {}
-    Stage stage() const { return m_stage; }
-    void raise() const override { throw *this; }
-    SshException *clone() const override { return new SshException(*this); }
-
-private:
-    Stage m_stage;
-};
+class QObject;
+class SshShell;
+class SftpSession;
+struct SshShellOptions;
+class SshClientImpl;
 
 struct SshExecResult {
     int exitCode = -1; // -1 when the server sent no exit status (e.g. killed by a signal)
@@ -60,7 +56,7 @@ struct SshExecOptions {
     // not collected in the result; for large outputs such as dumps.
     std::function<void(const QByteArray &)> onStdOut;
     std::function<void(const QByteArray &)> onStdErr;
-    int timeoutMs = 0; // 0: no limit
+    int timeoutMs = 0; // 0: no limit for the whole command
     // When set, the channel starts this subsystem (e.g. "sftp") instead of the command.
     QString subsystem;
 };
@@ -68,14 +64,15 @@ struct SshExecOptions {
 class SshClient {
 public:
     SshClient();
-    ~SshClient(); // closes the connection and waits for its worker
+    ~SshClient(); // closes the connection without waiting
     SshClient(const SshClient &) = delete;
     SshClient &operator=(const SshClient &) = delete;
 
     // A new client, connected and authenticated.
     static QFuture<std::shared_ptr<SshClient>> connectTo(const SshConnectParams &params);
 
-    // Once per client. Completes when the login succeeded; fails with SshException.
+    // Once per client. Completes when the login succeeded; fails with SshException. A failed
+    // connect closes what it had opened.
     QFuture<void> connect(const SshConnectParams &params);
     bool isConnected() const;
 
@@ -89,29 +86,41 @@ public:
     // Runs a program with an argument list; each argument is quoted for the remote shell.
     QFuture<SshExecResult> execArgs(const QStringList &argv, SshExecOptions options = {});
 
+    // The login shell, on a pseudo-terminal unless the options say otherwise; answers once
+    // the server started it. See ssh_shell.h.
+    QFuture<std::shared_ptr<SshShell>> openShell(const SshShellOptions &options);
+
+    // An SFTP (version 3) session on a channel of its own; answers once the server's SFTP
+    // subsystem answered. See sftp_session.h.
+    QFuture<std::shared_ptr<SftpSession>> openSftp();
+
     // A direct-tcpip channel from the server to host:port, handed over as the caller's end
     // of a local stream socket pair (wrap it e.g. in QLocalSocket::setSocketDescriptor).
     // The caller owns and closes the descriptor; closing it closes the channel.
     QFuture<qintptr> openDirectTcpip(const QString &host, int port);
 
-    // A listener on 127.0.0.1 with a port the system chooses; each accepted connection gets a
-    // channel of its own to targetHost:targetPort (SshTunnel wraps this).
+    // A listener on 127.0.0.1 at localPort (0: a port the system chooses); each accepted
+    // connection gets a channel of its own to targetHost:targetPort (SshTunnel and
+    // SshPortForward wrap this). A port that cannot be bound (in use, no permission) fails
+    // the future at once. A connection whose channel cannot be opened is closed; the listener
+    // keeps accepting.
     struct LoopbackForward {
         quint64 id = 0;
         int port = 0;
     };
-    QFuture<LoopbackForward> startLoopbackForward(const QString &targetHost, int targetPort);
+    QFuture<LoopbackForward> startLoopbackForward(const QString &targetHost, int targetPort, int localPort = 0);
     // Closes the listener and every connection it accepted.
     QFuture<void> stopLoopbackForward(quint64 id);
     // Live forwarded channels of one loopback forward; with 0, of every forward and
-    // direct-tcpip channel of this client.
+    // direct-tcpip channel of this client. An ended connection leaves the count at once.
     int forwardedConnectionCount(quint64 forwardId = 0) const;
 
     // Ends every channel and the connection. Pending operations fail with
     // "Koneksi SSH ditutup".
     QFuture<void> close();
 
+    using Impl = SshClientImpl;
+
 private:
-    class Impl;
-    Impl *d;
+    std::shared_ptr<Impl> d;
 };

@@ -1,9 +1,9 @@
 #include "domain/services/ssh/ssh_key_resolver.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QtConcurrent>
 #include <libssh/callbacks.h>
 #include <openssl/err.h>
 
@@ -103,15 +103,47 @@ QString withPemHeaderBreak(const QString &block) {
 
 } // namespace
 
-bool SshKeyResolver::looksLikePath(const QString &text) {
-    if (text.contains(QLatin1String("BEGIN"))) return false;
-    if (text.startsWith('/') || text.startsWith('~')) return true;
+bool SshKeyResolver::isFilePath(const QString &text) {
+    const QString t = text.trimmed();
+    if (t.isEmpty()) return false;
+    if (t.contains(QLatin1String("BEGIN"))) return false;
+    if (t.startsWith('/') || t.startsWith('~')) return true;
     for (const char *suffix : {".pem", ".ppk", "id_rsa", "id_ed25519", "id_ecdsa"})
-        if (text.endsWith(QLatin1String(suffix))) return true;
+        if (t.endsWith(QLatin1String(suffix))) return true;
     return false;
 }
 
-QString SshKeyResolver::normalizeKeyText(const QString &text) {
+QString SshKeyResolver::expandHome(const QString &path) {
+    if (!path.startsWith('~')) return path;
+    return QString::fromLocal8Bit(qgetenv("HOME")) + path.mid(1);
+}
+
+std::optional<QString> SshKeyResolver::resolveNow(const QString &text) {
+    const QString t = text.trimmed();
+    if (t.isEmpty()) return std::nullopt;
+    if (!isFilePath(t)) return t;
+    QFile f(expandHome(t));
+    if (!f.exists() || !f.open(QIODevice::ReadOnly)) return std::nullopt;
+    const QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError) return std::nullopt;
+    return QString::fromUtf8(bytes);
+}
+
+std::optional<QString> SshKeyResolver::resolveAndNormalizeNow(const QString &text) {
+    const auto resolved = resolveNow(text);
+    if (!resolved || resolved->isEmpty()) return std::nullopt;
+    return normalizePem(*resolved);
+}
+
+QFuture<std::optional<QString>> SshKeyResolver::resolve(const QString &text) {
+    return QtConcurrent::run([text] { return resolveNow(text); });
+}
+
+QFuture<std::optional<QString>> SshKeyResolver::resolveAndNormalize(const QString &text) {
+    return QtConcurrent::run([text] { return resolveAndNormalizeNow(text); });
+}
+
+QString SshKeyResolver::normalizePem(const QString &text) {
     QString t = text;
     t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     t.replace('\r', '\n');
@@ -121,7 +153,7 @@ QString SshKeyResolver::normalizeKeyText(const QString &text) {
         while (end > 0 && line.at(end - 1).isSpace()) --end;
         if (end > 0) kept << line.left(end);
     }
-    return kept.isEmpty() ? QString() : kept.join('\n') + '\n';
+    return kept.join('\n') + '\n';
 }
 
 bool SshKeyResolver::isEncryptedKey(const QString &keyText) {
@@ -132,7 +164,7 @@ bool SshKeyResolver::isEncryptedKey(const QString &keyText) {
     static const QRegularExpression openssh(
         QStringLiteral("-----BEGIN OPENSSH PRIVATE KEY-----\\n(.*?)-----END OPENSSH PRIVATE KEY-----"),
         QRegularExpression::DotMatchesEverythingOption);
-    const auto m = openssh.match(normalizeKeyText(keyText));
+    const auto m = openssh.match(normalizePem(keyText));
     if (!m.hasMatch()) return false;
     const QByteArray blob = QByteArray::fromBase64(m.captured(1).remove('\n').toLatin1());
     static const QByteArray magic("openssh-key-v1\0", 15);
@@ -147,19 +179,13 @@ QList<SshKeyPair> SshKeyResolver::resolveForSsh(const std::optional<QString> &pr
                                                 const std::optional<QString> &passphrase) {
     const QString raw = privateKey.value_or(QString());
     if (raw.trimmed().isEmpty()) return {};
-
-    QString text = raw;
-    const QString candidate = raw.trimmed();
-    if (looksLikePath(candidate)) {
-        QString path = candidate;
-        if (path.startsWith('~')) path = QDir::homePath() + path.mid(1);
+    if (isFilePath(raw)) {
+        const QString path = expandHome(raw.trimmed());
         if (!QFileInfo(path).isFile()) throw AppException(QStringLiteral("File key tidak ditemukan: ") + path);
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly)) throw AppException(QStringLiteral("Gagal membaca atau menormalisasi key."));
-        text = QString::fromUtf8(f.readAll());
     }
-    const QString normalized = normalizeKeyText(text);
-    if (normalized.isEmpty()) throw AppException(QStringLiteral("Gagal membaca atau menormalisasi key."));
+    const std::optional<QString> keyText = resolveAndNormalizeNow(raw);
+    if (!keyText) throw AppException(QStringLiteral("Gagal membaca atau menormalisasi key."));
+    const QString &normalized = *keyText;
 
     const QString pass = passphrase.value_or(QString());
     const QByteArray passBytes = pass.toUtf8();

@@ -1,6 +1,8 @@
 #include "domain/services/ssh/ssh_tunnel.h"
 
 #include "core/utils/async.h"
+#include "domain/models/connection_profile.h"
+#include "domain/services/ssh/ssh_connector.h"
 
 struct SshTunnel::State {
     mutable QMutex mutex;
@@ -29,6 +31,10 @@ QFuture<int> SshTunnel::open(const SshConnectParams &ssh, const QString &targetH
     return listen(targetHost, targetPort, client->connect(ssh));
 }
 
+QFuture<int> SshTunnel::open(const ConnectionProfile &profile, const QString &targetHost, int targetPort) {
+    return open(SshConnector::paramsFor(profile), targetHost, targetPort);
+}
+
 QFuture<int> SshTunnel::open(std::shared_ptr<SshClient> client, const QString &targetHost, int targetPort) {
     {
         QMutexLocker lock(&m->mutex);
@@ -44,19 +50,26 @@ QFuture<int> SshTunnel::open(std::shared_ptr<SshClient> client, const QString &t
 QFuture<int> SshTunnel::listen(const QString &targetHost, int targetPort, QFuture<void> ready) {
     std::shared_ptr<State> state = m;
     std::shared_ptr<SshClient> client = state->client;
-    return ready.then([client, targetHost, targetPort] { return client->startLoopbackForward(targetHost, targetPort); })
-        .unwrap()
-        .then([state, client](SshClient::LoopbackForward forward) {
-            QMutexLocker lock(&state->mutex);
-            if (state->closed) {
-                // Closed while opening: the listener must not outlive the tunnel.
-                client->stopLoopbackForward(forward.id);
-                throw SshException(SshException::Stage::Session, QStringLiteral("Tunnel SSH ditutup"));
-            }
-            state->forwardId = forward.id;
-            state->port = forward.port;
-            return forward.port;
+    QFuture<SshClient::LoopbackForward> listening =
+        ready.then([client, targetHost, targetPort] { return client->startLoopbackForward(targetHost, targetPort); }).unwrap();
+    if (state->ownsClient)
+        // A listener that cannot be opened leaves a logged-in client nobody would use.
+        listening = async::recover<QException>(listening, [client](const QException &e) -> SshClient::LoopbackForward {
+            client->close();
+            e.raise();
+            return {};
         });
+    return listening.then([state, client](SshClient::LoopbackForward forward) {
+        QMutexLocker lock(&state->mutex);
+        if (state->closed) {
+            // Closed while opening: the listener must not outlive the tunnel.
+            client->stopLoopbackForward(forward.id);
+            throw SshException(SshException::Stage::Session, QStringLiteral("Tunnel SSH ditutup"));
+        }
+        state->forwardId = forward.id;
+        state->port = forward.port;
+        return forward.port;
+    });
 }
 
 QFuture<void> SshTunnel::close() {

@@ -1,19 +1,24 @@
 #pragma once
-// The loopback tunnel of the database sessions and the connection test: a listener on
-// "127.0.0.1" with a port the system chooses; every connection it accepts gets its own
-// direct-tcpip channel through the SSH client to the target host and port. The engine
-// client then dials 127.0.0.1 and localPort() instead of the target.
+// A loopback tunnel: a listener on "127.0.0.1" with a port the system chooses; every
+// connection it accepts gets its own direct-tcpip channel through the SSH client to the
+// target host and port. The client (a database engine, a broker panel) then dials 127.0.0.1
+// and localPort() instead of the target. Used by the database sessions, the connection test
+// and the streaming tools.
 //
 //   SshTunnel tunnel;
-//   tunnel.open(sshParams, profile.host, profile.port).then(this, [](int port) { ... });
+//   tunnel.open(profile, brokerHost, brokerPort).then(this, [](int port) { ... });
 //   ...
 //   tunnel.close(); // listener, every forwarded connection, and the client it opened
+//
+// A tunnel that opened its own client closes it again when the listener cannot be opened.
 #include <QFuture>
 #include <QMutex>
 #include <QString>
 #include <memory>
 
 #include "domain/services/ssh/ssh_client.h"
+
+class ConnectionProfile;
 
 class SshTunnel {
 public:
@@ -24,6 +29,8 @@ public:
 
     // Connects and logs in (host-key rule included), then listens. Answers the local port.
     QFuture<int> open(const SshConnectParams &ssh, const QString &targetHost, int targetPort);
+    // The same with the login of SshConnector::connectFromProfile; its failures reach the caller.
+    QFuture<int> open(const ConnectionProfile &profile, const QString &targetHost, int targetPort);
     // Listens over a client that is already logged in; close() leaves that client open.
     QFuture<int> open(std::shared_ptr<SshClient> client, const QString &targetHost, int targetPort);
 
@@ -33,6 +40,7 @@ public:
 
     bool isOpen() const;
     int localPort() const; // 0 until open() completed
+    static QString host() { return QStringLiteral("127.0.0.1"); }
     std::shared_ptr<SshClient> client() const;
     int activeConnections() const;
 

@@ -3,12 +3,20 @@
 // known-hosts file and a prompt that accepts, and small loopback servers to forward to.
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <arpa/inet.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <optional>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <vector>
 
 #include "core/utils/async.h"
 #include "domain/services/ssh/host_key_prompt.h"
@@ -82,6 +90,75 @@ private:
 // A loopback port where nothing listens.
 using testpeers::closedPort;
 
+// One local client of a loopback forward that sends a payload once connected and collects
+// what comes back.
+struct ForwardPeer {
+    explicit ForwardPeer(int port, QByteArray payload = {}) : sent(std::move(payload)) {
+        QObject::connect(&socket, &QTcpSocket::readyRead, [this] { received += socket.readAll(); });
+        QObject::connect(&socket, &QTcpSocket::disconnected, [this] { closed = true; });
+        QObject::connect(&socket, &QTcpSocket::connected, [this] {
+            connected = true;
+            if (!sent.isEmpty()) socket.write(sent);
+        });
+        socket.connectToHost(QHostAddress::LocalHost, quint16(port));
+    }
+    QTcpSocket socket;
+    QByteArray sent;
+    QByteArray received;
+    bool connected = false;
+    bool closed = false;
+};
+
+// A loopback listener whose accept queue is full: the kernel drops further SYNs, so a connect
+// to it neither succeeds nor fails until the caller gives up.
+class FullBacklogListener {
+public:
+    FullBacklogListener() {
+        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof addr;
+        ::bind(m_listener, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
+        ::listen(m_listener, 0);
+        ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&addr), &len);
+        m_port = ntohs(addr.sin_port);
+        // Connections nobody accepts fill the queue (a backlog of 0 holds one).
+        for (int i = 0; i < 2; ++i) {
+            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            ::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
+            m_fillers.push_back(fd);
+        }
+    }
+    ~FullBacklogListener() {
+        for (int fd : m_fillers) ::close(fd);
+        ::close(m_listener);
+    }
+    int port() const { return m_port; }
+
+private:
+    int m_listener = -1;
+    int m_port = 0;
+    std::vector<int> m_fillers;
+};
+
+// A copy of a private key file in another format and with another passphrase, made by
+// ssh-keygen: format "PEM" (PKCS#1), "PKCS8" or "RFC4716" (OpenSSH's own).
+inline QString deriveKey(const QString &source, const QString &target, const QString &format, const QString &passphrase,
+                         const QString &sourcePassphrase = QString()) {
+    QFile::remove(target);
+    if (!QFile::copy(source, target)) {
+        ADD_FAILURE() << "cannot copy " << source.toStdString();
+        return target;
+    }
+    QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QProcess keygen;
+    keygen.start("ssh-keygen", {"-q", "-p", "-f", target, "-m", format, "-P", sourcePassphrase, "-N", passphrase});
+    keygen.waitForFinished(60000);
+    EXPECT_EQ(keygen.exitCode(), 0) << keygen.readAllStandardError().toStdString();
+    return target;
+}
+
 class SshServerTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -118,8 +195,29 @@ protected:
     }
     std::shared_ptr<SshClient> connectedClient() { return connectedClient(params()); }
 
+    // For entries that take no store or prompt of their own: this test's become the
+    // application's until the test ends.
+    void useAsApplicationDefaults() {
+        m_previousKnownHosts = KnownHostsStore::instance()->filePath();
+        m_previousPrompt = HostKeyPrompt::defaultInstance();
+        KnownHostsStore::setInstanceFile(knownHosts->filePath());
+        HostKeyPrompt::setDefaultInstance(prompt);
+        m_restoreDefaults = true;
+    }
+    void TearDown() override {
+        if (!m_restoreDefaults) return;
+        KnownHostsStore::setInstanceFile(m_previousKnownHosts);
+        HostKeyPrompt::setDefaultInstance(m_previousPrompt);
+    }
+
+    // An authorized client key of the harness: "ed25519", "rsa" or "ecdsa".
+    QString clientKey(const QString &type) const { return QFileInfo(server.extra).absolutePath() + "/client_" + type; }
+
     testenv::Server server;
     QTemporaryDir dir;
+    bool m_restoreDefaults = false;
+    QString m_previousKnownHosts;
+    std::shared_ptr<HostKeyPrompt> m_previousPrompt;
     std::shared_ptr<KnownHostsStore> knownHosts;
     std::shared_ptr<ProgrammableHostKeyPrompt> prompt;
 };

@@ -1,6 +1,11 @@
 #include <QRandomGenerator>
+#include <fcntl.h>
 #include <memory>
+#include <sys/resource.h>
 #include <vector>
+
+#include "domain/models/connection_profile.h"
+#include "domain/models/ssh_profile.h"
 
 #include "domain/services/ssh/ssh_test_env.h"
 #include "domain/services/ssh/ssh_tunnel.h"
@@ -29,22 +34,6 @@ protected:
     }
 };
 
-// One local client of the tunnel that sends a payload and collects what comes back.
-struct Peer {
-    explicit Peer(int port, QByteArray payload = {}) : sent(std::move(payload)) {
-        QObject::connect(&socket, &QTcpSocket::readyRead, [this] { received += socket.readAll(); });
-        QObject::connect(&socket, &QTcpSocket::disconnected, [this] { closed = true; });
-        QObject::connect(&socket, &QTcpSocket::connected, [this] {
-            if (!sent.isEmpty()) socket.write(sent);
-        });
-        socket.connectToHost(QHostAddress::LocalHost, quint16(port));
-    }
-    QTcpSocket socket;
-    QByteArray sent;
-    QByteArray received;
-    bool closed = false;
-};
-
 QByteArray randomBytes(int size) {
     QByteArray b(size, Qt::Uninitialized);
     QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(b.data()), size / 4);
@@ -60,8 +49,8 @@ TEST_F(SshTunnelTest, ForwardsConcurrentConnectionsWithLargePayloads) {
     EXPECT_TRUE(tunnel.isOpen());
 
     constexpr int kPeers = 6;
-    std::vector<std::unique_ptr<Peer>> peers;
-    for (int i = 0; i < kPeers; ++i) peers.push_back(std::make_unique<Peer>(port, randomBytes(1 << 20)));
+    std::vector<std::unique_ptr<ForwardPeer>> peers;
+    for (int i = 0; i < kPeers; ++i) peers.push_back(std::make_unique<ForwardPeer>(port, randomBytes(1 << 20)));
     const bool allBack = spinUntil(
         [&] {
             for (const auto &p : peers)
@@ -86,11 +75,11 @@ TEST_F(SshTunnelTest, SmallRequestsAndAnswersDoNotStall) {
     const int port = openTunnel(tunnel, echo.serverPort());
     ASSERT_GT(port, 0);
     constexpr int kPeers = 4, kRounds = 60;
-    std::vector<std::unique_ptr<Peer>> peers;
+    std::vector<std::unique_ptr<ForwardPeer>> peers;
     std::vector<int> rounds(kPeers, 0);
     for (int i = 0; i < kPeers; ++i) {
-        peers.push_back(std::make_unique<Peer>(port, "q"));
-        Peer *p = peers.back().get();
+        peers.push_back(std::make_unique<ForwardPeer>(port, "q"));
+        ForwardPeer *p = peers.back().get();
         QObject::connect(&p->socket, &QTcpSocket::readyRead, &p->socket, [p, &rounds, i] {
             if (p->received.size() > rounds[i]) {
                 rounds[i] = int(p->received.size());
@@ -117,7 +106,7 @@ TEST_F(SshTunnelTest, DeliversEverythingBeforeTheTargetCloses) {
     const int port = openTunnel(tunnel, target.serverPort());
     ASSERT_GT(port, 0);
     for (int round = 0; round < 3; ++round) {
-        Peer peer(port);
+        ForwardPeer peer(port);
         ASSERT_TRUE(spinUntil([&] { return peer.closed; }, 30000)) << "round " << round;
         EXPECT_EQ(peer.received.size(), payload.size());
         EXPECT_TRUE(peer.received == payload);
@@ -128,7 +117,7 @@ TEST_F(SshTunnelTest, AnUnreachableTargetClosesOnlyThatConnection) {
     SshTunnel tunnel;
     const int port = openTunnel(tunnel, closedPort());
     ASSERT_GT(port, 0);
-    Peer peer(port, "hello");
+    ForwardPeer peer(port, "hello");
     EXPECT_TRUE(spinUntil([&] { return peer.closed; }, 20000));
     EXPECT_TRUE(peer.received.isEmpty());
     EXPECT_TRUE(spinUntil([&] { return tunnel.activeConnections() == 0; }, 5000));
@@ -141,8 +130,8 @@ TEST_F(SshTunnelTest, ClosingTheTunnelClosesEveryConnectionAndTheClient) {
     SshTunnel tunnel;
     const int port = openTunnel(tunnel, echo.serverPort());
     ASSERT_GT(port, 0);
-    std::vector<std::unique_ptr<Peer>> peers;
-    for (int i = 0; i < 3; ++i) peers.push_back(std::make_unique<Peer>(port, "hi"));
+    std::vector<std::unique_ptr<ForwardPeer>> peers;
+    for (int i = 0; i < 3; ++i) peers.push_back(std::make_unique<ForwardPeer>(port, "hi"));
     ASSERT_TRUE(spinUntil([&] { return tunnel.activeConnections() == 3; }, 20000));
     ASSERT_TRUE(spinUntil(
         [&] {
@@ -164,7 +153,7 @@ TEST_F(SshTunnelTest, ClosingTheTunnelClosesEveryConnectionAndTheClient) {
     EXPECT_EQ(tunnel.localPort(), 0);
     EXPECT_FALSE(tunnel.client()->isConnected());
 
-    Peer late(port, "anyone?");
+    ForwardPeer late(port, "anyone?");
     EXPECT_TRUE(spinUntil([&] { return late.socket.state() == QAbstractSocket::UnconnectedState; }, 10000));
     EXPECT_TRUE(late.received.isEmpty());
 }
@@ -202,7 +191,7 @@ TEST_F(SshTunnelTest, ATunnelOverASharedClientLeavesTheClientOpen) {
     const int port1 = f1.result(), port2 = f2.result();
     EXPECT_NE(port1, port2);
 
-    Peer a(port1, "one"), b(port2, "two");
+    ForwardPeer a(port1, "one"), b(port2, "two");
     ASSERT_TRUE(spinUntil([&] { return a.received == "one" && b.received == "two"; }, 20000));
     EXPECT_EQ(first.activeConnections(), 1);
 
@@ -212,6 +201,58 @@ TEST_F(SshTunnelTest, ATunnelOverASharedClientLeavesTheClientOpen) {
     EXPECT_TRUE(client->isConnected());
     b.socket.write("still");
     EXPECT_TRUE(spinUntil([&] { return b.received == "twostill"; }, 10000));
+}
+
+TEST_F(SshTunnelTest, OpensFromASavedProfile) {
+    useAsApplicationDefaults();
+    EchoServer echo;
+    SshProfile host = SshProfile::create();
+    host.host = server.host;
+    host.port = server.port;
+    host.username = server.user;
+    host.password = server.password;
+    SshTunnel tunnel;
+    auto opened = tunnel.open(host.toConnectionProfile(), "127.0.0.1", echo.serverPort());
+    ASSERT_TRUE(async::waitFor(opened, 30000));
+    const int port = opened.result();
+    EXPECT_EQ(SshTunnel::host(), "127.0.0.1");
+    ForwardPeer peer(port, "via profile");
+    EXPECT_TRUE(spinUntil([&] { return peer.received == "via profile"; }, 20000));
+
+    host.password = "wrong-password";
+    SshTunnel refused;
+    auto error = sshError(refused.open(host.toConnectionProfile(), "127.0.0.1", echo.serverPort()));
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->stage(), Stage::Authentication);
+}
+
+// The process may open no more files once the login is under way, so the listener cannot be
+// made: the tunnel closes the client it opened instead of leaving it logged in.
+TEST_F(SshTunnelTest, AListenerThatCannotOpenClosesTheTunnelsClient) {
+    rlimit original{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &original), 0);
+    auto lowestFreeFd = [] {
+        int fd = 0;
+        while (::fcntl(fd, F_GETFD) != -1) ++fd;
+        return fd;
+    };
+    bool limited = false;
+    prompt->setHandler([&](const HostKeyQuestion &) {
+        // Asked after the key exchange; the connection's descriptors exist already.
+        rlimit low = original;
+        low.rlim_cur = rlim_t(lowestFreeFd());
+        limited = ::setrlimit(RLIMIT_NOFILE, &low) == 0;
+        return async::ready(true);
+    });
+    SshTunnel tunnel;
+    auto opened = tunnel.open(params(), "127.0.0.1", 9);
+    const bool ended = async::waitFor(async::ended(opened), 30000);
+    ::setrlimit(RLIMIT_NOFILE, &original);
+    ASSERT_TRUE(ended);
+    ASSERT_TRUE(limited);
+    EXPECT_TRUE(async::errorOf(opened) != nullptr);
+    ASSERT_NE(tunnel.client(), nullptr);
+    EXPECT_TRUE(spinUntil([&] { return !tunnel.client()->isConnected(); }, 10000));
 }
 
 } // namespace
