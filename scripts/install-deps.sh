@@ -24,12 +24,15 @@ PACKAGES=(
   vsftpd redis-server sqlite3 openssl ripgrep procps tzdata fonts-noto-color-emoji
   # the command-line HTTP client (the AI service benchmark compares with it; API documentation tests)
   curl
+  # the REST client's test peers: an echo server, and Apache with Digest authentication
+  python3-httpbin apache2 apache2-utils
 )
 
 # Programs only the benchmarks run or compare against.
 BENCH_PACKAGES=(
   python3-pygments
   jq
+  nginx
 )
 for arg in "$@"; do
   if [ "$arg" = "--bench" ]; then PACKAGES+=("${BENCH_PACKAGES[@]}"); fi

@@ -1,6 +1,7 @@
 #include "domain/services/rest_client/rest_exchange.h"
 
 #include <QNetworkAccessManager>
+#include <QNetworkCookie>
 #include <QNetworkCookieJar>
 #include <QNetworkRequest>
 
