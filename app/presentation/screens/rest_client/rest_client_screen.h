@@ -13,6 +13,7 @@
 // "rest_sample_api_host", default reqres.in), the saved responses loaded, the screen's key
 // handler installed for its lifetime (it acts only while the screen is shown; Escape stops
 // the active tab's request), the tutorial once, 500 ms after the first frame.
+#include <QFuture>
 #include <QPointer>
 #include <QString>
 #include <QWidget>

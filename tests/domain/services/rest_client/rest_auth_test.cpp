@@ -82,7 +82,7 @@ TEST(RestAuth, JwtSignaturesVerifyWithOpenssl) {
 
 TEST(RestAuth, BasicValue) {
     EXPECT_EQ(RestAuth::basicValue("ana", ""), "Basic YW5hOg==");
-    EXPECT_EQ(RestAuth::basicValue("zoë", "p:w"), "Basic " + QByteArray("zo\xc3\xab:p:w").toBase64());
+    EXPECT_EQ(RestAuth::basicValue("zoë", "p:w"), "Basic " + QString::fromLatin1(QByteArray("zo\xc3\xab:p:w").toBase64()));
 }
 
 TEST(RestAuth, ReadsDigestChallenges) {

@@ -1,11 +1,15 @@
 // The REST client screen in a window: the wide and narrow layouts, the URL row's compact form,
 // the tab bar, the strip, the drop and the response pane. With WF_SCREENSHOT_DIR set, a shown
 // response is saved there in the light and the dark theme.
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -22,8 +26,10 @@
 #include "presentation/screens/rest_client/rest_split_area.h"
 #include "presentation/screens/rest_client/rest_url_row.h"
 #include "presentation/widgets/code_editor_control/code_text_controller.h"
+#include "presentation/widgets/file_picker.h"
 #include "presentation/widgets/floating_message.h"
 #include "support/app_stores_test.h"
+#include "support/await.h"
 #include "support/qt_printers.h"
 
 namespace rest_client_screen_test {
@@ -161,8 +167,8 @@ TEST_F(RestClientScreenTest, TabBarStripAndDivider) {
     RestRequestStrip *strip = screen->splitArea()->strip();
     EXPECT_EQ(strip->height(), 44);
     EXPECT_FALSE(strip->entry("body")->showsDot());
-    EXPECT_EQ(strip->entry("headers")->shownBadge(), 2);
-    EXPECT_EQ(strip->entry("params")->shownBadge(), std::nullopt);
+    EXPECT_EQ(strip->entry("headers")->shownBadge().value_or(0), 2);
+    EXPECT_FALSE(strip->entry("params")->shownBadge().has_value());
     EXPECT_TRUE(strip->entry("body")->isSelected());
     QTest::mouseClick(strip->entry("auth"), Qt::LeftButton);
     EXPECT_EQ(s.activeTab().reqTab, "auth");
@@ -221,6 +227,33 @@ TEST_F(RestClientScreenTest, ResponsePaneShowsTheResponseAndItsHeaders) {
     screen->state().notify();
     QApplication::processEvents();
     EXPECT_EQ(pane->view(), RestResponsePane::View::error);
+}
+
+TEST_F(RestClientScreenTest, DownloadSavesTheBytesAsReceivedUnderTheProposedName) {
+    open(900);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    RestResponse r;
+    r.statusCode = 200;
+    r.headers = {{"content-disposition", R"(attachment; filename="../../report 1.csv")"}, {"content-type", "text/csv"}};
+    r.bodyBytes = QByteArray("a;b\n\xe9\xff", 6);
+    r.bodyText = QString::fromLatin1(r.bodyBytes);
+    FilePicker::Request asked;
+    const QString target = dir.filePath("saved.csv");
+    FilePicker::setRequestAnswerForTesting([&](const FilePicker::Request &req) -> std::optional<QStringList> {
+        asked = req;
+        return QStringList{target};
+    });
+    testawait::await(screen->splitArea()->responsePane()->downloadResponseFile(r, "http://h/x"));
+    FilePicker::setRequestAnswerForTesting({});
+    EXPECT_EQ(asked.kind, FilePicker::Kind::saveFile);
+    EXPECT_EQ(asked.options.startIn, "report 1.csv");
+    EXPECT_EQ(asked.options.filter, "csv (*.csv)");
+    QFile saved(target);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), r.bodyBytes);
+    EXPECT_EQ(FloatingMessage::current(screen.get()), RestResponsePane::savedMessage(6, target));
+    EXPECT_TRUE(RestResponsePane::savedMessage(1536, "/x/y.bin").contains("Saved 1.5 KB → y.bin"));
 }
 
 // Not a check: the screen with a response, light and dark, for a person to look at.

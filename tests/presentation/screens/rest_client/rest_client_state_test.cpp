@@ -2,6 +2,7 @@
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
+#include <tuple>
 
 #include "presentation/screens/rest_client/rest_client_state.h"
 #include "presentation/screens/rest_client/rest_client_style.h"
@@ -72,7 +73,8 @@ TEST(RestClientState, CloseTabKeepsTheIndexRule) {
 TEST(RestClientState, ClosingATabReleasesEveryEditorOfIt) {
     auto s = tabsNamed("AB", 0);
     const QString id = s->activeTab().id;
-    for (auto *accessor : {&RestClientState::urlCtrl, &RestClientState::authDigestPassCtrl, &RestClientState::authOAuthTokenCtrl,
+    using Accessor = CodeTextController &(RestClientState::*)();
+    for (Accessor accessor : {&RestClientState::urlCtrl, &RestClientState::authDigestPassCtrl, &RestClientState::authOAuthTokenCtrl,
                            &RestClientState::apiKeyValueCtrl})
         (s.get()->*accessor)().setText("x");
     QSignalSpy released(s.get(), &RestClientState::tabReleased);
@@ -103,7 +105,7 @@ TEST(RestClientState, EditorTextsAreStoredWhenLeavingATab) {
 TEST(RestClientState, HeadersTextFollowsTheRows) {
     RestClientState s;
     TabSnapshot &t = s.activeTab();
-    t.headerRows = {};
+    t.headerRows.clear();
     for (auto [k, v, on] : std::initializer_list<std::tuple<const char *, const char *, bool>>{
              {"X-A", "1", true}, {"", "no key", true}, {"X-Off", "0", false}, {"X-A", "{{v}}", true}, {"x-a", "lower", true}}) {
         t.headerRows.push_back(std::make_unique<FormRow>(k, v));

@@ -47,6 +47,7 @@ protected:
     }
     // A screen state whose active tab is made by `setup`, sent, and its outcome awaited.
     void send(const QString &base, const std::function<void(RestClientState &)> &setup) {
+        sending.reset();
         state = std::make_unique<RestClientState>(QString());
         sending = std::make_unique<RestRequestSending>(*state, replacerFor(base));
         setup(*state);
@@ -136,7 +137,7 @@ TEST_F(RestSendingTest, RequestsReachTheServerAsTyped) {
              s.activeTab().authType = "Basic Auth";
              s.authUserCtrl().setText("ana");
          },
-         [](const QJsonObject &e) { EXPECT_EQ(headerOf(e, "Authorization"), "Basic " + QByteArray("ana:").toBase64()); }},
+         [](const QJsonObject &e) { EXPECT_EQ(headerOf(e, "Authorization"), "Basic " + QString::fromLatin1(QByteArray("ana:").toBase64())); }},
         {"Basic with an empty user sends nothing",
          [](RestClientState &s) {
              useUrl(s, "{{base}}/anything");
@@ -250,7 +251,7 @@ TEST_F(RestSendingTest, RequestsReachTheServerAsTyped) {
          [](RestClientState &s) {
              useUrl(s, "{{base}}/anything", "DELETE");
              s.activeTab().bodyType = "urlencoded";
-             s.activeTab().formRows = {};
+             s.activeTab().formRows.clear();
              addRow(s.activeTab().formRows, "a key", "x & y");
              addRow(s.activeTab().formRows, "empty", "");
          },
@@ -263,7 +264,7 @@ TEST_F(RestSendingTest, RequestsReachTheServerAsTyped) {
          [fileB](RestClientState &s) {
              useUrl(s, "{{base}}/anything", "POST");
              s.activeTab().bodyType = "formData";
-             s.activeTab().formRows = {};
+             s.activeTab().formRows.clear();
              addRow(s.activeTab().formRows, "k", "first");
              addRow(s.activeTab().formRows, "k", "second");
              addRow(s.activeTab().formRows, "upload", "");
@@ -286,7 +287,7 @@ TEST_F(RestSendingTest, RequestsReachTheServerAsTyped) {
          },
          [](const QJsonObject &e) {
              EXPECT_EQ(e["data"].toString(),
-                       "data:application/octet-stream;base64," + QByteArray("\x00\x01binary\xff", 9).toBase64());
+                       "data:application/octet-stream;base64," + QString::fromLatin1(QByteArray("\x00\x01binary\xff", 9).toBase64()));
          }},
         {"binary without a file sends the raw text with no default type",
          [](RestClientState &s) {
@@ -342,7 +343,7 @@ TEST_F(RestSendingTest, OutcomesOfBadInputAndErrorStatuses) {
         << tab().errorMsg.toStdString();
     EXPECT_FALSE(tab().isLoading);
 
-    send(base, [httpbin](RestClientState &s) { useUrl(s, QStringLiteral("127.0.0.1:%1/get").arg(httpbin.port)); });
+    send(base, [httpbin](RestClientState &s) { useUrl(s, QStringLiteral("localhost:%1/get").arg(httpbin.port)); });
     EXPECT_FALSE(tab().response);
     EXPECT_TRUE(tab().errorMsg.startsWith("Request Failed:\n")) << tab().errorMsg.toStdString();
     EXPECT_GT(tab().errorMsg.size(), QString("Request Failed:\n").size());
@@ -482,6 +483,7 @@ TEST_F(RestSendingTest, OutcomesAreRoutedToTheSendingTab) {
         a.delayMs = ex.path == "/slow" ? 400 : 0;
         return a;
     });
+    sending.reset();
     state = std::make_unique<RestClientState>(server.baseUrl() + "/slow");
     sending = std::make_unique<RestRequestSending>(*state, replacerFor(server.baseUrl()));
     const QString senderId = state->activeTab().id;
