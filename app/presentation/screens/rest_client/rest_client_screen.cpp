@@ -217,6 +217,9 @@ QWidget *RestClientScreen::buildTitleBar() {
     auto *title = Kit::label(QStringLiteral("HTTP / REST Client"), c.primary, 16, QFont::Bold, bar);
     title->setObjectName(QStringLiteral("restTitle"));
     title->setAlignment(Qt::AlignCenter);
+    // The title gives way first, so the bar never keeps the window from turning narrow.
+    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    title->setMinimumWidth(0);
     row->addWidget(title, 1);
 
     m_envButton = new QPushButton(bar);

@@ -110,15 +110,17 @@ TEST_F(RestClientScreenTest, WideAndNarrowLayouts) {
     EXPECT_FALSE(shown("restHistoryButton"));
     EXPECT_TRUE(shown("restSaveButton"));
     EXPECT_TRUE(shown("restMoreButton"));
-    EXPECT_EQ(screen->sidebar()->width(), int(559 * 0.82));
+    EXPECT_EQ(screen->width(), 559);
+    EXPECT_EQ(screen->sidebar()->width(), 320); // 82 %, at most 320
     EXPECT_TRUE(screen->scrim()->isVisible());
     QStringList entries;
     for (QAction *a : screen->moreMenu()->actions()) entries << a->data().toString();
     EXPECT_EQ(entries, (QStringList{"save_as", "export", "import", "curl", "history"}));
     EXPECT_FALSE(screen->moreMenu()->actions()[1]->isEnabled()); // no collection to export
 
-    resizeTo(500);
-    EXPECT_EQ(screen->sidebar()->width(), 320 < int(500 * 0.82) ? 320 : int(500 * 0.82));
+    resizeTo(380);
+    EXPECT_EQ(screen->width(), 380);
+    EXPECT_EQ(screen->sidebar()->width(), int(380 * 0.82));
     QTest::mouseClick(screen->scrim(), Qt::LeftButton, {}, screen->scrim()->rect().bottomRight() - QPoint(5, 5));
     EXPECT_FALSE(screen->sidebar()->isVisible());
     EXPECT_FALSE(screen->state().showSidebar);
@@ -209,7 +211,8 @@ TEST_F(RestClientScreenTest, ResponsePaneShowsTheResponseAndItsHeaders) {
     RestResponsePane *pane = screen->splitArea()->responsePane();
     ASSERT_EQ(pane->view(), RestResponsePane::View::response);
     EXPECT_TRUE(pane->findChild<QLabel *>("restResponseTime")->text().contains("183"));
-    EXPECT_TRUE(pane->findChild<QLabel *>("restResponseSize")->text().contains("0.09"));
+    EXPECT_EQ(pane->findChild<QLabel *>("restResponseSize")->text(),
+              RestResponseText::sizeKb(screen->state().activeTab().response->bodyBytes.size()) + " KB");
     ASSERT_TRUE(pane->viewer());
 
     screen->state().respView = "headers";

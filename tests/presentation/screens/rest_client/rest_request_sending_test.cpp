@@ -257,7 +257,7 @@ TEST_F(RestSendingTest, RequestsReachTheServerAsTyped) {
          },
          [](const QJsonObject &e) {
              EXPECT_EQ(e["method"].toString(), "DELETE");
-             EXPECT_EQ(e["data"].toString(), "a%20key=x%20%26%20y&empty=");
+             EXPECT_EQ(e["form"].toObject(), (QJsonObject{{"a key", "x & y"}, {"empty", ""}}));
              EXPECT_EQ(headerOf(e, "Content-Type"), "application/x-www-form-urlencoded");
          }},
         {"form-data text and file parts, two rows of one key",
@@ -309,6 +309,22 @@ TEST_F(RestSendingTest, RequestsReachTheServerAsTyped) {
         EXPECT_FALSE(tab().isLoading);
         c.check(echo());
     }
+}
+
+// The exact bytes of a url-encoded body and a rewritten query, which the echo shows decoded.
+TEST(RestRequestBuilder, EncodesBodyAndQueryComponents) {
+    RestSendInput in;
+    in.method = "DELETE";
+    in.bodyType = "urlencoded";
+    in.formRows = {{true, "a key", "x & y/é"}, {true, "empty", ""}, {false, "off", "1"}, {true, "", "no key"}};
+    in.paramRows = {{true, "q", "a b&c"}};
+    const auto identity = [](const QString &t) { return t; };
+    const auto plan = RestRequestBuilder::prepare(in, QUrl("http://h/p?x=1&x=2"), identity);
+    EXPECT_EQ(plan.text, "a%20key=x%20%26%20y%2F%C3%A9&empty=");
+    EXPECT_EQ(plan.url.query(QUrl::FullyEncoded), "x=2&q=a+b%26c");
+    EXPECT_EQ(plan.headers.last(), (QPair<QString, QString>{"Content-Type", "application/x-www-form-urlencoded"}));
+    in.method = "HEAD";
+    EXPECT_EQ(RestRequestBuilder::prepare(in, QUrl("http://h/"), identity).body, PreparedRequest::Body::none);
 }
 
 TEST_F(RestSendingTest, HeadAndOptionsSendNoBody) {
