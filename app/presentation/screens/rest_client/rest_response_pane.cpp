@@ -32,6 +32,35 @@ using AppTheme::withOpacity;
 
 namespace {
 
+// The summary's action pills drop their texts while the row is too narrow for them, so the
+// status chip and the figures are never cut.
+class CompactPills : public QObject {
+public:
+    CompactPills(QWidget *bar, QList<QPushButton *> pills) : QObject(bar), m_bar(bar), m_pills(std::move(pills)) {
+        for (QPushButton *p : m_pills) m_texts << p->text();
+        bar->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (watched == m_bar && event->type() == QEvent::Resize) apply();
+        return false;
+    }
+
+private:
+    void apply() {
+        for (int i = 0; i < m_pills.size(); ++i) m_pills[i]->setText(m_texts[i]);
+        const bool narrow = m_bar->layout()->sizeHint().width() > m_bar->width();
+        for (int i = 0; i < m_pills.size(); ++i) {
+            m_pills[i]->setText(narrow ? QString() : m_texts[i]);
+            m_pills[i]->setToolTip(narrow ? m_texts[i] : QString());
+        }
+    }
+    QWidget *m_bar;
+    QList<QPushButton *> m_pills;
+    QStringList m_texts;
+};
+
 // The Body / Headers switch: an accent underline and a bold label when selected.
 class RespSubTabBtn : public QWidget {
 public:
@@ -203,6 +232,7 @@ QWidget *RestResponsePane::buildResponse(const RestResponse &response, qint64 el
     auto *chip = Kit::badge(QStringLiteral("● %1 %2").arg(response.statusCode).arg(RestResponseText::httpStatusText(response.statusCode)),
                             sc, 12, QFont::Bold, {.tint = 0.12, .border = withOpacity(sc, 0.6), .radius = 8, .padY = 3, .padX = 8}, bar);
     chip->setObjectName(QStringLiteral("restStatusChip"));
+    chip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     row->addWidget(chip);
     row->addWidget(Kit::iconLabel(QStringLiteral("timer"), c.onSurfaceVariant, 14, bar));
     auto *time = Kit::label(QString::number(RestResponseText::wholeMs(elapsedUs)) + QStringLiteral(" ms"), c.onSurfaceVariant, 12,
@@ -234,6 +264,7 @@ QWidget *RestResponsePane::buildResponse(const RestResponse &response, qint64 el
         if (m_onSave) m_onSave(response);
     });
     row->addWidget(save);
+    new CompactPills(bar, {copy, download, save});
     col->addWidget(bar);
 
     auto *tabs = new QWidget(w);

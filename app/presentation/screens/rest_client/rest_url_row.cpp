@@ -118,10 +118,17 @@ void RestUrlRow::refresh() {
         disconnect(m_boundConnection);
         m_bound = ctrl;
         m_boundConnection = connect(ctrl, &CodeTextController::changed, this, [this] {
-            if (m_bound && m_url->text() != m_bound->text()) m_url->setText(m_bound->text());
+            if (m_bound && m_url->text() != m_bound->text()) {
+                m_url->setText(m_bound->text());
+                if (!m_url->hasFocus()) m_url->setCursorPosition(0);
+            }
         });
     }
-    if (m_url->text() != ctrl->text()) m_url->setText(ctrl->text());
+    if (m_url->text() != ctrl->text()) {
+        m_url->setText(ctrl->text());
+        // The address reads from its start, not its end.
+        if (!m_url->hasFocus()) m_url->setCursorPosition(0);
+    }
     const int index = m_method->findText(tab.method);
     m_method->setCurrentIndex(index);
     if (index < 0) m_method->setEditText(tab.method);
