@@ -80,6 +80,9 @@ public:
         if (!probe.listen(QHostAddress::LocalHost, 0)) return false;
         const int port = probe.serverPort();
         probe.close();
+        // nginx's worker may run as another user (nobody, when started as root).
+        QFile::setPermissions(m_dir.path(), QFile::permissions(m_dir.path()) | QFile::ReadGroup | QFile::ExeGroup |
+                                                QFile::ReadOther | QFile::ExeOther);
         const QString root = m_dir.filePath("www");
         QDir().mkpath(root);
         QDir().mkpath(m_dir.filePath("logs"));
@@ -140,7 +143,10 @@ std::optional<RestResponse> sendGet(const QString &url) {
     f.then(&loop, [&loop](QFuture<RestOutcome>) { loop.quit(); });
     if (!f.isFinished()) loop.exec();
     std::optional<RestResponse> out;
-    if (f.isFinished() && f.resultCount() > 0) out = f.result().response;
+    if (f.isFinished() && f.resultCount() > 0) {
+        out = f.result().response;
+        if (!out) std::fprintf(stderr, "send failed: %s\n", qPrintable(f.result().error));
+    }
     delete exchange;
     return out;
 }
@@ -149,7 +155,10 @@ void BM_OursSequential(benchmark::State &state) {
     measure(state, "ours 500 GETs", [] {
         for (int i = 0; i < kRequests; ++i) {
             const auto r = sendGet(g_base + "/small.json");
-            if (!r || r->statusCode != 200) return false;
+            if (!r || r->statusCode != 200) {
+                if (r) std::fprintf(stderr, "status %d\n", r->statusCode);
+                return false;
+            }
         }
         return true;
     });
