@@ -8,6 +8,8 @@
 //   rest_client_bench [--megabytes=M] [--runs=R] [google benchmark flags]
 #include <benchmark/benchmark.h>
 
+#include "bench_support.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -33,17 +35,15 @@
 #include "presentation/widgets/json_viewer/json_response_viewer.h"
 #include "presentation/widgets/json_viewer/json_tree_view.h"
 
+using benchsupport::intFlag;
+using benchsupport::median;
+
 namespace {
 
 constexpr int kRequests = 500;
 std::map<std::string, double> g_results; // median milliseconds
 QString g_base;                          // "http://127.0.0.1:<port>"
 qint64 g_bigBytes = 0;
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
 
 template <typename F> void measure(benchmark::State &state, const std::string &name, F run) {
     std::vector<double> times;
@@ -225,19 +225,6 @@ void printRatios() {
     };
     row("500 GETs: ours / curl", "ours 500 GETs", "curl 500 GETs");
     row("20 MB first screen: ours / curl | jq .", "ours 20 MB to first screen", "curl | jq .");
-}
-
-int intFlag(int &argc, char **argv, const char *name, int def) {
-    const std::string prefix = std::string("--") + name + "=";
-    for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], prefix.c_str(), prefix.size()) == 0) {
-            const int v = std::atoi(argv[i] + prefix.size());
-            for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
-            --argc;
-            return v;
-        }
-    }
-    return def;
 }
 
 } // namespace
