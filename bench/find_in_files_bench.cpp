@@ -5,6 +5,8 @@
 //   find_in_files_bench [--files=N] [--megabytes=M] [--runs=R] [google benchmark flags]
 #include <benchmark/benchmark.h>
 
+#include "bench_support.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -22,6 +24,9 @@
 #include <vector>
 
 #include "presentation/widgets/global_search_panel.h"
+
+using benchsupport::intFlag;
+using benchsupport::median;
 
 namespace {
 
@@ -90,11 +95,6 @@ void generate(Tree &tree, int files, qint64 totalBytes) {
         tree.bytes += qint64(text.size());
     }
     tree.files = files;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
 }
 
 // Runs a program with its output read through a pipe (rg treats /dev/null specially) and
@@ -168,19 +168,6 @@ void printRatios() {
     row("ours / rg -n", "ours", "rg -n");
     row("ours / grep -rn", "ours", "grep -rn");
     row("ours -i / rg -n -i", "ours -i", "rg -n -i");
-}
-
-int intFlag(int &argc, char **argv, const char *name, int def) {
-    const std::string prefix = std::string("--") + name + "=";
-    for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], prefix.c_str(), prefix.size()) == 0) {
-            const int v = std::atoi(argv[i] + prefix.size());
-            for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
-            --argc;
-            return v;
-        }
-    }
-    return def;
 }
 
 } // namespace

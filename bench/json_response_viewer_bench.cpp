@@ -6,6 +6,8 @@
 //   json_response_viewer_bench [--megabytes=M] [--runs=R] [google benchmark flags]
 #include <benchmark/benchmark.h>
 
+#include "bench_support.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -23,6 +25,9 @@
 #include "presentation/widgets/json_viewer/json_response_viewer.h"
 #include "presentation/widgets/json_viewer/json_tree_view.h"
 #include "presentation/widgets/json_viewer/json_view_model.h"
+
+using benchsupport::intFlag;
+using benchsupport::median;
 
 namespace {
 
@@ -53,11 +58,6 @@ std::string generate(qint64 bytes) {
     }
     out += "],\"meta\":{\"page\":1,\"total\":12345}}";
     return out;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
 }
 
 template <typename F> void measure(benchmark::State &state, const std::string &name, F run) {
@@ -146,19 +146,6 @@ void printRatios() {
     row("first screen / jq .", "first screen", "jq .");
     row("pretty text / jq .", "pretty text", "jq .");
     row("search keystroke / jq [paths]|length", "search keystroke", "jq [paths]|length");
-}
-
-int intFlag(int &argc, char **argv, const char *name, int def) {
-    const std::string prefix = std::string("--") + name + "=";
-    for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], prefix.c_str(), prefix.size()) == 0) {
-            const int v = std::atoi(argv[i] + prefix.size());
-            for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
-            --argc;
-            return v;
-        }
-    }
-    return def;
 }
 
 } // namespace

@@ -28,6 +28,8 @@ PACKAGES=(
   curl
   # the terminal emulator's reference screens
   tmux
+  # the REST client's test peers: an echo server, and Apache with Digest authentication
+  python3-httpbin apache2 apache2-utils
 )
 
 # Programs only the benchmarks run or compare against.
@@ -38,6 +40,8 @@ BENCH_PACKAGES=(
   xterm hyperfine
   # the SSH forward benchmark's traffic
   iperf3
+  # the REST client benchmark's server
+  nginx
 )
 for arg in "$@"; do
   if [ "$arg" = "--bench" ]; then PACKAGES+=("${BENCH_PACKAGES[@]}"); fi

@@ -36,7 +36,9 @@ QFuture<HttpResponse> HttpCall::send(QNetworkAccessManager *manager, QNetworkReq
     request.setTransferTimeout(timeoutMs);
     QMetaObject::invokeMethod(manager, [guard, request, verb, body, timeoutMs, maxBodyBytes, promise, fail] {
         if (!guard) return fail(QStringLiteral("Klien HTTP sudah ditutup"));
-        QNetworkReply *reply = body ? guard->sendCustomRequest(request, verb, *body) : guard->sendCustomRequest(request, verb);
+        QNetworkReply *reply = body             ? guard->sendCustomRequest(request, verb, *body)
+                               : verb == "HEAD" ? guard->head(request)
+                                                : guard->sendCustomRequest(request, verb);
         auto tooBig = std::make_shared<bool>(false);
         if (maxBodyBytes > 0)
             QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, tooBig, maxBodyBytes](qint64 got, qint64 total) {
@@ -59,6 +61,7 @@ QFuture<HttpResponse> HttpCall::send(QNetworkAccessManager *manager, QNetworkReq
             answer.status = status.toInt();
             answer.body = reply->readAll();
             answer.contentType = reply->rawHeader("Content-Type");
+            answer.headers = reply->rawHeaderPairs();
             promise->addResult(std::move(answer));
             promise->finish();
         });

@@ -4,6 +4,8 @@
 // failure. Failures: the network error text, or a time-out after timeoutMs without data.
 #include <QByteArray>
 #include <QFuture>
+#include <QList>
+#include <QPair>
 #include <QNetworkRequest>
 #include <QString>
 #include <optional>
@@ -14,10 +16,11 @@ struct HttpResponse {
     int status = 0;
     QByteArray body;
     QByteArray contentType; // empty when the answer has none
+    QList<QPair<QByteArray, QByteArray>> headers; // as received (repeated names joined)
 };
 
 namespace HttpCall {
-// body: nothing sends no body; a value (also empty) is sent with its length. maxBodyBytes
+// body: nothing sends no body ("HEAD" then goes as a real HEAD, whose answer has no body); a value (also empty) is sent with its length. maxBodyBytes
 // above 0: an answer announcing or bringing more fails ("Jawaban terlalu besar …") and is not
 // read further.
 QFuture<HttpResponse> send(QNetworkAccessManager *manager, QNetworkRequest request, const QByteArray &verb,

@@ -1,0 +1,139 @@
+#include "domain/services/rest_client/rest_exchange.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkCookie>
+#include <QNetworkCookieJar>
+#include <QNetworkRequest>
+
+#include "core/utils/app_exception.h"
+#include "domain/services/db/http_call.h"
+#include "domain/services/db/rest_api_session.h"
+#include "domain/services/db/service_threads.h"
+#include "domain/services/rest_client/rest_auth.h"
+#include "platform/preferences.h"
+
+namespace {
+
+// Cookies of one answer never reach the next request, not even the next hop.
+class NoCookieJar : public QNetworkCookieJar {
+public:
+    using QNetworkCookieJar::QNetworkCookieJar;
+    bool setCookiesFromUrl(const QList<QNetworkCookie> &, const QUrl &) override { return false; }
+    QList<QNetworkCookie> cookiesForUrl(const QUrl &) const override { return {}; }
+};
+
+void removeHeader(RestHeaders &headers, const QString &name) {
+    headers.removeIf([&name](const QPair<QString, QString> &h) { return h.first.compare(name, Qt::CaseInsensitive) == 0; });
+}
+
+std::optional<QString> headerOf(const HttpResponse &answer, const QByteArray &name) {
+    for (const auto &[key, value] : answer.headers)
+        if (key.compare(name, Qt::CaseInsensitive) == 0) return QString::fromLatin1(value);
+    return std::nullopt;
+}
+
+} // namespace
+
+const QString RestExchange::kTimeoutPreference = QStringLiteral("rest_request_timeout_s");
+
+int RestExchange::inactivityLimitMs() {
+    const int seconds = Preferences::instance().getInt(kTimeoutPreference, kDefaultTimeoutSeconds);
+    return (seconds > 0 ? seconds : kDefaultTimeoutSeconds) * 1000;
+}
+
+RestExchange::RestExchange(PreparedRequest plan, int inactivityLimitMs, QObject *parent)
+    : QObject(parent), m_plan(std::move(plan)), m_limitMs(inactivityLimitMs), m_manager(new QNetworkAccessManager(this)),
+      m_promise(std::make_shared<QPromise<RestOutcome>>()) {
+    m_manager->setCookieJar(new NoCookieJar(m_manager));
+    m_manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    m_promise->start();
+}
+
+RestExchange::~RestExchange() = default;
+
+QFuture<RestOutcome> RestExchange::start() {
+    m_clock.start();
+    const PreparedRequest plan = m_plan;
+    const QByteArray boundary = RestRequestBuilder::freshBoundary();
+    ServiceThreads::run<WireRequest>([plan, boundary] {
+        return RestRequestBuilder::materialize(plan, &RestRequestBuilder::readWholeFile, boundary);
+    })
+        .then(this, [this](WireRequest wire) { sendHop(std::move(wire), 0, false); })
+        .onFailed(this, [this](const AppException &e) { fail(displayMessage(e)); })
+        .onFailed(this, [this] { fail(QStringLiteral("The request could not be prepared")); });
+    return m_promise->future();
+}
+
+void RestExchange::sendHop(WireRequest wire, int redirects, bool digestAnswered) {
+    QNetworkRequest request(wire.url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    for (const auto &[name, value] : wire.headers) request.setRawHeader(name.toUtf8(), value.toUtf8());
+    HttpCall::send(m_manager, request, wire.method, wire.body, m_limitMs)
+        .then(this, [this, wire, redirects, digestAnswered](const HttpResponse &answer) {
+            onAnswer(wire, answer, redirects, digestAnswered);
+        })
+        .onFailed(this, [this](const AppException &e) { fail(displayMessage(e)); })
+        .onFailed(this, [this] { fail(QStringLiteral("The request failed")); });
+}
+
+void RestExchange::onAnswer(const WireRequest &wire, const HttpResponse &answer, int redirects, bool digestAnswered) {
+    const int status = answer.status;
+    const auto location = headerOf(answer, "Location");
+    if ((status == 301 || status == 302 || status == 303 || status == 307 || status == 308) && location) {
+        if (redirects >= kMaxRedirects)
+            return fail(QStringLiteral("Redirect limit exceeded: more than %1 redirects").arg(kMaxRedirects));
+        const QUrl next = wire.url.resolved(QUrl(*location, QUrl::TolerantMode));
+        const QString scheme = next.scheme().toLower();
+        if (!next.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+            return fail(QStringLiteral("Redirect to an address that is not http or https: ") + *location);
+        WireRequest hop = wire;
+        hop.url = next;
+        if ((status == 303 && wire.method != "HEAD") || ((status == 301 || status == 302) && wire.method == "POST")) {
+            hop.method = "GET";
+            hop.body.reset();
+            removeHeader(hop.headers, QStringLiteral("Content-Type"));
+        }
+        if (!RestApiSession::sameOrigin(next, wire.url)) {
+            m_crossedOrigin = true;
+            for (const char *name : {"Authorization", "Proxy-Authorization", "Cookie"}) removeHeader(hop.headers, QString::fromLatin1(name));
+            if (m_plan.apiKeyHeader) removeHeader(hop.headers, *m_plan.apiKeyHeader);
+        }
+        return sendHop(std::move(hop), redirects + 1, digestAnswered);
+    }
+    if (status == 401 && m_plan.digest && !digestAnswered && !m_crossedOrigin) {
+        const auto challenge = RestAuth::parseDigestChallenge(headerOf(answer, "WWW-Authenticate").value_or(QString()));
+        if (challenge && RestAuth::digestAlgorithmSupported(challenge->algorithm)) {
+            QByteArray target = wire.url.path(QUrl::FullyEncoded).toLatin1();
+            if (target.isEmpty()) target = "/";
+            if (wire.url.hasQuery()) target += '?' + wire.url.query(QUrl::FullyEncoded).toLatin1();
+            WireRequest retry = wire;
+            removeHeader(retry.headers, QStringLiteral("Authorization"));
+            retry.headers.append({QStringLiteral("Authorization"),
+                                  RestAuth::digestAuthorization(*challenge, m_plan.digest->first, m_plan.digest->second,
+                                                                wire.method, target, RestAuth::freshClientNonce())});
+            return sendHop(std::move(retry), redirects, true);
+        }
+    }
+    RestOutcome outcome;
+    RestResponse response;
+    response.statusCode = status;
+    response.headers = RestResponseText::normalizeHeaders(answer.headers);
+    response.bodyBytes = answer.body;
+    response.bodyText = RestResponseText::decodeBody(answer.body, QString::fromLatin1(answer.contentType));
+    outcome.response = std::move(response);
+    finish(std::move(outcome));
+}
+
+void RestExchange::finish(RestOutcome outcome) {
+    if (!m_promise) return;
+    outcome.elapsedUs = m_clock.nsecsElapsed() / 1000;
+    m_promise->addResult(std::move(outcome));
+    m_promise->finish();
+    m_promise.reset();
+}
+
+void RestExchange::fail(const QString &message) {
+    RestOutcome outcome;
+    outcome.error = message;
+    finish(std::move(outcome));
+}

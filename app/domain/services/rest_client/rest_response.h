@@ -1,0 +1,55 @@
+#pragma once
+// A response the REST client received, and the texts the response pane makes of it.
+//
+// Headers: names lower-cased, one entry per name in arrival order (the client joins repeated
+// headers). Body text: the bytes decoded by the charset parameter of Content-Type when it names
+// a charset the platform knows; without one, "application/json" as UTF-8; everything else (and
+// no Content-Type) as Latin-1. Bytes that do not decode become U+FFFD; the bytes themselves are
+// kept as received for Download.
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <optional>
+
+struct RestResponse {
+    int statusCode = 0;
+    QList<QPair<QString, QString>> headers;
+    QByteArray bodyBytes;
+    QString bodyText;
+
+    // The value of a header by its lower-case name; none when absent.
+    std::optional<QString> header(const QString &lowerName) const;
+};
+
+namespace RestResponseText {
+
+QString decodeBody(const QByteArray &bytes, const QString &contentType);
+// The headers as the client reported them, as RestResponse keeps them.
+QList<QPair<QString, QString>> normalizeHeaders(const QList<QPair<QByteArray, QByteArray>> &raw);
+
+// The short reason text of the status chip: a table of 17 codes, else "OK" for 2xx, "Error".
+QString httpStatusText(int statusCode);
+enum class StatusClass { informational, success, redirect, error };
+StatusClass statusClass(int statusCode);
+
+// JSON pretty-printed with two spaces (keys in their order), any other text unchanged.
+QString formatResponse(const QString &body);
+
+// The body size as the summary shows it: bytes / 1024 with two decimals ("1.50").
+QString sizeKb(qint64 bytes);
+// Whole milliseconds of a duration in microseconds, cut toward zero.
+qint64 wholeMs(qint64 micros);
+
+// File extension (no dot) of a content type: the type before ";" lower-cased and trimmed, looked
+// up in a table of 19 types; anything else "txt".
+QString extFromContentType(const std::optional<QString> &contentType);
+// The proposed download name: Content-Disposition's filename (percent-decoded; an invalid
+// escape keeps the raw text), else the URL's last path segment when it has a dot and does not
+// end with one, else "response." + the extension of Content-Type. A name is cut to its last
+// path component and "." or ".." is refused, so a server's header can never point elsewhere.
+QString suggestFileName(const RestResponse &response, const QString &urlText);
+// The name part of Content-Disposition's filename, before the path cut; none when absent.
+std::optional<QString> dispositionFileName(const QString &contentDisposition);
+
+} // namespace RestResponseText

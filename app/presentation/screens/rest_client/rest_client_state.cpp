@@ -1,0 +1,188 @@
+#include "presentation/screens/rest_client/rest_client_state.h"
+
+#include <algorithm>
+
+#include "presentation/widgets/code_editor_control/code_text_controller.h"
+
+RestClientState::RestClientState(const QString &firstUrl, QObject *parent)
+    : QObject(parent), headersCtrl(std::make_unique<CodeTextController>(QStringLiteral("{}"))) {
+    TabSnapshot::Args args;
+    args.url = firstUrl;
+    tabs.push_back(std::make_unique<TabSnapshot>(TabSnapshot::kNewRequestName, std::move(args)));
+}
+
+RestClientState::~RestClientState() {
+    headersCtrl.reset();
+    for (CtrlMap *map : ctrlMaps()) map->clear();
+    for (auto &tab : tabs) {
+        tab->formRows.clear();
+        tab->headerRows.clear();
+        tab->paramRows.clear();
+    }
+}
+
+TabSnapshot *RestClientState::tabById(const QString &id) const {
+    for (const auto &tab : tabs)
+        if (tab->id == id) return tab.get();
+    return nullptr;
+}
+
+CodeTextController &RestClientState::ctrlFor(CtrlMap &map, const QString &seed) {
+    auto &slot = map[activeTab().id];
+    if (!slot) slot = std::make_unique<CodeTextController>(seed);
+    return *slot;
+}
+
+CodeTextController &RestClientState::urlCtrl() { return ctrlFor(urlCtrls, activeTab().url); }
+CodeTextController &RestClientState::bodyCtrl() { return ctrlFor(bodyCtrls, activeTab().rawBody); }
+CodeTextController &RestClientState::authTokenCtrl() { return ctrlFor(authTokenCtrls, activeTab().authToken); }
+CodeTextController &RestClientState::authUserCtrl() { return ctrlFor(authUserCtrls, activeTab().authUser); }
+CodeTextController &RestClientState::authPassCtrl() { return ctrlFor(authPassCtrls, activeTab().authPass); }
+CodeTextController &RestClientState::apiKeyNameCtrl() { return ctrlFor(apiKeyNameCtrls, activeTab().apiKeyName); }
+CodeTextController &RestClientState::apiKeyValueCtrl() { return ctrlFor(apiKeyValueCtrls, activeTab().apiKeyValue); }
+CodeTextController &RestClientState::authJwtPayloadCtrl() { return ctrlFor(authJwtPayloadCtrls, activeTab().authJwtPayload); }
+CodeTextController &RestClientState::authDigestUserCtrl() { return ctrlFor(authDigestUserCtrls, activeTab().authDigestUser); }
+CodeTextController &RestClientState::authDigestPassCtrl() { return ctrlFor(authDigestPassCtrls, activeTab().authDigestPass); }
+CodeTextController &RestClientState::authDigestRealmCtrl() { return ctrlFor(authDigestRealmCtrls, activeTab().authDigestRealm); }
+CodeTextController &RestClientState::authOAuthTokenCtrl() { return ctrlFor(authOAuthTokenCtrls, activeTab().authOAuthToken); }
+
+QList<RestClientState::CtrlMap *> RestClientState::ctrlMaps() {
+    return {&urlCtrls,           &bodyCtrls,           &authTokenCtrls,      &authUserCtrls,
+            &authPassCtrls,      &apiKeyNameCtrls,     &apiKeyValueCtrls,    &authJwtPayloadCtrls,
+            &authDigestUserCtrls, &authDigestPassCtrls, &authDigestRealmCtrls, &authOAuthTokenCtrls};
+}
+
+std::optional<QString> RestClientState::binaryFilePath() const {
+    const auto it = binaryFilePaths.find(activeTab().id);
+    return it == binaryFilePaths.end() ? std::nullopt : it->second;
+}
+
+std::optional<QString> RestClientState::binaryFileName() const {
+    const auto it = binaryFileNames.find(activeTab().id);
+    return it == binaryFileNames.end() ? std::nullopt : it->second;
+}
+
+void RestClientState::setBinaryFile(const std::optional<QString> &path, const std::optional<QString> &name) {
+    binaryFilePaths[activeTab().id] = path;
+    binaryFileNames[activeTab().id] = name;
+}
+
+void RestClientState::storeActiveTexts() {
+    TabSnapshot &tab = activeTab();
+    tab.url = urlCtrl().text();
+    tab.rawBody = bodyCtrl().text();
+}
+
+void RestClientState::switchToTab(int index) {
+    if (index < 0 || index >= int(tabs.size())) return;
+    storeActiveTexts();
+    activeIndex = index;
+    notify();
+}
+
+void RestClientState::newRequest() {
+    storeActiveTexts();
+    tabs.push_back(std::make_unique<TabSnapshot>(TabSnapshot::kNewRequestName));
+    activeIndex = int(tabs.size()) - 1;
+    activeTab().response.reset();
+    activeTab().errorMsg.clear();
+    notify();
+}
+
+void RestClientState::releaseTab(TabSnapshot &tab) {
+    const QString id = tab.id;
+    // The other ten maps would otherwise keep a closed tab's editors until the screen goes.
+    for (CtrlMap *map : ctrlMaps()) map->erase(id);
+    binaryFilePaths.erase(id);
+    binaryFileNames.erase(id);
+    tab.formRows.clear();
+    tab.headerRows.clear();
+    tab.paramRows.clear();
+    Q_EMIT tabReleased(id);
+}
+
+void RestClientState::closeTab(int index) {
+    if (index < 0 || index >= int(tabs.size())) return;
+    releaseTab(*tabs[size_t(index)]);
+    if (tabs.size() > 1) {
+        tabs.erase(tabs.begin() + index);
+        if (activeIndex >= int(tabs.size())) activeIndex = int(tabs.size()) - 1;
+    } else {
+        tabs[0] = std::make_unique<TabSnapshot>(TabSnapshot::kNewRequestName);
+        activeIndex = 0;
+    }
+    notify();
+}
+
+void RestClientState::replayFromHistory(const RequestHistoryEntry &entry) {
+    TabSnapshot &tab = activeTab();
+    tab.method = entry.method;
+    urlCtrl().setText(entry.url);
+    tab.headerRows = FormRowLists::headerRowsFromStored(entry.headers);
+    headersCtrl->setText(entry.headers);
+    bodyCtrl().setText(entry.body);
+    notify();
+}
+
+QString RestClientState::rebuildHeadersText() {
+    const QString text = FormRowLists::headersObjectText(activeTab().headerRows);
+    if (headersCtrl->text() != text) headersCtrl->setText(text);
+    return text;
+}
+
+int RestClientState::paramCount() const { return FormRowLists::countOf(activeTab().paramRows); }
+int RestClientState::headerCount() const { return FormRowLists::countOf(activeTab().headerRows); }
+bool RestClientState::bodyMark() const { return activeTab().bodyType != QLatin1String("none"); }
+
+RestClientState::SplitHeights RestClientState::splitHeights(double ratio, int heightBelow) {
+    SplitHeights out;
+    out.available = std::max(100, heightBelow - kStripHeight - kDividerHeight);
+    if (out.available < 120) {
+        // Two 60-pixel minimums cannot both hold: share what there is.
+        out.request = out.available / 2;
+    } else {
+        out.request = std::clamp(int(ratio * out.available), 60, out.available - 60);
+    }
+    out.response = out.available - out.request;
+    return out;
+}
+
+void RestClientState::dragSplit(double dy, int available) {
+    if (available <= 0) return;
+    splitRatio = std::clamp((splitRatio * available + dy) / available, 0.15, 0.85);
+    notify();
+}
+
+RestSendInput RestClientState::sendInputOfActive() {
+    const TabSnapshot &tab = activeTab();
+    const auto rowsOf = [](const FormRows &rows) {
+        QList<RestRowInput> out;
+        for (const auto &row : rows)
+            out.append({row->enabled, row->key, row->value, row->type == QLatin1String("File"), row->filePath, row->fileName});
+        return out;
+    };
+    RestSendInput in;
+    in.method = tab.method;
+    in.urlText = urlCtrl().text();
+    in.bodyText = bodyCtrl().text();
+    in.headerRows = rowsOf(tab.headerRows);
+    in.paramRows = rowsOf(tab.paramRows);
+    in.formRows = rowsOf(tab.formRows);
+    in.bodyType = tab.bodyType;
+    in.rawSubType = tab.rawSubType;
+    in.authType = tab.authType;
+    in.authToken = authTokenCtrl().text();
+    in.authUser = authUserCtrl().text();
+    in.authPass = authPassCtrl().text();
+    in.apiKeyName = apiKeyNameCtrl().text();
+    in.apiKeyValue = apiKeyValueCtrl().text();
+    in.jwtAlgorithm = tab.authJwtAlgorithm;
+    in.jwtPayload = authJwtPayloadCtrl().text();
+    in.oauthToken = tab.authOAuthToken;
+    in.oauthAddTo = tab.authOAuthAddTo;
+    in.apiKeyAddTo = tab.apiKeyAddTo;
+    in.digestUser = authDigestUserCtrl().text();
+    in.digestPass = authDigestPassCtrl().text();
+    in.binaryFilePath = binaryFilePath();
+    return in;
+}
