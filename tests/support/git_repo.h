@@ -33,8 +33,7 @@ inline Run git(const QString &dir, const QStringList &args, const QByteArray &in
 // git that must succeed; its stdout.
 inline QString gitOk(const QString &dir, const QStringList &args, const QByteArray &input = {}) {
     const Run r = git(dir, args, input);
-    if (r.exitCode != 0)
-        throw std::runtime_error(("git " + args.join(u' ') + " failed: " + r.err + r.out).toStdString());
+    if (r.exitCode != 0) throw std::runtime_error(("git " + args.join(u' ') + " failed: " + r.err + r.out).toStdString());
     return r.out;
 }
 

@@ -120,8 +120,8 @@ void GitClientScreenState::snack(const QString &text, bool error) {
     if (shown()) m_view->snack(text, error);
 }
 
-QFuture<std::optional<bool>> GitClientScreenState::confirm(const QString &title, const QString &body,
-                                                           const QString &confirmLabel, bool danger) {
+QFuture<std::optional<bool>> GitClientScreenState::confirm(const QString &title, const QString &body, const QString &confirmLabel,
+                                                           bool danger) {
     if (!m_view) return async::ready(std::optional<bool>());
     return m_view->confirm(title, body, confirmLabel, danger);
 }
@@ -199,12 +199,13 @@ QFuture<void> GitClientScreenState::softRefresh() {
 QFuture<void> GitClientScreenState::loadStatus() {
     ++m_counts.status;
     files.clear();
-    return step(this, git({QStringLiteral("status"), QStringLiteral("--porcelain"), QStringLiteral("-z")}, std::nullopt,
-                          {}, kReadLimitMs),
-                [this](GitResult r) {
-                    if (r.ok()) files = GitParse::parseStatusZ(r.stdOut);
-                    return async::ready();
-                });
+    return step(
+        this,
+        git({QStringLiteral("status"), QStringLiteral("--porcelain"), QStringLiteral("-z")}, std::nullopt, {}, kReadLimitMs),
+        [this](GitResult r) {
+            if (r.ok()) files = GitParse::parseStatusZ(r.stdOut);
+            return async::ready();
+        });
 }
 
 QString GitClientScreenState::detectOp() const {
@@ -242,9 +243,8 @@ bool GitClientScreenState::hasConflicts() const {
 
 QFuture<void> GitClientScreenState::openRepo() {
     if (!m_view) return async::ready();
-    return step(this, m_view->pickFolder(tr_("gitc_pick_repo_folder")), [this](std::optional<QString> folder) {
-        return folder ? openPath(*folder) : async::ready();
-    });
+    return step(this, m_view->pickFolder(tr_("gitc_pick_repo_folder")),
+                [this](std::optional<QString> folder) { return folder ? openPath(*folder) : async::ready(); });
 }
 
 QFuture<void> GitClientScreenState::openPath(const QString &path) {
@@ -392,9 +392,7 @@ QFuture<void> GitClientScreenState::editFileInline(const QString &path) {
             return false;
         };
         auto closed = m_view->editInline(path, *r.text, GitParse::langFromExt(path), m_view->isDark(), save);
-        return stepVoid(this, closed, [this] {
-            return stepVoid(this, softRefresh(), [this] { return refreshCurrentDiff(); });
-        });
+        return stepVoid(this, closed, [this] { return stepVoid(this, softRefresh(), [this] { return refreshCurrentDiff(); }); });
     });
 }
 
@@ -518,9 +516,14 @@ QFuture<void> GitClientScreenState::loadCommits() {
     ++commitsVersion;
     commits.clear();
     rowOfHash.clear();
-    QStringList args{QStringLiteral("log"),          QStringLiteral("--date-order"),       QStringLiteral("-n"),
-                     QStringLiteral("800"),          QStringLiteral("--decorate=full"),    QStringLiteral("--no-color"),
-                     QStringLiteral("--no-show-signature"), QStringLiteral("--pretty=format:") + GitParse::logFormat()};
+    QStringList args{QStringLiteral("log"),
+                     QStringLiteral("--date-order"),
+                     QStringLiteral("-n"),
+                     QStringLiteral("800"),
+                     QStringLiteral("--decorate=full"),
+                     QStringLiteral("--no-color"),
+                     QStringLiteral("--no-show-signature"),
+                     QStringLiteral("--pretty=format:") + GitParse::logFormat()};
     if (logRef)
         args << QStringLiteral("--end-of-options") << *logRef << QStringLiteral("--");
     else
@@ -570,8 +573,8 @@ QFuture<void> GitClientScreenState::loadBranches() {
         const GitResult tagList = run({QStringLiteral("for-each-ref"), QStringLiteral("--sort=-creatordate"),
                                        QStringLiteral("--format=%(refname:short)"), QStringLiteral("refs/tags")});
         if (tagList.ok()) d.tags = GitParse::parseRefList(tagList.stdOut, RefKind::tag);
-        const GitResult counts =
-            run({QStringLiteral("rev-list"), QStringLiteral("--left-right"), QStringLiteral("--count"), QStringLiteral("@{u}...HEAD")});
+        const GitResult counts = run({QStringLiteral("rev-list"), QStringLiteral("--left-right"), QStringLiteral("--count"),
+                                      QStringLiteral("@{u}...HEAD")});
         if (counts.ok())
             if (const auto lr = GitParse::parseLeftRight(counts.stdOut)) {
                 d.toPull = lr->first;

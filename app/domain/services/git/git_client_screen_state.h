@@ -16,7 +16,10 @@
 // Running git. git() runs one command in the repository (or `cwd`) and never fails. run() is
 // the labelled wrapper every action uses: the busy bar unless soft, then on a non-zero exit
 // without a conflict the message  label + " " + gitc_failed + ": " + detail  (stderr trimmed,
-// else stdout trimmed), then softRefresh() (soft) or reload(), then conflict routing. Commands
+// else stdout trimmed), then softRefresh() (soft) or reload(), then conflict routing. Time
+// limits: the readers of a reload and the patch steps give up after 2 minutes, a labelled
+// action after 10 (a git that hangs on a lock or a dead network folder then ends as a failed
+// run, exitCode -1); git() itself has none unless given. Commands
 // whose output is parsed or applied carry --no-color, --no-ext-diff, a/ b/ prefixes and no
 // signature display, so the user's git configuration cannot change what is read.
 //
@@ -161,8 +164,8 @@ public:
     void loadRecent();
 
     // ---- diffs ----
-    QFuture<void> showFileDiff(const QString &path, const std::optional<QString> &commit = std::nullopt,
-                               bool staged = false, bool untracked = false);
+    QFuture<void> showFileDiff(const QString &path, const std::optional<QString> &commit = std::nullopt, bool staged = false,
+                               bool untracked = false);
     QFuture<void> refreshCurrentDiff();
     QFuture<void> loadCommitFiles(const QString &hash);
     QFuture<void> editFileInline(const QString &path);

@@ -8,9 +8,7 @@
 
 #include "core/utils/json.h"
 
-bool FileStatus::conflicted() const {
-    return x == u'U' || y == u'U' || (x == u'A' && y == u'A') || (x == u'D' && y == u'D');
-}
+bool FileStatus::conflicted() const { return x == u'U' || y == u'U' || (x == u'A' && y == u'A') || (x == u'D' && y == u'D'); }
 
 namespace GitParse {
 
@@ -25,10 +23,9 @@ bool startsWithAny(const QString &line, std::initializer_list<QLatin1String> pre
 }
 
 bool isMetaLine(const QString &line) {
-    return startsWithAny(line, {QLatin1String("diff "), QLatin1String("index "), QLatin1String("--- "),
-                                QLatin1String("+++ "), QLatin1String("new file"), QLatin1String("deleted file"),
-                                QLatin1String("similarity "), QLatin1String("rename "),
-                                QLatin1String("\\ No newline")});
+    return startsWithAny(line, {QLatin1String("diff "), QLatin1String("index "), QLatin1String("--- "), QLatin1String("+++ "),
+                                QLatin1String("new file"), QLatin1String("deleted file"), QLatin1String("similarity "),
+                                QLatin1String("rename "), QLatin1String("\\ No newline")});
 }
 
 int leadingInt(const QString &text) {
@@ -330,8 +327,8 @@ std::optional<QString> buildSelectedPatch(const QStringList &lines, const QSet<i
             }
         }
         if (hasChange) {
-            out += QStringLiteral("@@ -") + oldStart + u',' + QString::number(oldCount) + QStringLiteral(" +") + newStart +
-                   u',' + QString::number(newCount) + QStringLiteral(" @@") + tail + u'\n';
+            out += QStringLiteral("@@ -") + oldStart + u',' + QString::number(oldCount) + QStringLiteral(" +") + newStart + u',' +
+                   QString::number(newCount) + QStringLiteral(" @@") + tail + u'\n';
             for (const QString &b : body) out += b + u'\n';
             wroteHunk = true;
         }
@@ -414,7 +411,7 @@ QString encodeCountMap(const QMap<QString, qint64> &map) {
 }
 
 QString logFormat() {
-    return QStringList{QStringLiteral("%H"), QStringLiteral("%P"), QStringLiteral("%an"), QStringLiteral("%ar"),
+    return QStringList{QStringLiteral("%H"),  QStringLiteral("%P"), QStringLiteral("%an"), QStringLiteral("%ar"),
                        QStringLiteral("%aI"), QStringLiteral("%s"), QStringLiteral("%D")}
         .join(kUnit);
 }

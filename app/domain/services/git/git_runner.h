@@ -14,9 +14,9 @@ namespace GitRunner {
 
 struct Call {
     QStringList args;
-    QString cwd;                 // working folder; empty: the application's own
-    QMap<QString, QString> env;  // added to, or replacing entries of, the application's environment
-    int timeoutMs = 0;           // 0: no limit
+    QString cwd;                // working folder; empty: the application's own
+    QMap<QString, QString> env; // added to, or replacing entries of, the application's environment
+    int timeoutMs = 0;          // 0: no limit
 };
 
 // The places git is looked for, in order: "git" on the search path, "/usr/bin/git",

@@ -40,7 +40,7 @@ enum class DiffKind { context, add, del, hunk, meta };
 // One line of a diff text.
 struct DiffRow {
     DiffKind kind = DiffKind::context;
-    QString text; // add, del and a context line that began with a blank: without its first character
+    QString text;               // add, del and a context line that began with a blank: without its first character
     std::optional<int> oldLine; // context and del rows
     std::optional<int> newLine; // context and add rows
     int rawIndex = 0;           // index of the line in the diff text split at "\n"

@@ -12,8 +12,8 @@ void GitClientViewAdapter::snack(const QString &text, bool error) {
     if (m_host) FloatingMessage::show(m_host, text, 3000, error ? GitPalette::kRed : GitPalette::kTeal);
 }
 
-QFuture<std::optional<bool>> GitClientViewAdapter::confirm(const QString &title, const QString &body,
-                                                           const QString &confirmLabel, bool danger) {
+QFuture<std::optional<bool>> GitClientViewAdapter::confirm(const QString &title, const QString &body, const QString &confirmLabel,
+                                                           bool danger) {
     if (!m_host) return async::ready(std::optional<bool>());
     ConfirmSpec spec;
     spec.title = title;

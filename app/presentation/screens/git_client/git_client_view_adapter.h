@@ -21,8 +21,8 @@ public:
     QFuture<std::optional<QString>> pickFolder(const QString &title) override;
     bool isDark() const override;
 
-    using InlineEditor = std::function<QFuture<void>(const QString &path, const QString &text, const QString &language,
-                                                     bool dark, std::function<bool(const QString &)> save)>;
+    using InlineEditor = std::function<QFuture<void>(const QString &path, const QString &text, const QString &language, bool dark,
+                                                     std::function<bool(const QString &)> save)>;
     // The screen's inline edit dialog (or a test's stand-in); empty: none.
     void setInlineEditor(InlineEditor editor) { m_editor = std::move(editor); }
     bool hasInlineEditor() const override { return bool(m_editor); }

@@ -63,8 +63,8 @@ QFont monoPx(qreal px, bool bold = false) {
 // ---- body ----
 
 GitDiffBody::GitDiffBody(GitClientScreenState *state, QWidget *parent)
-    : QAbstractScrollArea(parent), m_state(state), m_mono(monoPx(12)), m_gutterFont(monoPx(11)),
-      m_signFont(monoPx(12, true)), m_headerFont(monoPx(11.5)) {
+    : QAbstractScrollArea(parent), m_state(state), m_mono(monoPx(12)), m_gutterFont(monoPx(11)), m_signFont(monoPx(12, true)),
+      m_headerFont(monoPx(11.5)) {
     setObjectName(QStringLiteral("diffBody"));
     setFrameShape(QFrame::NoFrame);
     viewport()->setMouseTracking(true);
@@ -222,15 +222,17 @@ void GitDiffBody::paintUnified(QPainter &p, int first, int last) {
             p.setPen(QPen(AppTheme::withOpacity(color, 0.40), 1));
             p.setBrush(Qt::NoBrush);
             p.drawRoundedRect(QRectF(b.rect).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
-            const QString icon = b.action == 0 ? QStringLiteral("add") : b.action == 1 ? QStringLiteral("undo") : QStringLiteral("remove");
+            const QString icon = b.action == 0   ? QStringLiteral("add")
+                                 : b.action == 1 ? QStringLiteral("undo")
+                                                 : QStringLiteral("remove");
             MaterialIcons::paint(p, QRectF(b.rect.center().x() - 6.5, b.rect.center().y() - 6.5, 13, 13), icon, color);
             p.setRenderHint(QPainter::Antialiasing, false);
         }
     }
 }
 
-void GitDiffBody::paintSplitCell(QPainter &p, int x, int y, const std::optional<int> &line,
-                                 const std::optional<QString> &text, DiffKind kind) {
+void GitDiffBody::paintSplitCell(QPainter &p, int x, int y, const std::optional<int> &line, const std::optional<QString> &text,
+                                 DiffKind kind) {
     const auto &c = AppTheme::colors();
     const RowStyle style = forKind(kind, c.onSurface, c.onSurfaceVariant);
     const QRect cell(x, y, kSplitCellWidth, kRowHeight);

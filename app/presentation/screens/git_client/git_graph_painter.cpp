@@ -6,8 +6,9 @@
 GitGraphPainter::GitGraphPainter(const QList<Commit> *commits, quint64 commitsVersion, const QMap<QString, int> *rowOfHash,
                                  std::optional<QString> selectedHash, QString headHash, QColor background, qreal rowHeight,
                                  qreal laneWidth, qreal leftOffset)
-    : m_commits(commits), m_version(commitsVersion), m_rowOfHash(rowOfHash), m_selected(std::move(selectedHash)), m_head(std::move(headHash)),
-      m_background(background), m_rowHeight(rowHeight), m_laneWidth(laneWidth), m_leftOffset(leftOffset) {}
+    : m_commits(commits), m_version(commitsVersion), m_rowOfHash(rowOfHash), m_selected(std::move(selectedHash)),
+      m_head(std::move(headHash)), m_background(background), m_rowHeight(rowHeight), m_laneWidth(laneWidth),
+      m_leftOffset(leftOffset) {}
 
 QPointF GitGraphPainter::nodeCentre(int row, int lane) const {
     return {m_laneWidth * lane + m_leftOffset + m_laneWidth / 2, m_rowHeight * row + m_rowHeight / 2};
@@ -84,8 +85,8 @@ void GitGraphPainter::paint(QPainter &p, const QSizeF &) const {
 }
 
 bool GitGraphPainter::shouldRepaint(const GitGraphPainter &previous) const {
-    return m_commits != previous.m_commits || m_version != previous.m_version || m_selected != previous.m_selected || m_head != previous.m_head ||
-           m_background != previous.m_background;
+    return m_commits != previous.m_commits || m_version != previous.m_version || m_selected != previous.m_selected ||
+           m_head != previous.m_head || m_background != previous.m_background;
 }
 
 void GitGraphCanvas::setPainter(const GitGraphPainter &painter) {

@@ -173,8 +173,8 @@ TEST_F(GitState, StatusOfRealRepositories) {
     repo.write("added.txt", "new\n");
     repo.run({"add", "added.txt"});
     open(repo.path);
-    const QList<FileStatus> expected{{"added.txt", "A", " "},        {"renamed.txt", "R", " "},   {"tracked.txt", "M", "M"},
-                                     {"café.txt", "?", "?"},         {"dir/", "?", "?"},          {"quo\"te.txt", "?", "?"},
+    const QList<FileStatus> expected{{"added.txt", "A", " "},     {"renamed.txt", "R", " "}, {"tracked.txt", "M", "M"},
+                                     {"café.txt", "?", "?"},      {"dir/", "?", "?"},        {"quo\"te.txt", "?", "?"},
                                      {"with space.txt", "?", "?"}};
     EXPECT_EQ(state.files, expected);
     EXPECT_FALSE(state.hasConflicts());
@@ -418,7 +418,7 @@ TEST_F(GitState, BranchesTagsAndDistancesToTheUpstream) {
     EXPECT_EQ(locals, QStringList({"feature/x", "main*"}));
     ASSERT_EQ(state.tags.size(), 2);
     // The decorations read feature/x as a local branch.
-    const Commit &top = state.commits.first();
+    const Commit &top = state.commits[state.rowOfHash.value(state.headHash)];
     EXPECT_TRUE(top.refs.contains(GitRef{"feature/x", RefKind::local, false})) << top.refs.size();
     EXPECT_TRUE(top.refs.contains(GitRef{"main", RefKind::head, true}));
     EXPECT_TRUE(top.refs.contains(GitRef{"v2", RefKind::tag, false}));
@@ -501,8 +501,10 @@ TEST_F(GitState, TheUsersConfigurationCannotChangeWhatIsParsed) {
     repo.write("a.txt", "one\n");
     repo.commitAll("first");
     repo.write("a.txt", "two\n");
-    for (const QStringList &kv : {QStringList{"color.ui", "always"}, {"diff.noprefix", "true"}, {"diff.mnemonicPrefix", "true"},
-                                 {"log.showSignature", "true"}})
+    for (const QStringList &kv : {QStringList{"color.ui", "always"},
+                                  {"diff.noprefix", "true"},
+                                  {"diff.mnemonicPrefix", "true"},
+                                  {"log.showSignature", "true"}})
         repo.run({"config", kv[0], kv[1]});
     open(repo.path);
     await(state.showFileDiff("a.txt"));
@@ -576,8 +578,8 @@ TEST_F(GitStaging, DiscardingAHunkAsksFirst) {
     view.answer = false;
     await(state.discardHunk(hunk));
     ASSERT_EQ(view.questions.size(), 1);
-    EXPECT_EQ(view.questions[0], tr_("gitc_discard_changes_title") + "|" + tr_("gitc_discard_changes_pre") + "\n\nf.txt (hunk)\n\n" +
-                                     tr_("gitc_cannot_undo") + "|Discard|danger");
+    EXPECT_EQ(view.questions[0], tr_("gitc_discard_changes_title") + "|" + tr_("gitc_discard_changes_pre") +
+                                     "\n\nf.txt (hunk)\n\n" + tr_("gitc_cannot_undo") + "|Discard|danger");
     EXPECT_EQ(repo.read("f.txt"), "one\nTWO\nthree\nFOUR\n");
     view.answer = true;
     await(state.discardHunk(hunk));

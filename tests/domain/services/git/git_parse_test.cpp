@@ -50,7 +50,7 @@ TEST(GitParse, ConflictedLetterPairs) {
     struct Case {
         const char *xy;
         bool conflicted;
-    } cases[] = {{"UU", true}, {"AA", true}, {"DD", true}, {"AU", true}, {"UD", true}, {"DU", true},
+    } cases[] = {{"UU", true}, {"AA", true},  {"DD", true},  {"AU", true},  {"UD", true}, {"DU", true},
                  {"UA", true}, {"MM", false}, {"A ", false}, {"??", false}, {"AD", false}};
     for (const auto &c : cases) {
         const FileStatus s{"f", QString(QChar(c.xy[0])), QString(QChar(c.xy[1]))};
@@ -74,7 +74,8 @@ TEST(GitParse, UnquoteUndoesGitsCQuoting) {
 
 TEST(GitParse, NumstatReadsBinaryAndRenamedFiles) {
     const QChar n(0);
-    const QString out = QStringLiteral("-\t-\tbin.dat") + n + "2\t0\tsp ace.txt" + n + "0\t0\t" + n + "old.txt" + n + "moved.txt" + n;
+    const QString out =
+        QStringLiteral("-\t-\tbin.dat") + n + "2\t0\tsp ace.txt" + n + "0\t0\t" + n + "old.txt" + n + "moved.txt" + n;
     const QList<ChangedFile> expected{{"bin.dat", 0, 0}, {"sp ace.txt", 2, 0}, {"moved.txt", 0, 0}};
     EXPECT_EQ(parseNumstatZ(out), expected);
 }
@@ -96,8 +97,8 @@ TEST(GitParse, DiffRows) {
     using K = DiffKind;
     const RowCase cases[] = {
         {"staged diff: four meta rows, numbers follow the header",
-         lines({"diff --git a/f b/f", "index 1..2 100644", "--- a/f", "+++ b/f", "@@ -10,3 +10,3 @@ fn()", " ten", "-old",
-                "+new", " twelve", ""}),
+         lines({"diff --git a/f b/f", "index 1..2 100644", "--- a/f", "+++ b/f", "@@ -10,3 +10,3 @@ fn()", " ten", "-old", "+new",
+                " twelve", ""}),
          false,
          {row(K::meta, "diff --git a/f b/f", 0), row(K::meta, "index 1..2 100644", 1), row(K::meta, "--- a/f", 2),
           row(K::meta, "+++ b/f", 3), row(K::hunk, "@@ -10,3 +10,3 @@ fn()", 4), row(K::context, "ten", 5, 10, 10),
@@ -130,8 +131,8 @@ TEST(GitParse, DiffRows) {
 }
 
 TEST(GitParse, SplitRowsPairDelsWithTheAddsThatFollow) {
-    const auto split = pairDiff(parseDiff(lines({"@@ -1,3 +1,4 @@", "-a", "-b", "+A", "+B", "+C", " same",
-                                                 "\\ No newline at end of file", "+late", "-gone"})));
+    const auto split = pairDiff(parseDiff(
+        lines({"@@ -1,3 +1,4 @@", "-a", "-b", "+A", "+B", "+C", " same", "\\ No newline at end of file", "+late", "-gone"})));
     ASSERT_EQ(split.size(), 7);
     EXPECT_TRUE(split[0].isHeader);
     EXPECT_EQ(split[0].header, "@@ -1,3 +1,4 @@");
@@ -170,9 +171,18 @@ TEST(GitParse, UntrackedTextThatIsNotUtf8IsRefused) {
 TEST(GitParse, LanguageFromTheLastDotOfThePath) {
     struct Case {
         const char *path, *lang;
-    } cases[] = {{"lib/app.dart", "dart"},   {"App.TSX", "typescript"}, {"a.mjs", "javascript"}, {"x.yml", "yaml"},
-                 {"src.d/Makefile", "plaintext"}, {"README", "plaintext"}, {"a.tar.gz", "plaintext"}, {"q.SQL", "sql"},
-                 {"w.hpp", "cpp"},         {"page.htm", "xml"},       {"s.zsh", "bash"},       {"notes.md", "markdown"}};
+    } cases[] = {{"lib/app.dart", "dart"},
+                 {"App.TSX", "typescript"},
+                 {"a.mjs", "javascript"},
+                 {"x.yml", "yaml"},
+                 {"src.d/Makefile", "plaintext"},
+                 {"README", "plaintext"},
+                 {"a.tar.gz", "plaintext"},
+                 {"q.SQL", "sql"},
+                 {"w.hpp", "cpp"},
+                 {"page.htm", "xml"},
+                 {"s.zsh", "bash"},
+                 {"notes.md", "markdown"}};
     for (const auto &c : cases) EXPECT_EQ(langFromExt(c.path), c.lang) << c.path;
 }
 
@@ -184,8 +194,8 @@ const QStringList kWorked = lines({"diff --git a/f.txt b/f.txt", "index 1111111.
 const QString kHeader = "diff --git a/f.txt b/f.txt\nindex 1111111..2222222 100644\n--- a/f.txt\n+++ b/f.txt\n";
 
 TEST(GitParse, SelectedPatches) {
-    const QStringList noNewline = lines({"--- a/f", "+++ b/f", "@@ -1,2 +1,2 @@", " a", "-b", "\\ No newline at end of file", "+B",
-                                         "\\ No newline at end of file", ""})
+    const QStringList noNewline = lines({"--- a/f", "+++ b/f", "@@ -1,2 +1,2 @@", " a", "-b", "\\ No newline at end of file",
+                                         "+B", "\\ No newline at end of file", ""})
                                       .split(u'\n');
     const QStringList twoHunks =
         lines({"--- a/f", "+++ b/f", "@@ -1,2 +1,2 @@ first", " a", "-b", "+B", "@@ -20,2 +20,2 @@ second", " y", "-z", "+Z", ""})
@@ -197,16 +207,31 @@ TEST(GitParse, SelectedPatches) {
         bool forward;
         std::optional<QString> patch;
     } cases[] = {
-        {"worked example, stage two to TWO", kWorked, {6, 7}, true,
+        {"worked example, stage two to TWO",
+         kWorked,
+         {6, 7},
+         true,
          kHeader + "@@ -1,4 +1,4 @@\n one\n-two\n+TWO\n three\n four\n"},
         {"worked example, unstage FOUR", kWorked, {10}, false, kHeader + "@@ -1,3 +1,4 @@\n one\n TWO\n three\n+FOUR\n"},
-        {"an added line without its removed partner", kWorked, {7}, true,
+        {"an added line without its removed partner",
+         kWorked,
+         {7},
+         true,
          kHeader + "@@ -1,4 +1,5 @@\n one\n two\n+TWO\n three\n four\n"},
-        {"the marker follows a kept line", noNewline, {6}, true,
+        {"the marker follows a kept line",
+         noNewline,
+         {6},
+         true,
          "--- a/f\n+++ b/f\n@@ -1,2 +1,3 @@\n a\n b\n\\ No newline at end of file\n+B\n\\ No newline at end of file\n"},
-        {"the marker goes with a dropped line", noNewline, {4}, true,
+        {"the marker goes with a dropped line",
+         noNewline,
+         {4},
+         true,
          "--- a/f\n+++ b/f\n@@ -1,2 +1,1 @@\n a\n-b\n\\ No newline at end of file\n"},
-        {"only the second hunk picked keeps its own starts", twoHunks, {9}, true,
+        {"only the second hunk picked keeps its own starts",
+         twoHunks,
+         {9},
+         true,
          "--- a/f\n+++ b/f\n@@ -20,2 +20,3 @@ second\n y\n z\n+Z\n"},
         {"nothing picked", kWorked, {}, true, std::nullopt},
         {"only context picked", kWorked, {5, 8}, true, std::nullopt},
@@ -258,9 +283,9 @@ TEST(GitParse, Decorations) {
 
 TEST(GitParse, LogLinesOfSevenFields) {
     const QChar u(0x1F);
-    const QString good = QStringList{"h2", "h1 hx", "Ann", "2 days ago", "2024-01-01T00:00:00+00:00", "sub, with comma",
-                                     "HEAD -> refs/heads/main"}
-                             .join(u);
+    const QString good =
+        QStringList{"h2", "h1 hx", "Ann", "2 days ago", "2024-01-01T00:00:00+00:00", "sub, with comma", "HEAD -> refs/heads/main"}
+            .join(u);
     const QString root = QStringList{"h1", "", "Bob", "3 days ago", "x", "root", ""}.join(u);
     const QList<Commit> commits = parseLog(good + "\n\n" + "short" + u + "line\n" + root);
     ASSERT_EQ(commits.size(), 2);
@@ -293,7 +318,9 @@ TEST(GitParse, LaneLayouts) {
         {"a merge", graph({{"m", {"a", "b"}}, {"a", {"r"}}, {"b", {"r"}}, {"r", {}}}), {0, 0, 1, 0}, 2},
         {"two tips on one parent", graph({{"t1", {"p"}}, {"t2", {"p"}}, {"p", {}}}), {0, 1, 0}, 2},
         {"a freed lane is taken again",
-         graph({{"t1", {"p"}}, {"t2", {"p"}}, {"p", {"q"}}, {"t3", {"q"}}, {"q", {}}}), {0, 1, 0, 1, 0}, 2},
+         graph({{"t1", {"p"}}, {"t2", {"p"}}, {"p", {"q"}}, {"t3", {"q"}}, {"q", {}}}),
+         {0, 1, 0, 1, 0},
+         2},
     };
     for (auto &c : cases) {
         const GraphLayout g = layoutGraph(c.commits);

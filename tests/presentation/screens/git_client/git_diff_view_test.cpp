@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/l10n/app_strings.h"
@@ -19,7 +20,9 @@
 #include "presentation/screens/git_client/git_client_view_adapter.h"
 #include "presentation/screens/git_client/git_diff_view.h"
 #include "presentation/screens/git_client/git_graph_painter.h"
+#include "presentation/widgets/file_picker.h"
 #include "presentation/widgets/floating_message.h"
+#include "presentation/widgets/overlay_panel.h"
 #include "support/await.h"
 #include "support/git_repo.h"
 #include "support/qt_printers.h"
@@ -127,7 +130,9 @@ TEST_F(DiffViewTest, AHunkButtonStagesItsHunk) {
     QTest::mouseClick(view->body()->viewport(), Qt::LeftButton, {}, buttons[0].rect.center());
     EXPECT_TRUE(QTest::qWaitFor([&] { return state.diffText == tr_("gitc_no_text_change"); }, 20000));
     EXPECT_EQ(repo.run({"show", ":f.txt"}), "one\nTWO\nthree\nFOUR\n");
-    EXPECT_TRUE(view->findChild<QLabel *>("diffEmpty")->isVisible());
+    // Nothing left: the text becomes the single row that says so.
+    EXPECT_EQ(view->body()->rowCount(), 1);
+    EXPECT_FALSE(view->body()->pickingOn());
 }
 
 TEST_F(DiffViewTest, RevealEditAndCopy) {
@@ -143,13 +148,13 @@ TEST_F(DiffViewTest, RevealEditAndCopy) {
     // The edit button waits for the screen's inline editor; a scripted one saves a new text.
     EXPECT_FALSE(button("diffEdit")->isVisible());
     QString shownText, shownLanguage;
-    adapter.setInlineEditor([&](const QString &, const QString &text, const QString &lang, bool,
-                                std::function<bool(const QString &)> save) {
-        shownText = text;
-        shownLanguage = lang;
-        EXPECT_TRUE(save("one\ntwo\nthree\nFOUR\n"));
-        return async::ready();
-    });
+    adapter.setInlineEditor(
+        [&](const QString &, const QString &text, const QString &lang, bool, std::function<bool(const QString &)> save) {
+            shownText = text;
+            shownLanguage = lang;
+            EXPECT_TRUE(save("one\ntwo\nthree\nFOUR\n"));
+            return async::ready();
+        });
     state.setSplitDiff(false);
     EXPECT_TRUE(button("diffEdit")->isVisible());
     button("diffEdit")->click();
@@ -179,6 +184,57 @@ TEST_F(DiffViewTest, AHundredThousandLineDiffIsOnePaintedList) {
     view->body()->viewport()->repaint();
     EXPECT_EQ(int(view->findChildren<QWidget *>().size()), widgetsBefore);
     EXPECT_EQ(view->findChild<QLabel *>("diffAdds")->text(), "+100001");
+}
+
+// ---- the engine on a real widget: the picker and the question through their test seams ----
+
+class AdapterTest : public testenv::PreferencesTest {
+protected:
+    void SetUp() override {
+        PreferencesTest::SetUp();
+        host.resize(800, 500);
+        host.show();
+    }
+    void TearDown() override { FilePicker::setAnswerForTesting({}); }
+    // Presses a button of the question once it shows; its text goes to `text`.
+    void answerConfirm(const char *button, QString *text) {
+        QTimer::singleShot(0, [=, this] {
+            OverlayPanel *dialog = activeConfirm();
+            if (!dialog || !dialog->isVisible()) return answerConfirm(button, text);
+            *text = dialog->findChild<QLabel *>("confirmText")->text();
+            dialog->findChild<QPushButton *>(button)->click();
+        });
+    }
+    QWidget host;
+    GitClientViewAdapter adapter{&host};
+    GitClientScreenState state{&adapter};
+};
+
+TEST_F(AdapterTest, OpeningThroughThePickerAndTheInitQuestion) {
+    testgit::Repo plain(false);
+    std::optional<QString> picked;
+    FilePicker::setAnswerForTesting([&](FilePicker::Kind kind, const QString &title) {
+        EXPECT_EQ(kind, FilePicker::Kind::chooseFolder);
+        EXPECT_EQ(title, tr_("gitc_pick_repo_folder"));
+        return picked;
+    });
+    await(state.openRepo()); // cancelled
+    EXPECT_FALSE(state.repoPath);
+
+    picked = plain.path;
+    QString asked;
+    answerConfirm("confirmCancel", &asked);
+    await(state.openRepo());
+    EXPECT_EQ(asked, tr_("gitc_not_a_repo_body_pre") + "\n\n" + plain.path + "\n\n" + tr_("gitc_not_a_repo_body_post"));
+    EXPECT_FALSE(state.repoPath);
+
+    answerConfirm("confirmOk", &asked);
+    await(state.openRepo());
+    EXPECT_EQ(state.repoPath, plain.path);
+    EXPECT_TRUE(QFileInfo(plain.file(".git")).isDir());
+
+    state.snack("Stage ✓");
+    EXPECT_EQ(FloatingMessage::current(&host), "Stage ✓");
 }
 
 // ---- graph painter ----
@@ -276,7 +332,8 @@ TEST_F(DiffViewTest, Screenshots) {
         graphRepo.run({"checkout", "-q", "main"});
         graphRepo.write("main.txt", QByteArray::number(b));
         graphRepo.commitAll(QString("Main work %1").arg(b));
-        if (b != 1) graphRepo.run({"merge", "-q", "--no-ff", "-m", QString("Merge feature/f%1").arg(b), QString("feature/f%1").arg(b)});
+        if (b != 1)
+            graphRepo.run({"merge", "-q", "--no-ff", "-m", QString("Merge feature/f%1").arg(b), QString("feature/f%1").arg(b)});
     }
     graphRepo.run({"tag", "v1.0"});
     graphRepo.write("wip.txt", "w\n");
@@ -309,7 +366,8 @@ TEST_F(DiffViewTest, Screenshots) {
         const auto &c = AppTheme::colors();
         image.fill(c.surface);
         QPainter p(&image);
-        GitGraphPainter(&g.commits, g.commitsVersion, &g.rowOfHash, g.selectedCommit, g.headHash, c.surface).paint(p, image.size());
+        GitGraphPainter(&g.commits, g.commitsVersion, &g.rowOfHash, g.selectedCommit, g.headHash, c.surface)
+            .paint(p, image.size());
         p.setPen(c.onSurface);
         for (int i = 0; i < int(g.commits.size()); ++i) {
             QStringList refs;
