@@ -3,7 +3,7 @@
 // Every reader takes git's output as it came (any bytes, decoded as UTF-8) and never throws;
 // text it cannot read is skipped, never guessed at.
 //
-// Formats read (the commands that print them are in git_commands.h):
+// Formats read (the commands that print them are run by git_client_screen_state):
 // - status: `status --porcelain -z`: entries "XY path" separated by NUL; after a rename or copy
 //   entry its old path is a field of its own (skipped). Paths arrive unquoted.
 // - a commit's files: `show --numstat -z --format= <hash>`: "added<TAB>deleted<TAB>path" + NUL,

@@ -11,6 +11,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <cmath>
+#include <limits>
 
 #include "core/l10n/app_strings.h"
 #include "core/theme/app_theme.h"
@@ -93,7 +95,8 @@ TEST_F(DiffViewTest, PickingRowsDrivesTheStageButton) {
     clickRow(add);
 
     button("diffStageLines")->click();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return state.selectedLines.isEmpty(); }, 20000));
+    // Done once the view shows what is left unstaged.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return state.selectedLines.isEmpty() && !state.diffText.contains("+TWO"); }, 20000));
     EXPECT_EQ(repo.run({"show", ":f.txt"}), "one\nTWO\nthree\nfour\n");
     EXPECT_FALSE(button("diffStageLines")->isVisible());
 
@@ -258,6 +261,18 @@ int distance(QColor a, QColor b) {
     return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
 }
 
+// The pixel whose square holds `pt` (rounding would take the next one at a half).
+QColor pixelAt(const QImage &image, QPointF pt) { return image.pixelColor(int(std::floor(pt.x())), int(std::floor(pt.y()))); }
+
+// The closest any pixel of the 3 x 3 block around `pt` comes to `color`: a thin anti-aliased
+// stroke seldom covers one given pixel fully.
+int nearest(const QImage &image, QPointF pt, QColor color) {
+    int best = std::numeric_limits<int>::max();
+    for (int dx = -1; dx <= 1; ++dx)
+        for (int dy = -1; dy <= 1; ++dy) best = std::min(best, distance(pixelAt(image, pt + QPointF(dx, dy)), color));
+    return best;
+}
+
 TEST(GitGraphPainter, DotsEdgesAndTheHeadRing) {
     QList<Commit> commits = branchy();
     const auto layout = GitParse::layoutGraph(commits);
@@ -269,7 +284,7 @@ TEST(GitGraphPainter, DotsEdgesAndTheHeadRing) {
         QPainter p(&image);
         painter.paint(p, image.size());
     }
-    const auto at = [&](QPointF pt) { return image.pixelColor(pt.toPoint()); };
+    const auto at = [&](QPointF pt) { return pixelAt(image, pt); };
     // Lane discs in their palette colours, a white centre.
     EXPECT_LT(distance(at(painter.nodeCentre(0, 0) + QPointF(3.5, 0)), GitPalette::lane(0)), 40);
     EXPECT_LT(distance(at(painter.nodeCentre(1, 1) + QPointF(3.5, 0)), GitPalette::lane(1)), 40);
@@ -284,7 +299,7 @@ TEST(GitGraphPainter, DotsEdgesAndTheHeadRing) {
     // The curve from the second tip into lane 0 takes the colour of lane 1 (its middle).
     const QPointF from = painter.nodeCentre(1, 1);
     const QPointF to = painter.nodeCentre(2, 0);
-    EXPECT_LT(distance(at(QPointF((from.x() + to.x()) / 2, from.y() + 23)), GitPalette::lane(1)), 60);
+    EXPECT_LT(nearest(image, QPointF((from.x() + to.x()) / 2, from.y() + 23), GitPalette::lane(1)), 60);
 
     // The repaint rule.
     GitGraphPainter same(&commits, 1, &layout.rowOfHash, QString("p"), "t1", background);
@@ -308,9 +323,9 @@ TEST(GitGraphPainter, TheUncommittedRowIsARing) {
         painter.paint(p, image.size());
     }
     const QPointF c = painter.nodeCentre(0, 0);
-    EXPECT_LT(distance(image.pixelColor((c + QPointF(5.5, 0)).toPoint()), GitPalette::lane(0)), 60);
+    EXPECT_LT(distance(pixelAt(image, c + QPointF(5.5, 0)), GitPalette::lane(0)), 60);
     // Between the ring and the small centre: the edge runs down, so look sideways.
-    EXPECT_LT(distance(image.pixelColor((c + QPointF(3, 0)).toPoint()), Qt::white), 30);
+    EXPECT_LT(distance(pixelAt(image, c + QPointF(3, 0)), Qt::white), 30);
 }
 
 // ---- looking at it (PNG files only when WF_SHOTS_DIR is set) ----

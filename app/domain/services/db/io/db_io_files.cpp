@@ -4,7 +4,6 @@
 
 namespace db_io {
 
-
 QString exportTimestamp(const QDateTime &local) { return local.toString(QStringLiteral("yyyy-MM-ddTHH-mm-ss")); }
 
 QString safeFileComponent(const QString &name) {
