@@ -112,7 +112,7 @@ double median(std::vector<double> v) {
 
 void BM_Ours(benchmark::State &st) {
     QuietView view;
-    std::vector<double> times;
+    std::vector<double> times, reloads;
     int rows = 0;
     for (auto _ : st) {
         QElapsedTimer t;
@@ -121,13 +121,15 @@ void BM_Ours(benchmark::State &st) {
         state.repoPath = g_repo->path;
         state.gitDir = g_repo->path + "/.git";
         async::waitFor(state.reload(), 600000);
+        reloads.push_back(double(t.nsecsElapsed()) / 1e6);
         const GitGraphPainter painter(&state.commits, state.commitsVersion, &state.rowOfHash, state.selectedCommit,
                                       state.headHash, Qt::white);
-        QImage image(GitGraphPainter::columnWidth(state.laneCount), 46 * int(state.commits.size()),
-                     QImage::Format_ARGB32_Premultiplied);
+        // As the graph view paints: a window-high viewport over the column (every row is drawn,
+        // the device clips). A 37,000-pixel-high image would measure its own allocation instead.
+        QImage image(GitGraphPainter::columnWidth(state.laneCount), 900, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::white);
         QPainter p(&image);
-        painter.paint(p, image.size());
+        painter.paint(p, QSizeF(image.width(), 46.0 * double(state.commits.size())));
         p.end();
         times.push_back(double(t.nsecsElapsed()) / 1e6);
         rows = int(state.commits.size());
@@ -135,6 +137,7 @@ void BM_Ours(benchmark::State &st) {
     }
     st.counters["rows"] = rows;
     g_medians["ours"] = median(times);
+    g_medians["ours_reload"] = median(reloads);
 }
 
 void BM_Script(benchmark::State &st, std::string key, QString script) {
@@ -195,8 +198,8 @@ int main(int argc, char **argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     const double ours = g_medians["ours"];
-    std::printf("\nmedians: ours %.1f ms, same commands in sh %.1f ms, git log --graph %.1f ms\n", ours, g_medians["sh"],
-                g_medians["graph"]);
+    std::printf("\nmedians: ours %.1f ms (reload %.1f ms, paint %.1f ms), same commands in sh %.1f ms, git log --graph %.1f ms\n",
+                ours, g_medians["ours_reload"], ours - g_medians["ours_reload"], g_medians["sh"], g_medians["graph"]);
     if (g_medians["sh"] > 0) std::printf("ratio ours / sh commands: %.2f\n", ours / g_medians["sh"]);
     if (g_medians["graph"] > 0) std::printf("ratio ours / git log --graph: %.2f\n", ours / g_medians["graph"]);
     return 0;
