@@ -311,6 +311,8 @@ QPushButton *segment(const QString &icon, const QString &text, QWidget *parent) 
     auto *b = new QPushButton(text, parent);
     b->setCursor(Qt::PointingHandCursor);
     b->setCheckable(true);
+    // Both halves one height whatever the style gives a checked button.
+    b->setFixedHeight(26);
     b->setProperty("wfIcon", icon);
     return b;
 }
