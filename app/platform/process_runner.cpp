@@ -4,6 +4,8 @@
 #include <QThreadPool>
 #include <QtConcurrent>
 
+#include <unistd.h>
+
 namespace ProcessRunner {
 ProcessResult runSync(const QString &program, const QStringList &arguments, const ProcessOptions &options) {
     QProcess proc;
@@ -13,6 +15,7 @@ ProcessResult runSync(const QString &program, const QStringList &arguments, cons
         for (auto it = options.environment.begin(); it != options.environment.end(); ++it) env.insert(it.key(), it.value());
         proc.setProcessEnvironment(env);
     }
+    if (options.newSession) proc.setChildProcessModifier([] { ::setsid(); });
     proc.start(program, arguments);
     ProcessResult result;
     if (!proc.waitForStarted(10000)) {

@@ -18,6 +18,9 @@ struct ProcessOptions {
     QMap<QString, QString> environment; // added to (or replacing entries of) this process's environment
     QByteArray standardInput;
     int timeoutMs = 0; // 0: no limit
+    // Start the child in a session of its own (setsid): it has no controlling terminal, so a
+    // program that would ask on the terminal (git, ssh) fails at once instead of waiting.
+    bool newSession = false;
 };
 
 namespace ProcessRunner {

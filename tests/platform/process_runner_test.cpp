@@ -28,6 +28,18 @@ TEST(ProcessRunner, PassesEnvironmentInputAndFolder) {
     EXPECT_EQ(r.stdOut, "s3cr3t /tmp from stdin");
 }
 
+TEST(ProcessRunner, ANewSessionLeavesTheChildWithoutATerminal) {
+    ProcessOptions o;
+    o.newSession = true;
+    const auto r = ProcessRunner::runSync("sh", {"-c", "ps -o tty= -p $$; ps -o sid= -p $$; echo $$"}, o);
+    ASSERT_EQ(r.exitCode, 0) << r.stdErr.toStdString();
+    const QStringList lines = r.stdOut.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[0].trimmed(), "?");
+    // The child leads a session of its own.
+    EXPECT_EQ(lines[1].trimmed(), lines[2].trimmed());
+}
+
 TEST(ProcessRunner, AProgramThatCannotStartGivesMinusOneAndTheReason) {
     const auto r = async::take(ProcessRunner::run("/nonexistent/wrenfold-no-such-program", {}));
     EXPECT_EQ(r.exitCode, -1);

@@ -1,6 +1,7 @@
 // Test entry: one QApplication on the offscreen platform, QStandardPaths in test mode so no
 // test touches a real home, and the key-file keychain.
 #include <QApplication>
+#include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -15,6 +16,18 @@ int main(int argc, char **argv) {
     for (const char *v : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) qunsetenv(v);
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     qputenv("WF_KEYCHAIN", "file");
+    // git in tests reads no configuration of the machine, has an identity, starts on "main" and
+    // never waits for a prompt or an editor.
+    const QString gitConfig = home.path() + QStringLiteral("/.gitconfig");
+    if (QFile f(gitConfig); f.open(QIODevice::WriteOnly))
+        f.write("[user]\n\tname = Wren Test\n\temail = test@wrenfold.invalid\n[init]\n\tdefaultBranch = main\n"
+                "[commit]\n\tgpgSign = false\n[core]\n\tautocrlf = false\n[advice]\n\tdetachedHead = false\n");
+    qputenv("GIT_CONFIG_NOSYSTEM", "1");
+    qputenv("GIT_CONFIG_GLOBAL", gitConfig.toUtf8());
+    qputenv("GIT_TERMINAL_PROMPT", "0");
+    qputenv("GIT_EDITOR", "true");
+    qputenv("GIT_SEQUENCE_EDITOR", "true");
+    qputenv("GIT_MERGE_AUTOEDIT", "no");
     QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("WrenfoldTest"));

@@ -1,19 +1,8 @@
 #include "domain/services/db/io/db_io_files.h"
 
-#include <QDesktopServices>
-#include <QFileInfo>
-#include <QGuiApplication>
-#include <QMutex>
-#include <QUrl>
-
-#include "platform/process_runner.h"
+#include "platform/file_reveal.h"
 
 namespace db_io {
-
-namespace {
-QMutex g_revealMutex;
-std::function<void(const QString &)> g_revealHandler;
-} // namespace
 
 QString exportTimestamp(const QDateTime &local) { return local.toString(QStringLiteral("yyyy-MM-ddTHH-mm-ss")); }
 
@@ -46,34 +35,17 @@ QString baseName(const QString &path) { return path.mid(path.lastIndexOf(u'/') +
 QString kbText(qint64 bytes) { return QString::number(double(bytes) / 1024.0, 'f', 1); }
 
 void setRevealHandler(std::function<void(const QString &)> handler) {
-    QMutexLocker lock(&g_revealMutex);
-    g_revealHandler = std::move(handler);
-}
-
-void revealFile(const QString &path) {
-    std::function<void(const QString &)> handler;
-    {
-        QMutexLocker lock(&g_revealMutex);
-        handler = g_revealHandler;
-    }
-    if (handler) {
-        handler(path);
+    if (!handler) {
+        FileReveal::setHandlerForTesting({});
         return;
     }
-    if (QGuiApplication::platformName() == QLatin1String("offscreen")) return;
-    // The desktop's file manager selects the file; without one, open its folder.
-    const QString url = QUrl::fromLocalFile(path).toString();
-    ProcessRunner::run(QStringLiteral("gdbus"),
-                       {QStringLiteral("call"), QStringLiteral("--session"), QStringLiteral("--dest"),
-                        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("--object-path"),
-                        QStringLiteral("/org/freedesktop/FileManager1"), QStringLiteral("--method"),
-                        QStringLiteral("org.freedesktop.FileManager1.ShowItems"),
-                        QStringLiteral("['") + QString(url).replace(u'\'', QLatin1String("%27")) + QStringLiteral("']"),
-                        QString()},
-                       {.timeoutMs = 5000})
-        .then(qApp, [path](const ProcessResult &r) {
-            if (!r.ok()) QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
-        });
+    FileReveal::setHandlerForTesting([handler = std::move(handler)](const QString &path) {
+        handler(path);
+        return FileReveal::Outcome{true, {}};
+    });
 }
+
+// The export is done either way; a file manager that cannot be started is not worth a message.
+void revealFile(const QString &path) { FileReveal::reveal(path); }
 
 } // namespace db_io

@@ -25,8 +25,9 @@ QString baseName(const QString &path);
 // Bytes divided by 1024 with one decimal ("12.3").
 QString kbText(qint64 bytes);
 
-// Shows a finished export in the file manager; failures are ignored. Nothing happens on the
-// offscreen platform. Tests may put a handler of their own in place (empty: the default).
+// Shows a finished export in the file manager (FileReveal); failures are ignored. Nothing
+// happens on the offscreen platform. Tests may put a handler of their own in place (empty: the
+// default); it is the reveal layer's test handler.
 void revealFile(const QString &path);
 void setRevealHandler(std::function<void(const QString &)> handler);
 

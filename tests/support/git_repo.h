@@ -1,0 +1,73 @@
+#pragma once
+// Real git repositories for tests, made in a temporary folder at test time. git runs with the
+// test process's configuration (tests/support/test_main.cpp: no machine configuration, a test
+// identity, "main" as the first branch, no prompts, no editor).
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <stdexcept>
+
+#include "platform/process_runner.h"
+
+namespace testgit {
+
+struct Run {
+    int exitCode = -1;
+    QString out, err;
+};
+
+// git in `dir`, waited for (60 s at most).
+inline Run git(const QString &dir, const QStringList &args, const QByteArray &input = {}) {
+    ProcessOptions o;
+    o.workingDirectory = dir;
+    o.standardInput = input;
+    o.timeoutMs = 60000;
+    o.newSession = true;
+    const ProcessResult r = ProcessRunner::runSync(QStringLiteral("git"), args, o);
+    return {r.exitCode, r.stdOut, r.stdErr};
+}
+
+// git that must succeed; its stdout.
+inline QString gitOk(const QString &dir, const QStringList &args, const QByteArray &input = {}) {
+    const Run r = git(dir, args, input);
+    if (r.exitCode != 0) throw std::runtime_error(("git " + args.join(u' ') + " failed: " + r.err + r.out).toStdString());
+    return r.out;
+}
+
+class Repo {
+public:
+    // A new repository (or a bare one) in a folder of its own.
+    explicit Repo(bool init = true, bool bare = false) {
+        path = QFileInfo(m_dir.path()).canonicalFilePath();
+        if (init) gitOk(path, bare ? QStringList{"init", "-q", "--bare"} : QStringList{"init", "-q"});
+    }
+    QString path;
+
+    QString file(const QString &rel) const { return path + u'/' + rel; }
+    void write(const QString &rel, const QByteArray &bytes) const {
+        QDir().mkpath(QFileInfo(file(rel)).absolutePath());
+        QFile f(file(rel));
+        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) throw std::runtime_error("cannot write");
+    }
+    QByteArray read(const QString &rel) const {
+        QFile f(file(rel));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    QString run(const QStringList &args, const QByteArray &input = {}) const { return gitOk(path, args, input); }
+    Run tryRun(const QStringList &args) const { return git(path, args); }
+    // Adds everything and commits; the new HEAD hash.
+    QString commitAll(const QString &message) const {
+        run({"add", "-A"});
+        run({"commit", "-q", "--allow-empty", "-m", message});
+        return head();
+    }
+    QString head() const { return gitOk(path, {"rev-parse", "HEAD"}).trimmed(); }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+} // namespace testgit
