@@ -69,7 +69,8 @@ std::optional<std::shared_ptr<SqlEngine>> openEngine(const QString &name, QStrin
             const QString path = engine->dir->filePath(QStringLiteral("scratch.db"));
             QFile(path).open(QIODevice::WriteOnly); // an empty file is an empty database
             engine->session = SessionFactory::create(QStringLiteral("SQLite"));
-            await(engine->session->connect(ConnectionProfile("p-sqlite", "scratch", "SQLite", path, 0, "", "")));
+            engine->profile = ConnectionProfile("p-sqlite", "scratch", "SQLite", path, 0, "", "");
+            await(engine->session->connect(engine->profile));
             engine->database = QStringLiteral("scratch.db");
             return engine;
         }
@@ -81,8 +82,9 @@ std::optional<std::shared_ptr<SqlEngine>> openEngine(const QString &name, QStrin
             }
             engine->dialect = SqlDialect::mySql;
             engine->session = SessionFactory::create(QStringLiteral("MariaDB"));
-            await(engine->session->connect(
-                ConnectionProfile("p-maria", "scratch", "MariaDB", server->host, server->port, server->user, server->password)));
+            engine->profile =
+                ConnectionProfile("p-maria", "scratch", "MariaDB", server->host, server->port, server->user, server->password);
+            await(engine->session->connect(engine->profile));
             engine->database = scratchName("wf_data");
             await(engine->session->createDatabase(engine->database));
             return engine;
@@ -102,6 +104,7 @@ std::optional<std::shared_ptr<SqlEngine>> openEngine(const QString &name, QStrin
             ConnectionProfile profile("p-pg", "scratch", "PostgreSQL", server->host, server->port, server->user,
                                       server->password);
             profile.dbName = QStringLiteral("postgres");
+            engine->profile = profile;
             await(engine->session->connect(profile));
             engine->database = scratchName("wf_data");
             await(engine->session->executeRawSql(QStringLiteral("CREATE SCHEMA ") + engine->q(engine->database)));

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "core/utils/row.h"
+#include "domain/models/connection_profile.h"
 #include "domain/services/db/sql_dialect.h"
 #include "support/test_env.h"
 
@@ -20,6 +21,8 @@ struct SqlEngine {
     SqlDialect dialect = SqlDialect::mySql;
     std::shared_ptr<BaseSession> session;
     QString database; // what the screens are given: database, schema or file name
+    // What the session was connected with.
+    ConnectionProfile profile{{}, {}, {}, {}, 0, {}, {}};
     std::unique_ptr<QTemporaryDir> dir;
 
     QString q(const QString &identifier) const;

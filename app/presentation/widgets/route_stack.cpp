@@ -9,6 +9,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
+#include "presentation/widgets/unsaved_changes.h"
 
 namespace {
 // The signals by which a page says it is done (the convention of the screens' own pages).
@@ -117,7 +118,15 @@ bool RouteStack::pop() {
 
 void RouteStack::keyPressEvent(QKeyEvent *event) {
     if (event->matches(QKeySequence::Back) && canPop()) {
-        pop();
+        // A page with edits not saved yet asks first, as its own Back does.
+        QPointer<QWidget> page = m_pages.last().frame;
+        Unsaved::Question q;
+        q.title = QStringLiteral("Ada perubahan yang belum disimpan");
+        q.message = QStringLiteral("Simpan sebelum keluar, atau buang semua perubahan?");
+        q.saveLabel = QStringLiteral("Simpan & keluar");
+        Unsaved::settle(this, Unsaved::holders(page), q).then(this, [this, page](bool leave) {
+            if (leave && page && canPop() && m_pages.last().frame == page) pop();
+        });
         return;
     }
     QStackedWidget::keyPressEvent(event);

@@ -219,7 +219,13 @@ void DatabaseExplorerScreen::buildChrome() {
         m_errorText->setWordWrap(true);
         m_errorText->setTextInteractionFlags(Qt::TextSelectableByMouse);
         m_errorText->setMaximumWidth(520);
-        l->addWidget(m_errorText, 0, Qt::AlignCenter);
+        // In a row of its own the label's height follows the width it gets, so a long server
+        // message shows whole (aligned in the column it was cut to its first line).
+        auto *errorRow = new QHBoxLayout;
+        errorRow->addStretch(1);
+        errorRow->addWidget(m_errorText, 20);
+        errorRow->addStretch(1);
+        l->addLayout(errorRow);
         l->addSpacing(12);
         auto *reconnectButton = Kit::filledButton(c.primary, QStringLiteral("refresh"), tr_("dbx_reconnect"), errorPage);
         reconnectButton->setObjectName(QStringLiteral("explorerReconnect"));

@@ -167,7 +167,7 @@ QWidget *TableDesignerScreen::buildAppBar() {
     const auto &c = AppTheme::colors();
     auto *bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("designerAppBar"));
-    QHBoxLayout *row = table_tools::appBar(bar, 58, QStringLiteral("designerBack"), [this] { Q_EMIT backRequested(); });
+    QHBoxLayout *row = table_tools::appBar(bar, 58, QStringLiteral("designerBack"), [this] { goBack(); });
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
     titles->addWidget(Kit::label(m_table, c.onSurface, Kit::pt(11.5), 700, bar));
@@ -368,6 +368,40 @@ bool TableDesignerScreen::hasPendingChanges() const {
     return !c.modified.isEmpty() || !c.dropped.isEmpty() || !c.added.isEmpty() || !c.addedIndexes.isEmpty() ||
            !c.droppedIndexes.isEmpty() || !c.addedForeignKeys.isEmpty() || !c.droppedForeignKeys.isEmpty() ||
            !c.addedTriggers.isEmpty() || !c.droppedTriggers.isEmpty() || c.commentChanged;
+}
+
+void TableDesignerScreen::goBack() {
+    Unsaved::Question q;
+    q.title = QStringLiteral("Ada perubahan yang belum disimpan");
+    q.message = QStringLiteral("Simpan perubahan struktur sebelum keluar, atau buang semuanya?");
+    q.saveLabel = QStringLiteral("Simpan & keluar");
+    Unsaved::settle(this, {QPointer<QWidget>(this)}, q).then(this, [this](bool leave) {
+        if (leave) Q_EMIT backRequested();
+    });
+}
+
+QString TableDesignerScreen::unsavedSummary() const {
+    return QStringLiteral("struktur ") + (m_database.isEmpty() ? m_table : m_database + u'.' + m_table);
+}
+
+QFuture<bool> TableDesignerScreen::saveUnsavedChanges() {
+    return saveAll().then(this, [this] { return !hasPendingChanges(); });
+}
+
+void TableDesignerScreen::discardUnsavedChanges() {
+    DesignerChanges &c = m_changes;
+    c.modified.clear();
+    c.dropped.clear();
+    c.added.clear();
+    c.addedIndexes.clear();
+    c.droppedIndexes.clear();
+    c.addedForeignKeys.clear();
+    c.droppedForeignKeys.clear();
+    c.addedTriggers.clear();
+    c.droppedTriggers.clear();
+    c.commentChanged = false;
+    // The fields were edited in place: the table as the server has it puts them back.
+    loadAll();
 }
 
 DdlScript TableDesignerScreen::generateSql() const { return table_ddl::generate(m_changes, m_dialect); }
