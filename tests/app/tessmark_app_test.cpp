@@ -20,6 +20,7 @@
 #include "presentation/screens/table_data/table_data_grid.h"
 #include "presentation/screens/table_data/table_data_model.h"
 #include "presentation/screens/table_data/table_data_screen.h"
+#include "presentation/screens/table_data/table_data_test_support.h"
 #include "support/sql_engines.h"
 #include "support/stub_session.h"
 #include "support/test_env.h"
@@ -144,15 +145,8 @@ protected:
         RootAppTest::TearDown();
         if (engine) testenv::closeEngine(*engine);
     }
-    void type(const QString &text) {
-        data->doStartEdit(0, "name");
-        ASSERT_NE(data->view()->editor(), nullptr);
-        data->view()->editor()->lineEdit()->selectAll();
-        QTest::keyClicks(data->view()->editor()->lineEdit(), text); // typed, as a user does
-        data->confirmEdit();
-        ASSERT_TRUE(data->hasPendingChanges());
-    }
-    QString stored() { return engine->value("SELECT name FROM " + engine->table("items") + " WHERE id = 1"); }
+    void type(const QString &text) { tabledatatest::typeName(data, text); }
+    QString stored() { return tabledatatest::storedName(*engine); }
     std::shared_ptr<testenv::SqlEngine> engine;
     TableDataScreen *data = nullptr;
 };
@@ -160,8 +154,7 @@ protected:
 TEST_P(CloseWithEditsTest, TheQuestionSavesDiscardsOrKeepsThem) {
     WF_OPEN_ENGINE(e, GetParam());
     engine = e;
-    engine->exec("CREATE TABLE " + engine->table("items") + " (id INT PRIMARY KEY, name VARCHAR(40))");
-    engine->exec("INSERT INTO " + engine->table("items") + " VALUES (1, 'stored')");
+    tabledatatest::createItems(*engine);
     start({});
     data = new TableDataScreen(engine->session, engine->database, "items", false, {});
     data->setParent(window->centralWidget());

@@ -389,17 +389,7 @@ QFuture<bool> TableDesignerScreen::saveUnsavedChanges() {
 }
 
 void TableDesignerScreen::discardUnsavedChanges() {
-    DesignerChanges &c = m_changes;
-    c.modified.clear();
-    c.dropped.clear();
-    c.added.clear();
-    c.addedIndexes.clear();
-    c.droppedIndexes.clear();
-    c.addedForeignKeys.clear();
-    c.droppedForeignKeys.clear();
-    c.addedTriggers.clear();
-    c.droppedTriggers.clear();
-    c.commentChanged = false;
+    m_changes.clearEdits();
     // The fields were edited in place: the table as the server has it puts them back.
     loadAll();
 }
@@ -490,16 +480,7 @@ void TableDesignerScreen::applyLoad(const Rows &schema, const Rows &indexes, con
     m_allTables.clear();
     for (const Row &r : tables)
         if (const QString name = r.text(catalog::TableRow::name); !name.isEmpty()) m_allTables << name;
-    c.modified.clear();
-    c.dropped.clear();
-    c.added.clear();
-    c.addedIndexes.clear();
-    c.droppedIndexes.clear();
-    c.addedForeignKeys.clear();
-    c.droppedForeignKeys.clear();
-    c.addedTriggers.clear();
-    c.droppedTriggers.clear();
-    c.commentChanged = false;
+    c.clearEdits();
     m_loading = false;
     m_fieldsTab->rebuild();
     m_indexesTab->cancel();

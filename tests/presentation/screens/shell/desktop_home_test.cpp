@@ -28,6 +28,7 @@
 #include "presentation/screens/table_data/table_data_grid.h"
 #include "presentation/screens/table_data/table_data_model.h"
 #include "presentation/screens/table_data/table_data_screen.h"
+#include "presentation/screens/table_data/table_data_test_support.h"
 #include "presentation/widgets/overlay_panel.h"
 #include "presentation/widgets/route_stack.h"
 #include "presentation/widgets/unsaved_changes.h"
@@ -298,29 +299,20 @@ protected:
             20000));
         return data;
     }
-    static void type(TableDataScreen *data, const QString &text) {
-        data->doStartEdit(0, "name");
-        ASSERT_NE(data->view()->editor(), nullptr);
-        data->view()->editor()->lineEdit()->selectAll();
-        QTest::keyClicks(data->view()->editor()->lineEdit(), text); // typed, as a user does
-        data->confirmEdit();
-        ASSERT_TRUE(data->hasPendingChanges());
-    }
-    QString stored() { return engine->value("SELECT name FROM " + engine->table("items") + " WHERE id = 1"); }
+    QString stored() { return tabledatatest::storedName(*engine); }
     std::shared_ptr<testenv::SqlEngine> engine;
 };
 
 TEST_P(DesktopHomeEditsTest, TheNarrowLayoutAndBackKeepTabsAndEdits) {
     WF_OPEN_ENGINE(e, GetParam());
     engine = e;
-    engine->exec("CREATE TABLE " + engine->table("items") + " (id INT PRIMARY KEY, name VARCHAR(40))");
-    engine->exec("INSERT INTO " + engine->table("items") + " VALUES (1, 'stored')");
+    tabledatatest::createItems(*engine);
     DesktopHome *d = start();
     ASSERT_NE(d, nullptr);
     d->navigate(8);
     QPointer<TableDataScreen> data = openTable(d);
     ASSERT_NE(data, nullptr);
-    type(data, "kept across layouts");
+    tabledatatest::typeName(data, "kept across layouts");
 
     home->resize(600, 800);
     QCoreApplication::processEvents();
@@ -341,13 +333,12 @@ TEST_P(DesktopHomeEditsTest, TheNarrowLayoutAndBackKeepTabsAndEdits) {
 TEST_P(DesktopHomeEditsTest, ClosingTheSessionTabSettlesItsEdits) {
     WF_OPEN_ENGINE(e, GetParam());
     engine = e;
-    engine->exec("CREATE TABLE " + engine->table("items") + " (id INT PRIMARY KEY, name VARCHAR(40))");
-    engine->exec("INSERT INTO " + engine->table("items") + " VALUES (1, 'stored')");
+    tabledatatest::createItems(*engine);
     DesktopHome *d = start();
     ASSERT_NE(d, nullptr);
     QPointer<TableDataScreen> data = openTable(d);
     ASSERT_NE(data, nullptr);
-    type(data, "saved with the tab");
+    tabledatatest::typeName(data, "saved with the tab");
     const struct {
         const char *button;
         bool closed;
