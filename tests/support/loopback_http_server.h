@@ -2,14 +2,26 @@
 // An HTTP server on 127.0.0.1 for tests of the HTTP-based sessions and probes. A handler
 // answers every request; every request is recorded as it arrived. An answer marked silent is
 // never sent, so the client runs into its time limit.
+//
+// Misbehaviour on purpose (HttpAnswer's later members, each independent of the others):
+//   delayMs              the answer starts after this many milliseconds
+//   closeWithoutAnswer   the connection is closed (after the delay) and nothing is sent
+//   trickleIntervalMs    headers at once, then the body one byte per interval
+//   closeAfterBodyBytes  headers, then only this many bytes of the body, then the close
+// TLS: construct with a QSslConfiguration (makeLoopbackTls() makes a certificate for
+// 127.0.0.1 with openssl); baseUrl() then starts with "https://". Answers in the four AI
+// providers' formats and the routing of AiService to a server are in support/ai_loopback.h.
 #include <QAbstractHttpServer>
 #include <QByteArray>
 #include <QList>
 #include <QMutex>
 #include <QPair>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QString>
 #include <QUrlQuery>
 #include <functional>
+#include <optional>
 
 struct HttpExchange {
     QByteArray method; // "GET", "POST", ...
@@ -18,6 +30,7 @@ struct HttpExchange {
     QUrlQuery query;
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
+    quint16 peerPort = 0; // the client's port: equal ports mean one kept-alive connection
 
     // The value of a header (case-insensitive name); empty when absent.
     QByteArray header(const QByteArray &name) const;
@@ -30,15 +43,29 @@ struct HttpAnswer {
     QByteArray contentType = "application/json"; // empty: no Content-Type header
     bool silent = false;
     QList<QPair<QByteArray, QByteArray>> headers = {}; // more headers, e.g. Location
+    int delayMs = 0;
+    bool closeWithoutAnswer = false;
+    int trickleIntervalMs = 0;          // 0: the body at once
+    qsizetype closeAfterBodyBytes = -1; // -1: the whole body
 };
+
+// A self-signed certificate for 127.0.0.1 and its key, as a server configuration.
+struct LoopbackTls {
+    QSslConfiguration server;
+    QSslCertificate certificate; // what a client must trust
+};
+// Made with the openssl program in `folder`; std::nullopt (and the reason) when it fails.
+std::optional<LoopbackTls> makeLoopbackTls(const QString &folder, QString *error = nullptr);
 
 class LoopbackHttpServer : public QAbstractHttpServer {
 public:
     using Handler = std::function<HttpAnswer(const HttpExchange &)>;
     explicit LoopbackHttpServer(Handler handler);
+    // Speaks HTTPS with this configuration.
+    LoopbackHttpServer(Handler handler, const QSslConfiguration &tls);
 
     int port() const { return m_port; }
-    QString baseUrl() const; // "http://127.0.0.1:<port>"
+    QString baseUrl() const; // "http://127.0.0.1:<port>", "https://..." with TLS
     QList<HttpExchange> requests() const;
     void setHandler(Handler handler);
 
@@ -47,8 +74,11 @@ protected:
     void missingHandler(const QHttpServerRequest &, QTcpSocket *) override {}
 
 private:
+    void answerLater(const HttpAnswer &answer, QTcpSocket *socket);
+
     mutable QMutex m_mutex;
     Handler m_handler;
     QList<HttpExchange> m_requests;
     int m_port = 0;
+    bool m_tls = false;
 };

@@ -70,7 +70,7 @@ std::optional<std::shared_ptr<SqlEngine>> openEngine(const QString &name, QStrin
             QFile(path).open(QIODevice::WriteOnly); // an empty file is an empty database
             engine->session = SessionFactory::create(QStringLiteral("SQLite"));
             engine->profile = ConnectionProfile("p-sqlite", "scratch", "SQLite", path, 0, "", "");
-            await(engine->session->connect(engine->profile));
+            await(engine->session->connect(*engine->profile));
             engine->database = QStringLiteral("scratch.db");
             return engine;
         }
@@ -84,7 +84,7 @@ std::optional<std::shared_ptr<SqlEngine>> openEngine(const QString &name, QStrin
             engine->session = SessionFactory::create(QStringLiteral("MariaDB"));
             engine->profile =
                 ConnectionProfile("p-maria", "scratch", "MariaDB", server->host, server->port, server->user, server->password);
-            await(engine->session->connect(engine->profile));
+            await(engine->session->connect(*engine->profile));
             engine->database = scratchName("wf_data");
             await(engine->session->createDatabase(engine->database));
             return engine;

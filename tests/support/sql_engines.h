@@ -21,9 +21,8 @@ struct SqlEngine {
     SqlDialect dialect = SqlDialect::mySql;
     std::shared_ptr<BaseSession> session;
     QString database; // what the screens are given: database, schema or file name
-    // What the session was connected with.
-    ConnectionProfile profile{{}, {}, {}, {}, 0, {}, {}};
     std::unique_ptr<QTemporaryDir> dir;
+    std::optional<ConnectionProfile> profile; // what the session was connected with
 
     QString q(const QString &identifier) const;
     // The table as the engine's statements name it.

@@ -3,7 +3,7 @@
 #include "core/utils/app_exception.h"
 
 namespace {
-QString text(const Json &j, const char *key) {
+QString bookmarkText(const Json &j, const char *key) {
     auto it = j.find(key);
     if (it == j.end() || !it->is_string())
         throw AppException(QStringLiteral("type error: \"%1\" of a bookmark is not a text").arg(QLatin1String(key)));
@@ -25,5 +25,5 @@ Json QueryBookmark::toJson() const {
 
 QueryBookmark QueryBookmark::fromJson(const Json &j) {
     if (!j.is_object()) throw AppException(QStringLiteral("type error: a bookmark is not a map"));
-    return QueryBookmark(text(j, "id"), text(j, "title"), text(j, "sql"), text(j, "createdAt"));
+    return QueryBookmark(bookmarkText(j, "id"), bookmarkText(j, "title"), bookmarkText(j, "sql"), bookmarkText(j, "createdAt"));
 }

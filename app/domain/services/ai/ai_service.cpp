@@ -1,14 +1,17 @@
 #include "domain/services/ai/ai_service.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
 #include <QPromise>
 #include <QRegularExpression>
+#include <QSslConfiguration>
+#include <QThread>
 #include <QTimer>
-#include <QUrlQuery>
 #include <memory>
+#include <optional>
 
 #include "core/utils/app_exception.h"
 #include "core/utils/async.h"
@@ -21,6 +24,11 @@ int g_probeTimeoutMs = 15000;
 QHash<int, QUrl> &baseOverrides() {
     static QHash<int, QUrl> map;
     return map;
+}
+
+QList<QSslCertificate> &trustedForTesting() {
+    static QList<QSslCertificate> certificates;
+    return certificates;
 }
 
 QUrl baseUrl(AiProviderType type) {
@@ -45,16 +53,9 @@ QString label(AiProviderType type) {
     return QStringLiteral("Gemini");
 }
 
-QUrl withPath(QUrl base, const QString &path) {
-    QString p = base.path();
-    if (p.endsWith(QLatin1Char('/'))) p.chop(1);
-    base.setPath(p + path);
-    return base;
-}
-
 // The text form of a JSON value, as the answers are read: strings as they are, null as empty.
 QString textOf(const Json &v) {
-    if (v.is_string()) return QString::fromStdString(v.get<std::string>());
+    if (v.is_string()) return QString::fromStdString(v.get_ref<const std::string &>());
     if (v.is_null()) return QString();
     return QString::fromStdString(v.dump());
 }
@@ -111,7 +112,7 @@ QString claudeText(const Json &body) {
         for (const Json &part : *content) {
             if (!part.is_object()) continue;
             const Json *type = member(part, "type");
-            if (type && !(type->is_string() && type->get<std::string>() == "text")) continue;
+            if (type && !(type->is_string() && type->get_ref<const std::string &>() == "text")) continue;
             if (const Json *t = member(part, "text")) text += textOf(*t);
         }
         text = AiService::cleanText(text);
@@ -143,15 +144,18 @@ QString geminiText(const Json &body) {
     throw AppException(emptyMessage(QStringLiteral("Gemini"), reason));
 }
 
+// Straight from the bytes (answers run to tens of kilobytes); a body with bytes that are not
+// UTF-8 is read as the text form would show it.
+std::optional<Json> parseBody(const QByteArray &body) {
+    Json j = Json::parse(body.constData(), body.constData() + body.size(), nullptr, /*allow_exceptions=*/false);
+    if (!j.is_discarded()) return j;
+    return json::parse(QString::fromUtf8(body));
+}
+
 Json apiMessages(const QList<AiMessage> &messages) {
     Json out = Json::array();
-    for (const AiMessage &m : messages) {
-        if (m.role == AiRole::system) continue;
-        Json o = Json::object();
-        o["role"] = m.role == AiRole::user ? "user" : "assistant";
-        o["content"] = m.content;
-        out.push_back(o);
-    }
+    for (const AiMessage &m : messages)
+        if (m.role != AiRole::system) out.push_back(m.toApiMap());
     return out;
 }
 
@@ -160,14 +164,19 @@ struct Request {
     QByteArray body;
 };
 
+// The model id is one path segment, whatever the user typed: "/", "?" and blanks are escaped.
+QString modelSegment(const QString &model) { return QString::fromLatin1(QUrl::toPercentEncoding(model)); }
+
 Request buildRequest(const AiProviderConfig &config, const QList<AiMessage> &messages, const QString &system) {
     Request r;
     Json body = Json::object();
     const AiProviderType type = config.type;
-    QUrl url;
+    QUrl url = baseUrl(type);
+    QString path = url.path(QUrl::FullyEncoded);
+    if (path.endsWith(QLatin1Char('/'))) path.chop(1);
     if (type == AiProviderType::groq || type == AiProviderType::openai) {
-        url = withPath(baseUrl(type), type == AiProviderType::groq ? QStringLiteral("/openai/v1/chat/completions")
-                                                                   : QStringLiteral("/v1/chat/completions"));
+        path +=
+            type == AiProviderType::groq ? QStringLiteral("/openai/v1/chat/completions") : QStringLiteral("/v1/chat/completions");
         body["model"] = config.model;
         Json msgs = Json::array();
         msgs.push_back(Json{{"role", "system"}, {"content", system.toStdString()}});
@@ -175,23 +184,19 @@ Request buildRequest(const AiProviderConfig &config, const QList<AiMessage> &mes
         body["messages"] = msgs;
         body["temperature"] = config.temperature;
         body["max_tokens"] = type == AiProviderType::groq ? 8192 : 4096;
-        r.request.setUrl(url);
         r.request.setRawHeader("Authorization", "Bearer " + config.apiKey.toUtf8());
     } else if (type == AiProviderType::claude) {
-        url = withPath(baseUrl(type), QStringLiteral("/v1/messages"));
+        path += QStringLiteral("/v1/messages");
         body["model"] = config.model;
         body["max_tokens"] = 4096;
         body["system"] = system;
         body["messages"] = apiMessages(messages);
         body["temperature"] = config.temperature;
-        r.request.setUrl(url);
         r.request.setRawHeader("x-api-key", config.apiKey.toUtf8());
         r.request.setRawHeader("anthropic-version", "2023-06-01");
     } else {
-        url = withPath(baseUrl(type), QStringLiteral("/v1beta/models/") + config.model + QStringLiteral(":generateContent"));
-        QUrlQuery q;
-        q.addQueryItem(QStringLiteral("key"), config.apiKey);
-        url.setQuery(q);
+        // The key goes in a header, never in the URL: URLs reach failure texts and logs.
+        path += QStringLiteral("/v1beta/models/") + modelSegment(config.model) + QStringLiteral(":generateContent");
         body["system_instruction"] = Json{{"parts", Json::array({Json{{"text", system.toStdString()}}})}};
         Json contents = Json::array();
         for (const AiMessage &m : messages) {
@@ -201,11 +206,45 @@ Request buildRequest(const AiProviderConfig &config, const QList<AiMessage> &mes
         }
         body["contents"] = contents;
         body["generationConfig"] = Json{{"temperature", config.temperature}, {"maxOutputTokens", 4096}};
-        r.request.setUrl(url);
+        r.request.setRawHeader("x-goog-api-key", config.apiKey.toUtf8());
     }
+    url.setPath(path, QUrl::StrictMode);
+    r.request.setUrl(url);
     r.request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    // A redirect is a failure like any status but 200: following one would send the key headers
+    // to whatever host it names.
+    r.request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    if (!trustedForTesting().isEmpty()) {
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.addCaCertificates(trustedForTesting());
+        r.request.setSslConfiguration(tls);
+    }
     r.body = QByteArray::fromStdString(body.dump());
     return r;
+}
+
+// One manager per thread, kept for the thread's life, so connections to a provider are reused.
+QNetworkAccessManager &threadManager() {
+    thread_local QPointer<QNetworkAccessManager> manager;
+    if (!manager) {
+        manager = new QNetworkAccessManager();
+        QThread *thread = QThread::currentThread();
+        QCoreApplication *app = QCoreApplication::instance();
+        if (app && thread == app->thread()) {
+            manager->setParent(app);
+        } else {
+            QNetworkAccessManager *own = manager.data();
+            QObject::connect(
+                thread, &QThread::finished, own, [own] { delete own; }, Qt::DirectConnection);
+        }
+    }
+    return *manager;
+}
+
+// A provider that echoes the key in its error text must not get it into the chat or a log.
+QString withoutKey(QString message, const QString &key) {
+    if (key.size() >= 8) message.replace(key, QStringLiteral("***"));
+    return message;
 }
 
 } // namespace
@@ -236,11 +275,11 @@ QString cleanText(const QString &text) {
     qsizetype lastEnd = -1;
     for (auto it = close.globalMatch(t); it.hasNext();) lastEnd = it.next().capturedEnd();
     if (lastEnd >= 0) t = t.mid(lastEnd);
-    return t.trimmed();
+    return std::move(t).trimmed(); // in place: answers run to tens of kilobytes
 }
 
 QString parseError(const QByteArray &body) {
-    if (auto j = json::parse(QString::fromUtf8(body)); j && j->is_object()) {
+    if (auto j = parseBody(body); j && j->is_object()) {
         const Json *error = member(*j, "error");
         if (error && error->is_object()) {
             const Json *m = member(*error, "message");
@@ -264,51 +303,66 @@ void setTimeoutsForTesting(int requestMs, int probeMs) {
     g_probeTimeoutMs = probeMs;
 }
 
+void setTrustedCertificatesForTesting(const QList<QSslCertificate> &certificates) { trustedForTesting() = certificates; }
+
+QString readAnswer(AiProviderType type, int status, const QByteArray &body) {
+    const QString name = label(type);
+    if (status != 200)
+        throw AppException(QLatin1Char('[') + name + QLatin1Char(' ') + QString::number(status) + QStringLiteral("] ") +
+                           parseError(body));
+    const auto parsed = parseBody(body);
+    if (!parsed || !parsed->is_object()) throw AppException(name + QStringLiteral(": format response tidak dikenal"));
+    try {
+        if (type == AiProviderType::claude) return claudeText(*parsed);
+        if (type == AiProviderType::gemini) return geminiText(*parsed);
+        return chatText(*parsed, name);
+    } catch (const AppException &) {
+        throw;
+    } catch (const std::exception &e) {
+        throw AppException(name + QStringLiteral(": format response tidak dikenal (") + QString::fromUtf8(e.what()) +
+                           QLatin1Char(')'));
+    }
+}
+
 QFuture<QString> sendMessage(const AiProviderConfig &config, const QList<AiMessage> &messages,
                              std::optional<QString> systemPrompt) {
     if (config.apiKey.isEmpty())
         return async::failed<QString>(
             AppException(QStringLiteral("API Key belum diset. Silakan atur di Settings → AI Assistant.")));
     const QString system = systemPrompt && !systemPrompt->trimmed().isEmpty() ? *systemPrompt : defaultSystemPrompt();
-    Request req = buildRequest(config, messages, system);
-    req.request.setTransferTimeout(g_requestTimeoutMs);
+    const Request req = buildRequest(config, messages, system);
     const QString name = label(config.type);
     const AiProviderType type = config.type;
+    const QString key = config.apiKey;
+    const int limitMs = g_requestTimeoutMs;
 
     auto promise = std::make_shared<QPromise<QString>>();
     promise->start();
     QFuture<QString> future = promise->future();
-    auto *manager = new QNetworkAccessManager();
-    QNetworkReply *reply = manager->post(req.request, req.body);
-    QObject::connect(reply, &QNetworkReply::finished, manager, [promise, reply, manager, name, type] {
+    QNetworkReply *reply = threadManager().post(req.request, req.body);
+    // The whole answer within the limit: a transfer time-out alone only measures silence, and a
+    // server that sends a byte now and then would hold the call for ever.
+    auto timedOut = std::make_shared<bool>(false);
+    auto *deadline = new QTimer(reply);
+    deadline->setSingleShot(true);
+    QObject::connect(deadline, &QTimer::timeout, reply, [reply, timedOut] {
+        *timedOut = true;
+        reply->abort();
+    });
+    deadline->start(limitMs);
+    QObject::connect(reply, &QNetworkReply::finished, reply, [promise, reply, deadline, timedOut, name, type, key, limitMs] {
+        deadline->stop();
         reply->deleteLater();
-        manager->deleteLater();
         try {
-            const QByteArray body = reply->readAll();
+            if (*timedOut)
+                throw AppException(name + QStringLiteral(": waktu habis menunggu response (%1 detik)").arg(limitMs / 1000.0));
             const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-            if (status == 0) {
-                if (reply->error() == QNetworkReply::OperationCanceledError || reply->error() == QNetworkReply::TimeoutError)
-                    throw AppException(name + QStringLiteral(": waktu habis menunggu response"));
+            // A status with a cut-off body is a transport failure, not an answer to read.
+            if (status == 0 || (status == 200 && reply->error() != QNetworkReply::NoError))
                 throw AppException(QStringLiteral("Gagal menghubungi ") + name + QStringLiteral(": ") + reply->errorString());
-            }
-            if (status != 200)
-                throw AppException(QLatin1Char('[') + name + QLatin1Char(' ') + QString::number(status) + QStringLiteral("] ") +
-                                   parseError(body));
-            const auto parsed = json::parse(QString::fromUtf8(body));
-            if (!parsed || !parsed->is_object()) throw AppException(name + QStringLiteral(": format response tidak dikenal"));
-            QString text;
-            if (type == AiProviderType::claude)
-                text = claudeText(*parsed);
-            else if (type == AiProviderType::gemini)
-                text = geminiText(*parsed);
-            else
-                text = chatText(*parsed, name);
-            promise->addResult(text);
+            promise->addResult(readAnswer(type, status, reply->readAll()));
         } catch (const AppException &e) {
-            promise->setException(e);
-        } catch (const std::exception &e) {
-            promise->setException(AppException(name + QStringLiteral(": format response tidak dikenal (") +
-                                               QString::fromUtf8(e.what()) + QLatin1Char(')')));
+            promise->setException(AppException(withoutKey(e.message(), key)));
         }
         promise->finish();
     });

@@ -2,11 +2,88 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QSet>
 #include <QTime>
 #include <cstring>
 #include <functional>
+#include <mutex>
+
+#include "domain/services/db/service_threads.h"
+
+// The worker's jobs as cancelStatement sees them. Lock order: run, then queue.
+struct BaseSession::JobTickets {
+    std::mutex queue;         // guards next, pending, skipped
+    quint64 next = 0;
+    QSet<quint64> pending;    // queued, not begun
+    QSet<quint64> skipped;    // cancelled while pending: never run
+    std::mutex run;           // guards running; held while a stop is delivered
+    quint64 running = 0;      // the job on the worker now, 0 between jobs
+};
+
+namespace {
+// The last job this thread queued, for startStatement.
+struct LastQueued {
+    const BaseSession *session = nullptr;
+    quint64 ticket = 0;
+};
+thread_local LastQueued t_lastQueued;
+} // namespace
+
+BaseSession::BaseSession() : m_tickets(std::make_shared<JobTickets>()) {}
 
 BaseSession::~BaseSession() = default;
+
+quint64 BaseSession::queueTicket() {
+    quint64 ticket;
+    {
+        const std::lock_guard lock(m_tickets->queue);
+        ticket = ++m_tickets->next;
+        m_tickets->pending.insert(ticket);
+    }
+    t_lastQueued = {this, ticket};
+    return ticket;
+}
+
+BaseSession::JobScope::JobScope(const std::shared_ptr<JobTickets> &tickets, quint64 ticket) : m_tickets(tickets) {
+    const std::lock_guard running(tickets->run);
+    const std::lock_guard queue(tickets->queue);
+    tickets->pending.remove(ticket);
+    if (tickets->skipped.remove(ticket)) throw AppException(QString(session_messages::statementCancelled));
+    tickets->running = ticket;
+}
+
+BaseSession::JobScope::~JobScope() {
+    if (!m_tickets) return;
+    const std::lock_guard running(m_tickets->run);
+    m_tickets->running = 0;
+}
+
+BaseSession::StatementCall BaseSession::startStatement(const QString &sql, const std::optional<QString> &database) {
+    t_lastQueued = {};
+    StatementCall call;
+    call.rows = database ? queryDataIn(*database, sql) : queryData(sql);
+    if (t_lastQueued.session == this) call.ticket = t_lastQueued.ticket;
+    return call;
+}
+
+QFuture<bool> BaseSession::cancelStatement(quint64 ticket) {
+    if (ticket == 0) return async::ready(true);
+    const std::shared_ptr<JobTickets> tickets = m_tickets;
+    {
+        const std::lock_guard queue(tickets->queue);
+        if (tickets->pending.contains(ticket)) {
+            tickets->skipped.insert(ticket);
+            return async::ready(true);
+        }
+    }
+    // The session stays alive while the job runs: its owner's destructor waits for the worker,
+    // whose job cannot end while the run lock is held here.
+    return ServiceThreads::run<bool>([this, tickets, ticket] {
+        const std::lock_guard running(tickets->run);
+        if (tickets->running != ticket) return true; // it ended meanwhile
+        return stopRunningStatement();
+    });
+}
 
 QFuture<Rows> BaseSession::getViews(const QString &) { return async::ready(Rows{}); }
 QFuture<QString> BaseSession::getTableComment(const QString &, const QString &) { return async::ready(QString()); }

@@ -35,6 +35,16 @@
 //   that take no SQL. Each SQL class provides the blocking hook executeScriptStatement (one
 //   statement on the connection of the database: in PostgreSQL's browse-all mode that
 //   database's own connection).
+// - Stopping a statement: startStatement sends one statement like queryData (queryDataIn) and
+//   hands back a ticket; cancelStatement(ticket) stops that statement from beside the worker
+//   (which is blocked in it), never on it, and never touches another caller's statement: a
+//   statement still queued is not sent at all, one that already ended is left alone, and one
+//   running is stopped by the class's stopRunningStatement (PostgreSQL PQcancel, MySQL KILL
+//   QUERY over a short second connection, SQLite sqlite3_interrupt). The statement's own
+//   future then fails with the engine's text. The answer is false only when a running
+//   statement could not be stopped; the connection may then be busy or out of step, and a
+//   pooled session should be evicted. Classes that run no statement on their worker answer
+//   true (nothing to stop); the others keep stopRunningStatement's false until they can.
 #include <QFuture>
 #include <QLatin1String>
 #include <QList>
@@ -42,6 +52,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <atomic>
+#include <memory>
 #include <optional>
 
 #include "core/utils/app_exception.h"
@@ -210,6 +221,7 @@ inline constexpr QLatin1String notConnectedSqlite{"Tidak terhubung ke database S
 inline constexpr QLatin1String sqliteFileNotFound{"File SQLite tidak ditemukan: "}; // + path
 inline constexpr QLatin1String sqliteQueryError{"SQLite query error: "};            // + engine text
 inline constexpr QLatin1String sqliteCannotDrop{"Gunakan file manager untuk menghapus file database SQLite"};
+inline constexpr QLatin1String statementCancelled{"Statement dibatalkan sebelum dikirim"}; // cancelStatement before it ran
 } // namespace session_messages
 
 // The column names of one result, for building its rows: a row holds one entry per name,
@@ -242,7 +254,7 @@ private:
 
 class BaseSession {
 public:
-    BaseSession() = default;
+    BaseSession();
     virtual ~BaseSession();
     BaseSession(const BaseSession &) = delete;
     BaseSession &operator=(const BaseSession &) = delete;
@@ -282,6 +294,18 @@ public:
         (void)database;
         return queryData(sql);
     }
+    // One statement through queryData (queryDataIn when database is given), with the ticket
+    // that cancelStatement takes; ticket 0 when no worker job was queued for it.
+    struct StatementCall {
+        QFuture<Rows> rows;
+        quint64 ticket = 0;
+    };
+    StatementCall startStatement(const QString &sql, const std::optional<QString> &database = std::nullopt);
+    // Stops the statement of the ticket (see the contract above). Answers on a service thread.
+    QFuture<bool> cancelStatement(quint64 ticket);
+    // The class's own limit for one statement, in seconds, read when connect runs; classes
+    // without one ignore it.
+    virtual void setStatementTimeout(int seconds) { (void)seconds; }
     // database matters only to the PostgreSQL session in browse-all mode.
     virtual QFuture<void> executeRawSql(const QString &sql, const std::optional<QString> &database = std::nullopt) = 0;
     // The row maps: column -> value in write order; values of any kind (see literal()).
@@ -340,7 +364,13 @@ protected:
     void setState(SessionState state) { m_state.store(state); }
 
     // Runs a blocking library call on this session's own worker thread, jobs in call order.
-    template <typename F> auto runBlocking(F &&job) { return m_worker.run(std::forward<F>(job)); }
+    // Each job carries a ticket, so that cancelStatement can tell it from the others.
+    template <typename F> auto runBlocking(F &&job) {
+        return m_worker.run([tickets = m_tickets, ticket = queueTicket(), job = std::forward<F>(job)]() mutable {
+            const JobScope scope(tickets, ticket); // throws when the job was cancelled before it began
+            return job();
+        });
+    }
     // Waits for queued worker jobs. Call it first in the destructor of an engine class that
     // uses runBlocking, before its own members (the library handles) go away.
     void waitForWorker() { m_worker.waitForDone(); }
@@ -350,7 +380,28 @@ protected:
     // throws UnsupportedOperation.
     virtual void executeScriptStatement(const QString &sql, const std::optional<QString> &database);
 
+    // cancelStatement's hook, called on a service thread while the statement's job runs on the
+    // worker (the job cannot end until this returns): asks the engine to stop the statement in
+    // flight. True when the stop was delivered.
+    virtual bool stopRunningStatement() { return false; }
+
 private:
+    struct JobTickets;
+    // The ticket of a job about to be queued, pending until the job begins.
+    quint64 queueTicket();
+    // Marks a job running for its lifetime on the worker.
+    class JobScope {
+    public:
+        JobScope(const std::shared_ptr<JobTickets> &tickets, quint64 ticket);
+        ~JobScope();
+        JobScope(const JobScope &) = delete;
+        JobScope &operator=(const JobScope &) = delete;
+
+    private:
+        std::shared_ptr<JobTickets> m_tickets;
+    };
+
     std::atomic<SessionState> m_state{SessionState::created};
+    std::shared_ptr<JobTickets> m_tickets;
     SerialWorker m_worker;
 };

@@ -147,11 +147,13 @@ QString DatabaseSession::bitText(const QByteArray &bytes) {
 }
 
 MYSQL *DatabaseSession::open(const Target &target) const {
+    return open(target, unsigned(qMax(1, m_connectTimeout.load())), unsigned(qMax(1, m_statementTimeout.load())));
+}
+
+MYSQL *DatabaseSession::open(const Target &target, unsigned int connectTimeout, unsigned int statementTimeout) {
     initLibrary();
     MYSQL *m = mysql_init(nullptr);
     if (!m) throw AppException(QStringLiteral("Klien MySQL tidak bisa dibuat"));
-    const unsigned int connectTimeout = unsigned(qMax(1, m_connectTimeout.load()));
-    const unsigned int statementTimeout = unsigned(qMax(1, m_statementTimeout.load()));
     const unsigned int protocol = MYSQL_PROTOCOL_TCP; // "localhost" would otherwise mean the local socket
     const my_bool noReconnect = 0;
     mysql_options(m, MYSQL_OPT_CONNECT_TIMEOUT, &connectTimeout);
@@ -178,8 +180,41 @@ MYSQL *DatabaseSession::connection() {
     if (!m_mysql && m_reopenPending) {
         m_mysql = open(m_target);
         m_reopenPending = false;
+        remember(m_mysql);
     }
     return m_mysql;
+}
+
+void DatabaseSession::remember(MYSQL *connection) {
+    const std::lock_guard lock(m_killMutex);
+    m_killTarget = m_target;
+    m_killThread = connection ? mysql_thread_id(connection) : 0;
+}
+
+bool DatabaseSession::stopRunningStatement() {
+    Target target;
+    unsigned long thread;
+    {
+        const std::lock_guard lock(m_killMutex);
+        target = m_killTarget;
+        thread = m_killThread;
+    }
+    if (thread == 0) return true; // no connection: nothing runs on the server
+    constexpr unsigned int kKillTimeout = 5;
+    MYSQL *m = nullptr;
+    try {
+        m = open(target, kKillTimeout, kKillTimeout);
+    } catch (const AppException &e) {
+        wfLog("DatabaseSession") << "cannot connect to stop a statement:" << e.message();
+        return false;
+    }
+    const QByteArray kill = "KILL QUERY " + QByteArray::number(quint64(thread));
+    const bool sent = mysql_real_query(m, kill.constData(), (unsigned long)kill.size()) == 0;
+    // ER_NO_SUCH_THREAD: the connection is gone, so is its statement.
+    const bool stopped = sent || mysql_errno(m) == 1094;
+    if (!stopped) wfLog("DatabaseSession") << "KILL QUERY failed:" << clientError(m);
+    mysql_close(m);
+    return stopped;
 }
 
 bool DatabaseSession::hasConnection() const { return m_mysql || m_reopenPending; }
@@ -198,6 +233,7 @@ QFuture<void> DatabaseSession::connect(const ConnectionProfile &profile) {
             m_mysql = m;
             m_target = target;
             m_reopenPending = false;
+            remember(m_mysql);
             m_connectedPort = target.port;
             setState(SessionState::connected);
         } catch (...) {
@@ -213,6 +249,7 @@ QFuture<void> DatabaseSession::dispose() {
         if (m_mysql) mysql_close(m_mysql);
         m_mysql = nullptr;
         m_reopenPending = false;
+        remember(nullptr);
         m_tunnel.close();
         m_connectedPort = 0;
         setState(SessionState::disposed);
@@ -236,6 +273,7 @@ void DatabaseSession::fail(qint64 elapsedMs) {
     mysql_close(m_mysql);
     m_mysql = nullptr;
     m_reopenPending = true;
+    remember(nullptr);
     QString reopenError;
     try {
         MYSQL *m = connection();

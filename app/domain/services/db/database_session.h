@@ -5,6 +5,7 @@
 // the connection goes through a loopback tunnel over an SSH client kept in the session.
 #include <QString>
 #include <atomic>
+#include <mutex>
 
 #include "domain/services/db/base_session.h"
 #include "domain/services/ssh/session_tunnel.h"
@@ -20,7 +21,7 @@ public:
     // the wait for an answer to begin, and for each further piece of it. Read when connect
     // runs; set them before.
     void setConnectTimeout(int seconds) { m_connectTimeout = seconds; }
-    void setStatementTimeout(int seconds) { m_statementTimeout = seconds; }
+    void setStatementTimeout(int seconds) override { m_statementTimeout = seconds; }
     int statementTimeout() const { return m_statementTimeout; }
 
     SqlDialect dialect() const override { return SqlDialect::mySql; }
@@ -67,6 +68,8 @@ public:
 
 protected:
     void executeScriptStatement(const QString &sql, const std::optional<QString> &database) override;
+    // KILL QUERY of the connection's thread over a short second connection.
+    bool stopRunningStatement() override;
 
 private:
     struct Target {
@@ -79,6 +82,9 @@ private:
     enum class ValueMode { rows, catalogue };
 
     st_mysql *open(const Target &target) const;
+    static st_mysql *open(const Target &target, unsigned int connectTimeout, unsigned int statementTimeout);
+    // What stopRunningStatement needs of the connection in use: where it goes and its thread.
+    void remember(st_mysql *connection);
     // The connection, reopened first when an earlier time-out closed it; null when none.
     st_mysql *connection();
     bool hasConnection() const;
@@ -95,5 +101,8 @@ private:
     std::atomic<int> m_connectTimeout{10};
     std::atomic<int> m_statementTimeout{10};
     std::atomic<int> m_connectedPort{0};
+    std::mutex m_killMutex;
+    Target m_killTarget;          // guarded by m_killMutex
+    unsigned long m_killThread = 0; // guarded by m_killMutex; 0 when not connected
     SessionTunnel m_tunnel;
 };

@@ -6,6 +6,7 @@
 #include <QTimeZone>
 #include <algorithm>
 #include <libpq-fe.h>
+#include <mutex>
 #include <poll.h>
 #include <vector>
 
@@ -85,6 +86,13 @@ QString timeoutMessage(int seconds, bool reopened) {
 const QString kClosedMessage = QStringLiteral("Sesi PostgreSQL ditutup");
 } // namespace
 
+// The cancel key of the connection whose statement is in flight, read by
+// stopRunningStatement beside the worker.
+struct PgStopSlot {
+    std::mutex mutex;
+    PGcancel *active = nullptr;
+};
+
 // One libpq connection, used from one thread at a time (the session's worker).
 class PgConnection {
 public:
@@ -94,14 +102,18 @@ public:
         QString database;
         QString user;
         QString password;
+        std::shared_ptr<PgStopSlot> stop; // the session's; shared by all its connections
     };
     struct Result {
         Rows rows;
         qint64 affected = 0;
     };
 
-    PgConnection(PGconn *c, Params p) : m_conn(c), m_params(std::move(p)) {}
-    ~PgConnection() { PQfinish(m_conn); }
+    PgConnection(PGconn *c, Params p) : m_conn(c), m_params(std::move(p)), m_cancelKey(PQgetCancel(c)) {}
+    ~PgConnection() {
+        PQfreeCancel(m_cancelKey);
+        PQfinish(m_conn);
+    }
     PgConnection(const PgConnection &) = delete;
     PgConnection &operator=(const PgConnection &) = delete;
 
@@ -185,6 +197,7 @@ public:
                                formats.data(), 0))
             throw AppException(connectionError(m_conn));
 
+        const InFlight inFlight(m_params.stop.get(), m_cancelKey);
         QDeadlineTimer deadline(qint64(qMax(1, timeoutSeconds)) * 1000);
         Result result;
         QString error;
@@ -224,6 +237,23 @@ public:
 
 private:
     enum class Wait { ready, timedOut, closing };
+
+    // Publishes the connection's cancel key while its statement is in flight.
+    struct InFlight {
+        InFlight(PgStopSlot *slot, PGcancel *key) : slot(slot) {
+            if (!slot) return;
+            const std::lock_guard lock(slot->mutex);
+            slot->active = key;
+        }
+        ~InFlight() {
+            if (!slot) return;
+            const std::lock_guard lock(slot->mutex);
+            slot->active = nullptr;
+        }
+        InFlight(const InFlight &) = delete;
+        InFlight &operator=(const InFlight &) = delete;
+        PgStopSlot *slot;
+    };
 
     static bool waitSocket(PGconn *c, short events, int ms) {
         const int fd = PQsocket(c);
@@ -308,6 +338,7 @@ private:
 
     PGconn *m_conn;
     Params m_params;
+    PGcancel *m_cancelKey;
     bool m_broken = false;
 };
 
@@ -316,7 +347,7 @@ struct PostgreSQLSession::Params {
     bool reopenMain = false; // the main connection broke on a time-out; open it again at next use
 };
 
-PostgreSQLSession::PostgreSQLSession() = default;
+PostgreSQLSession::PostgreSQLSession() : m_stopSlot(std::make_shared<PgStopSlot>()) {}
 
 PostgreSQLSession::~PostgreSQLSession() {
     // Ends a running statement, a host-key question or a connect under way, so the worker
@@ -441,6 +472,7 @@ QFuture<void> PostgreSQLSession::connect(const ConnectionProfile &profile) {
     PgConnection::Params p{profile.host, profile.port, profile.dbName.value_or(QString()), profile.username, profile.password};
     const bool browseAll = p.database.isEmpty();
     if (browseAll) p.database = QStringLiteral("postgres");
+    p.stop = m_stopSlot;
     const std::optional<SshConnectParams> ssh = SessionTunnel::paramsFor(profile);
     return runBlocking([this, p, browseAll, ssh]() mutable {
         try {
@@ -813,6 +845,15 @@ QFuture<void> PostgreSQLSession::executeRawSql(const QString &sql, const std::op
 
 void PostgreSQLSession::executeScriptStatement(const QString &sql, const std::optional<QString> &database) {
     requireDatabase(database.value_or(QString()))->exec(sql, {}, m_statementTimeout, m_closing);
+}
+
+bool PostgreSQLSession::stopRunningStatement() {
+    const std::lock_guard lock(m_stopSlot->mutex);
+    if (!m_stopSlot->active) return true; // between statements of the job: nothing in flight
+    char why[256];
+    if (PQcancel(m_stopSlot->active, why, sizeof why)) return true;
+    wfLog("PostgreSQLSession") << "cancel failed:" << why;
+    return false;
 }
 
 SessionCapabilities PostgreSQLSession::capabilities() const {

@@ -21,6 +21,7 @@
 #include "domain/services/ssh/session_tunnel.h"
 
 class PgConnection;
+struct PgStopSlot;
 
 class PostgreSQLSession : public BaseSession {
 public:
@@ -31,7 +32,7 @@ public:
     // connection (10), opening a per-database connection (8), one statement (300).
     void setConnectTimeout(int seconds) { m_connectTimeout = seconds; }
     void setDatabaseConnectTimeout(int seconds) { m_databaseConnectTimeout = seconds; }
-    void setStatementTimeout(int seconds) { m_statementTimeout = seconds; }
+    void setStatementTimeout(int seconds) override { m_statementTimeout = seconds; }
 
     SqlDialect dialect() const override { return SqlDialect::postgreSql; }
     SessionCapabilities capabilities() const override;
@@ -81,6 +82,8 @@ public:
 
 protected:
     void executeScriptStatement(const QString &sql, const std::optional<QString> &database) override;
+    // PQcancel on the connection whose statement is in flight.
+    bool stopRunningStatement() override;
 
 private:
     struct Params;
@@ -99,6 +102,7 @@ private:
     std::unique_ptr<PgConnection> m_main;                       // worker thread only
     QHash<QString, std::shared_ptr<PgConnection>> m_byDatabase; // worker thread only
     std::unique_ptr<Params> m_params;                           // worker thread only
+    std::shared_ptr<PgStopSlot> m_stopSlot;                     // the statement in flight, for stopRunningStatement
     std::atomic<bool> m_browseAll{false};
     std::atomic<bool> m_closing{false};
     std::atomic<int> m_connectedPort{0};

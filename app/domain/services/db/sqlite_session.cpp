@@ -323,6 +323,12 @@ void SQLiteSession::executeScriptStatement(const QString &sql, const std::option
     execute(sql);
 }
 
+bool SQLiteSession::stopRunningStatement() {
+    // The handle stays open while the job runs: closing it is a job of its own.
+    if (m_db) sqlite3_interrupt(m_db);
+    return true;
+}
+
 SessionCapabilities SQLiteSession::capabilities() const {
     SessionCapabilities c;
     c.queryEditor = true;

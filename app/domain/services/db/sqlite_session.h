@@ -44,6 +44,8 @@ public:
 
 protected:
     void executeScriptStatement(const QString &sql, const std::optional<QString> &database) override;
+    // sqlite3_interrupt of the connection.
+    bool stopRunningStatement() override;
 
 private:
     // Runs one query (with positional text/blob/null parameters) and reads its rows; throws the

@@ -17,7 +17,7 @@
 #include "platform/preferences.h"
 #include "platform/url_launcher.h"
 #include "presentation/providers/ai_assistant_provider.h"
-#include "presentation/screens/shell/ai_model_picker.h"
+#include "presentation/widgets/ai_model_picker.h"
 #include "presentation/widgets/floating_message.h"
 #include "presentation/widgets/kit/busy_spinner.h"
 #include "presentation/widgets/kit/buttons.h"

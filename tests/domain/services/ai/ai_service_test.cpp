@@ -1,47 +1,56 @@
+#include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
 
 #include "core/utils/async.h"
 #include "domain/services/ai/ai_service.h"
+#include "support/ai_loopback.h"
 #include "support/loopback_http_server.h"
+#include "support/loopback_peers.h"
 
 namespace ai_service_test {
 
 namespace {
 
-Json bodyOf(const HttpExchange &r) { return *json::parse(QString::fromUtf8(r.body)); }
+const QString kKey = QStringLiteral("sk-secret-test-key-0001");
+
+AiProviderConfig configOf(AiProviderType type) {
+    AiProviderConfig c(type);
+    c.apiKey = kKey;
+    return c;
+}
+
+// The answer text, or "!" + the failure's message.
+QString outcome(QFuture<QString> f, int limitMs = 10000) {
+    if (!async::waitFor(f, limitMs)) return QStringLiteral("<did not finish>");
+    try {
+        return f.result();
+    } catch (const AppException &e) {
+        return "!" + e.message();
+    }
+}
+
+std::vector<std::string> keysOf(const Json &object) {
+    std::vector<std::string> out;
+    for (auto it = object.begin(); it != object.end(); ++it) out.push_back(it.key());
+    return out;
+}
 
 class AiServiceTest : public ::testing::Test {
 protected:
-    void TearDown() override {
-        for (AiProviderType t : AiProviders::all()) AiService::setBaseUrlForTesting(t, {});
-        AiService::setTimeoutsForTesting(60000, 15000);
-    }
-    AiProviderConfig config(AiProviderType type) {
-        AiService::setBaseUrlForTesting(type, QUrl(server.baseUrl()));
-        AiProviderConfig c(type);
-        c.apiKey = "sk-test";
-        return c;
-    }
-    // The answer text, or the failure's message.
-    QString send(const AiProviderConfig &c, const QList<AiMessage> &messages, std::optional<QString> system = {}) {
-        QFuture<QString> f = AiService::sendMessage(c, messages, system);
-        EXPECT_TRUE(async::waitFor(f, 10000));
-        try {
-            return f.result();
-        } catch (const AppException &e) {
-            return "!" + e.message();
-        }
+    QString send(AiProviderType type, const QList<AiMessage> &messages = {AiMessage::user("q")},
+                 std::optional<QString> system = {}) {
+        return outcome(AiService::sendMessage(configOf(type), messages, system));
     }
     // Answers in order; once they are used up the last one repeats.
-    void respondJson(int status, const QByteArray &body) { answers << HttpAnswer{status, body}; }
-    void respondSilently() { answers << HttpAnswer{200, {}, "application/json", true}; }
     QList<HttpAnswer> answers;
     HttpAnswer last{404, "{}"};
     LoopbackHttpServer server{[this](const HttpExchange &) {
         if (!answers.isEmpty()) last = answers.takeFirst();
         return last;
     }};
+    aitest::AiRoute route{server, 400, 300};
 };
 
 TEST(AiServiceText, CleanTextDropsReasoning) {
@@ -50,6 +59,7 @@ TEST(AiServiceText, CleanTextDropsReasoning) {
     };
     for (const Case &c : std::vector<Case>{{"<think>plan\nsteps</think>\n Hello", "Hello"},
                                            {"<THINKING>x</THINKING>Hi", "Hi"},
+                                           {"<Think>a</tHiNk>b<thinking>c\n</thinking>d", "bd"},
                                            {"Answer <think>unfinished", "Answer"},
                                            {"leak</think> a </think> b", "b"},
                                            {"  plain  ", "plain"}})
@@ -57,100 +67,299 @@ TEST(AiServiceText, CleanTextDropsReasoning) {
 
     EXPECT_EQ(AiService::parseError(R"({"error":{"message":"bad key"}})"), "bad key");
     EXPECT_EQ(AiService::parseError(R"({"message":"quota"})"), "quota");
+    EXPECT_EQ(AiService::parseError(R"({"error":{"message":5},"message":"outer"})"), "outer");
+    EXPECT_EQ(AiService::parseError(R"({"error":"flat"})"), R"({"error":"flat"})");
     const QByteArray longText(300, 'x');
     EXPECT_EQ(AiService::parseError(longText), QString(200, 'x'));
 }
 
+// What each kind reads out of a 200 answer, or the message it fails with.
+TEST(AiServiceAnswers, EachKindReadsItsOwnShape) {
+    using T = AiProviderType;
+    const QString cut = ": jawaban terpotong di batas token sebelum teksnya keluar. Model reasoning memakai token untuk "
+                        "berpikir — coba model non-reasoning atau perpendek pertanyaan.";
+    struct Case {
+        T type;
+        QByteArray body;
+        QString expected; // "!" + message for a failure
+    };
+    const std::vector<Case> cases = {
+        {T::groq, R"({"choices":[{"message":{"content":"  Hi there "}}]})", "Hi there"},
+        {T::openai, R"({"choices":[{"message":{"content":[{"text":"Hel"},{"content":"lo"},7,{"other":1}]}}]})", "Hello"},
+        {T::groq, R"({"choices":[{"message":{"content":"<THINK>plan</THINK>Done"}}]})", "Done"},
+        {T::groq, R"({"choices":[{"message":{"content":"Start <think>never closed"}}]})", "Start"},
+        {T::openai, R"({"choices":[{"message":{"content":"reasoning</think>Answer"}}]})", "Answer"},
+        {T::groq, R"({"choices":[{"message":{"content":42}}]})", "42"},
+        {T::groq, R"({"choices":[]})", "!Groq: response kosong"},
+        {T::openai, R"({"id":"x"})", "!OpenAI: response kosong"},
+        {T::openai, R"({"choices":[{"message":{"content":""},"finish_reason":"length"}]})", "!OpenAI" + cut},
+        {T::groq, R"({"choices":[{"message":{"content":"<think>only thoughts</think>"},"finish_reason":"content_filter"}]})",
+         "!Groq: jawaban diblokir filter konten (content_filter)."},
+        {T::groq, R"({"choices":[{"message":{}}]})", "!Groq: response kosong"},
+        {T::openai, R"({"choices":[{"message":{"content":null},"finish_reason":"stop"}]})", "!OpenAI: response kosong (stop)"},
+        {T::claude,
+         R"({"content":[{"type":"thinking","thinking":"x"},{"type":"tool_use","text":"no"},{"text":"A"},{"type":"text","text":"B"}]})",
+         "AB"},
+        {T::claude, R"({"content":[],"stop_reason":"max_tokens"})", "!Claude" + cut},
+        {T::claude, R"({"content":[{"type":"text","text":" "}],"stop_reason":""})", "!Claude: response kosong"},
+        {T::claude, R"({"stop_reason":"end_turn"})", "!Claude: response kosong (end_turn)"},
+        {T::gemini, R"({"candidates":[{"content":{"parts":[{"text":"plan","thought":true},{"text":"Hi"},{"text":"!"}]}}]})",
+         "Hi!"},
+        {T::gemini, R"({"candidates":[]})", "!Gemini: response kosong / blocked oleh safety filter"},
+        {T::gemini, R"({"promptFeedback":{"blockReason":"SAFETY"}})", "!Gemini: response kosong / blocked oleh safety filter"},
+        {T::gemini, R"({"candidates":[{"content":{"parts":[]},"finishReason":"MAX_TOKENS"}]})", "!Gemini" + cut},
+        {T::gemini, R"({"candidates":[{"finishReason":"SAFETY"}]})", "!Gemini: jawaban diblokir filter konten (SAFETY)."},
+        {T::gemini, R"({"candidates":[{"content":{"parts":[{"text":""}]},"finishReason":"RECITATION"}]})",
+         "!Gemini: jawaban diblokir filter konten (RECITATION)."},
+        {T::gemini, R"({"candidates":[{"content":{"parts":[{"text":""}]}}]})", "!Gemini: response kosong"},
+        {T::groq, R"([1,2])", "!Groq: format response tidak dikenal"},
+        {T::claude, R"({"content":[{"type":"text","text":"cut)", "!Claude: format response tidak dikenal"},
+        {T::gemini, "<html>502</html>", "!Gemini: format response tidak dikenal"},
+    };
+    for (const Case &c : cases) {
+        QString got;
+        try {
+            got = AiService::readAnswer(c.type, 200, c.body);
+        } catch (const AppException &e) {
+            got = "!" + e.message();
+        }
+        EXPECT_EQ(got, c.expected) << c.body.toStdString();
+    }
+}
+
+// One row per kind: where the request goes, how the key travels, and the body's layout.
+TEST_F(AiServiceTest, RequestShapePerKind) {
+    using T = AiProviderType;
+    struct Case {
+        T type;
+        std::optional<QString> system;
+        QString path;
+        QList<QPair<QByteArray, QByteArray>> auth;
+        std::vector<std::string> members;
+        QString expectedSystem;
+        std::vector<std::string> roles;
+    };
+    const QString fallback = AiService::defaultSystemPrompt();
+    const std::vector<Case> cases = {
+        {T::groq,
+         QString("  \n "),
+         "/openai/v1/chat/completions",
+         {{"authorization", "Bearer " + kKey.toUtf8()}},
+         {"model", "messages", "temperature", "max_tokens"},
+         fallback,
+         {"system", "user", "assistant", "user"}},
+        {T::openai,
+         std::nullopt,
+         "/v1/chat/completions",
+         {{"authorization", "Bearer " + kKey.toUtf8()}},
+         {"model", "messages", "temperature", "max_tokens"},
+         fallback,
+         {"system", "user", "assistant", "user"}},
+        {T::claude,
+         QString("Be brief"),
+         "/v1/messages",
+         {{"x-api-key", kKey.toUtf8()}, {"anthropic-version", "2023-06-01"}},
+         {"model", "max_tokens", "system", "messages", "temperature"},
+         "Be brief",
+         {"user", "assistant", "user"}},
+        {T::gemini,
+         QString("\t"),
+         "/v1beta/models/gemini-2.0-flash:generateContent",
+         {{"x-goog-api-key", kKey.toUtf8()}},
+         {"system_instruction", "contents", "generationConfig"},
+         fallback,
+         {"user", "model", "user"}},
+    };
+    const QList<AiMessage> chat{AiMessage::system("never sent"), AiMessage::user("q1"), AiMessage::assistant("a1"),
+                                AiMessage::system("nor this"), AiMessage::user("q2")};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(AiProviders::name(c.type).toStdString());
+        answers << aitest::answer(c.type, "ok");
+        ASSERT_EQ(send(c.type, chat, c.system), "ok");
+        const HttpExchange r = server.requests().last();
+        EXPECT_EQ(r.method, "POST");
+        EXPECT_EQ(r.path, c.path);
+        EXPECT_EQ(r.rawTarget, c.path); // no query: the key is never in the URL
+        EXPECT_TRUE(r.query.isEmpty());
+        EXPECT_EQ(r.header("content-type"), "application/json");
+        for (const auto &[name, value] : c.auth) {
+            EXPECT_EQ(r.header(name), value) << name.toStdString();
+        }
+        for (const auto &[name, value] : r.headers) {
+            const bool isAuth = std::any_of(c.auth.begin(), c.auth.end(),
+                                            [&](const auto &a) { return a.first.compare(name, Qt::CaseInsensitive) == 0; });
+            if (!isAuth) {
+                EXPECT_FALSE(value.contains(kKey.toUtf8())) << name.toStdString();
+            }
+        }
+        const Json b = aitest::bodyOf(r);
+        EXPECT_EQ(keysOf(b), c.members);
+        EXPECT_FALSE(QString::fromUtf8(r.body).contains(kKey));
+        std::vector<std::string> roles;
+        QString system;
+        if (c.type == T::gemini) {
+            system = QString::fromStdString(b["system_instruction"]["parts"][0]["text"].get<std::string>());
+            for (const Json &m : b["contents"]) roles.push_back(m["role"].get<std::string>());
+            EXPECT_EQ(b["contents"][1]["parts"][0]["text"], "a1");
+            EXPECT_EQ(b["generationConfig"], Json::parse(R"({"temperature":0.7,"maxOutputTokens":4096})"));
+        } else {
+            for (const Json &m : b["messages"]) roles.push_back(m["role"].get<std::string>());
+            if (c.type == T::claude) {
+                system = QString::fromStdString(b["system"].get<std::string>());
+                EXPECT_EQ(b["max_tokens"], 4096);
+            } else {
+                system = QString::fromStdString(b["messages"][0]["content"].get<std::string>());
+                EXPECT_EQ(b["max_tokens"], c.type == T::groq ? 8192 : 4096);
+            }
+            EXPECT_EQ(b["messages"].back(), Json::parse(R"({"role":"user","content":"q2"})"));
+            EXPECT_EQ(b["temperature"], 0.7);
+            EXPECT_EQ(b["model"], AiProviders::defaultModel(c.type).toStdString());
+        }
+        EXPECT_EQ(system, c.expectedSystem);
+        EXPECT_EQ(roles, c.roles);
+    }
+}
+
+TEST_F(AiServiceTest, ACustomGeminiModelIsOnePathSegment) {
+    answers << aitest::answer(AiProviderType::gemini, "ok");
+    AiProviderConfig c = configOf(AiProviderType::gemini);
+    c.model = "tuned/my model?v=2";
+    ASSERT_EQ(outcome(AiService::sendMessage(c, {AiMessage::user("q")})), "ok");
+    const HttpExchange r = server.requests().last();
+    EXPECT_EQ(r.rawTarget, "/v1beta/models/tuned%2Fmy%20model%3Fv%3D2:generateContent");
+    EXPECT_TRUE(r.query.isEmpty());
+}
+
 TEST_F(AiServiceTest, EmptyKeyFailsBeforeAnyRequest) {
-    AiProviderConfig c = config(AiProviderType::groq);
+    AiProviderConfig c = configOf(AiProviderType::groq);
     c.apiKey.clear();
-    EXPECT_EQ(send(c, {AiMessage::user("hi")}), "!API Key belum diset. Silakan atur di Settings → AI Assistant.");
+    EXPECT_EQ(outcome(AiService::sendMessage(c, {AiMessage::user("hi")})),
+              "!API Key belum diset. Silakan atur di Settings → AI Assistant.");
     EXPECT_TRUE(server.requests().isEmpty());
 }
 
-TEST_F(AiServiceTest, ChatCompletionsRequestAndAnswer) {
-    respondJson(200, R"({"choices":[{"message":{"content":[{"text":"Hel"},{"content":"lo"}]}}]})");
-    const AiProviderConfig c = config(AiProviderType::groq);
-    EXPECT_EQ(send(c, {AiMessage::system("ignored"), AiMessage::user("q"), AiMessage::assistant("a")}, "  "), "Hello");
-    ASSERT_EQ(server.requests().size(), 1);
-    const auto &r = server.requests()[0];
-    EXPECT_EQ(r.path, "/openai/v1/chat/completions");
-    EXPECT_EQ(r.header("authorization"), "Bearer sk-test");
-    const Json b = bodyOf(r);
-    EXPECT_EQ(b["model"], "meta-llama/llama-4-scout-17b-16e-instruct");
-    EXPECT_EQ(b["max_tokens"], 8192);
-    ASSERT_EQ(b["messages"].size(), 3u); // the system prompt, then user and assistant
-    EXPECT_EQ(b["messages"][0]["content"], AiService::defaultSystemPrompt().toStdString());
-    EXPECT_EQ(b["messages"][1]["role"], "user");
-    EXPECT_EQ(b["messages"][2]["role"], "assistant");
-}
-
-TEST_F(AiServiceTest, ClaudeAndGeminiRequestForms) {
-    respondJson(200, R"({"content":[{"type":"text","text":"<think>x</think>ok"},{"type":"tool_use","text":"no"}]})");
-    const AiProviderConfig claude = config(AiProviderType::claude);
-    EXPECT_EQ(send(claude, {AiMessage::user("q")}, "Be brief"), "ok");
-    const auto &cr = server.requests().last();
-    EXPECT_EQ(cr.path, "/v1/messages");
-    EXPECT_EQ(cr.header("x-api-key"), "sk-test");
-    EXPECT_EQ(cr.header("anthropic-version"), "2023-06-01");
-    EXPECT_EQ(bodyOf(cr)["system"], "Be brief");
-
-    respondJson(200, R"({"candidates":[{"content":{"parts":[{"text":"think","thought":true},{"text":"Hi"}]}}]})");
-    const AiProviderConfig gemini = config(AiProviderType::gemini);
-    EXPECT_EQ(send(gemini, {AiMessage::user("q"), AiMessage::assistant("a")}), "Hi");
-    const auto &gr = server.requests().last();
-    EXPECT_EQ(gr.path, "/v1beta/models/gemini-2.0-flash:generateContent");
-    EXPECT_EQ(gr.query.queryItemValue("key"), "sk-test");
-    EXPECT_FALSE(gr.hasHeader("authorization"));
-    const Json b = bodyOf(gr);
-    EXPECT_EQ(b["contents"][1]["role"], "model");
-    EXPECT_EQ(b["generationConfig"]["maxOutputTokens"], 4096);
-}
-
-TEST_F(AiServiceTest, FailuresReadAsTheProviderTellsThem) {
+// Refused, broken, slow and misdirected answers: each fails with its own message, none of
+// which holds the key, and none later than the deadline allows.
+TEST_F(AiServiceTest, FailuresByKind) {
+    using T = AiProviderType;
+    const QByteArray longBody = QByteArray("<html>") + QByteArray(400, 'e');
+    const QByteArray tail = aitest::answerBody(T::groq, "late");
     struct Case {
-        AiProviderType type;
-        int status;
-        QByteArray body;
-        QString message;
+        const char *what;
+        T type;
+        HttpAnswer answer;
+        QString expected; // a message, or its start when it ends in "*"
     };
     const std::vector<Case> cases = {
-        {AiProviderType::openai, 401, R"({"error":{"message":"Invalid key"}})", "[OpenAI 401] Invalid key"},
-        {AiProviderType::openai, 201, R"({"message":"created"})", "[OpenAI 201] created"},
-        {AiProviderType::groq, 200, R"({"choices":[]})", "Groq: response kosong"},
-        {AiProviderType::openai, 200, R"({"choices":[{"message":{"content":""},"finish_reason":"length"}]})",
-         "OpenAI: jawaban terpotong di batas token sebelum teksnya keluar. Model reasoning memakai token untuk berpikir — "
-         "coba model non-reasoning atau perpendek pertanyaan."},
-        {AiProviderType::gemini, 200, R"({"candidates":[{"content":{"parts":[]},"finishReason":"SAFETY"}]})",
-         "Gemini: jawaban diblokir filter konten (SAFETY)."},
-        {AiProviderType::gemini, 200, R"({"candidates":[]})", "Gemini: response kosong / blocked oleh safety filter"},
-        {AiProviderType::claude, 200, R"({"content":[],"stop_reason":""})", "Claude: response kosong"},
-        {AiProviderType::claude, 200, R"({"content":[],"stop_reason":"end_turn"})", "Claude: response kosong (end_turn)"},
+        {"401", T::openai, {401, R"({"error":{"message":"Invalid key"}})"}, "![OpenAI 401] Invalid key"},
+        {"500 long", T::groq, {500, longBody, "text/html"}, "![Groq 500] " + QString::fromUtf8(longBody.left(200))},
+        {"201", T::claude, {201, R"({"message":"created"})"}, "![Claude 201] created"},
+        {"echoed key",
+         T::gemini,
+         {400, R"({"error":{"message":"API key not valid: )" + kKey.toUtf8() + "\"}}"},
+         "![Gemini 400] API key not valid: ***"},
+        {"not JSON", T::groq, {200, "Service Unavailable", "text/plain"}, "!Groq: format response tidak dikenal"},
+        {"cut off", T::groq, {.body = tail, .closeAfterBodyBytes = 10}, "!Gagal menghubungi Groq: *"},
+        {"closed", T::openai, {.closeWithoutAnswer = true}, "!Gagal menghubungi OpenAI: *"},
+        {"in time", T::groq, {.body = tail, .delayMs = 100}, "late"},
+        {"too slow",
+         T::claude,
+         {.body = aitest::answerBody(T::claude, "late"), .delayMs = 1500},
+         "!Claude: waktu habis menunggu response*"},
+        {"trickle", T::groq, {.body = tail, .trickleIntervalMs = 40}, "!Groq: waktu habis menunggu response*"},
     };
     for (const Case &c : cases) {
-        respondJson(c.status, c.body);
-        EXPECT_EQ(send(config(c.type), {AiMessage::user("q")}), "!" + c.message) << c.body.toStdString();
+        SCOPED_TRACE(c.what);
+        answers << c.answer;
+        QElapsedTimer clock;
+        clock.start();
+        const QString got = send(c.type);
+        EXPECT_LT(clock.elapsed(), 2500);
+        if (c.expected.endsWith('*')) {
+            EXPECT_TRUE(got.startsWith(c.expected.chopped(1))) << got.toStdString();
+        } else {
+            EXPECT_EQ(got, c.expected);
+        }
+        EXPECT_FALSE(got.contains(kKey));
     }
+}
+
+TEST_F(AiServiceTest, AClosedPortAndARedirectFailWithoutSendingTheKeyOn) {
+    AiService::setBaseUrlForTesting(AiProviderType::groq,
+                                    QUrl(QStringLiteral("http://127.0.0.1:%1").arg(testpeers::closedPort())));
+    const QString closed = send(AiProviderType::groq);
+    EXPECT_TRUE(closed.startsWith("!Gagal menghubungi Groq: ")) << closed.toStdString();
+    EXPECT_FALSE(closed.contains(kKey));
+
+    LoopbackHttpServer elsewhere(aitest::replyingWith("stolen"));
+    for (AiProviderType t : {AiProviderType::groq, AiProviderType::claude}) {
+        AiService::setBaseUrlForTesting(t, QUrl(server.baseUrl()));
+        const QByteArray target =
+            elsewhere.baseUrl().toUtf8() + (t == AiProviderType::groq ? "/openai/v1/chat/completions" : "/v1/messages");
+        answers << HttpAnswer{.status = 302, .contentType = {}, .headers = {{"Location", target}}};
+        EXPECT_EQ(send(t), QStringLiteral("![%1 302] ").arg(t == AiProviderType::groq ? "Groq" : "Claude"));
+    }
+    EXPECT_TRUE(elsewhere.requests().isEmpty());
+}
+
+TEST_F(AiServiceTest, AnAnswerOfManyMegabytesIsReadWhole) {
+    const QString big(4 * 1024 * 1024, QLatin1Char('z'));
+    answers << aitest::answer(AiProviderType::openai, big) << HttpAnswer{503, QByteArray(5 * 1024 * 1024, '<'), "text/html"};
+    AiService::setTimeoutsForTesting(20000, 20000);
+    EXPECT_EQ(send(AiProviderType::openai).size(), big.size());
+    EXPECT_EQ(send(AiProviderType::openai), "![OpenAI 503] " + QString(200, '<'));
+}
+
+TEST_F(AiServiceTest, SequentialCallsShareOneConnection) {
+    answers << aitest::answer(AiProviderType::groq, "one") << aitest::answer(AiProviderType::groq, "two");
+    ASSERT_EQ(send(AiProviderType::groq), "one");
+    ASSERT_EQ(send(AiProviderType::groq), "two");
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 2);
+    EXPECT_NE(requests[0].peerPort, 0);
+    EXPECT_EQ(requests[0].peerPort, requests[1].peerPort);
 }
 
 TEST_F(AiServiceTest, ProbeAnswersOrTimesOut) {
-    respondJson(200, R"({"choices":[{"message":{"content":"OK"}}]})");
-    const AiProviderConfig c = config(AiProviderType::openai);
-    QFuture<QString> ok = AiService::testConnection(c);
-    ASSERT_TRUE(async::waitFor(ok, 5000));
-    EXPECT_EQ(ok.result(), "OK");
-    EXPECT_EQ(bodyOf(server.requests().last())["messages"][1]["content"], "Reply with \"OK\" only.");
+    answers << aitest::answer(AiProviderType::openai, "OK");
+    QFuture<QString> ok = AiService::testConnection(configOf(AiProviderType::openai));
+    EXPECT_EQ(outcome(ok, 5000), "OK");
+    const Json probe = aitest::bodyOf(server.requests().last());
+    EXPECT_EQ(probe["messages"].size(), 2u);
+    EXPECT_EQ(probe["messages"][1]["content"], "Reply with \"OK\" only.");
 
-    AiService::setTimeoutsForTesting(60000, 300);
-    respondSilently();
-    QFuture<QString> slow = AiService::testConnection(c);
-    ASSERT_TRUE(async::waitFor(slow, 5000));
-    try {
-        slow.result();
-        FAIL() << "the probe should time out";
-    } catch (const AppException &e) {
-        EXPECT_TRUE(e.message().startsWith("Koneksi gagal: ")) << e.message().toStdString();
+    answers << HttpAnswer{200, {}, "application/json", true};
+    AiService::setTimeoutsForTesting(5000, 300);
+    QElapsedTimer clock;
+    clock.start();
+    const QString slow = outcome(AiService::testConnection(configOf(AiProviderType::openai)), 5000);
+    EXPECT_TRUE(slow.startsWith("!Koneksi gagal: ")) << slow.toStdString();
+    EXPECT_LT(clock.elapsed(), 2000);
+
+    AiProviderConfig none = configOf(AiProviderType::groq);
+    none.apiKey.clear();
+    EXPECT_EQ(outcome(AiService::testConnection(none)),
+              "!Koneksi gagal: API Key belum diset. Silakan atur di Settings → AI Assistant.");
+}
+
+TEST(AiServiceTls, ATrustedCertificateConnectsAndAnUntrustedOneFails) {
+    QTemporaryDir dir;
+    QString why;
+    const auto tls = makeLoopbackTls(dir.path(), &why);
+    ASSERT_TRUE(tls.has_value()) << why.toStdString();
+    // Two servers: a connection the client keeps to one of them is not asked again.
+    LoopbackHttpServer trusted(aitest::replyingWith("secure"), tls->server);
+    LoopbackHttpServer untrusted(aitest::replyingWith("secure"), tls->server);
+    ASSERT_TRUE(trusted.baseUrl().startsWith("https://"));
+    {
+        aitest::AiRoute route(untrusted, 5000, 5000);
+        const QString refused = outcome(AiService::sendMessage(configOf(AiProviderType::claude), {AiMessage::user("q")}));
+        EXPECT_TRUE(refused.startsWith("!Gagal menghubungi Claude: ")) << refused.toStdString();
+        EXPECT_TRUE(untrusted.requests().isEmpty());
     }
+    aitest::AiRoute route(trusted, 5000, 5000, {tls->certificate});
+    EXPECT_EQ(outcome(AiService::sendMessage(configOf(AiProviderType::claude), {AiMessage::user("q")})), "secure");
+    EXPECT_EQ(trusted.requests().size(), 1);
 }
 
 } // namespace

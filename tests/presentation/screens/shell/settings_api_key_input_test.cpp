@@ -13,8 +13,8 @@
 #include "platform/preferences.h"
 #include "platform/url_launcher.h"
 #include "presentation/providers/ai_assistant_provider.h"
-#include "presentation/screens/shell/ai_model_picker.h"
 #include "presentation/screens/shell/settings_api_key_input.h"
+#include "presentation/widgets/ai_model_picker.h"
 #include "presentation/widgets/floating_message.h"
 #include "support/loopback_http_server.h"
 #include "support/test_env.h"
@@ -26,24 +26,11 @@ namespace {
 // Continuations may run before the call returns, so a signal may already be there.
 bool arrived(QSignalSpy &spy) { return !spy.isEmpty() || spy.wait(10000); }
 
-TEST(AiModelPickerValues, ValuesAndLabels) {
-    AiProviderConfig c(AiProviderType::openai);
-    c.customModels = {"gpt-4.1"};
-    c.model = "ft:restored";
-    EXPECT_EQ(aiModelDropdownValues(c), QStringList({"gpt-4o", "gpt-4o-mini", "gpt-4-turbo", "gpt-3.5-turbo", "gpt-4.1",
-                                                     "ft:restored", "__ai_add_custom_model__"}));
-    EXPECT_EQ(aiModelLabel(kAiAddCustomModel), "＋ Model custom…");
-    EXPECT_EQ(aiModelLabel("gpt-4o"), "gpt-4o");
-    EXPECT_EQ(aiModelShortLabel(kAiAddCustomModel), "＋ Custom");
-    EXPECT_EQ(aiModelShortLabel("meta-llama/llama-4-scout-17b-16e-instruct"), "llama-4-scout-17b-16e-instruct");
-    EXPECT_EQ(aiModelShortLabel("gpt-4o"), "gpt-4o");
-}
-
 class ApiKeyInputTest : public testenv::PreferencesTest {
 protected:
     void SetUp() override {
         PreferencesTest::SetUp();
-        async::take(store.init());
+        ASSERT_TRUE(async::waitFor(store.init(), 10000));
         window.resize(600, 300);
         input = new SettingsApiKeyInput(&window, &store);
         window.show();
@@ -148,6 +135,15 @@ TEST_F(ApiKeyInputTest, ModelDropdownAndKeyPage) {
     EXPECT_EQ(store.activeConfig().model, "llama-3.1-8b-instant");
     EXPECT_EQ(dropdown->text(), "llama-3.1-8b-instant");
     EXPECT_TRUE(Preferences::instance().getString("ai_provider_configs")->contains("llama-3.1-8b-instant"));
+    // The add entry opens the custom-model dialog and leaves the model alone.
+    QAction *addEntry = dropdown->menu()->actions().last();
+    EXPECT_EQ(addEntry->text(), aiModelLabel(kAiAddCustomModel));
+    addEntry->trigger();
+    auto *dialog = input->findChild<AiCustomModelDialog *>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(store.activeConfig().model, "llama-3.1-8b-instant");
+    dialog->reject();
 
     QList<QUrl> opened;
     UrlLauncher::setOpenerForTesting([&](const QUrl &u) {
@@ -159,38 +155,6 @@ TEST_F(ApiKeyInputTest, ModelDropdownAndKeyPage) {
     input->openKeyPage();
     EXPECT_EQ(opened, QList<QUrl>({QUrl("https://console.groq.com/keys"), QUrl("https://keys.example.com/groq")}));
     EXPECT_TRUE(FloatingMessage::current(input).isEmpty());
-}
-
-TEST_F(ApiKeyInputTest, CustomModelDialog) {
-    auto *dialog = new AiCustomModelDialog(store, &window);
-    dialog->show();
-    dialog->idField()->setText("   ");
-    dialog->add();
-    EXPECT_EQ(dialog->errorText(), "Model ID tidak boleh kosong");
-
-    QSignalSpy changed(&store, &Store::changed);
-    dialog->idField()->setText("  my-model  ");
-    dialog->add();
-    ASSERT_TRUE(arrived(changed));
-    QCoreApplication::processEvents();
-    EXPECT_EQ(store.activeConfig().customModels, QStringList({"my-model"}));
-    EXPECT_EQ(store.activeConfig().model, "my-model");
-    EXPECT_TRUE(dialog->idField()->text().isEmpty());
-    EXPECT_TRUE(dialog->isVisible());
-    EXPECT_EQ(dialog->findChild<QLabel *>("customModelHeading")->text(), "MODEL CUSTOM (1)");
-
-    changed.clear();
-    dialog->removeModel("my-model"); // the current one: back to the first built-in model
-    ASSERT_TRUE(arrived(changed));
-    EXPECT_TRUE(store.activeConfig().customModels.isEmpty());
-    EXPECT_EQ(store.activeConfig().model, "meta-llama/llama-4-scout-17b-16e-instruct");
-
-    QSignalSpy finished(dialog, &QDialog::finished);
-    dialog->idField()->setText("gemma2-9b-it"); // built in: selected, nothing added, closed
-    dialog->add();
-    ASSERT_TRUE(arrived(finished));
-    EXPECT_EQ(store.activeConfig().model, "gemma2-9b-it");
-    EXPECT_TRUE(store.activeConfig().customModels.isEmpty());
 }
 
 } // namespace

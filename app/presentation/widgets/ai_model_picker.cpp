@@ -1,4 +1,4 @@
-#include "presentation/screens/shell/ai_model_picker.h"
+#include "presentation/widgets/ai_model_picker.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,6 +16,7 @@
 #include "core/theme/material_icons.h"
 #include "core/utils/async.h"
 #include "presentation/providers/ai_assistant_provider.h"
+#include "presentation/widgets/kit/elided_label.h"
 #include "presentation/widgets/kit/label.h"
 
 namespace {
@@ -53,9 +54,9 @@ public:
             MaterialIcons::pixmap(current ? QStringLiteral("radio_button_checked") : QStringLiteral("radio_button_unchecked"),
                                   current ? accent : c.onSurfaceVariant, 16, devicePixelRatioF()));
         row->addWidget(mark);
-        auto *name = new QLabel(id, this);
+        auto *name = new ElidedLabel(id, this);
+        name->setObjectName(QStringLiteral("customModelName"));
         name->setFont(AppTheme::monospaceFont(9));
-        name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         Kit::setTextColor(name, c.onSurface);
         row->addWidget(name, 1);
         auto *del = new QToolButton(this);
@@ -113,24 +114,23 @@ AiCustomModelDialog::AiCustomModelDialog(AiAssistantProvider &store, QWidget *pa
     setWindowTitle(QStringLiteral("Model Custom"));
     setFixedWidth(420);
     const auto &c = AppTheme::colors();
-    const AiProviderConfig config = store.activeConfig();
-    const QColor accent = QColor::fromRgba(config.accentColor());
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(20, 18, 20, 14);
     col->setSpacing(10);
 
     auto *title = new QHBoxLayout;
     title->setSpacing(10);
-    auto *glyph = Kit::label(AiProviders::glyph(config.type), accent, 16, 700, this);
-    glyph->setFixedSize(30, 30);
-    glyph->setAlignment(Qt::AlignCenter);
-    glyph->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 8px;")
-                             .arg(AppTheme::css(accent), AppTheme::css(AppTheme::withOpacity(accent, 0.12))));
-    title->addWidget(glyph);
+    m_glyph = Kit::label(QString(), c.onSurface, 16, 700, this);
+    m_glyph->setObjectName(QStringLiteral("customModelGlyph"));
+    m_glyph->setFixedSize(30, 30);
+    m_glyph->setAlignment(Qt::AlignCenter);
+    title->addWidget(m_glyph);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(0);
     titles->addWidget(Kit::label(QStringLiteral("Model Custom"), c.onSurface, 15, 700, this));
-    titles->addWidget(Kit::label(AiProviders::displayName(config.type), c.onSurfaceVariant, 11, 400, this));
+    m_kindName = Kit::label(QString(), c.onSurfaceVariant, 11, 400, this);
+    m_kindName->setObjectName(QStringLiteral("customModelKind"));
+    titles->addWidget(m_kindName);
     title->addLayout(titles, 1);
     col->addLayout(title);
 
@@ -140,7 +140,6 @@ AiCustomModelDialog::AiCustomModelDialog(AiAssistantProvider &store, QWidget *pa
     m_field = new QLineEdit(this);
     m_field->setObjectName(QStringLiteral("customModelId"));
     m_field->setFont(AppTheme::monospaceFont(10));
-    m_field->setPlaceholderText(idHint(config.type));
     connect(m_field, &QLineEdit::returnPressed, this, &AiCustomModelDialog::add);
     fieldCol->addWidget(m_field);
     m_error = Kit::label(QString(), c.error, 11, 400, this);
@@ -148,14 +147,11 @@ AiCustomModelDialog::AiCustomModelDialog(AiAssistantProvider &store, QWidget *pa
     m_error->hide();
     fieldCol->addWidget(m_error);
     addRow->addLayout(fieldCol, 1);
-    auto *addButton = new QPushButton(MaterialIcons::icon(QStringLiteral("add"), Qt::white, 16), QStringLiteral("Tambah"), this);
-    addButton->setObjectName(QStringLiteral("customModelAdd"));
-    addButton->setAutoDefault(false);
-    addButton->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 8px; "
-                                            "padding: 6px 12px; font-weight: 600; }")
-                                 .arg(AppTheme::css(accent)));
-    connect(addButton, &QPushButton::clicked, this, &AiCustomModelDialog::add);
-    addRow->addWidget(addButton, 0, Qt::AlignTop);
+    m_addButton = new QPushButton(MaterialIcons::icon(QStringLiteral("add"), Qt::white, 16), QStringLiteral("Tambah"), this);
+    m_addButton->setObjectName(QStringLiteral("customModelAdd"));
+    m_addButton->setAutoDefault(false);
+    connect(m_addButton, &QPushButton::clicked, this, &AiCustomModelDialog::add);
+    addRow->addWidget(m_addButton, 0, Qt::AlignTop);
     col->addLayout(addRow);
     auto *help = Kit::label(
         QStringLiteral("Ketik model ID persis seperti di dokumentasi provider. Model langsung dipakai setelah ditambahkan."),
@@ -192,15 +188,16 @@ void AiCustomModelDialog::add() {
         return;
     }
     const AiProviderConfig config = m_store.activeConfig();
+    // A dialog closed while the save runs does nothing more once it is done.
     QPointer<AiCustomModelDialog> self(this);
     if (config.availableModels().contains(id)) {
         m_store.updateConfig(config.copyWith(std::nullopt, id)).then(this, [self] {
-            if (self) self->accept();
+            if (self && self->isVisible()) self->accept();
         });
         return;
     }
     m_store.updateConfig(config.copyWith(std::nullopt, id, config.customModels + QStringList{id})).then(this, [self] {
-        if (!self) return;
+        if (!self || !self->isVisible()) return;
         self->m_field->clear();
         self->m_error->clear();
         self->m_error->hide();
@@ -224,9 +221,17 @@ void AiCustomModelDialog::rebuild() {
         delete item;
     }
     const AiProviderConfig config = m_store.activeConfig();
+    const QColor accent = QColor::fromRgba(config.accentColor());
+    m_glyph->setText(AiProviders::glyph(config.type));
+    m_glyph->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 8px;")
+                               .arg(AppTheme::css(accent), AppTheme::css(AppTheme::withOpacity(accent, 0.12))));
+    m_kindName->setText(AiProviders::displayName(config.type));
+    m_field->setPlaceholderText(idHint(config.type));
+    m_addButton->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 8px; "
+                                              "padding: 6px 12px; font-weight: 600; }")
+                                   .arg(AppTheme::css(accent)));
     m_listBox->setVisible(!config.customModels.isEmpty());
     if (config.customModels.isEmpty()) return;
-    const QColor accent = QColor::fromRgba(config.accentColor());
     auto *heading =
         Kit::label(QStringLiteral("MODEL CUSTOM (%1)").arg(config.customModels.size()), c.onSurfaceVariant, 10, 700, m_listBox);
     heading->setObjectName(QStringLiteral("customModelHeading"));
@@ -234,7 +239,6 @@ void AiCustomModelDialog::rebuild() {
     auto *scroll = new QScrollArea(m_listBox);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setMaximumHeight(220);
     auto *body = new QWidget;
     auto *rows = new QVBoxLayout(body);
     rows->setContentsMargins(0, 0, 0, 0);
@@ -244,5 +248,8 @@ void AiCustomModelDialog::rebuild() {
             id, id == config.model, accent, [this, id] { pick(id); }, [this, id] { removeModel(id); }, body));
     rows->addStretch();
     scroll->setWidget(body);
+    // As tall as the rows, up to the limit; a scroll area alone would shrink to a row and a half.
+    scroll->setFixedHeight(qMin(220, body->sizeHint().height()));
     m_listLayout->addWidget(scroll);
+    if (isVisible()) adjustSize();
 }

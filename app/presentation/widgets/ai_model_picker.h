@@ -1,6 +1,9 @@
 #pragma once
-// What every AI model drop-down shares: its values, their labels, what a choice does, and the
-// dialog in which the user adds, picks and removes model ids the built-in lists lack.
+// What every AI model drop-down shares (the settings sheet, the AI chat's settings, the prompt
+// engineer, the code editor's AI panel): its values, their labels, what a choice does, and the
+// dialog in which the user adds, picks and removes model ids the built-in lists lack. Every
+// change goes through AiAssistantProvider::updateConfig, so it is saved at once and every
+// screen sees it; the dialog follows the store's active kind while it is open.
 #include <QDialog>
 #include <QFuture>
 #include <QString>
@@ -12,6 +15,7 @@
 class AiAssistantProvider;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QVBoxLayout;
 class QWidget;
 
@@ -44,7 +48,10 @@ private:
     void rebuild();
 
     AiAssistantProvider &m_store;
+    QLabel *m_glyph = nullptr;
+    QLabel *m_kindName = nullptr;
     QLineEdit *m_field = nullptr;
+    QPushButton *m_addButton = nullptr;
     QLabel *m_error = nullptr;
     QWidget *m_listBox = nullptr;
     QVBoxLayout *m_listLayout = nullptr;

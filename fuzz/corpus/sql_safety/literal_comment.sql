@@ -1,0 +1,1 @@
+UPDATE t SET note = 'no WHERE' -- WHERE

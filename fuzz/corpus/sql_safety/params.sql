@@ -1,0 +1,2 @@
+DELETE FROM t WHERE 'a' = 'b';
+SELECT '{{id}}' /* {{x}} */ -- {{ y }}
