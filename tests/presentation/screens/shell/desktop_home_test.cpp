@@ -298,10 +298,10 @@ protected:
     }
     TableDataScreen *openTable(DesktopHome *d) {
         // A session of its own: closing the tab ends it, and the engine's stays for the checks.
-        std::shared_ptr<BaseSession> own = SessionFactory::create(engine->profile.engine);
-        if (!async::waitFor(own->connect(engine->profile), 20000)) return nullptr;
-        stores<ActiveSessionProvider>().addSession(engine->profile, own);
-        d->openDbSession(engine->profile);
+        std::shared_ptr<BaseSession> own = SessionFactory::create(engine->profile->engine);
+        if (!async::waitFor(own->connect(*engine->profile), 20000)) return nullptr;
+        stores<ActiveSessionProvider>().addSession(*engine->profile, own);
+        d->openDbSession(*engine->profile);
         auto *explorer = qobject_cast<DatabaseExplorerScreen *>(d->sessionScreen(1));
         EXPECT_NE(explorer, nullptr);
         if (!explorer) return nullptr;
