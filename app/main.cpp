@@ -12,6 +12,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "core/l10n/app_strings.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/async.h"
 #include "core/utils/log.h"
@@ -88,7 +89,7 @@ QFuture<int> askToClose(QWidget *parent, const SessionSummary &summary, const QS
     if (edits) {
         QStringList lines;
         for (const QString &u : unsaved) lines << QStringLiteral("• ") + u;
-        auto *list = new QLabel(QStringLiteral("Perubahan yang belum disimpan:\n") + lines.join(u'\n'), dialog);
+        auto *list = new QLabel(tr_("unsaved_list_heading") + u'\n' + lines.join(u'\n'), dialog);
         list->setObjectName(QStringLiteral("closeUnsaved"));
         list->setTextFormat(Qt::PlainText);
         list->setWordWrap(true);

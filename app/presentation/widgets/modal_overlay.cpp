@@ -61,7 +61,7 @@ void ModalOverlay::keyPressEvent(QKeyEvent *event) {
         close();
         return;
     }
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+    if (m_enterConfirms && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
         !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
         if (QPushButton *b = defaultButton()) {
             b->click();

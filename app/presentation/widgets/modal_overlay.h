@@ -19,6 +19,8 @@ public:
     QWidget *panel() const { return m_panel; }
     void setDismissible(bool on) { m_dismissible = on; }
     bool isDismissible() const { return m_dismissible; }
+    // Whether Enter presses the default button (on unless a form keeps Enter for its fields).
+    void setEnterConfirms(bool on) { m_enterConfirms = on; }
 
 Q_SIGNALS:
     void closed();
@@ -40,5 +42,6 @@ protected:
 private:
     QPointer<QWidget> m_panel;
     bool m_dismissible = true;
+    bool m_enterConfirms = true;
     bool m_closedEmitted = false;
 };

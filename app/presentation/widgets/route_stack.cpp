@@ -7,6 +7,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/l10n/app_strings.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "presentation/widgets/unsaved_changes.h"
@@ -121,9 +122,8 @@ void RouteStack::keyPressEvent(QKeyEvent *event) {
         // A page with edits not saved yet asks first, as its own Back does.
         QPointer<QWidget> page = m_pages.last().frame;
         Unsaved::Question q;
-        q.title = QStringLiteral("Ada perubahan yang belum disimpan");
-        q.message = QStringLiteral("Simpan sebelum keluar, atau buang semua perubahan?");
-        q.saveLabel = QStringLiteral("Simpan & keluar");
+        q.message = tr_("unsaved_leave_message");
+        q.saveLabel = tr_("td_save_and_exit");
         Unsaved::settle(this, Unsaved::holders(page), q).then(this, [this, page](bool leave) {
             if (leave && page && canPop() && m_pages.last().frame == page) pop();
         });

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
+#include "core/l10n/app_strings.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/async.h"
 #include "presentation/widgets/kit/buttons.h"
@@ -52,7 +53,7 @@ QDialog *makeQuestion(QWidget *parent, const QList<QPointer<QWidget>> &holders, 
     }
     QStringList lines;
     for (const QString &line : summaries(holders)) lines << QStringLiteral("• ") + line;
-    auto *list = Kit::label(QStringLiteral("Perubahan yang belum disimpan:\n") + lines.join(u'\n'), c.onSurface, Kit::pt(9.5),
+    auto *list = Kit::label(tr_("unsaved_list_heading") + u'\n' + lines.join(u'\n'), c.onSurface, Kit::pt(9.5),
                             400, dialog);
     list->setObjectName(QStringLiteral("unsavedList"));
     list->setWordWrap(true);

@@ -12,6 +12,8 @@
 #include <QWidget>
 #include <QtPlugin>
 
+#include "core/l10n/app_strings.h"
+
 class UnsavedChanges {
 public:
     virtual ~UnsavedChanges() = default;
@@ -41,11 +43,11 @@ void discardAll(const QList<QPointer<QWidget>> &holders);
 
 // The texts of the question; the holders' lines follow the message.
 struct Question {
-    QString title;
+    QString title = tr_("td_unsaved_changes_title");
     QString message;
-    QString saveLabel = QStringLiteral("Simpan");
-    QString discardLabel = QStringLiteral("Buang");
-    QString cancelLabel = QStringLiteral("Batal");
+    QString saveLabel = tr_("btn_save");
+    QString discardLabel = tr_("td_discard");
+    QString cancelLabel = tr_("btn_cancel");
 };
 
 // Asks about `holders` and saves or discards them as answered. Answers true when the caller

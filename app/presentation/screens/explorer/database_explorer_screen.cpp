@@ -10,6 +10,7 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QStackedLayout>
 #include <QStackedWidget>
 #include <QTimer>
@@ -281,6 +282,13 @@ ActiveSessionProvider *DatabaseExplorerScreen::registry() const {
 }
 
 void DatabaseExplorerScreen::changed() {
+    // The selection names tables of the listed schema only: another schema, or a reload
+    // without some of them, leaves no stale count and no bulk action on a table not shown.
+    if (!m_selectedTables.isEmpty()) {
+        QSet<QString> listed;
+        for (const Row &r : m_tables) listed.insert(r.text(QStringLiteral("name")));
+        m_selectedTables.removeIf([&listed](const QString &name) { return !listed.contains(name); });
+    }
     applyLayout();
     emit stateChanged();
 }

@@ -18,7 +18,8 @@ int widthOf(const QWidget *w) { return sizeOf(w).width(); }
 } // namespace
 
 ExplorerOverflowRow::ExplorerOverflowRow(QWidget *parent) : QWidget(parent) {
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    // Never wider than its buttons: what they leave goes to the title beside the row.
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
     m_more = Kit::iconButton(QStringLiteral("more_horiz"), AppTheme::colors().onSurfaceVariant, QString(), 18, this);
     m_more->setObjectName(QStringLiteral("overflowMore"));
     m_more->hide();

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "core/l10n/app_strings.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "core/utils/async.h"
@@ -151,8 +152,7 @@ void DesktopHome::navigate(int index) {
             if (root->widget(i) != root->firstPage()) unsaved += Unsaved::holders(root->widget(i));
         if (!unsaved.isEmpty()) {
             Unsaved::Question q;
-            q.title = QStringLiteral("Ada perubahan yang belum disimpan");
-            q.message = QStringLiteral("Simpan sebelum pindah, atau buang semua perubahan?");
+            q.message = tr_("unsaved_navigate_message");
             Unsaved::settle(this, unsaved, q).then(this, [this, index](bool go) {
                 if (go) navigate(index);
             });
@@ -292,10 +292,10 @@ void DesktopHome::processSessionCloseQueue() {
         QFuture<bool> answer;
         if (!unsaved.isEmpty()) {
             Unsaved::Question q;
-            q.title = QStringLiteral("Tutup ") + title + QStringLiteral("?");
+            q.title = tr_("unsaved_close_title").arg(title);
             q.message = message;
-            q.saveLabel = QStringLiteral("Simpan & tutup");
-            q.discardLabel = QStringLiteral("Buang & tutup");
+            q.saveLabel = tr_("unsaved_save_close");
+            q.discardLabel = tr_("unsaved_discard_close");
             answer = Unsaved::settle(this, unsaved, q);
         } else {
             answer = m_confirm ? m_confirm(title, message) : confirmCloseTabDialog(this, title, message);

@@ -6,6 +6,7 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
+#include "core/l10n/app_strings.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "core/utils/store_registry.h"
@@ -141,8 +142,7 @@ void HomeScreen::showLayout(Layout layout) {
 void HomeScreen::replayOnboarding() {
     // The onboarding ends in fresh layouts: the tools' edits are settled before they go.
     Unsaved::Question q;
-    q.title = QStringLiteral("Ada perubahan yang belum disimpan");
-    q.message = QStringLiteral("Simpan sebelum memutar ulang onboarding, atau buang semua perubahan?");
+    q.message = tr_("unsaved_onboarding_message");
     Unsaved::settle(this, Unsaved::holders(this), q).then(this, [this](bool go) {
         if (go) startOnboarding();
     });

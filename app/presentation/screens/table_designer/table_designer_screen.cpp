@@ -372,16 +372,15 @@ bool TableDesignerScreen::hasPendingChanges() const {
 
 void TableDesignerScreen::goBack() {
     Unsaved::Question q;
-    q.title = QStringLiteral("Ada perubahan yang belum disimpan");
-    q.message = QStringLiteral("Simpan perubahan struktur sebelum keluar, atau buang semuanya?");
-    q.saveLabel = QStringLiteral("Simpan & keluar");
+    q.message = tr_("unsaved_designer_message");
+    q.saveLabel = tr_("td_save_and_exit");
     Unsaved::settle(this, {QPointer<QWidget>(this)}, q).then(this, [this](bool leave) {
         if (leave) Q_EMIT backRequested();
     });
 }
 
 QString TableDesignerScreen::unsavedSummary() const {
-    return QStringLiteral("struktur ") + (m_database.isEmpty() ? m_table : m_database + u'.' + m_table);
+    return tr_("unsaved_structure_of") + u' ' + (m_database.isEmpty() ? m_table : m_database + u'.' + m_table);
 }
 
 QFuture<bool> TableDesignerScreen::saveUnsavedChanges() {

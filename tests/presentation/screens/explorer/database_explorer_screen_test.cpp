@@ -836,6 +836,26 @@ TEST_F(ExplorerSqliteTest, TablesCardSelectModeAndBulkBar) {
     s->topPage()->close();
 }
 
+// The count and the bulk actions name only tables still listed: a table gone on reload leaves
+// the selection, so no stale "2 selected" and no truncate of a table not shown.
+TEST_F(ExplorerSqliteTest, TheSelectionKeepsOnlyListedTables) {
+    auto s = open(700);
+    ASSERT_TRUE(finish(s->loadTables("shop.db")));
+    auto *overview = s->findChild<ExplorerOverview *>();
+    s->setSelectionMode(true);
+    for (const char *t : {"customers", "orders"}) s->toggleTableSelected(t);
+    EXPECT_EQ(overview->findChild<QLabel *>("bulkSelectedCount")->text(), "2 selected");
+
+    async::take(s->session()->executeRawSql("DROP VIEW big_orders"));
+    async::take(s->session()->executeRawSql("DROP TABLE orders"));
+    ASSERT_TRUE(finish(s->loadTables("shop.db")));
+    EXPECT_EQ(s->selectedTables(), QStringList({"customers"}));
+    EXPECT_EQ(overview->findChild<QLabel *>("bulkSelectedCount")->text(), "1 selected");
+
+    s->toggleTableSelected("customers");
+    EXPECT_FALSE(overview->findChild<QWidget *>("bulkActionBar")->isVisible());
+}
+
 TEST_F(ExplorerSqliteTest, GridSearchSelectAllAndEmptyStates) {
     auto s = open();
     ASSERT_TRUE(finish(s->loadTables("shop.db")));

@@ -48,7 +48,10 @@ TEST(ExplorerOverflowRow, WhatDoesNotFitGoesToTheMenuWhole) {
     Bar bar;
     const int all = bar.row->sizeHint().width();
     const int one = bar.buttons[0]->sizeHint().width();
-    const int more = bar.row->moreButton()->minimumSize().expandedTo(bar.row->moreButton()->sizeHint()).width();
+    // The button's own size, within its fixed bounds (a style sheet left by another test may
+    // widen its hint, never its fixed size).
+    QPushButton *moreButton = bar.row->moreButton();
+    const int more = moreButton->minimumSize().expandedTo(moreButton->sizeHint()).boundedTo(moreButton->maximumSize()).width();
     ASSERT_EQ(bar.row->minimumSizeHint().width(), more) << "room for the more button at least";
     const struct {
         int width;
