@@ -69,7 +69,12 @@ QDialog *makeQuestion(QWidget *parent, const QList<QPointer<QWidget>> &holders, 
     discard->setObjectName(QStringLiteral("unsavedDiscard"));
     discard->setFlat(true);
     discard->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::css(c.error)));
-    auto *save = Kit::filledButton(c.primary, QString(), q.saveLabel, dialog);
+    // The theme's own text-on-primary: the dark theme's primary is light, white would not read.
+    auto *save = new QPushButton(Kit::buttonText(q.saveLabel), dialog);
+    save->setCursor(Qt::PointingHandCursor);
+    save->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: 9px;"
+                                       " padding: 8px 16px; font-weight: 600; }")
+                            .arg(AppTheme::css(c.onPrimary), AppTheme::css(c.primary)));
     save->setObjectName(QStringLiteral("unsavedSave"));
     save->setDefault(true);
     // Enter presses Save wherever the focus is; Space still presses the focused button.
