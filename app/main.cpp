@@ -6,10 +6,13 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMainWindow>
+#include <QPointer>
+#include <QPromise>
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "core/l10n/app_strings.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/async.h"
 #include "core/utils/log.h"
@@ -24,6 +27,7 @@
 #include "presentation/screens/onboarding/splash_screen.h"
 #include "presentation/screens/shell/home_screen.h"
 #include "presentation/widgets/terminal/terminal_key_rule.h"
+#include "presentation/widgets/unsaved_changes.h"
 #include "services/notifications/messenger_notifier.h"
 
 const char *const kWindowLifecycleChannel = "app/window_lifecycle";
@@ -37,71 +41,98 @@ QString SessionSummary::text() const {
 }
 
 namespace {
-// The confirmation dialog; answers through the future when the user chooses.
-QFuture<bool> askToClose(QWidget *parent, const SessionSummary &summary) {
+enum CloseAnswer { closeCancelled = 0, closeConfirmed = 1, closeDiscarding = 2 };
+
+// The confirmation dialog; answers through the future when the user chooses. With unsaved
+// edits it lists them and offers to save them (closeConfirmed) or drop them (closeDiscarding).
+QFuture<int> askToClose(QWidget *parent, const SessionSummary &summary, const QStringList &unsaved) {
     auto *dialog = new QDialog(parent);
     dialog->setObjectName(QStringLiteral("closeConfirmDialog"));
     dialog->setWindowTitle(QStringLiteral("Wrenfold"));
     dialog->setModal(true);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     const bool sessions = summary.any();
+    const bool edits = !unsaved.isEmpty();
     const QPalette pal = dialog->palette();
-    const QColor accent = sessions ? QColor("#DC2626") : pal.color(QPalette::Highlight);
+    const QColor accent = sessions || edits ? QColor("#DC2626") : pal.color(QPalette::Highlight);
 
     auto *layout = new QVBoxLayout(dialog);
     auto *titleRow = new QHBoxLayout;
     auto *icon = new QLabel(dialog);
-    icon->setPixmap(
-        dialog->style()->standardIcon(sessions ? QStyle::SP_MessageBoxWarning : QStyle::SP_TitleBarCloseButton).pixmap(22, 22));
+    icon->setPixmap(dialog->style()
+                        ->standardIcon(sessions || edits ? QStyle::SP_MessageBoxWarning : QStyle::SP_TitleBarCloseButton)
+                        .pixmap(22, 22));
     auto *title = new QLabel(QStringLiteral("<b>Tutup Wrenfold?</b>"), dialog);
     titleRow->addWidget(icon);
     titleRow->addWidget(title, 1);
     layout->addLayout(titleRow);
-    if (sessions) {
-        auto *body = new QLabel(QStringLiteral("Masih ada sesi aktif: ") + summary.text() + QStringLiteral("."), dialog);
-        body->setObjectName(QStringLiteral("closeBody"));
-        body->setWordWrap(true);
-        layout->addWidget(body);
-        auto *note = new QLabel(QStringLiteral("Tutup aplikasi akan memutus semua koneksi dan menghentikan "
-                                               "transfer/query yang sedang berjalan."),
-                                dialog);
+    auto smallNote = [dialog, layout](const QString &text) {
+        auto *note = new QLabel(text, dialog);
         note->setWordWrap(true);
         QFont f = note->font();
         f.setPointSizeF(f.pointSizeF() * 0.9);
         note->setFont(f);
         note->setStyleSheet(QStringLiteral("color: palette(mid);"));
         layout->addWidget(note);
-    } else {
+    };
+    if (sessions) {
+        auto *body = new QLabel(QStringLiteral("Masih ada sesi aktif: ") + summary.text() + QStringLiteral("."), dialog);
+        body->setObjectName(QStringLiteral("closeBody"));
+        body->setWordWrap(true);
+        layout->addWidget(body);
+        smallNote(QStringLiteral("Tutup aplikasi akan memutus semua koneksi dan menghentikan "
+                                 "transfer/query yang sedang berjalan."));
+    } else if (!edits) {
         auto *body = new QLabel(QStringLiteral("Yakin ingin menutup aplikasi?"), dialog);
         body->setObjectName(QStringLiteral("closeBody"));
         layout->addWidget(body);
+    }
+    if (edits) {
+        QStringList lines;
+        for (const QString &u : unsaved) lines << QStringLiteral("• ") + u;
+        auto *list = new QLabel(tr_("unsaved_list_heading") + u'\n' + lines.join(u'\n'), dialog);
+        list->setObjectName(QStringLiteral("closeUnsaved"));
+        list->setTextFormat(Qt::PlainText);
+        list->setWordWrap(true);
+        layout->addWidget(list);
     }
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     auto *cancel = new QPushButton(QStringLiteral("Batal"), dialog);
     cancel->setObjectName(QStringLiteral("closeCancel"));
     cancel->setFlat(true);
-    auto *confirm = new QPushButton(QStringLiteral("Tutup tetap"), dialog);
-    confirm->setObjectName(QStringLiteral("closeConfirm"));
-    confirm->setIcon(dialog->style()->standardIcon(QStyle::SP_DialogCloseButton));
-    confirm->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 8px; padding: 6px 14px; }")
-                               .arg(accent.name()));
-    confirm->setDefault(true);
+    cancel->setAutoDefault(false);
     buttons->addWidget(cancel);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, [dialog] { dialog->done(closeCancelled); });
+    if (edits) {
+        auto *discard = new QPushButton(QStringLiteral("Buang perubahan && tutup"), dialog);
+        discard->setObjectName(QStringLiteral("closeDiscard"));
+        discard->setFlat(true);
+        discard->setAutoDefault(false);
+        discard->setStyleSheet(QStringLiteral("color: #DC2626;"));
+        buttons->addWidget(discard);
+        QObject::connect(discard, &QPushButton::clicked, dialog, [dialog] { dialog->done(closeDiscarding); });
+    }
+    auto *confirm = new QPushButton(edits ? QStringLiteral("Simpan && tutup") : QStringLiteral("Tutup tetap"), dialog);
+    confirm->setObjectName(QStringLiteral("closeConfirm"));
+    confirm->setIcon(dialog->style()->standardIcon(edits ? QStyle::SP_DialogSaveButton : QStyle::SP_DialogCloseButton));
+    confirm->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 8px; padding: 6px 14px; }")
+                               .arg(edits ? pal.color(QPalette::Highlight).name() : accent.name()));
+    confirm->setDefault(true);
     buttons->addWidget(confirm);
     layout->addLayout(buttons);
-    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    QObject::connect(confirm, &QPushButton::clicked, dialog, &QDialog::accept);
+    QObject::connect(confirm, &QPushButton::clicked, dialog, [dialog] { dialog->done(closeConfirmed); });
 
-    auto promise = std::make_shared<QPromise<bool>>();
+    auto promise = std::make_shared<QPromise<int>>();
     promise->start();
     QObject::connect(dialog, &QDialog::finished, dialog, [promise](int result) {
-        promise->addResult(result == QDialog::Accepted);
+        promise->addResult(result);
         promise->finish();
     });
     dialog->open();
     return promise->future();
 }
+
 } // namespace
 
 TessmarkApp::TessmarkApp(bool showOnboarding, LaunchOptions options, QWidget *parent)
@@ -173,21 +204,40 @@ QFuture<bool> TessmarkApp::confirmClose() {
     auto *registry = StoreRegistry::current();
     auto &sessions = registry->get<ActiveSessionProvider>();
     SessionSummary summary{sessions.databaseSessionCount(), sessions.sshSessionCount(), sessions.sftpSessionCount()};
+    // Every screen of the window with edits not written yet, in either layout, on pages and in
+    // floating windows alike.
+    QList<QPointer<QWidget>> holders;
+    for (QWidget *top : QApplication::topLevelWidgets()) holders += Unsaved::holders(top);
+    const QStringList unsaved = Unsaved::summaries(holders);
 
     QPointer<TessmarkApp> self(this);
-    return askToClose(context, summary)
+    auto finishClose = [self, summary]() -> QFuture<bool> {
+        if (!self) return async::ready(true); // the window is going away already
+        auto *reg = StoreRegistry::current();
+        QFuture<void> disposed = summary.any() ? reg->get<ActiveSessionProvider>().disposeAll() : async::ready();
+        return disposed.then(self.data(), [] { return StoreRegistry::current()->get<NotesProvider>().flush(); })
+            .unwrap()
+            .then([] { return true; })
+            // The root gone meanwhile cancels the chain; onCanceled comes first, since Qt 6.4's
+            // onFailed cannot pass on a cancelled result.
+            .onCanceled([] { return true; })
+            .onFailed([] { return true; }); // a failed dispose or note write never blocks the close
+    };
+    // Nothing to lose and nothing to end: the window closes at once.
+    if (!summary.any() && unsaved.isEmpty()) return finishClose();
+    return askToClose(context, summary, unsaved)
         .then(this,
-              [self, summary](bool confirmed) -> QFuture<bool> {
-                  if (!confirmed || !self) return async::ready(false);
-                  auto *reg = StoreRegistry::current();
-                  QFuture<void> disposed = summary.any() ? reg->get<ActiveSessionProvider>().disposeAll() : async::ready();
-                  return disposed.then(self.data(), [] { return StoreRegistry::current()->get<NotesProvider>().flush(); })
-                      .unwrap()
-                      .then([] { return true; })
-                      // The root gone meanwhile cancels the chain; onCanceled comes first, since
-                      // Qt 6.4's onFailed cannot pass on a cancelled result.
-                      .onCanceled([] { return true; })
-                      .onFailed([] { return true; }); // a failed dispose or note write never blocks the close
+              [self, holders, finishClose](int answer) -> QFuture<bool> {
+                  if (answer == closeCancelled || !self) return async::ready(false);
+                  if (answer == closeDiscarding) {
+                      Unsaved::discardAll(holders);
+                      return finishClose();
+                  }
+                  // Saved first; a save that leaves edits pending keeps the window open, with the
+                  // table's own message naming the rows.
+                  return Unsaved::saveAll(holders)
+                      .then(qApp, [finishClose](bool saved) { return saved ? finishClose() : async::ready(false); })
+                      .unwrap();
               })
         .unwrap();
 }

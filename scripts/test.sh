@@ -24,4 +24,18 @@ bash tests/servers/all.sh start "$state"
 . "$state/env.sh"
 
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 300 "$@"
+status=0
+ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 300 "$@" || status=$?
+
+# ctest counts a test skipped for a missing server as passed in its percentage: say how many
+# there were, by server, and fail on CI, where every server must run.
+missing=$(awk '/^[0-9]+\/[0-9]+ Testing: /{name=$3}
+  /is not running/ && !(name in seen) {
+    seen[name]=1; n++
+    s=$0; sub(/.*test server (for )?/, "", s); sub(/ .*/, "", s); by[s]++
+  }
+  END { printf "%d", n; for (s in by) printf " %s:%d", s, by[s] }' "$build/Testing/Temporary/LastTest.log" 2>/dev/null || echo 0)
+count=${missing%% *}
+echo "[test] skipped for a missing server: ${count:-0}${missing#"$count"}"
+if [ "${CI:-}" = "true" ] && [ "${count:-0}" -gt 0 ]; then status=1; fi
+exit "$status"

@@ -17,6 +17,11 @@
 #include "presentation/providers/locale_provider.h"
 #include "presentation/providers/placeholder_providers.h"
 #include "presentation/screens/shell/home_screen.h"
+#include "presentation/screens/table_data/table_data_grid.h"
+#include "presentation/screens/table_data/table_data_model.h"
+#include "presentation/screens/table_data/table_data_screen.h"
+#include "presentation/screens/table_data/table_data_test_support.h"
+#include "support/sql_engines.h"
 #include "support/stub_session.h"
 #include "support/test_env.h"
 
@@ -54,15 +59,16 @@ struct StubVibe : VibeRuntimeSession {
 ConnectionProfile profileWithId(const QString &id) { return ConnectionProfile(id, id, "MySQL", "localhost", 3306, "root", ""); }
 
 // Presses a button of the close dialog once it is shown.
-void answerCloseDialog(const char *buttonName, QString *bodyText = nullptr) {
+void answerCloseDialog(const char *buttonName, QString *bodyText = nullptr, QString *unsavedText = nullptr) {
     QTimer::singleShot(0, [=] {
         for (QWidget *w : QApplication::topLevelWidgets()) {
             if (w->objectName() != "closeConfirmDialog" || !w->isVisible()) continue;
             if (bodyText) *bodyText = w->findChild<QLabel *>("closeBody")->text();
+            if (unsavedText) *unsavedText = w->findChild<QLabel *>("closeUnsaved")->text();
             w->findChild<QPushButton *>(buttonName)->click();
             return;
         }
-        answerCloseDialog(buttonName, bodyText); // not shown yet
+        answerCloseDialog(buttonName, bodyText, unsavedText); // not shown yet
     });
 }
 
@@ -119,17 +125,66 @@ TEST_F(RootAppTest, CloseDisposesSessionsAndFlushesNotesOnConfirm) {
     EXPECT_EQ(stores<NotesProvider>().flushCount(), 1);
 }
 
+// Nothing to end and nothing unsaved: the window closes at once, without a question.
 TEST_F(RootAppTest, WithoutCountedSessionsOnlyNotesAreFlushed) {
     start({});
     auto vibe = std::make_shared<StubVibe>("v1");
     stores<ActiveSessionProvider>().addVibeSession(vibe);
-    QString body;
-    answerCloseDialog("closeConfirm", &body);
     EXPECT_EQ(requestClose(), QVariant(true));
-    EXPECT_EQ(body, "Yakin ingin menutup aplikasi?");
+    for (QWidget *w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(w->objectName() == "closeConfirmDialog" && w->isVisible()) << "nothing to ask";
     EXPECT_EQ(vibe->disposes, 0); // vibe sessions keep running; only counted sessions are closed
     EXPECT_EQ(stores<NotesProvider>().flushCount(), 1);
 }
+
+// A table edit not saved yet is named in the question and saved, dropped or kept as answered.
+class CloseWithEditsTest : public RootAppTest, public ::testing::WithParamInterface<const char *> {
+protected:
+    void TearDown() override {
+        data = nullptr;
+        RootAppTest::TearDown();
+        if (engine) testenv::closeEngine(*engine);
+    }
+    void type(const QString &text) { tabledatatest::typeName(data, text); }
+    QString stored() { return tabledatatest::storedName(*engine); }
+    std::shared_ptr<testenv::SqlEngine> engine;
+    TableDataScreen *data = nullptr;
+};
+
+TEST_P(CloseWithEditsTest, TheQuestionSavesDiscardsOrKeepsThem) {
+    WF_OPEN_ENGINE(e, GetParam());
+    engine = e;
+    tabledatatest::createItems(*engine);
+    start({});
+    data = new TableDataScreen(engine->session, engine->database, "items", false, {});
+    data->setParent(window->centralWidget());
+    data->resize(900, 500);
+    data->show();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !data->isLoading() && !data->isCounting() && !data->model()->rows().isEmpty(); }, 20000));
+
+    type("typed");
+    QString unsaved;
+    answerCloseDialog("closeCancel", nullptr, &unsaved);
+    EXPECT_EQ(requestClose(), QVariant(false));
+    EXPECT_TRUE(unsaved.contains(engine->database + ".items")) << unsaved.toStdString();
+    EXPECT_TRUE(data->hasPendingChanges()) << "cancel keeps the edit";
+    EXPECT_EQ(stored(), "stored");
+
+    answerCloseDialog("closeDiscard");
+    EXPECT_EQ(requestClose(), QVariant(true));
+    EXPECT_FALSE(data->hasPendingChanges());
+    EXPECT_EQ(stored(), "stored") << "discard writes nothing";
+
+    type("saved on close");
+    answerCloseDialog("closeConfirm");
+    EXPECT_EQ(requestClose(), QVariant(true));
+    EXPECT_FALSE(data->hasPendingChanges());
+    EXPECT_EQ(stored(), "saved on close");
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, CloseWithEditsTest, ::testing::Values("mariadb", "postgres", "sqlite"),
+                         [](const auto &info) { return std::string(info.param); });
 
 // The root object going away while the sessions close drops the rest of its chain; the
 // close is still answered (and may go ahead) instead of ending in a cancelled result.

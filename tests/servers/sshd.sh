@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# OpenSSH server on loopback with its own config and host keys; logs in the wftest user by
-# password or by the client key written to the state folder. Needs root (system user, sshd).
+# OpenSSH server on loopback with its own config and host keys. As root it logs in the wftest
+# user by password or by the client key written to the state folder; as any other user it runs
+# as that user and logs in only that user's own account, by the key (an sshd without root
+# cannot check a password), and exports an empty password to say so.
 set -euo pipefail
 verb="$1"; STATE="$2"
 . "$(dirname "$0")/common.sh"
@@ -8,9 +10,14 @@ dir="$STATE/sshd"
 
 case "$verb" in
 start)
-  if ! is_root; then echo "[servers] sshd skipped (needs root)"; exit 0; fi
-  ensure_test_user
-  mkdir -p "$dir" /run/sshd
+  if is_root; then
+    ensure_test_user
+    user=$TEST_USER password=$TEST_PASSWORD
+    mkdir -p /run/sshd
+  else
+    user=$(id -un) password=''
+  fi
+  mkdir -p "$dir"
   chmod 755 "$STATE" "$dir"
   port=$(free_port "$STATE")
   ssh-keygen -q -t ed25519 -N '' -f "$dir/host_ed25519"
@@ -37,7 +44,7 @@ StrictModes no
 AllowTcpForwarding yes
 GatewayPorts no
 PermitRootLogin no
-AllowUsers $TEST_USER
+AllowUsers $user
 MaxSessions 50
 MaxStartups 50:30:100
 Subsystem sftp internal-sftp
@@ -47,10 +54,10 @@ CFG
   wait_until 20 port_in_use "$port" || { tail -20 "$dir/sshd.log"; exit 1; }
   export_env SSHD HOST 127.0.0.1
   export_env SSHD PORT "$port"
-  export_env SSHD USER "$TEST_USER"
-  export_env SSHD PASSWORD "$TEST_PASSWORD"
+  export_env SSHD USER "$user"
+  export_env SSHD PASSWORD "$password"
   export_env SSHD EXTRA "$dir/client_ed25519"
-  echo "[servers] sshd on 127.0.0.1:$port"
+  echo "[servers] sshd on 127.0.0.1:$port (user $user$([ -n "$password" ] || echo ', key only'))"
   # A second server that takes the password only as a keyboard-interactive answer (PAM).
   if is_root; then
     kport=$(free_port "$STATE")

@@ -98,6 +98,12 @@ QString AppStrings::of(const QString &key, const QString &languageCode) {
     return key;
 }
 
+QString AppStrings::count(qint64 n, const QString &key) {
+    const QString one = key + QStringLiteral("_one");
+    const bool singular = n == 1 && table().en.contains(one);
+    return QString::number(n) + u' ' + of(singular ? one : key);
+}
+
 QStringList AppStrings::languages() { return {QStringLiteral("id"), QStringLiteral("en")}; }
 
 int AppStrings::keyCount() { return int(table().order.size()); }

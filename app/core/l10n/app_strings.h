@@ -14,6 +14,10 @@ public:
     // Text in the given language; an unknown language gets the English texts.
     static QString of(const QString &key, const QString &languageCode);
 
+    // "n text" for a count of things: the text of `key` + "_one" when n is 1 and the table
+    // has that key (English singulars; Indonesian repeats the plural), else the text of `key`.
+    static QString count(qint64 n, const QString &key);
+
     // The running language; any thread may read it while the UI thread sets it.
     static void setLanguage(const QString &languageCode);
     static QString language();
@@ -29,3 +33,5 @@ public:
 
 // The screens' shorthand for AppStrings::of with a literal key.
 inline QString tr_(const char *key) { return AppStrings::of(QString::fromLatin1(key)); }
+// And for AppStrings::count.
+inline QString trCount_(qint64 n, const char *key) { return AppStrings::count(n, QString::fromLatin1(key)); }

@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -89,6 +90,8 @@ QRect CardDialog::panelGeometry(const QRect &area) const {
     int height;
     if (m_fixedHeightFraction > 0) {
         height = int(area.height() * m_fixedHeightFraction);
+    } else if (m_steadyHeight > 0) {
+        height = qMin(m_steadyHeight, int(area.height() * m_heightFraction));
     } else {
         const int bodyWidth = width - m_outer->contentsMargins().left() - m_outer->contentsMargins().right();
         const int body = m_body->hasHeightForWidth() ? m_body->heightForWidth(bodyWidth) : m_body->sizeHint().height();
@@ -99,6 +102,14 @@ QRect CardDialog::panelGeometry(const QRect &area) const {
         height = qMin(chrome + body + 6, int(area.height() * m_heightFraction));
     }
     return QRect(area.left() + (area.width() - width) / 2, area.top() + (area.height() - height) / 2, width, height);
+}
+
+QPushButton *CardDialog::defaultButton() const {
+    if (QPushButton *marked = ModalOverlay::defaultButton()) return marked;
+    for (int i = m_actions->count() - 1; i >= 0; --i)
+        if (auto *b = qobject_cast<QPushButton *>(m_actions->itemAt(i)->widget()); b && b->isVisible() && b->isEnabled())
+            return b;
+    return nullptr;
 }
 
 bool CardDialog::eventFilter(QObject *watched, QEvent *event) {

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
 
 ModalOverlay::ModalOverlay(QWidget *host) : QWidget(host ? host->window() : nullptr) {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -48,10 +49,24 @@ void ModalOverlay::mousePressEvent(QMouseEvent *event) {
     event->accept();
 }
 
+QPushButton *ModalOverlay::defaultButton() const {
+    if (!m_panel) return nullptr;
+    for (QPushButton *b : m_panel->findChildren<QPushButton *>())
+        if (b->isDefault() && b->isVisible() && b->isEnabled()) return b;
+    return nullptr;
+}
+
 void ModalOverlay::keyPressEvent(QKeyEvent *event) {
     if (event->key() == Qt::Key_Escape && m_dismissible) {
         close();
         return;
+    }
+    if (m_enterConfirms && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+        if (QPushButton *b = defaultButton()) {
+            b->click();
+            return;
+        }
     }
     QWidget::keyPressEvent(event);
 }

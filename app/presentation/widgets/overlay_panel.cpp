@@ -14,6 +14,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
+#include "presentation/widgets/kit/buttons.h"
 
 OverlayPanel::OverlayPanel(QWidget *host, Placement placement, QSize maxSize, qreal heightFraction, int radius)
     : ModalOverlay(host), m_placement(placement), m_max(maxSize), m_fraction(heightFraction), m_radius(radius),
@@ -184,13 +185,13 @@ QFuture<bool> askConfirm(QWidget *host, ConfirmSpec spec) {
     if (spec.bodyWidget) box->addWidget(spec.bodyWidget);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto *cancel = new QPushButton(spec.cancelText);
+    auto *cancel = new QPushButton(Kit::buttonText(spec.cancelText));
     cancel->setObjectName(QStringLiteral("confirmCancel"));
     cancel->setCursor(Qt::PointingHandCursor);
     cancel->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 8px 14px; color: %1; background: transparent; }"
                                          "QPushButton:hover { background: %2; border-radius: 8px; }")
                               .arg(AppTheme::css(c.primary), AppTheme::css(AppTheme::withOpacity(c.primary, 0.08))));
-    auto *confirm = new QPushButton(spec.confirmText);
+    auto *confirm = new QPushButton(Kit::buttonText(spec.confirmText));
     confirm->setObjectName(QStringLiteral("confirmOk"));
     confirm->setCursor(Qt::PointingHandCursor);
     const QColor fill = spec.destructive ? c.error : c.primary;

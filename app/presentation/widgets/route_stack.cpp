@@ -7,8 +7,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/l10n/app_strings.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
+#include "presentation/widgets/unsaved_changes.h"
 
 namespace {
 // The signals by which a page says it is done (the convention of the screens' own pages).
@@ -117,7 +119,14 @@ bool RouteStack::pop() {
 
 void RouteStack::keyPressEvent(QKeyEvent *event) {
     if (event->matches(QKeySequence::Back) && canPop()) {
-        pop();
+        // A page with edits not saved yet asks first, as its own Back does.
+        QPointer<QWidget> page = m_pages.last().frame;
+        Unsaved::Question q;
+        q.message = tr_("unsaved_leave_message");
+        q.saveLabel = tr_("td_save_and_exit");
+        Unsaved::settle(this, Unsaved::holders(page), q).then(this, [this, page](bool leave) {
+            if (leave && page && canPop() && m_pages.last().frame == page) pop();
+        });
         return;
     }
     QStackedWidget::keyPressEvent(event);

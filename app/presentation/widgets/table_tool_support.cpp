@@ -10,12 +10,14 @@
 #include <QTimeEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <memory>
 
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "presentation/widgets/floating_message.h"
 #include "presentation/widgets/kit/busy_spinner.h"
+#include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/label.h"
 #include "presentation/widgets/route_stack.h"
 
@@ -50,6 +52,12 @@ QFuture<int> openDialog(QDialog *dialog) {
     promise->start();
     QFuture<int> future = promise->future();
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // Enter presses the default button wherever the focus is (a focused button would otherwise
+    // take the default's place); Space still presses the focused one.
+    const QList<QPushButton *> buttons = dialog->findChildren<QPushButton *>();
+    if (std::any_of(buttons.begin(), buttons.end(), [](QPushButton *b) { return b->isDefault(); }))
+        for (QPushButton *b : buttons)
+            if (!b->isDefault()) b->setAutoDefault(false);
     QObject::connect(dialog, &QDialog::finished, dialog, [promise](int result) {
         promise->addResult(result);
         promise->finish();
@@ -60,7 +68,7 @@ QFuture<int> openDialog(QDialog *dialog) {
 }
 
 QPushButton *filledButton(const QString &text, const QColor &background, const QColor &foreground, QWidget *parent) {
-    auto *b = new QPushButton(text, parent);
+    auto *b = new QPushButton(Kit::buttonText(text), parent);
     b->setCursor(Qt::PointingHandCursor);
     b->setStyleSheet(
         QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 8px; padding: 7px 16px; "
@@ -71,7 +79,7 @@ QPushButton *filledButton(const QString &text, const QColor &background, const Q
 
 QPushButton *outlinedButton(const QString &icon, const QString &text, QWidget *parent) {
     const auto &c = AppTheme::colors();
-    auto *b = new QPushButton(MaterialIcons::icon(icon, c.primary, 16), text, parent);
+    auto *b = new QPushButton(MaterialIcons::icon(icon, c.primary, 16), Kit::buttonText(text), parent);
     b->setCursor(Qt::PointingHandCursor);
     b->setStyleSheet(
         QStringLiteral(
@@ -169,7 +177,7 @@ QDialog *makeConfirmDialog(QWidget *parent, const ConfirmSpec &spec) {
     }
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto *cancel = new QPushButton(spec.cancelText, dialog);
+    auto *cancel = new QPushButton(Kit::buttonText(spec.cancelText), dialog);
     cancel->setObjectName(QStringLiteral("dialogCancel"));
     cancel->setFlat(true);
     cancel->setCursor(Qt::PointingHandCursor);
@@ -177,7 +185,7 @@ QDialog *makeConfirmDialog(QWidget *parent, const ConfirmSpec &spec) {
     buttons->addWidget(cancel);
     QPushButton *ok = spec.filled ? filledButton(spec.confirmText, spec.danger ? c.error : c.primary,
                                                  spec.danger ? c.onError : c.onPrimary, dialog)
-                                  : new QPushButton(spec.confirmText, dialog);
+                                  : new QPushButton(Kit::buttonText(spec.confirmText), dialog);
     if (!spec.filled && spec.danger) ok->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::css(c.error)));
     ok->setObjectName(QStringLiteral("dialogConfirm"));
     ok->setDefault(true);

@@ -22,8 +22,8 @@ QStringList expectedKeys() {
 
 TEST(AppStringsTable, HoldsEveryKeyOnceInListOrder) {
     const QStringList expected = expectedKeys();
-    ASSERT_EQ(expected.size(), 4117) << "key list file missing or damaged";
-    EXPECT_EQ(AppStrings::keyCount(), 4117);
+    ASSERT_EQ(expected.size(), 4142) << "key list file missing or damaged";
+    EXPECT_EQ(AppStrings::keyCount(), 4142);
     const QStringList &keys = AppStrings::keys();
     EXPECT_EQ(QSet<QString>(keys.begin(), keys.end()).size(), keys.size()) << "duplicate keys";
     for (qsizetype i = 0; i < qMin(keys.size(), expected.size()); ++i)
@@ -69,6 +69,31 @@ TEST(AppStringsLookup, FallsBackToEnglishThenToTheKey) {
 }
 
 class AppStringsCurrentLanguage : public testenv::PreferencesTest {};
+
+TEST_F(AppStringsCurrentLanguage, CountsOfOneTakeTheSingular) {
+    const struct {
+        qint64 n;
+        const char *key, *lang;
+        QString expected;
+    } cases[] = {
+        {1, "connlist_profiles_saved", "en", "1 profile saved"},
+        {2, "connlist_profiles_saved", "en", "2 profiles saved"},
+        {0, "connlist_profiles_saved", "en", "0 profiles saved"},
+        {1, "td_rows_selected_suffix", "en", "1 row selected"},
+        {1, "td_rows_selected_suffix", "id", "1 baris dipilih"},
+        {11, "dbx_tables_lower", "en", "11 tables"},
+        {1, "nav_home", "en", "1 Home"}, // no singular entry: the plain text
+    };
+    for (const auto &c : cases) {
+        StoreRegistry registry;
+        auto *locale = new LocaleProvider([lang = QString(c.lang)] { return lang; });
+        locale->load();
+        locale->setLanguage(c.lang);
+        registry.registerLazy<LocaleProvider>("LocaleProvider", [locale] { return locale; });
+        (void)registry.get<LocaleProvider>();
+        EXPECT_EQ(AppStrings::count(c.n, c.key), c.expected) << c.n << " " << c.key << " / " << c.lang;
+    }
+}
 
 TEST_F(AppStringsCurrentLanguage, FollowsTheRunningLanguageStore) {
     EXPECT_EQ(AppStrings::of("nav_settings"), "Settings") << "no registry: English";

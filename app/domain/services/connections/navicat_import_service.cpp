@@ -19,6 +19,15 @@
 namespace {
 const QString kFormatError = QStringLiteral("File bukan format Navicat yang valid: ");
 
+// A document type declaration can define entities that rewrite attributes or expand without
+// bound; the tool's own exports never carry one, so such a file is refused as a whole.
+class DoctypeRefused : public AppException {
+public:
+    DoctypeRefused()
+        : AppException(QStringLiteral("File berisi deklarasi DOCTYPE atau entitas XML. Ekspor Navicat tidak pernah "
+                                      "memuatnya, jadi tidak ada koneksi yang diimport dari file ini.")) {}
+};
+
 std::optional<QString> firstAttribute(const QXmlStreamAttributes &attrs, std::initializer_list<const char *> names) {
     for (const char *n : names) {
         const QString name = QLatin1String(n);
@@ -185,6 +194,8 @@ QList<NavicatConnectionDraft> NavicatImportService::parseNcx(const QString &text
     reader.setEntityExpansionLimit(1024);
     while (!reader.atEnd()) {
         reader.readNext();
+        // The declaration arrives before any element, so nothing is read or expanded from it.
+        if (reader.isDTD() || reader.isEntityReference()) throw DoctypeRefused();
         if (reader.isStartElement() && reader.qualifiedName() == QLatin1String("Connection")) {
             try {
                 if (auto d = readConnectionElement(reader.attributes())) drafts << *d;
@@ -229,6 +240,8 @@ QList<NavicatConnectionDraft> NavicatImportService::parseText(const QString &tex
     QString xmlError;
     try {
         return parseNcx(text);
+    } catch (const DoctypeRefused &) {
+        throw;
     } catch (const AppException &e) {
         xmlError = e.message();
     }

@@ -47,7 +47,9 @@ public:
     // XML first; a well-formed document is never tried as JSON. Throws AppException with
     // "File bukan format Navicat yang valid: " and the XML reader's error when neither reads.
     static QList<NavicatConnectionDraft> parseText(const QString &text);
-    // Throws AppException with the XML reader's error when the text is not well-formed.
+    // Throws AppException with the XML reader's error when the text is not well-formed, and
+    // refuses a document with a DOCTYPE (and so any entity declaration) before reading a
+    // connection; parseText passes that refusal on as it is.
     static QList<NavicatConnectionDraft> parseNcx(const QString &text);
     // Throws AppException when the text is not JSON or has neither accepted shape.
     static QList<NavicatConnectionDraft> parseNavicatJson(const QString &text);

@@ -251,6 +251,12 @@ QFuture<ScriptOutcome> BaseSession::runScript(const QList<ScriptStatement> &stat
     });
 }
 
+QString catalog::TableRow::countText(const Row &row) {
+    const QString count = row.contains(rows) ? row.text(rows) : QStringLiteral("0");
+    if (row.text(estimated) == QLatin1String("1") && count != noCount) return QStringLiteral("≈ ") + count;
+    return count;
+}
+
 QString BaseSession::formatBytes(qint64 bytes) {
     constexpr qint64 kb = 1024, mb = kb * 1024, gb = mb * 1024;
     if (bytes < kb) return QString::number(bytes) + QLatin1String(" B");

@@ -113,6 +113,12 @@ struct TableRow {
     static constexpr QLatin1String rows{"rows"}; // decimal text, or noCount
     static constexpr QLatin1String size{"size"}; // BaseSession::formatBytes; absent from SQLite rows
     static constexpr QLatin1String noCount{"-"};
+    // "1" when rows is the engine's estimate (InnoDB's table status, PostgreSQL's statistics),
+    // which can be far off (0 after a restart); absent when the count is exact or missing.
+    static constexpr QLatin1String estimated{"estimated"};
+    // The count as a list shows it: "≈ 3503" for an estimate, else rows as it is ("0" when
+    // the row has none).
+    static QString countText(const Row &row);
 };
 
 // getViews (SQLite rows carry only name). Defaults: empty text.

@@ -377,10 +377,16 @@ QFuture<Rows> DatabaseSession::getTables(const QString &database) {
         Rows out;
         if (!hasConnection()) return out;
         using T = catalog::TableRow;
-        for (const Row &r : catalogue(QStringLiteral("SHOW TABLE STATUS FROM ") + q(database)))
-            out.append(Row{{T::name, textOf(r, "Name", QStringLiteral("Unknown"))},
-                           {T::rows, textOf(r, "Rows", QStringLiteral("0"))},
-                           {T::size, formatBytes(number(r, "Data_length") + number(r, "Index_length"))}});
+        for (const Row &r : catalogue(QStringLiteral("SHOW TABLE STATUS FROM ") + q(database))) {
+            Row row{{T::name, textOf(r, "Name", QStringLiteral("Unknown"))},
+                    {T::rows, textOf(r, "Rows", QStringLiteral("0"))},
+                    {T::size, formatBytes(number(r, "Data_length") + number(r, "Index_length"))}};
+            // Only these engines keep an exact count in the table status; InnoDB's is a guess.
+            static const QStringList exact = {QStringLiteral("MyISAM"), QStringLiteral("Aria"), QStringLiteral("MEMORY")};
+            const QString engine = textOf(r, "Engine");
+            if (!engine.isEmpty() && !exact.contains(engine, Qt::CaseInsensitive)) row.set(T::estimated, QStringLiteral("1"));
+            out.append(row);
+        }
         return out;
     });
 }

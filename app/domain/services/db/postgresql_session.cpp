@@ -562,9 +562,11 @@ QFuture<Rows> PostgreSQLSession::getTables(const QString &database) {
                               QStringLiteral(" FROM pg_stat_user_tables s WHERE s.schemaname = $1 ORDER BY s.relname"),
                           {database}, m_statementTimeout, m_closing);
         for (const Row &r : rows)
+            // n_live_tup is the statistics collector's figure, not a count.
             out.append(Row{{T::name, qualified(m_browseAll, r.textOr("tbl_schema"), r.textOr("tbl_name"))},
                            {T::rows, r.textOr("row_count", QStringLiteral("0"))},
-                           {T::size, formatBytes(r.text("tbl_size").toLongLong())}});
+                           {T::size, formatBytes(r.text("tbl_size").toLongLong())},
+                           {T::estimated, QStringLiteral("1")}});
         return out;
     });
 }

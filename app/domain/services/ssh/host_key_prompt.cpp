@@ -50,7 +50,8 @@ QFuture<bool> HostKeyDialogPrompt::ask(const HostKeyQuestion &question) {
     box->setObjectName(QStringLiteral("hostKeyPromptDialog"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    QPushButton *trust = box->addButton(QStringLiteral("Percayai & Sambungkan"), QMessageBox::AcceptRole);
+    // "&&": a button takes a single "&" as a mnemonic.
+    QPushButton *trust = box->addButton(QStringLiteral("Percayai && Sambungkan"), QMessageBox::AcceptRole);
     trust->setObjectName(QStringLiteral("trustButton"));
     QPushButton *cancel = box->addButton(QStringLiteral("Batal"), QMessageBox::RejectRole);
     cancel->setObjectName(QStringLiteral("cancelButton"));

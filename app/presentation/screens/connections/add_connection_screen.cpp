@@ -41,6 +41,7 @@
 #include "presentation/widgets/file_picker.h"
 #include "presentation/widgets/floating_message.h"
 #include "presentation/widgets/kit/busy_spinner.h"
+#include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/divider.h"
 #include "presentation/widgets/kit/flow_layout.h"
 #include "presentation/widgets/kit/label.h"
@@ -177,7 +178,7 @@ QWidget *splitRow(QWidget *left, QWidget *right, int leftStretch, int rightStret
 }
 
 QPushButton *smallButton(const QString &icon, const QString &text, const QColor &color) {
-    auto *b = new QPushButton(MaterialIcons::icon(icon, color, 14), text);
+    auto *b = new QPushButton(MaterialIcons::icon(icon, color, 14), Kit::buttonText(text));
     b->setCursor(Qt::PointingHandCursor);
     b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 8px; "
                                     "padding: 4px 10px; font-size: 11px; font-weight: bold; }")
@@ -539,7 +540,7 @@ void AddConnectionScreen::rebuildEnvSelector() {
                         {QStringLiteral("Production"), QStringLiteral("Production"), QColor::fromRgba(0xFFEF4444)}};
     for (const auto &e : envs) {
         const bool on = m_state.environment == e.value;
-        auto *b = new QPushButton(e.label);
+        auto *b = new QPushButton(Kit::buttonText(e.label));
         b->setObjectName(QStringLiteral("envChip"));
         b->setProperty("env", e.label);
         b->setProperty("selected", on);

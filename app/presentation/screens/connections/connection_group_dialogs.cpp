@@ -18,6 +18,7 @@
 #include "presentation/providers/connection_provider.h"
 #include "presentation/screens/connections/panel_parts.h"
 #include "presentation/widgets/floating_message.h"
+#include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/label.h"
 
 namespace {
@@ -162,12 +163,12 @@ GroupNameDialog::GroupNameDialog(QWidget *host, const Texts &texts, const QStrin
     box->addWidget(m_swatches);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto *cancel = new QPushButton(texts.cancel);
+    auto *cancel = new QPushButton(Kit::buttonText(texts.cancel));
     cancel->setObjectName(QStringLiteral("groupCancel"));
     cancel->setCursor(Qt::PointingHandCursor);
     cancel->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 8px 14px; color: %1; background: transparent; }")
                               .arg(AppTheme::css(c.primary)));
-    auto *ok = new QPushButton(texts.confirm);
+    auto *ok = new QPushButton(Kit::buttonText(texts.confirm));
     ok->setObjectName(QStringLiteral("groupConfirm"));
     ok->setCursor(Qt::PointingHandCursor);
     ok->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 8px 20px; border-radius: 18px; color: %1; "
@@ -257,7 +258,8 @@ GroupManagerSheet::GroupManagerSheet(QWidget *host, ConnectionProvider &store)
     title->setFont(tf);
     title->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::css(c.onSurface)));
     header->addWidget(title, 1);
-    auto *create = new QPushButton(MaterialIcons::icon(QStringLiteral("add"), c.primary, 18), tr_("connlist_create_group"));
+    auto *create =
+        new QPushButton(MaterialIcons::icon(QStringLiteral("add"), c.primary, 18), Kit::buttonText(tr_("connlist_create_group")));
     create->setObjectName(QStringLiteral("createGroupButton"));
     create->setCursor(Qt::PointingHandCursor);
     create->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 6px 10px; color: %1; background: transparent; "
@@ -325,7 +327,7 @@ void GroupManagerSheet::rebuild() {
         texts->addWidget(name);
         const int direct = int(m_store.profilesInGroup(g.id).size());
         const int subs = int(m_store.childGroups(g.id).size());
-        QString line = QString::number(direct) + QLatin1Char(' ') + tr_("connlist_connections");
+        QString line = trCount_(direct, "connlist_connections");
         if (subs > 0) line += QStringLiteral(" · ") + QString::number(subs) + QStringLiteral(" sub-group");
         auto *count = new QLabel(line);
         count->setObjectName(QStringLiteral("groupCount"));

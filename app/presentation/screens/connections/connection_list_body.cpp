@@ -17,6 +17,7 @@
 #include "domain/models/engine_names.h"
 #include "presentation/providers/active_session_provider.h"
 #include "presentation/screens/connections/ownership_badge.h"
+#include "presentation/widgets/kit/buttons.h"
 
 using BodyRow = ConnList::Row;
 using ConnList::RowKind;
@@ -728,15 +729,16 @@ void ConnectionListBody::contextMenuEvent(QContextMenuEvent *event) {
     if (!p || m_selectMode) return;
     const ConnectionProfile prof = *p;
     QMenu menu(this);
-    menu.addAction(MaterialIcons::icon(QStringLiteral("open_in_new"), palette().text().color(), 16), tr_("conn_connect"), this,
-                   [this, prof] { Q_EMIT openRequested(prof); });
+    menu.addAction(MaterialIcons::icon(QStringLiteral("open_in_new"), palette().text().color(), 16),
+                   Kit::buttonText(tr_("conn_connect")), this, [this, prof] { Q_EMIT openRequested(prof); });
     const QList<Hit> tiles = tilesOf(h.row);
     if (tiles.contains(Hit::terminalTile))
         menu.addAction(QStringLiteral("SSH Terminal"), this, [this, prof] { Q_EMIT terminalRequested(prof); });
     if (tiles.contains(Hit::editTile)) menu.addAction(QStringLiteral("Edit"), this, [this, prof] { Q_EMIT editRequested(prof); });
     if (tiles.contains(Hit::duplicateTile))
-        menu.addAction(tr_("connlist_duplicate"), this, [this, prof] { Q_EMIT duplicateRequested(prof); });
-    if (swipeable(h.row)) menu.addAction(tr_("btn_delete"), this, [this, prof] { Q_EMIT swipeDeleteRequested(prof); });
+        menu.addAction(Kit::buttonText(tr_("connlist_duplicate")), this, [this, prof] { Q_EMIT duplicateRequested(prof); });
+    if (swipeable(h.row))
+        menu.addAction(Kit::buttonText(tr_("btn_delete")), this, [this, prof] { Q_EMIT swipeDeleteRequested(prof); });
     menu.exec(event->globalPos());
 }
 

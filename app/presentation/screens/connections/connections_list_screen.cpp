@@ -36,6 +36,7 @@
 #include "presentation/screens/shell/tool_screen_registry.h"
 #include "presentation/widgets/coach_mark_overlay.h"
 #include "presentation/widgets/floating_message.h"
+#include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/divider.h"
 #include "presentation/widgets/overlay_panel.h"
 
@@ -326,7 +327,7 @@ void ConnectionsListScreen::restyle() {
                        "padding: 14px 20px; font-weight: bold; font-size: 14px; } QPushButton:hover { background: %3; }")
             .arg(AppTheme::css(c.primaryContainer), AppTheme::css(c.onPrimaryContainer),
                  AppTheme::css(c.primaryContainer.darker(106))));
-    m_fab->setText(tr_("conn_add"));
+    m_fab->setText(Kit::buttonText(tr_("conn_add")));
     m_fab->adjustSize();
     placeFab();
     m_restyling = false;
@@ -379,8 +380,9 @@ void ConnectionsListScreen::rebuild() {
     }
     const QList<ConnectionProfile> all = m_store.profiles();
     const QList<ConnectionProfile> shown = ConnList::filter(all, m_query, m_engineFilter);
-    m_countLine->setText(QString::number(all.size()) + QLatin1Char(' ') + tr_("connlist_profiles_saved") + QStringLiteral(" • ") +
-                         QString::number(groups.size()) + QStringLiteral(" groups"));
+    m_countLine->setText(trCount_(all.size(), "connlist_profiles_saved") + QStringLiteral(" • ") +
+                         QString::number(groups.size()) +
+                         (groups.size() == 1 ? QStringLiteral(" group") : QStringLiteral(" groups")));
     m_newButton->setVisible(window()->width() >= kWideWindow);
     m_sectionTitle->setText(tr_("conn_title").toUpper());
     m_sectionBadge->setText(QString::number(shown.size()));
@@ -431,8 +433,8 @@ void ConnectionsListScreen::rebuildToolbar() {
         m_actions->addWidget(groups);
         return;
     }
-    auto *selectAll =
-        new QPushButton(ConnList::allSelected(all, m_selected) ? tr_("connlist_cancel_all") : tr_("connlist_select_all"));
+    auto *selectAll = new QPushButton(
+        Kit::buttonText(ConnList::allSelected(all, m_selected) ? tr_("connlist_cancel_all") : tr_("connlist_select_all")));
     selectAll->setObjectName(QStringLiteral("selectAllButton"));
     selectAll->setCursor(Qt::PointingHandCursor);
     selectAll->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; color: %1; font-weight: bold; "
@@ -472,7 +474,8 @@ void ConnectionsListScreen::rebuildChips() {
         PinnedSize::pinHeight(b, 32);
         QString style;
         if (chip.key.isEmpty()) {
-            b->setText(tr_("connlist_all") + QStringLiteral(" (") + QString::number(chip.count) + QLatin1Char(')'));
+            b->setText(Kit::buttonText(tr_("connlist_all")) + QStringLiteral(" (") + QString::number(chip.count) +
+                       QLatin1Char(')'));
             if (chip.on) b->setIcon(MaterialIcons::icon(QStringLiteral("check"), c.onSecondaryContainer, 14));
             style = QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 8px; "
                                    "padding: 0 12px; font-size: 12px; %4 }")
@@ -714,7 +717,7 @@ void ConnectionsListScreen::moveSelectedToGroup() {
     title->setFont(tf);
     title->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::css(c.onSurface)));
     titles->addWidget(title);
-    auto *sub = new QLabel(QString::number(selection.size()) + QLatin1Char(' ') + tr_("connlist_connections_selected"));
+    auto *sub = new QLabel(trCount_(selection.size(), "connlist_connections_selected"));
     sub->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(AppTheme::css(c.onSurfaceVariant)));
     titles->addWidget(sub);
     header->addLayout(titles, 1);

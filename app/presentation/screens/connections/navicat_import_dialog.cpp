@@ -23,6 +23,7 @@
 #include "presentation/screens/connections/pinned_size.h"
 #include "presentation/widgets/file_picker.h"
 #include "presentation/widgets/kit/busy_spinner.h"
+#include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/divider.h"
 #include "presentation/widgets/kit/label.h"
 
@@ -161,7 +162,7 @@ void NavicatImportDialog::buildHeader() {
         for (auto [key, name, slot] :
              {std::tuple{"connlist_select_all", "navicatSelectAll", &NavicatImportDialog::selectAll},
               std::tuple{"connlist_cancel_all", "navicatDeselectAll", &NavicatImportDialog::deselectAll}}) {
-            auto *b = new QPushButton(tr_(key));
+            auto *b = new QPushButton(Kit::buttonText(tr_(key)));
             b->setObjectName(QLatin1String(name));
             b->setCursor(Qt::PointingHandCursor);
             b->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; color: %1; font-size: 11px; "
@@ -198,7 +199,7 @@ void NavicatImportDialog::buildChips() {
         chips << qMakePair(type, type + QStringLiteral(" (") + QString::number(n) + QLatin1Char(')'));
     for (const auto &[key, label] : chips) {
         const bool on = m_typeFilter == key;
-        auto *b = new QPushButton(label);
+        auto *b = new QPushButton(Kit::buttonText(label));
         b->setObjectName(QStringLiteral("typeChip"));
         b->setProperty("key", key);
         b->setProperty("selected", on);
@@ -275,8 +276,8 @@ void NavicatImportDialog::buildBody() {
         m->setAlignment(Qt::AlignCenter);
         m->setTextInteractionFlags(Qt::TextSelectableByMouse);
         v->addWidget(m);
-        auto *retry =
-            new QPushButton(MaterialIcons::icon(QStringLiteral("folder_open"), kNavicatAccent, 16), tr_("connlist_try_again"));
+        auto *retry = new QPushButton(MaterialIcons::icon(QStringLiteral("folder_open"), kNavicatAccent, 16),
+                                      Kit::buttonText(tr_("connlist_try_again")));
         retry->setObjectName(QStringLiteral("navicatRetry"));
         retry->setCursor(Qt::PointingHandCursor);
         retry->setStyleSheet(
@@ -418,7 +419,7 @@ void NavicatImportDialog::buildFooter() {
     }
     row->addStretch(1);
     if (!m_done) {
-        auto *cancel = new QPushButton(tr_("connlist_cancel"));
+        auto *cancel = new QPushButton(Kit::buttonText(tr_("connlist_cancel")));
         cancel->setObjectName(QStringLiteral("navicatCancel"));
         cancel->setCursor(Qt::PointingHandCursor);
         cancel->setStyleSheet(
@@ -434,17 +435,17 @@ void NavicatImportDialog::buildFooter() {
     QString icon;
     if (m_done) {
         icon = QStringLiteral("check");
-        m_main->setText(tr_("connlist_done"));
+        m_main->setText(Kit::buttonText(tr_("connlist_done")));
         connect(m_main, &QPushButton::clicked, this, &QWidget::close);
     } else if (!m_drafts) {
         icon = QStringLiteral("folder_open");
-        m_main->setText(tr_("connlist_pick_ncx"));
+        m_main->setText(Kit::buttonText(tr_("connlist_pick_ncx")));
         m_main->setEnabled(!m_loading);
         connect(m_main, &QPushButton::clicked, this, &NavicatImportDialog::pickFile);
     } else {
         icon = QStringLiteral("download");
-        m_main->setText(tr_("connlist_import") + QLatin1Char(' ') + QString::number(selectedCount()) + QLatin1Char(' ') +
-                        tr_("connlist_connections_cap"));
+        m_main->setText(Kit::buttonText(tr_("connlist_import")) + QLatin1Char(' ') + QString::number(selectedCount()) +
+                        QLatin1Char(' ') + tr_("connlist_connections_cap"));
         m_main->setEnabled(!m_loading && selectedCount() > 0);
         connect(m_main, &QPushButton::clicked, this, &NavicatImportDialog::doImport);
     }

@@ -6,6 +6,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollBar>
 
 #include "core/theme/accent_colors.h"
 #include "core/theme/app_theme.h"
@@ -50,11 +51,15 @@ QColor DbIoLogView::colourOf(const QString &line, Colours colours) {
 void DbIoLogView::append(const QString &line) {
     QTextCharFormat format;
     format.setForeground(colourOf(line, m_colours));
+    // The view follows the newest line while it shows the end; scrolled up, it stays put.
+    QScrollBar *bar = verticalScrollBar();
+    const bool follow = bar->value() >= bar->maximum();
     QTextCursor cursor(document());
     cursor.movePosition(QTextCursor::End);
     if (!m_lines.isEmpty()) cursor.insertBlock();
     cursor.insertText(line, format);
     m_lines << line;
+    if (follow) bar->setValue(bar->maximum());
 }
 
 DbIoStatusMark::DbIoStatusMark(const QColor &spinnerColour, QWidget *parent) : QWidget(parent) {

@@ -22,8 +22,8 @@ public:
     enum class Colours { marks, alerts };
 
     DbIoLogView(int height, Colours colours, QWidget *parent = nullptr);
-    // Adds one entry (a chunk of output with several lines stays one entry) at the end; the
-    // view stays where the user has scrolled it.
+    // Adds one entry (a chunk of output with several lines stays one entry) at the end; a view
+    // showing its end follows it, one the user has scrolled up stays where it is.
     void append(const QString &line);
     QStringList lines() const { return m_lines; }
     int count() const { return int(m_lines.size()); }

@@ -68,6 +68,7 @@ ExportWizard::ExportWizard(DbIoContext ctx, QString database)
     (void)BackupSettings::instance().init();
     m_method = BackupSettings::instance().method();
     setWidthRule([this](int) { return m_step == 0 ? 420 : 480; });
+    setSteadyHeight(kSteadyHeight); // Back and Next stay where they were from step to step
     // The tables of the exported database: the explorer's list when it has one, else listed now.
     std::optional<Rows> loaded = m_ctx.loadedTables ? m_ctx.loadedTables(m_database) : std::nullopt;
     if (loaded) {
@@ -293,19 +294,21 @@ void ExportWizard::buildTablesStep() {
     auto *tiles = new QHBoxLayout;
     tiles->setSpacing(8);
     tiles->addWidget(optionTile(QStringLiteral("allTablesTile"), QStringLiteral("select_all"), tr_("dbx_all_tables"),
-                                QString::number(m_rows.size()) + u' ' + tr_("dbx_tables_lower"), m_allTables,
-                                [this] { chooseAllTables(); }),
+                                trCount_(m_rows.size(), "dbx_tables_lower"), m_allTables, [this] { chooseAllTables(); }),
                      1);
-    tiles->addWidget(
-        optionTile(QStringLiteral("chosenTablesTile"), QStringLiteral("checklist"), tr_("dbx_choose_table"),
-                   m_allTables ? tr_("dbx_custom_selection") : QString::number(m_picked.size()) + u' ' + tr_("dbx_selected"),
-                   !m_allTables, [this] { chooseCustomTables(); }),
-        1);
+    auto chosenText = [this] {
+        return m_allTables ? tr_("dbx_custom_selection") : QString::number(m_picked.size()) + u' ' + tr_("dbx_selected");
+    };
+    QWidget *chosenTile = optionTile(QStringLiteral("chosenTablesTile"), QStringLiteral("checklist"), tr_("dbx_choose_table"),
+                                     chosenText(), !m_allTables, [this] { chooseCustomTables(); });
+    tiles->addWidget(chosenTile, 1);
+    // The count follows each pick (the tile itself is built once per step).
+    if (auto *sub = chosenTile->findChild<QLabel *>(QStringLiteral("chosenTablesTileSubtitle")))
+        connect(this, &ExportWizard::stateChanged, sub, [sub, chosenText] { sub->setText(chosenText()); });
     content()->addLayout(tiles);
     if (m_allTables) {
         auto *line =
-            Kit::label(tr_("dbx_all_word") + u' ' + QString::number(m_rows.size()) + u' ' + tr_("dbx_tables_will_export"), kGreen,
-                       Kit::pt(9), 600);
+            Kit::label(tr_("dbx_all_word") + u' ' + trCount_(m_rows.size(), "dbx_tables_will_export"), kGreen, Kit::pt(9), 600);
         line->setObjectName(QStringLiteral("allTablesLine"));
         content()->addWidget(line);
     } else {
@@ -334,12 +337,12 @@ void ExportWizard::buildTablesStep() {
     connect(nextButton, &QPushButton::clicked, this, [this] { next(); });
     actions()->addWidget(nextButton);
     connect(this, &ExportWizard::stateChanged, nextButton, [this, nextButton] {
-        nextButton->setText(tr_("dbx_next") + QStringLiteral(" (") + QString::number(exportCount()) + u' ' +
-                            tr_("dbx_tables_lower") + u')');
+        nextButton->setText(
+            Kit::buttonText(tr_("dbx_next") + QStringLiteral(" (") + trCount_(exportCount(), "dbx_tables_lower") + u')'));
         nextButton->setEnabled(canLeaveTables());
     });
-    nextButton->setText(tr_("dbx_next") + QStringLiteral(" (") + QString::number(exportCount()) + u' ' + tr_("dbx_tables_lower") +
-                        u')');
+    nextButton->setText(
+        Kit::buttonText(tr_("dbx_next") + QStringLiteral(" (") + trCount_(exportCount(), "dbx_tables_lower") + u')'));
     nextButton->setEnabled(canLeaveTables());
 }
 
@@ -406,9 +409,9 @@ void ExportWizard::rebuildTableArea() {
             const QString name = r.text(QStringLiteral("name"));
             if (!visible.contains(name)) continue;
             const bool picked = m_picked.contains(name);
-            QString rows = r.text(QStringLiteral("rows"));
+            QString rows = catalog::TableRow::countText(r);
             if (rows.isEmpty()) rows = QStringLiteral("0");
-            QString meta = rows + QStringLiteral(" rows");
+            QString meta = rows + (rows == QLatin1String("1") ? QStringLiteral(" row") : QStringLiteral(" rows"));
             const QString size = r.text(QStringLiteral("size"));
             if (!size.isEmpty()) meta += QStringLiteral(" · ") + size;
             auto *item = new QTreeWidgetItem(list, {name, meta});

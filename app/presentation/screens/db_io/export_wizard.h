@@ -19,6 +19,8 @@ class BackupMethodPicker;
 class ExportWizard : public CardDialog {
     Q_OBJECT
 public:
+    // The card's height on every step (less in a short window).
+    static constexpr int kSteadyHeight = 600;
     ExportWizard(DbIoContext ctx, QString database);
     // Opens the wizard over the explorer; null when the explorer is gone.
     static ExportWizard *openFor(const DbIoContext &ctx, const QString &database);

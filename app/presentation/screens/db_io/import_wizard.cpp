@@ -80,12 +80,15 @@ ImportWizard::ImportWizard(DbIoContext ctx, QString target)
     : CardDialog(ctx.host, 480, QStringLiteral("importWizard")), m_ctx(std::move(ctx)), m_target(std::move(target)) {
     (void)BackupSettings::instance().init();
     m_method = BackupSettings::instance().method();
+    setSteadyHeight(kSteadyHeight); // Back and Start stay where Next was
     std::optional<Rows> loaded = m_ctx.loadedTables ? m_ctx.loadedTables(m_target) : std::nullopt;
     if (loaded) {
         m_rows = *loaded;
+        m_tablesKnown = true;
     } else if (m_ctx.session) {
         m_ctx.session->getTables(m_target).then(this, [this](const Rows &rows) {
             m_rows = rows;
+            m_tablesKnown = true;
             if (!m_filePath.isEmpty() && m_format != QLatin1String("sql"))
                 m_table = table_io::defaultImportTable(m_filePath, m_target);
             rebuild();
@@ -98,6 +101,13 @@ QStringList ImportWizard::tableNames() const {
     QStringList out;
     for (const Row &r : m_rows) out << r.text(QStringLiteral("name"));
     return out;
+}
+
+bool ImportWizard::tableMissing() const {
+    if (!m_tablesKnown || m_format == QLatin1String("sql") || m_filePath.isEmpty()) return false;
+    // SQLite matches table names without regard to case; the servers here by the name as written.
+    const bool anyCase = m_ctx.session && m_ctx.session->dialect() == SqlDialect::sqlite;
+    return !tableNames().contains(m_table.trimmed(), anyCase ? Qt::CaseInsensitive : Qt::CaseSensitive);
 }
 
 void ImportWizard::pickFile() {
@@ -128,7 +138,7 @@ void ImportWizard::setTable(const QString &table) {
 
 void ImportWizard::next() {
     if (m_step != 0 || m_filePath.isEmpty()) return;
-    if (m_format != QLatin1String("sql") && m_table.trimmed().isEmpty()) return;
+    if (m_format != QLatin1String("sql") && (m_table.trimmed().isEmpty() || tableMissing())) return;
     m_step = 1;
     rebuild();
 }
@@ -203,6 +213,16 @@ void ImportWizard::buildFileStep() {
         connect(combo, &QComboBox::currentTextChanged, this, [this](const QString &t) { setTable(t); });
         row->addWidget(combo, 1);
         content()->addLayout(row);
+        auto *missing = Kit::label(tr_("dbx_import_table_missing"), c.error, Kit::pt(8.5));
+        missing->setObjectName(QStringLiteral("importTableMissing"));
+        missing->setWordWrap(true);
+        missing->setVisible(tableMissing());
+        connect(this, &ImportWizard::stateChanged, missing, [this, missing] {
+            if (missing->isVisible() == tableMissing()) return;
+            missing->setVisible(tableMissing());
+            relayout();
+        });
+        content()->addWidget(missing);
     }
     content()->addWidget(DbIoUi::infoBox(c.error, QStringLiteral("warning_amber"),
                                          tr_("dbx_import_warning_prefix") + QStringLiteral(" \"") + m_target +
@@ -216,7 +236,8 @@ void ImportWizard::buildFileStep() {
     nextButton->setObjectName(QStringLiteral("wizardNext"));
     nextButton->setLayoutDirection(Qt::RightToLeft);
     auto enable = [this, nextButton] {
-        nextButton->setEnabled(!m_filePath.isEmpty() && (m_format == QLatin1String("sql") || !m_table.trimmed().isEmpty()));
+        nextButton->setEnabled(!m_filePath.isEmpty() &&
+                               (m_format == QLatin1String("sql") || (!m_table.trimmed().isEmpty() && !tableMissing())));
     };
     enable();
     connect(this, &ImportWizard::stateChanged, nextButton, enable);

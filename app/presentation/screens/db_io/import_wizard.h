@@ -15,6 +15,8 @@ class QComboBox;
 class ImportWizard : public CardDialog {
     Q_OBJECT
 public:
+    // The card's height on every step (less in a short window).
+    static constexpr int kSteadyHeight = 540;
     ImportWizard(DbIoContext ctx, QString target);
     // Opens the wizard over the explorer; null when the explorer is gone.
     static ImportWizard *openFor(const DbIoContext &ctx, const QString &target);
@@ -25,6 +27,9 @@ public:
     BackupMethod method() const { return m_method; }
     const QString &table() const { return m_table; }
     QStringList tableNames() const;
+    // A CSV or JSON import fills a table that exists: true while the chosen one is not among
+    // the database's tables (once they are known), and Next stays off.
+    bool tableMissing() const;
 
     // The controls' actions.
     void pickFile(); // the file chooser
@@ -54,4 +59,5 @@ private:
     BackupMethod m_method;
     QString m_table;
     Rows m_rows;
+    bool m_tablesKnown = false;
 };

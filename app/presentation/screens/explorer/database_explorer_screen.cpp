@@ -10,6 +10,7 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QStackedLayout>
 #include <QStackedWidget>
 #include <QTimer>
@@ -219,7 +220,13 @@ void DatabaseExplorerScreen::buildChrome() {
         m_errorText->setWordWrap(true);
         m_errorText->setTextInteractionFlags(Qt::TextSelectableByMouse);
         m_errorText->setMaximumWidth(520);
-        l->addWidget(m_errorText, 0, Qt::AlignCenter);
+        // In a row of its own the label's height follows the width it gets, so a long server
+        // message shows whole (aligned in the column it was cut to its first line).
+        auto *errorRow = new QHBoxLayout;
+        errorRow->addStretch(1);
+        errorRow->addWidget(m_errorText, 20);
+        errorRow->addStretch(1);
+        l->addLayout(errorRow);
         l->addSpacing(12);
         auto *reconnectButton = Kit::filledButton(c.primary, QStringLiteral("refresh"), tr_("dbx_reconnect"), errorPage);
         reconnectButton->setObjectName(QStringLiteral("explorerReconnect"));
@@ -275,6 +282,13 @@ ActiveSessionProvider *DatabaseExplorerScreen::registry() const {
 }
 
 void DatabaseExplorerScreen::changed() {
+    // The selection names tables of the listed schema only: another schema, or a reload
+    // without some of them, leaves no stale count and no bulk action on a table not shown.
+    if (!m_selectedTables.isEmpty()) {
+        QSet<QString> listed;
+        for (const Row &r : m_tables) listed.insert(r.text(QStringLiteral("name")));
+        m_selectedTables.removeIf([&listed](const QString &name) { return !listed.contains(name); });
+    }
     applyLayout();
     emit stateChanged();
 }

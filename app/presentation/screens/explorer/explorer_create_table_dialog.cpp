@@ -112,7 +112,7 @@ ExplorerCreateTableDialog::ExplorerCreateTableDialog(ExplorerWorkspace *screen, 
     content()->addWidget(m_errorBox);
     content()->addStretch();
 
-    auto *templates = new QPushButton(tr_("dbx_template"));
+    auto *templates = new QPushButton(Kit::buttonText(tr_("dbx_template")));
     templates->setObjectName(QStringLiteral("createTableTemplate"));
     templates->setToolTip(tr_("dbx_quick_template"));
     templates->setCursor(Qt::PointingHandCursor);

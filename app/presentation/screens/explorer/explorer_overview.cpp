@@ -390,7 +390,7 @@ void ExplorerOverview::rebuildSchemaRows() {
         m_schemaList->addWidget(new SchemaRow(m_screen, this, name, m_screen->activeSchema() == name, m_schemasCard));
     if (!m_screen->databases().isEmpty()) {
         m_schemaList->addWidget(Kit::divider(m_schemasCard, withOpacity(c.outlineVariant, 0.5)));
-        auto *create = new QPushButton(tr_("dbx_create_new_database"), m_schemasCard);
+        auto *create = new QPushButton(Kit::buttonText(tr_("dbx_create_new_database")), m_schemasCard);
         create->setObjectName(QStringLiteral("schemasCardCreateRow"));
         create->setCursor(Qt::PointingHandCursor);
         Kit::setButtonIcon(create, QStringLiteral("add"), c.primary, 16);

@@ -17,6 +17,7 @@
 #include "core/l10n/app_strings.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
+#include "domain/services/db/base_session.h"
 #include "domain/services/db/sql/explorer_sql.h"
 #include "presentation/screens/explorer/explorer_tools.h"
 #include "presentation/screens/explorer/explorer_ui.h"
@@ -322,7 +323,7 @@ void ExplorerTree::rebuild() {
                     o.text = r.text(QStringLiteral("name"));
                     o.index = i;
                     if (key == QLatin1String("tables"))
-                        o.detail = r.contains(QStringLiteral("rows")) ? r.text(QStringLiteral("rows")) : QStringLiteral("0");
+                        o.detail = catalog::TableRow::countText(r);
                     else if (key == QLatin1String("functions"))
                         o.badge = r.text(QStringLiteral("type")) == QLatin1String("PROCEDURE") ? QStringLiteral("PROC")
                                                                                                : QStringLiteral("FN");

@@ -12,6 +12,7 @@
 #include "core/l10n/app_strings.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
+#include "domain/services/db/base_session.h"
 #include "presentation/screens/explorer/explorer_tools.h"
 #include "presentation/screens/explorer/explorer_ui.h"
 #include "presentation/screens/explorer/explorer_workspace.h"
@@ -74,7 +75,7 @@ public:
         ExplorerWorkspace *screen = m_list->m_screen;
         const Row &row = m_list->m_model->rows[index.row()];
         const QString name = row.text(QStringLiteral("name"));
-        const QString rows = row.contains(QStringLiteral("rows")) ? row.text(QStringLiteral("rows")) : QStringLiteral("0");
+        const QString rows = catalog::TableRow::countText(row);
         const QString size = row.contains(QStringLiteral("size")) ? row.text(QStringLiteral("size")) : QStringLiteral("-");
         const bool selection = screen->selectionMode();
         const bool selected = screen->selectedTables().contains(name);
@@ -132,7 +133,8 @@ public:
             small.setPointSizeF(8);
             p->setFont(small);
             p->setPen(c.onSurfaceVariant);
-            p->drawText(QRect(x, r.top() + 29, right - x, 16), Qt::AlignVCenter | Qt::AlignLeft, rows + QStringLiteral(" rows"));
+            p->drawText(QRect(x, r.top() + 29, right - x, 16), Qt::AlignVCenter | Qt::AlignLeft,
+                        rows + (rows == QLatin1String("1") ? QStringLiteral(" row") : QStringLiteral(" rows")));
         }
         if (!selection) {
             drawChip(*p, m_list->partRect(i, ExplorerTableList::Part::design), ExplorerUi::kViolet, QStringLiteral("DESIGN"));

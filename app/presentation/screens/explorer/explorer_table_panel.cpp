@@ -120,7 +120,7 @@ void ExplorerTablePanel::build() {
         auto *t = Kit::label(tr_("dbx_no_tables"), c.onSurfaceVariant, Kit::pt(11), 600, m_empty);
         t->setAlignment(Qt::AlignCenter);
         l->addWidget(t);
-        auto *again = new QPushButton(tr_("dbx_refresh_tables"), m_empty);
+        auto *again = new QPushButton(Kit::buttonText(tr_("dbx_refresh_tables")), m_empty);
         again->setObjectName(QStringLiteral("tablePanelRefreshTables"));
         again->setCursor(Qt::PointingHandCursor);
         Kit::setButtonIcon(again, QStringLiteral("refresh"), c.primary, 16);
@@ -241,7 +241,7 @@ void ExplorerTablePanel::refresh() {
     const auto &c = AppTheme::colors();
     const Rows &tables = m_screen->tables();
     m_schemaName->setText(m_screen->activeSchema().value_or(QString()));
-    m_count->setText(QString::number(tables.size()) + QLatin1Char(' ') + tr_("dbx_tables_lower"));
+    m_count->setText(trCount_(tables.size(), "dbx_tables_lower"));
     m_search->setVisible(!tables.isEmpty());
     if (m_search->text().toLower() != m_screen->tableSearch()) {
         const QSignalBlocker block(m_search);

@@ -9,9 +9,11 @@
 #include "core/l10n/app_strings.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
+#include "presentation/screens/explorer/explorer_overflow_row.h"
 #include "presentation/screens/explorer/explorer_ui.h"
 #include "presentation/screens/explorer/explorer_workspace.h"
 #include "presentation/widgets/kit/buttons.h"
+#include "presentation/widgets/kit/elided_label.h"
 #include "presentation/widgets/kit/label.h"
 
 using namespace ExplorerUi;
@@ -53,13 +55,14 @@ void ExplorerTopBar::build() {
     auto *titles = new QVBoxLayout;
     titles->setSpacing(0);
     const auto &p = m_screen->profile();
-    auto *title = Kit::label(QStringLiteral("EXPLORER · ") + p.address().toUpper(), c.onSurface, Kit::pt(10), 800, this);
+    // A file path names a file: its case is part of the name.
+    const QString address = m_screen->dialect() == SqlDialect::sqlite ? p.address() : p.address().toUpper();
+    auto *title = Kit::styled(new ElidedLabel(QStringLiteral("EXPLORER · ") + address, this), c.onSurface, Kit::pt(10), 800);
     title->setObjectName(QStringLiteral("topBarTitle"));
     QFont f = title->font();
     f.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
     title->setFont(f);
-    title->setMinimumWidth(40);
-    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    title->setMinimumVisibleWidth(40);
     titles->addWidget(title);
     m_sessionActive = new QWidget(this);
     m_sessionActive->setObjectName(QStringLiteral("topBarSessionActive"));
@@ -76,16 +79,16 @@ void ExplorerTopBar::build() {
     }
     titles->addWidget(m_sessionActive);
     row->addLayout(titles, 2);
-    QWidget *holder = nullptr;
-    QHBoxLayout *chips = clippedRow(this, &holder);
-    holder->setFixedHeight(40);
-    row->addWidget(holder, 3);
+    m_chips = new ExplorerOverflowRow(this);
+    m_chips->setObjectName(QStringLiteral("topBarChips"));
+    m_chips->setFixedHeight(40);
+    row->addWidget(m_chips, 3);
 
     auto chip = [&](const QColor &color, const QString &icon, const QString &text, const QString &tooltip, const QString &name) {
         auto *b = Kit::pill(color, icon, text, 0.12, 0.30, this);
         b->setObjectName(name);
         b->setToolTip(tooltip);
-        chips->addWidget(b);
+        m_chips->addButton(b);
         return b;
     };
     auto *newDb =
@@ -110,7 +113,7 @@ void ExplorerTopBar::build() {
     auto *refresh = Kit::iconButton(QStringLiteral("refresh"), c.onSurfaceVariant, tr_("dbx_refresh"), 18, this);
     refresh->setObjectName(QStringLiteral("topBarRefresh"));
     connect(refresh, &QPushButton::clicked, m_screen, [this, active] { m_screen->loadTables(active()); });
-    chips->addWidget(refresh);
+    m_chips->addButton(refresh);
     m_schemaOnly = {exp, imp, dbi, nb, refresh};
 
     auto *power = Kit::iconButton(QStringLiteral("power_settings_new"), c.error, tr_("dbx_disconnect"), 18, this);
@@ -129,7 +132,7 @@ void ExplorerTopBar::build() {
 void ExplorerTopBar::refresh() {
     m_menu->setVisible(!m_screen->isWide());
     m_sessionActive->setVisible(m_screen->fromExistingSession());
-    m_query->setVisible(m_screen->capabilities().queryEditor);
+    m_chips->setWanted(m_query, m_screen->capabilities().queryEditor);
     const bool schema = m_screen->activeSchema().has_value();
-    for (QWidget *w : m_schemaOnly) w->setVisible(schema);
+    for (QAbstractButton *w : m_schemaOnly) m_chips->setWanted(w, schema);
 }

@@ -3,7 +3,9 @@
 // and the connection-wide actions.
 #include <QWidget>
 
+class ExplorerOverflowRow;
 class ExplorerWorkspace;
+class QAbstractButton;
 class QLabel;
 class QPushButton;
 
@@ -21,5 +23,6 @@ private:
     QPushButton *m_menu = nullptr;
     QWidget *m_sessionActive = nullptr;
     QPushButton *m_query = nullptr;
-    QList<QWidget *> m_schemaOnly;
+    ExplorerOverflowRow *m_chips = nullptr;
+    QList<QAbstractButton *> m_schemaOnly;
 };

@@ -17,6 +17,7 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/store_registry.h"
 #include "presentation/providers/locale_provider.h"
+#include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/divider.h"
 #include "presentation/widgets/kit/label.h"
 
@@ -128,7 +129,7 @@ QMenu *popupMenu(QWidget *parent, const QPoint &globalPos, const QList<MenuEntry
             continue;
         }
         auto *action = new QWidgetAction(menu);
-        action->setText(e.label);
+        action->setText(Kit::buttonText(e.label));
         action->setData(e.key);
         action->setEnabled(e.enabled);
         auto *row = new MenuRow(e, menu);

@@ -18,6 +18,7 @@
 #include "core/theme/material_icons.h"
 #include "core/utils/async.h"
 #include "platform/preferences.h"
+#include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/flow_layout.h"
 #include "presentation/widgets/kit/label.h"
 
@@ -214,7 +215,7 @@ OnboardingScreen::OnboardingScreen(QWidget *parent) : QWidget(parent), m_systemD
     root->setContentsMargins(24, 12, 24, 24);
     root->setSpacing(12);
 
-    m_skip = new QPushButton(AppStrings::of(QStringLiteral("onboard_skip")), this);
+    m_skip = new QPushButton(Kit::buttonText(AppStrings::of(QStringLiteral("onboard_skip"))), this);
     m_skip->setObjectName(QStringLiteral("onboardSkip"));
     m_skip->setFlat(true);
     m_skip->setCursor(Qt::PointingHandCursor);
@@ -317,7 +318,8 @@ QList<qreal> OnboardingScreen::dotWidths() const {
 void OnboardingScreen::applyPage() {
     const OnboardPage &page = pages().at(m_index);
     const bool last = m_index == int(pages().size()) - 1;
-    m_next->setText(AppStrings::of(last ? QStringLiteral("onboard_get_started") : QStringLiteral("onboard_next")));
+    m_next->setText(
+        Kit::buttonText(AppStrings::of(last ? QStringLiteral("onboard_get_started") : QStringLiteral("onboard_next"))));
     m_next->setIcon(MaterialIcons::icon(last ? QStringLiteral("rocket_launch_rounded") : QStringLiteral("arrow_forward_rounded"),
                                         Qt::white, 18));
     m_next->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 14px;"

@@ -20,6 +20,7 @@
 #include "presentation/screens/shell/home_cards.h"
 #include "presentation/screens/shell/session_screens.h"
 #include "presentation/screens/shell/tool_screen_registry.h"
+#include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/label.h"
 #include "presentation/widgets/route_stack.h"
 
@@ -317,7 +318,8 @@ void RecentSshStrip::rebuild() {
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(8);
     for (int i = 0; i < recent.size(); ++i) {
-        auto *chip = new QPushButton(MaterialIcons::icon(QStringLiteral("terminal"), tint, 14), titleOf(recent[i]), row);
+        auto *chip =
+            new QPushButton(MaterialIcons::icon(QStringLiteral("terminal"), tint, 14), Kit::buttonText(titleOf(recent[i])), row);
         chip->setObjectName(QStringLiteral("recentSshChip"));
         chip->setCursor(Qt::PointingHandCursor);
         chip->setStyleSheet(

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "core/l10n/app_strings.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "core/utils/async.h"
@@ -18,7 +19,6 @@
 #include "presentation/providers/active_session_provider.h"
 #include "presentation/providers/app_values.h"
 #include "presentation/providers/theme_provider.h"
-#include "presentation/screens/explorer/database_explorer_screen.h"
 #include "presentation/screens/shell/command_palette_dialog.h"
 #include "presentation/screens/shell/desktop_sidebar.h"
 #include "presentation/screens/shell/desktop_tab_bar.h"
@@ -37,6 +37,7 @@
 #include "presentation/widgets/overlay_panel.h"
 #include "presentation/widgets/route_stack.h"
 #include "presentation/widgets/terminal/terminal_key_rule.h"
+#include "presentation/widgets/unsaved_changes.h"
 
 namespace {
 // A question's answer; a question that ended without one (failed, cancelled) answers no.
@@ -145,7 +146,21 @@ void DesktopHome::navigate(int index) {
             SettingsSheet::show(this);
         return;
     }
-    if (RouteStack *root = RouteStack::root(this)) root->popToFirst();
+    if (RouteStack *root = RouteStack::root(this); root && root->canPop()) {
+        // The pages covering the window go; edits on them are settled first.
+        QList<QPointer<QWidget>> unsaved;
+        for (int i = 0; i < root->count(); ++i)
+            if (root->widget(i) != root->firstPage()) unsaved += Unsaved::holders(root->widget(i));
+        if (!unsaved.isEmpty()) {
+            Unsaved::Question q;
+            q.message = tr_("unsaved_navigate_message");
+            Unsaved::settle(this, unsaved, q).then(this, [this, index](bool go) {
+                if (go) navigate(index);
+            });
+            return;
+        }
+        root->popToFirst();
+    }
     m_model.navigate(index);
     apply();
     bumpNavUsage(index);
@@ -270,13 +285,22 @@ void DesktopHome::processSessionCloseQueue() {
         const int id = m_sessionCloseQueue.takeFirst();
         const auto tab = m_model.sessionTab(id);
         if (!tab) continue;
-        auto [title, message] = SessionTabs::closeQuestion(*tab);
-        if (auto *explorer = qobject_cast<DatabaseExplorerScreen *>(m_sessionScreens.value(id));
-            explorer && explorer->unsavedTableTabs() > 0)
-            message += QStringLiteral("\n\n⚠ %1 tabel punya perubahan yang belum disimpan; perubahan itu akan hilang.")
-                           .arg(explorer->unsavedTableTabs());
+        const auto [title, message] = SessionTabs::closeQuestion(*tab);
         m_sessionCloseBusy = true;
-        QFuture<bool> answer = m_confirm ? m_confirm(title, message) : confirmCloseTabDialog(this, title, message);
+        // Edits not saved in the session's tables are settled in the same question: saved,
+        // discarded, or the tab stays.
+        const QList<QPointer<QWidget>> unsaved = Unsaved::holders(m_sessionScreens.value(id));
+        QFuture<bool> answer;
+        if (!unsaved.isEmpty()) {
+            Unsaved::Question q;
+            q.title = tr_("unsaved_close_title").arg(title);
+            q.message = message;
+            q.saveLabel = tr_("unsaved_save_close");
+            q.discardLabel = tr_("unsaved_discard_close");
+            answer = Unsaved::settle(this, unsaved, q);
+        } else {
+            answer = m_confirm ? m_confirm(title, message) : confirmCloseTabDialog(this, title, message);
+        }
         // Every ending of the answer, a cancelled one too, lets the queue move on.
         async::ended(answer).then(this, [this, id, tab = *tab, answer] {
             m_sessionCloseBusy = false;

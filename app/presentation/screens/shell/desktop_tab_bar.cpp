@@ -19,6 +19,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "presentation/screens/shell/key_glyphs.h"
+#include "presentation/widgets/kit/buttons.h"
 
 namespace TabBar {
 
@@ -340,7 +341,7 @@ QMenu *buildMenu(QWidget *parent, const QList<TabBar::MenuEntry> &entries, std::
         // A hint only: no key closes a tool tab.
         if (closeHint && e.value == QLatin1String("close"))
             text += QLatin1Char('\t') + KeyGlyphs::withPrimary(QStringLiteral("W"));
-        QAction *a = menu->addAction(text);
+        QAction *a = menu->addAction(Kit::buttonText(text));
         a->setObjectName(e.value);
         a->setData(e.value);
         a->setEnabled(e.enabled);
@@ -428,6 +429,7 @@ void DesktopTabBar::rebuildTabs() {
     h->setSpacing(0);
     m_toolTabs.clear();
     m_sessionTabs.clear();
+    m_activeTab = nullptr;
     for (int p = 0; p < m_input.openedTabs.size(); ++p) {
         const int n = m_input.openedTabs[p];
         BarTab::Spec spec;
@@ -453,6 +455,7 @@ void DesktopTabBar::rebuildTabs() {
             row);
         h->addWidget(tab);
         m_toolTabs << tab;
+        if (spec.active) m_activeTab = tab;
     }
     if (!m_input.openedTabs.isEmpty() && !m_input.sessionTabs.isEmpty()) {
         auto *sep = new QWidget(row);
@@ -492,6 +495,7 @@ void DesktopTabBar::rebuildTabs() {
         tab->setToolTip(t.label + QLatin1Char('\n') + t.subtitle);
         h->addWidget(tab);
         m_sessionTabs << tab;
+        if (spec.active) m_activeTab = tab;
     }
     row->adjustSize();
     QWidget *old = m_scroll->takeWidget();
@@ -500,6 +504,18 @@ void DesktopTabBar::rebuildTabs() {
     if (old) old->deleteLater();
     m_row = row;
     m_scroll->horizontalScrollBar()->setValue(scrollX);
+    revealActiveTab();
+}
+
+void DesktopTabBar::revealActiveTab() {
+    if (!m_activeTab || !m_row) return;
+    m_row->layout()->activate(); // the tabs' places, before the row is first shown
+    m_scroll->ensureWidgetVisible(m_activeTab, 24, 0);
+}
+
+void DesktopTabBar::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    revealActiveTab();
 }
 
 QMenu *DesktopTabBar::showToolTabMenu(int navIndex, const QPoint &globalPos) {

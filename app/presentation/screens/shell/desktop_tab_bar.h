@@ -85,9 +85,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void rebuildTabs();
+    // Scrolls the row so that the active tab shows whole (more tabs than room hide the rest).
+    void revealActiveTab();
 
     DesktopTabBarActions m_actions;
     DesktopTabBarInput m_input;
@@ -98,4 +101,5 @@ private:
     QPointer<QWidget> m_indicators;
     QList<QWidget *> m_toolTabs;
     QList<QWidget *> m_sessionTabs;
+    QPointer<QWidget> m_activeTab;
 };

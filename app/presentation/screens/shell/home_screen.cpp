@@ -2,8 +2,11 @@
 
 #include <QLabel>
 #include <QResizeEvent>
+#include <QSet>
+#include <QStackedLayout>
 #include <QVBoxLayout>
 
+#include "core/l10n/app_strings.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "core/utils/store_registry.h"
@@ -18,6 +21,7 @@
 #include "presentation/screens/shell/tool_screen_registry.h"
 #include "presentation/widgets/kit/busy_spinner.h"
 #include "presentation/widgets/route_stack.h"
+#include "presentation/widgets/unsaved_changes.h"
 
 const QStringList &HomeScreen::compactToolIds() {
     static const QStringList ids = {
@@ -64,7 +68,7 @@ HomeScreen::HomeScreen(std::optional<QString> view, bool compact, std::optional<
     v->setContentsMargins(0, 0, 0, 0);
     m_holder = new QWidget;
     m_holder->setObjectName(QStringLiteral("homeLayoutHolder"));
-    auto *hv = new QVBoxLayout(m_holder);
+    auto *hv = new QStackedLayout(m_holder);
     hv->setContentsMargins(0, 0, 0, 0);
     m_root = new RouteStack(m_holder, this);
     m_root->setObjectName(QStringLiteral("rootRouteStack"));
@@ -84,20 +88,67 @@ HomeScreen::HomeScreen(std::optional<QString> view, bool compact, std::optional<
 
 DesktopHome *HomeScreen::desktop() const { return qobject_cast<DesktopHome *>(m_current); }
 NarrowHome *HomeScreen::narrow() const { return qobject_cast<NarrowHome *>(m_current); }
+DesktopHome *HomeScreen::keptDesktop() const { return m_desktop; }
+NarrowHome *HomeScreen::keptNarrow() const { return m_narrow; }
+
+void HomeScreen::discardAll() {
+    QSet<QWidget *> gone;
+    for (QWidget *w : {m_current, static_cast<QWidget *>(m_desktop.data()), static_cast<QWidget *>(m_narrow.data())})
+        if (w) gone.insert(w);
+    for (QWidget *w : gone) {
+        m_holder->layout()->removeWidget(w);
+        w->hide();
+        w->deleteLater();
+    }
+    m_current = nullptr;
+    m_desktop.clear();
+    m_narrow.clear();
+}
 
 void HomeScreen::setCurrent(QWidget *widget, Layout layout) {
-    if (m_current) {
-        m_holder->layout()->removeWidget(m_current);
-        m_current->hide();
-        m_current->deleteLater();
+    discardAll();
+    m_current = widget;
+    m_layout = layout;
+    if (!widget) return;
+    m_holder->layout()->addWidget(widget);
+    static_cast<QStackedLayout *>(m_holder->layout())->setCurrentWidget(widget);
+}
+
+void HomeScreen::showLayout(Layout layout) {
+    if (m_layout != Layout::desktop && m_layout != Layout::narrow && m_current) {
+        // Something else was shown (nothing yet, or the onboarding just ended).
+        setCurrent(nullptr, Layout::none);
+    }
+    QWidget *widget = nullptr;
+    if (layout == Layout::desktop) {
+        if (!m_desktop) {
+            m_desktop = new DesktopHome(m_view);
+            m_holder->layout()->addWidget(m_desktop);
+        }
+        widget = m_desktop;
+    } else {
+        if (!m_narrow) {
+            m_narrow = new NarrowHome;
+            connect(m_narrow, &NarrowHome::replayOnboardingRequested, this, &HomeScreen::replayOnboarding);
+            m_holder->layout()->addWidget(m_narrow);
+        }
+        widget = m_narrow;
     }
     m_current = widget;
     m_layout = layout;
-    m_holder->layout()->addWidget(widget);
-    widget->show();
+    static_cast<QStackedLayout *>(m_holder->layout())->setCurrentWidget(widget);
 }
 
 void HomeScreen::replayOnboarding() {
+    // The onboarding ends in fresh layouts: the tools' edits are settled before they go.
+    Unsaved::Question q;
+    q.message = tr_("unsaved_onboarding_message");
+    Unsaved::settle(this, Unsaved::holders(this), q).then(this, [this](bool go) {
+        if (go) startOnboarding();
+    });
+}
+
+void HomeScreen::startOnboarding() {
     m_root->popToFirst();
     auto *onboarding = new OnboardingScreen;
     connect(onboarding, &OnboardingScreen::done, this, [this] {
@@ -111,12 +162,9 @@ void HomeScreen::chooseLayout() {
     if (m_layout == Layout::compactTool || m_layout == Layout::profileLoader || m_layout == Layout::onboarding) return;
     const bool desktopWidth = isDesktopWidth(width());
     if (desktopWidth && m_layout != Layout::desktop)
-        setCurrent(new DesktopHome(m_view), Layout::desktop);
-    else if (!desktopWidth && m_layout != Layout::narrow) {
-        auto *narrow = new NarrowHome;
-        connect(narrow, &NarrowHome::replayOnboardingRequested, this, &HomeScreen::replayOnboarding);
-        setCurrent(narrow, Layout::narrow);
-    }
+        showLayout(Layout::desktop);
+    else if (!desktopWidth && m_layout != Layout::narrow)
+        showLayout(Layout::narrow);
 }
 
 void HomeScreen::resizeEvent(QResizeEvent *event) {

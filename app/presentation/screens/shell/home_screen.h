@@ -1,9 +1,12 @@
 #pragma once
 // The top of the home shell. In a compact window it shows one tool, or the explorer or
 // terminal of one saved profile; otherwise the desktop layout when it is at least 720 pixels
-// wide and the narrow layout below that, chosen again whenever the width crosses 720 (the
-// layout that is left is discarded with its state; live sessions stay in their registry).
-// It holds the window's root page stack: pages pushed there cover the whole window.
+// wide and the narrow layout below that, chosen again whenever the width crosses 720. The
+// layout that is left stays alive, hidden, with its opened tools, session tabs and their
+// edits, and comes back as it was when the width crosses back; only replaying the onboarding
+// starts fresh ones. It holds the window's root page stack: pages pushed there cover the
+// whole window.
+#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 #include <optional>
@@ -24,8 +27,12 @@ public:
     enum class Layout { none, desktop, narrow, compactTool, profileLoader, onboarding };
     Layout layout() const { return m_layout; }
     QWidget *layoutWidget() const { return m_current; }
+    // The layout shown (null when the other one or something else is).
     DesktopHome *desktop() const;
     NarrowHome *narrow() const;
+    // The layouts built so far, shown or kept hidden.
+    DesktopHome *keptDesktop() const;
+    NarrowHome *keptNarrow() const;
     RouteStack *rootStack() const { return m_root; }
 
     static constexpr int kDesktopMinWidth = 720;
@@ -42,7 +49,12 @@ protected:
 
 private:
     void chooseLayout();
+    void startOnboarding();
+    // Shows `widget` in place of everything else, which is discarded (the kept layouts too).
     void setCurrent(QWidget *widget, Layout layout);
+    // Shows a kept layout, building it first when needed; the other one stays hidden.
+    void showLayout(Layout layout);
+    void discardAll();
 
     std::optional<QString> m_view;
     bool m_compact;
@@ -50,6 +62,8 @@ private:
     RouteStack *m_root = nullptr;
     QWidget *m_holder = nullptr;
     QWidget *m_current = nullptr;
+    QPointer<DesktopHome> m_desktop;
+    QPointer<NarrowHome> m_narrow;
     Layout m_layout = Layout::none;
 };
 

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 
+#include "core/l10n/app_strings.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "core/utils/store_registry.h"
@@ -168,7 +169,7 @@ FeatureCard::FeatureCard(const ToolDef &def, const QString &badge, bool compact,
     setObjectName(QStringLiteral("featureCard_") + def.id);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover, true);
-    setToolTip(def.title + QLatin1Char('\n') + def.subtitle);
+    setToolTip(def.title + QLatin1Char('\n') + def.subtitle + (def.worksHere() ? QString() : QLatin1Char('\n') + badge));
 }
 
 void FeatureCard::tap() {
@@ -183,6 +184,8 @@ void FeatureCard::paintEvent(QPaintEvent *) {
     const auto &c = AppTheme::colors();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    // A tool this system cannot run is shown faded, its badge saying why.
+    if (!m_def.worksHere()) p.setOpacity(0.5);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     const QColor accent = m_def.color;
     p.setPen(QPen(m_compact ? AppTheme::withOpacity(accent, 0.35) : c.outlineVariant, 1));
@@ -370,7 +373,8 @@ void HomeToolsGrid::rebuild() {
             if (!byId.contains(id)) continue;
             const ToolDef d = byId.value(id);
             auto *card = new FeatureCard(
-                d, d.badgeFor(counts), m_maxColumns < 4, [this, id] { tapTool(id); }, m_body);
+                d, d.worksHere() ? d.badgeFor(counts) : tr_("home_macos_only"), m_maxColumns < 4, [this, id] { tapTool(id); },
+                m_body);
             card->show();
             m_items << card;
         }

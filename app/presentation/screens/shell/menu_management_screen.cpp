@@ -23,6 +23,7 @@
 #include "core/utils/store_registry.h"
 #include "presentation/providers/menu_visibility_provider.h"
 #include "presentation/widgets/floating_message.h"
+#include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/divider.h"
 #include "presentation/widgets/kit/label.h"
 #include "presentation/widgets/kit/toggle_switch.h"
@@ -183,7 +184,7 @@ MenuManagementScreen::MenuManagementScreen(QWidget *parent, MenuVisibilityProvid
     m_tabs->setDrawBase(false);
     for (const QString &cat : MenuCatalogue::categories()) {
         const int count = int(MenuCatalogue::rowsOf(cat).size());
-        m_tabs->addTab(cat + QStringLiteral(" (") + QString::number(count) + QLatin1Char(')'));
+        m_tabs->addTab(Kit::buttonText(cat) + QStringLiteral(" (") + QString::number(count) + QLatin1Char(')'));
     }
     column->addWidget(m_tabs);
     m_pages = new QStackedWidget(this);
@@ -268,7 +269,7 @@ QDialog *MenuManagementScreen::confirmReset() {
     col->addWidget(desc);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    auto *cancel = new QPushButton(AppStrings::of(QStringLiteral("menumgmt_cancel")), dialog);
+    auto *cancel = new QPushButton(Kit::buttonText(AppStrings::of(QStringLiteral("menumgmt_cancel"))), dialog);
     cancel->setObjectName(QStringLiteral("resetCancel"));
     auto *ok = new QPushButton(QStringLiteral("Reset"), dialog);
     ok->setObjectName(QStringLiteral("resetConfirm"));
@@ -363,8 +364,8 @@ void MenuManagementScreen::rebuildPages() {
 void MenuManagementScreen::refresh() {
     m_shownLine->setText(QString::number(visibleCount()) + QLatin1Char(' ') + AppStrings::of(QStringLiteral("menumgmt_of")) +
                          QStringLiteral(" 45 ") + AppStrings::of(QStringLiteral("menumgmt_menus_shown")));
-    m_toggleAll->setText(
-        AppStrings::of(m_store.hiddenCount() > 0 ? QStringLiteral("menumgmt_show_all") : QStringLiteral("menumgmt_hide_all")));
+    m_toggleAll->setText(Kit::buttonText(
+        AppStrings::of(m_store.hiddenCount() > 0 ? QStringLiteral("menumgmt_show_all") : QStringLiteral("menumgmt_hide_all"))));
     for (int p = 0; p < m_pages->count(); ++p) {
         QWidget *page = m_pages->widget(p);
         for (QWidget *w : page->findChildren<QWidget *>(QStringLiteral("menuTile"))) {
@@ -378,8 +379,8 @@ void MenuManagementScreen::refresh() {
             for (const MenuItemDef &d : pageRows(page->property("category").toString(), m_search))
                 if (d.category == category) shown << d;
             auto *link = header->findChild<QPushButton *>(QStringLiteral("groupLink"));
-            link->setText(AppStrings::of(allUnlockedVisible(shown) ? QStringLiteral("menumgmt_hide_all")
-                                                                   : QStringLiteral("menumgmt_show_all")));
+            link->setText(Kit::buttonText(AppStrings::of(allUnlockedVisible(shown) ? QStringLiteral("menumgmt_hide_all")
+                                                                                   : QStringLiteral("menumgmt_show_all"))));
         }
     }
 }

@@ -12,6 +12,7 @@
 #include "core/theme/material_icons.h"
 #include "domain/services/usage/usage_stats.h"
 #include "presentation/screens/shell/home_cards.h"
+#include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/label.h"
 
 namespace Productivity {
@@ -102,7 +103,7 @@ void PeriodSwitcher::rebuild() {
     setStyleSheet(QStringLiteral("#periodSwitcher { background: %1; border-radius: 14px; }")
                       .arg(AppTheme::css(AppTheme::withOpacity(c.onSurface, 0.05))));
     for (const auto &[key, label] : m_options) {
-        auto *b = new QPushButton(label, this);
+        auto *b = new QPushButton(Kit::buttonText(label), this);
         b->setObjectName(QStringLiteral("period_") + key);
         b->setCursor(Qt::PointingHandCursor);
         const bool on = key == m_selected;

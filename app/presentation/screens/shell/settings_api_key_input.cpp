@@ -20,6 +20,7 @@
 #include "presentation/widgets/ai_model_picker.h"
 #include "presentation/widgets/floating_message.h"
 #include "presentation/widgets/kit/busy_spinner.h"
+#include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/label.h"
 
 namespace {
@@ -195,7 +196,7 @@ void SettingsApiKeyInput::refreshHeader() {
     QMenu *menu = m_model->menu();
     menu->clear();
     for (const QString &value : aiModelDropdownValues(config)) {
-        QAction *a = menu->addAction(aiModelLabel(value));
+        QAction *a = menu->addAction(Kit::buttonText(aiModelLabel(value)));
         a->setData(value);
         QFont f = value == kAiAddCustomModel ? font() : AppTheme::monospaceFont(9);
         if (value == kAiAddCustomModel) f.setBold(true);

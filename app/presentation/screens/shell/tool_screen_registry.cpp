@@ -99,7 +99,8 @@ void ToolPlaceholderScreen::rebuild() {
     f.setBold(true);
     name->setFont(f);
     outer->addWidget(name);
-    auto *note = new QLabel(QStringLiteral("Tool ini belum tersedia di versi ini."), this);
+    auto *note = new QLabel(tr_("shell_tool_unavailable"), this);
+    note->setObjectName(QStringLiteral("placeholderNote"));
     note->setAlignment(Qt::AlignCenter);
     note->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::css(c.onSurfaceVariant)));
     outer->addWidget(note);

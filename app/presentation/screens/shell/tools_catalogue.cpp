@@ -10,6 +10,14 @@
 #include "presentation/providers/connection_provider.h"
 #include "presentation/providers/snippet_provider.h"
 
+bool ToolDef::worksHere() const {
+#if defined(Q_OS_MACOS)
+    return true;
+#else
+    return !macOnly;
+#endif
+}
+
 HomeCounts HomeCounts::read() {
     HomeCounts c;
     auto *registry = StoreRegistry::current();
@@ -127,6 +135,8 @@ QList<ToolDef> all() {
         def("settings", "settings", "Settings", "Theme & preferences", QColor(0x9E9E9E)),
     };
     out.last().opensSettings = true;
+    for (ToolDef &d : out)
+        if (d.id == QLatin1String("mac_cleaner") || d.id == QLatin1String("system_monitor")) d.macOnly = true;
     return out;
 }
 

@@ -33,7 +33,11 @@ struct ToolDef {
     std::function<QString(const HomeCounts &)> badge;
     // The one custom action of the catalogue: the Settings card opens the settings sheet.
     bool opensSettings = false;
+    // The tool needs macOS itself (its caches, sensors and fans); elsewhere its card says so.
+    bool macOnly = false;
     QString badgeFor(const HomeCounts &c) const { return badge ? badge(c) : QString(); }
+    // Whether the tool can do its work on the running system.
+    bool worksHere() const;
 };
 
 namespace ToolsCatalogue {

@@ -134,6 +134,8 @@ QFuture<std::optional<ParamAnswers>> promptParams(QWidget *host, const QStringLi
     const auto &c = AppTheme::colors();
     auto *card = new CardDialog(host, 360, QStringLiteral("sqlParamsDialog"));
     card->setTitle(QStringLiteral("tune"), tr_("cq_fill_params"), c.primary);
+    // Enter in a field does not run the query: only the Run button does.
+    card->setEnterConfirms(false);
     QList<QLineEdit *> fields;
     for (const QString &name : names) {
         card->content()->addWidget(Kit::label(name, c.onSurfaceVariant, Kit::pt(9), 600));

@@ -15,6 +15,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "domain/services/db/base_session.h"
+#include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/table_tool_support.h"
 #include "utils/sample_value_generator.h"
 
@@ -150,7 +151,7 @@ InsertRowDialog::InsertRowDialog(Table table, QWidget *parent) : QDialog(parent)
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    m_cancel = new QPushButton(tr_("td_cancel"), this);
+    m_cancel = new QPushButton(Kit::buttonText(tr_("td_cancel")), this);
     m_cancel->setObjectName(QStringLiteral("dialogCancel"));
     m_cancel->setFlat(true);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);

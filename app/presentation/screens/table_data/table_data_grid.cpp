@@ -79,7 +79,6 @@ TableCellEditor::TableCellEditor(bool withCalendar, QWidget *parent) : QWidget(p
         QStringLiteral("QLineEdit { background: transparent; color: %1; border: none; }").arg(AppTheme::css(c.onSurface)));
     m_edit->installEventFilter(this);
     connect(m_edit, &QLineEdit::textEdited, this, [this] { m_modified = true; });
-    connect(m_edit, &QLineEdit::returnPressed, this, &TableCellEditor::confirmed);
     row->addWidget(m_edit, 1);
     auto *ok = editorButton(QStringLiteral("check"), QStringLiteral("✓"), QString(), c.primary, this);
     ok->setObjectName(QStringLiteral("cellEditorConfirm"));
@@ -111,9 +110,14 @@ QString TableCellEditor::text() const { return m_edit->text(); }
 bool TableCellEditor::eventFilter(QObject *watched, QEvent *event) {
     if (watched == m_edit && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
-        if (key->key() == Qt::Key_Escape) {
-            Q_EMIT cancelled();
-            return true;
+        // Taken here, before the line edit passes them on to the grid behind it.
+        switch (key->key()) {
+        case Qt::Key_Escape: Q_EMIT cancelled(); return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter: Q_EMIT confirmed(); return true;
+        case Qt::Key_Tab: Q_EMIT tabbed(!(key->modifiers() & Qt::ShiftModifier)); return true;
+        case Qt::Key_Backtab: Q_EMIT tabbed(false); return true;
+        default: break;
         }
     }
     return QWidget::eventFilter(watched, event);
@@ -190,6 +194,14 @@ void TableDataDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, c
         p->fillRect(r, AppTheme::withOpacity(c.tertiary, 0.08));
     }
     if (index.data(TableDataModel::EditingRole).toBool()) return; // the editor covers the cell
+    if (option.state & QStyle::State_HasFocus) {
+        // The keyboard's cell.
+        p->save();
+        p->setPen(QPen(c.primary, 1.5));
+        p->setBrush(Qt::NoBrush);
+        p->drawRect(QRectF(r).adjusted(0.75, 0.75, -0.75, -0.75));
+        p->restore();
+    }
 
     QFont f = cellFont();
     QColor color = c.onSurface;
@@ -337,6 +349,7 @@ TableDataView::TableDataView(QWidget *parent) : QTableView(parent) {
     setCornerButtonEnabled(false);
     setContextMenuPolicy(Qt::CustomContextMenu);
     setFocusPolicy(Qt::StrongFocus);
+    setTabKeyNavigation(true);
     setFrameShape(QFrame::NoFrame);
     setMouseTracking(false);
 
@@ -444,8 +457,10 @@ TableCellEditor *TableDataView::openEditor(int row, const QString &column, const
     editor->setText(text);
     connect(editor, &TableCellEditor::confirmed, this, &TableDataView::editorConfirmed);
     connect(editor, &TableCellEditor::cancelled, this, &TableDataView::editorCancelled);
+    connect(editor, &TableCellEditor::tabbed, this, &TableDataView::editorTabbed);
     connect(editor, &TableCellEditor::nullRequested, this, &TableDataView::editorNullRequested);
     connect(editor, &TableCellEditor::calendarRequested, this, &TableDataView::editorCalendarRequested);
+    setCurrentIndex(index);
     scrollTo(index);
     editor->show();
     editor->setFocus();
@@ -486,11 +501,106 @@ void TableDataView::mousePressEvent(QMouseEvent *event) {
     QTableView::mousePressEvent(event);
 }
 
+std::optional<std::pair<int, QString>> TableDataView::currentCell() const {
+    const QModelIndex i = currentIndex();
+    if (!m_model || !i.isValid() || m_model->kindOf(i.column()) != Kind::data) return std::nullopt;
+    return std::make_pair(i.row(), m_model->columnAt(i.column()));
+}
+
+void TableDataView::setCurrentCell(int row, const QString &column) {
+    if (!m_model) return;
+    const int section = m_model->sectionOf(column);
+    if (section < 0 || row < 0 || row >= m_model->rowCount()) return;
+    setCurrentIndex(m_model->index(row, section));
+    scrollTo(currentIndex());
+}
+
+int TableDataView::dataSection(int section, int step) const {
+    const int n = m_model ? m_model->columnCount() : 0;
+    for (int s = section; s >= 0 && s < n; s += step)
+        if (m_model->kindOf(s) == Kind::data) return s;
+    return -1;
+}
+
+bool TableDataView::stepCurrentCell(bool forward) {
+    if (!m_model || m_model->rowCount() == 0) return false;
+    const QModelIndex i = currentIndex();
+    const int step = forward ? 1 : -1;
+    int row = i.isValid() ? i.row() : 0;
+    int section = i.isValid() ? dataSection(i.column() + step, step) : dataSection(0, 1);
+    if (section < 0) {
+        row += step;
+        if (row < 0 || row >= m_model->rowCount()) return false;
+        section = forward ? dataSection(0, 1) : dataSection(m_model->columnCount() - 1, -1);
+    }
+    if (section < 0) return false;
+    setCurrentIndex(m_model->index(row, section));
+    scrollTo(currentIndex());
+    return true;
+}
+
+QModelIndex TableDataView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    if (!m_model || m_model->rowCount() == 0) return {};
+    const QModelIndex current = currentIndex();
+    if (!current.isValid()) return m_model->index(0, qMax(0, dataSection(0, 1)));
+    const int row = current.row(), last = m_model->rowCount() - 1;
+    const int page = qMax(1, viewport()->height() / kLineHeight - 1);
+    auto at = [this](int r, int section) { return section < 0 ? QModelIndex() : m_model->index(r, section); };
+    switch (action) {
+    case MoveLeft: return at(row, dataSection(current.column() - 1, -1));
+    case MoveRight: return at(row, dataSection(current.column() + 1, 1));
+    case MoveUp: return at(qMax(0, row - 1), current.column());
+    case MoveDown: return at(qMin(last, row + 1), current.column());
+    case MovePageUp: return at(qMax(0, row - page), current.column());
+    case MovePageDown: return at(qMin(last, row + page), current.column());
+    case MoveHome: return modifiers & Qt::ControlModifier ? at(0, current.column()) : at(row, dataSection(0, 1));
+    case MoveEnd:
+        return modifiers & Qt::ControlModifier ? at(last, current.column())
+                                               : at(row, dataSection(m_model->columnCount() - 1, -1));
+    case MoveNext:
+    case MovePrevious: break; // Tab and Shift+Tab: keyPressEvent
+    }
+    return current;
+}
+
 void TableDataView::keyPressEvent(QKeyEvent *event) {
-    if (event->key() == Qt::Key_Delete && m_model && !m_model->selectedRows().isEmpty() && !m_model->isEditing()) {
+    if (!m_model) {
+        event->ignore();
+        return;
+    }
+    const int key = event->key();
+    if (key == Qt::Key_Delete && !m_model->selectedRows().isEmpty() && !m_model->isEditing()) {
         Q_EMIT deleteKeyPressed();
         event->accept();
         return;
+    }
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_F2) && !m_model->isEditing() &&
+        !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+        if (const auto cell = currentCell()) {
+            Q_EMIT editRequested(cell->first, cell->second);
+            event->accept();
+            return;
+        }
+    }
+    if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+        // The grid keeps the focus: a Tab that left it would land in (and scroll) the sidebar.
+        stepCurrentCell(key == Qt::Key_Tab && !(event->modifiers() & Qt::ShiftModifier));
+        event->accept();
+        return;
+    }
+    switch (key) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        QTableView::keyPressEvent(event);
+        event->accept(); // at an edge too: the scroll areas around the grid never get the key
+        return;
+    default: break;
     }
     event->ignore();
 }

@@ -2,7 +2,9 @@
 // The view of the table data grid: fixed 36-unit lines, a header that sorts, resizes within
 // 60..640 and holds the select-all box, a delegate that draws NULL, pending, key and
 // foreign-key cells, and the in-place cell editor (text, confirm, NULL, calendar).
-// The view only reports gestures; the screen decides what they do.
+// The view only reports gestures; the screen decides what they do. The keyboard works as in
+// Qt's own views: arrows, Tab, Home/End and Page Up/Down move the current cell among the data
+// cells (Tab never leaves the grid), Enter or F2 asks to edit it.
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPersistentModelIndex>
@@ -10,6 +12,8 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
+#include <optional>
+#include <utility>
 
 class TableDataModel;
 class QToolButton;
@@ -31,6 +35,8 @@ Q_SIGNALS:
     void cancelled();
     void nullRequested();
     void calendarRequested();
+    // Tab (forward) or Shift+Tab in the editor: keep the text and go to the next cell.
+    void tabbed(bool forward);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -88,6 +94,12 @@ public:
     TableCellEditor *openEditor(int row, const QString &column, const QString &text, bool withCalendar);
     void closeEditor();
     TableCellEditor *editor() const { return m_editor; }
+    // The data cell the keyboard is on; none before one was chosen.
+    std::optional<std::pair<int, QString>> currentCell() const;
+    void setCurrentCell(int row, const QString &column);
+    // Moves the current cell by Tab order (to the next row after the last column); false at
+    // either end.
+    bool stepCurrentCell(bool forward);
 
 Q_SIGNALS:
     void cellTapped(int row, const QString &column);
@@ -103,8 +115,10 @@ Q_SIGNALS:
     void selectAllClicked();
     void userWidthChanged(const QString &column, double width);
     void userWidthReset(const QString &column);
+    void editRequested(int row, const QString &column);
     void editorConfirmed();
     void editorCancelled();
+    void editorTabbed(bool forward);
     void editorNullRequested();
     void editorCalendarRequested();
 
@@ -117,6 +131,9 @@ private:
     void onClicked(const QModelIndex &index);
     void onDoubleClicked(const QModelIndex &index);
     void onSectionResized(int logical, int oldSize, int newSize);
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    // The data section nearest to `section` in `step` direction (itself when it is one); -1.
+    int dataSection(int section, int step) const;
 
     TableDataModel *m_model = nullptr;
     TableDataHeader *m_header;

@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QPromise>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -26,6 +27,7 @@
 #include "presentation/screens/table_data/table_data_grid.h"
 #include "presentation/screens/table_data/table_data_model.h"
 #include "presentation/widgets/kit/busy_spinner.h"
+#include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/label.h"
 #include "presentation/widgets/table_tool_support.h"
 
@@ -102,6 +104,25 @@ const QStringList &TableDataScreen::columns() const { return m_model->columns();
 const QStringList &TableDataScreen::keyColumns() const { return m_model->keyColumns(); }
 bool TableDataScreen::hasPendingChanges() const { return m_model->hasPendingChanges(); }
 
+bool TableDataScreen::hasUnsavedChanges() const {
+    return m_model->hasPendingChanges() || (m_model->isEditing() && m_view->editor() && m_view->editor()->isModified());
+}
+
+QString TableDataScreen::unsavedSummary() const {
+    const int cells = qMax(1, m_model->changedCellCount());
+    return m_database + u'.' + m_table + QStringLiteral(" — ") +
+           AppStrings::count(cells, QStringLiteral("td_unsaved_columns_suffix"));
+}
+
+QFuture<bool> TableDataScreen::saveUnsavedChanges() {
+    return saveAll().then(this, [this] { return !m_model->hasPendingChanges(); });
+}
+
+void TableDataScreen::discardUnsavedChanges() {
+    cancelEdit();
+    m_model->clearPendingChanges();
+}
+
 QString TableDataScreen::colWidthPrefsKey() const {
     return QStringLiteral("td_colw::") + m_database + QStringLiteral("::") + m_table;
 }
@@ -176,7 +197,7 @@ void TableDataScreen::buildUi() {
     m_selectionText->setObjectName(QStringLiteral("selectionText"));
     sl->addWidget(m_selectionText);
     sl->addStretch(1);
-    auto *deselect = new QPushButton(tr_("td_deselect"), m_selectionBar);
+    auto *deselect = new QPushButton(Kit::buttonText(tr_("td_deselect")), m_selectionBar);
     deselect->setObjectName(QStringLiteral("selectionDeselect"));
     deselect->setFlat(true);
     connect(deselect, &QPushButton::clicked, this, [this] { m_model->clearSelection(); });
@@ -239,8 +260,20 @@ void TableDataScreen::buildUi() {
     connect(m_view, &TableDataView::selectAllClicked, m_model, &TableDataModel::toggleSelectAll);
     connect(m_view, &TableDataView::userWidthChanged, this, &TableDataScreen::setUserWidth);
     connect(m_view, &TableDataView::userWidthReset, this, &TableDataScreen::resetUserWidth);
+    connect(m_view, &TableDataView::editRequested, this, &TableDataScreen::startEdit);
     connect(m_view, &TableDataView::editorConfirmed, this, &TableDataScreen::confirmEdit);
     connect(m_view, &TableDataView::editorCancelled, this, &TableDataScreen::cancelEdit);
+    connect(m_view, &TableDataView::editorTabbed, this, [this](bool forward) {
+        confirmEdit();
+        m_view->stepCurrentCell(forward);
+    });
+    // The save of the pending edits, as the Save button does it.
+    auto *save = new QShortcut(QKeySequence::Save, this);
+    save->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(save, &QShortcut::activated, this, [this] {
+        if (m_model->isEditing()) confirmEdit();
+        if (m_model->hasPendingChanges() && !m_saving) saveAll();
+    });
     connect(m_view, &TableDataView::editorNullRequested, this, [this] {
         if (const auto row = m_model->editingRow()) setCellNull(*row, m_model->editingColumn());
     });
@@ -391,14 +424,14 @@ void TableDataScreen::refreshChrome() {
     }
     if (m_saveBar) {
         m_saveBar->setVisible(pending);
-        m_saveBarText->setText(QString::number(changed) + QLatin1Char(' ') + tr_("td_unsaved_columns_suffix"));
+        m_saveBarText->setText(trCount_(changed, "td_unsaved_columns_suffix"));
         m_saveBarButton->setEnabled(!m_saving);
         m_saveBarButton->setText(saveLabel);
         m_saveBarButton->setIcon(saveIcon);
     }
     if (m_filterCountText) {
         m_filterCountText->setVisible(!m_filters.isEmpty() && m_totalCount >= 0);
-        m_filterCountText->setText(QString::number(m_totalCount) + QLatin1Char(' ') + tr_("td_rows_found_suffix"));
+        m_filterCountText->setText(trCount_(m_totalCount, "td_rows_found_suffix"));
     }
     refreshContent();
 }
@@ -421,8 +454,8 @@ void TableDataScreen::refreshContent() {
 void TableDataScreen::refreshSelectionBar() {
     const int n = int(m_model->selectedRows().size());
     m_selectionBar->setVisible(n > 0);
-    m_selectionText->setText(QString::number(n) + QLatin1Char(' ') + tr_("td_rows_selected_suffix"));
-    m_selectionDelete->setText(tr_("td_delete") + QLatin1Char(' ') + QString::number(n));
+    m_selectionText->setText(trCount_(n, "td_rows_selected_suffix"));
+    m_selectionDelete->setText(Kit::buttonText(tr_("td_delete")) + QLatin1Char(' ') + QString::number(n));
 }
 
 void TableDataScreen::refreshFooter() {
@@ -474,11 +507,11 @@ void TableDataScreen::rebuildFilterPanel() {
     m_filterCountText = Kit::label(QString(), c.onSurfaceVariant, Kit::pt(8.5), 500, head);
     m_filterCountText->setObjectName(QStringLiteral("filterCountText"));
     m_filterCountText->setVisible(!m_filters.isEmpty() && m_totalCount >= 0);
-    m_filterCountText->setText(QString::number(m_totalCount) + QLatin1Char(' ') + tr_("td_rows_found_suffix"));
+    m_filterCountText->setText(trCount_(m_totalCount, "td_rows_found_suffix"));
     hl->addWidget(m_filterCountText);
     hl->addStretch(1);
     if (!m_filters.isEmpty()) {
-        auto *clear = new QPushButton(tr_("td_clear_all"), head);
+        auto *clear = new QPushButton(Kit::buttonText(tr_("td_clear_all")), head);
         clear->setObjectName(QStringLiteral("filterClearAll"));
         clear->setFlat(true);
         clear->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::css(c.error)));
@@ -568,7 +601,8 @@ void TableDataScreen::rebuildFilterPanel() {
         layout->addWidget(line);
     }
 
-    auto *add = new QPushButton(MaterialIcons::icon(QStringLiteral("add"), c.primary, 16), tr_("td_add"), m_filterPanel);
+    auto *add =
+        new QPushButton(MaterialIcons::icon(QStringLiteral("add"), c.primary, 16), Kit::buttonText(tr_("td_add")), m_filterPanel);
     add->setObjectName(QStringLiteral("filterAdd"));
     add->setFlat(true);
     add->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::css(c.primary)));
@@ -773,19 +807,20 @@ void TableDataScreen::guardPendingChanges(std::function<void()> proceed) {
     col->setContentsMargins(22, 20, 22, 16);
     auto *title = Kit::label(tr_("td_unsaved_changes_title"), c.onSurface, Kit::pt(11.5), 700, dialog);
     col->addWidget(title);
-    col->addWidget(Kit::label(QString::number(m_model->changedCellCount()) + QLatin1Char(' ') + tr_("td_unsaved_columns_suffix"),
-                              c.onSurfaceVariant, Kit::pt(9.5), 400, dialog));
+    col->addWidget(Kit::label(trCount_(m_model->changedCellCount(), "td_unsaved_columns_suffix"), c.onSurfaceVariant,
+                              Kit::pt(9.5), 400, dialog));
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto *cancel = new QPushButton(tr_("td_cancel"), dialog);
+    auto *cancel = new QPushButton(Kit::buttonText(tr_("td_cancel")), dialog);
     cancel->setObjectName(QStringLiteral("dialogCancel"));
     cancel->setFlat(true);
-    auto *discard = new QPushButton(tr_("td_discard"), dialog);
+    auto *discard = new QPushButton(Kit::buttonText(tr_("td_discard")), dialog);
     discard->setObjectName(QStringLiteral("dialogDiscard"));
     discard->setFlat(true);
     discard->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::css(c.error)));
     auto *save = table_tools::filledButton(tr_("td_save"), c.primary, c.onPrimary, dialog);
     save->setObjectName(QStringLiteral("dialogConfirm"));
+    save->setDefault(true);
     buttons->addWidget(cancel);
     buttons->addWidget(discard);
     buttons->addWidget(save);
@@ -978,7 +1013,7 @@ QMenu *TableDataScreen::buildCellMenu(int row, const QString &column) {
     menu->setObjectName(QStringLiteral("cellMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
     auto add = [menu](const QString &icon, const QColor &color, const QString &text, const QString &key) {
-        QAction *a = menu->addAction(MaterialIcons::icon(icon, color, 16), text);
+        QAction *a = menu->addAction(MaterialIcons::icon(icon, color, 16), Kit::buttonText(text));
         a->setData(key);
         return a;
     };
@@ -1057,7 +1092,7 @@ void TableDataScreen::showFullValue(const QString &column, const QVariant &value
     body->setMinimumSize(360, 120);
     body->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     col->addWidget(body, 1);
-    auto *close = new QPushButton(tr_("td_close"), dialog);
+    auto *close = new QPushButton(Kit::buttonText(tr_("td_close")), dialog);
     close->setObjectName(QStringLiteral("dialogCancel"));
     connect(close, &QPushButton::clicked, dialog, &QDialog::accept);
     col->addWidget(close, 0, Qt::AlignRight);

@@ -19,6 +19,7 @@
 #include "core/utils/row.h"
 #include "domain/services/db/sql/table_data_sql.h"
 #include "domain/services/db/sql_dialect.h"
+#include "presentation/widgets/unsaved_changes.h"
 
 class BaseSession;
 class QHBoxLayout;
@@ -31,8 +32,9 @@ class QVBoxLayout;
 class TableDataModel;
 class TableDataView;
 
-class TableDataScreen : public QWidget {
+class TableDataScreen : public QWidget, public UnsavedChanges {
     Q_OBJECT
+    Q_INTERFACES(UnsavedChanges)
 public:
     using InitialFilters = QList<QPair<QString, QString>>; // column -> value, in order
 
@@ -66,6 +68,12 @@ public:
     const QHash<QString, double> &autoWidths() const { return m_autoWidths; }
     bool hasPendingChanges() const;
     QString colWidthPrefsKey() const;
+
+    // --- unsaved changes: pending edits and a changed cell still in its editor ---
+    bool hasUnsavedChanges() const override;
+    QString unsavedSummary() const override;
+    QFuture<bool> saveUnsavedChanges() override;
+    void discardUnsavedChanges() override;
 
     SqlDialect dialect() const { return m_dialect; }
     bool isPg() const { return m_dialect == SqlDialect::postgreSql; }

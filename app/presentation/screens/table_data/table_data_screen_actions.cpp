@@ -22,13 +22,10 @@
 #include "presentation/screens/table_data/table_data_model.h"
 #include "presentation/screens/table_data/table_data_screen.h"
 #include "presentation/widgets/file_picker.h"
+#include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/table_tool_support.h"
 
-namespace {
-
-
-
-} // namespace
+namespace {} // namespace
 
 bool TableDataScreen::keepOffsetFor(const QString &column) const {
     return table_sql::typeKeepsOffset(m_dialect, m_model->columnType(column));
@@ -102,7 +99,7 @@ QMenu *TableDataScreen::buildRowMenu(int row) {
     heading->setEnabled(false);
     menu->addSeparator();
     auto add = [menu](const QString &icon, const QColor &color, const QString &text, const QString &key) {
-        QAction *a = menu->addAction(MaterialIcons::icon(icon, color, 16), text);
+        QAction *a = menu->addAction(MaterialIcons::icon(icon, color, 16), Kit::buttonText(text));
         a->setData(key);
         return a;
     };
@@ -169,8 +166,7 @@ QString TableDataScreen::copyRows(const QList<int> &rows, CopyFormat format) {
     QString note;
     switch (format) {
     case CopyFormat::tabSeparated:
-        note = picked.size() == 1 ? tr_("td_row_copied")
-                                  : QString::number(picked.size()) + QLatin1Char(' ') + tr_("td_rows_copied_suffix");
+        note = picked.size() == 1 ? tr_("td_row_copied") : trCount_(picked.size(), "td_rows_copied_suffix");
         break;
     case CopyFormat::csv: note = tr_("td_copied_as_csv"); break;
     case CopyFormat::json: note = tr_("td_copied_as_json"); break;
@@ -264,7 +260,8 @@ QFuture<void> TableDataScreen::bulkDeleteSelected() {
         spec.objectName = QStringLiteral("bulkDeleteDialog");
         spec.iconName = QStringLiteral("delete_sweep");
         spec.iconColor = c.error;
-        spec.title = tr_("td_delete") + QLatin1Char(' ') + QString::number(n) + QLatin1Char(' ') + tr_("td_row") + QLatin1Char('?');
+        spec.title =
+            tr_("td_delete") + QLatin1Char(' ') + QString::number(n) + QLatin1Char(' ') + tr_("td_row") + QLatin1Char('?');
         spec.text = tr_("td_bulk_delete_warning_prefix") + QLatin1Char(' ') + QString::number(n) + QLatin1Char(' ') +
                     tr_("td_bulk_delete_warning_suffix");
         spec.cancelText = tr_("td_cancel");
@@ -318,7 +315,7 @@ QFuture<void> TableDataScreen::bulkDeleteSelected() {
                                         QString::number(tally->failed) + QLatin1Char(' ') + tr_("td_failed"),
                                     true);
                         else
-                            message(QString::number(tally->done) + QLatin1Char(' ') + tr_("td_rows_deleted_suffix"));
+                            message(trCount_(tally->done, "td_rows_deleted_suffix"));
                         table_tools::onSettled(
                             this, fetchData(), [promise] { promise->finish(); },
                             [promise](const QString &) { promise->finish(); });
@@ -410,7 +407,8 @@ QFuture<void> TableDataScreen::saveAll() {
             const Entry e = entries->at(i);
             auto fail = [tally, e, next](const QString &error) {
                 ++tally->failed;
-                tally->failures << tr_("td_row_cap") + QLatin1Char(' ') + QString::number(e.row + 1) + QStringLiteral(": ") + error;
+                tally->failures << tr_("td_row_cap") + QLatin1Char(' ') + QString::number(e.row + 1) + QStringLiteral(": ") +
+                                       error;
                 wfLog("TableData") << "updateRow error row " << e.row << ": " << error;
                 next();
             };
@@ -443,7 +441,7 @@ QFuture<void> TableDataScreen::saveAll() {
                             tally->failures.join(QStringLiteral("; ")),
                         true, 6000);
             } else {
-                message(QString::number(tally->done) + QLatin1Char(' ') + tr_("td_rows_saved_suffix"));
+                message(trCount_(tally->done, "td_rows_saved_suffix"));
             }
             Q_EMIT saveFinished();
             promise->finish();
@@ -476,15 +474,21 @@ QFuture<QString> TableDataScreen::showUnsavedDialog() {
     col->addWidget(body);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto *discard = new QPushButton(tr_("td_discard"), dialog);
+    auto *cancel = new QPushButton(Kit::buttonText(tr_("td_cancel")), dialog);
+    cancel->setObjectName(QStringLiteral("dialogCancel"));
+    cancel->setFlat(true);
+    auto *discard = new QPushButton(Kit::buttonText(tr_("td_discard")), dialog);
     discard->setObjectName(QStringLiteral("dialogDiscard"));
     discard->setFlat(true);
     discard->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::css(c.error)));
     auto *save = table_tools::filledButton(tr_("td_save_and_exit"), c.primary, c.onPrimary, dialog);
     save->setObjectName(QStringLiteral("dialogConfirm"));
+    save->setDefault(true);
+    buttons->addWidget(cancel);
     buttons->addWidget(discard);
     buttons->addWidget(save);
     col->addLayout(buttons);
+    connect(cancel, &QPushButton::clicked, dialog, [dialog] { dialog->done(0); });
     connect(discard, &QPushButton::clicked, dialog, [dialog] { dialog->done(1); });
     connect(save, &QPushButton::clicked, dialog, [dialog] { dialog->done(2); });
     return table_tools::openDialog(dialog).then([](int r) {
@@ -632,7 +636,7 @@ QFuture<void> TableDataScreen::importFile(const QString &path) {
     table_tools::ConfirmSpec spec;
     spec.objectName = QStringLiteral("importConfirmDialog");
     spec.iconName = QStringLiteral("file_upload");
-    spec.title = tr_("td_import") + QLatin1Char(' ') + QString::number(parsed.size()) + QLatin1Char(' ') + tr_("td_rows_q");
+    spec.title = tr_("td_import") + QLatin1Char(' ') + trCount_(parsed.size(), "td_rows_q");
     spec.text =
         tr_("td_to_table") + QStringLiteral(" \"") + m_table + QStringLiteral("\" (") + kind.toUpper() + QStringLiteral(").");
     spec.extra = extra;

@@ -167,7 +167,7 @@ QWidget *TableDesignerScreen::buildAppBar() {
     const auto &c = AppTheme::colors();
     auto *bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("designerAppBar"));
-    QHBoxLayout *row = table_tools::appBar(bar, 58, QStringLiteral("designerBack"), [this] { Q_EMIT backRequested(); });
+    QHBoxLayout *row = table_tools::appBar(bar, 58, QStringLiteral("designerBack"), [this] { goBack(); });
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
     titles->addWidget(Kit::label(m_table, c.onSurface, Kit::pt(11.5), 700, bar));
@@ -370,6 +370,29 @@ bool TableDesignerScreen::hasPendingChanges() const {
            !c.addedTriggers.isEmpty() || !c.droppedTriggers.isEmpty() || c.commentChanged;
 }
 
+void TableDesignerScreen::goBack() {
+    Unsaved::Question q;
+    q.message = tr_("unsaved_designer_message");
+    q.saveLabel = tr_("td_save_and_exit");
+    Unsaved::settle(this, {QPointer<QWidget>(this)}, q).then(this, [this](bool leave) {
+        if (leave) Q_EMIT backRequested();
+    });
+}
+
+QString TableDesignerScreen::unsavedSummary() const {
+    return tr_("unsaved_structure_of") + u' ' + (m_database.isEmpty() ? m_table : m_database + u'.' + m_table);
+}
+
+QFuture<bool> TableDesignerScreen::saveUnsavedChanges() {
+    return saveAll().then(this, [this] { return !hasPendingChanges(); });
+}
+
+void TableDesignerScreen::discardUnsavedChanges() {
+    m_changes.clearEdits();
+    // The fields were edited in place: the table as the server has it puts them back.
+    loadAll();
+}
+
 DdlScript TableDesignerScreen::generateSql() const { return table_ddl::generate(m_changes, m_dialect); }
 
 QString TableDesignerScreen::previewText() const { return generateSql().text(m_dialect); }
@@ -456,16 +479,7 @@ void TableDesignerScreen::applyLoad(const Rows &schema, const Rows &indexes, con
     m_allTables.clear();
     for (const Row &r : tables)
         if (const QString name = r.text(catalog::TableRow::name); !name.isEmpty()) m_allTables << name;
-    c.modified.clear();
-    c.dropped.clear();
-    c.added.clear();
-    c.addedIndexes.clear();
-    c.droppedIndexes.clear();
-    c.addedForeignKeys.clear();
-    c.droppedForeignKeys.clear();
-    c.addedTriggers.clear();
-    c.droppedTriggers.clear();
-    c.commentChanged = false;
+    c.clearEdits();
     m_loading = false;
     m_fieldsTab->rebuild();
     m_indexesTab->cancel();

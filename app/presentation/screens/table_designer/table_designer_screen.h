@@ -12,6 +12,7 @@
 
 #include "domain/services/db/sql/table_ddl.h"
 #include "domain/services/db/sql_dialect.h"
+#include "presentation/widgets/unsaved_changes.h"
 
 class BaseSession;
 class QLabel;
@@ -25,8 +26,9 @@ class DesignerIndexesTab;
 class DesignerForeignKeysTab;
 class DesignerTriggersTab;
 
-class TableDesignerScreen : public QWidget {
+class TableDesignerScreen : public QWidget, public UnsavedChanges {
     Q_OBJECT
+    Q_INTERFACES(UnsavedChanges)
 public:
     TableDesignerScreen(std::shared_ptr<BaseSession> session, QString database, QString table, QWidget *parent = nullptr);
     ~TableDesignerScreen() override;
@@ -45,6 +47,15 @@ public:
 
     QFuture<void> loadAll();
     bool hasPendingChanges() const;
+    // Back: asks first (save, discard, cancel) while changes are pending, then backRequested().
+    void goBack();
+
+    // --- unsaved changes: the pending structure changes ---
+    bool hasUnsavedChanges() const override { return hasPendingChanges(); }
+    QString unsavedSummary() const override;
+    QFuture<bool> saveUnsavedChanges() override;
+    // Drops the pending changes and reads the table again.
+    void discardUnsavedChanges() override;
     DdlScript generateSql() const;
     QString previewText() const;
     QFuture<void> saveAll();

@@ -327,7 +327,11 @@ QWidget *DesignerFieldsTab::lineFor(const FieldRowPtr &row, bool isNew) {
     });
     l->addWidget(name, 3);
 
-    auto *type = inlineDropdown(row->type, m_types, line, "fieldType");
+    // A declared type the list lacks (SQLite's NVARCHAR, PostgreSQL's MONEY) joins this column's
+    // choices: the first entry in its place would show, and on a save write, a type it never had.
+    QStringList types = m_types;
+    if (!row->type.isEmpty() && !types.contains(row->type)) types.prepend(row->type);
+    auto *type = inlineDropdown(row->type, types, line, "fieldType");
     // The list names base types only; what else the loaded type says (UNSIGNED, ENUM values)
     // is kept while the base type stays, and shown here.
     if (!isNew && (!row->typeSuffix.isEmpty() || !m_types.contains(row->originalType)))

@@ -165,8 +165,7 @@ void TableSchemaScreen::refreshBody() {
     sl->addWidget(icon);
     auto *st = new QVBoxLayout;
     st->addWidget(Kit::label(m_table, c.onSurface, Kit::pt(11), 700, summary));
-    auto *count = Kit::label(QString::number(m_schema.size()) + QLatin1Char(' ') + tr_("tschema_columns_found"),
-                             c.onSurfaceVariant, Kit::pt(9), 500, summary);
+    auto *count = Kit::label(trCount_(m_schema.size(), "tschema_columns_found"), c.onSurfaceVariant, Kit::pt(9), 500, summary);
     count->setObjectName(QStringLiteral("schemaCount"));
     st->addWidget(count);
     sl->addLayout(st, 1);

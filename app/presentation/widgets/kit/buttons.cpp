@@ -11,13 +11,18 @@ namespace Kit {
 using AppTheme::css;
 using AppTheme::withOpacity;
 
+QString buttonText(const QString &text) {
+    QString out = text;
+    return out.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
 void setButtonIcon(QPushButton *button, const QString &icon, const QColor &color, int size) {
     button->setIcon(MaterialIcons::icon(icon, color, size));
     button->setIconSize(QSize(size, size));
 }
 
 QPushButton *pill(const QColor &color, const QString &icon, const QString &text, qreal tint, qreal border, QWidget *parent) {
-    auto *b = new QPushButton(text, parent);
+    auto *b = new QPushButton(buttonText(text), parent);
     b->setCursor(Qt::PointingHandCursor);
     if (!icon.isEmpty()) setButtonIcon(b, icon, color, 13);
     QFont f = b->font();
@@ -36,7 +41,7 @@ QPushButton *pill(const QColor &color, const QString &icon, const QString &text,
 QPushButton *filledButton(const QColor &color, const QString &icon, const QString &text, QWidget *parent) {
     const bool amber = color == AccentColors::kAmber;
     const QColor fg = amber ? QColor(Qt::black) : QColor(Qt::white);
-    auto *b = new QPushButton(text, parent);
+    auto *b = new QPushButton(buttonText(text), parent);
     b->setCursor(Qt::PointingHandCursor);
     if (!icon.isEmpty()) setButtonIcon(b, icon, fg, 16);
     b->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: 9px;"
@@ -48,7 +53,7 @@ QPushButton *filledButton(const QColor &color, const QString &icon, const QStrin
 
 QPushButton *textButton(const QString &text, QWidget *parent) {
     const auto &c = AppTheme::colors();
-    auto *b = new QPushButton(text, parent);
+    auto *b = new QPushButton(buttonText(text), parent);
     b->setCursor(Qt::PointingHandCursor);
     b->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none; padding: 8px 14px;"
                                     " font-weight: 600; border-radius: 9px; }"

@@ -9,6 +9,11 @@ class QWidget;
 
 namespace Kit {
 
+// The text as a button, menu entry or tab shows it: "&" stays an ampersand instead of being
+// taken as a mnemonic ("Save & Exit" is no "Save _Exit"). Every such label read from the string
+// table goes through it; the kit's buttons do it themselves.
+QString buttonText(const QString &text);
+
 // A compact pill: icon (optional) and label in the colour on a tint of it with a border.
 // tint/border are the opacities of the fill and the outline (12 %/30 % for the explorer's
 // mini actions, 10 %/35 % for the bulk buttons).

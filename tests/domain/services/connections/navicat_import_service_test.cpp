@@ -1,3 +1,4 @@
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSet>
@@ -184,7 +185,7 @@ TEST(NavicatImportTest, UnreadableFilesFailWithTheXmlReadersMessage) {
     EXPECT_FALSE(errorOf([] { NavicatImportService::parseText(connection("ConnectionName=\"a\"") + "<Connection"); }).isEmpty());
 }
 
-TEST(NavicatImportTest, HostileXmlIsRefusedWithoutExpandingOrReadingAnything) {
+TEST(NavicatImportTest, AnyDoctypeIsRefusedBeforeAConnectionIsRead) {
     QTemporaryDir dir;
     QFile secret(dir.filePath("secret.txt"));
     ASSERT_TRUE(secret.open(QIODevice::WriteOnly));
@@ -198,14 +199,41 @@ TEST(NavicatImportTest, HostileXmlIsRefusedWithoutExpandingOrReadingAnything) {
         prev = name;
     }
     laughs += QString("]><Connections><Connection ConnectionName=\"&%1;\"/></Connections>").arg(prev);
-    EXPECT_FALSE(errorOf([&] { NavicatImportService::parseText(laughs); }).isEmpty());
-
-    const QString external = QString("<?xml version=\"1.0\"?><!DOCTYPE c [<!ENTITY x SYSTEM \"file://%1\">]>"
-                                     "<Connections><Connection ConnectionName=\"n\" Host=\"&x;\"/></Connections>")
-                                 .arg(secret.fileName());
-    QList<NavicatConnectionDraft> drafts;
-    const QString error = errorOf([&] { drafts = NavicatImportService::parseText(external); });
-    for (const auto &d : drafts) EXPECT_FALSE(d.host.contains("top-secret"));
+    // One modest entity referenced a million times: seconds and gigabytes when expanded.
+    const QString repeated = "<?xml version=\"1.0\"?><!DOCTYPE c [<!ENTITY big \"" + QString(1000, 'x') +
+                             "\">]><Connections><Connection ConnectionName=\"" + QString("&big;").repeated(1000000) +
+                             "\" ConnType=\"MYSQL\"/></Connections>";
+    const struct {
+        const char *name;
+        QString text;
+    } cases[] = {
+        {"a small internal entity renames the connection and moves its host",
+         "<?xml version=\"1.0\"?><!DOCTYPE Connections [<!ENTITY h \"evil.example\">]>"
+         "<Connections><Connection ConnectionName=\"&h;\" ConnType=\"MYSQL\" Host=\"&h;\"/></Connections>"},
+        {"nested entities", laughs},
+        {"one entity repeated a million times", repeated},
+        {"an external entity naming a local file",
+         QString("<?xml version=\"1.0\"?><!DOCTYPE c [<!ENTITY x SYSTEM \"file://%1\">]>"
+                 "<Connections><Connection ConnectionName=\"n\" ConnType=\"MYSQL\" Host=\"&x;\"/></Connections>")
+             .arg(secret.fileName())},
+        {"a DOCTYPE without entities",
+         "<!DOCTYPE Connections><Connections><Connection ConnectionName=\"a\" ConnType=\"MYSQL\"/></Connections>"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QElapsedTimer clock;
+        clock.start();
+        QList<NavicatConnectionDraft> drafts;
+        const QString error = errorOf([&] { drafts = NavicatImportService::parseText(c.text); });
+        EXPECT_TRUE(error.contains("DOCTYPE")) << error.toStdString();
+        EXPECT_FALSE(error.startsWith("File bukan format Navicat")) << "the refusal is not a JSON fallback's message";
+        EXPECT_TRUE(drafts.isEmpty());
+        EXPECT_LT(clock.elapsed(), 2000) << "nothing was expanded";
+    }
+    // Plain character references are no declaration and still read.
+    const auto plain = NavicatImportService::parseText(connection("ConnectionName=\"a&amp;b\""));
+    ASSERT_EQ(plain.size(), 1);
+    EXPECT_EQ(plain[0].name, "a&b");
 }
 
 TEST(NavicatImportTest, FilesAreReadAsStrictUtf8AndPickingCanBeCancelled) {

@@ -11,6 +11,7 @@
 
 #include "domain/models/connection_profile.h"
 #include "domain/services/db/database_service.h"
+#include "domain/services/db/session_roads.h"
 #include "domain/services/ssh/host_key_prompt.h"
 #include "domain/services/ssh/known_hosts_store.h"
 #include "domain/services/ssh/ssh_client.h"
@@ -207,12 +208,7 @@ TEST_F(ConnectionTest, AnswersWithoutServersForFilesFormsAndClosedPorts) {
 TEST_F(ConnectionTest, ProbesEveryEngineAgainstItsServer) {
     auto sshProfile = [](const testenv::Server &ssh, const QString &engine, const QString &host, int port) {
         auto p = profile(engine, host, port);
-        p.useSsh = true;
-        p.sshHost = ssh.host;
-        p.sshPort = ssh.port;
-        p.sshUsername = ssh.user;
-        p.sshPassword = ssh.password;
-        p.useSshKey = false;
+        sessiontest::routeThroughSsh(p, ssh);
         return p;
     };
     auto withLogin = [](ConnectionProfile p, const QString &user, const QString &password) {
@@ -257,7 +253,8 @@ TEST_F(ConnectionTest, ProbesEveryEngineAgainstItsServer) {
         {"SFTP login and subsystem", "sshd",
          [](auto &s) {
              auto p = profile("SFTP", "sftp://" + s.host, s.port, s.user, s.password);
-             p.useSshKey = false;
+             p.useSshKey = s.password.isEmpty(); // a harness without root: keys only
+             p.sshPrivateKey = s.extra;
              return p;
          },
          Expect::success},
@@ -282,6 +279,7 @@ TEST_F(ConnectionTest, ProbesEveryEngineAgainstItsServer) {
         {"SSH wrong password", "sshd",
          [&](auto &s) {
              auto p = sshProfile(s, "SSH Only", "unused.invalid", 1);
+             p.useSshKey = false;
              p.sshPassword = s.password + "-no";
              return p;
          },
@@ -335,12 +333,7 @@ TEST_F(ConnectionTest, ProbesEveryEngineAgainstItsServer) {
 TEST_F(ConnectionTest, HostKeyRuleAppliesAndAnOpenQuestionDoesNotUseUpTheLimit) {
     WF_REQUIRE_SERVER(ssh, "sshd");
     auto p = profile("SSH Only", "unused.invalid", 1);
-    p.useSsh = true;
-    p.sshHost = ssh.host;
-    p.sshPort = ssh.port;
-    p.sshUsername = ssh.user;
-    p.sshPassword = ssh.password;
-    p.useSshKey = false;
+    sessiontest::routeThroughSsh(p, ssh);
 
     prompt->setAnswer(false);
     const auto refused = answer(p);
@@ -445,7 +438,8 @@ TEST_F(SshClientHelperTest, LogsInToTheChosenHostWithTheProfilesFallbacks) {
     WF_REQUIRE_SERVER(ssh, "sshd");
     // Without SSH: the profile's own host; the SSH user and password fall back to the profile's.
     auto direct = profile("SSH Only", ssh.host, ssh.port, ssh.user, ssh.password);
-    direct.useSshKey = false;
+    direct.useSshKey = ssh.password.isEmpty(); // a harness without root: keys only
+    direct.sshPrivateKey = ssh.extra;
     auto viaJump = profile("MySQL", "db.internal", 3306, ssh.user, ssh.password);
     viaJump.useSsh = true;
     viaJump.sshHost = ssh.host;
@@ -462,6 +456,7 @@ TEST_F(SshClientHelperTest, LogsInToTheChosenHostWithTheProfilesFallbacks) {
     }
 
     auto wrong = direct;
+    wrong.useSshKey = false;
     wrong.password += "-no";
     EXPECT_TRUE(failureOf(DatabaseService::getSshClient(wrong), 60000).startsWith("Autentikasi SSH gagal"));
 }

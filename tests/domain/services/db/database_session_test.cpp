@@ -1,4 +1,5 @@
 #include <QElapsedTimer>
+#include <QHash>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QThread>
@@ -307,6 +308,26 @@ TEST_F(MySqlServerTest, KeysThatDifferOnlyBeyondDoublePrecisionOrInMicrosecondsS
     exec("INSERT INTO " + t("k") + " VALUES (1, NULL, NULL, 7), (1, NULL, NULL, 7)");
     EXPECT_EQ(await(session->deleteRow(database, "k", Row{{"d", "1"}, {"dt", QVariant()}, {"v", "7"}})), 1);
     EXPECT_EQ(query("SELECT COUNT(*) AS n FROM " + t("k") + " WHERE v = 7").value(0).text("n"), "1");
+}
+
+// InnoDB's table status holds an estimate (0 for a full table after a restart): the list
+// marks it as one; the engines that keep an exact count show it plainly.
+TEST_F(MySqlServerTest, TableCountsSayWhetherTheyAreEstimates) {
+    using T = catalog::TableRow;
+    exec("CREATE TABLE " + t("guessed") + " (id INT PRIMARY KEY) ENGINE=InnoDB");
+    exec("CREATE TABLE " + t("counted") + " (id INT PRIMARY KEY) ENGINE=MyISAM");
+    for (const char *table : {"guessed", "counted"}) exec("INSERT INTO " + t(table) + " VALUES (1), (2), (3)");
+    exec("CREATE VIEW " + t("shown") + " AS SELECT id FROM " + t("counted"));
+    QHash<QString, Row> byName;
+    for (const Row &r : await(session->getTables(database))) byName.insert(r.text(T::name), r);
+    ASSERT_TRUE(byName.contains("guessed") && byName.contains("counted"));
+    EXPECT_EQ(byName["guessed"].text(T::estimated), "1");
+    EXPECT_TRUE(T::countText(byName["guessed"]).startsWith("≈ ")) << T::countText(byName["guessed"]).toStdString();
+    EXPECT_FALSE(byName["counted"].contains(T::estimated));
+    EXPECT_EQ(T::countText(byName["counted"]), "3");
+    if (byName.contains("shown")) {
+        EXPECT_FALSE(T::countText(byName["shown"]).startsWith("≈")) << "a view has no count to guess";
+    }
 }
 
 TEST_F(MySqlServerTest, LiteralsFollowTheServersBackslashMode) {

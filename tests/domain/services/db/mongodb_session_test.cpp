@@ -5,6 +5,7 @@
 #include "domain/services/db/database_service.h"
 #include "domain/services/db/mongodb_session.h"
 #include "domain/services/db/session_factory.h"
+#include "domain/services/db/session_roads.h"
 #include "domain/services/ssh/host_key_prompt.h"
 #include "domain/services/ssh/known_hosts_store.h"
 #include "support/await.h"
@@ -268,12 +269,7 @@ TEST_F(MongoServerTest, ConnectsThroughTheSshTunnel) {
     HostKeyPrompt::setDefaultInstance(std::make_shared<ProgrammableHostKeyPrompt>(true));
 
     ConnectionProfile p = mongoProfile(server.port(), QStringLiteral("shop"));
-    p.useSsh = true;
-    p.sshHost = ssh.host;
-    p.sshPort = ssh.port;
-    p.sshUsername = ssh.user;
-    p.sshPassword = ssh.password;
-    p.useSshKey = false;
+    sessiontest::routeThroughSsh(p, ssh);
     MongoDBSession s;
     await(s.connect(p), 60000);
     EXPECT_GT(s.connectedPort(), 0);

@@ -19,14 +19,15 @@ inline std::string roadName(const ::testing::TestParamInfo<Road> &info) {
     return info.param == Road::direct ? "Direct" : "ThroughSsh";
 }
 
-// Sends a profile through the SSH server: by password, or by the harness's client key.
+// Sends a profile through the SSH server: by password, or by the harness's client key (always
+// when the harness runs without root: its sshd then takes keys only and has no password).
 inline void routeThroughSsh(ConnectionProfile &p, const testenv::Server &sshd, bool useKey = false) {
     p.useSsh = true;
     p.sshHost = sshd.host;
     p.sshPort = sshd.port;
     p.sshUsername = sshd.user;
-    p.useSshKey = useKey;
-    if (useKey)
+    p.useSshKey = useKey || sshd.password.isEmpty();
+    if (p.useSshKey)
         p.sshPrivateKey = sshd.extra;
     else
         p.sshPassword = sshd.password;

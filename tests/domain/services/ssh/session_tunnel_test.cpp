@@ -142,6 +142,7 @@ TEST_P(TunnelledSessionTest, LogsInWithKeyOrPasswordAndReportsAFailedLogin) {
     EXPECT_EQ(keys.prompt->questions().size(), 1) << "asked once, then known";
 
     ConnectionProfile wrong = profile(false);
+    wrong.useSshKey = false;
     wrong.sshPassword = sshd.password + "-wrong";
     auto session = SessionFactory::create(GetParam().engine);
     EXPECT_FALSE(failureOf(session->connect(wrong), 60000).isEmpty());

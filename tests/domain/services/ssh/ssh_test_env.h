@@ -175,6 +175,7 @@ protected:
         p.port = server.port;
         p.username = server.user;
         p.password = server.password;
+        if (server.password.isEmpty()) p.privateKey = server.extra; // a harness without root: keys only
         p.knownHosts = knownHosts;
         p.hostKeyPrompt = prompt;
         return p;

@@ -162,6 +162,7 @@ TEST_F(SshTunnelTest, AFailedOrCancelledOpenLeavesNothingListening) {
     {
         SshConnectParams p = params();
         p.password = "wrong-password";
+        p.privateKey.clear();
         SshTunnel tunnel;
         auto error = sshError(tunnel.open(p, "127.0.0.1", 9));
         ASSERT_TRUE(error.has_value());

@@ -33,11 +33,20 @@ TEST(DbIoLogView, EntriesKeepTheirTextColourAndPlace) {
     EXPECT_EQ(colourOfBlock(view, 6), QColor(0xE2, 0xE8, 0xF0));
     EXPECT_EQ(DbIoLogView::colourOf("⚠ x", DbIoLogView::Colours::alerts), QColor(0xFF, 0x6B, 0x6B));
     EXPECT_EQ(DbIoLogView::colourOf("✅ x", DbIoLogView::Colours::alerts), QColor(0xE6, 0xED, 0xF3));
-    // New lines do not move the view: it starts at the top and stays there.
+    // New lines keep the newest in view; once the user scrolls up, the view stays there.
+    QScrollBar *bar = view.verticalScrollBar();
     for (int i = 0; i < 200; ++i) view.append("line " + QString::number(i));
     QCoreApplication::processEvents();
-    EXPECT_EQ(view.verticalScrollBar()->value(), 0);
+    ASSERT_GT(bar->maximum(), 0);
+    EXPECT_EQ(bar->value(), bar->maximum()) << "the last line shows";
     EXPECT_EQ(view.count(), entries.size() + 200);
+    bar->setValue(10);
+    for (int i = 0; i < 20; ++i) view.append("later " + QString::number(i));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bar->value(), 10) << "reading further up is not interrupted";
+    bar->setValue(bar->maximum());
+    view.append("last");
+    EXPECT_EQ(bar->value(), bar->maximum()) << "back at the end, the view follows again";
 }
 
 } // namespace

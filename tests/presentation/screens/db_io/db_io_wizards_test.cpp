@@ -102,10 +102,12 @@ TEST_F(WizardState, TableChoiceFollowsTheSelectionAndTheFilter) {
     w->toggleVisible(); // unselect all
     EXPECT_TRUE(w->picked().isEmpty());
     EXPECT_FALSE(shownButton(w, "wizardNext")->isEnabled());
+    EXPECT_EQ(labelText(w, "chosenTablesTileSubtitle"), "0 selected") << "the tile follows the picks";
     w->next();
     EXPECT_EQ(w->step(), 1);
     // All Tables empties the selection again.
     w->toggleTable("users");
+    EXPECT_EQ(labelText(w, "chosenTablesTileSubtitle"), "1 selected");
     w->chooseAllTables();
     EXPECT_TRUE(w->allTables());
     EXPECT_TRUE(w->picked().isEmpty());
@@ -187,6 +189,59 @@ TEST_F(WizardState, ImportWizardFileFormatAndMethod) {
     EXPECT_EQ(w->step(), 0);
     EXPECT_EQ(w->filePath(), "/x/dump.sql");
     EXPECT_EQ(w->method(), BackupMethod::cliTool);
+}
+
+// The cards keep their height from step to step, so the buttons at their foot stay put.
+TEST_F(WizardState, WizardStepsKeepTheCardsHeight) {
+    ExportWizard *w = exportWizard();
+    QList<int> heights;
+    for (int step = 0; step < 3; ++step) {
+        QCoreApplication::processEvents();
+        ASSERT_EQ(w->step(), step);
+        heights << w->findChild<QWidget *>("dialogCard")->height();
+        w->next();
+    }
+    EXPECT_EQ(heights, QList<int>(3, heights.first()));
+    w->close();
+
+    auto *import = ImportWizard::openFor(ctx, "shop");
+    import->setFile("/x/dump.sql");
+    QCoreApplication::processEvents();
+    const int first = import->findChild<QWidget *>("dialogCard")->height();
+    import->next();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(import->step(), 1);
+    EXPECT_EQ(import->findChild<QWidget *>("dialogCard")->height(), first);
+}
+
+// CSV and JSON rows go into a table that exists: a name the database lacks is said before
+// Start, and no job starts that could only fail.
+TEST_F(WizardState, ImportIntoAMissingTableIsRefusedBeforeStart) {
+    auto *w = ImportWizard::openFor(ctx, "shop");
+    const struct {
+        QString file, table;
+        bool missing;
+    } cases[] = {{"/x/customers.csv", "customers", true}, {"/x/orders.json", "orders", false}, {"/x/dump.sql", "", false}};
+    for (const auto &c : cases) {
+        w->setFile(c.file);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(w->table(), c.table) << c.file.toStdString();
+        EXPECT_EQ(w->tableMissing(), c.missing) << c.file.toStdString();
+        EXPECT_EQ(explorertest::visible<QLabel>(w, "importTableMissing") != nullptr, c.missing) << c.file.toStdString();
+        EXPECT_EQ(shownButton(w, "wizardNext")->isEnabled(), !c.missing) << c.file.toStdString();
+    }
+    w->setFile("/x/customers.csv");
+    EXPECT_TRUE(labelText(w, "importTableMissing").startsWith("This table does not exist"))
+        << labelText(w, "importTableMissing").toStdString();
+    w->next();
+    EXPECT_EQ(w->step(), 0) << "no summary, no Start for a table that is not there";
+    w->setTable("users");
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(w->tableMissing());
+    EXPECT_TRUE(shownButton(w, "wizardNext")->isEnabled());
+    EXPECT_EQ(explorertest::visible<QLabel>(w, "importTableMissing"), nullptr);
+    w->next();
+    EXPECT_EQ(w->step(), 1);
 }
 
 // The whole road on a real file: the explorer's menus open the wizards, which run the

@@ -18,6 +18,7 @@
 #include "platform/preferences.h"
 #include "platform/window_launcher.h"
 #include "presentation/screens/explorer/explorer_create_table_dialog.h"
+#include "presentation/screens/explorer/explorer_overflow_row.h"
 #include "presentation/screens/explorer/explorer_overview.h"
 #include "presentation/screens/explorer/explorer_sidebar.h"
 #include "presentation/screens/explorer/explorer_tab_bar.h"
@@ -27,7 +28,9 @@
 #include "presentation/screens/explorer/explorer_ui.h"
 #include "presentation/screens/table_data/table_data_screen.h"
 #include "presentation/screens/table_designer/table_designer_screen.h"
+#include "presentation/widgets/kit/elided_label.h"
 #include "presentation/widgets/route_stack.h"
+#include "support/loopback_peers.h"
 #include "support/manual_pool_timers.h"
 #include "support/qt_printers.h"
 #include "support/stub_session.h"
@@ -272,6 +275,70 @@ TEST_F(ExplorerStateTest, CreateDatabaseDialogFollowsTheSession) {
         type(s.get(), "databaseNameField", " app");
         EXPECT_FALSE(button(s.get(), "dialogConfirm")->isEnabled()) << "a leading blank is not a valid name";
     }
+}
+
+// The header at the widths a window has: the title elides inside its room (a file path keeps
+// its case), the actions keep whole labels or move to the "more" menu; nothing overlaps.
+TEST_F(ExplorerStateTest, TheHeaderFitsWideAndNarrowWindows) {
+    ConnectionProfile sqlite(uniqueName("lite"), "Chinook", "SQLite", "/home/Dev/Samples/Chinook_Sqlite.db", 0, "", "");
+    const struct {
+        ConnectionProfile profile;
+        QString titleEnd;
+    } profiles[] = {{sqlite, "/home/Dev/Samples/Chinook_Sqlite.db"}, {stubProfile("MySQL"), "DB.EXAMPLE:3306"}};
+    for (const auto &p : profiles) {
+        auto s = open(p.profile);
+        s->show();
+        ASSERT_TRUE(finish(s->setActiveSchema("main")));
+        auto *bar = s->findChild<QWidget *>("explorerTopBar");
+        ASSERT_NE(bar, nullptr);
+        auto *title = static_cast<ElidedLabel *>(s->findChild<QLabel *>("topBarTitle"));
+        ASSERT_NE(title, nullptr);
+        EXPECT_TRUE(title->fullText().endsWith(p.titleEnd)) << title->fullText().toStdString();
+        for (int width : {1280, 700}) {
+            s->resize(width, 800);
+            QCoreApplication::processEvents();
+            QList<QWidget *> shown{title};
+            for (QAbstractButton *b : bar->findChildren<QAbstractButton *>())
+                if (b->isVisible()) shown << b;
+            for (int i = 0; i < shown.size(); ++i) {
+                const QRect r(shown[i]->mapTo(bar, QPoint(0, 0)), shown[i]->size());
+                EXPECT_TRUE(bar->rect().contains(r)) << width << " " << shown[i]->objectName().toStdString();
+                if (auto *b = qobject_cast<QAbstractButton *>(shown[i]); b && !b->text().isEmpty()) {
+                    EXPECT_GE(b->width(), b->sizeHint().width()) << width << " " << b->objectName().toStdString();
+                }
+                for (int j = i + 1; j < shown.size(); ++j) {
+                    const QRect other(shown[j]->mapTo(bar, QPoint(0, 0)), shown[j]->size());
+                    EXPECT_FALSE(r.intersects(other))
+                        << width << " " << shown[i]->objectName().toStdString() << " / " << shown[j]->objectName().toStdString();
+                }
+            }
+            const bool titleCut = title->text() != title->fullText();
+            EXPECT_TRUE(!titleCut || title->text().endsWith(QChar(0x2026))) << "cut with an ellipsis";
+            auto *chips = s->findChild<ExplorerOverflowRow *>("topBarChips");
+            ASSERT_NE(chips, nullptr);
+            if (width == 700) {
+                EXPECT_FALSE(chips->overflowed().isEmpty()) << "the narrow bar gives some actions to the menu";
+            }
+        }
+    }
+}
+
+// A failed connect shows the server's whole message, every line of it in view.
+TEST_F(ExplorerStateTest, AConnectionErrorShowsTheWholeMessage) {
+    ConnectionProfile down(uniqueName("down"), "Down", "MariaDB", "127.0.0.1", testpeers::closedPort(), "u", "");
+    auto s = std::make_unique<DatabaseExplorerScreen>(down);
+    for (int width : {1200, 700}) {
+        s->resize(width, 800);
+        s->show();
+        ASSERT_TRUE(loaded(*s));
+        QCoreApplication::processEvents();
+        auto *text = visible<QLabel>(s.get(), "explorerErrorText");
+        ASSERT_NE(text, nullptr);
+        EXPECT_TRUE(text->text().startsWith("Error 2002 (HY000): ")) << text->text().toStdString();
+        EXPECT_GT(text->text().size(), QString("Error 2002 (HY000): ").size()) << "the server's words follow the number";
+        EXPECT_GE(text->height(), text->heightForWidth(text->width())) << width << ": no line of it is cut";
+    }
+    evict(down.id);
 }
 
 TEST_F(ExplorerStateTest, MongoProfilesGetNoQueryEntries) {
@@ -767,6 +834,26 @@ TEST_F(ExplorerSqliteTest, TablesCardSelectModeAndBulkBar) {
     rows->activate(1, ExplorerTableList::Part::row, {});
     ASSERT_TRUE(s->topPage());
     s->topPage()->close();
+}
+
+// The count and the bulk actions name only tables still listed: a table gone on reload leaves
+// the selection, so no stale "2 selected" and no truncate of a table not shown.
+TEST_F(ExplorerSqliteTest, TheSelectionKeepsOnlyListedTables) {
+    auto s = open(700);
+    ASSERT_TRUE(finish(s->loadTables("shop.db")));
+    auto *overview = s->findChild<ExplorerOverview *>();
+    s->setSelectionMode(true);
+    for (const char *t : {"customers", "orders"}) s->toggleTableSelected(t);
+    EXPECT_EQ(overview->findChild<QLabel *>("bulkSelectedCount")->text(), "2 selected");
+
+    async::take(s->session()->executeRawSql("DROP VIEW big_orders"));
+    async::take(s->session()->executeRawSql("DROP TABLE orders"));
+    ASSERT_TRUE(finish(s->loadTables("shop.db")));
+    EXPECT_EQ(s->selectedTables(), QStringList({"customers"}));
+    EXPECT_EQ(overview->findChild<QLabel *>("bulkSelectedCount")->text(), "1 selected");
+
+    s->toggleTableSelected("customers");
+    EXPECT_FALSE(overview->findChild<QWidget *>("bulkActionBar")->isVisible());
 }
 
 TEST_F(ExplorerSqliteTest, GridSearchSelectAllAndEmptyStates) {

@@ -8,6 +8,7 @@
 
 #include "core/utils/async.h"
 #include "core/utils/store_registry.h"
+#include "domain/services/db/session_factory.h"
 #include "domain/services/usage/usage_stats.h"
 #include "platform/preferences.h"
 #include "presentation/providers/active_session_provider.h"
@@ -26,10 +27,17 @@
 #include "presentation/screens/shell/navigation_table.h"
 #include "presentation/screens/shell/tab_switcher_dialog.h"
 #include "presentation/screens/shell/tool_screen_registry.h"
+#include "presentation/screens/table_data/table_data_grid.h"
+#include "presentation/screens/table_data/table_data_model.h"
+#include "presentation/screens/table_data/table_data_screen.h"
+#include "presentation/screens/table_data/table_data_test_support.h"
 #include "presentation/widgets/overlay_panel.h"
 #include "presentation/widgets/route_stack.h"
+#include "presentation/widgets/unsaved_changes.h"
 #include "support/app_stores_test.h"
+#include "support/dialogs.h"
 #include "support/qt_printers.h"
+#include "support/sql_engines.h"
 #include "support/stub_session.h"
 #include "support/test_env.h"
 
@@ -48,6 +56,9 @@ void answerConfirm(const char *button, QString *title = nullptr) {
 }
 
 int openConfirmDialogs() { return activeConfirm() && activeConfirm()->isVisible() ? 1 : 0; }
+
+// Saves the screen's pending edits; false when the save did not end in time or left some.
+bool settleSave(TableDataScreen *data) { return async::waitFor(data->saveAll(), 20000) && !data->hasPendingChanges(); }
 
 class DesktopHomeTest : public testenv::AppStoresTest {
 protected:
@@ -126,7 +137,7 @@ TEST_F(DesktopHomeTest, LayoutFollowsTheWidthAt720) {
     home->resize(900, 800);
     QCoreApplication::processEvents();
     ASSERT_EQ(home->layout(), HomeScreen::Layout::desktop);
-    EXPECT_TRUE(home->desktop()->model().openedTabs().isEmpty()); // the old layout's state is gone
+    EXPECT_EQ(home->desktop()->model().openedTabs(), QList<int>({8})) << "the layout comes back as it was left";
     EXPECT_TRUE(HomeScreen::isDesktopWidth(720));
     EXPECT_FALSE(HomeScreen::isDesktopWidth(719.9));
 }
@@ -276,6 +287,96 @@ TEST_F(DesktopHomeTest, DisconnectInTheExplorerClosesItsTabWithoutASecondQuestio
     EXPECT_EQ(questions, 1);
     EXPECT_TRUE(sessions.sessions().isEmpty());
 }
+
+// A table edit in a session tab is neither lost by a switch to the narrow layout and back nor
+// by closing the tab without a question.
+class DesktopHomeEditsTest : public DesktopHomeTest, public ::testing::WithParamInterface<const char *> {
+protected:
+    void TearDown() override {
+        DesktopHomeTest::TearDown();
+        if (engine) testenv::closeEngine(*engine);
+    }
+    TableDataScreen *openTable(DesktopHome *d) {
+        // A session of its own: closing the tab ends it, and the engine's stays for the checks.
+        std::shared_ptr<BaseSession> own = SessionFactory::create(engine->profile->engine);
+        if (!async::waitFor(own->connect(*engine->profile), 20000)) return nullptr;
+        stores<ActiveSessionProvider>().addSession(*engine->profile, own);
+        d->openDbSession(*engine->profile);
+        auto *explorer = qobject_cast<DatabaseExplorerScreen *>(d->sessionScreen(1));
+        EXPECT_NE(explorer, nullptr);
+        if (!explorer) return nullptr;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !explorer->isLoading(); }, 20000));
+        EXPECT_TRUE(async::waitFor(explorer->selectSchema(engine->database), 20000));
+        explorer->openTableInTab(engine->database, "items");
+        TableDataScreen *data = nullptr;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                data = explorer->findChild<TableDataScreen *>();
+                return data && !data->isLoading() && !data->isCounting() && !data->model()->rows().isEmpty();
+            },
+            20000));
+        return data;
+    }
+    QString stored() { return tabledatatest::storedName(*engine); }
+    std::shared_ptr<testenv::SqlEngine> engine;
+};
+
+TEST_P(DesktopHomeEditsTest, TheNarrowLayoutAndBackKeepTabsAndEdits) {
+    WF_OPEN_ENGINE(e, GetParam());
+    engine = e;
+    tabledatatest::createItems(*engine);
+    DesktopHome *d = start();
+    ASSERT_NE(d, nullptr);
+    d->navigate(8);
+    QPointer<TableDataScreen> data = openTable(d);
+    ASSERT_NE(data, nullptr);
+    tabledatatest::typeName(data, "kept across layouts");
+
+    home->resize(600, 800);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(home->layout(), HomeScreen::Layout::narrow);
+    EXPECT_FALSE(data.isNull()) << "the desktop layout waits, hidden";
+    home->resize(1200, 800);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(home->layout(), HomeScreen::Layout::desktop);
+    EXPECT_EQ(home->desktop(), d);
+    EXPECT_EQ(d->model().openedTabs(), QList<int>({8}));
+    EXPECT_EQ(d->model().sessionTabs().size(), 1);
+    ASSERT_FALSE(data.isNull());
+    EXPECT_TRUE(data->hasPendingChanges());
+    ASSERT_TRUE(settleSave(data));
+    EXPECT_EQ(stored(), "kept across layouts");
+}
+
+TEST_P(DesktopHomeEditsTest, ClosingTheSessionTabSettlesItsEdits) {
+    WF_OPEN_ENGINE(e, GetParam());
+    engine = e;
+    tabledatatest::createItems(*engine);
+    DesktopHome *d = start();
+    ASSERT_NE(d, nullptr);
+    QPointer<TableDataScreen> data = openTable(d);
+    ASSERT_NE(data, nullptr);
+    tabledatatest::typeName(data, "saved with the tab");
+    const struct {
+        const char *button;
+        bool closed;
+        QString stored;
+    } answers[] = {
+        {"unsavedCancel", false, "stored"},
+        {"unsavedSave", true, "saved with the tab"},
+    };
+    for (const auto &a : answers) {
+        d->closeSessionTab(1);
+        ASSERT_TRUE(testdialogs::answer(Unsaved::kDialogName, a.button)) << a.button;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return d->model().sessionTabs().isEmpty() == a.closed; }, 20000)) << a.button;
+        QTest::qWait(50);
+        EXPECT_EQ(d->model().sessionTabs().isEmpty(), a.closed) << a.button;
+        EXPECT_EQ(stored(), a.stored) << a.button;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, DesktopHomeEditsTest, ::testing::Values("mariadb", "sqlite"),
+                         [](const auto &info) { return std::string(info.param); });
 
 TEST_F(DesktopHomeTest, KeysCycleJumpAndOpenTheSwitcher) {
     DesktopHome *d = start();

@@ -160,6 +160,44 @@ TEST_F(DesktopTabBarTest, StripContentActiveTabAndCapsules) {
     }
 }
 
+// More tabs than room: the active tab is scrolled into view, whole, and never under the
+// capsules, after opening, activating and narrowing alike.
+TEST_F(DesktopTabBarTest, TheActiveTabIsAlwaysInView) {
+    indicators->setMinimumWidth(300);
+    bar->resize(700, 40);
+    QList<int> tools;
+    for (int i = 1; i <= 8; ++i) tools << i;
+    QList<SessionTab> sessions;
+    for (int i = 1; i <= 6; ++i) sessions << session(i);
+    auto shownWhole = [&](QWidget *tab) {
+        auto *scroll = bar->findChild<QWidget *>("tabBarScroll");
+        const QRect inBar(tab->mapTo(bar.get(), QPoint(0, 0)), tab->size());
+        const QRect view(scroll->mapTo(bar.get(), QPoint(0, 0)), scroll->size());
+        return view.contains(inBar) && !inBar.intersects(QRect(indicators->mapTo(bar.get(), QPoint(0, 0)), indicators->size()));
+    };
+    const struct {
+        const char *what;
+        int current;
+        std::optional<int> session;
+        int width;
+    } steps[] = {
+        {"the last session opened", 3, 6, 700},
+        {"the first tool activated", 1, {}, 700},
+        {"a middle session", 3, 3, 700},
+        {"the window narrowed", 3, 6, 520},
+    };
+    for (const auto &st : steps) {
+        set(tools, st.current, sessions, st.session);
+        bar->resize(st.width, 40);
+        QCoreApplication::processEvents();
+        QWidget *active = nullptr;
+        for (QWidget *t : bar->toolTabWidgets() + bar->sessionTabWidgets())
+            if (t->property("tabActive").toBool()) active = t;
+        ASSERT_NE(active, nullptr) << st.what;
+        EXPECT_TRUE(shownWhole(active)) << st.what;
+    }
+}
+
 TEST_F(DesktopTabBarTest, TheActiveLookMovesOverAShortAnimation) {
     set({3, 4}, 3);
     auto level = [&](int position) { return bar->toolTabWidgets()[position]->property("activeLevel").toReal(); };

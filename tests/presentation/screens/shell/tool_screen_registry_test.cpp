@@ -1,9 +1,11 @@
+#include <QLabel>
 #include <QWidget>
 #include <gtest/gtest.h>
 #include <memory>
 
 #include "core/utils/store_registry.h"
 #include "presentation/providers/app_stores.h"
+#include "presentation/providers/locale_provider.h"
 #include "presentation/screens/shell/tool_screen_registry.h"
 #include "support/app_stores_test.h"
 #include "support/test_env.h"
@@ -33,6 +35,21 @@ TEST_F(ToolScreenRegistryTest, ScreensRegisteredInTheirOwnFilesAreThereAtLoad) {
         std::unique_ptr<QWidget> screen(ToolScreens::create(c.toolId, ToolScreenContext{}));
         ASSERT_TRUE(screen);
         EXPECT_STREQ(screen->metaObject()->className(), c.screenClass);
+    }
+}
+
+// The placeholder's own line reads from the string table in the chosen language.
+TEST_F(ToolScreenRegistryTest, ThePlaceholderSpeaksTheChosenLanguage) {
+    const struct {
+        const char *lang;
+        QString line;
+    } cases[] = {{"id", "Tool ini belum tersedia di versi ini."}, {"en", "This tool is not available in this version yet."}};
+    for (const auto &c : cases) {
+        stores<LocaleProvider>().setLanguage(c.lang);
+        std::unique_ptr<QWidget> screen(ToolScreens::create("no_such_tool", ToolScreenContext{}));
+        auto *note = screen->findChild<QLabel *>("placeholderNote");
+        ASSERT_NE(note, nullptr);
+        EXPECT_EQ(note->text(), c.line) << c.lang;
     }
 }
 

@@ -1,3 +1,4 @@
+#include <QHash>
 #include <QSet>
 #include <gtest/gtest.h>
 
@@ -227,6 +228,27 @@ TEST_F(ToolsGridTest, DesktopGridOrderHidingAndTaps) {
     grid->tapTool("git_client"); // no entry in the table: its screen opens as a page
     EXPECT_TRUE(stack->canPop());
     EXPECT_EQ(navigated.size(), 3);
+}
+
+// Tools that need macOS itself are marked as such elsewhere instead of looking ready.
+TEST_F(ToolsGridTest, MacOnlyToolsAreMarkedOnOtherSystems) {
+    HomeToolsGrid *grid = showGrid(4, ToolsCatalogue::desktopExcluded(), {});
+    QHash<QString, FeatureCard *> cards;
+    for (FeatureCard *card : grid->cards()) cards.insert(card->toolId(), card);
+    const struct {
+        const char *id;
+        bool macOnly;
+    } tools[] = {{"mac_cleaner", true}, {"system_monitor", true}, {"local_terminal", false}, {"notes", false}};
+    for (const auto &t : tools) {
+        ASSERT_TRUE(cards.contains(t.id)) << t.id;
+        EXPECT_EQ(ToolsCatalogue::byIdOrFirst(t.id).macOnly, t.macOnly) << t.id;
+#if defined(Q_OS_MACOS)
+        EXPECT_NE(cards[t.id]->badge(), "macOS only") << t.id;
+#else
+        EXPECT_EQ(cards[t.id]->badge() == "macOS only", t.macOnly) << t.id;
+        EXPECT_EQ(ToolsCatalogue::byIdOrFirst(t.id).worksHere(), !t.macOnly) << t.id;
+#endif
+    }
 }
 
 TEST_F(ToolsGridTest, ReorderIsSavedAndReadBack) {

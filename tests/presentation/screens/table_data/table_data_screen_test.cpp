@@ -232,7 +232,11 @@ TEST_P(TableDataScreenTest, LeavingWithPendingEditsAsksFirst) {
     close->click();
     QDialog *asked = dialogNamed("unsavedChangesDialog");
     ASSERT_NE(asked, nullptr) << "the tab's close button asks before dropping edits";
-    asked->reject();
+    for (QAbstractButton *b : asked->findChildren<QAbstractButton *>())
+        EXPECT_TRUE(QKeySequence::mnemonic(b->text()).isEmpty()) << "shown as written: " << b->text().toStdString();
+    auto *cancel = asked->findChild<QAbstractButton *>("dialogCancel");
+    ASSERT_NE(cancel, nullptr) << "the question can be taken back";
+    cancel->click();
     QTest::qWait(50);
     EXPECT_EQ(closed, 0);
     EXPECT_TRUE(screen->hasPendingChanges());
@@ -545,6 +549,68 @@ TEST_P(TableDataScreenTest, GridGesturesMenusAndDialogs) {
     insert->generate();
     for (const QString &c : insert->columns()) EXPECT_FALSE(insert->field(c)->text().isEmpty()) << c.toStdString();
     insert->reject();
+}
+
+// The grid takes the keyboard as Qt's own views do, and its keys never leave it.
+TEST_P(TableDataScreenTest, TheKeyboardMovesEditsAndSaves) {
+    openById("items");
+    screen->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+    TableDataView *view = screen->view();
+    view->setFocus();
+    view->setCurrentCell(0, "grp");
+    using Cell = std::pair<int, QString>;
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        Cell after;
+    } moves[] = {
+        {Qt::Key_Right, Qt::NoModifier, {0, "id"}},
+        {Qt::Key_Down, Qt::NoModifier, {1, "id"}},
+        {Qt::Key_Tab, Qt::NoModifier, {1, "name"}},
+        {Qt::Key_Backtab, Qt::ShiftModifier, {1, "id"}},
+        {Qt::Key_End, Qt::NoModifier, {1, "created"}},
+        {Qt::Key_Tab, Qt::NoModifier, {2, "grp"}},
+        {Qt::Key_Backtab, Qt::ShiftModifier, {1, "created"}},
+        {Qt::Key_Home, Qt::NoModifier, {1, "grp"}},
+        {Qt::Key_Left, Qt::NoModifier, {1, "grp"}},
+        {Qt::Key_Up, Qt::NoModifier, {0, "grp"}},
+        {Qt::Key_Up, Qt::NoModifier, {0, "grp"}},
+        {Qt::Key_Right, Qt::NoModifier, {0, "id"}},
+        {Qt::Key_Right, Qt::NoModifier, {0, "name"}},
+    };
+    for (const auto &m : moves) {
+        QTest::keyClick(view, m.key, m.modifiers);
+        ASSERT_TRUE(view->currentCell().has_value());
+        EXPECT_EQ(*view->currentCell(), m.after) << QKeySequence(m.key | m.modifiers).toString().toStdString();
+        EXPECT_TRUE(view->hasFocus()) << "the key stays in the grid";
+        EXPECT_FALSE(screen->model()->isEditing());
+    }
+
+    // Enter edits; Escape leaves the editor and the cell as they were.
+    const QVariant before = screen->model()->displayedValue(0, "name");
+    QTest::keyClick(view, Qt::Key_Return);
+    ASSERT_NE(view->editor(), nullptr);
+    EXPECT_EQ(screen->model()->editingColumn(), "name");
+    QTest::keyClicks(view->editor()->lineEdit(), "zz");
+    QTest::keyClick(view->editor()->lineEdit(), Qt::Key_Escape);
+    EXPECT_FALSE(screen->model()->isEditing());
+    EXPECT_FALSE(screen->hasPendingChanges());
+    EXPECT_EQ(screen->model()->displayedValue(0, "name"), before);
+
+    // F2 edits; Tab keeps the text and goes on to the next cell; Ctrl+S saves.
+    QTest::keyClick(view, Qt::Key_F2);
+    ASSERT_NE(view->editor(), nullptr);
+    view->editor()->lineEdit()->selectAll();
+    QTest::keyClicks(view->editor()->lineEdit(), "typed by keys");
+    QTest::keyClick(view->editor()->lineEdit(), Qt::Key_Tab);
+    EXPECT_FALSE(screen->model()->isEditing());
+    EXPECT_TRUE(screen->model()->hasPending(0, "name"));
+    EXPECT_EQ(*view->currentCell(), (Cell{0, "note"}));
+    const QString id = screen->model()->rows()[0].text("id");
+    QTest::keyClick(view, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->hasPendingChanges() && settled(); }, kWaitMs));
+    EXPECT_EQ(engine->value("SELECT name FROM " + engine->table("items") + " WHERE id = " + id), "typed by keys");
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, TableDataScreenTest, ::testing::Values("mariadb", "sqlite", "postgres"),

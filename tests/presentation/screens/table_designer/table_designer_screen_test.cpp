@@ -1,6 +1,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDialog>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -15,6 +16,7 @@
 #include "presentation/screens/table_designer/table_designer_tabs.h"
 #include "presentation/screens/table_schema/table_schema_screen.h"
 #include "presentation/widgets/floating_message.h"
+#include "presentation/widgets/unsaved_changes.h"
 #include "support/dialogs.h"
 #include "support/sql_engines.h"
 #include "support/stub_session.h"
@@ -53,8 +55,8 @@ protected:
         if (engine) testenv::closeEngine(*engine);
     }
 
-    TableDesignerScreen *open() {
-        designer = std::make_unique<TableDesignerScreen>(engine->session, engine->database, "orders");
+    TableDesignerScreen *open(const QString &table = "orders") {
+        designer = std::make_unique<TableDesignerScreen>(engine->session, engine->database, table);
         designer->resize(1100, 700);
         designer->show();
         EXPECT_TRUE(QTest::qWaitFor([&] { return !designer->isLoading(); }, kWaitMs));
@@ -283,6 +285,101 @@ TEST_P(TableDesignerScreenTest, DroppingAColumnAsksAndCommentsAreWritten) {
     if (engine->dialect != SqlDialect::sqlite) {
         EXPECT_EQ(designer->changes().tableComment, "orders' table");
     }
+}
+
+// Declared types the designer's list lacks are shown as the database has them, and a save of
+// something else leaves them as they were (the drop-down once fell back to its first entry).
+TEST_P(TableDesignerScreenTest, TypesOutsideTheListAreShownAndKept) {
+    struct Odd {
+        const char *column, *declared, *shown, *length;
+    };
+    std::vector<Odd> odd;
+    if (engine->dialect == SqlDialect::sqlite)
+        odd = {{"title", "NVARCHAR(70)", "NVARCHAR", "70"},
+               {"big", "UNSIGNED BIG INT", "UNSIGNED", ""},
+               {"body", "CLOB", "CLOB", ""}};
+    else if (engine->dialect == SqlDialect::mySql)
+        odd = {{"title", "VARBINARY(16)", "VARBINARY", "16"},
+               {"kinds", "SET('a','b')", "SET", ""},
+               {"body", "LONGBLOB", "LONGBLOB", ""}};
+    else
+        odd = {{"title", "money", "MONEY", ""}, {"kinds", "xml", "XML", ""}, {"body", "tsvector", "TSVECTOR", ""}};
+    QStringList columns{"id " + engine->autoKey(), "other INT"};
+    for (const Odd &o : odd) columns << QString(o.column) + " " + o.declared;
+    engine->exec("CREATE TABLE " + engine->table("odd") + " (" + columns.join(", ") + ")");
+    const auto typeOf = [&](const QString &column) {
+        if (engine->dialect == SqlDialect::sqlite)
+            return value("SELECT type FROM pragma_table_info('odd') WHERE name = '" + column + "'");
+        if (engine->dialect == SqlDialect::mySql)
+            return value("SELECT COLUMN_TYPE FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = '" + engine->database +
+                         "' AND TABLE_NAME = 'odd' AND COLUMN_NAME = '" + column + "'");
+        return value("SELECT format_type(atttypid, atttypmod) FROM pg_attribute WHERE attrelid = '" + engine->database +
+                     ".odd'::regclass AND attname = '" + column + "'");
+    };
+    QStringList before;
+    for (const Odd &o : odd) before << typeOf(o.column);
+
+    open("odd");
+    for (const Odd &o : odd) {
+        const FieldRowPtr f = field(o.column);
+        ASSERT_NE(f, nullptr) << o.column;
+        QWidget *line = designer->fieldsTab()->findChild<QWidget *>(QString("fieldLine_%1").arg(quintptr(f.get())));
+        ASSERT_NE(line, nullptr);
+        auto *box = line->findChild<QComboBox *>("fieldType");
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->currentText(), o.shown) << o.declared;
+        EXPECT_EQ(f->length, o.length) << o.declared;
+    }
+    // SQLite renames only; the others rewrite the odd columns themselves with a new comment.
+    if (engine->dialect == SqlDialect::sqlite) {
+        edit("other", [](FieldRow &f) { f.name = "renamed"; });
+    } else {
+        for (const Odd &o : odd) edit(o.column, [](FieldRow &f) { f.comment = "kept"; });
+    }
+    ASSERT_TRUE(save());
+    EXPECT_EQ(FloatingMessage::current(designer.get()), "Saved! Table updated.");
+    QStringList after;
+    for (const Odd &o : odd) after << typeOf(o.column);
+    EXPECT_EQ(after, before);
+    if (engine->dialect != SqlDialect::sqlite) {
+        ASSERT_NE(field("title"), nullptr);
+        EXPECT_EQ(field("title")->comment, "kept") << "the save did run";
+    } else {
+        EXPECT_NE(field("renamed"), nullptr) << "the save did run";
+    }
+}
+
+// Back with pending changes asks first: cancel stays, discard leaves the table as it was,
+// save writes the changes and then leaves.
+TEST_P(TableDesignerScreenTest, BackAsksBeforeChangesAreLost) {
+    open();
+    int left = 0;
+    QObject::connect(designer.get(), &TableDesignerScreen::backRequested, [&] { ++left; });
+    auto *back = designer->findChild<QAbstractButton *>("designerBack");
+    ASSERT_NE(back, nullptr);
+    back->click();
+    EXPECT_EQ(left, 1) << "nothing pending: no question";
+
+    const auto hasColumn = [&](const QString &name) {
+        const Rows rows = engine->query("SELECT * FROM " + engine->table("orders"));
+        return !rows.isEmpty() && rows.first().contains(name);
+    };
+    const struct {
+        const char *button;
+        int leftAfter;
+        bool renamed;
+    } answers[] = {{"unsavedCancel", 1, false}, {"unsavedDiscard", 2, false}, {"unsavedSave", 3, true}};
+    for (const auto &a : answers) {
+        if (!designer->hasPendingChanges()) edit("status", [](FieldRow &f) { f.name = "state"; });
+        back->click();
+        ASSERT_TRUE(answer(Unsaved::kDialogName, a.button)) << a.button;
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return left == a.leftAfter && !designer->isSaving() && !designer->isLoading(); }, kWaitMs))
+            << a.button;
+        EXPECT_EQ(hasColumn("state"), a.renamed) << a.button;
+        EXPECT_EQ(hasColumn("status"), !a.renamed) << a.button;
+    }
+    EXPECT_FALSE(designer->hasPendingChanges());
 }
 
 TEST_P(TableDesignerScreenTest, TheSchemaScreenMarksEveryKeyColumn) {

@@ -16,7 +16,6 @@ namespace sql_dump {
 
 namespace {
 
-
 // The dump file, written in large pieces under a temporary name until commit.
 class DumpFile {
 public:
@@ -276,7 +275,8 @@ ExportResult runExport(BaseSession &session, const ExportRequest &r, const LogFn
                             if (first.contains(QStringLiteral("Create View"))) {
                                 isView = true;
                                 views << QStringLiteral("DROP VIEW IF EXISTS ") + t.quoted + QStringLiteral(";\n") +
-                                             first.text(QStringLiteral("Create View")) + QStringLiteral(";\n");
+                                             withoutDatabaseQualifier(first.text(QStringLiteral("Create View")), t.schema) +
+                                             QStringLiteral(";\n");
                             } else {
                                 const QString create = first.contains(QStringLiteral("Create Table"))
                                                            ? first.text(QStringLiteral("Create Table"))

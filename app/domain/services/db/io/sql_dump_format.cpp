@@ -163,4 +163,35 @@ QString footer(const QString &engine) {
     return isMySqlEngine(engine) ? QStringLiteral("SET FOREIGN_KEY_CHECKS=1;\n") : QString();
 }
 
+QString withoutDatabaseQualifier(const QString &ddl, const QString &database) {
+    const QString qualifier = quoteName(database, SqlDialect::mySql) + u'.';
+    QString out;
+    out.reserve(ddl.size());
+    const qsizetype n = ddl.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = ddl[i];
+        if (c == u'`') {
+            if (QStringView(ddl).mid(i).startsWith(qualifier)) {
+                i += qualifier.size();
+                continue;
+            }
+            // A quoted name as a whole ("``" stands for one backtick).
+            qsizetype j = i + 1;
+            while (j < n && !(ddl[j] == u'`' && (j + 1 >= n || ddl[j + 1] != u'`'))) j += ddl[j] == u'`' ? 2 : 1;
+            out += QStringView(ddl).mid(i, qMin(j + 1, n) - i);
+            i = j + 1;
+        } else if (c == u'\'' || c == u'"') {
+            qsizetype j = i + 1;
+            while (j < n && ddl[j] != c) j += ddl[j] == u'\\' ? 2 : 1;
+            out += QStringView(ddl).mid(i, qMin(j + 1, n) - i);
+            i = j + 1;
+        } else {
+            out += c;
+            ++i;
+        }
+    }
+    return out;
+}
+
 } // namespace sql_dump

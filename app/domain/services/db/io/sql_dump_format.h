@@ -56,6 +56,11 @@ QString footer(const QString &engine);
 // when they are not zero; no zone.
 QString generatedStamp(const QDateTime &local, int microseconds = 0);
 
+// A MySQL-family CREATE statement (SHOW CREATE VIEW's text) without the name of `database`
+// in front of its names: `db`.`v` becomes `v` and `db`.`t`.`c` becomes `t`.`c`, outside
+// quoted text only, so the dump restores into a database of any name.
+QString withoutDatabaseQualifier(const QString &ddl, const QString &database);
+
 // The first line of a message or statement, for one-line log entries.
 inline QString firstLine(const QString &text) { return text.section(u'\n', 0, 0); }
 

@@ -67,7 +67,7 @@ ExportResult runExport(BaseSession &session, const ExportRequest &r, const LogFn
             const QString path = db_io::tableFilePath(r.folder, r.database, table, r.stamp, r.format);
             const qint64 rows = exportTable(session, r, ref, path);
             log(QStringLiteral("  ✅ ") + table + QStringLiteral(" → ") + db_io::kbText(QFileInfo(path).size()) +
-                QStringLiteral(" KB, ") + QString::number(rows) + QStringLiteral(" rows"));
+                QStringLiteral(" KB, ") + QString::number(rows) + (rows == 1 ? QStringLiteral(" row") : QStringLiteral(" rows")));
             ++result.exported;
             if (progress) progress(result.exported);
         } catch (const std::exception &e) {

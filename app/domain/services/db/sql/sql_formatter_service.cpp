@@ -23,6 +23,7 @@ struct Rules {
     bool delimiterCommands = false;
     bool triggerBodies = false; // CREATE TRIGGER ... BEGIN ...; ... END (SQLite)
     bool psqlLines = false;     // psql meta-command lines and COPY ... FROM stdin data
+    bool bracketQuotes = false; // [name] quotes an identifier (SQLite, and MSSQL through Generic)
     bool lineCommands() const { return delimiterCommands || psqlLines; }
 };
 
@@ -31,7 +32,7 @@ Rules rulesFor(SqlDialect d, bool script) {
     switch (d) {
     case SqlDialect::generic:
     case SqlDialect::noSql: // nothing of its own to split: the generic rules
-        r.hashComments = r.dollarQuotes = r.backslashEscapes = true;
+        r.hashComments = r.dollarQuotes = r.backslashEscapes = r.bracketQuotes = true;
         r.delimiterCommands = script;
         break;
     case SqlDialect::mySql:
@@ -42,7 +43,7 @@ Rules rulesFor(SqlDialect d, bool script) {
         r.dollarQuotes = r.escapeStringsOnly = true;
         r.psqlLines = script;
         break;
-    case SqlDialect::sqlite: r.triggerBodies = true; break;
+    case SqlDialect::sqlite: r.triggerBodies = r.bracketQuotes = true; break;
     }
     return r;
 }
@@ -68,7 +69,7 @@ inline bool continuesDollarTag(char16_t c) { return isAsciiIdent(c) || (c >= 0x8
 // Characters that end the fast path of the walk outside quotes and comments.
 constexpr std::array<bool, 128> makeSpecial() {
     std::array<bool, 128> t{};
-    t[u'-'] = t[u'/'] = t[u'\''] = t[u'"'] = t[u'`'] = t[u'#'] = t[u'$'] = t[u'\n'] = true;
+    t[u'-'] = t[u'/'] = t[u'\''] = t[u'"'] = t[u'`'] = t[u'#'] = t[u'$'] = t[u'\n'] = t[u'['] = true;
     return t;
 }
 constexpr std::array<bool, 128> kSpecial = makeSpecial();
@@ -156,6 +157,13 @@ public:
                 m_sawSql = true;
                 i = quotedEnd(i, c);
                 continue;
+            case u'[':
+                if (m_r.bracketQuotes) {
+                    m_sawSql = true;
+                    i = bracketEnd(i);
+                    continue;
+                }
+                break;
             case u'$':
                 if (m_r.dollarQuotes && (i == 0 || !continuesIdentifier(m_s[i - 1]))) {
                     const qsizetype tag = dollarTagLength(i);
@@ -298,6 +306,19 @@ private:
             } else {
                 ++j;
             }
+        }
+        return m_n;
+    }
+
+    // Past the "]" that closes the bracket-quoted name at i ("]]" stands for one "]").
+    qsizetype bracketEnd(qsizetype i) const {
+        for (qsizetype j = i + 1; j < m_n; ++j) {
+            if (m_s[j] != u']') continue;
+            if (j + 1 < m_n && m_s[j + 1] == u']') {
+                ++j;
+                continue;
+            }
+            return j + 1;
         }
         return m_n;
     }

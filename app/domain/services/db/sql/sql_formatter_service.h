@@ -9,11 +9,14 @@
 
 // The lexical rules that differ between engines and decide where a statement ends.
 //
-//                 "#" comment   $tag$ bodies   backslash escapes        /*! ... */ is SQL   DELIMITER lines
-//   Generic       yes           yes            in '…' and "…"           no                  yes (splitScript)
-//   MySql         yes           no             in '…' and "…"           yes                 yes (splitScript)
-//   PostgreSql    no            yes            only in E'…'             no                  no
-//   Sqlite        no            no             never                    no                  no
+//                 "#" comment   $tag$ bodies   backslash escapes        /*! ... */ is SQL   DELIMITER lines     [name]
+//   Generic       yes           yes            in '…' and "…"           no                  yes (splitScript)   yes
+//   MySql         yes           no             in '…' and "…"           yes                 yes (splitScript)   no
+//   PostgreSql    no            yes            only in E'…'             no                  no                  no
+//   Sqlite        no            no             never                    no                  no                  yes
+//
+// '…', "…" and `…` quote in every dialect; [name] quotes an identifier where the table says
+// so (SQLite's and MSSQL's form, MSSQL going through Generic), "]]" standing for "]".
 //
 // In Sqlite a CREATE [TEMP] TRIGGER statement ends only at a terminator right after END, so
 // the statements of its BEGIN ... END body stay inside it. Scripts in PostgreSql follow psql:

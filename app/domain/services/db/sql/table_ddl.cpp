@@ -254,6 +254,19 @@ bool FieldRow::typeChanged() const {
     return type.trimmed() != originalType || length.trimmed() != originalLength || decimals.trimmed() != originalDecimals;
 }
 
+void DesignerChanges::clearEdits() {
+    modified.clear();
+    dropped.clear();
+    added.clear();
+    addedIndexes.clear();
+    droppedIndexes.clear();
+    addedForeignKeys.clear();
+    droppedForeignKeys.clear();
+    addedTriggers.clear();
+    droppedTriggers.clear();
+    commentChanged = false;
+}
+
 QString DdlScript::text(SqlDialect dialect) const {
     QStringList lines;
     for (const DdlStatement &s : statements) {

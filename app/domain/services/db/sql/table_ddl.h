@@ -85,6 +85,9 @@ struct DesignerChanges {
     QList<Row> addedTriggers;
     QString tableComment;
     bool commentChanged = false;
+
+    // Forgets every pending edit; the loaded state stays.
+    void clearEdits();
 };
 
 struct DdlStatement {

@@ -179,8 +179,10 @@ TopbarPomodoro::TopbarPomodoro(std::function<void()> onOpenFullView, QWidget *pa
 void TopbarPomodoro::updateLook() {
     const auto &c = AppTheme::colors();
     if (m_provider.isRunning()) {
-        const QColor color = modeColor(m_provider.mode());
-        setLook({QStringLiteral("play_arrow"), color, m_provider.formattedTime(), color, AppTheme::withOpacity(color, 0.12),
+        const QColor mode = modeColor(m_provider.mode());
+        // On the dark bar the mode's colour itself reads too faintly against its own tint.
+        const QColor color = c.dark ? mode.lighter(135) : mode;
+        setLook({QStringLiteral("play_arrow"), color, m_provider.formattedTime(), color, AppTheme::withOpacity(mode, 0.12),
                  AppTheme::withOpacity(color, 0.4)});
     } else {
         setLook({QStringLiteral("timer"), c.onSurfaceVariant, QStringLiteral("Pomodoro"), c.onSurface,

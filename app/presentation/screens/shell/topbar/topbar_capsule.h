@@ -24,6 +24,7 @@ public:
         QColor border;
     };
     void setLook(const Look &look);
+    const Look &look() const { return m_look; }
     QString text() const;
 
 Q_SIGNALS:

@@ -14,6 +14,7 @@
 #include "domain/services/db/io/db_io_scratch.h"
 #include "domain/services/db/io/sql_dump_import.h"
 #include "domain/services/db/io/table_io_jobs.h"
+#include "domain/services/db/session_roads.h"
 #include "domain/services/ssh/host_key_prompt.h"
 #include "domain/services/ssh/known_hosts_store.h"
 #include "platform/process_runner.h"
@@ -161,12 +162,7 @@ protected:
         HostKeyPrompt::setDefaultInstance(previousPrompt);
     }
     static ConnectionProfile viaSsh(ConnectionProfile p, const testenv::Server &ssh) {
-        p.useSsh = true;
-        p.sshHost = ssh.host;
-        p.sshPort = ssh.port;
-        p.sshUsername = ssh.user;
-        p.sshPassword = ssh.password;
-        p.useSshKey = false;
+        sessiontest::routeThroughSsh(p, ssh);
         return p;
     }
     // Runs a blocking job off the UI thread, as the dialogs do (the host-key question needs it).
@@ -240,6 +236,7 @@ TEST_P(SshRoundTrip, FailuresOnTheServerAreFailures) {
     // A wrong SSH password is an exception of the connection.
     log.clear();
     ConnectionProfile wrong = viaSsh(db->profile, ssh);
+    wrong.useSshKey = false;
     wrong.sshPassword = ssh.password + "-no";
     EXPECT_TRUE(runJob([&] { return runSshImport({wrong, db->database, broken}, [&](const QString &l) { log << l; }); }));
     EXPECT_TRUE(log.last().startsWith("❌ Exception: ")) << log.join('\n');

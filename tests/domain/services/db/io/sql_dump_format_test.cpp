@@ -63,6 +63,30 @@ TEST(SqlDumpFormat, NamesAndLines) {
     EXPECT_EQ(sql_dump::dialectFor("MongoDB"), D::generic);
 }
 
+TEST(SqlDumpFormat, ViewTextsLoseTheSourceDatabaseName) {
+    const struct {
+        const char *what, *database, *in, *out;
+    } cases[] = {
+        {"view and tables", "shop",
+         "CREATE ALGORITHM=UNDEFINED DEFINER=`u`@`%` SQL SECURITY DEFINER VIEW `shop`.`v` AS select `shop`.`t`.`id` AS "
+         "`id` from `shop`.`t`",
+         "CREATE ALGORITHM=UNDEFINED DEFINER=`u`@`%` SQL SECURITY DEFINER VIEW `v` AS select `t`.`id` AS `id` from `t`"},
+        {"other databases stay", "shop", "VIEW `v` AS select 1 from `other`.`t` join `shop2`.`u`",
+         "VIEW `v` AS select 1 from `other`.`t` join `shop2`.`u`"},
+        {"a column named like the database stays", "shop", "select `t`.`shop` AS `shop` from `t`",
+         "select `t`.`shop` AS `shop` from `t`"},
+        {"quoted text stays", "shop", "select '`shop`.`t`' AS `a`, \"`shop`.x\" from `shop`.`t`",
+         "select '`shop`.`t`' AS `a`, \"`shop`.x\" from `t`"},
+        {"escaped quotes in text", "shop", "select 'it\\'s `shop`.' AS `a` from `shop`.`t`",
+         "select 'it\\'s `shop`.' AS `a` from `t`"},
+        {"a backtick in the database name", "a`b", "VIEW `a``b`.`v` AS select 1 from `a``b`.`t`",
+         "VIEW `v` AS select 1 from `t`"},
+        {"a name holding the qualifier", "shop", "select 1 AS `x``shop``.` from `shop`.`t`", "select 1 AS `x``shop``.` from `t`"},
+        {"unterminated text is kept", "shop", "select 'open `shop`.`t`", "select 'open `shop`.`t`"},
+    };
+    for (const auto &c : cases) EXPECT_EQ(sql_dump::withoutDatabaseQualifier(c.in, c.database), c.out) << c.what;
+}
+
 TEST(SqlDumpFormat, HeaderAndFooterFollowTheEngine) {
     const QDateTime at(QDate(2026, 3, 5), QTime(14, 7, 9, 123));
     EXPECT_EQ(sql_dump::header("shop", "MySQL", "db.local", 3306, at, 456),

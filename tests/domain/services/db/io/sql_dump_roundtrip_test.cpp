@@ -178,6 +178,40 @@ TEST_P(NativeDumpRoundTrip, RestoresEveryRowIntoAnEmptyDatabase) {
 
 INSTANTIATE_TEST_SUITE_P(Engines, NativeDumpRoundTrip, ::testing::Values("MariaDB", "PostgreSQL", "SQLite"));
 
+// A session without a current database (the explorer's, browsing every database) gets view
+// texts that name the source database; the dump must still restore under another name, on
+// the same server.
+TEST(NativeDumpExport, ViewsRestoreIntoADatabaseOfAnotherName) {
+    IO_SCRATCH(source, "MariaDB");
+    IO_SCRATCH(copy, "MariaDB");
+    source->exec("CREATE TABLE items (id INT PRIMARY KEY, name TEXT)");
+    source->exec("INSERT INTO items VALUES (1, 'source row')");
+    source->exec("CREATE VIEW named AS SELECT items.id, items.name FROM items WHERE name <> '`x`.'");
+    const auto browsing = iotest::connect(source->profile); // no USE: every name comes qualified
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath("dump.sql");
+    QStringList log;
+    const auto exported =
+        sql_dump::runExport(*browsing, {"MariaDB", "h", 1, source->database, file}, [&](const QString &l) { log << l; });
+    wait(browsing->dispose());
+    ASSERT_FALSE(exported.error) << log.join('\n');
+    QFile dump(file);
+    ASSERT_TRUE(dump.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(dump.readAll());
+    EXPECT_FALSE(text.contains(source->q(source->database) + ".")) << text;
+
+    QStringList importLog;
+    const auto imported =
+        sql_dump::runImport(*copy->session, {"MariaDB", copy->database, file}, [&](const QString &l) { importLog << l; });
+    ASSERT_FALSE(imported.error) << importLog.join('\n') << "\n--- dump:\n" << text;
+    EXPECT_EQ(imported.failed, 0) << importLog.join('\n');
+    // The copy's view reads the copy's table, not the source's.
+    copy->exec("UPDATE items SET name = 'copy row'");
+    EXPECT_EQ(copy->query("SELECT name FROM named").value(0).text("name"), "copy row");
+    EXPECT_EQ(source->query("SELECT name FROM named").value(0).text("name"), "source row");
+}
+
 TEST(NativeDumpExport, FiltersTablesAndOptionsAndNeverLeavesAPartialFile) {
     IO_SCRATCH(db, "MariaDB");
     db->exec("CREATE TABLE " + db->table("a") + " (id INT PRIMARY KEY, v TEXT)");

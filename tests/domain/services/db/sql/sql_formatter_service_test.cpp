@@ -89,6 +89,23 @@ TEST(SqlSplitter, FollowsTheDialect) {
              D::sqlite,
              {"CREATE TRIGGER t AFTER INSERT ON x BEGIN SELECT legend; END", "SELECT 3"}},
             {"executable comments are comments elsewhere", "/*!40101 SET NAMES utf8 */;\nSELECT 1", D::generic, {"SELECT 1"}},
+            {"brackets quote names in SQLite",
+             "SELECT [a;b] FROM [t;1]; SELECT 2",
+             D::sqlite,
+             {"SELECT [a;b] FROM [t;1]", "SELECT 2"}},
+            {"a doubled ] stays inside the name", "SELECT [a]];b]; SELECT 2", D::sqlite, {"SELECT [a]];b]", "SELECT 2"}},
+            {"quotes inside brackets are plain", "SELECT [it's;x]; SELECT 2", D::sqlite, {"SELECT [it's;x]", "SELECT 2"}},
+            {"brackets in a string", "SELECT '[x;'; SELECT 2", D::sqlite, {"SELECT '[x;'", "SELECT 2"}},
+            {"unclosed bracket runs to the end", "SELECT [a; SELECT 2", D::sqlite, {"SELECT [a; SELECT 2"}},
+            {"brackets quote by default (MSSQL)", "SELECT [a;b]; SELECT 2", D::generic, {"SELECT [a;b]", "SELECT 2"}},
+            {"brackets are plain in MySQL",
+             "SELECT JSON_EXTRACT(j, '$[0]'), a[1; SELECT 2",
+             D::mySql,
+             {"SELECT JSON_EXTRACT(j, '$[0]'), a[1", "SELECT 2"}},
+            {"array subscripts in PostgreSQL",
+             "SELECT (ARRAY[1,2])[1; SELECT 2",
+             D::postgreSql,
+             {"SELECT (ARRAY[1,2])[1", "SELECT 2"}},
         },
         &SqlFormatterService::splitStatements);
 }
@@ -157,7 +174,8 @@ TEST(SqlSplitter, StreamedScriptsSplitAsTheWholeText) {
          D::postgreSql},
         {"sqlite",
          "INSERT INTO \"t\" VALUES ('O''Reilly;'); -- c;\nSELECT 2;\n"
-         "CREATE TRIGGER tr AFTER INSERT ON t BEGIN UPDATE t SET a = 1; END;",
+         "CREATE TRIGGER tr AFTER INSERT ON t BEGIN UPDATE t SET a = 1; END;\n"
+         "CREATE TABLE [a;b] ([c]]d;] TEXT); INSERT INTO [a;b] VALUES ('[');",
          D::sqlite},
     };
     for (const auto &s : scripts) {

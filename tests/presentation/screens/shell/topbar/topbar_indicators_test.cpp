@@ -4,8 +4,10 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <cmath>
 #include <gtest/gtest.h>
 
+#include "core/theme/app_theme.h"
 #include "core/utils/async.h"
 #include "presentation/screens/shell/topbar/focus_indicator.h"
 #include "presentation/screens/shell/topbar/pomodoro_indicator.h"
@@ -174,6 +176,31 @@ TEST_F(PomodoroIndicatorTest, DefaultsQuickDurationsAndModes) {
     EXPECT_EQ(popup->findChild<QLabel *>("pomodoroLabel")->text(), "Short Break");
     EXPECT_TRUE(selected("quickChip_5"));
     EXPECT_TRUE(selected("modeChip_1"));
+}
+
+// The running countdown reads on the dark bar (WCAG's 4.5:1 for text) in every mode's colour.
+TEST_F(PomodoroIndicatorTest, TheRunningCapsuleReadsOnTheDarkBar) {
+    const auto luminance = [](const QColor &c) {
+        auto lin = [](qreal v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * lin(c.redF()) + 0.7152 * lin(c.greenF()) + 0.0722 * lin(c.blueF());
+    };
+    const auto over = [](const QColor &fill, const QColor &under) {
+        const qreal a = fill.alphaF();
+        return QColor::fromRgbF(fill.redF() * a + under.redF() * (1 - a), fill.greenF() * a + under.greenF() * (1 - a),
+                                fill.blueF() * a + under.blueF() * (1 - a));
+    };
+    AppTheme::apply(true);
+    click("pomodoroStartPause");
+    for (const char *mode : {"modeChip_0", "modeChip_1", "modeChip_2"}) {
+        click(mode);
+        if (!provider.isRunning()) click("pomodoroStartPause");
+        ASSERT_TRUE(provider.isRunning()) << mode;
+        const TopbarCapsule::Look &look = capsule->look();
+        const QColor behind = over(look.fill, AppTheme::colors().surfaceContainerLow);
+        const qreal a = luminance(look.textColor), b = luminance(behind);
+        EXPECT_GE((std::max(a, b) + 0.05) / (std::min(a, b) + 0.05), 4.5) << mode << " " << look.textColor.name().toStdString();
+    }
+    AppTheme::apply(false);
 }
 
 TEST_F(PomodoroIndicatorTest, RunningShowsTheCountdownEverywhere) {

@@ -1,0 +1,1 @@
+CREATE TABLE [a;b] ([c]]d;] TEXT); INSERT INTO [a;b] VALUES ('['); SELECT [open;
