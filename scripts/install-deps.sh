@@ -13,6 +13,7 @@ PACKAGES=(
   # libraries
   libssl-dev libssh-dev libpq-dev libmariadb-dev libsqlite3-dev libmongoc-dev libbson-dev
   libhiredis-dev libcurl4-openssl-dev libvterm-dev nlohmann-json3-dev libzip-dev
+  libpcre2-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # display and fonts
@@ -28,6 +29,7 @@ PACKAGES=(
 # Programs only the benchmarks run.
 BENCH_PACKAGES=(
   python3-pygments
+  universal-ctags
 )
 for arg in "$@"; do
   if [ "$arg" = "--bench" ]; then PACKAGES+=("${BENCH_PACKAGES[@]}"); fi
