@@ -14,6 +14,7 @@ PACKAGES=(
   libssl-dev libssh-dev libpq-dev libmariadb-dev libsqlite3-dev libmongoc-dev libbson-dev
   libhiredis-dev libcurl4-openssl-dev libvterm-dev nlohmann-json3-dev libzip-dev
   libpcre2-dev
+  zlib1g-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # display and fonts
@@ -26,10 +27,11 @@ PACKAGES=(
   curl
 )
 
-# Programs only the benchmarks run.
+# Programs only the benchmarks run or compare against.
 BENCH_PACKAGES=(
   python3-pygments
   universal-ctags
+  jq
 )
 for arg in "$@"; do
   if [ "$arg" = "--bench" ]; then PACKAGES+=("${BENCH_PACKAGES[@]}"); fi
