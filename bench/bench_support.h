@@ -1,13 +1,18 @@
 #pragma once
 // What the benchmarks that compare with another program share: running the program with its
-// output read through a pipe, the median of the warm runs, and "--name=N" flags.
+// output read through a pipe, the median of the warm runs, their ratios, and "--name=N" flags.
+#include <benchmark/benchmark.h>
+
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -37,6 +42,38 @@ inline ToolRun runTool(const QString &program, const QStringList &args, const QB
 inline double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// Median milliseconds and a count (hits, symbols, bytes) per named run.
+using Results = std::map<std::string, std::pair<double, int>>;
+
+// Times every iteration of `run`, which returns its count or -1 when its program is missing.
+template <typename F> void measure(benchmark::State &state, Results &results, const std::string &name, F run) {
+    std::vector<double> times;
+    int found = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        found = run();
+        times.push_back(double(t.nsecsElapsed()) / 1e6);
+        if (found < 0) {
+            state.SkipWithError("program not available");
+            return;
+        }
+    }
+    state.counters["found"] = found;
+    results[name] = {median(times), found};
+}
+
+// One line "label  ours ms vs other ms  ratio r  (count / count)", or "n/a" when a side is missing.
+inline void printRatio(const Results &results, const std::string &label, const std::string &ours, const std::string &other) {
+    const auto a = results.find(ours), b = results.find(other);
+    if (a == results.end() || b == results.end() || b->second.first <= 0) {
+        std::printf("  %-40s n/a\n", label.c_str());
+        return;
+    }
+    std::printf("  %-40s %8.2f ms vs %8.2f ms  ratio %.2f  (%d / %d)\n", label.c_str(), a->second.first, b->second.first,
+                a->second.first / b->second.first, a->second.second, b->second.second);
 }
 
 // Takes "--name=N" out of the arguments (so Google Benchmark does not see it).

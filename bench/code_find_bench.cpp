@@ -22,7 +22,7 @@
 
 namespace {
 
-const std::vector<std::string> kWords = {"const",  "value",   "result", "index",   "count",   "buffer", "config",
+const std::vector<std::string> kWords = {"const",   "value",   "result", "index",   "count",   "buffer", "config",
                                          "request", "handler", "status", "render",  "widget",  "layout", "cursor",
                                          "Session", "Timeout", "Retry",  "Request", "Handler", "cache",  "query"};
 
@@ -32,7 +32,7 @@ struct Text {
     QString path;
 };
 Text *g_text = nullptr;
-std::map<std::string, std::pair<double, int>> g_results;
+bench_support::Results g_results;
 
 struct Query {
     const char *name;
@@ -60,31 +60,17 @@ void generate(Text &t, int kb) {
     f.write(s.data(), qint64(s.size()));
 }
 
-template <typename F> void measure(benchmark::State &state, const std::string &name, F run) {
-    std::vector<double> times;
-    int found = 0;
-    for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        found = run();
-        times.push_back(double(t.nsecsElapsed()) / 1e6);
-        if (found < 0) return state.SkipWithError("program not available");
-    }
-    state.counters["found"] = found;
-    g_results[name] = {bench_support::median(times), found};
-}
-
 FindOptions optionsOf(const Query &q) { return FindOptions{true, false, q.regex}; }
 
 void BM_Count(benchmark::State &state, const Query &q) {
-    measure(state, std::string("count ") + q.name, [&] {
+    bench_support::measure(state, g_results, std::string("count ") + q.name, [&] {
         const code_find::Outcome out = code_find::findMatches(g_text->text, QString::fromLatin1(q.pattern), optionsOf(q));
         return out.ok ? int(out.matches.size()) : -1;
     });
 }
 
 void BM_ReplaceAll(benchmark::State &state, const Query &q) {
-    measure(state, std::string("replace ") + q.name, [&] {
+    bench_support::measure(state, g_results, std::string("replace ") + q.name, [&] {
         const code_find::Outcome out = code_find::findMatches(g_text->text, QString::fromLatin1(q.pattern), optionsOf(q));
         const QString replaced = code_find::replaceAll(g_text->text, out.matches, QStringLiteral("X"));
         return out.ok ? int(replaced.size()) : -1;
@@ -97,31 +83,26 @@ void BM_Rg(benchmark::State &state, const Query &q) {
     QStringList args = {QStringLiteral("--count-matches")};
     if (!q.regex) args << QStringLiteral("-F");
     args << QString::fromLatin1(q.pattern) << g_text->path;
-    measure(state, std::string("rg ") + q.name, [&] { return bench_support::runTool(rg, args).out.trimmed().toInt(); });
+    bench_support::measure(state, g_results, std::string("rg ") + q.name,
+                           [&] { return bench_support::runTool(rg, args).out.trimmed().toInt(); });
 }
 
 void BM_Sed(benchmark::State &state, const Query &q) {
     const QString sed = QStandardPaths::findExecutable(QStringLiteral("sed"));
     if (sed.isEmpty()) return state.SkipWithError("sed not installed");
     const QStringList args = {QStringLiteral("-E"), QStringLiteral("s/%1/X/g").arg(QString::fromLatin1(q.pattern)), g_text->path};
-    measure(state, std::string("sed ") + q.name, [&] { return int(QString::fromUtf8(bench_support::runTool(sed, args).out).size()); });
+    bench_support::measure(state, g_results, std::string("sed ") + q.name,
+                           [&] { return int(QString::fromUtf8(bench_support::runTool(sed, args).out).size()); });
 }
 
 void printRatios() {
     std::printf("\nmedian of the warm runs, %.2f MB of text, load average %.2f on %d cores\n",
                 double(g_text->text.size()) / 1048576.0, bench_support::loadAverage(), QThread::idealThreadCount());
-    auto row = [](const std::string &label, const std::string &ours, const std::string &other) {
-        const auto a = g_results.find(ours), b = g_results.find(other);
-        if (a == g_results.end() || b == g_results.end() || b->second.first <= 0) {
-            std::printf("  %-36s n/a\n", label.c_str());
-            return;
-        }
-        std::printf("  %-36s %8.2f ms vs %8.2f ms  ratio %.2f  (%d / %d)\n", label.c_str(), a->second.first, b->second.first,
-                    a->second.first / b->second.first, a->second.second, b->second.second);
-    };
     for (const Query &q : kQueries) {
-        row(std::string("count ") + q.name + " / rg --count-matches", std::string("count ") + q.name, std::string("rg ") + q.name);
-        row(std::string("replace all ") + q.name + " / sed -E", std::string("replace ") + q.name, std::string("sed ") + q.name);
+        bench_support::printRatio(g_results, std::string("count ") + q.name + " / rg --count-matches",
+                                  std::string("count ") + q.name, std::string("rg ") + q.name);
+        bench_support::printRatio(g_results, std::string("replace all ") + q.name + " / sed -E", std::string("replace ") + q.name,
+                                  std::string("sed ") + q.name);
     }
 }
 

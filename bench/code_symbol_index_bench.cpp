@@ -25,8 +25,8 @@ namespace {
 
 struct Family {
     const char *extension;
-    const char *classLine;   // %s: a name
-    const char *methodLine;  // %s: a name
+    const char *classLine;  // %s: a name
+    const char *methodLine; // %s: a name
     const char *functionLine;
     const char *close;
 };
@@ -46,9 +46,9 @@ const std::vector<Family> kFamilies = {
     {".sql", "CREATE TABLE IF NOT EXISTS `%s` (", "  %s_id INT NOT NULL,", "CREATE VIEW %s AS", ");"},
 };
 
-const std::vector<std::string> kWords = {"value", "result", "index", "count",  "buffer", "config", "session",
-                                         "request", "handler", "status", "render", "widget", "layout", "cursor",
-                                         "stream", "socket", "timeout", "retry", "cache",  "query",  "table"};
+const std::vector<std::string> kWords = {"value",   "result",  "index",   "count",  "buffer", "config", "session",
+                                         "request", "handler", "status",  "render", "widget", "layout", "cursor",
+                                         "stream",  "socket",  "timeout", "retry",  "cache",  "query",  "table"};
 
 struct Tree {
     QTemporaryDir dir;
@@ -57,7 +57,7 @@ struct Tree {
 };
 
 Tree *g_tree = nullptr;
-std::map<std::string, std::pair<double, int>> g_results; // median ms, items found
+bench_support::Results g_results; // median ms, items found
 
 std::string fill(const char *pattern, const std::string &name) {
     std::string s(pattern);
@@ -99,27 +99,10 @@ void generate(Tree &tree, int files, int averageKb) {
     tree.files = files;
 }
 
-template <typename F> void measure(benchmark::State &state, const std::string &name, F run) {
-    std::vector<double> times;
-    int found = 0;
-    for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        found = run();
-        times.push_back(double(t.nsecsElapsed()) / 1e6);
-        if (found < 0) {
-            state.SkipWithError("program not available");
-            return;
-        }
-    }
-    state.counters["found"] = found;
-    g_results[name] = {bench_support::median(times), found};
-}
-
 void BM_Index(benchmark::State &state) {
     const SymbolIndexParams params = SymbolIndexParams::forRoot(g_tree->dir.path());
     buildSymbolIndexSync(params); // warm-up
-    measure(state, "index", [&] {
+    bench_support::measure(state, g_results, "index", [&] {
         const SymbolIndexResult r = buildSymbolIndexSync(params);
         if (r.fileCount != g_tree->files) std::fprintf(stderr, "read %d of %d files\n", r.fileCount, g_tree->files);
         return int(r.symbols.size());
@@ -132,7 +115,7 @@ void BM_Ctags(benchmark::State &state) {
     const QString tags = g_tree->dir.filePath(QStringLiteral("../wf_bench_tags"));
     const QStringList args = {QStringLiteral("-R"), QStringLiteral("-f"), tags, g_tree->dir.path()};
     bench_support::runTool(ctags, args); // warm-up
-    measure(state, "ctags", [&] {
+    bench_support::measure(state, g_results, "ctags", [&] {
         if (bench_support::runTool(ctags, args).exitCode != 0) return -1;
         QFile f(tags);
         if (!f.open(QIODevice::ReadOnly)) return -1;
@@ -149,14 +132,15 @@ void BM_RgFiles(benchmark::State &state) {
     if (rg.isEmpty()) return state.SkipWithError("rg not installed");
     const QStringList args = {QStringLiteral("--files"), g_tree->dir.path()};
     bench_support::runTool(rg, args);
-    measure(state, "rg --files", [&] { return int(bench_support::runTool(rg, args).out.count('\n')); });
+    bench_support::measure(state, g_results, "rg --files", [&] { return int(bench_support::runTool(rg, args).out.count('\n')); });
 }
 
 void BM_Walk(benchmark::State &state) {
-    // The walk alone: no rule runs, so nothing is found and every file is still read.
+    // The walk alone: every entry is listed and every source's size taken, but none is read (so
+    // the count is 0), as rg --files lists without reading.
     SymbolIndexParams params = SymbolIndexParams::forRoot(g_tree->dir.path());
-    measure(state, "walk only", [&] {
-        params.maxFileBytes = 0; // every file is then skipped after its size is known
+    bench_support::measure(state, g_results, "walk only", [&] {
+        params.maxFileBytes = 0;
         return buildSymbolIndexSync(params).fileCount;
     });
 }
@@ -164,17 +148,8 @@ void BM_Walk(benchmark::State &state) {
 void printRatios() {
     std::printf("\nmedian of the warm runs, %d files, %.1f MB, load average %.2f on %d cores\n", g_tree->files,
                 double(g_tree->bytes) / 1048576.0, bench_support::loadAverage(), QThread::idealThreadCount());
-    auto row = [](const char *label, const std::string &ours, const std::string &other) {
-        const auto a = g_results.find(ours), b = g_results.find(other);
-        if (a == g_results.end() || b == g_results.end() || b->second.first <= 0) {
-            std::printf("  %-28s n/a\n", label);
-            return;
-        }
-        std::printf("  %-28s %8.1f ms vs %8.1f ms  ratio %.2f  (found %d / %d)\n", label, a->second.first, b->second.first,
-                    a->second.first / b->second.first, a->second.second, b->second.second);
-    };
-    row("index / ctags -R", "index", "ctags");
-    row("walk only / rg --files", "walk only", "rg --files");
+    bench_support::printRatio(g_results, "index / ctags -R", "index", "ctags");
+    bench_support::printRatio(g_results, "walk only / rg --files", "walk only", "rg --files");
 }
 
 } // namespace

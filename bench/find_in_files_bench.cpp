@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "presentation/widgets/global_search_panel.h"
+#include "bench_support.h"
 
 namespace {
 
@@ -170,25 +171,12 @@ void printRatios() {
     row("ours -i / rg -n -i", "ours -i", "rg -n -i");
 }
 
-int intFlag(int &argc, char **argv, const char *name, int def) {
-    const std::string prefix = std::string("--") + name + "=";
-    for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], prefix.c_str(), prefix.size()) == 0) {
-            const int v = std::atoi(argv[i] + prefix.size());
-            for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
-            --argc;
-            return v;
-        }
-    }
-    return def;
-}
-
 } // namespace
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
-    const int files = intFlag(argc, argv, "files", 5000);
-    const int megabytes = intFlag(argc, argv, "megabytes", 200);
+    const int files = bench_support::intFlag(argc, argv, "files", 5000);
+    const int megabytes = bench_support::intFlag(argc, argv, "megabytes", 200);
     Tree tree;
     g_tree = &tree;
     QElapsedTimer gen;
@@ -197,7 +185,7 @@ int main(int argc, char **argv) {
     std::printf("tree: %d files, %.1f MB, %d pattern lines, generated in %.1f s\n", tree.files, double(tree.bytes) / 1048576.0,
                 tree.patternLines, double(gen.elapsed()) / 1000.0);
 
-    const int iterations = intFlag(argc, argv, "runs", 5);
+    const int iterations = bench_support::intFlag(argc, argv, "runs", 5);
     auto tune = [iterations](benchmark::internal::Benchmark *b) {
         b->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(iterations);
     };

@@ -23,6 +23,7 @@
 #include "presentation/widgets/json_viewer/json_response_viewer.h"
 #include "presentation/widgets/json_viewer/json_tree_view.h"
 #include "presentation/widgets/json_viewer/json_view_model.h"
+#include "bench_support.h"
 
 namespace {
 
@@ -148,26 +149,13 @@ void printRatios() {
     row("search keystroke / jq [paths]|length", "search keystroke", "jq [paths]|length");
 }
 
-int intFlag(int &argc, char **argv, const char *name, int def) {
-    const std::string prefix = std::string("--") + name + "=";
-    for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], prefix.c_str(), prefix.size()) == 0) {
-            const int v = std::atoi(argv[i] + prefix.size());
-            for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
-            --argc;
-            return v;
-        }
-    }
-    return def;
-}
-
 } // namespace
 
 int main(int argc, char **argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int megabytes = intFlag(argc, argv, "megabytes", 20);
-    const int runs = intFlag(argc, argv, "runs", 5);
+    const int megabytes = bench_support::intFlag(argc, argv, "megabytes", 20);
+    const int runs = bench_support::intFlag(argc, argv, "runs", 5);
     Body body;
     g_body = &body;
     const std::string text = generate(qint64(megabytes) * 1024 * 1024);

@@ -5,20 +5,12 @@
 #include "domain/services/code_editor/code_symbol_extractor.h"
 #include "fuzz_input.h"
 
-#include <cstring>
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     static const char *const extensions[] = {".php", ".dart", ".ts", ".py", ".go", ".rb", ".rs", ".java", ".kt",
                                              ".cs",  ".c",    ".sql", ".txt", ".pyi", ".swift", ".vue"};
     const uint8_t selector = fuzz::takeSelector(data, size);
     const QString path = QStringLiteral("src/file") + QString::fromLatin1(extensions[selector % std::size(extensions)]);
-    QString text;
-    if (selector & 0x80) {
-        text.resize(qsizetype(size / 2));
-        memcpy(text.data(), data, size / 2 * 2);
-    } else {
-        text = fuzz::textOf(data, size);
-    }
+    const QString text = fuzz::textOrUtf16Of(selector, data, size);
 
     const QStringList lines = text.split(QLatin1Char('\n'));
     int previous = 0;

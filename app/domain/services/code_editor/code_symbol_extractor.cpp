@@ -59,8 +59,8 @@ const std::vector<Rules> &ruleTables() {
                  QStringLiteral("\\s*\\([^)]*\\)\\s*(?:\\{|throws|=>)")),
         };
         t[size_t(RuleSet::Rust)] = {
-            rule(K::function, QStringLiteral("\\bfn\\s+")),         rule(K::klass, QStringLiteral("\\bstruct\\s+")),
-            rule(K::interface, QStringLiteral("\\btrait\\s+")),     rule(K::enumeration, QStringLiteral("\\benum\\s+")),
+            rule(K::function, QStringLiteral("\\bfn\\s+")),     rule(K::klass, QStringLiteral("\\bstruct\\s+")),
+            rule(K::interface, QStringLiteral("\\btrait\\s+")), rule(K::enumeration, QStringLiteral("\\benum\\s+")),
             rule(K::type, QStringLiteral("\\btype\\s+")),
         };
         t[size_t(RuleSet::Ruby)] = {
@@ -114,8 +114,7 @@ const std::vector<Rules> &ruleTables() {
 
 const QRegularExpression &containerPattern() {
     static const QRegularExpression re = [] {
-        QRegularExpression r(QStringLiteral("^\\s*(?:[\\w\\s]*\\b)?(?:class|trait|interface|module|object|struct)\\s+") +
-                             kName);
+        QRegularExpression r(QStringLiteral("^\\s*(?:[\\w\\s]*\\b)?(?:class|trait|interface|module|object|struct)\\s+") + kName);
         r.optimize();
         return r;
     }();
@@ -124,15 +123,15 @@ const QRegularExpression &containerPattern() {
 
 const QSet<QString> &keywords() {
     static const QSet<QString> words = {
-        "if",     "else",     "elseif",   "for",       "foreach", "while",  "do",       "switch",   "case",   "default",
-        "break",  "continue", "return",   "new",       "this",    "self",   "super",    "parent",   "static", "public",
-        "private", "protected", "function", "class",   "interface", "trait", "enum",    "extends",  "implements",
-        "use",    "namespace", "const",   "var",       "let",     "final",  "abstract", "try",      "catch",  "finally",
-        "throw",  "throws",   "null",     "true",      "false",   "and",    "or",       "not",      "in",     "is",
-        "as",     "def",      "import",   "from",      "export",  "async",  "await",    "yield",    "void",   "int",
-        "float",  "double",   "bool",     "boolean",   "string",  "array",  "object",   "list",     "map",    "set",
-        "echo",   "print",    "require",  "include",   "package", "struct", "type",     "func",     "fn",     "val",
-        "lateinit", "override", "when"};
+        "if",        "else",      "elseif",   "for",     "foreach",   "while",    "do",    "switch",  "case",       "default",
+        "break",     "continue",  "return",   "new",     "this",      "self",     "super", "parent",  "static",     "public",
+        "private",   "protected", "function", "class",   "interface", "trait",    "enum",  "extends", "implements", "use",
+        "namespace", "const",     "var",      "let",     "final",     "abstract", "try",   "catch",   "finally",    "throw",
+        "throws",    "null",      "true",     "false",   "and",       "or",       "not",   "in",      "is",         "as",
+        "def",       "import",    "from",     "export",  "async",     "await",    "yield", "void",    "int",        "float",
+        "double",    "bool",      "boolean",  "string",  "array",     "object",   "list",  "map",     "set",        "echo",
+        "print",     "require",   "include",  "package", "struct",    "type",     "func",  "fn",      "val",        "lateinit",
+        "override",  "when"};
     return words;
 }
 
@@ -172,11 +171,6 @@ const QHash<QString, ExtensionInfo> &extensionTable() {
         return t;
     }();
     return table;
-}
-
-bool isWordChar(QChar c) {
-    const char16_t u = c.unicode();
-    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_';
 }
 
 bool isNameStart(QChar c) { return isWordChar(c) && !(c.unicode() >= '0' && c.unicode() <= '9'); }
@@ -263,11 +257,16 @@ QList<CodeSymbol> extractSymbols(const QString &path, const QString &text) {
                 // whether its brace is on this line or the next.
                 container.closeDepth = depth;
                 container.opened = after > depth;
+                // A body opened and closed on this line, or a declaration without one ("typedef
+                // struct s t;"), holds none of the lines after it.
+                if (!container.opened && (line.contains(u'{') || line.trimmed().endsWith(u';'))) container.end();
             }
         } else if (container.name) {
             if (!indentScoped) {
                 if (!container.opened && after > container.closeDepth)
                     container.opened = true;
+                else if (!container.opened && line.trimmed().endsWith(u';'))
+                    container.end(); // a statement came before any body
                 else if (container.opened && after <= container.closeDepth)
                     container.end();
             } else if (!trimmed.isEmpty() && indentation <= container.indentation) {

@@ -16,6 +16,12 @@
 
 namespace code_symbols {
 
+// A word character as the rules, the hover link and completion mean it: [A-Za-z0-9_].
+inline bool isWordChar(QChar c) {
+    const char16_t u = c.unicode();
+    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_';
+}
+
 // "php", "dart", "js", "python", "go", "ruby", "rust", "java", "kotlin", "csharp", "scala",
 // "swift", "c", "sql", or "other" for every other extension and none.
 QString languageFamily(const QString &path);

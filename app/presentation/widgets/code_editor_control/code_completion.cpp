@@ -5,17 +5,9 @@
 #include <QPlainTextEdit>
 #include <QTextBlock>
 
+#include "domain/services/code_editor/code_symbol_extractor.h"
 #include "presentation/widgets/code_editor_control/code_editor_surface.h"
 #include "presentation/widgets/code_editor_control/code_suggestion_list.h"
-
-namespace {
-
-bool isIdentChar(QChar c) {
-    const char16_t u = c.unicode();
-    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_';
-}
-
-} // namespace
 
 CodeCompletion::CodeCompletion(CodeEditorSurface &editor, QObject *parent) : QObject(parent), m_editor(editor) {
     m_timer.setSingleShot(true);
@@ -30,7 +22,7 @@ CodeCompletion::~CodeCompletion() {
 void CodeCompletion::onTextChangedForSnippet() {
     const TextSelection sel = m_editor.editorSelection();
     const QString &text = m_editor.editorText();
-    if (sel.isCollapsed() && sel.base > 0 && sel.base <= text.size() && isIdentChar(text[sel.base - 1])) {
+    if (sel.isCollapsed() && sel.base > 0 && sel.base <= text.size() && code_symbols::isWordChar(text[sel.base - 1])) {
         m_timer.start(codeEditorTimings().completionDelayMs);
         return;
     }
@@ -42,7 +34,7 @@ QString CodeCompletion::currentWord() const {
     const QString &text = m_editor.editorText();
     if (!sel.isValid() || !sel.isCollapsed() || sel.base > text.size()) return {};
     int start = sel.base;
-    while (start > 0 && isIdentChar(text[start - 1])) --start;
+    while (start > 0 && code_symbols::isWordChar(text[start - 1])) --start;
     return text.mid(start, sel.base - start);
 }
 

@@ -28,8 +28,8 @@ CardPalette cardPalette(bool dark) {
 
 // The first two lines of `text` wrapped anywhere at `width`, the second cut with an ellipsis
 // when more follows.
-QStringList twoLines(const QString &text, const QFont &font, int width) {
-    QTextLayout layout(text, font);
+QStringList twoLines(const QString &text, const QFont &font, int width, QPaintDevice *device) {
+    QTextLayout layout(text, font, device);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
@@ -45,7 +45,7 @@ QStringList twoLines(const QString &text, const QFont &font, int width) {
     out << text.mid(lines[0].textStart(), lines[0].textLength());
     if (lines.size() >= 2) {
         const QString rest = text.mid(lines[1].textStart());
-        out << QFontMetrics(font).elidedText(rest, Qt::ElideRight, width);
+        out << QFontMetrics(font, device).elidedText(rest, Qt::ElideRight, width);
     }
     return out;
 }
@@ -62,7 +62,7 @@ public:
     std::function<void()> onClick;
 
     int heightFor(int width) const {
-        const int lines = int(twoLines(m_symbol.signature, codeEditorFont(11), width - 24).size());
+        const int lines = int(twoLines(m_symbol.signature, codeEditorFont(11), width - 24, parentWidget()).size());
         return 7 + 16 + 2 + qMax(1, lines) * 15 + 7;
     }
     QSize sizeHint() const override { return {CodeDefinitionCard::kWidth, heightFor(CodeDefinitionCard::kWidth)}; }
@@ -74,14 +74,14 @@ protected:
         const int w = width() - 24;
         p.setFont(Kit::bodyFont(11, QFont::DemiBold));
         p.setPen(m_accent);
-        p.drawText(QRect(12, 7, w, 16), Qt::AlignLeft | Qt::AlignVCenter,
-                   QFontMetrics(p.font()).elidedText(QStringLiteral("%1:%2").arg(m_symbol.fileName()).arg(m_symbol.line),
-                                                     Qt::ElideMiddle, w));
+        p.drawText(
+            QRect(12, 7, w, 16), Qt::AlignLeft | Qt::AlignVCenter,
+            p.fontMetrics().elidedText(QStringLiteral("%1:%2").arg(m_symbol.fileName()).arg(m_symbol.line), Qt::ElideMiddle, w));
         const QFont code = codeEditorFont(11);
         p.setFont(code);
         p.setPen(m_palette.name);
         int y = 7 + 16 + 2;
-        for (const QString &line : twoLines(m_symbol.signature, code, w)) {
+        for (const QString &line : twoLines(m_symbol.signature, code, w, this)) {
             p.drawText(QRect(12, y, w, 15), Qt::AlignLeft | Qt::AlignVCenter, line);
             y += 15;
         }

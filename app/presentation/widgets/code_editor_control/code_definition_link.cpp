@@ -12,11 +12,6 @@ namespace {
 
 constexpr int kCaretWidth = 2; // the caret's rectangle, as the pointer test counts it
 
-bool isLinkWordChar(QChar c) {
-    const char16_t u = c.unicode();
-    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_';
-}
-
 } // namespace
 
 CodeDefinitionLink::CodeDefinitionLink(CodeEditorSurface &editor, QObject *parent) : QObject(parent), m_editor(editor) {
@@ -77,15 +72,15 @@ std::optional<std::pair<int, int>> CodeDefinitionLink::wordRangeAt(const QString
     if (text.isEmpty()) return std::nullopt;
     const int o = qBound(0, offset, int(text.size()));
     int anchor;
-    if (o < text.size() && isLinkWordChar(text[o]))
+    if (o < text.size() && code_symbols::isWordChar(text[o]))
         anchor = o;
-    else if (o > 0 && isLinkWordChar(text[o - 1]))
+    else if (o > 0 && code_symbols::isWordChar(text[o - 1]))
         anchor = o - 1;
     else
         return std::nullopt;
     int start = anchor, end = anchor + 1;
-    while (start > 0 && isLinkWordChar(text[start - 1])) --start;
-    while (end < text.size() && isLinkWordChar(text[end])) ++end;
+    while (start > 0 && code_symbols::isWordChar(text[start - 1])) --start;
+    while (end < text.size() && code_symbols::isWordChar(text[end])) ++end;
     return std::make_pair(start, end);
 }
 
@@ -107,8 +102,8 @@ void CodeDefinitionLink::resolveHoverAt(const QPoint &pos) {
     const QRect last = area->cursorRect(c);
     // The nearest position of a point past a line's end is its last word: only a point on the
     // word (2 pixels of play) links it.
-    const bool onWord = pos.x() >= first.left() - 2 && pos.x() <= last.left() + kCaretWidth + 2 &&
-                        pos.y() >= first.top() - 2 && pos.y() <= first.top() + first.height() + 2;
+    const bool onWord = pos.x() >= first.left() - 2 && pos.x() <= last.left() + kCaretWidth + 2 && pos.y() >= first.top() - 2 &&
+                        pos.y() <= first.top() + first.height() + 2;
     if (!onWord) return clearLink();
 
     DefinitionQuery query;
@@ -153,8 +148,7 @@ void CodeDefinitionLink::showDefOverlay() {
 
     const QPoint word = viewport->mapTo(window, m_link->rect.topLeft());
     const QRect editor(box->mapTo(window, QPoint(0, 0)), box->size());
-    const int left =
-        qBound(editor.left(), word.x(), qMax(editor.left(), editor.right() + 1 - (CodeDefinitionCard::kWidth + 8)));
+    const int left = qBound(editor.left(), word.x(), qMax(editor.left(), editor.right() + 1 - (CodeDefinitionCard::kWidth + 8)));
     const int top = word.y() - editor.top() > 120 ? word.y() - 4 - m_card->height() : word.y() + m_link->rect.height() + 4;
     m_card->move(left, top);
     m_card->show();

@@ -86,8 +86,6 @@ int lineOf(const QString &text, int offset) { return int(QStringView(text).left(
 CodeFindBar::CodeFindBar(CodeEditorSurface &editor, QWidget *parent) : QWidget(parent), m_editor(editor) {
     setObjectName(QStringLiteral("codeFindBar"));
     setAttribute(Qt::WA_StyledBackground);
-    auto *cursorStyle = new NoCursorStyle();
-    cursorStyle->setParent(this);
 
     m_grid = new QGridLayout(this);
     m_grid->setContentsMargins(8, 6, 8, 6);
@@ -103,6 +101,10 @@ CodeFindBar::CodeFindBar(CodeEditorSurface &editor, QWidget *parent) : QWidget(p
         row->setContentsMargins(8, 0, 3, 0);
         row->setSpacing(2);
         auto *f = new FindField(box);
+        // The field's own child, so it outlives the focus-out a focused field gets while it is
+        // destroyed (a style owned by the bar went first and that event crashed).
+        auto *cursorStyle = new NoCursorStyle();
+        cursorStyle->setParent(f);
         f->setStyle(cursorStyle);
         f->setFrame(false);
         f->setPlaceholderText(hint);

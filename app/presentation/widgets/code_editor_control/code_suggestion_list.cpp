@@ -40,14 +40,17 @@ void CodeSuggestionList::setEntries(const QList<CodeSnippet> &entries, int selec
     m_accent = accent;
     const QColor background = QColor::fromRgba(isDark ? 0xFF1E2433 : 0xFF1E293B);
     const QColor border = isDark ? QColor::fromRgba(0xFF30363D) : AppTheme::withAlpha(accent, 0.4);
-    setStyleSheet(QStringLiteral("#codeSuggestionList { background: %1; border: 1px solid %2; border-radius: 8px; }"
-                                 "#codeSuggestionList > QWidget { background: transparent; }"
-                                 "#codeSuggestionList QScrollBar:vertical { background: transparent; width: 6px; margin: 4px 1px; }"
-                                 "#codeSuggestionList QScrollBar::handle:vertical { background: %3; border-radius: 2px; }"
-                                 "#codeSuggestionList QScrollBar::add-line, #codeSuggestionList QScrollBar::sub-line"
-                                 " { height: 0; }")
-                      .arg(AppTheme::css(background), AppTheme::css(border), AppTheme::css(AppTheme::withAlpha(kListText, 0.25))));
-    const int content = 2 * kPadding + kRowHeight * int(entries.size());
+    setStyleSheet(
+        QStringLiteral("#codeSuggestionList { background: %1; border: 1px solid %2; border-radius: 8px; }"
+                       "#codeSuggestionList > QWidget { background: transparent; }"
+                       "#codeSuggestionList QScrollBar:vertical { background: transparent; width: 6px; margin: 4px 1px; }"
+                       "#codeSuggestionList QScrollBar::handle:vertical { background: %3; border-radius: 2px; }"
+                       "#codeSuggestionList QScrollBar::add-line, #codeSuggestionList QScrollBar::sub-line"
+                       " { height: 0; }")
+            .arg(AppTheme::css(background), AppTheme::css(border), AppTheme::css(AppTheme::withAlpha(kListText, 0.25))));
+    // The border lies outside the rows and their padding, so a list that fits shows no scroll bar.
+    ensurePolished();
+    const int content = 2 * kPadding + kRowHeight * int(entries.size()) + 2 * frameWidth();
     resize(kWidth, qMin(kMaxHeight, content));
     updateRange();
     viewport()->update();
@@ -100,7 +103,9 @@ void CodeSuggestionList::paintEvent(QPaintEvent *) {
     const QFont badgeFont = codeEditorFont(10);
     const QFont descriptionFont = Kit::bodyFont(11);
     QFont tagFont = Kit::bodyFont(10, QFont::DemiBold);
-    const QFontMetrics labelMetrics(labelFont), descriptionMetrics(descriptionFont), tagMetrics(tagFont);
+    // Measured on the viewport: a device-less QFontMetrics may assume another resolution and cut labels that fit.
+    const QFontMetrics labelMetrics(labelFont, viewport()), descriptionMetrics(descriptionFont, viewport()),
+        tagMetrics(tagFont, viewport());
     for (int i = 0; i < m_entries.size(); ++i) {
         const QRect r = rowRect(i);
         if (r.bottom() < 0 || r.top() > viewport()->height()) continue;
@@ -124,11 +129,15 @@ void CodeSuggestionList::paintEvent(QPaintEvent *) {
         const int tagWidth = tagMetrics.horizontalAdvance(tag) + 12;
         const QRect tagRect(r.right() - 8 - tagWidth, r.center().y() - 8, tagWidth, 16);
 
-        const int labelWidth = qMin(labelMetrics.horizontalAdvance(e.label), tagRect.left() - 8 - x);
+        // Cut only a label that does not fit: elidedText measures shaped text and would cut some
+        // that the unshaped advance says fit.
+        const int room = tagRect.left() - 8 - x;
+        const QString label =
+            labelMetrics.horizontalAdvance(e.label) <= room ? e.label : labelMetrics.elidedText(e.label, Qt::ElideRight, room);
+        const int labelWidth = qMin(labelMetrics.horizontalAdvance(label), room);
         p.setFont(labelFont);
         p.setPen(kListText);
-        p.drawText(QRect(x, r.top(), labelWidth, r.height()), Qt::AlignVCenter | Qt::AlignLeft,
-                   labelMetrics.elidedText(e.label, Qt::ElideRight, labelWidth));
+        p.drawText(QRect(x, r.top(), room, r.height()), Qt::AlignVCenter | Qt::AlignLeft, label);
         x += labelWidth + 8;
 
         const int descriptionWidth = tagRect.left() - 8 - x;

@@ -76,6 +76,8 @@ TEST(CodeSymbolExtractorTest, RuleTablesByExtension) {
          {"typedef struct node_s node_t;", "typedef unsigned long ulong;", "static int add(int a, int b) {", "}",
           "static value_t value(int x)"},
          {"klass node_s 1:15", "type ulong 2:22", "function add 3:11", "function value 5:15"}},
+        // A class closed on its own line holds nothing after it.
+        {"Empty.php", {"class Empty {}", "function after() {", "}"}, {"klass Empty 1:6", "function after 2:9"}},
         {"cmd/main.go", {"func (s *Server) Start() error {", "}", "type Config struct {", "}", "func main() {"},
          {"function Start 1:17", "type Config 3:5", "function main 5:5"}},
         {"src/App.java", {"public class App {", "  public static void main(String[] args) {", "  }", "}", "interface Runner {"},

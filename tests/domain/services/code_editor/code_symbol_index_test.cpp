@@ -183,8 +183,10 @@ TEST(CodeSymbolIndexTest, TheBuildingFlagFollowsTheLatestBuild) {
     ASSERT_TRUE(gate.started.tryAcquire(1, 5000));
     gate.release.release();
     // Whichever walk took the release, the index is building until the latest has finished.
-    QTest::qWaitFor([&] { return first.isFinished() || second.isFinished(); }, 5000);
-    if (!second.isFinished()) EXPECT_TRUE(index.isBuilding());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first.isFinished() || second.isFinished(); }, 5000));
+    if (!second.isFinished()) {
+        EXPECT_TRUE(index.isBuilding());
+    }
     gate.release.release();
     testawait::await(second, 5000);
     EXPECT_FALSE(index.isBuilding());

@@ -41,7 +41,7 @@ TEST_F(CodeCompletionTest, TypingOffersSnippetsThenWordsOfTheText) {
     EXPECT_EQ(shown(), (QStringList{"class", "console.log"}));
     ASSERT_TRUE(listShown());
     EXPECT_EQ(completion().list()->entries().size(), 2);
-    EXPECT_EQ(completion().list()->height(), 2 * 28 + 8);
+    EXPECT_EQ(completion().list()->height(), 2 * 28 + 8 + 2); // rows, their padding and the border: no scroll bar
     EXPECT_EQ(completion().list()->width(), 320);
 
     // A word of the text equal to a snippet's label is listed once; never more than 8 rows.
