@@ -1,20 +1,82 @@
 #pragma once
-// Small helpers the comparing benchmarks share: a median of run times and an integer flag
-// taken out of the command line before Google Benchmark reads it.
+// What the benchmarks that compare with another program share: running the program with its
+// output read through a pipe, the median of the warm runs, their ratios, and "--name=N" flags.
+#include <benchmark/benchmark.h>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
-namespace benchsupport {
+namespace bench_support {
+
+struct ToolRun {
+    int exitCode = -1; // -1: the program did not start
+    QByteArray out;
+};
+
+inline ToolRun runTool(const QString &program, const QStringList &args, const QByteArray &input = {}) {
+    QProcess p;
+    p.start(program, args);
+    ToolRun r;
+    if (!p.waitForStarted(10000)) return r;
+    if (!input.isEmpty()) p.write(input);
+    p.closeWriteChannel();
+    while (p.state() != QProcess::NotRunning) {
+        p.waitForReadyRead(100);
+        r.out += p.readAllStandardOutput();
+    }
+    r.out += p.readAllStandardOutput();
+    r.exitCode = p.exitCode();
+    return r;
+}
 
 inline double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
-// "--name=N" anywhere in argv: N, and the argument removed; else `def`.
+// Median milliseconds and a count (hits, symbols, bytes) per named run.
+using Results = std::map<std::string, std::pair<double, int>>;
+
+// Times every iteration of `run`, which returns its count or -1 when its program is missing.
+template <typename F> void measure(benchmark::State &state, Results &results, const std::string &name, F run) {
+    std::vector<double> times;
+    int found = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        found = run();
+        times.push_back(double(t.nsecsElapsed()) / 1e6);
+        if (found < 0) {
+            state.SkipWithError("program not available");
+            return;
+        }
+    }
+    state.counters["found"] = found;
+    results[name] = {median(times), found};
+}
+
+// One line "label  ours ms vs other ms  ratio r  (count / count)", or "n/a" when a side is missing.
+inline void printRatio(const Results &results, const std::string &label, const std::string &ours, const std::string &other) {
+    const auto a = results.find(ours), b = results.find(other);
+    if (a == results.end() || b == results.end() || b->second.first <= 0) {
+        std::printf("  %-40s n/a\n", label.c_str());
+        return;
+    }
+    std::printf("  %-40s %8.2f ms vs %8.2f ms  ratio %.2f  (%d / %d)\n", label.c_str(), a->second.first, b->second.first,
+                a->second.first / b->second.first, a->second.second, b->second.second);
+}
+
+// Takes "--name=N" out of the arguments (so Google Benchmark does not see it).
 inline int intFlag(int &argc, char **argv, const char *name, int def) {
     const std::string prefix = std::string("--") + name + "=";
     for (int i = 1; i < argc; ++i) {
@@ -28,4 +90,11 @@ inline int intFlag(int &argc, char **argv, const char *name, int def) {
     return def;
 }
 
-} // namespace benchsupport
+// The machine's load average over the last minute, as /proc/loadavg says it.
+inline double loadAverage() {
+    QFile f(QStringLiteral("/proc/loadavg"));
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    return f.readAll().split(' ').value(0).toDouble();
+}
+
+} // namespace bench_support

@@ -24,9 +24,10 @@
 #include <vector>
 
 #include "presentation/widgets/global_search_panel.h"
+#include "bench_support.h"
 
-using benchsupport::intFlag;
-using benchsupport::median;
+using bench_support::intFlag;
+using bench_support::median;
 
 namespace {
 
@@ -174,8 +175,8 @@ void printRatios() {
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
-    const int files = intFlag(argc, argv, "files", 5000);
-    const int megabytes = intFlag(argc, argv, "megabytes", 200);
+    const int files = bench_support::intFlag(argc, argv, "files", 5000);
+    const int megabytes = bench_support::intFlag(argc, argv, "megabytes", 200);
     Tree tree;
     g_tree = &tree;
     QElapsedTimer gen;
@@ -184,7 +185,7 @@ int main(int argc, char **argv) {
     std::printf("tree: %d files, %.1f MB, %d pattern lines, generated in %.1f s\n", tree.files, double(tree.bytes) / 1048576.0,
                 tree.patternLines, double(gen.elapsed()) / 1000.0);
 
-    const int iterations = intFlag(argc, argv, "runs", 5);
+    const int iterations = bench_support::intFlag(argc, argv, "runs", 5);
     auto tune = [iterations](benchmark::internal::Benchmark *b) {
         b->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(iterations);
     };

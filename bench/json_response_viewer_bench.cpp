@@ -25,9 +25,10 @@
 #include "presentation/widgets/json_viewer/json_response_viewer.h"
 #include "presentation/widgets/json_viewer/json_tree_view.h"
 #include "presentation/widgets/json_viewer/json_view_model.h"
+#include "bench_support.h"
 
-using benchsupport::intFlag;
-using benchsupport::median;
+using bench_support::intFlag;
+using bench_support::median;
 
 namespace {
 
@@ -153,8 +154,8 @@ void printRatios() {
 int main(int argc, char **argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int megabytes = intFlag(argc, argv, "megabytes", 20);
-    const int runs = intFlag(argc, argv, "runs", 5);
+    const int megabytes = bench_support::intFlag(argc, argv, "megabytes", 20);
+    const int runs = bench_support::intFlag(argc, argv, "runs", 5);
     Body body;
     g_body = &body;
     const std::string text = generate(qint64(megabytes) * 1024 * 1024);

@@ -35,8 +35,8 @@
 #include "presentation/widgets/json_viewer/json_response_viewer.h"
 #include "presentation/widgets/json_viewer/json_tree_view.h"
 
-using benchsupport::intFlag;
-using benchsupport::median;
+using bench_support::intFlag;
+using bench_support::median;
 
 namespace {
 

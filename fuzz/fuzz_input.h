@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 
 #include "core/utils/app_exception.h"
@@ -28,6 +29,15 @@ inline uint8_t takeSelector(const uint8_t *&data, size_t &size) {
     ++data;
     --size;
     return s;
+}
+
+// The bytes as UTF-8 text, or with the selector's top bit set as raw UTF-16 (lone surrogates
+// included).
+inline QString textOrUtf16Of(uint8_t selector, const uint8_t *data, size_t size) {
+    if (!(selector & 0x80)) return textOf(data, size);
+    QString text(qsizetype(size / 2), Qt::Uninitialized);
+    memcpy(text.data(), data, size / 2 * 2);
+    return text;
 }
 
 // A documented invariant that does not hold: a fault, reported as a crash.

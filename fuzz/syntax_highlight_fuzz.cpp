@@ -5,19 +5,11 @@
 #include "core/utils/syntax_highlighter.h"
 #include "fuzz_input.h"
 
-#include <cstring>
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     static const QStringList ids = syntax::languageIds() << QStringLiteral("plaintext") << QStringLiteral("no-such-language");
     const uint8_t selector = fuzz::takeSelector(data, size);
     const QString id = ids[qsizetype(selector % ids.size())];
-    QString text;
-    if (selector & 0x80) {
-        text.resize(qsizetype(size / 2));
-        memcpy(text.data(), data, size / 2 * 2);
-    } else {
-        text = fuzz::textOf(data, size);
-    }
+    const QString text = fuzz::textOrUtf16Of(selector, data, size);
 
     const auto nodes = syntax::parse(text, id);
     if (!nodes) return 0; // nesting past the limit: shown uncoloured

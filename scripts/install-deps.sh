@@ -13,6 +13,7 @@ PACKAGES=(
   # libraries
   libssl-dev libssh-dev libpq-dev libmariadb-dev libsqlite3-dev libmongoc-dev libbson-dev
   libhiredis-dev libcurl4-openssl-dev libvterm-dev nlohmann-json3-dev libzip-dev
+  libpcre2-dev
   zlib1g-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
@@ -35,6 +36,7 @@ PACKAGES=(
 # Programs only the benchmarks run or compare against.
 BENCH_PACKAGES=(
   python3-pygments
+  universal-ctags
   jq
   # the terminal emulator benchmark's peer and its timer
   xterm hyperfine

@@ -13,7 +13,6 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
-#include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
 #include <string>
@@ -23,6 +22,9 @@
 #include <unistd.h>
 #include <unordered_set>
 #include <vector>
+
+#include "core/utils/utf8.h"
+#include "platform/dir_listing.h"
 
 namespace {
 
@@ -125,46 +127,6 @@ size_t countLines(const char *s, size_t n, bool hasCr) {
             ++count;
     }
     return count;
-}
-
-bool validUtf8(const unsigned char *s, size_t n) {
-    size_t i = 0;
-    while (i < n) {
-        while (i + 16 <= n) {
-            uint64_t a, b;
-            std::memcpy(&a, s + i, 8);
-            std::memcpy(&b, s + i + 8, 8);
-            if ((a | b) & 0x8080808080808080ULL) break;
-            i += 16;
-        }
-        if (i >= n) break;
-        const unsigned c = s[i];
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        size_t len;
-        if (c >= 0xC2 && c <= 0xDF)
-            len = 2;
-        else if (c >= 0xE0 && c <= 0xEF)
-            len = 3;
-        else if (c >= 0xF0 && c <= 0xF4)
-            len = 4;
-        else
-            return false;
-        if (i + len > n) return false;
-        const unsigned c1 = s[i + 1];
-        if ((c1 & 0xC0) != 0x80) return false;
-        if (len == 3) {
-            if ((c == 0xE0 && c1 < 0xA0) || (c == 0xED && c1 > 0x9F)) return false; // overlong, surrogate
-            if ((s[i + 2] & 0xC0) != 0x80) return false;
-        } else if (len == 4) {
-            if ((c == 0xF0 && c1 < 0x90) || (c == 0xF4 && c1 > 0x8F)) return false;
-            if ((s[i + 2] & 0xC0) != 0x80 || (s[i + 3] & 0xC0) != 0x80) return false;
-        }
-        i += len;
-    }
-    return true;
 }
 
 // UTF-16 code units of valid UTF-8 bytes.
@@ -373,7 +335,7 @@ struct Reader {
                 }
             }
             const char *text = buffer.data();
-            if (!validUtf8(reinterpret_cast<const unsigned char *>(text), cut)) {
+            if (!utf8::isValid(text, cut)) {
                 ok = false;
                 break;
             }
@@ -469,27 +431,16 @@ struct Walker {
 
     void walk(const std::string &dir) {
         if (stopped()) return;
-        DIR *d = ::opendir(dir.c_str());
-        if (!d) return;
-        std::vector<std::pair<std::string, unsigned char>> entries;
-        while (dirent *e = ::readdir(d)) {
-            if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-            entries.emplace_back(e->d_name, e->d_type);
-        }
-        ::closedir(d);
+        const std::optional<std::vector<DirEntry>> entries = listDirectory(dir);
+        if (!entries) return;
         const std::string prefix = (!dir.empty() && dir.back() == '/') ? dir : dir + '/';
-        for (auto &[name, type] : entries) {
+        for (const DirEntry &e : *entries) {
             if (stopped()) return;
-            std::string full = prefix + name;
-            if (type == DT_UNKNOWN) {
-                struct stat st {};
-                if (::lstat(full.c_str(), &st) != 0) continue;
-                type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_LNK;
-            }
-            if (type == DT_DIR) {
-                if (!excluded.count(name)) walk(full);
-            } else if (type == DT_REG) {
-                if (shouldSearch(full, name)) queue.push({counter++, std::move(full)});
+            std::string full = prefix + e.name;
+            if (e.type == DirEntry::Type::Directory) {
+                if (!excluded.count(e.name)) walk(full);
+            } else if (e.type == DirEntry::Type::File) {
+                if (shouldSearch(full, e.name)) queue.push({counter++, std::move(full)});
             }
         }
     }

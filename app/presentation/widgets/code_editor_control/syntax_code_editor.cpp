@@ -11,15 +11,22 @@
 #include <QTextLayout>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <cmath>
+#include <utility>
 
 #include "core/theme/app_theme.h"
 #include "core/utils/syntax_block_highlighter.h"
+#include "presentation/widgets/code_editor_control/code_completion.h"
+#include "presentation/widgets/code_editor_control/code_definition_link.h"
+#include "presentation/widgets/code_editor_control/code_find_bar.h"
 #include "presentation/widgets/code_editor_control/code_text_controller.h"
 
 namespace {
 
 constexpr int kStripWidth = 2; // between the divider and the text: 10 px document margin + 2 = 12
 constexpr int kTextInset = 10;
+constexpr int kEndInset = 40;    // free space after the longest line and below the last one
+constexpr int kCaretInset = 20;  // a caret the user moves stays this far inside the view
 
 QColor editorDivider(bool isDark) { return QColor::fromRgba(isDark ? 0xFF21262D : 0xFFE2E8F0); }
 
@@ -28,6 +35,26 @@ QColor bandColour(bool isDark) {
     c.setAlphaF(0.045f);
     return c;
 }
+
+// QPlainTextEdit has one document margin for every side; the right and bottom insets are
+// larger. The scroll range follows documentSize() (its width) and the blocks' rectangles from
+// the last one up (its height), so the extra space is added there.
+class InsetDocumentLayout : public QPlainTextDocumentLayout {
+public:
+    using QPlainTextDocumentLayout::QPlainTextDocumentLayout;
+
+    QSizeF documentSize() const override {
+        const QSizeF size = QPlainTextDocumentLayout::documentSize();
+        return {size.width() + (kEndInset - kTextInset), size.height()};
+    }
+    QRectF blockBoundingRect(const QTextBlock &block) const override {
+        QRectF r = QPlainTextDocumentLayout::blockBoundingRect(block);
+        // QPlainTextEdit keeps two document margins free below the last line when it counts the
+        // lines that fit; with the block's own margin that leaves 30, so 10 more make 40.
+        if (r.isValid() && !block.next().isValid()) r.adjust(0, 0, 0, kEndInset - 3 * kTextInset);
+        return r;
+    }
+};
 
 } // namespace
 
@@ -70,9 +97,18 @@ protected:
     void keyPressEvent(QKeyEvent *e) override {
         if (m_editor->handleKey(e->key(), e->modifiers())) {
             e->accept();
-            return;
+        } else {
+            QPlainTextEdit::keyPressEvent(e);
         }
-        QPlainTextEdit::keyPressEvent(e);
+        m_editor->revealCursor();
+    }
+    void inputMethodEvent(QInputMethodEvent *e) override {
+        QPlainTextEdit::inputMethodEvent(e);
+        m_editor->revealCursor();
+    }
+    void mouseReleaseEvent(QMouseEvent *e) override {
+        QPlainTextEdit::mouseReleaseEvent(e);
+        m_editor->revealCursor();
     }
 
     // Tab is text here, never a focus move.
@@ -160,16 +196,6 @@ private:
     SyntaxCodeEditor *m_editor;
 };
 
-QFont SyntaxCodeEditor::codeFont(qreal pixelSize) {
-    QFont f(AppTheme::codeFamily());
-    f.setStyleHint(QFont::Monospace);
-    f.setPointSizeF(pixelSize * 0.75); // 96 dpi: 1 px = 0.75 pt
-    // Debian's JetBrains Mono has ligatures in every face and Qt 6.4 cannot switch single
-    // OpenType features off, so text is laid out unshaped: "->", "=>", "!=" stay apart.
-    f.setStyleStrategy(QFont::PreferNoShaping);
-    return f;
-}
-
 SyntaxCodeEditor::SyntaxCodeEditor(Params params, QWidget *parent) : QWidget(parent), m_params(std::move(params)) {
     Q_ASSERT(m_params.controller);
     // 1. The scroll position: the host's, or one of our own.
@@ -187,6 +213,10 @@ SyntaxCodeEditor::SyntaxCodeEditor(Params params, QWidget *parent) : QWidget(par
     m_area->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_area->setFont(codeFont(13));
     m_area->setTabStopDistance(QFontMetricsF(m_area->font()).horizontalAdvance(QLatin1Char(' ')) * 4);
+    auto *document = new QTextDocument(m_area);
+    document->setDocumentLayout(new InsetDocumentLayout(document));
+    document->setDefaultFont(m_area->font());
+    m_area->setDocument(document);
     m_area->document()->setDocumentMargin(kTextInset);
     m_column->addWidget(m_area, 1);
 
@@ -211,13 +241,33 @@ SyntaxCodeEditor::SyntaxCodeEditor(Params params, QWidget *parent) : QWidget(par
     connect(m_area->document(), &QTextDocument::contentsChanged, this, &SyntaxCodeEditor::onInternalChange);
     connect(m_area, &QPlainTextEdit::cursorPositionChanged, this, &SyntaxCodeEditor::updateCurrentLine);
     connect(m_area, &QPlainTextEdit::selectionChanged, this, &SyntaxCodeEditor::updateCurrentLine); // a new base alone
+    connect(m_area, &QPlainTextEdit::cursorPositionChanged, this, &SyntaxCodeEditor::selectionMoved);
+    connect(m_area, &QPlainTextEdit::selectionChanged, this, &SyntaxCodeEditor::selectionMoved);
     connect(m_area, &QPlainTextEdit::updateRequest, m_gutter, [this] { m_gutter->update(); });
     connect(m_area->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) {
         m_scroll->setPosition(v);
         m_gutter->update();
     });
+    connect(this, &SyntaxCodeEditor::scrolled, this, [this] {
+        if (m_link) m_link->clearLink();
+    });
     connect(m_scroll, &CodeScrollController::positionChanged, m_area->verticalScrollBar(), &QScrollBar::setValue);
     connect(&editorThemeNotifier(), &EditorThemeNotifier::changed, this, &SyntaxCodeEditor::applyTheme);
+
+    // The find bar, completion and the definition link.
+    m_find = new CodeFindBar(*this, this);
+    m_completion = new CodeCompletion(*this, this);
+    m_link = new CodeDefinitionLink(*this, this);
+    setFindBar(m_find);
+    SyntaxCodeEditorFeatures features;
+    features.openFindBar = [this](bool withReplace) { m_find->openFindBar(withReplace); };
+    features.findBarOpen = [this] { return m_find->isOpen(); };
+    features.closeFindBar = [this] { m_find->closeFindBar(); };
+    features.suggestionCount = [this] { return int(m_completion->suggestions().size()); };
+    features.moveSuggestion = [this](int step) { m_completion->move(step); };
+    features.applySuggestion = [this] { m_completion->applySelected(); };
+    features.dismissSuggestions = [this] { m_completion->dismissSuggestions(); };
+    setFeatures(std::move(features));
 
     // 6. The current line, and 7. the stored theme choice.
     updateCurrentLine();
@@ -226,6 +276,11 @@ SyntaxCodeEditor::SyntaxCodeEditor(Params params, QWidget *parent) : QWidget(par
 }
 
 SyntaxCodeEditor::~SyntaxCodeEditor() {
+    // The features see the control through its surface: they go first.
+    disconnect(m_area, nullptr, this, nullptr);
+    delete std::exchange(m_link, nullptr);
+    delete std::exchange(m_completion, nullptr);
+    delete std::exchange(m_find, nullptr);
     // Listeners on what the host passed go with us; the objects themselves stay the host's.
     if (m_controller) disconnect(m_controller, nullptr, this, nullptr);
     if (!m_ownsScroll && m_scroll) disconnect(m_scroll, nullptr, this, nullptr);
@@ -246,7 +301,10 @@ void SyntaxCodeEditor::setParams(Params params) {
     CodeTextController *old = m_controller;
     params.scrollController = m_params.scrollController; // the one chosen at creation stays
     m_params = std::move(params);
-    if (coloursChanged) applyTheme();
+    if (coloursChanged) {
+        applyTheme();
+        m_find->refreshLook();
+    }
     if (languageChanged) m_highlighter->setLanguage(m_params.language);
     if (m_params.controller != old) {
         if (old) disconnect(old, nullptr, this, nullptr);
@@ -286,6 +344,8 @@ void SyntaxCodeEditor::onInternalChange() {
     updateLineCount();
     updateColouring();
     Q_EMIT textEdited();
+    if (m_find) m_find->editorTextChanged();
+    valueChanged();
     if (!m_controller) return;
     const QString host = m_breaks.toHost(m_text);
     if (host == m_controller->text()) return;
@@ -310,6 +370,8 @@ void SyntaxCodeEditor::onExternalChange() {
     m_syncing = false;
     updateLineCount();
     updateColouring();
+    if (m_find) m_find->editorTextChanged();
+    valueChanged();
 }
 
 // Replaces only the span that differs, as one undoable edit, so the rest keeps its colours.
@@ -341,6 +403,63 @@ void SyntaxCodeEditor::applyRule(const std::optional<TextEditResult> &result) {
     replaceText(result->text, result->selection);
     m_deferSync = false;
     onInternalChange();
+    valueChanged(); // also when only the selection moved
+}
+
+void SyntaxCodeEditor::applyEdit(const QString &text, TextSelection selection) { applyRule(TextEditResult{text, selection}); }
+
+void SyntaxCodeEditor::setEditorSelection(TextSelection selection) {
+    const int len = int(m_text.size());
+    QTextCursor c(m_area->document());
+    c.setPosition(qBound(0, selection.base, len));
+    c.setPosition(qBound(0, selection.extent, len), QTextCursor::KeepAnchor);
+    m_area->setTextCursor(c);
+}
+
+void SyntaxCodeEditor::selectionMoved() {
+    if (!m_syncing && !m_deferSync) valueChanged();
+}
+
+void SyntaxCodeEditor::valueChanged() {
+    if (m_completion) m_completion->onTextChangedForSnippet();
+    if (m_link) m_link->clearLink();
+}
+
+qreal SyntaxCodeEditor::linePitch() const {
+    const QTextLayout *layout = m_area->document()->firstBlock().layout();
+    const qreal pitch = layout && layout->lineCount() > 0 ? layout->lineAt(0).height() : QFontMetricsF(m_area->font()).lineSpacing();
+    return qMax<qreal>(1, pitch);
+}
+
+void SyntaxCodeEditor::animateScrollTo(int line, int durationMs) {
+    QScrollBar *bar = m_area->verticalScrollBar();
+    if (!m_scrollAnimation) {
+        m_scrollAnimation = new QPropertyAnimation(bar, "value", this);
+        m_scrollAnimation->setEasingCurve(QEasingCurve::OutCubic);
+    }
+    m_scrollAnimation->stop();
+    m_scrollAnimation->setDuration(qMax(0, durationMs));
+    m_scrollAnimation->setStartValue(bar->value());
+    m_scrollAnimation->setEndValue(qBound(bar->minimum(), line, bar->maximum()));
+    m_scrollAnimation->start();
+}
+
+// Whole lines up or down, pixels sideways, until the caret is kCaretInset inside the view (as
+// far as the scroll range allows).
+void SyntaxCodeEditor::revealCursor() {
+    const QRect caret = m_area->cursorRect();
+    const QRect view = m_area->viewport()->rect();
+    QScrollBar *v = m_area->verticalScrollBar();
+    const qreal pitch = linePitch();
+    if (caret.top() < kCaretInset)
+        v->setValue(v->value() - int(std::ceil((kCaretInset - caret.top()) / pitch)));
+    else if (caret.bottom() + 1 > view.height() - kCaretInset)
+        v->setValue(v->value() + int(std::ceil((caret.bottom() + 1 - (view.height() - kCaretInset)) / pitch)));
+    QScrollBar *h = m_area->horizontalScrollBar();
+    if (caret.left() < kCaretInset)
+        h->setValue(h->value() - (kCaretInset - caret.left()));
+    else if (caret.left() + 2 > view.width() - kCaretInset)
+        h->setValue(h->value() + caret.left() + 2 - (view.width() - kCaretInset));
 }
 
 code_edit::KeyContext SyntaxCodeEditor::keyContext() const {
@@ -410,20 +529,8 @@ void SyntaxCodeEditor::jumpToLine(int line, int column, int matchLen) {
     if (m_params.focusOnJump) m_area->setFocus();
     // After the next frame: bring the line to a third of the view, in 180 ms, easing out.
     QTimer::singleShot(0, this, [this, line] {
-        QScrollBar *bar = m_area->verticalScrollBar();
-        const QTextLayout *layout = m_area->textCursor().block().layout();
-        const qreal pitch = qMax<qreal>(1, layout->lineCount() > 0 ? layout->lineAt(0).height() : 0);
-        const int visible = int(m_area->viewport()->height() / pitch);
-        const int target = qBound(bar->minimum(), (line - 1) - visible / 3, bar->maximum());
-        if (!m_jumpAnimation) {
-            m_jumpAnimation = new QPropertyAnimation(bar, "value", this);
-            m_jumpAnimation->setDuration(180);
-            m_jumpAnimation->setEasingCurve(QEasingCurve::OutCubic);
-        }
-        m_jumpAnimation->stop();
-        m_jumpAnimation->setStartValue(bar->value());
-        m_jumpAnimation->setEndValue(target);
-        m_jumpAnimation->start();
+        const int visible = int(m_area->viewport()->height() / linePitch());
+        animateScrollTo((line - 1) - visible / 3, codeEditorTimings().jumpScrollMs);
     });
 }
 

@@ -20,12 +20,19 @@
 // Keys (Cmd is Ctrl here): Ctrl+F / Ctrl+H open the find bar, Escape closes the suggestion
 // list or the find bar, Up / Down / Tab / Enter drive a shown suggestion list, Tab and
 // Shift+Tab indent by two spaces, Enter keeps the line's indentation (two more after "{",
-// ":", "(", "["); each rule is one undoable edit. The find bar, the suggestion list and the
-// definition link plug in through SyntaxCodeEditorFeatures and the find-bar slot.
+// ":", "(", "["); each rule is one undoable edit.
+//
+// Every editor has the find and replace bar (CodeFindBar), completion (CodeCompletion) and,
+// when the host gives both a definition resolver and a jump, the definition link
+// (CodeDefinitionLink). They see the control only as a CodeEditorSurface and plug into its
+// key table through SyntaxCodeEditorFeatures, the find-bar slot and the extra selection layers.
 //
 // Geometry: JetBrains Mono 13 px without ligatures; every line position (gutter labels, the
-// current-line band, jumpToLine) comes from the laid-out text, whose line pitch is the font's
-// own line spacing (QPlainTextEdit lays lines out without a line-height factor).
+// current-line band, jumpToLine, the floating list and card) comes from the laid-out text,
+// whose line pitch is the font's own line spacing (QPlainTextEdit lays lines out without a
+// line-height factor). The text sits 12 px from the divider and 10 from the top; the last line
+// can scroll up to 40 px above the bottom and the longest line 40 px left of the right edge.
+// A caret moved by the user is kept 20 px inside the view.
 #include <QColor>
 #include <QPointer>
 #include <QTextEdit>
@@ -34,10 +41,15 @@
 #include <map>
 #include <optional>
 
+#include "domain/services/code_editor/code_symbol.h"
 #include "presentation/widgets/code_editor_control/code_edit_rules.h"
+#include "presentation/widgets/code_editor_control/code_editor_surface.h"
 #include "presentation/widgets/code_editor_control/editor_theme.h"
 #include "presentation/widgets/code_editor_control/line_ending_map.h"
 
+class CodeCompletion;
+class CodeDefinitionLink;
+class CodeFindBar;
 class CodeScrollController;
 class CodeTextController;
 class QPlainTextEdit;
@@ -57,7 +69,7 @@ struct SyntaxCodeEditorFeatures {
     std::function<void()> dismissSuggestions;
 };
 
-class SyntaxCodeEditor : public QWidget {
+class SyntaxCodeEditor : public QWidget, public CodeEditorSurface {
     Q_OBJECT
 public:
     struct Params {
@@ -71,6 +83,9 @@ public:
         CodeScrollController *scrollController = nullptr; // the control makes one when absent
         std::function<void(const QString &text)> onChanged;
         std::function<bool()> onEnter; // true: the hook handled Enter
+        // Go-to-definition, on only when both are given.
+        DefinitionResolver definitionResolver;
+        GoToDefinition onGoToDefinition;
     };
 
     explicit SyntaxCodeEditor(Params params, QWidget *parent = nullptr);
@@ -88,13 +103,31 @@ public:
     void jumpToLine(int line, int column = 0, int matchLen = 0);
     void openFindBar(bool withReplace);
 
+    // The key table's hooks; the built-in find bar, completion list and definition link until
+    // replaced.
     void setFeatures(SyntaxCodeEditorFeatures features) { m_features = std::move(features); }
     // The find bar's place above the gutter and the text (null clears it).
     void setFindBar(QWidget *bar);
     // Highlights a feature paints under the text (find matches, the definition link), by layer.
-    void setExtraSelections(int layer, const QList<QTextEdit::ExtraSelection> &selections);
+    void setExtraSelections(int layer, const QList<QTextEdit::ExtraSelection> &selections) override;
 
-    QPlainTextEdit *textArea() const;
+    CodeFindBar *findBar() const { return m_find; }
+    CodeCompletion *completion() const { return m_completion; }
+    CodeDefinitionLink *definitionLink() const { return m_link; }
+
+    // CodeEditorSurface
+    QPlainTextEdit *textArea() const override;
+    QWidget *editorBox() override { return this; }
+    void setEditorSelection(TextSelection selection) override;
+    void applyEdit(const QString &text, TextSelection selection) override;
+    void animateScrollTo(int line, int durationMs) override;
+    qreal linePitch() const override;
+    bool isDark() const override { return m_params.isDark; }
+    QColor accentColor() const override { return m_params.accentColor; }
+    QString completionLanguage() const override { return snippetLanguage(); }
+    const DefinitionResolver &definitionResolver() const override { return m_params.definitionResolver; }
+    const GoToDefinition &goToDefinition() const override { return m_params.onGoToDefinition; }
+
     QWidget *gutter() const;
     SyntaxBlockHighlighter *highlighter() const { return m_highlighter; }
     const EditorThemeData &theme() const { return m_theme; }
@@ -103,15 +136,15 @@ public:
     int gutterWidth() const { return code_edit::gutterWidth(m_lineCount); }
     bool isColoured() const;
     // The editor's own text (every break "\n") and its selection in that text.
-    const QString &editorText() const { return m_text; }
-    TextSelection editorSelection() const;
+    const QString &editorText() const override { return m_text; }
+    TextSelection editorSelection() const override;
     // The same selection in the host's offsets.
     TextSelection hostSelection() const;
     void undo();
     void redo();
 
     // The font of the text and the gutter.
-    static QFont codeFont(qreal pixelSize);
+    static QFont codeFont(qreal pixelSize) { return codeEditorFont(pixelSize); }
     static constexpr int kColourLimit = 100000;
 
 Q_SIGNALS:
@@ -130,6 +163,10 @@ private:
     bool wantsKey(int key, Qt::KeyboardModifiers modifiers) const;
     code_edit::KeyContext keyContext() const;
     void applyRule(const std::optional<TextEditResult> &result);
+    // The features follow every change of the text or the selection.
+    void valueChanged();
+    void selectionMoved();
+    void revealCursor();
     void replaceText(const QString &text, std::optional<TextSelection> selection);
     void bindController(CodeTextController *controller);
     void onInternalChange();
@@ -152,7 +189,10 @@ private:
     class CodeTextArea *m_area = nullptr;
     class CodeGutter *m_gutter = nullptr;
     SyntaxBlockHighlighter *m_highlighter = nullptr;
-    QPropertyAnimation *m_jumpAnimation = nullptr;
+    QPropertyAnimation *m_scrollAnimation = nullptr;
+    CodeFindBar *m_find = nullptr;
+    CodeCompletion *m_completion = nullptr;
+    CodeDefinitionLink *m_link = nullptr;
     EditorThemeData m_theme;
     LineEndingMap m_breaks;
     QString m_text; // the document's text as last seen

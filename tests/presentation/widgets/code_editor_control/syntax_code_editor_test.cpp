@@ -223,6 +223,50 @@ TEST_F(SyntaxCodeEditorTest, JumpToLineSelectsAndScrollsToAThird) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return bar->value() == 199 - visible / 3; }, 3000)) << bar->value() << " from " << before;
 }
 
+// The last line scrolls up to 40 px above the bottom and the longest line 40 px left of the
+// right edge; a caret moved by keys stays 20 px inside the view.
+TEST_F(SyntaxCodeEditorTest, EndInsetsAndTheCaretInset) {
+    QStringList lines;
+    for (int i = 1; i <= 80; ++i) lines << QStringLiteral("line %1").arg(i);
+    lines[40] = QString(200, QLatin1Char('x'));
+    CodeTextController host(lines.join('\n'));
+    auto editor = make(host, "plaintext");
+    QPlainTextEdit *area = editor->textArea();
+    const QRect view = area->viewport()->rect();
+    const qreal pitch = editor->linePitch();
+
+    QScrollBar *v = area->verticalScrollBar();
+    v->setValue(v->maximum());
+    QTextCursor last(area->document());
+    last.movePosition(QTextCursor::End);
+    const int below = view.height() - (area->cursorRect(last).bottom() + 1);
+    EXPECT_GE(below, 40);
+    EXPECT_LT(below, 40 + pitch);
+
+    QScrollBar *h = area->horizontalScrollBar();
+    h->setValue(h->maximum());
+    QTextCursor longEnd(area->document()->findBlockByNumber(40));
+    longEnd.movePosition(QTextCursor::EndOfBlock);
+    EXPECT_NEAR(view.width() - area->cursorRect(longEnd).left(), 40, 2);
+
+    v->setValue(0);
+    h->setValue(0);
+    select(*editor, 0, 0);
+    area->setFocus();
+    for (int i = 0; i < 30; ++i) {
+        QTest::keyClick(area, Qt::Key_Down);
+        const QRect caret = area->cursorRect();
+        ASSERT_LE(caret.bottom() + 1, view.height() - 20) << "after " << i + 1 << " downs";
+        ASSERT_GE(caret.top(), 0);
+    }
+    QTextCursor onLong(area->document()->findBlockByNumber(40));
+    area->setTextCursor(onLong);
+    for (int i = 0; i < 120; ++i) {
+        QTest::keyClick(area, Qt::Key_Right);
+        ASSERT_LE(area->cursorRect().left() + 2, view.width() - 20) << "after " << i + 1 << " rights";
+    }
+}
+
 TEST_F(SyntaxCodeEditorTest, ThemeChangeRecoloursWithoutParsingOrMoving) {
     QStringList lines;
     for (int i = 0; i < 200; ++i) lines << QStringLiteral("const v%1 = \"s\"; // c").arg(i);
