@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs every Debian package the build, the application and the tests need.
+# With --bench also the programs only the benchmarks compare with (scripts/bench.sh passes it).
 # Safe to run again: apt-get skips what is already there.
 set -euo pipefail
 
@@ -22,6 +23,13 @@ PACKAGES=(
   # the command-line HTTP client (the AI service benchmark compares with it; API documentation tests)
   curl
 )
+
+# Programs only the benchmarks use.
+BENCH_PACKAGES=(
+  # the prompt engineer's object search is compared with it
+  jq
+)
+if [ "${1:-}" = "--bench" ]; then PACKAGES+=("${BENCH_PACKAGES[@]}"); fi
 
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
