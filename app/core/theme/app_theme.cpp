@@ -26,6 +26,7 @@ struct FontState {
     QString body;
     QString label;
     QString robotoMono;
+    QString code;
 };
 FontState &fontState() {
     static FontState s;
@@ -453,6 +454,15 @@ bool loadFonts() {
             QFontDatabase::addApplicationFont(QStringLiteral(":/theme/fonts/SpaceGrotesk-%1.ttf").arg(QLatin1String(weight)));
     }
 
+    if (!has(QStringLiteral("JetBrains Mono"))) {
+        const QDir dir(QStringLiteral("/usr/share/fonts/truetype/jetbrains-mono"));
+        for (const char *face : {"Regular", "Bold", "Italic", "BoldItalic"})
+            QFontDatabase::addApplicationFont(dir.filePath(QStringLiteral("JetBrainsMono-%1.ttf").arg(QLatin1String(face))));
+    }
+    st.code = has(QStringLiteral("JetBrains Mono")) ? QStringLiteral("JetBrains Mono")
+                                                    : QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
+    if (st.code != QLatin1String("JetBrains Mono")) wfLog("AppTheme") << "JetBrains Mono not found; using" << st.code;
+
     const QString fallback = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
     const bool inter = has(QStringLiteral("Inter"));
     const bool grotesk = has(QStringLiteral("Space Grotesk"));
@@ -488,6 +498,12 @@ QString robotoMonoFamily() {
     loadFonts();
     const FontState &st = fontState();
     return st.robotoMono.isEmpty() ? QFontDatabase::systemFont(QFontDatabase::FixedFont).family() : st.robotoMono;
+}
+
+QString codeFamily() {
+    loadFonts();
+    const FontState &st = fontState();
+    return st.code.isEmpty() ? QFontDatabase::systemFont(QFontDatabase::FixedFont).family() : st.code;
 }
 
 QFont monospaceFont(qreal pointSize) {

@@ -88,6 +88,8 @@ QString labelFamily();
 // Roboto Mono (built in), the code face of the snippet screens and the SQL editor; the system's
 // fixed font when it cannot be loaded. Not counted in loadFonts()' answer.
 QString robotoMonoFamily();
+// JetBrains Mono (Debian's fonts-jetbrains-mono) for code, else the system's fixed font.
+QString codeFamily();
 QFont monospaceFont(qreal pointSize = 10);
 
 // Hands the theme to the whole application and makes it the current one.

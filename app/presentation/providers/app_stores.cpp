@@ -4,6 +4,7 @@
 #include "core/utils/store_registry.h"
 #include "presentation/providers/active_session_provider.h"
 #include "presentation/providers/ai_assistant_provider.h"
+#include "presentation/providers/api_workspace_provider.h"
 #include "presentation/providers/bookmark_provider.h"
 #include "presentation/providers/bottom_nav_provider.h"
 #include "presentation/providers/connection_provider.h"

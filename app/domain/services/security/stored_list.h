@@ -39,6 +39,7 @@
 #include <vector>
 
 #include "core/utils/app_exception.h"
+#include "core/utils/async.h"
 #include "core/utils/json.h"
 
 enum class StoredListFormat {
@@ -236,15 +237,7 @@ public:
         promise->start();
         m_queue.push_back([context, op, promise] {
             auto forward = [promise](QFuture<R> done) {
-                try {
-                    if constexpr (std::is_void_v<R>)
-                        done.waitForFinished();
-                    else
-                        promise->addResult(done.result());
-                } catch (...) {
-                    promise->setException(std::current_exception());
-                }
-                promise->finish();
+                async::settle(*promise, done);
             };
             QFuture<R> started = op();
             if (context)
