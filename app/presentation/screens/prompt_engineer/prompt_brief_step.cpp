@@ -29,6 +29,7 @@ PromptBriefStep::PromptBriefStep(PromptEngineerScreen &screen, QWidget *parent) 
     col->addWidget(PromptUi::_label(tr_("pe_goal_label"), this));
     QPlainTextEdit *goal = screen.goalField();
     goal->setParent(this);
+    goal->setPlaceholderText(tr_("pe_goal_hint"));
     goal->show();
     col->addWidget(goal);
     col->addSpacing(10);
@@ -61,7 +62,9 @@ PromptBriefStep::PromptBriefStep(PromptEngineerScreen &screen, QWidget *parent) 
 
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(10);
-    m_analyze = Kit::filledButton(PromptUi::accent(), QStringLiteral("psychology"), tr_("pe_analyze"), this);
+    // A lone "&" in a button's text would mark a shortcut letter instead of showing itself.
+    m_analyze = Kit::filledButton(PromptUi::accent(), QStringLiteral("psychology"),
+                                  tr_("pe_analyze").replace(QLatin1Char('&'), QLatin1String("&&")), this);
     m_analyze->setObjectName(QStringLiteral("peAnalyze"));
     connect(m_analyze, &QPushButton::clicked, this, [this] { m_screen._askRound(); });
     m_skip = Kit::textButton(tr_("pe_skip_questions"), this);

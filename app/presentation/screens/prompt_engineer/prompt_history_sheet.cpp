@@ -92,6 +92,8 @@ PromptHistorySheet::PromptHistorySheet(PromptEngineerScreen &screen, QWidget *ho
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The rows sit on the sheet's own colour.
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     auto *list = new QWidget;
     list->setAutoFillBackground(false);
     m_list = new QVBoxLayout(list);

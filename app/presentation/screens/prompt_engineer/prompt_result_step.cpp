@@ -96,6 +96,7 @@ PromptResultStep::PromptResultStep(PromptEngineerScreen &screen, QWidget *parent
     refineRow->setSpacing(8);
     QLineEdit *refine = screen.refineField();
     refine->setParent(this);
+    refine->setPlaceholderText(tr_("pe_refine_hint"));
     refine->show();
     refineRow->addWidget(refine, 1);
     m_send = Kit::filledButton(accent, QStringLiteral("send"), QString(), this);

@@ -79,7 +79,9 @@ TEST(PromptEngineerExtract, CandidatesFollowStringsAndUnclosedBraces) {
         {R"({"s":"} { \" }"} tail)", {R"({"s":"} { \" }"})"}},
         {R"(Note { this is prose {"prompt":"p"})", {R"({"prompt":"p"})"}},
         {"{{{{", {}},
-        {R"({"open": "never closed {"ok":1})", {}}, // the quote swallows the rest
+        // The first scan never closes (a quote swallows the rest); the walk resumes after it
+        // and finds the object that begins inside that string.
+        {R"({"open": "never closed {"ok":1})", {R"({"ok":1})"}},
         {R"(\"{"a":1})", {R"({"a":1})"}},          // a backslash outside a string is plain
         {"}{}", {"{}"}},
     };

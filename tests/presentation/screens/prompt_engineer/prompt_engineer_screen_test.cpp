@@ -150,6 +150,8 @@ TEST_F(PromptScreenTest, IsTheRegisteredTool) {
     std::unique_ptr<QWidget> made(ToolScreens::create("prompt_engineer", {}));
     EXPECT_NE(dynamic_cast<PromptEngineerScreen *>(made.get()), nullptr);
     EXPECT_EQ(one<QLabel>("peTitle")->text(), "Prompt Engineer");
+    EXPECT_EQ(screen->goalField()->placeholderText(),
+              "Example: an employee attendance API in Laravel with photo & location, plus a monthly report per division.");
     EXPECT_EQ(shown<PromptChip>("peCategoryChip").size(), 8);
     EXPECT_EQ(shown<PromptChip>("peTargetChip").size(), 6);
     EXPECT_EQ(shown<PromptChip>("peLanguageChip").size(), 3);
@@ -233,7 +235,7 @@ TEST_F(PromptScreenTest, OptionsCustomTextsAndSharedIds) {
     EXPECT_EQ(screen->wizard().answerFor("r1a")->custom, "   ");
 
     // A later question with the same id shares the answer and the text.
-    server.setHandler([](const HttpExchange &r) {
+    server.setHandler([](const HttpExchange &) {
         return aitest::answer(AiProviderType::groq,
                               R"({"readiness":60,"questions":[{"id":"r1b","question":"Multi again?","options":["X","Y"]}]})");
     });
@@ -257,7 +259,8 @@ TEST_F(PromptScreenTest, ReadinessOfTheLatestRound) {
     setGoal("API absensi");
     int n = 0;
     server.setHandler([&n](const HttpExchange &) {
-        return aitest::answer(AiProviderType::groq, roundReply(++n, n == 1 ? 44 : 75));
+        ++n;
+        return aitest::answer(AiProviderType::groq, roundReply(n, n == 1 ? 44 : 75));
     });
     press("peAnalyze");
     EXPECT_EQ(one<QLabel>("peReadinessValue")->text(), "44%");
@@ -305,6 +308,7 @@ TEST_F(PromptScreenTest, ResultRefineAndStartOver) {
     EXPECT_EQ(one<QLabel>("peTip")->text(), "• Use it");
     EXPECT_TRUE(userMessages().first().contains("(the user skipped the clarifying questions"));
 
+    EXPECT_EQ(screen->refineField()->placeholderText(), "e.g. make it shorter, add a JSON output example…");
     screen->refineField()->setText("shorter");
     press("peRefineSend");
     EXPECT_TRUE(userMessages().last().contains("previous prompt:\n\"\"\"\nPROMPT 1\n\"\"\"\nApply this correction: shorter\n"));

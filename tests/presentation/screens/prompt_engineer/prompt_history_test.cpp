@@ -68,7 +68,9 @@ TEST_F(PromptHistoryTest, LoadsWhatCanBeRead) {
         auto h = loaded();
         EXPECT_EQ(ids(h->prompts()), c.ids);
         EXPECT_EQ(Preferences::instance().getString(kKey + "_unreadable_backup").has_value(), c.backedUp);
-        if (c.backedUp) EXPECT_EQ(Preferences::instance().getString(kKey + "_unreadable_backup").value_or(""), c.stored);
+        if (c.backedUp) {
+            EXPECT_EQ(Preferences::instance().getString(kKey + "_unreadable_backup").value_or(""), c.stored);
+        }
     }
 }
 
