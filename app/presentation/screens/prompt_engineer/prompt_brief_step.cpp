@@ -9,12 +9,12 @@
 #include "core/l10n/app_strings.h"
 #include "core/theme/app_theme.h"
 #include "presentation/screens/prompt_engineer/prompt_chip.h"
-#include "presentation/screens/prompt_engineer/prompt_engineer_screen.h"
+#include "presentation/screens/prompt_engineer/prompt_wizard_host.h"
 #include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/flow_layout.h"
 #include "presentation/widgets/kit/label.h"
 
-PromptBriefStep::PromptBriefStep(PromptEngineerScreen &screen, QWidget *parent) : PromptStepView(parent), m_screen(screen) {
+PromptBriefStep::PromptBriefStep(PromptWizardHost &screen, QWidget *parent) : PromptStepView(parent), m_screen(screen) {
     setObjectName(QStringLiteral("peBriefStep"));
     const auto &c = AppTheme::colors();
     auto *col = new QVBoxLayout(this);

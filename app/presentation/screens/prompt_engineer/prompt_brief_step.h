@@ -7,13 +7,13 @@
 #include "presentation/screens/prompt_engineer/prompt_ui.h"
 
 class PromptChip;
-class PromptEngineerScreen;
+class PromptWizardHost;
 class QPushButton;
 class QVBoxLayout;
 
 class PromptBriefStep : public PromptStepView {
 public:
-    PromptBriefStep(PromptEngineerScreen &screen, QWidget *parent = nullptr);
+    PromptBriefStep(PromptWizardHost &screen, QWidget *parent = nullptr);
 
     void setBusy(bool busy) override;
     // Selects the chip of each group's current choice.
@@ -25,7 +25,7 @@ private:
                   const std::function<QString(E)> &label, const std::function<E()> &current,
                   const std::function<void(E)> &choose);
 
-    PromptEngineerScreen &m_screen;
+    PromptWizardHost &m_screen;
     QList<std::function<void()>> m_refreshers;
     QPushButton *m_analyze = nullptr;
     QPushButton *m_skip = nullptr;

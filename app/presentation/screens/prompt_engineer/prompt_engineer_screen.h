@@ -21,6 +21,7 @@
 
 #include "domain/models/prompt_brief.h"
 #include "presentation/screens/prompt_engineer/prompt_wizard.h"
+#include "presentation/screens/prompt_engineer/prompt_wizard_host.h"
 
 class AiAssistantProvider;
 class OverlayPanel;
@@ -36,61 +37,58 @@ class QScrollArea;
 class QVBoxLayout;
 struct SavedPrompt;
 
-class PromptEngineerScreen : public QWidget {
+class PromptEngineerScreen : public QWidget, public PromptWizardHost {
     Q_OBJECT
 public:
-    static constexpr int kMaxDeepenRounds = 4;
-    static constexpr int kBodyWidth = 860;
-
     explicit PromptEngineerScreen(QWidget *parent = nullptr);
     ~PromptEngineerScreen() override;
 
-    const PromptWizard &wizard() const { return m_wizard; }
-    bool isBusy() const { return m_busy; }
+    const PromptWizard &wizard() const override { return m_wizard; }
+    bool isBusy() const override { return m_busy; }
     const QString &busyText() const { return m_busyText; }
-    bool isTestRunning() const { return m_testRunning; }
-    PromptHistory &history() const { return *m_history; }
-    QPlainTextEdit *goalField() const { return m_goal; }
-    QLineEdit *refineField() const { return m_refine; }
+    bool isTestRunning() const override { return m_testRunning; }
+    PromptHistory &history() const override { return *m_history; }
+    QPlainTextEdit *goalField() const override { return m_goal; }
+    QLineEdit *refineField() const override { return m_refine; }
     QScrollArea *body() const { return m_scroll; }
     // The cards of every round shown now, oldest first.
     QList<PromptQuestionCard *> cards() const;
 
     // --- the wizard's operations; each future finishes once the screen has taken the outcome ---
     // The next round of questions (a blank goal: only the error text).
-    QFuture<void> _askRound();
+    QFuture<void> _askRound() override;
     // The prompt from the brief and every answer; with `refine`, a revision of the shown prompt
     // by the refine field's text.
-    QFuture<void> _generate(bool refine = false);
-    void _toggleOption(const PromptQuestion &question, const QString &label);
+    QFuture<void> _generate(bool refine = false) override;
+    void _toggleOption(const PromptQuestion &question, const QString &label) override;
     // A change typed into a card's custom-answer field.
-    void customEdited(const PromptQuestion &question, const QString &text);
+    void customEdited(const PromptQuestion &question, const QString &text) override;
     // The shared custom text of a question id, made empty on first use.
-    PromptTextController *_customCtrl(const QString &questionId);
+    PromptTextController *_customCtrl(const QString &questionId) override;
     // Animates the body to the top over 250 ms when it is on screen.
     void _scrollToTop();
 
-    void setCategory(PromptCategory v);
-    void setTargetAi(PromptTargetAi v);
-    void setLanguage(PromptLanguage v);
-    void setDetail(PromptDetail v);
+    void setCategory(PromptCategory v) override;
+    void setTargetAi(PromptTargetAi v) override;
+    void setLanguage(PromptLanguage v) override;
+    void setDetail(PromptDetail v) override;
     // The step-1 back button: the brief again, with rounds and answers kept.
-    void backToBrief();
+    void backToBrief() override;
     void closeError();
     // The busy layer's cancel: the running round or generation is left to finish and its
     // outcome dropped; the wizard stays as it was.
     void cancelRequest();
 
     // --- the result step and the history ---
-    void _copy(const QString &text, const QString &message);
-    QFuture<void> _tryRun();
-    QFuture<void> _save();
-    void _restart();
+    void _copy(const QString &text, const QString &message) override;
+    QFuture<void> _tryRun() override;
+    QFuture<void> _save() override;
+    void _restart() override;
     // Opens the history sheet (the one open sheet, or null).
     OverlayPanel *_openHistory();
     OverlayPanel *historySheet() const;
-    void openSaved(const SavedPrompt &saved);
-    QFuture<void> _deleteSaved(const QString &id);
+    void openSaved(const SavedPrompt &saved) override;
+    QFuture<void> _deleteSaved(const QString &id) override;
     // A choice of the model menu (the custom-model entry opens its dialog).
     void chooseModel(const QString &value);
 

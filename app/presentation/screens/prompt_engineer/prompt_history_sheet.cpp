@@ -11,7 +11,7 @@
 
 #include "core/l10n/app_strings.h"
 #include "core/theme/app_theme.h"
-#include "presentation/screens/prompt_engineer/prompt_engineer_screen.h"
+#include "presentation/screens/prompt_engineer/prompt_wizard_host.h"
 #include "presentation/screens/prompt_engineer/prompt_history.h"
 #include "presentation/screens/prompt_engineer/prompt_ui.h"
 #include "presentation/widgets/kit/buttons.h"
@@ -75,8 +75,8 @@ private:
 
 } // namespace
 
-PromptHistorySheet::PromptHistorySheet(PromptEngineerScreen &screen, QWidget *host)
-    : OverlayPanel(host, Placement::bottomSheet, QSize(PromptEngineerScreen::kBodyWidth, 4000), kHeight), m_screen(screen) {
+PromptHistorySheet::PromptHistorySheet(PromptWizardHost &screen, QWidget *host)
+    : OverlayPanel(host, Placement::bottomSheet, QSize(PromptWizardHost::kBodyWidth, 4000), kHeight), m_screen(screen) {
     setObjectName(QStringLiteral("peHistorySheet"));
     const auto &c = AppTheme::colors();
     QVBoxLayout *col = bodyLayout();

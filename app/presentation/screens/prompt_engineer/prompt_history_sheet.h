@@ -5,7 +5,7 @@
 // follow the history as it changes.
 #include "presentation/widgets/overlay_panel.h"
 
-class PromptEngineerScreen;
+class PromptWizardHost;
 class QVBoxLayout;
 
 class PromptHistorySheet : public OverlayPanel {
@@ -13,7 +13,7 @@ class PromptHistorySheet : public OverlayPanel {
 public:
     static constexpr qreal kHeight = 0.7;
 
-    PromptHistorySheet(PromptEngineerScreen &screen, QWidget *host);
+    PromptHistorySheet(PromptWizardHost &screen, QWidget *host);
 
     // The rows shown now (object name "peHistoryRow", property "promptId").
     QList<QWidget *> rows() const;
@@ -21,6 +21,6 @@ public:
 private:
     void fill();
 
-    PromptEngineerScreen &m_screen;
+    PromptWizardHost &m_screen;
     QVBoxLayout *m_list = nullptr;
 };

@@ -9,13 +9,13 @@
 
 #include "core/l10n/app_strings.h"
 #include "core/theme/app_theme.h"
-#include "presentation/screens/prompt_engineer/prompt_engineer_screen.h"
+#include "presentation/screens/prompt_engineer/prompt_wizard_host.h"
 #include "presentation/screens/prompt_engineer/prompt_question_card.h"
 #include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/flow_layout.h"
 #include "presentation/widgets/kit/label.h"
 
-PromptQuestionStep::PromptQuestionStep(PromptEngineerScreen &screen, QWidget *parent)
+PromptQuestionStep::PromptQuestionStep(PromptWizardHost &screen, QWidget *parent)
     : PromptStepView(parent), m_screen(screen) {
     setObjectName(QStringLiteral("peQuestionStep"));
     const auto &c = AppTheme::colors();
@@ -53,7 +53,7 @@ PromptQuestionStep::PromptQuestionStep(PromptEngineerScreen &screen, QWidget *pa
     connect(generate, &QPushButton::clicked, this, [this] { m_screen._generate(); });
     flow->addWidget(generate);
     m_buttons << generate;
-    if (w.rounds.size() < PromptEngineerScreen::kMaxDeepenRounds) {
+    if (w.rounds.size() < PromptWizardHost::kMaxDeepenRounds) {
         auto *deepen = Kit::outlinedButton(PromptUi::accent(), QStringLiteral("add"), tr_("pe_deepen"), row);
         deepen->setObjectName(QStringLiteral("peDeepen"));
         connect(deepen, &QPushButton::clicked, this, [this] { m_screen._askRound(); });

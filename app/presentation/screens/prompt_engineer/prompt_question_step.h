@@ -5,13 +5,13 @@
 
 #include "presentation/screens/prompt_engineer/prompt_ui.h"
 
-class PromptEngineerScreen;
+class PromptWizardHost;
 class PromptQuestionCard;
 class QPushButton;
 
 class PromptQuestionStep : public PromptStepView {
 public:
-    PromptQuestionStep(PromptEngineerScreen &screen, QWidget *parent = nullptr);
+    PromptQuestionStep(PromptWizardHost &screen, QWidget *parent = nullptr);
 
     const QList<PromptQuestionCard *> &cards() const { return m_cards; }
     void setBusy(bool busy) override;
@@ -21,7 +21,7 @@ public:
 private:
     QWidget *buildReadiness();
 
-    PromptEngineerScreen &m_screen;
+    PromptWizardHost &m_screen;
     QList<PromptQuestionCard *> m_cards;
     QList<QPushButton *> m_buttons;
 };

@@ -9,7 +9,7 @@
 
 #include "core/l10n/app_strings.h"
 #include "core/theme/app_theme.h"
-#include "presentation/screens/prompt_engineer/prompt_engineer_screen.h"
+#include "presentation/screens/prompt_engineer/prompt_wizard_host.h"
 #include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/busy_spinner.h"
 #include "presentation/widgets/kit/flow_layout.h"
@@ -26,7 +26,7 @@ QLabel *selectableText(const QString &text, const QColor &color, const QFont &fo
 }
 } // namespace
 
-PromptResultStep::PromptResultStep(PromptEngineerScreen &screen, QWidget *parent) : PromptStepView(parent), m_screen(screen) {
+PromptResultStep::PromptResultStep(PromptWizardHost &screen, QWidget *parent) : PromptStepView(parent), m_screen(screen) {
     setObjectName(QStringLiteral("peResultStep"));
     const auto &c = AppTheme::colors();
     const QColor accent = PromptUi::accent();

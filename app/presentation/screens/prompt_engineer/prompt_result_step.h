@@ -5,14 +5,14 @@
 #include "presentation/screens/prompt_engineer/prompt_ui.h"
 
 class BusySpinner;
-class PromptEngineerScreen;
+class PromptWizardHost;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
 
 class PromptResultStep : public PromptStepView {
 public:
-    PromptResultStep(PromptEngineerScreen &screen, QWidget *parent = nullptr);
+    PromptResultStep(PromptWizardHost &screen, QWidget *parent = nullptr);
 
     void setBusy(bool busy) override;
     // The test-run button and the test output.
@@ -23,7 +23,7 @@ private:
     QWidget *buildPromptBox(const QString &label, const QString &text);
     QWidget *buildTryRunButton();
 
-    PromptEngineerScreen &m_screen;
+    PromptWizardHost &m_screen;
     QPushButton *m_send = nullptr;
     QPushButton *m_tryRun = nullptr;
     BusySpinner *m_spinner = nullptr;
