@@ -63,6 +63,19 @@ QPushButton *textButton(const QString &text, QWidget *parent) {
     return b;
 }
 
+QPushButton *outlinedButton(const QColor &color, const QString &icon, const QString &text, QWidget *parent) {
+    auto *b = new QPushButton(text, parent);
+    b->setCursor(Qt::PointingHandCursor);
+    if (!icon.isEmpty()) setButtonIcon(b, icon, color, 16);
+    b->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: 1px solid %2; border-radius: 9px;"
+                                    " padding: 7px 15px; font-weight: 600; }"
+                                    "QPushButton:hover { background: %3; }"
+                                    "QPushButton:disabled { color: %4; border-color: %4; }")
+                         .arg(css(color), css(withOpacity(color, 0.7)), css(withOpacity(color, 0.08)),
+                              css(withOpacity(color, 0.35))));
+    return b;
+}
+
 QPushButton *iconButton(const QString &icon, const QColor &color, const QString &tooltip, int size, QWidget *parent) {
     const auto &c = AppTheme::colors();
     auto *b = new QPushButton(parent);

@@ -22,6 +22,8 @@ QPushButton *pill(const QColor &color, const QString &icon, const QString &text,
 // A filled button in the colour (black text on amber, white on anything else).
 QPushButton *filledButton(const QColor &color, const QString &icon, const QString &text, QWidget *parent = nullptr);
 QPushButton *textButton(const QString &text, QWidget *parent = nullptr);
+// A button with a border in the colour and its label and icon in it, on no fill.
+QPushButton *outlinedButton(const QColor &color, const QString &icon, const QString &text, QWidget *parent = nullptr);
 // A flat icon button with a tooltip.
 QPushButton *iconButton(const QString &icon, const QColor &color, const QString &tooltip, int size = 18,
                         QWidget *parent = nullptr);
