@@ -16,6 +16,7 @@ int main(int argc, char **argv) {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     qputenv("WF_KEYCHAIN", "file");
     QStandardPaths::setTestModeEnabled(true);
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts); // as the application: the web view's engine asks for it
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("WrenfoldTest"));
     QApplication::setOrganizationName(QStringLiteral("WrenfoldTest"));
