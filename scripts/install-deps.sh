@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the application and the tests need.
+# Installs every Debian package the build, the application and the tests need; with --bench
+# also the programs only the benchmarks compare against (scripts/bench.sh passes it).
 # Safe to run again: apt-get skips what is already there.
 set -euo pipefail
 
@@ -14,16 +15,27 @@ PACKAGES=(
   # libraries
   libssl-dev libssh-dev libpq-dev libmariadb-dev libsqlite3-dev libmongoc-dev libbson-dev
   libhiredis-dev libcurl4-openssl-dev libvterm-dev nlohmann-json3-dev libzip-dev
+  zlib1g-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # display and fonts
   xvfb xauth fonts-inter fonts-material-design-icons-iconfont fontconfig
+  fonts-jetbrains-mono
   # servers and command-line clients the tests talk to
   mariadb-server mariadb-client postgresql postgresql-client openssh-server openssh-client
   vsftpd redis-server sqlite3 openssl ripgrep procps tzdata fonts-noto-color-emoji
   # the command-line HTTP client (the AI service benchmark compares with it; API documentation tests)
   curl
 )
+
+# Programs only the benchmarks run or compare against.
+BENCH_PACKAGES=(
+  python3-pygments
+  jq
+)
+for arg in "$@"; do
+  if [ "$arg" = "--bench" ]; then PACKAGES+=("${BENCH_PACKAGES[@]}"); fi
+done
 
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi

@@ -44,14 +44,25 @@ QVariant Preferences::read(const QString &key) {
     return m_settings->value(flat(key));
 }
 
-void Preferences::write(const QString &key, const QVariant &value) {
+// QSettings keeps its first error for good: after a failed write a fresh instance lets the next
+// write report for itself (the unwritten values stay in Qt's shared cache of the file).
+void Preferences::reopen() {
+    const QString path = m_settings->fileName();
+    m_settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
+}
+
+bool Preferences::write(const QString &key, const QVariant &value) {
     QMutexLocker lock(&m_mutex);
+    if (m_settings->status() != QSettings::NoError) reopen();
     m_settings->sync();
     if (value.isValid())
         m_settings->setValue(flat(key), value);
     else
         m_settings->remove(flat(key));
     m_settings->sync();
+    if (m_settings->status() == QSettings::NoError) return true;
+    reopen();
+    return false;
 }
 
 std::optional<QString> Preferences::getString(const QString &key) {
@@ -85,11 +96,13 @@ std::optional<int> Preferences::getInt(const QString &key) {
     return ok ? std::optional<int>(v) : std::nullopt;
 }
 
-void Preferences::setString(const QString &key, const QString &value) { write(key, QString(kStr) + value); }
-void Preferences::setStringList(const QString &key, const QStringList &value) { write(key, QStringList{QString(kList)} + value); }
-void Preferences::setBool(const QString &key, bool value) { write(key, QString(kBool) + (value ? "1" : "0")); }
-void Preferences::setInt(const QString &key, int value) { write(key, QString(kInt) + QString::number(value)); }
-void Preferences::remove(const QString &key) { write(key, QVariant()); }
+bool Preferences::setString(const QString &key, const QString &value) { return write(key, QString(kStr) + value); }
+bool Preferences::setStringList(const QString &key, const QStringList &value) {
+    return write(key, QStringList{QString(kList)} + value);
+}
+bool Preferences::setBool(const QString &key, bool value) { return write(key, QString(kBool) + (value ? "1" : "0")); }
+bool Preferences::setInt(const QString &key, int value) { return write(key, QString(kInt) + QString::number(value)); }
+void Preferences::remove(const QString &key) { (void)write(key, QVariant()); }
 
 bool Preferences::contains(const QString &key) { return read(key).isValid(); }
 

@@ -27,10 +27,12 @@ public:
     bool getBool(const QString &key, bool def) { return getBool(key).value_or(def); }
     int getInt(const QString &key, int def) { return getInt(key).value_or(def); }
 
-    void setString(const QString &key, const QString &value);
-    void setStringList(const QString &key, const QStringList &value);
-    void setBool(const QString &key, bool value);
-    void setInt(const QString &key, int value);
+    // false when the file could not be written; the value stays in this process's cache and
+    // reaches the file with the next write that succeeds.
+    bool setString(const QString &key, const QString &value);
+    bool setStringList(const QString &key, const QStringList &value);
+    bool setBool(const QString &key, bool value);
+    bool setInt(const QString &key, int value);
     void remove(const QString &key);
     bool contains(const QString &key);
     QStringList keys();
@@ -39,7 +41,8 @@ public:
 
 private:
     QVariant read(const QString &key);
-    void write(const QString &key, const QVariant &value);
+    bool write(const QString &key, const QVariant &value);
+    void reopen();
 
     QMutex m_mutex;
     std::unique_ptr<QSettings> m_settings;

@@ -1,3 +1,5 @@
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -24,6 +26,27 @@ TEST(Preferences, TwoInstancesOnOneFileSeeEachOthersWrites) {
     EXPECT_EQ(a.getString("app_language"), "en");
     b.remove("theme_is_dark");
     EXPECT_FALSE(a.getBool("theme_is_dark").has_value());
+}
+
+// A file that cannot be written is reported; once it can be written again the next write
+// reports for itself and takes what was held back along.
+TEST(Preferences, AFailedWriteIsReportedAndTheNextOneStandsOnItsOwn) {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("config");
+    QFile blocker(folder); // a file where the folder should be
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    Preferences p(folder + "/prefs.ini");
+    EXPECT_FALSE(p.setStringList("saved_snippets", {"a"}));
+    EXPECT_FALSE(p.setBool("theme_is_dark", true));
+
+    ASSERT_TRUE(QFile::remove(folder));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    EXPECT_TRUE(p.setStringList("saved_snippets", {"b"}));
+    EXPECT_TRUE(p.setString("app_language", "id"));
+    Preferences reader(folder + "/prefs.ini");
+    EXPECT_EQ(reader.getStringList("saved_snippets"), QStringList{"b"});
+    EXPECT_EQ(reader.getBool("theme_is_dark"), true);
 }
 
 TEST(Preferences, KeepsValueKindsAndTreatsMismatchesAsMissing) {

@@ -25,6 +25,8 @@ struct FontState {
     bool ok = false;
     QString body;
     QString label;
+    QString robotoMono;
+    QString code;
 };
 FontState &fontState() {
     static FontState s;
@@ -452,6 +454,15 @@ bool loadFonts() {
             QFontDatabase::addApplicationFont(QStringLiteral(":/theme/fonts/SpaceGrotesk-%1.ttf").arg(QLatin1String(weight)));
     }
 
+    if (!has(QStringLiteral("JetBrains Mono"))) {
+        const QDir dir(QStringLiteral("/usr/share/fonts/truetype/jetbrains-mono"));
+        for (const char *face : {"Regular", "Bold", "Italic", "BoldItalic"})
+            QFontDatabase::addApplicationFont(dir.filePath(QStringLiteral("JetBrainsMono-%1.ttf").arg(QLatin1String(face))));
+    }
+    st.code = has(QStringLiteral("JetBrains Mono")) ? QStringLiteral("JetBrains Mono")
+                                                    : QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
+    if (st.code != QLatin1String("JetBrains Mono")) wfLog("AppTheme") << "JetBrains Mono not found; using" << st.code;
+
     const QString fallback = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
     const bool inter = has(QStringLiteral("Inter"));
     const bool grotesk = has(QStringLiteral("Space Grotesk"));
@@ -460,6 +471,14 @@ bool loadFonts() {
     if (!inter) wfLog("AppTheme") << "Inter not found; using" << fallback;
     if (!grotesk) wfLog("AppTheme") << "Space Grotesk not found; using" << st.label;
     st.ok = inter && grotesk;
+
+    if (!has(QStringLiteral("Roboto Mono"))) {
+        for (const char *weight : {"Regular", "Medium"})
+            QFontDatabase::addApplicationFont(QStringLiteral(":/theme/fonts/RobotoMono-%1.woff2").arg(QLatin1String(weight)));
+    }
+    const bool robotoMono = has(QStringLiteral("Roboto Mono"));
+    st.robotoMono = robotoMono ? QStringLiteral("Roboto Mono") : QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
+    if (!robotoMono) wfLog("AppTheme") << "Roboto Mono not found; using" << st.robotoMono;
     return st.ok;
 }
 
@@ -473,6 +492,18 @@ QString labelFamily() {
     loadFonts();
     const FontState &st = fontState();
     return st.label.isEmpty() ? bodyFamily() : st.label;
+}
+
+QString robotoMonoFamily() {
+    loadFonts();
+    const FontState &st = fontState();
+    return st.robotoMono.isEmpty() ? QFontDatabase::systemFont(QFontDatabase::FixedFont).family() : st.robotoMono;
+}
+
+QString codeFamily() {
+    loadFonts();
+    const FontState &st = fontState();
+    return st.code.isEmpty() ? QFontDatabase::systemFont(QFontDatabase::FixedFont).family() : st.code;
 }
 
 QFont monospaceFont(qreal pointSize) {

@@ -85,6 +85,11 @@ bool loadFonts();
 // The family names in use ("Inter", "Space Grotesk", or the system fallback when missing).
 QString bodyFamily();
 QString labelFamily();
+// Roboto Mono (built in), the code face of the snippet screens and the SQL editor; the system's
+// fixed font when it cannot be loaded. Not counted in loadFonts()' answer.
+QString robotoMonoFamily();
+// JetBrains Mono (Debian's fonts-jetbrains-mono) for code, else the system's fixed font.
+QString codeFamily();
 QFont monospaceFont(qreal pointSize = 10);
 
 // Hands the theme to the whole application and makes it the current one.

@@ -46,6 +46,19 @@ template <typename T = void> std::shared_ptr<QPromise<T>> startedPromise() {
     return p;
 }
 
+// Settles `promise` with the outcome of the ended future `done`: its result or its failure.
+template <typename T> void settle(QPromise<T> &promise, QFuture<T> done) {
+    try {
+        if constexpr (std::is_void_v<T>)
+            done.waitForFinished();
+        else
+            promise.addResult(done.result());
+    } catch (...) {
+        promise.setException(std::current_exception());
+    }
+    promise.finish();
+}
+
 // Finishes (never failed, never cancelled) once `future` ends in any way. A continuation on
 // an object, future.then(context, f), is skipped for a cancelled future; put it on this
 // instead when every ending must be seen, and read the original future inside.

@@ -4,6 +4,7 @@
 #include "core/utils/store_registry.h"
 #include "presentation/providers/active_session_provider.h"
 #include "presentation/providers/ai_assistant_provider.h"
+#include "presentation/providers/api_workspace_provider.h"
 #include "presentation/providers/bookmark_provider.h"
 #include "presentation/providers/bottom_nav_provider.h"
 #include "presentation/providers/connection_provider.h"
@@ -11,6 +12,7 @@
 #include "presentation/providers/menu_visibility_provider.h"
 #include "presentation/providers/placeholder_providers.h"
 #include "presentation/providers/query_history_provider.h"
+#include "presentation/providers/snippet_provider.h"
 #include "presentation/providers/ssh_profile_provider.h"
 #include "presentation/providers/theme_provider.h"
 

@@ -15,15 +15,7 @@ bool isUngrouped(const std::optional<QString> &groupId) { return !groupId || gro
 
 template <typename R> void forward(QFuture<R> from, std::shared_ptr<QPromise<R>> to, QObject *context) {
     from.then(context, [to](QFuture<R> done) {
-        try {
-            if constexpr (std::is_void_v<R>)
-                done.waitForFinished();
-            else
-                to->addResult(done.result());
-        } catch (...) {
-            to->setException(std::current_exception());
-        }
-        to->finish();
+        async::settle(*to, done);
     });
 }
 } // namespace

@@ -21,10 +21,6 @@
 WF_PLACEHOLDER_STORE(TasksProvider, load)
 // Placeholder: project boards.
 WF_PLACEHOLDER_STORE(ProjectProvider, load)
-// Placeholder: SQL and SSH snippets.
-WF_PLACEHOLDER_STORE(SnippetProvider, load)
-// Placeholder: API collections and environments.
-WF_PLACEHOLDER_STORE(ApiWorkspaceProvider, load)
 // Placeholder: the least pomodoro timer the top-bar capsule drives; the pomodoro subsystem replaces it.
 enum class PomodoroState { work, shortBreak, longBreak };
 struct PomodoroModeInfo {

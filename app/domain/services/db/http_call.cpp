@@ -13,8 +13,14 @@ QString HttpCall::limitText(int ms) {
     return QStringLiteral("%1 ms").arg(ms);
 }
 
+QString HttpCall::sizeText(qint64 bytes) {
+    constexpr qint64 mb = 1024 * 1024;
+    if (bytes >= mb && bytes % mb == 0) return QStringLiteral("%1 MB").arg(bytes / mb);
+    return QStringLiteral("%1 byte").arg(bytes);
+}
+
 QFuture<HttpResponse> HttpCall::send(QNetworkAccessManager *manager, QNetworkRequest request, const QByteArray &verb,
-                                     const std::optional<QByteArray> &body, int timeoutMs) {
+                                     const std::optional<QByteArray> &body, int timeoutMs, qint64 maxBodyBytes) {
     auto promise = std::make_shared<QPromise<HttpResponse>>();
     promise->start();
     QFuture<HttpResponse> future = promise->future();
@@ -28,11 +34,20 @@ QFuture<HttpResponse> HttpCall::send(QNetworkAccessManager *manager, QNetworkReq
     }
     QPointer<QNetworkAccessManager> guard(manager);
     request.setTransferTimeout(timeoutMs);
-    QMetaObject::invokeMethod(manager, [guard, request, verb, body, timeoutMs, promise, fail] {
+    QMetaObject::invokeMethod(manager, [guard, request, verb, body, timeoutMs, maxBodyBytes, promise, fail] {
         if (!guard) return fail(QStringLiteral("Klien HTTP sudah ditutup"));
         QNetworkReply *reply = body ? guard->sendCustomRequest(request, verb, *body) : guard->sendCustomRequest(request, verb);
-        QObject::connect(reply, &QNetworkReply::finished, reply, [reply, promise, fail, timeoutMs, request] {
+        auto tooBig = std::make_shared<bool>(false);
+        if (maxBodyBytes > 0)
+            QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, tooBig, maxBodyBytes](qint64 got, qint64 total) {
+                if (*tooBig || (got <= maxBodyBytes && total <= maxBodyBytes)) return;
+                *tooBig = true;
+                reply->abort();
+            });
+        QObject::connect(reply, &QNetworkReply::finished, reply, [reply, promise, fail, timeoutMs, request, tooBig, maxBodyBytes] {
             reply->deleteLater();
+            if (*tooBig)
+                return fail(QStringLiteral("Jawaban terlalu besar: lebih dari %1").arg(sizeText(maxBodyBytes)));
             const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
             if (!status.isValid()) {
                 if (reply->error() == QNetworkReply::OperationCanceledError || reply->error() == QNetworkReply::TimeoutError)

@@ -17,9 +17,13 @@ struct HttpResponse {
 };
 
 namespace HttpCall {
-// body: nothing sends no body; a value (also empty) is sent with its length.
+// body: nothing sends no body; a value (also empty) is sent with its length. maxBodyBytes
+// above 0: an answer announcing or bringing more fails ("Jawaban terlalu besar …") and is not
+// read further.
 QFuture<HttpResponse> send(QNetworkAccessManager *manager, QNetworkRequest request, const QByteArray &verb,
-                           const std::optional<QByteArray> &body, int timeoutMs);
+                           const std::optional<QByteArray> &body, int timeoutMs, qint64 maxBodyBytes = 0);
 // "10 detik" or "1500 ms".
 QString limitText(int ms);
+// "50 MB" or "1000 byte".
+QString sizeText(qint64 bytes);
 } // namespace HttpCall

@@ -212,6 +212,11 @@ QFuture<void> StoredListCore::saveElements(const QList<Json> &elements) {
     return promise->future();
 }
 
+std::exception_ptr StoredListCore::writeFailed() const {
+    qDebug().noquote() << m_options.storeName + QStringLiteral(": list not written to the preference file");
+    return std::make_exception_ptr(AppException(QStringLiteral("Data gagal disimpan: file preferensi tidak bisa ditulis")));
+}
+
 QFuture<void> StoredListCore::saveFailed(std::exception_ptr error) {
     qDebug().noquote() << m_options.storeName + QStringLiteral(": list not saved — ") + exceptionText(error);
     QPromise<void> p;
@@ -249,7 +254,7 @@ void StoredListCore::pump() {
     if (m_options.format == StoredListFormat::TextPerItem) {
         std::exception_ptr error;
         try {
-            Preferences::instance().setStringList(m_options.key, texts);
+            if (!Preferences::instance().setStringList(m_options.key, texts)) error = writeFailed();
         } catch (...) {
             error = std::current_exception();
         }
@@ -264,7 +269,7 @@ void StoredListCore::pump() {
     stored.then(this, [this, waiters](QFuture<QString> done) {
         std::exception_ptr error;
         try {
-            Preferences::instance().setString(m_options.key, done.result());
+            if (!Preferences::instance().setString(m_options.key, done.result())) error = writeFailed();
         } catch (...) {
             error = std::current_exception();
         }

@@ -39,6 +39,7 @@
 #include <vector>
 
 #include "core/utils/app_exception.h"
+#include "core/utils/async.h"
 #include "core/utils/json.h"
 
 enum class StoredListFormat {
@@ -108,6 +109,7 @@ private:
     QFuture<Raw> readNow();
     void pump();
     void settle(QList<std::shared_ptr<QPromise<void>>> waiters, std::exception_ptr error);
+    std::exception_ptr writeFailed() const;
     void backupText(int n, std::shared_ptr<QPromise<QString>> done);
     void writeBackup(const QString &key, std::shared_ptr<QPromise<QString>> done);
 
@@ -134,8 +136,9 @@ public:
     // Reads the list. Never fails: what cannot be read is kept under the backup key and the
     // result says so. Continue with .then(context, ...) on the UI thread.
     QFuture<StoredListLoad<T>> load();
-    // Encodes items now and writes them after every earlier save. Fails only when encoding
-    // throws (then nothing is written and the stored value stays as it was).
+    // Encodes items now and writes them after every earlier save. Fails when encoding throws
+    // (then nothing is written and the stored value stays as it was) or the preference file
+    // cannot be written.
     QFuture<void> save(const QList<T> &items);
     // Finishes when no save is waiting or being written.
     QFuture<void> whenIdle() { return m_core->whenIdle(); }
@@ -234,15 +237,7 @@ public:
         promise->start();
         m_queue.push_back([context, op, promise] {
             auto forward = [promise](QFuture<R> done) {
-                try {
-                    if constexpr (std::is_void_v<R>)
-                        done.waitForFinished();
-                    else
-                        promise->addResult(done.result());
-                } catch (...) {
-                    promise->setException(std::current_exception());
-                }
-                promise->finish();
+                async::settle(*promise, done);
             };
             QFuture<R> started = op();
             if (context)

@@ -16,6 +16,7 @@
 #include "presentation/providers/app_values.h"
 #include "presentation/providers/connection_provider.h"
 #include "presentation/providers/placeholder_providers.h"
+#include "presentation/providers/snippet_provider.h"
 #include "presentation/providers/theme_provider.h"
 #include "presentation/screens/shell/active_sessions_block.h"
 #include "presentation/screens/shell/home_cards.h"
@@ -101,7 +102,7 @@ HomeContent::HomeContent(std::function<void(int)> navigate, QWidget *parent) : Q
     for (Store *s :
          {static_cast<Store *>(&registry->get<ConnectionProvider>()), static_cast<Store *>(&registry->get<NotesProvider>()),
           static_cast<Store *>(&registry->get<TasksProvider>()), static_cast<Store *>(&registry->get<ThemeProvider>()),
-          static_cast<Store *>(&registry->get<ActiveSessionProvider>())})
+          static_cast<Store *>(&registry->get<ActiveSessionProvider>()), static_cast<Store *>(&registry->get<SnippetProvider>())})
         connect(s, &Store::changed, this, &HomeContent::scheduleRefresh);
     refresh();
 }

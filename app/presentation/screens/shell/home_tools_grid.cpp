@@ -19,6 +19,7 @@
 #include "presentation/providers/active_session_provider.h"
 #include "presentation/providers/connection_provider.h"
 #include "presentation/providers/menu_visibility_provider.h"
+#include "presentation/providers/snippet_provider.h"
 #include "presentation/screens/shell/home_cards.h"
 #include "presentation/screens/shell/menu_management_screen.h"
 #include "presentation/screens/shell/settings_sheet.h"
@@ -275,6 +276,7 @@ HomeToolsGrid::HomeToolsGrid(int maxColumns, QStringList excludedIds, std::funct
         connect(&r->get<MenuVisibilityProvider>(), &Store::changed, this, &HomeToolsGrid::rebuild);
         connect(&r->get<ConnectionProvider>(), &Store::changed, this, &HomeToolsGrid::rebuild);
         connect(&r->get<ActiveSessionProvider>(), &Store::changed, this, &HomeToolsGrid::rebuild);
+        connect(&r->get<SnippetProvider>(), &Store::changed, this, &HomeToolsGrid::rebuild);
     }
     loadOrder();
     rebuild();

@@ -20,6 +20,7 @@
 #include "presentation/providers/app_values.h"
 #include "presentation/providers/connection_provider.h"
 #include "presentation/providers/placeholder_providers.h"
+#include "presentation/providers/snippet_provider.h"
 #include "presentation/providers/theme_provider.h"
 #include "presentation/screens/shell/active_sessions_block.h"
 #include "presentation/screens/shell/home_cards.h"
@@ -122,7 +123,7 @@ NarrowHomeTab::NarrowHomeTab(QWidget *parent) : QWidget(parent) {
     for (Store *s :
          {static_cast<Store *>(&registry->get<ConnectionProvider>()), static_cast<Store *>(&registry->get<ThemeProvider>()),
           static_cast<Store *>(&registry->get<ActiveSessionProvider>()), static_cast<Store *>(&registry->get<NotesProvider>()),
-          static_cast<Store *>(&registry->get<VibeSessionProvider>())})
+          static_cast<Store *>(&registry->get<VibeSessionProvider>()), static_cast<Store *>(&registry->get<SnippetProvider>())})
         connect(s, &Store::changed, this, &NarrowHomeTab::scheduleRefresh);
     refresh();
 }

@@ -8,6 +8,7 @@
 #include "domain/models/connection_profile.h"
 #include "presentation/providers/active_session_provider.h"
 #include "presentation/providers/connection_provider.h"
+#include "presentation/providers/snippet_provider.h"
 
 HomeCounts HomeCounts::read() {
     HomeCounts c;
@@ -18,7 +19,8 @@ HomeCounts HomeCounts::read() {
     for (const ConnectionProfile &p : profiles)
         if (p.isSshOnly() || p.useSsh) ++c.sshProfiles;
     c.dbSessions = registry->get<ActiveSessionProvider>().databaseSessionCount();
-    // Notes, tasks, projects, snippets and vibe profiles join when their stores exist; their
+    c.snippets = int(registry->get<SnippetProvider>().snippets().size());
+    // Notes, tasks, projects and vibe profiles join when their stores exist; their
     // placeholders hold nothing to count.
     return c;
 }

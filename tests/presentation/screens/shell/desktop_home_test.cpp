@@ -14,12 +14,14 @@
 #include "presentation/providers/app_stores.h"
 #include "presentation/providers/app_values.h"
 #include "presentation/providers/connection_provider.h"
+#include "presentation/providers/snippet_provider.h"
 #include "presentation/screens/explorer/database_explorer_screen.h"
 #include "presentation/screens/shell/command_palette_dialog.h"
 #include "presentation/screens/shell/desktop_home.h"
 #include "presentation/screens/shell/desktop_sidebar.h"
 #include "presentation/screens/shell/desktop_tab_bar.h"
 #include "presentation/screens/shell/home_screen.h"
+#include "presentation/screens/shell/home_tools_grid.h"
 #include "presentation/screens/shell/narrow_home.h"
 #include "presentation/screens/shell/navigation_table.h"
 #include "presentation/screens/shell/tab_switcher_dialog.h"
@@ -163,6 +165,22 @@ TEST_F(DesktopHomeTest, SettingsOpensTheSheetAndCountsNothing) {
     EXPECT_EQ(d->model().selectedIndex(), 8);
     EXPECT_EQ(d->model().openedTabs(), QList<int>({8}));
     EXPECT_EQ(Preferences::instance().getString("nav_usage_v1"), QString("8:1"));
+}
+
+// The snippets card counts the library and follows its changes.
+TEST_F(DesktopHomeTest, TheSnippetsCardCountsTheLibrary) {
+    auto &snippets = stores<SnippetProvider>();
+    ASSERT_TRUE(async::waitFor(snippets.load(), 5000));
+    start();
+    auto badge = [&] {
+        auto *card = home->findChild<FeatureCard *>("featureCard_snippets");
+        return card ? card->badge() : QString("<no card>");
+    };
+    EXPECT_EQ(badge(), "16 snippets");
+    ASSERT_TRUE(async::waitFor(snippets.add("Mine", "ls", "", SnippetCategory::other, SnippetType::ssh, {}), 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return badge() == "17 snippets"; }, 3000)) << badge().toStdString();
+    ASSERT_TRUE(async::waitFor(snippets.remove(snippets.snippets().first().id), 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return badge() == "16 snippets"; }, 3000)) << badge().toStdString();
 }
 
 TEST_F(DesktopHomeTest, ClosingARunningToolAsksFirst) {

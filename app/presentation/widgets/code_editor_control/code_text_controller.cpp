@@ -1,0 +1,25 @@
+#include "presentation/widgets/code_editor_control/code_text_controller.h"
+
+CodeTextController::CodeTextController(QString text, QObject *parent) : QObject(parent), m_text(std::move(text)) {}
+
+void CodeTextController::setText(const QString &text) { setValue(text, TextSelection{}, TextRange{}); }
+
+void CodeTextController::setSelection(TextSelection selection) {
+    if (selection == m_selection) return;
+    m_selection = selection;
+    Q_EMIT changed();
+}
+
+void CodeTextController::setValue(const QString &text, TextSelection selection, TextRange composing) {
+    if (text == m_text && selection == m_selection && composing == m_composing) return;
+    m_text = text;
+    m_selection = selection;
+    m_composing = composing;
+    Q_EMIT changed();
+}
+
+void CodeScrollController::setPosition(int position) {
+    if (position == m_position) return;
+    m_position = position;
+    Q_EMIT positionChanged(position);
+}

@@ -1,0 +1,54 @@
+#pragma once
+// The host's side of a SyntaxCodeEditor: the document the host owns and keeps reading (text,
+// selection, composing range) with a changed() signal on every change, and an optional
+// scroll position the host may share. The editor mirrors the controller and never deletes it.
+// Offsets are the host text's (UTF-16 units, with its own line breaks).
+#include <QObject>
+#include <QString>
+
+#include "presentation/widgets/code_editor_control/code_edit_rules.h"
+
+struct TextRange {
+    int start = -1;
+    int end = -1;
+    bool operator==(const TextRange &o) const { return start == o.start && end == o.end; }
+};
+
+class CodeTextController : public QObject {
+    Q_OBJECT
+public:
+    explicit CodeTextController(QString text = {}, QObject *parent = nullptr);
+
+    const QString &text() const { return m_text; }
+    TextSelection selection() const { return m_selection; }
+    TextRange composing() const { return m_composing; }
+
+    // A new text; the selection becomes invalid (-1), as nothing in the new text is selected yet.
+    void setText(const QString &text);
+    void setSelection(TextSelection selection);
+    void setValue(const QString &text, TextSelection selection, TextRange composing = {});
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    QString m_text;
+    TextSelection m_selection;
+    TextRange m_composing;
+};
+
+// A vertical scroll position in the editor's scroll units (lines for QPlainTextEdit), shared
+// between the editor and a host that wants to read or set it.
+class CodeScrollController : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    int position() const { return m_position; }
+    void setPosition(int position);
+
+Q_SIGNALS:
+    void positionChanged(int position);
+
+private:
+    int m_position = 0;
+};

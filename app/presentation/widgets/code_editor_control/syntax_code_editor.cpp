@@ -1,0 +1,495 @@
+#include "presentation/widgets/code_editor_control/syntax_code_editor.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPropertyAnimation>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "core/theme/app_theme.h"
+#include "core/utils/syntax_block_highlighter.h"
+#include "presentation/widgets/code_editor_control/code_text_controller.h"
+
+namespace {
+
+constexpr int kStripWidth = 2; // between the divider and the text: 10 px document margin + 2 = 12
+constexpr int kTextInset = 10;
+
+QColor editorDivider(bool isDark) { return QColor::fromRgba(isDark ? 0xFF21262D : 0xFFE2E8F0); }
+
+QColor bandColour(bool isDark) {
+    QColor c = isDark ? QColor(Qt::white) : QColor(Qt::black);
+    c.setAlphaF(0.045f);
+    return c;
+}
+
+} // namespace
+
+// The text field: keys go to the control's rules first; the cursor is drawn in the theme's
+// cursor colour, which QPlainTextEdit cannot do itself (its cursor takes the text colour).
+class CodeTextArea : public QPlainTextEdit {
+public:
+    explicit CodeTextArea(SyntaxCodeEditor *editor) : QPlainTextEdit(editor), m_editor(editor) {
+        setCursorWidth(0);
+        m_blink.setInterval(qMax(250, QApplication::cursorFlashTime() / 2));
+        connect(&m_blink, &QTimer::timeout, this, [this] {
+            m_cursorOn = !m_cursorOn;
+            viewport()->update();
+        });
+        connect(this, &QPlainTextEdit::cursorPositionChanged, this, [this] {
+            m_cursorOn = true;
+            if (hasFocus()) m_blink.start();
+            viewport()->update();
+        });
+    }
+
+    QColor cursorColour;
+
+    QTextBlock firstVisible() const { return firstVisibleBlock(); }
+    void setLeftMargin(int width) { setViewportMargins(width, 0, 0, 0); }
+    QRectF geometryOf(const QTextBlock &block) const { return blockBoundingGeometry(block).translated(contentOffset()); }
+
+protected:
+    bool event(QEvent *e) override {
+        if (e->type() == QEvent::ShortcutOverride) {
+            auto *k = static_cast<QKeyEvent *>(e);
+            if (m_editor->wantsKey(k->key(), k->modifiers())) {
+                e->accept();
+                return true;
+            }
+        }
+        return QPlainTextEdit::event(e);
+    }
+
+    void keyPressEvent(QKeyEvent *e) override {
+        if (m_editor->handleKey(e->key(), e->modifiers())) {
+            e->accept();
+            return;
+        }
+        QPlainTextEdit::keyPressEvent(e);
+    }
+
+    // Tab is text here, never a focus move.
+    bool focusNextPrevChild(bool) override { return false; }
+
+    void focusInEvent(QFocusEvent *e) override {
+        QPlainTextEdit::focusInEvent(e);
+        m_cursorOn = true;
+        m_blink.start();
+    }
+    void focusOutEvent(QFocusEvent *e) override {
+        QPlainTextEdit::focusOutEvent(e);
+        m_blink.stop();
+        viewport()->update();
+    }
+
+    void paintEvent(QPaintEvent *e) override {
+        QPlainTextEdit::paintEvent(e);
+        if (!hasFocus() || !m_cursorOn) return;
+        QPainter p(viewport());
+        const QRect r = cursorRect();
+        p.fillRect(QRect(r.left(), r.top(), 2, r.height()), cursorColour);
+    }
+
+    void resizeEvent(QResizeEvent *e) override {
+        QPlainTextEdit::resizeEvent(e);
+        m_editor->updateGeometries();
+    }
+
+    void scrollContentsBy(int dx, int dy) override {
+        QPlainTextEdit::scrollContentsBy(dx, dy);
+        Q_EMIT m_editor->scrolled();
+    }
+
+private:
+    SyntaxCodeEditor *m_editor;
+    QTimer m_blink;
+    bool m_cursorOn = true;
+};
+
+// Line numbers of the visible lines (one more above and below), the divider, and the strip
+// before the text where the current-line band continues.
+class CodeGutter : public QWidget {
+public:
+    CodeGutter(SyntaxCodeEditor *editor, QWidget *area) : QWidget(area), m_editor(editor) {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        const EditorThemeData &theme = m_editor->theme();
+        const int gw = m_editor->gutterWidth();
+        p.fillRect(QRect(0, 0, gw, height()), theme.gutterBackground);
+        p.fillRect(QRect(gw, 0, 1, height()), editorDivider(m_editor->params().isDark));
+        p.fillRect(QRect(gw + 1, 0, kStripWidth, height()), theme.background);
+
+        CodeTextArea *area = m_editor->m_area;
+        const int viewportTop = area->viewport()->mapTo(area, QPoint(0, 0)).y() - y();
+        QTextBlock block = area->firstVisible();
+        if (block.previous().isValid()) block = block.previous();
+        QFont regular = SyntaxCodeEditor::codeFont(12);
+        QFont bold = regular;
+        bold.setWeight(QFont::Bold);
+        const int current = m_editor->currentLine();
+        bool pastBottom = false;
+        for (; block.isValid(); block = block.next()) {
+            // Where the line is drawn: the block's place plus its layout's first line (the first
+            // and last blocks' rectangles also hold the document margin).
+            const QTextLayout *layout = block.layout();
+            const QRectF line = layout->lineCount() > 0 ? layout->lineAt(0).rect() : QRectF();
+            const qreal top = area->geometryOf(block).top() + layout->position().y() + line.top() + viewportTop;
+            const bool isCurrent = block.blockNumber() == current;
+            if (isCurrent) p.fillRect(QRectF(gw + 1, top, kStripWidth, line.height()), bandColour(m_editor->params().isDark));
+            p.setFont(isCurrent ? bold : regular);
+            p.setPen(isCurrent ? theme.cursorColor : theme.lineNumberColor);
+            p.drawText(QRectF(0, top, gw - 8, line.height()), Qt::AlignRight | Qt::AlignVCenter,
+                       QString::number(block.blockNumber() + 1));
+            if (pastBottom) break; // the one after the last visible line
+            if (top + line.height() > height()) pastBottom = true;
+        }
+    }
+
+private:
+    SyntaxCodeEditor *m_editor;
+};
+
+QFont SyntaxCodeEditor::codeFont(qreal pixelSize) {
+    QFont f(AppTheme::codeFamily());
+    f.setStyleHint(QFont::Monospace);
+    f.setPointSizeF(pixelSize * 0.75); // 96 dpi: 1 px = 0.75 pt
+    // Debian's JetBrains Mono has ligatures in every face and Qt 6.4 cannot switch single
+    // OpenType features off, so text is laid out unshaped: "->", "=>", "!=" stay apart.
+    f.setStyleStrategy(QFont::PreferNoShaping);
+    return f;
+}
+
+SyntaxCodeEditor::SyntaxCodeEditor(Params params, QWidget *parent) : QWidget(parent), m_params(std::move(params)) {
+    Q_ASSERT(m_params.controller);
+    // 1. The scroll position: the host's, or one of our own.
+    m_scroll = m_params.scrollController;
+    m_ownsScroll = !m_scroll;
+    if (m_ownsScroll) m_scroll = new CodeScrollController(this);
+
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(0);
+    m_area = new CodeTextArea(this);
+    m_gutter = new CodeGutter(this, m_area);
+    m_area->setObjectName(QStringLiteral("codeEditorText"));
+    m_area->setFrameShape(QFrame::NoFrame);
+    m_area->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_area->setFont(codeFont(13));
+    m_area->setTabStopDistance(QFontMetricsF(m_area->font()).horizontalAdvance(QLatin1Char(' ')) * 4);
+    m_area->document()->setDocumentMargin(kTextInset);
+    m_column->addWidget(m_area, 1);
+
+    // 2. The document starts with the host's text; its selection is not taken over.
+    m_controller = m_params.controller;
+    m_syncing = true;
+    m_text = m_breaks.load(m_controller->text());
+    m_area->setPlainText(m_text);
+    m_syncing = false;
+    m_highlighter = new SyntaxBlockHighlighter(m_area->document());
+
+    // 3. The theme, and 4. the line count.
+    m_lineCount = m_area->document()->blockCount();
+    applyTheme();
+    updateColouring();
+    m_highlighter->setLanguage(m_params.language);
+
+    // 5. Listeners.
+    bindController(m_controller);
+    connect(m_area->document(), &QTextDocument::contentsChange, this,
+            [this](int position, int, int) { m_changeHint = qMin(m_changeHint, position); });
+    connect(m_area->document(), &QTextDocument::contentsChanged, this, &SyntaxCodeEditor::onInternalChange);
+    connect(m_area, &QPlainTextEdit::cursorPositionChanged, this, &SyntaxCodeEditor::updateCurrentLine);
+    connect(m_area, &QPlainTextEdit::selectionChanged, this, &SyntaxCodeEditor::updateCurrentLine); // a new base alone
+    connect(m_area, &QPlainTextEdit::updateRequest, m_gutter, [this] { m_gutter->update(); });
+    connect(m_area->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) {
+        m_scroll->setPosition(v);
+        m_gutter->update();
+    });
+    connect(m_scroll, &CodeScrollController::positionChanged, m_area->verticalScrollBar(), &QScrollBar::setValue);
+    connect(&editorThemeNotifier(), &EditorThemeNotifier::changed, this, &SyntaxCodeEditor::applyTheme);
+
+    // 6. The current line, and 7. the stored theme choice.
+    updateCurrentLine();
+    updateGeometries();
+    ensureEditorThemeLoaded();
+}
+
+SyntaxCodeEditor::~SyntaxCodeEditor() {
+    // Listeners on what the host passed go with us; the objects themselves stay the host's.
+    if (m_controller) disconnect(m_controller, nullptr, this, nullptr);
+    if (!m_ownsScroll && m_scroll) disconnect(m_scroll, nullptr, this, nullptr);
+    disconnect(&editorThemeNotifier(), nullptr, this, nullptr);
+    if (m_area) disconnect(m_area->document(), nullptr, this, nullptr);
+}
+
+QPlainTextEdit *SyntaxCodeEditor::textArea() const { return m_area; }
+QWidget *SyntaxCodeEditor::gutter() const { return m_gutter; }
+
+void SyntaxCodeEditor::bindController(CodeTextController *controller) {
+    connect(controller, &CodeTextController::changed, this, &SyntaxCodeEditor::onExternalChange);
+}
+
+void SyntaxCodeEditor::setParams(Params params) {
+    const bool languageChanged = params.language != m_params.language;
+    const bool coloursChanged = params.isDark != m_params.isDark || params.accentColor != m_params.accentColor;
+    CodeTextController *old = m_controller;
+    params.scrollController = m_params.scrollController; // the one chosen at creation stays
+    m_params = std::move(params);
+    if (coloursChanged) applyTheme();
+    if (languageChanged) m_highlighter->setLanguage(m_params.language);
+    if (m_params.controller != old) {
+        if (old) disconnect(old, nullptr, this, nullptr);
+        m_controller = m_params.controller;
+        bindController(m_controller);
+        onExternalChange();
+    }
+}
+
+QString SyntaxCodeEditor::documentText() const {
+    QString text = m_area->document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    return text;
+}
+
+TextSelection SyntaxCodeEditor::editorSelection() const {
+    const QTextCursor c = m_area->textCursor();
+    return {c.anchor(), c.position()};
+}
+
+TextSelection SyntaxCodeEditor::hostSelection() const {
+    const TextSelection s = editorSelection();
+    return {m_breaks.toHost(s.base), m_breaks.toHost(s.extent)};
+}
+
+bool SyntaxCodeEditor::isColoured() const {
+    return m_highlighter->colouring() && m_params.language != QLatin1String("plaintext");
+}
+
+void SyntaxCodeEditor::onInternalChange() {
+    if (m_syncing || m_deferSync) return;
+    const QString now = documentText();
+    if (now == m_text) return; // formats only
+    m_breaks.follow(m_text, now, m_changeHint);
+    m_changeHint = INT_MAX;
+    m_text = now;
+    updateLineCount();
+    updateColouring();
+    Q_EMIT textEdited();
+    if (!m_controller) return;
+    const QString host = m_breaks.toHost(m_text);
+    if (host == m_controller->text()) return;
+    m_syncing = true;
+    m_controller->setValue(host, hostSelection(), TextRange{});
+    if (m_params.onChanged) m_params.onChanged(host);
+    m_syncing = false;
+}
+
+void SyntaxCodeEditor::onExternalChange() {
+    if (m_syncing || !m_controller) return;
+    const QString host = m_controller->text();
+    if (host == m_breaks.toHost(m_text)) return; // the selection alone is not copied
+    m_syncing = true;
+    const QString text = m_breaks.load(host);
+    const TextSelection sel = m_controller->selection();
+    std::optional<TextSelection> inside;
+    if (sel.isValid()) inside = TextSelection{m_breaks.toEditor(sel.base), m_breaks.toEditor(sel.extent)};
+    replaceText(text, inside);
+    m_text = text;
+    m_changeHint = INT_MAX;
+    m_syncing = false;
+    updateLineCount();
+    updateColouring();
+}
+
+// Replaces only the span that differs, as one undoable edit, so the rest keeps its colours.
+void SyntaxCodeEditor::replaceText(const QString &text, std::optional<TextSelection> selection) {
+    const QString &old = m_text;
+    const int no = int(old.size()), nn = int(text.size());
+    int prefix = 0;
+    while (prefix < no && prefix < nn && old[prefix] == text[prefix]) ++prefix;
+    int suffix = 0;
+    while (suffix < no - prefix && suffix < nn - prefix && old[no - 1 - suffix] == text[nn - 1 - suffix]) ++suffix;
+    QTextCursor c(m_area->document());
+    c.beginEditBlock();
+    c.setPosition(prefix);
+    c.setPosition(no - suffix, QTextCursor::KeepAnchor);
+    c.insertText(text.mid(prefix, nn - prefix - suffix));
+    c.endEditBlock();
+    if (selection) {
+        const int len = nn;
+        QTextCursor s(m_area->document());
+        s.setPosition(qBound(0, selection->base, len));
+        s.setPosition(qBound(0, selection->extent, len), QTextCursor::KeepAnchor);
+        m_area->setTextCursor(s);
+    }
+}
+
+void SyntaxCodeEditor::applyRule(const std::optional<TextEditResult> &result) {
+    if (!result) return;
+    m_deferSync = true;
+    replaceText(result->text, result->selection);
+    m_deferSync = false;
+    onInternalChange();
+}
+
+code_edit::KeyContext SyntaxCodeEditor::keyContext() const {
+    return {m_features.suggestionCount && m_features.suggestionCount() > 0, m_features.findBarOpen && m_features.findBarOpen()};
+}
+
+bool SyntaxCodeEditor::wantsKey(int key, Qt::KeyboardModifiers modifiers) const {
+    return code_edit::keyAction(key, modifiers, keyContext()) != code_edit::KeyAction::PassOn;
+}
+
+bool SyntaxCodeEditor::handleKey(int key, Qt::KeyboardModifiers modifiers) {
+    using code_edit::KeyAction;
+    switch (code_edit::keyAction(key, modifiers, keyContext())) {
+    case KeyAction::PassOn: return false;
+    case KeyAction::OpenFind: openFindBar(false); return true;
+    case KeyAction::OpenReplace: openFindBar(true); return true;
+    case KeyAction::DismissSuggestions:
+        if (m_features.dismissSuggestions) m_features.dismissSuggestions();
+        return true;
+    case KeyAction::CloseFind:
+        if (m_features.closeFindBar) m_features.closeFindBar();
+        return true;
+    case KeyAction::NextSuggestion:
+        if (m_features.moveSuggestion) m_features.moveSuggestion(1);
+        return true;
+    case KeyAction::PreviousSuggestion:
+        if (m_features.moveSuggestion) m_features.moveSuggestion(-1);
+        return true;
+    case KeyAction::ApplySuggestion:
+        if (m_features.applySuggestion) m_features.applySuggestion();
+        return true;
+    case KeyAction::ShiftTab: applyRule(code_edit::shiftTab(m_text, editorSelection())); return true;
+    case KeyAction::Tab: applyRule(code_edit::tab(m_text, editorSelection())); return true;
+    case KeyAction::Enter:
+        if (m_params.onEnter && m_params.onEnter()) return true;
+        applyRule(code_edit::enter(m_text, editorSelection()));
+        return true;
+    }
+    return false;
+}
+
+void SyntaxCodeEditor::openFindBar(bool withReplace) {
+    if (m_features.openFindBar) m_features.openFindBar(withReplace);
+    Q_EMIT findBarRequested(withReplace);
+}
+
+void SyntaxCodeEditor::setFindBar(QWidget *bar) {
+    if (m_findBar) m_column->removeWidget(m_findBar);
+    m_findBar = bar;
+    if (bar) m_column->insertWidget(0, bar);
+    updateGeometries();
+}
+
+void SyntaxCodeEditor::setExtraSelections(int layer, const QList<QTextEdit::ExtraSelection> &selections) {
+    if (layer <= 0) return; // 0 is the current-line band
+    m_layers[layer] = selections;
+    refreshSelections();
+}
+
+void SyntaxCodeEditor::jumpToLine(int line, int column, int matchLen) {
+    const std::optional<TextSelection> sel = code_edit::jumpSelection(m_text, line, column, matchLen);
+    if (!sel) return;
+    QTextCursor c(m_area->document());
+    c.setPosition(sel->base);
+    c.setPosition(sel->extent, QTextCursor::KeepAnchor);
+    m_area->setTextCursor(c);
+    if (m_params.focusOnJump) m_area->setFocus();
+    // After the next frame: bring the line to a third of the view, in 180 ms, easing out.
+    QTimer::singleShot(0, this, [this, line] {
+        QScrollBar *bar = m_area->verticalScrollBar();
+        const QTextLayout *layout = m_area->textCursor().block().layout();
+        const qreal pitch = qMax<qreal>(1, layout->lineCount() > 0 ? layout->lineAt(0).height() : 0);
+        const int visible = int(m_area->viewport()->height() / pitch);
+        const int target = qBound(bar->minimum(), (line - 1) - visible / 3, bar->maximum());
+        if (!m_jumpAnimation) {
+            m_jumpAnimation = new QPropertyAnimation(bar, "value", this);
+            m_jumpAnimation->setDuration(180);
+            m_jumpAnimation->setEasingCurve(QEasingCurve::OutCubic);
+        }
+        m_jumpAnimation->stop();
+        m_jumpAnimation->setStartValue(bar->value());
+        m_jumpAnimation->setEndValue(target);
+        m_jumpAnimation->start();
+    });
+}
+
+void SyntaxCodeEditor::undo() { m_area->undo(); }
+void SyntaxCodeEditor::redo() { m_area->redo(); }
+
+void SyntaxCodeEditor::updateLineCount() {
+    const int count = m_area->document()->blockCount();
+    if (count == m_lineCount) return;
+    const int oldWidth = gutterWidth();
+    m_lineCount = count;
+    if (gutterWidth() != oldWidth) updateGeometries();
+    m_gutter->update();
+    Q_EMIT lineCountChanged(count);
+}
+
+void SyntaxCodeEditor::updateCurrentLine() {
+    // The line of the selection's base (where it was started), not of its moving end.
+    const int line = m_area->document()->findBlock(m_area->textCursor().anchor()).blockNumber();
+    if (line < 0 || line == m_currentLine) return;
+    m_currentLine = line;
+    refreshSelections();
+    m_gutter->update();
+    Q_EMIT currentLineChanged(line);
+}
+
+void SyntaxCodeEditor::updateColouring() {
+    // The limit counts the host's text, whose CRLF breaks are two units.
+    const qsizetype hostLength = m_text.size() + (m_breaks.toHost(int(m_text.size())) - int(m_text.size()));
+    m_highlighter->setColouring(hostLength <= kColourLimit);
+}
+
+void SyntaxCodeEditor::refreshSelections() {
+    QList<QTextEdit::ExtraSelection> all;
+    QTextEdit::ExtraSelection band;
+    band.format.setBackground(bandColour(m_params.isDark));
+    band.format.setProperty(QTextFormat::FullWidthSelection, true);
+    band.cursor = QTextCursor(m_area->document()->findBlockByNumber(m_currentLine));
+    all << band;
+    for (const auto &[layer, list] : m_layers) all += list;
+    m_area->setExtraSelections(all);
+}
+
+void SyntaxCodeEditor::applyTheme() {
+    m_theme = resolveEditorTheme(m_params.isDark, m_params.accentColor);
+    m_area->cursorColour = m_theme.cursorColor;
+    // The application's style sheet frames and pads every QPlainTextEdit; the editor has its own look.
+    m_area->setStyleSheet(
+        QStringLiteral("QPlainTextEdit#codeEditorText { background: %1; color: %2; border: none; border-radius: 0;"
+                       " padding: 0; }")
+            .arg(AppTheme::css(m_theme.background), AppTheme::css(m_theme.textColor)));
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, m_theme.background);
+    setPalette(pal);
+    setAutoFillBackground(true);
+    const QHash<QString, QColor> colours = m_theme.colors;
+    m_highlighter->setStyler([colours](const QStringList &classes) { return editorClassFormat(colours, classes); });
+    refreshSelections();
+    m_gutter->update();
+    m_area->viewport()->update();
+}
+
+void SyntaxCodeEditor::updateGeometries() {
+    if (!m_area || !m_gutter) return;
+    const int width = gutterWidth() + 1 + kStripWidth;
+    m_area->setLeftMargin(width);
+    const QRect cr = m_area->contentsRect();
+    m_gutter->setGeometry(cr.left(), cr.top(), width, cr.height());
+}
