@@ -12,6 +12,7 @@
 #include <QWebEngineQuotaRequest>
 #include <QWebEngineRegisterProtocolHandlerRequest>
 #include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
@@ -35,17 +36,10 @@ WebEngineBackend::WebEngineBackend() {
     // Chromium will not start as root with its sandbox ("Running as root without --no-sandbox
     // is not supported"); everywhere else the sandbox stays on.
     if (::geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    // No UDP but through a proxy, and there is none: WebRTC cannot reach out past the request
-    // filter, which never sees its packets.
-    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-    if (!flags.contains("--webrtc-ip-handling-policy")) {
-        flags += (flags.isEmpty() ? "" : " ") + QByteArray("--force-webrtc-ip-handling-policy "
-                                                           "--webrtc-ip-handling-policy=disable_non_proxied_udp");
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
-    }
     QWebEngineUrlScheme scheme(kLocalScheme);
     scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
-    scheme.setFlags(QWebEngineUrlScheme::SecureScheme);
+    // CORS-enabled so a page's style sheets can load its fonts (@font-face) from the named files.
+    scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::CorsEnabled);
     QWebEngineUrlScheme::registerScheme(scheme);
 }
 
@@ -131,6 +125,19 @@ EngineWebView::EngineWebView(const WebViewOptions &options, QWidget *parent)
     m_profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
     if (m_localFiles) m_profile->installUrlSchemeHandler(kLocalScheme, new LocalFilesHandler(options.readablePaths, m_profile));
     connect(m_profile, &QWebEngineProfile::downloadRequested, this, [](QWebEngineDownloadRequest *download) { download->cancel(); });
+
+    // WebRTC sends its UDP (STUN) past the request filter, which never sees it: the page gets
+    // no peer connections, in every frame, before its own scripts run.
+    QWebEngineScript noRtc;
+    noRtc.setName(QStringLiteral("wf-no-webrtc"));
+    noRtc.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    noRtc.setWorldId(QWebEngineScript::MainWorld);
+    noRtc.setRunsOnSubFrames(true);
+    noRtc.setSourceCode(QStringLiteral(
+        "(() => { for (const n of ['RTCPeerConnection', 'webkitRTCPeerConnection', 'RTCDataChannel', 'RTCRtpSender',"
+        " 'RTCRtpReceiver', 'RTCIceCandidate', 'RTCSessionDescription'])"
+        " { try { Object.defineProperty(window, n, {value: undefined, writable: false, configurable: false}); } catch (e) {} } })();"));
+    m_profile->scripts()->insert(noRtc);
 
     m_page = new ConfinedPage(m_profile, m_localFiles, this);
     connect(m_page, &QWebEnginePage::loadFinished, this, &WebView::loadFinished);

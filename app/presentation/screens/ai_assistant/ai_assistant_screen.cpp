@@ -1,5 +1,6 @@
 #include "presentation/screens/ai_assistant/ai_assistant_screen.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,6 +15,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include "core/l10n/app_strings.h"
 #include "core/theme/accent_colors.h"
@@ -72,6 +74,22 @@ private:
     std::function<void()> m_onTap;
 };
 
+// The quick prompts' row shows no scroll bar; an up-down wheel moves it sideways, so a mouse
+// reaches the chips past the edge.
+class SidewaysScrollArea : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+
+protected:
+    void wheelEvent(QWheelEvent *e) override {
+        if (qAbs(e->angleDelta().y()) > qAbs(e->angleDelta().x())) {
+            QCoreApplication::sendEvent(horizontalScrollBar(), e);
+            return;
+        }
+        QScrollArea::wheelEvent(e);
+    }
+};
+
 } // namespace
 
 QList<AiAssistantScreen::QuickPrompt> AiAssistantScreen::quickPrompts() {
@@ -125,7 +143,7 @@ AiAssistantScreen::AiAssistantScreen(const QString &contextText, const QString &
     m_body->addWidget(m_emptyScroll);
     column->addWidget(m_body, 1);
 
-    m_promptRow = new QScrollArea(this);
+    m_promptRow = new SidewaysScrollArea(this);
     m_promptRow->setObjectName(QStringLiteral("quickPrompts"));
     m_promptRow->setFrameShape(QFrame::NoFrame);
     m_promptRow->setWidgetResizable(true);
@@ -346,8 +364,8 @@ void AiAssistantScreen::refreshEmptyState() {
     auto *hint = Kit::paragraph(hasKey ? tr_("aiasst_empty_hint") : tr_("aiasst_empty_no_key"), c.onSurfaceVariant, 13, QFont::Normal, page);
     hint->setObjectName(QStringLiteral("emptyHint"));
     hint->setAlignment(Qt::AlignCenter);
-    hint->setMaximumWidth(440);
-    col->addWidget(hint, 0, Qt::AlignHCenter);
+    // The full width, so the label's height follows its wrapped lines.
+    col->addWidget(hint);
     if (!hasKey) {
         auto *setKey = new QPushButton(QStringLiteral("Set API Key"), page);
         setKey->setObjectName(QStringLiteral("setApiKey"));

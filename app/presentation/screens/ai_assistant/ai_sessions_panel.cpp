@@ -145,8 +145,11 @@ void AiSessionsPanel::rebuild() {
     const bool deletable = sessions.size() > 1;
     for (const AiChatSession &s : sessions) {
         const QString id = s.id;
-        m_rowsLayout->addWidget(new SessionRow(s, s.id == active, deletable, [this, id] { pick(id); },
-                                               [this, id] { remove(id); }, m_rows));
+        auto *row = new SessionRow(s, s.id == active, deletable, [this, id] { pick(id); }, [this, id] { remove(id); }, m_rows);
+        m_rowsLayout->addWidget(row);
+        // Shown outright: rows made while the panel is collapsed would otherwise stay hidden
+        // when it opens again.
+        row->show();
     }
     m_rowsLayout->addStretch(1);
     updateGeometry();

@@ -122,7 +122,7 @@ AiApiKeyEditor::AiApiKeyEditor(AiAssistantProvider &store, QWidget *parent)
     m_models->setObjectName(QStringLiteral("modelDropdown"));
     m_models->setFont(AppTheme::monospaceFont(8.5));
     m_models->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    m_models->setMaximumWidth(240);
+    m_models->setMaximumWidth(340);
     connect(m_models, &QComboBox::activated, this, [this](int index) {
         const QString value = m_models->itemData(index).toString();
         // The add-custom entry opens the dialog; the selection stays until a model is chosen.
@@ -156,6 +156,7 @@ AiApiKeyEditor::AiApiKeyEditor(AiAssistantProvider &store, QWidget *parent)
     m_test->setObjectName(QStringLiteral("apiKeyTest"));
     m_test->setCursor(Qt::PointingHandCursor);
     m_test->setMinimumWidth(150);
+    m_test->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     auto *testLayout = new QHBoxLayout(m_test);
     testLayout->setContentsMargins(12, 0, 0, 0);
     m_spinner = new BusySpinner(12, kindAccent(m_model->type()), m_test);
@@ -167,6 +168,7 @@ AiApiKeyEditor::AiApiKeyEditor(AiAssistantProvider &store, QWidget *parent)
     m_result = Kit::styled(new ElidedLabel(QString(), this), kRedResult, 11, QFont::Medium);
     m_result->setObjectName(QStringLiteral("apiKeyResult"));
     testRow->addWidget(m_result, 1);
+    testRow->addStretch(0); // keeps the button at its width while there is no result
     col->addLayout(testRow);
 
     connect(m_model, &AiKeyEditorModel::restarted, this, &AiApiKeyEditor::restart);

@@ -121,7 +121,9 @@ public:
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         document()->setDocumentMargin(padding);
         viewport()->setAutoFillBackground(false);
-        setStyleSheet(QStringLiteral("QTextEdit { background: transparent; color: %1; }").arg(css(color)));
+        // Its own rule beats the application's input look (border, padding), which would eat the
+        // height measured from the document.
+        setStyleSheet(QStringLiteral("QTextEdit { background: transparent; color: %1; border: none; padding: 0; margin: 0; }").arg(css(color)));
         setPlainText(text);
         viewport()->setCursor(Qt::IBeamCursor);
         const QFontMetrics fm(font);

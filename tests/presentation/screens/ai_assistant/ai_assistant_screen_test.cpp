@@ -1,18 +1,17 @@
-#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScopeGuard>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextEdit>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 #include "core/utils/async.h"
 #include "core/utils/store_registry.h"
-#include "platform/app_paths.h"
 #include "presentation/providers/ai_assistant_provider.h"
 #include "presentation/screens/ai_assistant/ai_assistant_screen.h"
 #include "presentation/screens/ai_assistant/ai_sessions_panel.h"
@@ -28,6 +27,7 @@
 #include "support/ai_loopback.h"
 #include "support/app_stores_test.h"
 #include "support/await.h"
+#include "support/failing_file_system.h"
 #include "support/loopback_http_server.h"
 
 namespace ai_assistant_screen_test {
@@ -175,13 +175,21 @@ TEST_F(ChatScreenTest, AQuickPromptReplacesTheInputAndSendsNothing) {
     EXPECT_EQ(screen->input()->toPlainText(), "Explain this code");
     EXPECT_TRUE(store().messages().isEmpty());
 
+    // The row shows no scroll bar: an up-down wheel moves it sideways to the chips past the edge.
+    auto *row = find<QScrollArea>("quickPrompts");
+    ASSERT_GT(row->horizontalScrollBar()->maximum(), 0);
+    QWheelEvent wheel(QPointF(10, 10), row->mapToGlobal(QPointF(10, 10)), {}, QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(row->viewport(), &wheel);
+    EXPECT_GT(row->horizontalScrollBar()->value(), 0);
+
     // Enter inserts a line break; the field grows to five lines and no further.
     const int oneLine = screen->input()->height();
     screen->input()->clear();
     for (int i = 0; i < 8; ++i) QTest::keyClick(screen->input(), Qt::Key_Return);
     QApplication::processEvents();
     EXPECT_EQ(screen->input()->toPlainText(), QString(8, '\n'));
-    EXPECT_GT(screen->input()->height(), oneLine * 3);
+    EXPECT_EQ(screen->input()->height(), oneLine + 4 * screen->input()->fontMetrics().lineSpacing());
     EXPECT_EQ(screen->input()->height(), screen->input()->wantedHeight());
     const int five = screen->input()->height();
     QTest::keyClick(screen->input(), Qt::Key_Return);
@@ -250,7 +258,7 @@ TEST_F(ChatScreenTest, SessionsSwitchAndDeleteWithTheRulesOfTheIcon) {
     screen->toggleSessions();
     QApplication::processEvents();
     EXPECT_EQ(find<QPushButton>("sessionsChip")->text(), "2");
-    EXPECT_EQ(deletes(), 2);
+    EXPECT_EQ(deletes(), 2); // rows made while the panel was collapsed show when it opens
     const QString second = store().sessions().last().id;
     screen->sessionsPanel()->pick(second);
     EXPECT_EQ(store().activeSession()->id, second);
@@ -331,17 +339,9 @@ TEST_F(ChatScreenTest, ExportWritesEveryNonEmptySessionOrSaysWhyNot) {
     ASSERT_EQ(j["sessions"].size(), 2u); // the empty one is left out
     card->findChild<QPushButton *>("exportOk")->click();
 
-    // The documents folder is a file: the export fails, names why and changes nothing.
-    const QString documents = AppPaths::documents();
-    const QString aside = documents + ".aside";
-    ASSERT_TRUE(QDir().rename(documents, aside));
-    const auto restore = qScopeGuard([&] {
-        QFile::remove(documents);
-        QDir().rename(aside, documents);
-    });
-    QFile blocker(documents);
-    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
+    // The file cannot be made: the export fails, names why and changes nothing.
+    testfs::FailingFileSystem disk;
+    disk.failCreate = true;
     const QList<AiChatSession> before = store().sessions();
     testawait::await(screen->exportSessions());
     EXPECT_TRUE(FloatingMessage::current(screen).startsWith("Export failed: Export gagal: ")) << FloatingMessage::current(screen).toStdString();

@@ -88,7 +88,7 @@ TEST_F(SettingsPanelTest, SwitchingKindsDiscardsTypedTextAndShowsTheStoredKeyHid
     activate(AiProviderType::openai);
     EXPECT_EQ(editor()->keyField()->text(), "");
     EXPECT_EQ(editor()->keyField()->echoMode(), QLineEdit::Password);
-    EXPECT_EQ(editor()->findChild<QLabel *>("apiKeyTitle")->text(), "API Key — OpenAI");
+    EXPECT_EQ(editor()->findChild<QLabel *>("apiKeyTitle")->text(), "API Key — OpenAI / ChatGPT");
     activate(AiProviderType::groq);
     EXPECT_EQ(editor()->keyField()->text(), "gsk-groq");
     EXPECT_EQ(editor()->keyField()->echoMode(), QLineEdit::Password);

@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
@@ -45,6 +46,18 @@ QString neededLibraries(const QString &file) {
     return needed;
 }
 
+bool writeFile(const QString &path, const QByteArray &bytes) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// Polls a page value until it is set (scripts finish after the load); empty when it never is.
+QString settle(WebView *view, const QString &expression, int ms = 5000) {
+    QString value;
+    const bool set = QTest::qWaitFor([&] { return !(value = testawait::await(view->runJavaScript(expression), kPageMs).toString()).isEmpty(); }, ms);
+    return set ? value : QString();
+}
+
 bool waitLoaded(QSignalSpy &spy) { return !spy.isEmpty() || spy.wait(kPageMs); }
 
 // Neither the application library nor this test program links the engine; before a page is
@@ -74,11 +87,7 @@ TEST(WebViewLibraryTest, TheEngineIsNeitherLinkedNorLoadedBeforeTheFirstPage) {
 TEST(WebViewLibraryTest, ALibraryThatCannotBeLoadedShowsWhyInPlaceOfThePage) {
     QTemporaryDir dir;
     const QString notALibrary = dir.filePath("wrenfold_web_view.so");
-    {
-        QFile f(notALibrary);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("not a shared object");
-    }
+    ASSERT_TRUE(writeFile(notALibrary, "not a shared object"));
     for (const QString &path : {QStringLiteral("/nonexistent/wrenfold_web_view.so"), notALibrary}) {
         WebViews::setLibraryPathForTesting(path);
         HtmlPreviewScreen preview("<p>hi</p>");
@@ -118,12 +127,6 @@ protected:
     }
     QVariant js(const QString &script) { return testawait::await(view->runJavaScript(script), kPageMs); }
     QString jsText(const QString &script) { return js(script).toString(); }
-    // Polls a page value until it is set (scripts finish after the load).
-    QString settle(const QString &expression, int ms = 5000) {
-        QString value;
-        QTest::qWaitFor([&] { return !(value = jsText(expression)).isEmpty(); }, ms);
-        return value;
-    }
 
     std::unique_ptr<LoopbackHttpServer> server;
     QString base;
@@ -141,11 +144,7 @@ TEST_F(ConfinedPageTest, PageScriptsRunAndTheirResultReadsBack) {
 TEST_F(ConfinedPageTest, NothingOutsideThePageIsReached) {
     QTemporaryDir dir;
     const QString secret = dir.filePath("secret.txt");
-    {
-        QFile f(secret);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("secret");
-    }
+    ASSERT_TRUE(writeFile(secret, "secret"));
     const QString fileUrl = QUrl::fromLocalFile(secret).toString();
     QUdpSocket udp; // a STUN server the page's WebRTC would ask
     ASSERT_TRUE(udp.bind(QHostAddress::LocalHost, 0));
@@ -173,12 +172,7 @@ pc.createOffer().then(o => pc.setLocalDescription(o));
     EXPECT_FALSE(preview.isLoading());
     EXPECT_FALSE(preview.findChild<QWidget *>("previewCover")->isVisible());
     view.reset(); // the preview's own view answers the questions below
-    auto ask = [&](const QString &expression) {
-        QString value;
-        QTest::qWaitFor([&] { return !(value = testawait::await(preview.webView()->runJavaScript(expression), kPageMs).toString()).isEmpty(); },
-                        5000);
-        return value;
-    };
+    auto ask = [&](const QString &expression) { return settle(preview.webView(), expression); };
     EXPECT_EQ(ask("window.fetched || ''"), "blocked");
     EXPECT_EQ(ask("window.img || ''"), "blocked");
     EXPECT_EQ(ask("window.local || ''"), "blocked");
@@ -199,39 +193,46 @@ pc.createOffer().then(o => pc.setLocalDescription(o));
 }
 
 TEST_F(ConfinedPageTest, LinksAndNewWindowsLeaveThePageWhereItIs) {
-    ASSERT_TRUE(load(QString("<html><body><div id=marker>here</div><a id=link href='%1/away'>away</a>"
-                             "<form id=form action='%1/post' method=post><input name=q value=1></form></body></html>")
-                         .arg(base)));
-    js("document.getElementById('link').click()");
-    EXPECT_EQ(jsText("String(window.open('" + base + "/window'))"), "null");
-    js("location.href = '" + base + "/script'");
-    js("document.getElementById('form').submit()");
-    js("location.href = 'about:blank'");
-    QTest::qWait(500);
-    EXPECT_EQ(jsText("(document.getElementById('marker') || {}).textContent || 'gone'"), "here");
+    const QString page = QString("<html><body><div id=marker>here</div><a id=link href='%1/away'>away</a>"
+                                 "<form id=form action='%1/post' method=post><input name=q value=1></form></body></html>")
+                             .arg(base);
+    // Each on a fresh page. Not in the table: a script that sets location to about:blank empties
+    // its own page, which the engine does inside the page without asking; it reaches nothing.
+    const QString tries[] = {
+        "document.getElementById('link').click()",
+        "window.opened = String(window.open('" + base + "/window'))",
+        "location.href = '" + base + "/script'",
+        "document.getElementById('form').submit()",
+    };
+    for (const QString &attempt : tries) {
+        ASSERT_TRUE(load(page)) << attempt.toStdString();
+        js(attempt);
+        QTest::qWait(500);
+        EXPECT_EQ(jsText("(document.getElementById('marker') || {}).textContent || 'gone'"), "here") << attempt.toStdString();
+        EXPECT_EQ(jsText("window.opened || 'not asked'"), attempt.contains("window.open") ? "null" : "not asked");
+    }
     EXPECT_TRUE(server->requests().isEmpty());
 }
 
 TEST_F(ConfinedPageTest, ThePageReadsTheFilesItWasGivenAndNoOthers) {
     QTemporaryDir dir;
     QDir(dir.path()).mkdir("shared");
-    for (const auto &[name, text] : {std::pair{"shared/a.txt", "alpha"}, {"b.txt", "beta"}, {"named.txt", "named"}}) {
-        QFile f(dir.filePath(name));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(text);
-    }
+    // Scripts, as the pages that use this load theirs (the engine's fetch() reads no scheme of ours).
+    for (const auto &[name, text] : {std::pair{"shared/a.js", "alpha"}, {"b.js", "beta"}, {"named.js", "named"}})
+        ASSERT_TRUE(writeFile(dir.filePath(name), QByteArray("window.r = '") + text + "';"));
     WebViewOptions options;
-    options.readablePaths = {dir.filePath("shared"), dir.filePath("named.txt")};
-    ASSERT_TRUE(load("<html><body>files</body></html>", options));
+    options.readablePaths = {dir.filePath("shared"), dir.filePath("named.js")};
+    ASSERT_TRUE(load("<html><head></head><body>files</body></html>", options));
     auto read = [&](const QString &path) {
-        js(QString("window.r = ''; fetch('%1').then(r => r.ok ? r.text() : 'refused', () => 'refused').then(t => window.r = t)")
+        js(QString("window.r = ''; { const s = document.createElement('script'); s.src = '%1';"
+                   " s.onerror = () => window.r = 'refused'; document.head.appendChild(s); } 1")
                .arg(WebViews::localUrl(path).toString()));
-        return settle("window.r");
+        return settle(view.get(), "window.r");
     };
-    EXPECT_EQ(read(dir.filePath("shared/a.txt")), "alpha");
-    EXPECT_EQ(read(dir.filePath("named.txt")), "named");
-    EXPECT_EQ(read(dir.filePath("b.txt")), "refused");
-    EXPECT_EQ(read(dir.filePath("shared/../b.txt")), "refused");
+    EXPECT_EQ(read(dir.filePath("shared/a.js")), "alpha");
+    EXPECT_EQ(read(dir.filePath("named.js")), "named");
+    EXPECT_EQ(read(dir.filePath("b.js")), "refused");
+    EXPECT_EQ(read(dir.filePath("shared/../b.js")), "refused");
     EXPECT_EQ(read("/etc/hostname"), "refused");
 }
 
