@@ -17,6 +17,8 @@ int main(int argc, char *argv[]) {
             return 2;
         }
     }
+    // The web view's engine, loaded later as a library, shares its OpenGL contexts with ours.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Wrenfold"));
     QApplication::setOrganizationName(QStringLiteral("Wrenfold"));

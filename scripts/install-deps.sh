@@ -10,6 +10,8 @@ PACKAGES=(
   # Qt 6
   qt6-base-dev qt6-base-private-dev qt6-websockets-dev qt6-charts-dev qt6-svg-dev
   qt6-httpserver-dev qtkeychain-qt6-dev libqt6opengl6-dev libgl-dev
+  # the web view's library (loaded on first use, never linked by the application)
+  qt6-webengine-dev
   # libraries
   libssl-dev libssh-dev libpq-dev libmariadb-dev libsqlite3-dev libmongoc-dev libbson-dev
   libhiredis-dev libcurl4-openssl-dev libvterm-dev nlohmann-json3-dev libzip-dev

@@ -17,6 +17,7 @@
 #include "platform/preferences.h"
 #include "platform/url_launcher.h"
 #include "presentation/providers/ai_assistant_provider.h"
+#include "presentation/widgets/ai_key_editor_model.h"
 #include "presentation/widgets/ai_model_picker.h"
 #include "presentation/widgets/floating_message.h"
 #include "presentation/widgets/kit/busy_spinner.h"
@@ -49,7 +50,7 @@ QUrl SettingsApiKeyInput::keyPage(AiProviderType type) {
 }
 
 SettingsApiKeyInput::SettingsApiKeyInput(QWidget *parent, AiAssistantProvider *store)
-    : QWidget(parent), m_store(store ? *store : stores<AiAssistantProvider>()), m_type(m_store.activeType()) {
+    : QWidget(parent), m_store(store ? *store : stores<AiAssistantProvider>()), m_model(new AiKeyEditorModel(m_store, this)) {
     setObjectName(QStringLiteral("settingsApiKeyInput"));
     const auto &c = AppTheme::colors();
     auto *col = new QVBoxLayout(this);
@@ -73,15 +74,15 @@ SettingsApiKeyInput::SettingsApiKeyInput(QWidget *parent, AiAssistantProvider *s
     m_keyState->setObjectName(QStringLiteral("apiKeyState"));
     titles->addWidget(m_keyState);
     header->addLayout(titles, 1);
-    m_model = new QToolButton(this);
-    m_model->setObjectName(QStringLiteral("modelDropdown"));
-    m_model->setMaximumWidth(140);
-    m_model->setPopupMode(QToolButton::InstantPopup);
-    m_model->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    m_model->setAutoRaise(true);
-    m_model->setFont(AppTheme::monospaceFont(7.5));
-    m_model->setMenu(new QMenu(m_model));
-    header->addWidget(m_model, 0, Qt::AlignVCenter);
+    m_modelButton = new QToolButton(this);
+    m_modelButton->setObjectName(QStringLiteral("modelDropdown"));
+    m_modelButton->setMaximumWidth(140);
+    m_modelButton->setPopupMode(QToolButton::InstantPopup);
+    m_modelButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    m_modelButton->setAutoRaise(true);
+    m_modelButton->setFont(AppTheme::monospaceFont(7.5));
+    m_modelButton->setMenu(new QMenu(m_modelButton));
+    header->addWidget(m_modelButton, 0, Qt::AlignVCenter);
     col->addLayout(header);
 
     auto *keyRow = new QHBoxLayout;
@@ -96,11 +97,7 @@ SettingsApiKeyInput::SettingsApiKeyInput(QWidget *parent, AiAssistantProvider *s
     m_eye = m_field->addAction(QIcon(), QLineEdit::TrailingPosition);
     m_eye->setObjectName(QStringLiteral("apiKeyEye"));
     connect(m_eye, &QAction::triggered, this, &SettingsApiKeyInput::toggleObscured);
-    connect(m_field, &QLineEdit::textEdited, this, [this] {
-        if (m_status.isEmpty()) return;
-        m_status.clear();
-        refreshStatus();
-    });
+    connect(m_field, &QLineEdit::textEdited, m_model, &AiKeyEditorModel::edited);
     keyRow->addWidget(m_field, 1);
     m_save = new QPushButton(QStringLiteral("Simpan"), this);
     m_save->setObjectName(QStringLiteral("apiKeySave"));
@@ -116,7 +113,7 @@ SettingsApiKeyInput::SettingsApiKeyInput(QWidget *parent, AiAssistantProvider *s
     m_test->setCursor(Qt::PointingHandCursor);
     auto *testLayout = new QHBoxLayout(m_test);
     testLayout->setContentsMargins(10, 0, 0, 0);
-    m_spinner = new BusySpinner(12, accentOf(m_type), m_test);
+    m_spinner = new BusySpinner(12, accentOf(type()), m_test);
     m_spinner->hide();
     testLayout->addWidget(m_spinner);
     testLayout->addStretch();
@@ -138,27 +135,38 @@ SettingsApiKeyInput::SettingsApiKeyInput(QWidget *parent, AiAssistantProvider *s
     actions->addStretch(0);
     col->addLayout(actions);
 
-    connect(&m_store, &Store::changed, this, [this] {
-        if (m_store.activeType() != m_type)
-            restart();
-        else
-            refreshHeader();
+    connect(&m_store, &Store::changed, this, &SettingsApiKeyInput::refreshHeader);
+    connect(m_model, &AiKeyEditorModel::restarted, this, &SettingsApiKeyInput::restart);
+    connect(m_model, &AiKeyEditorModel::stateChanged, this, [this] {
+        refreshTestButton();
+        refreshStatus();
+        refreshMask();
     });
+    connect(m_model, &AiKeyEditorModel::saved, this, [this] {
+        FloatingMessage::show(this, QStringLiteral("API key ") + AiProviders::displayName(type()) + QStringLiteral(" disimpan"),
+                              2000, kSuccess);
+        Q_EMIT saved();
+    });
+    connect(m_model, &AiKeyEditorModel::saveFailed, this, [this](const QString &message) {
+        FloatingMessage::show(this, QStringLiteral("❌ API key tidak disimpan: ") + message, 4000, AppTheme::colors().error);
+    });
+    connect(m_model, &AiKeyEditorModel::tested, this, &SettingsApiKeyInput::tested);
     restart();
 }
 
+AiProviderType SettingsApiKeyInput::type() const { return m_model->type(); }
+bool SettingsApiKeyInput::isObscured() const { return m_model->isObscured(); }
+bool SettingsApiKeyInput::isTesting() const { return m_model->isTesting(); }
+QString SettingsApiKeyInput::statusText() const { return m_model->result(); }
+
 void SettingsApiKeyInput::restart() {
-    ++m_generation;
-    m_type = m_store.activeType();
-    m_obscured = true;
-    m_testing = false;
-    m_status.clear();
-    m_field->setText(m_store.activeConfig().apiKey);
-    const QColor accent = accentOf(m_type);
-    m_glyph->setText(AiProviders::glyph(m_type));
+    m_field->setText(m_model->storedKey());
+    const AiProviderType kind = type();
+    const QColor accent = accentOf(kind);
+    m_glyph->setText(AiProviders::glyph(kind));
     m_glyph->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 8px;")
                                .arg(AppTheme::css(accent), AppTheme::css(AppTheme::withOpacity(accent, 0.12))));
-    m_title->setText(QStringLiteral("API Key — ") + AiProviders::displayName(m_type));
+    m_title->setText(QStringLiteral("API Key — ") + AiProviders::displayName(kind));
     m_save->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 8px; "
                                          "padding: 7px 14px; font-weight: 600; }")
                               .arg(AppTheme::css(accent)));
@@ -171,11 +179,16 @@ void SettingsApiKeyInput::restart() {
     m_keyPage->setStyleSheet(
         QStringLiteral("QPushButton { color: %1; border: none; background: transparent; }").arg(AppTheme::css(accent)));
     m_spinner->setColor(accent);
-    m_field->setEchoMode(QLineEdit::Password);
-    m_eye->setIcon(MaterialIcons::icon(QStringLiteral("visibility"), AppTheme::colors().onSurfaceVariant, 16));
     refreshHeader();
     refreshTestButton();
     refreshStatus();
+    refreshMask();
+}
+
+void SettingsApiKeyInput::refreshMask() {
+    m_field->setEchoMode(isObscured() ? QLineEdit::Password : QLineEdit::Normal);
+    m_eye->setIcon(MaterialIcons::icon(isObscured() ? QStringLiteral("visibility") : QStringLiteral("visibility_off"),
+                                       AppTheme::colors().onSurfaceVariant, 16));
 }
 
 QString SettingsApiKeyInput::keyStateText() const { return m_keyState->text(); }
@@ -186,14 +199,14 @@ void SettingsApiKeyInput::refreshHeader() {
     m_keyState->setText(stored ? QStringLiteral("● API Key sudah diset") : QStringLiteral("○ Belum diset"));
     Kit::setTextColor(m_keyState, stored ? kSuccess : AppTheme::colors().outline);
 
-    const QColor accent = accentOf(m_type);
+    const QColor accent = accentOf(type());
     const QString shortLabel = aiModelShortLabel(config.model);
-    m_model->setText(QFontMetrics(m_model->font()).elidedText(shortLabel, Qt::ElideRight, 124));
-    m_model->setToolTip(config.model);
-    m_model->setStyleSheet(QStringLiteral("QToolButton { color: %1; font-weight: 600; border: none; text-align: right; }"
+    m_modelButton->setText(QFontMetrics(m_modelButton->font()).elidedText(shortLabel, Qt::ElideRight, 124));
+    m_modelButton->setToolTip(config.model);
+    m_modelButton->setStyleSheet(QStringLiteral("QToolButton { color: %1; font-weight: 600; border: none; text-align: right; }"
                                           "QToolButton::menu-indicator { image: none; }")
                                .arg(AppTheme::css(accent)));
-    QMenu *menu = m_model->menu();
+    QMenu *menu = m_modelButton->menu();
     menu->clear();
     for (const QString &value : aiModelDropdownValues(config)) {
         QAction *a = menu->addAction(Kit::buttonText(aiModelLabel(value)));
@@ -209,69 +222,32 @@ void SettingsApiKeyInput::refreshHeader() {
 
 bool SettingsApiKeyInput::eventFilter(QObject *watched, QEvent *event) {
     if (watched == m_statusLabel && event->type() == QEvent::Resize)
-        m_statusLabel->setText(QFontMetrics(m_statusLabel->font()).elidedText(m_status, Qt::ElideRight, m_statusLabel->width()));
+        m_statusLabel->setText(QFontMetrics(m_statusLabel->font()).elidedText(statusText(), Qt::ElideRight, m_statusLabel->width()));
     return QWidget::eventFilter(watched, event);
 }
 
 void SettingsApiKeyInput::refreshStatus() {
-    m_statusLabel->setVisible(!m_status.isEmpty());
-    m_statusLabel->setText(QFontMetrics(m_statusLabel->font()).elidedText(m_status, Qt::ElideRight, m_statusLabel->width()));
-    m_statusLabel->setToolTip(m_status);
-    Kit::setTextColor(m_statusLabel, m_status.startsWith(QStringLiteral("✅")) ? kSuccess : kRedAccent);
+    const QString status = statusText();
+    m_statusLabel->setVisible(!status.isEmpty());
+    m_statusLabel->setText(QFontMetrics(m_statusLabel->font()).elidedText(status, Qt::ElideRight, m_statusLabel->width()));
+    m_statusLabel->setToolTip(status);
+    Kit::setTextColor(m_statusLabel, m_model->resultIsSuccess() ? kSuccess : kRedAccent);
 }
 
 void SettingsApiKeyInput::refreshTestButton() {
-    m_test->setEnabled(!m_testing);
-    m_test->setText(m_testing ? QStringLiteral("   Testing...") : QStringLiteral("Test Koneksi"));
-    m_test->setIcon(m_testing ? QIcon() : MaterialIcons::icon(QStringLiteral("bolt"), accentOf(m_type), 16));
-    m_spinner->setVisible(m_testing);
+    const bool testing = isTesting();
+    m_test->setEnabled(!testing);
+    m_test->setText(testing ? QStringLiteral("   Testing...") : QStringLiteral("Test Koneksi"));
+    m_test->setIcon(testing ? QIcon() : MaterialIcons::icon(QStringLiteral("bolt"), accentOf(type()), 16));
+    m_spinner->setVisible(testing);
 }
 
-void SettingsApiKeyInput::toggleObscured() {
-    m_obscured = !m_obscured;
-    m_field->setEchoMode(m_obscured ? QLineEdit::Password : QLineEdit::Normal);
-    m_eye->setIcon(MaterialIcons::icon(m_obscured ? QStringLiteral("visibility") : QStringLiteral("visibility_off"),
-                                       AppTheme::colors().onSurfaceVariant, 16));
-}
-
-void SettingsApiKeyInput::save() {
-    const int generation = m_generation;
-    const QString name = AiProviders::displayName(m_type);
-    m_store.updateConfig(m_store.activeConfig().copyWith(m_field->text().trimmed()))
-        .then(this,
-              [this, generation, name] {
-                  if (generation != m_generation) return;
-                  FloatingMessage::show(this, QStringLiteral("API key ") + name + QStringLiteral(" disimpan"), 2000, kSuccess);
-                  Q_EMIT saved();
-              })
-        .onFailed(this, [this](const std::exception &e) {
-            FloatingMessage::show(this, QStringLiteral("❌ API key tidak disimpan: ") + displayMessage(e), 4000,
-                                  AppTheme::colors().error);
-        });
-}
-
-void SettingsApiKeyInput::test() {
-    if (m_testing) return;
-    const int generation = m_generation;
-    m_store.updateConfig(m_store.activeConfig().copyWith(m_field->text().trimmed())).then(this, [this, generation] {
-        if (generation != m_generation) return;
-        m_testing = true;
-        m_status.clear();
-        refreshTestButton();
-        refreshStatus();
-        m_store.testConnection().then(this, [this, generation](const QString &result) {
-            if (generation != m_generation) return;
-            m_status = result;
-            m_testing = false;
-            refreshTestButton();
-            refreshStatus();
-            Q_EMIT tested();
-        });
-    });
-}
+void SettingsApiKeyInput::toggleObscured() { m_model->toggleObscured(); }
+void SettingsApiKeyInput::save() { m_model->save(m_field->text()); }
+void SettingsApiKeyInput::test() { m_model->test(m_field->text()); }
 
 void SettingsApiKeyInput::openKeyPage() {
     try {
-        UrlLauncher::open(keyPage(m_type)); // a page the platform cannot open is ignored
+        UrlLauncher::open(keyPage(type())); // a page the platform cannot open is ignored
     } catch (const std::exception &) {}
 }

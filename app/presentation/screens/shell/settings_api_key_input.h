@@ -2,7 +2,7 @@
 // The API key input of the settings sheet's AI section, for the kind active in the AI store:
 // paste and save the key, pick the model, test the connection, open the provider's key page.
 // When the active kind changes the input starts afresh for the new kind (its stored key,
-// hidden, no status), as a new input would.
+// hidden, no status), as a new input would (AiKeyEditorModel).
 #include <QString>
 #include <QUrl>
 #include <QWidget>
@@ -10,6 +10,7 @@
 #include "domain/models/ai_provider_config.h"
 
 class AiAssistantProvider;
+class AiKeyEditorModel;
 class BusySpinner;
 class QLabel;
 class QLineEdit;
@@ -27,11 +28,11 @@ public:
     // the provider's own page.
     static QUrl keyPage(AiProviderType type);
 
-    AiProviderType type() const { return m_type; }
+    AiProviderType type() const;
     QLineEdit *keyField() const { return m_field; }
-    bool isObscured() const { return m_obscured; }
-    bool isTesting() const { return m_testing; }
-    QString statusText() const { return m_status; }
+    bool isObscured() const;
+    bool isTesting() const;
+    QString statusText() const;
     QString keyStateText() const;
 
     void toggleObscured();
@@ -53,18 +54,15 @@ private:
     void refreshHeader();
     void refreshStatus();
     void refreshTestButton();
+    void refreshMask();
 
     AiAssistantProvider &m_store;
-    AiProviderType m_type;
-    int m_generation = 0; // a new kind starts a new generation; late answers of old ones are dropped
-    bool m_obscured = true;
-    bool m_testing = false;
-    QString m_status;
+    AiKeyEditorModel *m_model;
 
     QLabel *m_glyph = nullptr;
     QLabel *m_title = nullptr;
     QLabel *m_keyState = nullptr;
-    QToolButton *m_model = nullptr;
+    QToolButton *m_modelButton = nullptr;
     QLineEdit *m_field = nullptr;
     QAction *m_eye = nullptr;
     QPushButton *m_save = nullptr;

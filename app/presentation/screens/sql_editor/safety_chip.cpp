@@ -14,8 +14,8 @@ using AppTheme::withOpacity;
 
 namespace {
 constexpr int kIcon = 13;
-constexpr int kPadX = 8;
-constexpr int kPadY = 4;
+constexpr int kChipPadX = 8;
+constexpr int kChipPadY = 4;
 constexpr int kGap = 4;
 constexpr qreal kRadius = 8;
 
@@ -42,7 +42,7 @@ void SafetyChip::setSpec(const Spec &spec) {
 QSize SafetyChip::sizeHint() const {
     const QFontMetrics fm(chipFont());
     const int iconWidth = m_spec.icon.isEmpty() ? 0 : kIcon + kGap;
-    return {kPadX * 2 + iconWidth + fm.horizontalAdvance(m_spec.label), kPadY * 2 + qMax(kIcon, fm.height())};
+    return {kChipPadX * 2 + iconWidth + fm.horizontalAdvance(m_spec.label), kChipPadY * 2 + qMax(kIcon, fm.height())};
 }
 
 void SafetyChip::paintEvent(QPaintEvent *) {
@@ -60,14 +60,14 @@ void SafetyChip::paintEvent(QPaintEvent *) {
     p.fillPath(path, fill);
     p.setPen(QPen(border, 1));
     p.drawPath(path);
-    int x = kPadX;
+    int x = kChipPadX;
     if (!m_spec.icon.isEmpty()) {
         MaterialIcons::paint(p, QRectF(x, (height() - kIcon) / 2.0, kIcon, kIcon), m_spec.icon, fg);
         x += kIcon + kGap;
     }
     p.setFont(chipFont());
     p.setPen(fg);
-    p.drawText(QRect(x, 0, width() - x - kPadX + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, m_spec.label);
+    p.drawText(QRect(x, 0, width() - x - kChipPadX + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, m_spec.label);
 }
 
 namespace SqlEditorChips {

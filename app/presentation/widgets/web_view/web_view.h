@@ -1,0 +1,84 @@
+#pragma once
+// The embedded web page that tools show (the AI chat's HTML preview; later the notes formulas,
+// the Markdown preview, the browser hub). The engine (QtWebEngine) lives in a library of its
+// own, "wrenfold_web_view", loaded the first time a view is made, so neither the start-up nor a
+// test that shows no page loads it. When the library or its engine cannot be loaded, create()
+// gives a stand-in that shows the reason in place of the page: callers need no second road.
+//
+// Every view is confined: its page runs its own scripts and reaches nothing else.
+//   - an off-the-record profile of its own (nothing written to disk, nothing shared between
+//     views), no web channel or any other bridge to the application;
+//   - requests other than data:, blob: and about: are refused (no network, no file: URL);
+//     the one exception is the files the caller named, read through localUrl();
+//   - the page never navigates away from what the caller loaded (links, forms, scripts) and
+//     opens no windows; downloads are refused and no permission is granted.
+// The engine's own sandbox stays on; the library switches it off only when the process runs
+// as root, where Chromium refuses to start with it.
+//
+// Threads: the UI thread only.
+#include <QFuture>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <QVariant>
+#include <QWidget>
+#include <QtPlugin>
+
+struct WebViewOptions {
+    // Local files, or folders whose files, the page may read through WebViews::localUrl; they
+    // are read as they are at the time of the request. Empty: the page reads nothing on disk.
+    QStringList readablePaths;
+};
+
+class WebView : public QWidget {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+
+    // Shows `html` as the page. Without readable paths the page has no base address (relative
+    // URLs lead nowhere); with them it is the local root, so localUrl() addresses are its own.
+    virtual void loadHtml(const QString &html) = 0;
+    // Renders the loaded page again.
+    virtual void reload() = 0;
+    // Runs `script` in the page's own world and yields its value (a JavaScript object arrives
+    // as a QVariantMap). Fails with AppException when the view has no engine.
+    virtual QFuture<QVariant> runJavaScript(const QString &script) = 0;
+    // False for the stand-in that shows why no page can be shown.
+    virtual bool isAvailable() const = 0;
+
+Q_SIGNALS:
+    // After every loadHtml() and reload(): whether the page loaded. The stand-in reports false.
+    void loadFinished(bool ok);
+};
+
+// What the library exports; only WebViews uses it.
+class WebViewBackend {
+public:
+    virtual ~WebViewBackend() = default;
+    virtual WebView *createView(const WebViewOptions &options, QWidget *parent) = 0;
+};
+#define WF_WEB_VIEW_BACKEND_IID "org.wrenfold.WebViewBackend/1"
+Q_DECLARE_INTERFACE(WebViewBackend, WF_WEB_VIEW_BACKEND_IID)
+
+namespace WebViews {
+
+// A confined view; the library is loaded now when it is not yet. Never null.
+WebView *create(const WebViewOptions &options = {}, QWidget *parent = nullptr);
+// The address under which a page reads one of its readable files ("wflocal://files" + path).
+QUrl localUrl(const QString &absolutePath);
+// The file a local address names, empty when it names none (the library's request handler).
+QString localPath(const QUrl &url);
+inline constexpr const char *kLocalScheme = "wflocal";
+
+// Whether the library is loaded; the reason it could not be, empty when it could.
+bool isLoaded();
+QString loadError();
+// How many times a load of the library was tried in this process.
+int loadAttempts();
+// Where the library is looked for: beside the executable, then beside the application library.
+QStringList libraryCandidates();
+// Tests: look only at `path` (empty: the normal places again). A library already loaded stays
+// loaded; a view asked for under another path tries that path.
+void setLibraryPathForTesting(const QString &path);
+
+} // namespace WebViews

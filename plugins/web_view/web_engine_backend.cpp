@@ -1,0 +1,173 @@
+#include "web_engine_backend.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QMimeDatabase>
+#include <QPromise>
+#include <QVBoxLayout>
+#include <QWebEngineDownloadRequest>
+#include <QWebEngineFileSystemAccessRequest>
+#include <QWebEngineFullScreenRequest>
+#include <QWebEngineProfile>
+#include <QWebEngineQuotaRequest>
+#include <QWebEngineRegisterProtocolHandlerRequest>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
+#include <QWebEngineUrlRequestJob>
+#include <QWebEngineUrlScheme>
+#include <QWebEngineView>
+#include <memory>
+#include <unistd.h>
+
+#include "core/utils/log.h"
+
+namespace {
+
+const QByteArray kLocalScheme(WebViews::kLocalScheme);
+
+bool isInertScheme(const QString &scheme) {
+    return scheme == QLatin1String("data") || scheme == QLatin1String("blob") || scheme == QLatin1String("about");
+}
+
+} // namespace
+
+WebEngineBackend::WebEngineBackend() {
+    // Chromium will not start as root with its sandbox ("Running as root without --no-sandbox
+    // is not supported"); everywhere else the sandbox stays on.
+    if (::geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QWebEngineUrlScheme scheme(kLocalScheme);
+    scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
+    // CORS-enabled so a page's style sheets can load its fonts (@font-face) from the named files.
+    scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::CorsEnabled);
+    QWebEngineUrlScheme::registerScheme(scheme);
+}
+
+WebView *WebEngineBackend::createView(const WebViewOptions &options, QWidget *parent) {
+    return new EngineWebView(options, parent);
+}
+
+void ConfinedInterceptor::interceptRequest(QWebEngineUrlRequestInfo &info) {
+    const QString scheme = info.requestUrl().scheme();
+    if (isInertScheme(scheme) || (m_localFiles && scheme == QLatin1String(kLocalScheme))) return;
+    wfLog("WebView") << "blocked" << info.requestUrl().toDisplayString(QUrl::RemoveQuery | QUrl::RemoveUserInfo).left(200);
+    info.block(true);
+}
+
+LocalFilesHandler::LocalFilesHandler(const QStringList &paths, QObject *parent) : QWebEngineUrlSchemeHandler(parent) {
+    for (const QString &path : paths) {
+        const QFileInfo fi(path);
+        const QString canonical = fi.canonicalFilePath();
+        if (canonical.isEmpty()) continue; // missing: nothing to read
+        (fi.isDir() ? m_folders : m_files) << canonical;
+    }
+}
+
+bool LocalFilesHandler::allows(const QString &canonicalPath) const {
+    if (canonicalPath.isEmpty()) return false;
+    if (m_files.contains(canonicalPath)) return true;
+    for (const QString &folder : m_folders)
+        if (canonicalPath.startsWith(folder + QLatin1Char('/'))) return true;
+    return false;
+}
+
+void LocalFilesHandler::requestStarted(QWebEngineUrlRequestJob *job) {
+    if (job->requestMethod() != "GET") return job->fail(QWebEngineUrlRequestJob::RequestDenied);
+    // Links are resolved before the check, so "..", "//" and symbolic links cannot leave the list.
+    const QFileInfo fi(WebViews::localPath(job->requestUrl()));
+    const QString canonical = fi.canonicalFilePath();
+    if (!allows(canonical) || !QFileInfo(canonical).isFile()) return job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+    auto *file = new QFile(canonical, job);
+    if (!file->open(QIODevice::ReadOnly)) return job->fail(QWebEngineUrlRequestJob::RequestDenied);
+    job->reply(QMimeDatabase().mimeTypeForFile(canonical).name().toUtf8(), file);
+}
+
+ConfinedPage::ConfinedPage(QWebEngineProfile *profile, bool localFiles, QObject *parent)
+    : QWebEnginePage(profile, parent), m_localFiles(localFiles) {
+    QWebEngineSettings *s = settings();
+    s->setAttribute(QWebEngineSettings::JavascriptEnabled, true);
+    s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+    s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+    s->setAttribute(QWebEngineSettings::NavigateOnDropEnabled, false);
+    // mailto: and the like would otherwise be handed to the desktop's programs.
+    s->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
+
+    connect(this, &QWebEnginePage::featurePermissionRequested, this, [this](const QUrl &origin, Feature feature) {
+        setFeaturePermission(origin, feature, PermissionDeniedByUser);
+    });
+    connect(this, &QWebEnginePage::fullScreenRequested, this, [](QWebEngineFullScreenRequest request) { request.reject(); });
+    connect(this, &QWebEnginePage::quotaRequested, this, [](QWebEngineQuotaRequest request) { request.reject(); });
+    connect(this, &QWebEnginePage::registerProtocolHandlerRequested, this,
+            [](QWebEngineRegisterProtocolHandlerRequest request) { request.reject(); });
+    connect(this, &QWebEnginePage::fileSystemAccessRequested, this,
+            [](QWebEngineFileSystemAccessRequest request) { request.reject(); });
+}
+
+bool ConfinedPage::acceptNavigationRequest(const QUrl &url, NavigationType, bool isMainFrame) {
+    if (isMainFrame) {
+        const bool ours = m_expectLoad;
+        m_expectLoad = false;
+        return ours;
+    }
+    // Frames inside the page may hold inert content (srcdoc, data:); nothing from outside.
+    return isInertScheme(url.scheme()) || (m_localFiles && url.scheme() == QLatin1String(kLocalScheme));
+}
+
+QWebEnginePage *ConfinedPage::createWindow(WebWindowType) { return nullptr; }
+
+EngineWebView::EngineWebView(const WebViewOptions &options, QWidget *parent)
+    : WebView(parent), m_localFiles(!options.readablePaths.isEmpty()) {
+    setObjectName(QStringLiteral("webView"));
+    m_profile = new QWebEngineProfile(this); // no storage name: off the record
+    m_profile->setUrlRequestInterceptor(new ConfinedInterceptor(m_localFiles, m_profile));
+    m_profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+    m_profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+    if (m_localFiles) m_profile->installUrlSchemeHandler(kLocalScheme, new LocalFilesHandler(options.readablePaths, m_profile));
+    connect(m_profile, &QWebEngineProfile::downloadRequested, this, [](QWebEngineDownloadRequest *download) { download->cancel(); });
+
+    // WebRTC sends its UDP (STUN) past the request filter, which never sees it: the page gets
+    // no peer connections, in every frame, before its own scripts run.
+    QWebEngineScript noRtc;
+    noRtc.setName(QStringLiteral("wf-no-webrtc"));
+    noRtc.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    noRtc.setWorldId(QWebEngineScript::MainWorld);
+    noRtc.setRunsOnSubFrames(true);
+    noRtc.setSourceCode(QStringLiteral(
+        "(() => { for (const n of ['RTCPeerConnection', 'webkitRTCPeerConnection', 'RTCDataChannel', 'RTCRtpSender',"
+        " 'RTCRtpReceiver', 'RTCIceCandidate', 'RTCSessionDescription'])"
+        " { try { Object.defineProperty(window, n, {value: undefined, writable: false, configurable: false}); } catch (e) {} } })();"));
+    m_profile->scripts()->insert(noRtc);
+
+    m_page = new ConfinedPage(m_profile, m_localFiles, this);
+    connect(m_page, &QWebEnginePage::loadFinished, this, &WebView::loadFinished);
+    m_view = new QWebEngineView(this);
+    m_view->setPage(m_page);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_view);
+}
+
+EngineWebView::~EngineWebView() {
+    // A profile must outlive its pages.
+    delete m_view;
+    delete m_page;
+}
+
+void EngineWebView::loadHtml(const QString &html) {
+    m_html = html;
+    m_page->expectLoad();
+    m_page->setHtml(html, m_localFiles ? WebViews::localUrl(QStringLiteral("/")) : QUrl());
+}
+
+void EngineWebView::reload() { loadHtml(m_html); }
+
+QFuture<QVariant> EngineWebView::runJavaScript(const QString &script) {
+    auto promise = std::make_shared<QPromise<QVariant>>();
+    promise->start();
+    m_page->runJavaScript(script, QWebEngineScript::MainWorld, [promise](const QVariant &value) {
+        promise->addResult(value);
+        promise->finish();
+    });
+    return promise->future();
+}

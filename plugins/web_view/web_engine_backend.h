@@ -1,0 +1,79 @@
+#pragma once
+// The QtWebEngine side of WebView (app/presentation/widgets/web_view/web_view.h), built as a
+// library of its own and loaded by WebViews::create on first use. The confinement that header
+// promises is made here: one off-the-record profile per view, a request filter, a page that
+// refuses every navigation it was not asked for, and the local-files handler.
+#include <QObject>
+#include <QStringList>
+#include <QWebEnginePage>
+#include <QWebEngineUrlRequestInterceptor>
+#include <QWebEngineUrlSchemeHandler>
+
+#include "presentation/widgets/web_view/web_view.h"
+
+class QWebEngineProfile;
+class QWebEngineView;
+
+class WebEngineBackend : public QObject, public WebViewBackend {
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID "org.wrenfold.WebViewBackend/1")
+    Q_INTERFACES(WebViewBackend)
+public:
+    // Runs once, before the engine starts: the root-only sandbox switch and the local scheme.
+    WebEngineBackend();
+    WebView *createView(const WebViewOptions &options, QWidget *parent) override;
+};
+
+// Lets through data:, blob: and about: and, for a view with readable files, the local scheme.
+class ConfinedInterceptor : public QWebEngineUrlRequestInterceptor {
+public:
+    ConfinedInterceptor(bool localFiles, QObject *parent) : QWebEngineUrlRequestInterceptor(parent), m_localFiles(localFiles) {}
+    void interceptRequest(QWebEngineUrlRequestInfo &info) override;
+
+private:
+    bool m_localFiles;
+};
+
+// Serves the named files and the files inside the named folders, nothing else.
+class LocalFilesHandler : public QWebEngineUrlSchemeHandler {
+public:
+    LocalFilesHandler(const QStringList &paths, QObject *parent);
+    void requestStarted(QWebEngineUrlRequestJob *job) override;
+    bool allows(const QString &canonicalPath) const;
+
+private:
+    QStringList m_files, m_folders; // canonical
+};
+
+class ConfinedPage : public QWebEnginePage {
+public:
+    ConfinedPage(QWebEngineProfile *profile, bool localFiles, QObject *parent);
+    // The next main-frame navigation is the caller's own load (or reload).
+    void expectLoad() { m_expectLoad = true; }
+
+protected:
+    bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override;
+    QWebEnginePage *createWindow(WebWindowType type) override;
+
+private:
+    bool m_expectLoad = false;
+    bool m_localFiles;
+};
+
+class EngineWebView : public WebView {
+public:
+    EngineWebView(const WebViewOptions &options, QWidget *parent);
+    ~EngineWebView() override;
+
+    void loadHtml(const QString &html) override;
+    void reload() override;
+    QFuture<QVariant> runJavaScript(const QString &script) override;
+    bool isAvailable() const override { return true; }
+
+private:
+    bool m_localFiles;
+    QString m_html;
+    QWebEngineProfile *m_profile = nullptr;
+    ConfinedPage *m_page = nullptr;
+    QWebEngineView *m_view = nullptr;
+};
