@@ -500,6 +500,8 @@ void AiAssistantScreen::renameSession() {
     const QString id = session ? session->id : QString();
     auto *card = new CardDialog(this, 380, QStringLiteral("renameSessionDialog"));
     card->setTitle(QString(), tr_("aiasst_rename_session"));
+    // Enter in the field does not confirm: only the button does.
+    card->setEnterConfirms(false);
     auto *field = new QLineEdit(session ? session->title : QString());
     field->setObjectName(QStringLiteral("renameField"));
     field->setPlaceholderText(tr_("aiasst_session_name_hint"));
@@ -509,7 +511,6 @@ void AiAssistantScreen::renameSession() {
     connect(cancel, &QPushButton::clicked, card, &QWidget::close);
     auto *save = Kit::filledButton(AppTheme::colors().primary, QString(), tr_("aiasst_save"));
     save->setObjectName(QStringLiteral("renameSave"));
-    // Enter in the field does not confirm: only the button does.
     connect(save, &QPushButton::clicked, card, [this, card, field, id] {
         if (!id.isEmpty()) store().renameSession(id, field->text().trimmed());
         card->close();
