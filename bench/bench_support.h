@@ -65,6 +65,23 @@ template <typename F> void measure(benchmark::State &state, Results &results, co
     results[name] = {median(times), found};
 }
 
+// Times every iteration of `run`, which returns false when its run failed or its program is
+// missing, and keeps the median milliseconds under `name`.
+template <typename F>
+void measureMs(benchmark::State &state, std::map<std::string, double> &results, const std::string &name, F run) {
+    std::vector<double> times;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        if (!run()) {
+            state.SkipWithError("a run failed or its program is missing");
+            return;
+        }
+        times.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    results[name] = median(times);
+}
+
 // One line "label  ours ms vs other ms  ratio r  (count / count)", or "n/a" when a side is missing.
 inline void printRatio(const Results &results, const std::string &label, const std::string &ours, const std::string &other) {
     const auto a = results.find(ours), b = results.find(other);

@@ -5,8 +5,6 @@
 //   find_in_files_bench [--files=N] [--megabytes=M] [--runs=R] [google benchmark flags]
 #include <benchmark/benchmark.h>
 
-#include "bench_support.h"
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -26,7 +24,6 @@
 #include "presentation/widgets/global_search_panel.h"
 #include "bench_support.h"
 
-using bench_support::intFlag;
 using bench_support::median;
 
 namespace {

@@ -6,8 +6,6 @@
 //   json_response_viewer_bench [--megabytes=M] [--runs=R] [google benchmark flags]
 #include <benchmark/benchmark.h>
 
-#include "bench_support.h"
-
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -27,7 +25,6 @@
 #include "presentation/widgets/json_viewer/json_view_model.h"
 #include "bench_support.h"
 
-using bench_support::intFlag;
 using bench_support::median;
 
 namespace {
@@ -62,17 +59,7 @@ std::string generate(qint64 bytes) {
 }
 
 template <typename F> void measure(benchmark::State &state, const std::string &name, F run) {
-    std::vector<double> times;
-    for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        if (!run()) {
-            state.SkipWithError("program not available");
-            return;
-        }
-        times.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    g_results[name] = median(times);
+    bench_support::measureMs(state, g_results, name, run);
 }
 
 void BM_Open(benchmark::State &state) {

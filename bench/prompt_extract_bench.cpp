@@ -19,6 +19,7 @@
 #include <random>
 #include <string>
 
+#include "bench_support.h"
 #include "domain/services/ai/prompt_engineer_service.h"
 
 namespace {
@@ -131,19 +132,6 @@ void printRatios() {
             std::printf("  %-32s %.3f ms\n", name, w->second);
 }
 
-int intFlag(int &argc, char **argv, const char *name, int def) {
-    const std::string prefix = std::string("--") + name + "=";
-    for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], prefix.c_str(), prefix.size()) == 0) {
-            const int v = std::atoi(argv[i] + prefix.size());
-            for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
-            --argc;
-            return v;
-        }
-    }
-    return def;
-}
-
 } // namespace
 
 int main(int argc, char **argv) {
@@ -151,7 +139,7 @@ int main(int argc, char **argv) {
     Corpus corpus;
     g_corpus = &corpus;
     std::mt19937 rng(7);
-    const int answers = intFlag(argc, argv, "answers", 64);
+    const int answers = bench_support::intFlag(argc, argv, "answers", 64);
     for (int i = 0; i < answers; ++i) {
         std::string bare;
         corpus.answers << noisyAnswer(rng, &bare);

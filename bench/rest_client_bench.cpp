@@ -46,17 +46,7 @@ QString g_base;                          // "http://127.0.0.1:<port>"
 qint64 g_bigBytes = 0;
 
 template <typename F> void measure(benchmark::State &state, const std::string &name, F run) {
-    std::vector<double> times;
-    for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        if (!run()) {
-            state.SkipWithError("a run failed");
-            return;
-        }
-        times.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    g_results[name] = median(times);
+    bench_support::measureMs(state, g_results, name, run);
 }
 
 std::string bigJson(qint64 bytes) {

@@ -529,6 +529,11 @@ void apply(bool dark) {
 const Theme &current() { return currentSlot(); }
 const ColorScheme &colors() { return currentSlot().colors; }
 bool isDark() { return currentSlot().dark; }
+
+bool asksRestyle(const QEvent *event, bool shownDark) {
+    if (event->type() == QEvent::LanguageChange) return true;
+    return (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) && isDark() != shownDark;
+}
 QFont font(TextRole role) { return currentSlot().text[role].font; }
 
 void applyTextRole(QWidget *widget, TextRole role) {

@@ -3,6 +3,7 @@
 // and one application style sheet built from the roles. Screens take their colours from
 // AppTheme::colors() and their fonts from AppTheme::font().
 #include <QColor>
+#include <QEvent>
 #include <QFont>
 #include <QPalette>
 #include <QString>
@@ -98,6 +99,10 @@ void apply(bool dark);
 const Theme &current();
 const ColorScheme &colors();
 bool isDark();
+// Whether a change event asks a screen drawn in `shownDark` to restyle: a new language, or a
+// palette or style change that came with a new theme (a screen's own style sheets send palette
+// changes too, which do not count).
+bool asksRestyle(const QEvent *event, bool shownDark);
 QFont font(TextRole role);
 // Gives a widget the font and text colour of a role of the current theme.
 void applyTextRole(QWidget *widget, TextRole role);

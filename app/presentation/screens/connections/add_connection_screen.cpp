@@ -368,10 +368,7 @@ void AddConnectionScreen::restyle() {
 
 void AddConnectionScreen::changeEvent(QEvent *event) {
     QWidget::changeEvent(event);
-    // Our own style sheets send palette changes too: restyle only for a new theme or language.
-    const bool themeChanged =
-        (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) && AppTheme::isDark() != m_dark;
-    if (m_restyling || !(themeChanged || event->type() == QEvent::LanguageChange)) return;
+    if (m_restyling || !AppTheme::asksRestyle(event, m_dark)) return;
     restyle();
 }
 

@@ -359,10 +359,7 @@ void ConnectionsListScreen::resizeEvent(QResizeEvent *event) {
 
 void ConnectionsListScreen::changeEvent(QEvent *event) {
     QWidget::changeEvent(event);
-    // Our own style sheets send palette changes too: restyle only for a new theme or language.
-    const bool themeChanged =
-        (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) && AppTheme::isDark() != m_dark;
-    if (m_restyling || !(themeChanged || event->type() == QEvent::LanguageChange)) return;
+    if (m_restyling || !AppTheme::asksRestyle(event, m_dark)) return;
     restyle();
     rebuild();
 }

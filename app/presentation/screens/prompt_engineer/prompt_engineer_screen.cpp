@@ -382,10 +382,7 @@ bool PromptEngineerScreen::eventFilter(QObject *watched, QEvent *event) {
 
 void PromptEngineerScreen::changeEvent(QEvent *event) {
     QWidget::changeEvent(event);
-    // Our own style sheets send palette changes too: rebuild only for a new theme or language.
-    const bool themeChanged =
-        (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) && AppTheme::isDark() != m_dark;
-    if (!(themeChanged || event->type() == QEvent::LanguageChange) || m_queued) return;
+    if (!AppTheme::asksRestyle(event, m_dark) || m_queued) return;
     m_queued = true;
     QTimer::singleShot(0, this, [this] {
         m_queued = false;

@@ -508,9 +508,7 @@ void RestClientScreen::resizeEvent(QResizeEvent *event) {
 
 void RestClientScreen::changeEvent(QEvent *event) {
     QWidget::changeEvent(event);
-    const bool themeChanged =
-        (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) && AppTheme::isDark() != m_dark;
-    if (!(themeChanged || event->type() == QEvent::LanguageChange) || m_rebuildQueued) return;
+    if (!AppTheme::asksRestyle(event, m_dark) || m_rebuildQueued) return;
     m_rebuildQueued = true;
     QTimer::singleShot(0, this, [this] {
         m_rebuildQueued = false;

@@ -320,9 +320,7 @@ void SnippetEditorScreen::save() {
 
 void SnippetEditorScreen::changeEvent(QEvent *event) {
     QWidget::changeEvent(event);
-    const bool themeChanged =
-        (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) && AppTheme::isDark() != m_dark;
-    if (!(themeChanged || event->type() == QEvent::LanguageChange) || m_queued) return;
+    if (!AppTheme::asksRestyle(event, m_dark) || m_queued) return;
     m_queued = true;
     // Rebuilt with what the user has typed so far.
     QTimer::singleShot(0, this, [this] {
