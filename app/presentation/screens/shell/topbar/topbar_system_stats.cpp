@@ -567,9 +567,11 @@ void TopbarSystemStats::paintEvent(QPaintEvent *) {
     const QFont font = pillFont(this->font());
     const QFontMetrics fm(font);
     p.setFont(font);
-    int x = kPadX;
+    const QList<Pill> shown = shownPills();
+    // A capsule wider than the pills it keeps centres them.
+    int x = kPadX + std::max(0, width() - widthFor(shown)) / 2;
     const int mid = height() / 2;
-    for (const Pill &pill : shownPills()) {
+    for (const Pill &pill : shown) {
         p.drawPixmap(x, mid - kPillIcon / 2, MaterialIcons::pixmap(pill.icon, pill.color, kPillIcon, devicePixelRatioF()));
         x += kPillIcon + kPillGap;
         const int tw = fm.horizontalAdvance(pill.text);
