@@ -251,7 +251,8 @@ TEST_P(TableDataScreenTest, LeavingWithPendingEditsAsksFirst) {
     QSignalSpy saved(screen.get(), &TableDataScreen::saveFinished);
     close->click();
     ASSERT_TRUE(answer("unsavedChangesDialog", "dialogConfirm"));
-    ASSERT_TRUE(saved.wait(kWaitMs));
+    // The refused save can end while the answer is still being given: count, do not wait for a next one.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return saved.count() > 0; }, kWaitMs));
     QTest::qWait(50);
     EXPECT_EQ(closed, 1);
     EXPECT_TRUE(screen->hasPendingChanges());
