@@ -1,12 +1,12 @@
 // An existing ".env" file of a project, rewritten with one key set; the key's line must then
 // be in the result.
-#include "domain/services/db/project_db_service.h"
+#include "domain/services/db/env_file.h"
 #include "fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const QString content = fuzz::textOf(data, size);
-    const QString out = ProjectDbService::setEnvKey(content, QStringLiteral("DB_HOST"), QStringLiteral("a \"b\"\n#c"));
+    const QString out = envFileWithKey(content, QStringLiteral("DB_HOST"), QStringLiteral("a \"b\"\n#c"));
     fuzz::require(out.contains(QLatin1String("DB_HOST=")));
-    (void)ProjectDbService::setEnvKey(out, QStringLiteral("DB_HOST"), QStringLiteral("127.0.0.1"));
+    (void)envFileWithKey(out, QStringLiteral("DB_HOST"), QStringLiteral("127.0.0.1"));
     return 0;
 }

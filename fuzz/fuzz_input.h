@@ -85,4 +85,14 @@ template <typename Record> int recordReadsBack(const uint8_t *data, size_t size)
     return readsBack<Record>([&] { return Record::fromJson(*j); });
 }
 
+// A profile read from an import, written as the stores save it, must read back the same.
+template <typename Profile> void requireProfileRoundTrip(const Profile &profile) {
+    const Json saved = profile.toJson();
+    try {
+        fuzz::require(Profile::fromJson(saved).toJson() == saved);
+    } catch (const AppException &) {
+        fuzz::require(false);
+    }
+}
+
 } // namespace fuzz

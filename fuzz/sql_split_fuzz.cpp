@@ -1,5 +1,6 @@
 // The statement splitter of every dialect: splitStatements, splitScript, and the streaming
-// splitter fed in pieces, which must give what splitScript gives for the whole text.
+// splitter fed in pieces, which must give what splitScript gives for the whole text; the
+// statements joined again split into the same statements.
 #include "domain/services/db/sql/sql_formatter_service.h"
 #include "fuzz_input.h"
 
@@ -10,7 +11,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const qsizetype chunk = 1 + (selector >> 2); // 1..64 characters per feed
     const QString text = fuzz::textOf(data, size);
 
-    (void)SqlFormatterService::splitStatements(text, dialect);
+    // Statements joined again, each ended by a ";" on its own line, split into themselves.
+    const QStringList statements = SqlFormatterService::splitStatements(text, dialect);
+    fuzz::require(SqlFormatterService::splitStatements(statements.join(QStringLiteral("\n;\n")), dialect) == statements);
     const QStringList whole = SqlFormatterService::splitScript(text, dialect);
 
     SqlScriptStream stream(dialect);

@@ -1,43 +1,170 @@
 #!/usr/bin/env bash
-# Fuzzes one target of fuzz/ with libFuzzer for a while: scripts/fuzz.sh <name> [seconds].
-# Builds in build-fuzz with clang, AddressSanitizer and UndefinedBehaviorSanitizer (the app
-# library instrumented for coverage too), on a copy of the target's seeds so the checked-in
-# corpus stays small. Crash inputs land in build-fuzz/fuzz-runs/<name>/.
+# Fuzzes the targets of fuzz/ with libFuzzer, in build-fuzz (clang, AddressSanitizer,
+# UndefinedBehaviorSanitizer, LeakSanitizer; only the parsers library and the targets).
+#
+#   scripts/fuzz.sh [target] [seconds]   one target, or every target, by hand (60 s each)
+#   scripts/fuzz.sh --ci                 every target, two at a time, FUZZ_SECONDS (10) each,
+#                                        shrunk (never below 5) so the step fits FUZZ_BUDGET (600 s)
+#   scripts/fuzz.sh --merge <target>     minimises the target's checked-in seeds (-merge=1)
+#   scripts/fuzz.sh --self-test          a target that crashes on one seed must fail the run,
+#                                        naming itself and the input
+#
+# A run fuzzes a copy of the seeds and never changes fuzz/corpus. A crash, time-out (an input
+# slower than 5 s), out-of-memory or leak fails the run; its input lands in fuzz/artifacts/.
 set -euo pipefail
 
-name="${1:-}"
-seconds="${2:-60}"
 root="$(cd "$(dirname "$0")/.." && pwd)"
-if [ -z "$name" ] || [ ! -f "$root/fuzz/${name}_fuzz.cpp" ]; then
-  echo "usage: $0 <name> [seconds]; names:" >&2
-  (cd "$root/fuzz" && ls *_fuzz.cpp | sed 's/_fuzz\.cpp$//' | sed 's/^/  /') >&2
-  exit 2
-fi
-if ! command -v clang++ >/dev/null || ! command -v clang >/dev/null; then
-  # libFuzzer comes with clang, which only fuzzing needs.
-  echo "[fuzz] installing clang" >&2
-  SUDO=""
-  if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-  $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends clang
-fi
+build="${WF_FUZZ_BUILD:-$root/build-fuzz}"
+artifacts="$root/fuzz/artifacts"
+started=$(date +%s)
 
-build="$root/build-fuzz"
-if [ ! -f "$build/build.ninja" ]; then
-  san="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DCMAKE_C_FLAGS="$san -fsanitize=fuzzer-no-link" -DCMAKE_CXX_FLAGS="$san -fsanitize=fuzzer-no-link" \
-    -DCMAKE_EXE_LINKER_FLAGS="$san" -DCMAKE_SHARED_LINKER_FLAGS="$san" \
-    -DWF_FUZZ_ENGINE=libfuzzer -DWF_BUILD_TESTS=OFF -DWF_BUILD_BENCH=OFF -DWF_BUILD_FUZZ=ON
-fi
-ninja -C "$build" -j"${WF_FUZZ_JOBS:-3}" "${name}_fuzz"
+log() { echo "[fuzz] $*" >&2; }
 
-runs="$build/fuzz-runs/$name"
-mkdir -p "$runs/corpus"
-cp -n "$root/fuzz/corpus/$name/"* "$runs/corpus/" 2>/dev/null || true
-cd "$runs"
-# Leaks are checked per input; a run ends at the first fault, its input written here.
-ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}" UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}" \
-QT_QPA_PLATFORM=offscreen \
-  "$build/fuzz/${name}_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
-  -artifact_prefix="$runs/" corpus
+targets_all() { (cd "$root/fuzz" && ls *_fuzz.cpp | sed 's/_fuzz\.cpp$//'); }
+
+# name -> "dictionary max_len" from fuzz/targets.conf, defaults otherwise.
+options_of() {
+    local line
+    line=$(awk -v n="$1" '$1 == n { print $2, $3 }' "$root/fuzz/targets.conf")
+    echo "${line:-- 65536}"
+}
+
+tools() {
+    for cc in clang-14 clang; do
+        if command -v "$cc" >/dev/null && command -v "${cc/clang/clang++}" >/dev/null; then
+            CC_BIN="$cc"
+            CXX_BIN="${cc/clang/clang++}"
+            return
+        fi
+    done
+    log "clang is missing: scripts/install-deps.sh installs it"
+    exit 2
+}
+
+configure_and_build() {
+    local extra=("$@")
+    tools
+    if [ ! -f "$build/build.ninja" ]; then
+        cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+            -DCMAKE_C_COMPILER="$CC_BIN" -DCMAKE_CXX_COMPILER="$CXX_BIN" -DWF_FUZZ=ON >/dev/null
+    fi
+    cmake -S "$root" -B "$build" "${extra[@]}" >/dev/null
+    ninja -C "$build" -j"${WF_FUZZ_JOBS:-$(nproc)}" >&2
+}
+
+symbolizer() {
+    for s in llvm-symbolizer-14 llvm-symbolizer; do
+        if command -v "$s" >/dev/null; then command -v "$s"; return; fi
+    done
+}
+
+# Runs one target for some seconds; prints one summary line, exit status non-zero on a finding.
+run_one() {
+    local name="$1" seconds="$2"
+    local bin="$build/fuzz/${name}_fuzz"
+    local work="$build/fuzz-runs/$name"
+    read -r dict max_len < <(options_of "$name")
+    rm -rf "$work"
+    mkdir -p "$work/corpus" "$artifacts"
+    cp "$root/fuzz/corpus/$name/"* "$work/corpus/" 2>/dev/null || true
+    if [ -d "$root/fuzz/regressions/$name" ]; then cp "$root/fuzz/regressions/$name/"* "$work/corpus/" 2>/dev/null || true; fi
+    if [ -n "${WF_FUZZ_SEEDS:-}" ]; then cp "$WF_FUZZ_SEEDS/"* "$work/corpus/"; fi
+    local args=(-max_total_time="$seconds" -timeout=5 -rss_limit_mb=2048 -max_len="$max_len"
+        -print_final_stats=1 -artifact_prefix="$artifacts/$name-")
+    if [ "$dict" != "-" ]; then args+=(-dict="$root/fuzz/dict/$dict.dict"); fi
+    local rc=0
+    (cd "$work" &&
+        ASAN_OPTIONS="detect_leaks=1:symbolize=1:allocator_may_return_null=1" \
+        LSAN_OPTIONS="suppressions=$root/fuzz/lsan.supp:print_suppressions=0" \
+        UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+        ASAN_SYMBOLIZER_PATH="$(symbolizer)" QT_QPA_PLATFORM=offscreen \
+            "$bin" "${args[@]}" corpus >"$work/log.txt" 2>&1) || rc=$?
+    local execs rate corpus
+    execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/log.txt" | tail -1)
+    rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$work/log.txt" | tail -1)
+    corpus=$(ls "$work/corpus" | wc -l)
+    if [ "$rc" -eq 0 ]; then
+        echo "[fuzz] ok   $name: ${execs:-0} runs in ${seconds}s (${rate:-0}/s), corpus $corpus"
+        return 0
+    fi
+    local kind="crash" input
+    if grep -q "ERROR: libFuzzer: timeout" "$work/log.txt"; then kind="time-out"
+    elif grep -q "out-of-memory" "$work/log.txt"; then kind="out-of-memory"
+    elif grep -q "ERROR: LeakSanitizer" "$work/log.txt"; then kind="leak"; fi
+    input=$(sed -n 's/.*Test unit written to \(.*\)$/\1/p' "$work/log.txt" | tail -1)
+    {
+        echo "[fuzz] FAIL $name: $kind, input ${input:-(none written)}"
+        grep -m1 -A60 -E "ERROR: (AddressSanitizer|LeakSanitizer|libFuzzer)|runtime error:|==ERROR" "$work/log.txt" ||
+            tail -60 "$work/log.txt"
+        echo "[fuzz] end of $name"
+    } >&2
+    return 1
+}
+
+# Every name given, two at a time; a finding in one does not stop the others.
+run_many() {
+    local seconds="$1"
+    shift
+    export -f run_one options_of symbolizer
+    export root build artifacts
+    printf '%s\n' "$@" | xargs -P "${WF_FUZZ_PARALLEL:-2}" -I{} bash -c 'run_one "$1" "$2"' _ {} "$seconds"
+}
+
+mode="${1:-}"
+case "$mode" in
+--ci)
+    configure_and_build -DWF_FUZZ_SELFTEST=OFF
+    mapfile -t names < <(targets_all)
+    budget="${FUZZ_BUDGET:-600}"
+    left=$((budget - ($(date +%s) - started) - 30))
+    per=$((left * ${WF_FUZZ_PARALLEL:-2} / ${#names[@]}))
+    seconds="${FUZZ_SECONDS:-10}"
+    if [ "$per" -lt "$seconds" ]; then seconds="$per"; fi
+    if [ "$seconds" -lt 5 ]; then seconds=5; fi
+    log "${#names[@]} targets, ${seconds}s each, ${WF_FUZZ_PARALLEL:-2} at a time"
+    if run_many "$seconds" "${names[@]}"; then
+        log "no findings"
+    else
+        log "findings above; their inputs are in fuzz/artifacts/"
+        exit 1
+    fi
+    ;;
+--merge)
+    name="${2:?usage: $0 --merge <target>}"
+    configure_and_build -DWF_FUZZ_SELFTEST=OFF
+    read -r dict max_len < <(options_of "$name")
+    tmp=$(mktemp -d)
+    QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 \
+        "$build/fuzz/${name}_fuzz" -merge=1 -max_len="$max_len" "$tmp" "$root/fuzz/corpus/$name" >&2
+    rm -rf "$root/fuzz/corpus/$name"
+    mv "$tmp" "$root/fuzz/corpus/$name"
+    log "$name: $(ls "$root/fuzz/corpus/$name" | wc -l) seeds kept"
+    ;;
+--self-test)
+    # The crash target is built only here; a normal run never contains it.
+    configure_and_build -DWF_FUZZ_SELFTEST=ON
+    export WF_FUZZ_SEEDS="$root/fuzz/selftest/corpus"
+    out=$(run_many 5 selftest_crash 2>&1) && { echo "$out"; log "self-test: the crash went unnoticed"; exit 1; }
+    cmake -S "$root" -B "$build" -DWF_FUZZ_SELFTEST=OFF >/dev/null
+    if grep -q "FAIL selftest_crash: crash, input $artifacts/selftest_crash-" <<<"$out"; then
+        rm -f "$artifacts"/selftest_crash-*
+        log "self-test passed: the run failed with the target's name and input"
+    else
+        echo "$out"
+        log "self-test: the failure did not name the target and its input"
+        exit 1
+    fi
+    ;;
+*)
+    name="$mode"
+    seconds="${2:-60}"
+    if [ -n "$name" ] && [ ! -f "$root/fuzz/${name}_fuzz.cpp" ]; then
+        echo "usage: $0 [target] [seconds] | --ci | --merge <target> | --self-test; targets:" >&2
+        targets_all | sed 's/^/  /' >&2
+        exit 2
+    fi
+    configure_and_build -DWF_FUZZ_SELFTEST=OFF
+    if [ -n "$name" ]; then names=("$name"); else mapfile -t names < <(targets_all); fi
+    run_many "$seconds" "${names[@]}"
+    ;;
+esac

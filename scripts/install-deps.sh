@@ -19,6 +19,8 @@ PACKAGES=(
   zlib1g-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
+  # the fuzz step: clang with libFuzzer and the sanitizers, the symbolizer for their stacks
+  clang-14 libclang-rt-14-dev llvm-14
   # display and fonts
   xvfb xauth fonts-inter fonts-material-design-icons-iconfont fontconfig
   fonts-jetbrains-mono

@@ -177,19 +177,34 @@ struct ZipArchive {
     }
 };
 
-QByteArray readMember(zip_t *zip, zip_uint64_t index) {
+QByteArray readMember(zip_t *zip, zip_uint64_t index, qint64 maxBytes) {
     zip_stat_t st;
     zip_stat_init(&st);
     if (zip_stat_index(zip, index, 0, &st) != 0) throw AppException(QString::fromUtf8(zip_strerror(zip)));
+    const auto tooLarge = [&] {
+        return AppException(QStringLiteral("XLSX member %1 is larger than %2 MB unpacked")
+                                .arg(QString::fromUtf8(st.name ? st.name : "?"))
+                                .arg(maxBytes >> 20));
+    };
+    // The declared size can lie; it only refuses early, the count below is what holds.
+    if ((st.valid & ZIP_STAT_SIZE) && st.size > zip_uint64_t(maxBytes)) throw tooLarge();
     zip_file_t *file = zip_fopen_index(zip, index, 0);
     if (!file) throw AppException(QString::fromUtf8(zip_strerror(zip)));
     QByteArray out;
     char buf[65536];
     zip_int64_t n;
-    while ((n = zip_fread(file, buf, sizeof buf)) > 0) out.append(buf, qsizetype(n));
+    bool over = false;
+    while ((n = zip_fread(file, buf, sizeof buf)) > 0) {
+        if (out.size() + n > maxBytes) {
+            over = true;
+            break;
+        }
+        out.append(buf, qsizetype(n));
+    }
     const bool failed = n < 0;
     const QString err = failed ? QString::fromUtf8(zip_file_strerror(file)) : QString();
     zip_fclose(file);
+    if (over) throw tooLarge();
     if (failed) throw AppException(err);
     return out;
 }
@@ -302,7 +317,7 @@ QHash<int, QString> parseRow(QXmlStreamReader &xml, const QStringList &shared) {
 
 } // namespace
 
-Rows parseXlsx(const QByteArray &bytes) {
+Rows parseXlsx(const QByteArray &bytes, qint64 maxMemberBytes) {
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t *source = zip_source_buffer_create(bytes.constData(), zip_uint64_t(bytes.size()), 0, &error);
@@ -329,7 +344,7 @@ Rows parseXlsx(const QByteArray &bytes) {
 
     QStringList shared;
     if (members.contains(QStringLiteral("xl/sharedStrings.xml"))) {
-        const QByteArray ss = readMember(archive.zip, members.value(QStringLiteral("xl/sharedStrings.xml")));
+        const QByteArray ss = readMember(archive.zip, members.value(QStringLiteral("xl/sharedStrings.xml")), maxMemberBytes);
         if (!ss.isEmpty()) shared = parseSharedStrings(ss);
     }
 
@@ -342,7 +357,7 @@ Rows parseXlsx(const QByteArray &bytes) {
         sheets.contains(QStringLiteral("xl/worksheets/sheet1.xml")) ? QStringLiteral("xl/worksheets/sheet1.xml") : sheets.first();
 
     QList<QHash<int, QString>> lines;
-    QXmlStreamReader xml(lenientUtf8(readMember(archive.zip, members.value(sheet))));
+    QXmlStreamReader xml(lenientUtf8(readMember(archive.zip, members.value(sheet), maxMemberBytes)));
     while (!xml.atEnd()) {
         xml.readNext();
         if (xml.isStartElement() && xml.name() == QLatin1String("row")) lines << parseRow(xml, shared);

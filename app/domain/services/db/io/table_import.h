@@ -16,8 +16,11 @@ QString kindForPath(const QString &path);
 // JSON ("json") or CSV (any other kind). Malformed JSON raises AppException.
 Rows parseImportFile(const QString &text, const QString &kind);
 QStringList parseCsvLine(const QString &line);
-// Raises AppException for a damaged archive or malformed XML.
-Rows parseXlsx(const QByteArray &bytes);
+// A member of the archive unpacked beyond this is refused: a small file must not inflate
+// without bound.
+inline constexpr qint64 kMaxXlsxMemberBytes = qint64(256) << 20;
+// Raises AppException for a damaged archive, malformed XML or a member over maxMemberBytes.
+Rows parseXlsx(const QByteArray &bytes, qint64 maxMemberBytes = kMaxXlsxMemberBytes);
 // A1 -> 0, Z9 -> 25, AA10 -> 26, ab3 -> 27; -1 when the reference starts with no letter.
 int colRefToIndex(const QString &ref);
 

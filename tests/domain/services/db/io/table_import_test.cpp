@@ -131,6 +131,24 @@ TEST(TableImport, XlsxReadsTheFirstSheetWithSharedAndInlineStrings) {
     EXPECT_THROW(parseXlsx(makeZip({{"xl/worksheets/sheet1.xml", "<worksheet><row><c r=\"A1\">"}})), AppException);
 }
 
+// A small archive whose sheet unpacks past the cap is refused instead of being read whole.
+TEST(TableImport, XlsxMemberOverTheUnpackedCapIsRefused) {
+    QByteArray sheet = "<worksheet><sheetData><row><c r=\"A1\" t=\"inlineStr\"><is><t>id</t></is></c></row>";
+    sheet += QByteArray(2 << 20, ' ');
+    sheet += "<row><c r=\"A2\"><v>1</v></c></row></sheetData></worksheet>";
+    const QByteArray book = makeZip({{"xl/worksheets/sheet1.xml", sheet}});
+    ASSERT_LT(book.size(), 64 << 10);
+    EXPECT_EQ(show(parseXlsx(book, 4 << 20)), "id=1");
+    try {
+        (void)parseXlsx(book, 1 << 20);
+        ADD_FAILURE() << "read past the cap";
+    } catch (const AppException &e) {
+        EXPECT_TRUE(e.message().contains("sheet1.xml")) << e.message().toStdString();
+    }
+    const QByteArray strings = makeZip({{"xl/sharedStrings.xml", sheet}, {"xl/worksheets/sheet1.xml", "<worksheet/>"}});
+    EXPECT_THROW(parseXlsx(strings, 1 << 20), AppException);
+}
+
 // A cell reference far to the right costs nothing: rows are kept by the cells they have, and a
 // reference beyond the sheet's last column (XFD) names no cell. Each row below used to take a
 // value for every column up to its reference, about 27 million of them.
