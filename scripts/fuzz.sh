@@ -92,9 +92,12 @@ run_one() {
     elif grep -q "out-of-memory" "$work/log.txt"; then kind="out-of-memory"
     elif grep -q "ERROR: LeakSanitizer" "$work/log.txt"; then kind="leak"; fi
     input=$(sed -n 's/.*Test unit written to \(.*\)$/\1/p' "$work/log.txt" | tail -1)
+    if [ -z "$input" ] && [ "$kind" = "crash" ] && ! grep -qE "ERROR: |runtime error:|deadly signal" "$work/log.txt"; then
+        kind="run error (no input ran)"
+    fi
     {
         echo "[fuzz] FAIL $name: $kind, input ${input:-(none written)}"
-        grep -m1 -A60 -E "ERROR: (AddressSanitizer|LeakSanitizer|libFuzzer)|runtime error:|==ERROR" "$work/log.txt" ||
+        grep -m1 -A60 -E "ERROR: (AddressSanitizer|LeakSanitizer|libFuzzer)|runtime error:|deadly signal" "$work/log.txt" ||
             tail -60 "$work/log.txt"
         echo "[fuzz] end of $name"
     } >&2

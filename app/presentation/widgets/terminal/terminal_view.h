@@ -33,9 +33,9 @@
 #include "domain/services/terminal/terminal_cell.h"
 #include "domain/services/terminal/terminal_mouse_report.h"
 #include "presentation/widgets/terminal/terminal_key_rule.h"
+#include "presentation/widgets/terminal/terminal_selection_controller.h"
 
 class TerminalEmulator;
-class TerminalSelectionController;
 
 class TerminalView : public QAbstractScrollArea, public CtrlChordOwner {
     Q_OBJECT
