@@ -294,11 +294,10 @@ QFuture<void> GitScreenActions::ask(const QString &diff) {
     auto answer = AiService::sendMessage(m_ai.activeConfig(), messages, GitRules::aiSystemPrompt());
     auto p = async::startedPromise<void>();
     async::ended(answer).then(this, [this, p, answer] {
-        if (answer.isCanceled()) {
-            // nothing to show: the request was dropped
-        } else if (const auto error = async::errorOf(answer)) {
+        // A failed future also reads as cancelled: look for the failure first.
+        if (const auto error = async::errorOf(answer)) {
             if (m_dialogs) m_dialogs->plainSnack(QStringLiteral("AI failed: ") + displayMessage(error));
-        } else {
+        } else if (!answer.isCanceled()) {
             setMessage(answer.result().trimmed());
         }
         set(m_state.aiBusy, false);

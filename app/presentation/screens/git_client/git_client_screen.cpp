@@ -402,9 +402,9 @@ QWidget *GitClientScreen::buildWelcome() {
     auto *mark = new QLabel(column);
     mark->setFixedSize(64, 64);
     mark->setStyleSheet(QStringLiteral("border-radius: 18px; background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 #179287, stop:1 #2EA8E6);"));
-    auto *glyph = Kit::iconLabel(QStringLiteral("account_tree"), Qt::white, 32, mark);
-    glyph->setGeometry(0, 0, 64, 64);
-    glyph->setAlignment(Qt::AlignCenter);
+    auto *markLayout = new QVBoxLayout(mark);
+    markLayout->setContentsMargins(0, 0, 0, 0);
+    markLayout->addWidget(Kit::iconLabel(QStringLiteral("account_tree"), Qt::white, 32, mark), 0, Qt::AlignCenter);
     v->addWidget(mark, 0, Qt::AlignHCenter);
     auto *title = Kit::label(QStringLiteral("Git Client"), c.onSurface, Kit::TextSize(22), QFont::Bold, column);
     title->setAlignment(Qt::AlignCenter);

@@ -24,7 +24,7 @@ const QColor kAmber = QColor::fromRgba(0xFFF59E0B);
 
 QPushButton *smallAction(const QString &text, const QColor &color, QWidget *parent) {
     auto *b = Kit::textButton(text, parent);
-    b->setStyleSheet(QStringLiteral("QPushButton { color: %1; font-size: 11px; padding: 2px 6px; border: none; }"
+    b->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; font-size: 11px; padding: 2px 6px; border: none; }"
                                     "QPushButton:hover { background: %2; border-radius: 4px; }")
                          .arg(AppTheme::css(color), AppTheme::css(AppTheme::withOpacity(color, 0.12))));
     b->setCursor(Qt::PointingHandCursor);

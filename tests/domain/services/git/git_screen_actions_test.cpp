@@ -3,6 +3,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHostAddress>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
 #include <QTemporaryDir>
 
 #include "core/l10n/app_strings.h"
@@ -130,7 +135,27 @@ TEST_F(GitActions, CloneOpensTheFolderGitMade) {
     testgit::gitOk(remotes.path(), {"clone", "-q", "--bare", source.path, "tool.git"});
     testgit::gitOk(remotes.path(), {"clone", "-q", source.path, "tool"});
     const QString base = QFileInfo(remotes.path()).canonicalFilePath();
-    for (const QString &url : {"file://" + base + "/tool.git", base + "/tool", "file://" + base + "/tool/"}) {
+    // git's own daemon on loopback, serving the folder.
+    quint16 port = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        port = probe.serverPort();
+    }
+    QProcess daemon;
+    daemon.start("git", {"daemon", "--reuseaddr", "--listen=127.0.0.1", QString("--port=%1").arg(port), "--export-all",
+                         "--base-path=" + base, base});
+    ASSERT_TRUE(daemon.waitForStarted(10000));
+    const bool listening = QTest::qWaitFor(
+        [&] {
+            QTcpSocket s;
+            s.connectToHost(QHostAddress::LocalHost, port);
+            return s.waitForConnected(200);
+        },
+        10000);
+    ASSERT_TRUE(listening);
+    const QString daemonUrl = QString("git://127.0.0.1:%1/tool.git").arg(port);
+    for (const QString &url : {daemonUrl, "file://" + base + "/tool.git", base + "/tool", "file://" + base + "/tool/"}) {
         QTemporaryDir dest;
         dialogs.prompt = "  " + url + "  ";
         dialogs.folder = QFileInfo(dest.path()).canonicalFilePath();
@@ -140,6 +165,9 @@ TEST_F(GitActions, CloneOpensTheFolderGitMade) {
         EXPECT_TRUE(QFile::exists(*dialogs.folder + "/tool/f.txt")) << url.toStdString();
         EXPECT_FALSE(state.busy);
     }
+    daemon.terminate();
+    if (!daemon.waitForFinished(5000)) daemon.kill();
+    daemon.waitForFinished(5000);
 }
 
 TEST_F(GitActions, RefusedClonesLeaveNoFolder) {
