@@ -7,10 +7,10 @@
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <QtConcurrent>
-#include <atomic>
 
 #include "core/l10n/app_strings.h"
 #include "core/utils/async.h"
+#include "domain/services/git/git_async.h"
 #include "domain/services/git/git_parse.h"
 #include "domain/services/git/git_runner.h"
 #include "platform/file_reveal.h"
@@ -40,36 +40,6 @@ QStringList diffOptions() {
             QStringLiteral("--dst-prefix=b/")};
 }
 
-// Continues on `ctx` with f's result; the returned future ends when the future `next` gives ends.
-template <typename T, typename F> QFuture<void> step(QObject *ctx, QFuture<T> f, F next) {
-    auto p = async::startedPromise<void>();
-    f.then(ctx, [p, next = std::move(next)](T v) mutable {
-        QFuture<void> n = next(std::move(v));
-        async::ended(n).then([p] { p->finish(); });
-    });
-    return p->future();
-}
-template <typename F> QFuture<void> stepVoid(QObject *ctx, QFuture<void> f, F next) {
-    auto p = async::startedPromise<void>();
-    async::ended(f).then(ctx, [p, next = std::move(next)]() mutable {
-        QFuture<void> n = next();
-        async::ended(n).then([p] { p->finish(); });
-    });
-    return p->future();
-}
-
-// Ends once every one of `futures` has ended.
-QFuture<void> allEnded(const QList<QFuture<void>> &futures) {
-    auto p = async::startedPromise<void>();
-    auto left = std::make_shared<std::atomic<int>>(int(futures.size()));
-    if (futures.isEmpty()) p->finish();
-    for (const QFuture<void> &f : futures)
-        async::ended(f).then([p, left] {
-            if (--*left == 0) p->finish();
-        });
-    return p->future();
-}
-
 struct BranchData {
     std::optional<QString> currentBranch;
     bool detached = false;
@@ -79,6 +49,10 @@ struct BranchData {
 };
 
 } // namespace
+
+using GitAsync::allEnded;
+using GitAsync::step;
+using GitAsync::stepVoid;
 
 GitClientScreenState::GitClientScreenState(GitClientView *view, QObject *parent)
     : QObject(parent), tempRoot(QDir::tempPath()), m_view(view) {}

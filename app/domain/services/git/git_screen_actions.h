@@ -1,0 +1,119 @@
+#pragma once
+// The git client screen's actions over its engine (GitClientScreenState): the projects rail's
+// sort, order and removal; cloning; the operation banner's continue, skip and abort; the
+// staging area's per-file and all-file actions; commit and amend; the AI commit message; the
+// conflict actions; the branch comparison. The screen's widgets call these and redraw on the
+// engine's changed() (or this object's, for the message and the AI flag).
+//
+// Every git command goes through the engine's runner (state.git / state.run), so its busy bar,
+// failure message and reload rules hold. What only the screen can show (the text prompt, the
+// resolver dialog, the comparison dialog, a plain snack) it answers through GitScreenDialogs.
+//
+// Clone: "clone", "--", the trimmed URL and the folder name git would make (cloneFolderName),
+// in the picked folder, terminal prompts off; the name is computed here so the folder opened is
+// the one git made, and "--" keeps a URL beginning with "-" from being read as an option. An
+// empty, "." or ".." name is refused before git runs.
+//
+// AI: the diff goes to the configured AI service only when aiCommitMessage() runs; without a
+// key nothing is sent.
+#include <QFuture>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+#include "domain/models/ai_provider_config.h"
+#include "domain/services/git/git_screen_rules.h"
+#include "domain/services/git/git_types.h"
+
+class GitClientScreenState;
+
+class GitScreenDialogs {
+public:
+    virtual ~GitScreenDialogs() = default;
+    // One line of text, as typed (untrimmed); absent when cancelled.
+    virtual QFuture<std::optional<QString>> promptText(const QString &title, const QString &label, const QString &hint) = 0;
+    // The resolved file text, or absent when closed without saving.
+    virtual QFuture<std::optional<QString>> resolveConflict(const QString &path, const QString &text) = 0;
+    // The two refs to compare, or absent when closed.
+    virtual QFuture<std::optional<GitRules::CompareStart>> compareRefs(const QStringList &refs,
+                                                                       const GitRules::CompareStart &start) = 0;
+    // The folder picker; absent when cancelled.
+    virtual QFuture<std::optional<QString>> pickFolder(const QString &title) = 0;
+    // A plain message bar in the toolkit's default colour.
+    virtual void plainSnack(const QString &text) = 0;
+};
+
+// How the actions reach the AI store (a presentation store; the screen hands these in).
+struct GitAiAccess {
+    std::function<bool()> hasApiKey;
+    std::function<AiProviderConfig()> activeConfig;
+};
+
+class GitScreenActions : public QObject {
+    Q_OBJECT
+public:
+    GitScreenActions(GitClientScreenState &state, GitScreenDialogs *dialogs, GitAiAccess ai, QObject *parent = nullptr);
+
+    // The commit message field's text (the screen's field mirrors it).
+    QString message() const { return m_message; }
+    void setMessage(const QString &text);
+
+    // ---- projects rail and welcome ----
+    QStringList visibleProjects() const;
+    void setProjectFilter(const QString &text);
+    void setProjectSort(const QString &mode);
+    void reorderProject(int from, int to);
+    // The rail's remove: the path and its counts go; an open repository stays open.
+    void removeProject(const QString &path);
+    // A welcome card's close: the path leaves the recent list only.
+    void removeRecentOnly(const QString &path);
+
+    // ---- clone ----
+    static QString cloneHint();
+    QFuture<void> cloneRepo();
+
+    // ---- operation banner ----
+    QFuture<void> continueOp();
+    QFuture<void> rebaseSkip();
+    QFuture<void> abortOp();
+
+    // ---- staging ----
+    QFuture<void> stage(const QString &path);
+    QFuture<void> unstage(const QString &path);
+    QFuture<void> stageAll();
+    QFuture<void> unstageAll();
+    QFuture<void> discard(const FileStatus &entry);
+    // Commit buttons are enabled when a file is staged or amend is on.
+    bool canCommit() const;
+    QFuture<void> commit();
+    QFuture<void> startAmend();
+    // The toggle: on runs startAmend, off clears the message.
+    QFuture<void> toggleAmend();
+    QFuture<void> aiCommitMessage();
+
+    // ---- conflicts ----
+    QFuture<void> markResolved(const QString &path);
+    QFuture<void> useOurs(const QString &path);
+    QFuture<void> useTheirs(const QString &path);
+    QFuture<void> resolveConflict(const QString &path);
+
+    // ---- branch comparison ----
+    QFuture<void> compareDialog();
+    QFuture<void> runCompare(const QString &base, const QString &compare);
+
+signals:
+    void changed();
+
+private:
+    QFuture<void> ask(const QString &diff);
+    QFuture<void> useSide(const QString &path, const QString &side, const QString &label);
+    QFuture<void> abortFrom(QList<QStringList> order);
+    void set(bool &flag, bool value);
+
+    GitClientScreenState &m_state;
+    GitScreenDialogs *m_dialogs;
+    GitAiAccess m_ai;
+    QString m_message;
+};

@@ -1,0 +1,93 @@
+#pragma once
+// GitClientScreen: the git client tool. Top to bottom: the top bar's place (52), the busy bar
+// while a command runs, the operation banner while a merge, rebase or cherry-pick is in
+// progress, then the projects rail (212, with its divider) beside the welcome view (no
+// repository) or the workspace (sidebar 236, centre, right panel 360).
+//
+// The engine (GitClientScreenState) and the actions (GitScreenActions) hold every state; the
+// screen redraws its parts from them on changed(). It answers the engine's questions through
+// GitClientViewAdapter and the actions' dialogs with the git client dialogs, shown over the
+// window. It starts on the welcome view; nothing is reopened.
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+
+#include "domain/services/git/git_client_screen_state.h"
+#include "domain/services/git/git_screen_actions.h"
+
+class AiAssistantProvider;
+class GitClientViewAdapter;
+class GitDiffView;
+class GitReorderColumn;
+class GitStagingPanel;
+class QLabel;
+class QLineEdit;
+class QStackedWidget;
+class QVBoxLayout;
+
+class GitClientScreen : public QWidget, public GitScreenDialogs {
+    Q_OBJECT
+public:
+    // The AI store defaults to the application's.
+    explicit GitClientScreen(QWidget *parent = nullptr, AiAssistantProvider *ai = nullptr);
+    ~GitClientScreen() override;
+
+    GitClientScreenState &state() { return *m_state; }
+    GitScreenActions &actions() { return *m_actions; }
+    GitStagingPanel *stagingPanel() const { return m_staging; }
+    QLineEdit *projectSearch() const { return m_search; }
+    // Ends when the start (git found, recent projects read) is done.
+    QFuture<void> booted() const { return m_booted; }
+    // Redraws now instead of on the next turn of the event loop (tests).
+    void refreshNow();
+
+    // GitScreenDialogs
+    QFuture<std::optional<QString>> promptText(const QString &title, const QString &label, const QString &hint) override;
+    QFuture<std::optional<QString>> resolveConflict(const QString &path, const QString &text) override;
+    QFuture<std::optional<GitRules::CompareStart>> compareRefs(const QStringList &refs,
+                                                               const GitRules::CompareStart &start) override;
+    QFuture<std::optional<QString>> pickFolder(const QString &title) override;
+    void plainSnack(const QString &text) override;
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    void build();
+    void scheduleRefresh();
+    QWidget *buildBusyBar();
+    QWidget *buildRail();
+    void refreshBusyBar();
+    void refreshBanner();
+    void refreshRail();
+    void refreshMain();
+    QWidget *buildWelcome();
+    QWidget *buildWorkspace();
+    QWidget *buildRightPanel();
+    QWidget *projectTile(const QString &path, int dragIndex, QWidget *parent);
+    QWidget *bannerButton(const QString &label, const QColor &color, std::function<void()> action, QWidget *parent);
+    void openInlineEditor(const QString &path, const QString &text, const QString &language, bool dark,
+                          std::function<bool(const QString &)> save, std::shared_ptr<QPromise<void>> done);
+
+    std::unique_ptr<GitClientViewAdapter> m_view;
+    std::unique_ptr<GitClientScreenState> m_state;
+    std::unique_ptr<GitScreenActions> m_actions;
+    QVBoxLayout *m_root = nullptr;
+    QWidget *m_topBar = nullptr;
+    QWidget *m_busyBar = nullptr;
+    QLabel *m_busyLabel = nullptr;
+    QWidget *m_banner = nullptr;
+    QWidget *m_rail = nullptr;
+    QWidget *m_railDivider = nullptr;
+    QLineEdit *m_search = nullptr;
+    QWidget *m_railList = nullptr;
+    QVBoxLayout *m_railListLayout = nullptr;
+    QWidget *m_main = nullptr;
+    QVBoxLayout *m_mainLayout = nullptr;
+    QPointer<GitStagingPanel> m_staging;
+    QPointer<GitDiffView> m_diff;
+    QString m_mainKey;
+    QFuture<void> m_booted;
+    bool m_queued = false;
+    bool m_shownDark = false;
+};

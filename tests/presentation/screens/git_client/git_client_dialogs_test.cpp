@@ -1,0 +1,210 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "presentation/screens/git_client/git_client_dialogs.h"
+#include "presentation/screens/git_client/git_conflict_resolver_dialog.h"
+#include "presentation/widgets/code_editor_control/code_text_controller.h"
+#include "support/await.h"
+#include "support/qt_printers.h"
+#include "support/app_stores_test.h"
+
+namespace git_client_dialogs_test {
+
+namespace {
+
+using testawait::await;
+
+class GitDialogs : public testenv::AppStoresTest {
+protected:
+    void SetUp() override {
+        AppStoresTest::SetUp();
+        host.resize(1200, 800);
+        host.show();
+    }
+    template <typename T> bool pending(const QFuture<T> &f) {
+        QCoreApplication::processEvents();
+        return !f.isFinished();
+    }
+    QWidget host;
+};
+
+QList<RebaseItem> plan(int n) {
+    QList<RebaseItem> items;
+    for (int i = 0; i < n; ++i) items << RebaseItem{QString("%1").arg(i, 40, 10, QChar('a' + i)), QString("commit %1").arg(i)};
+    return items;
+}
+
+QStringList subjects(const QList<RebaseItem> &items) {
+    QStringList out;
+    for (const RebaseItem &i : items) out << i.subject;
+    return out;
+}
+
+TEST_F(GitDialogs, PromptReturnsTheTextAsTyped) {
+    auto *d = new GitPromptDialog(&host, "Clone", "URL", "https://example.com/a.git");
+    d->open();
+    EXPECT_TRUE(d->field()->text().isEmpty());
+    EXPECT_EQ(d->field()->placeholderText(), "https://example.com/a.git");
+    QTest::keyClicks(d->field(), "  name  ");
+    QTest::keyClick(d->field(), Qt::Key_Return);
+    EXPECT_EQ(await(d->result()), std::optional<QString>("  name  "));
+
+    auto *cancelled = new GitPromptDialog(&host, "t", "l", "h");
+    cancelled->open();
+    auto result = cancelled->result();
+    cancelled->findChild<QPushButton *>("gitDialogCancel")->click();
+    EXPECT_EQ(await(result), std::nullopt);
+}
+
+TEST_F(GitDialogs, RebasePlanReordersAndMarksDrops) {
+    const struct {
+        int n, from, to;
+        QStringList expected;
+    } cases[] = {{2, 0, 2, {"commit 1", "commit 0"}},
+                 {2, 0, 1, {"commit 0", "commit 1"}},
+                 {3, 0, 3, {"commit 1", "commit 2", "commit 0"}},
+                 {3, 2, 0, {"commit 2", "commit 0", "commit 1"}}};
+    for (const auto &c : cases) {
+        const QList<RebaseItem> items = plan(c.n);
+        auto *d = new GitRebaseDialog(&host, items);
+        d->open();
+        d->move(c.from, c.to);
+        EXPECT_EQ(subjects(d->items()), c.expected) << c.from << "->" << c.to;
+        EXPECT_EQ(subjects(items), subjects(plan(c.n))); // the caller's list stays
+        d->close();
+    }
+
+    auto *d = new GitRebaseDialog(&host, plan(2));
+    d->open();
+    d->setAction(1, RebaseAction::drop);
+    EXPECT_TRUE(d->subjectOf(1)->font().strikeOut());
+    EXPECT_FALSE(d->subjectOf(0)->font().strikeOut());
+    d->setAction(1, RebaseAction::pick);
+    EXPECT_FALSE(d->subjectOf(1)->font().strikeOut());
+    d->setAction(0, RebaseAction::squash);
+    auto result = d->result();
+    d->findChild<QPushButton *>("gitDialogOk")->click();
+    const auto chosen = await(result);
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(chosen->first().action, RebaseAction::squash);
+
+    for (const char *button : {"gitDialogCancel", "gitDialogClose"}) {
+        auto *other = new GitRebaseDialog(&host, plan(2));
+        other->open();
+        auto r = other->result();
+        other->findChild<QPushButton *>(button)->click();
+        EXPECT_EQ(await(r), std::nullopt) << button;
+    }
+}
+
+TEST_F(GitDialogs, PushBranchSuggestsTheRemotesBranches) {
+    auto *d = new GitPushBranchDialog(&host, "work", {"upstream", "origin"}, {"origin/main", "origin/feature/x", "upstream/main"});
+    d->open();
+    EXPECT_EQ(d->remote(), "origin");
+    EXPECT_EQ(d->suggestions(), QStringList({"main", "feature/x"}));
+    EXPECT_TRUE(d->upstreamBox()->isChecked());
+    EXPECT_FALSE(d->forceBox()->isChecked());
+    d->filterField()->setText("FEAT");
+    EXPECT_EQ(d->suggestions(), QStringList({"feature/x"}));
+    d->filterField()->clear();
+    d->setRemote("upstream");
+    EXPECT_EQ(d->suggestions(), QStringList({"main"}));
+    for (const char *blank : {"", "   "}) {
+        d->targetField()->setText(blank);
+        EXPECT_FALSE(d->pushButton()->isEnabled()) << "'" << blank << "'";
+    }
+    d->targetField()->setText("  release  ");
+    EXPECT_TRUE(d->pushButton()->isEnabled());
+    d->forceBox()->setChecked(true);
+    auto result = d->result();
+    d->pushButton()->click();
+    EXPECT_EQ(await(result), std::optional<PushChoice>(PushChoice{"upstream", "release", true, true}));
+}
+
+TEST_F(GitDialogs, InlineEditorWaitsForItsSaveAndStaysOpenOnFailure) {
+    QPromise<bool> answer;
+    int saves = 0;
+    QString saved;
+    auto *d = new GitInlineEditDialog(&host, "a.txt", "one\r\ntwo\r\n", "plaintext", false, [&](const QString &text) {
+        ++saves;
+        saved = text;
+        answer.start();
+        return answer.future();
+    });
+    d->open();
+    auto result = d->result();
+    d->saveButton()->click();
+    EXPECT_TRUE(d->saving());
+    EXPECT_FALSE(d->saveButton()->isEnabled());
+    EXPECT_FALSE(d->cancelButton()->isEnabled());
+    d->saveButton()->click();
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(saved, "one\r\ntwo\r\n");
+    answer.addResult(false);
+    answer.finish();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !d->saving(); }, 5000));
+    EXPECT_TRUE(pending(result));
+    EXPECT_TRUE(d->saveButton()->isEnabled());
+    EXPECT_EQ(d->controller()->text(), "one\r\ntwo\r\n");
+
+    auto *ok = new GitInlineEditDialog(&host, "b.txt", "x", "plaintext", false, [](const QString &) { return async::ready(true); });
+    ok->open();
+    auto done = ok->result();
+    ok->saveButton()->click();
+    EXPECT_EQ(await(done), std::optional<bool>(true));
+    d->cancelButton()->click();
+    EXPECT_EQ(await(result), std::optional<bool>(false));
+}
+
+TEST_F(GitDialogs, CommitMessageComesBackAsTyped) {
+    auto *d = new GitCommitMsgDialog(&host, "Reword commit", "old");
+    d->open();
+    EXPECT_EQ(d->field()->toPlainText(), "old");
+    d->field()->setPlainText("  new message\n");
+    auto result = d->result();
+    d->findChild<QPushButton *>("gitDialogOk")->click();
+    EXPECT_EQ(await(result), std::optional<QString>("  new message\n"));
+}
+
+TEST_F(GitDialogs, ResolverShowsBlocksAndRebuildsTheFile) {
+    QStringList ten;
+    for (int i = 1; i <= 10; ++i) ten << QString("ctx%1").arg(i);
+    const QString text = "<<<<<<< HEAD\nours1\n=======\ntheirs1\n>>>>>>> dev\n" + ten.join('\n') +
+                         "\n<<<<<<< HEAD\nours2\n=======\n>>>>>>> dev\nend\n";
+    auto *d = new GitConflictResolverDialog(&host, "c.txt", text);
+    d->open();
+    EXPECT_EQ(d->conflictCount(), 2);
+    const auto contexts = d->findChildren<QLabel *>("gitConflictContext");
+    ASSERT_EQ(contexts.size(), 2);
+    EXPECT_EQ(contexts[0]->text(), "ctx1\nctx2\nctx3\n  ⋯ 4 lines ⋯\nctx8\nctx9\nctx10");
+    QStringList sideTexts;
+    for (QLabel *l : d->findChildren<QLabel *>()) sideTexts << l->text();
+    EXPECT_TRUE(sideTexts.contains("(empty)"));
+    EXPECT_EQ(d->rebuilt(), "ours1\n" + ten.join('\n') + "\nours2\nend\n");
+
+    d->findChildren<QPushButton *>("gitPickTheirs")[0]->click();
+    d->findChildren<QPushButton *>("gitPickBoth")[1]->click();
+    EXPECT_EQ(d->rebuilt(), "theirs1\n" + ten.join('\n') + "\nours2\nend\n");
+    d->resultEditor(1)->setPlainText("");
+    auto result = d->result();
+    d->findChild<QPushButton *>("gitDialogOk")->click();
+    EXPECT_EQ(await(result), std::optional<QString>("theirs1\n" + ten.join('\n') + "\n\nend\n"));
+
+    // A CRLF file keeps its breaks, and a block's lines gain no empty line.
+    auto *crlf = new GitConflictResolverDialog(&host, "w.txt", "a\r\n<<<<<<< HEAD\r\nb\r\n=======\r\nc\r\n>>>>>>> dev\r\nd\r\n");
+    crlf->open();
+    EXPECT_EQ(crlf->rebuilt(), "a\r\nb\r\nd\r\n");
+    crlf->findChild<QPushButton *>("gitPickBoth")->click();
+    EXPECT_EQ(crlf->rebuilt(), "a\r\nb\r\nc\r\nd\r\n");
+}
+
+} // namespace
+
+} // namespace git_client_dialogs_test
