@@ -3,6 +3,7 @@
 // that owns org.freedesktop.Notifications and records every Notify. No desktop notifier runs
 // under the test command, so nothing else answers.
 #include <QCoreApplication>
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVirtualObject>

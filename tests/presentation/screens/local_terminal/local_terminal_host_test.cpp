@@ -32,7 +32,9 @@ TEST_F(LocalTerminalHostTest, ALongJobInARealShellIsNamedAndAnnounced) {
         testbus::PrivateSessionBus bus;
         ASSERT_TRUE(bus.ok()) << "dbus-daemon did not start";
         testbus::NotificationService service;
-        if (c.service) ASSERT_TRUE(bus.serveNotifications(service));
+        if (c.service) {
+            ASSERT_TRUE(bus.serveNotifications(service));
+        }
         QWidget host;
         host.resize(640, 400);
         auto *dot = new QLabel(&host);
