@@ -3,9 +3,22 @@
 #include <QFile>
 #include <QtConcurrent>
 #include <cmath>
+#include <cstdio>
 #include <sys/statvfs.h>
 
 #include "core/utils/async.h"
+
+namespace {
+
+// The C library's "%.0f" (halves to even), as awk's printf rounds the figures; Qt's asprintf
+// rounds halves up.
+QString whole(double value) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.0f", value);
+    return QString::fromLatin1(buffer);
+}
+
+} // namespace
 
 LocalMonitorFigures::LocalMonitorFigures(SystemMonitorService &service, QString procRoot, QString diskPath)
     : m_service(service), m_procRoot(std::move(procRoot)), m_diskPath(std::move(diskPath)) {}
@@ -14,14 +27,12 @@ QString LocalMonitorFigures::text(const std::optional<CpuStats> &cpu, const std:
                                   const std::optional<DiskUsage> &disk, const std::optional<QString> &load) {
     QString out;
     if (load) out += QStringLiteral("LOAD=") + *load + QLatin1Char('\n');
-    // printf's "%.0f", as the figures have always been rounded.
-    if (cpu) out += QStringLiteral("CPU=") + QString::asprintf("%.0f", 100.0 - cpu->idle) + QLatin1Char('\n');
+    if (cpu) out += QStringLiteral("CPU=") + whole(100.0 - cpu->idle) + QLatin1Char('\n');
     if (memory && memory->totalBytes > 0)
-        out += QStringLiteral("RAM=") + QString::asprintf("%.0f", 100.0 * double(memory->usedBytes) / double(memory->totalBytes)) +
-               QLatin1Char('\n');
+        out += QStringLiteral("RAM=") + whole(100.0 * double(memory->usedBytes) / double(memory->totalBytes)) + QLatin1Char('\n');
     if (disk && disk->usedBytes + disk->availableBytes > 0) {
-        const quint64 whole = disk->usedBytes + disk->availableBytes;
-        const quint64 pct = (disk->usedBytes * 100 + whole - 1) / whole;
+        const quint64 total = disk->usedBytes + disk->availableBytes;
+        const quint64 pct = (disk->usedBytes * 100 + total - 1) / total;
         out += QStringLiteral("DISK=") + QString::number(pct) + QLatin1Char('\n');
     }
     return out;

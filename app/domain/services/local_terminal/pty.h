@@ -113,6 +113,7 @@ private:
     bool m_recording = false;
     QString m_log;
     QStringDecoder m_logDecoder{QStringDecoder::Utf8};
+    QByteArray m_carry;
     bool m_disposed = false;
 };
 

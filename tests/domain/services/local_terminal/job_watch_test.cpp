@@ -206,7 +206,7 @@ TEST_F(JobWatchTest, ClosedReplacedAndSshPanesAnnounceNothing) {
     t->split("t0", Dir::bottom);
     procs = {{920, shellOf(t, "t1"), "rsync"}, {921, shellOf(t, "t2"), "vim"}};
     poll(0);
-    ConnectionProfile p;
+    ConnectionProfile p("p1", "", "", "", 0, "", "");
     p.engine = "SSH Only";
     p.host = "h";
     t->close("t1");

@@ -33,7 +33,7 @@ bool waitUntil(const std::function<bool()> &done, int ms = 10000) {
 
 QString screen(const Pty &p) {
     p.terminal()->flush();
-    return terminalScreenText(*p.terminal());
+    return TerminalCopyUtil::terminalScreenText(*p.terminal());
 }
 
 // Alive and not a zombie.
@@ -140,7 +140,7 @@ TEST_F(PtyTest, ACharacterSplitAcrossReadsArrivesWhole) {
     pane.writeLine("printf 'x\\342\\202'; sleep 0.4; printf '\\254y\\n'");
     ASSERT_TRUE(waitUntil([&] { return pane.log().contains("x€y"); })) << pane.log().toStdString();
     EXPECT_FALSE(pane.log().contains(QChar(0xFFFD)));
-    EXPECT_TRUE(screen(pane).contains("x€y"));
+    EXPECT_TRUE(screen(pane).contains("x€y")) << screen(pane).toStdString();
     pane.setRecording(false);
     pane.writeLine("echo after");
     ASSERT_TRUE(waitUntil([&] { return screen(pane).contains("\nafter"); }));
@@ -171,7 +171,7 @@ TEST_F(PtyTest, DisposeEndsAnInteractiveBashAndItsJob) {
 // ---- SSH panes ------------------------------------------------------------------------------
 
 ConnectionProfile sshProfile() {
-    ConnectionProfile p;
+    ConnectionProfile p("p1", "", "", "", 0, "", "");
     p.engine = "SSH Only";
     p.host = "db.example";
     p.port = 2222;
@@ -249,7 +249,7 @@ TEST(PtySshTest, DisposedWhileConnectingWritesNothingMore) {
 TEST(PtySshTest, HostLabels) {
     auto profile = [](QString engine, QString host, int port, QString user, std::optional<QString> sshHost, int sshPort,
                       std::optional<QString> sshUser) {
-        ConnectionProfile p;
+        ConnectionProfile p("p1", "", "", "", 0, "", "");
         p.engine = engine;
         p.host = host;
         p.port = port;

@@ -156,7 +156,7 @@ TEST_F(TabTest, ReplacePaneKeepsIdLabelAndPlace) {
     t->split("t0", Dir::bottom);
     Pty *old = t->pane("t1");
     const QString treeBefore = shape(t->root);
-    ConnectionProfile profile;
+    ConnectionProfile profile("p1", "", "", "", 0, "", "");
     profile.engine = "SSH Only";
     profile.host = "example.org";
     profile.port = 22;
