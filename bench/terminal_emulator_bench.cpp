@@ -21,6 +21,7 @@
 #include <QThread>
 #include <cstdio>
 
+#include "terminal_peers.h"
 #include "core/utils/json.h"
 #include "core/utils/shell_quote.h"
 #include "domain/services/terminal/terminal_emulator.h"
@@ -41,18 +42,7 @@ QByteArray seqOutput() {
     return out;
 }
 
-QByteArray logOutput() {
-    static const char *levels[] = {"INFO ", "DEBUG", "WARN ", "INFO ", "ERROR"};
-    QByteArray out;
-    out.reserve(51 * 1024 * 1024);
-    for (int i = 0; out.size() < 50 * 1024 * 1024; ++i) {
-        out += "2024-05-01T12:" + QByteArray::number(10 + i / 60000 % 50) + ":" + QByteArray::number(10 + i / 1000 % 50) + "." +
-               QByteArray::number(100 + i % 900) + "Z " + levels[i % 5] + " [worker-" + QByteArray::number(i % 16) +
-               "] GET /api/v1/items/" + QByteArray::number(i * 7919 % 100000) + " status=" + (i % 23 ? "200" : "500") +
-               " took=" + QByteArray::number(i % 997) + "ms user=u" + QByteArray::number(i % 311) + '\n';
-    }
-    return out;
-}
+QByteArray logOutput() { return terminal_peers::logText(); }
 
 QByteArray asPtyDelivers(QByteArray bytes) { return bytes.replace("\n", "\r\n"); }
 
@@ -94,39 +84,9 @@ int feedFile(const QString &path) {
     return 0;
 }
 
-// Mean seconds per command name from hyperfine's JSON export.
-std::map<std::string, double> hyperfineMeans(const QStringList &args, const QString &jsonPath) {
-    QProcess p;
-    p.setProcessChannelMode(QProcess::ForwardedChannels);
-    p.start("hyperfine", args + QStringList{"--export-json", jsonPath});
-    p.waitForFinished(-1);
-    std::map<std::string, double> means;
-    QFile f(jsonPath);
-    if (!f.open(QIODevice::ReadOnly)) return means;
-    const auto j = json::parse(QString::fromUtf8(f.readAll()));
-    if (!j || !j->contains("results")) return means;
-    for (const Json &r : (*j)["results"]) means[r.value("command", std::string())] = r.value("mean", 0.0);
-    return means;
-}
-
 void comparePeers(const QString &self) {
-    const QStringList tools{"hyperfine", "xterm", "Xvfb", "tmux"};
-    for (const QString &t : tools) {
-        if (QStandardPaths::findExecutable(t).isEmpty()) {
-            std::printf("\n[peers] %s is missing: run scripts/install-deps.sh --bench; comparison skipped\n", qPrintable(t));
-            return;
-        }
-    }
     QTemporaryDir dir;
-    const int display = 90 + int(QCoreApplication::applicationPid() % 100);
-    QProcess xvfb;
-    xvfb.start("Xvfb", {":" + QString::number(display), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
-    const QString lock = "/tmp/.X11-unix/X" + QString::number(display);
-    for (int i = 0; i < 100 && !QFileInfo::exists(lock); ++i) QThread::msleep(50);
-    const QString env = "env DISPLAY=:" + QString::number(display) + " QT_QPA_PLATFORM=offscreen ";
-    const QString socket = dir.filePath("tmux.sock");
-
-    std::printf("\n%-6s %10s %12s %12s %12s %14s %14s\n", "input", "MB", "wrenfold", "xterm", "tmux", "vs xterm", "vs tmux");
+    std::vector<terminal_peers::Run> runs;
     for (const Input &in : inputs()) {
         const QString plain = dir.filePath(QString::fromLatin1(in.name) + ".txt");
         const QString wire = dir.filePath(QString::fromLatin1(in.name) + ".crlf");
@@ -135,29 +95,9 @@ void comparePeers(const QString &self) {
             f.open(QIODevice::WriteOnly);
             f.write(bytes);
         }
-        const QString ours = env + shellQuote(self) + " --feed " + shellQuote(wire);
-        const QString xterm = env + "xterm -geometry 80x24 -e cat " + shellQuote(plain);
-        // A server per run (a killed one may still be going when the next starts); the pane
-        // finds its server through TMUX and stays until it is killed, so the server cannot quit
-        // under the waiting client.
-        const QString tmux = "tmux -S " + shellQuote(socket) + ".$$ -f /dev/null new-session -d -x 80 -y 24 " +
-                             shellQuote("cat " + shellQuote(plain) + "; tmux wait-for -S done; sleep 60") +
-                             " \\; wait-for done \\; kill-server";
-        const auto means = hyperfineMeans({"--runs", "2", "--style", "basic", "-n", "wrenfold", ours, "-n", "xterm", xterm, "-n",
-                                           "tmux", tmux},
-                                          dir.filePath("hyperfine.json"));
-        const double mb = in.plain.size() / 1e6;
-        const double w = means.count("wrenfold") ? means.at("wrenfold") : 0, x = means.count("xterm") ? means.at("xterm") : 0,
-                     t = means.count("tmux") ? means.at("tmux") : 0;
-        if (w <= 0 || x <= 0 || t <= 0) {
-            std::printf("%-6s hyperfine gave no result\n", in.name);
-            continue;
-        }
-        std::printf("%-6s %10.1f %9.1f MB/s %7.1f MB/s %7.1f MB/s %13.2fx %13.2fx\n", in.name, mb, mb / w, mb / x, mb / t, x / w,
-                    t / w);
+        runs.push_back({in.name, shellQuote(self) + " --feed " + shellQuote(wire), "cat " + shellQuote(plain), in.plain.size() / 1e6});
     }
-    xvfb.terminate();
-    xvfb.waitForFinished(3000);
+    terminal_peers::compare(runs, dir.path(), 90);
 }
 
 } // namespace

@@ -33,6 +33,8 @@ PACKAGES=(
   curl
   # the terminal emulator's reference screens
   tmux
+  # the local terminal's notification tests start a session bus of their own
+  dbus-daemon
   # the REST client's test peers: an echo server, and Apache with Digest authentication
   python3-httpbin apache2 apache2-utils
 )

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "core/l10n/app_strings.h"
+#include "core/theme/app_theme.h"
 #include "domain/models/saved_prompt.h"
 #include "platform/preferences.h"
 #include "presentation/providers/ai_assistant_provider.h"

@@ -1,0 +1,43 @@
+#pragma once
+// The few operations an SSH pane asks of its SSH shell session: connect (never fails outward;
+// it sets the connected flag or the error text), the connected flag, the error text, writing
+// to the open shell, resizing its terminal, dropping the connection before a reconnect, and
+// dispose. The session owns the terminal model and the selection it shows; it wires their
+// input and size to the shell itself once connected.
+//
+// The SSH terminal's session is adapted to it where it is built; tests use a double.
+#include <QByteArray>
+#include <QFuture>
+#include <QString>
+#include <functional>
+#include <memory>
+
+#include "domain/models/connection_profile.h"
+
+class TerminalEmulator;
+class TerminalSelectionController;
+
+namespace lterm {
+
+class PaneSshSession {
+public:
+    virtual ~PaneSshSession() = default;
+    virtual TerminalEmulator *terminal() = 0;
+    virtual TerminalSelectionController *selection() = 0;
+    virtual QFuture<void> connect() = 0;
+    virtual bool isConnected() const = 0;
+    virtual QString errorText() const = 0;
+    virtual bool hasShell() const = 0;
+    virtual void writeShell(const QByteArray &bytes) = 0;
+    virtual void resize(int columns, int rows) = 0;
+    // Closes the shell, then the client, ignoring failures, and clears the connected flag.
+    virtual void dropConnection() = 0;
+    virtual void dispose() = 0;
+};
+
+// Makes the session of a new SSH pane (tab index 0). Unset until an SSH session type is
+// registered: an SSH pane then has no session and stays connecting.
+using PaneSshSessionFactory = std::function<std::unique_ptr<PaneSshSession>(const ConnectionProfile &)>;
+PaneSshSessionFactory &paneSshSessionFactory();
+
+} // namespace lterm

@@ -1,0 +1,120 @@
+#pragma once
+// One pane of the local terminal: a login shell on a pseudo-terminal (a local pane), or an
+// SSH shell shown in the same kind of pane (an SSH pane).
+//
+// A local pane starts its shell when it is made (LocalShellContext says how). The program's
+// bytes go to the pane's emulator as they arrive (it decodes UTF-8 itself) and, while
+// recording, through a stateful UTF-8 decoder into `log`; reading pauses while the emulator
+// holds more than a few MiB it has not parsed. The emulator's output goes to the program and
+// its size to the pseudo-terminal. A start that fails writes "Failed to start PTY: ", the
+// error, CR LF CR LF, the failing step with the system's error text and CR LF into the pane's
+// terminal and leaves the pane without a process. A shell that exits leaves the pane as it is
+// (still alive, no message).
+//
+// An SSH pane shows its session's terminal and selection and starts connecting at once; its
+// state goes connecting → connected or failed, and back through connecting on a reconnect.
+// Nothing is written or set on a pane disposed while it connects.
+//
+// `dispose` ends the pane for good: a local pane's shell through the pseudo-terminal's ending
+// step (hang-up, terminate, kill after a grace; always reaped), an SSH pane's session through
+// its own dispose. Everything runs on the UI thread.
+#include <QByteArray>
+#include <QFuture>
+#include <QObject>
+#include <QString>
+#include <QStringDecoder>
+#include <memory>
+#include <optional>
+
+#include "domain/models/connection_profile.h"
+#include "domain/services/local_terminal/local_shell.h"
+#include "domain/services/local_terminal/pane_focus.h"
+#include "domain/services/local_terminal/pane_ssh_session.h"
+
+class TerminalEmulator;
+class TerminalSelectionController;
+class PseudoTerminal;
+
+namespace lterm {
+
+enum class SshPaneState { connecting, connected, failed };
+
+class Pty : public QObject {
+    Q_OBJECT
+public:
+    // A local pane; starts the shell at once.
+    Pty(QString id, QString label, std::optional<QString> cwd, const LocalShellContext &context = LocalShellContext::system());
+    // An SSH pane for the profile; starts connecting without waiting.
+    static std::unique_ptr<Pty> ssh(QString id, QString label, ConnectionProfile profile, std::optional<QString> sshKey);
+    ~Pty() override;
+
+    // Tells panes apart for as long as the application runs (ids repeat across tabs and
+    // survive a replaced pane).
+    quint64 serial() const { return m_serial; }
+    const QString &id() const { return m_id; }
+    const QString &label() const { return m_label; }
+    const std::optional<QString> &cwd() const { return m_cwd; }
+    const std::optional<ConnectionProfile> &sshProfile() const { return m_ssh; }
+    const std::optional<QString> &sshKey() const { return m_sshKey; }
+    PaneSshSession *session() const { return m_session.get(); }
+    SshPaneState sshState() const { return m_sshState; }
+    QString startupCmd;
+
+    TerminalEmulator *terminal() const { return m_terminal; }
+    TerminalSelectionController *controller() const { return m_controller; }
+    PaneFocus *focusNode() const { return m_focus.get(); }
+    // The running local shell; none for an SSH pane and after a failed start.
+    PseudoTerminal *pty() const { return m_pty.get(); }
+
+    bool recording() const { return m_recording; }
+    void setRecording(bool on);
+    const QString &log() const { return m_log; }
+    bool isDisposed() const { return m_disposed; }
+
+    // Finishes when the attempt is over; nothing for a local or disposed pane.
+    QFuture<void> connectSsh(bool reconnect = false);
+
+    static QString hostLabelOf(const ConnectionProfile &profile);
+    QString sshHostLabel() const;
+    QString title() const;
+    bool isAlive() const;
+
+    // Local: text + "\n" to the shell; SSH with an open shell: text + "\r". Else nothing.
+    void writeLine(const QString &text);
+    void writeRaw(const QString &text);
+
+    void dispose();
+
+    // Above this many unparsed bytes in the emulator, reading from the shell pauses.
+    static constexpr qsizetype kReadPauseBytes = 4 * 1024 * 1024;
+
+signals:
+    void sshStateChanged(lterm::SshPaneState state);
+
+private:
+    Pty(QString id, QString label);
+    void startLocal(const LocalShellContext &context);
+    void setSshState(SshPaneState state);
+
+    quint64 m_serial;
+    QString m_id, m_label;
+    std::optional<QString> m_cwd;
+    std::optional<ConnectionProfile> m_ssh;
+    std::optional<QString> m_sshKey;
+    std::unique_ptr<PaneSshSession> m_session;
+    SshPaneState m_sshState = SshPaneState::connecting;
+    bool m_stateDisposed = false;
+    TerminalEmulator *m_terminal = nullptr;
+    TerminalSelectionController *m_controller = nullptr;
+    std::unique_ptr<TerminalEmulator> m_ownTerminal;
+    std::unique_ptr<TerminalSelectionController> m_ownController;
+    std::unique_ptr<PaneFocus> m_focus;
+    std::unique_ptr<PseudoTerminal> m_pty;
+    bool m_recording = false;
+    QString m_log;
+    QStringDecoder m_logDecoder{QStringDecoder::Utf8};
+    QByteArray m_carry;
+    bool m_disposed = false;
+};
+
+} // namespace lterm

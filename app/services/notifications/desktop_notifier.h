@@ -1,0 +1,21 @@
+#pragma once
+// Desktop notifications over the session bus (org.freedesktop.Notifications "Notify"). A
+// notification is sent without waiting for the answer; no bus or no notification service
+// means it is dropped quietly. The caller's identifier travels in the hint "x-wrenfold-id".
+// Sits beside the messenger notifier, whose application name it uses.
+#include <QDBusConnection>
+#include <QString>
+
+class DesktopNotifier {
+public:
+    // The session bus by default; tests pass a private bus.
+    explicit DesktopNotifier(const QDBusConnection &bus = QDBusConnection::sessionBus());
+    void notify(const QString &id, const QString &title, const QString &body) const;
+
+    inline static const QString kService = QStringLiteral("org.freedesktop.Notifications");
+    inline static const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
+    inline static const QString kIdHint = QStringLiteral("x-wrenfold-id");
+
+private:
+    QDBusConnection m_bus;
+};
