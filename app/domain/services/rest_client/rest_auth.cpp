@@ -261,8 +261,8 @@ QString RestAuth::oauth1Header(const OAuth1Input &in, const QByteArray &method, 
         {QStringLiteral("oauth_version"), QStringLiteral("1.0")}};
     const QByteArray signature = oauth1Signature(oauth1BaseString(method, url, params + oauth), in.consumerSecret);
     QStringList parts;
-    // The other values go in as typed; servers compare them with the signed, decoded ones.
-    for (const auto &[name, value] : oauth) parts << name + QStringLiteral("=\"") + value + QLatin1Char('"');
+    // Encoded as RFC 5849 section 3.5.1 asks, so a key or token with "%", "+" or a quote reads back intact.
+    for (const auto &[name, value] : oauth) parts << name + QStringLiteral("=\"") + QString::fromLatin1(oauthEncode(value)) + QLatin1Char('"');
     parts << QStringLiteral("oauth_signature=\"") + QString::fromLatin1(oauthEncode(QString::fromLatin1(signature))) +
                  QLatin1Char('"');
     return QStringLiteral("OAuth ") + parts.join(QLatin1Char(','));

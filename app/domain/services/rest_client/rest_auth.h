@@ -62,7 +62,7 @@ struct OAuth1Input {
 };
 // The Authorization value: OAuth oauth_consumer_key="…",oauth_token="…",
 // oauth_signature_method="HMAC-SHA1",oauth_timestamp="…",oauth_nonce="…",oauth_version="1.0",
-// oauth_signature="…" (the signature percent-encoded). `params` are the request's own
+// oauth_signature="…", every value percent-encoded. `params` are the request's own
 // query and form parameters.
 QString oauth1Header(const OAuth1Input &in, const QByteArray &method, const QUrl &url,
                      const QList<QPair<QString, QString>> &params);

@@ -1,5 +1,6 @@
 #include "presentation/screens/rest_client/rest_auth_section.h"
 
+#include <QAction>
 #include <QClipboard>
 #include <QComboBox>
 #include <QGuiApplication>
@@ -171,7 +172,20 @@ QWidget *RestAuthSection::buildPanel() {
         edit->setPlaceholderText(f.hint);
         edit->setStyleSheet(fieldCss());
         if (f.mono) edit->setFont(SyntaxCodeEditor::codeFont(12));
-        if (f.hidden) edit->setEchoMode(QLineEdit::Password);
+        if (f.hidden) {
+            // Tokens and secrets are masked too; the eye shows them on demand.
+            edit->setEchoMode(QLineEdit::Password);
+            QAction *reveal = edit->addAction(MaterialIcons::icon(QStringLiteral("visibility"), c.onSurfaceVariant, 16),
+                                              QLineEdit::TrailingPosition);
+            reveal->setObjectName(QStringLiteral("restAuthReveal"));
+            reveal->setToolTip(QStringLiteral("Show"));
+            connect(reveal, &QAction::triggered, edit, [edit, reveal] {
+                const bool masked = edit->echoMode() == QLineEdit::Password;
+                edit->setEchoMode(masked ? QLineEdit::Normal : QLineEdit::Password);
+                reveal->setIcon(MaterialIcons::icon(masked ? QStringLiteral("visibility_off") : QStringLiteral("visibility"),
+                                                    AppTheme::colors().onSurfaceVariant, 16));
+            });
+        }
         CodeTextController *ctrl = f.ctrl;
         QString *copyInto = f.copyInto;
         connect(edit, &QLineEdit::textEdited, this, [ctrl, copyInto](const QString &text) {
@@ -217,7 +231,7 @@ QWidget *RestAuthSection::buildPanel() {
     };
 
     if (kind == QLatin1String("Bearer Token")) {
-        addField({QStringLiteral("Token"), &m_state.authTokenCtrl(), QStringLiteral("eyJhbGciOiJIUzI1NiIs..."), true, false, nullptr, true});
+        addField({QStringLiteral("Token"), &m_state.authTokenCtrl(), QStringLiteral("eyJhbGciOiJIUzI1NiIs..."), true, true, nullptr, true});
     } else if (kind == QLatin1String("Basic Auth")) {
         addField({QStringLiteral("Username"), &m_state.authUserCtrl(), QStringLiteral("username")});
         addField({QStringLiteral("Password"), &m_state.authPassCtrl(), QStringLiteral("••••••••"), false, true});
@@ -232,7 +246,7 @@ QWidget *RestAuthSection::buildPanel() {
             m_state.rebuild();
         });
         col->addWidget(alg);
-        addField({QStringLiteral("Secret"), &m_state.authTokenCtrl(), QStringLiteral("JWT secret key"), true});
+        addField({QStringLiteral("Secret"), &m_state.authTokenCtrl(), QStringLiteral("JWT secret key"), true, true});
         col->addWidget(Kit::label(QStringLiteral("Payload (JSON)"), c.onSurfaceVariant, Kit::pt(11), QFont::DemiBold, panel));
         auto *payload = new QPlainTextEdit(m_state.authJwtPayloadCtrl().text(), panel);
         payload->setObjectName(QStringLiteral("restAuthField_Payload (JSON)"));
@@ -249,7 +263,7 @@ QWidget *RestAuthSection::buildPanel() {
         col->addWidget(payload);
     } else if (kind == QLatin1String("API Key")) {
         addField({QStringLiteral("Key Name"), &m_state.apiKeyNameCtrl(), QStringLiteral("X-API-Key"), false, false, &tab.apiKeyName});
-        addField({QStringLiteral("Value"), &m_state.apiKeyValueCtrl(), QStringLiteral("api_key_value..."), true, false, &tab.apiKeyValue});
+        addField({QStringLiteral("Value"), &m_state.apiKeyValueCtrl(), QStringLiteral("api_key_value..."), true, true, &tab.apiKeyValue});
         choices(QStringLiteral("Add to"), tab.apiKeyAddTo, {{"header", "Header"}, {"query", "Query Params"}});
     } else if (kind == QLatin1String("Digest Auth")) {
         addField({QStringLiteral("Username"), &m_state.authDigestUserCtrl(), QStringLiteral("username"), false, false, &tab.authDigestUser});
@@ -259,9 +273,9 @@ QWidget *RestAuthSection::buildPanel() {
     } else if (kind == QLatin1String("OAuth 1.0")) {
         addField({QStringLiteral("Consumer Key"), &m_state.authUserCtrl(), QStringLiteral("oauth_consumer_key"), true});
         addField({QStringLiteral("Consumer Secret"), &m_state.authPassCtrl(), QStringLiteral("consumer_secret"), true, true});
-        addField({QStringLiteral("Access Token"), &m_state.authTokenCtrl(), QStringLiteral("oauth_token"), true});
+        addField({QStringLiteral("Access Token"), &m_state.authTokenCtrl(), QStringLiteral("oauth_token"), true, true});
     } else if (kind == QLatin1String("OAuth 2.0")) {
-        addField({QStringLiteral("Access Token"), &m_state.authOAuthTokenCtrl(), QStringLiteral("Paste access token..."), true, false,
+        addField({QStringLiteral("Access Token"), &m_state.authOAuthTokenCtrl(), QStringLiteral("Paste access token..."), true, true,
                   &tab.authOAuthToken, true});
         choices(QStringLiteral("Add token to"), tab.authOAuthAddTo, {{"header", "Authorization Header"}, {"query", "Query Params"}});
     }

@@ -49,7 +49,8 @@ QVBoxLayout *sectionColumn(QWidget *section) {
 // Appends an empty row and, once the section stands again, puts the caret in its key.
 void addRowAndFocus(RestClientState &state, FormRows &rows, QWidget *section) {
     RestRowEdits::appendEmptyRow(rows);
-    QPointer<QWidget> pane = section->parentWidget();
+    // The window: the section itself is replaced by the rebuild.
+    QPointer<QWidget> pane = section->window();
     state.rebuild();
     QTimer::singleShot(0, pane, [pane] {
         QWidget *last = nullptr;

@@ -177,6 +177,10 @@ TEST(RestRequestTextTest, OAuth1HeaderListsTheSixParametersAndTheEncodedSignatur
         {{"b", "2"}, {"oauth_consumer_key", "ck"}, {"oauth_token", ""}, {"oauth_signature_method", "HMAC-SHA1"},
          {"oauth_timestamp", "1700000000"}, {"oauth_nonce", "1700000000123456"}, {"oauth_version", "1.0"}});
     EXPECT_EQ(header.mid(prefix.size()), QString::fromLatin1(RestAuth::oauthEncode(QString::fromLatin1(RestAuth::oauth1Signature(base, "cs")))) + "\"");
+
+    // Values with reserved characters are written encoded, so the server reads back what was signed.
+    const QString odd = RestAuth::oauth1Header({"a+b%\"", "cs", "t/k=", "1", "2"}, "GET", url, {});
+    EXPECT_TRUE(odd.startsWith("OAuth oauth_consumer_key=\"a%2Bb%25%22\",oauth_token=\"t%2Fk%3D\",")) << odd.toStdString();
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "core/l10n/app_strings.h"
+#include "core/theme/app_theme.h"
 #include "core/utils/store_registry.h"
 #include "domain/services/rest_client/rest_auth.h"
 #include "platform/preferences.h"
@@ -61,6 +63,10 @@ protected:
         testenv::AppStoresTest::SetUp();
         Preferences::instance().setString(RestClientScreen::kSampleHostPreference, "sample.invalid");
         Preferences::instance().setBool("tutorial_rest_done_v1", true);
+        openScreen();
+    }
+    void openScreen() {
+        screen.reset();
         screen = std::make_unique<RestClientScreen>();
         screen->resize(1100, 760);
         screen->show();
@@ -72,6 +78,7 @@ protected:
     void TearDown() override {
         FilePicker::setAnswerForTesting({});
         screen.reset();
+        AppTheme::apply(false);
         testenv::AppStoresTest::TearDown();
     }
     RestClientState &state() { return screen->state(); }
@@ -150,14 +157,20 @@ TEST_F(RestEditorsTest, ParamsSectionImportsAndEditsThroughTheTable) {
     EXPECT_EQ(tab().paramRows[0]->value, "3 x");
     EXPECT_EQ(state().urlCtrl().text(), "https://h.test/users?page=9&sort=name&q=new");
 
-    // Removing every row leaves one empty row and does not touch the URL.
-    for (int i = 0; i < 4; ++i) {
+    // Removing a row does not touch the URL; removing every row leaves one empty row.
+    section = screen->splitArea()->requestContent()->findChild<RestParamsSection *>();
+    section->table()->lines()[0].remove->click();
+    QApplication::processEvents();
+    EXPECT_EQ(keysOf(tab().paramRows), (QStringList{"q", "sort", ""}));
+    EXPECT_EQ(state().urlCtrl().text(), "https://h.test/users?page=9&sort=name&q=new");
+    state().urlCtrl().setText("https://h.test/users");
+    for (int i = 0; i < 3; ++i) {
         section = screen->splitArea()->requestContent()->findChild<RestParamsSection *>();
         section->table()->lines()[0].remove->click();
         QApplication::processEvents();
     }
     EXPECT_EQ(keysOf(tab().paramRows), QStringList{""});
-    EXPECT_EQ(state().urlCtrl().text(), "https://h.test/users?page=9&sort=name&q=new");
+    EXPECT_EQ(state().urlCtrl().text(), "https://h.test/users");
 
     // A URL that does not parse imports nothing and loses nothing.
     state().urlCtrl().setText("http://[::1");
@@ -167,6 +180,7 @@ TEST_F(RestEditorsTest, ParamsSectionImportsAndEditsThroughTheTable) {
 }
 
 TEST_F(RestEditorsTest, AddLineAppendsOneRowAndFocusesIt) {
+    state().urlCtrl().setText("https://h.test/a");
     auto *section = showSection<RestParamsSection>("params");
     ASSERT_TRUE(section);
     QTest::keyClicks(section->table()->addLine(), "k");
@@ -271,7 +285,9 @@ TEST_F(RestEditorsTest, BodyKindsKeepTextAndRows) {
         body = screen->splitArea()->requestContent()->findChild<RestBodySection *>();
         const bool form = s.kind == "formData" || s.kind == "urlencoded";
         EXPECT_EQ(body->bulkEditButton() != nullptr, form) << s.kind.toStdString();
-        if (form) EXPECT_EQ(body->table()->lines()[0].description != nullptr, s.kind == "formData");
+        if (form) {
+            EXPECT_EQ(body->table()->lines()[0].description != nullptr, s.kind == "formData");
+        }
     }
     body = screen->splitArea()->requestContent()->findChild<RestBodySection *>();
     EXPECT_EQ(body->rawEditor()->placeholderText(), "<root>\n  <key>value</key>\n</root>");
@@ -328,7 +344,7 @@ TEST_F(RestEditorsTest, BulkEditReplacesTheFormRows) {
     EXPECT_TRUE(titled);
     text->setPlainText("off: 1\nupload: pic.png\nbad line\n: orphan\ncb: http://localhost:8080/x\ncb: again");
     screen->window()->findChild<QPushButton *>("dialogConfirm")->click();
-    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(keysOf(tab().formRows), (QStringList{"off", "upload", "cb", "cb", ""}));
     for (size_t i = 0; i + 1 < tab().formRows.size(); ++i) {
         EXPECT_TRUE(tab().formRows[i]->enabled);
@@ -378,7 +394,7 @@ TEST_F(RestEditorsTest, AuthApplyTable) {
              s.activeTab().authType = "Basic Auth";
              s.authPassCtrl().setText("pw");
          },
-         true, true, "Authorization", "Basic " + QByteArray(":pw").toBase64(), "✓ Authorization" + toHeaders},
+         true, true, "Authorization", "Basic " + QString::fromLatin1(QByteArray(":pw").toBase64()), "✓ Authorization" + toHeaders},
         {"api key to query shows its message",
          [](RestClientState &s) {
              s.activeTab().authType = "API Key";
@@ -633,6 +649,59 @@ TEST_F(RestEditorsTest, CurlSheetShowsAndCopiesTheCommand) {
     EXPECT_EQ(QGuiApplication::clipboard()->text(), expected);
     EXPECT_EQ(FloatingMessage::current(screen.get()), "✓ " + tr_("rest_curl_copied"));
     EXPECT_TRUE(!shown || !shown->isVisible());
+}
+
+// Not a check: every section, the completion, the popup and the sheet, light and dark, for a
+// person to look at.
+TEST_F(RestEditorsTest, Screenshots) {
+    const QString dir = qEnvironmentVariable("WF_SCREENSHOT_DIR");
+    if (dir.isEmpty()) GTEST_SKIP() << "WF_SCREENSHOT_DIR not set";
+    QDir().mkpath(dir);
+    for (const bool dark : {false, true}) {
+        AppTheme::apply(dark);
+        openScreen();
+        const QString theme = dark ? "dark" : "light";
+        const auto shot = [&](const QString &name) {
+            QApplication::processEvents();
+            QTest::qWait(100);
+            screen->grab().save(QStringLiteral("%1/editors-%2-%3.png").arg(dir, theme, name));
+        };
+        state().urlCtrl().setText("{{base}}/api/users?page=2&q=andi+pratama");
+        showSection<RestParamsSection>("params");
+        shot("params");
+        auto *headers = showSection<RestHeadersSection>("headers");
+        tab().headerRows[1]->enabled = false;
+        headers = showSection<RestHeadersSection>("headers");
+        auto *field = qobject_cast<HeaderKeyField *>(headers->table()->lines()[2].key);
+        field->setFocus();
+        QTest::keyClicks(field, "acc");
+        shot("headers");
+        field->closeOverlay();
+        tab().bodyType = "formData";
+        addRow(tab().formRows, "avatar", "me.png");
+        tab().formRows.back()->type = "File";
+        tab().formRows.back()->fileName = "me.png";
+        showSection<RestBodySection>("body");
+        shot("body-form");
+        tab().bodyType = "raw";
+        showSection<RestBodySection>("body");
+        shot("body-raw");
+        for (const char *kind : {"API Key", "OAuth 1.0", "No Auth"}) {
+            tab().authType = kind;
+            showSection<RestAuthSection>("auth");
+            shot(QStringLiteral("auth-") + QString(kind).remove(' ').remove('.'));
+        }
+        auto *url = screen->urlRow()->urlField();
+        url->setFocus();
+        url->setText("{{base}}/users/{{id}}");
+        shot("popup");
+        screen->setFocus();
+        QTest::qWait(200);
+        screen->showCurlDialog();
+        shot("curl");
+        if (auto *sheet = screen->findChild<RestCurlSheet *>()) sheet->close();
+        openScreen();
+    }
 }
 
 } // namespace
