@@ -213,7 +213,7 @@ QByteArray RestAuth::freshClientNonce() {
 }
 
 QByteArray RestAuth::oauthEncode(const QString &text) {
-    return text.toUtf8().toPercentEncoding(QByteArray(), QByteArray("-._~"));
+    return text.toUtf8().toPercentEncoding(QByteArray("-._~"));
 }
 
 QList<QPair<QString, QString>> RestAuth::decodeAllPairs(const QByteArray &encoded) {
@@ -244,8 +244,8 @@ QByteArray RestAuth::oauth1BaseString(const QByteArray &method, const QUrl &url,
     std::sort(encoded.begin(), encoded.end());
     QByteArrayList joined;
     for (const auto &[name, value] : encoded) joined << name + '=' + value;
-    return method.toUpper() + '&' + base.toPercentEncoding(QByteArray(), "-._~") + '&' +
-           joined.join('&').toPercentEncoding(QByteArray(), "-._~");
+    return method.toUpper() + '&' + base.toPercentEncoding("-._~") + '&' +
+           joined.join('&').toPercentEncoding("-._~");
 }
 
 QByteArray RestAuth::oauth1Signature(const QByteArray &baseString, const QString &consumerSecret) {

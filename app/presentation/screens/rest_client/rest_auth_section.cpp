@@ -99,7 +99,9 @@ RestAuthSection::RestAuthSection(RestClientState &state, QWidget *parent) : QWid
         m_clear = Kit::textButton(QStringLiteral("Clear"), body);
         m_clear->setObjectName(QStringLiteral("restAuthClear"));
         Kit::setButtonIcon(m_clear, QStringLiteral("clear"), c.error, 14);
-        m_clear->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(css(c.error)));
+        m_clear->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none; padding: 2px 6px; }"
+                                              "QPushButton:hover { background: %2; border-radius: 6px; }")
+                                   .arg(css(c.error), css(withOpacity(c.error, 0.08))));
         connect(m_clear, &QPushButton::clicked, this, [this] {
             m_state.activeTab().authType = QStringLiteral("No Auth");
             m_state.rebuild();

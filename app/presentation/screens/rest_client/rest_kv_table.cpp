@@ -25,7 +25,7 @@ using AppTheme::withOpacity;
 namespace {
 
 constexpr int kBoxWidth = 28;
-constexpr int kTypeWidth = 60;
+constexpr int kTypeWidth = 74; // 60 clipped "Text" beside the arrow
 
 QString fieldCss(const QColor &text, bool italic = false) {
     const auto &c = AppTheme::colors();

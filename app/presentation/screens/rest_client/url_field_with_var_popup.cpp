@@ -247,7 +247,9 @@ void UrlFieldWithVarPopup::buildOverlayEntry() {
         row->setValue(value.value_or(QString()), value.has_value());
     }
     m_order = names;
-    m_popup->adjustSize();
+    // Rows made just now must be laid out before the panel takes its height.
+    m_popup->layout()->activate();
+    m_popup->setFixedHeight(m_popup->layout()->sizeHint().height());
     place();
     m_popup->show();
     m_popup->raise();

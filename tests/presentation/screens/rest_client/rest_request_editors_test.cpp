@@ -92,6 +92,14 @@ protected:
         return section;
     }
     ApiWorkspaceProvider &store() { return stores<ApiWorkspaceProvider>(); }
+    // A new environment holding the variables, made active.
+    void activeEnvironment(const QString &name, QList<EnvVariable> variables) {
+        ApiEnvironment env = await(store().createEnvironment(name));
+        env.variables = std::move(variables);
+        await(store().updateEnvironment(env));
+        await(store().setActiveEnvironment(env.id));
+        QApplication::processEvents();
+    }
 
     std::unique_ptr<RestClientScreen> screen;
 };
@@ -492,11 +500,7 @@ TEST_F(RestEditorsTest, AuthTabAppliesAndShowsTheMessage) {
 }
 
 TEST_F(RestEditorsTest, OAuth1SignsTheRequestAsItWouldBeSent) {
-    const QString envId = await(store().createEnvironment("dev")).id;
-    auto env = *store().environments().begin();
-    env.variables = {{"host", "api.test", true, std::nullopt}};
-    await(store().updateEnvironment(env));
-    await(store().setActiveEnvironment(envId));
+    activeEnvironment("dev", {{"host", "api.test", true, std::nullopt}});
 
     tab().method = "POST";
     state().urlCtrl().setText("https://{{host}}/v1/items?b=two%20words");
@@ -545,17 +549,14 @@ TEST_F(RestEditorsTest, UrlPopupListsAndSavesVariables) {
     // Without an active environment a save stores nothing.
     field->popupRow("id")->startEdit();
     field->popupRow("id")->editor()->setText("7");
+    const auto before = store().environments();
     field->popupRow("id")->save();
     await(store().whenSaved());
-    EXPECT_TRUE(store().environments().isEmpty());
+    ASSERT_EQ(store().environments().size(), before.size());
+    for (int i = 0; i < before.size(); ++i) EXPECT_EQ(store().environments()[i].variables.size(), before[i].variables.size());
     ASSERT_TRUE(field->popup()); // still open after the save
 
-    const QString envId = await(store().createEnvironment("staging")).id;
-    auto env = store().environments().first();
-    env.variables = {{"base", "https://h.test", true, std::nullopt}, {"id", "old", false, std::nullopt}};
-    await(store().updateEnvironment(env));
-    await(store().setActiveEnvironment(envId));
-    QApplication::processEvents();
+    activeEnvironment("staging", {{"base", "https://h.test", true, std::nullopt}, {"id", "old", false, std::nullopt}});
     EXPECT_EQ(field->popupEnvLabel()->text(), "staging");
     EXPECT_TRUE(field->popupRow("base")->isDefined());
     EXPECT_FALSE(field->popupRow("id")->isDefined()); // disabled: missing
