@@ -34,6 +34,7 @@ const QColor kPanelText(0xE5, 0xE7, 0xEB);
 VarPopupRow::VarPopupRow(const QString &name, Callbacks callbacks, QWidget *parent)
     : QWidget(parent), m_name(name), m_callbacks(std::move(callbacks)) {
     setObjectName(QStringLiteral("restVarPopupRow"));
+    setMinimumHeight(36); // the panel is sized before its rows settle
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(10, 4, 10, 4);
     row->setSpacing(8);
