@@ -1,6 +1,7 @@
 #include "domain/services/rest_client/rest_auth.h"
 
 #include <QRandomGenerator>
+#include <algorithm>
 #include <memory>
 #include <openssl/bio.h>
 #include <openssl/evp.h>
@@ -209,4 +210,60 @@ QByteArray RestAuth::freshClientNonce() {
     QByteArray bytes(16, '\0');
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(bytes.data()), 4);
     return bytes.toHex();
+}
+
+QByteArray RestAuth::oauthEncode(const QString &text) {
+    return text.toUtf8().toPercentEncoding(QByteArray("-._~"));
+}
+
+QList<QPair<QString, QString>> RestAuth::decodeAllPairs(const QByteArray &encoded) {
+    QList<QPair<QString, QString>> out;
+    const auto decode = [](QByteArray part) {
+        part.replace('+', ' ');
+        return QString::fromUtf8(QByteArray::fromPercentEncoding(part));
+    };
+    for (const QByteArray &part : encoded.split('&')) {
+        if (part.isEmpty()) continue;
+        const int eq = part.indexOf('=');
+        out.append({decode(eq < 0 ? part : part.left(eq)), eq < 0 ? QString() : decode(part.mid(eq + 1))});
+    }
+    return out;
+}
+
+QByteArray RestAuth::oauth1BaseString(const QByteArray &method, const QUrl &url, const QList<QPair<QString, QString>> &params) {
+    const QString scheme = url.scheme().toLower();
+    QByteArray base = scheme.toUtf8() + "://" + url.host(QUrl::FullyEncoded).toLower().toUtf8();
+    const int port = url.port();
+    if (port >= 0 && !((scheme == QLatin1String("http") && port == 80) || (scheme == QLatin1String("https") && port == 443)))
+        base += ':' + QByteArray::number(port);
+    const QByteArray path = url.path(QUrl::FullyEncoded).toUtf8();
+    base += path.isEmpty() ? QByteArray("/") : path;
+
+    QList<QPair<QByteArray, QByteArray>> encoded;
+    for (const auto &[name, value] : params) encoded.append({oauthEncode(name), oauthEncode(value)});
+    std::sort(encoded.begin(), encoded.end());
+    QByteArrayList joined;
+    for (const auto &[name, value] : encoded) joined << name + '=' + value;
+    return method.toUpper() + '&' + base.toPercentEncoding("-._~") + '&' +
+           joined.join('&').toPercentEncoding("-._~");
+}
+
+QByteArray RestAuth::oauth1Signature(const QByteArray &baseString, const QString &consumerSecret) {
+    return hmac(EVP_sha1(), oauthEncode(consumerSecret) + '&', baseString).toBase64();
+}
+
+QString RestAuth::oauth1Header(const OAuth1Input &in, const QByteArray &method, const QUrl &url,
+                               const QList<QPair<QString, QString>> &params) {
+    const QList<QPair<QString, QString>> oauth = {
+        {QStringLiteral("oauth_consumer_key"), in.consumerKey},   {QStringLiteral("oauth_token"), in.token},
+        {QStringLiteral("oauth_signature_method"), QStringLiteral("HMAC-SHA1")},
+        {QStringLiteral("oauth_timestamp"), in.timestamp},       {QStringLiteral("oauth_nonce"), in.nonce},
+        {QStringLiteral("oauth_version"), QStringLiteral("1.0")}};
+    const QByteArray signature = oauth1Signature(oauth1BaseString(method, url, params + oauth), in.consumerSecret);
+    QStringList parts;
+    // Encoded as RFC 5849 section 3.5.1 asks, so a key or token with "%", "+" or a quote reads back intact.
+    for (const auto &[name, value] : oauth) parts << name + QStringLiteral("=\"") + QString::fromLatin1(oauthEncode(value)) + QLatin1Char('"');
+    parts << QStringLiteral("oauth_signature=\"") + QString::fromLatin1(oauthEncode(QString::fromLatin1(signature))) +
+                 QLatin1Char('"');
+    return QStringLiteral("OAuth ") + parts.join(QLatin1Char(','));
 }

@@ -6,7 +6,10 @@
 // and the Digest password only ever enter a hash.
 #include <QByteArray>
 #include <QString>
+#include <QList>
+#include <QPair>
 #include <QStringList>
+#include <QUrl>
 #include <optional>
 
 namespace RestAuth {
@@ -39,5 +42,29 @@ QString digestAuthorization(const DigestChallenge &challenge, const QString &use
                             const QByteArray &method, const QByteArray &target, const QByteArray &clientNonce);
 // 16 random bytes as hex.
 QByteArray freshClientNonce();
+
+// OAuth 1.0 (RFC 5849) with HMAC-SHA1 and an empty token secret.
+// Percent-encoding of section 3.6: letters, digits and -._~ stay, every other UTF-8 byte %XX.
+QByteArray oauthEncode(const QString &text);
+// Every name=value of an encoded query or form body, decoded ("+" is a space), repeats kept.
+QList<QPair<QString, QString>> decodeAllPairs(const QByteArray &encoded);
+// The signature base string (section 3.4.1): method, base URI (lower-case scheme and host,
+// default port dropped, no query or fragment) and the sorted encoded parameters.
+QByteArray oauth1BaseString(const QByteArray &method, const QUrl &url, const QList<QPair<QString, QString>> &params);
+// base64 of HMAC-SHA1 keyed with encode(consumer secret) "&" (section 3.4.2), not yet encoded.
+QByteArray oauth1Signature(const QByteArray &baseString, const QString &consumerSecret);
+struct OAuth1Input {
+    QString consumerKey;
+    QString consumerSecret;
+    QString token;
+    QString timestamp; // Unix seconds
+    QString nonce;     // Unix microseconds
+};
+// The Authorization value: OAuth oauth_consumer_key="…",oauth_token="…",
+// oauth_signature_method="HMAC-SHA1",oauth_timestamp="…",oauth_nonce="…",oauth_version="1.0",
+// oauth_signature="…", every value percent-encoded. `params` are the request's own
+// query and form parameters.
+QString oauth1Header(const OAuth1Input &in, const QByteArray &method, const QUrl &url,
+                     const QList<QPair<QString, QString>> &params);
 
 } // namespace RestAuth

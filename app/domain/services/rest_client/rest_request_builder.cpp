@@ -96,15 +96,7 @@ QByteArray RestRequestBuilder::encodeQueryComponent(const QString &text) {
 
 QList<QPair<QString, QString>> RestRequestBuilder::decodeQuery(const QByteArray &encodedQuery) {
     QList<QPair<QString, QString>> out;
-    const auto decode = [](QByteArray part) {
-        part.replace('+', ' ');
-        return QString::fromUtf8(QByteArray::fromPercentEncoding(part));
-    };
-    for (const QByteArray &part : encodedQuery.split('&')) {
-        if (part.isEmpty()) continue;
-        const int eq = part.indexOf('=');
-        setPair(out, decode(eq < 0 ? part : part.left(eq)), eq < 0 ? QString() : decode(part.mid(eq + 1)));
-    }
+    for (const auto &[name, value] : RestAuth::decodeAllPairs(encodedQuery)) setPair(out, name, value);
     return out;
 }
 

@@ -20,11 +20,13 @@
 #include "core/theme/material_icons.h"
 #include "core/utils/store_registry.h"
 #include "domain/services/api_workspace/saved_response_storage.h"
+#include "domain/services/rest_client/rest_request_text.h"
 #include "platform/preferences.h"
 #include "presentation/providers/api_workspace_provider.h"
 #include "presentation/screens/api_history/request_history_screen.h"
 #include "presentation/screens/rest_client/rest_client_state.h"
 #include "presentation/screens/rest_client/rest_client_style.h"
+#include "presentation/screens/rest_client/rest_curl_sheet.h"
 #include "presentation/screens/rest_client/rest_request_sending.h"
 #include "presentation/screens/rest_client/rest_request_tab_bar.h"
 #include "presentation/screens/rest_client/rest_response_pane.h"
@@ -554,8 +556,15 @@ void RestClientScreen::exportCollections() {}
 // The REST-exchange issue opens the Postman import dialog here, with the dropped file if any.
 void RestClientScreen::showImportPostmanDialog(const std::optional<QString> &) {}
 
-// The REST-editors issue opens the cURL sheet here.
-void RestClientScreen::showCurlDialog() {}
+QString RestClientScreen::generateCurl() {
+    const TabSnapshot &tab = m_state->activeTab();
+    return RestRequestText::curlCommand(m_state->urlCtrl().text(), tab.method, m_state->rebuildHeadersText(),
+                                        m_state->bodyCtrl().text());
+}
+
+void RestClientScreen::showCurlDialog() {
+    (new RestCurlSheet(this, generateCurl()))->open();
+}
 
 // The REST-collections issue opens "Save as Example" here.
 void RestClientScreen::showSaveResponseDialog(const RestResponse &) {}

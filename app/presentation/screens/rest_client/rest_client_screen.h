@@ -60,6 +60,9 @@ public:
     // The screen-wide drop of files (local paths).
     void dropFiles(const QStringList &paths);
     void setShowSidebar(bool show);
+    // The active tab as a curl command: URL, method, its header rows as JSON and the raw body.
+    QString generateCurl();
+    void showCurlDialog();
 
     // Parts of the frame, for tests.
     RestRequestTabBar *tabBar() const { return m_tabBar; }
@@ -101,7 +104,6 @@ private:
     void showSaveRequestDialog(bool saveAsNew);
     void exportCollections();
     void showImportPostmanDialog(const std::optional<QString> &initialPath);
-    void showCurlDialog();
     void showSaveResponseDialog(const RestResponse &response);
     QWidget *buildSidebarPage(int sidebarTab);
     QWidget *buildSavedResponsesSection();

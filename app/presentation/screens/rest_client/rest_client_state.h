@@ -122,6 +122,12 @@ public:
 
     // Rebuild request for the screen.
     void notify() { Q_EMIT changed(); }
+    // A change of rows or choices: the shown request section is made anew, not just updated.
+    int sectionRevision = 0;
+    void rebuild() {
+        ++sectionRevision;
+        notify();
+    }
 
 Q_SIGNALS:
     void changed();

@@ -6,10 +6,10 @@
 #include "core/theme/app_theme.h"
 #include "presentation/screens/rest_client/draggable_divider.h"
 #include "presentation/screens/rest_client/rest_client_state.h"
-#include "presentation/screens/rest_client/rest_client_style.h"
+#include "presentation/screens/rest_client/rest_auth_section.h"
+#include "presentation/screens/rest_client/rest_request_sections.h"
 #include "presentation/screens/rest_client/rest_request_strip.h"
 #include "presentation/screens/rest_client/rest_response_pane.h"
-#include "presentation/widgets/code_editor_control/syntax_code_editor.h"
 
 RestSplitArea::RestSplitArea(RestClientState &state, QWidget *parent) : QWidget(parent), m_state(state) {
     setObjectName(QStringLiteral("restSplitArea"));
@@ -31,23 +31,14 @@ QWidget *RestSplitArea::buildRequestTabContent() {
     content->setObjectName(QStringLiteral("restSection_") + key);
     auto *layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
-    if (key == QLatin1String("body")) {
-        // The REST-editors issue builds the Body tab (kinds, sub-types, form rows, file) here;
-        // until then the pane holds the raw editor of the tab's body.
-        const QString &sub = m_state.activeTab().rawSubType;
-        SyntaxCodeEditor::Params params;
-        params.controller = &m_state.bodyCtrl();
-        params.language = sub == QLatin1String("JSON")  ? QStringLiteral("json")
-                          : sub == QLatin1String("Text") ? QStringLiteral("plaintext")
-                                                         : QStringLiteral("xml");
-        params.isDark = AppTheme::isDark();
-        params.accentColor = RestStyle::kAccent;
-        auto *editor = new SyntaxCodeEditor(params, content);
-        editor->setObjectName(QStringLiteral("restRawBodyEditor"));
-        layout->addWidget(editor);
-    }
-    // The REST-editors issue builds the Params, Headers and Auth sections here ("params",
-    // "headers", "auth"); any other key shows nothing.
+    if (key == QLatin1String("params"))
+        layout->addWidget(new RestParamsSection(m_state, content));
+    else if (key == QLatin1String("headers"))
+        layout->addWidget(new RestHeadersSection(m_state, content));
+    else if (key == QLatin1String("body"))
+        layout->addWidget(new RestBodySection(m_state, content));
+    else if (key == QLatin1String("auth"))
+        layout->addWidget(new RestAuthSection(m_state, content));
     return content;
 }
 
@@ -55,7 +46,7 @@ void RestSplitArea::refresh() {
     m_strip->refresh();
     const TabSnapshot &tab = m_state.activeTab();
     const QString key = tab.id + QLatin1Char('|') + tab.reqTab + QLatin1Char('|') + tab.rawSubType + QLatin1Char('|') +
-                        QString::number(AppTheme::isDark());
+                        QString::number(AppTheme::isDark()) + QLatin1Char('|') + QString::number(m_state.sectionRevision);
     if (key != m_contentKey || !m_content) {
         if (m_content) {
             m_content->hide();

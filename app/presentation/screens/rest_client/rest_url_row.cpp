@@ -10,6 +10,7 @@
 #include "core/theme/app_theme.h"
 #include "presentation/screens/rest_client/rest_client_state.h"
 #include "presentation/screens/rest_client/rest_client_style.h"
+#include "presentation/screens/rest_client/url_field_with_var_popup.h"
 #include "presentation/widgets/code_editor_control/code_text_controller.h"
 #include "presentation/widgets/code_editor_control/syntax_code_editor.h"
 #include "presentation/widgets/kit/busy_spinner.h"
@@ -49,8 +50,7 @@ RestUrlRow::RestUrlRow(RestClientState &state, std::function<void()> onSend, QWi
     });
     box->addWidget(m_method);
     box->addWidget(Kit::divider(m_box, withOpacity(c.outlineVariant, 0.8), Qt::Vertical));
-    // The REST-editors issue puts the URL field with its variable popup here.
-    m_url = new QLineEdit(m_box);
+    m_url = new UrlFieldWithVarPopup(m_box);
     m_url->setObjectName(QStringLiteral("restUrlField"));
     m_url->setPlaceholderText(tr_("rest_enter_url"));
     m_url->setFont(SyntaxCodeEditor::codeFont(13));
@@ -120,7 +120,12 @@ void RestUrlRow::refresh() {
         m_boundConnection = connect(ctrl, &CodeTextController::changed, this, [this] {
             if (m_bound && m_url->text() != m_bound->text()) {
                 m_url->setText(m_bound->text());
-                if (!m_url->hasFocus()) m_url->setCursorPosition(0);
+                // A caret the text was given with (the query rewritten from the rows) is kept.
+                const TextSelection sel = m_bound->selection();
+                if (sel.isValid())
+                    m_url->setCursorPosition(sel.extent);
+                else if (!m_url->hasFocus())
+                    m_url->setCursorPosition(0);
             }
         });
     }

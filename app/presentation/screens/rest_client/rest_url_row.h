@@ -7,6 +7,8 @@
 #include <QWidget>
 #include <functional>
 
+#include "presentation/screens/rest_client/url_field_with_var_popup.h"
+
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -25,7 +27,7 @@ public:
     void refresh();
     bool isCompact() const { return m_compact; }
     QComboBox *methodPicker() const { return m_method; }
-    QLineEdit *urlField() const { return m_url; }
+    UrlFieldWithVarPopup *urlField() const { return m_url; }
     QPushButton *sendButton() const { return m_send; }
     BusySpinner *spinner() const { return m_spinner; }
 
@@ -40,7 +42,7 @@ private:
     std::function<void()> m_onSend;
     QWidget *m_box;
     QComboBox *m_method;
-    QLineEdit *m_url;
+    UrlFieldWithVarPopup *m_url;
     QPushButton *m_send;
     BusySpinner *m_spinner;
     QPointer<CodeTextController> m_bound;
