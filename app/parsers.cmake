@@ -88,11 +88,19 @@ set(WF_PARSER_FILES
   domain/services/db/sql_dialect.h
   domain/services/db/sqlite_session.cpp
   domain/services/db/sqlite_session.h
+  domain/services/git/git_conflict.cpp
+  domain/services/git/git_conflict.h
   domain/services/git/git_parse.cpp
   domain/services/git/git_parse.h
   domain/services/git/git_types.h
+  domain/services/local_terminal/local_monitor.cpp
+  domain/services/local_terminal/local_monitor.h
   domain/services/rest_client/rest_auth.cpp
   domain/services/rest_client/rest_auth.h
+  domain/services/rest_client/rest_request_builder.cpp
+  domain/services/rest_client/rest_request_builder.h
+  domain/services/rest_client/rest_request_text.cpp
+  domain/services/rest_client/rest_request_text.h
   domain/services/rest_client/rest_response.cpp
   domain/services/rest_client/rest_response.h
   domain/services/security/cipher_util.h
@@ -118,6 +126,8 @@ set(WF_PARSER_FILES
   domain/services/terminal/terminal_emulator.h
   domain/services/terminal/terminal_input_scanner.cpp
   domain/services/terminal/terminal_input_scanner.h
+  domain/services/terminal/terminal_selection_controller.cpp
+  domain/services/terminal/terminal_selection_controller.h
   platform/app_paths.cpp
   platform/app_paths.h
   platform/durable_file.cpp
@@ -130,6 +140,8 @@ set(WF_PARSER_FILES
   platform/preferences.h
   platform/process_runner.cpp
   platform/process_runner.h
+  platform/process_table.cpp
+  platform/process_table.h
   presentation/screens/ai_assistant/chat_markdown.cpp
   presentation/screens/ai_assistant/chat_markdown.h
   presentation/widgets/code_editor_control/code_find_engine.cpp
@@ -138,7 +150,6 @@ set(WF_PARSER_FILES
   presentation/widgets/json_viewer/json_view_model.h
   presentation/widgets/terminal/terminal_copy_util.cpp
   presentation/widgets/terminal/terminal_copy_util.h
-  presentation/widgets/terminal/terminal_selection_controller.cpp
   presentation/widgets/terminal/terminal_selection_controller.h
   core/l10n/app_strings.qrc
   core/utils/syntax_languages/syntax_languages.qrc
