@@ -10,6 +10,14 @@
 
 namespace {
 
+// The value of an ended future: its failure rethrown, a cancelled one failing as such. (A
+// failed future also reports isCanceled(), so that alone cannot tell the two apart.)
+template <typename T> T endedValue(const QFuture<T> &future) {
+    if (future.resultCount() > 0) return future.result();
+    QFuture<T>(future).waitForFinished(); // rethrows a failure
+    throw AppException(QStringLiteral("cancelled"));
+}
+
 using TokenStep = std::function<QFuture<QString>(const QString &)>;
 
 struct TokenWalk {
@@ -28,8 +36,7 @@ void walkFrom(QObject *context, std::shared_ptr<TokenWalk> walk, int i) {
     const QFuture<QString> done = walk->step(walk->accounts[i].token());
     async::ended(done).then(context, [context, walk, i, done] {
         try {
-            if (done.isCanceled()) throw AppException(QStringLiteral("cancelled"));
-            walk->accounts[i] = walk->accounts[i].withToken(done.result());
+            walk->accounts[i] = walk->accounts[i].withToken(endedValue(done));
         } catch (...) {
             walk->promise->setException(std::current_exception());
             walk->promise->finish();
@@ -119,8 +126,7 @@ QFuture<void> GitAccountProvider::save() {
         async::ended(sealed).then(this, [this, sealed, result, turn] {
             QFuture<void> written;
             try {
-                if (sealed.isCanceled()) throw AppException(QStringLiteral("the save was cancelled"));
-                written = m_store.save(sealed.result());
+                written = m_store.save(endedValue(sealed));
             } catch (...) {
                 // Refused protection (or anything else before the write): nothing is written.
                 result->setException(std::current_exception());

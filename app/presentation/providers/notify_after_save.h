@@ -15,8 +15,7 @@ inline QFuture<void> notifyAfter(QFuture<void> saved, QObject *context, std::fun
     auto promise = async::startedPromise();
     async::ended(saved).then(context, [saved, promise, notify] {
         try {
-            QFuture<void>(saved).waitForFinished();
-            if (saved.isCanceled()) throw AppException(QStringLiteral("the save was cancelled"));
+            QFuture<void>(saved).waitForFinished(); // rethrows a failure
             notify();
         } catch (const SecureStoreException &) {
             notify();

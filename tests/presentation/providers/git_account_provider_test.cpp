@@ -115,7 +115,9 @@ TEST_F(GitAccountProviderTest, StoredStatesLoadAllOrNothing) {
         EXPECT_EQ(notified.count(), 1);
         EXPECT_EQ(summaries(store.accounts()), c.accounts);
         EXPECT_EQ(prefs().getStringList(kBackup).has_value(), c.unreadable);
-        if (c.unreadable) EXPECT_EQ(*prefs().getStringList(kBackup), c.texts);
+        if (c.unreadable) {
+            EXPECT_EQ(*prefs().getStringList(kBackup), c.texts);
+        }
     }
 }
 

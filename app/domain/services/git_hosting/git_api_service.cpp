@@ -8,6 +8,23 @@ namespace {
 
 constexpr qsizetype kMessageCut = 120;
 
+// The keys that differ between the two services' repository records.
+struct RepoKeys {
+    const char *fullName;
+    const char *cloneUrl;
+    const char *sshUrl;
+};
+
+GitRepo repoFrom(const Json &j, const RepoKeys &keys) {
+    GitRepo repo;
+    repo.id = GitJson::idText(j, "id");
+    repo.fullName = GitJson::text(j, keys.fullName);
+    repo.defaultBranch = GitJson::optText(j, "default_branch").value_or(QStringLiteral("main"));
+    repo.cloneUrl = GitJson::text(j, keys.cloneUrl);
+    repo.sshUrl = GitJson::text(j, keys.sshUrl);
+    return repo;
+}
+
 QFuture<HttpResponse> accountGet(const GitAccount &account, const QString &path) {
     GitHostingHttp::Request request;
     request.path = path;
@@ -85,23 +102,13 @@ QFuture<QList<GitRepo>> GitApiService::_gitlabRepos(const GitAccount &account) {
 }
 
 GitRepo GitApiService::githubRepo(const Json &j) {
-    GitRepo repo;
-    repo.id = GitJson::idText(j, "id");
-    repo.fullName = GitJson::text(j, "full_name");
-    repo.defaultBranch = GitJson::optText(j, "default_branch").value_or(QStringLiteral("main"));
-    repo.cloneUrl = GitJson::text(j, "clone_url");
-    repo.sshUrl = GitJson::text(j, "ssh_url");
+    GitRepo repo = repoFrom(j, {"full_name", "clone_url", "ssh_url"});
     repo.isPrivate = GitJson::boolean(j, "private");
     return repo;
 }
 
 GitRepo GitApiService::gitlabRepo(const Json &j) {
-    GitRepo repo;
-    repo.id = GitJson::idText(j, "id");
-    repo.fullName = GitJson::text(j, "path_with_namespace");
-    repo.defaultBranch = GitJson::optText(j, "default_branch").value_or(QStringLiteral("main"));
-    repo.cloneUrl = GitJson::text(j, "http_url_to_repo");
-    repo.sshUrl = GitJson::text(j, "ssh_url_to_repo");
+    GitRepo repo = repoFrom(j, {"path_with_namespace", "http_url_to_repo", "ssh_url_to_repo"});
     // A missing visibility counts as private.
     repo.isPrivate = GitJson::optText(j, "visibility").value_or(QStringLiteral("private")) != QLatin1String("public");
     return repo;

@@ -49,7 +49,7 @@ QString refusal(const QUrl &url) {
     return QStringLiteral("Refused: the address is not https, and the token is only sent over https: ") + shownAddress(url);
 }
 
-std::optional<QByteArray> headerOf(const HttpResponse &r, const QByteArray &name) {
+std::optional<QByteArray> responseHeader(const HttpResponse &r, const QByteArray &name) {
     for (const auto &[key, value] : r.headers)
         if (key.compare(name, Qt::CaseInsensitive) == 0) return value;
     return std::nullopt;
@@ -64,7 +64,7 @@ void sendHop(std::shared_ptr<CallState> call, Hop hop, int redirects) {
     HttpCall::send(call->manager, request, hop.method, hop.body, call->limitMs, 0, int(left))
         .then(call->manager, [call, hop, redirects](const HttpResponse &answer) {
             const int status = answer.status;
-            const auto location = headerOf(answer, "Location");
+            const auto location = responseHeader(answer, "Location");
             const bool redirect = status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
             if (!redirect || !location) return call->answer(answer);
             if (redirects >= GitHostingHttp::kMaxRedirects)

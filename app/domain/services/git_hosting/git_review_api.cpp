@@ -55,7 +55,7 @@ QString glProjectPath(const QString &id) { return QStringLiteral("/api/v4/projec
 
 QString encoded(const QString &text) { return QString::fromLatin1(QUrl::toPercentEncoding(text)); }
 
-std::optional<QDateTime> isoTime(const Json &j, const char *key) {
+std::optional<QDateTime> answerTime(const Json &j, const char *key) {
     const Json *v = json::strict::find(j, key);
     if (!v || !v->is_string()) return std::nullopt;
     const QDateTime t = QDateTime::fromString(QString::fromStdString(v->get<std::string>()), Qt::ISODateWithMs);
@@ -136,7 +136,7 @@ GitPrComment GitReviewApi::commentOf(const Json &j, bool gitlab) {
     GitPrComment c;
     c.author = GitJson::nestedText(j, gitlab ? "author" : "user", gitlab ? "username" : "login").value_or(QString());
     c.body = GitJson::text(j, "body");
-    c.createdAt = isoTime(j, "created_at");
+    c.createdAt = answerTime(j, "created_at");
     return c;
 }
 
@@ -168,8 +168,8 @@ GitCiRun GitReviewApi::ciRunOf(const Json &j, bool gitlab) {
     run.title = GitJson::optText(j, "name").value_or(GitJson::optText(j, "display_title").value_or(QStringLiteral("run")));
     run.branch = GitJson::text(j, "head_branch");
     run.state = CiStateX::parse(GitJson::optText(j, "status"), GitJson::optText(j, "conclusion"));
-    const auto started = isoTime(j, "run_started_at");
-    const auto updated = isoTime(j, "updated_at");
+    const auto started = answerTime(j, "run_started_at");
+    const auto updated = answerTime(j, "updated_at");
     if (started && updated) run.duration = std::chrono::milliseconds(started->msecsTo(*updated));
     return run;
 }
