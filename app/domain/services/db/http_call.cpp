@@ -81,9 +81,11 @@ QFuture<HttpResponse> HttpCall::send(QNetworkAccessManager *manager, QNetworkReq
                 return fail(QStringLiteral("Jawaban terlalu besar: lebih dari %1").arg(sizeText(maxBodyBytes)));
             if (*timedOut) return fail(timeoutText(wholeCallMs, request.url().host()));
             const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-            // Errors below 100 are the connection's (refused, closed, timed out, cancelled):
-            // after a status line they mean the body was cut off.
-            const bool cut = reply->error() > QNetworkReply::NoError && reply->error() < 100;
+            // A connection closed, timed out or aborted after the status line cut the body off;
+            // a refused redirect, by contrast, leaves the redirect itself as the answer.
+            const auto error = reply->error();
+            const bool cut = error == QNetworkReply::RemoteHostClosedError || error == QNetworkReply::TimeoutError ||
+                             error == QNetworkReply::OperationCanceledError;
             if (!status.isValid() || cut) {
                 if (reply->error() == QNetworkReply::OperationCanceledError || reply->error() == QNetworkReply::TimeoutError)
                     return fail(timeoutText(timeoutMs, request.url().host()));

@@ -1,12 +1,9 @@
 #include "domain/services/git_hosting/git_api_service.h"
 
 #include "core/utils/app_exception.h"
-#include "core/utils/json_strict.h"
 #include "domain/services/git_hosting/git_hosting_json.h"
 
 namespace {
-
-constexpr qsizetype kMessageCut = 120;
 
 // The keys that differ between the two services' repository records.
 struct RepoKeys {
@@ -57,19 +54,7 @@ GitHeaders GitApiService::headersFor(const GitAccount &account) {
     return account.isGitlab() ? _gitlabHeaders(account.token()) : _githubHeaders(account.token());
 }
 
-QString GitApiService::_msg(const QByteArray &body) {
-    const Json j = Json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
-    if (!j.is_discarded() && j.is_object()) {
-        for (const char *key : {"message", "error"}) {
-            const Json *v = json::strict::find(j, key);
-            if (!v) continue;
-            if (v->is_string()) return QString::fromStdString(v->get<std::string>());
-            return json::dump(*v);
-        }
-    }
-    const QString text = QString::fromUtf8(body);
-    return text.size() <= kMessageCut ? text : text.left(kMessageCut);
-}
+QString GitApiService::_msg(const QByteArray &body) { return GitJson::serviceMessage(body); }
 
 QFuture<QString> GitApiService::validate(const GitAccount &account) {
     const bool gitlab = account.isGitlab();

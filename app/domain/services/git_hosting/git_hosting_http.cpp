@@ -9,7 +9,7 @@
 
 #include "core/utils/app_exception.h"
 #include "core/utils/async.h"
-#include "domain/services/git_hosting/git_api_service.h"
+#include "domain/services/git_hosting/git_hosting_json.h"
 
 namespace {
 
@@ -135,5 +135,5 @@ QFuture<HttpResponse> GitHostingHttp::send(const GitAccount &account, Request re
 void GitHostingHttp::check(const HttpResponse &response, const QString &service, const QList<int> &ok) {
     if (ok.contains(response.status)) return;
     throw AppException(service + QLatin1Char(' ') + QString::number(response.status) + QStringLiteral(": ") +
-                       GitApiService::_msg(response.body));
+                       GitJson::serviceMessage(response.body));
 }

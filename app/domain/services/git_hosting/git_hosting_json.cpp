@@ -51,4 +51,19 @@ void decodeFailed(const HttpResponse &response, const QString &service, const QS
     throw AppException(service + QLatin1Char(' ') + QString::number(response.status) + QStringLiteral(": ") + detail);
 }
 
+QString serviceMessage(const QByteArray &body) {
+    constexpr qsizetype kMessageCut = 120;
+    const Json j = Json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
+    if (!j.is_discarded() && j.is_object()) {
+        for (const char *key : {"message", "error"}) {
+            const Json *v = json::strict::find(j, key);
+            if (!v) continue;
+            if (v->is_string()) return QString::fromStdString(v->get<std::string>());
+            return json::dump(*v);
+        }
+    }
+    const QString text = QString::fromUtf8(body);
+    return text.size() <= kMessageCut ? text : text.left(kMessageCut);
+}
+
 } // namespace GitJson

@@ -33,6 +33,9 @@ Json decode(const HttpResponse &response, const QString &service);
 template <typename T>
 QList<T> mapArray(const HttpResponse &response, const QString &service, const Json &array, const std::function<T(const Json &)> &map);
 // Throws the service's error form for a decoding failure of a 200 answer.
+// The service's message in an error body: "message", else "error" (as text), else the body cut
+// to its first 120 characters. Never fails.
+QString serviceMessage(const QByteArray &body);
 [[noreturn]] void decodeFailed(const HttpResponse &response, const QString &service, const QString &detail);
 
 } // namespace GitJson
