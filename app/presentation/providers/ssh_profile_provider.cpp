@@ -6,6 +6,7 @@
 #include "core/utils/async.h"
 #include "domain/services/security/secure_store.h"
 #include "platform/preferences.h"
+#include "presentation/providers/notify_after_save.h"
 
 namespace {
 const QString kSshProfilesKey = QStringLiteral("ssh_only_profiles");
@@ -58,35 +59,12 @@ QFuture<void> SshProfileProvider::whenSaved() {
     return promise->future();
 }
 
-// Notifies after the write. Without protection (no key) the list is not written at all: the
-// change lives in memory for the run, the screens are told, and the caller learns of the refused
-// write. Any other failed write notifies nobody and reaches the caller.
-namespace {
-QFuture<void> notifyAfter(QFuture<void> saved, QObject *context, std::function<void()> notify) {
-    auto promise = std::make_shared<QPromise<void>>();
-    promise->start();
-    saved.then(context, [promise, notify](QFuture<void> done) {
-        try {
-            done.waitForFinished();
-            notify();
-        } catch (const SecureStoreException &) {
-            notify();
-            promise->setException(std::current_exception());
-        } catch (...) {
-            promise->setException(std::current_exception());
-        }
-        promise->finish();
-    });
-    return promise->future();
-}
-} // namespace
-
 QFuture<void> SshProfileProvider::saveProfilesThenNotify() {
-    return notifyAfter(m_profileStore.save(m_profiles), this, [this] { notifyListeners(); });
+    return StoreSaves::notifyAfter(m_profileStore.save(m_profiles), this, [this] { notifyListeners(); });
 }
 
 QFuture<void> SshProfileProvider::saveGroupsThenNotify() {
-    return notifyAfter(m_groupStore.save(m_groups), this, [this] { notifyListeners(); });
+    return StoreSaves::notifyAfter(m_groupStore.save(m_groups), this, [this] { notifyListeners(); });
 }
 
 void SshProfileProvider::normaliseSortOrder() {

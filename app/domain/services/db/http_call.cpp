@@ -4,6 +4,7 @@
 #include <QNetworkReply>
 #include <QPointer>
 #include <QPromise>
+#include <QTimer>
 #include <memory>
 
 #include "core/utils/app_exception.h"
@@ -19,8 +20,23 @@ QString HttpCall::sizeText(qint64 bytes) {
     return QStringLiteral("%1 byte").arg(bytes);
 }
 
+QString HttpCall::timeoutText(int ms, const QString &host) {
+    return QStringLiteral("Batas waktu %1 habis: tidak ada jawaban dari %2").arg(limitText(ms), host);
+}
+
+bool HttpCall::sameOrigin(const QUrl &url, const QUrl &base) {
+    if (!url.isValid() || !base.isValid() || base.host().isEmpty()) return false;
+    auto defaultPort = [](const QUrl &u) {
+        return u.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80;
+    };
+    return url.scheme().compare(base.scheme(), Qt::CaseInsensitive) == 0 &&
+           url.host().compare(base.host(), Qt::CaseInsensitive) == 0 &&
+           url.port(defaultPort(url)) == base.port(defaultPort(base));
+}
+
 QFuture<HttpResponse> HttpCall::send(QNetworkAccessManager *manager, QNetworkRequest request, const QByteArray &verb,
-                                     const std::optional<QByteArray> &body, int timeoutMs, qint64 maxBodyBytes) {
+                                     const std::optional<QByteArray> &body, int timeoutMs, qint64 maxBodyBytes,
+                                     int wholeCallMs) {
     auto promise = std::make_shared<QPromise<HttpResponse>>();
     promise->start();
     QFuture<HttpResponse> future = promise->future();
@@ -34,7 +50,7 @@ QFuture<HttpResponse> HttpCall::send(QNetworkAccessManager *manager, QNetworkReq
     }
     QPointer<QNetworkAccessManager> guard(manager);
     request.setTransferTimeout(timeoutMs);
-    QMetaObject::invokeMethod(manager, [guard, request, verb, body, timeoutMs, maxBodyBytes, promise, fail] {
+    QMetaObject::invokeMethod(manager, [guard, request, verb, body, timeoutMs, maxBodyBytes, wholeCallMs, promise, fail] {
         if (!guard) return fail(QStringLiteral("Klien HTTP sudah ditutup"));
         QNetworkReply *reply = body             ? guard->sendCustomRequest(request, verb, *body)
                                : verb == "HEAD" ? guard->head(request)
@@ -46,15 +62,33 @@ QFuture<HttpResponse> HttpCall::send(QNetworkAccessManager *manager, QNetworkReq
                 *tooBig = true;
                 reply->abort();
             });
-        QObject::connect(reply, &QNetworkReply::finished, reply, [reply, promise, fail, timeoutMs, request, tooBig, maxBodyBytes] {
+        // The inactivity limit alone lets an answer that trickles in run for ever.
+        auto timedOut = std::make_shared<bool>(false);
+        if (wholeCallMs > 0) {
+            auto *deadline = new QTimer(reply);
+            deadline->setSingleShot(true);
+            deadline->setTimerType(Qt::PreciseTimer);
+            QObject::connect(deadline, &QTimer::timeout, reply, [reply, timedOut] {
+                *timedOut = true;
+                reply->abort();
+            });
+            deadline->start(wholeCallMs);
+        }
+        QObject::connect(reply, &QNetworkReply::finished, reply,
+                         [reply, promise, fail, timeoutMs, wholeCallMs, request, tooBig, timedOut, maxBodyBytes] {
             reply->deleteLater();
             if (*tooBig)
                 return fail(QStringLiteral("Jawaban terlalu besar: lebih dari %1").arg(sizeText(maxBodyBytes)));
+            if (*timedOut) return fail(timeoutText(wholeCallMs, request.url().host()));
             const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-            if (!status.isValid()) {
+            // A connection closed, timed out or aborted after the status line cut the body off;
+            // a refused redirect, by contrast, leaves the redirect itself as the answer.
+            const auto error = reply->error();
+            const bool cut = error == QNetworkReply::RemoteHostClosedError || error == QNetworkReply::TimeoutError ||
+                             error == QNetworkReply::OperationCanceledError;
+            if (!status.isValid() || cut) {
                 if (reply->error() == QNetworkReply::OperationCanceledError || reply->error() == QNetworkReply::TimeoutError)
-                    return fail(QStringLiteral("Batas waktu %1 habis: tidak ada jawaban dari %2")
-                                    .arg(limitText(timeoutMs), request.url().host()));
+                    return fail(timeoutText(timeoutMs, request.url().host()));
                 return fail(reply->errorString());
             }
             HttpResponse answer;

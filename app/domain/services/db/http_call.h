@@ -1,13 +1,16 @@
 #pragma once
 // One HTTP request over a QNetworkAccessManager, as a future. The request is started on the
 // manager's own thread whatever thread asks; an HTTP error status is an answer, not a
-// failure. Failures: the network error text, or a time-out after timeoutMs without data.
+// failure. Failures: the network error text, or a time-out after timeoutMs without data (or
+// after wholeCallMs in all, when given). An answer cut off after its status line (a time-out,
+// a closed connection) is a failure too, never a short body.
 #include <QByteArray>
 #include <QFuture>
 #include <QList>
 #include <QPair>
 #include <QNetworkRequest>
 #include <QString>
+#include <QUrl>
 #include <optional>
 
 class QNetworkAccessManager;
@@ -22,9 +25,16 @@ struct HttpResponse {
 namespace HttpCall {
 // body: nothing sends no body ("HEAD" then goes as a real HEAD, whose answer has no body); a value (also empty) is sent with its length. maxBodyBytes
 // above 0: an answer announcing or bringing more fails ("Jawaban terlalu besar …") and is not
-// read further.
+// read further. wholeCallMs above 0: the call is aborted that long after it starts, however
+// the answer trickles in.
 QFuture<HttpResponse> send(QNetworkAccessManager *manager, QNetworkRequest request, const QByteArray &verb,
-                           const std::optional<QByteArray> &body, int timeoutMs, qint64 maxBodyBytes = 0);
+                           const std::optional<QByteArray> &body, int timeoutMs, qint64 maxBodyBytes = 0,
+                           int wholeCallMs = 0);
+// "Batas waktu 10 detik habis: tidak ada jawaban dari <host>".
+QString timeoutText(int ms, const QString &host);
+// Same scheme, host and port (the scheme's default port when none is given). Credentials
+// meant for one origin go to no other.
+bool sameOrigin(const QUrl &url, const QUrl &base);
 // "10 detik" or "1500 ms".
 QString limitText(int ms);
 // "50 MB" or "1000 byte".

@@ -118,15 +118,7 @@ RestApiSession::Headers RestApiSession::headersFor(const ConnectionProfile &prof
     return headers;
 }
 
-bool RestApiSession::sameOrigin(const QUrl &url, const QUrl &base) {
-    if (!url.isValid() || !base.isValid() || base.host().isEmpty()) return false;
-    auto defaultPort = [](const QUrl &u) {
-        return u.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80;
-    };
-    return url.scheme().compare(base.scheme(), Qt::CaseInsensitive) == 0 &&
-           url.host().compare(base.host(), Qt::CaseInsensitive) == 0 &&
-           url.port(defaultPort(url)) == base.port(defaultPort(base));
-}
+bool RestApiSession::sameOrigin(const QUrl &url, const QUrl &base) { return HttpCall::sameOrigin(url, base); }
 
 QString RestApiSession::flattenValue(const Json &value) {
     if (value.is_null()) return QStringLiteral("null");

@@ -135,7 +135,12 @@ public:
 
     // Reads the list. Never fails: what cannot be read is kept under the backup key and the
     // result says so. Continue with .then(context, ...) on the UI thread.
-    QFuture<StoredListLoad<T>> load();
+    QFuture<StoredListLoad<T>> load() { return load(nullptr); }
+    // Asynchronous last step of reading, on the decoded records of a readable value (revealing
+    // a protected field of each, say); when it fails the value counts as unreadable and is kept
+    // under the backup key like a record that does not decode.
+    using ItemsStep = std::function<QFuture<QList<T>>(QList<T>)>;
+    QFuture<StoredListLoad<T>> load(ItemsStep step);
     // Encodes items now and writes them after every earlier save. Fails when encoding throws
     // (then nothing is written and the stored value stays as it was) or the preference file
     // cannot be written.
@@ -162,7 +167,7 @@ template <typename T> QFuture<void> StoredList<T>::save(const QList<T> &items) {
     return m_core->saveElements(elements);
 }
 
-template <typename T> QFuture<StoredListLoad<T>> StoredList<T>::load() {
+template <typename T> QFuture<StoredListLoad<T>> StoredList<T>::load(ItemsStep step) {
     auto promise = std::make_shared<QPromise<StoredListLoad<T>>>();
     promise->start();
     StoredListCore *core = m_core.get();
@@ -183,7 +188,17 @@ template <typename T> QFuture<StoredListLoad<T>> StoredList<T>::load() {
         promise->addResult(std::move(result));
         promise->finish();
     };
-    core->readRaw().then(core, [core, finish, fromJson = m_fromJson](const StoredListCore::Raw &raw) {
+    auto conclude = [core, finish](StoredListLoad<T> result) {
+        if (result.state == StoredListState::Unreadable || result.skipped > 0) {
+            core->keepUnreadable().then(core, [finish, result](const QString &backupKey) mutable {
+                result.backupKey = backupKey;
+                finish(std::move(result));
+            });
+            return;
+        }
+        finish(std::move(result));
+    };
+    core->readRaw().then(core, [core, conclude, step, fromJson = m_fromJson](const StoredListCore::Raw &raw) {
         StoredListLoad<T> result;
         result.state = raw.state;
         result.wasProtected = raw.wasProtected;
@@ -206,14 +221,22 @@ template <typename T> QFuture<StoredListLoad<T>> StoredList<T>::load() {
                 result.skipped = 0;
             }
         }
-        if (result.state == StoredListState::Unreadable || result.skipped > 0) {
-            core->keepUnreadable().then(core, [finish, result](const QString &backupKey) mutable {
-                result.backupKey = backupKey;
-                finish(std::move(result));
+        if (step && result.state == StoredListState::Loaded) {
+            const QFuture<QList<T>> stepped = step(result.items);
+            async::ended(stepped).then(core, [stepped, conclude, result]() mutable {
+                try {
+                    if (stepped.isCanceled()) throw AppException(QStringLiteral("reading was cancelled"));
+                    result.items = stepped.result();
+                } catch (...) {
+                    result.state = StoredListState::Unreadable;
+                    result.items.clear();
+                    result.skipped = 0;
+                }
+                conclude(std::move(result));
             });
             return;
         }
-        finish(std::move(result));
+        conclude(std::move(result));
     });
     return promise->future();
 }
