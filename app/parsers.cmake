@@ -26,6 +26,11 @@ set(WF_PARSER_FILES
   domain/models/connection_profile.cpp
   domain/models/connection_profile.h
   domain/models/engine_names.h
+  domain/models/git_account.cpp
+  domain/models/git_account.h
+  domain/models/git_repo.h
+  domain/models/git_review.cpp
+  domain/models/git_review.h
   domain/models/iso_date_time.cpp
   domain/models/iso_date_time.h
   domain/models/prompt_brief.cpp
@@ -93,6 +98,14 @@ set(WF_PARSER_FILES
   domain/services/git/git_parse.cpp
   domain/services/git/git_parse.h
   domain/services/git/git_types.h
+  domain/services/git_hosting/git_api_service.cpp
+  domain/services/git_hosting/git_api_service.h
+  domain/services/git_hosting/git_hosting_http.cpp
+  domain/services/git_hosting/git_hosting_http.h
+  domain/services/git_hosting/git_hosting_json.cpp
+  domain/services/git_hosting/git_hosting_json.h
+  domain/services/git_hosting/git_review_api.cpp
+  domain/services/git_hosting/git_review_api.h
   domain/services/local_terminal/local_monitor.cpp
   domain/services/local_terminal/local_monitor.h
   domain/services/rest_client/rest_auth.cpp
