@@ -21,6 +21,7 @@
 #include <QThread>
 #include <cstdio>
 
+#include "bench_support.h"
 #include "core/utils/json.h"
 #include "core/utils/shell_quote.h"
 #include "domain/services/terminal/terminal_emulator.h"
@@ -41,18 +42,6 @@ QByteArray seqOutput() {
     return out;
 }
 
-QByteArray logOutput() {
-    static const char *levels[] = {"INFO ", "DEBUG", "WARN ", "INFO ", "ERROR"};
-    QByteArray out;
-    out.reserve(51 * 1024 * 1024);
-    for (int i = 0; out.size() < 50 * 1024 * 1024; ++i) {
-        out += "2024-05-01T12:" + QByteArray::number(10 + i / 60000 % 50) + ":" + QByteArray::number(10 + i / 1000 % 50) + "." +
-               QByteArray::number(100 + i % 900) + "Z " + levels[i % 5] + " [worker-" + QByteArray::number(i % 16) +
-               "] GET /api/v1/items/" + QByteArray::number(i * 7919 % 100000) + " status=" + (i % 23 ? "200" : "500") +
-               " took=" + QByteArray::number(i % 997) + "ms user=u" + QByteArray::number(i % 311) + '\n';
-    }
-    return out;
-}
 
 QByteArray asPtyDelivers(QByteArray bytes) { return bytes.replace("\n", "\r\n"); }
 
@@ -94,20 +83,6 @@ int feedFile(const QString &path) {
     return 0;
 }
 
-// Mean seconds per command name from hyperfine's JSON export.
-std::map<std::string, double> hyperfineMeans(const QStringList &args, const QString &jsonPath) {
-    QProcess p;
-    p.setProcessChannelMode(QProcess::ForwardedChannels);
-    p.start("hyperfine", args + QStringList{"--export-json", jsonPath});
-    p.waitForFinished(-1);
-    std::map<std::string, double> means;
-    QFile f(jsonPath);
-    if (!f.open(QIODevice::ReadOnly)) return means;
-    const auto j = json::parse(QString::fromUtf8(f.readAll()));
-    if (!j || !j->contains("results")) return means;
-    for (const Json &r : (*j)["results"]) means[r.value("command", std::string())] = r.value("mean", 0.0);
-    return means;
-}
 
 void comparePeers(const QString &self) {
     const QStringList tools{"hyperfine", "xterm", "Xvfb", "tmux"};
@@ -143,7 +118,7 @@ void comparePeers(const QString &self) {
         const QString tmux = "tmux -S " + shellQuote(socket) + ".$$ -f /dev/null new-session -d -x 80 -y 24 " +
                              shellQuote("cat " + shellQuote(plain) + "; tmux wait-for -S done; sleep 60") +
                              " \\; wait-for done \\; kill-server";
-        const auto means = hyperfineMeans({"--runs", "2", "--style", "basic", "-n", "wrenfold", ours, "-n", "xterm", xterm, "-n",
+        const auto means = bench_support::hyperfineMeans({"--runs", "2", "--style", "basic", "-n", "wrenfold", ours, "-n", "xterm", xterm, "-n",
                                            "tmux", tmux},
                                           dir.filePath("hyperfine.json"));
         const double mb = in.plain.size() / 1e6;
@@ -167,7 +142,7 @@ int main(int argc, char **argv) {
     QApplication app(argc, argv);
     if (argc == 3 && QByteArray(argv[1]) == "--feed") return feedFile(QString::fromLocal8Bit(argv[2]));
 
-    const QByteArray seq = seqOutput(), log = logOutput();
+    const QByteArray seq = seqOutput(), log = bench_support::terminalLog();
     inputs().push_back({"seq", seq, asPtyDelivers(seq)});
     inputs().push_back({"log", log, asPtyDelivers(log)});
     benchmark::Initialize(&argc, argv);

@@ -1,4 +1,4 @@
-#include "presentation/widgets/terminal/terminal_selection_controller.h"
+#include "domain/services/terminal/terminal_selection_controller.h"
 
 void TerminalSelectionController::setSelection(const TerminalRange &range) {
     if (m_selection == range) return;
