@@ -512,6 +512,7 @@ void SshPaneWidget::startDrag() {
 }
 
 bool SshPaneWidget::eventFilter(QObject *watched, QEvent *event) {
+    if (!m_view) return QWidget::eventFilter(watched, event); // still being built
     if (watched == m_header) {
         if (event->type() == QEvent::MouseButtonPress) {
             auto *e = static_cast<QMouseEvent *>(event);
