@@ -3,6 +3,7 @@
 // output read through a pipe, the median of the warm runs, their ratios, and "--name=N" flags.
 #include <benchmark/benchmark.h>
 
+#include <QByteArray>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -15,6 +16,8 @@
 #include <map>
 #include <string>
 #include <vector>
+
+#include "core/utils/json.h"
 
 namespace bench_support {
 
@@ -112,6 +115,35 @@ inline double loadAverage() {
     QFile f(QStringLiteral("/proc/loadavg"));
     if (!f.open(QIODevice::ReadOnly)) return -1;
     return f.readAll().split(' ').value(0).toDouble();
+}
+
+// A generated server log of about 50 MB (LF line ends), the terminal benchmarks' second input.
+inline QByteArray terminalLog() {
+    static const char *levels[] = {"INFO ", "DEBUG", "WARN ", "INFO ", "ERROR"};
+    QByteArray out;
+    out.reserve(51 * 1024 * 1024);
+    for (int i = 0; out.size() < 50 * 1024 * 1024; ++i) {
+        out += "2024-05-01T12:" + QByteArray::number(10 + i / 60000 % 50) + ":" + QByteArray::number(10 + i / 1000 % 50) + "." +
+               QByteArray::number(100 + i % 900) + "Z " + levels[i % 5] + " [worker-" + QByteArray::number(i % 16) +
+               "] GET /api/v1/items/" + QByteArray::number(i * 7919 % 100000) + " status=" + (i % 23 ? "200" : "500") +
+               " took=" + QByteArray::number(i % 997) + "ms user=u" + QByteArray::number(i % 311) + '\n';
+    }
+    return out;
+}
+
+// Mean seconds per command name from a hyperfine run's JSON export.
+inline std::map<std::string, double> hyperfineMeans(const QStringList &args, const QString &jsonPath) {
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedChannels);
+    p.start("hyperfine", args + QStringList{"--export-json", jsonPath});
+    p.waitForFinished(-1);
+    std::map<std::string, double> means;
+    QFile f(jsonPath);
+    if (!f.open(QIODevice::ReadOnly)) return means;
+    const auto j = json::parse(QString::fromUtf8(f.readAll()));
+    if (!j || !j->contains("results")) return means;
+    for (const Json &r : (*j)["results"]) means[r.value("command", std::string())] = r.value("mean", 0.0);
+    return means;
 }
 
 } // namespace bench_support

@@ -23,19 +23,14 @@
 #include "presentation/screens/table_data/table_data_test_support.h"
 #include "support/sql_engines.h"
 #include "support/stub_session.h"
+#include "support/stub_ssh_tab.h"
 #include "support/test_env.h"
 
 namespace tessmark_app_test {
 
 namespace {
-struct StubTab : SshTerminalSession {
-    ConnectionProfile profile() const override { return ConnectionProfile("t", "t", "SSH Only", "h", 22, "u", ""); }
-    bool isConnected() const override { return true; }
-    QFuture<void> dispose() override {
-        ++disposes;
-        return async::ready();
-    }
-    int disposes = 0;
+struct StubTab : StubSshTab {
+    StubTab() : StubSshTab(ConnectionProfile("t", "t", "SSH Only", "h", 22, "u", "")) {}
 };
 // A terminal tab whose dispose ends only when the test says so.
 struct HeldTab : StubTab {
@@ -47,9 +42,9 @@ struct HeldTab : StubTab {
     std::shared_ptr<QPromise<void>> held;
 };
 struct StubVibe : VibeRuntimeSession {
-    explicit StubVibe(QString id) : id(std::move(id)) {}
+    explicit StubVibe(QString id) : VibeRuntimeSession({}, SshProfile()), id(std::move(id)) {}
     QString profileId() const override { return id; }
-    QFuture<void> dispose() override {
+    QFuture<void> disposeSession() override {
         ++disposes;
         return async::ready();
     }
@@ -95,7 +90,7 @@ TEST_F(RootAppTest, CloseIsRefusedOnCancelAndLeavesSessionsAlone) {
     auto a = std::make_shared<StubSession>(), b = std::make_shared<StubSession>();
     sessions.addSession(profileWithId("a"), a);
     sessions.addSession(profileWithId("b"), b);
-    sessions.addSftpSession("s");
+    sessions.addSftpSession(profileWithId("s"), nullptr);
     QString body;
     answerCloseDialog("closeCancel", &body);
     EXPECT_EQ(requestClose(), QVariant(false));

@@ -114,14 +114,121 @@ void ActiveSessionProvider::removeSshSession(const QString &profileId) {
     notifyListeners();
 }
 
-void ActiveSessionProvider::addSftpSession(const QString &profileId) {
-    if (!m_sftp.contains(profileId)) m_sftp << profileId;
+QFuture<std::shared_ptr<SshTerminalSession>> ActiveSessionProvider::createSshTab(const ConnectionProfile &profile,
+                                                                                std::function<void()> changed) {
+    const int number = m_tabCounter++;
+    auto session = m_sshFactory ? m_sshFactory(number, profile) : std::make_shared<SshTerminalSession>(number, profile);
+    addSshSession(profile.id, session);
+    QPointer<ActiveSessionProvider> self(this);
+    return async::ended(session->connect()).then(this, [self, session, changed] {
+        if (changed) changed();
+        if (self) self->notifyListeners();
+        return session;
+    });
+}
+
+void ActiveSessionProvider::closeSshTab(const QString &profileId, int tabNumber) {
+    for (qsizetype i = 0; i < m_ssh.size(); ++i) {
+        if (m_ssh[i].first != profileId) continue;
+        auto &tabs = m_ssh[i].second;
+        for (qsizetype t = 0; t < tabs.size(); ++t) {
+            if (tabs[t]->index() != tabNumber) continue;
+            tabs.takeAt(t)->dispose().onFailed([] {});
+            break;
+        }
+        if (tabs.isEmpty()) m_ssh.removeAt(i);
+        notifyListeners();
+        return;
+    }
+}
+
+void ActiveSessionProvider::reorderSshTab(const QString &profileId, int movedTab, int targetTab) {
+    if (movedTab == targetTab) return;
+    for (auto &entry : m_ssh) {
+        if (entry.first != profileId) continue;
+        auto &tabs = entry.second;
+        auto position = [&](int number) {
+            for (qsizetype t = 0; t < tabs.size(); ++t)
+                if (tabs[t]->index() == number) return t;
+            return qsizetype(-1);
+        };
+        const qsizetype from = position(movedTab), to = position(targetTab);
+        if (from < 0 || to < 0) return;
+        auto moved = tabs.takeAt(from);
+        tabs.insert(std::min(to, tabs.size()), std::move(moved));
+        notifyListeners();
+        return;
+    }
+}
+
+void ActiveSessionProvider::addSftpSession(const ConnectionProfile &profile, std::shared_ptr<SshClient> client) {
+    m_sftp.append({profile.id, std::move(client)});
+    notifyListeners();
+}
+
+void ActiveSessionProvider::removeSftpSession(const QString &profileId, const std::shared_ptr<SshClient> &client) {
+    for (qsizetype i = 0; i < m_sftp.size(); ++i) {
+        if (m_sftp[i].profileId == profileId && m_sftp[i].client == client) {
+            m_sftp.removeAt(i);
+            break;
+        }
+    }
     notifyListeners();
 }
 
 void ActiveSessionProvider::removeSftpSession(const QString &profileId) {
-    m_sftp.removeAll(profileId);
+    m_sftp.removeIf([&](const SftpEntry &e) { return e.profileId == profileId; });
     notifyListeners();
+}
+
+QStringList ActiveSessionProvider::activeSftpProfileIds() const {
+    QStringList ids;
+    for (const auto &e : m_sftp)
+        if (!ids.contains(e.profileId)) ids << e.profileId;
+    return ids;
+}
+
+QFuture<void> VibeRuntimeSession::connect() {
+    ++m_connectCalls;
+    if (!m_disposed) m_connected = true;
+    return async::ready();
+}
+
+QFuture<void> VibeRuntimeSession::disposeSession() {
+    m_disposed = true;
+    m_connected = false;
+    return async::ready();
+}
+
+std::shared_ptr<VibeRuntimeSession> ActiveSessionProvider::ensureVibeSession(const VibeSessionProfile &profile,
+                                                                             const SshProfile &host) {
+    auto existing = getVibeSession(profile.id);
+    if (existing && !existing->isDisposed()) return existing;
+    auto session = std::make_shared<VibeRuntimeSession>(profile, host);
+    bool replaced = false;
+    for (auto &v : m_vibe) {
+        if (v->profileId() == profile.id) {
+            v = session;
+            replaced = true;
+            break;
+        }
+    }
+    if (!replaced) m_vibe.append(session);
+    notifyListeners();
+    session->connect().onFailed([] {});
+    return session;
+}
+
+std::shared_ptr<VibeRuntimeSession> ActiveSessionProvider::getVibeSession(const QString &profileId) const {
+    for (const auto &v : m_vibe)
+        if (v->profileId() == profileId) return v;
+    return nullptr;
+}
+
+QStringList ActiveSessionProvider::activeVibeProfileIds() const {
+    QStringList ids;
+    for (const auto &v : m_vibe) ids << v->profileId();
+    return ids;
 }
 
 void ActiveSessionProvider::addVibeSession(std::shared_ptr<VibeRuntimeSession> session) {
@@ -142,7 +249,7 @@ QFuture<void> ActiveSessionProvider::removeVibeSession(const QString &profileId)
         }
     }
     QPointer<ActiveSessionProvider> self(this);
-    QFuture<void> done = found ? found->dispose().onFailed([] {}) : async::ready();
+    QFuture<void> done = found ? found->disposeSession().onFailed([] {}) : async::ready();
     return done.then(this, [self] {
         if (self) self->notifyListeners();
     });
@@ -164,7 +271,7 @@ QFuture<void> ActiveSessionProvider::disposeAll() {
         if (session) steps << [session] { return session->dispose(); };
     }
     for (const auto &tab : allSshSessions()) steps << [tab] { return tab->dispose(); };
-    for (const auto &v : std::as_const(m_vibe)) steps << [v] { return v->dispose(); };
+    for (const auto &v : std::as_const(m_vibe)) steps << [v] { return v->disposeSession(); };
     m_db.clear();
     m_ssh.clear();
     m_vibe.clear();

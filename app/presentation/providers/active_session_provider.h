@@ -1,36 +1,51 @@
 #pragma once
 // The application-wide registry of live sessions: database sessions by profile id, SSH
-// terminal tabs and SFTP clients by profile id, vibe sessions, and the recent SSH profiles.
+// terminal tabs by profile id, the SFTP clients of open panels, vibe sessions, and the recent
+// SSH profiles. It owns (disposes) the terminal tabs and vibe sessions; SFTP clients belong to
+// their panels.
 // Registered sessions outlive their screens until the user closes them, the window closes or
 // the pool closes them (idle time after the last lease went back): the entry goes with them.
 #include <QFuture>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 
 #include "core/utils/store.h"
 #include "domain/models/active_db_session.h"
 #include "domain/models/connection_profile.h"
+#include "domain/models/ssh_profile.h"
+#include "domain/services/ssh/ssh_terminal_session.h"
 
 class SessionPool;
+class SshClient;
 
-// One terminal tab as the registry sees it; the SSH terminal implements it.
-class SshTerminalSession {
-public:
-    virtual ~SshTerminalSession() = default;
-    virtual ConnectionProfile profile() const = 0;
-    virtual bool isConnected() const = 0;
-    virtual QFuture<void> dispose() = 0;
+// Placeholder until the vibe-sessions subsystem exists: a vibe session that connects without
+// failing, does nothing else, and disposes once.
+struct VibeSessionProfile {
+    QString id;
 };
 
-// One running remote coding session as the registry sees it.
 class VibeRuntimeSession {
 public:
+    VibeRuntimeSession(VibeSessionProfile profile, SshProfile host) : m_profile(std::move(profile)), m_host(std::move(host)) {}
     virtual ~VibeRuntimeSession() = default;
-    virtual QString profileId() const = 0;
-    virtual QFuture<void> dispose() = 0;
+    virtual QString profileId() const { return m_profile.id; }
+    const SshProfile &host() const { return m_host; }
+    bool isConnected() const { return m_connected; }
+    bool isDisposed() const { return m_disposed; }
+    int connectCalls() const { return m_connectCalls; }
+    virtual QFuture<void> connect();
+    virtual QFuture<void> disposeSession();
+
+private:
+    VibeSessionProfile m_profile;
+    SshProfile m_host;
+    bool m_connected = false;
+    bool m_disposed = false;
+    int m_connectCalls = 0;
 };
 
 class ActiveSessionProvider : public Store {
@@ -54,20 +69,40 @@ public:
     QFuture<void> removeSession(const QString &profileId);
     void updateSchema(const QString &profileId, const QString &schema);
 
-    // SSH terminal tabs.
+    // SSH terminal tabs. Tab numbers come from one counter for the whole run.
+    using SshSessionFactory = std::function<std::shared_ptr<SshTerminalSession>(int index, const ConnectionProfile &)>;
+    // Appends a new tab (notifies), awaits its connect, calls `changed` and notifies again; the
+    // session comes back connected or with its error set, and stays listed either way.
+    QFuture<std::shared_ptr<SshTerminalSession>> createSshTab(const ConnectionProfile &profile,
+                                                              std::function<void()> changed = {});
     void addSshSession(const QString &profileId, std::shared_ptr<SshTerminalSession> tab);
     QStringList activeSshProfileIds() const;
     std::optional<QList<std::shared_ptr<SshTerminalSession>>> getSshTabs(const QString &profileId) const;
     bool hasSshSession(const QString &profileId) const;
     QList<std::shared_ptr<SshTerminalSession>> allSshSessions() const;
+    // Disposes and removes the profile's first tab of that number.
+    void closeSshTab(const QString &profileId, int tabNumber);
+    // Moves a tab to the target tab's place: after it when moving right, before it when left.
+    void reorderSshTab(const QString &profileId, int movedTab, int targetTab);
     void removeSshSession(const QString &profileId);
+    int nextTabNumber() const { return m_tabCounter; }
+    // Makes the sessions createSshTab opens (tests bring their own login limits).
+    void setSshSessionFactory(SshSessionFactory factory) { m_sshFactory = std::move(factory); }
 
-    // SFTP clients: the file manager owns and closes its client; the registry only counts it.
-    void addSftpSession(const QString &profileId);
-    QStringList activeSftpProfileIds() const { return m_sftp; }
+    // SFTP clients, one entry per open panel: the file manager owns and closes its client;
+    // the registry only lists it. Both panels may show one profile.
+    void addSftpSession(const ConnectionProfile &profile, std::shared_ptr<SshClient> client);
+    // Forgets the panel of that profile with that client.
+    void removeSftpSession(const QString &profileId, const std::shared_ptr<SshClient> &client);
+    // Forgets every panel of the profile (a home card's close).
     void removeSftpSession(const QString &profileId);
+    QStringList activeSftpProfileIds() const;
 
     // Vibe sessions.
+    // The live session stored under the vibe profile's id, else a new one, connecting.
+    std::shared_ptr<VibeRuntimeSession> ensureVibeSession(const VibeSessionProfile &profile, const SshProfile &host);
+    std::shared_ptr<VibeRuntimeSession> getVibeSession(const QString &profileId) const;
+    QStringList activeVibeProfileIds() const;
     void addVibeSession(std::shared_ptr<VibeRuntimeSession> session);
     QList<std::shared_ptr<VibeRuntimeSession>> vibeSessions() const;
     QFuture<void> removeVibeSession(const QString &profileId);
@@ -88,7 +123,13 @@ private:
     SessionPool *m_pool;
     QList<ActiveDbSession> m_db;
     QList<QPair<QString, QList<std::shared_ptr<SshTerminalSession>>>> m_ssh;
-    QStringList m_sftp;
+    struct SftpEntry {
+        QString profileId;
+        std::shared_ptr<SshClient> client;
+    };
+    QList<SftpEntry> m_sftp;
+    int m_tabCounter = 0;
+    SshSessionFactory m_sshFactory;
     QList<std::shared_ptr<VibeRuntimeSession>> m_vibe;
     QList<ConnectionProfile> m_recentSsh;
 };

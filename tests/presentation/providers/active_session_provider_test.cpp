@@ -4,8 +4,11 @@
 
 #include "core/utils/async.h"
 #include "domain/services/db/session_pool.h"
+#include "domain/services/ssh/ssh_client.h"
 #include "presentation/providers/active_session_provider.h"
+#include "support/await.h"
 #include "support/stub_session.h"
+#include "support/stub_ssh_tab.h"
 
 namespace active_session_provider_test {
 
@@ -13,15 +16,22 @@ namespace {
 
 ConnectionProfile profile(const QString &id) { return ConnectionProfile(id, id, "MySQL", "localhost", 3306, "root", ""); }
 
-struct Tab : SshTerminalSession {
-    ConnectionProfile profile() const override { return ConnectionProfile("t", "t", "SSH Only", "h", 22, "u", ""); }
-    bool isConnected() const override { return false; }
-    QFuture<void> dispose() override {
-        ++disposes;
-        return async::ready();
-    }
-    int disposes = 0;
+struct Tab : StubSshTab {
+    explicit Tab(int index = 0) : StubSshTab(ConnectionProfile("t", "t", "SSH Only", "h", 22, "u", ""), false, index) {}
 };
+
+// A profile whose terminal attempt ends at once, before any network traffic.
+ConnectionProfile offline(const QString &id) {
+    ConnectionProfile p(id, id, "SSH Only", "h", 22, "u", "");
+    p.useSsh = true;
+    return p;
+}
+
+QList<int> tabNumbers(const ActiveSessionProvider &registry, const QString &id) {
+    QList<int> out;
+    for (const auto &t : registry.getSshTabs(id).value_or(QList<std::shared_ptr<SshTerminalSession>>())) out << t->index();
+    return out;
+}
 
 class ActiveSessionProviderTest : public ::testing::Test {
 protected:
@@ -71,11 +81,6 @@ TEST_F(ActiveSessionProviderTest, SshTabsSftpAndRecentProfiles) {
     EXPECT_FALSE(registry.getSshTabs("h1"));
     EXPECT_EQ(registry.sshSessionCount(), 1);
 
-    registry.addSftpSession("f");
-    registry.addSftpSession("f");
-    EXPECT_EQ(registry.sftpSessionCount(), 1);
-    registry.removeSftpSession("f");
-    EXPECT_EQ(registry.sftpSessionCount(), 0);
 
     for (const char *id : {"1", "2", "3", "4", "5", "6", "3"}) registry.addRecentSsh(profile(id));
     QStringList ids;
@@ -88,13 +93,101 @@ TEST_F(ActiveSessionProviderTest, DisposeAllClosesEverythingAndNotifiesOnce) {
     auto tab = std::make_shared<Tab>();
     registry.addSession(profile("a"), db);
     registry.addSshSession("h", tab);
-    registry.addSftpSession("f");
+    registry.addSftpSession(profile("f"), nullptr);
     QSignalSpy changes(&registry, &Store::changed);
     ASSERT_TRUE(async::waitFor(registry.disposeAll(), 3000));
     EXPECT_EQ(db->disposes, 1);
     EXPECT_EQ(tab->disposes, 1);
     EXPECT_EQ(registry.databaseSessionCount() + registry.sshSessionCount() + registry.sftpSessionCount(), 0);
     EXPECT_EQ(changes.count(), 1);
+}
+
+TEST_F(ActiveSessionProviderTest, TabNumbersComeFromOneCounterForTheWholeRun) {
+    QSignalSpy changes(&registry, &Store::changed);
+    QList<std::shared_ptr<SshTerminalSession>> tabs;
+    for (const char *id : {"P", "P", "Q"}) {
+        int changed = 0;
+        auto f = registry.createSshTab(offline(id), [&] { ++changed; });
+        tabs << testawait::await(f);
+        EXPECT_EQ(changed, 1);
+    }
+    EXPECT_EQ(changes.count(), 6); // once when added, once when the attempt ended
+    EXPECT_EQ(tabs[0]->label(), "Tab 1");
+    EXPECT_EQ(tabs[1]->label(), "Tab 2");
+    EXPECT_EQ(tabs[2]->label(), "Tab 3");
+    EXPECT_EQ(tabs[2]->error(), "Exception: SSH host tidak terkonfigurasi."); // a failed tab stays listed
+    EXPECT_EQ(tabNumbers(registry, "P"), QList<int>({0, 1}));
+
+    registry.closeSshTab("P", 0);
+    registry.closeSshTab("P", 1);
+    registry.closeSshTab("Q", 2);
+    EXPECT_FALSE(registry.hasSshSession("P"));
+    EXPECT_TRUE(registry.activeSshProfileIds().isEmpty());
+    EXPECT_EQ(testawait::await(registry.createSshTab(offline("P")))->label(), "Tab 4");
+
+    const int before = int(changes.count());
+    registry.closeSshTab("nobody", 0);
+    EXPECT_EQ(changes.count(), before);
+}
+
+TEST_F(ActiveSessionProviderTest, ReorderMovesRightAfterAndLeftBeforeTheTarget) {
+    struct Case {
+        int moved, target;
+        QList<int> order;
+        bool notifies;
+    };
+    const std::vector<Case> cases{
+        {5, 7, {6, 7, 5}, true}, {7, 5, {7, 5, 6}, true}, {6, 7, {5, 7, 6}, true},
+        {5, 5, {5, 6, 7}, false}, {5, 9, {5, 6, 7}, false},
+    };
+    for (const auto &c : cases) {
+        registry.removeSshSession("R");
+        for (int n : {5, 6, 7}) registry.addSshSession("R", std::make_shared<Tab>(n));
+        QSignalSpy changes(&registry, &Store::changed);
+        registry.reorderSshTab("R", c.moved, c.target);
+        EXPECT_EQ(tabNumbers(registry, "R"), c.order) << c.moved << " onto " << c.target;
+        EXPECT_EQ(changes.count() > 0, c.notifies) << c.moved << " onto " << c.target;
+    }
+    QSignalSpy none(&registry, &Store::changed);
+    registry.reorderSshTab("nobody", 1, 2);
+    EXPECT_EQ(none.count(), 0);
+}
+
+// Both panels of the file manager may show one profile: each registration is its own entry.
+TEST_F(ActiveSessionProviderTest, SftpPanelsOnOneProfileStayApart) {
+    auto left = std::make_shared<SshClient>(), right = std::make_shared<SshClient>();
+    registry.addSftpSession(profile("f"), left);
+    registry.addSftpSession(profile("f"), right);
+    registry.addSftpSession(profile("g"), std::make_shared<SshClient>());
+    EXPECT_EQ(registry.sftpSessionCount(), 3);
+    EXPECT_EQ(registry.activeSftpProfileIds(), QStringList({"f", "g"}));
+    registry.removeSftpSession("f", left);
+    EXPECT_EQ(registry.sftpSessionCount(), 2);
+    EXPECT_EQ(registry.activeSftpProfileIds(), QStringList({"f", "g"})); // the other panel still counts
+    registry.removeSftpSession("f", left);
+    EXPECT_EQ(registry.sftpSessionCount(), 2);
+    registry.removeSftpSession("g");
+    EXPECT_EQ(registry.activeSftpProfileIds(), QStringList({"f"}));
+}
+
+TEST_F(ActiveSessionProviderTest, VibeSessionsAreReusedUntilRemoved) {
+    SshProfile host;
+    host.id = "h";
+    auto first = registry.ensureVibeSession({"v"}, host);
+    EXPECT_EQ(first->connectCalls(), 1);
+    EXPECT_EQ(registry.ensureVibeSession({"v"}, SshProfile()), first);
+    EXPECT_EQ(first->connectCalls(), 1);
+    EXPECT_EQ(registry.getVibeSession("v"), first);
+    EXPECT_EQ(registry.activeVibeProfileIds(), QStringList({"v"}));
+    ASSERT_TRUE(async::waitFor(registry.removeVibeSession("v"), 3000));
+    EXPECT_TRUE(first->isDisposed());
+    EXPECT_FALSE(registry.getVibeSession("v"));
+    auto second = registry.ensureVibeSession({"v"}, host);
+    EXPECT_NE(second, first);
+    EXPECT_TRUE(second->isConnected());
+    ASSERT_TRUE(async::waitFor(registry.disposeAll(), 3000));
+    EXPECT_TRUE(second->isDisposed());
+    EXPECT_TRUE(registry.vibeSessions().isEmpty());
 }
 
 } // namespace

@@ -39,6 +39,7 @@
 #include "support/qt_printers.h"
 #include "support/sql_engines.h"
 #include "support/stub_session.h"
+#include "support/stub_ssh_tab.h"
 #include "support/test_env.h"
 
 namespace desktop_home_test {
@@ -456,12 +457,7 @@ TEST_F(DesktopHomeTest, PaletteOpensOnceAndDispatchesChoices) {
     // profile id left for its screen.
     auto &registry = stores<ActiveSessionProvider>();
     registry.addSession(ConnectionProfile("pdb", "Prod DB", "MySQL", "h", 3306, "u", ""), std::make_shared<StubSession>());
-    struct Tab : SshTerminalSession {
-        ConnectionProfile profile() const override { return ConnectionProfile("pssh", "Box", "SSH Only", "box", 22, "u", ""); }
-        bool isConnected() const override { return true; }
-        QFuture<void> dispose() override { return async::ready(); }
-    };
-    registry.addSshSession("pssh", std::make_shared<Tab>());
+    registry.addSshSession("pssh", std::make_shared<StubSshTab>(ConnectionProfile("pssh", "Box", "SSH Only", "box", 22, "u", "")));
     pendingSshProfileId().setValue(std::nullopt);
     for (const char *tile : {"paletteDbSession", "paletteSshSession"}) {
         commandPaletteNotifier().bump();

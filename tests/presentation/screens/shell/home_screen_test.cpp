@@ -34,6 +34,7 @@
 #include "presentation/widgets/route_stack.h"
 #include "support/qt_printers.h"
 #include "support/stub_session.h"
+#include "support/stub_ssh_tab.h"
 #include "support/test_env.h"
 
 namespace home_screen_test {
@@ -151,12 +152,8 @@ TEST_F(HomeScreenTest, DesktopHomePageCountsAndGreeting) {
     EXPECT_EQ(content->livePillCount(), 0);
     auto &registry = stores<ActiveSessionProvider>();
     registry.addSession(ConnectionProfile("a", "A", "MySQL", "h", 3306, "u", ""), std::make_shared<StubSession>());
-    struct Tab : SshTerminalSession {
-        ConnectionProfile profile() const override { return ConnectionProfile("s", "S", "SSH Only", "h", 22, "u", ""); }
-        bool isConnected() const override { return true; }
-        QFuture<void> dispose() override { return async::ready(); }
-    };
-    for (int i = 0; i < 3; ++i) registry.addSshSession("s", std::make_shared<Tab>());
+    for (int i = 0; i < 3; ++i)
+        registry.addSshSession("s", std::make_shared<StubSshTab>(ConnectionProfile("s", "S", "SSH Only", "h", 22, "u", "")));
     async::take(stores<ConnectionProvider>().addProfile(ConnectionProfile("c1", "C1", "SSH Only", "h", 22, "u", "")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return content->livePillCount() == 2; }, 2000)); // hosts, not tabs
     ASSERT_TRUE(QTest::qWaitFor([&] { return content->counters().value(0) == 1; }, 2000));

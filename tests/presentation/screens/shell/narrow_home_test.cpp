@@ -28,23 +28,15 @@
 #include "presentation/widgets/route_stack.h"
 #include "support/qt_printers.h"
 #include "support/stub_session.h"
+#include "support/stub_ssh_tab.h"
 #include "support/test_env.h"
 
 namespace narrow_home_test {
 
 namespace {
 
-struct Tab : SshTerminalSession {
-    Tab(QString id, bool connected) : id(std::move(id)), connected(connected) {}
-    ConnectionProfile profile() const override { return ConnectionProfile(id, "box " + id, "SSH Only", "box", 22, "u", ""); }
-    bool isConnected() const override { return connected; }
-    QFuture<void> dispose() override {
-        ++disposes;
-        return async::ready();
-    }
-    QString id;
-    bool connected;
-    int disposes = 0;
+struct Tab : StubSshTab {
+    Tab(const QString &id, bool connected) : StubSshTab(ConnectionProfile(id, "box " + id, "SSH Only", "box", 22, "u", ""), connected) {}
 };
 
 TEST(NarrowLayoutTables, BarSlotsAndPaletteIds) {
@@ -227,7 +219,7 @@ TEST_F(NarrowHomeTest, HomeTabSessionsAndRecentHosts) {
     registry.addSshSession("h1", t2);
     registry.addSshSession("h1", t3);
     registry.addSshSession("pg", std::make_shared<Tab>("pg", true)); // same id, other kind: a card of its own
-    registry.addSftpSession("unknown");                              // no saved connection: no card
+    registry.addSftpSession(ConnectionProfile("unknown", "", "SFTP", "h", 22, "u", ""), nullptr);                             // no saved connection: no card
     QCoreApplication::processEvents();
     EXPECT_EQ(tab->sessions()->keys(), QStringList({"db_pg", "ssh_h1", "ssh_pg"}));
     QStringList subtitles;

@@ -1,0 +1,591 @@
+#include "presentation/screens/ssh_terminal/ssh_pane_widget.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDrag>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTextLayout>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include "core/l10n/app_strings.h"
+#include "core/theme/app_theme.h"
+#include "core/theme/material_icons.h"
+#include "domain/services/ssh/ssh_terminal_session.h"
+#include "domain/services/terminal/terminal_emulator.h"
+#include "domain/services/terminal/terminal_selection_controller.h"
+#include "presentation/screens/ssh_terminal/special_key_bar.h"
+#include "presentation/widgets/floating_message.h"
+#include "presentation/widgets/kit/busy_spinner.h"
+#include "presentation/widgets/kit/buttons.h"
+#include "presentation/widgets/kit/label.h"
+#include "presentation/widgets/terminal/terminal_copy_util.h"
+#include "presentation/widgets/terminal/terminal_look.h"
+#include "presentation/widgets/terminal/terminal_view.h"
+
+const char *const SshPaneWidget::kDragMime = "application/x-wrenfold-ssh-pane";
+
+namespace {
+
+QString dirText(SshDir d) {
+    switch (d) {
+    case SshDir::top: return QStringLiteral("↑ ") + tr_("sshterm_dir_top");
+    case SshDir::bottom: return QStringLiteral("↓ ") + tr_("sshterm_dir_bottom");
+    case SshDir::left: return QStringLiteral("← ") + tr_("sshterm_dir_left");
+    case SshDir::right: return QStringLiteral("→ ") + tr_("sshterm_dir_right");
+    }
+    return {};
+}
+
+QRect zoneRect(QSize pane, SshDir d) {
+    const int k = SshPaneWidget::kDropZone;
+    switch (d) {
+    case SshDir::top: return QRect(0, 0, pane.width(), k);
+    case SshDir::bottom: return QRect(0, pane.height() - k, pane.width(), k);
+    case SshDir::left: return QRect(0, 0, k, pane.height());
+    case SshDir::right: return QRect(pane.width() - k, 0, k, pane.height());
+    }
+    return {};
+}
+
+// At most `lines` lines of the text wrapped to `width`, the last cut with an ellipsis.
+QString elideToLines(const QString &text, const QFont &font, int width, int lines) {
+    if (width <= 0) return text;
+    const QFontMetrics fm(font);
+    QStringList out;
+    const QStringList paragraphs = text.split(QLatin1Char('\n'));
+    for (qsizetype p = 0; p < paragraphs.size() && out.size() < lines; ++p) {
+        QTextLayout layout(paragraphs[p], font);
+        layout.beginLayout();
+        bool any = false;
+        for (QTextLine line = layout.createLine(); line.isValid() && out.size() < lines; line = layout.createLine()) {
+            line.setLineWidth(width);
+            out << paragraphs[p].mid(line.textStart(), line.textLength());
+            any = true;
+        }
+        layout.endLayout();
+        if (!any) out << QString();
+    }
+    const QString joined = out.join(QLatin1Char('\n'));
+    if (joined.size() >= text.size()) return text;
+    out.last() = fm.elidedText(out.last() + QStringLiteral("…"), Qt::ElideRight, width);
+    return out.join(QLatin1Char('\n'));
+}
+
+// The header: the accent tint, dimmed while its pane is dragged.
+class PaneHeader : public QWidget {
+public:
+    PaneHeader(QColor accent, QWidget *parent) : QWidget(parent), m_accent(accent) {}
+    void setDimmed(bool dimmed) {
+        m_dimmed = dimmed;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.fillRect(rect(), AppTheme::withOpacity(m_accent, m_dimmed ? 0.05 : 0.12));
+        p.fillRect(QRect(0, height() - 1, width(), 1), AppTheme::withOpacity(m_accent, m_dimmed ? 0.15 : 0.35));
+    }
+
+private:
+    QColor m_accent;
+    bool m_dimmed = false;
+};
+
+// The drag placeholder: the accent at 10 % with a large drag icon.
+class DragPlaceholder : public QWidget {
+public:
+    DragPlaceholder(QColor accent, QWidget *parent) : QWidget(parent), m_accent(accent) {}
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.fillRect(rect(), AppTheme::withOpacity(m_accent, 0.10));
+        MaterialIcons::paint(p, QRectF(QPointF(width() / 2.0 - 18, height() / 2.0 - 18), QSizeF(36, 36)),
+                             QStringLiteral("open_with"), m_accent);
+    }
+
+private:
+    QColor m_accent;
+};
+
+// The frame around the content: a 2-pixel accent border while a drag hovers a zone.
+class ContentFrame : public QWidget {
+public:
+    using QWidget::QWidget;
+    void setBorder(QColor color) {
+        m_border = color;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        if (!m_border.isValid()) return;
+        QPainter p(this);
+        p.setPen(QPen(m_border, 2));
+        p.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
+    }
+
+private:
+    QColor m_border;
+};
+
+} // namespace
+
+// The four move zones over the whole pane, while another pane is dragged.
+class SshPaneDropZones : public QWidget {
+public:
+    explicit SshPaneDropZones(SshPaneWidget *pane) : QWidget(pane), m_pane(pane) {
+        setObjectName(QStringLiteral("sshPaneDropZones"));
+        setAcceptDrops(true);
+    }
+
+protected:
+    void dragEnterEvent(QDragEnterEvent *e) override {
+        if (!e->mimeData()->hasFormat(QString::fromLatin1(SshPaneWidget::kDragMime))) return e->ignore();
+        e->acceptProposedAction();
+        m_pane->setHover(SshPaneWidget::zoneAt(size(), e->position().toPoint()));
+    }
+    void dragMoveEvent(QDragMoveEvent *e) override {
+        const auto dir = SshPaneWidget::zoneAt(size(), e->position().toPoint());
+        if (dir != m_pane->m_hoverDir) m_pane->setHover(dir);
+        if (dir)
+            e->acceptProposedAction();
+        else
+            e->ignore();
+    }
+    void dragLeaveEvent(QDragLeaveEvent *) override { m_pane->setHover(std::nullopt); }
+    void dropEvent(QDropEvent *e) override {
+        const auto dir = SshPaneWidget::zoneAt(size(), e->position().toPoint());
+        m_pane->setHover(std::nullopt);
+        if (!dir) return e->ignore();
+        e->acceptProposedAction();
+        if (m_pane->m_options.onDropAt) m_pane->m_options.onDropAt(*dir);
+    }
+    void paintEvent(QPaintEvent *) override {
+        const auto dir = m_pane->m_hoverDir;
+        if (!dir) return;
+        const QColor accent = m_pane->accent();
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRect zone = zoneRect(size(), *dir);
+        p.fillRect(zone, AppTheme::withOpacity(accent, 0.25));
+        p.setPen(QPen(accent, 2));
+        p.drawRect(QRectF(zone).adjusted(1, 1, -1, -1));
+        QFont f = Kit::labelFont(Kit::pt(11), QFont::Bold);
+        const QString text = dirText(*dir);
+        const QFontMetrics fm(f);
+        QRectF chip(0, 0, fm.horizontalAdvance(text) + 20, fm.height() + 10);
+        chip.moveCenter(QRectF(zone).center());
+        QPainterPath path;
+        path.addRoundedRect(chip, 8, 8);
+        p.fillPath(path, AppTheme::withOpacity(accent, 0.85));
+        p.setFont(f);
+        p.setPen(Qt::white);
+        p.drawText(chip, Qt::AlignCenter, text);
+    }
+
+private:
+    SshPaneWidget *m_pane;
+};
+
+QColor SshPaneWidget::accentOf(int slot) {
+    const auto &accents = TerminalLook::paneAccents();
+    return accents[size_t(((slot % 6) + 6) % 6)];
+}
+
+std::optional<SshDir> SshPaneWidget::zoneAt(QSize pane, QPoint point) {
+    if (!QRect(QPoint(0, 0), pane).contains(point)) return std::nullopt;
+    for (SshDir d : {SshDir::left, SshDir::right, SshDir::top, SshDir::bottom})
+        if (zoneRect(pane, d).contains(point)) return d;
+    return std::nullopt;
+}
+
+SshPaneWidget::SshPaneWidget(SshTerminalSession *session, SshPaneOptions options, QWidget *parent)
+    : QWidget(parent), m_session(session), m_options(std::move(options)) {
+    setObjectName(QStringLiteral("sshPane"));
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(0);
+    m_header = buildHeader();
+    m_column->addWidget(m_header);
+
+    auto *frame = new ContentFrame(this);
+    m_frame = frame;
+    auto *frameLayout = new QVBoxLayout(frame);
+    frameLayout->setContentsMargins(0, 0, 0, 0);
+    m_content = new QStackedWidget(frame);
+    frameLayout->addWidget(m_content);
+    m_column->addWidget(frame, 1);
+
+    m_placeholder = buildPlaceholder();
+    m_connecting = buildConnecting();
+    m_error = buildError();
+    m_terminalPage = new QWidget(m_content);
+    auto *tl = new QVBoxLayout(m_terminalPage);
+    tl->setContentsMargins(0, 0, 0, 0);
+    m_view = new TerminalView(session->terminal(), session->terminalController(), m_terminalPage);
+    m_view->setAlternateScroll(false); // the pane forwards the wheel itself
+    tl->addWidget(m_view);
+    m_view->installEventFilter(this);
+    m_view->viewport()->installEventFilter(this);
+    for (QWidget *page : {m_placeholder, m_connecting, m_error, m_terminalPage}) m_content->addWidget(page);
+
+    m_zones = new SshPaneDropZones(this);
+    m_zones->hide();
+    refresh();
+}
+
+QWidget *SshPaneWidget::buildHeader() {
+    const QColor accent = this->accent();
+    auto *header = new PaneHeader(accent, this);
+    header->setObjectName(QStringLiteral("sshPaneHeader"));
+    header->setFixedHeight(kHeaderHeight);
+    header->setCursor(Qt::OpenHandCursor);
+    header->installEventFilter(this);
+    auto *h = new QHBoxLayout(header);
+    h->setContentsMargins(8, 0, 6, 0);
+    h->setSpacing(0);
+    auto *dot = new QWidget(header);
+    dot->setFixedSize(7, 7);
+    dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 3px;").arg(AppTheme::css(accent)));
+    h->addWidget(dot);
+    h->addSpacing(6);
+    m_headerLabel = Kit::label(m_session->label(), accent, Kit::pt(9), QFont::Bold, header);
+    m_headerLabel->setObjectName(QStringLiteral("sshPaneLabel"));
+    h->addWidget(m_headerLabel);
+    h->addStretch(1);
+    auto iconBtn = [&](const QString &icon, const QString &tip, const QColor &color, const char *name) {
+        auto *b = new QPushButton(header);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setToolTip(tip);
+        b->setFixedSize(20, 20);
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setCursor(Qt::PointingHandCursor);
+        b->setIcon(MaterialIcons::icon(icon, color, 12));
+        b->setIconSize(QSize(12, 12));
+        b->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; border-radius: 4px; }"
+                                        "QPushButton:pressed, QPushButton:hover { background: %1; }")
+                             .arg(AppTheme::css(AppTheme::withOpacity(color, 0.18))));
+        h->addWidget(b);
+        return b;
+    };
+    const QColor dim = AppTheme::withOpacity(accent, 0.70);
+    connect(iconBtn(QStringLiteral("vertical_split"), tr_("sshterm_split_lr"), dim, "sshPaneSplitLr"), &QPushButton::clicked, this,
+            [this] {
+                if (m_options.onSplit) m_options.onSplit(SshDir::right);
+            });
+    connect(iconBtn(QStringLiteral("horizontal_split"), tr_("sshterm_split_tb"), dim, "sshPaneSplitTb"), &QPushButton::clicked,
+            this, [this] {
+                if (m_options.onSplit) m_options.onSplit(SshDir::bottom);
+            });
+    if (m_options.canClose)
+        connect(iconBtn(QStringLiteral("close"), tr_("sshterm_close"), AppTheme::colors().error, "sshPaneClose"),
+                &QPushButton::clicked, this, [this] {
+                    if (m_options.onClose) m_options.onClose();
+                });
+    h->addSpacing(4);
+    h->addWidget(Kit::iconLabel(QStringLiteral("drag_indicator"), AppTheme::withOpacity(accent, 0.5), 12, header));
+    return header;
+}
+
+QWidget *SshPaneWidget::buildPlaceholder() { return new DragPlaceholder(accent(), m_content); }
+
+QWidget *SshPaneWidget::buildConnecting() {
+    auto *w = new QWidget(m_content);
+    w->setObjectName(QStringLiteral("sshPaneConnecting"));
+    w->setAttribute(Qt::WA_StyledBackground);
+    w->setStyleSheet(QStringLiteral("#sshPaneConnecting { background: black; }"));
+    auto *v = new QVBoxLayout(w);
+    v->addStretch(1);
+    auto *spinner = new BusySpinner(20, AppTheme::colors().primary, w);
+    v->addWidget(spinner, 0, Qt::AlignHCenter);
+    v->addSpacing(10);
+    auto *text = Kit::label(tr_("sshterm_connecting"), QColor(0xCCCCCC), Kit::pt(11), QFont::Normal, w);
+    v->addWidget(text, 0, Qt::AlignHCenter);
+    v->addStretch(1);
+    return w;
+}
+
+QWidget *SshPaneWidget::buildError() {
+    auto *w = new QWidget(m_content);
+    w->setObjectName(QStringLiteral("sshPaneError"));
+    w->setAttribute(Qt::WA_StyledBackground);
+    w->setStyleSheet(QStringLiteral("#sshPaneError { background: black; }"));
+    auto *v = new QVBoxLayout(w);
+    v->setContentsMargins(16, 16, 16, 16);
+    v->setSpacing(10);
+    v->addStretch(1);
+    v->addWidget(Kit::iconLabel(QStringLiteral("error_outline"), AppTheme::colors().error, 28, w), 0, Qt::AlignHCenter);
+    QFont mono = TerminalLook::standard().font();
+    mono.setPointSizeF(10);
+    m_errorText = Kit::label(QString(), QColor(0xEF4444), mono, w);
+    m_errorText->setObjectName(QStringLiteral("sshPaneErrorText"));
+    m_errorText->setAlignment(Qt::AlignCenter);
+    m_errorText->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    v->addWidget(m_errorText);
+    auto *retry = Kit::outlinedButton(AppTheme::colors().primary, QStringLiteral("refresh"), QStringLiteral("Retry"), w);
+    retry->setObjectName(QStringLiteral("sshPaneRetry"));
+    connect(retry, &QPushButton::clicked, this, &SshPaneWidget::retry);
+    v->addWidget(retry, 0, Qt::AlignHCenter);
+    v->addStretch(1);
+    return w;
+}
+
+QString SshPaneWidget::contentState() const {
+    const QWidget *w = m_content->currentWidget();
+    if (w == m_placeholder) return QStringLiteral("placeholder");
+    if (w == m_connecting) return QStringLiteral("connecting");
+    if (w == m_error) return QStringLiteral("error");
+    return QStringLiteral("terminal");
+}
+
+void SshPaneWidget::refresh() {
+    if (!m_session) return;
+    static_cast<PaneHeader *>(m_header)->setDimmed(m_options.isDragSource);
+    if (m_options.isDragSource)
+        m_content->setCurrentWidget(m_placeholder);
+    else if (m_session->isConnecting())
+        m_content->setCurrentWidget(m_connecting);
+    else if (!m_session->error().isEmpty()) {
+        m_errorText->setProperty("fullText", m_session->error());
+        m_errorText->setText(elideToLines(m_session->error(), m_errorText->font(), std::max(100, width() - 32), 3));
+        m_errorText->setToolTip(m_session->error());
+        m_content->setCurrentWidget(m_error);
+    } else
+        m_content->setCurrentWidget(m_terminalPage);
+
+    const bool wantBar = m_session->isConnected();
+    if (wantBar && !m_keyBar) {
+        m_keyBar = new SpecialKeyBar(m_session, m_view, this);
+        m_column->addWidget(m_keyBar);
+    } else if (!wantBar && m_keyBar) {
+        delete m_keyBar;
+        m_keyBar = nullptr;
+    }
+    m_zones->setVisible(m_options.dragActive && !m_options.isDragSource);
+    if (m_zones->isVisible()) m_zones->raise();
+    placeOverlays();
+}
+
+void SshPaneWidget::setDragState(bool dragActive, bool isDragSource) {
+    m_options.dragActive = dragActive;
+    m_options.isDragSource = isDragSource;
+    if (!dragActive) setHover(std::nullopt);
+    refresh();
+}
+
+void SshPaneWidget::setHover(std::optional<SshDir> dir) {
+    m_hoverDir = dir;
+    static_cast<ContentFrame *>(m_frame)->setBorder(dir ? AppTheme::withOpacity(accent(), 0.70) : QColor());
+    m_zones->update();
+}
+
+void SshPaneWidget::retry() {
+    if (!m_session) return;
+    QPointer<SshPaneWidget> self(this);
+    auto attempt = m_session->connect(); // clears the error and shows connecting at once
+    refresh();
+    attempt.then(this, [self] {
+        if (self) self->refresh();
+    });
+}
+
+void SshPaneWidget::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    if (m_options.slot == 0 && m_content->currentWidget() == m_terminalPage) m_view->setFocus(Qt::OtherFocusReason);
+}
+
+void SshPaneWidget::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    placeOverlays();
+}
+
+void SshPaneWidget::setTerminalOverlay(QWidget *overlay) {
+    m_overlay = overlay;
+    if (overlay) overlay->setParent(m_terminalPage);
+    placeOverlays();
+}
+
+void SshPaneWidget::placeOverlays() {
+    m_zones->setGeometry(rect());
+    if (m_overlay) {
+        m_overlay->adjustSize();
+        m_overlay->move(m_terminalPage->width() - m_overlay->width() - 10, m_terminalPage->height() - m_overlay->height() - 10);
+        m_overlay->raise();
+    }
+}
+
+void SshPaneWidget::forwardWheel(qreal dy) {
+    if (!m_session) return;
+    QPointer<SshTerminalSession> session = m_session;
+    m_wheel.forward(*m_session->terminal(), dy, [session](const QByteArray &report) {
+        if (session) session->writeToShell(report);
+    });
+}
+
+QMenu *SshPaneWidget::terminalContextMenu() {
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("sshPaneMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setStyleSheet(QStringLiteral("QMenu::item { min-height: 30px; padding: 4px 24px 4px 12px; }"));
+    const auto &c = AppTheme::colors();
+    const auto *selection = m_session->terminalController();
+    const QString selected = selection->selection()
+                                 ? TerminalCopyUtil::terminalSelectionText(*m_session->terminal(), *selection->selection())
+                                 : QString();
+    QPointer<SshPaneWidget> self(this);
+    auto *copy = menu->addAction(MaterialIcons::icon(QStringLiteral("content_copy"), c.onSurface, 16), QStringLiteral("Copy\t⌘C"));
+    copy->setObjectName(QStringLiteral("menuCopy"));
+    copy->setEnabled(!selected.trimmed().isEmpty());
+    connect(copy, &QAction::triggered, this, [self, selected] {
+        if (!self || !self->m_session) return;
+        QGuiApplication::clipboard()->setText(selected);
+        self->m_session->terminalController()->clear();
+    });
+    auto *paste = menu->addAction(MaterialIcons::icon(QStringLiteral("content_paste"), c.onSurface, 16), QStringLiteral("Paste\t⌘V"));
+    paste->setObjectName(QStringLiteral("menuPaste"));
+    connect(paste, &QAction::triggered, this, [self] {
+        if (!self || !self->m_session) return;
+        const QString text = QGuiApplication::clipboard()->text();
+        if (!text.isEmpty()) self->m_session->terminal()->paste(text);
+        self->m_view->setFocus(Qt::OtherFocusReason);
+    });
+    auto *screen = menu->addAction(MaterialIcons::icon(QStringLiteral("select_all"), c.onSurface, 16), tr_("sshterm_copy_screen"));
+    screen->setObjectName(QStringLiteral("menuCopyScreen"));
+    connect(screen, &QAction::triggered, this, [self] {
+        if (!self || !self->m_session) return;
+        const QString text = TerminalCopyUtil::terminalScreenText(*self->m_session->terminal());
+        if (text.trimmed().isEmpty()) return;
+        QGuiApplication::clipboard()->setText(text);
+        FloatingMessage::show(self, tr_("sshterm_screen_copied"), 2000);
+    });
+    return menu;
+}
+
+void SshPaneWidget::startDrag() {
+    if (!m_session) return;
+    if (m_options.onDragStart) m_options.onDragStart();
+    QPointer<SshPaneWidget> self(this);
+    auto *drag = new QDrag(this);
+    auto *mime = new QMimeData;
+    mime->setData(QString::fromLatin1(kDragMime), QByteArray::number(m_session->index()));
+    drag->setMimeData(mime);
+    // The chip that follows the pointer.
+    const qreal dpr = devicePixelRatioF();
+    QPixmap chip(QSize(160 + 24, 28 + 24) * dpr);
+    chip.setDevicePixelRatio(dpr);
+    chip.fill(Qt::transparent);
+    {
+        QPainter p(&chip);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF box(12, 12, 160, 28);
+        for (int i = 6; i > 0; --i) { // a soft accent shadow
+            QPainterPath shade;
+            shade.addRoundedRect(box.adjusted(-i, -i + 2, i, i + 2), 8 + i, 8 + i);
+            p.fillPath(shade, AppTheme::withOpacity(accent(), 0.5 / 6));
+        }
+        QPainterPath path;
+        path.addRoundedRect(box, 8, 8);
+        p.fillPath(path, accent());
+        MaterialIcons::paint(p, QRectF(box.left() + 8, box.top() + 6, 16, 16), QStringLiteral("open_with"), Qt::white);
+        p.setPen(Qt::white);
+        p.setFont(Kit::labelFont(Kit::pt(11), QFont::Bold));
+        p.drawText(box.adjusted(30, 0, -8, 0), Qt::AlignVCenter | Qt::AlignLeft, m_session->label());
+    }
+    drag->setPixmap(chip);
+    drag->setHotSpot(QPoint(24, 26));
+    drag->exec(Qt::MoveAction);
+    if (self && self->m_options.onDragEnd) self->m_options.onDragEnd();
+}
+
+bool SshPaneWidget::eventFilter(QObject *watched, QEvent *event) {
+    if (!m_view) return QWidget::eventFilter(watched, event); // still being built
+    if (watched == m_header) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            auto *e = static_cast<QMouseEvent *>(event);
+            if (e->button() == Qt::LeftButton) {
+                m_pressed = true;
+                m_pressAt = e->position().toPoint();
+            }
+        } else if (event->type() == QEvent::MouseMove) {
+            auto *e = static_cast<QMouseEvent *>(event);
+            if (m_pressed && (e->buttons() & Qt::LeftButton) && e->position().toPoint() != m_pressAt) {
+                m_pressed = false; // no long press: a move with the button held starts it
+                startDrag();
+                return true;
+            }
+        } else if (event->type() == QEvent::MouseButtonRelease) {
+            m_pressed = false;
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+    if (!m_session) return QWidget::eventFilter(watched, event);
+    if (watched == m_view && event->type() == QEvent::KeyPress) {
+        auto *e = static_cast<QKeyEvent *>(event);
+        const bool plain = (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        if (plain && m_session->isConnected()) {
+            if (e->key() == Qt::Key_Backspace) {
+                m_session->writeToShell(QByteArray(1, '\x7f'));
+                return true;
+            }
+            if (e->key() == Qt::Key_Delete) {
+                m_session->writeToShell(QByteArrayLiteral("\x1b[3~"));
+                return true;
+            }
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+    if (watched == m_view->viewport()) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick: {
+            auto *e = static_cast<QMouseEvent *>(event);
+            if (m_options.onActivate) m_options.onActivate();
+            if (!m_session) return true;
+            if (e->buttons() == Qt::RightButton && e->deviceType() == QInputDevice::DeviceType::Mouse) {
+                terminalContextMenu()->popup(e->globalPosition().toPoint());
+                return true;
+            }
+            if (e->modifiers() & Qt::AltModifier) m_session->terminalController()->suspendMouseReporting();
+            break;
+        }
+        case QEvent::MouseButtonRelease:
+            if (m_session->terminalController()->isMouseReportingSuspended()) {
+                // After the view has seen the release, so its drag ends as a local selection.
+                QPointer<TerminalSelectionController> selection = m_session->terminalController();
+                QMetaObject::invokeMethod(
+                    this,
+                    [selection] {
+                        if (selection) selection->resumeMouseReporting();
+                    },
+                    Qt::QueuedConnection);
+            }
+            break;
+        case QEvent::Wheel: {
+            auto *e = static_cast<QWheelEvent *>(event);
+            if (!m_session->terminal()->isAltScreen()) {
+                forwardWheel(0); // the normal screen drops the carried remainder; the view scrolls
+                break;
+            }
+            forwardWheel(m_wheel.deltaOf(*e));
+            e->accept();
+            return true;
+        }
+        default: break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}

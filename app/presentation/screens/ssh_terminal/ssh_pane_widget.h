@@ -1,0 +1,115 @@
+#pragma once
+// One pane of the SSH terminal screen: a slim header that is also the handle for moving the
+// pane, the session's connecting or error state or its live terminal, the special-key bar under
+// a connected terminal, and four drop zones while another pane of the screen is being moved.
+// The pane owns no connection and no layout: it reads and writes the session it is given and
+// reports splits, closes, moves and activation through its callbacks.
+//
+// Input in the pane: Backspace sends 0x7F and Delete ESC [ 3 ~ straight to the shell; a
+// pointer down first reports activation, the right button opens the menu (Copy, Paste, Copy
+// screen), Alt suspends mouse reporting so a drag selects locally; in the alternate screen the
+// wheel goes to the program in 18-pixel steps (TerminalWheelForward).
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+#include "presentation/widgets/terminal/terminal_wheel_forward.h"
+
+class QLabel;
+class QMenu;
+class QStackedWidget;
+class QVBoxLayout;
+class SpecialKeyBar;
+class SshTerminalSession;
+class TerminalView;
+
+enum class SshDir { top, bottom, left, right };
+
+struct SshPaneOptions {
+    int slot = 0;              // the session's place in its profile's list, 0..7: the accent; slot 0 takes focus
+    bool dragActive = false;   // a pane header of this screen is being dragged
+    bool isDragSource = false; // this pane is the one dragged
+    bool canClose = false;     // the profile has more than one session
+    std::function<void()> onDragStart;
+    std::function<void()> onDragEnd;
+    std::function<void()> onClose;
+    std::function<void(SshDir)> onDropAt;
+    std::function<void(SshDir)> onSplit;
+    std::function<void()> onActivate;
+};
+
+class SshPaneWidget : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kHeaderHeight = 24;
+    static constexpr int kDropZone = 70;
+    static constexpr qreal kWheelStep = 18;
+    // The MIME type of a dragged pane header; the data is the session's tab number.
+    static const char *const kDragMime;
+
+    SshPaneWidget(SshTerminalSession *session, SshPaneOptions options, QWidget *parent = nullptr);
+
+    // The pane accent of a slot: green, blue, amber, violet, red, cyan.
+    static QColor accentOf(int slot);
+    QColor accent() const { return accentOf(m_options.slot); }
+    // The zone a point of a pane of that size lies in: left and right win in the corners.
+    static std::optional<SshDir> zoneAt(QSize pane, QPoint point);
+
+    void setDragState(bool dragActive, bool isDragSource);
+    // Shows the content the session's state asks for (after the owner's own actions).
+    void refresh();
+
+    SshTerminalSession *session() const { return m_session; }
+    TerminalView *terminalView() const { return m_view; }
+    SpecialKeyBar *keyBar() const { return m_keyBar; }
+    std::optional<SshDir> hoverDir() const { return m_hoverDir; }
+    qreal wheelAccum() const { return m_wheel.accumulated(); }
+    // "placeholder", "connecting", "error" or "terminal".
+    QString contentState() const;
+
+    // The wheel movement of one event in logical pixels, positive down.
+    void forwardWheel(qreal dy);
+    // The context menu, built at the pointer's position; the caller shows it.
+    QMenu *terminalContextMenu();
+    // Something laid 10 px from the right and bottom edges over the terminal (the attach button).
+    void setTerminalOverlay(QWidget *overlay);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    friend class SshPaneDropZones;
+    QWidget *buildHeader();
+    QWidget *buildConnecting();
+    QWidget *buildError();
+    QWidget *buildPlaceholder();
+    void retry();
+    void startDrag();
+    void setHover(std::optional<SshDir> dir);
+    void placeOverlays();
+    void restyleHeader();
+
+    QPointer<SshTerminalSession> m_session;
+    SshPaneOptions m_options;
+    QWidget *m_header = nullptr;
+    QLabel *m_headerLabel = nullptr;
+    QWidget *m_frame = nullptr;
+    QStackedWidget *m_content = nullptr;
+    QWidget *m_placeholder = nullptr;
+    QWidget *m_connecting = nullptr;
+    QWidget *m_error = nullptr;
+    QLabel *m_errorText = nullptr;
+    QWidget *m_terminalPage = nullptr;
+    TerminalView *m_view = nullptr;
+    SpecialKeyBar *m_keyBar = nullptr;
+    QVBoxLayout *m_column = nullptr;
+    QWidget *m_zones = nullptr;
+    QPointer<QWidget> m_overlay;
+    std::optional<SshDir> m_hoverDir;
+    TerminalWheelForward m_wheel{kWheelStep};
+    QPoint m_pressAt;
+    bool m_pressed = false;
+};
