@@ -15,38 +15,14 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "core/utils/json.h"
 #include "core/utils/shell_quote.h"
 
 namespace terminal_peers {
 
-inline QByteArray logText() {
-    static const char *levels[] = {"INFO ", "DEBUG", "WARN ", "INFO ", "ERROR"};
-    QByteArray out;
-    out.reserve(51 * 1024 * 1024);
-    for (int i = 0; out.size() < 50 * 1024 * 1024; ++i) {
-        out += "2024-05-01T12:" + QByteArray::number(10 + i / 60000 % 50) + ":" + QByteArray::number(10 + i / 1000 % 50) + "." +
-               QByteArray::number(100 + i % 900) + "Z " + levels[i % 5] + " [worker-" + QByteArray::number(i % 16) +
-               "] GET /api/v1/items/" + QByteArray::number(i * 7919 % 100000) + " status=" + (i % 23 ? "200" : "500") +
-               " took=" + QByteArray::number(i % 997) + "ms user=u" + QByteArray::number(i % 311) + '\n';
-    }
-    return out;
-}
-
-// Mean seconds per command name from hyperfine's JSON export.
-inline std::map<std::string, double> hyperfineMeans(const QStringList &args, const QString &jsonPath) {
-    QProcess p;
-    p.setProcessChannelMode(QProcess::ForwardedChannels);
-    p.start("hyperfine", args + QStringList{"--export-json", jsonPath});
-    p.waitForFinished(-1);
-    std::map<std::string, double> means;
-    QFile f(jsonPath);
-    if (!f.open(QIODevice::ReadOnly)) return means;
-    const auto j = json::parse(QString::fromUtf8(f.readAll()));
-    if (!j || !j->contains("results")) return means;
-    for (const Json &r : (*j)["results"]) means[r.value("command", std::string())] = r.value("mean", 0.0);
-    return means;
-}
+inline QByteArray logText() { return bench_support::terminalLog(); }
+using bench_support::hyperfineMeans;
 
 // One compared command: our program's command line, and the shell command the peers run.
 struct Run {
