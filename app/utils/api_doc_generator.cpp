@@ -272,7 +272,7 @@ pre,code,.req-url{font-family:"Fira Code","SF Mono",Menlo,Consolas,"Liberation M
 table{width:100%;border-collapse:collapse;font-size:13px}
 th{text-align:left;color:#94a3b8;font-weight:600;border-bottom:1px solid #2d3448;padding:5px 8px}
 td{border-bottom:1px solid #1f2433;padding:5px 8px;overflow-wrap:anywhere;font-family:"Fira Code",Menlo,Consolas,monospace}
-pre{position:relative;background:#0b0d13;border:1px solid #252b3b;border-radius:8px;padding:12px;font-size:12.5px;overflow-x:auto;white-space:pre}
+pre{position:relative;min-height:46px;background:#0b0d13;border:1px solid #252b3b;border-radius:8px;padding:12px 64px 12px 12px;font-size:12.5px;overflow-x:auto;white-space:pre}
 .copy-btn{position:absolute;top:8px;right:8px;background:#252b3b;color:#e2e8f0;border:none;border-radius:5px;padding:3px 9px;font:inherit;font-size:11px;cursor:pointer}
 .copy-btn:hover{background:#6366f1}
 .example-card{margin:8px 0}

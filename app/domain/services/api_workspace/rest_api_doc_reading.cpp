@@ -131,12 +131,12 @@ QString curlMethod(const QString &method) {
     return token.match(upper).hasMatch() ? upper : singleQuoted(upper);
 }
 
-// curl reads "-d @name" and "-F name=@file" as files and "-F" values starting with "<" or a
-// double quote, or holding ";", as directives; such a value takes the literal option so the
-// command sends what it shows.
+// curl reads "-d @name" and "-F name=@file" as files, "-F" values starting with "<" or a
+// double quote, or holding ";", as directives, and trims a "-F" value's outer spaces; such a
+// value takes the literal option so the command sends what it shows.
 bool formValueIsDirective(const QString &value) {
-    return value.startsWith(QLatin1Char('@')) || value.startsWith(QLatin1Char('<')) ||
-           value.startsWith(QLatin1Char('"')) || value.contains(QLatin1Char(';'));
+    return value.startsWith(QLatin1Char('@')) || value.startsWith(QLatin1Char('<')) || value.startsWith(QLatin1Char('"')) ||
+           value.contains(QLatin1Char(';')) || value != value.trimmed();
 }
 
 int hexDigit(QChar c) {

@@ -198,7 +198,7 @@ TEST(RestApiDocCurl, CommandsSendWhatTheyShow) {
         EXPECT_EQ(echo["method"], c.method);
         for (const auto &[name, value] : c.headers.items()) EXPECT_EQ(echo["headers"].value(name, Json()), value) << name;
         EXPECT_EQ(echo["data"], c.data);
-        EXPECT_EQ(echo["form"], c.form);
+        EXPECT_EQ(nlohmann::json::parse(echo["form"].dump()), nlohmann::json::parse(c.form.dump())); // in any order
         EXPECT_EQ(echo["files"], Json::object());
     }
 }
