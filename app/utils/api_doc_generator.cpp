@@ -113,11 +113,6 @@ QString stamp(const QDateTime &now) { return now.toString(QStringLiteral("yyyy-M
 
 bool isJsonText(const QString &text) { return json::parse(text).has_value(); }
 
-QString prettyOrAsStored(const QString &text) {
-    const auto v = json::parse(text);
-    return v ? json::dump(*v, 2) : text;
-}
-
 class MdLines {
 public:
     MdLines &operator<<(const QString &line) {
@@ -163,7 +158,7 @@ void writeMdRequest(MdLines &md, const ApiRequest &r, const QList<SavedResponse>
             md << QStringLiteral("<details>")
                << QStringLiteral("<summary>") + exampleMark(e.statusCode) + QStringLiteral(" <code>") + QString::number(e.statusCode) +
                       QStringLiteral("</code> — ") + e.name + QStringLiteral(" *(") + QString::number(e.responseTimeMs) + QStringLiteral("ms)*</summary>")
-               << QString() << (json ? QStringLiteral("```json") : QStringLiteral("```text")) << prettyOrAsStored(e.responseBody)
+               << QString() << (json ? QStringLiteral("```json") : QStringLiteral("```text")) << RestApiDocService::_pretty(e.responseBody)
                << QStringLiteral("```") << QString() << QStringLiteral("</details>") << QString();
         }
     }
@@ -225,7 +220,7 @@ QString requestSection(const ApiRequest &r, const QList<SavedResponse> &examples
             h += QStringLiteral("<div class=\"example-card\"><div class=\"example-header\"><span class=\"status-badge ") + statusClassOf(e.statusCode) +
                  QStringLiteral("\">") + QString::number(e.statusCode) + QStringLiteral("</span><span style=\"font-weight:600\">") + esc(e.name) +
                  QStringLiteral("</span><span style=\"margin-left:auto;color:#94a3b8\">") + QString::number(e.responseTimeMs) +
-                 QStringLiteral("ms</span></div>\n") + copyBlock(cardId + QStringLiteral("_ex") + withoutHyphens(e.id), prettyOrAsStored(e.responseBody)) +
+                 QStringLiteral("ms</span></div>\n") + copyBlock(cardId + QStringLiteral("_ex") + withoutHyphens(e.id), RestApiDocService::_pretty(e.responseBody)) +
                  QStringLiteral("</div>\n");
         }
     }
