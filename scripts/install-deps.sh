@@ -37,6 +37,8 @@ PACKAGES=(
   dbus-daemon
   # the REST client's test peers: an echo server, and Apache with Digest authentication
   python3-httpbin apache2 apache2-utils
+  # reads the OpenAPI YAML export back in the documentation tests and its benchmark
+  python3-yaml
 )
 
 # Programs only the benchmarks run or compare against.
