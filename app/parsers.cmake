@@ -15,6 +15,8 @@ set(WF_PARSER_FILES
   core/utils/row.h
   core/utils/syntax_highlighter.cpp
   core/utils/syntax_highlighter.h
+  core/utils/utf8.cpp
+  core/utils/utf8.h
   domain/models/ai_message.cpp
   domain/models/ai_message.h
   domain/models/ai_provider_config.cpp
@@ -59,6 +61,10 @@ set(WF_PARSER_FILES
   domain/services/ai/prompt_engineer_service.h
   domain/services/api_workspace/collection_share_service.cpp
   domain/services/api_workspace/collection_share_service.h
+  domain/services/api_workspace/rest_api_doc_openapi.cpp
+  domain/services/api_workspace/rest_api_doc_pages.cpp
+  domain/services/api_workspace/rest_api_doc_reading.cpp
+  domain/services/api_workspace/rest_api_doc_service.h
   domain/services/code_editor/code_symbol.h
   domain/services/code_editor/code_symbol_extractor.cpp
   domain/services/code_editor/code_symbol_extractor.h
@@ -164,6 +170,8 @@ set(WF_PARSER_FILES
   presentation/widgets/terminal/terminal_copy_util.cpp
   presentation/widgets/terminal/terminal_copy_util.h
   presentation/widgets/terminal/terminal_selection_controller.h
+  utils/api_doc_generator.cpp
+  utils/api_doc_generator.h
   core/l10n/app_strings.qrc
   core/utils/syntax_languages/syntax_languages.qrc
   domain/services/ai/prompt_engineer_texts.qrc
