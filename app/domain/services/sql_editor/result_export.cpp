@@ -1,0 +1,99 @@
+#include "domain/services/sql_editor/result_export.h"
+
+#include "core/utils/json.h"
+
+namespace ResultExport {
+
+namespace {
+
+Json jsonValue(const QVariant &value) {
+    if (isNull(value)) return nullptr;
+    switch (value.typeId()) {
+    case QMetaType::Bool: return value.toBool();
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::Long:
+    case QMetaType::LongLong: return value.toLongLong();
+    case QMetaType::UInt:
+    case QMetaType::UShort:
+    case QMetaType::ULong:
+    case QMetaType::ULongLong: return value.toULongLong();
+    case QMetaType::Float:
+    case QMetaType::Double: return value.toDouble();
+    case QMetaType::QVariantList:
+    case QMetaType::QStringList: {
+        Json out = Json::array();
+        for (const QVariant &e : value.toList()) out.push_back(jsonValue(e));
+        return out;
+    }
+    case QMetaType::QVariantMap: {
+        Json out = Json::object();
+        const QVariantMap map = value.toMap();
+        for (auto it = map.begin(); it != map.end(); ++it) out[it.key().toStdString()] = jsonValue(it.value());
+        return out;
+    }
+    default: return textForm(value).toStdString();
+    }
+}
+
+void appendCsvLine(QString &out, const QStringList &fields) {
+    out += fields.join(u',');
+    out += u'\n';
+}
+
+} // namespace
+
+bool isNull(const QVariant &value) { return !value.isValid() || value.isNull(); }
+
+QString textForm(const QVariant &value) {
+    if (isNull(value)) return {};
+    switch (value.typeId()) {
+    case QMetaType::QString: return value.toString();
+    case QMetaType::QByteArray: return QStringLiteral("0x") + QString::fromLatin1(value.toByteArray().toHex());
+    case QMetaType::Bool: return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QMetaType::QVariantList:
+    case QMetaType::QStringList:
+    case QMetaType::QVariantMap: return json::dump(jsonValue(value));
+    default: return value.toString();
+    }
+}
+
+QString csvCell(const QVariant &value) {
+    if (isNull(value)) return {};
+    const QString s = textForm(value);
+    bool quote = false;
+    for (const QChar ch : s)
+        if (ch == u',' || ch == u'"' || ch == u'\n' || ch == u'\r') {
+            quote = true;
+            break;
+        }
+    if (!quote) return s;
+    QString out = s;
+    out.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + out + u'"';
+}
+
+QString csv(const Rows &rows, const QStringList &columns) {
+    QString out;
+    QStringList fields;
+    for (const QString &c : columns) fields << csvCell(c);
+    appendCsvLine(out, fields);
+    for (const Row &row : rows) {
+        fields.clear();
+        for (const QString &c : columns) fields << csvCell(row.value(c));
+        appendCsvLine(out, fields);
+    }
+    return out;
+}
+
+QString json(const Rows &rows) {
+    Json array = Json::array();
+    for (const Row &row : rows) {
+        Json object = Json::object();
+        for (const auto &[key, value] : row.entries()) object[key.toStdString()] = jsonValue(value);
+        array.push_back(std::move(object));
+    }
+    return json::dump(array, 2);
+}
+
+} // namespace ResultExport
