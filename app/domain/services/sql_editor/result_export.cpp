@@ -1,39 +1,16 @@
 #include "domain/services/sql_editor/result_export.h"
 
 #include "core/utils/json.h"
+#include "domain/services/db/io/table_io_format.h"
 
 namespace ResultExport {
 
 namespace {
 
+// As the table export writes values, except bytes: their text form, not an array of numbers.
 Json jsonValue(const QVariant &value) {
-    if (isNull(value)) return nullptr;
-    switch (value.typeId()) {
-    case QMetaType::Bool: return value.toBool();
-    case QMetaType::Int:
-    case QMetaType::Short:
-    case QMetaType::Long:
-    case QMetaType::LongLong: return value.toLongLong();
-    case QMetaType::UInt:
-    case QMetaType::UShort:
-    case QMetaType::ULong:
-    case QMetaType::ULongLong: return value.toULongLong();
-    case QMetaType::Float:
-    case QMetaType::Double: return value.toDouble();
-    case QMetaType::QVariantList:
-    case QMetaType::QStringList: {
-        Json out = Json::array();
-        for (const QVariant &e : value.toList()) out.push_back(jsonValue(e));
-        return out;
-    }
-    case QMetaType::QVariantMap: {
-        Json out = Json::object();
-        const QVariantMap map = value.toMap();
-        for (auto it = map.begin(); it != map.end(); ++it) out[it.key().toStdString()] = jsonValue(it.value());
-        return out;
-    }
-    default: return textForm(value).toStdString();
-    }
+    if (!isNull(value) && value.typeId() == QMetaType::QByteArray) return textForm(value).toStdString();
+    return table_io::toJson(value);
 }
 
 void appendCsvLine(QString &out, const QStringList &fields) {
@@ -52,7 +29,6 @@ QString textForm(const QVariant &value) {
     case QMetaType::QByteArray: return QStringLiteral("0x") + QString::fromLatin1(value.toByteArray().toHex());
     case QMetaType::Bool: return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
     case QMetaType::QVariantList:
-    case QMetaType::QStringList:
     case QMetaType::QVariantMap: return json::dump(jsonValue(value));
     default: return value.toString();
     }

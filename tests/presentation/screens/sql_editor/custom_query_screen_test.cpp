@@ -164,8 +164,8 @@ TEST_F(CustomQueryScreenTest, OutcomesBadgesAndCopies) {
         {"SELECT 1 AS a", "queryResultGrid", true, false, "1 " + tr_("cq_rows")},
         {"INSERT INTO " + t + " VALUES (1, 'a,b'); SELECT id, name FROM " + t + "; SELECT id, name FROM " + t,
          "queryResultGrid", true, true, "1 " + tr_("cq_rows")},
-        {"UPDATE " + t + " SET id = 2", "cqMessage", false, false, tr_("cq_query_success_no_rows")},
-        {"UPDATE " + t + " SET id = 3; UPDATE " + t + " SET id = 4", "cqMessage", false, false,
+        {"UPDATE " + t + " SET id = 2 WHERE id = 1", "cqMessage", false, false, tr_("cq_query_success_no_rows")},
+        {"UPDATE " + t + " SET id = 3 WHERE id = 2; UPDATE " + t + " SET id = 4 WHERE id = 3", "cqMessage", false, false,
          "2 statement berhasil dijalankan"},
         {"SELEC nonsense", "cqError", false, false, ""},
     };
