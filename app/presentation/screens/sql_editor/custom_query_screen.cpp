@@ -679,7 +679,7 @@ QWidget *CustomQueryScreen::buildToolbar() {
     row->addWidget(m_transaction);
     m_txOpen = Kit::badge(SqlEditorChips::txOpenBadge, c.tertiary, Kit::pt(8.5), 700);
     m_txOpen->setObjectName(QStringLiteral("cqTxOpen"));
-    row->addWidget(m_txOpen);
+    row->addWidget(m_txOpen, 0, Qt::AlignVCenter);
     m_commit = new SafetyChip(SqlEditorChips::commit());
     m_commit->setObjectName(QStringLiteral("cqCommit"));
     connect(m_commit, &SafetyChip::clicked, this, [this] { (void)m_core->commit(); });
@@ -699,10 +699,10 @@ QWidget *CustomQueryScreen::buildToolbar() {
     m_stmtBadge = Kit::badge(QString(), c.secondary, Kit::pt(8.5), 700);
     m_stmtBadge->setObjectName(QStringLiteral("cqStmtBadge"));
     m_stmtBadge->setToolTip(kStmtTip);
-    row->addWidget(m_stmtBadge);
+    row->addWidget(m_stmtBadge, 0, Qt::AlignVCenter);
     m_rowsBadge = Kit::badge(QString(), c.primary, Kit::pt(8.5), 700);
     m_rowsBadge->setObjectName(QStringLiteral("cqRowsBadge"));
-    row->addWidget(m_rowsBadge);
+    row->addWidget(m_rowsBadge, 0, Qt::AlignVCenter);
     auto *clear = Kit::textButton(tr_("cq_clear"));
     clear->setObjectName(QStringLiteral("cqClear"));
     Kit::setButtonIcon(clear, QStringLiteral("clear"), c.onSurfaceVariant, 14);

@@ -57,6 +57,7 @@ protected:
         const QString dir = qEnvironmentVariable("WF_SCREENSHOT_DIR");
         if (dir.isEmpty()) return;
         QDir().mkpath(dir);
+        QCoreApplication::processEvents(); // a rebuilt tab bar shows its tabs on the next turn
         w.grab().save(dir + "/" + name + (AppTheme::isDark() ? "-dark" : "-light") + ".png");
     }
 };
@@ -250,7 +251,9 @@ TEST_F(CustomQueryScreenTest, OddResultsShowClearlyAndTheTextIsKept) {
     ASSERT_TRUE(run(*s));
     auto *model = s->grid()->resultModel();
     ASSERT_EQ(model->rowCount(), 1);
-    EXPECT_EQ(model->index(0, 0).data().toString(), "0x00ff10");
+    // Bytes show in the text form the session delivered.
+    EXPECT_EQ(model->index(0, 0).data().toString(), e->value("SELECT x'00ff10'"));
+    EXPECT_FALSE(model->index(0, 0).data(QueryResultModel::NullRole).toBool());
     EXPECT_EQ(model->index(0, 1).data().toString(), "NULL");
     EXPECT_TRUE(model->index(0, 1).data(QueryResultModel::NullRole).toBool());
     // A 10 MB paste: the run shows its outcome and the text stays as pasted.
