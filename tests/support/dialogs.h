@@ -31,4 +31,26 @@ inline bool answer(const QString &dialog, const QString &button, int timeoutMs =
     return true;
 }
 
+// The same for the in-window cards (a visible widget with the object name, not a QDialog).
+inline QWidget *cardNamed(const QString &name, int timeoutMs = 20000) {
+    QWidget *found = nullptr;
+    (void)QTest::qWaitFor(
+        [&] {
+            for (QWidget *w : QApplication::allWidgets())
+                if (w->objectName() == name && w->isVisible()) found = w;
+            return found != nullptr;
+        },
+        timeoutMs);
+    return found;
+}
+
+inline bool answerCard(const QString &card, const QString &button, int timeoutMs = 20000) {
+    QWidget *c = cardNamed(card, timeoutMs);
+    if (!c) return false;
+    auto *b = c->findChild<QAbstractButton *>(button);
+    if (!b) return false;
+    b->click();
+    return true;
+}
+
 } // namespace testdialogs

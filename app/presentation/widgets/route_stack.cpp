@@ -10,6 +10,7 @@
 #include "core/l10n/app_strings.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
+#include "presentation/widgets/close_guard.h"
 #include "presentation/widgets/unsaved_changes.h"
 
 namespace {
@@ -121,6 +122,16 @@ void RouteStack::keyPressEvent(QKeyEvent *event) {
     if (event->matches(QKeySequence::Back) && canPop()) {
         // A page with edits not saved yet asks first, as its own Back does.
         QPointer<QWidget> page = m_pages.last().frame;
+        // A page holding something else (an open transaction) asks its own question first.
+        QList<QPointer<QWidget>> guards;
+        for (const QPointer<QWidget> &w : CloseGuards::asking(page, true))
+            if (!qobject_cast<UnsavedChanges *>(w.data())) guards << w;
+        if (!guards.isEmpty()) {
+            CloseGuards::confirmAll(guards).then(this, [this, page](bool leave) {
+                if (leave && page && canPop() && m_pages.last().frame == page) pop();
+            });
+            return;
+        }
         Unsaved::Question q;
         q.message = tr_("unsaved_leave_message");
         q.saveLabel = tr_("td_save_and_exit");

@@ -38,6 +38,7 @@
 #include "presentation/screens/explorer/explorer_ui.h"
 #include "presentation/screens/explorer/floating_window_manager.h"
 #include "presentation/screens/table_data/table_data_screen.h"
+#include "presentation/widgets/close_guard.h"
 #include "presentation/widgets/card_dialog.h"
 #include "presentation/widgets/floating_message.h"
 #include "presentation/widgets/kit/busy_spinner.h"
@@ -445,10 +446,9 @@ int DatabaseExplorerScreen::unsavedTableTabs() const {
 }
 
 void DatabaseExplorerScreen::disconnectSession() {
-    // Unsaved table edits are settled first (saved or dropped by the user), never lost here.
+    // Unsaved table edits and open editor transactions are settled first, never lost here.
     for (int i = 0; i < m_tabs.size(); ++i)
-        if (auto *data = qobject_cast<TableDataScreen *>(m_tabWidgets.value(m_tabs[i].key).data());
-            data && data->hasPendingChanges()) {
+        if (CloseGuards::asking(m_tabWidgets.value(m_tabs[i].key).data())) {
             closeTab(i);
             return;
         }
@@ -734,16 +734,15 @@ void DatabaseExplorerScreen::openTableInTab(const QString &schema, const QString
 
 void DatabaseExplorerScreen::closeTab(int position) {
     if (position < 0 || position >= m_tabs.size()) return;
-    // A table tab with unsaved edits asks first; its close handler comes back here once the
-    // edits are saved or dropped.
-    if (auto *data = qobject_cast<TableDataScreen *>(m_tabWidgets.value(m_tabs[position].key).data());
-        data && data->hasPendingChanges()) {
-        // In front, so the question is plainly about this table.
+    // A tab that holds something (table edits, an open transaction) asks first and comes back
+    // here once it is settled.
+    if (CloseGuards::asking(m_tabWidgets.value(m_tabs[position].key).data())) {
+        // In front, so the question is plainly about this tab.
         if (m_activeTabIndex != position) {
             m_activeTabIndex = position;
             changed();
         }
-        data->closeEmbedded();
+        askThenClose(m_tabs[position].key);
         return;
     }
     m_tabs.removeAt(position);
@@ -804,17 +803,16 @@ void DatabaseExplorerScreen::applyTabMenu(int position, const QString &key) {
     } else if (key != QLatin1String("close_all")) {
         return;
     }
-    // Table tabs with unsaved edits stay open; the first of them comes to the front and asks.
+    // Tabs that hold something stay open; the first of them comes to the front and asks.
     QList<Tab> kept;
-    TableDataScreen *ask = nullptr;
+    std::optional<quint64> ask;
     for (int i = 0; i < m_tabs.size(); ++i) {
         const bool closing = key == QLatin1String("close_others") ? i != position : i >= from && i < to;
-        auto *data = qobject_cast<TableDataScreen *>(m_tabWidgets.value(m_tabs[i].key).data());
-        const bool pending = data && data->hasPendingChanges();
+        const bool pending = CloseGuards::asking(m_tabWidgets.value(m_tabs[i].key).data()) != nullptr;
         if (closing && !pending) continue;
         kept << m_tabs[i];
         if (closing && !ask) {
-            ask = data;
+            ask = m_tabs[i].key;
             front = m_tabs[i].key;
         }
     }
@@ -823,7 +821,20 @@ void DatabaseExplorerScreen::applyTabMenu(int position, const QString &key) {
     for (int i = 0; i < m_tabs.size(); ++i)
         if (front && m_tabs[i].key == *front) m_activeTabIndex = i;
     changed();
-    if (ask) ask->closeEmbedded();
+    if (ask) askThenClose(*ask);
+}
+
+void DatabaseExplorerScreen::askThenClose(quint64 key) {
+    CloseGuard *guard = CloseGuards::asking(m_tabWidgets.value(key).data());
+    if (!guard) return;
+    guard->confirmClose().then(this, [this, key](bool go) {
+        if (!go) return;
+        for (int i = 0; i < m_tabs.size(); ++i)
+            if (m_tabs[i].key == key) {
+                closeTab(i);
+                return;
+            }
+    });
 }
 
 void DatabaseExplorerScreen::openSavedQuery(const QString &schema, const SavedQuery &query) {
@@ -940,7 +951,7 @@ void DatabaseExplorerScreen::syncTabContents() {
                 [self = QPointer<DatabaseExplorerScreen>(this), key](const QString &n, const QString &s, const QString &d) {
                     if (self) self->saveQueryFromTab(key, n, s, d);
                 },
-                m_profile.environment);
+                m_profile.environment, m_profile);
         } else {
             content = ExplorerTools::tableDataScreen(m_session, tab.schema, tab.name, true,
                                                      [self = QPointer<DatabaseExplorerScreen>(this), key] {

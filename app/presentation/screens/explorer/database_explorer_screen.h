@@ -216,6 +216,8 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    // Asks the tab's close guard, then closes the tab when it may go.
+    void askThenClose(quint64 key);
     ActiveSessionProvider *registry() const;
     // The registry's pool, or the application's when there is no registry.
     SessionPool &pool() const;

@@ -143,7 +143,7 @@ QFuture<void> DatabaseExplorerScreen::handleTableAction(const QString &ref, cons
     } else if (action == QLatin1String("dbi")) {
         pushTool(ExplorerTools::dbiScreen(m_session, s, ref, m_profile.engine, m_profile.id));
     } else if (action == QLatin1String("open_sql")) {
-        pushTool(ExplorerTools::customQueryScreen(m_session, s, false, std::nullopt, {}, m_profile.environment));
+        pushTool(ExplorerTools::customQueryScreen(m_session, s, false, std::nullopt, {}, m_profile.environment, m_profile));
     } else if (action == QLatin1String("truncate")) {
         confirmTruncate(s, ref, false);
     } else if (action == QLatin1String("delete_rows")) {
@@ -958,7 +958,7 @@ void DatabaseExplorerScreen::showSchemaSheet(const QString &schema) {
         else if (key == QLatin1String("import_sql"))
             ExplorerTools::showImportWizard(this, m_session, m_profile, schema, true);
         else if (key == QLatin1String("query"))
-            pushTool(ExplorerTools::customQueryScreen(m_session, schema, false, std::nullopt, {}, m_profile.environment));
+            pushTool(ExplorerTools::customQueryScreen(m_session, schema, false, std::nullopt, {}, m_profile.environment, m_profile));
         else if (key == QLatin1String("refresh"))
             refreshSchema(schema);
         else if (key == QLatin1String("drop"))

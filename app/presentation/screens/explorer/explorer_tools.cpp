@@ -13,6 +13,7 @@
 #include "presentation/screens/db_io/export_wizard.h"
 #include "presentation/screens/db_io/import_wizard.h"
 #include "presentation/screens/explorer/explorer_workspace.h"
+#include "presentation/screens/sql_editor/custom_query_screen.h"
 #include "presentation/screens/table_data/table_data_screen.h"
 #include "presentation/screens/table_designer/table_designer_screen.h"
 #include "presentation/screens/table_schema/table_schema_screen.h"
@@ -38,14 +39,13 @@ QWidget *tableSchemaScreen(const SessionPtr &session, const QString &database, c
     return new TableSchemaScreen(session, database, table);
 }
 
-// Placeholders: the tools below are built by their own issues, which replace these bodies.
-
-QWidget *customQueryScreen(const SessionPtr &, const std::optional<QString> &database, bool embedded,
-                           const std::optional<QString> &initialSql, SaveQueryHandler, const std::optional<QString> &) {
-    QWidget *page = placeholder(QStringLiteral("SQL Editor"), database.value_or(QString()), embedded);
-    page->setProperty("initialSql", initialSql.value_or(QString()));
-    return page;
+QWidget *customQueryScreen(const SessionPtr &session, const std::optional<QString> &database, bool embedded,
+                           const std::optional<QString> &initialSql, SaveQueryHandler onSaveQuery,
+                           const std::optional<QString> &environment, const ConnectionProfile &profile) {
+    return new CustomQueryScreen(session, database, embedded, initialSql, std::move(onSaveQuery), environment, profile);
 }
+
+// Placeholders: the tools below are built by their own issues, which replace these bodies.
 
 QWidget *dbiScreen(const SessionPtr &, const QString &database, const std::optional<QString> &table, const QString &,
                    const QString &) {

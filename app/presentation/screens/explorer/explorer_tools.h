@@ -24,9 +24,10 @@ QWidget *tableDataScreen(const SessionPtr &session, const QString &database, con
 // The designer takes its dialect from the session.
 QWidget *tableDesignerScreen(const SessionPtr &session, const QString &database, const QString &table);
 QWidget *tableSchemaScreen(const SessionPtr &session, const QString &database, const QString &table);
+// `profile` is the explorer's: the editor opens its own connection from it.
 QWidget *customQueryScreen(const SessionPtr &session, const std::optional<QString> &database, bool embedded,
                            const std::optional<QString> &initialSql, SaveQueryHandler onSaveQuery,
-                           const std::optional<QString> &environment);
+                           const std::optional<QString> &environment, const ConnectionProfile &profile);
 QWidget *dbiScreen(const SessionPtr &session, const QString &database, const std::optional<QString> &table, const QString &engine,
                    const QString &profileId);
 QWidget *sqlNotebookScreen(const SessionPtr &session, const QString &database, const QString &engine, const QString &profileId);

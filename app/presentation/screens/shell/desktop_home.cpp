@@ -33,6 +33,7 @@
 #include "presentation/screens/shell/tab_switcher_dialog.h"
 #include "presentation/screens/shell/tool_screen_registry.h"
 #include "presentation/screens/shell/topbar/topbar_indicators.h"
+#include "presentation/widgets/close_guard.h"
 #include "presentation/widgets/kit/divider.h"
 #include "presentation/widgets/overlay_panel.h"
 #include "presentation/widgets/route_stack.h"
@@ -285,6 +286,20 @@ void DesktopHome::processSessionCloseQueue() {
         const int id = m_sessionCloseQueue.takeFirst();
         const auto tab = m_model.sessionTab(id);
         if (!tab) continue;
+        // An editor with a transaction open asks its own question first; after a yes it holds
+        // nothing and the tab's question follows.
+        QList<QPointer<QWidget>> guards;
+        for (const QPointer<QWidget> &w : CloseGuards::asking(m_sessionScreens.value(id), true))
+            if (!qobject_cast<UnsavedChanges *>(w.data())) guards << w;
+        if (!guards.isEmpty()) {
+            m_sessionCloseBusy = true;
+            CloseGuards::confirmAll(guards).then(this, [this, id](bool go) {
+                m_sessionCloseBusy = false;
+                if (go) m_sessionCloseQueue.prepend(id);
+                processSessionCloseQueue();
+            });
+            return;
+        }
         const auto [title, message] = SessionTabs::closeQuestion(*tab);
         m_sessionCloseBusy = true;
         // Edits not saved in the session's tables are settled in the same question: saved,

@@ -217,4 +217,20 @@ QFuture<bool> confirmProd(QWidget *host, const QString &note, const QString &run
     return answer.promise->future();
 }
 
+QFuture<bool> confirmDiscardTx(QWidget *host, const QString &reason) {
+    const auto &c = AppTheme::colors();
+    auto *card = new CardDialog(host, 420, QStringLiteral("sqlTxDialog"));
+    card->setTitle(QStringLiteral("account_balance"), QStringLiteral("Transaksi Masih Terbuka"), c.tertiary);
+    auto *text = Kit::paragraph(reason + QStringLiteral(" Ada transaksi yang belum di-COMMIT.\n"
+                                                        "Perubahan yang belum di-commit akan di-ROLLBACK (dibatalkan)."),
+                                c.onSurfaceVariant, Kit::pt(10), 400);
+    text->setObjectName(QStringLiteral("txReason"));
+    card->content()->addWidget(text);
+    const Answer<bool> answer;
+    addActions<bool>(card, answer, QStringLiteral("Tetap di sini"), false, c.error, QString(), QStringLiteral("Rollback & lanjut"),
+                     [] { return true; });
+    card->open();
+    return answer.promise->future();
+}
+
 } // namespace SqlEditorDialogs

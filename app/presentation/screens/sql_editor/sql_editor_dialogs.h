@@ -24,6 +24,8 @@ QFuture<std::optional<ParamAnswers>> promptParams(QWidget *host, const QStringLi
 QFuture<bool> confirmDanger(QWidget *host, const QList<DangerItem> &items);
 // Yes only for the run-anyway button.
 QFuture<bool> confirmProd(QWidget *host, const QString &note, const QString &runText);
+// The open-transaction question; yes only for "Rollback & lanjut" (object name "sqlTxDialog").
+QFuture<bool> confirmDiscardTx(QWidget *host, const QString &reason);
 
 // The heading of the danger card for a number of items.
 QString dangerHeading(int count);

@@ -19,6 +19,7 @@
 #include "core/utils/row.h"
 #include "domain/services/db/sql/table_data_sql.h"
 #include "domain/services/db/sql_dialect.h"
+#include "presentation/widgets/close_guard.h"
 #include "presentation/widgets/unsaved_changes.h"
 
 class BaseSession;
@@ -32,9 +33,9 @@ class QVBoxLayout;
 class TableDataModel;
 class TableDataView;
 
-class TableDataScreen : public QWidget, public UnsavedChanges {
+class TableDataScreen : public QWidget, public UnsavedChanges, public CloseGuard {
     Q_OBJECT
-    Q_INTERFACES(UnsavedChanges)
+    Q_INTERFACES(UnsavedChanges CloseGuard)
 public:
     using InitialFilters = QList<QPair<QString, QString>>; // column -> value, in order
 
@@ -134,6 +135,9 @@ public:
     void goBack();
     // The embedded header's close: asks first when edits are pending, then runs onClose.
     void closeEmbedded();
+    // The host's close roads: pending edits ask the unsaved question; true once none is left.
+    bool closeNeedsQuestion() const override { return hasPendingChanges(); }
+    QFuture<bool> confirmClose() override;
 
     // --- insert and import ---
     void showInsertDialog();

@@ -21,6 +21,8 @@
 #include "presentation/screens/table_data/table_data_grid.h"
 #include "presentation/screens/table_data/table_data_model.h"
 #include "presentation/screens/table_data/table_data_screen.h"
+
+#include "core/utils/async.h"
 #include "presentation/widgets/file_picker.h"
 #include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/table_tool_support.h"
@@ -504,6 +506,16 @@ void TableDataScreen::goBack() {
 void TableDataScreen::closeEmbedded() {
     if (!m_onClose) return;
     leaveAfterAsking([this] { m_onClose(); });
+}
+
+QFuture<bool> TableDataScreen::confirmClose() {
+    // A cancelled question, or a save that left rows pending, never answers: the tab stays.
+    auto promise = async::startedPromise<bool>();
+    leaveAfterAsking([promise] {
+        promise->addResult(true);
+        promise->finish();
+    });
+    return promise->future();
 }
 
 void TableDataScreen::leaveAfterAsking(std::function<void()> leave) {

@@ -14,6 +14,8 @@
 #include "core/utils/store_registry.h"
 #include "domain/services/db/session_pool.h"
 #include "presentation/providers/active_session_provider.h"
+#include "presentation/providers/bookmark_provider.h"
+#include "presentation/providers/query_history_provider.h"
 #include "presentation/screens/explorer/database_explorer_screen.h"
 #include "presentation/widgets/floating_message.h"
 
@@ -42,6 +44,10 @@ struct Registry {
     Registry() {
         registry.registerLazy<ActiveSessionProvider>(QStringLiteral("ActiveSessionProvider"),
                                                      [] { return new ActiveSessionProvider(); });
+        // The query tabs' editors read the bookmarks and write the history.
+        registry.registerLazy<BookmarkProvider>(QStringLiteral("BookmarkProvider"), [] { return new BookmarkProvider(); });
+        registry.registerLazy<QueryHistoryProvider>(QStringLiteral("QueryHistoryProvider"),
+                                                    [] { return new QueryHistoryProvider(); });
     }
     ActiveSessionProvider &sessions() { return registry.get<ActiveSessionProvider>(); }
     StoreRegistry registry;

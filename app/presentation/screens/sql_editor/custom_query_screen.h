@@ -1,0 +1,183 @@
+#pragma once
+// The SQL console: tabs of SQL over one database session, run through QueryEditorCore. The
+// explorer opens it as a page (an app bar with the actions) and embeds it in each query tab
+// (an action bar inside the body). Each tab owns its QTextDocument (text, caret, undo); the one
+// editor field shows the active tab's document. Keys while the editor has the focus:
+// Ctrl/Cmd+Enter runs, +S saves the query, +W closes the tab, +T adds one; each is consumed
+// also when it does nothing.
+//
+// Object names for tests: "cqEditor", "cqTabBar", tabs "cqTab" (close mark "cqTabClose"),
+// "cqAddTab", "cqTarget", the actions "cqRun", "cqExplain", "cqPlan", "cqBuilder", "cqAi",
+// "cqFormat", "cqUpper", "cqBookmark", "cqSnippets", "cqHistory", "cqBack"; the toolbar's
+// "cqBookmarks", "cqReadOnly", "cqTransaction", "cqTxOpen", "cqCommit", "cqRollback", "cqCsv",
+// "cqJson", "cqStmtBadge", "cqRowsBadge", "cqClear"; the results "cqResults" with the pages
+// "cqProgress" (button "cqCancel"), "cqError" (label "cqErrorText"), "queryResultGrid",
+// "cqIdle" and "cqMessage" (label "cqMessageText").
+#include <QFuture>
+#include <QList>
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "core/utils/row.h"
+#include "domain/models/connection_profile.h"
+#include "domain/services/sql_editor/query_editor_core.h"
+#include "presentation/widgets/close_guard.h"
+
+class BaseSession;
+class QHBoxLayout;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QStackedWidget;
+class QTextDocument;
+class QVBoxLayout;
+class QueryResultGrid;
+class SafetyChip;
+
+class CustomQueryScreen : public QWidget, public QueryEditorView, public CloseGuard {
+    Q_OBJECT
+    Q_INTERFACES(CloseGuard)
+public:
+    using SaveQueryCallback = std::function<void(const QString &name, const QString &sql, const QString &database)>;
+    // The builder's exchange: (session, schema, engine, current SQL) → the SQL to insert, or none.
+    using Builder = std::function<QFuture<std::optional<QString>>(const std::shared_ptr<BaseSession> &, const QString &,
+                                                                  const QString &, const QString &)>;
+
+    struct Tab {
+        QString id;
+        QString title;
+        QTextDocument *document = nullptr;
+        int anchor = 0; // the caret of a tab not shown
+        int position = 0;
+        Rows rows;
+        QStringList columns;
+        bool running = false;
+        std::optional<QString> error;
+        std::optional<QString> message;
+        int statementCount = 1;
+        quint64 serial = 0; // bumped whenever the shown result changes
+    };
+
+    // `profile` is the explorer session's saved profile: the editor's own connection (for
+    // read-only and transactions) is opened from it.
+    CustomQueryScreen(std::shared_ptr<BaseSession> session, std::optional<QString> database, bool embedded,
+                      std::optional<QString> initialSql, SaveQueryCallback onSaveQuery, std::optional<QString> environment,
+                      std::optional<ConnectionProfile> profile, QueryEditorCore::Services services, QWidget *parent = nullptr);
+    // With the application's pool, session factory and history.
+    CustomQueryScreen(std::shared_ptr<BaseSession> session, std::optional<QString> database, bool embedded,
+                      std::optional<QString> initialSql, SaveQueryCallback onSaveQuery, std::optional<QString> environment,
+                      std::optional<ConnectionProfile> profile, QWidget *parent = nullptr);
+    ~CustomQueryScreen() override;
+
+    const QList<Tab> &tabs() const { return m_tabs; }
+    int activeIndex() const { return m_active; }
+    bool isEmbedded() const { return m_embedded; }
+    QueryEditorCore *core() const { return m_core; }
+    QPlainTextEdit *editor() const { return m_editor; }
+    QueryResultGrid *grid() const { return m_grid; }
+
+    void addTab();
+    void closeTab(int index);
+    void setActiveTab(int index);
+    QFuture<void> execute();
+    void cancelQuery();
+    void clearQuery();
+    void uppercaseQuery();
+    void formatQuery();
+    QFuture<void> openBuilder();
+    void setBuilder(Builder builder) { m_builder = std::move(builder); }
+    // Copies the active tab's rows as "csv" or "json"; nothing without rows.
+    void exportResult(const QString &format);
+    void toggleSidePanel(const QString &panel);
+    const QString &sidePanel() const { return m_sidePanel; }
+    // The back arrow: with a transaction open it asks first.
+    void requestLeave();
+
+    // CloseGuard: a transaction left open asks the open-transaction question.
+    bool closeNeedsQuestion() const override;
+    QFuture<bool> confirmClose() override;
+
+    // QueryEditorView
+    ActiveTab activeTab() const override;
+    void runStarted(const QString &tabId) override;
+    void runFinished(const QString &tabId, const QueryOutcome &outcome) override;
+    QFuture<std::optional<ParamAnswers>> promptParams(const QStringList &names) override;
+    QFuture<bool> confirmDanger(const QList<DangerItem> &items) override;
+    QFuture<bool> confirmProd(const QString &note, const QString &runText) override;
+    void showSnackBar(const QString &message, bool isError) override;
+    void editorStateChanged() override;
+
+Q_SIGNALS:
+    void backRequested();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void build();
+    QWidget *buildAppBar();
+    QWidget *buildEmbeddedBar();
+    QWidget *buildEditorPane();
+    QWidget *buildToolbar();
+    QWidget *buildResults();
+    void rebuildTabBar();
+    void refresh();
+    void refreshToolbar();
+    void refreshResults();
+    void refreshTarget();
+    void showDocument();
+    void storeCaret();
+    void replaceText(const QString &text);
+    void saveCurrentQuery();
+    void placeholderAction(const QString &what);
+    Tab *tabById(const QString &id);
+    bool activeRunning() const;
+    QString uniqueId() const;
+
+    QueryEditorCore *m_core = nullptr;
+    bool m_embedded;
+    std::optional<QString> m_database;
+    std::optional<QString> m_initialSql;
+    SaveQueryCallback m_onSaveQuery;
+    Builder m_builder;
+    QList<Tab> m_tabs;
+    int m_active = 0;
+    QString m_sidePanel; // "", "snippet" or "history"
+
+    QVBoxLayout *m_main = nullptr;
+    QPlainTextEdit *m_editor = nullptr;
+    QWidget *m_tabRow = nullptr;
+    QHBoxLayout *m_tabLayout = nullptr;
+    QLabel *m_target = nullptr;
+    QList<QPushButton *> m_runButtons; // Run, Explain, Plan: off while the active tab runs
+    QPushButton *m_snippets = nullptr;
+    QPushButton *m_history = nullptr;
+    QWidget *m_sidePanelBox = nullptr;
+    QLabel *m_sidePanelText = nullptr;
+    QPushButton *m_bookmarks = nullptr;
+    SafetyChip *m_readOnly = nullptr;
+    SafetyChip *m_transaction = nullptr;
+    QLabel *m_txOpen = nullptr;
+    SafetyChip *m_commit = nullptr;
+    SafetyChip *m_rollback = nullptr;
+    SafetyChip *m_csv = nullptr;
+    SafetyChip *m_json = nullptr;
+    QLabel *m_stmtBadge = nullptr;
+    QLabel *m_rowsBadge = nullptr;
+    QStackedWidget *m_results = nullptr;
+    QWidget *m_progress = nullptr;
+    QWidget *m_errorPage = nullptr;
+    QLabel *m_errorText = nullptr;
+    QWidget *m_idle = nullptr;
+    QWidget *m_messagePage = nullptr;
+    QLabel *m_messageText = nullptr;
+    QueryResultGrid *m_grid = nullptr;
+    QString m_gridTabId; // whose result the grid holds, and which one
+    quint64 m_gridSerial = 0;
+    bool m_disposed = false;
+};
