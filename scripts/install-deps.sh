@@ -33,6 +33,8 @@ PACKAGES=(
   tmux
   # the REST client's test peers: an echo server, and Apache with Digest authentication
   python3-httpbin apache2 apache2-utils
+  # the notes store's tests: a real secret service on a bus of its own, and an AES-GCM peer
+  gnome-keyring dbus-daemon dbus-bin python3-cryptography
 )
 
 # Programs only the benchmarks run or compare against.

@@ -15,6 +15,7 @@
 #include "presentation/providers/app_stores.h"
 #include "presentation/providers/app_values.h"
 #include "presentation/providers/connection_provider.h"
+#include "presentation/providers/notes_provider.h"
 #include "presentation/providers/snippet_provider.h"
 #include "presentation/screens/explorer/database_explorer_screen.h"
 #include "presentation/screens/shell/command_palette_dialog.h"
@@ -37,6 +38,7 @@
 #include "support/app_stores_test.h"
 #include "support/dialogs.h"
 #include "support/qt_printers.h"
+#include "support/notes_files.h"
 #include "support/sql_engines.h"
 #include "support/stub_session.h"
 #include "support/test_env.h"
@@ -192,6 +194,25 @@ TEST_F(DesktopHomeTest, TheSnippetsCardCountsTheLibrary) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return badge() == "17 snippets"; }, 3000)) << badge().toStdString();
     ASSERT_TRUE(async::waitFor(snippets.remove(snippets.snippets().first().id), 5000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return badge() == "16 snippets"; }, 3000)) << badge().toStdString();
+}
+
+// The notes card counts the live pages; the trash does not count.
+TEST_F(DesktopHomeTest, TheNotesCardCountsLivePages) {
+    testnotes::clearNotesFiles();
+    auto &notes = stores<NotesProvider>();
+    ASSERT_TRUE(async::waitFor(notes.load(), 5000));
+    start();
+    auto badge = [&] {
+        auto *card = home->findChild<FeatureCard *>("featureCard_notes");
+        return card ? card->badge() : QString("<no card>");
+    };
+    EXPECT_EQ(badge(), "");
+    ASSERT_TRUE(async::waitFor(notes.create(), 5000));
+    const auto second = notes.create();
+    ASSERT_TRUE(async::waitFor(second, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return badge() == "2 notes"; }, 3000)) << badge().toStdString();
+    ASSERT_TRUE(async::waitFor(notes.deletePage(second.result().id), 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return badge() == "1 notes"; }, 3000)) << badge().toStdString();
 }
 
 TEST_F(DesktopHomeTest, ClosingARunningToolAsksFirst) {
