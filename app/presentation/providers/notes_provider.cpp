@@ -38,9 +38,10 @@ QFuture<void> NotesProvider::load() {
     } catch (...) {
         loaded = async::failed<NotesLoadResult>(QStringLiteral("Notes: load"));
     }
-    return async::ended(loaded).then(this, [this, loaded] {
+    return async::ended(loaded).then(this, [this, loaded]() mutable {
         try {
-            if (loaded.isCanceled()) throw AppException(QStringLiteral("Notes: load cancelled"));
+            loaded.waitForFinished();
+            if (loaded.resultCount() == 0) throw AppException(QStringLiteral("Notes: load cancelled"));
             NotesLoadResult r = loaded.result();
             m_notes = std::move(r.notes);
             m_trash = std::move(r.trash);

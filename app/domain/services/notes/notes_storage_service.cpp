@@ -308,7 +308,9 @@ QFuture<QByteArray> NotesStorageService::key() {
     async::ended(read).then(&d->context, [read, item, use, fail]() mutable {
         std::optional<QByteArray> stored;
         try {
-            if (read.isCanceled()) throw KeychainUnavailable(QStringLiteral("keychain read cancelled"));
+            // A failed future also counts as cancelled: its own error comes first.
+            read.waitForFinished();
+            if (read.resultCount() == 0) throw KeychainUnavailable(QStringLiteral("keychain read cancelled"));
             stored = read.result();
         } catch (...) {
             // Not a first start: the item may exist where it cannot be read now.
@@ -329,8 +331,8 @@ QFuture<QByteArray> NotesStorageService::key() {
         QFuture<void> write = Keychain::instance().write(item, text);
         async::ended(write).then([write, text, use, fail]() mutable {
             try {
-                if (write.isCanceled()) throw KeychainUnavailable(QStringLiteral("keychain write cancelled"));
                 write.waitForFinished();
+                if (write.isCanceled()) throw KeychainUnavailable(QStringLiteral("keychain write cancelled"));
             } catch (...) {
                 fail(std::current_exception());
                 return;
@@ -350,7 +352,8 @@ QFuture<T> withNotesKey(KeyF keyFuture, QObject *context, SerialWorker &worker, 
     async::ended(key).then(context, [key, promise, &worker, job]() mutable {
         QByteArray k;
         try {
-            if (key.isCanceled()) throw AppException(QStringLiteral("Notes: cancelled"));
+            key.waitForFinished();
+            if (key.resultCount() == 0) throw AppException(QStringLiteral("Notes: cancelled"));
             k = key.result();
         } catch (...) {
             promise->setException(std::current_exception());
@@ -358,14 +361,8 @@ QFuture<T> withNotesKey(KeyF keyFuture, QObject *context, SerialWorker &worker, 
             return;
         }
         QFuture<T> done = worker.run([job, k] { return job(k); });
-        async::ended(done).then([promise, done] {
-            if (done.isCanceled()) {
-                promise->setException(std::make_exception_ptr(AppException(QStringLiteral("Notes: cancelled"))));
-                promise->finish();
-            } else {
-                async::settle(*promise, done);
-            }
-        });
+        // The worker always ends its futures with a result or an error.
+        async::ended(done).then([promise, done] { async::settle(*promise, done); });
     });
     return promise->future();
 }
@@ -414,8 +411,8 @@ QFuture<NotesLoadResult> NotesStorageService::load(const QStringList &legacyText
         NotesLoadResult r;
         r.notes = pages;
         try {
-            if (saved.isCanceled()) throw AppException(QStringLiteral("Notes: cancelled"));
             saved.waitForFinished();
+            if (saved.isCanceled()) throw AppException(QStringLiteral("Notes: cancelled"));
             r.migratedLegacy = true;
         } catch (const std::exception &e) {
             wfLog("Notes") << "legacy notes could not be written:" << displayMessage(e);

@@ -384,6 +384,9 @@ TEST_F(NotesStorageTest, SecretServiceHoldsTheKey) {
 TEST(NotesStorageChild, DISABLED_LoadWithoutSecretService) {
     const QString seed = qEnvironmentVariable("WF_NOTES_SEED");
     if (seed.isEmpty()) GTEST_SKIP();
+    // The test main forces the key file; this child asks the secret service as the application does.
+    qunsetenv("WF_KEYCHAIN");
+    Keychain::setInstance(nullptr);
     const QString own = AppPaths::applicationSupport();
     printf("HOME=%s\n", qPrintable(qEnvironmentVariable("HOME")));
     ASSERT_TRUE(QFile::copy(seed + "/notes-v1.enc", own + "/notes-v1.enc"));

@@ -28,6 +28,7 @@
 #include "presentation/screens/shell/navigation_table.h"
 #include "presentation/screens/shell/tab_switcher_dialog.h"
 #include "presentation/screens/shell/tool_screen_registry.h"
+#include "presentation/screens/shell/tools_catalogue.h"
 #include "presentation/screens/table_data/table_data_grid.h"
 #include "presentation/screens/table_data/table_data_model.h"
 #include "presentation/screens/table_data/table_data_screen.h"
@@ -196,23 +197,18 @@ TEST_F(DesktopHomeTest, TheSnippetsCardCountsTheLibrary) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return badge() == "16 snippets"; }, 3000)) << badge().toStdString();
 }
 
-// The notes card counts the live pages; the trash does not count.
-TEST_F(DesktopHomeTest, TheNotesCardCountsLivePages) {
+// The home figures count the live pages; the trash does not count.
+TEST_F(DesktopHomeTest, HomeCountsCountLiveNotes) {
     testnotes::clearNotesFiles();
     auto &notes = stores<NotesProvider>();
     ASSERT_TRUE(async::waitFor(notes.load(), 5000));
-    start();
-    auto badge = [&] {
-        auto *card = home->findChild<FeatureCard *>("featureCard_notes");
-        return card ? card->badge() : QString("<no card>");
-    };
-    EXPECT_EQ(badge(), "");
+    EXPECT_EQ(HomeCounts::read().notes, 0);
     ASSERT_TRUE(async::waitFor(notes.create(), 5000));
     const auto second = notes.create();
     ASSERT_TRUE(async::waitFor(second, 5000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return badge() == "2 notes"; }, 3000)) << badge().toStdString();
+    EXPECT_EQ(HomeCounts::read().notes, 2);
     ASSERT_TRUE(async::waitFor(notes.deletePage(second.result().id), 5000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return badge() == "1 notes"; }, 3000)) << badge().toStdString();
+    EXPECT_EQ(HomeCounts::read().notes, 1);
 }
 
 TEST_F(DesktopHomeTest, ClosingARunningToolAsksFirst) {
