@@ -21,6 +21,7 @@
 #include "presentation/providers/app_stores.h"
 #include "presentation/providers/app_values.h"
 #include "presentation/providers/locale_provider.h"
+#include "presentation/providers/notes_provider.h"
 #include "presentation/providers/placeholder_providers.h"
 #include "presentation/providers/theme_provider.h"
 #include "presentation/screens/onboarding/onboarding_screen.h"

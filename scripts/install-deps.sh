@@ -39,6 +39,8 @@ PACKAGES=(
   python3-httpbin apache2 apache2-utils
   # reads the OpenAPI YAML export back in the documentation tests and its benchmark
   python3-yaml
+  # the notes store's tests: a real secret service on a bus of its own, and an AES-GCM peer
+  gnome-keyring dbus-bin python3-cryptography
 )
 
 # Programs only the benchmarks run or compare against.

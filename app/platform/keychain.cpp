@@ -135,11 +135,17 @@ public:
 
     QFuture<std::optional<QByteArray>> read(const QString &item) override {
         auto fromFile = async::take(m_file.read(item));
-        if (fromFile || !m_secret) return async::ready(fromFile);
+        if (fromFile) return async::ready(fromFile);
+        // Once the secret service has failed, an item missing from the key file may still be
+        // there: never answer "absent", or a caller would make a new key over it.
+        if (m_secretFailed)
+            return async::failed<std::optional<QByteArray>>(KeychainUnavailable(QStringLiteral("secret service unavailable")));
+        if (!m_secret) return async::ready(fromFile);
         return async::recover<KeychainUnavailable>(
             m_secret->read(item), [this](const KeychainUnavailable &e) -> std::optional<QByteArray> {
                 wfLog("Keychain") << "secret service unavailable, using key file:" << e.message();
                 m_secret.reset();
+                m_secretFailed = true;
                 throw e; // not in the key file either; it may still be in the secret service
             });
     }
@@ -149,6 +155,7 @@ public:
         return m_secret->write(item, secret).onFailed([this, item, secret](const KeychainUnavailable &e) {
             wfLog("Keychain") << "secret service unavailable, using key file:" << e.message();
             m_secret.reset();
+            m_secretFailed = true;
             async::take(m_file.write(item, secret));
         });
     }
@@ -161,6 +168,7 @@ public:
 private:
     FileKeychain m_file;
     std::unique_ptr<KeychainBackend> m_secret;
+    bool m_secretFailed = false;
 };
 
 std::unique_ptr<KeychainBackend> &keychainSlot() {

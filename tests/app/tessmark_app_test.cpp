@@ -1,5 +1,7 @@
 #include <QApplication>
 #include <QDialog>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QMainWindow>
 #include <QPromise>
@@ -15,12 +17,15 @@
 #include "presentation/providers/active_session_provider.h"
 #include "presentation/providers/app_values.h"
 #include "presentation/providers/locale_provider.h"
+#include "presentation/providers/notes_provider.h"
 #include "presentation/providers/placeholder_providers.h"
 #include "presentation/screens/shell/home_screen.h"
 #include "presentation/screens/table_data/table_data_grid.h"
 #include "presentation/screens/table_data/table_data_model.h"
 #include "presentation/screens/table_data/table_data_screen.h"
 #include "presentation/screens/table_data/table_data_test_support.h"
+#include "support/notes_files.h"
+#include "support/slow_keychain.h"
 #include "support/sql_engines.h"
 #include "support/stub_session.h"
 #include "support/stub_ssh_tab.h"
@@ -74,7 +79,18 @@ protected:
         appMain(args, window.get());
         window->show();
     }
-    void TearDown() override { window.reset(); }
+    void TearDown() override {
+        window.reset();
+        Keychain::setInstance(nullptr);
+    }
+    // A page whose save is still under way (its key answers late) when the close is asked.
+    void startNotesSave() {
+        testnotes::clearNotesFiles();
+        Keychain::setInstance(std::make_unique<testkeys::SlowKeychain>(keys.path(), 1500));
+        (void)stores<NotesProvider>().create();
+    }
+    bool notesWritten() { return QFileInfo::exists(stores<NotesProvider>().storage().primaryFile()); }
+    QTemporaryDir keys;
     QVariant requestClose() {
         MethodChannel channel(QString::fromLatin1(kWindowLifecycleChannel));
         auto f = channel.invokeMethod("requestClose");
@@ -97,11 +113,11 @@ TEST_F(RootAppTest, CloseIsRefusedOnCancelAndLeavesSessionsAlone) {
     EXPECT_EQ(body, "Masih ada sesi aktif: 2 DB session, 1 SFTP session.");
     EXPECT_EQ(a->disposes + b->disposes, 0);
     EXPECT_EQ(sessions.databaseSessionCount(), 2);
-    EXPECT_EQ(stores<NotesProvider>().flushCount(), 0);
 }
 
 TEST_F(RootAppTest, CloseDisposesSessionsAndFlushesNotesOnConfirm) {
     start({});
+    startNotesSave();
     auto &sessions = stores<ActiveSessionProvider>();
     QList<std::shared_ptr<StubTab>> tabs{std::make_shared<StubTab>(), std::make_shared<StubTab>(), std::make_shared<StubTab>()};
     sessions.addSshSession("h1", tabs[0]);
@@ -117,19 +133,20 @@ TEST_F(RootAppTest, CloseDisposesSessionsAndFlushesNotesOnConfirm) {
     EXPECT_EQ(db->disposes, 1);
     for (const auto &t : tabs) EXPECT_EQ(t->disposes, 1);
     EXPECT_EQ(sessions.databaseSessionCount() + sessions.sshSessionCount(), 0);
-    EXPECT_EQ(stores<NotesProvider>().flushCount(), 1);
+    EXPECT_TRUE(notesWritten()) << "the close waited for the notes save";
 }
 
 // Nothing to end and nothing unsaved: the window closes at once, without a question.
 TEST_F(RootAppTest, WithoutCountedSessionsOnlyNotesAreFlushed) {
     start({});
+    startNotesSave();
     auto vibe = std::make_shared<StubVibe>("v1");
     stores<ActiveSessionProvider>().addVibeSession(vibe);
     EXPECT_EQ(requestClose(), QVariant(true));
     for (QWidget *w : QApplication::topLevelWidgets())
         EXPECT_FALSE(w->objectName() == "closeConfirmDialog" && w->isVisible()) << "nothing to ask";
     EXPECT_EQ(vibe->disposes, 0); // vibe sessions keep running; only counted sessions are closed
-    EXPECT_EQ(stores<NotesProvider>().flushCount(), 1);
+    EXPECT_TRUE(notesWritten()) << "the close waited for the notes save";
 }
 
 // A table edit not saved yet is named in the question and saved, dropped or kept as answered.

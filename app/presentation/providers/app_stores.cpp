@@ -11,6 +11,7 @@
 #include "presentation/providers/git_account_provider.h"
 #include "presentation/providers/locale_provider.h"
 #include "presentation/providers/menu_visibility_provider.h"
+#include "presentation/providers/notes_provider.h"
 #include "presentation/providers/placeholder_providers.h"
 #include "presentation/providers/query_history_provider.h"
 #include "presentation/providers/snippet_provider.h"

@@ -128,21 +128,6 @@ WF_PLACEHOLDER_STORE(TunnelProvider, load)
 // Placeholder: notification targets.
 WF_PLACEHOLDER_STORE(NotifyTargetProvider, load)
 
-// Placeholder: notes store; only the flush the close road waits for.
-class NotesProvider : public Store {
-    Q_OBJECT
-public:
-    QFuture<void> load() { return async::ready(); }
-    QFuture<void> flush() {
-        ++m_flushes;
-        return async::ready();
-    }
-    int flushCount() const { return m_flushes; }
-
-private:
-    int m_flushes = 0;
-};
-
 // Placeholder: cloud sync settings; keeps the sources builder the root object installs.
 class CloudSyncProvider : public Store {
     Q_OBJECT

@@ -5,6 +5,7 @@
 #include "presentation/providers/app_stores.h"
 #include "presentation/providers/connection_provider.h"
 #include "presentation/providers/locale_provider.h"
+#include "presentation/providers/notes_provider.h"
 #include "presentation/providers/placeholder_providers.h"
 #include "presentation/providers/theme_provider.h"
 #include "support/test_env.h"

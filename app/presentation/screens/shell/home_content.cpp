@@ -15,6 +15,7 @@
 #include "presentation/providers/active_session_provider.h"
 #include "presentation/providers/app_values.h"
 #include "presentation/providers/connection_provider.h"
+#include "presentation/providers/notes_provider.h"
 #include "presentation/providers/placeholder_providers.h"
 #include "presentation/providers/snippet_provider.h"
 #include "presentation/providers/theme_provider.h"

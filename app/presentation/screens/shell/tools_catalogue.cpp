@@ -8,6 +8,7 @@
 #include "domain/models/connection_profile.h"
 #include "presentation/providers/active_session_provider.h"
 #include "presentation/providers/connection_provider.h"
+#include "presentation/providers/notes_provider.h"
 #include "presentation/providers/snippet_provider.h"
 
 bool ToolDef::worksHere() const {
@@ -28,7 +29,8 @@ HomeCounts HomeCounts::read() {
         if (p.isSshOnly() || p.useSsh) ++c.sshProfiles;
     c.dbSessions = registry->get<ActiveSessionProvider>().databaseSessionCount();
     c.snippets = int(registry->get<SnippetProvider>().snippets().size());
-    // Notes, tasks, projects and vibe profiles join when their stores exist; their
+    c.notes = int(registry->get<NotesProvider>().notes().size());
+    // Tasks, projects and vibe profiles join when their stores exist; their
     // placeholders hold nothing to count.
     return c;
 }

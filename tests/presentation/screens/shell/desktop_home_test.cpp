@@ -15,6 +15,7 @@
 #include "presentation/providers/app_stores.h"
 #include "presentation/providers/app_values.h"
 #include "presentation/providers/connection_provider.h"
+#include "presentation/providers/notes_provider.h"
 #include "presentation/providers/snippet_provider.h"
 #include "presentation/screens/explorer/database_explorer_screen.h"
 #include "presentation/screens/shell/command_palette_dialog.h"
@@ -27,6 +28,7 @@
 #include "presentation/screens/shell/navigation_table.h"
 #include "presentation/screens/shell/tab_switcher_dialog.h"
 #include "presentation/screens/shell/tool_screen_registry.h"
+#include "presentation/screens/shell/tools_catalogue.h"
 #include "presentation/screens/table_data/table_data_grid.h"
 #include "presentation/screens/table_data/table_data_model.h"
 #include "presentation/screens/table_data/table_data_screen.h"
@@ -37,6 +39,7 @@
 #include "support/app_stores_test.h"
 #include "support/dialogs.h"
 #include "support/qt_printers.h"
+#include "support/notes_files.h"
 #include "support/sql_engines.h"
 #include "support/stub_session.h"
 #include "support/stub_ssh_tab.h"
@@ -193,6 +196,20 @@ TEST_F(DesktopHomeTest, TheSnippetsCardCountsTheLibrary) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return badge() == "17 snippets"; }, 3000)) << badge().toStdString();
     ASSERT_TRUE(async::waitFor(snippets.remove(snippets.snippets().first().id), 5000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return badge() == "16 snippets"; }, 3000)) << badge().toStdString();
+}
+
+// The home figures count the live pages; the trash does not count.
+TEST_F(DesktopHomeTest, HomeCountsCountLiveNotes) {
+    testnotes::clearNotesFiles();
+    auto &notes = stores<NotesProvider>();
+    ASSERT_TRUE(async::waitFor(notes.load(), 5000));
+    EXPECT_EQ(HomeCounts::read().notes, 0);
+    ASSERT_TRUE(async::waitFor(notes.create(), 5000));
+    const auto second = notes.create();
+    ASSERT_TRUE(async::waitFor(second, 5000));
+    EXPECT_EQ(HomeCounts::read().notes, 2);
+    ASSERT_TRUE(async::waitFor(notes.deletePage(second.result().id), 5000));
+    EXPECT_EQ(HomeCounts::read().notes, 1);
 }
 
 TEST_F(DesktopHomeTest, ClosingARunningToolAsksFirst) {
