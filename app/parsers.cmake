@@ -35,6 +35,10 @@ set(WF_PARSER_FILES
   domain/models/git_review.h
   domain/models/iso_date_time.cpp
   domain/models/iso_date_time.h
+  domain/models/note.cpp
+  domain/models/note.h
+  domain/models/note_time.cpp
+  domain/models/note_time.h
   domain/models/prompt_brief.cpp
   domain/models/prompt_brief.h
   domain/models/query_bookmark.cpp
@@ -114,6 +118,8 @@ set(WF_PARSER_FILES
   domain/services/git_hosting/git_review_api.h
   domain/services/local_terminal/local_monitor.cpp
   domain/services/local_terminal/local_monitor.h
+  domain/services/notes/notes_storage_service.cpp
+  domain/services/notes/notes_storage_service.h
   domain/services/rest_client/rest_auth.cpp
   domain/services/rest_client/rest_auth.h
   domain/services/rest_client/rest_request_builder.cpp
