@@ -98,7 +98,7 @@ int main(int argc, char **argv) {
         std::printf("[ssh_terminal_bench] no sshd: start tests/servers/all.sh and load its env.sh\n");
         return 0;
     }
-    for (const QString &t : {"hyperfine", "xterm", "Xvfb", "tmux", "ssh"}) {
+    for (const QString &t : QStringList{"hyperfine", "xterm", "Xvfb", "tmux", "ssh"}) {
         if (QStandardPaths::findExecutable(t).isEmpty()) {
             std::printf("[ssh_terminal_bench] %s is missing: run scripts/install-deps.sh --bench\n", qPrintable(t));
             return 0;

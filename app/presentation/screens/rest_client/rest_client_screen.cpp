@@ -34,6 +34,7 @@
 #include "presentation/screens/rest_client/rest_url_row.h"
 #include "presentation/screens/shell/tool_screen_registry.h"
 #include "presentation/widgets/coach_mark_overlay.h"
+#include "presentation/widgets/code_editor_control/code_text_controller.h"
 #include "presentation/widgets/floating_message.h"
 #include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/divider.h"
