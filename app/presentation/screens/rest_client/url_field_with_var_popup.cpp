@@ -244,6 +244,9 @@ void UrlFieldWithVarPopup::buildOverlayEntry() {
         }
         m_rowsLayout->removeWidget(row);
         m_rowsLayout->insertWidget(i, row);
+        // A child made under a shown panel stays hidden until shown, and the layout leaves
+        // hidden rows out of the panel's height.
+        row->show();
         const auto value = lookup(name);
         row->setValue(value.value_or(QString()), value.has_value());
     }
