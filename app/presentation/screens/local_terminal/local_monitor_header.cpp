@@ -3,7 +3,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 
 #include "core/l10n/app_strings.h"
 #include "core/theme/accent_colors.h"
@@ -17,6 +19,24 @@ struct ChipSpec {
     const char *icon;
     const char *key;
     QColor color;
+};
+
+// The scroll bar shows only when the chips do not fit; the strip grows by its height then, so
+// the bar never covers them.
+class ScrollBarRoom : public QObject {
+public:
+    ScrollBarRoom(QScrollArea *area, int base) : QObject(area), m_area(area), m_base(base) {}
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() == QEvent::Show || event->type() == QEvent::Hide) {
+            const int bar = event->type() == QEvent::Show ? m_area->horizontalScrollBar()->sizeHint().height() : 0;
+            m_area->setFixedHeight(m_base + bar);
+        }
+        return false;
+    }
+
+private:
+    QScrollArea *m_area;
+    int m_base;
 };
 
 } // namespace
@@ -72,6 +92,7 @@ LocalMonitorHeader::LocalMonitorHeader(lterm::LocalMonitor *monitor, const AppTh
     scroll->viewport()->setAutoFillBackground(false);
     scroll->setWidget(chips);
     scroll->setFixedHeight(chips->sizeHint().height() + 2);
+    scroll->horizontalScrollBar()->installEventFilter(new ScrollBarRoom(scroll, chips->sizeHint().height() + 2));
     row->addWidget(scroll, 1);
 
     QPushButton *close = Kit::iconButton(QStringLiteral("close"), colors.onSurfaceVariant, AppStrings::of(QStringLiteral("sshterm_close")), 16);

@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -97,6 +99,10 @@ TEST_F(LocalTerminalHostTest, MonitorHeaderLightAndDark) {
         host.grab().save(QStringLiteral("/tmp/shots-i52/monitor_%1.png").arg(dark ? "dark" : "light"));
         host.resize(260, 80);
         QCoreApplication::processEvents();
+        // Too narrow for the chips: the scroll bar appears below them, not over them.
+        const auto *scroll = header->findChild<QScrollArea *>();
+        ASSERT_TRUE(scroll && scroll->horizontalScrollBar()->isVisible());
+        EXPECT_GE(scroll->viewport()->height(), scroll->widget()->sizeHint().height());
         host.grab().save(QStringLiteral("/tmp/shots-i52/monitor_%1_narrow.png").arg(dark ? "dark" : "light"));
 
         header->findChild<QPushButton *>("localMonitorClose")->click();
