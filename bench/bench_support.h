@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <algorithm>
+#include <optional>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -144,6 +145,20 @@ inline std::map<std::string, double> hyperfineMeans(const QStringList &args, con
     if (!j || !j->contains("results")) return means;
     for (const Json &r : (*j)["results"]) means[r.value("command", std::string())] = r.value("mean", 0.0);
     return means;
+}
+
+// A test server of tests/servers/all.sh, from the WF_TEST_<NAME>_* variables its env.sh sets.
+struct Server {
+    QString host, user, password;
+    int port = 0;
+};
+
+inline std::optional<Server> server(const char *name) {
+    const QByteArray prefix = QByteArray("WF_TEST_") + name + '_';
+    const QByteArray host = qgetenv(prefix + "HOST"), port = qgetenv(prefix + "PORT");
+    if (host.isEmpty() || port.isEmpty()) return std::nullopt;
+    return Server{QString::fromUtf8(host), QString::fromUtf8(qgetenv(prefix + "USER")),
+                  QString::fromUtf8(qgetenv(prefix + "PASSWORD")), port.toInt()};
 }
 
 } // namespace bench_support

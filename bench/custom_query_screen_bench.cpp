@@ -32,18 +32,8 @@ namespace {
 constexpr int kRows = 100000;
 const QString kDb = QStringLiteral("wf_bench_console");
 
-struct Server {
-    QString host, user, password;
-    int port = 0;
-};
-
-std::optional<Server> server(const char *name) {
-    const QByteArray prefix = QByteArray("WF_TEST_") + name + '_';
-    const QByteArray host = qgetenv(prefix + "HOST"), port = qgetenv(prefix + "PORT");
-    if (host.isEmpty() || port.isEmpty()) return std::nullopt;
-    return Server{QString::fromUtf8(host), QString::fromUtf8(qgetenv(prefix + "USER")),
-                  QString::fromUtf8(qgetenv(prefix + "PASSWORD")), port.toInt()};
-}
+using bench_support::Server;
+using bench_support::server;
 
 // id and 19 more columns, text and numbers, the same in both engines.
 QString columns(const QString &n, const QString &concat) {

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 
+#include "bench_support.h"
 #include "core/utils/async.h"
 #include "domain/models/connection_profile.h"
 #include "domain/services/db/database_session.h"
@@ -25,18 +26,8 @@ namespace {
 constexpr int kRows = 100000;
 const QString kBenchDb = QStringLiteral("wf_bench_query");
 
-struct Server {
-    QString host, user, password;
-    int port = 0;
-};
-
-std::optional<Server> server(const char *name) {
-    const QByteArray prefix = QByteArray("WF_TEST_") + name + '_';
-    const QByteArray host = qgetenv(prefix + "HOST"), port = qgetenv(prefix + "PORT");
-    if (host.isEmpty() || port.isEmpty()) return std::nullopt;
-    return Server{QString::fromUtf8(host), QString::fromUtf8(qgetenv(prefix + "USER")),
-                  QString::fromUtf8(qgetenv(prefix + "PASSWORD")), port.toInt()};
-}
+using bench_support::Server;
+using bench_support::server;
 
 // Runs a client; answers the size of what it wrote, or -1 when it failed.
 qint64 runClient(const QString &program, const QStringList &args, const QProcessEnvironment &env) {
