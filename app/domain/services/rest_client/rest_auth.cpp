@@ -164,7 +164,8 @@ std::optional<RestAuth::DigestChallenge> RestAuth::parseDigestChallenge(const QS
                 challenge.realm = value;
             else if (name == QLatin1String("nonce")) {
                 challenge.nonce = value;
-                hasNonce = true;
+                // An empty nonce cannot be answered: the challenge counts as having none.
+                hasNonce = !value.isEmpty();
             } else if (name == QLatin1String("opaque"))
                 challenge.opaque = value;
             else if (name == QLatin1String("algorithm"))

@@ -99,6 +99,7 @@ TEST(RestAuth, ReadsDigestChallenges) {
          "d, with comma", "abc", "SHA-256", {}, std::nullopt},
         {"scheme in lower case", R"(digest realm="r", nonce="n")", true, "r", "n", "MD5", {}, std::nullopt},
         {"no nonce", R"(Digest realm="r")", false, {}, {}, {}, {}, std::nullopt},
+        {"empty nonce", R"(Digest real@="r", nonce="", algorithm=SHA-256)", false, {}, {}, {}, {}, std::nullopt},
         {"only Basic", R"(Basic realm="r")", false, {}, {}, {}, {}, std::nullopt},
         {"empty", "", false, {}, {}, {}, {}, std::nullopt},
     };
