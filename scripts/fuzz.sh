@@ -69,7 +69,7 @@ run_one() {
     cp "$root/fuzz/corpus/$name/"* "$work/corpus/" 2>/dev/null || true
     if [ -d "$root/fuzz/regressions/$name" ]; then cp "$root/fuzz/regressions/$name/"* "$work/corpus/" 2>/dev/null || true; fi
     if [ -n "${WF_FUZZ_SEEDS:-}" ]; then cp "$WF_FUZZ_SEEDS/"* "$work/corpus/"; fi
-    local args=(-max_total_time="$seconds" -timeout=5 -rss_limit_mb=2048 -max_len="$max_len"
+    local args=(-max_total_time="$seconds" -timeout=5 -rss_limit_mb=2048 -max_len="$max_len" ${FUZZ_SEED:+-seed="$FUZZ_SEED"}
         -print_final_stats=1 -artifact_prefix="$artifacts/$name-")
     if [ "$dict" != "-" ]; then args+=(-dict="$root/fuzz/dict/$dict.dict"); fi
     local rc=0
@@ -109,13 +109,16 @@ run_many() {
     local seconds="$1"
     shift
     export -f run_one options_of symbolizer
-    export root build artifacts
+    export root build artifacts FUZZ_SEED
     printf '%s\n' "$@" | xargs -P "${WF_FUZZ_PARALLEL:-2}" -I{} bash -c 'run_one "$1" "$2"' _ {} "$seconds"
 }
 
 mode="${1:-}"
 case "$mode" in
 --ci)
+    # One seed in CI, so a run can be repeated mutation for mutation (FUZZ_SEED=0 draws one).
+    export FUZZ_SEED="${FUZZ_SEED:-1}"
+    if [ "$FUZZ_SEED" = "0" ]; then unset FUZZ_SEED; fi
     configure_and_build -DWF_FUZZ_SELFTEST=OFF
     mapfile -t names < <(targets_all)
     budget="${FUZZ_BUDGET:-600}"
