@@ -29,6 +29,12 @@ bool cancels(unsigned char c) {
 bool leavesSequenceGoing(unsigned char c) {
     return (c < 0x20 && c != 0x1B && !cancels(c)) || c == 0x7F;
 }
+
+// After an ESC libvterm skips intermediates and any byte from 0x80 up: an ESC [ behind them
+// still starts a control sequence, whose arguments must be counted.
+bool keepsEscapeGoing(unsigned char c) {
+    return (c >= 0x20 && c <= 0x2F) || c >= 0x80;
+}
 } // namespace
 
 void TerminalInputScanner::scan(QByteArrayView bytes, Sink &sink) {
@@ -73,7 +79,7 @@ void TerminalInputScanner::scan(QByteArrayView bytes, Sink &sink) {
                 m_command.clear();
                 m_longRequest = false;
                 m_state = State::dcs;
-            } else if (c != kEsc && !leavesSequenceGoing(c)) {
+            } else if (c != kEsc && !leavesSequenceGoing(c) && !keepsEscapeGoing(c)) {
                 m_state = State::ground;
             }
             break;

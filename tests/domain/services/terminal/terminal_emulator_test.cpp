@@ -240,6 +240,7 @@ TEST(TerminalEmulatorTest, DeviceControlStringsPassOnButStatusRequestsLibvtermCa
         {"other strings pass on", {"\x1bP+q544e\x1b\\\x1bPq#0;2;0;0;0" + QByteArray(300, '~') + "\x1b\\ok"}, "", {"ok"}},
         {"an ESC at a chunk's end still counts", {"a\x1b", "[1mb"}, "", {"ab"}},
         {"a control between the ESC and the P", {"\x1b\x01P$qx\x1b\\ok"}, "", {"ok"}},
+        {"bytes libvterm skips between the ESC and the P", {"\x1b\xad P$qx\x1b\\ok"}, "", {"ok"}},
         {"controls between the ESC and the backslash", {"\x1bP$qx\x1b\x07\x7f\\ok"}, "", {"ok"}},
         {"split right after its ESC P", {"\x1bP", "$qx", "\x1b", "\\ok"}, "", {"ok"}},
     };
@@ -270,6 +271,9 @@ TEST(TerminalEmulatorTest, ControlSequencesKeepToTheArgumentsLibvtermHasRoomFor)
         {"split over chunks", {"\x1b[1;4" + args(";", 10), args(";", 10), ";;;;mX\x1b[", "Cy"}},
         {"a control inside", {"\x1b[1;4" + args(";", 10) + "\x01" + args(";", 20) + "mX\x1b[Cy"}},
         {"a control right after the ESC", {"\x1b\x01[1;4" + args(";", 30) + "mX\x1b[Cy"}},
+        {"a byte from 0x80 up after the ESC", {"\x1b\xad[1;4" + args(";", 30) + "mX\x1b[Cy"}},
+        {"a UTF-8 character after the ESC", {"\x1b\xe4\xb8\xad[1;4" + args(";", 30) + "mX\x1b[Cy"}},
+        {"an intermediate after the ESC", {"\x1b ([1;4" + args(";", 30) + "mX\x1b[Cy"}},
     };
     for (const ArgsCase &c : cases) {
         TerminalEmulator e(20, 4);
