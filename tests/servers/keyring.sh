@@ -45,7 +45,9 @@ CONF
   echo "[servers] keyring on unix:path=$dir/bus"
   ;;
 stop)
-  # dbus-run-session ends its bus and the keyring with it.
+  # Killed, dbus-run-session leaves its bus running: end its whole session (setsid made it the
+  # leader, so its pid is the group's).
+  if [ -f "$dir/pid" ]; then kill -- "-$(cat "$dir/pid")" 2>/dev/null || true; fi
   kill_pidfile "$dir/pid"
   ;;
 esac

@@ -1,8 +1,10 @@
 #include "domain/services/terminal/terminal_emulator.h"
 
 #include <QElapsedTimer>
+#include <QString>
 #include <QTimer>
 #include <algorithm>
+#include <array>
 #include <deque>
 #include <optional>
 #include <vector>
@@ -71,6 +73,11 @@ struct TerminalEmulator::Impl {
     VTermState *state = nullptr;
     int cols = 80;
     int rows = 24;
+    int wantedCols = 0; // 0: no resize waiting
+    int wantedRows = 0;
+    // The last glyph put, for repeats.
+    int lastGlyphWidth = 0;
+    std::array<uint32_t, VTERM_MAX_CHARS_PER_CELL> lastGlyphChars{};
     std::vector<TerminalLine> normal;
     std::vector<TerminalLine> alt;
     std::deque<TerminalLine> scrollback;
@@ -176,6 +183,37 @@ struct TerminalEmulator::Impl {
         return -1;
     }
 
+    void applySize() {
+        if (wantedCols == 0 || (wantedCols == cols && wantedRows == rows)) return;
+        const bool fewerRows = wantedRows < rows;
+        vterm_set_size(vt, wantedRows, wantedCols);
+        wantedCols = wantedRows = 0;
+        // libvterm 0.1.4 keeps scroll margins past a shrunk screen and then overwrites its
+        // memory; xterm resets them on a resize, and so do we, the cursor staying where it is.
+        if (fewerRows && scanner.marginsSet()) {
+            VTermPos pos;
+            vterm_state_get_cursorpos(state, &pos);
+            const QByteArray mend = "\x1b[r\x1b[" + QByteArray::number(pos.row + 1) + ';' + QByteArray::number(pos.col + 1) + 'H';
+            vterm_input_write(vt, mend.data(), size_t(mend.size()));
+            scanner.clearMargins();
+        }
+        emit q->sizeChanged(cols, rows);
+    }
+
+    // As libvterm and tmux do: up to the end of the line, nothing for a glyph with no width.
+    void repeatLastGlyph(int count) {
+        if (lastGlyphWidth <= 0 || lastGlyphChars[0] == 0) return;
+        VTermPos pos;
+        vterm_state_get_cursorpos(state, &pos);
+        const int room = std::max(1, (cols - pos.col) / lastGlyphWidth);
+        count = std::clamp(count, 1, room);
+        int n = 0;
+        while (n < int(lastGlyphChars.size()) && lastGlyphChars[size_t(n)] != 0) ++n;
+        const QByteArray glyph = QString::fromUcs4(reinterpret_cast<const char32_t *>(lastGlyphChars.data()), n).toUtf8();
+        const QByteArray run = glyph.repeated(count);
+        vterm_input_write(vt, run.data(), size_t(run.size()));
+    }
+
     void resizeBuffers(int newRows, int newCols, VTermPos *delta) {
         VTermPos cursor;
         vterm_state_get_cursorpos(state, &cursor);
@@ -227,6 +265,8 @@ struct TerminalEmulator::Impl {
 
     static int onPutGlyph(VTermGlyphInfo *info, VTermPos pos, void *user) {
         Impl *d = of(user);
+        d->lastGlyphWidth = info->width;
+        std::copy_n(info->chars, d->lastGlyphChars.size(), d->lastGlyphChars.begin());
         if (pos.row < 0 || pos.row >= d->rows || pos.col < 0 || pos.col >= d->cols) return 1;
         TerminalLine &line = d->screen()[size_t(pos.row)];
         const bool redraw = d->afterGlyph && pos.row == d->lastGlyph.row && pos.col == d->lastGlyph.col;
@@ -450,6 +490,8 @@ void TerminalEmulator::parse(QByteArrayView bytes) {
         void forward(QByteArrayView b) override { vterm_input_write(d->vt, b.data(), size_t(b.size())); }
         // libvterm clears its mouse mode on a full reset without saying so.
         void reset() override { d->mouse = TerminalMouseMode::none; }
+        void boundary() override { d->applySize(); }
+        void repeat(int count) override { d->repeatLastGlyph(count); }
         Impl *d;
     } sink(d.get());
     d->scanner.scan(bytes, sink);
@@ -586,11 +628,15 @@ int TerminalEmulator::columns() const { return d->cols; }
 int TerminalEmulator::rows() const { return d->rows; }
 
 void TerminalEmulator::resize(int columns, int rows) {
-    columns = std::clamp(columns, 1, kMaxColumns);
-    rows = std::clamp(rows, 1, kMaxRows);
-    if (columns == d->cols && rows == d->rows) return;
-    vterm_set_size(d->vt, rows, columns);
-    emit sizeChanged(d->cols, d->rows);
+    d->wantedCols = std::clamp(columns, 1, kMaxColumns);
+    d->wantedRows = std::clamp(rows, 1, kMaxRows);
+    // Margins to mend in the middle of a sequence: the new size waits for its end, where the
+    // mending bytes cannot break it.
+    if (d->wantedRows < d->rows && d->scanner.marginsSet() && !d->scanner.atBoundary()) {
+        d->scanner.callAtBoundary();
+        return;
+    }
+    d->applySize();
     emitOutput();
 }
 

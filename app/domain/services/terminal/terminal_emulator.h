@@ -15,7 +15,8 @@
 // the terminal's replies (DA, DSR, ...), in order. Nothing is sent anywhere else.
 //
 // Size. `resize` sets the size in cells (clamped to 1..kMaxColumns, 1..kMaxRows; no reflow) and
-// emits `sizeChanged`; the host passes it on to the program's pseudo-terminal.
+// emits `sizeChanged`; the host passes it on to the program's pseudo-terminal. Fewer rows reset
+// the scroll margins, as in xterm; while a sequence is half read such a shrink waits for its end.
 //
 // Buffer. The active buffer is the normal screen below its scroll-back, or the alternate screen
 // (no scroll-back) while a full-screen program uses it. Its lines are indexed from 0 (the

@@ -51,6 +51,11 @@ void TerminalInputScanner::scan(QByteArrayView bytes, Sink &sink) {
         const unsigned char c = static_cast<unsigned char>(data[i]);
         switch (m_state) {
         case State::ground: {
+            if (m_boundaryWanted) {
+                passTo(i);
+                m_boundaryWanted = false;
+                sink.boundary();
+            }
             // Most bytes are text: jump to the next escape.
             const void *esc = std::memchr(data + i, kEsc, size_t(size - i));
             if (!esc) {
@@ -69,6 +74,7 @@ void TerminalInputScanner::scan(QByteArrayView bytes, Sink &sink) {
                 passTo(i);
                 m_sgrMouse = false;
                 m_bracketedPaste = false;
+                m_marginsSet = false;
                 sink.reset();
                 m_state = State::ground;
             } else if (c == 'P') {
@@ -115,6 +121,17 @@ void TerminalInputScanner::scan(QByteArrayView bytes, Sink &sink) {
                     if (m_count < int(m_params.size())) m_params[size_t(m_count++)] = m_current;
                     applyModes(c == 'h');
                 }
+                if (c == 'b' && m_leaders == 0) {
+                    // REP: libvterm repeats the last glyph by its width, for ever when that is
+                    // zero (nothing printed yet, a lone mark, the alignment pattern). It never
+                    // gets one: the sequence is cancelled and the host repeats the glyph.
+                    passTo(i - 1);
+                    sink.forward(QByteArrayView(&kCancel, 1));
+                    seg = i;
+                    sink.repeat(m_separators > 0 ? m_params[0] : m_current);
+                }
+                // Any margins given count as set; only a bare CSI r surely clears them.
+                if (c == 'r' && m_leaders == 0) m_marginsSet = m_separators > 0 || m_current >= 0;
                 m_state = State::ground;
             } else if (c == kEsc) {
                 m_state = State::escape;
@@ -185,6 +202,10 @@ void TerminalInputScanner::scan(QByteArrayView bytes, Sink &sink) {
         }
     }
     passTo(size);
+    if (m_boundaryWanted && m_state == State::ground) {
+        m_boundaryWanted = false;
+        sink.boundary();
+    }
 }
 
 void TerminalInputScanner::startControlSequence() {

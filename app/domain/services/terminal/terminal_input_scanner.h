@@ -5,10 +5,15 @@
 //   ?1006) and bracketed paste (?2004), and the full reset (ESC c) that clears them;
 // - it keeps a control sequence (ESC [) to the 16 arguments libvterm 0.1.4 has room for: it
 //   stores any further one past its array and corrupts its memory. The rest are dropped;
+// - it takes the repeats (REP) from libvterm, which loops for ever on a glyph with no width, and
+//   hands them to the sink;
 // - it holds back the status requests (DECRQSS, ESC P $ q ... ST) that libvterm 0.1.4 cannot
 //   answer: for any request but SGR, the margins and the two cursor settings it formats its
 //   reply from a wrong argument and crashes. Such a request is cancelled (CAN), so it goes
 //   unanswered as a request a terminal does not know; every other string passes on unchanged.
+// - it notes whether the program has set scroll margins (DECSTBM), which libvterm 0.1.4 keeps
+//   past the screen's end when the screen shrinks, and then corrupts its memory;
+// - it can call back at the next point between two sequences, where bytes of our own can go in.
 // Controls inside a sequence are followed as libvterm follows them: most leave it going.
 #include <QByteArray>
 #include <QByteArrayView>
@@ -23,12 +28,22 @@ public:
         virtual void forward(QByteArrayView bytes) = 0;
         // A full reset has just been forwarded.
         virtual void reset() = 0;
+        // The boundary asked for with callAtBoundary(): everything before it has been forwarded.
+        virtual void boundary() {}
+        // A repeat of the last glyph (REP), `count` as given (-1 or 0 for one), in its place.
+        virtual void repeat(int count) = 0;
     };
 
     void scan(QByteArrayView bytes, Sink &sink);
 
     bool sgrMouse() const { return m_sgrMouse; }
     bool bracketedPaste() const { return m_bracketedPaste; }
+    bool marginsSet() const { return m_marginsSet; }
+    void clearMargins() { m_marginsSet = false; }
+    // True between two sequences, where libvterm reads bytes of our own as a sequence of theirs.
+    bool atBoundary() const { return m_state == State::ground; }
+    // Calls Sink::boundary() as soon as the sequence being read has ended.
+    void callAtBoundary() { m_boundaryWanted = true; }
 
 private:
     // libvterm's own parser states, as far as they matter here.
@@ -55,4 +70,6 @@ private:
     bool m_longRequest = false;
     bool m_sgrMouse = false;
     bool m_bracketedPaste = false;
+    bool m_marginsSet = false;
+    bool m_boundaryWanted = false;
 };

@@ -453,6 +453,48 @@ TEST(TerminalEmulatorTest, ResizeKeepsTheCursorRowAndClampsTheSize) {
     EXPECT_EQ(sized.size(), 4);
 }
 
+TEST(TerminalEmulatorTest, RepeatNeedsAGlyphWithAWidth) {
+    // libvterm repeats the last glyph by its width: with none, or a lone zero-width one, it
+    // looped for ever. Such repeats go; the others repeat up to the line's end, as in xterm.
+    TerminalEmulator e(10, 4);
+    e.write("\x1b[3b\x07\x1b[3b");
+    e.write("a\x1b[3b\r\nb\x1b[999999999b");
+    e.write("\r\n\xcc\x81\x1b[3bc\x1b[2b");
+    QStringList rows = screenRows(e);
+    ASSERT_GE(rows.size(), 3);
+    EXPECT_EQ(rows[0], "aaaa");
+    EXPECT_EQ(rows[1], "bbbbbbbbbb");
+    EXPECT_EQ(rows[2], "ccc"); // the lone mark takes no cell: "c" lands on it
+}
+
+TEST(TerminalEmulatorTest, ShrinkingBelowTheScrollMarginsResetsThem) {
+    // libvterm kept margins past a shrunk screen; the next scroll inside them overwrote memory.
+    TerminalEmulator e(10, 12);
+    QSignalSpy sized(&e, &TerminalEmulator::sizeChanged);
+    e.write("\x1b[4;10r\x1b[3;5H");
+    e.resize(10, 2);
+    EXPECT_EQ(e.cursor(), (TerminalPosition{4, 1}));
+    e.write("x\n\n\x1bM\x1bM\x1b[S\x1b[T\x1b[L\x1b[Mz");
+    EXPECT_EQ(e.rows(), 2);
+    ASSERT_EQ(sized.size(), 1);
+    // Half a sequence when the screen shrinks: the size waits for its end.
+    TerminalEmulator half(10, 12);
+    QSignalSpy halfSized(&half, &TerminalEmulator::sizeChanged);
+    half.write("\x1b[2;8r\x1b[5;1H\x1b[");
+    half.resize(10, 3);
+    EXPECT_EQ(half.rows(), 12);
+    EXPECT_TRUE(halfSized.isEmpty());
+    half.write("1Sy\n\n\n");
+    EXPECT_EQ(half.rows(), 3);
+    ASSERT_EQ(halfSized.size(), 1);
+    EXPECT_EQ(halfSized.at(0), (QVariantList{10, 3}));
+    // Without margins nothing waits.
+    TerminalEmulator plain(10, 12);
+    plain.write("\x1b[");
+    plain.resize(10, 3);
+    EXPECT_EQ(plain.rows(), 3);
+}
+
 TEST(TerminalEmulatorTest, FedBytesKeepTheirOrderWithWrittenOnes) {
     TerminalEmulator e(20, 4);
     QSignalSpy drained(&e, &TerminalEmulator::drained);
