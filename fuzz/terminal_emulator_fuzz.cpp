@@ -17,6 +17,11 @@ void checkBounds(const TerminalEmulator &e) {
     fuzz::require(e.lineCount() == e.scrollbackCount() + e.rows());
     const TerminalPosition cursor = e.cursor();
     fuzz::require(cursor.column >= 0 && cursor.column < e.columns() && cursor.row >= 0 && cursor.row < e.rows());
+}
+
+// Every cell of the screen: after resizes and at the end, as a full screen costs a lot per chunk.
+void checkCells(const TerminalEmulator &e) {
+    checkBounds(e);
     for (int i = e.scrollbackCount(); i < e.lineCount(); ++i) {
         const TerminalLine &line = e.line(i);
         fuzz::require(line.length() == e.columns());
@@ -42,7 +47,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         e.write(QByteArrayView(reinterpret_cast<const char *>(data + off), qsizetype(n)));
         // Some chunks also resize, or paste themselves, as a user would between two outputs.
         const uint8_t first = data[off];
-        if (first % 11 == 0 && n >= 3) e.resize(int(data[off + 1]) * 5 - 100, int(data[off + 2]) - 20);
+        if (first % 11 == 0 && n >= 3) {
+            e.resize(int(data[off + 1]) * 5 - 100, int(data[off + 2]) - 20);
+            checkCells(e);
+        }
         if (first % 13 == 0) {
             sent.clear();
             e.paste(fuzz::textOf(data + off, n));
@@ -52,6 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         }
         checkBounds(e);
     }
+    checkCells(e);
     (void)TerminalCopyUtil::terminalScreenText(e);
     (void)TerminalCopyUtil::terminalSelectionText(e, {{-5, -5}, {e.columns() + 5, e.lineCount() + 5}});
     return 0;
