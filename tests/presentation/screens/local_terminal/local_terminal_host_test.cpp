@@ -78,7 +78,6 @@ TEST_F(LocalTerminalHostTest, ALongJobInARealShellIsNamedAndAnnounced) {
 }
 
 TEST_F(LocalTerminalHostTest, MonitorHeaderLightAndDark) {
-    QDir().mkpath("/tmp/shots-i52");
     for (bool dark : {false, true}) {
         AppTheme::apply(dark);
         LocalMonitor monitor([] { return async::ready(QStringLiteral("CPU=12\nRAM=63\nDISK=41\nLOAD=2.15\n")); });
@@ -96,14 +95,12 @@ TEST_F(LocalTerminalHostTest, MonitorHeaderLightAndDark) {
         monitor.toggle();
         QCoreApplication::processEvents();
         EXPECT_EQ(header->shownValues(), (QStringList{"12%", "63%", "41%", "2.15"}));
-        host.grab().save(QStringLiteral("/tmp/shots-i52/monitor_%1.png").arg(dark ? "dark" : "light"));
         host.resize(260, 80);
         QCoreApplication::processEvents();
         // Too narrow for the chips: the scroll bar appears below them, not over them.
         const auto *scroll = header->findChild<QScrollArea *>();
         ASSERT_TRUE(scroll && scroll->horizontalScrollBar()->isVisible());
         EXPECT_GE(scroll->viewport()->height(), scroll->widget()->sizeHint().height());
-        host.grab().save(QStringLiteral("/tmp/shots-i52/monitor_%1_narrow.png").arg(dark ? "dark" : "light"));
 
         header->findChild<QPushButton *>("localMonitorClose")->click();
         EXPECT_FALSE(monitor.isShown());
