@@ -560,6 +560,7 @@ BlockPageEditor::BlockPageEditor(Note note, SaveCallback onSave, OpenPageCallbac
     _titleController = new QLineEdit(page);
     _titleController->setObjectName(QStringLiteral("noteTitle"));
     _titleController->setFrame(false);
+    _titleController->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
     _titleController->setPlaceholderText(QStringLiteral("Untitled"));
     {
         QFont f(QStringLiteral("Space Grotesk"));
