@@ -1,0 +1,2024 @@
+#include "presentation/screens/notes/block_page_editor.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QEvent>
+#include <QFileInfo>
+#include <QFrame>
+#include <QFutureWatcher>
+#include <QGraphicsOpacityEffect>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QImageReader>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWheelEvent>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <atomic>
+
+#include "core/l10n/app_strings.h"
+#include "core/theme/app_theme.h"
+#include "core/theme/material_icons.h"
+#include "core/utils/app_exception.h"
+#include "core/utils/async.h"
+#include "core/utils/store.h"
+#include "platform/url_launcher.h"
+#include "presentation/providers/notes_provider.h"
+#include "presentation/screens/notes/markdown_editing_controller.h"
+#include "presentation/widgets/file_picker.h"
+#include "presentation/widgets/floating_message.h"
+#include "presentation/widgets/kit/buttons.h"
+#include "presentation/widgets/kit/label.h"
+#include "presentation/widgets/overlay_panel.h"
+
+namespace {
+
+std::atomic<int> liveNoteFocusNodes{0};
+
+constexpr const char *kNoteBlockDragMime = "application/x-wrenfold-note-block";
+
+class EditorQtTimers final : public PoolTimerSource {
+public:
+    Handle schedule(std::chrono::milliseconds delay, std::function<void()> fire) override {
+        const Handle h = ++m_next;
+        auto *t = new QTimer();
+        t->setSingleShot(true);
+        m_timers.insert(h, t);
+        QObject::connect(t, &QTimer::timeout, t, [this, h, fire = std::move(fire)] {
+            if (QTimer *done = m_timers.take(h)) done->deleteLater();
+            fire();
+        });
+        t->start(delay);
+        return h;
+    }
+    void cancel(Handle handle) override {
+        if (QTimer *t = m_timers.take(handle)) t->deleteLater();
+    }
+    ~EditorQtTimers() override { qDeleteAll(m_timers); }
+
+private:
+    QHash<Handle, QTimer *> m_timers;
+    Handle m_next = 0;
+};
+
+bool isNoteListKind(BlockType t) { return t == BlockType::bullet || t == BlockType::numbered || t == BlockType::todo; }
+
+bool noteKindShowsText(BlockType t) {
+    switch (t) {
+    case BlockType::divider:
+    case BlockType::subpage:
+    case BlockType::image:
+    case BlockType::table:
+    case BlockType::toc:
+    case BlockType::columns:
+    case BlockType::bookmark: return false;
+    default: return true;
+    }
+}
+
+// Kinds whose content holds no text the user sees: joining text into them would hide it.
+bool noteKindHidesText(BlockType t) { return !noteKindShowsText(t); }
+
+struct NoteKindStyle {
+    QFont font;
+    QColor color;
+    qreal lineHeight = 1.7;
+    int padding = 2;
+};
+
+NoteKindStyle noteBlockStyle(const NoteBlock &b, const AppTheme::ColorScheme &cs, bool dark) {
+    auto face = [](const QString &family, int px, int weight, bool italic = false) {
+        QFont f(family);
+        f.setPixelSize(px);
+        f.setWeight(QFont::Weight(weight));
+        f.setItalic(italic);
+        return f;
+    };
+    const QString inter = QStringLiteral("Inter"), grotesk = QStringLiteral("Space Grotesk");
+    const QColor on = cs.onSurface;
+    switch (b.type) {
+    case BlockType::h1: return {face(grotesk, 26, 700), on, 1.3, 6};
+    case BlockType::h2: return {face(grotesk, 20, 700), on, 1.3, 5};
+    case BlockType::h3: return {face(grotesk, 16, 600), AppTheme::withOpacity(on, 0.85), 1.3, 4};
+    case BlockType::todo: {
+        QFont f = face(inter, 14, 400);
+        if (b.checked) f.setStrikeOut(true);
+        return {f, b.checked ? AppTheme::withOpacity(on, 0.40) : on, 1.6, 2};
+    }
+    case BlockType::bullet:
+    case BlockType::numbered: return {face(inter, 14, 400), on, 1.6, 2};
+    case BlockType::code: {
+        QFont g(AppTheme::codeFamily());
+        g.setPixelSize(13); // 12.5 px: pixel sizes are whole
+        return {g, dark ? QColor(0xFFE6EDF3) : QColor(0xFF1F2937), 1.6, 0};
+    }
+    case BlockType::quote: return {face(inter, 14, 400, true), AppTheme::withOpacity(on, 0.70), 1.7, 4};
+    case BlockType::callout: return {face(inter, 14, 400), on, 1.6, 0};
+    default: return {face(inter, 14, 400), on, 1.7, 2};
+    }
+}
+
+QString noteHintText(BlockType t) {
+    switch (t) {
+    case BlockType::h1: return QStringLiteral("Heading 1");
+    case BlockType::h2: return QStringLiteral("Heading 2");
+    case BlockType::h3: return QStringLiteral("Heading 3");
+    case BlockType::todo: return QStringLiteral("To-do");
+    case BlockType::bullet:
+    case BlockType::numbered: return QStringLiteral("List item");
+    case BlockType::code: return QStringLiteral("// Code…");
+    case BlockType::quote: return tr_("noteed_hint_quote");
+    case BlockType::callout: return tr_("noteed_hint_callout");
+    default: return tr_("noteed_hint_default");
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Focus handles
+
+BlockFocusNode::BlockFocusNode(QObject *parent) : QObject(parent) { ++liveNoteFocusNodes; }
+BlockFocusNode::~BlockFocusNode() { --liveNoteFocusNodes; }
+int BlockFocusNode::instances() { return liveNoteFocusNodes; }
+
+void BlockFocusNode::requestFocus() {
+    if (m_field) {
+        m_field->setFocus(Qt::OtherFocusReason);
+        setFocused(true);
+    } else {
+        m_pending = true;
+    }
+}
+
+void BlockFocusNode::bind(QWidget *field) {
+    m_field = field;
+    if (m_pending || m_hasFocus) {
+        m_pending = false;
+        field->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void BlockFocusNode::unbind(QWidget *field) {
+    if (m_field == field) m_field = nullptr;
+}
+
+void BlockFocusNode::setFocused(bool on) {
+    if (on == m_hasFocus) return;
+    m_hasFocus = on;
+    if (!on) Q_EMIT lostFocus();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The text field of a block: a view of the controller's document.
+
+class BlockTextField : public QTextEdit {
+public:
+    BlockTextField(BlockPageEditor *editor, const QString &id, MarkdownEditingController *ctrl, BlockFocusNode *node,
+                   QWidget *parent)
+        : QTextEdit(parent), m_editor(editor), m_id(id), m_ctrl(ctrl), m_node(node) {
+        setObjectName(QStringLiteral("blockField_") + id);
+        setFrameStyle(QFrame::NoFrame);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setAcceptRichText(false);
+        setTabChangesFocus(false);
+        setCursorWidth(2);
+        viewport()->setAutoFillBackground(false);
+        setStyleSheet(QStringLiteral("QTextEdit { background: transparent; border: none; }"));
+        setDocument(ctrl->document());
+        setMouseTracking(true);
+        viewport()->setMouseTracking(true);
+        QTextCursor c(document());
+        c.setPosition(std::min(ctrl->selectionStart(), int(ctrl->text().size())));
+        setTextCursor(c);
+        connect(this, &QTextEdit::cursorPositionChanged, this, [this] {
+            if (m_pushing || !m_ctrl) return;
+            const QTextCursor cur = textCursor();
+            m_ctrl->selectionFromField(cur.selectionStart(), cur.selectionEnd());
+        });
+        connect(this, &QTextEdit::selectionChanged, this, [this] {
+            if (m_pushing || !m_ctrl) return;
+            const QTextCursor cur = textCursor();
+            m_ctrl->selectionFromField(cur.selectionStart(), cur.selectionEnd());
+        });
+        connect(ctrl, &MarkdownEditingController::selectionPushed, this, [this](int s, int e) {
+            m_pushing = true;
+            QTextCursor cur(document());
+            cur.setPosition(s);
+            cur.setPosition(e, QTextCursor::KeepAnchor);
+            setTextCursor(cur);
+            m_pushing = false;
+        });
+        connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+                [this] { fitHeight(); });
+        node->bind(this);
+        fitHeight();
+    }
+    ~BlockTextField() override {
+        if (m_node) m_node->unbind(this);
+    }
+
+    // Lets go of the shared document and the block's handles before the field goes away.
+    void detach() {
+        disconnect(m_ctrl, nullptr, this, nullptr);
+        disconnect(document()->documentLayout(), nullptr, this, nullptr);
+        disconnect(this, nullptr, nullptr, nullptr);
+        if (m_node) m_node->unbind(this);
+        m_node = nullptr;
+        setDocument(new QTextDocument(this));
+    }
+
+    void fitHeight() {
+        const int h = int(std::ceil(document()->size().height())) + 2;
+        if (h != height()) setFixedHeight(std::max(h, fontMetrics().height() + 2));
+    }
+    QSize sizeHint() const override { return {200, height()}; }
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override {
+        if (m_editor->_handleBlockKey(m_id, e)) {
+            e->accept();
+            return;
+        }
+        QTextEdit::keyPressEvent(e);
+    }
+    void focusInEvent(QFocusEvent *e) override {
+        QTextEdit::focusInEvent(e);
+        if (m_node) m_node->setFocused(true);
+    }
+    void focusOutEvent(QFocusEvent *e) override {
+        QTextEdit::focusOutEvent(e);
+        if (m_node && e->reason() != Qt::PopupFocusReason) m_node->setFocused(false);
+    }
+    void resizeEvent(QResizeEvent *e) override {
+        QTextEdit::resizeEvent(e);
+        document()->setTextWidth(viewport()->width());
+        fitHeight();
+    }
+    void contextMenuEvent(QContextMenuEvent *e) override {
+        QMenu *menu = m_editor->_formatContextMenu(this, m_id);
+        if (!menu) return;
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(e->globalPos());
+    }
+    void insertFromMimeData(const QMimeData *source) override {
+        // Pasted lines stay in this block, as plain text.
+        if (source->hasText()) textCursor().insertText(source->text());
+    }
+    void mousePressEvent(QMouseEvent *e) override {
+        m_pressPos = e->pos();
+        QTextEdit::mousePressEvent(e);
+    }
+    void mouseMoveEvent(QMouseEvent *e) override {
+        viewport()->setCursor(linkAt(e->pos()) ? Qt::PointingHandCursor : Qt::IBeamCursor);
+        QTextEdit::mouseMoveEvent(e);
+    }
+    void mouseReleaseEvent(QMouseEvent *e) override {
+        QTextEdit::mouseReleaseEvent(e);
+        if (e->button() != Qt::LeftButton) return;
+        if ((e->pos() - m_pressPos).manhattanLength() > QApplication::startDragDistance()) return;
+        if (const MarkdownLink *l = linkAt(e->pos())) BlockPageEditor::_launchNoteUrl(l->url);
+    }
+
+private:
+    const MarkdownLink *linkAt(const QPoint &p) const {
+        if (!m_ctrl || !m_ctrl->markdownEnabled()) return nullptr;
+        const int pos = document()->documentLayout()->hitTest(p, Qt::ExactHit);
+        if (pos < 0) return nullptr;
+        for (const MarkdownLink &l : m_ctrl->linkRanges())
+            if (pos >= l.start && pos < l.end) return &l;
+        return nullptr;
+    }
+
+    BlockPageEditor *m_editor;
+    QString m_id;
+    QPointer<MarkdownEditingController> m_ctrl;
+    QPointer<BlockFocusNode> m_node;
+    bool m_pushing = false;
+    QPoint m_pressPos;
+};
+
+// ---------------------------------------------------------------------------------------------
+// A row: the hover controls and the content.
+
+class BlockRow : public QWidget {
+public:
+    BlockRow(BlockPageEditor *editor, const QString &id, QWidget *parent) : QWidget(parent), m_editor(editor), m_id(id) {
+        setObjectName(QStringLiteral("row_") + id);
+        auto *h = new QHBoxLayout(this);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->setSpacing(0);
+        const AppTheme::ColorScheme &cs = AppTheme::colors();
+        add = new QToolButton(this);
+        add->setObjectName(QStringLiteral("addButton"));
+        add->setIcon(MaterialIcons::icon(QStringLiteral("add"), cs.secondaryText, 18));
+        add->setAutoRaise(true);
+        add->setFixedSize(22, 22);
+        QObject::connect(add, &QToolButton::clicked, this, [this] { m_editor->_addBlockAfter(m_id); });
+        handle = new QLabel(this);
+        handle->setObjectName(QStringLiteral("blockHandle"));
+        handle->setPixmap(MaterialIcons::pixmap(QStringLiteral("drag_indicator"), AppTheme::withOpacity(cs.secondaryText, 0.3),
+                                                14, devicePixelRatioF()));
+        handle->setFixedSize(16, 22);
+        handle->setContentsMargins(0, 4, 0, 0);
+        handle->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
+        handle->setCursor(Qt::OpenHandCursor);
+        handle->setToolTip(tr_("noteed_block_options_tooltip"));
+        handle->installEventFilter(this);
+        for (QWidget *w : {static_cast<QWidget *>(add), static_cast<QWidget *>(handle)}) {
+            QSizePolicy p = w->sizePolicy();
+            p.setRetainSizeWhenHidden(true);
+            w->setSizePolicy(p);
+            w->hide();
+        }
+        h->addWidget(add, 0, Qt::AlignTop);
+        h->addWidget(handle, 0, Qt::AlignTop);
+        h->addSpacing(4);
+        body = new QVBoxLayout;
+        body->setContentsMargins(0, 0, 0, 0);
+        h->addLayout(body, 1);
+    }
+    void setContent(QWidget *w, const QString &signature) {
+        if (content) {
+            // The old fields let go of the shared documents before they go.
+            for (QTextEdit *f : content->findChildren<QTextEdit *>())
+                if (auto *field = dynamic_cast<BlockTextField *>(f)) field->detach();
+            content->hide();
+            content->setParent(nullptr);
+            content->deleteLater();
+        }
+        content = w;
+        m_signature = signature;
+        body->addWidget(w);
+        w->show();
+    }
+    const QString &signature() const { return m_signature; }
+    void setHovered(bool on) {
+        add->setVisible(on);
+        handle->setVisible(on);
+    }
+    QToolButton *add;
+    QLabel *handle;
+    QVBoxLayout *body;
+    QPointer<QWidget> content;
+    QPointer<QLabel> number;
+
+protected:
+    void enterEvent(QEnterEvent *) override { m_editor->_setHovered(m_id); }
+    void leaveEvent(QEvent *) override {
+        if (m_editor->hoveredBlockId() == m_id) m_editor->_setHovered(std::nullopt);
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (watched != handle) return false;
+        if (event->type() == QEvent::MouseButtonPress) {
+            m_press = static_cast<QMouseEvent *>(event)->pos();
+            m_dragged = false;
+            return true;
+        }
+        if (event->type() == QEvent::MouseMove && (static_cast<QMouseEvent *>(event)->buttons() & Qt::LeftButton)) {
+            if ((static_cast<QMouseEvent *>(event)->pos() - m_press).manhattanLength() < QApplication::startDragDistance())
+                return true;
+            m_dragged = true;
+            auto *drag = new QDrag(this);
+            auto *mime = new QMimeData;
+            mime->setData(QString::fromLatin1(kNoteBlockDragMime), m_id.toUtf8());
+            drag->setMimeData(mime);
+            drag->setPixmap(grab().scaledToWidth(std::min(width(), 400)));
+            drag->exec(Qt::MoveAction);
+            return true;
+        }
+        if (event->type() == QEvent::MouseButtonRelease) {
+            if (!m_dragged) {
+                QMenu *menu = m_editor->_buildHandleMenu(m_id);
+                menu->setAttribute(Qt::WA_DeleteOnClose);
+                menu->popup(handle->mapToGlobal(QPoint(0, handle->height())));
+            }
+            return true;
+        }
+        return false;
+    }
+
+private:
+    BlockPageEditor *m_editor;
+    QString m_id;
+    QString m_signature;
+    QPoint m_press;
+    bool m_dragged = false;
+};
+
+// The rows' container: takes the drops of dragged handles and scrolls near its edges.
+class BlockList : public QWidget {
+public:
+    BlockList(BlockPageEditor *editor, QWidget *parent) : QWidget(parent), m_editor(editor) { setAcceptDrops(true); }
+
+protected:
+    void dragEnterEvent(QDragEnterEvent *e) override {
+        if (e->mimeData()->hasFormat(QString::fromLatin1(kNoteBlockDragMime))) e->acceptProposedAction();
+    }
+    void dragMoveEvent(QDragMoveEvent *e) override {
+        e->acceptProposedAction();
+        if (QScrollArea *area = m_editor->scrollArea()) {
+            const QPoint inView = area->viewport()->mapFrom(this, e->position().toPoint());
+            const int edge = 40, h = area->viewport()->height();
+            QScrollBar *bar = area->verticalScrollBar();
+            // Speed grows with the depth into the edge band, up to the factor of 50.
+            if (inView.y() < edge) bar->setValue(bar->value() - (edge - inView.y()) * 50 / edge);
+            else if (inView.y() > h - edge) bar->setValue(bar->value() + (inView.y() - (h - edge)) * 50 / edge);
+        }
+    }
+    void dropEvent(QDropEvent *e) override {
+        const QString id = QString::fromUtf8(e->mimeData()->data(QString::fromLatin1(kNoteBlockDragMime)));
+        const QList<NoteBlock> &blocks = m_editor->blocks();
+        int from = -1, to = 0;
+        for (int i = 0; i < blocks.size(); ++i) {
+            if (blocks[i].id == id) from = i;
+            if (QWidget *r = m_editor->rowFor(blocks[i].id))
+                if (r->geometry().center().y() < e->position().y()) to = i + 1;
+        }
+        if (from < 0) return;
+        e->acceptProposedAction();
+        m_editor->_onReorder(from, to);
+    }
+
+private:
+    BlockPageEditor *m_editor;
+};
+
+// The image viewer: the picture over the whole window on a dark backdrop, fitted, zoomed by the
+// wheel and moved by dragging; a tap on the backdrop or the close button ends it.
+class NoteImageViewer : public QWidget {
+public:
+    NoteImageViewer(QWidget *window, const QImage &image) : QWidget(window), m_image(image) {
+        setObjectName(QStringLiteral("noteImageViewer"));
+        setGeometry(window->rect());
+        auto *close = new QToolButton(this);
+        close->setObjectName(QStringLiteral("imageViewerClose"));
+        close->setIcon(MaterialIcons::icon(QStringLiteral("close"), Qt::white, 24));
+        close->setAutoRaise(true);
+        close->setFixedSize(40, 40);
+        close->move(width() - 52, 12);
+        connect(close, &QToolButton::clicked, this, &QWidget::deleteLater);
+        show();
+        raise();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.fillRect(rect(), QColor(0, 0, 0, 222));
+        const QSizeF fitted = QSizeF(m_image.size()).scaled(QSizeF(size()) * 0.9, Qt::KeepAspectRatio) * m_zoom;
+        m_shown = QRectF(QPointF((width() - fitted.width()) / 2, (height() - fitted.height()) / 2) + m_offset, fitted);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawImage(m_shown, m_image);
+    }
+    void wheelEvent(QWheelEvent *e) override {
+        m_zoom = std::clamp(m_zoom * (e->angleDelta().y() > 0 ? 1.15 : 1 / 1.15), 0.5, 8.0);
+        update();
+    }
+    void mousePressEvent(QMouseEvent *e) override {
+        m_press = e->position();
+        m_moved = false;
+    }
+    void mouseMoveEvent(QMouseEvent *e) override {
+        m_offset += e->position() - m_press;
+        m_press = e->position();
+        m_moved = true;
+        update();
+    }
+    void mouseReleaseEvent(QMouseEvent *e) override {
+        if (!m_moved && !m_shown.contains(e->position())) deleteLater();
+    }
+
+private:
+    QImage m_image;
+    qreal m_zoom = 1.0;
+    QPointF m_offset, m_press;
+    QRectF m_shown;
+    bool m_moved = false;
+};
+
+// ---------------------------------------------------------------------------------------------
+
+BlockPageEditor::BlockPageEditor(Note note, SaveCallback onSave, OpenPageCallback onOpenPage,
+                                 OptionalTextNotifier *renameSignal, NotesProvider *provider,
+                                 std::shared_ptr<PoolTimerSource> timers, QWidget *parent)
+    : QWidget(parent), m_note(std::move(note)), m_onSave(std::move(onSave)), m_onOpenPage(std::move(onOpenPage)),
+      m_renameSignal(renameSignal), m_timers(timers ? std::move(timers) : std::make_shared<EditorQtTimers>()),
+      _notesProvider(provider) {
+    setObjectName(QStringLiteral("blockPageEditor"));
+    setFocusPolicy(Qt::NoFocus);
+    m_dark = AppTheme::isDark();
+    _title = m_note.title;
+    _icon = m_note.icon;
+    _cover = m_note.cover;
+    if (m_note.blocks.isEmpty()) {
+        NoteBlock b;
+        b.id = newNoteId();
+        _blocks = {b};
+    } else {
+        _blocks = m_note.blocks;
+    }
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_scroll = _scrollController = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("noteScroll"));
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("notePage"));
+    auto *pageLayout = new QVBoxLayout(page);
+    pageLayout->setContentsMargins(0, 56, 0, 0);
+    pageLayout->setSpacing(0);
+    // Stand-in for the page header with cover and icon, which the notes screen issue replaces.
+    _titleController = new QLineEdit(page);
+    _titleController->setObjectName(QStringLiteral("noteTitle"));
+    _titleController->setFrame(false);
+    _titleController->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
+    _titleController->setPlaceholderText(QStringLiteral("Untitled"));
+    {
+        QFont f(QStringLiteral("Space Grotesk"));
+        f.setPixelSize(34);
+        f.setWeight(QFont::Bold);
+        _titleController->setFont(f);
+    }
+    _titleController->setText(_title);
+    _titleController->installEventFilter(this);
+    pageLayout->addWidget(_titleController);
+    pageLayout->addSpacing(12);
+    m_list = new BlockList(this, page);
+    m_listLayout = new QVBoxLayout(m_list);
+    m_listLayout->setContentsMargins(0, 0, 0, 0);
+    m_listLayout->setSpacing(0);
+    pageLayout->addWidget(m_list);
+    m_clickToAdd = new QWidget(page);
+    m_clickToAdd->setObjectName(QStringLiteral("clickToAdd"));
+    m_clickToAdd->setFixedHeight(60);
+    m_clickToAdd->setCursor(Qt::IBeamCursor);
+    {
+        auto *h = new QHBoxLayout(m_clickToAdd);
+        h->setContentsMargins(52, 0, 48, 0);
+        const QColor faint = AppTheme::withOpacity(AppTheme::colors().secondaryText, 0.5);
+        h->addWidget(Kit::iconLabel(QStringLiteral("add"), faint, 16, m_clickToAdd));
+        h->addWidget(Kit::label(tr_("noteed_click_to_add_block"), faint, 13, QFont::Normal, m_clickToAdd));
+        h->addStretch(1);
+    }
+    m_clickToAdd->installEventFilter(this);
+    pageLayout->addWidget(m_clickToAdd);
+    pageLayout->addSpacing(120);
+    pageLayout->addStretch(1);
+    m_scroll->setWidget(page);
+    outer->addWidget(m_scroll);
+
+    // Toolbar at the top right.
+    m_toolbar = new QWidget(this);
+    m_toolbar->setObjectName(QStringLiteral("noteToolbar"));
+    {
+        const AppTheme::ColorScheme &cs = AppTheme::colors();
+        auto *h = new QHBoxLayout(m_toolbar);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->setSpacing(6);
+        // Placed now; the rich-blocks issue wires the AI actions and both exports.
+        auto *ai = Kit::iconButton(QStringLiteral("auto_awesome"), cs.primary, QStringLiteral("AI Tools"), 18, m_toolbar);
+        ai->setObjectName(QStringLiteral("aiToolsButton"));
+        h->addWidget(ai);
+        auto *exportButton = new QToolButton(m_toolbar);
+        exportButton->setObjectName(QStringLiteral("exportButton"));
+        exportButton->setIcon(MaterialIcons::icon(QStringLiteral("ios_share"), cs.secondaryText, 18));
+        exportButton->setToolTip(QStringLiteral("Export"));
+        exportButton->setAutoRaise(true);
+        exportButton->setPopupMode(QToolButton::InstantPopup);
+        auto *exportMenu = new QMenu(exportButton);
+        exportMenu->addAction(MaterialIcons::icon(QStringLiteral("description"), cs.onSurface, 16),
+                              QStringLiteral("Export Markdown"))
+            ->setData(QStringLiteral("md"));
+        exportMenu->addAction(MaterialIcons::icon(QStringLiteral("picture_as_pdf"), cs.onSurface, 16),
+                              QStringLiteral("Export / Print PDF"))
+            ->setData(QStringLiteral("pdf"));
+        exportButton->setMenu(exportMenu);
+        h->addWidget(exportButton);
+        m_badge = new QWidget(m_toolbar);
+        m_badge->setObjectName(QStringLiteral("saveBadge"));
+        auto *bh = new QHBoxLayout(m_badge);
+        bh->setContentsMargins(6, 0, 6, 0);
+        bh->setSpacing(4);
+        m_statusIcon = new QLabel(m_badge);
+        m_statusText = Kit::label(QString(), cs.secondaryText, 12, QFont::Normal, m_badge);
+        m_statusText->setObjectName(QStringLiteral("saveStatus"));
+        bh->addWidget(m_statusIcon);
+        bh->addWidget(m_statusText);
+        auto *fade = new QGraphicsOpacityEffect(m_badge);
+        fade->setOpacity(0.0);
+        m_badge->setGraphicsEffect(fade);
+        h->addWidget(m_badge);
+        m_saveButton = Kit::outlinedButton(cs.primary, QStringLiteral("save"), tr_("noteed_save"), m_toolbar);
+        m_saveButton->setObjectName(QStringLiteral("saveButton"));
+        m_saveButton->setToolTip(tr_("noteed_save_tooltip"));
+        connect(m_saveButton, &QPushButton::clicked, this, [this] { _saveNow(); });
+        h->addWidget(m_saveButton);
+    }
+
+    auto *shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this);
+    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    shortcut->setAutoRepeat(true);
+    connect(shortcut, &QShortcut::activated, this, [this] { _saveNow(); });
+
+    connect(_titleController, &QLineEdit::textChanged, this, [this] { _onTitleChanged(); });
+    if (m_renameSignal) connect(m_renameSignal, &OptionalTextNotifier::changed, this, [this] { _onRenameSignal(); });
+    connect(qApp, &QGuiApplication::applicationStateChanged, this,
+            [this](Qt::ApplicationState s) { _onApplicationStateChanged(s); });
+    if (_notesProvider) connect(_notesProvider, &Store::changed, this, [this] { _rebuild(); });
+    qApp->installEventFilter(this);
+
+    for (const NoteBlock &b : _blocks) _ensureController(b);
+    m_lastHanded = _serialise(_title);
+    _rebuild();
+    _refreshStatus();
+}
+
+BlockPageEditor::~BlockPageEditor() {
+    qApp->removeEventFilter(this);
+    _cancelSaveTimer();
+    for (PoolTimerSource::Handle h : std::as_const(m_pending)) m_timers->cancel(h);
+    m_pending.clear();
+    // The final commit: started, not awaited; skipped when nothing differs from what was
+    // handed over last (or opened), so a page that was only viewed keeps its update time.
+    _syncControllers();
+    const QString title = _titleController->text();
+    if (_serialise(title) != m_lastHanded && m_onSave) m_onSave(title, _blocks, _icon, _cover, true);
+    m_disposed = true;
+    disconnect(qApp, nullptr, this, nullptr);
+    if (m_renameSignal) disconnect(m_renameSignal, nullptr, this, nullptr);
+    if (_notesProvider) disconnect(_notesProvider, nullptr, this, nullptr);
+    // Rows first: their fields show the controllers' documents.
+    delete m_scroll;
+    m_scroll = _scrollController = nullptr;
+    _titleController = nullptr;
+    m_rows.clear();
+    delete m_menu;
+    m_menu = nullptr;
+    qDeleteAll(_controllers);
+    _controllers.clear();
+    for (BlockFocusNode *n : std::as_const(_focusNodes)) n->unbind(n->field());
+    qDeleteAll(_focusNodes);
+    _focusNodes.clear();
+}
+
+QWidget *BlockPageEditor::rowFor(const QString &id) const { return m_rows.value(id); }
+
+QTextEdit *BlockPageEditor::fieldFor(const QString &id) const {
+    BlockRow *row = m_rows.value(id);
+    return row ? row->findChild<QTextEdit *>() : nullptr;
+}
+
+QString BlockPageEditor::numberLabelOf(const QString &id) const {
+    BlockRow *row = m_rows.value(id);
+    return row && row->number ? row->number->text() : QString();
+}
+
+void BlockPageEditor::_after(int ms, std::function<void()> fn) {
+    auto handle = std::make_shared<PoolTimerSource::Handle>(0);
+    *handle = m_timers->schedule(std::chrono::milliseconds(ms), [this, handle, fn = std::move(fn)] {
+        m_pending.remove(*handle);
+        fn();
+    });
+    m_pending.insert(*handle);
+}
+
+void BlockPageEditor::_cancelSaveTimer() {
+    if (_saveTimer) m_timers->cancel(*_saveTimer);
+    _saveTimer.reset();
+}
+
+int BlockPageEditor::_indexOf(const QString &id) const {
+    for (int i = 0; i < _blocks.size(); ++i)
+        if (_blocks[i].id == id) return i;
+    return -1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Controllers and the save cycle
+
+void BlockPageEditor::_ensureController(const NoteBlock &block) {
+    const QString id = block.id;
+    if (!_controllers.contains(id)) {
+        auto *c = new MarkdownEditingController(block.content);
+        _controllers.insert(id, c);
+        connect(c, &MarkdownEditingController::changed, this, [this, id] { _onBlockContentChanged(id); });
+    }
+    if (!_focusNodes.contains(id)) {
+        auto *n = new BlockFocusNode;
+        _focusNodes.insert(id, n);
+        connect(n, &BlockFocusNode::lostFocus, this, [this, id] {
+            MarkdownEditingController *c = _controllers.value(id);
+            const int i = _indexOf(id);
+            if (c && i >= 0) _blocks[i].content = c->text();
+        });
+    }
+}
+
+void BlockPageEditor::_onBlockContentChanged(const QString &id) {
+    MarkdownEditingController *c = _controllers.value(id);
+    if (!c || m_disposed) return;
+    const QString t = c->text();
+    if (t == QLatin1String("/")) {
+        _slashBlockId = id;
+        _slashQuery = QString();
+        _slashIndex = 0;
+        _refreshCommandMenu();
+        return;
+    }
+    if (_slashBlockId == id) {
+        if (t.startsWith(QLatin1Char('/'))) {
+            _slashQuery = t.mid(1).toLower();
+            _slashIndex = 0;
+            _refreshCommandMenu();
+            return;
+        }
+        _slashBlockId.reset();
+        _slashQuery.reset();
+        _slashIndex = 0;
+        _refreshCommandMenu();
+    }
+    const int i = _indexOf(id);
+    if (i >= 0) _blocks[i].content = t;
+    _scheduleSave();
+}
+
+void BlockPageEditor::_scheduleSave() {
+    if (m_disposed) return;
+    _saved = false;
+    _refreshStatus();
+    _cancelSaveTimer();
+    _saveTimer = m_timers->schedule(std::chrono::milliseconds(800), [this] {
+        _saveTimer.reset();
+        _performSave();
+    });
+}
+
+QByteArray BlockPageEditor::_serialise(const QString &title) const {
+    Json blocks = Json::array();
+    for (const NoteBlock &b : _blocks) blocks.push_back(b.toJson());
+    Json page = Json::object();
+    page["title"] = title.toStdString();
+    page["icon"] = _icon.toStdString();
+    page["cover"] = _cover ? Json(_cover->toStdString()) : Json();
+    page["blocks"] = blocks;
+    return QByteArray::fromStdString(page.dump());
+}
+
+QFuture<void> BlockPageEditor::_performSave(bool force) {
+    if (m_disposed) return async::ready();
+    _syncControllers();
+    const QByteArray form = _serialise(_title);
+    if (!force && form == m_lastHanded) {
+        if (m_runningSaves == 0) {
+            _saved = true;
+            _refreshStatus();
+        }
+        return async::ready();
+    }
+    _saving = true;
+    ++m_runningSaves;
+    _refreshStatus();
+    m_lastHanded = form;
+    QFuture<void> f = m_onSave ? m_onSave(_title, _blocks, _icon, _cover, true) : async::ready();
+    auto promise = async::startedPromise<void>();
+    auto *watch = new QFutureWatcher<void>(this);
+    connect(watch, &QFutureWatcher<void>::finished, this, [this, watch, promise] {
+        watch->deleteLater();
+        // A write the store refused, or a failed call: hand the page over again next time.
+        if (async::errorOf(watch->future()) || (_notesProvider && _notesProvider->saveError()))
+            m_lastHanded.clear();
+        --m_runningSaves;
+        _saving = m_runningSaves > 0;
+        _saved = true;
+        _refreshStatus();
+        promise->finish();
+    });
+    watch->setFuture(f);
+    return promise->future();
+}
+
+QFuture<void> BlockPageEditor::_saveNow() {
+    _cancelSaveTimer();
+    auto promise = async::startedPromise<void>();
+    auto confirm = [this, promise] {
+        if (!m_disposed) {
+            if (_notesProvider && _notesProvider->saveError()) _showMessage(*_notesProvider->saveError(), true);
+            else _showMessage(tr_("noteed_note_saved"), false);
+        }
+        promise->finish();
+    };
+    auto *watch = new QFutureWatcher<void>(this);
+    connect(watch, &QFutureWatcher<void>::finished, this, [this, watch, confirm] {
+        watch->deleteLater();
+        if (!_notesProvider) {
+            confirm();
+            return;
+        }
+        // The store's write may end after the hand-over: its outcome decides the message.
+        auto *written = new QFutureWatcher<void>(this);
+        connect(written, &QFutureWatcher<void>::finished, this, [this, written, confirm] {
+            written->deleteLater();
+            if (_notesProvider && _notesProvider->saveError()) m_lastHanded.clear();
+            confirm();
+        });
+        written->setFuture(_notesProvider->flush());
+    });
+    watch->setFuture(_performSave(true));
+    return promise->future();
+}
+
+void BlockPageEditor::_showMessage(const QString &text, bool error) {
+    QWidget *bar = FloatingMessage::show(this, error ? text : QStringLiteral("✔ ") + text, error ? 4000 : 2000,
+                                         error ? std::optional<QColor>(AppTheme::colors().error) : std::nullopt);
+    if (bar && !error) {
+        bar->setFixedWidth(200);
+        if (auto *l = bar->findChild<QLabel *>()) l->setStyleSheet(QStringLiteral("font-size: 12px;"));
+    }
+}
+
+void BlockPageEditor::_onApplicationStateChanged(Qt::ApplicationState state) {
+    if (state == Qt::ApplicationActive) return;
+    _cancelSaveTimer();
+    _performSave();
+}
+
+void BlockPageEditor::_onTitleChanged() {
+    _title = _titleController->text();
+    _scheduleSave();
+}
+
+void BlockPageEditor::_onRenameSignal() {
+    if (!m_renameSignal) return;
+    const std::optional<QString> &v = m_renameSignal->value();
+    if (v && *v != _titleController->text()) _titleController->setText(*v);
+}
+
+void BlockPageEditor::_syncControllers() {
+    for (NoteBlock &b : _blocks)
+        if (MarkdownEditingController *c = _controllers.value(b.id)) b.content = c->text();
+}
+
+Note BlockPageEditor::_snapshotNote() {
+    _syncControllers();
+    Note n;
+    n.id = m_note.id;
+    n.title = _titleController->text();
+    n.icon = _icon;
+    n.blocks = _blocks;
+    n.createdAt = m_note.createdAt;
+    n.updatedAt = NoteTime::now();
+    n.cover = _cover;
+    return n;
+}
+
+QString BlockPageEditor::_titleResolver(const QString &pageId) const {
+    if (!_notesProvider) return QStringLiteral("Sub-page");
+    const std::optional<Note> page = _notesProvider->byId(pageId);
+    if (!page) return QStringLiteral("Sub-page");
+    return page->title;
+}
+
+void BlockPageEditor::_refreshStatus() {
+    if (!m_badge) return;
+    const AppTheme::ColorScheme &cs = AppTheme::colors();
+    if (_saving) {
+        m_statusIcon->setPixmap(MaterialIcons::pixmap(QStringLiteral("sync"), cs.secondaryText, 14, devicePixelRatioF()));
+        m_statusText->setText(tr_("noteed_saving"));
+    } else {
+        m_statusIcon->setPixmap(
+            MaterialIcons::pixmap(QStringLiteral("check_circle"), QColor(0xFF10B981), 14, devicePixelRatioF()));
+        m_statusText->setText(tr_("noteed_saved"));
+    }
+    m_saveButton->setEnabled(!_saving);
+    auto *fade = static_cast<QGraphicsOpacityEffect *>(m_badge->graphicsEffect());
+    const bool visible = _saving || !_saved;
+    if (visible) {
+        fade->setOpacity(1.0);
+    } else if (fade->opacity() > 0.0) {
+        auto *anim = new QPropertyAnimation(fade, "opacity", fade);
+        anim->setDuration(300);
+        anim->setStartValue(fade->opacity());
+        anim->setEndValue(0.0);
+        anim->start(QAbstractAnimation::DeleteWhenStopped);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Keys
+
+bool BlockPageEditor::_handleBlockKey(const QString &id, QKeyEvent *e) {
+    if (e->type() != QEvent::KeyPress || e->isAutoRepeat()) {
+        // Repeats of Ctrl+S still save; other repeats reach the field.
+        if (e->isAutoRepeat() && (e->modifiers() & Qt::ControlModifier) && e->key() == Qt::Key_S) {
+            _saveNow();
+            return true;
+        }
+        return false;
+    }
+    const int i = _indexOf(id);
+    if (i < 0) return false;
+    MarkdownEditingController *c = _controllers.value(id);
+    const BlockType kind = _blocks[i].type;
+    const Qt::KeyboardModifiers mods = e->modifiers();
+    const bool ctrl = mods & Qt::ControlModifier;
+    const int key = e->key();
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    if (ctrl && key == Qt::Key_S) {
+        _saveNow();
+        return true;
+    }
+    // 1. Formatting.
+    if (ctrl && kind != BlockType::code) {
+        const char *marker = key == Qt::Key_B ? "**" : key == Qt::Key_I ? "*" : key == Qt::Key_U ? "__" : nullptr;
+        if (marker) {
+            _applyFormat(id, QString::fromLatin1(marker), QString::fromLatin1(marker));
+            return true;
+        }
+    }
+    const bool menuHere = _slashBlockId == id;
+    // 2.-4. The open menu.
+    if (enter && menuHere) {
+        _selectCommandItem(id);
+        return true;
+    }
+    if (key == Qt::Key_Escape && _slashBlockId) {
+        _closeMenu(true);
+        return true;
+    }
+    if (menuHere && (key == Qt::Key_Down || key == Qt::Key_Up)) {
+        const int n = int(_allCommandsFlat().size());
+        if (n > 0) _slashIndex = key == Qt::Key_Down ? (_slashIndex + 1) % n : (_slashIndex + n - 1) % n;
+        _refreshCommandMenu();
+        return true;
+    }
+    const int selStart = c ? c->selectionStart() : 0, selEnd = c ? c->selectionEnd() : 0;
+    const int len = c ? int(c->text().size()) : 0;
+    const bool atStart = selStart == 0 && selEnd == 0;
+    const bool atEnd = selStart == len && selEnd == len;
+    // 5. Backspace at the start.
+    if (key == Qt::Key_Backspace && atStart && !mods.testFlag(Qt::ShiftModifier)) {
+        if (c && !c->text().isEmpty()) _mergeWithPrevious(id);
+        else _deleteBlock(id);
+        return true;
+    }
+    // 6., 7. Crossing blocks.
+    if (key == Qt::Key_Up && atStart) {
+        _focusPreviousBlock(id);
+        return true;
+    }
+    if (key == Qt::Key_Down && atEnd) {
+        _focusNextBlock(id);
+        return true;
+    }
+    // 8. Tab indents list items and never leaves the block.
+    if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+        if (isNoteListKind(kind)) _changeIndent(id, (key == Qt::Key_Backtab || mods.testFlag(Qt::ShiftModifier)) ? -1 : 1);
+        return true;
+    }
+    // 9. Enter splits at the cursor; Shift+Enter breaks the line inside the block.
+    if (enter && c) {
+        QTextCursor cur(c->document());
+        if (mods.testFlag(Qt::ShiftModifier)) {
+            cur.setPosition(selStart);
+            cur.setPosition(selEnd, QTextCursor::KeepAnchor);
+            cur.insertText(QStringLiteral("\n"));
+            c->setCursor(selStart + 1);
+            return true;
+        }
+        const QString tail = c->text().mid(selEnd);
+        cur.setPosition(selStart);
+        cur.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        cur.removeSelectedText();
+        c->setCursor(selStart);
+        _after(0, [this, id, tail] { _onEnterPressed(id, tail); });
+        return true;
+    }
+    return false;
+}
+
+void BlockPageEditor::_onEnterPressed(const QString &id, const QString &tail) {
+    const int i = _indexOf(id);
+    if (i < 0) return;
+    MarkdownEditingController *c = _controllers.value(id);
+    if (isNoteListKind(_blocks[i].type) && (!c || c->text().isEmpty()) && tail.isEmpty()) {
+        _changeBlockType(id, BlockType::paragraph);
+        return;
+    }
+    _addBlockAfter(id, tail);
+}
+
+void BlockPageEditor::_mergeWithPrevious(const QString &id) {
+    const int i = _indexOf(id);
+    if (i <= 0) return;
+    const NoteBlock &above = _blocks[i - 1];
+    // Joining text into a block that shows none (a divider, image path, page id, table...)
+    // would hide it; the block stays as it is.
+    if (noteKindHidesText(above.type)) return;
+    MarkdownEditingController *mine = _controllers.value(id), *prev = _controllers.value(above.id);
+    if (!mine || !prev) return;
+    const QString prevId = above.id;
+    const int joint = int(prev->text().size());
+    prev->setText(prev->text() + mine->text());
+    _blocks[i - 1].content = prev->text();
+    _removeBlockAt(i);
+    _rebuild();
+    _after(30, [this, prevId, joint] {
+        if (BlockFocusNode *n = _focusNodes.value(prevId)) n->requestFocus();
+        if (MarkdownEditingController *p = _controllers.value(prevId)) p->setCursor(joint);
+    });
+    _scheduleSave();
+}
+
+void BlockPageEditor::_changeIndent(const QString &id, int delta) {
+    const int i = _indexOf(id);
+    if (i < 0) return;
+    const int next = std::clamp(_blocks[i].indent + delta, 0, 5);
+    if (next == _blocks[i].indent) return;
+    _blocks[i] = _blocks[i].copyWith({.indent = next});
+    _rebuild();
+    _scheduleSave();
+}
+
+void BlockPageEditor::_focusNextBlock(const QString &id) {
+    const int i = _indexOf(id);
+    if (i < 0 || i == _blocks.size() - 1) return;
+    const QString next = _blocks[i + 1].id;
+    if (BlockFocusNode *n = _focusNodes.value(next)) n->requestFocus();
+    _after(10, [this, next] {
+        if (MarkdownEditingController *c = _controllers.value(next)) c->setCursor(0);
+    });
+}
+
+void BlockPageEditor::_focusPreviousBlock(const QString &id) {
+    const int i = _indexOf(id);
+    if (i <= 0) {
+        _titleController->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    const QString prev = _blocks[i - 1].id;
+    if (BlockFocusNode *n = _focusNodes.value(prev)) n->requestFocus();
+    _after(10, [this, prev] {
+        if (MarkdownEditingController *c = _controllers.value(prev)) c->setCursor(int(c->text().size()));
+    });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Inline formatting and links
+
+void BlockPageEditor::_applyFormat(const QString &id, const QString &open, const QString &close) {
+    MarkdownEditingController *c = _controllers.value(id);
+    if (!c) return;
+    const int s = c->selectionStart(), e = c->selectionEnd();
+    if (s < 0 || e <= s) return;
+    const QString t = c->text();
+    const QString before = t.left(s), sel = t.mid(s, e - s), after = t.mid(e);
+    const int m = int(open.size() + close.size());
+    QString inner;
+    int end;
+    if (sel.size() >= m && sel.startsWith(open) && sel.endsWith(close)) {
+        inner = sel.mid(open.size(), sel.size() - m);
+        end = e - m;
+    } else {
+        inner = open + sel + close;
+        end = e + m;
+    }
+    c->setText(before + inner + after);
+    c->setSelection(s, end);
+}
+
+std::optional<QString> BlockPageEditor::_linkUrlAtSelection(const QString &id) const {
+    MarkdownEditingController *c = _controllers.value(id);
+    if (!c) return std::nullopt;
+    const int s = c->selectionStart(), e = c->selectionEnd();
+    if (s < 0 || e < 0) return std::nullopt;
+    auto it = NoteMarkdown::_mdLinkRegex().globalMatch(c->text());
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        if (e >= m.capturedStart(0) && m.capturedEnd(0) >= s) return m.captured(2);
+    }
+    return std::nullopt;
+}
+
+QMenu *BlockPageEditor::_formatContextMenu(QTextEdit *field, const QString &id) {
+    const int i = _indexOf(id);
+    if (i < 0 || _blocks[i].type == BlockType::code) return nullptr;
+    QMenu *menu = field->createStandardContextMenu();
+    menu->setObjectName(QStringLiteral("formatMenu"));
+    QList<QAction *> front;
+    MarkdownEditingController *c = _controllers.value(id);
+    if (c && c->selectionEnd() > c->selectionStart()) {
+        const std::pair<const char *, const char *> marks[] = {
+            {"Bold", "**"}, {"Italic", "*"}, {"Underline", "__"}, {"Strike", "~~"}, {"Code", "`"}};
+        for (const auto &[label, marker] : marks) {
+            auto *a = new QAction(QString::fromLatin1(label), menu);
+            const QString mk = QString::fromLatin1(marker);
+            connect(a, &QAction::triggered, this, [this, id, mk] { _applyFormat(id, mk, mk); });
+            front << a;
+        }
+        auto *link = new QAction(QStringLiteral("Link"), menu);
+        connect(link, &QAction::triggered, this, [this, id] { _insertLink(id); });
+        front << link;
+    }
+    if (const std::optional<QString> url = _linkUrlAtSelection(id)) {
+        auto *open = new QAction(QStringLiteral("Open link"), menu);
+        const QString u = *url;
+        connect(open, &QAction::triggered, this, [u] { _launchNoteUrl(u); });
+        front << open;
+    }
+    QAction *first = menu->actions().isEmpty() ? nullptr : menu->actions().first();
+    if (!front.isEmpty() && first) menu->insertSeparator(first);
+    menu->insertActions(menu->actions().isEmpty() ? nullptr : menu->actions().first(), front);
+    return menu;
+}
+
+QFuture<void> BlockPageEditor::_insertLink(const QString &id) {
+    MarkdownEditingController *c = _controllers.value(id);
+    if (!c || c->selectionEnd() <= c->selectionStart()) return async::ready();
+    const int s = c->selectionStart(), e = c->selectionEnd();
+    const QString t = c->text();
+    const QString label = t.mid(s, e - s), before = t.left(s), after = t.mid(e);
+
+    auto *panel = new OverlayPanel(this, OverlayPanel::Placement::centred, QSize(420, 240), 0.5, 16);
+    panel->setObjectName(QStringLiteral("insertLinkDialog"));
+    panel->setFitContent(true);
+    QVBoxLayout *v = panel->bodyLayout();
+    v->setContentsMargins(20, 18, 20, 14);
+    v->addWidget(Kit::label(QStringLiteral("Insert link"), AppTheme::colors().onSurface, 16, QFont::DemiBold));
+    v->addWidget(Kit::label(QStringLiteral("URL"), AppTheme::colors().secondaryText, 12));
+    auto *field = new QLineEdit;
+    field->setObjectName(QStringLiteral("linkUrlField"));
+    field->setPlaceholderText(QStringLiteral("https://…"));
+    field->setInputMethodHints(Qt::ImhUrlCharactersOnly);
+    v->addWidget(field);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto *cancel = Kit::textButton(QStringLiteral("Cancel"));
+    auto *ok = Kit::filledButton(AppTheme::colors().primary, QString(), QStringLiteral("OK"));
+    ok->setObjectName(QStringLiteral("linkOk"));
+    buttons->addWidget(cancel);
+    buttons->addWidget(ok);
+    v->addLayout(buttons);
+
+    auto promise = async::startedPromise<void>();
+    auto finished = std::make_shared<bool>(false);
+    QPointer<BlockPageEditor> self(this);
+    auto answer = [=, this](bool yes) {
+        if (*finished) return;
+        *finished = true;
+        const QString address = field->text().trimmed();
+        panel->close();
+        if (yes && self && !address.isEmpty()) {
+            if (MarkdownEditingController *ctl = _controllers.value(id)) {
+                const QString url = NoteMarkdown::withScheme(address);
+                const QString inserted = QStringLiteral("[") + label + QStringLiteral("](") + url + QStringLiteral(")");
+                ctl->setText(before + inserted + after);
+                ctl->setCursor(int(before.size() + inserted.size()));
+            }
+        }
+        promise->finish();
+    };
+    connect(cancel, &QPushButton::clicked, panel, [answer] { answer(false); });
+    connect(ok, &QPushButton::clicked, panel, [answer] { answer(true); });
+    connect(field, &QLineEdit::returnPressed, panel, [answer] { answer(true); });
+    connect(panel, &ModalOverlay::closed, this, [answer] { answer(false); });
+    panel->open();
+    field->setFocus();
+    return promise->future();
+}
+
+void BlockPageEditor::_launchNoteUrl(const QString &address) {
+    const QString trimmed = address.trimmed();
+    if (trimmed.isEmpty()) return;
+    const QUrl url(NoteMarkdown::withScheme(trimmed), QUrl::StrictMode);
+    if (!url.isValid()) return;
+    // Pages come from backups and sync: only web and mail addresses go to the desktop.
+    const QString scheme = url.scheme().toLower();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https") && scheme != QLatin1String("mailto")) return;
+    try {
+        UrlLauncher::open(url);
+    } catch (...) {
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Command menu and insertion
+
+QList<BlockCommand> BlockPageEditor::_allCommandsFlat() const {
+    return BlockCommands::filtered(_slashQuery.value_or(QString()), AppStrings::language());
+}
+
+void BlockPageEditor::_closeMenu(bool resetIndex) {
+    _slashBlockId.reset();
+    _slashQuery.reset();
+    if (resetIndex) _slashIndex = 0;
+    _refreshCommandMenu();
+}
+
+void BlockPageEditor::_selectCommandItem(const QString &id) {
+    const QList<BlockCommand> list = _allCommandsFlat();
+    if (list.isEmpty()) return;
+    const BlockCommand command = list[std::clamp(_slashIndex, 0, int(list.size()) - 1)];
+    _closeMenu(true);
+    _runCommand(id, command);
+}
+
+void BlockPageEditor::_runCommand(const QString &id, const BlockCommand &command) {
+    if (command.type == BlockType::image) _insertImageBlock(id);
+    else if (command.type == BlockType::subpage) _insertSubpage(id);
+    else if (command.type == BlockType::bookmark) _insertBookmark(id);
+    else _changeBlockType(id, command.type);
+}
+
+void BlockPageEditor::_changeBlockType(const QString &id, BlockType type) {
+    const int i = _indexOf(id);
+    if (i < 0) return;
+    if (type == BlockType::bookmark) {
+        _insertBookmark(id);
+        return;
+    }
+    NoteBlock::Changes ch{.type = type, .content = QString()};
+    if (type == BlockType::columns && (!_blocks[i].data || _blocks[i].data->isEmpty()))
+        ch.data = QStringLiteral("{\"cols\":[\"\",\"\"]}");
+    _blocks[i] = _blocks[i].copyWith(ch);
+    _slashBlockId.reset();
+    _slashQuery.reset();
+    if (MarkdownEditingController *c = _controllers.value(id)) c->setText(QString());
+    _blocks[_indexOf(id)].content.clear();
+    _rebuild();
+    _refreshCommandMenu();
+    _after(50, [this, id] {
+        if (BlockFocusNode *n = _focusNodes.value(id)) n->requestFocus();
+    });
+    _scheduleSave();
+}
+
+void BlockPageEditor::_addBlockAfter(const QString &id, const QString &content) {
+    const int ref = _indexOf(id);
+    NoteBlock b;
+    b.id = newNoteId();
+    b.type = ref >= 0 && isNoteListKind(_blocks[ref].type) ? _blocks[ref].type : BlockType::paragraph;
+    b.content = content;
+    _ensureController(b);
+    if (MarkdownEditingController *c = _controllers.value(b.id)) c->setText(content);
+    if (ref >= 0) _blocks.insert(ref + 1, b);
+    else _blocks.append(b);
+    _rebuild();
+    const QString newId = b.id;
+    _after(50, [this, newId] {
+        if (BlockFocusNode *n = _focusNodes.value(newId)) n->requestFocus();
+        if (MarkdownEditingController *c = _controllers.value(newId)) c->setCursor(0);
+    });
+    _scheduleSave();
+}
+
+QFuture<void> BlockPageEditor::_insertBookmark(const QString &id) {
+    // Stand-in dialog until the rich-blocks issue checks it: title, one URL field, Cancel, Add.
+    auto *panel = new OverlayPanel(this, OverlayPanel::Placement::centred, QSize(420, 220), 0.5, 16);
+    panel->setObjectName(QStringLiteral("bookmarkUrlDialog"));
+    panel->setFitContent(true);
+    QVBoxLayout *v = panel->bodyLayout();
+    v->setContentsMargins(20, 18, 20, 14);
+    v->addWidget(Kit::label(QStringLiteral("Add bookmark"), AppTheme::colors().onSurface, 16, QFont::DemiBold));
+    auto *field = new QLineEdit;
+    field->setObjectName(QStringLiteral("bookmarkUrlField"));
+    field->setPlaceholderText(QStringLiteral("https://…"));
+    v->addWidget(field);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto *cancel = Kit::textButton(QStringLiteral("Cancel"));
+    auto *add = Kit::filledButton(AppTheme::colors().primary, QString(), QStringLiteral("Add"));
+    add->setObjectName(QStringLiteral("bookmarkAdd"));
+    buttons->addWidget(cancel);
+    buttons->addWidget(add);
+    v->addLayout(buttons);
+
+    auto promise = async::startedPromise<void>();
+    auto finished = std::make_shared<bool>(false);
+    QPointer<BlockPageEditor> self(this);
+    auto answer = [=, this](std::optional<QString> text) {
+        if (*finished) return;
+        *finished = true;
+        panel->close();
+        if (self && !m_disposed && text && !text->trimmed().isEmpty()) {
+            const int i = _indexOf(id);
+            if (i >= 0) {
+                _blocks[i] = _blocks[i].copyWith({.type = BlockType::bookmark, .content = QString(), .data = text->trimmed()});
+                if (MarkdownEditingController *c = _controllers.value(id)) c->setText(QString());
+                _blocks[_indexOf(id)].content.clear();
+                _rebuild();
+                if (_indexOf(id) == _blocks.size() - 1) _addBlockAfter(id);
+                _scheduleSave();
+            }
+        }
+        promise->finish();
+    };
+    connect(cancel, &QPushButton::clicked, panel, [answer] { answer(std::nullopt); });
+    connect(add, &QPushButton::clicked, panel, [answer, field] { answer(field->text()); });
+    connect(field, &QLineEdit::returnPressed, panel, [answer, field] { answer(field->text()); });
+    connect(panel, &ModalOverlay::closed, this, [answer] { answer(std::nullopt); });
+    panel->open();
+    field->setFocus();
+    return promise->future();
+}
+
+QFuture<void> BlockPageEditor::_insertSubpage(const QString &id) {
+    if (!_notesProvider) return async::ready();
+    QPointer<BlockPageEditor> self(this);
+    return _notesProvider->create(m_note.id).then(this, [this, self, id](const Note &child) {
+        if (!self || m_disposed) return;
+        const int i = _indexOf(id);
+        if (i < 0) return;
+        _blocks[i] = _blocks[i].copyWith({.type = BlockType::subpage, .content = child.id});
+        // The controller holds the page id: every save copies controller texts into the blocks,
+        // and an empty one would drop the link.
+        if (MarkdownEditingController *c = _controllers.value(id)) {
+            const QSignalBlocker quiet(c);
+            c->setText(child.id);
+        }
+        _rebuild();
+        if (_indexOf(id) == _blocks.size() - 1) _addBlockAfter(id);
+        _scheduleSave();
+    });
+}
+
+QFuture<void> BlockPageEditor::_insertImageBlock(const QString &id) {
+    QPointer<BlockPageEditor> self(this);
+    auto promise = async::startedPromise<void>();
+    auto fail = [this, self, promise] {
+        if (self && !m_disposed) _showMessage(tr_("noteed_image_save_failed"), true);
+        promise->finish();
+    };
+    FilePicker::openFile(this, tr_("noteed_pick_image"),
+                         {QStringLiteral("Images (*.png *.jpg *.jpeg *.gif *.webp *.bmp)"), QString()})
+        .then(this,
+              [this, self, id, promise, fail](const std::optional<QString> &path) {
+                  if (!self || m_disposed || !path) {
+                      promise->finish();
+                      return;
+                  }
+                  _storage.importImage(*path)
+                      .then(this,
+                            [this, self, id, promise](const QString &copy) {
+                                if (self && !m_disposed) {
+                                    const int i = _indexOf(id);
+                                    if (i >= 0) {
+                                        _blocks[i] = _blocks[i].copyWith({.type = BlockType::image, .content = copy});
+                                        if (MarkdownEditingController *c = _controllers.value(id)) {
+                                            const QSignalBlocker quiet(c);
+                                            c->setText(copy);
+                                        }
+                                        _rebuild();
+                                        _scheduleSave();
+                                    }
+                                }
+                                promise->finish();
+                            })
+                      .onFailed(this, fail);
+              })
+        .onFailed(this, fail);
+    return promise->future();
+}
+
+void BlockPageEditor::_addFromClickArea() {
+    if (_blocks.isEmpty()) return;
+    _addBlockAfter(_blocks.last().id);
+}
+
+void BlockPageEditor::_refreshCommandMenu() {
+    if (!_slashBlockId) {
+        if (m_menu) m_menu->hide();
+        Q_EMIT rebuilt();
+        return;
+    }
+    const AppTheme::ColorScheme &cs = AppTheme::colors();
+    const bool dark = AppTheme::isDark();
+    if (!m_menu) {
+        m_menu = new QFrame(this);
+        m_menu->setObjectName(QStringLiteral("commandMenu"));
+    }
+    delete m_menu->layout();
+    qDeleteAll(m_menu->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly));
+    const QColor bg = dark ? QColor(0xFF1F2023) : cs.surface;
+    m_menu->setStyleSheet(QStringLiteral("#commandMenu { background: %1; border: 1px solid %2; border-radius: 10px; }")
+                              .arg(AppTheme::css(bg), AppTheme::css(cs.outlineVariant)));
+    auto *v = new QVBoxLayout(m_menu);
+    v->setContentsMargins(0, 8, 0, 6);
+    v->setSpacing(0);
+    const QString query = _slashQuery.value_or(QString());
+    {
+        auto *head = new QHBoxLayout;
+        head->setContentsMargins(12, 0, 12, 6);
+        head->addWidget(Kit::iconLabel(QStringLiteral("search"), cs.secondaryText, 14));
+        const QString text = query.isEmpty() ? tr_("noteed_choose_block_type")
+                                             : tr_("noteed_search") + QStringLiteral(": \"") + query + QStringLiteral("\"");
+        head->addWidget(Kit::label(text, cs.secondaryText, 12), 1);
+        v->addLayout(head);
+    }
+    auto *scroll = new QScrollArea(m_menu);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral("background: transparent;"));
+    auto *rows = new QWidget;
+    rows->setObjectName(QStringLiteral("commandRows"));
+    auto *rv = new QVBoxLayout(rows);
+    rv->setContentsMargins(6, 0, 6, 0);
+    rv->setSpacing(0);
+    const QList<BlockCommand> flat = _allCommandsFlat();
+    QWidget *highlighted = nullptr;
+    auto addRow = [&](const BlockCommand &c, int pos) {
+        auto *row = new QPushButton(rows);
+        row->setObjectName(QStringLiteral("cmd_") + BlockTypes::name(c.type));
+        row->setFlat(true);
+        row->setCursor(Qt::PointingHandCursor);
+        row->setFixedHeight(44);
+        const bool on = pos == _slashIndex;
+        row->setStyleSheet(QStringLiteral("QPushButton { text-align: left; border: none; border-radius: 6px; background: %1; }"
+                                          "QPushButton:hover { background: %2; }")
+                               .arg(on ? AppTheme::css(AppTheme::withOpacity(cs.primary, 0.12)) : QStringLiteral("transparent"),
+                                    AppTheme::css(AppTheme::withOpacity(cs.onSurface, 0.06))));
+        auto *h = new QHBoxLayout(row);
+        h->setContentsMargins(8, 4, 8, 4);
+        h->setSpacing(10);
+        auto *box = new QLabel(row);
+        box->setFixedSize(30, 30);
+        box->setAlignment(Qt::AlignCenter);
+        box->setPixmap(MaterialIcons::pixmap(c.icon, cs.onSurface, 16, devicePixelRatioF()));
+        box->setStyleSheet(QStringLiteral("border: 1px solid %1; border-radius: 6px; background: transparent;")
+                               .arg(AppTheme::css(cs.outlineVariant)));
+        h->addWidget(box);
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(0);
+        texts->addWidget(Kit::label(c.label, cs.onSurface, 13, QFont::Medium));
+        texts->addWidget(Kit::label(AppStrings::of(c.descriptionKey), cs.secondaryText, 11));
+        h->addLayout(texts, 1);
+        QLabel *hint = Kit::label(c.hint, on ? cs.primary : cs.secondaryText, AppTheme::monospaceFont(9));
+        h->addWidget(hint);
+        for (QLabel *l : row->findChildren<QLabel *>()) l->setAttribute(Qt::WA_TransparentForMouseEvents);
+        const QString blockId = *_slashBlockId;
+        connect(row, &QPushButton::clicked, this, [this, blockId, c] {
+            _closeMenu(true);
+            _runCommand(blockId, c);
+        });
+        rv->addWidget(row);
+        if (on) highlighted = row;
+    };
+    auto section = [&](const QString &title) {
+        auto *l = Kit::label(title, cs.secondaryText, 11, QFont::DemiBold);
+        l->setContentsMargins(8, 8, 8, 4);
+        rv->addWidget(l);
+    };
+    if (query.isEmpty()) {
+        section(tr_("noteed_suggested"));
+        for (const BlockCommand &c : BlockCommands::suggested()) addRow(c, int(flat.indexOf(c)));
+        rv->addSpacing(4);
+        for (const BlockCategory &cat : BlockCommands::categories()) {
+            QList<BlockCommand> rest;
+            for (const BlockCommand &c : cat.commands)
+                if (!BlockCommands::isSuggested(c)) rest << c;
+            if (rest.isEmpty()) continue;
+            section(AppStrings::of(cat.titleKey));
+            for (const BlockCommand &c : rest) addRow(c, int(flat.indexOf(c)));
+            rv->addSpacing(4);
+        }
+    } else if (flat.isEmpty()) {
+        auto *none = Kit::label(tr_("noteed_no_matching_block") + QStringLiteral(" \"") + query + QStringLiteral("\""),
+                                cs.secondaryText, 12);
+        none->setAlignment(Qt::AlignCenter);
+        none->setObjectName(QStringLiteral("noMatch"));
+        rv->addSpacing(16);
+        rv->addWidget(none);
+        rv->addSpacing(16);
+    } else {
+        for (int i = 0; i < flat.size(); ++i) addRow(flat[i], i);
+    }
+    rv->addStretch(1);
+    scroll->setWidget(rows);
+    v->addWidget(scroll, 1);
+    {
+        auto *foot = new QPushButton(m_menu);
+        foot->setObjectName(QStringLiteral("closeMenu"));
+        foot->setFlat(true);
+        foot->setFixedHeight(30);
+        foot->setStyleSheet(QStringLiteral("QPushButton { border: none; border-top: 1px solid %1; background: transparent; }")
+                                .arg(AppTheme::css(cs.outlineVariant)));
+        auto *h = new QHBoxLayout(foot);
+        h->setContentsMargins(12, 0, 12, 0);
+        h->addWidget(Kit::iconLabel(QStringLiteral("close"), cs.secondaryText, 13));
+        h->addWidget(Kit::label(tr_("noteed_close_menu"), cs.secondaryText, 11), 1);
+        h->addWidget(Kit::label(tr_("noteed_menu_key_hint"), cs.secondaryText, AppTheme::monospaceFont(8)));
+        for (QLabel *l : foot->findChildren<QLabel *>()) l->setAttribute(Qt::WA_TransparentForMouseEvents);
+        connect(foot, &QPushButton::clicked, this, [this] { _closeMenu(false); });
+        v->addWidget(foot);
+    }
+    const int wanted = 8 + 26 + rows->sizeHint().height() + 30 + 6;
+    m_menu->setFixedSize(300, std::min(420, wanted));
+    _placeCommandMenu();
+    m_menu->show();
+    m_menu->raise();
+    if (highlighted) scroll->ensureWidgetVisible(highlighted, 0, 8);
+    Q_EMIT rebuilt();
+}
+
+void BlockPageEditor::_placeCommandMenu() {
+    if (!m_menu || !_slashBlockId) return;
+    const int windowHeight = window() ? window()->height() : height();
+    const int top = BlockCommands::menuTop(std::max(0, _indexOf(*_slashBlockId)), windowHeight);
+    m_menu->move(80, top);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Rows
+
+int BlockPageEditor::_numberOf(int index) const {
+    const int indent = _blocks[index].indent;
+    int n = 1;
+    for (int j = index - 1; j >= 0; --j) {
+        const NoteBlock &b = _blocks[j];
+        if (b.type != BlockType::numbered || b.indent < indent) break;
+        if (b.indent == indent) ++n;
+    }
+    return n;
+}
+
+void BlockPageEditor::_setHovered(const std::optional<QString> &id) {
+    if (_hoveredBlockId == id) return;
+    if (_hoveredBlockId)
+        if (BlockRow *r = m_rows.value(*_hoveredBlockId)) r->setHovered(false);
+    _hoveredBlockId = id;
+    if (id)
+        if (BlockRow *r = m_rows.value(*id)) r->setHovered(true);
+}
+
+void BlockPageEditor::_openPage(const QString &pageId) {
+    if (m_onOpenPage) m_onOpenPage(pageId);
+}
+
+QWidget *BlockPageEditor::_blockKey(const QString &id) {
+    QPointer<QWidget> &key = _blockKeys[id];
+    if (!key)
+        if (BlockRow *r = m_rows.value(id)) key = r->content;
+    return key;
+}
+
+void BlockPageEditor::_scrollToBlock(const QString &id) {
+    QWidget *w = _blockKey(id);
+    if (w && w->isVisible() && m_scroll) {
+        const int y = w->mapTo(m_scroll->widget(), QPoint(0, 0)).y();
+        QScrollBar *bar = m_scroll->verticalScrollBar();
+        const int target = std::clamp(y - m_scroll->viewport()->height() / 10, bar->minimum(), bar->maximum());
+        auto *anim = new QPropertyAnimation(bar, "value", bar);
+        anim->setDuration(350);
+        anim->setEasingCurve(QEasingCurve::InOutCubic);
+        anim->setStartValue(bar->value());
+        anim->setEndValue(target);
+        anim->start(QAbstractAnimation::DeleteWhenStopped);
+    }
+    if (BlockFocusNode *n = _focusNodes.value(id)) n->requestFocus();
+}
+
+void BlockPageEditor::_toggleTodo(const QString &id) {
+    const int i = _indexOf(id);
+    if (i < 0) return;
+    _blocks[i] = _blocks[i].copyWith({.checked = !_blocks[i].checked});
+    _rebuild();
+    _scheduleSave();
+}
+
+QMenu *BlockPageEditor::_buildHandleMenu(const QString &id) {
+    const AppTheme::ColorScheme &cs = AppTheme::colors();
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("blockHandleMenu"));
+    for (const BlockCommand &c : BlockCommands::all()) {
+        QAction *a = menu->addAction(MaterialIcons::icon(c.icon, cs.onSurface, 15), c.label);
+        a->setData(BlockTypes::name(c.type));
+    }
+    menu->addSeparator();
+    QAction *del = menu->addAction(MaterialIcons::icon(QStringLiteral("delete_outline"), cs.error, 15), tr_("noteed_delete_block"));
+    del->setData(QStringLiteral("__delete__"));
+    connect(menu, &QMenu::triggered, this, [this, id](QAction *a) { _onHandleMenuChosen(id, a->data().toString()); });
+    return menu;
+}
+
+void BlockPageEditor::_onHandleMenuChosen(const QString &id, const QString &value) {
+    if (value == QLatin1String("__delete__")) {
+        _deleteBlock(id);
+        return;
+    }
+    _changeBlockType(id, BlockTypes::byName(value).value_or(BlockType::paragraph));
+}
+
+void BlockPageEditor::_onReorder(int oldIndex, int newIndex) {
+    if (oldIndex < 0 || oldIndex >= _blocks.size()) return;
+    if (oldIndex < newIndex) --newIndex;
+    newIndex = std::clamp(newIndex, 0, int(_blocks.size()) - 1);
+    if (newIndex == oldIndex) return;
+    _blocks.move(oldIndex, newIndex);
+    _rebuild();
+    _scheduleSave();
+}
+
+void BlockPageEditor::_removeBlockAt(int index) {
+    const QString id = _blocks[index].id;
+    _blocks.removeAt(index);
+    if (BlockRow *r = m_rows.take(id)) {
+        r->hide();
+        r->deleteLater();
+        // The row's field goes with it; its document belongs to the controller below.
+        for (QTextEdit *f : r->findChildren<QTextEdit *>())
+            if (auto *field = dynamic_cast<BlockTextField *>(f)) field->detach();
+    }
+    m_rowOrder.removeAll(id);
+    if (_slashBlockId == id) _closeMenu(true);
+    if (MarkdownEditingController *c = _controllers.take(id)) delete c;
+    if (BlockFocusNode *n = _focusNodes.take(id)) {
+        n->unbind(n->field());
+        delete n;
+    }
+    if (_hoveredBlockId == id) _hoveredBlockId.reset();
+}
+
+void BlockPageEditor::_deleteBlock(const QString &id) {
+    if (_blocks.size() == 1) {
+        if (_blocks[0].id != id) return;
+        if (MarkdownEditingController *c = _controllers.value(id)) {
+            const QSignalBlocker quiet(c);
+            c->setText(QString());
+        }
+        _blocks[0].content.clear();
+        return;
+    }
+    const int i = _indexOf(id);
+    if (i < 0) return;
+    const std::optional<QString> above = i > 0 ? std::optional<QString>(_blocks[i - 1].id) : std::nullopt;
+    _removeBlockAt(i);
+    _rebuild();
+    if (above) {
+        const QString a = *above;
+        _after(30, [this, a] {
+            if (BlockFocusNode *n = _focusNodes.value(a)) n->requestFocus();
+            if (MarkdownEditingController *c = _controllers.value(a)) c->setCursor(int(c->text().size()));
+        });
+    }
+    _scheduleSave();
+}
+
+BlockTextField *BlockPageEditor::_buildTextField(const NoteBlock &block, QWidget *parent) {
+    MarkdownEditingController *c = _controllers.value(block.id);
+    BlockFocusNode *n = _focusNodes.value(block.id);
+    const NoteKindStyle style = noteBlockStyle(block, AppTheme::colors(), AppTheme::isDark());
+    auto *f = new BlockTextField(this, block.id, c, n, parent);
+    f->setFont(style.font);
+    c->document()->setDefaultFont(style.font);
+    c->setBaseColor(style.color);
+    QPalette p = f->palette();
+    p.setColor(QPalette::Text, style.color);
+    p.setColor(QPalette::PlaceholderText, AppTheme::withOpacity(AppTheme::colors().onSurface, 0.22));
+    f->setPalette(p);
+    f->setPlaceholderText(noteHintText(block.type));
+    {
+        // Line height as a share of the size: a format of the document, not a text change.
+        const QSignalBlocker quiet(c->document());
+        QTextCursor all(c->document());
+        all.select(QTextCursor::Document);
+        QTextBlockFormat bf;
+        bf.setLineHeight(style.lineHeight * 100, QTextBlockFormat::ProportionalHeight);
+        all.mergeBlockFormat(bf);
+    }
+    return f;
+}
+
+QWidget *BlockPageEditor::_buildBlockContent(BlockRow *row, const NoteBlock &block, int index) {
+    MarkdownEditingController *c = _controllers.value(block.id);
+    if (c) c->setMarkdownEnabled(block.type != BlockType::code && block.type != BlockType::math);
+    const AppTheme::ColorScheme &cs = AppTheme::colors();
+    const bool dark = AppTheme::isDark();
+    const NoteKindStyle style = noteBlockStyle(block, cs, dark);
+    const QString id = block.id;
+    auto *box = new QWidget(row);
+    auto *v = new QVBoxLayout(box);
+    v->setContentsMargins(0, style.padding, 0, style.padding);
+    v->setSpacing(0);
+    auto placeholder = [&](const QString &what) {
+        // Stand-in until the rich-blocks issue brings this block's view; the block's fields stay as they are.
+        auto *l = Kit::label(what, cs.secondaryText, 12);
+        l->setObjectName(QStringLiteral("blockPlaceholder"));
+        l->setContentsMargins(10, 10, 10, 10);
+        l->setStyleSheet(QStringLiteral("border: 1px dashed %1; border-radius: 8px;").arg(AppTheme::css(cs.outlineVariant)));
+        v->addWidget(l);
+    };
+    switch (block.type) {
+    case BlockType::divider: {
+        v->setContentsMargins(0, 12, 0, 12);
+        auto *line = new QFrame(box);
+        line->setObjectName(QStringLiteral("dividerLine"));
+        line->setFixedHeight(1);
+        line->setStyleSheet(QStringLiteral("background: %1;").arg(AppTheme::css(AppTheme::withOpacity(cs.outline, 0.5))));
+        v->addWidget(line);
+        break;
+    }
+    case BlockType::subpage: {
+        const std::optional<Note> page = _notesProvider ? _notesProvider->byId(block.content) : std::nullopt;
+        auto *link = new QPushButton(box);
+        link->setObjectName(QStringLiteral("subpageLink"));
+        link->setFlat(true);
+        link->setEnabled(page.has_value());
+        link->setCursor(page ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        auto *h = new QHBoxLayout(link);
+        h->setContentsMargins(0, 4, 0, 4);
+        h->setSpacing(6);
+        h->addWidget(Kit::label(page ? page->icon : QStringLiteral("❓"), cs.onSurface, 16));
+        const QString title = !page ? tr_("noteed_page_not_found")
+                                    : (page->title.isEmpty() ? QStringLiteral("Untitled") : page->title);
+        QFont f = Kit::bodyFont(14, QFont::Medium);
+        f.setUnderline(true);
+        QLabel *t = Kit::label(title, page ? cs.onSurface : AppTheme::withOpacity(cs.secondaryText, 0.6), f);
+        t->setObjectName(QStringLiteral("subpageTitle"));
+        h->addWidget(t);
+        h->addWidget(Kit::iconLabel(QStringLiteral("north_east"), cs.secondaryText, 14));
+        h->addStretch(1);
+        link->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
+        for (QLabel *l : link->findChildren<QLabel *>()) l->setAttribute(Qt::WA_TransparentForMouseEvents);
+        link->setFixedHeight(30);
+        if (page) {
+            const QString pageId = page->id;
+            connect(link, &QPushButton::clicked, this, [this, pageId] { _openPage(pageId); });
+        }
+        v->addWidget(link);
+        break;
+    }
+    case BlockType::image: {
+        if (block.content.isEmpty()) {
+            auto *pick = new QPushButton(box);
+            pick->setObjectName(QStringLiteral("pickImage"));
+            pick->setFixedHeight(80);
+            pick->setCursor(Qt::PointingHandCursor);
+            pick->setIcon(MaterialIcons::icon(QStringLiteral("add_photo_alternate"), cs.primary, 20));
+            pick->setText(tr_("noteed_tap_pick_image"));
+            pick->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 10px; color: %2; background: transparent; }")
+                                    .arg(AppTheme::css(cs.outlineVariant), AppTheme::css(cs.primary)));
+            connect(pick, &QPushButton::clicked, this, [this, id] { _insertImageBlock(id); });
+            v->addWidget(pick);
+            break;
+        }
+        v->setContentsMargins(0, 8, 0, 8);
+        QImageReader reader(block.content);
+        const QImage img = reader.read();
+        if (img.isNull()) {
+            auto *missing = Kit::label(tr_("noteed_file_not_found") + QLatin1Char(' ') + block.content.section(QLatin1Char('/'), -1),
+                                       cs.error, 12);
+            missing->setObjectName(QStringLiteral("imageMissing"));
+            missing->setFixedHeight(80);
+            missing->setAlignment(Qt::AlignCenter);
+            missing->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;").arg(AppTheme::css(cs.errorContainer)));
+            v->addWidget(missing);
+            break;
+        }
+        auto *frame = new QWidget(box);
+        auto *grid = new QGridLayout(frame);
+        grid->setContentsMargins(0, 0, 0, 0);
+        auto *pic = new QLabel(frame);
+        pic->setObjectName(QStringLiteral("imageView"));
+        const int w = std::max(200, m_list->width() - 140);
+        pic->setPixmap(QPixmap::fromImage(img.width() > w ? img.scaledToWidth(w, Qt::SmoothTransformation) : img));
+        grid->addWidget(pic, 0, 0, Qt::AlignLeft | Qt::AlignTop);
+        pic->setCursor(Qt::PointingHandCursor);
+        pic->installEventFilter(this);
+        pic->setProperty("noteImagePath", block.content);
+        auto *close = new QToolButton(frame);
+        close->setObjectName(QStringLiteral("imageDelete"));
+        close->setFixedSize(24, 24);
+        close->setIcon(MaterialIcons::icon(QStringLiteral("close"), Qt::white, 14));
+        close->setStyleSheet(QStringLiteral("QToolButton { background: rgba(0,0,0,0.55); border-radius: 12px; border: none; }"));
+        connect(close, &QToolButton::clicked, this, [this, id] { _deleteBlock(id); });
+        grid->addWidget(close, 0, 0, Qt::AlignRight | Qt::AlignTop);
+        frame->setMaximumWidth(pic->pixmap().width());
+        v->addWidget(frame);
+        break;
+    }
+    case BlockType::table: placeholder(QStringLiteral("Table")); break;
+    case BlockType::columns: placeholder(QStringLiteral("Columns")); break;
+    case BlockType::bookmark: placeholder(QStringLiteral("Bookmark: ") + block.data.value_or(QString())); break;
+    case BlockType::toc: placeholder(QStringLiteral("Table of contents")); break;
+    case BlockType::quote: {
+        auto *frame = new QWidget(box);
+        auto *h = new QHBoxLayout(frame);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->setSpacing(14);
+        auto *bar = new QFrame(frame);
+        bar->setFixedWidth(3);
+        bar->setStyleSheet(QStringLiteral("background: %1;").arg(AppTheme::css(AppTheme::withOpacity(cs.primary, 0.6))));
+        h->addWidget(bar);
+        h->addWidget(_buildTextField(block, frame), 1);
+        v->addWidget(frame);
+        break;
+    }
+    case BlockType::callout: {
+        auto *panel = new QFrame(box);
+        panel->setObjectName(QStringLiteral("calloutPanel"));
+        const QColor tint = dark ? AppTheme::withOpacity(cs.primary, 0.08) : QColor(0xFFFFF8E1);
+        panel->setStyleSheet(QStringLiteral("#calloutPanel { background: %1; border: 1px solid %2; border-radius: 8px; }")
+                                 .arg(AppTheme::css(tint), AppTheme::css(cs.outlineVariant)));
+        auto *h = new QHBoxLayout(panel);
+        h->setContentsMargins(14, 14, 14, 14);
+        h->setSpacing(10);
+        // Tapping the icon will open the icon picker of the rich-blocks issue; it does nothing yet.
+        QLabel *icon = Kit::label(block.calloutIcon.value_or(QStringLiteral("💡")), cs.onSurface, 18);
+        h->addWidget(icon, 0, Qt::AlignTop);
+        h->addWidget(_buildTextField(block, panel), 1);
+        v->addWidget(panel);
+        break;
+    }
+    default: {
+        // Text kinds, the toggle's title, and code and math as plain text until the rich-blocks
+        // issue brings their views.
+        auto *line = new QWidget(box);
+        auto *h = new QHBoxLayout(line);
+        h->setContentsMargins(block.indent * 20, 0, 0, 0);
+        h->setSpacing(8);
+        if (block.type == BlockType::todo) {
+            auto *check = new QToolButton(line);
+            check->setObjectName(QStringLiteral("todoCheck"));
+            check->setFixedSize(18, 18);
+            check->setCheckable(true);
+            check->setChecked(block.checked);
+            check->setStyleSheet(block.checked
+                                     ? QStringLiteral("QToolButton { background: %1; border: 1.5px solid %1; border-radius: 4px; }")
+                                           .arg(AppTheme::css(cs.primary))
+                                     : QStringLiteral("QToolButton { background: transparent; border: 1.5px solid %1; border-radius: 4px; }")
+                                           .arg(AppTheme::css(AppTheme::withOpacity(cs.secondaryText, 0.4))));
+            if (block.checked) check->setIcon(MaterialIcons::icon(QStringLiteral("check"), Qt::white, 13));
+            connect(check, &QToolButton::clicked, this, [this, id] { _toggleTodo(id); });
+            auto *wrap = new QVBoxLayout;
+            wrap->setContentsMargins(0, 2 + 3, 0, 0);
+            wrap->addWidget(check);
+            wrap->addStretch(1);
+            h->addLayout(wrap);
+        } else if (block.type == BlockType::bullet) {
+            auto *dot = new QLabel(line);
+            dot->setFixedSize(5, 5);
+            dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(AppTheme::css(cs.secondaryText)));
+            auto *wrap = new QVBoxLayout;
+            wrap->setContentsMargins(0, 8 + 2, 0, 0);
+            wrap->addWidget(dot);
+            wrap->addStretch(1);
+            h->addLayout(wrap);
+        } else if (block.type == BlockType::numbered) {
+            QLabel *num = Kit::label(QString::number(_numberOf(index)) + QLatin1Char('.'), cs.secondaryText,
+                                     Kit::bodyFont(14, QFont::Medium));
+            num->setObjectName(QStringLiteral("listNumber"));
+            num->setFixedWidth(24);
+            num->setContentsMargins(0, 2, 0, 0);
+            num->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+            h->addWidget(num, 0, Qt::AlignTop);
+            row->number = num;
+        }
+        h->addWidget(_buildTextField(block, line), 1);
+        v->addWidget(line);
+        break;
+    }
+    }
+    return box;
+}
+
+void BlockPageEditor::_rebuild() {
+    if (m_disposed || !m_listLayout) return;
+    const bool dark = AppTheme::isDark();
+    const int narrowPad = width() >= 600 ? 56 : 12;
+    _titleController->setContentsMargins(std::max(narrowPad, 42) - 42 + 42, 0, narrowPad, 0);
+    QSet<QString> live;
+    bool orderChanged = m_rowOrder.size() != _blocks.size();
+    for (int i = 0; i < _blocks.size(); ++i) {
+        const NoteBlock &b = _blocks[i];
+        _ensureController(b);
+        live.insert(b.id);
+        if (!orderChanged && m_rowOrder[i] != b.id) orderChanged = true;
+        QString sig = BlockTypes::name(b.type) + QLatin1Char('|') + QString::number(b.checked) + QLatin1Char('|') +
+                      QString::number(b.indent) + QLatin1Char('|') + QString::number(dark);
+        if (b.type == BlockType::numbered) sig += QLatin1Char('|') + QString::number(_numberOf(i));
+        if (!noteKindShowsText(b.type)) {
+            sig += QLatin1Char('|') + b.content + QLatin1Char('|') + b.data.value_or(QString());
+            if (b.type == BlockType::subpage && _notesProvider) {
+                const std::optional<Note> p = _notesProvider->byId(b.content);
+                sig += p ? p->title + p->icon : QStringLiteral("-");
+            }
+        }
+        BlockRow *row = m_rows.value(b.id);
+        if (!row) {
+            row = new BlockRow(this, b.id, m_list);
+            m_rows.insert(b.id, row);
+            orderChanged = true;
+        }
+        row->setContentsMargins(narrowPad - 42 > 0 ? narrowPad - 42 : 0, 0, narrowPad, 0);
+        if (row->signature() != sig) {
+            BlockFocusNode *n = _focusNodes.value(b.id);
+            const bool hadFocus = n && n->hasFocus();
+            row->setContent(_buildBlockContent(row, b, i), sig);
+            _blockKeys[b.id] = row->content;
+            if (hadFocus) n->requestFocus();
+        }
+    }
+    for (auto it = m_rows.begin(); it != m_rows.end();) {
+        if (!live.contains(it.key())) {
+            it.value()->deleteLater();
+            it = m_rows.erase(it);
+            orderChanged = true;
+        } else {
+            ++it;
+        }
+    }
+    if (orderChanged) {
+        m_rowOrder.clear();
+        for (int i = 0; i < _blocks.size(); ++i) {
+            BlockRow *row = m_rows.value(_blocks[i].id);
+            m_listLayout->removeWidget(row);
+            m_listLayout->insertWidget(i, row);
+            row->show();
+            m_rowOrder << _blocks[i].id;
+        }
+    }
+    if (_hoveredBlockId)
+        if (BlockRow *r = m_rows.value(*_hoveredBlockId)) r->setHovered(true);
+    Q_EMIT rebuilt();
+}
+
+bool BlockPageEditor::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == _titleController && event->type() == QEvent::KeyPress) {
+        auto *k = static_cast<QKeyEvent *>(event);
+        if ((k->modifiers() & Qt::ControlModifier) && k->key() == Qt::Key_S) {
+            _saveNow();
+            return true;
+        }
+        if (k->key() == Qt::Key_Down && !_blocks.isEmpty()) {
+            if (BlockFocusNode *n = _focusNodes.value(_blocks.first().id)) n->requestFocus();
+            return true;
+        }
+    }
+    if (event->type() == QEvent::MouseButtonRelease && watched->objectName() == QLatin1String("imageView")) {
+        const QImage img(watched->property("noteImagePath").toString());
+        if (!img.isNull()) new NoteImageViewer(window(), img);
+        return true;
+    }
+    if (watched == m_clickToAdd && event->type() == QEvent::MouseButtonRelease) {
+        _addFromClickArea();
+        return true;
+    }
+    // A press outside the open command menu closes it and keeps the highlight.
+    if (event->type() == QEvent::MouseButtonPress && m_menu && m_menu->isVisible() && _slashBlockId) {
+        auto *w = qobject_cast<QWidget *>(watched);
+        if (w && w->window() == window() && !m_menu->isAncestorOf(w) && w != m_menu) _closeMenu(false);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void BlockPageEditor::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    if (m_toolbar) {
+        m_toolbar->adjustSize();
+        m_toolbar->move(width() - 12 - m_toolbar->width(), 8);
+        m_toolbar->raise();
+    }
+    if (m_clickToAdd && m_clickToAdd->layout()) {
+        if (width() >= 600) m_clickToAdd->layout()->setContentsMargins(52, 0, 48, 0);
+        else m_clickToAdd->layout()->setContentsMargins(16, 0, 16, 0);
+    }
+    _placeCommandMenu();
+}
+
+void BlockPageEditor::changeEvent(QEvent *event) {
+    QWidget::changeEvent(event);
+    if (AppTheme::asksRestyle(event, m_dark)) {
+        m_dark = AppTheme::isDark();
+        _rebuild();
+        _refreshCommandMenu();
+    }
+}
