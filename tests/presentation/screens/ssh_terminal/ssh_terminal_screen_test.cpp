@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
@@ -48,7 +49,8 @@ class SshTerminalScreenTest : public ::testing::Test {
 protected:
     SessionPool pool{[](const QString &) { return std::make_shared<StubSession>(); }};
     ActiveSessionProvider registry{&pool};
-    ConnectionProfile profile = offline("host-a");
+    // Saved layouts outlive the screens for the whole run: each test has a profile of its own.
+    ConnectionProfile profile = offline(QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     int closes = 0;
 
     void SetUp() override {
@@ -217,7 +219,7 @@ TEST_F(SshTerminalScreenTest, BroadcastGoesToConnectedShellsOnly) {
 
     s->toggleBroadcast();
     EXPECT_EQ(s->sendBroadcast("  uptime "), 3);
-    EXPECT_EQ(FloatingMessage::current(s.get()), "Terkirim ke 3 session");
+    EXPECT_EQ(FloatingMessage::current(s.get()), "Sent to 3 sessions");
     for (StubSshTab *t : {first, up1.get(), up2.get()}) EXPECT_EQ(t->written, "  uptime \n");
     EXPECT_TRUE(down->written.isEmpty());
     EXPECT_TRUE(other->written.isEmpty());
@@ -235,7 +237,7 @@ TEST_F(SshTerminalScreenTest, FindSelectsTheNewestMatchAndWraps) {
     for (int i = 0; i < 60; ++i) text += (i % 20 == 0 ? QByteArray("Needle ") : QByteArray("hay ")) + QByteArray::number(i) + "\r\n";
     session->terminal()->write(text);
     s->toggleFind();
-    EXPECT_EQ(s->matchCounter(), "Tidak ada");
+    EXPECT_EQ(s->matchCounter(), "No matches");
     s->runSearch("needle");
     ASSERT_EQ(s->matches().size(), 3);
     EXPECT_EQ(s->matchCounter(), "3/3");
@@ -250,7 +252,7 @@ TEST_F(SshTerminalScreenTest, FindSelectsTheNewestMatchAndWraps) {
     s->toggleFind();
     EXPECT_FALSE(session->terminalController()->hasSelection());
     s->toggleFind();
-    EXPECT_EQ(s->matchCounter(), "Tidak ada");
+    EXPECT_EQ(s->matchCounter(), "No matches");
     EXPECT_EQ(s->findChild<QLineEdit *>("sshFindField")->text(), "needle");
 }
 

@@ -19,6 +19,8 @@
 #include "presentation/screens/ssh_terminal/ssh_pane_upload.h"
 #include "presentation/screens/ssh_terminal/ssh_pane_widget.h"
 #include "presentation/screens/ssh_terminal/ssh_terminal_screen.h"
+#include "presentation/screens/ssh_terminal/ssh_terminal_text.h"
+#include "domain/services/local_terminal/local_monitor.h"
 #include "presentation/widgets/floating_message.h"
 #include "presentation/widgets/terminal/terminal_copy_util.h"
 #include "support/loopback_peers.h"
@@ -81,7 +83,7 @@ TEST_F(SshTerminalSshdTest, BroadcastReachesConnectedShellsAndCountsThem) {
     screen->splitPane(main, SshDir::right);
     ASSERT_TRUE(spinUntil([&] { return screen->layout().splitOnly.size() == 1; }, 30000));
     screen->addTab();
-    ASSERT_TRUE(spinUntil([&] { return screen->tabSessions().size() == 2; }, 30000));
+    ASSERT_TRUE(spinUntil([&] { return screen->tabSessions().size() == 2 && !screen->sessions().last()->isConnecting(); }, 30000));
     // A fourth shell of the profile that failed: a wrong password.
     ConnectionProfile wrong = profile("bc", "Box");
     wrong.password = "not-the-password";
@@ -97,7 +99,7 @@ TEST_F(SshTerminalSshdTest, BroadcastReachesConnectedShellsAndCountsThem) {
 
     const auto all = screen->sessions();
     ASSERT_EQ(all.size(), 4);
-    for (const auto &s : all) ASSERT_TRUE(s == failed || s->isConnected()) << s->error().toStdString();
+    for (const auto &s : all) ASSERT_TRUE(s == failed || s->isConnected()) << s->index() << ": " << s->error().toStdString();
     screen->toggleBroadcast();
     EXPECT_EQ(screen->sendBroadcast("uptime"), 3);
     for (const auto &s : all) {
@@ -121,16 +123,21 @@ TEST_F(SshTerminalSshdTest, MonitorReadsTheHostAndFollowsTheClickedPane) {
     // The disk figure of a Linux host is a whole number.
     EXPECT_NE(values[2], "—%");
 
-    // A split pane clicked becomes the target; a failing command on it clears the reading.
+    // A split pane clicked becomes the target: with the main session's connection gone, the
+    // readings go on from the split pane's.
     screen->splitPane(mainSession->index(), SshDir::bottom);
     ASSERT_TRUE(spinUntil([&] { return screen->sessions().size() == 2 && !screen->sessions().last()->isConnecting(); }, 30000));
     auto split = screen->sessions().last();
     QWidget *viewport = screen->paneOf(split->index())->terminalView()->viewport();
     QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(20, 20));
     EXPECT_EQ(screen->activeTarget(), split.get());
-    split->client()->close(); // its connection ends: the next command fails
-    ASSERT_TRUE(spinUntil([&] { return screen->monitorValues().value(3) == "—"; }, 20000));
-    EXPECT_EQ(screen->monitorValues(), (QStringList{"—", "—", "—", "—"}));
+    mainSession->client()->close();
+    ASSERT_TRUE(spinUntil([&] { return !mainSession->isConnected(); }, 10000));
+    int readings = 0;
+    QObject::connect(screen->monitor(), &lterm::LocalMonitor::changed, screen.get(), [&] {
+        if (screen->monitorValues().value(3) != "—") ++readings;
+    });
+    EXPECT_TRUE(spinUntil([&] { return readings >= 2; }, 20000));
     screen->toggleMonitor();
     EXPECT_FALSE(screen->isMonitorOpen());
 }
@@ -148,7 +155,8 @@ TEST_F(SshTerminalSshdTest, UploadsTypeQuotedPathsAndReplaceEarlierDrops) {
         f.write(data);
         return local.filePath(name);
     };
-    auto sftp = async::take(connectedClient()->openSftp());
+    auto check = connectedClient();
+    auto sftp = async::take(check->openSftp());
     const QString home = async::take(sftp->realpath("."));
     const QString drops = home + "/.wrenfel-drops";
     // The shell echoes what is typed: a marker first, so each drop's typing is on the screen.
@@ -166,16 +174,17 @@ TEST_F(SshTerminalSshdTest, UploadsTypeQuotedPathsAndReplaceEarlierDrops) {
         for (const QString &n : c.names) paths << write(n, n.toUtf8() + " body");
         paths.insert(1, local.path()); // a folder in the drop is skipped
         QStringList typed;
-        QObject::connect(upload, &SshPaneUpload::finished, upload, [&](const QStringList &remote, const QString &error) {
+        const auto hook = QObject::connect(upload, &SshPaneUpload::finished, upload, [&](const QStringList &remote, const QString &error) {
             typed = remote;
             EXPECT_TRUE(error.isEmpty()) << error.toStdString();
         });
-        ASSERT_TRUE(run(*session, "clear; echo ready-" + QString::number(c.names.size()), "ready-"));
+        ASSERT_TRUE(run(*session, "clear; echo ready-$((100+" + QString::number(c.names.size()) + "))",
+                        "ready-" + QString::number(100 + c.names.size())));
         upload->uploadDroppedFiles(paths);
         ASSERT_TRUE(upload->isUploading());
         upload->uploadDroppedFiles(paths); // a second drop meanwhile is ignored
         ASSERT_TRUE(spinUntil([&] { return !upload->isUploading(); }, 30000));
-        QObject::disconnect(upload, &SshPaneUpload::finished, upload, nullptr);
+        QObject::disconnect(hook);
         EXPECT_EQ(typed.size(), c.names.size());
         EXPECT_TRUE(spinUntil([&] { return screenText(*session).contains(c.typed.trimmed()); }, 10000))
             << screenText(*session).toStdString();
@@ -205,17 +214,25 @@ TEST_F(SshTerminalSshdTest, AFailedUploadShowsItsMessageAndTypesNothing) {
     // A plain file where the drops folder should be: creating it fails (ignored), writing into it fails.
     auto client = connectedClient();
     auto sftp = async::take(client->openSftp());
+    QList<SftpEntry> entries; // what earlier tests dropped
+    try {
+        entries = async::take(sftp->list(".wrenfel-drops"));
+    } catch (const std::exception &) {
+    }
+    for (const SftpEntry &e : std::as_const(entries))
+        if (e.name != "." && e.name != "..") async::errorOf(sftp->remove(".wrenfel-drops/" + e.name));
     async::errorOf(sftp->rmdir(".wrenfel-drops"));
     async::errorOf(sftp->remove(".wrenfel-drops"));
     async::take(sftp->writeFile(".wrenfel-drops", "not a folder"));
-    ASSERT_TRUE(run(*session, "clear; echo before-upload", "before-upload"));
+    ASSERT_TRUE(run(*session, "clear; echo before-$((40+2))", "before-42"));
+    QTest::qWait(300);
     const QString before = screenText(*session);
     QString error;
     QObject::connect(upload, &SshPaneUpload::finished, upload, [&](const QStringList &, const QString &e) { error = e; });
     upload->uploadDroppedFiles({local.filePath("x.txt")});
     ASSERT_TRUE(spinUntil([&] { return !upload->isUploading(); }, 30000));
     EXPECT_FALSE(error.isEmpty());
-    EXPECT_TRUE(FloatingMessage::current(screen.get()).startsWith("Gagal upload ke VPS: "));
+    EXPECT_TRUE(FloatingMessage::current(screen.get()).startsWith("Failed to upload to VPS: "));
     QTest::qWait(300);
     EXPECT_EQ(screenText(*session), before); // nothing typed
     async::take(sftp->remove(".wrenfel-drops"));
@@ -240,7 +257,8 @@ TEST_F(SshTerminalSshdTest, ALargeUploadKeepsTheShellAnswering) {
     EXPECT_TRUE(run(*session, "echo alive-$((6*7))", "alive-42"));
     EXPECT_TRUE(upload->isUploading()) << "the upload ended before the shell was tried";
     ASSERT_TRUE(spinUntil([&] { return !upload->isUploading(); }, 240000));
-    auto sftp = async::take(connectedClient()->openSftp());
+    auto check = connectedClient();
+    auto sftp = async::take(check->openSftp());
     EXPECT_EQ(async::take(sftp->stat(".wrenfel-drops/big.bin")).size.value_or(0), quint64(200) << 20);
     async::take(sftp->remove(".wrenfel-drops/big.bin"));
 }
@@ -274,7 +292,7 @@ TEST_F(HubTest, OpensOneTabPerProfileAndFailsTheBadOnes) {
     ASSERT_TRUE(spinUntil([&] { return std::none_of(hub.tabs().begin(), hub.tabs().end(), [](const auto &t) { return t->connecting; }); },
                           30000));
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(hub.tabs()[i]->error.isEmpty()) << hub.tabs()[i]->error.toStdString();
-    EXPECT_EQ(hub.tabs()[3]->error, "SSH tidak terkonfigurasi untuk profil \"Nowhere\".");
+    EXPECT_EQ(hub.tabs()[3]->error, "SSH is not configured for profile \"Nowhere\".");
     EXPECT_FALSE(hub.tabs()[4]->error.isEmpty());
     EXPECT_LT(clock.elapsed(), 15000); // the silent host failed within the shortened limit
     EXPECT_TRUE(hub.candidates().isEmpty());
@@ -317,7 +335,7 @@ TEST_F(HubTest, RetryKeepsTheBufferAndLeavesNoExtraConnection) {
     ASSERT_TRUE(spinUntil([&] { return !hub.tabs()[0]->connecting; }, 30000));
     EXPECT_TRUE(hub.tabs()[0]->error.isEmpty()) << hub.tabs()[0]->error.toStdString();
     EXPECT_EQ(hub.tabs()[0]->terminal, buffer);
-    EXPECT_TRUE(TerminalCopyUtil::terminalScreenText(*buffer).contains("kept-before-retry"));
+    EXPECT_EQ(SshTerminalText::findLines(*buffer, "kept-before-retry").size(), 1);
     // A retry of a connected tab does nothing; one client is open.
     hub.retry(0);
     EXPECT_FALSE(hub.tabs()[0]->connecting);
