@@ -142,7 +142,10 @@ TEST_F(SshTerminalSshdTest, MonitorReadsTheHostAndFollowsTheClickedPane) {
     EXPECT_FALSE(screen->isMonitorOpen());
 }
 
-TEST_F(SshTerminalSshdTest, UploadsTypeQuotedPathsAndReplaceEarlierDrops) {
+// One test for every upload: they share the login folder's drops folder, so they run in turn.
+TEST_F(SshTerminalSshdTest, UploadsIntoTheDropsFolder) {
+    {   // Quoted paths typed at the prompt, a folder skipped, a second drop ignored, replacing.
+
     auto screen = open(profile("up", "Box"));
     auto session = screen->sessions().first();
     ASSERT_TRUE(session->isConnected()) << session->error().toStdString();
@@ -199,9 +202,34 @@ TEST_F(SshTerminalSshdTest, UploadsTypeQuotedPathsAndReplaceEarlierDrops) {
     // Only folders: nothing happens at all.
     upload->uploadDroppedFiles({local.path()});
     EXPECT_FALSE(upload->isUploading());
-}
+    }
+    {   // A large upload keeps the shell of the same connection answering.
 
-TEST_F(SshTerminalSshdTest, AFailedUploadShowsItsMessageAndTypesNothing) {
+    auto screen = open(profile("big", "Box"));
+    auto session = screen->sessions().first();
+    ASSERT_TRUE(session->isConnected());
+    SshPaneUpload *upload = uploadOf(*screen, *session);
+    QTemporaryDir local;
+    const QString big = local.filePath("big.bin");
+    {
+        QFile f(big);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        const QByteArray piece(1 << 20, 'z');
+        for (int i = 0; i < 200; ++i) f.write(piece);
+    }
+    upload->uploadDroppedFiles({big});
+    ASSERT_TRUE(upload->isUploading());
+    // While it runs, a command in the same connection's shell answers.
+    EXPECT_TRUE(run(*session, "echo alive-$((6*7))", "alive-42"));
+    EXPECT_TRUE(upload->isUploading()) << "the upload ended before the shell was tried";
+    ASSERT_TRUE(spinUntil([&] { return !upload->isUploading(); }, 240000));
+    auto check = connectedClient();
+    auto sftp = async::take(check->openSftp());
+    EXPECT_EQ(async::take(sftp->stat(".wrenfel-drops/big.bin")).size.value_or(0), quint64(200) << 20);
+    async::take(sftp->remove(".wrenfel-drops/big.bin"));
+    }
+    {   // A failed upload shows its message and types nothing.
+
     auto screen = open(profile("upfail", "Box"));
     auto session = screen->sessions().first();
     ASSERT_TRUE(session->isConnected());
@@ -236,31 +264,7 @@ TEST_F(SshTerminalSshdTest, AFailedUploadShowsItsMessageAndTypesNothing) {
     QTest::qWait(300);
     EXPECT_EQ(screenText(*session), before); // nothing typed
     async::take(sftp->remove(".wrenfel-drops"));
-}
-
-TEST_F(SshTerminalSshdTest, ALargeUploadKeepsTheShellAnswering) {
-    auto screen = open(profile("big", "Box"));
-    auto session = screen->sessions().first();
-    ASSERT_TRUE(session->isConnected());
-    SshPaneUpload *upload = uploadOf(*screen, *session);
-    QTemporaryDir local;
-    const QString big = local.filePath("big.bin");
-    {
-        QFile f(big);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        const QByteArray piece(1 << 20, 'z');
-        for (int i = 0; i < 200; ++i) f.write(piece);
     }
-    upload->uploadDroppedFiles({big});
-    ASSERT_TRUE(upload->isUploading());
-    // While it runs, a command in the same connection's shell answers.
-    EXPECT_TRUE(run(*session, "echo alive-$((6*7))", "alive-42"));
-    EXPECT_TRUE(upload->isUploading()) << "the upload ended before the shell was tried";
-    ASSERT_TRUE(spinUntil([&] { return !upload->isUploading(); }, 240000));
-    auto check = connectedClient();
-    auto sftp = async::take(check->openSftp());
-    EXPECT_EQ(async::take(sftp->stat(".wrenfel-drops/big.bin")).size.value_or(0), quint64(200) << 20);
-    async::take(sftp->remove(".wrenfel-drops/big.bin"));
 }
 
 // --- the hub ------------------------------------------------------------------------------------
