@@ -44,7 +44,7 @@ void LocalMonitor::toggle() {
 }
 
 QFuture<void> LocalMonitor::refresh() {
-    if (m_busy) return async::ready();
+    if (m_busy || (m_canSample && !m_canSample())) return async::ready();
     m_busy = true;
     QFuture<QString> sample;
     try {

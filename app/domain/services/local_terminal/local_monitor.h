@@ -31,6 +31,9 @@ public:
     using Sampler = std::function<QFuture<QString>()>;
     explicit LocalMonitor(Sampler sampler, QObject *parent = nullptr);
     void setPeriodMs(int ms) { m_periodMs = ms; }
+    // When set and false, a refresh does nothing and the last sample stays (nothing to
+    // measure on just now, e.g. a remote host whose connection is down).
+    void setCanSample(std::function<bool()> canSample) { m_canSample = std::move(canSample); }
 
     bool isShown() const { return m_show; }
     bool isTimerActive() const { return m_timer.isActive(); }
@@ -46,6 +49,7 @@ signals:
 
 private:
     Sampler m_sampler;
+    std::function<bool()> m_canSample;
     QTimer m_timer;
     int m_periodMs = 3000;
     bool m_show = false;

@@ -1,7 +1,7 @@
 #pragma once
 // The screens of session tabs and of the pages that open one saved profile: the database
-// explorer of a connection and the SSH terminal of a host (a placeholder until the terminal
-// exists); every host creates them through these two functions.
+// explorer of a connection and the SSH terminal of a host; every host creates them through these
+// two functions.
 #include <QWidget>
 #include <functional>
 #include <memory>

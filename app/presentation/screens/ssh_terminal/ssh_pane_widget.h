@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 
+#include "domain/services/ssh/ssh_terminal_session.h"
 #include "presentation/widgets/terminal/terminal_wheel_forward.h"
 
 class QLabel;

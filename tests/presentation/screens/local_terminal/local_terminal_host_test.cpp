@@ -14,7 +14,7 @@
 #include "domain/services/local_terminal/job_watch.h"
 #include "domain/services/local_terminal/local_monitor.h"
 #include "domain/services/local_terminal/tab.h"
-#include "presentation/screens/local_terminal/local_monitor_header.h"
+#include "presentation/widgets/terminal/local_monitor_header.h"
 #include "presentation/widgets/floating_message.h"
 #include "services/notifications/desktop_notifier.h"
 #include "services/notifications/private_session_bus.h"

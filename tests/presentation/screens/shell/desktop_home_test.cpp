@@ -416,7 +416,10 @@ TEST_F(DesktopHomeTest, KeysCycleJumpAndOpenTheSwitcher) {
     QTest::keyClick(focus, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(d->model().activeSessionId(), 1);
     const QString before = Preferences::instance().getString("nav_usage_v1").value_or("");
+    // The SSH terminal in front keeps Ctrl+digit for its own tabs; the jump is Ctrl+Shift+digit there.
     QTest::keyClick(focus, Qt::Key_2, Qt::ControlModifier);
+    EXPECT_EQ(d->model().activeSessionId(), 1);
+    QTest::keyClick(focus, Qt::Key_At, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(d->model().selectedIndex(), 56);
     EXPECT_NE(Preferences::instance().getString("nav_usage_v1").value_or(""), before); // counted
     QTest::keyClick(focus, Qt::Key_4, Qt::ControlModifier);

@@ -1,5 +1,5 @@
 #pragma once
-// The local terminal's monitor strip: a monitor icon, a horizontally scrollable row of four
+// A terminal's monitor strip (the local and the SSH terminal): a monitor icon, a horizontally scrollable row of four
 // chips (CPU, RAM, Disk, Load in blue, green, amber and violet; label in small text, value in
 // bold monospace) and a close button that hides the monitor. It follows its LocalMonitor.
 #include <QFrame>

@@ -1,4 +1,4 @@
-#include "presentation/screens/local_terminal/local_monitor_header.h"
+#include "presentation/widgets/terminal/local_monitor_header.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,0 +1,261 @@
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "core/utils/async.h"
+#include "domain/services/db/session_pool.h"
+#include "domain/services/terminal/terminal_emulator.h"
+#include "presentation/providers/active_session_provider.h"
+#include "presentation/screens/ssh_terminal/ssh_pane_widget.h"
+#include "presentation/screens/ssh_terminal/ssh_terminal_screen.h"
+#include "presentation/widgets/floating_message.h"
+#include "presentation/widgets/terminal/terminal_view.h"
+#include "support/dialogs.h"
+#include "support/qt_printers.h"
+#include "support/stub_session.h"
+#include "support/stub_ssh_tab.h"
+
+namespace ssh_terminal_screen_test {
+
+namespace {
+
+bool spinUntil(const std::function<bool()> &done, int timeoutMs = 10000) {
+    QDeadlineTimer deadline(timeoutMs);
+    while (!done()) {
+        if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+// A profile whose terminal attempt fails at once, before any network traffic.
+ConnectionProfile offline(const QString &id) {
+    ConnectionProfile p(id, id, "SSH Only", "box.lan", 22, "u", "");
+    p.useSsh = true;
+    return p;
+}
+
+QList<int> ids(const QList<std::shared_ptr<SshTerminalSession>> &list) {
+    QList<int> out;
+    for (const auto &s : list) out << s->index();
+    return out;
+}
+
+class SshTerminalScreenTest : public ::testing::Test {
+protected:
+    SessionPool pool{[](const QString &) { return std::make_shared<StubSession>(); }};
+    ActiveSessionProvider registry{&pool};
+    // Saved layouts outlive the screens for the whole run: each test has a profile of its own.
+    ConnectionProfile profile = offline(QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    int closes = 0;
+
+    void SetUp() override {
+        // Tabs the screen opens stay in the connecting state the stub gives them: connected.
+        registry.setSshSessionFactory([](int index, const ConnectionProfile &p) {
+            return std::make_shared<StubSshTab>(p, true, index);
+        });
+    }
+    std::unique_ptr<SSHTerminalScreen> open() {
+        auto s = std::make_unique<SSHTerminalScreen>(profile, [] {}, [this] { ++closes; }, &registry);
+        s->resize(900, 600);
+        s->show();
+        return s;
+    }
+    // Opens with `n` tabs (the first from the start, the rest by the new-tab button).
+    std::unique_ptr<SSHTerminalScreen> openWithTabs(int n) {
+        auto s = open();
+        EXPECT_TRUE(spinUntil([&] { return s->sessions().size() == 1; }));
+        for (int i = 1; i < n; ++i) {
+            s->addTab();
+            EXPECT_TRUE(spinUntil([&] { return s->tabSessions().size() == i + 1 && s->currentTab() == i; }));
+        }
+        return s;
+    }
+    StubSshTab *stub(const std::shared_ptr<SshTerminalSession> &s) { return static_cast<StubSshTab *>(s.get()); }
+};
+
+TEST_F(SshTerminalScreenTest, StartsOneTabOrDiscardsSessionsThatAllFailed) {
+    {
+        auto s = open();
+        ASSERT_TRUE(spinUntil([&] { return s->sessions().size() == 1; }));
+        ASSERT_FALSE(registry.recentSsh().isEmpty());
+        EXPECT_EQ(registry.recentSsh().first().id, profile.id);
+    }
+    // Every session failed: all go, one new tab opens and the saved layout is not read.
+    auto failed = registry.getSshTabs(profile.id)->first();
+    stub(failed)->connected = false;
+    stub(failed)->setState(false, "Exception: refused");
+    const int failedId = failed->index();
+    auto s = open();
+    ASSERT_TRUE(spinUntil([&] { return s->sessions().size() == 1 && s->sessions().first()->index() != failedId; }));
+    EXPECT_TRUE(s->layout().layouts.isEmpty());
+    EXPECT_EQ(s->tabSessions().size(), 1);
+}
+
+TEST_F(SshTerminalScreenTest, SplitsPlaceThePaneAfterTheAttemptAndSurviveReopening) {
+    auto s = openWithTabs(1);
+    const int main = s->sessions().first()->index();
+    s->splitPane(main, SshDir::right);
+    ASSERT_TRUE(spinUntil([&] { return s->layout().splitOnly.size() == 1; }));
+    const int first = s->sessions().last()->index();
+    s->splitPane(first, SshDir::bottom);
+    ASSERT_TRUE(spinUntil([&] { return s->layout().splitOnly.size() == 2; }));
+    const int second = s->sessions().last()->index();
+    EXPECT_EQ(SshTree::describe(SshTree::treeOf(s->layout().layouts, main)),
+              QString("h(%1,v(%2,%3))").arg(main).arg(first).arg(second));
+    EXPECT_EQ(s->tabSessions().size(), 1); // split panes are no tabs
+    for (int id : {main, first, second}) {
+        ASSERT_NE(s->paneOf(id), nullptr) << id;
+        EXPECT_TRUE(s->paneOf(id)->isVisible()) << id;
+    }
+
+    // Leaving keeps the sessions and the layout; the next screen shows them again.
+    s.reset();
+    EXPECT_EQ(registry.getSshTabs(profile.id)->size(), 3);
+    auto again = open();
+    EXPECT_EQ(SshTree::describe(SshTree::treeOf(again->layout().layouts, main)),
+              QString("h(%1,v(%2,%3))").arg(main).arg(first).arg(second));
+    EXPECT_TRUE(again->paneOf(second)->isVisible());
+
+    // Closing the main pane: the first leaf takes the tab, at its own place in the registry.
+    again->closePane(main);
+    EXPECT_EQ(ids(again->tabSessions()), (QList<int>{first}));
+    EXPECT_EQ(SshTree::describe(SshTree::treeOf(again->layout().layouts, first)), QString("v(%1,%2)").arg(first).arg(second));
+    EXPECT_EQ(again->tabSessions().first()->label(), QString("Tab %1").arg(first + 1));
+}
+
+TEST_F(SshTerminalScreenTest, CtrlDigitsSelectTabsAndFindKeysToggleTheBar) {
+    auto s = openWithTabs(3);
+    ASSERT_EQ(s->currentTab(), 2);
+    TerminalView *view = s->paneOf(s->tabSessions()[2]->index())->terminalView();
+    s->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(s.get(), 5000));
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_5, Qt::ControlModifier); // only three tabs
+    EXPECT_EQ(s->currentTab(), 2);
+    QTest::keyClick(view, Qt::Key_2, Qt::ControlModifier);
+    EXPECT_EQ(s->currentTab(), 1);
+    // The view keeps these chords from the shell and the home shell: its host binds them.
+    QKeyEvent ctrl2(QEvent::KeyPress, Qt::Key_2, Qt::ControlModifier, "2");
+    EXPECT_TRUE(view->keepsKey(ctrl2));
+    EXPECT_TRUE(s->keepsKey(ctrl2));
+    // Ctrl+Shift+digit is the home shell's tab jump: not the terminal's.
+    QKeyEvent shift2(QEvent::KeyPress, Qt::Key_At, Qt::ControlModifier | Qt::ShiftModifier, "@", false, 0);
+    EXPECT_FALSE(s->keepsKey(shift2));
+
+    for (auto mods : {Qt::KeyboardModifiers(Qt::ControlModifier), Qt::KeyboardModifiers(Qt::ControlModifier | Qt::ShiftModifier)}) {
+        QWidget *focus = s->paneOf(s->tabSessions()[1]->index())->terminalView();
+        focus->setFocus();
+        EXPECT_FALSE(s->isFindOpen());
+        QTest::keyClick(focus, Qt::Key_F, mods);
+        EXPECT_TRUE(s->isFindOpen());
+        s->toggleFind();
+    }
+}
+
+TEST_F(SshTerminalScreenTest, ReorderKeepsTheShownSessionAndLabelsAreNeverReused) {
+    auto s = openWithTabs(3);
+    const QList<int> before = ids(s->tabSessions());
+    s->selectTab(1);
+    const int shown = before[1];
+    s->reorderTab(before[0], before[2]); // the first to the end, while the second is shown
+    EXPECT_EQ(ids(s->tabSessions()), (QList<int>{before[1], before[2], before[0]}));
+    EXPECT_EQ(s->tabSessions()[s->currentTab()]->index(), shown);
+
+    // Closing a tab and adding one draws a new number.
+    s->closeWholeTab(before[1]);
+    s->addTab();
+    ASSERT_TRUE(spinUntil([&] { return s->tabSessions().size() == 3; }));
+    const int added = s->tabSessions().last()->index();
+    EXPECT_GT(added, before[2]);
+    EXPECT_EQ(s->tabSessions().last()->label(), QString("Tab %1").arg(added + 1));
+}
+
+TEST_F(SshTerminalScreenTest, DisconnectAllAsksAndLeavesThroughOnClose) {
+    auto s = openWithTabs(2);
+    s->confirmDisconnect();
+    ASSERT_TRUE(testdialogs::answer("sshDisconnectDialog", "dialogCancel"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(closes, 0);
+    EXPECT_EQ(registry.getSshTabs(profile.id)->size(), 2);
+
+    s->confirmDisconnect();
+    ASSERT_TRUE(testdialogs::answer("sshDisconnectDialog", "dialogConfirm"));
+    ASSERT_TRUE(spinUntil([&] { return closes == 1; }));
+    EXPECT_FALSE(registry.hasSshSession(profile.id));
+    s.reset();
+    // The layout went with the sessions: a new screen starts afresh.
+    auto next = open();
+    EXPECT_TRUE(next->layout().layouts.isEmpty());
+}
+
+TEST_F(SshTerminalScreenTest, ClosingTheLastPaneLeavesAndForgetsTheLayout) {
+    auto s = openWithTabs(1);
+    const int main = s->sessions().first()->index();
+    s->splitPane(main, SshDir::bottom);
+    ASSERT_TRUE(spinUntil([&] { return s->sessions().size() == 2; }));
+    s->closePane(s->sessions().last()->index());
+    EXPECT_EQ(closes, 0);
+    s->closePane(main);
+    EXPECT_EQ(closes, 1);
+    EXPECT_FALSE(registry.hasSshSession(profile.id));
+}
+
+TEST_F(SshTerminalScreenTest, BroadcastGoesToConnectedShellsOnly) {
+    auto s = openWithTabs(1);
+    // Three more shells of this profile, one of them down; one shell of another profile.
+    auto up1 = std::make_shared<StubSshTab>(profile, true, 101);
+    auto up2 = std::make_shared<StubSshTab>(profile, true, 102);
+    auto down = std::make_shared<StubSshTab>(profile, false, 103);
+    auto other = std::make_shared<StubSshTab>(offline("host-b"), true, 104);
+    for (const auto &t : {up1, up2, down}) registry.addSshSession(profile.id, t);
+    registry.addSshSession("host-b", other);
+    auto first = stub(s->sessions().first());
+    first->written.clear();
+
+    s->toggleBroadcast();
+    EXPECT_EQ(s->sendBroadcast("  uptime "), 3);
+    EXPECT_EQ(FloatingMessage::current(s.get()), "Sent to 3 sessions");
+    for (StubSshTab *t : {first, up1.get(), up2.get()}) EXPECT_EQ(t->written, "  uptime \n");
+    EXPECT_TRUE(down->written.isEmpty());
+    EXPECT_TRUE(other->written.isEmpty());
+    EXPECT_EQ(s->sendBroadcast("   "), 0);
+
+    s->setBroadcastAll(true);
+    EXPECT_EQ(s->sendBroadcast("id"), 4);
+    EXPECT_EQ(other->written, "id\n");
+}
+
+TEST_F(SshTerminalScreenTest, FindSelectsTheNewestMatchAndWraps) {
+    auto s = openWithTabs(1);
+    auto session = s->sessions().first();
+    QByteArray text;
+    for (int i = 0; i < 60; ++i) text += (i % 20 == 0 ? QByteArray("Needle ") : QByteArray("hay ")) + QByteArray::number(i) + "\r\n";
+    session->terminal()->write(text);
+    s->toggleFind();
+    EXPECT_EQ(s->matchCounter(), "No matches");
+    s->runSearch("needle");
+    ASSERT_EQ(s->matches().size(), 3);
+    EXPECT_EQ(s->matchCounter(), "3/3");
+    const int newest = s->matches().last();
+    EXPECT_EQ(session->terminalController()->selection()->start.row, newest);
+    s->gotoMatch(+1);
+    EXPECT_EQ(s->matchIndex(), 0); // wraps to the oldest
+    EXPECT_EQ(s->paneOf(session->index())->terminalView()->topLine(), std::max(0, s->matches()[0] - 2));
+    s->gotoMatch(-1);
+    EXPECT_EQ(s->matchCounter(), "3/3");
+    // Closing clears the selection and the counter; reopening keeps the query.
+    s->toggleFind();
+    EXPECT_FALSE(session->terminalController()->hasSelection());
+    s->toggleFind();
+    EXPECT_EQ(s->matchCounter(), "No matches");
+    EXPECT_EQ(s->findChild<QLineEdit *>("sshFindField")->text(), "needle");
+}
+
+} // namespace
+
+} // namespace ssh_terminal_screen_test
