@@ -90,10 +90,9 @@ TEST_F(LocalTerminalShellKeysTest, TheShellsCtrlKeysReachItsProgram) {
     screen->selectTab(0);
     ASSERT_TRUE(focusPane());
     lterm::Pty *pane = screen->currentTab()->pane("t0");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return screenText(pane).contains("$"); }, 8000)) << "a prompt";
     // The program reads six raw bytes and prints them in hex, so every key is seen as typed.
-    pane->writeLine("stty raw -echo; head -c 6 | od -An -tx1 | tr -s ' ' | sed 's/^/got:/'; stty sane");
-    QTest::qWait(400);
+    pane->writeLine("stty raw -echo; echo ready-$((1+1)); head -c 6 | od -An -tx1 | tr -s ' ' | sed 's/^/got:/'; stty sane");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screenText(pane).contains("ready-2"); }, 8000)) << screenText(pane).toStdString();
     const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
     for (const int key : {int(Qt::Key_S), int(Qt::Key_F), int(Qt::Key_T), int(Qt::Key_E), int(Qt::Key_K), int(Qt::Key_P)})
         deliver(key, ctrl);

@@ -66,7 +66,7 @@ public:
         setCursor(Qt::PointingHandCursor);
         const auto &c = AppTheme::colors();
         auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(10, 4, 6, 6);
+        row->setContentsMargins(10, 3, 6, 5);
         row->setSpacing(5);
         row->addWidget(Kit::iconLabel(QStringLiteral("terminal"), c.secondary, 13, this));
         if (tab->jobDone && !selected) {
@@ -92,6 +92,8 @@ public:
             QFont mono = AppTheme::monospaceFont();
             mono.setPixelSize(8);
             chip->setFont(mono);
+            chip->setFixedHeight(14);
+            chip->setAlignment(Qt::AlignCenter);
             row->addWidget(chip);
         }
         auto *close = new QPushButton(this);
@@ -109,6 +111,8 @@ public:
             if (s) s->closeTab(i);
         });
         row->addWidget(close);
+        for (int k = 0; k < row->count(); ++k)
+            if (QWidget *w = row->itemAt(k)->widget()) row->setAlignment(w, Qt::AlignVCenter);
         m_hold.setSingleShot(true);
         m_hold.setInterval(200);
         connect(&m_hold, &QTimer::timeout, this, [this] { m_armed = true; });
@@ -498,6 +502,7 @@ void LocalTerminalScreen::rebuildStrip() {
     for (int i = 0; i < int(m_tabs->size()); ++i) {
         auto *h = new TerminalTabHeader(i, (*m_tabs)[size_t(i)].get(), i == m_index, this, m_strip);
         m_stripRow->insertWidget(i, h);
+        h->show();
         m_headers << h;
     }
     if (m_saveButton) {
@@ -569,6 +574,7 @@ void LocalTerminalScreen::renderTab(Tab *tab) {
     QList<lterm::PaneView *> made;
     QWidget *view = lterm::renderNode(rc, node, page, &made);
     layout->addWidget(view);
+    view->show(); // at once, not at the layout's next pass: drags and focus requests follow
     QList<QKeyCombination> keys;
     for (const Shortcut &s : shortcuts()) keys << s.keys;
     for (lterm::PaneView *v : made) v->terminalView()->setHostKeys(keys);
@@ -646,6 +652,7 @@ void LocalTerminalScreen::refreshFeatureBars() {
     if (want && !m_monitorHeader) {
         m_monitorHeader = new LocalMonitorHeader(m_monitor.get(), AppTheme::colors());
         m_featureBars->insertWidget(0, m_monitorHeader);
+        m_monitorHeader->show();
     } else if (!want && m_monitorHeader) {
         m_monitorHeader->hide();
         m_monitorHeader->deleteLater();
@@ -732,7 +739,7 @@ void LocalTerminalScreen::runIntent(Intent intent, int arg) {
 // ---- tabs -------------------------------------------------------------------------------
 
 void LocalTerminalScreen::addTab() {
-    m_tabs->push_back(makeTab(QStringLiteral("Terminal ") + QString::number(m_tabs->size())));
+    m_tabs->push_back(makeTab(QStringLiteral("Terminal ") + QString::number(m_tabs->size() + 1)));
     m_index = int(m_tabs->size()) - 1;
     rebuild();
     onTabChanged();

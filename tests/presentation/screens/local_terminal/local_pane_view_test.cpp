@@ -267,6 +267,13 @@ TEST_F(PaneViewTest, DropZonesGiveTheCornersToLeftAndRightAndIgnoreTheMiddle) {
     QDropEvent middle(QPointF(200, 150), Qt::MoveAction, &dragged, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(view.dropZones(), &middle);
     EXPECT_TRUE(drops.isEmpty());
+    // A new drag (the one above ended with its drop), over the bottom right corner.
+    QDragEnterEvent again(QPoint(390, 200), Qt::MoveAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view.dropZones(), &again);
+    EXPECT_EQ(view.hoverDir(), Dir::right);
+    QDragMoveEvent toCorner(QPoint(390, 290), Qt::MoveAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view.dropZones(), &toCorner);
+    EXPECT_EQ(view.hoverDir(), Dir::right);
     QDropEvent corner(QPointF(390, 290), Qt::MoveAction, &dragged, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(view.dropZones(), &corner);
     EXPECT_EQ(drops, QList<Dir>{Dir::right});
@@ -291,7 +298,7 @@ TEST_F(PaneViewTest, TheDividerClampsAndWritesTheRatioAtEveryMove) {
     const struct {
         qreal at;
         double ratio;
-    } moves[] = {{-300, 0.1}, {20, 0.1}, {101.25, 0.25}, {202.5, 0.5}, {380, 380 / 405.0}, {5000, 0.9}};
+    } moves[] = {{-300, 0.1}, {20, 0.1}, {101.25, 0.25}, {202.5, 0.5}, {300, 300 / 405.0}, {5000, 0.9}};
     for (const auto &m : moves) {
         split->dragDividerTo(m.at);
         EXPECT_NEAR(split->ratio(), m.ratio, 1e-9) << m.at;
