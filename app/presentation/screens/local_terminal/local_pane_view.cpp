@@ -228,6 +228,9 @@ protected:
         const QFontMetrics fm(f);
         QRectF chip(0, 0, fm.horizontalAdvance(text) + 24, fm.height() + 12);
         chip.moveCenter(QRectF(zone).center());
+        // A side zone is narrower than its label: keep the label inside the pane.
+        if (chip.left() < 4) chip.moveLeft(4);
+        if (chip.right() > width() - 4) chip.moveRight(width() - 4);
         QPainterPath path;
         path.addRoundedRect(chip, 8, 8);
         p.fillPath(path, AppTheme::withOpacity(accent, 0.85));

@@ -369,8 +369,6 @@ QWidget *LocalTerminalScreen::tabHeader(int index) const {
 
 void LocalTerminalScreen::build() {
     const auto &c = AppTheme::colors();
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#localTerminalScreen { background: black; }"));
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
@@ -409,6 +407,8 @@ void LocalTerminalScreen::build() {
     column->addWidget(bars);
     m_pages = new QStackedWidget(content);
     m_pages->setObjectName(QStringLiteral("ltermPages"));
+    m_pages->setAttribute(Qt::WA_StyledBackground);
+    m_pages->setStyleSheet(QStringLiteral("#ltermPages { background: black; }"));
     column->addWidget(m_pages, 1);
     root->addWidget(content, 1);
 }
