@@ -14,7 +14,9 @@ void TerminalWheelForward::forward(TerminalEmulator &emulator, qreal dy, const s
         return;
     }
     m_accum += dy;
-    while (std::abs(m_accum) >= m_step) {
+    // A small slack: three line heights of a fractional step (13 × 1.2) add up to a hair less
+    // than three steps in floating point.
+    while (std::abs(m_accum) >= m_step - 1e-6) {
         const bool up = m_accum < 0;
         m_accum += up ? m_step : -m_step;
         sendStep(emulator, up, writeReport);

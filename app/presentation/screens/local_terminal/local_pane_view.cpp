@@ -1,0 +1,761 @@
+#include "presentation/screens/local_terminal/local_pane_view.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+#include <algorithm>
+
+#include "core/l10n/app_strings.h"
+#include "core/theme/app_theme.h"
+#include "core/theme/material_icons.h"
+#include "domain/services/local_terminal/pty.h"
+#include "domain/services/local_terminal/tab.h"
+#include "domain/services/terminal/terminal_emulator.h"
+#include "domain/services/terminal/terminal_selection_controller.h"
+#include "presentation/screens/connections/ownership_badge.h"
+#include "presentation/widgets/floating_message.h"
+#include "presentation/widgets/kit/label.h"
+#include "presentation/widgets/terminal/terminal_copy_util.h"
+#include "presentation/widgets/terminal/terminal_look.h"
+#include "presentation/widgets/terminal/terminal_view.h"
+
+namespace lterm {
+
+const char *const PaneView::kDragMime = "application/x-wrenfold-lterm-pane";
+
+QString shellEscape(const QString &text) {
+    if (text.isEmpty()) return QStringLiteral("''");
+    static const QRegularExpression plain(QStringLiteral("^[a-zA-Z0-9_./@%+:=,-]+$"));
+    if (plain.match(text).hasMatch()) return text;
+    QString quoted = text;
+    quoted.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
+QColor labelAccent(const QString &label) {
+    static const QColor palette[6] = {QColor(0xFF3B82F6), QColor(0xFF10B981), QColor(0xFFF59E0B),
+                                      QColor(0xFF8B5CF6), QColor(0xFFEF4444), QColor(0xFF06B6D4)};
+    const int c = label.isEmpty() ? 65 : int(label.at(0).unicode());
+    int index = (c - 65) % 6;
+    if (index < 0) index += 6;
+    return palette[index];
+}
+
+QColor paneAccent(const Pty &pane) { return pane.sshProfile() ? QColor(0xFF10B981) : labelAccent(pane.label()); }
+
+namespace {
+
+QRect paneZoneRect(QSize pane, Dir d) {
+    const int k = PaneView::kDropDepth;
+    switch (d) {
+    case Dir::top: return QRect(0, 0, pane.width(), k);
+    case Dir::bottom: return QRect(0, pane.height() - k, pane.width(), k);
+    case Dir::left: return QRect(0, 0, k, pane.height());
+    case Dir::right: return QRect(pane.width() - k, 0, k, pane.height());
+    }
+    return {};
+}
+
+// The header bar, full or faint (while its pane is dragged).
+class PaneHeaderBar : public QWidget {
+public:
+    PaneHeaderBar(QColor accent, QWidget *parent) : QWidget(parent), m_accent(accent) {}
+    void setFaint(bool faint) {
+        m_faint = faint;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.fillRect(rect(), AppTheme::withOpacity(m_accent, m_faint ? 0.05 : 0.12));
+        p.fillRect(QRect(0, height() - 1, width(), 1), AppTheme::withOpacity(m_accent, m_faint ? 0.15 : 0.35));
+    }
+
+private:
+    QColor m_accent;
+    bool m_faint = false;
+};
+
+// Where the dragged pane was: a faint accent field with the drag icon.
+class PanePlaceholder : public QWidget {
+public:
+    PanePlaceholder(QColor accent, QWidget *parent) : QWidget(parent), m_accent(accent) {}
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.fillRect(rect(), AppTheme::withOpacity(m_accent, 0.08));
+        MaterialIcons::paint(p, QRectF(QPointF(width() / 2.0 - 18, height() / 2.0 - 18), QSizeF(36, 36)),
+                             QStringLiteral("drag_indicator"), AppTheme::withOpacity(m_accent, 0.6));
+    }
+
+private:
+    QColor m_accent;
+};
+
+// What files dragged over a local pane show: the accent veil, a download icon and two lines.
+class FileDropOverlay : public QWidget {
+public:
+    FileDropOverlay(QColor accent, QWidget *parent) : QWidget(parent), m_accent(accent) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setObjectName(QStringLiteral("ltermFileDropOverlay"));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.fillRect(rect(), AppTheme::withOpacity(m_accent, 0.12));
+        p.setPen(QPen(AppTheme::withOpacity(m_accent, 0.8), 2));
+        p.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
+        const QPointF c = QRectF(rect()).center();
+        MaterialIcons::paint(p, QRectF(c.x() - 22, c.y() - 50, 44, 44), QStringLiteral("file_download"), m_accent);
+        p.setPen(Qt::white);
+        p.setFont(Kit::labelFont(13, QFont::Bold));
+        p.drawText(QRectF(0, c.y() + 2, width(), 20), Qt::AlignCenter, tr_("lterm_drop_to_paste_path"));
+        p.setPen(QColor(0xCBD5E1));
+        p.setFont(Kit::bodyFont(11));
+        p.drawText(QRectF(0, c.y() + 24, width(), 18), Qt::AlignCenter, tr_("lterm_path_typed_to_terminal"));
+    }
+
+private:
+    QColor m_accent;
+};
+
+} // namespace
+
+// The terminal body: the hover border of a pane drag, and the target of desktop files for a
+// local pane.
+class PaneBody : public QWidget {
+public:
+    PaneBody(PaneView *pane, bool takesFiles) : QWidget(pane), m_pane(pane) {
+        setObjectName(QStringLiteral("ltermPaneBody"));
+        setAcceptDrops(takesFiles);
+    }
+    void setBorder(QColor color) {
+        m_border = color;
+        update();
+    }
+
+protected:
+    void dragEnterEvent(QDragEnterEvent *e) override {
+        if (!e->mimeData()->hasUrls()) return e->ignore();
+        e->acceptProposedAction();
+        m_pane->setFileDragOver(true);
+    }
+    void dragMoveEvent(QDragMoveEvent *e) override {
+        if (e->mimeData()->hasUrls()) e->acceptProposedAction();
+    }
+    void dragLeaveEvent(QDragLeaveEvent *) override { m_pane->setFileDragOver(false); }
+    void dropEvent(QDropEvent *e) override {
+        m_pane->setFileDragOver(false);
+        QStringList paths;
+        for (const QUrl &url : e->mimeData()->urls())
+            if (url.isLocalFile()) paths << url.toLocalFile();
+        e->acceptProposedAction();
+        m_pane->onFilesDropped(paths);
+    }
+    void paintEvent(QPaintEvent *) override {
+        if (!m_border.isValid()) return;
+        QPainter p(this);
+        p.setPen(QPen(m_border, 2));
+        p.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
+    }
+
+private:
+    PaneView *m_pane;
+    QColor m_border;
+};
+
+// The four drop zones over the whole pane while another pane is dragged.
+class PaneDropZones : public QWidget {
+public:
+    explicit PaneDropZones(PaneView *pane) : QWidget(pane), m_pane(pane) {
+        setObjectName(QStringLiteral("ltermPaneDropZones"));
+        setAcceptDrops(true);
+    }
+
+protected:
+    void dragEnterEvent(QDragEnterEvent *e) override {
+        if (!e->mimeData()->hasFormat(QString::fromLatin1(PaneView::kDragMime))) return e->ignore();
+        e->acceptProposedAction();
+        m_pane->setHover(PaneView::zoneAt(size(), e->position().toPoint()));
+    }
+    void dragMoveEvent(QDragMoveEvent *e) override {
+        const auto dir = PaneView::zoneAt(size(), e->position().toPoint());
+        if (dir != m_pane->m_hoverDir) m_pane->setHover(dir);
+        if (dir)
+            e->acceptProposedAction();
+        else
+            e->ignore();
+    }
+    void dragLeaveEvent(QDragLeaveEvent *) override { m_pane->setHover(std::nullopt); }
+    void dropEvent(QDropEvent *e) override {
+        const auto dir = PaneView::zoneAt(size(), e->position().toPoint());
+        m_pane->setHover(std::nullopt);
+        if (!dir) return e->ignore();
+        e->acceptProposedAction();
+        if (m_pane->m_options.onDrop) m_pane->m_options.onDrop(*dir);
+    }
+    void paintEvent(QPaintEvent *) override {
+        const auto dir = m_pane->m_hoverDir;
+        if (!dir) return;
+        const QColor accent = m_pane->m_accent;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRect zone = paneZoneRect(size(), *dir);
+        p.fillRect(zone, AppTheme::withOpacity(accent, 0.25));
+        p.setPen(QPen(accent, 2));
+        p.drawRect(QRectF(zone).adjusted(1, 1, -1, -1));
+        const QFont f = Kit::labelFont(12, QFont::Bold);
+        const QString text = PaneView::dropLabel(*dir);
+        const QFontMetrics fm(f);
+        QRectF chip(0, 0, fm.horizontalAdvance(text) + 24, fm.height() + 12);
+        chip.moveCenter(QRectF(zone).center());
+        // A side zone is narrower than its label: keep the label inside the pane.
+        if (chip.left() < 4) chip.moveLeft(4);
+        if (chip.right() > width() - 4) chip.moveRight(width() - 4);
+        QPainterPath path;
+        path.addRoundedRect(chip, 8, 8);
+        p.fillPath(path, AppTheme::withOpacity(accent, 0.85));
+        p.setFont(f);
+        p.setPen(Qt::white);
+        p.drawText(chip, Qt::AlignCenter, text);
+    }
+
+private:
+    PaneView *m_pane;
+};
+
+std::optional<Dir> PaneView::zoneAt(QSize pane, QPoint point) {
+    if (!QRect(QPoint(0, 0), pane).contains(point)) return std::nullopt;
+    // Stacked top, bottom, left, right: the last one over a point takes it.
+    for (Dir d : {Dir::left, Dir::right, Dir::top, Dir::bottom})
+        if (paneZoneRect(pane, d).contains(point)) return d;
+    return std::nullopt;
+}
+
+QString PaneView::dropLabel(Dir dir) {
+    switch (dir) {
+    case Dir::top: return tr_("lterm_drop_top");
+    case Dir::bottom: return tr_("lterm_drop_bottom");
+    case Dir::left: return tr_("lterm_drop_left");
+    case Dir::right: return tr_("lterm_drop_right");
+    }
+    return {};
+}
+
+PaneView::PaneView(Pty *pty, PaneViewOptions options, QWidget *parent)
+    : QWidget(parent), m_pty(pty), m_options(std::move(options)), m_accent(paneAccent(*pty)),
+      m_wheel(m_options.fontSize * 1.2) {
+    setObjectName(QStringLiteral("ltermPane"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_header = buildHeader();
+    column->addWidget(m_header);
+
+    auto *body = new PaneBody(this, !pty->sshProfile());
+    m_body = body;
+    auto *bodyLayout = new QVBoxLayout(body);
+    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    bodyLayout->setSpacing(0);
+    m_view = new TerminalView(pty->terminal(), pty->controller(), body);
+    m_view->setObjectName(QStringLiteral("ltermTerminalView"));
+    m_view->setAlternateScroll(false); // the pane forwards the wheel itself
+    m_view->setTerminalFont(m_options.fontFamily, m_options.fontSize);
+    bodyLayout->addWidget(m_view);
+    m_placeholder = new PanePlaceholder(m_accent, body);
+    bodyLayout->addWidget(m_placeholder);
+    m_placeholder->hide();
+    m_fileOverlay = new FileDropOverlay(m_accent, body);
+    m_fileOverlay->hide();
+    column->addWidget(body, 1);
+
+    m_view->installEventFilter(this);
+    m_view->viewport()->installEventFilter(this);
+    body->installEventFilter(this);
+    if (PaneFocus *focus = pty->focusNode()) {
+        QPointer<TerminalView> view = m_view;
+        connect(focus, &PaneFocus::focusRequested, this, [view] {
+            if (view && view->isVisible()) view->setFocus(Qt::OtherFocusReason);
+        });
+    }
+
+    m_zones = new PaneDropZones(this);
+    m_zones->hide();
+    restyle();
+}
+
+PaneView::~PaneView() {
+    // A view that goes while it holds the focus leaves its pane unfocused.
+    if (m_pty && m_pty->focusNode() && m_view && m_view->hasFocus()) m_pty->focusNode()->setHasFocus(false);
+    if (m_view) m_view->removeEventFilter(this);
+}
+
+QWidget *PaneView::buildHeader() {
+    const QColor accent = m_accent;
+    auto *header = new PaneHeaderBar(accent, this);
+    header->setObjectName(QStringLiteral("ltermPaneHeader"));
+    header->setFixedHeight(kHeaderHeight);
+    header->setCursor(Qt::OpenHandCursor);
+    header->installEventFilter(this);
+    auto *h = new QHBoxLayout(header);
+    h->setContentsMargins(8, 0, 6, 0);
+    h->setSpacing(0);
+    const bool ssh = m_pty->sshProfile().has_value();
+    // 1. the status dot (an SSH pane's connection colours come with the SSH share).
+    auto *dot = new QWidget(header);
+    dot->setObjectName(QStringLiteral("ltermStatusDot"));
+    dot->setFixedSize(8, 8);
+    dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px;").arg(AppTheme::css(accent)));
+    h->addWidget(dot);
+    h->addSpacing(6);
+    // 2. SSH: the server icon and the managed lock of a team profile.
+    if (ssh) {
+        h->addWidget(Kit::iconLabel(QStringLiteral("dns"), accent, 11, header));
+        h->addSpacing(4);
+        const ConnectionProfile &profile = *m_pty->sshProfile();
+        if (profile.orgId && !profile.orgId->isEmpty()) {
+            auto *lock = new ManagedLock(profile, 10, header);
+            lock->setObjectName(QStringLiteral("ltermManagedLock"));
+            h->addWidget(lock);
+            h->addSpacing(4);
+        }
+    }
+    // 3. the title; 4. SSH: the host label.
+    auto *title = Kit::label(m_pty->title(), accent, 11, QFont::Bold, header);
+    title->setObjectName(QStringLiteral("ltermPaneTitle"));
+    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    title->setMinimumWidth(20);
+    h->addWidget(title, 1);
+    if (ssh) {
+        QFont mono = AppTheme::monospaceFont(8);
+        auto *host = Kit::label(m_pty->sshHostLabel(), AppTheme::withOpacity(accent, 0.6), mono, header);
+        host->setObjectName(QStringLiteral("ltermPaneHost"));
+        h->addSpacing(6);
+        h->addWidget(host);
+    }
+    // 5. free space.
+    h->addStretch(0);
+    auto iconBtn = [&](const QString &icon, const QString &tip, std::optional<QColor> color, const char *name) {
+        const QColor c = color ? *color : AppTheme::withOpacity(accent, 0.70);
+        auto *b = new QPushButton(header);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setToolTip(tip);
+        b->setFixedSize(20, 20);
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setCursor(Qt::PointingHandCursor);
+        b->setIcon(MaterialIcons::icon(icon, c, 13));
+        b->setIconSize(QSize(13, 13));
+        b->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; border-radius: 4px; }"
+                                        "QPushButton:pressed, QPushButton:hover { background: %1; }")
+                             .arg(AppTheme::css(AppTheme::withOpacity(c, 0.18))));
+        h->addWidget(b);
+        return b;
+    };
+    QPointer<PaneView> self(this);
+    // Each press first focuses this pane, so the active pane is the one pressed.
+    auto pressed = [self](const std::function<void()> &then) {
+        return [self, then] {
+            if (!self) return;
+            self->focusThisPane();
+            if (then) then();
+        };
+    };
+    // 6. SSH: the SSH menu; the second share ("Local terminal, second share") fills it.
+    if (ssh) iconBtn(QStringLiteral("more_vert"), tr_("lterm_ssh_pane"), std::nullopt, "ltermPaneSshMenu");
+    // 7. the startup command; its editor comes with the saved layouts of the second share.
+    const QString cmd = m_pty->startupCmd;
+    auto *startup = iconBtn(QStringLiteral("playlist_play"),
+                            cmd.isEmpty() ? tr_("lterm_startup_cmd_title") : tr_("lterm_startup_cmd_title") + QStringLiteral(": ") + cmd,
+                            cmd.isEmpty() ? std::nullopt : std::optional<QColor>(QColor(0xFFF59E0B)), "ltermPaneStartup");
+    connect(startup, &QPushButton::clicked, this, pressed(m_options.onEditStartup));
+    // 8. zoom, when the tab holds more than one pane.
+    if (m_options.canZoom) {
+        auto *zoom = iconBtn(m_options.zoomed ? QStringLiteral("close_fullscreen") : QStringLiteral("open_in_full"),
+                             m_options.zoomed ? tr_("lterm_unzoom") : tr_("lterm_zoom"), std::nullopt, "ltermPaneZoom");
+        connect(zoom, &QPushButton::clicked, this, pressed(m_options.onZoom));
+    }
+    // 9, 10. the splits, at once with a local shell.
+    auto splitTo = [this](Dir d) {
+        return [this, d] {
+            if (m_options.onSplit) m_options.onSplit(d);
+        };
+    };
+    connect(iconBtn(QStringLiteral("vertical_split"), tr_("lterm_split_left_right"), std::nullopt, "ltermPaneSplitLr"),
+            &QPushButton::clicked, this, pressed(splitTo(Dir::right)));
+    connect(iconBtn(QStringLiteral("horizontal_split"), tr_("lterm_split_top_bottom"), std::nullopt, "ltermPaneSplitTb"),
+            &QPushButton::clicked, this, pressed(splitTo(Dir::bottom)));
+    // 11. close, when the tab holds more than one pane.
+    if (m_options.canClose)
+        connect(iconBtn(QStringLiteral("close"), tr_("lterm_close_panel"), AppTheme::colors().error, "ltermPaneClose"),
+                &QPushButton::clicked, this, pressed(m_options.onClose));
+    // 12. the drag handle.
+    h->addSpacing(4);
+    h->addWidget(Kit::iconLabel(QStringLiteral("drag_indicator"), AppTheme::withOpacity(accent, 0.5), 14, header));
+    return header;
+}
+
+void PaneView::restyle() {
+    static_cast<PaneHeaderBar *>(m_header)->setFaint(m_options.isDragSource);
+    m_view->setVisible(!m_options.isDragSource);
+    m_placeholder->setVisible(m_options.isDragSource);
+    m_zones->setVisible(m_options.dragActive && !m_options.isDragSource);
+    if (m_zones->isVisible()) {
+        m_zones->setGeometry(rect());
+        m_zones->raise();
+    }
+}
+
+void PaneView::setDragState(bool dragActive, bool isDragSource) {
+    m_options.dragActive = dragActive;
+    m_options.isDragSource = isDragSource;
+    if (!dragActive || isDragSource) setHover(std::nullopt);
+    restyle();
+}
+
+void PaneView::setHover(std::optional<Dir> dir) {
+    m_hoverDir = dir;
+    static_cast<PaneBody *>(m_body)->setBorder(dir ? AppTheme::withOpacity(m_accent, 0.70) : QColor());
+    m_zones->update();
+}
+
+void PaneView::setFileDragOver(bool on) {
+    m_fileDragOver = on;
+    m_fileOverlay->setGeometry(m_body->rect());
+    m_fileOverlay->setVisible(on);
+    if (on) m_fileOverlay->raise();
+}
+
+void PaneView::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    m_zones->setGeometry(rect());
+    m_fileOverlay->setGeometry(m_body->rect());
+}
+
+void PaneView::onFilesDropped(const QStringList &paths) {
+    if (paths.isEmpty() || !m_pty || !m_pty->isAlive()) return;
+    QStringList quoted;
+    for (const QString &p : paths) quoted << shellEscape(p);
+    m_pty->writeRaw(QLatin1Char(' ') + quoted.join(QLatin1Char(' ')) + QLatin1Char(' '));
+}
+
+void PaneView::sendWheel(Pty &pty, bool up) {
+    QPointer<Pty> target(&pty);
+    TerminalWheelForward::sendStep(*pty.terminal(), up, [target](const QByteArray &report) {
+        if (target) target->writeRaw(QString::fromLatin1(report));
+    });
+}
+
+void PaneView::forwardWheel(qreal dy) {
+    if (!m_pty || !m_pty->terminal()) return;
+    QPointer<Pty> target = m_pty;
+    m_wheel.forward(*m_pty->terminal(), dy, [target](const QByteArray &report) {
+        if (target) target->writeRaw(QString::fromLatin1(report));
+    });
+}
+
+void PaneView::focusThisPane() {
+    if (m_view && m_view->isVisible() && !m_view->hasFocus()) m_view->setFocus(Qt::MouseFocusReason);
+}
+
+QMenu *PaneView::terminalContextMenu() {
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("ltermPaneMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const auto &c = AppTheme::colors();
+    menu->setStyleSheet(QStringLiteral("QMenu { background: %1; } QMenu::item { min-height: 30px; padding: 4px 24px 4px 12px; }"
+                                       "QMenu::item:disabled { color: %2; }")
+                            .arg(AppTheme::css(c.surfaceContainerHigh), AppTheme::css(AppTheme::withOpacity(c.onSurfaceVariant, 0.4))));
+    const TerminalSelectionController *selection = m_pty->controller();
+    const QString selected = selection && selection->selection()
+                                 ? TerminalCopyUtil::terminalSelectionText(*m_pty->terminal(), *selection->selection())
+                                 : QString();
+    QPointer<PaneView> self(this);
+    auto *copy = menu->addAction(MaterialIcons::icon(QStringLiteral("content_copy"), c.onSurface, 16), QStringLiteral("Copy\t⌘C"));
+    copy->setObjectName(QStringLiteral("menuCopy"));
+    copy->setData(QStringLiteral("copy"));
+    copy->setEnabled(!selected.trimmed().isEmpty());
+    connect(copy, &QAction::triggered, this, [self, selected] {
+        if (!self || !self->m_pty || !self->isVisible()) return;
+        QGuiApplication::clipboard()->setText(selected);
+        self->m_pty->controller()->clear();
+    });
+    auto *screen = menu->addAction(MaterialIcons::icon(QStringLiteral("select_all"), c.onSurface, 16), tr_("lterm_copy_screen"));
+    screen->setObjectName(QStringLiteral("menuCopyScreen"));
+    screen->setData(QStringLiteral("copyScreen"));
+    connect(screen, &QAction::triggered, this, [self] {
+        if (!self || !self->m_pty || !self->isVisible()) return;
+        const QString text = TerminalCopyUtil::terminalScreenText(*self->m_pty->terminal());
+        if (text.trimmed().isEmpty()) return;
+        QGuiApplication::clipboard()->setText(text);
+        if (self && self->isVisible()) FloatingMessage::show(self, tr_("lterm_screen_copied"), 1200);
+    });
+    auto *paste = menu->addAction(MaterialIcons::icon(QStringLiteral("content_paste"), c.onSurface, 16), QStringLiteral("Paste\t⌘V"));
+    paste->setObjectName(QStringLiteral("menuPaste"));
+    paste->setData(QStringLiteral("paste"));
+    connect(paste, &QAction::triggered, this, [self] {
+        if (!self || !self->m_pty || !self->isVisible()) return;
+        const QString text = QGuiApplication::clipboard()->text();
+        if (!text.isEmpty()) self->m_pty->terminal()->paste(text);
+        self->m_view->setFocus(Qt::OtherFocusReason);
+    });
+    return menu;
+}
+
+void PaneView::startDrag() {
+    if (!m_pty) return;
+    if (m_options.onDragStart) m_options.onDragStart();
+    QPointer<PaneView> self(this);
+    auto *drag = new QDrag(this);
+    auto *mime = new QMimeData;
+    mime->setData(QString::fromLatin1(kDragMime), m_pty->id().toUtf8());
+    mime->setText(m_pty->id());
+    drag->setMimeData(mime);
+    const qreal dpr = devicePixelRatioF();
+    QPixmap chip(QSize(160 + 24, 28 + 24) * dpr);
+    chip.setDevicePixelRatio(dpr);
+    chip.fill(Qt::transparent);
+    {
+        QPainter p(&chip);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF box(12, 8, 160, 28);
+        for (int i = 6; i > 0; --i) { // the accent shadow, 4 px down
+            QPainterPath shade;
+            shade.addRoundedRect(box.adjusted(-i, -i + 4, i, i + 4), 8 + i, 8 + i);
+            p.fillPath(shade, AppTheme::withOpacity(m_accent, 0.5 / 6));
+        }
+        QPainterPath path;
+        path.addRoundedRect(box, 8, 8);
+        p.fillPath(path, m_accent);
+        const QString icon = m_pty->sshProfile() ? QStringLiteral("dns") : QStringLiteral("drag_indicator");
+        MaterialIcons::paint(p, QRectF(box.left() + 8, box.top() + 7, 14, 14), icon, Qt::white);
+        p.setPen(Qt::white);
+        const QFont f = Kit::labelFont(12, QFont::Bold);
+        p.setFont(f);
+        const QRectF text = box.adjusted(28, 0, -8, 0);
+        p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft, QFontMetrics(f).elidedText(m_pty->title(), Qt::ElideRight, int(text.width())));
+    }
+    drag->setPixmap(chip);
+    // The chip keeps the offset at which the header was grabbed.
+    drag->setHotSpot(QPoint(std::clamp(m_pressAt.x(), 0, 160) + 12, std::clamp(m_pressAt.y(), 0, 28) + 8));
+    drag->exec(Qt::MoveAction);
+    if (self && self->m_options.onDragEnd) self->m_options.onDragEnd();
+}
+
+bool PaneView::eventFilter(QObject *watched, QEvent *event) {
+    if (!m_view || !m_zones) return QWidget::eventFilter(watched, event); // still being built
+    if (watched == m_header) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            auto *e = static_cast<QMouseEvent *>(event);
+            focusThisPane();
+            if (e->button() == Qt::LeftButton) {
+                m_pressed = true;
+                m_pressAt = e->position().toPoint();
+            }
+        } else if (event->type() == QEvent::MouseMove) {
+            auto *e = static_cast<QMouseEvent *>(event);
+            if (m_pressed && (e->buttons() & Qt::LeftButton) &&
+                (e->position().toPoint() - m_pressAt).manhattanLength() >= QApplication::startDragDistance()) {
+                m_pressed = false;
+                startDrag();
+                return true;
+            }
+        } else if (event->type() == QEvent::MouseButtonRelease) {
+            m_pressed = false;
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+    if (watched == m_view) {
+        if (m_pty && m_pty->focusNode()) {
+            if (event->type() == QEvent::FocusIn) m_pty->focusNode()->setHasFocus(true);
+            if (event->type() == QEvent::FocusOut) m_pty->focusNode()->setHasFocus(false);
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+    if (watched == m_body && event->type() == QEvent::MouseButtonPress) {
+        focusThisPane();
+        return QWidget::eventFilter(watched, event);
+    }
+    if (watched == m_view->viewport() && m_pty) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick: {
+            auto *e = static_cast<QMouseEvent *>(event);
+            focusThisPane();
+            if (e->buttons() == Qt::RightButton && e->deviceType() == QInputDevice::DeviceType::Mouse) {
+                terminalContextMenu()->popup(e->globalPosition().toPoint());
+                return true;
+            }
+            if ((e->modifiers() & Qt::AltModifier) && m_pty->controller()) m_pty->controller()->suspendMouseReporting();
+            break;
+        }
+        case QEvent::MouseButtonRelease:
+            if (m_pty->controller() && m_pty->controller()->isMouseReportingSuspended()) {
+                // After the view has seen the release, so its drag ends as a local selection.
+                QPointer<TerminalSelectionController> selection = m_pty->controller();
+                QMetaObject::invokeMethod(
+                    this,
+                    [selection] {
+                        if (selection) selection->resumeMouseReporting();
+                    },
+                    Qt::QueuedConnection);
+            }
+            break;
+        case QEvent::Wheel: {
+            auto *e = static_cast<QWheelEvent *>(event);
+            if (!m_pty->terminal()->isAltScreen()) {
+                forwardWheel(0); // the normal screen drops the carried rest; the view scrolls
+                break;
+            }
+            forwardWheel(m_wheel.deltaOf(*e));
+            e->accept();
+            return true;
+        }
+        default: break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// A divider between the two children of a split; it follows the pointer while pressed.
+class SplitDivider : public QWidget {
+public:
+    SplitDivider(ResizableSplit *split, Axis axis) : QWidget(split), m_split(split) {
+        setObjectName(QStringLiteral("ltermSplitDivider"));
+        setCursor(axis == Axis::horizontal ? Qt::SplitHCursor : Qt::SplitVCursor);
+        setAttribute(Qt::WA_Hover);
+        m_axis = axis;
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        const auto &c = AppTheme::colors();
+        p.fillRect(rect(), m_hover || m_dragging ? AppTheme::withOpacity(c.primary, 0.6) : QColor(0x1F2937));
+    }
+    bool event(QEvent *e) override {
+        if (e->type() == QEvent::HoverEnter || e->type() == QEvent::HoverLeave) {
+            m_hover = e->type() == QEvent::HoverEnter;
+            update();
+        }
+        return QWidget::event(e);
+    }
+    void mousePressEvent(QMouseEvent *e) override {
+        if (e->button() == Qt::LeftButton) m_dragging = true;
+    }
+    void mouseMoveEvent(QMouseEvent *e) override {
+        if (!m_dragging) return;
+        const QPointF at = mapTo(m_split, e->position().toPoint());
+        m_split->dragDividerTo(m_axis == Axis::horizontal ? at.x() : at.y());
+    }
+    void mouseReleaseEvent(QMouseEvent *) override {
+        m_dragging = false;
+        update();
+    }
+
+private:
+    ResizableSplit *m_split;
+    Axis m_axis;
+    bool m_hover = false;
+    bool m_dragging = false;
+};
+
+ResizableSplit::ResizableSplit(Axis axis, double ratio, std::function<void(double)> onRatio, QWidget *first, QWidget *second,
+                               QWidget *parent)
+    : QWidget(parent), m_axis(axis), m_ratio(std::clamp(ratio, kMinRatio, kMaxRatio)), m_onRatio(std::move(onRatio)),
+      m_first(first), m_second(second) {
+    setObjectName(QStringLiteral("ltermSplit"));
+    first->setParent(this);
+    second->setParent(this);
+    m_divider = new SplitDivider(this, axis);
+    place();
+}
+
+void ResizableSplit::dragDividerTo(qreal position) {
+    const qreal extent = m_axis == Axis::horizontal ? width() : height();
+    if (extent <= 0) return;
+    m_ratio = std::clamp(position / extent, kMinRatio, kMaxRatio);
+    if (m_onRatio) m_onRatio(m_ratio);
+    place();
+}
+
+void ResizableSplit::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    place();
+}
+
+void ResizableSplit::place() {
+    const int extent = m_axis == Axis::horizontal ? width() : height();
+    const int room = std::max(0, extent - kDivider);
+    const int firstSize = int(room * m_ratio + 0.5);
+    if (m_axis == Axis::horizontal) {
+        m_first->setGeometry(0, 0, firstSize, height());
+        m_divider->setGeometry(firstSize, 0, kDivider, height());
+        m_second->setGeometry(firstSize + kDivider, 0, room - firstSize, height());
+    } else {
+        m_first->setGeometry(0, 0, width(), firstSize);
+        m_divider->setGeometry(0, firstSize, width(), kDivider);
+        m_second->setGeometry(0, firstSize + kDivider, width(), room - firstSize);
+    }
+}
+
+QWidget *renderNode(const RenderContext &context, const NodePtr &node, QWidget *parent, QList<PaneView *> *made) {
+    if (!node || !context.tab) return new QWidget(parent);
+    if (const Leaf *leaf = node->asLeaf()) {
+        Pty *pty = context.tab->pane(leaf->id);
+        if (!pty) return new QWidget(parent);
+        const QString id = leaf->id;
+        const bool many = context.tab->paneCount() > 1;
+        PaneViewOptions o;
+        o.dragActive = context.dragPaneId.has_value();
+        o.isDragSource = context.dragPaneId == id;
+        o.canClose = many;
+        o.canZoom = many;
+        o.zoomed = context.zoomedPaneId == id;
+        o.fontSize = context.fontSize;
+        o.fontFamily = context.fontFamily;
+        if (context.onDragStart) o.onDragStart = [f = context.onDragStart, id] { f(id); };
+        o.onDragEnd = context.onDragEnd;
+        if (context.closePane) o.onClose = [f = context.closePane, id] { f(id); };
+        if (context.onDrop) o.onDrop = [f = context.onDrop, id](Dir d) { f(id, d); };
+        if (context.splitPane) o.onSplit = [f = context.splitPane, id](Dir d) { f(id, d); };
+        if (context.onSshAction) o.onSshAction = [f = context.onSshAction, id](const QString &a) { f(id, a); };
+        o.onZoom = context.toggleZoom;
+        if (context.editStartup) o.onEditStartup = [f = context.editStartup, id] { f(id); };
+        auto *view = new PaneView(pty, std::move(o), parent);
+        if (made) made->append(view);
+        return view;
+    }
+    Split *split = const_cast<Node *>(node.get())->asSplit();
+    if (!split) return new QWidget(parent);
+    QWidget *first = renderNode(context, split->first, nullptr, made);
+    QWidget *second = renderNode(context, split->second, nullptr, made);
+    // The split node is kept alive by the view: a divider drag writes its ratio in place.
+    NodePtr keep = node;
+    return new ResizableSplit(
+        split->axis, split->ratio,
+        [keep](double r) {
+            if (Split *s = keep->asSplit()) s->ratio = r;
+        },
+        first, second, parent);
+}
+
+} // namespace lterm
