@@ -1,0 +1,80 @@
+#pragma once
+// The pieces around the manager's panels: the slot switch, the picker's two cards and the
+// transfer queue's chip and badge.
+#include <QColor>
+#include <QFrame>
+#include <QLabel>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+#include "presentation/screens/sftp_manager/sftp_manager_types.h"
+
+class QVBoxLayout;
+
+// The view of one slot: the picker, the local panel or the remote panel, by the slot's mode.
+// The shown panel lives on while the slot keeps its mode and record.
+class PanelWrapper : public QWidget {
+public:
+    struct Actions {
+        std::function<void(std::shared_ptr<SftpPanelData>)> onConnected;
+        std::function<void()> onLocal;
+        std::function<void()> onClose;
+        std::function<void()> onChanged;
+    };
+    PanelWrapper(Actions actions, QList<TransferItem> *transfers, QWidget *parent = nullptr);
+    void setState(const QString &label, const PanelState &panel, const PanelState &other);
+    QWidget *content() const { return m_content; }
+    PanelMode mode() const { return m_panel.mode; }
+
+private:
+    Actions m_actions;
+    QList<TransferItem> *m_transfers;
+    QString m_label;
+    PanelState m_panel;
+    QWidget *m_content = nullptr;
+    QVBoxLayout *m_layout;
+};
+
+// A card that calls back when tapped.
+class TapCard : public QFrame {
+public:
+    explicit TapCard(std::function<void()> onTap, QWidget *parent = nullptr);
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    std::function<void()> m_onTap;
+};
+
+class LocalStorageCard : public TapCard {
+public:
+    explicit LocalStorageCard(std::function<void()> onTap, QWidget *parent = nullptr);
+};
+
+class MiniConnectionCard : public TapCard {
+public:
+    MiniConnectionCard(const QString &title, const QString &subtitle, std::function<void()> onTap, QWidget *parent = nullptr);
+};
+
+// One transfer entry as a 180-pixel chip.
+class QueueChip : public QFrame {
+public:
+    QueueChip(const TransferItem &item, std::function<void()> onRetry, QWidget *parent = nullptr);
+    static QColor statusColor(TransferStatus status);
+    bool hasRetry() const { return m_retry != nullptr; }
+
+private:
+    QWidget *m_retry = nullptr;
+};
+
+// A text on a rounded tint of its colour.
+QLabel *queueBadge(const QString &text, const QColor &color, QWidget *parent = nullptr);
+
+// The slot's local disk: built by the transfers work; until then a placeholder with a close.
+class LocalPanelPlaceholder : public QWidget {
+public:
+    explicit LocalPanelPlaceholder(std::function<void()> onClose, QWidget *parent = nullptr);
+};
