@@ -147,7 +147,7 @@ public:
         const QColor ink = selected ? kGreen : c.onSurface;
         QFont nameFont = Kit::bodyFont(13, e.isDirectory() ? QFont::DemiBold : QFont::Normal);
         QFont mono(AppTheme::robotoMonoFamily());
-        mono.setPixelSize(11);
+        mono.setPixelSize(10); // "2026-12-17 23:04" fits the 100-pixel column
         const int right = r.right() - 8;
         const QRect dateRect(right - 100, r.top(), 100, r.height());
         const QRect sizeRect(dateRect.left() - 12 - 70, r.top(), 70, r.height());
@@ -334,7 +334,7 @@ void SftpFilePanel::buildPathBar() {
     QFont mono(AppTheme::robotoMonoFamily());
     mono.setPixelSize(12);
     m_pathField->setFont(mono);
-    m_pathField->setStyleSheet(QStringLiteral("QLineEdit{background:transparent;}"));
+    m_pathField->setStyleSheet(QStringLiteral("QLineEdit{background:transparent;border:none;}"));
     connect(m_pathField, &QLineEdit::returnPressed, this, [this] { submitPath(m_pathField->text()); });
     l->addWidget(m_pathField, 2);
     auto *hint = Kit::label(s("sftp_hint_click") + QStringLiteral(" · Ctrl") + s("sftp_hint_desktop"), c.onSurfaceVariant, 9,

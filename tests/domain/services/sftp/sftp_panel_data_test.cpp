@@ -212,7 +212,9 @@ TEST(PanelLimits, ConnectAndCommandsEndAgainstSilentPeers) {
         EXPECT_NE(result, "<ok>");
         EXPECT_NE(result, "<pending>");
         EXPECT_LT(timer.elapsed(), 8000);
-        if (engine == EngineNames::ftp) EXPECT_TRUE(result.contains("Waktu habis")) << result.toStdString();
+        if (engine == EngineNames::ftp) {
+            EXPECT_TRUE(result.contains("Waktu habis")) << result.toStdString();
+        }
     }
 
     // Logged in, then nothing: the listing ends with the time-out error.
@@ -299,11 +301,21 @@ TEST_F(PanelOpsTest, ListsSortedWithSizesAndTimes) {
         for (const auto &e : entries) {
             SCOPED_TRACE(e.name.toStdString());
             EXPECT_TRUE(e.attrs.mtime && *e.attrs.mtime > 1600000000);
-            if (e.name == "tolink") EXPECT_FALSE(e.isDirectory()); // a link is shown as a file
-            if (e.name == "big") EXPECT_EQ(RemotePanel::sizeColumn(e), "1.5 MB");
-            if (e.name == "k1024") EXPECT_EQ(RemotePanel::sizeColumn(e), "1.0 KB");
-            if (e.name == "k1023") EXPECT_EQ(RemotePanel::sizeColumn(e), "1023 B");
-            if (e.name == "zero") EXPECT_EQ(RemotePanel::sizeColumn(e), "");
+            if (e.name == "tolink") {
+                EXPECT_FALSE(e.isDirectory());
+            } // a link is shown as a file
+            if (e.name == "big") {
+                EXPECT_EQ(RemotePanel::sizeColumn(e), "1.5 MB");
+            }
+            if (e.name == "k1024") {
+                EXPECT_EQ(RemotePanel::sizeColumn(e), "1.0 KB");
+            }
+            if (e.name == "k1023") {
+                EXPECT_EQ(RemotePanel::sizeColumn(e), "1023 B");
+            }
+            if (e.name == "zero") {
+                EXPECT_EQ(RemotePanel::sizeColumn(e), "");
+            }
         }
         EXPECT_NE(outcome(SftpPanelDataOps::listdir(*p.data, p.root + "/missing")), "<ok>");
     }

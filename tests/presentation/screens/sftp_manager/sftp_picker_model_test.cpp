@@ -44,15 +44,15 @@ QStringList ids(const QList<ConnectionProfile> &list) {
 }
 
 // "g:<id>(count)", "e:<id>@indent", "sep" per row.
-QStringList describe(const QList<Row> &rows) {
+QStringList describe(const QList<SftpPicker::Row> &rows) {
     QStringList out;
-    for (const Row &r : rows) {
+    for (const SftpPicker::Row &r : rows) {
         switch (r.kind) {
-        case Row::Kind::group:
+        case SftpPicker::Row::Kind::group:
             out << QStringLiteral("g:%1(%2)%3@%4").arg(r.group.id).arg(r.count).arg(r.collapsed ? "-" : "+").arg(r.indent);
             break;
-        case Row::Kind::entry: out << QStringLiteral("e:%1@%2").arg(r.profile.id).arg(r.indent); break;
-        case Row::Kind::ungroupedSeparator: out << "sep"; break;
+        case SftpPicker::Row::Kind::entry: out << QStringLiteral("e:%1@%2").arg(r.profile.id).arg(r.indent); break;
+        case SftpPicker::Row::Kind::ungroupedSeparator: out << "sep"; break;
         }
     }
     return out;
