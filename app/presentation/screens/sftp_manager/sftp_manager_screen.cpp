@@ -13,7 +13,7 @@
 #include "core/utils/store_registry.h"
 #include "domain/services/sftp/sftp_panel_data.h"
 #include "presentation/providers/active_session_provider.h"
-#include "presentation/screens/sftp_manager/sftp_manager_widgets.h"
+#include "presentation/screens/sftp_manager/panel_wrapper.h"
 #include "presentation/screens/shell/tool_screen_registry.h"
 #include "presentation/widgets/coach_mark_overlay.h"
 #include "presentation/widgets/floating_message.h"

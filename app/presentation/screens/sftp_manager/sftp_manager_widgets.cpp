@@ -8,9 +8,6 @@
 
 #include "core/l10n/app_strings.h"
 #include "core/theme/app_theme.h"
-#include "domain/services/sftp/sftp_panel_data.h"
-#include "presentation/screens/sftp_manager/connection_picker_panel.h"
-#include "presentation/screens/sftp_manager/sftp_file_panel.h"
 #include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/elided_label.h"
 #include "presentation/widgets/kit/label.h"
@@ -26,35 +23,6 @@ const QColor kServerGreen(0x10B981);
 QString tr_key(const char *key) { return AppStrings::of(QString::fromLatin1(key)); }
 
 } // namespace
-
-PanelWrapper::PanelWrapper(Actions actions, QList<TransferItem> *transfers, QWidget *parent)
-    : QWidget(parent), m_actions(std::move(actions)), m_transfers(transfers), m_layout(new QVBoxLayout(this)) {
-    m_layout->setContentsMargins(0, 0, 0, 0);
-    m_layout->setSpacing(0);
-}
-
-void PanelWrapper::setState(const QString &label, const PanelState &panel, const PanelState &other) {
-    // The shown panel keeps its state across redraws and layout switches.
-    const bool same = m_content && panel.mode == m_panel.mode && panel.data == m_panel.data;
-    m_panel = panel;
-    m_label = label;
-    if (!same) {
-        delete m_content;
-        switch (panel.mode) {
-        case PanelMode::none:
-            m_content = new ConnectionPickerPanel(label, m_actions.onConnected, m_actions.onLocal, this);
-            break;
-        case PanelMode::local: m_content = new LocalPanelPlaceholder(m_actions.onClose, this); break;
-        case PanelMode::remote:
-            m_content = new SftpFilePanel(panel.data, m_transfers, m_actions.onClose, m_actions.onChanged, this);
-            break;
-        }
-        m_layout->addWidget(m_content);
-    }
-    if (auto *picker = dynamic_cast<ConnectionPickerPanel *>(m_content)) picker->setLabel(label);
-    if (auto *remote = dynamic_cast<SftpFilePanel *>(m_content))
-        remote->setOtherPanel(other.mode == PanelMode::remote ? other.data : nullptr);
-}
 
 TapCard::TapCard(std::function<void()> onTap, QWidget *parent) : QFrame(parent), m_onTap(std::move(onTap)) {
     setCursor(Qt::PointingHandCursor);

@@ -1,6 +1,6 @@
 #pragma once
-// The pieces around the manager's panels: the slot switch, the picker's two cards and the
-// transfer queue's chip and badge.
+// The pieces around the manager's panels: the picker's two cards, the transfer queue's chip
+// and badge, and the local slot's placeholder.
 #include <QColor>
 #include <QFrame>
 #include <QLabel>
@@ -12,30 +12,6 @@
 #include "presentation/screens/sftp_manager/sftp_manager_types.h"
 
 class QVBoxLayout;
-
-// The view of one slot: the picker, the local panel or the remote panel, by the slot's mode.
-// The shown panel lives on while the slot keeps its mode and record.
-class PanelWrapper : public QWidget {
-public:
-    struct Actions {
-        std::function<void(std::shared_ptr<SftpPanelData>)> onConnected;
-        std::function<void()> onLocal;
-        std::function<void()> onClose;
-        std::function<void()> onChanged;
-    };
-    PanelWrapper(Actions actions, QList<TransferItem> *transfers, QWidget *parent = nullptr);
-    void setState(const QString &label, const PanelState &panel, const PanelState &other);
-    QWidget *content() const { return m_content; }
-    PanelMode mode() const { return m_panel.mode; }
-
-private:
-    Actions m_actions;
-    QList<TransferItem> *m_transfers;
-    QString m_label;
-    PanelState m_panel;
-    QWidget *m_content = nullptr;
-    QVBoxLayout *m_layout;
-};
 
 // A card that calls back when tapped.
 class TapCard : public QFrame {

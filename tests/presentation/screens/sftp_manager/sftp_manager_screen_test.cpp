@@ -17,6 +17,7 @@
 #include "domain/services/ssh/ssh_client.h"
 #include "presentation/providers/active_session_provider.h"
 #include "presentation/screens/sftp_manager/connection_picker_panel.h"
+#include "presentation/screens/sftp_manager/panel_wrapper.h"
 #include "presentation/screens/sftp_manager/sftp_file_panel.h"
 #include "presentation/screens/sftp_manager/sftp_manager_screen.h"
 #include "presentation/screens/sftp_manager/sftp_manager_widgets.h"
