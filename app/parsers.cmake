@@ -141,6 +141,8 @@ set(WF_PARSER_FILES
   domain/services/sql_editor/sql_safety.h
   domain/services/ssh/known_hosts_store.cpp
   domain/services/ssh/known_hosts_store.h
+  domain/services/sftp/ftp_listing.cpp
+  domain/services/sftp/ftp_listing.h
   domain/services/ssh/sftp_packet.cpp
   domain/services/ssh/sftp_packet.h
   domain/services/ssh/ssh_key_resolver.cpp

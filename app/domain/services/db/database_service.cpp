@@ -24,6 +24,7 @@
 #include "domain/services/ssh/host_key_prompt.h"
 #include "domain/services/ssh/ssh_client.h"
 #include "domain/services/ssh/ssh_tunnel.h"
+#include "platform/curl_global.h"
 #include "platform/preferences.h"
 
 namespace {
@@ -246,10 +247,7 @@ ProbeResult probeSqlite(const ProbeTarget &t) {
     return {QStringLiteral("File SQLite terbaca: ") + path};
 }
 
-void curlInit() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
+void curlInit() { CurlGlobal::ensureInit(); }
 
 size_t collect(char *data, size_t size, size_t count, void *target) {
     static_cast<QByteArray *>(target)->append(data, qsizetype(size * count));

@@ -1,0 +1,5 @@
+#pragma once
+// libcurl's process-wide set-up, done once before the first handle is made, whoever asks first.
+namespace CurlGlobal {
+void ensureInit();
+}

@@ -1,0 +1,194 @@
+#include "presentation/screens/sftp_manager/sftp_manager_screen.h"
+
+#include <QBoxLayout>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QVBoxLayout>
+
+#include "core/l10n/app_strings.h"
+#include "core/theme/app_theme.h"
+#include "core/utils/store_registry.h"
+#include "domain/services/sftp/sftp_panel_data.h"
+#include "presentation/providers/active_session_provider.h"
+#include "presentation/screens/sftp_manager/panel_wrapper.h"
+#include "presentation/screens/shell/tool_screen_registry.h"
+#include "presentation/widgets/coach_mark_overlay.h"
+#include "presentation/widgets/floating_message.h"
+#include "presentation/widgets/kit/buttons.h"
+#include "presentation/widgets/kit/divider.h"
+#include "presentation/widgets/kit/label.h"
+#include "presentation/widgets/route_stack.h"
+
+namespace {
+
+constexpr int kSideBySideWidth = 600;
+
+QString managerText(const char *key) { return AppStrings::of(QString::fromLatin1(key)); }
+
+} // namespace
+
+SftpManagerScreen::SftpManagerScreen(QWidget *parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("sftpManagerScreen"));
+    m_dark = AppTheme::isDark();
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    buildAppBar();
+    root->addWidget(m_appBar);
+    root->addWidget(Kit::divider(this));
+
+    m_body = new QWidget(this);
+    m_body->setObjectName(QStringLiteral("sftpBody"));
+    m_bodyLayout = new QBoxLayout(QBoxLayout::LeftToRight, m_body);
+    m_bodyLayout->setContentsMargins(0, 0, 0, 0);
+    m_bodyLayout->setSpacing(0);
+    auto actionsFor = [this](int slot) {
+        PanelWrapper::Actions a;
+        a.onConnected = [this, slot](std::shared_ptr<SftpPanelData> data) { onConnected(slot, std::move(data)); };
+        a.onLocal = [this, slot] { onLocal(slot); };
+        a.onClose = [this, slot] { onClose(slot); };
+        a.onChanged = [this] { refresh(); };
+        return a;
+    };
+    m_firstWrapper = new PanelWrapper(actionsFor(0), &m_transfers, m_body);
+    m_secondWrapper = new PanelWrapper(actionsFor(1), &m_transfers, m_body);
+    m_firstWrapper->setObjectName(QStringLiteral("sftpSlotFirst"));
+    m_secondWrapper->setObjectName(QStringLiteral("sftpSlotSecond"));
+    TutorialKeys::sftpLocalPanel().attach(m_firstWrapper);
+    TutorialKeys::sftpRemotePanel().attach(m_secondWrapper);
+    m_divider = new QWidget(m_body);
+    m_divider->setObjectName(QStringLiteral("sftpSlotDivider"));
+    m_divider->setAutoFillBackground(true);
+    m_bodyLayout->addWidget(m_firstWrapper, 1);
+    m_bodyLayout->addWidget(m_divider);
+    m_bodyLayout->addWidget(m_secondWrapper, 1);
+    root->addWidget(m_body, 1);
+    m_body->installEventFilter(this);
+    // The transfer queue bar under the slots is the transfers work's.
+    applyLayout();
+    refresh();
+    CoachMarkOverlay::startWhenReady(this, TutorialId::sftp, 500, [] { return tutorialSteps(TutorialId::sftp); });
+}
+
+SftpManagerScreen::~SftpManagerScreen() {
+    for (PanelState *state : {&m_first, &m_second}) {
+        if (!state->data) continue;
+        if (StoreRegistry::current()) stores<ActiveSessionProvider>().removeSftpSession(state->data->profile.id, state->data->ssh);
+        state->data->dispose();
+    }
+}
+
+void SftpManagerScreen::buildAppBar() {
+    const auto &c = AppTheme::colors();
+    m_appBar = new QWidget(this);
+    m_appBar->setObjectName(QStringLiteral("sftpAppBar"));
+    auto *l = new QHBoxLayout(m_appBar);
+    l->setContentsMargins(8, 6, 12, 6);
+    l->setSpacing(8);
+    auto *back = Kit::iconButton(QStringLiteral("arrow_back"), c.onSurface, QString(), 20, m_appBar);
+    connect(back, &QPushButton::clicked, this, [this] {
+        if (RouteStack *stack = RouteStack::nearest(this); stack && stack->canPop()) stack->pop();
+    });
+    l->addWidget(back);
+    l->addWidget(Kit::iconTile(QStringLiteral("folder"), QColor(0x0EA5E9), 16, 28, 8, m_appBar));
+    l->addWidget(Kit::label(QStringLiteral("SFTP Manager"), c.onSurface, 16, QFont::Bold, m_appBar));
+    m_badge = Kit::badge(QString(), QColor(0x10B981), 11, QFont::DemiBold, {}, m_appBar);
+    m_badge->setObjectName(QStringLiteral("sftpActiveBadge"));
+    l->addWidget(m_badge);
+    l->addStretch();
+    auto *import = Kit::iconButton(QStringLiteral("upload_file"), c.onSurfaceVariant, managerText("sftp_import_filezilla"), 20, m_appBar);
+    import->setObjectName(QStringLiteral("sftpImportFileZilla"));
+    // The FileZilla import dialog is the picker-and-browser work's; until then a notice says so.
+    connect(import, &QPushButton::clicked, this, [this] { FloatingMessage::show(this, managerText("sftp_import_filezilla"), 2000); });
+    l->addWidget(import);
+    m_hintWide = new QWidget(m_appBar);
+    auto *hw = new QHBoxLayout(m_hintWide);
+    hw->setContentsMargins(0, 0, 0, 0);
+    hw->setSpacing(4);
+    hw->addWidget(Kit::iconLabel(QStringLiteral("swap_horiz"), c.onSurfaceVariant, 16, m_hintWide));
+    hw->addWidget(Kit::label(managerText("sftp_drag_hint"), c.onSurfaceVariant, 11, QFont::Normal, m_hintWide));
+    m_hintWide->setObjectName(QStringLiteral("sftpDragHint"));
+    l->addWidget(m_hintWide);
+    m_hintNarrow = Kit::iconLabel(QStringLiteral("swap_vert"), c.onSurfaceVariant, 16, m_appBar);
+    m_hintNarrow->setObjectName(QStringLiteral("sftpDragHintNarrow"));
+    l->addWidget(m_hintNarrow);
+}
+
+int SftpManagerScreen::activeSlots() const {
+    return (m_first.mode != PanelMode::none ? 1 : 0) + (m_second.mode != PanelMode::none ? 1 : 0);
+}
+
+void SftpManagerScreen::refresh() {
+    const bool side = m_sideBySide;
+    m_firstWrapper->setState(managerText(side ? "sftp_side_left" : "sftp_side_top"), m_first, m_second);
+    m_secondWrapper->setState(managerText(side ? "sftp_side_right" : "sftp_side_bottom"), m_second, m_first);
+    const int active = activeSlots();
+    m_badge->setVisible(active > 0);
+    m_badge->setText(QString::number(active) + QLatin1Char(' ') + managerText("sftp_active"));
+    QWidget *w = window();
+    const bool wide = (w ? w->width() : width()) >= kSideBySideWidth;
+    m_hintWide->setVisible(wide);
+    m_hintNarrow->setVisible(!wide);
+}
+
+void SftpManagerScreen::applyLayout() {
+    m_sideBySide = m_body->width() >= kSideBySideWidth;
+    m_bodyLayout->setDirection(m_sideBySide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    if (m_sideBySide) m_divider->setFixedSize(1, QWIDGETSIZE_MAX);
+    else m_divider->setFixedSize(QWIDGETSIZE_MAX, 1);
+    m_divider->setMinimumSize(m_sideBySide ? QSize(1, 0) : QSize(0, 1));
+    QPalette p = m_divider->palette();
+    p.setColor(QPalette::Window, AppTheme::colors().outlineVariant);
+    m_divider->setPalette(p);
+}
+
+void SftpManagerScreen::onConnected(int slot, std::shared_ptr<SftpPanelData> data) {
+    if (!data) return;
+    if (data->ssh && StoreRegistry::current()) stores<ActiveSessionProvider>().addSftpSession(data->profile, data->ssh);
+    slotState(slot) = {PanelMode::remote, std::move(data)};
+    // The picker that called lies on the stack: replace it once its call has returned.
+    QMetaObject::invokeMethod(this, [this] { refresh(); }, Qt::QueuedConnection);
+}
+
+void SftpManagerScreen::onLocal(int slot) {
+    slotState(slot) = {PanelMode::local, nullptr};
+    QMetaObject::invokeMethod(this, [this] { refresh(); }, Qt::QueuedConnection);
+}
+
+void SftpManagerScreen::onClose(int slot) {
+    PanelState &state = slotState(slot);
+    if (state.mode == PanelMode::remote && state.data) {
+        if (StoreRegistry::current()) stores<ActiveSessionProvider>().removeSftpSession(state.data->profile.id, state.data->ssh);
+        state.data->dispose();
+    }
+    state = {PanelMode::none, nullptr};
+    QMetaObject::invokeMethod(this, [this] { refresh(); }, Qt::QueuedConnection);
+}
+
+void SftpManagerScreen::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    QWidget *w = window();
+    const bool wide = (w ? w->width() : width()) >= kSideBySideWidth;
+    m_hintWide->setVisible(wide);
+    m_hintNarrow->setVisible(!wide);
+}
+
+bool SftpManagerScreen::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_body && event->type() == QEvent::Resize) {
+        const bool before = m_sideBySide;
+        applyLayout();
+        if (before != m_sideBySide) refresh();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void SftpManagerScreen::changeEvent(QEvent *event) {
+    QWidget::changeEvent(event);
+    if (!AppTheme::asksRestyle(event, m_dark)) return;
+    applyLayout();
+}
+
+WF_TOOL_SCREEN(sftp, [](const ToolScreenContext &) -> QWidget * { return new SftpManagerScreen; });

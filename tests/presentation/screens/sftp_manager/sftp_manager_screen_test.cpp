@@ -1,0 +1,237 @@
+// The manager on the offscreen platform: the slot layout by body width, the badge, the slot
+// callbacks with the live-session registry, and a remote panel driven against real servers.
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "core/l10n/app_strings.h"
+#include "core/theme/app_theme.h"
+#include "core/utils/async.h"
+#include "domain/models/engine_names.h"
+#include "domain/services/sftp/sftp_panel_data.h"
+#include "domain/services/ssh/host_key_prompt.h"
+#include "domain/services/ssh/known_hosts_store.h"
+#include "domain/services/ssh/ssh_client.h"
+#include "presentation/providers/active_session_provider.h"
+#include "presentation/screens/sftp_manager/connection_picker_panel.h"
+#include "presentation/screens/sftp_manager/panel_wrapper.h"
+#include "presentation/screens/sftp_manager/sftp_file_panel.h"
+#include "presentation/screens/sftp_manager/sftp_manager_screen.h"
+#include "presentation/screens/sftp_manager/sftp_manager_widgets.h"
+#include "support/app_stores_test.h"
+#include "support/loopback_peers.h"
+#include "support/qt_printers.h"
+
+namespace sftp_manager_screen_test {
+
+namespace {
+
+void settle(int ms = 50) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+bool spin(const std::function<bool()> &done, int ms = 20000) {
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms) return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+QString pickerTitle(PanelWrapper *w) {
+    auto *label = w->findChild<QLabel *>("pickerTitle");
+    return label ? label->text() : QString();
+}
+
+class SftpManagerScreenTest : public testenv::AppStoresTest {};
+
+TEST_F(SftpManagerScreenTest, SlotsStandSideBySideFromSixHundredPixels) {
+    const struct {
+        int width;
+        bool side;
+        const char *first, *second;
+    } cases[] = {{599, false, "sftp_side_top", "sftp_side_bottom"}, {600, true, "sftp_side_left", "sftp_side_right"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.width);
+        SftpManagerScreen screen;
+        screen.resize(c.width, 500);
+        screen.show();
+        settle();
+        EXPECT_EQ(screen.sideBySide(), c.side);
+        EXPECT_EQ(pickerTitle(screen.wrapper(0)),
+                  "Panel " + AppStrings::of(c.first) + " — " + AppStrings::of("sftp_panel_pick"));
+        EXPECT_EQ(pickerTitle(screen.wrapper(1)),
+                  "Panel " + AppStrings::of(c.second) + " — " + AppStrings::of("sftp_panel_pick"));
+        const QRect a = screen.wrapper(0)->geometry(), b = screen.wrapper(1)->geometry();
+        if (c.side) {
+            EXPECT_GT(b.left(), a.right());
+            EXPECT_NEAR(a.width(), b.width(), 1);
+        } else {
+            EXPECT_GT(b.top(), a.bottom());
+            EXPECT_NEAR(a.height(), b.height(), 1);
+        }
+        // The app bar's hint follows the window's width.
+        EXPECT_EQ(screen.findChild<QWidget *>("sftpDragHint")->isVisible(), c.side);
+    }
+}
+
+TEST_F(SftpManagerScreenTest, SlotCallbacksAndTheRegistry) {
+    SftpManagerScreen screen;
+    screen.resize(900, 600);
+    screen.show();
+    settle();
+    auto &registry = stores<ActiveSessionProvider>();
+    auto *badge = screen.findChild<QLabel *>("sftpActiveBadge");
+    EXPECT_FALSE(badge->isVisible());
+
+    screen.onLocal(0);
+    screen.onLocal(1);
+    settle();
+    EXPECT_EQ(screen.activeSlots(), 2);
+    EXPECT_EQ(badge->text(), "2 " + AppStrings::of("sftp_active"));
+    screen.onClose(1);
+    settle();
+    EXPECT_EQ(registry.sftpSessionCount(), 0);
+    EXPECT_EQ(screen.wrapper(1)->mode(), PanelMode::none);
+    EXPECT_TRUE(screen.wrapper(1)->findChild<ConnectionPickerPanel *>());
+
+    // An FTP record is shown but never listed as a live SFTP session.
+    ConnectionProfile ftp("ftp-1", "Files", EngineNames::ftp, "127.0.0.1", testpeers::closedPort(), "u", "p");
+    auto data = std::make_shared<SftpPanelData>(ftp);
+    data->ftp = std::make_shared<FtpClient>(SftpPanelData::ftpParamsFor(ftp));
+    screen.onConnected(1, data);
+    settle();
+    EXPECT_EQ(registry.sftpSessionCount(), 0);
+    auto *panel = screen.wrapper(1)->findChild<SftpFilePanel *>();
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(spin([&] { return !panel->isLoading(); }));
+    EXPECT_TRUE(panel->lastError().startsWith(AppStrings::of("sftp_read_dir_failed") + ": ")) << panel->lastError().toStdString();
+    EXPECT_EQ(panel->currentPath(), "/"); // a failed listing keeps the folder
+    screen.onClose(1);
+    settle();
+    EXPECT_EQ(screen.wrapper(1)->mode(), PanelMode::none);
+}
+
+TEST(SftpQueueChip, RetryOnlyForFailuresWithAnAction) {
+    const struct {
+        TransferStatus status;
+        bool retry;
+        const char *error;
+        bool showsRetry, showsBar, showsError;
+    } cases[] = {
+        {TransferStatus::error, true, "boom", true, false, true},   {TransferStatus::error, false, "boom", false, false, true},
+        {TransferStatus::done, true, "", false, false, false},      {TransferStatus::inProgress, true, "", false, true, false},
+    };
+    for (const auto &c : cases) {
+        TransferItem item{"a.txt", TransferDirection::upload, "Lokal", "srv", c.status, c.error, {}};
+        if (c.retry) item.retry = [] {};
+        QueueChip chip(item, [] {});
+        EXPECT_EQ(chip.hasRetry(), c.showsRetry);
+        EXPECT_EQ(chip.findChild<QWidget *>("queueProgress") != nullptr, c.showsBar);
+        EXPECT_EQ(chip.findChild<QWidget *>("queueError") != nullptr, c.showsError);
+        EXPECT_EQ(chip.width(), 180);
+    }
+}
+
+// Both slots on the harness servers, driven as a user would.
+class SftpManagerLiveTest : public testenv::AppStoresTest {
+protected:
+    void SetUp() override {
+        AppStoresTest::SetUp();
+        ASSERT_TRUE(dir.isValid());
+        m_previousKnownHosts = KnownHostsStore::instance()->filePath();
+        m_previousPrompt = HostKeyPrompt::defaultInstance();
+        KnownHostsStore::setInstanceFile(dir.filePath("known_hosts.json"));
+        HostKeyPrompt::setDefaultInstance(std::make_shared<ProgrammableHostKeyPrompt>(true));
+    }
+    void TearDown() override {
+        KnownHostsStore::setInstanceFile(m_previousKnownHosts);
+        HostKeyPrompt::setDefaultInstance(m_previousPrompt);
+        AppStoresTest::TearDown();
+    }
+    QTemporaryDir dir;
+    QString m_previousKnownHosts;
+    std::shared_ptr<HostKeyPrompt> m_previousPrompt;
+};
+
+TEST_F(SftpManagerLiveTest, TwoConnectedPanelsBrowseAndRegister) {
+    WF_REQUIRE_SERVER(sshd, "sshd");
+    WF_REQUIRE_SERVER(ftp, "ftp");
+    ConnectionProfile sftp("sftp-live", "Harness SSH", EngineNames::sftp, sshd.host, sshd.port, sshd.user, sshd.password);
+    sftp.useSshKey = true;
+    sftp.sshPrivateKey = sshd.extra;
+    ConnectionProfile ftpProfile("ftp-live", "Harness FTP", EngineNames::ftp, ftp.host, ftp.port, ftp.user, ftp.password);
+
+    SftpManagerScreen screen;
+    screen.resize(1100, 700);
+    screen.show();
+    settle();
+    auto &registry = stores<ActiveSessionProvider>();
+    auto connectSlot = [&](int slot, const ConnectionProfile &p) {
+        auto *picker = screen.wrapper(slot)->findChild<ConnectionPickerPanel *>();
+        EXPECT_TRUE(picker);
+        if (!picker) return;
+        picker->connectTo(p);
+        EXPECT_TRUE(spin([&] { return screen.wrapper(slot)->mode() == PanelMode::remote; }))
+            << (picker && picker->error() ? picker->error()->toStdString() : "");
+    };
+    connectSlot(0, sftp);
+    connectSlot(1, ftpProfile);
+    EXPECT_EQ(registry.sftpSessionCount(), 1);
+    auto *left = screen.wrapper(0)->findChild<SftpFilePanel *>();
+    auto *right = screen.wrapper(1)->findChild<SftpFilePanel *>();
+    ASSERT_TRUE(left && right);
+    ASSERT_TRUE(spin([&] { return !left->isLoading() && !right->isLoading() && !left->entries().isEmpty(); }));
+
+    // Into a folder and back, by path.
+    const QString home = "/tmp";
+    left->submitPath(home);
+    ASSERT_TRUE(spin([&] { return left->currentPath() == home && !left->isLoading(); }));
+    EXPECT_EQ(left->history(), QStringList({"/", home}));
+    EXPECT_EQ(left->pathFieldText(), home);
+    EXPECT_EQ(left->data()->currentPath, home);
+    left->submitPath(home); // the same path adds nothing
+    EXPECT_EQ(left->history().size(), 2);
+    left->navigateUp();
+    ASSERT_TRUE(spin([&] { return left->currentPath() == "/" && !left->isLoading(); }));
+
+    if (qEnvironmentVariableIsSet("WF_SCREENSHOT")) {
+        // The look of both themes, each on a screen built in it (by hand: WF_SCREENSHOT=/tmp/x.png).
+        for (bool dark : {false, true}) {
+            AppTheme::apply(dark);
+            SftpManagerScreen shot;
+            shot.resize(1100, 700);
+            shot.show();
+            for (int slot : {0, 1}) {
+                auto *picker = shot.wrapper(slot)->findChild<ConnectionPickerPanel *>();
+                if (picker) picker->connectTo(slot == 0 ? sftp : ftpProfile);
+            }
+            spin([&] {
+                auto *a = shot.wrapper(0)->findChild<SftpFilePanel *>();
+                auto *b = shot.wrapper(1)->findChild<SftpFilePanel *>();
+                return a && b && !a->entries().isEmpty() && !b->isLoading();
+            });
+            if (auto *a = shot.wrapper(0)->findChild<SftpFilePanel *>()) a->clickRow(1, Qt::NoModifier);
+            settle(300);
+            shot.grab().save(qEnvironmentVariable("WF_SCREENSHOT").replace(".png", dark ? "-dark.png" : "-light.png"));
+            shot.onClose(0);
+            shot.onClose(1);
+        }
+        AppTheme::apply(false);
+    }
+
+    screen.onClose(0);
+    settle();
+    EXPECT_EQ(registry.sftpSessionCount(), 0);
+}
+
+} // namespace
+
+} // namespace sftp_manager_screen_test
