@@ -520,7 +520,7 @@ RestCollectionTile::Target RestCollectionTile::targetAt(const QPoint &pos) const
 void RestCollectionTile::dragEnterEvent(QDragEnterEvent *event) {
     if (event->mimeData()->hasFormat(kRequestMime) || event->mimeData()->hasFormat(kFolderMime)) {
         event->acceptProposedAction();
-        dragMoveEvent(reinterpret_cast<QDragMoveEvent *>(event));
+        dragMoveEvent(event);
     }
 }
 

@@ -73,6 +73,8 @@ RestEnvironmentsPanel::RestEnvironmentsPanel(ApiWorkspaceProvider &store, QWidge
     connect(add, &QPushButton::clicked, this, &RestEnvironmentsPanel::showCreateEnvDialog);
     h->addWidget(add);
     m_col->addWidget(head);
+    // Takes the room the variables leave while none are shown.
+    m_col->addStretch(0);
     connect(&m_store, &Store::changed, this, &RestEnvironmentsPanel::sync);
     sync();
 }
@@ -179,7 +181,7 @@ void RestEnvironmentsPanel::buildVariables() {
     if (!env) return;
     m_varsPart = new QWidget(this);
     m_varsPart->setObjectName(QStringLiteral("restEnvVariables"));
-    m_col->addWidget(m_varsPart, 1);
+    m_col->insertWidget(m_col->count() - 1, m_varsPart, 1);
     auto *col = new QVBoxLayout(m_varsPart);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);

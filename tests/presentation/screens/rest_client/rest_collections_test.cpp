@@ -727,4 +727,61 @@ TEST_F(RestEnvironmentsTest, ChooserCreateAndDelete) {
     EXPECT_EQ(state().sidebarTab, 1);
 }
 
+TEST_F(RestCollectionsTest, Screenshots) {
+    const QString dir = qEnvironmentVariable("WF_SCREENSHOT_DIR");
+    if (dir.isEmpty()) GTEST_SKIP() << "WF_SCREENSHOT_DIR not set";
+    QDir().mkpath(dir);
+    const ApiCollection col = await(store().createCollection("Reqres API"));
+    await(store().createCollection("Billing"));
+    const ApiFolder users = await(store().createFolder(col.id, "Users"));
+    const ApiFolder admin = await(store().createFolder(col.id, "Admin", users.id));
+    await(store().createFolder(col.id, "Empty", users.id));
+    const ApiRequest list = saveRequest(col.id, "List users", std::nullopt, "https://reqres.in/api/users?page=2");
+    saveRequest(col.id, "Get user", users.id, "https://reqres.in/api/users/2");
+    saveRequest(col.id, "Delete user", admin.id, "https://reqres.in/api/users/2");
+    SavedResponse ex;
+    ex.id = "1";
+    ex.name = "200 OK";
+    ex.method = "GET";
+    ex.statusCode = 200;
+    ex.savedAt = ApiTime::now();
+    ex.requestId = list.id;
+    await(SavedResponseStorage::add(ex));
+    await(store().setActiveEnvironment(store().environments().first().id));
+    for (const bool dark : {false, true}) {
+        AppTheme::apply(dark);
+        open(1100);
+        await(screen->reloadSavedResponses());
+        RestCollectionTile *tile = tileOf(col.id);
+        tile->setExpanded(true);
+        tile->setFolderExpanded(users.id, true);
+        tile->setFolderExpanded(admin.id, true);
+        tile->setFolderExpanded(store().subFoldersOf(users.id).last().id, true);
+        settle();
+        tile = tileOf(col.id);
+        // A request of Admin dragged over the empty folder.
+        tile->hoverRequest(store().requestsOf(col.id, admin.id).first().id, {Target::Kind::folder, {store().subFoldersOf(users.id).last().id, users.id}});
+        settle();
+        QTest::qWait(150);
+        const QString theme = dark ? "dark" : "light";
+        screen->grab().save(QStringLiteral("%1/rest-tree-drag-%2.png").arg(dir, theme));
+        tile->leave();
+        screen->showSaveRequestDialog(false);
+        settle();
+        QTest::qWait(150);
+        screen->grab().save(QStringLiteral("%1/rest-save-dialog-%2.png").arg(dir, theme));
+        shownOne<RestSaveRequestDialog>()->close();
+        settle();
+        screen->findChild<QPushButton *>("restSidebarTab1")->click();
+        settle();
+        ApiEnvironment env = *store().activeEnv();
+        env.variables = {{"BASE_URL", "https://reqres.in", true, std::nullopt}, {"TOKEN", "abc123", false, std::nullopt}};
+        await(store().updateEnvironment(env));
+        settle();
+        QTest::qWait(150);
+        screen->grab().save(QStringLiteral("%1/rest-environments-%2.png").arg(dir, theme));
+        screen.reset();
+    }
+}
+
 } // namespace rest_collections_test
