@@ -170,6 +170,11 @@ QColor RestCollectionTile::exampleColor(int statusCode) {
 
 // ---- building ----
 
+void RestCollectionTile::setCollection(const ApiCollection &collection) {
+    m_collection = collection;
+    rebuild();
+}
+
 void RestCollectionTile::rebuild() {
     if (m_frame) {
         m_frame->hide();

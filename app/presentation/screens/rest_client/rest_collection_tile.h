@@ -45,6 +45,9 @@ public:
                        QWidget *parent = nullptr);
 
     const ApiCollection &collection() const { return m_collection; }
+    // The record again (a rename, say) and the tree built anew from the store.
+    void setCollection(const ApiCollection &collection);
+    void rebuild();
     bool isExpanded() const;
     void setExpanded(bool expanded);
     void setFolderExpanded(const QString &folderId, bool expanded);
@@ -84,7 +87,6 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
-    void rebuild();
     void restyle();
     QWidget *buildHeader();
     QWidget *buildRootStrip();

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSet>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -63,32 +64,19 @@ void RestCollectionsPage::scheduleRebuild() {
     });
 }
 
-void RestCollectionsPage::rebuild() {
+void RestCollectionsPage::buildFrame() {
     const auto &c = AppTheme::colors();
-    if (m_content) {
-        m_content->hide();
-        m_content->deleteLater();
-    }
-    m_content = new QWidget(this);
-    layout()->addWidget(m_content);
-    auto *col = new QVBoxLayout(m_content);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-
-    auto *head = new QWidget(m_content);
+    auto *col = static_cast<QVBoxLayout *>(layout());
+    auto *head = new QWidget(this);
     head->setFixedHeight(36);
     auto *h = new QHBoxLayout(head);
     h->setContentsMargins(12, 0, 6, 0);
     h->setSpacing(2);
     h->addWidget(Kit::caption(QStringLiteral("COLLECTIONS"), c.onSurfaceVariant, 10, QFont::Bold, 1.2), 1);
-    const bool byName = m_store.collectionSortMode() == CollectionSortMode::byName;
-    auto *sort = Kit::iconButton(byName ? QStringLiteral("sort_by_alpha") : QStringLiteral("drag_handle"),
-                                 byName ? RestStyle::kAccent : c.onSurfaceVariant, tr_("rest_sort"), 16, head);
-    sort->setObjectName(QStringLiteral("restSortButton"));
-    sort->setProperty("sortIcon", byName ? QStringLiteral("sort_by_alpha") : QStringLiteral("drag_handle"));
-    connect(sort, &QPushButton::clicked, this, [this] { showCollectionSortSheet(); });
-    h->addWidget(sort);
-    m_sortButton = sort;
+    m_sortButton = Kit::iconButton(QStringLiteral("drag_handle"), c.onSurfaceVariant, tr_("rest_sort"), 16, head);
+    m_sortButton->setObjectName(QStringLiteral("restSortButton"));
+    connect(m_sortButton, &QPushButton::clicked, this, [this] { showCollectionSortSheet(); });
+    h->addWidget(m_sortButton);
     auto *byUrl = Kit::iconButton(QStringLiteral("link"), RestStyle::kGreen, tr_("rest_import_by_url"), 16, head);
     byUrl->setObjectName(QStringLiteral("restImportByUrlButton"));
     // The exchange issue opens the import-by-URL dialog here.
@@ -99,20 +87,17 @@ void RestCollectionsPage::rebuild() {
     h->addWidget(add);
     col->addWidget(head);
 
-    const QList<ApiCollection> collections = m_store.collections();
-    if (collections.isEmpty()) {
-        auto *empty = new QWidget(m_content);
-        empty->setObjectName(QStringLiteral("restCollectionsEmpty"));
-        auto *e = new QVBoxLayout(empty);
-        e->addStretch(1);
-        e->addWidget(Kit::iconLabel(QStringLiteral("folder_open"), withOpacity(c.onSurfaceVariant, 0.3), 48), 0, Qt::AlignHCenter);
-        e->addWidget(Kit::label(tr_("rest_no_collections"), withOpacity(c.onSurfaceVariant, 0.8), 13), 0, Qt::AlignHCenter);
-        e->addWidget(Kit::label(tr_("rest_click_plus_import"), withOpacity(c.onSurfaceVariant, 0.55), 11), 0, Qt::AlignHCenter);
-        e->addStretch(2);
-        col->addWidget(empty, 1);
-        return;
-    }
-    auto *scroll = new QScrollArea(m_content);
+    m_empty = new QWidget(this);
+    m_empty->setObjectName(QStringLiteral("restCollectionsEmpty"));
+    auto *e = new QVBoxLayout(m_empty);
+    e->addStretch(1);
+    e->addWidget(Kit::iconLabel(QStringLiteral("folder_open"), withOpacity(c.onSurfaceVariant, 0.3), 48), 0, Qt::AlignHCenter);
+    e->addWidget(Kit::label(tr_("rest_no_collections"), withOpacity(c.onSurfaceVariant, 0.8), 13), 0, Qt::AlignHCenter);
+    e->addWidget(Kit::label(tr_("rest_click_plus_import"), withOpacity(c.onSurfaceVariant, 0.55), 11), 0, Qt::AlignHCenter);
+    e->addStretch(2);
+    col->addWidget(m_empty, 1);
+
+    auto *scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("restCollectionsScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -124,21 +109,58 @@ void RestCollectionsPage::rebuild() {
     m_list = new QVBoxLayout(inner);
     m_list->setContentsMargins(0, 0, 0, 8);
     m_list->setSpacing(0);
-    for (const ApiCollection &collection : collections) m_list->addWidget(new RestCollectionTile(collection, m_store, m_screen, m_memory, inner));
     m_list->addStretch(1);
     scroll->setWidget(inner);
     col->addWidget(scroll, 1);
+    m_scroll = scroll;
+}
+
+void RestCollectionsPage::rebuild() {
+    const auto &c = AppTheme::colors();
+    if (!m_list) buildFrame();
+    const bool byName = m_store.collectionSortMode() == CollectionSortMode::byName;
+    const QString sortIcon = byName ? QStringLiteral("sort_by_alpha") : QStringLiteral("drag_handle");
+    Kit::setButtonIcon(m_sortButton, sortIcon, byName ? RestStyle::kAccent : c.onSurfaceVariant, 16);
+    m_sortButton->setProperty("sortIcon", sortIcon);
+
+    const QList<ApiCollection> collections = m_store.collections();
+    m_empty->setVisible(collections.isEmpty());
+    m_scroll->setVisible(!collections.isEmpty());
+    QSet<QString> listed;
+    int at = 0;
+    for (const ApiCollection &collection : collections) {
+        listed.insert(collection.id);
+        RestCollectionTile *t = m_tiles.value(collection.id);
+        if (t) {
+            m_list->removeWidget(t);
+            t->setCollection(collection);
+        } else {
+            t = new RestCollectionTile(collection, m_store, m_screen, m_memory, m_list->parentWidget());
+            m_tiles.insert(collection.id, t);
+        }
+        m_list->insertWidget(at++, t);
+        t->show();
+    }
+    for (auto it = m_tiles.begin(); it != m_tiles.end();) {
+        if (listed.contains(it.key())) {
+            ++it;
+            continue;
+        }
+        it.value()->hide();
+        it.value()->deleteLater();
+        it = m_tiles.erase(it);
+    }
 }
 
 RestCollectionTile *RestCollectionsPage::tile(const QString &collectionId) const {
-    for (RestCollectionTile *t : tiles())
-        if (t->collection().id == collectionId) return t;
-    return nullptr;
+    return m_tiles.value(collectionId);
 }
 
 QList<RestCollectionTile *> RestCollectionsPage::tiles() const {
-    if (!m_content) return {};
-    return m_content->findChildren<RestCollectionTile *>();
+    QList<RestCollectionTile *> out;
+    for (int i = 0; i < m_list->count(); ++i)
+        if (auto *t = qobject_cast<RestCollectionTile *>(m_list->itemAt(i)->widget())) out << t;
+    return out;
 }
 
 void RestCollectionsPage::showCreateCollectionDialog() {

@@ -12,6 +12,7 @@
 
 class ApiWorkspaceProvider;
 class OverlayPanel;
+class QPushButton;
 class QVBoxLayout;
 class RestClientScreen;
 
@@ -35,8 +36,13 @@ private:
     ApiWorkspaceProvider &m_store;
     RestClientScreen *m_screen;
     RestCollectionTile::Memory &m_memory;
+    void buildFrame();
+
     QVBoxLayout *m_list = nullptr;
-    QWidget *m_content = nullptr;
-    QWidget *m_sortButton = nullptr;
+    QWidget *m_scroll = nullptr;
+    QWidget *m_empty = nullptr;
+    QPushButton *m_sortButton = nullptr;
+    // Kept across rebuilds by collection id, so a tile keeps its state when the order changes.
+    QHash<QString, RestCollectionTile *> m_tiles;
     bool m_queued = false;
 };
