@@ -184,7 +184,12 @@ void RestCollectionsPage::fillSortSheet(OverlayPanel *sheet) {
     const auto &c = AppTheme::colors();
     QVBoxLayout *box = sheet->bodyLayout();
     while (QLayoutItem *item = box->takeAt(0)) {
-        if (item->widget()) item->widget()->deleteLater();
+        if (QWidget *w = item->widget()) {
+            // Out of the sheet at once (it may be the option being tapped), deleted later.
+            w->hide();
+            w->setParent(nullptr);
+            w->deleteLater();
+        }
         delete item;
     }
     box->setContentsMargins(20, 8, 20, 20);

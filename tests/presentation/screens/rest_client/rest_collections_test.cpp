@@ -644,7 +644,8 @@ protected:
 };
 
 TEST_F(RestEnvironmentsTest, VariablesAreEditedByPosition) {
-    for (const ApiEnvironment &e : store().environments()) await(store().deleteEnvironment(e.id));
+    const QList<ApiEnvironment> defaults = store().environments();
+    for (const ApiEnvironment &e : defaults) await(store().deleteEnvironment(e.id));
     ApiEnvironment env = await(store().createEnvironment("Dev"));
     await(store().setActiveEnvironment(env.id));
     ASSERT_NE(panel(), nullptr);
