@@ -290,7 +290,7 @@ void RestCollectionTile::addRequestWithExamples(QVBoxLayout *into, const ApiRequ
         look.tint = 0.12;
         auto *chip = Kit::badge(QString::number(example.statusCode), color, 10, QFont::Bold, look);
         chip->setObjectName(QStringLiteral("restExampleChip"));
-        h->addWidget(chip);
+        h->addWidget(chip, 0, Qt::AlignVCenter);
         auto *remove = Kit::iconButton(QStringLiteral("close"), AppTheme::colors().onSurfaceVariant, QString(), 12, line);
         remove->setObjectName(QStringLiteral("restExampleRemove"));
         const QString id = example.id;

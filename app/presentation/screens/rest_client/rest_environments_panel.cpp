@@ -226,6 +226,9 @@ void RestEnvironmentsPanel::buildVariables() {
         vr.value->setPlaceholderText(QStringLiteral("value"));
         vr.value->setFont(AppTheme::monospaceFont(9));
         vr.value->setStyleSheet(monoFieldStyle(c.onSurface));
+        // Show the start of a long key or value.
+        vr.key->setCursorPosition(0);
+        vr.value->setCursorPosition(0);
         auto *remove = Kit::iconButton(QStringLiteral("remove_circle_outline"), c.error, QString(), 14, row);
         vr.remove = remove;
         rh->addWidget(vr.enabled);

@@ -40,9 +40,9 @@ RestRequestRow::RestRequestRow(const ApiRequest &request, ApiWorkspaceProvider &
     look.tint = 0.14;
     auto *badge = Kit::badge(badgeText(request.method), color, 9, QFont::Bold, look, this);
     badge->setObjectName(QStringLiteral("restRequestBadge"));
-    badge->setFixedWidth(44);
+    badge->setFixedSize(44, 20);
     badge->setAlignment(Qt::AlignCenter);
-    row->addWidget(badge);
+    row->addWidget(badge, 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(0);
     auto *name = Kit::label(request.name, c.onSurface, 12, QFont::DemiBold, this);

@@ -667,6 +667,7 @@ TEST_F(RestEnvironmentsTest, VariablesAreEditedByPosition) {
     EXPECT_EQ(shownKeys(), (QStringList{"A=1", "C=3"}));
     QLineEdit *second = panel()->varRows()[1].value;
     second->setFocus();
+    second->end(false);
     QTest::keyClicks(second, "9");
     await(store().whenSaved());
     settle();
