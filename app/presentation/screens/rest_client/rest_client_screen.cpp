@@ -733,7 +733,11 @@ void RestClientScreen::showSaveResponseDialog(const RestResponse &response) {
 QWidget *RestClientScreen::buildSidebarPage(int sidebarTab) {
     m_collectionsPage = nullptr;
     m_envPanel = nullptr;
-    if (sidebarTab == 0) return m_collectionsPage = new RestCollectionsPage(m_store, this, m_treeMemory);
+    if (sidebarTab == 0) {
+        m_collectionsPage = new RestCollectionsPage(m_store, this, m_treeMemory);
+        connect(this, &RestClientScreen::savedResponsesChanged, m_collectionsPage, &RestCollectionsPage::scheduleRebuild);
+        return m_collectionsPage;
+    }
     return m_envPanel = new RestEnvironmentsPanel(m_store);
 }
 

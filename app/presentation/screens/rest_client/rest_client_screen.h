@@ -22,7 +22,7 @@
 #include "domain/models/api_collection.h"
 #include "domain/models/request_history_entry.h"
 #include "domain/models/saved_response.h"
-#include "presentation/screens/rest_client/rest_collection_tile.h"
+#include "presentation/screens/rest_client/rest_tree_host.h"
 #include "domain/services/rest_client/rest_response.h"
 
 class QLabel;
@@ -38,7 +38,7 @@ class RestRequestTabBar;
 class RestSplitArea;
 class RestUrlRow;
 
-class RestClientScreen : public QWidget {
+class RestClientScreen : public QWidget, public RestTreeHost {
     Q_OBJECT
 public:
     static constexpr int kNarrowWidth = 560;
@@ -52,7 +52,8 @@ public:
     explicit RestClientScreen(bool asPage = false, QWidget *parent = nullptr);
     ~RestClientScreen() override;
 
-    RestClientState &state() const { return *m_state; }
+    RestClientState &state() const override { return *m_state; }
+    QWidget *hostWidget() override { return this; }
     RestRequestSending &sending() const { return *m_sending; }
     bool isWide() const { return width() >= kNarrowWidth; }
 
@@ -72,12 +73,12 @@ public:
     // ---- saved requests ----
     ApiWorkspaceProvider &store() const { return m_store; }
     // Opens a saved request in a tab (an open tab of the same name and URL is only made active).
-    void loadSavedRequest(const ApiRequest &request);
+    void loadSavedRequest(const ApiRequest &request) override;
     // Opens the request and, after the next frame, shows the example as its response.
-    void loadExampleResponse(const ApiRequest &request, const SavedResponse &example);
-    QFuture<void> reloadSavedResponses();
+    void loadExampleResponse(const ApiRequest &request, const SavedResponse &example) override;
+    QFuture<void> reloadSavedResponses() override;
     // Opens the request; with a response in its tab, "Save as Example" for it, else a hint.
-    void addExampleFromTree(const ApiRequest &request);
+    void addExampleFromTree(const ApiRequest &request) override;
     // Updates the linked saved request (nothing for an unlinked tab) and re-links the tab to
     // what the store returned.
     QFuture<void> doSaveCurrentRequest();
@@ -154,7 +155,7 @@ private:
     QToolButton *m_moreButton = nullptr;
     QMenu *m_moreMenu = nullptr;
     QList<QWidget *> m_wideOnly;
-    RestCollectionTile::Memory m_treeMemory;
+    RestTreeMemory m_treeMemory;
     bool m_savedSectionOpen = false;
     RestCollectionsPage *m_collectionsPage = nullptr;
     RestEnvironmentsPanel *m_envPanel = nullptr;

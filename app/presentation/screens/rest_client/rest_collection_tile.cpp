@@ -24,7 +24,7 @@
 #include "domain/services/api_workspace/saved_response_storage.h"
 #include "presentation/providers/api_workspace_provider.h"
 #include "presentation/screens/rest_client/rest_add_request_dialog.h"
-#include "presentation/screens/rest_client/rest_client_screen.h"
+#include "presentation/screens/rest_client/rest_tree_host.h"
 #include "presentation/screens/rest_client/rest_client_state.h"
 #include "presentation/screens/rest_client/rest_client_style.h"
 #include "presentation/screens/rest_client/rest_folder_name_dialog.h"
@@ -36,8 +36,8 @@
 using AppTheme::css;
 using AppTheme::withOpacity;
 
-const char *const RestCollectionTile::kRequestMime = "application/x-wrenfold-rest-request";
-const char *const RestCollectionTile::kFolderMime = "application/x-wrenfold-rest-folder";
+const char *const RestCollectionTile::kRequestMime = kRestRequestMime;
+const char *const RestCollectionTile::kFolderMime = kRestFolderMime;
 
 namespace {
 
@@ -131,7 +131,7 @@ void runDrag(QWidget *source, QMimeData *data, const QPixmap &card, QPoint grab)
 
 } // namespace
 
-RestCollectionTile::RestCollectionTile(const ApiCollection &collection, ApiWorkspaceProvider &store, RestClientScreen *screen,
+RestCollectionTile::RestCollectionTile(const ApiCollection &collection, ApiWorkspaceProvider &store, RestTreeHost *screen,
                                        Memory &memory, QWidget *parent)
     : QWidget(parent), m_collection(collection), m_store(store), m_screen(screen), m_memory(memory) {
     setObjectName(QStringLiteral("restCollectionTile_") + collection.id);
@@ -294,7 +294,7 @@ void RestCollectionTile::addRequestWithExamples(QVBoxLayout *into, const ApiRequ
         auto *remove = Kit::iconButton(QStringLiteral("close"), AppTheme::colors().onSurfaceVariant, QString(), 12, line);
         remove->setObjectName(QStringLiteral("restExampleRemove"));
         const QString id = example.id;
-        QPointer<RestClientScreen> screen(m_screen);
+        RestHostRef screen(m_screen);
         connect(remove, &QPushButton::clicked, this, [id, screen] {
             // At once, without asking.
             SavedResponseStorage::remove(id).then(qApp, [screen] {
@@ -581,7 +581,7 @@ void RestCollectionTile::runFolderAction(const QString &value, const QString &fo
         args.name = QStringLiteral("New Request");
         args.method = QStringLiteral("GET");
         args.folderId = folderId;
-        QPointer<RestClientScreen> screen(m_screen);
+        RestHostRef screen(m_screen);
         m_store.saveRequest(args).then(qApp, [screen](const ApiRequest &r) {
             if (screen) screen->loadSavedRequest(r);
         });

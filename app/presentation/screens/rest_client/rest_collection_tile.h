@@ -19,10 +19,10 @@
 #include <optional>
 
 #include "domain/models/api_collection.h"
+#include "presentation/screens/rest_client/rest_tree_host.h"
 
 class ApiWorkspaceProvider;
 class QVBoxLayout;
-class RestClientScreen;
 
 class RestCollectionTile : public QWidget {
     Q_OBJECT
@@ -36,12 +36,9 @@ public:
         enum class Kind { tile, rootStrip, folder } kind = Kind::tile;
         QStringList folderChain;
     };
-    struct Memory {
-        QSet<QString> expandedCollections;
-        QSet<QString> expandedFolders;
-    };
+    using Memory = RestTreeMemory;
 
-    RestCollectionTile(const ApiCollection &collection, ApiWorkspaceProvider &store, RestClientScreen *screen, Memory &memory,
+    RestCollectionTile(const ApiCollection &collection, ApiWorkspaceProvider &store, RestTreeHost *screen, Memory &memory,
                        QWidget *parent = nullptr);
 
     const ApiCollection &collection() const { return m_collection; }
@@ -98,7 +95,7 @@ private:
 
     ApiCollection m_collection;
     ApiWorkspaceProvider &m_store;
-    RestClientScreen *m_screen;
+    RestTreeHost *m_screen;
     Memory &m_memory;
     std::optional<QString> m_requestOverFolderId;
     std::optional<QString> m_folderOverFolderId;

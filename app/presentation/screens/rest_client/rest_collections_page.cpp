@@ -13,7 +13,7 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/store.h"
 #include "presentation/providers/api_workspace_provider.h"
-#include "presentation/screens/rest_client/rest_client_screen.h"
+#include "presentation/screens/rest_client/rest_tree_host.h"
 #include "presentation/screens/rest_client/rest_client_style.h"
 #include "presentation/screens/rest_client/rest_folder_name_dialog.h"
 #include "presentation/widgets/kit/buttons.h"
@@ -43,7 +43,7 @@ private:
 
 } // namespace
 
-RestCollectionsPage::RestCollectionsPage(ApiWorkspaceProvider &store, RestClientScreen *screen, RestCollectionTile::Memory &memory,
+RestCollectionsPage::RestCollectionsPage(ApiWorkspaceProvider &store, RestTreeHost *screen, RestCollectionTile::Memory &memory,
                                          QWidget *parent)
     : QWidget(parent), m_store(store), m_screen(screen), m_memory(memory) {
     setObjectName(QStringLiteral("restCollectionsPage"));
@@ -51,7 +51,6 @@ RestCollectionsPage::RestCollectionsPage(ApiWorkspaceProvider &store, RestClient
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
     connect(&m_store, &Store::changed, this, &RestCollectionsPage::scheduleRebuild);
-    if (m_screen) connect(m_screen, &RestClientScreen::savedResponsesChanged, this, &RestCollectionsPage::scheduleRebuild);
     rebuild();
 }
 

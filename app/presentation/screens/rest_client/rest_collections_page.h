@@ -14,12 +14,12 @@ class ApiWorkspaceProvider;
 class OverlayPanel;
 class QPushButton;
 class QVBoxLayout;
-class RestClientScreen;
+class RestTreeHost;
 
 class RestCollectionsPage : public QWidget {
     Q_OBJECT
 public:
-    RestCollectionsPage(ApiWorkspaceProvider &store, RestClientScreen *screen, RestCollectionTile::Memory &memory,
+    RestCollectionsPage(ApiWorkspaceProvider &store, RestTreeHost *screen, RestCollectionTile::Memory &memory,
                         QWidget *parent = nullptr);
 
     RestCollectionTile *tile(const QString &collectionId) const;
@@ -28,13 +28,14 @@ public:
     OverlayPanel *showCollectionSortSheet();
     // Builds the list again now (it otherwise follows the store after the current event).
     void rebuild();
+    // The same after the current event (the store or the saved responses changed).
+    void scheduleRebuild();
 
 private:
-    void scheduleRebuild();
     void fillSortSheet(OverlayPanel *sheet);
 
     ApiWorkspaceProvider &m_store;
-    RestClientScreen *m_screen;
+    RestTreeHost *m_screen;
     RestCollectionTile::Memory &m_memory;
     void buildFrame();
 

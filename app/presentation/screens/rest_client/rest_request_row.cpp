@@ -18,15 +18,14 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "presentation/providers/api_workspace_provider.h"
-#include "presentation/screens/rest_client/rest_client_screen.h"
+#include "presentation/screens/rest_client/rest_tree_host.h"
 #include "presentation/screens/rest_client/rest_client_style.h"
-#include "presentation/screens/rest_client/rest_collection_tile.h"
 #include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/label.h"
 
 using AppTheme::withOpacity;
 
-RestRequestRow::RestRequestRow(const ApiRequest &request, ApiWorkspaceProvider &store, RestClientScreen *screen, QWidget *parent)
+RestRequestRow::RestRequestRow(const ApiRequest &request, ApiWorkspaceProvider &store, RestTreeHost *screen, QWidget *parent)
     : QWidget(parent), m_request(request), m_store(store), m_screen(screen) {
     const auto &c = AppTheme::colors();
     setObjectName(QStringLiteral("restRequestRow_") + request.id);
@@ -130,9 +129,9 @@ void RestRequestRow::mouseReleaseEvent(QMouseEvent *event) {
     const bool click = m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
     m_pressed = false;
     if (click && m_screen) {
-        QPointer<RestClientScreen> screen(m_screen);
+        RestHostRef screen(m_screen);
         const ApiRequest request = m_request;
-        QTimer::singleShot(0, screen, [screen, request] {
+        QTimer::singleShot(0, screen.widget(), [screen, request] {
             if (screen) screen->loadSavedRequest(request);
         });
     }
@@ -167,7 +166,7 @@ void RestRequestRow::startDrag() {
     fade->setOpacity(0.3);
     setGraphicsEffect(fade);
     auto *data = new QMimeData;
-    data->setData(RestCollectionTile::kRequestMime, m_request.id.toUtf8());
+    data->setData(kRestRequestMime, m_request.id.toUtf8());
     // Owned by the window: a tree rebuilt during the drag does not take it along.
     auto *drag = new QDrag(window());
     drag->setMimeData(data);

@@ -10,12 +10,12 @@
 #include "domain/models/api_collection.h"
 
 class ApiWorkspaceProvider;
-class RestClientScreen;
+class RestTreeHost;
 
 class RestRequestRow : public QWidget {
     Q_OBJECT
 public:
-    RestRequestRow(const ApiRequest &request, ApiWorkspaceProvider &store, RestClientScreen *screen, QWidget *parent = nullptr);
+    RestRequestRow(const ApiRequest &request, ApiWorkspaceProvider &store, RestTreeHost *screen, QWidget *parent = nullptr);
 
     static QString badgeText(const QString &method);
     // The menu's entries (value, label) in order; the divider is not listed.
@@ -32,7 +32,7 @@ private:
 
     ApiRequest m_request;
     ApiWorkspaceProvider &m_store;
-    RestClientScreen *m_screen;
+    RestTreeHost *m_screen;
     QPoint m_press;
     bool m_pressed = false;
 };

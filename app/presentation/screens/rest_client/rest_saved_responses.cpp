@@ -19,7 +19,7 @@
 #include "core/theme/app_theme.h"
 #include "domain/services/api_workspace/saved_response_storage.h"
 #include "presentation/providers/api_workspace_provider.h"
-#include "presentation/screens/rest_client/rest_client_screen.h"
+#include "presentation/screens/rest_client/rest_tree_host.h"
 #include "presentation/screens/rest_client/rest_client_state.h"
 #include "presentation/screens/rest_client/rest_client_style.h"
 #include "presentation/widgets/floating_message.h"
@@ -95,7 +95,7 @@ QLabel *RestSavedResponses::methodBadge(const QString &method, QWidget *parent) 
     return Kit::badge(method, RestStyle::methodColor(method), 9, QFont::Bold, look, parent);
 }
 
-QWidget *RestSavedResponses::buildSection(RestClientScreen *screen, bool &open) {
+QWidget *RestSavedResponses::buildSection(RestTreeHost *screen, bool &open) {
     RestClientState &state = screen->state();
     if (state.savedResponses.isEmpty()) return nullptr;
     const auto &c = AppTheme::colors();
@@ -104,13 +104,13 @@ QWidget *RestSavedResponses::buildSection(RestClientScreen *screen, bool &open) 
     auto *col = new QVBoxLayout(section);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
-    QPointer<RestClientScreen> guard(screen);
+    RestHostRef guard(screen);
     bool *openFlag = &open;
     auto *head = new SavedRowHead(
         [guard, openFlag] {
             if (!guard) return;
             *openFlag = !*openFlag;
-            QTimer::singleShot(0, guard, [guard] {
+            QTimer::singleShot(0, guard.widget(), [guard] {
                 if (guard) guard->state().notify();
             });
         },
@@ -152,7 +152,7 @@ QWidget *RestSavedResponses::buildSection(RestClientScreen *screen, bool &open) 
                 if (!guard) return;
                 QSet<QString> &set = guard->state().expandedSavedIds;
                 if (!set.remove(id)) set.insert(id);
-                QTimer::singleShot(0, guard, [guard] {
+                QTimer::singleShot(0, guard.widget(), [guard] {
                     if (guard) guard->state().notify();
                 });
             },
@@ -171,7 +171,7 @@ QWidget *RestSavedResponses::buildSection(RestClientScreen *screen, bool &open) 
         copy->setObjectName(QStringLiteral("restSavedCopy"));
         QObject::connect(copy, &QPushButton::clicked, line, [guard, formatted] {
             QApplication::clipboard()->setText(formatted);
-            if (guard) FloatingMessage::show(guard, tr_("rest_copied"), 1000);
+            if (guard) FloatingMessage::show(guard.widget(), tr_("rest_copied"), 1000);
         });
         lh->addWidget(copy);
         auto *del = Kit::iconButton(QStringLiteral("delete_outline"), c.error, QString(), 14, line);
@@ -179,7 +179,7 @@ QWidget *RestSavedResponses::buildSection(RestClientScreen *screen, bool &open) 
         QObject::connect(del, &QPushButton::clicked, line, [guard, id] {
             SavedResponseStorage::remove(id).then(qApp, [guard, id] {
                 if (!guard) return;
-                guard->reloadSavedResponses().then(guard, [guard, id] {
+                guard->reloadSavedResponses().then(guard.widget(), [guard, id] {
                     if (guard) guard->state().expandedSavedIds.remove(id);
                 });
             });
@@ -212,7 +212,7 @@ QWidget *RestSavedResponses::buildSection(RestClientScreen *screen, bool &open) 
             Kit::setButtonIcon(copyAll, QStringLiteral("content_copy"), c.primary, 14);
             QObject::connect(copyAll, &QPushButton::clicked, panel, [guard, formatted] {
                 QApplication::clipboard()->setText(formatted);
-                if (guard) FloatingMessage::show(guard, tr_("rest_copied_to_clipboard"), 1000);
+                if (guard) FloatingMessage::show(guard.widget(), tr_("rest_copied_to_clipboard"), 1000);
             });
             pcol->addWidget(copyAll, 0, Qt::AlignLeft);
             tcol->addWidget(panel);
@@ -226,9 +226,9 @@ QWidget *RestSavedResponses::buildSection(RestClientScreen *screen, bool &open) 
 
 // ---- the dialog ----
 
-RestSaveExampleDialog::RestSaveExampleDialog(RestClientScreen *screen, ApiWorkspaceProvider &store, const QString &urlText,
+RestSaveExampleDialog::RestSaveExampleDialog(RestTreeHost *screen, ApiWorkspaceProvider &store, const QString &urlText,
                                              const QString &method, const RestResponse &response, int responseTimeMs)
-    : CardDialog(screen, 360, QStringLiteral("restSaveExampleDialog")), m_screen(screen), m_store(store), m_url(urlText.trimmed()),
+    : CardDialog(screen->hostWidget(), 360, QStringLiteral("restSaveExampleDialog")), m_screen(screen), m_store(store), m_url(urlText.trimmed()),
       m_method(method), m_response(response), m_timeMs(responseTimeMs), m_defaultName(RestSavedResponses::defaultName(response.statusCode)) {
     const auto &c = AppTheme::colors();
     setTitle(QStringLiteral("save"), QStringLiteral("Save as Example"), RestStyle::kGreen);
@@ -346,7 +346,7 @@ QFuture<void> RestSaveExampleDialog::save() {
     record.collectionId = m_collectionId;
     const bool underRequest = m_requestId.has_value();
     QPointer<RestSaveExampleDialog> self(this);
-    QPointer<RestClientScreen> screen(m_screen);
+    RestHostRef screen(m_screen);
     m_save->setEnabled(false);
     return SavedResponseStorage::add(record)
         .then(qApp,
@@ -360,6 +360,6 @@ QFuture<void> RestSaveExampleDialog::save() {
             const QString text = underRequest ? QStringLiteral("✓ ") + tr_("rest_saved_as") + QStringLiteral(" \"") + name +
                                                     QStringLiteral("\" ") + tr_("rest_under_request")
                                               : QStringLiteral("✓ Response \"") + name + QStringLiteral("\" ") + tr_("rest_saved");
-            FloatingMessage::show(screen, text, 3000, RestStyle::kGreen);
+            FloatingMessage::show(screen.widget(), text, 3000, RestStyle::kGreen);
         });
 }

@@ -17,7 +17,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class RestClientScreen;
+class RestTreeHost;
 
 namespace RestSavedResponses {
 // "just now" under a minute (and for a time in the future), then whole minutes, hours, days.
@@ -30,14 +30,14 @@ std::optional<ApiRequest> preselect(const ApiWorkspaceProvider &store, const QSt
 // The method in its colour on a 15 % tint of it.
 QLabel *methodBadge(const QString &method, QWidget *parent = nullptr);
 // The section, or null while there are no saved responses.
-QWidget *buildSection(RestClientScreen *screen, bool &open);
+QWidget *buildSection(RestTreeHost *screen, bool &open);
 } // namespace RestSavedResponses
 
 class RestSaveExampleDialog : public CardDialog {
     Q_OBJECT
 public:
     // The URL text (trimmed), method and response of the active tab, captured when it opens.
-    RestSaveExampleDialog(RestClientScreen *screen, ApiWorkspaceProvider &store, const QString &urlText, const QString &method,
+    RestSaveExampleDialog(RestTreeHost *screen, ApiWorkspaceProvider &store, const QString &urlText, const QString &method,
                           const RestResponse &response, int responseTimeMs);
 
     QLineEdit *nameField() const { return m_name; }
@@ -53,7 +53,7 @@ public:
 private:
     void fillRequests();
 
-    RestClientScreen *m_screen;
+    RestTreeHost *m_screen;
     ApiWorkspaceProvider &m_store;
     QString m_url;
     QString m_method;
