@@ -128,6 +128,8 @@ set(WF_PARSER_FILES
   domain/services/rest_client/rest_request_text.h
   domain/services/rest_client/rest_response.cpp
   domain/services/rest_client/rest_response.h
+  domain/services/rest_client/rest_stored_request.cpp
+  domain/services/rest_client/rest_stored_request.h
   domain/services/security/cipher_util.h
   domain/services/security/secure_store.cpp
   domain/services/security/secure_store.h

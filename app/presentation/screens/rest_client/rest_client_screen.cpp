@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 #include <QWidgetAction>
 
+#include "core/utils/async.h"
 #include "core/l10n/app_strings.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
@@ -25,6 +26,11 @@
 #include "presentation/providers/api_workspace_provider.h"
 #include "presentation/screens/api_history/request_history_screen.h"
 #include "presentation/screens/rest_client/rest_client_state.h"
+#include "presentation/screens/rest_client/rest_collections_page.h"
+#include "presentation/screens/rest_client/rest_environments_panel.h"
+#include "presentation/screens/rest_client/rest_folder_name_dialog.h"
+#include "presentation/screens/rest_client/rest_save_request_dialog.h"
+#include "presentation/screens/rest_client/rest_saved_responses.h"
 #include "presentation/screens/rest_client/rest_client_style.h"
 #include "presentation/screens/rest_client/rest_curl_sheet.h"
 #include "presentation/screens/rest_client/rest_request_sending.h"
@@ -124,7 +130,7 @@ RestClientScreen::RestClientScreen(bool asPage, QWidget *parent)
     buildUi();
     connect(m_state, &RestClientState::changed, this, &RestClientScreen::refresh);
     connect(&m_store, &Store::changed, this, &RestClientScreen::refreshTitleBar);
-    loadSavedResponses();
+    reloadSavedResponses();
     qApp->installEventFilter(this);
     CoachMarkOverlay::startWhenReady(this, TutorialId::rest);
 }
@@ -133,10 +139,11 @@ RestClientScreen::~RestClientScreen() {
     qApp->removeEventFilter(this);
 }
 
-void RestClientScreen::loadSavedResponses() {
-    SavedResponseStorage::load().then(this, [this](const QList<SavedResponse> &list) {
+QFuture<void> RestClientScreen::reloadSavedResponses() {
+    return SavedResponseStorage::load().then(this, [this](const QList<SavedResponse> &list) {
         m_state->savedResponses = list;
         refresh();
+        Q_EMIT savedResponsesChanged();
     });
 }
 
@@ -493,8 +500,63 @@ bool RestClientScreen::handleKeyEvent(QKeyEvent *event) {
         m_sending->cancel(m_state->activeTab().id);
         return true;
     }
-    // The REST-collections issue handles the save shortcut (Cmd/Ctrl+S, with Shift save as new) here.
-    return false;
+    const Qt::KeyboardModifiers mods = event->modifiers();
+    if (event->key() != Qt::Key_S || !(mods & (Qt::ControlModifier | Qt::MetaModifier)) || event->isAutoRepeat()) return false;
+    if (m_state->saveShortcutBusy) return true;
+    const QPointer<RestClientScreen> self(this);
+    if (mods & Qt::ShiftModifier) {
+        m_state->saveShortcutBusy = true;
+        QTimer::singleShot(0, this, [self] {
+            if (!self) return;
+            self->showSaveRequestDialog(true);
+            self->clearGuardLater();
+        });
+        return true;
+    }
+    QTimer::singleShot(0, this, [self] {
+        if (self) self->saveFromShortcut();
+    });
+    return true;
+}
+
+void RestClientScreen::clearGuardLater() {
+    const QPointer<RestClientScreen> self(this);
+    QTimer::singleShot(500, this, [self] {
+        if (self) self->m_state->saveShortcutBusy = false;
+    });
+}
+
+void RestClientScreen::saveFromShortcut() {
+    TabSnapshot &tab = m_state->activeTab();
+    const bool linked = tab.sourceRequestId && tab.sourceCollectionId;
+    if (!linked) {
+        m_state->saveShortcutBusy = true;
+        showSaveRequestDialog(false);
+        clearGuardLater();
+        return;
+    }
+    const QString name = tab.name.trimmed();
+    if (!name.isEmpty() && name != TabSnapshot::kNewRequestName) {
+        doSaveCurrentRequest();
+        return;
+    }
+    m_state->saveShortcutBusy = true;
+    const QString tabId = tab.id;
+    const QPointer<RestClientScreen> self(this);
+    auto *dialog = new RestFolderNameDialog(this, tr_("rest_name_request"), tr_("rest_save"), QString(), tr_("rest_request_name"),
+                                            [self, tabId](const QString &chosen) {
+                                                if (!self) return;
+                                                TabSnapshot *t = self->m_state->tabById(tabId);
+                                                if (!t) return;
+                                                t->name = chosen;
+                                                self->m_state->notify();
+                                                if (&self->m_state->activeTab() == t) self->doSaveCurrentRequest();
+                                            });
+    dialog->setObjectName(QStringLiteral("restNameRequestDialog"));
+    connect(dialog, &ModalOverlay::closed, this, [self] {
+        if (self) self->m_state->saveShortcutBusy = false;
+    });
+    dialog->open();
 }
 
 bool RestClientScreen::eventFilter(QObject *watched, QEvent *event) {
@@ -542,14 +604,108 @@ void RestClientScreen::dropEvent(QDropEvent *event) {
 
 // ---- places the later REST issues fill ----
 
-// The REST-collections issue opens the environment manager here.
-void RestClientScreen::showEnvManager() {}
+void RestClientScreen::showEnvManager() {
+    const QPointer<RestClientScreen> self(this);
+    RestEnvironmentsPanel::showEnvManager(this, m_store, [self] {
+        if (!self) return;
+        self->m_state->sidebarTab = 1;
+        self->m_state->showSidebar = true;
+        QTimer::singleShot(0, self, &RestClientScreen::buildUi);
+    });
+}
 
-// The REST-collections issue updates the linked saved request here.
-void RestClientScreen::doSaveCurrentRequest() {}
+namespace {
 
-// The REST-collections issue opens the save dialog here (saveAsNew: a new request " (copy)").
-void RestClientScreen::showSaveRequestDialog(bool) {}
+void showSavedMessage(QWidget *anchor, const QString &name, const QString &ending) {
+    FloatingMessage::show(anchor, QStringLiteral("✓ \"") + name + QStringLiteral("\" ") + ending, 2000, RestStyle::kGreen);
+}
+
+} // namespace
+
+QFuture<void> RestClientScreen::doSaveCurrentRequest() {
+    TabSnapshot &tab = m_state->activeTab();
+    if (!tab.sourceRequestId || !tab.sourceCollectionId) return async::ready();
+    const RestClientState::SavedTexts texts = m_state->savedTextsOfActive();
+    ApiWorkspaceProvider::SaveRequestArgs args;
+    args.collectionId = *tab.sourceCollectionId;
+    args.name = tab.name;
+    args.method = texts.method;
+    args.url = texts.url;
+    args.headers = texts.headers;
+    args.body = texts.body;
+    args.existingId = tab.sourceRequestId;
+    const QString tabId = tab.id;
+    const QString name = tab.name;
+    const QPointer<RestClientScreen> self(this);
+    return m_store.saveRequest(args).then(this, [self, tabId, name](const ApiRequest &stored) {
+        if (!self) return;
+        // A request deleted meanwhile was made anew: later saves update that one.
+        if (TabSnapshot *t = self->m_state->tabById(tabId)) t->sourceRequestId = stored.id;
+        self->refreshTitleBar();
+        showSavedMessage(self, name, tr_("rest_saved"));
+    });
+}
+
+void RestClientScreen::showSaveRequestDialog(bool saveAsNew) {
+    TabSnapshot &tab = m_state->activeTab();
+    const bool update = !saveAsNew && tab.sourceRequestId.has_value();
+    const QString tabId = tab.id;
+    const QPointer<RestClientScreen> self(this);
+    auto *dialog = new RestSaveRequestDialog(
+        this, m_store, tab.name, tab.sourceCollectionId, update, saveAsNew,
+        [self, tabId, update](const RestSaveRequestDialog::Choice &choice) -> QFuture<void> {
+            if (!self) return async::ready();
+            TabSnapshot *t = self->m_state->tabById(tabId);
+            if (!t || &self->m_state->activeTab() != t) return async::ready();
+            const RestClientState::SavedTexts texts = self->m_state->savedTextsOfActive();
+            ApiWorkspaceProvider::SaveRequestArgs args;
+            args.collectionId = choice.collectionId;
+            args.name = choice.name;
+            args.method = texts.method;
+            args.url = texts.url;
+            args.headers = texts.headers;
+            args.body = texts.body;
+            if (update) args.existingId = t->sourceRequestId;
+            args.folderId = choice.folderId;
+            return self->m_store.saveRequest(args).then(self, [self, tabId, choice, update](const ApiRequest &stored) {
+                if (!self) return;
+                if (TabSnapshot *t = self->m_state->tabById(tabId)) {
+                    t->name = choice.name;
+                    t->sourceRequestId = stored.id;
+                    // The stored request's own collection: an update keeps it whatever was chosen.
+                    t->sourceCollectionId = stored.collectionId;
+                }
+                self->m_state->notify();
+                showSavedMessage(self, choice.name, update ? tr_("rest_updated") : tr_("rest_saved_to_collection"));
+            });
+        });
+    dialog->open();
+}
+
+void RestClientScreen::loadSavedRequest(const ApiRequest &request) {
+    m_state->loadSavedRequest(request, !isWide());
+}
+
+void RestClientScreen::loadExampleResponse(const ApiRequest &request, const SavedResponse &example) {
+    loadSavedRequest(request);
+    const QPointer<RestClientScreen> self(this);
+    QTimer::singleShot(0, this, [self, example] {
+        if (self) self->m_state->showExample(example);
+    });
+}
+
+void RestClientScreen::addExampleFromTree(const ApiRequest &request) {
+    loadSavedRequest(request);
+    const TabSnapshot &tab = m_state->activeTab();
+    if (tab.response) {
+        showSaveResponseDialog(*tab.response);
+        return;
+    }
+    FloatingMessage::show(this,
+                          tr_("rest_request") + QStringLiteral(" \"") + request.name + QStringLiteral("\" ") +
+                              tr_("rest_loaded_press_send_example"),
+                          4000, RestStyle::kAccent);
+}
 
 // The REST-exchange issue exports every collection here.
 void RestClientScreen::exportCollections() {}
@@ -567,19 +723,26 @@ void RestClientScreen::showCurlDialog() {
     (new RestCurlSheet(this, generateCurl()))->open();
 }
 
-// The REST-collections issue opens "Save as Example" here.
-void RestClientScreen::showSaveResponseDialog(const RestResponse &) {}
-
-// The REST-collections issue builds the collections page (0) and the environments panel (1) here.
-QWidget *RestClientScreen::buildSidebarPage(int sidebarTab) {
-    auto *page = new QWidget;
-    page->setObjectName(sidebarTab == 0 ? QStringLiteral("restCollectionsPage") : QStringLiteral("restEnvironmentsPage"));
-    return page;
+void RestClientScreen::showSaveResponseDialog(const RestResponse &response) {
+    const TabSnapshot &tab = m_state->activeTab();
+    auto *dialog = new RestSaveExampleDialog(this, m_store, m_state->urlCtrl().text().trimmed(), tab.method, response,
+                                             int(RestResponseText::wholeMs(tab.responseTimeUs)));
+    dialog->open();
 }
 
-// The REST-collections issue builds the saved-responses section here (none while the list is empty).
+QWidget *RestClientScreen::buildSidebarPage(int sidebarTab) {
+    m_collectionsPage = nullptr;
+    m_envPanel = nullptr;
+    if (sidebarTab == 0) {
+        m_collectionsPage = new RestCollectionsPage(m_store, this, m_treeMemory);
+        connect(this, &RestClientScreen::savedResponsesChanged, m_collectionsPage, &RestCollectionsPage::scheduleRebuild);
+        return m_collectionsPage;
+    }
+    return m_envPanel = new RestEnvironmentsPanel(m_store);
+}
+
 QWidget *RestClientScreen::buildSavedResponsesSection() {
-    return nullptr;
+    return RestSavedResponses::buildSection(this, m_savedSectionOpen);
 }
 
 WF_TOOL_SCREEN(rest, [](const ToolScreenContext &ctx) -> QWidget * {

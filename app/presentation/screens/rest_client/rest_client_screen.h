@@ -19,7 +19,10 @@
 #include <QWidget>
 #include <optional>
 
+#include "domain/models/api_collection.h"
 #include "domain/models/request_history_entry.h"
+#include "domain/models/saved_response.h"
+#include "presentation/screens/rest_client/rest_tree_host.h"
 #include "domain/services/rest_client/rest_response.h"
 
 class QLabel;
@@ -28,12 +31,14 @@ class QToolButton;
 class QMenu;
 class ApiWorkspaceProvider;
 class RestClientState;
+class RestCollectionsPage;
+class RestEnvironmentsPanel;
 class RestRequestSending;
 class RestRequestTabBar;
 class RestSplitArea;
 class RestUrlRow;
 
-class RestClientScreen : public QWidget {
+class RestClientScreen : public QWidget, public RestTreeHost {
     Q_OBJECT
 public:
     static constexpr int kNarrowWidth = 560;
@@ -47,7 +52,8 @@ public:
     explicit RestClientScreen(bool asPage = false, QWidget *parent = nullptr);
     ~RestClientScreen() override;
 
-    RestClientState &state() const { return *m_state; }
+    RestClientState &state() const override { return *m_state; }
+    QWidget *hostWidget() override { return this; }
     RestRequestSending &sending() const { return *m_sending; }
     bool isWide() const { return width() >= kNarrowWidth; }
 
@@ -64,6 +70,24 @@ public:
     QString generateCurl();
     void showCurlDialog();
 
+    // ---- saved requests ----
+    ApiWorkspaceProvider &store() const { return m_store; }
+    // Opens a saved request in a tab (an open tab of the same name and URL is only made active).
+    void loadSavedRequest(const ApiRequest &request) override;
+    // Opens the request and, after the next frame, shows the example as its response.
+    void loadExampleResponse(const ApiRequest &request, const SavedResponse &example) override;
+    QFuture<void> reloadSavedResponses() override;
+    // Opens the request; with a response in its tab, "Save as Example" for it, else a hint.
+    void addExampleFromTree(const ApiRequest &request) override;
+    // Updates the linked saved request (nothing for an unlinked tab) and re-links the tab to
+    // what the store returned.
+    QFuture<void> doSaveCurrentRequest();
+    void showSaveRequestDialog(bool saveAsNew);
+    void showSaveResponseDialog(const RestResponse &response);
+    void showEnvManager();
+    RestCollectionsPage *collectionsPage() const { return m_collectionsPage; }
+    RestEnvironmentsPanel *environmentsPanel() const { return m_envPanel; }
+
     // Parts of the frame, for tests.
     RestRequestTabBar *tabBar() const { return m_tabBar; }
     RestUrlRow *urlRow() const { return m_urlRow; }
@@ -78,6 +102,7 @@ public:
 
 Q_SIGNALS:
     void backRequested();
+    void savedResponsesChanged();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -96,15 +121,12 @@ private:
     void refreshTitleBar();
     void placeLayout();
     bool handleKeyEvent(QKeyEvent *event);
-    void loadSavedResponses();
+    void saveFromShortcut();
+    void clearGuardLater();
 
     // ---- the places the later REST issues fill ----
-    void showEnvManager();
-    void doSaveCurrentRequest();
-    void showSaveRequestDialog(bool saveAsNew);
     void exportCollections();
     void showImportPostmanDialog(const std::optional<QString> &initialPath);
-    void showSaveResponseDialog(const RestResponse &response);
     QWidget *buildSidebarPage(int sidebarTab);
     QWidget *buildSavedResponsesSection();
 
@@ -133,4 +155,8 @@ private:
     QToolButton *m_moreButton = nullptr;
     QMenu *m_moreMenu = nullptr;
     QList<QWidget *> m_wideOnly;
+    RestTreeMemory m_treeMemory;
+    bool m_savedSectionOpen = false;
+    RestCollectionsPage *m_collectionsPage = nullptr;
+    RestEnvironmentsPanel *m_envPanel = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "domain/services/rest_client/rest_stored_request.h"
 #include "presentation/widgets/code_editor_control/code_text_controller.h"
 
 RestClientState::RestClientState(const QString &firstUrl, QObject *parent)
@@ -122,6 +123,100 @@ void RestClientState::replayFromHistory(const RequestHistoryEntry &entry) {
     headersCtrl->setText(entry.headers);
     bodyCtrl().setText(entry.body);
     notify();
+}
+
+bool RestClientState::loadSavedRequest(const ApiRequest &request, bool narrow) {
+    storeActiveTexts();
+    for (int i = 0; i < int(tabs.size()); ++i) {
+        if (tabs[size_t(i)]->name == request.name && tabs[size_t(i)]->url == request.url) {
+            switchToTab(i);
+            return false;
+        }
+    }
+    const RestStoredRequest::Body body = RestStoredRequest::readBody(request.body);
+    const RestStoredRequest::Auth &a = body.auth;
+    TabSnapshot::Args args;
+    args.method = RestStoredRequest::openedMethod(request.method);
+    args.url = request.url;
+    args.bodyType = body.bodyType;
+    args.rawSubType = body.rawSubType;
+    args.rawBody = body.rawBody;
+    args.headerRows = FormRowLists::headerRowsFromStored(request.headers);
+    if (body.formRows) {
+        FormRows rows;
+        for (const RestStoredRequest::Row &r : *body.formRows) {
+            auto row = std::make_unique<FormRow>(r.key, r.value, r.description);
+            row->enabled = r.enabled;
+            if (r.isFile) {
+                row->type = QStringLiteral("File");
+                row->fileName = r.fileName;
+            }
+            rows.push_back(std::move(row));
+        }
+        args.formRows = std::move(rows);
+    }
+    args.authType = a.authType;
+    args.authToken = a.authToken;
+    args.authUser = a.authUser;
+    args.authPass = a.authPass;
+    args.apiKeyName = a.apiKeyName;
+    args.apiKeyValue = a.apiKeyValue;
+    args.apiKeyAddTo = a.apiKeyAddTo;
+    args.sourceRequestId = request.id;
+    args.sourceCollectionId = request.collectionId;
+    auto tab = std::make_unique<TabSnapshot>(request.name, std::move(args));
+    tab->authOAuthToken = a.authOAuthToken;
+    tab->authDigestUser = a.authDigestUser;
+    tab->authDigestPass = a.authDigestPass;
+    tab->authDigestRealm = a.authDigestRealm;
+    if (a.authJwtAlgorithm) tab->authJwtAlgorithm = *a.authJwtAlgorithm;
+    if (a.authJwtPayload) tab->authJwtPayload = *a.authJwtPayload;
+    tabs.push_back(std::move(tab));
+    activeIndex = int(tabs.size()) - 1;
+    if (narrow) showSidebar = false;
+    rebuild();
+    return true;
+}
+
+void RestClientState::showExample(const SavedResponse &example) {
+    TabSnapshot &tab = activeTab();
+    RestResponse response;
+    response.statusCode = example.statusCode;
+    response.headers = example.headers;
+    response.bodyText = example.responseBody;
+    response.bodyBytes = example.responseBody.toUtf8();
+    tab.response = response;
+    tab.responseTimeUs = qint64(example.responseTimeMs) * 1000;
+    tab.errorMsg.clear();
+    notify();
+}
+
+RestClientState::SavedTexts RestClientState::savedTextsOfActive() {
+    storeActiveTexts();
+    const TabSnapshot &tab = activeTab();
+    QList<RestStoredRequest::Row> rows;
+    for (const auto &row : tab.formRows)
+        rows.append({row->enabled, row->key, row->value, row->description, row->type == QLatin1String("File"), row->fileName});
+    RestStoredRequest::Auth a;
+    a.authType = tab.authType;
+    a.authToken = authTokenCtrl().text();
+    a.authUser = authUserCtrl().text();
+    a.authPass = authPassCtrl().text();
+    a.apiKeyName = apiKeyNameCtrl().text();
+    a.apiKeyValue = apiKeyValueCtrl().text();
+    a.apiKeyAddTo = tab.apiKeyAddTo;
+    a.authOAuthToken = tab.authOAuthToken;
+    a.authDigestUser = authDigestUserCtrl().text();
+    a.authDigestPass = authDigestPassCtrl().text();
+    a.authDigestRealm = tab.authDigestRealm;
+    a.authJwtAlgorithm = tab.authJwtAlgorithm;
+    a.authJwtPayload = authJwtPayloadCtrl().text();
+    SavedTexts out;
+    out.method = tab.method;
+    out.url = tab.url.trimmed();
+    out.headers = FormRowLists::headersObjectText(tab.headerRows);
+    out.body = RestStoredRequest::writeBody(tab.bodyType, tab.rawSubType, tab.rawBody, rows, a);
+    return out;
 }
 
 QString RestClientState::rebuildHeadersText() {

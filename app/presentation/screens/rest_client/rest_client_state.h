@@ -26,6 +26,7 @@
 #include <optional>
 #include <vector>
 
+#include "domain/models/api_collection.h"
 #include "domain/models/request_history_entry.h"
 #include "domain/models/saved_response.h"
 #include "domain/services/rest_client/rest_request_builder.h"
@@ -95,6 +96,19 @@ public:
     // entry into the active tab, with headersCtrl set to the entry's headers text; nothing else
     // changes and nothing is sent.
     void replayFromHistory(const RequestHistoryEntry &entry);
+    // Opens a saved request: an open tab with the same name and URL (exact) is only made
+    // active; otherwise a tab built from the request is appended and made active, and in a
+    // narrow window the sidebar is hidden. Returns whether a new tab was made.
+    bool loadSavedRequest(const ApiRequest &request, bool narrow);
+    // The example as the active tab's response, body as stored; nothing is sent.
+    void showExample(const SavedResponse &example);
+    // What a save of the active tab writes (its texts stored into the tab first): the method,
+    // the trimmed URL, the enabled header rows as one object and the body text that keeps the
+    // tab's body kind and authentication.
+    struct SavedTexts {
+        QString method, url, headers, body;
+    };
+    SavedTexts savedTextsOfActive();
     // headersCtrl made from the active tab's header rows; returns its text.
     QString rebuildHeadersText();
 

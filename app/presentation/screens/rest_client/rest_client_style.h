@@ -15,3 +15,10 @@ QColor methodColor(const QString &method);
 // The first three characters of a longer method (DEL, OPT), else the method itself.
 QString methodBadgeText(const QString &method);
 } // namespace RestStyle
+
+namespace RestStyle {
+// The outlined text field of the REST client's dialogs.
+QString fieldStyle();
+// The drop-down of the REST client's dialogs.
+QString comboStyle();
+} // namespace RestStyle
