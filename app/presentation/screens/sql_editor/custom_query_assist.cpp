@@ -52,6 +52,22 @@ QStringList assistColumnNames(const Rows &rows) {
     return out;
 }
 
+// A rounded badge with an icon before its text.
+QWidget *iconBadge(const QString &icon, const QString &text, const QColor &fg, const QColor &bg, const QString &name) {
+    auto *box = new QFrame;
+    box->setObjectName(name);
+    box->setAttribute(Qt::WA_StyledBackground);
+    box->setStyleSheet(QStringLiteral("#%1 { background: %2; border-radius: 6px; }").arg(name, css(bg)));
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(6, 2, 7, 2);
+    row->setSpacing(3);
+    row->addWidget(Kit::iconLabel(icon, fg, 11));
+    auto *label = Kit::label(text, fg, Kit::pt(7), QFont::Bold);
+    label->setObjectName(name + QStringLiteral("Text"));
+    row->addWidget(label);
+    return box;
+}
+
 QString profileTitle(const ConnectionProfile &p) { return p.alias.isEmpty() ? p.host : p.alias; }
 
 // A tappable box of the bar.
@@ -324,16 +340,15 @@ void CustomQueryScreen::refreshConnectionBar() {
     row->addWidget(area, 2);
 
     if (m_core->isReadOnly()) {
-        auto *b = Kit::badge(QStringLiteral("🔒 READ-ONLY"), QColor(0xFFF59E0B), Kit::pt(7), QFont::Bold);
-        b->setObjectName(QStringLiteral("cqConnReadOnly"));
+        const QColor amber(0xFFF59E0B);
+        QWidget *b = iconBadge(QStringLiteral("lock"), QStringLiteral("READ-ONLY"), amber, withOpacity(amber, 0.14),
+                               QStringLiteral("cqConnReadOnly"));
         b->setToolTip(kReadOnlyTip);
         row->addWidget(b, 0, Qt::AlignVCenter);
     }
     if (m_core->transactionOpen()) {
-        Kit::BadgeLook look;
-        look.background = c.tertiaryContainer;
-        auto *b = Kit::badge(QStringLiteral("TX OPEN"), c.onTertiaryContainer, Kit::pt(7), QFont::Bold, look);
-        b->setObjectName(QStringLiteral("cqConnTx"));
+        QWidget *b = iconBadge(QStringLiteral("account_balance"), QStringLiteral("TX OPEN"), c.onTertiaryContainer,
+                               c.tertiaryContainer, QStringLiteral("cqConnTx"));
         b->setToolTip(kTxTip);
         row->addWidget(b, 0, Qt::AlignVCenter);
     }
@@ -381,7 +396,9 @@ QFuture<void> CustomQueryScreen::onConnectionSelected(const ConnectionProfile &p
         QFuture<QStringList> dbs = self->m_core->sessionFor(profile)
                                        .then(self, [](const std::shared_ptr<BaseSession> &s) { return s->getDatabases(); })
                                        .unwrap();
-        QFuture<QStringList>(dbs)
+        // The returned future ends once the answer has landed (or was dropped as stale).
+        QFuture<void> landed =
+            QFuture<QStringList>(dbs)
             .then(self,
                   [self, profile, stillPicked](const QStringList &names) {
                       if (!stillPicked()) return;
@@ -401,7 +418,7 @@ QFuture<void> CustomQueryScreen::onConnectionSelected(const ConnectionProfile &p
                 self->refresh();
                 self->showSnackBar(tr_("cq_connect_failed") + QStringLiteral(": ") + displayMessage(e), true);
             });
-        async::ended(dbs).then([done] { done->finish(); });
+        async::ended(landed).then([done] { done->finish(); });
     });
     return done->future();
 }

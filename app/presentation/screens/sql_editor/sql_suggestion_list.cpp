@@ -122,5 +122,6 @@ void SqlSuggestionList::rebuild() {
         h->addWidget(text, 1);
         h->addWidget(Kit::label(keyword ? QStringLiteral("keyword") : QStringLiteral("table"), c.onSurfaceVariant, Kit::pt(8)));
         m_rows->addWidget(row);
+        row->show(); // at once: a click may come before the next turn of the loop
     }
 }

@@ -81,10 +81,15 @@ protected:
         return out;
     }
     static QString connLabel(CustomQueryScreen &s) {
-        QCoreApplication::processEvents();
-        for (auto *l : s.findChildren<ElidedLabel *>("cqConnLabel"))
-            if (l->isVisible()) return l->fullText();
-        return {};
+        QString out;
+        (void)QTest::qWaitFor(
+            [&] {
+                for (auto *l : s.findChildren<ElidedLabel *>("cqConnLabel"))
+                    if (l->isVisible()) out = l->fullText();
+                return !out.isEmpty();
+            },
+            2000);
+        return out;
     }
 };
 
@@ -158,7 +163,7 @@ TEST_F(CustomQueryAssistTest, SuggestionKeysAndTheListAtTheCaret) {
 
     // A click on a row applies it.
     type(*s, "l");
-    ASSERT_TRUE(listShown(*s));
+    ASSERT_TRUE(listShown(*s)) << s->editor()->toPlainText().toStdString() << " / " << s->suggestions().join(",").toStdString();
     QWidget *row = visibleChild(*s->suggestionList(), "cqSuggestion");
     ASSERT_TRUE(row);
     click(row);
@@ -365,7 +370,7 @@ TEST_F(CustomQueryAssistTest, SaveQueryConfirmsOnlyWhatTheHostStored) {
         got = {n, sql, db};
         return answer;
     });
-    const QString longSql = "SELECT '" + QString(111, 'x') + "' AS a"; // 121 characters
+    const QString longSql = "SELECT '" + QString(107, 'x') + "' AS a"; // 121 characters
     ASSERT_EQ(longSql.size(), 121);
     s->editor()->setPlainText("  " + longSql + "\n");
     QFuture<void> done = s->saveCurrentQuery();
@@ -427,9 +432,11 @@ TEST_F(CustomQueryAssistTest, ThePickerFiltersAndTheBarNamesTheHost) {
         ConnectionProfile p;
         bool pg;
     } profiles[] = {
-        {ConnectionProfile("a", "Orders DB", "PostgreSQL", "db.example", 5432, "u", ""), true},
+        {ConnectionProfile("a", "PG orders", "MariaDB", "db.example", 3306, "u", ""), true},
         {ConnectionProfile("b", "", "MySQL", "pgbouncer.local", 3306, "pg", ""), true},
         {ConnectionProfile("c", "Cache", "Redis", "cache.local", 6379, "pg", ""), false}, // the user name does not count
+        // "postgresql" holds no "pg": the filter is a plain substring test.
+        {ConnectionProfile("d", "Reports", "PostgreSQL", "db2.example", 5432, "u", ""), false},
     };
     auto &store = stores<ConnectionProvider>();
     ASSERT_TRUE(async::waitFor(store.load(), 10000));
@@ -442,7 +449,7 @@ TEST_F(CustomQueryAssistTest, ThePickerFiltersAndTheBarNamesTheHost) {
     s->showConnectionPicker();
     QWidget *sheet = testdialogs::cardNamed("cqPicker");
     ASSERT_TRUE(sheet);
-    EXPECT_EQ(sheet->findChild<QLabel *>("cqPickerCount")->text(), "3 " + tr_("cq_connections"));
+    EXPECT_EQ(sheet->findChild<QLabel *>("cqPickerCount")->text(), "4 " + tr_("cq_connections"));
     EXPECT_TRUE(sheet->findChild<QWidget *>("cqPickerExplorer"));
     sheet->findChild<QLineEdit *>("cqPickerSearch")->setText("Pg");
     QCoreApplication::processEvents();
@@ -486,6 +493,9 @@ TEST_F(CustomQueryAssistTest, ASwitchWithAnOpenTransactionAsksFirst) {
     s->editor()->setPlainText("INSERT INTO " + t + " VALUES (1)");
     ASSERT_TRUE(async::waitFor(s->execute(), 30000));
     ASSERT_TRUE(s->core()->transactionOpen());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(visibleChild(*s, "cqConnTx"));
+    EXPECT_FALSE(visibleChild(*s, "cqConnReadOnly"));
 
     QFuture<void> stay = s->onConnectionSelected(*lite->profile);
     ASSERT_TRUE(testdialogs::answerCard("sqlTxDialog", "dialogCancel"));
@@ -500,13 +510,18 @@ TEST_F(CustomQueryAssistTest, ASwitchWithAnOpenTransactionAsksFirst) {
     ASSERT_TRUE(s->core()->pickedProfile());
     EXPECT_EQ(s->core()->pickedProfile()->id, lite->profile->id);
     EXPECT_EQ(e->value("SELECT COUNT(*) FROM " + t), "0") << "rolled back on the server";
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(visibleChild(*s, "cqConnTx"));
+    s->core()->toggleReadOnly();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(visibleChild(*s, "cqConnReadOnly"));
 }
 
 TEST_F(CustomQueryAssistTest, OnlyTheLastPickLands) {
     WF_OPEN_ENGINE(e, "mariadb");
     WF_OPEN_ENGINE(lite, "sqlite");
     testpeers::SilentServer silent;
-    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    ASSERT_TRUE(silent.isListening());
     ConnectionProfile mute = *e->profile;
     mute.id = "silent";
     mute.port = silent.serverPort();
