@@ -283,7 +283,9 @@ QWidget *CustomQueryScreen::buildHistoryPanel() {
     if (!history.isEmpty()) {
         clear = Kit::textButton(tr_("cq_clear"));
         clear->setObjectName(QStringLiteral("cqHistoryClear"));
-        clear->setStyleSheet(QStringLiteral("QPushButton { color: %1; padding: 2px 6px; }").arg(css(c.error)));
+        clear->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none; padding: 2px 6px;"
+                                            " font-weight: 600; } QPushButton:hover { background: %2; border-radius: 6px; }")
+                                 .arg(css(c.error), css(withOpacity(c.error, 0.10))));
         connect(clear, &QPushButton::clicked, this, [this] {
             ConfirmSpec spec;
             spec.title = tr_("cq_clear_all_history");
