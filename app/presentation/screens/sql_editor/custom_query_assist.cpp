@@ -125,10 +125,13 @@ QFuture<void> CustomQueryScreen::ensureColumns(const QString &table) {
     const quint64 generation = m_cacheGeneration;
     QPointer<CustomQueryScreen> self(this);
     auto done = [self, table, generation](const QStringList &columns) {
-        // A new table list (another database or connection) made this answer stale.
-        if (!self || self->m_disposed || generation != self->m_cacheGeneration) return;
-        self->m_columnCache.insert(table, columns);
-        self->m_loadingColumns.remove(table);
+        if (!self || self->m_disposed) return;
+        // A new table list (another database or connection) made this answer stale; the
+        // suggestions are asked again, for the new schema.
+        if (generation == self->m_cacheGeneration) {
+            self->m_columnCache.insert(table, columns);
+            self->m_loadingColumns.remove(table);
+        }
         self->onTextChanged();
     };
     const QString db = *schema;

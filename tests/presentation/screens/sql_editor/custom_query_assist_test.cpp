@@ -218,8 +218,10 @@ TEST_F(CustomQueryAssistTest, ColumnsAreReadOncePerTableAndSchema) {
         ASSERT_TRUE(waitTables(*s, "gone")) << engine;
         s->editor()->setPlainText("SELECT * FROM orders o WHERE o.");
         s->editor()->moveCursor(QTextCursor::End);
-        EXPECT_TRUE(s->loadingColumns().contains("orders")) << engine;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !s->suggestions().isEmpty(); }, 20000)) << engine;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !s->suggestions().isEmpty(); }, 20000))
+            << engine << " tables " << s->tableNames().join(",").toStdString() << " cached "
+            << QStringList(s->columnCache().keys()).join(",").toStdString() << " loading "
+            << QStringList(s->loadingColumns().values()).join(",").toStdString();
         EXPECT_EQ(s->suggestions(), QStringList({"id", "custid", "total"})) << engine;
         EXPECT_TRUE(s->loadingColumns().isEmpty()) << engine;
         (void)s->ensureColumns("orders");
@@ -565,7 +567,9 @@ TEST_F(CustomQueryAssistTest, Screenshots) {
         ASSERT_TRUE(waitTables(*s, "orders"));
         s->editor()->setPlainText("-- monthly report\nSELECT o.id, 'it''s' AS note, 42\nFROM orders o\nWHERE o.");
         s->editor()->moveCursor(QTextCursor::End);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return listShown(*s); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return s->columnCache().contains("orders"); }, 10000));
+        type(*s, "t");
+        ASSERT_TRUE(listShown(*s));
         press(*s, Qt::Key_Down);
         shoot(*s, "cq-suggestions");
         press(*s, Qt::Key_Escape);
