@@ -137,6 +137,8 @@ set(WF_PARSER_FILES
   domain/services/security/stored_list.h
   domain/services/sql_editor/query_params.cpp
   domain/services/sql_editor/query_params.h
+  domain/services/sql_editor/sql_assist.cpp
+  domain/services/sql_editor/sql_assist.h
   domain/services/sql_editor/sql_editor_regex.cpp
   domain/services/sql_editor/sql_editor_regex.h
   domain/services/sql_editor/sql_safety.cpp

@@ -917,20 +917,21 @@ void DatabaseExplorerScreen::persistSavedQueries() {
     }
 }
 
-void DatabaseExplorerScreen::saveQueryFromTab(quint64 tabKey, const QString &name, const QString &sql, const QString &schema) {
+bool DatabaseExplorerScreen::saveQueryFromTab(quint64 tabKey, const QString &name, const QString &sql, const QString &schema) {
     QString tabSchema;
     for (const Tab &t : m_tabs)
         if (t.key == tabKey) tabSchema = t.schema;
     QString target = schema;
     if (target.isEmpty()) target = tabSchema;
     if (target.isEmpty()) target = m_activeSchema.value_or(QString());
-    if (target.isEmpty()) return;
+    if (target.isEmpty()) return false;
     QList<SavedQuery> &list = m_savedQueries[target];
     list.removeIf([&](const SavedQuery &q) { return q.name == name; });
     list << SavedQuery{name, sql, QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"))};
     m_expandedCategories.insert(target + QStringLiteral(":queries"));
     changed();
     persistSavedQueries();
+    return true;
 }
 
 QWidget *DatabaseExplorerScreen::tabContent(quint64 key) const { return m_tabWidgets.value(key); }
@@ -949,7 +950,7 @@ void DatabaseExplorerScreen::syncTabContents() {
             content = ExplorerTools::customQueryScreen(
                 m_session, db, true, tab.sql,
                 [self = QPointer<DatabaseExplorerScreen>(this), key](const QString &n, const QString &s, const QString &d) {
-                    if (self) self->saveQueryFromTab(key, n, s, d);
+                    return self && self->saveQueryFromTab(key, n, s, d);
                 },
                 m_profile.environment, m_profile);
         } else {

@@ -142,7 +142,8 @@ public:
     void openSavedQuery(const QString &schema, const SavedQuery &query) override;
     void openCreateObjectTab(const QString &schema, const QString &category) override;
     // The query editor's save action of the tab with `tabKey`.
-    void saveQueryFromTab(quint64 tabKey, const QString &name, const QString &sql, const QString &schema);
+    // False when there is no database to store it under.
+    bool saveQueryFromTab(quint64 tabKey, const QString &name, const QString &sql, const QString &schema);
     static QString savedQueriesKey(const QString &profileId);
     QFuture<void> loadSavedQueries();
     QWidget *tabContent(quint64 key) const;

@@ -16,8 +16,9 @@ class ConnectionProfile;
 namespace ExplorerTools {
 
 using SessionPtr = std::shared_ptr<BaseSession>;
-// Called by the query editor's save-query action with (name, sql, database).
-using SaveQueryHandler = std::function<void(const QString &, const QString &, const QString &)>;
+// Called by the query editor's save-query action with (name, sql, database); answers whether
+// the query was stored.
+using SaveQueryHandler = std::function<bool(const QString &, const QString &, const QString &)>;
 
 QWidget *tableDataScreen(const SessionPtr &session, const QString &database, const QString &table, bool embedded,
                          std::function<void()> onClose = {});

@@ -31,7 +31,11 @@
 #include "presentation/screens/sql_editor/query_editor_services.h"
 #include "presentation/screens/sql_editor/query_result_grid.h"
 #include "presentation/screens/sql_editor/safety_chip.h"
+#include "presentation/providers/query_history_provider.h"
+#include "presentation/providers/snippet_provider.h"
 #include "presentation/screens/sql_editor/sql_editor_dialogs.h"
+#include "presentation/screens/sql_editor/sql_highlighting_controller.h"
+#include "presentation/screens/sql_editor/sql_suggestion_list.h"
 #include "presentation/widgets/card_dialog.h"
 #include "presentation/widgets/floating_message.h"
 #include "presentation/widgets/kit/buttons.h"
@@ -76,7 +80,9 @@ public:
     SqlEditorField() { setViewportMargins(kInsetX, kInsetY, kInsetX, kInsetY); }
 };
 
-QColor engineColor(const QString &engine) {
+} // namespace
+
+QColor CustomQueryScreen::engineColor(const QString &engine) {
     static const QHash<QString, QColor> colors = {
         {QStringLiteral("mysql"), QColor(0xFF4479A1)},      {QStringLiteral("postgresql"), QColor(0xFF336791)},
         {QStringLiteral("mongodb"), QColor(0xFF47A248)},    {QStringLiteral("redis"), QColor(0xFFDC382D)},
@@ -86,6 +92,8 @@ QColor engineColor(const QString &engine) {
     };
     return colors.value(engine.toLower(), AppTheme::colors().primary);
 }
+
+namespace {
 
 // An embedded action: icon and label in the colour on a 10 % tint with a 25 % border; disabled
 // a 5 % tint with icon and label at 40 %.
@@ -164,7 +172,14 @@ CustomQueryScreen::CustomQueryScreen(std::shared_ptr<BaseSession> session, std::
     build();
     addTab();
     connect(&stores<BookmarkProvider>(), &Store::changed, this, &CustomQueryScreen::refreshToolbar);
+    connect(&stores<SnippetProvider>(), &Store::changed, this, [this] {
+        if (m_sidePanel == QLatin1String("snippet")) refreshSidePanel();
+    });
+    connect(&stores<QueryHistoryProvider>(), &Store::changed, this, [this] {
+        if (m_sidePanel == QLatin1String("history")) refreshSidePanel();
+    });
     refresh();
+    (void)loadTableNames();
 }
 
 CustomQueryScreen::CustomQueryScreen(std::shared_ptr<BaseSession> session, std::optional<QString> database, bool embedded,
@@ -178,6 +193,7 @@ CustomQueryScreen::~CustomQueryScreen() {
     // The editor and the tabs' documents go first, then the core's one release call (an open
     // transaction rolled back without waiting, the own connection, the leases).
     m_disposed = true;
+    delete m_suggestionList;
     m_editor->removeEventFilter(this);
     m_editor->setDocument(nullptr);
     for (Tab &tab : m_tabs) delete tab.document;
@@ -208,6 +224,7 @@ void CustomQueryScreen::addTab() {
     tab.document = new QTextDocument(this);
     tab.document->setDocumentLayout(new LineSpacedLayout(tab.document, kLineHeight));
     tab.document->setDefaultFont(m_editor->font());
+    new SqlHighlightingController(tab.document);
     if (n == 0) {
         if (m_initialSql && !m_initialSql->isEmpty())
             tab.document->setPlainText(*m_initialSql);
@@ -298,6 +315,7 @@ void CustomQueryScreen::runStarted(const QString &tabId) {
     Tab *tab = tabById(tabId);
     if (!tab) return;
     tab->running = true;
+    hideSuggestions();
     tab->rows.clear();
     tab->columns.clear();
     tab->error.reset();
@@ -407,12 +425,8 @@ void CustomQueryScreen::exportResult(const QString &format) {
 
 void CustomQueryScreen::toggleSidePanel(const QString &panel) {
     m_sidePanel = m_sidePanel == panel ? QString() : panel;
+    refreshSidePanel();
     refresh();
-}
-
-void CustomQueryScreen::saveCurrentQuery() {
-    // The save-query dialog comes with the snippet, history and bookmark panels' issue.
-    placeholderAction(tr_("cq_save_query"));
 }
 
 void CustomQueryScreen::placeholderAction(const QString &what) {
@@ -456,12 +470,23 @@ bool CustomQueryScreen::eventFilter(QObject *watched, QEvent *event) {
         const bool chord = key->modifiers().testAnyFlags(Qt::ControlModifier | Qt::MetaModifier);
         const int k = key->key();
         const bool ours = chord && (k == Qt::Key_S || k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_W || k == Qt::Key_T);
-        if (!ours) return QWidget::eventFilter(watched, event);
+        if (!ours) {
+            // The list's keys, before the field or a window shortcut takes them.
+            const bool listKey = !chord && !m_suggestions.isEmpty() &&
+                                 (k == Qt::Key_Down || k == Qt::Key_Up || k == Qt::Key_Return || k == Qt::Key_Tab ||
+                                  k == Qt::Key_Escape);
+            if (!listKey) return QWidget::eventFilter(watched, event);
+            if (event->type() == QEvent::ShortcutOverride) {
+                if (k == Qt::Key_Escape) event->accept();
+                return false;
+            }
+            return handleSuggestionKey(key);
+        }
         // Claim the chord before any window shortcut sees it.
         event->accept();
         if (event->type() == QEvent::ShortcutOverride) return true;
         if (k == Qt::Key_S)
-            saveCurrentQuery();
+            (void)saveCurrentQuery();
         else if (k == Qt::Key_Return || k == Qt::Key_Enter)
             (void)execute();
         else if (k == Qt::Key_W)
@@ -497,7 +522,7 @@ void CustomQueryScreen::build() {
     m_main->setContentsMargins(0, 0, 0, 0);
     m_main->setSpacing(0);
     body->addWidget(mainBox, 1);
-    // The connection bar of the editor stands here once its issue lands.
+    m_main->addWidget(buildConnectionBar());
     if (m_embedded) m_main->addWidget(buildEmbeddedBar());
     m_tabRow = new QWidget;
     m_tabRow->setObjectName(QStringLiteral("cqTabBar"));
@@ -535,11 +560,11 @@ void CustomQueryScreen::build() {
     m_sidePanelBox = new QWidget;
     m_sidePanelBox->setObjectName(QStringLiteral("cqSidePanel"));
     m_sidePanelBox->setFixedWidth(kSidePanelWidth);
+    m_sidePanelBox->setAttribute(Qt::WA_StyledBackground);
+    m_sidePanelBox->setStyleSheet(QStringLiteral("#cqSidePanel { background: %1; border-left: 1px solid %2; }")
+                                      .arg(css(c.surfaceContainerLow), css(c.outlineVariant)));
     auto *side = new QVBoxLayout(m_sidePanelBox);
-    // The snippet and history panels come with their own issue; this box holds their place.
-    m_sidePanelText = Kit::paragraph(QString(), c.onSurfaceVariant, Kit::pt(10));
-    m_sidePanelText->setAlignment(Qt::AlignCenter);
-    side->addWidget(m_sidePanelText, 1);
+    side->setContentsMargins(0, 0, 0, 0);
     body->addWidget(m_sidePanelBox);
 }
 
@@ -563,7 +588,7 @@ QWidget *CustomQueryScreen::buildAppBar() {
         return b;
     };
     add(QStringLiteral("bookmark_add"), c.onSurfaceVariant, tr_("cq_save_bookmark"), QStringLiteral("cqBookmark"),
-        [this] { placeholderAction(tr_("cq_save_bookmark")); }); // the bookmarks issue fills it
+        &CustomQueryScreen::saveBookmark);
     add(QStringLiteral("auto_fix_high"), c.onSurfaceVariant, tr_("cq_format_sql"), QStringLiteral("cqFormat"),
         &CustomQueryScreen::formatQuery);
     add(QStringLiteral("text_fields"), c.onSurfaceVariant, tr_("cq_uppercase_keywords"), QStringLiteral("cqUpper"),
@@ -615,9 +640,8 @@ QWidget *CustomQueryScreen::buildEmbeddedBar() {
         &CustomQueryScreen::formatQuery);
     add(c.primary, QStringLiteral("text_fields"), QStringLiteral("AA"), tr_("cq_uppercase_keywords"), QStringLiteral("cqUpper"),
         &CustomQueryScreen::uppercaseQuery);
-    // The bookmark dialog comes with the bookmarks issue.
     add(c.secondary, QStringLiteral("bookmark_add"), tr_("cq_bookmark"), tr_("cq_save_bookmark"), QStringLiteral("cqBookmark"),
-        [this] { placeholderAction(tr_("cq_save_bookmark")); });
+        &CustomQueryScreen::saveBookmark);
     row->addStretch(1);
     m_snippets = barIcon(QStringLiteral("code"), c.onSurfaceVariant, tr_("cq_snippets"), QStringLiteral("cqSnippets"), 16);
     connect(m_snippets, &QPushButton::clicked, this, [this] { toggleSidePanel(QStringLiteral("snippet")); });
@@ -652,6 +676,8 @@ QWidget *CustomQueryScreen::buildEditorPane() {
     m_editor->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; color: %2; border: none; }")
                                 .arg(css(c.surface), css(c.onSurface)));
     m_editor->installEventFilter(this);
+    connect(m_editor, &QPlainTextEdit::textChanged, this, &CustomQueryScreen::onTextChanged);
+    connect(m_editor, &QPlainTextEdit::cursorPositionChanged, this, &CustomQueryScreen::onTextChanged);
     col->addWidget(m_editor);
     return pane;
 }
@@ -663,11 +689,10 @@ QWidget *CustomQueryScreen::buildToolbar() {
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(10, 5, 10, 5);
     row->setSpacing(6);
-    // The bookmark sheet comes with the bookmarks issue; the count already follows the store.
     m_bookmarks = Kit::textButton(QString());
     m_bookmarks->setObjectName(QStringLiteral("cqBookmarks"));
     Kit::setButtonIcon(m_bookmarks, QStringLiteral("bookmarks"), c.primary, 14);
-    connect(m_bookmarks, &QPushButton::clicked, this, [this] { placeholderAction(tr_("cq_bookmarks")); });
+    connect(m_bookmarks, &QPushButton::clicked, this, &CustomQueryScreen::showBookmarkSheet);
     row->addWidget(m_bookmarks);
     m_readOnly = new SafetyChip;
     m_readOnly->setObjectName(QStringLiteral("cqReadOnly"));
@@ -893,8 +918,7 @@ void CustomQueryScreen::refresh() {
     Kit::setButtonIcon(m_history, QStringLiteral("history"),
                        m_sidePanel == QLatin1String("history") ? c.primary : c.onSurfaceVariant, m_embedded ? 16 : 18);
     m_sidePanelBox->setVisible(!m_sidePanel.isEmpty());
-    m_sidePanelText->setText((m_sidePanel == QLatin1String("history") ? tr_("cq_history") : tr_("cq_snippets")) +
-                             QStringLiteral(" — belum tersedia di versi ini."));
+    refreshConnectionBar();
     refreshToolbar();
     refreshResults();
 }

@@ -12,9 +12,25 @@
 // "cqBookmarks", "cqReadOnly", "cqTransaction", "cqTxOpen", "cqCommit", "cqRollback", "cqCsv",
 // "cqJson", "cqStmtBadge", "cqRowsBadge", "cqClear"; the results "cqResults" with the pages
 // "cqProgress" (button "cqCancel"), "cqError" (label "cqErrorText"), "queryResultGrid",
-// "cqIdle" and "cqMessage" (label "cqMessageText").
+// "cqIdle" and "cqMessage" (label "cqMessageText"). The connection bar "cqConnBar" (label
+// "cqConnLabel", databases "cqDbCombo" or "cqDbText", spinner "cqDbSpinner", badges
+// "cqConnReadOnly", "cqConnTx", "cqConnTables"); the picker sheet "cqPicker" (search
+// "cqPickerSearch", count "cqPickerCount", rows "cqPickerExplorer" and "cqPickerRow" with the
+// property "profileId", "cqPickerEmpty"); the side panels "cqSnippetPanel" (cards
+// "cqSnippetCard") and "cqHistoryPanel" (cards "cqHistoryCard", copy "cqHistoryCopy", clear
+// "cqHistoryClear"); the bookmark sheet "cqBookmarkSheet" (cards "cqBookmarkCard"); the
+// dialogs "cqBookmarkDialog" and "cqSaveQueryDialog" (field "cqNameField", buttons
+// "dialogCancel", "dialogConfirm").
+//
+// Typing help: the tab's document is coloured by SqlHighlightingController; every change of
+// text or caret recomputes the suggestions (SqlAssist) and shows them in a SqlSuggestionList at
+// the caret. Columns are read lazily, one getTableSchema per table and schema.
+#include <QDateTime>
 #include <QFuture>
+#include <QHash>
 #include <QList>
+#include <QPoint>
+#include <QSet>
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
@@ -25,10 +41,12 @@
 #include "core/utils/row.h"
 #include "domain/models/connection_profile.h"
 #include "domain/services/sql_editor/query_editor_core.h"
+#include "presentation/screens/sql_editor/sql_suggestion_list.h"
 #include "presentation/widgets/close_guard.h"
 
 class BaseSession;
 class QHBoxLayout;
+class QKeyEvent;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -42,7 +60,8 @@ class CustomQueryScreen : public QWidget, public QueryEditorView, public CloseGu
     Q_OBJECT
     Q_INTERFACES(CloseGuard)
 public:
-    using SaveQueryCallback = std::function<void(const QString &name, const QString &sql, const QString &database)>;
+    // Answers whether the host stored the query.
+    using SaveQueryCallback = std::function<bool(const QString &name, const QString &sql, const QString &database)>;
     // The builder's exchange: (session, schema, engine, current SQL) → the SQL to insert, or none.
     using Builder = std::function<QFuture<std::optional<QString>>(const std::shared_ptr<BaseSession> &, const QString &,
                                                                   const QString &, const QString &)>;
@@ -101,6 +120,47 @@ public:
     bool closeNeedsQuestion() const override;
     QFuture<bool> confirmClose() override;
 
+    // The colour of an engine's icon in the bar, the picker and the target line.
+    static QColor engineColor(const QString &engine);
+
+    // --- typing help ---
+    const QStringList &tableNames() const { return m_tableNames; }
+    const QHash<QString, QStringList> &columnCache() const { return m_columnCache; }
+    const QSet<QString> &loadingColumns() const { return m_loadingColumns; }
+    const QStringList &suggestions() const { return m_suggestions; }
+    int highlightedSuggestion() const { return m_highlighted; }
+    SqlSuggestionList *suggestionList() const { return m_suggestionList; }
+    // The database of the connection bar, else the screen's.
+    std::optional<QString> acSchema() const;
+    // Reads the table's columns once per table list; a failed read caches none.
+    QFuture<void> ensureColumns(const QString &table);
+    // The screen's own session and database; and any session's database.
+    QFuture<void> loadTableNames();
+    QFuture<void> loadTableNamesForDb(const std::shared_ptr<BaseSession> &session, const QString &database);
+    void applySuggestion(const QString &suggestion);
+    // The caret's line bottom in window coordinates, none when it is out of sight.
+    std::optional<QPoint> caretWindowPoint() const;
+
+    // --- connection bar ---
+    const QStringList &databaseList() const { return m_databases; }
+    bool databasesLoading() const { return m_dbLoading; }
+    QFuture<void> onConnectionSelected(const ConnectionProfile &profile);
+    QFuture<void> onExplorerSelected();
+    void onDbSelected(const std::optional<QString> &database);
+    void showConnectionPicker();
+    static QString engineIcon(const QString &engine);
+    // The picker's filter over alias, host and engine.
+    static bool pickerMatches(const ConnectionProfile &profile, const QString &search);
+
+    // --- snippet, history and bookmark panels ---
+    void insertSnippet(const QString &code);
+    // Replaces the active tab's text in one edit; the caret goes back to the start.
+    void loadIntoEditor(const QString &sql);
+    static QString formatDateTime(const QDateTime &time, const QDateTime &now = QDateTime::currentDateTime());
+    void showBookmarkSheet();
+    void saveBookmark();
+    QFuture<void> saveCurrentQuery();
+
     // QueryEditorView
     ActiveTab activeTab() const override;
     void runStarted(const QString &tabId) override;
@@ -133,11 +193,23 @@ private:
     void showDocument();
     void storeCaret();
     void replaceText(const QString &text);
-    void saveCurrentQuery();
     void placeholderAction(const QString &what);
     Tab *tabById(const QString &id);
     bool activeRunning() const;
     QString uniqueId() const;
+    void onTextChanged();
+    void showSuggestions();
+    void hideSuggestions();
+    bool handleSuggestionKey(QKeyEvent *key);
+    void setTableNames(const QStringList &names);
+    QWidget *buildConnectionBar();
+    void refreshConnectionBar();
+    QWidget *connPickerTile(const QString &icon, const QColor &color, bool selected, const QString &title,
+                            const QString &subtitle, const QString &name);
+    QFuture<bool> confirmSwitch();
+    void refreshSidePanel();
+    QWidget *buildSnippetPanel();
+    QWidget *buildHistoryPanel();
 
     QueryEditorCore *m_core = nullptr;
     bool m_embedded;
@@ -149,6 +221,22 @@ private:
     int m_active = 0;
     QString m_sidePanel; // "", "snippet" or "history"
 
+    QStringList m_tableNames;
+    QHash<QString, QStringList> m_columnCache;
+    QSet<QString> m_loadingColumns;
+    quint64 m_cacheGeneration = 0; // bumped when a new table list empties the cache
+    quint64 m_tableLoadSerial = 0; // only the last table-list request may land
+    QStringList m_suggestions;
+    int m_highlighted = -1;
+    QPointer<SqlSuggestionList> m_suggestionList; // a child of the window, not of the screen
+    bool m_applying = false;
+
+    QStringList m_databases;
+    bool m_dbLoading = false;
+    quint64 m_switchSerial = 0; // only the answer of the last pick may land
+    QString m_pickerSearch;
+    QWidget *m_connBar = nullptr;
+
     QVBoxLayout *m_main = nullptr;
     QPlainTextEdit *m_editor = nullptr;
     QWidget *m_tabRow = nullptr;
@@ -158,7 +246,6 @@ private:
     QPushButton *m_snippets = nullptr;
     QPushButton *m_history = nullptr;
     QWidget *m_sidePanelBox = nullptr;
-    QLabel *m_sidePanelText = nullptr;
     QPushButton *m_bookmarks = nullptr;
     SafetyChip *m_readOnly = nullptr;
     SafetyChip *m_transaction = nullptr;

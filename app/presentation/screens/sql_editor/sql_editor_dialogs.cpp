@@ -14,6 +14,7 @@
 
 #include "core/l10n/app_strings.h"
 #include "core/theme/app_theme.h"
+#include "core/theme/material_icons.h"
 #include "presentation/widgets/card_dialog.h"
 #include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/label.h"
@@ -230,6 +231,63 @@ QFuture<bool> confirmDiscardTx(QWidget *host, const QString &reason) {
     addActions<bool>(card, answer, QStringLiteral("Tetap di sini"), false, c.error, QString(), QStringLiteral("Rollback & lanjut"),
                      [] { return true; });
     card->open();
+    return answer.promise->future();
+}
+
+namespace {
+
+QLineEdit *nameField(CardDialog *card, const QString &text, const QString &hint) {
+    auto *field = new QLineEdit(text);
+    field->setObjectName(QStringLiteral("cqNameField"));
+    field->setPlaceholderText(hint);
+    card->content()->addWidget(field);
+    return field;
+}
+
+void focusSoon(QLineEdit *field) {
+    field->setFocus();
+    field->selectAll();
+    QTimer::singleShot(0, field, [field] { field->setFocus(); });
+}
+
+} // namespace
+
+QFuture<std::optional<QString>> askBookmarkName(QWidget *host) {
+    const auto &c = AppTheme::colors();
+    auto *card = new CardDialog(host, 400, QStringLiteral("cqBookmarkDialog"));
+    card->setTitle(QStringLiteral("bookmark_add"), tr_("cq_save_bookmark"), c.primary);
+    QLineEdit *field = nameField(card, QString(), tr_("cq_bookmark_name_hint"));
+    const Answer<std::optional<QString>> answer;
+    addActions<std::optional<QString>>(card, answer, tr_("cq_cancel"), std::nullopt, c.primary, QString(), tr_("cq_save"),
+                                       [field]() -> std::optional<QString> { return field->text(); });
+    card->open();
+    focusSoon(field);
+    return answer.promise->future();
+}
+
+QString queryPreview(const QString &sql) { return sql.size() > 120 ? sql.left(120) + QStringLiteral("...") : sql; }
+
+QFuture<std::optional<QString>> askQueryName(QWidget *host, const QString &defaultName, const QString &sql) {
+    const auto &c = AppTheme::colors();
+    const QColor amber(0xFFF59E0B);
+    auto *card = new CardDialog(host, 440, QStringLiteral("cqSaveQueryDialog"));
+    card->setTitle(QStringLiteral("bookmark_add"), tr_("cq_save_query"), amber);
+    auto *label = Kit::label(tr_("cq_query_name"), c.onSurfaceVariant, Kit::pt(9), 600);
+    card->content()->addWidget(label);
+    QLineEdit *field = nameField(card, defaultName, tr_("cq_query_name_hint"));
+    field->addAction(MaterialIcons::icon(QStringLiteral("label"), c.onSurfaceVariant, 16), QLineEdit::LeadingPosition);
+    QWidget *box = tintedBox(c.onSurfaceVariant, QStringLiteral("cqSqlPreviewBox"));
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(10, 8, 10, 8);
+    QLabel *preview = monospaceText(queryPreview(sql), 9, c.onSurfaceVariant);
+    preview->setObjectName(QStringLiteral("cqSqlPreview"));
+    column->addWidget(preview);
+    card->content()->addWidget(box);
+    const Answer<std::optional<QString>> answer;
+    addActions<std::optional<QString>>(card, answer, tr_("cq_cancel"), std::nullopt, amber, QStringLiteral("save"), tr_("cq_save"),
+                                       [field]() -> std::optional<QString> { return field->text(); });
+    card->open();
+    focusSoon(field);
     return answer.promise->future();
 }
 

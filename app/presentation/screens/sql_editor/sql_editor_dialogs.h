@@ -27,6 +27,14 @@ QFuture<bool> confirmProd(QWidget *host, const QString &note, const QString &run
 // The open-transaction question; yes only for "Rollback & lanjut" (object name "sqlTxDialog").
 QFuture<bool> confirmDiscardTx(QWidget *host, const QString &reason);
 
+// The bookmark name ("cqBookmarkDialog", field "cqNameField", empty): the text as typed, none
+// for Cancel and any other way of closing.
+QFuture<std::optional<QString>> askBookmarkName(QWidget *host);
+// The save-query name ("cqSaveQueryDialog", field "cqNameField" filled with the default), over
+// a preview of the SQL ("cqSqlPreview"): its first 120 characters and "..." when longer.
+QFuture<std::optional<QString>> askQueryName(QWidget *host, const QString &defaultName, const QString &sql);
+QString queryPreview(const QString &sql);
+
 // The heading of the danger card for a number of items.
 QString dangerHeading(int count);
 // The text cut after `limit` characters, "…" added when it was longer.

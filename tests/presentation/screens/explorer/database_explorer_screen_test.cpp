@@ -190,12 +190,13 @@ TEST_F(ExplorerStateTest, SavedQueriesReplaceByNameAndSurviveAReopen) {
         auto s = open(profile);
         s->openQueryTab(std::nullopt, QString("shop"));
         const quint64 tab = s->tabs().last().key;
-        s->saveQueryFromTab(tab, "daily", "SELECT 1", "");
-        s->saveQueryFromTab(tab, "weekly", "SELECT 7", "");
-        s->saveQueryFromTab(tab, "daily", "SELECT 2", "");
+        EXPECT_TRUE(s->saveQueryFromTab(tab, "daily", "SELECT 1", ""));
+        EXPECT_TRUE(s->saveQueryFromTab(tab, "weekly", "SELECT 7", ""));
+        EXPECT_TRUE(s->saveQueryFromTab(tab, "daily", "SELECT 2", ""));
         EXPECT_TRUE(s->isCategoryExpanded("shop", "queries"));
         s->openQueryTab(std::nullopt, QString(""));
-        s->saveQueryFromTab(s->tabs().last().key, "lost", "SELECT 0", ""); // no schema anywhere: not saved
+        // No schema anywhere: not saved, and the editor is told so.
+        EXPECT_FALSE(s->saveQueryFromTab(s->tabs().last().key, "lost", "SELECT 0", ""));
     }
     const auto stored = Preferences::instance().getString("saved_queries_" + profile.id);
     ASSERT_TRUE(stored);

@@ -15,7 +15,9 @@
 #include "domain/services/db/session_pool.h"
 #include "presentation/providers/active_session_provider.h"
 #include "presentation/providers/bookmark_provider.h"
+#include "presentation/providers/connection_provider.h"
 #include "presentation/providers/query_history_provider.h"
+#include "presentation/providers/snippet_provider.h"
 #include "presentation/screens/explorer/database_explorer_screen.h"
 #include "presentation/widgets/floating_message.h"
 
@@ -48,6 +50,9 @@ struct Registry {
         registry.registerLazy<BookmarkProvider>(QStringLiteral("BookmarkProvider"), [] { return new BookmarkProvider(); });
         registry.registerLazy<QueryHistoryProvider>(QStringLiteral("QueryHistoryProvider"),
                                                     [] { return new QueryHistoryProvider(); });
+        // Their connection bar lists the saved profiles; their snippet panel the snippets.
+        registry.registerLazy<ConnectionProvider>(QStringLiteral("ConnectionProvider"), [] { return new ConnectionProvider(); });
+        registry.registerLazy<SnippetProvider>(QStringLiteral("SnippetProvider"), [] { return new SnippetProvider(); });
     }
     ActiveSessionProvider &sessions() { return registry.get<ActiveSessionProvider>(); }
     StoreRegistry registry;

@@ -1,0 +1,2 @@
+SELECT "a""b", 1.5, `x` # not a comment
+/* closed */ 'unclosed
