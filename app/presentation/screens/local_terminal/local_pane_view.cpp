@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <algorithm>
+#include <array>
 
 #include "core/l10n/app_strings.h"
 #include "core/theme/app_theme.h"
@@ -29,6 +30,7 @@
 #include "domain/services/terminal/terminal_selection_controller.h"
 #include "presentation/screens/connections/ownership_badge.h"
 #include "presentation/widgets/floating_message.h"
+#include "presentation/widgets/kit/fade.h"
 #include "presentation/widgets/kit/label.h"
 #include "presentation/widgets/terminal/terminal_copy_util.h"
 #include "presentation/widgets/terminal/terminal_look.h"
@@ -144,13 +146,14 @@ private:
 // local pane.
 class PaneBody : public QWidget {
 public:
-    PaneBody(PaneView *pane, bool takesFiles) : QWidget(pane), m_pane(pane) {
+    PaneBody(PaneView *pane, bool takesFiles) : QWidget(pane), m_pane(pane), m_fade(this, 100) {
         setObjectName(QStringLiteral("ltermPaneBody"));
         setAcceptDrops(takesFiles);
     }
+    // An invalid colour fades the border out.
     void setBorder(QColor color) {
-        m_border = color;
-        update();
+        if (color.isValid()) m_border = color;
+        m_fade.setOn(color.isValid());
     }
 
 protected:
@@ -172,23 +175,28 @@ protected:
         m_pane->onFilesDropped(paths);
     }
     void paintEvent(QPaintEvent *) override {
-        if (!m_border.isValid()) return;
+        if (m_fade.level() <= 0 || !m_border.isValid()) return;
         QPainter p(this);
-        p.setPen(QPen(m_border, 2));
+        p.setPen(QPen(AppTheme::withOpacity(m_border, m_border.alphaF() * m_fade.level()), 2));
         p.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
     }
 
 private:
     PaneView *m_pane;
     QColor m_border;
+    Kit::Fade m_fade;
 };
 
 // The four drop zones over the whole pane while another pane is dragged.
 class PaneDropZones : public QWidget {
 public:
-    explicit PaneDropZones(PaneView *pane) : QWidget(pane), m_pane(pane) {
+    explicit PaneDropZones(PaneView *pane)
+        : QWidget(pane), m_pane(pane), m_fades{Kit::Fade(this, 120), Kit::Fade(this, 120), Kit::Fade(this, 120), Kit::Fade(this, 120)} {
         setObjectName(QStringLiteral("ltermPaneDropZones"));
         setAcceptDrops(true);
+    }
+    void highlight(std::optional<Dir> dir) {
+        for (Dir d : kZoneOrder) fadeOf(d).setOn(dir == d);
     }
 
 protected:
@@ -214,33 +222,40 @@ protected:
         if (m_pane->m_options.onDrop) m_pane->m_options.onDrop(*dir);
     }
     void paintEvent(QPaintEvent *) override {
-        const auto dir = m_pane->m_hoverDir;
-        if (!dir) return;
         const QColor accent = m_pane->m_accent;
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const QRect zone = paneZoneRect(size(), *dir);
-        p.fillRect(zone, AppTheme::withOpacity(accent, 0.25));
-        p.setPen(QPen(accent, 2));
-        p.drawRect(QRectF(zone).adjusted(1, 1, -1, -1));
-        const QFont f = Kit::labelFont(12, QFont::Bold);
-        const QString text = PaneView::dropLabel(*dir);
-        const QFontMetrics fm(f);
-        QRectF chip(0, 0, fm.horizontalAdvance(text) + 24, fm.height() + 12);
-        chip.moveCenter(QRectF(zone).center());
-        // A side zone is narrower than its label: keep the label inside the pane.
-        if (chip.left() < 4) chip.moveLeft(4);
-        if (chip.right() > width() - 4) chip.moveRight(width() - 4);
-        QPainterPath path;
-        path.addRoundedRect(chip, 8, 8);
-        p.fillPath(path, AppTheme::withOpacity(accent, 0.85));
-        p.setFont(f);
-        p.setPen(Qt::white);
-        p.drawText(chip, Qt::AlignCenter, text);
+        // A zone fading out and the next fading in can show at once.
+        for (Dir d : kZoneOrder) {
+            const double level = fadeOf(d).level();
+            if (level <= 0) continue;
+            const QRect zone = paneZoneRect(size(), d);
+            p.fillRect(zone, AppTheme::withOpacity(accent, 0.25 * level));
+            p.setPen(QPen(AppTheme::withOpacity(accent, level), 2));
+            p.drawRect(QRectF(zone).adjusted(1, 1, -1, -1));
+            const QFont f = Kit::labelFont(12, QFont::Bold);
+            const QString text = PaneView::dropLabel(d);
+            const QFontMetrics fm(f);
+            QRectF chip(0, 0, fm.horizontalAdvance(text) + 24, fm.height() + 12);
+            chip.moveCenter(QRectF(zone).center());
+            // A side zone is narrower than its label: keep the label inside the pane.
+            if (chip.left() < 4) chip.moveLeft(4);
+            if (chip.right() > width() - 4) chip.moveRight(width() - 4);
+            QPainterPath path;
+            path.addRoundedRect(chip, 8, 8);
+            p.fillPath(path, AppTheme::withOpacity(accent, 0.85 * level));
+            p.setFont(f);
+            p.setPen(AppTheme::withOpacity(Qt::white, level));
+            p.drawText(chip, Qt::AlignCenter, text);
+        }
     }
 
 private:
+    static constexpr Dir kZoneOrder[] = {Dir::top, Dir::bottom, Dir::left, Dir::right};
+    Kit::Fade &fadeOf(Dir d) { return m_fades[size_t(d)]; }
+
     PaneView *m_pane;
+    std::array<Kit::Fade, 4> m_fades;
 };
 
 std::optional<Dir> PaneView::zoneAt(QSize pane, QPoint point) {
@@ -434,7 +449,7 @@ void PaneView::setDragState(bool dragActive, bool isDragSource) {
 void PaneView::setHover(std::optional<Dir> dir) {
     m_hoverDir = dir;
     static_cast<PaneBody *>(m_body)->setBorder(dir ? AppTheme::withOpacity(m_accent, 0.70) : QColor());
-    m_zones->update();
+    static_cast<PaneDropZones *>(m_zones)->highlight(dir);
 }
 
 void PaneView::setFileDragOver(bool on) {
@@ -649,17 +664,21 @@ protected:
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
         const auto &c = AppTheme::colors();
-        p.fillRect(rect(), m_hover || m_dragging ? AppTheme::withOpacity(c.primary, 0.6) : QColor(0x1F2937));
+        const QColor rest = c.outlineVariant.isValid() ? c.outlineVariant : c.onBackground;
+        p.fillRect(rect(), m_fade.blend(AppTheme::withOpacity(rest, 0.2), AppTheme::withOpacity(c.secondary, 0.6)));
     }
     bool event(QEvent *e) override {
         if (e->type() == QEvent::HoverEnter || e->type() == QEvent::HoverLeave) {
             m_hover = e->type() == QEvent::HoverEnter;
-            update();
+            m_fade.setOn(m_hover || m_dragging);
         }
         return QWidget::event(e);
     }
     void mousePressEvent(QMouseEvent *e) override {
-        if (e->button() == Qt::LeftButton) m_dragging = true;
+        if (e->button() == Qt::LeftButton) {
+            m_dragging = true;
+            m_fade.setOn(true);
+        }
     }
     void mouseMoveEvent(QMouseEvent *e) override {
         if (!m_dragging) return;
@@ -668,7 +687,7 @@ protected:
     }
     void mouseReleaseEvent(QMouseEvent *) override {
         m_dragging = false;
-        update();
+        m_fade.setOn(m_hover);
     }
 
 private:
@@ -676,6 +695,7 @@ private:
     Axis m_axis;
     bool m_hover = false;
     bool m_dragging = false;
+    Kit::Fade m_fade{this, 120};
 };
 
 ResizableSplit::ResizableSplit(Axis axis, double ratio, std::function<void(double)> onRatio, QWidget *first, QWidget *second,
