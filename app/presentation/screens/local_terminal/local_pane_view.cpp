@@ -32,6 +32,7 @@
 #include "presentation/widgets/floating_message.h"
 #include "presentation/widgets/kit/fade.h"
 #include "presentation/widgets/kit/label.h"
+#include "presentation/widgets/terminal/pane_chrome.h"
 #include "presentation/widgets/terminal/terminal_copy_util.h"
 #include "presentation/widgets/terminal/terminal_look.h"
 #include "presentation/widgets/terminal/terminal_view.h"
@@ -62,54 +63,7 @@ QColor paneAccent(const Pty &pane) { return pane.sshProfile() ? QColor(0xFF10B98
 
 namespace {
 
-QRect paneZoneRect(QSize pane, Dir d) {
-    const int k = PaneView::kDropDepth;
-    switch (d) {
-    case Dir::top: return QRect(0, 0, pane.width(), k);
-    case Dir::bottom: return QRect(0, pane.height() - k, pane.width(), k);
-    case Dir::left: return QRect(0, 0, k, pane.height());
-    case Dir::right: return QRect(pane.width() - k, 0, k, pane.height());
-    }
-    return {};
-}
-
-// The header bar, full or faint (while its pane is dragged).
-class PaneHeaderBar : public QWidget {
-public:
-    PaneHeaderBar(QColor accent, QWidget *parent) : QWidget(parent), m_accent(accent) {}
-    void setFaint(bool faint) {
-        m_faint = faint;
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.fillRect(rect(), AppTheme::withOpacity(m_accent, m_faint ? 0.05 : 0.12));
-        p.fillRect(QRect(0, height() - 1, width(), 1), AppTheme::withOpacity(m_accent, m_faint ? 0.15 : 0.35));
-    }
-
-private:
-    QColor m_accent;
-    bool m_faint = false;
-};
-
-// Where the dragged pane was: a faint accent field with the drag icon.
-class PanePlaceholder : public QWidget {
-public:
-    PanePlaceholder(QColor accent, QWidget *parent) : QWidget(parent), m_accent(accent) {}
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.fillRect(rect(), AppTheme::withOpacity(m_accent, 0.08));
-        MaterialIcons::paint(p, QRectF(QPointF(width() / 2.0 - 18, height() / 2.0 - 18), QSizeF(36, 36)),
-                             QStringLiteral("drag_indicator"), AppTheme::withOpacity(m_accent, 0.6));
-    }
-
-private:
-    QColor m_accent;
-};
+QRect paneZoneRect(QSize pane, Dir d) { return PaneChrome::zoneRect(pane, PaneView::kDropDepth, d); }
 
 // What files dragged over a local pane show: the accent veil, a download icon and two lines.
 class FileDropOverlay : public QWidget {
@@ -144,16 +98,11 @@ private:
 
 // The terminal body: the hover border of a pane drag, and the target of desktop files for a
 // local pane.
-class PaneBody : public QWidget {
+class PaneBody : public PaneChrome::BorderFrame {
 public:
-    PaneBody(PaneView *pane, bool takesFiles) : QWidget(pane), m_pane(pane), m_fade(this, 100) {
+    PaneBody(PaneView *pane, bool takesFiles) : PaneChrome::BorderFrame(pane), m_pane(pane) {
         setObjectName(QStringLiteral("ltermPaneBody"));
         setAcceptDrops(takesFiles);
-    }
-    // An invalid colour fades the border out.
-    void setBorder(QColor color) {
-        if (color.isValid()) m_border = color;
-        m_fade.setOn(color.isValid());
     }
 
 protected:
@@ -174,53 +123,28 @@ protected:
         e->acceptProposedAction();
         m_pane->onFilesDropped(paths);
     }
-    void paintEvent(QPaintEvent *) override {
-        if (m_fade.level() <= 0 || !m_border.isValid()) return;
-        QPainter p(this);
-        p.setPen(QPen(AppTheme::withOpacity(m_border, m_border.alphaF() * m_fade.level()), 2));
-        p.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
-    }
 
 private:
     PaneView *m_pane;
-    QColor m_border;
-    Kit::Fade m_fade;
 };
 
 // The four drop zones over the whole pane while another pane is dragged.
-class PaneDropZones : public QWidget {
+class PaneDropZones : public PaneChrome::DropZoneLayer<Dir> {
 public:
     explicit PaneDropZones(PaneView *pane)
-        : QWidget(pane), m_pane(pane), m_fades{Kit::Fade(this, 120), Kit::Fade(this, 120), Kit::Fade(this, 120), Kit::Fade(this, 120)} {
+        : DropZoneLayer(pane, QString::fromLatin1(PaneView::kDragMime),
+                        {&PaneView::zoneAt, [pane](std::optional<Dir> d) { pane->setHover(d); },
+                         [pane](Dir d) {
+                             if (pane->m_options.onDrop) pane->m_options.onDrop(d);
+                         }}),
+          m_pane(pane), m_fades{Kit::Fade(this, 120), Kit::Fade(this, 120), Kit::Fade(this, 120), Kit::Fade(this, 120)} {
         setObjectName(QStringLiteral("ltermPaneDropZones"));
-        setAcceptDrops(true);
     }
     void highlight(std::optional<Dir> dir) {
         for (Dir d : kZoneOrder) fadeOf(d).setOn(dir == d);
     }
 
 protected:
-    void dragEnterEvent(QDragEnterEvent *e) override {
-        if (!e->mimeData()->hasFormat(QString::fromLatin1(PaneView::kDragMime))) return e->ignore();
-        e->acceptProposedAction();
-        m_pane->setHover(PaneView::zoneAt(size(), e->position().toPoint()));
-    }
-    void dragMoveEvent(QDragMoveEvent *e) override {
-        const auto dir = PaneView::zoneAt(size(), e->position().toPoint());
-        if (dir != m_pane->m_hoverDir) m_pane->setHover(dir);
-        if (dir)
-            e->acceptProposedAction();
-        else
-            e->ignore();
-    }
-    void dragLeaveEvent(QDragLeaveEvent *) override { m_pane->setHover(std::nullopt); }
-    void dropEvent(QDropEvent *e) override {
-        const auto dir = PaneView::zoneAt(size(), e->position().toPoint());
-        m_pane->setHover(std::nullopt);
-        if (!dir) return e->ignore();
-        e->acceptProposedAction();
-        if (m_pane->m_options.onDrop) m_pane->m_options.onDrop(*dir);
-    }
     void paintEvent(QPaintEvent *) override {
         const QColor accent = m_pane->m_accent;
         QPainter p(this);
@@ -229,24 +153,8 @@ protected:
         for (Dir d : kZoneOrder) {
             const double level = fadeOf(d).level();
             if (level <= 0) continue;
-            const QRect zone = paneZoneRect(size(), d);
-            p.fillRect(zone, AppTheme::withOpacity(accent, 0.25 * level));
-            p.setPen(QPen(AppTheme::withOpacity(accent, level), 2));
-            p.drawRect(QRectF(zone).adjusted(1, 1, -1, -1));
-            const QFont f = Kit::labelFont(12, QFont::Bold);
-            const QString text = PaneView::dropLabel(d);
-            const QFontMetrics fm(f);
-            QRectF chip(0, 0, fm.horizontalAdvance(text) + 24, fm.height() + 12);
-            chip.moveCenter(QRectF(zone).center());
-            // A side zone is narrower than its label: keep the label inside the pane.
-            if (chip.left() < 4) chip.moveLeft(4);
-            if (chip.right() > width() - 4) chip.moveRight(width() - 4);
-            QPainterPath path;
-            path.addRoundedRect(chip, 8, 8);
-            p.fillPath(path, AppTheme::withOpacity(accent, 0.85 * level));
-            p.setFont(f);
-            p.setPen(AppTheme::withOpacity(Qt::white, level));
-            p.drawText(chip, Qt::AlignCenter, text);
+            PaneChrome::paintZone(p, paneZoneRect(size(), d), rect(), accent, PaneView::dropLabel(d), Kit::labelFont(12, QFont::Bold),
+                                  QSizeF(12, 6), level);
         }
     }
 
@@ -296,7 +204,8 @@ PaneView::PaneView(Pty *pty, PaneViewOptions options, QWidget *parent)
     m_view->setAlternateScroll(false); // the pane forwards the wheel itself
     m_view->setTerminalFont(m_options.fontFamily, m_options.fontSize);
     bodyLayout->addWidget(m_view);
-    m_placeholder = new PanePlaceholder(m_accent, body);
+    m_placeholder = new PaneChrome::DragPlaceholder(AppTheme::withOpacity(m_accent, 0.08), QStringLiteral("drag_indicator"),
+                                                  AppTheme::withOpacity(m_accent, 0.6), body);
     bodyLayout->addWidget(m_placeholder);
     m_placeholder->hide();
     m_fileOverlay = new FileDropOverlay(m_accent, body);
@@ -326,7 +235,7 @@ PaneView::~PaneView() {
 
 QWidget *PaneView::buildHeader() {
     const QColor accent = m_accent;
-    auto *header = new PaneHeaderBar(accent, this);
+    auto *header = new PaneChrome::HeaderTint(accent, this);
     header->setObjectName(QStringLiteral("ltermPaneHeader"));
     header->setFixedHeight(kHeaderHeight);
     header->setCursor(Qt::OpenHandCursor);
@@ -429,7 +338,7 @@ QWidget *PaneView::buildHeader() {
 }
 
 void PaneView::restyle() {
-    static_cast<PaneHeaderBar *>(m_header)->setFaint(m_options.isDragSource);
+    static_cast<PaneChrome::HeaderTint *>(m_header)->setFaint(m_options.isDragSource);
     m_view->setVisible(!m_options.isDragSource);
     m_placeholder->setVisible(m_options.isDragSource);
     m_zones->setVisible(m_options.dragActive && !m_options.isDragSource);

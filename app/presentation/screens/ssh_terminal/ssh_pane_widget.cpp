@@ -30,6 +30,7 @@
 #include "presentation/widgets/kit/busy_spinner.h"
 #include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/label.h"
+#include "presentation/widgets/terminal/pane_chrome.h"
 #include "presentation/widgets/terminal/terminal_copy_util.h"
 #include "presentation/widgets/terminal/terminal_look.h"
 #include "presentation/widgets/terminal/terminal_view.h"
@@ -48,16 +49,7 @@ QString dirText(SshDir d) {
     return {};
 }
 
-QRect zoneRect(QSize pane, SshDir d) {
-    const int k = SshPaneWidget::kDropZone;
-    switch (d) {
-    case SshDir::top: return QRect(0, 0, pane.width(), k);
-    case SshDir::bottom: return QRect(0, pane.height() - k, pane.width(), k);
-    case SshDir::left: return QRect(0, 0, k, pane.height());
-    case SshDir::right: return QRect(pane.width() - k, 0, k, pane.height());
-    }
-    return {};
-}
+QRect zoneRect(QSize pane, SshDir d) { return PaneChrome::zoneRect(pane, SshPaneWidget::kDropZone, d); }
 
 // At most `lines` lines of the text wrapped to `width`, the last cut with an ellipsis.
 QString elideToLines(const QString &text, const QFont &font, int width, int lines) {
@@ -83,118 +75,30 @@ QString elideToLines(const QString &text, const QFont &font, int width, int line
     return out.join(QLatin1Char('\n'));
 }
 
-// The header: the accent tint, dimmed while its pane is dragged.
-class PaneHeader : public QWidget {
-public:
-    PaneHeader(QColor accent, QWidget *parent) : QWidget(parent), m_accent(accent) {}
-    void setDimmed(bool dimmed) {
-        m_dimmed = dimmed;
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.fillRect(rect(), AppTheme::withOpacity(m_accent, m_dimmed ? 0.05 : 0.12));
-        p.fillRect(QRect(0, height() - 1, width(), 1), AppTheme::withOpacity(m_accent, m_dimmed ? 0.15 : 0.35));
-    }
-
-private:
-    QColor m_accent;
-    bool m_dimmed = false;
-};
-
-// The drag placeholder: the accent at 10 % with a large drag icon.
-class DragPlaceholder : public QWidget {
-public:
-    DragPlaceholder(QColor accent, QWidget *parent) : QWidget(parent), m_accent(accent) {}
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.fillRect(rect(), AppTheme::withOpacity(m_accent, 0.10));
-        MaterialIcons::paint(p, QRectF(QPointF(width() / 2.0 - 18, height() / 2.0 - 18), QSizeF(36, 36)),
-                             QStringLiteral("open_with"), m_accent);
-    }
-
-private:
-    QColor m_accent;
-};
-
-// The frame around the content: a 2-pixel accent border while a drag hovers a zone.
-class ContentFrame : public QWidget {
-public:
-    using QWidget::QWidget;
-    void setBorder(QColor color) {
-        m_border = color;
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        if (!m_border.isValid()) return;
-        QPainter p(this);
-        p.setPen(QPen(m_border, 2));
-        p.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
-    }
-
-private:
-    QColor m_border;
-};
-
 } // namespace
 
 // The four move zones over the whole pane, while another pane is dragged.
-class SshPaneDropZones : public QWidget {
+class SshPaneDropZones : public PaneChrome::DropZoneLayer<SshDir> {
 public:
-    explicit SshPaneDropZones(SshPaneWidget *pane) : QWidget(pane), m_pane(pane) {
+    explicit SshPaneDropZones(SshPaneWidget *pane)
+        : DropZoneLayer(pane, QString::fromLatin1(SshPaneWidget::kDragMime),
+                        {&SshPaneWidget::zoneAt, [pane](std::optional<SshDir> d) { pane->setHover(d); },
+                         [pane](SshDir d) {
+                             if (pane->m_options.onDropAt) pane->m_options.onDropAt(d);
+                         }}),
+          m_pane(pane) {
         setObjectName(QStringLiteral("sshPaneDropZones"));
-        setAcceptDrops(true);
     }
 
 protected:
-    void dragEnterEvent(QDragEnterEvent *e) override {
-        if (!e->mimeData()->hasFormat(QString::fromLatin1(SshPaneWidget::kDragMime))) return e->ignore();
-        e->acceptProposedAction();
-        m_pane->setHover(SshPaneWidget::zoneAt(size(), e->position().toPoint()));
-    }
-    void dragMoveEvent(QDragMoveEvent *e) override {
-        const auto dir = SshPaneWidget::zoneAt(size(), e->position().toPoint());
-        if (dir != m_pane->m_hoverDir) m_pane->setHover(dir);
-        if (dir)
-            e->acceptProposedAction();
-        else
-            e->ignore();
-    }
-    void dragLeaveEvent(QDragLeaveEvent *) override { m_pane->setHover(std::nullopt); }
-    void dropEvent(QDropEvent *e) override {
-        const auto dir = SshPaneWidget::zoneAt(size(), e->position().toPoint());
-        m_pane->setHover(std::nullopt);
-        if (!dir) return e->ignore();
-        e->acceptProposedAction();
-        if (m_pane->m_options.onDropAt) m_pane->m_options.onDropAt(*dir);
-    }
     void paintEvent(QPaintEvent *) override {
         const auto dir = m_pane->m_hoverDir;
         if (!dir) return;
         const QColor accent = m_pane->accent();
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const QRect zone = zoneRect(size(), *dir);
-        p.fillRect(zone, AppTheme::withOpacity(accent, 0.25));
-        p.setPen(QPen(accent, 2));
-        p.drawRect(QRectF(zone).adjusted(1, 1, -1, -1));
-        QFont f = Kit::labelFont(Kit::pt(11), QFont::Bold);
-        const QString text = dirText(*dir);
-        const QFontMetrics fm(f);
-        QRectF chip(0, 0, fm.horizontalAdvance(text) + 20, fm.height() + 10);
-        chip.moveCenter(QRectF(zone).center());
-        QPainterPath path;
-        path.addRoundedRect(chip, 8, 8);
-        p.fillPath(path, AppTheme::withOpacity(accent, 0.85));
-        p.setFont(f);
-        p.setPen(Qt::white);
-        p.drawText(chip, Qt::AlignCenter, text);
+        PaneChrome::paintZone(p, zoneRect(size(), *dir), rect(), accent, dirText(*dir), Kit::labelFont(Kit::pt(11), QFont::Bold),
+                              QSizeF(10, 5));
     }
 
 private:
@@ -222,7 +126,7 @@ SshPaneWidget::SshPaneWidget(SshTerminalSession *session, SshPaneOptions options
     m_header = buildHeader();
     m_column->addWidget(m_header);
 
-    auto *frame = new ContentFrame(this);
+    auto *frame = new PaneChrome::BorderFrame(this);
     m_frame = frame;
     auto *frameLayout = new QVBoxLayout(frame);
     frameLayout->setContentsMargins(0, 0, 0, 0);
@@ -250,7 +154,7 @@ SshPaneWidget::SshPaneWidget(SshTerminalSession *session, SshPaneOptions options
 
 QWidget *SshPaneWidget::buildHeader() {
     const QColor accent = this->accent();
-    auto *header = new PaneHeader(accent, this);
+    auto *header = new PaneChrome::HeaderTint(accent, this);
     header->setObjectName(QStringLiteral("sshPaneHeader"));
     header->setFixedHeight(kHeaderHeight);
     header->setCursor(Qt::OpenHandCursor);
@@ -301,7 +205,9 @@ QWidget *SshPaneWidget::buildHeader() {
     return header;
 }
 
-QWidget *SshPaneWidget::buildPlaceholder() { return new DragPlaceholder(accent(), m_content); }
+QWidget *SshPaneWidget::buildPlaceholder() {
+    return new PaneChrome::DragPlaceholder(AppTheme::withOpacity(accent(), 0.10), QStringLiteral("open_with"), accent(), m_content);
+}
 
 QWidget *SshPaneWidget::buildConnecting() {
     auto *w = new QWidget(m_content);
@@ -354,7 +260,7 @@ QString SshPaneWidget::contentState() const {
 
 void SshPaneWidget::refresh() {
     if (!m_session) return;
-    static_cast<PaneHeader *>(m_header)->setDimmed(m_options.isDragSource);
+    static_cast<PaneChrome::HeaderTint *>(m_header)->setFaint(m_options.isDragSource);
     if (m_options.isDragSource)
         m_content->setCurrentWidget(m_placeholder);
     else if (m_session->isConnecting())
@@ -389,7 +295,7 @@ void SshPaneWidget::setDragState(bool dragActive, bool isDragSource) {
 
 void SshPaneWidget::setHover(std::optional<SshDir> dir) {
     m_hoverDir = dir;
-    static_cast<ContentFrame *>(m_frame)->setBorder(dir ? AppTheme::withOpacity(accent(), 0.70) : QColor());
+    static_cast<PaneChrome::BorderFrame *>(m_frame)->setBorder(dir ? AppTheme::withOpacity(accent(), 0.70) : QColor());
     m_zones->update();
 }
 
