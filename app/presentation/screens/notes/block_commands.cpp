@@ -97,3 +97,22 @@ int BlockCommands::menuTop(int blockIndex, int windowHeight) {
     if (windowHeight < 550) return 100;
     return std::clamp(blockIndex * 38 + 170, 100, windowHeight - 450);
 }
+
+namespace BlockCommands {
+bool isNoteListKind(BlockType t) { return t == BlockType::bullet || t == BlockType::numbered || t == BlockType::todo; }
+
+bool noteKindShowsText(BlockType t) {
+    switch (t) {
+    case BlockType::divider:
+    case BlockType::subpage:
+    case BlockType::image:
+    case BlockType::table:
+    case BlockType::toc:
+    case BlockType::columns:
+    case BlockType::bookmark: return false;
+    default: return true;
+    }
+}
+
+bool noteKindHidesText(BlockType t) { return !noteKindShowsText(t); }
+} // namespace BlockCommands

@@ -36,6 +36,13 @@ const QList<BlockCommand> &unfiltered();
 // The slash menu's entries for a lower-case query in a language ("en", "id"): the unfiltered
 // list for an empty query, else the commands whose label, description or hint contains it.
 QList<BlockCommand> filtered(const QString &query, const QString &language);
+// Bulleted, numbered and to-do blocks.
+bool isNoteListKind(BlockType t);
+// Kinds whose content is text the user sees (not a divider, image, sub-page, table, table of
+// contents, columns or bookmark).
+bool noteKindShowsText(BlockType t);
+// Joining text into such a kind would hide it.
+bool noteKindHidesText(BlockType t);
 // The menu's top edge for the menu's block at `blockIndex` in a window `windowHeight` high.
 int menuTop(int blockIndex, int windowHeight);
 } // namespace BlockCommands
