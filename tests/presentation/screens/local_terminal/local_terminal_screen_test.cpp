@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -409,9 +410,10 @@ TEST_F(LocalTerminalScreenTest, InAFocusedPaneTheTableTakesItsKeysAndEveryOtherC
         LocalTerminalScreen *screen = open(fake());
         QSignalSpy spy(screen, &LocalTerminalScreen::intentTriggered);
         ASSERT_TRUE(focus(screen, "t0"));
-        ltermtest::FakePty *pty = fakeOf(screen->currentTab()->pane("t0"));
-        ASSERT_TRUE(pty);
-        pty->written.clear();
+        // Held by a guard: the closing keys take the pane (and its terminal) away.
+        const QPointer<Pty> pane = screen->currentTab()->pane("t0");
+        ASSERT_TRUE(fakeOf(pane));
+        fakeOf(pane)->written.clear();
         QTest::keyClick(QApplication::focusWidget(), c.key, c.mods);
         QCoreApplication::processEvents();
         if (c.intent) {
@@ -421,7 +423,10 @@ TEST_F(LocalTerminalScreenTest, InAFocusedPaneTheTableTakesItsKeysAndEveryOtherC
         } else {
             EXPECT_EQ(spy.size(), 0);
         }
-        EXPECT_EQ(pty->written, c.shell);
+        if (pane)
+            EXPECT_EQ(fakeOf(pane)->written, c.shell);
+        else
+            EXPECT_TRUE(c.intent) << "only a closing key may take the pane away";
         window.reset();
         for (const auto &t : globalTabs()) t->dispose();
         globalTabs().clear();
