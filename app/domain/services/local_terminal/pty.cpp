@@ -18,17 +18,6 @@ PaneSshSessionFactory &paneSshSessionFactory() {
 namespace {
 std::atomic<quint64> g_nextPaneSerial{1};
 
-// Bytes at the end of a read that start a UTF-8 character the next read completes.
-qsizetype incompleteTail(const QByteArray &bytes) {
-    const qsizetype n = bytes.size();
-    for (qsizetype back = 1; back <= 3 && back <= n; ++back) {
-        const uchar b = uchar(bytes[n - back]);
-        if ((b & 0xC0) == 0x80) continue;
-        const int length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
-        return length > back ? back : 0;
-    }
-    return 0;
-}
 } // namespace
 
 Pty::Pty(QString id, QString label) : m_serial(g_nextPaneSerial++), m_id(std::move(id)), m_label(std::move(label)), m_focus(std::make_unique<PaneFocus>()) {}
@@ -62,7 +51,7 @@ void Pty::startLocal(const LocalShellContext &context) {
         // The emulator gets whole characters: a character split between two reads waits for
         // its last bytes.
         QByteArray bytes = m_carry + read;
-        const qsizetype tail = incompleteTail(bytes);
+        const qsizetype tail = TerminalEmulator::incompleteUtf8Tail(bytes);
         m_carry = bytes.right(tail);
         bytes.chop(tail);
         if (bytes.isEmpty()) return;

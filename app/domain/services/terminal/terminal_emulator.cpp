@@ -97,6 +97,7 @@ struct TerminalEmulator::Impl {
     int lastGlyphEnd = 0;
 
     QByteArray out;
+    QByteArray carry; // the start of a character whose last bytes come with the next bytes
     bool changed = false;
     bool bellRung = false;
 
@@ -482,12 +483,49 @@ TerminalEmulator::TerminalEmulator(int columns, int rows, QObject *parent) : QOb
 
 TerminalEmulator::~TerminalEmulator() = default;
 
+qsizetype TerminalEmulator::incompleteUtf8Tail(QByteArrayView bytes) {
+    const qsizetype n = bytes.size();
+    for (qsizetype back = 1; back <= 3 && back <= n; ++back) {
+        const uchar b = uchar(bytes[n - back]);
+        if ((b & 0xC0) == 0x80) continue;
+        const int length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+        return length > back ? back : 0;
+    }
+    return 0;
+}
+
 // --- bytes in -----------------------------------------------------------------------------
 
 void TerminalEmulator::parse(QByteArrayView bytes) {
     struct ToLibvterm : TerminalInputScanner::Sink {
         explicit ToLibvterm(Impl *d) : d(d) {}
-        void forward(QByteArrayView b) override { vterm_input_write(d->vt, b.data(), size_t(b.size())); }
+        // libvterm decodes all the text left in one write into an array on its stack, so a big
+        // write overflows it: it gets bounded pieces, cut where no UTF-8 character is split. A
+        // character split between two calls waits for its last bytes, or libvterm would show
+        // each half as a replacement character.
+        void forward(QByteArrayView b) override {
+            QByteArray joined;
+            if (!d->carry.isEmpty()) {
+                joined = std::exchange(d->carry, QByteArray()) + b.toByteArray();
+                b = joined;
+            }
+            const qsizetype tail = TerminalEmulator::incompleteUtf8Tail(b);
+            if (tail > 0) {
+                d->carry = b.last(tail).toByteArray();
+                b.chop(tail);
+            }
+            constexpr qsizetype kPiece = 4096;
+            while (!b.isEmpty()) {
+                qsizetype n = std::min(b.size(), kPiece);
+                for (qsizetype k = n; n < b.size() && k > n - 4 && k > 0; --k)
+                    if ((uchar(b[k]) & 0xC0) != 0x80) {
+                        n = k;
+                        break;
+                    }
+                vterm_input_write(d->vt, b.data(), size_t(n));
+                b = b.sliced(n);
+            }
+        }
         // libvterm clears its mouse mode on a full reset without saying so.
         void reset() override { d->mouse = TerminalMouseMode::none; }
         void boundary() override { d->applySize(); }

@@ -66,6 +66,8 @@ public:
     static constexpr int kMaxColumns = 1000;
     static constexpr int kMaxRows = 500;
     static constexpr int kDefaultScrollbackLimit = 10000;
+    // The bytes at the end of `bytes` that begin a UTF-8 character still missing its last bytes.
+    static qsizetype incompleteUtf8Tail(QByteArrayView bytes);
 
     explicit TerminalEmulator(int columns = 80, int rows = 24, QObject *parent = nullptr);
     ~TerminalEmulator() override;

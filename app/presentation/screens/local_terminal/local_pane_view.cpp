@@ -453,31 +453,14 @@ void PaneView::startDrag() {
     mime->setData(QString::fromLatin1(kDragMime), m_pty->id().toUtf8());
     mime->setText(m_pty->id());
     drag->setMimeData(mime);
-    const qreal dpr = devicePixelRatioF();
-    QPixmap chip(QSize(160 + 24, 28 + 24) * dpr);
-    chip.setDevicePixelRatio(dpr);
-    chip.fill(Qt::transparent);
-    {
-        QPainter p(&chip);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF box(12, 8, 160, 28);
-        for (int i = 6; i > 0; --i) { // the accent shadow, 4 px down
-            QPainterPath shade;
-            shade.addRoundedRect(box.adjusted(-i, -i + 4, i, i + 4), 8 + i, 8 + i);
-            p.fillPath(shade, AppTheme::withOpacity(m_accent, 0.5 / 6));
-        }
-        QPainterPath path;
-        path.addRoundedRect(box, 8, 8);
-        p.fillPath(path, m_accent);
-        const QString icon = m_pty->sshProfile() ? QStringLiteral("dns") : QStringLiteral("drag_indicator");
-        MaterialIcons::paint(p, QRectF(box.left() + 8, box.top() + 7, 14, 14), icon, Qt::white);
-        p.setPen(Qt::white);
-        const QFont f = Kit::labelFont(12, QFont::Bold);
-        p.setFont(f);
-        const QRectF text = box.adjusted(28, 0, -8, 0);
-        p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft, QFontMetrics(f).elidedText(m_pty->title(), Qt::ElideRight, int(text.width())));
-    }
-    drag->setPixmap(chip);
+    PaneChrome::DragChip chip;
+    chip.fill = m_accent;
+    chip.shadow = AppTheme::withOpacity(m_accent, 0.5);
+    chip.icon = m_pty->sshProfile() ? QStringLiteral("dns") : QStringLiteral("drag_indicator");
+    chip.label = m_pty->title();
+    chip.font = Kit::labelFont(12, QFont::Bold);
+    chip.margin = QPointF(12, 8);
+    drag->setPixmap(PaneChrome::paintDragChip(chip, devicePixelRatioF()));
     // The chip keeps the offset at which the header was grabbed.
     drag->setHotSpot(QPoint(std::clamp(m_pressAt.x(), 0, 160) + 12, std::clamp(m_pressAt.y(), 0, 28) + 8));
     drag->exec(Qt::MoveAction);

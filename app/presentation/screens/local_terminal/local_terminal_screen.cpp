@@ -35,6 +35,7 @@
 #include "presentation/widgets/floating_message.h"
 #include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/label.h"
+#include "presentation/widgets/terminal/pane_chrome.h"
 #include "presentation/widgets/overlay_panel.h"
 #include "presentation/widgets/terminal/terminal_view.h"
 #include "services/notifications/desktop_notifier.h"
@@ -182,28 +183,15 @@ private:
         auto *mime = new QMimeData;
         mime->setData(QString::fromLatin1(kTabDragMime), QByteArray::number(m_index));
         drag->setMimeData(mime);
-        const QFont f = Kit::labelFont(11, QFont::Bold);
-        const int w = QFontMetrics(f).horizontalAdvance(m_name) + 40;
-        const qreal dpr = devicePixelRatioF();
-        QPixmap chip(QSize(w + 8, 34) * dpr);
-        chip.setDevicePixelRatio(dpr);
-        chip.fill(Qt::transparent);
-        {
-            QPainter p(&chip);
-            p.setRenderHint(QPainter::Antialiasing);
-            const QRectF box(2, 2, w, 28);
-            QPainterPath shade;
-            shade.addRoundedRect(box.adjusted(-1, 1, 1, 3), 9, 9);
-            p.fillPath(shade, QColor(0, 0, 0, 60));
-            QPainterPath path;
-            path.addRoundedRect(box, 8, 8);
-            p.fillPath(path, AppTheme::colors().secondary);
-            MaterialIcons::paint(p, QRectF(box.left() + 8, box.top() + 7, 14, 14), QStringLiteral("drag_handle"), Qt::white);
-            p.setPen(Qt::white);
-            p.setFont(f);
-            p.drawText(box.adjusted(28, 0, -6, 0), Qt::AlignVCenter | Qt::AlignLeft, m_name);
-        }
-        drag->setPixmap(chip);
+        PaneChrome::DragChip chip;
+        chip.font = Kit::labelFont(11, QFont::Bold);
+        chip.box = QSizeF(QFontMetrics(chip.font).horizontalAdvance(m_name) + 40, 28);
+        chip.fill = AppTheme::colors().secondary;
+        chip.shadow = QColor(0, 0, 0, 60);
+        chip.icon = QStringLiteral("drag_handle");
+        chip.label = m_name;
+        chip.margin = QPointF(4, 4);
+        drag->setPixmap(PaneChrome::paintDragChip(chip, devicePixelRatioF()));
         m_dragging = true;
         update();
         drag->exec(Qt::MoveAction);

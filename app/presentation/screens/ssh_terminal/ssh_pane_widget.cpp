@@ -389,29 +389,15 @@ void SshPaneWidget::startDrag() {
     auto *mime = new QMimeData;
     mime->setData(QString::fromLatin1(kDragMime), QByteArray::number(m_session->index()));
     drag->setMimeData(mime);
-    // The chip that follows the pointer.
-    const qreal dpr = devicePixelRatioF();
-    QPixmap chip(QSize(160 + 24, 28 + 24) * dpr);
-    chip.setDevicePixelRatio(dpr);
-    chip.fill(Qt::transparent);
-    {
-        QPainter p(&chip);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF box(12, 12, 160, 28);
-        for (int i = 6; i > 0; --i) { // a soft accent shadow
-            QPainterPath shade;
-            shade.addRoundedRect(box.adjusted(-i, -i + 2, i, i + 2), 8 + i, 8 + i);
-            p.fillPath(shade, AppTheme::withOpacity(accent(), 0.5 / 6));
-        }
-        QPainterPath path;
-        path.addRoundedRect(box, 8, 8);
-        p.fillPath(path, accent());
-        MaterialIcons::paint(p, QRectF(box.left() + 8, box.top() + 6, 16, 16), QStringLiteral("open_with"), Qt::white);
-        p.setPen(Qt::white);
-        p.setFont(Kit::labelFont(Kit::pt(11), QFont::Bold));
-        p.drawText(box.adjusted(30, 0, -8, 0), Qt::AlignVCenter | Qt::AlignLeft, m_session->label());
-    }
-    drag->setPixmap(chip);
+    PaneChrome::DragChip chip;
+    chip.fill = accent();
+    chip.shadow = AppTheme::withOpacity(accent(), 0.5);
+    chip.icon = QStringLiteral("open_with");
+    chip.iconSize = 16;
+    chip.label = m_session->label();
+    chip.font = Kit::labelFont(Kit::pt(11), QFont::Bold);
+    chip.margin = QPointF(12, 12);
+    drag->setPixmap(PaneChrome::paintDragChip(chip, devicePixelRatioF()));
     drag->setHotSpot(QPoint(24, 26));
     drag->exec(Qt::MoveAction);
     if (self && self->m_options.onDragEnd) self->m_options.onDragEnd();

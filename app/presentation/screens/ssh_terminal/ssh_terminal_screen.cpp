@@ -29,9 +29,11 @@
 #include "presentation/providers/active_session_provider.h"
 #include "presentation/screens/ssh_terminal/ssh_pane_upload.h"
 #include "presentation/screens/ssh_terminal/ssh_pane_widget.h"
+#include "presentation/screens/ssh_terminal/ssh_tab_strip.h"
 #include "presentation/screens/ssh_terminal/ssh_terminal_text.h"
 #include "presentation/widgets/floating_message.h"
 #include "presentation/widgets/kit/buttons.h"
+#include "presentation/widgets/kit/fade.h"
 #include "presentation/widgets/kit/label.h"
 #include "presentation/widgets/table_tool_support.h"
 #include "presentation/widgets/terminal/local_monitor_header.h"
@@ -46,6 +48,27 @@ QHash<QString, SshLayoutState> &savedLayouts() {
 }
 
 constexpr int kDivider = 4;
+
+// The bar between two split children: the outline colour at 20 %, the primary at 70 % while
+// hovered, changing over 120 ms.
+class SshSplitDivider : public QWidget {
+public:
+    explicit SshSplitDivider(QWidget *parent) : QWidget(parent), m_fade(this, 120) {
+        setObjectName(QStringLiteral("sshSplitDivider"));
+        setAttribute(Qt::WA_Hover);
+    }
+    void setHovered(bool on) { m_fade.setOn(on); }
+    QColor color() const {
+        const auto &c = AppTheme::colors();
+        return m_fade.blend(AppTheme::withOpacity(c.outlineVariant, 0.2), AppTheme::withOpacity(c.primary, 0.7));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), color()); }
+
+private:
+    Kit::Fade m_fade;
+};
 constexpr int kMonitorTimeoutMs = 10000;
 
 // Two children with a 4-pixel divider between them; dragging it moves the ratio within 0.1..0.9
@@ -57,12 +80,9 @@ public:
         setObjectName(QStringLiteral("sshSplit"));
         first->setParent(this);
         second->setParent(this);
-        m_divider = new QWidget(this);
-        m_divider->setObjectName(QStringLiteral("sshSplitDivider"));
+        m_divider = new SshSplitDivider(this);
         m_divider->setCursor(horizontal() ? Qt::SplitHCursor : Qt::SplitVCursor);
-        m_divider->setAttribute(Qt::WA_Hover);
         m_divider->installEventFilter(this);
-        paintDivider(false);
     }
     bool horizontal() const { return m_node->axis == SshNode::Axis::horizontal; }
     double ratio() const { return m_node->ratio; }
@@ -79,8 +99,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override {
         if (watched != m_divider) return false;
         switch (event->type()) {
-        case QEvent::HoverEnter: paintDivider(true); break;
-        case QEvent::HoverLeave: paintDivider(false); break;
+        case QEvent::HoverEnter: m_divider->setHovered(true); break;
+        case QEvent::HoverLeave: m_divider->setHovered(false); break;
         case QEvent::MouseButtonPress: m_last = static_cast<QMouseEvent *>(event)->globalPosition(); return true;
         case QEvent::MouseMove: {
             auto *e = static_cast<QMouseEvent *>(event);
@@ -96,11 +116,6 @@ protected:
     }
 
 private:
-    void paintDivider(bool hover) {
-        const auto &c = AppTheme::colors();
-        const QColor color = hover ? AppTheme::withOpacity(c.primary, 0.7) : AppTheme::withOpacity(c.outlineVariant, 0.2);
-        m_divider->setStyleSheet(QStringLiteral("background: %1;").arg(AppTheme::css(color)));
-    }
     void place() {
         const int full = horizontal() ? width() : height();
         const int available = std::max(0, full - kDivider);
@@ -117,7 +132,8 @@ private:
     }
 
     SshNodePtr m_node;
-    QWidget *m_first, *m_second, *m_divider;
+    QWidget *m_first, *m_second;
+    SshSplitDivider *m_divider;
     QPointF m_last;
 };
 
@@ -170,11 +186,11 @@ SSHTerminalScreen::SSHTerminalScreen(const ConnectionProfile &profile, std::func
     column->setSpacing(0);
     m_appBar = buildAppBar();
     column->addWidget(m_appBar);
-    m_tabBar = new QTabBar(this);
+    auto *strip = new SshTabStrip(this);
+    m_tabBar = strip;
     m_tabBar->setObjectName(QStringLiteral("sshTabStrip"));
     m_tabBar->setFixedHeight(36);
     m_tabBar->setExpanding(false);
-    m_tabBar->setMovable(true);
     m_tabBar->setTabsClosable(true);
     m_tabBar->setDrawBase(false);
     m_tabBar->setFocusPolicy(Qt::NoFocus);
@@ -203,14 +219,13 @@ SSHTerminalScreen::SSHTerminalScreen(const ConnectionProfile &profile, std::func
         const int mainId = tabs[index]->index();
         QTimer::singleShot(0, this, [this, mainId] { closeWholeTab(mainId); }); // out of the tab bar's click
     });
-    connect(m_tabBar, &QTabBar::tabMoved, this, [this](int from, int to) {
-        if (m_tabBarSyncing) return;
+    strip->onDropped = [this](int from, int to) {
         const auto tabs = tabSessions(); // still the registry's order
         if (from < 0 || to < 0 || from >= tabs.size() || to >= tabs.size()) return;
         const int moved = tabs[from]->index(), target = tabs[to]->index();
-        // Out of the tab bar's own mouse handling before the strip is rebuilt.
+        // Out of the drag before the strip is rebuilt.
         QTimer::singleShot(0, this, [this, moved, target] { reorderTab(moved, target); });
-    });
+    };
     connect(m_monitor, &lterm::LocalMonitor::changed, this, [this] { m_monitorHeader->setVisible(m_monitor->isShown()); });
 
     for (int digit = 1; digit <= 9; ++digit) {

@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
@@ -28,6 +29,32 @@ void paintZone(QPainter &p, const QRect &zone, const QRect &bounds, const QColor
     p.setFont(font);
     p.setPen(AppTheme::withOpacity(Qt::white, level));
     p.drawText(chip, Qt::AlignCenter, label);
+}
+
+QPixmap paintDragChip(const DragChip &chip, qreal dpr) {
+    const QRectF box(chip.margin, chip.box);
+    const QSizeF full(chip.box.width() + 2 * chip.margin.x(), chip.box.height() + 2 * chip.margin.y());
+    QPixmap pixmap((full * dpr).toSize());
+    pixmap.setDevicePixelRatio(dpr);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    for (int i = 6; i > 0; --i) { // soft, 3 px down
+        QPainterPath shade;
+        shade.addRoundedRect(box.adjusted(-i, -i + 3, i, i + 3), 8 + i, 8 + i);
+        p.fillPath(shade, AppTheme::withOpacity(chip.shadow, chip.shadow.alphaF() / 6));
+    }
+    QPainterPath path;
+    path.addRoundedRect(box, 8, 8);
+    p.fillPath(path, chip.fill);
+    const double iconTop = box.top() + (box.height() - chip.iconSize) / 2;
+    MaterialIcons::paint(p, QRectF(box.left() + 8, iconTop, chip.iconSize, chip.iconSize), chip.icon, Qt::white);
+    p.setPen(Qt::white);
+    const QFont &f = chip.font;
+    p.setFont(f);
+    const QRectF text = box.adjusted(chip.iconSize + 14, 0, -8, 0);
+    p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft, QFontMetrics(f).elidedText(chip.label, Qt::ElideRight, int(text.width())));
+    return pixmap;
 }
 
 void HeaderTint::setFaint(bool faint) {

@@ -2,6 +2,7 @@
 // What the SSH and local terminal panes draw alike: the header's accent tint, the field left
 // where a dragged pane was, the content's hover border, and the highlight of a drop zone.
 #include <QColor>
+#include <QFont>
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
@@ -16,7 +17,7 @@
 #include "presentation/widgets/kit/fade.h"
 
 class QPainter;
-class QFont;
+class QPixmap;
 
 namespace PaneChrome {
 
@@ -81,6 +82,21 @@ private:
 // on the accent at 85 % in a box rounded by 8, padded by `padding`, kept inside `bounds`.
 void paintZone(QPainter &p, const QRect &zone, const QRect &bounds, const QColor &accent, const QString &label,
                const QFont &font, QSizeF padding, double level = 1.0);
+
+// The chip that follows the pointer while a pane or a tab is dragged: a box rounded by 8 in
+// `fill`, an icon and a white bold label, with a shadow in `shadow` (a glow when it is opaque
+// enough to read as the accent, else a plain drop shadow). `margin` leaves room for the shadow.
+struct DragChip {
+    QSizeF box{160, 28};
+    QColor fill;
+    QColor shadow;
+    QString icon;
+    QString label;
+    QFont font;
+    double iconSize = 14;
+    QPointF margin{12, 10};
+};
+QPixmap paintDragChip(const DragChip &chip, qreal dpr);
 
 // The header's tint: the accent at 12 % over a line at 35 %, fainter while its pane is dragged.
 class HeaderTint : public QWidget {

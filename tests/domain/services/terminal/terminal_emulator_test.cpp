@@ -512,6 +512,44 @@ TEST(TerminalEmulatorTest, FedBytesKeepTheirOrderWithWrittenOnes) {
     EXPECT_EQ(screenRows(e), QStringList{"abcde"});
 }
 
+// A single write of megabytes, as a `cat` of a big file can give, is parsed whole; the
+// characters that straddle the pieces it is parsed in stay whole.
+TEST(TerminalEmulatorTest, AWriteOfMegabytesKeepsEveryLineAndCharacter) {
+    TerminalEmulator e(100, 10);
+    e.setScrollbackLimit(90000);
+    QByteArray bytes;
+    for (int i = 0; i < 80000; ++i) bytes += "line " + QByteArray::number(i) + " caf\xc3\xa9 \xe2\x82\xac\xf0\x9f\x99\x82 na\xc3\xafve\r\n";
+    ASSERT_GT(bytes.size(), 2'000'000);
+    e.write(bytes);
+    EXPECT_EQ(e.scrollbackCount(), 80000 - 9);
+    int broken = 0;
+    for (int i = 0; i < e.lineCount(); ++i)
+        if (TerminalCopyUtil::_lineSegmentText(e.line(i), {}, {}).contains(QChar(0xFFFD))) ++broken;
+    EXPECT_EQ(broken, 0);
+    EXPECT_EQ(TerminalCopyUtil::_lineSegmentText(e.line(0), {}, {}).trimmed(), QString::fromUtf8("line 0 café €🙂 naïve"));
+    EXPECT_EQ(screenRows(e).value(8).trimmed(), QString::fromUtf8("line 79999 café €🙂 naïve"));
+}
+
+// A character whose bytes come in separate writes or feeds is shown whole.
+TEST(TerminalEmulatorTest, ACharacterSplitBetweenWritesStaysWhole) {
+    const std::vector<QByteArrayList> cases{
+        {"caf\xc3", "\xa9 ok"},
+        {"\xf0", "\x9f\x99", "\x82!"},
+        {"\xe2\x82", "\xac", "\r\nnext"},
+    };
+    const QList<QStringList> want{{QString::fromUtf8("café ok")}, {QString::fromUtf8("🙂!")}, {QString::fromUtf8("€"), "next"}};
+    for (size_t i = 0; i < cases.size(); ++i) {
+        TerminalEmulator written(20, 4), fed(20, 4);
+        for (const QByteArray &part : cases[i]) {
+            written.write(part);
+            fed.feed(part);
+        }
+        fed.flush();
+        EXPECT_EQ(screenRows(written), want[int(i)]) << i;
+        EXPECT_EQ(screenRows(fed), want[int(i)]) << i;
+    }
+}
+
 namespace {
 
 QStringList normalised(QStringList rows) {

@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
@@ -11,6 +12,7 @@
 #include "domain/services/terminal/terminal_emulator.h"
 #include "presentation/providers/active_session_provider.h"
 #include "presentation/screens/ssh_terminal/ssh_pane_widget.h"
+#include "presentation/screens/ssh_terminal/ssh_tab_strip.h"
 #include "presentation/screens/ssh_terminal/ssh_terminal_screen.h"
 #include "presentation/widgets/floating_message.h"
 #include "presentation/widgets/terminal/terminal_view.h"
@@ -173,6 +175,53 @@ TEST_F(SshTerminalScreenTest, ReorderKeepsTheShownSessionAndLabelsAreNeverReused
     const int added = s->tabSessions().last()->index();
     EXPECT_GT(added, before[2]);
     EXPECT_EQ(s->tabSessions().last()->label(), QString("Tab %1").arg(added + 1));
+}
+
+// A tab becomes a drag source only after a 200 ms hold; a quick press and move is no drag.
+TEST_F(SshTerminalScreenTest, TabsArmForDraggingOnlyAfterTheHold) {
+    auto s = openWithTabs(2);
+    auto *strip = s->findChild<SshTabStrip *>();
+    ASSERT_NE(strip, nullptr);
+    const QPoint first = strip->tabRect(0).center();
+    QTest::mousePress(strip, Qt::LeftButton, Qt::NoModifier, first);
+    QTest::qWait(60);
+    EXPECT_FALSE(strip->isArmed());
+    QTest::mouseRelease(strip, Qt::LeftButton, Qt::NoModifier, first);
+    QTest::qWait(SshTabStrip::kHoldMs + 60);
+    EXPECT_FALSE(strip->isArmed()) << "a released press never arms";
+
+    QTest::mousePress(strip, Qt::LeftButton, Qt::NoModifier, strip->tabRect(1).center());
+    EXPECT_TRUE(spinUntil([&] { return strip->isArmed(); }, 2000));
+    EXPECT_EQ(strip->currentIndex(), 1); // the press still selects
+    QTest::mouseRelease(strip, Qt::LeftButton, Qt::NoModifier, strip->tabRect(1).center());
+    EXPECT_FALSE(strip->isArmed());
+}
+
+// Dropping a dragged tab on another reorders the sessions; a drop on itself or of foreign
+// data changes nothing.
+TEST_F(SshTerminalScreenTest, DroppingATabOnAnotherReordersTheSessions) {
+    auto s = openWithTabs(3);
+    auto *strip = s->findChild<SshTabStrip *>();
+    ASSERT_NE(strip, nullptr);
+    const QList<int> before = ids(s->tabSessions());
+    auto drop = [&](const QByteArray &format, const QByteArray &from, int onto) {
+        QMimeData mime;
+        mime.setData(QString::fromLatin1(format), from);
+        const QPoint at = strip->tabRect(onto).center();
+        QDragEnterEvent enter(at, Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(strip, &enter);
+        QDropEvent dropped(at, Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(strip, &dropped);
+        QCoreApplication::processEvents();
+        return dropped.isAccepted();
+    };
+    EXPECT_FALSE(drop("application/x-wrenfold-ssh-tab", "1", 1));
+    EXPECT_FALSE(drop("text/plain", "0", 2));
+    EXPECT_FALSE(drop("application/x-wrenfold-ssh-tab", "7", 2));
+    EXPECT_EQ(ids(s->tabSessions()), before);
+    EXPECT_TRUE(drop("application/x-wrenfold-ssh-tab", "0", 2));
+    ASSERT_TRUE(spinUntil([&] { return ids(s->tabSessions()) != before; }));
+    EXPECT_EQ(ids(s->tabSessions()), (QList<int>{before[1], before[2], before[0]}));
 }
 
 TEST_F(SshTerminalScreenTest, DisconnectAllAsksAndLeavesThroughOnClose) {
