@@ -16,13 +16,22 @@ QString _lineSegmentText(const TerminalLine &line, std::optional<int> start, std
     const int from = start && *start >= 0 ? *start : 0;
     const int to = end && *end <= length ? *end : length;
     QString out;
+    out.reserve(std::max(to - from, 0));
     int pendingSpaces = 0;
     for (int c = from; c < to; ++c) {
         const TerminalCell &cell = line.cell(c);
         if (cell.codePoint != 0) {
-            if (pendingSpaces > 0) out += QString(pendingSpaces, QLatin1Char(' '));
+            if (pendingSpaces > 0) out.append(QString(pendingSpaces, QLatin1Char(' ')));
             pendingSpaces = 0;
-            out += line.cellText(c);
+            // Most cells are one character without marks: appended in place, no text per cell.
+            if (cell.marks != 0) {
+                out += line.cellText(c);
+            } else if (QChar::requiresSurrogates(cell.codePoint)) {
+                out += QChar(QChar::highSurrogate(cell.codePoint));
+                out += QChar(QChar::lowSurrogate(cell.codePoint));
+            } else {
+                out += QChar(char16_t(cell.codePoint));
+            }
         } else if (!(c > 0 && line.cell(c - 1).width == 2)) {
             ++pendingSpaces;
         }
