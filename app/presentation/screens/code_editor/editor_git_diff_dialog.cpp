@@ -327,6 +327,8 @@ QString EditorGitDiffDialog::truncationText() const {
 void EditorGitDiffDialog::rebuild() {
     const auto &c = AppTheme::colors();
     QStringList lines = m_diff.split(u'\n');
+    // git ends its output with a newline; the empty piece after it is no line of the file.
+    if (lines.size() > 1 && lines.last().isEmpty()) lines.removeLast();
     m_totalLines = int(lines.size());
     if (lines.size() > kMaxLines) lines.resize(kMaxLines);
     const QList<EditorGitDiff::DRow> rows = EditorGitDiff::parseDiff(lines);

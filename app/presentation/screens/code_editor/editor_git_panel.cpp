@@ -41,6 +41,17 @@ QFont mono(int pixels, int weight = QFont::Normal) {
     return f;
 }
 
+// A clickable row whose size is its layout's, as a plain widget's would be: a push button's own
+// hint knows only its text.
+class RowButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+    QSize sizeHint() const override { return layout() ? layout()->sizeHint() : QPushButton::sizeHint(); }
+    QSize minimumSizeHint() const override { return layout() ? layout()->minimumSize() : QPushButton::minimumSizeHint(); }
+    bool hasHeightForWidth() const override { return layout() && layout()->hasHeightForWidth(); }
+    int heightForWidth(int w) const override { return layout() ? layout()->totalHeightForWidth(w) : QPushButton::heightForWidth(w); }
+};
+
 QString fileName(const QString &path) { return path.mid(path.lastIndexOf(u'/') + 1); }
 
 QWidget *centred(QWidget *parent) {
@@ -307,7 +318,7 @@ QWidget *EditorGitPanel::section(const QString &title, const QList<FileStatus> &
     look.radius = 8;
     auto *count = Kit::badge(QString::number(rows.size()), color, Kit::TextSize(10), QFont::Bold, look, box);
     count->setObjectName(QStringLiteral("editorGitSectionCount"));
-    head->addWidget(count);
+    head->addWidget(count, 0, Qt::AlignVCenter);
     head->addStretch(1);
     if (onAction && !m_core->busy) {
         auto *action = Kit::iconButton(actionIcon, AppTheme::colors().onSurfaceVariant, actionTip, 16, box);
@@ -401,7 +412,7 @@ void EditorGitPanel::rebuildHistory() {
         v->setContentsMargins(0, 4, 0, 8);
         v->setSpacing(0);
         for (const PanelCommit &commit : s.commits) {
-            auto *row = new QPushButton(list);
+            auto *row = new RowButton(list);
             row->setObjectName(QStringLiteral("editorGitCommitRow"));
             row->setFlat(true);
             row->setCursor(Qt::PointingHandCursor);
@@ -416,6 +427,8 @@ void EditorGitPanel::rebuildHistory() {
             texts->setSpacing(2);
             auto *subject = Kit::paragraph(commit.subject, c.onSurface, Kit::TextSize(12), QFont::Normal, row);
             subject->setObjectName(QStringLiteral("editorGitCommitSubject"));
+            // At most two lines, measured in the font the style sheet gives it.
+            subject->ensurePolished();
             subject->setMaximumHeight(subject->fontMetrics().lineSpacing() * 2 + 2);
             subject->setAttribute(Qt::WA_TransparentForMouseEvents);
             texts->addWidget(subject);
@@ -432,7 +445,7 @@ void EditorGitPanel::rebuildHistory() {
             meta->addWidget(who, 1);
             texts->addLayout(meta);
             h->addLayout(texts, 1);
-            row->setMinimumHeight(44);
+
             connect(row, &QPushButton::clicked, this, [this, commit] { (void)showCommit(commit); });
             v->addWidget(row);
         }

@@ -156,7 +156,7 @@ void EditorNewBranchDialog::refresh() {
     const QString clean = cleanName();
     m_preview->setText(!clean.isEmpty() && clean != m_name->text().trimmed() ? QStringLiteral("→ ") + clean : QString());
     m_preview->setVisible(!m_preview->text().isEmpty());
-    m_create->setText(m_push->isChecked() ? QStringLiteral("Buat & Push") : QStringLiteral("Buat branch"));
+    m_create->setText(Kit::buttonText(m_push->isChecked() ? QStringLiteral("Buat & Push") : QStringLiteral("Buat branch")));
     m_create->setEnabled(valid());
 }
 
@@ -174,6 +174,7 @@ EditorCommitDialog::EditorCommitDialog(QWidget *host, const PanelCommit &commit,
     texts->setSpacing(3);
     auto *subject = Kit::paragraph(commit.subject, c.onSurface, Kit::TextSize(14), QFont::Bold, header);
     subject->setObjectName(QStringLiteral("editorCommitSubject"));
+    subject->ensurePolished();
     subject->setMaximumHeight(subject->fontMetrics().lineSpacing() * 2 + 2);
     texts->addWidget(subject);
     auto *meta = new ElidedLabel(commit.shortHash() + QStringLiteral(" · ") + commit.author + QStringLiteral(" · ") + commit.when, header);

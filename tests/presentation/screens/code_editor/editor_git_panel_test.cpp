@@ -400,11 +400,11 @@ TEST_F(EditorGitPanelTest, NewBranchDialogCleansItsNameAndAsksForAMessageOnlyWit
         }
         d.messageField()->setPlainText("  ");
         EXPECT_FALSE(d.createButton()->isEnabled()) << "with changes the message is required";
-        EXPECT_EQ(d.createButton()->text(), "Buat & Push");
+        EXPECT_EQ(d.createButton()->text().replace("&&", "&"), "Buat & Push");
         d.pushBox()->setChecked(false);
-        EXPECT_EQ(d.createButton()->text(), "Buat branch");
+        EXPECT_EQ(d.createButton()->text().replace("&&", "&"), "Buat branch");
         d.pushBox()->setChecked(true);
-        EXPECT_EQ(d.createButton()->text(), "Buat & Push");
+        EXPECT_EQ(d.createButton()->text().replace("&&", "&"), "Buat & Push");
     }
     EditorNewBranchDialog d(&window, QColor::fromRgba(0xFFEC4899), "", false, 0, "  kept message ");
     d.open();
