@@ -187,4 +187,8 @@ set(WF_PARSER_FILES
   core/l10n/app_strings.qrc
   core/utils/syntax_languages/syntax_languages.qrc
   domain/services/ai/prompt_engineer_texts.qrc
+  domain/services/git/editor_git_diff.cpp
+  domain/services/git/editor_git_diff.h
+  domain/services/git/editor_git_rules.cpp
+  domain/services/git/editor_git_rules.h
 )

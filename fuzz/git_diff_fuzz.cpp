@@ -1,6 +1,8 @@
 // Unified diff text as git prints it (or anything else): rows keep their line indexes in order,
 // change rows carry their line numbers, hunks start at "@@" lines, and a patch of picked lines
 // always opens with a hunk header that reads back as one.
+#include "domain/services/git/editor_git_diff.h"
+#include "domain/services/git/editor_git_rules.h"
 #include "domain/services/git/git_parse.h"
 #include "fuzz_input.h"
 
@@ -28,6 +30,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         fuzz::require(patch->contains(QLatin1String("\n@@ -")) || patch->startsWith(QLatin1String("@@ -")));
         fuzz::require(GitParse::hasHunkHeader(*patch));
     }
+    // The editor panel's own reading of the same text, its pairing, and a commit's file list.
+    const QList<EditorGitDiff::DRow> panelRows = EditorGitDiff::parseDiff(lines);
+    fuzz::require(panelRows.size() <= lines.size());
+    qsizetype sides = 0;
+    for (const EditorGitDiff::SplitRow &s : EditorGitDiff::pair(panelRows)) {
+        fuzz::require(s.hunk.has_value() != (s.left || s.right));
+        sides += (s.left ? 1 : 0) + (s.right && !(s.left && s.left->kind == EditorGitDiff::DKind::context) ? 1 : 0);
+    }
+    fuzz::require(sides <= panelRows.size());
+    for (const auto &[status, path] : EditorGitRules::parseNameStatusZ(text)) fuzz::require(!status.isEmpty());
+    (void)EditorGitRules::parseLog(text);
     (void)GitParse::langFromExt(text);
     (void)GitParse::untrackedDiffText(fuzz::bytesOf(data, size));
     return 0;

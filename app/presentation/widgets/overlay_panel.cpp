@@ -194,8 +194,8 @@ QFuture<bool> askConfirm(QWidget *host, ConfirmSpec spec) {
     auto *confirm = new QPushButton(Kit::buttonText(spec.confirmText));
     confirm->setObjectName(QStringLiteral("confirmOk"));
     confirm->setCursor(Qt::PointingHandCursor);
-    const QColor fill = spec.destructive ? c.error : c.primary;
-    const QColor onFill = spec.destructive ? c.onError : c.onPrimary;
+    const QColor fill = spec.confirmColor.isValid() ? spec.confirmColor : spec.destructive ? c.error : c.primary;
+    const QColor onFill = spec.confirmColor.isValid() ? QColor(Qt::white) : spec.destructive ? c.onError : c.onPrimary;
     confirm->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 8px 18px; border-radius: 18px; color: %1; "
                                           "background: %2; font-weight: bold; } QPushButton:hover { background: %3; }")
                                .arg(AppTheme::css(onFill), AppTheme::css(fill), AppTheme::css(fill.darker(110))));

@@ -79,6 +79,7 @@ struct ConfirmSpec {
     QString cancelText;
     QString confirmText;
     bool destructive = true; // confirm filled in the error colour
+    QColor confirmColor;     // when valid, the confirm button's fill instead
     int radius = 20;
 };
 
