@@ -12,9 +12,22 @@ QList<int> findLines(const TerminalEmulator &terminal, const QString &query) {
     if (query.trimmed().isEmpty()) return out;
     const QString needle = query.toLower();
     const int count = terminal.lineCount();
+    QString text, lower;
     for (int i = 0; i < count; ++i) {
-        const QString text = TerminalCopyUtil::_lineSegmentText(terminal.line(i), std::nullopt, std::nullopt);
-        if (text.toLower().contains(needle)) out << i;
+        TerminalCopyUtil::_lineSegmentTextInto(text, terminal.line(i), std::nullopt, std::nullopt);
+        // Lower-cased into a reused buffer; a character whose lower case is longer takes Qt's way.
+        lower.resize(text.size());
+        bool simple = true;
+        for (qsizetype k = 0; k < text.size(); ++k) {
+            const char16_t ch = text[k].unicode();
+            if (ch < 0x80) {
+                lower[k] = QChar(ch >= 'A' && ch <= 'Z' ? char16_t(ch + 32) : ch);
+            } else {
+                simple = false;
+                break;
+            }
+        }
+        if (simple ? QStringView(lower).contains(needle) : text.toLower().contains(needle)) out << i;
     }
     return out;
 }

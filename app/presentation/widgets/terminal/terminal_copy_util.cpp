@@ -11,18 +11,17 @@
 
 namespace TerminalCopyUtil {
 
-QString _lineSegmentText(const TerminalLine &line, std::optional<int> start, std::optional<int> end) {
+void _lineSegmentTextInto(QString &out, const TerminalLine &line, std::optional<int> start, std::optional<int> end) {
     const int length = line.length();
     const int from = start && *start >= 0 ? *start : 0;
     const int to = end && *end <= length ? *end : length;
-    QString out;
+    out.resize(0);
     out.reserve(std::max(to - from, 0));
     int pendingSpaces = 0;
     for (int c = from; c < to; ++c) {
         const TerminalCell &cell = line.cell(c);
         if (cell.codePoint != 0) {
-            if (pendingSpaces > 0) out.append(QString(pendingSpaces, QLatin1Char(' ')));
-            pendingSpaces = 0;
+            for (; pendingSpaces > 0; --pendingSpaces) out += QLatin1Char(' ');
             // Most cells are one character without marks: appended in place, no text per cell.
             if (cell.marks != 0) {
                 out += line.cellText(c);
@@ -36,6 +35,11 @@ QString _lineSegmentText(const TerminalLine &line, std::optional<int> start, std
             ++pendingSpaces;
         }
     }
+}
+
+QString _lineSegmentText(const TerminalLine &line, std::optional<int> start, std::optional<int> end) {
+    QString out;
+    _lineSegmentTextInto(out, line, start, end);
     return out;
 }
 

@@ -32,5 +32,7 @@ bool handleTerminalCopyKey(const TerminalEmulator &emulator, TerminalSelectionCo
 // end are dropped, and the empty right half of a wide glyph is skipped. A start that is none or
 // negative is 0; an end that is none or past the line is its length.
 QString _lineSegmentText(const TerminalLine &line, std::optional<int> start, std::optional<int> end);
+// The same into `out` (replacing what it held), so a walk over many lines reuses one buffer.
+void _lineSegmentTextInto(QString &out, const TerminalLine &line, std::optional<int> start, std::optional<int> end);
 
 } // namespace TerminalCopyUtil
