@@ -59,6 +59,7 @@ ModeToggle::ModeToggle(EditorMode mode, std::function<void()> onRemote, std::fun
                        QWidget *parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("ceModeToggle"));
+    setFixedHeight(30);
     setAttribute(Qt::WA_StyledBackground);
     const auto &c = AppTheme::colors();
     setStyleSheet(QStringLiteral("#ceModeToggle { background: %1; border-radius: 10px; border: 1px solid %2; }")

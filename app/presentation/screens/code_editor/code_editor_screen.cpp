@@ -28,6 +28,7 @@
 #include "presentation/widgets/code_editor_control/syntax_code_editor.h"
 #include "presentation/widgets/floating_message.h"
 #include "presentation/widgets/global_search_panel.h"
+#include "presentation/widgets/kit/busy_spinner.h"
 #include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/label.h"
 
@@ -255,13 +256,16 @@ void CodeEditorScreen::changeEvent(QEvent *event) {
 void CodeEditorScreen::rebuild() {
     m_builtDark = isDark();
     const QColor bg = QColor::fromRgba(m_builtDark ? kDarkBackground : kLightBackground);
-    setStyleSheet(QStringLiteral("#codeEditorScreen { background: %1; }").arg(AppTheme::css(bg)));
+    // A style sheet set again re-polishes every child (editors and terminal too): only on a change.
+    const QString sheet = QStringLiteral("#codeEditorScreen { background: %1; }").arg(AppTheme::css(bg));
+    if (styleSheet() != sheet) setStyleSheet(sheet);
 
     QWidget *top = buildTopBar();
-    m_root->replaceWidget(m_topBar, top);
+    delete m_root->replaceWidget(m_topBar, top);
     m_topBar->hide();
     m_topBar->deleteLater();
     m_topBar = top;
+    m_topBar->show();
 
     syncTabStrip();
     m_progress->setVisible(m_state.loadingFile);
@@ -273,7 +277,7 @@ void CodeEditorScreen::rebuild() {
     syncLayout();
 
     QWidget *status = buildStatusBar();
-    m_root->replaceWidget(m_statusBar, status);
+    delete m_root->replaceWidget(m_statusBar, status);
     m_statusBar->hide();
     m_statusBar->deleteLater();
     m_statusBar = status;
@@ -413,13 +417,8 @@ QWidget *CodeEditorScreen::buildTopBar() {
     if (hasFile) {
         const QColor green = QColor::fromRgba(kTerminalGreen);
         if (m_state.saving) {
-            auto *ring = new QProgressBar(bar);
+            auto *ring = new BusySpinner(18, green, bar);
             ring->setObjectName(QStringLiteral("ceSaving"));
-            ring->setRange(0, 0);
-            ring->setTextVisible(false);
-            ring->setFixedSize(18, 4);
-            ring->setStyleSheet(QStringLiteral("QProgressBar { border: none; background: %1; } QProgressBar::chunk { background: %2; }")
-                                    .arg(AppTheme::css(AppTheme::withOpacity(green, 0.15)), AppTheme::css(green)));
             row->addWidget(ring);
         } else {
             const bool modified = m_state.isModified();

@@ -70,16 +70,18 @@ void CodeEditorScreen::syncEditorHeader() {
     const auto &c = AppTheme::colors();
     const bool hasFile = m_state.hasCurrentFile();
     const QColor accent = modeAccent(m_state.mode);
-    m_editorHeader->setStyleSheet(QStringLiteral("#ceEditorHeader { background: %1; border-bottom: 1px solid %2; }"
+    const QString sheet = (QStringLiteral("#ceEditorHeader { background: %1; border-bottom: 1px solid %2; }"
                                                  "#ceHeaderChip { background: %3; border-radius: 6px; }")
                                       .arg(AppTheme::css(isDark() ? QColor(0x161B22) : QColor(0xF1F5F9)), AppTheme::css(c.outlineVariant),
                                            AppTheme::css(AppTheme::withOpacity(accent, 0.12))));
+    if (m_editorHeader->styleSheet() != sheet) m_editorHeader->setStyleSheet(sheet);
     m_headerChip->setVisible(hasFile);
     m_headerChoose->setVisible(!hasFile);
     if (hasFile) {
         Kit::setIcon(m_headerIcon, fileIcon(m_state.fileName()), accent, 14);
         m_headerName->setText(m_state.fileName());
         m_headerDot->setVisible(m_state.isModified());
+        m_headerChip->adjustSize();
     }
     const QString language = m_state.language();
     m_headerLanguage->setText(language);

@@ -106,6 +106,7 @@ void CodeEditorTabStrip::setItems(const QList<TabStripItem> &items, bool isDark)
         auto *item = new CodeEditorTabItem(m_fadeMs, m_row);
         item->installEventFilter(this);
         m_layout->insertWidget(int(m_items.size()), item);
+        item->show();
         m_items << item;
     }
     for (int i = 0; i < items.size(); ++i) m_items[i]->setItem(items[i], isDark);
