@@ -130,6 +130,7 @@ void CodeEditorScreen::syncBody() {
         p->setProperty("ceDark", isDark());
         p->setFixedWidth(kSearchPanelWidth);
         m_bodyRow->addWidget(p);
+        p->show();
         m_state.globalSearchKey = p;
         m_searchRoot = m_state.localRoot;
     }
@@ -162,6 +163,7 @@ void CodeEditorScreen::syncTerminal(bool shown) {
     auto *terminal = new LocalTerminalScreen(std::move(o), m_terminalBox);
     terminal->setObjectName(QStringLiteral("ceTerminal"));
     m_terminalBox->layout()->addWidget(terminal);
+    terminal->show();
     m_terminal = terminal;
     m_terminalIdentity = identity;
 }

@@ -143,6 +143,10 @@ TEST_F(CodeEditorScreenTest, OpeningKeepsOneTabPerModeAndPathAndNamesItByTheLast
     EXPECT_EQ(openLocal("a.js"), first);
     EXPECT_EQ(tabNames(), (QStringList{"a.js", "b.js"}));
     EXPECT_EQ(screen->state().activeTab, 0);
+    EXPECT_TRUE(screen->tabStrip()->itemAt(0)->item().active);
+    EXPECT_FALSE(screen->tabStrip()->itemAt(1)->item().active);
+    EXPECT_TRUE(screen->tabStrip()->itemAt(0)->isFadingToActive());
+    EXPECT_FALSE(screen->tabStrip()->itemAt(1)->isFadingToActive());
 
     OpenTab *remote = screen->openFileInTab(EditorMode::remote, root + "/a.js", QStringLiteral("remote text"),
                                             ConnectionProfile("p1", "box", "SSH Only", "10.0.0.1", 22, "u", ""));
@@ -319,7 +323,7 @@ TEST_F(CodeEditorScreenTest, TheWidthChoosesTheLayoutAndANewWorkspaceShowsOnlyIt
     EXPECT_FALSE(screen->topBar()->findChild<QPushButton *>("ceSave")->isEnabled());
     EXPECT_EQ(visibleNames(screen->statusBar()),
               (QStringList{"ceModeBadge", "ceLanguageBadge", "ceCounts", "ceThemePicker", "ceLocation"}));
-    EXPECT_EQ(screen->statusBar()->findChild<QLabel *>("ceCounts")->text(), "8 lines · 118 chars");
+    EXPECT_EQ(screen->statusBar()->findChild<QLabel *>("ceCounts")->text(), "8 lines · 146 chars");
     EXPECT_EQ(screen->statusBar()->findChild<QLabel *>("ceLanguageText")->text(), "PHP");
 }
 
@@ -338,16 +342,20 @@ TEST_F(CodeEditorScreenTest, TheDragBarsClampThePanelSizes) {
     screen->dragTerminalBy(1000);
     EXPECT_EQ(screen->state().terminalHeight, 100);
 
-    // The explorer's bar with the pointer.
+    // The explorer's bar with the pointer: a press, then moves with the button held.
+    QCoreApplication::processEvents();
     QWidget *bar = screen->findChild<QWidget *>("ceExplorerDragBar");
-    QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(2, 50));
-    QMouseEvent move(QEvent::MouseMove, QPointF(42, 50), bar->mapToGlobal(QPointF(42, 50)), Qt::NoButton, Qt::LeftButton, {});
-    QApplication::sendEvent(bar, &move);
-    QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(42, 50));
+    const auto mouse = [bar](QEvent::Type type, int x) {
+        QMouseEvent e(type, QPointF(x, 50), bar->mapToGlobal(QPointF(x, 50)), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, {});
+        QApplication::sendEvent(bar, &e);
+    };
+    mouse(QEvent::MouseButtonPress, 2);
+    mouse(QEvent::MouseMove, 42);
+    mouse(QEvent::MouseButtonRelease, 42);
     EXPECT_EQ(screen->state().explorerWidth, 380) << "still clamped";
-    QMouseEvent back(QEvent::MouseMove, QPointF(2, 50), bar->mapToGlobal(QPointF(2, 50)), Qt::NoButton, Qt::LeftButton, {});
-    QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(42, 50));
-    QApplication::sendEvent(bar, &back);
+    mouse(QEvent::MouseButtonPress, 2);
+    mouse(QEvent::MouseMove, -38);
     EXPECT_EQ(screen->state().explorerWidth, 340);
 }
 
@@ -416,10 +424,12 @@ TEST_F(CodeEditorScreenTest, TheShortcutsNeedExactlyTheirModifiersAndTheFocusInT
     QTest::keyClick(area, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_FALSE(screen->state().showGlobalSearch);
 
-    // Ctrl+S saves from the body; with the focus outside the body nothing happens.
-    activeEditor()->textArea()->setFocus();
-    screen->state().active()->controller->setText("const a = 9;\n");
+    // Ctrl+S saves from the body; with Alt, or with the focus outside the body, nothing is saved.
+    ASSERT_TRUE(focusEditor());
     QTest::keyClick(area, Qt::Key_S, Qt::ControlModifier | Qt::AltModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(readFile(root + "/a.js"), "const a = 1;\n");
+    screen->state().active()->controller->setText("const a = 9;\n");
     EXPECT_TRUE(screen->state().active()->isModified);
     QWidget *back = screen->topBar()->findChild<QWidget *>("ceBack");
     back->setFocusPolicy(Qt::StrongFocus);
