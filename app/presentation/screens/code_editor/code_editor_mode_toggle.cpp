@@ -20,6 +20,7 @@ ModeBtn::ModeBtn(QString label, QString icon, bool active, QColor accent, bool i
     : QAbstractButton(parent), m_label(std::move(label)), m_icon(std::move(icon)), m_active(active), m_accent(accent),
       m_dark(isDark), m_fade(new Kit::Fade(this, fadeMs)) {
     setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setText(m_label);
     m_fade->setOn(active);
     connect(this, &QAbstractButton::clicked, this, [onTap = std::move(onTap)] {
@@ -60,6 +61,7 @@ ModeToggle::ModeToggle(EditorMode mode, std::function<void()> onRemote, std::fun
     : QWidget(parent) {
     setObjectName(QStringLiteral("ceModeToggle"));
     setFixedHeight(30);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAttribute(Qt::WA_StyledBackground);
     const auto &c = AppTheme::colors();
     setStyleSheet(QStringLiteral("#ceModeToggle { background: %1; border-radius: 10px; border: 1px solid %2; }")

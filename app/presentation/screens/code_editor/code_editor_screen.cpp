@@ -29,6 +29,7 @@
 #include "presentation/widgets/floating_message.h"
 #include "presentation/widgets/global_search_panel.h"
 #include "presentation/widgets/kit/busy_spinner.h"
+#include "presentation/widgets/kit/elided_label.h"
 #include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/label.h"
 
@@ -333,7 +334,8 @@ QWidget *CodeEditorScreen::buildTopBar() {
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(6);
     const QString name = m_state.fileName();
-    auto *title = Kit::label(name.isEmpty() ? tr_ce("ce_title") : name, c.onSurface, 14, QFont::Bold, bar);
+    // Elided titles let a narrow window keep every bar item.
+    auto *title = Kit::styled(new ElidedLabel(name.isEmpty() ? tr_ce("ce_title") : name, bar), c.onSurface, 14, QFont::Bold);
     title->setObjectName(QStringLiteral("ceTitle"));
     titleRow->addWidget(title);
     if (m_state.isModified()) titleRow->addWidget(amberDot(bar, QStringLiteral("ceTitleModified")));
@@ -345,7 +347,9 @@ QWidget *CodeEditorScreen::buildTopBar() {
             subtitle = (m_state.localRoot ? lastSegment(*m_state.localRoot) : QString()) + QStringLiteral(" · ") + name;
         else
             subtitle = (m_state.remoteProfile ? m_state.remoteProfile->alias : QString()) + QStringLiteral(" · ") + m_state.remoteFilePath;
-        auto *sub = Kit::label(subtitle, c.secondaryText, AppTheme::monospaceFont(8), bar);
+        auto *sub = new ElidedLabel(subtitle, bar);
+        sub->setFont(AppTheme::monospaceFont(8));
+        Kit::setTextColor(sub, c.secondaryText);
         sub->setObjectName(QStringLiteral("ceSubtitle"));
         titles->addWidget(sub);
     }

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -27,6 +28,7 @@
 #include "presentation/widgets/code_editor_control/syntax_code_editor.h"
 #include "presentation/widgets/floating_message.h"
 #include "presentation/widgets/global_search_panel.h"
+#include "presentation/widgets/kit/elided_label.h"
 #include "presentation/widgets/terminal/terminal_copy_util.h"
 #include "support/await.h"
 #include "support/test_env.h"
@@ -319,7 +321,9 @@ TEST_F(CodeEditorScreenTest, TheWidthChoosesTheLayoutAndANewWorkspaceShowsOnlyIt
     EXPECT_EQ(visibleNames(screen->topBar()),
               (QStringList{"ceBack", "ceCodeIcon", "ceTitle", "ceSubtitle", "ceModeToggle", "ceOpenMenu", "ceTerminalToggle",
                            "ceSourceControl", "ceFindInFiles", "ceFindInFile", "ceAiButton", "ceRunButton", "ceSave"}));
-    EXPECT_EQ(screen->topBar()->findChild<QLabel *>("ceSubtitle")->text(), QFileInfo(root).fileName() + " · UserController.php");
+    auto *subtitle = dynamic_cast<ElidedLabel *>(screen->topBar()->findChild<QLabel *>("ceSubtitle"));
+    ASSERT_NE(subtitle, nullptr);
+    EXPECT_EQ(subtitle->fullText(), QFileInfo(root).fileName() + " · UserController.php");
     EXPECT_FALSE(screen->topBar()->findChild<QPushButton *>("ceSave")->isEnabled());
     EXPECT_EQ(visibleNames(screen->statusBar()),
               (QStringList{"ceModeBadge", "ceLanguageBadge", "ceCounts", "ceThemePicker", "ceLocation"}));
@@ -562,6 +566,53 @@ TEST_F(CodeEditorScreenTest, TheTerminalFollowsItsIdentityAndStartsInTheProjectF
     const qint64 third = pid();
     EXPECT_EQ(screen->terminalIdentity(), "mterm_local_" + root);
     EXPECT_TRUE(first != second && second != third && first != third) << first << " " << second << " " << third;
+}
+
+} // namespace code_editor_screen_test
+
+namespace code_editor_screen_test {
+
+TEST_F(CodeEditorScreenTest, TheStripSwitchesClosesAndMovesTabsWithThePointer) {
+    open();
+    for (const char *n : {"a.js", "b.js", "c.js"}) openLocal(n);
+    QCoreApplication::processEvents();
+    CodeEditorTabStrip *strip = screen->tabStrip();
+    EXPECT_EQ(strip->height(), 34);
+    const auto send = [](QWidget *w, QEvent::Type type, QPoint at) {
+        QMouseEvent e(type, QPointF(at), w->mapToGlobal(QPointF(at)), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, {});
+        QApplication::sendEvent(w, &e);
+    };
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_GE(strip->itemAt(i)->width(), 90);
+        EXPECT_LE(strip->itemAt(i)->width(), 200);
+    }
+    // A click switches.
+    CodeEditorTabItem *first = strip->itemAt(0);
+    send(first, QEvent::MouseButtonPress, {20, 17});
+    send(first, QEvent::MouseButtonRelease, {20, 17});
+    EXPECT_EQ(screen->state().activeTab, 0);
+    EXPECT_EQ(screen->state().localFilePath, root + "/a.js");
+    // A drag starts at once and drops the first tab after the last; the active tab follows.
+    const QPoint start(20, 17);
+    send(first, QEvent::MouseButtonPress, start);
+    send(first, QEvent::MouseMove, start + QPoint(QApplication::startDragDistance() + 1, 0));
+    EXPECT_EQ(strip->draggingIndex(), 0);
+    auto *effect = qobject_cast<QGraphicsOpacityEffect *>(first->graphicsEffect());
+    ASSERT_NE(effect, nullptr);
+    EXPECT_DOUBLE_EQ(effect->opacity(), 0.85);
+    const QPoint end = strip->itemAt(2)->mapTo(first, strip->itemAt(2)->rect().center() + QPoint(strip->itemAt(2)->width() / 2 - 2, 0));
+    send(first, QEvent::MouseMove, end);
+    send(first, QEvent::MouseButtonRelease, end);
+    EXPECT_EQ(tabNames(), (QStringList{"b.js", "c.js", "a.js"}));
+    EXPECT_EQ(screen->state().activeTab, 2);
+    EXPECT_EQ(first->graphicsEffect(), nullptr);
+    // The close area closes that tab.
+    CodeEditorTabItem *middle = strip->itemAt(1);
+    const QPoint close = middle->closeRect().center();
+    send(middle, QEvent::MouseButtonPress, close);
+    send(middle, QEvent::MouseButtonRelease, close);
+    EXPECT_EQ(tabNames(), (QStringList{"b.js", "a.js"}));
 }
 
 } // namespace code_editor_screen_test
