@@ -101,7 +101,12 @@ CodeEditorTabStrip::CodeEditorTabStrip(int fadeMs, QWidget *parent) : QScrollAre
 }
 
 void CodeEditorTabStrip::setItems(const QList<TabStripItem> &items, bool isDark) {
-    while (m_items.size() > items.size()) delete m_items.takeLast();
+    // Later: the item may be the one whose click closed its tab.
+    while (m_items.size() > items.size()) {
+        CodeEditorTabItem *gone = m_items.takeLast();
+        gone->hide();
+        gone->deleteLater();
+    }
     while (m_items.size() < items.size()) {
         auto *item = new CodeEditorTabItem(m_fadeMs, m_row);
         item->installEventFilter(this);

@@ -601,7 +601,8 @@ TEST_F(CodeEditorScreenTest, TheStripSwitchesClosesAndMovesTabsWithThePointer) {
     auto *effect = qobject_cast<QGraphicsOpacityEffect *>(first->graphicsEffect());
     ASSERT_NE(effect, nullptr);
     EXPECT_DOUBLE_EQ(effect->opacity(), 0.85);
-    const QPoint end = strip->itemAt(2)->mapTo(first, strip->itemAt(2)->rect().center() + QPoint(strip->itemAt(2)->width() / 2 - 2, 0));
+    CodeEditorTabItem *last = strip->itemAt(2);
+    const QPoint end = first->mapFromGlobal(last->mapToGlobal(QPoint(last->width() - 2, 17)));
     send(first, QEvent::MouseMove, end);
     send(first, QEvent::MouseButtonRelease, end);
     EXPECT_EQ(tabNames(), (QStringList{"b.js", "c.js", "a.js"}));
