@@ -114,7 +114,9 @@ void CodeEditorScreen::syncBody() {
     // The find-in-files panel is part of the body, so it needs an open tab.
     const bool panel = anyTab && m_state.showGlobalSearch;
     if (m_state.globalSearchKey && (!panel || m_searchRoot != m_state.localRoot || m_builtDark != m_state.globalSearchKey->property("ceDark").toBool())) {
-        delete m_state.globalSearchKey.data();
+        // Later: the panel's own close button may be what asked for this.
+        m_state.globalSearchKey->hide();
+        m_state.globalSearchKey->deleteLater();
         m_state.globalSearchKey.clear();
     }
     if (panel && !m_state.globalSearchKey) {

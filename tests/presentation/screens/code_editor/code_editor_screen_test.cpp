@@ -1,6 +1,7 @@
 // The code editor workspace offscreen over a small project made at test time: the real editor
 // control, symbol index, find-in-files panel and embedded terminal, driven by synthetic keys
 // and clicks.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -298,6 +299,9 @@ TEST_F(CodeEditorScreenTest, AFailedWriteKeepsTheTabModifiedAndSaysWhy) {
     EXPECT_EQ(screen->state().active()->controller->text(), "lost?");
     EXPECT_FALSE(screen->state().saving);
     EXPECT_EQ(FloatingMessage::current(screen), "Failed to save: disk full");
+    QWidget *snack = screen->findChild<QWidget *>("floatingMessage", Qt::FindDirectChildrenOnly);
+    ASSERT_NE(snack, nullptr);
+    EXPECT_NE(snack->findChild<QLabel *>("floatingMessageIcon"), nullptr) << "an error carries its icon";
     EXPECT_EQ(readFile(root + "/a.js"), "const a = 1;\n");
 }
 
@@ -464,6 +468,16 @@ TEST_F(CodeEditorScreenTest, FindInFilesWaitsForATabAndAResultOpensLocallyAtTheM
     EXPECT_EQ(tab->path, root + "/src/UserController.php");
     const TextSelection sel = activeEditor()->editorSelection();
     EXPECT_EQ(activeEditor()->editorText().mid(qMin(sel.base, sel.extent), 6), "render");
+
+    // The panel's own close, then the top-bar toggle, which focuses the query after the next frame.
+    QPointer<GlobalSearchPanel> panel = screen->state().globalSearchKey.data();
+    panel->findChild<QAbstractButton *>("searchClose")->click();
+    EXPECT_FALSE(screen->state().showGlobalSearch);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return panel.isNull(); }, 3000));
+    screen->toggleGlobalSearch();
+    ASSERT_NE(screen->state().globalSearchKey.data(), nullptr);
+    QWidget *query = screen->state().globalSearchKey->findChild<QWidget *>("searchQuery");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == query; }, 3000));
 }
 
 TEST_F(CodeEditorScreenTest, DefinitionsComeFromTheTabsTextAndTheIndexByTheReceiverRules) {
