@@ -449,6 +449,14 @@ TEST_F(CodeEditorScreenTest, TheShortcutsNeedExactlyTheirModifiersAndTheFocusInT
     QTest::keyClick(area, Qt::Key_S, Qt::ControlModifier);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !screen->state().active()->isModified; }, 5000));
     EXPECT_EQ(readFile(root + "/a.js"), "const a = 9;\n");
+
+    // A held chord repeats.
+    ASSERT_TRUE(focusEditor());
+    const bool before = screen->state().showGlobalSearch;
+    for (int i = 0; i < 2; ++i)
+        QTest::simulateEvent(area, true, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier, QString(), i > 0);
+    QTest::simulateEvent(area, false, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier, QString(), false);
+    EXPECT_EQ(screen->state().showGlobalSearch, before) << "the press and its repeat toggled twice";
 }
 
 TEST_F(CodeEditorScreenTest, FindInFilesWaitsForATabAndAResultOpensLocallyAtTheMatch) {
