@@ -86,7 +86,7 @@ void BM_Vim(benchmark::State &state) {
     const QString vim = QStandardPaths::findExecutable(QStringLiteral("vim"));
     if (vim.isEmpty()) return state.SkipWithError("vim not installed (scripts/install-deps.sh --bench)");
     const QStringList args = {QStringLiteral("-u"), QStringLiteral("NONE"), QStringLiteral("-N"), QStringLiteral("-es"),
-                              QStringLiteral("-c"), QStringLiteral("q"), g_source->path};
+                              QStringLiteral("-c"), QStringLiteral("q"),    g_source->path};
     bench_support::measure(state, g_results, "vim", [&] {
         const auto run = bench_support::runTool(vim, args);
         return run.exitCode == 0 ? int(g_source->bytes / 1024) : -1;

@@ -126,9 +126,10 @@ QWidgetAction *menuItem(QMenu *menu, const QString &icon, const QString &label, 
 
 void styleMenu(QMenu *menu) {
     const auto &c = AppTheme::colors();
-    menu->setStyleSheet(QStringLiteral("QMenu { background: %1; border: 1px solid %2; border-radius: 10px; padding: 4px; }"
-                                       "QMenu::separator { height: 1px; background: %2; margin: 4px 8px; }")
-                            .arg(AppTheme::css(c.dark ? QColor(0x1E2433) : c.surfaceContainerHigh), AppTheme::css(c.outlineVariant)));
+    menu->setStyleSheet(
+        QStringLiteral("QMenu { background: %1; border: 1px solid %2; border-radius: 10px; padding: 4px; }"
+                       "QMenu::separator { height: 1px; background: %2; margin: 4px 8px; }")
+            .arg(AppTheme::css(c.dark ? QColor(0x1E2433) : c.surfaceContainerHigh), AppTheme::css(c.outlineVariant)));
 }
 
 } // namespace CodeEditorMenu

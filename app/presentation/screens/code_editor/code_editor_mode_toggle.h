@@ -51,8 +51,7 @@ private:
 namespace CodeEditorMenu {
 // One menu row of `height` pixels: a 14-pixel icon at 80 % opacity, a gap of 10 and the label at
 // size 12, both in `color` (the scheme's text colour when invalid). Triggering it closes the menu.
-QWidgetAction *menuItem(QMenu *menu, const QString &icon, const QString &label, const QColor &color = QColor(),
-                        int height = 48);
+QWidgetAction *menuItem(QMenu *menu, const QString &icon, const QString &label, const QColor &color = QColor(), int height = 48);
 // The menu's frame: raised surface, rounded corners.
 void styleMenu(QMenu *menu);
 } // namespace CodeEditorMenu

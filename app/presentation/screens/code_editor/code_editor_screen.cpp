@@ -29,8 +29,8 @@
 #include "presentation/widgets/floating_message.h"
 #include "presentation/widgets/global_search_panel.h"
 #include "presentation/widgets/kit/busy_spinner.h"
-#include "presentation/widgets/kit/elided_label.h"
 #include "presentation/widgets/kit/buttons.h"
+#include "presentation/widgets/kit/elided_label.h"
 #include "presentation/widgets/kit/label.h"
 
 using namespace CodeEditorTables;
@@ -45,7 +45,8 @@ QLabel *amberDot(QWidget *parent, const QString &name) {
     auto *dot = new QLabel(parent);
     dot->setObjectName(name);
     dot->setFixedSize(8, 8);
-    dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px;").arg(AppTheme::css(QColor::fromRgba(kModifiedAmber))));
+    dot->setStyleSheet(
+        QStringLiteral("background: %1; border-radius: 4px;").arg(AppTheme::css(QColor::fromRgba(kModifiedAmber))));
     return dot;
 }
 
@@ -214,7 +215,8 @@ void CodeEditorScreen::build() {
     auto *term = new QVBoxLayout(m_terminalBox);
     term->setContentsMargins(0, 0, 0, 0);
     term->setSpacing(0);
-    m_terminalBar = new CodeEditorDragBar(Qt::Horizontal, AppTheme::withOpacity(QColor::fromRgba(kTerminalGreen), 0.35), m_terminalBox);
+    m_terminalBar =
+        new CodeEditorDragBar(Qt::Horizontal, AppTheme::withOpacity(QColor::fromRgba(kTerminalGreen), 0.35), m_terminalBox);
     m_terminalBar->setObjectName(QStringLiteral("ceTerminalDragBar"));
     connect(m_terminalBar, &CodeEditorDragBar::dragged, this, &CodeEditorScreen::dragTerminalBy);
     term->addWidget(m_terminalBar);
@@ -272,8 +274,9 @@ void CodeEditorScreen::rebuild() {
     m_progress->setVisible(m_state.loadingFile);
     {
         const QColor accent = modeAccent(m_state.mode);
-        m_progress->setStyleSheet(QStringLiteral("QProgressBar { background: %1; border: none; } QProgressBar::chunk { background: %2; }")
-                                      .arg(AppTheme::css(AppTheme::withOpacity(accent, 0.10)), AppTheme::css(accent)));
+        m_progress->setStyleSheet(
+            QStringLiteral("QProgressBar { background: %1; border: none; } QProgressBar::chunk { background: %2; }")
+                .arg(AppTheme::css(AppTheme::withOpacity(accent, 0.10)), AppTheme::css(accent)));
     }
     syncLayout();
 
@@ -346,7 +349,8 @@ QWidget *CodeEditorScreen::buildTopBar() {
         if (local)
             subtitle = (m_state.localRoot ? lastSegment(*m_state.localRoot) : QString()) + QStringLiteral(" · ") + name;
         else
-            subtitle = (m_state.remoteProfile ? m_state.remoteProfile->alias : QString()) + QStringLiteral(" · ") + m_state.remoteFilePath;
+            subtitle = (m_state.remoteProfile ? m_state.remoteProfile->alias : QString()) + QStringLiteral(" · ") +
+                       m_state.remoteFilePath;
         auto *sub = new ElidedLabel(subtitle, bar);
         sub->setFont(AppTheme::monospaceFont(8));
         Kit::setTextColor(sub, c.secondaryText);
@@ -356,7 +360,8 @@ QWidget *CodeEditorScreen::buildTopBar() {
     row->addLayout(titles, 1);
 
     row->addWidget(new ModeToggle(
-        m_state.mode, [this] { setMode(EditorMode::remote); }, [this] { setMode(EditorMode::local); }, dark, m_hooks.modeFadeMs, bar));
+        m_state.mode, [this] { setMode(EditorMode::remote); }, [this] { setMode(EditorMode::local); }, dark, m_hooks.modeFadeMs,
+        bar));
 
     // Placeholder: the open menu's entries come with "Code editor workspace: welcome screen, open menu and recent projects".
     auto *open = new QToolButton(bar);
@@ -513,15 +518,16 @@ QWidget *CodeEditorScreen::buildThemePicker(QWidget *parent) {
     button->setText(choices.isEmpty() ? QString() : choices[current].second + QStringLiteral("  ▾"));
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     button->setPopupMode(QToolButton::InstantPopup);
-    button->setStyleSheet(QStringLiteral("QToolButton { color: %1; font-size: 11px; border: none; } QToolButton::menu-indicator { image: none; }")
-                              .arg(AppTheme::css(c.secondaryText)));
+    button->setStyleSheet(
+        QStringLiteral("QToolButton { color: %1; font-size: 11px; border: none; } QToolButton::menu-indicator { image: none; }")
+            .arg(AppTheme::css(c.secondaryText)));
     auto *menu = new QMenu(button);
     menu->setObjectName(QStringLiteral("ceThemeMenu"));
     CodeEditorMenu::styleMenu(menu);
     for (int i = 0; i < choices.size(); ++i) {
         QWidgetAction *a = CodeEditorMenu::menuItem(
-            menu, i == current ? QStringLiteral("radio_button_checked") : QStringLiteral("radio_button_unchecked"), choices[i].second,
-            i == current ? modeAccent(m_state.mode) : QColor(), 34);
+            menu, i == current ? QStringLiteral("radio_button_checked") : QStringLiteral("radio_button_unchecked"),
+            choices[i].second, i == current ? modeAccent(m_state.mode) : QColor(), 34);
         a->setData(choices[i].first);
         a->setCheckable(true);
         a->setChecked(i == current);
@@ -560,8 +566,8 @@ QFuture<bool> CodeEditorScreen::confirmCloseEditor(const QStringList &names) {
     dialog->setTitle(QStringLiteral("warning"), tr_ce("ce_close_editor_q"), QColor::fromRgba(kModifiedAmber));
     QStringList lines;
     for (const QString &n : names) lines << QStringLiteral("• ") + n;
-    auto *text = Kit::paragraph(QString::number(names.size()) + QLatin1Char(' ') + tr_ce("ce_files_unsaved") + QStringLiteral(":\n") +
-                                    lines.join(QLatin1Char('\n')),
+    auto *text = Kit::paragraph(QString::number(names.size()) + QLatin1Char(' ') + tr_ce("ce_files_unsaved") +
+                                    QStringLiteral(":\n") + lines.join(QLatin1Char('\n')),
                                 AppTheme::colors().onSurface, 13, QFont::Normal, dialog);
     text->setObjectName(QStringLiteral("ceCloseEditorText"));
     dialog->content()->addWidget(text);

@@ -54,10 +54,12 @@ void CodeEditorScreen::buildEditorHeader() {
     m_headerDot = new QLabel(m_headerChip);
     m_headerDot->setObjectName(QStringLiteral("ceHeaderModified"));
     m_headerDot->setFixedSize(8, 8);
-    m_headerDot->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px;").arg(AppTheme::css(QColor::fromRgba(kModifiedAmber))));
+    m_headerDot->setStyleSheet(
+        QStringLiteral("background: %1; border-radius: 4px;").arg(AppTheme::css(QColor::fromRgba(kModifiedAmber))));
     chip->addWidget(m_headerDot);
     row->addWidget(m_headerChip);
-    m_headerChoose = Kit::label(AppStrings::of(QStringLiteral("ce_choose_file")), c.secondaryText, 12, QFont::Normal, m_editorHeader);
+    m_headerChoose =
+        Kit::label(AppStrings::of(QStringLiteral("ce_choose_file")), c.secondaryText, 12, QFont::Normal, m_editorHeader);
     m_headerChoose->setObjectName(QStringLiteral("ceHeaderChoose"));
     row->addWidget(m_headerChoose);
     row->addStretch(1);
@@ -71,9 +73,9 @@ void CodeEditorScreen::syncEditorHeader() {
     const bool hasFile = m_state.hasCurrentFile();
     const QColor accent = modeAccent(m_state.mode);
     const QString sheet = (QStringLiteral("#ceEditorHeader { background: %1; border-bottom: 1px solid %2; }"
-                                                 "#ceHeaderChip { background: %3; border-radius: 6px; }")
-                                      .arg(AppTheme::css(isDark() ? QColor(0x161B22) : QColor(0xF1F5F9)), AppTheme::css(c.outlineVariant),
-                                           AppTheme::css(AppTheme::withOpacity(accent, 0.12))));
+                                          "#ceHeaderChip { background: %3; border-radius: 6px; }")
+                               .arg(AppTheme::css(isDark() ? QColor(0x161B22) : QColor(0xF1F5F9)),
+                                    AppTheme::css(c.outlineVariant), AppTheme::css(AppTheme::withOpacity(accent, 0.12))));
     if (m_editorHeader->styleSheet() != sheet) m_editorHeader->setStyleSheet(sheet);
     m_headerChip->setVisible(hasFile);
     m_headerChoose->setVisible(!hasFile);
@@ -113,7 +115,8 @@ void CodeEditorScreen::syncBody() {
     }
     // The find-in-files panel is part of the body, so it needs an open tab.
     const bool panel = anyTab && m_state.showGlobalSearch;
-    if (m_state.globalSearchKey && (!panel || m_searchRoot != m_state.localRoot || m_builtDark != m_state.globalSearchKey->property("ceDark").toBool())) {
+    if (m_state.globalSearchKey &&
+        (!panel || m_searchRoot != m_state.localRoot || m_builtDark != m_state.globalSearchKey->property("ceDark").toBool())) {
         // Later: the panel's own close button may be what asked for this.
         m_state.globalSearchKey->hide();
         m_state.globalSearchKey->deleteLater();
@@ -122,7 +125,9 @@ void CodeEditorScreen::syncBody() {
     if (panel && !m_state.globalSearchKey) {
         auto *p = new GlobalSearchPanel(
             m_state.localRoot,
-            [this](const QString &path, int line, int column, int length) { return openSearchResult(path, line, column, length); },
+            [this](const QString &path, int line, int column, int length) {
+                return openSearchResult(path, line, column, length);
+            },
             [this] {
                 m_state.showGlobalSearch = false;
                 rebuild();

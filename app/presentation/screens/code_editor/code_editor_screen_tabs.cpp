@@ -41,7 +41,8 @@ QString readUtf8File(const QString &path) {
     if (!file.open(QIODevice::ReadOnly)) throw AppException(file.errorString());
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) throw AppException(file.errorString());
-    if (!utf8::isValid(bytes.constData(), size_t(bytes.size()))) throw AppException(QStringLiteral("The file is not valid UTF-8"));
+    if (!utf8::isValid(bytes.constData(), size_t(bytes.size())))
+        throw AppException(QStringLiteral("The file is not valid UTF-8"));
     return QString::fromUtf8(bytes);
 }
 
@@ -165,17 +166,17 @@ void CodeEditorScreen::switchTab(int index) {
     if (OpenTab *old = m_state.active())
         if (QWidget *focus = old->focusNode()) focus->clearFocus();
     m_state.activeTab = index;
-    if (OpenTab *tab = m_state.active()) syncTabToState(tab);
-    else rebuild();
+    if (OpenTab *tab = m_state.active())
+        syncTabToState(tab);
+    else
+        rebuild();
     wait(0, [this, index] {
         if (index < 0 || index >= int(m_state.tabs.size())) return;
         if (QWidget *focus = m_state.tabs[size_t(index)]->focusNode()) focus->setFocus();
     });
 }
 
-QFuture<void> CodeEditorScreen::saveFile() {
-    return m_state.mode == EditorMode::remote ? saveRemoteFile() : saveLocalFile();
-}
+QFuture<void> CodeEditorScreen::saveFile() { return m_state.mode == EditorMode::remote ? saveRemoteFile() : saveLocalFile(); }
 
 QFuture<void> CodeEditorScreen::saveRemoteFile() {
     // Placeholder until the issue "Code editor workspace: remote workspace over SFTP": there is
@@ -193,7 +194,8 @@ QFuture<void> CodeEditorScreen::saveLocalFile() {
     auto write = m_hooks.writeFile ? m_hooks.writeFile : saveThroughTemporary;
     return QtConcurrent::run([write, path, text] {
                QString error;
-               if (!write(path, text.toUtf8(), &error)) throw AppException(error.isEmpty() ? QStringLiteral("write failed") : error);
+               if (!write(path, text.toUtf8(), &error))
+                   throw AppException(error.isEmpty() ? QStringLiteral("write failed") : error);
            })
         .then(this,
               [this, path, text, tab] {
@@ -216,7 +218,8 @@ QFuture<std::optional<SaveChoice>> CodeEditorScreen::showSaveOnCloseDialog(const
     const auto &c = AppTheme::colors();
     auto *dialog = new CardDialog(this, 400, QStringLiteral("ceSaveOnCloseDialog"));
     dialog->setTitle(QStringLiteral("save"), ceText("ce_save_changes_q"), QColor::fromRgba(kModifiedAmber));
-    auto *text = Kit::paragraph(name + QLatin1Char(' ') + ceText("ce_has_unsaved_changes_close"), c.onSurface, 13, QFont::Normal, dialog);
+    auto *text =
+        Kit::paragraph(name + QLatin1Char(' ') + ceText("ce_has_unsaved_changes_close"), c.onSurface, 13, QFont::Normal, dialog);
     text->setObjectName(QStringLiteral("ceSaveOnCloseText"));
     dialog->content()->addWidget(text);
     auto *discard = Kit::textButton(ceText("ce_dont_save"));
@@ -295,15 +298,18 @@ QFuture<void> CodeEditorScreen::closeTab(int index) {
         m_state.activeTab = m_state.indexOf(tab);
         syncTabToState(tab);
         QFuture<void> saved = tab->mode == EditorMode::remote ? saveRemoteFile() : saveLocalFile();
-        saved.then(this, [this, remembered, finish, done] {
-                 m_state.activeTab = remembered;
-                 finish();
-                 done->finish();
-             }).onFailed(this, [this, remembered, finish, done] {
-            m_state.activeTab = remembered;
-            finish();
-            done->finish();
-        });
+        saved
+            .then(this,
+                  [this, remembered, finish, done] {
+                      m_state.activeTab = remembered;
+                      finish();
+                      done->finish();
+                  })
+            .onFailed(this, [this, remembered, finish, done] {
+                m_state.activeTab = remembered;
+                finish();
+                done->finish();
+            });
     });
     return done->future();
 }
@@ -314,9 +320,8 @@ QFuture<void> CodeEditorScreen::closeTabsFrom(std::function<int()> next, int tim
     if (index < 0) return QtFuture::makeReadyFuture();
     auto done = std::make_shared<QPromise<void>>();
     done->start();
-    closeTab(index).then(this, [this, next, times, done] {
-        closeTabsFrom(next, times - 1).then(this, [done] { done->finish(); });
-    });
+    closeTab(index).then(this,
+                         [this, next, times, done] { closeTabsFrom(next, times - 1).then(this, [done] { done->finish(); }); });
     return done->future();
 }
 
@@ -374,7 +379,8 @@ QMenu *CodeEditorScreen::buildTabContextMenu(int index) {
     item("keyboard_tab", "ce_close_to_right", state.closeToRight, [this, index] { (void)closeTabsToRight(index); });
     item("keyboard_tab", "ce_close_to_left", state.closeToLeft, [this, index] { (void)closeTabsToLeft(index); });
     menu->addSeparator();
-    item("close", "ce_close_all", true, [this] { (void)closeAllTabs(); }, AppTheme::colors().error);
+    item(
+        "close", "ce_close_all", true, [this] { (void)closeAllTabs(); }, AppTheme::colors().error);
     return menu;
 }
 

@@ -96,6 +96,6 @@ Move reorder(int p, int q, int active) {
     return m;
 }
 
-MenuState menuState(int index, int count) { return {count > 1, index < count - 1, index > 0}; }
+MenuState menuState(int index, int count) { return {count > 1, index<count - 1, index> 0}; }
 
 } // namespace CodeEditorTabRules

@@ -177,8 +177,7 @@ bool CodeEditorTabStrip::eventFilter(QObject *watched, QEvent *event) {
         }
         return true;
     }
-    default:
-        return QScrollArea::eventFilter(watched, event);
+    default: return QScrollArea::eventFilter(watched, event);
     }
 }
 

@@ -16,6 +16,7 @@
 #include <QWidgetAction>
 #include <gtest/gtest.h>
 
+#include "../../../domain/services/local_terminal/local_terminal_fakes.h"
 #include "domain/services/code_editor/code_symbol_index.h"
 #include "domain/services/local_terminal/pty.h"
 #include "domain/services/terminal/terminal_emulator.h"
@@ -33,7 +34,6 @@
 #include "presentation/widgets/terminal/terminal_copy_util.h"
 #include "support/await.h"
 #include "support/test_env.h"
-#include "../../../domain/services/local_terminal/local_terminal_fakes.h"
 
 namespace code_editor_screen_test {
 
@@ -113,7 +113,9 @@ protected:
         testawait::await(screen->openLocalFile(root + "/" + relative));
         return screen->state().active();
     }
-    SyntaxCodeEditor *activeEditor() const { return screen->state().active() ? screen->state().active()->editorKey.data() : nullptr; }
+    SyntaxCodeEditor *activeEditor() const {
+        return screen->state().active() ? screen->state().active()->editorKey.data() : nullptr;
+    }
     bool focusEditor() {
         SyntaxCodeEditor *e = activeEditor();
         if (!e) return false;
@@ -170,7 +172,8 @@ TEST_F(CodeEditorScreenTest, AFileThatCannotBeReadOrIsNotUtf8OpensNoTabAndSaysWh
         testawait::await(screen->openLocalFile(root + "/" + name));
         EXPECT_TRUE(screen->state().tabs.empty()) << name.toStdString();
         EXPECT_FALSE(screen->state().loadingFile);
-        EXPECT_TRUE(FloatingMessage::current(screen).startsWith("Failed to open file: ")) << FloatingMessage::current(screen).toStdString();
+        EXPECT_TRUE(FloatingMessage::current(screen).startsWith("Failed to open file: "))
+            << FloatingMessage::current(screen).toStdString();
     }
     EXPECT_TRUE(FloatingMessage::current(screen).size() > QStringLiteral("Failed to open file: ").size());
 }
@@ -354,7 +357,8 @@ TEST_F(CodeEditorScreenTest, TheDragBarsClampThePanelSizes) {
     QCoreApplication::processEvents();
     QWidget *bar = screen->findChild<QWidget *>("ceExplorerDragBar");
     const auto mouse = [bar](QEvent::Type type, int x) {
-        QMouseEvent e(type, QPointF(x, 50), bar->mapToGlobal(QPointF(x, 50)), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+        QMouseEvent e(type, QPointF(x, 50), bar->mapToGlobal(QPointF(x, 50)),
+                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
                       type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, {});
         QApplication::sendEvent(bar, &e);
     };
@@ -382,7 +386,8 @@ TEST_F(CodeEditorScreenTest, TheThemePickerShowsTheFirstEntryForAnUnknownIdAndSe
     EXPECT_EQ(static_cast<QWidgetAction *>(rows[1])->defaultWidget()->height(), 34);
     rows[1]->trigger();
     EXPECT_EQ(editorThemeNotifier().value(), editorThemeChoices()[1].first);
-    EXPECT_TRUE(screen->statusBar()->findChild<QToolButton *>("ceThemePicker")->text().startsWith(editorThemeChoices()[1].second));
+    EXPECT_TRUE(
+        screen->statusBar()->findChild<QToolButton *>("ceThemePicker")->text().startsWith(editorThemeChoices()[1].second));
 }
 
 TEST_F(CodeEditorScreenTest, BackAsksAboutModifiedTabsAndWithNothingOpenLeaves) {
@@ -528,7 +533,8 @@ TEST_F(CodeEditorScreenTest, DefinitionsComeFromTheTabsTextAndTheIndexByTheRecei
         for (const auto &s : found) EXPECT_EQ(s.container, QStringLiteral("Box"));
     }
     // A remote tab sees only its own text.
-    screen->openFileInTab(EditorMode::remote, "/srv/page.php", QStringLiteral("<?php\nrender_page(1);\nfunction local_one() {}\n"));
+    screen->openFileInTab(EditorMode::remote, "/srv/page.php",
+                          QStringLiteral("<?php\nrender_page(1);\nfunction local_one() {}\n"));
     const int remote = screen->state().activeTab;
     EXPECT_TRUE(screen->resolveDefinition({"render_page", 2, std::nullopt}, remote).isEmpty());
     EXPECT_EQ(screen->resolveDefinition({"local_one", 2, std::nullopt}, remote).size(), 1);
@@ -577,7 +583,8 @@ TEST_F(CodeEditorScreenTest, TheTerminalFollowsItsIdentityAndStartsInTheProjectF
     ASSERT_GT(first, 0);
     lterm::Pty *p = screen->terminal()->activePty();
     p->writeLine("echo \"at:$(pwd)\"");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return TerminalCopyUtil::terminalScreenText(*p->terminal()).contains("at:" + root); }, 8000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return TerminalCopyUtil::terminalScreenText(*p->terminal()).contains("at:" + root); }, 8000));
 
     openLocal("b.js");
     EXPECT_EQ(pid(), first) << "the same identity keeps the shell";

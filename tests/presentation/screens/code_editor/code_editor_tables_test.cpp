@@ -14,9 +14,9 @@ TEST(CodeEditorTables, LanguageLabelsFollowTheLastExtensionCaseInsensitively) {
         const char *name;
         const char *label;
     } cases[] = {
-        {"Makefile", "Text"},   {".env", "ENV"},        {"APP.JS", "JavaScript"}, {"", ""},
+        {"Makefile", "Text"},   {".env", "ENV"},        {"APP.JS", "JavaScript"},  {"", ""},
         {"notes.txt", "Text"},  {"a.tar.gz", "Text"},   {"view.blade.php", "PHP"}, {"x.tsx", "TSX"},
-        {"conf.ini", "Config"}, {"docker.yml", "YAML"}, {"main.rs", "Rust"},      {"README.md", "Markdown"},
+        {"conf.ini", "Config"}, {"docker.yml", "YAML"}, {"main.rs", "Rust"},       {"README.md", "Markdown"},
     };
     for (const auto &c : cases) EXPECT_EQ(languageLabel(QString::fromUtf8(c.name)), QString::fromUtf8(c.label)) << c.name;
 }
@@ -61,14 +61,13 @@ TEST(CodeEditorTabRules, AMoveLowersADropAfterItselfAndTheActiveTabFollows) {
     const struct {
         int p, q, active, to, activeAfter;
     } cases[] = {
-        {0, 3, 0, 2, 2}, // p < q: the drop counts before the removal; the moved tab was active
-        {0, 3, 1, 2, 0}, // a tab after the moved one slides left
-        {0, 3, 2, 2, 1},
-        {0, 3, 3, 2, 3}, // beyond the landing place: unchanged
-        {3, 0, 3, 0, 0}, // p > q, the moved tab active
-        {3, 0, 0, 0, 1}, // tabs between slide right
-        {3, 1, 0, 1, 0}, // before the landing place: unchanged
-        {1, 1, 1, 1, 1}, // dropped onto itself
+        {0, 3, 0, 2, 2},                  // p < q: the drop counts before the removal; the moved tab was active
+        {0, 3, 1, 2, 0},                  // a tab after the moved one slides left
+        {0, 3, 2, 2, 1}, {0, 3, 3, 2, 3}, // beyond the landing place: unchanged
+        {3, 0, 3, 0, 0},                  // p > q, the moved tab active
+        {3, 0, 0, 0, 1},                  // tabs between slide right
+        {3, 1, 0, 1, 0},                  // before the landing place: unchanged
+        {1, 1, 1, 1, 1},                  // dropped onto itself
     };
     for (const auto &c : cases) {
         const auto m = CodeEditorTabRules::reorder(c.p, c.q, c.active);
