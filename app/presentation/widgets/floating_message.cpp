@@ -4,10 +4,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
 #include <QTimer>
 #include <QWidget>
 
 #include "core/theme/app_theme.h"
+#include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/label.h"
 
 namespace {
@@ -41,6 +43,11 @@ protected:
 namespace FloatingMessage {
 
 QWidget *show(QWidget *anchor, const QString &text, int durationMs, std::optional<QColor> background) {
+    return show(anchor, text, durationMs, background, QString());
+}
+
+QWidget *show(QWidget *anchor, const QString &text, int durationMs, std::optional<QColor> background, const QString &icon,
+              std::optional<Action> action) {
     if (!anchor) return nullptr;
     QWidget *window = anchor->window();
     if (!window) return nullptr;
@@ -53,17 +60,30 @@ QWidget *show(QWidget *anchor, const QString &text, int durationMs, std::optiona
     frame->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;").arg(AppTheme::css(bg)));
     auto *row = new QHBoxLayout(frame);
     row->setContentsMargins(16, 10, 16, 10);
+    if (!icon.isEmpty()) row->addWidget(Kit::iconLabel(icon, fg, 18, frame));
     auto *label = new QLabel(text, frame);
     label->setObjectName(QStringLiteral("floatingMessageText"));
     label->setWordWrap(true);
     Kit::setTextColor(label, fg);
-    row->addWidget(label);
+    row->addWidget(label, 1);
+    QPointer<QWidget> guard(frame);
+    if (action) {
+        auto *button = new QPushButton(Kit::buttonText(action->label), frame);
+        button->setObjectName(QStringLiteral("floatingMessageAction"));
+        button->setCursor(Qt::PointingHandCursor);
+        button->setStyleSheet(QStringLiteral("QPushButton { color: white; background: transparent; border: none; font-weight: bold; }"));
+        QObject::connect(button, &QPushButton::clicked, frame, [guard, run = action->run] {
+            if (guard) guard->deleteLater(), guard->setObjectName(QString());
+            if (run) run();
+        });
+        row->addWidget(button);
+    }
     frame->place();
     frame->show();
-    QPointer<QWidget> guard(frame);
-    QTimer::singleShot(durationMs, frame, [guard] {
-        if (guard) guard->deleteLater();
-    });
+    if (durationMs > 0)
+        QTimer::singleShot(durationMs, frame, [guard] {
+            if (guard) guard->deleteLater();
+        });
     return frame;
 }
 
