@@ -168,7 +168,7 @@ QFuture<void> share(QWidget *anchor, ApiWorkspaceProvider &store, const ApiColle
     QFuture<QString> upload;
     try {
         const Json bundle = CollectionShareService::buildBundle(collection.toJson(), jsonOf(folders), jsonOf(requests), &removed);
-        upload = CollectionShareService::uploadToPublicPaste(CollectionShareService::shareText(CollectionShareService::encodeBundle(bundle)));
+        upload = CollectionShareService::uploadToPublicPaste(CollectionShareService::encodeBundle(bundle));
     } catch (const std::exception &e) {
         upload = async::failed<QString>(AppException(failureText(e)));
     }

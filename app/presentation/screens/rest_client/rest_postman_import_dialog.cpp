@@ -82,21 +82,12 @@ ReadOutcome readFile(const QString &path) {
     }
 }
 
-// One import in flight: the folders are made one after the other (each needs its parent's
-// id), then every request is asked for at once, so the store writes the list a few times
-// instead of once per request.
+// One import in flight: the collection with its folders and requests in one store write, then
+// the environment.
 struct ImportRun {
     ApiWorkspaceProvider *store = nullptr;
     QString name;
     QList<Json> variables;
-    QList<Draft> drafts;
-    QString collectionId;
-    struct FolderStep {
-        QString prefix, part;
-        std::optional<QString> parentPrefix; // none: a top-level folder
-    };
-    QList<FolderStep> folders;
-    QHash<QString, QString> folderIds;
     int saved = 0;
     QPromise<int> promise;
 
@@ -122,82 +113,57 @@ void importEnvironment(const std::shared_ptr<ImportRun> &run) {
         .onFailed(qApp, [run] { run->finish(); });
 }
 
-void importRequests(const std::shared_ptr<ImportRun> &run) {
-    QList<QFuture<ApiRequest>> pending;
-    for (const Draft &d : run->drafts) {
-        ApiWorkspaceProvider::SaveRequestArgs a;
-        a.collectionId = run->collectionId;
-        a.name = d.name;
-        a.method = d.method;
-        a.url = d.url;
-        a.headers = d.headers;
-        a.body = d.body;
-        if (!d.folder.isEmpty()) a.folderId = run->folderIds.value(d.folder);
-        pending << run->store->saveRequest(a);
-    }
-    if (pending.isEmpty()) return importEnvironment(run);
-    // Changes run in the order asked for, so the last one finishing means all have.
-    auto counted = std::make_shared<int>(0);
-    const int total = int(pending.size());
-    for (QFuture<ApiRequest> &f : pending) {
-        f.then(qApp, [run, counted, total](const ApiRequest &) {
-             ++run->saved;
-             if (++*counted == total) importEnvironment(run);
-         }).onFailed(qApp, [run, counted, total] {
-            if (++*counted == total) run->finish();
-        });
-    }
-}
-
-void importFolder(const std::shared_ptr<ImportRun> &run, int index) {
-    if (index >= run->folders.size()) return importRequests(run);
-    const ImportRun::FolderStep &step = run->folders[index];
-    std::optional<QString> parent;
-    if (step.parentPrefix) parent = run->folderIds.value(*step.parentPrefix);
-    run->store->createFolder(run->collectionId, step.part, parent)
-        .then(qApp,
-              [run, index](const ApiFolder &folder) {
-                  run->folderIds.insert(run->folders[index].prefix, folder.id);
-                  importFolder(run, index + 1);
-              })
-        .onFailed(qApp, [run] { run->finish(); });
-}
-
 } // namespace
 
 namespace RestPostmanImport {
 
 QFuture<int> run(ApiWorkspaceProvider &store, const QString &collectionName, const QList<Json> &variables,
                  const QList<Draft> &drafts) {
-    auto r = std::make_shared<ImportRun>();
-    r->store = &store;
-    r->name = collectionName;
-    r->variables = variables;
-    QSet<QString> seen;
+    // Folders under ids of their own here (one per distinct " / " prefix, parents first); the
+    // store gives them real ones.
+    QList<ApiFolder> folders;
+    QList<ApiRequest> requests;
+    QHash<QString, QString> folderIds;
     for (const Draft &d : drafts) {
         if (!d.selected) continue;
-        r->drafts << d;
-        if (d.folder.isEmpty()) continue;
-        QString prefix;
-        bool top = true;
-        for (const QString &part : d.folder.split(QStringLiteral(" / "))) {
-            const std::optional<QString> parentPrefix = top ? std::nullopt : std::optional(prefix);
-            prefix = top ? part : prefix + QStringLiteral(" / ") + part;
-            top = false;
-            if (seen.contains(prefix)) continue;
-            seen.insert(prefix);
-            r->folders.append({prefix, part, parentPrefix});
+        ApiRequest r;
+        r.name = d.name;
+        r.method = d.method;
+        r.url = d.url;
+        r.headers = d.headers;
+        r.body = d.body;
+        if (!d.folder.isEmpty()) {
+            QString prefix;
+            std::optional<QString> parent;
+            bool top = true;
+            for (const QString &part : d.folder.split(QStringLiteral(" / "))) {
+                prefix = top ? part : prefix + QStringLiteral(" / ") + part;
+                top = false;
+                if (!folderIds.contains(prefix)) {
+                    const QString id = QString::number(folders.size());
+                    folders << ApiFolder{id, part, QString(), parent};
+                    folderIds.insert(prefix, id);
+                }
+                parent = folderIds.value(prefix);
+            }
+            r.folderId = parent;
         }
+        requests << r;
     }
-    r->promise.start();
-    QFuture<int> result = r->promise.future();
-    store.createCollection(collectionName)
+    auto run = std::make_shared<ImportRun>();
+    run->store = &store;
+    run->name = collectionName;
+    run->variables = variables;
+    run->promise.start();
+    QFuture<int> result = run->promise.future();
+    const int count = int(requests.size());
+    store.createCollectionWith(collectionName, folders, requests)
         .then(qApp,
-              [r](const ApiCollection &c) {
-                  r->collectionId = c.id;
-                  importFolder(r, 0);
+              [run, count](const ApiCollection &) {
+                  run->saved = count;
+                  importEnvironment(run);
               })
-        .onFailed(qApp, [r] { r->finish(); });
+        .onFailed(qApp, [run] { run->finish(); });
     return result;
 }
 

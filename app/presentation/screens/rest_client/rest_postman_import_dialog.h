@@ -9,8 +9,10 @@
 //
 // RestPostmanImport::run is the import itself, without widgets: the collection, one folder per
 // distinct " / " path prefix of the chosen drafts, the requests, and an environment named like
-// the collection holding the variables, made active. A store write that fails ends the import
-// with the requests saved so far; it reports no failure.
+// the collection holding the variables, made active. The collection, folders and requests go
+// into the store in one write (createCollectionWith), so a failing write adds none of them and
+// a file of thousands of requests imports in one save; the import reports no failure (its
+// count is then 0).
 #include <QFuture>
 #include <QList>
 #include <QString>

@@ -175,7 +175,7 @@ TEST(PostmanCollectionExportTest, FileNameBaseKeepsOnlySafeCharacters) {
         {"tab\there", "tabhere"},
         {"&&&", ""},
     };
-    for (const auto &c : cases) EXPECT_EQ(fileNameBase(c.name), c.base) << c.name;
+    for (const auto &c : cases) EXPECT_EQ(fileNameBase(c.name), c.base) << c.name.toStdString();
     EXPECT_EQ(fileTimeStamp(QDateTime(QDate(2025, 3, 4), QTime(9, 15, 30, 450))), "2025-03-04T09-15-30");
 }
 
@@ -227,12 +227,12 @@ TEST(PostmanCollectionExportTest, CollectionFileNestsFoldersAndReadsBackWhole) {
         if (r.collectionId != "c1") continue;
         const auto before = RestStoredRequest::readBody(r.body);
         const auto after = RestStoredRequest::readBody(byName[r.name].body);
-        EXPECT_EQ(after.bodyType, before.bodyType) << r.name;
-        EXPECT_EQ(after.rawBody, before.rawBody) << r.name;
-        EXPECT_EQ(after.auth.authType, before.auth.authType) << r.name;
-        EXPECT_EQ(after.auth.authToken, before.auth.authToken) << r.name;
-        EXPECT_EQ(after.auth.apiKeyValue, before.auth.apiKeyValue) << r.name;
-        EXPECT_EQ(after.formRows.has_value(), before.formRows.has_value()) << r.name;
+        EXPECT_EQ(after.bodyType, before.bodyType) << r.name.toStdString();
+        EXPECT_EQ(after.rawBody, before.rawBody) << r.name.toStdString();
+        EXPECT_EQ(after.auth.authType, before.auth.authType) << r.name.toStdString();
+        EXPECT_EQ(after.auth.authToken, before.auth.authToken) << r.name.toStdString();
+        EXPECT_EQ(after.auth.apiKeyValue, before.auth.apiKeyValue) << r.name.toStdString();
+        EXPECT_EQ(after.formRows.has_value(), before.formRows.has_value()) << r.name.toStdString();
     }
     EXPECT_EQ(byName["a-object"].headers, R"([{"key":"Content-Type","value":"application/json"},{"key":"X-N","value":"5"}])");
 }

@@ -106,7 +106,9 @@ protected:
         screen->showImportPostmanDialog(path);
         settle();
         auto *d = shownOne<RestPostmanImportDialog>();
-        if (d && path) EXPECT_TRUE(QTest::qWaitFor([d] { return !d->isBusy() && (d->drafts() || !d->errorText().isEmpty()); }, 5000));
+        if (d && path) {
+            EXPECT_TRUE(QTest::qWaitFor([d] { return !d->isBusy() && (d->drafts() || !d->errorText().isEmpty()); }, 5000));
+        }
         return d;
     }
     bool waitMessage(const QString &part, int ms = 5000) {
@@ -165,6 +167,8 @@ TEST_F(RestExchangeTest, ChipsFilterAndSelectionDriveTheImportButton) {
     EXPECT_EQ(d->findChild<QLabel *>("restPmCount")->text(), "3 of 3 requests selected");
 
     // One method only: no chips.
+    d->close();
+    settle();
     auto *single = openImport(writeFile("one.json", R"({"item":[{"request":{"url":"a"}},{"request":{"url":"b"}}]})"));
     EXPECT_TRUE(chipTexts(single).isEmpty());
 }
@@ -300,7 +304,7 @@ TEST_F(RestExchangeTest, ImportByUrlAddsTheBundleOrNothing) {
     HttpAnswer answer;
     LoopbackHttpServer server([&answer](const HttpExchange &) { return answer; });
     const auto runImport = [&](const QString &link) {
-        auto *d = new RestImportByUrlDialog(screen.get(), store());
+        QPointer<RestImportByUrlDialog> d = new RestImportByUrlDialog(screen.get(), store());
         d->open();
         d->field()->setText(link);
         const QFuture<void> done = d->startImport();
@@ -309,7 +313,7 @@ TEST_F(RestExchangeTest, ImportByUrlAddsTheBundleOrNothing) {
             EXPECT_FALSE(d->cancelButton()->isEnabled());
         }
         await(done);
-        return QPointer<RestImportByUrlDialog>(d);
+        return d;
     };
     const QString link = "  " + server.baseUrl() + "/raw/abc \n";
 
@@ -433,7 +437,8 @@ TEST_F(RestExchangeTest, PostmanExportWritesTheFileAndImportsBack) {
     answerSaves(QString());
     await(RestCollectionExchange::exportPostman(screen.get(), store(), col));
     EXPECT_EQ(FloatingMessage::current(screen.get()), "before");
-    answerSaves("missing/dir/out.json");
+    ASSERT_TRUE(QDir(dir.path()).mkdir("adir"));
+    answerSaves("adir");
     await(RestCollectionExchange::exportPostman(screen.get(), store(), col));
     EXPECT_TRUE(FloatingMessage::current(screen.get()).startsWith(tr_("rest_export_failed") + ": "));
 }
@@ -536,7 +541,8 @@ TEST_F(RestExchangeTest, FormatDialogAnswersOnce) {
     d->select("html");
     QTest::mouseClick(d->findChild<QPushButton *>("restDocFormatCancel"), Qt::LeftButton);
     settle();
-    EXPECT_EQ(got, std::optional<QString>(std::nullopt));
+    ASSERT_TRUE(got.has_value()) << "answered";
+    EXPECT_FALSE(got->has_value());
 }
 
 TEST_F(RestExchangeTest, ExportAllCollectionsShapesAndMessages) {
