@@ -38,7 +38,7 @@ const QList<RestApiDocFormatDialog::Format> &RestApiDocFormatDialog::formats() {
 }
 
 RestApiDocFormatDialog::RestApiDocFormatDialog(QWidget *host, std::function<void(std::optional<QString>)> answer)
-    : CardDialog(host, 420, QStringLiteral("restApiDocFormatDialog")), m_answer(std::move(answer)) {
+    : CardDialog(host, 444, QStringLiteral("restApiDocFormatDialog")), m_answer(std::move(answer)) {
     setTitle(QStringLiteral("schema"), QStringLiteral("Export API Docs"), RestStyle::kAccent);
     for (const Format &f : formats()) {
         auto *row = new FormatRow;

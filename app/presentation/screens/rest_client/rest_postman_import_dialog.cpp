@@ -184,7 +184,8 @@ RestPostmanImportDialog::RestPostmanImportDialog(QWidget *host, ApiWorkspaceProv
     auto *close = Kit::iconButton(QStringLiteral("close"), c.onSurfaceVariant, tr_("rest_close"), 18);
     close->setObjectName(QStringLiteral("restPmClose"));
     connect(close, &QPushButton::clicked, this, &QWidget::close);
-    title->addStretch(1);
+    // The title keeps one line beside the buttons.
+    if (auto *t = findChild<QLabel *>(QStringLiteral("dialogTitle"))) t->setWordWrap(false);
     title->addWidget(m_all);
     title->addWidget(m_clear);
     title->addWidget(close);
@@ -510,7 +511,11 @@ QWidget *RestPostmanImportDialog::buildRow(int index) {
     h->addWidget(check, 0, Qt::AlignTop);
     Kit::BadgeLook look;
     look.tint = 0.15;
-    h->addWidget(Kit::badge(d.method, color, 10, QFont::Bold, look, row), 0, Qt::AlignTop);
+    auto *method = Kit::badge(d.method, color, 10, QFont::Bold, look, row);
+    // One width for every method, so the names line up.
+    method->setMinimumWidth(58);
+    method->setAlignment(Qt::AlignCenter);
+    h->addWidget(method, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     auto *name = Kit::label(d.name, c.onSurface, 13, QFont::DemiBold, row);
