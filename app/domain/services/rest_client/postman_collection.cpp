@@ -117,7 +117,38 @@ Draft makeDraft(const Entry &entry, const Json &collectionAuth) {
     return d;
 }
 
+namespace {
+
+// Deeper nesting than any collection needs would make the copies and writes of the JSON
+// library, which recurse, run out of stack.
+constexpr int kMaxDepth = 256;
+
+bool tooDeep(const QByteArray &bytes) {
+    int depth = 0;
+    bool inString = false, escaped = false;
+    for (const char ch : bytes) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (ch == '\\')
+                escaped = true;
+            else if (ch == '"')
+                inString = false;
+        } else if (ch == '"') {
+            inString = true;
+        } else if (ch == '[' || ch == '{') {
+            if (++depth > kMaxDepth) return true;
+        } else if (ch == ']' || ch == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 File read(const QByteArray &bytes) {
+    if (tooDeep(bytes)) fail(QStringLiteral("nested more than %1 levels deep").arg(kMaxDepth));
     Json decoded;
     try {
         decoded = Json::parse(QString::fromUtf8(bytes).toStdString());

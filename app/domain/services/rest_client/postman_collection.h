@@ -55,7 +55,8 @@ struct File {
 };
 
 // Why a file did not read: no top-level "item", no request in it, or anything else (the text
-// is not JSON, a value of an unexpected type) with the reason in message().
+// is not JSON, a value of an unexpected type, arrays and objects nested more than 256 deep)
+// with the reason in message().
 class ReadError : public AppException {
 public:
     enum class Kind { notPostman, noRequests, unreadable };

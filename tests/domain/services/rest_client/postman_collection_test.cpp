@@ -127,6 +127,12 @@ TEST(PostmanCollectionReadTest, BadFilesNameTheirFailure) {
     EXPECT_EQ(failureOf(R"({"item":"nope"})"), ReadError::Kind::unreadable);
     EXPECT_EQ(failureOf(R"({"item":[{"name":5,"request":{}}]})"), ReadError::Kind::unreadable);
     EXPECT_EQ(failureOf(R"([1,2])"), ReadError::Kind::unreadable);
+    // Nesting deep enough to exhaust the stack of the JSON library's copies is refused; brackets
+    // inside strings do not count.
+    const std::string deep = R"({"item":[{"request":{"header":)" + std::string(5000, '[') + std::string(5000, ']') + "}}]}";
+    EXPECT_EQ(failureOf(deep.c_str()), ReadError::Kind::unreadable);
+    const std::string quoted = R"({"item":[{"name":")" + std::string(5000, '[') + R"(\"","request":{}}]})";
+    EXPECT_EQ(readText(quoted.c_str()).drafts.size(), 1);
 }
 
 TEST(PostmanCollectionReadTest, VariablesWithoutKeyAreDropped) {
