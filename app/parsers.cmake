@@ -120,6 +120,8 @@ set(WF_PARSER_FILES
   domain/services/local_terminal/local_monitor.h
   domain/services/notes/notes_storage_service.cpp
   domain/services/notes/notes_storage_service.h
+  domain/services/rest_client/postman_collection.cpp
+  domain/services/rest_client/postman_collection.h
   domain/services/rest_client/rest_auth.cpp
   domain/services/rest_client/rest_auth.h
   domain/services/rest_client/rest_request_builder.cpp

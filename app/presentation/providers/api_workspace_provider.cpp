@@ -296,6 +296,35 @@ QFuture<ApiCollection> ApiWorkspaceProvider::createCollection(const QString &nam
     });
 }
 
+QFuture<ApiCollection> ApiWorkspaceProvider::createCollectionWith(const QString &name, QList<ApiFolder> folders,
+                                                                  QList<ApiRequest> requests) {
+    return gated<ApiCollection>([this, name, folders, requests]() mutable {
+        int next = 0;
+        for (const auto &c : m_collections) next = std::max(next, c.sortOrder + 1);
+        const ApiCollection c{newApiId(), name, std::nullopt, next, ApiTime::now()};
+        QHash<QString, QString> newIds;
+        for (ApiFolder &f : folders) {
+            const QString oldId = f.id;
+            f.id = newApiId();
+            f.collectionId = c.id;
+            f.parentFolderId = f.parentFolderId && newIds.contains(*f.parentFolderId) ? std::optional(newIds.value(*f.parentFolderId))
+                                                                                   : std::nullopt;
+            newIds.insert(oldId, f.id);
+        }
+        const ApiTime now = ApiTime::now();
+        for (ApiRequest &r : requests) {
+            r.id = newApiId();
+            r.collectionId = c.id;
+            r.folderId = r.folderId && newIds.contains(*r.folderId) ? std::optional(newIds.value(*r.folderId)) : std::nullopt;
+            r.updatedAt = now;
+        }
+        m_collections << c;
+        m_folders << folders;
+        m_requests << requests;
+        return writeThenNotify(saveCollections(), c);
+    });
+}
+
 QFuture<void> ApiWorkspaceProvider::deleteCollection(const QString &id) {
     return gated<void>([this, id] {
         m_collections.removeIf([&](const auto &c) { return c.id == id; });

@@ -77,6 +77,11 @@ public:
 
     // ---- changing ----
     QFuture<ApiCollection> createCollection(const QString &name);
+    // A new collection (placed as createCollection places it) holding the folders and requests
+    // in one write: each gets a fresh id, and the parents and folders they name by the ids given
+    // here are linked to the new ones (a parent must come before its children; an id not in the
+    // list means none). Imports of many requests use it instead of one write per record.
+    QFuture<ApiCollection> createCollectionWith(const QString &name, QList<ApiFolder> folders, QList<ApiRequest> requests);
     QFuture<void> deleteCollection(const QString &id);
     QFuture<ApiFolder> createFolder(const QString &collectionId, const QString &name,
                                     const std::optional<QString> &parentFolderId = std::nullopt);

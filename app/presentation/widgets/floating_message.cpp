@@ -4,10 +4,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
 #include <QTimer>
 #include <QWidget>
 
 #include "core/theme/app_theme.h"
+#include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/label.h"
 
 namespace {
@@ -41,7 +43,7 @@ protected:
 namespace FloatingMessage {
 
 QWidget *show(QWidget *anchor, const QString &text, int durationMs, std::optional<QColor> background,
-              std::optional<LeadingIcon> icon) {
+              std::optional<LeadingIcon> icon, std::optional<Action> action) {
     if (!anchor) return nullptr;
     QWidget *window = anchor->window();
     if (!window) return nullptr;
@@ -55,7 +57,7 @@ QWidget *show(QWidget *anchor, const QString &text, int durationMs, std::optiona
     auto *row = new QHBoxLayout(frame);
     row->setContentsMargins(16, 10, 16, 10);
     if (icon) {
-        auto *mark = Kit::iconLabel(icon->name, icon->color, 18, frame);
+        auto *mark = Kit::iconLabel(icon->name, icon->color.isValid() ? icon->color : fg, 18, frame);
         mark->setObjectName(QStringLiteral("floatingMessageIcon"));
         row->addWidget(mark, 0, Qt::AlignVCenter);
         row->addSpacing(10);
@@ -64,13 +66,25 @@ QWidget *show(QWidget *anchor, const QString &text, int durationMs, std::optiona
     label->setObjectName(QStringLiteral("floatingMessageText"));
     label->setWordWrap(true);
     Kit::setTextColor(label, fg);
-    row->addWidget(label);
+    row->addWidget(label, 1);
+    QPointer<QWidget> guard(frame);
+    if (action) {
+        auto *button = new QPushButton(Kit::buttonText(action->label), frame);
+        button->setObjectName(QStringLiteral("floatingMessageAction"));
+        button->setCursor(Qt::PointingHandCursor);
+        button->setStyleSheet(QStringLiteral("QPushButton { color: white; background: transparent; border: none; font-weight: bold; }"));
+        QObject::connect(button, &QPushButton::clicked, frame, [guard, run = action->run] {
+            if (guard) guard->deleteLater(), guard->setObjectName(QString());
+            if (run) run();
+        });
+        row->addWidget(button);
+    }
     frame->place();
     frame->show();
-    QPointer<QWidget> guard(frame);
-    QTimer::singleShot(durationMs, frame, [guard] {
-        if (guard) guard->deleteLater();
-    });
+    if (durationMs > 0)
+        QTimer::singleShot(durationMs, frame, [guard] {
+            if (guard) guard->deleteLater();
+        });
     return frame;
 }
 

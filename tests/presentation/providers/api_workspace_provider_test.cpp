@@ -156,6 +156,31 @@ TEST_F(ApiWorkspaceProviderTest, NewCollectionsGoAfterTheHighestOrder) {
     EXPECT_EQ(names(p->collections()), QStringList({"a", "c", "b", "d"}));
 }
 
+TEST_F(ApiWorkspaceProviderTest, CreateCollectionWithLinksItsRecordsUnderFreshIdsInOneWrite) {
+    auto p = loaded();
+    await(p->createCollection("before"));
+    ApiRequest inner, root, stray;
+    inner.name = "inner";
+    inner.folderId = "t2";
+    root.name = "root";
+    stray.name = "stray";
+    stray.folderId = "unknown";
+    const QList<ApiFolder> folders{{"t1", "A", "", std::nullopt}, {"t2", "B", "", "t1"}, {"t3", "orphan", "", "missing"}};
+    const ApiCollection c = await(p->createCollectionWith("Imported", folders, {inner, root, stray}));
+    EXPECT_EQ(c.sortOrder, 1) << "after the others";
+    const auto tops = p->foldersOf(c.id);
+    EXPECT_EQ(names(tops), QStringList({"A", "orphan"})) << "an unknown parent is none";
+    EXPECT_NE(tops[0].id, "t1");
+    const auto subs = p->subFoldersOf(tops[0].id);
+    ASSERT_EQ(names(subs), QStringList({"B"}));
+    ASSERT_EQ(p->requestsOf(c.id, subs[0].id).size(), 1);
+    const ApiRequest got = p->requestsOf(c.id, subs[0].id)[0];
+    EXPECT_EQ(got.name, "inner");
+    EXPECT_TRUE(got.updatedAt.has_value());
+    EXPECT_EQ(p->requestsOf(c.id).size(), 2) << "root and the one of an unknown folder";
+    EXPECT_EQ(stored("api_requests").size(), 3u);
+}
+
 TEST_F(ApiWorkspaceProviderTest, SortingAndListingFollowTheirOwnRules) {
     auto p = loaded();
     for (const char *n : {"beta", "Alpha", "gamma"}) await(p->createCollection(n));

@@ -26,6 +26,8 @@
 #include "presentation/providers/api_workspace_provider.h"
 #include "presentation/screens/api_history/request_history_screen.h"
 #include "presentation/screens/rest_client/rest_client_state.h"
+#include "presentation/screens/rest_client/rest_collection_exchange.h"
+#include "presentation/screens/rest_client/rest_postman_import_dialog.h"
 #include "presentation/screens/rest_client/rest_collections_page.h"
 #include "presentation/screens/rest_client/rest_environments_panel.h"
 #include "presentation/screens/rest_client/rest_folder_name_dialog.h"
@@ -707,11 +709,23 @@ void RestClientScreen::addExampleFromTree(const ApiRequest &request) {
                           4000, RestStyle::kAccent);
 }
 
-// The REST-exchange issue exports every collection here.
-void RestClientScreen::exportCollections() {}
+void RestClientScreen::exportCollections() { RestCollectionExchange::exportAll(this, m_store, m_state->savedResponses); }
 
-// The REST-exchange issue opens the Postman import dialog here, with the dropped file if any.
-void RestClientScreen::showImportPostmanDialog(const std::optional<QString> &) {}
+void RestClientScreen::showImportPostmanDialog(const std::optional<QString> &initialPath) {
+    const QPointer<RestClientScreen> self(this);
+    auto *dialog = new RestPostmanImportDialog(
+        this, m_store,
+        [self](const QString &name, int count) {
+            if (!self) return;
+            self->setShowSidebar(true);
+            FloatingMessage::show(self,
+                                  QLatin1Char('"') + name + QStringLiteral("\" ") + tr_("rest_import_success") +
+                                      QStringLiteral(" (%1 request)").arg(count),
+                                  3000, RestStyle::kGreen, QStringLiteral("check_circle"));
+        },
+        initialPath);
+    dialog->open();
+}
 
 QString RestClientScreen::generateCurl() {
     const TabSnapshot &tab = m_state->activeTab();

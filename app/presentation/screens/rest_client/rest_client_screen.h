@@ -69,6 +69,10 @@ public:
     // The active tab as a curl command: URL, method, its header rows as JSON and the raw body.
     QString generateCurl();
     void showCurlDialog();
+    // Every collection and saved response into one Postman file; the Postman import dialog,
+    // with a dropped file when given.
+    void exportCollections();
+    void showImportPostmanDialog(const std::optional<QString> &initialPath);
 
     // ---- saved requests ----
     ApiWorkspaceProvider &store() const { return m_store; }
@@ -125,8 +129,6 @@ private:
     void clearGuardLater();
 
     // ---- the places the later REST issues fill ----
-    void exportCollections();
-    void showImportPostmanDialog(const std::optional<QString> &initialPath);
     QWidget *buildSidebarPage(int sidebarTab);
     QWidget *buildSavedResponsesSection();
 

@@ -27,6 +27,7 @@
 #include "presentation/screens/rest_client/rest_tree_host.h"
 #include "presentation/screens/rest_client/rest_client_state.h"
 #include "presentation/screens/rest_client/rest_client_style.h"
+#include "presentation/screens/rest_client/rest_collection_exchange.h"
 #include "presentation/screens/rest_client/rest_folder_name_dialog.h"
 #include "presentation/screens/rest_client/rest_request_row.h"
 #include "presentation/widgets/kit/buttons.h"
@@ -569,7 +570,18 @@ void RestCollectionTile::runCollectionAction(const QString &value) {
         createFolder(std::nullopt);
     else if (value == QLatin1String("delete"))
         confirmDelete();
-    // The exchange issue fills "export", "export_doc", "export_md", "export_apidoc", "mock_server" and "share".
+    else if (value == QLatin1String("export"))
+        RestCollectionExchange::exportPostman(this, m_store, m_collection);
+    else if (value == QLatin1String("export_doc"))
+        RestCollectionExchange::exportDocumentation(this, m_store, m_collection, true);
+    else if (value == QLatin1String("export_md"))
+        RestCollectionExchange::exportDocumentation(this, m_store, m_collection, false);
+    else if (value == QLatin1String("export_apidoc"))
+        RestCollectionExchange::exportApiDocs(this, m_store, m_collection);
+    else if (value == QLatin1String("mock_server"))
+        RestCollectionExchange::openMockServer(this, m_store, m_collection);
+    else if (value == QLatin1String("share"))
+        RestCollectionExchange::share(this, m_store, m_collection);
 }
 
 void RestCollectionTile::runFolderAction(const QString &value, const QString &folderId) {

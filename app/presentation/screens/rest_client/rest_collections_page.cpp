@@ -16,6 +16,7 @@
 #include "presentation/screens/rest_client/rest_tree_host.h"
 #include "presentation/screens/rest_client/rest_client_style.h"
 #include "presentation/screens/rest_client/rest_folder_name_dialog.h"
+#include "presentation/screens/rest_client/rest_import_by_url_dialog.h"
 #include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/label.h"
 #include "presentation/widgets/overlay_panel.h"
@@ -78,7 +79,7 @@ void RestCollectionsPage::buildFrame() {
     h->addWidget(m_sortButton);
     auto *byUrl = Kit::iconButton(QStringLiteral("link"), RestStyle::kGreen, tr_("rest_import_by_url"), 16, head);
     byUrl->setObjectName(QStringLiteral("restImportByUrlButton"));
-    // The exchange issue opens the import-by-URL dialog here.
+    connect(byUrl, &QPushButton::clicked, this, [this] { (new RestImportByUrlDialog(this, m_store))->open(); });
     h->addWidget(byUrl);
     auto *add = Kit::iconButton(QStringLiteral("add"), c.onSurfaceVariant, tr_("rest_new_collection"), 18, head);
     add->setObjectName(QStringLiteral("restNewCollectionButton"));
