@@ -13,6 +13,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
+#include "presentation/screens/code_editor/editor_git_style.h"
 #include "presentation/widgets/floating_message.h"
 #include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/elided_label.h"
@@ -21,76 +22,68 @@
 
 namespace {
 
-const QColor kAdd = QColor(0x3FB950);
-const QColor kDel = QColor(0xF85149);
-const QColor kHunk = QColor(0x7C8CF8);
-constexpr int kGutter = 42;
-constexpr int kSign = 18;
-constexpr int kCodeLine = 18; // size 12 at line height 1.5
-constexpr int kHunkHeight = 24;
+const QColor kDiffAdd = QColor(0x3FB950);
+const QColor kDiffDel = QColor(0xF85149);
+const QColor kDiffHunk = QColor(0x7C8CF8);
+constexpr int kDiffGutter = 42;
+constexpr int kDiffSign = 18;
+constexpr int kDiffCodeLine = 18; // size 12 at line height 1.5
+constexpr int kDiffHunkHeight = 24;
 
-QFont codeFont(int pixels, int weight = QFont::Normal) {
-    QFont f(AppTheme::codeFamily());
-    f.setStyleHint(QFont::Monospace);
-    f.setPixelSize(pixels);
-    f.setWeight(QFont::Weight(weight));
-    return f;
-}
-
-QColor rowBg(EditorGitDiff::DKind kind) {
+QColor diffRowBg(EditorGitDiff::DKind kind) {
     switch (kind) {
     case EditorGitDiff::DKind::context: return Qt::transparent;
-    case EditorGitDiff::DKind::add: return AppTheme::withOpacity(kAdd, 0.13);
-    case EditorGitDiff::DKind::del: return AppTheme::withOpacity(kDel, 0.13);
-    default: return AppTheme::withOpacity(kHunk, 0.12);
+    case EditorGitDiff::DKind::add: return AppTheme::withOpacity(kDiffAdd, 0.13);
+    case EditorGitDiff::DKind::del: return AppTheme::withOpacity(kDiffDel, 0.13);
+    default: return AppTheme::withOpacity(kDiffHunk, 0.12);
     }
 }
 
-QColor codeColor(EditorGitDiff::DKind kind, bool dark) {
+QColor diffCodeColor(EditorGitDiff::DKind kind, bool dark) {
     if (kind == EditorGitDiff::DKind::add) return dark ? QColor(0xB7F0C2) : QColor(0x116329);
     if (kind == EditorGitDiff::DKind::del) return dark ? QColor(0xFFC5C0) : QColor(0x82071E);
     return dark ? QColor(0xC9D1D9) : QColor(0x24292F);
 }
 
-QColor numberColor(bool dark) { return dark ? QColor(255, 255, 255, 82) : QColor(0, 0, 0, 82); }
+QColor diffNumberColor(bool dark) { return dark ? QColor(255, 255, 255, 82) : QColor(0, 0, 0, 82); }
 
-QString numberText(const std::optional<int> &n) { return n ? QString::number(*n) : QString(); }
+QString diffNumberText(const std::optional<int> &n) { return n ? QString::number(*n) : QString(); }
 
 // An empty text keeps the row's height as a single blank.
-QString shown(const QString &text) { return text.isEmpty() ? QStringLiteral(" ") : text; }
+QString diffShown(const QString &text) { return text.isEmpty() ? QStringLiteral(" ") : text; }
 
-void paintGutter(QPainter &p, const QRect &cell, const std::optional<int> &n, bool dark) {
+void diffPaintGutter(QPainter &p, const QRect &cell, const std::optional<int> &n, bool dark) {
     if (!n) return;
-    p.setFont(codeFont(10));
-    p.setPen(numberColor(dark));
+    p.setFont(EditorGitStyle::mono(10));
+    p.setPen(diffNumberColor(dark));
     p.drawText(cell.adjusted(0, 0, -6, 0), Qt::AlignRight | Qt::AlignTop, QString::number(*n));
 }
 
-void paintHunkBand(QPainter &p, const QRect &r, const QString &text) {
-    p.fillRect(r, AppTheme::withOpacity(kHunk, 0.12));
+void diffPaintHunkBand(QPainter &p, const QRect &r, const QString &text) {
+    p.fillRect(r, AppTheme::withOpacity(kDiffHunk, 0.12));
     MaterialIcons::paint(p, QRectF(r.left() + 10, r.center().y() - 6.5, 13, 13), QStringLiteral("unfold_more"),
-                         AppTheme::withOpacity(kHunk, 0.9));
-    p.setFont(codeFont(11, QFont::DemiBold));
-    p.setPen(kHunk);
+                         AppTheme::withOpacity(kDiffHunk, 0.9));
+    p.setFont(EditorGitStyle::mono(11, QFont::DemiBold));
+    p.setPen(kDiffHunk);
     const QRect textRect = r.adjusted(30, 0, -10, 0);
     p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
                QFontMetrics(p.font()).elidedText(text.isEmpty() ? QStringLiteral("⋯") : text, Qt::ElideRight, textRect.width()));
 }
 
-int textHeight(const QString &text, int width, bool wrap) {
-    if (!wrap || width <= 0) return kCodeLine;
-    const QFontMetrics fm(codeFont(12));
-    const QRect b = fm.boundingRect(QRect(0, 0, width, 1 << 20), Qt::TextWrapAnywhere | Qt::AlignLeft, shown(text));
-    return std::max(kCodeLine, b.height() + 4);
+int diffTextHeight(const QString &text, int width, bool wrap) {
+    if (!wrap || width <= 0) return kDiffCodeLine;
+    const QFontMetrics fm(EditorGitStyle::mono(12));
+    const QRect b = fm.boundingRect(QRect(0, 0, width, 1 << 20), Qt::TextWrapAnywhere | Qt::AlignLeft, diffShown(text));
+    return std::max(kDiffCodeLine, b.height() + 4);
 }
 
-void paintCode(QPainter &p, const QRect &r, const EditorGitDiff::DRow &row, bool dark, bool wrap) {
-    p.setFont(codeFont(12));
-    p.setPen(codeColor(row.kind, dark));
+void diffPaintCode(QPainter &p, const QRect &r, const EditorGitDiff::DRow &row, bool dark, bool wrap) {
+    p.setFont(EditorGitStyle::mono(12));
+    p.setPen(diffCodeColor(row.kind, dark));
     if (wrap)
-        p.drawText(r, Qt::TextWrapAnywhere | Qt::AlignLeft | Qt::AlignTop, shown(row.text));
+        p.drawText(r, Qt::TextWrapAnywhere | Qt::AlignLeft | Qt::AlignTop, diffShown(row.text));
     else
-        p.drawText(r, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, shown(row.text));
+        p.drawText(r, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, diffShown(row.text));
 }
 
 } // namespace
@@ -104,23 +97,23 @@ public:
         const int i = index.row();
         if (!m_view->m_split) {
             const EditorGitDiff::DRow &r = m_view->m_rows[i];
-            if (r.kind == EditorGitDiff::DKind::hunk) return {width, kHunkHeight};
-            const int codeLeft = 2 * kGutter + kSign + 3;
+            if (r.kind == EditorGitDiff::DKind::hunk) return {width, kDiffHunkHeight};
+            const int codeLeft = 2 * kDiffGutter + kDiffSign + 3;
             const int codeWidth = width - codeLeft - 12;
             if (!m_view->m_wrap) {
-                const int need = codeLeft + QFontMetrics(codeFont(12)).horizontalAdvance(r.text) + 12;
-                return {std::max(width, need), kCodeLine + 2};
+                const int need = codeLeft + QFontMetrics(EditorGitStyle::mono(12)).horizontalAdvance(r.text) + 12;
+                return {std::max(width, need), kDiffCodeLine + 2};
             }
-            return {width, textHeight(r.text, codeWidth, true) + 2};
+            return {width, diffTextHeight(r.text, codeWidth, true) + 2};
         }
         const EditorGitDiff::SplitRow &s = m_view->m_pairs[i];
-        if (s.hunk) return {width, kHunkHeight};
+        if (s.hunk) return {width, kDiffHunkHeight};
         const int half = (width - 1) / 2;
-        const int codeWidth = half - kGutter - 4 - 10;
-        int h = kCodeLine;
+        const int codeWidth = half - kDiffGutter - 4 - 10;
+        int h = kDiffCodeLine;
         if (m_view->m_wrap) {
-            if (s.left) h = std::max(h, textHeight(s.left->text, codeWidth, true));
-            if (s.right) h = std::max(h, textHeight(s.right->text, codeWidth, true));
+            if (s.left) h = std::max(h, diffTextHeight(s.left->text, codeWidth, true));
+            if (s.right) h = std::max(h, diffTextHeight(s.right->text, codeWidth, true));
         }
         return {width, h + 2};
     }
@@ -134,26 +127,26 @@ public:
         if (!m_view->m_split) {
             const EditorGitDiff::DRow &row = m_view->m_rows[index.row()];
             if (row.kind == EditorGitDiff::DKind::hunk) {
-                paintHunkBand(p, r.adjusted(0, 3, 0, -3), row.text);
+                diffPaintHunkBand(p, r.adjusted(0, 3, 0, -3), row.text);
             } else {
-                p.fillRect(r.adjusted(0, 1, 0, -1), rowBg(row.kind));
-                const QColor border = row.kind == EditorGitDiff::DKind::add ? kAdd : row.kind == EditorGitDiff::DKind::del ? kDel : Qt::transparent;
+                p.fillRect(r.adjusted(0, 1, 0, -1), diffRowBg(row.kind));
+                const QColor border = row.kind == EditorGitDiff::DKind::add ? kDiffAdd : row.kind == EditorGitDiff::DKind::del ? kDiffDel : Qt::transparent;
                 p.fillRect(QRect(r.left(), r.top() + 1, 3, r.height() - 2), border);
                 const int top = r.top() + 1;
-                paintGutter(p, QRect(r.left() + 3, top, kGutter, kCodeLine), row.oldNo, dark);
-                paintGutter(p, QRect(r.left() + 3 + kGutter, top, kGutter, kCodeLine), row.newNo, dark);
-                const QRect sign(r.left() + 3 + 2 * kGutter, top, kSign, kCodeLine);
+                diffPaintGutter(p, QRect(r.left() + 3, top, kDiffGutter, kDiffCodeLine), row.oldNo, dark);
+                diffPaintGutter(p, QRect(r.left() + 3 + kDiffGutter, top, kDiffGutter, kDiffCodeLine), row.newNo, dark);
+                const QRect sign(r.left() + 3 + 2 * kDiffGutter, top, kDiffSign, kDiffCodeLine);
                 if (row.kind == EditorGitDiff::DKind::add || row.kind == EditorGitDiff::DKind::del) {
-                    p.setFont(codeFont(12, QFont::Bold));
-                    p.setPen(row.kind == EditorGitDiff::DKind::add ? kAdd : kDel);
+                    p.setFont(EditorGitStyle::mono(12, QFont::Bold));
+                    p.setPen(row.kind == EditorGitDiff::DKind::add ? kDiffAdd : kDiffDel);
                     p.drawText(sign, Qt::AlignCenter, row.kind == EditorGitDiff::DKind::add ? QStringLiteral("+") : QStringLiteral("−"));
                 }
-                paintCode(p, QRect(sign.right() + 1, top, r.right() - sign.right() - 12, r.height() - 2), row, dark, m_view->m_wrap);
+                diffPaintCode(p, QRect(sign.right() + 1, top, r.right() - sign.right() - 12, r.height() - 2), row, dark, m_view->m_wrap);
             }
         } else {
             const EditorGitDiff::SplitRow &s = m_view->m_pairs[index.row()];
             if (s.hunk) {
-                paintHunkBand(p, r.adjusted(0, 3, 0, -3), *s.hunk);
+                diffPaintHunkBand(p, r.adjusted(0, 3, 0, -3), *s.hunk);
             } else {
                 const int half = (r.width() - 1) / 2;
                 const QRect left(r.left(), r.top(), half, r.height());
@@ -172,10 +165,10 @@ private:
             p.fillRect(r, dark ? QColor(255, 255, 255, 8) : QColor(0, 0, 0, 8));
             return;
         }
-        p.fillRect(r.adjusted(0, 1, 0, -1), rowBg(row->kind));
+        p.fillRect(r.adjusted(0, 1, 0, -1), diffRowBg(row->kind));
         const int top = r.top() + 1;
-        paintGutter(p, QRect(r.left(), top, kGutter, kCodeLine), left ? row->oldNo : row->newNo, dark);
-        paintCode(p, QRect(r.left() + kGutter + 4, top, r.width() - kGutter - 4 - 10, r.height() - 2), *row, dark, m_view->m_wrap);
+        diffPaintGutter(p, QRect(r.left(), top, kDiffGutter, kDiffCodeLine), left ? row->oldNo : row->newNo, dark);
+        diffPaintCode(p, QRect(r.left() + kDiffGutter + 4, top, r.width() - kDiffGutter - 4 - 10, r.height() - 2), *row, dark, m_view->m_wrap);
     }
 
     EditorGitDiffView *m_view;
@@ -209,12 +202,12 @@ QString EditorGitDiffView::rowText(int row) const {
         const EditorGitDiff::DRow &r = m_rows[row];
         if (r.kind == EditorGitDiff::DKind::hunk) return QStringLiteral("@@|") + (r.text.isEmpty() ? QStringLiteral("⋯") : r.text);
         const QString sign = r.kind == EditorGitDiff::DKind::add ? QStringLiteral("+") : r.kind == EditorGitDiff::DKind::del ? QStringLiteral("−") : QString();
-        return numberText(r.oldNo) + u'|' + numberText(r.newNo) + u'|' + sign + u'|' + r.text;
+        return diffNumberText(r.oldNo) + u'|' + diffNumberText(r.newNo) + u'|' + sign + u'|' + r.text;
     }
     const EditorGitDiff::SplitRow &s = m_pairs[row];
     if (s.hunk) return QStringLiteral("@@|") + (s.hunk->isEmpty() ? QStringLiteral("⋯") : *s.hunk);
     auto side = [](const std::optional<EditorGitDiff::DRow> &d, bool left) {
-        return d ? numberText(left ? d->oldNo : d->newNo) + u'|' + d->text : QStringLiteral("|");
+        return d ? diffNumberText(left ? d->oldNo : d->newNo) + u'|' + d->text : QStringLiteral("|");
     };
     return side(s.left, true) + QStringLiteral("||") + side(s.right, false);
 }
@@ -240,22 +233,22 @@ EditorGitDiffDialog::EditorGitDiffDialog(QWidget *host, const QString &title, co
     auto *titleLabel = Kit::styled(new ElidedLabel(title, header), c.onSurface, Kit::TextSize(14), QFont::Bold);
     titleLabel->setObjectName(QStringLiteral("editorGitDiffTitle"));
     auto *sub = new ElidedLabel(subtitle, header);
-    sub->setFont(codeFont(10));
+    sub->setFont(EditorGitStyle::mono(10));
     Kit::setTextColor(sub, c.onSurfaceVariant);
     names->addWidget(titleLabel);
     names->addWidget(sub);
     h->addLayout(names, 1);
     auto pill = [&](const QColor &color) {
         auto *l = new QLabel(header);
-        l->setFont(codeFont(11, QFont::Bold));
+        l->setFont(EditorGitStyle::mono(11, QFont::Bold));
         l->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 6px; padding: 2px 7px;")
                              .arg(AppTheme::css(color), AppTheme::css(AppTheme::withOpacity(color, 0.15))));
         h->addWidget(l);
         return l;
     };
-    m_plus = pill(kAdd);
+    m_plus = pill(kDiffAdd);
     m_plus->setObjectName(QStringLiteral("editorGitDiffAdded"));
-    m_minus = pill(kDel);
+    m_minus = pill(kDiffDel);
     m_minus->setObjectName(QStringLiteral("editorGitDiffRemoved"));
 
     auto *toggle = new QWidget(header);
@@ -301,7 +294,7 @@ EditorGitDiffDialog::EditorGitDiffDialog(QWidget *host, const QString &title, co
     bodyLayout()->addLayout(m_bodyHost, 1);
     m_truncation = new QLabel(body());
     m_truncation->setObjectName(QStringLiteral("editorGitDiffTruncated"));
-    m_truncation->setFont(codeFont(10));
+    m_truncation->setFont(EditorGitStyle::mono(10));
     m_truncation->setContentsMargins(16, 6, 16, 8);
     Kit::setTextColor(m_truncation, c.onSurfaceVariant);
     bodyLayout()->addWidget(m_truncation);

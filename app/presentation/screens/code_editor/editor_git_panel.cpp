@@ -18,6 +18,7 @@
 #include "domain/services/git/git_async.h"
 #include "presentation/screens/code_editor/editor_git_diff_dialog.h"
 #include "presentation/screens/code_editor/editor_git_panel_dialogs.h"
+#include "presentation/screens/code_editor/editor_git_style.h"
 #include "presentation/widgets/floating_message.h"
 #include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/busy_spinner.h"
@@ -28,22 +29,14 @@
 
 namespace {
 
-const QColor kGreen = QColor::fromRgba(0xFF10B981);
-const QColor kOrange = QColor::fromRgba(0xFFFF9800);
-const QColor kRed = QColor::fromRgba(0xFFEF5350);
+const QColor kPanelGreen = QColor::fromRgba(0xFF10B981);
+const QColor kPanelOrange = QColor::fromRgba(0xFFFF9800);
+const QColor kPanelRed = QColor::fromRgba(0xFFEF5350);
 const QString kNoTextChange = QStringLiteral("(tidak ada perubahan teks — mungkin file biner atau untracked)");
-
-QFont mono(int pixels, int weight = QFont::Normal) {
-    QFont f(AppTheme::codeFamily());
-    f.setStyleHint(QFont::Monospace);
-    f.setPixelSize(pixels);
-    f.setWeight(QFont::Weight(weight));
-    return f;
-}
 
 // A clickable row whose size is its layout's, as a plain widget's would be: a push button's own
 // hint knows only its text.
-class RowButton : public QPushButton {
+class PanelRowButton : public QPushButton {
 public:
     using QPushButton::QPushButton;
     QSize sizeHint() const override { return layout() ? layout()->sizeHint() : QPushButton::sizeHint(); }
@@ -52,9 +45,9 @@ public:
     int heightForWidth(int w) const override { return layout() ? layout()->totalHeightForWidth(w) : QPushButton::heightForWidth(w); }
 };
 
-QString fileName(const QString &path) { return path.mid(path.lastIndexOf(u'/') + 1); }
+QString panelFileName(const QString &path) { return path.mid(path.lastIndexOf(u'/') + 1); }
 
-QWidget *centred(QWidget *parent) {
+QWidget *panelCentred(QWidget *parent) {
     auto *w = new QWidget(parent);
     auto *v = new QVBoxLayout(w);
     v->setAlignment(Qt::AlignCenter);
@@ -74,11 +67,11 @@ EditorGitPanel::EditorGitPanel(Options options, QWidget *parent)
     m_pages = new QStackedWidget(this);
     column->addWidget(m_pages);
 
-    m_loadingPage = centred(m_pages);
+    m_loadingPage = panelCentred(m_pages);
     m_loadingPage->layout()->addWidget(new BusySpinner(28, accent, m_loadingPage));
     m_pages->addWidget(m_loadingPage);
 
-    m_notRepoPage = centred(m_pages);
+    m_notRepoPage = panelCentred(m_pages);
     auto *nr = static_cast<QVBoxLayout *>(m_notRepoPage->layout());
     nr->addWidget(Kit::iconLabel(QStringLiteral("merge_type"), c.onSurfaceVariant, 48, m_notRepoPage), 0, Qt::AlignHCenter);
     nr->addWidget(Kit::label(QStringLiteral("Bukan repository Git"), c.onSurface, Kit::TextSize(14), QFont::Bold, m_notRepoPage), 0,
@@ -211,7 +204,7 @@ void EditorGitPanel::rebuildHeader() {
     h->addWidget(Kit::iconLabel(QStringLiteral("merge_type"), m_options.accent, 16, m_header));
     auto *branch = new ElidedLabel(s.branch.isEmpty() ? QStringLiteral("SOURCE CONTROL") : s.branch, m_header);
     branch->setObjectName(QStringLiteral("editorGitBranch"));
-    branch->setFont(mono(12, QFont::Bold));
+    branch->setFont(EditorGitStyle::mono(12, QFont::Bold));
     Kit::setTextColor(branch, c.onSurface);
     h->addWidget(branch, 1);
     if (s.toPull > 0 || s.toPush > 0) {
@@ -273,9 +266,9 @@ void EditorGitPanel::rebuildChanges() {
 
     delete m_changesList;
     if (conflicts.isEmpty() && staged.isEmpty() && unstaged.isEmpty()) {
-        m_changesList = centred(nullptr);
+        m_changesList = panelCentred(nullptr);
         m_changesList->setObjectName(QStringLiteral("editorGitClean"));
-        m_changesList->layout()->addWidget(Kit::iconLabel(QStringLiteral("check_circle"), AppTheme::withOpacity(kGreen, 0.7), 40, m_changesList));
+        m_changesList->layout()->addWidget(Kit::iconLabel(QStringLiteral("check_circle"), AppTheme::withOpacity(kPanelGreen, 0.7), 40, m_changesList));
         m_changesList->layout()->addWidget(Kit::label(QStringLiteral("Tidak ada perubahan"), c.onSurfaceVariant, Kit::TextSize(12)));
     } else {
         auto *scroll = new QScrollArea;
@@ -287,9 +280,9 @@ void EditorGitPanel::rebuildChanges() {
         auto *v = new QVBoxLayout(list);
         v->setContentsMargins(0, 4, 0, 8);
         v->setSpacing(2);
-        if (!conflicts.isEmpty()) v->addWidget(section(QStringLiteral("KONFLIK"), conflicts, kOrange, false, {}, {}, {}, list));
+        if (!conflicts.isEmpty()) v->addWidget(section(QStringLiteral("KONFLIK"), conflicts, kPanelOrange, false, {}, {}, {}, list));
         if (!staged.isEmpty())
-            v->addWidget(section(QStringLiteral("STAGED"), staged, kGreen, true, [this] { (void)unstageAll(); }, QStringLiteral("remove"),
+            v->addWidget(section(QStringLiteral("STAGED"), staged, kPanelGreen, true, [this] { (void)unstageAll(); }, QStringLiteral("remove"),
                                  QStringLiteral("Unstage semua"), list));
         if (!unstaged.isEmpty())
             v->addWidget(section(QStringLiteral("CHANGES"), unstaged, c.onSurfaceVariant, false, [this] { (void)stageAll(); },
@@ -354,20 +347,20 @@ QWidget *EditorGitPanel::fileRow(const FileStatus &entry, bool stagedSection, QW
     const QString letter = EditorGitRules::letter(entry);
     auto *l = new QLabel(letter, row);
     l->setObjectName(QStringLiteral("editorGitLetter"));
-    l->setFont(mono(11, QFont::Bold));
+    l->setFont(EditorGitStyle::mono(11, QFont::Bold));
     l->setFixedWidth(12);
     Kit::setTextColor(l, EditorGitRules::statusColor(letter));
     l->setAttribute(Qt::WA_TransparentForMouseEvents);
     h->addWidget(l);
     const qsizetype slash = entry.path.lastIndexOf(u'/');
-    auto *name = new QLabel(fileName(entry.path), row);
+    auto *name = new QLabel(panelFileName(entry.path), row);
     name->setObjectName(QStringLiteral("editorGitFileName"));
-    Kit::setTextColor(name, entry.conflicted() ? kOrange : c.onSurface);
+    Kit::setTextColor(name, entry.conflicted() ? kPanelOrange : c.onSurface);
     name->setAttribute(Qt::WA_TransparentForMouseEvents);
     h->addWidget(name);
     if (slash > 0) {
         auto *folder = new ElidedLabel(entry.path.left(slash), row);
-        folder->setFont(mono(10));
+        folder->setFont(EditorGitStyle::mono(10));
         Kit::setTextColor(folder, c.onSurfaceVariant);
         folder->setAttribute(Qt::WA_TransparentForMouseEvents);
         h->addWidget(folder, 1);
@@ -378,11 +371,11 @@ QWidget *EditorGitPanel::fileRow(const FileStatus &entry, bool stagedSection, QW
     h->addWidget(rowIcon(QStringLiteral("open_in_new"), QStringLiteral("Buka file"), {}, [this, abs] {
         if (m_options.onOpenFile) m_options.onOpenFile(abs);
     }, row));
-    if (!entry.conflicted()) h->addWidget(rowIcon(QStringLiteral("undo"), QStringLiteral("Discard"), kRed, [this, entry] { (void)discard(entry); }, row));
+    if (!entry.conflicted()) h->addWidget(rowIcon(QStringLiteral("undo"), QStringLiteral("Discard"), kPanelRed, [this, entry] { (void)discard(entry); }, row));
     if (stagedSection)
         h->addWidget(rowIcon(QStringLiteral("remove"), QStringLiteral("Unstage"), {}, [this, p = entry.path] { (void)unstage(p); }, row));
     else
-        h->addWidget(rowIcon(QStringLiteral("add"), QStringLiteral("Stage"), kGreen, [this, p = entry.path] { (void)stage(p); }, row));
+        h->addWidget(rowIcon(QStringLiteral("add"), QStringLiteral("Stage"), kPanelGreen, [this, p = entry.path] { (void)stage(p); }, row));
     connect(row, &QPushButton::clicked, this, [this, entry, stagedSection, abs] {
         if (entry.untracked() && !entry.conflicted()) {
             if (m_options.onOpenFile) m_options.onOpenFile(abs);
@@ -398,7 +391,7 @@ void EditorGitPanel::rebuildHistory() {
     const EditorGitPanelCore &s = *m_core;
     delete m_historyList;
     if (s.commits.isEmpty()) {
-        m_historyList = centred(nullptr);
+        m_historyList = panelCentred(nullptr);
         m_historyList->setObjectName(QStringLiteral("editorGitNoCommits"));
         m_historyList->layout()->addWidget(Kit::label(QStringLiteral("Belum ada commit"), c.onSurfaceVariant, Kit::TextSize(12)));
     } else {
@@ -412,7 +405,7 @@ void EditorGitPanel::rebuildHistory() {
         v->setContentsMargins(0, 4, 0, 8);
         v->setSpacing(0);
         for (const PanelCommit &commit : s.commits) {
-            auto *row = new RowButton(list);
+            auto *row = new PanelRowButton(list);
             row->setObjectName(QStringLiteral("editorGitCommitRow"));
             row->setFlat(true);
             row->setCursor(Qt::PointingHandCursor);
@@ -436,7 +429,7 @@ void EditorGitPanel::rebuildHistory() {
             meta->setSpacing(6);
             auto *hash = new QLabel(commit.shortHash(), row);
             hash->setObjectName(QStringLiteral("editorGitCommitHash"));
-            hash->setFont(mono(10));
+            hash->setFont(EditorGitStyle::mono(10));
             Kit::setTextColor(hash, m_options.accent);
             hash->setAttribute(Qt::WA_TransparentForMouseEvents);
             meta->addWidget(hash);
@@ -467,7 +460,7 @@ void EditorGitPanel::toast(const QString &text, bool error) {
     QWidget *shown = FloatingMessage::show(this, text, error ? 4000 : 2000,
                                            error ? QColor::fromRgba(0xFFC62828) : QColor::fromRgba(0xFF1F2937));
     if (!shown) return;
-    if (auto *label = shown->findChild<QLabel *>(QStringLiteral("floatingMessageText"))) label->setFont(mono(12));
+    if (auto *label = shown->findChild<QLabel *>(QStringLiteral("floatingMessageText"))) label->setFont(EditorGitStyle::mono(12));
 }
 
 QFuture<bool> EditorGitPanel::confirm(const QString &title, const QString &body, bool danger) {
@@ -638,7 +631,7 @@ QFuture<void> EditorGitPanel::showDiff(const QString &path, const std::optional<
         setBusy(false);
         QString text = r.stdOut;
         if (text.trimmed().isEmpty()) text = r.exitCode != 0 ? EditorGitRules::cleanErr(r) : kNoTextChange;
-        auto *dialog = new EditorGitDiffDialog(this, fileName(path), path, text, m_options.accent);
+        auto *dialog = new EditorGitDiffDialog(this, panelFileName(path), path, text, m_options.accent);
         auto closed = async::startedPromise<void>();
         connect(dialog, &ModalOverlay::closed, this, [closed] { closed->finish(); });
         dialog->open();

@@ -14,6 +14,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
+#include "presentation/screens/code_editor/editor_git_style.h"
 #include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/divider.h"
 #include "presentation/widgets/kit/elided_label.h"
@@ -21,15 +22,7 @@
 
 namespace {
 
-QFont mono(int pixels, int weight = QFont::Normal) {
-    QFont f(AppTheme::codeFamily());
-    f.setStyleHint(QFont::Monospace);
-    f.setPixelSize(pixels);
-    f.setWeight(QFont::Weight(weight));
-    return f;
-}
-
-QString fieldStyle() {
+QString branchFieldStyle() {
     const auto &c = AppTheme::colors();
     return QStringLiteral("background: %1; color: %2; border: 1px solid %3; border-radius: 8px; padding: 6px 8px;")
         .arg(AppTheme::css(c.inputFill), AppTheme::css(c.onSurface), AppTheme::css(c.outlineVariant));
@@ -58,7 +51,7 @@ EditorNewBranchDialog::EditorNewBranchDialog(QWidget *host, const QColor &accent
     if (!currentBranch.isEmpty()) {
         auto *from = new QLabel(QStringLiteral("Dari: ") + currentBranch);
         from->setObjectName(QStringLiteral("editorNewBranchFrom"));
-        from->setFont(mono(11));
+        from->setFont(EditorGitStyle::mono(11));
         Kit::setTextColor(from, c.onSurfaceVariant);
         box->addWidget(from);
     }
@@ -66,13 +59,13 @@ EditorNewBranchDialog::EditorNewBranchDialog(QWidget *host, const QColor &accent
     m_name = new QLineEdit;
     m_name->setObjectName(QStringLiteral("editorNewBranchName"));
     m_name->setPlaceholderText(QStringLiteral("mis. feature/login"));
-    m_name->setFont(mono(13));
-    m_name->setStyleSheet(QStringLiteral("QLineEdit { %1 }").arg(fieldStyle()));
+    m_name->setFont(EditorGitStyle::mono(13));
+    m_name->setStyleSheet(QStringLiteral("QLineEdit { %1 }").arg(branchFieldStyle()));
     m_name->addAction(MaterialIcons::icon(QStringLiteral("account_tree"), c.onSurfaceVariant, 16), QLineEdit::LeadingPosition);
     box->addWidget(m_name);
     m_preview = new QLabel;
     m_preview->setObjectName(QStringLiteral("editorNewBranchPreview"));
-    m_preview->setFont(mono(11));
+    m_preview->setFont(EditorGitStyle::mono(11));
     Kit::setTextColor(m_preview, accent);
     box->addWidget(m_preview);
     if (hasChanges) {
@@ -98,7 +91,7 @@ EditorNewBranchDialog::EditorNewBranchDialog(QWidget *host, const QColor &accent
     // The message lives on when it is not asked: the answer still carries it.
     m_message = new QPlainTextEdit(initialMessage);
     m_message->setObjectName(QStringLiteral("editorNewBranchMessage"));
-    m_message->setStyleSheet(QStringLiteral("QPlainTextEdit { %1 }").arg(fieldStyle()));
+    m_message->setStyleSheet(QStringLiteral("QPlainTextEdit { %1 }").arg(branchFieldStyle()));
     const int line = m_message->fontMetrics().lineSpacing();
     m_message->setMinimumHeight(line + 18);
     m_message->setMaximumHeight(3 * line + 18);
@@ -179,7 +172,7 @@ EditorCommitDialog::EditorCommitDialog(QWidget *host, const PanelCommit &commit,
     texts->addWidget(subject);
     auto *meta = new ElidedLabel(commit.shortHash() + QStringLiteral(" · ") + commit.author + QStringLiteral(" · ") + commit.when, header);
     meta->setObjectName(QStringLiteral("editorCommitMeta"));
-    meta->setFont(mono(11));
+    meta->setFont(EditorGitStyle::mono(11));
     Kit::setTextColor(meta, c.onSurfaceVariant);
     texts->addWidget(meta);
     h->addLayout(texts, 1);
@@ -220,13 +213,13 @@ EditorCommitDialog::EditorCommitDialog(QWidget *host, const PanelCommit &commit,
         const QString letter = status.isEmpty() ? QStringLiteral("M") : status.left(1);
         auto *l = new QLabel(letter, row);
         l->setObjectName(QStringLiteral("editorCommitLetter"));
-        l->setFont(mono(12, QFont::Bold));
+        l->setFont(EditorGitStyle::mono(12, QFont::Bold));
         l->setFixedWidth(14);
         Kit::setTextColor(l, EditorGitRules::commitFileColor(letter));
         l->setAttribute(Qt::WA_TransparentForMouseEvents);
         rh->addWidget(l);
         auto *p = new ElidedLabel(path, row);
-        p->setFont(mono(12));
+        p->setFont(EditorGitStyle::mono(12));
         Kit::setTextColor(p, c.onSurface);
         p->setAttribute(Qt::WA_TransparentForMouseEvents);
         rh->addWidget(p, 1);

@@ -721,7 +721,7 @@ void RestClientScreen::showImportPostmanDialog(const std::optional<QString> &ini
             FloatingMessage::show(self,
                                   QLatin1Char('"') + name + QStringLiteral("\" ") + tr_("rest_import_success") +
                                       QStringLiteral(" (%1 request)").arg(count),
-                                  3000, RestStyle::kGreen, QStringLiteral("check_circle"));
+                                  3000, RestStyle::kGreen, FloatingMessage::LeadingIcon{QStringLiteral("check_circle"), {}});
         },
         initialPath);
     dialog->open();

@@ -245,7 +245,7 @@ QFuture<void> exportPostman(QWidget *anchor, ApiWorkspaceProvider &store, const 
         anchor, job,
         [name](QWidget *a, const QString &path) {
             FloatingMessage::show(a, quoted(name) + QLatin1Char(' ') + tr_("rest_exported_to") + QLatin1Char(' ') + lastPart(path), 3000,
-                                  RestStyle::kGreen, QStringLiteral("check_circle"));
+                                  RestStyle::kGreen, FloatingMessage::LeadingIcon{QStringLiteral("check_circle"), {}});
         },
         [](QWidget *a, const QString &why) { errorMessage(a, tr_("rest_export_failed") + QStringLiteral(": ") + why); });
 }
