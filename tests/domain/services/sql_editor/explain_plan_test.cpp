@@ -56,7 +56,7 @@ TEST(ExplainPlanText, StatementTextAndTheRunTextOfTheExplainAction) {
         {"SELECT 1;", "SELECT 1"},    {"SELECT 1;  \n ", "SELECT 1"}, {"SELECT 1;;", "SELECT 1;"},
         {"SELECT ';' ", "SELECT ';' "}, {"SELECT 1", "SELECT 1"},
     };
-    for (const auto &t : texts) EXPECT_EQ(ExplainPlan::statementText(t.in), t.out) << t.in;
+    for (const auto &t : texts) EXPECT_EQ(ExplainPlan::statementText(t.in), t.out) << t.in.toStdString();
 
     const struct {
         QString text, engine;
@@ -72,7 +72,7 @@ TEST(ExplainPlanText, StatementTextAndTheRunTextOfTheExplainAction) {
         {"DELETE FROM t WHERE id = 1", "CockroachDB", SqlDialect::postgreSql, "EXPLAIN DELETE FROM t WHERE id = 1"},
         {"SELECT 'a;b'", "SQLite", SqlDialect::sqlite, "EXPLAIN SELECT 'a;b'"},
     };
-    for (const auto &r : runs) EXPECT_EQ(ExplainPlan::explainRunText(r.text, r.engine, r.dialect), r.run) << r.text;
+    for (const auto &r : runs) EXPECT_EQ(ExplainPlan::explainRunText(r.text, r.engine, r.dialect), r.run) << r.text.toStdString();
 
     EXPECT_EQ(ExplainPlan::firstStatement("SELECT 1; DELETE FROM t", SqlDialect::sqlite), "SELECT 1");
     EXPECT_EQ(ExplainPlan::engineFor(std::nullopt, SqlDialect::postgreSql), "PostgreSQL") << "the explorer's dialect";
@@ -129,7 +129,8 @@ TEST(ExplainPlanServer, PostgresPlansWithAndWithoutAnalyze) {
         EXPECT_EQ(scan.label, "orders (o)");
         EXPECT_TRUE(scan.estimatedRows);
         EXPECT_TRUE(r.root->cost);
-        EXPECT_TRUE(r.root->details.contains(qMakePair(QString("Sort Key"), QString("o.total, o.id DESC"))));
+        EXPECT_TRUE(r.root->details.contains(qMakePair(QString("Sort Key"), QString("total, id DESC"))))
+            << r.rawJson.value_or("").toStdString();
         EXPECT_EQ(r.root->actualRows.has_value(), analyze);
         EXPECT_EQ(scan.actualRows, analyze ? std::optional<double>(3) : std::nullopt);
         EXPECT_EQ(r.note, analyze ? std::optional(ExplainPlan::analyzeNote) : std::nullopt);

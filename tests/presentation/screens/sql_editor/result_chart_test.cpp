@@ -1,6 +1,7 @@
 // The result chart: number format, the default value column, points, the scale and labels,
 // pixels of each kind painted into an image, and the dialog's note, legend and empty state.
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
@@ -110,7 +111,9 @@ TEST(ResultChart, PaintsBarsLinesAndPies) {
     white.fill(Qt::white);
     EXPECT_EQ(blank, white) << "a pie of zeros draws nothing";
     EXPECT_EQ(paint("bar", {}, size), white);
-    EXPECT_EQ(paint("bar", {{"a", 1}}, {50, 40}), white) << "no room for a plot";
+    QImage small(QSize(50, 40), QImage::Format_ARGB32);
+    small.fill(Qt::white);
+    EXPECT_EQ(paint("bar", {{"a", 1}}, {50, 40}), small) << "no room for a plot";
 
     const auto pts = std::make_shared<const ChartPoints>(ChartPoints{{"a", 1}});
     const ResultChartPainter one("bar", pts, Qt::black, Qt::black);
@@ -134,6 +137,7 @@ TEST(ResultChart, DialogShowsTheNotesTheLegendAndTheEmptyState) {
     EXPECT_EQ(d->valueColumn(), "v");
     EXPECT_EQ(d->currentPoints().size(), 10);
     auto visible = [&](const char *name) {
+        QCoreApplication::processEvents(); // a widget added to a shown layout shows on the next turn
         auto *w = d->findChild<QWidget *>(name);
         return w && !w->isHidden();
     };
