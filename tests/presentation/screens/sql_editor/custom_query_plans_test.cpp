@@ -1,7 +1,8 @@
 // The SQL console's plans, chart and AI help offscreen, on real engines and the loopback AI
 // server: EXPLAIN runs nothing unexplained, Visual Explain draws the explorer's PostgreSQL
 // session as a tree and explains only the first statement, the chart chip, and the three AI
-// requests. With WF_SCREENSHOT_DIR set, the dialogs are saved there.
+// requests. With WF_SCREENSHOT_DIR set, the dialogs are saved there (in the dark theme when
+// WF_SCREENSHOT_DARK is set too).
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -40,6 +41,11 @@ protected:
     void SetUp() override {
         AppStoresTest::SetUp();
         AppStrings::setLanguage("en");
+        if (qEnvironmentVariableIsSet("WF_SCREENSHOT_DARK")) AppTheme::apply(true);
+    }
+    void TearDown() override {
+        if (AppTheme::isDark()) AppTheme::apply(false);
+        AppStoresTest::TearDown();
     }
     std::unique_ptr<CustomQueryScreen> open(const testenv::SqlEngine &e, const QString &sql) {
         auto s = std::make_unique<CustomQueryScreen>(e.session, e.database, true, sql, nullptr, std::nullopt, e.profile);
