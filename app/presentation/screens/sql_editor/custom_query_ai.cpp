@@ -29,9 +29,16 @@ namespace cq_ai_local {
 const QString kNoKey = QStringLiteral("Atur API Key AI di Settings dulu");
 const QString kEmptyEditor = QStringLiteral("Editor query masih kosong");
 
+// A button whose size is its row's: a plain QPushButton ignores the layout it holds.
+class MenuTile : public QPushButton {
+public:
+    QSize sizeHint() const override { return layout() ? layout()->sizeHint() : QPushButton::sizeHint(); }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+};
+
 QPushButton *aiMenuTile(const QString &icon, const QString &title, const QString &subtitle, const QString &name) {
     const auto &c = AppTheme::colors();
-    auto *tile = new QPushButton;
+    auto *tile = new MenuTile;
     tile->setObjectName(name);
     tile->setCursor(Qt::PointingHandCursor);
     tile->setStyleSheet(QStringLiteral("QPushButton#%1 { background: transparent; border: none; border-radius: 10px; }"
@@ -51,7 +58,7 @@ QPushButton *aiMenuTile(const QString &icon, const QString &title, const QString
     texts->addWidget(t);
     texts->addWidget(s);
     row->addLayout(texts, 1);
-    tile->setMinimumHeight(row->sizeHint().height());
+    tile->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     return tile;
 }
 

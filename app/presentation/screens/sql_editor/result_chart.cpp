@@ -285,9 +285,12 @@ ResultChartDialog::ResultChartDialog(QWidget *host, Rows rows, QStringList colum
         b->setChecked(i == 0);
         b->setCursor(Qt::PointingHandCursor);
         b->setIcon(MaterialIcons::icon(icons[i], c.primary, 16));
-        const QString radius = i == 0   ? QStringLiteral("border-top-left-radius: 16px; border-bottom-left-radius: 16px;")
-                               : i == 2 ? QStringLiteral("border-top-right-radius: 16px; border-bottom-right-radius: 16px;")
-                                        : QString();
+        // One rounded pill across the three: only its outer corners are round.
+        const QString radius =
+            QStringLiteral("border-radius: 0px; ") +
+            (i == 0   ? QStringLiteral("border-top-left-radius: 16px; border-bottom-left-radius: 16px;")
+             : i == 2 ? QStringLiteral("border-top-right-radius: 16px; border-bottom-right-radius: 16px;")
+                      : QString());
         b->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: 1px solid %2; padding: 5px "
                                         "14px; %3 } QPushButton:checked { background: %4; color: %5; }")
                              .arg(css(c.onSurface), css(c.outline), radius, css(c.secondaryContainer),

@@ -229,6 +229,7 @@ TEST_F(CustomQueryAiTest, EachActionSendsItsPromptsAndShowsItsAnswer) {
     OverlayPanel *menu = s->showAiMenu();
     ASSERT_TRUE(menu);
     EXPECT_TRUE(menu->findChild<QLabel *>("cqAiPrivacy")) << "the schema names going out are said once";
+    shoot(*menu, "ai-menu");
     reply = "Penjelasan singkat.";
     menu->findChild<QPushButton *>("cqAiExplain")->click();
     ASSERT_TRUE(waitCard("cqAiResultDialog"));
