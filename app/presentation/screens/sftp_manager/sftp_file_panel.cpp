@@ -25,6 +25,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "core/theme/accent_colors.h"
 #include "core/l10n/app_strings.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
@@ -41,7 +42,7 @@ using AppTheme::withOpacity;
 
 namespace {
 
-const QColor kGreen(0x10B981);
+using AccentColors::kGreen;
 const QColor kIndigo(0x6366F1);
 const QColor kAmber(0xF59E0B);
 

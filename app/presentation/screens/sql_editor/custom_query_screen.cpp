@@ -429,10 +429,6 @@ void CustomQueryScreen::toggleSidePanel(const QString &panel) {
     refresh();
 }
 
-void CustomQueryScreen::placeholderAction(const QString &what) {
-    showSnackBar(what + QStringLiteral(" — belum tersedia di versi ini."), false);
-}
-
 // --- leaving ---
 
 bool CustomQueryScreen::closeNeedsQuestion() const { return m_core->leaveNeedsConfirmation(); }
@@ -599,12 +595,11 @@ QWidget *CustomQueryScreen::buildAppBar() {
                     [this] { toggleSidePanel(QStringLiteral("history")); });
     add(QStringLiteral("account_tree"), c.onSurfaceVariant, kBuilderTip, QStringLiteral("cqBuilder"),
         [this] { (void)openBuilder(); });
-    // The AI menu and EXPLAIN come with the assist and EXPLAIN issues.
-    add(QStringLiteral("auto_awesome"), AccentColors::kViolet, kAiTip, QStringLiteral("cqAi"), [this] { placeholderAction(kAiTip); });
+    add(QStringLiteral("auto_awesome"), AccentColors::kViolet, kAiTip, QStringLiteral("cqAi"), [this] { (void)showAiMenu(); });
     m_runButtons << add(QStringLiteral("insights"), c.onSurfaceVariant, tr_("cq_explain_tooltip"), QStringLiteral("cqExplain"),
-                        [this] { placeholderAction(tr_("cq_explain")); });
+                        [this] { (void)explain(); });
     m_runButtons << add(QStringLiteral("account_tree"), AccentColors::kViolet, kPlanTip, QStringLiteral("cqPlan"),
-                        [this] { placeholderAction(kPlanTip); });
+                        [this] { (void)visualExplain(); });
     m_runButtons << add(QStringLiteral("play_arrow"), c.secondary, tr_("cq_run_tooltip"), QStringLiteral("cqRun"),
                         [this] { (void)execute(); }, 26);
     return bar;
@@ -627,15 +622,14 @@ QWidget *CustomQueryScreen::buildEmbeddedBar() {
     };
     m_runButtons << add(AccentColors::kGreen, QStringLiteral("play_arrow"), tr_("cq_run"), tr_("cq_run_tooltip"),
                         QStringLiteral("cqRun"), [this] { (void)execute(); });
-    // EXPLAIN, the plan and the AI menu come with the EXPLAIN and assist issues.
     m_runButtons << add(AccentColors::kViolet, QStringLiteral("insights"), tr_("cq_explain"), tr_("cq_explain_tooltip"),
-                        QStringLiteral("cqExplain"), [this] { placeholderAction(tr_("cq_explain")); });
+                        QStringLiteral("cqExplain"), [this] { (void)explain(); });
     m_runButtons << add(AccentColors::kViolet, QStringLiteral("account_tree"), QStringLiteral("Plan"), kPlanTip,
-                        QStringLiteral("cqPlan"), [this] { placeholderAction(kPlanTip); });
+                        QStringLiteral("cqPlan"), [this] { (void)visualExplain(); });
     add(c.primary, QStringLiteral("view_quilt"), QStringLiteral("Builder"), kBuilderTip, QStringLiteral("cqBuilder"),
         [this] { (void)openBuilder(); });
     add(AccentColors::kViolet, QStringLiteral("auto_awesome"), QStringLiteral("AI"), kAiTip, QStringLiteral("cqAi"),
-        [this] { placeholderAction(kAiTip); });
+        [this] { (void)showAiMenu(); });
     add(c.primary, QStringLiteral("auto_fix_high"), tr_("cq_format"), tr_("cq_format_sql"), QStringLiteral("cqFormat"),
         &CustomQueryScreen::formatQuery);
     add(c.primary, QStringLiteral("text_fields"), QStringLiteral("AA"), tr_("cq_uppercase_keywords"), QStringLiteral("cqUpper"),
@@ -714,7 +708,11 @@ QWidget *CustomQueryScreen::buildToolbar() {
     connect(m_rollback, &SafetyChip::clicked, this, [this] { (void)m_core->rollback(); });
     row->addWidget(m_rollback);
     row->addStretch(1);
-    // The chart chip comes with the result chart's issue.
+    m_chart = new SafetyChip({true, AccentColors::kViolet, QStringLiteral("bar_chart"), QStringLiteral("Chart"),
+                              QStringLiteral("Visualisasikan hasil sebagai chart"), true});
+    m_chart->setObjectName(QStringLiteral("cqChart"));
+    connect(m_chart, &SafetyChip::clicked, this, [this] { (void)showResultChart(); });
+    row->addWidget(m_chart);
     m_csv = exportChip(QStringLiteral("CSV"), QStringLiteral("grid_on"), QStringLiteral("cqCsv"));
     connect(m_csv, &SafetyChip::clicked, this, [this] { exportResult(QStringLiteral("csv")); });
     row->addWidget(m_csv);
@@ -872,6 +870,7 @@ void CustomQueryScreen::refreshToolbar() {
     m_commit->setVisible(open);
     m_rollback->setVisible(open);
     const bool rows = !tab.rows.isEmpty();
+    m_chart->setVisible(rows);
     m_csv->setVisible(rows);
     m_json->setVisible(rows);
     m_stmtBadge->setVisible(rows && tab.statementCount > 1);

@@ -40,6 +40,7 @@
 
 #include "core/utils/row.h"
 #include "domain/models/connection_profile.h"
+#include "domain/services/sql_editor/explain_plan.h"
 #include "domain/services/sql_editor/query_editor_core.h"
 #include "presentation/screens/sql_editor/sql_suggestion_list.h"
 #include "presentation/widgets/close_guard.h"
@@ -53,8 +54,11 @@ class QPushButton;
 class QStackedWidget;
 class QTextDocument;
 class QVBoxLayout;
+class OverlayPanel;
 class QueryResultGrid;
+class ResultChartDialog;
 class SafetyChip;
+class VisualExplainDialog;
 
 class CustomQueryScreen : public QWidget, public QueryEditorView, public CloseGuard {
     Q_OBJECT
@@ -161,6 +165,38 @@ public:
     void saveBookmark();
     QFuture<void> saveCurrentQuery();
 
+    // --- plans (EXPLAIN through the pipeline, Visual Explain) ---
+    // The active query text without its final ";" and the blanks after it.
+    QString explainStatementText() const;
+    // The picked profile's engine, else the explorer session's by its dialect.
+    QString explainEngine() const;
+    // The dialect the run pipeline splits in.
+    SqlDialect runDialect() const;
+    // Every statement prefixed (EXPLAIN, or EXPLAIN ANALYZE for a read-only PostgreSQL-family
+    // statement) and run through the pipeline; an empty text does nothing.
+    QFuture<void> explain();
+    // Opens the dialog for the first statement; none (and the error snack bar) when empty.
+    VisualExplainDialog *visualExplain();
+    // Never fails; with analyze on a read-only editor a writing statement is refused unsent.
+    QFuture<ExplainResult> runExplainPlan(const QString &text, const QString &engine, bool analyze);
+
+    // --- result chart ---
+    // None when the active tab has no rows or no columns.
+    ResultChartDialog *showResultChart();
+
+    // --- AI help ---
+    // The menu sheet "cqAiMenu" with the entries "cqAiNlToSql", "cqAiExplain", "cqAiOptimize".
+    OverlayPanel *showAiMenu();
+    QFuture<void> aiNlToSql();
+    QFuture<void> aiExplainQuery();
+    QFuture<void> aiOptimizeQuery();
+    // False, with the key message, when the active AI configuration has no key.
+    bool ensureAiKey();
+    // One exchange behind the busy card; none (the failure shown) when nothing is to be shown.
+    QFuture<std::optional<QString>> callAi(const QString &busyText, const QString &message, const QString &systemPrompt);
+    QFuture<QString> buildSchemaContext();
+    void showAiResultDialog(const QString &title, const QString &text);
+
     // QueryEditorView
     ActiveTab activeTab() const override;
     void runStarted(const QString &tabId) override;
@@ -193,7 +229,6 @@ private:
     void showDocument();
     void storeCaret();
     void replaceText(const QString &text);
-    void placeholderAction(const QString &what);
     Tab *tabById(const QString &id);
     bool activeRunning() const;
     QString uniqueId() const;
@@ -252,6 +287,7 @@ private:
     QLabel *m_txOpen = nullptr;
     SafetyChip *m_commit = nullptr;
     SafetyChip *m_rollback = nullptr;
+    SafetyChip *m_chart = nullptr;
     SafetyChip *m_csv = nullptr;
     SafetyChip *m_json = nullptr;
     QLabel *m_stmtBadge = nullptr;

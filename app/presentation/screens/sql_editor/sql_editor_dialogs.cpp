@@ -1,11 +1,14 @@
 #include "presentation/screens/sql_editor/sql_editor_dialogs.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPromise>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTextLayout>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -13,9 +16,11 @@
 #include <memory>
 
 #include "core/l10n/app_strings.h"
+#include "core/theme/accent_colors.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "presentation/widgets/card_dialog.h"
+#include "presentation/widgets/kit/busy_spinner.h"
 #include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/label.h"
 
@@ -289,6 +294,68 @@ QFuture<std::optional<QString>> askQueryName(QWidget *host, const QString &defau
     card->open();
     focusSoon(field);
     return answer.promise->future();
+}
+
+QFuture<std::optional<QString>> askAiRequest(QWidget *host) {
+    auto *card = new CardDialog(host, 448, QStringLiteral("cqAiPromptDialog"));
+    card->setTitle(QStringLiteral("auto_awesome"), QStringLiteral("Natural Language → SQL"), AccentColors::kViolet);
+    auto *field = new QLineEdit;
+    field->setObjectName(QStringLiteral("cqAiPromptField"));
+    field->setPlaceholderText(QStringLiteral("mis. 10 order terbesar bulan ini"));
+    field->setMinimumWidth(400);
+    card->content()->addWidget(field);
+    const Answer<std::optional<QString>> answer;
+    addActions<std::optional<QString>>(card, answer, tr_("cq_cancel"), std::nullopt, AccentColors::kViolet,
+                                       QStringLiteral("auto_awesome"), QStringLiteral("Generate"),
+                                       [field]() -> std::optional<QString> { return field->text(); });
+    QObject::connect(field, &QLineEdit::returnPressed, card, [card, field, answer] {
+        answer(field->text());
+        card->close();
+    });
+    card->setEnterConfirms(false);
+    card->open();
+    focusSoon(field);
+    return answer.promise->future();
+}
+
+void showAiResult(QWidget *host, const QString &title, const QString &text, const std::function<void()> &copied) {
+    const auto &c = AppTheme::colors();
+    auto *card = new CardDialog(host, 560, QStringLiteral("cqAiResultDialog"));
+    card->setTitle(QStringLiteral("auto_awesome"), title, AccentColors::kViolet); // the title row is bold already
+    auto *body = Kit::paragraph(text, c.onSurface, Kit::pt(10.5));
+    body->setObjectName(QStringLiteral("cqAiResultText"));
+    body->setTextFormat(Qt::PlainText);
+    body->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    body->setFixedWidth(520);
+    card->content()->addWidget(body);
+    auto *copy = Kit::textButton(QStringLiteral("Salin"));
+    copy->setObjectName(QStringLiteral("cqAiCopy"));
+    Kit::setButtonIcon(copy, QStringLiteral("content_copy"), c.primary, 14);
+    QObject::connect(copy, &QPushButton::clicked, card, [text, copied] {
+        QApplication::clipboard()->setText(text);
+        if (copied) copied();
+    });
+    auto *close = Kit::filledButton(AccentColors::kViolet, QString(), QStringLiteral("Tutup"));
+    close->setObjectName(QStringLiteral("cqAiClose"));
+    QObject::connect(close, &QPushButton::clicked, card, &QWidget::close);
+    card->actions()->addWidget(copy);
+    card->actions()->addWidget(close);
+    card->open();
+}
+
+CardDialog *openAiBusy(QWidget *host, const QString &text) {
+    const auto &c = AppTheme::colors();
+    auto *card = new CardDialog(host, 320, QStringLiteral("cqAiBusy"));
+    card->setDismissible(false);
+    auto *row = new QHBoxLayout;
+    row->setSpacing(14);
+    row->addWidget(new BusySpinner(24, AccentColors::kViolet));
+    auto *label = Kit::label(text, c.onSurface, Kit::pt(10.5), 500);
+    label->setObjectName(QStringLiteral("cqAiBusyText"));
+    row->addWidget(label, 1);
+    card->content()->addLayout(row);
+    card->open();
+    return card;
 }
 
 } // namespace SqlEditorDialogs

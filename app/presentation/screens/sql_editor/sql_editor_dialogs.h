@@ -8,11 +8,13 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 #include "domain/services/sql_editor/query_params.h"
 #include "domain/services/sql_editor/sql_safety.h"
 
+class CardDialog;
 class QWidget;
 
 namespace SqlEditorDialogs {
@@ -34,6 +36,16 @@ QFuture<std::optional<QString>> askBookmarkName(QWidget *host);
 // a preview of the SQL ("cqSqlPreview"): its first 120 characters and "..." when longer.
 QFuture<std::optional<QString>> askQueryName(QWidget *host, const QString &defaultName, const QString &sql);
 QString queryPreview(const QString &sql);
+
+// The AI help's request ("cqAiPromptDialog", field "cqAiPromptField", focused): the text
+// of Generate or of Enter in the field, none for Cancel and any other way of closing.
+QFuture<std::optional<QString>> askAiRequest(QWidget *host);
+// An AI answer ("cqAiResultDialog", text "cqAiResultText"): "Salin" ("cqAiCopy") calls
+// `copied` after putting the text on the clipboard and keeps the card open; "Tutup"
+// ("cqAiClose") closes it.
+void showAiResult(QWidget *host, const QString &title, const QString &text, const std::function<void()> &copied);
+// The AI help's wait ("cqAiBusy"): a violet ring and the text; no outside tap closes it.
+CardDialog *openAiBusy(QWidget *host, const QString &text);
 
 // The heading of the danger card for a number of items.
 QString dangerHeading(int count);
