@@ -181,6 +181,7 @@ QWidget *GitTopBar::splitBtn(const QString &badge, const QString &icon, std::fun
     const auto &c = AppTheme::colors();
     auto *group = new QWidget(this);
     group->setObjectName(name);
+    group->setFixedHeight(36);
     group->setAttribute(Qt::WA_StyledBackground);
     group->setStyleSheet(QStringLiteral("#%1 { border: 1px solid %2; border-radius: 8px; }").arg(name, AppTheme::css(c.outlineVariant)));
     auto *h = new QHBoxLayout(group);
@@ -213,6 +214,7 @@ QWidget *GitTopBar::branchPill() {
     const auto &c = AppTheme::colors();
     auto *pill = new QWidget(this);
     pill->setObjectName(QStringLiteral("gitBranchPill"));
+    pill->setFixedHeight(24);
     pill->setAttribute(Qt::WA_StyledBackground);
     pill->setStyleSheet(QStringLiteral("#gitBranchPill { background: %1; border: 1px solid %2; border-radius: 6px; }")
                             .arg(AppTheme::css(AppTheme::withOpacity(kTopAccent, 0.12)), AppTheme::css(AppTheme::withOpacity(kTopAccent, 0.40))));

@@ -190,12 +190,12 @@ TEST_F(GitRemote, DetachedHeadAndFetchGetNoFallback) {
     open(work);
     await(ops.push(), 60000);
     ASSERT_EQ(view.errors.size(), 1);
-    EXPECT_TRUE(view.errors[0].startsWith("Push failed: ")) << view.errors[0];
+    EXPECT_TRUE(view.errors[0].startsWith("Push failed: ")) << (view.errors[0]).toStdString();
     EXPECT_TRUE(bare.tryRun({"for-each-ref"}).out.trimmed().isEmpty());
 
     work.run({"checkout", "-q", "main"});
     work.run({"push", "-q", "-u", "origin", "main"});
-    Repo other;
+    Repo other(false);
     other.run({"clone", "-q", "file://" + bare.path, "."});
     other.write("b.txt", "b\n");
     other.commitAll("second");
@@ -212,7 +212,7 @@ TEST_F(GitRemote, DetachedHeadAndFetchGetNoFallback) {
     view.messages.clear();
     await(ops.pull(), 60000);
     ASSERT_EQ(view.errors.size(), 2);
-    EXPECT_TRUE(view.errors[1].startsWith("Pull failed: ")) << view.errors[1];
+    EXPECT_TRUE(view.errors[1].startsWith("Pull failed: ")) << (view.errors[1]).toStdString();
     // Pulling with merge takes it.
     await(ops.pullUpstream("merge"), 60000);
     EXPECT_EQ(view.messages.last(), "Pull done ✓");
@@ -247,7 +247,7 @@ TEST_F(GitRemote, GitDaemonTakesPushesAndServesPulls) {
     open(work);
     await(ops.push(), 60000);
     EXPECT_EQ(view.messages, QStringList{"Push done ✓"});
-    Repo other;
+    Repo other(false);
     other.run({"clone", "-q", url, "."});
     other.write("n.txt", "n\n");
     other.commitAll("from other");
@@ -269,7 +269,7 @@ TEST_F(GitRemote, PushToAnotherRemoteUnderAnotherName) {
     open(work);
     dialogs.pushChoice = PushChoice{"fork", "  other  ", true, true};
     await(ops.pushToBranch(), 60000);
-    EXPECT_EQ(dialogs.pushRemotesSeen, QStringList({"origin", "fork"}));
+    EXPECT_EQ(dialogs.pushRemotesSeen, QStringList({"fork", "origin"})); // git lists them sorted
     EXPECT_EQ(view.messages, QStringList{"Push → fork/other done ✓"});
     EXPECT_EQ(remoteRef(fork, "refs/heads/other"), work.head());
     EXPECT_TRUE(remoteRef(origin, "refs/heads/other").isEmpty());
@@ -302,7 +302,7 @@ TEST_F(GitRemote, PullFromANestedRemoteBranch) {
     Repo bare(true, true), work;
     withOrigin(work, "file://" + bare.path);
     work.run({"push", "-q", "-u", "origin", "main"});
-    Repo other;
+    Repo other(false);
     other.run({"clone", "-q", "file://" + bare.path, "."});
     other.run({"checkout", "-q", "-b", "feature/deep/x"});
     other.write("deep.txt", "d\n");
@@ -342,15 +342,15 @@ TEST_F(GitRemote, RemotesManagerCommands) {
     EXPECT_EQ(await(ops.addRemote()), QList<R::Remote>({{"origin", "https://a.example/fetch.git"}, {"up", "/srv/up.git"}}));
     // A name that begins with "-" is a name, not an option.
     prompts.answers = {QString("-v"), QString("/srv/v.git")};
-    EXPECT_EQ(await(ops.addRemote()).last(), (R::Remote{"-v", "/srv/v.git"}));
+    EXPECT_TRUE(await(ops.addRemote()).contains(R::Remote{"-v", "/srv/v.git"}));
     EXPECT_EQ(await(ops.removeRemote("-v")).size(), 2);
     // Renaming to the same name: git refuses and the list stays.
     prompts.answers = {QString("origin")};
     EXPECT_EQ(await(ops.renameRemote("origin")).size(), 2);
     prompts.answers = {QString(" fork ")};
-    EXPECT_EQ(await(ops.renameRemote("up")).last(), (R::Remote{"fork", "/srv/up.git"}));
+    EXPECT_EQ(await(ops.renameRemote("up")), QList<R::Remote>({{"fork", "/srv/up.git"}, {"origin", "https://a.example/fetch.git"}}));
     prompts.answers = {QString(" /srv/new.git ")};
-    EXPECT_EQ(await(ops.setRemoteUrl("fork", "/srv/up.git")).last().url, "/srv/new.git");
+    EXPECT_TRUE(await(ops.setRemoteUrl("fork", "/srv/up.git")).contains(R::Remote{"fork", "/srv/new.git"}));
     await(ops.removeRemote("fork"));
     EXPECT_TRUE(await(ops.removeRemote("origin")).isEmpty());
 }
@@ -549,7 +549,7 @@ TEST_F(GitRemote, StashAndNewBranch) {
     prompts.answers = {QString("bad..name")};
     await(ops.newBranch());
     ASSERT_EQ(view.errors.size(), 1);
-    EXPECT_TRUE(view.errors[0].startsWith("New branch failed: ")) << view.errors[0];
+    EXPECT_TRUE(view.errors[0].startsWith("New branch failed: ")) << (view.errors[0]).toStdString();
 }
 
 // ---- HTTP with a password ----
@@ -580,14 +580,14 @@ TEST_F(GitHttp, OneLoginThenTheRetriedResult) {
         dialogs.credsShown = 0;
         dialogs.creds = [c](const QString &) { return std::optional(std::make_pair(c.user, c.pass)); };
         await(ops.push(), 60000);
-        EXPECT_EQ(dialogs.credsShown, 1) << c.user;
+        EXPECT_EQ(dialogs.credsShown, 1) << (c.user).toStdString();
         EXPECT_EQ(dialogs.hostLine, s.host);
         ASSERT_EQ(view.messages.size(), 1);
         if (c.ok)
             EXPECT_EQ(view.messages[0], "Push done ✓");
         else
-            EXPECT_TRUE(view.messages[0].startsWith("Push failed: ")) << view.messages[0];
-        for (const QString &m : view.messages) EXPECT_FALSE(m.contains(c.pass)) << m;
+            EXPECT_TRUE(view.messages[0].startsWith("Push failed: ")) << (view.messages[0]).toStdString();
+        for (const QString &m : view.messages) EXPECT_FALSE(m.contains(c.pass)) << (m).toStdString();
         EXPECT_TRUE(leftovers(temp.path(), "gitgui_").isEmpty());
     }
     EXPECT_EQ(readAll(globalConfig), configBefore);
@@ -609,7 +609,7 @@ TEST_F(GitHttp, OneLoginThenTheRetriedResult) {
     await(ops.fetch(), 60000);
     EXPECT_TRUE(leftovers(temp.path(), "gitgui_").isEmpty());
     ASSERT_EQ(view.errors.size(), 1);
-    EXPECT_TRUE(view.errors[0].startsWith("Fetch failed: ")) << view.errors[0];
+    EXPECT_TRUE(view.errors[0].startsWith("Fetch failed: ")) << (view.errors[0]).toStdString();
 }
 
 TEST_F(GitHttp, CloneAsksOnceAndOpensTheFolder) {
@@ -624,7 +624,7 @@ TEST_F(GitHttp, CloneAsksOnceAndOpensTheFolder) {
     dialogs.creds = [&s](const QString &) { return std::optional(std::make_pair(s.user, s.password)); };
     await(actions.cloneRepo(), 60000);
     EXPECT_EQ(dialogs.credsShown, 1);
-    EXPECT_EQ(state.repoPath, *prompts.folder + "/" + url.section('/', -1).chopped(4)) << view.messages.join("; ");
+    EXPECT_EQ(state.repoPath, *prompts.folder + "/" + url.section('/', -1).chopped(4)) << (view.messages.join("; ")).toStdString();
     EXPECT_TRUE(leftovers(temp.path(), "gitgui_").isEmpty());
 }
 

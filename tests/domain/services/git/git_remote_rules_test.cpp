@@ -41,7 +41,9 @@ TEST(GitRemoteRules, RouteAndHostLine) {
                  {"http://[bad", false, "http://[bad"}};
     for (const Case &c : cases) {
         EXPECT_EQ(R::isSshRoute(QString::fromUtf8(c.url)), c.ssh) << c.url;
-        if (c.host) EXPECT_EQ(R::credsHostLine(QString::fromUtf8(c.url)), QString::fromUtf8(c.host)) << c.url;
+        if (c.host) {
+            EXPECT_EQ(R::credsHostLine(QString::fromUtf8(c.url)), QString::fromUtf8(c.host)) << c.url;
+        }
     }
 }
 
@@ -193,7 +195,7 @@ TEST(GitRemoteRules, EnvironmentsKeepSshPolicyAndLimitWaits) {
     const auto env = R::askpassEnv("/t/askpass.sh", "s3cret", "me");
     EXPECT_EQ(env.value("SSH_ASKPASS_REQUIRE"), "force");
     EXPECT_EQ(env.value("GIT_SSH_COMMAND"), "ssh -o ConnectTimeout=15");
-    for (const QString &v : env) EXPECT_FALSE(v.contains("StrictHostKeyChecking")) << v;
+    for (const QString &v : env) EXPECT_FALSE(v.contains("StrictHostKeyChecking")) << (v).toStdString();
     EXPECT_EQ(R::shellQuote("it's"), "'it'\\''s'");
 }
 

@@ -206,7 +206,7 @@ TEST_F(GitSsh, WithAnAgentTheKeyIsAdded) {
     EXPECT_EQ(view.messages, QStringList{"Push done ✓"});
     QString listed;
     run("ssh-add", {"-l"}, {}, &listed);
-    EXPECT_TRUE(listed.contains("wf-git-test")) << listed;
+    EXPECT_TRUE(listed.contains("wf-git-test")) << (listed).toStdString();
 }
 
 TEST_F(GitSsh, AWrongPassphraseEndsWithinSeconds) {
@@ -218,7 +218,7 @@ TEST_F(GitSsh, AWrongPassphraseEndsWithinSeconds) {
     await(ops.push(), 90000);
     EXPECT_LT(t.elapsed(), 30000);
     ASSERT_EQ(view.messages.size(), 1);
-    EXPECT_TRUE(view.messages[0].startsWith("Push failed: ")) << view.messages[0];
+    EXPECT_TRUE(view.messages[0].startsWith("Push failed: ")) << (view.messages[0]).toStdString();
     EXPECT_EQ(dialogs.secretShown, 1);
     EXPECT_TRUE(remoteHead().isEmpty());
 }
@@ -250,11 +250,11 @@ TEST_F(GitSsh, UnknownHostKeys) {
         if (!accept) {
             EXPECT_TRUE(readAll(knownHosts).isEmpty());
             ASSERT_EQ(view.messages.size(), 1);
-            EXPECT_TRUE(view.messages[0].contains("not accepted")) << view.messages[0];
+            EXPECT_TRUE(view.messages[0].contains("not accepted")) << (view.messages[0]).toStdString();
             EXPECT_EQ(dialogs.secretShown, 0);
         } else {
             const QString stored = QString::fromUtf8(readAll(knownHosts));
-            EXPECT_TRUE(stored.startsWith(QStringLiteral("[%1]:%2 %3 ").arg(server->host).arg(server->port).arg(q.keyType))) << stored;
+            EXPECT_TRUE(stored.startsWith(QStringLiteral("[%1]:%2 %3 ").arg(server->host).arg(server->port).arg(q.keyType))) << (stored).toStdString();
             EXPECT_EQ(view.messages, QStringList{"Push done ✓"});
         }
     }
@@ -278,7 +278,7 @@ TEST_F(GitSsh, AChangedHostKeyIsRefusedWithoutAQuestion) {
     EXPECT_TRUE(prompt->questions().isEmpty());
     EXPECT_EQ(dialogs.secretShown, 0);
     ASSERT_EQ(view.messages.size(), 1);
-    EXPECT_TRUE(view.messages[0].contains(server->host + " port " + QString::number(server->port))) << view.messages[0];
+    EXPECT_TRUE(view.messages[0].contains(server->host + " port " + QString::number(server->port))) << (view.messages[0]).toStdString();
     EXPECT_EQ(readAll(knownHosts), forged);
 }
 

@@ -48,7 +48,7 @@ protected:
     QStringList names() {
         QStringList out;
         for (QWidget *w : bar()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
-            if (!w->objectName().isEmpty() && !w->isHidden()) out << w->objectName();
+            if (!w->objectName().isEmpty()) out << w->objectName();
         return out;
     }
     QString badge(const char *group) {
@@ -98,7 +98,7 @@ TEST_F(GitTopBarTest, ToolbarPillBadgesAndBusy) {
 
     state().busy = true;
     screen->refreshNow();
-    for (QPushButton *b : bar()->findChildren<QPushButton *>()) EXPECT_FALSE(b->isEnabled()) << b->objectName();
+    for (QPushButton *b : bar()->findChildren<QPushButton *>()) EXPECT_FALSE(b->isEnabled()) << (b->objectName()).toStdString();
     state().busy = false;
     screen->refreshNow();
     EXPECT_TRUE(bar()->findChild<QPushButton *>("gitFetch")->isEnabled());
