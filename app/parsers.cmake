@@ -107,6 +107,10 @@ set(WF_PARSER_FILES
   domain/services/git/git_conflict.h
   domain/services/git/git_parse.cpp
   domain/services/git/git_parse.h
+  domain/services/git/git_remote_rules.cpp
+  domain/services/git/git_remote_rules.h
+  domain/services/git/git_screen_rules.cpp
+  domain/services/git/git_screen_rules.h
   domain/services/git/git_types.h
   domain/services/git_hosting/git_api_service.cpp
   domain/services/git_hosting/git_api_service.h

@@ -137,6 +137,8 @@ public:
                            const QMap<QString, QString> &env = {}, int timeoutMs = 0);
     QFuture<void> run(const QString &label, const QStringList &args, bool soft = false);
     void snack(const QString &text, bool error = false);
+    // The screen is still shown (the design's "mounted").
+    bool viewShown() const { return shown(); }
     QFuture<std::optional<bool>> confirm(const QString &title, const QString &body, const QString &confirmLabel,
                                          bool danger = false);
     static QString cleanErr(const GitResult &result);

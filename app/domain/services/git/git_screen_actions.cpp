@@ -12,18 +12,14 @@
 #include "domain/services/git/git_async.h"
 #include "domain/services/git/git_client_screen_state.h"
 #include "domain/services/git/git_conflict.h"
+#include "domain/services/git/git_remote_ops.h"
+#include "domain/services/git/git_remote_rules.h"
 #include "domain/services/git/git_runner.h"
 
 using GitAsync::step;
 using GitAsync::stepVoid;
 
 namespace {
-
-// A remote that wants credentials answers "no" instead of waiting on a terminal.
-QMap<QString, QString> noPromptEnv() {
-    return {{QStringLiteral("GIT_TERMINAL_PROMPT"), QStringLiteral("0")},
-            {QStringLiteral("GIT_SSH_COMMAND"), QStringLiteral("ssh -oBatchMode=yes")}};
-}
 
 struct FileRead {
     std::optional<QString> text;
@@ -129,19 +125,49 @@ QFuture<void> GitScreenActions::cloneRepo() {
             m_state.busyLabel = QStringLiteral("Cloning…");
             emit m_state.changed();
             const QStringList args{QStringLiteral("clone"), QStringLiteral("--"), url, *name};
-            // An authentication failure is reported like any failure until the credential retry
-            // of the remote operations lands here.
-            return step(this, m_state.git(args, *dest, noPromptEnv()), [this, dest, name](GitResult r) {
+            const QMap<QString, QString> env = m_remote ? m_remote->noPromptEnv() : GitRemoteRules::noPromptEnv();
+            return step(this, m_state.git(GitRemoteRules::httpStallOptions() + args, *dest, env), [this, url, dest, name](GitResult r) {
+                if (r.exitCode == 0 || !m_remote) return cloneDone(r, *dest, *name);
+                // A refused host key first (its question, never a passphrase), then one login.
                 m_state.busy = false;
                 emit m_state.changed();
-                if (r.exitCode != 0) {
-                    m_state.snack(tr_("gitc_clone_failed") + QStringLiteral(": ") + GitClientScreenState::cleanErr(r), true);
-                    return async::ready();
-                }
-                return m_state.openPath(*dest + u'/' + *name);
+                return step(this, m_remote->settleHostKey(r, url), [this, url, dest, name, r](std::optional<bool> stored) {
+                    if (stored == false) return async::ready();
+                    if (stored == true) {
+                        m_state.busy = true;
+                        m_state.busyLabel = QStringLiteral("Cloning…");
+                        emit m_state.changed();
+                        const QStringList again{QStringLiteral("clone"), QStringLiteral("--"), url, *name};
+                        return step(this, m_state.git(GitRemoteRules::httpStallOptions() + again, *dest, m_remote->noPromptEnv()),
+                                    [this, url, dest, name](GitResult r2) { return cloneLogin(r2, url, *dest, *name); });
+                    }
+                    return cloneLogin(r, url, *dest, *name);
+                });
             });
         });
     });
+}
+
+QFuture<void> GitScreenActions::cloneLogin(const GitResult &r, const QString &url, const QString &dest, const QString &name) {
+    if (r.exitCode == 0 || !GitRemoteRules::needsAuth(r) ||
+        GitRemoteRules::hostKeyFailure(r).kind != GitRemoteRules::HostKeyFailure::none)
+        return cloneDone(r, dest, name);
+    m_state.busy = false;
+    emit m_state.changed();
+    return step(this, m_remote->cloneAuthRetry(url, dest, name), [this, dest, name](std::optional<GitResult> again) {
+        if (!again) return async::ready();
+        return cloneDone(*again, dest, name);
+    });
+}
+
+QFuture<void> GitScreenActions::cloneDone(const GitResult &r, const QString &dest, const QString &name) {
+    m_state.busy = false;
+    emit m_state.changed();
+    if (r.exitCode != 0) {
+        m_state.snack(tr_("gitc_clone_failed") + QStringLiteral(": ") + GitClientScreenState::cleanErr(r), true);
+        return async::ready();
+    }
+    return m_state.openPath(dest + u'/' + name);
 }
 
 // ---- operation banner ----
@@ -219,7 +245,7 @@ QFuture<void> GitScreenActions::discard(const FileStatus &entry) {
 
 bool GitScreenActions::canCommit() const { return m_state.amend || !GitRules::stagedFiles(m_state.files).isEmpty(); }
 
-QFuture<void> GitScreenActions::commit() {
+QFuture<void> GitScreenActions::commit(bool push) {
     const QString msg = m_message.trimmed();
     if (msg.isEmpty()) {
         m_state.snack(tr_("gitc_empty_commit_msg"), true);
@@ -235,7 +261,7 @@ QFuture<void> GitScreenActions::commit() {
     QStringList args{QStringLiteral("commit")};
     if (m_state.amend) args << QStringLiteral("--amend");
     args << QStringLiteral("-m") << msg;
-    return step(this, m_state.git(args), [this](GitResult r) {
+    return step(this, m_state.git(args), [this, push](GitResult r) {
         m_state.busy = false;
         if (r.exitCode != 0) {
             emit m_state.changed();
@@ -245,6 +271,7 @@ QFuture<void> GitScreenActions::commit() {
         setMessage(QString());
         m_state.amend = false;
         emit m_state.changed();
+        if (push && m_remote) return m_remote->push();
         m_state.snack(tr_("gitc_commit_created") + QStringLiteral(" ✓"));
         return m_state.reload();
     });

@@ -10,7 +10,8 @@
 // resolver dialog, the comparison dialog, a plain snack) it answers through GitScreenDialogs.
 //
 // Clone: "clone", "--", the trimmed URL and the folder name git would make (cloneFolderName),
-// in the picked folder, terminal prompts off; the name is computed here so the folder opened is
+// in the picked folder, terminal prompts off (a refused host key and one login retry go through
+// the remote operations); the name is computed here so the folder opened is
 // the one git made, and "--" keeps a URL beginning with "-" from being read as an option. An
 // empty, "." or ".." name is refused before git runs.
 //
@@ -28,6 +29,7 @@
 #include "domain/services/git/git_types.h"
 
 class GitClientScreenState;
+class GitRemoteOps;
 
 class GitScreenDialogs {
 public:
@@ -70,6 +72,9 @@ public:
     // A welcome card's close: the path leaves the recent list only.
     void removeRecentOnly(const QString &path);
 
+    // The remote operations: the clone's credential retry and Commit & Push use them.
+    void setRemoteOps(GitRemoteOps *ops) { m_remote = ops; }
+
     // ---- clone ----
     static QString cloneHint();
     QFuture<void> cloneRepo();
@@ -87,7 +92,8 @@ public:
     QFuture<void> discard(const FileStatus &entry);
     // Commit buttons are enabled when a file is staged or amend is on.
     bool canCommit() const;
-    QFuture<void> commit();
+    // With `push` a successful commit is followed by the remote push, which reports itself.
+    QFuture<void> commit(bool push = false);
     QFuture<void> startAmend();
     // The toggle: on runs startAmend, off clears the message.
     QFuture<void> toggleAmend();
@@ -110,10 +116,13 @@ private:
     QFuture<void> ask(const QString &diff);
     QFuture<void> useSide(const QString &path, const QString &side, const QString &label);
     QFuture<void> abortFrom(QList<QStringList> order);
+    QFuture<void> cloneLogin(const GitResult &r, const QString &url, const QString &dest, const QString &name);
+    QFuture<void> cloneDone(const GitResult &r, const QString &dest, const QString &name);
     void set(bool &flag, bool value);
 
     GitClientScreenState &m_state;
     GitScreenDialogs *m_dialogs;
     GitAiAccess m_ai;
     QString m_message;
+    GitRemoteOps *m_remote = nullptr;
 };

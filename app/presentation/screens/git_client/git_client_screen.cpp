@@ -20,6 +20,8 @@
 #include "presentation/screens/git_client/git_client_view_adapter.h"
 #include "presentation/screens/git_client/git_conflict_resolver_dialog.h"
 #include "presentation/screens/git_client/git_diff_view.h"
+#include "presentation/screens/git_client/git_remote_dialogs.h"
+#include "presentation/screens/git_client/git_top_bar.h"
 #include "presentation/screens/git_client/git_staging_panel.h"
 #include "presentation/screens/shell/tool_screen_registry.h"
 #include "presentation/widgets/floating_message.h"
@@ -57,6 +59,8 @@ GitClientScreen::GitClientScreen(QWidget *parent, AiAssistantProvider *ai) : QWi
     m_state = std::make_unique<GitClientScreenState>(m_view.get());
     m_actions = std::make_unique<GitScreenActions>(
         *m_state, this, GitAiAccess{[&store] { return store.hasApiKey(); }, [&store] { return store.activeConfig(); }});
+    m_remote = std::make_unique<GitRemoteOps>(*m_state, this, this);
+    m_actions->setRemoteOps(m_remote.get());
     m_view->setInlineEditor([this](const QString &path, const QString &text, const QString &language, bool dark,
                                    std::function<bool(const QString &)> save) {
         auto done = async::startedPromise<void>();
@@ -80,12 +84,8 @@ void GitClientScreen::build() {
     m_root = new QVBoxLayout(this);
     m_root->setContentsMargins(0, 0, 0, 0);
     m_root->setSpacing(0);
-    // The top bar (repository, branch, fetch, pull, push, tools) comes with the remote
-    // operations and tools work; its 52-pixel place stands here.
-    m_topBar = placeholderArea(QStringLiteral("gitTopBar"), this);
-    m_topBar->setFixedHeight(52);
+    m_topBar = new GitTopBar(*m_state, *m_remote, *m_actions, this);
     m_root->addWidget(m_topBar);
-    m_root->addWidget(Kit::divider(this));
     m_busyBar = buildBusyBar();
     m_root->addWidget(m_busyBar);
     m_banner = new QWidget(this);
@@ -117,6 +117,7 @@ void GitClientScreen::scheduleRefresh() {
 }
 
 void GitClientScreen::refreshNow() {
+    m_topBar->refresh();
     refreshBusyBar();
     refreshBanner();
     m_rail->setVisible(m_state->showProjects);
@@ -533,6 +534,65 @@ QFuture<std::optional<GitRules::CompareStart>> GitClientScreen::compareRefs(cons
 QFuture<std::optional<QString>> GitClientScreen::pickFolder(const QString &title) { return m_view->pickFolder(title); }
 
 void GitClientScreen::plainSnack(const QString &text) { FloatingMessage::show(this, text); }
+
+QFuture<std::optional<std::pair<QString, QString>>> GitClientScreen::promptCreds(const QString &hostLine) {
+    auto *d = new GitCredsDialog(this, hostLine);
+    d->open();
+    d->userField()->setFocus();
+    return d->result();
+}
+
+QFuture<std::optional<QString>> GitClientScreen::promptSecret(const QString &title, const QString &label) {
+    auto *d = new GitSecretDialog(this, title, label);
+    d->open();
+    d->field()->setFocus();
+    return d->result();
+}
+
+QFuture<void> GitClientScreen::manageRemotes(GitRemoteOps &ops, const QList<GitRemoteRules::Remote> &remotes) {
+    auto *d = new GitRemotesDialog(this, ops, remotes);
+    d->open();
+    return QFuture<void>(d->result());
+}
+
+QFuture<std::optional<PushChoice>> GitClientScreen::pushBranch(const QString &branch, const QStringList &remotes,
+                                                               const QStringList &remoteBranches) {
+    auto *d = new GitPushBranchDialog(this, branch, remotes, remoteBranches);
+    d->open();
+    return d->result();
+}
+
+QFuture<std::optional<std::pair<QString, QString>>> GitClientScreen::pullBranch(const QString &branch,
+                                                                                const QStringList &remoteBranches) {
+    auto *d = new GitPullBranchDialog(this, branch, remoteBranches);
+    d->open();
+    d->filterField()->setFocus();
+    return d->result();
+}
+
+QFuture<std::optional<QString>> GitClientScreen::editGitignore(const QString &text) {
+    auto *d = new GitIgnoreDialog(this, text);
+    d->open();
+    return d->result();
+}
+
+QFuture<std::optional<QStringList>> GitClientScreen::pickUntracked(const QStringList &entries) {
+    auto *d = new GitCleanDialog(this, entries);
+    d->open();
+    return d->result();
+}
+
+QFuture<std::optional<GitRemoteRules::ReflogEntry>> GitClientScreen::reflog(const QList<GitRemoteRules::ReflogEntry> &entries) {
+    auto *d = new GitReflogDialog(this, entries);
+    d->open();
+    return d->result();
+}
+
+QFuture<std::optional<QList<RebaseItem>>> GitClientScreen::rebasePlan(const QList<RebaseItem> &items) {
+    auto *d = new GitRebaseDialog(this, items);
+    d->open();
+    return d->result();
+}
 
 void GitClientScreen::openInlineEditor(const QString &path, const QString &text, const QString &language, bool dark,
                                        std::function<bool(const QString &)> save, std::shared_ptr<QPromise<void>> done) {

@@ -1,10 +1,11 @@
 #pragma once
-// GitClientScreen: the git client tool. Top to bottom: the top bar's place (52), the busy bar
+// GitClientScreen: the git client tool. Top to bottom: the top bar (GitTopBar, 52), the busy bar
 // while a command runs, the operation banner while a merge, rebase or cherry-pick is in
 // progress, then the projects rail (212, with its divider) beside the welcome view (no
 // repository) or the workspace (sidebar 236, centre, right panel 360).
 //
-// The engine (GitClientScreenState) and the actions (GitScreenActions) hold every state; the
+// The engine (GitClientScreenState), the actions (GitScreenActions) and the remote operations
+// and tools (GitRemoteOps) hold every state; the
 // screen redraws its parts from them on changed(). It answers the engine's questions through
 // GitClientViewAdapter and the actions' dialogs with the git client dialogs, shown over the
 // window. It starts on the welcome view; nothing is reopened.
@@ -13,6 +14,7 @@
 #include <memory>
 
 #include "domain/services/git/git_client_screen_state.h"
+#include "domain/services/git/git_remote_ops.h"
 #include "domain/services/git/git_screen_actions.h"
 
 class AiAssistantProvider;
@@ -20,12 +22,13 @@ class GitClientViewAdapter;
 class GitDiffView;
 class GitReorderColumn;
 class GitStagingPanel;
+class GitTopBar;
 class QLabel;
 class QLineEdit;
 class QStackedWidget;
 class QVBoxLayout;
 
-class GitClientScreen : public QWidget, public GitScreenDialogs {
+class GitClientScreen : public QWidget, public GitScreenDialogs, public GitRemoteDialogs {
     Q_OBJECT
 public:
     // The AI store defaults to the application's.
@@ -34,6 +37,8 @@ public:
 
     GitClientScreenState &state() { return *m_state; }
     GitScreenActions &actions() { return *m_actions; }
+    GitRemoteOps &remote() { return *m_remote; }
+    GitTopBar *topBar() const { return m_topBar; }
     GitStagingPanel *stagingPanel() const { return m_staging; }
     QLineEdit *projectSearch() const { return m_search; }
     // Ends when the start (git found, recent projects read) is done.
@@ -48,6 +53,18 @@ public:
                                                                const GitRules::CompareStart &start) override;
     QFuture<std::optional<QString>> pickFolder(const QString &title) override;
     void plainSnack(const QString &text) override;
+
+    // GitRemoteDialogs
+    QFuture<std::optional<std::pair<QString, QString>>> promptCreds(const QString &hostLine) override;
+    QFuture<std::optional<QString>> promptSecret(const QString &title, const QString &label) override;
+    QFuture<void> manageRemotes(GitRemoteOps &ops, const QList<GitRemoteRules::Remote> &remotes) override;
+    QFuture<std::optional<PushChoice>> pushBranch(const QString &branch, const QStringList &remotes,
+                                                  const QStringList &remoteBranches) override;
+    QFuture<std::optional<std::pair<QString, QString>>> pullBranch(const QString &branch, const QStringList &remoteBranches) override;
+    QFuture<std::optional<QString>> editGitignore(const QString &text) override;
+    QFuture<std::optional<QStringList>> pickUntracked(const QStringList &entries) override;
+    QFuture<std::optional<GitRemoteRules::ReflogEntry>> reflog(const QList<GitRemoteRules::ReflogEntry> &entries) override;
+    QFuture<std::optional<QList<RebaseItem>>> rebasePlan(const QList<RebaseItem> &items) override;
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -72,8 +89,9 @@ private:
     std::unique_ptr<GitClientViewAdapter> m_view;
     std::unique_ptr<GitClientScreenState> m_state;
     std::unique_ptr<GitScreenActions> m_actions;
+    std::unique_ptr<GitRemoteOps> m_remote;
     QVBoxLayout *m_root = nullptr;
-    QWidget *m_topBar = nullptr;
+    GitTopBar *m_topBar = nullptr;
     QWidget *m_busyBar = nullptr;
     QLabel *m_busyLabel = nullptr;
     QWidget *m_banner = nullptr;

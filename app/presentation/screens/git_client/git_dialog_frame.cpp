@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/l10n/app_strings.h"
 #include "core/theme/app_theme.h"
 #include "domain/services/git/git_types.h"
 #include "presentation/widgets/kit/buttons.h"
@@ -34,6 +35,45 @@ QRect GitDialogPanel::panelGeometry(const QRect &area) const {
 namespace GitDialogParts {
 
 QColor accent() { return GitPalette::kTeal; }
+
+QWidget *dialogBody(OverlayPanel *panel) {
+    auto *w = new QWidget(panel->body());
+    panel->bodyLayout()->setContentsMargins(0, 0, 0, 0);
+    panel->bodyLayout()->addWidget(w);
+    return w;
+}
+
+QHBoxLayout *footerRow(QVBoxLayout *into, int margin) {
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(margin, 8, margin, 14);
+    row->setSpacing(8);
+    into->addLayout(row);
+    return row;
+}
+
+QPushButton *makeCancel(QWidget *parent) {
+    auto *b = Kit::textButton(tr_("gitc_cancel"), parent);
+    b->setObjectName(QStringLiteral("gitDialogCancel"));
+    return b;
+}
+
+QPushButton *okButton(const QString &icon, const QString &text, QWidget *parent) {
+    auto *b = Kit::filledButton(accent(), icon, text, parent);
+    b->setObjectName(QStringLiteral("gitDialogOk"));
+    b->setDefault(true);
+    return b;
+}
+
+QLabel *smallCaption(const QString &text, QWidget *parent) {
+    return Kit::label(text, AppTheme::colors().onSurfaceVariant, Kit::TextSize(11), QFont::Bold, parent);
+}
+
+QString fieldStyle() {
+    const auto &c = AppTheme::colors();
+    return QStringLiteral("border: 1px solid %1; border-radius: 8px; padding: 6px 8px; background: %2; color: %3;")
+        .arg(AppTheme::css(c.outlineVariant), AppTheme::css(c.surface), AppTheme::css(c.onSurface));
+}
+
 
 QWidget *header(OverlayPanel *dialog, const QString &icon, const QString &title, const QString &subtitle, QWidget *parent) {
     const auto &c = AppTheme::colors();

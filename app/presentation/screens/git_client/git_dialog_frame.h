@@ -15,6 +15,9 @@
 #include "core/utils/async.h"
 #include "presentation/widgets/overlay_panel.h"
 
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
 class QVBoxLayout;
 
 // One result for one dialog: the first settle wins, later ones (the close after an accept) are
@@ -56,6 +59,17 @@ QWidget *header(OverlayPanel *dialog, const QString &icon, const QString &title,
                 QWidget *parent = nullptr);
 // The git client's accent.
 QColor accent();
+// The dialog's own widget filling the panel body.
+QWidget *dialogBody(OverlayPanel *panel);
+// A footer row added to `into`.
+QHBoxLayout *footerRow(QVBoxLayout *into, int margin = 16);
+// The gitc_cancel text button and the filled accent default button.
+QPushButton *makeCancel(QWidget *parent);
+QPushButton *okButton(const QString &icon, const QString &text, QWidget *parent);
+// The small bold caption over a field.
+QLabel *smallCaption(const QString &text, QWidget *parent);
+// The style of the dialogs' line fields.
+QString fieldStyle();
 } // namespace GitDialogParts
 
 // Rows one above the other; a row's handle (grabbed with grabHandle) drags it. A drop reports

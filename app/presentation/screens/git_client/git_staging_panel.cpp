@@ -303,6 +303,7 @@ QWidget *GitStagingPanel::buildCommitBox() {
     buttons->addWidget(m_commit, 1);
     m_push = Kit::iconButton(QStringLiteral("upload"), GitPalette::kTeal, QStringLiteral("Commit & Push"), 18, box);
     m_push->setObjectName(QStringLiteral("gitCommitPush"));
+    connect(m_push, &QPushButton::clicked, this, [this] { m_actions.commit(true); });
     buttons->addWidget(m_push);
     v->addLayout(buttons);
     return box;
@@ -333,7 +334,5 @@ void GitStagingPanel::refreshCommitBox() {
                                      AppTheme::css(AppTheme::withOpacity(fill, 0.35)), AppTheme::css(AppTheme::withOpacity(c.onSurface, 0.5))));
     Kit::setButtonIcon(m_commit, amend ? QStringLiteral("edit") : QStringLiteral("check"), amend ? Qt::black : Qt::white, 16);
     m_push->setToolTip(amend ? QStringLiteral("Amend & Push") : QStringLiteral("Commit & Push"));
-    // Commit & Push needs the push of the remote operations, which land later; until then it
-    // stays disabled.
-    m_push->setEnabled(false);
+    m_push->setEnabled(m_actions.canCommit() && !m_state.busy);
 }

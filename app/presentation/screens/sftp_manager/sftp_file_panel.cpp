@@ -25,8 +25,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "core/theme/accent_colors.h"
 #include "core/l10n/app_strings.h"
+#include "core/theme/accent_colors.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "core/utils/app_exception.h"
@@ -42,6 +42,7 @@ using AppTheme::withOpacity;
 
 namespace {
 
+// The shared accent, so a unity batch that also names it sees one entity.
 using AccentColors::kGreen;
 const QColor kIndigo(0x6366F1);
 const QColor kAmber(0xF59E0B);

@@ -142,11 +142,12 @@ TEST_F(GitScreen, StagingListsAndCommitButtons) {
     GitStagingPanel *panel = screen->stagingPanel();
     EXPECT_TRUE(panel->commitButton()->isEnabled());
     EXPECT_EQ(panel->commitButton()->text(), "Commit (1)");
-    EXPECT_FALSE(panel->pushButton()->isEnabled());
+    EXPECT_TRUE(panel->pushButton()->isEnabled());
 
     await(screen->actions().unstageAll());
     screen->refreshNow();
     EXPECT_FALSE(panel->commitButton()->isEnabled());
+    EXPECT_FALSE(panel->pushButton()->isEnabled());
     EXPECT_TRUE(rows("gitStagedRow").isEmpty());
     await(screen->actions().startAmend());
     screen->refreshNow();
