@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
 #include <QTimer>
 #include <QWidget>
 
@@ -64,6 +65,32 @@ QWidget *show(QWidget *anchor, const QString &text, int durationMs, std::optiona
     QTimer::singleShot(durationMs, frame, [guard] {
         if (guard) guard->deleteLater();
     });
+    return frame;
+}
+
+QWidget *showWithAction(QWidget *anchor, const QString &text, int durationMs, const QString &actionText,
+                        std::function<void()> action) {
+    QWidget *frame = show(anchor, text, durationMs);
+    if (!frame) return nullptr;
+    const auto &c = AppTheme::colors();
+    auto *button = new QPushButton(actionText, frame);
+    button->setObjectName(QStringLiteral("floatingMessageAction"));
+    button->setFlat(true);
+    button->setCursor(Qt::PointingHandCursor);
+    const QColor accent = c.dark ? c.primary.darker(130) : c.primary.lighter(150);
+    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; background: transparent; font-weight: 600; "
+                                         "padding: 2px 4px; }")
+                              .arg(AppTheme::css(accent)));
+    QPointer<QWidget> guard(frame);
+    QObject::connect(button, &QPushButton::clicked, frame, [guard, action = std::move(action)] {
+        if (!guard || guard->property("actionTaken").toBool()) return;
+        guard->setProperty("actionTaken", true);
+        guard->deleteLater();
+        guard->setObjectName(QString());
+        if (action) action();
+    });
+    static_cast<QHBoxLayout *>(frame->layout())->addWidget(button);
+    static_cast<MessageFrame *>(frame)->place();
     return frame;
 }
 
