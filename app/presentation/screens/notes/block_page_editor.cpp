@@ -156,6 +156,7 @@ void BlockFocusNode::requestFocus() {
         setFocused(true);
     } else {
         m_pending = true;
+        Q_EMIT fieldWanted();
     }
 }
 
@@ -703,6 +704,15 @@ BlockPageEditor::BlockPageEditor(Note note, SaveCallback onSave, OpenPageCallbac
     if (_notesProvider) connect(_notesProvider, &Store::changed, this, [this] { _rebuild(); });
     qApp->installEventFilter(this);
 
+    auto growRows = [this] {
+        QScrollBar *bar = m_scroll->verticalScrollBar();
+        if (m_rowLimit < _blocks.size() && bar->value() >= bar->maximum() - m_scroll->viewport()->height()) {
+            m_rowLimit += kRowBatch;
+            QTimer::singleShot(0, this, [this] { _rebuild(); });
+        }
+    };
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, growRows);
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, growRows);
     for (const NoteBlock &b : _blocks) _ensureController(b);
     m_lastHanded = _serialise(_title);
     _rebuild();
@@ -790,6 +800,14 @@ void BlockPageEditor::_ensureController(const NoteBlock &block) {
     if (!_focusNodes.contains(id)) {
         auto *n = new BlockFocusNode;
         _focusNodes.insert(id, n);
+        // A block below the built rows gets its row when it is to take the focus.
+        connect(n, &BlockFocusNode::fieldWanted, this, [this, id] {
+            const int i = _indexOf(id);
+            if (i >= m_rowLimit) {
+                m_rowLimit = i + kRowBatch;
+                _rebuild();
+            }
+        });
         connect(n, &BlockFocusNode::lostFocus, this, [this, id] {
             MarkdownEditingController *c = _controllers.value(id);
             const int i = _indexOf(id);
@@ -1022,6 +1040,10 @@ QWidget *BlockPageEditor::_blockKey(const QString &id) {
 }
 
 void BlockPageEditor::_scrollToBlock(const QString &id) {
+    if (const int i = _indexOf(id); i >= m_rowLimit) {
+        m_rowLimit = i + kRowBatch;
+        _rebuild();
+    }
     QWidget *w = _blockKey(id);
     if (w && w->isVisible() && m_scroll) {
         const int y = w->mapTo(m_scroll->widget(), QPoint(0, 0)).y();
@@ -1354,10 +1376,19 @@ void BlockPageEditor::_rebuild() {
         _buildPageHeader();
     }
     QSet<QString> live;
-    bool orderChanged = m_rowOrder.size() != _blocks.size();
-    for (int i = 0; i < _blocks.size(); ++i) {
+    // Rows are made for the leading blocks only and more as the page scrolls towards their end;
+    // blocks added or removed inside move the limit with them.
+    if (m_lastBlockCount >= 0) {
+        if (m_rowLimit >= m_lastBlockCount) m_rowLimit = std::max(m_rowLimit, int(_blocks.size()));
+        else m_rowLimit += int(_blocks.size()) - m_lastBlockCount;
+    }
+    m_lastBlockCount = int(_blocks.size());
+    m_rowLimit = std::max(m_rowLimit, 1);
+    const int built = std::min<int>(int(_blocks.size()), m_rowLimit);
+    for (const NoteBlock &b : std::as_const(_blocks)) _ensureController(b);
+    bool orderChanged = m_rowOrder.size() != built;
+    for (int i = 0; i < built; ++i) {
         const NoteBlock &b = _blocks[i];
-        _ensureController(b);
         live.insert(b.id);
         if (!orderChanged && m_rowOrder[i] != b.id) orderChanged = true;
         QString sig = BlockTypes::name(b.type) + QLatin1Char('|') + QString::number(b.checked) + QLatin1Char('|') +
@@ -1396,7 +1427,7 @@ void BlockPageEditor::_rebuild() {
     }
     if (orderChanged) {
         m_rowOrder.clear();
-        for (int i = 0; i < _blocks.size(); ++i) {
+        for (int i = 0; i < built; ++i) {
             BlockRow *row = m_rows.value(_blocks[i].id);
             m_listLayout->removeWidget(row);
             m_listLayout->insertWidget(i, row);
@@ -1406,6 +1437,8 @@ void BlockPageEditor::_rebuild() {
     }
     if (_hoveredBlockId)
         if (BlockRow *r = m_rows.value(*_hoveredBlockId)) r->setHovered(true);
+    // The click-to-add strip follows the last block, so it waits for the last row.
+    m_clickToAdd->setVisible(built == _blocks.size());
     Q_EMIT rebuilt();
 }
 

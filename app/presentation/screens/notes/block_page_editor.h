@@ -57,6 +57,8 @@ public:
     static int instances();
 Q_SIGNALS:
     void lostFocus();
+    // Focus was asked for while no field is bound.
+    void fieldWanted();
 
 private:
     QPointer<QWidget> m_field;
@@ -226,6 +228,10 @@ private:
     QPointer<OverlayPanel> m_coverSheet;
     QPointer<OverlayPanel> m_iconSheet;
     bool m_wide = true;
+    // Rows exist for the first m_rowLimit blocks; more are made as the page scrolls.
+    static constexpr int kRowBatch = 60;
+    int m_rowLimit = kRowBatch;
+    int m_lastBlockCount = -1;
     QString m_toggledTodo;
 
     QScrollArea *m_scroll = nullptr;

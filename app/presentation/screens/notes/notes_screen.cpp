@@ -554,7 +554,8 @@ void NotesScreen::_buildSidebarHeader() {
     pill->setObjectName(QStringLiteral("pageCount"));
     pill->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 8px; padding: 1px 7px; }")
                             .arg(AppTheme::css(AppTheme::withOpacity(cs.primary, 0.12))));
-    h->addWidget(pill);
+    pill->setFixedHeight(18);
+    h->addWidget(pill, 0, Qt::AlignVCenter);
     h->addStretch(1);
     const int trashed = int(m_provider.trash().size());
     if (trashed > 0) {

@@ -167,7 +167,8 @@ QSize PageTitleField::sizeHint() const {
     for (QTextBlock b = document()->begin(); b.isValid(); b = b.next())
         lines += b.layout() && b.layout()->lineCount() > 0 ? b.layout()->lineCount() : 1;
     lines = std::clamp(lines, 1, 3);
-    return {200, lines * line + 6};
+    // Room below the last line for the descenders of the heavy face.
+    return {200, lines * line + 16};
 }
 
 void PageTitleField::resizeEvent(QResizeEvent *event) {

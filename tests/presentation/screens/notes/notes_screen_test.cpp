@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "core/l10n/app_strings.h"
+#include "core/theme/app_theme.h"
 #include "presentation/providers/notes_provider.h"
 #include "presentation/screens/notes/block_page_editor.h"
 #include "presentation/screens/shell/tool_screen_registry.h"
@@ -542,6 +543,51 @@ TEST_F(NotesScreenTest, CollapsedSidebarAndRegistration) {
     QTest::qWait(260);
     EXPECT_TRUE(screen->sidebar()->isVisible());
     EXPECT_TRUE(ToolScreens::hasScreen(QStringLiteral("notes")));
+}
+
+TEST_F(NotesScreenTest, Screenshots) {
+    const QByteArray folder = qgetenv("WF_NOTES_SHOTS");
+    if (folder.isEmpty()) GTEST_SKIP() << "set WF_NOTES_SHOTS to write the pictures";
+    for (bool dark : {false, true}) {
+        AppTheme::apply(dark);
+        Note plan = page("plan", "Quarter plan", nullptr, 0);
+        plan.icon = QStringLiteral("🚀");
+        plan.cover = QStringLiteral("g:2");
+        plan.favorite = true;
+        NoteBlock b1, b2;
+        b1.id = QStringLiteral("b1");
+        b1.type = BlockType::h2;
+        b1.content = QStringLiteral("Goals");
+        b2.id = QStringLiteral("b2");
+        b2.type = BlockType::bullet;
+        b2.content = QStringLiteral("Ship the **Notes** tool");
+        plan.blocks = {b1, b2};
+        Note ideas = page("ideas", "Ideas", nullptr, 1);
+        ideas.icon = QStringLiteral("💡");
+        seed({plan, page("m1", "Milestone one", "plan", 0), page("m2", "Milestone two", "plan", 1),
+              page("t1", "Tasks", "m1", 0), ideas});
+        open(QSize(1100, 760));
+        screen->_select(QStringLiteral("t1"));
+        screen->_select(QStringLiteral("plan"));
+        QTest::qWait(50);
+        const QString tag = dark ? "dark" : "light";
+        screen->grab().save(QString::fromLatin1(folder) + "/notes_wide_" + tag + ".png");
+        await(provider->deletePage(QStringLiteral("ideas")));
+        settle();
+        screen->_showTrashSheet();
+        QTest::qWait(50);
+        screen->grab().save(QString::fromLatin1(folder) + "/notes_trash_" + tag + ".png");
+        delete screen;
+        screen = nullptr;
+        open(QSize(480, 760));
+        screen->_select(QStringLiteral("plan"));
+        screen->openDrawer();
+        QTest::qWait(50);
+        screen->grab().save(QString::fromLatin1(folder) + "/notes_narrow_" + tag + ".png");
+        delete screen;
+        screen = nullptr;
+    }
+    AppTheme::apply(false);
 }
 
 } // namespace notes_screen_test

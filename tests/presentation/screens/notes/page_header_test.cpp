@@ -277,7 +277,7 @@ TEST_F(PageHeaderTest, EnterInTheTitleMovesToTheFirstBlock) {
     QTest::keyClick(title, Qt::Key_Return, Qt::ShiftModifier);
     QCoreApplication::processEvents();
     EXPECT_GT(title->height(), oneLine / 2);
-    EXPECT_LE(title->height(), 3 * title->fontMetrics().lineSpacing() + 6);
+    EXPECT_LE(title->height(), 3 * title->fontMetrics().lineSpacing() + 16);
     save();
     EXPECT_TRUE(provider->byId(QStringLiteral("p"))->title.startsWith("Title\ntwo"));
 }
