@@ -463,8 +463,26 @@ void NotesScreen::build() {
     QList<Note> listed = pages;
     if (!_query.isEmpty()) {
         listed.clear();
-        for (const Note &n : pages)
-            if (n.matchesQuery(_query)) listed << n;
+        const QString q = _query.trimmed().toLower();
+        QHash<QString, SearchText> fresh;
+        for (const Note &n : pages) {
+            // Each page's lower-cased text is kept while the page is unchanged, so a keystroke
+            // searches without lower-casing every page again; the test is matchesQuery's.
+            SearchText text = m_searchText.value(n.id);
+            if (text.updatedAt != n.updatedAt || text.blocks != n.blocks.size() || text.title != n.title || text.text.isNull()) {
+                text.updatedAt = n.updatedAt;
+                text.blocks = n.blocks.size();
+                text.title = n.title;
+                text.text = n.title.toLower();
+                for (const NoteBlock &b : n.blocks) {
+                    text.text += QChar(0) + b.content.toLower();
+                    if (b.data) text.text += QChar(0) + b.data->toLower();
+                }
+            }
+            if (q.isEmpty() || text.text.contains(q)) listed << n;
+            fresh.insert(n.id, std::move(text));
+        }
+        m_searchText = std::move(fresh);
     }
     auto live = [&](const QString &id) {
         return std::any_of(pages.begin(), pages.end(), [&](const Note &n) { return n.id == id; });

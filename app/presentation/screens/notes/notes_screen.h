@@ -6,6 +6,7 @@
 // selected page falls back to the store's first page whenever it disappears.
 #include <QDateTime>
 #include <QFuture>
+#include <QHash>
 #include <QPointer>
 #include <QSet>
 #include <QString>
@@ -155,4 +156,11 @@ private:
     QWidget *m_drawerPanel = nullptr;
     QVariantAnimation *m_collapse = nullptr;
     QPointer<QWidget> m_dragRow;
+    struct SearchText {
+        NoteTime updatedAt;
+        qsizetype blocks = 0;
+        QString title;
+        QString text; // title, contents and data, lower-cased, NUL between them
+    };
+    QHash<QString, SearchText> m_searchText;
 };
