@@ -659,6 +659,7 @@ QToolButton *NotesScreen::_buildTemplateMenuButton(QWidget *parent) {
     auto *button = smallIconButton(QStringLiteral("arrow_drop_down"), cs.primary, 20, QStringLiteral("Create from template"), parent);
     button->setObjectName(QStringLiteral("templateMenu"));
     button->setPopupMode(QToolButton::InstantPopup);
+    button->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
     auto *menu = new QMenu(button);
     menu->setObjectName(QStringLiteral("templateMenuList"));
     const struct {
