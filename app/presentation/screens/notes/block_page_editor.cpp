@@ -76,8 +76,12 @@ public:
         t->start(delay);
         return h;
     }
+    // Stopped as well: a timeout already due would otherwise still run after its editor is gone.
     void cancel(Handle handle) override {
-        if (QTimer *t = m_timers.take(handle)) t->deleteLater();
+        if (QTimer *t = m_timers.take(handle)) {
+            t->stop();
+            t->deleteLater();
+        }
     }
     ~EditorQtTimers() override { qDeleteAll(m_timers); }
 
