@@ -378,6 +378,8 @@ NotesScreen::NotesScreen(NotesProvider &provider, bool showBack, std::shared_ptr
     _searchCtrl->setObjectName(QStringLiteral("notesSearch"));
     _searchCtrl->setPlaceholderText(tr_("notes_search_pages"));
     _searchCtrl->setClearButtonEnabled(false);
+    _searchCtrl->addAction(MaterialIcons::icon(QStringLiteral("search"), AppTheme::colors().secondaryText, 16),
+                           QLineEdit::LeadingPosition);
     sh->addWidget(_searchCtrl);
     m_clearSearch = smallIconButton(QStringLiteral("close"), AppTheme::colors().secondaryText, 16, QString(), searchBox);
     m_clearSearch->setObjectName(QStringLiteral("clearSearch"));

@@ -497,6 +497,11 @@ TEST_F(NotesScreenTest, BreadcrumbAndContextMenu) {
     EXPECT_EQ(crumbs, QStringList({"crumb_r", "crumb_m", "crumb_l"}));
     EXPECT_NE(screen->breadcrumb()->findChild<QLabel *>(QStringLiteral("crumbRoot")), nullptr);
     EXPECT_FALSE(screen->breadcrumb()->findChild<QPushButton *>(QStringLiteral("crumb_l"))->isEnabled());
+    // A chain wider than its room starts scrolled to its end.
+    screen->resize(720, 700);
+    QTest::qWait(20);
+    QScrollBar *hbar = screen->breadcrumb()->horizontalScrollBar();
+    EXPECT_EQ(hbar->value(), hbar->maximum());
     screen->breadcrumb()->findChild<QPushButton *>(QStringLiteral("crumb_m"))->click();
     EXPECT_EQ(screen->selectedId(), QStringLiteral("m"));
 
