@@ -84,6 +84,9 @@ void BM_Editor(benchmark::State &state) {
         QCoreApplication::processEvents();
         (void)editor->grab();
         g_editorOpen.push_back(t.nsecsElapsed() / 1e6);
+        // Rows below the first screens are made as they scroll into view: bring the middle one in.
+        editor->_scrollToBlock(page.blocks[kBlocks / 2].id);
+        QCoreApplication::processEvents();
         QTextEdit *field = editor->fieldFor(page.blocks[kBlocks / 2].id);
         t.restart();
         typeX(field);

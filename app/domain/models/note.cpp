@@ -1,5 +1,6 @@
 #include "domain/models/note.h"
 
+#include <QRegularExpression>
 #include <QUuid>
 #include <array>
 
@@ -131,4 +132,31 @@ Note Note::fromJson(const Json &map) {
     if (const auto deleted = json::strict::optionalText(map, "deletedAt")) n.deletedAt = NoteTime::parse(*deleted);
     n.deletionBatchId = json::strict::optionalText(map, "deletionBatchId");
     return n;
+}
+
+QString Note::_stripMd(const QString &text) {
+    static const QRegularExpression marks(QStringLiteral("\\*\\*|__|~~|[*`]"));
+    QString out = text;
+    out.remove(marks);
+    return out;
+}
+
+QString Note::preview() const {
+    for (const NoteBlock &b : blocks) {
+        if (b.type == BlockType::divider || b.type == BlockType::subpage || b.type == BlockType::image) continue;
+        const QString t = b.content.trimmed();
+        if (!t.isEmpty()) return _stripMd(t);
+    }
+    return {};
+}
+
+bool Note::matchesQuery(const QString &query) const {
+    const QString q = query.trimmed().toLower();
+    if (q.isEmpty()) return true;
+    if (title.toLower().contains(q)) return true;
+    for (const NoteBlock &b : blocks) {
+        if (b.content.toLower().contains(q)) return true;
+        if (b.data && b.data->toLower().contains(q)) return true;
+    }
+    return false;
 }

@@ -92,5 +92,14 @@ struct Note {
     // Also reads the legacy form of the first notes format (no "blocks", a "content" text).
     static Note fromJson(const Json &map);
 
+    // The first text block's content (dividers, images and sub-page links skipped), trimmed and
+    // without emphasis marks; "" when there is none.
+    QString preview() const;
+    // The query trimmed and lower-cased, as a plain substring of the title, a block's content or
+    // its data text; an empty query matches every page.
+    bool matchesQuery(const QString &query) const;
+    // Removes "**", "__", "~~", "*" and "`", left to right; single "_" and "~" stay.
+    static QString _stripMd(const QString &text);
+
     bool operator==(const Note &) const = default;
 };

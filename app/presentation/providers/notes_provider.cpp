@@ -63,8 +63,15 @@ QFuture<void> NotesProvider::load() {
     });
 }
 
-QFuture<void> NotesProvider::flush() { return async::ended(m_pendingSave); }
+QFuture<void> NotesProvider::flush() {
+    if (m_savesRunning == 0) return async::ready();
+    auto waiter = async::startedPromise<void>();
+    m_flushWaiters << waiter;
+    return waiter->future();
+}
 
+// A QFuture takes one continuation: the link between two saves is waited on only by the next
+// save, and callers get a future of their own, so no caller's continuation is ever replaced.
 QFuture<void> NotesProvider::save() {
     QList<Note> notes, trash;
     try {
@@ -75,13 +82,15 @@ QFuture<void> NotesProvider::save() {
         m_saveError = QString::fromUtf8(kSaveFailed);
         return async::ready();
     }
-    auto promise = async::startedPromise<void>();
+    auto link = async::startedPromise<void>();
+    auto done = async::startedPromise<void>();
     const QFuture<void> previous = m_pendingSave;
-    m_pendingSave = promise->future();
-    async::ended(previous).then(this, [this, promise, notes, trash] {
+    m_pendingSave = link->future();
+    ++m_savesRunning;
+    async::ended(previous).then(this, [this, link, done, notes, trash] {
         // Read when the step runs: an earlier step may have set the files aside already.
         const QFuture<void> written = m_storage->save(notes, true, trash, m_setAside);
-        async::ended(written).then(this, [this, promise, written] {
+        async::ended(written).then(this, [this, link, done, written] {
             const bool ok = !written.isCanceled() && !async::errorOf(written);
             if (ok) {
                 m_saveError.reset();
@@ -90,10 +99,16 @@ QFuture<void> NotesProvider::save() {
                 wfLog("Notes") << "notes could not be saved";
                 m_saveError = QString::fromUtf8(kSaveFailed);
             }
-            promise->finish();
+            --m_savesRunning;
+            link->finish();
+            done->finish();
+            if (m_savesRunning == 0) {
+                const auto waiters = std::exchange(m_flushWaiters, {});
+                for (const auto &w : waiters) w->finish();
+            }
         });
     });
-    return m_pendingSave;
+    return done->future();
 }
 
 QFuture<void> NotesProvider::saveAndNotify() {

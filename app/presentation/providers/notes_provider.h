@@ -10,6 +10,7 @@
 // first save first renames the unreadable files aside ("notes-v1.unreadable-…"), so no save
 // ever writes over them.
 #include <QFuture>
+#include <QPromise>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -99,6 +100,8 @@ private:
     QList<Note> m_notes;
     QList<Note> m_trash;
     QFuture<void> m_pendingSave;
+    int m_savesRunning = 0;
+    QList<std::shared_ptr<QPromise<void>>> m_flushWaiters;
     std::optional<QString> m_loadNotice;
     std::optional<QString> m_saveError;
     NotesStorageService::SetAside m_setAside = NotesStorageService::SetAside::none;

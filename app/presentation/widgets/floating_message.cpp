@@ -72,9 +72,16 @@ QWidget *show(QWidget *anchor, const QString &text, int durationMs, std::optiona
         auto *button = new QPushButton(Kit::buttonText(action->label), frame);
         button->setObjectName(QStringLiteral("floatingMessageAction"));
         button->setCursor(Qt::PointingHandCursor);
-        button->setStyleSheet(QStringLiteral("QPushButton { color: white; background: transparent; border: none; font-weight: bold; }"));
+        // White on a coloured message; the theme's accent on the default one, which is light in the dark theme.
+        const QColor link = background ? QColor(Qt::white) : (c.dark ? c.primary.darker(130) : c.primary.lighter(150));
+        button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none; font-weight: bold; padding: 2px 4px; }")
+                                  .arg(AppTheme::css(link)));
         QObject::connect(button, &QPushButton::clicked, frame, [guard, run = action->run] {
-            if (guard) guard->deleteLater(), guard->setObjectName(QString());
+            // A second press before the message is gone runs nothing twice.
+            if (!guard || guard->property("actionTaken").toBool()) return;
+            guard->setProperty("actionTaken", true);
+            guard->deleteLater();
+            guard->setObjectName(QString());
             if (run) run();
         });
         row->addWidget(button);

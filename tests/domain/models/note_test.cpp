@@ -172,3 +172,51 @@ TEST(NoteBlockCopy, NullKeepsAndLanguageIsCarried) {
 }
 
 } // namespace note_test
+
+TEST(NoteHelpers, PreviewSkipsNonTextBlocksAndStripsMarks) {
+    auto block = [](BlockType t, const char *content) {
+        NoteBlock b;
+        b.id = newNoteId();
+        b.type = t;
+        b.content = QString::fromUtf8(content);
+        return b;
+    };
+    const struct {
+        QList<NoteBlock> blocks;
+        const char *preview;
+    } cases[] = {
+        {{block(BlockType::divider, ""), block(BlockType::image, "/p.png"), block(BlockType::subpage, "id")}, ""},
+        {{block(BlockType::paragraph, "   "), block(BlockType::h1, "  **Bold** and `code` and snake_case  ")},
+         "Bold and code and snake_case"},
+        {{block(BlockType::image, "/x.png"), block(BlockType::todo, "__a__ ~~b~~ *c* ~d~ [l](u) # h")}, "a b c ~d~ [l](u) # h"},
+        {{}, ""},
+    };
+    for (const auto &c : cases) {
+        Note n;
+        n.blocks = c.blocks;
+        EXPECT_EQ(n.preview(), QString::fromUtf8(c.preview));
+    }
+    // Left to right, the pair first: three asterisks lose all three.
+    EXPECT_EQ(Note::_stripMd(QStringLiteral("***x***")), "x");
+}
+
+TEST(NoteHelpers, MatchesQueryIsATrimmedLowerCaseSubstring) {
+    Note n;
+    n.title = QStringLiteral("Weekly Plan");
+    NoteBlock text;
+    text.content = QStringLiteral("Call the Vendor");
+    NoteBlock table;
+    table.type = BlockType::table;
+    table.data = QStringLiteral("{\"rows\":[[\"Owner\",\"Due\"]]}");
+    NoteBlock cols;
+    cols.type = BlockType::columns;
+    cols.data = QStringLiteral("{\"cols\":[\"left\",\"right\"]}");
+    n.blocks = {text, table, cols};
+    const struct {
+        const char *query;
+        bool matches;
+    } cases[] = {{"", true},          {"   ", true},       {"  plan ", true},  {"VENDOR", true}, {"owner", true},
+                 {"rows", true},      {"cols", true},     {"weekly plan", true}, {"plan weekly", false},
+                 {"nothing", false}};
+    for (const auto &c : cases) EXPECT_EQ(n.matchesQuery(QString::fromUtf8(c.query)), c.matches) << c.query;
+}

@@ -144,6 +144,23 @@ TEST_F(NotesProviderTest, FlushWaitsForTheLastQueuedWrite) {
     EXPECT_EQ(onDisk()[0].title, "three");
 }
 
+TEST_F(NotesProviderTest, QueuedChangesEachNotifyAndEndWhileFlushIsAwaited) {
+    const Note page = await(notes->create());
+    int changes = 0;
+    QObject::connect(notes.get(), &Store::changed, [&] { ++changes; });
+    // Each change starts while the one before is still writing, and flush is asked meanwhile.
+    QFuture<void> one = notes->rename(page.id, "one");
+    QFuture<void> flushed = notes->flush();
+    QFuture<void> two = notes->rename(page.id, "two");
+    (void)notes->toggleFavorite(page.id);
+    ASSERT_TRUE(async::waitFor(flushed, 30000));
+    ASSERT_TRUE(async::waitFor(notes->flush(), 30000));
+    ASSERT_TRUE(async::waitFor(one, 30000));
+    ASSERT_TRUE(async::waitFor(two, 30000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(changes, 3);
+}
+
 TEST_F(NotesProviderTest, RestoreAllOfNothingWritesAnEmptyStore) {
     seed({treePage("a", std::nullopt, 0)});
     ASSERT_TRUE(await(notes->deletePage("a")).has_value());

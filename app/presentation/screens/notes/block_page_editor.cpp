@@ -52,6 +52,7 @@
 #include "presentation/widgets/file_picker.h"
 #include "presentation/widgets/floating_message.h"
 #include "presentation/widgets/kit/buttons.h"
+#include "presentation/widgets/kit/fade.h"
 #include "presentation/widgets/kit/label.h"
 #include "presentation/widgets/overlay_panel.h"
 
@@ -75,8 +76,12 @@ public:
         t->start(delay);
         return h;
     }
+    // Stopped as well: a timeout already due would otherwise still run after its editor is gone.
     void cancel(Handle handle) override {
-        if (QTimer *t = m_timers.take(handle)) t->deleteLater();
+        if (QTimer *t = m_timers.take(handle)) {
+            t->stop();
+            t->deleteLater();
+        }
     }
     ~EditorQtTimers() override { qDeleteAll(m_timers); }
 
@@ -155,6 +160,7 @@ void BlockFocusNode::requestFocus() {
         setFocused(true);
     } else {
         m_pending = true;
+        Q_EMIT fieldWanted();
     }
 }
 
@@ -307,6 +313,42 @@ private:
 };
 
 // ---------------------------------------------------------------------------------------------
+// The to-do box: border and fill move between unchecked and checked over 200 ms.
+
+class TodoCheck : public QToolButton {
+public:
+    TodoCheck(bool checked, bool fromOther, QWidget *parent) : QToolButton(parent), m_fade(new Kit::Fade(this, 200)) {
+        setFixedSize(18, 18);
+        setCheckable(true);
+        setChecked(checked);
+        setCursor(Qt::PointingHandCursor);
+        // While hidden the fade jumps: the old state first, the move once the box is shown.
+        m_fade->setOn(fromOther ? !checked : checked);
+        if (fromOther) QTimer::singleShot(0, this, [this, checked] { m_fade->setOn(checked); });
+    }
+    double level() const { return m_fade->level(); }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        const AppTheme::ColorScheme &cs = AppTheme::colors();
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75);
+        p.setPen(QPen(m_fade->blend(AppTheme::withOpacity(cs.secondaryText, 0.4), cs.primary), 1.5));
+        p.setBrush(m_fade->blend(QColor(), cs.primary));
+        p.drawRoundedRect(r, 4, 4);
+        if (m_fade->level() > 0) {
+            p.setOpacity(m_fade->level());
+            const QPixmap mark = MaterialIcons::pixmap(QStringLiteral("check"), Qt::white, 13, devicePixelRatioF());
+            p.drawPixmap(QPointF((width() - 13) / 2.0, (height() - 13) / 2.0), mark);
+        }
+    }
+
+private:
+    Kit::Fade *m_fade;
+};
+
+// ---------------------------------------------------------------------------------------------
 // A row: the hover controls and the content.
 
 class BlockRow : public QWidget {
@@ -333,10 +375,14 @@ public:
         handle->setCursor(Qt::OpenHandCursor);
         handle->setToolTip(tr_("noteed_block_options_tooltip"));
         handle->installEventFilter(this);
+        m_fade = new Kit::Fade(this, 120);
         for (QWidget *w : {static_cast<QWidget *>(add), static_cast<QWidget *>(handle)}) {
             QSizePolicy p = w->sizePolicy();
             p.setRetainSizeWhenHidden(true);
             w->setSizePolicy(p);
+            auto *fx = new QGraphicsOpacityEffect(w);
+            fx->setOpacity(0.0);
+            w->setGraphicsEffect(fx);
             w->hide();
         }
         h->addWidget(add, 0, Qt::AlignTop);
@@ -361,10 +407,16 @@ public:
         w->show();
     }
     const QString &signature() const { return m_signature; }
+    // The controls fade in and out; a row that is not hovered has none that reacts.
     void setHovered(bool on) {
-        add->setVisible(on);
-        handle->setVisible(on);
+        for (QWidget *w : {static_cast<QWidget *>(add), static_cast<QWidget *>(handle)}) {
+            w->setAttribute(Qt::WA_TransparentForMouseEvents, !on);
+            if (on) w->show();
+        }
+        m_fade->setOn(on);
+        syncFade();
     }
+    double controlsLevel() const { return m_fade->level(); }
     QToolButton *add;
     QLabel *handle;
     QVBoxLayout *body;
@@ -372,6 +424,7 @@ public:
     QPointer<QLabel> number;
 
 protected:
+    void paintEvent(QPaintEvent *) override { syncFade(); }
     void enterEvent(QEnterEvent *) override { m_editor->_setHovered(m_id); }
     void leaveEvent(QEvent *) override {
         if (m_editor->hoveredBlockId() == m_id) m_editor->_setHovered(std::nullopt);
@@ -407,7 +460,15 @@ protected:
     }
 
 private:
+    void syncFade() {
+        const double level = m_fade->level();
+        for (QWidget *w : {static_cast<QWidget *>(add), static_cast<QWidget *>(handle)}) {
+            if (auto *fx = static_cast<QGraphicsOpacityEffect *>(w->graphicsEffect())) fx->setOpacity(level);
+            if (!m_fade->isOn() && level <= 0.0 && w->isVisible()) w->hide();
+        }
+    }
     BlockPageEditor *m_editor;
+    Kit::Fade *m_fade;
     QString m_id;
     QString m_signature;
     QPoint m_press;
@@ -537,23 +598,31 @@ BlockPageEditor::BlockPageEditor(Note note, SaveCallback onSave, OpenPageCallbac
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("notePage"));
     auto *pageLayout = new QVBoxLayout(page);
-    pageLayout->setContentsMargins(0, 56, 0, 0);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
     pageLayout->setSpacing(0);
-    // Stand-in for the page header with cover and icon, which the notes screen issue replaces.
-    _titleController = new QLineEdit(page);
-    _titleController->setObjectName(QStringLiteral("noteTitle"));
-    _titleController->setFrame(false);
-    _titleController->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
-    _titleController->setPlaceholderText(QStringLiteral("Untitled"));
+    m_coverSlot = new QWidget(page);
+    m_coverSlot->setObjectName(QStringLiteral("coverSlot"));
     {
-        QFont f(QStringLiteral("Space Grotesk"));
-        f.setPixelSize(34);
-        f.setWeight(QFont::Bold);
-        _titleController->setFont(f);
+        auto *cv = new QVBoxLayout(m_coverSlot);
+        cv->setContentsMargins(0, 0, 0, 0);
     }
+    pageLayout->addWidget(m_coverSlot);
+    m_headerBox = new QWidget(page);
+    m_headerBox->setObjectName(QStringLiteral("pageHeader"));
+    auto *headerLayout = new QVBoxLayout(m_headerBox);
+    headerLayout->setSpacing(4);
+    m_iconButton = new QToolButton(m_headerBox);
+    m_iconButton->setObjectName(QStringLiteral("pageIcon"));
+    m_iconButton->setAutoRaise(true);
+    m_iconButton->setCursor(Qt::PointingHandCursor);
+    m_iconButton->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; padding: 0; }"));
+    connect(m_iconButton, &QToolButton::clicked, this, [this] { _showIconPicker(); });
+    headerLayout->addWidget(m_iconButton, 0, Qt::AlignLeft);
+    _titleController = new PageTitleField(m_headerBox);
     _titleController->setText(_title);
     _titleController->installEventFilter(this);
-    pageLayout->addWidget(_titleController);
+    headerLayout->addWidget(_titleController);
+    pageLayout->addWidget(m_headerBox);
     pageLayout->addSpacing(12);
     m_list = new BlockList(this, page);
     m_listLayout = new QVBoxLayout(m_list);
@@ -632,13 +701,22 @@ BlockPageEditor::BlockPageEditor(Note note, SaveCallback onSave, OpenPageCallbac
     shortcut->setAutoRepeat(true);
     connect(shortcut, &QShortcut::activated, this, [this] { _saveNow(); });
 
-    connect(_titleController, &QLineEdit::textChanged, this, [this] { _onTitleChanged(); });
+    connect(_titleController, &QPlainTextEdit::textChanged, this, [this] { _onTitleChanged(); });
     if (m_renameSignal) connect(m_renameSignal, &OptionalTextNotifier::changed, this, [this] { _onRenameSignal(); });
     connect(qApp, &QGuiApplication::applicationStateChanged, this,
             [this](Qt::ApplicationState s) { _onApplicationStateChanged(s); });
     if (_notesProvider) connect(_notesProvider, &Store::changed, this, [this] { _rebuild(); });
     qApp->installEventFilter(this);
 
+    auto growRows = [this] {
+        QScrollBar *bar = m_scroll->verticalScrollBar();
+        if (m_rowLimit < _blocks.size() && bar->value() >= bar->maximum() - m_scroll->viewport()->height()) {
+            m_rowLimit += kRowBatch;
+            QTimer::singleShot(0, this, [this] { _rebuild(); });
+        }
+    };
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, growRows);
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, growRows);
     for (const NoteBlock &b : _blocks) _ensureController(b);
     m_lastHanded = _serialise(_title);
     _rebuild();
@@ -674,6 +752,14 @@ BlockPageEditor::~BlockPageEditor() {
 }
 
 QWidget *BlockPageEditor::rowFor(const QString &id) const { return m_rows.value(id); }
+
+CoverBand *BlockPageEditor::coverBand() const {
+    return m_coverContent ? m_coverContent->findChild<CoverBand *>() : nullptr;
+}
+
+QPushButton *BlockPageEditor::addCoverButton() const {
+    return m_coverContent ? m_coverContent->findChild<QPushButton *>(QStringLiteral("addCover")) : nullptr;
+}
 
 QTextEdit *BlockPageEditor::fieldFor(const QString &id) const {
     BlockRow *row = m_rows.value(id);
@@ -718,6 +804,14 @@ void BlockPageEditor::_ensureController(const NoteBlock &block) {
     if (!_focusNodes.contains(id)) {
         auto *n = new BlockFocusNode;
         _focusNodes.insert(id, n);
+        // A block below the built rows gets its row when it is to take the focus.
+        connect(n, &BlockFocusNode::fieldWanted, this, [this, id] {
+            const int i = _indexOf(id);
+            if (i >= m_rowLimit) {
+                m_rowLimit = i + kRowBatch;
+                _rebuild();
+            }
+        });
         connect(n, &BlockFocusNode::lostFocus, this, [this, id] {
             MarkdownEditingController *c = _controllers.value(id);
             const int i = _indexOf(id);
@@ -950,6 +1044,10 @@ QWidget *BlockPageEditor::_blockKey(const QString &id) {
 }
 
 void BlockPageEditor::_scrollToBlock(const QString &id) {
+    if (const int i = _indexOf(id); i >= m_rowLimit) {
+        m_rowLimit = i + kRowBatch;
+        _rebuild();
+    }
     QWidget *w = _blockKey(id);
     if (w && w->isVisible() && m_scroll) {
         const int y = w->mapTo(m_scroll->widget(), QPoint(0, 0)).y();
@@ -969,7 +1067,10 @@ void BlockPageEditor::_toggleTodo(const QString &id) {
     const int i = _indexOf(id);
     if (i < 0) return;
     _blocks[i] = _blocks[i].copyWith({.checked = !_blocks[i].checked});
+    // The box built for the new state moves from the old one.
+    m_toggledTodo = id;
     _rebuild();
+    m_toggledTodo.clear();
     _scheduleSave();
 }
 
@@ -1225,17 +1326,8 @@ QWidget *BlockPageEditor::_buildBlockContent(BlockRow *row, const NoteBlock &blo
         h->setContentsMargins(block.indent * 20, 0, 0, 0);
         h->setSpacing(8);
         if (block.type == BlockType::todo) {
-            auto *check = new QToolButton(line);
+            auto *check = new TodoCheck(block.checked, m_toggledTodo == id, line);
             check->setObjectName(QStringLiteral("todoCheck"));
-            check->setFixedSize(18, 18);
-            check->setCheckable(true);
-            check->setChecked(block.checked);
-            check->setStyleSheet(block.checked
-                                     ? QStringLiteral("QToolButton { background: %1; border: 1.5px solid %1; border-radius: 4px; }")
-                                           .arg(AppTheme::css(cs.primary))
-                                     : QStringLiteral("QToolButton { background: transparent; border: 1.5px solid %1; border-radius: 4px; }")
-                                           .arg(AppTheme::css(AppTheme::withOpacity(cs.secondaryText, 0.4))));
-            if (block.checked) check->setIcon(MaterialIcons::icon(QStringLiteral("check"), Qt::white, 13));
             connect(check, &QToolButton::clicked, this, [this, id] { _toggleTodo(id); });
             auto *wrap = new QVBoxLayout;
             wrap->setContentsMargins(0, 2 + 3, 0, 0);
@@ -1273,12 +1365,34 @@ void BlockPageEditor::_rebuild() {
     if (m_disposed || !m_listLayout) return;
     const bool dark = AppTheme::isDark();
     const int narrowPad = width() >= 600 ? 56 : 12;
-    _titleController->setContentsMargins(std::max(narrowPad, 42) - 42 + 42, 0, narrowPad, 0);
+    m_wide = width() >= 600;
+    {
+        // The file of an image cover is looked up at every rebuild.
+        const QString coverSig = _cover.value_or(QString()) + QLatin1Char('|') + QString::number(m_wide) +
+                                 QLatin1Char('|') + QString::number(dark) + QLatin1Char('|') +
+                                 QString::number(PageHeader::_coverImage(_cover).has_value());
+        if (coverSig != m_coverSignature || !m_coverContent) {
+            if (m_coverContent) m_coverContent->deleteLater();
+            m_coverContent = _buildCover();
+            m_coverSlot->layout()->addWidget(m_coverContent);
+            m_coverSignature = coverSig;
+        }
+        _buildPageHeader();
+    }
     QSet<QString> live;
-    bool orderChanged = m_rowOrder.size() != _blocks.size();
-    for (int i = 0; i < _blocks.size(); ++i) {
+    // Rows are made for the leading blocks only and more as the page scrolls towards their end;
+    // blocks added or removed inside move the limit with them.
+    if (m_lastBlockCount >= 0) {
+        if (m_rowLimit >= m_lastBlockCount) m_rowLimit = std::max(m_rowLimit, int(_blocks.size()));
+        else m_rowLimit += int(_blocks.size()) - m_lastBlockCount;
+    }
+    m_lastBlockCount = int(_blocks.size());
+    m_rowLimit = std::max(m_rowLimit, 1);
+    const int built = std::min<int>(int(_blocks.size()), m_rowLimit);
+    for (const NoteBlock &b : std::as_const(_blocks)) _ensureController(b);
+    bool orderChanged = m_rowOrder.size() != built;
+    for (int i = 0; i < built; ++i) {
         const NoteBlock &b = _blocks[i];
-        _ensureController(b);
         live.insert(b.id);
         if (!orderChanged && m_rowOrder[i] != b.id) orderChanged = true;
         QString sig = BlockTypes::name(b.type) + QLatin1Char('|') + QString::number(b.checked) + QLatin1Char('|') +
@@ -1317,7 +1431,7 @@ void BlockPageEditor::_rebuild() {
     }
     if (orderChanged) {
         m_rowOrder.clear();
-        for (int i = 0; i < _blocks.size(); ++i) {
+        for (int i = 0; i < built; ++i) {
             BlockRow *row = m_rows.value(_blocks[i].id);
             m_listLayout->removeWidget(row);
             m_listLayout->insertWidget(i, row);
@@ -1327,6 +1441,8 @@ void BlockPageEditor::_rebuild() {
     }
     if (_hoveredBlockId)
         if (BlockRow *r = m_rows.value(*_hoveredBlockId)) r->setHovered(true);
+    // The click-to-add strip follows the last block, so it waits for the last row.
+    m_clickToAdd->setVisible(built == _blocks.size());
     Q_EMIT rebuilt();
 }
 
@@ -1337,7 +1453,23 @@ bool BlockPageEditor::eventFilter(QObject *watched, QEvent *event) {
             _saveNow();
             return true;
         }
-        if (k->key() == Qt::Key_Down && !_blocks.isEmpty()) {
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+            if (k->modifiers() & Qt::ShiftModifier) {
+                _titleController->textCursor().insertText(QStringLiteral("\n"));
+                return true;
+            }
+            if (!_blocks.isEmpty()) {
+                const QString first = _blocks.first().id;
+                if (MarkdownEditingController *c = _controllers.value(first)) c->setCursor(0);
+                if (BlockFocusNode *n = _focusNodes.value(first)) n->requestFocus();
+                _after(0, [this, first] {
+                    if (MarkdownEditingController *c = _controllers.value(first)) c->setCursor(0);
+                });
+            }
+            return true;
+        }
+        if (k->key() == Qt::Key_Down && !_blocks.isEmpty() &&
+            _titleController->textCursor().blockNumber() == _titleController->document()->blockCount() - 1) {
             if (BlockFocusNode *n = _focusNodes.value(_blocks.first().id)) n->requestFocus();
             return true;
         }
@@ -1361,6 +1493,7 @@ bool BlockPageEditor::eventFilter(QObject *watched, QEvent *event) {
 
 void BlockPageEditor::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
+    if ((width() >= 600) != m_wide) _rebuild();
     if (m_toolbar) {
         m_toolbar->adjustSize();
         m_toolbar->move(width() - 12 - m_toolbar->width(), 8);

@@ -22,12 +22,14 @@
 #include "domain/services/db/session_pool.h"
 #include "domain/services/notes/notes_storage_service.h"
 #include "presentation/screens/notes/block_commands.h"
+#include "presentation/screens/notes/page_header.h"
 
 class BlockRow;
 class BlockTextField;
 class MarkdownEditingController;
 class NotesProvider;
 class OptionalTextNotifier;
+class OverlayPanel;
 class QFrame;
 class QKeyEvent;
 class QLabel;
@@ -55,6 +57,8 @@ public:
     static int instances();
 Q_SIGNALS:
     void lostFocus();
+    // Focus was asked for while no field is bound.
+    void fieldWanted();
 
 private:
     QPointer<QWidget> m_field;
@@ -79,7 +83,14 @@ public:
     const QList<NoteBlock> &blocks() const { return _blocks; }
     MarkdownEditingController *controllerFor(const QString &id) const { return _controllers.value(id); }
     BlockFocusNode *focusNodeFor(const QString &id) const { return _focusNodes.value(id); }
-    QLineEdit *titleField() const { return _titleController; }
+    PageTitleField *titleField() const { return _titleController; }
+    QToolButton *iconButton() const { return m_iconButton; }
+    QWidget *headerBox() const { return m_headerBox; }
+    // The cover band, or null when the page has no cover.
+    CoverBand *coverBand() const;
+    QPushButton *addCoverButton() const;
+    const std::optional<QString> &cover() const { return _cover; }
+    const QString &icon() const { return _icon; }
     bool isSaving() const { return _saving; }
     bool isSaved() const { return _saved; }
     const std::optional<QString> &slashBlockId() const { return _slashBlockId; }
@@ -144,6 +155,13 @@ public:
     void _setHovered(const std::optional<QString> &id);
     void _openPage(const QString &pageId);
 
+    // --- page header ---
+    QWidget *_buildCover();
+    void _buildPageHeader();
+    OverlayPanel *_showCoverPicker();
+    OverlayPanel *_showIconPicker();
+    QFuture<void> _uploadCoverImage();
+
     // The block's number by the indent-aware walk upwards.
     int _numberOf(int index) const;
 
@@ -192,7 +210,7 @@ private:
     int _slashIndex = 0;
     QPointer<NotesProvider> _notesProvider;
     std::optional<QString> _hoveredBlockId;
-    QLineEdit *_titleController = nullptr;
+    PageTitleField *_titleController = nullptr;
     QScrollArea *_scrollController = nullptr;
     bool _aiLoadingOpen = false;
 
@@ -201,6 +219,20 @@ private:
     QSet<PoolTimerSource::Handle> m_pending;
     bool m_disposed = false;
     bool m_dark = false;
+
+    QWidget *m_coverSlot = nullptr;
+    QWidget *m_coverContent = nullptr;
+    QString m_coverSignature;
+    QWidget *m_headerBox = nullptr;
+    QToolButton *m_iconButton = nullptr;
+    QPointer<OverlayPanel> m_coverSheet;
+    QPointer<OverlayPanel> m_iconSheet;
+    bool m_wide = true;
+    // Rows exist for the first m_rowLimit blocks; more are made as the page scrolls.
+    static constexpr int kRowBatch = 60;
+    int m_rowLimit = kRowBatch;
+    int m_lastBlockCount = -1;
+    QString m_toggledTodo;
 
     QScrollArea *m_scroll = nullptr;
     QWidget *m_list = nullptr;

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
@@ -551,6 +552,32 @@ TEST_F(EditorTest, SubpageAndImageRows) {
     await(provider->rename("child", QStringLiteral("Renamed")));
     QCoreApplication::processEvents();
     EXPECT_EQ(editor->rowFor("c")->findChild<QLabel *>("subpageTitle")->text(), "Renamed");
+}
+
+TEST_F(EditorTest, RowsOfALongPageAreMadeAsTheyScrollIntoView) {
+    QList<NoteBlock> blocks;
+    for (int i = 0; i < 200; ++i) blocks << blk(qPrintable(QStringLiteral("b%1").arg(i)), BlockType::paragraph, "line");
+    open(seed(blocks));
+    EXPECT_NE(editor->rowFor("b0"), nullptr);
+    EXPECT_EQ(editor->rowFor("b150"), nullptr);
+    EXPECT_NE(editor->controllerFor("b150"), nullptr);
+    EXPECT_FALSE(editor->clickToAddArea()->isVisible());
+    // Scrolling to the end of the made rows makes the next ones.
+    QScrollBar *bar = editor->scrollArea()->verticalScrollBar();
+    const int before = int(editor->findChildren<QTextEdit *>().size());
+    bar->setValue(bar->maximum());
+    QTest::qWait(20);
+    EXPECT_GT(int(editor->findChildren<QTextEdit *>().size()), before);
+    // A focus request or a scroll to a block far below makes its row at once.
+    editor->focusNodeFor("b190")->requestFocus();
+    QCoreApplication::processEvents();
+    ASSERT_NE(editor->fieldFor("b190"), nullptr);
+    EXPECT_TRUE(editor->focusNodeFor("b190")->hasFocus() || QApplication::focusWidget() == editor->fieldFor("b190"));
+    EXPECT_TRUE(editor->clickToAddArea()->isVisible());
+    // Edits anywhere keep the made rows and the store gets every block.
+    editor->_saveNow();
+    settle();
+    EXPECT_EQ(provider->byId(QStringLiteral("page-1"))->blocks.size(), 200);
 }
 
 TEST_F(EditorTest, TodoTickStrikesAndRestores) {
