@@ -641,6 +641,7 @@ bool PaneView::eventFilter(QObject *watched, QEvent *event) {
         }
         return QWidget::eventFilter(watched, event);
     }
+    if (watched == m_body && event->type() == QEvent::Resize && m_sshOverlay) m_sshOverlay->setGeometry(m_body->rect());
     if (watched == m_body && event->type() == QEvent::MouseButtonPress) {
         focusThisPane();
         return QWidget::eventFilter(watched, event);
