@@ -154,9 +154,10 @@ TEST_F(LayoutTreeTest, ReadsTheTreeDepthFirstAndClampsRatiosToTheDividersRange) 
     EXPECT_EQ(tab->pane("t0")->startupCmd, "make");
     EXPECT_EQ(tab->pane("t2")->startupCmd, "42");
 
-    // Written again: the same shapes, local leaves in the tab's folder when nothing was probed.
-    const Json again = serializeTab(*tab, {{"t1", QString("/probed")}});
-    EXPECT_EQ(again["root"]["first"].dump(), R"({"type":"leaf","cwd":"/a","cmd":"make"})");
+    // Written again: the same shapes; a local leaf's folder is the probed one, else the tab's.
+    const Json again = serializeTab(*tab, {{"t1", QString("/probed")}, {"t2", std::nullopt}});
+    EXPECT_EQ(again["root"]["first"].dump(), R"({"type":"leaf","cwd":"/work","cmd":"make"})");
+    EXPECT_EQ(again["root"]["second"]["second"].dump(), R"({"type":"leaf","cwd":"/work","cmd":"42"})");
     EXPECT_EQ(again["root"]["second"]["first"].dump(), R"({"type":"leaf","cwd":"/probed"})");
     EXPECT_EQ(again["root"]["second"]["ratio"].get<double>(), 0.1);
 }

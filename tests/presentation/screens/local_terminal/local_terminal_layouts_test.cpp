@@ -48,7 +48,7 @@ ltermtest::FakePty *fakeOf(Pty *p) { return p ? dynamic_cast<ltermtest::FakePty 
 
 template <typename W = OverlayPanel> W *shown(QWidget *window, const QString &name, int ms = 3000) {
     W *found = nullptr;
-    QTest::qWaitFor(
+    (void)QTest::qWaitFor(
         [&] {
             for (W *w : window->findChildren<W *>(name))
                 if (w->isVisible()) {
@@ -159,7 +159,8 @@ protected:
         p.orgId = orgId;
         p.sortOrder = ++sortOrder;
         (void)async::waitFor(hosts->add(p), 5000);
-        ASSERT_TRUE(std::any_of(hosts->profiles().begin(), hosts->profiles().end(), [&](const SshProfile &h) { return h.id == id; }));
+        const QList<SshProfile> all = hosts->profiles();
+        ASSERT_TRUE(std::any_of(all.begin(), all.end(), [&](const SshProfile &h) { return h.id == id; }));
     }
     // Saves every tab through the layouts dialog's prompt under the name.
     void saveAll(LocalTerminalScreen *screen, const QString &name) {
@@ -514,9 +515,8 @@ protected:
     static bool settled(Pty *p, SshPaneState want) {
         return QTest::qWaitFor([&] { return p && p->sshState() == want; }, 30000);
     }
-    QWidget *focusedPaneView(LocalTerminalScreen *screen, const QString &id) {
-        QTest::qWaitFor([&] { return screen->paneView(id) && QApplication::focusWidget() == screen->paneView(id)->terminalView(); }, 3000);
-        return screen->paneView(id) ? screen->paneView(id)->terminalView() : nullptr;
+    static bool focused(LocalTerminalScreen *screen, const QString &id) {
+        return QTest::qWaitFor([&] { return screen->paneView(id) && QApplication::focusWidget() == screen->paneView(id)->terminalView(); }, 3000);
     }
 
     testenv::Server server;
@@ -541,7 +541,7 @@ TEST_F(SshPanesTest, SplitConvertRetryAndRevertFollowTheConnectionAndTakeTheFocu
         EXPECT_TRUE(view->sshOverlay()->isVisible());
         EXPECT_EQ(view->sshOverlay()->findChild<QLabel *>("ltermSshStatusText")->text(), tr_("lterm_ssh_connecting"));
     }
-    EXPECT_EQ(focusedPaneView(screen, "t1"), QApplication::focusWidget());
+    EXPECT_TRUE(focused(screen, "t1"));
     ASSERT_TRUE(settled(ssh, SshPaneState::connected)) << screenText(ssh).toStdString();
     EXPECT_EQ(PaneView::statusColor(*ssh), QColor(0xFF10B981));
     EXPECT_FALSE(screen->paneView("t1")->sshOverlay()->isVisible());
@@ -552,7 +552,7 @@ TEST_F(SshPanesTest, SplitConvertRetryAndRevertFollowTheConnectionAndTakeTheFocu
     ASSERT_TRUE(QTest::qWaitFor([&] { return screen->currentTab()->pane("t0")->sshProfile().has_value(); }, 3000));
     Pty *bad = screen->currentTab()->pane("t0");
     EXPECT_EQ(bad->label(), "A");
-    EXPECT_EQ(focusedPaneView(screen, "t0"), QApplication::focusWidget());
+    EXPECT_TRUE(focused(screen, "t0"));
     ASSERT_TRUE(settled(bad, SshPaneState::failed));
     PaneView *badView = screen->paneView("t0");
     EXPECT_EQ(PaneView::statusColor(*bad), QColor(0xFFEF4444));
@@ -570,6 +570,7 @@ TEST_F(SshPanesTest, SplitConvertRetryAndRevertFollowTheConnectionAndTakeTheFocu
 
     // Back to a local shell: same id and label, the tab's folder, no start-up command.
     bad->startupCmd = "htop";
+    screen->currentTab()->workingDirectory = QString("/srv/app");
     fakeLog->launches.clear();
     screen->onPaneSshAction("t0", "revert");
     Pty *local = screen->currentTab()->pane("t0");
@@ -577,8 +578,8 @@ TEST_F(SshPanesTest, SplitConvertRetryAndRevertFollowTheConnectionAndTakeTheFocu
     EXPECT_EQ(local->label(), "A");
     EXPECT_TRUE(local->startupCmd.isEmpty());
     ASSERT_EQ(fakeLog->launches.size(), 1);
-    EXPECT_EQ(fakeLog->launches[0].workingDirectory, "/work/home");
-    EXPECT_EQ(focusedPaneView(screen, "t0"), QApplication::focusWidget());
+    EXPECT_EQ(fakeLog->launches[0].workingDirectory, "/srv/app");
+    EXPECT_TRUE(focused(screen, "t0"));
 }
 
 TEST_F(SshPanesTest, ARestoredLayoutTypesItsCommandsAfterTheSshLoginsAndSkipsAHostThatNeverAnswers) {
@@ -596,10 +597,10 @@ TEST_F(SshPanesTest, ARestoredLayoutTypesItsCommandsAfterTheSshLoginsAndSkipsAHo
     l.id = "7";
     l.name = "Ops";
     l.createdAt = l.updatedAt = nowMicros();
-    l.tabs << *json::parse(R"({"name":"a","workingDirectory":"/w","root":{"type":"split","axis":"h","ratio":0.5,)"
-                           R"("first":{"type":"leaf","ssh":"ssh_good","sshAlias":"box","cmd":"echo good-$((6*7))"},)"
-                           R"("second":{"type":"split","axis":"v","ratio":0.5,"first":{"type":"leaf","ssh":"db_pg","sshAlias":"warehouse","cmd":"echo db-$((7*7))"},)"
-                           R"("second":{"type":"leaf","ssh":"ssh_closed","sshAlias":"nobody","cmd":"echo never"}}}})")
+    l.tabs << *json::parse(R"J({"name":"a","workingDirectory":"/w","root":{"type":"split","axis":"h","ratio":0.5,)J"
+                           R"J("first":{"type":"leaf","ssh":"ssh_good","sshAlias":"box","cmd":"echo good-$((6*7))"},)J"
+                           R"J("second":{"type":"split","axis":"v","ratio":0.5,"first":{"type":"leaf","ssh":"db_pg","sshAlias":"warehouse","cmd":"echo db-$((7*7))"},)J"
+                           R"J("second":{"type":"leaf","ssh":"ssh_closed","sshAlias":"nobody","cmd":"echo never"}}}})J")
            << *json::parse(R"({"name":"b","workingDirectory":"/w","root":{"type":"leaf","cmd":"ls -la"}})");
     restore(screen, l, "all");
     ASSERT_EQ(screen->tabs().size(), 2u);
@@ -622,7 +623,8 @@ TEST_F(SshPanesTest, ARestoredLayoutTypesItsCommandsAfterTheSshLoginsAndSkipsAHo
     restore(screen, l, "newtab");
     Pty *fallback = screen->tabs()[2]->pane("t1");
     EXPECT_FALSE(fallback->sshProfile());
-    EXPECT_TRUE(screenText(fallback).contains("⚠ Profil SSH \"warehouse\" tidak ditemukan — pane dibuka sebagai shell lokal."))
+    // The narrow pane cuts the line's end (the whole line is the tree test's).
+    EXPECT_TRUE(screenText(fallback).contains("⚠ Profil SSH \"warehouse\" tidak ditemukan"))
         << screenText(fallback).toStdString();
     QTest::qWait(300);
     EXPECT_TRUE(fakeOf(fallback)->written.isEmpty());
@@ -661,16 +663,16 @@ TEST_F(LayoutsFixture, PicturesForReview) {
         shown(window.get(), "ltermRestoreDialog");
         shot("restore_dialog");
         shown(window.get(), "ltermRestoreDialog")->close();
-        async::waitFor(restoring, 3000);
+        (void)async::waitFor(restoring, 3000);
 
         screen->onPaneSshAction("t0", "sshRight");
         shown<SshTargetPicker>(window.get(), "ltermSshPicker");
         shot("ssh_picker");
         shown<SshTargetPicker>(window.get(), "ltermSshPicker")->choose(QString("ssh_h%1").arg(dark));
-        QTest::qWaitFor([&] { return screen->currentTab()->paneCount() == 2; }, 3000);
+        (void)QTest::qWaitFor([&] { return screen->currentTab()->paneCount() == 2; }, 3000);
         screen->onPaneSshAction("t0", "sshDown");
         shown<SshTargetPicker>(window.get(), "ltermSshPicker")->choose(QString("ssh_h%1").arg(dark));
-        QTest::qWaitFor([&] { return screen->currentTab()->paneCount() == 3; }, 3000);
+        (void)QTest::qWaitFor([&] { return screen->currentTab()->paneCount() == 3; }, 3000);
         sessions.made.last()->emulator.write("\r\n\x1b[36m▸ Connecting to deploy@10.0.0.5:22 …\x1b[0m\r\n");
         sessions.made.last()->settle(false, "Authentication failed");
         shot("ssh_connecting_failed");
