@@ -657,7 +657,7 @@ void LocalTerminalScreen::fillLayoutsDialog(OverlayPanel *dialog, const QString 
                 icon->setAttribute(Qt::WA_TransparentForMouseEvents);
                 line->addWidget(icon);
                 auto *texts = new QVBoxLayout;
-                texts->setSpacing(2);
+                texts->setSpacing(4);
                 auto *name = Kit::label(layout.name, c.onSurface, 13, QFont::DemiBold, row);
                 name->setObjectName(QStringLiteral("ltermLayoutName"));
                 name->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -693,6 +693,7 @@ void LocalTerminalScreen::fillLayoutsDialog(OverlayPanel *dialog, const QString 
             rows->addStretch(1);
             scroll->setWidget(inner);
             scroll->viewport()->setAutoFillBackground(false);
+            inner->setAutoFillBackground(false); // setWidget turned it on
             box->addWidget(scroll, 1);
         }
     }

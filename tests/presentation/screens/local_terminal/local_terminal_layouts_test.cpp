@@ -278,6 +278,26 @@ TEST_F(LayoutsFixture, AfterItsLayoutIsDeletedSaveAsksForANewOneAndRenamesTrim) 
     EXPECT_TRUE(screen->layouts().isEmpty());
 }
 
+TEST_F(LayoutsFixture, AStartupCommandIsSetTrimmedShownOnThePaneAndClearedByAnEmptyAnswer) {
+    LocalTerminalScreen *screen = open();
+    auto set = screen->editStartupCmd("t0");
+    const auto [title, initial] = answerPrompt(window.get(), QString("  npm run dev "));
+    EXPECT_EQ(title, tr_("lterm_startup_cmd_title"));
+    EXPECT_TRUE(initial.isEmpty());
+    ASSERT_TRUE(async::waitFor(set, 3000));
+    EXPECT_EQ(screen->currentTab()->pane("t0")->startupCmd, "npm run dev");
+    EXPECT_EQ(FloatingMessage::current(screen), tr_("lterm_startup_cmd_set") + " — ⌘S");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->paneView("t0") && screen->paneView("t0")->header()->findChild<QPushButton *>("ltermPaneStartup"); }, 3000));
+    EXPECT_EQ(screen->paneView("t0")->header()->findChild<QPushButton *>("ltermPaneStartup")->toolTip(),
+              tr_("lterm_startup_cmd_title") + ": npm run dev");
+
+    auto cleared = screen->editStartupCmd("t0");
+    EXPECT_EQ(answerPrompt(window.get(), QString("   ")).second, "npm run dev");
+    ASSERT_TRUE(async::waitFor(cleared, 3000));
+    EXPECT_TRUE(screen->currentTab()->pane("t0")->startupCmd.isEmpty());
+    EXPECT_EQ(FloatingMessage::current(screen), tr_("lterm_startup_cmd_cleared"));
+}
+
 // ---- restoring ----------------------------------------------------------------------------
 
 TEST_F(LayoutsFixture, RestoresInTheThreeWaysWithTheLayoutsNamesAndTypesStartupCommands) {
