@@ -120,6 +120,9 @@ protected:
         for (const auto &t : globalTabs()) t->dispose();
         globalTabs().clear();
         paneSshSessionFactory() = nullptr;
+        hosts.reset();
+        connections.reset();
+        Keychain::setInstance(nullptr); // the default again: later tests must not find this run's keys
         SecureStore::resetForTesting();
     }
     LocalTerminalScreen::Options options() {
