@@ -646,7 +646,7 @@ void LocalTerminalScreen::fillLayoutsDialog(OverlayPanel *dialog, const QString 
                 row->setProperty("layoutId", layout.id);
                 row->setCursor(Qt::PointingHandCursor);
                 row->setFlat(true);
-                row->setMinimumHeight(52);
+                row->setFixedHeight(58);
                 row->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; text-align: left; }"
                                                   "QPushButton:hover { background: %1; border-radius: 8px; }")
                                        .arg(AppTheme::css(AppTheme::withOpacity(c.onSurface, 0.05))));
@@ -666,6 +666,8 @@ void LocalTerminalScreen::fillLayoutsDialog(OverlayPanel *dialog, const QString 
                                             lterm::formatAgo(layout.updatedAt, now),
                                         c.onSurfaceVariant, AppTheme::monospaceFont(10), row);
                 meta->setObjectName(QStringLiteral("ltermLayoutMeta"));
+                meta->setMinimumHeight(meta->fontMetrics().height() + 2);
+                name->setMinimumHeight(name->fontMetrics().height() + 2);
                 meta->setAttribute(Qt::WA_TransparentForMouseEvents);
                 texts->addWidget(meta);
                 line->addLayout(texts, 1);
