@@ -301,6 +301,24 @@ TEST_F(LayoutsFixture, AStartupCommandIsSetTrimmedShownOnThePaneAndClearedByAnEm
     EXPECT_EQ(FloatingMessage::current(screen), tr_("lterm_startup_cmd_cleared"));
 }
 
+TEST_F(LayoutsFixture, RenamingATabAsksWithItsNameAndKeepsATrimmedAnswer) {
+    LocalTerminalScreen *screen = open();
+    screen->renameTab(0);
+    const auto [title, initial] = answerPrompt(window.get(), QString("   "));
+    EXPECT_EQ(title, tr_("lterm_rename_tab"));
+    EXPECT_EQ(initial, "Terminal 1");
+    QTest::qWait(50);
+    EXPECT_EQ(names(screen), QStringList{"Terminal 1"});
+    EXPECT_FALSE(screen->currentTab()->customName);
+    screen->renameTab(0);
+    answerPrompt(window.get(), QString("  Build "));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return names(screen) == QStringList{"Build"}; }, 3000));
+    EXPECT_TRUE(screen->currentTab()->customName);
+    screen->renameTab(5); // outside the list: nothing asks
+    QTest::qWait(50);
+    EXPECT_FALSE(shown(window.get(), "ltermPrompt", 100));
+}
+
 // ---- restoring ----------------------------------------------------------------------------
 
 TEST_F(LayoutsFixture, RestoresInTheThreeWaysWithTheLayoutsNamesAndTypesStartupCommands) {
