@@ -503,6 +503,7 @@ QFuture<void> LocalTerminalScreen::deleteLayout(const SavedLayout &layout) {
     spec.text = tr_("lterm_layout_delete_permanent");
     spec.cancelText = tr_("lterm_cancel");
     spec.confirmText = QStringLiteral("Delete");
+    spec.confirmIcon = QStringLiteral("delete");
     spec.destructive = true;
     QPointer<LocalTerminalScreen> self(this);
     const QString id = layout.id;
