@@ -199,6 +199,7 @@ QFuture<bool> askConfirm(QWidget *host, ConfirmSpec spec) {
     confirm->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 8px 18px; border-radius: 18px; color: %1; "
                                           "background: %2; font-weight: bold; } QPushButton:hover { background: %3; }")
                                .arg(AppTheme::css(onFill), AppTheme::css(fill), AppTheme::css(fill.darker(110))));
+    if (!spec.confirmIcon.isEmpty()) confirm->setIcon(MaterialIcons::icon(spec.confirmIcon, onFill, 16));
     buttons->addWidget(cancel);
     buttons->addWidget(confirm);
     box->addLayout(buttons);

@@ -78,6 +78,7 @@ struct ConfirmSpec {
     QWidget *bodyWidget = nullptr;
     QString cancelText;
     QString confirmText;
+    QString confirmIcon; // Material icon on the confirming button, empty for none
     bool destructive = true; // confirm filled in the error colour
     QColor confirmColor;     // when valid, the confirm button's fill instead
     int radius = 20;

@@ -30,6 +30,8 @@
 #include "domain/services/terminal/terminal_selection_controller.h"
 #include "presentation/screens/connections/ownership_badge.h"
 #include "presentation/widgets/floating_message.h"
+#include "presentation/widgets/kit/busy_spinner.h"
+#include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/fade.h"
 #include "presentation/widgets/kit/label.h"
 #include "presentation/widgets/terminal/pane_chrome.h"
@@ -211,6 +213,14 @@ PaneView::PaneView(Pty *pty, PaneViewOptions options, QWidget *parent)
     m_fileOverlay = new FileDropOverlay(m_accent, body);
     m_fileOverlay->hide();
     column->addWidget(body, 1);
+    if (pty->sshProfile()) {
+        m_sshOverlay = buildSshOverlay(body);
+        connect(pty, &Pty::sshStateChanged, this, [this] {
+            paintStatusDot();
+            refreshSshOverlay();
+        });
+        refreshSshOverlay();
+    }
 
     m_view->installEventFilter(this);
     m_view->viewport()->installEventFilter(this);
@@ -244,11 +254,12 @@ QWidget *PaneView::buildHeader() {
     h->setContentsMargins(8, 0, 6, 0);
     h->setSpacing(0);
     const bool ssh = m_pty->sshProfile().has_value();
-    // 1. the status dot (an SSH pane's connection colours come with the SSH share).
+    // 1. the status dot: the accent, or for an SSH pane the colour of its connection state.
     auto *dot = new QWidget(header);
     dot->setObjectName(QStringLiteral("ltermStatusDot"));
     dot->setFixedSize(8, 8);
-    dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px;").arg(AppTheme::css(accent)));
+    m_dot = dot;
+    paintStatusDot();
     h->addWidget(dot);
     h->addSpacing(6);
     // 2. SSH: the server icon and the managed lock of a team profile.
@@ -303,8 +314,15 @@ QWidget *PaneView::buildHeader() {
             if (then) then();
         };
     };
-    // 6. SSH: the SSH menu; the second share ("Local terminal, second share") fills it.
-    if (ssh) iconBtn(QStringLiteral("more_vert"), tr_("lterm_ssh_pane"), std::nullopt, "ltermPaneSshMenu");
+    // 6. the SSH menu.
+    auto *sshBtn = iconBtn(QStringLiteral("dns"), tr_("lterm_ssh_pane"), ssh ? std::optional<QColor>(accent) : std::nullopt,
+                           "ltermPaneSshMenu");
+    sshBtn->setIconSize(QSize(12, 12));
+    connect(sshBtn, &QPushButton::clicked, this, [self, sshBtn] {
+        if (!self) return;
+        self->focusThisPane();
+        self->sshMenu()->popup(sshBtn->mapToGlobal(QPoint(0, sshBtn->height())));
+    });
     // 7. the startup command; its editor comes with the saved layouts of the second share.
     const QString cmd = m_pty->startupCmd;
     auto *startup = iconBtn(QStringLiteral("playlist_play"),
@@ -341,6 +359,7 @@ void PaneView::restyle() {
     static_cast<PaneChrome::HeaderTint *>(m_header)->setFaint(m_options.isDragSource);
     m_view->setVisible(!m_options.isDragSource);
     m_placeholder->setVisible(m_options.isDragSource);
+    refreshSshOverlay();
     m_zones->setVisible(m_options.dragActive && !m_options.isDragSource);
     if (m_zones->isVisible()) {
         m_zones->setGeometry(rect());
@@ -372,6 +391,131 @@ void PaneView::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
     m_zones->setGeometry(rect());
     m_fileOverlay->setGeometry(m_body->rect());
+    if (m_sshOverlay) m_sshOverlay->setGeometry(m_body->rect());
+}
+
+QColor PaneView::statusColor(const Pty &pane) {
+    if (!pane.sshProfile()) return paneAccent(pane);
+    switch (pane.sshState()) {
+    case SshPaneState::connecting: return QColor(0xFFF59E0B);
+    case SshPaneState::connected: return QColor(0xFF10B981);
+    case SshPaneState::failed: return QColor(0xFFEF4444);
+    }
+    return paneAccent(pane);
+}
+
+void PaneView::paintStatusDot() {
+    if (!m_dot || !m_pty) return;
+    m_dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px;").arg(AppTheme::css(statusColor(*m_pty))));
+}
+
+QMenu *PaneView::sshMenu() {
+    const auto &c = AppTheme::colors();
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("ltermSshMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setAttribute(Qt::WA_TranslucentBackground);
+    menu->setWindowFlag(Qt::FramelessWindowHint);
+    menu->setWindowFlag(Qt::NoDropShadowWindowHint);
+    menu->setStyleSheet(QStringLiteral("QMenu { background: %1; border-radius: 12px; padding: 6px 0; }"
+                                       "QMenu::item { min-height: 38px; padding: 0 20px 0 12px; color: %2; }"
+                                       "QMenu::item:selected { background: %3; }"
+                                       "QMenu::icon { padding-left: 12px; }"
+                                       "QMenu::separator { height: 1px; background: %4; margin: 4px 8px; }")
+                            .arg(AppTheme::css(c.surfaceContainerHigh), AppTheme::css(c.onSurface),
+                                 AppTheme::css(AppTheme::withOpacity(c.onSurface, 0.08)), AppTheme::css(c.outlineVariant)));
+    QPointer<PaneView> self(this);
+    // One row: a 16-pixel icon, a 10-pixel gap (the item's padding) and the label.
+    auto item = [&](const QString &action, const QString &icon, const QColor &color, const QString &label) {
+        QAction *a = menu->addAction(MaterialIcons::icon(icon, color, 16), QStringLiteral("  ") + label);
+        a->setData(action);
+        a->setObjectName(QStringLiteral("ssh_") + action);
+        connect(a, &QAction::triggered, this, [self, action] {
+            if (self && self->m_options.onSshAction) self->m_options.onSshAction(action);
+        });
+    };
+    const QColor green(0xFF10B981);
+    item(QStringLiteral("sshRight"), QStringLiteral("vertical_split"), green, tr_("lterm_ssh_split_right"));
+    item(QStringLiteral("sshDown"), QStringLiteral("horizontal_split"), green, tr_("lterm_ssh_split_down"));
+    menu->addSeparator();
+    if (!m_pty || !m_pty->sshProfile()) {
+        item(QStringLiteral("convert"), QStringLiteral("swap_horiz"), c.primary, tr_("lterm_ssh_convert"));
+    } else {
+        item(QStringLiteral("reconnect"), QStringLiteral("refresh"), c.primary, tr_("lterm_ssh_reconnect"));
+        item(QStringLiteral("revert"), QStringLiteral("laptop"), c.secondary, tr_("lterm_ssh_revert"));
+    }
+    return menu;
+}
+
+// The connection layer over an SSH pane's terminal: its lines show dimmed through it.
+class SshStatusOverlay : public QWidget {
+public:
+    explicit SshStatusOverlay(QWidget *parent) : QWidget(parent) { setObjectName(QStringLiteral("ltermSshOverlay")); }
+    qreal opacity = 0.65;
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.fillRect(rect(), QColor(0, 0, 0, int(opacity * 255 + 0.5)));
+    }
+};
+
+QWidget *PaneView::buildSshOverlay(QWidget *body) {
+    const auto &c = AppTheme::colors();
+    const QColor green(0xFF10B981);
+    auto *overlay = new SshStatusOverlay(body);
+    auto *column = new QVBoxLayout(overlay);
+    column->setAlignment(Qt::AlignCenter);
+    column->setSpacing(0);
+    m_sshSpinner = new BusySpinner(26, green, overlay);
+    static_cast<BusySpinner *>(m_sshSpinner)->setStrokeWidth(2.4);
+    m_sshSpinner->setObjectName(QStringLiteral("ltermSshSpinner"));
+    m_sshFailIcon = Kit::iconLabel(QStringLiteral("cloud_off"), c.error, 34, overlay);
+    m_sshFailIcon->setObjectName(QStringLiteral("ltermSshFailIcon"));
+    m_sshTitle = Kit::label(QString(), green, 13, QFont::Bold, overlay);
+    m_sshTitle->setObjectName(QStringLiteral("ltermSshStatusText"));
+    auto *host = Kit::label(m_pty->sshHostLabel(), QColor(255, 255, 255, 178), AppTheme::monospaceFont(11), overlay);
+    host->setObjectName(QStringLiteral("ltermSshStatusHost"));
+    m_sshRetry = Kit::filledButton(green, QStringLiteral("refresh"), tr_("lterm_ssh_retry"), overlay);
+    m_sshRetry->setObjectName(QStringLiteral("ltermSshRetry"));
+    m_sshRetry->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: black; border: none; border-radius: 16px; padding: 6px 16px; font-weight: bold; }")
+                                  .arg(AppTheme::css(green)));
+    m_sshRetry->setIcon(MaterialIcons::icon(QStringLiteral("refresh"), Qt::black, 16));
+    QPointer<PaneView> self(this);
+    connect(m_sshRetry, &QPushButton::clicked, this, [self] {
+        if (self && self->m_options.onSshAction) self->m_options.onSshAction(QStringLiteral("reconnect"));
+    });
+    column->addWidget(m_sshSpinner, 0, Qt::AlignHCenter);
+    column->addWidget(m_sshFailIcon, 0, Qt::AlignHCenter);
+    column->addSpacing(12);
+    column->addWidget(m_sshTitle, 0, Qt::AlignHCenter);
+    column->addSpacing(4);
+    column->addWidget(host, 0, Qt::AlignHCenter);
+    m_sshRetryGap = new QWidget(overlay);
+    m_sshRetryGap->setFixedHeight(14);
+    column->addWidget(m_sshRetryGap);
+    column->addWidget(m_sshRetry, 0, Qt::AlignHCenter);
+    overlay->setGeometry(body->rect());
+    return overlay;
+}
+
+void PaneView::refreshSshOverlay() {
+    if (!m_sshOverlay || !m_pty) return;
+    const SshPaneState state = m_pty->sshState();
+    const bool failed = state == SshPaneState::failed;
+    m_sshOverlay->setVisible(state != SshPaneState::connected && !m_options.isDragSource);
+    static_cast<SshStatusOverlay *>(m_sshOverlay)->opacity = failed ? 0.55 : 0.65;
+    m_sshSpinner->setVisible(!failed);
+    m_sshFailIcon->setVisible(failed);
+    m_sshTitle->setText(failed ? tr_("lterm_ssh_failed") : tr_("lterm_ssh_connecting"));
+    Kit::setTextColor(m_sshTitle, failed ? AppTheme::colors().error : QColor(0xFF10B981));
+    m_sshRetryGap->setVisible(failed);
+    m_sshRetry->setVisible(failed);
+    if (m_sshOverlay->isVisible()) {
+        m_sshOverlay->setGeometry(m_body->rect());
+        m_sshOverlay->raise();
+    }
+    m_sshOverlay->update();
 }
 
 void PaneView::onFilesDropped(const QStringList &paths) {
@@ -497,6 +641,7 @@ bool PaneView::eventFilter(QObject *watched, QEvent *event) {
         }
         return QWidget::eventFilter(watched, event);
     }
+    if (watched == m_body && event->type() == QEvent::Resize && m_sshOverlay) m_sshOverlay->setGeometry(m_body->rect());
     if (watched == m_body && event->type() == QEvent::MouseButtonPress) {
         focusThisPane();
         return QWidget::eventFilter(watched, event);

@@ -19,6 +19,7 @@
 
 class QLabel;
 class QMenu;
+class QPushButton;
 class TerminalView;
 
 namespace lterm {
@@ -86,6 +87,15 @@ public:
     static void sendWheel(Pty &pty, bool up);
     // The context menu (Copy, Copy screen, Paste); the caller shows it.
     QMenu *terminalContextMenu();
+    // The SSH menu (split right or down into SSH; convert, or reconnect and revert); the caller
+    // shows it. Each item's data is its action text.
+    QMenu *sshMenu();
+    // An SSH pane's connection layer: shown while connecting or failed.
+    QWidget *sshOverlay() const { return m_sshOverlay; }
+    QPushButton *sshRetry() const { return m_sshRetry; }
+    QWidget *statusDot() const { return m_dot; }
+    // Amber connecting, green connected, red failed; the accent for a local pane.
+    static QColor statusColor(const Pty &pane);
     void focusThisPane();
 
 protected:
@@ -100,8 +110,18 @@ private:
     void setHover(std::optional<Dir> dir);
     void setFileDragOver(bool on);
     void restyle();
+    void paintStatusDot();
+    QWidget *buildSshOverlay(QWidget *body);
+    void refreshSshOverlay();
 
     QPointer<Pty> m_pty;
+    QWidget *m_dot = nullptr;
+    QWidget *m_sshOverlay = nullptr;
+    QWidget *m_sshSpinner = nullptr;
+    QLabel *m_sshFailIcon = nullptr;
+    QLabel *m_sshTitle = nullptr;
+    QWidget *m_sshRetryGap = nullptr;
+    QPushButton *m_sshRetry = nullptr;
     PaneViewOptions m_options;
     QColor m_accent;
     QWidget *m_header = nullptr;

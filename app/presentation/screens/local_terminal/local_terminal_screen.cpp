@@ -26,7 +26,9 @@
 #include "domain/services/local_terminal/job_watch.h"
 #include "domain/services/local_terminal/local_monitor.h"
 #include "domain/services/local_terminal/pty.h"
+#include "domain/services/local_terminal/ssh_pane_session.h"
 #include "domain/services/local_terminal/tab.h"
+#include "presentation/screens/local_terminal/local_terminal_dialogs.h"
 #include "platform/pseudo_terminal.h"
 #include "platform/window_launcher.h"
 #include "presentation/widgets/terminal/local_monitor_header.h"
@@ -317,10 +319,13 @@ LocalTerminalScreen::LocalTerminalScreen(Options options, QWidget *parent) : QWi
     m_monitor = std::make_unique<lterm::LocalMonitor>([figures] { return figures->sample(); });
     connect(m_monitor.get(), &lterm::LocalMonitor::changed, this, [this] { refreshFeatureBars(); });
 
+    // SSH panes run the SSH terminal's session, unless another type is registered (tests).
+    lterm::useSshTerminalSessions();
     build();
     installShortcuts();
     rebuild();
-    // The saved layouts and the font settings load here with the later shares.
+    // The font settings load here with the third share.
+    (void)loadLayouts();
     m_watch->start();
 }
 
@@ -408,10 +413,29 @@ QList<QPushButton *> LocalTerminalScreen::toolButtons(bool embedded) {
     // Save layout and the saved layouts list are wired by the second share ("Local terminal, second share").
     m_saveButton = Kit::iconButton(QStringLiteral("save"), c.onSurfaceVariant, tr_("lterm_save_layout_short"), 18, this);
     m_saveButton->setObjectName(QStringLiteral("ltermSaveLayout"));
+    connect(m_saveButton, &QPushButton::clicked, this, [this] { (void)saveOrUpdate(); });
     out << m_saveButton;
     if (!embedded) {
         auto *layouts = Kit::iconButton(QStringLiteral("bookmarks"), c.onSurfaceVariant, QStringLiteral("Saved Layouts"), 18, this);
         layouts->setObjectName(QStringLiteral("ltermSavedLayouts"));
+        connect(layouts, &QPushButton::clicked, this, [this] { showLayoutsDialog(); });
+        m_layoutsButton = layouts;
+        // The count of saved layouts over the icon's top right corner.
+        Kit::BadgeLook look;
+        look.tint = 1.0;
+        look.radius = 7;
+        look.padX = 3;
+        look.padY = 0;
+        m_layoutsBadge = Kit::badge(QString(), c.onPrimary, 8, QFont::Bold, look, layouts);
+        m_layoutsBadge->setObjectName(QStringLiteral("ltermLayoutsBadge"));
+        QFont mono = AppTheme::monospaceFont();
+        mono.setPixelSize(8);
+        mono.setBold(true);
+        m_layoutsBadge->setFont(mono);
+        m_layoutsBadge->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 7px; padding: 0 3px;")
+                                          .arg(AppTheme::css(c.primary), AppTheme::css(c.onPrimary)));
+        m_layoutsBadge->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_layoutsBadge->hide();
         out << layouts;
     }
     auto *split = Kit::iconButton(QStringLiteral("vertical_split"), c.onSurfaceVariant, tr_("lterm_split_pane_sc"), 18, this);
@@ -495,7 +519,7 @@ void LocalTerminalScreen::rebuildStrip() {
     }
     if (m_saveButton) {
         // Green while the current tab came from a saved layout: saving updates it.
-        const bool fromLayout = currentTab() && currentTab()->layoutId.has_value();
+        const bool fromLayout = curLayoutId().has_value();
         const auto &c = AppTheme::colors();
         Kit::setButtonIcon(m_saveButton, QStringLiteral("save"), fromLayout ? QColor(0xFF10B981) : c.onSurfaceVariant, 18);
         m_saveButton->setToolTip(!fromLayout ? tr_("lterm_save_layout_short")
@@ -556,7 +580,12 @@ void LocalTerminalScreen::renderTab(Tab *tab) {
     rc.toggleZoom = [self] {
         if (self) self->toggleZoom();
     };
-    // The SSH menu's actions and the startup-command editor come with the second share.
+    rc.onSshAction = [self](const QString &id, const QString &action) {
+        if (self) self->onPaneSshAction(id, action);
+    };
+    rc.editStartup = [self](const QString &id) {
+        if (self) (void)self->editStartupCmd(id);
+    };
     lterm::NodePtr node = tab->root;
     if (m_zoomedPaneId && tab->pane(*m_zoomedPaneId) && tab->paneCount() > 1) node = std::make_shared<lterm::Leaf>(*m_zoomedPaneId);
     QList<lterm::PaneView *> made;
@@ -710,7 +739,7 @@ void LocalTerminalScreen::runIntent(Intent intent, int arg) {
     emit intentTriggered(intent, arg);
     switch (intent) {
     case Intent::tab: selectTab(arg); break;
-    case Intent::save: break;       // `_saveOrUpdate`: the second share
+    case Intent::save: (void)saveOrUpdate(); break;
     case Intent::find: break;       // `_toggleSearch`: the third share
     case Intent::font: break;       // `_bumpFont`: the third share
     case Intent::newTab: addTab(); break;
@@ -775,7 +804,19 @@ void LocalTerminalScreen::closeTab(int index) {
 
 void LocalTerminalScreen::renameTab(int index) {
     if (index < 0 || index >= int(m_tabs->size())) return;
-    // The prompt (`_promptText`) comes with the saved layouts of the second share.
+    Tab *tab = (*m_tabs)[size_t(index)].get();
+    QPointer<LocalTerminalScreen> self(this);
+    lterm::promptText(this, tr_("lterm_tab_name"), tab->name, tr_("lterm_rename_tab"))
+        .then(this, [self, tab](const std::optional<QString> &answer) {
+            if (!self || !answer || answer->trimmed().isEmpty() || !self->holds(tab)) return;
+            tab->name = answer->trimmed();
+            tab->customName = true;
+            self->rebuildStrip();
+        });
+}
+
+bool LocalTerminalScreen::holds(const Tab *tab) const {
+    return std::any_of(m_tabs->begin(), m_tabs->end(), [tab](const auto &t) { return t.get() == tab; });
 }
 
 void LocalTerminalScreen::selectTab(int index) {
@@ -815,10 +856,22 @@ void LocalTerminalScreen::splitActivePane(std::optional<Dir> dir) {
         toast(tr_("lterm_split_no_pane"));
         return;
     }
-    // Without a direction the split picker of the second share asks; until then the last one.
-    const Dir d = dir ? *dir : m_lastSplitDir;
-    m_lastSplitDir = d;
-    splitPane(active->id(), d);
+    const QString paneId = active->id();
+    if (dir) {
+        m_lastSplitDir = *dir;
+        splitPane(paneId, *dir);
+        return;
+    }
+    QPointer<LocalTerminalScreen> self(this);
+    lterm::SplitPickerDialog::ask(this, m_lastSplitDir, !sshPicks().isEmpty())
+        .then(this, [self, paneId](const std::optional<lterm::SplitChoice> &choice) {
+            if (!self || !choice) return;
+            self->m_lastSplitDir = choice->dir;
+            if (choice->ssh)
+                (void)self->splitPaneSsh(paneId, choice->dir);
+            else
+                self->splitPane(paneId, choice->dir);
+        });
 }
 
 void LocalTerminalScreen::splitPane(const QString &paneId, Dir dir) {

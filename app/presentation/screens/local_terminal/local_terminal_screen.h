@@ -15,6 +15,8 @@
 //
 // Closing a tab or a pane ends its shells through the pane's disposal (hang-up, terminate,
 // kill, reaped). The job watch is wired here: its toast, the tab's dot and desktop notices.
+#include <QFuture>
+#include <QHash>
 #include <QKeyCombination>
 #include <QList>
 #include <QPointer>
@@ -24,8 +26,11 @@
 #include <optional>
 #include <vector>
 
+#include "core/utils/json.h"
 #include "domain/services/local_terminal/local_shell.h"
+#include "domain/services/local_terminal/saved_layout.h"
 #include "domain/services/local_terminal/split_tree.h"
+#include "domain/services/local_terminal/ssh_pick.h"
 #include "presentation/widgets/terminal/terminal_key_rule.h"
 
 class QHBoxLayout;
@@ -36,6 +41,8 @@ class QShortcut;
 class QStackedWidget;
 class QVBoxLayout;
 class LocalMonitorHeader;
+class ConnectionProvider;
+class SshProfileProvider;
 
 namespace lterm {
 class JobWatch;
@@ -70,6 +77,14 @@ public:
         // The job watch's period and long-job threshold (tests shorten them).
         int pollMs = 3000;
         qint64 longJobMs = 20000;
+        // The SSH targets' stores; none: the application's (tests bring their own).
+        SshProfileProvider *sshProfiles = nullptr;
+        ConnectionProvider *connections = nullptr;
+        // A restore's start-up commands: the first wait, the poll of an SSH pane and how long
+        // one SSH pane is waited for (tests shorten them).
+        int startupDelayMs = 900;
+        int startupPollMs = 500;
+        int startupWaitMs = 25000;
     };
     explicit LocalTerminalScreen(QWidget *parent = nullptr);
     explicit LocalTerminalScreen(Options options, QWidget *parent = nullptr);
@@ -112,6 +127,33 @@ public:
     void popOut();
     void toast(const QString &text);
 
+    // SSH panes.
+    void onPaneSshAction(const QString &paneId, const QString &action);
+    QList<lterm::SshPick> sshPicks() const;
+    QHash<QString, ConnectionProfile> sshPool() const;
+    QFuture<std::optional<lterm::SshPick>> pickSshProfile();
+    QFuture<void> splitPaneSsh(const QString &paneId, lterm::Dir dir);
+    QFuture<void> convertPaneToSsh(const QString &paneId);
+    void revertPaneToLocal(const QString &paneId);
+    void reconnectPane(const QString &paneId);
+
+    // Saved layouts.
+    const QList<lterm::SavedLayout> &layouts() const { return m_layouts; }
+    QFuture<void> loadLayouts();
+    QFuture<QList<Json>> snapshotTabs(const QList<lterm::Tab *> &tabs);
+    QFuture<void> saveCurrentLayout(bool activeOnly);
+    QFuture<void> saveOrUpdate();
+    QFuture<void> restoreLayout(const lterm::SavedLayout &layout);
+    // The panes of the tabs that have a start-up command get it typed, one after another.
+    QFuture<void> runStartupCommands(const QList<lterm::Tab *> &tabs);
+    QFuture<void> editStartupCmd(const QString &paneId);
+    QFuture<void> renameLayout(const QString &id);
+    QFuture<void> deleteLayout(const lterm::SavedLayout &layout);
+    void showLayoutsDialog();
+    std::optional<QString> curLayoutId() const;
+    QPushButton *saveButton() const { return m_saveButton; }
+    QPushButton *layoutsButton() const { return m_layoutsButton; }
+
     bool keepsKey(const QKeyEvent &event) const override;
 
 signals:
@@ -146,6 +188,11 @@ private:
     std::unique_ptr<lterm::Tab> makeTab(const QString &name) const;
     QWidget *pageOf(lterm::Tab *tab) const;
     void disposeTab(std::unique_ptr<lterm::Tab> tab);
+    bool holds(const lterm::Tab *tab) const;
+    void setLayouts(QList<lterm::SavedLayout> layouts);
+    QFuture<void> persistChange(std::function<void(QList<lterm::SavedLayout> &)> change);
+    void refreshLayoutsBadge();
+    void fillLayoutsDialog(class OverlayPanel *dialog, const QString &query);
 
     Options m_options;
     lterm::TabList m_ownTabs;
@@ -171,6 +218,9 @@ private:
     QStackedWidget *m_pages = nullptr;
     QLabel *m_recording = nullptr;
     QPushButton *m_saveButton = nullptr;
+    QPushButton *m_layoutsButton = nullptr;
+    QLabel *m_layoutsBadge = nullptr;
+    QList<lterm::SavedLayout> m_layouts;
     QList<QWidget *> m_headers;
     QList<lterm::PaneView *> m_paneViews;
     QList<QPair<lterm::Tab *, QWidget *>> m_tabPages;

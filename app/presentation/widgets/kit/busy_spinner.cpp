@@ -18,10 +18,15 @@ void BusySpinner::setColor(const QColor &color) {
     update();
 }
 
+void BusySpinner::setStrokeWidth(qreal width) {
+    m_stroke = width;
+    update();
+}
+
 void BusySpinner::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const qreal pen = qMax(1.5, width() / 8.0);
+    const qreal pen = m_stroke > 0 ? m_stroke : qMax(1.5, width() / 8.0);
     p.setPen(QPen(m_color, pen, Qt::SolidLine, Qt::RoundCap));
     p.drawArc(QRectF(rect()).adjusted(pen, pen, -pen, -pen), -m_angle * 16, 270 * 16);
 }

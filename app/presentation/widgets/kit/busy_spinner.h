@@ -10,6 +10,8 @@ class BusySpinner : public QWidget {
 public:
     explicit BusySpinner(int size, QColor color, QWidget *parent = nullptr);
     void setColor(const QColor &color);
+    // 0: an eighth of the size, at least 1.5.
+    void setStrokeWidth(qreal width);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -20,4 +22,5 @@ private:
     QColor m_color;
     QTimer *m_timer;
     int m_angle = 0;
+    qreal m_stroke = 0;
 };

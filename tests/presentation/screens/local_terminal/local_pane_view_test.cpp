@@ -218,7 +218,8 @@ TEST_F(PaneViewTest, TheHeaderShowsZoomAndCloseOnlyWithMorePanes) {
             EXPECT_EQ(zooms, 1);
             EXPECT_EQ(closes, 1);
         }
-        EXPECT_FALSE(view.header()->findChild<QWidget *>("ltermPaneSshMenu"));
+        // A local pane's SSH menu splits into SSH or turns the pane into one.
+        EXPECT_TRUE(view.header()->findChild<QWidget *>("ltermPaneSshMenu"));
     }
 
     // An SSH pane of a team profile: the lock, the host label and the SSH menu.
