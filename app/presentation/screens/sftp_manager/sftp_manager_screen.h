@@ -13,7 +13,9 @@
 class QBoxLayout;
 class QHBoxLayout;
 class QLabel;
+class QVBoxLayout;
 class PanelWrapper;
+class SftpTransfers;
 
 class SftpManagerScreen : public QWidget {
     Q_OBJECT
@@ -22,7 +24,9 @@ public:
     ~SftpManagerScreen() override;
 
     const PanelState &panel(int slot) const { return slot == 0 ? m_first : m_second; }
-    QList<TransferItem> &transfers() { return m_transfers; }
+    TransferList &transfers();
+    SftpTransfers *transferOps() const { return m_transfers; }
+    QWidget *queueBar() const { return m_queueBar; }
     bool sideBySide() const { return m_sideBySide; }
     PanelWrapper *wrapper(int slot) const { return slot == 0 ? m_firstWrapper : m_secondWrapper; }
     // The slot callbacks.
@@ -40,11 +44,14 @@ protected:
 private:
     void buildAppBar();
     void refresh();
+    void rebuildQueueBar();
     void applyLayout();
     PanelState &slotState(int slot) { return slot == 0 ? m_first : m_second; }
 
     PanelState m_first, m_second;
-    QList<TransferItem> m_transfers;
+    SftpTransfers *m_transfers = nullptr;
+    QWidget *m_queueBar = nullptr;
+    QVBoxLayout *m_root = nullptr;
     bool m_sideBySide = true;
     bool m_dark = false;
     QWidget *m_appBar = nullptr;
