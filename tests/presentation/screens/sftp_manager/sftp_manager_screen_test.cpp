@@ -131,7 +131,7 @@ TEST(SftpQueueChip, RetryOnlyForFailuresWithAnAction) {
     };
     for (const auto &c : cases) {
         TransferItem item{"a.txt", TransferDirection::upload, "Lokal", "srv", c.status, c.error, {}};
-        if (c.retry) item.retry = [] {};
+        if (c.retry) item.retry = [] { return async::ready(); };
         QueueChip chip(item, [] {});
         EXPECT_EQ(chip.hasRetry(), c.showsRetry);
         EXPECT_EQ(chip.findChild<QWidget *>("queueProgress") != nullptr, c.showsBar);
