@@ -288,12 +288,13 @@ QFuture<void> SftpTransfers::copyRemoteTree(std::shared_ptr<SftpPanelData> sourc
                                             std::shared_ptr<SftpPanelData> target, const QString &folder) {
     if (auto refused = pasteIntoItself(source.get(), entry, target.get(), folder)) return async::failed(*refused);
     if (!entry.isDir) {
+        // A file's failure stays in its record; the paste goes on with the next entry.
         auto item = begin(entry.name, TransferDirection::upload, labelOf(source), labelOf(target), nullptr);
-        return tracked(item, guarded([&] {
-                           if (source->isFtp() || target->isFtp()) return async::failed(SftpTransfer::ftpNotSupported());
-                           return SftpTransfer::copy(source->sftp, entry.path, target->sftp,
-                                                     SftpTransfer::remoteChild(folder, entry.name));
-                       }));
+        return async::ended(tracked(item, guarded([&] {
+                                        if (source->isFtp() || target->isFtp()) return async::failed(SftpTransfer::ftpNotSupported());
+                                        return SftpTransfer::copy(source->sftp, entry.path, target->sftp,
+                                                                  SftpTransfer::remoteChild(folder, entry.name));
+                                    })));
     }
     QString into;
     try {
@@ -321,7 +322,7 @@ QFuture<void> SftpTransfers::copyRemoteTree(std::shared_ptr<SftpPanelData> sourc
                     const SftpEntry &c = children.at(i);
                     if (auto why = SftpTransfer::unsafeName(c.name)) {
                         auto item = begin(c.name, TransferDirection::upload, labelOf(source), labelOf(target), nullptr);
-                        return tracked(item, async::failed(*why));
+                        return async::ended(tracked(item, async::failed(*why)));
                     }
                     const ClipEntry child{SftpTransfer::remoteChild(entry.path, c.name), c.name, c.isDirectory()};
                     return copyRemoteTree(source, child, target, into);

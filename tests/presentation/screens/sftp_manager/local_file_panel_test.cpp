@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "core/l10n/app_strings.h"
 #include "core/utils/async.h"
 #include "presentation/screens/sftp_manager/local_file_panel.h"
 #include "presentation/screens/sftp_manager/local_panel_model.h"
@@ -139,16 +140,20 @@ TEST_F(LocalPanelWidgetTest, CreatesWithNameChecksAndPastesLocally) {
     const struct {
         QString name;
         bool folder;
-        const char *error; // part of the message, empty: created
+        const char *error; // the key of the message's start, empty: created
     } cases[] = {
-        {"  new.txt  ", false, ""}, {"new.txt", false, "sudah ada"}, {"a/b", true, "tidak valid"},
-        {"x\\y", false, "tidak valid"}, {"folder", true, "sudah ada"}, {"folder", false, "Gagal membuat file"},
+        {"  new.txt  ", false, ""},
+        {"new.txt", false, "sftp_file"},
+        {"a/b", true, "sftp_invalid_folder_name"},
+        {"x\\y", false, "sftp_invalid_file_name"},
+        {"folder", true, "sftp_folder"},
+        {"folder", false, "sftp_create_file_failed"}, // a folder of that name passes the check
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name.toStdString());
         const QString before = panel.lastError();
         panel.createNamed(c.name, c.folder);
-        if (*c.error) EXPECT_TRUE(panel.lastError().contains(c.error)) << panel.lastError().toStdString();
+        if (*c.error) EXPECT_TRUE(panel.lastError().startsWith(AppStrings::of(c.error))) << panel.lastError().toStdString();
         else EXPECT_EQ(panel.lastError(), before);
     }
     EXPECT_TRUE(QFileInfo(root + "/new.txt").isFile());

@@ -278,8 +278,9 @@ TEST_F(TransfersTest, QueueRetriesInOrderAndClearKeepsTheRunningEntry) {
     // Two failures; the first one's rerun fails at once, the second is still retried.
     serverFile(base + "/left/b.txt", "b");
     const QString later = base + "/right/later";
-    EXPECT_NE(failure(transfers.copyFromPanel(left, base + "/left/gone.txt", right, base + "/right")), "<ok>");
+    // Newest first: gone.txt is retried first and fails at once.
     EXPECT_NE(failure(transfers.copyFromPanel(left, base + "/left/b.txt", right, later)), "<ok>");
+    EXPECT_NE(failure(transfers.copyFromPanel(left, base + "/left/gone.txt", right, base + "/right")), "<ok>");
     QDir().mkpath(later);
     own(later);
     ASSERT_EQ(failure(transfers.retryAll()), "<ok>");
