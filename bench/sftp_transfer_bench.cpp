@@ -268,7 +268,7 @@ void ListFtpOurs(benchmark::State &state) {
     listed(state, "list ftp ours ms", [] { return rowsOf(await(SftpPanelDataOps::listdir(*g_ftp, ftpFolder()))); });
 }
 void ListFtpCurl(benchmark::State &state) {
-    // The password goes through a netrc file, not the command line.
+    // The password goes through a netrc file, not the command line; "//" makes the path absolute.
     const QString netrc = g_dir->filePath("netrc");
     QFile f(netrc);
     f.open(QIODevice::WriteOnly);
@@ -276,7 +276,7 @@ void ListFtpCurl(benchmark::State &state) {
     f.close();
     listed(state, "list ftp curl ms", [netrc] {
         QByteArray out;
-        if (!run("curl", {"-s", "--netrc-file", netrc, QStringLiteral("ftp://%1:%2%3/").arg(g.host).arg(g.ftpPort).arg(ftpFolder())}, {}, &out))
+        if (!run("curl", {"-s", "--netrc-file", netrc, QStringLiteral("ftp://%1:%2/%3/").arg(g.host).arg(g.ftpPort).arg(ftpFolder())}, {}, &out))
             return -1;
         return int(out.count('\n'));
     });

@@ -3,7 +3,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include "core/utils/app_exception.h"
 #include "core/utils/async.h"
@@ -70,16 +73,59 @@ QFuture<void> upload(std::shared_ptr<SftpSession> sftp, const QString &localPath
     return sftp->writeFile(remotePath, {}, Sftp::OpenWrite | Sftp::OpenCreate | Sftp::OpenTruncate, options).then([file] {});
 }
 
+namespace {
+
+// A file written beside its target and renamed over it once complete, so a failed download
+// never leaves half a file or destroys the copy that was there. No fsync: it is the user's
+// file, and a tree of small files would wait on the disk for each.
+class PartFile {
+public:
+    explicit PartFile(QString target) : m_target(std::move(target)) {
+        m_file.setFileName(m_target + QStringLiteral(".wfpart-") + QString::number(QRandomGenerator::global()->generate(), 16));
+    }
+    ~PartFile() { cancel(); }
+    bool open() { return m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly); }
+    bool write(const QByteArray &piece) { return m_file.write(piece) == piece.size(); }
+    QString errorString() const { return m_file.errorString(); }
+    // Closes and renames over the target; false (and the part removed) when that fails.
+    bool commit(QString &why) {
+        m_file.close();
+        if (m_file.error() != QFileDevice::NoError) {
+            why = m_file.errorString();
+            cancel();
+            return false;
+        }
+        if (std::rename(QFile::encodeName(m_file.fileName()).constData(), QFile::encodeName(m_target).constData()) != 0) {
+            why = QString::fromLocal8Bit(std::strerror(errno));
+            cancel();
+            return false;
+        }
+        m_done = true;
+        return true;
+    }
+    void cancel() {
+        if (m_done) return;
+        m_done = true;
+        m_file.close();
+        QFile::remove(m_file.fileName());
+    }
+
+private:
+    QString m_target;
+    QFile m_file;
+    bool m_done = false;
+};
+
+} // namespace
+
 QFuture<void> download(std::shared_ptr<SftpSession> sftp, const QString &remotePath, const QString &localPath) {
     if (!sftp) return async::failed(ftpNotSupported());
-    // The target is replaced only by a rename once every byte is there.
-    auto out = std::make_shared<QSaveFile>(localPath);
-    if (!out->open(QIODevice::WriteOnly))
-        return async::failed(QStringLiteral("Gagal menulis %1: %2").arg(localPath, out->errorString()));
+    auto out = std::make_shared<PartFile>(localPath);
+    if (!out->open()) return async::failed(QStringLiteral("Gagal menulis %1: %2").arg(localPath, out->errorString()));
     auto writeError = std::make_shared<QString>();
     SftpTransferOptions options;
     options.sink = [out, writeError](const QByteArray &piece) {
-        if (writeError->isEmpty() && out->write(piece) != piece.size()) *writeError = out->errorString();
+        if (writeError->isEmpty() && !out->write(piece)) *writeError = out->errorString();
     };
     auto done = async::startedPromise<void>();
     QFuture<void> result = done->future();
@@ -87,13 +133,14 @@ QFuture<void> download(std::shared_ptr<SftpSession> sftp, const QString &remoteP
     async::ended(read).then([read, out, writeError, done, localPath] {
         try {
             async::take(QFuture<QByteArray>(read));
-            if (!writeError->isEmpty()) throw AppException(QStringLiteral("Gagal menulis %1: %2").arg(localPath, *writeError));
-            if (!out->commit()) throw AppException(QStringLiteral("Gagal menulis %1: %2").arg(localPath, out->errorString()));
+            QString why = *writeError;
+            if (why.isEmpty()) (void)out->commit(why);
+            if (!why.isEmpty()) throw AppException(QStringLiteral("Gagal menulis %1: %2").arg(localPath, why));
         } catch (const QException &e) {
-            out->cancelWriting();
+            out->cancel();
             done->setException(e);
         } catch (...) {
-            out->cancelWriting();
+            out->cancel();
             done->setException(std::current_exception());
         }
         done->finish();

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/l10n/app_strings.h"
@@ -36,7 +37,17 @@ QString managerText(const char *key) { return AppStrings::of(QString::fromLatin1
 SftpManagerScreen::SftpManagerScreen(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("sftpManagerScreen"));
     m_dark = AppTheme::isDark();
-    m_transfers = new SftpTransfers([this] { refresh(); }, this);
+    // A folder of thousands of files changes the list thousands of times: redraw once per burst.
+    m_transfers = new SftpTransfers(
+        [this] {
+            if (m_redrawPending) return;
+            m_redrawPending = true;
+            QTimer::singleShot(40, this, [this] {
+                m_redrawPending = false;
+                refresh();
+            });
+        },
+        this);
     auto *root = new QVBoxLayout(this);
     m_root = root;
     root->setContentsMargins(0, 0, 0, 0);

@@ -54,6 +54,7 @@ private:
     QVBoxLayout *m_root = nullptr;
     bool m_sideBySide = true;
     bool m_dark = false;
+    bool m_redrawPending = false;
     QWidget *m_appBar = nullptr;
     QLabel *m_badge = nullptr;
     QWidget *m_hintWide = nullptr;
