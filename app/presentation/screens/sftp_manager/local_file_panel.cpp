@@ -234,6 +234,7 @@ void LocalFilePanel::buildPathBar() {
     m_pathField = new QLineEdit(bar);
     m_pathField->setObjectName(QStringLiteral("sftpLocalPath"));
     m_pathField->setFrame(false);
+    m_pathField->setFixedHeight(26);
     QFont mono(AppTheme::robotoMonoFamily());
     mono.setPixelSize(12);
     m_pathField->setFont(mono);

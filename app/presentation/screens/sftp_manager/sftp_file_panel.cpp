@@ -332,6 +332,7 @@ void SftpFilePanel::buildPathBar() {
     m_pathField = new QLineEdit(QStringLiteral("/"), bar);
     m_pathField->setObjectName(QStringLiteral("sftpPathField"));
     m_pathField->setFrame(false);
+    m_pathField->setFixedHeight(26);
     QFont mono(AppTheme::robotoMonoFamily());
     mono.setPixelSize(12);
     m_pathField->setFont(mono);
