@@ -135,7 +135,13 @@ template <typename F> void timed(benchmark::State &state, const std::string &nam
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
-        if (!work()) {
+        bool ok = false;
+        try {
+            ok = work();
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "%s: %s\n", name.c_str(), e.what());
+        }
+        if (!ok) {
             state.SkipWithError("run failed");
             return;
         }
@@ -235,7 +241,12 @@ template <typename F> void listed(benchmark::State &state, const std::string &na
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
-        const int n = work();
+        int n = -1;
+        try {
+            n = work();
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "%s: %s\n", name.c_str(), e.what());
+        }
         if (n < kListEntries) {
             state.SkipWithError("listing incomplete");
             return;

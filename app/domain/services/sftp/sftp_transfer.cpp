@@ -5,6 +5,10 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <cerrno>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <cstdio>
 #include <cstring>
 
@@ -116,24 +120,89 @@ private:
     bool m_done = false;
 };
 
+// Writes of a large download on a thread of their own, so the connection's worker goes on
+// reading while the disk catches up. At most kQueued bytes wait, so memory stays flat; a small
+// file is written inline and never starts the thread.
+class DiskWriter {
+public:
+    static constexpr qint64 kInline = 1024 * 1024;
+    static constexpr qint64 kQueued = 8 * 1024 * 1024;
+    explicit DiskWriter(PartFile &file) : m_file(file) {}
+    ~DiskWriter() { (void)finish(); }
+    void push(const QByteArray &piece) {
+        if (!m_thread.joinable() && m_inline + piece.size() <= kInline) {
+            m_inline += piece.size();
+            if (m_error.isEmpty() && !m_file.write(piece)) m_error = m_file.errorString();
+            return;
+        }
+        if (!m_thread.joinable()) m_thread = std::thread([this] { loop(); });
+        std::unique_lock lock(m_mutex);
+        m_cv.wait(lock, [this] { return m_queuedBytes < kQueued || !m_error.isEmpty(); });
+        if (!m_error.isEmpty()) return; // the download fails at its end; nothing more is kept
+        m_queue.push_back(piece);
+        m_queuedBytes += piece.size();
+        m_cv.notify_all();
+    }
+    // Waits for the queued writes; the first write failure, or empty.
+    QString finish() {
+        if (m_thread.joinable()) {
+            {
+                std::lock_guard lock(m_mutex);
+                m_closing = true;
+                m_cv.notify_all();
+            }
+            m_thread.join();
+        }
+        std::lock_guard lock(m_mutex);
+        return m_error;
+    }
+
+private:
+    void loop() {
+        for (;;) {
+            QByteArray piece;
+            {
+                std::unique_lock lock(m_mutex);
+                m_cv.wait(lock, [this] { return !m_queue.empty() || m_closing; });
+                if (m_queue.empty()) return;
+                piece = std::move(m_queue.front());
+                m_queue.pop_front();
+                m_queuedBytes -= piece.size();
+                m_cv.notify_all();
+            }
+            if (!m_file.write(piece)) {
+                std::lock_guard lock(m_mutex);
+                if (m_error.isEmpty()) m_error = m_file.errorString();
+                m_cv.notify_all();
+            }
+        }
+    }
+    PartFile &m_file;
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    std::deque<QByteArray> m_queue;
+    qint64 m_queuedBytes = 0, m_inline = 0;
+    bool m_closing = false;
+    QString m_error;
+};
+
 } // namespace
 
 QFuture<void> download(std::shared_ptr<SftpSession> sftp, const QString &remotePath, const QString &localPath) {
     if (!sftp) return async::failed(ftpNotSupported());
     auto out = std::make_shared<PartFile>(localPath);
     if (!out->open()) return async::failed(QStringLiteral("Gagal menulis %1: %2").arg(localPath, out->errorString()));
-    auto writeError = std::make_shared<QString>();
+    auto writer = std::make_shared<DiskWriter>(*out);
     SftpTransferOptions options;
-    options.sink = [out, writeError](const QByteArray &piece) {
-        if (writeError->isEmpty() && !out->write(piece)) *writeError = out->errorString();
-    };
+    options.sink = [writer](const QByteArray &piece) { writer->push(piece); };
     auto done = async::startedPromise<void>();
     QFuture<void> result = done->future();
     auto read = sftp->readFile(remotePath, options);
-    async::ended(read).then([read, out, writeError, done, localPath] {
+    async::ended(read).then([read, out, writer, done, localPath] {
+        QString why = writer->finish();
         try {
             async::take(QFuture<QByteArray>(read));
-            QString why = *writeError;
             if (why.isEmpty()) (void)out->commit(why);
             if (!why.isEmpty()) throw AppException(QStringLiteral("Gagal menulis %1: %2").arg(localPath, why));
         } catch (const QException &e) {

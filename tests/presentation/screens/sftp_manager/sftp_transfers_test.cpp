@@ -206,6 +206,13 @@ TEST_F(TransfersTest, DownloadsIntoDocumentsAndFoldersWithoutTruncatedLeftovers)
     ASSERT_EQ(failure(transfers.downloadToFolder(left, base + "/left/report.pdf", into)), "<ok>");
     EXPECT_EQ(readFile(into + "/report.pdf"), "pdf-1");
     EXPECT_EQ(QDir(into).entryList(QDir::Files), QStringList{"report.pdf"});
+
+    // Past the inline part, the writes go through the writer thread in order.
+    QByteArray big(5 * 1024 * 1024 + 3, '\0');
+    for (int i = 0; i < big.size(); ++i) big[i] = char(i % 251);
+    serverFile(base + "/left/big.bin", big);
+    ASSERT_EQ(failure(transfers.downloadToFolder(left, base + "/left/big.bin", into)), "<ok>");
+    EXPECT_EQ(readFile(into + "/big.bin"), big);
 }
 
 TEST_F(TransfersTest, NamesFromTheServerAreCheckedBeforeAnyJoin) {
