@@ -293,7 +293,7 @@ void LocalFilePanel::loadDirectory(const QString &path) {
     m_loading = true;
     refreshView();
     try {
-        m_entries = LocalPanel::list(path);
+        m_entries = m_lister ? m_lister(path) : LocalPanel::list(path);
         m_currentPath = path;
         m_pathField->setText(path);
         QStringList paths;

@@ -53,6 +53,9 @@ public:
     void clearSelection();
     void typeAhead(QChar c);
     void setTypeAheadClock(std::function<qint64()> clock) { m_clock = std::move(clock); }
+    // Tests put a failing reader in place of the disk's (root reads every folder).
+    using Lister = std::function<QList<LocalPanel::Entry>(const QString &folder)>;
+    void setListerForTesting(Lister lister) { m_lister = std::move(lister); }
     QStringList dragPaths(int index) const;
 
     // Remote rows and desktop files coming in.
@@ -94,6 +97,7 @@ private:
     RemotePanel::Selection m_selection;
     RemotePanel::TypeAhead m_typeAhead;
     std::function<qint64()> m_clock;
+    Lister m_lister;
     QElapsedTimer m_elapsed;
     QPoint m_pressPos;
     int m_pressIndex = -1;

@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include "core/l10n/app_strings.h"
+#include "core/utils/app_exception.h"
 #include "core/utils/async.h"
+#include "presentation/widgets/file_picker.h"
+#include <QPushButton>
 #include "presentation/screens/sftp_manager/local_file_panel.h"
 #include "presentation/screens/sftp_manager/local_panel_model.h"
 #include "presentation/screens/sftp_manager/sftp_drop_overlay.h"
@@ -199,6 +202,52 @@ TEST_F(LocalPanelWidgetTest, DropOverlayIsDrawnAboveTheList) {
     // The overlay lets the pointer through to the list.
     EXPECT_TRUE(panel.dropOverlay()->testAttribute(Qt::WA_TransparentForMouseEvents));
     EXPECT_NE(panel.childAt(centre), panel.dropOverlay());
+}
+
+
+TEST_F(LocalPanelWidgetTest, PermissionFailureAsksForAFolderAndKeepsTheOldOne) {
+    QWidget window;
+    window.resize(900, 600);
+    auto *panel = new LocalFilePanel(&transfers, [] {}, &window, root);
+    panel->resize(900, 600);
+    window.show();
+    panel->setListerForTesting([this](const QString &folder) -> QList<LocalPanel::Entry> {
+        if (folder.endsWith("/locked")) throw AppException("Permission denied (errno = 13): " + folder);
+        if (folder.endsWith("/broken-io")) throw AppException("Input/output error (errno = 5): " + folder);
+        return LocalPanel::list(folder);
+    });
+    FilePicker::setAnswerForTesting([this](FilePicker::Kind kind, const QString &) -> std::optional<QString> {
+        EXPECT_EQ(kind, FilePicker::Kind::chooseFolder);
+        return root + "/folder";
+    });
+
+    // Another failure: an error notice, the folder on screen stays.
+    panel->submitPath(root + "/broken-io");
+    EXPECT_EQ(panel->currentPath(), root);
+    EXPECT_TRUE(panel->lastError().contains("Input/output error"));
+    EXPECT_FALSE(window.findChild<QWidget *>("sftpFolderAccess"));
+
+    // A permission failure asks; cancelling keeps the folder, picking one makes it the root.
+    for (bool pick : {false, true}) {
+        SCOPED_TRACE(pick);
+        panel->submitPath(root + "/locked");
+        QApplication::processEvents();
+        auto *dialog = window.findChild<QWidget *>("sftpFolderAccess");
+        ASSERT_TRUE(dialog);
+        EXPECT_EQ(panel->currentPath(), root);
+        if (pick) {
+            auto *button = dialog->findChild<QPushButton *>("sftpPickFolder");
+            ASSERT_TRUE(button);
+            button->click();
+        } else {
+            dialog->close();
+        }
+        for (int i = 0; i < 5; ++i) QApplication::processEvents();
+        delete window.findChild<QWidget *>("sftpFolderAccess");
+    }
+    FilePicker::setAnswerForTesting({});
+    EXPECT_EQ(panel->currentPath(), root + "/folder");
+    EXPECT_EQ(panel->history(), QStringList{root + "/folder"});
 }
 
 } // namespace
