@@ -162,22 +162,36 @@ void SftpManagerScreen::rebuildQueueBar() {
     const TransferList &items = m_transfers->items();
     m_queueBar->setVisible(!items.isEmpty());
     auto *outer = static_cast<QVBoxLayout *>(m_queueBar->layout());
-    while (QLayoutItem *it = outer->takeAt(0)) {
+    if (!m_chipRow) {
+        outer->setContentsMargins(12, 8, 12, 8);
+        outer->setSpacing(6);
+        m_queueHead = new QWidget(m_queueBar);
+        new QHBoxLayout(m_queueHead);
+        m_queueHead->layout()->setContentsMargins(0, 0, 0, 0);
+        outer->addWidget(m_queueHead);
+        auto *scroll = new QScrollArea(m_queueBar);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
+        m_chipRow = new QWidget(scroll);
+        m_chipRow->setObjectName(QStringLiteral("queueChips"));
+        auto *rl = new QHBoxLayout(m_chipRow);
+        rl->setContentsMargins(0, 0, 0, 0);
+        rl->setSpacing(8);
+        scroll->setWidget(m_chipRow);
+        outer->addWidget(scroll, 1);
+    }
+    // The header: counts and commands, cheap to build again.
+    auto *head = static_cast<QHBoxLayout *>(m_queueHead->layout());
+    while (QLayoutItem *it = head->takeAt(0)) {
         if (QWidget *w = it->widget()) w->deleteLater();
         delete it;
     }
-    if (items.isEmpty()) return;
     const auto &c = AppTheme::colors();
-    outer->setContentsMargins(12, 8, 12, 8);
-    outer->setSpacing(6);
-    auto *body = new QWidget(m_queueBar);
-    auto *bl = new QVBoxLayout(body);
-    bl->setContentsMargins(0, 0, 0, 0);
-    bl->setSpacing(6);
-    auto *head = new QHBoxLayout;
     head->setSpacing(8);
-    head->addWidget(Kit::iconLabel(QStringLiteral("swap_vert"), c.onSurfaceVariant, 16, body));
-    head->addWidget(Kit::label(managerText("sftp_queue"), c.onSurface, 13, QFont::DemiBold, body));
+    head->addWidget(Kit::iconLabel(QStringLiteral("swap_vert"), c.onSurfaceVariant, 16, m_queueHead));
+    head->addWidget(Kit::label(managerText("sftp_queue"), c.onSurface, 13, QFont::DemiBold, m_queueHead));
     int running = 0, done = 0, failed = 0;
     bool anyRetry = false;
     for (const auto &item : items) {
@@ -188,7 +202,7 @@ void SftpManagerScreen::rebuildQueueBar() {
     }
     auto badge = [&](int n, const QString &text, TransferStatus status, const char *name) {
         if (n <= 0) return;
-        auto *b = queueBadge(QString::number(n) + text, QueueChip::statusColor(status), body);
+        auto *b = queueBadge(QString::number(n) + text, QueueChip::statusColor(status), m_queueHead);
         b->setObjectName(QString::fromLatin1(name));
         head->addWidget(b);
     };
@@ -197,37 +211,39 @@ void SftpManagerScreen::rebuildQueueBar() {
     badge(failed, QStringLiteral(" error"), TransferStatus::error, "queueFailed");
     head->addStretch();
     if (anyRetry) {
-        auto *all = Kit::textButton(managerText("sftp_retry_all"), body);
+        auto *all = Kit::textButton(managerText("sftp_retry_all"), m_queueHead);
         all->setObjectName(QStringLiteral("queueRetryAll"));
         Kit::setButtonIcon(all, QStringLiteral("refresh"), QueueChip::statusColor(TransferStatus::error), 16);
         connect(all, &QPushButton::clicked, this, [this] { (void)m_transfers->retryAll(); });
         head->addWidget(all);
     }
-    auto *clear = Kit::textButton(managerText("sftp_clear_done"), body);
+    auto *clear = Kit::textButton(managerText("sftp_clear_done"), m_queueHead);
     clear->setObjectName(QStringLiteral("queueClear"));
     connect(clear, &QPushButton::clicked, this, [this] { m_transfers->clearEnded(); });
     head->addWidget(clear);
-    bl->addLayout(head);
-    auto *scroll = new QScrollArea(body);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
-    auto *row = new QWidget(scroll);
-    row->setObjectName(QStringLiteral("queueChips"));
-    auto *rl = new QHBoxLayout(row);
-    rl->setContentsMargins(0, 0, 0, 0);
-    rl->setSpacing(8);
+
+    // The chips: only entries that are new or changed get a new chip, so a folder of thousands
+    // of files does not rebuild thousands of chips on each change.
+    auto *rl = static_cast<QHBoxLayout *>(m_chipRow->layout());
+    while (QLayoutItem *it = rl->takeAt(0)) delete it; // the chips stay
+    QHash<const TransferItem *, ShownChip> kept;
     for (const auto &item : items) {
-        std::weak_ptr<TransferItem> weak = item;
-        rl->addWidget(new QueueChip(*item, [this, weak] {
-            if (auto i = weak.lock()) (void)m_transfers->retry(i);
-        }, row), 0, Qt::AlignTop);
+        ShownChip shown = m_chips.take(item.get());
+        if (!shown.chip || shown.status != item->status || shown.error != item->error) {
+            delete shown.chip;
+            std::weak_ptr<TransferItem> weak = item;
+            shown.chip = new QueueChip(*item, [this, weak] {
+                if (auto i = weak.lock()) (void)m_transfers->retry(i);
+            }, m_chipRow);
+            shown.status = item->status;
+            shown.error = item->error;
+        }
+        rl->addWidget(shown.chip, 0, Qt::AlignTop);
+        kept.insert(item.get(), shown);
     }
+    for (const ShownChip &gone : std::as_const(m_chips)) delete gone.chip;
+    m_chips = kept;
     rl->addStretch();
-    scroll->setWidget(row);
-    bl->addWidget(scroll, 1);
-    outer->addWidget(body);
 }
 
 void SftpManagerScreen::applyLayout() {

@@ -4,6 +4,7 @@
 // else one above the other. A remote slot's SSH client is listed in the live-session registry
 // while it is open (FTP ones are not); closing the slot or the screen removes it and closes
 // the connection.
+#include <QHash>
 #include <QList>
 #include <QWidget>
 #include <memory>
@@ -51,6 +52,14 @@ private:
     PanelState m_first, m_second;
     SftpTransfers *m_transfers = nullptr;
     QWidget *m_queueBar = nullptr;
+    QWidget *m_queueHead = nullptr;
+    QWidget *m_chipRow = nullptr;
+    struct ShownChip {
+        QWidget *chip = nullptr;
+        TransferStatus status = TransferStatus::inProgress;
+        QString error;
+    };
+    QHash<const TransferItem *, ShownChip> m_chips;
     QVBoxLayout *m_root = nullptr;
     bool m_sideBySide = true;
     bool m_dark = false;

@@ -150,6 +150,54 @@ TEST(SftpQueueChip, RetryOnlyForFailuresWithAnAction) {
     }
 }
 
+
+class SftpQueueBar : public testenv::AppStoresTest {};
+
+TEST_F(SftpQueueBar, CountsChipsRetryAllAndClear) {
+    SftpManagerScreen screen;
+    screen.resize(1000, 600);
+    screen.show();
+    settle();
+    EXPECT_FALSE(screen.queueBar()->isVisible());
+    auto add = [&](const char *name, TransferStatus status, bool retry) {
+        auto item = std::make_shared<TransferItem>();
+        item->name = name;
+        item->status = status;
+        if (retry) item->retry = [] { return async::ready(); };
+        screen.transfers().prepend(item);
+        screen.transferOps()->changed();
+        return item;
+    };
+    auto running = add("a.bin", TransferStatus::inProgress, true);
+    add("b.bin", TransferStatus::done, true);
+    auto failedPlain = add("c.bin", TransferStatus::error, false);
+    settle(120);
+    ASSERT_TRUE(screen.queueBar()->isVisible());
+    EXPECT_EQ(screen.queueBar()->height(), 160);
+    EXPECT_EQ(screen.queueBar()->findChildren<QWidget *>("queueChip").size(), 3);
+    EXPECT_TRUE(screen.queueBar()->findChild<QWidget *>("queueRunning"));
+    EXPECT_TRUE(screen.queueBar()->findChild<QWidget *>("queueFailed"));
+    EXPECT_FALSE(screen.queueBar()->findChild<QWidget *>("queueRetryAll")); // an error without a retry
+
+    // A chip that did not change is kept; the one whose status changed is new.
+    QWidget *doneChip = nullptr;
+    for (auto *chip : screen.queueBar()->findChildren<QWidget *>("queueChip"))
+        if (chip->findChild<QWidget *>("queueProgress") == nullptr && chip->findChild<QWidget *>("queueError") == nullptr) doneChip = chip;
+    ASSERT_TRUE(doneChip);
+    running->status = TransferStatus::error;
+    running->error = "boom";
+    screen.transferOps()->changed();
+    settle(120);
+    EXPECT_TRUE(screen.queueBar()->findChildren<QWidget *>("queueChip").contains(doneChip));
+    EXPECT_TRUE(screen.queueBar()->findChild<QWidget *>("queueRetryAll"));
+
+    screen.transferOps()->clearEnded();
+    settle(120);
+    EXPECT_FALSE(screen.queueBar()->isVisible());
+    EXPECT_TRUE(screen.transfers().isEmpty());
+    (void)failedPlain;
+}
+
 // Both slots on the harness servers, driven as a user would.
 class SftpManagerLiveTest : public testenv::AppStoresTest {
 protected:
