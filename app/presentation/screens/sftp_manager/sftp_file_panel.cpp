@@ -332,11 +332,11 @@ void SftpFilePanel::buildPathBar() {
     m_pathField = new QLineEdit(QStringLiteral("/"), bar);
     m_pathField->setObjectName(QStringLiteral("sftpPathField"));
     m_pathField->setFrame(false);
-    m_pathField->setFixedHeight(26);
     QFont mono(AppTheme::robotoMonoFamily());
     mono.setPixelSize(12);
     m_pathField->setFont(mono);
-    m_pathField->setStyleSheet(QStringLiteral("QLineEdit{background:transparent;border:none;}"));
+    m_pathField->setStyleSheet(QStringLiteral("QLineEdit{background:transparent;border:none;padding:0px;}"));
+    m_pathField->setMinimumHeight(22);
     connect(m_pathField, &QLineEdit::returnPressed, this, [this] { submitPath(m_pathField->text()); });
     l->addWidget(m_pathField, 2);
     auto *hint = Kit::label(s("sftp_hint_click") + QStringLiteral(" · Ctrl") + s("sftp_hint_desktop"), c.onSurfaceVariant, 9,
