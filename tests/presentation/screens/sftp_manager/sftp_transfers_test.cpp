@@ -180,6 +180,16 @@ TEST_F(TransfersTest, CopiesBetweenPanelsAndRetriesTheOriginalFile) {
     ASSERT_EQ(failure(transfers.copyFromPanel(left, base + "/left/big.bin", right, base + "/right")), "<ok>");
     EXPECT_EQ(readFile(base + "/right/big.bin"), big);
 
+    // A listing on the same connection is answered between the pieces of a long upload.
+    const QString large = local.path() + "/large.bin";
+    writeFile(large, QByteArray(64 * 1024 * 1024, 'q'));
+    auto upload = SftpTransfer::upload(right->sftp, large, base + "/right/large.bin");
+    auto listing = SftpPanelDataOps::listdir(*right, base + "/right");
+    ASSERT_TRUE(async::waitFor(listing, 30000));
+    EXPECT_FALSE(upload.isFinished());
+    ASSERT_EQ(failure(upload), "<ok>");
+    EXPECT_EQ(QFileInfo(base + "/right/large.bin").size(), 64 * 1024 * 1024);
+
     // A missing source never empties the target.
     serverFile(base + "/right/keep.txt", "precious");
     EXPECT_NE(failure(SftpTransfer::copy(left->sftp, base + "/left/none.txt", right->sftp, base + "/right/keep.txt")), "<ok>");
