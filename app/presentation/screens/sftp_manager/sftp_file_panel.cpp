@@ -941,10 +941,10 @@ QFuture<void> SftpFilePanel::downloadAndShare(const SftpEntry &entry) {
         }
         // The desktop has no share sheet: a notice names the file and opens its folder.
         const QString folder = QFileInfo(path).absolutePath();
-        m_lastNotice = name + QStringLiteral(" · ") + s("sftp_downloaded_via");
+        m_lastNotice = name + QStringLiteral(" · Diunduh via Wrenfold SFTP");
         QWidget *note = FloatingMessage::show(this, m_lastNotice, 6000, kGreen);
         if (auto *row = note ? qobject_cast<QHBoxLayout *>(note->layout()) : nullptr) {
-            auto *open = Kit::textButton(s("sftp_open_folder"), note);
+            auto *open = Kit::textButton(s("imgresize_open_folder"), note); // "Open folder"
             open->setObjectName(QStringLiteral("sftpOpenFolder"));
             connect(open, &QPushButton::clicked, note, [folder] {
                 try {
