@@ -211,7 +211,7 @@ TEST_F(LocalPanelWidgetTest, PermissionFailureAsksForAFolderAndKeepsTheOldOne) {
     auto *panel = new LocalFilePanel(&transfers, [] {}, &window, root);
     panel->resize(900, 600);
     window.show();
-    panel->setListerForTesting([this](const QString &folder) -> QList<LocalPanel::Entry> {
+    panel->setListerForTesting([](const QString &folder) -> QList<LocalPanel::Entry> {
         if (folder.endsWith("/locked")) throw AppException("Permission denied (errno = 13): " + folder);
         if (folder.endsWith("/broken-io")) throw AppException("Input/output error (errno = 5): " + folder);
         return LocalPanel::list(folder);
