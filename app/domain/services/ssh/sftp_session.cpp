@@ -298,6 +298,8 @@ struct WriteJob : std::enable_shared_from_this<WriteJob> {
     TransferEnd<bool> end;
     quint64 offset = 0;
     QByteArray data;
+    std::function<QByteArray(qint64)> source;
+    bool sourceEnded = false;
     qsizetype next = 0;
     qsizetype acknowledged = 0;
     int inFlight = 0;
@@ -307,6 +309,10 @@ struct WriteJob : std::enable_shared_from_this<WriteJob> {
         if (stopped) return;
         if (end.cancelled()) {
             finish(std::make_exception_ptr(SshException(SshException::Stage::Channel, QStringLiteral("Dibatalkan"))));
+            return;
+        }
+        if (source) {
+            pumpSource();
             return;
         }
         while (inFlight < kInFlight && next < data.size()) {
@@ -323,6 +329,35 @@ struct WriteJob : std::enable_shared_from_this<WriteJob> {
                 [self, n](const SftpReply &r) { self->answered(r, n); }, [self](const QException &e) { self->fail(e); });
         }
         if (inFlight == 0 && acknowledged >= data.size()) finish(nullptr);
+    }
+
+    // Pieces pulled from the source go out as they come; each is sent before the next is read.
+    void pumpSource() {
+        while (inFlight < kInFlight && !sourceEnded) {
+            QByteArray piece;
+            try {
+                piece = source(kSftpPiece);
+            } catch (const QException &e) {
+                fail(e);
+                return;
+            } catch (const std::exception &e) {
+                fail(AppException(QString::fromUtf8(e.what())));
+                return;
+            }
+            if (piece.isEmpty()) {
+                sourceEnded = true;
+                break;
+            }
+            const quint64 at = offset + quint64(next);
+            const qsizetype n = piece.size();
+            next += n;
+            ++inFlight;
+            auto self = shared_from_this();
+            task->send(
+                Sftp::Write, [&](SftpPacketWriter &w) { w.string(handle.id).u64(at).string(piece); },
+                [self, n](const SftpReply &r) { self->answered(r, n); }, [self](const QException &e) { self->fail(e); });
+        }
+        if (inFlight == 0 && sourceEnded) finish(nullptr);
     }
 
     void answered(const SftpReply &r, qsizetype n) {
@@ -438,13 +473,15 @@ void startRead(SftpTask &task, const SftpHandle &h, quint64 offset, std::functio
     job->pump();
 }
 
-void startWrite(SftpTask &task, const SftpHandle &h, quint64 offset, const QByteArray &data, TransferEnd<bool> end) {
+void startWrite(SftpTask &task, const SftpHandle &h, quint64 offset, const QByteArray &data, TransferEnd<bool> end,
+                std::function<QByteArray(qint64)> source = {}) {
     auto job = std::make_shared<WriteJob>();
     job->task = &task;
     job->handle = h;
     job->end = std::move(end);
     job->offset = offset;
     job->data = data;
+    job->source = std::move(source);
     job->pump();
 }
 
@@ -599,10 +636,14 @@ QFuture<QByteArray> SftpSession::readAll(const SftpHandle &handle, quint64 offse
 
 QFuture<void> SftpSession::write(const SftpHandle &handle, quint64 offset, const QByteArray &data, SftpTransferOptions options) {
     return onSftpTask<void>(m_impl, m_link, [handle, offset, data, options](SftpTask &task, auto promise) {
-        startWrite(task, handle, offset, data, endFor<void, bool>(promise, options, [promise](std::exception_ptr failure, bool) {
-                       if (failure) promise->setException(failure);
-                       promise->finish();
-                   }));
+        startWrite(
+            task, handle, offset, data,
+            endFor<void, bool>(promise, options,
+                               [promise](std::exception_ptr failure, bool) {
+                                   if (failure) promise->setException(failure);
+                                   promise->finish();
+                               }),
+            options.source);
     });
 }
 
@@ -635,9 +676,11 @@ QFuture<void> SftpSession::writeFile(const QString &path, const QByteArray &data
         sendOpen(
             task, path, flags, 0644,
             [t, data, options, promise](const SftpHandle &h) {
-                startWrite(*t, h, 0, data, endFor<void, bool>(promise, options, [t, h, promise](std::exception_ptr f, bool) {
-                    closeThenSettle(*t, h, promise, f, true);
-                }));
+                startWrite(
+                    *t, h, 0, data,
+                    endFor<void, bool>(promise, options,
+                                       [t, h, promise](std::exception_ptr f, bool) { closeThenSettle(*t, h, promise, f, true); }),
+                    options.source);
             },
             [promise](const QException &e) { settle(promise, e); });
     });

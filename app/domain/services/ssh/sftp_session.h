@@ -54,6 +54,10 @@ struct SftpTransferOptions {
     std::function<void(qint64 bytesMoved)> onProgress;
     // readAll/readFile: pieces in file order go here instead of into the result.
     std::function<void(const QByteArray &)> sink;
+    // write/writeFile: pieces of at most maxBytes are pulled from here in file order instead of
+    // taken from data, until an empty one; a thrown exception fails the transfer. Called on the
+    // connection's worker thread, so memory stays at the pieces in flight.
+    std::function<QByteArray(qint64 maxBytes)> source;
 };
 
 class SftpSession {

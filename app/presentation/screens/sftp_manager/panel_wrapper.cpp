@@ -4,10 +4,11 @@
 
 #include "domain/services/sftp/sftp_panel_data.h"
 #include "presentation/screens/sftp_manager/connection_picker_panel.h"
+#include "presentation/screens/sftp_manager/local_file_panel.h"
 #include "presentation/screens/sftp_manager/sftp_file_panel.h"
 #include "presentation/screens/sftp_manager/sftp_manager_widgets.h"
 
-PanelWrapper::PanelWrapper(Actions actions, QList<TransferItem> *transfers, QWidget *parent)
+PanelWrapper::PanelWrapper(Actions actions, SftpTransfers *transfers, QWidget *parent)
     : QWidget(parent), m_actions(std::move(actions)), m_transfers(transfers), m_layout(new QVBoxLayout(this)) {
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
@@ -24,7 +25,7 @@ void PanelWrapper::setState(const QString &label, const PanelState &panel, const
         case PanelMode::none:
             m_content = new ConnectionPickerPanel(label, m_actions.onConnected, m_actions.onLocal, this);
             break;
-        case PanelMode::local: m_content = new LocalPanelPlaceholder(m_actions.onClose, this); break;
+        case PanelMode::local: m_content = new LocalFilePanel(m_transfers, m_actions.onClose, this); break;
         case PanelMode::remote:
             m_content = new SftpFilePanel(panel.data, m_transfers, m_actions.onClose, m_actions.onChanged, this);
             break;
@@ -34,5 +35,6 @@ void PanelWrapper::setState(const QString &label, const PanelState &panel, const
     if (auto *picker = dynamic_cast<ConnectionPickerPanel *>(m_content)) picker->setLabel(label);
     if (auto *remote = dynamic_cast<SftpFilePanel *>(m_content))
         remote->setOtherPanel(other.mode == PanelMode::remote ? other.data : nullptr);
+    if (auto *local = dynamic_cast<LocalFilePanel *>(m_content)) local->setOtherPanel(other.mode == PanelMode::remote ? other.data : nullptr);
 }
 

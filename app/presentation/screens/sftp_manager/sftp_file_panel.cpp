@@ -32,6 +32,12 @@
 #include "core/utils/app_exception.h"
 #include "core/utils/async.h"
 #include "domain/services/ssh/sftp_session.h"
+#include "domain/services/sftp/sftp_transfer.h"
+#include "platform/url_launcher.h"
+#include "presentation/screens/sftp_manager/sftp_drag.h"
+#include "presentation/screens/sftp_manager/sftp_drop_overlay.h"
+#include "presentation/screens/sftp_manager/sftp_transfers.h"
+#include "presentation/widgets/file_picker.h"
 #include "presentation/widgets/floating_message.h"
 #include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/divider.h"
@@ -54,17 +60,7 @@ QString textOf(const std::exception &e) {
     return QString::fromUtf8(e.what());
 }
 
-// A row dragged out of a remote panel: the entry and the panel it lies in.
-class RemoteDragMime : public QMimeData {
-public:
-    static inline const QString kFormat = QStringLiteral("application/x-wrenfold-sftp-remote");
-    RemoteDragMime(SftpEntry e, std::shared_ptr<SftpPanelData> src) : item(std::move(e)), source(std::move(src)) {
-        setData(kFormat, item.name.toUtf8());
-    }
-    SftpEntry item;
-    std::shared_ptr<SftpPanelData> source;
-};
-const QString kLocalDragFormat = QStringLiteral("application/x-wrenfold-sftp-local");
+
 
 } // namespace
 
@@ -183,7 +179,7 @@ QPushButton *toolButton(const QString &icon, const QString &tooltip, QWidget *pa
 
 } // namespace
 
-SftpFilePanel::SftpFilePanel(std::shared_ptr<SftpPanelData> data, QList<TransferItem> *transfers, std::function<void()> onClose,
+SftpFilePanel::SftpFilePanel(std::shared_ptr<SftpPanelData> data, SftpTransfers *transfers, std::function<void()> onClose,
                              std::function<void()> onChanged, QWidget *parent)
     : QWidget(parent), m_data(std::move(data)), m_transfers(transfers), m_onClose(std::move(onClose)),
       m_onChanged(std::move(onChanged)) {
@@ -270,7 +266,12 @@ SftpFilePanel::SftpFilePanel(std::shared_ptr<SftpPanelData> data, QList<Transfer
     el->addStretch();
     m_area->addWidget(empty);
     root->addWidget(m_area, 1);
+    m_dropOverlay = new SftpDropOverlay(this, m_area);
     setAcceptDrops(true);
+    if (m_transfers)
+        connect(m_transfers, &SftpTransfers::remoteWritten, this, [this](const SftpPanelData *target) {
+            if (target == m_data.get()) (void)loadDirectory(m_currentPath);
+        });
     refreshView();
     (void)loadDirectory(QStringLiteral("/"));
 }
@@ -299,9 +300,9 @@ void SftpFilePanel::buildToolbar() {
     connect(newFolder, &QPushButton::clicked, this, [this] { askName(true); });
     auto *newFile = toolButton(QStringLiteral("note_add"), s("sftp_new_file_dialog"), bar);
     connect(newFile, &QPushButton::clicked, this, [this] { askName(false); });
-    // The upload is wired by the transfers work (pick files, queue them into this folder).
     auto *upload = toolButton(QStringLiteral("upload"), s("sftp_upload_label"), bar);
     upload->setObjectName(QStringLiteral("sftpUploadButton"));
+    connect(upload, &QPushButton::clicked, this, [this] { pickAndUpload(); });
     auto *refresh = toolButton(QStringLiteral("refresh"), s("sftp_refresh"), bar);
     connect(refresh, &QPushButton::clicked, this, [this] { (void)loadDirectory(m_currentPath); });
     for (QPushButton *b : {newFolder, newFile, upload, refresh}) l->addWidget(b);
@@ -336,7 +337,8 @@ void SftpFilePanel::buildPathBar() {
     QFont mono(AppTheme::robotoMonoFamily());
     mono.setPixelSize(12);
     m_pathField->setFont(mono);
-    m_pathField->setStyleSheet(QStringLiteral("QLineEdit{background:transparent;border:none;}"));
+    m_pathField->setStyleSheet(QStringLiteral("QLineEdit{background:transparent;border:none;padding:0px;}"));
+    m_pathField->setMinimumHeight(22);
     connect(m_pathField, &QLineEdit::returnPressed, this, [this] { submitPath(m_pathField->text()); });
     l->addWidget(m_pathField, 2);
     auto *hint = Kit::label(s("sftp_hint_click") + QStringLiteral(" · Ctrl") + s("sftp_hint_desktop"), c.onSurfaceVariant, 9,
@@ -355,9 +357,9 @@ void SftpFilePanel::buildPathBar() {
     m_selectCount = Kit::label(QStringLiteral("0"), kGreen, 12, QFont::Bold, m_selectBar);
     m_selectCount->setObjectName(QStringLiteral("sftpSelectCount"));
     sl->addWidget(m_selectCount);
-    // The download of the selection is wired by the transfers work.
     auto *download = Kit::iconButton(QStringLiteral("download"), kGreen, s("sftp_download_label"), 16, m_selectBar);
     download->setObjectName(QStringLiteral("sftpDownloadSelection"));
+    connect(download, &QPushButton::clicked, this, [this] { (void)downloadSelection(); });
     sl->addWidget(download);
     auto *clear = Kit::iconButton(QStringLiteral("close"), c.onSurfaceVariant, s("sftp_cancel_selection"), 16, m_selectBar);
     connect(clear, &QPushButton::clicked, this, [this] { clearSelection(); });
@@ -695,15 +697,28 @@ void SftpFilePanel::showFileMenu(const SftpEntry &entry) {
                                 entry.name);
     head->setEnabled(false);
     menu.addSeparator();
-    // Copy, paste, download and send are wired by the transfers work (clipboard and queue).
-    menu.addAction(MaterialIcons::icon(QStringLiteral("content_copy"), c.onSurface, 18), s("sftp_copy"))->setObjectName("copy");
+    menu.addAction(MaterialIcons::icon(QStringLiteral("content_copy"), c.onSurface, 18), s("sftp_copy"), this,
+                   [this, entry] { copyToClip({entry.name}); })
+        ->setObjectName("copy");
+    if (!SftpClip::isEmpty())
+        menu.addAction(MaterialIcons::icon(QStringLiteral("content_paste"), kGreen, 18),
+                       s("sftp_paste") + QStringLiteral(" (") + QString::number(SftpClip::count()) + QLatin1Char(')'), this,
+                       [this] { (void)pasteIntoRemote(); })
+            ->setObjectName("paste");
     menu.addAction(MaterialIcons::icon(QStringLiteral("drive_file_move"), c.onSurface, 18), s("sftp_move_to_folder"), this,
                    [this, entry] { showMoveToDialog(entry); });
     if (!entry.isDirectory())
-        menu.addAction(MaterialIcons::icon(QStringLiteral("download"), kGreen, 18), s("sftp_download_device"))->setObjectName("download");
+        menu.addAction(MaterialIcons::icon(QStringLiteral("download"), kGreen, 18), s("sftp_download_device"), this,
+                       [this, entry] { (void)downloadAndShare(entry); })
+            ->setObjectName("download");
     if (m_other)
         menu.addAction(MaterialIcons::icon(QStringLiteral("swap_horiz"), c.onSurface, 18),
-                       s("sftp_send_to_panel") + QLatin1Char(' ') + m_other->alias())
+                       s("sftp_send_to_panel") + QLatin1Char(' ') + m_other->alias(), this,
+                       [this, entry, other = m_other] {
+                           SftpTransfers *t = m_transfers;
+                           auto run = t->copyFromPanel(m_data, fullPath(entry.name), other, other->currentPath);
+                           async::ended(run).then(t, [t, other] { Q_EMIT t->remoteWritten(other.get()); });
+                       })
             ->setObjectName("send");
     menu.addAction(MaterialIcons::icon(QStringLiteral("content_copy"), c.onSurface, 18), s("sftp_copy_path"), this,
                    [this, entry] { copyPath(entry); });
@@ -782,7 +797,7 @@ bool SftpFilePanel::acceptsDrop(const QMimeData *mime, const QPoint &pos, int *f
         return remote->source != m_data; // the area takes rows of the other panel only
     }
     *parentRow = false;
-    return mime->hasFormat(kLocalDragFormat) || mime->hasUrls();
+    return mime->hasFormat(SftpDrag::kLocalFormat) || mime->hasUrls();
 }
 
 bool SftpFilePanel::handleKey(QKeyEvent *event) {
@@ -856,7 +871,7 @@ bool SftpFilePanel::eventFilter(QObject *watched, QEvent *event) {
         const bool ok = acceptsDrop(de->mimeData(), pos, &folder, &parentRow);
         m_dropFolder = folder >= 0 ? m_entries[folder].name : QString();
         m_parentDropHover = parentRow;
-        m_dragOver = ok && folder < 0 && !parentRow;
+        setDragOver(ok && folder < 0 && !parentRow);
         if (ok) de->acceptProposedAction();
         else de->ignore();
         m_model->touch();
@@ -865,7 +880,8 @@ bool SftpFilePanel::eventFilter(QObject *watched, QEvent *event) {
     }
     case QEvent::DragLeave:
         m_dropFolder.clear();
-        m_parentDropHover = m_dragOver = false;
+        m_parentDropHover = false;
+        setDragOver(false);
         m_model->touch();
         update();
         return true;
@@ -876,7 +892,8 @@ bool SftpFilePanel::eventFilter(QObject *watched, QEvent *event) {
         const QPoint pos = onViewport ? de->position().toPoint() : QPoint(-1, -1);
         const bool ok = acceptsDrop(de->mimeData(), pos, &folder, &parentRow);
         m_dropFolder.clear();
-        m_parentDropHover = m_dragOver = false;
+        m_parentDropHover = false;
+        setDragOver(false);
         m_model->touch();
         update();
         if (!ok) return true;
@@ -885,11 +902,9 @@ bool SftpFilePanel::eventFilter(QObject *watched, QEvent *event) {
             if (parentRow) (void)moveToParentDir(remote->item);
             // The entry moves from the folder it lies in, which the dragging panel shows.
             else if (folder >= 0) (void)moveToFolder(remote->item, m_entries[folder].name, remote->source->currentPath);
-            // A copy between panels is the transfers work's.
-            else showNotice(s("sftp_drop_release"), kGreen);
+            else (void)transferFromOtherPanel(remote->item, remote->source);
         } else {
-            // Uploads of dropped local files are the transfers work's.
-            showNotice(s("sftp_drop_to_upload"), kGreen);
+            (void)uploadLocalPaths(SftpDrag::localPaths(de->mimeData()));
         }
         return true;
     }
@@ -898,17 +913,125 @@ bool SftpFilePanel::eventFilter(QObject *watched, QEvent *event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void SftpFilePanel::paintEvent(QPaintEvent *event) {
-    QWidget::paintEvent(event);
-    if (!m_dragOver) return;
-    QPainter p(this);
-    const QRect r = m_area->geometry();
-    p.fillRect(r, withOpacity(kGreen, 0.08));
-    p.setPen(kGreen);
-    p.setFont(Kit::bodyFont(16, QFont::Bold));
-    p.drawText(r.adjusted(0, 0, 0, -20), Qt::AlignCenter, s("sftp_drop_release"));
-    QFont mono(AppTheme::robotoMonoFamily());
-    mono.setPixelSize(11);
-    p.setFont(mono);
-    p.drawText(r.adjusted(0, 30, 0, 0), Qt::AlignCenter, QStringLiteral("→ ") + m_data->alias() + QLatin1Char(':') + m_currentPath);
+void SftpFilePanel::setDragOver(bool over) {
+    m_dragOver = over;
+    if (over)
+        m_dropOverlay->showWith(kGreen, 0.08, QStringLiteral("file_download"), s("sftp_drop_release"),
+                                QStringLiteral("→ ") + m_data->alias() + QLatin1Char(':') + m_currentPath);
+    else m_dropOverlay->hideOverlay();
+}
+
+// ---- transfers ----
+
+QFuture<void> SftpFilePanel::transferFromOtherPanel(const SftpEntry &entry, std::shared_ptr<SftpPanelData> source) {
+    if (!source) return async::ready();
+    // The path is fixed now, so a retry copies this very file after the source has moved on.
+    const QString sourcePath = RemotePanel::fullPath(source->currentPath, entry.name);
+    auto run = m_transfers->copyFromPanel(source, sourcePath, m_data, m_currentPath);
+    return async::ended(run).then(this, [this] { (void)loadDirectory(m_currentPath); });
+}
+
+QFuture<void> SftpFilePanel::downloadAndShare(const SftpEntry &entry) {
+    if (entry.isDirectory()) return async::ready();
+    auto saved = m_transfers->downloadToDocuments(m_data, fullPath(entry.name));
+    return async::ended(saved).then(this, [this, saved, name = entry.name] {
+        QString path;
+        try {
+            path = async::take(QFuture<QString>(saved));
+        } catch (...) {
+            return; // the record shows the failure
+        }
+        // The desktop has no share sheet: a notice names the file and opens its folder.
+        const QString folder = QFileInfo(path).absolutePath();
+        m_lastNotice = name + QStringLiteral(" · Diunduh via Wrenfold SFTP");
+        QWidget *note = FloatingMessage::show(this, m_lastNotice, 6000, kGreen);
+        if (auto *row = note ? qobject_cast<QHBoxLayout *>(note->layout()) : nullptr) {
+            auto *open = Kit::textButton(s("imgresize_open_folder"), note); // "Open folder"
+            open->setObjectName(QStringLiteral("sftpOpenFolder"));
+            connect(open, &QPushButton::clicked, note, [folder] {
+                try {
+                    (void)UrlLauncher::open(QUrl::fromLocalFile(folder));
+                } catch (const AppException &) {
+                }
+            });
+            row->addWidget(open);
+        }
+    });
+}
+
+QFuture<void> SftpFilePanel::downloadSelection() {
+    QList<SftpEntry> files;
+    for (const SftpEntry &e : m_entries)
+        if (!e.isDirectory() && m_selection.isSelected(e.name)) files << e;
+    clearSelection();
+    QPointer<SftpFilePanel> self(this);
+    return runInOrder(
+        this, int(files.size()), [self, files](int i) { return self ? self->downloadAndShare(files.at(i)) : async::ready(); }, false);
+}
+
+QFuture<void> SftpFilePanel::uploadLocalPaths(const QStringList &paths) {
+    auto run = m_transfers->uploadLocalPaths(m_data, paths, m_currentPath);
+    return async::ended(run).then(this, [this] { (void)loadDirectory(m_currentPath); });
+}
+
+QFuture<void> SftpFilePanel::uploadLocalFiles(const QStringList &files) {
+    auto run = runInOrder(
+        m_transfers, int(files.size()),
+        [t = m_transfers, data = m_data, files, folder = m_currentPath](int i) { return t->uploadLocalFile(data, files.at(i), folder); },
+        false);
+    return async::ended(run).then(this, [this] { (void)loadDirectory(m_currentPath); });
+}
+
+void SftpFilePanel::pickAndUpload() {
+    QPointer<SftpFilePanel> self(this);
+    FilePicker::openFiles(this, s("sftp_upload_label")).then(this, [self](const std::optional<QStringList> &files) {
+        if (self && files && !files->isEmpty()) (void)self->uploadLocalFiles(*files);
+    });
+}
+
+void SftpFilePanel::copyToClip(const QStringList &names) {
+    QList<ClipEntry> entries;
+    for (const QString &name : names) {
+        bool dir = false;
+        for (const SftpEntry &e : m_entries)
+            if (e.name == name) {
+                dir = e.isDirectory();
+                break;
+            }
+        entries.append({fullPath(name), name, dir});
+    }
+    SftpClip::set(ClipKind::remote, entries, m_data);
+    clearSelection();
+    showNotice(QString::number(entries.size()) + QLatin1Char(' ') + s("sftp_copied_clip"), kGreen);
+}
+
+QFuture<void> SftpFilePanel::pasteIntoRemote() {
+    if (SftpClip::isEmpty()) return async::ready();
+    // A copy made while this paste runs does not change what it pastes.
+    const QList<ClipEntry> entries = SftpClip::entries;
+    const auto source = SftpClip::source;
+    if (SftpClip::kind == ClipKind::local) {
+        QStringList paths;
+        for (const ClipEntry &e : entries) paths << e.path;
+        return uploadLocalPaths(paths);
+    }
+    if (!source) return async::ready();
+    const QString folder = m_currentPath;
+    for (const ClipEntry &e : entries)
+        if (auto refused = SftpTransfers::pasteIntoItself(source.get(), e, m_data.get(), folder)) {
+            showError(*refused);
+            return async::ready();
+        }
+    auto run = runInOrder(
+        m_transfers, int(entries.size()),
+        [t = m_transfers, source, entries, target = m_data, folder](int i) { return t->copyRemoteTree(source, entries.at(i), target, folder); },
+        true);
+    return async::ended(run).then(this, [this, run] {
+        try {
+            async::take(QFuture<void>(run));
+        } catch (...) {
+            showError(SftpTransfers::errorText(std::current_exception()));
+        }
+        (void)loadDirectory(m_currentPath);
+    });
 }

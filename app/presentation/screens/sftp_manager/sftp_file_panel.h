@@ -24,12 +24,14 @@ class QListView;
 class QStackedWidget;
 class QPushButton;
 class RemoteRowsModel;
+class SftpDropOverlay;
+class SftpTransfers;
 
 class SftpFilePanel : public QWidget {
 public:
     static constexpr int kRowHeight = 36;
 
-    SftpFilePanel(std::shared_ptr<SftpPanelData> data, QList<TransferItem> *transfers, std::function<void()> onClose,
+    SftpFilePanel(std::shared_ptr<SftpPanelData> data, SftpTransfers *transfers, std::function<void()> onClose,
                   std::function<void()> onChanged, QWidget *parent = nullptr);
     ~SftpFilePanel() override;
 
@@ -44,6 +46,7 @@ public:
     const RemotePanel::Selection &selection() const { return m_selection; }
     QString pathFieldText() const;
     QListView *listView() const { return m_view; }
+    SftpDropOverlay *dropOverlay() const { return m_dropOverlay; }
 
     // Navigation and operations; each future ends when the panel has shown the outcome.
     QFuture<void> loadDirectory(const QString &path);
@@ -61,6 +64,16 @@ public:
     void showFileMenu(const SftpEntry &entry);
     void showMoveToDialog(const SftpEntry &entry);
 
+    // Transfers (records in the manager's queue).
+    QFuture<void> transferFromOtherPanel(const SftpEntry &entry, std::shared_ptr<SftpPanelData> source);
+    QFuture<void> downloadAndShare(const SftpEntry &entry);
+    QFuture<void> downloadSelection();
+    QFuture<void> uploadLocalPaths(const QStringList &paths);
+    QFuture<void> uploadLocalFiles(const QStringList &files);
+    void pickAndUpload();
+    void copyToClip(const QStringList &names);
+    QFuture<void> pasteIntoRemote();
+
     // Pointer and keys on rows (index into the entries).
     void clickRow(int index, Qt::KeyboardModifiers modifiers);
     void doubleClickRow(int index);
@@ -74,10 +87,10 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
 
 private:
     void buildToolbar();
+    void setDragOver(bool over);
     void buildPathBar();
     void refreshView();
     void showError(const QString &message);
@@ -90,7 +103,7 @@ private:
 
     std::shared_ptr<SftpPanelData> m_data;
     std::shared_ptr<SftpPanelData> m_other;
-    QList<TransferItem> *m_transfers;
+    SftpTransfers *m_transfers;
     std::function<void()> m_onClose, m_onChanged;
     QString m_currentPath = QStringLiteral("/");
     QStringList m_history{QStringLiteral("/")};
@@ -117,4 +130,5 @@ private:
     QStackedWidget *m_area = nullptr;
     QListView *m_view = nullptr;
     RemoteRowsModel *m_model = nullptr;
+    SftpDropOverlay *m_dropOverlay = nullptr;
 };

@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/l10n/app_strings.h"
@@ -14,6 +16,8 @@
 #include "domain/services/sftp/sftp_panel_data.h"
 #include "presentation/providers/active_session_provider.h"
 #include "presentation/screens/sftp_manager/panel_wrapper.h"
+#include "presentation/screens/sftp_manager/sftp_manager_widgets.h"
+#include "presentation/screens/sftp_manager/sftp_transfers.h"
 #include "presentation/screens/shell/tool_screen_registry.h"
 #include "presentation/widgets/coach_mark_overlay.h"
 #include "presentation/widgets/floating_message.h"
@@ -33,7 +37,19 @@ QString managerText(const char *key) { return AppStrings::of(QString::fromLatin1
 SftpManagerScreen::SftpManagerScreen(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("sftpManagerScreen"));
     m_dark = AppTheme::isDark();
+    // A folder of thousands of files changes the list thousands of times: redraw once per burst.
+    m_transfers = new SftpTransfers(
+        [this] {
+            if (m_redrawPending) return;
+            m_redrawPending = true;
+            QTimer::singleShot(40, this, [this] {
+                m_redrawPending = false;
+                refresh();
+            });
+        },
+        this);
     auto *root = new QVBoxLayout(this);
+    m_root = root;
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
     buildAppBar();
@@ -53,8 +69,8 @@ SftpManagerScreen::SftpManagerScreen(QWidget *parent) : QWidget(parent) {
         a.onChanged = [this] { refresh(); };
         return a;
     };
-    m_firstWrapper = new PanelWrapper(actionsFor(0), &m_transfers, m_body);
-    m_secondWrapper = new PanelWrapper(actionsFor(1), &m_transfers, m_body);
+    m_firstWrapper = new PanelWrapper(actionsFor(0), m_transfers, m_body);
+    m_secondWrapper = new PanelWrapper(actionsFor(1), m_transfers, m_body);
     m_firstWrapper->setObjectName(QStringLiteral("sftpSlotFirst"));
     m_secondWrapper->setObjectName(QStringLiteral("sftpSlotSecond"));
     TutorialKeys::sftpLocalPanel().attach(m_firstWrapper);
@@ -67,11 +83,18 @@ SftpManagerScreen::SftpManagerScreen(QWidget *parent) : QWidget(parent) {
     m_bodyLayout->addWidget(m_secondWrapper, 1);
     root->addWidget(m_body, 1);
     m_body->installEventFilter(this);
-    // The transfer queue bar under the slots is the transfers work's.
+    m_queueBar = new QWidget(this);
+    m_queueBar->setObjectName(QStringLiteral("sftpQueueBar"));
+    m_queueBar->setFixedHeight(160);
+    new QVBoxLayout(m_queueBar);
+    TutorialKeys::sftpQueue().attach(m_queueBar);
+    root->addWidget(m_queueBar);
     applyLayout();
     refresh();
     CoachMarkOverlay::startWhenReady(this, TutorialId::sftp, 500, [] { return tutorialSteps(TutorialId::sftp); });
 }
+
+TransferList &SftpManagerScreen::transfers() { return m_transfers->items(); }
 
 SftpManagerScreen::~SftpManagerScreen() {
     for (PanelState *state : {&m_first, &m_second}) {
@@ -132,6 +155,95 @@ void SftpManagerScreen::refresh() {
     const bool wide = (w ? w->width() : width()) >= kSideBySideWidth;
     m_hintWide->setVisible(wide);
     m_hintNarrow->setVisible(!wide);
+    rebuildQueueBar();
+}
+
+void SftpManagerScreen::rebuildQueueBar() {
+    const TransferList &items = m_transfers->items();
+    m_queueBar->setVisible(!items.isEmpty());
+    auto *outer = static_cast<QVBoxLayout *>(m_queueBar->layout());
+    if (!m_chipRow) {
+        outer->setContentsMargins(12, 8, 12, 8);
+        outer->setSpacing(6);
+        m_queueHead = new QWidget(m_queueBar);
+        new QHBoxLayout(m_queueHead);
+        m_queueHead->layout()->setContentsMargins(0, 0, 0, 0);
+        outer->addWidget(m_queueHead);
+        auto *scroll = new QScrollArea(m_queueBar);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
+        m_chipRow = new QWidget(scroll);
+        m_chipRow->setObjectName(QStringLiteral("queueChips"));
+        auto *rl = new QHBoxLayout(m_chipRow);
+        rl->setContentsMargins(0, 0, 0, 0);
+        rl->setSpacing(8);
+        scroll->setWidget(m_chipRow);
+        outer->addWidget(scroll, 1);
+    }
+    // The header: counts and commands, cheap to build again.
+    auto *head = static_cast<QHBoxLayout *>(m_queueHead->layout());
+    while (QLayoutItem *it = head->takeAt(0)) {
+        if (QWidget *w = it->widget()) w->deleteLater();
+        delete it;
+    }
+    const auto &c = AppTheme::colors();
+    head->setSpacing(8);
+    head->addWidget(Kit::iconLabel(QStringLiteral("swap_vert"), c.onSurfaceVariant, 16, m_queueHead));
+    head->addWidget(Kit::label(managerText("sftp_queue"), c.onSurface, 13, QFont::DemiBold, m_queueHead));
+    int running = 0, done = 0, failed = 0;
+    bool anyRetry = false;
+    for (const auto &item : items) {
+        running += item->status == TransferStatus::inProgress;
+        done += item->status == TransferStatus::done;
+        failed += item->status == TransferStatus::error;
+        anyRetry = anyRetry || item->retryable();
+    }
+    auto badge = [&](int n, const QString &text, TransferStatus status, const char *name) {
+        if (n <= 0) return;
+        auto *b = queueBadge(QString::number(n) + text, QueueChip::statusColor(status), m_queueHead);
+        b->setObjectName(QString::fromLatin1(name));
+        head->addWidget(b);
+    };
+    badge(running, QLatin1Char(' ') + managerText("sftp_running"), TransferStatus::inProgress, "queueRunning");
+    badge(done, QLatin1Char(' ') + managerText("sftp_done_label"), TransferStatus::done, "queueDone");
+    badge(failed, QStringLiteral(" error"), TransferStatus::error, "queueFailed");
+    head->addStretch();
+    if (anyRetry) {
+        auto *all = Kit::textButton(managerText("sftp_retry_all"), m_queueHead);
+        all->setObjectName(QStringLiteral("queueRetryAll"));
+        Kit::setButtonIcon(all, QStringLiteral("refresh"), QueueChip::statusColor(TransferStatus::error), 16);
+        connect(all, &QPushButton::clicked, this, [this] { (void)m_transfers->retryAll(); });
+        head->addWidget(all);
+    }
+    auto *clear = Kit::textButton(managerText("sftp_clear_done"), m_queueHead);
+    clear->setObjectName(QStringLiteral("queueClear"));
+    connect(clear, &QPushButton::clicked, this, [this] { m_transfers->clearEnded(); });
+    head->addWidget(clear);
+
+    // The chips: only entries that are new or changed get a new chip, so a folder of thousands
+    // of files does not rebuild thousands of chips on each change.
+    auto *rl = static_cast<QHBoxLayout *>(m_chipRow->layout());
+    while (QLayoutItem *it = rl->takeAt(0)) delete it; // the chips stay
+    QHash<const TransferItem *, ShownChip> kept;
+    for (const auto &item : items) {
+        ShownChip shown = m_chips.take(item.get());
+        if (!shown.chip || shown.status != item->status || shown.error != item->error) {
+            delete shown.chip;
+            std::weak_ptr<TransferItem> weak = item;
+            shown.chip = new QueueChip(*item, [this, weak] {
+                if (auto i = weak.lock()) (void)m_transfers->retry(i);
+            }, m_chipRow);
+            shown.status = item->status;
+            shown.error = item->error;
+        }
+        rl->addWidget(shown.chip, 0, Qt::AlignTop);
+        kept.insert(item.get(), shown);
+    }
+    for (const ShownChip &gone : std::as_const(m_chips)) delete gone.chip;
+    m_chips = kept;
+    rl->addStretch();
 }
 
 void SftpManagerScreen::applyLayout() {

@@ -4,6 +4,7 @@
 // else one above the other. A remote slot's SSH client is listed in the live-session registry
 // while it is open (FTP ones are not); closing the slot or the screen removes it and closes
 // the connection.
+#include <QHash>
 #include <QList>
 #include <QWidget>
 #include <memory>
@@ -13,7 +14,9 @@
 class QBoxLayout;
 class QHBoxLayout;
 class QLabel;
+class QVBoxLayout;
 class PanelWrapper;
+class SftpTransfers;
 
 class SftpManagerScreen : public QWidget {
     Q_OBJECT
@@ -22,7 +25,9 @@ public:
     ~SftpManagerScreen() override;
 
     const PanelState &panel(int slot) const { return slot == 0 ? m_first : m_second; }
-    QList<TransferItem> &transfers() { return m_transfers; }
+    TransferList &transfers();
+    SftpTransfers *transferOps() const { return m_transfers; }
+    QWidget *queueBar() const { return m_queueBar; }
     bool sideBySide() const { return m_sideBySide; }
     PanelWrapper *wrapper(int slot) const { return slot == 0 ? m_firstWrapper : m_secondWrapper; }
     // The slot callbacks.
@@ -40,13 +45,25 @@ protected:
 private:
     void buildAppBar();
     void refresh();
+    void rebuildQueueBar();
     void applyLayout();
     PanelState &slotState(int slot) { return slot == 0 ? m_first : m_second; }
 
     PanelState m_first, m_second;
-    QList<TransferItem> m_transfers;
+    SftpTransfers *m_transfers = nullptr;
+    QWidget *m_queueBar = nullptr;
+    QWidget *m_queueHead = nullptr;
+    QWidget *m_chipRow = nullptr;
+    struct ShownChip {
+        QWidget *chip = nullptr;
+        TransferStatus status = TransferStatus::inProgress;
+        QString error;
+    };
+    QHash<const TransferItem *, ShownChip> m_chips;
+    QVBoxLayout *m_root = nullptr;
     bool m_sideBySide = true;
     bool m_dark = false;
+    bool m_redrawPending = false;
     QWidget *m_appBar = nullptr;
     QLabel *m_badge = nullptr;
     QWidget *m_hintWide = nullptr;

@@ -1,6 +1,8 @@
 #pragma once
 // The small values the file manager's screen and panels share: what a slot shows, and one
 // entry of the transfer list.
+#include <QFuture>
+#include <QList>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -28,5 +30,10 @@ struct TransferItem {
     QString to;
     TransferStatus status = TransferStatus::inProgress;
     QString error;
-    std::function<void()> retry; // none: no retry
+    std::function<QFuture<void>()> retry; // none: no retry; a rerun adds an entry of its own
+    bool retryable() const { return status == TransferStatus::error && retry != nullptr; }
 };
+
+// The screen's transfer list, newest first. Entries are shared so the transfer that made one
+// updates that very entry however the list shifts meanwhile.
+using TransferList = QList<std::shared_ptr<TransferItem>>;

@@ -139,22 +139,3 @@ QueueChip::QueueChip(const TransferItem &item, std::function<void()> onRetry, QW
 QLabel *queueBadge(const QString &text, const QColor &color, QWidget *parent) {
     return Kit::badge(text, color, 10, QFont::DemiBold, {.tint = 0.12, .radius = 8, .padY = 2, .padX = 8}, parent);
 }
-
-LocalPanelPlaceholder::LocalPanelPlaceholder(std::function<void()> onClose, QWidget *parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("localPanelPlaceholder"));
-    const auto &c = AppTheme::colors();
-    auto *l = new QVBoxLayout(this);
-    auto *top = new QHBoxLayout;
-    top->addWidget(Kit::label(AppStrings::of(QStringLiteral("sftp_local_storage")), c.onSurface, 13, QFont::DemiBold, this), 1);
-    auto *close = Kit::pill(c.error, QStringLiteral("link_off"), AppStrings::of(QStringLiteral("sftp_disconnect")), 0.12, 0.3, this);
-    QObject::connect(close, &QPushButton::clicked, this, [onClose] {
-        if (onClose) onClose();
-    });
-    top->addWidget(close);
-    l->addLayout(top);
-    l->addStretch();
-    auto *note = Kit::label(AppStrings::of(QStringLiteral("sftp_local_sub")), c.onSurfaceVariant, 12, QFont::Normal, this);
-    note->setAlignment(Qt::AlignCenter);
-    l->addWidget(note);
-    l->addStretch();
-}

@@ -1,6 +1,6 @@
 #pragma once
 // The pieces around the manager's panels: the picker's two cards, the transfer queue's chip
-// and badge, and the local slot's placeholder.
+// and badge.
 #include <QColor>
 #include <QFrame>
 #include <QLabel>
@@ -48,9 +48,3 @@ private:
 
 // A text on a rounded tint of its colour.
 QLabel *queueBadge(const QString &text, const QColor &color, QWidget *parent = nullptr);
-
-// The slot's local disk: built by the transfers work; until then a placeholder with a close.
-class LocalPanelPlaceholder : public QWidget {
-public:
-    explicit LocalPanelPlaceholder(std::function<void()> onClose, QWidget *parent = nullptr);
-};

@@ -21,6 +21,16 @@
 #include "presentation/screens/sftp_manager/sftp_file_panel.h"
 #include "presentation/screens/sftp_manager/sftp_manager_screen.h"
 #include "presentation/screens/sftp_manager/sftp_manager_widgets.h"
+#include "presentation/screens/sftp_manager/local_file_panel.h"
+#include "presentation/screens/sftp_manager/sftp_transfers.h"
+#include "platform/app_paths.h"
+#include "platform/url_launcher.h"
+#include <QDir>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QUuid>
+#include <pwd.h>
+#include <unistd.h>
 #include "support/app_stores_test.h"
 #include "support/loopback_peers.h"
 #include "support/qt_printers.h"
@@ -131,13 +141,61 @@ TEST(SftpQueueChip, RetryOnlyForFailuresWithAnAction) {
     };
     for (const auto &c : cases) {
         TransferItem item{"a.txt", TransferDirection::upload, "Lokal", "srv", c.status, c.error, {}};
-        if (c.retry) item.retry = [] {};
+        if (c.retry) item.retry = [] { return async::ready(); };
         QueueChip chip(item, [] {});
         EXPECT_EQ(chip.hasRetry(), c.showsRetry);
         EXPECT_EQ(chip.findChild<QWidget *>("queueProgress") != nullptr, c.showsBar);
         EXPECT_EQ(chip.findChild<QWidget *>("queueError") != nullptr, c.showsError);
         EXPECT_EQ(chip.width(), 180);
     }
+}
+
+
+class SftpQueueBar : public testenv::AppStoresTest {};
+
+TEST_F(SftpQueueBar, CountsChipsRetryAllAndClear) {
+    SftpManagerScreen screen;
+    screen.resize(1000, 600);
+    screen.show();
+    settle();
+    EXPECT_FALSE(screen.queueBar()->isVisible());
+    auto add = [&](const char *name, TransferStatus status, bool retry) {
+        auto item = std::make_shared<TransferItem>();
+        item->name = name;
+        item->status = status;
+        if (retry) item->retry = [] { return async::ready(); };
+        screen.transfers().prepend(item);
+        screen.transferOps()->changed();
+        return item;
+    };
+    auto running = add("a.bin", TransferStatus::inProgress, true);
+    add("b.bin", TransferStatus::done, true);
+    auto failedPlain = add("c.bin", TransferStatus::error, false);
+    settle(120);
+    ASSERT_TRUE(screen.queueBar()->isVisible());
+    EXPECT_EQ(screen.queueBar()->height(), 160);
+    EXPECT_EQ(screen.queueBar()->findChildren<QWidget *>("queueChip").size(), 3);
+    EXPECT_TRUE(screen.queueBar()->findChild<QWidget *>("queueRunning"));
+    EXPECT_TRUE(screen.queueBar()->findChild<QWidget *>("queueFailed"));
+    EXPECT_FALSE(screen.queueBar()->findChild<QWidget *>("queueRetryAll")); // an error without a retry
+
+    // A chip that did not change is kept; the one whose status changed is new.
+    QWidget *doneChip = nullptr;
+    for (auto *chip : screen.queueBar()->findChildren<QWidget *>("queueChip"))
+        if (chip->findChild<QWidget *>("queueProgress") == nullptr && chip->findChild<QWidget *>("queueError") == nullptr) doneChip = chip;
+    ASSERT_TRUE(doneChip);
+    running->status = TransferStatus::error;
+    running->error = "boom";
+    screen.transferOps()->changed();
+    settle(120);
+    EXPECT_TRUE(screen.queueBar()->findChildren<QWidget *>("queueChip").contains(doneChip));
+    EXPECT_TRUE(screen.queueBar()->findChild<QWidget *>("queueRetryAll"));
+
+    screen.transferOps()->clearEnded();
+    settle(120);
+    EXPECT_FALSE(screen.queueBar()->isVisible());
+    EXPECT_TRUE(screen.transfers().isEmpty());
+    (void)failedPlain;
 }
 
 // Both slots on the harness servers, driven as a user would.
@@ -230,6 +288,114 @@ TEST_F(SftpManagerLiveTest, TwoConnectedPanelsBrowseAndRegister) {
     screen.onClose(0);
     settle();
     EXPECT_EQ(registry.sftpSessionCount(), 0);
+}
+
+
+// The local disk beside a server: uploads of the local selection and the remote panel's
+// download into the documents folder, each with its queue record.
+TEST_F(SftpManagerLiveTest, LocalBesideRemoteUploadsAndDownloadsThroughTheQueue) {
+    WF_REQUIRE_SERVER(sshd, "sshd");
+    QStandardPaths::setTestModeEnabled(true);
+    ConnectionProfile sftp("sftp-live", "Harness SSH", EngineNames::sftp, sshd.host, sshd.port, sshd.user, sshd.password);
+    sftp.useSshKey = true;
+    sftp.sshPrivateKey = sshd.extra;
+    const passwd *pw = getpwnam(sshd.user.toUtf8().constData());
+    ASSERT_TRUE(pw);
+    const QString remoteDir = QFile::decodeName(pw->pw_dir) + "/wf-live-" + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QDir().mkpath(remoteDir);
+    if (geteuid() == 0) (void)::chown(QFile::encodeName(remoteDir).constData(), pw->pw_uid, pw->pw_gid);
+    QFile f(dir.filePath("hello.txt"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("hello");
+    f.close();
+
+    SftpManagerScreen screen;
+    screen.resize(1100, 700);
+    screen.show();
+    settle();
+    screen.onLocal(0);
+    auto *picker = screen.wrapper(1)->findChild<ConnectionPickerPanel *>();
+    ASSERT_TRUE(picker);
+    picker->connectTo(sftp);
+    ASSERT_TRUE(spin([&] { return screen.wrapper(1)->mode() == PanelMode::remote; }));
+    auto *local = screen.wrapper(0)->findChild<LocalFilePanel *>();
+    auto *remote = screen.wrapper(1)->findChild<SftpFilePanel *>();
+    ASSERT_TRUE(local && remote);
+    EXPECT_FALSE(screen.queueBar()->isVisible());
+    remote->submitPath(remoteDir);
+    ASSERT_TRUE(spin([&] { return remote->currentPath() == remoteDir && !remote->isLoading(); }));
+
+    // Select the file on the local side and send the selection to the server.
+    local->loadDirectory(dir.path());
+    int row = -1;
+    for (int i = 0; i < local->entries().size(); ++i)
+        if (local->entries()[i].name == "hello.txt") row = i;
+    ASSERT_GE(row, 0);
+    local->clickRow(row, Qt::NoModifier);
+    ASSERT_TRUE(async::waitFor(local->uploadSelectedToRemote(), 20000));
+    ASSERT_TRUE(spin([&] { return screen.queueBar()->isVisible(); }));
+    ASSERT_EQ(screen.transfers().size(), 1);
+    EXPECT_EQ(screen.transfers().first()->status, TransferStatus::done);
+    EXPECT_EQ(screen.transfers().first()->to, "Harness SSH");
+    EXPECT_TRUE(QFileInfo::exists(remoteDir + "/hello.txt"));
+    EXPECT_TRUE(local->selection().selected().isEmpty());
+
+    // Download and "share": the file lands in the documents folder; the notice opens its folder.
+    (void)remote->loadDirectory(remoteDir);
+    ASSERT_TRUE(spin([&] { return !remote->isLoading() && !remote->entries().isEmpty(); }));
+    QList<QUrl> opened;
+    UrlLauncher::setOpenerForTesting([&](const QUrl &u) {
+        opened << u;
+        return true;
+    });
+    ASSERT_TRUE(async::waitFor(remote->downloadAndShare(remote->entries().first()), 20000));
+    settle();
+    EXPECT_TRUE(remote->lastNotice().contains("Diunduh via Wrenfold SFTP"));
+    EXPECT_TRUE(QFileInfo::exists(AppPaths::documents() + "/hello.txt"));
+    auto *open = screen.window()->findChild<QPushButton *>("sftpOpenFolder");
+    ASSERT_TRUE(open);
+    open->click();
+    UrlLauncher::setOpenerForTesting({});
+    EXPECT_EQ(opened, QList<QUrl>{QUrl::fromLocalFile(QDir(AppPaths::documents()).absolutePath())});
+    QFile::remove(AppPaths::documents() + "/hello.txt");
+
+    // Clearing ended entries hides the bar.
+    screen.transferOps()->clearEnded();
+    EXPECT_TRUE(spin([&] { return !screen.queueBar()->isVisible(); }));
+
+    if (qEnvironmentVariableIsSet("WF_SCREENSHOT")) {
+        for (bool dark : {false, true}) {
+            AppTheme::apply(dark);
+            SftpManagerScreen shot;
+            shot.resize(1100, 700);
+            shot.show();
+            shot.onLocal(0);
+            if (auto *p = shot.wrapper(1)->findChild<ConnectionPickerPanel *>()) p->connectTo(sftp);
+            spin([&] {
+                auto *b = shot.wrapper(1)->findChild<SftpFilePanel *>();
+                return b && !b->isLoading();
+            });
+            if (auto *b = shot.wrapper(1)->findChild<SftpFilePanel *>()) (void)b->loadDirectory(remoteDir);
+            if (auto *a = shot.wrapper(0)->findChild<LocalFilePanel *>()) {
+                a->loadDirectory(dir.path());
+                a->clickRow(0, Qt::NoModifier);
+            }
+            // A transfer that stays running for the picture, next to one that ended.
+            auto running = std::make_shared<TransferItem>();
+            running->name = "backup.tar.gz";
+            running->from = "Lokal";
+            running->to = "Harness SSH";
+            shot.transfers().prepend(running);
+            shot.transferOps()->changed();
+            settle(400);
+            shot.grab().save(qEnvironmentVariable("WF_SCREENSHOT").replace(".png", dark ? "-local-dark.png" : "-local-light.png"));
+            shot.onClose(1);
+        }
+        AppTheme::apply(false);
+    }
+    screen.onClose(1);
+    settle();
+    QDir(remoteDir).removeRecursively();
 }
 
 } // namespace

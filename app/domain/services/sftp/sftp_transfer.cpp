@@ -1,0 +1,330 @@
+#include "domain/services/sftp/sftp_transfer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <cerrno>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <cstdio>
+#include <cstring>
+
+#include "core/utils/app_exception.h"
+#include "core/utils/async.h"
+#include "domain/services/ssh/sftp_session.h"
+
+namespace SftpTransfer {
+
+namespace {
+
+constexpr quint32 kPiece = 64 * 1024;
+constexpr int kWindow = 16; // reads in flight of a server-to-server copy
+
+QString clean(const QString &path) { return QDir::cleanPath(path); }
+
+} // namespace
+
+std::optional<QString> unsafeName(const QString &name) {
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || name.contains(QLatin1Char('/')) ||
+        name.contains(QLatin1Char('\\')) || name.contains(QChar(0)))
+        return QStringLiteral("Nama dari server tidak aman: \"%1\"").arg(QString(name).replace(QChar(0), QStringLiteral("\\0")));
+    return std::nullopt;
+}
+
+QString remoteChild(const QString &folder, const QString &name) {
+    if (auto why = unsafeName(name)) throw AppException(*why);
+    return folder == QLatin1String("/") ? QLatin1Char('/') + name : folder + QLatin1Char('/') + name;
+}
+
+QString localChild(const QString &folder, const QString &name) {
+    if (auto why = unsafeName(name)) throw AppException(*why);
+    const QString base = clean(folder);
+    const QString joined = clean(base + QLatin1Char('/') + name);
+    if (!isSameOrInside(base, joined) || joined == base)
+        throw AppException(QStringLiteral("Path di luar folder tujuan: %1").arg(joined));
+    return joined;
+}
+
+QString ftpNotSupported() {
+    return QStringLiteral("Transfer file lewat FTP tidak didukung: panel FTP tidak punya kanal SFTP.");
+}
+
+bool isSameOrInside(const QString &folder, const QString &child) {
+    const QString f = clean(folder), c = clean(child);
+    if (c == f) return true;
+    const QString prefix = f.endsWith(QLatin1Char('/')) ? f : f + QLatin1Char('/');
+    return c.startsWith(prefix);
+}
+
+QFuture<void> upload(std::shared_ptr<SftpSession> sftp, const QString &localPath, const QString &remotePath) {
+    if (!sftp) return async::failed(ftpNotSupported());
+    if (!QFileInfo(localPath).isFile()) return async::failed(QStringLiteral("Bukan file: %1").arg(localPath));
+    // Opened before the target, so a file we cannot read leaves the server's copy alone.
+    auto file = std::make_shared<QFile>(localPath);
+    if (!file->open(QIODevice::ReadOnly))
+        return async::failed(QStringLiteral("Gagal membuka %1: %2").arg(localPath, file->errorString()));
+    SftpTransferOptions options;
+    options.source = [file, localPath](qint64 maxBytes) {
+        QByteArray piece(maxBytes, Qt::Uninitialized);
+        const qint64 n = file->read(piece.data(), maxBytes);
+        if (n < 0) throw AppException(QStringLiteral("Gagal membaca %1: %2").arg(localPath, file->errorString()));
+        piece.truncate(n);
+        return piece;
+    };
+    return sftp->writeFile(remotePath, {}, Sftp::OpenWrite | Sftp::OpenCreate | Sftp::OpenTruncate, options).then([file] {});
+}
+
+namespace {
+
+// A file written beside its target and renamed over it once complete, so a failed download
+// never leaves half a file or destroys the copy that was there. No fsync: it is the user's
+// file, and a tree of small files would wait on the disk for each.
+class PartFile {
+public:
+    explicit PartFile(QString target) : m_target(std::move(target)) {
+        m_file.setFileName(m_target + QStringLiteral(".wfpart-") + QString::number(QRandomGenerator::global()->generate(), 16));
+    }
+    ~PartFile() { cancel(); }
+    bool open() { return m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly); }
+    bool write(const QByteArray &piece) { return m_file.write(piece) == piece.size(); }
+    QString errorString() const { return m_file.errorString(); }
+    // Closes and renames over the target; false (and the part removed) when that fails.
+    bool commit(QString &why) {
+        m_file.close();
+        if (m_file.error() != QFileDevice::NoError) {
+            why = m_file.errorString();
+            cancel();
+            return false;
+        }
+        if (std::rename(QFile::encodeName(m_file.fileName()).constData(), QFile::encodeName(m_target).constData()) != 0) {
+            why = QString::fromLocal8Bit(std::strerror(errno));
+            cancel();
+            return false;
+        }
+        m_done = true;
+        return true;
+    }
+    void cancel() {
+        if (m_done) return;
+        m_done = true;
+        m_file.close();
+        QFile::remove(m_file.fileName());
+    }
+
+private:
+    QString m_target;
+    QFile m_file;
+    bool m_done = false;
+};
+
+// Writes of a large download on a thread of their own, so the connection's worker goes on
+// reading while the disk catches up. At most kQueued bytes wait, so memory stays flat; a small
+// file is written inline and never starts the thread.
+class DiskWriter {
+public:
+    static constexpr qint64 kInline = 1024 * 1024;
+    static constexpr qint64 kQueued = 8 * 1024 * 1024;
+    explicit DiskWriter(PartFile &file) : m_file(file) {}
+    ~DiskWriter() { (void)finish(); }
+    void push(const QByteArray &piece) {
+        if (!m_thread.joinable() && m_inline + piece.size() <= kInline) {
+            m_inline += piece.size();
+            if (m_error.isEmpty() && !m_file.write(piece)) m_error = m_file.errorString();
+            return;
+        }
+        if (!m_thread.joinable()) m_thread = std::thread([this] { loop(); });
+        std::unique_lock lock(m_mutex);
+        m_cv.wait(lock, [this] { return m_queuedBytes < kQueued || !m_error.isEmpty(); });
+        if (!m_error.isEmpty()) return; // the download fails at its end; nothing more is kept
+        m_queue.push_back(piece);
+        m_queuedBytes += piece.size();
+        m_cv.notify_all();
+    }
+    // Waits for the queued writes; the first write failure, or empty.
+    QString finish() {
+        if (m_thread.joinable()) {
+            {
+                std::lock_guard lock(m_mutex);
+                m_closing = true;
+                m_cv.notify_all();
+            }
+            m_thread.join();
+        }
+        std::lock_guard lock(m_mutex);
+        return m_error;
+    }
+
+private:
+    void loop() {
+        for (;;) {
+            QByteArray piece;
+            {
+                std::unique_lock lock(m_mutex);
+                m_cv.wait(lock, [this] { return !m_queue.empty() || m_closing; });
+                if (m_queue.empty()) return;
+                piece = std::move(m_queue.front());
+                m_queue.pop_front();
+                m_queuedBytes -= piece.size();
+                m_cv.notify_all();
+            }
+            if (!m_file.write(piece)) {
+                std::lock_guard lock(m_mutex);
+                if (m_error.isEmpty()) m_error = m_file.errorString();
+                m_cv.notify_all();
+            }
+        }
+    }
+    PartFile &m_file;
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    std::deque<QByteArray> m_queue;
+    qint64 m_queuedBytes = 0, m_inline = 0;
+    bool m_closing = false;
+    QString m_error;
+};
+
+} // namespace
+
+QFuture<void> download(std::shared_ptr<SftpSession> sftp, const QString &remotePath, const QString &localPath) {
+    if (!sftp) return async::failed(ftpNotSupported());
+    auto out = std::make_shared<PartFile>(localPath);
+    if (!out->open()) return async::failed(QStringLiteral("Gagal menulis %1: %2").arg(localPath, out->errorString()));
+    auto writer = std::make_shared<DiskWriter>(*out);
+    SftpTransferOptions options;
+    options.sink = [writer](const QByteArray &piece) { writer->push(piece); };
+    auto done = async::startedPromise<void>();
+    QFuture<void> result = done->future();
+    auto read = sftp->readFile(remotePath, options);
+    async::ended(read).then([read, out, writer, done, localPath] {
+        QString why = writer->finish();
+        try {
+            async::take(QFuture<QByteArray>(read));
+            if (why.isEmpty()) (void)out->commit(why);
+            if (!why.isEmpty()) throw AppException(QStringLiteral("Gagal menulis %1: %2").arg(localPath, why));
+        } catch (const QException &e) {
+            out->cancel();
+            done->setException(e);
+        } catch (...) {
+            out->cancel();
+            done->setException(std::current_exception());
+        }
+        done->finish();
+    });
+    return result;
+}
+
+namespace {
+
+// One server-to-server copy: a window of reads, then their bytes written, until the end.
+struct CopyJob : std::enable_shared_from_this<CopyJob> {
+    std::shared_ptr<SftpSession> from, to;
+    SftpHandle in, out;
+    bool inOpen = false, outOpen = false;
+    quint64 offset = 0;
+    std::shared_ptr<QPromise<void>> done;
+
+    void fail(std::exception_ptr e) {
+        auto self = shared_from_this();
+        closeAll().then([self, e] {
+            self->done->setException(e);
+            self->done->finish();
+        });
+    }
+    QFuture<void> closeAll() {
+        QList<QFuture<void>> closes;
+        if (inOpen) closes << async::ended(from->close(in));
+        if (outOpen) closes << async::ended(to->close(out));
+        inOpen = outOpen = false;
+        if (closes.isEmpty()) return async::ready();
+        return QtFuture::whenAll(closes.begin(), closes.end()).then([](const QList<QFuture<void>> &) {});
+    }
+    void step() {
+        QList<QFuture<QByteArray>> reads;
+        for (int i = 0; i < kWindow; ++i) reads << from->read(in, offset + quint64(i) * kPiece, kPiece);
+        auto self = shared_from_this();
+        QtFuture::whenAll(reads.begin(), reads.end()).then([self](QList<QFuture<QByteArray>> answers) {
+            QByteArray chunk;
+            try {
+                for (QFuture<QByteArray> &a : answers) {
+                    const QByteArray piece = async::take(a);
+                    chunk.append(piece);
+                    if (quint32(piece.size()) < kPiece) break; // the end, or a short answer read again next
+                }
+            } catch (...) {
+                self->fail(std::current_exception());
+                return;
+            }
+            if (chunk.isEmpty()) {
+                self->finish();
+                return;
+            }
+            auto w = self->to->write(self->out, self->offset, chunk);
+            async::ended(w).then([self, w, n = chunk.size()] {
+                try {
+                    async::take(QFuture<void>(w));
+                } catch (...) {
+                    self->fail(std::current_exception());
+                    return;
+                }
+                self->offset += quint64(n);
+                self->step();
+            });
+        });
+    }
+    void finish() {
+        auto self = shared_from_this();
+        auto closeOut = to->close(out);
+        outOpen = false;
+        async::ended(closeOut).then([self, closeOut] {
+            (void)async::ended(self->from->close(self->in));
+            self->inOpen = false;
+            try {
+                async::take(QFuture<void>(closeOut));
+            } catch (...) {
+                self->done->setException(std::current_exception());
+            }
+            self->done->finish();
+        });
+    }
+};
+
+} // namespace
+
+QFuture<void> copy(std::shared_ptr<SftpSession> from, const QString &fromPath, std::shared_ptr<SftpSession> to,
+                   const QString &toPath) {
+    if (!from || !to) return async::failed(ftpNotSupported());
+    auto job = std::make_shared<CopyJob>();
+    job->from = std::move(from);
+    job->to = std::move(to);
+    job->done = async::startedPromise<void>();
+    QFuture<void> result = job->done->future();
+    // The source first: a source that cannot be opened leaves the target as it was.
+    auto openIn = job->from->open(fromPath, Sftp::OpenRead);
+    async::ended(openIn).then([job, openIn, toPath] {
+        try {
+            job->in = async::take(QFuture<SftpHandle>(openIn));
+            job->inOpen = true;
+        } catch (...) {
+            job->fail(std::current_exception());
+            return;
+        }
+        auto openOut = job->to->open(toPath, Sftp::OpenWrite | Sftp::OpenCreate | Sftp::OpenTruncate);
+        async::ended(openOut).then([job, openOut] {
+            try {
+                job->out = async::take(QFuture<SftpHandle>(openOut));
+                job->outOpen = true;
+            } catch (...) {
+                job->fail(std::current_exception());
+                return;
+            }
+            job->step();
+        });
+    });
+    return result;
+}
+
+} // namespace SftpTransfer

@@ -1,0 +1,445 @@
+#include "presentation/screens/sftp_manager/sftp_transfers.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPromise>
+
+#include "core/utils/app_exception.h"
+#include "core/utils/async.h"
+#include "domain/services/sftp/sftp_panel_data.h"
+#include "domain/services/sftp/sftp_transfer.h"
+#include "platform/app_paths.h"
+
+namespace {
+
+QString baseName(const QString &path) {
+    const QString p = path.endsWith(QLatin1Char('/')) && path.size() > 1 ? path.chopped(1) : path;
+    return p.section(QLatin1Char('/'), -1);
+}
+
+template <typename T = void> QFuture<T> failedWith(std::exception_ptr e) {
+    QPromise<T> p;
+    p.start();
+    p.setException(e);
+    p.finish();
+    return p.future();
+}
+
+// Runs f now; a throw becomes a failed future.
+QFuture<void> guarded(const std::function<QFuture<void>()> &f) {
+    try {
+        return f();
+    } catch (...) {
+        return failedWith(std::current_exception());
+    }
+}
+
+QString sameFolderText(const QString &path) {
+    return QStringLiteral("Folder tidak bisa ditempel ke dalam dirinya sendiri: %1").arg(path);
+}
+
+struct Run {
+    QObject *context = nullptr;
+    int count = 0;
+    std::function<QFuture<void>(int)> step;
+    bool stop = false;
+    int next = 0;
+    std::shared_ptr<QPromise<void>> done;
+};
+
+void runNext(const std::shared_ptr<Run> &r) {
+    if (r->next >= r->count) {
+        r->done->finish();
+        return;
+    }
+    const int i = r->next++;
+    QFuture<void> f = guarded([&] { return r->step(i); });
+    async::ended(f).then(r->context, [r, f] {
+        try {
+            async::take(QFuture<void>(f));
+        } catch (...) {
+            if (r->stop) {
+                r->done->setException(std::current_exception());
+                r->done->finish();
+                return;
+            }
+        }
+        runNext(r);
+    });
+}
+
+} // namespace
+
+QFuture<void> runInOrder(QObject *context, int count, std::function<QFuture<void>(int)> step, bool stopOnFailure) {
+    auto r = std::make_shared<Run>();
+    r->context = context;
+    r->count = count;
+    r->step = std::move(step);
+    r->stop = stopOnFailure;
+    r->done = async::startedPromise<void>();
+    QFuture<void> result = r->done->future();
+    runNext(r);
+    return result;
+}
+
+SftpTransfers::SftpTransfers(std::function<void()> onChanged, QObject *parent) : QObject(parent), m_onChanged(std::move(onChanged)) {}
+
+void SftpTransfers::changed() {
+    if (m_onChanged) m_onChanged();
+}
+
+QString SftpTransfers::errorText(std::exception_ptr e) {
+    try {
+        std::rethrow_exception(e);
+    } catch (const AppException &a) {
+        return a.message();
+    } catch (const std::exception &s) {
+        return QString::fromUtf8(s.what());
+    } catch (...) {
+        return QStringLiteral("Gagal");
+    }
+}
+
+QString SftpTransfers::labelOf(const std::shared_ptr<SftpPanelData> &data) { return data ? data->alias() : kLocal; }
+
+std::optional<QString> SftpTransfers::pasteIntoItself(const SftpPanelData *source, const ClipEntry &entry, const SftpPanelData *target,
+                                                      const QString &folder) {
+    if (!entry.isDir || !source || !target) return std::nullopt;
+    const auto a = SftpPanelData::endpointOf(source->profile), b = SftpPanelData::endpointOf(target->profile);
+    const bool sameServer = source == target || (a.host == b.host && a.port == b.port && a.username == b.username &&
+                                                 source->isFtp() == target->isFtp());
+    if (sameServer && SftpTransfer::isSameOrInside(entry.path, folder)) return sameFolderText(entry.path);
+    return std::nullopt;
+}
+
+std::shared_ptr<TransferItem> SftpTransfers::begin(const QString &name, TransferDirection direction, const QString &from,
+                                                   const QString &to, std::function<QFuture<void>()> retry) {
+    auto item = std::make_shared<TransferItem>();
+    item->name = name;
+    item->direction = direction;
+    item->from = from;
+    item->to = to;
+    item->retry = std::move(retry);
+    m_items.prepend(item);
+    changed();
+    return item;
+}
+
+void SftpTransfers::end(const std::shared_ptr<TransferItem> &item, const QFuture<void> &outcome) {
+    try {
+        async::take(QFuture<void>(outcome));
+        item->status = TransferStatus::done;
+    } catch (...) {
+        item->status = TransferStatus::error;
+        item->error = errorText(std::current_exception());
+    }
+    changed();
+}
+
+QFuture<void> SftpTransfers::tracked(const std::shared_ptr<TransferItem> &item, QFuture<void> work) {
+    auto done = async::startedPromise<void>();
+    QFuture<void> result = done->future();
+    async::ended(work).then(this, [this, item, work, done] {
+        end(item, work);
+        async::settle(*done, work);
+    });
+    return result;
+}
+
+// ---- the queue ----
+
+QFuture<void> SftpTransfers::retry(const std::shared_ptr<TransferItem> &item) {
+    if (!item || !item->retry) return async::ready();
+    m_items.removeAll(item);
+    changed();
+    QFuture<void> rerun = guarded(item->retry);
+    return async::ended(rerun).then(this, [rerun, name = item->name] {
+        try {
+            async::take(QFuture<void>(rerun));
+        } catch (...) {
+            qDebug().noquote() << QStringLiteral("Retry transfer \"%1\" gagal: %2").arg(name, errorText(std::current_exception()));
+        }
+    });
+}
+
+QFuture<void> SftpTransfers::retryAll() {
+    TransferList failed;
+    for (const auto &item : m_items)
+        if (item->retryable()) failed.append(item);
+    if (failed.isEmpty()) return async::ready();
+    for (const auto &item : failed) m_items.removeAll(item);
+    changed();
+    return runInOrder(
+        this, int(failed.size()),
+        [failed](int i) {
+            const auto item = failed.at(i);
+            QFuture<void> rerun = guarded(item->retry);
+            return async::ended(rerun).then([rerun, name = item->name] {
+                try {
+                    async::take(QFuture<void>(rerun));
+                } catch (...) {
+                    qDebug().noquote() << QStringLiteral("Retry \"%1\" gagal: %2").arg(name, errorText(std::current_exception()));
+                }
+            });
+        },
+        false);
+}
+
+void SftpTransfers::clearEnded() {
+    m_items.removeIf([](const std::shared_ptr<TransferItem> &i) { return i->status != TransferStatus::inProgress; });
+    changed();
+}
+
+// ---- uploads ----
+
+QFuture<void> SftpTransfers::uploadLocalPaths(std::shared_ptr<SftpPanelData> target, const QStringList &paths, const QString &folder) {
+    return runInOrder(
+        this, int(paths.size()),
+        [this, target, paths, folder](int i) -> QFuture<void> {
+            const QFileInfo info(paths.at(i)); // follows links
+            if (info.isDir()) return uploadLocalDir(target, info.absoluteFilePath(), folder);
+            if (info.isFile()) return uploadLocalFile(target, info.absoluteFilePath(), folder);
+            return async::ready(); // missing, broken link, socket, device
+        },
+        false);
+}
+
+QFuture<void> SftpTransfers::uploadLocalFile(std::shared_ptr<SftpPanelData> target, const QString &file, const QString &folder,
+                                             bool withRetry) {
+    const QString name = baseName(file);
+    std::function<QFuture<void>()> again;
+    if (withRetry) again = [this, target, file, folder] { return uploadLocalFile(target, file, folder); };
+    auto item = begin(name, TransferDirection::upload, kLocal, labelOf(target), again);
+    return tracked(item, guarded([&] {
+                       if (target->isFtp()) return async::failed(SftpTransfer::ftpNotSupported());
+                       return SftpTransfer::upload(target->sftp, file, SftpTransfer::remoteChild(folder, name));
+                   }));
+}
+
+QFuture<void> SftpTransfers::uploadLocalDir(std::shared_ptr<SftpPanelData> target, const QString &dir, const QString &parent) {
+    return uploadDirWalk(std::move(target), dir, parent, std::make_shared<QSet<QString>>());
+}
+
+QFuture<void> SftpTransfers::uploadDirWalk(std::shared_ptr<SftpPanelData> target, const QString &dir, const QString &parent,
+                                           std::shared_ptr<QSet<QString>> visited) {
+    const QString name = baseName(dir);
+    QString remote;
+    try {
+        remote = SftpTransfer::remoteChild(parent, name);
+    } catch (...) {
+        auto item = begin(name + QLatin1Char('/'), TransferDirection::upload, kLocal, labelOf(target), nullptr);
+        return tracked(item, failedWith(std::current_exception()));
+    }
+    auto done = async::startedPromise<void>();
+    QFuture<void> result = done->future();
+    // A failing mkdir is ignored: the folder may exist; writes into a missing one fail in their records.
+    async::ended(SftpPanelDataOps::mkdir(*target, remote)).then(this, [this, target, dir, parent, remote, name, visited, done] {
+        auto item = begin(name + QLatin1Char('/'), TransferDirection::upload, kLocal, labelOf(target),
+                          [this, target, dir, parent] { return uploadLocalDir(target, dir, parent); });
+        const QString real = QFileInfo(dir).canonicalFilePath();
+        QDir d(dir);
+        if (!d.exists() || !d.isReadable()) {
+            QFuture<void> f = async::failed(QStringLiteral("Gagal membaca folder %1").arg(dir));
+            end(item, f);
+            done->finish();
+            return;
+        }
+        // A link back into a folder of this walk is not entered again.
+        if (!real.isEmpty()) visited->insert(real);
+        const QFileInfoList children = d.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                                       QDir::NoSort);
+        auto walk = runInOrder(
+            this, int(children.size()),
+            [this, target, remote, children, visited](int i) -> QFuture<void> {
+                const QFileInfo &c = children.at(i);
+                if (c.isDir()) {
+                    const QString canonical = c.canonicalFilePath();
+                    if (visited->contains(canonical)) return async::ready();
+                    return uploadDirWalk(target, c.absoluteFilePath(), remote, visited);
+                }
+                if (c.isFile()) return uploadLocalFile(target, c.absoluteFilePath(), remote, false);
+                return async::ready();
+            },
+            false);
+        async::ended(walk).then(this, [this, item, done] {
+            end(item, async::ready());
+            done->finish();
+        });
+    });
+    return result;
+}
+
+// ---- between servers ----
+
+QFuture<void> SftpTransfers::copyFromPanel(std::shared_ptr<SftpPanelData> source, const QString &sourcePath,
+                                           std::shared_ptr<SftpPanelData> target, const QString &folder) {
+    const QString name = baseName(sourcePath);
+    auto item = begin(name, TransferDirection::upload, labelOf(source), labelOf(target),
+                      [this, source, sourcePath, target, folder] { return copyFromPanel(source, sourcePath, target, folder); });
+    return tracked(item, guarded([&] {
+                       if (source->isFtp() || target->isFtp()) return async::failed(SftpTransfer::ftpNotSupported());
+                       return SftpTransfer::copy(source->sftp, sourcePath, target->sftp, SftpTransfer::remoteChild(folder, name));
+                   }));
+}
+
+QFuture<void> SftpTransfers::copyRemoteTree(std::shared_ptr<SftpPanelData> source, const ClipEntry &entry,
+                                            std::shared_ptr<SftpPanelData> target, const QString &folder) {
+    if (auto refused = pasteIntoItself(source.get(), entry, target.get(), folder)) return async::failed(*refused);
+    if (!entry.isDir) {
+        // A file's failure stays in its record; the paste goes on with the next entry.
+        auto item = begin(entry.name, TransferDirection::upload, labelOf(source), labelOf(target), nullptr);
+        return async::ended(tracked(item, guarded([&] {
+                                        if (source->isFtp() || target->isFtp()) return async::failed(SftpTransfer::ftpNotSupported());
+                                        return SftpTransfer::copy(source->sftp, entry.path, target->sftp,
+                                                                  SftpTransfer::remoteChild(folder, entry.name));
+                                    })));
+    }
+    QString into;
+    try {
+        into = SftpTransfer::remoteChild(folder, entry.name);
+    } catch (...) {
+        return failedWith(std::current_exception());
+    }
+    auto done = async::startedPromise<void>();
+    QFuture<void> result = done->future();
+    async::ended(SftpPanelDataOps::mkdir(*target, into)).then(this, [this, source, entry, target, into, done] {
+        auto listed = SftpPanelDataOps::listdir(*source, entry.path);
+        async::ended(listed).then(this, [this, source, entry, target, into, done, listed] {
+            QList<SftpEntry> children;
+            try {
+                children = async::take(QFuture<QList<SftpEntry>>(listed));
+            } catch (...) {
+                done->setException(std::current_exception()); // ends the paste here
+                done->finish();
+                return;
+            }
+            children.removeIf([](const SftpEntry &e) { return e.name == QLatin1String(".") || e.name == QLatin1String(".."); });
+            auto walk = runInOrder(
+                this, int(children.size()),
+                [this, source, entry, target, into, children](int i) -> QFuture<void> {
+                    const SftpEntry &c = children.at(i);
+                    if (auto why = SftpTransfer::unsafeName(c.name)) {
+                        auto item = begin(c.name, TransferDirection::upload, labelOf(source), labelOf(target), nullptr);
+                        return async::ended(tracked(item, async::failed(*why)));
+                    }
+                    const ClipEntry child{SftpTransfer::remoteChild(entry.path, c.name), c.name, c.isDirectory()};
+                    return copyRemoteTree(source, child, target, into);
+                },
+                true);
+            async::ended(walk).then(this, [walk, done] { async::settle(*done, walk); });
+        });
+    });
+    return result;
+}
+
+// ---- downloads ----
+
+QFuture<QString> SftpTransfers::downloadToDocuments(std::shared_ptr<SftpPanelData> source, const QString &remotePath) {
+    const QString name = baseName(remotePath);
+    auto item = begin(name, TransferDirection::download, labelOf(source), kLocal, nullptr);
+    QString target;
+    QFuture<void> work = guarded([&] {
+        const QString folder = AppPaths::documents();
+        if (!QDir().mkpath(folder)) return async::failed(QStringLiteral("Gagal membuat folder %1").arg(folder));
+        target = SftpTransfer::localChild(folder, name);
+        if (source->isFtp()) return async::failed(SftpTransfer::ftpNotSupported());
+        return SftpTransfer::download(source->sftp, remotePath, target);
+    });
+    return tracked(item, work).then([target] { return target; });
+}
+
+QFuture<void> SftpTransfers::downloadToFolder(std::shared_ptr<SftpPanelData> source, const QString &remotePath, const QString &folder) {
+    const QString name = baseName(remotePath);
+    auto item = begin(name, TransferDirection::download, labelOf(source), kLocal,
+                      [this, source, remotePath, folder] { return downloadToFolder(source, remotePath, folder); });
+    return tracked(item, guarded([&] {
+                       const QString target = SftpTransfer::localChild(folder, name);
+                       if (source->isFtp()) return async::failed(SftpTransfer::ftpNotSupported());
+                       return SftpTransfer::download(source->sftp, remotePath, target);
+                   }));
+}
+
+QFuture<void> SftpTransfers::downloadTree(std::shared_ptr<SftpPanelData> source, const ClipEntry &entry, const QString &folder) {
+    QString target;
+    try {
+        target = SftpTransfer::localChild(folder, entry.name);
+    } catch (...) {
+        return failedWith(std::current_exception());
+    }
+    if (!entry.isDir) {
+        if (source->isFtp()) return async::failed(SftpTransfer::ftpNotSupported());
+        return SftpTransfer::download(source->sftp, entry.path, target);
+    }
+    if (!QDir().mkpath(target)) return async::failed(QStringLiteral("Gagal membuat folder %1").arg(target));
+    auto done = async::startedPromise<void>();
+    QFuture<void> result = done->future();
+    auto listed = SftpPanelDataOps::listdir(*source, entry.path);
+    async::ended(listed).then(this, [this, source, entry, target, done, listed] {
+        QList<SftpEntry> children;
+        try {
+            children = async::take(QFuture<QList<SftpEntry>>(listed));
+        } catch (...) {
+            done->setException(std::current_exception());
+            done->finish();
+            return;
+        }
+        children.removeIf([](const SftpEntry &e) { return e.name == QLatin1String(".") || e.name == QLatin1String(".."); });
+        auto walk = runInOrder(
+            this, int(children.size()),
+            [this, source, entry, target, children](int i) -> QFuture<void> {
+                const SftpEntry &c = children.at(i);
+                return guarded([&] {
+                    const ClipEntry child{SftpTransfer::remoteChild(entry.path, c.name), c.name, c.isDirectory()};
+                    return downloadTree(source, child, target);
+                });
+            },
+            true);
+        async::ended(walk).then(this, [walk, done] { async::settle(*done, walk); });
+    });
+    return result;
+}
+
+namespace {
+
+void copyLocalNow(const QString &from, const QString &to, QSet<QString> &visited) {
+    const QFileInfo info(from);
+    if (info.isDir()) {
+        const QString real = info.canonicalFilePath();
+        if (visited.contains(real)) return; // a link cycle
+        visited.insert(real);
+        if (!QDir().mkpath(to)) throw AppException(QStringLiteral("Gagal membuat folder %1").arg(to));
+        const QFileInfoList children =
+            QDir(from).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
+        for (const QFileInfo &c : children) copyLocalNow(c.absoluteFilePath(), to + QLatin1Char('/') + c.fileName(), visited);
+        return;
+    }
+    if (!info.isFile()) return;
+    if (QFileInfo(to).exists() && QFileInfo(to).canonicalFilePath() == info.canonicalFilePath()) return; // onto itself
+    // Beside the target first, so a failed copy never leaves half a file.
+    const QString temp = to + QStringLiteral(".wfpart");
+    QFile::remove(temp);
+    QFile src(from);
+    if (!src.copy(temp)) throw AppException(QStringLiteral("Gagal menyalin %1: %2").arg(from, src.errorString()));
+    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(to).constData()) != 0) {
+        QFile::remove(temp);
+        throw AppException(QStringLiteral("Gagal menyalin %1 ke %2").arg(from, to));
+    }
+}
+
+} // namespace
+
+QFuture<void> SftpTransfers::copyLocal(const QString &from, const QString &to) {
+    return guarded([&] {
+        const QFileInfo info(from);
+        if (info.isDir()) {
+            const QFileInfo parent(QFileInfo(to).absolutePath());
+            if (SftpTransfer::isSameOrInside(info.canonicalFilePath(), parent.canonicalFilePath()))
+                return async::failed(sameFolderText(from));
+        }
+        QSet<QString> visited;
+        copyLocalNow(from, to, visited);
+        return async::ready();
+    });
+}

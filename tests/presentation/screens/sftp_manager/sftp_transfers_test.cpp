@@ -1,0 +1,340 @@
+// The manager's transfers against the harness's sshd and vsftpd: uploads, server-to-server
+// copies, downloads, the queue's commands and the clipboard's paste rules.
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QUuid>
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include "core/utils/async.h"
+#include "domain/models/engine_names.h"
+#include "domain/services/sftp/sftp_panel_data.h"
+#include "domain/services/sftp/sftp_transfer.h"
+#include "domain/services/ssh/ssh_test_env.h"
+#include "platform/app_paths.h"
+#include "presentation/screens/sftp_manager/sftp_transfers.h"
+#include "support/test_env.h"
+
+namespace sftp_transfers_test {
+namespace {
+
+using sshtest::SshServerTest;
+
+void own(const QString &path) {
+    if (geteuid() != 0) return;
+    if (const passwd *pw = getpwnam("wftest")) (void)::lchown(QFile::encodeName(path).constData(), pw->pw_uid, pw->pw_gid);
+}
+
+void writeFile(const QString &path, const QByteArray &data) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(data);
+}
+
+QByteArray readFile(const QString &path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+QString failure(QFuture<void> f) {
+    if (!async::waitFor(f, 60000)) return "<pending>";
+    try {
+        f.waitForFinished();
+        return "<ok>";
+    } catch (...) {
+        return SftpTransfers::errorText(std::current_exception());
+    }
+}
+
+ConnectionProfile sftpProfile(const testenv::Server &s, const QString &alias) {
+    ConnectionProfile p("sftp-" + alias, alias, EngineNames::sftp, s.host, s.port, s.user, s.password);
+    p.useSshKey = s.password.isEmpty();
+    if (p.useSshKey) p.sshPrivateKey = s.extra;
+    return p;
+}
+
+// "name status" of every record, newest first.
+QStringList records(const SftpTransfers &t) {
+    QStringList out;
+    for (const auto &i : t.items())
+        out << i->name + " " + (i->status == TransferStatus::done ? "done" : i->status == TransferStatus::error ? "error" : "running");
+    return out;
+}
+
+class TransfersTest : public SshServerTest {
+protected:
+    void SetUp() override {
+        SshServerTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        useAsApplicationDefaults();
+        const passwd *pw = getpwnam(server.user.toUtf8().constData());
+        ASSERT_TRUE(pw);
+        // Two folders in the login's home: the two "servers" of a copy between panels.
+        base = QFile::decodeName(pw->pw_dir) + "/wf-xfer-" + QUuid::createUuid().toString(QUuid::WithoutBraces);
+        for (const QString &d : {base, base + "/left", base + "/right"}) {
+            QDir().mkpath(d);
+            own(d);
+        }
+        left = connect("Left");
+        right = connect("Right");
+        ASSERT_TRUE(left && right);
+        left->currentPath = base + "/left";
+        right->currentPath = base + "/right";
+    }
+    void TearDown() override {
+        if (left) left->dispose();
+        if (right) right->dispose();
+        if (!base.isEmpty()) QDir(base).removeRecursively();
+        SshServerTest::TearDown();
+    }
+    std::shared_ptr<SftpPanelData> connect(const QString &alias) {
+        auto f = SftpPanelData::connect(sftpProfile(server, alias));
+        if (!async::waitFor(f, 30000)) return nullptr;
+        try {
+            return f.result();
+        } catch (...) {
+            return nullptr;
+        }
+    }
+    void serverFile(const QString &path, const QByteArray &data) {
+        writeFile(path, data);
+        own(path);
+    }
+
+    QTemporaryDir local;
+    QString base;
+    std::shared_ptr<SftpPanelData> left, right;
+    int changes = 0;
+    SftpTransfers transfers{[this] { ++changes; }};
+};
+
+TEST_F(TransfersTest, UploadsFoldersFilesAndReplacesWithARecordEach) {
+    const QString photos = local.path() + "/photos";
+    writeFile(photos + "/a.jpg", "jpeg");
+    QDir().mkpath(photos + "/raw");
+    QDir().mkpath(local.path() + "/empty");
+    const QString remote = base + "/right";
+
+    ASSERT_EQ(failure(transfers.uploadLocalPaths(right, {photos}, remote)), "<ok>");
+    QStringList got = records(transfers);
+    got.sort();
+    EXPECT_EQ(got, (QStringList{"a.jpg done", "photos/ done", "raw/ done"}));
+    EXPECT_EQ(transfers.items().last()->name, "photos/"); // the folder's record is the oldest
+    EXPECT_EQ(readFile(remote + "/photos/a.jpg"), "jpeg");
+    EXPECT_TRUE(QFileInfo(remote + "/photos/raw").isDir());
+    EXPECT_GE(changes, 6);
+
+    // An empty folder; then a second upload replaces the remote file.
+    ASSERT_EQ(failure(transfers.uploadLocalPaths(right, {local.path() + "/empty"}, remote)), "<ok>");
+    EXPECT_TRUE(QFileInfo(remote + "/empty").isDir());
+    writeFile(photos + "/a.jpg", "v2");
+    ASSERT_EQ(failure(transfers.uploadLocalFile(right, photos + "/a.jpg", remote + "/photos")), "<ok>");
+    EXPECT_EQ(readFile(remote + "/photos/a.jpg"), "v2");
+    EXPECT_EQ(transfers.items().first()->from, "Lokal");
+    EXPECT_EQ(transfers.items().first()->to, "Right");
+}
+
+TEST_F(TransfersTest, ALinkCycleEndsAndAMissingLocalFileLeavesTheServerCopy) {
+    const QString loop = local.path() + "/loop";
+    writeFile(loop + "/f.txt", "x");
+    ASSERT_TRUE(QFile::link(loop, loop + "/again"));
+    ASSERT_EQ(failure(transfers.uploadLocalPaths(right, {loop}, base + "/right")), "<ok>");
+    EXPECT_EQ(readFile(base + "/right/loop/f.txt"), "x");
+    EXPECT_FALSE(QFileInfo::exists(base + "/right/loop/again/again"));
+
+    serverFile(base + "/right/keep.txt", "precious");
+    const QString failed = failure(SftpTransfer::upload(right->sftp, local.path() + "/keep.txt", base + "/right/keep.txt"));
+    EXPECT_NE(failed, "<ok>");
+    EXPECT_EQ(readFile(base + "/right/keep.txt"), "precious");
+}
+
+TEST_F(TransfersTest, CopiesBetweenPanelsAndRetriesTheOriginalFile) {
+    serverFile(base + "/left/a.txt", "first");
+    serverFile(base + "/left/sub/a.txt", "other");
+    // Fails at first: the target folder is missing.
+    const QString missing = base + "/right/later";
+    EXPECT_NE(failure(transfers.copyFromPanel(left, base + "/left/a.txt", right, missing)), "<ok>");
+    ASSERT_EQ(transfers.items().size(), 1);
+    auto failed = transfers.items().first();
+    EXPECT_EQ(failed->from, "Left");
+    EXPECT_EQ(failed->to, "Right");
+    ASSERT_TRUE(failed->retryable());
+
+    // The source panel moves on; the retry still copies /left/a.txt.
+    left->currentPath = base + "/left/sub";
+    QDir().mkpath(missing);
+    own(missing);
+    ASSERT_EQ(failure(transfers.retry(failed)), "<ok>");
+    ASSERT_EQ(transfers.items().size(), 1);
+    EXPECT_EQ(transfers.items().first()->status, TransferStatus::done);
+    EXPECT_EQ(readFile(missing + "/a.txt"), "first");
+
+    // A bigger file crosses several windows of reads.
+    QByteArray big(3 * 1024 * 1024 + 17, '\0');
+    for (int i = 0; i < big.size(); ++i) big[i] = char(i * 31);
+    serverFile(base + "/left/big.bin", big);
+    ASSERT_EQ(failure(transfers.copyFromPanel(left, base + "/left/big.bin", right, base + "/right")), "<ok>");
+    EXPECT_EQ(readFile(base + "/right/big.bin"), big);
+
+    // A listing on the same connection is answered between the pieces of a long upload.
+    const QString large = local.path() + "/large.bin";
+    writeFile(large, QByteArray(64 * 1024 * 1024, 'q'));
+    auto upload = SftpTransfer::upload(right->sftp, large, base + "/right/large.bin");
+    auto listing = SftpPanelDataOps::listdir(*right, base + "/right");
+    ASSERT_TRUE(async::waitFor(listing, 30000));
+    EXPECT_FALSE(upload.isFinished());
+    ASSERT_EQ(failure(upload), "<ok>");
+    EXPECT_EQ(QFileInfo(base + "/right/large.bin").size(), 64 * 1024 * 1024);
+
+    // A missing source never empties the target.
+    serverFile(base + "/right/keep.txt", "precious");
+    EXPECT_NE(failure(SftpTransfer::copy(left->sftp, base + "/left/none.txt", right->sftp, base + "/right/keep.txt")), "<ok>");
+    EXPECT_EQ(readFile(base + "/right/keep.txt"), "precious");
+}
+
+TEST_F(TransfersTest, DownloadsIntoDocumentsAndFoldersWithoutTruncatedLeftovers) {
+    QStandardPaths::setTestModeEnabled(true);
+    serverFile(base + "/left/report.pdf", "pdf-1");
+    auto saved = transfers.downloadToDocuments(left, base + "/left/report.pdf");
+    ASSERT_TRUE(async::waitFor(saved, 30000));
+    const QString path = saved.result();
+    EXPECT_EQ(QFileInfo(path).absolutePath(), QDir(AppPaths::documents()).absolutePath());
+    EXPECT_EQ(readFile(path), "pdf-1");
+    EXPECT_EQ(transfers.items().first()->to, "Lokal");
+    EXPECT_FALSE(transfers.items().first()->retry);
+    QFile::remove(path);
+
+    // Into a folder: a failed download keeps the copy that was there.
+    const QString into = local.path() + "/down";
+    writeFile(into + "/report.pdf", "old");
+    EXPECT_NE(failure(transfers.downloadToFolder(left, base + "/left/missing.pdf", into)), "<ok>");
+    EXPECT_EQ(readFile(into + "/missing.pdf"), "<missing>");
+    ASSERT_EQ(failure(transfers.downloadToFolder(left, base + "/left/report.pdf", into)), "<ok>");
+    EXPECT_EQ(readFile(into + "/report.pdf"), "pdf-1");
+    EXPECT_EQ(QDir(into).entryList(QDir::Files), QStringList{"report.pdf"});
+
+    // Past the inline part, the writes go through the writer thread in order.
+    QByteArray big(5 * 1024 * 1024 + 3, '\0');
+    for (int i = 0; i < big.size(); ++i) big[i] = char(i % 251);
+    serverFile(base + "/left/big.bin", big);
+    ASSERT_EQ(failure(transfers.downloadToFolder(left, base + "/left/big.bin", into)), "<ok>");
+    EXPECT_EQ(readFile(into + "/big.bin"), big);
+}
+
+TEST_F(TransfersTest, NamesFromTheServerAreCheckedBeforeAnyJoin) {
+    struct Case {
+        QString name;
+        bool ok;
+    } cases[] = {{"a.txt", true}, {"..", false}, {".", false}, {"a/b", false}, {"a\\b", false}, {QString("a") + QChar(0), false},
+                 {"", false},     {"..a", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        EXPECT_EQ(!SftpTransfer::unsafeName(c.name).has_value(), c.ok);
+        bool threw = false;
+        try {
+            EXPECT_TRUE(SftpTransfer::localChild(local.path(), c.name).startsWith(local.path() + "/"));
+        } catch (const AppException &) {
+            threw = true;
+        }
+        EXPECT_EQ(threw, !c.ok);
+    }
+
+    // Real names on the server: a backslash fails its own record, a newline is a plain name.
+    const QString tree = base + "/left/tree";
+    serverFile(tree + "/bad\\name", "b");
+    serverFile(tree + "/line\nbreak", "n");
+    const QString into = local.path() + "/paste";
+    QDir().mkpath(into);
+    const ClipEntry folder{tree, "tree", true};
+    EXPECT_NE(failure(transfers.downloadTree(left, folder, into)), "<ok>");
+    EXPECT_FALSE(QFileInfo::exists(into + "/tree/bad\\name"));
+
+    ASSERT_EQ(failure(transfers.copyRemoteTree(left, folder, right, base + "/right")), "<ok>");
+    EXPECT_EQ(readFile(base + "/right/tree/line\nbreak"), "n");
+    bool badRecord = false;
+    for (const auto &i : transfers.items())
+        if (i->name == "bad\\name") badRecord = i->status == TransferStatus::error && i->error.contains("tidak aman");
+    EXPECT_TRUE(badRecord);
+}
+
+TEST_F(TransfersTest, PastesRecursivelyTwiceAndRefusesAFolderIntoItself) {
+    serverFile(base + "/left/dir/one.txt", "1");
+    serverFile(base + "/left/dir/two.txt", "2");
+    QDir().mkpath(base + "/left/dir/inner");
+    own(base + "/left/dir/inner");
+    const ClipEntry dir{base + "/left/dir", "dir", true};
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_EQ(failure(transfers.copyRemoteTree(left, dir, right, base + "/right")), "<ok>");
+        EXPECT_EQ(readFile(base + "/right/dir/two.txt"), "2");
+        EXPECT_TRUE(QFileInfo(base + "/right/dir/inner").isDir());
+    }
+    EXPECT_EQ(transfers.items().size(), 4); // one record per file and round
+
+    // The same server, into the folder itself or below it: refused before anything is made.
+    for (const QString &target : {base + "/left/dir", base + "/left/dir/inner"}) {
+        EXPECT_TRUE(failure(transfers.copyRemoteTree(left, dir, right, target)).contains("dirinya sendiri"));
+        EXPECT_FALSE(QFileInfo::exists(target + "/dir"));
+    }
+    EXPECT_FALSE(SftpTransfers::pasteIntoItself(left.get(), dir, right.get(), base + "/left/dirx"));
+
+    // Local: a folder into itself refused, a file onto itself skipped with its content kept.
+    writeFile(local.path() + "/l/f.txt", "keep");
+    EXPECT_TRUE(failure(SftpTransfers::copyLocal(local.path() + "/l", local.path() + "/l/l")).contains("dirinya sendiri"));
+    ASSERT_EQ(failure(SftpTransfers::copyLocal(local.path() + "/l/f.txt", local.path() + "/l/f.txt")), "<ok>");
+    EXPECT_EQ(readFile(local.path() + "/l/f.txt"), "keep");
+    ASSERT_EQ(failure(SftpTransfers::copyLocal(local.path() + "/l", local.path() + "/m")), "<ok>");
+    EXPECT_EQ(readFile(local.path() + "/m/f.txt"), "keep");
+}
+
+TEST_F(TransfersTest, QueueRetriesInOrderAndClearKeepsTheRunningEntry) {
+    // Two failures; the first one's rerun fails at once, the second is still retried.
+    serverFile(base + "/left/b.txt", "b");
+    const QString later = base + "/right/later";
+    // Newest first: gone.txt is retried first and fails at once.
+    EXPECT_NE(failure(transfers.copyFromPanel(left, base + "/left/b.txt", right, later)), "<ok>");
+    EXPECT_NE(failure(transfers.copyFromPanel(left, base + "/left/gone.txt", right, base + "/right")), "<ok>");
+    QDir().mkpath(later);
+    own(later);
+    ASSERT_EQ(failure(transfers.retryAll()), "<ok>");
+    EXPECT_EQ(records(transfers), (QStringList{"b.txt done", "gone.txt error"}));
+    EXPECT_EQ(readFile(later + "/b.txt"), "b");
+
+    // An error without a retry is no retryable entry.
+    auto plain = std::make_shared<TransferItem>();
+    plain->status = TransferStatus::error;
+    EXPECT_FALSE(plain->retryable());
+
+    // Clear while one runs: only it stays, and it shows its outcome later.
+    QByteArray big(8 * 1024 * 1024, 'z');
+    serverFile(base + "/left/big.bin", big);
+    auto running = transfers.copyFromPanel(left, base + "/left/big.bin", right, base + "/right");
+    transfers.clearEnded();
+    ASSERT_EQ(transfers.items().size(), 1);
+    EXPECT_EQ(transfers.items().first()->status, TransferStatus::inProgress);
+    ASSERT_EQ(failure(running), "<ok>");
+    EXPECT_EQ(records(transfers), QStringList{"big.bin done"});
+}
+
+TEST_F(TransfersTest, FtpCreatesFoldersButEveryFileEndsInError) {
+    WF_REQUIRE_SERVER(ftp, "ftp");
+    ConnectionProfile p("ftp-x", "Ftp", EngineNames::ftp, ftp.host, ftp.port, ftp.user, ftp.password);
+    auto f = SftpPanelData::connect(p);
+    ASSERT_TRUE(async::waitFor(f, 30000));
+    auto data = f.result();
+    const QString ftpBase = ftp.extra + "/" + QFileInfo(base).fileName();
+    const QString remote = geteuid() == 0 ? ftpBase : "/" + QFileInfo(base).fileName();
+    writeFile(local.path() + "/site/index.html", "<html>");
+    ASSERT_EQ(failure(transfers.uploadLocalPaths(data, {local.path() + "/site"}, remote)), "<ok>");
+    EXPECT_EQ(records(transfers), (QStringList{"index.html error", "site/ done"}));
+    EXPECT_EQ(transfers.items().first()->error, SftpTransfer::ftpNotSupported());
+    EXPECT_TRUE(QFileInfo(ftpBase + "/site").isDir());
+    data->dispose();
+}
+
+} // namespace
+} // namespace sftp_transfers_test
