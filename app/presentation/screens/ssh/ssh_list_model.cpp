@@ -38,7 +38,7 @@ Entry fromDb(const ConnectionProfile &p) {
     Entry e;
     e.key = QStringLiteral("db_") + p.id;
     e.title = p.alias.isEmpty() ? p.host : p.alias;
-    const bool own = p.isSshOnly() || !p.sshHost;
+    const bool own = p.isSshOnly() || !p.sshHost || p.sshHost->isEmpty();
     e.host = own ? p.host : *p.sshHost;
     e.port = p.isSshOnly() ? p.port : p.sshPort;
     e.isSsh = false;
