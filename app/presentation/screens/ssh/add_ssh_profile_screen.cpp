@@ -106,7 +106,7 @@ void setEye(QToolButton *b, bool hidden) {
 
 // The chooser's symbol for a group: its depth as blank space, a branch arrow below the top, the colour square.
 QIcon groupIcon(int depth, int maxDepth, const QColor &color) {
-    const int w = maxDepth * 16 + 30;
+    const int w = maxDepth * 16 + 16;
     QPixmap pm(QSize(w, 16) * 2);
     pm.setDevicePixelRatio(2);
     pm.fill(Qt::transparent);
@@ -151,6 +151,7 @@ void AddSshProfileScreen::buildUi() {
     back->setAutoRaise(true);
     back->setCursor(Qt::PointingHandCursor);
     back->setFixedSize(36, 36);
+    back->setFocusPolicy(Qt::NoFocus);
     back->setIcon(MaterialIcons::icon(QStringLiteral("arrow_back"), c.onSurface, 20));
     connect(back, &QToolButton::clicked, this, &AddSshProfileScreen::closed);
     bar->addWidget(back);
@@ -363,7 +364,7 @@ void AddSshProfileScreen::fillGroups() {
     int maxDepth = 0;
     for (const auto &f : flat) maxDepth = std::max(maxDepth, f.depth);
     m_group->clear();
-    m_group->setIconSize(QSize(maxDepth * 16 + 30, 16));
+    m_group->setIconSize(QSize(maxDepth * 16 + 16, 16));
     m_group->addItem(groupIcon(0, maxDepth, Qt::transparent), tr_("addssh_no_group"), QVariant());
     int current = 0;
     for (const auto &f : flat) {
@@ -397,6 +398,12 @@ void AddSshProfileScreen::setUseKey(bool on) {
     m_authSub->setText(on ? tr_("addssh_use_rsa_key") : tr_("addssh_use_password"));
     Kit::setIcon(m_authIcon, on ? QStringLiteral("vpn_key") : QStringLiteral("lock"), c.primary, 20);
     m_authBlocks->setCurrentIndex(on ? 1 : 0);
+    // The hidden block takes no room.
+    for (int i = 0; i < m_authBlocks->count(); ++i)
+        m_authBlocks->widget(i)->setSizePolicy(QSizePolicy::Preferred, i == m_authBlocks->currentIndex() ? QSizePolicy::Preferred
+                                                                                                        : QSizePolicy::Ignored);
+    m_authBlocks->adjustSize();
+    m_authBlocks->updateGeometry();
 }
 
 void AddSshProfileScreen::updateModeHint() {

@@ -108,7 +108,7 @@ void SshListBody::placeBadges() {
         QFont small = AppTheme::font(AppTheme::TextRole::bodySmall);
         const int textW = QFontMetrics(small).horizontalAdvance(e->host + QStringLiteral(":") + QString::number(e->port));
         badge->resize(badge->sizeHint());
-        badge->move(left + std::min(textW, 160) + 8, r.top() + 34 + 8 - badge->height() / 2);
+        badge->move(left + std::min(textW + 4, 164) + 8, r.top() + 34 + 8 - badge->height() / 2);
         badge->show();
     }
     for (auto it = m_badges.begin(); it != m_badges.end();) {
@@ -370,7 +370,7 @@ void SshListBody::paintCard(QPainter &p, int row, const QRect &box) const {
     const QString address = e->host + QStringLiteral(":") + QString::number(e->port);
     p.setFont(small);
     p.setPen(c.onSurfaceVariant);
-    const int addrW = std::min(sfm.horizontalAdvance(address), e->managed ? 160 : std::max(40, right - left - 90));
+    const int addrW = std::min(sfm.horizontalAdvance(address) + 4, e->managed ? 164 : std::max(40, right - left - 90));
     const QRect addr(left, r.top() + 34, addrW, 16);
     p.drawText(addr, Qt::AlignLeft | Qt::AlignVCenter, sfm.elidedText(address, Qt::ElideRight, addrW));
     int x = addr.right() + 8;

@@ -180,7 +180,7 @@ TEST_F(SshQuickAccessScreenTest, GroupsCollapseOnceCountTheirSubtreeAndTakeDrops
     EXPECT_EQ(headerCounts(sc), QStringList({"Prod=2"}));
     sc->toggleGroup(prod.id);
     EXPECT_EQ(headerCounts(sc), QStringList({"Prod=2", "Web=2"}));
-    sc->searchField()->setText("loose");
+    sc->searchField()->setText("w1");
     EXPECT_EQ(headerCounts(sc), QStringList({"Prod=2", "Web=2"})) << "counts do not shrink with the search";
     sc->searchField()->clear();
 
