@@ -235,6 +235,13 @@ TEST_F(AddSshProfileScreenTest, AFailedSaveShowsTheErrorAndGivesTheButtonBack) {
     Keychain::setInstance(std::make_unique<LockedKeychain>());
     Keychain::setKeyFile(std::make_unique<LockedKeychain>());
     SecureStore::resetForTesting();
+    struct Unlock {
+        QString keys;
+        ~Unlock() {
+            Keychain::setKeyFile(nullptr);
+            Keychain::setInstance(std::make_unique<FileKeychain>(keys));
+        }
+    } unlock{m_keys.path()};
     auto *f = form();
     fill(f, "h", "22", "u");
     QSignalSpy saved(f, &AddSshProfileScreen::saved);
@@ -243,7 +250,6 @@ TEST_F(AddSshProfileScreenTest, AFailedSaveShowsTheErrorAndGivesTheButtonBack) {
     EXPECT_EQ(saved.count(), 0);
     EXPECT_TRUE(f->saveButton()->isEnabled());
     EXPECT_EQ(FloatingMessage::current(f), "Kunci tidak tersedia.");
-    Keychain::setKeyFile(nullptr);
 }
 
 } // namespace add_ssh_profile_screen_test

@@ -296,4 +296,24 @@ TEST_F(SshQuickAccessScreenTest, TutorialAndAddButton) {
     EXPECT_FALSE(form->isEdit());
 }
 
+TEST_F(SshQuickAccessScreenTest, SortSheetStaysOpenAndMarksTheChosenMode) {
+    host("b-host");
+    host("a-host");
+    auto *sc = screen();
+    sc->showSortSheet();
+    auto *sheet = window->findChild<OverlayPanel *>("sshSortSheet");
+    ASSERT_TRUE(sheet);
+    const auto tile = [&](const char *mode) -> QPushButton * {
+        for (auto *b : sheet->findChildren<QPushButton *>("sortOption"))
+            if (live(b, sheet) && b->property("mode").toString() == QLatin1String(mode)) return b;
+        return nullptr;
+    };
+    ASSERT_TRUE(tile("manual") && tile("manual")->property("selected").toBool());
+    QTest::mouseClick(tile("byName"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tile("byName") && tile("byName")->property("selected").toBool(); }, 2000));
+    EXPECT_TRUE(sheet->isVisible()) << "the sheet stays open";
+    EXPECT_EQ(sc->entries()[0].title, "a-host") << "the list behind it is sorted at once";
+    EXPECT_EQ(Preferences::instance().getString("ssh_sort_mode"), std::optional<QString>("byName"));
+}
+
 } // namespace ssh_quick_access_screen_test
