@@ -60,6 +60,15 @@ SshListBody::SshListBody(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("sshListBody"));
     setMouseTracking(true);
     setAcceptDrops(true);
+    m_clock.start();
+    m_turnTick.setInterval(16);
+    connect(&m_turnTick, &QTimer::timeout, this, [this] {
+        const qint64 now = m_clock.elapsed();
+        for (auto it = m_turnStarted.begin(); it != m_turnStarted.end();)
+            it = now - it.value() >= kChevronMs ? m_turnStarted.erase(it) : std::next(it);
+        if (m_turnStarted.isEmpty()) m_turnTick.stop();
+        update();
+    });
     m_lift.setSingleShot(true);
     m_lift.setInterval(kLiftMs);
     connect(&m_lift, &QTimer::timeout, this, [this] {
@@ -73,6 +82,14 @@ void SshListBody::setModel(SshList::Model model, QSet<QString> selected, std::op
     m_model = std::move(model);
     m_selected = std::move(selected);
     m_hoverGroup = std::move(hoverGroupId);
+    for (const auto &r : m_model.rows) {
+        if (r.kind != Row::Kind::header) continue;
+        const auto was = m_shownCollapsed.constFind(r.group.id);
+        if (was != m_shownCollapsed.constEnd() && *was != r.collapsed) m_turnStarted[r.group.id] = m_clock.elapsed();
+        m_shownCollapsed[r.group.id] = r.collapsed;
+    }
+    if (!m_turnStarted.isEmpty() && isVisible()) m_turnTick.start();
+    else m_turnStarted.clear();
     m_pressRow = -1;
     m_swipeRow = -1;
     relayout();
@@ -313,7 +330,12 @@ void SshListBody::paintHeader(QPainter &p, int row, const QRect &r) const {
     const QRect chev(r.right() - 12 - 24, r.center().y() - 12, 24, 24);
     p.save();
     p.translate(chev.center());
-    if (h.collapsed) p.rotate(-90);
+    qreal turn = h.collapsed ? 1 : 0; // 0 points down, 1 points right
+    if (const auto started = m_turnStarted.constFind(h.group.id); started != m_turnStarted.constEnd()) {
+        const qreal t = std::clamp(qreal(m_clock.elapsed() - *started) / kChevronMs, 0.0, 1.0);
+        turn = h.collapsed ? t : 1 - t;
+    }
+    p.rotate(-90 * turn);
     p.translate(-chev.center());
     icon(p, QStringLiteral("expand_more"), c.onSurfaceVariant, chev);
     p.restore();

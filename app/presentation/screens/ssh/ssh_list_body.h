@@ -29,6 +29,7 @@ public:
     static constexpr int kLiftMs = 250;
     static constexpr int kIndent = 16;
     static constexpr int kGrip = 36;
+    static constexpr int kChevronMs = 200;
 
     explicit SshListBody(QWidget *parent = nullptr);
 
@@ -97,6 +98,12 @@ private:
     QList<int> m_tops;
     int m_total = 0;
     QHash<QString, OwnershipBadge *> m_badges;
+    // Chevrons turn over 200 ms: the collapsed state each header showed last, and since when
+    // a header's chevron has been turning.
+    QHash<QString, bool> m_shownCollapsed;
+    QHash<QString, qint64> m_turnStarted;
+    QElapsedTimer m_clock;
+    QTimer m_turnTick;
 
     int m_pressRow = -1;
     Hit m_pressHit = Hit::none;
