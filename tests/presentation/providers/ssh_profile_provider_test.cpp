@@ -7,6 +7,7 @@
 #include "platform/keychain.h"
 #include "platform/preferences.h"
 #include "presentation/providers/ssh_profile_provider.h"
+#include "support/locked_keychain.h"
 #include "support/qt_printers.h"
 #include "support/test_env.h"
 
@@ -42,17 +43,6 @@ QStringList ids(const QList<SshProfile> &list) {
     for (const auto &p : list) out << p.id;
     return out;
 }
-
-// A keychain that cannot be used: protection is off for the run.
-class LockedKeychain : public KeychainBackend {
-public:
-    QString name() const override { return QStringLiteral("locked"); }
-    QFuture<std::optional<QByteArray>> read(const QString &) override {
-        return async::failed<std::optional<QByteArray>>(KeychainUnavailable("locked"));
-    }
-    QFuture<void> write(const QString &, const QByteArray &) override { return async::failed(KeychainUnavailable("locked")); }
-    QFuture<void> remove(const QString &) override { return async::ready(); }
-};
 
 class SshProfileProviderTest : public testenv::PreferencesTest {
 protected:

@@ -34,7 +34,7 @@
 #include "presentation/providers/connection_provider.h"
 #include "presentation/providers/ssh_profile_provider.h"
 #include "presentation/screens/connections/connection_group_dialogs.h"
-#include "presentation/screens/connections/panel_parts.h"
+#include "presentation/widgets/panel_parts.h"
 #include "presentation/screens/connections/pinned_size.h"
 #include "presentation/screens/shell/tool_screen_registry.h"
 #include "presentation/widgets/coach_mark_overlay.h"

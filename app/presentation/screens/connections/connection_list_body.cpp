@@ -16,7 +16,7 @@
 #include "core/theme/material_icons.h"
 #include "domain/models/engine_names.h"
 #include "presentation/providers/active_session_provider.h"
-#include "presentation/screens/connections/ownership_badge.h"
+#include "presentation/widgets/ownership_badge.h"
 #include "presentation/widgets/kit/buttons.h"
 
 using BodyRow = ConnList::Row;

@@ -30,7 +30,7 @@
 #include "presentation/screens/connections/connection_group_dialogs.h"
 #include "presentation/screens/connections/connection_list_body.h"
 #include "presentation/screens/connections/navicat_import_dialog.h"
-#include "presentation/screens/connections/panel_parts.h"
+#include "presentation/widgets/panel_parts.h"
 #include "presentation/screens/connections/pinned_size.h"
 #include "presentation/screens/shell/session_screens.h"
 #include "presentation/screens/shell/tool_screen_registry.h"
@@ -930,7 +930,7 @@ void ConnectionsListScreen::showSortSheet() {
     sheet->open();
 }
 
-void ConnectionsListScreen::showGroupManager() { new GroupManagerSheet(this, m_store); }
+void ConnectionsListScreen::showGroupManager() { ConnGroups::showGroupManager(this, m_store); }
 
 void ConnectionsListScreen::showAddGroupDialog(const std::optional<QString> &parentId) {
     ConnGroups::showAddGroupDialog(this, m_store, parentId);

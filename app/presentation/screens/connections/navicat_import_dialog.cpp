@@ -19,7 +19,7 @@
 #include "domain/models/connection_profile.h"
 #include "domain/models/engine_names.h"
 #include "presentation/providers/connection_provider.h"
-#include "presentation/screens/connections/panel_parts.h"
+#include "presentation/widgets/panel_parts.h"
 #include "presentation/screens/connections/pinned_size.h"
 #include "presentation/widgets/file_picker.h"
 #include "presentation/widgets/kit/busy_spinner.h"

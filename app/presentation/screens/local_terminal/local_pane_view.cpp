@@ -28,7 +28,7 @@
 #include "domain/services/local_terminal/tab.h"
 #include "domain/services/terminal/terminal_emulator.h"
 #include "domain/services/terminal/terminal_selection_controller.h"
-#include "presentation/screens/connections/ownership_badge.h"
+#include "presentation/widgets/ownership_badge.h"
 #include "presentation/widgets/floating_message.h"
 #include "presentation/widgets/kit/busy_spinner.h"
 #include "presentation/widgets/kit/buttons.h"

@@ -58,6 +58,8 @@ class NotesStorageTest : public testenv::PreferencesTest {
 protected:
     void SetUp() override {
         PreferencesTest::SetUp();
+        // The default keychain, whatever an earlier test left behind.
+        Keychain::setInstance(nullptr);
         folder = AppPaths::applicationSupport();
         testnotes::clearNotesFiles();
     }

@@ -57,6 +57,8 @@ protected:
         if (store) async::waitFor(store->whenSaved(), 5000);
         registry.reset();
         SecureStore::resetForTesting();
+        // Later tests find the default keychain, not this test's folder.
+        Keychain::setInstance(nullptr);
     }
     void showWith(QWidget *screen) {
         layout->addWidget(screen);

@@ -17,7 +17,7 @@
 #include "domain/services/terminal/terminal_emulator.h"
 #include "domain/services/terminal/terminal_selection_controller.h"
 #include "platform/pseudo_terminal.h"
-#include "presentation/screens/connections/ownership_badge.h"
+#include "presentation/widgets/ownership_badge.h"
 #include "presentation/screens/local_terminal/local_pane_view.h"
 #include "presentation/widgets/terminal/terminal_view.h"
 #include "support/test_env.h"

@@ -473,8 +473,8 @@ TEST_F(DesktopHomeTest, PaletteOpensOnceAndDispatchesChoices) {
     EXPECT_FALSE(home->rootStack()->canPop());
     EXPECT_EQ(d->model().selectedIndex(), chosen);
 
-    // Live sessions: a database session shows DB Client; an SSH host the SSH entry, with the
-    // profile id left for its screen.
+    // Live sessions: a database session shows DB Client; an SSH host the SSH entry, whose screen
+    // takes the profile id (this one names no saved host, so it opens nothing).
     auto &registry = stores<ActiveSessionProvider>();
     registry.addSession(ConnectionProfile("pdb", "Prod DB", "MySQL", "h", 3306, "u", ""), std::make_shared<StubSession>());
     registry.addSshSession("pssh", std::make_shared<StubSshTab>(ConnectionProfile("pssh", "Box", "SSH Only", "box", 22, "u", "")));
@@ -491,7 +491,7 @@ TEST_F(DesktopHomeTest, PaletteOpensOnceAndDispatchesChoices) {
     }
     EXPECT_EQ(d->model().selectedIndex(), Nav::kSsh);
     EXPECT_TRUE(d->model().openedTabs().contains(Nav::kDbClient));
-    EXPECT_EQ(pendingSshProfileId().value(), QString("pssh"));
+    ASSERT_TRUE(QTest::qWaitFor([] { return !pendingSshProfileId().value(); }, 2000));
     registry.removeSshSession("pssh");
 }
 

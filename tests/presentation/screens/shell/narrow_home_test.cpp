@@ -186,7 +186,7 @@ TEST_F(NarrowHomeTest, PaletteChoices) {
     QCoreApplication::processEvents();
     EXPECT_EQ(n->shownPage(), 0);
 
-    // A live SSH session: the SSH page, built for the first time, and the id left for it.
+    // A live SSH session: the SSH page, built for the first time, takes the id.
     stores<ActiveSessionProvider>().addSshSession("h1", std::make_shared<Tab>("h1", true));
     EXPECT_FALSE(n->visited().contains(2));
     pendingSshProfileId().setValue(std::nullopt);
@@ -199,7 +199,7 @@ TEST_F(NarrowHomeTest, PaletteChoices) {
     QCoreApplication::processEvents();
     EXPECT_EQ(n->index(), 2);
     EXPECT_NE(n->page(2), nullptr);
-    EXPECT_EQ(pendingSshProfileId().value(), QString("h1"));
+    ASSERT_TRUE(QTest::qWaitFor([] { return !pendingSshProfileId().value(); }, 2000));
 }
 
 TEST_F(NarrowHomeTest, HomeTabSessionsAndRecentHosts) {

@@ -27,6 +27,7 @@ TEST_F(ToolScreenRegistryTest, ScreensRegisteredInTheirOwnFilesAreThereAtLoad) {
         {"about", "AboutScreen"},
         {"add_connection", "AddConnectionScreen"},
         {"db", "ConnectionsListScreen"},
+        {"ssh", "SshQuickAccessScreen"},
         {"no_such_tool", "ToolPlaceholderScreen"},
     };
     for (const Case &c : cases) {

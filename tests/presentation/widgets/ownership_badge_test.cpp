@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "domain/models/connection_profile.h"
-#include "presentation/screens/connections/ownership_badge.h"
+#include "presentation/widgets/ownership_badge.h"
 
 namespace ownership_badge_test {
 

@@ -1,4 +1,4 @@
-#include "presentation/screens/connections/panel_parts.h"
+#include "presentation/widgets/panel_parts.h"
 
 #include <QLayout>
 #include <QScrollArea>

@@ -1,4 +1,4 @@
-#include "presentation/screens/connections/ownership_badge.h"
+#include "presentation/widgets/ownership_badge.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -1,0 +1,46 @@
+#include "presentation/screens/ssh/ssh_groups.h"
+
+#include "core/l10n/app_strings.h"
+#include "core/theme/app_theme.h"
+#include "presentation/providers/ssh_profile_provider.h"
+
+namespace SshGroups {
+
+QString countLine(int directHosts, int subGroups) {
+    QString line = QString::number(directHosts) + QStringLiteral(" ") + tr_("ssh_profile_word");
+    if (subGroups > 0) line += QStringLiteral(" · ") + QString::number(subGroups) + QStringLiteral(" ") + tr_("ssh_sub_group_word");
+    return line;
+}
+
+GroupStoreAccess access(SshProfileProvider &store) {
+    GroupStoreAccess a;
+    QPointer<SshProfileProvider> s(&store);
+    a.store = &store;
+    a.rows = [s] { return s ? s->flattenedGroups() : QList<FlattenedGroup>(); };
+    a.children = [s](const QString &id) { return s ? s->childGroups(id) : QList<SshGroup>(); };
+    a.countLine = [s](const SshGroup &g) {
+        return s ? countLine(int(s->profilesInGroup(g.id).size()), int(s->childGroups(g.id).size())) : QString();
+    };
+    a.canDelete = [s](const QString &id) { return s && s->canDeleteGroup(id); };
+    a.deleteBlockReason = [s](const QString &id) { return s ? s->deleteBlockReason(id) : QString(); };
+    a.breadcrumb = [s](const QString &id) { return s ? s->groupBreadcrumb(id) : QString(); };
+    a.add = [s](const SshGroup &g) {
+        if (s) (void)s->addGroup(g);
+    };
+    a.update = [s](const SshGroup &g) {
+        if (s) (void)s->updateGroup(g);
+    };
+    a.remove = [s](const QString &id) {
+        if (s) (void)s->removeGroup(id);
+    };
+    a.texts = {tr_("ssh_create_group"),    tr_("ssh_no_groups"),        tr_("ssh_add_sub_group"),
+               tr_("ssh_delete_group"),    tr_("ssh_cannot_delete_group"), tr_("ssh_delete_group_q"),
+               tr_("ssh_delete_word"),     tr_("ssh_cancel"),           tr_("ssh_create_new_group"),
+               tr_("ssh_create_sub_group"), tr_("ssh_inside"),          tr_("ssh_group_name"),
+               tr_("ssh_group_name_hint"), tr_("ssh_color"),            tr_("ssh_create_word"),
+               tr_("ssh_edit_group"),      tr_("ssh_save")};
+    a.titleColor = AppTheme::colors().primary;
+    return a;
+}
+
+} // namespace SshGroups
