@@ -27,12 +27,14 @@
 #include <QVBoxLayout>
 
 #include "core/l10n/app_strings.h"
+#include "core/theme/accent_colors.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "core/utils/app_exception.h"
 #include "core/utils/async.h"
 #include "domain/services/sftp/sftp_panel_data.h"
 #include "domain/services/sftp/sftp_transfer.h"
+#include "presentation/screens/sftp_manager/sftp_panel_text.h"
 #include "presentation/screens/sftp_manager/sftp_drag.h"
 #include "presentation/screens/sftp_manager/sftp_drop_overlay.h"
 #include "presentation/screens/sftp_manager/sftp_transfers.h"
@@ -46,11 +48,12 @@
 using AppTheme::withOpacity;
 
 namespace {
-const QColor kIndigo(0x6366F1);
-const QColor kAmber(0xF59E0B);
-const QColor kGreen(0x10B981);
-QString s(const char *key) { return AppStrings::of(QString::fromLatin1(key)); }
-QString quoted(const QString &name) { return QLatin1Char('"') + name + QLatin1Char('"'); }
+// Shared with the other panel, so a unity batch that holds both sees one entity of each.
+using AccentColors::kAmber;
+using AccentColors::kGreen;
+using AccentColors::kIndigo;
+using SftpPanelText::quoted;
+using SftpPanelText::s;
 } // namespace
 
 class LocalRowsModel : public QAbstractListModel {

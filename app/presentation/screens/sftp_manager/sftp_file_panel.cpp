@@ -34,6 +34,7 @@
 #include "domain/services/ssh/sftp_session.h"
 #include "domain/services/sftp/sftp_transfer.h"
 #include "platform/url_launcher.h"
+#include "presentation/screens/sftp_manager/sftp_panel_text.h"
 #include "presentation/screens/sftp_manager/sftp_drag.h"
 #include "presentation/screens/sftp_manager/sftp_drop_overlay.h"
 #include "presentation/screens/sftp_manager/sftp_transfers.h"
@@ -48,13 +49,12 @@ using AppTheme::withOpacity;
 
 namespace {
 
-// The shared accent, so a unity batch that also names it sees one entity.
+// Shared with the other panel, so a unity batch that holds both sees one entity of each.
+using AccentColors::kAmber;
 using AccentColors::kGreen;
-const QColor kIndigo(0x6366F1);
-const QColor kAmber(0xF59E0B);
-
-QString s(const char *key) { return AppStrings::of(QString::fromLatin1(key)); }
-QString quoted(const QString &name) { return QLatin1Char('"') + name + QLatin1Char('"'); }
+using AccentColors::kIndigo;
+using SftpPanelText::quoted;
+using SftpPanelText::s;
 QString textOf(const std::exception &e) {
     if (auto *app = dynamic_cast<const AppException *>(&e)) return app->toString();
     return QString::fromUtf8(e.what());

@@ -3,7 +3,9 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QPropertyAnimation>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -397,7 +399,23 @@ void AddSshProfileScreen::setUseKey(bool on) {
     m_authTitle->setText(on ? QStringLiteral("Private Key") : QStringLiteral("Password"));
     m_authSub->setText(on ? tr_("addssh_use_rsa_key") : tr_("addssh_use_password"));
     Kit::setIcon(m_authIcon, on ? QStringLiteral("vpn_key") : QStringLiteral("lock"), c.primary, 20);
+    const bool changed = m_authBlocks->currentIndex() != (on ? 1 : 0);
     m_authBlocks->setCurrentIndex(on ? 1 : 0);
+    if (changed && isVisible()) {
+        // The block that comes in fades in over 250 ms; the effect goes once it is whole.
+        QWidget *shown = m_authBlocks->currentWidget();
+        auto *effect = new QGraphicsOpacityEffect(shown);
+        shown->setGraphicsEffect(effect);
+        auto *fade = new QPropertyAnimation(effect, "opacity", effect);
+        fade->setDuration(250);
+        fade->setStartValue(0.0);
+        fade->setEndValue(1.0);
+        QPointer<QWidget> guard(shown);
+        connect(fade, &QPropertyAnimation::finished, shown, [guard] {
+            if (guard) guard->setGraphicsEffect(nullptr);
+        });
+        fade->start();
+    }
     // The hidden block takes no room.
     for (int i = 0; i < m_authBlocks->count(); ++i)
         m_authBlocks->widget(i)->setSizePolicy(QSizePolicy::Preferred, i == m_authBlocks->currentIndex() ? QSizePolicy::Preferred

@@ -15,7 +15,7 @@
 #include "core/theme/material_icons.h"
 #include "presentation/widgets/ownership_badge.h"
 
-using SshList::Row;
+using SshRow = SshList::Row;
 
 namespace {
 constexpr int kHeaderH = 58;
@@ -24,15 +24,15 @@ constexpr int kCardBox = 60;
 constexpr int kHintH = 26;
 constexpr int kDividerH = 34;
 constexpr int kButton = 28;
-const QColor kGreen = QColor::fromRgba(0xFF10B981);
+const QColor kSshGreen = QColor::fromRgba(0xFF10B981);
 
-int heightOf(const Row &r) {
+int heightOf(const SshRow &r) {
     switch (r.kind) {
-    case Row::Kind::header: return kHeaderH;
-    case Row::Kind::card: return kCardH;
-    case Row::Kind::emptyHint: return kHintH;
-    case Row::Kind::divider: return kDividerH;
-    case Row::Kind::gap: return r.height;
+    case SshRow::Kind::header: return kHeaderH;
+    case SshRow::Kind::card: return kCardH;
+    case SshRow::Kind::emptyHint: return kHintH;
+    case SshRow::Kind::divider: return kDividerH;
+    case SshRow::Kind::gap: return r.height;
     }
     return 0;
 }
@@ -83,7 +83,7 @@ void SshListBody::setModel(SshList::Model model, QSet<QString> selected, std::op
     m_selected = std::move(selected);
     m_hoverGroup = std::move(hoverGroupId);
     for (const auto &r : m_model.rows) {
-        if (r.kind != Row::Kind::header) continue;
+        if (r.kind != SshRow::Kind::header) continue;
         const auto was = m_shownCollapsed.constFind(r.group.id);
         if (was != m_shownCollapsed.constEnd() && *was != r.collapsed) m_turnStarted[r.group.id] = m_clock.elapsed();
         m_shownCollapsed[r.group.id] = r.collapsed;
@@ -153,20 +153,20 @@ int SshListBody::rowAt(int y) const {
 
 const SshList::Entry *SshListBody::entryOf(int row) const {
     if (row < 0 || row >= m_model.rows.size()) return nullptr;
-    const Row &r = m_model.rows[row];
-    if (r.kind != Row::Kind::card || r.entry < 0 || r.entry >= m_model.entries.size()) return nullptr;
+    const SshRow &r = m_model.rows[row];
+    if (r.kind != SshRow::Kind::card || r.entry < 0 || r.entry >= m_model.entries.size()) return nullptr;
     return &m_model.entries[r.entry];
 }
 
 QRect SshListBody::cardRect(int row) const {
     if (row < 0 || row >= m_model.rows.size()) return {};
-    const Row &r = m_model.rows[row];
+    const SshRow &r = m_model.rows[row];
     const int top = rowTop(row);
     int left = 16 + r.level * kIndent;
     const int right = width() - 16;
-    if (r.kind == Row::Kind::card && r.reorderIndex >= 0) left += kGrip;
-    if (r.kind == Row::Kind::header) return QRect(left, top + 3, right - left, kHeaderH - 6);
-    if (r.kind == Row::Kind::card) return QRect(left, top + 4, right - left, kCardBox);
+    if (r.kind == SshRow::Kind::card && r.reorderIndex >= 0) left += kGrip;
+    if (r.kind == SshRow::Kind::header) return QRect(left, top + 3, right - left, kHeaderH - 6);
+    if (r.kind == SshRow::Kind::card) return QRect(left, top + 4, right - left, kCardBox);
     return QRect(left, top, right - left, heightOf(r));
 }
 
@@ -182,7 +182,7 @@ QList<SshListBody::Hit> SshListBody::buttonsOf(int row) const {
 
 QRect SshListBody::buttonRect(int row, Hit button) const {
     const QRect r = cardRect(row);
-    if (m_model.rows.value(row).kind == Row::Kind::header) {
+    if (m_model.rows.value(row).kind == SshRow::Kind::header) {
         if (button != Hit::headerAdd) return {};
         return QRect(r.right() - 12 - 24 - 6 - kButton, r.center().y() - kButton / 2, kButton, kButton);
     }
@@ -197,12 +197,12 @@ QRect SshListBody::buttonRect(int row, Hit button) const {
 SshListBody::HitResult SshListBody::hitTest(const QPoint &pos) const {
     const int row = rowAt(pos.y());
     if (row < 0) return {};
-    const Row &r = m_model.rows[row];
-    if (r.kind == Row::Kind::header) {
+    const SshRow &r = m_model.rows[row];
+    if (r.kind == SshRow::Kind::header) {
         if (buttonRect(row, Hit::headerAdd).contains(pos)) return {Hit::headerAdd, row};
         return cardRect(row).contains(pos) ? HitResult{Hit::header, row} : HitResult{};
     }
-    if (r.kind != Row::Kind::card) return {Hit::none, row};
+    if (r.kind != SshRow::Kind::card) return {Hit::none, row};
     const QRect card = cardRect(row);
     if (r.reorderIndex >= 0 && QRect(card.left() - kGrip, card.top() - 2, kGrip, kCardBox + 4).contains(pos))
         return {Hit::grip, row};
@@ -219,7 +219,7 @@ int SshListBody::rowOfKey(const QString &key) const {
 
 int SshListBody::rowOfGroup(const QString &groupId) const {
     for (int i = 0; i < m_model.rows.size(); ++i)
-        if (m_model.rows[i].kind == Row::Kind::header && m_model.rows[i].group.id == groupId) return i;
+        if (m_model.rows[i].kind == SshRow::Kind::header && m_model.rows[i].group.id == groupId) return i;
     return -1;
 }
 
@@ -247,21 +247,21 @@ void SshListBody::paintEvent(QPaintEvent *event) {
     int first = std::max(0, rowAt(clip.top()));
     for (int i = first; i < m_model.rows.size(); ++i) {
         if (rowTop(i) > clip.bottom()) break;
-        const Row &r = m_model.rows[i];
+        const SshRow &r = m_model.rows[i];
         const QRect box = cardRect(i);
         switch (r.kind) {
-        case Row::Kind::header: paintHeader(p, i, box); break;
-        case Row::Kind::card: paintCard(p, i, box); break;
-        case Row::Kind::divider: paintDivider(p, i, box); break;
-        case Row::Kind::emptyHint: paintHint(p, i, box); break;
-        case Row::Kind::gap: break;
+        case SshRow::Kind::header: paintHeader(p, i, box); break;
+        case SshRow::Kind::card: paintCard(p, i, box); break;
+        case SshRow::Kind::divider: paintDivider(p, i, box); break;
+        case SshRow::Kind::emptyHint: paintHint(p, i, box); break;
+        case SshRow::Kind::gap: break;
         }
     }
     if (m_reorderInsert >= 0) {
         // Where a reordered row would land.
         int y = -1;
         for (int i = 0; i < m_model.rows.size(); ++i) {
-            const Row &r = m_model.rows[i];
+            const SshRow &r = m_model.rows[i];
             if (r.reorderIndex == m_reorderInsert) y = rowTop(i) + 1;
             else if (r.reorderIndex == m_reorderInsert - 1) y = rowTop(i) + kCardH - 2;
         }
@@ -274,7 +274,7 @@ void SshListBody::paintEvent(QPaintEvent *event) {
 
 void SshListBody::paintHeader(QPainter &p, int row, const QRect &r) const {
     const auto &c = AppTheme::colors();
-    const Row &h = m_model.rows[row];
+    const SshRow &h = m_model.rows[row];
     const QColor color = QColor::fromRgba(QRgb(h.group.colorValue));
     const bool hover = m_hoverGroup && *m_hoverGroup == h.group.id;
     const bool mouse = r.contains(m_hoverPos);
@@ -343,7 +343,7 @@ void SshListBody::paintHeader(QPainter &p, int row, const QRect &r) const {
 
 void SshListBody::paintCard(QPainter &p, int row, const QRect &box) const {
     const auto &c = AppTheme::colors();
-    const Row &rw = m_model.rows[row];
+    const SshRow &rw = m_model.rows[row];
     const auto *e = entryOf(row);
     if (!e) return;
     const bool selected = m_selected.contains(e->key);
@@ -374,9 +374,9 @@ void SshListBody::paintCard(QPainter &p, int row, const QRect &box) const {
     p.drawRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
     const QRect tile(r.left() + 12, r.center().y() - 20, 40, 40);
     p.setPen(Qt::NoPen);
-    p.setBrush(AppTheme::withOpacity(kGreen, 0.14));
+    p.setBrush(AppTheme::withOpacity(kSshGreen, 0.14));
     p.drawRoundedRect(tile, 10, 10);
-    icon(p, QStringLiteral("terminal"), kGreen, tile.adjusted(9, 9, -9, -9));
+    icon(p, QStringLiteral("terminal"), kSshGreen, tile.adjusted(9, 9, -9, -9));
     const QList<Hit> buttons = buttonsOf(row);
     const int right = (buttons.isEmpty() ? r.right() : buttonRect(row, buttons.first()).translated(dx, 0).left()) - 8;
     const int left = tile.right() + 12;
@@ -423,7 +423,7 @@ void SshListBody::paintCard(QPainter &p, int row, const QRect &box) const {
 
 void SshListBody::paintDivider(QPainter &p, int row, const QRect &r) const {
     const auto &c = AppTheme::colors();
-    const Row &d = m_model.rows[row];
+    const SshRow &d = m_model.rows[row];
     const int cy = r.center().y() + 2;
     icon(p, d.icon, c.onSurfaceVariant, QRect(r.left(), cy - 7, 14, 14));
     QFont f = AppTheme::font(AppTheme::TextRole::labelSmall);
@@ -457,13 +457,13 @@ QPixmap SshListBody::dragChip(const SshList::Entry &e, bool inReorderRow) const 
     const QRect r(8, 8, w, 36);
     for (int k = 3; k >= 1; --k) {
         p.setPen(Qt::NoPen);
-        p.setBrush(AppTheme::withOpacity(kGreen, 0.08));
+        p.setBrush(AppTheme::withOpacity(kSshGreen, 0.08));
         p.drawRoundedRect(QRectF(r).adjusted(-k * 2, -k * 2, k * 2, k * 2), 12 + k, 12 + k);
     }
-    p.setPen(QPen(AppTheme::withOpacity(kGreen, 0.6), 1));
+    p.setPen(QPen(AppTheme::withOpacity(kSshGreen, 0.6), 1));
     p.setBrush(AppTheme::colors().surfaceContainerHigh);
     p.drawRoundedRect(r, 12, 12);
-    icon(p, QStringLiteral("terminal"), kGreen, QRect(r.left() + 10, r.top() + 9, 18, 18));
+    icon(p, QStringLiteral("terminal"), kSshGreen, QRect(r.left() + 10, r.top() + 9, 18, 18));
     QFont f = AppTheme::font(AppTheme::TextRole::labelLarge);
     f.setBold(true);
     p.setFont(f);
@@ -606,7 +606,7 @@ void SshListBody::setHoverGroup(const std::optional<QString> &groupId) {
 int SshListBody::reorderInsertAt(int y) const {
     int best = -1;
     for (int i = 0; i < m_model.rows.size(); ++i) {
-        const Row &r = m_model.rows[i];
+        const SshRow &r = m_model.rows[i];
         if (r.reorderIndex < 0) continue;
         const int mid = rowTop(i) + kCardH / 2;
         if (y < mid) return r.reorderIndex;
@@ -634,7 +634,7 @@ void SshListBody::dragMoveEvent(QDragMoveEvent *event) {
     const QString key = QString::fromUtf8(event->mimeData()->data(QString::fromLatin1(kEntryMime)));
     const auto *dragged = SshList::find(m_model.entries, key);
     const int row = rowAt(pos.y());
-    if (dragged && row >= 0 && m_model.rows[row].kind == Row::Kind::header && cardRect(row).contains(pos) &&
+    if (dragged && row >= 0 && m_model.rows[row].kind == SshRow::Kind::header && cardRect(row).contains(pos) &&
         SshList::acceptsDrop(*dragged, m_model.rows[row].group.id)) {
         setHoverGroup(m_model.rows[row].group.id);
         event->acceptProposedAction();

@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include "core/l10n/app_strings.h"
 #include "core/theme/app_theme.h"
@@ -492,9 +493,13 @@ void SshQuickAccessScreen::showSortSheet() {
         {SshSortMode::byUsage, "ssh_sort_usage", "ssh_sort_usage_desc"},
     };
     auto fill = std::make_shared<std::function<void()>>();
+    auto filled = std::make_shared<bool>(false);
     QPointer<OverlayPanel> sheetPtr(sheet);
-    *fill = [this, tc, fill, sheetPtr] {
+    *fill = [this, tc, fill, filled, sheetPtr] {
         if (!sheetPtr) return;
+        // The first look is drawn at once; a chosen tile then moves to its look over 150 ms.
+        const bool animate = *filled;
+        *filled = true;
         const auto &c = AppTheme::colors();
         PanelParts::discard(tc);
         for (const auto &o : options) {
@@ -505,10 +510,28 @@ void SshQuickAccessScreen::showSortSheet() {
             b->setProperty("selected", on);
             b->setCursor(Qt::PointingHandCursor);
             b->setMinimumHeight(64);
-            b->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: %2px solid %3; border-radius: 14px; }")
-                                 .arg(AppTheme::css(on ? c.primaryContainer : c.surfaceContainerLow),
-                                      on ? QStringLiteral("1.5") : QStringLiteral("1"),
-                                      AppTheme::css(on ? c.primary : AppTheme::withOpacity(c.outlineVariant, 0.5))));
+            const auto look = [b, on](qreal t) {
+                const auto &c = AppTheme::colors();
+                auto mix = [t](const QColor &a, const QColor &z) {
+                    return QColor::fromRgbF(a.redF() + (z.redF() - a.redF()) * t, a.greenF() + (z.greenF() - a.greenF()) * t,
+                                            a.blueF() + (z.blueF() - a.blueF()) * t, a.alphaF() + (z.alphaF() - a.alphaF()) * t);
+                };
+                const QColor offBorder = AppTheme::withOpacity(c.outlineVariant, 0.5);
+                b->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: %2px solid %3; border-radius: 14px; }")
+                                     .arg(AppTheme::css(mix(c.surfaceContainerLow, c.primaryContainer)),
+                                          on ? QStringLiteral("1.5") : QStringLiteral("1"), AppTheme::css(mix(offBorder, c.primary))));
+            };
+            if (on && animate) {
+                look(0);
+                auto *move = new QVariantAnimation(b);
+                move->setDuration(150);
+                move->setStartValue(0.0);
+                move->setEndValue(1.0);
+                connect(move, &QVariantAnimation::valueChanged, b, [look](const QVariant &v) { look(v.toReal()); });
+                move->start(QAbstractAnimation::DeleteWhenStopped);
+            } else {
+                look(on ? 1 : 0);
+            }
             auto *h = new QHBoxLayout(b);
             h->setContentsMargins(14, 8, 14, 8);
             h->setSpacing(12);
