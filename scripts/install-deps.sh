@@ -54,6 +54,8 @@ BENCH_PACKAGES=(
   iperf3
   # the REST client benchmark's server
   nginx
+  # the code editor open benchmark's peer
+  vim
 )
 for arg in "$@"; do
   if [ "$arg" = "--bench" ]; then PACKAGES+=("${BENCH_PACKAGES[@]}"); fi

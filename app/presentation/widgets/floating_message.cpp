@@ -40,7 +40,8 @@ protected:
 
 namespace FloatingMessage {
 
-QWidget *show(QWidget *anchor, const QString &text, int durationMs, std::optional<QColor> background) {
+QWidget *show(QWidget *anchor, const QString &text, int durationMs, std::optional<QColor> background,
+              std::optional<LeadingIcon> icon) {
     if (!anchor) return nullptr;
     QWidget *window = anchor->window();
     if (!window) return nullptr;
@@ -53,6 +54,12 @@ QWidget *show(QWidget *anchor, const QString &text, int durationMs, std::optiona
     frame->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;").arg(AppTheme::css(bg)));
     auto *row = new QHBoxLayout(frame);
     row->setContentsMargins(16, 10, 16, 10);
+    if (icon) {
+        auto *mark = Kit::iconLabel(icon->name, icon->color, 18, frame);
+        mark->setObjectName(QStringLiteral("floatingMessageIcon"));
+        row->addWidget(mark, 0, Qt::AlignVCenter);
+        row->addSpacing(10);
+    }
     auto *label = new QLabel(text, frame);
     label->setObjectName(QStringLiteral("floatingMessageText"));
     label->setWordWrap(true);

@@ -25,7 +25,7 @@
 #include "presentation/widgets/route_stack.h"
 
 namespace {
-using AccentColors::kGreen;
+const QColor &kSessionGreen = AccentColors::kGreen;
 
 QString titleOf(const ConnectionProfile &p) { return p.alias.isEmpty() ? p.host : p.alias; }
 } // namespace
@@ -164,7 +164,7 @@ void ActiveSessionsBlock::rebuild() {
                             const ConnectionProfile p = s.profile;
                             const auto session = s.session;
                             return new ActiveSessionRow(
-                                kGreen, QStringLiteral("storage"), titleOf(p), LiveCards::dbSubtitle(p.engine, s.selectedSchema),
+                                kSessionGreen, QStringLiteral("storage"), titleOf(p), LiveCards::dbSubtitle(p.engine, s.selectedSchema),
                                 [p, session, push] { push(createDatabaseSessionScreen(p, session, {})); },
                                 [id = p.id] { stores<ActiveSessionProvider>().removeSession(id); });
                         }});
@@ -194,7 +194,7 @@ void ActiveSessionsBlock::rebuild() {
         if (!profile) continue;
         entries.append({QStringLiteral("sftp_") + id, [p = *profile, push] {
                             return new ActiveSessionRow(
-                                kGreen, QStringLiteral("folder_copy"), titleOf(p), QStringLiteral("SFTP · Terhubung"),
+                                kSessionGreen, QStringLiteral("folder_copy"), titleOf(p), QStringLiteral("SFTP · Terhubung"),
                                 [push] {
                                     ToolScreenContext ctx;
                                     ctx.host = ToolScreenContext::Host::page;
@@ -233,13 +233,13 @@ void ActiveSessionsBlock::rebuild() {
     header->setSpacing(8);
     auto *dot = new QLabel(content);
     dot->setFixedSize(8, 8);
-    dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px;").arg(AppTheme::css(kGreen)));
+    dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px;").arg(AppTheme::css(kSessionGreen)));
     header->addWidget(dot);
-    header->addWidget(Kit::caption(QStringLiteral("ACTIVE SESSIONS"), kGreen, Kit::pt(7.5), 800, 1.4, content));
-    auto *badge = Kit::label(QString::number(entries.size()), kGreen, Kit::pt(7.5), 800, content);
+    header->addWidget(Kit::caption(QStringLiteral("ACTIVE SESSIONS"), kSessionGreen, Kit::pt(7.5), 800, 1.4, content));
+    auto *badge = Kit::label(QString::number(entries.size()), kSessionGreen, Kit::pt(7.5), 800, content);
     badge->setObjectName(QStringLiteral("activeSessionsCount"));
     badge->setStyleSheet(badge->styleSheet() + QStringLiteral("background: %1; border-radius: 8px; padding: 1px 7px;")
-                                                   .arg(AppTheme::css(AppTheme::withOpacity(kGreen, 0.15))));
+                                                   .arg(AppTheme::css(AppTheme::withOpacity(kSessionGreen, 0.15))));
     header->addWidget(badge);
     header->addStretch(1);
     v->addLayout(header);

@@ -1,0 +1,172 @@
+#pragma once
+// The code editor workspace (tool "code_editor"): a top bar, the tab strip, a thin progress bar,
+// the body (explorer, editor column with its terminal, AI panel in wide windows; the editor
+// column or the welcome view in narrow ones) and the status bar, all drawn from one
+// CodeEditorScreenState. Every change of the state ends in rebuild(), which remakes the bars and
+// shows or hides the kept parts; the editors (one per tab, all alive), the find-in-files panel
+// and the terminal are kept between rebuilds.
+//
+// Local files are read on a worker and must be valid UTF-8; they are written through QSaveFile
+// (temporary file renamed over the target, so an interrupted save leaves the old file whole), to
+// the target of a symbolic link, keeping the file's permissions. The project's DurableFile is not
+// used for the user's own files: its "<file>.bak" would litter the project.
+//
+// Shortcuts (Ctrl+S, Ctrl+F, Ctrl+H, Ctrl+Shift+F; Cmd is Ctrl here) live only while a tab is
+// open and the focus is inside the editor body; the terminal panel lies outside that scope, so
+// its own keys and the shell's Ctrl chords win there.
+#include <QFuture>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "domain/services/code_editor/code_symbol.h"
+#include "domain/services/local_terminal/local_shell.h"
+#include "presentation/screens/code_editor/code_editor_state.h"
+#include "presentation/screens/local_terminal/local_terminal_screen.h"
+
+class CodeEditorDragBar;
+class CodeEditorTabStrip;
+class LocalTerminalScreen;
+class QHBoxLayout;
+class QLabel;
+class QMenu;
+class QProgressBar;
+class QShortcut;
+class QStackedWidget;
+class QVBoxLayout;
+
+class CodeEditorScreen : public QWidget {
+    Q_OBJECT
+public:
+    // What tests and the benchmark replace. Every member may stay empty.
+    struct Hooks {
+        // The waits: (milliseconds, step); 0 is "after the next frame".
+        std::function<void(int ms, QObject *context, std::function<void()> step)> wait;
+        // The write of a local save (worker thread); false with a reason fails the save.
+        std::function<bool(const QString &path, const QByteArray &bytes, QString *error)> writeFile;
+        // How the terminal panel starts its shells.
+        std::optional<lterm::LocalShellContext> terminalShell;
+        // Leaving the screen (the home shell's back navigation); empty: backRequested().
+        std::function<void()> leave;
+        bool canLeave = true;
+        int tabFadeMs = 150;
+        int modeFadeMs = 180;
+    };
+
+    explicit CodeEditorScreen(QWidget *parent = nullptr);
+    explicit CodeEditorScreen(Hooks hooks, QWidget *parent = nullptr);
+    ~CodeEditorScreen() override;
+
+    const CodeEditorScreenState &state() const { return m_state; }
+    CodeEditorScreenState &mutableState() { return m_state; }
+
+    // Part of the state operations, public for the later workspace parts and for tests.
+    void showSnack(const QString &message, bool isError = false);
+    void setMode(EditorMode mode);
+    void setLocalRoot(const std::optional<QString> &root);
+    OpenTab *openFileInTab(EditorMode mode, const QString &path, const std::optional<QString> &existingContent = std::nullopt,
+                           const std::optional<ConnectionProfile> &profile = std::nullopt);
+    QFuture<void> openLocalFile(const QString &path);
+    void syncTabToState(OpenTab *tab);
+    void switchTab(int index);
+    QFuture<void> saveFile();
+    QFuture<void> saveLocalFile();
+    QFuture<void> closeTab(int index);
+    QFuture<void> closeAllTabs();
+    QFuture<void> closeTabsToLeft(int count);
+    QFuture<void> closeTabsToRight(int index);
+    QFuture<void> closeOtherTabs(int index);
+    void reorderTab(int from, int dropPosition);
+    // The tab menu with its enabled states; shown by showTabContextMenu.
+    QMenu *buildTabContextMenu(int index);
+    void showTabContextMenu(const QPoint &globalPos, int index);
+    void openFindOnActiveTab(bool withReplace);
+    void toggleGlobalSearch();
+    QFuture<void> openSearchResult(const QString &path, int line, int column, int length);
+    QList<CodeSymbol> resolveDefinition(const DefinitionQuery &query, int tabIndex) const;
+    QFuture<void> goToDefinition(const CodeSymbol &symbol, int tabIndex);
+    void goBack();
+    // Drags, as the bars report them.
+    void dragExplorerBy(double dx);
+    void dragAiPanelBy(double dx);
+    void dragTerminalBy(double dy);
+
+    // The kept parts, for hosts and tests.
+    bool wideLayout() const;
+    QWidget *topBar() const { return m_topBar; }
+    QWidget *statusBar() const { return m_statusBar; }
+    CodeEditorTabStrip *tabStrip() const { return m_tabStrip; }
+    QWidget *editorBody() const { return m_body; }
+    LocalTerminalScreen *terminal() const { return m_terminal; }
+    const QString &terminalIdentity() const { return m_terminalIdentity; }
+    QMenu *themeMenu() const;
+
+    void rebuild();
+
+Q_SIGNALS:
+    void backRequested();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void build();
+    void wait(int ms, std::function<void()> step);
+    bool isDark() const;
+    QWidget *buildTopBar();
+    QWidget *buildStatusBar();
+    QWidget *buildThemePicker(QWidget *parent);
+    void buildEditorHeader();
+    void syncEditorHeader();
+    void syncBody();
+    void syncTerminal(bool shown);
+    void syncTabStrip();
+    void syncLayout();
+    void refreshCounts();
+    SyntaxCodeEditor *makeEditor(OpenTab *tab);
+    void onTextChanged();
+    void disposeTab(OpenTab *tab);
+    QFuture<std::optional<SaveChoice>> showSaveOnCloseDialog(const QString &name);
+    QFuture<bool> confirmCloseEditor(const QStringList &names);
+    QFuture<void> saveRemoteFile();
+    void stopServer();
+    QFuture<void> closeTabsFrom(std::function<int()> next, int times);
+    void releaseAllTabs();
+
+    Hooks m_hooks;
+    CodeEditorScreenState m_state;
+    QVBoxLayout *m_root = nullptr;
+    QWidget *m_topBar = nullptr;
+    CodeEditorTabStrip *m_tabStrip = nullptr;
+    QProgressBar *m_progress = nullptr;
+    QWidget *m_explorer = nullptr;
+    CodeEditorDragBar *m_explorerBar = nullptr;
+    QWidget *m_editorColumn = nullptr;
+    QWidget *m_editorHeader = nullptr;
+    QLabel *m_headerIcon = nullptr;
+    QLabel *m_headerName = nullptr;
+    QLabel *m_headerDot = nullptr;
+    QWidget *m_headerChip = nullptr;
+    QLabel *m_headerChoose = nullptr;
+    QLabel *m_headerLanguage = nullptr;
+    QWidget *m_body = nullptr;
+    QWidget *m_emptyState = nullptr;
+    QStackedWidget *m_editors = nullptr;
+    QHBoxLayout *m_bodyRow = nullptr;
+    QWidget *m_terminalBox = nullptr;
+    CodeEditorDragBar *m_terminalBar = nullptr;
+    QPointer<LocalTerminalScreen> m_terminal;
+    QString m_terminalIdentity;
+    CodeEditorDragBar *m_aiBar = nullptr;
+    QWidget *m_aiPanel = nullptr;
+    QWidget *m_welcome = nullptr;
+    QWidget *m_statusBar = nullptr;
+    QLabel *m_counts = nullptr;
+    QPointer<QWidget> m_themeButton;
+    QList<QShortcut *> m_shortcuts;
+    std::optional<QString> m_searchRoot;
+    bool m_builtDark = false;
+};

@@ -1,0 +1,140 @@
+#pragma once
+// The code editor workspace's state: one record the screen owns, its open tabs, and the pure
+// rules of the tab strip (which tab is active after a close or a move, which menu entries apply).
+#include <QFileInfoList>
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+#include "domain/models/connection_profile.h"
+#include "presentation/screens/code_editor/code_editor_tables.h"
+
+class CodeScrollController;
+class CodeSymbolIndex;
+class CodeTextController;
+class GlobalSearchPanel;
+class QProcess;
+class QTextDocument;
+class QWidget;
+class SyntaxCodeEditor;
+
+// One entry of a remote listing (placeholder until the remote workspace lands).
+struct RemoteEntry {
+    QString name;
+    QString path;
+    bool isDir = false;
+};
+
+// One output line of the workspace's child processes (placeholder until the run sheet lands).
+struct TermLine {
+    QString text;
+};
+
+enum class SaveChoice { save, discard, cancel };
+
+// One open editor tab. It owns its text controller; its editor (made by the screen) holds the
+// document whose undo stack is the tab's undo history and whose text area takes its focus.
+class OpenTab {
+public:
+    OpenTab(EditorMode mode, QString path, std::optional<ConnectionProfile> profile);
+    ~OpenTab();
+    OpenTab(const OpenTab &) = delete;
+    OpenTab &operator=(const OpenTab &) = delete;
+
+    const EditorMode mode;
+    const std::optional<ConnectionProfile> profile;
+    QString path;
+    std::unique_ptr<CodeTextController> controller;
+    QPointer<SyntaxCodeEditor> editorKey;
+    bool isModified = false;
+    QString savedContent;
+
+    QWidget *focusNode() const;
+    QTextDocument *undoController() const;
+    // The last "/" segment of the path, "Untitled" for an empty path.
+    QString name() const;
+    void setContent(const QString &text);
+    void markSaved();
+    // Releases the editor (with its document) and the controller.
+    void dispose();
+};
+
+struct CodeEditorScreenState {
+    CodeEditorScreenState();
+    ~CodeEditorScreenState();
+
+    std::vector<std::unique_ptr<OpenTab>> tabs;
+    int activeTab = -1;
+    std::unique_ptr<CodeTextController> scratchController;
+    std::optional<ConnectionProfile> remoteProfile;
+    QString remoteFilePath;
+    std::optional<ConnectionProfile> remoteProjectProfile;
+    std::optional<QString> remoteRoot;
+    QHash<QString, QList<RemoteEntry>> remoteDirCache;
+    QSet<QString> remoteExpanded;
+    bool remoteTreeLoading = false;
+    std::optional<QString> localRoot;
+    std::optional<QString> localFilePath;
+    std::optional<QString> selectedLocalDir;
+    QFileInfoList localEntries;
+    QSet<QString> localExpanded;
+    bool localTreeLoading = false;
+    QStringList recentLocal;
+    QStringList recentRemote;
+    double explorerWidth = 220;
+    double terminalHeight = 220;
+    std::unique_ptr<CodeScrollController> treeScroll;
+    QList<TermLine> runLog;
+    QPointer<QProcess> serverProcess;
+    bool serverRunning = false;
+    bool showTerminal = true;
+    std::unique_ptr<CodeScrollController> runLogScroll;
+    bool showAiPanel = false;
+    double aiPanelWidth = 300;
+    bool showGitPanel = false;
+    QPointer<QWidget> gitPanelKey;
+    bool showGlobalSearch = false;
+    QPointer<GlobalSearchPanel> globalSearchKey;
+    bool saving = false;
+    bool loadingFile = false;
+    EditorMode mode = EditorMode::remote;
+    std::unique_ptr<CodeSymbolIndex> symbolIndex;
+
+    bool hasActiveTab() const { return activeTab >= 0 && activeTab < int(tabs.size()); }
+    OpenTab *active() const { return hasActiveTab() ? tabs[size_t(activeTab)].get() : nullptr; }
+    int indexOf(const OpenTab *tab) const;
+    // The derived values, worked out at every read.
+    QString currentFilePath() const;
+    bool hasCurrentFile() const { return !currentFilePath().isEmpty(); }
+    CodeTextController *activeController() const;
+    QString fileName() const;
+    bool isModified() const;
+    int lineCount() const;
+    int charCount() const;
+    QString language() const;
+};
+
+namespace CodeEditorTabRules {
+// The active index after a close left `remaining` tabs: the same number, limited to the last
+// index; -1 when none remain.
+int activeAfterClose(int active, int remaining);
+
+struct Move {
+    int to = 0;     // where the tab lands
+    int active = 0; // the active index after the move
+};
+// A tab dragged from p to the drop position q (counted before the tab is taken out).
+Move reorder(int p, int q, int active);
+
+struct MenuState {
+    bool closeOthers = false;
+    bool closeToRight = false;
+    bool closeToLeft = false;
+};
+MenuState menuState(int index, int count);
+} // namespace CodeEditorTabRules
