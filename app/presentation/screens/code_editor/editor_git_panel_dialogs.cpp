@@ -21,7 +21,7 @@
 
 namespace {
 
-QFont mono(int pixels, int weight = QFont::Normal) {
+QFont dialogMono(int pixels, int weight = QFont::Normal) {
     QFont f(AppTheme::codeFamily());
     f.setStyleHint(QFont::Monospace);
     f.setPixelSize(pixels);
@@ -58,7 +58,7 @@ EditorNewBranchDialog::EditorNewBranchDialog(QWidget *host, const QColor &accent
     if (!currentBranch.isEmpty()) {
         auto *from = new QLabel(QStringLiteral("Dari: ") + currentBranch);
         from->setObjectName(QStringLiteral("editorNewBranchFrom"));
-        from->setFont(mono(11));
+        from->setFont(dialogMono(11));
         Kit::setTextColor(from, c.onSurfaceVariant);
         box->addWidget(from);
     }
@@ -66,13 +66,13 @@ EditorNewBranchDialog::EditorNewBranchDialog(QWidget *host, const QColor &accent
     m_name = new QLineEdit;
     m_name->setObjectName(QStringLiteral("editorNewBranchName"));
     m_name->setPlaceholderText(QStringLiteral("mis. feature/login"));
-    m_name->setFont(mono(13));
+    m_name->setFont(dialogMono(13));
     m_name->setStyleSheet(QStringLiteral("QLineEdit { %1 }").arg(fieldStyle()));
     m_name->addAction(MaterialIcons::icon(QStringLiteral("account_tree"), c.onSurfaceVariant, 16), QLineEdit::LeadingPosition);
     box->addWidget(m_name);
     m_preview = new QLabel;
     m_preview->setObjectName(QStringLiteral("editorNewBranchPreview"));
-    m_preview->setFont(mono(11));
+    m_preview->setFont(dialogMono(11));
     Kit::setTextColor(m_preview, accent);
     box->addWidget(m_preview);
     if (hasChanges) {
@@ -179,7 +179,7 @@ EditorCommitDialog::EditorCommitDialog(QWidget *host, const PanelCommit &commit,
     texts->addWidget(subject);
     auto *meta = new ElidedLabel(commit.shortHash() + QStringLiteral(" · ") + commit.author + QStringLiteral(" · ") + commit.when, header);
     meta->setObjectName(QStringLiteral("editorCommitMeta"));
-    meta->setFont(mono(11));
+    meta->setFont(dialogMono(11));
     Kit::setTextColor(meta, c.onSurfaceVariant);
     texts->addWidget(meta);
     h->addLayout(texts, 1);
@@ -220,13 +220,13 @@ EditorCommitDialog::EditorCommitDialog(QWidget *host, const PanelCommit &commit,
         const QString letter = status.isEmpty() ? QStringLiteral("M") : status.left(1);
         auto *l = new QLabel(letter, row);
         l->setObjectName(QStringLiteral("editorCommitLetter"));
-        l->setFont(mono(12, QFont::Bold));
+        l->setFont(dialogMono(12, QFont::Bold));
         l->setFixedWidth(14);
         Kit::setTextColor(l, EditorGitRules::commitFileColor(letter));
         l->setAttribute(Qt::WA_TransparentForMouseEvents);
         rh->addWidget(l);
         auto *p = new ElidedLabel(path, row);
-        p->setFont(mono(12));
+        p->setFont(dialogMono(12));
         Kit::setTextColor(p, c.onSurface);
         p->setAttribute(Qt::WA_TransparentForMouseEvents);
         rh->addWidget(p, 1);

@@ -23,6 +23,7 @@
 #include "domain/services/local_terminal/local_monitor.h"
 #include "presentation/widgets/floating_message.h"
 #include "presentation/widgets/terminal/terminal_copy_util.h"
+#include "presentation/widgets/terminal/terminal_view.h"
 #include "support/loopback_peers.h"
 #include "support/qt_printers.h"
 #include "support/stub_session.h"
