@@ -157,6 +157,8 @@ AiPanelCodeBlock::AiPanelCodeBlock(const QString &code, const QString &language,
     row->setSpacing(2);
     m_tag = Kit::label(language.isEmpty() ? QStringLiteral("CODE") : language.toUpper(), accent, 10, QFont::Bold, head);
     m_tag->setObjectName(QStringLiteral("aiCodeTag"));
+    m_tag->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_tag->setMinimumWidth(24);
     row->addWidget(m_tag, 1);
     m_insert = panelFlatButton(QStringLiteral("keyboard_return"), QStringLiteral("Insert"), AccentColors::kAmber, head);
     m_insert->setObjectName(QStringLiteral("aiCodeInsert"));
@@ -165,9 +167,11 @@ AiPanelCodeBlock::AiPanelCodeBlock(const QString &code, const QString &language,
     const QColor copyColor(0x94, 0xA3, 0xB8);
     m_copy = panelFlatButton(QStringLiteral("content_copy"), QStringLiteral("Copy"), copyColor, head);
     m_copy->setObjectName(QStringLiteral("aiCodeCopy"));
-    row->addWidget(m_insert);
-    row->addWidget(m_replace);
-    row->addWidget(m_copy);
+    for (QPushButton *b : {m_insert, m_replace, m_copy}) {
+        // The buttons keep their texts whole; the tag gives way.
+        b->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+        row->addWidget(b);
+    }
     col->addWidget(head);
 
     auto *codeLabel = new QLabel(code, this);
@@ -642,7 +646,8 @@ QWidget *CodeEditorAiPanel::buildQuickActions() {
     auto *flow = new FlowLayout(chips, 5);
     flow->setContentsMargins(0, 0, 0, 0);
     for (const QString &text : quickActions()) {
-        auto *chip = new QPushButton(text, chips);
+        // "&&": a lone "&" would underline the next letter instead of showing.
+        auto *chip = new QPushButton(QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")), chips);
         chip->setObjectName(QStringLiteral("aiQuickAction"));
         chip->setCursor(Qt::PointingHandCursor);
         connect(chip, &QPushButton::clicked, this, [this, text] { send(text); });

@@ -254,7 +254,8 @@ TEST_F(AiPanelTest, AQuickActionSendsItsTextAndAFailureShowsInTheAnswer) {
     store().createNewSession();
     openPanel("int x;\n", QString("main.cpp"), "C++");
     ASSERT_EQ(panel->quickActionChips().size(), 8);
-    EXPECT_EQ(panel->quickActionChips()[1]->text(), "🐛 Temukan bug & error");
+    EXPECT_EQ(CodeEditorAiPanel::quickActions()[1], "🐛 Temukan bug & error");
+    EXPECT_EQ(panel->quickActionChips()[1]->text(), "🐛 Temukan bug && error"); // shown with its "&"
     panel->input()->setPlainText("unsent");
     panel->quickActionChips()[0]->click();
     EXPECT_TRUE(panel->input()->toPlainText().isEmpty());
