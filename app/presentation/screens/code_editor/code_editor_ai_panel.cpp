@@ -46,7 +46,8 @@ QColor panelKindAccent(AiProviderType type) { return QColor::fromRgba(AiProvider
 
 QString panelShortName(AiProviderType type) { return AiProviders::displayName(type).section(QLatin1Char(' '), 0, 0); }
 
-const QList<AiProviderType> kPanelKinds = {AiProviderType::gemini, AiProviderType::claude, AiProviderType::openai, AiProviderType::groq};
+const QList<AiProviderType> kPanelKinds = {AiProviderType::gemini, AiProviderType::claude, AiProviderType::openai,
+                                           AiProviderType::groq};
 
 // A flat button of text and icon in one colour.
 void panelFlatLook(QPushButton *b, const QString &icon, const QString &text, const QColor &color) {
@@ -137,7 +138,8 @@ void setFeedbackMsForTesting(int ms) { g_panelFeedbackMs = ms; }
 
 // --- code block ---
 
-AiPanelCodeBlock::AiPanelCodeBlock(const QString &code, const QString &language, const QColor &accent, bool isDark, QWidget *parent)
+AiPanelCodeBlock::AiPanelCodeBlock(const QString &code, const QString &language, const QColor &accent, bool isDark,
+                                   QWidget *parent)
     : QFrame(parent), m_code(code) {
     setObjectName(QStringLiteral("aiCodeBlock"));
     const QColor ground = isDark ? QColor(0x0D, 0x11, 0x17) : QColor(0x1E, 0x29, 0x3B);
@@ -150,8 +152,9 @@ AiPanelCodeBlock::AiPanelCodeBlock(const QString &code, const QString &language,
     auto *head = new QWidget(this);
     head->setObjectName(QStringLiteral("aiCodeHead"));
     head->setAttribute(Qt::WA_StyledBackground);
-    head->setStyleSheet(QStringLiteral("#aiCodeHead { background: %1; border-top-left-radius: 7px; border-top-right-radius: 7px; }")
-                            .arg(css(withOpacity(accent, 0.15))));
+    head->setStyleSheet(
+        QStringLiteral("#aiCodeHead { background: %1; border-top-left-radius: 7px; border-top-right-radius: 7px; }")
+            .arg(css(withOpacity(accent, 0.15))));
     auto *row = new QHBoxLayout(head);
     row->setContentsMargins(10, 3, 4, 3);
     row->setSpacing(2);
@@ -180,8 +183,9 @@ AiPanelCodeBlock::AiPanelCodeBlock(const QString &code, const QString &language,
     codeLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     QFont mono = AppTheme::monospaceFont(8.25);
     codeLabel->setFont(mono);
-    codeLabel->setStyleSheet(QStringLiteral("QLabel { color: %1; background: transparent; padding: 8px 10px; line-height: 160%; }")
-                                 .arg(css(kPanelCodeText)));
+    codeLabel->setStyleSheet(
+        QStringLiteral("QLabel { color: %1; background: transparent; padding: 8px 10px; line-height: 160%; }")
+            .arg(css(kPanelCodeText)));
     // Long lines scroll sideways instead of wrapping.
     auto *scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("aiCodeScroll"));
@@ -197,7 +201,8 @@ AiPanelCodeBlock::AiPanelCodeBlock(const QString &code, const QString &language,
 
     connect(m_insert, &QPushButton::clicked, this, [this] {
         Q_EMIT insertCode(m_code.trimmed(), QStringLiteral("insert"));
-        panelFlash(m_insert, QStringLiteral("Inserted!"), QStringLiteral("keyboard_return"), QStringLiteral("Insert"), AccentColors::kAmber);
+        panelFlash(m_insert, QStringLiteral("Inserted!"), QStringLiteral("keyboard_return"), QStringLiteral("Insert"),
+                   AccentColors::kAmber);
     });
     connect(m_replace, &QPushButton::clicked, this, [this] { Q_EMIT insertCode(m_code.trimmed(), QStringLiteral("replace")); });
     connect(m_copy, &QPushButton::clicked, this, [this, copyColor] {
@@ -233,8 +238,8 @@ AiPanelMessageBubble::AiPanelMessageBubble(const AiMessage &message, const QColo
     }
     const bool mine = message.role == AiRole::user;
     const Qt::Alignment side = mine ? Qt::AlignRight : Qt::AlignLeft;
-    auto *speaker = Kit::label(mine ? QStringLiteral("Kamu") : QStringLiteral("AI Agent"), mine ? c.primary : accent, 10,
-                               QFont::Bold, this);
+    auto *speaker =
+        Kit::label(mine ? QStringLiteral("Kamu") : QStringLiteral("AI Agent"), mine ? c.primary : accent, 10, QFont::Bold, this);
     speaker->setObjectName(QStringLiteral("aiSpeaker"));
     col->addWidget(speaker, 0, side);
 
@@ -243,9 +248,9 @@ AiPanelMessageBubble::AiPanelMessageBubble(const AiMessage &message, const QColo
     m_bubble->setAttribute(Qt::WA_StyledBackground);
     const QColor ground = mine ? withOpacity(c.primary, 0.12) : isDark ? QColor(0x16, 0x1B, 0x22) : c.surfaceContainerHigh;
     // The corner on the speaker's side, at the bottom, is nearly square.
-    m_bubble->setStyleSheet(QStringLiteral("#aiBubbleBox { background: %1; border-radius: 12px; %2: 2px; }")
-                                .arg(css(ground), mine ? QStringLiteral("border-bottom-right-radius")
-                                                       : QStringLiteral("border-bottom-left-radius")));
+    m_bubble->setStyleSheet(
+        QStringLiteral("#aiBubbleBox { background: %1; border-radius: 12px; %2: 2px; }")
+            .arg(css(ground), mine ? QStringLiteral("border-bottom-right-radius") : QStringLiteral("border-bottom-left-radius")));
     auto *inner = new QVBoxLayout(m_bubble);
     inner->setContentsMargins(10, 8, 10, 8);
     inner->addWidget(renderContent(message.content, m_bubble));
@@ -388,7 +393,8 @@ AiPanelKeyEditor::AiPanelKeyEditor(AiAssistantProvider &store, QWidget *parent)
         setStatus(QStringLiteral("✅ API key disimpan"));
         QTimer::singleShot(AiPanelText::feedbackMs(), this, [this] { setStatus({}); });
     });
-    connect(m_model, &AiKeyEditorModel::saveFailed, this, [this](const QString &message) { setStatus(QStringLiteral("❌ ") + message); });
+    connect(m_model, &AiKeyEditorModel::saveFailed, this,
+            [this](const QString &message) { setStatus(QStringLiteral("❌ ") + message); });
     connect(m_model, &AiKeyEditorModel::tested, this, [this] { setStatus(m_model->result()); });
     connect(&m_store, &Store::changed, this, &AiPanelKeyEditor::refresh);
     m_field->setText(m_model->storedKey());
@@ -421,7 +427,8 @@ void AiPanelKeyEditor::refresh() {
     // No smart dashes, quotes or predictions while the key is masked.
     m_field->setInputMethodHints(hidden ? Qt::ImhSensitiveData | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase
                                         : Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
-    m_eye->setIcon(MaterialIcons::icon(hidden ? QStringLiteral("visibility") : QStringLiteral("visibility_off"), c.onSurfaceVariant, 15));
+    m_eye->setIcon(
+        MaterialIcons::icon(hidden ? QStringLiteral("visibility") : QStringLiteral("visibility_off"), c.onSurfaceVariant, 15));
     m_keyIcon->setPixmap(MaterialIcons::icon(QStringLiteral("key"), accent, 14).pixmap(14, 14));
 
     const QSignalBlocker block(m_models);
@@ -456,9 +463,10 @@ void AiPanelKeyEditor::refresh() {
 // --- panel ---
 
 QStringList CodeEditorAiPanel::quickActions() {
-    return {QStringLiteral("🔍 Jelaskan kode ini"),     QStringLiteral("🐛 Temukan bug & error"), QStringLiteral("⚡ Optimalkan performa"),
-            QStringLiteral("🔒 Security review"),       QStringLiteral("📝 Tulis unit test"),     QStringLiteral("🔄 Refactor kode"),
-            QStringLiteral("📖 Tambah dokumentasi"),    QStringLiteral("🌐 Translate ke bahasa lain")};
+    return {QStringLiteral("🔍 Jelaskan kode ini"),   QStringLiteral("🐛 Temukan bug & error"),
+            QStringLiteral("⚡ Optimalkan performa"), QStringLiteral("🔒 Security review"),
+            QStringLiteral("📝 Tulis unit test"),     QStringLiteral("🔄 Refactor kode"),
+            QStringLiteral("📖 Tambah dokumentasi"),  QStringLiteral("🌐 Translate ke bahasa lain")};
 }
 
 CodeEditorAiPanel::CodeEditorAiPanel(QWidget *parent, AiAssistantProvider *store)
@@ -798,13 +806,14 @@ QList<AiPanelMessageBubble *> CodeEditorAiPanel::bubbles() const {
 
 void CodeEditorAiPanel::refreshColors() {
     const auto &c = AppTheme::colors();
-    const QString sheet = (QStringLiteral("#ceAiPanel { background: %1; border-left: 1px solid %2; }"
-                                 " #aiPanelHeader { background: %3; border-bottom: 1px solid %2; }"
-                                 " #aiSettingsSection { background: %3; border-bottom: 1px solid %2; }"
-                                 " #aiMessageList, #aiMessageListBody { background: transparent; }"
-                                 " #aiInput { background: %4; color: %5; border: 1px solid %2; border-radius: 8px; padding: 3px 4px; }")
-                      .arg(css(c.surface), css(c.outlineVariant), css(c.surfaceContainerLow), css(c.surfaceContainerHigh),
-                           css(c.onSurface)));
+    const QString sheet =
+        (QStringLiteral("#ceAiPanel { background: %1; border-left: 1px solid %2; }"
+                        " #aiPanelHeader { background: %3; border-bottom: 1px solid %2; }"
+                        " #aiSettingsSection { background: %3; border-bottom: 1px solid %2; }"
+                        " #aiMessageList, #aiMessageListBody { background: transparent; }"
+                        " #aiInput { background: %4; color: %5; border: 1px solid %2; border-radius: 8px; padding: 3px 4px; }")
+             .arg(css(c.surface), css(c.outlineVariant), css(c.surfaceContainerLow), css(c.surfaceContainerHigh),
+                  css(c.onSurface)));
     if (styleSheet() != sheet) setStyleSheet(sheet);
     Kit::setTextColor(m_title, c.onSurface);
 }
@@ -818,8 +827,9 @@ void CodeEditorAiPanel::refresh() {
     const bool hasMessages = !m_store.messages().isEmpty();
 
     m_badge->setText(AiProviders::glyph(kind));
-    m_badge->setStyleSheet(QStringLiteral("QLabel { color: white; background: %1; border-radius: 7px; font-size: 14px; font-weight: 700; }")
-                               .arg(css(a)));
+    m_badge->setStyleSheet(
+        QStringLiteral("QLabel { color: white; background: %1; border-radius: 7px; font-size: 14px; font-weight: 700; }")
+            .arg(css(a)));
     m_modelLine->setText(panelShortName(kind) + QStringLiteral(" · ") + AiPanelText::shortModel(config.model));
     m_modelLine->setToolTip(m_modelLine->text());
     Kit::setTextColor(m_modelLine, a);
@@ -841,7 +851,9 @@ void CodeEditorAiPanel::refresh() {
         tile->setProperty("active", active);
         tile->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %3; border-radius: 8px;"
                                            " font-size: 10px; font-weight: 600; padding: 4px 2px; }")
-                                .arg(css(active ? tileAccent : keyed ? AccentColors::kGreen : c.onSurfaceVariant),
+                                .arg(css(active  ? tileAccent
+                                         : keyed ? AccentColors::kGreen
+                                                 : c.onSurfaceVariant),
                                      css(active ? withOpacity(tileAccent, 0.14) : c.surfaceContainerHigh),
                                      css(active ? tileAccent : c.outlineVariant)));
     }
@@ -860,8 +872,8 @@ void CodeEditorAiPanel::refresh() {
                                 .arg(css(a)));
     m_fileChip->setVisible(m_fileName.has_value());
     m_fileChip->setText(QStringLiteral("📎 ") + m_fileName.value_or(QString()));
-    m_fileChip->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 10px; padding: 3px 10px; }")
-                                  .arg(css(c.surfaceContainerHigh)));
+    m_fileChip->setStyleSheet(
+        QStringLiteral("QLabel { background: %1; border-radius: 10px; padding: 3px 10px; }").arg(css(c.surfaceContainerHigh)));
 
     m_quick->setVisible(!hasMessages && hasKey);
     for (QPushButton *chip : m_quickChips)
@@ -875,9 +887,11 @@ void CodeEditorAiPanel::refresh() {
                                             : QStringLiteral("Konteks file: nonaktif"));
     Kit::setTextColor(m_contextText, contextColor);
     m_contextIcon->setPixmap(
-        MaterialIcons::icon(m_includeContext ? QStringLiteral("code") : QStringLiteral("code_off"), contextColor, 14).pixmap(14, 14));
+        MaterialIcons::icon(m_includeContext ? QStringLiteral("code") : QStringLiteral("code_off"), contextColor, 14)
+            .pixmap(14, 14));
     m_contextSwitch->setPixmap(
-        MaterialIcons::icon(m_includeContext ? QStringLiteral("toggle_on") : QStringLiteral("toggle_off"), contextColor, 18).pixmap(18, 18));
+        MaterialIcons::icon(m_includeContext ? QStringLiteral("toggle_on") : QStringLiteral("toggle_off"), contextColor, 18)
+            .pixmap(18, 18));
 
     const bool loading = m_store.isLoading();
     m_sendButton->setVisible(!loading);

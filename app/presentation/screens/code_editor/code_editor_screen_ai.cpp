@@ -33,9 +33,8 @@ void CodeEditorScreen::syncAiPanel(bool shown) {
         connect(m_aiPanelView, &CodeEditorAiPanel::insertCode, this,
                 [this](const QString &code, const QString &mode) { insertAiCodeToEditor(code, mode); });
     }
-    const CodeTextController *controller = m_state.active() && m_state.active()->controller
-                                               ? m_state.active()->controller.get()
-                                               : m_state.scratchController.get();
+    const CodeTextController *controller =
+        m_state.active() && m_state.active()->controller ? m_state.active()->controller.get() : m_state.scratchController.get();
     const QString name = m_state.fileName();
     m_aiPanelView->setParams(controller ? controller->text() : QString(),
                              name.isEmpty() ? std::nullopt : std::optional<QString>(name),
@@ -62,8 +61,8 @@ QFuture<void> CodeEditorScreen::insertAiCodeToEditor(const QString &code, const 
         spec.icon = QStringLiteral("swap_horiz");
         spec.iconColor = AccentColors::kIndigo;
         spec.title = ceAiText("ce_replace_whole_file_q");
-        spec.text = ceAiText("ce_replace_whole_file_warn1") + QStringLiteral(" \"") + m_state.fileName() + QStringLiteral("\".\n") +
-                    ceAiText("ce_replace_whole_file_warn2");
+        spec.text = ceAiText("ce_replace_whole_file_warn1") + QStringLiteral(" \"") + m_state.fileName() +
+                    QStringLiteral("\".\n") + ceAiText("ce_replace_whole_file_warn2");
         spec.cancelText = ceAiText("ce_cancel");
         spec.confirmText = ceAiText("ce_replace");
         spec.destructive = false;

@@ -52,8 +52,9 @@ protected:
 
 TEST_P(AiPanelLookTest, EmptyConversationAndSettings) {
     auto &store = registry->get<AiAssistantProvider>();
-    LoopbackHttpServer server(aitest::replyingWith(
-        "Fungsi ini menjumlahkan dua angka.\n```javascript\nfunction add(a, b) {\n  return a + b; // a long comment that runs past the panel's width\n}\n```\nSelesai."));
+    LoopbackHttpServer server(
+        aitest::replyingWith("Fungsi ini menjumlahkan dua angka.\n```javascript\nfunction add(a, b) {\n  return a + b; // a long "
+                             "comment that runs past the panel's width\n}\n```\nSelesai."));
     aitest::AiRoute route(server);
     QTemporaryDir project;
     QFile f(project.path() + "/math.js");
