@@ -30,6 +30,7 @@
 #include "presentation/widgets/ai_key_editor_model.h"
 #include "presentation/widgets/ai_model_picker.h"
 #include "presentation/widgets/kit/busy_spinner.h"
+#include "presentation/widgets/kit/elided_label.h"
 #include "presentation/widgets/kit/flow_layout.h"
 #include "presentation/widgets/kit/label.h"
 #include "presentation/widgets/overlay_panel.h"
@@ -332,8 +333,9 @@ AiPanelKeyEditor::AiPanelKeyEditor(AiAssistantProvider &store, QWidget *parent)
     m_field->setPlaceholderText(QStringLiteral("API Key..."));
     m_field->setFont(AppTheme::monospaceFont(7.5));
     m_field->setFrame(false);
-    m_field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; color: %1; lineedit-password-character: 8226; }")
-                               .arg(css(c.onSurface)));
+    m_field->setStyleSheet(
+        QStringLiteral("#aiKeyField { background: transparent; border: none; color: %1; lineedit-password-character: 8226; }")
+            .arg(css(c.onSurface)));
     fieldRow->addWidget(m_field, 1);
     m_eye = new QToolButton(fieldBox);
     m_eye->setObjectName(QStringLiteral("aiKeyEye"));
@@ -525,7 +527,7 @@ QWidget *CodeEditorAiPanel::buildHeader() {
     titles->setSpacing(0);
     m_title = Kit::label(QStringLiteral("AI Agent"), AppTheme::colors().onSurface, 12, QFont::Bold, head);
     titles->addWidget(m_title);
-    m_modelLine = Kit::label(QString(), accent(), 10, QFont::Medium, head);
+    m_modelLine = Kit::styled(new ElidedLabel(QString(), head), accent(), 10, QFont::Medium);
     m_modelLine->setObjectName(QStringLiteral("aiPanelModel"));
     m_modelLine->setMinimumWidth(20);
     m_modelLine->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -830,8 +832,8 @@ void CodeEditorAiPanel::refresh() {
     m_badge->setStyleSheet(
         QStringLiteral("QLabel { color: white; background: %1; border-radius: 7px; font-size: 14px; font-weight: 700; }")
             .arg(css(a)));
-    m_modelLine->setText(panelShortName(kind) + QStringLiteral(" · ") + AiPanelText::shortModel(config.model));
-    m_modelLine->setToolTip(m_modelLine->text());
+    m_modelLine->setFullText(panelShortName(kind) + QStringLiteral(" · ") + AiPanelText::shortModel(config.model));
+    m_modelLine->setToolTip(m_modelLine->fullText());
     Kit::setTextColor(m_modelLine, a);
     m_newSession->setVisible(hasMessages);
     m_clear->setVisible(hasMessages);

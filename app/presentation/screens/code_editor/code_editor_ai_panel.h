@@ -21,6 +21,7 @@
 class AiAssistantProvider;
 class AiKeyEditorModel;
 class BusySpinner;
+class ElidedLabel;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -169,7 +170,7 @@ public:
 
     // The parts, for tests.
     QPlainTextEdit *input() const { return m_input; }
-    QLabel *modelLine() const { return m_modelLine; }
+    ElidedLabel *modelLine() const { return m_modelLine; }
     QLabel *badge() const { return m_badge; }
     QWidget *emptyState() const { return m_empty; }
     QWidget *quickActionsBox() const { return m_quick; }
@@ -219,7 +220,7 @@ private:
     QToolButton *m_close = nullptr;
     QLabel *m_badge = nullptr;
     QLabel *m_title = nullptr;
-    QLabel *m_modelLine = nullptr;
+    ElidedLabel *m_modelLine = nullptr;
     QWidget *m_settings = nullptr;
     QVBoxLayout *m_settingsLayout = nullptr;
     QList<QPushButton *> m_tiles;

@@ -28,6 +28,7 @@
 #include "presentation/widgets/code_editor_control/syntax_code_editor.h"
 #include "presentation/widgets/floating_message.h"
 #include "presentation/widgets/kit/busy_spinner.h"
+#include "presentation/widgets/kit/elided_label.h"
 #include "presentation/widgets/overlay_panel.h"
 #include "support/ai_loopback.h"
 #include "support/app_stores_test.h"
@@ -318,7 +319,7 @@ TEST_F(AiPanelTest, ATileSwitchRepaintsTheHeaderAndKeepsTheSession) {
     QApplication::processEvents();
     EXPECT_EQ(store().activeType(), AiProviderType::gemini);
     EXPECT_EQ(panel->badge()->text(), "✦");
-    EXPECT_TRUE(panel->modelLine()->text().startsWith("Google · "));
+    EXPECT_TRUE(panel->modelLine()->fullText().startsWith("Google · "));
     EXPECT_TRUE(gemini->property("active").toBool());
     EXPECT_FALSE(groq->property("active").toBool());
     EXPECT_EQ(store().activeSessionId(), session);
