@@ -227,8 +227,10 @@ void CodeEditorScreen::build() {
     m_aiBar->setObjectName(QStringLiteral("ceAiDragBar"));
     connect(m_aiBar, &CodeEditorDragBar::dragged, this, &CodeEditorScreen::dragAiPanelBy);
     row->addWidget(m_aiBar);
-    // Placeholder: the issue "Code editor workspace: AI side panel" fills it.
-    m_aiPanel = placeholder(QStringLiteral("ceAiPanel"), QStringLiteral("AI"), bodyArea);
+    m_aiPanel = new QWidget(bodyArea);
+    m_aiPanel->setObjectName(QStringLiteral("ceAiPanelBox"));
+    new QVBoxLayout(m_aiPanel);
+    m_aiPanel->layout()->setContentsMargins(0, 0, 0, 0);
     row->addWidget(m_aiPanel);
     // Placeholder: the issue "Code editor workspace: welcome screen, open menu and recent projects" fills it.
     m_welcome = placeholder(QStringLiteral("ceWelcome"), tr_ce("ce_title"), bodyArea);
@@ -297,6 +299,7 @@ void CodeEditorScreen::syncLayout() {
     m_aiBar->setVisible(wide && m_state.showAiPanel);
     m_aiPanel->setVisible(wide && m_state.showAiPanel);
     m_aiPanel->setFixedWidth(int(m_state.aiPanelWidth));
+    syncAiPanel(wide && m_state.showAiPanel);
     m_welcome->setVisible(!wide && !narrowEditor);
     m_editorColumn->setVisible(wide || narrowEditor);
     // The narrow column has the header and the terminal only in local mode with the terminal on.

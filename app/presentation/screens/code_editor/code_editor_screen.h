@@ -26,6 +26,7 @@
 #include "presentation/screens/code_editor/code_editor_state.h"
 #include "presentation/screens/local_terminal/local_terminal_screen.h"
 
+class CodeEditorAiPanel;
 class CodeEditorDragBar;
 class CodeEditorTabStrip;
 class LocalTerminalScreen;
@@ -88,6 +89,9 @@ public:
     QList<CodeSymbol> resolveDefinition(const DefinitionQuery &query, int tabIndex) const;
     QFuture<void> goToDefinition(const CodeSymbol &symbol, int tabIndex);
     void goBack();
+    // Code from the AI panel into the active tab: "replace" (after a confirmation) sets the whole
+    // text, any other mode inserts at the selection; one undoable edit, nothing written to disk.
+    QFuture<void> insertAiCodeToEditor(const QString &code, const QString &mode);
     // Drags, as the bars report them.
     void dragExplorerBy(double dx);
     void dragAiPanelBy(double dx);
@@ -102,6 +106,8 @@ public:
     LocalTerminalScreen *terminal() const { return m_terminal; }
     const QString &terminalIdentity() const { return m_terminalIdentity; }
     QMenu *themeMenu() const;
+    // Made at each showing of the AI panel and dropped when it hides; null while hidden.
+    CodeEditorAiPanel *aiPanel() const;
 
     void rebuild();
 
@@ -125,6 +131,7 @@ private:
     void syncTerminal(bool shown);
     void syncTabStrip();
     void syncLayout();
+    void syncAiPanel(bool shown);
     void refreshCounts();
     SyntaxCodeEditor *makeEditor(OpenTab *tab);
     void onTextChanged();
@@ -162,6 +169,7 @@ private:
     QString m_terminalIdentity;
     CodeEditorDragBar *m_aiBar = nullptr;
     QWidget *m_aiPanel = nullptr;
+    QPointer<CodeEditorAiPanel> m_aiPanelView;
     QWidget *m_welcome = nullptr;
     QWidget *m_statusBar = nullptr;
     QLabel *m_counts = nullptr;

@@ -155,6 +155,7 @@ void CodeEditorScreen::onTextChanged() {
     OpenTab *tab = m_state.active();
     if (!tab || !tab->controller) return;
     refreshCounts();
+    if (m_aiPanelView) syncAiPanel(true);
     const bool modified = tab->controller->text() != tab->savedContent;
     if (modified == tab->isModified) return;
     tab->isModified = modified;
