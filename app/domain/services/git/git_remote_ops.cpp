@@ -12,7 +12,7 @@
 #include "domain/services/git/git_async.h"
 #include "domain/services/git/git_client_screen_state.h"
 #include "domain/services/git/git_runner.h"
-#include "domain/services/git/git_screen_actions.h"
+#include "domain/services/git/git_screen_dialogs.h"
 #include "domain/services/ssh/host_key_prompt.h"
 #include "platform/preferences.h"
 #include "platform/process_runner.h"

@@ -25,27 +25,12 @@
 #include <optional>
 
 #include "domain/models/ai_provider_config.h"
+#include "domain/services/git/git_screen_dialogs.h"
 #include "domain/services/git/git_screen_rules.h"
 #include "domain/services/git/git_types.h"
 
 class GitClientScreenState;
 class GitRemoteOps;
-
-class GitScreenDialogs {
-public:
-    virtual ~GitScreenDialogs() = default;
-    // One line of text, as typed (untrimmed); absent when cancelled.
-    virtual QFuture<std::optional<QString>> promptText(const QString &title, const QString &label, const QString &hint) = 0;
-    // The resolved file text, or absent when closed without saving.
-    virtual QFuture<std::optional<QString>> resolveConflict(const QString &path, const QString &text) = 0;
-    // The two refs to compare, or absent when closed.
-    virtual QFuture<std::optional<GitRules::CompareStart>> compareRefs(const QStringList &refs,
-                                                                       const GitRules::CompareStart &start) = 0;
-    // The folder picker; absent when cancelled.
-    virtual QFuture<std::optional<QString>> pickFolder(const QString &title) = 0;
-    // A plain message bar in the toolkit's default colour.
-    virtual void plainSnack(const QString &text) = 0;
-};
 
 // How the actions reach the AI store (a presentation store; the screen hands these in).
 struct GitAiAccess {

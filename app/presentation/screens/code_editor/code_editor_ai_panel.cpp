@@ -495,6 +495,9 @@ CodeEditorAiPanel::CodeEditorAiPanel(QWidget *parent, AiAssistantProvider *store
     m_listLayout->setSpacing(6);
     m_listLayout->addStretch(1);
     m_list->setWidget(listBody);
+    connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (value == 0 && m_hidden > 0) showOlder();
+    });
     col->addWidget(m_list, 1);
 
     m_quick = buildQuickActions();
@@ -803,7 +806,31 @@ void CodeEditorAiPanel::confirmClear() {
 }
 
 QList<AiPanelMessageBubble *> CodeEditorAiPanel::bubbles() const {
-    return m_list->widget()->findChildren<AiPanelMessageBubble *>(QString(), Qt::FindDirectChildrenOnly);
+    // In the list's order: older bubbles are put in above the ones made first.
+    QList<AiPanelMessageBubble *> out;
+    for (int i = 0; i < m_listLayout->count(); ++i)
+        if (auto *b = qobject_cast<AiPanelMessageBubble *>(m_listLayout->itemAt(i)->widget())) out << b;
+    return out;
+}
+
+void CodeEditorAiPanel::showOlder() {
+    const QList<AiMessage> messages = m_store.messages();
+    if (m_hidden <= 0 || m_hidden > messages.size()) return;
+    const qsizetype from = std::max<qsizetype>(0, m_hidden - kBubblePage);
+    QScrollBar *bar = m_list->verticalScrollBar();
+    const int fromBottom = bar->maximum() - bar->value();
+    for (qsizetype i = m_hidden - 1; i >= from; --i) {
+        auto *bubble = new AiPanelMessageBubble(messages[i], m_shownAccent, m_shownDark, m_list->widget());
+        connect(bubble, &AiPanelMessageBubble::insertCode, this, &CodeEditorAiPanel::insertCode);
+        m_listLayout->insertWidget(0, bubble);
+    }
+    m_shownMessages = messages.mid(from);
+    m_hidden = from;
+    // What was on screen stays there: the new bubbles go above it.
+    QPointer<QScrollBar> guard(bar);
+    QTimer::singleShot(0, this, [guard, fromBottom] {
+        if (guard) guard->setValue(guard->maximum() - fromBottom);
+    });
 }
 
 void CodeEditorAiPanel::refreshColors() {
@@ -914,18 +941,24 @@ void CodeEditorAiPanel::refreshMessages() {
         return x.role == y.role && x.content == y.content && x.isLoading == y.isLoading;
     };
     const bool restyle = a != m_shownAccent || dark != m_shownDark || session != m_shownSession;
+    // Another session, look or a shortened one starts again from its newest page of messages.
+    const bool fresh = restyle || messages.size() < m_hidden;
+    if (fresh) {
+        m_hidden = std::max<qsizetype>(0, messages.size() - kBubblePage);
+        m_shownMessages.clear();
+    }
     // Bubbles of unchanged messages are kept; the rest are made again from the first change.
     qsizetype keep = 0;
-    if (!restyle)
-        while (keep < m_shownMessages.size() && keep < messages.size() && same(m_shownMessages[keep], messages[keep])) ++keep;
+    while (keep < m_shownMessages.size() && m_hidden + keep < messages.size() && same(m_shownMessages[keep], messages[m_hidden + keep]))
+        ++keep;
     QList<AiPanelMessageBubble *> shown = bubbles();
     for (qsizetype i = keep; i < shown.size(); ++i) delete shown[i];
-    for (qsizetype i = keep; i < messages.size(); ++i) {
+    for (qsizetype i = m_hidden + keep; i < messages.size(); ++i) {
         auto *bubble = new AiPanelMessageBubble(messages[i], a, dark, m_list->widget());
         connect(bubble, &AiPanelMessageBubble::insertCode, this, &CodeEditorAiPanel::insertCode);
         m_listLayout->insertWidget(m_listLayout->count() - 1, bubble);
     }
-    m_shownMessages = messages;
+    m_shownMessages = messages.mid(m_hidden);
     m_shownAccent = a;
     m_shownDark = dark;
     m_shownSession = session;

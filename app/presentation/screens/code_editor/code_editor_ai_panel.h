@@ -178,6 +178,9 @@ public:
     QWidget *contextRow() const { return m_contextRow; }
     QLabel *contextLabel() const { return m_contextText; }
     QScrollArea *messageList() const { return m_list; }
+    // Bubbles are made for this many of the newest messages, and as many more each time the list
+    // reaches its top.
+    static constexpr int kBubblePage = 30;
     QList<AiPanelMessageBubble *> bubbles() const;
     QPushButton *sendButton() const { return m_sendButton; }
     BusySpinner *sendSpinner() const { return m_sendSpinner; }
@@ -202,6 +205,7 @@ private:
     QWidget *buildInputBar();
     void refresh();
     void refreshMessages();
+    void showOlder();
     void refreshColors();
     void animateSettings(bool open);
     void scrollToEnd();
@@ -233,6 +237,9 @@ private:
     QLabel *m_fileChip = nullptr;
     QScrollArea *m_list = nullptr;
     QVBoxLayout *m_listLayout = nullptr;
+    // The session's messages from m_hidden on have bubbles; older ones get theirs as the list
+    // is scrolled to its top.
+    qsizetype m_hidden = 0;
     QList<AiMessage> m_shownMessages;
     QString m_shownSession;
     QColor m_shownAccent;

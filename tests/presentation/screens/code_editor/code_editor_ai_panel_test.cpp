@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTemporaryDir>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -324,6 +325,32 @@ TEST_F(AiPanelTest, ATileSwitchRepaintsTheHeaderAndKeepsTheSession) {
     EXPECT_FALSE(groq->property("active").toBool());
     EXPECT_EQ(store().activeSessionId(), session);
     EXPECT_FALSE(panel->bubbles().isEmpty());
+}
+
+TEST_F(AiPanelTest, OlderMessagesGetTheirBubblesWhenTheListReachesItsTop) {
+    setKey("gsk-test");
+    openPanel();
+    // No server: each question adds itself and a failure, two messages.
+    for (int i = 0; i < 17; ++i) testawait::await(panel->send(QString("q%1").arg(i)));
+    QApplication::processEvents();
+    ASSERT_EQ(store().messages().size(), 34);
+    // Shown afresh, the long session gets bubbles for its newest messages only.
+    delete panel;
+    openPanel();
+    QList<AiPanelMessageBubble *> shown = panel->bubbles();
+    ASSERT_EQ(shown.size(), CodeEditorAiPanel::kBubblePage);
+    QScrollBar *bar = panel->messageList()->verticalScrollBar();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->maximum() > 0; }, 3000));
+    bar->setValue(bar->maximum());
+    bar->setValue(0);
+    QApplication::processEvents();
+    shown = panel->bubbles();
+    ASSERT_EQ(shown.size(), 34);
+    EXPECT_TRUE(shown.first()->message().content.startsWith("q0\n")) << "the oldest question comes first";
+    // A new question after that keeps every bubble and adds its own two.
+    testawait::await(panel->send(QString("last")));
+    QApplication::processEvents();
+    EXPECT_EQ(panel->bubbles().size(), 36);
 }
 
 TEST_F(AiPanelTest, NewSessionAndClearChat) {
