@@ -413,7 +413,8 @@ void SshQuickAccessScreen::removeFromGroup(const QString &key) {
     const auto *e = SshList::find(m_entries, key);
     if (!e || !e->dbProfileId) return;
     const QString title = e->title;
-    (void)m_connections.setSshGroupForDbProfile(*e->dbProfileId, std::nullopt);
+    const QString dbId = *e->dbProfileId; // the change notice may rebuild the entries
+    (void)m_connections.setSshGroupForDbProfile(dbId, std::nullopt);
     FloatingMessage::show(this, QStringLiteral("\"") + title + QStringLiteral("\" ") + tr_("ssh_moved_to_db_connections"), 2000);
 }
 
@@ -440,22 +441,17 @@ void SshQuickAccessScreen::openHub() {
 
 void SshQuickAccessScreen::dropOnGroup(const QString &key, const QString &groupId) {
     m_dragHover.reset();
-    const auto *e = SshList::find(m_entries, key);
+    const auto *found = SshList::find(m_entries, key);
     const auto group = GroupTree::find(m_store.sshGroups(), groupId);
-    if (!e || !group || !SshList::acceptsDrop(*e, groupId)) return;
-    if (e->isSsh) (void)m_store.moveProfileToGroup(e->profileId(), groupId);
-    else if (e->dbProfileId) (void)m_connections.setSshGroupForDbProfile(*e->dbProfileId, groupId);
+    if (!found || !group || !SshList::acceptsDrop(*found, groupId)) return;
+    // A copy: the store's change notice may rebuild the entries under the pointer.
+    const SshList::Entry e = *found;
+    if (e.isSsh) (void)m_store.moveProfileToGroup(e.profileId(), groupId);
+    else if (e.dbProfileId) (void)m_connections.setSshGroupForDbProfile(*e.dbProfileId, groupId);
     m_collapsed.remove(groupId);
-    const QColor color = QColor::fromRgba(QRgb(group->colorValue));
-    if (auto *msg = FloatingMessage::show(this, SshList::dropMessage(*e, group->name), 2000)) {
-        // The folder symbol in the group's colour before the text.
-        if (auto *row = qobject_cast<QHBoxLayout *>(msg->layout())) {
-            row->insertWidget(0, Kit::iconLabel(QStringLiteral("folder"), color, 18));
-            const QPoint centre = msg->geometry().center();
-            msg->adjustSize();
-            msg->move(centre.x() - msg->width() / 2, msg->y());
-        }
-    }
+    // The folder symbol in the group's colour before the text.
+    FloatingMessage::show(this, SshList::dropMessage(e, group->name), 2000, std::nullopt,
+                          FloatingMessage::LeadingIcon{QStringLiteral("folder"), QColor::fromRgba(QRgb(group->colorValue))});
     rebuild();
 }
 
