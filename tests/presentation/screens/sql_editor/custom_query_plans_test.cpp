@@ -101,7 +101,9 @@ TEST_F(CustomQueryPlansTest, VisualExplainOnTheExplorersPostgresSessionDrawsTheT
     VisualExplainDialog *d = s->visualExplain();
     ASSERT_TRUE(d);
     // A quick server may already have answered; while it has not, no second request can start.
-    if (d->loading()) EXPECT_FALSE(d->findChild<QCheckBox *>("cqExplainAnalyze")->isEnabled()) << "no second request while loading";
+    if (d->loading()) {
+        EXPECT_FALSE(d->findChild<QCheckBox *>("cqExplainAnalyze")->isEnabled()) << "no second request while loading";
+    }
     ASSERT_TRUE(loaded(d));
     ASSERT_TRUE(d->result() && d->result()->root) << d->result()->error.value_or("").toStdString();
     EXPECT_EQ(d->findChild<QLabel *>("cqExplainEngine")->text(), "PostgreSQL");
