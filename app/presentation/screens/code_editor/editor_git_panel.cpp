@@ -45,6 +45,21 @@ public:
     int heightForWidth(int w) const override { return layout() ? layout()->totalHeightForWidth(w) : QPushButton::heightForWidth(w); }
 };
 
+// A scrolling column for the changes and history lists; its widget holds the vertical layout.
+QScrollArea *panelScrollList(const QString &name, int spacing) {
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(name);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *list = new QWidget;
+    auto *v = new QVBoxLayout(list);
+    v->setContentsMargins(0, 4, 0, 8);
+    v->setSpacing(spacing);
+    scroll->setWidget(list);
+    return scroll;
+}
+
 QString panelFileName(const QString &path) { return path.mid(path.lastIndexOf(u'/') + 1); }
 
 QWidget *panelCentred(QWidget *parent) {
@@ -271,15 +286,9 @@ void EditorGitPanel::rebuildChanges() {
         m_changesList->layout()->addWidget(Kit::iconLabel(QStringLiteral("check_circle"), AppTheme::withOpacity(kPanelGreen, 0.7), 40, m_changesList));
         m_changesList->layout()->addWidget(Kit::label(QStringLiteral("Tidak ada perubahan"), c.onSurfaceVariant, Kit::TextSize(12)));
     } else {
-        auto *scroll = new QScrollArea;
-        scroll->setObjectName(QStringLiteral("editorGitChanges"));
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setWidgetResizable(true);
-        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        auto *list = new QWidget(scroll);
-        auto *v = new QVBoxLayout(list);
-        v->setContentsMargins(0, 4, 0, 8);
-        v->setSpacing(2);
+        QScrollArea *scroll = panelScrollList(QStringLiteral("editorGitChanges"), 2);
+        QWidget *list = scroll->widget();
+        auto *v = static_cast<QVBoxLayout *>(list->layout());
         if (!conflicts.isEmpty()) v->addWidget(section(QStringLiteral("KONFLIK"), conflicts, kPanelOrange, false, {}, {}, {}, list));
         if (!staged.isEmpty())
             v->addWidget(section(QStringLiteral("STAGED"), staged, kPanelGreen, true, [this] { (void)unstageAll(); }, QStringLiteral("remove"),
@@ -288,7 +297,6 @@ void EditorGitPanel::rebuildChanges() {
             v->addWidget(section(QStringLiteral("CHANGES"), unstaged, c.onSurfaceVariant, false, [this] { (void)stageAll(); },
                                  QStringLiteral("add"), QStringLiteral("Stage semua"), list));
         v->addStretch(1);
-        scroll->setWidget(list);
         m_changesList = scroll;
     }
     m_changesHost->addWidget(m_changesList);
@@ -395,15 +403,9 @@ void EditorGitPanel::rebuildHistory() {
         m_historyList->setObjectName(QStringLiteral("editorGitNoCommits"));
         m_historyList->layout()->addWidget(Kit::label(QStringLiteral("Belum ada commit"), c.onSurfaceVariant, Kit::TextSize(12)));
     } else {
-        auto *scroll = new QScrollArea;
-        scroll->setObjectName(QStringLiteral("editorGitHistory"));
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setWidgetResizable(true);
-        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        auto *list = new QWidget(scroll);
-        auto *v = new QVBoxLayout(list);
-        v->setContentsMargins(0, 4, 0, 8);
-        v->setSpacing(0);
+        QScrollArea *scroll = panelScrollList(QStringLiteral("editorGitHistory"), 0);
+        QWidget *list = scroll->widget();
+        auto *v = static_cast<QVBoxLayout *>(list->layout());
         for (const PanelCommit &commit : s.commits) {
             auto *row = new PanelRowButton(list);
             row->setObjectName(QStringLiteral("editorGitCommitRow"));
@@ -443,7 +445,6 @@ void EditorGitPanel::rebuildHistory() {
             v->addWidget(row);
         }
         v->addStretch(1);
-        scroll->setWidget(list);
         m_historyList = scroll;
     }
     m_historyHost->addWidget(m_historyList);
