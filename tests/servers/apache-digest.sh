@@ -52,7 +52,8 @@ DocumentRoot "$dir/htdocs"
   Require valid-user
 </Directory>
 CFG
-  /usr/sbin/apache2 -f "$dir/apache.conf" -DFOREGROUND > "$dir/server.log" 2>&1 &
+  # A session of its own, so no shutdown signal to its process group reaches the test run.
+  setsid /usr/sbin/apache2 -f "$dir/apache.conf" -DFOREGROUND > "$dir/server.log" 2>&1 &
   echo $! > "$dir/pid"
   wait_until 20 port_in_use "$port" || { cat "$dir/server.log" "$dir/error.log" 2>/dev/null; exit 1; }
   export_env APACHE_DIGEST HOST 127.0.0.1

@@ -59,7 +59,9 @@ ScriptAlias /git/ $backend/
   Require valid-user
 </Location>
 CFG
-  /usr/sbin/apache2 -f "$dir/apache.conf" -DFOREGROUND > "$dir/server.log" 2>&1 &
+  # prefork's shutdown signals its whole process group: a session of its own keeps the
+  # stop from killing this script and the test run that started it.
+  setsid /usr/sbin/apache2 -f "$dir/apache.conf" -DFOREGROUND > "$dir/server.log" 2>&1 &
   echo $! > "$dir/pid"
   wait_until 20 port_in_use "$port" || { cat "$dir/server.log" "$dir/error.log" 2>/dev/null; exit 1; }
   export_env APACHE_GIT HOST 127.0.0.1
