@@ -1,5 +1,10 @@
 #include "presentation/widgets/ai_key_editor_model.h"
 
+#include <QIcon>
+#include <QLineEdit>
+
+#include "core/theme/material_icons.h"
+
 #include "core/utils/app_exception.h"
 #include "presentation/providers/ai_assistant_provider.h"
 
@@ -65,4 +70,15 @@ void AiKeyEditorModel::test(const QString &fieldText) {
                   m_store.testConnection().then(this, show);
               })
         .onFailed(this, [show](const std::exception &e) { show(QStringLiteral("❌ ") + displayMessage(e)); });
+}
+
+void showAiKeyMasked(QLineEdit *field, bool hidden) {
+    field->setEchoMode(hidden ? QLineEdit::Password : QLineEdit::Normal);
+    // No predictions or automatic replacements while the key is masked.
+    field->setInputMethodHints(hidden ? Qt::ImhSensitiveData | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase
+                                      : Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
+}
+
+QIcon aiKeyEyeIcon(bool hidden, const QColor &color, int size) {
+    return MaterialIcons::icon(hidden ? QStringLiteral("visibility") : QStringLiteral("visibility_off"), color, size);
 }

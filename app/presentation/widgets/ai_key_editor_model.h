@@ -10,6 +10,9 @@
 #include "domain/models/ai_provider_config.h"
 
 class AiAssistantProvider;
+class QIcon;
+class QColor;
+class QLineEdit;
 
 class AiKeyEditorModel : public QObject {
     Q_OBJECT
@@ -54,3 +57,7 @@ private:
     bool m_testing = false;
     QString m_result;
 };
+
+// A key field shown masked or plain, and the icon its eye button shows for that.
+void showAiKeyMasked(QLineEdit *field, bool hidden);
+QIcon aiKeyEyeIcon(bool hidden, const QColor &color, int size);

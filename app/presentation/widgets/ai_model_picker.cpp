@@ -1,5 +1,6 @@
 #include "presentation/widgets/ai_model_picker.h"
 
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -83,6 +84,22 @@ private:
 QStringList aiModelDropdownValues(const AiProviderConfig &config) { return config.availableModels() << kAiAddCustomModel; }
 
 QString aiModelLabel(const QString &value) { return value == kAiAddCustomModel ? QStringLiteral("＋ Model custom…") : value; }
+
+void fillAiModelDropdown(QComboBox *box, const AiProviderConfig &config, const QColor &accent, const QString &current) {
+    const QSignalBlocker block(box);
+    box->clear();
+    for (const QString &value : aiModelDropdownValues(config)) {
+        box->addItem(aiModelLabel(value), value);
+        if (value == kAiAddCustomModel) {
+            const int i = box->count() - 1;
+            QFont bold = box->font();
+            bold.setBold(true);
+            box->setItemData(i, bold, Qt::FontRole);
+            box->setItemData(i, accent, Qt::ForegroundRole);
+        }
+    }
+    box->setCurrentIndex(box->findData(current));
+}
 
 QString aiModelShortLabel(const QString &value) {
     if (value == kAiAddCustomModel) return QStringLiteral("＋ Custom");

@@ -13,6 +13,8 @@
 #include "domain/models/ai_provider_config.h"
 
 class AiAssistantProvider;
+class QColor;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -25,6 +27,9 @@ inline const QString kAiAddCustomModel = QStringLiteral("__ai_add_custom_model__
 // availableModels, then the add-custom-model entry.
 QStringList aiModelDropdownValues(const AiProviderConfig &config);
 QString aiModelLabel(const QString &value);
+// The drop-down filled with aiModelDropdownValues (the add-custom entry bold in `accent`) and
+// `current` selected, without emitting a choice.
+void fillAiModelDropdown(QComboBox *box, const AiProviderConfig &config, const QColor &accent, const QString &current);
 // The part after the last "/", "＋ Custom" for the add-custom-model entry.
 QString aiModelShortLabel(const QString &value);
 // No value: nothing; the add-custom-model entry: the dialog (completes when it closes); any

@@ -221,29 +221,12 @@ void AiApiKeyEditor::applyColors() {
 void AiApiKeyEditor::refreshConfig() {
     const AiProviderConfig config = m_store.activeConfig();
     const QColor accent = kindAccent(config.type);
-    const QSignalBlocker block(m_models);
-    m_models->clear();
-    for (const QString &value : aiModelDropdownValues(config)) {
-        m_models->addItem(aiModelLabel(value), value);
-        if (value == kAiAddCustomModel) {
-            const int i = m_models->count() - 1;
-            QFont bold = m_models->font();
-            bold.setBold(true);
-            m_models->setItemData(i, bold, Qt::FontRole);
-            m_models->setItemData(i, accent, Qt::ForegroundRole);
-        }
-    }
-    m_models->setCurrentIndex(m_models->findData(config.model));
+    fillAiModelDropdown(m_models, config, accent, config.model);
 }
 
 void AiApiKeyEditor::refreshState() {
-    const bool hidden = m_model->isObscured();
-    m_field->setEchoMode(hidden ? QLineEdit::Password : QLineEdit::Normal);
-    // No predictions or automatic replacements while the key is masked.
-    m_field->setInputMethodHints(hidden ? Qt::ImhSensitiveData | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase
-                                        : Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
-    m_eye->setIcon(MaterialIcons::icon(hidden ? QStringLiteral("visibility") : QStringLiteral("visibility_off"),
-                                       AppTheme::colors().onSurfaceVariant, 16));
+    showAiKeyMasked(m_field, m_model->isObscured());
+    m_eye->setIcon(aiKeyEyeIcon(m_model->isObscured(), AppTheme::colors().onSurfaceVariant, 16));
     const bool testing = m_model->isTesting();
     const QColor accent = kindAccent(m_model->type());
     m_test->setText(testing ? QStringLiteral("     Testing...") : tr_("aiasst_test_connection"));

@@ -424,29 +424,12 @@ void AiPanelKeyEditor::refresh() {
     const auto &c = AppTheme::colors();
     const AiProviderConfig config = m_store.activeConfig();
     const QColor accent = panelKindAccent(config.type);
-    const bool hidden = m_model->isObscured();
-    m_field->setEchoMode(hidden ? QLineEdit::Password : QLineEdit::Normal);
-    // No smart dashes, quotes or predictions while the key is masked.
-    m_field->setInputMethodHints(hidden ? Qt::ImhSensitiveData | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase
-                                        : Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
-    m_eye->setIcon(
-        MaterialIcons::icon(hidden ? QStringLiteral("visibility") : QStringLiteral("visibility_off"), c.onSurfaceVariant, 15));
+    showAiKeyMasked(m_field, m_model->isObscured());
+    m_eye->setIcon(aiKeyEyeIcon(m_model->isObscured(), c.onSurfaceVariant, 15));
     m_keyIcon->setPixmap(MaterialIcons::icon(QStringLiteral("key"), accent, 14).pixmap(14, 14));
 
-    const QSignalBlocker block(m_models);
-    m_models->clear();
-    for (const QString &value : aiModelDropdownValues(config)) {
-        m_models->addItem(aiModelLabel(value), value);
-        if (value == kAiAddCustomModel) {
-            const int i = m_models->count() - 1;
-            QFont bold = m_models->font();
-            bold.setBold(true);
-            m_models->setItemData(i, bold, Qt::FontRole);
-            m_models->setItemData(i, accent, Qt::ForegroundRole);
-        }
-    }
     const QStringList models = config.availableModels();
-    m_models->setCurrentIndex(m_models->findData(models.contains(config.model) ? config.model : models.value(0)));
+    fillAiModelDropdown(m_models, config, accent, models.contains(config.model) ? config.model : models.value(0));
 
     m_save->setIcon(MaterialIcons::icon(QStringLiteral("save"), Qt::white, 14));
     m_save->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 7px;"

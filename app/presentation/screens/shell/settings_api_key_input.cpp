@@ -187,8 +187,7 @@ void SettingsApiKeyInput::restart() {
 
 void SettingsApiKeyInput::refreshMask() {
     m_field->setEchoMode(isObscured() ? QLineEdit::Password : QLineEdit::Normal);
-    m_eye->setIcon(MaterialIcons::icon(isObscured() ? QStringLiteral("visibility") : QStringLiteral("visibility_off"),
-                                       AppTheme::colors().onSurfaceVariant, 16));
+    m_eye->setIcon(aiKeyEyeIcon(isObscured(), AppTheme::colors().onSurfaceVariant, 16));
 }
 
 QString SettingsApiKeyInput::keyStateText() const { return m_keyState->text(); }
