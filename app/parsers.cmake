@@ -199,4 +199,6 @@ set(WF_PARSER_FILES
   domain/services/git/editor_git_diff.h
   domain/services/git/editor_git_rules.cpp
   domain/services/git/editor_git_rules.h
+  utils/fenced_text.cpp
+  utils/fenced_text.h
 )

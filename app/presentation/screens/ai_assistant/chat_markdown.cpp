@@ -10,18 +10,7 @@ namespace ChatMarkdown {
 QList<TextPart> parseMarkdown(const QString &content) {
     // A "++" ending is tried first so "```c++" carries the tag "c++" rather than "c".
     static const QRegularExpression fence(QStringLiteral("```(\\w+\\+\\+|\\w*)\\n?([\\s\\S]*?)```"));
-    QList<TextPart> parts;
-    qsizetype position = 0;
-    auto it = fence.globalMatch(content);
-    while (it.hasNext()) {
-        const QRegularExpressionMatch m = it.next();
-        if (m.capturedStart() > position) parts.append({content.mid(position, m.capturedStart() - position), false, {}});
-        parts.append({m.captured(2), true, m.captured(1)});
-        position = m.capturedEnd();
-    }
-    if (position < content.size()) parts.append({content.mid(position), false, {}});
-    if (parts.isEmpty()) parts.append({content, false, {}});
-    return parts;
+    return splitFenced(content, fence);
 }
 
 bool isHtml(const QString &language, const QString &code) {

@@ -10,14 +10,11 @@
 #include <QString>
 #include <optional>
 
+#include "utils/fenced_text.h"
+
 namespace ChatMarkdown {
 
-struct TextPart {
-    QString text;     // for a code part: what lies between the fences, as written
-    bool isCode = false;
-    QString language; // the fence's tag; empty for text and for untagged fences
-    bool operator==(const TextPart &o) const = default;
-};
+using TextPart = FencedPart;
 
 // The parts in order; never empty (an empty content is one empty text part).
 QList<TextPart> parseMarkdown(const QString &content);

@@ -106,18 +106,7 @@ namespace AiPanelText {
 QList<AiTextPart> splitCodeBlocks(const QString &text) {
     // ASCII \w only: Qt's \w would also take non-ASCII letters.
     static const QRegularExpression fence(QStringLiteral("```([A-Za-z0-9_]*)\\n([\\s\\S]*?)```"));
-    QList<AiTextPart> parts;
-    qsizetype at = 0;
-    auto it = fence.globalMatch(text);
-    while (it.hasNext()) {
-        const QRegularExpressionMatch m = it.next();
-        if (m.capturedStart() > at) parts << AiTextPart{text.mid(at, m.capturedStart() - at), false, {}};
-        parts << AiTextPart{m.captured(2), true, m.captured(1)};
-        at = m.capturedEnd();
-    }
-    if (at < text.size()) parts << AiTextPart{text.mid(at), false, {}};
-    if (parts.isEmpty()) parts << AiTextPart{text, false, {}};
-    return parts;
+    return splitFenced(text, fence);
 }
 
 QString buildContext(bool include, const QString &code, const std::optional<QString> &fileName, const QString &language) {

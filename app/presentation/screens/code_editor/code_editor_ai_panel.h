@@ -17,6 +17,7 @@
 
 #include "domain/models/ai_message.h"
 #include "domain/models/ai_provider_config.h"
+#include "utils/fenced_text.h"
 
 class AiAssistantProvider;
 class AiKeyEditorModel;
@@ -33,12 +34,7 @@ class QVBoxLayout;
 class QVariantAnimation;
 
 // One piece of a message text: plain text, or the code of a fenced block with its tag.
-struct AiTextPart {
-    QString text;
-    bool isCode = false;
-    QString language;
-    bool operator==(const AiTextPart &o) const = default;
-};
+using AiTextPart = FencedPart;
 
 namespace AiPanelText {
 // Fenced blocks: ``` + ASCII word characters + one line feed + the shortest run + ```.
