@@ -197,6 +197,8 @@ NoteToggleBlock::NoteToggleBlock(const NoteBlock &block, RichBlockHost host, QWi
     v->addWidget(m_bodyRow);
 }
 
+QToolButton *NoteToggleBlock::arrow() const { return m_arrow; }
+
 void NoteToggleBlock::setOpen(bool open) {
     if (open == m_open) return;
     m_open = open;
@@ -553,7 +555,8 @@ void NoteCodeBlock::rebuild() {
         m_body->deleteLater();
         m_body = nullptr;
     }
-    m_body = new QWidget(this);
+    // Made inside the box: a move to another parent would take the focus from its field.
+    m_body = new QWidget(m_bodySlot->parentWidget());
     auto *bv = new QVBoxLayout(m_body);
     bv->setContentsMargins(0, 0, 0, 0);
     if (m_edit) {

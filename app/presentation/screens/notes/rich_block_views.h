@@ -59,7 +59,7 @@ public:
     void setOpen(bool open);
     QTextEdit *titleField() const { return m_title; }
     QTextEdit *bodyField() const { return _bodyCtrl; }
-    ToggleArrow *arrow() const { return m_arrow; }
+    QToolButton *arrow() const;
 
 private:
     RichBlockHost m_host;
@@ -248,6 +248,8 @@ public:
     QString thumbnailState() const { return m_thumbState; }
     // The body bytes the title fetch has read.
     qint64 bytesRead() const { return m_bytesRead; }
+    // Whether the title fetch has ended (or was never started).
+    bool fetchDone() const { return m_fetchDone; }
 
     // Tests: the title fetch's limit, certificate authorities trusted beside the system's.
     static void setFetchLimitForTesting(int ms);
@@ -256,7 +258,7 @@ public:
     static constexpr qint64 kMaxBody = 1024 * 1024;
 
 Q_SIGNALS:
-    // The fetch ended (found or not); tests wait on it.
+    // The fetch ended (found or not).
     void fetchEnded();
 
 protected:
@@ -275,6 +277,7 @@ private:
     QWidget *m_thumb = nullptr;
     QString m_thumbState;
     qint64 m_bytesRead = 0;
+    bool m_fetchDone = false;
 };
 
 // --- table of contents ------------------------------------------------------------------------

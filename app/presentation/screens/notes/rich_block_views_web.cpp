@@ -260,13 +260,14 @@ void NoteMathBlock::rebuild() {
     m_field = nullptr;
     setProperty("mathSource", source);
     if (!focused && !source.isEmpty()) {
-        m_render = new NoteMathRender(source, m_dark, this);
+        m_render = new NoteMathRender(source, m_dark, m_area->parentWidget());
         connect(m_render, &NoteMathRender::tapped, this, [this] {
             if (m_node) m_node->requestFocus();
         });
         m_content = m_render;
     } else {
-        m_content = new QWidget(this);
+        // Made inside the box: a move to another parent would take the focus from its field.
+        m_content = new QWidget(m_area->parentWidget());
         auto *h = new QVBoxLayout(m_content);
         h->setContentsMargins(0, 0, 0, 0);
         m_field = m_host.makeField(m_content, false);
@@ -319,6 +320,7 @@ std::optional<QString> NoteBookmarkBlock::_youTubeId() const { return youTubeIdO
 NoteBookmarkBlock::NoteBookmarkBlock(const NoteBlock &block, RichBlockHost host, QWidget *parent)
     : QWidget(parent), m_host(std::move(host)), m_net(new QNetworkAccessManager(this)) {
     setObjectName(QStringLiteral("bookmarkBlock"));
+    connect(this, &NoteBookmarkBlock::fetchEnded, this, [this] { m_fetchDone = true; });
     setCursor(Qt::PointingHandCursor);
     _load(block.data);
     const AppTheme::ColorScheme &cs = AppTheme::colors();
@@ -424,7 +426,10 @@ void NoteBookmarkBlock::loadThumbnail(const QString &id) {
 }
 
 void NoteBookmarkBlock::_fetchTitle() {
-    if ((m_title && !m_title->trimmed().isEmpty()) || m_url.trimmed().isEmpty() || _youTubeId()) return;
+    if ((m_title && !m_title->trimmed().isEmpty()) || m_url.trimmed().isEmpty() || _youTubeId()) {
+        m_fetchDone = true;
+        return;
+    }
     const QUrl url(_normalized(m_url), QUrl::StrictMode);
     if (!url.isValid() || (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http"))) {
         QTimer::singleShot(0, this, [this] { Q_EMIT fetchEnded(); });

@@ -163,14 +163,17 @@ TEST_F(NoteExportPdfTest, TheElementTableInPageOrder) {
                                          blk(BlockType::columns, "", R"({"cols":["only column"]})"), blk(BlockType::math, "x^2")}),
                                [](const QString &) { return QStringLiteral("Sub-page"); });
     const QString t = text(path);
-    const QStringList wanted = {"Untitled", "1. alpha", "2. beta", "mid", "1. gamma", "📄 Sub-page", "🖼 [image]", "shipped",
-                                "Table of contents", "🔖 Site", "only column", "x^2"};
+    // Qt 6.4 maps no text to the drawn signs beyond the first plane (📄 🖼 🔖): they are drawn
+    // from Symbola, which the font list shows, but read back as blanks.
+    const QStringList wanted = {"Untitled", "1. alpha", "2. beta", "mid", "1. gamma", " Sub-page", " [image]", "☑ shipped",
+                                "Table of contents", " Site", "only column", "x^2"};
     qsizetype at = 0;
     for (const QString &w : wanted) {
         const qsizetype found = t.indexOf(w, at);
         EXPECT_GE(found, 0) << "missing or out of order: " << w.toStdString() << "\n" << t.toStdString();
         if (found >= 0) at = found + w.size();
     }
+    EXPECT_TRUE(run("pdffonts", {path}).contains("Symbola"));
 }
 
 TEST_F(NoteExportPdfTest, TablesShowEveryRowWithTheFirstBold) {

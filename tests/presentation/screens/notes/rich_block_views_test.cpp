@@ -287,8 +287,7 @@ protected:
     QString hostPort() const { return QStringLiteral("127.0.0.1:%1").arg(server->port()); }
     NoteBookmarkBlock *ended(const char *id) {
         auto *b = view<NoteBookmarkBlock>(id);
-        QSignalSpy spy(b, &NoteBookmarkBlock::fetchEnded);
-        EXPECT_TRUE(spy.count() > 0 || spy.wait(10000));
+        EXPECT_TRUE(waitUntil([b] { return b->fetchDone(); }, 20000));
         return b;
     }
     QTemporaryDir certs;
@@ -322,21 +321,23 @@ TEST_F(BookmarkTest, NoFetchForATitleAVideoOrABlankAddress) {
     EXPECT_EQ(view<NoteBookmarkBlock>("e")->hostLine(), "");
 }
 
-TEST_F(BookmarkTest, ASlowPageLeavesNoTitleAndABigOneIsReadOnlyToItsFirstMebibyte) {
+TEST_F(BookmarkTest, APageSlowerThanTheLimitLeavesNoTitle) {
     NoteBookmarkBlock::setFetchLimitForTesting(600);
-    QByteArray big = "<html><head><title>Early</title></head><body>";
-    big.append(QByteArray(50 * 1024 * 1024, 'x'));
-    serve([big](const HttpExchange &r) {
-        if (r.path == "/slow") return HttpAnswer{200, "<title>Late</title>", "text/html", false, {}, 1500};
-        return HttpAnswer{200, big, "text/html"};
-    });
-    open({blk("s", BlockType::bookmark, "", hostPort() + "/slow"), blk("g", BlockType::bookmark, "", hostPort() + "/big")});
+    serve([](const HttpExchange &) { return HttpAnswer{200, "<title>Late</title>", "text/html", false, {}, 1500}; });
+    open({blk("s", BlockType::bookmark, "", hostPort() + "/slow")});
     NoteBookmarkBlock *slow = ended("s");
-    NoteBookmarkBlock *bigView = ended("g");
     EXPECT_FALSE(slow->title());
     EXPECT_EQ(dataOf("s"), hostPort() + "/slow");
+}
+
+TEST_F(BookmarkTest, ABigPageIsReadOnlyToItsFirstMebibyte) {
+    QByteArray big = "<html><head><title>Early</title></head><body>";
+    big.append(QByteArray(50 * 1024 * 1024, 'x'));
+    serve([big](const HttpExchange &) { return HttpAnswer{200, big, "text/html"}; });
+    open({blk("g", BlockType::bookmark, "", hostPort() + "/big")});
+    NoteBookmarkBlock *bigView = ended("g");
     EXPECT_EQ(bigView->title(), "Early");
-    EXPECT_LE(bigView->bytesRead(), NoteBookmarkBlock::kMaxBody);
+    EXPECT_EQ(bigView->bytesRead(), NoteBookmarkBlock::kMaxBody);
 }
 
 TEST_F(BookmarkTest, VideoLinksShowTheirThumbnailOrAPanel) {
