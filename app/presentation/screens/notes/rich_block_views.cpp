@@ -404,7 +404,7 @@ QWidget *NoteColumnsBlock::_field(int index) {
     field->setPlaceholderText(QStringLiteral("Write…"));
     field->setPlainText(_cols.value(index));
     field->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    field->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; color: %1; }").arg(AppTheme::css(cs.onSurface)));
+    field->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; border: none; color: %1; }").arg(AppTheme::css(cs.onSurface)));
     field->setMinimumHeight(int(QFontMetricsF(field->font()).lineSpacing() * 1.6 * 3) + 12);
     connect(field, &QPlainTextEdit::textChanged, this, [this, field] {
         const int i = int(m_fields.indexOf(field));

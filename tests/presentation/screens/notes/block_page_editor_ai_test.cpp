@@ -12,7 +12,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "core/theme/app_theme.h"
 #include "core/utils/app_exception.h"
+#include "domain/services/notes/note_export_service.h"
 #include "core/utils/async.h"
 #include "presentation/providers/ai_assistant_provider.h"
 #include "presentation/providers/notes_provider.h"
@@ -270,6 +272,49 @@ TEST_F(EditorAiTest, PdfExportWritesTheChosenFileOrReportsWhy) {
     });
     ASSERT_TRUE(async::waitFor(editor->_exportPdf(), 10000));
     EXPECT_TRUE(message().startsWith("Export PDF failed: ")) << message().toStdString();
+}
+
+} // namespace block_page_editor_ai_test
+
+namespace block_page_editor_ai_test {
+
+// Pictures for a person to look at: WF_NOTES_SHOTS=<folder>.
+TEST_F(EditorAiTest, Pictures) {
+    const QByteArray folder = qgetenv("WF_NOTES_SHOTS");
+    if (folder.isEmpty()) GTEST_SKIP() << "set WF_NOTES_SHOTS to write the pictures";
+    setKey("sk-1");
+    reply = "## Summary\n\n- The release shipped on time.\n- Budi calls the vendor.";
+    for (bool dark : {false, true}) {
+        AppTheme::apply(dark);
+        open("Standup", {blk(BlockType::paragraph, "We shipped the release. Budi calls the vendor.")});
+        const QString tag = dark ? "dark" : "light";
+        OverlayPanel *menu = editor->_showAiMenu();
+        QTest::qWait(100);
+        editor->grab().save(QString::fromLatin1(folder) + "/ai_menu_" + tag + ".png");
+        menu->close();
+        async::waitFor(editor->_runAiAction(NoteAiAction::summarize, "Summary"), 10000);
+        QTest::qWait(100);
+        editor->grab().save(QString::fromLatin1(folder) + "/ai_result_" + tag + ".png");
+        delete editor.data();
+    }
+    AppTheme::apply(false);
+    NoteBlock t = blk(BlockType::table, "");
+    t.data = R"({"rows":[["Task","Owner"],["Ship","Budi"]]})";
+    NoteBlock c = blk(BlockType::code, "int main() {\n  return 0;\n}");
+    const QByteArray pdf = NoteExportService::pdfBytes(
+        [&] {
+            Note n;
+            n.title = "Sprint review";
+            n.blocks = {blk(BlockType::h1, "Agenda"), blk(BlockType::todo, "Check the build"), blk(BlockType::bullet, "A point"),
+                        blk(BlockType::numbered, "First"), blk(BlockType::numbered, "Second"), blk(BlockType::quote, "A quote"),
+                        blk(BlockType::divider, ""), blk(BlockType::callout, "Careful"), t, c, blk(BlockType::math, "e = mc^2"),
+                        blk(BlockType::toggle, "Toggle")};
+            return n;
+        }(),
+        [](const QString &) { return QStringLiteral("Sub-page"); });
+    QFile f(QString::fromLatin1(folder) + "/page.pdf");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(pdf);
 }
 
 } // namespace block_page_editor_ai_test

@@ -16,6 +16,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include "core/theme/app_theme.h"
 #include "core/utils/async.h"
 #include "platform/preferences.h"
 #include "platform/url_launcher.h"
@@ -393,6 +394,39 @@ TEST_F(RichBlocksTest, FormulasRenderAndASyntaxErrorShowsRed) {
     editor->focusNodeFor("m")->requestFocus();
     EXPECT_TRUE(waitUntil([&] { return good->field() != nullptr; }, 2000));
     EXPECT_EQ(good->field()->placeholderText(), "e = mc^2");
+}
+
+} // namespace rich_block_views_test
+
+namespace rich_block_views_test {
+
+// Pictures for a person to look at: WF_NOTES_SHOTS=<folder>.
+TEST_F(RichBlocksTest, Pictures) {
+    const QByteArray folder = qgetenv("WF_NOTES_SHOTS");
+    if (folder.isEmpty()) GTEST_SKIP() << "set WF_NOTES_SHOTS to write the pictures";
+    for (bool dark : {false, true}) {
+        AppTheme::apply(dark);
+        NoteBlock code = blk("k", BlockType::code, "SELECT id, name\nFROM users -- active\nWHERE id = 42;");
+        code.language = "sql";
+        NoteBlock callout = blk("c", BlockType::callout, "Remember the release notes");
+        callout.calloutIcon = "🚀";
+        open({blk("h", BlockType::h1, "Sprint review"), blk("toc", BlockType::toc),
+              blk("g", BlockType::toggle, "Details", QStringLiteral("Hidden body text")),
+              blk("t", BlockType::table, "", QStringLiteral(R"({"rows":[["Task","Owner"],["Ship","Budi"]]})")),
+              blk("cols", BlockType::columns, "", QStringLiteral(R"({"cols":["Left side","Right side"]})")), code,
+              blk("m", BlockType::math, "\\int_0^1 x^2\\,dx = \\frac{1}{3}"),
+              blk("b", BlockType::bookmark, "", QStringLiteral(R"({"url":"https://qt.io/docs","title":"Qt Documentation"})")), callout},
+             QSize(1100, 1500));
+        auto *math = view<NoteMathBlock>("m");
+        waitUntil([&] { return math->render() && math->render()->state() != NoteMathRender::State::pending; }, 60000);
+        QTest::qWait(500);
+        const QString tag = dark ? "dark" : "light";
+        editor->grab().save(QString::fromLatin1(folder) + "/rich_" + tag + ".png");
+        editor->_showCalloutIconPicker("c");
+        QApplication::processEvents();
+        editor->grab().save(QString::fromLatin1(folder) + "/callout_" + tag + ".png");
+    }
+    AppTheme::apply(false);
 }
 
 } // namespace rich_block_views_test
