@@ -59,7 +59,6 @@
 
 namespace {
 
-std::atomic<int> liveNoteFocusNodes{0};
 
 constexpr const char *kNoteBlockDragMime = "application/x-wrenfold-note-block";
 
@@ -150,39 +149,6 @@ QString noteHintText(BlockType t) {
 
 // ---------------------------------------------------------------------------------------------
 // Focus handles
-
-BlockFocusNode::BlockFocusNode(QObject *parent) : QObject(parent) { ++liveNoteFocusNodes; }
-BlockFocusNode::~BlockFocusNode() { --liveNoteFocusNodes; }
-int BlockFocusNode::instances() { return liveNoteFocusNodes; }
-
-void BlockFocusNode::requestFocus() {
-    if (m_field) {
-        m_field->setFocus(Qt::OtherFocusReason);
-        setFocused(true);
-    } else {
-        m_pending = true;
-        Q_EMIT fieldWanted();
-    }
-}
-
-void BlockFocusNode::bind(QWidget *field) {
-    m_field = field;
-    if (m_pending || m_hasFocus) {
-        m_pending = false;
-        field->setFocus(Qt::OtherFocusReason);
-    }
-}
-
-void BlockFocusNode::unbind(QWidget *field) {
-    if (m_field == field) m_field = nullptr;
-}
-
-void BlockFocusNode::setFocused(bool on) {
-    if (on == m_hasFocus) return;
-    m_hasFocus = on;
-    if (!on) Q_EMIT lostFocus();
-    Q_EMIT focusChanged(on);
-}
 
 // ---------------------------------------------------------------------------------------------
 // The text field of a block: a view of the controller's document.
@@ -1077,6 +1043,7 @@ QWidget *BlockPageEditor::_buildBlockContent(BlockRow *row, const NoteBlock &blo
     host.makeField = [this, id](QWidget *parent, bool blockKeys) { return _makeField(id, parent, blockKeys); };
     host.releaseFields = [](QWidget *w) { _releaseFields(w); };
     host.remove = [this, id] { _deleteBlock(id); };
+    host.openUrl = [](const QString &url) { _launchNoteUrl(url); };
     host.jump = [this](const QString &target) { _scrollToBlock(target); };
     auto view = [&](QWidget *w) {
         w->setProperty("noteBlockView", true);

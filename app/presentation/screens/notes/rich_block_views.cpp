@@ -26,7 +26,7 @@
 #include "core/theme/material_icons.h"
 #include "core/utils/syntax_highlighter.h"
 #include "domain/services/notes/note_block_data.h"
-#include "presentation/screens/notes/block_page_editor.h"
+#include "presentation/screens/notes/block_focus_node.h"
 #include "presentation/screens/notes/markdown_editing_controller.h"
 #include "presentation/widgets/code_editor_control/editor_theme.h"
 #include "presentation/widgets/kit/label.h"

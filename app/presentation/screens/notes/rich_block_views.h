@@ -44,6 +44,7 @@ struct RichBlockHost {
     // Lets the fields inside a widget go of the shared documents before it is deleted.
     std::function<void(QWidget *)> releaseFields;
     std::function<void()> remove;                 // the bookmark card's Delete
+    std::function<void(const QString &)> openUrl; // the note link opener (http, https, mailto)
     std::function<void(const QString &id)> jump;  // the table of contents' entries
 };
 

@@ -26,7 +26,7 @@
 #include "core/utils/json.h"
 #include "domain/services/notes/note_block_data.h"
 #include "platform/preferences.h"
-#include "presentation/screens/notes/block_page_editor.h"
+#include "presentation/screens/notes/block_focus_node.h"
 #include "presentation/screens/notes/markdown_editing_controller.h"
 #include "presentation/widgets/kit/label.h"
 #include "presentation/widgets/web_view/web_view.h"
@@ -408,7 +408,7 @@ void NoteBookmarkBlock::redraw() {
 
 void NoteBookmarkBlock::mouseReleaseEvent(QMouseEvent *event) {
     QWidget::mouseReleaseEvent(event);
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) BlockPageEditor::_launchNoteUrl(m_url);
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) if (m_host.openUrl) m_host.openUrl(m_url);
 }
 
 void NoteBookmarkBlock::loadThumbnail(const QString &id) {
