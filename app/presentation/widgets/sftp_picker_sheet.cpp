@@ -35,7 +35,7 @@ QWidget *centred(QWidget *content) {
     auto *v = new QVBoxLayout(holder);
     v->setContentsMargins(32, 24, 32, 24);
     v->addStretch(1);
-    v->addWidget(content, 0, Qt::AlignHCenter);
+    v->addWidget(content); // the full width, so a long failure text wraps instead of being cut
     v->addStretch(1);
     return holder;
 }
@@ -293,7 +293,6 @@ void SftpPickerSheet::buildFrame() {
     m_errorText->setObjectName(QStringLiteral("pickerError"));
     m_errorText->setAlignment(Qt::AlignCenter);
     m_errorText->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_errorText->setMaximumWidth(520);
     fv->addWidget(m_errorText);
     m_retry = Kit::outlinedButton(c.primary, QStringLiteral("refresh"), QStringLiteral("Coba Lagi"));
     m_retry->setObjectName(QStringLiteral("pickerRetry"));
@@ -303,6 +302,7 @@ void SftpPickerSheet::buildFrame() {
 
     auto *empty = Kit::label(QStringLiteral("Direktori kosong"), c.onSurfaceVariant, 13);
     empty->setObjectName(QStringLiteral("pickerEmpty"));
+    empty->setAlignment(Qt::AlignCenter);
     m_emptyView = centred(empty);
 
     RemoteEntryList::Look look;

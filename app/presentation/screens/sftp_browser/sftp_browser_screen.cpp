@@ -47,7 +47,7 @@ QWidget *centredBox(QWidget *content) {
     auto *v = new QVBoxLayout(holder);
     v->setContentsMargins(32, 24, 32, 24);
     v->addStretch(1);
-    v->addWidget(content, 0, Qt::AlignHCenter);
+    v->addWidget(content); // the full width, so a long failure text wraps instead of being cut
     v->addStretch(1);
     return holder;
 }
@@ -195,8 +195,8 @@ void SftpBrowserScreen::showFileOptions(const QString &name, const QString &path
         auto *b = new QPushButton(MaterialIcons::icon(icon, color, 20), QStringLiteral("  ") + Kit::buttonText(text));
         b->setObjectName(QLatin1String(object));
         b->setCursor(Qt::PointingHandCursor);
-        b->setMinimumHeight(48);
         b->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 0 16px; border: none; border-radius: 10px; "
+                                        "min-height: 48px; "
                                         "background: transparent; color: %1; font-size: 14px; }"
                                         "QPushButton:hover { background: %2; }")
                              .arg(AppTheme::css(color), AppTheme::css(AppTheme::withOpacity(c.onSurface, 0.06))));
@@ -414,7 +414,6 @@ void SftpBrowserScreen::build() {
     m_errorText->setObjectName(QStringLiteral("sftpBrowserError"));
     m_errorText->setAlignment(Qt::AlignCenter);
     m_errorText->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_errorText->setMaximumWidth(560);
     fv->addWidget(m_errorText);
     auto *retry = Kit::outlinedButton(c.primary, QStringLiteral("refresh"), browserText("sftpbr_retry"));
     retry->setObjectName(QStringLiteral("sftpBrowserRetry"));
@@ -470,6 +469,7 @@ void SftpBrowserScreen::build() {
     });
     auto *empty = Kit::label(browserText("sftpbr_empty_dir"), c.onSurfaceVariant, 13);
     empty->setObjectName(QStringLiteral("sftpBrowserEmpty"));
+    empty->setAlignment(Qt::AlignCenter);
     m_emptyView = centredBox(empty);
     m_listStack->addWidget(m_list);
     m_listStack->addWidget(m_emptyView);
@@ -481,7 +481,6 @@ void SftpBrowserScreen::build() {
     m_upload = new QPushButton(this);
     m_upload->setObjectName(QStringLiteral("sftpBrowserUpload"));
     m_upload->setCursor(Qt::PointingHandCursor);
-    m_upload->setMinimumHeight(48);
     connect(m_upload, &QPushButton::clicked, this, [this] { (void)uploadFile(); });
 }
 
@@ -502,7 +501,7 @@ void SftpBrowserScreen::rebuild() {
     m_upload->setText(m_uploading ? QStringLiteral("Uploading ") + m_uploadingName + QStringLiteral("...") : QStringLiteral("Upload File"));
     m_upload->setIcon(m_uploading ? QIcon() : MaterialIcons::icon(QStringLiteral("upload"), Qt::white, 20));
     m_upload->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 16px; "
-                                           "padding: 0 20px; font-weight: bold; font-size: 14px; }")
+                                           "min-height: 48px; padding: 0 20px; font-weight: bold; font-size: 14px; }")
                                 .arg(AppTheme::css(fill)));
     if (m_uploading) {
         if (!m_upload->findChild<BusySpinner *>()) {

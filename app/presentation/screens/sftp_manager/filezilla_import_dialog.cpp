@@ -409,9 +409,8 @@ void FileZillaImportDialog::buildBody() {
                 tile->setObjectName(QStringLiteral("fzServerTile"));
                 tile->setProperty("serverIndex", i);
                 tile->setCursor(s.importable ? Qt::PointingHandCursor : Qt::ArrowCursor);
-                tile->setMinimumHeight(58);
                 tile->setStyleSheet(
-                    QStringLiteral("QPushButton { background: %1; border: %2px solid %3; border-radius: 12px; }")
+                    QStringLiteral("QPushButton { background: %1; border: %2px solid %3; border-radius: 12px; min-height: 44px; }")
                         .arg(AppTheme::css(s.importable ? c.surfaceContainerLow : AppTheme::withOpacity(c.surfaceContainerLow, 0.5)),
                              s.importable && s.selected ? QStringLiteral("1.5") : QStringLiteral("1"),
                              AppTheme::css(s.importable && s.selected ? AppTheme::withOpacity(kFzGreen, 0.6)
@@ -438,6 +437,7 @@ void FileZillaImportDialog::buildBody() {
                 sub->setSpacing(6);
                 auto *badge = Kit::badge(protocolBadge(s.protocol), s.importable ? kFzGreen : muted, 10, QFont::Bold);
                 badge->setObjectName(QStringLiteral("fzProtocolBadge"));
+                badge->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
                 sub->addWidget(badge);
                 auto *address = Kit::label(s.host + QLatin1Char(':') + QString::number(s.port), muted, 11);
                 address->setObjectName(QStringLiteral("fzAddress"));
@@ -501,7 +501,6 @@ void FileZillaImportDialog::buildFooter() {
     m_main = new QPushButton;
     m_main->setObjectName(QStringLiteral("fzMain"));
     m_main->setCursor(Qt::PointingHandCursor);
-    m_main->setMinimumHeight(40);
     QString icon;
     if (m_done) {
         icon = QStringLiteral("check");
@@ -525,8 +524,8 @@ void FileZillaImportDialog::buildFooter() {
     } else {
         m_main->setIcon(MaterialIcons::icon(icon, Qt::white, 18));
     }
-    m_main->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 20px; padding: 8px 18px; "
-                                         "%3 font-weight: bold; } QPushButton:disabled { background: %2; }")
+    m_main->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 20px; min-height: 40px; "
+                                         "padding: 0 18px; %3 font-weight: bold; } QPushButton:disabled { background: %2; }")
                               .arg(AppTheme::css(kFzGreen), AppTheme::css(AppTheme::withOpacity(kFzGreen, 0.35)),
                                    m_busy && !m_done ? QStringLiteral("padding-left: 38px;") : QString()));
     row->addWidget(m_main);
