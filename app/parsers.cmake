@@ -208,4 +208,8 @@ set(WF_PARSER_FILES
   domain/services/git/editor_git_rules.h
   utils/fenced_text.cpp
   utils/fenced_text.h
+  core/utils/import_file.cpp
+  core/utils/import_file.h
+  domain/services/sftp/filezilla_import_service.cpp
+  domain/services/sftp/filezilla_import_service.h
 )
