@@ -18,9 +18,11 @@
 #include "platform/durable_file.h"
 #include "platform/window_launcher.h"
 #include "presentation/providers/ai_assistant_provider.h"
+#include "presentation/screens/sftp_browser/sftp_browser_screen.h"
 #include "presentation/screens/ssh_terminal/port_forward_sheet.h"
 #include "presentation/screens/ssh_terminal/ssh_terminal_screen.h"
 #include "presentation/widgets/file_picker.h"
+#include "presentation/widgets/route_stack.h"
 #include "presentation/widgets/terminal/ai_command_help.h"
 #include "presentation/widgets/terminal/snippets_panel.h"
 #include "presentation/widgets/terminal/terminal_copy_util.h"
@@ -121,8 +123,8 @@ PortForwardSheet *SSHTerminalScreen::openPortForwardManager() {
 void SSHTerminalScreen::openSftpBrowser() {
     const auto all = sessions();
     const std::shared_ptr<SshClient> client = all.isEmpty() ? nullptr : all.first()->client();
-    // Placeholder until SftpBrowserScreen lands: it is pushed here with m_profile and client.
-    (void)client;
+    // The browser works on the terminal's own connection and never closes it.
+    RouteStack::pushFrom(this, new SftpBrowserScreen(m_profile, client));
 }
 
 QFuture<void> SSHTerminalScreen::popOut() {

@@ -23,10 +23,12 @@
 #include "presentation/providers/active_session_provider.h"
 #include "presentation/providers/ai_assistant_provider.h"
 #include "presentation/providers/app_stores.h"
+#include "presentation/screens/sftp_browser/sftp_browser_screen.h"
 #include "presentation/screens/ssh_terminal/port_forward_sheet.h"
 #include "presentation/screens/ssh_terminal/ssh_terminal_screen.h"
 #include "presentation/widgets/file_picker.h"
 #include "presentation/widgets/floating_message.h"
+#include "presentation/widgets/route_stack.h"
 #include "presentation/widgets/terminal/snippets_panel.h"
 #include "presentation/widgets/terminal/terminal_copy_util.h"
 #include "support/ai_loopback.h"
@@ -244,6 +246,31 @@ TEST_F(SshTerminalToolsSshdTest, ExplainSendsTheLastSixThousandCharacters) {
     ASSERT_TRUE(spinUntil([&] { return sheet->findChild<QWidget *>("aiResultText")->isVisible(); }, 10000));
     sheet->close();
     testawait::await(closed, 5000);
+}
+
+
+TEST_F(SshTerminalToolsSshdTest, TheSftpEntryBrowsesOnTheTerminalsOwnConnection) {
+    screen->hide();
+    RouteStack stack;
+    stack.resize(1000, 700);
+    stack.setFirstPage(screen.release());
+    stack.show();
+    auto *terminal = qobject_cast<SSHTerminalScreen *>(stack.firstPage());
+    terminal->openSftpBrowser();
+    auto *browser = qobject_cast<SftpBrowserScreen *>(stack.top());
+    ASSERT_TRUE(browser);
+    ASSERT_TRUE(spinUntil([&] { return !browser->isLoading() && !browser->isConnecting(); }, 20000));
+    EXPECT_EQ(browser->client(), session->client());
+    EXPECT_FALSE(browser->ownsClient());
+    EXPECT_TRUE(browser->error().isEmpty()) << browser->error().toStdString();
+    EXPECT_FALSE(browser->currentPath().isEmpty());
+
+    Q_EMIT browser->backRequested();
+    ASSERT_TRUE(spinUntil([&] { return stack.top() == terminal; }, 5000));
+    EXPECT_TRUE(run("echo still-$((40+2))", "still-42")) << "the shell outlives the browser";
+    // The stack owns the screen now; the fixture's tear-down must not delete it again.
+    terminal->setParent(nullptr);
+    screen.reset(terminal);
 }
 
 } // namespace
