@@ -74,7 +74,8 @@ TEST(ExplorerOverflowRow, WhatDoesNotFitGoesToTheMenuWhole) {
         if (bar.row->moreButton()->isVisible()) placed << bar.row->moreButton();
         for (int i = 0; i < placed.size(); ++i) {
             EXPECT_TRUE(bar.row->rect().contains(placed[i]->geometry())) << c.width;
-            EXPECT_GE(placed[i]->width(), placed[i]->sizeHint().width()) << c.width << ": never squeezed";
+            EXPECT_GE(placed[i]->width(), placed[i]->sizeHint().boundedTo(placed[i]->maximumSize()).width())
+                << c.width << ": never squeezed";
             for (int j = i + 1; j < placed.size(); ++j)
                 EXPECT_FALSE(placed[i]->geometry().intersects(placed[j]->geometry())) << c.width;
         }
