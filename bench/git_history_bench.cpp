@@ -10,18 +10,25 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <memory>
 
 #include "bench_support.h"
 #include "core/utils/async.h"
+#include "core/utils/store_registry.h"
 #include "domain/services/git/git_client_screen_state.h"
 #include "domain/services/git/git_history_actions.h"
+#include "platform/preferences.h"
 #include "platform/process_runner.h"
+#include "presentation/providers/app_stores.h"
 #include "presentation/screens/git_client/git_client_screen.h"
 #include "presentation/screens/git_client/git_history_dialogs.h"
 #include "presentation/screens/git_client/git_history_view.h"
+#include "presentation/screens/git_client/git_staging_panel.h"
 
 namespace {
 
@@ -52,8 +59,9 @@ QByteArray importStream() {
     const auto data = [&s](const QByteArray &bytes) { s += "data " + QByteArray::number(bytes.size()) + "\n" + bytes + "\n"; };
     const auto head = [&](const QByteArray &ref, int k) {
         const QByteArray who = authors[k % 5];
-        s += "commit " + ref + "\nmark :" + QByteArray::number(++mark) + "\nauthor " + who + " <a@wrenfold.invalid> " +
-             QByteArray::number(++time) + " +0000\ncommitter " + who + " <a@wrenfold.invalid> " + QByteArray::number(time) + " +0000\n";
+        const QByteArray when = QByteArray::number(++time);
+        s += "commit " + ref + "\nmark :" + QByteArray::number(++mark) + "\nauthor " + who + " <a@wrenfold.invalid> " + when +
+             " +0000\ncommitter " + who + " <a@wrenfold.invalid> " + when + " +0000\n";
     };
     int mainTip = 0;
     for (int k = 0; k < kBlameCommits; ++k) {
@@ -99,15 +107,22 @@ Results g_results;
 
 void BM_BlameOurs(benchmark::State &st) {
     bench_support::measure(st, g_results, "blame_ours", [] {
-        async::waitFor(g_screen->history().showBlame(QStringLiteral("src/big.c")), 600000);
+        // The blame ends when its dialog closes: the run lasts until the dialog is up.
+        const QFuture<void> shown = g_screen->history().showBlame(QStringLiteral("src/big.c"));
         GitBlameDialog *dialog = nullptr;
-        for (GitBlameDialog *d : g_screen->findChildren<GitBlameDialog *>())
-            if (d->isVisible()) dialog = d;
+        QElapsedTimer limit;
+        limit.start();
+        while (!dialog && !shown.isFinished() && limit.elapsed() < 600000) {
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+            for (GitBlameDialog *d : g_screen->findChildren<GitBlameDialog *>())
+                if (d->isVisible()) dialog = d;
+        }
         if (!dialog || !dialog->canvas()) return -1;
         const QImage painted = dialog->grab().toImage();
         benchmark::DoNotOptimize(painted.width());
         const int rows = dialog->canvas()->rowCount();
         dialog->close();
+        async::waitFor(shown, 10000);
         return rows;
     });
     // The closed dialogs go away between runs, not within one.
@@ -154,7 +169,12 @@ void BM_HistoryGit(benchmark::State &st) {
 
 int main(int argc, char **argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    QStandardPaths::setTestModeEnabled(true);
+    QTemporaryDir prefs;
+    Preferences::setInstanceFile(QDir(prefs.path()).filePath(QStringLiteral("prefs.ini")));
     QApplication app(argc, argv);
+    // The screen looks up the application's stores (the AI one for commit messages).
+    const std::unique_ptr<StoreRegistry> registry = buildStoreRegistry();
     const int runs = bench_support::intFlag(argc, argv, "runs", 7);
     QTemporaryDir dir;
     g_dir = &dir;

@@ -28,6 +28,8 @@ namespace {
 // Row geometry beyond the graph column.
 constexpr int kHistoryChipHeight = 18;
 constexpr int kHistoryChipMaxWidth = 150;
+constexpr int kHistoryChipMinWidth = 36;
+constexpr int kHistorySubjectMin = 60;
 constexpr int kHistoryAvatar = 20;
 constexpr int kHistoryAuthorMax = 140;
 constexpr int kHistoryDateWidth = 78;
@@ -46,6 +48,13 @@ QFont historyHashFont() { return AppTheme::monospaceFont(8.5); }
 int chipWidth(const GitRef &ref) {
     const int text = QFontMetrics(historyChipFont()).horizontalAdvance(ref.name);
     return std::min(kHistoryChipMaxWidth, 5 + 11 + 3 + text + 6);
+}
+
+// The chips of a row at their full widths, with their gaps.
+int naturalChipsWidth(const Commit &c) {
+    int w = 0;
+    for (int i = 0; i < std::min<int>(H::kMaxChips, int(c.refs.size())); ++i) w += chipWidth(c.refs[i]) + 4;
+    return w;
 }
 
 void paintChip(QPainter &p, const GitRef &ref, const QRect &r) {
@@ -108,12 +117,7 @@ GitCommitRowLayout GitHistoryCanvas::layoutOf(int row) const {
     l.hashText = H::shortHash(c);
     const int top = l.row.top();
     const int mid = top + kRowHeight / 2;
-    int x = graphWidth() + 4;
-    for (int i = 0; i < std::min<int>(H::kMaxChips, int(c.refs.size())); ++i) {
-        const int w = chipWidth(c.refs[i]);
-        l.chips.append({c.refs[i], QRect(x, mid - kHistoryChipHeight / 2, w, kHistoryChipHeight)});
-        x += w + 4;
-    }
+    const int left = graphWidth() + 4;
     int right = l.row.right() - 8;
     if (l.details) {
         l.more = QRect(right - kHistoryMore + 1, mid - kHistoryMore / 2, kHistoryMore, kHistoryMore);
@@ -123,16 +127,28 @@ GitCommitRowLayout GitHistoryCanvas::layoutOf(int row) const {
         right = l.hash.left() - 10;
         l.date = QRect(right - kHistoryDateWidth + 1, top, kHistoryDateWidth, kRowHeight);
         right = l.date.left() - 10;
-        // The author gives way before the subject falls below 80.
+        // Where room is short the author's name gives way first (the avatar still tells who),
+        // then the chips are cut; the subject keeps its minimum.
+        const int flexible = right - left - kHistoryAvatar - 6 - 10 - kHistorySubjectMin;
         const int natural = std::min(kHistoryAuthorMax, QFontMetrics(historySmallFont(12)).horizontalAdvance(c.author));
-        const int room = std::max(0, right - (x + 8 + 80) - kHistoryAvatar - 6);
-        const int authorW = std::min(natural, room);
+        int authorW = std::min(natural, std::max(0, flexible - naturalChipsWidth(c)));
+        if (authorW < 32) authorW = 0;
         l.author = QRect(right - authorW + 1, top, authorW, kRowHeight);
         right = l.author.left() - 6;
         l.avatar = QRect(right - kHistoryAvatar + 1, mid - kHistoryAvatar / 2, kHistoryAvatar, kHistoryAvatar);
         right = l.avatar.left() - 10;
     }
-    l.subject = QRect(x + (c.refs.isEmpty() ? 0 : 4), top, std::max(0, right - x), kRowHeight);
+    // Chips keep the subject's minimum free; one that does not fit whole is cut, or left out.
+    int x = left;
+    const int chipLimit = right - kHistorySubjectMin;
+    for (int i = 0; i < std::min<int>(H::kMaxChips, int(c.refs.size())); ++i) {
+        const int w = std::min(chipWidth(c.refs[i]), chipLimit - x);
+        if (w < kHistoryChipMinWidth) break;
+        l.chips.append({c.refs[i], QRect(x, mid - kHistoryChipHeight / 2, w, kHistoryChipHeight)});
+        x += w + 4;
+    }
+    if (!l.chips.isEmpty()) x += 4;
+    l.subject = QRect(x, top, std::max(0, right - x), kRowHeight);
     return l;
 }
 
@@ -409,9 +425,4 @@ void GitHistoryView::showFilterMenu() {
                 m_history.setBranchFilter(id.mid(7));
         },
         0, QStringLiteral("gitBranchFilterMenu"));
-}
-
-void GitHistoryView::changeEvent(QEvent *event) {
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) m_graph->update();
 }

@@ -104,9 +104,6 @@ public:
     void showCommitMenu(const QPoint &globalPos, const Commit &commit);
     void showFilterMenu();
 
-protected:
-    void changeEvent(QEvent *event) override;
-
 private:
     QWidget *buildToolbar();
     void refreshFilterFace();

@@ -76,10 +76,16 @@ QMenu *popup(QWidget *owner, const QPoint &globalPos, const QList<Item> &items, 
     return menu;
 }
 
-QPushButton *fileHistMenu(const QString &path, GitHistoryActions &history, QWidget *parent) {
-    auto *b = Kit::iconButton(QStringLiteral("more_vert"), AppTheme::colors().onSurfaceVariant, tr_("gitc_history_blame"), 15, parent);
-    b->setObjectName(QStringLiteral("gitFileHistMenu"));
+QPushButton *rowMenuButton(const QString &icon, const QString &tooltip, QWidget *parent) {
+    auto *b = Kit::iconButton(icon, AppTheme::colors().onSurfaceVariant, tooltip, 15, parent);
     b->setFixedSize(22, 22);
+    b->setStyleSheet(b->styleSheet() + QStringLiteral("QPushButton { padding: 0px; min-height: 0px; min-width: 0px; }"));
+    return b;
+}
+
+QPushButton *fileHistMenu(const QString &path, GitHistoryActions &history, QWidget *parent) {
+    auto *b = rowMenuButton(QStringLiteral("more_vert"), tr_("gitc_history_blame"), parent);
+    b->setObjectName(QStringLiteral("gitFileHistMenu"));
     QObject::connect(b, &QPushButton::clicked, b, [b, path, &history] {
         GitMenu::popup(
             b, b->mapToGlobal(QPoint(0, b->height())),

@@ -33,6 +33,9 @@ QList<Item> items(const QList<GitHistoryRules::MenuEntry> &entries);
 QMenu *popup(QWidget *owner, const QPoint &globalPos, const QList<Item> &items, std::function<void(const QString &)> chosen,
              int minWidth = 0, const QString &objectName = QStringLiteral("gitPopupMenu"));
 
+// A small icon button (22 square) for a row's menu; the theme's button padding does not apply.
+QPushButton *rowMenuButton(const QString &icon, const QString &tooltip, QWidget *parent);
+
 // The per-file "more" button (tooltip "History / blame") of the commit detail and the staging
 // rows: "File History" and "Blame", in a menu at least 160 wide; neither is awaited.
 QPushButton *fileHistMenu(const QString &path, GitHistoryActions &history, QWidget *parent);

@@ -161,9 +161,8 @@ QPushButton *GitSidebar::navTile(const Tile &tile) {
         h->addWidget(badge);
     }
     if (tile.menu) {
-        auto *more = Kit::iconButton(QStringLiteral("more_vert"), c.onSurfaceVariant, QString(), 14, row);
+        auto *more = GitMenu::rowMenuButton(QStringLiteral("more_vert"), QString(), row);
         more->setObjectName(QStringLiteral("gitNavMenu"));
-        more->setFixedSize(22, 22);
         row->setProperty(kSidebarMenuProperty, true);
         const auto menu = tile.menu;
         const auto onMenu = tile.onMenu;

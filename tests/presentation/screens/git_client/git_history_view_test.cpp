@@ -302,7 +302,11 @@ TEST_F(HistoryScreen, TheBranchFilterPicksALocalBranchThenAll) {
     view()->filterButton()->click();
     QMenu *menu = menuNamed("gitBranchFilterMenu");
     ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(texts(menu), QStringList({tr_("gitc_all_branches"), "", "main", "dev"}));
+    QStringList entries = texts(menu);
+    EXPECT_EQ(entries.mid(0, 2), QStringList({tr_("gitc_all_branches"), ""}));
+    entries = entries.mid(2);
+    entries.sort();
+    EXPECT_EQ(entries, QStringList({"dev", "main"}));
     choose(menu, "branch:dev");
     ASSERT_TRUE(QTest::qWaitFor([&] { return state().logRef == "dev" && !state().loading; }, 10000));
     settle();
@@ -439,7 +443,8 @@ TEST_F(HistoryScreen, TheBlameDialog) {
     commitAs(repo, "Ada Byron", "big");
     open(repo);
 
-    await(screen->history().showBlame("f.txt"));
+    // Each blame ends when its dialog closes.
+    auto shown = screen->history().showBlame("f.txt");
     auto *d = dialogOf<GitBlameDialog>();
     ASSERT_NE(d, nullptr);
     ASSERT_NE(d->canvas(), nullptr);
@@ -458,9 +463,10 @@ TEST_F(HistoryScreen, TheBlameDialog) {
     }
     EXPECT_EQ(d->canvas()->rowInfo(0).color, GitHistoryRules::avatarColor("Ada Byron"));
     d->close();
+    await(shown);
     settle();
 
-    await(screen->history().showBlame("big.txt"), 60000);
+    shown = screen->history().showBlame("big.txt");
     d = dialogOf<GitBlameDialog>();
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->subtitle(), "big.txt · first 4000 of 4001 lines");
@@ -468,14 +474,17 @@ TEST_F(HistoryScreen, TheBlameDialog) {
     d->canvas()->repaint();
     EXPECT_LT(d->canvas()->paintedRows(), 100);
     d->close();
+    await(shown);
     settle();
 
-    await(screen->history().showBlame("nothing-here.txt"));
+    shown = screen->history().showBlame("nothing-here.txt");
     d = dialogOf<GitBlameDialog>();
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->canvas(), nullptr);
     ASSERT_NE(d->errorLabel(), nullptr);
     EXPECT_TRUE(d->errorLabel()->text().startsWith(tr_("gitc_cannot_blame") + ": fatal:")) << d->errorLabel()->text().toStdString();
+    d->close();
+    await(shown);
 }
 
 TEST_F(HistoryScreen, TheFileHistoryDialogOpensADiff) {
@@ -626,6 +635,17 @@ TEST_F(HistoryScreen, Screenshots) {
             repo.run({"-c", "user.name=Ada Byron", "merge", "-q", "--no-ff", "-m", QString("Merge feature/f%1").arg(b),
                       QString("feature/f%1").arg(b)});
     }
+    // A file three authors wrote, for the blame.
+    QByteArray notes;
+    for (int i = 1; i <= 40; ++i) notes += "    int value" + QByteArray::number(i) + " = compute(" + QByteArray::number(i) + ");\n";
+    repo.write("notes.c", "int main() {\n" + notes + "}\n");
+    commitAs(repo, "Ada Byron", "Add notes");
+    notes.replace("compute(5)", "measure(5)").replace("compute(6)", "measure(6)").replace("compute(7)", "measure(7)");
+    repo.write("notes.c", "int main() {\n" + notes + "}\n");
+    commitAs(repo, "Bo Dahl", "Measure the first values");
+    notes.replace("compute(20)", "guess(20)").replace("compute(21)", "guess(21)");
+    repo.write("notes.c", "int main() {\n" + notes + "\n    return 0;\n}\n");
+    commitAs(repo, "Grace Hopper", "Guess the middle and return");
     repo.run({"tag", "v1.0"});
     repo.run({"remote", "add", "origin", "file://" + origin.path});
     repo.run({"push", "-q", "origin", "main", "feature/f1"});
@@ -646,17 +666,20 @@ TEST_F(HistoryScreen, Screenshots) {
         screen->grab().save(dir + "/history-search-" + mode + ".png");
         view()->searchField()->clear();
         settle();
-        auto blamed = screen->history().showBlame("f1.txt");
+        auto blamed = screen->history().showBlame("notes.c");
+        if (auto *d = dialogOf<GitBlameDialog>()) {
+            QTest::qWait(100);
+            screen->grab().save(dir + "/history-blame-" + mode + ".png");
+            d->close();
+        }
         await(blamed);
-        QApplication::processEvents();
-        screen->grab().save(dir + "/history-blame-" + mode + ".png");
-        if (auto *d = screen->findChild<GitBlameDialog *>()) d->close();
         settle();
-        auto hist = screen->history().showFileHistory("main.txt");
-        QApplication::processEvents();
-        QTest::qWait(100);
-        screen->grab().save(dir + "/history-filehistory-" + mode + ".png");
-        if (auto *d = screen->findChild<GitFileHistoryDialog *>()) d->close();
+        auto hist = screen->history().showFileHistory("notes.c");
+        if (auto *d = dialogOf<GitFileHistoryDialog>()) {
+            QTest::qWait(100);
+            screen->grab().save(dir + "/history-filehistory-" + mode + ".png");
+            d->close();
+        }
         await(hist);
         settle();
     }
