@@ -107,6 +107,8 @@ set(WF_PARSER_FILES
   domain/services/db/sqlite_session.h
   domain/services/git/git_conflict.cpp
   domain/services/git/git_conflict.h
+  domain/services/git/git_history_rules.cpp
+  domain/services/git/git_history_rules.h
   domain/services/git/git_parse.cpp
   domain/services/git/git_parse.h
   domain/services/git/git_remote_rules.cpp

@@ -232,6 +232,8 @@ QFuture<void> GitClientScreenState::openPath(const QString &path) {
                         const bool known = r.ok() && lines.size() >= 2;
                         const QString top = known ? lines[0] : path;
                         gitDir = known ? lines[1] : top + QStringLiteral("/.git");
+                        // Another repository's branch filter would name a branch this one may lack.
+                        if (repoPath != top) logRef.reset();
                         repoPath = top;
                         pushRecent(top);
                         return reload();
@@ -332,8 +334,9 @@ QFuture<void> GitClientScreenState::loadCommitFiles(const QString &hash) {
     commitFiles.clear();
     QStringList args{QStringLiteral("show"), QStringLiteral("--numstat"), QStringLiteral("-z"), QStringLiteral("--format=")};
     args << diffOptions() << QStringLiteral("--no-show-signature") << QStringLiteral("--end-of-options") << hash;
-    return step(this, git(args, std::nullopt, {}, kReadLimitMs), [this](GitResult r) {
-        if (r.ok()) commitFiles = GitParse::parseNumstatZ(r.stdOut);
+    return step(this, git(args, std::nullopt, {}, kReadLimitMs), [this, hash](GitResult r) {
+        // A quicker later selection keeps its own files.
+        if (r.ok() && selectedCommit == hash) commitFiles = GitParse::parseNumstatZ(r.stdOut);
         return async::ready();
     });
 }

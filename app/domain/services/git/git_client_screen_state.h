@@ -116,7 +116,7 @@ public:
     bool showProjects = true;
     QString currentOp; // "merge", "rebase", "cherry-pick" or empty
     QString searchQuery;
-    std::optional<QString> logRef; // absent: all refs
+    std::optional<QString> logRef; // absent: all refs; cleared when another repository opens
     bool amend = false;
     bool aiBusy = false;
     bool loading = false;
@@ -169,6 +169,7 @@ public:
     QFuture<void> showFileDiff(const QString &path, const std::optional<QString> &commit = std::nullopt, bool staged = false,
                                bool untracked = false);
     QFuture<void> refreshCurrentDiff();
+    // Fills commitFiles unless another commit was selected meanwhile.
     QFuture<void> loadCommitFiles(const QString &hash);
     QFuture<void> editFileInline(const QString &path);
     QFuture<void> revealInOs(const QString &path);

@@ -1,6 +1,8 @@
 #include "presentation/screens/git_client/git_client_screen.h"
 
 #include <QActionGroup>
+#include <QApplication>
+#include <QClipboard>
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -9,6 +11,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -18,10 +21,14 @@
 #include "core/utils/store_registry.h"
 #include "presentation/screens/git_client/git_client_dialogs.h"
 #include "presentation/screens/git_client/git_client_view_adapter.h"
+#include "presentation/screens/git_client/git_commit_detail.h"
 #include "presentation/screens/git_client/git_conflict_resolver_dialog.h"
 #include "presentation/screens/git_client/git_diff_view.h"
+#include "presentation/screens/git_client/git_history_dialogs.h"
+#include "presentation/screens/git_client/git_history_view.h"
 #include "presentation/screens/git_client/git_remote_dialogs.h"
 #include "presentation/screens/git_client/git_top_bar.h"
+#include "presentation/screens/git_client/git_sidebar.h"
 #include "presentation/screens/git_client/git_staging_panel.h"
 #include "presentation/screens/shell/tool_screen_registry.h"
 #include "presentation/widgets/floating_message.h"
@@ -42,12 +49,6 @@ struct SortMode {
 constexpr SortMode kSortModes[] = {
     {"recent", "Recently opened"}, {"frequent", "Most frequent"}, {"name", "Name (A–Z)"}, {"manual", "Manual (drag)"}};
 
-QWidget *placeholderArea(const QString &name, QWidget *parent) {
-    auto *w = new QWidget(parent);
-    w->setObjectName(name);
-    return w;
-}
-
 QWidget *vline(QWidget *parent) { return Kit::divider(parent, AppTheme::colors().outlineVariant, Qt::Vertical); }
 
 } // namespace
@@ -61,6 +62,7 @@ GitClientScreen::GitClientScreen(QWidget *parent, AiAssistantProvider *ai) : QWi
         *m_state, this, GitAiAccess{[&store] { return store.hasApiKey(); }, [&store] { return store.activeConfig(); }});
     m_remote = std::make_unique<GitRemoteOps>(*m_state, this, this);
     m_actions->setRemoteOps(m_remote.get());
+    m_history = std::make_unique<GitHistoryActions>(*m_state, *m_actions, *m_remote, this, this);
     m_view->setInlineEditor([this](const QString &path, const QString &text, const QString &language, bool dark,
                                    std::function<bool(const QString &)> save) {
         auto done = async::startedPromise<void>();
@@ -79,6 +81,10 @@ GitClientScreen::~GitClientScreen() {
     delete m_main;
     m_main = nullptr;
 }
+
+GitSidebar *GitClientScreen::sidebar() const { return m_sidebar; }
+GitHistoryView *GitClientScreen::historyView() const { return m_historyView; }
+GitCommitDetail *GitClientScreen::commitDetail() const { return m_detail; }
 
 void GitClientScreen::build() {
     m_root = new QVBoxLayout(this);
@@ -367,13 +373,34 @@ void GitClientScreen::refreshMain() {
     else if (m_state->loading)
         key = QStringLiteral("loading");
     else
-        key = QStringLiteral("ws|") + *m_state->repoPath + (m_state->diffTitle ? QStringLiteral("|diff") : QStringLiteral("|graph")) +
-              u'|' + (m_state->selectedCommit == kWipHash ? QStringLiteral("wip") : m_state->selectedCommit ? QStringLiteral("commit") : QStringLiteral("none"));
+        key = QStringLiteral("ws|") + *m_state->repoPath + (m_state->diffTitle ? QStringLiteral("|diff") : QStringLiteral("|graph"));
+    const QString rightKey = m_state->selectedCommit == kWipHash ? QStringLiteral("wip")
+                             : m_state->selectedCommit           ? QStringLiteral("commit")
+                                                                 : QStringLiteral("none");
     if (key == m_mainKey) {
+        // Another kind of selection changes the right panel only; the graph keeps its place.
+        if (m_workspaceRow && rightKey != m_rightKey) {
+            m_rightKey = rightKey;
+            m_workspaceRow->removeWidget(m_right);
+            delete m_right;
+            m_right = buildRightPanel();
+            m_right->setFixedWidth(360);
+            m_workspaceRow->addWidget(m_right);
+        }
         if (m_staging) m_staging->refresh();
+        if (m_sidebar) m_sidebar->refresh();
+        if (m_historyView) m_historyView->refresh();
+        if (m_detail) m_detail->refresh();
         return;
     }
     m_mainKey = key;
+    m_rightKey = rightKey;
+    if (m_historyView) {
+        m_graphScrollRepo = m_state->repoPath.value_or(QString());
+        m_graphScroll = m_historyView->graphScroll()->verticalScrollBar()->value();
+    }
+    m_workspaceRow = nullptr;
+    m_right = nullptr;
     while (QLayoutItem *item = m_mainLayout->takeAt(0)) {
         delete item->widget();
         delete item;
@@ -387,6 +414,14 @@ void GitClientScreen::refreshMain() {
         m_mainLayout->addWidget(holder);
     } else {
         m_mainLayout->addWidget(buildWorkspace());
+        // Back from a diff or a reload of the same repository: the graph where it was.
+        if (m_historyView && m_graphScrollRepo == *m_state->repoPath && m_graphScroll > 0) {
+            QPointer<GitHistoryView> view = m_historyView;
+            const int at = m_graphScroll;
+            QTimer::singleShot(0, this, [view, at] {
+                if (view) view->graphScroll()->verticalScrollBar()->setValue(at);
+            });
+        }
     }
 }
 
@@ -475,34 +510,34 @@ QWidget *GitClientScreen::buildWorkspace() {
     auto *h = new QHBoxLayout(ws);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(0);
-    // The branch, remote and stash sidebar comes with the history and sidebar work.
-    auto *sidebar = placeholderArea(QStringLiteral("gitSidebar"), ws);
-    sidebar->setFixedWidth(236);
-    h->addWidget(sidebar);
+    m_sidebar = new GitSidebar(*m_state, *m_history, ws);
+    m_sidebar->setFixedWidth(236);
+    h->addWidget(m_sidebar);
     h->addWidget(vline(ws));
     if (m_state->diffTitle) {
         m_diff = new GitDiffView(m_state.get(), m_view.get(), ws);
         connect(m_state.get(), &GitClientScreenState::changed, m_diff, &GitDiffView::refresh);
         h->addWidget(m_diff, 1);
     } else {
-        // The history graph comes with the history and sidebar work.
-        h->addWidget(placeholderArea(QStringLiteral("gitHistoryGraph"), ws), 1);
+        m_historyView = new GitHistoryView(*m_state, *m_history, ws);
+        h->addWidget(m_historyView, 1);
     }
     h->addWidget(vline(ws));
-    auto *right = buildRightPanel();
-    right->setFixedWidth(360);
-    h->addWidget(right);
+    m_right = buildRightPanel();
+    m_right->setFixedWidth(360);
+    h->addWidget(m_right);
+    m_workspaceRow = h;
     return ws;
 }
 
 QWidget *GitClientScreen::buildRightPanel() {
     if (m_state->selectedCommit == kWipHash) {
-        m_staging = new GitStagingPanel(*m_state, *m_actions, m_main);
+        m_staging = new GitStagingPanel(*m_state, *m_actions, m_main, m_history.get());
         return m_staging;
     }
     if (m_state->selectedCommit) {
-        // The commit detail comes with the history and sidebar work.
-        return placeholderArea(QStringLiteral("gitCommitDetail"), m_main);
+        m_detail = new GitCommitDetail(*m_state, *m_history, m_main);
+        return m_detail;
     }
     auto *none = Kit::label(tr_("gitc_select_commit"), AppTheme::colors().onSurfaceVariant, Kit::TextSize(13), QFont::Normal, m_main);
     none->setAlignment(Qt::AlignCenter);
@@ -593,6 +628,33 @@ QFuture<std::optional<QList<RebaseItem>>> GitClientScreen::rebasePlan(const QLis
     d->open();
     return d->result();
 }
+
+QFuture<std::optional<QString>> GitClientScreen::commitMessage(const QString &title, const QString &message) {
+    auto *d = new GitCommitMsgDialog(this, title, message);
+    d->open();
+    d->field()->setFocus();
+    return d->result();
+}
+
+QFuture<std::optional<QString>> GitClientScreen::pullMode(const QString &title) {
+    auto *d = new GitPullModeDialog(this, title);
+    d->open();
+    return d->result();
+}
+
+QFuture<std::optional<QString>> GitClientScreen::fileHistory(const QString &path, const QList<Commit> &entries) {
+    auto *d = new GitFileHistoryDialog(this, path, entries);
+    d->open();
+    return d->result();
+}
+
+QFuture<void> GitClientScreen::blame(const BlameView &view) {
+    auto *d = new GitBlameDialog(this, view);
+    d->open();
+    return d->result();
+}
+
+void GitClientScreen::copyText(const QString &text) { QApplication::clipboard()->setText(text); }
 
 void GitClientScreen::openInlineEditor(const QString &path, const QString &text, const QString &language, bool dark,
                                        std::function<bool(const QString &)> save, std::shared_ptr<QPromise<void>> done) {

@@ -2,10 +2,13 @@
 // GitClientScreen: the git client tool. Top to bottom: the top bar (GitTopBar, 52), the busy bar
 // while a command runs, the operation banner while a merge, rebase or cherry-pick is in
 // progress, then the projects rail (212, with its divider) beside the welcome view (no
-// repository) or the workspace (sidebar 236, centre, right panel 360).
+// repository) or the workspace (sidebar 236, centre, right panel 360): the sidebar (GitSidebar),
+// the history graph (GitHistoryView) or the open diff, and the staging area (the uncommitted
+// row) or the commit detail (GitCommitDetail).
 //
-// The engine (GitClientScreenState), the actions (GitScreenActions) and the remote operations
-// and tools (GitRemoteOps) hold every state; the
+// The engine (GitClientScreenState), the actions (GitScreenActions), the remote operations
+// and tools (GitRemoteOps) and the history and sidebar actions (GitHistoryActions) hold every
+// state; the
 // screen redraws its parts from them on changed(). It answers the engine's questions through
 // GitClientViewAdapter and the actions' dialogs with the git client dialogs, shown over the
 // window. It starts on the welcome view; nothing is reopened.
@@ -14,21 +17,26 @@
 #include <memory>
 
 #include "domain/services/git/git_client_screen_state.h"
+#include "domain/services/git/git_history_actions.h"
 #include "domain/services/git/git_remote_ops.h"
 #include "domain/services/git/git_screen_actions.h"
 
 class AiAssistantProvider;
 class GitClientViewAdapter;
+class GitCommitDetail;
 class GitDiffView;
+class GitHistoryView;
+class GitSidebar;
 class GitReorderColumn;
 class GitStagingPanel;
 class GitTopBar;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QStackedWidget;
 class QVBoxLayout;
 
-class GitClientScreen : public QWidget, public GitScreenDialogs, public GitRemoteDialogs {
+class GitClientScreen : public QWidget, public GitScreenDialogs, public GitRemoteDialogs, public GitHistoryDialogs {
     Q_OBJECT
 public:
     // The AI store defaults to the application's.
@@ -38,8 +46,12 @@ public:
     GitClientScreenState &state() { return *m_state; }
     GitScreenActions &actions() { return *m_actions; }
     GitRemoteOps &remote() { return *m_remote; }
+    GitHistoryActions &history() { return *m_history; }
     GitTopBar *topBar() const { return m_topBar; }
     GitStagingPanel *stagingPanel() const { return m_staging; }
+    GitSidebar *sidebar() const;
+    GitHistoryView *historyView() const;
+    GitCommitDetail *commitDetail() const;
     QLineEdit *projectSearch() const { return m_search; }
     // Ends when the start (git found, recent projects read) is done.
     QFuture<void> booted() const { return m_booted; }
@@ -66,6 +78,13 @@ public:
     QFuture<std::optional<GitRemoteRules::ReflogEntry>> reflog(const QList<GitRemoteRules::ReflogEntry> &entries) override;
     QFuture<std::optional<QList<RebaseItem>>> rebasePlan(const QList<RebaseItem> &items) override;
 
+    // GitHistoryDialogs
+    QFuture<std::optional<QString>> commitMessage(const QString &title, const QString &message) override;
+    QFuture<std::optional<QString>> pullMode(const QString &title) override;
+    QFuture<std::optional<QString>> fileHistory(const QString &path, const QList<Commit> &entries) override;
+    QFuture<void> blame(const BlameView &view) override;
+    void copyText(const QString &text) override;
+
 protected:
     void changeEvent(QEvent *event) override;
 
@@ -90,6 +109,7 @@ private:
     std::unique_ptr<GitClientScreenState> m_state;
     std::unique_ptr<GitScreenActions> m_actions;
     std::unique_ptr<GitRemoteOps> m_remote;
+    std::unique_ptr<GitHistoryActions> m_history;
     QVBoxLayout *m_root = nullptr;
     GitTopBar *m_topBar = nullptr;
     QWidget *m_busyBar = nullptr;
@@ -104,7 +124,16 @@ private:
     QVBoxLayout *m_mainLayout = nullptr;
     QPointer<GitStagingPanel> m_staging;
     QPointer<GitDiffView> m_diff;
+    QPointer<GitSidebar> m_sidebar;
+    QPointer<GitHistoryView> m_historyView;
+    QPointer<GitCommitDetail> m_detail;
     QString m_mainKey;
+    QString m_rightKey;
+    QHBoxLayout *m_workspaceRow = nullptr;
+    QWidget *m_right = nullptr;
+    // Where the graph was scrolled to, for the next one of the same repository.
+    QString m_graphScrollRepo;
+    int m_graphScroll = 0;
     QFuture<void> m_booted;
     bool m_queued = false;
     bool m_shownDark = false;

@@ -21,6 +21,8 @@ QFuture<std::optional<bool>> GitClientViewAdapter::confirm(const QString &title,
     spec.cancelText = tr_("gitc_cancel");
     spec.confirmText = confirmLabel;
     spec.destructive = danger;
+    // The client's other questions confirm in its teal accent.
+    if (!danger) spec.confirmColor = GitPalette::kTeal;
     return askConfirm(m_host, spec).then([](bool yes) { return std::optional<bool>(yes); });
 }
 

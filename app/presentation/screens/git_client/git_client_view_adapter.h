@@ -1,7 +1,7 @@
 #pragma once
 // The git client engine's view on a real widget: message bars through FloatingMessage (3 s,
 // red or teal), questions through askConfirm (the confirm button in the error colour when
-// dangerous), the folder picker through FilePicker. The inline edit dialog belongs to the
+// dangerous, else in the client's teal), the folder picker through FilePicker. The inline edit dialog belongs to the
 // screen; until one is set the engine offers no in-place editing.
 #include <QPointer>
 #include <QWidget>

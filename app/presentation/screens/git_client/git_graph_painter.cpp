@@ -14,8 +14,12 @@ QPointF GitGraphPainter::nodeCentre(int row, int lane) const {
     return {m_laneWidth * lane + m_leftOffset + m_laneWidth / 2, m_rowHeight * row + m_rowHeight / 2};
 }
 
-void GitGraphPainter::paint(QPainter &p, const QSizeF &) const {
+void GitGraphPainter::paint(QPainter &p, const QSizeF &size) const { paint(p, size, QRectF(QPointF(0, 0), size)); }
+
+void GitGraphPainter::paint(QPainter &p, const QSizeF &, const QRectF &exposed) const {
     if (!m_commits || !m_rowOfHash) return;
+    // A node's halo reaches 9 beyond its centre, an edge's pen 1.1 beyond its path.
+    const qreal top = exposed.top() - 10, bottom = exposed.bottom() + 10;
     const QList<Commit> &commits = *m_commits;
     p.save();
     p.setRenderHint(QPainter::Antialiasing, true);
@@ -23,10 +27,12 @@ void GitGraphPainter::paint(QPainter &p, const QSizeF &) const {
     for (int i = 0; i < int(commits.size()); ++i) {
         const int a = commits[i].lane;
         const QPointF start = nodeCentre(i, a);
+        if (start.y() > bottom) break; // parents lie further down
         for (const QString &parent : commits[i].parents) {
             const auto it = m_rowOfHash->constFind(parent);
             if (it == m_rowOfHash->constEnd()) continue;
             const int b = it.value();
+            if (nodeCentre(b, 0).y() < top) continue;
             const int l = commits[b].lane;
             QColor color = GitPalette::lane(std::max(a, l));
             color.setAlphaF(0.92);
@@ -48,6 +54,7 @@ void GitGraphPainter::paint(QPainter &p, const QSizeF &) const {
     for (int i = 0; i < int(commits.size()); ++i) {
         const Commit &c = commits[i];
         const QPointF centre = nodeCentre(i, c.lane);
+        if (centre.y() < top || centre.y() > bottom) continue;
         const QColor color = GitPalette::lane(c.lane);
         if (c.isWip) {
             p.setPen(QPen(color, 2));

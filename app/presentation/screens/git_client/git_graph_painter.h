@@ -31,6 +31,8 @@ public:
                     qreal laneWidth = 16, qreal leftOffset = 14);
 
     void paint(QPainter &painter, const QSizeF &size) const;
+    // Only what crosses `exposed` (a paint event's area): a tall column repaints a viewport's worth.
+    void paint(QPainter &painter, const QSizeF &size, const QRectF &exposed) const;
     // True unless the commit list is the same object (and version) and the selected hash, the head hash and
     // the background are equal.
     bool shouldRepaint(const GitGraphPainter &previous) const;

@@ -12,6 +12,7 @@
 #include "domain/services/git/git_client_screen_state.h"
 #include "domain/services/git/git_screen_actions.h"
 #include "domain/services/git/git_screen_rules.h"
+#include "presentation/screens/git_client/git_menu.h"
 #include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/busy_spinner.h"
 #include "presentation/widgets/kit/elided_label.h"
@@ -86,8 +87,9 @@ QWidget *fileGroupHeader(const QString &label, int count, const std::optional<st
 
 } // namespace GitPanelParts
 
-GitStagingPanel::GitStagingPanel(GitClientScreenState &state, GitScreenActions &actions, QWidget *parent)
-    : QWidget(parent), m_state(state), m_actions(actions), m_column(new QVBoxLayout(this)) {
+GitStagingPanel::GitStagingPanel(GitClientScreenState &state, GitScreenActions &actions, QWidget *parent,
+                                 GitHistoryActions *history)
+    : QWidget(parent), m_state(state), m_actions(actions), m_history(history), m_column(new QVBoxLayout(this)) {
     setObjectName(QStringLiteral("gitStagingPanel"));
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(0);
@@ -162,7 +164,7 @@ QWidget *GitStagingPanel::fileRow(const FileStatus &entry, bool stagedList, QWid
     path->setElideMode(Qt::ElideMiddle);
     path->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(AppTheme::css(c.onSurface)));
     h->addWidget(path, 1);
-    // The file's history and blame menu comes with the history and sidebar work.
+    if (m_history) h->addWidget(GitMenu::fileHistMenu(entry.path, *m_history, row));
     if (stagedList) {
         auto *unstage = smallAction(QStringLiteral("Unstage"), c.onSurfaceVariant, row);
         unstage->setObjectName(QStringLiteral("gitUnstage"));

@@ -13,6 +13,7 @@
 #include "domain/services/git/git_types.h"
 
 class GitClientScreenState;
+class GitHistoryActions;
 class GitScreenActions;
 class BusySpinner;
 class QLabel;
@@ -34,7 +35,9 @@ QWidget *fileGroupHeader(const QString &label, int count,
 class GitStagingPanel : public QWidget {
     Q_OBJECT
 public:
-    GitStagingPanel(GitClientScreenState &state, GitScreenActions &actions, QWidget *parent = nullptr);
+    // With `history` each file row has the file's history and blame menu.
+    GitStagingPanel(GitClientScreenState &state, GitScreenActions &actions, QWidget *parent = nullptr,
+                    GitHistoryActions *history = nullptr);
     void refresh();
 
     QPlainTextEdit *messageField() const { return m_message; }
@@ -51,6 +54,7 @@ private:
 
     GitClientScreenState &m_state;
     GitScreenActions &m_actions;
+    GitHistoryActions *m_history;
     QVBoxLayout *m_column;
     QWidget *m_header = nullptr;
     QWidget *m_listHost = nullptr;
