@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "core/l10n/app_strings.h"
+#include "core/theme/app_theme.h"
 #include "domain/services/git_hosting/git_hosting_http.h"
 #include "platform/preferences.h"
 #include "platform/url_launcher.h"
@@ -229,7 +230,9 @@ TEST_F(CodeReviewScreenTest, AFailedStartStopsWhereItFailed) {
         EXPECT_EQ(screen->newPrButton(), nullptr);
         ASSERT_NE(screen->list()->emptyText(), nullptr);
         EXPECT_EQ(screen->list()->emptyText()->text(), "No open PRs in this repo.");
-        if (c.userStatus != 200) EXPECT_EQ(targets().mid(before), QStringList{"/user"}) << "no repository list after a refused token";
+        if (c.userStatus != 200) {
+            EXPECT_EQ(targets().mid(before), QStringList{"/user"}) << "no repository list after a refused token";
+        }
     }
 }
 
@@ -466,7 +469,8 @@ protected:
         openScreen();
     }
     static QString content(const HttpExchange &r, const char *role) {
-        for (const Json &m : aitest::bodyOf(r)["messages"])
+        const Json body = aitest::bodyOf(r);
+        for (const Json &m : body["messages"])
             if (m["role"] == role) return QString::fromStdString(m["content"].get<std::string>());
         return QString();
     }
@@ -823,7 +827,7 @@ TEST_F(CodeReviewScreenTest, CreatingKeepsTheFieldsOnARefusalAndOpensTheNewReque
     answer(kGhPulls, dump(Json::array({ghPull(7, "Add X"), ghPull(1, "One")})));
     answer("/repos/octo/app/pulls/7/files?per_page=100", "[]");
     d->createButton()->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->state().pr && screen->state().pr->number == 7; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->state().pr && screen->state().pr->number == 7 && !screen->state().detailLoading; }, 5000));
     EXPECT_EQ(screen->newPrDialog(), nullptr);
     EXPECT_EQ(count(kGhPulls), 2);
     EXPECT_EQ(screen->list()->tiles().size(), 2);
