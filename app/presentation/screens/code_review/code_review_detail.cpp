@@ -17,6 +17,7 @@
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "core/l10n/app_strings.h"
@@ -67,12 +68,20 @@ QProgressBar *thinBar(QWidget *parent, const QString &name) {
     return bar;
 }
 
+// A scroll area that lets its parent show through. No style sheet: one on the area would be
+// applied to every widget inside it.
+void seeThrough(QScrollArea *scroll) {
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setAutoFillBackground(false);
+    scroll->viewport()->setAutoFillBackground(false);
+    if (QWidget *content = scroll->widget()) content->setAutoFillBackground(false);
+}
+
 QScrollArea *plainScroll(QWidget *parent, const QString &name) {
     auto *scroll = new QScrollArea(parent);
     scroll->setObjectName(name);
     scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    seeThrough(scroll);
     return scroll;
 }
 
@@ -105,12 +114,11 @@ class PatchScroll : public QScrollArea {
 public:
     PatchScroll(PatchView *patch, QWidget *parent) : QScrollArea(parent), m_patch(patch) {
         setObjectName(QStringLiteral("crPatchScroll"));
-        setFrameShape(QFrame::NoFrame);
         setWidgetResizable(true);
         setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-        setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
         setWidget(patch);
+        seeThrough(this);
         fit(kPatchMinWidth);
     }
 
@@ -128,52 +136,80 @@ private:
     PatchView *m_patch;
 };
 
-// One changed file: the header that folds it, and its patch while open.
-class FileBlock : public QFrame {
+// The header row of a file block, painted (a hundred files would otherwise be five hundred
+// widgets to polish): the chevron, the path cut with an ellipsis, "+n" and "−n".
+class FileHeader : public QWidget {
+public:
+    FileHeader(const GitPrFile &file, std::function<void()> onToggle, QWidget *parent)
+        : QWidget(parent), m_path(file.path), m_plus(QStringLiteral("+") + QString::number(file.additions)),
+          m_minus(QStringLiteral("−") + QString::number(file.deletions)), m_pathFont(CodeReviewLook::mono(12, QFont::DemiBold)),
+          m_countFont(CodeReviewLook::mono(11.5, QFont::DemiBold)), m_onToggle(std::move(onToggle)) {
+        setObjectName(QStringLiteral("crFileHeader"));
+        setCursor(Qt::PointingHandCursor);
+        setToolTip(file.path);
+        setFixedHeight(std::max(QFontMetrics(m_pathFont).height(), 18) + 16);
+    }
+    void setFolded(bool folded) {
+        m_folded = folded;
+        update();
+    }
+    bool folded() const { return m_folded; }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        const auto &c = AppTheme::colors();
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const int mid = height() / 2;
+        MaterialIcons::paint(p, QRectF(10, mid - 9, 18, 18), m_folded ? QStringLiteral("chevron_right") : QStringLiteral("expand_more"),
+                             c.onSurfaceVariant);
+        const QFontMetrics counts(m_countFont);
+        const int minusW = counts.horizontalAdvance(m_minus), plusW = counts.horizontalAdvance(m_plus);
+        int x = width() - 12 - minusW;
+        p.setFont(m_countFont);
+        p.setPen(c.error);
+        p.drawText(QRect(x, 0, minusW, height()), Qt::AlignVCenter | Qt::AlignLeft, m_minus);
+        x -= 8 + plusW;
+        p.setPen(CodeReviewRules::green500());
+        p.drawText(QRect(x, 0, plusW, height()), Qt::AlignVCenter | Qt::AlignLeft, m_plus);
+        const int pathLeft = 36, pathWidth = std::max(0, x - 8 - pathLeft);
+        p.setFont(m_pathFont);
+        p.setPen(c.onSurface);
+        p.drawText(QRect(pathLeft, 0, pathWidth, height()), Qt::AlignVCenter | Qt::AlignLeft,
+                   QFontMetrics(m_pathFont).elidedText(m_path, Qt::ElideRight, pathWidth));
+    }
+    void mouseReleaseEvent(QMouseEvent *e) override {
+        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && m_onToggle) m_onToggle();
+    }
+
+private:
+    QString m_path, m_plus, m_minus;
+    QFont m_pathFont, m_countFont;
+    std::function<void()> m_onToggle;
+    bool m_folded = false;
+};
+
+// One changed file in a rounded border: the header that folds it, and its patch while open.
+class FileBlock : public QWidget {
 public:
     FileBlock(const GitPrFile &file, bool folded, std::function<void()> onToggle, QWidget *parent)
-        : QFrame(parent), m_patchText(file.patch) {
-        const auto &c = AppTheme::colors();
+        : QWidget(parent), m_patchText(file.patch) {
         setObjectName(QStringLiteral("crFileBlock"));
         setProperty("path", file.path);
-        setStyleSheet(QStringLiteral("#crFileBlock { border: 1px solid %1; border-radius: 8px; background: %2; }")
-                          .arg(css(c.outlineVariant), css(c.surface)));
         m_col = new QVBoxLayout(this);
         m_col->setContentsMargins(1, 1, 1, 1);
         m_col->setSpacing(0);
-        auto *header = new TapRow(std::move(onToggle), this);
-        header->setObjectName(QStringLiteral("crFileHeader"));
-        auto *row = new QHBoxLayout(header);
-        row->setContentsMargins(10, 8, 12, 8);
-        row->setSpacing(8);
-        m_chevron = Kit::iconLabel(QStringLiteral("chevron_right"), c.onSurfaceVariant, 18, header);
-        m_chevron->setObjectName(QStringLiteral("crFileChevron"));
-        row->addWidget(m_chevron);
-        auto *path = new ElidedLabel(file.path, header);
-        path->setObjectName(QStringLiteral("crFilePath"));
-        path->setFont(CodeReviewLook::mono(12, QFont::DemiBold));
-        Kit::setTextColor(path, c.onSurface);
-        row->addWidget(path, 1);
-        auto *plus = Kit::label(QStringLiteral("+") + QString::number(file.additions), CodeReviewRules::green500(),
-                                CodeReviewLook::mono(11.5, QFont::DemiBold), header);
-        plus->setObjectName(QStringLiteral("crFileAdditions"));
-        auto *minus = Kit::label(QStringLiteral("−") + QString::number(file.deletions), c.error, CodeReviewLook::mono(11.5, QFont::DemiBold),
-                                 header);
-        minus->setObjectName(QStringLiteral("crFileDeletions"));
-        row->addWidget(plus);
-        row->addWidget(minus);
-        m_col->addWidget(header);
+        m_header = new FileHeader(file, std::move(onToggle), this);
+        m_col->addWidget(m_header);
         setFolded(folded);
     }
 
     void setFolded(bool folded) {
-        const auto &c = AppTheme::colors();
-        Kit::setIcon(m_chevron, folded ? QStringLiteral("chevron_right") : QStringLiteral("expand_more"), c.onSurfaceVariant, 18);
-        m_chevron->setProperty("folded", folded);
+        m_header->setFolded(folded);
         if (!folded && !m_body) {
             // Laid out on first opening only.
             if (m_patchText.isEmpty()) {
-                auto *none = Kit::label(tr_("cr_no_patch"), c.onSurfaceVariant, px(11.5), QFont::Normal, this);
+                auto *none = Kit::label(tr_("cr_no_patch"), AppTheme::colors().onSurfaceVariant, px(11.5), QFont::Normal, this);
                 none->setObjectName(QStringLiteral("crNoPatch"));
                 none->setContentsMargins(12, 6, 12, 10);
                 m_body = none;
@@ -187,10 +223,20 @@ public:
     }
     PatchView *patch() const { return m_body && m_body->isVisibleTo(this) ? m_patch : nullptr; }
 
+protected:
+    void paintEvent(QPaintEvent *) override {
+        const auto &c = AppTheme::colors();
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(c.outlineVariant, 1));
+        p.setBrush(c.surface);
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    }
+
 private:
     QString m_patchText;
     QVBoxLayout *m_col;
-    QLabel *m_chevron;
+    FileHeader *m_header;
     QWidget *m_body = nullptr;
     PatchView *m_patch = nullptr;
 };
@@ -203,6 +249,15 @@ PatchView::PatchView(const QString &patch, QWidget *parent) : QWidget(parent), m
     setObjectName(QStringLiteral("crPatch"));
     const QFontMetrics fm(m_font);
     m_rowHeight = int(std::ceil(QFontInfo(m_font).pixelSize() * 1.45));
+    // In a fixed-pitch font a printable ASCII row is as wide as its length; only other rows
+    // are shaped to be measured.
+    const bool fixedPitch = QFontInfo(m_font).fixedPitch();
+    const int advance = fm.horizontalAdvance(QLatin1Char('M'));
+    auto widthOf = [&](const QString &row) {
+        if (fixedPitch && std::all_of(row.cbegin(), row.cend(), [](QChar ch) { return ch.unicode() >= 0x20 && ch.unicode() < 0x7F; }))
+            return advance * int(row.size());
+        return fm.horizontalAdvance(row);
+    };
     int widest = 0;
     const QList<QStringView> pieces = QStringView(patch).split(QLatin1Char('\n'));
     m_rows.reserve(pieces.size());
@@ -211,7 +266,7 @@ PatchView::PatchView(const QString &patch, QWidget *parent) : QWidget(parent), m
         QString row = piece.isEmpty() ? QStringLiteral(" ") : piece.toString();
         row.replace(QLatin1Char('\t'), QStringLiteral("    "));
         m_kinds << quint8(CodeReviewRules::patchLineKind(piece));
-        widest = std::max(widest, fm.horizontalAdvance(row));
+        widest = std::max(widest, widthOf(row));
         m_rows << std::move(row);
     }
     m_size = QSize(std::max(kPatchMinWidth, widest + 2 * kPatchPadX), m_rowHeight * int(m_rows.size()) + 8);
@@ -323,7 +378,7 @@ void CodeReviewDetail::buildTabs(QVBoxLayout *col) {
         auto *tab = new QPushButton(bar);
         tab->setObjectName(QStringLiteral("crTab%1").arg(i));
         tab->setCursor(Qt::PointingHandCursor);
-        tab->setProperty("icon", icons[i]);
+        tab->setProperty("tabIcon", icons[i]);
         connect(tab, &QPushButton::clicked, this, [this, i] { m_host.chooseTab(i); });
         row->addWidget(tab);
         m_tabs << tab;
@@ -371,7 +426,7 @@ void CodeReviewDetail::refreshTabs() {
         const QColor colour = on ? c.primary : c.onSurfaceVariant;
         tab->setText(Kit::buttonText(labels[i]));
         tab->setFont(Kit::labelFont(px(12.5), on ? QFont::DemiBold : QFont::Normal));
-        tab->setIcon(MaterialIcons::icon(tab->property("icon").toString(), colour, 15));
+        tab->setIcon(MaterialIcons::icon(tab->property("tabIcon").toString(), colour, 15));
         tab->setIconSize(QSize(15, 15));
         tab->setProperty("current", on);
         tab->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none; border-bottom: 2px solid %2; "
@@ -390,6 +445,7 @@ QWidget *CodeReviewDetail::buildDiffPage() {
     m_diffLayout->setContentsMargins(14, 12, 14, 14);
     m_diffLayout->setSpacing(10);
     m_diffScroll->setWidget(m_diffContent);
+    seeThrough(m_diffScroll);
     return m_diffScroll;
 }
 
@@ -569,6 +625,7 @@ void CodeReviewDetail::refreshComments() {
     }
     delete m_commentScroll->takeWidget();
     m_commentScroll->setWidget(content);
+    seeThrough(m_commentScroll);
     m_sendText->setVisible(!s.sending);
     m_sendSpinner->setVisible(s.sending);
     m_send->setEnabled(!s.sending);
@@ -651,6 +708,7 @@ void CodeReviewDetail::refreshCi() {
     }
     runCol->addStretch(1);
     runScroll->setWidget(runs);
+    seeThrough(runScroll);
     row->addWidget(runScroll);
     row->addWidget(Kit::divider(m_ciBody, QColor(), Qt::Vertical));
 
@@ -663,7 +721,6 @@ void CodeReviewDetail::refreshCi() {
     strip->setFrameShape(QFrame::NoFrame);
     strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     strip->setWidgetResizable(true);
-    strip->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     auto *chips = new QWidget;
     auto *chipRow = new QHBoxLayout(chips);
     chipRow->setContentsMargins(10, 5, 10, 5);
@@ -693,6 +750,7 @@ void CodeReviewDetail::refreshCi() {
     }
     chipRow->addStretch(1);
     strip->setWidget(chips);
+    seeThrough(strip);
     right->addWidget(strip);
     right->addWidget(Kit::divider(m_ciBody));
     if (!s.jobLog.isEmpty()) {

@@ -63,6 +63,9 @@ CodeReviewScreen::CodeReviewScreen(QWidget *parent)
 
 CodeReviewScreen::~CodeReviewScreen() = default;
 
+NewPrDialog *CodeReviewScreen::newPrDialog() const { return m_newPrDialog; }
+MergeMethodDialog *CodeReviewScreen::mergeDialog() const { return m_mergeDialog; }
+
 // ---- frame ----
 
 void CodeReviewScreen::buildUi() {

@@ -104,8 +104,9 @@ public:
     CodeReviewList *list() const { return m_list; }
     CodeReviewDetail *detail() const { return m_detail; }
     QLabel *pickPrHint() const { return m_pickPrHint; }
-    NewPrDialog *newPrDialog() const { return m_newPrDialog; }
-    MergeMethodDialog *mergeDialog() const { return m_mergeDialog; }
+    // The dialog open now, or null.
+    NewPrDialog *newPrDialog() const;
+    MergeMethodDialog *mergeDialog() const;
 
 protected:
     void showEvent(QShowEvent *event) override;
