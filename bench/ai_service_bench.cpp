@@ -14,6 +14,7 @@
 
 #include "core/utils/async.h"
 #include "domain/services/ai/ai_service.h"
+#include "loopback_server_thread.h"
 #include "support/loopback_http_server.h"
 
 namespace {
@@ -30,48 +31,12 @@ QByteArray answer30k() {
     return QByteArray::fromStdString(body.dump());
 }
 
-// The server answers on a thread of its own, so neither client waits for it on its own loop.
-class ServerThread {
-public:
-    ServerThread() {
-        m_thread.start();
-        m_context.moveToThread(&m_thread);
-        const QByteArray body = answer30k();
-        QMetaObject::invokeMethod(
-            &m_context,
-            [this, body] { m_server = new LoopbackHttpServer([body](const HttpExchange &) {
-                               return HttpAnswer{200, body};
-                           }); },
-            Qt::BlockingQueuedConnection);
-    }
-    ~ServerThread() {
-        QMetaObject::invokeMethod(
-            &m_context, [this] { delete m_server; }, Qt::BlockingQueuedConnection);
-        m_thread.quit();
-        m_thread.wait();
-    }
-    QString baseUrl() const { return m_server->baseUrl(); }
-
-private:
-    QThread m_thread;
-    QObject m_context;
-    LoopbackHttpServer *m_server = nullptr;
-};
-
-ServerThread &server() {
-    static ServerThread s;
+bench_support::LoopbackServerThread &server() {
+    static bench_support::LoopbackServerThread s([body = answer30k()](const HttpExchange &) { return HttpAnswer{200, body}; });
     return s;
 }
 
-// Waits as the application does: the event loop sleeps until the answer is there (a spinning
-// wait would compete with the server thread for the CPU).
-bool idleUntilFinished(const QFuture<QString> &future) {
-    QEventLoop loop;
-    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-    QFuture<QString>(future).then(&loop, [&loop](QFuture<QString>) { loop.quit(); });
-    if (!future.isFinished()) loop.exec();
-    return future.isFinished();
-}
+using bench_support::idleUntilFinished;
 
 AiProviderConfig groqConfig() {
     AiService::setBaseUrlForTesting(AiProviderType::groq, QUrl(server().baseUrl()));

@@ -1,6 +1,6 @@
 // Answers of the git hosting services: the selector byte picks the reader (repositories, pull
-// requests, search items, comments, files, CI runs and jobs, the error message, the web-address
-// and diff helpers). Readers may only fail with AppException; _msg never fails and cuts a body
+// requests, search items, comments, files, CI runs and jobs, branches (8 with bit 0x20), the
+// error message, the web-address and diff helpers). Readers may only fail with AppException; _msg never fails and cuts a body
 // without message to 120 characters.
 #include "domain/services/git_hosting/git_api_service.h"
 #include "domain/services/git_hosting/git_review_api.h"
@@ -40,7 +40,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         case 5: (void)GitReviewApi::commentOf(*j, gitlab); break;
         case 6: (void)GitReviewApi::fileOf(*j, gitlab); break;
         case 7: (void)GitReviewApi::ciRunOf(*j, gitlab); break;
-        default: (void)GitReviewApi::ciJobOf(*j, gitlab); break;
+        default:
+            if (selector & 0x20) (void)GitApiService::branchName(*j);
+            else (void)GitReviewApi::ciJobOf(*j, gitlab);
+            break;
         }
     } catch (const AppException &) {
     }

@@ -1,5 +1,8 @@
 #include "domain/models/git_account.h"
 
+#include <QRandomGenerator>
+#include <chrono>
+
 #include "core/utils/app_exception.h"
 #include "core/utils/json_strict.h"
 #include "platform/preferences.h"
@@ -28,6 +31,14 @@ GitAccount::GitAccount(QString id, QString label, GitProvider provider, QString 
     : m_id(std::move(id)), m_label(std::move(label)), m_provider(provider), m_token(std::move(token)) {
     const QString trimmed = baseUrl ? baseUrl->trimmed() : QString();
     m_baseUrl = trimmed.isEmpty() ? defaultBaseUrl(provider) : trimmed;
+}
+
+GitAccount GitAccount::create(GitProvider provider) {
+    using namespace std::chrono;
+    const qint64 micros = duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
+    const QString id = QStringLiteral("git_") + QString::number(micros) + QLatin1Char('_') +
+                       QString::number(QRandomGenerator::global()->bounded(99999));
+    return GitAccount(id, GitProviders::label(provider), provider, QString());
 }
 
 GitAccount GitAccount::withToken(QString token) const {

@@ -31,6 +31,9 @@ public:
 
     GitAccount(QString id, QString label, GitProvider provider, QString token,
                const std::optional<QString> &baseUrl = std::nullopt);
+    // A new account of the provider: id "git_" + microseconds since the epoch + "_" + a random
+    // integer from 0 to 99998, label "GitHub" or "GitLab", no token, the default address.
+    static GitAccount create(GitProvider provider);
 
     const QString &id() const { return m_id; }
     const QString &label() const { return m_label; }

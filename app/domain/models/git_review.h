@@ -37,6 +37,15 @@ struct GitPullRequest {
     bool operator==(const GitPullRequest &o) const = default;
 };
 
+// What the user asks for when creating a pull request.
+struct GitNewPullRequest {
+    QString title;
+    QString sourceBranch;
+    QString targetBranch;
+    QString description;
+    bool draft = false;
+};
+
 struct GitPrComment {
     QString author;
     QString body;

@@ -17,7 +17,7 @@ namespace {
 // Keeps the message at the bottom centre while the window is resized.
 class MessageFrame : public QWidget {
 public:
-    explicit MessageFrame(QWidget *window) : QWidget(window) {
+    MessageFrame(QWidget *window, int width) : QWidget(window), m_width(width) {
         setObjectName(QStringLiteral("floatingMessage"));
         setAttribute(Qt::WA_StyledBackground);
         window->installEventFilter(this);
@@ -25,8 +25,10 @@ public:
     void place() {
         QWidget *w = parentWidget();
         adjustSize();
-        const int width = qMin(qMax(sizeHint().width(), 200), qMax(200, w->width() - 32));
-        resize(width, sizeHint().height());
+        const int wanted = m_width > 0 ? m_width : qMax(sizeHint().width(), 200);
+        const int width = qMin(wanted, qMax(200, w->width() - 32));
+        const int forWidth = m_width > 0 ? heightForWidth(width) : -1;
+        resize(width, forWidth > 0 ? forWidth : sizeHint().height());
         move((w->width() - width) / 2, w->height() - height() - 24);
         raise();
     }
@@ -36,6 +38,9 @@ protected:
         if (watched == parentWidget() && event->type() == QEvent::Resize) place();
         return false;
     }
+
+private:
+    int m_width;
 };
 
 } // namespace
@@ -43,7 +48,7 @@ protected:
 namespace FloatingMessage {
 
 QWidget *show(QWidget *anchor, const QString &text, int durationMs, std::optional<QColor> background,
-              std::optional<LeadingIcon> icon, std::optional<Action> action) {
+              std::optional<LeadingIcon> icon, std::optional<Action> action, int width) {
     if (!anchor) return nullptr;
     QWidget *window = anchor->window();
     if (!window) return nullptr;
@@ -52,7 +57,7 @@ QWidget *show(QWidget *anchor, const QString &text, int durationMs, std::optiona
     const auto &c = AppTheme::colors();
     const QColor bg = background.value_or(c.dark ? QColor(0xE2E8F0) : QColor(0x1E293B));
     const QColor fg = background ? QColor(Qt::white) : (c.dark ? QColor(0x0F172A) : QColor(Qt::white));
-    auto *frame = new MessageFrame(window);
+    auto *frame = new MessageFrame(window, width);
     frame->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;").arg(AppTheme::css(bg)));
     auto *row = new QHBoxLayout(frame);
     row->setContentsMargins(16, 10, 16, 10);

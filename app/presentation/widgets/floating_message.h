@@ -22,10 +22,11 @@ struct Action {
 };
 // Shows `text` over the window that holds `anchor` for `durationMs`, with an icon before the
 // text and a button after it when given; a duration of 0 keeps the message until its button is
-// used or another message replaces it. Returns the message widget (object name
+// used or another message replaces it. A width above 0 is the message's own (within the
+// window), else it is as wide as its text needs. Returns the message widget (object name
 // "floatingMessage"), or null when there is no window.
 QWidget *show(QWidget *anchor, const QString &text, int durationMs = 4000, std::optional<QColor> background = std::nullopt,
-              std::optional<LeadingIcon> icon = std::nullopt, std::optional<Action> action = std::nullopt);
+              std::optional<LeadingIcon> icon = std::nullopt, std::optional<Action> action = std::nullopt, int width = 0);
 // The text the window of `anchor` shows now, empty when none.
 QString current(QWidget *anchor);
 } // namespace FloatingMessage

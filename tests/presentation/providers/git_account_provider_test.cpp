@@ -1,4 +1,7 @@
+#include <QDateTime>
+#include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -217,6 +220,39 @@ TEST_F(GitAccountProviderTest, ChangesAskedBeforeTheLoadEndsWaitForIt) {
     EXPECT_EQ(summaries(store.accounts()), (QStringList{"old|Git|github|ghp_plain|https://gh.test/api", "new|N|github|t|https://gh.test/api"}));
     auto again = loaded();
     EXPECT_EQ(again->accounts().size(), 2);
+}
+
+TEST_F(GitAccountProviderTest, NewAccountsAndTheWritersStoreWhatTheyPromise) {
+    // create: "git_" + microseconds + "_" + 0..99998, the provider's label, no token, its default.
+    const QRegularExpression idForm("^git_(\\d+)_(\\d{1,5})$");
+    QSet<QString> ids;
+    for (GitProvider provider : {GitProvider::github, GitProvider::gitlab, GitProvider::github}) {
+        const GitAccount a = GitAccount::create(provider);
+        const auto match = idForm.match(a.id());
+        ASSERT_TRUE(match.hasMatch()) << a.id().toStdString();
+        EXPECT_LT(match.captured(2).toInt(), 99999);
+        EXPECT_NEAR(match.captured(1).toLongLong() / 1000000.0, QDateTime::currentSecsSinceEpoch(), 5);
+        EXPECT_EQ(summary(a).section('|', 1), provider == GitProvider::gitlab ? "GitLab|gitlab||https://gl.test" : "GitHub|github||https://gh.test/api");
+        ids.insert(a.id());
+    }
+    EXPECT_EQ(ids.size(), 3);
+
+    auto store = loaded();
+    QSignalSpy notified(store.get(), &Store::changed);
+    // Two adds asked for at once both reach the stored list, in the order asked.
+    QFuture<void> first = store->add(GitAccount("one", "One", GitProvider::github, "t1"));
+    QFuture<void> second = store->add(GitAccount("two", "Two", GitProvider::gitlab, "t2"));
+    await(first, 5000);
+    await(second, 5000);
+    EXPECT_EQ(notified.count(), 2);
+    auto again = loaded();
+    EXPECT_EQ(summaries(again->accounts()), (QStringList{"one|One|github|t1|https://gh.test/api", "two|Two|gitlab|t2|https://gl.test"}));
+
+    // Removing an id nobody has still writes the list (over an outside change) and notifies.
+    prefs().setStringList(kKey, {});
+    await(store->remove("nobody"), 5000);
+    EXPECT_EQ(notified.count(), 3);
+    EXPECT_EQ(stored().size(), 2);
 }
 
 } // namespace git_account_provider_test

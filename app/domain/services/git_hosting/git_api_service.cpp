@@ -86,6 +86,22 @@ QFuture<QList<GitRepo>> GitApiService::_gitlabRepos(const GitAccount &account) {
                     &GitApiService::gitlabRepo);
 }
 
+QFuture<QStringList> GitApiService::listBranches(const GitAccount &account, const GitRepo &repo) {
+    const QString path = account.isGitlab()
+                             ? QStringLiteral("/api/v4/projects/") + repo.id + QStringLiteral("/repository/branches?per_page=100")
+                             : QStringLiteral("/repos/") + repo.fullName + QStringLiteral("/branches?per_page=100");
+    const QString service = GitHostingHttp::serviceWord(account);
+    return accountGet(account, path).then([service](const HttpResponse &r) {
+        GitHostingHttp::check(r, service);
+        QStringList names;
+        for (const QString &name : GitJson::mapArray<QString>(r, service, GitJson::decode(r, service), &GitApiService::branchName))
+            if (!name.isEmpty()) names << name;
+        return names;
+    });
+}
+
+QString GitApiService::branchName(const Json &j) { return GitJson::text(j, "name"); }
+
 GitRepo GitApiService::githubRepo(const Json &j) {
     GitRepo repo = repoFrom(j, {"full_name", "clone_url", "ssh_url"});
     repo.isPrivate = GitJson::boolean(j, "private");

@@ -10,6 +10,7 @@
 #include <QFuture>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include "core/utils/json.h"
 #include "domain/models/git_account.h"
@@ -23,6 +24,9 @@ public:
     // The account's user name: "login" / "username", or "(github user)" / "(gitlab user)".
     static QFuture<QString> validate(const GitAccount &account);
     static QFuture<QList<GitRepo>> listRepos(const GitAccount &account);
+    // The repository's branch names in the service's order, without empty or missing names
+    // (the first 100 only).
+    static QFuture<QStringList> listBranches(const GitAccount &account, const GitRepo &repo);
     static QFuture<QList<GitRepo>> _githubRepos(const GitAccount &account);
     static QFuture<QList<GitRepo>> _gitlabRepos(const GitAccount &account);
 
@@ -41,4 +45,6 @@ public:
     // One repository of each service's list; throws AppException on a field of the wrong kind.
     static GitRepo githubRepo(const Json &j);
     static GitRepo gitlabRepo(const Json &j);
+    // A branch element's "name" (empty when absent).
+    static QString branchName(const Json &j);
 };

@@ -349,3 +349,35 @@ QFuture<QString> GitReviewApi::jobLog(const GitAccount &account, const GitRepo &
         return QString::fromUtf8(r.body);
     });
 }
+
+QFuture<GitPullRequest> GitReviewApi::createPullRequest(const GitAccount &account, const GitRepo &repo, const GitNewPullRequest &request) {
+    const bool gitlab = account.isGitlab();
+    Json body = Json::object();
+    QString path;
+    if (gitlab) {
+        path = glProjectPath(repo.id) + QStringLiteral("/merge_requests");
+        body["title"] = request.draft ? QStringLiteral("Draft: ") + request.title : request.title;
+        body["source_branch"] = request.sourceBranch;
+        body["target_branch"] = request.targetBranch;
+        body["description"] = request.description;
+    } else {
+        path = ghRepoPath(repo.fullName) + QStringLiteral("/pulls");
+        body["title"] = request.title;
+        body["head"] = request.sourceBranch;
+        body["base"] = request.targetBranch;
+        body["body"] = request.description;
+        body["draft"] = request.draft;
+    }
+    const QString service = GitHostingHttp::serviceWord(account);
+    const QString name = repo.fullName, id = repo.id;
+    return reviewCall(account, "POST", path, body).then([service, gitlab, name, id](const HttpResponse &r) {
+        _check(r, service, {200, 201});
+        const Json j = Json::parse(r.body.constData(), r.body.constData() + r.body.size(), nullptr, false);
+        if (!j.is_object()) GitJson::decodeFailed(r, service, GitApiService::_msg(r.body));
+        try {
+            return gitlab ? _gitlabMr(j, name, id) : _githubPr(j, name);
+        } catch (const AppException &e) {
+            GitJson::decodeFailed(r, service, e.message());
+        }
+    });
+}

@@ -44,6 +44,12 @@ public:
     // The whole body as text.
     static QFuture<QString> jobLog(const GitAccount &account, const GitRepo &repo, const QString &jobId);
 
+    // GitHub: {"title", "head", "base", "body", "draft"}; GitLab: {"title" (with "Draft: " in front
+    // for a draft), "source_branch", "target_branch", "description"}, no draft key. Accepted on
+    // 200 and 201; an answer that is not an object fails in the refusal's form. The answer is
+    // read as a listed request of the repository.
+    static QFuture<GitPullRequest> createPullRequest(const GitAccount &account, const GitRepo &repo, const GitNewPullRequest &request);
+
     // Nothing when the status is in ok; throws the service's error otherwise.
     static void _check(const HttpResponse &response, const QString &service, const QList<int> &ok = {200});
 

@@ -13,30 +13,13 @@
 #include <optional>
 
 #include "core/utils/async.h"
+#include "presentation/widgets/dialog_outcome.h"
 #include "presentation/widgets/overlay_panel.h"
 
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
-
-// One result for one dialog: the first settle wins, later ones (the close after an accept) are
-// ignored.
-template <typename T> class DialogOutcome {
-public:
-    void settle(std::optional<T> value) {
-        if (m_settled) return;
-        m_settled = true;
-        m_promise->addResult(std::move(value));
-        m_promise->finish();
-    }
-    QFuture<std::optional<T>> future() const { return m_promise->future(); }
-    bool settled() const { return m_settled; }
-
-private:
-    std::shared_ptr<QPromise<std::optional<T>>> m_promise = async::startedPromise<std::optional<T>>();
-    bool m_settled = false;
-};
 
 // A centred panel of a fixed size (within the window less `margin` on each side).
 class GitDialogPanel : public OverlayPanel {

@@ -179,4 +179,18 @@ TEST_F(GitApiServiceTest, ATokenGoesOnlyToHttpsOrLoopbackAddresses) {
     EXPECT_FALSE(why.contains("tok-s3cret"));
 }
 
+TEST_F(GitApiServiceTest, BranchesKeepTheServicesOrderWithoutNamelessOnes) {
+    answer("/repos/octo/app/branches?per_page=100", 200, R"([{"name":"main"},{"commit":{}},{"name":""},{"name":null},{"name":"dev"}])");
+    answer("/api/v4/projects/42/repository/branches?per_page=100", 200, R"([{"name":"release/1.0","default":true}])");
+    EXPECT_EQ(await(GitApiService::listBranches(github(), GitRepo{"11", "octo/app"})), (QStringList{"main", "dev"}));
+    EXPECT_EQ(await(GitApiService::listBranches(gitlab(), GitRepo{"42", "grp/app"})), QStringList{"release/1.0"});
+    answer("/repos/octo/app/branches?per_page=100", 200, "[]");
+    EXPECT_EQ(await(GitApiService::listBranches(github(), GitRepo{"11", "octo/app"})), QStringList{});
+
+    answer("/repos/octo/app/branches?per_page=100", 404, R"({"message":"Not Found"})");
+    EXPECT_EQ(failureOf(GitApiService::listBranches(github(), GitRepo{"11", "octo/app"})), "GitHub 404: Not Found");
+    answer("/api/v4/projects/42/repository/branches?per_page=100", 200, R"([{"name":7}])");
+    EXPECT_EQ(failureOf(GitApiService::listBranches(gitlab(), GitRepo{"42", "grp/app"})), R"(GitLab 200: type error: "name" is not a text)");
+}
+
 } // namespace git_api_service_test

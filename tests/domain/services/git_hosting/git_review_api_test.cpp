@@ -380,4 +380,59 @@ TEST_F(GitReviewApiTest, AJobLogFollowsARedirectWithoutTheToken) {
     EXPECT_EQ(failureOf(GitReviewApi::jobLog(github(), ghRepo, "13")), "GitHub 410: Gone");
 }
 
+TEST_F(GitReviewApiTest, CreatingAPullRequestSendsEachServicesFormAndReadsTheAnswer) {
+    struct Case {
+        GitProvider provider;
+        bool draft;
+        const char *target;
+        const char *body; // exact JSON, keys in order
+    };
+    const Case cases[] = {
+        {GitProvider::github, true, "/repos/octo/app/pulls", R"({"title":"Add X","head":"feat","base":"main","body":"Why","draft":true})"},
+        {GitProvider::github, false, "/repos/octo/app/pulls", R"({"title":"Add X","head":"feat","base":"main","body":"Why","draft":false})"},
+        {GitProvider::gitlab, true, "/api/v4/projects/42/merge_requests",
+         R"({"title":"Draft: Add X","source_branch":"feat","target_branch":"main","description":"Why"})"},
+        {GitProvider::gitlab, false, "/api/v4/projects/42/merge_requests",
+         R"({"title":"Add X","source_branch":"feat","target_branch":"main","description":"Why"})"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.body));
+        const bool gitlab = c.provider == GitProvider::gitlab;
+        answers[c.target] = HttpAnswer{.status = 201,
+                                       .body = gitlab ? R"({"iid":12,"title":"Add X","source_branch":"feat","target_branch":"main","web_url":"w"})"
+                                                      : R"({"number":12,"title":"Add X","head":{"ref":"feat","sha":"s"},"base":{"ref":"main"}})"};
+        const GitPullRequest pr = await(GitReviewApi::createPullRequest(account(c.provider), gitlab ? glRepo : ghRepo,
+                                                                        {"Add X", "feat", "main", "Why", c.draft}));
+        const HttpExchange sent = server.requests().last();
+        EXPECT_EQ(sent.method, "POST");
+        EXPECT_EQ(sent.rawTarget, c.target);
+        EXPECT_EQ(sent.body.toStdString(), c.body);
+        EXPECT_EQ(sent.header("Content-Type"), "application/json");
+        EXPECT_EQ(pr.number, 12);
+        EXPECT_EQ(pr.sourceBranch, "feat");
+        EXPECT_EQ(pr.repoFullName, gitlab ? "grp/app" : "octo/app");
+        EXPECT_EQ(pr.projectId, gitlab ? "42" : "");
+    }
+
+    // 200 is accepted too; a refusal, a damaged answer and an answer that is no object fail in
+    // the service's form.
+    struct Failure {
+        int status;
+        QByteArray body;
+        QString error; // empty: succeeds
+    };
+    const Failure failures[] = {
+        {200, R"({"number":3,"title":"T"})", ""},
+        {422, R"({"message":"Validation Failed","errors":[{"code":"custom"}]})", "GitHub 422: Validation Failed"},
+        {201, R"(["not","an","object"])", R"(GitHub 201: ["not","an","object"])"},
+        {201, "created", "GitHub 201: created"},
+        {201, R"({"number":"3"})", R"(GitHub 201: type error: "number" is not an integer)"},
+    };
+    for (const Failure &f : failures) {
+        SCOPED_TRACE(f.body.toStdString());
+        answer("/repos/octo/app/pulls", f.status, f.body);
+        EXPECT_EQ(failureOf(GitReviewApi::createPullRequest(github(), ghRepo, {"T", "a", "b", "", false})), f.error);
+    }
+}
+
 } // namespace git_review_api_test

@@ -1,0 +1,49 @@
+#pragma once
+// A loopback HTTP server (tests/support) answering on a thread of its own, so a client that
+// blocks (a child process, a wait of its own) never waits for it on its own loop; and a wait
+// that sleeps in the event loop as the application does (a spinning wait would compete with
+// the server thread for the CPU).
+#include <QEventLoop>
+#include <QFuture>
+#include <QObject>
+#include <QString>
+#include <QThread>
+#include <QTimer>
+
+#include "support/loopback_http_server.h"
+
+namespace bench_support {
+
+class LoopbackServerThread {
+public:
+    explicit LoopbackServerThread(LoopbackHttpServer::Handler handler) {
+        m_thread.start();
+        m_context.moveToThread(&m_thread);
+        QMetaObject::invokeMethod(
+            &m_context, [this, handler] { m_server = new LoopbackHttpServer(handler); }, Qt::BlockingQueuedConnection);
+    }
+    ~LoopbackServerThread() {
+        QMetaObject::invokeMethod(&m_context, [this] { delete m_server; }, Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
+    }
+    LoopbackServerThread(const LoopbackServerThread &) = delete;
+    LoopbackServerThread &operator=(const LoopbackServerThread &) = delete;
+    QString baseUrl() const { return m_server->baseUrl(); }
+
+private:
+    QThread m_thread;
+    QObject m_context;
+    LoopbackHttpServer *m_server = nullptr;
+};
+
+// Whether the future finished within the limit.
+template <typename T> bool idleUntilFinished(const QFuture<T> &future, int limitMs = 10000) {
+    QEventLoop loop;
+    QTimer::singleShot(limitMs, &loop, &QEventLoop::quit);
+    QFuture<T>(future).then(&loop, [&loop](QFuture<T>) { loop.quit(); });
+    if (!future.isFinished()) loop.exec();
+    return future.isFinished();
+}
+
+} // namespace bench_support
