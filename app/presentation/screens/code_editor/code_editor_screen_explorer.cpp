@@ -228,6 +228,7 @@ void CodeEditorScreen::syncExplorer() {
             };
             m_gitPanel = new EditorGitPanel(std::move(options), m_gitHost);
             m_gitHost->layout()->addWidget(m_gitPanel);
+            m_gitPanel->show();
         } else {
             m_gitPanel->setRootPath(*m_state.localRoot);
         }

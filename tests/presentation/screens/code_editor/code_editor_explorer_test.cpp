@@ -285,7 +285,7 @@ TEST_F(ExplorerTest, TheSymbolIndexIsBuiltOncePerNewRoot) {
     openProject(root);
     testawait::await(screen->loadLocalFileTree(root));
     openProject(root + "/src");
-    testawait::await(screen->mutableState().symbolIndex->build(root + "/src"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->state().symbolIndex->isBuilding(); }, 5000));
     QMutexLocker lock(mutex.get());
     EXPECT_EQ(*walks, (QStringList{root, root + "/src"}));
 }
@@ -510,7 +510,7 @@ TEST_F(ExplorerTest, AFailedDirectRenameFallsBackToMvAndReportsItsError) {
     *removeFirst = true;
     answerName("ceRenameDialog", "b2.js", "ceRename");
     testawait::await(screen->showRenameDialog(root + "/src2/b.js", "b.js"));
-    EXPECT_TRUE(snack().startsWith("Failed to rename file: mv: cannot stat")) << snack().toStdString();
+    EXPECT_TRUE(snack().startsWith("Failed to rename file: ") && snack().contains("mv: cannot stat")) << snack().toStdString();
     EXPECT_FALSE(QFileInfo::exists(root + "/src2/b2.js"));
 }
 

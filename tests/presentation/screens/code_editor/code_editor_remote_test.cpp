@@ -148,7 +148,7 @@ protected:
     }
 
     std::unique_ptr<RemoteTree> tree;
-    ConnectionProfile profile;
+    ConnectionProfile profile{"", "", "", "", 0, "", ""};
 };
 
 } // namespace
