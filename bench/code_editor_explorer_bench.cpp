@@ -58,9 +58,14 @@ ConnectionProfile profile() {
 }
 
 QStringList sftpArgs() {
-    return {"-o", "BatchMode=yes", "-o", "StrictHostKeyChecking=no", "-o", "UserKnownHostsFile=/dev/null", "-o",
-            "IdentitiesOnly=yes", "-i", g_server.key, "-P", QString::number(g_server.port), "-q", "-b", "-",
-            g_server.user + "@" + g_server.host};
+    return {"-o", "BatchMode=yes",
+            "-o", "StrictHostKeyChecking=no",
+            "-o", "UserKnownHostsFile=/dev/null",
+            "-o", "IdentitiesOnly=yes",
+            "-i", g_server.key,
+            "-P", QString::number(g_server.port),
+            "-q", "-b",
+            "-",  g_server.user + "@" + g_server.host};
 }
 
 bool sftpBatch(const QString &line) { return bench_support::runTool("sftp", sftpArgs(), (line + "\n").toUtf8()).exitCode == 0; }
@@ -97,9 +102,8 @@ void BM_RemoteOpen(benchmark::State &state) {
     if (!g_server.ok) return state.SkipWithError("no sshd (source the harness env.sh)");
     const int mb = int(state.range(0));
     const QString path = g_server.remote + QString("/file%1.js").arg(mb);
-    bench_support::measure(state, g_results, "open " + std::to_string(mb), [&] {
-        return int(await(RemoteWorkspace::readText({}, profile(), path)).size() / 1024);
-    });
+    bench_support::measure(state, g_results, "open " + std::to_string(mb),
+                           [&] { return int(await(RemoteWorkspace::readText({}, profile(), path)).size() / 1024); });
 }
 
 void BM_RemoteSave(benchmark::State &state) {
@@ -195,7 +199,9 @@ int main(int argc, char **argv) {
     const int runs = bench_support::intFlag(argc, argv, "runs", 5);
     g_dir = std::make_unique<QTemporaryDir>();
     setUpServer();
-    const auto tune = [runs](benchmark::internal::Benchmark *b) { b->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(runs); };
+    const auto tune = [runs](benchmark::internal::Benchmark *b) {
+        b->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(runs);
+    };
     for (int mb : {1, 20}) {
         tune(benchmark::RegisterBenchmark("remote/open", BM_RemoteOpen)->Arg(mb));
         tune(benchmark::RegisterBenchmark("remote/sftp_get", BM_SftpGet)->Arg(mb));

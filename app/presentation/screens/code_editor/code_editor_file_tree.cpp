@@ -179,8 +179,8 @@ void CodeEditorFileTree::paintRow(QPainter &p, const FileTreeRow &row, const QRe
         if (hover)
             MaterialIcons::paint(p, iconRect(x, kIcon), QStringLiteral("move_to_inbox"), amber);
         else
-            MaterialIcons::paint(p, iconRect(x, kIcon), row.expanded ? QStringLiteral("expand_more") : QStringLiteral("chevron_right"),
-                                 c.secondaryText);
+            MaterialIcons::paint(p, iconRect(x, kIcon),
+                                 row.expanded ? QStringLiteral("expand_more") : QStringLiteral("chevron_right"), c.secondaryText);
         x += kIcon + 2;
         MaterialIcons::paint(p, iconRect(x, kIcon), row.expanded ? QStringLiteral("folder_open") : QStringLiteral("folder"),
                              selected ? accent : amber);
@@ -193,7 +193,7 @@ void CodeEditorFileTree::paintRow(QPainter &p, const FileTreeRow &row, const QRe
             right = plus.left() - 4;
         }
         drawElided(p, QRect(x, inner.top(), right - x, inner.height()), row.name,
-                 monoFont(11, selected ? QFont::DemiBold : QFont::Normal), selected ? accent : c.onSurface);
+                   monoFont(11, selected ? QFont::DemiBold : QFont::Normal), selected ? accent : c.onSurface);
         return;
     }
     case Kind::excluded: {
@@ -203,10 +203,10 @@ void CodeEditorFileTree::paintRow(QPainter &p, const FileTreeRow &row, const QRe
         const QFont nameFont = monoFont(10, QFont::Normal, true);
         const int nameWidth = QFontMetrics(nameFont).horizontalAdvance(row.name);
         drawElided(p, QRect(x, inner.top(), inner.right() - x, inner.height()), row.name, nameFont,
-                 AppTheme::withOpacity(c.secondaryText, 0.8));
+                   AppTheme::withOpacity(c.secondaryText, 0.8));
         x += nameWidth + 6;
         drawElided(p, QRect(x, inner.top(), inner.right() - x, inner.height()), AppStrings::of(QStringLiteral("ce_excluded")),
-                 Kit::bodyFont(9), AppTheme::withOpacity(c.secondaryText, 0.7));
+                   Kit::bodyFont(9), AppTheme::withOpacity(c.secondaryText, 0.7));
         return;
     }
     case Kind::file: {
@@ -283,12 +283,9 @@ void CodeEditorFileTree::mouseReleaseEvent(QMouseEvent *event) {
         else
             Q_EMIT folderTapped(tapped.path);
         return;
-    case Kind::file:
-        Q_EMIT fileTapped(tapped.path);
-        return;
+    case Kind::file: Q_EMIT fileTapped(tapped.path); return;
     case Kind::excluded:
-    case Kind::spinner:
-        return;
+    case Kind::spinner: return;
     }
 }
 

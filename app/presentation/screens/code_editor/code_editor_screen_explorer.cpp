@@ -53,10 +53,12 @@ void styleSwitchHalf(QPushButton *b, const QString &icon, bool active) {
     const QColor fg = active ? pink : AppTheme::colors().secondaryText;
     b->setIcon(MaterialIcons::icon(icon, fg, 14));
     const QString sheet =
-        active ? QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-bottom: 2px solid %2; }")
+        active ? QStringLiteral(
+                     "QPushButton { background: %1; color: %2; border: none; border-radius: 0; border-bottom: 2px solid %2; }")
                      .arg(AppTheme::css(AppTheme::withOpacity(pink, 0.14)), AppTheme::css(pink))
-               : QStringLiteral("QPushButton { background: transparent; color: %1; border: none; border-bottom: 2px solid "
-                                "transparent; }")
+               : QStringLiteral(
+                     "QPushButton { background: transparent; color: %1; border: none; border-radius: 0; border-bottom: 2px solid "
+                     "transparent; }")
                      .arg(AppTheme::css(fg));
     if (b->styleSheet() != sheet) b->setStyleSheet(sheet);
 }
@@ -119,8 +121,8 @@ QWidget *CodeEditorScreen::buildExplorer(QWidget *parent) {
     title->setObjectName(QStringLiteral("ceExplorerTitle"));
     m_explorerTitle = title;
     head->addWidget(m_explorerTitle, 1);
-    m_newFileButton =
-        Kit::iconButton(QStringLiteral("add"), QColor::fromRgba(kLocalAccent), explorerText("ce_create_new_file"), 16, m_explorerHeader);
+    m_newFileButton = Kit::iconButton(QStringLiteral("add"), QColor::fromRgba(kLocalAccent), explorerText("ce_create_new_file"),
+                                      16, m_explorerHeader);
     m_newFileButton->setObjectName(QStringLiteral("ceNewFile"));
     connect(m_newFileButton, &QPushButton::clicked, this, [this] { (void)createNewLocalFile(); });
     head->addWidget(m_newFileButton);
@@ -159,7 +161,8 @@ QWidget *CodeEditorScreen::buildExplorer(QWidget *parent) {
 
     m_explorerBody = new QStackedWidget(panel);
     m_explorerBody->setObjectName(QStringLiteral("ceExplorerBody"));
-    m_localSpinner = centredPage(new BusySpinner(22, QColor::fromRgba(kLocalAccent)), m_explorerBody, QStringLiteral("ceLocalSpinner"));
+    m_localSpinner =
+        centredPage(new BusySpinner(22, QColor::fromRgba(kLocalAccent)), m_explorerBody, QStringLiteral("ceLocalSpinner"));
     m_remoteSpinner =
         centredPage(new BusySpinner(22, QColor::fromRgba(kRemoteAccent)), m_explorerBody, QStringLiteral("ceRemoteSpinner"));
     m_fileBrowserEmpty = buildFileBrowserEmpty(m_explorerBody);
@@ -200,9 +203,9 @@ EditorGitPanel *CodeEditorScreen::gitPanel() const { return m_gitPanel.data(); }
 void CodeEditorScreen::syncExplorer() {
     const auto &c = AppTheme::colors();
     const bool dark = isDark();
-    const QString sheet = QStringLiteral("#ceExplorerPanel { background: %1; border-right: 1px solid %2; }")
-                              .arg(AppTheme::css(dark ? QColor(0x161B22) : QColor(0xF1F5F9)),
-                                   AppTheme::css(AppTheme::withOpacity(c.outline, 0.3)));
+    const QString sheet =
+        QStringLiteral("#ceExplorerPanel { background: %1; border-right: 1px solid %2; }")
+            .arg(AppTheme::css(dark ? QColor(0x161B22) : QColor(0xF1F5F9)), AppTheme::css(AppTheme::withOpacity(c.outline, 0.3)));
     if (m_explorer->styleSheet() != sheet) m_explorer->setStyleSheet(sheet);
 
     const bool remoteState = m_state.mode == EditorMode::remote && m_state.remoteRoot;
@@ -261,9 +264,9 @@ void CodeEditorScreen::syncExplorer() {
 
     QWidget *page = nullptr;
     if (remoteState)
-        page = m_state.remoteTreeLoading                               ? m_remoteSpinner
+        page = m_state.remoteTreeLoading                              ? m_remoteSpinner
                : m_state.remoteDirCache.contains(*m_state.remoteRoot) ? static_cast<QWidget *>(m_remoteTree)
-                                                                       : m_remoteEmpty;
+                                                                      : m_remoteEmpty;
     else if (!m_state.localRoot)
         page = m_fileBrowserEmpty;
     else

@@ -104,8 +104,7 @@ QMenu *CodeEditorScreen::buildFileContextMenu(const QString &path, bool isDir) {
     QPointer<CodeEditorScreen> self(this);
     const QString name = lastSegment(path);
     const QString inDir = isDir ? path : parentOf(path);
-    const auto item = [&](const char *value, const char *icon, const char *key, std::function<void()> action,
-                          QColor color = {}) {
+    const auto item = [&](const char *value, const char *icon, const char *key, std::function<void()> action, QColor color = {}) {
         QWidgetAction *a = CodeEditorMenu::menuItem(menu, QString::fromLatin1(icon), opsText(key), color, 36);
         a->setObjectName(QString::fromLatin1(value));
         a->setData(QString::fromLatin1(value));
@@ -196,7 +195,9 @@ QFuture<void> CodeEditorScreen::showDeleteConfirm(const QString &path, const QSt
                       .unwrap()
                       .then(this, [this] { return m_state.localRoot ? loadLocalFileTree(*m_state.localRoot) : async::ready(); })
                       .unwrap()
-                      .then(this, [this, name] { showSnack(QStringLiteral("🗑 ") + name + QLatin1Char(' ') + opsText("ce_deleted")); })
+                      .then(
+                          this,
+                          [this, name] { showSnack(QStringLiteral("🗑 ") + name + QLatin1Char(' ') + opsText("ce_deleted")); })
                       .onFailed(this, [this](const std::exception &e) {
                           showSnack(opsText("ce_failed_delete") + QStringLiteral(": ") + displayMessage(e), true);
                       });
@@ -255,7 +256,8 @@ QFuture<void> CodeEditorScreen::showRenameDialog(const QString &path, const QStr
                                 rebuild();
                                 QFuture<void> reload = m_state.localRoot ? loadLocalFileTree(*m_state.localRoot) : async::ready();
                                 return reload.then(this, [this, newName] {
-                                    showSnack(QStringLiteral("✏️ ") + opsText("ce_rename_success") + QStringLiteral(": ") + newName);
+                                    showSnack(QStringLiteral("✏️ ") + opsText("ce_rename_success") + QStringLiteral(": ") +
+                                              newName);
                                 });
                             })
                       .unwrap()
@@ -272,7 +274,9 @@ QFuture<void> CodeEditorScreen::createNewLocalFile(const std::optional<QString> 
         .then(this,
               [this, inDir](const std::optional<QString> &name) -> QFuture<void> {
                   if (!name || name->isEmpty()) return async::ready();
-                  const std::optional<QString> folder = inDir ? inDir : m_state.selectedLocalDir ? m_state.selectedLocalDir : m_state.localRoot;
+                  const std::optional<QString> folder = inDir                      ? inDir
+                                                        : m_state.selectedLocalDir ? m_state.selectedLocalDir
+                                                                                   : m_state.localRoot;
                   if (!folder) return async::ready();
                   const QString newPath = joinPath(*folder, *name);
                   if (QFileInfo(newPath).isFile()) {
@@ -309,7 +313,8 @@ QFuture<void> CodeEditorScreen::createNewLocalFolder(const std::optional<QString
                   }
                   return QtConcurrent::run([newPath] {
                              std::error_code ec;
-                             std::filesystem::create_directories(std::filesystem::path(QFile::encodeName(newPath).toStdString()), ec);
+                             std::filesystem::create_directories(std::filesystem::path(QFile::encodeName(newPath).toStdString()),
+                                                                 ec);
                              if (ec) throw AppException(QString::fromStdString(ec.message()));
                          })
                       .then(this, [this] { return m_state.localRoot ? loadLocalFileTree(*m_state.localRoot) : async::ready(); })
@@ -321,7 +326,8 @@ QFuture<void> CodeEditorScreen::createNewLocalFolder(const std::optional<QString
         .unwrap();
 }
 
-QFuture<std::optional<QString>> CodeEditorScreen::askNewName(const QString &title, const QString &hint, const QString &dialogName) {
+QFuture<std::optional<QString>> CodeEditorScreen::askNewName(const QString &title, const QString &hint,
+                                                             const QString &dialogName) {
     auto promise = async::startedPromise<std::optional<QString>>();
     auto *dialog = new CardDialog(this, 380, dialogName);
     dialog->setTitle(QString(), title);

@@ -106,8 +106,8 @@ OpenTab *CodeEditorScreen::openFileInTab(EditorMode mode, const QString &path, c
         OpenTab *tab = m_state.tabs[i].get();
         // A remote tab is a file of one server: the same path elsewhere is another tab, so a
         // read from one server never lands in a tab that saves to another.
-        const bool sameServer = mode != EditorMode::remote || (tab->profile ? tab->profile->id : QString()) ==
-                                                                  (profile ? profile->id : QString());
+        const bool sameServer =
+            mode != EditorMode::remote || (tab->profile ? tab->profile->id : QString()) == (profile ? profile->id : QString());
         if (tab->mode == mode && tab->path == path && sameServer) {
             m_state.activeTab = int(i);
             syncTabToState(tab);

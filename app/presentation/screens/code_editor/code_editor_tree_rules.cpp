@@ -2,8 +2,11 @@
 
 #include <QFile>
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include "core/utils/app_exception.h"
 #include "domain/models/connection_profile.h"
@@ -35,23 +38,35 @@ void sortEntries(QList<LocalEntry> &entries) {
 }
 
 QList<LocalEntry> listFolder(const QString &path) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    const auto failure = [&path](const std::error_code &e) {
-        return AppException(QString::fromStdString(e.message()) + QStringLiteral(" (") + path + QLatin1Char(')'));
+    const auto failure = [&path](int error) {
+        return AppException(QString::fromLocal8Bit(std::strerror(error)) + QStringLiteral(" (") + path + QLatin1Char(')'));
     };
-    fs::directory_iterator it(fs::path(QFile::encodeName(path).toStdString()), ec);
-    if (ec) throw failure(ec);
+    DIR *dir = ::opendir(QFile::encodeName(path).constData());
+    if (!dir) throw failure(errno);
+    const QString prefix = path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
     QList<LocalEntry> out;
-    for (const fs::directory_iterator end; it != end; it.increment(ec)) {
-        if (ec) break;
-        std::error_code statError;
-        // status() follows links: a link to a folder is a folder, a broken one is not.
-        const bool isDir = fs::is_directory(it->path(), statError);
-        out.append({joinPath(path, QFile::decodeName(QByteArray::fromStdString(it->path().filename().string()))), isDir && !statError});
+    errno = 0;
+    while (const dirent *e = ::readdir(dir)) {
+        const char *n = e->d_name;
+        if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
+        bool isDir = e->d_type == DT_DIR;
+        // A link counts as what it leads to: a folder behind it is a folder, a broken one a file.
+        if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) {
+            struct stat st;
+            isDir = ::fstatat(::dirfd(dir), n, &st, 0) == 0 && S_ISDIR(st.st_mode);
+        }
+        out.append({prefix + QFile::decodeName(n), isDir});
+        errno = 0;
     }
-    if (ec) throw failure(ec);
-    sortEntries(out);
+    const int readError = errno;
+    ::closedir(dir);
+    if (readError) throw failure(readError);
+    // Every path shares the prefix, so the names alone give the order of the full paths.
+    const qsizetype skip = prefix.size();
+    std::sort(out.begin(), out.end(), [skip](const LocalEntry &a, const LocalEntry &b) {
+        if (a.isDir != b.isDir) return a.isDir;
+        return QStringView(a.path).mid(skip) < QStringView(b.path).mid(skip);
+    });
     return out;
 }
 
@@ -100,6 +115,7 @@ std::optional<QString> unsafeNewName(const QString &name) {
 namespace {
 
 void addLocalLevel(const LocalTreeInput &in, const QList<LocalEntry> &entries, int depth, QList<FileTreeRow> &out) {
+    out.reserve(out.size() + entries.size());
     for (const LocalEntry &e : entries) {
         const QString name = e.path.mid(e.path.lastIndexOf(QLatin1Char('/')) + 1);
         FileTreeRow row;
@@ -107,11 +123,10 @@ void addLocalLevel(const LocalTreeInput &in, const QList<LocalEntry> &entries, i
         row.name = name;
         row.depth = depth;
         switch (classify(name, e.isDir)) {
-        case NameRule::hidden:
-            continue;
+        case NameRule::hidden: continue;
         case NameRule::excluded:
             row.kind = FileTreeRow::Kind::excluded;
-            out.append(row);
+            out.append(std::move(row));
             continue;
         case NameRule::folder:
             row.kind = FileTreeRow::Kind::folder;
@@ -127,7 +142,7 @@ void addLocalLevel(const LocalTreeInput &in, const QList<LocalEntry> &entries, i
             row.kind = FileTreeRow::Kind::file;
             row.open = in.openPaths.contains(e.path);
             row.active = in.activePath == e.path;
-            out.append(row);
+            out.append(std::move(row));
             continue;
         }
     }

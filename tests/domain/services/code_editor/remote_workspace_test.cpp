@@ -30,7 +30,7 @@ QStringList describe(const QList<RemoteEntry> &entries) {
 }
 
 TEST(RemoteWorkspaceRows, DotsAndUnjoinableNamesGoFoldersComeFirstAndSlashesCollapse) {
-    const QList<SftpEntry> listing = {entry(".", 4),    entry("..", 4), entry("etc", 4), entry("Zed", 8), entry("bin", 4),
+    const QList<SftpEntry> listing = {entry(".", 4),     entry("..", 4),  entry("etc", 4),  entry("Zed", 8),    entry("bin", 4),
                                       entry("link", 10), entry("a/b", 8), entry("Home", 4), entry(".hidden", 8)};
     EXPECT_EQ(describe(RemoteWorkspace::entriesOf("/", listing)),
               (QStringList{"dir:/Home", "dir:/bin", "dir:/etc", "file:/.hidden", "file:/Zed", "file:/link"}));
@@ -50,7 +50,9 @@ protected:
         SshServerTest::TearDown();
     }
     // Each step leaves no connection of its own behind.
-    void expectClosed() { EXPECT_TRUE(sshtest::spinUntil([&] { return sshtest::connectionsTo(server.port) == 0; }, 5000)); }
+    void expectClosed() {
+        EXPECT_TRUE(sshtest::spinUntil([&] { return sshtest::connectionsTo(server.port) == 0; }, 5000));
+    }
 
     std::unique_ptr<RemoteTree> tree;
 };
@@ -60,7 +62,9 @@ TEST_F(RemoteWorkspaceTest, ListsReadsAndWritesEachOverAConnectionItCloses) {
     ASSERT_EQ(sshtest::connectionsTo(server.port), 0);
 
     QStringList expected = {"dir:" + tree->root() + "/A", "dir:" + tree->root() + "/a"};
-    if (tree->canLock()) expected << "dir:" + tree->root() + "/closed" << "dir:" + tree->root() + "/readonly";
+    if (tree->canLock())
+        expected << "dir:" + tree->root() + "/closed"
+                 << "dir:" + tree->root() + "/readonly";
     for (const char *f : {"b.txt", "big.bin", "latin1.txt", "tolink"}) expected << "file:" + tree->root() + "/" + f;
     EXPECT_EQ(describe(testawait::await(RemoteWorkspace::listFolder({}, p, tree->root()))), expected)
         << "a link to a folder is a file row";

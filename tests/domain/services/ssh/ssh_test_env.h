@@ -2,13 +2,13 @@
 // Shared helpers of the SSH tests: a fixture bound to the harness sshd with a private
 // known-hosts file and a prompt that accepts, and small loopback servers to forward to.
 #include <QCoreApplication>
-#include <QDir>
-#include <QRegularExpression>
-#include <QSet>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>

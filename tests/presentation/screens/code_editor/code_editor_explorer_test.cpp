@@ -97,13 +97,16 @@ void answerConfirm(bool yes, QString *title = nullptr, QString *text = nullptr) 
 QStringList describe(const QList<FileTreeRow> &rows) {
     QStringList out;
     for (const FileTreeRow &r : rows) {
-        const char *kind = r.kind == Kind::folder ? "dir" : r.kind == Kind::excluded ? "excluded" : r.kind == Kind::file ? "file" : "spinner";
+        const char *kind = r.kind == Kind::folder     ? "dir"
+                           : r.kind == Kind::excluded ? "excluded"
+                           : r.kind == Kind::file     ? "file"
+                                                      : "spinner";
         out << QString(r.depth, QLatin1Char(' ')) + QString::fromLatin1(kind) + QLatin1Char(':') + r.name;
     }
     return out;
 }
 
-class ExplorerTest : public testenv::PreferencesTest {
+class CodeEditorExplorerTest : public testenv::PreferencesTest {
 protected:
     void SetUp() override {
         PreferencesTest::SetUp();
@@ -127,7 +130,8 @@ protected:
         hooks.modeFadeMs = 0;
         hooks.terminalShell = ltermtest::fakeContext(fakeLog);
         hooks.leave = [] {};
-        if (!hooks.symbolWalk) hooks.symbolWalk = [](const SymbolIndexParams &, const std::atomic_bool *) { return SymbolIndexResult{}; };
+        if (!hooks.symbolWalk)
+            hooks.symbolWalk = [](const SymbolIndexParams &, const std::atomic_bool *) { return SymbolIndexResult{}; };
         screen = new CodeEditorScreen(std::move(hooks));
         screen->resize(1100, 760);
         screen->show();
@@ -173,7 +177,7 @@ protected:
 
 } // namespace
 
-TEST_F(ExplorerTest, TheTreeHidesDotNamesExcludesVendoredFoldersAndSortsByCodeUnits) {
+TEST_F(CodeEditorExplorerTest, TheTreeHidesDotNamesExcludesVendoredFoldersAndSortsByCodeUnits) {
     for (const char *f : {".env", ".env.example", ".x", "vendor", "Zeta.txt", "alpha.txt", "src/lib/node_modules/m.js"})
         writeFile(root + "/" + f);
     QDir(root).mkpath(".git/objects");
@@ -186,12 +190,13 @@ TEST_F(ExplorerTest, TheTreeHidesDotNamesExcludesVendoredFoldersAndSortsByCodeUn
                                    "file:README.md", "file:Zeta.txt", "file:alpha.txt", "file:broken", "excluded:vendor"}));
 
     tapRow("src", Kind::folder);
-    ASSERT_TRUE(showsRows({"dir:Apps", "dir:linked", "dir:src", " dir:lib", " file:app.js", "dir:src2", "dir:test", "file:.env",
-                           "file:.env.example", "file:README.md", "file:Zeta.txt", "file:alpha.txt", "file:broken",
-                           "excluded:vendor"}));
+    ASSERT_TRUE(
+        showsRows({"dir:Apps", "dir:linked", "dir:src", " dir:lib", " file:app.js", "dir:src2", "dir:test", "file:.env",
+                   "file:.env.example", "file:README.md", "file:Zeta.txt", "file:alpha.txt", "file:broken", "excluded:vendor"}));
     EXPECT_EQ(screen->state().selectedLocalDir, root + "/src");
     tapRow("src/lib", Kind::folder);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rows().contains("  excluded:node_modules"); }, 5000)) << rows().join('|').toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows().contains("  excluded:node_modules"); }, 5000))
+        << rows().join('|').toStdString();
     EXPECT_TRUE(rows().contains("  file:util.js"));
 
     // Excluded rows take no tap; a link to a folder expands like one.
@@ -207,7 +212,7 @@ TEST_F(ExplorerTest, TheTreeHidesDotNamesExcludesVendoredFoldersAndSortsByCodeUn
     EXPECT_TRUE(readme.open && readme.active);
 }
 
-TEST_F(ExplorerTest, TheTreeBoxIs580WideAndGrows14PerLevelWithItsThumbAlwaysShown) {
+TEST_F(CodeEditorExplorerTest, TheTreeBoxIs580WideAndGrows14PerLevelWithItsThumbAlwaysShown) {
     open();
     openProject(root);
     EXPECT_EQ(tree()->neededWidth(), 580);
@@ -221,7 +226,7 @@ TEST_F(ExplorerTest, TheTreeBoxIs580WideAndGrows14PerLevelWithItsThumbAlwaysShow
     EXPECT_EQ(screen->state().treeScroll->position(), 30);
 }
 
-TEST_F(ExplorerTest, AFailedRootListingKeepsTheEntriesAndSaysWhy) {
+TEST_F(CodeEditorExplorerTest, AFailedRootListingKeepsTheEntriesAndSaysWhy) {
     auto fail = std::make_shared<std::atomic_bool>(false);
     CodeEditorScreen::Hooks hooks;
     hooks.listFolder = [fail](const QString &path) {
@@ -239,7 +244,7 @@ TEST_F(ExplorerTest, AFailedRootListingKeepsTheEntriesAndSaysWhy) {
     EXPECT_EQ(screen->explorerPanel()->findChild<QStackedWidget *>("ceExplorerBody")->currentWidget(), tree());
 }
 
-TEST_F(ExplorerTest, ExpandedFoldersAreListedAgainAtEachRebuildKeepingTheLastListingUntilThen) {
+TEST_F(CodeEditorExplorerTest, ExpandedFoldersAreListedAgainAtEachRebuildKeepingTheLastListingUntilThen) {
     // The listings of src wait at a gate the test opens.
     auto gate = std::make_shared<QSemaphore>(0);
     auto holding = std::make_shared<std::atomic_bool>(false);
@@ -272,7 +277,7 @@ TEST_F(ExplorerTest, ExpandedFoldersAreListedAgainAtEachRebuildKeepingTheLastLis
     EXPECT_TRUE(snack().isEmpty()) << "a sub-folder says nothing";
 }
 
-TEST_F(ExplorerTest, TheSymbolIndexIsBuiltOncePerNewRoot) {
+TEST_F(CodeEditorExplorerTest, TheSymbolIndexIsBuiltOncePerNewRoot) {
     auto walks = std::make_shared<QStringList>();
     auto mutex = std::make_shared<QMutex>();
     CodeEditorScreen::Hooks hooks;
@@ -290,7 +295,7 @@ TEST_F(ExplorerTest, TheSymbolIndexIsBuiltOncePerNewRoot) {
     EXPECT_EQ(*walks, (QStringList{root, root + "/src"}));
 }
 
-TEST_F(ExplorerTest, ThePanelShowsTheLocalSideUnlessARemoteFolderIsOpenInRemoteMode) {
+TEST_F(CodeEditorExplorerTest, ThePanelShowsTheLocalSideUnlessARemoteFolderIsOpenInRemoteMode) {
     open();
     auto *title = screen->explorerPanel()->findChild<ElidedLabel *>("ceExplorerTitle");
     auto *body = screen->explorerPanel()->findChild<QStackedWidget *>("ceExplorerBody");
@@ -319,7 +324,7 @@ TEST_F(ExplorerTest, ThePanelShowsTheLocalSideUnlessARemoteFolderIsOpenInRemoteM
     EXPECT_TRUE(tree()->isVisible());
 }
 
-TEST_F(ExplorerTest, ADraggedFileLandsOnlyOnFoldersOutsideItsOwnAndItsTabFollows) {
+TEST_F(CodeEditorExplorerTest, ADraggedFileLandsOnlyOnFoldersOutsideItsOwnAndItsTabFollows) {
     open();
     openProject(root);
     tapRow("src", Kind::folder);
@@ -367,7 +372,7 @@ TEST_F(ExplorerTest, ADraggedFileLandsOnlyOnFoldersOutsideItsOwnAndItsTabFollows
     EXPECT_EQ(tab->path, root + "/test/app.js");
 }
 
-TEST_F(ExplorerTest, AHeldPressDragsTheFileAndAQuickOneOpensIt) {
+TEST_F(CodeEditorExplorerTest, AHeldPressDragsTheFileAndAQuickOneOpensIt) {
     QString dragged, dimmed;
     QSize chip;
     CodeEditorScreen::Hooks hooks;
@@ -395,7 +400,7 @@ TEST_F(ExplorerTest, AHeldPressDragsTheFileAndAQuickOneOpensIt) {
     EXPECT_TRUE(dragged.isEmpty());
 }
 
-TEST_F(ExplorerTest, TheContextMenuOffersItsEntriesByKindAndCopiesPathsAndReveals) {
+TEST_F(CodeEditorExplorerTest, TheContextMenuOffersItsEntriesByKindAndCopiesPathsAndReveals) {
     QStringList revealed;
     FileReveal::setHandlerForTesting([&](const QString &path) {
         revealed << path;
@@ -410,9 +415,8 @@ TEST_F(ExplorerTest, TheContextMenuOffersItsEntriesByKindAndCopiesPathsAndReveal
         delete menu;
         return out;
     };
-    EXPECT_EQ(entries(root + "/src/app.js", false),
-              (QStringList{"open", "reveal", "-", "copy_path", "copy_relative", "copy_name", "-", "new_file", "new_folder", "-",
-                           "rename", "delete"}));
+    EXPECT_EQ(entries(root + "/src/app.js", false), (QStringList{"open", "reveal", "-", "copy_path", "copy_relative", "copy_name",
+                                                                 "-", "new_file", "new_folder", "-", "rename", "delete"}));
     EXPECT_EQ(entries(root + "/src", true),
               (QStringList{"reveal", "-", "copy_path", "copy_relative", "-", "new_file", "new_folder", "-", "rename", "delete"}));
 
@@ -439,7 +443,7 @@ TEST_F(ExplorerTest, TheContextMenuOffersItsEntriesByKindAndCopiesPathsAndReveal
     EXPECT_EQ(snack(), "📋 Name copied: app.js") << "the reveal reports nothing, even when it could not start";
 }
 
-TEST_F(ExplorerTest, RenamingAFolderRepointsTheLocalTabsBelowItOnly) {
+TEST_F(CodeEditorExplorerTest, RenamingAFolderRepointsTheLocalTabsBelowItOnly) {
     writeFile(root + "/src/a.js", "a\n");
     open();
     openProject(root);
@@ -464,7 +468,7 @@ TEST_F(ExplorerTest, RenamingAFolderRepointsTheLocalTabsBelowItOnly) {
     EXPECT_FALSE(tree()->rows()[tree()->rowOf(root + "/lib", Kind::folder)].expanded) << "the renamed folder shows collapsed";
 }
 
-TEST_F(ExplorerTest, RenameDoesNothingForTheSameOrAnEmptyNameAndRefusesTakenOrEscapingNames) {
+TEST_F(CodeEditorExplorerTest, RenameDoesNothingForTheSameOrAnEmptyNameAndRefusesTakenOrEscapingNames) {
     writeFile(root + "/taken.js", "taken\n");
     open();
     openProject(root);
@@ -492,7 +496,7 @@ TEST_F(ExplorerTest, RenameDoesNothingForTheSameOrAnEmptyNameAndRefusesTakenOrEs
     EXPECT_EQ(QDir(root).entryList(QDir::Files), (QStringList{"README.md", "taken.js"}));
 }
 
-TEST_F(ExplorerTest, AFailedDirectRenameFallsBackToMvAndReportsItsError) {
+TEST_F(CodeEditorExplorerTest, AFailedDirectRenameFallsBackToMvAndReportsItsError) {
     auto removeFirst = std::make_shared<std::atomic_bool>(false);
     CodeEditorScreen::Hooks hooks;
     hooks.renameEntry = [removeFirst](const QString &from, const QString &, QString *error) {
@@ -514,7 +518,7 @@ TEST_F(ExplorerTest, AFailedDirectRenameFallsBackToMvAndReportsItsError) {
     EXPECT_FALSE(QFileInfo::exists(root + "/src2/b2.js"));
 }
 
-TEST_F(ExplorerTest, DeletingAModifiedOpenFileAsksToSaveAndAFolderLeavesItsTabsOpen) {
+TEST_F(CodeEditorExplorerTest, DeletingAModifiedOpenFileAsksToSaveAndAFolderLeavesItsTabsOpen) {
     open();
     openProject(root);
     OpenTab *app = openLocal("src/app.js");
@@ -544,7 +548,7 @@ TEST_F(ExplorerTest, DeletingAModifiedOpenFileAsksToSaveAndAFolderLeavesItsTabsO
     EXPECT_FALSE(tree()->rowOf(root + "/src", Kind::folder) >= 0);
 }
 
-TEST_F(ExplorerTest, NewFilesGoIntoTheFolderTappedLastAndNewFoldersIntoTheProject) {
+TEST_F(CodeEditorExplorerTest, NewFilesGoIntoTheFolderTappedLastAndNewFoldersIntoTheProject) {
     open();
     openProject(root);
     tapRow("test", Kind::folder);

@@ -87,7 +87,10 @@ protected:
         QStringList out;
         for (const FileTreeRow &r : screen->remoteTree()->rows())
             out << QString(r.depth, QLatin1Char(' ')) +
-                       (r.kind == Kind::folder ? "dir:" : r.kind == Kind::file ? "file:" : r.kind == Kind::spinner ? "spinner:" : "?:") +
+                       (r.kind == Kind::folder    ? "dir:"
+                        : r.kind == Kind::file    ? "file:"
+                        : r.kind == Kind::spinner ? "spinner:"
+                                                  : "?:") +
                        r.name;
         return out;
     }
@@ -101,13 +104,13 @@ protected:
     std::atomic_int connects{0};
 };
 
-class RemoteListTest : public ::testing::Test, protected RemoteScreenBase {
+class CodeEditorRemoteListTest : public ::testing::Test, protected RemoteScreenBase {
 protected:
     void SetUp() override { startStores(); }
     void TearDown() override { stopStores(); }
 };
 
-class RemoteServerTest : public sshtest::SshServerTest, protected RemoteScreenBase {
+class CodeEditorRemoteTest : public sshtest::SshServerTest, protected RemoteScreenBase {
 protected:
     void SetUp() override {
         SshServerTest::SetUp();
@@ -127,7 +130,9 @@ protected:
         testawait::await(screen->openRemoteFolder(profile, tree->root()));
         ASSERT_EQ(bodyPage(), screen->remoteTree()) << snack().toStdString();
     }
-    int rowOf(const QString &relative, Kind kind) const { return screen->remoteTree()->rowOf(tree->root() + "/" + relative, kind); }
+    int rowOf(const QString &relative, Kind kind) const {
+        return screen->remoteTree()->rowOf(tree->root() + "/" + relative, kind);
+    }
     void tap(const QString &relative, Kind kind) {
         const int row = rowOf(relative, kind);
         ASSERT_GE(row, 0) << relative.toStdString();
@@ -153,7 +158,7 @@ protected:
 
 } // namespace
 
-TEST_F(RemoteListTest, TheRecentFoldersKeepTenWithTheNewestFirstAndAreSaved) {
+TEST_F(CodeEditorRemoteListTest, TheRecentFoldersKeepTenWithTheNewestFirstAndAreSaved) {
     open();
     ConnectionProfile box("p1", "", "SSH Only", "10.9.9.9", sshtest::closedPort(), "u", "");
     testawait::await(screen->openRemoteFolder(box, "/srv"));
@@ -180,7 +185,7 @@ TEST_F(RemoteListTest, TheRecentFoldersKeepTenWithTheNewestFirstAndAreSaved) {
     EXPECT_EQ(screen->state().recentRemote.size(), 10);
 }
 
-TEST_F(RemoteListTest, SshHostsComeFirstThenSshReachedConnectionsAndWithoutAnyTheDialogSaysSo) {
+TEST_F(CodeEditorRemoteListTest, SshHostsComeFirstThenSshReachedConnectionsAndWithoutAnyTheDialogSaysSo) {
     open();
     testawait::await(screen->openRemoteFileDialog());
     EXPECT_EQ(snack(), "No SSH profile available");
@@ -222,7 +227,7 @@ TEST_F(RemoteListTest, SshHostsComeFirstThenSshReachedConnectionsAndWithoutAnyTh
     EXPECT_TRUE(screen->state().tabs.empty());
 }
 
-TEST_F(RemoteServerTest, TheRootFolderListsSingleSlashPathsAndALinkIsAFileRow) {
+TEST_F(CodeEditorRemoteTest, TheRootFolderListsSingleSlashPathsAndALinkIsAFileRow) {
     open();
     testawait::await(screen->openRemoteFolder(profile, "/"));
     ASSERT_EQ(bodyPage(), screen->remoteTree()) << snack().toStdString();
@@ -236,18 +241,24 @@ TEST_F(RemoteServerTest, TheRootFolderListsSingleSlashPathsAndALinkIsAFileRow) {
 
     testawait::await(screen->openRemoteFolder(profile, tree->root()));
     QStringList expected = {"dir:A", "dir:a"};
-    if (tree->canLock()) expected << "dir:closed" << "dir:readonly";
-    expected << "file:b.txt" << "file:big.bin" << "file:latin1.txt" << "file:tolink";
+    if (tree->canLock())
+        expected << "dir:closed"
+                 << "dir:readonly";
+    expected << "file:b.txt"
+             << "file:big.bin"
+             << "file:latin1.txt"
+             << "file:tolink";
     EXPECT_EQ(rows(), expected);
     EXPECT_EQ(screen->state().remoteExpanded, QSet<QString>{tree->root()});
     expectNoSessionLeft();
 }
 
-TEST_F(RemoteServerTest, ExpandingListsOnceAndAFailingFolderKeepsItsSpinnerRowUntilRetried) {
+TEST_F(CodeEditorRemoteTest, ExpandingListsOnceAndAFailingFolderKeepsItsSpinnerRowUntilRetried) {
     openTree();
     const int before = connects;
     tap("a", Kind::folder);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return idle() && rows().contains(" file:inner.txt"); }, 15000)) << rows().join('|').toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return idle() && rows().contains(" file:inner.txt"); }, 15000))
+        << rows().join('|').toStdString();
     EXPECT_TRUE(rows().contains(" dir:sub"));
     tap("a", Kind::folder); // collapse: the listing stays cached
     tap("a", Kind::folder);
@@ -270,7 +281,7 @@ TEST_F(RemoteServerTest, ExpandingListsOnceAndAFailingFolderKeepsItsSpinnerRowUn
     expectNoSessionLeft();
 }
 
-TEST_F(RemoteServerTest, AFileThatIsNotUtf8OpensWithReplacementsAndSavesThemAsUtf8) {
+TEST_F(CodeEditorRemoteTest, AFileThatIsNotUtf8OpensWithReplacementsAndSavesThemAsUtf8) {
     openTree();
     tap("latin1.txt", Kind::file);
     ASSERT_TRUE(QTest::qWaitFor([&] { return idle() && tabOf("latin1.txt"); }, 15000));
@@ -293,7 +304,7 @@ TEST_F(RemoteServerTest, AFileThatIsNotUtf8OpensWithReplacementsAndSavesThemAsUt
     expectNoSessionLeft();
 }
 
-TEST_F(RemoteServerTest, ATapOnAnOpenFileOnlySwitchesAndTheDialogReloadsIt) {
+TEST_F(CodeEditorRemoteTest, ATapOnAnOpenFileOnlySwitchesAndTheDialogReloadsIt) {
     openTree();
     ConnectionProfile other("other", "Other", "SSH Only", "10.1.1.1", 22, "x", "");
     OpenTab *foreign = screen->openFileInTab(EditorMode::remote, tree->root() + "/b.txt", QStringLiteral("elsewhere"), other);
@@ -317,7 +328,8 @@ TEST_F(RemoteServerTest, ATapOnAnOpenFileOnlySwitchesAndTheDialogReloadsIt) {
     open(std::move(hooks));
     testawait::await(screen->openRemoteFolder(profile, tree->root()));
     tap("b.txt", Kind::file);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return idle() && tabOf("b.txt") && tabOf("b.txt")->controller->text() == "hello\n"; }, 15000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return idle() && tabOf("b.txt") && tabOf("b.txt")->controller->text() == "hello\n"; }, 15000));
     OpenTab *mine = tabOf("b.txt");
     tree->file("b.txt", "changed on the server\n");
     testawait::await(screen->openRemoteFileDialog());
@@ -338,7 +350,7 @@ TEST_F(RemoteServerTest, ATapOnAnOpenFileOnlySwitchesAndTheDialogReloadsIt) {
     expectNoSessionLeft();
 }
 
-TEST_F(RemoteServerTest, ASaveWritesTheTextOfTheTabItStartedForThoughTheTabsSwitchMeanwhile) {
+TEST_F(CodeEditorRemoteTest, ASaveWritesTheTextOfTheTabItStartedForThoughTheTabsSwitchMeanwhile) {
     auto hold = std::make_shared<std::atomic_bool>(false);
     auto gate = std::make_shared<QPromise<void>>();
     gate->start();
@@ -351,13 +363,15 @@ TEST_F(RemoteServerTest, ASaveWritesTheTextOfTheTabItStartedForThoughTheTabsSwit
     open(std::move(hooks));
     testawait::await(screen->openRemoteFolder(profile, tree->root()));
     tap("b.txt", Kind::file);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return idle() && tabOf("b.txt") && !tabOf("b.txt")->controller->text().isEmpty(); }, 15000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return idle() && tabOf("b.txt") && !tabOf("b.txt")->controller->text().isEmpty(); }, 15000));
     OpenTab *first = tabOf("b.txt");
     first->controller->setText("first tab's text\n");
     tap("a", Kind::folder);
     ASSERT_TRUE(QTest::qWaitFor([&] { return idle() && rowOf("a/inner.txt", Kind::file) >= 0; }, 15000));
     tap("a/inner.txt", Kind::file);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return idle() && tabOf("a/inner.txt") && !tabOf("a/inner.txt")->controller->text().isEmpty(); }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return idle() && tabOf("a/inner.txt") && !tabOf("a/inner.txt")->controller->text().isEmpty(); }, 15000));
     OpenTab *second = tabOf("a/inner.txt");
     second->controller->setText("second tab's text\n");
 
@@ -375,7 +389,7 @@ TEST_F(RemoteServerTest, ASaveWritesTheTextOfTheTabItStartedForThoughTheTabsSwit
     expectNoSessionLeft();
 }
 
-TEST_F(RemoteServerTest, ARefusedLoginOrAClosedPortGivesTheNoticesAndKeepsTheText) {
+TEST_F(CodeEditorRemoteTest, ARefusedLoginOrAClosedPortGivesTheNoticesAndKeepsTheText) {
     ConnectionProfile wrong = profile;
     wrong.useSshKey = false;
     wrong.password = "not-the-password";

@@ -20,7 +20,10 @@ using Kind = FileTreeRow::Kind;
 QStringList describe(const QList<FileTreeRow> &rows) {
     QStringList out;
     for (const FileTreeRow &r : rows) {
-        const char *kind = r.kind == Kind::folder ? "dir" : r.kind == Kind::excluded ? "excluded" : r.kind == Kind::file ? "file" : "spinner";
+        const char *kind = r.kind == Kind::folder     ? "dir"
+                           : r.kind == Kind::excluded ? "excluded"
+                           : r.kind == Kind::file     ? "file"
+                                                      : "spinner";
         out << QString(r.depth, QLatin1Char(' ')) + QString::fromLatin1(kind) + QLatin1Char(':') + r.name;
     }
     return out;
@@ -28,17 +31,19 @@ QStringList describe(const QList<FileTreeRow> &rows) {
 
 TEST(CodeEditorTreeRules, NamesAreHiddenExcludedOrShownAtEveryDepth) {
     LocalTreeInput in;
-    in.rootEntries = {{"/p/node", true},      {"/p/.git", true},         {"/p/.env", false},   {"/p/.env.example", false},
-                      {"/p/.x", false},        {"/p/.envrc", false},      {"/p/vendor", false}, {"/p/app.js", false}};
+    in.rootEntries = {{"/p/node", true}, {"/p/.git", true},    {"/p/.env", false},   {"/p/.env.example", false},
+                      {"/p/.x", false},  {"/p/.envrc", false}, {"/p/vendor", false}, {"/p/app.js", false}};
     in.listings["/p/node"] = {{"/p/node/inner", true}};
-    in.listings["/p/node/inner"] = {{"/p/node/inner/node_modules", true}, {"/p/node/inner/.cache", true},
-                                    {"/p/node/inner/vendor", true}, {"/p/node/inner/x.ts", false}};
+    in.listings["/p/node/inner"] = {{"/p/node/inner/node_modules", true},
+                                    {"/p/node/inner/.cache", true},
+                                    {"/p/node/inner/vendor", true},
+                                    {"/p/node/inner/x.ts", false}};
     // A folder listed but collapsed shows nothing below it.
     in.listings["/p/.git"] = {{"/p/.git/HEAD", false}};
     in.expanded = {"/p", "/p/node", "/p/node/inner"};
-    EXPECT_EQ(describe(localRows(in)), (QStringList{"dir:node", " dir:inner", "  excluded:node_modules", "  excluded:vendor",
-                                                    "  file:x.ts", "file:.env", "file:.env.example", "excluded:vendor",
-                                                    "file:app.js"}));
+    EXPECT_EQ(describe(localRows(in)),
+              (QStringList{"dir:node", " dir:inner", "  excluded:node_modules", "  excluded:vendor", "  file:x.ts", "file:.env",
+                           "file:.env.example", "excluded:vendor", "file:app.js"}));
 }
 
 TEST(CodeEditorTreeRules, AnExpandedFolderWithoutAListingShowsNoChildren) {
@@ -96,15 +101,16 @@ TEST(CodeEditorTreeRules, TheTreeWidthGrowsWithTheDeepestExpandedFolder) {
         {{"/p", "/p/src", "/p/src/lib"}, 608},
         {{"/p", "/other/a/b/c"}, 580}, // outside the project
     };
-    for (const auto &c : cases) EXPECT_EQ(neededTreeWidth("/p", c.expanded), c.width) << QStringList(c.expanded.values()).join(',').toStdString();
+    for (const auto &c : cases)
+        EXPECT_EQ(neededTreeWidth("/p", c.expanded), c.width) << QStringList(c.expanded.values()).join(',').toStdString();
 }
 
 TEST(CodeEditorTreeRules, AFileMayNotLandInItsOwnFolderOrAboveIt) {
     const struct {
         const char *folder;
         bool accepted;
-    } cases[] = {{"/p/src/lib", false}, {"/p/src", false}, {"/p", false}, {"/p/test", true}, {"/p/src/lib2", true},
-                 {"/p/src/lib/a.js", false}};
+    } cases[] = {{"/p/src/lib", false}, {"/p/src", false},     {"/p", false},
+                 {"/p/test", true},     {"/p/src/lib2", true}, {"/p/src/lib/a.js", false}};
     for (const auto &c : cases) EXPECT_EQ(canDropOn("/p/src/lib/a.js", c.folder), c.accepted) << c.folder;
 }
 
