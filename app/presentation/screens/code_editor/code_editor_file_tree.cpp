@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <QToolTip>
+#include <QVariantAnimation>
 #include <algorithm>
 
 #include "core/l10n/app_strings.h"
@@ -49,7 +50,12 @@ void drawElided(QPainter &p, const QRect &box, const QString &text, const QFont 
 
 } // namespace
 
-CodeEditorFileTree::CodeEditorFileTree(Flavour flavour, QWidget *parent) : QAbstractScrollArea(parent), m_flavour(flavour) {
+CodeEditorFileTree::CodeEditorFileTree(Flavour flavour, QWidget *parent)
+    : QAbstractScrollArea(parent), m_flavour(flavour), m_selectFade(new QVariantAnimation(this)) {
+    m_selectFade->setDuration(kSelectFadeMs);
+    m_selectFade->setStartValue(0.0);
+    m_selectFade->setEndValue(1.0);
+    connect(m_selectFade, &QVariantAnimation::valueChanged, viewport(), qOverload<>(&QWidget::update));
     setObjectName(flavour == Flavour::local ? QStringLiteral("ceLocalTree") : QStringLiteral("ceRemoteTree"));
     setFrameShape(QFrame::NoFrame);
     viewport()->setAutoFillBackground(false);
@@ -86,6 +92,15 @@ void CodeEditorFileTree::setRows(QList<FileTreeRow> rows, bool dark, int neededW
     m_rows = std::move(rows);
     m_dark = dark;
     m_needed = neededWidth;
+    QString selected;
+    for (const FileTreeRow &r : m_rows)
+        if (r.kind == Kind::folder && r.selected) selected = r.path;
+    if (selected != m_selectedNow) {
+        m_selectedBefore = m_selectedNow;
+        m_selectedNow = selected;
+        m_selectFade->stop();
+        m_selectFade->start();
+    }
     relayout();
     viewport()->update();
 }
@@ -171,10 +186,12 @@ void CodeEditorFileTree::paintRow(QPainter &p, const FileTreeRow &row, const QRe
     case Kind::folder: {
         const bool hover = row.path == m_dropHover;
         const bool selected = m_flavour == Flavour::local && row.selected;
+        const qreal fade = m_selectFade->state() == QAbstractAnimation::Running ? m_selectFade->currentValue().toReal() : 1.0;
+        const qreal tint = selected ? fade : row.path == m_selectedBefore ? 1.0 - fade : 0.0;
         if (hover)
             p.fillRect(r, AppTheme::withOpacity(amber, 0.15));
-        else if (selected)
-            p.fillRect(r, AppTheme::withOpacity(accent, 0.10));
+        else if (tint > 0)
+            p.fillRect(r, AppTheme::withOpacity(accent, 0.10 * tint));
         int x = r.left() + CodeEditorTree::kIndent * row.depth + 12;
         if (hover)
             MaterialIcons::paint(p, iconRect(x, kIcon), QStringLiteral("move_to_inbox"), amber);

@@ -16,6 +16,7 @@
 
 class CodeScrollController;
 class QDrag;
+class QVariantAnimation;
 
 class CodeEditorFileTree : public QAbstractScrollArea {
     Q_OBJECT
@@ -25,6 +26,7 @@ public:
     static constexpr int kRowHeight = 24;
     static constexpr int kSpinnerRowHeight = 18;
     static constexpr int kHoldMs = 200;
+    static constexpr int kSelectFadeMs = 100;
 
     explicit CodeEditorFileTree(Flavour flavour, QWidget *parent = nullptr);
 
@@ -93,4 +95,7 @@ private:
     bool m_dragStarted = false;
     QString m_dragging;
     QString m_dropHover;
+    // The selected folder's tint moves from the one selected before over 100 ms.
+    QString m_selectedNow, m_selectedBefore;
+    QVariantAnimation *m_selectFade;
 };

@@ -17,8 +17,11 @@
 #include "core/l10n/app_strings.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
+#include "core/utils/store_registry.h"
 #include "domain/services/code_editor/code_symbol_index.h"
 #include "platform/preferences.h"
+#include "presentation/providers/connection_provider.h"
+#include "presentation/providers/ssh_profile_provider.h"
 #include "presentation/screens/code_editor/code_editor_mode_toggle.h"
 #include "presentation/screens/code_editor/code_editor_tab_strip.h"
 #include "presentation/screens/local_terminal/local_terminal_screen.h"
@@ -97,9 +100,17 @@ CodeEditorScreen::CodeEditorScreen(Hooks hooks, QWidget *parent) : QWidget(paren
         (void)loadLocalFileTree(root);
     }
     const QString remote = qEnvironmentVariable("WF_CODE_EDITOR_REMOTE");
-    if (const int bar = remote.indexOf(QLatin1Char('|')); bar > 0)
-        for (const ConnectionProfile &p : getSshProfiles())
-            if (p.id == remote.left(bar)) (void)openRemoteFolder(p, remote.mid(bar + 1));
+    if (const int bar = remote.indexOf(QLatin1Char('|')); bar > 0 && StoreRegistry::current()) {
+        // The host stores load in the background: look the profile up once both have.
+        stores<SshProfileProvider>()
+            .load()
+            .then(this, [] { return stores<ConnectionProvider>().load(); })
+            .unwrap()
+            .then(this, [this, id = remote.left(bar), path = remote.mid(bar + 1)] {
+                for (const ConnectionProfile &p : getSshProfiles())
+                    if (p.id == id) (void)openRemoteFolder(p, path);
+            });
+    }
     const QStringList open = qEnvironmentVariable("WF_CODE_EDITOR_OPEN").split(QLatin1Char(':'), Qt::SkipEmptyParts);
     for (const QString &path : open) (void)openLocalFile(path);
 }

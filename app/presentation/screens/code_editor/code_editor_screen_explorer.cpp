@@ -11,6 +11,7 @@
 #include "core/l10n/app_strings.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
+#include "core/utils/app_exception.h"
 #include "domain/services/code_editor/code_symbol_index.h"
 #include "presentation/screens/code_editor/code_editor_file_tree.h"
 #include "presentation/screens/code_editor/code_editor_screen.h"

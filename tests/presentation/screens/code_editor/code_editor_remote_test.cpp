@@ -389,6 +389,24 @@ TEST_F(CodeEditorRemoteTest, ASaveWritesTheTextOfTheTabItStartedForThoughTheTabs
     expectNoSessionLeft();
 }
 
+TEST_F(CodeEditorRemoteTest, AStepThatEndsAfterTheScreenIsGoneChangesNothingAndStillCloses) {
+    auto gate = std::make_shared<QPromise<void>>();
+    gate->start();
+    CodeEditorScreen::Hooks hooks;
+    hooks.sshConnect = [gate](const ConnectionProfile &p) {
+        return gate->future().then([p] { return SshConnector::connectFromProfile(p); }).unwrap();
+    };
+    open(std::move(hooks));
+    QFuture<void> listing = screen->openRemoteFolder(profile, tree->root());
+    OpenTab *tab = screen->openFileInTab(EditorMode::remote, tree->root() + "/b.txt", QString(), profile);
+    QFuture<void> reading = screen->loadRemoteFileForTab(tab, profile, tree->root() + "/b.txt");
+    delete screen.data();
+    gate->finish();
+    (void)async::waitFor(listing, 15000);
+    (void)async::waitFor(reading, 15000);
+    expectNoSessionLeft();
+}
+
 TEST_F(CodeEditorRemoteTest, ARefusedLoginOrAClosedPortGivesTheNoticesAndKeepsTheText) {
     ConnectionProfile wrong = profile;
     wrong.useSshKey = false;
