@@ -336,6 +336,10 @@ TEST_F(CodeEditorRemoteTest, ATapOnAnOpenFileOnlySwitchesAndTheDialogReloadsIt) 
     EXPECT_EQ(start, tree->root() + "/|" + profile.id) << "no server choice while a remote file is current";
     EXPECT_EQ(screen->state().tabs.size(), 1u);
     EXPECT_EQ(mine->controller->text(), "changed on the server\n");
+    // A current path without "/" (a new file's name) leaves the start to the picker's "/".
+    screen->mutableState().remoteFilePath = "draft.js";
+    testawait::await(screen->openRemoteFileDialog());
+    EXPECT_EQ(start, "|" + profile.id);
 
     // No current file at all: the save does nothing and says nothing.
     testawait::await(screen->closeAllTabs());
