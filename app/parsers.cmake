@@ -57,6 +57,8 @@ set(WF_PARSER_FILES
   domain/models/ssh_group.h
   domain/models/ssh_profile.cpp
   domain/models/ssh_profile.h
+  domain/models/ssh_snippet.cpp
+  domain/models/ssh_snippet.h
   domain/models/supported_language.cpp
   domain/models/supported_language.h
   domain/services/ai/ai_service.cpp
@@ -124,6 +126,8 @@ set(WF_PARSER_FILES
   domain/services/local_terminal/local_monitor.h
   domain/services/local_terminal/saved_layout.cpp
   domain/services/local_terminal/saved_layout.h
+  domain/services/notes/note_block_data.cpp
+  domain/services/notes/note_block_data.h
   domain/services/notes/notes_storage_service.cpp
   domain/services/notes/notes_storage_service.h
   domain/services/rest_client/postman_collection.cpp
@@ -159,6 +163,8 @@ set(WF_PARSER_FILES
   domain/services/ssh/sftp_packet.h
   domain/services/ssh/ssh_key_resolver.cpp
   domain/services/ssh/ssh_key_resolver.h
+  domain/services/ssh/ssh_snippet_store.cpp
+  domain/services/ssh/ssh_snippet_store.h
   domain/services/terminal/terminal_cell.cpp
   domain/services/terminal/terminal_cell.h
   domain/services/terminal/terminal_emulator.cpp
@@ -195,10 +201,15 @@ set(WF_PARSER_FILES
   core/l10n/app_strings.qrc
   core/utils/syntax_languages/syntax_languages.qrc
   domain/services/ai/prompt_engineer_texts.qrc
+  domain/services/ssh/ssh_snippet_seed.qrc
   domain/services/git/editor_git_diff.cpp
   domain/services/git/editor_git_diff.h
   domain/services/git/editor_git_rules.cpp
   domain/services/git/editor_git_rules.h
   utils/fenced_text.cpp
   utils/fenced_text.h
+  core/utils/import_file.cpp
+  core/utils/import_file.h
+  domain/services/sftp/filezilla_import_service.cpp
+  domain/services/sftp/filezilla_import_service.h
 )

@@ -41,6 +41,10 @@ PACKAGES=(
   python3-yaml
   # the notes store's tests: a real secret service on a bus of its own, and an AES-GCM peer
   gnome-keyring dbus-bin python3-cryptography
+  # notes: the formula renderer and its fonts, the code view's theme, the PDF export's faces
+  # (Helvetica and Courier as Nimbus Sans and Nimbus Mono PS, the signs from DejaVu and Symbola),
+  # and the tools that read the PDFs back in the tests
+  libjs-katex fonts-katex libjs-highlight.js fonts-urw-base35 fonts-symbola poppler-utils
 )
 
 # Programs only the benchmarks run or compare against.
@@ -56,6 +60,8 @@ BENCH_PACKAGES=(
   nginx
   # the code editor open benchmark's peer
   vim
+  # the notes PDF benchmark's peers: Markdown to HTML, HTML to PDF
+  cmark-gfm wkhtmltopdf
 )
 for arg in "$@"; do
   if [ "$arg" = "--bench" ]; then PACKAGES+=("${BENCH_PACKAGES[@]}"); fi

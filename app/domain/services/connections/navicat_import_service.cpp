@@ -1,9 +1,6 @@
 #include "domain/services/connections/navicat_import_service.h"
 
 #include <QDateTime>
-#include <QFile>
-#include <QFileInfo>
-#include <QStringDecoder>
 #include <QXmlStreamReader>
 #include <QtConcurrent>
 #include <atomic>
@@ -12,6 +9,7 @@
 
 #include "core/utils/app_exception.h"
 #include "core/utils/async.h"
+#include "core/utils/import_file.h"
 #include "core/utils/json.h"
 #include "domain/models/connection_profile.h"
 #include "domain/models/engine_names.h"
@@ -253,22 +251,7 @@ QList<NavicatConnectionDraft> NavicatImportService::parseText(const QString &tex
 }
 
 QList<NavicatConnectionDraft> NavicatImportService::parseFile(const QString &path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw AppException(QStringLiteral("Gagal membaca file %1: %2").arg(QFileInfo(path).fileName(), file.errorString()));
-    if (file.size() > kMaxFileBytes)
-        throw AppException(QStringLiteral("File terlalu besar untuk diimport (%1 MB, maksimal %2 MB).")
-                               .arg(file.size() / (1024 * 1024))
-                               .arg(kMaxFileBytes / (1024 * 1024)));
-    const QByteArray bytes = file.read(kMaxFileBytes + 1);
-    if (bytes.size() > kMaxFileBytes)
-        throw AppException(
-            QStringLiteral("File terlalu besar untuk diimport (maksimal %1 MB).").arg(kMaxFileBytes / (1024 * 1024)));
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        throw AppException(QStringLiteral("File bukan teks UTF-8 yang valid: %1").arg(QFileInfo(path).fileName()));
-    return parseText(text);
+    return parseText(ImportFile::readUtf8(path, kMaxFileBytes));
 }
 
 QFuture<std::optional<QList<NavicatConnectionDraft>>> NavicatImportService::parseChosenFile(const std::optional<QString> &path) {

@@ -259,7 +259,9 @@ void SshClientImpl::doConnect(const SshConnectParams &params) {
     QList<SshKeyPair> keys = params.keyPairs;
     auto loadKeys = [&] {
         try {
-            keys += SshKeyResolver::resolveForSsh(params.privateKey, params.keyPassphrase);
+            keys += params.keyDecoding == SshKeyDecoding::pemTextOnly
+                        ? SshKeyResolver::decodePemText(params.privateKey)
+                        : SshKeyResolver::resolveForSsh(params.privateKey, params.keyPassphrase);
         } catch (const AppException &e) {
             throw SshException(Stage::KeyResolution, e.message());
         }

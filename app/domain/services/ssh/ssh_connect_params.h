@@ -22,6 +22,12 @@ enum class SshKeyLoading {
     beforeConnect, // before any network traffic: a bad key never reaches the network
 };
 
+// How privateKey is read.
+enum class SshKeyDecoding {
+    resolve,      // SshKeyResolver::resolveForSsh: a key file path or pasted text, with keyPassphrase
+    pemTextOnly,  // SshKeyResolver::decodePemText: the text as it is, without a passphrase
+};
+
 struct SshConnectParams {
     QString host;
     int port = 22;
@@ -32,6 +38,7 @@ struct SshConnectParams {
     QString keyPassphrase;      // empty: none
     QList<SshKeyPair> keyPairs; // keys resolved already, offered before privateKey's
     SshKeyLoading keyLoading = SshKeyLoading::afterConnect;
+    SshKeyDecoding keyDecoding = SshKeyDecoding::resolve;
     int connectTimeoutSeconds = 15;               // 0: 15
     int requestTimeoutMs = 30000;                 // 0: 30000
     std::shared_ptr<HostKeyPrompt> hostKeyPrompt; // none: HostKeyPrompt::defaultInstance()

@@ -204,3 +204,14 @@ QList<SshKeyPair> SshKeyResolver::resolveForSsh(const std::optional<QString> &pr
     }
     return pairs;
 }
+
+QList<SshKeyPair> SshKeyResolver::decodePemText(const QString &text) {
+    if (text.isEmpty()) return {};
+    QList<SshKeyPair> pairs;
+    for (const QString &block : pemBlocks(text)) {
+        const ParseOutcome parsed = parseOne(block.toUtf8(), QByteArray(), false);
+        if (!parsed.key) throw AppException(parsed.error);
+        pairs << SshKeyPair(parsed.key);
+    }
+    return pairs;
+}

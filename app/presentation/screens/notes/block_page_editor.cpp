@@ -49,6 +49,7 @@
 #include "platform/url_launcher.h"
 #include "presentation/providers/notes_provider.h"
 #include "presentation/screens/notes/markdown_editing_controller.h"
+#include "presentation/screens/notes/rich_block_views.h"
 #include "presentation/widgets/file_picker.h"
 #include "presentation/widgets/floating_message.h"
 #include "presentation/widgets/kit/buttons.h"
@@ -58,7 +59,6 @@
 
 namespace {
 
-std::atomic<int> liveNoteFocusNodes{0};
 
 constexpr const char *kNoteBlockDragMime = "application/x-wrenfold-note-block";
 
@@ -150,38 +150,6 @@ QString noteHintText(BlockType t) {
 // ---------------------------------------------------------------------------------------------
 // Focus handles
 
-BlockFocusNode::BlockFocusNode(QObject *parent) : QObject(parent) { ++liveNoteFocusNodes; }
-BlockFocusNode::~BlockFocusNode() { --liveNoteFocusNodes; }
-int BlockFocusNode::instances() { return liveNoteFocusNodes; }
-
-void BlockFocusNode::requestFocus() {
-    if (m_field) {
-        m_field->setFocus(Qt::OtherFocusReason);
-        setFocused(true);
-    } else {
-        m_pending = true;
-        Q_EMIT fieldWanted();
-    }
-}
-
-void BlockFocusNode::bind(QWidget *field) {
-    m_field = field;
-    if (m_pending || m_hasFocus) {
-        m_pending = false;
-        field->setFocus(Qt::OtherFocusReason);
-    }
-}
-
-void BlockFocusNode::unbind(QWidget *field) {
-    if (m_field == field) m_field = nullptr;
-}
-
-void BlockFocusNode::setFocused(bool on) {
-    if (on == m_hasFocus) return;
-    m_hasFocus = on;
-    if (!on) Q_EMIT lostFocus();
-}
-
 // ---------------------------------------------------------------------------------------------
 // The text field of a block: a view of the controller's document.
 
@@ -247,10 +215,12 @@ public:
         if (h != height()) setFixedHeight(std::max(h, fontMetrics().height() + 2));
     }
     QSize sizeHint() const override { return {200, height()}; }
+    // Off for the fields of a toggle's title and a formula, which carry none of the block keys.
+    void setBlockKeys(bool on) { m_blockKeys = on; }
 
 protected:
     void keyPressEvent(QKeyEvent *e) override {
-        if (m_editor->_handleBlockKey(m_id, e)) {
+        if (m_blockKeys && m_editor->_handleBlockKey(m_id, e)) {
             e->accept();
             return;
         }
@@ -309,6 +279,7 @@ private:
     QPointer<MarkdownEditingController> m_ctrl;
     QPointer<BlockFocusNode> m_node;
     bool m_pushing = false;
+    bool m_blockKeys = true;
     QPoint m_pressPos;
 };
 
@@ -656,11 +627,12 @@ BlockPageEditor::BlockPageEditor(Note note, SaveCallback onSave, OpenPageCallbac
         auto *h = new QHBoxLayout(m_toolbar);
         h->setContentsMargins(0, 0, 0, 0);
         h->setSpacing(6);
-        // Placed now; the rich-blocks issue wires the AI actions and both exports.
         auto *ai = Kit::iconButton(QStringLiteral("auto_awesome"), cs.primary, QStringLiteral("AI Tools"), 18, m_toolbar);
         ai->setObjectName(QStringLiteral("aiToolsButton"));
+        connect(ai, &QPushButton::clicked, this, [this] { _showAiMenu(); });
+        m_aiButton = ai;
         h->addWidget(ai);
-        auto *exportButton = new QToolButton(m_toolbar);
+        auto *exportButton = m_exportButton = new QToolButton(m_toolbar);
         exportButton->setObjectName(QStringLiteral("exportButton"));
         exportButton->setIcon(MaterialIcons::icon(QStringLiteral("ios_share"), cs.secondaryText, 18));
         exportButton->setToolTip(QStringLiteral("Export"));
@@ -674,6 +646,10 @@ BlockPageEditor::BlockPageEditor(Note note, SaveCallback onSave, OpenPageCallbac
                               QStringLiteral("Export / Print PDF"))
             ->setData(QStringLiteral("pdf"));
         exportButton->setMenu(exportMenu);
+        connect(exportMenu, &QMenu::triggered, this, [this](QAction *a) {
+            if (a->data().toString() == QLatin1String("md")) _exportMarkdown();
+            else _exportPdf();
+        });
         h->addWidget(exportButton);
         m_badge = new QWidget(m_toolbar);
         m_badge->setObjectName(QStringLiteral("saveBadge"));
@@ -763,7 +739,96 @@ QPushButton *BlockPageEditor::addCoverButton() const {
 
 QTextEdit *BlockPageEditor::fieldFor(const QString &id) const {
     BlockRow *row = m_rows.value(id);
-    return row ? row->findChild<QTextEdit *>() : nullptr;
+    if (!row) return nullptr;
+    for (QTextEdit *f : row->findChildren<QTextEdit *>())
+        if (dynamic_cast<BlockTextField *>(f)) return f;
+    return nullptr;
+}
+
+QWidget *BlockPageEditor::viewFor(const QString &id) const {
+    BlockRow *row = m_rows.value(id);
+    if (!row || !row->content) return nullptr;
+    for (QWidget *w : row->content->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        if (w->property("noteBlockView").toBool()) return w;
+    return nullptr;
+}
+
+void BlockPageEditor::_setBlockData(const QString &id, const QString &data) {
+    const int i = _indexOf(id);
+    if (i >= 0) _blocks[i].data = data;
+}
+
+void BlockPageEditor::_setBlockLanguage(const QString &id, const QString &language) {
+    const int i = _indexOf(id);
+    if (i >= 0) _blocks[i].language = language;
+}
+
+QTextEdit *BlockPageEditor::_makeField(const QString &id, QWidget *parent, bool blockKeys) {
+    const int i = _indexOf(id);
+    if (i < 0) return new QTextEdit(parent);
+    auto *f = _buildTextField(_blocks[i], parent);
+    f->setBlockKeys(blockKeys);
+    return f;
+}
+
+void BlockPageEditor::_releaseFields(QWidget *w) {
+    if (!w) return;
+    for (QTextEdit *f : w->findChildren<QTextEdit *>())
+        if (auto *field = dynamic_cast<BlockTextField *>(f)) field->detach();
+}
+
+OverlayPanel *BlockPageEditor::_showCalloutIconPicker(const QString &id) {
+    const AppTheme::ColorScheme &cs = AppTheme::colors();
+    auto *sheet = new OverlayPanel(window(), OverlayPanel::Placement::bottomSheet, QSize(720, 160), 0.9, 16);
+    sheet->setObjectName(QStringLiteral("calloutIconSheet"));
+    sheet->setFitContent(true);
+    QVBoxLayout *v = sheet->bodyLayout();
+    v->setContentsMargins(16, 8, 16, 12);
+    auto *content = new QWidget;
+    content->setFixedHeight(160 - 20);
+    auto *cv = new QVBoxLayout(content);
+    cv->setContentsMargins(0, 0, 0, 0);
+    auto *bar = new QFrame(content);
+    bar->setFixedSize(36, 4);
+    bar->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(AppTheme::css(AppTheme::withOpacity(cs.onSurface, 0.25))));
+    cv->addWidget(bar, 0, Qt::AlignHCenter);
+    auto *grid = new QGridLayout;
+    grid->setSpacing(6);
+    const QStringList &icons = noteCalloutIcons();
+    QPointer<OverlayPanel> guard(sheet);
+    for (int i = 0; i < icons.size(); ++i) {
+        auto *cell = new QToolButton(content);
+        cell->setObjectName(QStringLiteral("calloutChoice"));
+        cell->setText(icons[i]);
+        QFont f = cell->font();
+        f.setPointSizeF(22);
+        cell->setFont(f);
+        cell->setAutoRaise(true);
+        cell->setCursor(Qt::PointingHandCursor);
+        cell->setMinimumSize(44, 44);
+        cell->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 8px; background: transparent; }"
+                                           "QToolButton:hover { background: %1; }")
+                                .arg(AppTheme::css(AppTheme::withOpacity(cs.onSurface, 0.08))));
+        const QString icon = icons[i];
+        connect(cell, &QToolButton::clicked, this, [this, guard, id, icon] {
+            if (guard) guard->close();
+            _pickCalloutIcon(id, icon);
+        });
+        grid->addWidget(cell, i / 8, i % 8);
+    }
+    cv->addLayout(grid);
+    v->addWidget(content);
+    sheet->open();
+    return sheet;
+}
+
+void BlockPageEditor::_pickCalloutIcon(const QString &id, const QString &icon) {
+    if (m_disposed) return;
+    const int i = _indexOf(id);
+    if (i < 0) return; // the block went while the sheet was open
+    _blocks[i] = _blocks[i].copyWith({.calloutIcon = icon});
+    _rebuild();
+    _scheduleSave();
 }
 
 QString BlockPageEditor::numberLabelOf(const QString &id) const {
@@ -970,13 +1035,19 @@ QWidget *BlockPageEditor::_buildBlockContent(BlockRow *row, const NoteBlock &blo
     auto *v = new QVBoxLayout(box);
     v->setContentsMargins(0, style.padding, 0, style.padding);
     v->setSpacing(0);
-    auto placeholder = [&](const QString &what) {
-        // Stand-in until the rich-blocks issue brings this block's view; the block's fields stay as they are.
-        auto *l = Kit::label(what, cs.secondaryText, 12);
-        l->setObjectName(QStringLiteral("blockPlaceholder"));
-        l->setContentsMargins(10, 10, 10, 10);
-        l->setStyleSheet(QStringLiteral("border: 1px dashed %1; border-radius: 8px;").arg(AppTheme::css(cs.outlineVariant)));
-        v->addWidget(l);
+    RichBlockHost host;
+    host.id = id;
+    host.setData = [this, id](const QString &data) { _setBlockData(id, data); };
+    host.setLanguage = [this, id](const QString &language) { _setBlockLanguage(id, language); };
+    host.changed = [this] { _scheduleSave(); };
+    host.makeField = [this, id](QWidget *parent, bool blockKeys) { return _makeField(id, parent, blockKeys); };
+    host.releaseFields = [](QWidget *w) { _releaseFields(w); };
+    host.remove = [this, id] { _deleteBlock(id); };
+    host.openUrl = [](const QString &url) { _launchNoteUrl(url); };
+    host.jump = [this](const QString &target) { _scrollToBlock(target); };
+    auto view = [&](QWidget *w) {
+        w->setProperty("noteBlockView", true);
+        v->addWidget(w);
     };
     switch (block.type) {
     case BlockType::divider: {
@@ -1067,10 +1138,13 @@ QWidget *BlockPageEditor::_buildBlockContent(BlockRow *row, const NoteBlock &blo
         v->addWidget(frame);
         break;
     }
-    case BlockType::table: placeholder(QStringLiteral("Table")); break;
-    case BlockType::columns: placeholder(QStringLiteral("Columns")); break;
-    case BlockType::bookmark: placeholder(QStringLiteral("Bookmark: ") + block.data.value_or(QString())); break;
-    case BlockType::toc: placeholder(QStringLiteral("Table of contents")); break;
+    case BlockType::table: view(new NoteTableBlock(block, host, box)); break;
+    case BlockType::columns: view(new NoteColumnsBlock(block, host, box)); break;
+    case BlockType::bookmark: view(new NoteBookmarkBlock(block, host, box)); break;
+    case BlockType::toc: view(new NoteTocBlock(_blocks, host.jump, box)); break;
+    case BlockType::toggle: view(new NoteToggleBlock(block, host, box)); break;
+    case BlockType::code: view(new NoteCodeBlock(block, c, _focusNodes.value(id), dark, host, box)); break;
+    case BlockType::math: view(new NoteMathBlock(c, _focusNodes.value(id), dark, host, box)); break;
     case BlockType::quote: {
         auto *frame = new QWidget(box);
         auto *h = new QHBoxLayout(frame);
@@ -1093,16 +1167,20 @@ QWidget *BlockPageEditor::_buildBlockContent(BlockRow *row, const NoteBlock &blo
         auto *h = new QHBoxLayout(panel);
         h->setContentsMargins(14, 14, 14, 14);
         h->setSpacing(10);
-        // Tapping the icon will open the icon picker of the rich-blocks issue; it does nothing yet.
-        QLabel *icon = Kit::label(block.calloutIcon.value_or(QStringLiteral("💡")), cs.onSurface, 18);
+        auto *icon = new QToolButton(panel);
+        icon->setObjectName(QStringLiteral("calloutIcon"));
+        icon->setText(block.calloutIcon.value_or(QStringLiteral("💡")));
+        icon->setAutoRaise(true);
+        icon->setCursor(Qt::PointingHandCursor);
+        icon->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; font-size: 18px; }"));
+        connect(icon, &QToolButton::clicked, this, [this, id] { _showCalloutIconPicker(id); });
         h->addWidget(icon, 0, Qt::AlignTop);
         h->addWidget(_buildTextField(block, panel), 1);
         v->addWidget(panel);
         break;
     }
     default: {
-        // Text kinds, the toggle's title, and code and math as plain text until the rich-blocks
-        // issue brings their views.
+        // The text kinds.
         auto *line = new QWidget(box);
         auto *h = new QHBoxLayout(line);
         h->setContentsMargins(block.indent * 20, 0, 0, 0);
@@ -1180,7 +1258,14 @@ void BlockPageEditor::_rebuild() {
         QString sig = BlockTypes::name(b.type) + QLatin1Char('|') + QString::number(b.checked) + QLatin1Char('|') +
                       QString::number(b.indent) + QLatin1Char('|') + QString::number(dark);
         if (b.type == BlockType::numbered) sig += QLatin1Char('|') + QString::number(_numberOf(i));
-        if (!BlockCommands::noteKindShowsText(b.type)) {
+        // Table, columns and bookmark views own their data while they live; the table of
+        // contents follows the headings.
+        if (b.type == BlockType::toc) {
+            for (const NoteTocBlock::Entry &e : NoteTocBlock::entriesOf(_blocks)) sig += QLatin1Char('|') + e.id + e.text;
+        } else if (b.type == BlockType::callout) {
+            sig += QLatin1Char('|') + b.calloutIcon.value_or(QString());
+        } else if (!BlockCommands::noteKindShowsText(b.type) && b.type != BlockType::table && b.type != BlockType::columns &&
+                   b.type != BlockType::bookmark) {
             sig += QLatin1Char('|') + b.content + QLatin1Char('|') + b.data.value_or(QString());
             if (b.type == BlockType::subpage && _notesProvider) {
                 const std::optional<Note> p = _notesProvider->byId(b.content);

@@ -20,8 +20,10 @@
 
 #include "domain/models/note.h"
 #include "domain/services/db/session_pool.h"
+#include "domain/services/notes/notes_ai_service.h"
 #include "domain/services/notes/notes_storage_service.h"
 #include "presentation/screens/notes/block_commands.h"
+#include "presentation/screens/notes/block_focus_node.h"
 #include "presentation/screens/notes/page_header.h"
 
 class BlockRow;
@@ -40,31 +42,6 @@ class QScrollArea;
 class QTextEdit;
 class QToolButton;
 class QVBoxLayout;
-
-// A block's focus: whether its field has it, a request that waits for the field to exist, and
-// a signal when it is lost.
-class BlockFocusNode : public QObject {
-    Q_OBJECT
-public:
-    explicit BlockFocusNode(QObject *parent = nullptr);
-    ~BlockFocusNode() override;
-    bool hasFocus() const { return m_hasFocus; }
-    void requestFocus();
-    void bind(QWidget *field);
-    void unbind(QWidget *field);
-    QWidget *field() const { return m_field; }
-    void setFocused(bool on);
-    static int instances();
-Q_SIGNALS:
-    void lostFocus();
-    // Focus was asked for while no field is bound.
-    void fieldWanted();
-
-private:
-    QPointer<QWidget> m_field;
-    bool m_hasFocus = false;
-    bool m_pending = false;
-};
 
 class BlockPageEditor : public QWidget {
     Q_OBJECT
@@ -165,6 +142,37 @@ public:
     // The block's number by the indent-aware walk upwards.
     int _numberOf(int index) const;
 
+    // --- rich blocks ---
+    // The view a block's row shows (a NoteTableBlock, NoteCodeBlock, ...), null for text kinds.
+    QWidget *viewFor(const QString &id) const;
+    void _setBlockData(const QString &id, const QString &data);
+    void _setBlockLanguage(const QString &id, const QString &language);
+    // The editor's field on a block's controller and focus node.
+    QTextEdit *_makeField(const QString &id, QWidget *parent, bool blockKeys);
+    // The fields inside `w` let go of the controllers' documents (before `w` is deleted).
+    static void _releaseFields(QWidget *w);
+    OverlayPanel *_showCalloutIconPicker(const QString &id);
+    void _pickCalloutIcon(const QString &id, const QString &icon);
+
+    // --- exports ---
+    QFuture<void> _exportMarkdown();
+    QFuture<void> _exportPdf();
+
+    // --- AI ---
+    OverlayPanel *_showAiMenu();
+    OverlayPanel *_promptCustomAi();
+    QFuture<void> _runAiAction(NoteAiAction action, const QString &label, const std::optional<QString> &custom = std::nullopt);
+    QFuture<void> _runExtractActionItems();
+    void _showAiLoading(const QString &label);
+    void _closeAiLoading();
+    OverlayPanel *_showAiResult(const QString &label, const QString &answer);
+    QList<NoteBlock> _markdownToBlocks(const QString &markdown) const;
+    void _appendBlocks(const QList<NoteBlock> &blocks);
+    bool aiLoading() const { return _aiLoading; }
+    OverlayPanel *aiLoadingDialog() const { return m_aiLoadingPanel; }
+    QToolButton *exportButton() const { return m_exportButton; }
+    QPushButton *aiButton() const { return m_aiButton; }
+
 Q_SIGNALS:
     // After every rebuild of the rows or the menu (tests wait on it).
     void rebuilt();
@@ -185,6 +193,8 @@ private:
     void _removeBlockAt(int index);
     QByteArray _serialise(const QString &title) const;
     void _showMessage(const QString &text, bool error);
+    // A plain snack bar (exports and AI messages).
+    void _snack(const QString &text, bool error = false);
     QWidget *_buildBlockContent(BlockRow *row, const NoteBlock &block, int index);
     BlockTextField *_buildTextField(const NoteBlock &block, QWidget *parent);
 
@@ -212,7 +222,10 @@ private:
     std::optional<QString> _hoveredBlockId;
     PageTitleField *_titleController = nullptr;
     QScrollArea *_scrollController = nullptr;
-    bool _aiLoadingOpen = false;
+    bool _aiLoading = false;
+    QPointer<OverlayPanel> m_aiLoadingPanel;
+    QToolButton *m_exportButton = nullptr;
+    QPushButton *m_aiButton = nullptr;
 
     QByteArray m_lastHanded;
     int m_runningSaves = 0;

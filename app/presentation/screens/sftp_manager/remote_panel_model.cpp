@@ -4,29 +4,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "domain/services/sftp/remote_entries.h"
+
 namespace RemotePanel {
 
-QList<SftpEntry> sorted(QList<SftpEntry> entries) {
-    entries.removeIf([](const SftpEntry &e) { return e.name == QLatin1String(".") || e.name == QLatin1String(".."); });
-    std::stable_sort(entries.begin(), entries.end(), [](const SftpEntry &a, const SftpEntry &b) {
-        if (a.isDirectory() != b.isDirectory()) return a.isDirectory();
-        return QString::compare(a.name, b.name, Qt::CaseSensitive) < 0;
-    });
-    return entries;
-}
-
-QString fmtSize(quint64 n) {
-    auto oneDecimal = [](quint64 v, quint64 unit) {
-        // Rounded in whole tenths so a tie goes up.
-        const quint64 tenths = (v * 10 * 2 + unit) / (unit * 2);
-        return QString::number(tenths / 10) + QLatin1Char('.') + QString::number(tenths % 10);
-    };
-    constexpr quint64 kb = 1024, mb = kb * 1024, gb = mb * 1024;
-    if (n < kb) return QString::number(n) + QStringLiteral(" B");
-    if (n < mb) return oneDecimal(n, kb) + QStringLiteral(" KB");
-    if (n < gb) return oneDecimal(n, mb) + QStringLiteral(" MB");
-    return oneDecimal(n, gb) + QStringLiteral(" GB");
-}
+QString fmtSize(quint64 n) { return RemoteEntries::fmtSize(n, true); }
 
 QString fmtDate(qint64 seconds) {
     return QDateTime::fromSecsSinceEpoch(seconds).toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));

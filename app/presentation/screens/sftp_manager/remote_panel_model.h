@@ -10,8 +10,6 @@
 
 namespace RemotePanel {
 
-// Folders first, then by name code unit by code unit ("B" before "a"); "." and ".." dropped.
-QList<SftpEntry> sorted(QList<SftpEntry> entries);
 // "1023 B", "1.0 KB", "1.5 MB", "1.0 GB": one decimal, 1 KB = 1024 bytes.
 QString fmtSize(quint64 bytes);
 // Local time "YYYY-MM-DD HH:MM".

@@ -32,6 +32,7 @@
 #include "core/utils/app_exception.h"
 #include "core/utils/async.h"
 #include "domain/services/ssh/sftp_session.h"
+#include "domain/services/sftp/remote_entries.h"
 #include "domain/services/sftp/sftp_transfer.h"
 #include "platform/url_launcher.h"
 #include "presentation/screens/sftp_manager/sftp_panel_text.h"
@@ -392,7 +393,7 @@ QFuture<void> SftpFilePanel::loadDirectory(const QString &path) {
     SftpPanelDataOps::listdir(*m_data, path)
         .then(this,
               [this, path, done](const QList<SftpEntry> &list) {
-                  m_entries = RemotePanel::sorted(list);
+                  m_entries = RemoteEntries::sorted(list);
                   m_currentPath = path;
                   m_pathField->setText(path);
                   m_loading = false;

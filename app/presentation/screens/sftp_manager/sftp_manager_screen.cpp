@@ -15,12 +15,12 @@
 #include "core/utils/store_registry.h"
 #include "domain/services/sftp/sftp_panel_data.h"
 #include "presentation/providers/active_session_provider.h"
+#include "presentation/screens/sftp_manager/filezilla_import_dialog.h"
 #include "presentation/screens/sftp_manager/panel_wrapper.h"
 #include "presentation/screens/sftp_manager/sftp_manager_widgets.h"
 #include "presentation/screens/sftp_manager/sftp_transfers.h"
 #include "presentation/screens/shell/tool_screen_registry.h"
 #include "presentation/widgets/coach_mark_overlay.h"
-#include "presentation/widgets/floating_message.h"
 #include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/divider.h"
 #include "presentation/widgets/kit/label.h"
@@ -124,8 +124,7 @@ void SftpManagerScreen::buildAppBar() {
     l->addStretch();
     auto *import = Kit::iconButton(QStringLiteral("upload_file"), c.onSurfaceVariant, managerText("sftp_import_filezilla"), 20, m_appBar);
     import->setObjectName(QStringLiteral("sftpImportFileZilla"));
-    // The FileZilla import dialog is the picker-and-browser work's; until then a notice says so.
-    connect(import, &QPushButton::clicked, this, [this] { FloatingMessage::show(this, managerText("sftp_import_filezilla"), 2000); });
+    connect(import, &QPushButton::clicked, this, [this] { new FileZillaImportDialog(this); });
     l->addWidget(import);
     m_hintWide = new QWidget(m_appBar);
     auto *hw = new QHBoxLayout(m_hintWide);

@@ -239,3 +239,39 @@ void reset(std::function<QFuture<std::optional<QString>>()> reader) {
     editorThemeNotifier().setValue(kAuto);
 }
 } // namespace editor_theme_testing
+
+QColor monokaiSublimeBackground() { return argb(0xFF23241F); }
+
+QTextCharFormat monokaiSublimeFormat(const QStringList &classes) {
+    static const QHash<QString, QColor> colors = colorMap({
+        {"root", 0xFFF8F8F2},          {"tag", 0xFFF8F8F2},         {"subst", 0xFFF8F8F2},
+        {"strong", 0xFFA8A8A2},        {"emphasis", 0xFFA8A8A2},    {"bullet", 0xFFAE81FF},
+        {"quote", 0xFFAE81FF},         {"number", 0xFFAE81FF},      {"regexp", 0xFFAE81FF},
+        {"literal", 0xFFAE81FF},       {"link", 0xFFAE81FF},        {"code", 0xFFA6E22E},
+        {"title", 0xFFA6E22E},         {"section", 0xFFA6E22E},     {"selector-class", 0xFFA6E22E},
+        {"keyword", 0xFFF92672},       {"selector-tag", 0xFFF92672}, {"name", 0xFFF92672},
+        {"attr", 0xFFF92672},          {"symbol", 0xFF66D9EF},      {"attribute", 0xFF66D9EF},
+        {"params", 0xFFF8F8F2},        {"string", 0xFFE6DB74},      {"type", 0xFFE6DB74},
+        {"built_in", 0xFFE6DB74},      {"builtin-name", 0xFFE6DB74}, {"selector-id", 0xFFE6DB74},
+        {"selector-attr", 0xFFE6DB74}, {"selector-pseudo", 0xFFE6DB74}, {"addition", 0xFFE6DB74},
+        {"variable", 0xFFE6DB74},      {"template-variable", 0xFFE6DB74}, {"comment", 0xFF75715E},
+        {"deletion", 0xFF75715E},      {"meta", 0xFF75715E},
+    });
+    QTextCharFormat f;
+    // A class without a colour of its own takes its parent's, as nested style rules do.
+    QColor color = colors.value(QStringLiteral("root"));
+    for (qsizetype i = classes.size() - 1; i >= 0; --i) {
+        const QString &c = classes[i];
+        const QString head = c.section(QLatin1Char('-'), 0, 0);
+        if (colors.contains(c) || colors.contains(head)) {
+            color = editorClassColour(colors, c);
+            // ".hljs-class .hljs-title" keeps the plain text colour.
+            if (c == QLatin1String("title") && classes.contains(QStringLiteral("class"))) color = colors.value(QStringLiteral("root"));
+            break;
+        }
+    }
+    f.setForeground(color);
+    if (classes.contains(QStringLiteral("strong"))) f.setFontWeight(QFont::Bold);
+    if (classes.contains(QStringLiteral("emphasis"))) f.setFontItalic(true);
+    return f;
+}

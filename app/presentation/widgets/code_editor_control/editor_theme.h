@@ -65,6 +65,11 @@ QColor editorClassColour(const QHash<QString, QColor> &colors, const QString &cl
 // The format of a run inside `classes` (outermost first): the innermost class's colour, bold
 // inside keyword, title or strong, italic inside comment, emphasis or built_in.
 QTextCharFormat editorClassFormat(const QHash<QString, QColor> &colors, const QStringList &classes);
+// The published Monokai Sublime highlighting theme (highlight.js's monokai-sublime style): its
+// background and the format of a run inside `classes` (outermost first) by its own colours and
+// weights. The notes code block's view mode shows it in both themes.
+QColor monokaiSublimeBackground();
+QTextCharFormat monokaiSublimeFormat(const QStringList &classes);
 // (id, label) for a picker.
 QList<QPair<QString, QString>> editorThemeChoices();
 // Sets the notifier, then stores the id.

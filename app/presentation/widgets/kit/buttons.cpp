@@ -39,8 +39,12 @@ QPushButton *pill(const QColor &color, const QString &icon, const QString &text,
 }
 
 QPushButton *filledButton(const QColor &color, const QString &icon, const QString &text, QWidget *parent) {
-    const bool amber = color == AccentColors::kAmber;
-    const QColor fg = amber ? QColor(Qt::black) : QColor(Qt::white);
+    // Dark text on light fills: the dark theme's primary and error colours are pale.
+    const auto &theme = AppTheme::colors();
+    const qreal luminance = 0.2126 * color.redF() + 0.7152 * color.greenF() + 0.0722 * color.blueF();
+    QColor fg = color == AccentColors::kAmber || luminance > 0.6 ? QColor(Qt::black) : QColor(Qt::white);
+    if (color == theme.primary) fg = theme.onPrimary;
+    else if (color == theme.error) fg = theme.onError;
     auto *b = new QPushButton(buttonText(text), parent);
     b->setCursor(Qt::PointingHandCursor);
     if (!icon.isEmpty()) setButtonIcon(b, icon, fg, 16);

@@ -18,6 +18,7 @@
 #include "domain/services/ssh/sftp_session.h"
 #include "domain/services/ssh/ssh_client.h"
 #include "domain/services/ssh/ssh_test_env.h"
+#include "domain/services/sftp/remote_entries.h"
 #include "presentation/screens/sftp_manager/remote_panel_model.h"
 #include "support/loopback_peers.h"
 #include "support/qt_printers.h"
@@ -281,7 +282,7 @@ protected:
     }
     QStringList names(const Protocol &p, const QString &path) {
         QStringList out;
-        for (const auto &e : RemotePanel::sorted(valueOf(SftpPanelDataOps::listdir(*p.data, path)))) out << e.name;
+        for (const auto &e : RemoteEntries::sorted(valueOf(SftpPanelDataOps::listdir(*p.data, path)))) out << e.name;
         return out;
     }
     std::unique_ptr<Tree> sftpTree, ftpTree;
@@ -291,7 +292,7 @@ protected:
 TEST_F(PanelOpsTest, ListsSortedWithSizesAndTimes) {
     for (const Protocol &p : protocols) {
         SCOPED_TRACE(p.name.toStdString());
-        const auto entries = RemotePanel::sorted(valueOf(SftpPanelDataOps::listdir(*p.data, p.root)));
+        const auto entries = RemoteEntries::sorted(valueOf(SftpPanelDataOps::listdir(*p.data, p.root)));
         QStringList got;
         for (const auto &e : entries) got << e.name;
         // vsftpd leaves names that begin with "." out of LIST.

@@ -12,11 +12,13 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QUuid>
 #include <arpa/inet.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <optional>
+#include <pwd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <vector>
@@ -25,6 +27,7 @@
 #include "domain/services/ssh/host_key_prompt.h"
 #include "domain/services/ssh/known_hosts_store.h"
 #include "domain/services/ssh/ssh_client.h"
+#include "platform/process_table.h"
 #include "support/loopback_peers.h"
 #include "support/test_env.h"
 
@@ -186,6 +189,46 @@ inline QString deriveKey(const QString &source, const QString &target, const QSt
     return target;
 }
 
+// A fresh folder in the home of the harness login, removed at the end; what it makes belongs
+// to that login (as root the server acts as the test user, who must own what it reads and
+// writes).
+class ServerFolder {
+public:
+    explicit ServerFolder(const QString &user) {
+        const passwd *pw = getpwnam(user.toUtf8().constData());
+        if (!pw) {
+            ADD_FAILURE() << "no home for " << user.toStdString();
+            return;
+        }
+        m_path = QFile::decodeName(pw->pw_dir) + "/wf-" + QUuid::createUuid().toString(QUuid::WithoutBraces);
+        folder(QString());
+    }
+    ~ServerFolder() {
+        if (!m_path.isEmpty()) QDir(m_path).removeRecursively();
+    }
+    const QString &path() const { return m_path; }
+    QString operator/(const QString &name) const { return m_path + "/" + name; }
+    void folder(const QString &name) const {
+        const QString p = name.isEmpty() ? m_path : *this / name;
+        QDir().mkpath(p);
+        own(p);
+    }
+    void file(const QString &name, const QByteArray &data) const {
+        QFile f(*this / name);
+        if (!f.open(QIODevice::WriteOnly)) ADD_FAILURE() << "cannot write " << f.fileName().toStdString();
+        f.write(data);
+        f.close();
+        own(f.fileName());
+    }
+    static void own(const QString &path) {
+        if (geteuid() != 0) return;
+        if (const passwd *pw = getpwnam("wftest")) (void)::lchown(QFile::encodeName(path).constData(), pw->pw_uid, pw->pw_gid);
+    }
+
+private:
+    QString m_path;
+};
+
 class SshServerTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -236,6 +279,20 @@ protected:
         if (!m_restoreDefaults) return;
         KnownHostsStore::setInstanceFile(m_previousKnownHosts);
         HostKeyPrompt::setDefaultInstance(m_previousPrompt);
+    }
+
+    // Connections the harness sshd serves now: the children of its listening process (one per
+    // connection, gone a moment after the connection ends). -1 when it cannot be read.
+    int serverSessions() const {
+        QFile pidFile(QFileInfo(server.extra).absolutePath() + "/pid");
+        if (!pidFile.open(QIODevice::ReadOnly)) return -1;
+        const qint64 pid = pidFile.readAll().trimmed().toLongLong();
+        const auto table = ProcessTableReader::read();
+        return table && pid > 0 ? int(table->children.value(pid).size()) : -1;
+    }
+    // Waits until serverSessions() is `count`; false after the limit.
+    bool serverSessionsBecome(int count, int timeoutMs = 15000) const {
+        return spinUntil([&] { return serverSessions() == count; }, timeoutMs);
     }
 
     // An authorized client key of the harness: "ed25519", "rsa" or "ecdsa".

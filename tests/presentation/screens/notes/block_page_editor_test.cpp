@@ -123,6 +123,11 @@ protected:
     }
     // Focus and cursor as a user would set them by clicking.
     void place(int block, int cursor) {
+        // A code block shows its field only while it edits: a tap on its view asks for it.
+        if (!field(block)) {
+            editor->focusNodeFor(idAt(block))->requestFocus();
+            QCoreApplication::processEvents();
+        }
         field(block)->setFocus();
         QCoreApplication::processEvents();
         ctrl(block)->setCursor(cursor);

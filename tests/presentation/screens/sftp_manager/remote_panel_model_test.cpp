@@ -1,4 +1,4 @@
-// The remote panel's pure rules: sorting, row texts, paths, selection and type-ahead.
+// The remote panel's pure rules: row texts, paths, selection and type-ahead.
 #include <gtest/gtest.h>
 
 #include "presentation/screens/sftp_manager/remote_panel_model.h"
@@ -16,23 +16,6 @@ SftpEntry entry(const QString &name, bool folder, std::optional<quint64> size = 
     e.attrs.permissions = folder ? 040755u : 0100644u;
     e.attrs.size = size;
     return e;
-}
-
-QStringList namesOf(const QList<SftpEntry> &list) {
-    QStringList out;
-    for (const auto &e : list) out << e.name;
-    return out;
-}
-
-TEST(RemotePanelRules, SortsFoldersFirstByCodeUnitsAndDropsDotEntries) {
-    SftpEntry link = entry("tolink", false);
-    link.attrs.permissions = 0120777u; // a symbolic link counts as a file
-    SftpEntry noMode;
-    noMode.name = "Zfile";
-    const QList<SftpEntry> listing = {entry("b.txt", false), entry("a", true),    entry(".env", false), entry("..", true),
-                                      entry(".", true),      entry("A", true),    link,                 noMode,
-                                      entry("B", false)};
-    EXPECT_EQ(namesOf(sorted(listing)), QStringList({"A", "a", ".env", "B", "Zfile", "b.txt", "tolink"}));
 }
 
 TEST(RemotePanelRules, FormatsSizesDatesAndIcons) {
