@@ -66,7 +66,8 @@ public:
         std::function<bool(const QString &from, const QString &to, QString *error)> renameEntry;
         // The SSH connection of every remote step.
         RemoteWorkspace::Connect sshConnect;
-        // The remote file picker: (start folder, profile) -> the chosen path, or none.
+        // The remote file picker (SftpPickerSheet in the file mode when empty): (start folder,
+        // profile) -> the chosen path, or none.
         std::function<QFuture<std::optional<QString>>(QWidget *context, const QString &start, const ConnectionProfile &)>
             pickRemoteFile;
         // Runs a drag the local tree started (QDrag::exec when empty).

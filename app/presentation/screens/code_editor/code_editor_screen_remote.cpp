@@ -21,6 +21,7 @@
 #include "presentation/widgets/code_editor_control/code_text_controller.h"
 #include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/label.h"
+#include "presentation/widgets/sftp_picker_sheet.h"
 
 using namespace CodeEditorTables;
 
@@ -123,13 +124,9 @@ QFuture<void> CodeEditorScreen::openRemoteFileDialog() {
                   QString start = QStringLiteral("/");
                   if (!m_state.remoteFilePath.isEmpty())
                       start = m_state.remoteFilePath.left(m_state.remoteFilePath.lastIndexOf(QLatin1Char('/')) + 1);
-                  QFuture<std::optional<QString>> picked;
-                  if (m_hooks.pickRemoteFile) {
-                      picked = m_hooks.pickRemoteFile(this, start, *profile);
-                  } else {
-                      // Placeholder: SftpPickerSheet::show (issue "SFTP picker and browser") in the file mode.
-                      picked = async::ready(std::optional<QString>());
-                  }
+                  QFuture<std::optional<QString>> picked =
+                      m_hooks.pickRemoteFile ? m_hooks.pickRemoteFile(this, start, *profile)
+                                             : SftpPickerSheet::show(this, start, SftpPickerMode::file, *profile);
                   return picked
                       .then(this,
                             [this, profile](const std::optional<QString> &path) -> QFuture<void> {

@@ -4,6 +4,7 @@
 // SSH-capable profiles need no server.
 #include <QApplication>
 #include <QComboBox>
+#include <QEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -28,6 +29,7 @@
 #include "presentation/widgets/code_editor_control/editor_theme.h"
 #include "presentation/widgets/floating_message.h"
 #include "presentation/widgets/kit/elided_label.h"
+#include "presentation/widgets/sftp_picker_sheet.h"
 #include "support/await.h"
 #include "support/qt_printers.h"
 
@@ -351,6 +353,34 @@ TEST_F(CodeEditorRemoteTest, ATapOnAnOpenFileOnlySwitchesAndTheDialogReloadsIt) 
     EXPECT_EQ(connects, beforeSave);
     EXPECT_EQ(snack(), shown);
     EXPECT_FALSE(screen->state().saving);
+    expectNoSessionLeft();
+}
+
+TEST_F(CodeEditorRemoteTest, TheDialogChoosesAServerAndOpensTheFileTappedInThePicker) {
+    (void)testawait::failureOf(stores<ConnectionProvider>().addProfile(profile));
+    open();
+    whenShown("ceChooseServerDialog", [](QWidget *card) { card->findChild<QPushButton *>("ceBrowse")->click(); });
+    QFuture<void> opening = screen->openRemoteFileDialog();
+    const auto picker = [] {
+        for (QWidget *w : QApplication::allWidgets())
+            if (auto *sheet = qobject_cast<SftpPickerSheet *>(w)) return sheet;
+        return static_cast<SftpPickerSheet *>(nullptr);
+    };
+    const auto ready = [&] { return picker() && !picker()->isConnecting() && !picker()->isLoading(); };
+    ASSERT_TRUE(sshtest::spinUntil(ready, 30000));
+    EXPECT_EQ(picker()->mode(), SftpPickerMode::file);
+    EXPECT_EQ(picker()->currentPath(), "/") << "no current remote file";
+    picker()->loadDir(tree->root());
+    ASSERT_TRUE(sshtest::spinUntil([&] { return ready() && picker()->currentPath() == tree->root(); }, 30000));
+    picker()->enter("b.txt", false);
+    testawait::await(opening);
+    ASSERT_NE(tabOf("b.txt"), nullptr);
+    EXPECT_EQ(tabOf("b.txt")->controller->text(), "hello\n");
+    EXPECT_EQ(tabOf("b.txt")->profile->id, profile.id);
+    // The picker closes on the tap; its own connection ends when the closed sheet is deleted.
+    EXPECT_FALSE(picker() && picker()->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(picker(), nullptr);
     expectNoSessionLeft();
 }
 
