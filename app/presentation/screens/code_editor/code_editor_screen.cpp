@@ -17,7 +17,11 @@
 #include "core/l10n/app_strings.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
+#include "core/utils/store_registry.h"
 #include "domain/services/code_editor/code_symbol_index.h"
+#include "platform/preferences.h"
+#include "presentation/providers/connection_provider.h"
+#include "presentation/providers/ssh_profile_provider.h"
 #include "presentation/screens/code_editor/code_editor_mode_toggle.h"
 #include "presentation/screens/code_editor/code_editor_tab_strip.h"
 #include "presentation/screens/local_terminal/local_terminal_screen.h"
@@ -80,13 +84,33 @@ CodeEditorScreen::CodeEditorScreen(Hooks hooks, QWidget *parent) : QWidget(paren
     // Set-up: no current remote file; the recent projects load with the welcome view's issue.
     m_state.remoteProfile.reset();
     m_state.remoteFilePath.clear();
+    // Read so that the first remote folder opened adds to the saved list instead of replacing it.
+    m_state.recentRemote = Preferences::instance().getStringList(QStringLiteral("remote_dev_recents")).value_or(QStringList());
+    if (m_hooks.symbolWalk) m_state.symbolIndex = std::make_unique<CodeSymbolIndex>(m_hooks.symbolWalk, nullptr);
     (void)ensureEditorThemeLoaded();
     build();
     connect(&editorThemeNotifier(), &EditorThemeNotifier::changed, this, [this] { rebuild(); });
     rebuild();
-    // Until the explorer and the open menu land, files come in through this hook.
+    // Until the open menu lands, projects and files come in through these hooks: a local folder,
+    // a remote folder as "<SSH profile id>|<path>", files to open.
     const QString root = qEnvironmentVariable("WF_CODE_EDITOR_ROOT");
-    if (!root.isEmpty()) setLocalRoot(root);
+    if (!root.isEmpty()) {
+        m_state.localExpanded = {root};
+        setLocalRoot(root);
+        (void)loadLocalFileTree(root);
+    }
+    const QString remote = qEnvironmentVariable("WF_CODE_EDITOR_REMOTE");
+    if (const int bar = remote.indexOf(QLatin1Char('|')); bar > 0 && StoreRegistry::current()) {
+        // The host stores load in the background: look the profile up once both have.
+        stores<SshProfileProvider>()
+            .load()
+            .then(this, [] { return stores<ConnectionProvider>().load(); })
+            .unwrap()
+            .then(this, [this, id = remote.left(bar), path = remote.mid(bar + 1)] {
+                for (const ConnectionProfile &p : getSshProfiles())
+                    if (p.id == id) (void)openRemoteFolder(p, path);
+            });
+    }
     const QStringList open = qEnvironmentVariable("WF_CODE_EDITOR_OPEN").split(QLatin1Char(':'), Qt::SkipEmptyParts);
     for (const QString &path : open) (void)openLocalFile(path);
 }
@@ -153,8 +177,7 @@ void CodeEditorScreen::build() {
     auto *row = new QHBoxLayout(bodyArea);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    // Placeholder: the issue "Code editor workspace: explorer panel and local file tree" fills it.
-    m_explorer = placeholder(QStringLiteral("ceExplorerPanel"), QStringLiteral("Explorer"), bodyArea);
+    m_explorer = buildExplorer(bodyArea);
     row->addWidget(m_explorer);
     m_explorerBar = new CodeEditorDragBar(Qt::Vertical, AppTheme::withOpacity(AppTheme::colors().outlineVariant, 0.6), bodyArea);
     m_explorerBar->setObjectName(QStringLiteral("ceExplorerDragBar"));
@@ -295,6 +318,7 @@ void CodeEditorScreen::syncLayout() {
     const bool narrowEditor = !wide && m_state.hasCurrentFile();
     m_explorer->setVisible(wide);
     m_explorer->setFixedWidth(int(m_state.explorerWidth));
+    syncExplorer();
     m_explorerBar->setVisible(wide);
     m_aiBar->setVisible(wide && m_state.showAiPanel);
     m_aiPanel->setVisible(wide && m_state.showAiPanel);
@@ -616,6 +640,8 @@ void CodeEditorScreen::goBack() {
             m_state.remoteProjectProfile.reset();
             m_state.localEntries.clear();
             m_state.remoteDirCache.clear();
+            m_subListings.clear();
+            m_subListingRequest.clear();
             m_state.remoteFilePath.clear();
             m_state.localFilePath.reset();
             m_state.mode = EditorMode::local;

@@ -15,6 +15,7 @@
 // open and the focus is inside the editor body; the terminal panel lies outside that scope, so
 // its own keys and the shell's Ctrl chords win there.
 #include <QFuture>
+#include <QHash>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -22,18 +23,24 @@
 #include <optional>
 
 #include "domain/services/code_editor/code_symbol.h"
+#include "domain/services/code_editor/code_symbol_index.h"
+#include "domain/services/code_editor/remote_workspace.h"
 #include "domain/services/local_terminal/local_shell.h"
 #include "presentation/screens/code_editor/code_editor_state.h"
 #include "presentation/screens/local_terminal/local_terminal_screen.h"
 
 class CodeEditorAiPanel;
 class CodeEditorDragBar;
+class CodeEditorFileTree;
+class EditorGitPanel;
+class QDrag;
 class CodeEditorTabStrip;
 class LocalTerminalScreen;
 class QHBoxLayout;
 class QLabel;
 class QMenu;
 class QProgressBar;
+class QPushButton;
 class QShortcut;
 class QStackedWidget;
 class QVBoxLayout;
@@ -52,6 +59,21 @@ public:
         // Leaving the screen (the home shell's back navigation); empty: backRequested().
         std::function<void()> leave;
         bool canLeave = true;
+        // The explorer's listing of one local folder (worker thread); throws AppException.
+        std::function<QList<LocalEntry>(const QString &path)> listFolder;
+        // The direct rename of a local entry (worker thread); false with a reason fails it, and
+        // `mv` is tried next.
+        std::function<bool(const QString &from, const QString &to, QString *error)> renameEntry;
+        // The SSH connection of every remote step.
+        RemoteWorkspace::Connect sshConnect;
+        // The remote file picker (SftpPickerSheet in the file mode when empty): (start folder,
+        // profile) -> the chosen path, or none.
+        std::function<QFuture<std::optional<QString>>(QWidget *context, const QString &start, const ConnectionProfile &)>
+            pickRemoteFile;
+        // Runs a drag the local tree started (QDrag::exec when empty).
+        std::function<Qt::DropAction(QDrag *)> dragExec;
+        // The walk of the workspace's symbol index.
+        CodeSymbolIndex::Walk symbolWalk;
         int tabFadeMs = 150;
         int modeFadeMs = 180;
     };
@@ -89,6 +111,24 @@ public:
     QList<CodeSymbol> resolveDefinition(const DefinitionQuery &query, int tabIndex) const;
     QFuture<void> goToDefinition(const CodeSymbol &symbol, int tabIndex);
     void goBack();
+
+    // The explorer (local tree, file operations, remote workspace).
+    QFuture<void> loadLocalFileTree(const QString &path);
+    QMenu *buildFileContextMenu(const QString &path, bool isDir);
+    void showFileContextMenu(const QPoint &globalPos, const QString &path, bool isDir);
+    QFuture<void> showDeleteConfirm(const QString &path, const QString &name, bool isDir);
+    QFuture<void> showRenameDialog(const QString &path, const QString &name);
+    QFuture<void> createNewLocalFile(const std::optional<QString> &inDir = std::nullopt);
+    QFuture<void> createNewLocalFolder(const std::optional<QString> &inDir = std::nullopt);
+    QFuture<void> moveFileTo(const QString &sourcePath, const QString &targetFolder);
+    QList<ConnectionProfile> getSshProfiles() const;
+    QFuture<void> openRemoteFolder(const ConnectionProfile &profile, const QString &path);
+    QFuture<void> loadRemoteTreeDir(const QString &path);
+    QFuture<void> openRemoteFileDialog();
+    QFuture<void> loadRemoteFileForTab(OpenTab *tab, const ConnectionProfile &profile, const QString &path);
+    QFuture<void> saveRemoteFile();
+    void tapRemoteFolder(const QString &path);
+    void tapRemoteFile(const QString &path);
     // Code from the AI panel into the active tab: "replace" (after a confirmation) sets the whole
     // text, any other mode inserts at the selection; one undoable edit, nothing written to disk.
     QFuture<void> insertAiCodeToEditor(const QString &code, const QString &mode);
@@ -103,6 +143,10 @@ public:
     QWidget *statusBar() const { return m_statusBar; }
     CodeEditorTabStrip *tabStrip() const { return m_tabStrip; }
     QWidget *editorBody() const { return m_body; }
+    QWidget *explorerPanel() const { return m_explorer; }
+    CodeEditorFileTree *localTree() const { return m_localTree; }
+    CodeEditorFileTree *remoteTree() const { return m_remoteTree; }
+    EditorGitPanel *gitPanel() const;
     LocalTerminalScreen *terminal() const { return m_terminal; }
     const QString &terminalIdentity() const { return m_terminalIdentity; }
     QMenu *themeMenu() const;
@@ -138,8 +182,18 @@ private:
     void disposeTab(OpenTab *tab);
     QFuture<std::optional<SaveChoice>> showSaveOnCloseDialog(const QString &name);
     QFuture<bool> confirmCloseEditor(const QStringList &names);
-    QFuture<void> saveRemoteFile();
     void stopServer();
+    QWidget *buildExplorer(QWidget *parent);
+    QWidget *buildFileBrowserEmpty(QWidget *parent);
+    void syncExplorer();
+    void syncLocalTree(bool relist);
+    void syncRemoteTree();
+    void listSubFolder(const QString &path);
+    void tapLocalFolder(const QString &path);
+    QFuture<std::optional<QString>> askNewName(const QString &title, const QString &hint, const QString &dialogName);
+    QFuture<std::optional<QString>> askRename(const QString &name);
+    QFuture<std::optional<ConnectionProfile>> chooseServer(const QList<ConnectionProfile> &profiles);
+    void saveRecentRemoteProjects();
     QFuture<void> closeTabsFrom(std::function<int()> next, int times);
     void releaseAllTabs();
 
@@ -150,6 +204,35 @@ private:
     CodeEditorTabStrip *m_tabStrip = nullptr;
     QProgressBar *m_progress = nullptr;
     QWidget *m_explorer = nullptr;
+    QWidget *m_explorerSwitch = nullptr;
+    QPushButton *m_filesButton = nullptr;
+    QPushButton *m_gitButton = nullptr;
+    QWidget *m_gitDivider = nullptr;
+    QWidget *m_gitHost = nullptr;
+    QPointer<EditorGitPanel> m_gitPanel;
+    QWidget *m_explorerHeader = nullptr;
+    QLabel *m_explorerIcon = nullptr;
+    QLabel *m_explorerTitle = nullptr;
+    QPushButton *m_newFileButton = nullptr;
+    QPushButton *m_newFolderButton = nullptr;
+    QPushButton *m_refreshButton = nullptr;
+    QWidget *m_remoteLine = nullptr;
+    QLabel *m_remoteRootLabel = nullptr;
+    QWidget *m_explorerDivider = nullptr;
+    QStackedWidget *m_explorerBody = nullptr;
+    QWidget *m_localSpinner = nullptr;
+    QWidget *m_remoteSpinner = nullptr;
+    QWidget *m_fileBrowserEmpty = nullptr;
+    QWidget *m_remoteEmpty = nullptr;
+    CodeEditorFileTree *m_localTree = nullptr;
+    CodeEditorFileTree *m_remoteTree = nullptr;
+    // The last listing of each expanded local sub-folder, kept on screen until the next arrives,
+    // and the number of the newest request per folder.
+    QHash<QString, QList<LocalEntry>> m_subListings;
+    QHash<QString, quint64> m_subListingRequest;
+    quint64 m_listingCounter = 0;
+    // Counts the remote folders opened, so a listing of an earlier one is not cached for this one.
+    quint64 m_remoteGeneration = 0;
     CodeEditorDragBar *m_explorerBar = nullptr;
     QWidget *m_editorColumn = nullptr;
     QWidget *m_editorHeader = nullptr;

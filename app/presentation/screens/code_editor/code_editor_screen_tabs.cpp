@@ -104,7 +104,11 @@ OpenTab *CodeEditorScreen::openFileInTab(EditorMode mode, const QString &path, c
                                          const std::optional<ConnectionProfile> &profile) {
     for (size_t i = 0; i < m_state.tabs.size(); ++i) {
         OpenTab *tab = m_state.tabs[i].get();
-        if (tab->mode == mode && tab->path == path) {
+        // A remote tab is a file of one server: the same path elsewhere is another tab, so a
+        // read from one server never lands in a tab that saves to another.
+        const bool sameServer =
+            mode != EditorMode::remote || (tab->profile ? tab->profile->id : QString()) == (profile ? profile->id : QString());
+        if (tab->mode == mode && tab->path == path && sameServer) {
             m_state.activeTab = int(i);
             syncTabToState(tab);
             return tab;
@@ -179,12 +183,6 @@ void CodeEditorScreen::switchTab(int index) {
 }
 
 QFuture<void> CodeEditorScreen::saveFile() { return m_state.mode == EditorMode::remote ? saveRemoteFile() : saveLocalFile(); }
-
-QFuture<void> CodeEditorScreen::saveRemoteFile() {
-    // Placeholder until the issue "Code editor workspace: remote workspace over SFTP": there is
-    // no remote read or write yet, so nothing is written.
-    return QtFuture::makeReadyFuture();
-}
 
 QFuture<void> CodeEditorScreen::saveLocalFile() {
     if (!m_state.localFilePath) return QtFuture::makeReadyFuture();

@@ -30,6 +30,11 @@ void OpenTab::markSaved() {
     isModified = false;
 }
 
+void OpenTab::markSaved(const QString &written) {
+    savedContent = written;
+    isModified = controller && controller->text() != written;
+}
+
 void OpenTab::dispose() {
     // The editor goes first: it mirrors the controller until it is gone.
     delete editorKey.data();

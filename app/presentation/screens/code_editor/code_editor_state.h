@@ -1,7 +1,6 @@
 #pragma once
 // The code editor workspace's state: one record the screen owns, its open tabs, and the pure
 // rules of the tab strip (which tab is active after a close or a move, which menu entries apply).
-#include <QFileInfoList>
 #include <QHash>
 #include <QList>
 #include <QPointer>
@@ -12,7 +11,9 @@
 #include <optional>
 
 #include "domain/models/connection_profile.h"
+#include "domain/services/code_editor/remote_workspace.h"
 #include "presentation/screens/code_editor/code_editor_tables.h"
+#include "presentation/screens/code_editor/code_editor_tree_rules.h"
 
 class CodeScrollController;
 class CodeSymbolIndex;
@@ -22,13 +23,6 @@ class QProcess;
 class QTextDocument;
 class QWidget;
 class SyntaxCodeEditor;
-
-// One entry of a remote listing (placeholder until the remote workspace lands).
-struct RemoteEntry {
-    QString name;
-    QString path;
-    bool isDir = false;
-};
 
 // One output line of the workspace's child processes (placeholder until the run sheet lands).
 struct TermLine {
@@ -60,6 +54,9 @@ public:
     QString name() const;
     void setContent(const QString &text);
     void markSaved();
+    // After a write of `written`: that text is the saved one; edits made since keep the tab
+    // modified.
+    void markSaved(const QString &written);
     // Releases the editor (with its document) and the controller.
     void dispose();
 };
@@ -81,7 +78,7 @@ struct CodeEditorScreenState {
     std::optional<QString> localRoot;
     std::optional<QString> localFilePath;
     std::optional<QString> selectedLocalDir;
-    QFileInfoList localEntries;
+    QList<LocalEntry> localEntries;
     QSet<QString> localExpanded;
     bool localTreeLoading = false;
     QStringList recentLocal;

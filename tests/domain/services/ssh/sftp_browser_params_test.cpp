@@ -2,6 +2,7 @@
 // key only as pasted text in line form.
 #include <gtest/gtest.h>
 
+#include "domain/models/connection_profile.h"
 #include "domain/models/engine_names.h"
 #include "domain/services/ssh/sftp_browser_params.h"
 #include "support/qt_printers.h"

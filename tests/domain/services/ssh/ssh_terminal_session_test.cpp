@@ -21,30 +21,6 @@ namespace {
 
 using namespace sshtest;
 
-// Established TCP connections of this process to the loopback port: the server's sessions
-// that this test holds.
-int connectionsTo(int port) {
-    QSet<QString> mine;
-    static const QRegularExpression socket(QStringLiteral("socket:\\[(\\d+)\\]"));
-    for (const QString &fd : QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::System | QDir::NoDotAndDotDot)) {
-        const auto m = socket.match(QFile::symLinkTarget(QStringLiteral("/proc/self/fd/") + fd));
-        if (m.hasMatch()) mine << m.captured(1);
-    }
-    int count = 0;
-    for (const char *table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
-        QFile f(QString::fromLatin1(table));
-        if (!f.open(QIODevice::ReadOnly)) continue;
-        const QList<QByteArray> lines = f.readAll().split('\n');
-        for (qsizetype i = 1; i < lines.size(); ++i) {
-            const QList<QByteArray> cols = lines[i].simplified().split(' ');
-            if (cols.size() < 10 || cols[3] != "01") continue; // established
-            const int remotePort = cols[2].split(':').value(1).toInt(nullptr, 16);
-            if (remotePort == port && mine.contains(QString::fromLatin1(cols[9]))) ++count;
-        }
-    }
-    return count;
-}
-
 class SshTerminalSessionTest : public SshServerTest {
 protected:
     ConnectionProfile profile() const {
