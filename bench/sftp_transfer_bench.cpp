@@ -25,6 +25,7 @@
 #include "core/utils/async.h"
 #include "domain/models/connection_profile.h"
 #include "domain/models/engine_names.h"
+#include "domain/services/sftp/remote_entries.h"
 #include "domain/services/sftp/sftp_panel_data.h"
 #include "domain/services/sftp/sftp_transfer.h"
 #include "domain/services/ssh/host_key_prompt.h"
@@ -258,7 +259,7 @@ template <typename F> void listed(benchmark::State &state, const std::string &na
     g_figures[name] = ms[ms.size() / 2];
 }
 int rowsOf(const QList<SftpEntry> &list) {
-    const auto sorted = RemotePanel::sorted(list);
+    const auto sorted = RemoteEntries::sorted(list);
     int n = 0;
     for (const auto &e : sorted) n += !(e.name + RemotePanel::sizeColumn(e) + RemotePanel::dateColumn(e)).isEmpty();
     return n;

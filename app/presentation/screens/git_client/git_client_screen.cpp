@@ -76,6 +76,8 @@ GitClientScreen::GitClientScreen(QWidget *parent, AiAssistantProvider *ai) : QWi
     m_booted = m_state->boot();
 }
 
+GitStagingPanel *GitClientScreen::stagingPanel() const { return m_staging; }
+
 GitClientScreen::~GitClientScreen() {
     // The views read the engine while they go.
     delete m_main;

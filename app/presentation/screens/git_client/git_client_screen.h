@@ -48,7 +48,7 @@ public:
     GitRemoteOps &remote() { return *m_remote; }
     GitHistoryActions &history() { return *m_history; }
     GitTopBar *topBar() const { return m_topBar; }
-    GitStagingPanel *stagingPanel() const { return m_staging; }
+    GitStagingPanel *stagingPanel() const;
     GitSidebar *sidebar() const;
     GitHistoryView *historyView() const;
     GitCommitDetail *commitDetail() const;

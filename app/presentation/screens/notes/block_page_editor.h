@@ -169,7 +169,7 @@ public:
     QList<NoteBlock> _markdownToBlocks(const QString &markdown) const;
     void _appendBlocks(const QList<NoteBlock> &blocks);
     bool aiLoading() const { return _aiLoading; }
-    OverlayPanel *aiLoadingDialog() const { return m_aiLoadingPanel; }
+    OverlayPanel *aiLoadingDialog() const;
     QToolButton *exportButton() const { return m_exportButton; }
     QPushButton *aiButton() const { return m_aiButton; }
 

@@ -336,6 +336,8 @@ void BlockPageEditor::_showAiLoading(const QString &label) {
     panel->open();
 }
 
+OverlayPanel *BlockPageEditor::aiLoadingDialog() const { return m_aiLoadingPanel; }
+
 void BlockPageEditor::_closeAiLoading() {
     if (!_aiLoading) return;
     _aiLoading = false;
