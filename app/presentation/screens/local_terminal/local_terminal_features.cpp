@@ -315,8 +315,8 @@ void LocalTerminalScreen::toggleSearch() {
         afterFrame([this] {
             if (m_showSearch) m_searchField->setFocus(Qt::OtherFocusReason);
         });
-    } else {
-        focusActiveTab();
+    } else if (Pty *p = activePty(); p && p->focusNode()) {
+        p->focusNode()->requestFocus(); // typing goes on in the pane that was searched
     }
 }
 
