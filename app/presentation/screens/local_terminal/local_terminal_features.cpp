@@ -136,8 +136,15 @@ const QString kExplainPrompt = QStringLiteral(
     "You are a Linux/DevOps expert. Explain the terminal output or error concisely and suggest a concrete fix. Use short markdown.");
 constexpr int kExplainLimit = 6000;
 
-QString barFieldStyle() {
-    return QStringLiteral("QLineEdit { background: rgba(0, 0, 0, 0.35); color: white; border: none; border-radius: 8px; padding: 4px 8px; }");
+// The bars' fields: white monospace text of 13 pixels on a translucent dark fill.
+void styleBarField(QLineEdit *field) {
+    QFont mono = AppTheme::monospaceFont();
+    mono.setPixelSize(13);
+    field->setFont(mono);
+    field->setStyleSheet(QStringLiteral("QLineEdit { background: rgba(0, 0, 0, 0.5); color: white; border: none; border-radius: 8px; padding: 5px 8px; }"));
+    QPalette pal = field->palette();
+    pal.setColor(QPalette::PlaceholderText, QColor(255, 255, 255, 120));
+    field->setPalette(pal);
 }
 
 QFuture<void> done() { return async::ready(); }
@@ -161,10 +168,7 @@ QWidget *LocalTerminalScreen::buildSearchBar() {
     m_searchField = new QLineEdit(bar);
     m_searchField->setObjectName(QStringLiteral("ltermSearchField"));
     m_searchField->setPlaceholderText(tr_("sshterm_search_hint"));
-    QFont mono = AppTheme::monospaceFont();
-    mono.setPointSizeF(13);
-    m_searchField->setFont(mono);
-    m_searchField->setStyleSheet(barFieldStyle());
+    styleBarField(m_searchField);
     connect(m_searchField, &QLineEdit::textChanged, this, [this] { runSearch(); });
     connect(m_searchField, &QLineEdit::returnPressed, this, [this] { runSearch(); });
     row->addWidget(m_searchField, 1);
@@ -207,10 +211,7 @@ QWidget *LocalTerminalScreen::buildBroadcastBar() {
     m_bcField = new QLineEdit(bar);
     m_bcField->setObjectName(QStringLiteral("ltermBroadcastField"));
     m_bcField->setPlaceholderText(tr_("sshterm_broadcast_hint"));
-    QFont mono = AppTheme::monospaceFont();
-    mono.setPointSizeF(13);
-    m_bcField->setFont(mono);
-    m_bcField->setStyleSheet(barFieldStyle());
+    styleBarField(m_bcField);
     connect(m_bcField, &QLineEdit::returnPressed, this, [this] { sendBroadcast(); });
     top->addWidget(m_bcField, 1);
     auto *send = Kit::iconButton(QStringLiteral("send"), amber, tr_("sshterm_broadcast"), 18, bar);

@@ -493,7 +493,7 @@ TEST_F(FeaturesTest, ThePaletteMovesWrapsScrollsAndTakesLateEntriesWithoutMoving
     ASSERT_TRUE(waitFor([&] { return bar->value() == std::min(10 * 44 - 88, bar->maximum()); }, 2000)) << bar->value();
 
     // Snippets arriving now join the end; the highlight and the query stay.
-    late->addResult({entry("Tail logs", "Command Snippets", "tail -f /var/log/syslog"), entry("Disk usage", "Command Snippets", "df -h")});
+    late->addResult(QList<PaletteItem>{entry("Tail logs", "Command Snippets", "tail -f /var/log/syslog"), entry("Disk usage", "Command Snippets", "df -h")});
     late->finish();
     ASSERT_TRUE(waitFor([&] { return dialog->all().size() == 22; }, 2000));
     EXPECT_EQ(dialog->selected(), 10);
