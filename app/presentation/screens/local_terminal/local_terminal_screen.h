@@ -212,7 +212,7 @@ public:
     QFuture<void> explainOutput();
     void toggleRecordActive();
     QFuture<void> saveActiveLog();
-    QWidget *recordingIndicator() const { return m_recording; }
+    QLabel *recordingIndicator() const { return m_recording; }
     QPushButton *findButton() const { return m_findButton; }
     QPushButton *moreButton() const { return m_moreButton; }
     QPushButton *aiButton() const { return m_aiButton; }
