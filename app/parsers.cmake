@@ -57,6 +57,8 @@ set(WF_PARSER_FILES
   domain/models/ssh_group.h
   domain/models/ssh_profile.cpp
   domain/models/ssh_profile.h
+  domain/models/ssh_snippet.cpp
+  domain/models/ssh_snippet.h
   domain/models/supported_language.cpp
   domain/models/supported_language.h
   domain/services/ai/ai_service.cpp
@@ -159,6 +161,8 @@ set(WF_PARSER_FILES
   domain/services/ssh/sftp_packet.h
   domain/services/ssh/ssh_key_resolver.cpp
   domain/services/ssh/ssh_key_resolver.h
+  domain/services/ssh/ssh_snippet_store.cpp
+  domain/services/ssh/ssh_snippet_store.h
   domain/services/terminal/terminal_cell.cpp
   domain/services/terminal/terminal_cell.h
   domain/services/terminal/terminal_emulator.cpp
@@ -195,6 +199,7 @@ set(WF_PARSER_FILES
   core/l10n/app_strings.qrc
   core/utils/syntax_languages/syntax_languages.qrc
   domain/services/ai/prompt_engineer_texts.qrc
+  domain/services/ssh/ssh_snippet_seed.qrc
   domain/services/git/editor_git_diff.cpp
   domain/services/git/editor_git_diff.h
   domain/services/git/editor_git_rules.cpp

@@ -10,6 +10,7 @@ struct StubSshTab : SshTerminalSession {
         setAttemptState(false, {});
     }
     void setState(bool connecting, const QString &error) { setAttemptState(connecting, error); }
+    void output(const QByteArray &bytes) { receiveOutput(bytes); }
     bool isConnected() const override { return connected; }
     QFuture<void> dispose() override {
         ++disposes;

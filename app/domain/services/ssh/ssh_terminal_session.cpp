@@ -139,6 +139,8 @@ void SshTerminalSession::addForward(std::shared_ptr<SshPortForward> forward) {
     if (forward) m_forwards.append(std::move(forward));
 }
 
+void SshTerminalSession::removeForward(const std::shared_ptr<SshPortForward> &forward) { m_forwards.removeOne(forward); }
+
 QFuture<void> SshTerminalSession::dispose() {
     if (m_disposed) return m_disposal;
     m_disposed = true;

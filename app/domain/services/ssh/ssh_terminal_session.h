@@ -78,6 +78,8 @@ public:
     // Local forwards opened over client(); the session closes them on dispose.
     QList<std::shared_ptr<SshPortForward>> forwards() const { return m_forwards; }
     void addForward(std::shared_ptr<SshPortForward> forward);
+    // Drops it from the list; closing it is the caller's.
+    void removeForward(const std::shared_ptr<SshPortForward> &forward);
 
     // Closes the forwards (not awaited), the shell and the client; finishes once the client
     // has closed. Later calls only answer.
@@ -94,6 +96,8 @@ protected:
         m_connecting = connecting;
         m_error = error;
     }
+    // Output as if the shell had sent it (test doubles).
+    void receiveOutput(const QByteArray &bytes) { onOutput(bytes, m_outDecoder); }
 
 private:
     void fail(const QString &text);

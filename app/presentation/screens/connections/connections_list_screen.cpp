@@ -39,6 +39,7 @@
 #include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/divider.h"
 #include "presentation/widgets/overlay_panel.h"
+#include "presentation/widgets/sort_mode_sheet.h"
 
 using ConnList::displayName;
 
@@ -851,83 +852,16 @@ void ConnectionsListScreen::deleteSelected() {
 // ---- sheets and dialogs ----
 
 void ConnectionsListScreen::showSortSheet() {
-    const auto &c = AppTheme::colors();
-    auto *sheet = new OverlayPanel(this, OverlayPanel::Placement::bottomSheet, QSize(720, 2000), 0.8, 20);
-    sheet->setObjectName(QStringLiteral("sortSheet"));
-    sheet->bodyLayout()->addWidget(new SheetHandle(sheet, 0.3, 0.8));
-    auto *title = new QLabel(tr_("connlist_sort_connections"));
-    QFont tf = AppTheme::font(AppTheme::TextRole::titleMedium);
-    tf.setBold(true);
-    title->setFont(tf);
-    title->setContentsMargins(20, 0, 20, 8);
-    title->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::css(c.onSurface)));
-    sheet->bodyLayout()->addWidget(title);
-    auto *tiles = new QWidget;
-    auto *tc = new QVBoxLayout(tiles);
-    tc->setContentsMargins(16, 0, 16, 20);
-    tc->setSpacing(8);
-    sheet->bodyLayout()->addWidget(tiles);
-    struct Option {
-        ProfileSortMode mode;
-        const char *title, *sub;
-    };
-    static const Option options[] = {
-        {ProfileSortMode::manual, "connlist_sort_manual", "connlist_sort_manual_sub"},
-        {ProfileSortMode::byName, "connlist_sort_name", "connlist_sort_name_sub"},
-        {ProfileSortMode::byUsage, "connlist_sort_usage", "connlist_sort_usage_sub"},
-    };
-    auto fill = std::make_shared<std::function<void()>>();
-    QPointer<OverlayPanel> sheetPtr(sheet);
-    *fill = [this, tc, fill, sheetPtr] {
-        if (!sheetPtr) return;
-        const auto &c = AppTheme::colors();
-        clearLayout(tc);
-        for (const auto &o : options) {
-            const bool on = m_store.sortMode() == o.mode;
-            auto *b = new QPushButton;
-            b->setObjectName(QStringLiteral("sortOption"));
-            b->setProperty("mode", profileSortModeName(o.mode));
-            b->setProperty("selected", on);
-            b->setCursor(Qt::PointingHandCursor);
-            PinnedSize::pinHeight(b, 64);
-            b->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: %2px solid %3; border-radius: 14px; }")
-                                 .arg(AppTheme::css(on ? c.primaryContainer : c.surfaceContainerLow),
-                                      on ? QStringLiteral("1.5") : QStringLiteral("1"),
-                                      AppTheme::css(on ? c.primary : AppTheme::withOpacity(c.outlineVariant, 0.5))));
-            auto *h = new QHBoxLayout(b);
-            h->setContentsMargins(14, 8, 14, 8);
-            h->setSpacing(12);
-            auto *icon = new QLabel;
-            icon->setAttribute(Qt::WA_TransparentForMouseEvents);
-            icon->setPixmap(MaterialIcons::pixmap(sortIcon(o.mode), on ? c.primary : c.onSurfaceVariant, 22, 2.0));
-            h->addWidget(icon);
-            auto *texts = new QVBoxLayout;
-            texts->setSpacing(1);
-            auto *t = new QLabel(tr_(o.title));
-            t->setAttribute(Qt::WA_TransparentForMouseEvents);
-            t->setStyleSheet(QStringLiteral("color: %1; font-weight: bold; background: transparent;")
-                                 .arg(AppTheme::css(on ? c.primary : c.onSurface)));
-            auto *s = new QLabel(tr_(o.sub));
-            s->setAttribute(Qt::WA_TransparentForMouseEvents);
-            s->setStyleSheet(
-                QStringLiteral("color: %1; font-size: 11px; background: transparent;").arg(AppTheme::css(c.onSurfaceVariant)));
-            texts->addWidget(t);
-            texts->addWidget(s);
-            h->addLayout(texts, 1);
-            if (on) {
-                auto *check = new QLabel;
-                check->setAttribute(Qt::WA_TransparentForMouseEvents);
-                check->setPixmap(MaterialIcons::pixmap(QStringLiteral("check_circle"), c.primary, 20, 2.0));
-                h->addWidget(check);
-            }
-            connect(b, &QPushButton::clicked, sheetPtr,
-                    [this, mode = o.mode, fill] { m_store.setSortMode(mode).then(this, [fill] { (*fill)(); }); });
-            tc->addWidget(b);
-        }
-    };
-    (*fill)();
-    sheet->setFitContent(true);
-    sheet->open();
+    SortModeSheetSpec spec;
+    spec.objectName = QStringLiteral("sortSheet");
+    spec.title = tr_("connlist_sort_connections");
+    for (const auto &[mode, title, sub] : {std::tuple{ProfileSortMode::manual, "connlist_sort_manual", "connlist_sort_manual_sub"},
+                                           std::tuple{ProfileSortMode::byName, "connlist_sort_name", "connlist_sort_name_sub"},
+                                           std::tuple{ProfileSortMode::byUsage, "connlist_sort_usage", "connlist_sort_usage_sub"}})
+        spec.choices.append({profileSortModeName(mode), sortIcon(mode), tr_(title), tr_(sub)});
+    spec.current = [this] { return profileSortModeName(m_store.sortMode()); };
+    spec.choose = [this](const QString &mode) { return m_store.setSortMode(profileSortModeFromName(mode)); };
+    showSortModeSheet(this, std::move(spec));
 }
 
 void ConnectionsListScreen::showGroupManager() { ConnGroups::showGroupManager(this, m_store); }

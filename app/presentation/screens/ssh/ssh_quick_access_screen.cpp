@@ -13,7 +13,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 
 #include "core/l10n/app_strings.h"
 #include "core/theme/app_theme.h"
@@ -33,6 +32,7 @@
 #include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/label.h"
 #include "presentation/widgets/overlay_panel.h"
+#include "presentation/widgets/sort_mode_sheet.h"
 #include "presentation/widgets/panel_parts.h"
 
 namespace {
@@ -463,104 +463,17 @@ void SshQuickAccessScreen::toggleGroup(const QString &groupId) {
 void SshQuickAccessScreen::reorderUngrouped(int oldIndex, int newIndex) { (void)m_store.reorderUngroupedProfiles(oldIndex, newIndex); }
 
 void SshQuickAccessScreen::showSortSheet() {
-    const auto &c = AppTheme::colors();
-    auto *sheet = new OverlayPanel(this, OverlayPanel::Placement::bottomSheet, QSize(720, 2000), 0.8, 20);
-    sheet->setObjectName(QStringLiteral("sshSortSheet"));
-    sheet->bodyLayout()->addWidget(new SheetHandle(sheet, 0.3, 0.8));
-    auto *title = new QLabel(tr_("ssh_sort_title"));
-    QFont tf = AppTheme::font(AppTheme::TextRole::titleMedium);
-    tf.setBold(true);
-    title->setFont(tf);
-    title->setContentsMargins(20, 0, 20, 8);
-    title->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::css(c.onSurface)));
-    sheet->bodyLayout()->addWidget(title);
-    auto *tiles = new QWidget;
-    auto *tc = new QVBoxLayout(tiles);
-    tc->setContentsMargins(16, 0, 16, 20);
-    tc->setSpacing(8);
-    sheet->bodyLayout()->addWidget(tiles);
-    struct Option {
-        SshSortMode mode;
-        const char *title, *sub;
-    };
-    static const Option options[] = {
-        {SshSortMode::manual, "ssh_sort_manual", "ssh_sort_manual_desc"},
-        {SshSortMode::byName, "ssh_sort_name", "ssh_sort_name_desc"},
-        {SshSortMode::byUsage, "ssh_sort_usage", "ssh_sort_usage_desc"},
-    };
-    auto fill = std::make_shared<std::function<void()>>();
-    auto filled = std::make_shared<bool>(false);
-    QPointer<OverlayPanel> sheetPtr(sheet);
-    *fill = [this, tc, fill, filled, sheetPtr] {
-        if (!sheetPtr) return;
-        // The first look is drawn at once; a chosen tile then moves to its look over 150 ms.
-        const bool animate = *filled;
-        *filled = true;
-        const auto &c = AppTheme::colors();
-        PanelParts::discard(tc);
-        for (const auto &o : options) {
-            const bool on = m_store.sortMode() == o.mode;
-            auto *b = new QPushButton;
-            b->setObjectName(QStringLiteral("sortOption"));
-            b->setProperty("mode", sshSortModeName(o.mode));
-            b->setProperty("selected", on);
-            b->setCursor(Qt::PointingHandCursor);
-            b->setMinimumHeight(64);
-            const auto look = [b, on](qreal t) {
-                const auto &c = AppTheme::colors();
-                auto mix = [t](const QColor &a, const QColor &z) {
-                    return QColor::fromRgbF(a.redF() + (z.redF() - a.redF()) * t, a.greenF() + (z.greenF() - a.greenF()) * t,
-                                            a.blueF() + (z.blueF() - a.blueF()) * t, a.alphaF() + (z.alphaF() - a.alphaF()) * t);
-                };
-                const QColor offBorder = AppTheme::withOpacity(c.outlineVariant, 0.5);
-                b->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: %2px solid %3; border-radius: 14px; }")
-                                     .arg(AppTheme::css(mix(c.surfaceContainerLow, c.primaryContainer)),
-                                          on ? QStringLiteral("1.5") : QStringLiteral("1"), AppTheme::css(mix(offBorder, c.primary))));
-            };
-            if (on && animate) {
-                look(0);
-                auto *move = new QVariantAnimation(b);
-                move->setDuration(150);
-                move->setStartValue(0.0);
-                move->setEndValue(1.0);
-                connect(move, &QVariantAnimation::valueChanged, b, [look](const QVariant &v) { look(v.toReal()); });
-                move->start(QAbstractAnimation::DeleteWhenStopped);
-            } else {
-                look(on ? 1 : 0);
-            }
-            auto *h = new QHBoxLayout(b);
-            h->setContentsMargins(14, 8, 14, 8);
-            h->setSpacing(12);
-            auto *icon = Kit::iconLabel(sortIcon(o.mode), on ? c.primary : c.onSurfaceVariant, 22);
-            icon->setAttribute(Qt::WA_TransparentForMouseEvents);
-            h->addWidget(icon);
-            auto *texts = new QVBoxLayout;
-            texts->setSpacing(1);
-            auto *t = new QLabel(tr_(o.title));
-            t->setAttribute(Qt::WA_TransparentForMouseEvents);
-            t->setStyleSheet(QStringLiteral("color: %1; font-weight: bold; background: transparent;")
-                                 .arg(AppTheme::css(on ? c.primary : c.onSurface)));
-            auto *s = new QLabel(tr_(o.sub));
-            s->setAttribute(Qt::WA_TransparentForMouseEvents);
-            s->setStyleSheet(
-                QStringLiteral("color: %1; font-size: 11px; background: transparent;").arg(AppTheme::css(c.onSurfaceVariant)));
-            texts->addWidget(t);
-            texts->addWidget(s);
-            h->addLayout(texts, 1);
-            if (on) {
-                auto *check = Kit::iconLabel(QStringLiteral("check_circle"), c.primary, 20);
-                check->setAttribute(Qt::WA_TransparentForMouseEvents);
-                h->addWidget(check);
-            }
-            connect(b, &QPushButton::clicked, sheetPtr, [this, mode = o.mode, fill] {
-                m_store.setSortMode(mode).then(this, [fill] { (*fill)(); });
-            });
-            tc->addWidget(b);
-        }
-    };
-    (*fill)();
-    sheet->setFitContent(true);
-    sheet->open();
+    SortModeSheetSpec spec;
+    spec.objectName = QStringLiteral("sshSortSheet");
+    spec.title = tr_("ssh_sort_title");
+    for (const auto &[mode, title, sub] : {std::tuple{SshSortMode::manual, "ssh_sort_manual", "ssh_sort_manual_desc"},
+                                           std::tuple{SshSortMode::byName, "ssh_sort_name", "ssh_sort_name_desc"},
+                                           std::tuple{SshSortMode::byUsage, "ssh_sort_usage", "ssh_sort_usage_desc"}})
+        spec.choices.append({sshSortModeName(mode), sortIcon(mode), tr_(title), tr_(sub)});
+    spec.current = [this] { return sshSortModeName(m_store.sortMode()); };
+    spec.choose = [this](const QString &mode) { return m_store.setSortMode(sshSortModeFromName(mode)); };
+    spec.animateChoice = true;
+    showSortModeSheet(this, std::move(spec));
 }
 
 void SshQuickAccessScreen::showGroupManager() { new GroupManagerSheet(this, SshGroups::access(m_store)); }

@@ -663,10 +663,9 @@ QWidget *SSHTerminalScreen::buildAppBar() {
     m_recordBadge = Kit::label(QStringLiteral("● ") + tr_("sshterm_record_on"), AccentColors::kRed, Kit::pt(9), QFont::Bold, bar);
     m_recordBadge->setObjectName(QStringLiteral("sshRecordBadge"));
     row->addWidget(m_recordBadge);
-    // Snippets, the AI menu, SFTP, port forwards, recording, the saved log and pop-out are placed
-    // here and wired with the terminal's session tools.
     auto *snippets = Kit::iconButton(QStringLiteral("code"), c.onSurface, tr_("sshterm_snippets_title"), 18);
     snippets->setObjectName(QStringLiteral("sshSnippets"));
+    connect(snippets, &QPushButton::clicked, this, [this] { (void)openSnippets(); });
     row->addWidget(snippets);
     auto *ai = new QToolButton(bar);
     ai->setObjectName(QStringLiteral("sshAiMenu"));
@@ -677,6 +676,13 @@ QWidget *SSHTerminalScreen::buildAppBar() {
     auto *aiMenu = new QMenu(ai);
     aiMenu->addAction(tr_("sshterm_ai_cmd_title"))->setData(QStringLiteral("aiCmd"));
     aiMenu->addAction(tr_("sshterm_ai_explain_title"))->setData(QStringLiteral("aiExplain"));
+    connect(aiMenu, &QMenu::triggered, this, [this](QAction *a) {
+        const QString v = a->data().toString();
+        if (v == QLatin1String("aiCmd"))
+            (void)openAiCommand();
+        else if (v == QLatin1String("aiExplain"))
+            (void)explainOutput();
+    });
     ai->setMenu(aiMenu);
     row->addWidget(ai);
     m_findButton = Kit::iconButton(QStringLiteral("search"), c.onSurface, tr_("sshterm_search_hint"), 18);
@@ -722,6 +728,14 @@ QWidget *SSHTerminalScreen::buildAppBar() {
             toggleBroadcast();
         else if (v == QLatin1String("monitor"))
             toggleMonitor();
+        else if (v == QLatin1String("sftp"))
+            openSftpBrowser();
+        else if (v == QLatin1String("portfwd"))
+            openPortForwardManager();
+        else if (v == QLatin1String("record"))
+            toggleRecordActive();
+        else if (v == QLatin1String("savelog"))
+            (void)saveActiveLog();
     });
     more->setMenu(menu);
     row->addWidget(more);
@@ -731,6 +745,7 @@ QWidget *SSHTerminalScreen::buildAppBar() {
     row->addWidget(newTab);
     auto *popout = Kit::iconButton(QStringLiteral("open_in_new"), c.onSurface, tr_("sshterm_popout_tooltip"), 18);
     popout->setObjectName(QStringLiteral("sshPopout"));
+    connect(popout, &QPushButton::clicked, this, [this] { (void)popOut(); });
     row->addWidget(popout);
     auto *power = Kit::iconButton(QStringLiteral("power_settings_new"), c.error, tr_("sshterm_disconnect_all_tooltip"), 18);
     power->setObjectName(QStringLiteral("sshDisconnectAll"));

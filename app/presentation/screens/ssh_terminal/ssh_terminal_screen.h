@@ -19,12 +19,20 @@
 // tab's main session) from the oldest scroll-back line, newest match first. Broadcast sends a
 // line plus "\n" to every connected shell of the profile or of the application. The monitor
 // runs one measuring command every 3 s over the active target's connection, beside its shell.
+//
+// Session tools (ssh_terminal_screen_tools.cpp): recording and saving the log of the active
+// target, its port forwards, AI help (explain the output, a command from a request), the
+// snippets; the SFTP browser over the first session's client and the pop-out window. Nothing is
+// sent to a shell without the user's Run or pick; explaining sends terminal text to the AI
+// service only when the user asks.
+#include <QFuture>
 #include <QHash>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <memory>
 
+#include "domain/models/ai_provider_config.h"
 #include "domain/models/connection_profile.h"
 #include "presentation/screens/ssh_terminal/ssh_layout_tree.h"
 #include "presentation/widgets/terminal/terminal_key_rule.h"
@@ -38,6 +46,7 @@ class QVBoxLayout;
 class SshPaneWidget;
 class SshTerminalSession;
 class LocalMonitorHeader;
+class PortForwardSheet;
 namespace lterm {
 class LocalMonitor;
 }
@@ -93,6 +102,27 @@ public:
     QStringList monitorValues() const;
     void setMonitorPeriodMs(int ms);
 
+    // Session tools of the app bar, on the active target unless said otherwise. Each finishes
+    // when its dialogs or sheets have answered and its work is done.
+    void toggleRecordActive();
+    QFuture<void> saveActiveLog();
+    // The port-forward manager sheet (null when the target is not connected).
+    PortForwardSheet *openPortForwardManager();
+    // SftpBrowserScreen as a page, over the first session's client.
+    void openSftpBrowser();
+    QFuture<void> popOut();
+    QFuture<void> explainOutput();
+    QFuture<void> openAiCommand();
+    QFuture<void> openSnippets();
+    // UTF-8 text and "\n" to a connected session's shell; nothing otherwise.
+    static void sendToSession(SshTerminalSession &session, const QString &text);
+
+    // The exact prompts sent to the AI service.
+    static const QString kExplainPrompt;
+    static const QString kExplainSystemPrompt;
+    static const QString kCommandSystemPrompt;
+    static constexpr int kExplainLimit = 6000;
+
 Q_SIGNALS:
     void backRequested(); // no callback given: the route pops
     void layoutChanged(); // after each rebuild of the pane area
@@ -115,7 +145,11 @@ private:
     void exitScreen();
     void applyMatch(SshTerminalSession *session);
     void toast(const QString &text);
+    // The toast as a function that outlives the screen safely.
+    std::function<void(const QString &)> toaster();
     void refreshBars();
+    // The active AI configuration when it has a key; toasts and gives none otherwise.
+    std::optional<AiProviderConfig> aiOrToast();
 
     ConnectionProfile m_profile;
     std::function<void()> m_onBack, m_onClose;
