@@ -17,6 +17,7 @@
 #include "core/utils/app_exception.h"
 #include "core/utils/utf8.h"
 #include "domain/services/code_editor/code_symbol_index.h"
+#include "presentation/screens/code_editor/code_editor_ai_panel.h"
 #include "presentation/screens/code_editor/code_editor_mode_toggle.h"
 #include "presentation/screens/code_editor/code_editor_screen.h"
 #include "presentation/screens/code_editor/code_editor_tab_strip.h"

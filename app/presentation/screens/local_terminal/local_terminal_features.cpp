@@ -28,6 +28,8 @@
 #include "domain/services/local_terminal/local_monitor.h"
 #include "domain/services/local_terminal/pty.h"
 #include "domain/services/local_terminal/tab.h"
+#include "domain/services/ssh/ssh_snippet_store.h"
+#include "domain/services/ssh/ssh_snippet_vars.h"
 #include "domain/services/ssh/ssh_terminal_session.h"
 #include "domain/services/terminal/terminal_emulator.h"
 #include "domain/services/terminal/terminal_selection_controller.h"
@@ -41,7 +43,9 @@
 #include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/divider.h"
 #include "presentation/widgets/kit/label.h"
+#include "presentation/widgets/terminal/ai_command_help.h"
 #include "presentation/widgets/terminal/local_monitor_header.h"
+#include "presentation/widgets/terminal/snippets_panel.h"
 #include "presentation/widgets/terminal/terminal_copy_util.h"
 
 using lterm::Dir;
@@ -643,8 +647,27 @@ QList<PaletteItem> LocalTerminalScreen::paletteEntries() {
 QFuture<void> LocalTerminalScreen::openPalette() {
     lterm::Done finished;
     QPointer<LocalTerminalScreen> self(this);
-    // The snippet store's entries join the palette once it has read them.
-    QFuture<QList<PaletteItem>> snippets = async::ready(QList<PaletteItem>());
+    // The snippet store's entries join the palette once it has read them; an unreadable store
+    // gives none.
+    const QString group = tr_("sshterm_snippets_title");
+    QFuture<QList<PaletteItem>> snippets =
+        async::recover(SshSnippetStore::load(), [](const std::exception &) { return QList<SshSnippet>(); })
+            .then(this,
+                  [self, group](const QList<SshSnippet> &all) {
+                      QList<PaletteItem> out;
+                      for (const SshSnippet &snippet : all) {
+                          PaletteItem item;
+                          item.label = snippet.title;
+                          item.icon = QStringLiteral("code");
+                          item.color = AccentColors::kViolet;
+                          item.group = group;
+                          item.keywords = snippet.command;
+                          const QString command = snippet.command;
+                          item.action = [self, command] { return self ? self->runSnippetCommand(command) : done(); };
+                          out << item;
+                      }
+                      return out;
+                  });
     lterm::PaletteDialog::ask(this, paletteEntries(), snippets).then(this, [self, finished](const std::optional<PaletteItem> &item) {
         if (!self || !item || !item->action) return finished();
         item->action().then(self, [finished] { finished(); }).onFailed([finished] { finished(); });
@@ -655,15 +678,33 @@ QFuture<void> LocalTerminalScreen::openPalette() {
 // ---- snippets and AI ----------------------------------------------------------------------
 
 QFuture<void> LocalTerminalScreen::openSnippets() {
-    // The snippet sheet of the SSH terminal tools; wired once they exist.
-    return done();
+    lterm::Done finished;
+    QPointer<LocalTerminalScreen> self(this);
+    showSnippetsSheet(this, AppTheme::colors().primary).then(this, [self, finished](const std::optional<QString> &command) {
+        if (!self || !command) return finished();
+        self->runSnippetCommand(*command).then([finished] { finished(); });
+    });
+    return finished.future();
 }
 
 QFuture<void> LocalTerminalScreen::runSnippetCommand(const QString &command) {
-    // Asking for the command's {{name}} values comes with the SSH terminal tools; until then the
-    // command is typed as it stands.
-    if (Pty *p = activePty()) p->writeLine(command);
-    return done();
+    QPointer<LocalTerminalScreen> self(this);
+    // The pane is looked up when the text is ready: the one active then.
+    const auto type = [self](const QString &text) {
+        if (!self) return;
+        if (Pty *p = self->activePty()) p->writeLine(text);
+    };
+    const QStringList names = extractSnippetVars(command);
+    if (names.isEmpty()) {
+        type(command);
+        return done();
+    }
+    lterm::Done finished;
+    showVariablePromptDialog(this, names).then(this, [type, command, finished](const std::optional<SnippetVarValues> &values) {
+        if (values) type(applySnippetVars(command, *values));
+        finished();
+    });
+    return finished.future();
 }
 
 AiAssistantProvider *LocalTerminalScreen::aiOrToast() {
@@ -685,8 +726,18 @@ QFuture<QString> LocalTerminalScreen::generateCommand(const QString &request) {
 
 QFuture<void> LocalTerminalScreen::openAiCommand() {
     if (!aiOrToast()) return done();
-    // The AI command dialog of the SSH terminal tools; wired once it exists.
-    return done();
+    lterm::Done finished;
+    QPointer<LocalTerminalScreen> self(this);
+    const AiCommandGenerator generate = [self](const QString &request) {
+        return self ? self->generateCommand(request) : async::failed<QString>(QStringLiteral("closed"));
+    };
+    // Typed only once the user accepted it in the dialog, into the pane active at that moment.
+    showAiCommandDialog(this, generate).then(this, [self, finished](const std::optional<QString> &command) {
+        if (self && command)
+            if (Pty *p = self->activePty()) p->writeLine(*command);
+        finished();
+    });
+    return finished.future();
 }
 
 QFuture<void> LocalTerminalScreen::explainOutput() {
@@ -704,8 +755,7 @@ QFuture<void> LocalTerminalScreen::explainOutput() {
     if (text.size() > kExplainLimit) text = text.right(kExplainLimit);
     QFuture<QString> answer = AiService::sendMessage(
         ai->activeConfig(), {AiMessage::user(QStringLiteral("Explain this terminal output/error and suggest a fix:\n\n") + text)}, kExplainPrompt);
-    // The result sheet of the SSH terminal tools shows the answer; wired once it exists.
-    return answer.then([](const QString &) {}).onFailed([] {});
+    return showAiResultSheet(this, answer, tr_("sshterm_ai_explain_title"));
 }
 
 // ---- recording ----------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPromise>
 #include <QPushButton>
 #include <QScrollArea>
@@ -30,6 +31,7 @@
 #include "domain/services/security/secure_store.h"
 #include "domain/services/ssh/host_key_prompt.h"
 #include "domain/services/ssh/known_hosts_store.h"
+#include "domain/services/ssh/ssh_snippet_store.h"
 #include "domain/services/ssh/ssh_terminal_session.h"
 #include "domain/services/terminal/terminal_emulator.h"
 #include "domain/services/terminal/terminal_selection_controller.h"
@@ -44,6 +46,7 @@
 #include "presentation/widgets/file_picker.h"
 #include "presentation/widgets/floating_message.h"
 #include "presentation/widgets/overlay_panel.h"
+#include "presentation/widgets/terminal/ai_command_help.h"
 #include "presentation/widgets/terminal/terminal_copy_util.h"
 #include "presentation/widgets/terminal/terminal_view.h"
 #include "support/ai_loopback.h"
@@ -626,6 +629,63 @@ TEST_F(FeaturesTest, EachFixedPaletteEntryReachesItsAction) {
     EXPECT_EQ(screen->paletteEntries()[12].label, tr_("sshterm_record_stop")) << "the label follows the recording";
 }
 
+// ---- snippets -----------------------------------------------------------------------------
+
+TEST_F(FeaturesTest, ASnippetAsksForEachNameOnceAndTypesTheFilledCommand) {
+    LocalTerminalScreen *screen = open(fake());
+    ASSERT_TRUE(focus(screen, "t0"));
+    ltermtest::FakePty *pty = fakeOf(screen->currentTab()->pane("t0"));
+    const QString command = "ssh {{ host }} -p {{port}} && echo {{host}}";
+    const auto prompt = [&]() -> QWidget * { return shownNamed(window.get(), "snippetVarsDialog"); };
+
+    // Cancelled: nothing typed.
+    auto cancelled = screen->runSnippetCommand(command);
+    QWidget *dialog = prompt();
+    ASSERT_TRUE(dialog);
+    dialog->findChild<QPushButton *>("dialogCancel")->click();
+    ASSERT_TRUE(async::waitFor(cancelled, 3000));
+    EXPECT_TRUE(pty->written.isEmpty());
+
+    auto filled = screen->runSnippetCommand(command);
+    dialog = prompt();
+    ASSERT_TRUE(dialog);
+    QStringList asked;
+    for (QLineEdit *f : dialog->findChildren<QLineEdit *>()) asked << f->objectName();
+    EXPECT_EQ(asked, (QStringList{"snippetVar_host", "snippetVar_port"}));
+    dialog->findChild<QLineEdit *>("snippetVar_host")->setText("db.internal");
+    dialog->findChild<QLineEdit *>("snippetVar_port")->setText("2222");
+    dialog->findChild<QPushButton *>("dialogConfirm")->click();
+    ASSERT_TRUE(async::waitFor(filled, 3000));
+    EXPECT_EQ(pty->written, "ssh db.internal -p 2222 && echo db.internal\n");
+
+    // Without names it is typed at once.
+    pty->written.clear();
+    ASSERT_TRUE(async::waitFor(screen->runSnippetCommand("uptime"), 3000));
+    EXPECT_EQ(pty->written, "uptime\n");
+}
+
+TEST_F(FeaturesTest, ThePalettesSnippetsAreFoundByTheirCommandAndRunWhenPicked) {
+    SshSnippet mine;
+    mine.title = "Tail the deploy log";
+    mine.command = "journalctl -u deployer -f";
+    mine.category = "Ops";
+    ASSERT_TRUE(async::waitFor(SshSnippetStore::save({mine}), 5000));
+    LocalTerminalScreen *screen = open(fake());
+    ASSERT_TRUE(focus(screen, "t0"));
+    auto run = screen->openPalette();
+    auto *dialog = static_cast<PaletteDialog *>(shownNamed(window.get(), "ltermPalette"));
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(waitFor([&] { return dialog->all().size() > 15; }, 5000));
+    dialog->field()->setText("deployer");
+    const QList<PaletteItem> found = dialog->filtered();
+    ASSERT_EQ(labels(found), QStringList{"Tail the deploy log"});
+    EXPECT_EQ(found[0].group, "Command Snippets");
+    EXPECT_TRUE(fakeOf(screen->currentTab()->pane("t0"))->written.isEmpty()) << "nothing runs before it is picked";
+    QTest::keyClick(dialog->field(), Qt::Key_Return);
+    ASSERT_TRUE(async::waitFor(run, 3000));
+    EXPECT_EQ(fakeOf(screen->currentTab()->pane("t0"))->written, "journalctl -u deployer -f\n");
+}
+
 // ---- the tool bar -------------------------------------------------------------------------
 
 TEST_F(FeaturesTest, TheMoreMenuShowsTheStatesOfThisMomentAndRunsItsEntries) {
@@ -834,6 +894,109 @@ TEST_F(AiFeaturesTest, ACommandIsAskedForWithTheShellPromptAndTheRequestAsTyped)
     EXPECT_EQ(requests[0].system,
               "You are a shell expert. Reply with ONLY a single safe shell command for macOS (zsh/bash) that accomplishes the user "
               "request. No explanation, no markdown, no backticks, no comments — just the command on one line.");
+}
+
+TEST_F(AiFeaturesTest, AGeneratedCommandIsTypedOnlyOnceTheUserRunsIt) {
+    setKey("gsk-test");
+    LocalTerminalScreen *screen = open(withAi());
+    ASSERT_TRUE(focus(screen, "t0"));
+    ltermtest::FakePty *pty = fakeOf(screen->currentTab()->pane("t0"));
+    const auto ask = [&](const QString &request) -> AiCommandDialog * {
+        auto *d = static_cast<AiCommandDialog *>(shownNamed(window.get(), "aiCommandDialog"));
+        if (!d) return nullptr;
+        d->requestField()->setText(request);
+        d->generate();
+        if (!waitFor([&] { return !d->isBusy(); }, 10000)) return nullptr;
+        return d;
+    };
+
+    reply = "```bash\ndf -h /\n```";
+    auto dismissed = screen->openAiCommand();
+    AiCommandDialog *d = ask("disk space");
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->commandField()->toPlainText(), "df -h /");
+    EXPECT_TRUE(pty->written.isEmpty()) << "shown, not typed";
+    d->close();
+    ASSERT_TRUE(async::waitFor(dismissed, 3000));
+    EXPECT_TRUE(pty->written.isEmpty());
+
+    auto accepted = screen->openAiCommand();
+    d = ask("disk space");
+    ASSERT_TRUE(d);
+    d->run();
+    ASSERT_TRUE(async::waitFor(accepted, 3000));
+    EXPECT_EQ(pty->written, "df -h /\n");
+
+    // A failed request shows in the dialog and types nothing.
+    server.setHandler([](const HttpExchange &) { return HttpAnswer{500, R"({"error":{"message":"kuota habis"}})"}; });
+    pty->written.clear();
+    auto failed = screen->openAiCommand();
+    d = ask("disk space");
+    ASSERT_TRUE(d);
+    EXPECT_TRUE(d->errorText().contains("kuota habis")) << d->errorText().toStdString();
+    d->close();
+    ASSERT_TRUE(async::waitFor(failed, 3000));
+    EXPECT_TRUE(pty->written.isEmpty());
+}
+
+TEST_F(AiFeaturesTest, ExplainSendsTheSelectionElseTheScreenCutToItsLast6000Characters) {
+    setKey("gsk-test");
+    LocalTerminalScreen *screen = open(withAi());
+    Pty *pane = screen->currentTab()->pane("t0");
+    TerminalEmulator *term = pane->terminal();
+    const QString prefix = "Explain this terminal output/error and suggest a fix:\n\n";
+    const auto explain = [&](const QString &answer) -> QWidget * {
+        reply = answer;
+        auto done = screen->explainOutput();
+        QWidget *sheet = shownNamed(window.get(), "aiResultSheet");
+        if (!sheet) return nullptr;
+        if (!waitFor([&] { return sheet->findChild<QPlainTextEdit *>("aiResultText")->isVisible() ||
+                                  sheet->findChild<QLabel *>("aiResultError")->isVisible(); }, 10000))
+            return nullptr;
+        EXPECT_EQ(sheet->findChild<QLabel *>("aiResultTitle")->text(), "AI: Explain output");
+        return sheet;
+    };
+
+    // Nothing on the screen and nothing selected: the toast, no request.
+    ASSERT_TRUE(async::waitFor(screen->explainOutput(), 3000));
+    EXPECT_EQ(FloatingMessage::current(screen), "No output selected or on screen to explain");
+    EXPECT_TRUE(server.requests().isEmpty());
+
+    // A selection of blanks: the screen is explained.
+    term->write("make: *** [all] Error 2\r\n\r\n\r\n");
+    pane->controller()->setSelection({{0, 2}, {10, 2}});
+    QWidget *sheet = explain("Jalankan make -k.");
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->findChild<QPlainTextEdit *>("aiResultText")->toPlainText(), "Jalankan make -k.");
+    sheet->close();
+    ASSERT_EQ(sent().size(), 1);
+    EXPECT_EQ(sent()[0].user, prefix + "make: *** [all] Error 2");
+    EXPECT_EQ(sent()[0].system,
+              "You are a Linux/DevOps expert. Explain the terminal output or error concisely and suggest a concrete fix. Use short markdown.");
+
+    // A long selection: its last 6000 characters.
+    QByteArray lines;
+    for (int i = 0; i < 125; ++i) lines += QByteArray::number(i).rightJustified(4, '0') + QByteArray(76, 'x') + "\r\n";
+    term->write(lines);
+    const QList<int> rows = TerminalCopyUtil::findLines(*term, "xxxx");
+    ASSERT_EQ(rows.size(), 125);
+    const TerminalRange all{{0, rows.first()}, {term->columns(), rows.last()}};
+    pane->controller()->setSelection(all);
+    const QString full = TerminalCopyUtil::terminalSelectionText(*term, all);
+    ASSERT_GT(full.size(), 10000);
+    sheet = explain("ok");
+    ASSERT_TRUE(sheet);
+    sheet->close();
+    ASSERT_EQ(sent().size(), 2);
+    EXPECT_EQ(sent()[1].user, prefix + full.right(6000));
+    EXPECT_TRUE(fakeOf(pane)->written.isEmpty()) << "nothing is typed";
+
+    // A failure shows in the sheet.
+    server.setHandler([](const HttpExchange &) { return HttpAnswer{500, R"({"error":{"message":"kuota habis"}})"}; });
+    sheet = explain("unused");
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(sheet->findChild<QLabel *>("aiResultError")->text().contains("kuota habis"));
+    sheet->close();
 }
 
 // ---- look ---------------------------------------------------------------------------------
