@@ -47,6 +47,7 @@
 #include "presentation/widgets/floating_message.h"
 #include "presentation/widgets/overlay_panel.h"
 #include "presentation/widgets/terminal/ai_command_help.h"
+#include "presentation/widgets/terminal/snippets_panel.h"
 #include "presentation/widgets/terminal/terminal_copy_util.h"
 #include "presentation/widgets/terminal/terminal_view.h"
 #include "support/ai_loopback.h"
@@ -683,6 +684,21 @@ TEST_F(FeaturesTest, ThePalettesSnippetsAreFoundByTheirCommandAndRunWhenPicked) 
     EXPECT_TRUE(fakeOf(screen->currentTab()->pane("t0"))->written.isEmpty()) << "nothing runs before it is picked";
     QTest::keyClick(dialog->field(), Qt::Key_Return);
     ASSERT_TRUE(async::waitFor(run, 3000));
+    EXPECT_EQ(fakeOf(screen->currentTab()->pane("t0"))->written, "journalctl -u deployer -f\n");
+
+    // The tool bar's button opens the library sheet; a pick is typed like a palette entry.
+    fakeOf(screen->currentTab()->pane("t0"))->written.clear();
+    screen->snippetsButton()->click();
+    auto *sheet = static_cast<SnippetsPanel *>(shownNamed(window.get(), "snippetsSheet"));
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(waitFor([&] { return !sheet->isLoading(); }, 5000));
+    qsizetype position = -1;
+    for (qsizetype i = 0; i < sheet->library().size(); ++i)
+        if (sheet->library()[i].title == mine.title) position = i;
+    ASSERT_GE(position, 0);
+    EXPECT_TRUE(fakeOf(screen->currentTab()->pane("t0"))->written.isEmpty());
+    sheet->pick(position);
+    ASSERT_TRUE(waitFor([&] { return !fakeOf(screen->currentTab()->pane("t0"))->written.isEmpty(); }, 3000));
     EXPECT_EQ(fakeOf(screen->currentTab()->pane("t0"))->written, "journalctl -u deployer -f\n");
 }
 
