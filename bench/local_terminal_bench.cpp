@@ -7,6 +7,8 @@
 // 2. One poll of the job watch: the process table from /proc and the foreground job of 16
 //    panes with about 1,000 processes running (started and ended here), against
 //    `ps -axo pid=,ppid=,comm=` over the same processes. Prints the ratio.
+// 3. One find of the screen's find bar over a scroll-back of 100,000 lines in the active pane,
+//    against `grep -c -i` over the same lines in a file. Prints the ratio.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -14,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -27,7 +30,9 @@
 #include "domain/services/local_terminal/job_watch.h"
 #include "domain/services/local_terminal/pty.h"
 #include "domain/services/terminal/terminal_emulator.h"
+#include "platform/preferences.h"
 #include "platform/process_table.h"
+#include "presentation/screens/local_terminal/local_terminal_screen.h"
 #include "presentation/widgets/terminal/terminal_selection_controller.h"
 #include "presentation/widgets/terminal/terminal_view.h"
 
@@ -136,6 +141,78 @@ void BM_PollPs(benchmark::State &state) { bench_support::measure(state, g_poll, 
 BENCHMARK(BM_PollOurs)->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK(BM_PollPs)->Unit(benchmark::kMillisecond)->Iterations(30);
 
+// ---- one find over 100,000 lines --------------------------------------------------------
+
+constexpr int kFindLines = 100000;
+
+QByteArray findLinesText() {
+    QByteArray out;
+    out.reserve(kFindLines * 64);
+    for (int i = 0; i < kFindLines; ++i) {
+        out += "2026-12-18 02:";
+        out += QByteArray::number(i % 60).rightJustified(2, '0');
+        out += i % 97 == 0 ? " WARN disk usage on /var reached " : " info request served in ";
+        out += QByteArray::number(i % 1000);
+        out += " ms\r\n";
+    }
+    return out;
+}
+
+struct FindSetup {
+    std::unique_ptr<LocalTerminalScreen> screen;
+    QString file;
+};
+
+FindSetup &findSetup() {
+    static FindSetup s;
+    return s;
+}
+
+bool prepareFind(const QString &folder) {
+    Preferences::setInstanceFile(folder + "/find-prefs.ini");
+    LocalTerminalScreen::Options o;
+    o.shell = lterm::LocalShellContext::system();
+    o.shell.environment.insert(QStringLiteral("SHELL"), QStringLiteral("/bin/sh"));
+    o.embedded = true;
+    o.pollMs = 1000000;
+    auto screen = std::make_unique<LocalTerminalScreen>(o);
+    lterm::Pty *pane = screen->activePty();
+    if (!pane) return false;
+    const QByteArray text = findLinesText();
+    pane->terminal()->setScrollbackLimit(kFindLines + 100);
+    pane->terminal()->write(text);
+    screen->toggleSearch();
+    {
+        const QSignalBlocker quiet(screen->searchField());
+        screen->searchField()->setText(QStringLiteral("warn disk"));
+    }
+    QFile f(folder + "/find-scrollback.txt");
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    QByteArray plain = text;
+    plain.replace("\r\n", "\n");
+    f.write(plain);
+    findSetup().file = f.fileName();
+    findSetup().screen = std::move(screen);
+    return true;
+}
+
+int findOurs() {
+    LocalTerminalScreen *screen = findSetup().screen.get();
+    screen->runSearch();
+    return int(screen->matches().size());
+}
+
+int findGrep() {
+    const bench_support::ToolRun r = bench_support::runTool(QStringLiteral("grep"), {"-c", "-i", "warn disk", findSetup().file});
+    return r.exitCode == 0 ? r.out.trimmed().toInt() : -1;
+}
+
+bench_support::Results g_find;
+void BM_FindOurs(benchmark::State &state) { bench_support::measure(state, g_find, "ours", findOurs); }
+void BM_FindGrep(benchmark::State &state) { bench_support::measure(state, g_find, "grep", findGrep); }
+BENCHMARK(BM_FindOurs)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_FindGrep)->Unit(benchmark::kMillisecond)->Iterations(10);
+
 qint64 lineCount(const QByteArray &bytes) { return bytes.count('\n'); }
 
 } // namespace
@@ -167,11 +244,15 @@ int main(int argc, char **argv) {
     }
 
     startCrowd();
+    if (!prepareFind(folder)) std::printf("the find's pane did not start\n");
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     std::printf("\nOne poll, 16 panes, %zu processes on the machine:\n", size_t(ProcessTableReader::read()->names.size()));
     bench_support::printRatio(g_poll, "table + 16 foreground jobs vs ps", "ours", "ps");
+    std::printf("\nOne find over %d lines of the active pane's scroll-back:\n", kFindLines);
+    bench_support::printRatio(g_find, "find bar vs grep -c -i", "ours", "grep");
+    findSetup().screen.reset();
     crowd().shells.clear();
     const QString self = shellQuote(QFileInfo(QCoreApplication::applicationFilePath()).absoluteFilePath());
     std::vector<terminal_peers::Run> runs;

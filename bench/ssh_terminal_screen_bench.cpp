@@ -23,7 +23,7 @@
 #include "domain/services/ssh/ssh_client.h"
 #include "domain/services/terminal/terminal_emulator.h"
 #include "presentation/screens/ssh_terminal/multi_terminal_hub_screen.h"
-#include "presentation/screens/ssh_terminal/ssh_terminal_text.h"
+#include "presentation/widgets/terminal/terminal_copy_util.h"
 
 namespace {
 
@@ -70,7 +70,7 @@ void benchFind(const QString &folder) {
     }
     int found = 0;
     const double ours = bestOf(5, [&] {
-        found = int(SshTerminalText::findLines(term, QStringLiteral("warn disk")).size());
+        found = int(TerminalCopyUtil::findLines(term, QStringLiteral("warn disk")).size());
         return found > 0;
     });
     QByteArray grepOut;

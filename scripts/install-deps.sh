@@ -24,6 +24,8 @@ PACKAGES=(
   # display and fonts
   xvfb xauth fonts-inter fonts-material-design-icons-iconfont fontconfig
   fonts-jetbrains-mono
+  # the local terminal's Fira Code face
+  fonts-firacode
   # the terminal's font fallback list
   fonts-dejavu-core fonts-liberation2 fonts-noto-cjk fonts-noto-core
   # servers and command-line clients the tests talk to

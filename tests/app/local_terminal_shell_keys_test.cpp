@@ -114,12 +114,19 @@ TEST_F(LocalTerminalShellKeysTest, TheScreensChordsWinAndTheShellsAreCtrlShift) 
     EXPECT_EQ(desktop->model().selectedIndex(), Nav::kLocalTerminal);
     EXPECT_FALSE(desktop->model().homeActive());
 
-    // Ctrl+Shift+P: the screen's palette hook, not the window's palette.
+    // Ctrl+Shift+P: the screen's palette, not the window's.
     QSignalSpy palette(screen, &LocalTerminalScreen::paletteRequested);
     ASSERT_TRUE(focusPane());
     deliver(Qt::Key_P, ctrlShift);
     EXPECT_EQ(palette.size(), 1);
     EXPECT_FALSE(desktop->isPaletteOpen());
+    QWidget *own = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        own = window->findChild<QWidget *>("ltermPalette");
+        return own && own->isVisible();
+    }, 3000));
+    own->close();
+    QCoreApplication::processEvents();
 
     // Ctrl+Shift+K: the window's palette.
     ASSERT_TRUE(focusPane());

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFontDatabase>
+#include <QHash>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QWidget>
@@ -27,6 +28,7 @@ struct FontState {
     QString label;
     QString robotoMono;
     QString code;
+    QHash<QString, QString> terminalFaces; // face name -> the family it loaded under
 };
 FontState &fontState() {
     static FontState s;
@@ -479,7 +481,40 @@ bool loadFonts() {
     const bool robotoMono = has(QStringLiteral("Roboto Mono"));
     st.robotoMono = robotoMono ? QStringLiteral("Roboto Mono") : QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
     if (!robotoMono) wfLog("AppTheme") << "Roboto Mono not found; using" << st.robotoMono;
+
+    // The terminal's faces. JetBrains Mono was registered above for code.
+    if (has(QStringLiteral("JetBrains Mono"))) st.terminalFaces.insert(QStringLiteral("JetBrains Mono"), QStringLiteral("JetBrains Mono"));
+    if (!has(QStringLiteral("Fira Code"))) {
+        const QDir dir(QStringLiteral("/usr/share/fonts/truetype/firacode"));
+        for (const char *face : {"Regular", "Bold"})
+            QFontDatabase::addApplicationFont(dir.filePath(QStringLiteral("FiraCode-%1.ttf").arg(QLatin1String(face))));
+    }
+    if (has(QStringLiteral("Fira Code"))) st.terminalFaces.insert(QStringLiteral("Fira Code"), QStringLiteral("Fira Code"));
+    // Built in; a system copy wins. The built-in Source Code Pro names its family with a weight
+    // ("Source Code Pro ExtraLight") although it is the regular cut, so the family it loaded
+    // under is what the terminal asks for.
+    const QList<QPair<QString, QString>> builtIn = {{QStringLiteral("IBM Plex Mono"), QStringLiteral("IBMPlexMono")},
+                                                    {QStringLiteral("Source Code Pro"), QStringLiteral("SourceCodePro")}};
+    for (const auto &[face, file] : builtIn) {
+        if (has(face)) {
+            st.terminalFaces.insert(face, face);
+            continue;
+        }
+        for (const char *weight : {"Regular", "Bold"}) {
+            const int id = QFontDatabase::addApplicationFont(QStringLiteral(":/theme/fonts/%1-%2.woff2").arg(file, QLatin1String(weight)));
+            const QStringList families = QFontDatabase::applicationFontFamilies(id);
+            if (!families.isEmpty() && !st.terminalFaces.contains(face)) st.terminalFaces.insert(face, families.first());
+        }
+    }
+    for (const QString &face : {QStringLiteral("JetBrains Mono"), QStringLiteral("Fira Code"), QStringLiteral("IBM Plex Mono"),
+                                QStringLiteral("Source Code Pro")})
+        if (!st.terminalFaces.contains(face)) wfLog("AppTheme") << face << "not found; the terminal uses monospace for it";
     return st.ok;
+}
+
+QString terminalFaceFamily(const QString &face) {
+    loadFonts();
+    return fontState().terminalFaces.value(face);
 }
 
 QString bodyFamily() {

@@ -92,6 +92,10 @@ QString robotoMonoFamily();
 // JetBrains Mono (Debian's fonts-jetbrains-mono) for code, else the system's fixed font.
 QString codeFamily();
 QFont monospaceFont(qreal pointSize = 10);
+// The local terminal's named faces: "JetBrains Mono" and "Fira Code" (Debian's font packages),
+// "IBM Plex Mono" and "Source Code Pro" (built in, regular and bold). The family under which the
+// face is in the font database, or empty when it did not load.
+QString terminalFaceFamily(const QString &face);
 
 // Hands the theme to the whole application and makes it the current one.
 void apply(bool dark);

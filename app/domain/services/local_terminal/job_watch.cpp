@@ -204,9 +204,14 @@ Pty *JobWatch::firstLeafPty(const Tab &tab) {
 Pty *JobWatch::activePty() const {
     Tab *tab = m_hooks.selectedTab ? m_hooks.selectedTab() : nullptr;
     if (!tab) return nullptr;
-    for (Pty *pane : tab->panes())
-        if (pane->focusNode() && pane->focusNode()->hasFocus()) return pane;
-    return firstLeafPty(*tab);
+    Pty *latest = nullptr;
+    for (Pty *pane : tab->panes()) {
+        if (!pane->focusNode()) continue;
+        if (pane->focusNode()->hasFocus()) return pane;
+        if (pane->focusNode()->focusStamp() > 0 && (!latest || pane->focusNode()->focusStamp() > latest->focusNode()->focusStamp()))
+            latest = pane;
+    }
+    return latest ? latest : firstLeafPty(*tab);
 }
 
 std::optional<PaneJob> JobWatch::jobOf(const Tab &tab, const QString &paneId) const {

@@ -82,7 +82,8 @@ public:
 
     static std::optional<QString> foregroundJob(qint64 shellPid, const ProcessTable &table);
     static Pty *firstLeafPty(const Tab &tab);
-    // The selected tab's pane that holds the focus, else its first leaf; none without tabs.
+    // The selected tab's pane that holds the focus, else the one of its panes that held it last
+    // (the focus is in a bar or a dialog), else its first leaf; none without tabs.
     Pty *activePty() const;
     std::optional<PaneJob> jobOf(const Tab &tab, const QString &paneId) const;
 

@@ -1,8 +1,8 @@
 #pragma once
 // The few operations an SSH pane asks of its SSH shell session: connect (never fails outward;
 // it sets the connected flag or the error text), the connected flag, the error text, writing
-// to the open shell, resizing its terminal, dropping the connection before a reconnect, and
-// dispose. The session owns the terminal model and the selection it shows; it wires their
+// to the open shell, resizing its terminal, dropping the connection before a reconnect,
+// recording what the shell prints, and dispose. The session owns the terminal model and the selection it shows; it wires their
 // input and size to the shell itself once connected.
 //
 // The SSH terminal's session is adapted to it where it is built; tests use a double.
@@ -32,6 +32,11 @@ public:
     virtual void resize(int columns, int rows) = 0;
     // Closes the shell, then the client, ignoring failures, and clears the connected flag.
     virtual void dropConnection() = 0;
+    // While recording, everything the shell prints is appended to the record, which only grows.
+    virtual void startRecording() = 0;
+    virtual void stopRecording() = 0;
+    virtual bool isRecording() const = 0;
+    virtual QString recordedLog() const = 0;
     virtual void dispose() = 0;
 };
 

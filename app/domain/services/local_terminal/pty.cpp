@@ -85,10 +85,20 @@ std::unique_ptr<Pty> Pty::ssh(QString id, QString label, ConnectionProfile profi
 
 Pty::~Pty() { dispose(); }
 
-void Pty::setRecording(bool on) {
-    if (on && !m_recording) m_logDecoder = QStringDecoder(QStringDecoder::Utf8);
-    m_recording = on;
+bool Pty::recording() const { return m_session ? m_session->isRecording() : m_recording; }
+
+void Pty::startRecording() {
+    if (m_session) return m_session->startRecording();
+    if (!m_recording) m_logDecoder = QStringDecoder(QStringDecoder::Utf8);
+    m_recording = true;
 }
+
+void Pty::stopRecording() {
+    if (m_session) return m_session->stopRecording();
+    m_recording = false;
+}
+
+QString Pty::recordedLog() const { return m_session ? m_session->recordedLog() : m_log; }
 
 void Pty::setSshState(SshPaneState state) {
     if (m_stateDisposed || m_sshState == state) return;

@@ -66,9 +66,14 @@ public:
     // The running local shell; none for an SSH pane and after a failed start.
     PseudoTerminal *pty() const { return m_pty.get(); }
 
-    bool recording() const { return m_recording; }
-    void setRecording(bool on);
-    const QString &log() const { return m_log; }
+    // Recording: a local pane appends its decoded output (control sequences included) to its
+    // own log; an SSH pane's session keeps flag and record. Stopping keeps the log; starting
+    // again appends to it.
+    bool recording() const;
+    void startRecording();
+    void stopRecording();
+    QString recordedLog() const;
+    bool hasRecordedLog() const { return !recordedLog().isEmpty(); }
     bool isDisposed() const { return m_disposed; }
 
     // Finishes when the attempt is over; nothing for a local or disposed pane.

@@ -24,6 +24,10 @@ public:
     void resize(int columns, int rows) override;
     // The session's next attempt closes the earlier client and shell itself.
     void dropConnection() override {}
+    void startRecording() override { m_session->startRecording(); }
+    void stopRecording() override { m_session->stopRecording(); }
+    bool isRecording() const override { return m_session->isRecording(); }
+    QString recordedLog() const override { return m_session->recordedLog(); }
     void dispose() override;
 
 private:

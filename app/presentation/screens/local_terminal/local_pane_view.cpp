@@ -367,6 +367,13 @@ void PaneView::restyle() {
     }
 }
 
+void PaneView::setTerminalFont(const QString &family, qreal size) {
+    m_options.fontFamily = family;
+    m_options.fontSize = size;
+    m_wheel = TerminalWheelForward(size * 1.2);
+    m_view->setTerminalFont(family, size);
+}
+
 void PaneView::setDragState(bool dragActive, bool isDragSource) {
     m_options.dragActive = dragActive;
     m_options.isDragSource = isDragSource;

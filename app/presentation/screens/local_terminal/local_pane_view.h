@@ -80,6 +80,8 @@ public:
     qreal wheelLinePx() const { return m_options.fontSize * 1.2; }
 
     void setDragState(bool dragActive, bool isDragSource);
+    // The screen's terminal font changed: the terminal and the wheel's line step follow.
+    void setTerminalFont(const QString &family, qreal size);
     void onFilesDropped(const QStringList &paths);
     void forwardWheel(qreal dy);
     // One wheel step at the middle cell: an SGR report while the program tracks the mouse in

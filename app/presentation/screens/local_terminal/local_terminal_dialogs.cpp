@@ -27,18 +27,7 @@ namespace dialogs_detail {
 
 const QColor kDialogGreen(0xFF10B981);
 
-// Answers a promise once: the first of a pick and the panel's closing wins.
-template <typename T> struct Answer {
-    std::shared_ptr<QPromise<std::optional<T>>> promise = std::make_shared<QPromise<std::optional<T>>>();
-    std::shared_ptr<bool> done = std::make_shared<bool>(false);
-    Answer() { promise->start(); }
-    void operator()(std::optional<T> value) const {
-        if (*done) return;
-        *done = true;
-        promise->addResult(std::move(value));
-        promise->finish();
-    }
-};
+template <typename T> using Answer = DialogAnswer<T>;
 
 QHBoxLayout *titleRow(const QString &icon, const QColor &color, const QString &text, QWidget *parent) {
     auto *row = new QHBoxLayout;

@@ -11,7 +11,9 @@
 //     start-up commands listed so nothing is typed unseen.
 #include <QFuture>
 #include <QList>
+#include <QPromise>
 #include <QString>
+#include <memory>
 #include <optional>
 
 #include "domain/services/local_terminal/saved_layout.h"
@@ -22,6 +24,30 @@
 class QPushButton;
 
 namespace lterm {
+
+// Answers a dialog's promise once: the first of a pick and the panel's closing wins.
+template <typename T> struct DialogAnswer {
+    std::shared_ptr<QPromise<std::optional<T>>> promise = std::make_shared<QPromise<std::optional<T>>>();
+    std::shared_ptr<bool> done = std::make_shared<bool>(false);
+    DialogAnswer() { promise->start(); }
+    void operator()(std::optional<T> value) const {
+        if (*done) return;
+        *done = true;
+        promise->addResult(std::move(value));
+        promise->finish();
+    }
+};
+
+// Resolves a future-returning chain's promise once.
+struct Done {
+    std::shared_ptr<QPromise<void>> promise = std::make_shared<QPromise<void>>();
+    Done() { promise->start(); }
+    void operator()() const {
+        if (promise->future().isFinished()) return;
+        promise->finish();
+    }
+    QFuture<void> future() const { return promise->future(); }
+};
 
 struct SplitChoice {
     Dir dir;

@@ -50,15 +50,7 @@ QString countsText(int tabs, int panes) {
     return QString::number(tabs) + QStringLiteral(" tab · ") + QString::number(panes) + QStringLiteral(" pane");
 }
 
-// Resolves a future-returning chain's promise once.
-struct Done {
-    std::shared_ptr<QPromise<void>> promise = async::startedPromise<void>();
-    void operator()() const {
-        if (promise->future().isFinished()) return;
-        promise->finish();
-    }
-    QFuture<void> future() const { return promise->future(); }
-};
+using lterm::Done;
 
 } // namespace lterm_layouts_detail
 using namespace lterm_layouts_detail;

@@ -33,6 +33,7 @@
 #include "platform/window_launcher.h"
 #include "presentation/widgets/terminal/local_monitor_header.h"
 #include "presentation/screens/local_terminal/local_pane_view.h"
+#include "presentation/providers/active_session_provider.h"
 #include "presentation/screens/shell/tool_screen_registry.h"
 #include "presentation/widgets/floating_message.h"
 #include "presentation/widgets/kit/buttons.h"
@@ -284,7 +285,6 @@ LocalTerminalScreen::LocalTerminalScreen(QWidget *parent) : LocalTerminalScreen(
 LocalTerminalScreen::LocalTerminalScreen(Options options, QWidget *parent) : QWidget(parent), m_options(std::move(options)) {
     setObjectName(QStringLiteral("localTerminalScreen"));
     setFocusPolicy(Qt::StrongFocus);
-    m_fontFamily = AppTheme::monospaceFont().family();
     if (m_options.embedded) {
         m_tabs = &m_ownTabs;
         m_ownTabs.push_back(makeTab(QStringLiteral("Terminal 1")));
@@ -323,9 +323,11 @@ LocalTerminalScreen::LocalTerminalScreen(Options options, QWidget *parent) : QWi
     lterm::useSshTerminalSessions();
     build();
     installShortcuts();
+    loadFontPrefs();
     rebuild();
-    // The font settings load here with the third share.
     (void)loadLayouts();
+    if (ActiveSessionProvider *registry = sessionRegistry())
+        connect(registry, &Store::changed, this, [this] { refreshBroadcastBar(); });
     m_watch->start();
 }
 
@@ -397,6 +399,10 @@ void LocalTerminalScreen::build() {
     m_featureBars = new QVBoxLayout(bars);
     m_featureBars->setContentsMargins(0, 0, 0, 0);
     m_featureBars->setSpacing(0);
+    m_broadcastBar = buildBroadcastBar();
+    m_featureBars->addWidget(m_broadcastBar);
+    m_searchBar = buildSearchBar();
+    m_featureBars->addWidget(m_searchBar);
     column->addWidget(bars);
     m_pages = new QStackedWidget(content);
     m_pages->setObjectName(QStringLiteral("ltermPages"));
@@ -408,9 +414,7 @@ void LocalTerminalScreen::build() {
 
 QList<QPushButton *> LocalTerminalScreen::toolButtons(bool embedded) {
     const auto &c = AppTheme::colors();
-    QList<QPushButton *> out;
-    // `_featureActions` (find, broadcast, monitor, palette, fonts) come with the third share.
-    // Save layout and the saved layouts list are wired by the second share ("Local terminal, second share").
+    QList<QPushButton *> out = featureActions();
     m_saveButton = Kit::iconButton(QStringLiteral("save"), c.onSurfaceVariant, tr_("lterm_save_layout_short"), 18, this);
     m_saveButton->setObjectName(QStringLiteral("ltermSaveLayout"));
     connect(m_saveButton, &QPushButton::clicked, this, [this] { (void)saveOrUpdate(); });
@@ -526,12 +530,8 @@ void LocalTerminalScreen::rebuildStrip() {
                                  : m_options.embedded ? tr_("lterm_update_layout_short")
                                                       : tr_("lterm_update_layout_full"));
     }
-    if (m_recording) {
-        bool any = false;
-        for (const auto &t : *m_tabs)
-            for (Pty *p : t->panes()) any = any || p->recording();
-        m_recording->setVisible(any);
-    }
+    refreshRecording();
+    refreshBroadcastBar();
 }
 
 QWidget *LocalTerminalScreen::pageOf(Tab *tab) const {
@@ -561,7 +561,7 @@ void LocalTerminalScreen::renderTab(Tab *tab) {
     rc.dragPaneId = m_dragPaneId;
     rc.zoomedPaneId = m_zoomedPaneId;
     rc.fontSize = m_fontSize;
-    rc.fontFamily = m_fontFamily;
+    rc.fontFamily = fontFamily();
     rc.onDragStart = [self](const QString &id) {
         if (self) self->setDragPane(id);
     };
@@ -663,20 +663,6 @@ void LocalTerminalScreen::onTabChanged() {
     rebuildStrip();
 }
 
-void LocalTerminalScreen::refreshFeatureBars() {
-    // `_featureBars`: the monitor header for now; the broadcast and find bars come with the third share.
-    const bool want = m_monitor->isShown();
-    if (want && !m_monitorHeader) {
-        m_monitorHeader = new LocalMonitorHeader(m_monitor.get(), AppTheme::colors());
-        m_featureBars->insertWidget(0, m_monitorHeader);
-        m_monitorHeader->show();
-    } else if (!want && m_monitorHeader) {
-        m_monitorHeader->hide();
-        m_monitorHeader->deleteLater();
-        m_monitorHeader = nullptr;
-    }
-}
-
 void LocalTerminalScreen::toggleMonitor() {
     m_monitor->toggle();
     refreshFeatureBars();
@@ -740,8 +726,8 @@ void LocalTerminalScreen::runIntent(Intent intent, int arg) {
     switch (intent) {
     case Intent::tab: selectTab(arg); break;
     case Intent::save: (void)saveOrUpdate(); break;
-    case Intent::find: break;       // `_toggleSearch`: the third share
-    case Intent::font: break;       // `_bumpFont`: the third share
+    case Intent::find: toggleSearch(); break;
+    case Intent::font: bumpFont(arg); break;
     case Intent::newTab: addTab(); break;
     case Intent::splitPick: splitActivePane(); break;
     case Intent::splitDir: splitActivePane(Dir(arg)); break;
@@ -749,7 +735,10 @@ void LocalTerminalScreen::runIntent(Intent intent, int arg) {
     case Intent::closePane: closeActivePane(); break;
     case Intent::closeTab: closeTab(m_index); break;
     case Intent::zoomPane: toggleZoom(); break;
-    case Intent::palette: emit paletteRequested(); break; // `_openPalette`: the third share
+    case Intent::palette:
+        emit paletteRequested();
+        (void)openPalette();
+        break;
     }
 }
 

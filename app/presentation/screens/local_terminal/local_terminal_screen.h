@@ -15,6 +15,14 @@
 //
 // Closing a tab or a pane ends its shells through the pane's disposal (hang-up, terminate,
 // kill, reaped). The job watch is wired here: its toast, the tab's dot and desktop notices.
+//
+// Above the panes stand the feature bars, each while it is switched on: the local monitor, the
+// broadcast bar (one line typed into the panes of this tab or all tabs, and on request into the
+// application's connected SSH terminal tabs) and the find bar (the active pane's buffer, line by
+// line). The tool bar's feature actions (snippets, the AI menu, find, the more menu) and the
+// command palette reach the rest: recording a pane's output and saving its log, the typeface
+// and size of every pane (kept under `local_terminal_font_v1`), and the snippet and AI
+// dialogs, whose text this screen types only once the user has accepted it.
 #include <QFuture>
 #include <QHash>
 #include <QKeyCombination>
@@ -40,16 +48,22 @@ class QScrollArea;
 class QShortcut;
 class QStackedWidget;
 class QVBoxLayout;
+class QLineEdit;
 class LocalMonitorHeader;
+class ActiveSessionProvider;
+class AiAssistantProvider;
 class ConnectionProvider;
 class SshProfileProvider;
+class SshTerminalSession;
 
 namespace lterm {
+class BroadcastChip;
 class JobWatch;
 class LocalMonitor;
 class PaneView;
 class Pty;
 class Tab;
+struct PaletteItem;
 
 using TabList = std::vector<std::unique_ptr<Tab>>;
 // The stand-alone screens' tabs; they live as long as the application.
@@ -61,6 +75,8 @@ class LocalTerminalScreen : public QWidget, public CtrlChordOwner {
 public:
     enum class Intent { tab, save, find, newTab, splitPick, splitDir, focusPane, closePane, closeTab, font, zoomPane, palette };
     Q_ENUM(Intent)
+    // Which panes of this screen a broadcast reaches.
+    enum class BcScope { thisTab, allTabs };
     struct Shortcut {
         QKeyCombination keys;
         Intent intent;
@@ -80,6 +96,9 @@ public:
         // The SSH targets' stores; none: the application's (tests bring their own).
         SshProfileProvider *sshProfiles = nullptr;
         ConnectionProvider *connections = nullptr;
+        // The live SSH terminal tabs (the broadcast) and the AI set-up; none: the application's.
+        ActiveSessionProvider *sessions = nullptr;
+        AiAssistantProvider *ai = nullptr;
         // A restore's start-up commands: the first wait, the poll of an SSH pane and how long
         // one SSH pane is waited for (tests shorten them).
         int startupDelayMs = 900;
@@ -121,7 +140,7 @@ public:
     void focusNeighbor(lterm::Dir dir);
     void onDrop(const QString &targetId, lterm::Dir dir);
     void setDragPane(const std::optional<QString> &paneId);
-    // The local monitor's header above the panes (its palette entry comes with the third share).
+    // The local monitor's header above the panes.
     void toggleMonitor();
     bool monitorShown() const;
     void popOut();
@@ -154,6 +173,65 @@ public:
     QPushButton *saveButton() const { return m_saveButton; }
     QPushButton *layoutsButton() const { return m_layoutsButton; }
 
+    // Find: the bar, its query and the matching lines of the active pane's buffer (positions
+    // taken when searching; -1 for no selected match).
+    void toggleSearch();
+    bool searchShown() const { return m_showSearch; }
+    void runSearch();
+    void gotoMatch(int step);
+    const QList<int> &matches() const { return m_matches; }
+    int matchIndex() const { return m_matchIndex; }
+    QWidget *searchBar() const { return m_searchBar; }
+    QLineEdit *searchField() const { return m_searchField; }
+
+    // Broadcast.
+    void toggleBroadcast();
+    void setBroadcastShown(bool shown);
+    bool broadcastShown() const { return m_showBroadcast; }
+    BcScope bcScope() const { return m_bcScope; }
+    void setBcScope(BcScope scope);
+    bool bcIncludeSsh() const { return m_bcIncludeSsh; }
+    void setBcIncludeSsh(bool on);
+    QList<lterm::Pty *> broadcastTargets() const;
+    QList<std::shared_ptr<SshTerminalSession>> sshBroadcastTargets() const;
+    int openSshCount() const;
+    void sendBroadcast();
+    QWidget *broadcastBar() const { return m_broadcastBar; }
+    QLineEdit *broadcastField() const { return m_bcField; }
+
+    // The command palette and the feature actions.
+    QFuture<void> openPalette();
+    // The palette's entries known at once: the fixed ones, the saved layouts, the SSH targets.
+    QList<lterm::PaletteItem> paletteEntries();
+    QFuture<void> runSnippetCommand(const QString &command);
+    QFuture<void> openSnippets();
+    // The AI store when its active configuration has a key; else the toast and none.
+    AiAssistantProvider *aiOrToast();
+    QFuture<void> openAiCommand();
+    QFuture<QString> generateCommand(const QString &request);
+    QFuture<void> explainOutput();
+    void toggleRecordActive();
+    QFuture<void> saveActiveLog();
+    QLabel *recordingIndicator() const { return m_recording; }
+    QPushButton *findButton() const { return m_findButton; }
+    QPushButton *moreButton() const { return m_moreButton; }
+    QPushButton *aiButton() const { return m_aiButton; }
+    QPushButton *snippetsButton() const { return m_snippetsButton; }
+    // The more menu as it is shown now (check marks and labels of this moment); the caller shows it.
+    class QMenu *moreMenu() const;
+
+    // The terminal font.
+    qreal fontSize() const { return m_fontSize; }
+    const QString &fontChoice() const { return m_fontChoice; }
+    QString fontFamily() const;
+    void loadFontPrefs();
+    void saveFontPrefs();
+    // +1, -1, or 0 for the default size; a step that changes nothing shows and stores nothing.
+    void bumpFont(int step);
+    QFuture<void> openFontDialog();
+    void setFontChoice(const QString &key);
+    void setFontSize(qreal size);
+
     bool keepsKey(const QKeyEvent &event) const override;
 
 signals:
@@ -184,6 +262,16 @@ private:
     void focusActiveTab();
     void onTabChanged();
     void refreshFeatureBars();
+    QWidget *buildSearchBar();
+    QWidget *buildBroadcastBar();
+    void refreshSearchBar();
+    void refreshBroadcastBar();
+    void refreshRecording();
+    void applyMatch(lterm::Pty *pane);
+    QList<QPushButton *> featureActions();
+    void runMoreAction(const QString &value);
+    void applyFont();
+    ActiveSessionProvider *sessionRegistry() const;
     void afterFrame(std::function<void()> step);
     std::unique_ptr<lterm::Tab> makeTab(const QString &name) const;
     QWidget *pageOf(lterm::Tab *tab) const;
@@ -201,9 +289,34 @@ private:
     std::optional<QString> m_dragPaneId;
     std::optional<QString> m_zoomedPaneId;
     lterm::Dir m_lastSplitDir = lterm::Dir::right;
-    // The font keys come with the third share; until then the screen's face at 13.
     qreal m_fontSize = 13;
-    QString m_fontFamily;
+    QString m_fontChoice = QStringLiteral("system");
+
+    bool m_showSearch = false;
+    QList<int> m_matches;
+    int m_matchIndex = -1;
+    quint64 m_matchesDropped = 0; // the buffer's dropped-line count when the matches were taken
+    QWidget *m_searchBar = nullptr;
+    QLineEdit *m_searchField = nullptr;
+    QLabel *m_searchCounter = nullptr;
+    QPushButton *m_prev = nullptr;
+    QPushButton *m_next = nullptr;
+
+    bool m_showBroadcast = false;
+    BcScope m_bcScope = BcScope::allTabs;
+    bool m_bcIncludeSsh = false;
+    QWidget *m_broadcastBar = nullptr;
+    QLineEdit *m_bcField = nullptr;
+    QLabel *m_bcLabel = nullptr;
+    lterm::BroadcastChip *m_bcThisTab = nullptr;
+    lterm::BroadcastChip *m_bcAllTabs = nullptr;
+    lterm::BroadcastChip *m_bcSsh = nullptr;
+    QWidget *m_bcSshDivider = nullptr;
+
+    QPushButton *m_snippetsButton = nullptr;
+    QPushButton *m_aiButton = nullptr;
+    QPushButton *m_findButton = nullptr;
+    QPushButton *m_moreButton = nullptr;
     bool m_dragging = false;
     bool m_renderAfterDrag = false;
 

@@ -37,6 +37,7 @@
 #include "presentation/widgets/kit/label.h"
 #include "presentation/widgets/table_tool_support.h"
 #include "presentation/widgets/terminal/local_monitor_header.h"
+#include "presentation/widgets/terminal/terminal_copy_util.h"
 #include "presentation/widgets/terminal/terminal_view.h"
 
 namespace {
@@ -816,7 +817,7 @@ void SSHTerminalScreen::runSearch(const QString &query) {
     m_matches.clear();
     m_matchIndex = -1;
     SshTerminalSession *target = activeTarget();
-    if (target) m_matches = SshTerminalText::findLines(*target->terminal(), query);
+    if (target) m_matches = TerminalCopyUtil::findLines(*target->terminal(), query);
     if (!m_matches.isEmpty()) {
         m_matchIndex = int(m_matches.size()) - 1;
         applyMatch(target);

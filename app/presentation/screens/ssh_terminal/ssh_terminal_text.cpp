@@ -2,35 +2,8 @@
 
 #include <algorithm>
 
-#include "domain/services/terminal/terminal_emulator.h"
-#include "presentation/widgets/terminal/terminal_copy_util.h"
 
 namespace SshTerminalText {
-
-QList<int> findLines(const TerminalEmulator &terminal, const QString &query) {
-    QList<int> out;
-    if (query.trimmed().isEmpty()) return out;
-    const QString needle = query.toLower();
-    const int count = terminal.lineCount();
-    QString text, lower;
-    for (int i = 0; i < count; ++i) {
-        TerminalCopyUtil::_lineSegmentTextInto(text, terminal.line(i), std::nullopt, std::nullopt);
-        // Lower-cased into a reused buffer; a character whose lower case is longer takes Qt's way.
-        lower.resize(text.size());
-        bool simple = true;
-        for (qsizetype k = 0; k < text.size(); ++k) {
-            const char16_t ch = text[k].unicode();
-            if (ch < 0x80) {
-                lower[k] = QChar(ch >= 'A' && ch <= 'Z' ? char16_t(ch + 32) : ch);
-            } else {
-                simple = false;
-                break;
-            }
-        }
-        if (simple ? QStringView(lower).contains(needle) : text.toLower().contains(needle)) out << i;
-    }
-    return out;
-}
 
 std::optional<int> revealTop(int line, int lineCount, int rows) {
     const int scrollable = lineCount - rows;

@@ -1,13 +1,10 @@
 #pragma once
-// Text rules of the SSH terminal screen that need no widget: the find over a terminal buffer,
-// where a match scrolls to, the host monitor's measuring command and the quoting of uploaded
-// paths typed at the prompt.
+// Text rules of the SSH terminal screen that need no widget: where a find's match scrolls to,
+// the host monitor's measuring command and the quoting of uploaded paths typed at the prompt.
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <optional>
-
-class TerminalEmulator;
 
 namespace SshTerminalText {
 
@@ -15,11 +12,6 @@ namespace SshTerminalText {
 // tool is missing); read with lterm::LocalStat::parse.
 inline const QString kMonitorCommand = QStringLiteral(
     R"(LC_ALL=C top -bn1 2>/dev/null | awk -F',' '/[Cc]pu/{for(i=1;i<=NF;i++) if($i ~ /id/){gsub(/[^0-9.]/,"",$i); printf "CPU=%.0f\n",100-$i}}'; free -m 2>/dev/null | awk '/Mem:/{printf "RAM=%.0f\n",$3/$2*100}'; df -P / 2>/dev/null | awk 'NR==2{gsub("%","",$5); print "DISK="$5}'; awk '{print "LOAD="$1}' /proc/loadavg 2>/dev/null)");
-
-// The buffer lines (0 = oldest scroll-back line) whose lower-cased text contains the
-// lower-cased query, ascending, each once. A query blank after trimming finds nothing; the
-// query itself is not trimmed.
-QList<int> findLines(const TerminalEmulator &terminal, const QString &query);
 
 // The top line that shows `line` two rows below the top, or none when the buffer has nothing to
 // scroll (no more lines than rows).

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QStringList>
 #include <algorithm>
+#include <cstring>
 
 #include "domain/services/terminal/terminal_emulator.h"
 #include "presentation/widgets/terminal/terminal_selection_controller.h"
@@ -40,6 +41,88 @@ void _lineSegmentTextInto(QString &out, const TerminalLine &line, std::optional<
 QString _lineSegmentText(const TerminalLine &line, std::optional<int> start, std::optional<int> end) {
     QString out;
     _lineSegmentTextInto(out, line, start, end);
+    return out;
+}
+
+namespace {
+
+// A line's text as findLines reads it, lower-cased into `out` as bytes when the query is plain
+// ASCII: the cells' characters with the gaps as spaces, as _lineSegmentTextInto gives them, and
+// 0xFF for every other character (it can take no part in an ASCII match). False when the line
+// holds a character whose lower case is ASCII although it is not (the Kelvin sign): Qt's
+// lower-casing decides that line.
+bool asciiLowerInto(QByteArray &out, const TerminalLine &line) {
+    const int length = line.length();
+    out.resize(length * 2 + 1); // a glyph with marks takes two bytes
+    if (length == 0) {
+        out.resize(0);
+        return true;
+    }
+    char *to = out.data();
+    const TerminalCell *cells = &line.cell(0);
+    int pendingSpaces = 0;
+    for (int c = 0; c < length; ++c) {
+        const TerminalCell &cell = cells[c];
+        const char32_t cp = cell.codePoint;
+        if (cp == 0) {
+            if (!(c > 0 && cells[c - 1].width == 2)) ++pendingSpaces;
+            continue;
+        }
+        for (; pendingSpaces > 0; --pendingSpaces) *to++ = ' ';
+        if (cp < 0x80) {
+            *to++ = char(cp >= 'A' && cp <= 'Z' ? cp + 32 : cp);
+        } else {
+            if (QChar::toLower(cp) < 0x80 || QChar::toUpper(cp) < 0x80) return false;
+            *to++ = char(0xFF);
+        }
+        if (cell.marks != 0) *to++ = char(0xFF);
+    }
+    out.resize(to - out.constData());
+    return true;
+}
+
+// Whether the line may hold an ASCII match that begins with `first` (lower case, not a blank):
+// a cell of that letter in either case, or of a character beyond ASCII. A quick pass that
+// spares most lines the full reading.
+bool mayHold(const TerminalLine &line, char first) {
+    const int length = line.length();
+    if (length == 0) return false;
+    const char32_t lower = char32_t(first);
+    const char32_t upper = first >= 'a' && first <= 'z' ? char32_t(first - 32) : lower;
+    const TerminalCell *cells = &line.cell(0);
+    for (int c = 0; c < length; ++c) {
+        const char32_t cp = cells[c].codePoint;
+        if (cp == lower || cp == upper || cp >= 0x80) return true;
+    }
+    return false;
+}
+
+} // namespace
+
+QList<int> findLines(const TerminalEmulator &terminal, const QString &query) {
+    QList<int> out;
+    if (query.trimmed().isEmpty()) return out;
+    const QString needle = query.toLower();
+    const bool asciiNeedle = std::all_of(needle.begin(), needle.end(), [](QChar c) { return c.unicode() < 0x80; });
+    const QByteArray asciiNeedleBytes = asciiNeedle ? needle.toLatin1() : QByteArray();
+    const int count = terminal.lineCount();
+    QString text;
+    QByteArray bytes;
+    for (int i = 0; i < count; ++i) {
+        const TerminalLine &line = terminal.line(i);
+        if (asciiNeedle) {
+            // Each character of an ASCII match comes from a cell of its own.
+            if (line.length() < asciiNeedleBytes.size()) continue;
+            if (asciiNeedleBytes[0] != ' ' && !mayHold(line, asciiNeedleBytes[0])) continue;
+            if (asciiLowerInto(bytes, line)) {
+                if (memmem(bytes.constData(), size_t(bytes.size()), asciiNeedleBytes.constData(), size_t(asciiNeedleBytes.size())))
+                    out << i;
+                continue;
+            }
+        }
+        _lineSegmentTextInto(text, line, std::nullopt, std::nullopt);
+        if (text.toLower().contains(needle)) out << i;
+    }
     return out;
 }
 

@@ -2,6 +2,7 @@
 // Plain text of a terminal's cells, and the copy key. They only read the emulator; the copy key
 // also writes the clipboard and clears the selection. Shared by every terminal pane (SSH,
 // local, code editor, vibe) and by the tools that explain a screen.
+#include <QList>
 #include <QString>
 #include <optional>
 
@@ -16,6 +17,12 @@ namespace TerminalCopyUtil {
 // The live screen: the bottom rows() lines of the active buffer, whatever the view's scroll
 // position, without the blank lines at its end, joined by "\n".
 QString terminalScreenText(const TerminalEmulator &emulator);
+
+// The find of the terminal panes: the lines of the active buffer (0 = oldest scroll-back line)
+// whose lower-cased text contains the lower-cased query, ascending, each once; one line at a
+// time, so a match never spans a wrapped row. A query blank after trimming finds nothing; the
+// query itself is not trimmed.
+QList<int> findLines(const TerminalEmulator &emulator, const QString &query);
 
 // The selected cells, in reading order whichever way the range was dragged. Rows of a line
 // wrapped automatically join the row above without a line break; other rows start with "\n".

@@ -291,6 +291,16 @@ TEST_F(JobWatchTest, ActivePaneFollowsFocus) {
     EXPECT_EQ(watch->activePty(), t->pane("t1")) << "the first leaf";
     t->pane("t0")->focusNode()->setHasFocus(true);
     EXPECT_EQ(watch->activePty(), t->pane("t0"));
+    // The focus moves on to t1, then into a bar's field: t1 stays the active pane.
+    t->pane("t0")->focusNode()->setHasFocus(false);
+    t->pane("t1")->focusNode()->setHasFocus(true);
+    t->pane("t1")->focusNode()->setHasFocus(false);
+    EXPECT_EQ(watch->activePty(), t->pane("t1"));
+    t->pane("t0")->focusNode()->setHasFocus(true);
+    t->pane("t0")->focusNode()->setHasFocus(false);
+    EXPECT_EQ(watch->activePty(), t->pane("t0"));
+    t->close("t0");
+    EXPECT_EQ(watch->activePty(), t->pane("t1")) << "a closed pane is not remembered";
 }
 
 } // namespace job_watch_test

@@ -78,13 +78,17 @@ public:
         connected = false;
         shell = false;
     }
+    void startRecording() override { recording = true; }
+    void stopRecording() override { recording = false; }
+    bool isRecording() const override { return recording; }
+    QString recordedLog() const override { return record; }
     void dispose() override { ++disposes; }
 
     TerminalEmulator emulator;
     TerminalSelectionController selectionController;
     std::shared_ptr<QPromise<void>> pending;
-    bool connected = false, shell = false;
-    QString errorMessage;
+    bool connected = false, shell = false, recording = false;
+    QString errorMessage, record;
     QByteArray written;
     QList<QPair<int, int>> resizes;
     int connects = 0, drops = 0, disposes = 0;

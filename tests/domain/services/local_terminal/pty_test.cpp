@@ -135,16 +135,50 @@ TEST_F(PtyTest, MissingShellStartsShAndMissingProgramShowsTheFailure) {
 
 TEST_F(PtyTest, ACharacterSplitAcrossReadsArrivesWhole) {
     Pty pane("t0", "A", std::nullopt, context("/bin/sh"));
-    pane.setRecording(true);
+    pane.startRecording();
     // The euro sign's first two bytes, a pause long enough for a read of their own, the third.
     pane.writeLine("printf 'x\\342\\202'; sleep 0.4; printf '\\254y\\n'");
-    ASSERT_TRUE(waitUntil([&] { return pane.log().contains("x€y"); })) << pane.log().toStdString();
-    EXPECT_FALSE(pane.log().contains(QChar(0xFFFD)));
+    ASSERT_TRUE(waitUntil([&] { return pane.recordedLog().contains("x€y"); })) << pane.recordedLog().toStdString();
+    EXPECT_FALSE(pane.recordedLog().contains(QChar(0xFFFD)));
     EXPECT_TRUE(screen(pane).contains("x€y")) << screen(pane).toStdString();
-    pane.setRecording(false);
+    pane.stopRecording();
     pane.writeLine("echo after");
     ASSERT_TRUE(waitUntil([&] { return screen(pane).contains("\nafter"); }));
-    EXPECT_FALSE(pane.log().contains("\nafter"));
+    EXPECT_FALSE(pane.recordedLog().contains("\nafter"));
+}
+
+TEST_F(PtyTest, RecordingKeepsTheRawOutputAcrossAStopAndAppendsWhenStartedAgain) {
+    Pty pane("t0", "A", std::nullopt, context("/bin/sh"));
+    EXPECT_FALSE(pane.recording());
+    EXPECT_FALSE(pane.hasRecordedLog());
+    pane.startRecording();
+    pane.writeLine("printf '\\033[31mred\\033[0m\\n'");
+    ASSERT_TRUE(waitUntil([&] { return pane.recordedLog().contains("\x1b[31mred\x1b[0m"); })) << pane.recordedLog().toStdString();
+    pane.stopRecording();
+    const QString kept = pane.recordedLog();
+    pane.writeLine("echo unseen-$((40+2))");
+    ASSERT_TRUE(waitUntil([&] { return screen(pane).contains("unseen-42"); }));
+    EXPECT_EQ(pane.recordedLog(), kept);
+    pane.startRecording();
+    pane.writeLine("echo again-$((40+3))");
+    ASSERT_TRUE(waitUntil([&] { return pane.recordedLog().contains("again-43"); }));
+    EXPECT_TRUE(pane.recordedLog().startsWith(kept));
+    EXPECT_FALSE(pane.recordedLog().contains("unseen-42"));
+
+    // An SSH pane's recording is its session's.
+    ltermtest::FakeSshFactory factory;
+    auto ssh = Pty::ssh("t1", "B", ConnectionProfile("p", "box", "SSH Only", "h", 22, "u", "x"), QString("ssh_p"));
+    ASSERT_EQ(factory.made.size(), 1);
+    ltermtest::FakeSshSession *session = factory.made.first();
+    ssh->startRecording();
+    EXPECT_TRUE(session->recording);
+    EXPECT_TRUE(ssh->recording());
+    session->record = "remote output";
+    EXPECT_EQ(ssh->recordedLog(), "remote output");
+    EXPECT_TRUE(ssh->hasRecordedLog());
+    session->recording = false; // stopped elsewhere: the pane follows
+    EXPECT_FALSE(ssh->recording());
+    ssh->dispose();
 }
 
 TEST_F(PtyTest, DisposeEndsAnInteractiveBashAndItsJob) {

@@ -340,7 +340,7 @@ TEST_F(HubTest, RetryKeepsTheBufferAndLeavesNoExtraConnection) {
     ASSERT_TRUE(spinUntil([&] { return !hub.tabs()[0]->connecting; }, 30000));
     EXPECT_TRUE(hub.tabs()[0]->error.isEmpty()) << hub.tabs()[0]->error.toStdString();
     EXPECT_EQ(hub.tabs()[0]->terminal, buffer);
-    EXPECT_EQ(SshTerminalText::findLines(*buffer, "kept-before-retry").size(), 1);
+    EXPECT_EQ(TerminalCopyUtil::findLines(*buffer, "kept-before-retry").size(), 1);
     // A retry of a connected tab does nothing; one client is open.
     hub.retry(0);
     EXPECT_FALSE(hub.tabs()[0]->connecting);

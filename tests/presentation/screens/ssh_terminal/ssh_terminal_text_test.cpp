@@ -52,33 +52,6 @@ TEST(SshTerminalText, ShellEscapeRemote) {
     EXPECT_EQ(typedPaths({"/d/a.txt", "/d/b c"}), " /d/a.txt '/d/b c' ");
 }
 
-// An emulator of 20 columns and 4 rows with these lines written one a line.
-std::unique_ptr<TerminalEmulator> bufferOf(const QStringList &lines) {
-    auto t = std::make_unique<TerminalEmulator>(20, 4);
-    t->write(lines.join("\r\n").toUtf8());
-    return t;
-}
-
-TEST(SshTerminalText, FindOverScrollbackAndScreen) {
-    const QStringList lines{"alpha one", "  beta", "Alpha ALPHA", "gamma", "beta  ", "delta alpha"};
-    const auto t = bufferOf(lines);
-    ASSERT_EQ(t->scrollbackCount(), 2); // 6 lines, 4 rows
-    struct Case {
-        const char *what;
-        QString query;
-        QList<int> lines;
-    } cases[] = {
-        {"case ignored, one per line", "alpha", {0, 2, 5}},
-        {"a leading space matches only lines with it", " beta", {1}},
-        {"the query is not trimmed", "beta ", {4}},
-        {"only spaces find nothing", "   ", {}},
-        {"empty", "", {}},
-        {"not there", "omega", {}},
-        {"across the scroll-back edge", "a", {0, 1, 2, 3, 4, 5}},
-    };
-    for (const auto &c : cases) EXPECT_EQ(findLines(*t, c.query), c.lines) << c.what;
-}
-
 TEST(SshTerminalText, RevealTopKeepsTwoLinesAbove) {
     struct Case {
         int line, count, rows;

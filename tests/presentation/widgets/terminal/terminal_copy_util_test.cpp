@@ -2,6 +2,7 @@
 #include <QClipboard>
 #include <QKeyEvent>
 #include <gtest/gtest.h>
+#include <memory>
 #include <vector>
 
 #include "domain/services/terminal/terminal_emulator.h"
@@ -127,6 +128,51 @@ TEST(TerminalCopyUtilTest, CopyKeyTakesOnlyCtrlShiftCOverAText) {
         // A copy clears the selection; an ignored key leaves it.
         EXPECT_EQ(selection.hasSelection(), !c.handled && c.selected.has_value()) << c.name;
     }
+}
+
+// An emulator of 20 columns and 4 rows with these lines written one a line.
+std::unique_ptr<TerminalEmulator> bufferOf(const QStringList &lines) {
+    auto t = std::make_unique<TerminalEmulator>(20, 4);
+    t->write(lines.join("\r\n").toUtf8());
+    return t;
+}
+
+TEST(TerminalCopyUtilTest, FindOverScrollbackAndScreen) {
+    const QStringList lines{"alpha one", "  beta", "Alpha ALPHA", "gamma", "beta  ", "delta alpha"};
+    const auto t = bufferOf(lines);
+    ASSERT_EQ(t->scrollbackCount(), 2); // 6 lines, 4 rows
+    struct Case {
+        const char *what;
+        QString query;
+        QList<int> lines;
+    } cases[] = {
+        {"case ignored, one per line", "alpha", {0, 2, 5}},
+        {"a leading space matches only lines with it", " beta", {1}},
+        {"the query is not trimmed", "beta ", {4}},
+        {"only spaces find nothing", "   ", {}},
+        {"empty", "", {}},
+        {"not there", "omega", {}},
+        {"across the scroll-back edge", "a", {0, 1, 2, 3, 4, 5}},
+    };
+    for (const auto &c : cases) EXPECT_EQ(findLines(*t, c.query), c.lines) << c.what;
+
+    // Lines beyond ASCII: the plain-ASCII query reads them as their text reads.
+    const auto u = bufferOf({"h\u00e9llo w\u00f6rld", "\u212a8s pod", "\u4e2dx gap", "e\u0301x", "a\x1b[3Cb", "\u00c9T\u00c9"});
+    struct Wide {
+        const char *what;
+        QString query;
+        QList<int> lines;
+    } wide[] = {
+        {"ASCII around other letters", "llo w", {0}},
+        {"no match across a letter that is not ASCII", "hllo", {}},
+        {"the Kelvin sign's lower case is k", "k8s", {1}},
+        {"after a wide glyph", "x gap", {2}},
+        {"a combining mark stays between", "ex", {}},
+        {"a gap reads as spaces", "a   b", {4}},
+        {"a query beyond ASCII", "\u00e9t\u00e9", {5}},
+        {"one beyond ASCII in a line of ASCII", "w\u00f6r", {0}},
+    };
+    for (const auto &c : wide) EXPECT_EQ(findLines(*u, c.query), c.lines) << c.what;
 }
 
 } // namespace terminal_copy_util_test
