@@ -16,6 +16,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
+#include <time.h>
 #include <unistd.h>
 #include <optional>
 #include <cstdio>
@@ -202,6 +203,27 @@ void measureMs(benchmark::State &state, std::map<std::string, double> &results, 
             return;
         }
         times.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    results[name] = median(times);
+}
+
+// measureMs in CPU time of the calling thread: for work that runs on that thread alone, so a
+// shared, busy machine does not count other processes' time against either side.
+template <typename F>
+void measureCpuMs(benchmark::State &state, std::map<std::string, double> &results, const std::string &name, F run) {
+    auto now = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+    };
+    std::vector<double> times;
+    for (auto _ : state) {
+        const double start = now();
+        if (!run()) {
+            state.SkipWithError("a run failed or its program is missing");
+            return;
+        }
+        times.push_back(now() - start);
     }
     results[name] = median(times);
 }

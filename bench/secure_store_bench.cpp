@@ -1,6 +1,7 @@
 // Protect and reveal of a large saved list, the size a long connection list reaches, against
 // `openssl speed -evp aes-256-gcm` on 1 MB blocks (raw cipher throughput, each direction) in
-// the same run; the summary prints our bytes per second over the cipher's.
+// the same run; the summary prints our bytes per second over the cipher's, both in CPU time
+// (openssl speed counts its own user time).
 #include <QCoreApplication>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -45,7 +46,7 @@ std::map<std::string, double> g_ms;
 
 void BM_Protect1MB(benchmark::State &state) {
     auto &f = fixture();
-    bench_support::measureMs(state, g_ms, "protect", [&] {
+    bench_support::measureCpuMs(state, g_ms, "protect", [&] {
         benchmark::DoNotOptimize(async::take(SecureStore::protect(f.list)));
         return true;
     });
@@ -56,7 +57,7 @@ BENCHMARK(BM_Protect1MB)->Unit(benchmark::kMillisecond);
 void BM_Reveal1MB(benchmark::State &state) {
     auto &f = fixture();
     const QString sealed = async::take(SecureStore::protect(f.list));
-    bench_support::measureMs(state, g_ms, "reveal", [&] {
+    bench_support::measureCpuMs(state, g_ms, "reveal", [&] {
         benchmark::DoNotOptimize(async::take(SecureStore::reveal(sealed)));
         return true;
     });

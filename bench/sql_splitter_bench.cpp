@@ -2,8 +2,8 @@
 // quotes, semicolons and comment markers), against sqlite3_complete asked once per line, as
 // SQLite's shell asks it, on the same text. Two of ours: splitStatements on the text in memory,
 // and the native import's path (the file read in pieces, decoded and split as it streams).
-// Throughput is reported per byte of the UTF-8 dump; the summary prints each time over the
-// anchor's.
+// Throughput is reported per byte of the UTF-8 dump; the summary prints each time (CPU time of
+// the thread, as the machine may be shared) over the anchor's.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -119,7 +119,7 @@ std::map<std::string, double> g_ms;
 void BM_SplitStatements(benchmark::State &state, SqlDialect dialect, std::string name) {
     const QString &text = dumpText();
     qsizetype statements = 0;
-    bench_support::measureMs(state, g_ms, name, [&] {
+    bench_support::measureCpuMs(state, g_ms, name, [&] {
         QStringList parts = SqlFormatterService::splitStatements(text, dialect);
         statements = parts.size();
         benchmark::DoNotOptimize(parts);
@@ -132,7 +132,7 @@ void BM_SplitStatements(benchmark::State &state, SqlDialect dialect, std::string
 void BM_SplitScript(benchmark::State &state) {
     const QString &text = dumpText();
     qsizetype statements = 0;
-    bench_support::measureMs(state, g_ms, "splitScript", [&] {
+    bench_support::measureCpuMs(state, g_ms, "splitScript", [&] {
         QStringList parts = SqlFormatterService::splitScript(text, SqlDialect::mySql);
         statements = parts.size();
         benchmark::DoNotOptimize(parts);
@@ -153,15 +153,15 @@ void BM_ImportPath(benchmark::State &state) {
     }
     qint64 statements = 0;
     // Both of the import's passes: the count first, then the statements.
-    bench_support::measureMs(state, g_ms, "import path", [&] {
+    bench_support::measureCpuMs(state, g_ms, "import path", [&] {
         qint64 counted = 0;
         {
             sql_dump::SqlFileReader reader(path);
             reader.open();
             SqlScriptStream stream(SqlDialect::mySql);
             QString text;
-            while (reader.next(text)) counted += stream.feedPieces(text).size();
-            counted += stream.finishPieces().size();
+            while (reader.next(text)) counted += stream.feedCount(text);
+            counted += stream.finishCount();
         }
         sql_dump::SqlFileReader reader(path);
         reader.open();
@@ -179,7 +179,7 @@ void BM_ImportPath(benchmark::State &state) {
 void BM_Sqlite3CompleteLines(benchmark::State &state) {
     std::string text = dump();
     size_t statements = 0;
-    bench_support::measureMs(state, g_ms, "sqlite3_complete per line", [&] {
+    bench_support::measureCpuMs(state, g_ms, "sqlite3_complete per line", [&] {
         auto parts = splitWithSqliteComplete(text);
         statements = parts.size();
         benchmark::DoNotOptimize(parts);
