@@ -3,6 +3,10 @@
 #include <QMutex>
 #include <QPromise>
 #include <QStringDecoder>
+#include <QtEndian>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
@@ -85,16 +89,18 @@ Ctx gcmContext(bool encrypting, const QByteArray &key, const QByteArray &nonce) 
     return ctx;
 }
 
-// Ciphertext followed by the tag.
-QByteArray seal(const QByteArray &key, const QByteArray &nonce, const QByteArray &plain) {
+// Ciphertext followed by the tag, encrypted in the plain text's own buffer.
+QByteArray seal(const QByteArray &key, const QByteArray &nonce, QByteArray plain) {
     Ctx ctx = gcmContext(true, key, nonce);
-    QByteArray out(plain.size() + kTagBytes, Qt::Uninitialized);
-    update(ctx.get(), true, plain, out);
+    const qsizetype n = plain.size();
+    plain.resize(n + kTagBytes);
+    const QByteArray in = QByteArray::fromRawData(plain.constData(), n);
+    update(ctx.get(), true, in, plain);
     int tail = 0;
-    if (EVP_EncryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char *>(out.data()) + plain.size(), &tail) != 1 || tail != 0 ||
-        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kTagBytes, out.data() + plain.size()) != 1)
+    if (EVP_EncryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char *>(plain.data()) + n, &tail) != 1 || tail != 0 ||
+        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kTagBytes, plain.data() + n) != 1)
         throw CryptoError{QStringLiteral("encryption failed")};
-    return out;
+    return plain;
 }
 
 QByteArray openSealed(const QByteArray &key, const QByteArray &nonce, const QByteArray &sealed) {
@@ -151,20 +157,13 @@ void appendBase64(QString &out, const QByteArray &bytes) {
 }
 
 // Standard base64 with its padding, nothing else accepted; read straight from the text for the
-// same reason as above, two characters (12 bits) at a time.
+// same reason as above. Four characters at a time through one small table, with the check for
+// characters outside the alphabet gathered and tested once per block rather than per character.
 QByteArray strictBase64Text(QStringView text) {
     static const auto single = [] {
         std::array<qint8, 128> t;
         t.fill(-1);
         for (int i = 0; i < 64; ++i) t[uchar(kAlphabet[i])] = qint8(i);
-        return t;
-    }();
-    // Two ASCII characters → their 12 bits, or -1 when either is not in the alphabet.
-    static const auto pairs = [] {
-        std::vector<qint16> t(128 * 128, -1);
-        for (int a = 0; a < 128; ++a)
-            for (int b = 0; b < 128; ++b)
-                if (single[a] >= 0 && single[b] >= 0) t[a * 128 + b] = qint16(single[a] << 6 | single[b]);
         return t;
     }();
     const CryptoError invalid{QStringLiteral("invalid base64")};
@@ -174,27 +173,72 @@ QByteArray strictBase64Text(QStringView text) {
     QByteArray out(text.size() / 4 * 3 - pad, Qt::Uninitialized);
     const char16_t *s = text.utf16();
     auto *d = reinterpret_cast<unsigned char *>(out.data());
-    auto sextet = [&](qsizetype i) {
-        const char16_t c = s[i];
-        const int v = c < 128 ? single[c] : -1;
-        if (v < 0) throw invalid;
-        return quint32(v);
-    };
-    auto twelve = [&](qsizetype i) {
-        const char16_t a = s[i], b = s[i + 1];
-        const int v = (a | b) < 128 ? pairs[a * 128 + b] : -1;
-        if (v < 0) throw invalid;
-        return quint32(v);
-    };
     const qsizetype whole = pad ? text.size() - 4 : text.size();
-    for (qsizetype i = 0; i < whole; i += 4) {
-        const quint32 v = twelve(i) << 12 | twelve(i + 2);
+    // All quads but the last write four bytes (the fourth is overwritten by the next quad).
+    const qsizetype fast = whole >= 4 ? whole - 4 : 0;
+    qint32 bad = 0;
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    // Sixteen characters to twelve bytes at a time: narrow to bytes, map each letter class to
+    // its sextet with compares, join sextets with shifts and a multiply-add.
+    {
+        const __m128i high = _mm_set1_epi16(short(0xFF80));
+        auto range = [](__m128i c, char lo, char hi) {
+            return _mm_and_si128(_mm_cmpgt_epi8(c, _mm_set1_epi8(char(lo - 1))), _mm_cmpgt_epi8(_mm_set1_epi8(char(hi + 1)), c));
+        };
+        while (i + 16 <= fast) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i + 8));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(_mm_or_si128(a, b), high), _mm_setzero_si128())) != 0xFFFF)
+                throw invalid;
+            const __m128i c = _mm_packus_epi16(a, b);
+            const __m128i upper = range(c, 'A', 'Z'), lower = range(c, 'a', 'z'), digit = range(c, '0', '9');
+            const __m128i plus = _mm_cmpeq_epi8(c, _mm_set1_epi8('+')), slash = _mm_cmpeq_epi8(c, _mm_set1_epi8('/'));
+            const __m128i valid = _mm_or_si128(_mm_or_si128(_mm_or_si128(upper, lower), _mm_or_si128(digit, plus)), slash);
+            if (_mm_movemask_epi8(valid) != 0xFFFF) throw invalid;
+            const __m128i delta = _mm_or_si128(
+                _mm_or_si128(_mm_and_si128(upper, _mm_set1_epi8(-65)), _mm_and_si128(lower, _mm_set1_epi8(-71))),
+                _mm_or_si128(_mm_and_si128(digit, _mm_set1_epi8(4)),
+                             _mm_or_si128(_mm_and_si128(plus, _mm_set1_epi8(19)), _mm_and_si128(slash, _mm_set1_epi8(16)))));
+            const __m128i x = _mm_add_epi8(c, delta);
+            // Per 16-bit lane a << 6 | b, then per 32-bit lane the two lanes' 24 bits.
+            const __m128i pairs = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(x, _mm_set1_epi16(0x00FF)), 6), _mm_srli_epi16(x, 8));
+            const __m128i v = _mm_madd_epi16(pairs, _mm_set1_epi32(0x00011000));
+            alignas(16) quint32 w[4];
+            _mm_store_si128(reinterpret_cast<__m128i *>(w), v);
+            for (quint32 word : w) {
+                qToBigEndian(word << 8, d);
+                d += 3;
+            }
+            i += 16;
+        }
+    }
+#endif
+    auto quad = [&](qsizetype k) {
+        const char16_t a = s[k], b = s[k + 1], c = s[k + 2], e = s[k + 3];
+        const qint32 va = single[a & 127], vb = single[b & 127], vc = single[c & 127], ve = single[e & 127];
+        bad |= (va | vb | vc | ve) | qint32((a | b | c | e) & 0xFF80) << 16;
+        return quint32(va) << 18 | quint32(vb) << 12 | quint32(vc) << 6 | quint32(ve);
+    };
+    for (; i < fast; i += 4, d += 3) {
+        const quint32 v = quint32(quad(i)) << 8;
+        qToBigEndian(v, d);
+        if ((i & 1023) == 0 && bad < 0) throw invalid;
+    }
+    for (; i < whole; i += 4) {
+        const quint32 v = quad(i);
         *d++ = uchar(v >> 16);
         *d++ = uchar(v >> 8);
         *d++ = uchar(v);
     }
+    if (bad < 0) throw invalid;
     if (pad) {
-        const qsizetype i = whole;
+        auto sextet = [&](qsizetype k) {
+            const char16_t c = s[k];
+            const int v = c < 128 ? single[c] : -1;
+            if (v < 0) throw invalid;
+            return quint32(v);
+        };
         const quint32 v = sextet(i) << 18 | sextet(i + 1) << 12 | (pad == 1 ? sextet(i + 2) << 6 : 0);
         *d++ = uchar(v >> 16);
         if (pad == 1) *d++ = uchar(v >> 8);
