@@ -273,6 +273,14 @@ public:
         (void)table;
         return true;
     }
+    // Whether single-row INSERTs of quoted texts into `table` (as the statement names it) may
+    // load through copyIn instead and come out the same: a plain table that no rule rewrites,
+    // no row security guards and no column refuses an INSERT for (COPY skips the first two and
+    // writes identity columns an INSERT may not).
+    virtual bool copiesInserts(const QString &table) {
+        (void)table;
+        return false;
+    }
     // The error text of run(): displayMessage, never the null text even for an empty message.
     static QString errorText(const std::exception &e) {
         const QString m = displayMessage(e);

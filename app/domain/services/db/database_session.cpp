@@ -387,15 +387,10 @@ public:
         return m_session.runEach(statements, 0, errors);
     }
     QString copyIn(const QString &, const QStringList &) override { return QStringLiteral("COPY tidak didukung di MySQL"); }
-    bool atomicInserts(const QString &table) override {
-        auto it = m_atomic.find(table);
-        if (it == m_atomic.end()) it = m_atomic.insert(table, m_session.isInnoDb(table));
-        return *it;
-    }
+    bool atomicInserts(const QString &table) override { return m_session.isInnoDb(table); }
 
 private:
     DatabaseSession &m_session;
-    QHash<QString, bool> m_atomic;
 };
 
 // `t`, `db`.`t` or a bare name, as an INSERT names it; false when it cannot tell.

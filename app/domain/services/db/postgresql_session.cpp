@@ -997,6 +997,24 @@ public:
         return m_c->copyIn(statement.toUtf8(), data, m_timeout, m_closing);
     }
     bool canCopy() const override { return true; }
+    bool copiesInserts(const QString &table) override {
+        bool copies = false;
+        if (m_c) {
+            try {
+                const Rows rows =
+                    m_c->exec(QStringLiteral("SELECT (c.relkind IN ('r', 'p') AND NOT c.relhasrules AND NOT c.relrowsecurity "
+                                             "AND NOT EXISTS (SELECT 1 FROM pg_attribute a WHERE a.attrelid = c.oid AND "
+                                             "a.attnum > 0 AND NOT a.attisdropped AND (a.attidentity = 'a' OR "
+                                             "a.attgenerated <> '')))::int AS copies FROM pg_class c WHERE c.oid = to_regclass($1)"),
+                              {table}, m_timeout, m_closing)
+                        .rows;
+                copies = !rows.isEmpty() && rows.first().valueAt(0).toInt() == 1;
+            } catch (const std::exception &) {
+                copies = false; // an older server or an unknown name: INSERTs as they are
+            }
+        }
+        return copies;
+    }
 
 private:
     void each(const QStringList &statements, qsizetype from, qsizetype to, QStringList &errors) {

@@ -281,6 +281,67 @@ bool takesOverTransactions(const QString &upper) {
     return false;
 }
 
+// "COPY <table> (<columns>) FROM STDIN" for the INSERT head "INSERT INTO <table> (<columns>)
+// VALUES ", or the null text when the head names no columns.
+QString copyStatementFor(QStringView head) {
+    QStringView target = head.trimmed();
+    if (!target.endsWith(QLatin1String("VALUES"), Qt::CaseInsensitive)) return QString();
+    target = target.chopped(6).mid(12).trimmed();
+    if (!target.endsWith(u')')) return QString();
+    return QStringLiteral("COPY ") + target.toString() + QStringLiteral(" FROM STDIN");
+}
+
+// The COPY text line of a PostgreSQL value tuple "(v, v, ...)" whose values are all NULL, '...'
+// without backslashes or E'...' with only \\ and \' escapes: what the server would store from
+// them is then exactly what it reads from the line. False for any other value.
+bool copyLineFor(QStringView tuple, QString &out) {
+    out.clear();
+    out.reserve(tuple.size());
+    const qsizetype end = tuple.size() - 1; // tuple[0] is '(' and tuple[end] is ')'
+    qsizetype i = 1;
+    for (bool first = true;; first = false) {
+        while (i < end && tuple[i] == u' ') ++i;
+        if (!first) out += u'\t';
+        if (tuple.mid(i, 4).compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0) {
+            out += QLatin1String("\\N");
+            i += 4;
+        } else {
+            const bool escapes = i < end && (tuple[i] == u'E' || tuple[i] == u'e');
+            if (escapes) ++i;
+            if (i >= end || tuple[i] != u'\'') return false;
+            for (++i;;) {
+                if (i >= end) return false;
+                QChar c = tuple[i];
+                if (c == u'\'') {
+                    if (i + 1 < end && tuple[i + 1] == u'\'') {
+                        i += 2;
+                    } else {
+                        ++i;
+                        break;
+                    }
+                } else if (c == u'\\') {
+                    if (!escapes || i + 1 >= end || (tuple[i + 1] != u'\\' && tuple[i + 1] != u'\'')) return false;
+                    c = tuple[i + 1];
+                    i += 2;
+                } else {
+                    ++i;
+                }
+                switch (c.unicode()) {
+                case u'\\': out += QLatin1String("\\\\"); break;
+                case u'\n': out += QLatin1String("\\n"); break;
+                case u'\r': out += QLatin1String("\\r"); break;
+                case u'\t': out += QLatin1String("\\t"); break;
+                default: out += c;
+                }
+            }
+        }
+        while (i < end && tuple[i] == u' ') ++i;
+        if (i == end) return true;
+        if (tuple[i] != u',') return false;
+        ++i;
+    }
+}
+
 // How statements reach the session: all at once on its worker (BulkStatements), or one by one
 // through queryData for sessions without bulk statements.
 class StatementSink {
@@ -289,8 +350,10 @@ public:
     virtual QStringList run(const QStringList &statements, bool grouped) = 0;
     virtual QString copyIn(const QString &, const QStringList &) { return QStringLiteral("COPY tidak didukung"); }
     virtual bool canCopy() const { return false; }
-    // Whether single-row INSERTs into the table may travel as one INSERT (see BulkStatements).
+    // Whether single-row INSERTs into the table may travel as one INSERT, or through copyIn
+    // (see BulkStatements).
     virtual bool mergesInserts(const QString &) { return false; }
+    virtual bool copiesInserts(const QString &) { return false; }
 };
 
 class BulkSink : public StatementSink {
@@ -300,6 +363,7 @@ public:
     QString copyIn(const QString &statement, const QStringList &lines) override { return m_bulk.copyIn(statement, lines); }
     bool canCopy() const override { return m_bulk.canCopy(); }
     bool mergesInserts(const QString &table) override { return m_bulk.atomicInserts(table); }
+    bool copiesInserts(const QString &table) override { return m_bulk.canCopy() && m_bulk.copiesInserts(table); }
 
 private:
     BulkStatements &m_bulk;
@@ -380,7 +444,10 @@ public:
         if (p.collation) m_collationNoted = true;
         const bool row = p.row;
         add(std::move(p), std::move(statement));
-        if (!row) flush();
+        if (!row) {
+            flush();
+            m_tables.clear(); // it may have changed what a table is
+        }
     }
 
     void finish() {
@@ -450,9 +517,26 @@ private:
         m_bytes = 0;
     }
 
+    // How the table's single-row INSERTs may travel, asked once until the next other statement.
+    struct TableWays {
+        bool merge = false;
+        bool copy = false;
+    };
+    const TableWays &waysFor(QStringView table) {
+        auto it = m_tables.find(table.toString());
+        if (it == m_tables.end()) {
+            TableWays w;
+            w.merge = m_sink.mergesInserts(table.toString());
+            w.copy = w.merge && m_dialect == SqlDialect::postgreSql && m_sink.copiesInserts(table.toString());
+            it = m_tables.insert(table.toString(), w);
+        }
+        return *it;
+    }
+
     // The grouped statements, runs of single-row INSERTs into one table with one column list
-    // joined into INSERTs of many rows, in order. A joined INSERT the server refuses left
-    // nothing behind; its statements then run one by one, so the refused row costs only itself.
+    // joined into INSERTs of many rows (or, on PostgreSQL, loaded through COPY), in order. A
+    // joined INSERT or COPY the server refuses left nothing behind; its statements then run
+    // one by one, so the refused row costs only itself.
     QStringList runMerged() {
         const qsizetype n = m_statements.size();
         QStringList errors(n);
@@ -470,19 +554,32 @@ private:
             const qsizetype open = singleTupleAt(m_statements[k], m_dialect, &table);
             const QStringView head = open < 0 ? QStringView() : QStringView(m_statements[k]).left(open);
             qsizetype j = k + 1;
+            QString copy;
+            QStringList lines;
             if (open >= 0) {
-                auto it = m_mergeable.find(table.toString());
-                if (it == m_mergeable.end()) it = m_mergeable.insert(table.toString(), m_sink.mergesInserts(table.toString()));
-                if (*it) {
+                const TableWays &ways = waysFor(table);
+                if (ways.copy) {
+                    copy = copyStatementFor(head);
+                    QString line;
+                    if (!copy.isNull() && copyLineFor(QStringView(m_statements[k]).mid(open), line))
+                        lines << line;
+                    else
+                        copy.clear();
+                }
+                if (ways.merge) {
+                    const qsizetype most = lines.isEmpty() ? kMergeRows : n;
                     qsizetype bytes = m_statements[k].size();
-                    while (j < n && j - k < kMergeRows && bytes < kMergeBytes) {
+                    QString line;
+                    while (j < n && j - k < most && (bytes < kMergeBytes || !lines.isEmpty())) {
                         const QString &next = m_statements[j];
                         if (!next.startsWith(head) || singleTupleAt(next, m_dialect) != open) break;
+                        if (!lines.isEmpty()) {
+                            if (!copyLineFor(QStringView(next).mid(open), line)) break;
+                            lines << line;
+                        }
                         bytes += next.size() - open + 2;
                         ++j;
                     }
-                } else {
-                    j = k + 1;
                 }
             }
             if (j - k < 2) {
@@ -492,6 +589,14 @@ private:
                 continue;
             }
             sendSingles();
+            if (!lines.isEmpty()) {
+                if (!m_sink.copyIn(copy, lines).isNull()) {
+                    const QStringList e = m_sink.run(m_statements.mid(k, j - k), true);
+                    for (qsizetype m = 0; m < e.size(); ++m) errors[k + m] = e[m];
+                }
+                k = j;
+                continue;
+            }
             QString sql;
             sql.reserve(head.size() + (j - k) * (m_statements[k].size() - open + 2));
             sql += head;
@@ -568,7 +673,7 @@ private:
     qint64 m_quiet = 0;
     bool m_collationNoted = false;
     bool m_grouping = true;
-    QHash<QString, bool> m_mergeable; // per table as statements name it
+    QHash<QString, TableWays> m_tables; // per table as statements name it
     QList<Pending> m_pending;
     QStringList m_statements;
     qsizetype m_bytes = 0;

@@ -500,6 +500,59 @@ TEST_F(NativeImport, CopyBlocksLoadWholeAndABadLineCostsOnlyItself) {
     })) << log.join('\n');
 }
 
+// Rows in the native dump's form (a column list, quoted values) may load on PostgreSQL by
+// COPY; whatever the table, they must end up as their INSERTs would have left them.
+TEST_F(NativeImport, PostgresRowsLandAsTheirInsertsWouldWhateverTheTable) {
+    IO_SCRATCH(db, "PostgreSQL");
+    const int rows = 3000;
+    struct Case {
+        const char *name;
+        QByteArray ddl;
+        int duplicateAt; // a row that repeats id 1, or 0
+        int failed;
+        const char *lands; // where the rows are read back
+        int landed;
+    };
+    const Case cases[] = {
+        {"plain table, one duplicate key", "CREATE TABLE t (id int PRIMARY KEY, v text);\n", 1500, 1, "t", rows - 1},
+        {"identity that refuses given ids", "CREATE TABLE t (id int GENERATED ALWAYS AS IDENTITY PRIMARY KEY, v text);\n", 0,
+         rows, "t", 0},
+        {"rule that sends rows elsewhere",
+         "CREATE TABLE t (id int PRIMARY KEY, v text);\nCREATE TABLE other (id int, v text);\n"
+         "CREATE RULE elsewhere AS ON INSERT TO t DO INSTEAD INSERT INTO other VALUES (NEW.id, NEW.v);\n",
+         0, 0, "other", rows},
+    };
+    auto text = [](int i) {
+        QString v = "row " + QString::number(i);
+        if (i % 3 == 0) v += " back\\slash";
+        if (i % 5 == 0) v += "\ttab\nline\r";
+        if (i % 7 == 0) v += " O'R";
+        return v;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray sql = "DROP TABLE IF EXISTS t, other;\n" + c.ddl;
+        for (int i = 1; i <= rows; ++i) {
+            QString lit = "NULL";
+            if (i % 11) {
+                QString v = text(i);
+                lit = (v.contains('\\') ? "E'" : "'") + v.replace("\\", "\\\\").replace("'", "''") + "'";
+            }
+            const int id = i == c.duplicateAt ? 1 : i;
+            sql += "INSERT INTO \"t\" (\"id\", \"v\") VALUES ('" + QByteArray::number(id) + "', " + lit.toUtf8() + ");\n";
+        }
+        QStringList log;
+        const auto r = import(*db, write("rows.sql", sql), log);
+        EXPECT_EQ(r.failed, c.failed) << log.join('\n').left(2000).toStdString();
+        const QString table = c.lands;
+        EXPECT_EQ(db->query("SELECT COUNT(*) AS n FROM " + table).first().text("n"), QString::number(c.landed));
+        if (c.landed == 0) continue;
+        EXPECT_EQ(db->query("SELECT v FROM " + table + " WHERE id = 105").first().text("v"), text(105));
+        EXPECT_TRUE(db->query("SELECT v FROM " + table + " WHERE id = 22").first().isNull("v"));
+        EXPECT_EQ(db->query("SELECT v FROM " + table + " WHERE id = 1").first().text("v"), text(1));
+    }
+}
+
 TEST_F(NativeImport, ReadsCompressedFilesAndStopsOnDamagedOnes) {
     IO_SCRATCH(db, "SQLite");
     const QString plain = write("x.sql", "CREATE TABLE t (v TEXT);\nINSERT INTO t VALUES ('gz');\n");
