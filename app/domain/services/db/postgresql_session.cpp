@@ -986,14 +986,9 @@ public:
     }
     QString copyIn(const QString &statement, const QStringList &lines) override {
         if (!m_c) return QString(session_messages::notConnectedToDatabase);
-        QByteArray data;
-        qsizetype size = 0;
-        for (const QString &l : lines) size += l.size() + 1;
-        data.reserve(size);
-        for (const QString &l : lines) {
-            data += l.toUtf8();
-            data += '\n';
-        }
+        QString text = lines.join(u'\n');
+        text += u'\n';
+        const QByteArray data = std::move(text).toUtf8();
         return m_c->copyIn(statement.toUtf8(), data, m_timeout, m_closing);
     }
     bool canCopy() const override { return true; }

@@ -212,7 +212,8 @@ constexpr qsizetype kCopyBytes = 8 << 20;
 // Row statements a restore may group: they change rows only, and a refused one is undone alone.
 bool isRowStatement(const QString &statement) {
     const QChar c = statement.isEmpty() ? QChar() : statement[0];
-    const QString head = (c == u'-' || c == u'/' || c == u'#') ? withoutLeadingComments(statement).left(8) : statement.left(8);
+    const QString rest = (c == u'-' || c == u'/' || c == u'#') ? withoutLeadingComments(statement) : statement;
+    const QStringView head = QStringView(rest).left(8);
     return head.startsWith(QLatin1String("INSERT "), Qt::CaseInsensitive) ||
            head.startsWith(QLatin1String("REPLACE "), Qt::CaseInsensitive) ||
            head.startsWith(QLatin1String("UPDATE "), Qt::CaseInsensitive) ||
@@ -310,6 +311,14 @@ bool copyLineFor(QStringView tuple, QString &out) {
             if (escapes) ++i;
             if (i >= end || tuple[i] != u'\'') return false;
             for (++i;;) {
+                qsizetype run = i; // ordinary characters go in at once
+                while (run < end) {
+                    const char16_t u = tuple[run].unicode();
+                    if (u == u'\'' || u == u'\\' || u == u'\n' || u == u'\r' || u == u'\t') break;
+                    ++run;
+                }
+                out += tuple.mid(i, run - i);
+                i = run;
                 if (i >= end) return false;
                 QChar c = tuple[i];
                 if (c == u'\'') {
@@ -399,7 +408,7 @@ public:
         const qint64 index = m_next++;
         if (piece.copyRow) return copyRow(index, std::move(piece.text));
         flushCopy();
-        QString statement = piece.text.trimmed();
+        QString statement = std::move(piece.text).trimmed();
         if (statement.isEmpty()) {
             flush();
             ++m_result.skipped;
@@ -414,7 +423,8 @@ public:
                 refuse(index, QStringLiteral("perintah psql tidak didukung: ") + firstLine(statement));
             return;
         }
-        if (m_dialect == SqlDialect::postgreSql && withoutLeadingComments(statement).left(5).toUpper() == QLatin1String("COPY ") &&
+        if (m_dialect == SqlDialect::postgreSql &&
+            QStringView(withoutLeadingComments(statement)).left(5).compare(QLatin1String("COPY "), Qt::CaseInsensitive) == 0 &&
             statement.contains(QLatin1String("stdin"), Qt::CaseInsensitive)) {
             // The data lines that follow go to the server through COPY, or become INSERT statements.
             flush();
@@ -429,7 +439,8 @@ public:
         if (m_dialect == SqlDialect::postgreSql) {
             // A one-schema dump creates its schema, which the target may have (public).
             static const QRegularExpression createSchema(QStringLiteral("^CREATE SCHEMA ([^\\s;]+)$"));
-            const auto m = createSchema.match(withoutLeadingComments(statement));
+            const QString bare = withoutLeadingComments(statement);
+            const auto m = bare.startsWith(QLatin1String("CREATE SCHEMA ")) ? createSchema.match(bare) : QRegularExpressionMatch();
             if (m.hasMatch()) statement = QStringLiteral("CREATE SCHEMA IF NOT EXISTS ") + m.captured(1);
         }
         Pending p;
