@@ -351,12 +351,25 @@ public:
     explicit SqliteBulkStatements(SQLiteSession &session) : m_session(session) {}
     QStringList run(const QStringList &statements, bool grouped) override { return m_session.bulkRun(statements, grouped); }
     QString copyIn(const QString &, const QStringList &) override { return QStringLiteral("COPY tidak didukung di SQLite"); }
+    bool atomicInserts(const QString &) override { return !m_session.schemaMentionsFail(); }
 
 private:
     SQLiteSession &m_session;
 };
 
 std::unique_ptr<BulkStatements> SQLiteSession::makeBulkStatements() { return std::make_unique<SqliteBulkStatements>(*this); }
+
+bool SQLiteSession::schemaMentionsFail() {
+    if (!m_db) return true;
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(m_db, "SELECT 1 FROM sqlite_master WHERE sql LIKE '%FAIL%' LIMIT 1", -1, &st, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(st);
+        return true;
+    }
+    const int rc = sqlite3_step(st);
+    sqlite3_finalize(st);
+    return rc != SQLITE_DONE;
+}
 
 // Grouped statements share one transaction, so the file is not synced once per row; a refused
 // statement is undone alone. When the library ended the transaction itself, the statements it

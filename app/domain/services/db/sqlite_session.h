@@ -62,6 +62,9 @@ private:
     // One statement as queryData runs it (rows dropped); throws queryData's failure.
     void runAsQuery(const QString &sql);
     QStringList bulkRun(const QStringList &statements, bool grouped);
+    // Whether a table or trigger of the schema may answer a conflict with FAIL, which keeps the
+    // rows a many-row INSERT wrote before the refused one.
+    bool schemaMentionsFail();
     friend class SqliteBulkStatements;
 
     sqlite3 *m_db = nullptr; // touched only on the worker thread (and in the destructor)

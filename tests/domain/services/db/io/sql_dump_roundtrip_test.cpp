@@ -474,6 +474,20 @@ TEST_P(NativeImportGroups, OneRefusedRowAmongManyCostsOnlyItself) {
 
 INSTANTIATE_TEST_SUITE_P(Engines, NativeImportGroups, ::testing::Values("MariaDB", "PostgreSQL", "SQLite"));
 
+// A SQLite conflict answered with FAIL keeps what a many-row INSERT wrote before the refused
+// row, so such rows must not be joined: the duplicate still costs only itself.
+TEST_F(NativeImport, SqliteTablesThatFailOnConflictLoseOnlyTheRefusedRow) {
+    IO_SCRATCH(db, "SQLite");
+    QByteArray sql = "CREATE TABLE t (id INTEGER PRIMARY KEY ON CONFLICT FAIL, v TEXT);\n";
+    const int rows = 3000;
+    for (int i = 1; i <= rows; ++i)
+        sql += "INSERT INTO t VALUES (" + QByteArray::number(i == 1500 ? 1 : i) + ", 'row " + QByteArray::number(i) + "');\n";
+    QStringList log;
+    const auto r = import(*db, write("fail.sql", sql), log);
+    EXPECT_EQ(r.failed, 1) << log.join('\n').left(2000).toStdString();
+    EXPECT_EQ(db->query("SELECT COUNT(*) AS n FROM t").first().text("n"), QString::number(rows - 1));
+}
+
 // pg_dump's COPY blocks go through the COPY protocol; a block the server refuses is replayed
 // line by line, so one bad line costs only itself and the counts stay per line.
 TEST_F(NativeImport, CopyBlocksLoadWholeAndABadLineCostsOnlyItself) {
