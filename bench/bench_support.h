@@ -10,6 +10,14 @@
 #include <QString>
 #include <QStringList>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <time.h>
+#include <unistd.h>
 #include <optional>
 #include <cstdio>
 #include <cstdlib>
@@ -20,7 +28,120 @@
 
 #include "core/utils/json.h"
 
+extern char **environ;
+
 namespace bench_support {
+
+// --- memory: this process's resident set, and a program's ---
+
+inline qint64 residentBytes() {
+    FILE *f = std::fopen("/proc/self/statm", "r");
+    if (!f) return 0;
+    long size = 0, resident = 0;
+    const int n = std::fscanf(f, "%ld %ld", &size, &resident);
+    std::fclose(f);
+    return n == 2 ? qint64(resident) * sysconf(_SC_PAGESIZE) : 0;
+}
+
+// Resets the kernel's high-water mark of this process's resident set (clear_refs 5).
+inline void resetPeakResident() {
+    if (FILE *f = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", f);
+        std::fclose(f);
+    }
+}
+
+// The high-water mark of a process's resident set (VmHWM of its status file).
+inline qint64 highWaterMark(const QString &statusPath) {
+    QFile f(statusPath);
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
+    return 0;
+}
+
+// This process's high-water mark since the last reset.
+inline qint64 peakResidentBytes() { return highWaterMark(QStringLiteral("/proc/self/status")); }
+
+// Samples the resident set every 2 ms while alive; peakGrowth() is the highest value seen
+// above the one at the start.
+class RssSampler {
+public:
+    RssSampler() : m_base(residentBytes()), m_peak(m_base) {
+        m_thread = std::thread([this] {
+            while (!m_stop.load()) {
+                const qint64 now = residentBytes();
+                if (now > m_peak.load()) m_peak.store(now);
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
+    }
+    ~RssSampler() { stop(); }
+    void stop() {
+        if (m_thread.joinable()) {
+            m_stop.store(true);
+            m_thread.join();
+        }
+    }
+    qint64 peakGrowth() {
+        stop();
+        return std::max<qint64>(0, m_peak.load() - m_base);
+    }
+
+private:
+    qint64 m_base;
+    std::atomic<qint64> m_peak;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+struct ChildRun {
+    int exitCode = -1;
+    qint64 peakBytes = 0;
+};
+
+// Runs a program with an argument list, standard input and output from and to files (empty:
+// inherited / /dev/null), one extra environment variable; its exit code and peak resident set.
+inline ChildRun runProgram(const QString &program, const QStringList &args, const QString &inFile, const QString &outFile,
+                    const QString &envName, const QString &envValue) {
+    std::vector<QByteArray> argBytes{program.toLocal8Bit()};
+    for (const QString &a : args) argBytes.push_back(a.toLocal8Bit());
+    std::vector<char *> argv;
+    for (QByteArray &b : argBytes) argv.push_back(b.data());
+    argv.push_back(nullptr);
+    std::vector<QByteArray> envBytes;
+    for (char **e = environ; *e; ++e) envBytes.emplace_back(*e);
+    envBytes.push_back((envName + u'=' + envValue).toLocal8Bit());
+    std::vector<char *> envp;
+    for (QByteArray &b : envBytes) envp.push_back(b.data());
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const QByteArray in = inFile.toLocal8Bit(), out = outFile.isEmpty() ? QByteArray("/dev/null") : outFile.toLocal8Bit();
+    if (!inFile.isEmpty()) posix_spawn_file_actions_addopen(&actions, 0, in.constData(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = 0;
+    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ChildRun run;
+    if (rc != 0) return run;
+    // The child's own high-water mark, read while it runs: wait4's ru_maxrss would also count
+    // this process's resident set, which the child's memory map starts from.
+    const QString statusPath = QStringLiteral("/proc/%1/status").arg(pid);
+    for (;;) {
+        siginfo_t info{};
+        if (waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0) return run;
+        if (info.si_pid != 0) break;
+        run.peakBytes = std::max(run.peakBytes, highWaterMark(statusPath));
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    int status = 0;
+    if (waitpid(pid, &status, 0) < 0) return run;
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
 
 struct ToolRun {
     int exitCode = -1; // -1: the program did not start
@@ -82,6 +203,27 @@ void measureMs(benchmark::State &state, std::map<std::string, double> &results, 
             return;
         }
         times.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    results[name] = median(times);
+}
+
+// measureMs in CPU time of the calling thread: for work that runs on that thread alone, so a
+// shared, busy machine does not count other processes' time against either side.
+template <typename F>
+void measureCpuMs(benchmark::State &state, std::map<std::string, double> &results, const std::string &name, F run) {
+    auto now = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+    };
+    std::vector<double> times;
+    for (auto _ : state) {
+        const double start = now();
+        if (!run()) {
+            state.SkipWithError("a run failed or its program is missing");
+            return;
+        }
+        times.push_back(now() - start);
     }
     results[name] = median(times);
 }

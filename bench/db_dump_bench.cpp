@@ -1,10 +1,11 @@
 // The explorer's native SQL dump and native import of a 1,000,000-row table against the
 // engines' own programs on the same data, in one run: mysqldump and `mariadb <` for MariaDB,
-// pg_dump and `psql -f` for PostgreSQL. Reports rows per second and peak memory of each side
-// (the native side: this process's peak resident set during the run, and its growth; a
-// program: its own peak resident set, read while it runs), then the ratios. A native dump of a
-// 100,000-row table runs too, so the peak memory of the two sizes shows whether the dump
-// streams.
+// pg_dump and `psql -f` for PostgreSQL. Each import runs on both files: the native dump (the
+// client fed our file) and the program's own dump (for PostgreSQL that one loads by COPY).
+// Reports rows per second and peak memory of each side (the native side: this process's peak
+// resident set during the run, and its growth; a program: its own peak resident set, read
+// while it runs), then the ratios. A native dump of a 100,000-row table runs too, so the peak
+// memory of the two sizes shows whether the dump streams.
 //
 // Needs the harness servers: source the env.sh that tests/servers/all.sh writes, then run.
 // The source tables are made once in the database wf_bench_dump and kept for later runs.
@@ -19,17 +20,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <atomic>
 #include <cstdio>
-#include <fcntl.h>
 #include <map>
 #include <memory>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
 
+#include "bench_support.h"
 #include "core/utils/async.h"
 #include "domain/models/connection_profile.h"
 #include "domain/services/db/base_session.h"
@@ -37,8 +32,6 @@
 #include "domain/services/db/io/sql_dump_export.h"
 #include "domain/services/db/io/sql_dump_import.h"
 #include "domain/services/db/session_factory.h"
-
-extern char **environ;
 
 namespace {
 
@@ -57,117 +50,12 @@ void await(QFuture<void> f) {
     async::take(f);
 }
 
-// --- memory ---
-
-qint64 residentBytes() {
-    FILE *f = std::fopen("/proc/self/statm", "r");
-    if (!f) return 0;
-    long size = 0, resident = 0;
-    const int n = std::fscanf(f, "%ld %ld", &size, &resident);
-    std::fclose(f);
-    return n == 2 ? qint64(resident) * sysconf(_SC_PAGESIZE) : 0;
-}
-
-// Resets the kernel's high-water mark of this process's resident set (clear_refs 5).
-void resetPeakResident() {
-    if (FILE *f = std::fopen("/proc/self/clear_refs", "w")) {
-        std::fputs("5", f);
-        std::fclose(f);
-    }
-}
-
-// The high-water mark of a process's resident set (VmHWM of its status file).
-qint64 highWaterMark(const QString &statusPath) {
-    QFile f(statusPath);
-    if (!f.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
-    return 0;
-}
-
-// This process's high-water mark since the last reset.
-qint64 peakResidentBytes() { return highWaterMark(QStringLiteral("/proc/self/status")); }
-
-// Samples the resident set every 2 ms while alive; peakGrowth() is the highest value seen
-// above the one at the start.
-class RssSampler {
-public:
-    RssSampler() : m_base(residentBytes()), m_peak(m_base) {
-        m_thread = std::thread([this] {
-            while (!m_stop.load()) {
-                const qint64 now = residentBytes();
-                if (now > m_peak.load()) m_peak.store(now);
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            }
-        });
-    }
-    ~RssSampler() { stop(); }
-    void stop() {
-        if (m_thread.joinable()) {
-            m_stop.store(true);
-            m_thread.join();
-        }
-    }
-    qint64 peakGrowth() {
-        stop();
-        return std::max<qint64>(0, m_peak.load() - m_base);
-    }
-
-private:
-    qint64 m_base;
-    std::atomic<qint64> m_peak;
-    std::atomic<bool> m_stop{false};
-    std::thread m_thread;
-};
-
-// --- child programs ---
-
-struct ChildRun {
-    int exitCode = -1;
-    qint64 peakBytes = 0;
-};
-
-// Runs a program with an argument list, standard input and output from and to files (empty:
-// inherited / /dev/null), one extra environment variable; its exit code and peak resident set.
-ChildRun runProgram(const QString &program, const QStringList &args, const QString &inFile, const QString &outFile,
-                    const QString &envName, const QString &envValue) {
-    std::vector<QByteArray> argBytes{program.toLocal8Bit()};
-    for (const QString &a : args) argBytes.push_back(a.toLocal8Bit());
-    std::vector<char *> argv;
-    for (QByteArray &b : argBytes) argv.push_back(b.data());
-    argv.push_back(nullptr);
-    std::vector<QByteArray> envBytes;
-    for (char **e = environ; *e; ++e) envBytes.emplace_back(*e);
-    envBytes.push_back((envName + u'=' + envValue).toLocal8Bit());
-    std::vector<char *> envp;
-    for (QByteArray &b : envBytes) envp.push_back(b.data());
-    envp.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    const QByteArray in = inFile.toLocal8Bit(), out = outFile.isEmpty() ? QByteArray("/dev/null") : outFile.toLocal8Bit();
-    if (!inFile.isEmpty()) posix_spawn_file_actions_addopen(&actions, 0, in.constData(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    ChildRun run;
-    if (rc != 0) return run;
-    // The child's own high-water mark, read while it runs: wait4's ru_maxrss would also count
-    // this process's resident set, which the child's memory map starts from.
-    const QString statusPath = QStringLiteral("/proc/%1/status").arg(pid);
-    for (;;) {
-        siginfo_t info{};
-        if (waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0) return run;
-        if (info.si_pid != 0) break;
-        run.peakBytes = std::max(run.peakBytes, highWaterMark(statusPath));
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    int status = 0;
-    if (waitpid(pid, &status, 0) < 0) return run;
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
+using bench_support::ChildRun;
+using bench_support::highWaterMark;
+using bench_support::peakResidentBytes;
+using bench_support::resetPeakResident;
+using bench_support::RssSampler;
+using bench_support::runProgram;
 
 // --- servers and data ---
 
@@ -376,7 +264,8 @@ void programDump(benchmark::State &state, Engine *e) {
     }
 }
 
-void nativeImport(benchmark::State &state, Engine *e) {
+// `kind`: "native_big" (our dump) or "program_big" (the program's dump).
+void nativeImport(benchmark::State &state, Engine *e, QString kind) {
     if (skipIfMissing(state, *e)) return;
     for (auto _ : state) {
         freshDatabase(*e, kNativeTarget);
@@ -384,7 +273,11 @@ void nativeImport(benchmark::State &state, Engine *e) {
         sql_dump::ImportRequest r;
         r.engine = e->name;
         r.target = e->pg() ? QStringLiteral("public") : kNativeTarget;
-        r.filePath = dumpFile(*e, QStringLiteral("native_big"));
+        r.filePath = dumpFile(*e, kind);
+        if (!QFileInfo::exists(r.filePath)) {
+            state.SkipWithError("the dump file is missing: its dump benchmark did not run");
+            return;
+        }
         QElapsedTimer clock;
         resetPeakResident();
         RssSampler memory;
@@ -394,19 +287,27 @@ void nativeImport(benchmark::State &state, Engine *e) {
         const qint64 growth = memory.peakGrowth();
         const qint64 peak = peakResidentBytes();
         await(s->dispose());
-        if (result.error || restoredRows(*e, kNativeTarget) != kBigRows) {
-            state.SkipWithError("native import failed or restored a wrong row count");
+        // A program's dump may carry settings this server refuses; the rows must all arrive.
+        if (restoredRows(*e, kNativeTarget) != kBigRows) {
+            state.SkipWithError("native import restored a wrong row count");
             return;
         }
-        report(state, (e->name + QStringLiteral(" native import big")).toStdString(), seconds, kBigRows, peak, QString(), growth);
+        state.counters["failed"] = double(result.failed);
+        report(state, (e->name + QStringLiteral(" native import ") + kind).toStdString(), seconds, kBigRows, peak, QString(),
+               growth);
     }
 }
 
-void programImport(benchmark::State &state, Engine *e) {
+// The engine's client fed a dump file: `kind` as for nativeImport.
+void programImport(benchmark::State &state, Engine *e, QString kind) {
     if (skipIfMissing(state, *e)) return;
     for (auto _ : state) {
         freshDatabase(*e, kCliTarget);
-        const QString file = dumpFile(*e, QStringLiteral("program_big"));
+        const QString file = dumpFile(*e, kind);
+        if (!QFileInfo::exists(file)) {
+            state.SkipWithError("the dump file is missing: its dump benchmark did not run");
+            return;
+        }
         QElapsedTimer clock;
         clock.start();
         ChildRun run;
@@ -426,7 +327,7 @@ void programImport(benchmark::State &state, Engine *e) {
             state.SkipWithError("client program failed or restored a wrong row count");
             return;
         }
-        report(state, (e->name + QStringLiteral(" program import big")).toStdString(), seconds, kBigRows, run.peakBytes,
+        report(state, (e->name + QStringLiteral(" program import ") + kind).toStdString(), seconds, kBigRows, run.peakBytes,
                QString());
     }
 }
@@ -436,16 +337,30 @@ void printSummary() {
     for (const auto &[key, f] : g_figures)
         std::printf("%-36s %14.0f %12.1f %12.1f %12.1f\n", key.c_str(), f.rowsPerSecond, double(f.peakBytes) / (1 << 20),
                     double(f.growthBytes) / (1 << 20), double(f.fileBytes) / (1 << 20));
-    auto ratio = [](const std::string &a, const std::string &b) {
+    auto ratio = [](const std::string &label, const std::string &a, const std::string &b, bool time) {
         const auto x = g_figures.find(a), y = g_figures.find(b);
-        if (x == g_figures.end() || y == g_figures.end() || y->second.rowsPerSecond == 0) return;
-        std::printf("%-60s %8.2f\n", (a + " / " + b + " (rows/s)").c_str(), x->second.rowsPerSecond / y->second.rowsPerSecond);
+        if (x == g_figures.end() || y == g_figures.end() || y->second.rowsPerSecond == 0 || x->second.rowsPerSecond == 0) {
+            std::printf("%-72s %8s\n", label.c_str(), "n/a");
+            return;
+        }
+        // Rows per second: above 1 is faster. Time: below 1 is faster.
+        const double r = time ? y->second.rowsPerSecond / x->second.rowsPerSecond
+                              : x->second.rowsPerSecond / y->second.rowsPerSecond;
+        std::printf("%-72s %8.2f  (peak %.1f vs %.1f MiB)\n", label.c_str(), r, double(x->second.peakBytes) / (1 << 20),
+                    double(y->second.peakBytes) / (1 << 20));
     };
     std::printf("\n");
     for (const char *engine : {"MariaDB", "PostgreSQL"}) {
         const std::string e(engine);
-        ratio(e + " native dump big", e + " program dump big");
-        ratio(e + " native import big", e + " program import big");
+        const std::string client = e == "MariaDB" ? "mariadb <" : "psql -f";
+        const std::string dumper = e == "MariaDB" ? "mysqldump" : "pg_dump";
+        ratio(e + ": native import / " + client + " on the native file (rows/s)", e + " native import native_big",
+              e + " program import native_big", false);
+        ratio(e + ": native import / " + client + " on the " + dumper + " file (rows/s)", e + " native import native_big",
+              e + " program import program_big", false);
+        ratio(e + ": native dump / " + dumper + " (rows/s)", e + " native dump big", e + " program dump big", false);
+        ratio(e + ": native import of the " + dumper + " file / " + client + " on it (time)", e + " native import program_big",
+              e + " program import program_big", true);
     }
     for (const char *engine : {"MariaDB", "PostgreSQL"}) {
         const std::string e(engine);
@@ -495,8 +410,11 @@ int main(int argc, char **argv) {
         once(benchmark::RegisterBenchmark((n + "/NativeDump/100k").c_str(), nativeDump, &e, QStringLiteral("mid"), kMidRows));
         once(benchmark::RegisterBenchmark((n + "/NativeDump/1M").c_str(), nativeDump, &e, QStringLiteral("big"), kBigRows));
         once(benchmark::RegisterBenchmark((n + "/ProgramDump/1M").c_str(), programDump, &e));
-        once(benchmark::RegisterBenchmark((n + "/NativeImport/1M").c_str(), nativeImport, &e));
-        once(benchmark::RegisterBenchmark((n + "/ProgramImport/1M").c_str(), programImport, &e));
+        const QString ours = QStringLiteral("native_big"), theirs = QStringLiteral("program_big");
+        once(benchmark::RegisterBenchmark((n + "/NativeImport/NativeFile/1M").c_str(), nativeImport, &e, ours));
+        once(benchmark::RegisterBenchmark((n + "/ProgramImport/NativeFile/1M").c_str(), programImport, &e, ours));
+        once(benchmark::RegisterBenchmark((n + "/ProgramImport/ProgramFile/1M").c_str(), programImport, &e, theirs));
+        once(benchmark::RegisterBenchmark((n + "/NativeImport/ProgramFile/1M").c_str(), nativeImport, &e, theirs));
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -1,9 +1,14 @@
-// Protect and reveal of a large saved list, the size a long connection list reaches.
-// Compare with `openssl speed -evp aes-256-gcm` (raw cipher throughput).
+// Protect and reveal of a large saved list, the size a long connection list reaches, against
+// `openssl speed -evp aes-256-gcm` on 1 MB blocks (raw cipher throughput, each direction) in
+// the same run; the summary prints our bytes per second over the cipher's, both in CPU time
+// (openssl speed counts its own user time).
 #include <QCoreApplication>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <map>
+
+#include "bench_support.h"
 
 #include "core/utils/async.h"
 #include "domain/services/security/secure_store.h"
@@ -37,9 +42,14 @@ Fixture &fixture() {
     return f;
 }
 
+std::map<std::string, double> g_ms;
+
 void BM_Protect1MB(benchmark::State &state) {
     auto &f = fixture();
-    for (auto _ : state) benchmark::DoNotOptimize(async::take(SecureStore::protect(f.list)));
+    bench_support::measureCpuMs(state, g_ms, "protect", [&] {
+        benchmark::DoNotOptimize(async::take(SecureStore::protect(f.list)));
+        return true;
+    });
     state.SetBytesProcessed(state.iterations() * f.list.toUtf8().size());
 }
 BENCHMARK(BM_Protect1MB)->Unit(benchmark::kMillisecond);
@@ -47,10 +57,23 @@ BENCHMARK(BM_Protect1MB)->Unit(benchmark::kMillisecond);
 void BM_Reveal1MB(benchmark::State &state) {
     auto &f = fixture();
     const QString sealed = async::take(SecureStore::protect(f.list));
-    for (auto _ : state) benchmark::DoNotOptimize(async::take(SecureStore::reveal(sealed)));
+    bench_support::measureCpuMs(state, g_ms, "reveal", [&] {
+        benchmark::DoNotOptimize(async::take(SecureStore::reveal(sealed)));
+        return true;
+    });
     state.SetBytesProcessed(state.iterations() * f.list.toUtf8().size());
 }
 BENCHMARK(BM_Reveal1MB)->Unit(benchmark::kMillisecond);
+// Bytes per second of `openssl speed` on 1 MB blocks, 0 when it did not run.
+double opensslRate(bool decrypt) {
+    QStringList args{"speed"};
+    if (decrypt) args << "-decrypt";
+    args << "-evp" << "aes-256-gcm" << "-bytes" << "1048576" << "-seconds" << "2" << "-mr";
+    const auto run = bench_support::runTool("openssl", args);
+    for (const QByteArray &line : run.out.split('\n'))
+        if (line.startsWith("+F:")) return line.split(':').value(3).toDouble();
+    return 0;
+}
 } // namespace
 
 int main(int argc, char **argv) {
@@ -59,5 +82,17 @@ int main(int argc, char **argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    const double bytes = double(fixture().list.toUtf8().size());
+    std::printf("\n%-8s %10s %16s %16s %8s\n", "", "ms", "ours MB/s", "openssl MB/s", "ratio");
+    for (const auto &[name, decrypt] : {std::pair{"protect", false}, std::pair{"reveal", true}}) {
+        const auto ms = g_ms.find(name);
+        const double cipher = opensslRate(decrypt);
+        if (ms == g_ms.end() || ms->second <= 0 || cipher <= 0) {
+            std::printf("%-8s n/a\n", name);
+            continue;
+        }
+        const double ours = bytes / (ms->second / 1000);
+        std::printf("%-8s %10.3f %16.0f %16.0f %8.2f\n", name, ms->second, ours / 1e6, cipher / 1e6, ours / cipher);
+    }
     return 0;
 }

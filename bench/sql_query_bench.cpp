@@ -4,13 +4,18 @@
 //
 // MariaDB and PostgreSQL are the test servers: start them and export their environment first,
 //   bash tests/servers/all.sh start /tmp/wf-bench && source /tmp/wf-bench/env.sh
-// A missing server skips its pair. Compare each queryData figure with the CLI figure beside it.
+// A missing server skips its pair. The summary prints, per engine, queryData's time over the
+// client's and the peak memory of the fetch over the client's: ours is this process's resident
+// set above its level before the fetch (freed memory handed back first), the client's its own
+// peak resident set.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <malloc.h>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -28,6 +33,17 @@ const QString kBenchDb = QStringLiteral("wf_bench_query");
 
 using bench_support::Server;
 using bench_support::server;
+
+std::map<std::string, double> g_ms;       // median milliseconds per run name
+std::map<std::string, qint64> g_peak;     // peak bytes per run name
+
+// The growth of this process's resident set while `fetch` runs.
+template <typename F> qint64 fetchGrowth(F fetch) {
+    malloc_trim(0);
+    bench_support::RssSampler sampler;
+    fetch();
+    return sampler.peakGrowth();
+}
 
 // Runs a client; answers the size of what it wrote, or -1 when it failed.
 qint64 runClient(const QString &program, const QStringList &args, const QProcessEnvironment &env) {
@@ -79,11 +95,9 @@ MariaDb *mariaDb() {
 void BM_MariaDbQueryData(benchmark::State &state) {
     MariaDb *m = mariaDb();
     if (!m) return state.SkipWithError("mariadb test server not running");
-    for (auto _ : state) {
-        Rows rows = async::take(m->session->queryData(QString::fromLatin1(kSelect)));
-        if (rows.size() != kRows) return state.SkipWithError("wrong row count");
-        benchmark::DoNotOptimize(rows);
-    }
+    auto fetch = [&] { return async::take(m->session->queryData(QString::fromLatin1(kSelect))).size() == kRows; };
+    bench_support::measureMs(state, g_ms, "MariaDB queryData", fetch);
+    g_peak["MariaDB queryData"] = fetchGrowth(fetch);
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 
@@ -104,8 +118,8 @@ void BM_MariaDbCli(benchmark::State &state) {
                            "-B",
                            "-e",
                            QString::fromLatin1(kSelect)};
-    for (auto _ : state)
-        if (runClient("mariadb", args, env) <= 0) return state.SkipWithError("mariadb client failed");
+    bench_support::measureMs(state, g_ms, "MariaDB client", [&] { return runClient("mariadb", args, env) > 0; });
+    g_peak["MariaDB client"] = bench_support::runProgram("mariadb", args, {}, {}, "MYSQL_PWD", m->s.password).peakBytes;
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 
@@ -147,11 +161,9 @@ Postgres *postgres() {
 void BM_PostgresQueryData(benchmark::State &state) {
     Postgres *p = postgres();
     if (!p) return state.SkipWithError("postgres test server not running");
-    for (auto _ : state) {
-        Rows rows = async::take(p->session->queryData(QString::fromLatin1(kSelect)));
-        if (rows.size() != kRows) return state.SkipWithError("wrong row count");
-        benchmark::DoNotOptimize(rows);
-    }
+    auto fetch = [&] { return async::take(p->session->queryData(QString::fromLatin1(kSelect))).size() == kRows; };
+    bench_support::measureMs(state, g_ms, "PostgreSQL queryData", fetch);
+    g_peak["PostgreSQL queryData"] = fetchGrowth(fetch);
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 
@@ -162,8 +174,8 @@ void BM_PostgresCli(benchmark::State &state) {
     env.insert("PGPASSWORD", p->s.password);
     const QStringList args{"-X",     "-h", p->s.host, "-p", QString::number(p->s.port),  "-U", p->s.user, "-d",
                            kBenchDb, "-A", "-t",      "-c", QString::fromLatin1(kSelect)};
-    for (auto _ : state)
-        if (runClient("psql", args, env) <= 0) return state.SkipWithError("psql failed");
+    bench_support::measureMs(state, g_ms, "PostgreSQL client", [&] { return runClient("psql", args, env) > 0; });
+    g_peak["PostgreSQL client"] = bench_support::runProgram("psql", args, {}, {}, "PGPASSWORD", p->s.password).peakBytes;
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 
@@ -195,29 +207,27 @@ Sqlite *sqlite() {
 
 void BM_SqliteQueryData(benchmark::State &state) {
     Sqlite *s = sqlite();
-    for (auto _ : state) {
-        Rows rows = async::take(s->session->queryData(QString::fromLatin1(kSelect)));
-        if (rows.size() != kRows) return state.SkipWithError("wrong row count");
-        benchmark::DoNotOptimize(rows);
-    }
+    auto fetch = [&] { return async::take(s->session->queryData(QString::fromLatin1(kSelect))).size() == kRows; };
+    bench_support::measureMs(state, g_ms, "SQLite queryData", fetch);
+    g_peak["SQLite queryData"] = fetchGrowth(fetch);
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 
 void BM_SqliteCli(benchmark::State &state) {
     Sqlite *s = sqlite();
     const QStringList args{s->path, QString::fromLatin1(kSelect)};
-    for (auto _ : state)
-        if (runClient("sqlite3", args, QProcessEnvironment::systemEnvironment()) <= 0)
-            return state.SkipWithError("sqlite3 failed");
+    bench_support::measureMs(state, g_ms, "SQLite client",
+                             [&] { return runClient("sqlite3", args, QProcessEnvironment::systemEnvironment()) > 0; });
+    g_peak["SQLite client"] = bench_support::runProgram("sqlite3", args, {}, {}, "WF_UNUSED", "").peakBytes;
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 
-BENCHMARK(BM_MariaDbQueryData)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_MariaDbCli)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_PostgresQueryData)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_PostgresCli)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_SqliteQueryData)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_SqliteCli)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MariaDbQueryData)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_MariaDbCli)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_PostgresQueryData)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_PostgresCli)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_SqliteQueryData)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_SqliteCli)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 } // namespace
 
@@ -226,6 +236,18 @@ int main(int argc, char **argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    std::printf("\n%-12s %12s %12s %8s %14s %14s %8s\n", "engine", "queryData ms", "client ms", "time", "fetch MiB",
+                "client MiB", "memory");
+    for (const char *engine : {"MariaDB", "PostgreSQL", "SQLite"}) {
+        const std::string ours = std::string(engine) + " queryData", theirs = std::string(engine) + " client";
+        if (!g_ms.count(ours) || !g_ms.count(theirs)) {
+            std::printf("%-12s n/a\n", engine);
+            continue;
+        }
+        const double a = double(g_peak[ours]) / (1 << 20), b = double(g_peak[theirs]) / (1 << 20);
+        std::printf("%-12s %12.1f %12.1f %7.2fx %14.1f %14.1f %7.2fx\n", engine, g_ms[ours], g_ms[theirs],
+                    g_ms[ours] / g_ms[theirs], a, b, b > 0 ? a / b : 0.0);
+    }
     if (MariaDb *m = mariaDb()) {
         async::take(m->session->executeRawSql("DROP DATABASE IF EXISTS " + kBenchDb));
         async::take(m->session->dispose());

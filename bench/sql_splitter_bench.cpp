@@ -1,15 +1,23 @@
 // Statement splitting over a 20 MB SQL dump (CREATE TABLE + multi-row INSERTs whose strings hold
-// quotes, semicolons and comment markers), against a loop over sqlite3_complete on the same text.
-// Throughput is reported per byte of the UTF-8 dump.
+// quotes, semicolons and comment markers), against sqlite3_complete asked once per line, as
+// SQLite's shell asks it, on the same text. Two of ours: splitStatements on the text in memory,
+// and the native import's path (the file read in pieces, decoded and split as it streams).
+// Throughput is reported per byte of the UTF-8 dump; the summary prints each time (CPU time of
+// the thread, as the machine may be shared) over the anchor's.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <QFile>
 #include <QString>
+#include <QTemporaryDir>
 #include <cstring>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
+#include "domain/services/db/io/sql_dump_import.h"
 #include "domain/services/db/sql/sql_formatter_service.h"
 
 namespace {
@@ -80,9 +88,9 @@ const QString &dumpText() {
     return q;
 }
 
-// Statements as SQLite's shell finds them: grow the statement up to each ";" and ask
-// sqlite3_complete whether it is a whole statement. The text is terminated in place at the
-// candidate end instead of being copied for every question.
+// Statements as SQLite's shell finds them: read a line, add it to the statement under way and
+// ask sqlite3_complete once whether that is a whole statement. The text is terminated in
+// place at the line end instead of being copied for every question.
 std::vector<std::string> splitWithSqliteComplete(std::string &text) {
     std::vector<std::string> out;
     char *base = text.data();
@@ -90,31 +98,33 @@ std::vector<std::string> splitWithSqliteComplete(std::string &text) {
     size_t start = 0;
     size_t pos = 0;
     while (pos < n) {
-        const void *hit = std::memchr(base + pos, ';', n - pos);
-        if (!hit) break;
-        const size_t semi = static_cast<const char *>(hit) - base;
-        const char saved = base[semi + 1];
-        base[semi + 1] = '\0';
+        const void *hit = std::memchr(base + pos, '\n', n - pos);
+        const size_t end = hit ? size_t(static_cast<const char *>(hit) - base) + 1 : n;
+        const char saved = base[end];
+        base[end] = '\0';
         const bool complete = sqlite3_complete(base + start) != 0;
-        base[semi + 1] = saved;
+        base[end] = saved;
         if (complete) {
-            out.emplace_back(base + start, semi + 1 - start);
-            start = semi + 1;
+            out.emplace_back(base + start, end - start);
+            start = end;
         }
-        pos = semi + 1;
+        pos = end;
     }
     if (start < n && text.find_first_not_of(" \t\r\n", start) != std::string::npos) out.emplace_back(base + start, n - start);
     return out;
 }
 
-void BM_SplitStatements(benchmark::State &state, SqlDialect dialect) {
+std::map<std::string, double> g_ms;
+
+void BM_SplitStatements(benchmark::State &state, SqlDialect dialect, std::string name) {
     const QString &text = dumpText();
     qsizetype statements = 0;
-    for (auto _ : state) {
+    bench_support::measureCpuMs(state, g_ms, name, [&] {
         QStringList parts = SqlFormatterService::splitStatements(text, dialect);
         statements = parts.size();
         benchmark::DoNotOptimize(parts);
-    }
+        return true;
+    });
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(dump().size()));
     state.counters["statements"] = double(statements);
 }
@@ -122,32 +132,78 @@ void BM_SplitStatements(benchmark::State &state, SqlDialect dialect) {
 void BM_SplitScript(benchmark::State &state) {
     const QString &text = dumpText();
     qsizetype statements = 0;
-    for (auto _ : state) {
+    bench_support::measureCpuMs(state, g_ms, "splitScript", [&] {
         QStringList parts = SqlFormatterService::splitScript(text, SqlDialect::mySql);
         statements = parts.size();
         benchmark::DoNotOptimize(parts);
-    }
+        return true;
+    });
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(dump().size()));
     state.counters["statements"] = double(statements);
 }
 
-void BM_Sqlite3CompleteLoop(benchmark::State &state) {
+// The native import's path: the file read in pieces, decoded, split as it streams.
+void BM_ImportPath(benchmark::State &state) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("dump.sql");
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(dump().data(), qint64(dump().size())) != qint64(dump().size()))
+            return state.SkipWithError("cannot write the dump file");
+    }
+    qint64 statements = 0;
+    // Both of the import's passes: the count first, then the statements.
+    bench_support::measureCpuMs(state, g_ms, "import path", [&] {
+        qint64 counted = 0;
+        {
+            sql_dump::SqlFileReader reader(path);
+            reader.open();
+            SqlScriptStream stream(SqlDialect::mySql);
+            QString text;
+            while (reader.next(text)) counted += stream.feedCount(text);
+            counted += stream.finishCount();
+        }
+        sql_dump::SqlFileReader reader(path);
+        reader.open();
+        SqlScriptStream stream(SqlDialect::mySql);
+        QString text;
+        statements = 0;
+        while (reader.next(text)) statements += stream.feedPieces(text).size();
+        statements += stream.finishPieces().size();
+        return counted == statements;
+    });
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(dump().size()));
+    state.counters["statements"] = double(statements);
+}
+
+void BM_Sqlite3CompleteLines(benchmark::State &state) {
     std::string text = dump();
     size_t statements = 0;
-    for (auto _ : state) {
+    bench_support::measureCpuMs(state, g_ms, "sqlite3_complete per line", [&] {
         auto parts = splitWithSqliteComplete(text);
         statements = parts.size();
         benchmark::DoNotOptimize(parts);
-    }
+        return true;
+    });
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(dump().size()));
     state.counters["statements"] = double(statements);
 }
 
 } // namespace
 
-BENCHMARK_CAPTURE(BM_SplitStatements, mysql, SqlDialect::mySql)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_SplitStatements, generic, SqlDialect::generic)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SplitStatements, mysql, SqlDialect::mySql, "splitStatements mysql")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SplitStatements, generic, SqlDialect::generic, "splitStatements generic")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SplitScript)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Sqlite3CompleteLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportPath)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sqlite3CompleteLines)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    const auto anchor = g_ms.find("sqlite3_complete per line");
+    if (anchor == g_ms.end() || anchor->second <= 0) return 0;
+    std::printf("\n%-28s %10s %14s\n", "run", "ms", "time / anchor");
+    for (const auto &[name, ms] : g_ms) std::printf("%-28s %10.1f %13.2fx\n", name.c_str(), ms, ms / anchor->second);
+    return 0;
+}

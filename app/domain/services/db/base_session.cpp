@@ -85,6 +85,16 @@ QFuture<bool> BaseSession::cancelStatement(quint64 ticket) {
     });
 }
 
+QFuture<void> BaseSession::runBulk(std::function<void(BulkStatements &)> job) {
+    if (!bulkStatementsSupported())
+        return async::failed<void>(UnsupportedOperation(QStringLiteral("Impor massal tidak didukung sesi ini")));
+    return runBlocking([this, job = std::move(job)] {
+        const std::unique_ptr<BulkStatements> runner = makeBulkStatements();
+        if (!runner) throw UnsupportedOperation(QStringLiteral("Impor massal tidak didukung sesi ini"));
+        job(*runner);
+    });
+}
+
 QFuture<Rows> BaseSession::getViews(const QString &) { return async::ready(Rows{}); }
 QFuture<QString> BaseSession::getTableComment(const QString &, const QString &) { return async::ready(QString()); }
 QFuture<Rows> BaseSession::getTriggers(const QString &, const QString &) { return async::ready(Rows{}); }

@@ -52,6 +52,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -226,30 +227,65 @@ inline constexpr QLatin1String statementCancelled{"Statement dibatalkan sebelum 
 
 // The column names of one result, for building its rows: a row holds one entry per name,
 // and a later column of the same name replaces the earlier value.
+// Readers add one row's cells to builder() in column order, then take() the row.
 class ResultColumns {
 public:
     explicit ResultColumns(QStringList names) : m_names(std::move(names)) {
         QStringList distinct = m_names;
         m_distinct = distinct.removeDuplicates() == 0;
-        m_width = int(distinct.size());
     }
     int size() const { return int(m_names.size()); }
-    Row newRow() const {
-        Row row;
-        row.reserve(m_width);
-        return row;
-    }
-    void put(Row &row, int column, const QVariant &value) const {
-        if (m_distinct)
-            row.append(m_names[column], value);
-        else
-            row.set(m_names[column], value);
+    Row::Builder builder() const { return Row::Builder(m_names); }
+    Row take(Row::Builder &builder) const {
+        Row row = builder.take();
+        if (m_distinct) return row;
+        Row merged;
+        for (int i = 0; i < row.size(); ++i) merged.set(m_names[i], row.valueAt(i));
+        return merged;
     }
 
 private:
     QStringList m_names;
     bool m_distinct = true;
-    int m_width = 0;
+};
+
+// The native import's way to the engine (sql_dump::runImport): the whole statement loop runs
+// as one job on the session's worker (BaseSession::runBulk), so statements go out without a
+// hop per statement. Called on the worker thread only.
+class BulkStatements {
+public:
+    virtual ~BulkStatements() = default;
+    // Runs the statements in order, each on its own, and answers per statement the error
+    // queryData would have failed with (displayMessage's text), or a null text when it ran.
+    // `grouped`: row statements (INSERT, UPDATE, DELETE) that may share a transaction and
+    // travel to the server together; a refused one still costs only itself.
+    virtual QStringList run(const QStringList &statements, bool grouped) = 0;
+    // A "COPY ... FROM stdin" statement with its data lines (text format, without their line
+    // ends) through the engine's COPY protocol: the null text when every line went in, else
+    // the engine's error, and then none did. Engines without one answer an error at once.
+    virtual QString copyIn(const QString &statement, const QStringList &lines) = 0;
+    // Whether copyIn can work here.
+    virtual bool canCopy() const { return false; }
+    // Whether a failed INSERT of several rows into `table` (as the statement names it) leaves
+    // none of them behind, so that its rows can go in one statement and, when it is refused,
+    // again one by one. MySQL: only InnoDB tables.
+    virtual bool atomicInserts(const QString &table) {
+        (void)table;
+        return true;
+    }
+    // Whether single-row INSERTs of quoted texts into `table` (as the statement names it) may
+    // load through copyIn instead and come out the same: a plain table that no rule rewrites,
+    // no row security guards and no column refuses an INSERT for (COPY skips the first two and
+    // writes identity columns an INSERT may not).
+    virtual bool copiesInserts(const QString &table) {
+        (void)table;
+        return false;
+    }
+    // The error text of run(): displayMessage, never the null text even for an empty message.
+    static QString errorText(const std::exception &e) {
+        const QString m = displayMessage(e);
+        return m.isNull() ? QString(0, QChar()) : m;
+    }
 };
 
 class BaseSession {
@@ -323,6 +359,11 @@ public:
     QFuture<ScriptOutcome> runScript(const QList<ScriptStatement> &statements,
                                      const std::optional<QString> &database = std::nullopt);
 
+    // Runs `job` as one job on the worker with this class's BulkStatements; false (and the job
+    // not run) for classes that take statements only one by one through queryData.
+    bool hasBulkStatements() const { return bulkStatementsSupported(); }
+    QFuture<void> runBulk(std::function<void(BulkStatements &)> job);
+
     SessionState state() const { return m_state.load(); }
 
     // --- SQL text helpers (Q(x), L(x) and the row statements) ---
@@ -379,6 +420,10 @@ protected:
     // `database` and throws the engine's error. Classes without SQL keep this default, which
     // throws UnsupportedOperation.
     virtual void executeScriptStatement(const QString &sql, const std::optional<QString> &database);
+
+    // runBulk's hooks: whether the class has them, and its runner, made on the worker thread.
+    virtual bool bulkStatementsSupported() const { return false; }
+    virtual std::unique_ptr<BulkStatements> makeBulkStatements() { return nullptr; }
 
     // cancelStatement's hook, called on a service thread while the statement's job runs on the
     // worker (the job cannot end until this returns): asks the engine to stop the statement in

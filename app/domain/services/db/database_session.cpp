@@ -102,6 +102,35 @@ QVariant fieldValue(const char *data, unsigned long length, const MYSQL_FIELD &f
     }
 }
 
+// One cell of a result row, converted once: numbers and plain texts go in as the server wrote
+// them, without a QString of their own.
+void addField(Row::Builder &b, const char *data, unsigned long length, const MYSQL_FIELD &field, bool catalogue) {
+    if (!data) return b.addNull();
+    const qsizetype n = qsizetype(length);
+    switch (field.type) {
+    case MYSQL_TYPE_TINY:
+    case MYSQL_TYPE_SHORT:
+    case MYSQL_TYPE_LONG:
+    case MYSQL_TYPE_LONGLONG:
+    case MYSQL_TYPE_INT24:
+    case MYSQL_TYPE_YEAR:
+    case MYSQL_TYPE_DECIMAL:
+    case MYSQL_TYPE_NEWDECIMAL: return b.addAscii(data, n);
+    case MYSQL_TYPE_JSON:
+    case MYSQL_TYPE_VARCHAR:
+    case MYSQL_TYPE_VAR_STRING:
+    case MYSQL_TYPE_STRING:
+    case MYSQL_TYPE_ENUM:
+    case MYSQL_TYPE_SET:
+        if (field.charsetnr != kBinaryCharset) return b.addUtf8(data, n);
+        break;
+    default: break;
+    }
+    QVariant v = fieldValue(data, length, field);
+    if (catalogue && v.typeId() == QMetaType::QByteArray) v = QString::fromUtf8(v.toByteArray());
+    b.addValue(v);
+}
+
 QString textOf(const Row &row, const QString &column, const QString &fallback = QString()) {
     return row.isNull(column) ? fallback : row.text(column);
 }
@@ -297,29 +326,31 @@ DatabaseSession::Result DatabaseSession::run(const QString &sql, ValueMode mode)
     Result result;
     bool first = true, haveRows = false;
     for (;;) {
-        MYSQL_RES *res = mysql_store_result(m);
+        // Rows are read off the connection as they are built, so the library keeps no copy
+        // of the whole result beside them.
+        MYSQL_RES *res = mysql_use_result(m);
         if (res) {
+            const unsigned int n = mysql_num_fields(res);
+            const MYSQL_FIELD *fields = mysql_fetch_fields(res);
             if (!haveRows) {
-                const unsigned int n = mysql_num_fields(res);
-                const MYSQL_FIELD *fields = mysql_fetch_fields(res);
                 QStringList names;
                 for (unsigned int i = 0; i < n; ++i) names << QString::fromUtf8(fields[i].name, qsizetype(fields[i].name_length));
                 const ResultColumns columns(names);
-                result.rows.reserve(qsizetype(mysql_num_rows(res)));
+                Row::Builder builder = columns.builder();
                 while (MYSQL_ROW values = mysql_fetch_row(res)) {
                     const unsigned long *lengths = mysql_fetch_lengths(res);
-                    Row row = columns.newRow();
-                    for (unsigned int i = 0; i < n; ++i) {
-                        QVariant v = fieldValue(values[i], lengths[i], fields[i]);
-                        if (mode == ValueMode::catalogue && v.typeId() == QMetaType::QByteArray)
-                            v = QString::fromUtf8(v.toByteArray());
-                        columns.put(row, int(i), v);
-                    }
-                    result.rows.append(std::move(row));
+                    for (unsigned int i = 0; i < n; ++i)
+                        addField(builder, values[i], lengths[i], fields[i], mode == ValueMode::catalogue);
+                    result.rows.append(columns.take(builder));
                 }
                 haveRows = true;
+            } else {
+                while (mysql_fetch_row(res)) {}
             }
+            // A read that broke off mid-result ends the loop above like the last row does.
+            const bool broken = mysql_errno(m) != 0;
             mysql_free_result(res);
+            if (broken) fail(timer.elapsed());
         } else if (mysql_field_count(m) != 0) {
             fail(timer.elapsed());
         } else if (first) {
@@ -337,6 +368,172 @@ DatabaseSession::Result DatabaseSession::run(const QString &sql, ValueMode mode)
 }
 
 Rows DatabaseSession::catalogue(const QString &sql) { return run(sql, ValueMode::catalogue).rows; }
+
+namespace {
+constexpr qsizetype kPacketBytes = 1 << 20; // one multi-statement packet, well below max_allowed_packet
+
+bool connectionLost(unsigned int code) {
+    return code == CR_SERVER_LOST || code == CR_SERVER_GONE_ERROR || code == CR_SSL_CONNECTION_ERROR ||
+           (code >= CR_ERR_NET_READ && code <= CR_ERR_NET_WRITE);
+}
+} // namespace
+
+class MySqlBulkStatements : public BulkStatements {
+public:
+    explicit MySqlBulkStatements(DatabaseSession &session) : m_session(session) {}
+    QStringList run(const QStringList &statements, bool grouped) override {
+        if (grouped && statements.size() > 1) return m_session.runGrouped(statements);
+        QStringList errors(statements.size());
+        return m_session.runEach(statements, 0, errors);
+    }
+    QString copyIn(const QString &, const QStringList &) override { return QStringLiteral("COPY tidak didukung di MySQL"); }
+    bool atomicInserts(const QString &table) override { return m_session.isInnoDb(table); }
+
+private:
+    DatabaseSession &m_session;
+};
+
+// `t`, `db`.`t` or a bare name, as an INSERT names it; false when it cannot tell.
+bool DatabaseSession::isInnoDb(const QString &table) {
+    QStringList parts;
+    QString part;
+    bool quoted = false;
+    for (qsizetype i = 0; i < table.size(); ++i) {
+        const QChar c = table[i];
+        if (c == u'`') {
+            if (quoted && i + 1 < table.size() && table[i + 1] == u'`') {
+                part += c;
+                ++i;
+            } else {
+                quoted = !quoted;
+            }
+        } else if (c == u'.' && !quoted) {
+            parts << part;
+            part.clear();
+        } else {
+            part += c;
+        }
+    }
+    parts << part;
+    if (quoted || parts.size() > 2 || parts.last().isEmpty()) return false;
+    const QString schema = parts.size() == 2 ? lit(parts.first()) : QStringLiteral("DATABASE()");
+    try {
+        const Rows rows = run(QStringLiteral("SELECT ENGINE FROM information_schema.TABLES WHERE TABLE_SCHEMA = ") + schema +
+                                  QStringLiteral(" AND TABLE_NAME = ") + lit(parts.last()),
+                              ValueMode::catalogue)
+                              .rows;
+        return !rows.isEmpty() && rows.first().text(QStringLiteral("ENGINE")).compare(QLatin1String("InnoDB"), Qt::CaseInsensitive) == 0;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+std::unique_ptr<BulkStatements> DatabaseSession::makeBulkStatements() { return std::make_unique<MySqlBulkStatements>(*this); }
+
+QStringList DatabaseSession::runEach(const QStringList &statements, qsizetype from, QStringList &errors) {
+    for (qsizetype i = from; i < statements.size(); ++i) {
+        if (!hasConnection()) continue; // queryData answers no rows then
+        try {
+            run(statements[i], ValueMode::rows);
+        } catch (const std::exception &e) {
+            errors[i] = BulkStatements::errorText(e);
+        }
+    }
+    return errors;
+}
+
+// BEGIN, the statements in packets of many (the server stops a packet at its first refused
+// statement, which InnoDB undoes alone, so the next packet starts right after it), COMMIT.
+// When the server ended the transaction itself (a deadlock), the statements it undid run again.
+QStringList DatabaseSession::runGrouped(const QStringList &statements) {
+    QStringList errors(statements.size());
+    MYSQL *m = hasConnection() ? connection() : nullptr;
+    if (!m || mysql_set_server_option(m, MYSQL_OPTION_MULTI_STATEMENTS_ON) != 0) return runEach(statements, 0, errors);
+    struct MultiOff {
+        MYSQL *m;
+        ~MultiOff() { mysql_set_server_option(m, MYSQL_OPTION_MULTI_STATEMENTS_OFF); }
+    } off{m};
+    if (mysql_real_query(m, "BEGIN", 5) != 0) {
+        if (connectionLost(mysql_errno(m))) return runEach(statements, 0, errors);
+        return runEach(statements, 0, errors);
+    }
+    QList<qsizetype> applied; // ran inside this transaction
+    std::vector<QByteArray> texts;
+    texts.reserve(size_t(statements.size()));
+    for (const QString &sql : statements) texts.push_back(sql.toUtf8());
+    QByteArray packet;
+    qsizetype pos = 0;
+    while (pos < statements.size()) {
+        packet.clear();
+        qsizetype end = pos;
+        while (end < statements.size() && (end == pos || packet.size() + texts[size_t(end)].size() < kPacketBytes)) {
+            if (end > pos) packet += "\n;\n"; // a line feed ends a trailing line comment
+            packet += texts[size_t(end)];
+            ++end;
+        }
+        QElapsedTimer timer;
+        timer.start();
+        int rc = mysql_real_query(m, packet.constData(), (unsigned long)packet.size());
+        qsizetype j = pos;
+        bool failed = false;
+        for (;;) {
+            if (rc != 0) {
+                failed = true;
+                break;
+            }
+            if (MYSQL_RES *res = mysql_store_result(m))
+                mysql_free_result(res);
+            else if (mysql_field_count(m) != 0) {
+                failed = true;
+                break;
+            }
+            applied.append(j++);
+            const int next = mysql_next_result(m);
+            if (next < 0) break;
+            rc = next;
+        }
+        if (!failed) {
+            pos = end;
+            continue;
+        }
+        if (connectionLost(mysql_errno(m))) {
+            // The statement's own error (a time-out reopens the connection), then the rest and
+            // what the lost transaction held, one by one.
+            try {
+                fail(timer.elapsed());
+            } catch (const std::exception &e) {
+                errors[j] = BulkStatements::errorText(e);
+            }
+            QStringList again;
+            for (qsizetype k : applied) again << statements[k];
+            QStringList againErrors(again.size());
+            runEach(again, 0, againErrors);
+            for (qsizetype k = 0; k < applied.size(); ++k) errors[applied[k]] = againErrors[k];
+            return runEach(statements, j + 1, errors);
+        }
+        errors[j] = clientError(m);
+        pos = j + 1;
+        if (!(m->server_status & SERVER_STATUS_IN_TRANS)) {
+            // The server rolled the transaction back: open a new one and apply its statements again.
+            (void)mysql_real_query(m, "BEGIN", 5);
+            const QList<qsizetype> undone = applied;
+            applied.clear();
+            for (qsizetype k : undone) {
+                if (mysql_real_query(m, texts[size_t(k)].constData(), (unsigned long)texts[size_t(k)].size()) != 0) {
+                    errors[k] = clientError(m);
+                    continue;
+                }
+                if (MYSQL_RES *res = mysql_store_result(m)) mysql_free_result(res);
+                applied.append(k);
+            }
+        }
+    }
+    if (mysql_real_query(m, "COMMIT", 6) != 0) {
+        const QString why = clientError(m);
+        for (qsizetype k : applied) errors[k] = why;
+    }
+    return errors;
+}
 
 QString DatabaseSession::lit(const QVariant &value) {
     if (!value.isValid() || value.isNull() || value.typeId() == QMetaType::QByteArray)

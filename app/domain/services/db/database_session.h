@@ -70,6 +70,8 @@ protected:
     void executeScriptStatement(const QString &sql, const std::optional<QString> &database) override;
     // KILL QUERY of the connection's thread over a short second connection.
     bool stopRunningStatement() override;
+    bool bulkStatementsSupported() const override { return true; }
+    std::unique_ptr<BulkStatements> makeBulkStatements() override;
 
 private:
     struct Target {
@@ -91,6 +93,12 @@ private:
     Result run(const QString &sql, ValueMode mode);
     Rows catalogue(const QString &sql);
     [[noreturn]] void fail(qint64 elapsedMs);
+    // The bulk runner's two ways: one statement at a time, as queryData sends it, and row
+    // statements in one transaction, many to a multi-statement packet.
+    QStringList runEach(const QStringList &statements, qsizetype from, QStringList &errors);
+    QStringList runGrouped(const QStringList &statements);
+    bool isInnoDb(const QString &table);
+    friend class MySqlBulkStatements;
     // L(x) for the current connection: the server's escaping rules (NO_BACKSLASH_ESCAPES).
     QString lit(const QVariant &value);
     QString conditions(const Row &where);

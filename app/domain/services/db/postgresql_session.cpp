@@ -76,6 +76,24 @@ QVariant valueOf(const char *data, int length, Oid type) {
     }
 }
 
+// valueOf into a row, without a QString for the texts that need no conversion.
+void addValue(Row::Builder &b, const char *data, int length, Oid type) {
+    switch (type) {
+    case kBool: return b.addAscii(length == 1 && data[0] == 't' ? "true" : "false", length == 1 && data[0] == 't' ? 4 : 5);
+    case kInt2:
+    case kInt4:
+    case kInt8:
+    case kOid:
+    case kNumeric: return b.addAscii(data, length);
+    case kFloat4:
+    case kFloat8:
+    case kDate:
+    case kTimestamp:
+    case kTimestampTz: return b.addValue(valueOf(data, length, type));
+    default: return b.addUtf8(data, length);
+    }
+}
+
 QString timeoutMessage(int seconds, bool reopened) {
     if (!reopened) return QStringLiteral("Query melebihi batas waktu %1 detik dan dibatalkan di server.").arg(seconds);
     return QStringLiteral("Query melebihi batas waktu %1 detik; koneksi ditutup dan dibuka ulang pada perintah "
@@ -235,6 +253,107 @@ public:
         return result;
     }
 
+    // The statements [from, to) between BEGIN and COMMIT, sent together through libpq's
+    // pipeline with one sync: -1 when all ran and COMMIT went through; the index of the first
+    // refused statement (its error in `error`) with the transaction rolled back; -2 when the
+    // group did not go through as one (no pipeline, a time-out, COMMIT refused), nothing of it
+    // kept, so the caller runs it one statement at a time.
+    qsizetype runGroup(const std::vector<QByteArray> &texts, qsizetype from, qsizetype to, int timeoutSeconds,
+                       const std::atomic<bool> &closing, QString &error) {
+        if (PQstatus(m_conn) != CONNECTION_OK || PQpipelineStatus(m_conn) != PQ_PIPELINE_OFF) return -2;
+        if (!PQenterPipelineMode(m_conn)) return -2;
+        PQsetnonblocking(m_conn, 1);
+        auto send = [&](const char *sql) { return PQsendQueryParams(m_conn, sql, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1; };
+        bool queued = send("BEGIN");
+        for (qsizetype i = from; queued && i < to; ++i) queued = send(texts[size_t(i)].constData());
+        queued = queued && send("COMMIT") && PQpipelineSync(m_conn) == 1;
+        const InFlight inFlight(m_params.stop.get(), m_cancelKey);
+        QDeadlineTimer deadline(qint64(qMax(1, timeoutSeconds)) * 1000);
+        qsizetype query = 0; // 0 BEGIN, 1.. the statements, then COMMIT
+        qsizetype failedAt = -1;
+        bool ended = false;
+        while (queued && !ended) {
+            if (waitForResult(deadline, closing) != Wait::ready) break;
+            PGresult *r = PQgetResult(m_conn);
+            if (!r) {
+                ++query;
+                continue;
+            }
+            const ExecStatusType status = PQresultStatus(r);
+            if (status == PGRES_PIPELINE_SYNC) ended = true;
+            else if (status == PGRES_FATAL_ERROR && failedAt < 0) {
+                failedAt = query;
+                error = resultError(r, m_conn);
+            }
+            PQclear(r);
+            if (PQstatus(m_conn) != CONNECTION_OK) break;
+        }
+        if (!ended) {
+            // Stopped halfway: the server is asked to stop, and the connection is not trusted
+            // with a pipeline again unless it comes back clean.
+            if (PGcancel *k = PQgetCancel(m_conn)) {
+                char why[256];
+                PQcancel(k, why, sizeof why);
+                PQfreeCancel(k);
+            }
+            QDeadlineTimer grace(kCancelGraceMs);
+            const std::atomic<bool> never{false};
+            while (!ended && waitForResult(grace, never) == Wait::ready && PQstatus(m_conn) == CONNECTION_OK) {
+                PGresult *r = PQgetResult(m_conn);
+                if (!r) continue;
+                ended = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
+                PQclear(r);
+            }
+            if (!ended) m_broken = true;
+        }
+        if (!PQexitPipelineMode(m_conn)) m_broken = true;
+        PQsetnonblocking(m_conn, 0);
+        if (m_broken) return -2;
+        if (ended && failedAt < 0) return -1;
+        // Whatever ran is undone; outside a transaction ROLLBACK only warns.
+        if (PQstatus(m_conn) == CONNECTION_OK && !m_broken) PQclear(PQexec(m_conn, "ROLLBACK"));
+        if (!ended || failedAt <= 0 || failedAt > to - from) return -2;
+        return from + failedAt - 1;
+    }
+
+    // COPY ... FROM stdin with its data (lines ending in line feeds): the null text when the
+    // server took all of it, else its error.
+    QString copyIn(const QByteArray &statement, const QByteArray &data, int timeoutSeconds, const std::atomic<bool> &closing) {
+        if (PQstatus(m_conn) != CONNECTION_OK) return connectionError(m_conn);
+        if (!PQsendQueryParams(m_conn, statement.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0))
+            return connectionError(m_conn);
+        const InFlight inFlight(m_params.stop.get(), m_cancelKey);
+        QDeadlineTimer deadline(qint64(qMax(1, timeoutSeconds)) * 1000);
+        QString error;
+        bool sentData = false;
+        for (;;) {
+            if (waitForResult(deadline, closing) != Wait::ready) {
+                const bool clean = cancel();
+                return closing.load() ? QString(kClosedMessage) : timeoutMessage(timeoutSeconds, !clean);
+            }
+            PGresult *r = PQgetResult(m_conn);
+            if (!r) break;
+            switch (PQresultStatus(r)) {
+            case PGRES_COPY_IN:
+                if (!sentData && PQputCopyData(m_conn, data.constData(), int(data.size())) == 1)
+                    PQputCopyEnd(m_conn, nullptr);
+                else
+                    PQputCopyEnd(m_conn, "data could not be sent");
+                sentData = true;
+                break;
+            case PGRES_COMMAND_OK: break;
+            case PGRES_COPY_OUT: drainCopy(deadline, closing); break;
+            default:
+                if (error.isEmpty()) error = resultError(r, m_conn);
+                break;
+            }
+            PQclear(r);
+        }
+        if (error.isEmpty() && PQstatus(m_conn) != CONNECTION_OK) error = connectionError(m_conn);
+        if (error.isEmpty() && !sentData) error = QStringLiteral("bukan COPY ... FROM stdin");
+        return error;
+    }
+
 private:
     enum class Wait { ready, timedOut, closing };
 
@@ -321,17 +440,17 @@ private:
             types.push_back(PQftype(r, i));
         }
         const ResultColumns columnNames(names);
+        Row::Builder builder = columnNames.builder();
         Rows rows;
         rows.reserve(count);
         for (int n = 0; n < count; ++n) {
-            Row row = columnNames.newRow();
             for (int i = 0; i < columns; ++i) {
                 if (PQgetisnull(r, n, i))
-                    columnNames.put(row, i, QVariant());
+                    builder.addNull();
                 else
-                    columnNames.put(row, i, valueOf(PQgetvalue(r, n, i), PQgetlength(r, n, i), types[size_t(i)]));
+                    addValue(builder, PQgetvalue(r, n, i), PQgetlength(r, n, i), types[size_t(i)]);
             }
-            rows.append(std::move(row));
+            rows.append(columnNames.take(builder));
         }
         return rows;
     }
@@ -845,6 +964,85 @@ QFuture<void> PostgreSQLSession::executeRawSql(const QString &sql, const std::op
 
 void PostgreSQLSession::executeScriptStatement(const QString &sql, const std::optional<QString> &database) {
     requireDatabase(database.value_or(QString()))->exec(sql, {}, m_statementTimeout, m_closing);
+}
+
+class PgBulkStatements : public BulkStatements {
+public:
+    PgBulkStatements(PgConnection *c, int timeout, const std::atomic<bool> &closing)
+        : m_c(c), m_timeout(timeout), m_closing(closing) {}
+
+    QStringList run(const QStringList &statements, bool grouped) override {
+        QStringList errors(statements.size());
+        if (!m_c) return errors; // queryData answers no rows without a connection
+        if (!grouped || statements.size() < 2) {
+            each(statements, 0, statements.size(), errors);
+            return errors;
+        }
+        std::vector<QByteArray> texts;
+        texts.reserve(size_t(statements.size()));
+        for (const QString &sql : statements) texts.push_back(sql.toUtf8());
+        group(statements, texts, 0, statements.size(), errors);
+        return errors;
+    }
+    QString copyIn(const QString &statement, const QStringList &lines) override {
+        if (!m_c) return QString(session_messages::notConnectedToDatabase);
+        QString text = lines.join(u'\n');
+        text += u'\n';
+        const QByteArray data = std::move(text).toUtf8();
+        return m_c->copyIn(statement.toUtf8(), data, m_timeout, m_closing);
+    }
+    bool canCopy() const override { return true; }
+    bool copiesInserts(const QString &table) override {
+        bool copies = false;
+        if (m_c) {
+            try {
+                const Rows rows =
+                    m_c->exec(QStringLiteral("SELECT (c.relkind IN ('r', 'p') AND NOT c.relhasrules AND NOT c.relrowsecurity "
+                                             "AND NOT EXISTS (SELECT 1 FROM pg_attribute a WHERE a.attrelid = c.oid AND "
+                                             "a.attnum > 0 AND NOT a.attisdropped AND (a.attidentity = 'a' OR "
+                                             "a.attgenerated <> '')))::int AS copies FROM pg_class c WHERE c.oid = to_regclass($1)"),
+                              {table}, m_timeout, m_closing)
+                        .rows;
+                copies = !rows.isEmpty() && rows.first().valueAt(0).toInt() == 1;
+            } catch (const std::exception &) {
+                copies = false; // an older server or an unknown name: INSERTs as they are
+            }
+        }
+        return copies;
+    }
+
+private:
+    void each(const QStringList &statements, qsizetype from, qsizetype to, QStringList &errors) {
+        for (qsizetype i = from; i < to; ++i) {
+            try {
+                m_c->exec(statements[i], {}, m_timeout, m_closing);
+            } catch (const std::exception &e) {
+                errors[i] = BulkStatements::errorText(e);
+            }
+        }
+    }
+    // Optimistic: the whole range in one transaction. A refused statement costs a rollback;
+    // the statements before it go again together, those after it one by one.
+    void group(const QStringList &statements, const std::vector<QByteArray> &texts, qsizetype from, qsizetype to,
+               QStringList &errors) {
+        if (from >= to) return;
+        if (to - from == 1) return each(statements, from, to, errors);
+        QString error;
+        const qsizetype k = m_c->runGroup(texts, from, to, m_timeout, m_closing, error);
+        if (k == -1) return;
+        if (k < 0) return each(statements, from, to, errors);
+        errors[k] = error;
+        group(statements, texts, from, k, errors);
+        each(statements, k + 1, to, errors);
+    }
+
+    PgConnection *m_c;
+    int m_timeout;
+    const std::atomic<bool> &m_closing;
+};
+
+std::unique_ptr<BulkStatements> PostgreSQLSession::makeBulkStatements() {
+    return std::make_unique<PgBulkStatements>(main(), m_statementTimeout, m_closing);
 }
 
 bool PostgreSQLSession::stopRunningStatement() {

@@ -84,6 +84,8 @@ protected:
     void executeScriptStatement(const QString &sql, const std::optional<QString> &database) override;
     // PQcancel on the connection whose statement is in flight.
     bool stopRunningStatement() override;
+    bool bulkStatementsSupported() const override { return true; }
+    std::unique_ptr<BulkStatements> makeBulkStatements() override;
 
 private:
     struct Params;

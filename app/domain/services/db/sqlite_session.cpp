@@ -15,11 +15,20 @@ QString q(const QString &name) { return BaseSession::quoteIdentifier(name, SqlDi
 
 [[noreturn]] void fail(sqlite3 *db) { throw AppException(QString::fromUtf8(sqlite3_errmsg(db))); }
 
-QVariant columnValue(sqlite3_stmt *stmt, int i) {
+// One cell, in the cheapest form for its storage class: numbers and ASCII texts go in as
+// bytes, only other texts are decoded.
+void addColumn(Row::Builder &b, sqlite3_stmt *stmt, int i) {
     switch (sqlite3_column_type(stmt, i)) {
-    case SQLITE_NULL: return QVariant();
-    case SQLITE_INTEGER: return QString::number(sqlite3_column_int64(stmt, i));
-    case SQLITE_FLOAT: return SQLiteSession::realText(sqlite3_column_double(stmt, i));
+    case SQLITE_NULL: return b.addNull();
+    case SQLITE_INTEGER: {
+        char buf[24];
+        const auto res = std::to_chars(buf, buf + sizeof buf, sqlite3_column_int64(stmt, i));
+        return b.addAscii(buf, res.ptr - buf);
+    }
+    case SQLITE_FLOAT: {
+        char buf[40];
+        return b.addAscii(buf, SQLiteSession::realChars(sqlite3_column_double(stmt, i), buf));
+    }
     case SQLITE_BLOB: {
         const auto *bytes = static_cast<const unsigned char *>(sqlite3_column_blob(stmt, i));
         const int n = sqlite3_column_bytes(stmt, i);
@@ -28,10 +37,12 @@ QVariant columnValue(sqlite3_stmt *stmt, int i) {
             if (k) out += QLatin1String(", ");
             out += QString::number(bytes[k]);
         }
-        return out + QLatin1Char(']');
+        return b.addText(out + QLatin1Char(']'));
     }
-    default:
-        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, i)), sqlite3_column_bytes(stmt, i));
+    default: {
+        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
+        return b.addUtf8(text, sqlite3_column_bytes(stmt, i));
+    }
     }
 }
 
@@ -62,9 +73,8 @@ SQLiteSession::~SQLiteSession() {
     if (m_db) sqlite3_close_v2(m_db);
 }
 
-QString SQLiteSession::realText(double value) {
-    char buf[64];
-    const auto res = std::to_chars(buf, buf + sizeof buf - 2, value);
+int SQLiteSession::realChars(double value, char *buf) {
+    const auto res = std::to_chars(buf, buf + 30, value);
     char *end = res.ptr;
     bool plain = true; // digits and a sign only: an integral value
     for (const char *c = buf; c != end; ++c)
@@ -73,7 +83,12 @@ QString SQLiteSession::realText(double value) {
         *end++ = '.';
         *end++ = '0';
     }
-    return QString::fromLatin1(buf, int(end - buf));
+    return int(end - buf);
+}
+
+QString SQLiteSession::realText(double value) {
+    char buf[40];
+    return QString::fromLatin1(buf, realChars(value, buf));
 }
 
 QFuture<void> SQLiteSession::connect(const ConnectionProfile &profile) {
@@ -115,13 +130,14 @@ Rows SQLiteSession::query(const QString &sql, const QList<QVariant> &params) {
     QStringList names;
     for (int i = 0; i < sqlite3_column_count(s.stmt); ++i) names << QString::fromUtf8(sqlite3_column_name(s.stmt, i));
     const ResultColumns columns(names);
+    Row::Builder builder = columns.builder();
+    const int width = columns.size();
     for (;;) {
         const int rc = sqlite3_step(s.stmt);
         if (rc == SQLITE_DONE) break;
         if (rc != SQLITE_ROW) fail(m_db);
-        Row row = columns.newRow();
-        for (int i = 0; i < columns.size(); ++i) columns.put(row, i, columnValue(s.stmt, i));
-        rows.append(std::move(row));
+        for (int i = 0; i < width; ++i) addColumn(builder, s.stmt, i);
+        rows.append(columns.take(builder));
     }
     return rows;
 }
@@ -299,19 +315,99 @@ QFuture<Rows> SQLiteSession::getTableData(const QString &, const QString &table,
     return queryData(sql);
 }
 
+namespace {
+bool readsRows(const QString &sql) {
+    const QStringView head = QStringView(sql).trimmed();
+    return head.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive) || head.startsWith(QLatin1String("PRAGMA"), Qt::CaseInsensitive);
+}
+} // namespace
+
 QFuture<Rows> SQLiteSession::queryData(const QString &sql) {
     return runBlocking([this, sql] {
         if (!m_db) return Rows{};
-        const QString head = sql.trimmed().toUpper();
         try {
-            if (head.startsWith(QLatin1String("SELECT")) || head.startsWith(QLatin1String("PRAGMA")) || returnsRows(sql))
-                return query(sql);
+            if (readsRows(sql) || returnsRows(sql)) return query(sql);
             const qint64 changed = execute(sql);
             return Rows{Row{{QStringLiteral("affected_rows"), QString::number(changed)}}};
         } catch (const AppException &e) {
             throw AppException(QString(session_messages::sqliteQueryError) + e.message());
         }
     });
+}
+
+void SQLiteSession::runAsQuery(const QString &sql) {
+    try {
+        if (readsRows(sql) || returnsRows(sql))
+            (void)query(sql);
+        else
+            (void)execute(sql);
+    } catch (const AppException &e) {
+        throw AppException(QString(session_messages::sqliteQueryError) + e.message());
+    }
+}
+
+class SqliteBulkStatements : public BulkStatements {
+public:
+    explicit SqliteBulkStatements(SQLiteSession &session) : m_session(session) {}
+    QStringList run(const QStringList &statements, bool grouped) override { return m_session.bulkRun(statements, grouped); }
+    QString copyIn(const QString &, const QStringList &) override { return QStringLiteral("COPY tidak didukung di SQLite"); }
+    bool atomicInserts(const QString &) override { return !m_session.schemaMentionsFail(); }
+
+private:
+    SQLiteSession &m_session;
+};
+
+std::unique_ptr<BulkStatements> SQLiteSession::makeBulkStatements() { return std::make_unique<SqliteBulkStatements>(*this); }
+
+bool SQLiteSession::schemaMentionsFail() {
+    if (!m_db) return true;
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(m_db, "SELECT 1 FROM sqlite_master WHERE sql LIKE '%FAIL%' LIMIT 1", -1, &st, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(st);
+        return true;
+    }
+    const int rc = sqlite3_step(st);
+    sqlite3_finalize(st);
+    return rc != SQLITE_DONE;
+}
+
+// Grouped statements share one transaction, so the file is not synced once per row; a refused
+// statement is undone alone. When the library ended the transaction itself, the statements it
+// undid run again.
+QStringList SQLiteSession::bulkRun(const QStringList &statements, bool grouped) {
+    QStringList errors(statements.size());
+    if (!m_db) return errors;
+    auto one = [&](qsizetype i) {
+        try {
+            runAsQuery(statements[i]);
+            return true;
+        } catch (const std::exception &e) {
+            errors[i] = BulkStatements::errorText(e);
+            return false;
+        }
+    };
+    const bool own = grouped && statements.size() > 1 && sqlite3_get_autocommit(m_db) &&
+                     sqlite3_exec(m_db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+    QList<qsizetype> applied;
+    for (qsizetype i = 0; i < statements.size(); ++i) {
+        if (one(i)) {
+            applied.append(i);
+            continue;
+        }
+        if (own && sqlite3_get_autocommit(m_db)) {
+            const QList<qsizetype> undone = applied;
+            applied.clear();
+            sqlite3_exec(m_db, "BEGIN", nullptr, nullptr, nullptr);
+            for (qsizetype k : undone)
+                if (one(k)) applied.append(k);
+        }
+    }
+    if (own && !sqlite3_get_autocommit(m_db) && sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        const QString why = QString(session_messages::sqliteQueryError) + QString::fromUtf8(sqlite3_errmsg(m_db));
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        for (qsizetype k : applied) errors[k] = why;
+    }
+    return errors;
 }
 
 QFuture<void> SQLiteSession::executeRawSql(const QString &sql, const std::optional<QString> &database) {

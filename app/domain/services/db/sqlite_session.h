@@ -41,11 +41,15 @@ public:
     // Text form of a REAL as rows deliver it: the shortest form that reads back to the same
     // double, with ".0" when it is integral.
     static QString realText(double value);
+    // realText into buf (at least 32 bytes, not terminated); answers the length.
+    static int realChars(double value, char *buf);
 
 protected:
     void executeScriptStatement(const QString &sql, const std::optional<QString> &database) override;
     // sqlite3_interrupt of the connection.
     bool stopRunningStatement() override;
+    bool bulkStatementsSupported() const override { return true; }
+    std::unique_ptr<BulkStatements> makeBulkStatements() override;
 
 private:
     // Runs one query (with positional text/blob/null parameters) and reads its rows; throws the
@@ -55,6 +59,13 @@ private:
     qint64 execute(const QString &sql, const QList<QVariant> &params = {});
     qint64 changeRow(const QString &sql, const QList<QVariant> &params, bool wantRowId);
     bool returnsRows(const QString &sql);
+    // One statement as queryData runs it (rows dropped); throws queryData's failure.
+    void runAsQuery(const QString &sql);
+    QStringList bulkRun(const QStringList &statements, bool grouped);
+    // Whether a table or trigger of the schema may answer a conflict with FAIL, which keeps the
+    // rows a many-row INSERT wrote before the refused one.
+    bool schemaMentionsFail();
+    friend class SqliteBulkStatements;
 
     sqlite3 *m_db = nullptr; // touched only on the worker thread (and in the destructor)
     QString m_path;

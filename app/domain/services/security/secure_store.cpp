@@ -3,6 +3,11 @@
 #include <QMutex>
 #include <QPromise>
 #include <QStringDecoder>
+#include <QtEndian>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#include <tmmintrin.h>
+#endif
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
@@ -85,16 +90,18 @@ Ctx gcmContext(bool encrypting, const QByteArray &key, const QByteArray &nonce) 
     return ctx;
 }
 
-// Ciphertext followed by the tag.
-QByteArray seal(const QByteArray &key, const QByteArray &nonce, const QByteArray &plain) {
+// Ciphertext followed by the tag, encrypted in the plain text's own buffer.
+QByteArray seal(const QByteArray &key, const QByteArray &nonce, QByteArray plain) {
     Ctx ctx = gcmContext(true, key, nonce);
-    QByteArray out(plain.size() + kTagBytes, Qt::Uninitialized);
-    update(ctx.get(), true, plain, out);
+    const qsizetype n = plain.size();
+    plain.resize(n + kTagBytes);
+    const QByteArray in = QByteArray::fromRawData(plain.constData(), n);
+    update(ctx.get(), true, in, plain);
     int tail = 0;
-    if (EVP_EncryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char *>(out.data()) + plain.size(), &tail) != 1 || tail != 0 ||
-        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kTagBytes, out.data() + plain.size()) != 1)
+    if (EVP_EncryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char *>(plain.data()) + n, &tail) != 1 || tail != 0 ||
+        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kTagBytes, plain.data() + n) != 1)
         throw CryptoError{QStringLiteral("encryption failed")};
-    return out;
+    return plain;
 }
 
 QByteArray openSealed(const QByteArray &key, const QByteArray &nonce, const QByteArray &sealed) {
@@ -116,6 +123,32 @@ QByteArray openSealed(const QByteArray &key, const QByteArray &nonce, const QByt
 
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define WF_BASE64_SSSE3 1
+// Twelve bytes to sixteen characters per step: a shuffle lays each three bytes' four sextets
+// out in four bytes, multiplies move them into place, and a shuffle by range picks the offset
+// to each sextet's character. Answers how many bytes it read; the last few it leaves over.
+__attribute__((target("ssse3"))) qsizetype encodeBase64Ssse3(const unsigned char *s, qsizetype bytes, char16_t *d) {
+    const __m128i spread = _mm_set_epi8(10, 11, 9, 10, 7, 8, 6, 7, 4, 5, 3, 4, 1, 2, 0, 1);
+    const __m128i offsets = _mm_setr_epi8('a' - 26, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
+                                          '0' - 52, '0' - 52, '0' - 52, '+' - 62, '/' - 63, 'A', 0, 0);
+    qsizetype i = 0;
+    for (; i + 16 <= bytes; i += 12, d += 16) {
+        const __m128i in = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i)), spread);
+        const __m128i ac = _mm_mulhi_epu16(_mm_and_si128(in, _mm_set1_epi32(0x0fc0fc00)), _mm_set1_epi32(0x04000040));
+        const __m128i bd = _mm_mullo_epi16(_mm_and_si128(in, _mm_set1_epi32(0x003f03f0)), _mm_set1_epi32(0x01000010));
+        const __m128i sextets = _mm_or_si128(ac, bd);
+        // 0..25 -> 13, 26..51 -> 0, 52..61 -> 1..10, 62 -> 11, 63 -> 12: where its offset is.
+        __m128i range = _mm_subs_epu8(sextets, _mm_set1_epi8(51));
+        range = _mm_or_si128(range, _mm_and_si128(_mm_cmpgt_epi8(_mm_set1_epi8(26), sextets), _mm_set1_epi8(13)));
+        const __m128i chars = _mm_add_epi8(sextets, _mm_shuffle_epi8(offsets, range));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(d), _mm_unpacklo_epi8(chars, _mm_setzero_si128()));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(d + 8), _mm_unpackhi_epi8(chars, _mm_setzero_si128()));
+    }
+    return i;
+}
+#endif
+
 // Standard base64 with padding, written straight into the text: saved lists can be megabytes,
 // and going through a byte array and a Latin-1 widening costs more than the cipher. Each 12
 // bits become two characters at once from a table of pairs.
@@ -134,7 +167,15 @@ void appendBase64(QString &out, const QByteArray &bytes) {
     char16_t *d = reinterpret_cast<char16_t *>(out.data()) + start;
     const auto *s = reinterpret_cast<const unsigned char *>(bytes.constData());
     const qsizetype whole = bytes.size() / 3 * 3;
-    for (qsizetype i = 0; i < whole; i += 3, d += 4) {
+    qsizetype i = 0;
+#if defined(WF_BASE64_SSSE3)
+    static const bool ssse3 = __builtin_cpu_supports("ssse3");
+    if (ssse3) {
+        i = encodeBase64Ssse3(s, bytes.size(), d);
+        d += i / 3 * 4;
+    }
+#endif
+    for (; i < whole; i += 3, d += 4) {
         const quint32 v = quint32(s[i]) << 16 | quint32(s[i + 1]) << 8 | s[i + 2];
         const quint32 high = pairs[v >> 12], low = pairs[v & 4095];
         std::memcpy(d, &high, sizeof high);
@@ -150,21 +191,48 @@ void appendBase64(QString &out, const QByteArray &bytes) {
     }
 }
 
+#if defined(WF_BASE64_SSSE3)
+// Sixteen characters to twelve bytes per step with byte shuffles: the character's high and low
+// nibbles look up whether it is in the alphabet and what to add to reach its sextet. Answers
+// how many characters it read; it stops before a block with any other character (the caller's
+// own checks then meet it) and leaves the last 24 characters to the caller.
+__attribute__((target("ssse3"))) qsizetype decodeBase64Ssse3(const char16_t *s, qsizetype chars, unsigned char *d) {
+    const __m128i high = _mm_set1_epi16(short(0xFF80));
+    const __m128i nibble = _mm_set1_epi8(0x0F);
+    const __m128i lowClass = _mm_setr_epi8(0x15, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x13, 0x1A, 0x1B, 0x1B,
+                                           0x1B, 0x1A);
+    const __m128i highClass = _mm_setr_epi8(0x10, 0x10, 0x01, 0x02, 0x04, 0x08, 0x04, 0x08, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10,
+                                            0x10, 0x10);
+    const __m128i shift = _mm_setr_epi8(0, 16, 19, 4, -65, -65, -71, -71, 0, 0, 0, 0, 0, 0, 0, 0);
+    const __m128i order = _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
+    qsizetype i = 0;
+    for (; i + 24 <= chars; i += 16, d += 12) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i + 8));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(_mm_or_si128(a, b), high), _mm_setzero_si128())) != 0xFFFF) break;
+        const __m128i c = _mm_packus_epi16(a, b);
+        const __m128i hi = _mm_and_si128(_mm_srli_epi32(c, 4), nibble), lo = _mm_and_si128(c, nibble);
+        const __m128i outside = _mm_and_si128(_mm_shuffle_epi8(lowClass, lo), _mm_shuffle_epi8(highClass, hi));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(outside, _mm_setzero_si128())) != 0xFFFF) break;
+        const __m128i slash = _mm_cmpeq_epi8(c, _mm_set1_epi8('/'));
+        const __m128i x = _mm_add_epi8(c, _mm_shuffle_epi8(shift, _mm_add_epi8(slash, hi)));
+        // Per 16-bit lane a << 6 | b, per 32-bit lane those two as 24 bits, then the bytes in order.
+        const __m128i pairs = _mm_maddubs_epi16(x, _mm_set1_epi32(0x01400140));
+        const __m128i v = _mm_madd_epi16(pairs, _mm_set1_epi32(0x00011000));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(d), _mm_shuffle_epi8(v, order));
+    }
+    return i;
+}
+#endif
+
 // Standard base64 with its padding, nothing else accepted; read straight from the text for the
-// same reason as above, two characters (12 bits) at a time.
+// same reason as above. Four characters at a time through one small table, with the check for
+// characters outside the alphabet gathered and tested once per block rather than per character.
 QByteArray strictBase64Text(QStringView text) {
     static const auto single = [] {
         std::array<qint8, 128> t;
         t.fill(-1);
         for (int i = 0; i < 64; ++i) t[uchar(kAlphabet[i])] = qint8(i);
-        return t;
-    }();
-    // Two ASCII characters → their 12 bits, or -1 when either is not in the alphabet.
-    static const auto pairs = [] {
-        std::vector<qint16> t(128 * 128, -1);
-        for (int a = 0; a < 128; ++a)
-            for (int b = 0; b < 128; ++b)
-                if (single[a] >= 0 && single[b] >= 0) t[a * 128 + b] = qint16(single[a] << 6 | single[b]);
         return t;
     }();
     const CryptoError invalid{QStringLiteral("invalid base64")};
@@ -174,27 +242,79 @@ QByteArray strictBase64Text(QStringView text) {
     QByteArray out(text.size() / 4 * 3 - pad, Qt::Uninitialized);
     const char16_t *s = text.utf16();
     auto *d = reinterpret_cast<unsigned char *>(out.data());
-    auto sextet = [&](qsizetype i) {
-        const char16_t c = s[i];
-        const int v = c < 128 ? single[c] : -1;
-        if (v < 0) throw invalid;
-        return quint32(v);
-    };
-    auto twelve = [&](qsizetype i) {
-        const char16_t a = s[i], b = s[i + 1];
-        const int v = (a | b) < 128 ? pairs[a * 128 + b] : -1;
-        if (v < 0) throw invalid;
-        return quint32(v);
-    };
     const qsizetype whole = pad ? text.size() - 4 : text.size();
-    for (qsizetype i = 0; i < whole; i += 4) {
-        const quint32 v = twelve(i) << 12 | twelve(i + 2);
+    // All quads but the last write four bytes (the fourth is overwritten by the next quad).
+    const qsizetype fast = whole >= 4 ? whole - 4 : 0;
+    qint32 bad = 0;
+    qsizetype i = 0;
+#if defined(WF_BASE64_SSSE3)
+    static const bool ssse3 = __builtin_cpu_supports("ssse3");
+    if (ssse3) {
+        i = decodeBase64Ssse3(s, whole, d);
+        d += i / 4 * 3;
+    }
+#endif
+#if defined(__SSE2__)
+    // Sixteen characters to twelve bytes at a time: narrow to bytes, map each letter class to
+    // its sextet with compares, join sextets with shifts and a multiply-add.
+    {
+        const __m128i high = _mm_set1_epi16(short(0xFF80));
+        auto range = [](__m128i c, char lo, char hi) {
+            return _mm_and_si128(_mm_cmpgt_epi8(c, _mm_set1_epi8(char(lo - 1))), _mm_cmpgt_epi8(_mm_set1_epi8(char(hi + 1)), c));
+        };
+        while (i + 16 <= fast) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i + 8));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(_mm_or_si128(a, b), high), _mm_setzero_si128())) != 0xFFFF)
+                throw invalid;
+            const __m128i c = _mm_packus_epi16(a, b);
+            const __m128i upper = range(c, 'A', 'Z'), lower = range(c, 'a', 'z'), digit = range(c, '0', '9');
+            const __m128i plus = _mm_cmpeq_epi8(c, _mm_set1_epi8('+')), slash = _mm_cmpeq_epi8(c, _mm_set1_epi8('/'));
+            const __m128i valid = _mm_or_si128(_mm_or_si128(_mm_or_si128(upper, lower), _mm_or_si128(digit, plus)), slash);
+            if (_mm_movemask_epi8(valid) != 0xFFFF) throw invalid;
+            const __m128i delta = _mm_or_si128(
+                _mm_or_si128(_mm_and_si128(upper, _mm_set1_epi8(-65)), _mm_and_si128(lower, _mm_set1_epi8(-71))),
+                _mm_or_si128(_mm_and_si128(digit, _mm_set1_epi8(4)),
+                             _mm_or_si128(_mm_and_si128(plus, _mm_set1_epi8(19)), _mm_and_si128(slash, _mm_set1_epi8(16)))));
+            const __m128i x = _mm_add_epi8(c, delta);
+            // Per 16-bit lane a << 6 | b, then per 32-bit lane the two lanes' 24 bits.
+            const __m128i pairs = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(x, _mm_set1_epi16(0x00FF)), 6), _mm_srli_epi16(x, 8));
+            const __m128i v = _mm_madd_epi16(pairs, _mm_set1_epi32(0x00011000));
+            alignas(16) quint32 w[4];
+            _mm_store_si128(reinterpret_cast<__m128i *>(w), v);
+            for (quint32 word : w) {
+                qToBigEndian(word << 8, d);
+                d += 3;
+            }
+            i += 16;
+        }
+    }
+#endif
+    auto quad = [&](qsizetype k) {
+        const char16_t a = s[k], b = s[k + 1], c = s[k + 2], e = s[k + 3];
+        const qint32 va = single[a & 127], vb = single[b & 127], vc = single[c & 127], ve = single[e & 127];
+        bad |= (va | vb | vc | ve) | qint32((a | b | c | e) & 0xFF80) << 16;
+        return quint32(va) << 18 | quint32(vb) << 12 | quint32(vc) << 6 | quint32(ve);
+    };
+    for (; i < fast; i += 4, d += 3) {
+        const quint32 v = quint32(quad(i)) << 8;
+        qToBigEndian(v, d);
+        if ((i & 1023) == 0 && bad < 0) throw invalid;
+    }
+    for (; i < whole; i += 4) {
+        const quint32 v = quad(i);
         *d++ = uchar(v >> 16);
         *d++ = uchar(v >> 8);
         *d++ = uchar(v);
     }
+    if (bad < 0) throw invalid;
     if (pad) {
-        const qsizetype i = whole;
+        auto sextet = [&](qsizetype k) {
+            const char16_t c = s[k];
+            const int v = c < 128 ? single[c] : -1;
+            if (v < 0) throw invalid;
+            return quint32(v);
+        };
         const quint32 v = sextet(i) << 18 | sextet(i + 1) << 12 | (pad == 1 ? sextet(i + 2) << 6 : 0);
         *d++ = uchar(v >> 16);
         if (pad == 1) *d++ = uchar(v >> 8);

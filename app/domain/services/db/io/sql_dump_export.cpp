@@ -26,6 +26,11 @@ public:
         m_buffer += text.toUtf8();
         if (m_buffer.size() >= (1 << 20)) flush();
     }
+    // The buffer itself, for writers that append UTF-8 directly; call spill() after.
+    QByteArray &bytes() { return m_buffer; }
+    void spill() {
+        if (m_buffer.size() >= (1 << 20)) flush();
+    }
     void line(const QString &text) {
         add(text);
         m_buffer += '\n';
@@ -324,14 +329,30 @@ ExportResult runExport(BaseSession &session, const ExportRequest &r, const LogFn
                         QStringList quotedColumns;
                         for (const QString &c : reader.columns()) quotedColumns << quoteName(c, dialect);
                         const auto &forms = reader.forms();
+                        // insertLine's text, written straight into the file's buffer: the part
+                        // before the values is the same on every line.
+                        const QByteArray head = (insertLine(t.quoted, quotedColumns, {}).chopped(2)).toUtf8();
                         qint64 written = 0;
-                        QStringList literals;
+                        QStringList pageColumns;
+                        QList<int> at; // each insert column's place in the page's rows
                         while (!page.isEmpty()) {
                             for (const Row &row : page) {
-                                literals.clear();
-                                for (qsizetype c = 0; c < reader.columns().size(); ++c)
-                                    literals << literal(row.value(reader.columns()[c]), dialect, forms[c]);
-                                file.line(insertLine(t.quoted, quotedColumns, literals));
+                                if (row.columns() != pageColumns) {
+                                    pageColumns = row.columns();
+                                    at.clear();
+                                    for (const QString &c : reader.columns()) at << int(pageColumns.indexOf(c));
+                                }
+                                QByteArray &out = file.bytes();
+                                out += head;
+                                for (qsizetype c = 0; c < at.size(); ++c) {
+                                    if (c) out += ", ";
+                                    if (at[c] < 0)
+                                        out += "NULL";
+                                    else
+                                        appendLiteral(out, row, at[c], dialect, forms[c]);
+                                }
+                                out += ");\n";
+                                file.spill();
                                 if (++written % 100000 == 0)
                                     log(QStringLiteral("    … ") + QString::number(written) + QStringLiteral(" baris"));
                             }

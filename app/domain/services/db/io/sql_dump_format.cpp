@@ -2,6 +2,7 @@
 
 #include <QMetaType>
 #include <cmath>
+#include <cstring>
 
 #include "domain/services/db/base_session.h"
 #include "domain/services/db/engine_dialect.h"
@@ -118,6 +119,82 @@ QString literal(const QVariant &value, SqlDialect dialect, ValueForm form) {
     const QString text = value.toString();
     if (form == ValueForm::number && isDecimalText(text)) return text;
     return textLiteral(text, dialect);
+}
+
+namespace {
+
+// Characters an ASCII text literal cannot carry as they are, per dialect.
+struct Specials {
+    bool mysql[128] = {};
+    bool other[128] = {};
+    constexpr Specials() {
+        for (char c : {'\\', '\'', '\r', '\n', '\0', '\x1A'}) mysql[int(c)] = true;
+        other[int('\'')] = true;
+        other[int('\\')] = true;
+    }
+};
+constexpr Specials kSpecials;
+
+void appendAsciiLiteral(QByteArray &out, const char *s, qsizetype n, SqlDialect dialect) {
+    const bool mysql = dialect == SqlDialect::mySql;
+    const bool *special = mysql ? kSpecials.mysql : kSpecials.other;
+    qsizetype first = 0;
+    while (first < n && !special[uchar(s[first])]) ++first;
+    if (first == n) {
+        out += '\'';
+        out.append(s, n);
+        out += '\'';
+        return;
+    }
+    const bool escapeBackslash = dialect == SqlDialect::postgreSql && std::memchr(s + first, '\\', size_t(n - first));
+    if (escapeBackslash) out += 'E';
+    out += '\'';
+    out.append(s, first);
+    qsizetype run = first;
+    for (qsizetype i = first; i < n; ++i) {
+        const char c = s[i];
+        if (!special[uchar(c)]) continue;
+        out.append(s + run, i - run);
+        run = i + 1;
+        if (mysql) {
+            switch (c) {
+            case '\\': out += "\\\\"; break;
+            case '\'': out += "\\'"; break;
+            case '\r': out += "\\r"; break;
+            case '\n': out += "\\n"; break;
+            case '\0': out += "\\0"; break;
+            default: out += "\\Z"; break;
+            }
+        } else if (c == '\'') {
+            out += "''";
+        } else {
+            out += escapeBackslash ? "\\\\" : "\\";
+        }
+    }
+    out.append(s + run, n - run);
+    out += '\'';
+}
+
+bool isDecimalAscii(const char *s, qsizetype n) {
+    qsizetype i = n > 0 && s[0] == '-' ? 1 : 0;
+    if (i == n) return false;
+    for (; i < n; ++i)
+        if (s[i] < '0' || s[i] > '9') return false;
+    return true;
+}
+
+} // namespace
+
+void appendLiteral(QByteArray &out, const Row &row, int index, SqlDialect dialect, ValueForm form) {
+    const Row::TextCell cell = row.textCellAt(index);
+    if (cell.ascii) {
+        if (form == ValueForm::literal || (form == ValueForm::number && isDecimalAscii(cell.ascii, cell.size)))
+            out.append(cell.ascii, cell.size);
+        else
+            appendAsciiLiteral(out, cell.ascii, cell.size, dialect);
+        return;
+    }
+    out += literal(row.valueAt(index), dialect, form).toUtf8();
 }
 
 QString insertLine(const QString &quotedTable, const QStringList &quotedColumns, const QStringList &literals) {

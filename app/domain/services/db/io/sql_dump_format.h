@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include "core/utils/row.h"
 #include "domain/services/db/sql_dialect.h"
 
 class BaseSession;
@@ -40,6 +41,10 @@ QString textLiteral(const QString &text, SqlDialect dialect);
 // bytes as a hexadecimal literal; lists and maps as their JSON text; every other value as
 // quoted text.
 QString literal(const QVariant &value, SqlDialect dialect, ValueForm form = ValueForm::text);
+
+// literal() of the row's value at `index`, appended to `out` as UTF-8: the dump's hot path,
+// which reads texts straight from the row without a QString of their own.
+void appendLiteral(QByteArray &out, const Row &row, int index, SqlDialect dialect, ValueForm form = ValueForm::text);
 
 // "INSERT INTO <table> (<columns>) VALUES (<values>);" with names already quoted.
 QString insertLine(const QString &quotedTable, const QStringList &quotedColumns, const QStringList &literals);

@@ -26,6 +26,7 @@ void TableIoReader::prepare() {
     m_lastKey.clear();
     m_offset = 0;
     m_done = false;
+    m_ahead.reset();
     switch (m_dialect) {
     case SqlDialect::mySql: prepareMySql(); break;
     case SqlDialect::postgreSql: preparePostgres(); break;
@@ -141,8 +142,7 @@ QString TableIoReader::keyCondition() const {
     return alternatives.join(QStringLiteral(" OR "));
 }
 
-Rows TableIoReader::nextPage() {
-    if (m_done) return {};
+QString TableIoReader::pageQuery() {
     const QString limit = QStringLiteral(" LIMIT ") + QString::number(m_pageSize);
     QString sql;
     switch (m_order) {
@@ -174,7 +174,19 @@ Rows TableIoReader::nextPage() {
               QString::number(m_offset);
         break;
     }
-    Rows rows = async::take(m_session.queryData(sql));
+    return sql;
+}
+
+Rows TableIoReader::nextPage() {
+    if (m_done && !m_ahead) return {};
+    Rows rows;
+    if (m_ahead) {
+        QFuture<Rows> ahead = *m_ahead;
+        m_ahead.reset();
+        rows = async::take(ahead);
+    } else {
+        rows = async::take(m_session.queryData(pageQuery()));
+    }
     if (m_order != Order::single && rows.size() < m_pageSize) m_done = true;
     if (rows.isEmpty()) {
         m_done = true;
@@ -191,8 +203,10 @@ Rows TableIoReader::nextPage() {
     } else if (m_order == Order::address) {
         const QVariant v = last.value(kAddressColumn);
         m_lastKey << (m_dialect == SqlDialect::postgreSql ? lit(v.toString()) : v.toString());
-        for (Row &r : rows) r.remove(kAddressColumn);
     }
+    if (!m_done) m_ahead = m_session.queryData(pageQuery());
+    if (m_order == Order::address)
+        for (Row &r : rows) r.remove(kAddressColumn);
     return rows;
 }
 

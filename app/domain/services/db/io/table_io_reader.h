@@ -6,9 +6,11 @@
 // outside the three SQL families are read in one query.
 //
 // Blocking: call it on a worker thread, never on the UI thread or the session's own worker.
+#include <QFuture>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 #include "core/utils/row.h"
 #include "domain/services/db/io/sql_dump_format.h"
@@ -43,6 +45,8 @@ public:
 
 private:
     enum class Order { key, address, offset, single };
+    // The query of the page after the last one read.
+    QString pageQuery();
     QString q(const QString &name) const;
     QString lit(const QString &text) const;
     QString keyCondition() const;
@@ -65,4 +69,7 @@ private:
     QStringList m_lastKey; // literals of the last row's key
     qint64 m_offset = 0;
     bool m_done = false;
+    // The next page, asked for as soon as the last one came, so the server reads it while the
+    // caller writes that one.
+    std::optional<QFuture<Rows>> m_ahead;
 };

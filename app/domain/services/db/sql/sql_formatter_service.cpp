@@ -4,6 +4,9 @@
 #include <QSet>
 #include <algorithm>
 #include <array>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "domain/services/db/engine_dialect.h"
 
@@ -74,6 +77,44 @@ constexpr std::array<bool, 128> makeSpecial() {
 }
 constexpr std::array<bool, 128> kSpecial = makeSpecial();
 
+// The first index in [i, n) whose character is one of `set` (at most 12), or n. Eight
+// characters at a time where SSE2 is there: most of a dump is text between such characters.
+class CharSet {
+public:
+    CharSet(std::initializer_list<char16_t> chars) {
+        for (char16_t c : chars) add(c);
+    }
+    void add(char16_t c) {
+        if (m_size < qsizetype(std::size(m_chars))) m_chars[m_size++] = c;
+#if defined(__SSE2__)
+        m_vec[m_size - 1] = _mm_set1_epi16(short(c));
+#endif
+    }
+    qsizetype find(const char16_t *s, qsizetype i, qsizetype n) const {
+#if defined(__SSE2__)
+        while (i + 8 <= n) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
+            __m128i hit = _mm_cmpeq_epi16(v, m_vec[0]);
+            for (qsizetype k = 1; k < m_size; ++k) hit = _mm_or_si128(hit, _mm_cmpeq_epi16(v, m_vec[k]));
+            const int mask = _mm_movemask_epi8(hit);
+            if (mask) return i + (__builtin_ctz(unsigned(mask)) >> 1);
+            i += 8;
+        }
+#endif
+        for (; i < n; ++i)
+            for (qsizetype k = 0; k < m_size; ++k)
+                if (s[i] == m_chars[k]) return i;
+        return n;
+    }
+
+private:
+    char16_t m_chars[12] = {};
+    qsizetype m_size = 0;
+#if defined(__SSE2__)
+    __m128i m_vec[12];
+#endif
+};
+
 // One pass over the text. Statements are slices of the input between terminators, so nothing
 // is copied until a statement is emitted.
 class Splitter {
@@ -86,7 +127,9 @@ public:
              const QString &delimiter = QStringLiteral(";"), bool atLineStart = false)
         : m_text(text), m_s(reinterpret_cast<const char16_t *>(text.constData())), m_n(text.size()), m_r(rules),
           m_atStart(atStart), m_atLineStart(atLineStart), m_complete(complete), m_delim(delimiter),
-          m_delim0(delimiter[0].unicode()) {}
+          m_delim0(delimiter[0].unicode()) {
+        m_stops.add(m_delim0);
+    }
 
     qsizetype consumed() const { return m_start; }
     // The walk stopped after a COPY ... FROM stdin statement: its data lines follow.
@@ -102,6 +145,11 @@ public:
             i = lineCommandAt(i);
         }
         while (i < m_n && !m_stalled) {
+            // Once the statement has SQL, ordinary characters need no look of their own.
+            if (m_sawSql) {
+                i = m_stops.find(m_s, i, m_n);
+                if (i >= m_n) break;
+            }
             const char16_t c = m_s[i];
             if (c == m_delim0 && matchesDelimiter(i)) {
                 if (m_r.triggerBodies && insideTriggerBody(i)) {
@@ -254,7 +302,14 @@ private:
             qsizetype b = m_start, e = end;
             while (b < e && isWhite(m_s[b])) ++b;
             while (e > b && isWhite(m_s[e - 1])) --e;
-            if (b < e) m_out.append(m_text.mid(b, e - b));
+            if (b < e) {
+                if (m_countOnly) {
+                    ++m_count;
+                } else {
+                    m_out.append(m_text.mid(b, e - b));
+                    if (m_delim.size() != 1 || m_delim0 != u';') m_custom.append(m_out.size() - 1);
+                }
+            }
         }
         m_sawSql = false;
     }
@@ -270,13 +325,14 @@ private:
 
     // Index of the line feed that ends a line comment (the walk handles it), or the end.
     qsizetype lineEnd(qsizetype from) const {
-        while (from < m_n && m_s[from] != u'\n') ++from;
-        return from;
+        static const CharSet lineFeed{u'\n'};
+        return lineFeed.find(m_s, from, m_n);
     }
 
     qsizetype blockEnd(qsizetype from) const {
-        for (qsizetype j = from; j + 1 < m_n; ++j)
-            if (m_s[j] == u'*' && m_s[j + 1] == u'/') return j + 2;
+        static const CharSet star{u'*'};
+        for (qsizetype j = star.find(m_s, from, m_n); j + 1 < m_n; j = star.find(m_s, j + 1, m_n))
+            if (m_s[j + 1] == u'/') return j + 2;
         return m_n;
     }
 
@@ -293,8 +349,11 @@ private:
             else if (m_r.escapeStringsOnly && q == u'\'' && i > 0 && (m_s[i - 1] == u'E' || m_s[i - 1] == u'e'))
                 backslash = i < 2 || !continuesIdentifier(m_s[i - 2]);
         }
+        const CharSet ends = backslash ? CharSet{q, u'\\'} : CharSet{q};
         qsizetype j = i + 1;
         while (j < m_n) {
+            j = ends.find(m_s, j, m_n);
+            if (j >= m_n) break;
             const char16_t ch = m_s[j];
             if (ch == u'\\' && backslash) {
                 j += 2;
@@ -362,7 +421,10 @@ private:
         if (j >= end || m_s[j] != u'\\') return lineStart;
         qsizetype e = end;
         while (e > j && isWhite(m_s[e - 1])) --e;
-        m_out.append(m_text.mid(j, e - j));
+        if (m_countOnly)
+            ++m_count;
+        else
+            m_out.append(m_text.mid(j, e - j));
         m_start = end;
         m_sawSql = false;
         m_trigger = -1;
@@ -396,6 +458,8 @@ private:
         if (e == b) return lineStart;
         m_delim = QString(reinterpret_cast<const QChar *>(m_s + b), e - b);
         m_delim0 = m_delim[0].unicode();
+        m_stops = CharSet{u'-', u'/', u'\'', u'"', u'`', u'#', u'$', u'\n', u'['};
+        m_stops.add(m_delim0);
         const qsizetype end = lineEnd(e);
         m_start = end;
         m_sawSql = false;
@@ -417,7 +481,18 @@ private:
     char16_t m_delim0;
     qsizetype m_start = 0;
     bool m_sawSql = false;
+    // Where the fast walk stops: the characters the switch of run() handles, and the delimiter's first.
+    CharSet m_stops{u'-', u'/', u'\'', u'"', u'`', u'#', u'$', u'\n', u'['};
     QStringList m_out;
+    QList<qsizetype> m_custom; // statements of m_out that ended at a DELIMITER's terminator
+    bool m_countOnly = false;
+    qsizetype m_count = 0;
+
+public:
+    const QList<qsizetype> &customDelimited() const { return m_custom; }
+    // Counts the statements instead of copying them out (count()).
+    void countOnly() { m_countOnly = true; }
+    qsizetype count() const { return m_count; }
 };
 
 // The clause keywords that begin a line in format(), single words and pairs alike.
@@ -486,7 +561,7 @@ SqlScriptStream::SqlScriptStream(SqlDialect dialect) : d(std::make_unique<State>
 
 SqlScriptStream::~SqlScriptStream() = default;
 
-QList<SqlScriptPiece> SqlScriptStream::drain(bool complete) {
+QList<SqlScriptPiece> SqlScriptStream::drain(bool complete, qsizetype *count) {
     QList<SqlScriptPiece> out;
     for (;;) {
         if (d->copy) {
@@ -494,27 +569,38 @@ QList<SqlScriptPiece> SqlScriptStream::drain(bool complete) {
             for (;;) {
                 const qsizetype nl = d->pending.indexOf(u'\n', pos);
                 if (nl < 0 && !complete) break;
-                const qsizetype end = nl < 0 ? d->pending.size() : nl;
-                QString line = d->pending.mid(pos, end - pos);
-                if (line.endsWith(u'\r')) line.chop(1);
+                qsizetype end = nl < 0 ? d->pending.size() : nl;
+                const qsizetype begin = pos;
                 pos = nl < 0 ? d->pending.size() : nl + 1;
+                if (end > begin && d->pending[end - 1] == u'\r') --end;
+                const QStringView line = QStringView(d->pending).mid(begin, end - begin);
                 if (line == QLatin1String("\\.")) {
                     d->copy = false;
                     d->lineStart = true;
                     break;
                 }
-                if (nl < 0) {
-                    if (!line.isEmpty()) out.append({line, true});
+                if (nl < 0 && line.isEmpty()) {
                     d->copy = false;
                     break;
                 }
-                out.append({line, true});
+                if (count)
+                    ++*count;
+                else
+                    out.append({line.toString(), true});
+                if (nl < 0) {
+                    d->copy = false;
+                    break;
+                }
             }
             d->pending.remove(0, pos);
             if (d->copy) return out;
         }
         Splitter splitter(d->pending, d->rules, d->atStart, complete, d->delimiter, d->lineStart);
+        if (count) splitter.countOnly();
+        const qsizetype first = out.size();
         for (QString &statement : splitter.run()) out.append({std::move(statement), false});
+        for (qsizetype k : splitter.customDelimited()) out[first + k].customDelimiter = true;
+        if (count) *count += splitter.count();
         d->delimiter = splitter.delimiter();
         // The start of the script is behind us once a statement or a DELIMITER line was read;
         // until then the byte-order mark stays, so the next walk starts the script again.
@@ -536,6 +622,19 @@ QList<SqlScriptPiece> SqlScriptStream::feedPieces(QStringView text) {
 }
 
 QList<SqlScriptPiece> SqlScriptStream::finishPieces() { return drain(true); }
+
+qsizetype SqlScriptStream::feedCount(QStringView text) {
+    d->pending.append(text);
+    qsizetype n = 0;
+    drain(false, &n);
+    return n;
+}
+
+qsizetype SqlScriptStream::finishCount() {
+    qsizetype n = 0;
+    drain(true, &n);
+    return n;
+}
 
 namespace {
 QStringList statementsOf(const QList<SqlScriptPiece> &pieces) {

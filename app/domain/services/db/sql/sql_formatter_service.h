@@ -59,6 +59,7 @@ public:
 struct SqlScriptPiece {
     QString text;
     bool copyRow = false; // a data line of the COPY ... FROM stdin statement before it
+    bool customDelimiter = false; // ended at a terminator that a DELIMITER line set
 };
 
 class SqlScriptStream {
@@ -71,6 +72,9 @@ public:
     // Statements and, in PostgreSql, COPY data lines, in script order.
     QList<SqlScriptPiece> feedPieces(QStringView text);
     QList<SqlScriptPiece> finishPieces();
+    // How many pieces feedPieces and finishPieces would answer, without making them.
+    qsizetype feedCount(QStringView text);
+    qsizetype finishCount();
     // The statements alone.
     QStringList feed(QStringView text);
     QStringList finish();
@@ -82,7 +86,7 @@ public:
     qsizetype pendingSize() const;
 
 private:
-    QList<SqlScriptPiece> drain(bool complete);
+    QList<SqlScriptPiece> drain(bool complete, qsizetype *count = nullptr);
     struct State;
     std::unique_ptr<State> d;
 };

@@ -39,6 +39,11 @@ TEST(SqlDumpFormat, LiteralsKeepEveryValueAsTheServerGaveIt) {
         {"PostgreSQL backslash uses an E string", QString("C:\\ it's"), D::postgreSql, ValueForm::text, "E'C:\\\\ it''s'"},
         {"SQLite has no escapes", QString("O'Reilly \\n"), D::sqlite, ValueForm::text, "'O''Reilly \\n'"},
         {"generic doubles quotes", QString("a'b"), D::generic, ValueForm::text, "'a''b'"},
+        {"generic keeps backslashes", QString("a\\'b\\"), D::generic, ValueForm::text, "'a\\''b\\'"},
+        {"PostgreSQL backslash at the end", QString("end\\"), D::postgreSql, ValueForm::text, "E'end\\\\'"},
+        {"MySQL escape first and last", QString("'mid\\"), D::mySql, ValueForm::text, "'\\'mid\\\\'"},
+        {"empty text", QString(""), D::mySql, ValueForm::text, "''"},
+        {"negative BIT text bare", QString("-7"), D::mySql, ValueForm::number, "-7"},
         {"unicode unchanged", QString::fromUtf8("Grüße 🚀 日本"), D::mySql, ValueForm::text, QString::fromUtf8("'Grüße 🚀 日本'")},
         {"bytes as hex", QByteArray("\x00\xff'", 3), D::mySql, ValueForm::text, "X'00FF27'"},
         {"empty bytes", QByteArray(""), D::sqlite, ValueForm::text, "X''"},
@@ -48,7 +53,16 @@ TEST(SqlDumpFormat, LiteralsKeepEveryValueAsTheServerGaveIt) {
         {"literal passes through", QString("X'00FF'"), D::sqlite, ValueForm::literal, "X'00FF'"},
         {"map as JSON text", QVariantMap{{"k", "v'"}}, D::postgreSql, ValueForm::text, "'{\"k\":\"v''\"}'"},
     };
-    for (const auto &c : cases) EXPECT_EQ(sql_dump::literal(c.value, c.dialect, c.form), c.expected) << c.what;
+    for (const auto &c : cases) {
+        EXPECT_EQ(sql_dump::literal(c.value, c.dialect, c.form), c.expected) << c.what;
+        // The dump's own path: the value read from a result row, written as bytes.
+        Row::Builder b({"c"});
+        b.addValue(c.value);
+        const Row row = b.take();
+        QByteArray out = "x";
+        sql_dump::appendLiteral(out, row, 0, c.dialect, c.form);
+        EXPECT_EQ(QString::fromUtf8(out), "x" + c.expected) << c.what;
+    }
 }
 
 TEST(SqlDumpFormat, NamesAndLines) {

@@ -176,6 +176,46 @@ TEST_P(NativeDumpRoundTrip, RestoresEveryRowIntoAnEmptyDatabase) {
     }
 }
 
+// Enough rows that the import sends them in several groups and packets, with texts that end
+// where a packet joins two statements (a line comment, a backslash, a quote) and NULLs.
+TEST_P(NativeDumpRoundTrip, ManyHostileRowsCrossTheImportsGroups) {
+    const QString engine = GetParam();
+    IO_SCRATCH(source, engine);
+    IO_SCRATCH(copy, engine);
+    const QStringList texts = {"ends in a comment -- x", "back\\slash at the end\\", "quote at the end'", "semi;\n;colon",
+                               "/* open comment", "# hash", QString::fromUtf8("日本 ' \" ;"), "tab\there\r\nCRLF", ""};
+    const QString type = engine == "MariaDB" ? "TEXT" : "text";
+    source->exec("CREATE TABLE hostile (id INT PRIMARY KEY, txt " + type + ")");
+    const int rows = 4500;
+    for (int from = 1; from <= rows; from += 500) {
+        QStringList values;
+        for (int id = from; id < from + 500; ++id) {
+            QString lit = "NULL";
+            if (id % 7) {
+                QString t = texts[id % texts.size()] + QString::number(id);
+                if (engine == "MariaDB") t.replace("\\", "\\\\");
+                lit = "'" + t.replace("'", "''") + "'";
+            }
+            values << "(" + QString::number(id) + ", " + lit + ")";
+        }
+        source->exec("INSERT INTO " + source->table("hostile") + " VALUES " + values.join(", "));
+    }
+    QTemporaryDir dir;
+    const QString file = dir.filePath("dump.sql");
+    QStringList log;
+    const auto exported = sql_dump::runExport(*source->session, {engine, "h", 1, source->database, file},
+                                              [&](const QString &l) { log << l; });
+    ASSERT_FALSE(exported.error) << log.join('\n');
+    ASSERT_EQ(exported.rows, rows);
+    log.clear();
+    const auto imported = sql_dump::runImport(*copy->session, {engine, copy->database, file}, [&](const QString &l) { log << l; });
+    ASSERT_FALSE(imported.error) << log.join('\n');
+    EXPECT_EQ(imported.succeeded, imported.statements);
+    const QString sql = "SELECT id, txt FROM " + source->table("hostile") + " ORDER BY id";
+    const QString copySql = "SELECT id, txt FROM " + copy->table("hostile") + " ORDER BY id";
+    EXPECT_EQ(showRows(copy->query(copySql)), showRows(source->query(sql)));
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, NativeDumpRoundTrip, ::testing::Values("MariaDB", "PostgreSQL", "SQLite"));
 
 // A session without a current database (the explorer's, browsing every database) gets view
@@ -403,6 +443,128 @@ TEST_F(NativeImport, RefusedStatementsFailTheRunButTheRestIsApplied) {
     EXPECT_FALSE(std::any_of(log.begin(), log.end(), [](const QString &l) { return l.startsWith("  ⚠ Skip (122)"); }))
         << "a refused SET statement gets no line of its own";
     EXPECT_EQ(log.last(), "❌ Selesai dengan error: 121 berhasil, 2 error, 0 skip");
+}
+
+// Row statements travel in groups (one transaction, many to a packet or pipeline); a refused
+// one among them must cost only itself, on every engine, wherever it falls in its group.
+class NativeImportGroups : public NativeImport, public ::testing::WithParamInterface<const char *> {};
+
+TEST_P(NativeImportGroups, OneRefusedRowAmongManyCostsOnlyItself) {
+    IO_SCRATCH(db, GetParam());
+    const int rows = 4500;
+    for (const int bad : {2, 1999, 2000, 2001, 4500}) {
+        SCOPED_TRACE(bad);
+        QByteArray sql = "DROP TABLE IF EXISTS t;\nCREATE TABLE t (id INT PRIMARY KEY, v TEXT);\n";
+        for (int i = 1; i <= rows; ++i) {
+            const int id = i == bad ? 1 : i; // a second row with key 1
+            sql += "INSERT INTO t VALUES (" + QByteArray::number(id) + ", 'row " + QByteArray::number(i) + "');\n";
+        }
+        QStringList log;
+        const auto r = import(*db, write("rows.sql", sql), log);
+        EXPECT_EQ(r.failed, 1) << log.join('\n');
+        EXPECT_EQ(r.succeeded, rows + 1);
+        EXPECT_EQ(db->query("SELECT COUNT(*) AS n FROM t").first().text("n"), QString::number(rows - 1));
+        EXPECT_TRUE(db->query("SELECT v FROM t WHERE v = 'row " + QString::number(bad) + "'").isEmpty());
+        EXPECT_EQ(db->query("SELECT v FROM t WHERE id = 1").first().text("v"), "row 1");
+        const QString skip = "  ⚠ Skip (" + QString::number(bad + 2) + "): ";
+        EXPECT_EQ(std::count_if(log.begin(), log.end(), [&](const QString &l) { return l.startsWith("  ⚠ Skip ("); }), 1);
+        EXPECT_TRUE(std::any_of(log.begin(), log.end(), [&](const QString &l) { return l.startsWith(skip); })) << log.join('\n');
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, NativeImportGroups, ::testing::Values("MariaDB", "PostgreSQL", "SQLite"));
+
+// A SQLite conflict answered with FAIL keeps what a many-row INSERT wrote before the refused
+// row, so such rows must not be joined: the duplicate still costs only itself.
+TEST_F(NativeImport, SqliteTablesThatFailOnConflictLoseOnlyTheRefusedRow) {
+    IO_SCRATCH(db, "SQLite");
+    QByteArray sql = "CREATE TABLE t (id INTEGER PRIMARY KEY ON CONFLICT FAIL, v TEXT);\n";
+    const int rows = 3000;
+    for (int i = 1; i <= rows; ++i)
+        sql += "INSERT INTO t VALUES (" + QByteArray::number(i == 1500 ? 1 : i) + ", 'row " + QByteArray::number(i) + "');\n";
+    QStringList log;
+    const auto r = import(*db, write("fail.sql", sql), log);
+    EXPECT_EQ(r.failed, 1) << log.join('\n').left(2000).toStdString();
+    EXPECT_EQ(db->query("SELECT COUNT(*) AS n FROM t").first().text("n"), QString::number(rows - 1));
+}
+
+// pg_dump's COPY blocks go through the COPY protocol; a block the server refuses is replayed
+// line by line, so one bad line costs only itself and the counts stay per line.
+TEST_F(NativeImport, CopyBlocksLoadWholeAndABadLineCostsOnlyItself) {
+    IO_SCRATCH(db, "PostgreSQL");
+    QByteArray sql = "CREATE TABLE t (id int PRIMARY KEY, v text);\nCOPY public.t (id, v) FROM stdin;\n";
+    const int lines = 25000; // more than one COPY's worth
+    for (int i = 1; i <= lines; ++i) sql += QByteArray::number(i) + "\tline\\t" + QByteArray::number(i) + (i % 9 ? "" : "\\\\") + "\n";
+    sql += "\\.\nCOPY public.t (id, v) FROM stdin;\n";
+    sql += QByteArray::number(lines + 1) + "\t\\N\n" + QByteArray::number(lines) + "\tduplicate\n" +
+           QByteArray::number(lines + 2) + "\tlast\n\\.\n";
+    QStringList log;
+    const auto r = import(*db, write("copy.sql", sql), log);
+    EXPECT_EQ(r.statements, 3 + lines + 3);
+    EXPECT_EQ(r.failed, 1) << log.join('\n');
+    EXPECT_EQ(r.succeeded, 1 + lines + 2);
+    EXPECT_EQ(r.skipped, 2);
+    EXPECT_EQ(db->query("SELECT COUNT(*) AS n FROM t").first().text("n"), QString::number(lines + 2));
+    EXPECT_EQ(db->query("SELECT v FROM t WHERE id = 9").first().text("v"), "line\t9\\");
+    EXPECT_TRUE(db->query("SELECT v FROM t WHERE id = " + QString::number(lines + 1)).first().isNull("v"));
+    EXPECT_TRUE(log.contains("  [51/" + QString::number(r.statements) + "] INSERT INTO public.t (id, v) VALUES ('49', 'line\t49')"))
+        << log.join('\n');
+    EXPECT_TRUE(std::any_of(log.begin(), log.end(), [&](const QString &l) {
+        return l.startsWith("  ⚠ Skip (" + QString::number(3 + lines + 2) + "): ");
+    })) << log.join('\n');
+}
+
+// Rows in the native dump's form (a column list, quoted values) may load on PostgreSQL by
+// COPY; whatever the table, they must end up as their INSERTs would have left them.
+TEST_F(NativeImport, PostgresRowsLandAsTheirInsertsWouldWhateverTheTable) {
+    IO_SCRATCH(db, "PostgreSQL");
+    const int rows = 3000;
+    struct Case {
+        const char *name;
+        QByteArray ddl;
+        int duplicateAt; // a row that repeats id 1, or 0
+        int failed;
+        const char *lands; // where the rows are read back
+        int landed;
+    };
+    const Case cases[] = {
+        {"plain table, one duplicate key", "CREATE TABLE t (id int PRIMARY KEY, v text);\n", 1500, 1, "t", rows - 1},
+        {"identity that refuses given ids", "CREATE TABLE t (id int GENERATED ALWAYS AS IDENTITY PRIMARY KEY, v text);\n", 0,
+         rows, "t", 0},
+        {"rule that sends rows elsewhere",
+         "CREATE TABLE t (id int PRIMARY KEY, v text);\nCREATE TABLE other (id int, v text);\n"
+         "CREATE RULE elsewhere AS ON INSERT TO t DO INSTEAD INSERT INTO other VALUES (NEW.id, NEW.v);\n",
+         0, 0, "other", rows},
+    };
+    auto text = [](int i) {
+        QString v = "row " + QString::number(i);
+        if (i % 3 == 0) v += " back\\slash";
+        if (i % 5 == 0) v += "\ttab\nline\r";
+        if (i % 7 == 0) v += " O'R";
+        return v;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray sql = "DROP TABLE IF EXISTS t, other;\n" + c.ddl;
+        for (int i = 1; i <= rows; ++i) {
+            QString lit = "NULL";
+            if (i % 11) {
+                QString v = text(i);
+                lit = (v.contains('\\') ? "E'" : "'") + v.replace("\\", "\\\\").replace("'", "''") + "'";
+            }
+            const int id = i == c.duplicateAt ? 1 : i;
+            sql += "INSERT INTO \"t\" (\"id\", \"v\") VALUES ('" + QByteArray::number(id) + "', " + lit.toUtf8() + ");\n";
+        }
+        QStringList log;
+        const auto r = import(*db, write("rows.sql", sql), log);
+        EXPECT_EQ(r.failed, c.failed) << log.join('\n').left(2000).toStdString();
+        const QString table = c.lands;
+        EXPECT_EQ(db->query("SELECT COUNT(*) AS n FROM " + table).first().text("n"), QString::number(c.landed));
+        if (c.landed == 0) continue;
+        EXPECT_EQ(db->query("SELECT v FROM " + table + " WHERE id = 105").first().text("v"), text(105));
+        EXPECT_TRUE(db->query("SELECT v FROM " + table + " WHERE id = 22").first().isNull("v"));
+        EXPECT_EQ(db->query("SELECT v FROM " + table + " WHERE id = 1").first().text("v"), text(1));
+    }
 }
 
 TEST_F(NativeImport, ReadsCompressedFilesAndStopsOnDamagedOnes) {
