@@ -198,6 +198,56 @@ TEST_F(NoteExportPdfTest, ImagesThatExistAreDrawnAndCodeIsInCourier) {
     EXPECT_TRUE(run("pdffonts", {path}).contains("NimbusMonoPS"));
 }
 
+// A page as pdftoppm draws it, at 4 pixels a point.
+QImage render(const QString &path, int page) {
+    QProcess p;
+    p.start("pdftoppm", {"-r", "288", "-png", "-f", QString::number(page), "-l", QString::number(page), path});
+    if (!p.waitForFinished(20000) || p.exitCode() != 0) return {};
+    return QImage::fromData(p.readAllStandardOutput(), "PNG");
+}
+
+TEST_F(NoteExportPdfTest, DividersAreThinRulesAcrossTheWidthClearOfTheirNeighbours) {
+    // After text and before a box, after a box and before text, between two boxes.
+    const QString path = write(page("R", {blk(BlockType::paragraph, "text"), blk(BlockType::divider), blk(BlockType::callout, "note"),
+                                          blk(BlockType::divider), blk(BlockType::paragraph, "more"), blk(BlockType::quote, "q"),
+                                          blk(BlockType::divider), blk(BlockType::code, "x")}));
+    const QImage img = render(path, 1);
+    ASSERT_FALSE(img.isNull());
+    constexpr int px = 4;
+    // The text width of A4 inside 36-point margins (the image is a fraction of a point wider).
+    const int left = 36 * px, right = int((595.28 - 36) * px) - 1;
+    auto near = [](QRgb c, int r, int g, int b) { return std::abs(qRed(c) - r) <= 2 && std::abs(qGreen(c) - g) <= 2 && std::abs(qBlue(c) - b) <= 2; };
+    // The rule's colour from one edge of the text width to the other.
+    auto ruleRow = [&](int y) {
+        for (int x : {left + 1, img.width() / 2, right - 1})
+            if (!near(img.pixel(x, y), 0xE0, 0xE0, 0xE0)) return false;
+        return true;
+    };
+    auto blankRow = [&](int y) {
+        for (int x = left; x <= right; ++x)
+            if (qRed(img.pixel(x, y)) < 0xF8 || qGreen(img.pixel(x, y)) < 0xF8) return false;
+        return true;
+    };
+    // Rows of blank page from `y` on, stepping by `step`; the rule's blended edge row is skipped.
+    auto clear = [&](int y, int step) {
+        int n = 0;
+        for (y += step; y >= 0 && y < img.height() && blankRow(y); y += step) ++n;
+        return n;
+    };
+    int rules = 0;
+    for (int y = 0; y < img.height(); ++y) {
+        if (!ruleRow(y)) continue;
+        const int top = y;
+        while (y < img.height() && ruleRow(y)) ++y;
+        ++rules;
+        SCOPED_TRACE(QStringLiteral("divider %1 at %2 pt").arg(rules).arg(top / px).toStdString());
+        EXPECT_LE(y - top, 3 * px / 2) << "thicker than a thin rule";
+        EXPECT_GE(clear(top - 1, -1), 3 * px) << "crowds what is above it";
+        EXPECT_GE(clear(y, 1), 3 * px) << "crowds what is below it";
+    }
+    EXPECT_EQ(rules, 3);
+}
+
 TEST(NoteExportShareTest, TheShareGetsTheBytesAndTheNameAndItsFailurePassesThrough) {
     QByteArray got;
     QString name;
