@@ -281,15 +281,9 @@ protected:
         HostKeyPrompt::setDefaultInstance(m_previousPrompt);
     }
 
-    // Connections the harness sshd serves now: the children of its listening process (one per
-    // connection, gone a moment after the connection ends). -1 when it cannot be read.
-    int serverSessions() const {
-        QFile pidFile(QFileInfo(server.extra).absolutePath() + "/pid");
-        if (!pidFile.open(QIODevice::ReadOnly)) return -1;
-        const qint64 pid = pidFile.readAll().trimmed().toLongLong();
-        const auto table = ProcessTableReader::read();
-        return table && pid > 0 ? int(table->children.value(pid).size()) : -1;
-    }
+    // This process's open connections to the harness sshd. Counting the server's own sessions
+    // would also count other test processes that share the server.
+    int serverSessions() const { return connectionsTo(server.port); }
     // Waits until serverSessions() is `count`; false after the limit.
     bool serverSessionsBecome(int count, int timeoutMs = 15000) const {
         return spinUntil([&] { return serverSessions() == count; }, timeoutMs);

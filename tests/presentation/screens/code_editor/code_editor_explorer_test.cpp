@@ -156,7 +156,8 @@ protected:
         QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {}, QPoint(40, tree()->rowRect(row).center().y()));
     }
     bool snackIs(const QString &text) {
-        return QTest::qWaitFor([&] { return FloatingMessage::current(screen) == text; }, 5000);
+        // Moves and renames run off the UI thread; a loaded machine can take seconds.
+        return QTest::qWaitFor([&] { return FloatingMessage::current(screen) == text; }, 15000);
     }
     QString snack() const { return FloatingMessage::current(screen); }
     OpenTab *tabOf(const QString &path, EditorMode mode = EditorMode::local) const {
@@ -355,7 +356,7 @@ TEST_F(CodeEditorExplorerTest, ADraggedFileLandsOnlyOnFoldersOutsideItsOwnAndIts
     const QPoint at(40, tree()->rowRect(tree()->rowOf(root + "/test", Kind::folder)).center().y());
     QDropEvent drop(QPointF(at), Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(tree()->viewport(), &drop);
-    ASSERT_TRUE(snackIs("Moved to test"));
+    ASSERT_TRUE(snackIs("Moved to test")) << snack().toStdString();
     EXPECT_TRUE(QFileInfo::exists(root + "/test/app.js"));
     EXPECT_FALSE(QFileInfo::exists(root + "/src/app.js"));
     EXPECT_EQ(tab->path, root + "/test/app.js");
