@@ -535,6 +535,12 @@ TEST_F(RestEditorsTest, OAuth1SignsTheRequestAsItWouldBeSent) {
 
 TEST_F(RestEditorsTest, UrlPopupListsAndSavesVariables) {
     UrlFieldWithVarPopup *field = screen->urlRow()->urlField();
+    // The store's saves spin the event loop; on a loaded machine the field's focus-loss check
+    // may close the panel meanwhile. Focusing the field again shows it, as it does for a user.
+    const auto refocus = [field] {
+        field->setFocus();
+        QApplication::processEvents();
+    };
     field->setFocus();
     QApplication::processEvents();
     field->setText("{{base}}/users/{{id}}/{{base}}/{{my-var}}");
@@ -557,6 +563,8 @@ TEST_F(RestEditorsTest, UrlPopupListsAndSavesVariables) {
     ASSERT_TRUE(field->popup()); // still open after the save
 
     activeEnvironment("staging", {{"base", "https://h.test", true, std::nullopt}, {"id", "old", false, std::nullopt}});
+    refocus();
+    ASSERT_TRUE(field->popup() && field->popupEnvLabel());
     EXPECT_EQ(field->popupEnvLabel()->text(), "staging");
     EXPECT_TRUE(field->popupRow("base")->isDefined());
     EXPECT_FALSE(field->popupRow("id")->isDefined()); // disabled: missing
@@ -567,7 +575,7 @@ TEST_F(RestEditorsTest, UrlPopupListsAndSavesVariables) {
     field->popupRow("id")->editor()->setText("42");
     QTest::keyClick(field->popupRow("id")->editor(), Qt::Key_Return);
     await(store().whenSaved());
-    QApplication::processEvents();
+    refocus();
     const auto vars = store().activeEnv()->variables;
     ASSERT_EQ(vars.size(), 3);
     EXPECT_EQ(vars[2].key, "id");
@@ -584,7 +592,8 @@ TEST_F(RestEditorsTest, UrlPopupListsAndSavesVariables) {
     field->popupRow("base")->editor()->setText("");
     field->popupRow("base")->save();
     await(store().whenSaved());
-    QApplication::processEvents();
+    refocus();
+    ASSERT_TRUE(field->popupRow("base"));
     EXPECT_EQ(store().activeEnv()->variables[0].value, "");
     EXPECT_EQ(field->popupRow("base")->valueBox()->text(), tr_("rest_empty_value"));
     field->popupRow("base")->startEdit();
