@@ -1,26 +1,17 @@
 #include "domain/services/ssh/sftp_browser_params.h"
 
 #include "domain/models/connection_profile.h"
+#include "domain/services/ssh/ssh_connector.h"
 
 SshConnectParams SftpBrowserParams::fromProfile(const ConnectionProfile &profile) {
-    SshConnectParams p;
-    if (profile.isSshOnly()) {
-        p.host = profile.host;
-        p.port = profile.port;
-        p.username = profile.username;
-        p.password = profile.password;
-    } else {
-        p.host = profile.sshHost.value_or(profile.host);
-        p.port = profile.sshPort;
-        p.username = profile.sshUsername.value_or(profile.username);
-        p.password = profile.sshPassword.value_or(profile.password);
-    }
+    // The same address and login as every other entry; the browser's own rules for the rest.
+    SshConnectParams p = SshConnector::paramsFor(profile);
     p.passwordUse = SshPasswordUse::always;
-    if (profile.useSshKey && profile.sshPrivateKey && !profile.sshPrivateKey->isEmpty()) {
-        p.privateKey = SshKeyResolver::normalizePem(*profile.sshPrivateKey);
+    p.keyPassphrase.clear();
+    if (!p.privateKey.isEmpty()) {
+        p.privateKey = SshKeyResolver::normalizePem(p.privateKey);
         p.keyDecoding = SshKeyDecoding::pemTextOnly;
     }
     p.keyLoading = SshKeyLoading::afterConnect;
-    p.connectTimeoutSeconds = 15;
     return p;
 }
