@@ -47,6 +47,8 @@ PACKAGES=(
   # (Helvetica and Courier as Nimbus Sans and Nimbus Mono PS, the signs from DejaVu and Symbola),
   # and the tools that read the PDFs back in the tests
   libjs-katex fonts-katex libjs-highlight.js fonts-urw-base35 fonts-symbola poppler-utils
+  # the code editor's run sheet and new projects run real tools in projects made at test time
+  php-cli nodejs golang-go cargo python3-venv
 )
 
 # Programs only the benchmarks run or compare against.
@@ -65,6 +67,8 @@ BENCH_PACKAGES=(
   # the notes PDF benchmark's peers: Markdown to HTML, HTML to PDF
   cmark-gfm wkhtmltopdf
 )
+# npm comes with nodejs where that is not Debian's own build; Debian's npm would replace it.
+command -v npm >/dev/null 2>&1 || PACKAGES+=(npm)
 for arg in "$@"; do
   if [ "$arg" = "--bench" ]; then PACKAGES+=("${BENCH_PACKAGES[@]}"); fi
 done

@@ -10,9 +10,13 @@ QString shellQuote(const QString &argument) {
             break;
         }
     if (plain) return argument;
-    QString q = argument;
-    q.replace('\'', QLatin1String("'\\''"));
-    return '\'' + q + '\'';
+    return singleQuoted(argument);
+}
+
+QString singleQuoted(const QString &text) {
+    QString q = text;
+    q.replace(QLatin1Char('\''), QLatin1String("'\\''"));
+    return QLatin1Char('\'') + q + QLatin1Char('\'');
 }
 
 QString shellCommand(const QStringList &argv) {

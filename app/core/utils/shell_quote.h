@@ -6,5 +6,7 @@
 #include <QStringList>
 
 QString shellQuote(const QString &argument);
+// Always wrapped in single quotes, an inner single quote written as '\'' (also for plain words).
+QString singleQuoted(const QString &text);
 // The words quoted one by one and joined with spaces.
 QString shellCommand(const QStringList &argv);

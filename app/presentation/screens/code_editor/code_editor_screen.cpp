@@ -116,6 +116,7 @@ CodeEditorScreen::CodeEditorScreen(Hooks hooks, QWidget *parent) : QWidget(paren
 }
 
 CodeEditorScreen::~CodeEditorScreen() {
+    m_disposing = true;
     // Tear-down, in this order; the tabs are not saved.
     m_state.scratchController.reset();
     delete m_terminal.data();
@@ -243,6 +244,8 @@ void CodeEditorScreen::build() {
     m_terminalBar->setObjectName(QStringLiteral("ceTerminalDragBar"));
     connect(m_terminalBar, &CodeEditorDragBar::dragged, this, &CodeEditorScreen::dragTerminalBy);
     term->addWidget(m_terminalBar);
+    m_runArea = buildRunArea(m_terminalBox);
+    term->addWidget(m_runArea, 1);
     column->addWidget(m_terminalBox);
     row->addWidget(m_editorColumn, 1);
 
@@ -444,12 +447,7 @@ QWidget *CodeEditorScreen::buildTopBar() {
             row->addWidget(ai);
         }
     }
-    if (local && m_state.localRoot) {
-        // Placeholder: the issue "Code editor workspace: run sheet and dev server" gives it its sheet.
-        auto *run = barButton(bar, QStringLiteral("ceRunButton"), QStringLiteral("play_arrow"), QColor::fromRgba(kTerminalGreen),
-                              tr_ce("ce_run"));
-        row->addWidget(run);
-    }
+    if (local && m_state.localRoot) row->addWidget(buildRunButton(bar));
     if (hasFile) {
         const QColor green = QColor::fromRgba(kTerminalGreen);
         if (m_state.saving) {
@@ -664,11 +662,6 @@ void CodeEditorScreen::releaseAllTabs() {
     for (auto &tab : m_state.tabs) disposeTab(tab.get());
     m_state.tabs.clear();
     m_state.activeTab = -1;
-}
-
-void CodeEditorScreen::stopServer() {
-    // Placeholder until the issue "Code editor workspace: run sheet and dev server": no process runs yet.
-    m_state.serverRunning = false;
 }
 
 // The desktop returns to Home; a pushed page pops itself; the narrow layout's own page and a

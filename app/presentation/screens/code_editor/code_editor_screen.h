@@ -30,6 +30,7 @@
 #include "presentation/screens/local_terminal/local_terminal_screen.h"
 
 class CodeEditorAiPanel;
+class CodeEditorRunLog;
 class CodeEditorDragBar;
 class CodeEditorFileTree;
 class EditorGitPanel;
@@ -43,6 +44,7 @@ class QProgressBar;
 class QPushButton;
 class QShortcut;
 class QStackedWidget;
+class StreamingProcess;
 class QVBoxLayout;
 
 class CodeEditorScreen : public QWidget {
@@ -74,6 +76,8 @@ public:
         std::function<Qt::DropAction(QDrag *)> dragExec;
         // The walk of the workspace's symbol index.
         CodeSymbolIndex::Walk symbolWalk;
+        // How long Stop waits after SIGTERM before it kills what is left (5 s when 0).
+        int stopGraceMs = 0;
         int tabFadeMs = 150;
         int modeFadeMs = 180;
     };
@@ -129,6 +133,15 @@ public:
     QFuture<void> saveRemoteFile();
     void tapRemoteFolder(const QString &path);
     void tapRemoteFile(const QString &path);
+    // The run sheet, the run log and the one process slot.
+    QFuture<void> showRunSheet();
+    QFuture<void> showCustomCmdDialog();
+    // Ends when the run ends (or at once when a run was active: that one is only stopped).
+    QFuture<void> runServer(const QString &command, const QString &folder);
+    // SIGTERM to the slot's process group, SIGKILL to what is left after the grace.
+    void stopServer();
+    void addTermLine(const QString &text);
+    QFuture<void> showNewProjectWizard();
     // Code from the AI panel into the active tab: "replace" (after a confirmation) sets the whole
     // text, any other mode inserts at the selection; one undoable edit, nothing written to disk.
     QFuture<void> insertAiCodeToEditor(const QString &code, const QString &mode);
@@ -148,6 +161,7 @@ public:
     CodeEditorFileTree *remoteTree() const { return m_remoteTree; }
     EditorGitPanel *gitPanel() const;
     LocalTerminalScreen *terminal() const { return m_terminal; }
+    CodeEditorRunLog *runLogView() const { return m_runLog; }
     const QString &terminalIdentity() const { return m_terminalIdentity; }
     QMenu *themeMenu() const;
     // Made at each showing of the AI panel and dropped when it hides; null while hidden.
@@ -182,7 +196,11 @@ private:
     void disposeTab(OpenTab *tab);
     QFuture<std::optional<SaveChoice>> showSaveOnCloseDialog(const QString &name);
     QFuture<bool> confirmCloseEditor(const QStringList &names);
-    void stopServer();
+    QWidget *buildRunButton(QWidget *bar);
+    QWidget *buildRunArea(QWidget *parent);
+    void syncRunArea();
+    // Runs the command, after stopping the active run and waiting 400 ms when one is active.
+    void startAfterStop(const QString &command, const QString &folder);
     QWidget *buildExplorer(QWidget *parent);
     QWidget *buildFileBrowserEmpty(QWidget *parent);
     void syncExplorer();
@@ -250,6 +268,13 @@ private:
     CodeEditorDragBar *m_terminalBar = nullptr;
     QPointer<LocalTerminalScreen> m_terminal;
     QString m_terminalIdentity;
+    QWidget *m_runArea = nullptr;
+    QPushButton *m_terminalTab = nullptr;
+    QPushButton *m_runLogTab = nullptr;
+    CodeEditorRunLog *m_runLog = nullptr;
+    // A run between its start and its process's start, before it holds the slot.
+    QPointer<StreamingProcess> m_startingRun;
+    bool m_disposing = false;
     CodeEditorDragBar *m_aiBar = nullptr;
     QWidget *m_aiPanel = nullptr;
     QPointer<CodeEditorAiPanel> m_aiPanelView;

@@ -151,7 +151,7 @@ void CodeEditorScreen::syncTerminal(bool shown) {
         m_terminalIdentity.clear();
         return;
     }
-    m_terminalBox->setFixedHeight(int(m_state.terminalHeight) + 5);
+    m_terminalBox->setFixedHeight(int(m_state.terminalHeight) + 5 + 28); // the drag bar and the switch
     const OpenTab *tab = m_state.active();
     std::optional<QString> folder;
     QString identity;
@@ -161,18 +161,19 @@ void CodeEditorScreen::syncTerminal(bool shown) {
         folder = m_state.localRoot ? *m_state.localRoot : qEnvironmentVariable("HOME");
         identity = QStringLiteral("mterm_local_") + *folder;
     }
-    if (m_terminal && identity == m_terminalIdentity) return;
+    if (m_terminal && identity == m_terminalIdentity) return syncRunArea();
     delete m_terminal.data();
     LocalTerminalScreen::Options o;
     o.embedded = true;
     o.home = folder;
     if (m_hooks.terminalShell) o.shell = *m_hooks.terminalShell;
-    auto *terminal = new LocalTerminalScreen(std::move(o), m_terminalBox);
+    auto *terminal = new LocalTerminalScreen(std::move(o), m_runArea);
     terminal->setObjectName(QStringLiteral("ceTerminal"));
-    m_terminalBox->layout()->addWidget(terminal);
+    static_cast<QVBoxLayout *>(m_runArea->layout())->addWidget(terminal, 1);
     terminal->show();
     m_terminal = terminal;
     m_terminalIdentity = identity;
+    syncRunArea();
 }
 
 void CodeEditorScreen::openFindOnActiveTab(bool withReplace) {

@@ -19,12 +19,12 @@ class CodeScrollController;
 class CodeSymbolIndex;
 class CodeTextController;
 class GlobalSearchPanel;
-class QProcess;
 class QTextDocument;
+class StreamingProcess;
 class QWidget;
 class SyntaxCodeEditor;
 
-// One output line of the workspace's child processes (placeholder until the run sheet lands).
+// One line of the run log: the text of a child's output line, its colour codes removed.
 struct TermLine {
     QString text;
 };
@@ -87,9 +87,12 @@ struct CodeEditorScreenState {
     double terminalHeight = 220;
     std::unique_ptr<CodeScrollController> treeScroll;
     QList<TermLine> runLog;
-    QPointer<QProcess> serverProcess;
+    // The one process slot: a run of the run sheet or the scaffolding step of a new project.
+    QPointer<StreamingProcess> serverProcess;
     bool serverRunning = false;
     bool showTerminal = true;
+    // The terminal panel's area shows the run log instead of the shell.
+    bool showRunLog = false;
     std::unique_ptr<CodeScrollController> runLogScroll;
     bool showAiPanel = false;
     double aiPanelWidth = 300;

@@ -11,6 +11,7 @@
 #include "domain/services/db/io/db_io_files.h"
 #include "domain/services/ssh/ssh_client.h"
 #include "platform/process_runner.h"
+#include "platform/streaming_process.h"
 
 ShellCommandRun::ShellCommandRun(QString command, QMap<QString, QString> environment, QObject *parent)
     : QObject(parent), m_command(std::move(command)), m_environment(std::move(environment)) {}
@@ -20,39 +21,30 @@ ShellCommandRun::~ShellCommandRun() = default;
 QString ShellCommandRun::chunkText(const QByteArray &bytes) { return QString::fromLatin1(bytes).trimmed(); }
 
 void ShellCommandRun::start() {
-    m_process = new QProcess(this);
+    m_process = new StreamingProcess(QStringLiteral("/bin/bash"), {QStringLiteral("-c"), m_command}, this);
     QProcessEnvironment env;
     for (auto it = m_environment.begin(); it != m_environment.end(); ++it) env.insert(it.key(), it.value());
-    m_process->setProcessEnvironment(env);
-    m_process->setProgram(QStringLiteral("/bin/bash"));
-    m_process->setArguments({QStringLiteral("-c"), m_command});
-    connect(m_process, &QProcess::readyReadStandardOutput, this, [this] {
-        const QString text = chunkText(m_process->readAllStandardOutput());
+    m_process->setEnvironment(env);
+    connect(m_process, &StreamingProcess::standardOutput, this, [this](const QByteArray &bytes) {
+        const QString text = chunkText(bytes);
         if (!text.isEmpty()) Q_EMIT standardOutput(text);
     });
-    connect(m_process, &QProcess::readyReadStandardError, this, [this] {
-        const QString text = chunkText(m_process->readAllStandardError());
+    connect(m_process, &StreamingProcess::standardError, this, [this](const QByteArray &bytes) {
+        const QString text = chunkText(bytes);
         if (!text.isEmpty()) Q_EMIT standardError(text);
     });
-    connect(m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
-        if (error != QProcess::FailedToStart) return;
-        Q_EMIT failed(m_process->errorString());
+    connect(m_process, &StreamingProcess::failed, this, [this](const QString &message) {
+        Q_EMIT failed(message);
         deleteLater();
     });
-    connect(m_process, &QProcess::finished, this, [this](int code, QProcess::ExitStatus status) {
-        // Output still buffered goes out before the end.
-        const QString out = chunkText(m_process->readAllStandardOutput());
-        if (!out.isEmpty()) Q_EMIT standardOutput(out);
-        const QString err = chunkText(m_process->readAllStandardError());
-        if (!err.isEmpty()) Q_EMIT standardError(err);
-        if (status == QProcess::CrashExit)
-            Q_EMIT failed(QStringLiteral("proses dihentikan (") + m_process->errorString() + u')');
+    connect(m_process, &StreamingProcess::finished, this, [this](int code, bool crashed) {
+        if (crashed)
+            Q_EMIT failed(QStringLiteral("proses dihentikan (sinyal ") + QString::number(code) + u')');
         else
             Q_EMIT finished(code);
         deleteLater();
     });
-    m_process->closeWriteChannel();
-    m_process->start(QIODevice::ReadOnly);
+    m_process->start();
 }
 
 namespace db_cli {

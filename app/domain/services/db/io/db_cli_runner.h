@@ -4,15 +4,17 @@
 // restore and dump programs on an SSH server (blocking jobs for a worker thread).
 #include <QMap>
 #include <QObject>
-#include <QProcess>
 #include <QString>
 #include <functional>
 
 #include "domain/models/connection_profile.h"
 #include "domain/services/db/io/db_cli_commands.h"
 
-// One command line run by /bin/bash -c in a given environment. Signals arrive on the thread
-// that started it. The run deletes itself after finished() or failed(); nobody stops it.
+class StreamingProcess;
+
+// One command line run by /bin/bash -c in a given environment (a StreamingProcess). Signals
+// arrive on the thread that started it. The run deletes itself after finished() or failed();
+// nobody stops it.
 class ShellCommandRun : public QObject {
     Q_OBJECT
 public:
@@ -34,7 +36,7 @@ Q_SIGNALS:
 private:
     QString m_command;
     QMap<QString, QString> m_environment;
-    QProcess *m_process = nullptr;
+    StreamingProcess *m_process = nullptr;
 };
 
 namespace db_cli {

@@ -1,0 +1,97 @@
+#include "presentation/screens/code_editor/code_editor_run_log.h"
+
+#include <QEasingCurve>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPaintEvent>
+#include <QPropertyAnimation>
+#include <QScrollBar>
+#include <QTimer>
+
+#include "core/theme/app_theme.h"
+
+namespace {
+constexpr int kFrameMs = 16;
+constexpr int kPad = 8;
+} // namespace
+
+CodeEditorRunLog::CodeEditorRunLog(const QList<TermLine> *lines, QWidget *parent) : QAbstractScrollArea(parent), m_lines(lines) {
+    setObjectName(QStringLiteral("ceRunLog"));
+    setFrameShape(QFrame::NoFrame);
+    QFont f = AppTheme::monospaceFont(9);
+    setFont(f);
+    viewport()->setFont(f);
+    m_rowHeight = QFontMetrics(f).height() + 2;
+    m_frame = new QTimer(this);
+    m_frame->setSingleShot(true);
+    m_frame->setInterval(kFrameMs);
+    connect(m_frame, &QTimer::timeout, this, &CodeEditorRunLog::frame);
+    m_scroll = new QPropertyAnimation(verticalScrollBar(), "value", this);
+    m_scroll->setDuration(150);
+    m_scroll->setEasingCurve(QEasingCurve::OutCubic);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, viewport(), qOverload<>(&QWidget::update));
+    updateRange();
+}
+
+void CodeEditorRunLog::linesChanged() {
+    if (!m_frame->isActive()) m_frame->start();
+}
+
+bool CodeEditorRunLog::framePending() const { return m_frame->isActive(); }
+
+void CodeEditorRunLog::setDark(bool dark) {
+    if (dark == m_dark) return;
+    m_dark = dark;
+    viewport()->update();
+}
+
+void CodeEditorRunLog::frame() {
+    updateRange();
+    viewport()->update();
+    QScrollBar *bar = verticalScrollBar();
+    if (bar->value() == bar->maximum()) return;
+    m_scroll->stop();
+    m_scroll->setStartValue(bar->value());
+    m_scroll->setEndValue(bar->maximum());
+    m_scroll->start();
+}
+
+void CodeEditorRunLog::updateRange() {
+    const int rows = int(m_lines->size());
+    const int content = rows * m_rowHeight + 2 * kPad;
+    QScrollBar *bar = verticalScrollBar();
+    bar->setPageStep(viewport()->height());
+    bar->setSingleStep(m_rowHeight);
+    bar->setRange(0, qMax(0, content - viewport()->height()));
+}
+
+void CodeEditorRunLog::resizeEvent(QResizeEvent *event) {
+    QAbstractScrollArea::resizeEvent(event);
+    updateRange();
+}
+
+QColor CodeEditorRunLog::lineColor(const QString &text, bool dark) {
+    if (text.startsWith(u"✅")) return QColor(0x22C55E);
+    if (text.startsWith(u"❌")) return QColor(0xEF4444);
+    if (text.startsWith(u"⚠")) return QColor(0xF59E0B);
+    if (text.startsWith(u"▶")) return QColor(0x38BDF8);
+    if (text.startsWith(u"■")) return dark ? QColor(0xA5B4FC) : QColor(0x6366F1);
+    if (text.startsWith(u"─")) return dark ? QColor(0x475569) : QColor(0x94A3B8);
+    return dark ? QColor(0xD1D5DB) : QColor(0x1F2937);
+}
+
+void CodeEditorRunLog::paintEvent(QPaintEvent *event) {
+    ++m_paints;
+    QPainter p(viewport());
+    p.fillRect(event->rect(), m_dark ? QColor(0x0B0F14) : QColor(0xFFFFFF));
+    const int top = verticalScrollBar()->value();
+    const int rows = int(m_lines->size());
+    const int first = qMax(0, (top - kPad) / m_rowHeight);
+    const int last = qMin(rows - 1, (top - kPad + viewport()->height()) / m_rowHeight + 1);
+    const int ascent = QFontMetrics(viewport()->font()).ascent();
+    for (int i = first; i <= last; ++i) {
+        const QString &text = (*m_lines)[i].text;
+        p.setPen(lineColor(text, m_dark));
+        p.drawText(kPad, kPad + i * m_rowHeight - top + ascent + 1, text);
+    }
+}
