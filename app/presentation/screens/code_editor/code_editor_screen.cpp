@@ -81,11 +81,10 @@ CodeEditorScreen::CodeEditorScreen(QWidget *parent) : CodeEditorScreen(Hooks{}, 
 CodeEditorScreen::CodeEditorScreen(Hooks hooks, QWidget *parent) : QWidget(parent), m_hooks(std::move(hooks)) {
     setObjectName(QStringLiteral("codeEditorScreen"));
     setAttribute(Qt::WA_StyledBackground);
-    // Set-up: no current remote file; the recent projects load with the welcome view's issue.
+    // Set-up: no current remote file.
     m_state.remoteProfile.reset();
     m_state.remoteFilePath.clear();
-    // Read so that the first remote folder opened adds to the saved list instead of replacing it.
-    m_state.recentRemote = Preferences::instance().getStringList(QStringLiteral("remote_dev_recents")).value_or(QStringList());
+    loadRecentProjects();
     if (m_hooks.symbolWalk) m_state.symbolIndex = std::make_unique<CodeSymbolIndex>(m_hooks.symbolWalk, nullptr);
     (void)ensureEditorThemeLoaded();
     build();

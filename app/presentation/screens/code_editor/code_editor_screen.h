@@ -142,6 +142,9 @@ public:
     void stopServer();
     void addTermLine(const QString &text);
     QFuture<void> showNewProjectWizard();
+    // The recent local and remote project lists ("local_dev_recents", "remote_dev_recents").
+    void loadRecentProjects();
+    void saveRecentProjects();
     // Code from the AI panel into the active tab: "replace" (after a confirmation) sets the whole
     // text, any other mode inserts at the selection; one undoable edit, nothing written to disk.
     QFuture<void> insertAiCodeToEditor(const QString &code, const QString &mode);
