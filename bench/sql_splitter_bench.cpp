@@ -1,7 +1,9 @@
 // Statement splitting over a 20 MB SQL dump (CREATE TABLE + multi-row INSERTs whose strings hold
 // quotes, semicolons and comment markers), against sqlite3_complete asked once per line, as
-// SQLite's shell asks it, on the same text. Two of ours: splitStatements on the text in memory,
-// and the native import's path (the file read in pieces, decoded and split as it streams).
+// SQLite's shell asks it, on the same UTF-8 text. Ours: the statements and the script rules over
+// the UTF-8 text in memory as views; the native import's path (the file read in pieces, counted,
+// then split again with each statement made text); and the editor's QString calls
+// (splitStatements, splitScript: the text as UTF-16, a QString per statement).
 // Throughput is reported per byte of the UTF-8 dump; the summary prints each time (CPU time of
 // the thread, as the machine may be shared) over the anchor's.
 #include <benchmark/benchmark.h>
@@ -116,11 +118,26 @@ std::vector<std::string> splitWithSqliteComplete(std::string &text) {
 
 std::map<std::string, double> g_ms;
 
+// The editor's splitter: the text as a QString, one QString per statement.
 void BM_SplitStatements(benchmark::State &state, SqlDialect dialect, std::string name) {
     const QString &text = dumpText();
     qsizetype statements = 0;
     bench_support::measureCpuMs(state, g_ms, name, [&] {
         QStringList parts = SqlFormatterService::splitStatements(text, dialect);
+        statements = parts.size();
+        benchmark::DoNotOptimize(parts);
+        return true;
+    });
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(dump().size()));
+    state.counters["statements"] = double(statements);
+}
+
+// The same statements out of the UTF-8 text, as views into it.
+void BM_SplitStatementsUtf8(benchmark::State &state, SqlDialect dialect, std::string name) {
+    const QByteArrayView text(dump().data(), qsizetype(dump().size()));
+    qsizetype statements = 0;
+    bench_support::measureCpuMs(state, g_ms, name, [&] {
+        QList<QByteArrayView> parts = SqlFormatterService::splitStatementsUtf8(text, dialect);
         statements = parts.size();
         benchmark::DoNotOptimize(parts);
         return true;
@@ -142,7 +159,24 @@ void BM_SplitScript(benchmark::State &state) {
     state.counters["statements"] = double(statements);
 }
 
-// The native import's path: the file read in pieces, decoded, split as it streams.
+// The script rules (DELIMITER lines) over the UTF-8 text in one piece, as views.
+void BM_SplitScriptUtf8(benchmark::State &state) {
+    const QByteArrayView text(dump().data(), qsizetype(dump().size()));
+    qsizetype statements = 0;
+    bench_support::measureCpuMs(state, g_ms, "script, UTF-8 views", [&] {
+        SqlScriptStream stream(SqlDialect::mySql);
+        QList<SqlScriptView> parts = stream.feedUtf8(text);
+        parts += stream.finishUtf8();
+        statements = parts.size();
+        benchmark::DoNotOptimize(parts);
+        return true;
+    });
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(dump().size()));
+    state.counters["statements"] = double(statements);
+}
+
+// The native import's path: the file read in pieces of UTF-8, split as it streams, first
+// counted, then split again with each statement made text, as runImport hands it on.
 void BM_ImportPath(benchmark::State &state) {
     QTemporaryDir dir;
     const QString path = dir.filePath("dump.sql");
@@ -152,24 +186,29 @@ void BM_ImportPath(benchmark::State &state) {
             return state.SkipWithError("cannot write the dump file");
     }
     qint64 statements = 0;
-    // Both of the import's passes: the count first, then the statements.
     bench_support::measureCpuMs(state, g_ms, "import path", [&] {
         qint64 counted = 0;
+        QByteArray bytes;
         {
             sql_dump::SqlFileReader reader(path);
             reader.open();
             SqlScriptStream stream(SqlDialect::mySql);
-            QString text;
-            while (reader.next(text)) counted += stream.feedCount(text);
-            counted += stream.finishCount();
+            while (reader.nextUtf8(bytes)) counted += stream.feedUtf8Count(bytes);
+            counted += stream.finishUtf8Count();
         }
         sql_dump::SqlFileReader reader(path);
         reader.open();
         SqlScriptStream stream(SqlDialect::mySql);
-        QString text;
         statements = 0;
-        while (reader.next(text)) statements += stream.feedPieces(text).size();
-        statements += stream.finishPieces().size();
+        auto take = [&](const QList<SqlScriptView> &views) {
+            for (const SqlScriptView &v : views) {
+                QString text = v.toString();
+                benchmark::DoNotOptimize(text);
+                ++statements;
+            }
+        };
+        while (reader.nextUtf8(bytes)) take(stream.feedUtf8(bytes));
+        take(stream.finishUtf8());
         return counted == statements;
     });
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(dump().size()));
@@ -191,8 +230,15 @@ void BM_Sqlite3CompleteLines(benchmark::State &state) {
 
 } // namespace
 
-BENCHMARK_CAPTURE(BM_SplitStatements, mysql, SqlDialect::mySql, "splitStatements mysql")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_SplitStatements, generic, SqlDialect::generic, "splitStatements generic")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SplitStatementsUtf8, mysql, SqlDialect::mySql, "statements mysql, UTF-8 views")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SplitStatementsUtf8, generic, SqlDialect::generic, "statements generic, UTF-8 views")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SplitScriptUtf8)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SplitStatements, mysql, SqlDialect::mySql, "splitStatements mysql (QString)")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SplitStatements, generic, SqlDialect::generic, "splitStatements generic (QString)")
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SplitScript)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportPath)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sqlite3CompleteLines)->Unit(benchmark::kMillisecond);

@@ -1,6 +1,8 @@
 // The statement splitter of every dialect: splitStatements, splitScript, and the streaming
 // splitter fed in pieces, which must give what splitScript gives for the whole text, and count
-// what it gives; the statements joined again split into the same statements.
+// what it gives; the statements joined again split into the same statements. The UTF-8 walk
+// over the text's bytes (whole, and streamed in pieces cut anywhere, inside characters too)
+// must give the same statements and pieces as the text walk, and count what it gives.
 #include "domain/services/db/sql/sql_formatter_service.h"
 #include "fuzz_input.h"
 
@@ -33,6 +35,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     counted += counting.finishCount();
     fuzz::require(pieces == whole);
     fuzz::require(counted == made);
+
+    const QByteArray bytes = text.toUtf8();
+    QStringList fromBytes;
+    for (const QByteArrayView v : SqlFormatterService::splitStatementsUtf8(bytes, dialect)) fromBytes << QString::fromUtf8(v);
+    fuzz::require(fromBytes == statements);
+    SqlScriptStream textStream(dialect), byteStream(dialect), byteCounting(dialect);
+    QList<SqlScriptPiece> textPieces = textStream.feedPieces(text);
+    textPieces += textStream.finishPieces();
+    qsizetype at = 0, byteCount = 0;
+    auto same = [&](const QList<SqlScriptView> &views) {
+        for (const SqlScriptView &v : views) {
+            fuzz::require(at < textPieces.size());
+            const SqlScriptPiece &p = textPieces[at++];
+            fuzz::require(v.toString() == p.text && v.copyRow == p.copyRow && v.customDelimiter == p.customDelimiter);
+        }
+    };
+    for (qsizetype from = 0; from < bytes.size(); from += chunk) {
+        const QByteArrayView part = QByteArrayView(bytes).sliced(from, qMin(chunk, bytes.size() - from));
+        same(byteStream.feedUtf8(part));
+        byteCount += byteCounting.feedUtf8Count(part);
+    }
+    same(byteStream.finishUtf8());
+    byteCount += byteCounting.finishUtf8Count();
+    fuzz::require(at == textPieces.size());
+    fuzz::require(byteCount == textPieces.size());
 
     (void)SqlFormatterService::format(text);
     (void)SqlFormatterService::uppercaseKeywords(text);

@@ -1,14 +1,28 @@
 #include "core/utils/utf8.h"
 
+#include <QStringDecoder>
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define WF_UTF8_AVX2 1
+#endif
 
 namespace utf8 {
+
+namespace {
+// How many bytes from the start of s are ASCII, counted in blocks of 64 (the rest is left).
+size_t asciiBlocks(const unsigned char *s, size_t n);
+} // namespace
 
 bool isValid(const char *data, size_t n) {
     const auto *s = reinterpret_cast<const unsigned char *>(data);
     size_t i = 0;
     while (i < n) {
+        i += asciiBlocks(s + i, n - i);
         while (i + 16 <= n) { // ASCII runs, 16 bytes at a time
             uint64_t a, b;
             std::memcpy(&a, s + i, 8);
@@ -44,6 +58,142 @@ bool isValid(const char *data, size_t n) {
         i += len;
     }
     return true;
+}
+
+namespace {
+
+#if defined(WF_UTF8_AVX2)
+__attribute__((target("avx2"))) qsizetype widenAvx2(const uchar *s, qsizetype n, char16_t *d) {
+    qsizetype i = 0;
+    for (; i + 32 <= n; i += 32) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s + i));
+        if (_mm256_movemask_epi8(v)) break;
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(d + i), _mm256_cvtepu8_epi16(_mm256_castsi256_si128(v)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(d + i + 16), _mm256_cvtepu8_epi16(_mm256_extracti128_si256(v, 1)));
+    }
+    return i;
+}
+
+__attribute__((target("avx2"))) qsizetype narrowAvx2(const char16_t *s, qsizetype n, uchar *d) {
+    const __m256i high = _mm256_set1_epi16(short(0xFF80));
+    qsizetype i = 0;
+    for (; i + 32 <= n; i += 32) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s + i));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s + i + 16));
+        if (!_mm256_testz_si256(_mm256_or_si256(a, b), high)) break;
+        // The pack works per 128-bit lane; the permute puts the four quarters back in order.
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(d + i), _mm256_permute4x64_epi64(_mm256_packus_epi16(a, b), 0xD8));
+    }
+    return i;
+}
+
+bool hasAvx2() {
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2;
+}
+
+__attribute__((target("avx2"))) size_t asciiBlocksAvx2(const unsigned char *s, size_t n) {
+    size_t i = 0;
+    for (; i + 64 <= n; i += 64) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s + i));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s + i + 32));
+        if (_mm256_movemask_epi8(_mm256_or_si256(a, b))) break;
+    }
+    return i;
+}
+#endif
+
+size_t asciiBlocks(const unsigned char *s, size_t n) {
+#if defined(WF_UTF8_AVX2)
+    if (hasAvx2()) return asciiBlocksAvx2(s, n);
+#endif
+    (void)s;
+    (void)n;
+    return 0;
+}
+
+// The ASCII bytes at the start of s, widened into d; how many.
+qsizetype widenAscii(const uchar *s, qsizetype n, char16_t *d) {
+    qsizetype i = 0;
+#if defined(WF_UTF8_AVX2)
+    if (hasAvx2()) i = widenAvx2(s, n, d);
+#endif
+#if defined(__SSE2__)
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
+        if (_mm_movemask_epi8(v)) break;
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(d + i), _mm_unpacklo_epi8(v, _mm_setzero_si128()));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(d + i + 8), _mm_unpackhi_epi8(v, _mm_setzero_si128()));
+    }
+#endif
+    for (; i < n && s[i] < 0x80; ++i) d[i] = s[i];
+    return i;
+}
+
+// The ASCII characters at the start of s, narrowed into d; how many.
+qsizetype narrowAscii(const char16_t *s, qsizetype n, uchar *d) {
+    qsizetype i = 0;
+#if defined(WF_UTF8_AVX2)
+    if (hasAvx2()) i = narrowAvx2(s, n, d);
+#endif
+    for (; i < n && s[i] < 0x80; ++i) d[i] = uchar(s[i]);
+    return i;
+}
+
+QString decodeWhole(QByteArrayView bytes, bool *valid) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QString out = decoder(bytes);
+    if (valid) *valid = !decoder.hasError();
+    return out;
+}
+
+} // namespace
+
+QString toText(QByteArrayView bytes, bool *valid) {
+    const auto *s = reinterpret_cast<const uchar *>(bytes.data());
+    const qsizetype n = bytes.size();
+    QString out(n, Qt::Uninitialized); // never more characters than bytes
+    char16_t *begin = reinterpret_cast<char16_t *>(out.data());
+    char16_t *d = begin;
+    // Each run of other characters ends before an ASCII byte, so no character is cut.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    qsizetype i = 0;
+    while (i < n) {
+        const qsizetype ascii = widenAscii(s + i, n - i, d);
+        i += ascii;
+        d += ascii;
+        if (i >= n) break;
+        qsizetype j = i + 1;
+        while (j < n && s[j] >= 0x80) ++j;
+        d = reinterpret_cast<char16_t *>(decoder.appendToBuffer(reinterpret_cast<QChar *>(d), QByteArrayView(s + i, j - i)));
+        if (decoder.hasError()) return decodeWhole(bytes, valid); // a decoder of the whole text decides
+        i = j;
+    }
+    out.truncate(d - begin);
+    if (valid) *valid = true;
+    return out;
+}
+
+QByteArray fromText(QStringView text) {
+    const char16_t *s = text.utf16();
+    const qsizetype n = text.size();
+    QByteArray out;
+    out.reserve(n + 16);
+    qsizetype i = 0;
+    while (i < n) {
+        const qsizetype at = out.size();
+        out.resize(at + (n - i));
+        const qsizetype ascii = narrowAscii(s + i, n - i, reinterpret_cast<uchar *>(out.data()) + at);
+        out.resize(at + ascii);
+        i += ascii;
+        if (i >= n) break;
+        qsizetype j = i + 1;
+        while (j < n && s[j] >= 0x80) ++j;
+        // A surrogate pair never has an ASCII character inside, so the run holds it whole.
+        out += text.sliced(i, j - i).toUtf8();
+        i = j;
+    }
+    return out;
 }
 
 } // namespace utf8

@@ -1,5 +1,11 @@
 #pragma once
-// Strict UTF-8: what a decoder that fails on malformed input accepts.
+// Strict UTF-8: what a decoder that fails on malformed input accepts; and conversions between
+// UTF-8 and text for large texts, which pass runs of ASCII on 32 characters at a time and leave
+// everything else to Qt's own converters, so they give exactly what those give.
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringView>
 #include <cstddef>
 
 namespace utf8 {
@@ -7,5 +13,13 @@ namespace utf8 {
 // False for a stray continuation byte, a truncated sequence, an overlong form, an encoded
 // surrogate or a code point above U+10FFFF.
 bool isValid(const char *data, size_t size);
+
+// The text of UTF-8 bytes as a stateless decoder reads it that keeps a leading byte-order mark
+// (QString::fromUtf8 drops one): what is not UTF-8 becomes U+FFFD, and `valid`, when given, is
+// set to whether all of it was UTF-8.
+QString toText(QByteArrayView bytes, bool *valid = nullptr);
+
+// The bytes QStringView::toUtf8 gives (a lone surrogate as "?").
+QByteArray fromText(QStringView text);
 
 } // namespace utf8

@@ -8,8 +8,10 @@
 #include <QStringDecoder>
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 
 #include "core/utils/async.h"
+#include "core/utils/utf8.h"
 #include "domain/services/db/base_session.h"
 #include "domain/services/db/io/db_cli_commands.h"
 #include "domain/services/db/io/db_io_files.h"
@@ -139,17 +141,22 @@ QString copyRowInsert(const CopyTarget &target, const QString &line) {
 
 struct SqlFileReader::Impl {
     QString path;
+    qint64 chunk = kChunk;
     QFile file;
     QProcess gunzip;
-    QStringDecoder decoder{QStringDecoder::Utf8, QStringConverter::Flag::Stateless};
+    // Turns a piece that is not all UTF-8 into what a decoder of the whole file reads (which
+    // skips only the file's first byte-order mark: that one is taken off before).
+    QStringDecoder decoder{QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom};
+    QByteArray carry; // the line the last read began
+    bool atStart = true;
     bool compressed = false;
     bool finished = false;
 };
 
-SqlFileReader::SqlFileReader(QString path) : d(new Impl) {
+SqlFileReader::SqlFileReader(QString path, qint64 chunkBytes) : d(new Impl) {
     d->path = std::move(path);
+    d->chunk = qMax<qint64>(1, chunkBytes);
     d->compressed = isCompressed(d->path);
-    d->decoder = QStringDecoder(QStringDecoder::Utf8);
 }
 
 SqlFileReader::~SqlFileReader() {
@@ -166,7 +173,8 @@ void SqlFileReader::open() {
     if (!QFileInfo(d->path).isFile()) throw AppException(QStringLiteral("File tidak ditemukan: ") + d->path);
     if (!d->compressed) {
         d->file.setFileName(d->path);
-        if (!d->file.open(QIODevice::ReadOnly)) throw AppException(d->file.errorString());
+        // Pieces go straight into the caller's buffer.
+        if (!d->file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) throw AppException(d->file.errorString());
         return;
     }
     // A damaged archive is found before any statement runs.
@@ -177,28 +185,73 @@ void SqlFileReader::open() {
     d->gunzip.closeWriteChannel();
 }
 
-bool SqlFileReader::next(QString &text) {
-    text.clear();
-    if (d->finished) return false;
-    QByteArray bytes;
-    if (!d->compressed) {
-        bytes = d->file.read(kChunk);
-        if (bytes.isEmpty()) d->finished = true;
-    } else {
-        while (bytes.isEmpty()) {
-            if (d->gunzip.bytesAvailable() == 0 && !d->gunzip.waitForReadyRead(-1)) break;
-            bytes = d->gunzip.read(kChunk);
-        }
-        if (bytes.isEmpty()) {
-            d->gunzip.waitForFinished(-1);
-            d->finished = true;
-            if (d->gunzip.exitStatus() != QProcess::NormalExit || d->gunzip.exitCode() != 0)
-                throw AppException(QStringLiteral("Gagal decompress: ") +
-                                   QString::fromLocal8Bit(d->gunzip.readAllStandardError()).trimmed());
-        }
+namespace {
+
+// How many bytes at the end of `bytes` begin a character that was cut off.
+qsizetype cutCharacter(const QByteArray &bytes) {
+    const qsizetype n = bytes.size();
+    for (qsizetype back = 1; back <= qMin<qsizetype>(3, n); ++back) {
+        const uchar b = uchar(bytes[n - back]);
+        if ((b & 0xC0) == 0x80) continue; // a continuation byte: look further back
+        const qsizetype length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+        return length > back ? back : 0;
     }
-    if (d->finished) return false;
-    text = d->decoder(bytes);
+    return 0;
+}
+
+} // namespace
+
+bool SqlFileReader::nextUtf8(QByteArray &bytes) {
+    // Pieces end after a line feed, where no character and no statement of a dump is cut; the
+    // line begun at the end of a read waits in the carry for the next one.
+    bytes.resize(0); // the caller's buffer is used again
+    bytes.append(d->carry);
+    d->carry.clear();
+    qsizetype searched = bytes.size(); // no line feed before here
+    for (;;) {
+        if (d->finished) break;
+        const qsizetype at = bytes.size();
+        bytes.resize(at + d->chunk);
+        qint64 got = 0;
+        if (!d->compressed) {
+            got = d->file.read(bytes.data() + at, d->chunk);
+            if (got < 0) throw AppException(d->file.errorString());
+        } else {
+            while (got == 0) {
+                if (d->gunzip.bytesAvailable() == 0 && !d->gunzip.waitForReadyRead(-1)) break;
+                got = qMax<qint64>(0, d->gunzip.read(bytes.data() + at, d->chunk));
+            }
+            if (got == 0) {
+                d->gunzip.waitForFinished(-1);
+                if (d->gunzip.exitStatus() != QProcess::NormalExit || d->gunzip.exitCode() != 0)
+                    throw AppException(QStringLiteral("Gagal decompress: ") +
+                                       QString::fromLocal8Bit(d->gunzip.readAllStandardError()).trimmed());
+            }
+        }
+        bytes.resize(at + got);
+        if (got == 0) {
+            d->finished = true;
+            // A character cut at the end of the file is dropped, as a decoder that is never
+            // told the text ended drops it.
+            bytes.chop(cutCharacter(bytes));
+            break;
+        }
+        const qsizetype lineFeed = QByteArrayView(bytes).sliced(searched).lastIndexOf('\n');
+        if (lineFeed >= 0) {
+            const qsizetype end = searched + lineFeed + 1;
+            d->carry = bytes.sliced(end);
+            bytes.truncate(end);
+            break;
+        }
+        searched = bytes.size();
+    }
+    if (d->atStart) {
+        // The decoder skips a byte-order mark at the start of the file.
+        if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
+        d->atStart = false;
+    }
+    if (bytes.isEmpty()) return false;
+    if (!utf8::isValid(bytes.constData(), size_t(bytes.size()))) bytes = QString(d->decoder(bytes)).toUtf8();
     return true;
 }
 
@@ -713,9 +766,9 @@ ImportResult runImport(BaseSession &session, const ImportRequest &r, const LogFn
             reader.open();
             size = reader.fileSize();
             SqlScriptStream stream(dialect);
-            QString text;
-            while (reader.next(text)) total += stream.feedCount(text);
-            total += stream.finishCount();
+            QByteArray bytes;
+            while (reader.nextUtf8(bytes)) total += stream.feedUtf8Count(bytes);
+            total += stream.finishUtf8Count();
         }
         log(QStringLiteral("✅ File berhasil dibaca (") + db_io::kbText(size) + QStringLiteral(" KB)"));
         log(QStringLiteral("🔌 Memilih database: ") + r.target);
@@ -744,10 +797,14 @@ ImportResult runImport(BaseSession &session, const ImportRequest &r, const LogFn
             reader.open();
             SqlScriptStream stream(dialect);
             ImportLoop statements(sink, dialect, total, result, log);
-            QString text;
-            while (reader.next(text))
-                for (SqlScriptPiece &p : stream.feedPieces(text)) statements.piece(std::move(p));
-            for (SqlScriptPiece &p : stream.finishPieces()) statements.piece(std::move(p));
+            // Split as UTF-8; a statement becomes text only once it is whole.
+            auto take = [&](const QList<SqlScriptView> &views) {
+                for (const SqlScriptView &v : views)
+                    statements.piece({v.toString(), v.copyRow, v.customDelimiter});
+            };
+            QByteArray bytes;
+            while (reader.nextUtf8(bytes)) take(stream.feedUtf8(bytes));
+            take(stream.finishUtf8());
             statements.finish();
             quiet = statements.quiet();
         };

@@ -7,6 +7,7 @@
 // psql meta-command lines and COPY data for PostgreSQL, trigger bodies for SQLite), so its
 // size does not matter; the data lines of a pg_dump COPY block become INSERT statements. A run in which any statement was refused
 // ends as a failure; the counts tell how much was applied (there is no transaction around it).
+#include <QByteArray>
 #include <QString>
 #include <functional>
 
@@ -52,12 +53,17 @@ QString copyRowInsert(const CopyTarget &target, const QString &line);
 // Streams the SQL text of a file: plain files as UTF-8, ".gz" files through gunzip.
 class SqlFileReader {
 public:
-    explicit SqlFileReader(QString path);
+    explicit SqlFileReader(QString path, qint64 chunkBytes = 1 << 20);
     ~SqlFileReader();
     // Checks the file (and the compressed stream); throws AppException with the reason.
     void open();
-    // The next piece of text; false at the end. Throws when decompression fails midway.
-    bool next(QString &text);
+    // The next piece of the text as UTF-8, into `bytes` (its buffer is reused); false at the end.
+    // Pieces end after a line feed (or at the end of the file), so no character is cut.
+    // Together they are the UTF-8 of what a UTF-8 decoder reads from the whole file: the leading
+    // byte-order mark left out, bytes that are not UTF-8 as U+FFFD, a character cut off at the
+    // end of the file dropped; valid text is passed on as read. Throws when decompression
+    // fails midway.
+    bool nextUtf8(QByteArray &bytes);
     qint64 fileSize() const;
 
 private:

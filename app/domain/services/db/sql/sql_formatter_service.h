@@ -2,6 +2,8 @@
 #include "domain/services/db/sql_dialect.h"
 // Pure text operations on SQL: cutting a text into statements, laying a statement out over
 // lines, and writing the common keywords in capitals. No parser, no failure path.
+#include <QByteArrayView>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -35,6 +37,10 @@ public:
     // comments, quoted text and dollar-quoted bodies do not split; a piece holding only comments
     // and white space is never a statement. Linear in the length of the text.
     static QStringList splitStatements(const QString &sql, SqlDialect dialect = SqlDialect::generic);
+    // splitStatements over UTF-8 text, answering views into it: the same statements, without a
+    // copy or a decoding of the text. Bytes that are not UTF-8 count as characters that are
+    // neither white space nor letters.
+    static QList<QByteArrayView> splitStatementsUtf8(QByteArrayView sql, SqlDialect dialect = SqlDialect::generic);
 
     // Like splitStatements, for scripts and dumps: in Generic and MySql a line "DELIMITER x"
     // (at the start of a statement) changes the statement terminator to x until the next such
@@ -56,10 +62,22 @@ public:
 // feed answers the statements the text so far has completed, finish the last one. Only the
 // unfinished statement is kept between feeds, so memory does not grow with the script.
 // Feeding a text in any number of pieces gives the statements splitScript gives for the whole.
+// A stream reads either text (feed, feedPieces, feedCount) or UTF-8 bytes (the Utf8 calls),
+// never both; the UTF-8 calls answer views and copy nothing.
 struct SqlScriptPiece {
     QString text;
     bool copyRow = false; // a data line of the COPY ... FROM stdin statement before it
     bool customDelimiter = false; // ended at a terminator that a DELIMITER line set
+};
+
+// A piece of UTF-8 script: a view into the stream's own buffer, valid until the next call on
+// the stream (or its end).
+struct SqlScriptView {
+    QByteArrayView text;
+    bool copyRow = false;
+    bool customDelimiter = false;
+    // The text as a QString (utf8::toText: a leading U+FEFF kept, which QString::fromUtf8 drops).
+    QString toString() const;
 };
 
 class SqlScriptStream {
@@ -82,11 +100,16 @@ public:
         QStringList out = feed(lastText);
         return out + finish();
     }
-    // Characters held for the unfinished statement.
+    // The same over UTF-8 bytes, which may be cut anywhere, inside a character too. A
+    // byte-order mark at the very start counts as one, as in text.
+    QList<SqlScriptView> feedUtf8(QByteArrayView text);
+    QList<SqlScriptView> finishUtf8();
+    qsizetype feedUtf8Count(QByteArrayView text);
+    qsizetype finishUtf8Count();
+    // Characters (or bytes) held for the unfinished statement.
     qsizetype pendingSize() const;
 
 private:
-    QList<SqlScriptPiece> drain(bool complete, qsizetype *count = nullptr);
     struct State;
     std::unique_ptr<State> d;
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 
 #include "domain/services/db/io/db_io_scratch.h"
@@ -585,6 +586,37 @@ TEST_F(NativeImport, ReadsCompressedFilesAndStopsOnDamagedOnes) {
     log.clear();
     QFile::copy(plain + ".gz", dir.filePath("y.sql.GZ"));
     EXPECT_TRUE(import(*db, dir.filePath("y.sql.GZ"), log).error);
+}
+
+// The reader's pieces, however small its reads, are the UTF-8 of what a decoder of the whole
+// file reads: the first byte-order mark only left out, bytes that are not UTF-8 as U+FFFD, a
+// character cut off at the end dropped; each piece ends after a line feed or at the end.
+TEST_F(NativeImport, ReaderPiecesAreTheFilesText) {
+    const QByteArray files[] = {
+        "\xEF\xBB\xBFSELECT 1;\n\xEF\xBB\xBFSELECT 'x';\n",
+        "SELECT 'caf\xC3\xA9 \xE2\x98\x95 \xF0\x9F\x9A\x80';\nSELECT 2;",
+        "SELECT '\xC3\x28 \xE2\x82\n\xED\xA0\x80 \xC0\xAF \xFF\x80';\n",
+        "SELECT 'no line feed at the end \xE2\x98",
+        "\n\n\xEF\xBB\xBF\n",
+        "\xEF\xBB",
+        "",
+    };
+    for (const QByteArray &file : files) {
+        const QString path = write("pieces.sql", file);
+        QStringDecoder decoder(QStringDecoder::Utf8);
+        const QByteArray expected = QString(decoder(file)).toUtf8();
+        for (const qint64 chunk : {1, 2, 3, 7, 1 << 20}) {
+            sql_dump::SqlFileReader reader(path, chunk);
+            reader.open();
+            QByteArray all, piece;
+            while (reader.nextUtf8(piece)) {
+                EXPECT_FALSE(piece.isEmpty());
+                EXPECT_TRUE(piece.endsWith('\n') || all.size() + piece.size() == expected.size());
+                all += piece;
+            }
+            EXPECT_EQ(all, expected) << file.toHex(' ').toStdString() << " in reads of " << chunk;
+        }
+    }
 }
 
 } // namespace

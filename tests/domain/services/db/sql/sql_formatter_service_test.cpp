@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "domain/services/db/sql/sql_formatter_service.h"
 
 namespace sql_formatter_service_test {
@@ -15,8 +17,50 @@ struct SplitCase {
     QStringList expected;
 };
 
+QStringList texts(const QList<QByteArrayView> &views) {
+    QStringList out;
+    for (const QByteArrayView v : views) out << QString::fromUtf8(v);
+    return out;
+}
+
+// The script's pieces out of its UTF-8 bytes, fed in two parts cut at byte `cut` (inside a
+// character too), as "sql:" / "row:" lines with a "*" where a DELIMITER's terminator ended it.
+QStringList utf8Pieces(const QByteArray &bytes, SqlDialect dialect, qsizetype cut) {
+    SqlScriptStream stream(dialect);
+    QStringList out;
+    auto take = [&](const QList<SqlScriptView> &views) {
+        for (const SqlScriptView &v : views)
+            out << (v.copyRow ? "row:" : "sql:") + v.toString() + (v.customDelimiter ? "*" : "");
+    };
+    take(stream.feedUtf8(QByteArrayView(bytes).first(cut)));
+    take(stream.feedUtf8(QByteArrayView(bytes).sliced(cut)));
+    take(stream.finishUtf8());
+    return out;
+}
+
+QStringList textPieces(const QString &text, SqlDialect dialect) {
+    SqlScriptStream stream(dialect);
+    QStringList out;
+    QList<SqlScriptPiece> pieces = stream.feedPieces(text);
+    pieces += stream.finishPieces();
+    for (const SqlScriptPiece &p : pieces) out << (p.copyRow ? "row:" : "sql:") + p.text + (p.customDelimiter ? "*" : "");
+    return out;
+}
+
+// Each case through the text and through its UTF-8 bytes (as views into them).
 void expectSplits(const std::vector<SplitCase> &cases, QStringList (*split)(const QString &, SqlDialect)) {
-    for (const auto &c : cases) EXPECT_EQ(split(c.text, c.dialect), c.expected) << c.what;
+    for (const auto &c : cases) {
+        EXPECT_EQ(split(c.text, c.dialect), c.expected) << c.what;
+        const QByteArray bytes = c.text.toUtf8();
+        if (split == &SqlFormatterService::splitStatements) {
+            EXPECT_EQ(texts(SqlFormatterService::splitStatementsUtf8(bytes, c.dialect)), c.expected) << c.what << " (UTF-8)";
+        } else {
+            QStringList statements;
+            for (const QString &p : utf8Pieces(bytes, c.dialect, bytes.size()))
+                if (p.startsWith("sql:")) statements << p.mid(4).chopped(p.endsWith('*') ? 1 : 0);
+            EXPECT_EQ(statements, c.expected) << c.what << " (UTF-8)";
+        }
+    }
 }
 
 TEST(SqlSplitter, CutsAtSemicolonsOutsideQuotesAndComments) {
@@ -193,6 +237,52 @@ TEST(SqlSplitter, StreamedScriptsSplitAsTheWholeText) {
         for (qsizetype i = 0; i < s.text.size(); ++i) got += chars.feed(QStringView(s.text).mid(i, 1));
         got += chars.finish();
         EXPECT_EQ(got, whole) << s.what << ", one character at a time";
+        const QByteArray bytes = s.text.toUtf8();
+        const QStringList pieces = textPieces(s.text, s.dialect);
+        for (qsizetype cut = 0; cut <= bytes.size(); ++cut)
+            ASSERT_EQ(utf8Pieces(bytes, s.dialect, cut), pieces) << s.what << ", UTF-8 cut at " << cut;
+    }
+}
+
+// The UTF-8 walk must cut where the text walk cuts. Scripts made at random from what decides
+// where a statement ends (each kind of quote with escapes and doubled quotes, comments,
+// executable comments, dollar bodies, brackets, E strings, DELIMITER and psql lines, COPY data,
+// trigger bodies, letters and spaces outside ASCII) and runs of plain text and quoted text long
+// enough that quotes, backslash runs and comments cross the UTF-8 walk's 64-byte windows.
+TEST(SqlSplitter, Utf8CutsWhereTheTextCuts) {
+    const QStringList parts = {
+        "'", "\\", "\\\\", "''", "\\'", "\"", "`", ";", ";", ";", "\n", " ", "\t", "--", "/*", "*/", "/*!40101 ", "#", "$$",
+        "$f$", "a$", "[", "]", "]]", "E'", "e'", "TYPE'", "-", "/", "*", "x", "1", "é", "Grüße", QString(QChar(0xA0)),
+        QString(QChar(0x3000)), QString(QChar(0xFEFF)), "😀", "\nDELIMITER //\n", "\nDELIMITER ;\n", "\ndelimiter $$\n", "//",
+        "\n\\restrict x\n", "\nCOPY t FROM stdin;\n", "1\tx\n", "\n\\.\n", "CREATE TRIGGER t BEGIN ", " END", "end", "copy",
+        "INSERT INTO t VALUES (", "),(", QString(70, 'a'), "'" + QString(70, 'q') + "'", QString(63, ' '), "'a;b\\'c'",
+    };
+    const SqlDialect dialects[] = {D::generic, D::mySql, D::postgreSql, D::sqlite};
+    // Each probe at every place of a window, after a statement's SQL began.
+    const QStringList probes = {"-- c;\n", "/* ; */", "/*!1 x */", "#;\n", "\\';", "'a\\\\';", "'\\\\\\';'", "E'\\';'",
+                                "$$;$$", "$t$;$t$", "[;]", "\";\"", "`;`", "'';'", "é;", "'😀;'"};
+    for (const QString &probe : probes) {
+        for (int pad = 0; pad < 140; ++pad) {
+            const QString text = "SELECT 'x'" + QString(pad, ' ') + probe + "; SELECT 2;";
+            const QByteArray bytes = text.toUtf8();
+            for (const SqlDialect d : dialects)
+                ASSERT_EQ(texts(SqlFormatterService::splitStatementsUtf8(bytes, d)), SqlFormatterService::splitStatements(text, d))
+                    << text.toStdString() << " in dialect " << int(d);
+        }
+    }
+    std::mt19937 rng(65);
+    for (int round = 0; round < 1500; ++round) {
+        QString text;
+        const int length = 5 + int(rng() % 60);
+        for (int k = 0; k < length; ++k) text += parts[rng() % parts.size()];
+        const QByteArray bytes = text.toUtf8();
+        const qsizetype cut = qsizetype(rng() % (bytes.size() + 1));
+        for (const SqlDialect d : dialects) {
+            ASSERT_EQ(texts(SqlFormatterService::splitStatementsUtf8(bytes, d)), SqlFormatterService::splitStatements(text, d))
+                << text.toStdString() << " in dialect " << int(d);
+            ASSERT_EQ(utf8Pieces(bytes, d, cut), textPieces(text, d))
+                << text.toStdString() << " in dialect " << int(d) << ", cut at " << cut;
+        }
     }
 }
 
