@@ -96,6 +96,8 @@ set(WF_PARSER_FILES
   domain/services/db/io/table_import.h
   domain/services/db/io/table_io_format.cpp
   domain/services/db/io/table_io_format.h
+  domain/services/db/row_stream.cpp
+  domain/services/db/row_stream.h
   domain/services/db/service_threads.cpp
   domain/services/db/service_threads.h
   domain/services/db/session_factory.cpp

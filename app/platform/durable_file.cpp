@@ -64,6 +64,14 @@ std::unique_ptr<QFileDevice> FileSystem::create(const QString &path, QFileDevice
     return file;
 }
 
+void startWriteback(QFileDevice &file) {
+#if defined(Q_OS_LINUX)
+    if (file.handle() >= 0) (void)::sync_file_range(file.handle(), 0, 0, SYNC_FILE_RANGE_WRITE);
+#else
+    (void)file;
+#endif
+}
+
 bool FileSystem::commit(QFileDevice &file, QString &why) {
     // A full disk often shows only here: the writes went to the buffer.
     if (!file.flush()) {

@@ -40,6 +40,10 @@ public:
     virtual std::unique_ptr<QIODevice> openForReading(const QString &path);
 };
 
+// Asks the system to start writing what the file holds so far to the disk, without waiting, so
+// the flush of a large file at its end finds little left (Linux; nothing elsewhere).
+void startWriteback(QFileDevice &file);
+
 // Puts a file system in place of the real one for every write and read (null: the real one
 // again). Tests only; the caller keeps it alive while it is in place.
 void setFileSystemForTesting(FileSystem *fileSystem);

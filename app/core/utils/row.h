@@ -3,30 +3,82 @@
 // a null QVariant for an absent (NULL) value, QByteArray for raw binary, or decoded JSON
 // values (numbers, bools, QVariantList, QVariantMap) where a session says so.
 //
-// Storage, for the size of large results: the column names are one QStringList shared by every
-// row of a result (copy-on-write); the values of a row sit in one buffer, texts of ASCII
-// characters one byte each and other texts as UTF-16, and a value becomes a QVariant when it
-// is read. Values that are not texts are kept aside as they are.
+// Storage, for the size of large results: the rows a Builder makes are records packed one after
+// another into shared blocks of up to 64 KiB, which hold the result's column names once; a row
+// is a reference to its record (16 bytes), and a block lives while any of its rows does. A
+// record holds one kind byte and one end offset (one, two or four bytes, as its size needs) per
+// cell, then the cells: texts of ASCII characters one byte each, other texts as UTF-16. A value
+// becomes a QVariant when it is read. A row with values that are not texts, and a row that is
+// changed (set, append, remove), has a block of its own, which keeps those values as they are.
 #include <QByteArray>
 #include <QList>
 #include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <atomic>
 #include <cstring>
+#include <new>
+#include <utility>
+#include <vector>
 
 class Row {
+    struct Block;
+
 public:
     Row() = default;
     Row(std::initializer_list<QPair<QString, QVariant>> init) {
-        for (const auto &p : init) set(p.first, p.second);
+        QStringList names;
+        QList<QVariant> values;
+        for (const auto &p : init) {
+            const qsizetype at = names.indexOf(p.first);
+            if (at >= 0) {
+                values[at] = p.second;
+            } else {
+                names.append(p.first);
+                values.append(p.second);
+            }
+        }
+        assign(names, values);
+    }
+    Row(const Row &o) noexcept : m_block(o.m_block), m_at(o.m_at) {
+        if (m_block) m_block->refs.fetch_add(1, std::memory_order_relaxed);
+    }
+    Row(Row &&o) noexcept : m_block(std::exchange(o.m_block, nullptr)), m_at(o.m_at) {}
+    Row &operator=(const Row &o) noexcept {
+        Row(o).swap(*this);
+        return *this;
+    }
+    Row &operator=(Row &&o) noexcept {
+        Row(std::move(o)).swap(*this);
+        return *this;
+    }
+    ~Row() {
+        if (m_block) Block::release(m_block);
+    }
+    void swap(Row &o) noexcept {
+        std::swap(m_block, o.m_block);
+        std::swap(m_at, o.m_at);
     }
 
-    // Builds the rows of one result cell by cell, in column order, with one allocation per
-    // row. Reuse one builder for every row of the result.
+    // Builds the rows of one result cell by cell, in column order. Reuse one builder for every
+    // row of the result: its rows share blocks. Not copyable (its block is written into).
     class Builder {
     public:
-        explicit Builder(QStringList names) : m_names(std::move(names)) {}
+        explicit Builder(QStringList names) : m_names(std::move(names)) {
+            m_ends.reserve(size_t(m_names.size()));
+            m_kinds.reserve(size_t(m_names.size()));
+        }
+        Builder(Builder &&o) noexcept
+            : m_names(std::move(o.m_names)), m_payload(std::move(o.m_payload)), m_ends(std::move(o.m_ends)),
+              m_kinds(std::move(o.m_kinds)), m_others(std::move(o.m_others)), m_block(std::exchange(o.m_block, nullptr)),
+              m_lastCapacity(o.m_lastCapacity) {}
+        Builder(const Builder &) = delete;
+        Builder &operator=(const Builder &) = delete;
+        Builder &operator=(Builder &&) = delete;
+        ~Builder() {
+            if (m_block) Block::release(m_block);
+        }
         int width() const { return int(m_names.size()); }
         // UTF-8 text (ASCII is copied as it is, other text is decoded once).
         void addUtf8(const char *data, qsizetype size) {
@@ -58,10 +110,12 @@ public:
             return true;
         }
         QStringList m_names;
-        QByteArray m_payload;
-        QList<quint32> m_ends;
-        QByteArray m_kinds;
+        std::vector<char> m_payload;
+        std::vector<quint32> m_ends;
+        std::vector<uchar> m_kinds;
         QList<QVariant> m_others;
+        Block *m_block = nullptr; // the block the next rows go into
+        quint32 m_lastCapacity = 0;
     };
 
     // Setting an existing column replaces its value and keeps its position.
@@ -73,12 +127,12 @@ public:
         }
         QList<QVariant> values = valueList();
         values[i] = value;
-        assign(m_names, values);
+        assign(columns(), values);
     }
     // For result readers that know their column names are distinct: no lookup, no check.
     void append(const QString &column, const QVariant &value) {
         QList<QVariant> values = valueList();
-        QStringList names = m_names;
+        QStringList names = columns();
         names.append(column);
         values.append(value);
         assign(names, values);
@@ -109,22 +163,23 @@ public:
     void remove(const QString &column) {
         const int i = indexOf(column);
         if (i < 0) return;
-        QStringList names = m_names;
+        QStringList names = columns();
         QList<QVariant> values = valueList();
         names.removeAt(i);
         values.removeAt(i);
         assign(names, values);
     }
-    QStringList columns() const { return m_names; }
+    QStringList columns() const { return m_block ? m_block->names : QStringList(); }
     QList<QPair<QString, QVariant>> entries() const {
         QList<QPair<QString, QVariant>> out;
-        out.reserve(m_names.size());
-        for (int i = 0; i < m_names.size(); ++i) out.append({m_names[i], valueAt(i)});
+        const int n = size();
+        out.reserve(n);
+        for (int i = 0; i < n; ++i) out.append({m_block->names[i], valueAt(i)});
         return out;
     }
-    int size() const { return int(m_names.size()); }
-    bool isEmpty() const { return m_names.isEmpty(); }
-    bool operator==(const Row &o) const { return m_names == o.m_names && valueList() == o.valueList(); }
+    int size() const { return m_block ? int(m_block->names.size()) : 0; }
+    bool isEmpty() const { return size() == 0; }
+    bool operator==(const Row &o) const { return columns() == o.columns() && valueList() == o.valueList(); }
 
     // A text cell as its stored characters, for writers that turn rows into bytes without a
     // QVariant per value: ascii (one byte per character) or utf16 is set; neither for null and
@@ -137,62 +192,99 @@ public:
     TextCell textCellAt(int index) const;
 
 private:
-    // The buffer: one quint32 end offset per cell, one kind byte per cell, padding to an even
-    // size, then the cells' bytes (UTF-16 cells start at even offsets).
     enum : quint8 { kAscii = 0, kUtf16 = 1, kNull = 2, kOther = 3 };
+
+    // A block: a header, then records of rows, each at an offset that is a multiple of 4. One
+    // reference per row and one for the builder writing into it.
+    struct Block {
+        std::atomic<int> refs{1};
+        quint32 capacity = 0; // bytes of records
+        quint32 used = 0;
+        QStringList names;
+        QList<QVariant> others; // the values of the one row of a block of its own that are not texts
+        char *records() { return reinterpret_cast<char *>(this + 1); }
+        const char *records() const { return reinterpret_cast<const char *>(this + 1); }
+        static Block *create(QStringList names, quint32 capacity) {
+            void *memory = ::operator new(sizeof(Block) + capacity);
+            Block *b = new (memory) Block;
+            b->capacity = capacity;
+            b->names = std::move(names);
+            return b;
+        }
+        static void release(Block *b) {
+            if (b->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+                b->~Block();
+                ::operator delete(b);
+            }
+        }
+    };
+    static_assert(sizeof(Block) % 8 == 0);
+
+    // A record: one byte telling the width of the end offsets (1, 2 or 4) and, in its top bit,
+    // whether a pad byte puts the cells at an even offset; one kind byte per cell; the end
+    // offsets (from the start of the cells); the cells. UTF-16 cells begin at even offsets.
+    static qsizetype headerSize(qsizetype n, int width) { return 1 + n + n * width; }
+    static constexpr uchar kPadded = 0x80;
+    const uchar *record() const { return reinterpret_cast<const uchar *>(m_block->records() + m_at); }
     int indexOf(const QString &column) const {
-        for (int i = 0; i < m_names.size(); ++i)
-            if (m_names[i] == column) return i;
+        if (!m_block) return -1;
+        const QStringList &names = m_block->names;
+        for (int i = 0; i < names.size(); ++i)
+            if (names[i] == column) return i;
         return -1;
     }
-    qsizetype headerSize() const {
-        const qsizetype n = m_names.size();
-        return (n * 5 + 1) & ~qsizetype(1);
-    }
+    quint8 kindAt(int i) const { return record()[1 + i]; }
     quint32 endAt(int i) const {
+        const uchar *r = record();
+        const int width = r[0] & ~kPadded;
+        const uchar *at = r + 1 + m_block->names.size() + qsizetype(i) * width;
+        if (width == 1) return at[0];
+        if (width == 2) return quint32(at[0]) | quint32(at[1]) << 8;
         quint32 e;
-        std::memcpy(&e, m_data.constData() + qsizetype(i) * 4, 4);
+        std::memcpy(&e, at, 4);
         return e;
     }
-    quint8 kindAt(int i) const { return quint8(m_data.constData()[m_names.size() * 4 + i]); }
-    quint32 beginAt(int i) const {
-        quint32 b = i == 0 ? 0 : endAt(i - 1);
-        if (kindAt(i) == kUtf16) b = (b + 1) & ~quint32(1);
-        return b;
+    // Where the cell at i begins in the record, and how many bytes it has.
+    std::pair<const char *, qsizetype> cellAt(int i) const {
+        const uchar *r = record();
+        const qsizetype n = m_block->names.size();
+        const char *cells = reinterpret_cast<const char *>(r) + headerSize(n, r[0] & ~kPadded) + (r[0] & kPadded ? 1 : 0);
+        qsizetype b = i == 0 ? 0 : endAt(i - 1);
+        const qsizetype e = endAt(i);
+        if (kindAt(i) == kUtf16) b = (b + 1) & ~qsizetype(1);
+        return {cells + b, e - b};
     }
     QList<QVariant> valueList() const {
         QList<QVariant> out;
-        out.reserve(m_names.size());
-        for (int i = 0; i < m_names.size(); ++i) out.append(valueAt(i));
+        const int n = size();
+        out.reserve(n);
+        for (int i = 0; i < n; ++i) out.append(valueAt(i));
         return out;
     }
     void assign(const QStringList &names, const QList<QVariant> &values);
 
-    QStringList m_names;
-    QByteArray m_data;
-    QList<QVariant> m_others; // the kOther values, in column order
+    Block *m_block = nullptr;
+    quint32 m_at = 0;
 };
 
 Q_DECLARE_TYPEINFO(Row, Q_RELOCATABLE_TYPE);
 
 inline QVariant Row::valueAt(int i) const {
-    const quint8 kind = kindAt(i);
-    const char *payload = m_data.constData() + headerSize();
-    switch (kind) {
+    switch (kindAt(i)) {
     case kAscii: {
-        const quint32 b = beginAt(i);
-        return QString::fromLatin1(payload + b, qsizetype(endAt(i) - b));
+        const auto [at, size] = cellAt(i);
+        return QString::fromLatin1(at, size);
     }
     case kUtf16: {
-        const quint32 b = beginAt(i);
-        return QString(reinterpret_cast<const QChar *>(payload + b), qsizetype(endAt(i) - b) / 2);
+        const auto [at, size] = cellAt(i);
+        return QString(reinterpret_cast<const QChar *>(at), size / 2);
     }
     case kNull: return QVariant();
     default: {
         int k = 0;
         for (int j = 0; j < i; ++j)
             if (kindAt(j) == kOther) ++k;
-        return m_others[k];
+        return m_block->others[k];
     }
     }
 }
@@ -201,23 +293,24 @@ inline Row::TextCell Row::textCellAt(int i) const {
     TextCell cell;
     const quint8 kind = kindAt(i);
     if (kind != kAscii && kind != kUtf16) return cell;
-    const char *payload = m_data.constData() + headerSize();
-    const quint32 b = beginAt(i);
+    const auto [at, size] = cellAt(i);
     if (kind == kAscii) {
-        cell.ascii = payload + b;
-        cell.size = qsizetype(endAt(i) - b);
+        cell.ascii = at;
+        cell.size = size;
     } else {
-        cell.utf16 = reinterpret_cast<const char16_t *>(payload + b);
-        cell.size = qsizetype(endAt(i) - b) / 2;
+        cell.utf16 = reinterpret_cast<const char16_t *>(at);
+        cell.size = size / 2;
     }
     return cell;
 }
 
 inline void Row::Builder::addBytes(quint8 kind, const char *data, qsizetype size) {
-    if (kind == kUtf16 && (m_payload.size() & 1)) m_payload.append('\0');
-    if (size > 0) m_payload.append(data, size);
-    m_ends.append(quint32(m_payload.size()));
-    m_kinds.append(char(kind));
+    // UTF-16 cells go at even offsets of the record, whose cells begin at an offset the header
+    // decides: the parity is settled in take(), here the cell keeps its place even.
+    if (kind == kUtf16 && (m_payload.size() & 1)) m_payload.push_back('\0');
+    if (size > 0) m_payload.insert(m_payload.end(), data, data + size);
+    m_ends.push_back(quint32(m_payload.size()));
+    m_kinds.push_back(kind);
 }
 
 inline void Row::Builder::addText(const QString &text) {
@@ -235,13 +328,12 @@ inline void Row::Builder::addText(const QString &text) {
         addBytes(kUtf16, reinterpret_cast<const char *>(s), n * 2);
         return;
     }
-    if (m_payload.size() + n > m_payload.capacity()) m_payload.reserve(qMax(m_payload.size() + n, m_payload.capacity() * 2));
-    const qsizetype at = m_payload.size();
-    m_payload.resize(at + n);
+    const size_t at = m_payload.size();
+    m_payload.resize(at + size_t(n));
     char *d = m_payload.data() + at;
     for (qsizetype i = 0; i < n; ++i) d[i] = char(s[i]);
-    m_ends.append(quint32(m_payload.size()));
-    m_kinds.append(char(kAscii));
+    m_ends.push_back(quint32(m_payload.size()));
+    m_kinds.push_back(kAscii);
 }
 
 inline void Row::Builder::addValue(const QVariant &value) {
@@ -256,21 +348,60 @@ inline void Row::Builder::addValue(const QVariant &value) {
 }
 
 inline Row Row::Builder::take() {
+    const qsizetype n = qsizetype(m_ends.size());
     Row row;
-    const qsizetype n = m_ends.size();
-    row.m_names = n == m_names.size() ? m_names : m_names.mid(0, n);
-    const qsizetype header = (n * 5 + 1) & ~qsizetype(1);
-    row.m_data.resize(header + m_payload.size());
-    char *d = row.m_data.data();
-    if (n > 0) std::memcpy(d, m_ends.constData(), size_t(n) * 4);
-    if (n > 0) std::memcpy(d + n * 4, m_kinds.constData(), size_t(n));
-    if (header > n * 5) d[n * 5] = '\0';
-    if (!m_payload.isEmpty()) std::memcpy(d + header, m_payload.constData(), size_t(m_payload.size()));
-    row.m_others = std::move(m_others);
-    m_others = QList<QVariant>();
-    m_payload.resize(0);
-    m_ends.resize(0);
-    m_kinds.resize(0);
+    if (n == 0) {
+        m_others.clear();
+        return row;
+    }
+    const qsizetype payload = qsizetype(m_payload.size());
+    const int width = payload < 0x100 ? 1 : payload < 0x10000 ? 2 : 4;
+    const qsizetype header = headerSize(n, width);
+    // The cells keep their even UTF-16 places when they begin at an even offset.
+    const bool pad = header & 1;
+    const qsizetype size = header + pad + payload;
+    const qsizetype slot = (size + 3) & ~qsizetype(3);
+    const bool own = !m_others.isEmpty() || n != m_names.size();
+    Block *block;
+    if (own) {
+        block = Block::create(n == m_names.size() ? m_names : m_names.mid(0, n), quint32(slot));
+        block->others = std::move(m_others);
+        m_others = QList<QVariant>();
+    } else {
+        if (!m_block || m_block->capacity - m_block->used < slot) {
+            if (m_block) Block::release(m_block);
+            // Blocks grow with the result, so a short one wastes little.
+            constexpr quint32 kMost = 64 * 1024;
+            const quint32 capacity = quint32(qMax<qsizetype>(slot, qMin<qsizetype>(kMost, qsizetype(m_lastCapacity) * 2)));
+            m_block = Block::create(m_names, capacity);
+            m_lastCapacity = capacity;
+        }
+        block = m_block;
+        block->refs.fetch_add(1, std::memory_order_relaxed);
+    }
+    row.m_block = block;
+    row.m_at = block->used;
+    block->used += quint32(slot);
+    uchar *r = reinterpret_cast<uchar *>(block->records() + row.m_at);
+    r[0] = uchar(width) | (pad ? kPadded : 0);
+    std::memcpy(r + 1, m_kinds.data(), size_t(n));
+    uchar *ends = r + 1 + n;
+    for (qsizetype i = 0; i < n; ++i) {
+        const quint32 e = m_ends[size_t(i)];
+        if (width == 1) {
+            ends[i] = uchar(e);
+        } else if (width == 2) {
+            ends[2 * i] = uchar(e);
+            ends[2 * i + 1] = uchar(e >> 8);
+        } else {
+            std::memcpy(ends + 4 * i, &e, 4);
+        }
+    }
+    if (pad) r[header] = 0;
+    if (payload > 0) std::memcpy(r + header + pad, m_payload.data(), size_t(payload));
+    m_payload.clear();
+    m_ends.clear();
+    m_kinds.clear();
     return row;
 }
 

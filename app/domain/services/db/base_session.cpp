@@ -8,6 +8,7 @@
 #include <functional>
 #include <mutex>
 
+#include "domain/services/db/row_stream.h"
 #include "domain/services/db/service_threads.h"
 
 // The worker's jobs as cancelStatement sees them. Lock order: run, then queue.
@@ -32,6 +33,8 @@ thread_local LastQueued t_lastQueued;
 BaseSession::BaseSession() : m_tickets(std::make_shared<JobTickets>()) {}
 
 BaseSession::~BaseSession() = default;
+
+std::unique_ptr<RowStream> BaseSession::openRowStream(const QString &) { return nullptr; }
 
 quint64 BaseSession::queueTicket() {
     quint64 ticket;
@@ -275,15 +278,14 @@ QString BaseSession::formatBytes(qint64 bytes) {
     return QString::number(double(bytes) / gb, 'f', 2) + QLatin1String(" GB");
 }
 
-int BaseSession::wallClockText(const char *t, int n, QString &out) {
+int BaseSession::wallClockChars(const char *t, int n, char *buf, int &length) {
     auto digits = [&](int from, int count) {
         if (from + count > n) return false;
         for (int i = from; i < from + count; ++i)
             if (t[i] < '0' || t[i] > '9') return false;
         return true;
     };
-    if (!(digits(0, 4) && t[4] == '-' && digits(5, 2) && t[7] == '-' && digits(8, 2))) return 0;
-    char buf[26];
+    if (!(n >= 10 && digits(0, 4) && t[4] == '-' && digits(5, 2) && t[7] == '-' && digits(8, 2))) return 0;
     std::memcpy(buf, t, 10);
     int read = 10;
     if (n >= 19 && t[10] == ' ' && digits(11, 2) && t[13] == ':' && digits(14, 2) && t[16] == ':' && digits(17, 2)) {
@@ -300,6 +302,14 @@ int BaseSession::wallClockText(const char *t, int n, QString &out) {
     buf[19] = '.';
     std::memcpy(buf + 20, fraction, 6);
     const bool micros = fraction[3] != '0' || fraction[4] != '0' || fraction[5] != '0';
-    out = QString::fromLatin1(buf, micros ? 26 : 23);
+    length = micros ? 26 : 23;
+    return read;
+}
+
+int BaseSession::wallClockText(const char *t, int n, QString &out) {
+    char buf[kWallClockChars];
+    int length = 0;
+    const int read = wallClockChars(t, n, buf, length);
+    if (read > 0) out = QString::fromLatin1(buf, length);
     return read;
 }

@@ -62,6 +62,7 @@
 #include "domain/services/db/sql_dialect.h"
 
 class ConnectionProfile;
+class RowStream;
 
 enum class SessionState { created, connected, disposed };
 
@@ -359,6 +360,12 @@ public:
     QFuture<ScriptOutcome> runScript(const QList<ScriptStatement> &statements,
                                      const std::optional<QString> &database = std::nullopt);
 
+    // The rows of `sql` (one SELECT) as a stream on a connection of its own (row_stream.h), or
+    // null where the class reads no streams or the connection could not be opened: the caller
+    // then reads in pages through queryData. The rows are those queryData would give. Blocking:
+    // call it on a worker thread, never the session's own.
+    virtual std::unique_ptr<RowStream> openRowStream(const QString &sql);
+
     // Runs `job` as one job on the worker with this class's BulkStatements; false (and the job
     // not run) for classes that take statements only one by one through queryData.
     bool hasBulkStatements() const { return bulkStatementsSupported(); }
@@ -400,6 +407,10 @@ public:
     // microseconds when they are not zero (a date alone gets 00:00:00.000). Answers the number
     // of characters read, 0 when the text does not begin with a date.
     static int wallClockText(const char *text, int length, QString &out);
+    // The same into buf (kWallClockChars at most), its length in `written`: for readers that
+    // keep the text as bytes.
+    static constexpr int kWallClockChars = 26;
+    static int wallClockChars(const char *text, int length, char *buf, int &written);
 
 protected:
     void setState(SessionState state) { m_state.store(state); }

@@ -10,6 +10,7 @@
 
 #include "core/utils/log.h"
 #include "domain/models/connection_profile.h"
+#include "domain/services/db/row_stream.h"
 #include "domain/services/db/session_factory.h"
 #include "domain/services/db/sqlite_session.h"
 
@@ -102,6 +103,13 @@ QVariant fieldValue(const char *data, unsigned long length, const MYSQL_FIELD &f
     }
 }
 
+// ASCII characters and no NUL.
+bool isPlainAscii(const char *data, qsizetype n) {
+    for (qsizetype i = 0; i < n; ++i)
+        if (uchar(data[i]) - 1u >= 0x7Fu) return false;
+    return true;
+}
+
 // One cell of a result row, converted once: numbers and plain texts go in as the server wrote
 // them, without a QString of their own.
 void addField(Row::Builder &b, const char *data, unsigned long length, const MYSQL_FIELD &field, bool catalogue) {
@@ -124,6 +132,23 @@ void addField(Row::Builder &b, const char *data, unsigned long length, const MYS
     case MYSQL_TYPE_SET:
         if (field.charsetnr != kBinaryCharset) return b.addUtf8(data, n);
         break;
+    case MYSQL_TYPE_TINY_BLOB:
+    case MYSQL_TYPE_MEDIUM_BLOB:
+    case MYSQL_TYPE_LONG_BLOB:
+    case MYSQL_TYPE_BLOB:
+        // textOrBytes reads ASCII without a NUL as text, whatever the character set.
+        if (isPlainAscii(data, n)) return b.addAscii(data, n);
+        break;
+    case MYSQL_TYPE_TIMESTAMP:
+    case MYSQL_TYPE_DATE:
+    case MYSQL_TYPE_DATETIME: {
+        // dateTimeText without a QString, when the server's text is all read.
+        char buf[BaseSession::kWallClockChars];
+        int written = 0;
+        const int read = BaseSession::wallClockChars(data, int(n), buf, written);
+        if (read > 0 && read == n) return b.addAscii(buf, written);
+        break;
+    }
     default: break;
     }
     QVariant v = fieldValue(data, length, field);
@@ -220,15 +245,7 @@ void DatabaseSession::remember(MYSQL *connection) {
     m_killThread = connection ? mysql_thread_id(connection) : 0;
 }
 
-bool DatabaseSession::stopRunningStatement() {
-    Target target;
-    unsigned long thread;
-    {
-        const std::lock_guard lock(m_killMutex);
-        target = m_killTarget;
-        thread = m_killThread;
-    }
-    if (thread == 0) return true; // no connection: nothing runs on the server
+bool DatabaseSession::killQuery(const Target &target, unsigned long thread) {
     constexpr unsigned int kKillTimeout = 5;
     MYSQL *m = nullptr;
     try {
@@ -244,6 +261,108 @@ bool DatabaseSession::stopRunningStatement() {
     if (!stopped) wfLog("DatabaseSession") << "KILL QUERY failed:" << clientError(m);
     mysql_close(m);
     return stopped;
+}
+
+bool DatabaseSession::stopRunningStatement() {
+    Target target;
+    unsigned long thread;
+    {
+        const std::lock_guard lock(m_killMutex);
+        target = m_killTarget;
+        thread = m_killThread;
+    }
+    if (thread == 0) return true; // no connection: nothing runs on the server
+    return killQuery(target, thread);
+}
+
+namespace {
+constexpr qsizetype kStreamBatch = 5000; // rows a stream hands over at a time
+
+bool isPlainZone(const QString &zone) {
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9_+:/-]+$"));
+    return re.match(zone).hasMatch();
+}
+} // namespace
+
+std::unique_ptr<RowStream> DatabaseSession::openRowStream(const QString &sql) {
+    Target target;
+    {
+        const std::lock_guard lock(m_killMutex);
+        if (m_killThread == 0) return nullptr;
+        target = m_killTarget;
+    }
+    // Names and values read as the session reads them: in its database and its time zone.
+    QString zone;
+    QByteArray database;
+    try {
+        const Rows r = async::take(queryData(QStringLiteral("SELECT @@session.time_zone AS z, DATABASE() AS db")));
+        if (r.isEmpty()) return nullptr;
+        zone = r.first().text(QStringLiteral("z"));
+        if (!r.first().isNull(QStringLiteral("db"))) database = r.first().text(QStringLiteral("db")).toUtf8();
+    } catch (const std::exception &) {
+        return nullptr;
+    }
+    if (!isPlainZone(zone)) return nullptr;
+    MYSQL *m = nullptr;
+    try {
+        m = open(target, unsigned(qMax(1, m_connectTimeout.load())), unsigned(qMax(1, m_statementTimeout.load())));
+    } catch (const AppException &e) {
+        wfLog("DatabaseSession") << "no connection of its own for a stream:" << e.message();
+        return nullptr;
+    }
+    // The server waits for a slow reader (a full disk's retries) longer than by default.
+    const QByteArray setup = "SET time_zone = '" + zone.toUtf8() + "', net_write_timeout = 600";
+    if (mysql_real_query(m, setup.constData(), (unsigned long)setup.size()) != 0 ||
+        (!database.isEmpty() && mysql_select_db(m, database.constData()) != 0)) {
+        wfLog("DatabaseSession") << "a stream's connection refused its settings:" << clientError(m);
+        mysql_close(m);
+        return nullptr;
+    }
+    const unsigned long thread = mysql_thread_id(m);
+    const QByteArray text = sql.toUtf8();
+    auto read = [m, text](ThreadedRowStream &out) {
+        const struct Close {
+            MYSQL *m;
+            ~Close() { mysql_close(m); }
+        } close{m};
+        if (mysql_real_query(m, text.constData(), (unsigned long)text.size()) != 0) throw AppException(clientError(m));
+        // Rows are read off the connection as they are built; the library keeps no copy.
+        MYSQL_RES *res = mysql_use_result(m);
+        if (!res) {
+            if (mysql_field_count(m) != 0) throw AppException(clientError(m));
+            return; // not a statement with rows
+        }
+        const unsigned int n = mysql_num_fields(res);
+        const MYSQL_FIELD *fields = mysql_fetch_fields(res);
+        QStringList names;
+        for (unsigned int i = 0; i < n; ++i) names << QString::fromUtf8(fields[i].name, qsizetype(fields[i].name_length));
+        const ResultColumns columns(names);
+        Row::Builder builder = columns.builder();
+        Rows batch;
+        batch.reserve(kStreamBatch);
+        bool wanted = true;
+        while (MYSQL_ROW values = mysql_fetch_row(res)) {
+            const unsigned long *lengths = mysql_fetch_lengths(res);
+            for (unsigned int i = 0; i < n; ++i) addField(builder, values[i], lengths[i], fields[i], false);
+            batch.append(columns.take(builder));
+            if (batch.size() == kStreamBatch) {
+                if (!out.put(std::move(batch))) {
+                    wanted = false;
+                    break;
+                }
+                batch = Rows();
+                batch.reserve(kStreamBatch);
+            }
+        }
+        // A read that broke off mid-result ends the loop like the last row does.
+        const QString error = wanted && mysql_errno(m) != 0 ? clientError(m) : QString();
+        mysql_free_result(res);
+        if (!error.isNull()) throw AppException(error);
+        if (wanted && !batch.isEmpty()) out.put(std::move(batch));
+    };
+    // Closed before its end: the server stops sending, so the rest need not be read.
+    auto interrupt = [target, thread] { (void)killQuery(target, thread); };
+    return std::make_unique<ThreadedRowStream>(std::move(read), std::move(interrupt));
 }
 
 bool DatabaseSession::hasConnection() const { return m_mysql || m_reopenPending; }

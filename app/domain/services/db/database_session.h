@@ -52,6 +52,8 @@ public:
     QFuture<void> createDatabase(const QString &name, const QString &charset = QStringLiteral("utf8mb4"),
                                  const QString &collation = QString()) override;
     QFuture<void> dropDatabase(const QString &name) override;
+    // On a connection of its own in the session's time zone, read with mysql_use_result.
+    std::unique_ptr<RowStream> openRowStream(const QString &sql) override;
 
     // The port the engine connection dials: the profile's, or the tunnel listener's. 0 before
     // connect.
@@ -85,6 +87,8 @@ private:
 
     st_mysql *open(const Target &target) const;
     static st_mysql *open(const Target &target, unsigned int connectTimeout, unsigned int statementTimeout);
+    // KILL QUERY of a connection's thread over a short second connection to the target.
+    static bool killQuery(const Target &target, unsigned long thread);
     // What stopRunningStatement needs of the connection in use: where it goes and its thread.
     void remember(st_mysql *connection);
     // The connection, reopened first when an earlier time-out closed it; null when none.

@@ -2,16 +2,20 @@
 
 #include <QDateTime>
 #include <QDeadlineTimer>
-#include <QRegularExpression>
 #include <QTimeZone>
 #include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <functional>
 #include <libpq-fe.h>
 #include <mutex>
+#include <optional>
 #include <poll.h>
 #include <vector>
 
 #include "core/utils/log.h"
 #include "domain/models/connection_profile.h"
+#include "domain/services/db/row_stream.h"
 #include "domain/services/db/session_factory.h"
 
 namespace {
@@ -54,6 +58,24 @@ bool isPlainInteger(const char *data, int length) {
     return true;
 }
 
+// The seconds east of UTC of a zone "+HH", "+HH:MM" or "+HH:MM:SS" (or with "-"); none for any
+// other text.
+std::optional<int> zoneSeconds(const char *s, int n) {
+    if (n > 0 && s[n - 1] == '\n') --n; // as "$" reads it
+    auto two = [&](int at) { return at + 2 <= n && std::isdigit(uchar(s[at])) && std::isdigit(uchar(s[at + 1])); };
+    if (n < 3 || (s[0] != '+' && s[0] != '-') || !two(1)) return std::nullopt;
+    int seconds = ((s[1] - '0') * 10 + (s[2] - '0')) * 3600;
+    int at = 3;
+    for (const int unit : {60, 1}) {
+        if (at == n) break;
+        if (s[at] != ':' || !two(at + 1)) return std::nullopt;
+        seconds += ((s[at + 1] - '0') * 10 + (s[at + 2] - '0')) * unit;
+        at += 3;
+    }
+    if (at != n) return std::nullopt;
+    return s[0] == '-' ? -seconds : seconds;
+}
+
 QVariant valueOf(const char *data, int length, Oid type) {
     switch (type) {
     case kBool: return length == 1 && data[0] == 't' ? QStringLiteral("true") : QStringLiteral("false");
@@ -86,10 +108,30 @@ void addValue(Row::Builder &b, const char *data, int length, Oid type) {
     case kOid:
     case kNumeric: return b.addAscii(data, length);
     case kFloat4:
-    case kFloat8:
+    case kFloat8: {
+        // valueOf's text, kept as bytes: the server writes floats in ASCII.
+        char buf[64];
+        if (length > 60 || !std::all_of(data, data + length, [](char c) { return uchar(c) < 0x80; }))
+            return b.addValue(valueOf(data, length, type));
+        std::memcpy(buf, data, size_t(length));
+        int n = length;
+        if (isPlainInteger(data, length)) buf[n++] = '.', buf[n++] = '0';
+        return b.addAscii(buf, n);
+    }
     case kDate:
     case kTimestamp:
-    case kTimestampTz: return b.addValue(valueOf(data, length, type));
+    case kTimestampTz: {
+        // dateTimeText's common forms, without a QString: the wall clock alone, or a timestamptz
+        // already in UTC.
+        char buf[BaseSession::kWallClockChars + 1];
+        int n = 0;
+        const int read = BaseSession::wallClockChars(data, length, buf, n);
+        if (read > 0 && (read == length || (type == kTimestampTz && zoneSeconds(data + read, length - read) == 0))) {
+            buf[n++] = 'Z';
+            return b.addAscii(buf, n);
+        }
+        return b.addValue(valueOf(data, length, type));
+    }
     default: return b.addUtf8(data, length);
     }
 }
@@ -354,6 +396,58 @@ public:
         return error;
     }
 
+    // The names and types of the columns `sql` would answer, without running it.
+    void describe(const QString &sql, QStringList &names, std::vector<Oid> &types) {
+        const QByteArray text = sql.toUtf8();
+        PGresult *prepared = PQprepare(m_conn, "", text.constData(), 0, nullptr);
+        const ExecStatusType prepareStatus = PQresultStatus(prepared);
+        const QString prepareError = prepareStatus == PGRES_COMMAND_OK ? QString() : resultError(prepared, m_conn);
+        PQclear(prepared);
+        if (!prepareError.isNull()) throw AppException(prepareError);
+        PGresult *r = PQdescribePrepared(m_conn, "");
+        if (PQresultStatus(r) != PGRES_COMMAND_OK) {
+            const QString error = resultError(r, m_conn);
+            PQclear(r);
+            throw AppException(error);
+        }
+        for (int i = 0; i < PQnfields(r); ++i) {
+            names << QString::fromUtf8(PQfname(r, i));
+            types.push_back(PQftype(r, i));
+        }
+        PQclear(r);
+    }
+
+    // COPY (sql) TO STDOUT, each data line handed to `line` (without its line feed) until it
+    // answers false; throws the server's error. Blocking (a stream's own thread).
+    void copyOut(const QString &sql, const std::function<bool(const char *, int)> &line) {
+        const QByteArray text = "COPY (" + sql.toUtf8() + ") TO STDOUT";
+        if (!PQsendQuery(m_conn, text.constData())) throw AppException(connectionError(m_conn));
+        PGresult *r = PQgetResult(m_conn);
+        if (PQresultStatus(r) != PGRES_COPY_OUT) {
+            const QString error = resultError(r, m_conn);
+            PQclear(r);
+            while ((r = PQgetResult(m_conn))) PQclear(r);
+            throw AppException(error);
+        }
+        PQclear(r);
+        for (;;) {
+            char *buffer = nullptr;
+            const int n = PQgetCopyData(m_conn, &buffer, 0);
+            if (n < 0) break;
+            const bool more = line(buffer, n > 0 && buffer[n - 1] == '\n' ? n - 1 : n);
+            PQfreemem(buffer);
+            if (!more) return; // the connection goes with the stream; the server stops then
+        }
+        QString error;
+        while ((r = PQgetResult(m_conn))) {
+            if (PQresultStatus(r) != PGRES_COMMAND_OK && error.isNull()) error = resultError(r, m_conn);
+            PQclear(r);
+        }
+        if (!error.isNull()) throw AppException(error);
+    }
+
+    PGcancel *cancelKey() const { return m_cancelKey; }
+
 private:
     enum class Wait { ready, timedOut, closing };
 
@@ -491,14 +585,11 @@ QString PostgreSQLSession::dateTimeText(const QByteArray &serverText, bool withZ
     if (read == n) return out + QLatin1Char('Z');
     if (!withZone) return QString::fromLatin1(serverText); // BC dates
     // The zone of a timestamptz: +HH, +HH:MM or +HH:MM:SS; the instant is delivered in UTC.
-    static const QRegularExpression zone(QStringLiteral("^([+-])(\\d{2})(?::(\\d{2}))?(?::(\\d{2}))?$"));
-    const auto m = zone.match(QString::fromLatin1(serverText.mid(read)));
-    if (!m.hasMatch()) return QString::fromLatin1(serverText);
-    const int offset = (m.captured(2).toInt() * 3600 + m.captured(3).toInt() * 60 + m.captured(4).toInt()) *
-                       (m.captured(1) == QLatin1String("-") ? -1 : 1);
-    if (offset == 0) return out + QLatin1Char('Z');
+    const std::optional<int> offset = zoneSeconds(serverText.constData() + read, n - read);
+    if (!offset) return QString::fromLatin1(serverText);
+    if (*offset == 0) return out + QLatin1Char('Z');
     const QDateTime local(QDate::fromString(out.left(10), Qt::ISODate), QTime::fromString(out.mid(11, 8), Qt::ISODate),
-                          QTimeZone(offset));
+                          QTimeZone(*offset));
     const QDateTime utc = local.toUTC();
     if (!local.isValid() || utc.date().year() < 1 || utc.date().year() > 9999) return QString::fromLatin1(serverText);
     return utc.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + out.mid(19) + QLatin1Char('Z');
@@ -940,6 +1031,133 @@ QFuture<Rows> PostgreSQLSession::queryData(const QString &sql) {
         if (!c) return Rows{};
         return rowsOn(c, sql, {}, m_statementTimeout, m_closing);
     });
+}
+
+namespace {
+constexpr qsizetype kStreamBatch = 5000; // rows a stream hands over at a time
+
+// One field of a COPY text line, its escapes undone into `out`.
+void copyField(const char *s, int n, QByteArray &out) {
+    out.resize(0);
+    const char *run = s;
+    for (int i = 0; i < n; ++i) {
+        if (s[i] != '\\' || i + 1 == n) continue;
+        out.append(run, s + i - run);
+        const char e = s[++i];
+        switch (e) {
+        case 'b': out += '\b'; break;
+        case 'f': out += '\f'; break;
+        case 'n': out += '\n'; break;
+        case 'r': out += '\r'; break;
+        case 't': out += '\t'; break;
+        case 'v': out += '\v'; break;
+        case 'x': {
+            int value = 0, digits = 0;
+            while (digits < 2 && i + 1 < n && std::isxdigit(uchar(s[i + 1]))) {
+                const char h = s[++i];
+                value = value * 16 + (h <= '9' ? h - '0' : (h | 0x20) - 'a' + 10);
+                ++digits;
+            }
+            out += digits ? char(value) : 'x';
+            break;
+        }
+        default:
+            if (e >= '0' && e <= '7') {
+                int value = e - '0';
+                for (int k = 0; k < 2 && i + 1 < n && s[i + 1] >= '0' && s[i + 1] <= '7'; ++k) value = value * 8 + (s[++i] - '0');
+                out += char(value);
+            } else {
+                out += e;
+            }
+        }
+        run = s + i + 1;
+    }
+    out.append(run, s + n - run);
+}
+
+// The settings of a session that change how values read: a stream's connection takes them over.
+const char *const kOutputSettings =
+    "SELECT name, setting FROM pg_catalog.pg_settings WHERE source = 'session' AND name IN ('DateStyle', "
+    "'IntervalStyle', 'TimeZone', 'extra_float_digits', 'bytea_output', 'search_path', 'lc_monetary', 'lc_numeric')";
+} // namespace
+
+std::unique_ptr<RowStream> PostgreSQLSession::openRowStream(const QString &sql) {
+    struct Setup {
+        std::optional<PgConnection::Params> params;
+        QList<QPair<QString, QString>> settings;
+    };
+    Setup setup;
+    try {
+        setup = async::take(runBlocking([this] {
+            Setup s;
+            PgConnection *c = main();
+            if (!c || !m_params) return s;
+            s.params = m_params->main;
+            for (const Row &r : rowsOn(c, QString::fromLatin1(kOutputSettings), {}, m_statementTimeout, m_closing))
+                s.settings.append({r.text(QStringLiteral("name")), r.text(QStringLiteral("setting"))});
+            return s;
+        }));
+    } catch (const std::exception &) {
+        return nullptr;
+    }
+    if (!setup.params) return nullptr;
+    PgConnection::Params params = *setup.params;
+    params.stop.reset(); // the session's cancel stops the session's statements, not the stream
+    auto closing = std::make_shared<std::atomic<bool>>(false);
+    std::shared_ptr<PgConnection> c;
+    QStringList names;
+    std::vector<Oid> types;
+    try {
+        c = PgConnection::open(params, m_connectTimeout.load() * 1000, *closing);
+        for (const auto &[name, value] : setup.settings)
+            c->exec(QStringLiteral("SELECT pg_catalog.set_config($1, $2, false)"), {name, value}, m_statementTimeout, *closing);
+        c->describe(sql, names, types);
+    } catch (const AppException &e) {
+        wfLog("PostgreSQLSession") << "no connection of its own for a stream:" << e.message();
+        return nullptr;
+    }
+    auto read = [c, sql, names, types](ThreadedRowStream &out) {
+        const ResultColumns columns(names);
+        Row::Builder builder = columns.builder();
+        const int width = columns.size();
+        Rows batch;
+        batch.reserve(kStreamBatch);
+        QByteArray field;
+        bool wanted = true;
+        c->copyOut(sql, [&](const char *line, int n) {
+            int at = 0;
+            for (int i = 0; i < width; ++i) {
+                int end = at;
+                while (end < n && line[end] != '\t') ++end;
+                if (end - at == 2 && line[at] == '\\' && line[at + 1] == 'N') {
+                    builder.addNull();
+                } else {
+                    const char *text = line + at;
+                    int length = end - at;
+                    if (std::memchr(text, '\\', size_t(length))) {
+                        copyField(text, length, field);
+                        text = field.constData();
+                        length = int(field.size());
+                    }
+                    addValue(builder, text, length, types[size_t(i)]);
+                }
+                at = end + 1;
+            }
+            batch.append(columns.take(builder));
+            if (batch.size() < kStreamBatch) return true;
+            wanted = out.put(std::move(batch));
+            batch = Rows();
+            batch.reserve(kStreamBatch);
+            return wanted;
+        });
+        if (wanted && !batch.isEmpty()) out.put(std::move(batch));
+    };
+    // Closed before its end: the server stops the COPY.
+    auto interrupt = [c] {
+        char why[256];
+        if (!PQcancel(c->cancelKey(), why, sizeof why)) wfLog("PostgreSQLSession") << "a stream's cancel failed:" << why;
+    };
+    return std::make_unique<ThreadedRowStream>(std::move(read), std::move(interrupt));
 }
 
 // The connection of a named database in browse-all mode; a failure to open it is an error,

@@ -62,6 +62,9 @@ public:
     QFuture<void> createDatabase(const QString &name, const QString &charset = QStringLiteral("utf8mb4"),
                                  const QString &collation = QString()) override;
     QFuture<void> dropDatabase(const QString &name) override;
+    // By COPY (sql) TO STDOUT on a connection of its own to the main database, with the
+    // session's output settings (time zone, date style, search path, ...).
+    std::unique_ptr<RowStream> openRowStream(const QString &sql) override;
 
     // Fixed at connect; false before.
     bool isBrowseAll() const { return m_browseAll; }

@@ -11,25 +11,27 @@
 #include "domain/services/db/io/db_io_files.h"
 #include "domain/services/db/io/sql_dump_format.h"
 #include "domain/services/db/io/table_io_reader.h"
+#include "platform/durable_file.h"
 
 namespace sql_dump {
 
 namespace {
 
-// The dump file, written in large pieces under a temporary name until commit.
+// The dump file, written in large pieces under a temporary name until commit. The buffer keeps
+// its memory between pieces, and the disk gets the file as it grows rather than all at the end.
 class DumpFile {
 public:
-    explicit DumpFile(const QString &path) : m_file(path) {}
+    explicit DumpFile(const QString &path) : m_file(path) { m_buffer.reserve(kPiece + (64 << 10)); }
     bool open() { return m_file.open(QIODevice::WriteOnly); }
     QString errorString() const { return m_file.errorString(); }
     void add(const QString &text) {
         m_buffer += text.toUtf8();
-        if (m_buffer.size() >= (1 << 20)) flush();
+        spill();
     }
     // The buffer itself, for writers that append UTF-8 directly; call spill() after.
     QByteArray &bytes() { return m_buffer; }
     void spill() {
-        if (m_buffer.size() >= (1 << 20)) flush();
+        if (m_buffer.size() >= kPiece) flush();
     }
     void line(const QString &text) {
         add(text);
@@ -39,7 +41,12 @@ public:
         if (m_buffer.isEmpty()) return;
         if (m_file.write(m_buffer) != m_buffer.size())
             throw AppException(QStringLiteral("Gagal menulis file: ") + m_file.errorString());
-        m_buffer.clear();
+        m_buffer.resize(0);
+        m_unsynced += kPiece;
+        if (m_unsynced >= kWriteback && m_file.flush()) {
+            DurableFile::startWriteback(m_file);
+            m_unsynced = 0;
+        }
     }
     void commit() {
         flush();
@@ -47,8 +54,11 @@ public:
     }
 
 private:
+    static constexpr qsizetype kPiece = 1 << 20;
+    static constexpr qsizetype kWriteback = 4 << 20;
     QSaveFile m_file;
     QByteArray m_buffer;
+    qsizetype m_unsynced = 0;
 };
 
 // A table of the dump: how the session names it and how the file names it.
@@ -321,7 +331,7 @@ ExportResult runExport(BaseSession &session, const ExportRequest &r, const LogFn
             }
             if (!r.noData && !isView) {
                 try {
-                    TableIoReader reader(session, dialect, {t.schema, t.table}, true, r.pageSize);
+                    TableIoReader reader(session, dialect, {t.schema, t.table}, true, r.pageSize, r.pagedReads);
                     reader.prepare();
                     Rows page = reader.nextPage();
                     if (!page.isEmpty()) {
@@ -342,16 +352,7 @@ ExportResult runExport(BaseSession &session, const ExportRequest &r, const LogFn
                                     at.clear();
                                     for (const QString &c : reader.columns()) at << int(pageColumns.indexOf(c));
                                 }
-                                QByteArray &out = file.bytes();
-                                out += head;
-                                for (qsizetype c = 0; c < at.size(); ++c) {
-                                    if (c) out += ", ";
-                                    if (at[c] < 0)
-                                        out += "NULL";
-                                    else
-                                        appendLiteral(out, row, at[c], dialect, forms[c]);
-                                }
-                                out += ");\n";
+                                appendInsertLine(file.bytes(), head, row, at, dialect, forms);
                                 file.spill();
                                 if (++written % 100000 == 0)
                                     log(QStringLiteral("    … ") + QString::number(written) + QStringLiteral(" baris"));

@@ -34,6 +34,9 @@ struct ExportRequest {
     // (the explorer lists whole databases; the session is one connected to that database).
     bool wholeDatabase = false;
     int pageSize = 5000;
+    // Read every table in pages even where the session streams them (TableIoReader): the same
+    // file either way.
+    bool pagedReads = false;
 };
 
 struct ExportResult {

@@ -1,6 +1,7 @@
 #include "domain/services/db/io/sql_dump_format.h"
 
 #include <QMetaType>
+#include <QVarLengthArray>
 #include <cmath>
 #include <cstring>
 
@@ -123,7 +124,7 @@ QString literal(const QVariant &value, SqlDialect dialect, ValueForm form) {
 
 namespace {
 
-// Characters an ASCII text literal cannot carry as they are, per dialect.
+// Characters a text literal cannot carry as they are, per dialect.
 struct Specials {
     bool mysql[128] = {};
     bool other[128] = {};
@@ -135,44 +136,98 @@ struct Specials {
 };
 constexpr Specials kSpecials;
 
-void appendAsciiLiteral(QByteArray &out, const char *s, qsizetype n, SqlDialect dialect) {
+// Room for `more` bytes at the end of out; answers where they go. The caller writes them and
+// sets the size with done().
+char *room(QByteArray &out, qsizetype more) {
+    const qsizetype size = out.size();
+    if (!out.isDetached() || out.capacity() - size < more) out.reserve(qMax(size + more, out.capacity() * 2));
+    return out.data() + size;
+}
+void done(QByteArray &out, const char *end) { out.resize(end - out.constData()); }
+
+// An escape of one special ASCII character (the dialect's set), written at d.
+char *escape(char *d, char c, bool mysql, bool escapeBackslash) {
+    if (mysql) {
+        *d++ = '\\';
+        switch (c) {
+        case '\\': *d++ = '\\'; break;
+        case '\'': *d++ = '\''; break;
+        case '\r': *d++ = 'r'; break;
+        case '\n': *d++ = 'n'; break;
+        case '\0': *d++ = '0'; break;
+        default: *d++ = 'Z'; break;
+        }
+    } else if (c == '\'') {
+        *d++ = '\'';
+        *d++ = '\'';
+    } else {
+        *d++ = '\\';
+        if (escapeBackslash) *d++ = '\\';
+    }
+    return d;
+}
+
+// textLiteral's text of ASCII characters as bytes, written at d (2n + 3 bytes at most).
+char *writeAsciiLiteral(char *d, const char *s, qsizetype n, SqlDialect dialect) {
     const bool mysql = dialect == SqlDialect::mySql;
     const bool *special = mysql ? kSpecials.mysql : kSpecials.other;
-    qsizetype first = 0;
-    while (first < n && !special[uchar(s[first])]) ++first;
-    if (first == n) {
-        out += '\'';
-        out.append(s, n);
-        out += '\'';
-        return;
-    }
-    const bool escapeBackslash = dialect == SqlDialect::postgreSql && std::memchr(s + first, '\\', size_t(n - first));
-    if (escapeBackslash) out += 'E';
-    out += '\'';
-    out.append(s, first);
-    qsizetype run = first;
-    for (qsizetype i = first; i < n; ++i) {
+    const bool escapeBackslash = dialect == SqlDialect::postgreSql && std::memchr(s, '\\', size_t(n));
+    if (escapeBackslash) *d++ = 'E';
+    *d++ = '\'';
+    qsizetype run = 0;
+    for (qsizetype i = 0; i < n; ++i) {
         const char c = s[i];
         if (!special[uchar(c)]) continue;
-        out.append(s + run, i - run);
+        std::memcpy(d, s + run, size_t(i - run));
+        d += i - run;
         run = i + 1;
-        if (mysql) {
-            switch (c) {
-            case '\\': out += "\\\\"; break;
-            case '\'': out += "\\'"; break;
-            case '\r': out += "\\r"; break;
-            case '\n': out += "\\n"; break;
-            case '\0': out += "\\0"; break;
-            default: out += "\\Z"; break;
+        d = escape(d, c, mysql, escapeBackslash);
+    }
+    std::memcpy(d, s + run, size_t(n - run));
+    d += n - run;
+    *d++ = '\'';
+    return d;
+}
+
+// textLiteral(text).toUtf8() of UTF-16 text, written at d in one pass (3n + 3 bytes at most; a
+// lone surrogate as "?", as toUtf8 writes it).
+char *writeUtf16Literal(char *d, const char16_t *s, qsizetype n, SqlDialect dialect) {
+    const bool mysql = dialect == SqlDialect::mySql;
+    const bool *special = mysql ? kSpecials.mysql : kSpecials.other;
+    bool escapeBackslash = false;
+    if (dialect == SqlDialect::postgreSql)
+        for (qsizetype i = 0; i < n && !escapeBackslash; ++i) escapeBackslash = s[i] == u'\\';
+    if (escapeBackslash) *d++ = 'E';
+    *d++ = '\'';
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = s[i];
+        if (c < 0x80) {
+            if (special[c])
+                d = escape(d, char(c), mysql, escapeBackslash);
+            else
+                *d++ = char(c);
+        } else if (c < 0x800) {
+            *d++ = char(0xC0 | (c >> 6));
+            *d++ = char(0x80 | (c & 0x3F));
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            if (c <= 0xDBFF && i + 1 < n && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
+                const char32_t u = 0x10000 + (char32_t(c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
+                *d++ = char(0xF0 | (u >> 18));
+                *d++ = char(0x80 | ((u >> 12) & 0x3F));
+                *d++ = char(0x80 | ((u >> 6) & 0x3F));
+                *d++ = char(0x80 | (u & 0x3F));
+                ++i;
+            } else {
+                *d++ = '?';
             }
-        } else if (c == '\'') {
-            out += "''";
         } else {
-            out += escapeBackslash ? "\\\\" : "\\";
+            *d++ = char(0xE0 | (c >> 12));
+            *d++ = char(0x80 | ((c >> 6) & 0x3F));
+            *d++ = char(0x80 | (c & 0x3F));
         }
     }
-    out.append(s + run, n - run);
-    out += '\'';
+    *d++ = '\'';
+    return d;
 }
 
 bool isDecimalAscii(const char *s, qsizetype n) {
@@ -183,18 +238,74 @@ bool isDecimalAscii(const char *s, qsizetype n) {
     return true;
 }
 
+// A cell's literal written at d when the cell's bytes tell it (a text, or NULL); null when the
+// value needs literal() (bytes, numbers, lists). `most` is the room it may take.
+struct CellWriter {
+    Row::TextCell cell;
+    ValueForm form;
+    bool null = false;
+    bool plain() const { return null || cell.ascii || (cell.utf16 && form == ValueForm::text); }
+    qsizetype most() const { return null ? 4 : cell.ascii ? 2 * cell.size + 3 : 3 * cell.size + 3; }
+    char *write(char *d, SqlDialect dialect) const {
+        if (null) {
+            std::memcpy(d, "NULL", 4);
+            return d + 4;
+        }
+        if (cell.ascii) {
+            if (form == ValueForm::literal || (form == ValueForm::number && isDecimalAscii(cell.ascii, cell.size))) {
+                std::memcpy(d, cell.ascii, size_t(cell.size));
+                return d + cell.size;
+            }
+            return writeAsciiLiteral(d, cell.ascii, cell.size, dialect);
+        }
+        return writeUtf16Literal(d, cell.utf16, cell.size, dialect);
+    }
+};
+
 } // namespace
 
 void appendLiteral(QByteArray &out, const Row &row, int index, SqlDialect dialect, ValueForm form) {
-    const Row::TextCell cell = row.textCellAt(index);
-    if (cell.ascii) {
-        if (form == ValueForm::literal || (form == ValueForm::number && isDecimalAscii(cell.ascii, cell.size)))
-            out.append(cell.ascii, cell.size);
-        else
-            appendAsciiLiteral(out, cell.ascii, cell.size, dialect);
+    const CellWriter w{row.textCellAt(index), form};
+    if (!w.plain()) {
+        out += literal(row.valueAt(index), dialect, form).toUtf8();
         return;
     }
-    out += literal(row.valueAt(index), dialect, form).toUtf8();
+    done(out, w.write(room(out, w.most()), dialect));
+}
+
+void appendInsertLine(QByteArray &out, QByteArrayView head, const Row &row, const QList<int> &at, SqlDialect dialect,
+                      const QList<ValueForm> &forms) {
+    // One reservation for the line, when every value is written from its bytes.
+    QVarLengthArray<CellWriter, 32> cells;
+    qsizetype most = head.size() + 3;
+    bool plain = true;
+    for (qsizetype c = 0; c < at.size(); ++c) {
+        CellWriter w{at[c] < 0 ? Row::TextCell() : row.textCellAt(at[c]), forms[c], at[c] < 0};
+        plain = plain && w.plain();
+        most += w.most() + 2;
+        cells.append(w);
+    }
+    if (plain) {
+        char *d = room(out, most);
+        std::memcpy(d, head.data(), size_t(head.size()));
+        d += head.size();
+        for (qsizetype c = 0; c < cells.size(); ++c) {
+            if (c) *d++ = ',', *d++ = ' ';
+            d = cells[c].write(d, dialect);
+        }
+        std::memcpy(d, ");\n", 3);
+        done(out, d + 3);
+        return;
+    }
+    out.append(head);
+    for (qsizetype c = 0; c < at.size(); ++c) {
+        if (c) out.append(", ");
+        if (at[c] < 0)
+            out.append("NULL");
+        else
+            appendLiteral(out, row, at[c], dialect, forms[c]);
+    }
+    out.append(");\n");
 }
 
 QString insertLine(const QString &quotedTable, const QStringList &quotedColumns, const QStringList &literals) {

@@ -46,6 +46,12 @@ QString literal(const QVariant &value, SqlDialect dialect, ValueForm form = Valu
 // which reads texts straight from the row without a QString of their own.
 void appendLiteral(QByteArray &out, const Row &row, int index, SqlDialect dialect, ValueForm form = ValueForm::text);
 
+// One INSERT line of the dump as UTF-8: `head` (the line up to its values, "INSERT INTO ...
+// VALUES ("), the literals of the row's values at the places `at` gives (-1: NULL) in the
+// forms given, then ");" and a line feed.
+void appendInsertLine(QByteArray &out, QByteArrayView head, const Row &row, const QList<int> &at, SqlDialect dialect,
+                      const QList<ValueForm> &forms);
+
 // "INSERT INTO <table> (<columns>) VALUES (<values>);" with names already quoted.
 QString insertLine(const QString &quotedTable, const QStringList &quotedColumns, const QStringList &literals);
 // "-- Data: <table> (<n> rows)".

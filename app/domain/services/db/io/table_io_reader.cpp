@@ -2,12 +2,13 @@
 
 #include "core/utils/async.h"
 #include "domain/services/db/base_session.h"
+#include "domain/services/db/row_stream.h"
 
-namespace {} // namespace
-
-TableIoReader::TableIoReader(BaseSession &session, SqlDialect dialect, TableIoRef ref, bool literals, int pageSize)
+TableIoReader::TableIoReader(BaseSession &session, SqlDialect dialect, TableIoRef ref, bool literals, int pageSize, bool pages)
     : m_session(session), m_dialect(dialect), m_ref(std::move(ref)), m_literals(literals && dialect == SqlDialect::sqlite),
-      m_pageSize(qMax(1, pageSize)) {}
+      m_pageSize(qMax(1, pageSize)), m_pages(pages) {}
+
+TableIoReader::~TableIoReader() = default;
 
 QString TableIoReader::q(const QString &name) const { return BaseSession::quoteIdentifier(name, m_dialect); }
 
@@ -27,6 +28,8 @@ void TableIoReader::prepare() {
     m_offset = 0;
     m_done = false;
     m_ahead.reset();
+    m_stream.reset();
+    m_streamTried = false;
     switch (m_dialect) {
     case SqlDialect::mySql: prepareMySql(); break;
     case SqlDialect::postgreSql: preparePostgres(); break;
@@ -130,13 +133,15 @@ void TableIoReader::prepareSqlite() {
     }
 }
 
+QString TableIoReader::keyColumn(const QString &name) const { return from() + u'.' + q(name); }
+
 QString TableIoReader::keyCondition() const {
     // (k1 > v1) OR (k1 = v1 AND k2 > v2) OR ...: every engine plans this as a range.
     QStringList alternatives;
     for (qsizetype i = 0; i < m_key.size(); ++i) {
         QStringList parts;
-        for (qsizetype j = 0; j < i; ++j) parts << q(m_key[j]) + QStringLiteral(" = ") + m_lastKey[j];
-        parts << q(m_key[i]) + QStringLiteral(" > ") + m_lastKey[i];
+        for (qsizetype j = 0; j < i; ++j) parts << keyColumn(m_key[j]) + QStringLiteral(" = ") + m_lastKey[j];
+        parts << keyColumn(m_key[i]) + QStringLiteral(" > ") + m_lastKey[i];
         alternatives << u'(' + parts.join(QStringLiteral(" AND ")) + u')';
     }
     return alternatives.join(QStringLiteral(" OR "));
@@ -152,7 +157,7 @@ QString TableIoReader::pageQuery() {
         break;
     case Order::key: {
         QStringList order;
-        for (const QString &k : m_key) order << q(k);
+        for (const QString &k : m_key) order << keyColumn(k);
         sql = QStringLiteral("SELECT ") + m_selectList + QStringLiteral(" FROM ") + from();
         if (!m_lastKey.isEmpty()) sql += QStringLiteral(" WHERE ") + keyCondition();
         sql += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", ")) + limit;
@@ -177,7 +182,34 @@ QString TableIoReader::pageQuery() {
     return sql;
 }
 
+QString TableIoReader::streamQuery() const {
+    QString sql = QStringLiteral("SELECT ") + m_selectList + QStringLiteral(" FROM ") + from();
+    if (m_order == Order::key) {
+        QStringList order;
+        for (const QString &k : m_key) order << keyColumn(k);
+        sql += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
+    } else if (m_order == Order::address) {
+        sql += QStringLiteral(" ORDER BY ") + m_addressExpr;
+    }
+    return sql;
+}
+
 Rows TableIoReader::nextPage() {
+    if (!m_streamTried && !m_pages && m_order != Order::single && !m_ahead && m_offset == 0) {
+        m_streamTried = true;
+        // A session that cannot open a stream (none of its kind, no second connection) is read
+        // in pages.
+        m_stream = m_session.openRowStream(streamQuery());
+    }
+    if (m_stream) {
+        if (m_done) return {};
+        Rows rows = m_stream->next();
+        if (rows.isEmpty()) {
+            m_done = true;
+            m_stream.reset();
+        }
+        return rows;
+    }
     if (m_done && !m_ahead) return {};
     Rows rows;
     if (m_ahead) {

@@ -1,15 +1,18 @@
 #pragma once
-// Reads every row of one table through a session, a page at a time in a stable order, so
-// that exports write tables of any size with flat memory and without losing or repeating a
-// row between pages: by primary key (keyset pages), else by the row's physical address
-// (PostgreSQL ctid, SQLite rowid), else MySQL's scan order with LIMIT/OFFSET. Engines
-// outside the three SQL families are read in one query.
+// Reads every row of one table through a session in a stable order, so that exports write
+// tables of any size with flat memory: by primary key, else by the row's physical address
+// (PostgreSQL ctid, SQLite rowid), else MySQL's scan order. Where the session reads streams
+// (BaseSession::openRowStream) the table comes in one ordered query as the server sends it;
+// elsewhere a page at a time without losing or repeating a row between pages (keyset pages by
+// the key or the address, LIMIT/OFFSET in scan order). Both give the same rows in the same
+// order. Engines outside the three SQL families are read in one query.
 //
 // Blocking: call it on a worker thread, never on the UI thread or the session's own worker.
 #include <QFuture>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 
 #include "core/utils/row.h"
@@ -17,6 +20,7 @@
 #include "domain/services/db/sql_dialect.h"
 
 class BaseSession;
+class RowStream;
 
 struct TableIoRef {
     QString schema; // MySQL database, PostgreSQL schema; unused for SQLite
@@ -27,7 +31,10 @@ class TableIoReader {
 public:
     // `literals`: values come as SQL literals where the engine can write them itself
     // (SQLite's quote(), which keeps blobs and real numbers exactly).
-    TableIoReader(BaseSession &session, SqlDialect dialect, TableIoRef ref, bool literals = false, int pageSize = 5000);
+    // `pages`: read in pages even where the session reads streams.
+    TableIoReader(BaseSession &session, SqlDialect dialect, TableIoRef ref, bool literals = false, int pageSize = 5000,
+                  bool pages = false);
+    ~TableIoReader();
 
     // Reads the columns and the key; throws the session's failure.
     void prepare();
@@ -47,9 +54,14 @@ private:
     enum class Order { key, address, offset, single };
     // The query of the page after the last one read.
     QString pageQuery();
+    // The query of the whole table, in the order of the pages.
+    QString streamQuery() const;
     QString q(const QString &name) const;
     QString lit(const QString &text) const;
     QString keyCondition() const;
+    // A key column named through its table: SQLite reads a bare name in ORDER BY as the select
+    // list's column of that name, which for literals is quote(key), a text that sorts otherwise.
+    QString keyColumn(const QString &name) const;
     void prepareMySql();
     void preparePostgres();
     void prepareSqlite();
@@ -72,4 +84,7 @@ private:
     // The next page, asked for as soon as the last one came, so the server reads it while the
     // caller writes that one.
     std::optional<QFuture<Rows>> m_ahead;
+    bool m_pages;
+    bool m_streamTried = false;
+    std::unique_ptr<RowStream> m_stream;
 };

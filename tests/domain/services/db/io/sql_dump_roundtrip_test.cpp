@@ -9,6 +9,7 @@
 #include "domain/services/db/io/db_io_scratch.h"
 #include "domain/services/db/io/sql_dump_export.h"
 #include "domain/services/db/io/sql_dump_import.h"
+#include "domain/services/db/row_stream.h"
 #include "platform/process_runner.h"
 #include "support/qt_printers.h"
 
@@ -215,6 +216,70 @@ TEST_P(NativeDumpRoundTrip, ManyHostileRowsCrossTheImportsGroups) {
     const QString sql = "SELECT id, txt FROM " + source->table("hostile") + " ORDER BY id";
     const QString copySql = "SELECT id, txt FROM " + copy->table("hostile") + " ORDER BY id";
     EXPECT_EQ(showRows(copy->query(copySql)), showRows(source->query(sql)));
+}
+
+// A table is read as one stream where the session has them, else in pages: the file is the same,
+// byte for byte, for the fixture's awkward values (NULLs, quotes, backslashes, binary, dates,
+// numerics, texts outside ASCII; a key, a composite key, none) and for more hostile rows than
+// a stream hands over at once.
+TEST_P(NativeDumpRoundTrip, StreamedAndPagedReadsWriteTheSameFile) {
+    const QString engine = GetParam();
+    IO_SCRATCH(source, engine);
+    for (const QString &sql : fixtureFor(engine).setup) source->exec(sql);
+    const QStringList texts = {"back\\slash\\", "quote'", "semi;\n;", QString::fromUtf8("Grüße 🚀 ' \\"), "tab\t\r\n", "",
+                               QString(QChar(0xFEFF)) + "bom", "-- c", "E'x'"};
+    const QString type = engine == "MariaDB" ? "TEXT" : "text";
+    source->exec("CREATE TABLE hostile (id INT PRIMARY KEY, txt " + type + ", n " + (engine == "SQLite" ? "REAL" : "DECIMAL(12,3)") +
+                 ")");
+    const int rows = 12000;
+    for (int from = 1; from <= rows; from += 1000) {
+        QStringList values;
+        for (int id = from; id < from + 1000; ++id) {
+            QString lit = "NULL";
+            if (id % 5) {
+                QString t = texts[id % texts.size()] + QString::number(id);
+                if (engine == "MariaDB") t.replace("\\", "\\\\");
+                lit = "'" + t.replace("'", "''") + "'";
+            }
+            values << "(" + QString::number(id) + ", " + lit + ", " + (id % 3 ? QString::number(id) + ".125" : "NULL") + ")";
+        }
+        source->exec("INSERT INTO " + source->table("hostile") + " VALUES " + values.join(", "));
+    }
+    if (engine != "SQLite") {
+        auto probe = source->session->openRowStream("SELECT 1 AS x");
+        ASSERT_NE(probe, nullptr) << "the session reads streams";
+    }
+    QTemporaryDir dir;
+    auto dump = [&](bool pages) {
+        const QString file = dir.filePath(pages ? "pages.sql" : "stream.sql");
+        sql_dump::ExportRequest request{engine, "h", 1, source->database, file};
+        request.pageSize = 7;
+        request.pagedReads = pages;
+        QStringList log;
+        const auto result = sql_dump::runExport(*source->session, request, [&](const QString &l) { log << l; });
+        EXPECT_FALSE(result.error) << log.join('\n');
+        EXPECT_EQ(result.warnings, 0) << log.join('\n');
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        QList<QByteArray> lines = f.readAll().split('\n');
+        lines.removeIf([](const QByteArray &line) { return line.startsWith("-- Generated: "); });
+        return lines;
+    };
+    const QList<QByteArray> paged = dump(true), streamed = dump(false);
+    // Every row once, in key order (a page ends where the next one begins).
+    const QByteArray insert = "INSERT INTO " + BaseSession::quoteIdentifier("hostile", source->dialect()).toUtf8() + " (";
+    qint64 last = 0, inserts = 0;
+    for (const QByteArray &line : paged) {
+        if (!line.startsWith(insert)) continue;
+        const qsizetype at = line.indexOf("VALUES (") + 8;
+        const qint64 id = line.mid(at, line.indexOf(',', at) - at).replace("'", "").toLongLong();
+        EXPECT_GT(id, last) << line.toStdString();
+        last = id;
+        ++inserts;
+    }
+    EXPECT_EQ(inserts, rows);
+    ASSERT_EQ(streamed.size(), paged.size());
+    for (qsizetype i = 0; i < paged.size(); ++i) ASSERT_EQ(streamed[i], paged[i]) << "line " << i + 1;
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, NativeDumpRoundTrip, ::testing::Values("MariaDB", "PostgreSQL", "SQLite"));
