@@ -149,12 +149,9 @@ QString decodeWhole(QByteArrayView bytes, bool *valid) {
 
 } // namespace
 
-QString toText(QByteArrayView bytes, bool *valid) {
+char16_t *decodeInto(char16_t *d, QByteArrayView bytes) {
     const auto *s = reinterpret_cast<const uchar *>(bytes.data());
     const qsizetype n = bytes.size();
-    QString out(n, Qt::Uninitialized); // never more characters than bytes
-    char16_t *begin = reinterpret_cast<char16_t *>(out.data());
-    char16_t *d = begin;
     // Each run of other characters ends before an ASCII byte, so no character is cut.
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     qsizetype i = 0;
@@ -166,33 +163,71 @@ QString toText(QByteArrayView bytes, bool *valid) {
         qsizetype j = i + 1;
         while (j < n && s[j] >= 0x80) ++j;
         d = reinterpret_cast<char16_t *>(decoder.appendToBuffer(reinterpret_cast<QChar *>(d), QByteArrayView(s + i, j - i)));
-        if (decoder.hasError()) return decodeWhole(bytes, valid); // a decoder of the whole text decides
+        if (decoder.hasError()) return nullptr;
         i = j;
     }
-    out.truncate(d - begin);
+    return d;
+}
+
+qsizetype cutCharacter(QByteArrayView bytes) {
+    const qsizetype n = bytes.size();
+    for (qsizetype back = 1; back <= qMin<qsizetype>(3, n); ++back) {
+        const uchar b = uchar(bytes[n - back]);
+        if ((b & 0xC0) == 0x80) continue; // a continuation byte: look further back
+        const qsizetype length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+        return length > back ? back : 0;
+    }
+    return 0;
+}
+
+QString toText(QByteArrayView bytes, bool *valid) {
+    QString out(bytes.size(), Qt::Uninitialized); // never more characters than bytes
+    char16_t *begin = reinterpret_cast<char16_t *>(out.data());
+    char16_t *end = decodeInto(begin, bytes);
+    if (!end) return decodeWhole(bytes, valid); // a decoder of the whole text decides
+    out.truncate(end - begin);
     if (valid) *valid = true;
     return out;
 }
 
-QByteArray fromText(QStringView text) {
+uchar *encodeInto(uchar *d, QStringView text) {
     const char16_t *s = text.utf16();
     const qsizetype n = text.size();
-    QByteArray out;
-    out.reserve(n + 16);
     qsizetype i = 0;
     while (i < n) {
-        const qsizetype at = out.size();
-        out.resize(at + (n - i));
-        const qsizetype ascii = narrowAscii(s + i, n - i, reinterpret_cast<uchar *>(out.data()) + at);
-        out.resize(at + ascii);
+        const qsizetype ascii = narrowAscii(s + i, n - i, d);
         i += ascii;
-        if (i >= n) break;
-        qsizetype j = i + 1;
-        while (j < n && s[j] >= 0x80) ++j;
-        // A surrogate pair never has an ASCII character inside, so the run holds it whole.
-        out += text.sliced(i, j - i).toUtf8();
-        i = j;
+        d += ascii;
+        for (; i < n && s[i] >= 0x80; ++i) {
+            const char16_t c = s[i];
+            if (c < 0x800) {
+                *d++ = uchar(0xC0 | (c >> 6));
+                *d++ = uchar(0x80 | (c & 0x3F));
+            } else if (c >= 0xD800 && c <= 0xDFFF) {
+                if (c <= 0xDBFF && i + 1 < n && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
+                    const char32_t u = 0x10000 + (char32_t(c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
+                    *d++ = uchar(0xF0 | (u >> 18));
+                    *d++ = uchar(0x80 | ((u >> 12) & 0x3F));
+                    *d++ = uchar(0x80 | ((u >> 6) & 0x3F));
+                    *d++ = uchar(0x80 | (u & 0x3F));
+                    ++i;
+                } else {
+                    *d++ = '?'; // as toUtf8 writes a lone surrogate
+                }
+            } else {
+                *d++ = uchar(0xE0 | (c >> 12));
+                *d++ = uchar(0x80 | ((c >> 6) & 0x3F));
+                *d++ = uchar(0x80 | (c & 0x3F));
+            }
+        }
     }
+    return d;
+}
+
+QByteArray fromText(QStringView text) {
+    QByteArray out(text.size() * 3, Qt::Uninitialized);
+    uchar *begin = reinterpret_cast<uchar *>(out.data());
+    out.truncate(encodeInto(begin, text) - begin);
     return out;
 }
 

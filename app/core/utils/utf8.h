@@ -22,4 +22,14 @@ QString toText(QByteArrayView bytes, bool *valid = nullptr);
 // The bytes QStringView::toUtf8 gives (a lone surrogate as "?").
 QByteArray fromText(QStringView text);
 
+// The same two into buffers of the caller, for texts converted a piece at a time. decodeInto
+// writes the text of `bytes` (whole characters, read strictly as toText reads them) at out,
+// which has room for bytes.size() characters, and answers where it ends, or null when the
+// bytes are not all UTF-8. encodeInto writes fromText's bytes at out, which has room for
+// 3 * text.size() bytes, and answers where they end.
+char16_t *decodeInto(char16_t *out, QByteArrayView bytes);
+uchar *encodeInto(uchar *out, QStringView text);
+// How many bytes at the end of `bytes` begin a character that more bytes would complete.
+qsizetype cutCharacter(QByteArrayView bytes);
+
 } // namespace utf8

@@ -8,6 +8,9 @@
 #include <emmintrin.h>
 #include <tmmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
@@ -17,10 +20,12 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "core/utils/async.h"
 #include "core/utils/log.h"
+#include "core/utils/utf8.h"
 #include "domain/services/security/cipher_util.h"
 #include "platform/keychain.h"
 
@@ -90,20 +95,6 @@ Ctx gcmContext(bool encrypting, const QByteArray &key, const QByteArray &nonce) 
     return ctx;
 }
 
-// Ciphertext followed by the tag, encrypted in the plain text's own buffer.
-QByteArray seal(const QByteArray &key, const QByteArray &nonce, QByteArray plain) {
-    Ctx ctx = gcmContext(true, key, nonce);
-    const qsizetype n = plain.size();
-    plain.resize(n + kTagBytes);
-    const QByteArray in = QByteArray::fromRawData(plain.constData(), n);
-    update(ctx.get(), true, in, plain);
-    int tail = 0;
-    if (EVP_EncryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char *>(plain.data()) + n, &tail) != 1 || tail != 0 ||
-        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kTagBytes, plain.data() + n) != 1)
-        throw CryptoError{QStringLiteral("encryption failed")};
-    return plain;
-}
-
 QByteArray openSealed(const QByteArray &key, const QByteArray &nonce, const QByteArray &sealed) {
     if (sealed.size() < kTagBytes) throw CryptoError{QStringLiteral("data shorter than the tag")};
     const qsizetype n = sealed.size() - kTagBytes;
@@ -147,12 +138,37 @@ __attribute__((target("ssse3"))) qsizetype encodeBase64Ssse3(const unsigned char
     }
     return i;
 }
+
+// The SSSE3 step on both 128-bit lanes: twenty-four bytes to thirty-two characters per step.
+__attribute__((target("avx2"))) qsizetype encodeBase64Avx2(const unsigned char *s, qsizetype bytes, char16_t *d) {
+    const __m256i spread = _mm256_setr_epi8(1, 0, 2, 1, 4, 3, 5, 4, 7, 6, 8, 7, 10, 9, 11, 10, 1, 0, 2, 1, 4, 3, 5, 4, 7, 6, 8, 7,
+                                            10, 9, 11, 10);
+    const __m256i offsets = _mm256_setr_epi8('a' - 26, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
+                                             '0' - 52, '0' - 52, '0' - 52, '+' - 62, '/' - 63, 'A', 0, 0, 'a' - 26, '0' - 52,
+                                             '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
+                                             '0' - 52, '+' - 62, '/' - 63, 'A', 0, 0);
+    qsizetype i = 0;
+    for (; i + 28 <= bytes; i += 24, d += 32) {
+        const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
+        const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i + 12));
+        const __m256i in = _mm256_shuffle_epi8(_mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1), spread);
+        const __m256i ac = _mm256_mulhi_epu16(_mm256_and_si256(in, _mm256_set1_epi32(0x0fc0fc00)), _mm256_set1_epi32(0x04000040));
+        const __m256i bd = _mm256_mullo_epi16(_mm256_and_si256(in, _mm256_set1_epi32(0x003f03f0)), _mm256_set1_epi32(0x01000010));
+        const __m256i sextets = _mm256_or_si256(ac, bd);
+        __m256i range = _mm256_subs_epu8(sextets, _mm256_set1_epi8(51));
+        range = _mm256_or_si256(range, _mm256_and_si256(_mm256_cmpgt_epi8(_mm256_set1_epi8(26), sextets), _mm256_set1_epi8(13)));
+        const __m256i chars = _mm256_add_epi8(sextets, _mm256_shuffle_epi8(offsets, range));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(d), _mm256_cvtepu8_epi16(_mm256_castsi256_si128(chars)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(d + 16), _mm256_cvtepu8_epi16(_mm256_extracti128_si256(chars, 1)));
+    }
+    return i;
+}
 #endif
 
 // Standard base64 with padding, written straight into the text: saved lists can be megabytes,
 // and going through a byte array and a Latin-1 widening costs more than the cipher. Each 12
 // bits become two characters at once from a table of pairs.
-void appendBase64(QString &out, const QByteArray &bytes) {
+void appendBase64(QString &out, const unsigned char *s, qsizetype size) {
     static const auto pairs = [] {
         std::array<quint32, 4096> t{};
         for (int i = 0; i < 4096; ++i) {
@@ -163,16 +179,21 @@ void appendBase64(QString &out, const QByteArray &bytes) {
         return t;
     }();
     const qsizetype start = out.size();
-    out.resize(start + (bytes.size() + 2) / 3 * 4);
+    out.resize(start + (size + 2) / 3 * 4);
     char16_t *d = reinterpret_cast<char16_t *>(out.data()) + start;
-    const auto *s = reinterpret_cast<const unsigned char *>(bytes.constData());
-    const qsizetype whole = bytes.size() / 3 * 3;
+    const qsizetype whole = size / 3 * 3;
     qsizetype i = 0;
 #if defined(WF_BASE64_SSSE3)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
     static const bool ssse3 = __builtin_cpu_supports("ssse3");
-    if (ssse3) {
-        i = encodeBase64Ssse3(s, bytes.size(), d);
+    if (avx2) {
+        i = encodeBase64Avx2(s, size, d);
         d += i / 3 * 4;
+    }
+    if (ssse3) {
+        const qsizetype more = encodeBase64Ssse3(s + i, size - i, d);
+        i += more;
+        d += more / 3 * 4;
     }
 #endif
     for (; i < whole; i += 3, d += 4) {
@@ -181,7 +202,7 @@ void appendBase64(QString &out, const QByteArray &bytes) {
         std::memcpy(d, &high, sizeof high);
         std::memcpy(d + 2, &low, sizeof low);
     }
-    const qsizetype rest = bytes.size() - whole;
+    const qsizetype rest = size - whole;
     if (rest > 0) {
         const quint32 v = quint32(s[whole]) << 16 | (rest == 2 ? quint32(s[whole + 1]) << 8 : 0);
         *d++ = char16_t(kAlphabet[v >> 18]);
@@ -225,10 +246,49 @@ __attribute__((target("ssse3"))) qsizetype decodeBase64Ssse3(const char16_t *s, 
 }
 #endif
 
+#if defined(WF_BASE64_SSSE3)
+// The SSSE3 step on both 128-bit lanes: thirty-two characters to twenty-four bytes per step,
+// leaving the last forty characters to the caller.
+__attribute__((target("avx2"))) qsizetype decodeBase64Avx2(const char16_t *s, qsizetype chars, unsigned char *d) {
+    const __m256i high = _mm256_set1_epi16(short(0xFF80));
+    const __m256i nibble = _mm256_set1_epi8(0x0F);
+    const __m256i lowClass = _mm256_setr_epi8(0x15, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x13, 0x1A, 0x1B, 0x1B,
+                                              0x1B, 0x1A, 0x15, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x13, 0x1A,
+                                              0x1B, 0x1B, 0x1B, 0x1A);
+    const __m256i highClass = _mm256_setr_epi8(0x10, 0x10, 0x01, 0x02, 0x04, 0x08, 0x04, 0x08, 0x10, 0x10, 0x10, 0x10, 0x10,
+                                               0x10, 0x10, 0x10, 0x10, 0x10, 0x01, 0x02, 0x04, 0x08, 0x04, 0x08, 0x10, 0x10,
+                                               0x10, 0x10, 0x10, 0x10, 0x10, 0x10);
+    const __m256i shift = _mm256_setr_epi8(0, 16, 19, 4, -65, -65, -71, -71, 0, 0, 0, 0, 0, 0, 0, 0, 0, 16, 19, 4, -65, -65, -71,
+                                           -71, 0, 0, 0, 0, 0, 0, 0, 0);
+    const __m256i order = _mm256_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1, 2, 1, 0, 6, 5, 4, 10, 9, 8,
+                                           14, 13, 12, -1, -1, -1, -1);
+    qsizetype i = 0;
+    for (; i + 40 <= chars; i += 32, d += 24) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s + i));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s + i + 16));
+        if (!_mm256_testz_si256(_mm256_or_si256(a, b), high)) break;
+        // The pack works per lane; the permute puts the characters back in order.
+        const __m256i c = _mm256_permute4x64_epi64(_mm256_packus_epi16(a, b), 0xD8);
+        const __m256i hi = _mm256_and_si256(_mm256_srli_epi32(c, 4), nibble), lo = _mm256_and_si256(c, nibble);
+        const __m256i outside = _mm256_and_si256(_mm256_shuffle_epi8(lowClass, lo), _mm256_shuffle_epi8(highClass, hi));
+        if (!_mm256_testz_si256(outside, outside)) break;
+        const __m256i slash = _mm256_cmpeq_epi8(c, _mm256_set1_epi8('/'));
+        const __m256i x = _mm256_add_epi8(c, _mm256_shuffle_epi8(shift, _mm256_add_epi8(slash, hi)));
+        const __m256i pairs = _mm256_maddubs_epi16(x, _mm256_set1_epi32(0x01400140));
+        const __m256i v = _mm256_shuffle_epi8(_mm256_madd_epi16(pairs, _mm256_set1_epi32(0x00011000)), order);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(d), _mm256_castsi256_si128(v));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(d + 12), _mm256_extracti128_si256(v, 1));
+    }
+    return i;
+}
+#endif
+
 // Standard base64 with its padding, nothing else accepted; read straight from the text for the
 // same reason as above. Four characters at a time through one small table, with the check for
 // characters outside the alphabet gathered and tested once per block rather than per character.
-QByteArray strictBase64Text(QStringView text) {
+// The bytes of base64 text written at d (room for text.size() / 4 * 3); how many. Padding is
+// taken only at the end of the last piece of a text. Throws CryptoError("invalid base64").
+qsizetype decodeBase64Into(QStringView text, unsigned char *d, bool last = true) {
     static const auto single = [] {
         std::array<qint8, 128> t;
         t.fill(-1);
@@ -238,20 +298,28 @@ QByteArray strictBase64Text(QStringView text) {
     const CryptoError invalid{QStringLiteral("invalid base64")};
     if (text.size() % 4 != 0) throw invalid;
     qsizetype pad = 0;
-    if (text.endsWith(u'=')) pad = text.endsWith(u"==") ? 2 : 1;
-    QByteArray out(text.size() / 4 * 3 - pad, Qt::Uninitialized);
+    if (text.endsWith(u'=')) {
+        if (!last) throw invalid;
+        pad = text.endsWith(u"==") ? 2 : 1;
+    }
+    const qsizetype size = text.size() / 4 * 3 - pad;
     const char16_t *s = text.utf16();
-    auto *d = reinterpret_cast<unsigned char *>(out.data());
     const qsizetype whole = pad ? text.size() - 4 : text.size();
     // All quads but the last write four bytes (the fourth is overwritten by the next quad).
     const qsizetype fast = whole >= 4 ? whole - 4 : 0;
     qint32 bad = 0;
     qsizetype i = 0;
 #if defined(WF_BASE64_SSSE3)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
     static const bool ssse3 = __builtin_cpu_supports("ssse3");
-    if (ssse3) {
-        i = decodeBase64Ssse3(s, whole, d);
+    if (avx2) {
+        i = decodeBase64Avx2(s, whole, d);
         d += i / 4 * 3;
+    }
+    if (ssse3) {
+        const qsizetype more = decodeBase64Ssse3(s + i, whole - i, d);
+        i += more;
+        d += more / 4 * 3;
     }
 #endif
 #if defined(__SSE2__)
@@ -319,7 +387,106 @@ QByteArray strictBase64Text(QStringView text) {
         *d++ = uchar(v >> 16);
         if (pad == 1) *d++ = uchar(v >> 8);
     }
+    return size;
+}
+
+QByteArray strictBase64Text(QStringView text) {
+    QByteArray out(text.size() / 4 * 3, Qt::Uninitialized);
+    out.truncate(decodeBase64Into(text, reinterpret_cast<unsigned char *>(out.data())));
     return out;
+}
+
+constexpr qsizetype kStepChars = 1 << 16; // base64 characters of one step of openQuickly: 48 KiB
+constexpr qsizetype kStepUnits = 1 << 14; // text characters of one step of sealQuickly
+
+// protect's text in one pass of steps that each turn a piece of the text into UTF-8, encrypt it
+// in place and write its base64 while it is in the cache: the bytes of a whole-text toUtf8,
+// seal and base64.
+QString sealQuickly(const QByteArray &key, const QByteArray &nonce, QStringView text) {
+    Ctx ctx = gcmContext(true, key, nonce);
+    QString out;
+    out.reserve(qsizetype(std::strlen(SecureStore::kPrefix)) + (nonce.size() + 2) / 3 * 4 + 1 +
+                (text.size() + kTagBytes + 2) / 3 * 4);
+    out.append(QLatin1String(SecureStore::kPrefix));
+    appendBase64(out, reinterpret_cast<const unsigned char *>(nonce.constData()), nonce.size());
+    out.append(QLatin1Char('.'));
+    std::vector<unsigned char> buffer(size_t(3 * (kStepUnits + 1) + 2 + kTagBytes));
+    unsigned char *b = buffer.data();
+    qsizetype carry = 0; // ciphertext bytes short of a group of three, at the buffer's start
+    for (qsizetype at = 0; at < text.size();) {
+        qsizetype take = qMin(kStepUnits, text.size() - at);
+        if (at + take < text.size() && text[at + take - 1].isHighSurrogate()) ++take; // a pair stays whole
+        unsigned char *step = b + carry;
+        const qsizetype bytes = utf8::encodeInto(step, text.sliced(at, take)) - step;
+        if (bytes > 0) {
+            int written = 0;
+            if (EVP_EncryptUpdate(ctx.get(), step, &written, step, int(bytes)) != 1 || written != bytes)
+                throw CryptoError{QStringLiteral("cipher update failed")};
+        }
+        const qsizetype all = carry + bytes, whole = all / 3 * 3;
+        appendBase64(out, b, whole);
+        std::memmove(b, b + whole, size_t(all - whole));
+        carry = all - whole;
+        at += take;
+    }
+    int tail = 0;
+    if (EVP_EncryptFinal_ex(ctx.get(), b + carry, &tail) != 1 || tail != 0 ||
+        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kTagBytes, b + carry) != 1)
+        throw CryptoError{QStringLiteral("encryption failed")};
+    appendBase64(out, b, carry + kTagBytes);
+    return out;
+}
+
+// reveal's text in one pass of steps that each decode a piece of base64, decrypt it in place and
+// read its UTF-8 while it is in the cache; none when anything about the text is wrong (the full
+// reading then says what). The same text as the full reading gives when it succeeds.
+std::optional<QString> openQuickly(const QByteArray &key, QStringView nonceText, QStringView sealedText) {
+    const qsizetype chars = sealedText.size();
+    if (chars == 0 || chars % 4 != 0) return std::nullopt;
+    const qsizetype pad = sealedText.endsWith(u"==") ? 2 : sealedText.endsWith(u'=') ? 1 : 0;
+    const qsizetype total = chars / 4 * 3 - pad;
+    if (total < kTagBytes) return std::nullopt;
+    const qsizetype cipherBytes = total - kTagBytes;
+    try {
+        Ctx ctx = gcmContext(false, key, strictBase64Text(nonceText));
+        QString out(cipherBytes, Qt::Uninitialized); // never more characters than bytes
+        char16_t *const begin = reinterpret_cast<char16_t *>(out.data());
+        char16_t *o = begin;
+        std::vector<unsigned char> buffer(size_t(kStepChars / 4 * 3 + 3));
+        unsigned char *b = buffer.data();
+        unsigned char tag[kTagBytes];
+        qsizetype tagBytes = 0, decoded = 0;
+        qsizetype carry = 0; // plain bytes of a character the last step cut, at the buffer's start
+        for (qsizetype at = 0; at < chars; at += kStepChars) {
+            const qsizetype n = qMin(kStepChars, chars - at);
+            const bool last = at + n == chars;
+            unsigned char *step = b + carry;
+            const qsizetype got = decodeBase64Into(sealedText.sliced(at, n), step, last);
+            const qsizetype cipher = qBound<qsizetype>(0, cipherBytes - decoded, got);
+            if (cipher > 0) {
+                int written = 0;
+                if (EVP_DecryptUpdate(ctx.get(), step, &written, step, int(cipher)) != 1 || written != cipher) return std::nullopt;
+            }
+            for (qsizetype k = cipher; k < got; ++k) tag[tagBytes++] = step[k];
+            decoded += got;
+            const qsizetype plain = carry + cipher;
+            const qsizetype cut = last ? 0 : utf8::cutCharacter(QByteArrayView(b, plain));
+            o = utf8::decodeInto(o, QByteArrayView(b, plain - cut));
+            if (!o) return std::nullopt;
+            std::memmove(b, b + plain - cut, size_t(cut));
+            carry = cut;
+        }
+        int tail = 0;
+        if (tagBytes != kTagBytes || EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kTagBytes, tag) != 1 ||
+            EVP_DecryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char *>(tag), &tail) != 1) {
+            ERR_clear_error();
+            return std::nullopt;
+        }
+        out.truncate(o - begin);
+        return out;
+    } catch (const CryptoError &) {
+        return std::nullopt;
+    }
 }
 
 QString utf8OrThrow(const QByteArray &bytes) {
@@ -494,15 +661,7 @@ QFuture<QString> SecureStore::protect(const QString &text) {
         // value stays as it was.
         if (!key) throw SecureStoreException(QStringLiteral("Kunci tidak tersedia."));
         try {
-            const QByteArray nonce = _randomBytes(kNonceBytes);
-            const QByteArray sealed = seal(*key, nonce, text.toUtf8());
-            QString out;
-            out.reserve(qsizetype(std::strlen(kPrefix)) + 17 + (sealed.size() + 2) / 3 * 4);
-            out.append(QLatin1String(kPrefix));
-            appendBase64(out, nonce);
-            out.append(QLatin1Char('.'));
-            appendBase64(out, sealed);
-            return out;
+            return sealQuickly(*key, _randomBytes(kNonceBytes), text);
         } catch (const CryptoError &e) {
             wfLog("SecureStore") << QStringLiteral("SecureStore.protect gagal: ") + e.text;
             throw SecureStoreException(QStringLiteral("SecureStore.protect gagal: ") + e.text);
@@ -520,6 +679,8 @@ QFuture<QString> SecureStore::reveal(const QString &text) {
         const QStringView body = QStringView(text).mid(qsizetype(std::strlen(kPrefix)));
         const qsizetype dot = body.indexOf(QLatin1Char('.'));
         if (dot <= 0) throw SecureStoreException(QStringLiteral("Format data tidak dikenal."));
+        if (auto plain = openQuickly(*key, body.left(dot), body.mid(dot + 1))) return *plain;
+        // Anything wrong: read whole, which tells what (and tries the other keys).
         try {
             const QByteArray nonce = strictBase64Text(body.left(dot));
             const QByteArray sealed = strictBase64Text(body.mid(dot + 1));

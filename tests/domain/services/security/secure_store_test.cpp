@@ -167,6 +167,22 @@ TEST_F(SecureStoreTest, ProtectedTextHasTheStoredLayoutAndRevealsBack) {
     EXPECT_EQ(async::take(SecureStore::reveal(b)), "same");
 }
 
+// Long texts go through in pieces: a character of every width, a surrogate pair and a lone
+// surrogate (which UTF-8 writes as "?") at each place around where a piece of the text or of
+// its bytes ends.
+TEST_F(SecureStoreTest, LongTextsComeBackWhateverCharacterEndsAPiece) {
+    const QString tails[] = {QString::fromUtf8("🚀"), QString::fromUtf8("✓"), QString::fromUtf8("é"), QString(QChar(0xD800)), "x"};
+    for (const qsizetype piece : {16384, 49152, 3 * 16384 + 1}) {
+        for (int shift = -3; shift <= 3; ++shift) {
+            for (const QString &tail : tails) {
+                const QString text = QString(piece + shift - 1, 'a') + tail + QString(50, 'b');
+                ASSERT_EQ(async::take(SecureStore::reveal(async::take(SecureStore::protect(text)))), QString::fromUtf8(text.toUtf8()))
+                    << piece << " " << shift;
+            }
+        }
+    }
+}
+
 // Made outside this code base, e.g. the first row with
 //   python3 -c 'from cryptography.hazmat.primitives.ciphers.aead import AESGCM; import base64;
 //     n=bytes.fromhex("cafebabefacedbaddecaf888");

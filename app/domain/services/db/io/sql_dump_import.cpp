@@ -185,22 +185,6 @@ void SqlFileReader::open() {
     d->gunzip.closeWriteChannel();
 }
 
-namespace {
-
-// How many bytes at the end of `bytes` begin a character that was cut off.
-qsizetype cutCharacter(const QByteArray &bytes) {
-    const qsizetype n = bytes.size();
-    for (qsizetype back = 1; back <= qMin<qsizetype>(3, n); ++back) {
-        const uchar b = uchar(bytes[n - back]);
-        if ((b & 0xC0) == 0x80) continue; // a continuation byte: look further back
-        const qsizetype length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
-        return length > back ? back : 0;
-    }
-    return 0;
-}
-
-} // namespace
-
 bool SqlFileReader::nextUtf8(QByteArray &bytes) {
     // Pieces end after a line feed, where no character and no statement of a dump is cut; the
     // line begun at the end of a read waits in the carry for the next one.
@@ -233,7 +217,7 @@ bool SqlFileReader::nextUtf8(QByteArray &bytes) {
             d->finished = true;
             // A character cut at the end of the file is dropped, as a decoder that is never
             // told the text ended drops it.
-            bytes.chop(cutCharacter(bytes));
+            bytes.chop(utf8::cutCharacter(bytes));
             break;
         }
         const qsizetype lineFeed = QByteArrayView(bytes).sliced(searched).lastIndexOf('\n');
