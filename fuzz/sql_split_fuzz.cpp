@@ -1,6 +1,7 @@
 // The statement splitter of every dialect: splitStatements, splitScript, and the streaming
 // splitter fed in pieces, which must give what splitScript gives for the whole text, and count
-// what it gives; the statements joined again split into the same statements. The UTF-8 walk
+// what it gives; the statements joined again split into the same statements; the walks that pass
+// over quoted data in 64-byte windows cut where one that looks at every quote cuts. The UTF-8 walk
 // over the text's bytes (whole, and streamed in pieces cut anywhere, inside characters too)
 // must give the same statements and pieces as the text walk, and count what it gives.
 #include "domain/services/db/sql/sql_formatter_service.h"
@@ -13,10 +14,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const qsizetype chunk = 1 + (selector >> 2); // 1..64 characters per feed
     const QString text = fuzz::textOf(data, size);
 
+    // The walks that pass over quoted data 64 bytes at a time cut where one that looks at every
+    // quote cuts.
+    SqlFormatterService::setQuotePassesForTesting(false);
+    const QStringList reference = SqlFormatterService::splitStatements(text, dialect);
+    const QStringList referenceScript = SqlFormatterService::splitScript(text, dialect);
+    SqlFormatterService::setQuotePassesForTesting(true);
+
     // Statements joined again, each ended by a ";" on its own line, split into themselves.
     const QStringList statements = SqlFormatterService::splitStatements(text, dialect);
+    fuzz::require(statements == reference);
     fuzz::require(SqlFormatterService::splitStatements(statements.join(QStringLiteral("\n;\n")), dialect) == statements);
     const QStringList whole = SqlFormatterService::splitScript(text, dialect);
+    fuzz::require(whole == referenceScript);
 
     SqlScriptStream stream(dialect), all(dialect), counting(dialect);
     QStringList pieces;

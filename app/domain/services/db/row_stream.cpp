@@ -1,7 +1,7 @@
 #include "domain/services/db/row_stream.h"
 
 namespace {
-constexpr size_t kAhead = 2;
+constexpr size_t kAhead = 2; // batches read ahead of the caller
 }
 
 ThreadedRowStream::ThreadedRowStream(Reader read, std::function<void()> interrupt) : m_interrupt(std::move(interrupt)) {

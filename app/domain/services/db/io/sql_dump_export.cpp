@@ -2,8 +2,10 @@
 
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QTemporaryFile>
 #include <QSet>
 #include <chrono>
+#include <memory>
 
 #include "core/utils/async.h"
 #include "domain/models/engine_names.h"
@@ -39,6 +41,7 @@ public:
     }
     void flush() {
         if (m_buffer.isEmpty()) return;
+        if (m_asideOpen) return writeAside();
         if (m_file.write(m_buffer) != m_buffer.size())
             throw AppException(QStringLiteral("Gagal menulis file: ") + m_file.errorString());
         m_buffer.resize(0);
@@ -53,12 +56,58 @@ public:
         if (!m_file.commit()) throw AppException(QStringLiteral("Gagal menyimpan file: ") + m_file.errorString());
     }
 
+    // Bytes that cannot go in yet (a table's rows read while the server still counts them, the
+    // count going first) wait, past the buffer's size in a temporary file rather than in memory,
+    // until endAside puts the line they wait for, then them, into the file.
+    void beginAside() {
+        flush();
+        m_asideOpen = true;
+    }
+    bool aside() const { return m_asideOpen; }
+    void endAside(const QString &first) {
+        m_asideOpen = false;
+        if (!m_aside) {
+            const QByteArray rows = std::move(m_buffer);
+            m_buffer = QByteArray();
+            m_buffer.reserve(kPiece + (64 << 10));
+            line(first);
+            m_buffer += rows;
+            spill();
+            return;
+        }
+        writeAside();
+        std::unique_ptr<QTemporaryFile> aside = std::move(m_aside);
+        line(first);
+        if (!aside->seek(0)) throw AppException(QStringLiteral("Gagal membaca file: ") + aside->errorString());
+        while (!aside->atEnd()) {
+            m_buffer += aside->read(kPiece);
+            spill();
+        }
+    }
+    void dropAside() {
+        m_asideOpen = false;
+        m_aside.reset();
+        m_buffer.resize(0);
+    }
+
 private:
+    void writeAside() {
+        if (!m_aside) {
+            m_aside = std::make_unique<QTemporaryFile>();
+            if (!m_aside->open()) throw AppException(QStringLiteral("Gagal membuat file: ") + m_aside->errorString());
+        }
+        if (m_aside->write(m_buffer) != m_buffer.size())
+            throw AppException(QStringLiteral("Gagal menulis file: ") + m_aside->errorString());
+        m_buffer.resize(0);
+    }
+
     static constexpr qsizetype kPiece = 1 << 20;
     static constexpr qsizetype kWriteback = 4 << 20;
     QSaveFile m_file;
     QByteArray m_buffer;
     qsizetype m_unsynced = 0;
+    bool m_asideOpen = false;
+    std::unique_ptr<QTemporaryFile> m_aside;
 };
 
 // A table of the dump: how the session names it and how the file names it.
@@ -333,9 +382,31 @@ ExportResult runExport(BaseSession &session, const ExportRequest &r, const LogFn
                 try {
                     TableIoReader reader(session, dialect, {t.schema, t.table}, true, r.pageSize, r.pagedReads);
                     reader.prepare();
+                    reader.startCount();
                     Rows page = reader.nextPage();
                     if (!page.isEmpty()) {
-                        file.line(dataMarker(t.listed, reader.count()));
+                        // The rows go aside while the server counts them, and in after the count.
+                        bool marked = false;
+                        auto mark = [&] {
+                            const QString marker = dataMarker(t.listed, reader.count());
+                            if (file.aside())
+                                file.endAside(marker);
+                            else
+                                file.line(marker);
+                            marked = true;
+                        };
+                        file.beginAside();
+                        // A failure before the count came: the count's own failure, as when it
+                        // came first; else the rows so far, after it.
+                        auto failed = [&](const std::exception &) {
+                            if (marked) return;
+                            try {
+                                mark();
+                            } catch (...) {
+                                file.dropAside();
+                                throw;
+                            }
+                        };
                         QStringList quotedColumns;
                         for (const QString &c : reader.columns()) quotedColumns << quoteName(c, dialect);
                         const auto &forms = reader.forms();
@@ -345,19 +416,26 @@ ExportResult runExport(BaseSession &session, const ExportRequest &r, const LogFn
                         qint64 written = 0;
                         QStringList pageColumns;
                         QList<int> at; // each insert column's place in the page's rows
-                        while (!page.isEmpty()) {
-                            for (const Row &row : page) {
-                                if (row.columns() != pageColumns) {
-                                    pageColumns = row.columns();
-                                    at.clear();
-                                    for (const QString &c : reader.columns()) at << int(pageColumns.indexOf(c));
+                        try {
+                            while (!page.isEmpty()) {
+                                for (const Row &row : page) {
+                                    if (row.columns() != pageColumns) {
+                                        pageColumns = row.columns();
+                                        at.clear();
+                                        for (const QString &c : reader.columns()) at << int(pageColumns.indexOf(c));
+                                    }
+                                    appendInsertLine(file.bytes(), head, row, at, dialect, forms);
+                                    file.spill();
+                                    if (++written % 100000 == 0)
+                                        log(QStringLiteral("    … ") + QString::number(written) + QStringLiteral(" baris"));
                                 }
-                                appendInsertLine(file.bytes(), head, row, at, dialect, forms);
-                                file.spill();
-                                if (++written % 100000 == 0)
-                                    log(QStringLiteral("    … ") + QString::number(written) + QStringLiteral(" baris"));
+                                page = reader.nextPage();
+                                if (!marked && reader.countReady()) mark();
                             }
-                            page = reader.nextPage();
+                            if (!marked) mark();
+                        } catch (const std::exception &e) {
+                            failed(e);
+                            throw;
                         }
                         result.rows += written;
                         file.line(QString());

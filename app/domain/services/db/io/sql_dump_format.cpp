@@ -140,7 +140,8 @@ constexpr Specials kSpecials;
 // sets the size with done().
 char *room(QByteArray &out, qsizetype more) {
     const qsizetype size = out.size();
-    if (!out.isDetached() || out.capacity() - size < more) out.reserve(qMax(size + more, out.capacity() * 2));
+    // Room at the end only: a buffer may also have some before its first byte.
+    if (out.data_ptr().needsDetach() || out.data_ptr().freeSpaceAtEnd() < more) out.reserve(qMax(size + more, 2 * size));
     return out.data() + size;
 }
 void done(QByteArray &out, const char *end) { out.resize(end - out.constData()); }

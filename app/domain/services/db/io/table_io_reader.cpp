@@ -30,6 +30,8 @@ void TableIoReader::prepare() {
     m_ahead.reset();
     m_stream.reset();
     m_streamTried = false;
+    m_counting.reset();
+    m_countAfterOpen = false;
     switch (m_dialect) {
     case SqlDialect::mySql: prepareMySql(); break;
     case SqlDialect::postgreSql: preparePostgres(); break;
@@ -194,12 +196,18 @@ QString TableIoReader::streamQuery() const {
     return sql;
 }
 
+bool TableIoReader::streamsNext() const { return !m_streamTried && !m_pages && m_order != Order::single && !m_ahead && m_offset == 0; }
+
 Rows TableIoReader::nextPage() {
-    if (!m_streamTried && !m_pages && m_order != Order::single && !m_ahead && m_offset == 0) {
+    if (streamsNext()) {
         m_streamTried = true;
         // A session that cannot open a stream (none of its kind, no second connection) is read
         // in pages.
         m_stream = m_session.openRowStream(streamQuery());
+        if (m_countAfterOpen) {
+            m_countAfterOpen = false;
+            startCount();
+        }
     }
     if (m_stream) {
         if (m_done) return {};
@@ -242,8 +250,23 @@ Rows TableIoReader::nextPage() {
     return rows;
 }
 
-qint64 TableIoReader::count() const {
-    const Rows r = async::take(m_session.queryData(QStringLiteral("SELECT COUNT(*) AS n FROM ") + from()));
+void TableIoReader::startCount() {
+    // A stream about to open asks the session for its settings first: the count goes after.
+    if (streamsNext()) {
+        m_countAfterOpen = true;
+        return;
+    }
+    if (!m_counting) m_counting = m_session.queryData(QStringLiteral("SELECT COUNT(*) AS n FROM ") + from());
+}
+
+bool TableIoReader::countReady() const { return m_counting && m_counting->isFinished(); }
+
+qint64 TableIoReader::count() {
+    m_countAfterOpen = false;
+    startCount();
+    const QFuture<Rows> counting = *m_counting;
+    m_counting.reset();
+    const Rows r = async::take(counting);
     if (r.isEmpty() || r.first().isEmpty()) return 0;
     return r.first().entries().first().second.toLongLong();
 }

@@ -44,7 +44,11 @@ public:
     const QList<sql_dump::ValueForm> &forms() const { return m_forms; }
     // The next page of rows (every column the table has), empty at the end.
     Rows nextPage();
-    qint64 count() const;
+    // The table's number of rows (COUNT(*)); startCount asks for it ahead, so the server counts
+    // while the rows are read.
+    void startCount();
+    bool countReady() const;
+    qint64 count();
     // The table as the queries name it.
     QString from() const;
 
@@ -56,6 +60,8 @@ private:
     QString pageQuery();
     // The query of the whole table, in the order of the pages.
     QString streamQuery() const;
+    // The next read opens the stream.
+    bool streamsNext() const;
     QString q(const QString &name) const;
     QString lit(const QString &text) const;
     QString keyCondition() const;
@@ -84,6 +90,8 @@ private:
     // The next page, asked for as soon as the last one came, so the server reads it while the
     // caller writes that one.
     std::optional<QFuture<Rows>> m_ahead;
+    std::optional<QFuture<Rows>> m_counting;
+    bool m_countAfterOpen = false;
     bool m_pages;
     bool m_streamTried = false;
     std::unique_ptr<RowStream> m_stream;

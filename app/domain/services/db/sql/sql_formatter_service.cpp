@@ -5,6 +5,7 @@
 #include <QVarLengthArray>
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <type_traits>
 #if defined(__SSE2__)
@@ -350,6 +351,32 @@ struct WindowBits {
     quint64 other = 0;     // " ` - / and what the rules make special: # $ [
 };
 
+// Sixty-four UTF-16 units as bytes for the window's bit masks: ASCII as it is, anything else as
+// a byte no mask looks for (0xFF, or 0 for units from 0x8000 on, which the terminator never is).
+#if defined(WF_SPLIT_AVX2)
+__attribute__((target("avx2"))) void narrowAvx2(const char16_t *p, uchar *out) {
+    for (int k = 0; k < 64; k += 32) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + k));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + k + 16));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + k), _mm256_permute4x64_epi64(_mm256_packus_epi16(a, b), 0xD8));
+    }
+}
+#endif
+void narrow64(const char16_t *p, uchar *out) {
+#if defined(WF_SPLIT_AVX2)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) return narrowAvx2(p, out);
+#endif
+    for (int k = 0; k < 64; ++k) out[k] = p[k] < 0x80 ? uchar(p[k]) : uchar(0xFF);
+}
+
+quint64 equalBits(const char16_t *p, uchar c) {
+    quint64 m = 0;
+    for (int k = 0; k < 64; ++k)
+        if (p[k] == c) m |= quint64(1) << k;
+    return m;
+}
+
 // The bits of the bytes equal to c.
 quint64 equalBits(const uchar *p, uchar c) {
 #if defined(WF_SPLIT_AVX2)
@@ -389,14 +416,18 @@ __attribute__((target("avx2"))) void windowBitsAvx2(const uchar *p, uchar delimi
 // terminator: the quotes are paired by a running parity of the unescaped quote bits. It stops
 // at the first terminator outside a quote, or, where a window holds anything else outside a
 // quote (a comment, another kind of quote), at the last place the walk knows it is outside a
-// quote, from where the walk looks at every stop itself. UTF-8 only, one-character terminators.
-class QuoteRunner {
-public:
-    QuoteRunner(const uchar *s, qsizetype n, const Rules &r) : m_s(s), m_n(n), m_rules(r) { setDelimiter(';'); }
+// quote, from where the walk looks at every stop itself. One-character terminators only.
+std::atomic<bool> g_quotePasses{true};
 
-    void setDelimiter(uchar d) {
-        m_delimiter = d;
-        m_on = d < 0x80 && !kSpecial[d] && d != '\\' && d != '*' && d != '\'';
+template <typename Unit> class QuoteRunner {
+public:
+    QuoteRunner(const Unit *s, qsizetype n, const Rules &r) : m_s(s), m_n(n), m_rules(r), m_allowed(g_quotePasses.load()) {
+        setDelimiter(';');
+    }
+
+    void setDelimiter(char32_t d) {
+        m_delimiter = uchar(d);
+        m_on = m_allowed && d > 0 && d < 0x80 && !kSpecial[d] && d != '\\' && d != '*' && d != '\'';
         std::fill(std::begin(m_otherLow), std::end(m_otherLow), uchar(0));
         std::fill(std::begin(m_otherHigh), std::end(m_otherHigh), uchar(0));
         int bits = 0;
@@ -422,7 +453,7 @@ public:
         qsizetype resume = i;     // the last place known to be outside a quote
         while (m_n - (i & ~qsizetype(63)) >= 64) {
             const qsizetype base = i & ~qsizetype(63);
-            const uchar *p = m_s + base;
+            const Unit *p = m_s + base;
             WindowBits w;
             bits(p, w);
             const quint64 from = ~quint64(0) << (i - base);
@@ -463,6 +494,11 @@ public:
     }
 
 private:
+    void bits(const char16_t *p, WindowBits &w) const {
+        uchar bytes[64];
+        narrow64(p, bytes);
+        bits(bytes, w);
+    }
     void bits(const uchar *p, WindowBits &w) const {
 #if defined(WF_SPLIT_AVX2)
         static const bool avx2 = __builtin_cpu_supports("avx2");
@@ -500,9 +536,10 @@ private:
         return (even ^ invert) & followsEscape;
     }
 
-    const uchar *m_s;
+    const Unit *m_s;
     qsizetype m_n;
     Rules m_rules;
+    bool m_allowed;
     uchar m_delimiter = ';';
     bool m_on = true;
     qsizetype m_slowUntil = 0;
@@ -573,7 +610,7 @@ public:
         while (i < m_n && !m_stalled) {
             // Once the statement has SQL, ordinary characters need no look of their own.
             if (m_sawSql) {
-                if constexpr (kUtf8) i = m_quotes.run(i);
+                i = m_quotes.run(i);
                 i = m_scan.find(kStops, i);
                 if (i >= m_n) break;
             }
@@ -952,18 +989,12 @@ private:
     // Where the fast walk stops: the characters the switch of run() handles, and the delimiter's
     // first; and the ends of quotes and comments. Searching only moves its window.
     mutable Scanner<Unit> m_scan;
-    static constexpr bool kUtf8 = std::is_same_v<Unit, uchar>;
-    struct NoRunner {
-        NoRunner(const Unit *, qsizetype, const Rules &) {}
-    };
-    std::conditional_t<kUtf8, QuoteRunner, NoRunner> m_quotes;
+    QuoteRunner<Unit> m_quotes;
     void followDelimiter() {
-        if constexpr (kUtf8) {
-            if (m_delim.size() == 1)
-                m_quotes.setDelimiter(m_delim0);
-            else
-                m_quotes.setOff();
-        }
+        if (m_delim.size() == 1)
+            m_quotes.setDelimiter(m_delim0);
+        else
+            m_quotes.setOff();
     }
     QList<Span> m_out;
     bool m_countOnly = false;
@@ -1037,6 +1068,8 @@ QList<QByteArrayView> SqlFormatterService::splitStatementsUtf8(QByteArrayView sq
     for (const Span &s : splitter.spans()) out.append(sql.sliced(s.begin, s.end - s.begin));
     return out;
 }
+
+void SqlFormatterService::setQuotePassesForTesting(bool on) { g_quotePasses = on; }
 
 QStringList SqlFormatterService::splitScript(const QString &sql, SqlDialect dialect) {
     SqlScriptStream stream(dialect);

@@ -49,6 +49,10 @@ public:
     // left out (SqlScriptStream hands them over).
     static QStringList splitScript(const QString &sql, SqlDialect dialect = SqlDialect::generic);
 
+    // Tests only: off, walks check every quote and terminator one by one, as a reference for the
+    // walk that passes over quoted row data 64 bytes at a time.
+    static void setQuotePassesForTesting(bool on);
+
     // One clause keyword per line at the left margin, AND/OR indented, list items broken after
     // their commas. Does not look at quotes or comments.
     static QString format(const QString &sql);

@@ -244,12 +244,19 @@ TEST(SqlSplitter, StreamedScriptsSplitAsTheWholeText) {
     }
 }
 
-// The UTF-8 walk must cut where the text walk cuts. Scripts made at random from what decides
-// where a statement ends (each kind of quote with escapes and doubled quotes, comments,
+// The UTF-8 walk and the text walk, each passing over quoted data 64 bytes at a time, must cut
+// where a walk that looks at every quote and terminator cuts. Scripts made at random from what
+// decides where a statement ends (each kind of quote with escapes and doubled quotes, comments,
 // executable comments, dollar bodies, brackets, E strings, DELIMITER and psql lines, COPY data,
 // trigger bodies, letters and spaces outside ASCII) and runs of plain text and quoted text long
-// enough that quotes, backslash runs and comments cross the UTF-8 walk's 64-byte windows.
+// enough that quotes, backslash runs and comments cross the 64-byte windows.
 TEST(SqlSplitter, Utf8CutsWhereTheTextCuts) {
+    auto reference = [](auto split) {
+        SqlFormatterService::setQuotePassesForTesting(false);
+        auto out = split();
+        SqlFormatterService::setQuotePassesForTesting(true);
+        return out;
+    };
     const QStringList parts = {
         "'", "\\", "\\\\", "''", "\\'", "\"", "`", ";", ";", ";", "\n", " ", "\t", "--", "/*", "*/", "/*!40101 ", "#", "$$",
         "$f$", "a$", "[", "]", "]]", "E'", "e'", "TYPE'", "-", "/", "*", "x", "1", "é", "Grüße", QString(QChar(0xA0)),
@@ -265,9 +272,12 @@ TEST(SqlSplitter, Utf8CutsWhereTheTextCuts) {
         for (int pad = 0; pad < 140; ++pad) {
             const QString text = "SELECT 'x'" + QString(pad, ' ') + probe + "; SELECT 2;";
             const QByteArray bytes = text.toUtf8();
-            for (const SqlDialect d : dialects)
-                ASSERT_EQ(texts(SqlFormatterService::splitStatementsUtf8(bytes, d)), SqlFormatterService::splitStatements(text, d))
+            for (const SqlDialect d : dialects) {
+                const QStringList want = reference([&] { return SqlFormatterService::splitStatements(text, d); });
+                ASSERT_EQ(SqlFormatterService::splitStatements(text, d), want) << text.toStdString() << " in dialect " << int(d);
+                ASSERT_EQ(texts(SqlFormatterService::splitStatementsUtf8(bytes, d)), want)
                     << text.toStdString() << " in dialect " << int(d);
+            }
         }
     }
     std::mt19937 rng(65);
@@ -278,9 +288,13 @@ TEST(SqlSplitter, Utf8CutsWhereTheTextCuts) {
         const QByteArray bytes = text.toUtf8();
         const qsizetype cut = qsizetype(rng() % (bytes.size() + 1));
         for (const SqlDialect d : dialects) {
-            ASSERT_EQ(texts(SqlFormatterService::splitStatementsUtf8(bytes, d)), SqlFormatterService::splitStatements(text, d))
+            const QStringList want = reference([&] { return SqlFormatterService::splitStatements(text, d); });
+            ASSERT_EQ(SqlFormatterService::splitStatements(text, d), want) << text.toStdString() << " in dialect " << int(d);
+            ASSERT_EQ(texts(SqlFormatterService::splitStatementsUtf8(bytes, d)), want)
                 << text.toStdString() << " in dialect " << int(d);
-            ASSERT_EQ(utf8Pieces(bytes, d, cut), textPieces(text, d))
+            const QStringList wantPieces = reference([&] { return textPieces(text, d); });
+            ASSERT_EQ(textPieces(text, d), wantPieces) << text.toStdString() << " in dialect " << int(d);
+            ASSERT_EQ(utf8Pieces(bytes, d, cut), wantPieces)
                 << text.toStdString() << " in dialect " << int(d) << ", cut at " << cut;
         }
     }
