@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/utils/utf8.h"
 #include "domain/services/db/base_session.h"
 #include "domain/services/db/engine_dialect.h"
 #include "domain/services/db/io/table_io_format.h"
@@ -200,33 +201,15 @@ char *writeUtf16Literal(char *d, const char16_t *s, qsizetype n, SqlDialect dial
         for (qsizetype i = 0; i < n && !escapeBackslash; ++i) escapeBackslash = s[i] == u'\\';
     if (escapeBackslash) *d++ = 'E';
     *d++ = '\'';
+    qsizetype run = 0;
     for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = s[i];
-        if (c < 0x80) {
-            if (special[c])
-                d = escape(d, char(c), mysql, escapeBackslash);
-            else
-                *d++ = char(c);
-        } else if (c < 0x800) {
-            *d++ = char(0xC0 | (c >> 6));
-            *d++ = char(0x80 | (c & 0x3F));
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
-            if (c <= 0xDBFF && i + 1 < n && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
-                const char32_t u = 0x10000 + (char32_t(c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
-                *d++ = char(0xF0 | (u >> 18));
-                *d++ = char(0x80 | ((u >> 12) & 0x3F));
-                *d++ = char(0x80 | ((u >> 6) & 0x3F));
-                *d++ = char(0x80 | (u & 0x3F));
-                ++i;
-            } else {
-                *d++ = '?';
-            }
-        } else {
-            *d++ = char(0xE0 | (c >> 12));
-            *d++ = char(0x80 | ((c >> 6) & 0x3F));
-            *d++ = char(0x80 | (c & 0x3F));
-        }
+        if (s[i] >= 0x80 || !special[s[i]]) continue;
+        // A run between two specials holds whole characters: a surrogate pair has no ASCII inside.
+        d = reinterpret_cast<char *>(utf8::encodeInto(reinterpret_cast<uchar *>(d), QStringView(s + run, i - run)));
+        d = escape(d, char(s[i]), mysql, escapeBackslash);
+        run = i + 1;
     }
+    d = reinterpret_cast<char *>(utf8::encodeInto(reinterpret_cast<uchar *>(d), QStringView(s + run, n - run)));
     *d++ = '\'';
     return d;
 }

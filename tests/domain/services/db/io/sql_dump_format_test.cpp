@@ -65,6 +65,32 @@ TEST(SqlDumpFormat, LiteralsKeepEveryValueAsTheServerGaveIt) {
     }
 }
 
+// The dump writes a row's texts as bytes in one pass; they are literal()'s text in UTF-8 for texts
+// outside ASCII too: escapes beside other characters, surrogate pairs, lone surrogates, every
+// dialect; and a whole line is the insert line's text.
+TEST(SqlDumpFormat, RowTextsWriteAsTheirLiterals) {
+    const QString texts[] = {QString::fromUtf8("Grüße 'x' \\ 🚀\n\r\t"), QString::fromUtf8("é\\") + QChar(0xD800) + "'" + QChar(0xDC00),
+                             QString(QChar(0xD83D)), QString::fromUtf8("日本") + QChar(0) + QChar(0x1A) + "end\\",
+                             QString::fromUtf8("\\ü")};
+    for (const D d : {D::mySql, D::postgreSql, D::sqlite, D::generic}) {
+        for (const QString &t : texts) {
+            Row::Builder b({"a", "b"});
+            b.addText(t);
+            b.addAscii("it's", 4);
+            const Row row = b.take();
+            QByteArray out;
+            sql_dump::appendLiteral(out, row, 0, d);
+            EXPECT_EQ(out, sql_dump::literal(t, d).toUtf8()) << int(d);
+            QByteArray line;
+            sql_dump::appendInsertLine(line, "INSERT INTO t (a, b, c) VALUES (", row, {0, 1, -1}, d,
+                                       {sql_dump::ValueForm::text, sql_dump::ValueForm::text, sql_dump::ValueForm::text});
+            EXPECT_EQ(line, (sql_dump::insertLine("t", {"a", "b", "c"}, {sql_dump::literal(t, d), sql_dump::literal("it's", d), "NULL"}) +
+                             '\n')
+                                .toUtf8());
+        }
+    }
+}
+
 TEST(SqlDumpFormat, NamesAndLines) {
     EXPECT_EQ(sql_dump::quoteName("a`b", D::mySql), "`a``b`");
     EXPECT_EQ(sql_dump::quoteName("a\"b", D::postgreSql), "\"a\"\"b\"");
