@@ -214,10 +214,9 @@ bool SqlFileReader::nextUtf8(QByteArray &bytes) {
         }
         bytes.resize(at + got);
         if (got == 0) {
+            // A character cut off at the end of the file: the decoder below keeps it for bytes
+            // that never come, as the decoder of the whole file did.
             d->finished = true;
-            // A character cut at the end of the file is dropped, as a decoder that is never
-            // told the text ended drops it.
-            bytes.chop(utf8::cutCharacter(bytes));
             break;
         }
         const qsizetype lineFeed = QByteArrayView(bytes).sliced(searched).lastIndexOf('\n');
@@ -234,9 +233,8 @@ bool SqlFileReader::nextUtf8(QByteArray &bytes) {
         if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
         d->atStart = false;
     }
-    if (bytes.isEmpty()) return false;
     if (!utf8::isValid(bytes.constData(), size_t(bytes.size()))) bytes = QString(d->decoder(bytes)).toUtf8();
-    return true;
+    return !bytes.isEmpty();
 }
 
 namespace {

@@ -2,12 +2,12 @@
 
 #include <QRegularExpression>
 #include <QSet>
-#include <QVarLengthArray>
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstring>
 #include <type_traits>
+#include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -554,12 +554,10 @@ struct Span {
     bool customDelimiter; // ended at a terminator that a DELIMITER line set
 };
 
-template <typename Unit> using Delimiter = QVarLengthArray<Unit, 8>;
+template <typename Unit> using Delimiter = std::vector<Unit>;
 
 template <typename Unit> Delimiter<Unit> semicolon() {
-    Delimiter<Unit> d;
-    d.append(Unit(';'));
-    return d;
+    return Delimiter<Unit>{Unit(';')};
 }
 
 // The text at s is the lower-case ASCII word w, in any case. The words asked for hold no letter
