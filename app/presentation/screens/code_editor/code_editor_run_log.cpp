@@ -71,12 +71,13 @@ void CodeEditorRunLog::resizeEvent(QResizeEvent *event) {
 }
 
 QColor CodeEditorRunLog::lineColor(const QString &text, bool dark) {
-    if (text.startsWith(u"✅")) return QColor(0x22C55E);
-    if (text.startsWith(u"❌")) return QColor(0xEF4444);
-    if (text.startsWith(u"⚠")) return QColor(0xF59E0B);
-    if (text.startsWith(u"▶")) return QColor(0x38BDF8);
-    if (text.startsWith(u"■")) return dark ? QColor(0xA5B4FC) : QColor(0x6366F1);
-    if (text.startsWith(u"─")) return dark ? QColor(0x475569) : QColor(0x94A3B8);
+    const auto starts = [&text](const char *prefix) { return text.startsWith(QString::fromUtf8(prefix)); };
+    if (starts("❌") || starts("ERR") || starts("error")) return QColor(0xEF4444);
+    if (starts("✅") || starts("OK")) return QColor(0x22C55E);
+    if (starts("⚠") || starts("WARNING")) return QColor(0xF59E0B);
+    if (starts("▶")) return QColor(0x38BDF8);
+    if (starts("■")) return dark ? QColor(0xA5B4FC) : QColor(0x6366F1);
+    if (starts("─")) return dark ? QColor(0x475569) : QColor(0x94A3B8);
     return dark ? QColor(0xD1D5DB) : QColor(0x1F2937);
 }
 
