@@ -24,7 +24,6 @@ CodeEditorRunLog::CodeEditorRunLog(const QList<TermLine> *lines, QWidget *parent
     m_rowHeight = QFontMetrics(f).height() + 2;
     m_frame = new QTimer(this);
     m_frame->setSingleShot(true);
-    m_frame->setInterval(kFrameMs);
     connect(m_frame, &QTimer::timeout, this, &CodeEditorRunLog::frame);
     m_scroll = new QPropertyAnimation(verticalScrollBar(), "value", this);
     m_scroll->setDuration(150);
@@ -34,7 +33,10 @@ CodeEditorRunLog::CodeEditorRunLog(const QList<TermLine> *lines, QWidget *parent
 }
 
 void CodeEditorRunLog::linesChanged() {
-    if (!m_frame->isActive()) m_frame->start();
+    if (m_frame->isActive()) return;
+    // A line after a quiet spell is drawn at once; a burst waits for the next frame.
+    const qint64 since = m_sinceFrame.isValid() ? m_sinceFrame.elapsed() : kFrameMs;
+    m_frame->start(int(qBound<qint64>(0, qint64(kFrameMs) - since, qint64(kFrameMs))));
 }
 
 bool CodeEditorRunLog::framePending() const { return m_frame->isActive(); }
@@ -46,6 +48,7 @@ void CodeEditorRunLog::setDark(bool dark) {
 }
 
 void CodeEditorRunLog::frame() {
+    m_sinceFrame.start();
     updateRange();
     viewport()->update();
     QScrollBar *bar = verticalScrollBar();

@@ -3,6 +3,7 @@
 // top. However fast lines arrive, it repaints at most once per frame, then scrolls to the newest
 // line over 150 ms with an ease-out curve.
 #include <QAbstractScrollArea>
+#include <QElapsedTimer>
 #include <QList>
 
 #include "presentation/screens/code_editor/code_editor_state.h"
@@ -38,6 +39,7 @@ private:
     const QList<TermLine> *m_lines;
     QTimer *m_frame;
     QPropertyAnimation *m_scroll;
+    QElapsedTimer m_sinceFrame;
     int m_rowHeight = 16;
     int m_paints = 0;
     bool m_dark = false;

@@ -70,16 +70,20 @@ QString stripAnsi(const QString &text) {
     return out;
 }
 
-QStringList chunkLines(const QString &chunk) {
-    QStringList out;
+void forEachChunkLine(const QString &chunk, const std::function<void(QStringView line)> &line) {
     qsizetype from = 0;
     while (from <= chunk.size()) {
         qsizetype to = chunk.indexOf(QLatin1Char('\n'), from);
         if (to < 0) to = chunk.size();
         const QStringView piece = QStringView(chunk).mid(from, to - from);
-        if (!piece.trimmed().isEmpty()) out << piece.toString();
+        if (!piece.trimmed().isEmpty()) line(piece);
         from = to + 1;
     }
+}
+
+QStringList chunkLines(const QString &chunk) {
+    QStringList out;
+    forEachChunkLine(chunk, [&out](QStringView piece) { out << piece.toString(); });
     return out;
 }
 

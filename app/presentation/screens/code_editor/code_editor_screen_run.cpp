@@ -221,7 +221,7 @@ QFuture<void> CodeEditorScreen::runServer(const QString &command, const QString 
     auto out = std::make_shared<StreamDecoder>();
     auto err = std::make_shared<StreamDecoder>();
     const auto lines = [this](const QString &chunk) {
-        for (const QString &l : chunkLines(chunk)) addTermLine(l);
+        forEachChunkLine(chunk, [this](QStringView line) { addTermLine(line.toString()); });
     };
     connect(run, &StreamingProcess::started, this, [this, run] {
         if (m_startingRun == run) m_startingRun.clear();
