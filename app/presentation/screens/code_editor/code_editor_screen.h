@@ -44,6 +44,9 @@ class QProgressBar;
 class QPushButton;
 class QShortcut;
 class QStackedWidget;
+class QToolButton;
+class QWidgetAction;
+enum class SftpPickerMode;
 class StreamingProcess;
 class QVBoxLayout;
 
@@ -72,6 +75,10 @@ public:
         // profile) -> the chosen path, or none.
         std::function<QFuture<std::optional<QString>>(QWidget *context, const QString &start, const ConnectionProfile &)>
             pickRemoteFile;
+        // The remote folder picker of the open-project sheet's choice (SftpPickerSheet in the
+        // directory mode when empty), alike.
+        std::function<QFuture<std::optional<QString>>(QWidget *context, const QString &start, const ConnectionProfile &)>
+            pickRemoteFolder;
         // Runs a drag the local tree started (QDrag::exec when empty).
         std::function<Qt::DropAction(QDrag *)> dragExec;
         // The walk of the workspace's symbol index.
@@ -145,6 +152,17 @@ public:
     // The recent local and remote project lists ("local_dev_recents", "remote_dev_recents").
     void loadRecentProjects();
     void saveRecentProjects();
+    // Getting a project in: the open-project sheet and its choice carried out (a local folder
+    // opened, or a server file or folder picked and opened), one local file, re-opening and
+    // removing recent entries. Opening a local folder leaves no tab active and every tab's text
+    // as it was.
+    QFuture<void> openLocalFolderDialog();
+    QFuture<void> openProjectResult(const QString &result);
+    QFuture<void> openSingleLocalFileDialog();
+    QFuture<void> openRecentLocal(const QString &path, bool fromEmptyState);
+    QFuture<void> openRecentRemote(const QString &entry);
+    void removeRecentLocal(const QString &path);
+    void removeRecentRemote(const QString &entry);
     // Code from the AI panel into the active tab: "replace" (after a confirmation) sets the whole
     // text, any other mode inserts at the selection; one undoable edit, nothing written to disk.
     QFuture<void> insertAiCodeToEditor(const QString &code, const QString &mode);
@@ -160,6 +178,10 @@ public:
     CodeEditorTabStrip *tabStrip() const { return m_tabStrip; }
     QWidget *editorBody() const { return m_body; }
     QWidget *explorerPanel() const { return m_explorer; }
+    QWidget *welcomeView() const { return m_welcome; }
+    QWidget *fileBrowserEmptyView() const { return m_fileBrowserEmpty; }
+    // The Open menu of the top bar as it stands now.
+    QMenu *openMenu() const;
     CodeEditorFileTree *localTree() const { return m_localTree; }
     CodeEditorFileTree *remoteTree() const { return m_remoteTree; }
     EditorGitPanel *gitPanel() const;
@@ -206,6 +228,14 @@ private:
     void startAfterStop(const QString &command, const QString &folder);
     QWidget *buildExplorer(QWidget *parent);
     QWidget *buildFileBrowserEmpty(QWidget *parent);
+    void syncFileBrowserEmpty();
+    QWidget *buildWelcome(QWidget *parent);
+    void syncWelcome();
+    QToolButton *buildOpenMenu(QWidget *bar);
+    QWidgetAction *openMenuItem(QMenu *menu, const QString &value, const QString &icon, const QString &label,
+                                const QColor &iconColor = QColor());
+    QFuture<void> openLocalProject(const QString &path);
+    QFuture<void> showFolderNotFoundDialog(const QString &path);
     void syncExplorer();
     void syncLocalTree(bool relist);
     void syncRemoteTree();
@@ -214,6 +244,9 @@ private:
     QFuture<std::optional<QString>> askNewName(const QString &title, const QString &hint, const QString &dialogName);
     QFuture<std::optional<QString>> askRename(const QString &name);
     QFuture<std::optional<ConnectionProfile>> chooseServer(const QList<ConnectionProfile> &profiles);
+    // The SFTP picker (or its hook) on the profile from `start`; picking a file opens it in a tab.
+    QFuture<std::optional<QString>> pickRemote(SftpPickerMode mode, const QString &start, const ConnectionProfile &profile);
+    QFuture<void> pickAndOpenRemoteFile(const QString &start, const ConnectionProfile &profile);
     void saveRecentRemoteProjects();
     QFuture<void> closeTabsFrom(std::function<int()> next, int times);
     void releaseAllTabs();
@@ -244,6 +277,8 @@ private:
     QWidget *m_localSpinner = nullptr;
     QWidget *m_remoteSpinner = nullptr;
     QWidget *m_fileBrowserEmpty = nullptr;
+    QVBoxLayout *m_fileBrowserEmptyColumn = nullptr;
+    QString m_fileBrowserEmptyKey;
     QWidget *m_remoteEmpty = nullptr;
     CodeEditorFileTree *m_localTree = nullptr;
     CodeEditorFileTree *m_remoteTree = nullptr;
@@ -282,6 +317,9 @@ private:
     QWidget *m_aiPanel = nullptr;
     QPointer<CodeEditorAiPanel> m_aiPanelView;
     QWidget *m_welcome = nullptr;
+    QVBoxLayout *m_welcomeColumn = nullptr;
+    QString m_welcomeKey;
+    QPointer<QToolButton> m_openMenuButton;
     QWidget *m_statusBar = nullptr;
     QLabel *m_counts = nullptr;
     QPointer<QWidget> m_themeButton;

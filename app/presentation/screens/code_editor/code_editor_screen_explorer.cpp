@@ -191,14 +191,6 @@ QWidget *CodeEditorScreen::buildExplorer(QWidget *parent) {
     return panel;
 }
 
-QWidget *CodeEditorScreen::buildFileBrowserEmpty(QWidget *parent) {
-    // Placeholder: the issue "Code editor workspace: run sheet and dev server, open-project sheet, welcome view, Open
-    // menu and recent projects" gives the panel its empty state.
-    auto *text = Kit::label(explorerText("ce_open_project_folder_first"), AppTheme::colors().secondaryText, 12, QFont::Normal);
-    text->setObjectName(QStringLiteral("ceFileBrowserEmptyText"));
-    return centredPage(text, parent, QStringLiteral("ceFileBrowserEmpty"));
-}
-
 EditorGitPanel *CodeEditorScreen::gitPanel() const { return m_gitPanel.data(); }
 
 void CodeEditorScreen::syncExplorer() {
@@ -273,6 +265,7 @@ void CodeEditorScreen::syncExplorer() {
     else
         page = m_state.localTreeLoading ? m_localSpinner : static_cast<QWidget *>(m_localTree);
     m_explorerBody->setCurrentWidget(page);
+    if (page == m_fileBrowserEmpty) syncFileBrowserEmpty();
     if (page == m_localTree) syncLocalTree(true);
     if (page == m_remoteTree) syncRemoteTree();
 }

@@ -124,17 +124,25 @@ QFuture<void> CodeEditorScreen::openRemoteFileDialog() {
                   QString start = QStringLiteral("/");
                   if (!m_state.remoteFilePath.isEmpty())
                       start = m_state.remoteFilePath.left(m_state.remoteFilePath.lastIndexOf(QLatin1Char('/')) + 1);
-                  QFuture<std::optional<QString>> picked =
-                      m_hooks.pickRemoteFile ? m_hooks.pickRemoteFile(this, start, *profile)
-                                             : SftpPickerSheet::show(this, start, SftpPickerMode::file, *profile);
-                  return picked
-                      .then(this,
-                            [this, profile](const std::optional<QString> &path) -> QFuture<void> {
-                                if (!path) return async::ready();
-                                OpenTab *tab = openFileInTab(EditorMode::remote, *path, std::nullopt, *profile);
-                                return loadRemoteFileForTab(tab, *profile, *path);
-                            })
-                      .unwrap();
+                  return pickAndOpenRemoteFile(start, *profile);
+              })
+        .unwrap();
+}
+
+QFuture<std::optional<QString>> CodeEditorScreen::pickRemote(SftpPickerMode mode, const QString &start,
+                                                             const ConnectionProfile &profile) {
+    const auto &hook = mode == SftpPickerMode::file ? m_hooks.pickRemoteFile : m_hooks.pickRemoteFolder;
+    return hook ? hook(this, start, profile) : SftpPickerSheet::show(this, start, mode, profile);
+}
+
+QFuture<void> CodeEditorScreen::pickAndOpenRemoteFile(const QString &start, const ConnectionProfile &profile) {
+    return pickRemote(SftpPickerMode::file, start, profile)
+        .then(this,
+              [this, profile](const std::optional<QString> &path) -> QFuture<void> {
+                  if (!path) return async::ready();
+                  // An open tab of that file is made active and read again.
+                  OpenTab *tab = openFileInTab(EditorMode::remote, *path, std::nullopt, profile);
+                  return loadRemoteFileForTab(tab, profile, *path);
               })
         .unwrap();
 }

@@ -31,6 +31,7 @@
 #include "presentation/widgets/kit/elided_label.h"
 #include "presentation/widgets/sftp_picker_sheet.h"
 #include "support/await.h"
+#include "support/dialogs.h"
 #include "support/qt_printers.h"
 
 namespace code_editor_remote_test {
@@ -40,19 +41,7 @@ namespace {
 using Kind = FileTreeRow::Kind;
 using remotefixture::RemoteTree;
 using remotefixture::sshProfile;
-
-QWidget *shownWidget(const QString &name) {
-    for (QWidget *w : QApplication::allWidgets())
-        if (w->objectName() == name && w->isVisible()) return w;
-    return nullptr;
-}
-
-void whenShown(const QString &name, std::function<void(QWidget *)> step) {
-    QTimer::singleShot(0, [=] {
-        if (QWidget *w = shownWidget(name)) return step(w);
-        whenShown(name, step);
-    });
-}
+using testdialogs::whenShown;
 
 // The screen with its own preferences and stores.
 class RemoteScreenBase {
