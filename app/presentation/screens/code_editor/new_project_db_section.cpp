@@ -113,8 +113,8 @@ NewProjectDbSection::NewProjectDbSection(QWidget *parent) : QWidget(parent) {
     m_port = field(QString(), QString(), row1);
     m_port->setObjectName(QStringLiteral("npDbPort"));
     m_port->setInputMethodHints(Qt::ImhDigitsOnly);
-    static_cast<QHBoxLayout *>(row1->layout())->addWidget(dbField(m_host, QStringLiteral("Host")), 3);
-    static_cast<QHBoxLayout *>(row1->layout())->addWidget(dbField(m_port, QStringLiteral("Port")), 2);
+    static_cast<QHBoxLayout *>(row1->layout())->addWidget(dbField(m_host, QStringLiteral("Host")), 3, Qt::AlignTop);
+    static_cast<QHBoxLayout *>(row1->layout())->addWidget(dbField(m_port, QStringLiteral("Port")), 2, Qt::AlignTop);
     fields->addWidget(row1);
     auto *row2 = hbox(m_serverFields);
     m_user = field(QString(), QString(), row2);
@@ -128,8 +128,8 @@ NewProjectDbSection::NewProjectDbSection(QWidget *parent) : QWidget(parent) {
         m_passwordHidden = !m_passwordHidden;
         rebuild();
     });
-    static_cast<QHBoxLayout *>(row2->layout())->addWidget(dbField(m_user, QStringLiteral("Username")), 1);
-    static_cast<QHBoxLayout *>(row2->layout())->addWidget(dbField(m_password, QStringLiteral("Password"), m_eye), 1);
+    static_cast<QHBoxLayout *>(row2->layout())->addWidget(dbField(m_user, QStringLiteral("Username")), 1, Qt::AlignTop);
+    static_cast<QHBoxLayout *>(row2->layout())->addWidget(dbField(m_password, QStringLiteral("Password"), m_eye), 1, Qt::AlignTop);
     fields->addWidget(row2);
     col->addWidget(m_serverFields);
 

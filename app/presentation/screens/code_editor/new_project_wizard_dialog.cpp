@@ -459,9 +459,13 @@ QWidget *NewProjectWizardDialog::starterRow(const Boilerplate &b, bool saved, QW
     Kit::setTextColor(url, c.secondaryText);
     texts->addWidget(url);
     ph->addLayout(texts, 1);
-    pick->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; text-align: left; }"));
-    pick->layout()->activate();
-    pick->setMinimumHeight(pick->layout()->sizeHint().height());
+    // A button does not ask its layout for a height, and the style sheet's min-height wins over
+    // setMinimumHeight: give it the lines' own there.
+    int height = ph->contentsMargins().top() + ph->contentsMargins().bottom() + texts->spacing() * (texts->count() - 1);
+    for (int i = 0; i < texts->count(); ++i) height += QFontMetrics(texts->itemAt(i)->widget()->font()).height() + 2;
+    pick->setStyleSheet(
+        QStringLiteral("QPushButton { border: none; background: transparent; text-align: left; padding: 0; min-height: %1px; }")
+            .arg(height));
     for (QLabel *l : pick->findChildren<QLabel *>()) l->setAttribute(Qt::WA_TransparentForMouseEvents);
     connect(pick, &QPushButton::clicked, this, [this, b] { chooseStarter(b); });
     h->addWidget(pick, 1);

@@ -28,6 +28,7 @@
 #include "presentation/screens/code_editor/new_project_wizard_dialog.h"
 #include "presentation/widgets/file_picker.h"
 #include "presentation/widgets/floating_message.h"
+#include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/elided_label.h"
 #include "support/app_stores_test.h"
 #include "support/await.h"
@@ -395,6 +396,8 @@ TEST_F(WizardTest, EnginesFillTheFieldsAndTheNameFollowsTheProject) {
     EXPECT_FALSE(db()->isVisibleTo(dialog));
     EXPECT_EQ(db()->engine(), ProjectDbEngine::none);
     EXPECT_FALSE(db()->localStatus() || db()->prepareResult());
+    // A label with "&" shows it, as an ampersand rather than a mnemonic.
+    EXPECT_EQ(button("npDbTest")->text(), Kit::buttonText(text("ce_db_test_prepare")));
     // The eye shows the password.
     dialog->selectFramework(*findFramework("nodejs"));
     button("npDbChip_postgres")->click();
