@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "presentation/screens/code_editor/new_project_commands.h"
+#include "new_project_test_files.h"
 #include "presentation/screens/code_editor/new_project_templates.h"
 
 namespace new_project_commands_test {
@@ -35,19 +36,8 @@ ToolPaths fallbacks() {
     return resolveTools(none);
 }
 
-QByteArray readAll(const QString &path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void writeScript(const QString &path, const QByteArray &body) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("#!/bin/sh\n" + body);
-    f.close();
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-}
+using new_project_test_files::readAll;
+using new_project_test_files::writeScript;
 
 } // namespace
 

@@ -24,6 +24,7 @@
 #include "presentation/screens/code_editor/code_editor_screen.h"
 #include "presentation/screens/code_editor/new_project_db_section.h"
 #include "presentation/screens/code_editor/new_project_progress_dialog.h"
+#include "new_project_test_files.h"
 #include "presentation/screens/code_editor/new_project_wizard_dialog.h"
 #include "presentation/widgets/code_editor_control/editor_theme.h"
 #include "presentation/widgets/floating_message.h"
@@ -37,19 +38,8 @@ using namespace NewProject;
 
 namespace {
 
-QByteArray readAll(const QString &path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void writeScript(const QString &path, const QByteArray &body) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("#!/bin/sh\n" + body);
-    f.close();
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-}
+using new_project_test_files::readAll;
+using new_project_test_files::writeScript;
 
 // Runs a program to its end (at most 120 s); its standard output, or "<failed: ...>".
 QString run(const QString &program, const QStringList &args, const QString &folder) {

@@ -9,14 +9,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include "core/l10n/app_strings.h"
 #include "domain/models/connection_profile.h"
@@ -434,23 +429,10 @@ TEST_F(WizardTest, TheProbeTellsRunningInstalledOrMissingAndTheNewestProbeWins) 
 
     // A probe that takes its whole limit, overtaken by a quick one for another engine: the
     // status stays the quick one's.
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
-    ASSERT_EQ(::listen(fd, 0), 0);
-    socklen_t len = sizeof addr;
-    ::getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len);
-    QList<QTcpSocket *> fillers;
-    for (int i = 0; i < 3; ++i) {
-        auto *s = new QTcpSocket;
-        s->connectToHost("127.0.0.1", ntohs(addr.sin_port));
-        s->waitForConnected(300);
-        fillers << s;
-    }
+    testpeers::FullBacklogPort full;
+    ASSERT_GT(full.port(), 0);
     button("npDbChip_mysql")->click();
-    db()->portField()->setText(QString::number(ntohs(addr.sin_port)));
+    db()->portField()->setText(QString::number(full.port()));
     auto slow = db()->probeLocalDb();
     button("npDbChip_mongo")->click();
     db()->portField()->setText(QString::number(closed));
@@ -459,8 +441,6 @@ TEST_F(WizardTest, TheProbeTellsRunningInstalledOrMissingAndTheNewestProbeWins) 
     ASSERT_TRUE(db()->localStatus());
     EXPECT_TRUE(db()->localStatus()->message.startsWith("MongoDB")) << db()->localStatus()->message.toStdString();
     EXPECT_FALSE(db()->probing());
-    qDeleteAll(fillers);
-    ::close(fd);
 }
 
 TEST_F(WizardTest, AProbeAndTestAndPrepareAgainstTheHarnessServer) {
