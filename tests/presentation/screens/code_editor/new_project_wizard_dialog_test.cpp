@@ -421,7 +421,7 @@ TEST_F(WizardTest, TheProbeTellsRunningInstalledOrMissingAndTheNewestProbeWins) 
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
     button("npDbRecheck")->click();
-    EXPECT_FALSE(button("npDbRecheck")->isEnabled());
+    EXPECT_EQ(button("npDbRecheck")->isEnabled(), !db()->probing()); // a quick probe may have answered already
     EXPECT_TRUE(QTest::qWaitFor([&] { return !db()->probing(); }, 5000));
     EXPECT_TRUE(db()->localStatus()->installed);
     EXPECT_EQ(db()->findChild<QLabel *>("npDbStatusHint")->text(),
