@@ -28,6 +28,7 @@
 #include "support/app_stores_test.h"
 #include "support/await.h"
 #include "support/loopback_peers.h"
+#include "support/mongo_wire_server.h"
 
 namespace new_project_wizard_dialog_test {
 
@@ -91,6 +92,7 @@ protected:
         return out;
     }
     NewProjectDbSection *db() const { return dialog->dbSection(); }
+    QString probeAndPrepare(ProjectDbEngine engine, const QString &host, int port, const QString &user, const QString &password);
     // The shown widgets of the name (rows of an earlier rebuild wait for their deletion).
     template <typename T = QWidget> QList<T *> shown(const QString &name) const {
         settle();
@@ -443,18 +445,20 @@ TEST_F(WizardTest, TheProbeTellsRunningInstalledOrMissingAndTheNewestProbeWins) 
     EXPECT_FALSE(db()->probing());
 }
 
-TEST_F(WizardTest, AProbeAndTestAndPrepareAgainstTheHarnessServer) {
-    WF_REQUIRE_SERVER(server, "mariadb");
+// The probe, Test & Prepare and a stopped server against one running server of the engine;
+// answers the name of the database it created.
+QString WizardTest::probeAndPrepare(ProjectDbEngine engine, const QString &host, int port, const QString &user,
+                                    const QString &password) {
     open();
-    button("npDbChip_mysql")->click();
-    db()->hostField()->setText(server.host);
-    db()->portField()->setText(QString::number(server.port));
-    db()->userField()->setText(server.user);
-    db()->passwordField()->setText(server.password);
+    button("npDbChip_" + ProjectDbEngines::name(engine))->click();
+    db()->hostField()->setText(host);
+    db()->portField()->setText(QString::number(port));
+    db()->userField()->setText(user);
+    db()->passwordField()->setText(password);
     await(db()->probeLocalDb());
-    ASSERT_TRUE(db()->localStatus());
-    EXPECT_TRUE(db()->localStatus()->running);
-    EXPECT_EQ(db()->localStatus()->message, "MySQL jalan di " + server.host + ":" + QString::number(server.port));
+    EXPECT_TRUE(db()->localStatus() && db()->localStatus()->running);
+    EXPECT_EQ(db()->localStatus().value_or(LocalDbStatus{}).message,
+              ProjectDbEngines::label(engine) + " jalan di " + host + ":" + QString::number(port));
     EXPECT_TRUE(db()->findChild<QLabel *>("npDbStatusHint")->isHidden());
 
     const QString name = QStringLiteral("wf_wiz_%1").arg(QRandomGenerator::global()->generate() % 1000000);
@@ -462,23 +466,48 @@ TEST_F(WizardTest, AProbeAndTestAndPrepareAgainstTheHarnessServer) {
     button("npDbTest")->click();
     EXPECT_TRUE(db()->preparing());
     EXPECT_FALSE(button("npDbTest")->isEnabled());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !db()->preparing(); }, 30000));
-    ASSERT_TRUE(db()->prepareResult());
-    EXPECT_TRUE(db()->prepareResult()->created) << db()->prepareResult()->message.toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !db()->preparing(); }, 30000));
+    EXPECT_TRUE(db()->prepareResult() && db()->prepareResult()->created);
     EXPECT_EQ(db()->findChild<QLabel *>("npDbResultText")->text(), "Database \"" + name + "\" berhasil dibuat.");
 
     // A stopped server: the red box with the friendly text and its start command.
     db()->portField()->setText(QString::number(testpeers::closedPort()));
     await(db()->checkAndPrepareDb());
-    EXPECT_FALSE(db()->prepareResult()->connected);
-    EXPECT_TRUE(db()->prepareResult()->message.endsWith(ProjectDbService::startCommand(ProjectDbEngine::mysql)));
+    EXPECT_FALSE(db()->prepareResult().value_or(DbProvisionResult{}).connected);
+    EXPECT_TRUE(db()->prepareResult().value_or(DbProvisionResult{}).message.endsWith(ProjectDbService::startCommand(engine)));
+    dialog->close();
+    return name;
+}
 
-    auto session = SessionFactory::create(ProjectDbEngines::sessionEngine(ProjectDbEngine::mysql));
-    ProjectDbConfig admin = db()->dbConfig();
+void dropOn(ProjectDbEngine engine, const testenv::Server &server, const QString &name) {
+    auto session = SessionFactory::create(ProjectDbEngines::sessionEngine(engine));
+    ProjectDbConfig admin;
+    admin.engine = engine;
+    admin.dbHost = server.host;
     admin.port = server.port;
+    admin.dbUsername = server.user;
+    admin.dbPassword = server.password;
     await(session->connect(admin.toProfile()), 30000);
     await(session->dropDatabase(name), 30000);
     await(session->dispose());
+}
+
+TEST_F(WizardTest, TestAndPrepareOnMariaDb) {
+    WF_REQUIRE_SERVER(server, "mariadb");
+    dropOn(ProjectDbEngine::mysql, server, probeAndPrepare(ProjectDbEngine::mysql, server.host, server.port, server.user, server.password));
+}
+
+TEST_F(WizardTest, TestAndPrepareOnPostgreSql) {
+    WF_REQUIRE_SERVER(server, "postgres");
+    dropOn(ProjectDbEngine::postgres, server,
+           probeAndPrepare(ProjectDbEngine::postgres, server.host, server.port, server.user, server.password));
+}
+
+TEST_F(WizardTest, TestAndPrepareOnMongoDb) {
+    MongoWireServer mongo;
+    mongo.addUser("app", "pw-1");
+    const QString name = probeAndPrepare(ProjectDbEngine::mongo, "127.0.0.1", mongo.port(), "app", "pw-1");
+    EXPECT_TRUE(mongo.databaseNames().contains(name));
 }
 
 TEST_F(WizardTest, ASavedConnectionOfTheEngineFillsTheFields) {
