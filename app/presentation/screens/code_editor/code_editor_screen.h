@@ -27,6 +27,7 @@
 #include "domain/services/code_editor/remote_workspace.h"
 #include "domain/services/local_terminal/local_shell.h"
 #include "presentation/screens/code_editor/code_editor_state.h"
+#include "presentation/screens/code_editor/new_project_commands.h"
 #include "presentation/screens/local_terminal/local_terminal_screen.h"
 
 class CodeEditorAiPanel;
@@ -85,6 +86,9 @@ public:
         CodeSymbolIndex::Walk symbolWalk;
         // How long Stop waits after SIGTERM before it kills what is left (5 s when 0).
         int stopGraceMs = 0;
+        // Where a new project's run looks for its tools, its PATH and HOME (this system's when
+        // empty).
+        std::optional<NewProject::Places> newProjectPlaces;
         int tabFadeMs = 150;
         int modeFadeMs = 180;
     };
@@ -148,6 +152,8 @@ public:
     // SIGTERM to the slot's process group, SIGKILL to what is left after the grace.
     void stopServer();
     void addTermLine(const QString &text);
+    // The wizard, then the scaffolding run (in the process slot, so Stop ends it), the
+    // database and the recent list; ends when the run is done (or the screen goes).
     QFuture<void> showNewProjectWizard();
     // The recent local and remote project lists ("local_dev_recents", "remote_dev_recents").
     void loadRecentProjects();
@@ -248,6 +254,14 @@ private:
     QFuture<std::optional<QString>> pickRemote(SftpPickerMode mode, const QString &start, const ConnectionProfile &profile);
     QFuture<void> pickAndOpenRemoteFile(const QString &start, const ConnectionProfile &profile);
     void saveRecentRemoteProjects();
+    QFuture<void> createProject(const NewProject::WizardResult &result, const NewProject::Places &places);
+    // One follow-up command (an argument list) in the folder; its exit status, 1 when it cannot
+    // start, 0 for an optional one.
+    QFuture<int> runShellStep(const PostCreateCommand &command, const QString &folder,
+                              const std::function<void(const QString &)> &addLine, const QProcessEnvironment &environment);
+    QFuture<void> setupProjectDatabase(const std::function<void(const QString &)> &addLine, const QMap<QString, QString> &tools,
+                                       const QString &projectPath, const NewProject::WizardResult &result,
+                                       const QProcessEnvironment &environment);
     QFuture<void> closeTabsFrom(std::function<int()> next, int times);
     void releaseAllTabs();
 

@@ -274,12 +274,6 @@ void CodeEditorScreen::addTermLine(const QString &text) {
     if (m_runLog) m_runLog->linesChanged();
 }
 
-QFuture<void> CodeEditorScreen::showNewProjectWizard() {
-    // Placeholder: the issue "Code editor workspace: new projects" brings the wizard and its run.
-    showSnack(runUiText("ce_new_project") + QStringLiteral(": belum tersedia"), false);
-    return async::ready();
-}
-
 QWidget *CodeEditorScreen::buildRunArea(QWidget *parent) {
     auto *area = new QWidget(parent);
     area->setObjectName(QStringLiteral("ceRunArea"));

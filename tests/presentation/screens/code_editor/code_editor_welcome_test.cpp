@@ -44,6 +44,21 @@ namespace code_editor_welcome_test {
 
 namespace {
 
+// Closes the new-project wizard once it shows; false when it did not come.
+bool closeWizard() {
+    QWidget *wizard = nullptr;
+    (void)QTest::qWaitFor(
+        [&] {
+            for (QWidget *w : QApplication::allWidgets())
+                if (w->objectName() == "npWizard" && w->isVisible()) wizard = w;
+            return wizard != nullptr;
+        },
+        5000);
+    if (!wizard) return false;
+    wizard->close();
+    return true;
+}
+
 using testdialogs::answerConfirm;
 using testdialogs::whenShown;
 
@@ -397,7 +412,7 @@ TEST_F(CodeEditorWelcomeTest, TheWelcomeViewOffersWhatTheModeCanOpenAndWriteNewS
     EXPECT_EQ(cardTitles(welcome), (QStringList{"Open Project Folder", "New Project"}));
     EXPECT_EQ(rows(welcome, "ceRecentFolderRow").size(), 1);
     clickCard(welcome, "New Project");
-    EXPECT_TRUE(snack().startsWith("New Project")) << snack().toStdString();
+    EXPECT_TRUE(closeWizard()) << "the new-project wizard opened";
 
     screen->setMode(EditorMode::remote);
     clickCard(welcome, "Write New");
@@ -438,7 +453,7 @@ TEST_F(CodeEditorWelcomeTest, TheOpenMenuHasOneServerEntryRemotelyAndThreeEntrie
     EXPECT_EQ(screen->state().tabs.size(), 1u) << "a cancelled chooser does nothing";
 
     chooseMenu("new_project");
-    EXPECT_TRUE(snack().startsWith("New Project")) << snack().toStdString();
+    EXPECT_TRUE(closeWizard()) << "the new-project wizard opened";
 
     bool sheetShown = false;
     answerSheet([&](OpenProjectSheet *sheet) {
