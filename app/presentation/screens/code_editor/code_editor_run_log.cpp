@@ -75,13 +75,13 @@ void CodeEditorRunLog::resizeEvent(QResizeEvent *event) {
 
 QColor CodeEditorRunLog::lineColor(const QString &text, bool dark) {
     const auto starts = [&text](const char *prefix) { return text.startsWith(QString::fromUtf8(prefix)); };
-    if (starts("❌") || starts("ERR") || starts("error")) return QColor(0xEF4444);
-    if (starts("✅") || starts("OK")) return QColor(0x22C55E);
-    if (starts("⚠") || starts("WARNING")) return QColor(0xF59E0B);
-    if (starts("▶")) return QColor(0x38BDF8);
-    if (starts("■")) return dark ? QColor(0xA5B4FC) : QColor(0x6366F1);
-    if (starts("─")) return dark ? QColor(0x475569) : QColor(0x94A3B8);
-    return dark ? QColor(0xD1D5DB) : QColor(0x1F2937);
+    if (starts("❌") || starts("ERR") || starts("error")) return QColor::fromRgb(dark ? 0xF87171 : 0xDC2626);
+    if (starts("✅") || starts("OK")) return QColor::fromRgb(dark ? 0x34D399 : 0x16A34A);
+    if (starts("⚠") || starts("WARNING")) return QColor::fromRgb(dark ? 0xFBBF24 : 0xD97706);
+    if (starts("▶")) return QColor::fromRgb(dark ? 0x38BDF8 : 0x0284C7);
+    if (starts("■")) return QColor::fromRgb(dark ? 0xA5B4FC : 0x6366F1);
+    if (starts("─")) return QColor::fromRgb(dark ? 0x4B5563 : 0x94A3B8);
+    return QColor::fromRgb(dark ? 0xD1D5DB : 0x1F2937);
 }
 
 void CodeEditorRunLog::paintEvent(QPaintEvent *event) {

@@ -25,7 +25,7 @@ public:
     int paintCount() const { return m_paints; }
     bool framePending() const;
 
-    // The colour of a line by its leading status sign.
+    // The colour of a line by its leading status sign (also the new-project progress log's).
     static QColor lineColor(const QString &text, bool dark);
 
 protected:

@@ -11,6 +11,7 @@
 
 #include "core/l10n/app_strings.h"
 #include "core/theme/app_theme.h"
+#include "presentation/screens/code_editor/code_editor_run_log.h"
 #include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/busy_spinner.h"
 #include "presentation/widgets/kit/divider.h"
@@ -25,15 +26,6 @@ constexpr QRgb kDoneGreen = 0xFF10B981;
 constexpr QRgb kFailRed = 0xFFEF4444;
 
 } // namespace
-
-QColor NewProjectProgressDialog::lineColor(const QString &line) {
-    const auto starts = [&](const char *s) { return line.startsWith(QString::fromUtf8(s)); };
-    if (starts("❌") || starts("ERR") || starts("error")) return QColor::fromRgba(0xFFF87171);
-    if (starts("✅") || starts("OK")) return QColor::fromRgba(0xFF34D399);
-    if (starts("⚠") || starts("WARNING")) return QColor::fromRgba(0xFFFBBF24);
-    if (starts("─")) return QColor::fromRgba(0xFF4B5563);
-    return QColor::fromRgba(0xFFD1D5DB);
-}
 
 NewProjectProgressDialog::NewProjectProgressDialog(QWidget *host, QString projectName, const QString &frameworkId,
                                                    const QString &version)
@@ -107,7 +99,7 @@ void NewProjectProgressDialog::appendLine(const QString &line) {
     QTextCursor cursor(m_log->document());
     cursor.movePosition(QTextCursor::End);
     QTextCharFormat format;
-    format.setForeground(lineColor(line));
+    format.setForeground(CodeEditorRunLog::lineColor(line, true)); // on the dark log box
     if (m_lines.size() > 1) cursor.insertBlock();
     cursor.insertText(line, format);
     m_log->verticalScrollBar()->setValue(m_log->verticalScrollBar()->maximum());

@@ -29,8 +29,6 @@ public:
     bool isDone() const { return m_done; }
     int status() const { return m_status; }
 
-    // The colour of a log line by its start.
-    static QColor lineColor(const QString &line);
 
 Q_SIGNALS:
     void openProjectRequested();
