@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include "../../../domain/services/local_terminal/local_terminal_fakes.h"
+#include "code_editor_test_hooks.h"
 #include "platform/file_reveal.h"
 #include "presentation/screens/code_editor/code_editor_file_tree.h"
 #include "presentation/screens/code_editor/code_editor_screen.h"
@@ -105,12 +106,8 @@ protected:
         editor_theme_testing::reset();
     }
     CodeEditorScreen *open(CodeEditorScreen::Hooks hooks = {}) {
-        hooks.tabFadeMs = 0;
-        hooks.modeFadeMs = 0;
-        hooks.terminalShell = ltermtest::fakeContext(fakeLog);
-        hooks.leave = [] {};
-        if (!hooks.symbolWalk)
-            hooks.symbolWalk = [](const SymbolIndexParams &, const std::atomic_bool *) { return SymbolIndexResult{}; };
+        if (!hooks.symbolWalk) hooks.symbolWalk = codeeditortest::noSymbols;
+        hooks = codeeditortest::quietHooks(std::move(hooks), fakeLog);
         screen = new CodeEditorScreen(std::move(hooks));
         screen->resize(1100, 760);
         screen->show();

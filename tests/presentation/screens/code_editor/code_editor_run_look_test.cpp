@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "../../../domain/services/local_terminal/local_terminal_fakes.h"
+#include "code_editor_test_hooks.h"
 #include "core/theme/app_theme.h"
 #include "presentation/screens/code_editor/code_editor_run_log.h"
 #include "presentation/screens/code_editor/code_editor_screen.h"
@@ -32,11 +33,8 @@ protected:
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         }
         CodeEditorScreen::Hooks hooks;
-        hooks.tabFadeMs = 0;
-        hooks.modeFadeMs = 0;
-        hooks.terminalShell = ltermtest::fakeContext(std::make_shared<ltermtest::FakePtyLog>());
-        hooks.leave = [] {};
-        hooks.symbolWalk = [](const SymbolIndexParams &, const std::atomic_bool *) { return SymbolIndexResult{}; };
+        hooks.symbolWalk = codeeditortest::noSymbols;
+        hooks = codeeditortest::quietHooks(std::move(hooks));
         screen = std::make_unique<CodeEditorScreen>(std::move(hooks));
         screen->resize(1200, 760);
         screen->show();

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "../../../domain/services/local_terminal/local_terminal_fakes.h"
+#include "code_editor_test_hooks.h"
 #include "core/l10n/app_strings.h"
 #include "platform/streaming_process.h"
 #include "presentation/screens/code_editor/code_editor_run_log.h"
@@ -25,6 +26,7 @@
 #include "presentation/widgets/overlay_panel.h"
 #include "support/await.h"
 #include "support/loopback_peers.h"
+#include "support/process_groups.h"
 #include "support/test_env.h"
 
 namespace code_editor_run_test {
@@ -47,22 +49,6 @@ void writeFile(const QString &path, const QByteArray &bytes, bool executable = f
 QByteArray readFile(const QString &path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// The processes of a process group, from /proc; zombies do not count.
-QList<int> groupMembers(qint64 group) {
-    QList<int> out;
-    for (const QString &name : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        bool ok = false;
-        const int pid = name.toInt(&ok);
-        if (!ok) continue;
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly)) continue;
-        const QByteArray text = stat.readAll();
-        const QList<QByteArray> rest = text.mid(text.lastIndexOf(')') + 2).split(' ');
-        if (rest.size() > 2 && rest[0] != "Z" && rest[2].toLongLong() == group) out << pid;
-    }
-    return out;
 }
 
 bool portAccepts(int port) {
@@ -180,11 +166,8 @@ protected:
         editor_theme_testing::reset();
     }
     CodeEditorScreen *open(CodeEditorScreen::Hooks hooks = {}) {
-        hooks.tabFadeMs = 0;
-        hooks.modeFadeMs = 0;
-        hooks.terminalShell = ltermtest::fakeContext(fakeLog);
-        hooks.leave = [] {};
-        hooks.symbolWalk = [](const SymbolIndexParams &, const std::atomic_bool *) { return SymbolIndexResult{}; };
+        hooks.symbolWalk = codeeditortest::noSymbols;
+        hooks = codeeditortest::quietHooks(std::move(hooks), fakeLog);
         if (!hooks.wait)
             hooks.wait = [this](int ms, QObject *context, std::function<void()> step) {
                 waits << ms;
@@ -262,7 +245,8 @@ TEST_F(CodeEditorRunTest, ACommandLineReachesTheProgramWordForWordInTheProjectFo
     // The recorder writes its arguments, one per line, and the folder it ran in.
     writeFile(root + "/rec", "#!/bin/sh\npwd > args.txt\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\" >> args.txt; done\n", true);
     writeFile(root + "/mark", "#!/bin/sh\ntouch marker\n", true);
-    writeFile(root + "/package.json", R"({"name":"p","version":"1.0.0","scripts":{"dev":"node -e \"console.log('dev ran', process.argv.length)\""}})");
+    writeFile(root + "/package.json",
+              R"({"name":"p","version":"1.0.0","scripts":{"dev":"node -e \"console.log('dev ran', process.argv.length)\""}})");
     qputenv("WF_RUN_TEST_KEPT", "kept value");
     open();
     struct Case {
@@ -323,8 +307,8 @@ TEST_F(CodeEditorRunTest, OutputIsSplitAtLineFeedsAsItArrives) {
               "sleep 0.3; printf '\\033[32mgreen\\033[0m \\033[?25lcursor\\n'\n",
               true);
     open();
-    EXPECT_EQ(output("./out.sh"),
-              (QStringList{"one", "two", "half", " line", QString::fromUtf8("\uFFFDok"), QString::fromUtf8("green \x1b[?25lcursor")}));
+    EXPECT_EQ(output("./out.sh"), (QStringList{"one", "two", "half", " line", QString::fromUtf8("\uFFFDok"),
+                                               QString::fromUtf8("green \x1b[?25lcursor")}));
 }
 
 TEST_F(CodeEditorRunTest, TheLogKeepsTheNewestThousandLinesAndPaintsOncePerFrame) {
@@ -343,7 +327,8 @@ TEST_F(CodeEditorRunTest, TheLogKeepsTheNewestThousandLinesAndPaintsOncePerFrame
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->paintCount() > paintsBefore && !view->framePending(); }, 2000));
     EXPECT_LE(view->paintCount() - paintsBefore, 3);
     // The eased scroll ends at the newest line.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return view->verticalScrollBar()->value() == view->verticalScrollBar()->maximum(); }, 2000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return view->verticalScrollBar()->value() == view->verticalScrollBar()->maximum(); }, 2000));
     EXPECT_GT(view->verticalScrollBar()->maximum(), 0);
 
     testawait::await(screen->runServer("seq 1 1500", root));
@@ -358,7 +343,8 @@ TEST_F(CodeEditorRunTest, StopEndsThePhpServerWholeAndTheButtonTurnsGreenAtOnce)
     EXPECT_FALSE(runButton()->property("running").toBool());
     EXPECT_EQ(runButton()->text(), "Run");
     typeCustom("  php -S 127.0.0.1:" + QString::number(port) + "  ", true);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->state().serverRunning && portAccepts(port); }, 15000)) << log().join('|').toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->state().serverRunning && portAccepts(port); }, 15000))
+        << log().join('|').toStdString();
     EXPECT_TRUE(screen->state().showRunLog);
     EXPECT_TRUE(screen->state().showTerminal);
     EXPECT_TRUE(runButton()->property("running").toBool());
@@ -374,7 +360,7 @@ TEST_F(CodeEditorRunTest, StopEndsThePhpServerWholeAndTheButtonTurnsGreenAtOnce)
     EXPECT_EQ(lines.mid(lines.size() - 2), (QStringList{kRule, "■ Selesai (exit: -15)"}));
     EXPECT_LT(lines.lastIndexOf("■ Server dihentikan"), lines.size() - 2);
     EXPECT_FALSE(portAccepts(port));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return groupMembers(group).isEmpty(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return testprocs::groupMembers(group).isEmpty(); }, 5000));
 }
 
 TEST_F(CodeEditorRunTest, StopEndsTheNpmDevServerAndTheChildItStarted) {
@@ -387,16 +373,20 @@ const http = require('http');
 const { spawn } = require('child_process');
 spawn(process.execPath, ['-e', "require('net').createServer().listen(%2, '127.0.0.1')"], { stdio: 'inherit' });
 http.createServer((q, s) => s.end('ok')).listen(%1, '127.0.0.1', () => console.log('listening'));
-)js").arg(port).arg(childPort).toUtf8());
+)js")
+                                       .arg(port)
+                                       .arg(childPort)
+                                       .toUtf8());
     open();
     (void)screen->showRunSheet();
     pick("npm run dev");
     ASSERT_TRUE(logHas("listening", 30000)) << log().join('|').toStdString();
     ASSERT_TRUE(QTest::qWaitFor([&] { return portAccepts(childPort); }, 10000));
     const qint64 group = screen->state().serverProcess->processId();
-    EXPECT_GE(groupMembers(group).size(), 3); // sh or npm, the server and its child
+    EXPECT_GE(testprocs::groupMembers(group).size(), 3); // sh or npm, the server and its child
     screen->stopServer();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return groupMembers(group).isEmpty(); }, 10000)) << groupMembers(group).size();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return testprocs::groupMembers(group).isEmpty(); }, 10000))
+        << testprocs::groupMembers(group).size();
     EXPECT_FALSE(portAccepts(port));
     EXPECT_FALSE(portAccepts(childPort));
     EXPECT_TRUE(logHas("■ Server dihentikan"));
@@ -404,9 +394,8 @@ http.createServer((q, s) => s.end('ok')).listen(%1, '127.0.0.1', () => console.l
 
 TEST_F(CodeEditorRunTest, PickingAnotherOptionWhileRunningStopsWaitsAndStarts) {
     // A stand-in artisan: serve and queue:work keep running, the others end at once.
-    writeFile(root + "/artisan",
-              "<?php\necho 'artisan ', implode(' ', array_slice($argv, 1)), \"\\n\";\n"
-              "if (in_array($argv[1] ?? '', ['serve', 'queue:work'])) sleep(60);\n");
+    writeFile(root + "/artisan", "<?php\necho 'artisan ', implode(' ', array_slice($argv, 1)), \"\\n\";\n"
+                                 "if (in_array($argv[1] ?? '', ['serve', 'queue:work'])) sleep(60);\n");
     open();
     (void)screen->showRunSheet();
     ASSERT_NE(sheet(), nullptr);
@@ -425,7 +414,7 @@ TEST_F(CodeEditorRunTest, PickingAnotherOptionWhileRunningStopsWaitsAndStarts) {
     ASSERT_TRUE(logHas("■ Selesai (exit: 0)"));
     const QStringList lines = log();
     EXPECT_LT(lines.indexOf("■ Server dihentikan"), lines.indexOf("▶ Menjalankan: php artisan migrate"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return groupMembers(first).isEmpty(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return testprocs::groupMembers(first).isEmpty(); }, 5000));
 
     // The sheet's own Stop button.
     (void)screen->showRunSheet();
@@ -441,8 +430,8 @@ TEST_F(CodeEditorRunTest, PickingAnotherOptionWhileRunningStopsWaitsAndStarts) {
 TEST_F(CodeEditorRunTest, ALateExitOfTheOldRunLeavesTheNewRunCurrentAndStoppable) {
     // Takes a second to end after SIGTERM, so its end arrives after the next run has started;
     // "exec" makes it the group's leader in place of the shell.
-    writeFile(root + "/slow.sh", "#!/bin/sh\ntrap 'sleep 1; echo old ended; exit 3' TERM\necho old up\nwhile :; do sleep 0.1; done\n",
-              true);
+    writeFile(root + "/slow.sh",
+              "#!/bin/sh\ntrap 'sleep 1; echo old ended; exit 3' TERM\necho old up\nwhile :; do sleep 0.1; done\n", true);
     writeFile(root + "/long.sh", "#!/bin/sh\necho new up\nexec sleep 60\n", true);
     open();
     typeCustom("exec ./slow.sh", false);
@@ -490,9 +479,9 @@ TEST_F(CodeEditorRunTest, ClosingTheWorkspaceEndsItsRun) {
     typeCustom("sleep 60", false);
     ASSERT_TRUE(QTest::qWaitFor([&] { return screen->state().serverRunning; }, 10000));
     const qint64 group = screen->state().serverProcess->processId();
-    ASSERT_FALSE(groupMembers(group).isEmpty());
+    ASSERT_FALSE(testprocs::groupMembers(group).isEmpty());
     delete screen.data();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return groupMembers(group).isEmpty(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return testprocs::groupMembers(group).isEmpty(); }, 5000));
 }
 
 } // namespace code_editor_run_test

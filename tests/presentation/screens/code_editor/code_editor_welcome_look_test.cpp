@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "../../../domain/services/local_terminal/local_terminal_fakes.h"
+#include "code_editor_test_hooks.h"
 #include "core/theme/app_theme.h"
 #include "platform/preferences.h"
 #include "presentation/providers/connection_provider.h"
@@ -50,10 +51,8 @@ protected:
     }
     void openScreen(QSize size) {
         CodeEditorScreen::Hooks hooks;
-        hooks.tabFadeMs = 0;
-        hooks.modeFadeMs = 0;
-        hooks.terminalShell = ltermtest::fakeContext(std::make_shared<ltermtest::FakePtyLog>());
-        hooks.symbolWalk = [](const SymbolIndexParams &, const std::atomic_bool *) { return SymbolIndexResult{}; };
+        hooks.symbolWalk = codeeditortest::noSymbols;
+        hooks = codeeditortest::quietHooks(std::move(hooks));
         screen = std::make_unique<CodeEditorScreen>(std::move(hooks));
         screen->resize(size);
         screen->show();

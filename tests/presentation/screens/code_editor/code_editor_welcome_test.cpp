@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "../../../domain/services/local_terminal/local_terminal_fakes.h"
+#include "code_editor_test_hooks.h"
 #include "core/utils/store_registry.h"
 #include "domain/services/code_editor/remote_workspace_fixture.h"
 #include "domain/services/ssh/ssh_connector.h"
@@ -97,11 +98,8 @@ protected:
         editor_theme_testing::reset();
     }
     CodeEditorScreen *open(CodeEditorScreen::Hooks hooks = {}, QSize size = QSize(1100, 760)) {
-        hooks.tabFadeMs = 0;
-        hooks.modeFadeMs = 0;
-        hooks.terminalShell = ltermtest::fakeContext(fakeLog);
-        hooks.leave = [] {};
-        hooks.symbolWalk = [](const SymbolIndexParams &, const std::atomic_bool *) { return SymbolIndexResult{}; };
+        hooks.symbolWalk = codeeditortest::noSymbols;
+        hooks = codeeditortest::quietHooks(std::move(hooks), fakeLog);
         if (!hooks.sshConnect) hooks.sshConnect = [](const ConnectionProfile &p) { return SshConnector::connectFromProfile(p); };
         screen = new CodeEditorScreen(std::move(hooks));
         screen->resize(size);

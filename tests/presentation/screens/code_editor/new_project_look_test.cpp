@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "../../../domain/services/local_terminal/local_terminal_fakes.h"
+#include "code_editor_test_hooks.h"
 #include "core/theme/app_theme.h"
 #include "domain/services/db/project_db_service.h"
 #include "presentation/screens/code_editor/code_editor_screen.h"
@@ -39,10 +40,7 @@ protected:
         NewProjectWizardDialog::setFadeMsForTesting(0);
         places = Places::withHome(tmp.path());
         CodeEditorScreen::Hooks hooks;
-        hooks.tabFadeMs = 0;
-        hooks.modeFadeMs = 0;
-        hooks.terminalShell = ltermtest::fakeContext(std::make_shared<ltermtest::FakePtyLog>());
-        hooks.leave = [] {};
+        hooks = codeeditortest::quietHooks(std::move(hooks));
         hooks.newProjectPlaces = places;
         screen = std::make_unique<CodeEditorScreen>(std::move(hooks));
         screen->resize(1100, 820);
@@ -129,7 +127,8 @@ TEST_P(NewProjectLookTest, TheProgressDialogRunningAndDone) {
     w->selectFramework(*findFramework("custom"));
     w->nameField()->setText("demo-app");
     w->folderField()->setText(tmp.path());
-    w->customCommandField()->setText("sh -c 'echo OK step one; echo WARNING slow disk; echo error: sample; sleep 2; mkdir -p \"$0\"'");
+    w->customCommandField()->setText(
+        "sh -c 'echo OK step one; echo WARNING slow disk; echo error: sample; sleep 2; mkdir -p \"$0\"'");
     w->create();
     settle();
     NewProjectProgressDialog *p = nullptr;

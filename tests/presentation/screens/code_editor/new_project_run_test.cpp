@@ -16,15 +16,16 @@
 #include <gtest/gtest.h>
 
 #include "../../../domain/services/local_terminal/local_terminal_fakes.h"
+#include "code_editor_test_hooks.h"
 #include "core/l10n/app_strings.h"
 #include "domain/services/db/project_db_service.h"
 #include "domain/services/db/session_factory.h"
+#include "new_project_test_files.h"
 #include "platform/preferences.h"
 #include "platform/streaming_process.h"
 #include "presentation/screens/code_editor/code_editor_screen.h"
 #include "presentation/screens/code_editor/new_project_db_section.h"
 #include "presentation/screens/code_editor/new_project_progress_dialog.h"
-#include "new_project_test_files.h"
 #include "presentation/screens/code_editor/new_project_wizard_dialog.h"
 #include "presentation/widgets/code_editor_control/editor_theme.h"
 #include "presentation/widgets/floating_message.h"
@@ -47,8 +48,7 @@ QString run(const QString &program, const QStringList &args, const QString &fold
     p.setWorkingDirectory(folder);
     p.setStandardInputFile(QProcess::nullDevice());
     p.start(program, args);
-    if (!p.waitForFinished(120000) || p.exitCode() != 0)
-        return "<failed: " + QString::fromUtf8(p.readAllStandardError()) + ">";
+    if (!p.waitForFinished(120000) || p.exitCode() != 0) return "<failed: " + QString::fromUtf8(p.readAllStandardError()) + ">";
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
@@ -68,7 +68,8 @@ protected:
         writeScript(composer, "echo \"composer $*\" >> '" + log.toUtf8() +
                                   "'\n[ \"$1\" = create-project ] && eval \"mkdir -p -- \\\"\\${$#}\\\"\"\nexit 0\n");
         php = bin + "/php";
-        writeScript(php, "echo \"php@$(basename \"$PWD\") $*\" >> '" + log.toUtf8() + "'\necho 'Migrated: 2024_01_01_create_users'\n");
+        writeScript(php,
+                    "echo \"php@$(basename \"$PWD\") $*\" >> '" + log.toUtf8() + "'\necho 'Migrated: 2024_01_01_create_users'\n");
         npm = bin + "/npm";
         writeScript(npm, "echo \"npm@$(basename \"$PWD\") $*\" >> '" + log.toUtf8() + "'\n");
         places = Places::withHome(tmp.filePath("home"));
@@ -100,11 +101,8 @@ protected:
     }
     CodeEditorScreen *open() {
         CodeEditorScreen::Hooks hooks;
-        hooks.tabFadeMs = 0;
-        hooks.modeFadeMs = 0;
         hooks.stopGraceMs = 300;
-        hooks.terminalShell = ltermtest::fakeContext(fakeLog);
-        hooks.leave = [] {};
+        hooks = codeeditortest::quietHooks(std::move(hooks), fakeLog);
         hooks.newProjectPlaces = places;
         screen = new CodeEditorScreen(std::move(hooks));
         screen->resize(1100, 820);
@@ -113,7 +111,8 @@ protected:
         return screen;
     }
     // The wizard, filled in by `fill`, then Create: the run's future.
-    QFuture<void> create(const QString &framework, const QString &name, const std::function<void(NewProjectWizardDialog *)> &fill = {}) {
+    QFuture<void> create(const QString &framework, const QString &name,
+                         const std::function<void(NewProjectWizardDialog *)> &fill = {}) {
         QFuture<void> f = screen->showNewProjectWizard();
         settle();
         auto *w = screen->findChild<NewProjectWizardDialog *>();
@@ -208,9 +207,8 @@ TEST_F(NewProjectRunTest, TheRecentListKeepsTenAndDoesNotMoveAKnownProject) {
 
 TEST_F(NewProjectRunTest, AFailingScaffoldEndsFailedWithTheTipAndRecordsNothing) {
     open();
-    auto f = create("custom", "broken", [](NewProjectWizardDialog *w) {
-        w->customCommandField()->setText("sh -c 'echo broken tool >&2; exit 7'");
-    });
+    auto f = create("custom", "broken",
+                    [](NewProjectWizardDialog *w) { w->customCommandField()->setText("sh -c 'echo broken tool >&2; exit 7'"); });
     // Outside taps and Escape leave the dialog open.
     ASSERT_TRUE(progress());
     EXPECT_FALSE(progress()->isDismissible());
@@ -220,8 +218,8 @@ TEST_F(NewProjectRunTest, AFailingScaffoldEndsFailedWithTheTipAndRecordsNothing)
     EXPECT_EQ(progress()->status(), 7);
     const QStringList l = lines();
     EXPECT_TRUE(l.contains("broken tool"));
-    EXPECT_EQ(l.mid(l.size() - 3),
-              (QStringList{QString(52, QChar(0x2500)), "❌ Gagal (exit code: 7)", "⚠ Tip: Pastikan composer/node/go tersedia di sistem."}));
+    EXPECT_EQ(l.mid(l.size() - 3), (QStringList{QString(52, QChar(0x2500)), "❌ Gagal (exit code: 7)",
+                                                "⚠ Tip: Pastikan composer/node/go tersedia di sistem."}));
     EXPECT_EQ(title(), "❌ " + AppStrings::of("ce_project_create_failed"));
     EXPECT_TRUE(progress()->findChild<QPushButton *>("npProgressClose")->isVisibleTo(progress()));
     EXPECT_FALSE(progress()->findChild<QPushButton *>("npProgressOpen")->isVisibleTo(progress()));
@@ -272,11 +270,12 @@ TEST_F(NewProjectRunTest, ARefusedMySqlGivesItsWarningTheEnvironmentFileAndTheSk
     const QStringList l = lines();
     const int db = int(l.indexOf("🗄 Menyiapkan database MySQL..."));
     ASSERT_GT(db, 0) << l.join('\n').toStdString();
-    EXPECT_EQ(l.mid(db + 1),
-              (QStringList{"⚠ MySQL di 127.0.0.1:" + QString::number(closed) +
-                               " tidak merespons. Coba nyalakan dulu: " + ProjectDbService::startCommand(ProjectDbEngine::mysql),
-                           "📄 .env dibuat baru", "✅ .env diisi: DB_HOST, DB_PORT, DB_DATABASE, DB_USERNAME, DB_PASSWORD, DATABASE_URL",
-                           "⚠ Migrasi & pemasangan driver dilewati karena database belum siap."}));
+    EXPECT_EQ(
+        l.mid(db + 1),
+        (QStringList{"⚠ MySQL di 127.0.0.1:" + QString::number(closed) +
+                         " tidak merespons. Coba nyalakan dulu: " + ProjectDbService::startCommand(ProjectDbEngine::mysql),
+                     "📄 .env dibuat baru", "✅ .env diisi: DB_HOST, DB_PORT, DB_DATABASE, DB_USERNAME, DB_PASSWORD, DATABASE_URL",
+                     "⚠ Migrasi & pemasangan driver dilewati karena database belum siap."}));
     EXPECT_EQ(readAll(log), "npm@api init -y\nnpm@api install express\n");
     EXPECT_TRUE(readAll(parent + "/api/.env").contains("DB_PASSWORD=" + secret.toUtf8()));
     // The password goes into the environment file only.
@@ -332,7 +331,8 @@ TEST_F(NewProjectRunTest, AStarterIsClonedAfterTheOptionEnd) {
     readme.write("starter\n");
     readme.close();
     ASSERT_FALSE(run("/usr/bin/git", {"add", "."}, work).startsWith("<failed"));
-    ASSERT_FALSE(run("/usr/bin/git", {"-c", "user.name=t", "-c", "user.email=t@e", "commit", "-qm", "one"}, work).startsWith("<failed"));
+    ASSERT_FALSE(
+        run("/usr/bin/git", {"-c", "user.name=t", "-c", "user.email=t@e", "commit", "-qm", "one"}, work).startsWith("<failed"));
     ASSERT_FALSE(run("/usr/bin/git", {"clone", "-q", "--bare", work, bare}, tmp.path()).startsWith("<failed"));
     const QString marker = tmp.filePath("pwned");
     (void)Preferences::instance().setStringList(
