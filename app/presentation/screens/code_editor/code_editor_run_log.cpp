@@ -29,6 +29,7 @@ CodeEditorRunLog::CodeEditorRunLog(const QList<TermLine> *lines, QWidget *parent
     m_scroll->setDuration(150);
     m_scroll->setEasingCurve(QEasingCurve::OutCubic);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, viewport(), qOverload<>(&QWidget::update));
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, viewport(), qOverload<>(&QWidget::update));
     updateRange();
 }
 
@@ -66,6 +67,10 @@ void CodeEditorRunLog::updateRange() {
     bar->setPageStep(viewport()->height());
     bar->setSingleStep(m_rowHeight);
     bar->setRange(0, qMax(0, content - viewport()->height()));
+    QScrollBar *across = horizontalScrollBar();
+    across->setPageStep(viewport()->width());
+    across->setSingleStep(m_rowHeight);
+    across->setRange(0, qMax(0, m_widest + 2 * kPad - viewport()->width()));
 }
 
 void CodeEditorRunLog::resizeEvent(QResizeEvent *event) {
@@ -92,10 +97,18 @@ void CodeEditorRunLog::paintEvent(QPaintEvent *event) {
     const int rows = int(m_lines->size());
     const int first = qMax(0, (top - kPad) / m_rowHeight);
     const int last = qMin(rows - 1, (top - kPad + viewport()->height()) / m_rowHeight + 1);
-    const int ascent = QFontMetrics(viewport()->font()).ascent();
+    const QFontMetrics metrics(viewport()->font());
+    const int ascent = metrics.ascent();
+    const int left = horizontalScrollBar()->value();
+    int widest = m_widest;
     for (int i = first; i <= last; ++i) {
         const QString &text = (*m_lines)[i].text;
         p.setPen(lineColor(text, m_dark));
-        p.drawText(kPad, kPad + i * m_rowHeight - top + ascent + 1, text);
+        p.drawText(kPad - left, kPad + i * m_rowHeight - top + ascent + 1, text);
+        widest = qMax(widest, metrics.horizontalAdvance(text));
+    }
+    if (widest > m_widest) {
+        m_widest = widest;
+        QMetaObject::invokeMethod(this, [this] { updateRange(); }, Qt::QueuedConnection);
     }
 }

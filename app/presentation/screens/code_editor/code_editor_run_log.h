@@ -41,6 +41,8 @@ private:
     QPropertyAnimation *m_scroll;
     QElapsedTimer m_sinceFrame;
     int m_rowHeight = 16;
+    // The widest line painted so far: long lines scroll sideways instead of being cut.
+    int m_widest = 0;
     int m_paints = 0;
     bool m_dark = false;
 };
