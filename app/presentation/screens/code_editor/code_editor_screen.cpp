@@ -60,7 +60,8 @@ QPushButton *barButton(QWidget *parent, const QString &name, const QString &icon
 
 CodeEditorScreen::CodeEditorScreen(QWidget *parent) : CodeEditorScreen(Hooks{}, parent) {}
 
-CodeEditorScreen::CodeEditorScreen(Hooks hooks, QWidget *parent) : QWidget(parent), m_hooks(std::move(hooks)) {
+CodeEditorScreen::CodeEditorScreen(Hooks hooks, QWidget *parent)
+    : QWidget(parent), m_life(new QObject), m_hooks(std::move(hooks)) {
     setObjectName(QStringLiteral("codeEditorScreen"));
     setAttribute(Qt::WA_StyledBackground);
     // Set-up: no current remote file.
@@ -76,6 +77,7 @@ CodeEditorScreen::CodeEditorScreen(Hooks hooks, QWidget *parent) : QWidget(paren
 
 CodeEditorScreen::~CodeEditorScreen() {
     m_disposing = true;
+    delete m_life;
     // Tear-down, in this order; the tabs are not saved.
     m_state.scratchController.reset();
     delete m_terminal.data();
@@ -603,7 +605,7 @@ void CodeEditorScreen::goBack() {
             Q_EMIT backRequested();
     };
     if (modified.isEmpty()) return proceed();
-    confirmCloseEditor(modified).then(this, [proceed](bool yes) {
+    confirmCloseEditor(modified).then(m_life, [proceed](bool yes) {
         if (yes) proceed();
     });
 }

@@ -265,6 +265,11 @@ private:
     QFuture<void> closeTabsFrom(std::function<int()> next, int times);
     void releaseAllTabs();
 
+    // The context of every continuation of the screen's asynchronous steps. It goes first when
+    // the screen goes: a continuation still queued then is dropped instead of running on a
+    // screen whose members are already gone (Qt 6.4 turns the cancelled step that destroying
+    // a queued continuation leaves into a finished one, so the next step would still run).
+    QObject *m_life = nullptr;
     Hooks m_hooks;
     CodeEditorScreenState m_state;
     QVBoxLayout *m_root = nullptr;

@@ -292,13 +292,13 @@ void CodeEditorScreen::listSubFolder(const QString &path) {
     auto list = m_hooks.listFolder ? m_hooks.listFolder : CodeEditorTree::listFolder;
     const auto shown = [this] { return m_explorerBody->currentWidget() == m_localTree; };
     QtConcurrent::run([list, path] { return list(path); })
-        .then(this,
+        .then(m_life,
               [this, path, id, shown](const QList<LocalEntry> &entries) {
                   if (m_subListingRequest.value(path) != id) return; // a newer listing is under way
                   m_subListings[path] = entries;
                   if (shown()) syncLocalTree(false);
               })
-        .onFailed(this, [this, path, id, shown] {
+        .onFailed(m_life, [this, path, id, shown] {
             if (m_subListingRequest.value(path) != id) return;
             m_subListings.remove(path); // a failed listing shows no children
             if (shown()) syncLocalTree(false);
@@ -328,13 +328,13 @@ QFuture<void> CodeEditorScreen::loadLocalFileTree(const QString &path) {
     rebuild();
     auto list = m_hooks.listFolder ? m_hooks.listFolder : CodeEditorTree::listFolder;
     return QtConcurrent::run([list, path] { return list(path); })
-        .then(this,
+        .then(m_life,
               [this](const QList<LocalEntry> &entries) {
                   m_state.localEntries = entries;
                   m_state.localTreeLoading = false;
                   rebuild();
               })
-        .onFailed(this, [this](const std::exception &e) {
+        .onFailed(m_life, [this](const std::exception &e) {
             m_state.localTreeLoading = false;
             rebuild();
             showSnack(explorerText("ce_failed_read_folder") + QStringLiteral(": ") + displayMessage(e), true);

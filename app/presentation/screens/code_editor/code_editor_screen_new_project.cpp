@@ -40,7 +40,7 @@ void streamLines(StreamingProcess *process, QObject *context, const std::functio
 QFuture<void> CodeEditorScreen::showNewProjectWizard() {
     const Places places = m_hooks.newProjectPlaces ? *m_hooks.newProjectPlaces : Places::system();
     return NewProjectWizardDialog::ask(this, places)
-        .then(this,
+        .then(m_life,
               [this, places](const std::optional<WizardResult> &result) -> QFuture<void> {
                   if (!result) return async::ready();
                   return createProject(*result, places);
@@ -137,7 +137,7 @@ QFuture<void> CodeEditorScreen::createProject(const WizardResult &r, const Place
             rebuild();
         };
         if (status == 0 && r.dbConfig.engine != ProjectDbEngine::none) {
-            async::ended(setupProjectDatabase(addLine, tools.forDatabase(), projectPath, r, env)).then(this, wrapUp);
+            async::ended(setupProjectDatabase(addLine, tools.forDatabase(), projectPath, r, env)).then(m_life, wrapUp);
             return;
         }
         wrapUp();
@@ -158,12 +158,12 @@ QFuture<void> CodeEditorScreen::setupProjectDatabase(const std::function<void(co
     addLine(kCreationRule);
     addLine(QStringLiteral("🗄 Menyiapkan database ") + ProjectDbEngines::label(config.engine) + QStringLiteral("..."));
     return ProjectDbService::ensureDatabase(config, projectPath)
-        .then(this,
+        .then(m_life,
               [=, this](const DbProvisionResult &result) {
                   const bool ready = result.connected && result.ready;
                   addLine((ready ? QStringLiteral("✅ ") : QStringLiteral("⚠ ")) + result.message);
                   const QFuture<QStringList> applied = ProjectDbService::applyToProject(config, r.frameworkId, projectPath);
-                  return async::ended(applied).then(this, [=, this]() -> QFuture<void> {
+                  return async::ended(applied).then(m_life, [=, this]() -> QFuture<void> {
                       try {
                           for (const QString &l : QFuture<QStringList>(applied).result()) addLine(l);
                       } catch (const std::exception &e) {
@@ -177,11 +177,11 @@ QFuture<void> CodeEditorScreen::setupProjectDatabase(const std::function<void(co
                       QFuture<void> chain = async::ready();
                       for (const PostCreateCommand &command : ProjectDbService::postCreateCommands(tools, config, r.frameworkId))
                           chain = chain
-                                      .then(this,
+                                      .then(m_life,
                                             [=, this] {
                                                 addLine(QStringLiteral("▶ ") + command.displayText());
                                                 return runShellStep(command, projectPath, addLine, env)
-                                                    .then(this, [addLine](int status) {
+                                                    .then(m_life, [addLine](int status) {
                                                         addLine(status == 0 ? QStringLiteral("✅ Selesai")
                                                                             : QStringLiteral("⚠ Gagal (exit code: ") +
                                                                                   QString::number(status) + QLatin1Char(')'));

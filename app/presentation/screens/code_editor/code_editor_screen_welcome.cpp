@@ -252,7 +252,7 @@ QWidgetAction *CodeEditorScreen::openMenuItem(QMenu *menu, const QString &value,
 
 QFuture<void> CodeEditorScreen::openLocalFolderDialog() {
     return OpenProjectSheet::show(this, isDark(), m_state.recentLocal, getSshProfiles())
-        .then(this,
+        .then(m_life,
               [this](const std::optional<QString> &result) -> QFuture<void> {
                   if (!result) return async::ready();
                   return openProjectResult(*result);
@@ -271,7 +271,7 @@ QFuture<void> CodeEditorScreen::openProjectResult(const QString &result) {
     }
     if (!profile) return async::ready();
     return pickRemote(SftpPickerMode::directory, QStringLiteral("/"), *profile)
-        .then(this,
+        .then(m_life,
               [this, profile](const std::optional<QString> &path) -> QFuture<void> {
                   if (!path) return async::ready();
                   return openRemoteFolder(*profile, *path);
@@ -303,7 +303,7 @@ QFuture<void> CodeEditorScreen::openLocalProject(const QString &path) {
 
 QFuture<void> CodeEditorScreen::openSingleLocalFileDialog() {
     return FilePicker::openFile(this, welcomeText("ce_open_file"))
-        .then(this,
+        .then(m_life,
               [this](const std::optional<QString> &path) -> QFuture<void> {
                   if (!path) return async::ready();
                   return openLocalFile(*path);
@@ -338,7 +338,7 @@ QFuture<void> CodeEditorScreen::showFolderNotFoundDialog(const QString &path) {
     spec.cancelText = welcomeText("ce_cancel");
     spec.confirmText = welcomeText("ce_delete");
     spec.destructive = true;
-    return askConfirm(this, spec).then(this, [this, path](bool remove) {
+    return askConfirm(this, spec).then(m_life, [this, path](bool remove) {
         if (remove) removeRecentLocal(path);
     });
 }

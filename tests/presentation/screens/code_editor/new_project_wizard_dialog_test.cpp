@@ -541,7 +541,10 @@ TEST_F(WizardTest, ASavedConnectionOfTheEngineFillsTheFields) {
     EXPECT_EQ(db()->userField()->text(), "pu");
     EXPECT_EQ(db()->passwordField()->text(), "pp");
     EXPECT_EQ(db()->nameField()->text(), "kept");
-    EXPECT_TRUE(db()->probing());
+    // The pick probes the saved connection's address; a refused port may answer at once.
+    auto *status = db()->findChild<QLabel *>("npDbStatusText");
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return status->text().contains("127.0.0.9:3310"); }, 5000)) << status->text().toStdString();
 }
 
 } // namespace new_project_wizard_dialog_test
