@@ -9,6 +9,7 @@
 #include <csignal>
 
 #include "platform/streaming_process.h"
+#include "support/process_groups.h"
 
 namespace streaming_process_test {
 
@@ -39,23 +40,6 @@ struct Recorder {
         return QTest::qWaitFor([this] { return ended(); }, ms);
     }
 };
-
-// The processes whose process group is `group`, read from /proc.
-QList<int> groupMembers(qint64 group) {
-    QList<int> out;
-    for (const QString &name : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        bool ok = false;
-        const int pid = name.toInt(&ok);
-        if (!ok) continue;
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly)) continue;
-        const QByteArray text = stat.readAll();
-        // pid (comm) state ppid pgrp ...; comm may hold blanks, so read after the last ')'.
-        const QList<QByteArray> rest = text.mid(text.lastIndexOf(')') + 2).split(' ');
-        if (rest.size() > 2 && rest[0] != "Z" && rest[2].toLongLong() == group) out << pid;
-    }
-    return out;
-}
 
 TEST(StreamingProcess, StreamsBothOutputsAndTheExitCodeInTheGivenFolderAndEnvironment) {
     QTemporaryDir dir;
@@ -88,8 +72,9 @@ TEST(StreamingProcess, OutputArrivesWhileTheChildStillRuns) {
 }
 
 TEST(StreamingProcess, StandardInputIsEmptyAndTheChildLeadsAGroupWithoutATerminal) {
-    StreamingProcess p(QStringLiteral("/bin/sh"),
-                       {QStringLiteral("-c"), QStringLiteral("read answer; echo \"read:$? [$answer]\"; ps -o pgid=,tty= -p $$; echo $$")});
+    StreamingProcess p(
+        QStringLiteral("/bin/sh"),
+        {QStringLiteral("-c"), QStringLiteral("read answer; echo \"read:$? [$answer]\"; ps -o pgid=,tty= -p $$; echo $$")});
     Recorder r;
     r.attach(&p);
     p.start();
@@ -112,12 +97,13 @@ TEST(StreamingProcess, StopEndsTheWholeGroupAndReportsTheSignal) {
     p.start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return r.out == "up\n"; }, 10000));
     const qint64 group = p.processId();
-    ASSERT_EQ(groupMembers(group).size(), 3);
+    ASSERT_EQ(testprocs::groupMembers(group).size(), 3);
     p.stop();
     ASSERT_TRUE(r.waitEnd());
     EXPECT_TRUE(r.crashed);
     EXPECT_EQ(r.exitCode, SIGTERM);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return groupMembers(group).isEmpty(); }, 5000)) << groupMembers(group).size();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return testprocs::groupMembers(group).isEmpty(); }, 5000))
+        << testprocs::groupMembers(group).size();
 }
 
 TEST(StreamingProcess, WhatIgnoresTheTerminateSignalIsKilledAfterTheGrace) {
@@ -136,7 +122,7 @@ TEST(StreamingProcess, WhatIgnoresTheTerminateSignalIsKilledAfterTheGrace) {
     ASSERT_TRUE(r.waitEnd());
     EXPECT_TRUE(r.crashed);
     EXPECT_EQ(r.exitCode, SIGKILL);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return groupMembers(group).isEmpty(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return testprocs::groupMembers(group).isEmpty(); }, 5000));
 }
 
 TEST(StreamingProcess, AProgramThatCannotStartFailsWithItsReason) {
@@ -169,7 +155,7 @@ TEST(StreamingProcess, ARunThatDeletesItselfGoesOnceItsStoppedGroupIsDealtWith) 
     p->stop();
     ASSERT_TRUE(r.waitEnd());
     EXPECT_TRUE(QTest::qWaitFor([&] { return alive.isNull(); }, 5000));
-    EXPECT_TRUE(groupMembers(group).isEmpty());
+    EXPECT_TRUE(testprocs::groupMembers(group).isEmpty());
 }
 
 TEST(StreamingProcess, DeletingARunningProcessKillsItsGroup) {
@@ -182,7 +168,7 @@ TEST(StreamingProcess, DeletingARunningProcessKillsItsGroup) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return r.out == "up\n"; }, 10000));
         group = p.processId();
     }
-    EXPECT_TRUE(QTest::qWaitFor([&] { return groupMembers(group).isEmpty(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return testprocs::groupMembers(group).isEmpty(); }, 5000));
 }
 
 } // namespace

@@ -3,8 +3,14 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QLabel>
+#include <QPushButton>
 #include <QString>
 #include <QTest>
+#include <QTimer>
+#include <functional>
+
+#include "presentation/widgets/overlay_panel.h"
 
 namespace testdialogs {
 
@@ -51,6 +57,27 @@ inline bool answerCard(const QString &card, const QString &button, int timeoutMs
     if (!b) return false;
     b->click();
     return true;
+}
+
+// Runs `step` on the visible widget with the object name once it shows, from the event loop: for
+// a dialog or sheet that a call about to be awaited opens.
+inline void whenShown(const QString &name, std::function<void(QWidget *)> step) {
+    QTimer::singleShot(0, [=] {
+        for (QWidget *w : QApplication::allWidgets())
+            if (w->objectName() == name && w->isVisible()) return step(w);
+        whenShown(name, step);
+    });
+}
+
+// Answers the next askConfirm() question, keeping its title and text when asked.
+inline void answerConfirm(bool yes, QString *title = nullptr, QString *text = nullptr) {
+    QTimer::singleShot(0, [=] {
+        OverlayPanel *panel = activeConfirm();
+        if (!panel) return answerConfirm(yes, title, text);
+        if (title) *title = panel->findChild<QLabel *>("confirmTitle")->text();
+        if (text) *text = panel->findChild<QLabel *>("confirmText")->text();
+        panel->findChild<QPushButton *>(yes ? "confirmOk" : "confirmCancel")->click();
+    });
 }
 
 } // namespace testdialogs

@@ -310,7 +310,8 @@ void CodeEditorFileTree::contextMenuEvent(QContextMenuEvent *event) {
     if (m_flavour != Flavour::local) return;
     const int row = rowAt(event->pos());
     if (row < 0) return;
-    const FileTreeRow &r = m_rows[row];
+    // A copy: a handler that rebuilds the tree replaces the rows this would point into.
+    const FileTreeRow r = m_rows[row];
     if (r.kind != Kind::folder && r.kind != Kind::file) return;
     Q_EMIT contextMenuRequested(event->globalPos(), r.path, r.kind == Kind::folder);
 }
@@ -401,5 +402,8 @@ void CodeEditorFileTree::dropEvent(QDropEvent *event) {
     const int row = dropRowAt(event->position().toPoint(), source);
     if (row < 0) return event->ignore();
     event->acceptProposedAction();
-    Q_EMIT fileDropped(source, m_rows[row].path);
+    // A copy: the move rebuilds the tree, and a continuation that runs at once would then read
+    // another row's path through a reference into the old rows.
+    const QString folder = m_rows[row].path;
+    Q_EMIT fileDropped(source, folder);
 }

@@ -105,7 +105,8 @@ private:
 
 namespace CodeEditorMenu {
 
-QWidgetAction *menuItem(QMenu *menu, const QString &icon, const QString &label, const QColor &color, int height) {
+QWidgetAction *menuItem(QMenu *menu, const QString &icon, const QString &label, const QColor &color, int height,
+                        const MenuIcon &iconLook) {
     auto *action = new QWidgetAction(menu);
     action->setText(label);
     auto *row = new MenuRow(action, menu);
@@ -117,7 +118,8 @@ QWidgetAction *menuItem(QMenu *menu, const QString &icon, const QString &label, 
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(14, 0, 14, 0);
     layout->setSpacing(10);
-    layout->addWidget(Kit::iconLabel(icon, AppTheme::withOpacity(fg, 0.8), 14, row));
+    const QColor iconColor = iconLook.color.isValid() ? iconLook.color : AppTheme::withOpacity(fg, 0.8);
+    layout->addWidget(Kit::iconLabel(icon, iconColor, iconLook.size, row));
     layout->addWidget(Kit::label(label, fg, 12, QFont::Normal, row), 1);
     action->setDefaultWidget(row);
     menu->addAction(action);

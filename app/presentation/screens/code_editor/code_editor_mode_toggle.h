@@ -1,6 +1,6 @@
 #pragma once
 // The workspace's Remote/Local switch (ModeToggle with its two ModeBtn) and the menu row
-// (menuItem) the tab menu and the explorer's file menu are built of.
+// (menuItem) the tab menu, the explorer's file menu, the theme picker and the Open menu are built of.
 #include <QAbstractButton>
 #include <QColor>
 #include <QString>
@@ -49,9 +49,15 @@ private:
 };
 
 namespace CodeEditorMenu {
-// One menu row of `height` pixels: a 14-pixel icon at 80 % opacity, a gap of 10 and the label at
-// size 12, both in `color` (the scheme's text colour when invalid). Triggering it closes the menu.
-QWidgetAction *menuItem(QMenu *menu, const QString &icon, const QString &label, const QColor &color = QColor(), int height = 48);
+// The icon of a menu row: in `color` when valid, else in the label's colour at 80 % opacity.
+struct MenuIcon {
+    QColor color;
+    int size = 14;
+};
+// One menu row of `height` pixels: the icon, a gap of 10 and the label at size 12 in `color`
+// (the scheme's text colour when invalid). Triggering it closes the menu.
+QWidgetAction *menuItem(QMenu *menu, const QString &icon, const QString &label, const QColor &color = QColor(), int height = 48,
+                        const MenuIcon &iconLook = {});
 // The menu's frame: raised surface, rounded corners.
 void styleMenu(QMenu *menu);
 } // namespace CodeEditorMenu

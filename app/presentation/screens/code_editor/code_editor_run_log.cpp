@@ -2,8 +2,8 @@
 
 #include <QEasingCurve>
 #include <QFontMetrics>
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QPropertyAnimation>
 #include <QScrollBar>
 #include <QTimer>
@@ -24,17 +24,20 @@ CodeEditorRunLog::CodeEditorRunLog(const QList<TermLine> *lines, QWidget *parent
     m_rowHeight = QFontMetrics(f).height() + 2;
     m_frame = new QTimer(this);
     m_frame->setSingleShot(true);
-    m_frame->setInterval(kFrameMs);
     connect(m_frame, &QTimer::timeout, this, &CodeEditorRunLog::frame);
     m_scroll = new QPropertyAnimation(verticalScrollBar(), "value", this);
     m_scroll->setDuration(150);
     m_scroll->setEasingCurve(QEasingCurve::OutCubic);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, viewport(), qOverload<>(&QWidget::update));
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, viewport(), qOverload<>(&QWidget::update));
     updateRange();
 }
 
 void CodeEditorRunLog::linesChanged() {
-    if (!m_frame->isActive()) m_frame->start();
+    if (m_frame->isActive()) return;
+    // A line after a quiet spell is drawn at once; a burst waits for the next frame.
+    const qint64 since = m_sinceFrame.isValid() ? m_sinceFrame.elapsed() : kFrameMs;
+    m_frame->start(int(qBound<qint64>(0, qint64(kFrameMs) - since, qint64(kFrameMs))));
 }
 
 bool CodeEditorRunLog::framePending() const { return m_frame->isActive(); }
@@ -46,6 +49,7 @@ void CodeEditorRunLog::setDark(bool dark) {
 }
 
 void CodeEditorRunLog::frame() {
+    m_sinceFrame.start();
     updateRange();
     viewport()->update();
     QScrollBar *bar = verticalScrollBar();
@@ -63,6 +67,10 @@ void CodeEditorRunLog::updateRange() {
     bar->setPageStep(viewport()->height());
     bar->setSingleStep(m_rowHeight);
     bar->setRange(0, qMax(0, content - viewport()->height()));
+    QScrollBar *across = horizontalScrollBar();
+    across->setPageStep(viewport()->width());
+    across->setSingleStep(m_rowHeight);
+    across->setRange(0, qMax(0, m_widest + 2 * kPad - viewport()->width()));
 }
 
 void CodeEditorRunLog::resizeEvent(QResizeEvent *event) {
@@ -71,13 +79,14 @@ void CodeEditorRunLog::resizeEvent(QResizeEvent *event) {
 }
 
 QColor CodeEditorRunLog::lineColor(const QString &text, bool dark) {
-    if (text.startsWith(u"✅")) return QColor(0x22C55E);
-    if (text.startsWith(u"❌")) return QColor(0xEF4444);
-    if (text.startsWith(u"⚠")) return QColor(0xF59E0B);
-    if (text.startsWith(u"▶")) return QColor(0x38BDF8);
-    if (text.startsWith(u"■")) return dark ? QColor(0xA5B4FC) : QColor(0x6366F1);
-    if (text.startsWith(u"─")) return dark ? QColor(0x475569) : QColor(0x94A3B8);
-    return dark ? QColor(0xD1D5DB) : QColor(0x1F2937);
+    const auto starts = [&text](const char *prefix) { return text.startsWith(QString::fromUtf8(prefix)); };
+    if (starts("❌") || starts("ERR") || starts("error")) return QColor::fromRgb(dark ? 0xF87171 : 0xDC2626);
+    if (starts("✅") || starts("OK")) return QColor::fromRgb(dark ? 0x34D399 : 0x16A34A);
+    if (starts("⚠") || starts("WARNING")) return QColor::fromRgb(dark ? 0xFBBF24 : 0xD97706);
+    if (starts("▶")) return QColor::fromRgb(dark ? 0x38BDF8 : 0x0284C7);
+    if (starts("■")) return QColor::fromRgb(dark ? 0xA5B4FC : 0x6366F1);
+    if (starts("─")) return QColor::fromRgb(dark ? 0x4B5563 : 0x94A3B8);
+    return QColor::fromRgb(dark ? 0xD1D5DB : 0x1F2937);
 }
 
 void CodeEditorRunLog::paintEvent(QPaintEvent *event) {
@@ -88,10 +97,18 @@ void CodeEditorRunLog::paintEvent(QPaintEvent *event) {
     const int rows = int(m_lines->size());
     const int first = qMax(0, (top - kPad) / m_rowHeight);
     const int last = qMin(rows - 1, (top - kPad + viewport()->height()) / m_rowHeight + 1);
-    const int ascent = QFontMetrics(viewport()->font()).ascent();
+    const QFontMetrics metrics(viewport()->font());
+    const int ascent = metrics.ascent();
+    const int left = horizontalScrollBar()->value();
+    int widest = m_widest;
     for (int i = first; i <= last; ++i) {
         const QString &text = (*m_lines)[i].text;
         p.setPen(lineColor(text, m_dark));
-        p.drawText(kPad, kPad + i * m_rowHeight - top + ascent + 1, text);
+        p.drawText(kPad - left, kPad + i * m_rowHeight - top + ascent + 1, text);
+        widest = qMax(widest, metrics.horizontalAdvance(text));
+    }
+    if (widest > m_widest) {
+        m_widest = widest;
+        QMetaObject::invokeMethod(this, [this] { updateRange(); }, Qt::QueuedConnection);
     }
 }

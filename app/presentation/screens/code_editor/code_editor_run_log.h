@@ -3,6 +3,7 @@
 // top. However fast lines arrive, it repaints at most once per frame, then scrolls to the newest
 // line over 150 ms with an ease-out curve.
 #include <QAbstractScrollArea>
+#include <QElapsedTimer>
 #include <QList>
 
 #include "presentation/screens/code_editor/code_editor_state.h"
@@ -24,7 +25,7 @@ public:
     int paintCount() const { return m_paints; }
     bool framePending() const;
 
-    // The colour of a line by its leading status sign.
+    // The colour of a line by its leading status sign (also the new-project progress log's).
     static QColor lineColor(const QString &text, bool dark);
 
 protected:
@@ -38,7 +39,10 @@ private:
     const QList<TermLine> *m_lines;
     QTimer *m_frame;
     QPropertyAnimation *m_scroll;
+    QElapsedTimer m_sinceFrame;
     int m_rowHeight = 16;
+    // The widest line painted so far: long lines scroll sideways instead of being cut.
+    int m_widest = 0;
     int m_paints = 0;
     bool m_dark = false;
 };

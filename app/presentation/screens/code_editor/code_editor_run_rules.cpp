@@ -29,8 +29,8 @@ QList<RunOption> runOptions(const QString &folder, const std::function<bool(cons
             laravel);
         add(QStringLiteral("php artisan migrate:fresh --seed"), QStringLiteral("Seed"), "ce_run_desc_artisan_fresh",
             QStringLiteral("refresh"), laravel);
-        add(QStringLiteral("php artisan queue:work"), QStringLiteral("Queue"), "ce_run_desc_artisan_queue", QStringLiteral("queue"),
-            laravel);
+        add(QStringLiteral("php artisan queue:work"), QStringLiteral("Queue"), "ce_run_desc_artisan_queue",
+            QStringLiteral("queue"), laravel);
     }
     if (packageJson) {
         add(QStringLiteral("npm run dev"), QStringLiteral("Vite"), "ce_run_desc_npm_dev", QStringLiteral("developer_board"), sky);
@@ -42,8 +42,12 @@ QList<RunOption> runOptions(const QString &folder, const std::function<bool(cons
     if (indexPhp && !artisan)
         add(QStringLiteral("php -S localhost:8080"), QStringLiteral("PHP"), "ce_run_desc_php_server", QStringLiteral("public"),
             QColor::fromRgba(0xFF7477BD));
-    out << RunOption{runText("ce_custom_command_ellipsis"), kCustomCommand, QStringLiteral("Custom"), runText("ce_run_desc_custom"),
-                     QStringLiteral("terminal"), QColor::fromRgba(0xFF6B7280)};
+    out << RunOption{runText("ce_custom_command_ellipsis"),
+                     kCustomCommand,
+                     QStringLiteral("Custom"),
+                     runText("ce_run_desc_custom"),
+                     QStringLiteral("terminal"),
+                     QColor::fromRgba(0xFF6B7280)};
     return out;
 }
 
@@ -70,16 +74,20 @@ QString stripAnsi(const QString &text) {
     return out;
 }
 
-QStringList chunkLines(const QString &chunk) {
-    QStringList out;
+void forEachChunkLine(const QString &chunk, const std::function<void(QStringView line)> &line) {
     qsizetype from = 0;
     while (from <= chunk.size()) {
         qsizetype to = chunk.indexOf(QLatin1Char('\n'), from);
         if (to < 0) to = chunk.size();
         const QStringView piece = QStringView(chunk).mid(from, to - from);
-        if (!piece.trimmed().isEmpty()) out << piece.toString();
+        if (!piece.trimmed().isEmpty()) line(piece);
         from = to + 1;
     }
+}
+
+QStringList chunkLines(const QString &chunk) {
+    QStringList out;
+    forEachChunkLine(chunk, [&out](QStringView piece) { out << piece.toString(); });
     return out;
 }
 

@@ -44,6 +44,8 @@ QProcessEnvironment runEnvironment(const QProcessEnvironment &base);
 QString stripAnsi(const QString &text);
 // The pieces of a decoded chunk, split at "\n", that are not blank, untrimmed.
 QStringList chunkLines(const QString &chunk);
+// The same pieces handed to `line` one by one, without a list.
+void forEachChunkLine(const QString &chunk, const std::function<void(QStringView line)> &line);
 
 // Decodes one output stream as UTF-8 across its chunks: a character split between two chunks
 // stays whole, invalid bytes become U+FFFD.

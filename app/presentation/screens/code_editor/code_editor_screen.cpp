@@ -17,11 +17,7 @@
 #include "core/l10n/app_strings.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
-#include "core/utils/store_registry.h"
 #include "domain/services/code_editor/code_symbol_index.h"
-#include "platform/preferences.h"
-#include "presentation/providers/connection_provider.h"
-#include "presentation/providers/ssh_profile_provider.h"
 #include "presentation/screens/code_editor/code_editor_mode_toggle.h"
 #include "presentation/screens/code_editor/code_editor_tab_strip.h"
 #include "presentation/screens/local_terminal/local_terminal_screen.h"
@@ -60,25 +56,12 @@ QPushButton *barButton(QWidget *parent, const QString &name, const QString &icon
     return b;
 }
 
-// A placeholder panel: its name in the middle of a tinted box.
-QWidget *placeholder(const QString &name, const QString &text, QWidget *parent) {
-    auto *w = new QWidget(parent);
-    w->setObjectName(name);
-    w->setAttribute(Qt::WA_StyledBackground);
-    auto *l = new QVBoxLayout(w);
-    l->addStretch(1);
-    auto *label = Kit::label(text, AppTheme::colors().secondaryText, 12, QFont::Normal, w);
-    label->setAlignment(Qt::AlignCenter);
-    l->addWidget(label);
-    l->addStretch(1);
-    return w;
-}
-
 } // namespace
 
 CodeEditorScreen::CodeEditorScreen(QWidget *parent) : CodeEditorScreen(Hooks{}, parent) {}
 
-CodeEditorScreen::CodeEditorScreen(Hooks hooks, QWidget *parent) : QWidget(parent), m_hooks(std::move(hooks)) {
+CodeEditorScreen::CodeEditorScreen(Hooks hooks, QWidget *parent)
+    : QWidget(parent), m_life(new QObject), m_hooks(std::move(hooks)) {
     setObjectName(QStringLiteral("codeEditorScreen"));
     setAttribute(Qt::WA_StyledBackground);
     // Set-up: no current remote file.
@@ -90,32 +73,11 @@ CodeEditorScreen::CodeEditorScreen(Hooks hooks, QWidget *parent) : QWidget(paren
     build();
     connect(&editorThemeNotifier(), &EditorThemeNotifier::changed, this, [this] { rebuild(); });
     rebuild();
-    // Until the open menu lands, projects and files come in through these hooks: a local folder,
-    // a remote folder as "<SSH profile id>|<path>", files to open.
-    const QString root = qEnvironmentVariable("WF_CODE_EDITOR_ROOT");
-    if (!root.isEmpty()) {
-        m_state.localExpanded = {root};
-        setLocalRoot(root);
-        (void)loadLocalFileTree(root);
-    }
-    const QString remote = qEnvironmentVariable("WF_CODE_EDITOR_REMOTE");
-    if (const int bar = remote.indexOf(QLatin1Char('|')); bar > 0 && StoreRegistry::current()) {
-        // The host stores load in the background: look the profile up once both have.
-        stores<SshProfileProvider>()
-            .load()
-            .then(this, [] { return stores<ConnectionProvider>().load(); })
-            .unwrap()
-            .then(this, [this, id = remote.left(bar), path = remote.mid(bar + 1)] {
-                for (const ConnectionProfile &p : getSshProfiles())
-                    if (p.id == id) (void)openRemoteFolder(p, path);
-            });
-    }
-    const QStringList open = qEnvironmentVariable("WF_CODE_EDITOR_OPEN").split(QLatin1Char(':'), Qt::SkipEmptyParts);
-    for (const QString &path : open) (void)openLocalFile(path);
 }
 
 CodeEditorScreen::~CodeEditorScreen() {
     m_disposing = true;
+    delete m_life;
     // Tear-down, in this order; the tabs are not saved.
     m_state.scratchController.reset();
     delete m_terminal.data();
@@ -257,8 +219,7 @@ void CodeEditorScreen::build() {
     new QVBoxLayout(m_aiPanel);
     m_aiPanel->layout()->setContentsMargins(0, 0, 0, 0);
     row->addWidget(m_aiPanel);
-    // Placeholder: the issue "Code editor workspace: welcome screen, open menu and recent projects" fills it.
-    m_welcome = placeholder(QStringLiteral("ceWelcome"), tr_ce("ce_title"), bodyArea);
+    m_welcome = buildWelcome(bodyArea);
     row->addWidget(m_welcome, 1);
     m_root->addWidget(bodyArea, 1);
 
@@ -327,6 +288,7 @@ void CodeEditorScreen::syncLayout() {
     m_aiPanel->setFixedWidth(int(m_state.aiPanelWidth));
     syncAiPanel(wide && m_state.showAiPanel);
     m_welcome->setVisible(!wide && !narrowEditor);
+    if (m_welcome->isVisibleTo(this)) syncWelcome();
     m_editorColumn->setVisible(wide || narrowEditor);
     // The narrow column has the header and the terminal only in local mode with the terminal on.
     const bool narrowFull = m_state.mode == EditorMode::local && m_state.showTerminal;
@@ -392,16 +354,7 @@ QWidget *CodeEditorScreen::buildTopBar() {
         m_state.mode, [this] { setMode(EditorMode::remote); }, [this] { setMode(EditorMode::local); }, dark, m_hooks.modeFadeMs,
         bar));
 
-    // Placeholder: the open menu's entries come with "Code editor workspace: welcome screen, open menu and recent projects".
-    auto *open = new QToolButton(bar);
-    open->setObjectName(QStringLiteral("ceOpenMenu"));
-    open->setAutoRaise(true);
-    open->setIcon(MaterialIcons::icon(QStringLiteral("folder_open"), accent, 18));
-    open->setText(Kit::buttonText(tr_ce("ce_open")));
-    open->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    open->setPopupMode(QToolButton::InstantPopup);
-    open->setMenu(new QMenu(open));
-    row->addWidget(open);
+    row->addWidget(buildOpenMenu(bar));
 
     if (local) {
         const QColor green = QColor::fromRgba(kTerminalGreen);
@@ -652,7 +605,7 @@ void CodeEditorScreen::goBack() {
             Q_EMIT backRequested();
     };
     if (modified.isEmpty()) return proceed();
-    confirmCloseEditor(modified).then(this, [proceed](bool yes) {
+    confirmCloseEditor(modified).then(m_life, [proceed](bool yes) {
         if (yes) proceed();
     });
 }

@@ -27,6 +27,7 @@
 #include "domain/services/code_editor/remote_workspace.h"
 #include "domain/services/local_terminal/local_shell.h"
 #include "presentation/screens/code_editor/code_editor_state.h"
+#include "presentation/screens/code_editor/new_project_commands.h"
 #include "presentation/screens/local_terminal/local_terminal_screen.h"
 
 class CodeEditorAiPanel;
@@ -44,6 +45,9 @@ class QProgressBar;
 class QPushButton;
 class QShortcut;
 class QStackedWidget;
+class QToolButton;
+class QWidgetAction;
+enum class SftpPickerMode;
 class StreamingProcess;
 class QVBoxLayout;
 
@@ -72,12 +76,19 @@ public:
         // profile) -> the chosen path, or none.
         std::function<QFuture<std::optional<QString>>(QWidget *context, const QString &start, const ConnectionProfile &)>
             pickRemoteFile;
+        // The remote folder picker of the open-project sheet's choice (SftpPickerSheet in the
+        // directory mode when empty), alike.
+        std::function<QFuture<std::optional<QString>>(QWidget *context, const QString &start, const ConnectionProfile &)>
+            pickRemoteFolder;
         // Runs a drag the local tree started (QDrag::exec when empty).
         std::function<Qt::DropAction(QDrag *)> dragExec;
         // The walk of the workspace's symbol index.
         CodeSymbolIndex::Walk symbolWalk;
         // How long Stop waits after SIGTERM before it kills what is left (5 s when 0).
         int stopGraceMs = 0;
+        // Where a new project's run looks for its tools, its PATH and HOME (this system's when
+        // empty).
+        std::optional<NewProject::Places> newProjectPlaces;
         int tabFadeMs = 150;
         int modeFadeMs = 180;
     };
@@ -141,10 +152,23 @@ public:
     // SIGTERM to the slot's process group, SIGKILL to what is left after the grace.
     void stopServer();
     void addTermLine(const QString &text);
+    // The wizard, then the scaffolding run (in the process slot, so Stop ends it), the
+    // database and the recent list; ends when the run is done (or the screen goes).
     QFuture<void> showNewProjectWizard();
     // The recent local and remote project lists ("local_dev_recents", "remote_dev_recents").
     void loadRecentProjects();
     void saveRecentProjects();
+    // Getting a project in: the open-project sheet and its choice carried out (a local folder
+    // opened, or a server file or folder picked and opened), one local file, re-opening and
+    // removing recent entries. Opening a local folder leaves no tab active and every tab's text
+    // as it was.
+    QFuture<void> openLocalFolderDialog();
+    QFuture<void> openProjectResult(const QString &result);
+    QFuture<void> openSingleLocalFileDialog();
+    QFuture<void> openRecentLocal(const QString &path, bool fromEmptyState);
+    QFuture<void> openRecentRemote(const QString &entry);
+    void removeRecentLocal(const QString &path);
+    void removeRecentRemote(const QString &entry);
     // Code from the AI panel into the active tab: "replace" (after a confirmation) sets the whole
     // text, any other mode inserts at the selection; one undoable edit, nothing written to disk.
     QFuture<void> insertAiCodeToEditor(const QString &code, const QString &mode);
@@ -160,6 +184,10 @@ public:
     CodeEditorTabStrip *tabStrip() const { return m_tabStrip; }
     QWidget *editorBody() const { return m_body; }
     QWidget *explorerPanel() const { return m_explorer; }
+    QWidget *welcomeView() const { return m_welcome; }
+    QWidget *fileBrowserEmptyView() const { return m_fileBrowserEmpty; }
+    // The Open menu of the top bar as it stands now.
+    QMenu *openMenu() const;
     CodeEditorFileTree *localTree() const { return m_localTree; }
     CodeEditorFileTree *remoteTree() const { return m_remoteTree; }
     EditorGitPanel *gitPanel() const;
@@ -206,6 +234,14 @@ private:
     void startAfterStop(const QString &command, const QString &folder);
     QWidget *buildExplorer(QWidget *parent);
     QWidget *buildFileBrowserEmpty(QWidget *parent);
+    void syncFileBrowserEmpty();
+    QWidget *buildWelcome(QWidget *parent);
+    void syncWelcome();
+    QToolButton *buildOpenMenu(QWidget *bar);
+    QWidgetAction *openMenuItem(QMenu *menu, const QString &value, const QString &icon, const QString &label,
+                                const QColor &iconColor = QColor());
+    QFuture<void> openLocalProject(const QString &path);
+    QFuture<void> showFolderNotFoundDialog(const QString &path);
     void syncExplorer();
     void syncLocalTree(bool relist);
     void syncRemoteTree();
@@ -214,10 +250,26 @@ private:
     QFuture<std::optional<QString>> askNewName(const QString &title, const QString &hint, const QString &dialogName);
     QFuture<std::optional<QString>> askRename(const QString &name);
     QFuture<std::optional<ConnectionProfile>> chooseServer(const QList<ConnectionProfile> &profiles);
+    // The SFTP picker (or its hook) on the profile from `start`; picking a file opens it in a tab.
+    QFuture<std::optional<QString>> pickRemote(SftpPickerMode mode, const QString &start, const ConnectionProfile &profile);
+    QFuture<void> pickAndOpenRemoteFile(const QString &start, const ConnectionProfile &profile);
     void saveRecentRemoteProjects();
+    QFuture<void> createProject(const NewProject::WizardResult &result, const NewProject::Places &places);
+    // One follow-up command (an argument list) in the folder; its exit status, 1 when it cannot
+    // start, 0 for an optional one.
+    QFuture<int> runShellStep(const PostCreateCommand &command, const QString &folder,
+                              const std::function<void(const QString &)> &addLine, const QProcessEnvironment &environment);
+    QFuture<void> setupProjectDatabase(const std::function<void(const QString &)> &addLine, const QMap<QString, QString> &tools,
+                                       const QString &projectPath, const NewProject::WizardResult &result,
+                                       const QProcessEnvironment &environment);
     QFuture<void> closeTabsFrom(std::function<int()> next, int times);
     void releaseAllTabs();
 
+    // The context of every continuation of the screen's asynchronous steps. It goes first when
+    // the screen goes: a continuation still queued then is dropped instead of running on a
+    // screen whose members are already gone (Qt 6.4 turns the cancelled step that destroying
+    // a queued continuation leaves into a finished one, so the next step would still run).
+    QObject *m_life = nullptr;
     Hooks m_hooks;
     CodeEditorScreenState m_state;
     QVBoxLayout *m_root = nullptr;
@@ -244,6 +296,8 @@ private:
     QWidget *m_localSpinner = nullptr;
     QWidget *m_remoteSpinner = nullptr;
     QWidget *m_fileBrowserEmpty = nullptr;
+    QVBoxLayout *m_fileBrowserEmptyColumn = nullptr;
+    QString m_fileBrowserEmptyKey;
     QWidget *m_remoteEmpty = nullptr;
     CodeEditorFileTree *m_localTree = nullptr;
     CodeEditorFileTree *m_remoteTree = nullptr;
@@ -282,6 +336,9 @@ private:
     QWidget *m_aiPanel = nullptr;
     QPointer<CodeEditorAiPanel> m_aiPanelView;
     QWidget *m_welcome = nullptr;
+    QVBoxLayout *m_welcomeColumn = nullptr;
+    QString m_welcomeKey;
+    QPointer<QToolButton> m_openMenuButton;
     QWidget *m_statusBar = nullptr;
     QLabel *m_counts = nullptr;
     QPointer<QWidget> m_themeButton;

@@ -67,7 +67,7 @@ QFuture<void> CodeEditorScreen::insertAiCodeToEditor(const QString &code, const 
         spec.confirmText = ceAiText("ce_replace");
         spec.destructive = false;
         spec.confirmColor = AccentColors::kIndigo;
-        return askConfirm(this, spec).then(this, [this, code, sameTab](bool yes) {
+        return askConfirm(this, spec).then(m_life, [this, code, sameTab](bool yes) {
             OpenTab *target = sameTab();
             if (!yes || !target) return;
             // One change of the controller is one undoable edit of the tab's editor.

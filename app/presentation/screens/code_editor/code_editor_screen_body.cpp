@@ -196,7 +196,7 @@ QFuture<void> CodeEditorScreen::openSearchResult(const QString &path, int line, 
     if (m_state.mode != EditorMode::local) setMode(EditorMode::local);
     auto done = std::make_shared<QPromise<void>>();
     done->start();
-    openLocalFile(path).then(this, [this, path, line, column, length, done] {
+    openLocalFile(path).then(m_life, [this, path, line, column, length, done] {
         wait(80, [this, path, line, column, length, done] {
             const OpenTab *tab = m_state.active();
             if (tab && tab->mode == EditorMode::local && tab->path == path && tab->editorKey)

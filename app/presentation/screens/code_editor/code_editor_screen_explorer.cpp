@@ -191,14 +191,6 @@ QWidget *CodeEditorScreen::buildExplorer(QWidget *parent) {
     return panel;
 }
 
-QWidget *CodeEditorScreen::buildFileBrowserEmpty(QWidget *parent) {
-    // Placeholder: the issue "Code editor workspace: run sheet and dev server, open-project sheet, welcome view, Open
-    // menu and recent projects" gives the panel its empty state.
-    auto *text = Kit::label(explorerText("ce_open_project_folder_first"), AppTheme::colors().secondaryText, 12, QFont::Normal);
-    text->setObjectName(QStringLiteral("ceFileBrowserEmptyText"));
-    return centredPage(text, parent, QStringLiteral("ceFileBrowserEmpty"));
-}
-
 EditorGitPanel *CodeEditorScreen::gitPanel() const { return m_gitPanel.data(); }
 
 void CodeEditorScreen::syncExplorer() {
@@ -273,6 +265,7 @@ void CodeEditorScreen::syncExplorer() {
     else
         page = m_state.localTreeLoading ? m_localSpinner : static_cast<QWidget *>(m_localTree);
     m_explorerBody->setCurrentWidget(page);
+    if (page == m_fileBrowserEmpty) syncFileBrowserEmpty();
     if (page == m_localTree) syncLocalTree(true);
     if (page == m_remoteTree) syncRemoteTree();
 }
@@ -299,13 +292,13 @@ void CodeEditorScreen::listSubFolder(const QString &path) {
     auto list = m_hooks.listFolder ? m_hooks.listFolder : CodeEditorTree::listFolder;
     const auto shown = [this] { return m_explorerBody->currentWidget() == m_localTree; };
     QtConcurrent::run([list, path] { return list(path); })
-        .then(this,
+        .then(m_life,
               [this, path, id, shown](const QList<LocalEntry> &entries) {
                   if (m_subListingRequest.value(path) != id) return; // a newer listing is under way
                   m_subListings[path] = entries;
                   if (shown()) syncLocalTree(false);
               })
-        .onFailed(this, [this, path, id, shown] {
+        .onFailed(m_life, [this, path, id, shown] {
             if (m_subListingRequest.value(path) != id) return;
             m_subListings.remove(path); // a failed listing shows no children
             if (shown()) syncLocalTree(false);
@@ -335,13 +328,13 @@ QFuture<void> CodeEditorScreen::loadLocalFileTree(const QString &path) {
     rebuild();
     auto list = m_hooks.listFolder ? m_hooks.listFolder : CodeEditorTree::listFolder;
     return QtConcurrent::run([list, path] { return list(path); })
-        .then(this,
+        .then(m_life,
               [this](const QList<LocalEntry> &entries) {
                   m_state.localEntries = entries;
                   m_state.localTreeLoading = false;
                   rebuild();
               })
-        .onFailed(this, [this](const std::exception &e) {
+        .onFailed(m_life, [this](const std::exception &e) {
             m_state.localTreeLoading = false;
             rebuild();
             showSnack(explorerText("ce_failed_read_folder") + QStringLiteral(": ") + displayMessage(e), true);

@@ -154,7 +154,7 @@ QFuture<void> CodeEditorScreen::moveFileTo(const QString &sourcePath, const QStr
                QString error;
                if (!rename(sourcePath, newPath, &error)) throw AppException(error);
            })
-        .then(this,
+        .then(m_life,
               [this, sourcePath, newPath] {
                   for (auto &t : m_state.tabs)
                       if (t->mode == EditorMode::local && t->path == sourcePath) t->path = newPath;
@@ -163,8 +163,8 @@ QFuture<void> CodeEditorScreen::moveFileTo(const QString &sourcePath, const QStr
                   return m_state.localRoot ? loadLocalFileTree(*m_state.localRoot) : async::ready();
               })
         .unwrap()
-        .then(this, [this, targetFolder] { showSnack(opsText("ce_moved_to") + QLatin1Char(' ') + lastSegment(targetFolder)); })
-        .onFailed(this, [failed](const std::exception &e) { failed(displayMessage(e)); });
+        .then(m_life, [this, targetFolder] { showSnack(opsText("ce_moved_to") + QLatin1Char(' ') + lastSegment(targetFolder)); })
+        .onFailed(m_life, [failed](const std::exception &e) { failed(displayMessage(e)); });
 }
 
 QFuture<void> CodeEditorScreen::showDeleteConfirm(const QString &path, const QString &name, bool isDir) {
@@ -178,11 +178,11 @@ QFuture<void> CodeEditorScreen::showDeleteConfirm(const QString &path, const QSt
     spec.destructive = true;
     spec.radius = 14;
     return askConfirm(this, spec)
-        .then(this,
+        .then(m_life,
               [this, path, name, isDir](bool yes) -> QFuture<void> {
                   if (!yes) return async::ready();
                   return QtConcurrent::run([path, isDir] { removeEntry(path, isDir); })
-                      .then(this,
+                      .then(m_life,
                             [this, path, isDir] {
                                 // A folder's tabs stay open with their text; a file's local tab closes
                                 // (asking first when it is modified).
@@ -193,12 +193,12 @@ QFuture<void> CodeEditorScreen::showDeleteConfirm(const QString &path, const QSt
                                 return async::ready();
                             })
                       .unwrap()
-                      .then(this, [this] { return m_state.localRoot ? loadLocalFileTree(*m_state.localRoot) : async::ready(); })
+                      .then(m_life, [this] { return m_state.localRoot ? loadLocalFileTree(*m_state.localRoot) : async::ready(); })
                       .unwrap()
                       .then(
                           this,
                           [this, name] { showSnack(QStringLiteral("🗑 ") + name + QLatin1Char(' ') + opsText("ce_deleted")); })
-                      .onFailed(this, [this](const std::exception &e) {
+                      .onFailed(m_life, [this](const std::exception &e) {
                           showSnack(opsText("ce_failed_delete") + QStringLiteral(": ") + displayMessage(e), true);
                       });
               })
@@ -207,7 +207,7 @@ QFuture<void> CodeEditorScreen::showDeleteConfirm(const QString &path, const QSt
 
 QFuture<void> CodeEditorScreen::showRenameDialog(const QString &path, const QString &name) {
     return askRename(name)
-        .then(this,
+        .then(m_life,
               [this, path, name](const std::optional<QString> &result) -> QFuture<void> {
                   if (!result || result->isEmpty() || *result == name) return async::ready();
                   const QString newName = *result;
@@ -228,14 +228,14 @@ QFuture<void> CodeEditorScreen::showRenameDialog(const QString &path, const QStr
                              QString error;
                              return rename(path, newPath, &error);
                          })
-                      .then(this,
+                      .then(m_life,
                             [this, path, newPath, isDir](bool renamed) -> QFuture<bool> {
                                 if (renamed) return async::ready(true);
                                 if (QStandardPaths::findExecutable(QStringLiteral("mv")).isEmpty())
                                     throw AppException(QStringLiteral("mv could not be started"));
                                 // An argument list without a shell; "--" keeps a name that starts with "-" a name.
                                 return ProcessRunner::run(QStringLiteral("mv"), {QStringLiteral("--"), path, newPath})
-                                    .then(this, [this, isDir](const ProcessResult &r) {
+                                    .then(m_life, [this, isDir](const ProcessResult &r) {
                                         if (r.ok()) return true;
                                         showSnack(opsText(isDir ? "ce_failed_rename_folder" : "ce_failed_rename_file") +
                                                       QStringLiteral(": ") + r.stdErr.trimmed(),
@@ -244,7 +244,7 @@ QFuture<void> CodeEditorScreen::showRenameDialog(const QString &path, const QStr
                                     });
                             })
                       .unwrap()
-                      .then(this,
+                      .then(m_life,
                             [this, path, newPath, newName](bool renamed) -> QFuture<void> {
                                 if (!renamed) return async::ready();
                                 for (auto &t : m_state.tabs)
@@ -255,13 +255,13 @@ QFuture<void> CodeEditorScreen::showRenameDialog(const QString &path, const QStr
                                         m_state.localFilePath = *moved;
                                 rebuild();
                                 QFuture<void> reload = m_state.localRoot ? loadLocalFileTree(*m_state.localRoot) : async::ready();
-                                return reload.then(this, [this, newName] {
+                                return reload.then(m_life, [this, newName] {
                                     showSnack(QStringLiteral("✏️ ") + opsText("ce_rename_success") + QStringLiteral(": ") +
                                               newName);
                                 });
                             })
                       .unwrap()
-                      .onFailed(this, [this](const std::exception &e) {
+                      .onFailed(m_life, [this](const std::exception &e) {
                           showSnack(opsText("ce_failed_rename") + QStringLiteral(": ") + displayMessage(e), true);
                       });
               })
@@ -271,7 +271,7 @@ QFuture<void> CodeEditorScreen::showRenameDialog(const QString &path, const QStr
 QFuture<void> CodeEditorScreen::createNewLocalFile(const std::optional<QString> &inDir) {
     if (!inDir && !m_state.localRoot) return async::ready();
     return askNewName(opsText("ce_new_file_name"), opsText("ce_new_file_hint"), QStringLiteral("ceNewFileDialog"))
-        .then(this,
+        .then(m_life,
               [this, inDir](const std::optional<QString> &name) -> QFuture<void> {
                   if (!name || name->isEmpty()) return async::ready();
                   const std::optional<QString> folder = inDir                      ? inDir
@@ -287,11 +287,11 @@ QFuture<void> CodeEditorScreen::createNewLocalFile(const std::optional<QString> 
                              QFile file(newPath);
                              if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) throw AppException(file.errorString());
                          })
-                      .then(this, [this] { return m_state.localRoot ? loadLocalFileTree(*m_state.localRoot) : async::ready(); })
+                      .then(m_life, [this] { return m_state.localRoot ? loadLocalFileTree(*m_state.localRoot) : async::ready(); })
                       .unwrap()
-                      .then(this, [this, newPath] { return openLocalFile(newPath); })
+                      .then(m_life, [this, newPath] { return openLocalFile(newPath); })
                       .unwrap()
-                      .onFailed(this, [this](const std::exception &e) {
+                      .onFailed(m_life, [this](const std::exception &e) {
                           showSnack(opsText("ce_failed_create_file") + QStringLiteral(": ") + displayMessage(e), true);
                       });
               })
@@ -303,7 +303,7 @@ QFuture<void> CodeEditorScreen::createNewLocalFolder(const std::optional<QString
     const std::optional<QString> folder = inDir ? inDir : m_state.localRoot;
     if (!folder) return async::ready();
     return askNewName(opsText("ce_new_folder_name"), opsText("ce_new_folder_hint"), QStringLiteral("ceNewFolderDialog"))
-        .then(this,
+        .then(m_life,
               [this, folder](const std::optional<QString> &name) -> QFuture<void> {
                   if (!name || name->isEmpty()) return async::ready();
                   const QString newPath = joinPath(*folder, *name);
@@ -317,9 +317,9 @@ QFuture<void> CodeEditorScreen::createNewLocalFolder(const std::optional<QString
                                                                  ec);
                              if (ec) throw AppException(QString::fromStdString(ec.message()));
                          })
-                      .then(this, [this] { return m_state.localRoot ? loadLocalFileTree(*m_state.localRoot) : async::ready(); })
+                      .then(m_life, [this] { return m_state.localRoot ? loadLocalFileTree(*m_state.localRoot) : async::ready(); })
                       .unwrap()
-                      .onFailed(this, [this](const std::exception &e) {
+                      .onFailed(m_life, [this](const std::exception &e) {
                           showSnack(opsText("ce_failed_create_folder") + QStringLiteral(": ") + displayMessage(e), true);
                       });
               })

@@ -71,14 +71,14 @@ QFuture<void> CodeEditorScreen::loadRemoteTreeDir(const QString &path) {
     m_state.remoteTreeLoading = true;
     rebuild();
     return RemoteWorkspace::listFolder(m_hooks.sshConnect, profile, path)
-        .then(this,
+        .then(m_life,
               [this, path, generation](const QList<RemoteEntry> &entries) {
                   // A listing of the folder opened before belongs to another tree.
                   if (generation == m_remoteGeneration) m_state.remoteDirCache.insert(path, entries);
                   m_state.remoteTreeLoading = false;
                   rebuild();
               })
-        .onFailed(this, [this](const std::exception &e) {
+        .onFailed(m_life, [this](const std::exception &e) {
             m_state.remoteTreeLoading = false;
             rebuild();
             showSnack(remoteText("ce_failed_load_dir") + QStringLiteral(": ") + displayMessage(e), true);
@@ -117,24 +117,32 @@ QFuture<void> CodeEditorScreen::openRemoteFileDialog() {
     QFuture<std::optional<ConnectionProfile>> chosen =
         m_state.remoteProfile ? async::ready(m_state.remoteProfile) : chooseServer(profiles);
     return chosen
-        .then(this,
+        .then(m_life,
               [this](const std::optional<ConnectionProfile> &profile) -> QFuture<void> {
                   if (!profile) return async::ready();
                   // The current remote file's folder, "/" included; empty (the picker's "/") without one.
                   QString start = QStringLiteral("/");
                   if (!m_state.remoteFilePath.isEmpty())
                       start = m_state.remoteFilePath.left(m_state.remoteFilePath.lastIndexOf(QLatin1Char('/')) + 1);
-                  QFuture<std::optional<QString>> picked =
-                      m_hooks.pickRemoteFile ? m_hooks.pickRemoteFile(this, start, *profile)
-                                             : SftpPickerSheet::show(this, start, SftpPickerMode::file, *profile);
-                  return picked
-                      .then(this,
-                            [this, profile](const std::optional<QString> &path) -> QFuture<void> {
-                                if (!path) return async::ready();
-                                OpenTab *tab = openFileInTab(EditorMode::remote, *path, std::nullopt, *profile);
-                                return loadRemoteFileForTab(tab, *profile, *path);
-                            })
-                      .unwrap();
+                  return pickAndOpenRemoteFile(start, *profile);
+              })
+        .unwrap();
+}
+
+QFuture<std::optional<QString>> CodeEditorScreen::pickRemote(SftpPickerMode mode, const QString &start,
+                                                             const ConnectionProfile &profile) {
+    const auto &hook = mode == SftpPickerMode::file ? m_hooks.pickRemoteFile : m_hooks.pickRemoteFolder;
+    return hook ? hook(this, start, profile) : SftpPickerSheet::show(this, start, mode, profile);
+}
+
+QFuture<void> CodeEditorScreen::pickAndOpenRemoteFile(const QString &start, const ConnectionProfile &profile) {
+    return pickRemote(SftpPickerMode::file, start, profile)
+        .then(m_life,
+              [this, profile](const std::optional<QString> &path) -> QFuture<void> {
+                  if (!path) return async::ready();
+                  // An open tab of that file is made active and read again.
+                  OpenTab *tab = openFileInTab(EditorMode::remote, *path, std::nullopt, profile);
+                  return loadRemoteFileForTab(tab, profile, *path);
               })
         .unwrap();
 }
@@ -184,14 +192,14 @@ QFuture<void> CodeEditorScreen::loadRemoteFileForTab(OpenTab *tab, const Connect
     m_state.loadingFile = true;
     rebuild();
     return RemoteWorkspace::readText(m_hooks.sshConnect, profile, path)
-        .then(this,
+        .then(m_life,
               [this, tab](const QString &text) {
                   // The tab it was asked for, whichever is active by now.
                   if (m_state.indexOf(tab) >= 0) tab->setContent(text);
                   m_state.loadingFile = false;
                   rebuild();
               })
-        .onFailed(this, [this](const std::exception &e) {
+        .onFailed(m_life, [this](const std::exception &e) {
             m_state.loadingFile = false;
             rebuild();
             showSnack(remoteText("ce_failed_open_file") + QStringLiteral(": ") + displayMessage(e), true);
@@ -209,14 +217,14 @@ QFuture<void> CodeEditorScreen::saveRemoteFile() {
     m_state.saving = true;
     rebuild();
     return RemoteWorkspace::writeText(m_hooks.sshConnect, profile, path, text)
-        .then(this,
+        .then(m_life,
               [this, tab, path, text] {
                   if (m_state.indexOf(tab) >= 0) tab->markSaved(text);
                   m_state.saving = false;
                   rebuild();
                   showSnack(remoteText("ce_file_saved") + QStringLiteral(": ") + lastSegment(path));
               })
-        .onFailed(this, [this](const std::exception &e) {
+        .onFailed(m_life, [this](const std::exception &e) {
             m_state.saving = false;
             rebuild();
             showSnack(remoteText("ce_failed_save") + QStringLiteral(": ") + displayMessage(e), true);

@@ -43,12 +43,11 @@ QWidget *runOptionRow(const RunOption &o, QWidget *parent) {
     row->setProperty("command", o.command);
     row->setCursor(Qt::PointingHandCursor);
     row->setFlat(true);
-    row->setMinimumHeight(58);
     row->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; text-align: left; }"
                                       "QPushButton:hover { background: %1; }")
                            .arg(AppTheme::css(AppTheme::withOpacity(o.color, 0.06))));
     auto *h = new QHBoxLayout(row);
-    h->setContentsMargins(20, 8, 20, 8);
+    h->setContentsMargins(20, 11, 20, 11);
     h->setSpacing(12);
     h->addWidget(Kit::iconTile(o.icon, o.color, 18, 36, 10, row));
     auto *texts = new QVBoxLayout;
@@ -60,8 +59,10 @@ QWidget *runOptionRow(const RunOption &o, QWidget *parent) {
     h->addLayout(texts, 1);
     auto *tag = Kit::badge(o.tag, o.color, 9, QFont::Bold, {}, row);
     tag->setObjectName(QStringLiteral("ceRunOptionTag"));
-    h->addWidget(tag);
+    h->addWidget(tag, 0, Qt::AlignVCenter);
     for (QLabel *l : row->findChildren<QLabel *>()) l->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // A button takes its own text's height: the row's content decides instead.
+    h->setSizeConstraint(QLayout::SetMinimumSize);
     return row;
 }
 
@@ -150,8 +151,10 @@ QFuture<void> CodeEditorScreen::showRunSheet() {
         rows->addWidget(row);
     }
     scroll->setWidget(list);
-    scroll->setMaximumHeight(kSheetListMax);
-    scroll->setMinimumHeight(qMin(kSheetListMax, list->sizeHint().height()));
+    // The rows' own layouts decide their heights before the list is measured.
+    for (QPushButton *b : list->findChildren<QPushButton *>(QStringLiteral("ceRunOption"))) b->layout()->activate();
+    rows->activate();
+    scroll->setFixedHeight(qMin(kSheetListMax, list->minimumSizeHint().height()));
     sheet->bodyLayout()->addWidget(scroll);
     sheet->bodyLayout()->addSpacing(8);
     auto closed = async::startedPromise<void>();
@@ -218,7 +221,7 @@ QFuture<void> CodeEditorScreen::runServer(const QString &command, const QString 
     auto out = std::make_shared<StreamDecoder>();
     auto err = std::make_shared<StreamDecoder>();
     const auto lines = [this](const QString &chunk) {
-        for (const QString &l : chunkLines(chunk)) addTermLine(l);
+        forEachChunkLine(chunk, [this](QStringView line) { addTermLine(line.toString()); });
     };
     connect(run, &StreamingProcess::started, this, [this, run] {
         if (m_startingRun == run) m_startingRun.clear();
@@ -269,12 +272,6 @@ void CodeEditorScreen::addTermLine(const QString &text) {
     m_state.runLog.append(TermLine{stripAnsi(text)});
     if (m_state.runLog.size() > kMaxLogLines) m_state.runLog.removeFirst();
     if (m_runLog) m_runLog->linesChanged();
-}
-
-QFuture<void> CodeEditorScreen::showNewProjectWizard() {
-    // Placeholder: the issue "Code editor workspace: new projects" brings the wizard and its run.
-    showSnack(runUiText("ce_new_project") + QStringLiteral(": belum tersedia"), false);
-    return async::ready();
 }
 
 QWidget *CodeEditorScreen::buildRunArea(QWidget *parent) {

@@ -134,14 +134,14 @@ QFuture<void> CodeEditorScreen::openLocalFile(const QString &path) {
     m_state.loadingFile = true;
     rebuild();
     return QtConcurrent::run([path] { return readUtf8File(path); })
-        .then(this,
+        .then(m_life,
               [this, path](const QString &text) {
                   openFileInTab(EditorMode::local, path, text);
                   m_state.loadingFile = false;
                   m_state.localFilePath = path;
                   rebuild();
               })
-        .onFailed(this, [this](const std::exception &e) {
+        .onFailed(m_life, [this](const std::exception &e) {
             m_state.loadingFile = false;
             rebuild();
             showSnack(ceText("ce_failed_open_file") + QStringLiteral(": ") + displayMessage(e), true);
@@ -197,7 +197,7 @@ QFuture<void> CodeEditorScreen::saveLocalFile() {
                if (!write(path, text.toUtf8(), &error))
                    throw AppException(error.isEmpty() ? QStringLiteral("write failed") : error);
            })
-        .then(this,
+        .then(m_life,
               [this, path, text, tab] {
                   m_state.symbolIndex->updateFile(path, text);
                   m_state.saving = false;
@@ -205,7 +205,7 @@ QFuture<void> CodeEditorScreen::saveLocalFile() {
                   rebuild();
                   showSnack(ceText("ce_file_saved") + QStringLiteral(" ✓"));
               })
-        .onFailed(this, [this](const std::exception &e) {
+        .onFailed(m_life, [this](const std::exception &e) {
             m_state.saving = false;
             rebuild();
             showSnack(ceText("ce_failed_save") + QStringLiteral(": ") + displayMessage(e), true);
@@ -283,7 +283,7 @@ QFuture<void> CodeEditorScreen::closeTab(int index) {
     }
     auto done = std::make_shared<QPromise<void>>();
     done->start();
-    showSaveOnCloseDialog(tab->name()).then(this, [this, tab, finish, done](std::optional<SaveChoice> choice) {
+    showSaveOnCloseDialog(tab->name()).then(m_life, [this, tab, finish, done](std::optional<SaveChoice> choice) {
         // A dismissed dialog keeps the tab, as Cancel does: Escape never throws edits away.
         if (!choice || *choice == SaveChoice::cancel || m_state.indexOf(tab) < 0) {
             done->finish();
@@ -299,13 +299,13 @@ QFuture<void> CodeEditorScreen::closeTab(int index) {
         syncTabToState(tab);
         QFuture<void> saved = tab->mode == EditorMode::remote ? saveRemoteFile() : saveLocalFile();
         saved
-            .then(this,
+            .then(m_life,
                   [this, remembered, finish, done] {
                       m_state.activeTab = remembered;
                       finish();
                       done->finish();
                   })
-            .onFailed(this, [this, remembered, finish, done] {
+            .onFailed(m_life, [this, remembered, finish, done] {
                 m_state.activeTab = remembered;
                 finish();
                 done->finish();
@@ -320,8 +320,8 @@ QFuture<void> CodeEditorScreen::closeTabsFrom(std::function<int()> next, int tim
     if (index < 0) return QtFuture::makeReadyFuture();
     auto done = std::make_shared<QPromise<void>>();
     done->start();
-    closeTab(index).then(this,
-                         [this, next, times, done] { closeTabsFrom(next, times - 1).then(this, [done] { done->finish(); }); });
+    closeTab(index).then(m_life,
+                         [this, next, times, done] { closeTabsFrom(next, times - 1).then(m_life, [done] { done->finish(); }); });
     return done->future();
 }
 
@@ -342,7 +342,7 @@ QFuture<void> CodeEditorScreen::closeTabsToLeft(int count) {
 QFuture<void> CodeEditorScreen::closeOtherTabs(int index) {
     auto done = std::make_shared<QPromise<void>>();
     done->start();
-    closeTabsToRight(index).then(this, [this, index, done] { closeTabsToLeft(index).then(this, [done] { done->finish(); }); });
+    closeTabsToRight(index).then(m_life, [this, index, done] { closeTabsToLeft(index).then(m_life, [done] { done->finish(); }); });
     return done->future();
 }
 

@@ -15,6 +15,7 @@ inline constexpr QRgb kModifiedAmber = 0xFFF59E0B;
 inline constexpr QRgb kTerminalGreen = 0xFF10B981;
 inline constexpr QRgb kSourceControlOrange = 0xFFF97316;
 inline constexpr QRgb kAiViolet = 0xFF8B5CF6;
+inline constexpr QRgb kNewProjectAccent = 0xFF10B981; // emerald
 inline constexpr QRgb kDarkBackground = 0xFF0D1117;
 inline constexpr QRgb kLightBackground = 0xFFF8FAFC;
 inline constexpr QRgb kSnackError = 0xFFDC2626;

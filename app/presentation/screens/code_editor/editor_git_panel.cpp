@@ -25,6 +25,7 @@
 #include "presentation/widgets/kit/divider.h"
 #include "presentation/widgets/kit/elided_label.h"
 #include "presentation/widgets/kit/label.h"
+#include "presentation/widgets/kit/layout_button.h"
 #include "presentation/widgets/overlay_panel.h"
 
 namespace {
@@ -33,17 +34,6 @@ const QColor kPanelGreen = QColor::fromRgba(0xFF10B981);
 const QColor kPanelOrange = QColor::fromRgba(0xFFFF9800);
 const QColor kPanelRed = QColor::fromRgba(0xFFEF5350);
 const QString kNoTextChange = QStringLiteral("(tidak ada perubahan teks — mungkin file biner atau untracked)");
-
-// A clickable row whose size is its layout's, as a plain widget's would be: a push button's own
-// hint knows only its text.
-class PanelRowButton : public QPushButton {
-public:
-    using QPushButton::QPushButton;
-    QSize sizeHint() const override { return layout() ? layout()->sizeHint() : QPushButton::sizeHint(); }
-    QSize minimumSizeHint() const override { return layout() ? layout()->minimumSize() : QPushButton::minimumSizeHint(); }
-    bool hasHeightForWidth() const override { return layout() && layout()->hasHeightForWidth(); }
-    int heightForWidth(int w) const override { return layout() ? layout()->totalHeightForWidth(w) : QPushButton::heightForWidth(w); }
-};
 
 // A scrolling column for the changes and history lists; its widget holds the vertical layout.
 QScrollArea *panelScrollList(const QString &name, int spacing) {
@@ -407,7 +397,7 @@ void EditorGitPanel::rebuildHistory() {
         QWidget *list = scroll->widget();
         auto *v = static_cast<QVBoxLayout *>(list->layout());
         for (const PanelCommit &commit : s.commits) {
-            auto *row = new PanelRowButton(list);
+            auto *row = new Kit::LayoutButton(list);
             row->setObjectName(QStringLiteral("editorGitCommitRow"));
             row->setFlat(true);
             row->setCursor(Qt::PointingHandCursor);

@@ -149,12 +149,14 @@ void CustomQueryScreen::onTextChanged() {
     const QString text = m_editor->toPlainText();
     const int caret = m_editor->textCursor().position();
     const SqlAssist::Suggestions s = SqlAssist::suggest(text, caret, m_tableNames, m_columnCache);
-    for (const QString &t : s.needColumns) (void)ensureColumns(t);
     m_suggestions = s.items;
     if (m_suggestions.isEmpty())
         hideSuggestions();
     else
         showSuggestions();
+    // Last: a read that ends at once asks for the suggestions again inside this call, and
+    // those newer ones must not be overwritten by the ones above.
+    for (const QString &t : s.needColumns) (void)ensureColumns(t);
 }
 
 std::optional<QPoint> CustomQueryScreen::caretWindowPoint() const {

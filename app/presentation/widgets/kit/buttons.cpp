@@ -68,7 +68,7 @@ QPushButton *textButton(const QString &text, QWidget *parent) {
 }
 
 QPushButton *outlinedButton(const QColor &color, const QString &icon, const QString &text, QWidget *parent) {
-    auto *b = new QPushButton(text, parent);
+    auto *b = new QPushButton(buttonText(text), parent);
     b->setCursor(Qt::PointingHandCursor);
     if (!icon.isEmpty()) setButtonIcon(b, icon, color, 16);
     b->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: 1px solid %2; border-radius: 9px;"

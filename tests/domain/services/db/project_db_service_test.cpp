@@ -291,22 +291,9 @@ TEST_F(ProvisionTest, ProbeTellsRunningInstalledAndMissing) {
 
     // A port whose accept queue is full drops new connections unanswered: the probe gives up
     // after its limit.
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
-    ASSERT_EQ(::listen(fd, 0), 0);
-    socklen_t len = sizeof addr;
-    ::getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len);
-    const int fullPort = ntohs(addr.sin_port);
-    QList<QTcpSocket *> fillers;
-    for (int i = 0; i < 3; ++i) {
-        auto *s = new QTcpSocket;
-        s->connectToHost("127.0.0.1", quint16(fullPort));
-        s->waitForConnected(300);
-        fillers << s;
-    }
+    testpeers::FullBacklogPort full;
+    ASSERT_GT(full.port(), 0);
+    const int fullPort = full.port();
     QElapsedTimer clock;
     clock.start();
     auto silent = await(ProjectDbService::probe(ProjectDbEngine::mysql, "127.0.0.1", fullPort));
@@ -314,8 +301,6 @@ TEST_F(ProvisionTest, ProbeTellsRunningInstalledAndMissing) {
     EXPECT_FALSE(silent.running);
     EXPECT_GE(took, 850);
     EXPECT_LT(took, 3000);
-    qDeleteAll(fillers);
-    ::close(fd);
 }
 
 TEST_F(ProvisionTest, SqliteFileBesideTheProject) {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "../../../domain/services/local_terminal/local_terminal_fakes.h"
+#include "code_editor_test_hooks.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/async.h"
 #include "presentation/providers/ai_assistant_provider.h"
@@ -63,9 +64,7 @@ TEST_P(AiPanelLookTest, EmptyConversationAndSettings) {
     f.close();
 
     CodeEditorScreen::Hooks hooks;
-    hooks.tabFadeMs = 0;
-    hooks.modeFadeMs = 0;
-    hooks.terminalShell = ltermtest::fakeContext(std::make_shared<ltermtest::FakePtyLog>());
+    hooks = codeeditortest::quietHooks(std::move(hooks));
     screen = std::make_unique<CodeEditorScreen>(std::move(hooks));
     screen->resize(1100, 760);
     screen->show();

@@ -13,13 +13,14 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QTemporaryDir>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
 #include "../../../domain/services/local_terminal/local_terminal_fakes.h"
+#include "code_editor_test_hooks.h"
 #include "core/utils/async.h"
 #include "presentation/providers/ai_assistant_provider.h"
 #include "presentation/screens/code_editor/code_editor_ai_panel.h"
@@ -99,9 +100,7 @@ protected:
     }
     CodeEditorScreen *openScreen() {
         CodeEditorScreen::Hooks hooks;
-        hooks.tabFadeMs = 0;
-        hooks.modeFadeMs = 0;
-        hooks.terminalShell = ltermtest::fakeContext(std::make_shared<ltermtest::FakePtyLog>());
+        hooks = codeeditortest::quietHooks(std::move(hooks));
         screen = new CodeEditorScreen(std::move(hooks));
         screen->resize(1300, 760);
         screen->show();

@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include "../../../domain/services/local_terminal/local_terminal_fakes.h"
+#include "code_editor_test_hooks.h"
 #include "platform/file_reveal.h"
 #include "presentation/screens/code_editor/code_editor_file_tree.h"
 #include "presentation/screens/code_editor/code_editor_screen.h"
@@ -36,6 +37,7 @@
 #include "presentation/widgets/kit/elided_label.h"
 #include "presentation/widgets/overlay_panel.h"
 #include "support/await.h"
+#include "support/dialogs.h"
 #include "support/qt_printers.h"
 #include "support/test_env.h"
 
@@ -57,19 +59,8 @@ QByteArray readFile(const QString &path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-QWidget *shownWidget(const QString &name) {
-    for (QWidget *w : QApplication::allWidgets())
-        if (w->objectName() == name && w->isVisible()) return w;
-    return nullptr;
-}
-
-// Runs `step` on the card dialog `name` once it shows.
-void whenShown(const QString &name, std::function<void(QWidget *)> step) {
-    QTimer::singleShot(0, [=] {
-        if (QWidget *w = shownWidget(name)) return step(w);
-        whenShown(name, step);
-    });
-}
+using testdialogs::answerConfirm;
+using testdialogs::whenShown;
 
 // Types `text` into the name field of the dialog and presses `button` ("" for Enter).
 void answerName(const QString &dialog, const QString &text, const QString &button) {
@@ -80,17 +71,6 @@ void answerName(const QString &dialog, const QString &text, const QString &butto
             QTest::keyClick(field, Qt::Key_Return);
         else
             card->findChild<QPushButton *>(button)->click();
-    });
-}
-
-// Answers the next confirmation, keeping its title and text when asked.
-void answerConfirm(bool yes, QString *title = nullptr, QString *text = nullptr) {
-    QTimer::singleShot(0, [=] {
-        OverlayPanel *panel = activeConfirm();
-        if (!panel) return answerConfirm(yes, title, text);
-        if (title) *title = panel->findChild<QLabel *>("confirmTitle")->text();
-        if (text) *text = panel->findChild<QLabel *>("confirmText")->text();
-        panel->findChild<QPushButton *>(yes ? "confirmOk" : "confirmCancel")->click();
     });
 }
 
@@ -126,12 +106,8 @@ protected:
         editor_theme_testing::reset();
     }
     CodeEditorScreen *open(CodeEditorScreen::Hooks hooks = {}) {
-        hooks.tabFadeMs = 0;
-        hooks.modeFadeMs = 0;
-        hooks.terminalShell = ltermtest::fakeContext(fakeLog);
-        hooks.leave = [] {};
-        if (!hooks.symbolWalk)
-            hooks.symbolWalk = [](const SymbolIndexParams &, const std::atomic_bool *) { return SymbolIndexResult{}; };
+        if (!hooks.symbolWalk) hooks.symbolWalk = codeeditortest::noSymbols;
+        hooks = codeeditortest::quietHooks(std::move(hooks), fakeLog);
         screen = new CodeEditorScreen(std::move(hooks));
         screen->resize(1100, 760);
         screen->show();

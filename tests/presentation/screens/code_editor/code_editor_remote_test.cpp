@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "../../../domain/services/local_terminal/local_terminal_fakes.h"
+#include "code_editor_test_hooks.h"
 #include "core/utils/store_registry.h"
 #include "domain/models/ssh_profile.h"
 #include "domain/services/code_editor/remote_workspace_fixture.h"
@@ -31,6 +32,7 @@
 #include "presentation/widgets/kit/elided_label.h"
 #include "presentation/widgets/sftp_picker_sheet.h"
 #include "support/await.h"
+#include "support/dialogs.h"
 #include "support/qt_printers.h"
 
 namespace code_editor_remote_test {
@@ -40,19 +42,7 @@ namespace {
 using Kind = FileTreeRow::Kind;
 using remotefixture::RemoteTree;
 using remotefixture::sshProfile;
-
-QWidget *shownWidget(const QString &name) {
-    for (QWidget *w : QApplication::allWidgets())
-        if (w->objectName() == name && w->isVisible()) return w;
-    return nullptr;
-}
-
-void whenShown(const QString &name, std::function<void(QWidget *)> step) {
-    QTimer::singleShot(0, [=] {
-        if (QWidget *w = shownWidget(name)) return step(w);
-        whenShown(name, step);
-    });
-}
+using testdialogs::whenShown;
 
 // The screen with its own preferences and stores.
 class RemoteScreenBase {
@@ -69,11 +59,8 @@ protected:
         editor_theme_testing::reset();
     }
     CodeEditorScreen *open(CodeEditorScreen::Hooks hooks = {}) {
-        hooks.tabFadeMs = 0;
-        hooks.modeFadeMs = 0;
-        hooks.terminalShell = ltermtest::fakeContext(fakeLog);
-        hooks.leave = [] {};
-        hooks.symbolWalk = [](const SymbolIndexParams &, const std::atomic_bool *) { return SymbolIndexResult{}; };
+        hooks.symbolWalk = codeeditortest::noSymbols;
+        hooks = codeeditortest::quietHooks(std::move(hooks), fakeLog);
         if (!hooks.sshConnect)
             hooks.sshConnect = [this](const ConnectionProfile &p) {
                 ++connects;

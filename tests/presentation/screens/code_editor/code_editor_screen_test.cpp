@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "../../../domain/services/local_terminal/local_terminal_fakes.h"
+#include "code_editor_test_hooks.h"
 #include "domain/services/code_editor/code_symbol_index.h"
 #include "domain/services/local_terminal/pty.h"
 #include "domain/services/terminal/terminal_emulator.h"
@@ -97,10 +98,8 @@ protected:
         editor_theme_testing::reset();
     }
     CodeEditorScreen *open(int width = 1100, CodeEditorScreen::Hooks hooks = {}) {
-        hooks.tabFadeMs = 0;
-        hooks.modeFadeMs = 0;
-        if (!hooks.terminalShell) hooks.terminalShell = ltermtest::fakeContext(fakeLog);
         if (!hooks.leave) hooks.leave = [this] { ++leaves; };
+        hooks = codeeditortest::quietHooks(std::move(hooks), fakeLog);
         screen = new CodeEditorScreen(std::move(hooks));
         screen->resize(width, 760);
         screen->show();
