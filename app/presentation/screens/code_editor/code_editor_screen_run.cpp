@@ -23,6 +23,7 @@
 #include "presentation/widgets/kit/divider.h"
 #include "presentation/widgets/kit/elided_label.h"
 #include "presentation/widgets/kit/label.h"
+#include "presentation/widgets/kit/scroll_page.h"
 #include "presentation/widgets/overlay_panel.h"
 
 using namespace CodeEditorTables;
@@ -125,15 +126,7 @@ QFuture<void> CodeEditorScreen::showRunSheet() {
     sheet->bodyLayout()->addWidget(header);
     sheet->bodyLayout()->addWidget(Kit::divider(sheet->body()));
 
-    auto *scroll = new QScrollArea(sheet->body());
-    scroll->setObjectName(QStringLiteral("ceRunSheetList"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *list = new QWidget(scroll);
-    list->setObjectName(QStringLiteral("ceRunSheetRows"));
-    list->setAttribute(Qt::WA_StyledBackground);
-    list->setStyleSheet(QStringLiteral("#ceRunSheetRows { background: transparent; }"));
+    const auto [scroll, list] = Kit::scrollPage(sheet->body(), QStringLiteral("ceRunSheetList"), Qt::Vertical, QStringLiteral("ceRunSheetRows"));
     auto *rows = new QVBoxLayout(list);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(0);
@@ -150,7 +143,6 @@ QFuture<void> CodeEditorScreen::showRunSheet() {
         });
         rows->addWidget(row);
     }
-    scroll->setWidget(list);
     // The rows' own layouts decide their heights before the list is measured.
     for (QPushButton *b : list->findChildren<QPushButton *>(QStringLiteral("ceRunOption"))) b->layout()->activate();
     rows->activate();

@@ -25,6 +25,7 @@
 #include "presentation/widgets/kit/elided_label.h"
 #include "presentation/widgets/kit/flow_layout.h"
 #include "presentation/widgets/kit/label.h"
+#include "presentation/widgets/kit/scroll_page.h"
 #include "presentation/widgets/kit/toggle_switch.h"
 
 using namespace NewProject;
@@ -152,15 +153,7 @@ void NewProjectWizardDialog::build() {
     outer->addWidget(header);
     outer->addWidget(Kit::divider(body()));
 
-    auto *scroll = new QScrollArea(body());
-    scroll->setObjectName(QStringLiteral("npScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *form = new QWidget(scroll);
-    form->setObjectName(QStringLiteral("npForm"));
-    form->setAttribute(Qt::WA_StyledBackground);
-    form->setStyleSheet(QStringLiteral("#npForm { background: transparent; }"));
+    const auto [scroll, form] = Kit::scrollPage(body(), QStringLiteral("npScroll"), Qt::Vertical, QStringLiteral("npForm"));
     auto *col = new QVBoxLayout(form);
     col->setContentsMargins(20, 16, 20, 16);
     col->setSpacing(10);
@@ -230,20 +223,12 @@ void NewProjectWizardDialog::build() {
     auto *vc = column(m_versionBox, 8);
     vc->addSpacing(6);
     vc->addWidget(sectionLabel(wizText("ce_version"), m_versionBox));
-    auto *versionScroll = new QScrollArea(m_versionBox);
-    versionScroll->setObjectName(QStringLiteral("npVersionScroll"));
-    versionScroll->setFrameShape(QFrame::NoFrame);
-    versionScroll->setWidgetResizable(true);
-    versionScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    versionScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_versionRow = new QWidget(versionScroll);
-    m_versionRow->setObjectName(QStringLiteral("npVersionRow"));
-    m_versionRow->setAttribute(Qt::WA_StyledBackground);
-    m_versionRow->setStyleSheet(QStringLiteral("#npVersionRow { background: transparent; }"));
+    const auto [versionScroll, versionRow] =
+        Kit::scrollPage(m_versionBox, QStringLiteral("npVersionScroll"), Qt::Horizontal, QStringLiteral("npVersionRow"));
+    m_versionRow = versionRow;
     auto *vr = new QHBoxLayout(m_versionRow);
     vr->setContentsMargins(0, 0, 0, 4);
     vr->setSpacing(8);
-    versionScroll->setWidget(m_versionRow);
     versionScroll->setFixedHeight(44);
     vc->addWidget(versionScroll);
     col->addWidget(m_versionBox);
@@ -349,7 +334,6 @@ void NewProjectWizardDialog::build() {
     col->addSpacing(6);
     col->addWidget(m_preview);
     col->addStretch(1);
-    scroll->setWidget(form);
     outer->addWidget(scroll, 1);
     outer->addWidget(Kit::divider(body()));
 

@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "../../../domain/services/local_terminal/local_terminal_fakes.h"
-#include "code_editor_test_hooks.h"
+#include "code_editor_screen_base.h"
 #include "core/utils/store_registry.h"
 #include "domain/models/ssh_profile.h"
 #include "domain/services/code_editor/remote_workspace_fixture.h"
@@ -44,34 +44,9 @@ using remotefixture::RemoteTree;
 using remotefixture::sshProfile;
 using testdialogs::whenShown;
 
-// The screen with its own preferences and stores.
-class RemoteScreenBase {
+// The remote tree's rows as text, indented by depth.
+class RemoteScreenBase : protected codeeditortest::ScreenBase {
 protected:
-    void startStores() {
-        Preferences::setInstanceFile(prefsDir.filePath("prefs.ini"));
-        registry = buildStoreRegistry();
-        editor_theme_testing::reset();
-        fakeLog = std::make_shared<ltermtest::FakePtyLog>();
-    }
-    void stopStores() {
-        delete screen.data();
-        registry.reset();
-        editor_theme_testing::reset();
-    }
-    CodeEditorScreen *open(CodeEditorScreen::Hooks hooks = {}) {
-        hooks.symbolWalk = codeeditortest::noSymbols;
-        hooks = codeeditortest::quietHooks(std::move(hooks), fakeLog);
-        if (!hooks.sshConnect)
-            hooks.sshConnect = [this](const ConnectionProfile &p) {
-                ++connects;
-                return SshConnector::connectFromProfile(p);
-            };
-        screen = new CodeEditorScreen(std::move(hooks));
-        screen->resize(1100, 760);
-        screen->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(screen));
-        return screen;
-    }
     QStringList rows() const {
         QStringList out;
         for (const FileTreeRow &r : screen->remoteTree()->rows())
@@ -83,14 +58,6 @@ protected:
                        r.name;
         return out;
     }
-    QString snack() const { return FloatingMessage::current(screen); }
-    QWidget *bodyPage() const { return screen->explorerPanel()->findChild<QStackedWidget *>("ceExplorerBody")->currentWidget(); }
-
-    QTemporaryDir prefsDir;
-    std::unique_ptr<StoreRegistry> registry;
-    std::shared_ptr<ltermtest::FakePtyLog> fakeLog;
-    QPointer<CodeEditorScreen> screen;
-    std::atomic_int connects{0};
 };
 
 class CodeEditorRemoteListTest : public ::testing::Test, protected RemoteScreenBase {

@@ -18,7 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "../../../domain/services/local_terminal/local_terminal_fakes.h"
-#include "code_editor_test_hooks.h"
+#include "code_editor_screen_base.h"
 #include "core/utils/store_registry.h"
 #include "domain/services/code_editor/remote_workspace_fixture.h"
 #include "domain/services/ssh/ssh_connector.h"
@@ -82,30 +82,11 @@ QStringList numbered(const QString &prefix, int count) {
 }
 
 // The screen with preferences, stores and a project folder of its own.
-class WelcomeScreenBase {
+class WelcomeScreenBase : protected codeeditortest::ScreenBase {
 protected:
     void startStores() {
-        Preferences::setInstanceFile(prefsDir.filePath("prefs.ini"));
-        registry = buildStoreRegistry();
-        editor_theme_testing::reset();
-        fakeLog = std::make_shared<ltermtest::FakePtyLog>();
+        ScreenBase::startStores();
         ASSERT_TRUE(work.isValid());
-    }
-    void stopStores() {
-        delete screen.data();
-        FilePicker::setAnswerForTesting({});
-        registry.reset();
-        editor_theme_testing::reset();
-    }
-    CodeEditorScreen *open(CodeEditorScreen::Hooks hooks = {}, QSize size = QSize(1100, 760)) {
-        hooks.symbolWalk = codeeditortest::noSymbols;
-        hooks = codeeditortest::quietHooks(std::move(hooks), fakeLog);
-        if (!hooks.sshConnect) hooks.sshConnect = [](const ConnectionProfile &p) { return SshConnector::connectFromProfile(p); };
-        screen = new CodeEditorScreen(std::move(hooks));
-        screen->resize(size);
-        screen->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(screen));
-        return screen;
     }
     QString folder(const QString &relative) {
         const QString path = work.path() + "/" + relative;
@@ -118,8 +99,6 @@ protected:
         f.write(bytes);
     }
     void addProfile(const ConnectionProfile &p) { (void)testawait::failureOf(stores<ConnectionProvider>().addProfile(p)); }
-    QString snack() const { return FloatingMessage::current(screen); }
-    QWidget *bodyPage() const { return screen->explorerPanel()->findChild<QStackedWidget *>("ceExplorerBody")->currentWidget(); }
     // The cards and recent rows a view shows, in order.
     QStringList cardTitles(QWidget *view) const {
         QStringList out;
@@ -170,11 +149,7 @@ protected:
     }
     QStringList storedLocal() const { return Preferences::instance().getStringList("local_dev_recents").value_or(QStringList()); }
 
-    QTemporaryDir prefsDir;
     QTemporaryDir work;
-    std::unique_ptr<StoreRegistry> registry;
-    std::shared_ptr<ltermtest::FakePtyLog> fakeLog;
-    QPointer<CodeEditorScreen> screen;
 };
 
 class CodeEditorWelcomeTest : public ::testing::Test, protected WelcomeScreenBase {
