@@ -1,7 +1,9 @@
 #include "domain/services/db/row_stream.h"
 
 namespace {
-constexpr size_t kAhead = 2; // batches read ahead of the caller
+// Batches read ahead of the caller: enough to ride out a pause of the writer (a file write that
+// waits for the disk) without the server's sending stalling, little against the rows' size.
+constexpr size_t kAhead = 8;
 }
 
 ThreadedRowStream::ThreadedRowStream(Reader read, std::function<void()> interrupt) : m_interrupt(std::move(interrupt)) {

@@ -2,7 +2,7 @@
 // The rows of one query as the server sends them, for reads of any size with flat memory
 // (the dump's tables): a stream runs its query on a connection of its own, opened like its
 // session's, so the session stays free for other callers, and a thread of the stream reads
-// ahead of the caller by at most two batches.
+// ahead of the caller by at most eight batches.
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -32,7 +32,7 @@ public:
     ThreadedRowStream &operator=(const ThreadedRowStream &) = delete;
 
     Rows next() override;
-    // The reader's side: waits while two batches are unread; false once the stream is closing.
+    // The reader's side: waits while eight batches are unread; false once the stream is closing.
     bool put(Rows rows);
     bool closing() const;
 
