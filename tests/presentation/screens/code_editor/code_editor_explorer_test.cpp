@@ -26,7 +26,7 @@
 #include <gtest/gtest.h>
 
 #include "../../../domain/services/local_terminal/local_terminal_fakes.h"
-#include "code_editor_test_hooks.h"
+#include "code_editor_screen_base.h"
 #include "platform/file_reveal.h"
 #include "presentation/screens/code_editor/code_editor_file_tree.h"
 #include "presentation/screens/code_editor/code_editor_screen.h"
@@ -86,24 +86,20 @@ QStringList describe(const QList<FileTreeRow> &rows) {
     return out;
 }
 
-class CodeEditorExplorerTest : public testenv::PreferencesTest {
+class CodeEditorExplorerTest : public codeeditortest::ProjectFolderTest {
 protected:
     void SetUp() override {
-        PreferencesTest::SetUp();
-        editor_theme_testing::reset();
-        ASSERT_TRUE(project.isValid());
-        root = project.path();
+        ProjectFolderTest::SetUp();
+        if (HasFatalFailure()) return;
         writeFile(root + "/src/app.js", "const app = 1;\n");
         writeFile(root + "/src/lib/util.js");
         writeFile(root + "/src2/b.js");
         writeFile(root + "/test/t.js");
         writeFile(root + "/README.md");
-        fakeLog = std::make_shared<ltermtest::FakePtyLog>();
     }
     void TearDown() override {
-        delete screen.data();
+        ProjectFolderTest::TearDown();
         FileReveal::setHandlerForTesting({});
-        editor_theme_testing::reset();
     }
     CodeEditorScreen *open(CodeEditorScreen::Hooks hooks = {}) {
         if (!hooks.symbolWalk) hooks.symbolWalk = codeeditortest::noSymbols;
@@ -145,11 +141,6 @@ protected:
         testawait::await(screen->openLocalFile(root + "/" + relative));
         return screen->state().active();
     }
-
-    QTemporaryDir project;
-    QString root;
-    QPointer<CodeEditorScreen> screen;
-    std::shared_ptr<ltermtest::FakePtyLog> fakeLog;
 };
 
 } // namespace

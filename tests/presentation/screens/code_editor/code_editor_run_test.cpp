@@ -15,7 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "../../../domain/services/local_terminal/local_terminal_fakes.h"
-#include "code_editor_test_hooks.h"
+#include "code_editor_screen_base.h"
 #include "core/l10n/app_strings.h"
 #include "platform/streaming_process.h"
 #include "presentation/screens/code_editor/code_editor_run_log.h"
@@ -152,19 +152,8 @@ TEST(CodeEditorRunRules, WordsChunksAndColourCodes) {
     EXPECT_EQ(env.value("KEEP"), "1");
 }
 
-class CodeEditorRunTest : public testenv::PreferencesTest {
+class CodeEditorRunTest : public codeeditortest::ProjectFolderTest {
 protected:
-    void SetUp() override {
-        PreferencesTest::SetUp();
-        editor_theme_testing::reset();
-        ASSERT_TRUE(project.isValid());
-        root = project.path();
-        fakeLog = std::make_shared<ltermtest::FakePtyLog>();
-    }
-    void TearDown() override {
-        delete screen.data();
-        editor_theme_testing::reset();
-    }
     CodeEditorScreen *open(CodeEditorScreen::Hooks hooks = {}) {
         hooks.symbolWalk = codeeditortest::noSymbols;
         hooks = codeeditortest::quietHooks(std::move(hooks), fakeLog);
@@ -232,10 +221,6 @@ protected:
         return QTest::qWaitFor([&] { return log().contains(line); }, ms);
     }
 
-    QTemporaryDir project;
-    QString root;
-    QPointer<CodeEditorScreen> screen;
-    std::shared_ptr<ltermtest::FakePtyLog> fakeLog;
     QList<int> waits;
 };
 

@@ -19,6 +19,7 @@
 #include "presentation/widgets/code_editor_control/editor_theme.h"
 #include "presentation/widgets/file_picker.h"
 #include "presentation/widgets/floating_message.h"
+#include "support/test_env.h"
 
 namespace codeeditortest {
 
@@ -58,6 +59,27 @@ protected:
     std::shared_ptr<ltermtest::FakePtyLog> fakeLog;
     QPointer<CodeEditorScreen> screen;
     std::atomic_int connects{0};
+};
+
+// A workspace over a project folder of its own, with the test's own preferences.
+class ProjectFolderTest : public testenv::PreferencesTest {
+protected:
+    void SetUp() override {
+        PreferencesTest::SetUp();
+        editor_theme_testing::reset();
+        ASSERT_TRUE(project.isValid());
+        root = project.path();
+        fakeLog = std::make_shared<ltermtest::FakePtyLog>();
+    }
+    void TearDown() override {
+        delete screen.data();
+        editor_theme_testing::reset();
+    }
+
+    QTemporaryDir project;
+    QString root;
+    QPointer<CodeEditorScreen> screen;
+    std::shared_ptr<ltermtest::FakePtyLog> fakeLog;
 };
 
 } // namespace codeeditortest

@@ -17,7 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "../../../domain/services/local_terminal/local_terminal_fakes.h"
-#include "code_editor_test_hooks.h"
+#include "code_editor_screen_base.h"
 #include "domain/services/code_editor/code_symbol_index.h"
 #include "domain/services/local_terminal/pty.h"
 #include "domain/services/terminal/terminal_emulator.h"
@@ -74,13 +74,11 @@ void answerCard(const QString &dialog, const QString &button, QString *text = nu
     });
 }
 
-class CodeEditorScreenTest : public testenv::PreferencesTest {
+class CodeEditorScreenTest : public codeeditortest::ProjectFolderTest {
 protected:
     void SetUp() override {
-        PreferencesTest::SetUp();
-        editor_theme_testing::reset();
-        ASSERT_TRUE(project.isValid());
-        root = project.path();
+        ProjectFolderTest::SetUp();
+        if (HasFatalFailure()) return;
         writeFile(root + "/src/UserController.php",
                   "<?php\nclass UserController {\n    public function index() {\n        return $this->render();\n    }\n"
                   "    private function render() { return 'ok'; }\n}\n");
@@ -91,11 +89,6 @@ protected:
         writeFile(root + "/b.js", "const b = 2;\n");
         writeFile(root + "/c.js", "const c = 3;\n");
         writeFile(root + "/d.js", "const d = 4;\n");
-        fakeLog = std::make_shared<ltermtest::FakePtyLog>();
-    }
-    void TearDown() override {
-        delete screen.data();
-        editor_theme_testing::reset();
     }
     CodeEditorScreen *open(int width = 1100, CodeEditorScreen::Hooks hooks = {}) {
         if (!hooks.leave) hooks.leave = [this] { ++leaves; };
@@ -128,10 +121,6 @@ protected:
     }
     void buildIndex() { testawait::await(screen->mutableState().symbolIndex->build(root)); }
 
-    QTemporaryDir project;
-    QString root;
-    QPointer<CodeEditorScreen> screen;
-    std::shared_ptr<ltermtest::FakePtyLog> fakeLog;
     int leaves = 0;
 };
 
