@@ -163,7 +163,7 @@ public:
     // removing recent entries. Opening a local folder leaves no tab active and every tab's text
     // as it was.
     QFuture<void> openLocalFolderDialog();
-    QFuture<void> openProjectResult(const QString &result);
+    QFuture<void> openProjectResult(const QString &result, const QList<ConnectionProfile> &profiles);
     QFuture<void> openSingleLocalFileDialog();
     QFuture<void> openRecentLocal(const QString &path, bool fromEmptyState);
     QFuture<void> openRecentRemote(const QString &entry);
@@ -308,6 +308,7 @@ private:
     quint64 m_listingCounter = 0;
     // Counts the remote folders opened, so a listing of an earlier one is not cached for this one.
     quint64 m_remoteGeneration = 0;
+    quint64 m_localTreeGeneration = 0;
     CodeEditorDragBar *m_explorerBar = nullptr;
     QWidget *m_editorColumn = nullptr;
     QWidget *m_editorHeader = nullptr;

@@ -327,9 +327,12 @@ QFuture<void> CodeEditorScreen::loadLocalFileTree(const QString &path) {
     m_state.localTreeLoading = true;
     rebuild();
     auto list = m_hooks.listFolder ? m_hooks.listFolder : CodeEditorTree::listFolder;
+    // Only the newest listing lands: an older folder's, finishing later, would replace it.
+    const quint64 generation = ++m_localTreeGeneration;
     return QtConcurrent::run([list, path] { return list(path); })
         .then(m_life,
-              [this](const QList<LocalEntry> &entries) {
+              [this, generation](const QList<LocalEntry> &entries) {
+                  if (generation != m_localTreeGeneration) return;
                   m_state.localEntries = entries;
                   m_state.localTreeLoading = false;
                   rebuild();

@@ -195,9 +195,7 @@ QFuture<void> CodeEditorScreen::showDeleteConfirm(const QString &path, const QSt
                       .unwrap()
                       .then(m_life, [this] { return m_state.localRoot ? loadLocalFileTree(*m_state.localRoot) : async::ready(); })
                       .unwrap()
-                      .then(
-                          this,
-                          [this, name] { showSnack(QStringLiteral("🗑 ") + name + QLatin1Char(' ') + opsText("ce_deleted")); })
+                      .then(m_life, [this, name] { showSnack(QStringLiteral("🗑 ") + name + QLatin1Char(' ') + opsText("ce_deleted")); })
                       .onFailed(m_life, [this](const std::exception &e) {
                           showSnack(opsText("ce_failed_delete") + QStringLiteral(": ") + displayMessage(e), true);
                       });

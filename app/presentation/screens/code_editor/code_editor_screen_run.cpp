@@ -18,6 +18,7 @@
 #include "presentation/screens/code_editor/code_editor_run_rules.h"
 #include "presentation/screens/code_editor/code_editor_screen.h"
 #include "presentation/widgets/card_dialog.h"
+#include "presentation/widgets/code_editor_control/code_text_controller.h"
 #include "presentation/widgets/floating_message.h"
 #include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/divider.h"

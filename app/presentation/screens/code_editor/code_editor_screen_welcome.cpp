@@ -251,20 +251,21 @@ QWidgetAction *CodeEditorScreen::openMenuItem(QMenu *menu, const QString &value,
 }
 
 QFuture<void> CodeEditorScreen::openLocalFolderDialog() {
-    return OpenProjectSheet::show(this, isDark(), m_state.recentLocal, getSshProfiles())
+    // A server index names a row of the list the sheet showed, whatever changes meanwhile.
+    const QList<ConnectionProfile> profiles = getSshProfiles();
+    return OpenProjectSheet::show(this, isDark(), m_state.recentLocal, profiles)
         .then(m_life,
-              [this](const std::optional<QString> &result) -> QFuture<void> {
+              [this, profiles](const std::optional<QString> &result) -> QFuture<void> {
                   if (!result) return async::ready();
-                  return openProjectResult(*result);
+                  return openProjectResult(*result, profiles);
               })
         .unwrap();
 }
 
-QFuture<void> CodeEditorScreen::openProjectResult(const QString &result) {
+QFuture<void> CodeEditorScreen::openProjectResult(const QString &result, const QList<ConnectionProfile> &profiles) {
     const SheetResult r = parseSheetResult(result);
     if (r.kind == SheetResult::Kind::localPath) return openLocalProject(r.path);
-    // The index names a profile of the list as it is now, computed again.
-    const std::optional<ConnectionProfile> profile = profileAt(getSshProfiles(), r.index);
+    const std::optional<ConnectionProfile> profile = profileAt(profiles, r.index);
     if (r.kind == SheetResult::Kind::serverFile) {
         if (!profile) return openRemoteFileDialog();
         return pickAndOpenRemoteFile(QStringLiteral("/"), *profile);
@@ -319,7 +320,7 @@ QFuture<void> CodeEditorScreen::openRecentLocal(const QString &path, bool fromEm
         }
         return showFolderNotFoundDialog(path);
     }
-    // Re-opening moves the entry to the front and cuts nothing.
+    // Re-opening moves the entry to the front and cuts nothing; the tabs stay as they are.
     m_state.recentLocal = pushRecentLocal(m_state.recentLocal, path, false);
     saveRecentProjects();
     m_state.localRoot = path;

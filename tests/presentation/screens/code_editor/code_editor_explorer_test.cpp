@@ -212,6 +212,25 @@ TEST_F(CodeEditorExplorerTest, AFailedRootListingKeepsTheEntriesAndSaysWhy) {
     EXPECT_EQ(screen->explorerPanel()->findChild<QStackedWidget *>("ceExplorerBody")->currentWidget(), tree());
 }
 
+// Opening another folder while the last one is still being read: only the newest listing lands.
+TEST_F(CodeEditorExplorerTest, AnOlderFoldersListingFinishingLastIsDropped) {
+    auto gate = std::make_shared<QSemaphore>(0);
+    CodeEditorScreen::Hooks hooks;
+    hooks.listFolder = [gate, this](const QString &path) {
+        if (path == root + "/src") gate->acquire();
+        return CodeEditorTree::listFolder(path);
+    };
+    open(std::move(hooks));
+    QFuture<void> older = screen->loadLocalFileTree(root + "/src");
+    testawait::await(screen->loadLocalFileTree(root));
+    gate->release();
+    testawait::await(older);
+    QStringList paths;
+    for (const LocalEntry &e : screen->state().localEntries) paths << e.path;
+    EXPECT_TRUE(paths.contains(root + "/README.md")) << paths.join(' ').toStdString();
+    EXPECT_FALSE(paths.contains(root + "/src/app.js")) << paths.join(' ').toStdString();
+}
+
 TEST_F(CodeEditorExplorerTest, ExpandedFoldersAreListedAgainAtEachRebuildKeepingTheLastListingUntilThen) {
     // The listings of src wait at a gate the test opens.
     auto gate = std::make_shared<QSemaphore>(0);

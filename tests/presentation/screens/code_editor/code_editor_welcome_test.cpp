@@ -446,7 +446,7 @@ TEST_F(CodeEditorWelcomeTest, AServerResultWithoutAUsableIndexFallsBackForFilesA
     };
     hooks.pickRemoteFolder = hooks.pickRemoteFile;
     open(std::move(hooks));
-    testawait::await(screen->openProjectResult("__server_file__:0"));
+    testawait::await(screen->openProjectResult("__server_file__:0", screen->getSshProfiles()));
     EXPECT_EQ(snack(), "No SSH profile available") << "no profile at index 0: the server file dialog";
 
     addProfile(ConnectionProfile("only", "Only", "SSH Only", "127.0.0.1", sshtest::closedPort(), "u", ""));
@@ -457,12 +457,12 @@ TEST_F(CodeEditorWelcomeTest, AServerResultWithoutAUsableIndexFallsBackForFilesA
             chooser = true;
             card->findChild<QPushButton *>("ceCancel")->click();
         });
-        testawait::await(screen->openProjectResult(result));
+        testawait::await(screen->openProjectResult(result, screen->getSshProfiles()));
         EXPECT_TRUE(chooser) << result.toStdString();
     }
     const QString before = snack();
     for (const QString &result : {QStringLiteral("__server_folder__:1"), QStringLiteral("__server_folder__:x")})
-        testawait::await(screen->openProjectResult(result));
+        testawait::await(screen->openProjectResult(result, screen->getSshProfiles()));
     EXPECT_EQ(picks, 0);
     EXPECT_EQ(snack(), before);
     EXPECT_FALSE(screen->state().remoteRoot);
@@ -494,9 +494,13 @@ TEST_F(CodeEditorWelcomeTest, AFolderIndexPicksAFolderOnThatProfileAndOpensIt) {
     EXPECT_EQ(screen->state().recentRemote.first(), "ssh|b|/srv/site|127.0.0.2");
 
     answer.reset();
-    testawait::await(screen->openProjectResult("__server_folder__:0"));
+    testawait::await(screen->openProjectResult("__server_folder__:0", screen->getSshProfiles()));
     EXPECT_EQ(asked, "/|a");
     EXPECT_EQ(screen->state().remoteRoot, "/srv/site") << "a cancelled picker changes nothing";
+
+    // The index names a row of the list the sheet showed, not of the list as it is later.
+    testawait::await(screen->openProjectResult("__server_folder__:0", {second}));
+    EXPECT_EQ(asked, "/|b");
 }
 
 TEST_F(CodeEditorWelcomeServerTest, AServerFileOpensInATabAndChosenAgainIsReactivatedAndReadAgain) {
@@ -526,7 +530,7 @@ TEST_F(CodeEditorWelcomeServerTest, AServerFileOpensInATabAndChosenAgainIsReacti
     screen->openFileInTab(EditorMode::local, work.path() + "/other.txt", QStringLiteral("local"));
     ASSERT_EQ(screen->state().mode, EditorMode::local);
     tree->file("b.txt", "changed on the server\n");
-    testawait::await(screen->openProjectResult("__server_file__:0"));
+    testawait::await(screen->openProjectResult("__server_file__:0", screen->getSshProfiles()));
     EXPECT_EQ(screen->state().tabs.size(), 2u);
     EXPECT_EQ(screen->state().active(), tab);
     EXPECT_EQ(tab->controller->text(), "changed on the server\n");
