@@ -98,6 +98,9 @@ QFuture<void> CodeEditorScreen::createProject(const WizardResult &r, const Place
         delete guard;
     };
 
+    // The run takes the one process slot: a server still running there is stopped first, or it
+    // would be left without a way to stop it.
+    if (m_state.serverProcess) stopServer();
     auto *run = new StreamingProcess(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), line}, qApp);
     run->setWorkingDirectory(r.parentPath);
     run->setEnvironment(env);

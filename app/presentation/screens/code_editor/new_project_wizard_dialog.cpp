@@ -719,6 +719,13 @@ void NewProjectWizardDialog::create() {
         rebuild();
         return;
     }
+    // The scaffolding writes its files into the project folder: an existing one would have its
+    // files overwritten.
+    if (QFileInfo::exists(folder + QLatin1Char('/') + name)) {
+        m_nameError = QStringLiteral("A folder with this name already exists in the parent folder.");
+        rebuild();
+        return;
+    }
     const bool custom = m_framework->id == QLatin1String("custom");
     if (custom && m_custom->text().trimmed().isEmpty()) return;
     if (m_starterMode && !m_starter) return;

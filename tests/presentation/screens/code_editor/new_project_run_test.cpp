@@ -385,6 +385,20 @@ TEST_F(NewProjectRunTest, StopEndsTheScaffoldingStep) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return ::kill(pid_t(pid), 0) != 0; }, 5000));
 }
 
+// The creation takes the one process slot: a server still running there is stopped first,
+// not left running with no way to stop it.
+TEST_F(NewProjectRunTest, ARunningServerIsStoppedBeforeTheCreationTakesTheSlot) {
+    open();
+    screen->setLocalRoot(tmp.path());
+    screen->runServer(QStringLiteral("sleep 30"), tmp.path());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->state().serverRunning; }, 10000));
+    const qint64 server = screen->state().serverProcess->processId();
+    auto f = custom("after", "mkdir -p");
+    ASSERT_TRUE(waitDone(f, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ::kill(pid_t(server), 0) != 0; }, 5000));
+    EXPECT_EQ(progress()->status(), 0);
+}
+
 TEST_F(NewProjectRunTest, TheScreenDisposedMidRunEndsItSilently) {
     open();
     auto f = custom("gone", "sleep 30; mkdir -p");

@@ -167,6 +167,13 @@ TEST_F(WizardTest, CreateRefusesSilentlyExceptForTheFolderAndTheName) {
     dialog->nameField()->setText("fine");
     EXPECT_FALSE(dialog->nameError());
 
+    // A folder of that name is there already: its files would be overwritten.
+    ASSERT_TRUE(QDir(tmp.path()).mkdir("taken"));
+    dialog->nameField()->setText("taken");
+    EXPECT_FALSE(created());
+    EXPECT_TRUE(dialog->nameError().has_value());
+    dialog->nameField()->setText("fine");
+
     dialog->selectFramework(*findFramework("custom"));
     EXPECT_EQ(dialog->nameField()->text(), "my-project");
     dialog->customCommandField()->setText("   ");
