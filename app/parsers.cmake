@@ -78,6 +78,8 @@ set(WF_PARSER_FILES
   domain/services/connections/navicat_import_service.h
   domain/services/db/base_session.cpp
   domain/services/db/base_session.h
+  domain/services/db/copy_text.cpp
+  domain/services/db/copy_text.h
   domain/services/db/engine_dialect.cpp
   domain/services/db/engine_dialect.h
   domain/services/db/env_file.cpp

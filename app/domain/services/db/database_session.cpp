@@ -276,7 +276,6 @@ bool DatabaseSession::stopRunningStatement() {
 }
 
 namespace {
-constexpr qsizetype kStreamBatch = 5000; // rows a stream hands over at a time
 
 bool isPlainZone(const QString &zone) {
     static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9_+:/-]+$"));
@@ -338,27 +337,19 @@ std::unique_ptr<RowStream> DatabaseSession::openRowStream(const QString &sql) {
         for (unsigned int i = 0; i < n; ++i) names << QString::fromUtf8(fields[i].name, qsizetype(fields[i].name_length));
         const ResultColumns columns(names);
         Row::Builder builder = columns.builder();
-        Rows batch;
-        batch.reserve(kStreamBatch);
         bool wanted = true;
         while (MYSQL_ROW values = mysql_fetch_row(res)) {
             const unsigned long *lengths = mysql_fetch_lengths(res);
             for (unsigned int i = 0; i < n; ++i) addField(builder, values[i], lengths[i], fields[i], false);
-            batch.append(columns.take(builder));
-            if (batch.size() == kStreamBatch) {
-                if (!out.put(std::move(batch))) {
-                    wanted = false;
-                    break;
-                }
-                batch = Rows();
-                batch.reserve(kStreamBatch);
+            if (!out.add(columns.take(builder))) {
+                wanted = false;
+                break;
             }
         }
         // A read that broke off mid-result ends the loop like the last row does.
         const QString error = wanted && mysql_errno(m) != 0 ? clientError(m) : QString();
         mysql_free_result(res);
         if (!error.isNull()) throw AppException(error);
-        if (wanted && !batch.isEmpty()) out.put(std::move(batch));
     };
     // Closed before its end: the server stops sending, so the rest need not be read.
     auto interrupt = [target, thread] { (void)killQuery(target, thread); };

@@ -15,6 +15,7 @@
 
 #include "core/utils/log.h"
 #include "domain/models/connection_profile.h"
+#include "domain/services/db/copy_text.h"
 #include "domain/services/db/row_stream.h"
 #include "domain/services/db/session_factory.h"
 
@@ -397,19 +398,24 @@ public:
     }
 
     // The names and types of the columns `sql` would answer, without running it.
-    void describe(const QString &sql, QStringList &names, std::vector<Oid> &types) {
+    void describe(const QString &sql, QStringList &names, std::vector<Oid> &types, int timeoutSeconds,
+                  const std::atomic<bool> &closing) {
         const QByteArray text = sql.toUtf8();
-        PGresult *prepared = PQprepare(m_conn, "", text.constData(), 0, nullptr);
-        const ExecStatusType prepareStatus = PQresultStatus(prepared);
-        const QString prepareError = prepareStatus == PGRES_COMMAND_OK ? QString() : resultError(prepared, m_conn);
-        PQclear(prepared);
-        if (!prepareError.isNull()) throw AppException(prepareError);
-        PGresult *r = PQdescribePrepared(m_conn, "");
-        if (PQresultStatus(r) != PGRES_COMMAND_OK) {
-            const QString error = resultError(r, m_conn);
-            PQclear(r);
-            throw AppException(error);
-        }
+        const QDeadlineTimer deadline(qint64(qMax(1, timeoutSeconds)) * 1000);
+        const auto answer = [&](bool sent) {
+            if (!sent) throw AppException(connectionError(m_conn));
+            awaitResult(deadline, closing, timeoutSeconds);
+            PGresult *r = PQgetResult(m_conn);
+            drainResults(deadline, closing, timeoutSeconds);
+            if (PQresultStatus(r) != PGRES_COMMAND_OK) {
+                const QString error = resultError(r, m_conn);
+                PQclear(r);
+                throw AppException(error);
+            }
+            return r;
+        };
+        PQclear(answer(PQsendPrepare(m_conn, "", text.constData(), 0, nullptr)));
+        PGresult *r = answer(PQsendDescribePrepared(m_conn, ""));
         for (int i = 0; i < PQnfields(r); ++i) {
             names << QString::fromUtf8(PQfname(r, i));
             types.push_back(PQftype(r, i));
@@ -418,31 +424,43 @@ public:
     }
 
     // COPY (sql) TO STDOUT, each data line handed to `line` (without its line feed) until it
-    // answers false; throws the server's error. Blocking (a stream's own thread).
-    void copyOut(const QString &sql, const std::function<bool(const char *, int)> &line) {
+    // answers false; throws the server's error, or a time-out when the server answers nothing
+    // for `timeoutSeconds`. Blocking (a stream's own thread).
+    void copyOut(const QString &sql, const std::function<bool(const char *, int)> &line, int timeoutSeconds,
+                 const std::atomic<bool> &closing) {
         const QByteArray text = "COPY (" + sql.toUtf8() + ") TO STDOUT";
+        const qint64 limitMs = qint64(qMax(1, timeoutSeconds)) * 1000;
+        QDeadlineTimer deadline(limitMs);
         if (!PQsendQuery(m_conn, text.constData())) throw AppException(connectionError(m_conn));
+        awaitResult(deadline, closing, timeoutSeconds);
         PGresult *r = PQgetResult(m_conn);
         if (PQresultStatus(r) != PGRES_COPY_OUT) {
             const QString error = resultError(r, m_conn);
             PQclear(r);
-            while ((r = PQgetResult(m_conn))) PQclear(r);
+            drainResults(deadline, closing, timeoutSeconds);
             throw AppException(error);
         }
         PQclear(r);
         for (;;) {
             char *buffer = nullptr;
-            const int n = PQgetCopyData(m_conn, &buffer, 0);
+            const int n = PQgetCopyData(m_conn, &buffer, 1);
+            if (n > 0) {
+                deadline.setRemainingTime(limitMs); // the limit is on silence, not on the whole read
+                const bool more = line(buffer, buffer[n - 1] == '\n' ? n - 1 : n);
+                PQfreemem(buffer);
+                if (!more) return; // the connection goes with the stream; the server stops then
+                continue;
+            }
             if (n < 0) break;
-            const bool more = line(buffer, n > 0 && buffer[n - 1] == '\n' ? n - 1 : n);
-            PQfreemem(buffer);
-            if (!more) return; // the connection goes with the stream; the server stops then
+            if (closing.load()) throw AppException(kClosedMessage);
+            if (deadline.hasExpired()) {
+                const bool clean = cancel();
+                throw AppException(timeoutMessage(timeoutSeconds, !clean));
+            }
+            if (waitSocket(m_conn, POLLIN, int(qMin<qint64>(kPollSliceMs, deadline.remainingTime()))) && !PQconsumeInput(m_conn))
+                throw AppException(connectionError(m_conn));
         }
-        QString error;
-        while ((r = PQgetResult(m_conn))) {
-            if (PQresultStatus(r) != PGRES_COMMAND_OK && error.isNull()) error = resultError(r, m_conn);
-            PQclear(r);
-        }
+        const QString error = drainResults(deadline, closing, timeoutSeconds);
         if (!error.isNull()) throw AppException(error);
     }
 
@@ -486,6 +504,27 @@ private:
             const short events = flushed > 0 ? short(POLLIN | POLLOUT) : short(POLLIN);
             if (waitSocket(m_conn, events, int(qMin<qint64>(kPollSliceMs, deadline.remainingTime()))) && !PQconsumeInput(m_conn))
                 return Wait::ready;
+        }
+    }
+
+    // waitForResult as a statement waits: a time-out or a close stops the statement and throws.
+    void awaitResult(const QDeadlineTimer &deadline, const std::atomic<bool> &closing, int timeoutSeconds) {
+        const Wait w = waitForResult(deadline, closing);
+        if (w == Wait::ready) return;
+        const bool clean = cancel();
+        if (w == Wait::closing) throw AppException(kClosedMessage);
+        throw AppException(timeoutMessage(timeoutSeconds, !clean));
+    }
+
+    // Reads the rest of a statement's results off; the first error among them, if any.
+    QString drainResults(const QDeadlineTimer &deadline, const std::atomic<bool> &closing, int timeoutSeconds) {
+        QString error;
+        for (;;) {
+            awaitResult(deadline, closing, timeoutSeconds);
+            PGresult *r = PQgetResult(m_conn);
+            if (!r) return error;
+            if (PQresultStatus(r) != PGRES_COMMAND_OK && error.isNull()) error = resultError(r, m_conn);
+            PQclear(r);
         }
     }
 
@@ -1034,46 +1073,7 @@ QFuture<Rows> PostgreSQLSession::queryData(const QString &sql) {
 }
 
 namespace {
-constexpr qsizetype kStreamBatch = 5000; // rows a stream hands over at a time
 
-// One field of a COPY text line, its escapes undone into `out`.
-void copyField(const char *s, int n, QByteArray &out) {
-    out.resize(0);
-    const char *run = s;
-    for (int i = 0; i < n; ++i) {
-        if (s[i] != '\\' || i + 1 == n) continue;
-        out.append(run, s + i - run);
-        const char e = s[++i];
-        switch (e) {
-        case 'b': out += '\b'; break;
-        case 'f': out += '\f'; break;
-        case 'n': out += '\n'; break;
-        case 'r': out += '\r'; break;
-        case 't': out += '\t'; break;
-        case 'v': out += '\v'; break;
-        case 'x': {
-            int value = 0, digits = 0;
-            while (digits < 2 && i + 1 < n && std::isxdigit(uchar(s[i + 1]))) {
-                const char h = s[++i];
-                value = value * 16 + (h <= '9' ? h - '0' : (h | 0x20) - 'a' + 10);
-                ++digits;
-            }
-            out += digits ? char(value) : 'x';
-            break;
-        }
-        default:
-            if (e >= '0' && e <= '7') {
-                int value = e - '0';
-                for (int k = 0; k < 2 && i + 1 < n && s[i + 1] >= '0' && s[i + 1] <= '7'; ++k) value = value * 8 + (s[++i] - '0');
-                out += char(value);
-            } else {
-                out += e;
-            }
-        }
-        run = s + i + 1;
-    }
-    out.append(run, s + n - run);
-}
 
 // The settings of a session that change how values read: a stream's connection takes them over.
 const char *const kOutputSettings =
@@ -1111,19 +1111,17 @@ std::unique_ptr<RowStream> PostgreSQLSession::openRowStream(const QString &sql) 
         c = PgConnection::open(params, m_connectTimeout.load() * 1000, *closing);
         for (const auto &[name, value] : setup.settings)
             c->exec(QStringLiteral("SELECT pg_catalog.set_config($1, $2, false)"), {name, value}, m_statementTimeout, *closing);
-        c->describe(sql, names, types);
+        c->describe(sql, names, types, m_statementTimeout.load(), *closing);
     } catch (const AppException &e) {
         wfLog("PostgreSQLSession") << "no connection of its own for a stream:" << e.message();
         return nullptr;
     }
-    auto read = [c, sql, names, types](ThreadedRowStream &out) {
+    const int timeoutSeconds = m_statementTimeout.load();
+    auto read = [c, sql, names, types, closing, timeoutSeconds](ThreadedRowStream &out) {
         const ResultColumns columns(names);
         Row::Builder builder = columns.builder();
         const int width = columns.size();
-        Rows batch;
-        batch.reserve(kStreamBatch);
         QByteArray field;
-        bool wanted = true;
         c->copyOut(sql, [&](const char *line, int n) {
             int at = 0;
             for (int i = 0; i < width; ++i) {
@@ -1135,7 +1133,7 @@ std::unique_ptr<RowStream> PostgreSQLSession::openRowStream(const QString &sql) 
                     const char *text = line + at;
                     int length = end - at;
                     if (std::memchr(text, '\\', size_t(length))) {
-                        copyField(text, length, field);
+                        copy_text::unescapeField(text, length, field);
                         text = field.constData();
                         length = int(field.size());
                     }
@@ -1143,17 +1141,12 @@ std::unique_ptr<RowStream> PostgreSQLSession::openRowStream(const QString &sql) 
                 }
                 at = end + 1;
             }
-            batch.append(columns.take(builder));
-            if (batch.size() < kStreamBatch) return true;
-            wanted = out.put(std::move(batch));
-            batch = Rows();
-            batch.reserve(kStreamBatch);
-            return wanted;
-        });
-        if (wanted && !batch.isEmpty()) out.put(std::move(batch));
+            return out.add(columns.take(builder));
+        }, timeoutSeconds, *closing);
     };
     // Closed before its end: the server stops the COPY.
-    auto interrupt = [c] {
+    auto interrupt = [c, closing] {
+        closing->store(true);
         char why[256];
         if (!PQcancel(c->cancelKey(), why, sizeof why)) wfLog("PostgreSQLSession") << "a stream's cancel failed:" << why;
     };

@@ -1,16 +1,20 @@
 #include "domain/services/db/row_stream.h"
 
+#include <utility>
+
 namespace {
 // Batches read ahead of the caller: enough to ride out a pause of the writer (a file write that
 // waits for the disk) without the server's sending stalling, little against the rows' size.
 constexpr size_t kAhead = 8;
-}
+constexpr qsizetype kBatch = 5000; // rows handed over at a time
+} // namespace
 
 ThreadedRowStream::ThreadedRowStream(Reader read, std::function<void()> interrupt) : m_interrupt(std::move(interrupt)) {
     m_thread = std::thread([this, read = std::move(read)] {
         std::exception_ptr error;
         try {
             read(*this);
+            if (!m_building.isEmpty()) put(std::move(m_building));
         } catch (...) {
             error = std::current_exception();
         }
@@ -55,7 +59,9 @@ bool ThreadedRowStream::put(Rows rows) {
     return true;
 }
 
-bool ThreadedRowStream::closing() const {
-    const std::lock_guard lock(m_mutex);
-    return m_closing;
+bool ThreadedRowStream::add(Row row) {
+    if (m_building.isEmpty()) m_building.reserve(kBatch);
+    m_building.append(std::move(row));
+    if (m_building.size() < kBatch) return true;
+    return put(std::exchange(m_building, Rows()));
 }

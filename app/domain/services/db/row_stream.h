@@ -19,10 +19,10 @@ public:
     virtual Rows next() = 0;
 };
 
-// A RowStream whose rows `read` produces on a thread of the stream's own, handing them over in
-// batches through put(). Closing the stream before its end calls `interrupt` (from the closing
-// thread), which stops a read blocked in the client library; then the reader ends its loop as
-// put() answers false, and the thread is joined.
+// A RowStream whose rows `read` produces on a thread of the stream's own, one at a time through
+// add(), which hands them over in batches. Closing the stream before its end calls `interrupt`
+// (from the closing thread), which stops a read blocked in the client library; then the reader
+// ends its loop as add() answers false, and the thread is joined.
 class ThreadedRowStream : public RowStream {
 public:
     using Reader = std::function<void(ThreadedRowStream &)>;
@@ -32,17 +32,20 @@ public:
     ThreadedRowStream &operator=(const ThreadedRowStream &) = delete;
 
     Rows next() override;
-    // The reader's side: waits while eight batches are unread; false once the stream is closing.
-    bool put(Rows rows);
-    bool closing() const;
+    // The reader's side: the next row; waits while eight batches are unread; false once the
+    // stream is closing.
+    bool add(Row row);
 
 private:
+    bool put(Rows rows);
+
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
     std::deque<Rows> m_batches;
     bool m_ended = false;
     bool m_closing = false;
     std::exception_ptr m_error;
+    Rows m_building; // the reader thread's batch under way
     std::function<void()> m_interrupt;
     std::thread m_thread;
 };

@@ -101,6 +101,23 @@ TEST_P(RowStreams, ARefusedQueryFailsOrOpensNone) {
     EXPECT_EQ(db->query("SELECT 7 AS x").first().text("x"), "7");
 }
 
+// A server that sends nothing for longer than the session's statement time-out ends the
+// stream with a failure instead of holding its reader (and the caller) forever.
+TEST_P(RowStreams, AServerThatGoesSilentTimesOut) {
+    IO_SCRATCH(db, GetParam());
+    db->session->setStatementTimeout(1);
+    const QString sleepy = QString(GetParam()) == "MariaDB" ? "SELECT SLEEP(5) AS s" : "SELECT pg_sleep(5) AS s";
+    auto stream = db->session->openRowStream(sleepy);
+    ASSERT_NE(stream, nullptr);
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_ANY_THROW(stream->next());
+    EXPECT_LT(clock.elapsed(), 4500);
+    stream.reset();
+    db->session->setStatementTimeout(300);
+    EXPECT_EQ(db->query("SELECT 7 AS x").first().text("x"), "7");
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, RowStreams, ::testing::Values("MariaDB", "PostgreSQL"));
 
 TEST(RowStreams, SessionsWithoutThemOpenNone) {

@@ -44,8 +44,8 @@ public:
         if (m_asideOpen) return writeAside();
         if (m_file.write(m_buffer) != m_buffer.size())
             throw AppException(QStringLiteral("Gagal menulis file: ") + m_file.errorString());
+        m_unsynced += m_buffer.size();
         m_buffer.resize(0);
-        m_unsynced += kPiece;
         if (m_unsynced >= kWriteback && m_file.flush()) {
             DurableFile::startWriteback(m_file);
             m_unsynced = 0;

@@ -13,6 +13,7 @@
 #include "core/utils/async.h"
 #include "core/utils/utf8.h"
 #include "domain/services/db/base_session.h"
+#include "domain/services/db/copy_text.h"
 #include "domain/services/db/io/db_cli_commands.h"
 #include "domain/services/db/io/db_io_files.h"
 #include "domain/services/db/io/sql_dump_format.h"
@@ -96,41 +97,12 @@ QString copyRowInsert(const CopyTarget &target, const QString &line) {
             values << QStringLiteral("NULL");
             continue;
         }
-        QString text;
-        text.reserve(field.size());
-        for (qsizetype i = 0; i < field.size(); ++i) {
-            const QChar c = field[i];
-            if (c != u'\\' || i + 1 == field.size()) {
-                text += c;
-                continue;
-            }
-            const QChar e = field[++i];
-            switch (e.unicode()) {
-            case u'b': text += QChar(0x08); break;
-            case u'f': text += QChar(0x0C); break;
-            case u'n': text += u'\n'; break;
-            case u'r': text += u'\r'; break;
-            case u't': text += u'\t'; break;
-            case u'v': text += QChar(0x0B); break;
-            case u'x': {
-                int value = 0, digits = 0;
-                while (digits < 2 && i + 1 < field.size() && isxdigit(field[i + 1].toLatin1())) {
-                    value = value * 16 + QString(field[++i]).toInt(nullptr, 16);
-                    ++digits;
-                }
-                text += digits ? QChar(value) : QChar(u'x');
-                break;
-            }
-            default:
-                if (e >= u'0' && e <= u'7') {
-                    int value = e.unicode() - u'0';
-                    for (int k = 0; k < 2 && i + 1 < field.size() && field[i + 1] >= u'0' && field[i + 1] <= u'7'; ++k)
-                        value = value * 8 + (field[++i].unicode() - u'0');
-                    text += QChar(value);
-                } else {
-                    text += e;
-                }
-            }
+        QString text = field;
+        if (field.contains(u'\\')) {
+            const QByteArray bytes = field.toUtf8();
+            QByteArray unescaped;
+            copy_text::unescapeField(bytes.constData(), int(bytes.size()), unescaped);
+            text = QString::fromUtf8(unescaped);
         }
         values << textLiteral(text, SqlDialect::postgreSql);
     }

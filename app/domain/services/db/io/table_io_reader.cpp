@@ -256,14 +256,19 @@ void TableIoReader::startCount() {
         m_countAfterOpen = true;
         return;
     }
+    queryCount();
+}
+
+void TableIoReader::queryCount() {
     if (!m_counting) m_counting = m_session.queryData(QStringLiteral("SELECT COUNT(*) AS n FROM ") + from());
 }
 
 bool TableIoReader::countReady() const { return m_counting && m_counting->isFinished(); }
 
 qint64 TableIoReader::count() {
+    // Asked for before any read, the count cannot wait for a stream to open.
     m_countAfterOpen = false;
-    startCount();
+    queryCount();
     const QFuture<Rows> counting = *m_counting;
     m_counting.reset();
     const Rows r = async::take(counting);

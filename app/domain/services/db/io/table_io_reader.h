@@ -55,6 +55,7 @@ public:
     static constexpr QLatin1String kAddressColumn{"__wf_row_address"};
 
 private:
+    void queryCount(); // the COUNT(*) sent, once
     enum class Order { key, address, offset, single };
     // The query of the page after the last one read.
     QString pageQuery();

@@ -429,6 +429,9 @@ TEST(NativeImportCopy, DataLinesBecomeInserts) {
     EXPECT_EQ(t.columns, "(a, \"b c\")");
     EXPECT_EQ(sql_dump::copyRowInsert(t, "1\t\\N\tO'R\\\\x\\tz\\n\\101\\x41"),
               "INSERT INTO public.\"We(ird\" (a, \"b c\") VALUES ('1', NULL, E'O''R\\\\x\tz\nAA')");
+    // The escapes name bytes: an escaped UTF-8 sequence is its character.
+    EXPECT_EQ(sql_dump::copyRowInsert(t, "caf\\303\\251\t\\xc3\\xa9t\\xc3"),
+              QString::fromUtf8("INSERT INTO public.\"We(ird\" (a, \"b c\") VALUES ('café', 'ét\xEF\xBF\xBD')"));
     EXPECT_FALSE(sql_dump::parseCopyStatement("COPY t FROM stdin WITH (FORMAT csv)").ok);
     EXPECT_TRUE(sql_dump::parseCopyStatement("copy t from STDIN").ok);
 }
