@@ -251,12 +251,25 @@ void CodeEditorScreen::rebuild() {
     const QString sheet = QStringLiteral("#codeEditorScreen { background: %1; }").arg(AppTheme::css(bg));
     if (styleSheet() != sheet) setStyleSheet(sheet);
 
-    QWidget *top = buildTopBar();
-    delete m_root->replaceWidget(m_topBar, top);
-    m_topBar->hide();
-    m_topBar->deleteLater();
-    m_topBar = top;
-    m_topBar->show();
+    // A new bar would take the Open menu away from under the user: the bar follows once it closes.
+    if (QMenu *menu = openMenu(); menu && menu->isVisible()) {
+        if (!m_topBarAfterMenu) {
+            m_topBarAfterMenu = true;
+            connect(menu, &QMenu::aboutToHide, this, [this] {
+                QTimer::singleShot(0, this, [this] {
+                    m_topBarAfterMenu = false;
+                    rebuild();
+                });
+            }, Qt::SingleShotConnection);
+        }
+    } else {
+        QWidget *top = buildTopBar();
+        delete m_root->replaceWidget(m_topBar, top);
+        m_topBar->hide();
+        m_topBar->deleteLater();
+        m_topBar = top;
+        m_topBar->show();
+    }
 
     syncTabStrip();
     m_progress->setVisible(m_state.loadingFile);

@@ -340,6 +340,7 @@ private:
     QVBoxLayout *m_welcomeColumn = nullptr;
     QString m_welcomeKey;
     QPointer<QToolButton> m_openMenuButton;
+    bool m_topBarAfterMenu = false; // a rebuild of the bar waits for the Open menu to close
     QWidget *m_statusBar = nullptr;
     QLabel *m_counts = nullptr;
     QPointer<QWidget> m_themeButton;

@@ -395,6 +395,24 @@ TEST_F(CodeEditorWelcomeTest, TheWelcomeViewOffersWhatTheModeCanOpenAndWriteNewS
     EXPECT_EQ(screen->topBar()->findChild<ElidedLabel *>("ceTitle")->fullText(), "untitled.txt");
 }
 
+// Work that finishes while the Open menu is shown (a tree read, a file loaded) rebuilds the
+// screen: the menu stays open, and the bar follows once it closes.
+TEST_F(CodeEditorWelcomeTest, TheOpenMenuStaysOpenThroughARebuild) {
+    open();
+    QMenu *menu = screen->openMenu();
+    menu->popup(screen->mapToGlobal(QPoint(0, 0)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 2000));
+    const QPointer<QWidget> bar = screen->topBar();
+    screen->setMode(EditorMode::local);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QTest::qWait(20);
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_EQ(screen->topBar(), bar.data());
+    menu->hide();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->topBar() != bar.data(); }, 2000));
+    EXPECT_EQ(menuValues(), (QStringList{"open_folder", "open_file", "-", "new_project"}));
+}
+
 TEST_F(CodeEditorWelcomeTest, TheOpenMenuHasOneServerEntryRemotelyAndThreeEntriesAndADividerLocally) {
     const QString file = folder("docs") + "/readme.md";
     writeFile(file, "# hi\n");
