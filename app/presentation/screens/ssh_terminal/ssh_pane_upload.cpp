@@ -123,6 +123,8 @@ SshPaneUpload::SshPaneUpload(SshPaneWidget *pane, SshTerminalSession *session) :
 }
 
 bool SshPaneUpload::eventFilter(QObject *watched, QEvent *event) {
+    // While the pane is torn down the viewport still sends events after the overlay has gone.
+    if (!m_overlay) return false;
     if (watched == m_overlay->parentWidget()) {
         if (event->type() == QEvent::Resize) m_overlay->setGeometry(m_overlay->parentWidget()->rect());
         return false;

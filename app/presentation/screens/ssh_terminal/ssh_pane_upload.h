@@ -55,7 +55,7 @@ private:
 
     QPointer<SshPaneWidget> m_pane;
     QPointer<SshTerminalSession> m_session;
-    QWidget *m_overlay = nullptr;
+    QPointer<QWidget> m_overlay; // goes with the page, before the viewport it filters
     QWidget *m_overlayIcon = nullptr;
     BusySpinner *m_overlaySpinner = nullptr;
     QLabel *m_overlayTitle = nullptr;

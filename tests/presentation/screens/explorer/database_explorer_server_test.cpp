@@ -112,14 +112,15 @@ TEST_F(ExplorerMariaDbTest, TableLifecycleWithAQuoteABacktickAndABlankInTheName)
     ASSERT_TRUE(finish(s->loadTables(shop)));
     const QString odd = "it's a `odd` one";
     s->showCreateTableDialog();
-    auto *d = visible<ExplorerCreateTableDialog>(s.get(), "explorerCreateTableDialog");
+    // The dialog closes itself once the table is made.
+    const QPointer<ExplorerCreateTableDialog> d = visible<ExplorerCreateTableDialog>(s.get(), "explorerCreateTableDialog");
     ASSERT_TRUE(d);
     d->nameField()->setText(odd);
     d->applyPreset("laravel"); // its BOOLEAN default must be one the server takes
     ASSERT_TRUE(click(d, "dialogConfirm"));
-    ASSERT_TRUE(waitUntil([&] { return names(s->tables()).contains(odd) || !d->errorText().isEmpty(); }))
-        << d->errorText().toStdString();
-    ASSERT_TRUE(names(s->tables()).contains(odd)) << d->errorText().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return names(s->tables()).contains(odd) || (d && !d->errorText().isEmpty()); }))
+        << (d ? d->errorText() : QString()).toStdString();
+    ASSERT_TRUE(names(s->tables()).contains(odd)) << (d ? d->errorText() : QString()).toStdString();
     const Rows cols = query("SELECT COLUMN_NAME AS c, COLUMN_DEFAULT AS d FROM information_schema.COLUMNS WHERE "
                             "TABLE_SCHEMA = '" +
                             shop + "' AND TABLE_NAME = 'it''s a `odd` one' ORDER BY ORDINAL_POSITION");
@@ -396,13 +397,14 @@ TEST_F(ExplorerPostgresTest, SchemaModeActsInTheSelectedSchemaNeverInPublic) {
     ASSERT_TRUE(finish(s->loadTables("sales")));
     const QString odd = "it's a \"q\" t";
     s->showCreateTableDialog();
-    auto *d = visible<ExplorerCreateTableDialog>(s.get(), "explorerCreateTableDialog");
+    // The dialog closes itself once the table is made.
+    const QPointer<ExplorerCreateTableDialog> d = visible<ExplorerCreateTableDialog>(s.get(), "explorerCreateTableDialog");
     ASSERT_TRUE(d);
     d->nameField()->setText(odd);
     d->applyPreset("laravel");
     ASSERT_TRUE(click(d, "dialogConfirm"));
-    ASSERT_TRUE(waitUntil([&] { return names(s->tables()).contains(odd) || !d->errorText().isEmpty(); }));
-    ASSERT_TRUE(names(s->tables()).contains(odd)) << d->errorText().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return names(s->tables()).contains(odd) || (d && !d->errorText().isEmpty()); }));
+    ASSERT_TRUE(names(s->tables()).contains(odd)) << (d ? d->errorText() : QString()).toStdString();
     EXPECT_EQ(scalar("SELECT table_schema FROM information_schema.tables WHERE table_name = 'it''s a \"q\" t'"), "sales");
     EXPECT_EQ(scalar("SELECT data_type FROM information_schema.columns WHERE table_name = 'it''s a \"q\" t' AND "
                      "column_name = 'id'"),
