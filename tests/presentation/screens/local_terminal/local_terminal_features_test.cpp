@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -1059,6 +1060,41 @@ TEST_F(FeaturesTest, TheBarsThePaletteAndTheFontDialogAsShown) {
     fonts->close();
     registry->removeSshSession("b");
     if (dark) AppTheme::apply(false);
+}
+
+// Three panes (two local, one SSH pane whose attempt failed), the first focused, and the find
+// bar, light and dark at the two widths the screen is shown at (by hand: WF_SCREENSHOT=/tmp/x.png).
+TEST_F(FeaturesTest, ThePanesAndTheFindBarAsShown) {
+    if (!qEnvironmentVariableIsSet("WF_SCREENSHOT")) GTEST_SKIP() << "WF_SCREENSHOT not set";
+    ltermtest::FakeSshFactory ssh;
+    for (const bool dark : {false, true})
+        for (const int width : {1280, 860}) {
+            AppTheme::apply(dark);
+            LocalTerminalScreen *screen = open(fake());
+            window->resize(width, 640);
+            Tab *tab = screen->currentTab();
+            ASSERT_TRUE(split(screen, "t0", Dir::right));
+            const QString sshId = tab->lastSplitPaneId.value_or(QString());
+            tab->replacePane(sshId, ConnectionProfile("p", "box", "SSH Only", "box.lan", 22, "deploy", "x"), QString("ssh_p"));
+            ssh.made.last()->settle(false, "Connection refused");
+            ASSERT_TRUE(split(screen, "t0", Dir::bottom));
+            const QString lowId = tab->lastSplitPaneId.value_or(QString());
+            QByteArray text;
+            for (int i = 0; i < 8; ++i) text += "$ grep " + QByteArray(i % 3 == 0 ? "error " : "ok ") + QByteArray::number(i) + " app.log\r\n";
+            tab->pane("t0")->terminal()->write(text);
+            tab->pane(lowId)->terminal()->write("$ make -j4\r\n[ 50%] Building app\r\n[100%] Linking\r\n$ ");
+            screen->toggleSearch();
+            screen->searchField()->setText("error");
+            QTest::qWait(100);
+            ASSERT_TRUE(focus(screen, "t0"));
+            QTest::qWait(300);
+            QDir().mkpath(QFileInfo(qEnvironmentVariable("WF_SCREENSHOT")).absolutePath());
+            window->grab().save(qEnvironmentVariable("WF_SCREENSHOT").replace(".png", QString("-%1-%2.png").arg(width).arg(dark ? "dark" : "light")));
+            window.reset();
+            for (const auto &t : globalTabs()) t->dispose();
+            globalTabs().clear();
+        }
+    AppTheme::apply(false);
 }
 
 } // namespace local_terminal_features_test

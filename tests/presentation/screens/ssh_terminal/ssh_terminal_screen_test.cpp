@@ -1,4 +1,6 @@
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QDeadlineTimer>
 #include <QLineEdit>
 #include <QMimeData>
@@ -7,6 +9,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "core/theme/app_theme.h"
 #include "core/utils/async.h"
 #include "domain/services/db/session_pool.h"
 #include "domain/services/terminal/terminal_emulator.h"
@@ -303,6 +306,40 @@ TEST_F(SshTerminalScreenTest, FindSelectsTheNewestMatchAndWraps) {
     s->toggleFind();
     EXPECT_EQ(s->matchCounter(), "No matches");
     EXPECT_EQ(s->findChild<QLineEdit *>("sshFindField")->text(), "needle");
+}
+
+// The look of a split tab with a connected pane, a pane whose attempt failed and the find bar,
+// light and dark at the two widths the screen is shown at (by hand: WF_SCREENSHOT=/tmp/x.png).
+TEST_F(SshTerminalScreenTest, TheSplitPanesAndTheFindBarAsShown) {
+    if (!qEnvironmentVariableIsSet("WF_SCREENSHOT")) GTEST_SKIP() << "WF_SCREENSHOT not set";
+    for (const bool dark : {false, true})
+        for (const int width : {1280, 860}) {
+            AppTheme::apply(dark);
+            auto s = openWithTabs(1);
+            s->resize(width, 640);
+            auto session = s->sessions().first();
+            session->terminal()->write("\x1b" "c"); // the same session each round: a full reset
+            QByteArray text;
+            for (int i = 0; i < 12; ++i) text += "deploy@box:~$ tail app.log | grep " + QByteArray(i % 4 == 0 ? "error " : "ok ") + QByteArray::number(i) + "\r\n";
+            session->terminal()->write(text);
+            s->splitPane(session->index(), SshDir::right);
+            ASSERT_TRUE(spinUntil([&] { return s->layout().splitOnly.size() == 1; }));
+            auto second = s->sessions().last();
+            stub(session)->setState(false, {}); // the screen's own attempt on the offline profile failed
+            stub(second)->connected = false;
+            stub(second)->setState(false, "Exception: Connection refused (box.lan:22)");
+            s->paneOf(session->index())->refresh();
+            s->paneOf(second->index())->refresh();
+            s->toggleFind();
+            s->runSearch("error");
+            QTest::qWait(100);
+            s->paneOf(session->index())->terminalView()->setFocus();
+            QTest::qWait(300);
+            QDir().mkpath(QFileInfo(qEnvironmentVariable("WF_SCREENSHOT")).absolutePath());
+            s->grab().save(qEnvironmentVariable("WF_SCREENSHOT").replace(".png", QString("-%1-%2.png").arg(width).arg(dark ? "dark" : "light")));
+            s->closePane(second->index());
+        }
+    AppTheme::apply(false);
 }
 
 } // namespace
