@@ -38,6 +38,8 @@ public:
     virtual bool isRecording() const = 0;
     virtual QString recordedLog() const = 0;
     virtual void dispose() = 0;
+    // Told every chunk the shell prints, after it reached terminal(); a double may ignore it.
+    virtual void setOutputListener(std::function<void(const QByteArray &)> listener) { Q_UNUSED(listener); }
 };
 
 // Makes the session of a new SSH pane (tab index 0). Unset until an SSH session type is

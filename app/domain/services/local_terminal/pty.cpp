@@ -1,5 +1,6 @@
 #include "domain/services/local_terminal/pty.h"
 
+#include "core/l10n/app_strings.h"
 #include "core/utils/async.h"
 #include "domain/models/engine_names.h"
 #include "domain/services/terminal/terminal_emulator.h"
@@ -7,6 +8,7 @@
 #include "platform/pseudo_terminal.h"
 
 #include <atomic>
+#include <sys/wait.h>
 
 namespace lterm {
 
@@ -17,6 +19,12 @@ PaneSshSessionFactory &paneSshSessionFactory() {
 
 namespace {
 std::atomic<quint64> g_nextPaneSerial{1};
+
+// Why a local shell went, from its wait status.
+QString exitReason(int waitStatus) {
+    if (waitStatus >= 0 && WIFSIGNALED(waitStatus)) return tr_("term_ended_signal").arg(WTERMSIG(waitStatus));
+    return tr_("term_ended_code").arg(waitStatus >= 0 && WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : waitStatus);
+}
 
 } // namespace
 
@@ -38,12 +46,14 @@ void Pty::startLocal(const LocalShellContext &context) {
     } catch (const PtyStartError &e) {
         m_pty.reset();
         m_terminal->write(QStringLiteral("Failed to start PTY: %1\r\n\r\n%2\r\n").arg(e.message(), e.step()).toUtf8());
+        reportEnded(QStringLiteral("Failed to start PTY: %1").arg(e.message()));
         return;
     } catch (const std::exception &e) {
         m_pty.reset();
         m_terminal->write(QStringLiteral("Failed to start PTY: %1\r\n\r\n%2\r\n")
                               .arg(QString::fromUtf8(e.what()), QStringLiteral("start"))
                               .toUtf8());
+        reportEnded(QStringLiteral("Failed to start PTY: %1").arg(QString::fromUtf8(e.what())));
         return;
     }
     PseudoTerminal *pty = m_pty.get();
@@ -58,7 +68,9 @@ void Pty::startLocal(const LocalShellContext &context) {
         m_terminal->feed(bytes);
         if (m_recording) m_log += m_logDecoder.decode(bytes);
         if (m_terminal->pendingBytes() > kReadPauseBytes) pty->setReading(false);
+        emit dataArrived(bytes);
     });
+    connect(pty, &PseudoTerminal::finished, this, [this](int waitStatus) { reportEnded(exitReason(waitStatus)); });
     connect(m_terminal, &TerminalEmulator::drained, pty, [pty] { pty->setReading(true); });
     connect(m_terminal, &TerminalEmulator::outputReady, pty, [pty](const QByteArray &bytes) { pty->write(bytes); });
     connect(m_terminal, &TerminalEmulator::sizeChanged, pty, [pty](int columns, int rows) { pty->resize(columns, rows); });
@@ -72,6 +84,8 @@ std::unique_ptr<Pty> Pty::ssh(QString id, QString label, ConnectionProfile profi
     if (p->m_session) {
         p->m_terminal = p->m_session->terminal();
         p->m_controller = p->m_session->selection();
+        Pty *self = p.get();
+        p->m_session->setOutputListener([self](const QByteArray &bytes) { emit self->dataArrived(bytes); });
     } else {
         // No SSH session type registered: a blank terminal the views can still draw.
         p->m_ownTerminal = std::make_unique<TerminalEmulator>();
@@ -104,6 +118,14 @@ void Pty::setSshState(SshPaneState state) {
     if (m_stateDisposed || m_sshState == state) return;
     m_sshState = state;
     emit sshStateChanged(state);
+    if (state == SshPaneState::failed) reportEnded(m_session ? m_session->errorText() : QString());
+    if (state == SshPaneState::connected) reportRestarted();
+}
+
+void Pty::restart() {
+    // One attempt at a time: a second one while the first still runs would race it.
+    if (!m_session || m_sshState == SshPaneState::connecting) return;
+    (void)connectSsh(true);
 }
 
 QFuture<void> Pty::connectSsh(bool reconnect) {
@@ -144,12 +166,23 @@ bool Pty::isAlive() const {
     return m_pty != nullptr;
 }
 
-void Pty::writeRaw(const QString &text) {
+void Pty::writeRaw(const QString &text) { write(text.toUtf8()); }
+
+void Pty::write(const QByteArray &bytes) {
     if (m_disposed) return;
     if (m_pty) {
-        m_pty->write(text.toUtf8());
+        m_pty->write(bytes);
     } else if (m_session && m_session->hasShell()) {
-        m_session->writeShell(text.toUtf8());
+        m_session->writeShell(bytes);
+    }
+}
+
+void Pty::resize(int columns, int rows) {
+    if (m_disposed) return;
+    if (m_pty) {
+        m_pty->resize(columns, rows);
+    } else if (m_session && m_session->hasShell()) {
+        m_session->resize(columns, rows);
     }
 }
 

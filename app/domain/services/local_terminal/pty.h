@@ -18,6 +18,12 @@
 // `dispose` ends the pane for good: a local pane's shell through the pseudo-terminal's ending
 // step (hang-up, terminate, kill after a grace; always reaped), an SSH pane's session through
 // its own dispose. Everything runs on the UI thread.
+//
+// A pane is the TerminalSource its views take: live while it holds its shell's pseudo-terminal
+// (one whose shell exited keeps it, as the pane stays; an SSH pane: while connected), lines end
+// in LF (an SSH pane: CR). It ends when a local shell exits (its exit code
+// or signal as the reason) or cannot start (the start's failure text), and when an SSH attempt
+// fails (the session's error text); a reconnect that succeeds restarts it.
 #include <QByteArray>
 #include <QFuture>
 #include <QObject>
@@ -30,6 +36,7 @@
 #include "domain/services/local_terminal/local_shell.h"
 #include "domain/services/local_terminal/pane_focus.h"
 #include "domain/services/local_terminal/pane_ssh_session.h"
+#include "domain/services/terminal/terminal_source.h"
 
 class TerminalEmulator;
 class TerminalSelectionController;
@@ -39,7 +46,7 @@ namespace lterm {
 
 enum class SshPaneState { connecting, connected, failed };
 
-class Pty : public QObject {
+class Pty : public TerminalSource {
     Q_OBJECT
 public:
     // A local pane; starts the shell at once.
@@ -60,7 +67,8 @@ public:
     SshPaneState sshState() const { return m_sshState; }
     QString startupCmd;
 
-    TerminalEmulator *terminal() const { return m_terminal; }
+    TerminalEmulator *terminal() const override { return m_terminal; }
+    TerminalSelectionController *selection() const override { return m_controller; }
     TerminalSelectionController *controller() const { return m_controller; }
     PaneFocus *focusNode() const { return m_focus.get(); }
     // The running local shell; none for an SSH pane and after a failed start.
@@ -87,6 +95,16 @@ public:
     // Local: text + "\n" to the shell; SSH with an open shell: text + "\r". Else nothing.
     void writeLine(const QString &text);
     void writeRaw(const QString &text);
+
+    // The pane as a terminal source.
+    bool isLive() const override { return isAlive(); }
+    // To the local shell, or to an SSH pane's open shell; nothing once disposed.
+    void write(const QByteArray &bytes) override;
+    void resize(int columns, int rows) override;
+    QByteArray lineEnd() const override { return m_ssh ? QByteArrayLiteral("\r") : QByteArrayLiteral("\n"); }
+    // An SSH pane reconnects, unless an attempt is still running.
+    bool canRestart() const override { return m_session != nullptr; }
+    void restart() override;
 
     void dispose();
 

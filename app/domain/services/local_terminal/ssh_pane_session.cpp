@@ -25,6 +25,11 @@ void SshTerminalPaneSession::resize(int columns, int rows) {
 
 void SshTerminalPaneSession::dispose() { (void)m_session->dispose(); }
 
+void SshTerminalPaneSession::setOutputListener(std::function<void(const QByteArray &)> listener) {
+    QObject::disconnect(m_session.get(), &SshTerminalSession::dataArrived, nullptr, nullptr);
+    if (listener) QObject::connect(m_session.get(), &SshTerminalSession::dataArrived, m_session.get(), std::move(listener));
+}
+
 void useSshTerminalSessions(SshTerminalSession::ParamsHook hook, bool force) {
     PaneSshSessionFactory &factory = paneSshSessionFactory();
     if (factory && !force) return;

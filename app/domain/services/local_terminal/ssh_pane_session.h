@@ -29,6 +29,7 @@ public:
     bool isRecording() const override { return m_session->isRecording(); }
     QString recordedLog() const override { return m_session->recordedLog(); }
     void dispose() override;
+    void setOutputListener(std::function<void(const QByteArray &)> listener) override;
 
 private:
     std::unique_ptr<SshTerminalSession> m_session;

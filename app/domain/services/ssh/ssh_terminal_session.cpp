@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <cstdio>
 
+#include "core/l10n/app_strings.h"
 #include "core/utils/async.h"
 #include "domain/services/ssh/ssh_client.h"
 #include "domain/services/ssh/ssh_port_forward.h"
@@ -21,7 +22,7 @@ QByteArray carriageReturns(QByteArray bytes) {
 } // namespace
 
 SshTerminalSession::SshTerminalSession(int index, ConnectionProfile profile, QObject *parent)
-    : QObject(parent), m_index(index), m_profile(std::move(profile)), m_terminal(new TerminalEmulator(80, 24, this)),
+    : TerminalSource(parent), m_index(index), m_profile(std::move(profile)), m_terminal(new TerminalEmulator(80, 24, this)),
       m_selection(new TerminalSelectionController(this)) {}
 
 SshTerminalSession::~SshTerminalSession() {
@@ -50,6 +51,7 @@ void SshTerminalSession::fail(const QString &text) {
     m_connecting = false;
     m_connected = false;
     m_error = text;
+    reportEnded(text);
 }
 
 QFuture<void> SshTerminalSession::connect() {
@@ -90,7 +92,9 @@ QFuture<void> SshTerminalSession::connect() {
         if (attempt == m_attempt) onOutput(b, m_errDecoder);
     };
     options.onClosed = [this, attempt](int) {
-        if (attempt == m_attempt) m_connected = false;
+        if (attempt != m_attempt) return;
+        m_connected = false;
+        reportEnded(tr_("term_channel_closed"));
     };
     QFuture<std::shared_ptr<SshShell>> opened =
         client->connect(params).then([client, options] { return client->openShell(options); }).unwrap();
@@ -121,6 +125,7 @@ void SshTerminalSession::wire(std::shared_ptr<SshShell> shell) {
         m_shell->resize(m_terminal->columns(), m_terminal->rows()).onFailed([] {});
     m_connecting = false;
     m_connected = true;
+    reportRestarted();
 }
 
 void SshTerminalSession::onOutput(const QByteArray &bytes, QStringDecoder &decoder) {
@@ -129,6 +134,11 @@ void SshTerminalSession::onOutput(const QByteArray &bytes, QStringDecoder &decod
         m_record += decoder.decode(bytes);
     else
         (void)decoder.decode(bytes); // keeps a character split across chunks whole for later
+    emit dataArrived(bytes);
+}
+
+void SshTerminalSession::resize(int columns, int rows) {
+    if (m_shell) m_shell->resize(columns, rows).onFailed([] {});
 }
 
 void SshTerminalSession::writeToShell(const QByteArray &bytes) {

@@ -17,7 +17,14 @@
 // connection behind. Input from the emulator reaches the shell only while connected, with every
 // CR LF and lone LF turned into CR; the emulator's size changes become window changes. Standard
 // output and error both go into the emulator and, while recording, into the record, which only
-// ever grows. The session notifies nobody: its owners redraw when connect() has finished.
+// ever grows. The session notifies nobody of its attempts: its owners redraw when connect() has
+// finished.
+//
+// The session is the SSH channel as a TerminalSource: live while connected, bytes written go
+// to the shell as they are (lines end in LF), and every chunk the shell prints is reported
+// after it reached the emulator. It ends when an attempt fails (the error text) or the shell
+// closes ("The connection closed"), and restarts when a later attempt opens a shell; restart()
+// is a new attempt.
 //
 // Everything runs on the thread that owns the object (the UI thread).
 #include <QByteArray>
@@ -34,12 +41,13 @@
 #include "domain/services/ssh/ssh_connect_params.h"
 #include "domain/services/terminal/terminal_emulator.h"
 #include "domain/services/terminal/terminal_selection_controller.h"
+#include "domain/services/terminal/terminal_source.h"
 
 class SshClient;
 class SshShell;
 class SshPortForward;
 
-class SshTerminalSession : public QObject {
+class SshTerminalSession : public TerminalSource {
     Q_OBJECT
 public:
     // Applied to the login before each attempt: tests shorten the limits or bring their own
@@ -54,7 +62,8 @@ public:
     // "Tab " + (index + 1).
     QString label() const;
 
-    TerminalEmulator *terminal() const { return m_terminal; }
+    TerminalEmulator *terminal() const override { return m_terminal; }
+    TerminalSelectionController *selection() const override { return m_selection; }
     TerminalSelectionController *terminalController() const { return m_selection; }
     std::shared_ptr<SshClient> client() const { return m_client; }
     std::shared_ptr<SshShell> shell() const { return m_shell; }
@@ -68,6 +77,13 @@ public:
     // Bytes straight to the shell (the key bar, wheel reports): only while connected and the
     // shell exists. Virtual for the panes' test doubles.
     virtual void writeToShell(const QByteArray &bytes);
+
+    // The session as a terminal source.
+    bool isLive() const override { return isConnected(); }
+    void write(const QByteArray &bytes) override { writeToShell(bytes); }
+    void resize(int columns, int rows) override;
+    bool canRestart() const override { return !m_disposed; }
+    void restart() override { (void)connect(); }
 
     void startRecording() { m_recording = true; }
     void stopRecording() { m_recording = false; }

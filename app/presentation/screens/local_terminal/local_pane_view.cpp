@@ -1,8 +1,6 @@
 #include "presentation/screens/local_terminal/local_pane_view.h"
 
 #include <QApplication>
-#include <QClipboard>
-#include <QDrag>
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
@@ -17,7 +15,6 @@
 #include <QRegularExpression>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 #include <algorithm>
 #include <array>
 
@@ -26,17 +23,12 @@
 #include "core/theme/material_icons.h"
 #include "domain/services/local_terminal/pty.h"
 #include "domain/services/local_terminal/tab.h"
-#include "domain/services/terminal/terminal_emulator.h"
-#include "domain/services/terminal/terminal_selection_controller.h"
 #include "presentation/widgets/ownership_badge.h"
-#include "presentation/widgets/floating_message.h"
 #include "presentation/widgets/kit/busy_spinner.h"
 #include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/fade.h"
 #include "presentation/widgets/kit/label.h"
 #include "presentation/widgets/terminal/pane_chrome.h"
-#include "presentation/widgets/terminal/terminal_copy_util.h"
-#include "presentation/widgets/terminal/terminal_look.h"
 #include "presentation/widgets/terminal/terminal_view.h"
 
 namespace lterm {
@@ -187,25 +179,23 @@ QString PaneView::dropLabel(Dir dir) {
 }
 
 PaneView::PaneView(Pty *pty, PaneViewOptions options, QWidget *parent)
-    : QWidget(parent), m_pty(pty), m_options(std::move(options)), m_accent(paneAccent(*pty)),
-      m_wheel(m_options.fontSize * 1.2) {
+    : TerminalPane(pty, parent), m_pty(pty), m_options(std::move(options)), m_accent(paneAccent(*pty)) {
     setObjectName(QStringLiteral("ltermPane"));
+    setWheelStep(m_options.fontSize * 1.2);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    m_header = buildHeader();
-    column->addWidget(m_header);
+    column->addWidget(buildHeader());
 
     auto *body = new PaneBody(this, !pty->sshProfile());
     m_body = body;
     auto *bodyLayout = new QVBoxLayout(body);
     bodyLayout->setContentsMargins(0, 0, 0, 0);
     bodyLayout->setSpacing(0);
-    m_view = new TerminalView(pty->terminal(), pty->controller(), body);
-    m_view->setObjectName(QStringLiteral("ltermTerminalView"));
-    m_view->setAlternateScroll(false); // the pane forwards the wheel itself
-    m_view->setTerminalFont(m_options.fontFamily, m_options.fontSize);
-    bodyLayout->addWidget(m_view);
+    TerminalView *view = makeTerminalView(body);
+    view->setObjectName(QStringLiteral("ltermTerminalView"));
+    view->setTerminalFont(m_options.fontFamily, m_options.fontSize);
+    bodyLayout->addWidget(view);
     m_placeholder = new PaneChrome::DragPlaceholder(AppTheme::withOpacity(m_accent, 0.08), QStringLiteral("drag_indicator"),
                                                   AppTheme::withOpacity(m_accent, 0.6), body);
     bodyLayout->addWidget(m_placeholder);
@@ -222,15 +212,9 @@ PaneView::PaneView(Pty *pty, PaneViewOptions options, QWidget *parent)
         refreshSshOverlay();
     }
 
-    m_view->installEventFilter(this);
-    m_view->viewport()->installEventFilter(this);
     body->installEventFilter(this);
-    if (PaneFocus *focus = pty->focusNode()) {
-        QPointer<TerminalView> view = m_view;
-        connect(focus, &PaneFocus::focusRequested, this, [view] {
-            if (view && view->isVisible()) view->setFocus(Qt::OtherFocusReason);
-        });
-    }
+    if (PaneFocus *focus = pty->focusNode())
+        connect(focus, &PaneFocus::focusRequested, this, [this] { focusTerminal(Qt::OtherFocusReason); });
 
     m_zones = new PaneDropZones(this);
     m_zones->hide();
@@ -239,20 +223,30 @@ PaneView::PaneView(Pty *pty, PaneViewOptions options, QWidget *parent)
 
 PaneView::~PaneView() {
     // A view that goes while it holds the focus leaves its pane unfocused.
-    if (m_pty && m_pty->focusNode() && m_view && m_view->hasFocus()) m_pty->focusNode()->setHasFocus(false);
-    if (m_view) m_view->removeEventFilter(this);
+    if (m_pty && m_pty->focusNode() && terminalView() && terminalView()->hasFocus()) m_pty->focusNode()->setHasFocus(false);
+}
+
+void PaneView::terminalFocusChanged(bool focused) {
+    if (m_pty && m_pty->focusNode()) m_pty->focusNode()->setHasFocus(focused);
+}
+
+TerminalPane::MenuLook PaneView::menuLook() const {
+    const auto &c = AppTheme::colors();
+    MenuLook look;
+    look.objectName = QStringLiteral("ltermPaneMenu");
+    look.styleSheet = QStringLiteral("QMenu { background: %1; } QMenu::item { min-height: 30px; padding: 4px 24px 4px 12px; }"
+                                     "QMenu::item:disabled { color: %2; }")
+                          .arg(AppTheme::css(c.surfaceContainerHigh), AppTheme::css(AppTheme::withOpacity(c.onSurfaceVariant, 0.4)));
+    look.toastMs = 1200;
+    look.screenBeforePaste = true;
+    return look;
 }
 
 QWidget *PaneView::buildHeader() {
     const QColor accent = m_accent;
-    auto *header = new PaneChrome::HeaderTint(accent, this);
-    header->setObjectName(QStringLiteral("ltermPaneHeader"));
-    header->setFixedHeight(kHeaderHeight);
-    header->setCursor(Qt::OpenHandCursor);
-    header->installEventFilter(this);
-    auto *h = new QHBoxLayout(header);
-    h->setContentsMargins(8, 0, 6, 0);
-    h->setSpacing(0);
+    // Any press on the header first focuses this pane; a drag starts past the desktop's distance.
+    QHBoxLayout *h = makeHeader(accent, QStringLiteral("ltermPaneHeader"), {QApplication::startDragDistance(), true});
+    QWidget *header = this->header();
     const bool ssh = m_pty->sshProfile().has_value();
     // 1. the status dot: the accent, or for an SSH pane the colour of its connection state.
     auto *dot = new QWidget(header);
@@ -290,20 +284,7 @@ QWidget *PaneView::buildHeader() {
     // 5. free space.
     h->addStretch(0);
     auto iconBtn = [&](const QString &icon, const QString &tip, std::optional<QColor> color, const char *name) {
-        const QColor c = color ? *color : AppTheme::withOpacity(accent, 0.70);
-        auto *b = new QPushButton(header);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setToolTip(tip);
-        b->setFixedSize(20, 20);
-        b->setFocusPolicy(Qt::NoFocus);
-        b->setCursor(Qt::PointingHandCursor);
-        b->setIcon(MaterialIcons::icon(icon, c, 13));
-        b->setIconSize(QSize(13, 13));
-        b->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; border-radius: 4px; }"
-                                        "QPushButton:pressed, QPushButton:hover { background: %1; }")
-                             .arg(AppTheme::css(AppTheme::withOpacity(c, 0.18))));
-        h->addWidget(b);
-        return b;
+        return addHeaderButton(icon, tip, color ? *color : AppTheme::withOpacity(accent, 0.70), 13, name);
     };
     QPointer<PaneView> self(this);
     // Each press first focuses this pane, so the active pane is the one pressed.
@@ -350,14 +331,13 @@ QWidget *PaneView::buildHeader() {
         connect(iconBtn(QStringLiteral("close"), tr_("lterm_close_panel"), AppTheme::colors().error, "ltermPaneClose"),
                 &QPushButton::clicked, this, pressed(m_options.onClose));
     // 12. the drag handle.
-    h->addSpacing(4);
-    h->addWidget(Kit::iconLabel(QStringLiteral("drag_indicator"), AppTheme::withOpacity(accent, 0.5), 14, header));
+    addDragGrip(accent, 14);
     return header;
 }
 
 void PaneView::restyle() {
-    static_cast<PaneChrome::HeaderTint *>(m_header)->setFaint(m_options.isDragSource);
-    m_view->setVisible(!m_options.isDragSource);
+    static_cast<PaneChrome::HeaderTint *>(header())->setFaint(m_options.isDragSource);
+    terminalView()->setVisible(!m_options.isDragSource);
     m_placeholder->setVisible(m_options.isDragSource);
     refreshSshOverlay();
     m_zones->setVisible(m_options.dragActive && !m_options.isDragSource);
@@ -370,8 +350,8 @@ void PaneView::restyle() {
 void PaneView::setTerminalFont(const QString &family, qreal size) {
     m_options.fontFamily = family;
     m_options.fontSize = size;
-    m_wheel = TerminalWheelForward(size * 1.2);
-    m_view->setTerminalFont(family, size);
+    setWheelStep(size * 1.2);
+    terminalView()->setTerminalFont(family, size);
 }
 
 void PaneView::setDragState(bool dragActive, bool isDragSource) {
@@ -532,78 +512,11 @@ void PaneView::onFilesDropped(const QStringList &paths) {
     m_pty->writeRaw(QLatin1Char(' ') + quoted.join(QLatin1Char(' ')) + QLatin1Char(' '));
 }
 
-void PaneView::sendWheel(Pty &pty, bool up) {
-    QPointer<Pty> target(&pty);
-    TerminalWheelForward::sendStep(*pty.terminal(), up, [target](const QByteArray &report) {
-        if (target) target->writeRaw(QString::fromLatin1(report));
-    });
-}
-
-void PaneView::forwardWheel(qreal dy) {
-    if (!m_pty || !m_pty->terminal()) return;
-    QPointer<Pty> target = m_pty;
-    m_wheel.forward(*m_pty->terminal(), dy, [target](const QByteArray &report) {
-        if (target) target->writeRaw(QString::fromLatin1(report));
-    });
-}
-
-void PaneView::focusThisPane() {
-    if (m_view && m_view->isVisible() && !m_view->hasFocus()) m_view->setFocus(Qt::MouseFocusReason);
-}
-
-QMenu *PaneView::terminalContextMenu() {
-    auto *menu = new QMenu(this);
-    menu->setObjectName(QStringLiteral("ltermPaneMenu"));
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    const auto &c = AppTheme::colors();
-    menu->setStyleSheet(QStringLiteral("QMenu { background: %1; } QMenu::item { min-height: 30px; padding: 4px 24px 4px 12px; }"
-                                       "QMenu::item:disabled { color: %2; }")
-                            .arg(AppTheme::css(c.surfaceContainerHigh), AppTheme::css(AppTheme::withOpacity(c.onSurfaceVariant, 0.4))));
-    const TerminalSelectionController *selection = m_pty->controller();
-    const QString selected = selection && selection->selection()
-                                 ? TerminalCopyUtil::terminalSelectionText(*m_pty->terminal(), *selection->selection())
-                                 : QString();
-    QPointer<PaneView> self(this);
-    auto *copy = menu->addAction(MaterialIcons::icon(QStringLiteral("content_copy"), c.onSurface, 16), QStringLiteral("Copy\t⌘C"));
-    copy->setObjectName(QStringLiteral("menuCopy"));
-    copy->setData(QStringLiteral("copy"));
-    copy->setEnabled(!selected.trimmed().isEmpty());
-    connect(copy, &QAction::triggered, this, [self, selected] {
-        if (!self || !self->m_pty || !self->isVisible()) return;
-        QGuiApplication::clipboard()->setText(selected);
-        self->m_pty->controller()->clear();
-    });
-    auto *screen = menu->addAction(MaterialIcons::icon(QStringLiteral("select_all"), c.onSurface, 16), tr_("lterm_copy_screen"));
-    screen->setObjectName(QStringLiteral("menuCopyScreen"));
-    screen->setData(QStringLiteral("copyScreen"));
-    connect(screen, &QAction::triggered, this, [self] {
-        if (!self || !self->m_pty || !self->isVisible()) return;
-        const QString text = TerminalCopyUtil::terminalScreenText(*self->m_pty->terminal());
-        if (text.trimmed().isEmpty()) return;
-        QGuiApplication::clipboard()->setText(text);
-        if (self && self->isVisible()) FloatingMessage::show(self, tr_("lterm_screen_copied"), 1200);
-    });
-    auto *paste = menu->addAction(MaterialIcons::icon(QStringLiteral("content_paste"), c.onSurface, 16), QStringLiteral("Paste\t⌘V"));
-    paste->setObjectName(QStringLiteral("menuPaste"));
-    paste->setData(QStringLiteral("paste"));
-    connect(paste, &QAction::triggered, this, [self] {
-        if (!self || !self->m_pty || !self->isVisible()) return;
-        const QString text = QGuiApplication::clipboard()->text();
-        if (!text.isEmpty()) self->m_pty->terminal()->paste(text);
-        self->m_view->setFocus(Qt::OtherFocusReason);
-    });
-    return menu;
-}
-
-void PaneView::startDrag() {
+void PaneView::startDrag(QPoint pressAt) {
     if (!m_pty) return;
-    if (m_options.onDragStart) m_options.onDragStart();
-    QPointer<PaneView> self(this);
-    auto *drag = new QDrag(this);
     auto *mime = new QMimeData;
     mime->setData(QString::fromLatin1(kDragMime), m_pty->id().toUtf8());
     mime->setText(m_pty->id());
-    drag->setMimeData(mime);
     PaneChrome::DragChip chip;
     chip.fill = m_accent;
     chip.shadow = AppTheme::withOpacity(m_accent, 0.5);
@@ -611,87 +524,19 @@ void PaneView::startDrag() {
     chip.label = m_pty->title();
     chip.font = Kit::labelFont(12, QFont::Bold);
     chip.margin = QPointF(12, 8);
-    drag->setPixmap(PaneChrome::paintDragChip(chip, devicePixelRatioF()));
     // The chip keeps the offset at which the header was grabbed.
-    drag->setHotSpot(QPoint(std::clamp(m_pressAt.x(), 0, 160) + 12, std::clamp(m_pressAt.y(), 0, 28) + 8));
-    drag->exec(Qt::MoveAction);
-    if (self && self->m_options.onDragEnd) self->m_options.onDragEnd();
+    const QPoint hotSpot(std::clamp(pressAt.x(), 0, 160) + 12, std::clamp(pressAt.y(), 0, 28) + 8);
+    runDrag(mime, chip, hotSpot, m_options.onDragStart, m_options.onDragEnd);
 }
 
 bool PaneView::eventFilter(QObject *watched, QEvent *event) {
-    if (!m_view || !m_zones) return QWidget::eventFilter(watched, event); // still being built
-    if (watched == m_header) {
-        if (event->type() == QEvent::MouseButtonPress) {
-            auto *e = static_cast<QMouseEvent *>(event);
-            focusThisPane();
-            if (e->button() == Qt::LeftButton) {
-                m_pressed = true;
-                m_pressAt = e->position().toPoint();
-            }
-        } else if (event->type() == QEvent::MouseMove) {
-            auto *e = static_cast<QMouseEvent *>(event);
-            if (m_pressed && (e->buttons() & Qt::LeftButton) &&
-                (e->position().toPoint() - m_pressAt).manhattanLength() >= QApplication::startDragDistance()) {
-                m_pressed = false;
-                startDrag();
-                return true;
-            }
-        } else if (event->type() == QEvent::MouseButtonRelease) {
-            m_pressed = false;
-        }
+    if (!m_zones) return QWidget::eventFilter(watched, event); // still being built
+    if (watched == m_body) {
+        if (event->type() == QEvent::Resize && m_sshOverlay) m_sshOverlay->setGeometry(m_body->rect());
+        if (event->type() == QEvent::MouseButtonPress) focusThisPane();
         return QWidget::eventFilter(watched, event);
     }
-    if (watched == m_view) {
-        if (m_pty && m_pty->focusNode()) {
-            if (event->type() == QEvent::FocusIn) m_pty->focusNode()->setHasFocus(true);
-            if (event->type() == QEvent::FocusOut) m_pty->focusNode()->setHasFocus(false);
-        }
-        return QWidget::eventFilter(watched, event);
-    }
-    if (watched == m_body && event->type() == QEvent::Resize && m_sshOverlay) m_sshOverlay->setGeometry(m_body->rect());
-    if (watched == m_body && event->type() == QEvent::MouseButtonPress) {
-        focusThisPane();
-        return QWidget::eventFilter(watched, event);
-    }
-    if (watched == m_view->viewport() && m_pty) {
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonDblClick: {
-            auto *e = static_cast<QMouseEvent *>(event);
-            focusThisPane();
-            if (e->buttons() == Qt::RightButton && e->deviceType() == QInputDevice::DeviceType::Mouse) {
-                terminalContextMenu()->popup(e->globalPosition().toPoint());
-                return true;
-            }
-            if ((e->modifiers() & Qt::AltModifier) && m_pty->controller()) m_pty->controller()->suspendMouseReporting();
-            break;
-        }
-        case QEvent::MouseButtonRelease:
-            if (m_pty->controller() && m_pty->controller()->isMouseReportingSuspended()) {
-                // After the view has seen the release, so its drag ends as a local selection.
-                QPointer<TerminalSelectionController> selection = m_pty->controller();
-                QMetaObject::invokeMethod(
-                    this,
-                    [selection] {
-                        if (selection) selection->resumeMouseReporting();
-                    },
-                    Qt::QueuedConnection);
-            }
-            break;
-        case QEvent::Wheel: {
-            auto *e = static_cast<QWheelEvent *>(event);
-            if (!m_pty->terminal()->isAltScreen()) {
-                forwardWheel(0); // the normal screen drops the carried rest; the view scrolls
-                break;
-            }
-            forwardWheel(m_wheel.deltaOf(*e));
-            e->accept();
-            return true;
-        }
-        default: break;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
+    return TerminalPane::eventFilter(watched, event);
 }
 
 // A divider between the two children of a split; it follows the pointer while pressed.

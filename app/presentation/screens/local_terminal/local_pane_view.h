@@ -8,19 +8,18 @@
 // to full-screen programs in steps of one text line (font size × 1.2), opens the context menu
 // on a right click and lets an Alt press select text while the program tracks the mouse.
 // The view changes nothing itself: it reports what the user did through its callbacks; only a
-// divider drag writes its split's ratio in place.
+// divider drag writes its split's ratio in place. A pane is a TerminalPane over its Pty.
 #include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <optional>
 
 #include "domain/services/local_terminal/split_tree.h"
-#include "presentation/widgets/terminal/terminal_wheel_forward.h"
+#include "presentation/widgets/terminal/terminal_pane.h"
 
 class QLabel;
 class QMenu;
 class QPushButton;
-class TerminalView;
 
 namespace lterm {
 
@@ -54,10 +53,9 @@ struct PaneViewOptions {
     std::function<void()> onEditStartup;
 };
 
-class PaneView : public QWidget {
+class PaneView : public TerminalPane {
     Q_OBJECT
 public:
-    static constexpr int kHeaderHeight = 24;
     static constexpr int kDropDepth = 80;
     // The MIME type of a dragged pane header; the data is the pane's id.
     static const char *const kDragMime;
@@ -70,25 +68,16 @@ public:
     static QString dropLabel(Dir dir);
 
     Pty *pty() const { return m_pty; }
-    TerminalView *terminalView() const { return m_view; }
-    QWidget *header() const { return m_header; }
     QWidget *dropZones() const { return m_zones; }
     QWidget *body() const { return m_body; }
     std::optional<Dir> hoverDir() const { return m_hoverDir; }
     bool fileDragOver() const { return m_fileDragOver; }
-    qreal wheelAccum() const { return m_wheel.accumulated(); }
     qreal wheelLinePx() const { return m_options.fontSize * 1.2; }
 
     void setDragState(bool dragActive, bool isDragSource);
     // The screen's terminal font changed: the terminal and the wheel's line step follow.
     void setTerminalFont(const QString &family, qreal size);
     void onFilesDropped(const QStringList &paths);
-    void forwardWheel(qreal dy);
-    // One wheel step at the middle cell: an SGR report while the program tracks the mouse in
-    // SGR encoding, else Arrow Up or Down.
-    static void sendWheel(Pty &pty, bool up);
-    // The context menu (Copy, Copy screen, Paste); the caller shows it.
-    QMenu *terminalContextMenu();
     // The SSH menu (split right or down into SSH; convert, or reconnect and revert); the caller
     // shows it. Each item's data is its action text.
     QMenu *sshMenu();
@@ -98,17 +87,19 @@ public:
     QWidget *statusDot() const { return m_dot; }
     // Amber connecting, green connected, red failed; the accent for a local pane.
     static QColor statusColor(const Pty &pane);
-    void focusThisPane();
+    void focusThisPane() { focusTerminal(Qt::MouseFocusReason); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void startDrag(QPoint pressAt) override;
+    void terminalFocusChanged(bool focused) override;
+    MenuLook menuLook() const override;
 
 private:
     friend class PaneDropZones;
     friend class PaneBody;
     QWidget *buildHeader();
-    void startDrag();
     void setHover(std::optional<Dir> dir);
     void setFileDragOver(bool on);
     void restyle();
@@ -126,17 +117,12 @@ private:
     QPushButton *m_sshRetry = nullptr;
     PaneViewOptions m_options;
     QColor m_accent;
-    QWidget *m_header = nullptr;
     QWidget *m_body = nullptr;
     QWidget *m_placeholder = nullptr;
     QWidget *m_fileOverlay = nullptr;
-    TerminalView *m_view = nullptr;
     QWidget *m_zones = nullptr;
     std::optional<Dir> m_hoverDir;
     bool m_fileDragOver = false;
-    TerminalWheelForward m_wheel;
-    QPoint m_pressAt;
-    bool m_pressed = false;
 };
 
 // The view of one split: the two children side by side (horizontal) or stacked (vertical) with

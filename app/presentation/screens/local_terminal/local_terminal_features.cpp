@@ -419,11 +419,8 @@ void LocalTerminalScreen::sendBroadcast() {
     const QString text = m_bcField->text();
     if (text.trimmed().isEmpty()) return;
     int sent = 0;
-    for (Pty *p : broadcastTargets()) {
-        if (!(p->pty() || (p->session() && p->session()->isConnected()))) continue;
-        p->writeLine(text);
-        ++sent;
-    }
+    for (Pty *p : broadcastTargets())
+        if (p->sendLine(text)) ++sent;
     for (const auto &s : sshBroadcastTargets()) {
         ++sent;
         if (s->shell()) s->writeToShell((text + QLatin1Char('\n')).toUtf8());

@@ -139,11 +139,7 @@ void LocalTerminalScreen::revertPaneToLocal(const QString &paneId) {
 
 void LocalTerminalScreen::reconnectPane(const QString &paneId) {
     Tab *tab = currentTab();
-    Pty *pane = tab ? tab->pane(paneId) : nullptr;
-    if (!pane || !pane->session()) return;
-    // One attempt at a time: a second press while the first still runs would race it.
-    if (pane->sshState() == lterm::SshPaneState::connecting) return;
-    (void)pane->connectSsh(true);
+    if (Pty *pane = tab ? tab->pane(paneId) : nullptr) pane->restart();
 }
 
 // ---- saved layouts ------------------------------------------------------------------------

@@ -594,7 +594,7 @@ void LocalTerminalScreen::renderTab(Tab *tab) {
     view->show(); // at once, not at the layout's next pass: drags and focus requests follow
     QList<QKeyCombination> keys;
     for (const Shortcut &s : shortcuts()) keys << s.keys;
-    for (lterm::PaneView *v : made) v->terminalView()->setHostKeys(keys);
+    for (lterm::PaneView *v : made) v->setHostKeys(keys);
     m_paneViews << made;
 }
 

@@ -1,37 +1,25 @@
 #include "presentation/screens/ssh_terminal/ssh_pane_widget.h"
 
-#include <QApplication>
-#include <QClipboard>
-#include <QDrag>
-#include <QDragMoveEvent>
-#include <QDropEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMenu>
 #include <QMimeData>
-#include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTextLayout>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 
 #include "core/l10n/app_strings.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "domain/services/ssh/ssh_terminal_session.h"
 #include "domain/services/terminal/terminal_emulator.h"
-#include "domain/services/terminal/terminal_selection_controller.h"
 #include "presentation/screens/ssh_terminal/special_key_bar.h"
-#include "presentation/widgets/floating_message.h"
 #include "presentation/widgets/kit/busy_spinner.h"
 #include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/label.h"
 #include "presentation/widgets/terminal/pane_chrome.h"
-#include "presentation/widgets/terminal/terminal_copy_util.h"
 #include "presentation/widgets/terminal/terminal_look.h"
 #include "presentation/widgets/terminal/terminal_view.h"
 
@@ -118,13 +106,13 @@ std::optional<SshDir> SshPaneWidget::zoneAt(QSize pane, QPoint point) {
 }
 
 SshPaneWidget::SshPaneWidget(SshTerminalSession *session, SshPaneOptions options, QWidget *parent)
-    : QWidget(parent), m_session(session), m_options(std::move(options)) {
+    : TerminalPane(session, parent), m_session(session), m_options(std::move(options)) {
     setObjectName(QStringLiteral("sshPane"));
+    setWheelStep(kWheelStep);
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(0);
-    m_header = buildHeader();
-    m_column->addWidget(m_header);
+    m_column->addWidget(buildHeader());
 
     auto *frame = new PaneChrome::BorderFrame(this);
     m_frame = frame;
@@ -140,11 +128,7 @@ SshPaneWidget::SshPaneWidget(SshTerminalSession *session, SshPaneOptions options
     m_terminalPage = new QWidget(m_content);
     auto *tl = new QVBoxLayout(m_terminalPage);
     tl->setContentsMargins(0, 0, 0, 0);
-    m_view = new TerminalView(session->terminal(), session->terminalController(), m_terminalPage);
-    m_view->setAlternateScroll(false); // the pane forwards the wheel itself
-    tl->addWidget(m_view);
-    m_view->installEventFilter(this);
-    m_view->viewport()->installEventFilter(this);
+    tl->addWidget(makeTerminalView(m_terminalPage));
     for (QWidget *page : {m_placeholder, m_connecting, m_error, m_terminalPage}) m_content->addWidget(page);
 
     m_zones = new SshPaneDropZones(this);
@@ -154,14 +138,9 @@ SshPaneWidget::SshPaneWidget(SshTerminalSession *session, SshPaneOptions options
 
 QWidget *SshPaneWidget::buildHeader() {
     const QColor accent = this->accent();
-    auto *header = new PaneChrome::HeaderTint(accent, this);
-    header->setObjectName(QStringLiteral("sshPaneHeader"));
-    header->setFixedHeight(kHeaderHeight);
-    header->setCursor(Qt::OpenHandCursor);
-    header->installEventFilter(this);
-    auto *h = new QHBoxLayout(header);
-    h->setContentsMargins(8, 0, 6, 0);
-    h->setSpacing(0);
+    // No long press: a move with the button held starts the drag.
+    QHBoxLayout *h = makeHeader(accent, QStringLiteral("sshPaneHeader"), {1, false});
+    QWidget *header = this->header();
     auto *dot = new QWidget(header);
     dot->setFixedSize(7, 7);
     dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 3px;").arg(AppTheme::css(accent)));
@@ -172,19 +151,7 @@ QWidget *SshPaneWidget::buildHeader() {
     h->addWidget(m_headerLabel);
     h->addStretch(1);
     auto iconBtn = [&](const QString &icon, const QString &tip, const QColor &color, const char *name) {
-        auto *b = new QPushButton(header);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setToolTip(tip);
-        b->setFixedSize(20, 20);
-        b->setFocusPolicy(Qt::NoFocus);
-        b->setCursor(Qt::PointingHandCursor);
-        b->setIcon(MaterialIcons::icon(icon, color, 12));
-        b->setIconSize(QSize(12, 12));
-        b->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; border-radius: 4px; }"
-                                        "QPushButton:pressed, QPushButton:hover { background: %1; }")
-                             .arg(AppTheme::css(AppTheme::withOpacity(color, 0.18))));
-        h->addWidget(b);
-        return b;
+        return addHeaderButton(icon, tip, color, 12, name);
     };
     const QColor dim = AppTheme::withOpacity(accent, 0.70);
     connect(iconBtn(QStringLiteral("vertical_split"), tr_("sshterm_split_lr"), dim, "sshPaneSplitLr"), &QPushButton::clicked, this,
@@ -200,8 +167,7 @@ QWidget *SshPaneWidget::buildHeader() {
                 &QPushButton::clicked, this, [this] {
                     if (m_options.onClose) m_options.onClose();
                 });
-    h->addSpacing(4);
-    h->addWidget(Kit::iconLabel(QStringLiteral("drag_indicator"), AppTheme::withOpacity(accent, 0.5), 12, header));
+    addDragGrip(accent, 12);
     return header;
 }
 
@@ -260,7 +226,7 @@ QString SshPaneWidget::contentState() const {
 
 void SshPaneWidget::refresh() {
     if (!m_session) return;
-    static_cast<PaneChrome::HeaderTint *>(m_header)->setFaint(m_options.isDragSource);
+    static_cast<PaneChrome::HeaderTint *>(header())->setFaint(m_options.isDragSource);
     if (m_options.isDragSource)
         m_content->setCurrentWidget(m_placeholder);
     else if (m_session->isConnecting())
@@ -275,7 +241,7 @@ void SshPaneWidget::refresh() {
 
     const bool wantBar = m_session->isConnected();
     if (wantBar && !m_keyBar) {
-        m_keyBar = new SpecialKeyBar(m_session, m_view, this);
+        m_keyBar = new SpecialKeyBar(m_session, terminalView(), this);
         m_column->addWidget(m_keyBar);
     } else if (!wantBar && m_keyBar) {
         delete m_keyBar;
@@ -311,7 +277,7 @@ void SshPaneWidget::retry() {
 
 void SshPaneWidget::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
-    if (m_options.slot == 0 && m_content->currentWidget() == m_terminalPage) m_view->setFocus(Qt::OtherFocusReason);
+    if (m_options.slot == 0 && m_content->currentWidget() == m_terminalPage) focusTerminal(Qt::OtherFocusReason);
 }
 
 void SshPaneWidget::resizeEvent(QResizeEvent *event) {
@@ -334,61 +300,16 @@ void SshPaneWidget::placeOverlays() {
     }
 }
 
-void SshPaneWidget::forwardWheel(qreal dy) {
-    if (!m_session) return;
-    QPointer<SshTerminalSession> session = m_session;
-    m_wheel.forward(*m_session->terminal(), dy, [session](const QByteArray &report) {
-        if (session) session->writeToShell(report);
-    });
+TerminalPane::MenuLook SshPaneWidget::menuLook() const {
+    MenuLook look;
+    look.objectName = QStringLiteral("sshPaneMenu");
+    return look;
 }
 
-QMenu *SshPaneWidget::terminalContextMenu() {
-    auto *menu = new QMenu(this);
-    menu->setObjectName(QStringLiteral("sshPaneMenu"));
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->setStyleSheet(QStringLiteral("QMenu::item { min-height: 30px; padding: 4px 24px 4px 12px; }"));
-    const auto &c = AppTheme::colors();
-    const auto *selection = m_session->terminalController();
-    const QString selected = selection->selection()
-                                 ? TerminalCopyUtil::terminalSelectionText(*m_session->terminal(), *selection->selection())
-                                 : QString();
-    QPointer<SshPaneWidget> self(this);
-    auto *copy = menu->addAction(MaterialIcons::icon(QStringLiteral("content_copy"), c.onSurface, 16), QStringLiteral("Copy\t⌘C"));
-    copy->setObjectName(QStringLiteral("menuCopy"));
-    copy->setEnabled(!selected.trimmed().isEmpty());
-    connect(copy, &QAction::triggered, this, [self, selected] {
-        if (!self || !self->m_session) return;
-        QGuiApplication::clipboard()->setText(selected);
-        self->m_session->terminalController()->clear();
-    });
-    auto *paste = menu->addAction(MaterialIcons::icon(QStringLiteral("content_paste"), c.onSurface, 16), QStringLiteral("Paste\t⌘V"));
-    paste->setObjectName(QStringLiteral("menuPaste"));
-    connect(paste, &QAction::triggered, this, [self] {
-        if (!self || !self->m_session) return;
-        const QString text = QGuiApplication::clipboard()->text();
-        if (!text.isEmpty()) self->m_session->terminal()->paste(text);
-        self->m_view->setFocus(Qt::OtherFocusReason);
-    });
-    auto *screen = menu->addAction(MaterialIcons::icon(QStringLiteral("select_all"), c.onSurface, 16), tr_("sshterm_copy_screen"));
-    screen->setObjectName(QStringLiteral("menuCopyScreen"));
-    connect(screen, &QAction::triggered, this, [self] {
-        if (!self || !self->m_session) return;
-        const QString text = TerminalCopyUtil::terminalScreenText(*self->m_session->terminal());
-        if (text.trimmed().isEmpty()) return;
-        QGuiApplication::clipboard()->setText(text);
-        FloatingMessage::show(self, tr_("sshterm_screen_copied"), 2000);
-    });
-    return menu;
-}
-
-void SshPaneWidget::startDrag() {
+void SshPaneWidget::startDrag(QPoint) {
     if (!m_session) return;
-    if (m_options.onDragStart) m_options.onDragStart();
-    QPointer<SshPaneWidget> self(this);
-    auto *drag = new QDrag(this);
     auto *mime = new QMimeData;
     mime->setData(QString::fromLatin1(kDragMime), QByteArray::number(m_session->index()));
-    drag->setMimeData(mime);
     PaneChrome::DragChip chip;
     chip.fill = accent();
     chip.shadow = AppTheme::withOpacity(accent(), 0.5);
@@ -397,87 +318,17 @@ void SshPaneWidget::startDrag() {
     chip.label = m_session->label();
     chip.font = Kit::labelFont(Kit::pt(11), QFont::Bold);
     chip.margin = QPointF(12, 12);
-    drag->setPixmap(PaneChrome::paintDragChip(chip, devicePixelRatioF()));
-    drag->setHotSpot(QPoint(24, 26));
-    drag->exec(Qt::MoveAction);
-    if (self && self->m_options.onDragEnd) self->m_options.onDragEnd();
+    runDrag(mime, chip, QPoint(24, 26), m_options.onDragStart, m_options.onDragEnd);
 }
 
-bool SshPaneWidget::eventFilter(QObject *watched, QEvent *event) {
-    if (!m_view) return QWidget::eventFilter(watched, event); // still being built
-    if (watched == m_header) {
-        if (event->type() == QEvent::MouseButtonPress) {
-            auto *e = static_cast<QMouseEvent *>(event);
-            if (e->button() == Qt::LeftButton) {
-                m_pressed = true;
-                m_pressAt = e->position().toPoint();
-            }
-        } else if (event->type() == QEvent::MouseMove) {
-            auto *e = static_cast<QMouseEvent *>(event);
-            if (m_pressed && (e->buttons() & Qt::LeftButton) && e->position().toPoint() != m_pressAt) {
-                m_pressed = false; // no long press: a move with the button held starts it
-                startDrag();
-                return true;
-            }
-        } else if (event->type() == QEvent::MouseButtonRelease) {
-            m_pressed = false;
-        }
-        return QWidget::eventFilter(watched, event);
-    }
-    if (!m_session) return QWidget::eventFilter(watched, event);
-    if (watched == m_view && event->type() == QEvent::KeyPress) {
-        auto *e = static_cast<QKeyEvent *>(event);
-        const bool plain = (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-        if (plain && m_session->isConnected()) {
-            if (e->key() == Qt::Key_Backspace) {
-                m_session->writeToShell(QByteArray(1, '\x7f'));
-                return true;
-            }
-            if (e->key() == Qt::Key_Delete) {
-                m_session->writeToShell(QByteArrayLiteral("\x1b[3~"));
-                return true;
-            }
-        }
-        return QWidget::eventFilter(watched, event);
-    }
-    if (watched == m_view->viewport()) {
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonDblClick: {
-            auto *e = static_cast<QMouseEvent *>(event);
-            if (m_options.onActivate) m_options.onActivate();
-            if (!m_session) return true;
-            if (e->buttons() == Qt::RightButton && e->deviceType() == QInputDevice::DeviceType::Mouse) {
-                terminalContextMenu()->popup(e->globalPosition().toPoint());
-                return true;
-            }
-            if (e->modifiers() & Qt::AltModifier) m_session->terminalController()->suspendMouseReporting();
-            break;
-        }
-        case QEvent::MouseButtonRelease:
-            if (m_session->terminalController()->isMouseReportingSuspended()) {
-                // After the view has seen the release, so its drag ends as a local selection.
-                QPointer<TerminalSelectionController> selection = m_session->terminalController();
-                QMetaObject::invokeMethod(
-                    this,
-                    [selection] {
-                        if (selection) selection->resumeMouseReporting();
-                    },
-                    Qt::QueuedConnection);
-            }
-            break;
-        case QEvent::Wheel: {
-            auto *e = static_cast<QWheelEvent *>(event);
-            if (!m_session->terminal()->isAltScreen()) {
-                forwardWheel(0); // the normal screen drops the carried remainder; the view scrolls
-                break;
-            }
-            forwardWheel(m_wheel.deltaOf(*e));
-            e->accept();
-            return true;
-        }
-        default: break;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
+void SshPaneWidget::pointerDown() {
+    if (m_options.onActivate) m_options.onActivate();
+}
+
+QByteArray SshPaneWidget::directKey(const QKeyEvent &event) const {
+    const bool plain = (event.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (!plain || !m_session || !m_session->isConnected()) return {};
+    if (event.key() == Qt::Key_Backspace) return QByteArray(1, '\x7f');
+    if (event.key() == Qt::Key_Delete) return QByteArrayLiteral("\x1b[3~");
+    return {};
 }

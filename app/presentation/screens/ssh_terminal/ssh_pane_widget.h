@@ -5,25 +5,24 @@
 // The pane owns no connection and no layout: it reads and writes the session it is given and
 // reports splits, closes, moves and activation through its callbacks.
 //
-// Input in the pane: Backspace sends 0x7F and Delete ESC [ 3 ~ straight to the shell; a
-// pointer down first reports activation, the right button opens the menu (Copy, Paste, Copy
-// screen), Alt suspends mouse reporting so a drag selects locally; in the alternate screen the
-// wheel goes to the program in 18-pixel steps (TerminalWheelForward).
+// The pane is a TerminalPane over the session as its source. Input in the pane: Backspace
+// sends 0x7F and Delete ESC [ 3 ~ straight to the shell; a pointer down first reports
+// activation, the right button opens the menu (Copy, Paste, Copy screen), Alt suspends mouse
+// reporting so a drag selects locally; in the alternate screen the wheel goes to the program in
+// 18-pixel steps (TerminalWheelForward).
 #include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <optional>
 
 #include "domain/services/ssh/ssh_terminal_session.h"
-#include "presentation/widgets/terminal/terminal_wheel_forward.h"
+#include "presentation/widgets/terminal/terminal_pane.h"
 
 class QLabel;
-class QMenu;
 class QStackedWidget;
 class QVBoxLayout;
 class SpecialKeyBar;
 class SshTerminalSession;
-class TerminalView;
 
 enum class SshDir { top, bottom, left, right };
 
@@ -40,10 +39,9 @@ struct SshPaneOptions {
     std::function<void()> onActivate;
 };
 
-class SshPaneWidget : public QWidget {
+class SshPaneWidget : public TerminalPane {
     Q_OBJECT
 public:
-    static constexpr int kHeaderHeight = 24;
     static constexpr int kDropZone = 70;
     static constexpr qreal kWheelStep = 18;
     // The MIME type of a dragged pane header; the data is the session's tab number.
@@ -62,24 +60,21 @@ public:
     void refresh();
 
     SshTerminalSession *session() const { return m_session; }
-    TerminalView *terminalView() const { return m_view; }
     SpecialKeyBar *keyBar() const { return m_keyBar; }
     std::optional<SshDir> hoverDir() const { return m_hoverDir; }
-    qreal wheelAccum() const { return m_wheel.accumulated(); }
     // "placeholder", "connecting", "error" or "terminal".
     QString contentState() const;
 
-    // The wheel movement of one event in logical pixels, positive down.
-    void forwardWheel(qreal dy);
-    // The context menu, built at the pointer's position; the caller shows it.
-    QMenu *terminalContextMenu();
     // Something laid 10 px from the right and bottom edges over the terminal (the attach button).
     void setTerminalOverlay(QWidget *overlay);
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void startDrag(QPoint pressAt) override;
+    void pointerDown() override;
+    QByteArray directKey(const QKeyEvent &event) const override;
+    MenuLook menuLook() const override;
 
 private:
     friend class SshPaneDropZones;
@@ -88,14 +83,12 @@ private:
     QWidget *buildError();
     QWidget *buildPlaceholder();
     void retry();
-    void startDrag();
     void setHover(std::optional<SshDir> dir);
     void placeOverlays();
     void restyleHeader();
 
     QPointer<SshTerminalSession> m_session;
     SshPaneOptions m_options;
-    QWidget *m_header = nullptr;
     QLabel *m_headerLabel = nullptr;
     QWidget *m_frame = nullptr;
     QStackedWidget *m_content = nullptr;
@@ -104,13 +97,9 @@ private:
     QWidget *m_error = nullptr;
     QLabel *m_errorText = nullptr;
     QWidget *m_terminalPage = nullptr;
-    TerminalView *m_view = nullptr;
     SpecialKeyBar *m_keyBar = nullptr;
     QVBoxLayout *m_column = nullptr;
     QWidget *m_zones = nullptr;
     QPointer<QWidget> m_overlay;
     std::optional<SshDir> m_hoverDir;
-    TerminalWheelForward m_wheel{kWheelStep};
-    QPoint m_pressAt;
-    bool m_pressed = false;
 };

@@ -8,7 +8,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QShortcut>
 #include <QTabBar>
 #include <QTimer>
@@ -38,7 +37,6 @@
 #include "presentation/widgets/table_tool_support.h"
 #include "presentation/widgets/terminal/local_monitor_header.h"
 #include "presentation/widgets/terminal/terminal_copy_util.h"
-#include "presentation/widgets/terminal/terminal_view.h"
 
 namespace {
 
@@ -486,7 +484,7 @@ SshPaneWidget *SSHTerminalScreen::paneFor(const std::shared_ptr<SshTerminalSessi
         if (self) self->m_activePaneId = id;
     };
     auto *made = new SshPaneWidget(session.get(), o);
-    made->terminalView()->setHostKeys(hostChords());
+    made->setHostKeys(hostChords());
     new SshPaneUpload(made, session.get());
     m_panes.insert(id, made);
     m_paneKeys.insert(id, {slot, canClose});
@@ -838,13 +836,9 @@ void SSHTerminalScreen::applyMatch(SshTerminalSession *session) {
     if (!session || m_matchIndex < 0 || m_matchIndex >= m_matches.size()) return;
     const int line = m_matches[m_matchIndex];
     TerminalEmulator *term = session->terminal();
-    session->terminalController()->setSelection(TerminalRange{{0, line}, {term->columns(), line}});
-    const auto top = SshTerminalText::revealTop(line, term->lineCount(), term->rows());
     SshPaneWidget *pane = m_panes.value(session->index());
-    if (!top || !pane) return;
-    TerminalView *view = pane->terminalView();
-    view->scrollToLine(*top); // brings the scroll bar up to date with the buffer
-    view->verticalScrollBar()->setValue(*top);
+    if (!pane) return session->terminalController()->setSelection(TerminalRange{{0, line}, {term->columns(), line}});
+    pane->showFoundLine(line, SshTerminalText::revealTop(line, term->lineCount(), term->rows()));
 }
 
 // --- broadcast -------------------------------------------------------------------------------
@@ -907,13 +901,9 @@ QList<std::shared_ptr<SshTerminalSession>> SSHTerminalScreen::broadcastTargets()
 
 int SSHTerminalScreen::sendBroadcast(const QString &text) {
     if (text.trimmed().isEmpty()) return 0;
-    const QByteArray bytes = text.toUtf8() + '\n';
     int count = 0;
-    for (const auto &t : broadcastTargets()) {
-        if (!t->isConnected()) continue;
-        t->writeToShell(bytes);
-        ++count;
-    }
+    for (const auto &t : broadcastTargets())
+        if (t->sendLine(text)) ++count;
     m_broadcastField->clear();
     toast(tr_("sshterm_broadcast_sent_prefix") + QString::number(count) + tr_("sshterm_broadcast_sent_suffix"));
     return count;
