@@ -12,16 +12,13 @@
 
 #include "core/l10n/app_strings.h"
 #include "core/theme/app_theme.h"
-#include "core/theme/material_icons.h"
 #include "domain/services/ssh/ssh_terminal_session.h"
-#include "domain/services/terminal/terminal_emulator.h"
 #include "presentation/screens/ssh_terminal/special_key_bar.h"
 #include "presentation/widgets/kit/busy_spinner.h"
 #include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/label.h"
 #include "presentation/widgets/terminal/pane_chrome.h"
 #include "presentation/widgets/terminal/terminal_look.h"
-#include "presentation/widgets/terminal/terminal_view.h"
 
 const char *const SshPaneWidget::kDragMime = "application/x-wrenfold-ssh-pane";
 
@@ -150,20 +147,17 @@ QWidget *SshPaneWidget::buildHeader() {
     m_headerLabel->setObjectName(QStringLiteral("sshPaneLabel"));
     h->addWidget(m_headerLabel);
     h->addStretch(1);
-    auto iconBtn = [&](const QString &icon, const QString &tip, const QColor &color, const char *name) {
-        return addHeaderButton(icon, tip, color, 12, name);
-    };
     const QColor dim = AppTheme::withOpacity(accent, 0.70);
-    connect(iconBtn(QStringLiteral("vertical_split"), tr_("sshterm_split_lr"), dim, "sshPaneSplitLr"), &QPushButton::clicked, this,
+    connect(addHeaderButton(QStringLiteral("vertical_split"), tr_("sshterm_split_lr"), dim, 12, "sshPaneSplitLr"), &QPushButton::clicked, this,
             [this] {
                 if (m_options.onSplit) m_options.onSplit(SshDir::right);
             });
-    connect(iconBtn(QStringLiteral("horizontal_split"), tr_("sshterm_split_tb"), dim, "sshPaneSplitTb"), &QPushButton::clicked,
+    connect(addHeaderButton(QStringLiteral("horizontal_split"), tr_("sshterm_split_tb"), dim, 12, "sshPaneSplitTb"), &QPushButton::clicked,
             this, [this] {
                 if (m_options.onSplit) m_options.onSplit(SshDir::bottom);
             });
     if (m_options.canClose)
-        connect(iconBtn(QStringLiteral("close"), tr_("sshterm_close"), AppTheme::colors().error, "sshPaneClose"),
+        connect(addHeaderButton(QStringLiteral("close"), tr_("sshterm_close"), AppTheme::colors().error, 12, "sshPaneClose"),
                 &QPushButton::clicked, this, [this] {
                     if (m_options.onClose) m_options.onClose();
                 });
