@@ -34,6 +34,7 @@
 #include "support/app_stores_test.h"
 #include "support/loopback_peers.h"
 #include "support/qt_printers.h"
+#include "support/screenshot_folder.h"
 
 namespace sftp_manager_screen_test {
 
@@ -261,27 +262,43 @@ TEST_F(SftpManagerLiveTest, TwoConnectedPanelsBrowseAndRegister) {
     ASSERT_TRUE(spin([&] { return left->currentPath() == "/" && !left->isLoading(); }));
 
     if (qEnvironmentVariableIsSet("WF_SCREENSHOT")) {
-        // The look of both themes, each on a screen built in it (by hand: WF_SCREENSHOT=/tmp/x.png).
-        for (bool dark : {false, true}) {
-            AppTheme::apply(dark);
-            SftpManagerScreen shot;
-            shot.resize(1100, 700);
-            shot.show();
-            for (int slot : {0, 1}) {
-                auto *picker = shot.wrapper(slot)->findChild<ConnectionPickerPanel *>();
-                if (picker) picker->connectTo(slot == 0 ? sftp : ftpProfile);
-            }
-            spin([&] {
+        // The look of both themes and both usual widths, each on a screen built in it, in
+        // folders of fixed content (by hand: WF_SCREENSHOT=/tmp/x.png).
+        const passwd *pw = getpwnam(sshd.user.toUtf8().constData());
+        const QString sftpShots = pw ? QFile::decodeName(pw->pw_dir) + "/wf-shot" : QString();
+        shotfolder::fill(sftpShots, sshd.user);
+        shotfolder::fill(ftp.extra + "/wf-shot");
+        for (int width : {1280, 860})
+            for (bool dark : {false, true}) {
+                AppTheme::apply(dark);
+                SftpManagerScreen shot;
+                shot.resize(width, 700);
+                shot.show();
+                for (int slot : {0, 1}) {
+                    auto *picker = shot.wrapper(slot)->findChild<ConnectionPickerPanel *>();
+                    if (picker) picker->connectTo(slot == 0 ? sftp : ftpProfile);
+                }
+                spin([&] {
+                    auto *a = shot.wrapper(0)->findChild<SftpFilePanel *>();
+                    auto *b = shot.wrapper(1)->findChild<SftpFilePanel *>();
+                    return a && b && !a->isLoading() && !b->isLoading();
+                });
                 auto *a = shot.wrapper(0)->findChild<SftpFilePanel *>();
                 auto *b = shot.wrapper(1)->findChild<SftpFilePanel *>();
-                return a && b && !a->entries().isEmpty() && !b->isLoading();
-            });
-            if (auto *a = shot.wrapper(0)->findChild<SftpFilePanel *>()) a->clickRow(1, Qt::NoModifier);
-            settle(300);
-            shot.grab().save(qEnvironmentVariable("WF_SCREENSHOT").replace(".png", dark ? "-dark.png" : "-light.png"));
-            shot.onClose(0);
-            shot.onClose(1);
-        }
+                if (a && b) {
+                    a->submitPath(sftpShots);
+                    b->submitPath("/wf-shot");
+                    spin([&] { return !a->isLoading() && !b->isLoading() && a->currentPath() == sftpShots; });
+                    a->clickRow(1, Qt::NoModifier);
+                    a->clickRow(3, Qt::ControlModifier);
+                    a->typeAhead('n'); // the focus mark on notes.md
+                    b->clickRow(4, Qt::NoModifier);
+                }
+                settle(300);
+                shotfolder::save(shot, QString("%1-%2").arg(width).arg(dark ? "dark" : "light"));
+                shot.onClose(0);
+                shot.onClose(1);
+            }
         AppTheme::apply(false);
     }
 
@@ -364,33 +381,43 @@ TEST_F(SftpManagerLiveTest, LocalBesideRemoteUploadsAndDownloadsThroughTheQueue)
     EXPECT_TRUE(spin([&] { return !screen.queueBar()->isVisible(); }));
 
     if (qEnvironmentVariableIsSet("WF_SCREENSHOT")) {
-        for (bool dark : {false, true}) {
-            AppTheme::apply(dark);
-            SftpManagerScreen shot;
-            shot.resize(1100, 700);
-            shot.show();
-            shot.onLocal(0);
-            if (auto *p = shot.wrapper(1)->findChild<ConnectionPickerPanel *>()) p->connectTo(sftp);
-            spin([&] {
-                auto *b = shot.wrapper(1)->findChild<SftpFilePanel *>();
-                return b && !b->isLoading();
-            });
-            if (auto *b = shot.wrapper(1)->findChild<SftpFilePanel *>()) (void)b->loadDirectory(remoteDir);
-            if (auto *a = shot.wrapper(0)->findChild<LocalFilePanel *>()) {
-                a->loadDirectory(dir.path());
-                a->clickRow(0, Qt::NoModifier);
+        const QString localShots = QDir::tempPath() + "/wf-shot-local";
+        const QString remoteShots = QFile::decodeName(pw->pw_dir) + "/wf-shot";
+        shotfolder::fill(localShots);
+        shotfolder::fill(remoteShots, sshd.user);
+        for (int width : {1280, 860})
+            for (bool dark : {false, true}) {
+                AppTheme::apply(dark);
+                SftpManagerScreen shot;
+                shot.resize(width, 700);
+                shot.show();
+                shot.onLocal(0);
+                if (auto *p = shot.wrapper(1)->findChild<ConnectionPickerPanel *>()) p->connectTo(sftp);
+                spin([&] {
+                    auto *b = shot.wrapper(1)->findChild<SftpFilePanel *>();
+                    return b && !b->isLoading();
+                });
+                if (auto *b = shot.wrapper(1)->findChild<SftpFilePanel *>()) {
+                    b->submitPath(remoteShots);
+                    spin([&] { return !b->isLoading() && b->currentPath() == remoteShots; });
+                }
+                if (auto *a = shot.wrapper(0)->findChild<LocalFilePanel *>()) {
+                    a->submitPath(localShots);
+                    a->clickRow(0, Qt::NoModifier);
+                    a->clickRow(3, Qt::ControlModifier);
+                    a->typeAhead('p'); // the focus mark on photo.png
+                }
+                // A transfer that stays running for the picture, next to one that ended.
+                auto running = std::make_shared<TransferItem>();
+                running->name = "backup.tar.gz";
+                running->from = "Lokal";
+                running->to = "Harness SSH";
+                shot.transfers().prepend(running);
+                shot.transferOps()->changed();
+                settle(400);
+                shotfolder::save(shot, QString("local-%1-%2").arg(width).arg(dark ? "dark" : "light"));
+                shot.onClose(1);
             }
-            // A transfer that stays running for the picture, next to one that ended.
-            auto running = std::make_shared<TransferItem>();
-            running->name = "backup.tar.gz";
-            running->from = "Lokal";
-            running->to = "Harness SSH";
-            shot.transfers().prepend(running);
-            shot.transferOps()->changed();
-            settle(400);
-            shot.grab().save(qEnvironmentVariable("WF_SCREENSHOT").replace(".png", dark ? "-local-dark.png" : "-local-light.png"));
-            shot.onClose(1);
-        }
         AppTheme::apply(false);
     }
     screen.onClose(1);
