@@ -278,16 +278,14 @@ TEST_F(SftpManagerLiveTest, TwoConnectedPanelsBrowseAndRegister) {
                     auto *picker = shot.wrapper(slot)->findChild<ConnectionPickerPanel *>();
                     if (picker) picker->connectTo(slot == 0 ? sftp : ftpProfile);
                 }
-                spin([&] {
-                    auto *a = shot.wrapper(0)->findChild<SftpFilePanel *>();
-                    auto *b = shot.wrapper(1)->findChild<SftpFilePanel *>();
-                    return a && b && !a->isLoading() && !b->isLoading();
-                });
-                auto *a = shot.wrapper(0)->findChild<SftpFilePanel *>();
-                auto *b = shot.wrapper(1)->findChild<SftpFilePanel *>();
+                // The slot's own content: a picker is there until the connection is made.
+                auto remoteIn = [&](int slot) { return dynamic_cast<SftpFilePanel *>(shot.wrapper(slot)->content()); };
+                spin([&] { return remoteIn(0) && remoteIn(1) && !remoteIn(0)->isLoading() && !remoteIn(1)->isLoading(); });
+                auto *a = remoteIn(0);
+                auto *b = remoteIn(1);
                 if (a && b) {
                     a->submitPath(sftpShots);
-                    b->submitPath("/wf-shot");
+                    b->submitPath(ftp.extra + "/wf-shot");
                     spin([&] { return !a->isLoading() && !b->isLoading() && a->currentPath() == sftpShots; });
                     a->clickRow(1, Qt::NoModifier);
                     a->clickRow(3, Qt::ControlModifier);
@@ -393,15 +391,13 @@ TEST_F(SftpManagerLiveTest, LocalBesideRemoteUploadsAndDownloadsThroughTheQueue)
                 shot.show();
                 shot.onLocal(0);
                 if (auto *p = shot.wrapper(1)->findChild<ConnectionPickerPanel *>()) p->connectTo(sftp);
-                spin([&] {
-                    auto *b = shot.wrapper(1)->findChild<SftpFilePanel *>();
-                    return b && !b->isLoading();
-                });
-                if (auto *b = shot.wrapper(1)->findChild<SftpFilePanel *>()) {
+                auto remoteIn = [&] { return dynamic_cast<SftpFilePanel *>(shot.wrapper(1)->content()); };
+                spin([&] { return remoteIn() && !remoteIn()->isLoading(); });
+                if (auto *b = remoteIn()) {
                     b->submitPath(remoteShots);
                     spin([&] { return !b->isLoading() && b->currentPath() == remoteShots; });
                 }
-                if (auto *a = shot.wrapper(0)->findChild<LocalFilePanel *>()) {
+                if (auto *a = dynamic_cast<LocalFilePanel *>(shot.wrapper(0)->content())) {
                     a->submitPath(localShots);
                     a->clickRow(0, Qt::NoModifier);
                     a->clickRow(3, Qt::ControlModifier);
