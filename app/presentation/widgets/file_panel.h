@@ -50,6 +50,7 @@ class QStackedWidget;
 class FilePanelRows;
 
 class FilePanel : public QWidget {
+    Q_OBJECT
 public:
     struct Look {
         // Rows.

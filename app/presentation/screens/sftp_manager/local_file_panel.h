@@ -19,6 +19,7 @@ class SftpDropOverlay;
 class SftpTransfers;
 
 class LocalFilePanel : public FilePanel {
+    Q_OBJECT
 public:
     static constexpr int kRowHeight = 36;
 

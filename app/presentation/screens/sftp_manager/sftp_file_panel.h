@@ -21,6 +21,7 @@ class SftpDropOverlay;
 class SftpTransfers;
 
 class SftpFilePanel : public FilePanel {
+    Q_OBJECT
 public:
     static constexpr int kRowHeight = 36;
 
