@@ -31,6 +31,13 @@ QString sizeColumn(const FileEntry &e) {
 
 QString dateColumn(const FileEntry &e) { return e.modified ? fmtDate(*e.modified) : QString(); }
 
+QString iconByExtension(const QString &name, const IconTable &table) {
+    const QString ext = name.mid(name.lastIndexOf(QLatin1Char('.')) + 1).toLower();
+    for (const auto &[exts, icon] : table)
+        if (exts.contains(ext)) return QString::fromLatin1(icon);
+    return QStringLiteral("insert_drive_file");
+}
+
 int typeAheadOffset(int row, int rowHeight, int viewHeight, int maxOffset) {
     return std::clamp(row * rowHeight - viewHeight / 3, 0, std::max(0, maxOffset));
 }

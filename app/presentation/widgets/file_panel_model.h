@@ -3,6 +3,7 @@
 // selection with its anchor and focus mark, and type-ahead. FilePanel draws what these decide;
 // the SFTP manager's local and remote panels share them.
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -25,6 +26,10 @@ QString fmtDate(qint64 seconds);
 QString sizeColumn(const FileEntry &e);
 // The date column: empty without a time.
 QString dateColumn(const FileEntry &e);
+// The Material icon of a file by the lower-cased text after its last ".", from `table`;
+// "insert_drive_file" for anything else. Each view has its own table.
+using IconTable = QList<QPair<QStringList, const char *>>;
+QString iconByExtension(const QString &name, const IconTable &table);
 // Offset that puts a row a third of the way down the view, clamped to [0, maxOffset].
 int typeAheadOffset(int row, int rowHeight, int viewHeight, int maxOffset);
 

@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -22,6 +21,7 @@
 #include "presentation/widgets/kit/divider.h"
 #include "presentation/widgets/kit/elided_label.h"
 #include "presentation/widgets/kit/label.h"
+#include "presentation/widgets/file_panel_model.h"
 #include "presentation/widgets/panel_parts.h"
 #include "presentation/widgets/remote_entry_list.h"
 
@@ -30,15 +30,7 @@ namespace {
 constexpr qreal kSheetHeight = 0.82;
 const QColor kDarkSlate(0x1E, 0x29, 0x3B);
 
-QWidget *centred(QWidget *content) {
-    auto *holder = new QWidget;
-    auto *v = new QVBoxLayout(holder);
-    v->setContentsMargins(32, 24, 32, 24);
-    v->addStretch(1);
-    v->addWidget(content); // the full width, so a long failure text wraps instead of being cut
-    v->addStretch(1);
-    return holder;
-}
+using RemoteEntryViews::centred;
 
 } // namespace
 
@@ -104,16 +96,8 @@ void SftpPickerSheet::connectToServer() {
     // gone must still be seen, to be closed.
     QPointer<SftpPickerSheet> self(this);
     async::ended(opened).then(QCoreApplication::instance(), [self, client, opened] {
-        std::shared_ptr<SftpSession> sftp;
         QString failure;
-        try {
-            QFuture<std::shared_ptr<SftpSession>> done(opened);
-            done.waitForFinished();
-            if (done.resultCount() > 0) sftp = done.result();
-            else failure = QStringLiteral("dibatalkan");
-        } catch (...) {
-            failure = exceptionText(std::current_exception());
-        }
+        const std::shared_ptr<SftpSession> sftp = RemoteEntryViews::outcomeOf(opened, &failure).value_or(nullptr);
         if (!self || self->m_finished) {
             if (sftp) (void)sftp->close();
             if (*client) (void)(*client)->close();
@@ -138,24 +122,16 @@ void SftpPickerSheet::loadDir(const QString &path) {
     m_loading = true;
     m_error.clear();
     rebuild();
-    QFuture<QList<SftpEntry>> listing = m_sftp->list(path);
     // Not cancelled by a later listing: the last one to end decides what is shown.
-    async::ended(listing).then(this, [this, listing, path] {
-        QList<SftpEntry> entries;
-        try {
-            QFuture<QList<SftpEntry>> done(listing);
-            done.waitForFinished();
-            if (done.resultCount() == 0) throw AppException(QStringLiteral("dibatalkan"));
-            entries = done.result();
-        } catch (...) {
-            m_error = QStringLiteral("Gagal membaca: ") + exceptionText(std::current_exception());
-            m_loading = false;
+    RemoteEntryViews::listFolder(this, m_sftp, path, [this, path](std::optional<QList<SftpEntry>> entries, const QString &failure) {
+        m_loading = false;
+        if (!entries) {
+            m_error = QStringLiteral("Gagal membaca: ") + failure;
             rebuild();
             return;
         }
         m_currentPath = path;
-        m_entries = RemoteEntries::sorted(entries);
-        m_loading = false;
+        m_entries = std::move(*entries);
         m_list->setEntries(m_entries);
         rebuild();
     });
@@ -182,8 +158,7 @@ void SftpPickerSheet::selectCurrentDir() { finish(m_currentPath); }
 QString SftpPickerSheet::fmtSize(quint64 bytes) { return RemoteEntries::fmtSize(bytes, false); }
 
 QString SftpPickerSheet::fileIcon(const QString &name) {
-    const QString ext = name.mid(name.lastIndexOf(QLatin1Char('.')) + 1).toLower();
-    static const QList<QPair<QStringList, const char *>> table = {
+    static const FilePanelModel::IconTable table = {
         {{"dart", "go", "py", "js", "ts", "php", "java", "kt", "swift", "rs"}, "code"},
         {{"json"}, "data_object"},
         {{"html", "htm"}, "html"},
@@ -193,9 +168,7 @@ QString SftpPickerSheet::fileIcon(const QString &name) {
         {{"png", "jpg", "jpeg", "webp"}, "image"},
         {{"zip", "tar", "gz"}, "folder_zip"},
     };
-    for (const auto &[exts, icon] : table)
-        if (exts.contains(ext)) return QString::fromLatin1(icon);
-    return QStringLiteral("insert_drive_file");
+    return FilePanelModel::iconByExtension(name, table);
 }
 
 bool SftpPickerSheet::event(QEvent *event) {
@@ -253,20 +226,9 @@ void SftpPickerSheet::buildFrame() {
     m_back->setObjectName(QStringLiteral("pickerBack"));
     connect(m_back, &QPushButton::clicked, this, &SftpPickerSheet::goUp);
     pathRow->addWidget(m_back);
-    auto *scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    scroll->viewport()->setAutoFillBackground(false);
-    QFont mono(AppTheme::robotoMonoFamily());
-    mono.setPixelSize(13);
-    m_pathText = Kit::label(m_currentPath, c.onSurface, mono);
+    QWidget *scroll = RemoteEntryViews::pathLine(c.onSurface, &m_pathText);
+    m_pathText->setText(m_currentPath);
     m_pathText->setObjectName(QStringLiteral("pickerPath"));
-    m_pathText->setMinimumHeight(28);
-    scroll->setWidget(m_pathText);
-    scroll->setFixedHeight(28);
     pathRow->addWidget(scroll, 1);
     m_pathSpinner = new BusySpinner(14, c.primary);
     pathRow->addWidget(m_pathSpinner);
@@ -278,27 +240,14 @@ void SftpPickerSheet::buildFrame() {
     bodyLayout()->addWidget(Kit::divider(nullptr, AppTheme::withOpacity(c.outlineVariant, 0.4)));
 
     m_stack = new QStackedWidget;
-    auto *connecting = new QWidget;
-    auto *cv = new QVBoxLayout(connecting);
-    cv->setSpacing(12);
-    cv->addWidget(new BusySpinner(28, c.primary), 0, Qt::AlignHCenter);
-    cv->addWidget(Kit::label(QStringLiteral("Menghubungkan ke server..."), c.onSurfaceVariant, 13), 0, Qt::AlignHCenter);
-    m_connectingView = centred(connecting);
-
-    auto *failure = new QWidget;
-    auto *fv = new QVBoxLayout(failure);
-    fv->setSpacing(12);
-    fv->addWidget(Kit::iconLabel(QStringLiteral("cloud_off"), c.error, 44), 0, Qt::AlignHCenter);
-    m_errorText = Kit::paragraph(QString(), c.error, 13);
+    m_connectingView = RemoteEntryViews::connecting(QStringLiteral("Menghubungkan ke server..."));
+    const auto failure = RemoteEntryViews::failure(QStringLiteral("cloud_off"), 44, QStringLiteral("Coba Lagi"));
+    m_errorText = failure.text;
     m_errorText->setObjectName(QStringLiteral("pickerError"));
-    m_errorText->setAlignment(Qt::AlignCenter);
-    m_errorText->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    fv->addWidget(m_errorText);
-    m_retry = Kit::outlinedButton(c.primary, QStringLiteral("refresh"), QStringLiteral("Coba Lagi"));
+    m_retry = failure.retry;
     m_retry->setObjectName(QStringLiteral("pickerRetry"));
     connect(m_retry, &QPushButton::clicked, this, &SftpPickerSheet::connectToServer);
-    fv->addWidget(m_retry, 0, Qt::AlignHCenter);
-    m_errorView = centred(failure);
+    m_errorView = failure.page;
 
     auto *empty = Kit::label(QStringLiteral("Direktori kosong"), c.onSurfaceVariant, 13);
     empty->setObjectName(QStringLiteral("pickerEmpty"));

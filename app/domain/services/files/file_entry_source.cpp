@@ -22,7 +22,7 @@ QString FilePathRule::child(const QString &folder, const QString &name) const {
 }
 
 QString FilePathRule::parent(const QString &folder) const {
-    QStringList pieces = folder.split(separator, Qt::SkipEmptyParts);
+    QStringList pieces = (folder.startsWith(root) ? folder.mid(root.size()) : folder).split(separator, Qt::SkipEmptyParts);
     if (!pieces.isEmpty()) pieces.removeLast();
     return root + pieces.join(separator);
 }

@@ -8,7 +8,6 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -19,7 +18,6 @@
 #include "core/theme/material_icons.h"
 #include "core/utils/app_exception.h"
 #include "core/utils/async.h"
-#include "domain/services/sftp/remote_entries.h"
 #include "domain/services/sftp/sftp_transfer.h"
 #include "domain/services/ssh/sftp_browser_params.h"
 #include "domain/services/ssh/sftp_session.h"
@@ -28,6 +26,7 @@
 #include "platform/url_launcher.h"
 #include "presentation/screens/sftp_manager/sftp_transfers.h"
 #include "presentation/widgets/file_picker.h"
+#include "presentation/widgets/file_panel_model.h"
 #include "presentation/widgets/floating_message.h"
 #include "presentation/widgets/kit/busy_spinner.h"
 #include "presentation/widgets/kit/buttons.h"
@@ -42,27 +41,7 @@ namespace {
 
 QString browserText(const char *key) { return AppStrings::of(QString::fromLatin1(key)); }
 
-QWidget *centredBox(QWidget *content) {
-    auto *holder = new QWidget;
-    auto *v = new QVBoxLayout(holder);
-    v->setContentsMargins(32, 24, 32, 24);
-    v->addStretch(1);
-    v->addWidget(content); // the full width, so a long failure text wraps instead of being cut
-    v->addStretch(1);
-    return holder;
-}
-
-// The ended future's result, or the text form of its failure in `failure`.
-template <typename T> std::optional<T> outcomeOf(QFuture<T> done, QString *failure) {
-    try {
-        done.waitForFinished();
-        if (done.resultCount() > 0) return done.result();
-        *failure = QStringLiteral("dibatalkan");
-    } catch (...) {
-        *failure = exceptionText(std::current_exception());
-    }
-    return std::nullopt;
-}
+using RemoteEntryViews::outcomeOf;
 
 QString failureOf(QFuture<void> done) {
     try {
@@ -143,16 +122,13 @@ void SftpBrowserScreen::loadDirectory(const QString &path) {
     m_loading = true;
     m_error.clear();
     rebuild();
-    QFuture<QList<SftpEntry>> listing = m_sftp->list(path);
-    async::ended(listing).then(this, [this, listing, path] {
-        QString failure;
-        const auto entries = outcomeOf(listing, &failure);
+    RemoteEntryViews::listFolder(this, m_sftp, path, [this, path](std::optional<QList<SftpEntry>> entries, const QString &failure) {
         m_loading = false;
         if (!entries) {
             m_error = browserText("sftpbr_read_dir_failed") + QStringLiteral(": ") + failure;
         } else {
             m_currentPath = path;
-            m_entries = RemoteEntries::sorted(*entries);
+            m_entries = std::move(*entries);
             m_list->setEntries(m_entries);
         }
         rebuild();
@@ -319,8 +295,7 @@ QFuture<void> SftpBrowserScreen::uploadFile() {
 }
 
 QString SftpBrowserScreen::fileIcon(const QString &name) {
-    const QString ext = name.mid(name.lastIndexOf(QLatin1Char('.')) + 1).toLower();
-    static const QList<QPair<QStringList, const char *>> table = {
+    static const FilePanelModel::IconTable table = {
         {{"dart", "go", "py", "js", "ts", "php", "java", "kt", "swift", "cpp", "c", "rs"}, "code"},
         {{"json"}, "data_object"},
         {{"html", "htm"}, "html"},
@@ -333,9 +308,7 @@ QString SftpBrowserScreen::fileIcon(const QString &name) {
         {{"pdf"}, "picture_as_pdf"},
         {{"zip", "tar", "gz", "rar"}, "folder_zip"},
     };
-    for (const auto &[exts, icon] : table)
-        if (exts.contains(ext)) return QString::fromLatin1(icon);
-    return QStringLiteral("insert_drive_file");
+    return FilePanelModel::iconByExtension(name, table);
 }
 
 void SftpBrowserScreen::notice(const QString &text, const QColor &background, int durationMs) {
@@ -399,27 +372,13 @@ void SftpBrowserScreen::build() {
     root->addWidget(Kit::divider(nullptr, AppTheme::withOpacity(c.outlineVariant, 0.4)));
 
     m_stack = new QStackedWidget;
-    auto *connecting = new QWidget;
-    auto *cv = new QVBoxLayout(connecting);
-    cv->setSpacing(12);
-    cv->addWidget(new BusySpinner(28, c.primary), 0, Qt::AlignHCenter);
-    cv->addWidget(Kit::label(browserText("sftpbr_connecting"), c.onSurfaceVariant, 13), 0, Qt::AlignHCenter);
-    m_connectingView = centredBox(connecting);
-
-    auto *failure = new QWidget;
-    auto *fv = new QVBoxLayout(failure);
-    fv->setSpacing(12);
-    fv->addWidget(Kit::iconLabel(QStringLiteral("error"), c.error, 40), 0, Qt::AlignHCenter);
-    m_errorText = Kit::paragraph(QString(), c.error, 13);
+    m_connectingView = RemoteEntryViews::connecting(browserText("sftpbr_connecting"));
+    const auto failure = RemoteEntryViews::failure(QStringLiteral("error"), 40, browserText("sftpbr_retry"));
+    m_errorText = failure.text;
     m_errorText->setObjectName(QStringLiteral("sftpBrowserError"));
-    m_errorText->setAlignment(Qt::AlignCenter);
-    m_errorText->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    fv->addWidget(m_errorText);
-    auto *retry = Kit::outlinedButton(c.primary, QStringLiteral("refresh"), browserText("sftpbr_retry"));
-    retry->setObjectName(QStringLiteral("sftpBrowserRetry"));
-    connect(retry, &QPushButton::clicked, this, &SftpBrowserScreen::connectToServer);
-    fv->addWidget(retry, 0, Qt::AlignHCenter);
-    m_errorView = centredBox(failure);
+    failure.retry->setObjectName(QStringLiteral("sftpBrowserRetry"));
+    connect(failure.retry, &QPushButton::clicked, this, &SftpBrowserScreen::connectToServer);
+    m_errorView = failure.page;
 
     m_folderView = new QWidget;
     auto *folder = new QVBoxLayout(m_folderView);
@@ -434,20 +393,9 @@ void SftpBrowserScreen::build() {
     connect(up, &QPushButton::clicked, this, &SftpBrowserScreen::navigateUp);
     m_backButton = up;
     pl->addWidget(up);
-    auto *scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    scroll->viewport()->setAutoFillBackground(false);
-    QFont mono(AppTheme::robotoMonoFamily());
-    mono.setPixelSize(13);
-    m_pathText = Kit::label(m_currentPath, c.primary, mono);
+    QWidget *scroll = RemoteEntryViews::pathLine(c.primary, &m_pathText);
+    m_pathText->setText(m_currentPath);
     m_pathText->setObjectName(QStringLiteral("sftpBrowserPath"));
-    m_pathText->setMinimumHeight(28);
-    scroll->setWidget(m_pathText);
-    scroll->setFixedHeight(28);
     pl->addWidget(scroll, 1);
     folder->addWidget(pathBar);
     auto *progress = new QProgressBar;
@@ -470,7 +418,7 @@ void SftpBrowserScreen::build() {
     auto *empty = Kit::label(browserText("sftpbr_empty_dir"), c.onSurfaceVariant, 13);
     empty->setObjectName(QStringLiteral("sftpBrowserEmpty"));
     empty->setAlignment(Qt::AlignCenter);
-    m_emptyView = centredBox(empty);
+    m_emptyView = RemoteEntryViews::centred(empty);
     m_listStack->addWidget(m_list);
     m_listStack->addWidget(m_emptyView);
     folder->addWidget(m_listStack, 1);

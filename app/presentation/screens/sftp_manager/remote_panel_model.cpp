@@ -9,8 +9,7 @@ QString sizeColumn(const SftpEntry &e) { return FilePanelModel::sizeColumn(Remot
 QString dateColumn(const SftpEntry &e) { return FilePanelModel::dateColumn(RemoteEntrySource::fromSftp(e, e.name)); }
 
 QString fileIcon(const QString &name) {
-    const QString ext = name.split(QLatin1Char('.')).last().toLower();
-    static const QList<QPair<QStringList, const char *>> table = {
+    static const FilePanelModel::IconTable table = {
         {{"dart", "go", "py", "js", "ts", "php", "java", "kt", "swift", "rs"}, "code"},
         {{"json"}, "data_object"},
         {{"html", "htm"}, "html"},
@@ -23,9 +22,7 @@ QString fileIcon(const QString &name) {
         {{"zip", "tar", "gz", "rar"}, "folder_zip"},
         {{"env", "ini", "conf", "yaml", "yml"}, "settings"},
     };
-    for (const auto &[exts, icon] : table)
-        if (exts.contains(ext)) return QString::fromLatin1(icon);
-    return QStringLiteral("insert_drive_file");
+    return FilePanelModel::iconByExtension(name, table);
 }
 
 QString fullPath(const QString &folder, const QString &name) { return FilePathRule().child(folder, name); }
