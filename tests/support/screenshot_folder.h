@@ -10,7 +10,10 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <initializer_list>
 #include <unistd.h>
+
+#include "core/theme/app_theme.h"
 
 namespace shotfolder {
 
@@ -44,6 +47,17 @@ inline void fill(const QString &path, const QString &owner = QString()) {
     for (const auto &item : items)
         (void)::utimensat(AT_FDCWD, QFile::encodeName(path + QLatin1Char('/') + QLatin1String(item.name)).constData(), times, 0);
     own(path);
+}
+
+// Runs shoot(width, suffix) in the light and the dark theme at each width, suffix naming both
+// ("1280-dark"), then goes back to the light theme.
+template <typename F> void eachLook(std::initializer_list<int> widths, F shoot) {
+    for (int width : widths)
+        for (bool dark : {false, true}) {
+            AppTheme::apply(dark);
+            shoot(width, QStringLiteral("%1-%2").arg(width).arg(dark ? "dark" : "light"));
+        }
+    AppTheme::apply(false);
 }
 
 // Saves the widget as WF_SCREENSHOT with "-<suffix>" before ".png".

@@ -11,6 +11,7 @@
 #include <QList>
 #include <QFuture>
 #include <QListView>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -22,6 +23,7 @@ class QLabel;
 class QPushButton;
 class RemoteEntryRows;
 class SftpSession;
+class SshClient;
 
 class RemoteEntryList : public QListView {
     Q_OBJECT
@@ -78,6 +80,30 @@ void listFolder(QObject *context, const std::shared_ptr<SftpSession> &sftp, cons
 template <typename T> std::optional<T> outcomeOf(QFuture<T> done, QString *failure);
 
 } // namespace RemoteEntryViews
+
+// Browsing one server folder by folder, as the path picker and the SFTP browser keep it: the
+// connection, the folder shown with its entries, the way back, and the attempt and listing
+// under way.
+struct RemoteFolderWalk {
+    std::shared_ptr<SshClient> client;
+    std::shared_ptr<SftpSession> sftp;
+    bool connecting = true;
+    bool attemptRunning = false;
+    QString error;
+    QString currentPath = QStringLiteral("/");
+    QList<SftpEntry> entries;
+    QStringList history{QStringLiteral("/")};
+    bool loading = false;
+
+    // Lists `path` over sftp (nothing without one): on success it is the folder shown and
+    // `listed` runs (to hand the entries to the list), on failure the error reads failurePrefix
+    // + the reason. `changed` runs when loading starts and when it ends. The answer is taken on
+    // `context`, which owns this walk.
+    void load(QObject *context, const QString &path, const QString &failurePrefix, const std::function<void()> &listed,
+              const std::function<void()> &changed);
+    // Drops the last folder of the history; false when it is the first.
+    bool back();
+};
 
 template <typename T> std::optional<T> RemoteEntryViews::outcomeOf(QFuture<T> done, QString *failure) {
     try {

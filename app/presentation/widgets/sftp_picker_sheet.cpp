@@ -48,8 +48,8 @@ SftpPickerSheet::SftpPickerSheet(QWidget *host, const QString &startPath, SftpPi
     : OverlayPanel(host, Placement::bottomSheet, QSize(760, 4000), kSheetHeight, 20), m_profile(std::move(profile)), m_mode(mode),
       m_promise(async::startedPromise<std::optional<QString>>()) {
     setObjectName(QStringLiteral("sftpPickerSheet"));
-    m_currentPath = startPath.isEmpty() ? QStringLiteral("/") : startPath;
-    m_history = {m_currentPath};
+    m_walk.currentPath = startPath.isEmpty() ? QStringLiteral("/") : startPath;
+    m_walk.history = {m_walk.currentPath};
     connect(this, &ModalOverlay::closed, this, [this] { settle(std::nullopt); });
     buildFrame();
     rebuild();
@@ -74,15 +74,15 @@ void SftpPickerSheet::finish(std::optional<QString> result) {
 
 void SftpPickerSheet::closeConnection() {
     // The channel first, then the connection it runs on.
-    if (m_sftp) (void)m_sftp->close();
-    m_sftp.reset();
-    if (m_client) (void)m_client->close();
-    m_client.reset();
+    if (m_walk.sftp) (void)m_walk.sftp->close();
+    m_walk.sftp.reset();
+    if (m_walk.client) (void)m_walk.client->close();
+    m_walk.client.reset();
 }
 
 void SftpPickerSheet::connectToServer() {
-    if (m_attemptRunning || m_finished) return;
-    m_attemptRunning = true;
+    if (m_walk.attemptRunning || m_finished) return;
+    m_walk.attemptRunning = true;
     closeConnection(); // what a failed attempt left
     rebuild();
     auto client = std::make_shared<std::shared_ptr<SshClient>>();
@@ -103,44 +103,30 @@ void SftpPickerSheet::connectToServer() {
             if (*client) (void)(*client)->close();
             return;
         }
-        self->m_attemptRunning = false;
-        self->m_client = *client;
-        self->m_connecting = false;
+        self->m_walk.attemptRunning = false;
+        self->m_walk.client = *client;
+        self->m_walk.connecting = false;
         if (!sftp) {
-            self->m_error = QStringLiteral("Gagal konek: ") + failure;
+            self->m_walk.error = QStringLiteral("Gagal konek: ") + failure;
             self->rebuild();
             return;
         }
-        self->m_sftp = sftp;
+        self->m_walk.sftp = sftp;
         self->rebuild();
-        self->loadDir(self->m_currentPath);
+        self->loadDir(self->m_walk.currentPath);
     });
 }
 
 void SftpPickerSheet::loadDir(const QString &path) {
-    if (!m_sftp) return;
-    m_loading = true;
-    m_error.clear();
-    rebuild();
     // Not cancelled by a later listing: the last one to end decides what is shown.
-    RemoteEntryViews::listFolder(this, m_sftp, path, [this, path](std::optional<QList<SftpEntry>> entries, const QString &failure) {
-        m_loading = false;
-        if (!entries) {
-            m_error = QStringLiteral("Gagal membaca: ") + failure;
-            rebuild();
-            return;
-        }
-        m_currentPath = path;
-        m_entries = std::move(*entries);
-        m_list->setEntries(m_entries);
-        rebuild();
-    });
+    m_walk.load(
+        this, path, QStringLiteral("Gagal membaca: "), [this] { m_list->setEntries(m_walk.entries); }, [this] { rebuild(); });
 }
 
 void SftpPickerSheet::enter(const QString &name, bool isFolder) {
-    const QString path = m_currentPath == QLatin1String("/") ? QLatin1Char('/') + name : m_currentPath + QLatin1Char('/') + name;
+    const QString path = m_walk.currentPath == QLatin1String("/") ? QLatin1Char('/') + name : m_walk.currentPath + QLatin1Char('/') + name;
     if (isFolder) {
-        m_history << path;
+        m_walk.history << path;
         loadDir(path);
         return;
     }
@@ -148,12 +134,10 @@ void SftpPickerSheet::enter(const QString &name, bool isFolder) {
 }
 
 void SftpPickerSheet::goUp() {
-    if (m_history.size() <= 1) return;
-    m_history.removeLast();
-    loadDir(m_history.last());
+    if (m_walk.back()) loadDir(m_walk.history.last());
 }
 
-void SftpPickerSheet::selectCurrentDir() { finish(m_currentPath); }
+void SftpPickerSheet::selectCurrentDir() { finish(m_walk.currentPath); }
 
 QString SftpPickerSheet::fmtSize(quint64 bytes) { return RemoteEntries::fmtSize(bytes, false); }
 
@@ -227,7 +211,7 @@ void SftpPickerSheet::buildFrame() {
     connect(m_back, &QPushButton::clicked, this, &SftpPickerSheet::goUp);
     pathRow->addWidget(m_back);
     QWidget *scroll = RemoteEntryViews::pathLine(c.onSurface, &m_pathText);
-    m_pathText->setText(m_currentPath);
+    m_pathText->setText(m_walk.currentPath);
     m_pathText->setObjectName(QStringLiteral("pickerPath"));
     pathRow->addWidget(scroll, 1);
     m_pathSpinner = new BusySpinner(14, c.primary);
@@ -259,25 +243,25 @@ void SftpPickerSheet::buildFrame() {
     look.openIconOnFiles = m_mode == SftpPickerMode::file;
     look.collapseFiles = m_mode == SftpPickerMode::directory;
     m_list = new RemoteEntryList(look);
-    m_list->setEntries(m_entries);
+    m_list->setEntries(m_walk.entries);
     connect(m_list, &RemoteEntryList::entryClicked, this, [this](int i) {
-        if (i < m_entries.size()) enter(m_entries.at(i).name, m_entries.at(i).isDirectory());
+        if (i < m_walk.entries.size()) enter(m_walk.entries.at(i).name, m_walk.entries.at(i).isDirectory());
     });
     for (QWidget *w : {m_connectingView, m_errorView, m_emptyView, static_cast<QWidget *>(m_list)}) m_stack->addWidget(w);
     bodyLayout()->addWidget(m_stack, 1);
 }
 
 void SftpPickerSheet::rebuild() {
-    const bool settled = !m_connecting && m_error.isEmpty();
+    const bool settled = !m_walk.connecting && m_walk.error.isEmpty();
     m_choose->setVisible(m_mode == SftpPickerMode::directory && settled);
     m_pathBar->parentWidget()->setVisible(settled);
-    m_back->setVisible(m_history.size() > 1);
-    m_pathText->setText(m_currentPath);
-    m_pathSpinner->setVisible(m_loading);
-    m_errorText->setText(m_error);
-    m_retry->setEnabled(!m_attemptRunning);
-    if (m_connecting) m_stack->setCurrentWidget(m_connectingView);
-    else if (!m_error.isEmpty() && m_entries.isEmpty()) m_stack->setCurrentWidget(m_errorView);
-    else if (!m_entries.isEmpty() || m_loading) m_stack->setCurrentWidget(m_list);
+    m_back->setVisible(m_walk.history.size() > 1);
+    m_pathText->setText(m_walk.currentPath);
+    m_pathSpinner->setVisible(m_walk.loading);
+    m_errorText->setText(m_walk.error);
+    m_retry->setEnabled(!m_walk.attemptRunning);
+    if (m_walk.connecting) m_stack->setCurrentWidget(m_connectingView);
+    else if (!m_walk.error.isEmpty() && m_walk.entries.isEmpty()) m_stack->setCurrentWidget(m_errorView);
+    else if (!m_walk.entries.isEmpty() || m_walk.loading) m_stack->setCurrentWidget(m_list);
     else m_stack->setCurrentWidget(m_emptyView);
 }

@@ -66,21 +66,21 @@ SftpBrowserScreen::SftpBrowserScreen(ConnectionProfile profile, QWidget *parent)
     : SftpBrowserScreen(std::move(profile), nullptr, parent) {}
 
 SftpBrowserScreen::~SftpBrowserScreen() {
-    if (m_sftp) (void)m_sftp->close();
-    if (m_ownsClient && m_client) (void)m_client->close();
+    if (m_walk.sftp) (void)m_walk.sftp->close();
+    if (m_ownsClient && m_walk.client) (void)m_walk.client->close();
 }
 
 void SftpBrowserScreen::connectToServer() {
-    if (m_attemptRunning) return;
-    m_attemptRunning = true;
-    m_connecting = true;
-    m_error.clear();
+    if (m_walk.attemptRunning) return;
+    m_walk.attemptRunning = true;
+    m_walk.connecting = true;
+    m_walk.error.clear();
     rebuild();
-    if (m_sftp) (void)m_sftp->close();
-    m_sftp.reset();
+    if (m_walk.sftp) (void)m_walk.sftp->close();
+    m_walk.sftp.reset();
     // A retry starts again from nothing: the browser's own client of the failed attempt goes.
-    if (m_ownsClient && m_client) (void)m_client->close();
-    m_client.reset();
+    if (m_ownsClient && m_walk.client) (void)m_walk.client->close();
+    m_walk.client.reset();
 
     auto client = std::make_shared<std::shared_ptr<SshClient>>();
     const bool owns = !m_given;
@@ -103,40 +103,27 @@ void SftpBrowserScreen::connectToServer() {
             if (owns && *client) (void)(*client)->close();
             return;
         }
-        self->m_attemptRunning = false;
-        self->m_client = *client;
-        self->m_connecting = false;
+        self->m_walk.attemptRunning = false;
+        self->m_walk.client = *client;
+        self->m_walk.connecting = false;
         if (!sftp) {
-            self->m_error = browserText("sftpbr_connect_failed") + QStringLiteral(": ") + failure;
+            self->m_walk.error = browserText("sftpbr_connect_failed") + QStringLiteral(": ") + failure;
             self->rebuild();
             return;
         }
-        self->m_sftp = *sftp;
+        self->m_walk.sftp = *sftp;
         self->rebuild();
         self->loadDirectory(QStringLiteral("/"));
     });
 }
 
 void SftpBrowserScreen::loadDirectory(const QString &path) {
-    if (!m_sftp) return;
-    m_loading = true;
-    m_error.clear();
-    rebuild();
-    RemoteEntryViews::listFolder(this, m_sftp, path, [this, path](std::optional<QList<SftpEntry>> entries, const QString &failure) {
-        m_loading = false;
-        if (!entries) {
-            m_error = browserText("sftpbr_read_dir_failed") + QStringLiteral(": ") + failure;
-        } else {
-            m_currentPath = path;
-            m_entries = std::move(*entries);
-            m_list->setEntries(m_entries);
-        }
-        rebuild();
-    });
+    m_walk.load(
+        this, path, browserText("sftpbr_read_dir_failed") + QStringLiteral(": "), [this] { m_list->setEntries(m_walk.entries); }, [this] { rebuild(); });
 }
 
 QString SftpBrowserScreen::childPath(const QString &name) const {
-    return m_currentPath.endsWith(QLatin1Char('/')) ? m_currentPath + name : m_currentPath + QLatin1Char('/') + name;
+    return m_walk.currentPath.endsWith(QLatin1Char('/')) ? m_walk.currentPath + name : m_walk.currentPath + QLatin1Char('/') + name;
 }
 
 void SftpBrowserScreen::navigateTo(const QString &name, bool isFolder) {
@@ -145,14 +132,12 @@ void SftpBrowserScreen::navigateTo(const QString &name, bool isFolder) {
         showFileOptions(name, path);
         return;
     }
-    m_history << path;
+    m_walk.history << path;
     loadDirectory(path);
 }
 
 void SftpBrowserScreen::navigateUp() {
-    if (m_history.size() <= 1) return;
-    m_history.removeLast();
-    loadDirectory(m_history.last());
+    if (m_walk.back()) loadDirectory(m_walk.history.last());
 }
 
 void SftpBrowserScreen::showFileOptions(const QString &name, const QString &path) {
@@ -203,11 +188,11 @@ void SftpBrowserScreen::confirmDelete(const QString &name, const QString &path) 
     spec.confirmText = browserText("sftpbr_delete");
     spec.destructive = true;
     askConfirm(this, spec).then(this, [this, path](bool yes) {
-        if (!yes || !m_sftp) return;
-        QFuture<void> removed = m_sftp->remove(path);
+        if (!yes || !m_walk.sftp) return;
+        QFuture<void> removed = m_walk.sftp->remove(path);
         async::ended(removed).then(this, [this, removed] {
             const QString failure = failureOf(removed);
-            if (failure.isEmpty()) loadDirectory(m_currentPath);
+            if (failure.isEmpty()) loadDirectory(m_walk.currentPath);
             else notice(browserText("sftpbr_delete_failed") + QStringLiteral(": ") + failure, AppTheme::colors().error, 4000);
         });
     });
@@ -221,8 +206,8 @@ QFuture<void> SftpBrowserScreen::downloadFile(const QString &name, const QString
     try {
         // The name comes from the server: it may only name one file inside the documents folder.
         target = SftpTransfer::localChild(AppPaths::documents(), name);
-        if (!m_sftp) throw AppException(QStringLiteral("SFTP tidak terbuka"));
-        saved = SftpTransfer::download(m_sftp, path, target);
+        if (!m_walk.sftp) throw AppException(QStringLiteral("SFTP tidak terbuka"));
+        saved = SftpTransfer::download(m_walk.sftp, path, target);
     } catch (const AppException &e) {
         saved = async::failed(e);
     }
@@ -246,7 +231,7 @@ QFuture<void> SftpBrowserScreen::downloadFile(const QString &name, const QString
 }
 
 QFuture<void> SftpBrowserScreen::uploadFile() {
-    if (!m_sftp) return async::ready();
+    if (!m_walk.sftp) return async::ready();
     auto picked = FilePicker::openFiles(this, QStringLiteral("Upload File"));
     auto done = async::startedPromise<void>();
     async::ended(picked).then(this, [this, picked, done] {
@@ -255,7 +240,7 @@ QFuture<void> SftpBrowserScreen::uploadFile() {
             files = QFuture<std::optional<QStringList>>(picked).result();
         } catch (...) {
         }
-        if (!files || files->isEmpty() || !m_sftp) {
+        if (!files || files->isEmpty() || !m_walk.sftp) {
             done->finish();
             return;
         }
@@ -263,7 +248,7 @@ QFuture<void> SftpBrowserScreen::uploadFile() {
         auto run = runInOrder(
             this, int(files->size()),
             [self, files = *files](int i) -> QFuture<void> {
-                if (!self || !self->m_sftp) return async::ready();
+                if (!self || !self->m_walk.sftp) return async::ready();
                 const QString local = files.at(i);
                 const QString name = QFileInfo(local).fileName();
                 // The folder shown when this file starts.
@@ -271,7 +256,7 @@ QFuture<void> SftpBrowserScreen::uploadFile() {
                 self->m_uploading = true;
                 self->m_uploadingName = name;
                 self->rebuild();
-                QFuture<void> sent = SftpTransfer::upload(self->m_sftp, local, target);
+                QFuture<void> sent = SftpTransfer::upload(self->m_walk.sftp, local, target);
                 return async::ended(sent).then(self, [self, sent, name] {
                     const QString failure = failureOf(sent);
                     if (failure.isEmpty())
@@ -287,7 +272,7 @@ QFuture<void> SftpBrowserScreen::uploadFile() {
             m_uploading = false;
             m_uploadingName.clear();
             rebuild();
-            loadDirectory(m_currentPath);
+            loadDirectory(m_walk.currentPath);
             done->finish();
         });
     });
@@ -366,7 +351,7 @@ void SftpBrowserScreen::build() {
     bl->addLayout(titles, 1);
     auto *refresh = Kit::iconButton(QStringLiteral("refresh"), c.onSurfaceVariant, QStringLiteral("Refresh"), 20);
     refresh->setObjectName(QStringLiteral("sftpBrowserRefresh"));
-    connect(refresh, &QPushButton::clicked, this, [this] { loadDirectory(m_currentPath); });
+    connect(refresh, &QPushButton::clicked, this, [this] { loadDirectory(m_walk.currentPath); });
     bl->addWidget(refresh);
     root->addWidget(bar);
     root->addWidget(Kit::divider(nullptr, AppTheme::withOpacity(c.outlineVariant, 0.4)));
@@ -394,7 +379,7 @@ void SftpBrowserScreen::build() {
     m_backButton = up;
     pl->addWidget(up);
     QWidget *scroll = RemoteEntryViews::pathLine(c.primary, &m_pathText);
-    m_pathText->setText(m_currentPath);
+    m_pathText->setText(m_walk.currentPath);
     m_pathText->setObjectName(QStringLiteral("sftpBrowserPath"));
     pl->addWidget(scroll, 1);
     folder->addWidget(pathBar);
@@ -411,9 +396,9 @@ void SftpBrowserScreen::build() {
     RemoteEntryList::Look look;
     look.fileIcon = &SftpBrowserScreen::fileIcon;
     m_list = new RemoteEntryList(look);
-    m_list->setEntries(m_entries);
+    m_list->setEntries(m_walk.entries);
     connect(m_list, &RemoteEntryList::entryClicked, this, [this](int i) {
-        if (i < m_entries.size()) navigateTo(m_entries.at(i).name, m_entries.at(i).isDirectory());
+        if (i < m_walk.entries.size()) navigateTo(m_walk.entries.at(i).name, m_walk.entries.at(i).isDirectory());
     });
     auto *empty = Kit::label(browserText("sftpbr_empty_dir"), c.onSurfaceVariant, 13);
     empty->setObjectName(QStringLiteral("sftpBrowserEmpty"));
@@ -434,16 +419,16 @@ void SftpBrowserScreen::build() {
 
 void SftpBrowserScreen::rebuild() {
     const auto &c = AppTheme::colors();
-    if (m_connecting) m_stack->setCurrentWidget(m_connectingView);
-    else if (!m_error.isEmpty() && m_entries.isEmpty()) m_stack->setCurrentWidget(m_errorView);
+    if (m_walk.connecting) m_stack->setCurrentWidget(m_connectingView);
+    else if (!m_walk.error.isEmpty() && m_walk.entries.isEmpty()) m_stack->setCurrentWidget(m_errorView);
     else m_stack->setCurrentWidget(m_folderView);
-    m_errorText->setText(m_error);
-    m_backButton->setVisible(m_history.size() > 1);
-    m_pathText->setText(m_currentPath);
-    m_progress->setVisible(m_loading);
-    m_listStack->setCurrentWidget(!m_entries.isEmpty() || m_loading ? static_cast<QWidget *>(m_list) : m_emptyView);
+    m_errorText->setText(m_walk.error);
+    m_backButton->setVisible(m_walk.history.size() > 1);
+    m_pathText->setText(m_walk.currentPath);
+    m_progress->setVisible(m_walk.loading);
+    m_listStack->setCurrentWidget(!m_walk.entries.isEmpty() || m_walk.loading ? static_cast<QWidget *>(m_list) : m_emptyView);
 
-    m_upload->setVisible(m_sftp && !m_connecting);
+    m_upload->setVisible(m_walk.sftp && !m_walk.connecting);
     m_upload->setEnabled(!m_uploading);
     const QColor fill = m_uploading ? c.onSurfaceVariant : c.primary;
     m_upload->setText(m_uploading ? QStringLiteral("Uploading ") + m_uploadingName + QStringLiteral("...") : QStringLiteral("Upload File"));

@@ -204,19 +204,16 @@ TEST_F(BrowserTest, ListsInCodeUnitOrderAndWalksChildPaths) {
         // Both themes at the usual widths, in a folder of fixed content (WF_SCREENSHOT=/tmp/x.png).
         const QString folder = QFileInfo(tree->path()).absolutePath() + "/wf-shot";
         shotfolder::fill(folder, server.user);
-        for (int width : {1280, 860})
-            for (bool dark : {false, true}) {
-                AppTheme::apply(dark);
-                SftpBrowserScreen shot(profile());
-                shot.resize(width, 760);
-                shot.show();
-                if (!settled(shot)) continue;
-                shot.loadDirectory(folder);
-                settled(shot);
-                QTest::qWait(200);
-                shotfolder::save(shot, QString("browser-%1-%2").arg(width).arg(dark ? "dark" : "light"));
-            }
-        AppTheme::apply(false);
+        shotfolder::eachLook({1280, 860}, [&](int width, const QString &look) {
+            SftpBrowserScreen shot(profile());
+            shot.resize(width, 760);
+            shot.show();
+            if (!settled(shot)) return;
+            shot.loadDirectory(folder);
+            settled(shot);
+            QTest::qWait(200);
+            shotfolder::save(shot, "browser-" + look);
+        });
         QDir(folder).removeRecursively();
     }
 }

@@ -268,9 +268,7 @@ TEST_F(SftpManagerLiveTest, TwoConnectedPanelsBrowseAndRegister) {
         const QString sftpShots = pw ? QFile::decodeName(pw->pw_dir) + "/wf-shot" : QString();
         shotfolder::fill(sftpShots, sshd.user);
         shotfolder::fill(ftp.extra + "/wf-shot");
-        for (int width : {1280, 860})
-            for (bool dark : {false, true}) {
-                AppTheme::apply(dark);
+        shotfolder::eachLook({1280, 860}, [&](int width, const QString &look) {
                 SftpManagerScreen shot;
                 shot.resize(width, 700);
                 shot.show();
@@ -293,11 +291,10 @@ TEST_F(SftpManagerLiveTest, TwoConnectedPanelsBrowseAndRegister) {
                     b->clickRow(4, Qt::NoModifier);
                 }
                 settle(300);
-                shotfolder::save(shot, QString("%1-%2").arg(width).arg(dark ? "dark" : "light"));
+                shotfolder::save(shot, look);
                 shot.onClose(0);
                 shot.onClose(1);
-            }
-        AppTheme::apply(false);
+            });
     }
 
     screen.onClose(0);
@@ -383,9 +380,7 @@ TEST_F(SftpManagerLiveTest, LocalBesideRemoteUploadsAndDownloadsThroughTheQueue)
         const QString remoteShots = QFile::decodeName(pw->pw_dir) + "/wf-shot";
         shotfolder::fill(localShots);
         shotfolder::fill(remoteShots, sshd.user);
-        for (int width : {1280, 860})
-            for (bool dark : {false, true}) {
-                AppTheme::apply(dark);
+        shotfolder::eachLook({1280, 860}, [&](int width, const QString &look) {
                 SftpManagerScreen shot;
                 shot.resize(width, 700);
                 shot.show();
@@ -411,10 +406,9 @@ TEST_F(SftpManagerLiveTest, LocalBesideRemoteUploadsAndDownloadsThroughTheQueue)
                 shot.transfers().prepend(running);
                 shot.transferOps()->changed();
                 settle(400);
-                shotfolder::save(shot, QString("local-%1-%2").arg(width).arg(dark ? "dark" : "light"));
+                shotfolder::save(shot, "local-" + look);
                 shot.onClose(1);
-            }
-        AppTheme::apply(false);
+            });
     }
     screen.onClose(1);
     settle();
