@@ -8,9 +8,9 @@
 #include <QString>
 #include <QWidget>
 #include <fcntl.h>
+#include <initializer_list>
 #include <pwd.h>
 #include <sys/stat.h>
-#include <initializer_list>
 #include <unistd.h>
 
 #include "core/theme/app_theme.h"
@@ -25,9 +25,13 @@ inline void fill(const QString &path, const QString &owner = QString()) {
     const struct {
         const char *name;
         qint64 size; // -1: a folder
-    } items[] = {{"docs", -1},        {"src", -1},       {".env", 24},
-                 {"notes.md", 1536},  {"photo.png", 2 * 1024 * 1024 + 300000},
-                 {"empty.txt", 0},    {"a-rather-long-archive-name-of-last-week.tar.gz", 734003}};
+    } items[] = {{"docs", -1},
+                 {"src", -1},
+                 {".env", 24},
+                 {"notes.md", 1536},
+                 {"photo.png", 2 * 1024 * 1024 + 300000},
+                 {"empty.txt", 0},
+                 {"a-rather-long-archive-name-of-last-week.tar.gz", 734003}};
     const QDateTime when(QDate(2024, 5, 1), QTime(10, 30));
     const passwd *pw = owner.isEmpty() || geteuid() != 0 ? nullptr : getpwnam(owner.toUtf8().constData());
     auto own = [pw](const QString &p) {
@@ -62,7 +66,8 @@ template <typename F> void eachLook(std::initializer_list<int> widths, F shoot) 
 
 // Saves the widget as WF_SCREENSHOT with "-<suffix>" before ".png".
 inline void save(QWidget &w, const QString &suffix) {
-    w.grab().save(qEnvironmentVariable("WF_SCREENSHOT").replace(QStringLiteral(".png"), QLatin1Char('-') + suffix + QStringLiteral(".png")));
+    w.grab().save(qEnvironmentVariable("WF_SCREENSHOT")
+                      .replace(QStringLiteral(".png"), QLatin1Char('-') + suffix + QStringLiteral(".png")));
 }
 
 } // namespace shotfolder

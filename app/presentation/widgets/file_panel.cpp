@@ -66,8 +66,10 @@ public:
         if (entryIndex >= m_panel->entries().size()) return;
         p->save();
         p->setRenderHint(QPainter::Antialiasing);
-        if (entryIndex < 0) paintParentRow(p, option.rect);
-        else paintEntry(p, option.rect, m_panel->entries().at(entryIndex));
+        if (entryIndex < 0)
+            paintParentRow(p, option.rect);
+        else
+            paintEntry(p, option.rect, m_panel->entries().at(entryIndex));
         p->restore();
     }
 
@@ -112,10 +114,14 @@ private:
         }
         QString icon;
         QColor iconColor;
-        if (selected) icon = QStringLiteral("check_circle"), iconColor = look.accent;
-        else if (dropHere) icon = QStringLiteral("folder_open"), iconColor = AccentColors::kAmber;
-        else if (e.isDir) icon = QStringLiteral("folder"), iconColor = AccentColors::kAmber;
-        else icon = look.fileIcon(e.name), iconColor = focused && look.focusTintsFileIcon ? c.primary : c.onSurfaceVariant;
+        if (selected)
+            icon = QStringLiteral("check_circle"), iconColor = look.accent;
+        else if (dropHere)
+            icon = QStringLiteral("folder_open"), iconColor = AccentColors::kAmber;
+        else if (e.isDir)
+            icon = QStringLiteral("folder"), iconColor = AccentColors::kAmber;
+        else
+            icon = look.fileIcon(e.name), iconColor = focused && look.focusTintsFileIcon ? c.primary : c.onSurfaceVariant;
         MaterialIcons::paint(*p, QRectF(r.left() + look.iconLeft, r.center().y() - 9, 18, 18), icon, iconColor);
 
         const int right = r.right() - look.rightMargin;
@@ -130,7 +136,8 @@ private:
         const QString shown = fm.elidedText(e.name, Qt::ElideRight, nameRect.width() - (mark ? 18 : 0));
         p->drawText(nameRect, Qt::AlignVCenter | Qt::AlignLeft, shown);
         if (mark) {
-            const QColor muted = look.chevronOpacity < 1 ? withOpacity(c.onSurfaceVariant, look.chevronOpacity) : c.onSurfaceVariant;
+            const QColor muted =
+                look.chevronOpacity < 1 ? withOpacity(c.onSurfaceVariant, look.chevronOpacity) : c.onSurfaceVariant;
             MaterialIcons::paint(*p, QRectF(nameRect.left() + fm.horizontalAdvance(shown) + 2, r.center().y() - 7, 14, 14),
                                  selected ? QStringLiteral("folder_open") : QStringLiteral("chevron_right"),
                                  selected ? withOpacity(look.accent, 0.6) : muted);
@@ -369,8 +376,10 @@ QFuture<void> FilePanel::loadDirectory(const QString &path) {
         refreshView();
         done->finish();
     };
-    if (listing.isFinished()) show();
-    else async::ended(listing).then(this, show);
+    if (listing.isFinished())
+        show();
+    else
+        async::ended(listing).then(this, show);
     return result;
 }
 
@@ -532,8 +541,10 @@ bool FilePanel::eventFilter(QObject *watched, QEvent *event) {
             m_pressPos = me->position().toPoint();
             m_pressIndex = index;
             if (me->button() == Qt::LeftButton) {
-                if (parentRow) navigateUp();
-                else if (index >= 0) clickRow(index, me->modifiers());
+                if (parentRow)
+                    navigateUp();
+                else if (index >= 0)
+                    clickRow(index, me->modifiers());
             } else if (me->button() == Qt::RightButton && index >= 0) {
                 rowMenu(index);
             }

@@ -59,25 +59,25 @@ public:
         qreal selectedFill = 0.12; // the tint's opacity
         int iconLeft = 12;         // the icon's left edge, from the row's
         int nameLeft = 40;
-        int nameSize = 12;         // pixels
-        int rightMargin = 12;      // right of the last column
-        bool dateColumn = false;   // a 100-pixel date column right of the 70-pixel size column
-        bool inkSizeWhenSelected = false;  // the size and date in the accent on a selected row
-        bool focusTintsFileIcon = true;    // a focused file's icon in the primary colour
-        bool openMarkWhenSelected = true;  // a selected folder keeps a mark after its name: folder_open
+        int nameSize = 12;                // pixels
+        int rightMargin = 12;             // right of the last column
+        bool dateColumn = false;          // a 100-pixel date column right of the 70-pixel size column
+        bool inkSizeWhenSelected = false; // the size and date in the accent on a selected row
+        bool focusTintsFileIcon = true;   // a focused file's icon in the primary colour
+        bool openMarkWhenSelected = true; // a selected folder keeps a mark after its name: folder_open
         qreal chevronOpacity = 0.5;
         std::function<QString(const QString &name)> fileIcon; // none: "description"
-        bool parentRow = false;    // a ".." row first away from the root (a click goes up)
-        QColor parentHoverInk;     // the ".." row while a drop would move up
-        QString parentDropText;    // after ".." while a drop would move up
+        bool parentRow = false;                               // a ".." row first away from the root (a click goes up)
+        QColor parentHoverInk;                                // the ".." row while a drop would move up
+        QString parentDropText;                               // after ".." while a drop would move up
         FilePanelModel::SortOrder order = FilePanelModel::SortOrder::hiddenLastCaseless;
-        bool selectByPath = true;      // selection keys: paths, else names
-        bool clearOnNavigate = false;  // entering, leaving or typing a folder clears the selection
+        bool selectByPath = true;     // selection keys: paths, else names
+        bool clearOnNavigate = false; // entering, leaving or typing a folder clears the selection
         // Bars.
-        QColor dot;          // the header's status dot
-        QColor busy;         // the busy line
+        QColor dot;  // the header's status dot
+        QColor busy; // the busy line
         QString selectIcon = QStringLiteral("check_box");
-        QString hint;        // the path bar's hint while nothing is selected
+        QString hint; // the path bar's hint while nothing is selected
         QString clearSelectionTip;
         QStringList columns; // name, size and date heads above the rows; empty: none
         // Object names (tests find the parts by them); empty: none.
@@ -153,7 +153,7 @@ protected:
         QColor accent;      // the Create button
         QString createIcon; // empty: none
         QString cancelText, createText;
-        QString fieldName;  // object name of the field; empty: none
+        QString fieldName; // object name of the field; empty: none
         bool createIsDefault = false;
     };
     void askName(const NameDialog &dialog, std::function<void(const QString &)> accepted);

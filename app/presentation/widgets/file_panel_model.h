@@ -13,8 +13,8 @@
 namespace FilePanelModel {
 
 enum class SortOrder {
-    byCodeUnit,          // folders first, then names code unit by code unit ("B" before "a")
-    hiddenLastCaseless,  // folders first, hidden names after the others of their kind, lower-cased names
+    byCodeUnit,         // folders first, then names code unit by code unit ("B" before "a")
+    hiddenLastCaseless, // folders first, hidden names after the others of their kind, lower-cased names
 };
 QList<FileEntry> sorted(QList<FileEntry> entries, SortOrder order);
 

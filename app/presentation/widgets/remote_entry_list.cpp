@@ -193,23 +193,25 @@ void listFolder(QObject *context, const std::shared_ptr<SftpSession> &sftp, cons
 
 } // namespace RemoteEntryViews
 
-void RemoteFolderWalk::load(QObject *context, const QString &path, const QString &failurePrefix, const std::function<void()> &listed,
-                            const std::function<void()> &changed) {
+void RemoteFolderWalk::load(QObject *context, const QString &path, const QString &failurePrefix,
+                            const std::function<void()> &listed, const std::function<void()> &changed) {
     if (!sftp) return;
     loading = true;
     error.clear();
     changed();
-    RemoteEntryViews::listFolder(context, sftp, path, [this, path, failurePrefix, listed, changed](std::optional<QList<SftpEntry>> shown, const QString &failure) {
-        loading = false;
-        if (!shown) {
-            error = failurePrefix + failure;
-        } else {
-            currentPath = path;
-            entries = std::move(*shown);
-            listed();
-        }
-        changed();
-    });
+    RemoteEntryViews::listFolder(
+        context, sftp, path,
+        [this, path, failurePrefix, listed, changed](std::optional<QList<SftpEntry>> shown, const QString &failure) {
+            loading = false;
+            if (!shown) {
+                error = failurePrefix + failure;
+            } else {
+                currentPath = path;
+                entries = std::move(*shown);
+                listed();
+            }
+            changed();
+        });
 }
 
 bool RemoteFolderWalk::back() {

@@ -8,8 +8,8 @@
 // RemoteEntryViews are the parts around the list that both hosts build alike: the connecting
 // and failure pages, the scrolling path line and one listing over
 // an SftpSession in the display order.
-#include <QList>
 #include <QFuture>
+#include <QList>
 #include <QListView>
 #include <QStringList>
 #include <functional>

@@ -16,12 +16,12 @@
 #include "domain/services/sftp/remote_entries.h"
 #include "domain/services/ssh/sftp_session.h"
 #include "domain/services/ssh/ssh_connector.h"
+#include "presentation/widgets/file_panel_model.h"
 #include "presentation/widgets/kit/busy_spinner.h"
 #include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/divider.h"
 #include "presentation/widgets/kit/elided_label.h"
 #include "presentation/widgets/kit/label.h"
-#include "presentation/widgets/file_panel_model.h"
 #include "presentation/widgets/panel_parts.h"
 #include "presentation/widgets/remote_entry_list.h"
 
@@ -124,7 +124,8 @@ void SftpPickerSheet::loadDir(const QString &path) {
 }
 
 void SftpPickerSheet::enter(const QString &name, bool isFolder) {
-    const QString path = m_walk.currentPath == QLatin1String("/") ? QLatin1Char('/') + name : m_walk.currentPath + QLatin1Char('/') + name;
+    const QString path =
+        m_walk.currentPath == QLatin1String("/") ? QLatin1Char('/') + name : m_walk.currentPath + QLatin1Char('/') + name;
     if (isFolder) {
         m_walk.history << path;
         loadDir(path);
@@ -260,8 +261,11 @@ void SftpPickerSheet::rebuild() {
     m_pathSpinner->setVisible(m_walk.loading);
     m_errorText->setText(m_walk.error);
     m_retry->setEnabled(!m_walk.attemptRunning);
-    if (m_walk.connecting) m_stack->setCurrentWidget(m_connectingView);
-    else if (!m_walk.error.isEmpty() && m_walk.entries.isEmpty()) m_stack->setCurrentWidget(m_errorView);
-    else if (!m_walk.entries.isEmpty() || m_walk.loading) m_stack->setCurrentWidget(m_list);
+    if (m_walk.connecting)
+        m_stack->setCurrentWidget(m_connectingView);
+    else if (!m_walk.error.isEmpty() && m_walk.entries.isEmpty())
+        m_stack->setCurrentWidget(m_errorView);
+    else if (!m_walk.entries.isEmpty() || m_walk.loading)
+        m_stack->setCurrentWidget(m_list);
     else m_stack->setCurrentWidget(m_emptyView);
 }

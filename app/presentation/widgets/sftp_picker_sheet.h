@@ -20,8 +20,8 @@
 
 #include "domain/models/connection_profile.h"
 #include "domain/services/ssh/sftp_packet.h"
-#include "presentation/widgets/remote_entry_list.h"
 #include "presentation/widgets/overlay_panel.h"
+#include "presentation/widgets/remote_entry_list.h"
 
 class QLabel;
 class QPushButton;
@@ -81,7 +81,6 @@ private:
     std::shared_ptr<QPromise<std::optional<QString>>> m_promise;
     bool m_finished = false;
     RemoteFolderWalk m_walk;
-
 
     QWidget *m_header = nullptr;
     QPushButton *m_choose = nullptr;

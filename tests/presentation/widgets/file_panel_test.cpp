@@ -88,8 +88,8 @@ void settle() {
 }
 
 TEST(FilePanelRules, SortsByEitherOrderWithFoldersFirst) {
-    const QList<FileEntry> entries{entry("b", false), entry(".a", false), entry("A", false), entry("Z", true), entry(".git", true),
-                                   entry("a", false)};
+    const QList<FileEntry> entries{entry("b", false), entry(".a", false),  entry("A", false),
+                                   entry("Z", true),  entry(".git", true), entry("a", false)};
     const struct {
         SortOrder order;
         QStringList names;
@@ -163,7 +163,8 @@ TEST(FilePanelLocal, ListsAtOnceSelectsByPathAndFindsByTyping) {
     panel.clickRow(2, Qt::NoModifier);
     panel.clickRow(6, Qt::ControlModifier);
     panel.clickRow(4, Qt::ShiftModifier);
-    EXPECT_EQ(panel.selection().selected(), (QStringList{root + "/Alpha.txt", root + "/.hidden", root + "/bravo", root + "/dangling"}));
+    EXPECT_EQ(panel.selection().selected(),
+              (QStringList{root + "/Alpha.txt", root + "/.hidden", root + "/bravo", root + "/dangling"}));
     EXPECT_EQ(panel.findChild<QLabel *>("count")->text(), "4");
     // A reload keeps the selection as it was; the listing drops the entry that went.
     QFile::remove(root + "/bravo");
@@ -243,8 +244,10 @@ TEST_F(FilePanelHandTest, AFailedOrCancelledListingKeepsTheFolderShown) {
         SCOPED_TRACE(c.label);
         const QFuture<void> done = panel.loadDirectory("/missing");
         const int last = int(source->pending.size()) - 1;
-        if (c.fails) source->fail(last, "no such folder");
-        else source->drop(last);
+        if (c.fails)
+            source->fail(last, "no such folder");
+        else
+            source->drop(last);
         settle();
         EXPECT_TRUE(done.isFinished());
         EXPECT_FALSE(panel.isLoading());

@@ -151,7 +151,9 @@ TEST_F(PickerTest, StartsWhereAskedListsFoldersFirstAndWalksTheHistory) {
                 auto *s = shotHost.findChild<SftpPickerSheet *>();
                 spinUntil([s] { return !s->isConnecting() && !s->isLoading(); }, 30000);
                 QTest::qWait(400);
-                shotfolder::save(shotHost, QString("picker-%1-%2").arg(mode == SftpPickerMode::file ? "file" : "folder").arg(dark ? "dark" : "light"));
+                shotfolder::save(
+                    shotHost,
+                    QString("picker-%1-%2").arg(mode == SftpPickerMode::file ? "file" : "folder").arg(dark ? "dark" : "light"));
                 s->close();
                 flushDeletes();
             }

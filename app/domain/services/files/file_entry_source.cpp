@@ -30,7 +30,9 @@ QString FilePathRule::parent(const QString &folder) const {
 QList<FileEntry> LocalEntrySource::read(const QString &folder) {
     // opendir tells why a folder cannot be read; QDir would only say it is empty.
     DIR *d = ::opendir(QFile::encodeName(folder).constData());
-    if (!d) throw AppException(QStringLiteral("%1 (errno = %2): %3").arg(QString::fromLocal8Bit(std::strerror(errno))).arg(errno).arg(folder));
+    if (!d)
+        throw AppException(
+            QStringLiteral("%1 (errno = %2): %3").arg(QString::fromLocal8Bit(std::strerror(errno))).arg(errno).arg(folder));
     ::closedir(d);
     QList<FileEntry> out;
     const QFileInfoList infos =

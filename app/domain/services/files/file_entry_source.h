@@ -27,9 +27,9 @@
 struct FileEntry {
     QString path; // the source's full path of the entry
     QString name;
-    bool isDir = false;  // a link to a folder counts as a folder
+    bool isDir = false; // a link to a folder counts as a folder
     bool isLink = false;
-    qint64 size = -1;    // bytes; -1: none (folders, unknown)
+    qint64 size = -1;                   // bytes; -1: none (folders, unknown)
     std::optional<qint64> modified;     // seconds since 1970-01-01 UTC, where the source has it
     std::optional<quint32> permissions; // mode bits, where the source has them
     QString owner;                      // where the source names one

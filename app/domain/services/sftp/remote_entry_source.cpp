@@ -37,7 +37,9 @@ RemoteEntrySource::Capabilities RemoteEntrySource::capabilities() const {
 
 QFuture<void> RemoteEntrySource::makeFolder(const QString &path) { return SftpPanelDataOps::mkdir(*m_data, path); }
 QFuture<void> RemoteEntrySource::makeFile(const QString &path) { return SftpPanelDataOps::createEmptyFile(*m_data, path); }
-QFuture<void> RemoteEntrySource::rename(const QString &from, const QString &to) { return SftpPanelDataOps::rename(*m_data, from, to); }
+QFuture<void> RemoteEntrySource::rename(const QString &from, const QString &to) {
+    return SftpPanelDataOps::rename(*m_data, from, to);
+}
 QFuture<void> RemoteEntrySource::remove(const FileEntry &entry) {
     return entry.isDir ? SftpPanelDataOps::rmdir(*m_data, entry.path) : SftpPanelDataOps::remove(*m_data, entry.path);
 }

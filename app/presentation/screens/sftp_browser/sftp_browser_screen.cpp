@@ -25,8 +25,8 @@
 #include "platform/app_paths.h"
 #include "platform/url_launcher.h"
 #include "presentation/screens/sftp_manager/sftp_transfers.h"
-#include "presentation/widgets/file_picker.h"
 #include "presentation/widgets/file_panel_model.h"
+#include "presentation/widgets/file_picker.h"
 #include "presentation/widgets/floating_message.h"
 #include "presentation/widgets/kit/busy_spinner.h"
 #include "presentation/widgets/kit/buttons.h"
@@ -119,11 +119,13 @@ void SftpBrowserScreen::connectToServer() {
 
 void SftpBrowserScreen::loadDirectory(const QString &path) {
     m_walk.load(
-        this, path, browserText("sftpbr_read_dir_failed") + QStringLiteral(": "), [this] { m_list->setEntries(m_walk.entries); }, [this] { rebuild(); });
+        this, path, browserText("sftpbr_read_dir_failed") + QStringLiteral(": "), [this] { m_list->setEntries(m_walk.entries); },
+        [this] { rebuild(); });
 }
 
 QString SftpBrowserScreen::childPath(const QString &name) const {
-    return m_walk.currentPath.endsWith(QLatin1Char('/')) ? m_walk.currentPath + name : m_walk.currentPath + QLatin1Char('/') + name;
+    return m_walk.currentPath.endsWith(QLatin1Char('/')) ? m_walk.currentPath + name
+                                                         : m_walk.currentPath + QLatin1Char('/') + name;
 }
 
 void SftpBrowserScreen::navigateTo(const QString &name, bool isFolder) {
@@ -192,7 +194,8 @@ void SftpBrowserScreen::confirmDelete(const QString &name, const QString &path) 
         QFuture<void> removed = m_walk.sftp->remove(path);
         async::ended(removed).then(this, [this, removed] {
             const QString failure = failureOf(removed);
-            if (failure.isEmpty()) loadDirectory(m_walk.currentPath);
+            if (failure.isEmpty())
+                loadDirectory(m_walk.currentPath);
             else notice(browserText("sftpbr_delete_failed") + QStringLiteral(": ") + failure, AppTheme::colors().error, 4000);
         });
     });
@@ -419,8 +422,10 @@ void SftpBrowserScreen::build() {
 
 void SftpBrowserScreen::rebuild() {
     const auto &c = AppTheme::colors();
-    if (m_walk.connecting) m_stack->setCurrentWidget(m_connectingView);
-    else if (!m_walk.error.isEmpty() && m_walk.entries.isEmpty()) m_stack->setCurrentWidget(m_errorView);
+    if (m_walk.connecting)
+        m_stack->setCurrentWidget(m_connectingView);
+    else if (!m_walk.error.isEmpty() && m_walk.entries.isEmpty())
+        m_stack->setCurrentWidget(m_errorView);
     else m_stack->setCurrentWidget(m_folderView);
     m_errorText->setText(m_walk.error);
     m_backButton->setVisible(m_walk.history.size() > 1);

@@ -26,9 +26,9 @@
 #include "domain/services/sftp/sftp_panel_data.h"
 #include "domain/services/sftp/sftp_transfer.h"
 #include "presentation/screens/sftp_manager/remote_panel_model.h"
-#include "presentation/screens/sftp_manager/sftp_panel_text.h"
 #include "presentation/screens/sftp_manager/sftp_drag.h"
 #include "presentation/screens/sftp_manager/sftp_drop_overlay.h"
+#include "presentation/screens/sftp_manager/sftp_panel_text.h"
 #include "presentation/screens/sftp_manager/sftp_transfers.h"
 #include "presentation/widgets/file_picker.h"
 #include "presentation/widgets/kit/buttons.h"
@@ -64,8 +64,10 @@ FilePanel::Look localLook() {
 
 } // namespace
 
-LocalFilePanel::LocalFilePanel(SftpTransfers *transfers, std::function<void()> onClose, QWidget *parent, std::optional<QString> root)
-    : FilePanel(std::make_shared<LocalEntrySource>(), localLook(), parent), m_transfers(transfers), m_onClose(std::move(onClose)) {
+LocalFilePanel::LocalFilePanel(SftpTransfers *transfers, std::function<void()> onClose, QWidget *parent,
+                               std::optional<QString> root)
+    : FilePanel(std::make_shared<LocalEntrySource>(), localLook(), parent), m_transfers(transfers),
+      m_onClose(std::move(onClose)) {
     setObjectName(QStringLiteral("localFilePanel"));
     m_disk = std::static_pointer_cast<LocalEntrySource>(source());
     buildHeader();
@@ -128,8 +130,10 @@ void LocalFilePanel::listingFailed(std::exception_ptr error) {
     } catch (...) {
         message = exceptionText(std::current_exception());
     }
-    if (LocalPanel::isAccessFailure(message)) pickRootFolderFallback();
-    else showError(s("sftp_read_dir_failed") + QStringLiteral(": ") + message);
+    if (LocalPanel::isAccessFailure(message))
+        pickRootFolderFallback();
+    else
+        showError(s("sftp_read_dir_failed") + QStringLiteral(": ") + message);
 }
 
 void LocalFilePanel::pickRootFolderFallback() {
@@ -170,8 +174,10 @@ void LocalFilePanel::pickRootFolderFallback() {
 void LocalFilePanel::navigateTo(const FileEntry &entry) {
     if (entry.isLink) {
         const QFileInfo target(QFileInfo(entry.path).canonicalFilePath());
-        if (!target.filePath().isEmpty() && target.isDir()) openFolder(target.absoluteFilePath());
-        else showFileSheet(entry);
+        if (!target.filePath().isEmpty() && target.isDir())
+            openFolder(target.absoluteFilePath());
+        else
+            showFileSheet(entry);
         return;
     }
     if (entry.isDir) {
@@ -369,10 +375,11 @@ void LocalFilePanel::startDrag(int index) {
     const QStringList paths = dragPaths(index);
     auto *drag = new QDrag(this);
     drag->setMimeData(SftpDrag::localMime(paths));
-    drag->setPixmap(dragTag(QStringLiteral("  ") +
-                                (paths.size() >= 2 ? QString::number(paths.size()) + QLatin1Char(' ') + s("sftp_items") : entries()[index].name) +
-                                QStringLiteral("  "),
-                            QStringLiteral("background:rgba(99,102,241,0.9);color:white;border-radius:8px;padding:4px;")));
+    drag->setPixmap(dragTag(
+        QStringLiteral("  ") +
+            (paths.size() >= 2 ? QString::number(paths.size()) + QLatin1Char(' ') + s("sftp_items") : entries()[index].name) +
+            QStringLiteral("  "),
+        QStringLiteral("background:rgba(99,102,241,0.9);color:white;border-radius:8px;padding:4px;")));
     drag->exec(Qt::CopyAction);
 }
 

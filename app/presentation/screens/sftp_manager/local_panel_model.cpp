@@ -9,7 +9,9 @@ QString rootDir(const QString &user, const QString &home, const std::function<bo
     return home.isEmpty() ? QStringLiteral("/") : home;
 }
 
-QList<Entry> sorted(QList<Entry> entries) { return FilePanelModel::sorted(std::move(entries), FilePanelModel::SortOrder::hiddenLastCaseless); }
+QList<Entry> sorted(QList<Entry> entries) {
+    return FilePanelModel::sorted(std::move(entries), FilePanelModel::SortOrder::hiddenLastCaseless);
+}
 
 QList<Entry> list(const QString &folder) { return sorted(LocalEntrySource::read(folder)); }
 

@@ -105,7 +105,8 @@ SftpFilePanel::SftpFilePanel(std::shared_ptr<SftpPanelData> data, SftpTransfers 
     rootButton->setObjectName(QStringLiteral("sftpRoot"));
     connect(rootButton, &QPushButton::clicked, this, [this] { goRoot(); });
     pathRow()->insertWidget(1, rootButton);
-    auto *download = Kit::iconButton(QStringLiteral("download"), kGreen, s("sftp_download_label"), 16, selectionRow()->parentWidget());
+    QWidget *selectBar = selectionRow()->parentWidget();
+    auto *download = Kit::iconButton(QStringLiteral("download"), kGreen, s("sftp_download_label"), 16, selectBar);
     download->setObjectName(QStringLiteral("sftpDownloadSelection"));
     connect(download, &QPushButton::clicked, this, [this] { (void)downloadSelection(); });
     selectionRow()->insertWidget(2, download);
