@@ -233,6 +233,10 @@ TEST_F(PickerTest, AConnectionFailureOffersRetry) {
     EXPECT_TRUE(sheet()->error().startsWith("Gagal konek: ")) << sheet()->error().toStdString();
     EXPECT_TRUE(shown("pickerRetry"));
     EXPECT_FALSE(shown("pickerPathBar"));
+    if (qEnvironmentVariableIsSet("WF_SCREENSHOT")) {
+        QTest::qWait(300);
+        shotfolder::save(host, "picker-failure");
+    }
     sheet()->close();
     EXPECT_EQ(resultOf(f), std::nullopt);
 }

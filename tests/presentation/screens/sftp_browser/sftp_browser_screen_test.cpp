@@ -139,6 +139,10 @@ TEST_F(BrowserTest, AKeyPathOrAnEncryptedKeyFailsItsOwnLogin) {
         EXPECT_TRUE(s->error().startsWith(AppStrings::of("sftpbr_connect_failed") + ": ")) << s->error().toStdString();
         EXPECT_TRUE(shown(*s, "sftpBrowserRetry"));
         EXPECT_FALSE(shown(*s, "sftpBrowserUpload"));
+        if (qEnvironmentVariableIsSet("WF_SCREENSHOT") && c.passphrase.isEmpty()) {
+            QTest::qWait(300);
+            shotfolder::save(*s, "browser-failure");
+        }
     }
 }
 
