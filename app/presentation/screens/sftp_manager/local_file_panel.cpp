@@ -49,13 +49,7 @@ QString defaultRoot() {
 }
 
 FilePanel::Look localLook() {
-    FilePanel::Look look;
-    look.rowHeight = LocalFilePanel::kRowHeight;
-    look.accent = kIndigo;
-    look.dot = kIndigo;
-    look.busy = kIndigo;
-    look.hint = s("sftp_hint_click") + QStringLiteral(" · Ctrl") + s("sftp_hint_desktop");
-    look.clearSelectionTip = s("sftp_cancel_selection");
+    FilePanel::Look look = SftpPanelText::look(kIndigo);
     look.backName = QStringLiteral("sftpLocalBack");
     look.pathName = QStringLiteral("sftpLocalPath");
     look.listName = QStringLiteral("sftpLocalList");

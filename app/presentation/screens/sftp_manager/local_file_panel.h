@@ -48,18 +48,18 @@ public:
     QFuture<void> uploadToRemote(const QString &file);
     QFuture<void> uploadSelectedToRemote();
 
-protected:
-    void listingFailed(std::exception_ptr error) override;
-    void rowMenu(int index) override;
-    void startDrag(int index) override;
-    bool dragEvent(QEvent *event, bool onViewport) override;
-    void refreshed() override;
-
 private:
     void buildHeader();
     void showFileSheet(const LocalPanel::Entry &entry);
     void askName(bool folder);
+    // A folder it may not read asks for one it may.
+    void listingFailed(std::exception_ptr error) override;
     void pickRootFolderFallback();
+    // The item menu, drags of local paths out, remote rows and desktop files in.
+    void rowMenu(int index) override;
+    void startDrag(int index) override;
+    bool dragEvent(QEvent *event, bool onViewport) override;
+    void refreshed() override; // the upload button follows the other slot
 
     std::shared_ptr<LocalEntrySource> m_disk;
     SftpTransfers *m_transfers;

@@ -57,9 +57,7 @@ QPushButton *toolButton(const QString &icon, const QString &tooltip, QWidget *pa
 }
 
 FilePanel::Look remoteLook() {
-    FilePanel::Look look;
-    look.rowHeight = SftpFilePanel::kRowHeight;
-    look.accent = kGreen;
+    FilePanel::Look look = SftpPanelText::look(kGreen);
     look.selectedFill = 0.10;
     look.iconLeft = 8;
     look.nameLeft = 34;
@@ -77,11 +75,7 @@ FilePanel::Look remoteLook() {
     look.order = FilePanelModel::SortOrder::byCodeUnit;
     look.selectByPath = false;
     look.clearOnNavigate = true;
-    look.dot = kGreen;
-    look.busy = kGreen;
     look.selectIcon = QStringLiteral("check_circle");
-    look.hint = s("sftp_hint_click") + QStringLiteral(" · Ctrl") + s("sftp_hint_desktop");
-    look.clearSelectionTip = s("sftp_cancel_selection");
     look.columns = {s("sftp_col_name"), s("sftp_col_size"), s("sftp_col_modified")};
     look.backName = QStringLiteral("sftpBack");
     look.pathName = QStringLiteral("sftpPathField");

@@ -56,18 +56,18 @@ public:
     void copyToClip(const QStringList &names);
     QFuture<void> pasteIntoRemote();
 
-protected:
-    void listingFailed(std::exception_ptr error) override;
-    void rowMenu(int index) override;
-    void startDrag(int index) override;
-    bool dragEvent(QEvent *event, bool onViewport) override;
-    void refreshed() override;
-
 private:
     void buildToolbar();
-    void setDragOver(bool over);
+    void refreshed() override; // the record keeps the folder shown
+    void listingFailed(std::exception_ptr error) override;
     void askName(bool folder);
+    void rowMenu(int index) override; // the file menu
+    // Rows dragged out, and rows, local paths and desktop files dropped on the list, a folder
+    // or the ".." row.
+    void startDrag(int index) override;
+    bool dragEvent(QEvent *event, bool onViewport) override;
     bool acceptsDrop(const QMimeData *mime, const QPoint &pos, int *folderIndex, bool *parentRow) const;
+    void setDragOver(bool over);
 
     std::shared_ptr<SftpPanelData> m_data;
     std::shared_ptr<SftpPanelData> m_other;
