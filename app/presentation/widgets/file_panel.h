@@ -9,8 +9,9 @@
 //       DiskPanel(QWidget *parent) : FilePanel(std::make_shared<LocalEntrySource>(), look(), parent) {
 //           headerRow()->addWidget(Kit::label("Disk", ...), 1); // the title and buttons
 //           setEmptyPage(Kit::label("Nothing here", ...));
-//           (void)loadDirectory("/home/me");
+//           restartAt("/home/me"); // the first folder of the history, listed
 //       }
+//       void listingFailed(std::exception_ptr e) override { showError(exceptionText(e)); }
 //   };
 //
 // Ownership: the panel shares its source; the subclass owns what it adds to headerRow(),
