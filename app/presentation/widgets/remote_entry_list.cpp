@@ -1,12 +1,20 @@
 #include "presentation/widgets/remote_entry_list.h"
 
 #include <QAbstractListModel>
+#include <QLabel>
 #include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
 #include <QStyledItemDelegate>
+#include <QVBoxLayout>
 
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
+#include "core/utils/async.h"
 #include "domain/services/sftp/remote_entries.h"
+#include "domain/services/ssh/sftp_session.h"
+#include "presentation/widgets/kit/busy_spinner.h"
+#include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/label.h"
 
 class RemoteEntryRows : public QAbstractListModel {
@@ -115,3 +123,99 @@ void RemoteEntryList::setEntries(QList<SftpEntry> entries) {
 }
 
 QRect RemoteEntryList::rowRect(int index) const { return visualRect(m_rows->index(index)); }
+
+namespace RemoteEntryViews {
+
+QWidget *centred(QWidget *content) {
+    auto *holder = new QWidget;
+    auto *v = new QVBoxLayout(holder);
+    v->setContentsMargins(32, 24, 32, 24);
+    v->addStretch(1);
+    v->addWidget(content);
+    v->addStretch(1);
+    return holder;
+}
+
+QWidget *connecting(const QString &text) {
+    const auto &c = AppTheme::colors();
+    auto *box = new QWidget;
+    auto *v = new QVBoxLayout(box);
+    v->setSpacing(12);
+    v->addWidget(new BusySpinner(28, c.primary), 0, Qt::AlignHCenter);
+    v->addWidget(Kit::label(text, c.onSurfaceVariant, 13), 0, Qt::AlignHCenter);
+    return centred(box);
+}
+
+Failure failure(const QString &icon, int iconSize, const QString &retryText) {
+    const auto &c = AppTheme::colors();
+    auto *box = new QWidget;
+    auto *v = new QVBoxLayout(box);
+    v->setSpacing(12);
+    v->addWidget(Kit::iconLabel(icon, c.error, iconSize), 0, Qt::AlignHCenter);
+    Failure out;
+    out.text = Kit::paragraph(QString(), c.error, 13);
+    out.text->setAlignment(Qt::AlignCenter);
+    out.text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    v->addWidget(out.text);
+    out.retry = Kit::outlinedButton(c.primary, QStringLiteral("refresh"), retryText);
+    v->addWidget(out.retry, 0, Qt::AlignHCenter);
+    out.page = centred(box);
+    return out;
+}
+
+QWidget *pathLine(const QColor &ink, QLabel **label) {
+    auto *scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    scroll->viewport()->setAutoFillBackground(false);
+    QFont mono(AppTheme::robotoMonoFamily());
+    mono.setPixelSize(13);
+    *label = Kit::label(QString(), ink, mono);
+    (*label)->setMinimumHeight(28);
+    scroll->setWidget(*label);
+    scroll->setFixedHeight(28);
+    return scroll;
+}
+
+void listFolder(QObject *context, const std::shared_ptr<SftpSession> &sftp, const QString &path,
+                std::function<void(std::optional<QList<SftpEntry>>, const QString &)> shown) {
+    QFuture<QList<SftpEntry>> listing = sftp->list(path);
+    async::ended(listing).then(context, [listing, shown = std::move(shown)] {
+        QString failure;
+        auto entries = outcomeOf(listing, &failure);
+        if (entries) entries = RemoteEntries::sorted(*entries);
+        shown(std::move(entries), failure);
+    });
+}
+
+} // namespace RemoteEntryViews
+
+void RemoteFolderWalk::load(QObject *context, const QString &path, const QString &failurePrefix,
+                            const std::function<void()> &listed, const std::function<void()> &changed) {
+    if (!sftp) return;
+    loading = true;
+    error.clear();
+    changed();
+    RemoteEntryViews::listFolder(
+        context, sftp, path,
+        [this, path, failurePrefix, listed, changed](std::optional<QList<SftpEntry>> shown, const QString &failure) {
+            loading = false;
+            if (!shown) {
+                error = failurePrefix + failure;
+            } else {
+                currentPath = path;
+                entries = std::move(*shown);
+                listed();
+            }
+            changed();
+        });
+}
+
+bool RemoteFolderWalk::back() {
+    if (history.size() <= 1) return false;
+    history.removeLast();
+    return true;
+}

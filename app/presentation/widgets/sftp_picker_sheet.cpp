@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -17,6 +16,7 @@
 #include "domain/services/sftp/remote_entries.h"
 #include "domain/services/ssh/sftp_session.h"
 #include "domain/services/ssh/ssh_connector.h"
+#include "presentation/widgets/file_panel_model.h"
 #include "presentation/widgets/kit/busy_spinner.h"
 #include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/divider.h"
@@ -30,15 +30,7 @@ namespace {
 constexpr qreal kSheetHeight = 0.82;
 const QColor kDarkSlate(0x1E, 0x29, 0x3B);
 
-QWidget *centred(QWidget *content) {
-    auto *holder = new QWidget;
-    auto *v = new QVBoxLayout(holder);
-    v->setContentsMargins(32, 24, 32, 24);
-    v->addStretch(1);
-    v->addWidget(content); // the full width, so a long failure text wraps instead of being cut
-    v->addStretch(1);
-    return holder;
-}
+using RemoteEntryViews::centred;
 
 } // namespace
 
@@ -56,8 +48,8 @@ SftpPickerSheet::SftpPickerSheet(QWidget *host, const QString &startPath, SftpPi
     : OverlayPanel(host, Placement::bottomSheet, QSize(760, 4000), kSheetHeight, 20), m_profile(std::move(profile)), m_mode(mode),
       m_promise(async::startedPromise<std::optional<QString>>()) {
     setObjectName(QStringLiteral("sftpPickerSheet"));
-    m_currentPath = startPath.isEmpty() ? QStringLiteral("/") : startPath;
-    m_history = {m_currentPath};
+    m_walk.currentPath = startPath.isEmpty() ? QStringLiteral("/") : startPath;
+    m_walk.history = {m_walk.currentPath};
     connect(this, &ModalOverlay::closed, this, [this] { settle(std::nullopt); });
     buildFrame();
     rebuild();
@@ -82,15 +74,15 @@ void SftpPickerSheet::finish(std::optional<QString> result) {
 
 void SftpPickerSheet::closeConnection() {
     // The channel first, then the connection it runs on.
-    if (m_sftp) (void)m_sftp->close();
-    m_sftp.reset();
-    if (m_client) (void)m_client->close();
-    m_client.reset();
+    if (m_walk.sftp) (void)m_walk.sftp->close();
+    m_walk.sftp.reset();
+    if (m_walk.client) (void)m_walk.client->close();
+    m_walk.client.reset();
 }
 
 void SftpPickerSheet::connectToServer() {
-    if (m_attemptRunning || m_finished) return;
-    m_attemptRunning = true;
+    if (m_walk.attemptRunning || m_finished) return;
+    m_walk.attemptRunning = true;
     closeConnection(); // what a failed attempt left
     rebuild();
     auto client = std::make_shared<std::shared_ptr<SshClient>>();
@@ -104,67 +96,38 @@ void SftpPickerSheet::connectToServer() {
     // gone must still be seen, to be closed.
     QPointer<SftpPickerSheet> self(this);
     async::ended(opened).then(QCoreApplication::instance(), [self, client, opened] {
-        std::shared_ptr<SftpSession> sftp;
         QString failure;
-        try {
-            QFuture<std::shared_ptr<SftpSession>> done(opened);
-            done.waitForFinished();
-            if (done.resultCount() > 0) sftp = done.result();
-            else failure = QStringLiteral("dibatalkan");
-        } catch (...) {
-            failure = exceptionText(std::current_exception());
-        }
+        const std::shared_ptr<SftpSession> sftp = RemoteEntryViews::outcomeOf(opened, &failure).value_or(nullptr);
         if (!self || self->m_finished) {
             if (sftp) (void)sftp->close();
             if (*client) (void)(*client)->close();
             return;
         }
-        self->m_attemptRunning = false;
-        self->m_client = *client;
-        self->m_connecting = false;
+        self->m_walk.attemptRunning = false;
+        self->m_walk.client = *client;
+        self->m_walk.connecting = false;
         if (!sftp) {
-            self->m_error = QStringLiteral("Gagal konek: ") + failure;
+            self->m_walk.error = QStringLiteral("Gagal konek: ") + failure;
             self->rebuild();
             return;
         }
-        self->m_sftp = sftp;
+        self->m_walk.sftp = sftp;
         self->rebuild();
-        self->loadDir(self->m_currentPath);
+        self->loadDir(self->m_walk.currentPath);
     });
 }
 
 void SftpPickerSheet::loadDir(const QString &path) {
-    if (!m_sftp) return;
-    m_loading = true;
-    m_error.clear();
-    rebuild();
-    QFuture<QList<SftpEntry>> listing = m_sftp->list(path);
     // Not cancelled by a later listing: the last one to end decides what is shown.
-    async::ended(listing).then(this, [this, listing, path] {
-        QList<SftpEntry> entries;
-        try {
-            QFuture<QList<SftpEntry>> done(listing);
-            done.waitForFinished();
-            if (done.resultCount() == 0) throw AppException(QStringLiteral("dibatalkan"));
-            entries = done.result();
-        } catch (...) {
-            m_error = QStringLiteral("Gagal membaca: ") + exceptionText(std::current_exception());
-            m_loading = false;
-            rebuild();
-            return;
-        }
-        m_currentPath = path;
-        m_entries = RemoteEntries::sorted(entries);
-        m_loading = false;
-        m_list->setEntries(m_entries);
-        rebuild();
-    });
+    m_walk.load(
+        this, path, QStringLiteral("Gagal membaca: "), [this] { m_list->setEntries(m_walk.entries); }, [this] { rebuild(); });
 }
 
 void SftpPickerSheet::enter(const QString &name, bool isFolder) {
-    const QString path = m_currentPath == QLatin1String("/") ? QLatin1Char('/') + name : m_currentPath + QLatin1Char('/') + name;
+    const QString path =
+        m_walk.currentPath == QLatin1String("/") ? QLatin1Char('/') + name : m_walk.currentPath + QLatin1Char('/') + name;
     if (isFolder) {
-        m_history << path;
+        m_walk.history << path;
         loadDir(path);
         return;
     }
@@ -172,18 +135,15 @@ void SftpPickerSheet::enter(const QString &name, bool isFolder) {
 }
 
 void SftpPickerSheet::goUp() {
-    if (m_history.size() <= 1) return;
-    m_history.removeLast();
-    loadDir(m_history.last());
+    if (m_walk.back()) loadDir(m_walk.history.last());
 }
 
-void SftpPickerSheet::selectCurrentDir() { finish(m_currentPath); }
+void SftpPickerSheet::selectCurrentDir() { finish(m_walk.currentPath); }
 
 QString SftpPickerSheet::fmtSize(quint64 bytes) { return RemoteEntries::fmtSize(bytes, false); }
 
 QString SftpPickerSheet::fileIcon(const QString &name) {
-    const QString ext = name.mid(name.lastIndexOf(QLatin1Char('.')) + 1).toLower();
-    static const QList<QPair<QStringList, const char *>> table = {
+    static const FilePanelModel::IconTable table = {
         {{"dart", "go", "py", "js", "ts", "php", "java", "kt", "swift", "rs"}, "code"},
         {{"json"}, "data_object"},
         {{"html", "htm"}, "html"},
@@ -193,9 +153,7 @@ QString SftpPickerSheet::fileIcon(const QString &name) {
         {{"png", "jpg", "jpeg", "webp"}, "image"},
         {{"zip", "tar", "gz"}, "folder_zip"},
     };
-    for (const auto &[exts, icon] : table)
-        if (exts.contains(ext)) return QString::fromLatin1(icon);
-    return QStringLiteral("insert_drive_file");
+    return FilePanelModel::iconByExtension(name, table);
 }
 
 bool SftpPickerSheet::event(QEvent *event) {
@@ -253,20 +211,9 @@ void SftpPickerSheet::buildFrame() {
     m_back->setObjectName(QStringLiteral("pickerBack"));
     connect(m_back, &QPushButton::clicked, this, &SftpPickerSheet::goUp);
     pathRow->addWidget(m_back);
-    auto *scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    scroll->viewport()->setAutoFillBackground(false);
-    QFont mono(AppTheme::robotoMonoFamily());
-    mono.setPixelSize(13);
-    m_pathText = Kit::label(m_currentPath, c.onSurface, mono);
+    QWidget *scroll = RemoteEntryViews::pathLine(c.onSurface, &m_pathText);
+    m_pathText->setText(m_walk.currentPath);
     m_pathText->setObjectName(QStringLiteral("pickerPath"));
-    m_pathText->setMinimumHeight(28);
-    scroll->setWidget(m_pathText);
-    scroll->setFixedHeight(28);
     pathRow->addWidget(scroll, 1);
     m_pathSpinner = new BusySpinner(14, c.primary);
     pathRow->addWidget(m_pathSpinner);
@@ -278,27 +225,14 @@ void SftpPickerSheet::buildFrame() {
     bodyLayout()->addWidget(Kit::divider(nullptr, AppTheme::withOpacity(c.outlineVariant, 0.4)));
 
     m_stack = new QStackedWidget;
-    auto *connecting = new QWidget;
-    auto *cv = new QVBoxLayout(connecting);
-    cv->setSpacing(12);
-    cv->addWidget(new BusySpinner(28, c.primary), 0, Qt::AlignHCenter);
-    cv->addWidget(Kit::label(QStringLiteral("Menghubungkan ke server..."), c.onSurfaceVariant, 13), 0, Qt::AlignHCenter);
-    m_connectingView = centred(connecting);
-
-    auto *failure = new QWidget;
-    auto *fv = new QVBoxLayout(failure);
-    fv->setSpacing(12);
-    fv->addWidget(Kit::iconLabel(QStringLiteral("cloud_off"), c.error, 44), 0, Qt::AlignHCenter);
-    m_errorText = Kit::paragraph(QString(), c.error, 13);
+    m_connectingView = RemoteEntryViews::connecting(QStringLiteral("Menghubungkan ke server..."));
+    const auto failure = RemoteEntryViews::failure(QStringLiteral("cloud_off"), 44, QStringLiteral("Coba Lagi"));
+    m_errorText = failure.text;
     m_errorText->setObjectName(QStringLiteral("pickerError"));
-    m_errorText->setAlignment(Qt::AlignCenter);
-    m_errorText->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    fv->addWidget(m_errorText);
-    m_retry = Kit::outlinedButton(c.primary, QStringLiteral("refresh"), QStringLiteral("Coba Lagi"));
+    m_retry = failure.retry;
     m_retry->setObjectName(QStringLiteral("pickerRetry"));
     connect(m_retry, &QPushButton::clicked, this, &SftpPickerSheet::connectToServer);
-    fv->addWidget(m_retry, 0, Qt::AlignHCenter);
-    m_errorView = centred(failure);
+    m_errorView = failure.page;
 
     auto *empty = Kit::label(QStringLiteral("Direktori kosong"), c.onSurfaceVariant, 13);
     empty->setObjectName(QStringLiteral("pickerEmpty"));
@@ -310,25 +244,28 @@ void SftpPickerSheet::buildFrame() {
     look.openIconOnFiles = m_mode == SftpPickerMode::file;
     look.collapseFiles = m_mode == SftpPickerMode::directory;
     m_list = new RemoteEntryList(look);
-    m_list->setEntries(m_entries);
+    m_list->setEntries(m_walk.entries);
     connect(m_list, &RemoteEntryList::entryClicked, this, [this](int i) {
-        if (i < m_entries.size()) enter(m_entries.at(i).name, m_entries.at(i).isDirectory());
+        if (i < m_walk.entries.size()) enter(m_walk.entries.at(i).name, m_walk.entries.at(i).isDirectory());
     });
     for (QWidget *w : {m_connectingView, m_errorView, m_emptyView, static_cast<QWidget *>(m_list)}) m_stack->addWidget(w);
     bodyLayout()->addWidget(m_stack, 1);
 }
 
 void SftpPickerSheet::rebuild() {
-    const bool settled = !m_connecting && m_error.isEmpty();
+    const bool settled = !m_walk.connecting && m_walk.error.isEmpty();
     m_choose->setVisible(m_mode == SftpPickerMode::directory && settled);
     m_pathBar->parentWidget()->setVisible(settled);
-    m_back->setVisible(m_history.size() > 1);
-    m_pathText->setText(m_currentPath);
-    m_pathSpinner->setVisible(m_loading);
-    m_errorText->setText(m_error);
-    m_retry->setEnabled(!m_attemptRunning);
-    if (m_connecting) m_stack->setCurrentWidget(m_connectingView);
-    else if (!m_error.isEmpty() && m_entries.isEmpty()) m_stack->setCurrentWidget(m_errorView);
-    else if (!m_entries.isEmpty() || m_loading) m_stack->setCurrentWidget(m_list);
+    m_back->setVisible(m_walk.history.size() > 1);
+    m_pathText->setText(m_walk.currentPath);
+    m_pathSpinner->setVisible(m_walk.loading);
+    m_errorText->setText(m_walk.error);
+    m_retry->setEnabled(!m_walk.attemptRunning);
+    if (m_walk.connecting)
+        m_stack->setCurrentWidget(m_connectingView);
+    else if (!m_walk.error.isEmpty() && m_walk.entries.isEmpty())
+        m_stack->setCurrentWidget(m_errorView);
+    else if (!m_walk.entries.isEmpty() || m_walk.loading)
+        m_stack->setCurrentWidget(m_list);
     else m_stack->setCurrentWidget(m_emptyView);
 }

@@ -21,12 +21,12 @@
 #include "domain/models/connection_profile.h"
 #include "domain/services/ssh/sftp_packet.h"
 #include "presentation/widgets/overlay_panel.h"
+#include "presentation/widgets/remote_entry_list.h"
 
 class QLabel;
 class QPushButton;
 class QStackedWidget;
 class QVBoxLayout;
-class RemoteEntryList;
 class SftpSession;
 class SshClient;
 
@@ -43,12 +43,12 @@ public:
 
     // State, as the sheet shows it.
     SftpPickerMode mode() const { return m_mode; }
-    bool isConnecting() const { return m_connecting; }
-    const QString &error() const { return m_error; }
-    const QString &currentPath() const { return m_currentPath; }
-    const QList<SftpEntry> &entries() const { return m_entries; }
-    bool isLoading() const { return m_loading; }
-    const QStringList &history() const { return m_history; }
+    bool isConnecting() const { return m_walk.connecting; }
+    const QString &error() const { return m_walk.error; }
+    const QString &currentPath() const { return m_walk.currentPath; }
+    const QList<SftpEntry> &entries() const { return m_walk.entries; }
+    bool isLoading() const { return m_walk.loading; }
+    const QStringList &history() const { return m_walk.history; }
     RemoteEntryList *list() const { return m_list; }
 
     // What the controls do: connect (also behind "Coba Lagi"), list a folder, tap a row, go
@@ -80,16 +80,7 @@ private:
     SftpPickerMode m_mode;
     std::shared_ptr<QPromise<std::optional<QString>>> m_promise;
     bool m_finished = false;
-
-    std::shared_ptr<SshClient> m_client;
-    std::shared_ptr<SftpSession> m_sftp;
-    bool m_connecting = true;
-    bool m_attemptRunning = false;
-    QString m_error;
-    QString m_currentPath = QStringLiteral("/");
-    QList<SftpEntry> m_entries;
-    bool m_loading = false;
-    QStringList m_history{QStringLiteral("/")};
+    RemoteFolderWalk m_walk;
 
     QWidget *m_header = nullptr;
     QPushButton *m_choose = nullptr;

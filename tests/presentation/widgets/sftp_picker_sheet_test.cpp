@@ -1,17 +1,20 @@
 // The remote path picker sheet against the harness's sshd: where it starts, browsing, what it
 // returns in each mode, its failure views and the connection it never leaves open.
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QPromise>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "core/theme/app_theme.h"
 #include "core/utils/async.h"
 #include "domain/models/engine_names.h"
 #include "domain/services/ssh/ssh_test_env.h"
 #include "presentation/widgets/remote_entry_list.h"
 #include "presentation/widgets/sftp_picker_sheet.h"
 #include "support/qt_printers.h"
+#include "support/screenshot_folder.h"
 
 namespace sftp_picker_sheet_test {
 
@@ -132,6 +135,31 @@ TEST_F(PickerTest, StartsWhereAskedListsFoldersFirstAndWalksTheHistory) {
 
     sheet()->findChild<QPushButton *>("pickerChoose")->click();
     EXPECT_EQ(resultOf(f), tree->path());
+
+    if (qEnvironmentVariableIsSet("WF_SCREENSHOT")) {
+        // Both themes and both modes, in a folder of fixed content (WF_SCREENSHOT=/tmp/x.png).
+        flushDeletes();
+        const QString folder = QFileInfo(tree->path()).absolutePath() + "/wf-shot";
+        shotfolder::fill(folder, server.user);
+        for (auto mode : {SftpPickerMode::file, SftpPickerMode::directory})
+            for (bool dark : {false, true}) {
+                AppTheme::apply(dark);
+                QWidget shotHost;
+                shotHost.resize(1000, 800);
+                shotHost.show();
+                (void)SftpPickerSheet::show(&shotHost, folder, mode, profile());
+                auto *s = shotHost.findChild<SftpPickerSheet *>();
+                spinUntil([s] { return !s->isConnecting() && !s->isLoading(); }, 30000);
+                QTest::qWait(400);
+                shotfolder::save(
+                    shotHost,
+                    QString("picker-%1-%2").arg(mode == SftpPickerMode::file ? "file" : "folder").arg(dark ? "dark" : "light"));
+                s->close();
+                flushDeletes();
+            }
+        AppTheme::apply(false);
+        QDir(folder).removeRecursively();
+    }
 }
 
 TEST_F(PickerTest, FolderModeShowsAFolderOfFilesAsEmptyRowsAndChoosesIt) {
@@ -205,6 +233,10 @@ TEST_F(PickerTest, AConnectionFailureOffersRetry) {
     EXPECT_TRUE(sheet()->error().startsWith("Gagal konek: ")) << sheet()->error().toStdString();
     EXPECT_TRUE(shown("pickerRetry"));
     EXPECT_FALSE(shown("pickerPathBar"));
+    if (qEnvironmentVariableIsSet("WF_SCREENSHOT")) {
+        QTest::qWait(300);
+        shotfolder::save(host, "picker-failure");
+    }
     sheet()->close();
     EXPECT_EQ(resultOf(f), std::nullopt);
 }

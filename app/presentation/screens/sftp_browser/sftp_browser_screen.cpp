@@ -8,7 +8,6 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -19,7 +18,6 @@
 #include "core/theme/material_icons.h"
 #include "core/utils/app_exception.h"
 #include "core/utils/async.h"
-#include "domain/services/sftp/remote_entries.h"
 #include "domain/services/sftp/sftp_transfer.h"
 #include "domain/services/ssh/sftp_browser_params.h"
 #include "domain/services/ssh/sftp_session.h"
@@ -27,6 +25,7 @@
 #include "platform/app_paths.h"
 #include "platform/url_launcher.h"
 #include "presentation/screens/sftp_manager/sftp_transfers.h"
+#include "presentation/widgets/file_panel_model.h"
 #include "presentation/widgets/file_picker.h"
 #include "presentation/widgets/floating_message.h"
 #include "presentation/widgets/kit/busy_spinner.h"
@@ -42,27 +41,7 @@ namespace {
 
 QString browserText(const char *key) { return AppStrings::of(QString::fromLatin1(key)); }
 
-QWidget *centredBox(QWidget *content) {
-    auto *holder = new QWidget;
-    auto *v = new QVBoxLayout(holder);
-    v->setContentsMargins(32, 24, 32, 24);
-    v->addStretch(1);
-    v->addWidget(content); // the full width, so a long failure text wraps instead of being cut
-    v->addStretch(1);
-    return holder;
-}
-
-// The ended future's result, or the text form of its failure in `failure`.
-template <typename T> std::optional<T> outcomeOf(QFuture<T> done, QString *failure) {
-    try {
-        done.waitForFinished();
-        if (done.resultCount() > 0) return done.result();
-        *failure = QStringLiteral("dibatalkan");
-    } catch (...) {
-        *failure = exceptionText(std::current_exception());
-    }
-    return std::nullopt;
-}
+using RemoteEntryViews::outcomeOf;
 
 QString failureOf(QFuture<void> done) {
     try {
@@ -87,21 +66,21 @@ SftpBrowserScreen::SftpBrowserScreen(ConnectionProfile profile, QWidget *parent)
     : SftpBrowserScreen(std::move(profile), nullptr, parent) {}
 
 SftpBrowserScreen::~SftpBrowserScreen() {
-    if (m_sftp) (void)m_sftp->close();
-    if (m_ownsClient && m_client) (void)m_client->close();
+    if (m_walk.sftp) (void)m_walk.sftp->close();
+    if (m_ownsClient && m_walk.client) (void)m_walk.client->close();
 }
 
 void SftpBrowserScreen::connectToServer() {
-    if (m_attemptRunning) return;
-    m_attemptRunning = true;
-    m_connecting = true;
-    m_error.clear();
+    if (m_walk.attemptRunning) return;
+    m_walk.attemptRunning = true;
+    m_walk.connecting = true;
+    m_walk.error.clear();
     rebuild();
-    if (m_sftp) (void)m_sftp->close();
-    m_sftp.reset();
+    if (m_walk.sftp) (void)m_walk.sftp->close();
+    m_walk.sftp.reset();
     // A retry starts again from nothing: the browser's own client of the failed attempt goes.
-    if (m_ownsClient && m_client) (void)m_client->close();
-    m_client.reset();
+    if (m_ownsClient && m_walk.client) (void)m_walk.client->close();
+    m_walk.client.reset();
 
     auto client = std::make_shared<std::shared_ptr<SshClient>>();
     const bool owns = !m_given;
@@ -124,43 +103,29 @@ void SftpBrowserScreen::connectToServer() {
             if (owns && *client) (void)(*client)->close();
             return;
         }
-        self->m_attemptRunning = false;
-        self->m_client = *client;
-        self->m_connecting = false;
+        self->m_walk.attemptRunning = false;
+        self->m_walk.client = *client;
+        self->m_walk.connecting = false;
         if (!sftp) {
-            self->m_error = browserText("sftpbr_connect_failed") + QStringLiteral(": ") + failure;
+            self->m_walk.error = browserText("sftpbr_connect_failed") + QStringLiteral(": ") + failure;
             self->rebuild();
             return;
         }
-        self->m_sftp = *sftp;
+        self->m_walk.sftp = *sftp;
         self->rebuild();
         self->loadDirectory(QStringLiteral("/"));
     });
 }
 
 void SftpBrowserScreen::loadDirectory(const QString &path) {
-    if (!m_sftp) return;
-    m_loading = true;
-    m_error.clear();
-    rebuild();
-    QFuture<QList<SftpEntry>> listing = m_sftp->list(path);
-    async::ended(listing).then(this, [this, listing, path] {
-        QString failure;
-        const auto entries = outcomeOf(listing, &failure);
-        m_loading = false;
-        if (!entries) {
-            m_error = browserText("sftpbr_read_dir_failed") + QStringLiteral(": ") + failure;
-        } else {
-            m_currentPath = path;
-            m_entries = RemoteEntries::sorted(*entries);
-            m_list->setEntries(m_entries);
-        }
-        rebuild();
-    });
+    m_walk.load(
+        this, path, browserText("sftpbr_read_dir_failed") + QStringLiteral(": "), [this] { m_list->setEntries(m_walk.entries); },
+        [this] { rebuild(); });
 }
 
 QString SftpBrowserScreen::childPath(const QString &name) const {
-    return m_currentPath.endsWith(QLatin1Char('/')) ? m_currentPath + name : m_currentPath + QLatin1Char('/') + name;
+    return m_walk.currentPath.endsWith(QLatin1Char('/')) ? m_walk.currentPath + name
+                                                         : m_walk.currentPath + QLatin1Char('/') + name;
 }
 
 void SftpBrowserScreen::navigateTo(const QString &name, bool isFolder) {
@@ -169,14 +134,12 @@ void SftpBrowserScreen::navigateTo(const QString &name, bool isFolder) {
         showFileOptions(name, path);
         return;
     }
-    m_history << path;
+    m_walk.history << path;
     loadDirectory(path);
 }
 
 void SftpBrowserScreen::navigateUp() {
-    if (m_history.size() <= 1) return;
-    m_history.removeLast();
-    loadDirectory(m_history.last());
+    if (m_walk.back()) loadDirectory(m_walk.history.last());
 }
 
 void SftpBrowserScreen::showFileOptions(const QString &name, const QString &path) {
@@ -227,11 +190,12 @@ void SftpBrowserScreen::confirmDelete(const QString &name, const QString &path) 
     spec.confirmText = browserText("sftpbr_delete");
     spec.destructive = true;
     askConfirm(this, spec).then(this, [this, path](bool yes) {
-        if (!yes || !m_sftp) return;
-        QFuture<void> removed = m_sftp->remove(path);
+        if (!yes || !m_walk.sftp) return;
+        QFuture<void> removed = m_walk.sftp->remove(path);
         async::ended(removed).then(this, [this, removed] {
             const QString failure = failureOf(removed);
-            if (failure.isEmpty()) loadDirectory(m_currentPath);
+            if (failure.isEmpty())
+                loadDirectory(m_walk.currentPath);
             else notice(browserText("sftpbr_delete_failed") + QStringLiteral(": ") + failure, AppTheme::colors().error, 4000);
         });
     });
@@ -245,8 +209,8 @@ QFuture<void> SftpBrowserScreen::downloadFile(const QString &name, const QString
     try {
         // The name comes from the server: it may only name one file inside the documents folder.
         target = SftpTransfer::localChild(AppPaths::documents(), name);
-        if (!m_sftp) throw AppException(QStringLiteral("SFTP tidak terbuka"));
-        saved = SftpTransfer::download(m_sftp, path, target);
+        if (!m_walk.sftp) throw AppException(QStringLiteral("SFTP tidak terbuka"));
+        saved = SftpTransfer::download(m_walk.sftp, path, target);
     } catch (const AppException &e) {
         saved = async::failed(e);
     }
@@ -270,7 +234,7 @@ QFuture<void> SftpBrowserScreen::downloadFile(const QString &name, const QString
 }
 
 QFuture<void> SftpBrowserScreen::uploadFile() {
-    if (!m_sftp) return async::ready();
+    if (!m_walk.sftp) return async::ready();
     auto picked = FilePicker::openFiles(this, QStringLiteral("Upload File"));
     auto done = async::startedPromise<void>();
     async::ended(picked).then(this, [this, picked, done] {
@@ -279,7 +243,7 @@ QFuture<void> SftpBrowserScreen::uploadFile() {
             files = QFuture<std::optional<QStringList>>(picked).result();
         } catch (...) {
         }
-        if (!files || files->isEmpty() || !m_sftp) {
+        if (!files || files->isEmpty() || !m_walk.sftp) {
             done->finish();
             return;
         }
@@ -287,7 +251,7 @@ QFuture<void> SftpBrowserScreen::uploadFile() {
         auto run = runInOrder(
             this, int(files->size()),
             [self, files = *files](int i) -> QFuture<void> {
-                if (!self || !self->m_sftp) return async::ready();
+                if (!self || !self->m_walk.sftp) return async::ready();
                 const QString local = files.at(i);
                 const QString name = QFileInfo(local).fileName();
                 // The folder shown when this file starts.
@@ -295,7 +259,7 @@ QFuture<void> SftpBrowserScreen::uploadFile() {
                 self->m_uploading = true;
                 self->m_uploadingName = name;
                 self->rebuild();
-                QFuture<void> sent = SftpTransfer::upload(self->m_sftp, local, target);
+                QFuture<void> sent = SftpTransfer::upload(self->m_walk.sftp, local, target);
                 return async::ended(sent).then(self, [self, sent, name] {
                     const QString failure = failureOf(sent);
                     if (failure.isEmpty())
@@ -311,7 +275,7 @@ QFuture<void> SftpBrowserScreen::uploadFile() {
             m_uploading = false;
             m_uploadingName.clear();
             rebuild();
-            loadDirectory(m_currentPath);
+            loadDirectory(m_walk.currentPath);
             done->finish();
         });
     });
@@ -319,8 +283,7 @@ QFuture<void> SftpBrowserScreen::uploadFile() {
 }
 
 QString SftpBrowserScreen::fileIcon(const QString &name) {
-    const QString ext = name.mid(name.lastIndexOf(QLatin1Char('.')) + 1).toLower();
-    static const QList<QPair<QStringList, const char *>> table = {
+    static const FilePanelModel::IconTable table = {
         {{"dart", "go", "py", "js", "ts", "php", "java", "kt", "swift", "cpp", "c", "rs"}, "code"},
         {{"json"}, "data_object"},
         {{"html", "htm"}, "html"},
@@ -333,9 +296,7 @@ QString SftpBrowserScreen::fileIcon(const QString &name) {
         {{"pdf"}, "picture_as_pdf"},
         {{"zip", "tar", "gz", "rar"}, "folder_zip"},
     };
-    for (const auto &[exts, icon] : table)
-        if (exts.contains(ext)) return QString::fromLatin1(icon);
-    return QStringLiteral("insert_drive_file");
+    return FilePanelModel::iconByExtension(name, table);
 }
 
 void SftpBrowserScreen::notice(const QString &text, const QColor &background, int durationMs) {
@@ -393,33 +354,19 @@ void SftpBrowserScreen::build() {
     bl->addLayout(titles, 1);
     auto *refresh = Kit::iconButton(QStringLiteral("refresh"), c.onSurfaceVariant, QStringLiteral("Refresh"), 20);
     refresh->setObjectName(QStringLiteral("sftpBrowserRefresh"));
-    connect(refresh, &QPushButton::clicked, this, [this] { loadDirectory(m_currentPath); });
+    connect(refresh, &QPushButton::clicked, this, [this] { loadDirectory(m_walk.currentPath); });
     bl->addWidget(refresh);
     root->addWidget(bar);
     root->addWidget(Kit::divider(nullptr, AppTheme::withOpacity(c.outlineVariant, 0.4)));
 
     m_stack = new QStackedWidget;
-    auto *connecting = new QWidget;
-    auto *cv = new QVBoxLayout(connecting);
-    cv->setSpacing(12);
-    cv->addWidget(new BusySpinner(28, c.primary), 0, Qt::AlignHCenter);
-    cv->addWidget(Kit::label(browserText("sftpbr_connecting"), c.onSurfaceVariant, 13), 0, Qt::AlignHCenter);
-    m_connectingView = centredBox(connecting);
-
-    auto *failure = new QWidget;
-    auto *fv = new QVBoxLayout(failure);
-    fv->setSpacing(12);
-    fv->addWidget(Kit::iconLabel(QStringLiteral("error"), c.error, 40), 0, Qt::AlignHCenter);
-    m_errorText = Kit::paragraph(QString(), c.error, 13);
+    m_connectingView = RemoteEntryViews::connecting(browserText("sftpbr_connecting"));
+    const auto failure = RemoteEntryViews::failure(QStringLiteral("error"), 40, browserText("sftpbr_retry"));
+    m_errorText = failure.text;
     m_errorText->setObjectName(QStringLiteral("sftpBrowserError"));
-    m_errorText->setAlignment(Qt::AlignCenter);
-    m_errorText->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    fv->addWidget(m_errorText);
-    auto *retry = Kit::outlinedButton(c.primary, QStringLiteral("refresh"), browserText("sftpbr_retry"));
-    retry->setObjectName(QStringLiteral("sftpBrowserRetry"));
-    connect(retry, &QPushButton::clicked, this, &SftpBrowserScreen::connectToServer);
-    fv->addWidget(retry, 0, Qt::AlignHCenter);
-    m_errorView = centredBox(failure);
+    failure.retry->setObjectName(QStringLiteral("sftpBrowserRetry"));
+    connect(failure.retry, &QPushButton::clicked, this, &SftpBrowserScreen::connectToServer);
+    m_errorView = failure.page;
 
     m_folderView = new QWidget;
     auto *folder = new QVBoxLayout(m_folderView);
@@ -434,20 +381,9 @@ void SftpBrowserScreen::build() {
     connect(up, &QPushButton::clicked, this, &SftpBrowserScreen::navigateUp);
     m_backButton = up;
     pl->addWidget(up);
-    auto *scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    scroll->viewport()->setAutoFillBackground(false);
-    QFont mono(AppTheme::robotoMonoFamily());
-    mono.setPixelSize(13);
-    m_pathText = Kit::label(m_currentPath, c.primary, mono);
+    QWidget *scroll = RemoteEntryViews::pathLine(c.primary, &m_pathText);
+    m_pathText->setText(m_walk.currentPath);
     m_pathText->setObjectName(QStringLiteral("sftpBrowserPath"));
-    m_pathText->setMinimumHeight(28);
-    scroll->setWidget(m_pathText);
-    scroll->setFixedHeight(28);
     pl->addWidget(scroll, 1);
     folder->addWidget(pathBar);
     auto *progress = new QProgressBar;
@@ -463,14 +399,14 @@ void SftpBrowserScreen::build() {
     RemoteEntryList::Look look;
     look.fileIcon = &SftpBrowserScreen::fileIcon;
     m_list = new RemoteEntryList(look);
-    m_list->setEntries(m_entries);
+    m_list->setEntries(m_walk.entries);
     connect(m_list, &RemoteEntryList::entryClicked, this, [this](int i) {
-        if (i < m_entries.size()) navigateTo(m_entries.at(i).name, m_entries.at(i).isDirectory());
+        if (i < m_walk.entries.size()) navigateTo(m_walk.entries.at(i).name, m_walk.entries.at(i).isDirectory());
     });
     auto *empty = Kit::label(browserText("sftpbr_empty_dir"), c.onSurfaceVariant, 13);
     empty->setObjectName(QStringLiteral("sftpBrowserEmpty"));
     empty->setAlignment(Qt::AlignCenter);
-    m_emptyView = centredBox(empty);
+    m_emptyView = RemoteEntryViews::centred(empty);
     m_listStack->addWidget(m_list);
     m_listStack->addWidget(m_emptyView);
     folder->addWidget(m_listStack, 1);
@@ -486,16 +422,18 @@ void SftpBrowserScreen::build() {
 
 void SftpBrowserScreen::rebuild() {
     const auto &c = AppTheme::colors();
-    if (m_connecting) m_stack->setCurrentWidget(m_connectingView);
-    else if (!m_error.isEmpty() && m_entries.isEmpty()) m_stack->setCurrentWidget(m_errorView);
+    if (m_walk.connecting)
+        m_stack->setCurrentWidget(m_connectingView);
+    else if (!m_walk.error.isEmpty() && m_walk.entries.isEmpty())
+        m_stack->setCurrentWidget(m_errorView);
     else m_stack->setCurrentWidget(m_folderView);
-    m_errorText->setText(m_error);
-    m_backButton->setVisible(m_history.size() > 1);
-    m_pathText->setText(m_currentPath);
-    m_progress->setVisible(m_loading);
-    m_listStack->setCurrentWidget(!m_entries.isEmpty() || m_loading ? static_cast<QWidget *>(m_list) : m_emptyView);
+    m_errorText->setText(m_walk.error);
+    m_backButton->setVisible(m_walk.history.size() > 1);
+    m_pathText->setText(m_walk.currentPath);
+    m_progress->setVisible(m_walk.loading);
+    m_listStack->setCurrentWidget(!m_walk.entries.isEmpty() || m_walk.loading ? static_cast<QWidget *>(m_list) : m_emptyView);
 
-    m_upload->setVisible(m_sftp && !m_connecting);
+    m_upload->setVisible(m_walk.sftp && !m_walk.connecting);
     m_upload->setEnabled(!m_uploading);
     const QColor fill = m_uploading ? c.onSurfaceVariant : c.primary;
     m_upload->setText(m_uploading ? QStringLiteral("Uploading ") + m_uploadingName + QStringLiteral("...") : QStringLiteral("Upload File"));

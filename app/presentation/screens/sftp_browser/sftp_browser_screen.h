@@ -16,11 +16,11 @@
 
 #include "domain/models/connection_profile.h"
 #include "domain/services/ssh/sftp_packet.h"
+#include "presentation/widgets/remote_entry_list.h"
 
 class QLabel;
 class QPushButton;
 class QStackedWidget;
-class RemoteEntryList;
 class SftpSession;
 class SshClient;
 
@@ -35,16 +35,16 @@ public:
     ~SftpBrowserScreen() override;
 
     // State, as the screen shows it.
-    bool isConnecting() const { return m_connecting; }
-    const QString &error() const { return m_error; }
-    const QString &currentPath() const { return m_currentPath; }
-    const QList<SftpEntry> &entries() const { return m_entries; }
-    const QStringList &history() const { return m_history; }
-    bool isLoading() const { return m_loading; }
+    bool isConnecting() const { return m_walk.connecting; }
+    const QString &error() const { return m_walk.error; }
+    const QString &currentPath() const { return m_walk.currentPath; }
+    const QList<SftpEntry> &entries() const { return m_walk.entries; }
+    const QStringList &history() const { return m_walk.history; }
+    bool isLoading() const { return m_walk.loading; }
     bool isUploading() const { return m_uploading; }
     const QString &uploadingName() const { return m_uploadingName; }
     bool ownsClient() const { return m_ownsClient; }
-    std::shared_ptr<SshClient> client() const { return m_client; }
+    std::shared_ptr<SshClient> client() const { return m_walk.client; }
     RemoteEntryList *list() const { return m_list; }
     // Every snack bar text shown so far, oldest first.
     const QStringList &notices() const { return m_notices; }
@@ -79,19 +79,11 @@ private:
 
     ConnectionProfile m_profile;
     std::shared_ptr<SshClient> m_given;
-    std::shared_ptr<SshClient> m_client;
-    std::shared_ptr<SftpSession> m_sftp;
-    bool m_connecting = true;
-    bool m_attemptRunning = false;
-    QString m_error;
-    QString m_currentPath = QStringLiteral("/");
-    QList<SftpEntry> m_entries;
-    QStringList m_history{QStringLiteral("/")};
-    bool m_loading = false;
     bool m_uploading = false;
     QString m_uploadingName;
     bool m_ownsClient = false;
     QStringList m_notices;
+    RemoteFolderWalk m_walk;
     bool m_dark = false;
 
     QStackedWidget *m_stack = nullptr;

@@ -1,29 +1,25 @@
 #pragma once
 // The local panel's rules without a widget: the start folder, one folder's listing with links
-// followed, its order, the drag data and the create-name checks. The selection, focus mark
-// and type-ahead are the remote panel's (RemotePanel::Selection over paths).
+// followed (LocalEntrySource), its order, the drag data and the create-name checks. The
+// selection, focus mark and type-ahead are every file panel's (FilePanelModel, over paths).
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <optional>
 
+#include "domain/services/files/file_entry_source.h"
+
 namespace LocalPanel {
 
-struct Entry {
-    QString path; // absolute
-    QString name;
-    bool isDir = false;  // links followed: a link to a folder is a folder, a broken link a file
-    bool isLink = false;
-    qint64 size = -1;    // -1: none (folders, unreadable)
-};
+using Entry = FileEntry; // path absolute; size -1 for folders and unreadable files
 
 // "/Users/" + user when that folder exists, else home, else "/".
 QString rootDir(const QString &user, const QString &home, const std::function<bool(const QString &)> &exists);
 // Folders first, hidden names after the others of their kind, then lower-cased names.
 QList<Entry> sorted(QList<Entry> entries);
-// The folder's direct children, hidden ones too; throws AppException with the system's reason
-// (e.g. "Permission denied").
+// The folder's direct children, hidden ones too, in that order; throws AppException with the
+// system's reason (e.g. "Permission denied").
 QList<Entry> list(const QString &folder);
 // The failure text asks for the folder-access dialog: a lack of permission.
 bool isAccessFailure(const QString &text);

@@ -6,17 +6,17 @@
 #include <QUrl>
 #include <memory>
 
-#include "domain/services/ssh/sftp_packet.h"
+#include "domain/services/files/file_entry_source.h"
 
 class SftpPanelData;
 
 class RemoteDragMime : public QMimeData {
 public:
     static inline const QString kFormat = QStringLiteral("application/x-wrenfold-sftp-remote");
-    RemoteDragMime(SftpEntry e, std::shared_ptr<SftpPanelData> src) : item(std::move(e)), source(std::move(src)) {
+    RemoteDragMime(FileEntry e, std::shared_ptr<SftpPanelData> src) : item(std::move(e)), source(std::move(src)) {
         setData(kFormat, item.name.toUtf8());
     }
-    SftpEntry item;
+    FileEntry item;
     std::shared_ptr<SftpPanelData> source;
 };
 

@@ -2,6 +2,7 @@
 // listing and paths, download, delete and upload, and the clients it closes.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPromise>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "core/l10n/app_strings.h"
+#include "core/theme/app_theme.h"
 #include "core/utils/async.h"
 #include "domain/models/engine_names.h"
 #include "domain/services/ssh/ssh_test_env.h"
@@ -18,6 +20,7 @@
 #include "presentation/widgets/overlay_panel.h"
 #include "presentation/widgets/remote_entry_list.h"
 #include "support/qt_printers.h"
+#include "support/screenshot_folder.h"
 
 namespace sftp_browser_screen_test {
 
@@ -136,6 +139,10 @@ TEST_F(BrowserTest, AKeyPathOrAnEncryptedKeyFailsItsOwnLogin) {
         EXPECT_TRUE(s->error().startsWith(AppStrings::of("sftpbr_connect_failed") + ": ")) << s->error().toStdString();
         EXPECT_TRUE(shown(*s, "sftpBrowserRetry"));
         EXPECT_FALSE(shown(*s, "sftpBrowserUpload"));
+        if (qEnvironmentVariableIsSet("WF_SCREENSHOT") && c.passphrase.isEmpty()) {
+            QTest::qWait(300);
+            shotfolder::save(*s, "browser-failure");
+        }
     }
 }
 
@@ -196,6 +203,23 @@ TEST_F(BrowserTest, ListsInCodeUnitOrderAndWalksChildPaths) {
     s->loadDirectory(tree->path() + "/");
     ASSERT_TRUE(settled(*s));
     EXPECT_EQ(s->childPath("a"), *tree / "a") << "a path ending in / takes the name directly";
+
+    if (qEnvironmentVariableIsSet("WF_SCREENSHOT")) {
+        // Both themes at the usual widths, in a folder of fixed content (WF_SCREENSHOT=/tmp/x.png).
+        const QString folder = QFileInfo(tree->path()).absolutePath() + "/wf-shot";
+        shotfolder::fill(folder, server.user);
+        shotfolder::eachLook({1280, 860}, [&](int width, const QString &look) {
+            SftpBrowserScreen shot(profile());
+            shot.resize(width, 760);
+            shot.show();
+            if (!settled(shot)) return;
+            shot.loadDirectory(folder);
+            settled(shot);
+            QTest::qWait(200);
+            shotfolder::save(shot, "browser-" + look);
+        });
+        QDir(folder).removeRecursively();
+    }
 }
 
 TEST_F(BrowserTest, DownloadReplacesTheDocumentsCopyAndSaysSo) {

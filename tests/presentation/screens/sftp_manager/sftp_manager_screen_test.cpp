@@ -15,25 +15,26 @@
 #include "domain/services/ssh/host_key_prompt.h"
 #include "domain/services/ssh/known_hosts_store.h"
 #include "domain/services/ssh/ssh_client.h"
+#include "platform/app_paths.h"
+#include "platform/url_launcher.h"
 #include "presentation/providers/active_session_provider.h"
 #include "presentation/screens/sftp_manager/connection_picker_panel.h"
+#include "presentation/screens/sftp_manager/local_file_panel.h"
 #include "presentation/screens/sftp_manager/panel_wrapper.h"
 #include "presentation/screens/sftp_manager/sftp_file_panel.h"
 #include "presentation/screens/sftp_manager/sftp_manager_screen.h"
 #include "presentation/screens/sftp_manager/sftp_manager_widgets.h"
-#include "presentation/screens/sftp_manager/local_file_panel.h"
 #include "presentation/screens/sftp_manager/sftp_transfers.h"
-#include "platform/app_paths.h"
-#include "platform/url_launcher.h"
+#include "support/app_stores_test.h"
+#include "support/loopback_peers.h"
+#include "support/qt_printers.h"
+#include "support/screenshot_folder.h"
 #include <QDir>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QUuid>
 #include <pwd.h>
 #include <unistd.h>
-#include "support/app_stores_test.h"
-#include "support/loopback_peers.h"
-#include "support/qt_printers.h"
 
 namespace sftp_manager_screen_test {
 
@@ -261,28 +262,39 @@ TEST_F(SftpManagerLiveTest, TwoConnectedPanelsBrowseAndRegister) {
     ASSERT_TRUE(spin([&] { return left->currentPath() == "/" && !left->isLoading(); }));
 
     if (qEnvironmentVariableIsSet("WF_SCREENSHOT")) {
-        // The look of both themes, each on a screen built in it (by hand: WF_SCREENSHOT=/tmp/x.png).
-        for (bool dark : {false, true}) {
-            AppTheme::apply(dark);
+        // The look of both themes and both usual widths, each on a screen built in it, in
+        // folders of fixed content (by hand: WF_SCREENSHOT=/tmp/x.png).
+        const passwd *pw = getpwnam(sshd.user.toUtf8().constData());
+        const QString sftpShots = pw ? QFile::decodeName(pw->pw_dir) + "/wf-shot" : QString();
+        shotfolder::fill(sftpShots, sshd.user);
+        shotfolder::fill(ftp.extra + "/wf-shot");
+        shotfolder::eachLook({1280, 860}, [&](int width, const QString &look) {
             SftpManagerScreen shot;
-            shot.resize(1100, 700);
+            shot.resize(width, 700);
             shot.show();
             for (int slot : {0, 1}) {
                 auto *picker = shot.wrapper(slot)->findChild<ConnectionPickerPanel *>();
                 if (picker) picker->connectTo(slot == 0 ? sftp : ftpProfile);
             }
-            spin([&] {
-                auto *a = shot.wrapper(0)->findChild<SftpFilePanel *>();
-                auto *b = shot.wrapper(1)->findChild<SftpFilePanel *>();
-                return a && b && !a->entries().isEmpty() && !b->isLoading();
-            });
-            if (auto *a = shot.wrapper(0)->findChild<SftpFilePanel *>()) a->clickRow(1, Qt::NoModifier);
+            // The slot's own content: a picker is there until the connection is made.
+            auto remoteIn = [&](int slot) { return dynamic_cast<SftpFilePanel *>(shot.wrapper(slot)->content()); };
+            spin([&] { return remoteIn(0) && remoteIn(1) && !remoteIn(0)->isLoading() && !remoteIn(1)->isLoading(); });
+            auto *a = remoteIn(0);
+            auto *b = remoteIn(1);
+            if (a && b) {
+                a->submitPath(sftpShots);
+                b->submitPath(ftp.extra + "/wf-shot");
+                spin([&] { return !a->isLoading() && !b->isLoading() && a->currentPath() == sftpShots; });
+                a->clickRow(1, Qt::NoModifier);
+                a->clickRow(3, Qt::ControlModifier);
+                a->typeAhead('n'); // the focus mark on notes.md
+                b->clickRow(4, Qt::NoModifier);
+            }
             settle(300);
-            shot.grab().save(qEnvironmentVariable("WF_SCREENSHOT").replace(".png", dark ? "-dark.png" : "-light.png"));
+            shotfolder::save(shot, look);
             shot.onClose(0);
             shot.onClose(1);
-        }
-        AppTheme::apply(false);
+        });
     }
 
     screen.onClose(0);
@@ -364,21 +376,27 @@ TEST_F(SftpManagerLiveTest, LocalBesideRemoteUploadsAndDownloadsThroughTheQueue)
     EXPECT_TRUE(spin([&] { return !screen.queueBar()->isVisible(); }));
 
     if (qEnvironmentVariableIsSet("WF_SCREENSHOT")) {
-        for (bool dark : {false, true}) {
-            AppTheme::apply(dark);
+        const QString localShots = QDir::tempPath() + "/wf-shot-local";
+        const QString remoteShots = QFile::decodeName(pw->pw_dir) + "/wf-shot";
+        shotfolder::fill(localShots);
+        shotfolder::fill(remoteShots, sshd.user);
+        shotfolder::eachLook({1280, 860}, [&](int width, const QString &look) {
             SftpManagerScreen shot;
-            shot.resize(1100, 700);
+            shot.resize(width, 700);
             shot.show();
             shot.onLocal(0);
             if (auto *p = shot.wrapper(1)->findChild<ConnectionPickerPanel *>()) p->connectTo(sftp);
-            spin([&] {
-                auto *b = shot.wrapper(1)->findChild<SftpFilePanel *>();
-                return b && !b->isLoading();
-            });
-            if (auto *b = shot.wrapper(1)->findChild<SftpFilePanel *>()) (void)b->loadDirectory(remoteDir);
-            if (auto *a = shot.wrapper(0)->findChild<LocalFilePanel *>()) {
-                a->loadDirectory(dir.path());
+            auto remoteIn = [&] { return dynamic_cast<SftpFilePanel *>(shot.wrapper(1)->content()); };
+            spin([&] { return remoteIn() && !remoteIn()->isLoading(); });
+            if (auto *b = remoteIn()) {
+                b->submitPath(remoteShots);
+                spin([&] { return !b->isLoading() && b->currentPath() == remoteShots; });
+            }
+            if (auto *a = dynamic_cast<LocalFilePanel *>(shot.wrapper(0)->content())) {
+                a->submitPath(localShots);
                 a->clickRow(0, Qt::NoModifier);
+                a->clickRow(3, Qt::ControlModifier);
+                a->typeAhead('p'); // the focus mark on photo.png
             }
             // A transfer that stays running for the picture, next to one that ended.
             auto running = std::make_shared<TransferItem>();
@@ -388,10 +406,9 @@ TEST_F(SftpManagerLiveTest, LocalBesideRemoteUploadsAndDownloadsThroughTheQueue)
             shot.transfers().prepend(running);
             shot.transferOps()->changed();
             settle(400);
-            shot.grab().save(qEnvironmentVariable("WF_SCREENSHOT").replace(".png", dark ? "-local-dark.png" : "-local-light.png"));
+            shotfolder::save(shot, "local-" + look);
             shot.onClose(1);
-        }
-        AppTheme::apply(false);
+        });
     }
     screen.onClose(1);
     settle();
