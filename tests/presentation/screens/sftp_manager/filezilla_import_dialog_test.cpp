@@ -1,15 +1,19 @@
 // The FileZilla import dialog, offscreen, with the application's stores: its stages, the filter
 // chips and selection, and the import into the SSH host store (groups by name, duplicates on a
-// second run, a failing save that stops it, a hostile file that imports nothing).
+// second run, a failing save that stops it, a hostile file that imports nothing). With
+// WF_SCREENSHOT_DIR set, its stages are saved there, light and dark, at two window sizes.
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "core/l10n/app_strings.h"
+#include "core/theme/app_theme.h"
 #include "core/utils/async.h"
 #include "core/utils/store_registry.h"
 #include "domain/services/security/secure_store.h"
@@ -283,6 +287,57 @@ TEST_F(FileZillaImportTest, BadFilesEndInTheErrorViewAndImportNothing) {
     EXPECT_EQ(d->error(), "");
     ASSERT_TRUE(d->servers());
     EXPECT_EQ(d->servers()->size(), 1);
+}
+
+TEST_F(FileZillaImportTest, StagesAsAPersonSeesThem) {
+    const QString out = qEnvironmentVariable("WF_SCREENSHOT_DIR");
+    if (out.isEmpty()) GTEST_SKIP() << "WF_SCREENSHOT_DIR not set";
+    QDir().mkpath(out);
+    store(); // loaded before the imports below
+    for (const bool dark : {false, true}) {
+        AppTheme::apply(dark);
+        for (const QSize size : {QSize(1280, 800), QSize(860, 640)}) {
+            host.resize(size);
+            const QString tag = QString("-%1-%2.png").arg(size.width()).arg(dark ? "dark" : "light");
+            const auto shoot = [&](const char *stage) {
+                QTest::qWait(30);
+                EXPECT_TRUE(host.grab().save(out + "/filezilla-" + stage + tag));
+            };
+            const auto closeAll = [&] {
+                for (auto *d : host.findChildren<FileZillaImportDialog *>()) d->close();
+                flushDeletes();
+            };
+            new FileZillaImportDialog(&host);
+            shoot("guide");
+            closeAll();
+            auto *d = openWith(kMixed);
+            d->toggleServer(5);
+            shoot("list");
+            d->setFilter("FTP");
+            shoot("filtered");
+            d->setFilter("ALL");
+            d->mainButton()->click();
+            ASSERT_TRUE(spinUntilSettled(d));
+            shoot("done");
+            closeAll();
+            openWith("<FileZilla3/>");
+            shoot("error");
+            closeAll();
+            // A save that fails: the done view says how far the import came.
+            Keychain::setInstance(std::make_unique<LockedKeychain>());
+            Keychain::setKeyFile(std::make_unique<LockedKeychain>());
+            SecureStore::resetForTesting();
+            d = openWith(kMixed);
+            d->mainButton()->click();
+            ASSERT_TRUE(spinUntilSettled(d));
+            shoot("failed");
+            closeAll();
+            Keychain::setInstance(nullptr);
+            Keychain::setKeyFile(nullptr);
+            SecureStore::resetForTesting();
+        }
+    }
+    AppTheme::apply(false);
 }
 
 } // namespace
