@@ -39,7 +39,7 @@ protected:
         sc->showNavicatImport();
         auto *d = window->findChildren<NavicatImportDialog *>().last();
         d->pickFile();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !d->isLoading(); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !d->isBusy(); }, 5000));
         QTest::qWait(10);
         return d;
     }
@@ -78,7 +78,7 @@ TEST_F(NavicatImportDialogTest, StagesAsAPersonSeesThem) {
             shoot("guide");
             closeAll();
             auto *d = openWith(sc, good);
-            d->toggleDraft(1);
+            d->toggleRow(1);
             shoot("list");
             d->setTypeFilter("MYSQL");
             shoot("filtered");

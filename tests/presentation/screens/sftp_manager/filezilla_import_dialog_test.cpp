@@ -194,36 +194,36 @@ TEST_F(FileZillaImportTest, StagesButtonsChipsAndSelection) {
     answer.reset();
     d->pickFile(); // cancelled: the guide stays
     ASSERT_TRUE(spinUntilSettled(d));
-    EXPECT_FALSE(d->servers());
+    EXPECT_FALSE(d->rows());
     EXPECT_TRUE(shown(d, "fzGuideBox"));
     d->close();
     flushDeletes();
 
     d = openWith(kMixed);
-    ASSERT_TRUE(d->servers());
+    ASSERT_TRUE(d->rows());
     EXPECT_EQ(chips(d), (QStringList{s("sftp_all") + " (6)", "SFTP (4)", "FTP (1)", "FTP+TLS (1)"}));
     EXPECT_TRUE(shown(d, "fzSelectAll"));
     EXPECT_EQ(textOf(d, "fzCount"), "4 " + s("sftp_selected_of") + " 6 " + s("sftp_server_word"));
     EXPECT_EQ(d->mainButton()->text(), s("sftp_import_word") + " 4 " + s("sftp_server_word"));
     QStringList buckets;
-    for (auto *l : d->findChildren<QLabel *>("fzBucketName")) buckets << l->text();
+    for (auto *l : d->findChildren<QLabel *>("fzGroupName")) buckets << l->text();
     EXPECT_EQ(buckets, (QStringList{"Prod", "Web", "(Tanpa Folder)"}));
     for (auto *l : d->findChildren<QLabel *>()) EXPECT_FALSE(l->text().contains("s3cret")) << "a password is never shown";
 
     // The filter changes what is listed, never what is counted or imported.
-    d->setFilter("FTP");
+    d->setTypeFilter("FTP");
     EXPECT_EQ(d->filtered().size(), 1);
     d->deselectAll();
     EXPECT_EQ(d->selectedCount(), 0);
     EXPECT_FALSE(d->mainButton()->isEnabled());
     d->selectAll();
     EXPECT_EQ(d->selectedCount(), 4) << "Select All never selects a site that cannot be imported";
-    for (const auto &site : *d->servers()) EXPECT_EQ(site.selected, site.importable) << site.name.toStdString();
+    for (const auto &site : *d->rows()) EXPECT_EQ(site.selected, site.importable) << site.label.toStdString();
     d->deselectAll();
-    d->setFilter("SFTP");
-    d->toggleServer(0); // a, under the SFTP filter
-    d->toggleServer(1); // f cannot be imported
-    d->setFilter("FTP");
+    d->setTypeFilter("SFTP");
+    d->toggleRow(0); // a, under the SFTP filter
+    d->toggleRow(1); // f cannot be imported
+    d->setTypeFilter("FTP");
     EXPECT_EQ(d->selectedCount(), 1) << "a selection survives a change of filter";
     EXPECT_EQ(d->mainButton()->text(), s("sftp_import_word") + " 1 " + s("sftp_server_word"));
     EXPECT_TRUE(shown(d, "fzSkip"));
@@ -245,7 +245,7 @@ TEST_F(FileZillaImportTest, StagesButtonsChipsAndSelection) {
 
 TEST_F(FileZillaImportTest, OneProtocolShowsNoChips) {
     auto *d = openWith("<FileZilla3><Servers>" + server("a", 1) + server("b", 1) + "</Servers></FileZilla3>");
-    ASSERT_TRUE(d->servers());
+    ASSERT_TRUE(d->rows());
     EXPECT_TRUE(chips(d).isEmpty());
     EXPECT_FALSE(d->findChild<QScrollArea *>("fzChipScroll")->isVisibleTo(d));
 }
@@ -266,7 +266,7 @@ TEST_F(FileZillaImportTest, BadFilesEndInTheErrorViewAndImportNothing) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);
         auto *d = openWith(QString::fromUtf8(c.bytes));
-        EXPECT_FALSE(d->servers());
+        EXPECT_FALSE(d->rows());
         EXPECT_FALSE(d->error().isEmpty());
         EXPECT_TRUE(d->error().startsWith(c.expected)) << d->error().toStdString();
         EXPECT_FALSE(d->error().startsWith("Exception: "));
@@ -285,8 +285,8 @@ TEST_F(FileZillaImportTest, BadFilesEndInTheErrorViewAndImportNothing) {
     ASSERT_TRUE(spinUntilSettled(d));
     EXPECT_EQ(picks, before + 1);
     EXPECT_EQ(d->error(), "");
-    ASSERT_TRUE(d->servers());
-    EXPECT_EQ(d->servers()->size(), 1);
+    ASSERT_TRUE(d->rows());
+    EXPECT_EQ(d->rows()->size(), 1);
 }
 
 TEST_F(FileZillaImportTest, StagesAsAPersonSeesThem) {
@@ -311,11 +311,11 @@ TEST_F(FileZillaImportTest, StagesAsAPersonSeesThem) {
             shoot("guide");
             closeAll();
             auto *d = openWith(kMixed);
-            d->toggleServer(5);
+            d->toggleRow(5);
             shoot("list");
-            d->setFilter("FTP");
+            d->setTypeFilter("FTP");
             shoot("filtered");
-            d->setFilter("ALL");
+            d->setTypeFilter("ALL");
             d->mainButton()->click();
             ASSERT_TRUE(spinUntilSettled(d));
             shoot("done");
