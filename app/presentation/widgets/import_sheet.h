@@ -12,10 +12,10 @@
 // Who owns what: the sheet owns the rows (ImportRow: what each shows, whether it is selected,
 // and the tool's draft it stands for), the type filter and the stage. The tool owns the reading
 // of the file (`pick`), the record a draft becomes and the store it goes into (`import`, which
-// usually runs importRows with a step of its own). The filter only hides
-// rows: it never changes what is selected, counted or imported. A row that cannot be imported
-// is never selected by "Select all", counted or imported; it shows its reason (or the sheet's
-// skip text) where the others have their check box.
+// usually runs importRows with a save step of its own). The filter only hides rows: it never
+// changes what is selected, counted or imported. A row that cannot be imported is never
+// selected by "Select all", counted or imported; it shows its reason (or the sheet's skip text)
+// where the others have their check box.
 //
 // Threading: the GUI thread. `pick`, `import` and the steps give futures that may finish
 // later; the sheet continues on itself (a closed sheet sees nothing more), importRows on the
@@ -77,6 +77,7 @@ public:
         QString icon; // Material icon at the row's start
         QColor color; // the row's colour while it can be imported
     };
+    // The words, usually given in this order as one list of string-table texts.
     struct Texts {
         QString title, subtitle;
         QString selectAll, deselectAll;
@@ -111,11 +112,13 @@ public:
         qreal selectedBorderOpacity = 0.6;
         qreal mutedOpacity = 0.6; // of onSurfaceVariant, on rows that cannot be imported
         int rowTextSpacing = 2;
-        std::function<QFont(bool importable)> titleFont; // the label's; 13-pixel body face unless given
-        bool boxedSkip = false;                          // the skip text as a badge instead of a plain label
-        bool ungroupedLast = true;                       // else the no-group heading sorts among the group names
-        bool busyInMainButton = true;                    // a spinner in the main button while busy
-        int mainButtonHeight = 40;                       // below 40 the 20-pixel radius no longer applies: square corners
+        // The label's font; the 13-pixel body face unless given.
+        std::function<QFont(bool importable)> titleFont;
+        bool boxedSkip = false;       // the skip text as a badge instead of a plain label
+        bool ungroupedLast = true;    // else the no-group heading sorts among the group names
+        bool busyInMainButton = true; // a spinner in the main button while busy
+        // Below 40 pixels the button's 20-pixel radius no longer applies and its corners are square.
+        int mainButtonHeight = 40;
         // Under an error: the button that picks again; an outlined kit button unless given.
         std::function<QPushButton *(const QString &text)> retryButton;
     };
