@@ -410,23 +410,23 @@ TEST_F(ConnectionsListScreenTest, NavicatDialogImportsTheChosenSupportedConnecti
     auto *dialog = window->findChild<NavicatImportDialog *>();
     ASSERT_TRUE(dialog);
     dialog->pickFile();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->isLoading(); }, 5000));
-    EXPECT_FALSE(dialog->drafts()) << "a cancelled pick shows the instructions again";
-    EXPECT_TRUE(dialog->message().isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->isBusy(); }, 5000));
+    EXPECT_FALSE(dialog->rows()) << "a cancelled pick shows the instructions again";
+    EXPECT_TRUE(dialog->error().isEmpty());
 
     answer = broken.fileName();
     dialog->pickFile();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->isLoading(); }, 5000));
-    EXPECT_TRUE(dialog->message().contains("File bukan format Navicat yang valid: ")) << dialog->message().toStdString();
-    EXPECT_FALSE(dialog->drafts());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->isBusy(); }, 5000));
+    EXPECT_TRUE(dialog->error().contains("File bukan format Navicat yang valid: ")) << dialog->error().toStdString();
+    EXPECT_FALSE(dialog->rows());
 
     answer = file.fileName();
     dialog->pickFile();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->isLoading() && dialog->drafts(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->isBusy() && dialog->rows(); }, 5000));
     QTest::qWait(10);
     EXPECT_EQ(dialog->typeCounts().size(), 2);
-    EXPECT_EQ(dialog->findChildren<QPushButton *>("typeChip").size(), 3);
-    EXPECT_EQ(dialog->findChildren<QLabel *>("skipBadge").size(), 1);
+    EXPECT_EQ(dialog->findChildren<QPushButton *>("navicatChip").size(), 3);
+    EXPECT_EQ(dialog->findChildren<QLabel *>("navicatSkip").size(), 1);
     EXPECT_EQ(dialog->selectedCount(), 2);
     dialog->deselectAll();
     EXPECT_EQ(dialog->selectedCount(), 0);
@@ -454,7 +454,7 @@ TEST_F(ConnectionsListScreenTest, NavicatDialogImportsTheChosenSupportedConnecti
     sc->showNavicatImport();
     auto *again = window->findChildren<NavicatImportDialog *>().last();
     again->pickFile();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return again->drafts().has_value(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return again->rows().has_value(); }, 5000));
     again->doImport();
     QTest::qWait(10);
     QSet<QString> ids;

@@ -1,15 +1,19 @@
 // The FileZilla import dialog, offscreen, with the application's stores: its stages, the filter
 // chips and selection, and the import into the SSH host store (groups by name, duplicates on a
-// second run, a failing save that stops it, a hostile file that imports nothing).
+// second run, a failing save that stops it, a hostile file that imports nothing). With
+// WF_SCREENSHOT_DIR set, its stages are saved there, light and dark, at two window sizes.
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "core/l10n/app_strings.h"
+#include "core/theme/app_theme.h"
 #include "core/utils/async.h"
 #include "core/utils/store_registry.h"
 #include "domain/services/security/secure_store.h"
@@ -190,36 +194,36 @@ TEST_F(FileZillaImportTest, StagesButtonsChipsAndSelection) {
     answer.reset();
     d->pickFile(); // cancelled: the guide stays
     ASSERT_TRUE(spinUntilSettled(d));
-    EXPECT_FALSE(d->servers());
+    EXPECT_FALSE(d->rows());
     EXPECT_TRUE(shown(d, "fzGuideBox"));
     d->close();
     flushDeletes();
 
     d = openWith(kMixed);
-    ASSERT_TRUE(d->servers());
+    ASSERT_TRUE(d->rows());
     EXPECT_EQ(chips(d), (QStringList{s("sftp_all") + " (6)", "SFTP (4)", "FTP (1)", "FTP+TLS (1)"}));
     EXPECT_TRUE(shown(d, "fzSelectAll"));
     EXPECT_EQ(textOf(d, "fzCount"), "4 " + s("sftp_selected_of") + " 6 " + s("sftp_server_word"));
     EXPECT_EQ(d->mainButton()->text(), s("sftp_import_word") + " 4 " + s("sftp_server_word"));
     QStringList buckets;
-    for (auto *l : d->findChildren<QLabel *>("fzBucketName")) buckets << l->text();
+    for (auto *l : d->findChildren<QLabel *>("fzGroupName")) buckets << l->text();
     EXPECT_EQ(buckets, (QStringList{"Prod", "Web", "(Tanpa Folder)"}));
     for (auto *l : d->findChildren<QLabel *>()) EXPECT_FALSE(l->text().contains("s3cret")) << "a password is never shown";
 
     // The filter changes what is listed, never what is counted or imported.
-    d->setFilter("FTP");
+    d->setTypeFilter("FTP");
     EXPECT_EQ(d->filtered().size(), 1);
     d->deselectAll();
     EXPECT_EQ(d->selectedCount(), 0);
     EXPECT_FALSE(d->mainButton()->isEnabled());
     d->selectAll();
     EXPECT_EQ(d->selectedCount(), 4) << "Select All never selects a site that cannot be imported";
-    for (const auto &site : *d->servers()) EXPECT_EQ(site.selected, site.importable) << site.name.toStdString();
+    for (const auto &site : *d->rows()) EXPECT_EQ(site.selected, site.importable) << site.label.toStdString();
     d->deselectAll();
-    d->setFilter("SFTP");
-    d->toggleServer(0); // a, under the SFTP filter
-    d->toggleServer(1); // f cannot be imported
-    d->setFilter("FTP");
+    d->setTypeFilter("SFTP");
+    d->toggleRow(0); // a, under the SFTP filter
+    d->toggleRow(1); // f cannot be imported
+    d->setTypeFilter("FTP");
     EXPECT_EQ(d->selectedCount(), 1) << "a selection survives a change of filter";
     EXPECT_EQ(d->mainButton()->text(), s("sftp_import_word") + " 1 " + s("sftp_server_word"));
     EXPECT_TRUE(shown(d, "fzSkip"));
@@ -241,7 +245,7 @@ TEST_F(FileZillaImportTest, StagesButtonsChipsAndSelection) {
 
 TEST_F(FileZillaImportTest, OneProtocolShowsNoChips) {
     auto *d = openWith("<FileZilla3><Servers>" + server("a", 1) + server("b", 1) + "</Servers></FileZilla3>");
-    ASSERT_TRUE(d->servers());
+    ASSERT_TRUE(d->rows());
     EXPECT_TRUE(chips(d).isEmpty());
     EXPECT_FALSE(d->findChild<QScrollArea *>("fzChipScroll")->isVisibleTo(d));
 }
@@ -262,7 +266,7 @@ TEST_F(FileZillaImportTest, BadFilesEndInTheErrorViewAndImportNothing) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);
         auto *d = openWith(QString::fromUtf8(c.bytes));
-        EXPECT_FALSE(d->servers());
+        EXPECT_FALSE(d->rows());
         EXPECT_FALSE(d->error().isEmpty());
         EXPECT_TRUE(d->error().startsWith(c.expected)) << d->error().toStdString();
         EXPECT_FALSE(d->error().startsWith("Exception: "));
@@ -281,8 +285,59 @@ TEST_F(FileZillaImportTest, BadFilesEndInTheErrorViewAndImportNothing) {
     ASSERT_TRUE(spinUntilSettled(d));
     EXPECT_EQ(picks, before + 1);
     EXPECT_EQ(d->error(), "");
-    ASSERT_TRUE(d->servers());
-    EXPECT_EQ(d->servers()->size(), 1);
+    ASSERT_TRUE(d->rows());
+    EXPECT_EQ(d->rows()->size(), 1);
+}
+
+TEST_F(FileZillaImportTest, StagesAsAPersonSeesThem) {
+    const QString out = qEnvironmentVariable("WF_SCREENSHOT_DIR");
+    if (out.isEmpty()) GTEST_SKIP() << "WF_SCREENSHOT_DIR not set";
+    QDir().mkpath(out);
+    store(); // loaded before the imports below
+    for (const bool dark : {false, true}) {
+        AppTheme::apply(dark);
+        for (const QSize size : {QSize(1280, 800), QSize(860, 640)}) {
+            host.resize(size);
+            const QString tag = QString("-%1-%2.png").arg(size.width()).arg(dark ? "dark" : "light");
+            const auto shoot = [&](const char *stage) {
+                QTest::qWait(30);
+                EXPECT_TRUE(host.grab().save(out + "/filezilla-" + stage + tag));
+            };
+            const auto closeAll = [&] {
+                for (auto *d : host.findChildren<FileZillaImportDialog *>()) d->close();
+                flushDeletes();
+            };
+            new FileZillaImportDialog(&host);
+            shoot("guide");
+            closeAll();
+            auto *d = openWith(kMixed);
+            d->toggleRow(5);
+            shoot("list");
+            d->setTypeFilter("FTP");
+            shoot("filtered");
+            d->setTypeFilter("ALL");
+            d->mainButton()->click();
+            ASSERT_TRUE(spinUntilSettled(d));
+            shoot("done");
+            closeAll();
+            openWith("<FileZilla3/>");
+            shoot("error");
+            closeAll();
+            // A save that fails: the done view says how far the import came.
+            Keychain::setInstance(std::make_unique<LockedKeychain>());
+            Keychain::setKeyFile(std::make_unique<LockedKeychain>());
+            SecureStore::resetForTesting();
+            d = openWith(kMixed);
+            d->mainButton()->click();
+            ASSERT_TRUE(spinUntilSettled(d));
+            shoot("failed");
+            closeAll();
+            Keychain::setInstance(nullptr);
+            Keychain::setKeyFile(nullptr);
+            SecureStore::resetForTesting();
+        }
+    }
+    AppTheme::apply(false);
 }
 
 } // namespace
