@@ -120,6 +120,8 @@ case "$mode" in
     export FUZZ_SEED="${FUZZ_SEED:-1}"
     if [ "$FUZZ_SEED" = "0" ]; then unset FUZZ_SEED; fi
     configure_and_build -DWF_FUZZ_SELFTEST=OFF
+    built=$(date +%s)
+    echo "[phase] fuzz-build $(( built - started )) s"
     mapfile -t names < <(targets_all)
     budget="${FUZZ_BUDGET:-600}"
     left=$((budget - ($(date +%s) - started) - 30))
@@ -128,7 +130,10 @@ case "$mode" in
     if [ "$per" -lt "$seconds" ]; then seconds="$per"; fi
     if [ "$seconds" -lt 5 ]; then seconds=5; fi
     log "${#names[@]} targets, ${seconds}s each, ${WF_FUZZ_PARALLEL:-2} at a time"
-    if run_many "$seconds" "${names[@]}"; then
+    found=0
+    run_many "$seconds" "${names[@]}" || found=1
+    echo "[phase] fuzz-run $(( $(date +%s) - built )) s"
+    if [ "$found" -eq 0 ]; then
         log "no findings"
     else
         log "findings above; their inputs are in fuzz/artifacts/"

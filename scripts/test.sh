@@ -5,15 +5,25 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 
+# One line per phase with its seconds ("[phase] build 512 s"), so every change shows its cost;
+# .ci/run gathers them.
+phase_start=$(date +%s)
+phase() {
+  local now; now=$(date +%s)
+  echo "[phase] $1 $(( now - phase_start )) s"
+  phase_start=$now
+}
+
 bash scripts/install-deps.sh
+phase packages
 
 build="${WF_TEST_BUILD_DIR:-$root/build-test}"
-start=$(date +%s)
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DWF_BUILD_TESTS=ON -DWF_BUILD_BENCH=ON -DWF_WERROR=ON > "$build.configure.log" 2>&1 \
   || { cat "$build.configure.log"; exit 1; }
+phase configure
 jobs=${WF_JOBS:-$(nproc)}
 ninja -C "$build" -j "$jobs"
-echo "[test] build took $(( $(date +%s) - start )) s"
+phase build
 
 state=$(mktemp -d /tmp/wf-servers.XXXXXX)
 chmod 755 "$state"
@@ -22,10 +32,12 @@ trap cleanup EXIT
 bash tests/servers/all.sh start "$state"
 # shellcheck disable=SC1091
 . "$state/env.sh"
+phase servers
 
 export QT_QPA_PLATFORM=offscreen
 status=0
 ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 300 "$@" || status=$?
+phase tests
 
 # ctest counts a test skipped for a missing server as passed in its percentage: say how many
 # there were, by server, and fail on CI, where every server must run.

@@ -103,11 +103,12 @@ ImportRow rowOf(const NavicatConnectionDraft &d) {
 ImportSheet::Spec NavicatImportDialog::specFor(NavicatImportDialog *self) {
     Spec spec;
     spec.names = QStringLiteral("navicat");
-    // The words in the order of ImportSheet::Texts.
-    spec.texts = {tr_("connlist_import_navicat"), tr_("connlist_import_navicat_sub"), tr_("connlist_select_all"),
-                  tr_("connlist_cancel_all"), tr_("connlist_all"), tr_("connlist_cancel"), tr_("connlist_pick_ncx"),
-                  tr_("connlist_try_again"), tr_("connlist_import_no_conn"), tr_("connlist_done"),
-                  tr_("connlist_import_pw_empty"), tr_("connlist_no_group_paren"), QStringLiteral("Skip")};
+    spec.texts = {.title = tr_("connlist_import_navicat"), .subtitle = tr_("connlist_import_navicat_sub"),
+                  .selectAll = tr_("connlist_select_all"), .deselectAll = tr_("connlist_cancel_all"),
+                  .all = tr_("connlist_all"), .cancel = tr_("connlist_cancel"), .pick = tr_("connlist_pick_ncx"),
+                  .retry = tr_("connlist_try_again"), .nothingFound = tr_("connlist_import_no_conn"),
+                  .done = tr_("connlist_done"), .doneNote = tr_("connlist_import_pw_empty"),
+                  .noGroup = tr_("connlist_no_group_paren"), .skip = QStringLiteral("Skip")};
     spec.texts.count = [](int selected, int total) {
         return QString::number(selected) + QLatin1Char(' ') + tr_("connlist_selected_of") + QLatin1Char(' ') +
                QString::number(total);

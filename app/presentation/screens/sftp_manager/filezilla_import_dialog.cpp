@@ -147,10 +147,11 @@ QFuture<FileZillaImportDialog::Outcome> FileZillaImportDialog::importSites(SshPr
 ImportSheet::Spec FileZillaImportDialog::specFor(FileZillaImportDialog *self) {
     Spec spec;
     spec.names = QStringLiteral("fz");
-    // The words in the order of ImportSheet::Texts.
-    spec.texts = {tr_("sftp_import_filezilla"), tr_("sftp_fz_subtitle"), tr_("sftp_select_all"), tr_("sftp_deselect_all"),
-                  tr_("sftp_all"), tr_("sftp_cancel"), tr_("sftp_pick_xml"), tr_("sftp_try_again"), tr_("sftp_fz_no_servers"),
-                  tr_("sftp_done_btn"), tr_("sftp_saved_to_manager"), kNoFolder, tr_("sftp_skip")};
+    spec.texts = {.title = tr_("sftp_import_filezilla"), .subtitle = tr_("sftp_fz_subtitle"),
+                  .selectAll = tr_("sftp_select_all"), .deselectAll = tr_("sftp_deselect_all"), .all = tr_("sftp_all"),
+                  .cancel = tr_("sftp_cancel"), .pick = tr_("sftp_pick_xml"), .retry = tr_("sftp_try_again"),
+                  .nothingFound = tr_("sftp_fz_no_servers"), .done = tr_("sftp_done_btn"),
+                  .doneNote = tr_("sftp_saved_to_manager"), .noGroup = kNoFolder, .skip = tr_("sftp_skip")};
     spec.texts.count = [](int selected, int total) {
         return QString::number(selected) + QLatin1Char(' ') + tr_("sftp_selected_of") + QLatin1Char(' ') +
                QString::number(total) + QLatin1Char(' ') + tr_("sftp_server_word");
