@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "core/l10n/app_strings.h"
+#include "core/theme/app_theme.h"
 #include "core/utils/async.h"
 #include "platform/preferences.h"
 #include "presentation/providers/active_session_provider.h"
@@ -551,6 +553,106 @@ TEST_F(ConnectionsListScreenTest, TheFormOverTheListHidesItsTutorialAndRunsItsOw
     ASSERT_TRUE(QTest::qWaitFor([] { return CoachMarkOverlay::active() == nullptr; }, 8000));
     EXPECT_TRUE(async::take(isTutorialDone(TutorialId::addConnection)));
     EXPECT_FALSE(async::take(isTutorialDone(TutorialId::dbList))) << "it runs again at a later visit";
+}
+
+// With WF_SCREENSHOT_DIR set, the list is saved there in both themes at the widths it is shown
+// at: groups, company folder and cards under the mouse, a card dragged over a folder, a card
+// half swiped, a search, select mode and the empty list.
+TEST_F(ConnectionsListScreenTest, LooksAreSavedForAPersonToCompare) {
+    const QString dir = qEnvironmentVariable("WF_SCREENSHOT_DIR");
+    if (dir.isEmpty()) GTEST_SKIP() << "WF_SCREENSHOT_DIR not set";
+    QDir().mkpath(dir);
+    QApplication::setCursorFlashTime(0);
+    const auto shoot = [&](const QString &name, bool dark, int width) {
+        QTest::qWait(80);
+        EXPECT_TRUE(window->grab().save(QStringLiteral("%1/conn-%2-%3-%4.png").arg(dir, name, dark ? "dark" : "light").arg(width)));
+    };
+    const auto colored = [&](const QString &name, qint64 color, std::optional<QString> parent = std::nullopt) {
+        SshGroup g = SshGroup::create(name, color, std::move(parent));
+        await(store->addGroup(g));
+        return g;
+    };
+    const auto scenes = [&](bool dark, int width, bool filled) {
+        AppTheme::apply(dark);
+        window->resize(width, 1500);
+        auto *sc = screen();
+        if (!filled) {
+            shoot("empty", dark, width);
+            delete sc;
+            return;
+        }
+        for (const auto &g : store->connectionGroups())
+            if (g.name != "Staging") sc->toggleFolder(g.id);
+        auto *body = sc->listBody();
+        const QRect mongo = body->cardRect(body->rowOfProfile("mongo"));
+        sendMouse(body, QEvent::MouseMove, mongo.center(), Qt::NoButton);
+        shoot("groups", dark, width);
+
+        auto *mime = new QMimeData;
+        mime->setData(ConnectionListBody::kDragMime, "mongo");
+        QString archive;
+        for (const auto &g : store->connectionGroups())
+            if (g.name == "Archive") archive = g.id;
+        const QPoint folder = body->cardRect(body->rowOfGroup(archive)).center();
+        QDragEnterEvent enter(folder, Qt::MoveAction, mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(body, &enter);
+        QDragMoveEvent over(folder, Qt::MoveAction, mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(body, &over);
+        shoot("drag", dark, width);
+        QDragLeaveEvent leave;
+        QApplication::sendEvent(body, &leave);
+        delete mime;
+
+        const QRect cache = body->cardRect(body->rowOfProfile("cache"));
+        const QPoint start(cache.left() + cache.width() / 2, cache.center().y());
+        sendMouse(body, QEvent::MouseButtonPress, start, Qt::LeftButton);
+        sendMouse(body, QEvent::MouseMove, start - QPoint(20, 0), Qt::LeftButton);
+        sendMouse(body, QEvent::MouseMove, start - QPoint(90, 0), Qt::LeftButton);
+        shoot("swipe", dark, width);
+        sendMouse(body, QEvent::MouseMove, start, Qt::LeftButton);
+        sendMouse(body, QEvent::MouseButtonRelease, start, Qt::NoButton);
+        sendMouse(body, QEvent::MouseMove, QPoint(2, 2), Qt::NoButton);
+
+        sc->setQuery("o");
+        shoot("search", dark, width);
+        sc->setQuery("");
+        sc->toggleSelectMode();
+        sc->toggleSelect("shop");
+        sc->toggleSelect("mongo");
+        shoot("select", dark, width);
+        sc->toggleSelectMode();
+        sc->setQuery("zzz");
+        shoot("nothing-found", dark, width);
+        delete sc;
+    };
+    for (bool dark : {false, true})
+        for (int width : {1280, 860}) scenes(dark, width, false);
+
+    const SshGroup prod = colored("Production", 0xFFEF4444);
+    const SshGroup web = colored("Web tier", 0xFF0EA5E9, prod.id);
+    colored("Staging", 0xFFF59E0B);
+    colored("Archive", 0xFF10B981);
+    ConnectionProfile shop = add("shop", "Shop orders", "MySQL", prod.id);
+    shop.environment = "Production";
+    await(store->updateProfile(shop));
+    ConnectionProfile pg = add("pg", "Analytics", "PostgreSQL", web.id);
+    pg.useSsh = true;
+    pg.sshHost = "jump.lan";
+    await(store->updateProfile(pg));
+    add("mongo", "Catalogue", "MongoDB");
+    add("bastion", "Bastion", "SSH Only");
+    ConnectionProfile cache = add("cache", "Cache", "Redis");
+    cache.environment = "Development";
+    await(store->updateProfile(cache));
+    add("stg", "Staging shop", "MySQL", store->connectionGroups()[2].id);
+    ConnectionProfile team("team", "Billing (team)", "PostgreSQL", "billing.corp", 5432, "u", "");
+    team.orgId = "org";
+    team.orgName = "Corp";
+    team.accessLevel = "connect";
+    await(store->addProfile(team));
+    for (bool dark : {false, true})
+        for (int width : {1280, 860}) scenes(dark, width, true);
+    AppTheme::apply(false);
 }
 
 } // namespace connections_list_screen_test
