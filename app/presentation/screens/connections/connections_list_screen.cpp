@@ -215,18 +215,28 @@ void ConnectionsListScreen::buildUi() {
     m_body = new ConnectionListBody;
     m_body->setSessions(&stores<ActiveSessionProvider>());
     content->addWidget(m_body);
-    connect(m_body, &ConnectionListBody::openRequested, this, &ConnectionsListScreen::openConnection);
-    connect(m_body, &ConnectionListBody::terminalRequested, this, &ConnectionsListScreen::openSshTerminal);
-    connect(m_body, &ConnectionListBody::editRequested, this, &ConnectionsListScreen::editConnection);
-    connect(m_body, &ConnectionListBody::duplicateRequested, this, &ConnectionsListScreen::duplicateProfile);
-    connect(m_body, &ConnectionListBody::deleteRequested, this, &ConnectionsListScreen::confirmDelete);
-    connect(m_body, &ConnectionListBody::swipeDeleteRequested, this, &ConnectionsListScreen::swipeDelete);
-    connect(m_body, &ConnectionListBody::toggleSelectRequested, this, &ConnectionsListScreen::toggleSelect);
-    connect(m_body, &ConnectionListBody::folderToggled, this, &ConnectionsListScreen::toggleFolder);
-    connect(m_body, &ConnectionListBody::addSubgroupRequested, this, [this](const QString &id) { showAddGroupDialog(id); });
-    connect(m_body, &ConnectionListBody::dragHoverChanged, this, [this](const std::optional<QString> &id) { m_dragHover = id; });
-    connect(m_body, &ConnectionListBody::droppedOnGroup, this, &ConnectionsListScreen::dropOnGroup);
-    connect(m_body, &ConnectionListBody::reorderRequested, this, &ConnectionsListScreen::reorderShown);
+    // The body names records by id; the actions take the profile as the body holds it.
+    const auto withProfile = [this](void (ConnectionsListScreen::*act)(const ConnectionProfile &)) {
+        return [this, act](const QString &id) {
+            if (const auto *p = m_body->profile(id)) (this->*act)(ConnectionProfile(*p));
+        };
+    };
+    connect(m_body, &SavedProfileList::opened, this, withProfile(&ConnectionsListScreen::openConnection));
+    connect(m_body, &SavedProfileList::swipeDeleteRequested, this, withProfile(&ConnectionsListScreen::swipeDelete));
+    connect(m_body, &SavedProfileList::actionTriggered, this, [this, withProfile](const QString &id, int action) {
+        switch (ConnectionListBody::Tile(action)) {
+        case ConnectionListBody::Tile::terminal: return withProfile(&ConnectionsListScreen::openSshTerminal)(id);
+        case ConnectionListBody::Tile::edit: return withProfile(&ConnectionsListScreen::editConnection)(id);
+        case ConnectionListBody::Tile::duplicate: return withProfile(&ConnectionsListScreen::duplicateProfile)(id);
+        case ConnectionListBody::Tile::remove: return withProfile(&ConnectionsListScreen::confirmDelete)(id);
+        }
+    });
+    connect(m_body, &SavedProfileList::selectToggled, this, &ConnectionsListScreen::toggleSelect);
+    connect(m_body, &SavedProfileList::folderToggled, this, &ConnectionsListScreen::toggleFolder);
+    connect(m_body, &SavedProfileList::addSubgroupRequested, this, [this](const QString &id) { showAddGroupDialog(id); });
+    connect(m_body, &SavedProfileList::dragHoverChanged, this, [this](const std::optional<QString> &id) { m_dragHover = id; });
+    connect(m_body, &SavedProfileList::droppedOnGroup, this, &ConnectionsListScreen::dropOnGroup);
+    connect(m_body, &SavedProfileList::reorderRequested, this, &ConnectionsListScreen::reorderShown);
 
     // The empty panel stands in for the body when nothing passes.
     m_empty = new QWidget;

@@ -196,17 +196,23 @@ void SshQuickAccessScreen::buildUi() {
     connect(m_fab, &QPushButton::clicked, this, &SshQuickAccessScreen::addHost);
     TutorialKeys::sshFab().attach(m_fab);
 
-    connect(m_body, &SshListBody::openRequested, this, &SshQuickAccessScreen::openEntry);
-    connect(m_body, &SshListBody::editRequested, this, &SshQuickAccessScreen::editEntry);
-    connect(m_body, &SshListBody::deleteRequested, this, &SshQuickAccessScreen::requestDelete);
-    connect(m_body, &SshListBody::swipeDeleteRequested, this, &SshQuickAccessScreen::requestDelete);
-    connect(m_body, &SshListBody::removeFromGroupRequested, this, &SshQuickAccessScreen::removeFromGroup);
-    connect(m_body, &SshListBody::toggleSelectRequested, this, &SshQuickAccessScreen::toggleSelect);
-    connect(m_body, &SshListBody::headerToggled, this, &SshQuickAccessScreen::toggleGroup);
-    connect(m_body, &SshListBody::addSubgroupRequested, this, [this](const QString &id) { showAddGroupDialog(id); });
-    connect(m_body, &SshListBody::dragHoverChanged, this, [this](const std::optional<QString> &id) { m_dragHover = id; });
-    connect(m_body, &SshListBody::droppedOnGroup, this, &SshQuickAccessScreen::dropOnGroup);
-    connect(m_body, &SshListBody::reorderRequested, this, &SshQuickAccessScreen::reorderUngrouped);
+    connect(m_body, &SavedProfileList::opened, this, &SshQuickAccessScreen::openEntry);
+    connect(m_body, &SavedProfileList::actionTriggered, this, [this](const QString &key, int action) {
+        switch (SshListBody::Button(action)) {
+        case SshListBody::Button::remove: return requestDelete(key);
+        case SshListBody::Button::edit: return editEntry(key);
+        case SshListBody::Button::removeFromGroup: return removeFromGroup(key);
+        case SshListBody::Button::select: return toggleSelect(key);
+        }
+    });
+    connect(m_body, &SavedProfileList::swipeDeleteRequested, this, &SshQuickAccessScreen::requestDelete);
+    // A hold that never moved and lasted the platform's long-press time edits the host.
+    connect(m_body, &SavedProfileList::heldInPlace, this, &SshQuickAccessScreen::editEntry);
+    connect(m_body, &SavedProfileList::folderToggled, this, &SshQuickAccessScreen::toggleGroup);
+    connect(m_body, &SavedProfileList::addSubgroupRequested, this, [this](const QString &id) { showAddGroupDialog(id); });
+    connect(m_body, &SavedProfileList::dragHoverChanged, this, [this](const std::optional<QString> &id) { m_dragHover = id; });
+    connect(m_body, &SavedProfileList::droppedOnGroup, this, &SshQuickAccessScreen::dropOnGroup);
+    connect(m_body, &SavedProfileList::reorderRequested, this, &SshQuickAccessScreen::reorderUngrouped);
     restyle();
 }
 
