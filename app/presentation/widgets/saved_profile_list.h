@@ -39,13 +39,17 @@ public:
         int action = -1; // Hit::action: the record type's number for it
     };
 
-    // How a group header is drawn, in the group's colour.
+    // How a group header is drawn, in the group's colour. The defaults of HeaderLook, DividerLook
+    // and Look are the connections list's: a new list takes them as they are.
     struct HeaderLook {
         qreal radius = 14;
         qreal inset = 1; // the outline's distance inside the row's box
-        qreal fill = 0.07, mouseFill = 0.07, border = 0.25; // opacities of the colour
-        qreal glow = 0.05;    // each of the three rings round the header a card would drop on
-        int glowRounding = 2; // how much rounder each ring is than the one inside it
+        // Opacities of the colour: the box, the box under the mouse, its outline.
+        qreal fill = 0.07, mouseFill = 0.07, border = 0.25;
+        // Each of the three rings round the header a card would drop on, and how much rounder
+        // each is than the one inside it.
+        qreal glow = 0.05;
+        int glowRounding = 2;
         int tileRadius = 9;
         int textGap = 12; // between the colour tile and the name
         int nameTop = 9;  // the name's top below the box's
@@ -53,21 +57,21 @@ public:
         int nameMin = 30; // the narrowest an elided name gets
         // The badge a drop target shows after its name: a filled pill, else an outlined chip.
         bool pillBadge = false;
-        int badgeRoom = 80; // kept free for the badge when eliding the name; 0: the badge's width
-        int addRight = 71;  // the add-a-sub-group button's left edge, from the box's right
-        int textEnd = 9;    // between the texts and that button
-        int addInset = 6;   // of the button's icon
-        qreal addIcon = 1;  // the icon's opacity
-        bool addLights = true; // the button lights under the mouse
-        int arrowRight = 35; // the arrow's left edge, from the box's right
-        int arrowNudge = -1; // the arrow's icon, moved this far up and to the left
+        int badgeRoom = 80;      // kept free for the badge when eliding the name; 0: the badge's width
+        int addRight = 71;       // the add-a-sub-group button's left edge, from the box's right
+        int textEnd = 9;         // between the texts and that button
+        int addInset = 6;        // of the button's icon
+        qreal addIcon = 1;       // the icon's opacity
+        bool addLights = true;   // the button lights under the mouse
+        int arrowRight = 35;     // the arrow's left edge, from the box's right
+        int arrowNudge = -1;     // the arrow's icon, moved this far up and to the left
         bool arrowTurns = false; // the arrow turns over 200 ms when the group opens or closes
     };
     struct DividerLook {
         int middle = 19; // the line's height in the row
         qreal letterSpacing = 1.4;
         int textHeight = 18;
-        int lineGap = 8; // between the title and the line
+        int lineGap = 8;  // between the title and the line
         qreal line = 0.6; // the line's opacity
         int lineEnd = 0;  // the line's end, from the list's right padding
     };
@@ -93,10 +97,10 @@ public:
     };
     struct Texts {
         // String-table keys, read when painted so that a new language shows at once.
-        QString dropHere;   // the badge on a group a card would drop on
-        QString emptyGroup; // the hint under an empty group
+        QString dropHere;                  // the badge on a group a card would drop on
+        QString emptyGroup;                // the hint under an empty group
         std::function<QString(int)> count; // a header's count line
-        QString recordMime, reorderMime;    // of the dragged record's id, of its reorder index
+        QString recordMime, reorderMime;   // of the dragged record's id, of its reorder index
         // A card dragged by its grip may drop on a group too, not only between the cards.
         bool gripDropsOnGroups = true;
     };

@@ -43,13 +43,9 @@ QColor envColor(const QString &env) {
 }
 
 SavedProfileList::Texts connectionTexts() {
-    SavedProfileList::Texts t;
-    t.dropHere = QStringLiteral("connlist_drop_here");
-    t.emptyGroup = QStringLiteral("conn_no_connections_sub");
-    t.count = ConnList::profileCountText;
-    t.recordMime = QString::fromLatin1(ConnectionListBody::kDragMime);
-    t.reorderMime = QString::fromLatin1(ConnectionListBody::kReorderMime);
-    return t;
+    return {.dropHere = QStringLiteral("connlist_drop_here"), .emptyGroup = QStringLiteral("conn_no_connections_sub"),
+            .count = ConnList::profileCountText, .recordMime = QString::fromLatin1(ConnectionListBody::kDragMime),
+            .reorderMime = QString::fromLatin1(ConnectionListBody::kReorderMime)};
 }
 } // namespace
 

@@ -43,14 +43,10 @@ SavedProfileList::Look sshLook() {
 }
 
 SavedProfileList::Texts sshTexts() {
-    SavedProfileList::Texts t;
-    t.dropHere = QStringLiteral("ssh_drop_here");
-    t.emptyGroup = QStringLiteral("ssh_group_empty_hint");
-    t.count = SshList::serverCount;
-    t.recordMime = QString::fromLatin1(SshListBody::kEntryMime);
-    t.reorderMime = QString::fromLatin1(SshListBody::kReorderMime);
-    t.gripDropsOnGroups = false;
-    return t;
+    // A card dragged by its grip only moves between the ungrouped hosts.
+    return {.dropHere = QStringLiteral("ssh_drop_here"), .emptyGroup = QStringLiteral("ssh_group_empty_hint"),
+            .count = SshList::serverCount, .recordMime = QString::fromLatin1(SshListBody::kEntryMime),
+            .reorderMime = QString::fromLatin1(SshListBody::kReorderMime), .gripDropsOnGroups = false};
 }
 } // namespace
 
