@@ -245,7 +245,9 @@ void SavedProfileList::paintHeader(QPainter &p, int row, const QRect &r) const {
     p.setPen(Qt::NoPen);
     p.setBrush(AppTheme::withOpacity(color, 0.18));
     p.drawRoundedRect(tile, k.tileRadius, k.tileRadius);
-    const QString folder = drop ? QStringLiteral("folder_special") : h.collapsed ? QStringLiteral("folder") : QStringLiteral("folder_open");
+    const QString folder = drop          ? QStringLiteral("folder_special")
+                           : h.collapsed ? QStringLiteral("folder")
+                                         : QStringLiteral("folder_open");
     drawIcon(p, folder, color, tile.adjusted(7, 7, -7, -7));
 
     QFont title = AppTheme::font(AppTheme::TextRole::titleSmall);

@@ -68,7 +68,7 @@ QString teamFolderKey(const QString &orgName);
 QString teamGroupKey(const QString &orgName, const QString &orgGroupName);
 
 // The body's rows: company folders are folders of the list's own (an organisation at depth 0,
-// a group inside it at depth 1) and their connections cards that do not move; the group tree
+// a group inside it at depth 1) and their connections as cards that do not move; the group tree
 // and the connections without a group follow, as the shared list lays them out.
 using Row = SavedProfileListModel::Row;
 

@@ -60,7 +60,8 @@ void clearLayout(QLayout *layout) { PanelParts::discard(layout); }
 
 ConnectionsListScreen::ConnectionsListScreen(NavigateWithSession onNavigateWithSession, OpenConnection onOpenConnection,
                                              QWidget *parent)
-    : SavedProfileScreen(QStringLiteral("connectionsListMain"), parent), m_onNavigateWithSession(std::move(onNavigateWithSession)), m_onOpenConnection(std::move(onOpenConnection)),
+    : SavedProfileScreen(QStringLiteral("connectionsListMain"), parent),
+      m_onNavigateWithSession(std::move(onNavigateWithSession)), m_onOpenConnection(std::move(onOpenConnection)),
       m_store(stores<ConnectionProvider>()) {
     setObjectName(QStringLiteral("connectionsListScreen"));
     buildUi();
@@ -250,8 +251,8 @@ void ConnectionsListScreen::buildUi() {
 void ConnectionsListScreen::restyle() {
     const auto &c = AppTheme::colors();
     mainPage()->setStyleSheet(QStringLiteral("#connectionsListMain, #connContent, #connChipRow { background: %1; }"
-                                         "#connScroll, #connChipScroll { background: %1; border: none; }")
-                              .arg(AppTheme::css(c.pageBackground)));
+                                             "#connScroll, #connChipScroll { background: %1; border: none; }")
+                                  .arg(AppTheme::css(c.pageBackground)));
     m_toolbar->setStyleSheet(QStringLiteral("#connToolbar { background: %1; }").arg(AppTheme::css(c.pageBackground)));
     m_toolbarIcon->setPixmap(MaterialIcons::pixmap(QStringLiteral("storage"), c.primary, 18, devicePixelRatioF()));
     m_toolbarIcon->setStyleSheet(
@@ -372,8 +373,8 @@ void ConnectionsListScreen::rebuildToolbar() {
         connect(expand, &QToolButton::clicked, this, &ConnectionsListScreen::toggleExpandAll);
         m_actions->addWidget(expand);
         const ProfileSortMode mode = m_store.sortMode();
-        auto *sort = toolButton(savedProfileSortIcon(profileSortModeName(mode)), mode == ProfileSortMode::manual ? c.onSurfaceVariant : c.primary,
-                                tr_("connlist_sort"), "sortButton");
+        const QColor sortInk = mode == ProfileSortMode::manual ? c.onSurfaceVariant : c.primary;
+        auto *sort = toolButton(savedProfileSortIcon(profileSortModeName(mode)), sortInk, tr_("connlist_sort"), "sortButton");
         connect(sort, &QToolButton::clicked, this, &ConnectionsListScreen::showSortSheet);
         m_actions->addWidget(sort);
         auto *select =

@@ -142,7 +142,8 @@ void SshListBody::paintCard(QPainter &p, int row, const QRect &box) const {
     if (draggingId() == e->key) p.setOpacity(0.3);
     if (rw.reorderIndex >= 0) {
         const QRect grip(box.left() - look().grip, box.top(), look().grip, box.height());
-        drawIcon(p, QStringLiteral("drag_indicator"), AppTheme::withOpacity(c.onSurfaceVariant, 0.7), grip.adjusted(7, 17, -7, -17));
+        drawIcon(p, QStringLiteral("drag_indicator"), AppTheme::withOpacity(c.onSurfaceVariant, 0.7),
+                 grip.adjusted(7, 17, -7, -17));
     }
     if (dx < 0) {
         // What a swipe uncovers behind the card.
@@ -195,7 +196,9 @@ void SshListBody::paintCard(QPainter &p, int row, const QRect &box) const {
         switch (b) {
         case Button::remove: drawIcon(p, QStringLiteral("delete_outline"), c.error, br.adjusted(5, 5, -5, -5)); break;
         case Button::edit: drawIcon(p, QStringLiteral("edit"), c.onSurfaceVariant, br.adjusted(5, 5, -5, -5)); break;
-        case Button::removeFromGroup: drawIcon(p, QStringLiteral("folder_off"), c.onSurfaceVariant, br.adjusted(5, 5, -5, -5)); break;
+        case Button::removeFromGroup:
+            drawIcon(p, QStringLiteral("folder_off"), c.onSurfaceVariant, br.adjusted(5, 5, -5, -5));
+            break;
         case Button::select: {
             const QRect sq = br.adjusted(3, 3, -3, -3);
             p.setPen(QPen(selected ? c.primary : c.outline, 1.5));

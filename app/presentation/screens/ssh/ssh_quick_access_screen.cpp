@@ -48,8 +48,8 @@ QToolButton *barButton(const QString &tooltip) {
 } // namespace
 
 SshQuickAccessScreen::SshQuickAccessScreen(OpenSession onOpenSession, bool withBack, QWidget *parent)
-    : SavedProfileScreen(QStringLiteral("sshMain"), parent), m_onOpenSession(std::move(onOpenSession)), m_withBack(withBack), m_store(stores<SshProfileProvider>()),
-      m_connections(stores<ConnectionProvider>()) {
+    : SavedProfileScreen(QStringLiteral("sshMain"), parent), m_onOpenSession(std::move(onOpenSession)), m_withBack(withBack),
+      m_store(stores<SshProfileProvider>()), m_connections(stores<ConnectionProvider>()) {
     setObjectName(QStringLiteral("sshQuickAccessScreen"));
     buildUi();
     connect(&m_store, &Store::changed, this, &SshQuickAccessScreen::rebuild);
@@ -194,7 +194,8 @@ void SshQuickAccessScreen::buildUi() {
 
 void SshQuickAccessScreen::restyle() {
     const auto &c = AppTheme::colors();
-    mainPage()->setStyleSheet(QStringLiteral("#sshMain, #sshListHolder, #sshEmpty { background: %1; }").arg(AppTheme::css(c.surface)));
+    mainPage()->setStyleSheet(
+        QStringLiteral("#sshMain, #sshListHolder, #sshEmpty { background: %1; }").arg(AppTheme::css(c.surface)));
     m_scroll->viewport()->setStyleSheet(QStringLiteral("background: %1;").arg(AppTheme::css(c.surface)));
     m_back->setIcon(MaterialIcons::icon(QStringLiteral("arrow_back"), c.onSurface, 20));
     QFont tf = AppTheme::font(AppTheme::TextRole::titleMedium);
@@ -263,7 +264,8 @@ void SshQuickAccessScreen::rebuild() {
         m_content->setCurrentWidget(m_empty);
     }
     const SshSortMode mode = m_store.sortMode();
-    m_sortButton->setIcon(MaterialIcons::icon(savedProfileSortIcon(sshSortModeName(mode)), mode == SshSortMode::manual ? c.onSurfaceVariant : c.primary, 20));
+    m_sortButton->setIcon(MaterialIcons::icon(savedProfileSortIcon(sshSortModeName(mode)),
+                                              mode == SshSortMode::manual ? c.onSurfaceVariant : c.primary, 20));
     const int n = int(m_selected.size());
     m_selectionChip->setVisible(n > 0);
     m_selectionChip->setText(QString::number(n) + QStringLiteral(" selected"));
@@ -384,8 +386,9 @@ void SshQuickAccessScreen::showSortSheet() {
     SortModeSheetSpec spec;
     spec.objectName = QStringLiteral("sshSortSheet");
     spec.title = tr_("ssh_sort_title");
-    spec.choices = savedProfileSortChoices(
-        {{{"ssh_sort_manual", "ssh_sort_manual_desc"}, {"ssh_sort_name", "ssh_sort_name_desc"}, {"ssh_sort_usage", "ssh_sort_usage_desc"}}});
+    spec.choices = savedProfileSortChoices({{{"ssh_sort_manual", "ssh_sort_manual_desc"},
+                                             {"ssh_sort_name", "ssh_sort_name_desc"},
+                                             {"ssh_sort_usage", "ssh_sort_usage_desc"}}});
     spec.current = [this] { return sshSortModeName(m_store.sortMode()); };
     spec.choose = [this](const QString &mode) { return m_store.setSortMode(sshSortModeFromName(mode)); };
     spec.animateChoice = true;

@@ -565,7 +565,8 @@ TEST_F(ConnectionsListScreenTest, LooksAreSavedForAPersonToCompare) {
     QApplication::setCursorFlashTime(0);
     const auto shoot = [&](const QString &name, bool dark, int width) {
         QTest::qWait(80);
-        EXPECT_TRUE(window->grab().save(QStringLiteral("%1/conn-%2-%3-%4.png").arg(dir, name, dark ? "dark" : "light").arg(width)));
+        const QString file = QStringLiteral("%1/conn-%2-%3-%4.png").arg(dir, name, dark ? "dark" : "light").arg(width);
+        EXPECT_TRUE(window->grab().save(file));
     };
     const auto colored = [&](const QString &name, qint64 color, std::optional<QString> parent = std::nullopt) {
         SshGroup g = SshGroup::create(name, color, std::move(parent));

@@ -338,7 +338,8 @@ TEST_F(SshQuickAccessScreenTest, LooksAreSavedForAPersonToCompare) {
     QApplication::setCursorFlashTime(0);
     const auto shoot = [&](const QString &name, bool dark, int width) {
         QTest::qWait(300); // the chevrons finish turning
-        EXPECT_TRUE(window->grab().save(QStringLiteral("%1/ssh-%2-%3-%4.png").arg(dir, name, dark ? "dark" : "light").arg(width)));
+        const QString file = QStringLiteral("%1/ssh-%2-%3-%4.png").arg(dir, name, dark ? "dark" : "light").arg(width);
+        EXPECT_TRUE(window->grab().save(file));
     };
     const auto colored = [&](const QString &name, qint64 color, std::optional<QString> parent = std::nullopt) {
         SshGroup g = SshGroup::create(name, color, std::move(parent));
