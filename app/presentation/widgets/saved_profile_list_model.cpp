@@ -15,29 +15,30 @@ bool matches(const QStringList &texts, const QString &query) {
     return std::any_of(texts.begin(), texts.end(), [&](const QString &t) { return t.toLower().contains(q); });
 }
 
-QString sortModeName(SortMode mode) {
-    switch (mode) {
-    case SortMode::byName: return QStringLiteral("byName");
-    case SortMode::byUsage: return QStringLiteral("byUsage");
-    case SortMode::manual: break;
-    }
-    return QStringLiteral("manual");
+namespace {
+struct SortModeNames {
+    SortMode mode;
+    const char *name, *icon;
+};
+constexpr SortModeNames kSortModes[] = {{SortMode::manual, "manual", "drag_handle"},
+                                        {SortMode::byName, "byName", "sort_by_alpha"},
+                                        {SortMode::byUsage, "byUsage", "trending_up"}};
+const SortModeNames &namesOf(SortMode mode) {
+    for (const auto &m : kSortModes)
+        if (m.mode == mode) return m;
+    return kSortModes[0];
 }
+} // namespace
+
+QString sortModeName(SortMode mode) { return QString::fromLatin1(namesOf(mode).name); }
 
 SortMode sortModeFromName(const QString &name) {
-    if (name == QLatin1String("byName")) return SortMode::byName;
-    if (name == QLatin1String("byUsage")) return SortMode::byUsage;
+    for (const auto &m : kSortModes)
+        if (name == QLatin1String(m.name)) return m.mode;
     return SortMode::manual;
 }
 
-QString sortIcon(SortMode mode) {
-    switch (mode) {
-    case SortMode::byName: return QStringLiteral("sort_by_alpha");
-    case SortMode::byUsage: return QStringLiteral("trending_up");
-    case SortMode::manual: break;
-    }
-    return QStringLiteral("drag_handle");
-}
+QString sortIcon(SortMode mode) { return QString::fromLatin1(namesOf(mode).icon); }
 
 QList<int> sortedOrder(const QList<SortKeys> &keys, SortMode mode) {
     QList<int> order(keys.size());

@@ -26,14 +26,6 @@ Item itemOf(const Bookmark &b, const QString &query = {}) {
     return item;
 }
 
-SshGroup folder(const QString &id, std::optional<QString> parent = std::nullopt) {
-    SshGroup g;
-    g.id = id;
-    g.name = id;
-    g.parentId = std::move(parent);
-    return g;
-}
-
 // The sections of a bookmark list: the loose ones in the order set by hand, then the archive.
 QList<Section> bookmarkSections() {
     Section loose;
@@ -78,7 +70,9 @@ QStringList shape(const Layout &l, const Input &in) {
     return out;
 }
 
-const QList<SshGroup> kFolders = {folder("work"), folder("docs", "work"), folder("empty"), folder("stray", "gone")};
+const QList<SshGroup> kFolders = {
+    {.id = "work", .name = "Work"}, {.id = "docs", .name = "Docs", .parentId = "work"}, {.id = "empty", .name = "Empty"},
+    {.id = "stray", .name = "Stray", .parentId = "gone"}};
 const QList<Bookmark> kMarks = {
     {"wiki", "Team wiki", "wiki.lan", "work"},
     {"api", "API docs", "docs.lan/api", "docs"},
@@ -137,7 +131,7 @@ TEST(SavedProfileListModelTest, RecordsShownApartAndSectionDividers) {
     EXPECT_EQ(shape(layout(in), in), QStringList({"D:LOOSE", "R0:news", "gap", "C:old"}));
 
     marks = {{"pinned", "Pinned", "p.example", "work"}, kMarks[0]};
-    in = inputOf(marks, {folder("work")});
+    in = inputOf(marks, {kFolders[0]});
     in.items[0].section = -1;
     const Layout l = layout(in);
     EXPECT_EQ(shape(l, in), QStringList({"H:work(2)", ".C:wiki", "gap"}));

@@ -1,5 +1,4 @@
 #include <QApplication>
-#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include "core/l10n/app_strings.h"
-#include "core/theme/app_theme.h"
 #include "core/utils/async.h"
 #include "platform/preferences.h"
 #include "presentation/providers/active_session_provider.h"
@@ -464,13 +462,6 @@ TEST_F(ConnectionsListScreenTest, NavicatDialogImportsTheChosenSupportedConnecti
     EXPECT_EQ(ids.size(), 4);
 }
 
-namespace {
-void sendMouse(QWidget *w, QEvent::Type type, const QPoint &pos, Qt::MouseButtons buttons) {
-    QMouseEvent e(type, QPointF(pos), w->mapToGlobal(QPointF(pos)), Qt::LeftButton, buttons, Qt::NoModifier);
-    QApplication::sendEvent(w, &e);
-}
-} // namespace
-
 TEST_F(ConnectionsListScreenTest, PointerDropsReordersAndSwipesOnTheBody) {
     const SshGroup g = group("Prod");
     add("a", "A");
@@ -556,83 +547,23 @@ TEST_F(ConnectionsListScreenTest, TheFormOverTheListHidesItsTutorialAndRunsItsOw
 }
 
 // With WF_SCREENSHOT_DIR set, the list is saved there in both themes at the widths it is shown
-// at: groups, company folder and cards under the mouse, a card dragged over a folder, a card
+// at: groups, a company folder and a card under the mouse, a card dragged over a folder, a card
 // half swiped, a search, select mode and the empty list.
 TEST_F(ConnectionsListScreenTest, LooksAreSavedForAPersonToCompare) {
-    const QString dir = qEnvironmentVariable("WF_SCREENSHOT_DIR");
-    if (dir.isEmpty()) GTEST_SKIP() << "WF_SCREENSHOT_DIR not set";
-    QDir().mkpath(dir);
-    QApplication::setCursorFlashTime(0);
-    const auto shoot = [&](const QString &name, bool dark, int width) {
-        QTest::qWait(80);
-        const QString file = QStringLiteral("%1/conn-%2-%3-%4.png").arg(dir, name, dark ? "dark" : "light").arg(width);
-        EXPECT_TRUE(window->grab().save(file));
-    };
+    if (qEnvironmentVariable("WF_SCREENSHOT_DIR").isEmpty()) GTEST_SKIP() << "WF_SCREENSHOT_DIR not set";
+    const auto make = [this] { return screen(); };
+    using Shoot = std::function<void(const QString &)>;
+    inEveryLook<ConnectionsListScreen>("conn", 80, make, [](ConnectionsListScreen *, const Shoot &shoot) { shoot("empty"); });
+
     const auto colored = [&](const QString &name, qint64 color, std::optional<QString> parent = std::nullopt) {
         SshGroup g = SshGroup::create(name, color, std::move(parent));
         await(store->addGroup(g));
         return g;
     };
-    const auto scenes = [&](bool dark, int width, bool filled) {
-        AppTheme::apply(dark);
-        window->resize(width, 1500);
-        auto *sc = screen();
-        if (!filled) {
-            shoot("empty", dark, width);
-            delete sc;
-            return;
-        }
-        for (const auto &g : store->connectionGroups())
-            if (g.name != "Staging") sc->toggleFolder(g.id);
-        auto *body = sc->listBody();
-        const QRect mongo = body->cardRect(body->rowOfProfile("mongo"));
-        sendMouse(body, QEvent::MouseMove, mongo.center(), Qt::NoButton);
-        shoot("groups", dark, width);
-
-        auto *mime = new QMimeData;
-        mime->setData(ConnectionListBody::kDragMime, "mongo");
-        QString archive;
-        for (const auto &g : store->connectionGroups())
-            if (g.name == "Archive") archive = g.id;
-        const QPoint folder = body->cardRect(body->rowOfGroup(archive)).center();
-        QDragEnterEvent enter(folder, Qt::MoveAction, mime, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(body, &enter);
-        QDragMoveEvent over(folder, Qt::MoveAction, mime, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(body, &over);
-        shoot("drag", dark, width);
-        QDragLeaveEvent leave;
-        QApplication::sendEvent(body, &leave);
-        delete mime;
-
-        const QRect cache = body->cardRect(body->rowOfProfile("cache"));
-        const QPoint start(cache.left() + cache.width() / 2, cache.center().y());
-        sendMouse(body, QEvent::MouseButtonPress, start, Qt::LeftButton);
-        sendMouse(body, QEvent::MouseMove, start - QPoint(20, 0), Qt::LeftButton);
-        sendMouse(body, QEvent::MouseMove, start - QPoint(90, 0), Qt::LeftButton);
-        shoot("swipe", dark, width);
-        sendMouse(body, QEvent::MouseMove, start, Qt::LeftButton);
-        sendMouse(body, QEvent::MouseButtonRelease, start, Qt::NoButton);
-        sendMouse(body, QEvent::MouseMove, QPoint(2, 2), Qt::NoButton);
-
-        sc->setQuery("o");
-        shoot("search", dark, width);
-        sc->setQuery("");
-        sc->toggleSelectMode();
-        sc->toggleSelect("shop");
-        sc->toggleSelect("mongo");
-        shoot("select", dark, width);
-        sc->toggleSelectMode();
-        sc->setQuery("zzz");
-        shoot("nothing-found", dark, width);
-        delete sc;
-    };
-    for (bool dark : {false, true})
-        for (int width : {1280, 860}) scenes(dark, width, false);
-
     const SshGroup prod = colored("Production", 0xFFEF4444);
     const SshGroup web = colored("Web tier", 0xFF0EA5E9, prod.id);
-    colored("Staging", 0xFFF59E0B);
-    colored("Archive", 0xFF10B981);
+    const SshGroup staging = colored("Staging", 0xFFF59E0B);
+    const SshGroup archive = colored("Archive", 0xFF10B981);
     ConnectionProfile shop = add("shop", "Shop orders", "MySQL", prod.id);
     shop.environment = "Production";
     await(store->updateProfile(shop));
@@ -645,15 +576,33 @@ TEST_F(ConnectionsListScreenTest, LooksAreSavedForAPersonToCompare) {
     ConnectionProfile cache = add("cache", "Cache", "Redis");
     cache.environment = "Development";
     await(store->updateProfile(cache));
-    add("stg", "Staging shop", "MySQL", store->connectionGroups()[2].id);
+    add("stg", "Staging shop", "MySQL", staging.id);
     ConnectionProfile team("team", "Billing (team)", "PostgreSQL", "billing.corp", 5432, "u", "");
     team.orgId = "org";
     team.orgName = "Corp";
     team.accessLevel = "connect";
     await(store->addProfile(team));
-    for (bool dark : {false, true})
-        for (int width : {1280, 860}) scenes(dark, width, true);
-    AppTheme::apply(false);
+
+    inEveryLook<ConnectionsListScreen>("conn", 80, make, [&](ConnectionsListScreen *sc, const Shoot &shoot) {
+        for (const auto &g : {prod, web, archive}) sc->toggleFolder(g.id);
+        auto *body = sc->listBody();
+        sendMouse(body, QEvent::MouseMove, body->cardRect(body->rowOfProfile("mongo")).center(), Qt::NoButton);
+        shoot("groups");
+        holdDragOver(body, ConnectionListBody::kDragMime, "mongo", body->cardRect(body->rowOfGroup(archive.id)).center(),
+                     [&] { shoot("drag"); });
+        const QRect card = body->cardRect(body->rowOfProfile("cache"));
+        holdSwipe(body, QPoint(card.left() + card.width() / 2, card.center().y()), [&] { shoot("swipe"); });
+        sc->setQuery("o");
+        shoot("search");
+        sc->setQuery("");
+        sc->toggleSelectMode();
+        sc->toggleSelect("shop");
+        sc->toggleSelect("mongo");
+        shoot("select");
+        sc->toggleSelectMode();
+        sc->setQuery("zzz");
+        shoot("nothing-found");
+    });
 }
 
 } // namespace connections_list_screen_test

@@ -1,15 +1,10 @@
-#include <QApplication>
-#include <QDir>
 #include <QLabel>
-#include <QMimeData>
-#include <QMouseEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
 #include "core/l10n/app_strings.h"
-#include "core/theme/app_theme.h"
 #include "presentation/providers/app_values.h"
 #include "presentation/screens/connections/conn_screen_fixture.h"
 #include "presentation/screens/shell/tool_screen_registry.h"
@@ -321,101 +316,31 @@ TEST_F(SshQuickAccessScreenTest, SortSheetStaysOpenAndMarksTheChosenMode) {
     EXPECT_EQ(Preferences::instance().getString("ssh_sort_mode"), std::optional<QString>("byName"));
 }
 
-namespace {
-void sendMouse(QWidget *w, QEvent::Type type, const QPoint &pos, Qt::MouseButtons buttons) {
-    QMouseEvent e(type, QPointF(pos), w->mapToGlobal(QPointF(pos)), Qt::LeftButton, buttons, Qt::NoModifier);
-    QApplication::sendEvent(w, &e);
-}
-} // namespace
-
 // With WF_SCREENSHOT_DIR set, the list is saved there in both themes at the widths it is shown
-// at: groups and cards under the mouse, a card dragged over a header, a card half swiped, a
+// at: groups and a card under the mouse, a card dragged over a header, a card half swiped, a
 // search, the selection bar and both empty states.
 TEST_F(SshQuickAccessScreenTest, LooksAreSavedForAPersonToCompare) {
-    const QString dir = qEnvironmentVariable("WF_SCREENSHOT_DIR");
-    if (dir.isEmpty()) GTEST_SKIP() << "WF_SCREENSHOT_DIR not set";
-    QDir().mkpath(dir);
-    QApplication::setCursorFlashTime(0);
-    const auto shoot = [&](const QString &name, bool dark, int width) {
-        QTest::qWait(300); // the chevrons finish turning
-        const QString file = QStringLiteral("%1/ssh-%2-%3-%4.png").arg(dir, name, dark ? "dark" : "light").arg(width);
-        EXPECT_TRUE(window->grab().save(file));
-    };
+    if (qEnvironmentVariable("WF_SCREENSHOT_DIR").isEmpty()) GTEST_SKIP() << "WF_SCREENSHOT_DIR not set";
+    const auto make = [this] { return screen(); };
+    using Shoot = std::function<void(const QString &)>;
+    // The chevrons finish turning before each shot.
+    inEveryLook<SshQuickAccessScreen>("ssh", 300, make, [](SshQuickAccessScreen *, const Shoot &shoot) { shoot("empty"); });
+
     const auto colored = [&](const QString &name, qint64 color, std::optional<QString> parent = std::nullopt) {
         SshGroup g = SshGroup::create(name, color, std::move(parent));
         await(hosts->addGroup(g));
         return g;
     };
-    const auto scenes = [&](bool dark, int width, bool filled) {
-        AppTheme::apply(dark);
-        window->resize(width, 1500);
-        auto *sc = screen();
-        if (!filled) {
-            shoot("empty", dark, width);
-            delete sc;
-            return;
-        }
-        for (const auto &g : hosts->sshGroups())
-            if (g.name != "Staging") sc->toggleGroup(g.id);
-        auto *body = sc->listBody();
-        const auto key = [&](const QString &alias) {
-            for (const auto &e : sc->entries())
-                if (e.title == alias) return e.key;
-            return QString();
-        };
-        const QRect loose = body->cardRect(body->rowOfKey(key("loose-box")));
-        sendMouse(body, QEvent::MouseMove, loose.center(), Qt::NoButton);
-        shoot("groups", dark, width);
-
-        auto *mime = new QMimeData;
-        mime->setData(SshListBody::kEntryMime, key("loose-box").toUtf8());
-        QString archive;
-        for (const auto &g : hosts->sshGroups())
-            if (g.name == "Archive") archive = g.id;
-        const QPoint header = body->cardRect(body->rowOfGroup(archive)).center();
-        QDragEnterEvent enter(header, Qt::MoveAction, mime, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(body, &enter);
-        QDragMoveEvent over(header, Qt::MoveAction, mime, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(body, &over);
-        shoot("drag", dark, width);
-        QDragLeaveEvent leave;
-        QApplication::sendEvent(body, &leave);
-        delete mime;
-
-        const QRect card = body->cardRect(body->rowOfKey(key("edge")));
-        const QPoint start = card.center();
-        sendMouse(body, QEvent::MouseButtonPress, start, Qt::LeftButton);
-        sendMouse(body, QEvent::MouseMove, start - QPoint(20, 0), Qt::LeftButton);
-        sendMouse(body, QEvent::MouseMove, start - QPoint(90, 0), Qt::LeftButton);
-        shoot("swipe", dark, width);
-        sendMouse(body, QEvent::MouseMove, start, Qt::LeftButton);
-        sendMouse(body, QEvent::MouseButtonRelease, start, Qt::NoButton);
-        sendMouse(body, QEvent::MouseMove, QPoint(2, 2), Qt::NoButton);
-
-        sc->searchField()->setText("e");
-        shoot("search", dark, width);
-        sc->searchField()->clear();
-        sc->toggleSelect(key("web-1"));
-        sc->toggleSelect(key("edge"));
-        shoot("select", dark, width);
-        sc->clearSelection();
-        sc->searchField()->setText("zzz");
-        shoot("nothing-found", dark, width);
-        delete sc;
-    };
-    for (bool dark : {false, true})
-        for (int width : {1280, 860}) scenes(dark, width, false);
-
     const SshGroup prod = colored("Production", 0xFFEF4444);
     const SshGroup web = colored("Web tier", 0xFF0EA5E9, prod.id);
     const SshGroup staging = colored("Staging", 0xFFF59E0B);
-    colored("Archive", 0xFF10B981);
-    host("web-1", web.id, "10.0.0.11");
+    const SshGroup archive = colored("Archive", 0xFF10B981);
+    const SshProfile web1 = host("web-1", web.id, "10.0.0.11");
     host("web-2", web.id, "10.0.0.12");
     host("gateway", prod.id, "gw.example.com");
     host("stage", staging.id, "stage.lan");
-    host("loose-box", std::nullopt, "loose.lan");
-    host("edge", std::nullopt, "edge.example.com");
+    const SshProfile loose = host("loose-box", std::nullopt, "loose.lan");
+    const SshProfile edge = host("edge", std::nullopt, "edge.example.com");
     SshProfile managed = SshProfile::create();
     managed.alias = "corp-jump";
     managed.host = "jump.corp";
@@ -427,11 +352,26 @@ TEST_F(SshQuickAccessScreenTest, LooksAreSavedForAPersonToCompare) {
     await(hosts->add(managed));
     tunnel("warehouse", prod.id);
     tunnel("reports", std::nullopt);
-    ConnectionProfile only("only", "Router", "SSH Only", "router.lan", 22, "admin", "");
-    await(store->addProfile(only));
-    for (bool dark : {false, true})
-        for (int width : {1280, 860}) scenes(dark, width, true);
-    AppTheme::apply(false);
+    await(store->addProfile(ConnectionProfile("only", "Router", "SSH Only", "router.lan", 22, "admin", "")));
+
+    inEveryLook<SshQuickAccessScreen>("ssh", 300, make, [&](SshQuickAccessScreen *sc, const Shoot &shoot) {
+        for (const auto &g : {prod, web, archive}) sc->toggleGroup(g.id);
+        auto *body = sc->listBody();
+        sendMouse(body, QEvent::MouseMove, body->cardRect(body->rowOfKey("ssh_" + loose.id)).center(), Qt::NoButton);
+        shoot("groups");
+        holdDragOver(body, SshListBody::kEntryMime, "ssh_" + loose.id, body->cardRect(body->rowOfGroup(archive.id)).center(),
+                     [&] { shoot("drag"); });
+        holdSwipe(body, body->cardRect(body->rowOfKey("ssh_" + edge.id)).center(), [&] { shoot("swipe"); });
+        sc->searchField()->setText("e");
+        shoot("search");
+        sc->searchField()->clear();
+        sc->toggleSelect("ssh_" + edge.id);
+        sc->toggleSelect("ssh_" + web1.id);
+        shoot("select");
+        sc->clearSelection();
+        sc->searchField()->setText("zzz");
+        shoot("nothing-found");
+    });
 }
 
 } // namespace ssh_quick_access_screen_test
