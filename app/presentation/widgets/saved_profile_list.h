@@ -13,10 +13,10 @@
 // group. It asks through its signals (records by id, groups by id); the screen writes its store
 // and hands the list new rows. A record type derives from this class and gives what is its own:
 // the record behind a row's record index (its id), the card painter (grip and swipe included),
-// the card's actions with their places and tool tips, the drag picture, whether a record may
-// drop on a group, and any collapsible folder of its own. Look and Texts hold everything else
-// the list paints and names, so each list keeps its own look on the one body; a new list takes
-// the defaults. GUI thread only.
+// the card's actions (the list lines them up at the card's right) and their tool tips, the drag
+// picture, whether a record may drop on a group, and any collapsible folder of its own. Look
+// and Texts hold everything else the list paints and names, so each list keeps its own look on
+// the one body; a new list takes the defaults. GUI thread only.
 #include <QElapsedTimer>
 #include <QHash>
 #include <QSet>
@@ -177,7 +177,6 @@ protected:
     bool isSelected(const QString &id) const { return m_selected.contains(id); }
     QPoint hoverPos() const { return m_hoverPos; }
     int swipeOffset(int row) const { return row == m_swipeRow ? m_swipeDx : 0; }
-    const std::optional<QString> &dropGroup() const { return m_dropGroup; }
     QPoint pressPos() const { return m_pressPos; }
     // An icon in the look's way of drawing them.
     void drawIcon(QPainter &p, const QString &name, const QColor &color, const QRect &r) const;

@@ -16,29 +16,29 @@ bool matches(const QStringList &texts, const QString &query) {
 }
 
 namespace {
-struct SortModeNames {
+struct SavedSortNames {
     SortMode mode;
     const char *name, *icon;
 };
-constexpr SortModeNames kSortModes[] = {{SortMode::manual, "manual", "drag_handle"},
+constexpr SavedSortNames kSavedSortModes[] = {{SortMode::manual, "manual", "drag_handle"},
                                         {SortMode::byName, "byName", "sort_by_alpha"},
                                         {SortMode::byUsage, "byUsage", "trending_up"}};
-const SortModeNames &namesOf(SortMode mode) {
-    for (const auto &m : kSortModes)
+const SavedSortNames &savedSortNames(SortMode mode) {
+    for (const auto &m : kSavedSortModes)
         if (m.mode == mode) return m;
-    return kSortModes[0];
+    return kSavedSortModes[0];
 }
 } // namespace
 
-QString sortModeName(SortMode mode) { return QString::fromLatin1(namesOf(mode).name); }
+QString sortModeName(SortMode mode) { return QString::fromLatin1(savedSortNames(mode).name); }
 
 SortMode sortModeFromName(const QString &name) {
-    for (const auto &m : kSortModes)
+    for (const auto &m : kSavedSortModes)
         if (name == QLatin1String(m.name)) return m.mode;
     return SortMode::manual;
 }
 
-QString sortIcon(SortMode mode) { return QString::fromLatin1(namesOf(mode).icon); }
+QString sortIcon(SortMode mode) { return QString::fromLatin1(savedSortNames(mode).icon); }
 
 QList<int> sortedOrder(const QList<SortKeys> &keys, SortMode mode) {
     QList<int> order(keys.size());
