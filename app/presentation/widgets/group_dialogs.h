@@ -1,7 +1,8 @@
 #pragma once
-// The group dialogs shared by the connections list and the SSH host list: the colour swatches,
-// the name-and-colour dialog and the group manager sheet. Each list hands the sheet its own
-// store and texts through GroupStoreAccess; the dialogs close without waiting for a write.
+// The group dialogs shared by the saved-profile lists (the connections list, the SSH host list):
+// the colour swatches, the name-and-colour dialog and the group manager sheet. Each list hands
+// the sheet its own store and texts through GroupStoreAccess (storeAccess fills in what every
+// such store offers); the dialogs close without waiting for a write.
 #include <QColor>
 #include <QList>
 #include <QPointer>
@@ -92,6 +93,31 @@ struct GroupStoreAccess {
 };
 
 namespace GroupDialogs {
+// The access of a store that files its saved records into nestable groups the way the
+// connections and the SSH hosts are (childGroups, flattenedGroups, canDeleteGroup,
+// deleteBlockReason, groupBreadcrumb, addGroup, updateGroup, removeGroup). The list adds what
+// is its own: the count line and the texts (and other rows, if its manager lists more).
+template <typename GroupStore> GroupStoreAccess storeAccess(GroupStore &store) {
+    GroupStoreAccess a;
+    QPointer<GroupStore> s(&store);
+    a.store = &store;
+    a.rows = [s] { return s ? s->flattenedGroups() : QList<FlattenedGroup>(); };
+    a.children = [s](const QString &id) { return s ? s->childGroups(id) : QList<SshGroup>(); };
+    a.canDelete = [s](const QString &id) { return s && s->canDeleteGroup(id); };
+    a.deleteBlockReason = [s](const QString &id) { return s ? s->deleteBlockReason(id) : QString(); };
+    a.breadcrumb = [s](const QString &id) { return s ? s->groupBreadcrumb(id) : QString(); };
+    a.add = [s](const SshGroup &g) {
+        if (s) (void)s->addGroup(g);
+    };
+    a.update = [s](const SshGroup &g) {
+        if (s) (void)s->updateGroup(g);
+    };
+    a.remove = [s](const QString &id) {
+        if (s) (void)s->removeGroup(id);
+    };
+    return a;
+}
+
 // A top-level group (parentId none) or a sub-group; returns the dialog, already shown.
 GroupNameDialog *showAddGroupDialog(QWidget *host, const GroupStoreAccess &access, const std::optional<QString> &parentId);
 // A group's colour outside the palette stays until a swatch is picked.

@@ -8,10 +8,12 @@
 #include <QVariantAnimation>
 #include <memory>
 
+#include "core/l10n/app_strings.h"
 #include "core/theme/app_theme.h"
 #include "presentation/widgets/kit/label.h"
 #include "presentation/widgets/overlay_panel.h"
 #include "presentation/widgets/panel_parts.h"
+#include "presentation/widgets/saved_profile_list_model.h"
 
 namespace {
 
@@ -122,4 +124,18 @@ OverlayPanel *showSortModeSheet(QWidget *host, SortModeSheetSpec spec) {
     sheet->setFitContent(true);
     sheet->open();
     return sheet;
+}
+
+QList<SortModeChoice> savedProfileSortChoices(const std::array<std::pair<const char *, const char *>, 3> &keys) {
+    using SavedProfileListModel::SortMode;
+    QList<SortModeChoice> out;
+    const SortMode modes[] = {SortMode::manual, SortMode::byName, SortMode::byUsage};
+    for (int i = 0; i < 3; ++i)
+        out.append({SavedProfileListModel::sortModeName(modes[i]), SavedProfileListModel::sortIcon(modes[i]), tr_(keys[i].first),
+                    tr_(keys[i].second)});
+    return out;
+}
+
+QString savedProfileSortIcon(const QString &mode) {
+    return SavedProfileListModel::sortIcon(SavedProfileListModel::sortModeFromName(mode));
 }

@@ -1,10 +1,13 @@
 #pragma once
-// The bottom sheet that picks how a saved-host list is sorted: one tile per mode, the chosen one
-// outlined and checked. The connections list and the SSH host list open it with their own texts.
+// The bottom sheet that picks how a saved-profile list is sorted: one tile per mode, the chosen
+// one outlined and checked. The connections list and the SSH host list open it with their own
+// texts.
 #include <QFuture>
 #include <QList>
 #include <QString>
+#include <array>
 #include <functional>
+#include <utility>
 
 class QWidget;
 class OverlayPanel;
@@ -27,3 +30,9 @@ struct SortModeSheetSpec {
 };
 
 OverlayPanel *showSortModeSheet(QWidget *host, SortModeSheetSpec spec);
+
+// The tiles of a saved-profile list's three modes in order (manual, by name, by usage), named
+// and drawn as SavedProfileListModel names them; each with its title and subtitle keys.
+QList<SortModeChoice> savedProfileSortChoices(const std::array<std::pair<const char *, const char *>, 3> &keys);
+// The sort button's icon for a mode's name.
+QString savedProfileSortIcon(const QString &mode);

@@ -7,12 +7,10 @@
 namespace ConnGroups {
 
 GroupStoreAccess access(ConnectionProvider &store) {
-    GroupStoreAccess a;
+    GroupStoreAccess a = GroupDialogs::storeAccess(store);
     QPointer<ConnectionProvider> s(&store);
-    a.store = &store;
     // Groups no top-level group leads to are listed too, so they can be found and deleted.
     a.rows = [s] { return s ? GroupTree::flattened(s->connectionGroups(), true) : QList<FlattenedGroup>(); };
-    a.children = [s](const QString &id) { return s ? s->childGroups(id) : QList<SshGroup>(); };
     a.countLine = [s](const SshGroup &g) {
         if (!s) return QString();
         const int direct = int(s->profilesInGroup(g.id).size());
@@ -20,18 +18,6 @@ GroupStoreAccess access(ConnectionProvider &store) {
         QString line = trCount_(direct, "connlist_connections");
         if (subs > 0) line += QStringLiteral(" · ") + QString::number(subs) + QStringLiteral(" sub-group");
         return line;
-    };
-    a.canDelete = [s](const QString &id) { return s && s->canDeleteGroup(id); };
-    a.deleteBlockReason = [s](const QString &id) { return s ? s->deleteBlockReason(id) : QString(); };
-    a.breadcrumb = [s](const QString &id) { return s ? s->groupBreadcrumb(id) : QString(); };
-    a.add = [s](const SshGroup &g) {
-        if (s) (void)s->addGroup(g);
-    };
-    a.update = [s](const SshGroup &g) {
-        if (s) (void)s->updateGroup(g);
-    };
-    a.remove = [s](const QString &id) {
-        if (s) (void)s->removeGroup(id);
     };
     a.texts = {tr_("connlist_create_group"),
                tr_("connlist_no_groups"),

@@ -1,7 +1,6 @@
 #include "presentation/screens/connections/connections_list_model.h"
 
 #include <QMap>
-#include <functional>
 
 #include "core/l10n/app_strings.h"
 #include "domain/models/engine_names.h"
@@ -61,9 +60,7 @@ bool isCompanyManaged(const ConnectionProfile &p) { return p.orgId && !p.orgId->
 bool hasNoGroup(const ConnectionProfile &p) { return !p.groupId || p.groupId->isEmpty(); }
 
 bool passesSearch(const ConnectionProfile &p, const QString &query) {
-    if (query.isEmpty()) return true;
-    const QString q = query.toLower();
-    return p.alias.toLower().contains(q) || p.host.toLower().contains(q) || p.engine.toLower().contains(q);
+    return SavedProfileListModel::matches({p.alias, p.host, p.engine}, query);
 }
 
 bool passesEngine(const ConnectionProfile &p, const QSet<QString> &engineFilter) {
@@ -150,6 +147,29 @@ int totalInTree(const QList<SshGroup> &groups, const QList<ConnectionProfile> &a
 }
 
 namespace {
+Row teamFolderRow(const QString &title, const QString &subtitle, const QString &key, const QString &icon, int depth,
+                  const QSet<QString> &collapsed) {
+    Row folder;
+    folder.kind = Row::Kind::folder;
+    folder.depth = depth;
+    folder.title = title;
+    folder.subtitle = subtitle;
+    folder.key = key;
+    folder.collapsed = collapsed.contains(key);
+    folder.icon = icon;
+    return folder;
+}
+
+// A company connection opens, but is not moved from here.
+Row teamCardRow(int profileIndex, int depth) {
+    Row card;
+    card.kind = Row::Kind::card;
+    card.depth = depth;
+    card.record = profileIndex;
+    card.movable = false;
+    return card;
+}
+
 void appendTeamSection(Body &body, const QList<int> &company, const QSet<QString> &collapsed) {
     if (company.isEmpty()) return;
     const QString unnamed = AppStrings::of(QStringLiteral("team_owner_company"));
@@ -159,56 +179,33 @@ void appendTeamSection(Body &body, const QList<int> &company, const QSet<QString
         byOrg[p.orgName && !p.orgName->isEmpty() ? *p.orgName : unnamed] << i;
     }
     const QString hint = AppStrings::of(QStringLiteral("team_folder_hint"));
+    constexpr int kGap = 10;
     for (auto it = byOrg.begin(); it != byOrg.end(); ++it) {
         const QString &org = it.key();
-        Row folder;
-        folder.kind = RowKind::teamFolder;
-        folder.title = org;
-        folder.subtitle = profileCountText(int(it.value().size())) + QStringLiteral(" · ") + hint;
-        folder.key = teamFolderKey(org);
-        folder.collapsed = collapsed.contains(folder.key);
-        folder.icon = QStringLiteral("domain");
+        const Row folder = teamFolderRow(org, profileCountText(int(it.value().size())) + QStringLiteral(" · ") + hint,
+                                         teamFolderKey(org), QStringLiteral("domain"), 0, collapsed);
         body.rows << folder;
         if (folder.collapsed) {
-            body.rows << Row{};
+            body.rows << SavedProfileListModel::gapRow(kGap);
             continue;
         }
         QMap<QString, QList<int>> byGroup;
         for (int i : it.value()) {
             const QString g = body.profiles[i].orgGroupName.value_or(QString());
-            if (g.isEmpty()) {
-                Row card;
-                card.kind = RowKind::teamCard;
-                card.depth = 1;
-                card.profileIndex = i;
-                body.rows << card;
-            } else {
-                byGroup[g] << i;
-            }
+            if (g.isEmpty()) body.rows << teamCardRow(i, 1);
+            else byGroup[g] << i;
         }
         for (auto g = byGroup.begin(); g != byGroup.end(); ++g) {
-            Row sub;
-            sub.kind = RowKind::teamGroupFolder;
-            sub.depth = 1;
-            sub.title = g.key();
-            sub.subtitle = profileCountText(int(g.value().size()));
-            sub.key = teamGroupKey(org, g.key());
-            sub.collapsed = collapsed.contains(sub.key);
-            sub.icon = QStringLiteral("folder_shared");
+            const Row sub = teamFolderRow(g.key(), profileCountText(int(g.value().size())), teamGroupKey(org, g.key()),
+                                          QStringLiteral("folder_shared"), 1, collapsed);
             body.rows << sub;
             if (sub.collapsed) continue;
-            for (int i : g.value()) {
-                Row card;
-                card.kind = RowKind::teamCard;
-                card.depth = 2;
-                card.profileIndex = i;
-                body.rows << card;
-            }
+            for (int i : g.value()) body.rows << teamCardRow(i, 2);
         }
-        body.rows << Row{};
+        body.rows << SavedProfileListModel::gapRow(kGap);
     }
     Row divider;
-    divider.kind = RowKind::divider;
+    divider.kind = Row::Kind::divider;
     divider.title = AppStrings::of(QStringLiteral("team_folder_personal")).toUpper();
     divider.icon = QStringLiteral("person");
     body.rows << divider;
@@ -217,101 +214,40 @@ void appendTeamSection(Body &body, const QList<int> &company, const QSet<QString
 
 Body buildBody(const BodyInput &in) {
     Body body;
-    body.profiles = in.filtered;
-    QSet<QString> groupIds;
-    for (const auto &g : in.groups) groupIds.insert(g.id);
+    body.profiles = in.all;
+    QSet<QString> shown;
+    for (const auto &p : in.filtered) shown.insert(p.id);
 
-    QList<int> company, ungrouped, orphans;
-    QHash<QString, QList<int>> byGroup;
+    SavedProfileListModel::Input layout;
+    QList<int> company;
     for (int i = 0; i < body.profiles.size(); ++i) {
         const auto &p = body.profiles[i];
-        if (isCompanyManaged(p))
-            company << i;
-        else if (hasNoGroup(p))
-            ungrouped << i;
-        else if (groupIds.contains(*p.groupId))
-            byGroup[*p.groupId] << i;
-        else
-            orphans << i; // filed in a group that no longer exists: shown with the ungrouped ones
+        SavedProfileListModel::Item item;
+        item.id = p.id;
+        item.groupId = p.groupId;
+        item.shown = shown.contains(p.id);
+        // Company connections have folders of their own, above the user's groups.
+        if (isCompanyManaged(p)) {
+            item.section = -1;
+            if (item.shown) company << i;
+        }
+        layout.items << item;
     }
-
     appendTeamSection(body, company, in.collapsed);
 
-    // Saved profiles per group, counted once: a folder's total sums its subtree from these.
-    QHash<QString, int> savedIn;
-    for (const auto &p : in.all)
-        if (p.groupId && !p.groupId->isEmpty()) ++savedIn[*p.groupId];
-    const auto totalOf = [&](const QString &groupId) {
-        int n = savedIn.value(groupId);
-        for (const auto &id : GroupTree::descendantIds(in.groups, groupId)) n += savedIn.value(id);
-        return n;
-    };
-
-    QSet<QString> rendered;
-    std::function<void(const SshGroup &, int)> renderGroup = [&](const SshGroup &g, int depth) {
-        if (rendered.contains(g.id)) return;
-        rendered.insert(g.id);
-        const QList<int> members = byGroup.value(g.id);
-        const QList<SshGroup> children = GroupTree::children(in.groups, g.id);
-        if (!in.query.isEmpty() && members.isEmpty() && children.isEmpty()) return;
-        Row folder;
-        folder.kind = RowKind::groupFolder;
-        folder.depth = depth;
-        folder.group = g;
-        folder.total = totalOf(g.id);
-        folder.key = g.id;
-        folder.collapsed = in.collapsed.contains(g.id);
-        body.rows << folder;
-        if (folder.collapsed) return;
-        for (int i : members) {
-            Row card;
-            card.kind = RowKind::card;
-            card.depth = depth + 1;
-            card.profileIndex = i;
-            body.rows << card;
-        }
-        for (const auto &child : children) renderGroup(child, depth + 1);
-        if (members.isEmpty() && children.isEmpty() && in.query.isEmpty()) {
-            Row hint;
-            hint.kind = RowKind::emptyHint;
-            hint.depth = depth + 1;
-            body.rows << hint;
-        }
-    };
-    // Top-level groups first; then any group no top-level group leads to (a missing parent
-    // or a loop of parents in stored data), so that nothing filed in it stays hidden.
-    for (const auto &f : GroupTree::flattened(in.groups, true)) {
-        if (f.depth != 0) continue;
-        const bool wasRendered = rendered.contains(f.group.id);
-        renderGroup(f.group, 0);
-        if (!wasRendered && rendered.contains(f.group.id)) body.rows << Row{};
-    }
-
-    if (ungrouped.isEmpty() && orphans.isEmpty()) return body;
-    if (!in.groups.isEmpty()) {
-        Row divider;
-        divider.kind = RowKind::divider;
-        divider.title = AppStrings::of(QStringLiteral("conn_filter_all")).toUpper();
-        divider.icon = QStringLiteral("inbox");
-        body.rows << divider;
-    }
-    const bool reorderable = in.manualSort && in.query.isEmpty();
-    for (int i : ungrouped) {
-        Row card;
-        card.kind = RowKind::card;
-        card.profileIndex = i;
-        if (reorderable) {
-            card.reorderIndex = int(body.reorderIds.size());
-            body.reorderIds << body.profiles[i].id;
-        }
-        body.rows << card;
-    }
-    for (int i : orphans) {
-        Row card;
-        card.kind = RowKind::card;
-        card.profileIndex = i;
-        body.rows << card;
-    }
+    layout.groups = in.groups;
+    SavedProfileListModel::Section ungrouped;
+    ungrouped.title = AppStrings::of(QStringLiteral("conn_filter_all")).toUpper();
+    ungrouped.icon = QStringLiteral("inbox");
+    ungrouped.dividerWithGroupsOnly = true;
+    ungrouped.manualOrder = true;
+    layout.sections = {ungrouped};
+    layout.collapsed = in.collapsed;
+    layout.searching = !in.query.isEmpty();
+    layout.manualSort = in.manualSort;
+    const SavedProfileListModel::Layout laidOut = SavedProfileListModel::layout(layout);
+    body.rows << laidOut.rows;
+    body.reorderIds = laidOut.reorderIds;
     return body;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // What the connections list shows, as plain data: the search and engine filter, the engine
 // chips with their counts, the select-all and expand-all toggles, and the rows of the list
-// body (company folders, the group tree, the connections without a group). The screen draws
-// these rows; nothing here touches a widget.
+// body (company folders, then the group tree and the connections without a group as the
+// shared saved-profile list lays them out). The screen draws these rows; nothing here touches
+// a widget.
 #include <QColor>
 #include <QHash>
 #include <QList>
@@ -13,6 +14,7 @@
 
 #include "domain/models/connection_profile.h"
 #include "domain/models/ssh_group.h"
+#include "presentation/widgets/saved_profile_list_model.h"
 
 enum class ProfileSortMode;
 
@@ -65,29 +67,10 @@ QString profileCountText(int n);
 QString teamFolderKey(const QString &orgName);
 QString teamGroupKey(const QString &orgName, const QString &orgGroupName);
 
-enum class RowKind {
-    teamFolder,      // an organisation folder (title, subtitle, key)
-    teamGroupFolder, // a group inside an organisation (title, subtitle, key)
-    teamCard,        // a company-managed connection: not draggable
-    divider,         // label in capitals, icon
-    groupFolder,     // group, total, depth
-    card,            // a draggable connection card; reorderIndex >= 0 when it can be reordered
-    emptyHint,       // "no connections" line under an empty expanded group
-    gap,
-};
-
-struct Row {
-    RowKind kind = RowKind::gap;
-    int depth = 0;         // indentation level (16 px each)
-    int profileIndex = -1; // into the body's profile list
-    SshGroup group;
-    int total = 0; // group folders: every saved profile in the group's tree
-    bool collapsed = false;
-    QString key; // folder key for collapsing
-    QString title, subtitle;
-    QString icon;
-    int reorderIndex = -1;
-};
+// The body's rows: company folders are folders of the list's own (an organisation at depth 0,
+// a group inside it at depth 1) and their connections as cards that do not move; the group tree
+// and the connections without a group follow, as the shared list lays them out.
+using Row = SavedProfileListModel::Row;
 
 struct BodyInput {
     QList<ConnectionProfile> filtered; // in store order
@@ -99,7 +82,7 @@ struct BodyInput {
 };
 
 struct Body {
-    QList<ConnectionProfile> profiles; // what Row::profileIndex points into
+    QList<ConnectionProfile> profiles; // what Row::record points into: every saved profile
     QList<Row> rows;
     // The reorderable connections in the order shown (their ids), for translating positions.
     QStringList reorderIds;

@@ -2,17 +2,14 @@
 
 #include <QDateTime>
 #include <QEvent>
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMetaMethod>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QStackedLayout>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -59,42 +56,25 @@ QToolButton *toolButton(const QString &icon, const QColor &color, const QString 
 }
 
 void clearLayout(QLayout *layout) { PanelParts::discard(layout); }
-
-QString sortIcon(ProfileSortMode mode) {
-    switch (mode) {
-    case ProfileSortMode::byName: return QStringLiteral("sort_by_alpha");
-    case ProfileSortMode::byUsage: return QStringLiteral("trending_up");
-    case ProfileSortMode::manual: break;
-    }
-    return QStringLiteral("drag_handle");
-}
 } // namespace
 
 ConnectionsListScreen::ConnectionsListScreen(NavigateWithSession onNavigateWithSession, OpenConnection onOpenConnection,
                                              QWidget *parent)
-    : QWidget(parent), m_onNavigateWithSession(std::move(onNavigateWithSession)), m_onOpenConnection(std::move(onOpenConnection)),
+    : SavedProfileScreen(QStringLiteral("connectionsListMain"), parent),
+      m_onNavigateWithSession(std::move(onNavigateWithSession)), m_onOpenConnection(std::move(onOpenConnection)),
       m_store(stores<ConnectionProvider>()) {
     setObjectName(QStringLiteral("connectionsListScreen"));
     buildUi();
     connect(&m_store, &Store::changed, this, &ConnectionsListScreen::rebuild);
     rebuild();
     // The main page, not the whole screen: the form opened over it hides the tutorial.
-    CoachMarkOverlay::startWhenReady(m_main, TutorialId::dbList);
+    CoachMarkOverlay::startWhenReady(mainPage(), TutorialId::dbList);
 }
 
 ConnectionsListScreen::~ConnectionsListScreen() = default;
 
-QWidget *ConnectionsListScreen::currentPage() const {
-    return m_pages->currentWidget() == m_main ? nullptr : m_pages->currentWidget();
-}
-
 void ConnectionsListScreen::buildUi() {
-    m_pages = new QStackedLayout(this);
-    m_pages->setContentsMargins(0, 0, 0, 0);
-    m_main = new QWidget;
-    m_main->setObjectName(QStringLiteral("connectionsListMain"));
-    m_pages->addWidget(m_main);
-    auto *col = new QVBoxLayout(m_main);
+    auto *col = new QVBoxLayout(mainPage());
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
 
@@ -215,18 +195,28 @@ void ConnectionsListScreen::buildUi() {
     m_body = new ConnectionListBody;
     m_body->setSessions(&stores<ActiveSessionProvider>());
     content->addWidget(m_body);
-    connect(m_body, &ConnectionListBody::openRequested, this, &ConnectionsListScreen::openConnection);
-    connect(m_body, &ConnectionListBody::terminalRequested, this, &ConnectionsListScreen::openSshTerminal);
-    connect(m_body, &ConnectionListBody::editRequested, this, &ConnectionsListScreen::editConnection);
-    connect(m_body, &ConnectionListBody::duplicateRequested, this, &ConnectionsListScreen::duplicateProfile);
-    connect(m_body, &ConnectionListBody::deleteRequested, this, &ConnectionsListScreen::confirmDelete);
-    connect(m_body, &ConnectionListBody::swipeDeleteRequested, this, &ConnectionsListScreen::swipeDelete);
-    connect(m_body, &ConnectionListBody::toggleSelectRequested, this, &ConnectionsListScreen::toggleSelect);
-    connect(m_body, &ConnectionListBody::folderToggled, this, &ConnectionsListScreen::toggleFolder);
-    connect(m_body, &ConnectionListBody::addSubgroupRequested, this, [this](const QString &id) { showAddGroupDialog(id); });
-    connect(m_body, &ConnectionListBody::dragHoverChanged, this, [this](const std::optional<QString> &id) { m_dragHover = id; });
-    connect(m_body, &ConnectionListBody::droppedOnGroup, this, &ConnectionsListScreen::dropOnGroup);
-    connect(m_body, &ConnectionListBody::reorderRequested, this, &ConnectionsListScreen::reorderShown);
+    // The body names records by id; the actions take the profile as the body holds it.
+    const auto withProfile = [this](void (ConnectionsListScreen::*act)(const ConnectionProfile &)) {
+        return [this, act](const QString &id) {
+            if (const auto *p = m_body->profile(id)) (this->*act)(ConnectionProfile(*p));
+        };
+    };
+    connect(m_body, &SavedProfileList::opened, this, withProfile(&ConnectionsListScreen::openConnection));
+    connect(m_body, &SavedProfileList::swipeDeleteRequested, this, withProfile(&ConnectionsListScreen::swipeDelete));
+    connect(m_body, &SavedProfileList::actionTriggered, this, [this, withProfile](const QString &id, int action) {
+        switch (ConnectionListBody::Tile(action)) {
+        case ConnectionListBody::Tile::terminal: return withProfile(&ConnectionsListScreen::openSshTerminal)(id);
+        case ConnectionListBody::Tile::edit: return withProfile(&ConnectionsListScreen::editConnection)(id);
+        case ConnectionListBody::Tile::duplicate: return withProfile(&ConnectionsListScreen::duplicateProfile)(id);
+        case ConnectionListBody::Tile::remove: return withProfile(&ConnectionsListScreen::confirmDelete)(id);
+        }
+    });
+    connect(m_body, &SavedProfileList::selectToggled, this, &ConnectionsListScreen::toggleSelect);
+    connect(m_body, &SavedProfileList::folderToggled, this, &ConnectionsListScreen::toggleFolder);
+    connect(m_body, &SavedProfileList::addSubgroupRequested, this, [this](const QString &id) { showAddGroupDialog(id); });
+    connect(m_body, &SavedProfileList::dragHoverChanged, this, [this](const std::optional<QString> &id) { m_dragHover = id; });
+    connect(m_body, &SavedProfileList::droppedOnGroup, this, &ConnectionsListScreen::dropOnGroup);
+    connect(m_body, &SavedProfileList::reorderRequested, this, &ConnectionsListScreen::reorderShown);
 
     // The empty panel stands in for the body when nothing passes.
     m_empty = new QWidget;
@@ -252,27 +242,17 @@ void ConnectionsListScreen::buildUi() {
     m_scroll->setWidget(m_content);
     col->addWidget(m_scroll, 1);
 
-    m_fab = new QPushButton(m_main);
-    m_fab->setObjectName(QStringLiteral("connFab"));
-    m_fab->setCursor(Qt::PointingHandCursor);
-    auto *shadow = new QGraphicsDropShadowEffect(m_fab);
-    shadow->setBlurRadius(16);
-    shadow->setOffset(0, 4);
-    shadow->setColor(QColor(0, 0, 0, 70));
-    m_fab->setGraphicsEffect(shadow);
-    connect(m_fab, &QPushButton::clicked, this, &ConnectionsListScreen::addConnection);
-    TutorialKeys::dbFab().attach(m_fab);
-    restyle();
+    QPushButton *add = makeAddButton(QStringLiteral("connFab"));
+    connect(add, &QPushButton::clicked, this, &ConnectionsListScreen::addConnection);
+    TutorialKeys::dbFab().attach(add);
+    applyStyle();
 }
 
 void ConnectionsListScreen::restyle() {
-    if (m_restyling) return;
-    m_restyling = true;
-    m_dark = AppTheme::isDark();
     const auto &c = AppTheme::colors();
-    m_main->setStyleSheet(QStringLiteral("#connectionsListMain, #connContent, #connChipRow { background: %1; }"
-                                         "#connScroll, #connChipScroll { background: %1; border: none; }")
-                              .arg(AppTheme::css(c.pageBackground)));
+    mainPage()->setStyleSheet(QStringLiteral("#connectionsListMain, #connContent, #connChipRow { background: %1; }"
+                                             "#connScroll, #connChipScroll { background: %1; border: none; }")
+                                  .arg(AppTheme::css(c.pageBackground)));
     m_toolbar->setStyleSheet(QStringLiteral("#connToolbar { background: %1; }").arg(AppTheme::css(c.pageBackground)));
     m_toolbarIcon->setPixmap(MaterialIcons::pixmap(QStringLiteral("storage"), c.primary, 18, devicePixelRatioF()));
     m_toolbarIcon->setStyleSheet(
@@ -321,25 +301,9 @@ void ConnectionsListScreen::restyle() {
     m_emptyTitle->setFont(etf);
     m_emptyTitle->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::css(c.onSurface)));
     m_emptySub->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::css(c.onSurfaceVariant)));
-    m_fab->setIcon(MaterialIcons::icon(QStringLiteral("add"), c.onPrimaryContainer, 20));
-    m_fab->setIconSize(QSize(20, 20));
-    m_fab->setStyleSheet(
-        QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 16px; "
-                       "padding: 14px 20px; font-weight: bold; font-size: 14px; } QPushButton:hover { background: %3; }")
-            .arg(AppTheme::css(c.primaryContainer), AppTheme::css(c.onPrimaryContainer),
-                 AppTheme::css(c.primaryContainer.darker(106))));
-    m_fab->setText(Kit::buttonText(tr_("conn_add")));
-    m_fab->adjustSize();
-    placeFab();
-    m_restyling = false;
 }
 
-void ConnectionsListScreen::placeFab() {
-    if (!m_fab) return;
-    m_fab->adjustSize();
-    m_fab->move(m_main->width() - m_fab->width() - 24, m_main->height() - m_fab->height() - 24);
-    m_fab->raise();
-}
+QString ConnectionsListScreen::addText() const { return Kit::buttonText(tr_("conn_add")); }
 
 bool ConnectionsListScreen::eventFilter(QObject *watched, QEvent *event) {
     if (m_chipScroll && watched == m_chipScroll->viewport() && event->type() == QEvent::Wheel) {
@@ -349,20 +313,12 @@ bool ConnectionsListScreen::eventFilter(QObject *watched, QEvent *event) {
         bar->setValue(bar->value() - delta / 2);
         return true;
     }
-    return QWidget::eventFilter(watched, event);
+    return SavedProfileScreen::eventFilter(watched, event);
 }
 
 void ConnectionsListScreen::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
-    placeFab();
     if (m_newButton) m_newButton->setVisible(window()->width() >= kWideWindow);
-}
-
-void ConnectionsListScreen::changeEvent(QEvent *event) {
-    QWidget::changeEvent(event);
-    if (m_restyling || !AppTheme::asksRestyle(event, m_dark)) return;
-    restyle();
-    rebuild();
 }
 
 QList<ConnectionProfile> ConnectionsListScreen::filtered() const {
@@ -417,8 +373,8 @@ void ConnectionsListScreen::rebuildToolbar() {
         connect(expand, &QToolButton::clicked, this, &ConnectionsListScreen::toggleExpandAll);
         m_actions->addWidget(expand);
         const ProfileSortMode mode = m_store.sortMode();
-        auto *sort = toolButton(sortIcon(mode), mode == ProfileSortMode::manual ? c.onSurfaceVariant : c.primary,
-                                tr_("connlist_sort"), "sortButton");
+        const QColor sortInk = mode == ProfileSortMode::manual ? c.onSurfaceVariant : c.primary;
+        auto *sort = toolButton(savedProfileSortIcon(profileSortModeName(mode)), sortInk, tr_("connlist_sort"), "sortButton");
         connect(sort, &QToolButton::clicked, this, &ConnectionsListScreen::showSortSheet);
         m_actions->addWidget(sort);
         auto *select =
@@ -556,27 +512,6 @@ void ConnectionsListScreen::toggleFolder(const QString &key) {
 
 // ---- pages ----
 
-void ConnectionsListScreen::pushPage(QWidget *page) {
-    if (!page) return;
-    m_pages->addWidget(page);
-    m_pages->setCurrentWidget(page);
-    // Pages leave by their own back or close signal.
-    const QMetaObject *meta = page->metaObject();
-    for (const char *sig : {"closed()", "backRequested()", "closeRequested()"}) {
-        const int index = meta->indexOfSignal(sig);
-        if (index < 0) continue;
-        connect(page, meta->method(index), this, metaObject()->method(metaObject()->indexOfSlot("popPage()")));
-    }
-}
-
-void ConnectionsListScreen::popPage() {
-    QWidget *page = currentPage();
-    if (!page) return;
-    m_pages->setCurrentWidget(m_main);
-    m_pages->removeWidget(page);
-    page->deleteLater();
-}
-
 void ConnectionsListScreen::addConnection() { pushPage(new AddConnectionScreen(std::nullopt)); }
 void ConnectionsListScreen::editConnection(const ConnectionProfile &profile) { pushPage(new AddConnectionScreen(profile)); }
 
@@ -595,18 +530,11 @@ void ConnectionsListScreen::openConnection(const ConnectionProfile &profile) {
         return;
     }
     const auto open = stores<ActiveSessionProvider>().getByProfileId(profile.id);
-    QPointer<ConnectionsListScreen> self(this);
-    pushPage(createDatabaseSessionScreen(profile, open ? open->session : nullptr, [self] {
-        if (self) QMetaObject::invokeMethod(self, &ConnectionsListScreen::popPage, Qt::QueuedConnection);
-    }));
+    pushPage(createDatabaseSessionScreen(profile, open ? open->session : nullptr, popLater()));
 }
 
 void ConnectionsListScreen::openSshTerminal(const ConnectionProfile &profile) {
-    QPointer<ConnectionsListScreen> self(this);
-    auto pop = [self] {
-        if (self) QMetaObject::invokeMethod(self, &ConnectionsListScreen::popPage, Qt::QueuedConnection);
-    };
-    pushPage(createSshSessionScreen(profile, pop, pop));
+    pushPage(createSshSessionScreen(profile, popLater(), popLater()));
 }
 
 // ---- card actions ----
@@ -855,10 +783,9 @@ void ConnectionsListScreen::showSortSheet() {
     SortModeSheetSpec spec;
     spec.objectName = QStringLiteral("sortSheet");
     spec.title = tr_("connlist_sort_connections");
-    for (const auto &[mode, title, sub] : {std::tuple{ProfileSortMode::manual, "connlist_sort_manual", "connlist_sort_manual_sub"},
-                                           std::tuple{ProfileSortMode::byName, "connlist_sort_name", "connlist_sort_name_sub"},
-                                           std::tuple{ProfileSortMode::byUsage, "connlist_sort_usage", "connlist_sort_usage_sub"}})
-        spec.choices.append({profileSortModeName(mode), sortIcon(mode), tr_(title), tr_(sub)});
+    spec.choices = savedProfileSortChoices({{{"connlist_sort_manual", "connlist_sort_manual_sub"},
+                                             {"connlist_sort_name", "connlist_sort_name_sub"},
+                                             {"connlist_sort_usage", "connlist_sort_usage_sub"}}});
     spec.current = [this] { return profileSortModeName(m_store.sortMode()); };
     spec.choose = [this](const QString &mode) { return m_store.setSortMode(profileSortModeFromName(mode)); };
     showSortModeSheet(this, std::move(spec));

@@ -17,6 +17,7 @@
 
 #include "domain/models/connection_profile.h"
 #include "presentation/screens/connections/connections_list_model.h"
+#include "presentation/widgets/saved_profile_screen.h"
 
 class BaseSession;
 class ConnectionListBody;
@@ -26,11 +27,10 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QScrollArea;
-class QStackedLayout;
 class QToolButton;
 class QVBoxLayout;
 
-class ConnectionsListScreen : public QWidget {
+class ConnectionsListScreen : public SavedProfileScreen {
     Q_OBJECT
 public:
     using NavigateWithSession = std::function<void(int toolIndex, std::shared_ptr<BaseSession> session,
@@ -54,8 +54,6 @@ public:
     ConnectionListBody *listBody() const { return m_body; }
     QScrollArea *scrollArea() const { return m_scroll; }
     QLineEdit *searchField() const { return m_search; }
-    // The page pushed over the list (the form, an explorer or a terminal), or null.
-    QWidget *currentPage() const;
 
     // What the controls do.
     void setQuery(const QString &query);
@@ -82,23 +80,17 @@ public:
     void showAddGroupDialog(const std::optional<QString> &parentId);
     void showNavicatImport();
 
-    void pushPage(QWidget *page);
-
-public Q_SLOTS:
-    void popPage();
-
 protected:
-    void changeEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildUi();
-    void rebuild();
+    void rebuild() override;
     void rebuildToolbar();
     void rebuildChips();
-    void restyle();
-    void placeFab();
+    void restyle() override;
+    QString addText() const override;
     // The selected profiles a bulk action works on, in sort order. Company connections are
     // not changed from here, so they are left out.
     QList<ConnectionProfile> bulkSelection() const;
@@ -115,11 +107,7 @@ private:
     bool m_selectMode = false;
     QSet<QString> m_selected;
     std::optional<QString> m_dragHover;
-    bool m_restyling = false;
-    bool m_dark = false;
 
-    QStackedLayout *m_pages = nullptr;
-    QWidget *m_main = nullptr;
     QWidget *m_toolbar = nullptr;
     QHBoxLayout *m_actions = nullptr;
     QLabel *m_toolbarIcon = nullptr;
@@ -143,5 +131,4 @@ private:
     QLabel *m_emptyIcon = nullptr;
     QLabel *m_emptyTitle = nullptr;
     QLabel *m_emptySub = nullptr;
-    QPushButton *m_fab = nullptr;
 };

@@ -13,25 +13,10 @@ QString countLine(int directHosts, int subGroups) {
 }
 
 GroupStoreAccess access(SshProfileProvider &store) {
-    GroupStoreAccess a;
+    GroupStoreAccess a = GroupDialogs::storeAccess(store);
     QPointer<SshProfileProvider> s(&store);
-    a.store = &store;
-    a.rows = [s] { return s ? s->flattenedGroups() : QList<FlattenedGroup>(); };
-    a.children = [s](const QString &id) { return s ? s->childGroups(id) : QList<SshGroup>(); };
     a.countLine = [s](const SshGroup &g) {
         return s ? countLine(int(s->profilesInGroup(g.id).size()), int(s->childGroups(g.id).size())) : QString();
-    };
-    a.canDelete = [s](const QString &id) { return s && s->canDeleteGroup(id); };
-    a.deleteBlockReason = [s](const QString &id) { return s ? s->deleteBlockReason(id) : QString(); };
-    a.breadcrumb = [s](const QString &id) { return s ? s->groupBreadcrumb(id) : QString(); };
-    a.add = [s](const SshGroup &g) {
-        if (s) (void)s->addGroup(g);
-    };
-    a.update = [s](const SshGroup &g) {
-        if (s) (void)s->updateGroup(g);
-    };
-    a.remove = [s](const QString &id) {
-        if (s) (void)s->removeGroup(id);
     };
     a.texts = {tr_("ssh_create_group"),    tr_("ssh_no_groups"),        tr_("ssh_add_sub_group"),
                tr_("ssh_delete_group"),    tr_("ssh_cannot_delete_group"), tr_("ssh_delete_group_q"),

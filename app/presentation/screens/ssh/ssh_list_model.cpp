@@ -1,9 +1,5 @@
 #include "presentation/screens/ssh/ssh_list_model.h"
 
-#include <QHash>
-
-#include "domain/models/group_tree.h"
-
 namespace SshList {
 
 QString Entry::profileId() const {
@@ -61,138 +57,40 @@ QList<Entry> build(const QList<SshProfile> &hosts, const QList<ConnectionProfile
     return out;
 }
 
-bool matches(const Entry &e, const QString &search) {
-    if (search.isEmpty()) return true;
-    const QString q = search.toLower();
-    return e.title.toLower().contains(q) || e.host.toLower().contains(q);
-}
-
-namespace {
-
-struct Builder {
-    const Input &in;
-    Model &m;
-    QHash<QString, QList<int>> buckets;
-    QHash<QString, QList<SshGroup>> children;
-    QHash<QString, int> direct; // entries of the full list filed directly in a group
-
-    int subtree(const SshGroup &g, QSet<QString> &seen) {
-        if (seen.contains(g.id)) return 0;
-        seen.insert(g.id);
-        int n = direct.value(g.id);
-        for (const auto &c : children.value(g.id)) n += subtree(c, seen);
-        return n;
-    }
-
-    void drawGroup(const SshGroup &g, int level, QSet<QString> &visited) {
-        if (visited.contains(g.id)) return; // a loop of parents in stored data
-        visited.insert(g.id);
-        const QList<int> bucket = buckets.value(g.id);
-        const QList<SshGroup> subs = children.value(g.id);
-        if (bucket.isEmpty() && subs.isEmpty() && !in.search.isEmpty()) return;
-        Row h;
-        h.kind = Row::Kind::header;
-        h.level = level;
-        h.group = g;
-        QSet<QString> seen;
-        h.count = subtree(g, seen);
-        h.collapsed = in.collapsed.contains(g.id);
-        m.rows << h;
-        if (h.collapsed) return;
-        for (int i : bucket) {
-            Row r;
-            r.kind = Row::Kind::card;
-            r.level = level + 1;
-            r.entry = i;
-            m.rows << r;
-        }
-        for (const auto &s : subs) drawGroup(s, level + 1, visited);
-        if (bucket.isEmpty() && subs.isEmpty()) {
-            Row hint;
-            hint.kind = Row::Kind::emptyHint;
-            hint.level = level + 1;
-            m.rows << hint;
-        }
-    }
-};
-
-Row gapRow(int height) {
-    Row r;
-    r.kind = Row::Kind::gap;
-    r.height = height;
-    return r;
-}
-
-Row dividerRow(const QString &label, const QString &icon) {
-    Row r;
-    r.kind = Row::Kind::divider;
-    r.label = label;
-    r.icon = icon;
-    return r;
-}
-
-} // namespace
+bool matches(const Entry &e, const QString &search) { return SavedProfileListModel::matches({e.title, e.host}, search); }
 
 Model layout(const Input &input) {
     Model m;
     m.entries = input.entries;
-    Builder b{input, m, {}, {}, {}};
-    QSet<QString> known;
-    for (const auto &g : input.groups) {
-        known.insert(g.id);
-        if (!GroupTree::isTopLevel(g)) b.children[*g.parentId] << g;
-    }
-    for (const auto &e : m.entries)
-        if (e.isGrouped() && known.contains(*e.groupId)) b.direct[*e.groupId] += 1;
-
-    QList<int> ungrouped, orphans, dbBucket;
-    for (int i = 0; i < m.entries.size(); ++i) {
-        const Entry &e = m.entries[i];
-        if (!matches(e, input.search)) continue;
-        ++m.passing;
-        if (e.isGrouped() && known.contains(*e.groupId)) b.buckets[*e.groupId] << i;
-        // An entry filed in a group that no longer exists shows with the unfiled ones.
-        else if (e.isSsh && e.isGrouped()) orphans << i;
-        else if (e.isSsh) ungrouped << i;
-        else dbBucket << i;
+    SavedProfileListModel::Input in;
+    for (const auto &e : m.entries) {
+        SavedProfileListModel::Item item;
+        item.id = e.key;
+        item.groupId = e.groupId;
+        item.shown = matches(e, input.search);
+        // Database connections reached over SSH have a section of their own below the hosts.
+        item.section = e.isSsh ? 0 : 1;
+        m.passing += item.shown;
+        in.items << item;
     }
     if (m.passing == 0) return m;
-
-    QSet<QString> visited;
-    for (const auto &g : GroupTree::roots(input.groups)) {
-        const int before = int(m.rows.size());
-        b.drawGroup(g, 0, visited);
-        if (m.rows.size() > before) m.rows << gapRow(4);
-    }
-    if (!ungrouped.isEmpty() || !orphans.isEmpty()) {
-        m.rows << dividerRow(QStringLiteral("UNGROUPED"), QStringLiteral("inbox"));
-        const bool reorder = input.manualSort && input.search.isEmpty();
-        int pos = 0;
-        for (int i : ungrouped) {
-            Row r;
-            r.kind = Row::Kind::card;
-            r.entry = i;
-            if (reorder) r.reorderIndex = pos++;
-            m.rows << r;
-        }
-        m.reorderCount = pos;
-        for (int i : orphans) {
-            Row r;
-            r.kind = Row::Kind::card;
-            r.entry = i;
-            m.rows << r;
-        }
-        m.rows << gapRow(8);
-    }
-    if (!dbBucket.isEmpty()) {
-        m.rows << dividerRow(QStringLiteral("FROM DB CONNECTIONS"), QStringLiteral("storage"));
-        for (int i : dbBucket) {
-            Row r;
-            r.kind = Row::Kind::card;
-            r.entry = i;
-            m.rows << r;
-        }
-    }
+    SavedProfileListModel::Section hosts;
+    hosts.title = QStringLiteral("UNGROUPED");
+    hosts.icon = QStringLiteral("inbox");
+    hosts.manualOrder = true;
+    hosts.gapAfter = 8;
+    SavedProfileListModel::Section connections;
+    connections.title = QStringLiteral("FROM DB CONNECTIONS");
+    connections.icon = QStringLiteral("storage");
+    in.sections = {hosts, connections};
+    in.groups = input.groups;
+    in.collapsed = input.collapsed;
+    in.searching = !input.search.isEmpty();
+    in.manualSort = input.manualSort;
+    in.treeGap = 4;
+    SavedProfileListModel::Layout laidOut = SavedProfileListModel::layout(in);
+    m.rows = std::move(laidOut.rows);
+    m.reorderCount = int(laidOut.reorderIds.size());
     return m;
 }
 

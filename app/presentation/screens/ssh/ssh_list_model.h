@@ -10,6 +10,7 @@
 #include "domain/models/connection_profile.h"
 #include "domain/models/ssh_group.h"
 #include "domain/models/ssh_profile.h"
+#include "presentation/widgets/saved_profile_list_model.h"
 
 namespace SshList {
 
@@ -47,20 +48,9 @@ QList<Entry> build(const QList<SshProfile> &hosts, const QList<ConnectionProfile
 // Title or host, lower-cased, contains the lower-cased search (not trimmed); empty passes all.
 bool matches(const Entry &e, const QString &search);
 
-struct Row {
-    enum class Kind { header, card, emptyHint, divider, gap };
-    Kind kind = Kind::card;
-    int level = 0;    // header: nesting level; card and hint: indent steps of 16 px
-    int entry = -1;   // card: index into Model::entries
-    SshGroup group;   // header
-    int count = 0;    // header: entries of the full list (either kind) filed in the group or below it
-    bool collapsed = false;
-    // card in the manual reorder block: its position there, else -1
-    int reorderIndex = -1;
-    QString label; // divider
-    QString icon;  // divider
-    int height = 0; // gap
-};
+// The rows as the shared saved-profile list lays them out: headers, cards (record is the
+// position in Model::entries), the hint under an empty group, the dividers and the gaps.
+using Row = SavedProfileListModel::Row;
 
 struct Input {
     QList<Entry> entries; // the full list, in list order
@@ -71,7 +61,7 @@ struct Input {
 };
 
 struct Model {
-    QList<Entry> entries;
+    QList<Entry> entries; // what Row::record points into
     QList<Row> rows;
     int passing = 0; // entries passing the search
     int reorderCount = 0;

@@ -1,14 +1,12 @@
 #include "presentation/screens/ssh/ssh_quick_access_screen.h"
 
 #include <QEvent>
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QStackedLayout>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -37,15 +35,6 @@
 
 namespace {
 
-QString sortIcon(SshSortMode mode) {
-    switch (mode) {
-    case SshSortMode::manual: return QStringLiteral("drag_handle");
-    case SshSortMode::byName: return QStringLiteral("sort_by_alpha");
-    case SshSortMode::byUsage: return QStringLiteral("trending_up");
-    }
-    return QStringLiteral("drag_handle");
-}
-
 QToolButton *barButton(const QString &tooltip) {
     auto *b = new QToolButton;
     b->setToolTip(tooltip);
@@ -59,8 +48,8 @@ QToolButton *barButton(const QString &tooltip) {
 } // namespace
 
 SshQuickAccessScreen::SshQuickAccessScreen(OpenSession onOpenSession, bool withBack, QWidget *parent)
-    : QWidget(parent), m_onOpenSession(std::move(onOpenSession)), m_withBack(withBack), m_store(stores<SshProfileProvider>()),
-      m_connections(stores<ConnectionProvider>()) {
+    : SavedProfileScreen(QStringLiteral("sshMain"), parent), m_onOpenSession(std::move(onOpenSession)), m_withBack(withBack),
+      m_store(stores<SshProfileProvider>()), m_connections(stores<ConnectionProvider>()) {
     setObjectName(QStringLiteral("sshQuickAccessScreen"));
     buildUi();
     connect(&m_store, &Store::changed, this, &SshQuickAccessScreen::rebuild);
@@ -73,13 +62,7 @@ SshQuickAccessScreen::SshQuickAccessScreen(OpenSession onOpenSession, bool withB
 SshQuickAccessScreen::~SshQuickAccessScreen() = default;
 
 void SshQuickAccessScreen::buildUi() {
-    m_pages = new QStackedLayout(this);
-    m_pages->setContentsMargins(0, 0, 0, 0);
-    m_main = new QWidget;
-    m_main->setObjectName(QStringLiteral("sshMain"));
-    m_main->installEventFilter(this);
-    m_pages->addWidget(m_main);
-    auto *col = new QVBoxLayout(m_main);
+    auto *col = new QVBoxLayout(mainPage());
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
 
@@ -185,37 +168,34 @@ void SshQuickAccessScreen::buildUi() {
     selRow->addWidget(m_openAll);
     col->addWidget(m_selectionBar);
 
-    m_fab = new QPushButton(m_main);
-    m_fab->setObjectName(QStringLiteral("sshFab"));
-    m_fab->setCursor(Qt::PointingHandCursor);
-    auto *shadow = new QGraphicsDropShadowEffect(m_fab);
-    shadow->setBlurRadius(16);
-    shadow->setOffset(0, 4);
-    shadow->setColor(QColor(0, 0, 0, 70));
-    m_fab->setGraphicsEffect(shadow);
-    connect(m_fab, &QPushButton::clicked, this, &SshQuickAccessScreen::addHost);
-    TutorialKeys::sshFab().attach(m_fab);
+    QPushButton *add = makeAddButton(QStringLiteral("sshFab"));
+    connect(add, &QPushButton::clicked, this, &SshQuickAccessScreen::addHost);
+    TutorialKeys::sshFab().attach(add);
 
-    connect(m_body, &SshListBody::openRequested, this, &SshQuickAccessScreen::openEntry);
-    connect(m_body, &SshListBody::editRequested, this, &SshQuickAccessScreen::editEntry);
-    connect(m_body, &SshListBody::deleteRequested, this, &SshQuickAccessScreen::requestDelete);
-    connect(m_body, &SshListBody::swipeDeleteRequested, this, &SshQuickAccessScreen::requestDelete);
-    connect(m_body, &SshListBody::removeFromGroupRequested, this, &SshQuickAccessScreen::removeFromGroup);
-    connect(m_body, &SshListBody::toggleSelectRequested, this, &SshQuickAccessScreen::toggleSelect);
-    connect(m_body, &SshListBody::headerToggled, this, &SshQuickAccessScreen::toggleGroup);
-    connect(m_body, &SshListBody::addSubgroupRequested, this, [this](const QString &id) { showAddGroupDialog(id); });
-    connect(m_body, &SshListBody::dragHoverChanged, this, [this](const std::optional<QString> &id) { m_dragHover = id; });
-    connect(m_body, &SshListBody::droppedOnGroup, this, &SshQuickAccessScreen::dropOnGroup);
-    connect(m_body, &SshListBody::reorderRequested, this, &SshQuickAccessScreen::reorderUngrouped);
-    restyle();
+    connect(m_body, &SavedProfileList::opened, this, &SshQuickAccessScreen::openEntry);
+    connect(m_body, &SavedProfileList::actionTriggered, this, [this](const QString &key, int action) {
+        switch (SshListBody::Button(action)) {
+        case SshListBody::Button::remove: return requestDelete(key);
+        case SshListBody::Button::edit: return editEntry(key);
+        case SshListBody::Button::removeFromGroup: return removeFromGroup(key);
+        case SshListBody::Button::select: return toggleSelect(key);
+        }
+    });
+    connect(m_body, &SavedProfileList::swipeDeleteRequested, this, &SshQuickAccessScreen::requestDelete);
+    // A hold that never moved and lasted the platform's long-press time edits the host.
+    connect(m_body, &SavedProfileList::heldInPlace, this, &SshQuickAccessScreen::editEntry);
+    connect(m_body, &SavedProfileList::folderToggled, this, &SshQuickAccessScreen::toggleGroup);
+    connect(m_body, &SavedProfileList::addSubgroupRequested, this, [this](const QString &id) { showAddGroupDialog(id); });
+    connect(m_body, &SavedProfileList::dragHoverChanged, this, [this](const std::optional<QString> &id) { m_dragHover = id; });
+    connect(m_body, &SavedProfileList::droppedOnGroup, this, &SshQuickAccessScreen::dropOnGroup);
+    connect(m_body, &SavedProfileList::reorderRequested, this, &SshQuickAccessScreen::reorderUngrouped);
+    applyStyle();
 }
 
 void SshQuickAccessScreen::restyle() {
-    if (m_restyling) return;
-    m_restyling = true;
-    m_dark = AppTheme::isDark();
     const auto &c = AppTheme::colors();
-    m_main->setStyleSheet(QStringLiteral("#sshMain, #sshListHolder, #sshEmpty { background: %1; }").arg(AppTheme::css(c.surface)));
+    mainPage()->setStyleSheet(
+        QStringLiteral("#sshMain, #sshListHolder, #sshEmpty { background: %1; }").arg(AppTheme::css(c.surface)));
     m_scroll->viewport()->setStyleSheet(QStringLiteral("background: %1;").arg(AppTheme::css(c.surface)));
     m_back->setIcon(MaterialIcons::icon(QStringLiteral("arrow_back"), c.onSurface, 20));
     QFont tf = AppTheme::font(AppTheme::TextRole::titleMedium);
@@ -249,45 +229,14 @@ void SshQuickAccessScreen::restyle() {
     m_openAll->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 18px; "
                                             "padding: 8px 16px; font-weight: bold; }")
                                  .arg(AppTheme::css(c.primary), AppTheme::css(c.onPrimary)));
-    m_fab->setIcon(MaterialIcons::icon(QStringLiteral("add"), c.onPrimaryContainer, 20));
-    m_fab->setIconSize(QSize(20, 20));
-    m_fab->setStyleSheet(
-        QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 16px; "
-                       "padding: 14px 20px; font-weight: bold; font-size: 14px; } QPushButton:hover { background: %3; }")
-            .arg(AppTheme::css(c.primaryContainer), AppTheme::css(c.onPrimaryContainer), AppTheme::css(c.primaryContainer.darker(106))));
-    m_fab->setText(QStringLiteral("SSH Profile"));
-    m_restyling = false;
 }
 
-void SshQuickAccessScreen::changeEvent(QEvent *event) {
-    QWidget::changeEvent(event);
-    if (m_restyling || !AppTheme::asksRestyle(event, m_dark)) return;
-    restyle();
-    rebuild();
-}
+QString SshQuickAccessScreen::addText() const { return QStringLiteral("SSH Profile"); }
 
 // An id the palette set before this screen showed is taken now.
 void SshQuickAccessScreen::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
     handlePending();
-}
-
-void SshQuickAccessScreen::resizeEvent(QResizeEvent *event) {
-    QWidget::resizeEvent(event);
-    placeFab();
-}
-
-bool SshQuickAccessScreen::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == m_main && event->type() == QEvent::Resize) placeFab();
-    return QWidget::eventFilter(watched, event);
-}
-
-void SshQuickAccessScreen::placeFab() {
-    if (!m_fab) return;
-    m_fab->adjustSize();
-    int bottom = m_main->height() - m_fab->height() - 24;
-    m_fab->move(m_main->width() - m_fab->width() - 24, bottom);
-    m_fab->raise();
 }
 
 void SshQuickAccessScreen::rebuild() {
@@ -315,7 +264,8 @@ void SshQuickAccessScreen::rebuild() {
         m_content->setCurrentWidget(m_empty);
     }
     const SshSortMode mode = m_store.sortMode();
-    m_sortButton->setIcon(MaterialIcons::icon(sortIcon(mode), mode == SshSortMode::manual ? c.onSurfaceVariant : c.primary, 20));
+    m_sortButton->setIcon(MaterialIcons::icon(savedProfileSortIcon(sshSortModeName(mode)),
+                                              mode == SshSortMode::manual ? c.onSurfaceVariant : c.primary, 20));
     const int n = int(m_selected.size());
     m_selectionChip->setVisible(n > 0);
     m_selectionChip->setText(QString::number(n) + QStringLiteral(" selected"));
@@ -323,35 +273,9 @@ void SshQuickAccessScreen::rebuild() {
     m_selectionCount->setText(QString::number(n) + QStringLiteral(" ") + tr_("ssh_profiles_selected"));
     m_selectionHint->setText(tr_("ssh_tap_x_to_cancel"));
     m_openAll->setText(QStringLiteral("Open ") + QString::number(n) + QStringLiteral(" Terminals"));
-    m_fab->setVisible(n == 0);
+    addButton()->setVisible(n == 0);
     if (auto *holder = m_scroll->widget()) holder->layout()->setContentsMargins(0, 0, 0, n > 0 ? 160 : 96);
-    placeFab();
-}
-
-QWidget *SshQuickAccessScreen::currentPage() const {
-    QWidget *w = m_pages->currentWidget();
-    return w == m_main ? nullptr : w;
-}
-
-void SshQuickAccessScreen::pushPage(QWidget *page) {
-    if (!page) return;
-    m_pages->addWidget(page);
-    m_pages->setCurrentWidget(page);
-    const QMetaObject *meta = page->metaObject();
-    for (const char *sig : {"closed()", "backRequested()", "closeRequested()"}) {
-        const int index = meta->indexOfSignal(sig);
-        if (index < 0) continue;
-        connect(page, meta->method(index), this, metaObject()->method(metaObject()->indexOfSlot("popPage()")),
-                Qt::QueuedConnection);
-    }
-}
-
-void SshQuickAccessScreen::popPage() {
-    QWidget *page = currentPage();
-    if (!page) return;
-    m_pages->setCurrentWidget(m_main);
-    m_pages->removeWidget(page);
-    page->deleteLater();
+    placeAddButton();
 }
 
 void SshQuickAccessScreen::setQuery(const QString &query) {
@@ -362,11 +286,7 @@ void SshQuickAccessScreen::setQuery(const QString &query) {
 }
 
 void SshQuickAccessScreen::openTerminalPage(const ConnectionProfile &profile) {
-    QPointer<SshQuickAccessScreen> self(this);
-    auto pop = [self] {
-        if (self) QMetaObject::invokeMethod(self, &SshQuickAccessScreen::popPage, Qt::QueuedConnection);
-    };
-    pushPage(createSshSessionScreen(profile, pop, pop));
+    pushPage(createSshSessionScreen(profile, popLater(), popLater()));
 }
 
 void SshQuickAccessScreen::openEntry(const QString &key) {
@@ -466,10 +386,9 @@ void SshQuickAccessScreen::showSortSheet() {
     SortModeSheetSpec spec;
     spec.objectName = QStringLiteral("sshSortSheet");
     spec.title = tr_("ssh_sort_title");
-    for (const auto &[mode, title, sub] : {std::tuple{SshSortMode::manual, "ssh_sort_manual", "ssh_sort_manual_desc"},
-                                           std::tuple{SshSortMode::byName, "ssh_sort_name", "ssh_sort_name_desc"},
-                                           std::tuple{SshSortMode::byUsage, "ssh_sort_usage", "ssh_sort_usage_desc"}})
-        spec.choices.append({sshSortModeName(mode), sortIcon(mode), tr_(title), tr_(sub)});
+    spec.choices = savedProfileSortChoices({{{"ssh_sort_manual", "ssh_sort_manual_desc"},
+                                             {"ssh_sort_name", "ssh_sort_name_desc"},
+                                             {"ssh_sort_usage", "ssh_sort_usage_desc"}}});
     spec.current = [this] { return sshSortModeName(m_store.sortMode()); };
     spec.choose = [this](const QString &mode) { return m_store.setSortMode(sshSortModeFromName(mode)); };
     spec.animateChoice = true;

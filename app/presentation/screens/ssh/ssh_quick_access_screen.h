@@ -13,19 +13,19 @@
 
 #include "domain/models/connection_profile.h"
 #include "presentation/screens/ssh/ssh_list_model.h"
+#include "presentation/widgets/saved_profile_screen.h"
 
 class ConnectionProvider;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QScrollArea;
-class QStackedLayout;
 class QStackedWidget;
 class QToolButton;
 class SshListBody;
 class SshProfileProvider;
 
-class SshQuickAccessScreen : public QWidget {
+class SshQuickAccessScreen : public SavedProfileScreen {
     Q_OBJECT
 public:
     using OpenSession = std::function<void(const ConnectionProfile &)>;
@@ -44,11 +44,8 @@ public:
     SshListBody *listBody() const { return m_body; }
     QLineEdit *searchField() const { return m_search; }
     QWidget *selectionBar() const { return m_selectionBar; }
-    QPushButton *addButton() const { return m_fab; }
     QWidget *emptyState() const { return m_empty; }
     QLabel *emptyTitle() const { return m_emptyTitle; }
-    // The page pushed over the list, or null.
-    QWidget *currentPage() const;
 
     // What the controls do.
     void setQuery(const QString &query);
@@ -68,25 +65,17 @@ public:
     void showGroupManager();
     void showAddGroupDialog(const std::optional<QString> &parentId);
 
-    void pushPage(QWidget *page);
-
-public Q_SLOTS:
-    void popPage();
-
 Q_SIGNALS:
     void backRequested();
 
 protected:
-    void changeEvent(QEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildUi();
-    void restyle();
-    void rebuild();
-    void placeFab();
+    void restyle() override;
+    void rebuild() override;
+    QString addText() const override;
     void handlePending();
     void openTerminalPage(const ConnectionProfile &profile);
 
@@ -101,11 +90,7 @@ private:
     bool m_collapsedOnce = false;
     std::optional<QString> m_dragHover;
     QList<SshList::Entry> m_entries;
-    bool m_dark = false;
-    bool m_restyling = false;
 
-    QStackedLayout *m_pages = nullptr;
-    QWidget *m_main = nullptr;
     QWidget *m_appBar = nullptr;
     QToolButton *m_back = nullptr;
     QLabel *m_title = nullptr;
@@ -125,5 +110,4 @@ private:
     QLabel *m_selectionCount = nullptr;
     QLabel *m_selectionHint = nullptr;
     QPushButton *m_openAll = nullptr;
-    QPushButton *m_fab = nullptr;
 };

@@ -1,12 +1,19 @@
 #pragma once
-// A window with the application's stores, for tests of the connection screens.
+// A window with the application's stores, for tests of the connection screens (and of the SSH
+// host list, which lists connections too), with the pointer and screenshot helpers of the lists.
+#include <QApplication>
+#include <QDir>
 #include <QLabel>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <functional>
 #include <gtest/gtest.h>
 
+#include "core/theme/app_theme.h"
 #include "core/utils/async.h"
 #include "core/utils/store_registry.h"
 #include "domain/services/security/secure_store.h"
@@ -97,6 +104,57 @@ protected:
         ASSERT_TRUE(button);
         QTest::mouseClick(button, Qt::LeftButton);
         QTest::qWait(10);
+    }
+    static void sendMouse(QWidget *w, QEvent::Type type, const QPoint &pos, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, QPointF(pos), w->mapToGlobal(QPointF(pos)), Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(w, &e);
+    }
+    // A card (its id in the mime type) dragged over pos and held there; then the drag leaves.
+    static void holdDragOver(QWidget *body, const char *mime, const QString &id, const QPoint &pos,
+                             const std::function<void()> &whileHeld) {
+        QMimeData data;
+        data.setData(QString::fromLatin1(mime), id.toUtf8());
+        QDragEnterEvent enter(pos, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(body, &enter);
+        QDragMoveEvent over(pos, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(body, &over);
+        whileHeld();
+        QDragLeaveEvent leave;
+        QApplication::sendEvent(body, &leave);
+    }
+    // A quick drag to the left from start, held 90 px along; then it slides back.
+    static void holdSwipe(QWidget *body, const QPoint &start, const std::function<void()> &whileHeld) {
+        sendMouse(body, QEvent::MouseButtonPress, start, Qt::LeftButton);
+        sendMouse(body, QEvent::MouseMove, start - QPoint(20, 0), Qt::LeftButton);
+        sendMouse(body, QEvent::MouseMove, start - QPoint(90, 0), Qt::LeftButton);
+        whileHeld();
+        sendMouse(body, QEvent::MouseMove, start, Qt::LeftButton);
+        sendMouse(body, QEvent::MouseButtonRelease, start, Qt::NoButton);
+        sendMouse(body, QEvent::MouseMove, QPoint(2, 2), Qt::NoButton);
+    }
+    // Builds and shows a screen with make in both themes at the widths the lists are shown at,
+    // and runs the scene on it; shoot(name) saves the window as
+    // WF_SCREENSHOT_DIR/prefix-name-theme-width.png.
+    template <typename Screen>
+    void inEveryLook(const QString &prefix, int settleMs, const std::function<Screen *()> &make,
+                     const std::function<void(Screen *, const std::function<void(const QString &)> &shoot)> &scene) {
+        const QString dir = qEnvironmentVariable("WF_SCREENSHOT_DIR");
+        QDir().mkpath(dir);
+        QApplication::setCursorFlashTime(0);
+        for (bool dark : {false, true}) {
+            for (int width : {1280, 860}) {
+                AppTheme::apply(dark);
+                window->resize(width, 1500);
+                Screen *sc = make();
+                scene(sc, [&](const QString &name) {
+                    QTest::qWait(settleMs);
+                    const QString theme = dark ? QStringLiteral("dark") : QStringLiteral("light");
+                    EXPECT_TRUE(window->grab().save(QStringLiteral("%1/%2-%3-%4-%5.png").arg(dir, prefix, name, theme).arg(width)));
+                });
+                delete sc;
+            }
+        }
+        AppTheme::apply(false);
     }
     QString confirmText() const {
         OverlayPanel *panel = activeConfirm();

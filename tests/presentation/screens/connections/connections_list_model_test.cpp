@@ -33,23 +33,25 @@ QStringList ids(const QList<ConnectionProfile> &list) {
 // A compact picture of the body: "F:g1(3)" folder, "C:id" card, "R0:id" reorderable card,
 // "T:org" company folder, "TG:group", "TC:id" company card, "D:label", "H" empty hint; depth as dots.
 QStringList shape(const Body &b) {
+    using Kind = Row::Kind;
     QStringList out;
     for (const auto &r : b.rows) {
         const QString indent = QString(".").repeated(r.depth);
-        const QString id = r.profileIndex >= 0 ? b.profiles[r.profileIndex].id : QString();
+        const QString id = r.record >= 0 ? b.profiles[r.record].id : QString();
         switch (r.kind) {
-        case RowKind::teamFolder: out << indent + "T:" + r.title + (r.collapsed ? "+" : ""); break;
-        case RowKind::teamGroupFolder: out << indent + "TG:" + r.title; break;
-        case RowKind::teamCard: out << indent + "TC:" + id; break;
-        case RowKind::divider: out << "D:" + r.title; break;
-        case RowKind::groupFolder:
-            out << indent + QString("F:%1(%2)%3").arg(r.group.id).arg(r.total).arg(r.collapsed ? "+" : "");
+        // Company folders: an organisation at depth 0, one of its groups below it.
+        case Kind::folder:
+            out << indent + (r.depth == 0 ? "T:" + r.title + (r.collapsed ? "+" : "") : "TG:" + r.title);
             break;
-        case RowKind::card:
-            out << indent + (r.reorderIndex >= 0 ? QString("R%1:").arg(r.reorderIndex) : QString("C:")) + id;
+        case Kind::divider: out << "D:" + r.title; break;
+        case Kind::header: out << indent + QString("F:%1(%2)%3").arg(r.group.id).arg(r.count).arg(r.collapsed ? "+" : ""); break;
+        case Kind::card:
+            // Company cards are the ones that do not move.
+            if (!r.movable) out << indent + "TC:" + id;
+            else out << indent + (r.reorderIndex >= 0 ? QString("R%1:").arg(r.reorderIndex) : QString("C:")) + id;
             break;
-        case RowKind::emptyHint: out << indent + "H"; break;
-        case RowKind::gap: break;
+        case Kind::emptyHint: out << indent + "H"; break;
+        case Kind::gap: break;
         }
     }
     return out;

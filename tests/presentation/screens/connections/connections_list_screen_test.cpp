@@ -462,13 +462,6 @@ TEST_F(ConnectionsListScreenTest, NavicatDialogImportsTheChosenSupportedConnecti
     EXPECT_EQ(ids.size(), 4);
 }
 
-namespace {
-void sendMouse(QWidget *w, QEvent::Type type, const QPoint &pos, Qt::MouseButtons buttons) {
-    QMouseEvent e(type, QPointF(pos), w->mapToGlobal(QPointF(pos)), Qt::LeftButton, buttons, Qt::NoModifier);
-    QApplication::sendEvent(w, &e);
-}
-} // namespace
-
 TEST_F(ConnectionsListScreenTest, PointerDropsReordersAndSwipesOnTheBody) {
     const SshGroup g = group("Prod");
     add("a", "A");
@@ -551,6 +544,65 @@ TEST_F(ConnectionsListScreenTest, TheFormOverTheListHidesItsTutorialAndRunsItsOw
     ASSERT_TRUE(QTest::qWaitFor([] { return CoachMarkOverlay::active() == nullptr; }, 8000));
     EXPECT_TRUE(async::take(isTutorialDone(TutorialId::addConnection)));
     EXPECT_FALSE(async::take(isTutorialDone(TutorialId::dbList))) << "it runs again at a later visit";
+}
+
+// With WF_SCREENSHOT_DIR set, the list is saved there in both themes at the widths it is shown
+// at: groups, a company folder and a card under the mouse, a card dragged over a folder, a card
+// half swiped, a search, select mode and the empty list.
+TEST_F(ConnectionsListScreenTest, LooksAreSavedForAPersonToCompare) {
+    if (qEnvironmentVariable("WF_SCREENSHOT_DIR").isEmpty()) GTEST_SKIP() << "WF_SCREENSHOT_DIR not set";
+    const auto make = [this] { return screen(); };
+    using Shoot = std::function<void(const QString &)>;
+    inEveryLook<ConnectionsListScreen>("conn", 80, make, [](ConnectionsListScreen *, const Shoot &shoot) { shoot("empty"); });
+
+    const auto colored = [&](const QString &name, qint64 color, std::optional<QString> parent = std::nullopt) {
+        SshGroup g = SshGroup::create(name, color, std::move(parent));
+        await(store->addGroup(g));
+        return g;
+    };
+    const SshGroup prod = colored("Production", 0xFFEF4444);
+    const SshGroup web = colored("Web tier", 0xFF0EA5E9, prod.id);
+    const SshGroup staging = colored("Staging", 0xFFF59E0B);
+    const SshGroup archive = colored("Archive", 0xFF10B981);
+    ConnectionProfile shop = add("shop", "Shop orders", "MySQL", prod.id);
+    shop.environment = "Production";
+    await(store->updateProfile(shop));
+    ConnectionProfile pg = add("pg", "Analytics", "PostgreSQL", web.id);
+    pg.useSsh = true;
+    pg.sshHost = "jump.lan";
+    await(store->updateProfile(pg));
+    add("mongo", "Catalogue", "MongoDB");
+    add("bastion", "Bastion", "SSH Only");
+    ConnectionProfile cache = add("cache", "Cache", "Redis");
+    cache.environment = "Development";
+    await(store->updateProfile(cache));
+    add("stg", "Staging shop", "MySQL", staging.id);
+    ConnectionProfile team("team", "Billing (team)", "PostgreSQL", "billing.corp", 5432, "u", "");
+    team.orgId = "org";
+    team.orgName = "Corp";
+    team.accessLevel = "connect";
+    await(store->addProfile(team));
+
+    inEveryLook<ConnectionsListScreen>("conn", 80, make, [&](ConnectionsListScreen *sc, const Shoot &shoot) {
+        for (const auto &g : {prod, web, archive}) sc->toggleFolder(g.id);
+        auto *body = sc->listBody();
+        sendMouse(body, QEvent::MouseMove, body->cardRect(body->rowOfProfile("mongo")).center(), Qt::NoButton);
+        shoot("groups");
+        holdDragOver(body, ConnectionListBody::kDragMime, "mongo", body->cardRect(body->rowOfGroup(archive.id)).center(),
+                     [&] { shoot("drag"); });
+        const QRect card = body->cardRect(body->rowOfProfile("cache"));
+        holdSwipe(body, QPoint(card.left() + card.width() / 2, card.center().y()), [&] { shoot("swipe"); });
+        sc->setQuery("o");
+        shoot("search");
+        sc->setQuery("");
+        sc->toggleSelectMode();
+        sc->toggleSelect("shop");
+        sc->toggleSelect("mongo");
+        shoot("select");
+        sc->toggleSelectMode();
+        sc->setQuery("zzz");
+        shoot("nothing-found");
+    });
 }
 
 } // namespace connections_list_screen_test

@@ -39,19 +39,20 @@ SshGroup group(const QString &id, std::optional<QString> parent = std::nullopt) 
     return g;
 }
 
-// The rows as short texts: "H:id(count)", "C:key", "R:key#index", "hint", "D:label", "gap".
+// The rows as short texts: "H:id(count)", "C:key", "R:key#index", "hint", "D:label", "gap", "F:key".
 QStringList shape(const SshList::Model &m) {
     QStringList out;
     for (const auto &r : m.rows) {
         switch (r.kind) {
         case Row::Kind::header: out << QStringLiteral("H:%1(%2)").arg(r.group.id).arg(r.count); break;
         case Row::Kind::card:
-            out << (r.reorderIndex >= 0 ? QStringLiteral("R:%1#%2").arg(m.entries[r.entry].key).arg(r.reorderIndex)
-                                        : QStringLiteral("C:") + m.entries[r.entry].key);
+            out << (r.reorderIndex >= 0 ? QStringLiteral("R:%1#%2").arg(m.entries[r.record].key).arg(r.reorderIndex)
+                                        : QStringLiteral("C:") + m.entries[r.record].key);
             break;
         case Row::Kind::emptyHint: out << QStringLiteral("hint"); break;
-        case Row::Kind::divider: out << QStringLiteral("D:") + r.label; break;
+        case Row::Kind::divider: out << QStringLiteral("D:") + r.title; break;
         case Row::Kind::gap: out << QStringLiteral("gap"); break;
+        case Row::Kind::folder: out << QStringLiteral("F:") + r.key; break;
         }
     }
     return out;

@@ -316,4 +316,62 @@ TEST_F(SshQuickAccessScreenTest, SortSheetStaysOpenAndMarksTheChosenMode) {
     EXPECT_EQ(Preferences::instance().getString("ssh_sort_mode"), std::optional<QString>("byName"));
 }
 
+// With WF_SCREENSHOT_DIR set, the list is saved there in both themes at the widths it is shown
+// at: groups and a card under the mouse, a card dragged over a header, a card half swiped, a
+// search, the selection bar and both empty states.
+TEST_F(SshQuickAccessScreenTest, LooksAreSavedForAPersonToCompare) {
+    if (qEnvironmentVariable("WF_SCREENSHOT_DIR").isEmpty()) GTEST_SKIP() << "WF_SCREENSHOT_DIR not set";
+    const auto make = [this] { return screen(); };
+    using Shoot = std::function<void(const QString &)>;
+    // The chevrons finish turning before each shot.
+    inEveryLook<SshQuickAccessScreen>("ssh", 300, make, [](SshQuickAccessScreen *, const Shoot &shoot) { shoot("empty"); });
+
+    const auto colored = [&](const QString &name, qint64 color, std::optional<QString> parent = std::nullopt) {
+        SshGroup g = SshGroup::create(name, color, std::move(parent));
+        await(hosts->addGroup(g));
+        return g;
+    };
+    const SshGroup prod = colored("Production", 0xFFEF4444);
+    const SshGroup web = colored("Web tier", 0xFF0EA5E9, prod.id);
+    const SshGroup staging = colored("Staging", 0xFFF59E0B);
+    const SshGroup archive = colored("Archive", 0xFF10B981);
+    const SshProfile web1 = host("web-1", web.id, "10.0.0.11");
+    host("web-2", web.id, "10.0.0.12");
+    host("gateway", prod.id, "gw.example.com");
+    host("stage", staging.id, "stage.lan");
+    const SshProfile loose = host("loose-box", std::nullopt, "loose.lan");
+    const SshProfile edge = host("edge", std::nullopt, "edge.example.com");
+    SshProfile managed = SshProfile::create();
+    managed.alias = "corp-jump";
+    managed.host = "jump.corp";
+    managed.port = 22;
+    managed.username = "u";
+    managed.orgId = "org";
+    managed.orgName = "Corp";
+    managed.accessLevel = "connect";
+    await(hosts->add(managed));
+    tunnel("warehouse", prod.id);
+    tunnel("reports", std::nullopt);
+    await(store->addProfile(ConnectionProfile("only", "Router", "SSH Only", "router.lan", 22, "admin", "")));
+
+    inEveryLook<SshQuickAccessScreen>("ssh", 300, make, [&](SshQuickAccessScreen *sc, const Shoot &shoot) {
+        for (const auto &g : {prod, web, archive}) sc->toggleGroup(g.id);
+        auto *body = sc->listBody();
+        sendMouse(body, QEvent::MouseMove, body->cardRect(body->rowOfKey("ssh_" + loose.id)).center(), Qt::NoButton);
+        shoot("groups");
+        holdDragOver(body, SshListBody::kEntryMime, "ssh_" + loose.id, body->cardRect(body->rowOfGroup(archive.id)).center(),
+                     [&] { shoot("drag"); });
+        holdSwipe(body, body->cardRect(body->rowOfKey("ssh_" + edge.id)).center(), [&] { shoot("swipe"); });
+        sc->searchField()->setText("e");
+        shoot("search");
+        sc->searchField()->clear();
+        sc->toggleSelect("ssh_" + edge.id);
+        sc->toggleSelect("ssh_" + web1.id);
+        shoot("select");
+        sc->clearSelection();
+        sc->searchField()->setText("zzz");
+        shoot("nothing-found");
+    });
+}
+
 } // namespace ssh_quick_access_screen_test
