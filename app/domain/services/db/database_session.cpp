@@ -26,7 +26,7 @@ const SessionFactory::Registrar mySqlRegistrar(SessionKind::mySqlProtocol, [] { 
 constexpr unsigned long kMaxPacket = 16777216;
 constexpr unsigned int kBinaryCharset = 63;
 
-void initLibrary() {
+void initMariaDbClient() {
     static std::once_flag once;
     std::call_once(once, [] { mysql_library_init(0, nullptr, nullptr); });
 }
@@ -205,7 +205,7 @@ MYSQL *DatabaseSession::open(const Target &target) const {
 }
 
 MYSQL *DatabaseSession::open(const Target &target, unsigned int connectTimeout, unsigned int statementTimeout) {
-    initLibrary();
+    initMariaDbClient();
     MYSQL *m = mysql_init(nullptr);
     if (!m) throw AppException(QStringLiteral("Klien MySQL tidak bisa dibuat"));
     const unsigned int protocol = MYSQL_PROTOCOL_TCP; // "localhost" would otherwise mean the local socket

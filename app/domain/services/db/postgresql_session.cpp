@@ -29,7 +29,7 @@ constexpr Oid kBool = 16, kInt8 = 20, kInt2 = 21, kInt4 = 23, kOid = 26, kFloat4
 constexpr int kCancelGraceMs = 5000;
 constexpr int kPollSliceMs = 100;
 
-QString q(const QString &name) { return BaseSession::quoteIdentifier(name, SqlDialect::postgreSql); }
+QString ident(const QString &name) { return BaseSession::quoteIdentifier(name, SqlDialect::postgreSql); }
 
 QString connectionError(PGconn *c) { return QString::fromUtf8(PQerrorMessage(c)).trimmed(); }
 
@@ -1054,10 +1054,10 @@ QFuture<Rows> PostgreSQLSession::getTableData(const QString &database, const QSt
         PgConnection *c = forDatabase(database);
         if (!c) return Rows{};
         const auto [schema, name] = schemaAndTable(database, table);
-        QString sql = QStringLiteral("SELECT * FROM ") + q(schema) + QLatin1Char('.') + q(name);
+        QString sql = QStringLiteral("SELECT * FROM ") + ident(schema) + QLatin1Char('.') + ident(name);
         if (!options.whereClause.isEmpty()) sql += QStringLiteral(" WHERE ") + options.whereClause;
         if (!options.orderByColumn.isEmpty())
-            sql += QStringLiteral(" ORDER BY ") + q(options.orderByColumn) +
+            sql += QStringLiteral(" ORDER BY ") + ident(options.orderByColumn) +
                    (options.orderAsc ? QStringLiteral(" ASC") : QStringLiteral(" DESC"));
         sql += QStringLiteral(" LIMIT %1 OFFSET %2").arg(limit).arg(options.offset);
         return rowsOn(c, sql, {}, m_statementTimeout, m_closing);
@@ -1279,10 +1279,10 @@ QString conditions(const Row &where, QList<QVariant> &params) {
     QStringList parts;
     for (const auto &[column, value] : where.entries()) {
         if (!value.isValid() || value.isNull()) {
-            parts << q(column) + QStringLiteral(" IS NULL");
+            parts << ident(column) + QStringLiteral(" IS NULL");
         } else {
             params << value;
-            parts << q(column) + QStringLiteral(" = $") + QString::number(params.size());
+            parts << ident(column) + QStringLiteral(" = $") + QString::number(params.size());
         }
     }
     return parts.join(QStringLiteral(" AND "));
@@ -1299,11 +1299,11 @@ QFuture<qint64> PostgreSQLSession::insertRow(const QString &database, const QStr
         QStringList columns, marks;
         QList<QVariant> params;
         for (const auto &[column, value] : values.entries()) {
-            columns << q(column);
+            columns << ident(column);
             params << value;
             marks << QStringLiteral("$") + QString::number(params.size());
         }
-        const QString sql = QStringLiteral("INSERT INTO ") + q(schema) + QLatin1Char('.') + q(name) + QStringLiteral(" (") +
+        const QString sql = QStringLiteral("INSERT INTO ") + ident(schema) + QLatin1Char('.') + ident(name) + QStringLiteral(" (") +
                             columns.join(QLatin1String(", ")) + QStringLiteral(") VALUES (") + marks.join(QLatin1String(", ")) +
                             QLatin1Char(')');
         return c->exec(sql, params, m_statementTimeout, m_closing).affected;
@@ -1322,10 +1322,10 @@ QFuture<qint64> PostgreSQLSession::updateRow(const QString &database, const QStr
         QList<QVariant> params;
         for (const auto &[column, value] : changes.entries()) {
             params << value;
-            sets << q(column) + QStringLiteral(" = $") + QString::number(params.size());
+            sets << ident(column) + QStringLiteral(" = $") + QString::number(params.size());
         }
         const QString cond = conditions(where, params);
-        const QString sql = QStringLiteral("UPDATE ") + q(schema) + QLatin1Char('.') + q(name) + QStringLiteral(" SET ") +
+        const QString sql = QStringLiteral("UPDATE ") + ident(schema) + QLatin1Char('.') + ident(name) + QStringLiteral(" SET ") +
                             sets.join(QLatin1String(", ")) + QStringLiteral(" WHERE ") + cond;
         return c->exec(sql, params, m_statementTimeout, m_closing).affected;
     });
@@ -1340,7 +1340,7 @@ QFuture<qint64> PostgreSQLSession::deleteRow(const QString &database, const QStr
         QList<QVariant> params;
         const QString cond = conditions(where, params);
         const QString sql =
-            QStringLiteral("DELETE FROM ") + q(schema) + QLatin1Char('.') + q(name) + QStringLiteral(" WHERE ") + cond;
+            QStringLiteral("DELETE FROM ") + ident(schema) + QLatin1Char('.') + ident(name) + QStringLiteral(" WHERE ") + cond;
         return c->exec(sql, params, m_statementTimeout, m_closing).affected;
     });
 }
@@ -1349,7 +1349,7 @@ QFuture<void> PostgreSQLSession::createDatabase(const QString &name, const QStri
     return runBlocking([this, name] {
         PgConnection *c = main();
         if (!c) throw AppException(QString(session_messages::notConnected));
-        c->exec(QStringLiteral("CREATE DATABASE ") + q(name), {}, m_statementTimeout, m_closing);
+        c->exec(QStringLiteral("CREATE DATABASE ") + ident(name), {}, m_statementTimeout, m_closing);
     });
 }
 
@@ -1362,6 +1362,6 @@ QFuture<void> PostgreSQLSession::dropDatabase(const QString &name) {
         c->exec(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = $1 AND pid <> "
                                "pg_backend_pid()"),
                 {name}, m_statementTimeout, m_closing);
-        c->exec(QStringLiteral("DROP DATABASE ") + q(name), {}, m_statementTimeout, m_closing);
+        c->exec(QStringLiteral("DROP DATABASE ") + ident(name), {}, m_statementTimeout, m_closing);
     });
 }

@@ -33,7 +33,7 @@ QString rooted(const QString &path) {
     return g_programRoot + path;
 }
 
-QString hostPort(const QString &host, int port) { return host + QLatin1Char(':') + QString::number(port); }
+QString hostAndPort(const QString &host, int port) { return host + QLatin1Char(':') + QString::number(port); }
 
 QString sqlitePath(const ProjectDbConfig &config) {
     const QString path = config.dbDatabase.trimmed();
@@ -229,12 +229,12 @@ QFuture<LocalDbStatus> ProjectDbService::probe(ProjectDbEngine engine, const QSt
         s.running = socket.waitForConnected(limit);
         socket.abort();
         if (s.running) {
-            s.message = label + QStringLiteral(" jalan di ") + hostPort(host, p);
+            s.message = label + QStringLiteral(" jalan di ") + hostAndPort(host, p);
         } else if (s.installed) {
-            s.message = label + QStringLiteral(" terpasang tapi tidak menerima koneksi di ") + hostPort(host, p);
+            s.message = label + QStringLiteral(" terpasang tapi tidak menerima koneksi di ") + hostAndPort(host, p);
             s.hint = startCommand(engine);
         } else {
-            s.message = label + QStringLiteral(" tidak terdeteksi di ") + hostPort(host, p);
+            s.message = label + QStringLiteral(" tidak terdeteksi di ") + hostAndPort(host, p);
             s.hint = installCommand(engine);
         }
         return s;
@@ -268,7 +268,7 @@ QString ProjectDbService::friendlyConnectError(const ProjectDbConfig &config, co
     // "can't connect" is how the MySQL client reports a refused connection.
     if (lower.contains(QLatin1String("refused")) || lower.contains(QLatin1String("timeout")) ||
         lower.contains(QLatin1String("timed out")) || lower.contains(QLatin1String("can't connect"))) {
-        QString out = label + QStringLiteral(" di ") + hostPort(config.dbHost, config.port) + QStringLiteral(" tidak merespons.");
+        QString out = label + QStringLiteral(" di ") + hostAndPort(config.dbHost, config.port) + QStringLiteral(" tidak merespons.");
         const QString start = startCommand(config.engine);
         if (!start.isEmpty()) out += QStringLiteral(" Coba nyalakan dulu: ") + start;
         return out;
@@ -294,7 +294,7 @@ QString ProjectDbService::databaseUrl(const ProjectDbConfig &config) {
     const QString scheme = config.engine == ProjectDbEngine::postgres ? QStringLiteral("postgresql://")
                            : config.engine == ProjectDbEngine::mongo  ? QStringLiteral("mongodb://")
                                                                       : QStringLiteral("mysql://");
-    return scheme + credentials + hostPort(config.dbHost, config.port) + QLatin1Char('/') + config.dbDatabase;
+    return scheme + credentials + hostAndPort(config.dbHost, config.port) + QLatin1Char('/') + config.dbDatabase;
 }
 
 ProjectDbService::EnvVars ProjectDbService::envVars(const ProjectDbConfig &config, const QString &framework,

@@ -55,7 +55,6 @@ QToolButton *toolButton(const QString &icon, const QColor &color, const QString 
     return b;
 }
 
-void clearLayout(QLayout *layout) { PanelParts::discard(layout); }
 } // namespace
 
 ConnectionsListScreen::ConnectionsListScreen(NavigateWithSession onNavigateWithSession, OpenConnection onOpenConnection,
@@ -360,7 +359,7 @@ void ConnectionsListScreen::rebuild() {
 
 void ConnectionsListScreen::rebuildToolbar() {
     const auto &c = AppTheme::colors();
-    clearLayout(m_actions);
+    PanelParts::discard(m_actions);
     const QList<ConnectionProfile> all = m_store.profiles();
     if (!m_selectMode) {
         auto *import = toolButton(QStringLiteral("upload_file"), c.onSurfaceVariant, tr_("navicat_import"), "navicatButton");
@@ -419,7 +418,7 @@ void ConnectionsListScreen::rebuildToolbar() {
 void ConnectionsListScreen::rebuildChips() {
     const auto &c = AppTheme::colors();
     auto *row = static_cast<QHBoxLayout *>(m_chipRow->layout());
-    clearLayout(row);
+    PanelParts::discard(row);
     for (const auto &chip : ConnList::chipRow(m_store.profiles(), m_engineFilter)) {
         auto *b = new QPushButton;
         b->setObjectName(QStringLiteral("engineChip"));

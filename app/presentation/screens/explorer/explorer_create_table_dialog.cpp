@@ -25,7 +25,7 @@ using AppTheme::withOpacity;
 
 namespace {
 
-QString fieldStyle() {
+QString createFieldStyle() {
     const auto &c = AppTheme::colors();
     return QStringLiteral("QLineEdit { background: %1; border: 1px solid %2; border-radius: 6px; padding: 3px 6px; color: %3; }"
                           "QLineEdit:focus { border-color: %4; }")
@@ -61,7 +61,7 @@ ExplorerCreateTableDialog::ExplorerCreateTableDialog(ExplorerWorkspace *screen, 
     m_name = new QLineEdit;
     m_name->setObjectName(QStringLiteral("createTableName"));
     m_name->setPlaceholderText(tr_("dbx_table_name_example_hint"));
-    m_name->setStyleSheet(fieldStyle());
+    m_name->setStyleSheet(createFieldStyle());
     connect(m_name, &QLineEdit::textChanged, this, [this] { refresh(); });
     content()->addWidget(m_name);
 
@@ -200,7 +200,7 @@ void ExplorerCreateTableDialog::rebuildRows() {
         auto *name = new QLineEdit(col.name);
         name->setObjectName(QStringLiteral("columnName"));
         name->setPlaceholderText(QStringLiteral("column_name"));
-        name->setStyleSheet(fieldStyle());
+        name->setStyleSheet(createFieldStyle());
         connect(name, &QLineEdit::textChanged, this, [this, i](const QString &t) {
             m_columns[i].name = t;
             refresh();
@@ -220,7 +220,7 @@ void ExplorerCreateTableDialog::rebuildRows() {
         length->setObjectName(QStringLiteral("columnLength"));
         length->setPlaceholderText(QStringLiteral("—"));
         length->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-        length->setStyleSheet(fieldStyle());
+        length->setStyleSheet(createFieldStyle());
         connect(length, &QLineEdit::textChanged, this, [this, i](const QString &t) {
             m_columns[i].length = t;
             refresh();
@@ -250,7 +250,7 @@ void ExplorerCreateTableDialog::rebuildRows() {
         auto *def = new QLineEdit(col.defaultValue);
         def->setObjectName(QStringLiteral("columnDefault"));
         def->setPlaceholderText(QStringLiteral("NULL"));
-        def->setStyleSheet(fieldStyle());
+        def->setStyleSheet(createFieldStyle());
         connect(def, &QLineEdit::textChanged, this, [this, i](const QString &t) {
             m_columns[i].defaultValue = t;
             refresh();

@@ -18,6 +18,7 @@
 #include <QtConcurrent>
 
 #include "core/l10n/app_strings.h"
+#include "core/theme/accent_colors.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/async.h"
 #include "presentation/providers/api_workspace_provider.h"
@@ -33,7 +34,7 @@ using PostmanCollection::Draft;
 namespace {
 
 const QColor kAccent{0xEF, 0x6C, 0x00};
-const QColor kGreen{0x10, 0xB9, 0x81};
+using AccentColors::kGreen;
 
 QColor methodColor(const QString &method) {
     static const QHash<QString, QColor> colors{{QStringLiteral("GET"), QColor(0x10, 0xB9, 0x81)},

@@ -16,7 +16,8 @@
 #include "core/theme/material_icons.h"
 #include "presentation/widgets/json_viewer/json_view_colors.h"
 
-using jsonview::Row;
+// Named apart from the result rows (core/utils/row.h) that a unity batch may also hold.
+using JsonRow = jsonview::Row;
 using jsonview::RowKind;
 
 namespace {
@@ -31,7 +32,7 @@ constexpr int kButtonsReserve = 6 + 2 * kButton + 2 + 6; // gap, two buttons and
 
 int digitsOf(qsizetype n) { return int(QString::number(std::max<qsizetype>(n, 1)).size()); }
 
-QString countLabel(const Row &row) {
+QString countLabel(const JsonRow &row) {
     return QString::number(row.childCount) + (row.kind == RowKind::mapOpen ? QStringLiteral(" field") : QStringLiteral(" item"));
 }
 
@@ -78,7 +79,7 @@ JsonTreeView::JsonTreeView(QWidget *parent) : QAbstractScrollArea(parent) {
     m_lineHeight = int(std::ceil(12 * 1.45));
 }
 
-void JsonTreeView::setRows(QList<Row> rows, const QString &query) {
+void JsonTreeView::setRows(QList<JsonRow> rows, const QString &query) {
     m_rows = std::move(rows);
     m_query = query;
     m_gutter = 7 * digitsOf(m_rows.size()) + 20;
@@ -90,7 +91,7 @@ void JsonTreeView::setRows(QList<Row> rows, const QString &query) {
 int JsonTreeView::textLeft(int row) const { return kPadLeft + m_gutter + kGutterGap + kChevronBox + m_rows[row].depth * kIndent; }
 
 int JsonTreeView::textWidth(int row) const {
-    const Row &r = m_rows[row];
+    const JsonRow &r = m_rows[row];
     int reserve = kButtonsReserve;
     if (r.isOpening()) reserve += kLabelGap + int(std::ceil(QFontMetricsF(m_smallFont).horizontalAdvance(countLabel(r))));
     return std::max(40, viewport()->width() - textLeft(row) - reserve);
@@ -243,7 +244,7 @@ void JsonTreeView::paintEvent(QPaintEvent *event) {
 void JsonTreeView::paintRow(QPainter &p, int row, int top) {
     const auto &c = AppTheme::colors();
     const bool dark = c.dark;
-    const Row &r = m_rows[row];
+    const JsonRow &r = m_rows[row];
     const int height = m_tops[row + 1] - m_tops[row];
     const int w = viewport()->width();
     const bool hovered = row == m_hovered;

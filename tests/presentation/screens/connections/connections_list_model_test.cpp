@@ -33,7 +33,7 @@ QStringList ids(const QList<ConnectionProfile> &list) {
 // A compact picture of the body: "F:g1(3)" folder, "C:id" card, "R0:id" reorderable card,
 // "T:org" company folder, "TG:group", "TC:id" company card, "D:label", "H" empty hint; depth as dots.
 QStringList shape(const Body &b) {
-    using Kind = Row::Kind;
+    using Kind = ConnList::Row::Kind;
     QStringList out;
     for (const auto &r : b.rows) {
         const QString indent = QString(".").repeated(r.depth);
