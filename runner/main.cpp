@@ -18,8 +18,9 @@ int main(int argc, char *argv[]) {
             return 2;
         }
     }
-    // The web view's engine, loaded later as a library, shares its OpenGL contexts with ours.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // Qt::AA_ShareOpenGLContexts, which the web view's engine asks for, is set when that engine
+    // is loaded (WebViews::create): set here it would make an OpenGL context, and load the
+    // driver, before the first frame.
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Wrenfold"));
     QApplication::setOrganizationName(QStringLiteral("Wrenfold"));

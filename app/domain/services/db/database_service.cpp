@@ -9,9 +9,7 @@
 #include <atomic>
 #include <curl/curl.h>
 #include <errmsg.h>
-#include <hiredis/hiredis.h>
 #include <libpq-fe.h>
-#include <mongoc/mongoc.h>
 #include <mutex>
 #include <mysql.h>
 #include <sqlite3.h>
@@ -20,6 +18,8 @@
 #include "core/utils/log.h"
 #include "domain/models/connection_profile.h"
 #include "domain/models/engine_names.h"
+#include "domain/services/db/mongodb_driver.h"
+#include "domain/services/db/redis_driver.h"
 #include "domain/services/db/service_threads.h"
 #include "domain/services/ssh/host_key_prompt.h"
 #include "domain/services/ssh/ssh_client.h"
@@ -191,35 +191,21 @@ ProbeResult probePostgres(const ProbeTarget &t, const QString &defaultDb) {
                 .arg(t.engine, p.username, QString::fromUtf8(db), hostPort(t.host, t.port))};
 }
 
-void mongoInit() {
-    static std::once_flag once;
-    std::call_once(once, [] { mongoc_init(); });
-}
-
 ProbeResult probeMongo(const ProbeTarget &t) {
     const ConnectionProfile &p = *t.profile;
     const QString database = dbNameOr(p, QStringLiteral("admin"));
-    QString address = DatabaseService::buildMongoUri(p.username, p.password, t.host, t.port, database);
+    MongoConnectOptions options;
+    options.uri = DatabaseService::buildMongoUri(p.username, p.password, t.host, t.port, database);
     // The login is checked where the session checks it, so the test and the session agree.
-    if (!p.username.isEmpty()) address += QStringLiteral("?authSource=admin");
-    mongoInit();
-    bson_error_t error;
-    mongoc_uri_t *uri = mongoc_uri_new_with_error(address.toUtf8().constData(), &error);
-    if (!uri) throw AppException(scrub(QString::fromUtf8(error.message), p.password));
-    auto freeUri = qScopeGuard([uri] { mongoc_uri_destroy(uri); });
-    mongoc_uri_set_option_as_int32(uri, MONGOC_URI_SERVERSELECTIONTIMEOUTMS, t.limitMs);
-    mongoc_uri_set_option_as_int32(uri, MONGOC_URI_CONNECTTIMEOUTMS, t.limitMs);
-    mongoc_uri_set_option_as_int32(uri, MONGOC_URI_SOCKETTIMEOUTMS, t.limitMs);
-    mongoc_client_t *client = mongoc_client_new_from_uri_with_error(uri, &error);
-    if (!client) throw AppException(scrub(QString::fromUtf8(error.message), p.password));
-    auto freeClient = qScopeGuard([client] { mongoc_client_destroy(client); });
-    mongoc_client_set_error_api(client, MONGOC_ERROR_API_VERSION_2);
-    bson_t *ping = BCON_NEW("ping", BCON_INT32(1));
-    auto freePing = qScopeGuard([ping] { bson_destroy(ping); });
-    bson_t reply;
-    const bool ok = mongoc_client_command_simple(client, database.toUtf8().constData(), ping, nullptr, &reply, &error);
-    bson_destroy(&reply);
-    if (!ok) throw AppException(scrub(QString::fromUtf8(error.message), p.password));
+    if (!p.username.isEmpty()) options.uri += QStringLiteral("?authSource=admin");
+    options.database = database;
+    options.timeoutMs = t.limitMs;
+    options.socketTimeoutMs = t.limitMs;
+    try {
+        MongoDrivers::driver().connect(options);
+    } catch (const AppException &e) {
+        throw AppException(scrub(e.message(), p.password));
+    }
     return {p.username.isEmpty()
                 ? QStringLiteral("MongoDB di %1 menjawab ping (tanpa login).").arg(hostPort(t.host, t.port))
                 : QStringLiteral("Login MongoDB sebagai %1 di %2 berhasil.").arg(p.username, hostPort(t.host, t.port)),
@@ -322,36 +308,16 @@ ProbeResult probeFtp(const ProbeTarget &t) {
 
 ProbeResult probeRedis(const ProbeTarget &t) {
     const ConnectionProfile &p = *t.profile;
-    const QByteArray host = t.host.toUtf8();
-    timeval tv{t.limitMs / 1000, (t.limitMs % 1000) * 1000};
-    redisContext *c = redisConnectWithTimeout(host.constData(), t.port, tv);
-    if (!c) throw AppException(QStringLiteral("Klien Redis tidak bisa dibuat"));
-    auto close = qScopeGuard([c] { redisFree(c); });
-    if (c->err) throw AppException(QString::fromUtf8(c->errstr));
-    redisSetTimeout(c, tv);
-    auto command = [&](const QList<QByteArray> &args) -> QString {
-        QList<const char *> argv;
-        QList<size_t> lengths;
-        for (const QByteArray &a : args) {
-            argv << a.constData();
-            lengths << size_t(a.size());
-        }
-        auto *reply = static_cast<redisReply *>(redisCommandArgv(c, int(argv.size()), argv.data(), lengths.data()));
-        if (!reply) throw AppException(QString::fromUtf8(c->errstr));
-        auto freeReply = qScopeGuard([reply] { freeReplyObject(reply); });
-        const QString text = QString::fromUtf8(reply->str ? QByteArray(reply->str, qsizetype(reply->len)) : QByteArray());
-        if (reply->type == REDIS_REPLY_ERROR) throw AppException(text);
-        return text;
-    };
+    const std::unique_ptr<RedisConnection> c = RedisDrivers::driver().connect(t.host, t.port, t.limitMs);
     bool authenticated = false;
     if (!p.password.isEmpty()) {
         if (p.username.isEmpty())
-            command({"AUTH", p.password.toUtf8()});
+            c->command({"AUTH", p.password.toUtf8()});
         else
-            command({"AUTH", p.username.toUtf8(), p.password.toUtf8()});
+            c->command({"AUTH", p.username.toUtf8(), p.password.toUtf8()});
         authenticated = true;
     }
-    const QString pong = command({"PING"});
+    const QString pong = c->command({"PING"});
     if (pong != QLatin1String("PONG")) throw AppException(QStringLiteral("Jawaban PING tidak dikenal: ") + pong);
     return {authenticated ? QStringLiteral("Login Redis di %1 berhasil; PING dijawab PONG.").arg(hostPort(t.host, t.port))
                           : QStringLiteral("Redis di %1 menjawab PING tanpa login.").arg(hostPort(t.host, t.port))};
