@@ -17,7 +17,7 @@ namespace {
 
 QString applicationLibrary() { return testlibs::mappedPathOf(QStringLiteral("libwrenfold_app.so")); }
 
-// A client library one tool alone needs is linked by its module, never by the application
+// A client library that only some tools need is linked by its module, never by the application
 // library or this program, so start-up maps none of it.
 TEST(ModuleLibraryTest, EachClientIsLinkedByItsModuleAlone) {
     const QString app = applicationLibrary();
@@ -33,6 +33,8 @@ TEST(ModuleLibraryTest, EachClientIsLinkedByItsModuleAlone) {
         {"wrenfold_mongodb.so", "[libmongoc-1.0.so"},
         {"wrenfold_mongodb.so", "[libbson-1.0.so"},
         {"wrenfold_redis.so", "[libhiredis.so"},
+        {"wrenfold_libpq.so", "[libpq.so"},
+        {"wrenfold_curl.so", "[libcurl.so"},
         {"wrenfold_web_view.so", "[libQt6WebEngineCore.so"},
     };
     for (const Case &c : cases) {

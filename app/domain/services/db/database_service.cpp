@@ -7,9 +7,7 @@
 #include <QTcpSocket>
 #include <QUrl>
 #include <atomic>
-#include <curl/curl.h>
 #include <errmsg.h>
-#include <libpq-fe.h>
 #include <mutex>
 #include <mysql.h>
 #include <sqlite3.h>
@@ -18,13 +16,14 @@
 #include "core/utils/log.h"
 #include "domain/models/connection_profile.h"
 #include "domain/models/engine_names.h"
+#include "domain/services/db/libpq_api.h"
 #include "domain/services/db/mongodb_driver.h"
 #include "domain/services/db/redis_driver.h"
 #include "domain/services/db/service_threads.h"
 #include "domain/services/ssh/host_key_prompt.h"
 #include "domain/services/ssh/ssh_client.h"
 #include "domain/services/ssh/ssh_tunnel.h"
-#include "platform/curl_global.h"
+#include "platform/curl_api.h"
 #include "platform/preferences.h"
 
 namespace {
@@ -183,10 +182,10 @@ ProbeResult probePostgres(const ProbeTarget &t, const QString &defaultDb) {
     keys << nullptr;
     values << nullptr;
     // expand_dbname 0: a database name is only ever a name, never connection options.
-    PGconn *conn = PQconnectdbParams(keys.constData(), values.constData(), 0);
-    auto close = qScopeGuard([conn] { PQfinish(conn); });
+    PGconn *conn = pq().PQconnectdbParams(keys.constData(), values.constData(), 0);
+    auto close = qScopeGuard([conn] { pq().PQfinish(conn); });
     if (!conn) throw AppException(QStringLiteral("Klien PostgreSQL tidak bisa dibuat"));
-    if (PQstatus(conn) != CONNECTION_OK) throw AppException(QString::fromUtf8(PQerrorMessage(conn)).trimmed());
+    if (pq().PQstatus(conn) != CONNECTION_OK) throw AppException(QString::fromUtf8(pq().PQerrorMessage(conn)).trimmed());
     return {QStringLiteral("Login %1 sebagai %2 ke database %3 di %4 berhasil.")
                 .arg(t.engine, p.username, QString::fromUtf8(db), hostPort(t.host, t.port))};
 }
@@ -233,8 +232,6 @@ ProbeResult probeSqlite(const ProbeTarget &t) {
     return {QStringLiteral("File SQLite terbaca: ") + path};
 }
 
-void curlInit() { CurlGlobal::ensureInit(); }
-
 size_t collect(char *data, size_t size, size_t count, void *target) {
     static_cast<QByteArray *>(target)->append(data, qsizetype(size * count));
     return size * count;
@@ -249,26 +246,25 @@ ProbeResult probeFirestore(const ProbeTarget &t) {
     const QByteArray url = (DatabaseService::firestoreEndpoint() + QStringLiteral("/v1/projects/") + project +
                             QStringLiteral("/databases/") + database + QStringLiteral("/documents?pageSize=1&key=") + p.password)
                                .toUtf8();
-    curlInit();
-    CURL *h = curl_easy_init();
+    CURL *h = curl().easyInit();
     if (!h) throw AppException(QStringLiteral("Klien HTTP tidak bisa dibuat"));
-    auto cleanup = qScopeGuard([h] { curl_easy_cleanup(h); });
+    auto cleanup = qScopeGuard([h] { curl().easyCleanup(h); });
     QByteArray body;
     char errorBuffer[CURL_ERROR_SIZE] = {0};
-    curl_easy_setopt(h, CURLOPT_URL, url.constData());
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, long(t.limitMs));
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, collect);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &body);
-    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
-    const CURLcode rc = curl_easy_perform(h);
+    curl().easySetopt(h, CURLOPT_URL, url.constData());
+    curl().easySetopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl().easySetopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl().easySetopt(h, CURLOPT_TIMEOUT_MS, long(t.limitMs));
+    curl().easySetopt(h, CURLOPT_WRITEFUNCTION, collect);
+    curl().easySetopt(h, CURLOPT_WRITEDATA, &body);
+    curl().easySetopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
+    const CURLcode rc = curl().easyPerform(h);
     if (rc != CURLE_OK) {
-        const QString detail = errorBuffer[0] ? QString::fromUtf8(errorBuffer) : QString::fromUtf8(curl_easy_strerror(rc));
+        const QString detail = errorBuffer[0] ? QString::fromUtf8(errorBuffer) : QString::fromUtf8(curl().easyStrerror(rc));
         throw AppException(scrub(detail, p.password));
     }
     long status = 0;
-    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+    curl().easyGetinfo(h, CURLINFO_RESPONSE_CODE, &status);
     if (status != 200)
         throw TestFailure(kRed + QStringLiteral("Firestore: HTTP %1\n").arg(status) + scrub(QString::fromUtf8(body), p.password));
     return {QStringLiteral("Firestore menjawab HTTP 200 untuk project %1, database %2.").arg(project, database)};
@@ -281,26 +277,25 @@ ProbeResult probeFtp(const ProbeTarget &t) {
     url.setHost(t.host);
     url.setPort(t.port);
     url.setPath(QStringLiteral("/"));
-    curlInit();
-    CURL *h = curl_easy_init();
+    CURL *h = curl().easyInit();
     if (!h) throw AppException(QStringLiteral("Klien FTP tidak bisa dibuat"));
-    auto cleanup = qScopeGuard([h] { curl_easy_cleanup(h); });
+    auto cleanup = qScopeGuard([h] { curl().easyCleanup(h); });
     const QByteArray address = url.toEncoded(), user = p.username.toUtf8(), password = p.password.toUtf8();
     char errorBuffer[CURL_ERROR_SIZE] = {0};
-    curl_easy_setopt(h, CURLOPT_URL, address.constData());
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "ftp");
-    curl_easy_setopt(h, CURLOPT_USERNAME, user.constData());
-    curl_easy_setopt(h, CURLOPT_PASSWORD, password.constData());
-    curl_easy_setopt(h, CURLOPT_NOBODY, 1L); // log in, list nothing
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, long(t.limitMs));
-    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, long(t.limitMs));
-    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
-    const CURLcode rc = curl_easy_perform(h);
+    curl().easySetopt(h, CURLOPT_URL, address.constData());
+    curl().easySetopt(h, CURLOPT_PROTOCOLS_STR, "ftp");
+    curl().easySetopt(h, CURLOPT_USERNAME, user.constData());
+    curl().easySetopt(h, CURLOPT_PASSWORD, password.constData());
+    curl().easySetopt(h, CURLOPT_NOBODY, 1L); // log in, list nothing
+    curl().easySetopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl().easySetopt(h, CURLOPT_CONNECTTIMEOUT_MS, long(t.limitMs));
+    curl().easySetopt(h, CURLOPT_TIMEOUT_MS, long(t.limitMs));
+    curl().easySetopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
+    const CURLcode rc = curl().easyPerform(h);
     if (rc == CURLE_LOGIN_DENIED)
         throw TestFailure(kRed + QStringLiteral("FTP: Gagal terkoneksi ke server (credential salah atau ditolak)"));
     if (rc != CURLE_OK) {
-        const QString detail = errorBuffer[0] ? QString::fromUtf8(errorBuffer) : QString::fromUtf8(curl_easy_strerror(rc));
+        const QString detail = errorBuffer[0] ? QString::fromUtf8(errorBuffer) : QString::fromUtf8(curl().easyStrerror(rc));
         throw TestFailure(kRed + QStringLiteral("FTP: Koneksi gagal atau timeout.\n") + scrub(detail, p.password));
     }
     return {QStringLiteral("Login FTP sebagai %1 di %2 berhasil.").arg(p.username, hostPort(t.host, t.port))};
