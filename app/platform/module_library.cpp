@@ -8,6 +8,7 @@
 #include <QThread>
 #include <dlfcn.h>
 
+#include "core/utils/app_exception.h"
 #include "core/utils/log.h"
 
 namespace {
@@ -77,6 +78,8 @@ void *ModuleLibrary::load(const char *iid, QString *error) {
     m_error.clear();
     return found;
 }
+
+void ModuleLibrary::throwFailure(const QString &message) { throw AppException(message); }
 
 bool ModuleLibrary::isLoaded() const {
     QMutexLocker lock(&m_mutex);

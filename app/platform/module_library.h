@@ -26,6 +26,14 @@ public:
         return static_cast<Interface *>(load(qobject_interface_iid<Interface *>(), error));
     }
 
+    // The same, for callers that cannot go on without it: throws AppException with
+    // `failure` followed by the reason.
+    template <typename Interface> Interface &require(const QString &failure) {
+        QString error;
+        if (Interface *found = get<Interface>(&error)) return *found;
+        throwFailure(failure + error);
+    }
+
     bool isLoaded() const;
     // The reason the last load failed, empty after a successful one.
     QString loadError() const;
@@ -37,6 +45,7 @@ public:
     void setPathForTesting(const QString &path);
 
 private:
+    [[noreturn]] static void throwFailure(const QString &message);
     // The interface pointer (qt_metacast of `iid`) of the loaded root object.
     void *load(const char *iid, QString *error);
 

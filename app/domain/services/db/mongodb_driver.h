@@ -67,6 +67,4 @@ namespace MongoDrivers {
 // The module's driver, loaded now when it is not yet; throws AppException with the reason when
 // it cannot be loaded.
 MongoDriver &driver();
-// Whether the module is loaded in this process (tests).
-bool isLoaded();
 } // namespace MongoDrivers

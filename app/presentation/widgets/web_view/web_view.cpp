@@ -21,10 +21,23 @@ ModuleLibrary &webViewLibrary() {
     return library;
 }
 
+QtMessageHandler g_previousHandler = nullptr;
+
+// Passes on every message but Qt's advice to set the attribute before the QApplication.
+void withoutLateAttributeAdvice(QtMsgType type, const QMessageLogContext &context, const QString &message) {
+    if (message.startsWith(QLatin1String("Attribute Qt::AA_ShareOpenGLContexts must be set before"))) return;
+    if (g_previousHandler) g_previousHandler(type, context, message);
+}
+
 WebViewBackend *loadBackend(QString *error) {
-    // The engine shares its OpenGL contexts with ours; the attribute is set only now, so start-up
-    // makes no OpenGL context and loads no driver (the module makes the shared context).
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // The engine shares its OpenGL contexts with ours. The attribute is set only now, so start-up
+    // makes no OpenGL context and loads no driver; the module makes the shared context that the
+    // attribute set early would have made, hence Qt's advice is not for us.
+    if (!QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts)) {
+        g_previousHandler = qInstallMessageHandler(withoutLateAttributeAdvice);
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+        qInstallMessageHandler(g_previousHandler);
+    }
     return webViewLibrary().get<WebViewBackend>(error);
 }
 
