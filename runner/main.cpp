@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "main.h"
+#include "platform/frame_marks.h"
 #include "runner_window.h"
 
 int main(int argc, char *argv[]) {
@@ -17,8 +18,9 @@ int main(int argc, char *argv[]) {
             return 2;
         }
     }
-    // The web view's engine, loaded later as a library, shares its OpenGL contexts with ours.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // Qt::AA_ShareOpenGLContexts, which the web view's engine asks for, is set when that engine
+    // is loaded (WebViews::create): set here it would make an OpenGL context, and load the
+    // driver, before the first frame.
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Wrenfold"));
     QApplication::setOrganizationName(QStringLiteral("Wrenfold"));
@@ -30,6 +32,7 @@ int main(int argc, char *argv[]) {
     const QStringList size = qEnvironmentVariable("WF_WINDOW_SIZE").split(QLatin1Char('x'));
     if (size.size() == 2 && size[0].toInt() > 0 && size[1].toInt() > 0) window.resize(size[0].toInt(), size[1].toInt());
     appMain(app.arguments().mid(1), &window);
+    FrameMarks::watchFirstPaint(&window, "first");
     window.show();
 
     // Developer aid: WF_SCREENSHOT=file.png saves the window after WF_SCREENSHOT_DELAY ms

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
+#include <QOpenGLContext>
 #include <QPromise>
 #include <QVBoxLayout>
 #include <QWebEngineDownloadRequest>
@@ -17,6 +18,7 @@
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
 #include <QWebEngineView>
+#include <QtGui/private/qopenglcontext_p.h>
 #include <memory>
 #include <unistd.h>
 
@@ -33,6 +35,16 @@ bool isInertScheme(const QString &scheme) {
 } // namespace
 
 WebEngineBackend::WebEngineBackend() {
+    // The shared OpenGL context that QGuiApplication makes when Qt::AA_ShareOpenGLContexts is set
+    // before it; the application sets the attribute only when it loads this library, so the
+    // context is made here, before the engine starts. A context that cannot be created (no
+    // OpenGL) leaves the engine drawing in software, as it would have then.
+    if (!qt_gl_global_share_context()) {
+        auto *context = new QOpenGLContext; // lives as long as the process, like the engine
+        context->setFormat(QSurfaceFormat::defaultFormat());
+        context->create();
+        qt_gl_set_global_share_context(context);
+    }
     // Chromium will not start as root with its sandbox ("Running as root without --no-sandbox
     // is not supported"); everywhere else the sandbox stays on.
     if (::geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");

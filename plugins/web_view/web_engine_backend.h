@@ -19,7 +19,8 @@ class WebEngineBackend : public QObject, public WebViewBackend {
     Q_PLUGIN_METADATA(IID "org.wrenfold.WebViewBackend/1")
     Q_INTERFACES(WebViewBackend)
 public:
-    // Runs once, before the engine starts: the root-only sandbox switch and the local scheme.
+    // Runs once, before the engine starts: the shared OpenGL context, the root-only sandbox
+    // switch and the local scheme.
     WebEngineBackend();
     WebView *createView(const WebViewOptions &options, QWidget *parent) override;
 };

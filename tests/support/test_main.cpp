@@ -29,7 +29,6 @@ int main(int argc, char **argv) {
     qputenv("GIT_SEQUENCE_EDITOR", "true");
     qputenv("GIT_MERGE_AUTOEDIT", "no");
     QStandardPaths::setTestModeEnabled(true);
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts); // as the application: the web view's engine asks for it
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("WrenfoldTest"));
     QApplication::setOrganizationName(QStringLiteral("WrenfoldTest"));

@@ -3,26 +3,40 @@
 #include <QFile>
 #include <QHash>
 #include <QMutex>
+#include <vector>
 
 #include "core/utils/log.h"
 
 namespace {
 
+// The file's text stays as it is, UTF-8, and the table keeps where each key's two texts are in
+// it; a text becomes a QString when it is asked for. Half a megabyte less than decoded copies
+// of every text in both languages, held from the first label on.
 struct Table {
-    QHash<QString, QString> id;
-    QHash<QString, QString> en;
-    QStringList order;
+    struct Texts {
+        QByteArrayView id, en;
+    };
+    QByteArray text;
+    QHash<QByteArrayView, Texts> entries;
+    std::vector<QByteArrayView> order;
+
+    const Texts *find(const QString &key) const {
+        const QByteArray utf8 = key.toUtf8();
+        auto it = entries.constFind(QByteArrayView(utf8));
+        return it == entries.constEnd() ? nullptr : &*it;
+    }
 };
 
 // The data file escapes line breaks as \n and the backslash as \\ so one entry stays on one line.
-QString unescaped(QStringView raw) {
-    if (!raw.contains(u'\\')) return raw.toString();
+QString unescaped(QByteArrayView raw) {
+    const QString text = QString::fromUtf8(raw);
+    if (!raw.contains('\\')) return text;
     QString out;
-    out.reserve(raw.size());
-    for (qsizetype i = 0; i < raw.size(); ++i) {
-        const QChar c = raw[i];
-        if (c == u'\\' && i + 1 < raw.size()) {
-            const QChar n = raw[++i];
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'\\' && i + 1 < text.size()) {
+            const QChar n = text[++i];
             if (n == u'n')
                 out += u'\n';
             else if (n == u't')
@@ -47,20 +61,24 @@ Table loadTable() {
         wfLog("AppStrings") << "string table resource missing";
         return t;
     }
-    const QString text = QString::fromUtf8(file.readAll());
+    t.text = file.readAll();
     t.order.reserve(4200);
-    t.id.reserve(4200);
-    t.en.reserve(4200);
-    for (QStringView line : QStringView(text).split(u'\n', Qt::SkipEmptyParts)) {
-        if (line.endsWith(u'\r')) line.chop(1);
-        const qsizetype a = line.indexOf(u'\t');
-        const qsizetype b = a < 0 ? -1 : line.indexOf(u'\t', a + 1);
+    t.entries.reserve(4200);
+    const QByteArrayView all(t.text);
+    qsizetype start = 0;
+    while (start < all.size()) {
+        qsizetype end = all.indexOf('\n', start);
+        if (end < 0) end = all.size();
+        QByteArrayView line = all.sliced(start, end - start);
+        start = end + 1;
+        if (line.endsWith('\r')) line.chop(1);
+        const qsizetype a = line.indexOf('\t');
+        const qsizetype b = a < 0 ? -1 : line.indexOf('\t', a + 1);
         if (b < 0) continue;
-        const QString key = line.left(a).toString();
-        if (t.id.contains(key)) continue; // the first entry of a key wins
-        t.order << key;
-        t.id.insert(key, unescaped(line.mid(a + 1, b - a - 1)));
-        t.en.insert(key, unescaped(line.mid(b + 1)));
+        const QByteArrayView key = line.first(a);
+        if (t.entries.contains(key)) continue; // the first entry of a key wins
+        t.order.push_back(key);
+        t.entries.insert(key, {line.sliced(a + 1, b - a - 1), line.sliced(b + 1)});
     }
     return t;
 }
@@ -88,19 +106,14 @@ QString AppStrings::language() {
 QString AppStrings::of(const QString &key) { return of(key, language()); }
 
 QString AppStrings::of(const QString &key, const QString &languageCode) {
-    const Table &t = table();
-    if (languageCode == QLatin1String("id")) {
-        auto it = t.id.constFind(key);
-        if (it != t.id.constEnd()) return *it;
-    }
-    auto it = t.en.constFind(key);
-    if (it != t.en.constEnd()) return *it;
-    return key;
+    const Table::Texts *texts = table().find(key);
+    if (!texts) return key;
+    return unescaped(languageCode == QLatin1String("id") ? texts->id : texts->en);
 }
 
 QString AppStrings::count(qint64 n, const QString &key) {
     const QString one = key + QStringLiteral("_one");
-    const bool singular = n == 1 && table().en.contains(one);
+    const bool singular = n == 1 && table().find(one);
     return QString::number(n) + u' ' + of(singular ? one : key);
 }
 
@@ -108,10 +121,17 @@ QStringList AppStrings::languages() { return {QStringLiteral("id"), QStringLiter
 
 int AppStrings::keyCount() { return int(table().order.size()); }
 
-const QStringList &AppStrings::keys() { return table().order; }
+const QStringList &AppStrings::keys() {
+    static const QStringList keys = [] {
+        QStringList out;
+        out.reserve(qsizetype(table().order.size()));
+        for (QByteArrayView key : table().order) out << QString::fromUtf8(key);
+        return out;
+    }();
+    return keys;
+}
 
 bool AppStrings::contains(const QString &key, const QString &languageCode) {
-    if (languageCode == QLatin1String("id")) return table().id.contains(key);
-    if (languageCode == QLatin1String("en")) return table().en.contains(key);
-    return false;
+    if (languageCode != QLatin1String("id") && languageCode != QLatin1String("en")) return false;
+    return table().find(key) != nullptr;
 }

@@ -24,6 +24,9 @@ QColor blend(const QColor &base, const QColor &over, qreal t) {
 struct FontState {
     bool loaded = false;
     bool ok = false;
+    bool codeLoaded = false;
+    bool robotoMonoLoaded = false;
+    bool terminalLoaded = false;
     QString body;
     QString label;
     QString robotoMono;
@@ -431,72 +434,60 @@ Theme lightTheme() {
     return t;
 }
 
-bool loadFonts() {
+namespace {
+
+bool hasFamily(const QString &family) { return QFontDatabase::families().contains(family, Qt::CaseInsensitive); }
+
+bool isGuiApplication() { return qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr; }
+
+// The faces of code and of the terminal are registered the first time one is asked for: the
+// home screen shows none of them, so start-up reads none of their files.
+void loadCodeFont() {
     FontState &st = fontState();
-    if (st.loaded) return st.ok;
-    st.loaded = true;
-    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance())) return false;
-
-    const auto has = [](const QString &family) { return QFontDatabase::families().contains(family, Qt::CaseInsensitive); };
-
-    if (!has(QStringLiteral("Inter"))) {
-        // The Debian package puts the static faces here; older ones used truetype/.
-        const QStringList dirs = {QStringLiteral("/usr/share/fonts/opentype/inter"),
-                                  QStringLiteral("/usr/share/fonts/truetype/inter"),
-                                  QStringLiteral("/usr/local/share/fonts/inter")};
-        for (const QString &dir : dirs) {
-            const QStringList files =
-                QDir(dir).entryList({QStringLiteral("Inter-*.otf"), QStringLiteral("Inter-*.ttf")}, QDir::Files);
-            for (const QString &f : files) QFontDatabase::addApplicationFont(QDir(dir).filePath(f));
-            if (!files.isEmpty()) break;
-        }
-    }
-    if (!has(QStringLiteral("Space Grotesk"))) {
-        for (const char *weight : {"Regular", "Medium", "Bold"})
-            QFontDatabase::addApplicationFont(QStringLiteral(":/theme/fonts/SpaceGrotesk-%1.ttf").arg(QLatin1String(weight)));
-    }
-
-    if (!has(QStringLiteral("JetBrains Mono"))) {
+    if (st.codeLoaded || !isGuiApplication()) return;
+    st.codeLoaded = true;
+    if (!hasFamily(QStringLiteral("JetBrains Mono"))) {
         const QDir dir(QStringLiteral("/usr/share/fonts/truetype/jetbrains-mono"));
         for (const char *face : {"Regular", "Bold", "Italic", "BoldItalic"})
             QFontDatabase::addApplicationFont(dir.filePath(QStringLiteral("JetBrainsMono-%1.ttf").arg(QLatin1String(face))));
     }
-    st.code = has(QStringLiteral("JetBrains Mono")) ? QStringLiteral("JetBrains Mono")
-                                                    : QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
+    st.code = hasFamily(QStringLiteral("JetBrains Mono")) ? QStringLiteral("JetBrains Mono")
+                                                          : QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
     if (st.code != QLatin1String("JetBrains Mono")) wfLog("AppTheme") << "JetBrains Mono not found; using" << st.code;
+}
 
-    const QString fallback = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
-    const bool inter = has(QStringLiteral("Inter"));
-    const bool grotesk = has(QStringLiteral("Space Grotesk"));
-    st.body = inter ? QStringLiteral("Inter") : fallback;
-    st.label = grotesk ? QStringLiteral("Space Grotesk") : st.body;
-    if (!inter) wfLog("AppTheme") << "Inter not found; using" << fallback;
-    if (!grotesk) wfLog("AppTheme") << "Space Grotesk not found; using" << st.label;
-    st.ok = inter && grotesk;
-
-    if (!has(QStringLiteral("Roboto Mono"))) {
+void loadRobotoMono() {
+    FontState &st = fontState();
+    if (st.robotoMonoLoaded || !isGuiApplication()) return;
+    st.robotoMonoLoaded = true;
+    if (!hasFamily(QStringLiteral("Roboto Mono"))) {
         for (const char *weight : {"Regular", "Medium"})
             QFontDatabase::addApplicationFont(QStringLiteral(":/theme/fonts/RobotoMono-%1.woff2").arg(QLatin1String(weight)));
     }
-    const bool robotoMono = has(QStringLiteral("Roboto Mono"));
+    const bool robotoMono = hasFamily(QStringLiteral("Roboto Mono"));
     st.robotoMono = robotoMono ? QStringLiteral("Roboto Mono") : QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
     if (!robotoMono) wfLog("AppTheme") << "Roboto Mono not found; using" << st.robotoMono;
+}
 
-    // The terminal's faces. JetBrains Mono was registered above for code.
-    if (has(QStringLiteral("JetBrains Mono"))) st.terminalFaces.insert(QStringLiteral("JetBrains Mono"), QStringLiteral("JetBrains Mono"));
-    if (!has(QStringLiteral("Fira Code"))) {
+void loadTerminalFaces() {
+    FontState &st = fontState();
+    if (st.terminalLoaded || !isGuiApplication()) return;
+    st.terminalLoaded = true;
+    loadCodeFont();
+    if (hasFamily(QStringLiteral("JetBrains Mono"))) st.terminalFaces.insert(QStringLiteral("JetBrains Mono"), QStringLiteral("JetBrains Mono"));
+    if (!hasFamily(QStringLiteral("Fira Code"))) {
         const QDir dir(QStringLiteral("/usr/share/fonts/truetype/firacode"));
         for (const char *face : {"Regular", "Bold"})
             QFontDatabase::addApplicationFont(dir.filePath(QStringLiteral("FiraCode-%1.ttf").arg(QLatin1String(face))));
     }
-    if (has(QStringLiteral("Fira Code"))) st.terminalFaces.insert(QStringLiteral("Fira Code"), QStringLiteral("Fira Code"));
+    if (hasFamily(QStringLiteral("Fira Code"))) st.terminalFaces.insert(QStringLiteral("Fira Code"), QStringLiteral("Fira Code"));
     // Built in; a system copy wins. The built-in Source Code Pro names its family with a weight
     // ("Source Code Pro ExtraLight") although it is the regular cut, so the family it loaded
     // under is what the terminal asks for.
     const QList<QPair<QString, QString>> builtIn = {{QStringLiteral("IBM Plex Mono"), QStringLiteral("IBMPlexMono")},
                                                     {QStringLiteral("Source Code Pro"), QStringLiteral("SourceCodePro")}};
     for (const auto &[face, file] : builtIn) {
-        if (has(face)) {
+        if (hasFamily(face)) {
             st.terminalFaces.insert(face, face);
             continue;
         }
@@ -509,11 +500,46 @@ bool loadFonts() {
     for (const QString &face : {QStringLiteral("JetBrains Mono"), QStringLiteral("Fira Code"), QStringLiteral("IBM Plex Mono"),
                                 QStringLiteral("Source Code Pro")})
         if (!st.terminalFaces.contains(face)) wfLog("AppTheme") << face << "not found; the terminal uses monospace for it";
+}
+
+} // namespace
+
+bool loadFonts() {
+    FontState &st = fontState();
+    if (st.loaded) return st.ok;
+    st.loaded = true;
+    if (!isGuiApplication()) return false;
+
+    if (!hasFamily(QStringLiteral("Inter"))) {
+        // The Debian package puts the static faces here; older ones used truetype/.
+        const QStringList dirs = {QStringLiteral("/usr/share/fonts/opentype/inter"),
+                                  QStringLiteral("/usr/share/fonts/truetype/inter"),
+                                  QStringLiteral("/usr/local/share/fonts/inter")};
+        for (const QString &dir : dirs) {
+            const QStringList files =
+                QDir(dir).entryList({QStringLiteral("Inter-*.otf"), QStringLiteral("Inter-*.ttf")}, QDir::Files);
+            for (const QString &f : files) QFontDatabase::addApplicationFont(QDir(dir).filePath(f));
+            if (!files.isEmpty()) break;
+        }
+    }
+    if (!hasFamily(QStringLiteral("Space Grotesk"))) {
+        for (const char *weight : {"Regular", "Medium", "Bold"})
+            QFontDatabase::addApplicationFont(QStringLiteral(":/theme/fonts/SpaceGrotesk-%1.ttf").arg(QLatin1String(weight)));
+    }
+
+    const QString fallback = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+    const bool inter = hasFamily(QStringLiteral("Inter"));
+    const bool grotesk = hasFamily(QStringLiteral("Space Grotesk"));
+    st.body = inter ? QStringLiteral("Inter") : fallback;
+    st.label = grotesk ? QStringLiteral("Space Grotesk") : st.body;
+    if (!inter) wfLog("AppTheme") << "Inter not found; using" << fallback;
+    if (!grotesk) wfLog("AppTheme") << "Space Grotesk not found; using" << st.label;
+    st.ok = inter && grotesk;
     return st.ok;
 }
 
 QString terminalFaceFamily(const QString &face) {
-    loadFonts();
+    loadTerminalFaces();
     return fontState().terminalFaces.value(face);
 }
 
@@ -530,13 +556,13 @@ QString labelFamily() {
 }
 
 QString robotoMonoFamily() {
-    loadFonts();
+    loadRobotoMono();
     const FontState &st = fontState();
     return st.robotoMono.isEmpty() ? QFontDatabase::systemFont(QFontDatabase::FixedFont).family() : st.robotoMono;
 }
 
 QString codeFamily() {
-    loadFonts();
+    loadCodeFont();
     const FontState &st = fontState();
     return st.code.isEmpty() ? QFontDatabase::systemFont(QFontDatabase::FixedFont).family() : st.code;
 }

@@ -81,7 +81,8 @@ Theme darkTheme();
 Theme lightTheme();
 
 // Registers Inter (from the system's font folders) and Space Grotesk (built in) once; safe
-// to call again. apply() calls it. Returns whether both typefaces are available.
+// to call again. apply() calls it. Returns whether both typefaces are available. The faces of
+// code and of the terminal below are registered when first asked for, not here.
 bool loadFonts();
 // The family names in use ("Inter", "Space Grotesk", or the system fallback when missing).
 QString bodyFamily();

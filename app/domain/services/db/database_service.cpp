@@ -7,11 +7,7 @@
 #include <QTcpSocket>
 #include <QUrl>
 #include <atomic>
-#include <curl/curl.h>
 #include <errmsg.h>
-#include <hiredis/hiredis.h>
-#include <libpq-fe.h>
-#include <mongoc/mongoc.h>
 #include <mutex>
 #include <mysql.h>
 #include <sqlite3.h>
@@ -20,11 +16,14 @@
 #include "core/utils/log.h"
 #include "domain/models/connection_profile.h"
 #include "domain/models/engine_names.h"
+#include "domain/services/db/libpq_api.h"
+#include "domain/services/db/mongodb_driver.h"
+#include "domain/services/db/redis_driver.h"
 #include "domain/services/db/service_threads.h"
 #include "domain/services/ssh/host_key_prompt.h"
 #include "domain/services/ssh/ssh_client.h"
 #include "domain/services/ssh/ssh_tunnel.h"
-#include "platform/curl_global.h"
+#include "platform/curl_api.h"
 #include "platform/preferences.h"
 
 namespace {
@@ -183,43 +182,29 @@ ProbeResult probePostgres(const ProbeTarget &t, const QString &defaultDb) {
     keys << nullptr;
     values << nullptr;
     // expand_dbname 0: a database name is only ever a name, never connection options.
-    PGconn *conn = PQconnectdbParams(keys.constData(), values.constData(), 0);
-    auto close = qScopeGuard([conn] { PQfinish(conn); });
+    PGconn *conn = pq().PQconnectdbParams(keys.constData(), values.constData(), 0);
+    auto close = qScopeGuard([conn] { pq().PQfinish(conn); });
     if (!conn) throw AppException(QStringLiteral("Klien PostgreSQL tidak bisa dibuat"));
-    if (PQstatus(conn) != CONNECTION_OK) throw AppException(QString::fromUtf8(PQerrorMessage(conn)).trimmed());
+    if (pq().PQstatus(conn) != CONNECTION_OK) throw AppException(QString::fromUtf8(pq().PQerrorMessage(conn)).trimmed());
     return {QStringLiteral("Login %1 sebagai %2 ke database %3 di %4 berhasil.")
                 .arg(t.engine, p.username, QString::fromUtf8(db), hostPort(t.host, t.port))};
-}
-
-void mongoInit() {
-    static std::once_flag once;
-    std::call_once(once, [] { mongoc_init(); });
 }
 
 ProbeResult probeMongo(const ProbeTarget &t) {
     const ConnectionProfile &p = *t.profile;
     const QString database = dbNameOr(p, QStringLiteral("admin"));
-    QString address = DatabaseService::buildMongoUri(p.username, p.password, t.host, t.port, database);
+    MongoConnectOptions options;
+    options.uri = DatabaseService::buildMongoUri(p.username, p.password, t.host, t.port, database);
     // The login is checked where the session checks it, so the test and the session agree.
-    if (!p.username.isEmpty()) address += QStringLiteral("?authSource=admin");
-    mongoInit();
-    bson_error_t error;
-    mongoc_uri_t *uri = mongoc_uri_new_with_error(address.toUtf8().constData(), &error);
-    if (!uri) throw AppException(scrub(QString::fromUtf8(error.message), p.password));
-    auto freeUri = qScopeGuard([uri] { mongoc_uri_destroy(uri); });
-    mongoc_uri_set_option_as_int32(uri, MONGOC_URI_SERVERSELECTIONTIMEOUTMS, t.limitMs);
-    mongoc_uri_set_option_as_int32(uri, MONGOC_URI_CONNECTTIMEOUTMS, t.limitMs);
-    mongoc_uri_set_option_as_int32(uri, MONGOC_URI_SOCKETTIMEOUTMS, t.limitMs);
-    mongoc_client_t *client = mongoc_client_new_from_uri_with_error(uri, &error);
-    if (!client) throw AppException(scrub(QString::fromUtf8(error.message), p.password));
-    auto freeClient = qScopeGuard([client] { mongoc_client_destroy(client); });
-    mongoc_client_set_error_api(client, MONGOC_ERROR_API_VERSION_2);
-    bson_t *ping = BCON_NEW("ping", BCON_INT32(1));
-    auto freePing = qScopeGuard([ping] { bson_destroy(ping); });
-    bson_t reply;
-    const bool ok = mongoc_client_command_simple(client, database.toUtf8().constData(), ping, nullptr, &reply, &error);
-    bson_destroy(&reply);
-    if (!ok) throw AppException(scrub(QString::fromUtf8(error.message), p.password));
+    if (!p.username.isEmpty()) options.uri += QStringLiteral("?authSource=admin");
+    options.database = database;
+    options.timeoutMs = t.limitMs;
+    options.socketTimeoutMs = t.limitMs;
+    try {
+        MongoDrivers::driver().connect(options);
+    } catch (const AppException &e) {
+        throw AppException(scrub(e.message(), p.password));
+    }
     return {p.username.isEmpty()
                 ? QStringLiteral("MongoDB di %1 menjawab ping (tanpa login).").arg(hostPort(t.host, t.port))
                 : QStringLiteral("Login MongoDB sebagai %1 di %2 berhasil.").arg(p.username, hostPort(t.host, t.port)),
@@ -247,8 +232,6 @@ ProbeResult probeSqlite(const ProbeTarget &t) {
     return {QStringLiteral("File SQLite terbaca: ") + path};
 }
 
-void curlInit() { CurlGlobal::ensureInit(); }
-
 size_t collect(char *data, size_t size, size_t count, void *target) {
     static_cast<QByteArray *>(target)->append(data, qsizetype(size * count));
     return size * count;
@@ -263,26 +246,25 @@ ProbeResult probeFirestore(const ProbeTarget &t) {
     const QByteArray url = (DatabaseService::firestoreEndpoint() + QStringLiteral("/v1/projects/") + project +
                             QStringLiteral("/databases/") + database + QStringLiteral("/documents?pageSize=1&key=") + p.password)
                                .toUtf8();
-    curlInit();
-    CURL *h = curl_easy_init();
+    CURL *h = curl().easyInit();
     if (!h) throw AppException(QStringLiteral("Klien HTTP tidak bisa dibuat"));
-    auto cleanup = qScopeGuard([h] { curl_easy_cleanup(h); });
+    auto cleanup = qScopeGuard([h] { curl().easyCleanup(h); });
     QByteArray body;
     char errorBuffer[CURL_ERROR_SIZE] = {0};
-    curl_easy_setopt(h, CURLOPT_URL, url.constData());
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, long(t.limitMs));
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, collect);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &body);
-    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
-    const CURLcode rc = curl_easy_perform(h);
+    curl().easySetopt(h, CURLOPT_URL, url.constData());
+    curl().easySetopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl().easySetopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl().easySetopt(h, CURLOPT_TIMEOUT_MS, long(t.limitMs));
+    curl().easySetopt(h, CURLOPT_WRITEFUNCTION, collect);
+    curl().easySetopt(h, CURLOPT_WRITEDATA, &body);
+    curl().easySetopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
+    const CURLcode rc = curl().easyPerform(h);
     if (rc != CURLE_OK) {
-        const QString detail = errorBuffer[0] ? QString::fromUtf8(errorBuffer) : QString::fromUtf8(curl_easy_strerror(rc));
+        const QString detail = errorBuffer[0] ? QString::fromUtf8(errorBuffer) : QString::fromUtf8(curl().easyStrerror(rc));
         throw AppException(scrub(detail, p.password));
     }
     long status = 0;
-    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+    curl().easyGetinfo(h, CURLINFO_RESPONSE_CODE, &status);
     if (status != 200)
         throw TestFailure(kRed + QStringLiteral("Firestore: HTTP %1\n").arg(status) + scrub(QString::fromUtf8(body), p.password));
     return {QStringLiteral("Firestore menjawab HTTP 200 untuk project %1, database %2.").arg(project, database)};
@@ -295,26 +277,25 @@ ProbeResult probeFtp(const ProbeTarget &t) {
     url.setHost(t.host);
     url.setPort(t.port);
     url.setPath(QStringLiteral("/"));
-    curlInit();
-    CURL *h = curl_easy_init();
+    CURL *h = curl().easyInit();
     if (!h) throw AppException(QStringLiteral("Klien FTP tidak bisa dibuat"));
-    auto cleanup = qScopeGuard([h] { curl_easy_cleanup(h); });
+    auto cleanup = qScopeGuard([h] { curl().easyCleanup(h); });
     const QByteArray address = url.toEncoded(), user = p.username.toUtf8(), password = p.password.toUtf8();
     char errorBuffer[CURL_ERROR_SIZE] = {0};
-    curl_easy_setopt(h, CURLOPT_URL, address.constData());
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "ftp");
-    curl_easy_setopt(h, CURLOPT_USERNAME, user.constData());
-    curl_easy_setopt(h, CURLOPT_PASSWORD, password.constData());
-    curl_easy_setopt(h, CURLOPT_NOBODY, 1L); // log in, list nothing
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, long(t.limitMs));
-    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, long(t.limitMs));
-    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
-    const CURLcode rc = curl_easy_perform(h);
+    curl().easySetopt(h, CURLOPT_URL, address.constData());
+    curl().easySetopt(h, CURLOPT_PROTOCOLS_STR, "ftp");
+    curl().easySetopt(h, CURLOPT_USERNAME, user.constData());
+    curl().easySetopt(h, CURLOPT_PASSWORD, password.constData());
+    curl().easySetopt(h, CURLOPT_NOBODY, 1L); // log in, list nothing
+    curl().easySetopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl().easySetopt(h, CURLOPT_CONNECTTIMEOUT_MS, long(t.limitMs));
+    curl().easySetopt(h, CURLOPT_TIMEOUT_MS, long(t.limitMs));
+    curl().easySetopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
+    const CURLcode rc = curl().easyPerform(h);
     if (rc == CURLE_LOGIN_DENIED)
         throw TestFailure(kRed + QStringLiteral("FTP: Gagal terkoneksi ke server (credential salah atau ditolak)"));
     if (rc != CURLE_OK) {
-        const QString detail = errorBuffer[0] ? QString::fromUtf8(errorBuffer) : QString::fromUtf8(curl_easy_strerror(rc));
+        const QString detail = errorBuffer[0] ? QString::fromUtf8(errorBuffer) : QString::fromUtf8(curl().easyStrerror(rc));
         throw TestFailure(kRed + QStringLiteral("FTP: Koneksi gagal atau timeout.\n") + scrub(detail, p.password));
     }
     return {QStringLiteral("Login FTP sebagai %1 di %2 berhasil.").arg(p.username, hostPort(t.host, t.port))};
@@ -322,36 +303,16 @@ ProbeResult probeFtp(const ProbeTarget &t) {
 
 ProbeResult probeRedis(const ProbeTarget &t) {
     const ConnectionProfile &p = *t.profile;
-    const QByteArray host = t.host.toUtf8();
-    timeval tv{t.limitMs / 1000, (t.limitMs % 1000) * 1000};
-    redisContext *c = redisConnectWithTimeout(host.constData(), t.port, tv);
-    if (!c) throw AppException(QStringLiteral("Klien Redis tidak bisa dibuat"));
-    auto close = qScopeGuard([c] { redisFree(c); });
-    if (c->err) throw AppException(QString::fromUtf8(c->errstr));
-    redisSetTimeout(c, tv);
-    auto command = [&](const QList<QByteArray> &args) -> QString {
-        QList<const char *> argv;
-        QList<size_t> lengths;
-        for (const QByteArray &a : args) {
-            argv << a.constData();
-            lengths << size_t(a.size());
-        }
-        auto *reply = static_cast<redisReply *>(redisCommandArgv(c, int(argv.size()), argv.data(), lengths.data()));
-        if (!reply) throw AppException(QString::fromUtf8(c->errstr));
-        auto freeReply = qScopeGuard([reply] { freeReplyObject(reply); });
-        const QString text = QString::fromUtf8(reply->str ? QByteArray(reply->str, qsizetype(reply->len)) : QByteArray());
-        if (reply->type == REDIS_REPLY_ERROR) throw AppException(text);
-        return text;
-    };
+    const std::unique_ptr<RedisConnection> c = RedisDrivers::driver().connect(t.host, t.port, t.limitMs);
     bool authenticated = false;
     if (!p.password.isEmpty()) {
         if (p.username.isEmpty())
-            command({"AUTH", p.password.toUtf8()});
+            c->command({"AUTH", p.password.toUtf8()});
         else
-            command({"AUTH", p.username.toUtf8(), p.password.toUtf8()});
+            c->command({"AUTH", p.username.toUtf8(), p.password.toUtf8()});
         authenticated = true;
     }
-    const QString pong = command({"PING"});
+    const QString pong = c->command({"PING"});
     if (pong != QLatin1String("PONG")) throw AppException(QStringLiteral("Jawaban PING tidak dikenal: ") + pong);
     return {authenticated ? QStringLiteral("Login Redis di %1 berhasil; PING dijawab PONG.").arg(hostPort(t.host, t.port))
                           : QStringLiteral("Redis di %1 menjawab PING tanpa login.").arg(hostPort(t.host, t.port))};

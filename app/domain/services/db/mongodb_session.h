@@ -1,12 +1,13 @@
 #pragma once
-// BaseSession over MongoDB (libmongoc): databases are databases, collections are tables,
+// BaseSession over MongoDB: databases are databases, collections are tables,
 // documents are rows, the top-level fields of one sample document are the columns. The query
 // editor takes two shell-style statements, db.<collection>.find({...}) and
 // db.<collection>.aggregate([...]), with JSON arguments.
 //
 // One client connection per session, on the session's worker thread. Moving to another
 // database only changes which database the next operation addresses; the connection stays,
-// so an operation of another screen sharing the pooled session is never cut off.
+// so an operation of another screen sharing the pooled session is never cut off. The client
+// itself (libmongoc) is the module MongoDrivers loads on the first connect (mongodb_driver.h).
 #include <QMutex>
 #include <QString>
 #include <atomic>
@@ -15,11 +16,11 @@
 #include "domain/services/db/base_session.h"
 #include "domain/services/ssh/session_tunnel.h"
 
-struct _mongoc_client_t;
+class MongoConnection;
 
 class MongoDBSession : public BaseSession {
 public:
-    MongoDBSession() = default;
+    MongoDBSession();
     ~MongoDBSession() override;
 
     // The connect limit in milliseconds (10 s); read when connect runs.
@@ -65,9 +66,10 @@ private:
     void moveTo(const QString &database);
     QString current() const;
     QString scrub(const QString &text) const;
-    [[noreturn]] void fail(const struct _bson_error_t &error) const;
+    // Runs a driver call, its failure text scrubbed of the password.
+    template <typename F> auto scrubbed(F call) const;
 
-    _mongoc_client_t *m_client = nullptr; // worker thread only
+    std::unique_ptr<MongoConnection> m_client; // worker thread only
     QString m_password;                   // worker thread only, to keep it out of messages
     mutable QMutex m_mutex;
     QString m_current;

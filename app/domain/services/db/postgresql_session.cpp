@@ -7,7 +7,6 @@
 #include <cctype>
 #include <cstring>
 #include <functional>
-#include <libpq-fe.h>
 #include <mutex>
 #include <optional>
 #include <poll.h>
@@ -16,6 +15,7 @@
 #include "core/utils/log.h"
 #include "domain/models/connection_profile.h"
 #include "domain/services/db/copy_text.h"
+#include "domain/services/db/libpq_api.h"
 #include "domain/services/db/row_stream.h"
 #include "domain/services/db/session_factory.h"
 
@@ -31,21 +31,21 @@ constexpr int kPollSliceMs = 100;
 
 QString ident(const QString &name) { return BaseSession::quoteIdentifier(name, SqlDialect::postgreSql); }
 
-QString connectionError(PGconn *c) { return QString::fromUtf8(PQerrorMessage(c)).trimmed(); }
+QString connectionError(PGconn *c) { return QString::fromUtf8(pq().PQerrorMessage(c)).trimmed(); }
 
 // The server's error as severity, SQL state and message (and its detail when it sent one).
 QString resultError(const PGresult *r, PGconn *c) {
-    const char *severity = PQresultErrorField(r, PG_DIAG_SEVERITY);
-    const char *state = PQresultErrorField(r, PG_DIAG_SQLSTATE);
-    const char *message = PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY);
+    const char *severity = pq().PQresultErrorField(r, PG_DIAG_SEVERITY);
+    const char *state = pq().PQresultErrorField(r, PG_DIAG_SQLSTATE);
+    const char *message = pq().PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY);
     if (!message) {
-        const QString text = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+        const QString text = QString::fromUtf8(pq().PQresultErrorMessage(r)).trimmed();
         return text.isEmpty() ? connectionError(c) : text;
     }
     QString out = QString::fromUtf8(severity ? severity : "ERROR");
     if (state) out += QLatin1Char(' ') + QString::fromLatin1(state);
     out += QLatin1String(": ") + QString::fromUtf8(message);
-    if (const char *detail = PQresultErrorField(r, PG_DIAG_MESSAGE_DETAIL)) out += QLatin1Char('\n') + QString::fromUtf8(detail);
+    if (const char *detail = pq().PQresultErrorField(r, PG_DIAG_MESSAGE_DETAIL)) out += QLatin1Char('\n') + QString::fromUtf8(detail);
     return out;
 }
 
@@ -170,10 +170,10 @@ public:
         qint64 affected = 0;
     };
 
-    PgConnection(PGconn *c, Params p) : m_conn(c), m_params(std::move(p)), m_cancelKey(PQgetCancel(c)) {}
+    PgConnection(PGconn *c, Params p) : m_conn(c), m_params(std::move(p)), m_cancelKey(pq().PQgetCancel(c)) {}
     ~PgConnection() {
-        PQfreeCancel(m_cancelKey);
-        PQfinish(m_conn);
+        pq().PQfreeCancel(m_cancelKey);
+        pq().PQfinish(m_conn);
     }
     PgConnection(const PgConnection &) = delete;
     PgConnection &operator=(const PgConnection &) = delete;
@@ -195,11 +195,11 @@ public:
         keys.push_back(nullptr);
         values.push_back(nullptr);
 
-        PGconn *c = PQconnectStartParams(keys.data(), values.data(), 0);
+        PGconn *c = pq().PQconnectStartParams(keys.data(), values.data(), 0);
         if (!c) throw AppException(QStringLiteral("Klien PostgreSQL tidak bisa dibuat"));
-        if (PQstatus(c) == CONNECTION_BAD) {
+        if (pq().PQstatus(c) == CONNECTION_BAD) {
             const QString error = connectionError(c);
-            PQfinish(c);
+            pq().PQfinish(c);
             throw AppException(error);
         }
         QDeadlineTimer deadline(timeoutMs);
@@ -207,18 +207,18 @@ public:
         while (status != PGRES_POLLING_OK) {
             if (status == PGRES_POLLING_FAILED) {
                 const QString error = connectionError(c);
-                PQfinish(c);
+                pq().PQfinish(c);
                 throw AppException(error);
             }
             const short events = status == PGRES_POLLING_READING ? POLLIN : POLLOUT;
             bool ready = false;
             while (!ready) {
                 if (closing.load()) {
-                    PQfinish(c);
+                    pq().PQfinish(c);
                     throw AppException(kClosedMessage);
                 }
                 if (deadline.hasExpired()) {
-                    PQfinish(c);
+                    pq().PQfinish(c);
                     throw AppException(QStringLiteral("Koneksi ke PostgreSQL %1:%2 melebihi batas waktu %3 detik")
                                            .arg(p.host)
                                            .arg(p.port)
@@ -226,16 +226,16 @@ public:
                 }
                 ready = waitSocket(c, events, int(qMin<qint64>(kPollSliceMs, deadline.remainingTime())));
             }
-            status = PQconnectPoll(c);
+            status = pq().PQconnectPoll(c);
         }
-        PQsetNoticeReceiver(c, ignoreNotice, nullptr);
+        pq().PQsetNoticeReceiver(c, ignoreNotice, nullptr);
         return std::make_unique<PgConnection>(c, p);
     }
 
     // Runs one statement with text parameters (raw bytes go as binary); throws the server's
     // error. Past timeoutSeconds the statement is cancelled on the server.
     Result exec(const QString &sql, const QList<QVariant> &params, int timeoutSeconds, const std::atomic<bool> &closing) {
-        if (PQstatus(m_conn) != CONNECTION_OK) throw AppException(connectionError(m_conn));
+        if (pq().PQstatus(m_conn) != CONNECTION_OK) throw AppException(connectionError(m_conn));
         std::vector<QByteArray> storage;
         std::vector<const char *> values;
         std::vector<int> lengths, formats;
@@ -254,7 +254,7 @@ public:
             formats.push_back(bytes ? 1 : 0);
         }
         const QByteArray text = sql.toUtf8();
-        if (!PQsendQueryParams(m_conn, text.constData(), int(params.size()), nullptr, values.data(), lengths.data(),
+        if (!pq().PQsendQueryParams(m_conn, text.constData(), int(params.size()), nullptr, values.data(), lengths.data(),
                                formats.data(), 0))
             throw AppException(connectionError(m_conn));
 
@@ -271,9 +271,9 @@ public:
                 wfLog("PostgreSQLSession") << "statement time-out after" << timeoutSeconds << "s";
                 throw AppException(timeoutMessage(timeoutSeconds, !clean));
             }
-            PGresult *r = PQgetResult(m_conn);
+            PGresult *r = pq().PQgetResult(m_conn);
             if (!r) break;
-            switch (PQresultStatus(r)) {
+            switch (pq().PQresultStatus(r)) {
             case PGRES_TUPLES_OK:
             case PGRES_SINGLE_TUPLE:
                 if (!haveRows) {
@@ -281,18 +281,18 @@ public:
                     haveRows = true;
                 }
                 break;
-            case PGRES_COMMAND_OK: result.affected = QByteArray(PQcmdTuples(r)).toLongLong(); break;
-            case PGRES_COPY_IN: PQputCopyEnd(m_conn, "COPY FROM STDIN is not supported here"); break;
+            case PGRES_COMMAND_OK: result.affected = QByteArray(pq().PQcmdTuples(r)).toLongLong(); break;
+            case PGRES_COPY_IN: pq().PQputCopyEnd(m_conn, "COPY FROM STDIN is not supported here"); break;
             case PGRES_COPY_OUT: drainCopy(deadline, closing); break;
             case PGRES_EMPTY_QUERY: break;
             default:
                 if (error.isEmpty()) error = resultError(r, m_conn);
                 break;
             }
-            PQclear(r);
+            pq().PQclear(r);
         }
         if (!error.isEmpty()) throw AppException(error);
-        if (PQstatus(m_conn) != CONNECTION_OK) throw AppException(connectionError(m_conn));
+        if (pq().PQstatus(m_conn) != CONNECTION_OK) throw AppException(connectionError(m_conn));
         return result;
     }
 
@@ -303,13 +303,13 @@ public:
     // kept, so the caller runs it one statement at a time.
     qsizetype runGroup(const std::vector<QByteArray> &texts, qsizetype from, qsizetype to, int timeoutSeconds,
                        const std::atomic<bool> &closing, QString &error) {
-        if (PQstatus(m_conn) != CONNECTION_OK || PQpipelineStatus(m_conn) != PQ_PIPELINE_OFF) return -2;
-        if (!PQenterPipelineMode(m_conn)) return -2;
-        PQsetnonblocking(m_conn, 1);
-        auto send = [&](const char *sql) { return PQsendQueryParams(m_conn, sql, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1; };
+        if (pq().PQstatus(m_conn) != CONNECTION_OK || pq().PQpipelineStatus(m_conn) != PQ_PIPELINE_OFF) return -2;
+        if (!pq().PQenterPipelineMode(m_conn)) return -2;
+        pq().PQsetnonblocking(m_conn, 1);
+        auto send = [&](const char *sql) { return pq().PQsendQueryParams(m_conn, sql, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1; };
         bool queued = send("BEGIN");
         for (qsizetype i = from; queued && i < to; ++i) queued = send(texts[size_t(i)].constData());
-        queued = queued && send("COMMIT") && PQpipelineSync(m_conn) == 1;
+        queued = queued && send("COMMIT") && pq().PQpipelineSync(m_conn) == 1;
         const InFlight inFlight(m_params.stop.get(), m_cancelKey);
         QDeadlineTimer deadline(qint64(qMax(1, timeoutSeconds)) * 1000);
         qsizetype query = 0; // 0 BEGIN, 1.. the statements, then COMMIT
@@ -317,44 +317,44 @@ public:
         bool ended = false;
         while (queued && !ended) {
             if (waitForResult(deadline, closing) != Wait::ready) break;
-            PGresult *r = PQgetResult(m_conn);
+            PGresult *r = pq().PQgetResult(m_conn);
             if (!r) {
                 ++query;
                 continue;
             }
-            const ExecStatusType status = PQresultStatus(r);
+            const ExecStatusType status = pq().PQresultStatus(r);
             if (status == PGRES_PIPELINE_SYNC) ended = true;
             else if (status == PGRES_FATAL_ERROR && failedAt < 0) {
                 failedAt = query;
                 error = resultError(r, m_conn);
             }
-            PQclear(r);
-            if (PQstatus(m_conn) != CONNECTION_OK) break;
+            pq().PQclear(r);
+            if (pq().PQstatus(m_conn) != CONNECTION_OK) break;
         }
         if (!ended) {
             // Stopped halfway: the server is asked to stop, and the connection is not trusted
             // with a pipeline again unless it comes back clean.
-            if (PGcancel *k = PQgetCancel(m_conn)) {
+            if (PGcancel *k = pq().PQgetCancel(m_conn)) {
                 char why[256];
-                PQcancel(k, why, sizeof why);
-                PQfreeCancel(k);
+                pq().PQcancel(k, why, sizeof why);
+                pq().PQfreeCancel(k);
             }
             QDeadlineTimer grace(kCancelGraceMs);
             const std::atomic<bool> never{false};
-            while (!ended && waitForResult(grace, never) == Wait::ready && PQstatus(m_conn) == CONNECTION_OK) {
-                PGresult *r = PQgetResult(m_conn);
+            while (!ended && waitForResult(grace, never) == Wait::ready && pq().PQstatus(m_conn) == CONNECTION_OK) {
+                PGresult *r = pq().PQgetResult(m_conn);
                 if (!r) continue;
-                ended = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
-                PQclear(r);
+                ended = pq().PQresultStatus(r) == PGRES_PIPELINE_SYNC;
+                pq().PQclear(r);
             }
             if (!ended) m_broken = true;
         }
-        if (!PQexitPipelineMode(m_conn)) m_broken = true;
-        PQsetnonblocking(m_conn, 0);
+        if (!pq().PQexitPipelineMode(m_conn)) m_broken = true;
+        pq().PQsetnonblocking(m_conn, 0);
         if (m_broken) return -2;
         if (ended && failedAt < 0) return -1;
         // Whatever ran is undone; outside a transaction ROLLBACK only warns.
-        if (PQstatus(m_conn) == CONNECTION_OK && !m_broken) PQclear(PQexec(m_conn, "ROLLBACK"));
+        if (pq().PQstatus(m_conn) == CONNECTION_OK && !m_broken) pq().PQclear(pq().PQexec(m_conn, "ROLLBACK"));
         if (!ended || failedAt <= 0 || failedAt > to - from) return -2;
         return from + failedAt - 1;
     }
@@ -362,8 +362,8 @@ public:
     // COPY ... FROM stdin with its data (lines ending in line feeds): the null text when the
     // server took all of it, else its error.
     QString copyIn(const QByteArray &statement, const QByteArray &data, int timeoutSeconds, const std::atomic<bool> &closing) {
-        if (PQstatus(m_conn) != CONNECTION_OK) return connectionError(m_conn);
-        if (!PQsendQueryParams(m_conn, statement.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0))
+        if (pq().PQstatus(m_conn) != CONNECTION_OK) return connectionError(m_conn);
+        if (!pq().PQsendQueryParams(m_conn, statement.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0))
             return connectionError(m_conn);
         const InFlight inFlight(m_params.stop.get(), m_cancelKey);
         QDeadlineTimer deadline(qint64(qMax(1, timeoutSeconds)) * 1000);
@@ -374,14 +374,14 @@ public:
                 const bool clean = cancel();
                 return closing.load() ? QString(kClosedMessage) : timeoutMessage(timeoutSeconds, !clean);
             }
-            PGresult *r = PQgetResult(m_conn);
+            PGresult *r = pq().PQgetResult(m_conn);
             if (!r) break;
-            switch (PQresultStatus(r)) {
+            switch (pq().PQresultStatus(r)) {
             case PGRES_COPY_IN:
-                if (!sentData && PQputCopyData(m_conn, data.constData(), int(data.size())) == 1)
-                    PQputCopyEnd(m_conn, nullptr);
+                if (!sentData && pq().PQputCopyData(m_conn, data.constData(), int(data.size())) == 1)
+                    pq().PQputCopyEnd(m_conn, nullptr);
                 else
-                    PQputCopyEnd(m_conn, "data could not be sent");
+                    pq().PQputCopyEnd(m_conn, "data could not be sent");
                 sentData = true;
                 break;
             case PGRES_COMMAND_OK: break;
@@ -390,9 +390,9 @@ public:
                 if (error.isEmpty()) error = resultError(r, m_conn);
                 break;
             }
-            PQclear(r);
+            pq().PQclear(r);
         }
-        if (error.isEmpty() && PQstatus(m_conn) != CONNECTION_OK) error = connectionError(m_conn);
+        if (error.isEmpty() && pq().PQstatus(m_conn) != CONNECTION_OK) error = connectionError(m_conn);
         if (error.isEmpty() && !sentData) error = QStringLiteral("bukan COPY ... FROM stdin");
         return error;
     }
@@ -405,22 +405,22 @@ public:
         const auto answer = [&](bool sent) {
             if (!sent) throw AppException(connectionError(m_conn));
             awaitResult(deadline, closing, timeoutSeconds);
-            PGresult *r = PQgetResult(m_conn);
+            PGresult *r = pq().PQgetResult(m_conn);
             drainResults(deadline, closing, timeoutSeconds);
-            if (PQresultStatus(r) != PGRES_COMMAND_OK) {
+            if (pq().PQresultStatus(r) != PGRES_COMMAND_OK) {
                 const QString error = resultError(r, m_conn);
-                PQclear(r);
+                pq().PQclear(r);
                 throw AppException(error);
             }
             return r;
         };
-        PQclear(answer(PQsendPrepare(m_conn, "", text.constData(), 0, nullptr)));
-        PGresult *r = answer(PQsendDescribePrepared(m_conn, ""));
-        for (int i = 0; i < PQnfields(r); ++i) {
-            names << QString::fromUtf8(PQfname(r, i));
-            types.push_back(PQftype(r, i));
+        pq().PQclear(answer(pq().PQsendPrepare(m_conn, "", text.constData(), 0, nullptr)));
+        PGresult *r = answer(pq().PQsendDescribePrepared(m_conn, ""));
+        for (int i = 0; i < pq().PQnfields(r); ++i) {
+            names << QString::fromUtf8(pq().PQfname(r, i));
+            types.push_back(pq().PQftype(r, i));
         }
-        PQclear(r);
+        pq().PQclear(r);
     }
 
     // COPY (sql) TO STDOUT, each data line handed to `line` (without its line feed) until it
@@ -431,23 +431,23 @@ public:
         const QByteArray text = "COPY (" + sql.toUtf8() + ") TO STDOUT";
         const qint64 limitMs = qint64(qMax(1, timeoutSeconds)) * 1000;
         QDeadlineTimer deadline(limitMs);
-        if (!PQsendQuery(m_conn, text.constData())) throw AppException(connectionError(m_conn));
+        if (!pq().PQsendQuery(m_conn, text.constData())) throw AppException(connectionError(m_conn));
         awaitResult(deadline, closing, timeoutSeconds);
-        PGresult *r = PQgetResult(m_conn);
-        if (PQresultStatus(r) != PGRES_COPY_OUT) {
+        PGresult *r = pq().PQgetResult(m_conn);
+        if (pq().PQresultStatus(r) != PGRES_COPY_OUT) {
             const QString error = resultError(r, m_conn);
-            PQclear(r);
+            pq().PQclear(r);
             drainResults(deadline, closing, timeoutSeconds);
             throw AppException(error);
         }
-        PQclear(r);
+        pq().PQclear(r);
         for (;;) {
             char *buffer = nullptr;
-            const int n = PQgetCopyData(m_conn, &buffer, 1);
+            const int n = pq().PQgetCopyData(m_conn, &buffer, 1);
             if (n > 0) {
                 deadline.setRemainingTime(limitMs); // the limit is on silence, not on the whole read
                 const bool more = line(buffer, buffer[n - 1] == '\n' ? n - 1 : n);
-                PQfreemem(buffer);
+                pq().PQfreemem(buffer);
                 if (!more) return; // the connection goes with the stream; the server stops then
                 continue;
             }
@@ -457,7 +457,7 @@ public:
                 const bool clean = cancel();
                 throw AppException(timeoutMessage(timeoutSeconds, !clean));
             }
-            if (waitSocket(m_conn, POLLIN, int(qMin<qint64>(kPollSliceMs, deadline.remainingTime()))) && !PQconsumeInput(m_conn))
+            if (waitSocket(m_conn, POLLIN, int(qMin<qint64>(kPollSliceMs, deadline.remainingTime()))) && !pq().PQconsumeInput(m_conn))
                 throw AppException(connectionError(m_conn));
         }
         const QString error = drainResults(deadline, closing, timeoutSeconds);
@@ -487,7 +487,7 @@ private:
     };
 
     static bool waitSocket(PGconn *c, short events, int ms) {
-        const int fd = PQsocket(c);
+        const int fd = pq().PQsocket(c);
         if (fd < 0) return true; // let libpq report the state
         pollfd p{fd, events, 0};
         return ::poll(&p, 1, qMax(0, ms)) != 0;
@@ -496,13 +496,13 @@ private:
     // Until PQgetResult will not block: the output is flushed and an answer is in.
     Wait waitForResult(const QDeadlineTimer &deadline, const std::atomic<bool> &closing) {
         for (;;) {
-            const int flushed = PQflush(m_conn);
+            const int flushed = pq().PQflush(m_conn);
             if (flushed < 0) return Wait::ready; // PQgetResult reports the error
-            if (flushed == 0 && !PQisBusy(m_conn)) return Wait::ready;
+            if (flushed == 0 && !pq().PQisBusy(m_conn)) return Wait::ready;
             if (closing.load()) return Wait::closing;
             if (deadline.hasExpired()) return Wait::timedOut;
             const short events = flushed > 0 ? short(POLLIN | POLLOUT) : short(POLLIN);
-            if (waitSocket(m_conn, events, int(qMin<qint64>(kPollSliceMs, deadline.remainingTime()))) && !PQconsumeInput(m_conn))
+            if (waitSocket(m_conn, events, int(qMin<qint64>(kPollSliceMs, deadline.remainingTime()))) && !pq().PQconsumeInput(m_conn))
                 return Wait::ready;
         }
     }
@@ -521,22 +521,22 @@ private:
         QString error;
         for (;;) {
             awaitResult(deadline, closing, timeoutSeconds);
-            PGresult *r = PQgetResult(m_conn);
+            PGresult *r = pq().PQgetResult(m_conn);
             if (!r) return error;
-            if (PQresultStatus(r) != PGRES_COMMAND_OK && error.isNull()) error = resultError(r, m_conn);
-            PQclear(r);
+            if (pq().PQresultStatus(r) != PGRES_COMMAND_OK && error.isNull()) error = resultError(r, m_conn);
+            pq().PQclear(r);
         }
     }
 
     void drainCopy(const QDeadlineTimer &deadline, const std::atomic<bool> &closing) {
         for (;;) {
             char *buffer = nullptr;
-            const int n = PQgetCopyData(m_conn, &buffer, 1);
-            if (buffer) PQfreemem(buffer);
+            const int n = pq().PQgetCopyData(m_conn, &buffer, 1);
+            if (buffer) pq().PQfreemem(buffer);
             if (n > 0) continue;
             if (n < 0) return;
             if (closing.load() || deadline.hasExpired()) return;
-            if (waitSocket(m_conn, POLLIN, kPollSliceMs) && !PQconsumeInput(m_conn)) return;
+            if (waitSocket(m_conn, POLLIN, kPollSliceMs) && !pq().PQconsumeInput(m_conn)) return;
         }
     }
 
@@ -544,20 +544,20 @@ private:
     // statement starts on a clean stream. False when that did not happen in time: the
     // connection is then marked broken and must not be used again.
     bool cancel() {
-        if (PGcancel *k = PQgetCancel(m_conn)) {
+        if (PGcancel *k = pq().PQgetCancel(m_conn)) {
             char why[256];
-            if (!PQcancel(k, why, sizeof why)) wfLog("PostgreSQLSession") << "cancel failed:" << why;
-            PQfreeCancel(k);
+            if (!pq().PQcancel(k, why, sizeof why)) wfLog("PostgreSQLSession") << "cancel failed:" << why;
+            pq().PQfreeCancel(k);
         }
         const std::atomic<bool> never{false};
         QDeadlineTimer grace(kCancelGraceMs);
         for (;;) {
             if (waitForResult(grace, never) != Wait::ready) break;
-            PGresult *r = PQgetResult(m_conn);
-            if (!r) return PQstatus(m_conn) == CONNECTION_OK;
-            const ExecStatusType status = PQresultStatus(r);
-            PQclear(r);
-            if (status == PGRES_COPY_IN) PQputCopyEnd(m_conn, "cancelled");
+            PGresult *r = pq().PQgetResult(m_conn);
+            if (!r) return pq().PQstatus(m_conn) == CONNECTION_OK;
+            const ExecStatusType status = pq().PQresultStatus(r);
+            pq().PQclear(r);
+            if (status == PGRES_COPY_IN) pq().PQputCopyEnd(m_conn, "cancelled");
             if (status == PGRES_COPY_OUT) drainCopy(grace, never);
         }
         m_broken = true;
@@ -565,12 +565,12 @@ private:
     }
 
     static Rows rowsOf(const PGresult *r) {
-        const int columns = PQnfields(r), count = PQntuples(r);
+        const int columns = pq().PQnfields(r), count = pq().PQntuples(r);
         QStringList names;
         std::vector<Oid> types;
         for (int i = 0; i < columns; ++i) {
-            names << QString::fromUtf8(PQfname(r, i));
-            types.push_back(PQftype(r, i));
+            names << QString::fromUtf8(pq().PQfname(r, i));
+            types.push_back(pq().PQftype(r, i));
         }
         const ResultColumns columnNames(names);
         Row::Builder builder = columnNames.builder();
@@ -578,10 +578,10 @@ private:
         rows.reserve(count);
         for (int n = 0; n < count; ++n) {
             for (int i = 0; i < columns; ++i) {
-                if (PQgetisnull(r, n, i))
+                if (pq().PQgetisnull(r, n, i))
                     builder.addNull();
                 else
-                    addValue(builder, PQgetvalue(r, n, i), PQgetlength(r, n, i), types[size_t(i)]);
+                    addValue(builder, pq().PQgetvalue(r, n, i), pq().PQgetlength(r, n, i), types[size_t(i)]);
             }
             rows.append(columnNames.take(builder));
         }
@@ -1148,7 +1148,7 @@ std::unique_ptr<RowStream> PostgreSQLSession::openRowStream(const QString &sql) 
     auto interrupt = [c, closing] {
         closing->store(true);
         char why[256];
-        if (!PQcancel(c->cancelKey(), why, sizeof why)) wfLog("PostgreSQLSession") << "a stream's cancel failed:" << why;
+        if (!pq().PQcancel(c->cancelKey(), why, sizeof why)) wfLog("PostgreSQLSession") << "a stream's cancel failed:" << why;
     };
     return std::make_unique<ThreadedRowStream>(std::move(read), std::move(interrupt));
 }
@@ -1260,7 +1260,7 @@ bool PostgreSQLSession::stopRunningStatement() {
     const std::lock_guard lock(m_stopSlot->mutex);
     if (!m_stopSlot->active) return true; // between statements of the job: nothing in flight
     char why[256];
-    if (PQcancel(m_stopSlot->active, why, sizeof why)) return true;
+    if (pq().PQcancel(m_stopSlot->active, why, sizeof why)) return true;
     wfLog("PostgreSQLSession") << "cancel failed:" << why;
     return false;
 }

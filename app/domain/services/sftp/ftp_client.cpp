@@ -3,11 +3,10 @@
 #include <QStringList>
 #include <algorithm>
 #include <QUrl>
-#include <curl/curl.h>
 
 #include "core/utils/app_exception.h"
 #include "core/utils/async.h"
-#include "platform/curl_global.h"
+#include "platform/curl_api.h"
 
 struct FtpClient::State {
     CURL *handle = nullptr;
@@ -17,7 +16,7 @@ struct FtpClient::State {
     QStringList replies;               // control replies of the last request
     QByteArray body;
     ~State() {
-        if (handle) curl_easy_cleanup(handle);
+        if (handle) curl().easyCleanup(handle);
     }
 };
 
@@ -55,56 +54,55 @@ class FtpRequest {
 public:
     FtpRequest(FtpClient::State &s, const FtpClientParams &p) : m_s(s), m_p(p) {
         if (!m_s.handle) {
-            CurlGlobal::ensureInit();
-            m_s.handle = curl_easy_init();
+            m_s.handle = curl().easyInit();
             if (!m_s.handle) throw AppException(QStringLiteral("Klien FTP tidak bisa dibuat"));
         }
-        curl_easy_reset(m_s.handle); // keeps the open connection
+        curl().easyReset(m_s.handle); // keeps the open connection
         m_user = p.username.toUtf8();
         m_password = p.password.toUtf8();
         CURL *h = m_s.handle;
         m_s.replies.clear();
         m_s.body.clear();
-        curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "ftp");
-        curl_easy_setopt(h, CURLOPT_USERNAME, m_user.constData());
-        curl_easy_setopt(h, CURLOPT_PASSWORD, m_password.constData());
-        curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(h, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_SINGLECWD));
-        curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, long(p.connectTimeoutMs));
-        curl_easy_setopt(h, CURLOPT_SERVER_RESPONSE_TIMEOUT, long(std::max(1, p.commandTimeoutMs / 1000)));
-        curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, long(std::max(1, p.commandTimeoutMs / 1000)));
-        curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, ftpCollectReply);
-        curl_easy_setopt(h, CURLOPT_HEADERDATA, &m_s.replies);
-        curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, ftpCollectBody);
-        curl_easy_setopt(h, CURLOPT_WRITEDATA, &m_s.body);
-        curl_easy_setopt(h, CURLOPT_ERRORBUFFER, m_error);
+        curl().easySetopt(h, CURLOPT_PROTOCOLS_STR, "ftp");
+        curl().easySetopt(h, CURLOPT_USERNAME, m_user.constData());
+        curl().easySetopt(h, CURLOPT_PASSWORD, m_password.constData());
+        curl().easySetopt(h, CURLOPT_NOSIGNAL, 1L);
+        curl().easySetopt(h, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_SINGLECWD));
+        curl().easySetopt(h, CURLOPT_CONNECTTIMEOUT_MS, long(p.connectTimeoutMs));
+        curl().easySetopt(h, CURLOPT_SERVER_RESPONSE_TIMEOUT, long(std::max(1, p.commandTimeoutMs / 1000)));
+        curl().easySetopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl().easySetopt(h, CURLOPT_LOW_SPEED_TIME, long(std::max(1, p.commandTimeoutMs / 1000)));
+        curl().easySetopt(h, CURLOPT_HEADERFUNCTION, ftpCollectReply);
+        curl().easySetopt(h, CURLOPT_HEADERDATA, &m_s.replies);
+        curl().easySetopt(h, CURLOPT_WRITEFUNCTION, ftpCollectBody);
+        curl().easySetopt(h, CURLOPT_WRITEDATA, &m_s.body);
+        curl().easySetopt(h, CURLOPT_ERRORBUFFER, m_error);
     }
     ~FtpRequest() {
-        if (m_quote) curl_slist_free_all(m_quote);
+        if (m_quote) curl().slistFreeAll(m_quote);
     }
 
     void folder(const QString &path) {
         m_url = folderUrl(m_p, path);
-        curl_easy_setopt(m_s.handle, CURLOPT_URL, m_url.constData());
+        curl().easySetopt(m_s.handle, CURLOPT_URL, m_url.constData());
     }
-    void nobody() { curl_easy_setopt(m_s.handle, CURLOPT_NOBODY, 1L); }
+    void nobody() { curl().easySetopt(m_s.handle, CURLOPT_NOBODY, 1L); }
     // Commands with absolute paths need no CWD; the working folder stays.
-    void noCwd() { curl_easy_setopt(m_s.handle, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_NOCWD)); }
+    void noCwd() { curl().easySetopt(m_s.handle, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_NOCWD)); }
     void quote(const QStringList &commands) {
         for (const QString &c : commands) {
             m_commands.append(c.toUtf8());
-            m_quote = curl_slist_append(m_quote, m_commands.last().constData());
+            m_quote = curl().slistAppend(m_quote, m_commands.last().constData());
         }
-        curl_easy_setopt(m_s.handle, CURLOPT_QUOTE, m_quote);
+        curl().easySetopt(m_s.handle, CURLOPT_QUOTE, m_quote);
     }
 
     // Runs the request; `what` names it in the failure text.
     void perform(const QString &what) {
         m_error[0] = 0;
-        const CURLcode rc = curl_easy_perform(m_s.handle);
+        const CURLcode rc = curl().easyPerform(m_s.handle);
         if (rc == CURLE_OK) return;
-        const QString detail = m_error[0] ? QString::fromUtf8(m_error) : QString::fromUtf8(curl_easy_strerror(rc));
+        const QString detail = m_error[0] ? QString::fromUtf8(m_error) : QString::fromUtf8(curl().easyStrerror(rc));
         const QString reply = lastReply(m_s.replies);
         if (rc == CURLE_OPERATION_TIMEDOUT) {
             if (!m_s.loggedIn)
@@ -253,7 +251,7 @@ QFuture<void> FtpClient::disconnect() {
         if (s->closed) return;
         s->closed = true;
         if (s->handle) {
-            curl_easy_cleanup(s->handle); // sends QUIT on the open connection
+            curl().easyCleanup(s->handle); // sends QUIT on the open connection
             s->handle = nullptr;
         }
     });

@@ -12,6 +12,7 @@
 #include "core/utils/store_registry.h"
 #include "domain/models/connection_profile.h"
 #include "domain/models/ssh_profile.h"
+#include "platform/frame_marks.h"
 #include "presentation/providers/connection_provider.h"
 #include "presentation/providers/ssh_profile_provider.h"
 #include "presentation/screens/onboarding/onboarding_screen.h"
@@ -73,6 +74,7 @@ HomeScreen::HomeScreen(std::optional<QString> view, bool compact, std::optional<
     m_root = new RouteStack(m_holder, this);
     m_root->setObjectName(QStringLiteral("rootRouteStack"));
     v->addWidget(m_root);
+    FrameMarks::watchFirstPaint(this, "home");
 
     if (m_compact && m_view) {
         const QString &id = *m_view;

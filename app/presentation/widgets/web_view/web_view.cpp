@@ -2,82 +2,43 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QLabel>
-#include <QPluginLoader>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <dlfcn.h>
 
 #include "core/theme/app_theme.h"
 #include "core/utils/app_exception.h"
 #include "core/utils/async.h"
-#include "core/utils/log.h"
+#include "platform/module_library.h"
 #include "presentation/widgets/kit/label.h"
 
 namespace {
 
-const QString kWebViewLibraryFile = QStringLiteral("wrenfold_web_view.so");
 const QString kWebViewLocalHost = QStringLiteral("files");
 
-struct LoaderState {
-    QString testPath;
-    QString loadedPath;
-    WebViewBackend *backend = nullptr;
-    QString failedPath; // the last path that did not load, and why
-    QString error;
-    int attempts = 0;
-};
-
-LoaderState &loaderState() {
-    static LoaderState s;
-    return s;
+ModuleLibrary &webViewLibrary() {
+    static ModuleLibrary library(QStringLiteral("wrenfold_web_view.so"), QStringLiteral("pustaka tampilan web"));
+    return library;
 }
 
-QString applicationLibraryFolder() {
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<void *>(&WebViews::libraryCandidates), &info) == 0 || !info.dli_fname) return {};
-    return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath();
+QtMessageHandler g_previousHandler = nullptr;
+
+// Passes on every message but Qt's advice to set the attribute before the QApplication.
+void withoutLateAttributeAdvice(QtMsgType type, const QMessageLogContext &context, const QString &message) {
+    if (message.startsWith(QLatin1String("Attribute Qt::AA_ShareOpenGLContexts must be set before"))) return;
+    if (g_previousHandler) g_previousHandler(type, context, message);
 }
 
-// Loads the first candidate that exists (the test path alone when set); the reason when none.
 WebViewBackend *loadBackend(QString *error) {
-    LoaderState &s = loaderState();
-    const QStringList candidates = WebViews::libraryCandidates();
-    for (const QString &path : candidates) {
-        if (s.backend && path == s.loadedPath) return s.backend;
+    // The engine shares its OpenGL contexts with ours. The attribute is set only now, so start-up
+    // makes no OpenGL context and loads no driver; the module makes the shared context that the
+    // attribute set early would have made, hence Qt's advice is not for us.
+    if (!QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts)) {
+        g_previousHandler = qInstallMessageHandler(withoutLateAttributeAdvice);
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+        qInstallMessageHandler(g_previousHandler);
     }
-    QString path;
-    for (const QString &candidate : candidates) {
-        if (QFileInfo::exists(candidate)) {
-            path = candidate;
-            break;
-        }
-    }
-    if (path.isEmpty()) {
-        *error = QStringLiteral("pustaka %1 tidak ditemukan (dicari di %2)").arg(kWebViewLibraryFile, candidates.join(QStringLiteral(", ")));
-        return nullptr;
-    }
-    if (path == s.failedPath) {
-        *error = s.error;
-        return nullptr;
-    }
-    ++s.attempts;
-    // Never unloaded: the engine keeps threads and handlers of its own for the process's life.
-    auto *loader = new QPluginLoader(path, qApp);
-    QObject *instance = loader->instance();
-    auto *found = qobject_cast<WebViewBackend *>(instance);
-    if (!found) {
-        s.failedPath = path;
-        s.error = instance ? QStringLiteral("%1 bukan pustaka tampilan web").arg(path) : loader->errorString();
-        wfLog("WebView") << "cannot load" << path << ":" << s.error;
-        *error = s.error;
-        return nullptr;
-    }
-    s.loadedPath = path;
-    s.backend = found;
-    s.error.clear();
-    return found;
+    return webViewLibrary().get<WebViewBackend>(error);
 }
 
 // Shown in place of the page when the library cannot be loaded.
@@ -140,22 +101,10 @@ QString localPath(const QUrl &url) {
     return path.startsWith(QLatin1Char('/')) ? path : QString();
 }
 
-bool isLoaded() { return loaderState().backend != nullptr; }
-QString loadError() { return loaderState().error; }
-int loadAttempts() { return loaderState().attempts; }
-
-QStringList libraryCandidates() {
-    if (!loaderState().testPath.isEmpty()) return {loaderState().testPath};
-    QStringList out;
-    if (QCoreApplication::instance()) out << QDir(QCoreApplication::applicationDirPath()).filePath(kWebViewLibraryFile);
-    const QString folder = applicationLibraryFolder();
-    if (!folder.isEmpty()) {
-        const QString beside = QDir(folder).filePath(kWebViewLibraryFile);
-        if (!out.contains(beside)) out << beside;
-    }
-    return out;
-}
-
-void setLibraryPathForTesting(const QString &path) { loaderState().testPath = path; }
+bool isLoaded() { return webViewLibrary().isLoaded(); }
+QString loadError() { return webViewLibrary().loadError(); }
+int loadAttempts() { return webViewLibrary().loadAttempts(); }
+QStringList libraryCandidates() { return webViewLibrary().candidates(); }
+void setLibraryPathForTesting(const QString &path) { webViewLibrary().setPathForTesting(path); }
 
 } // namespace WebViews

@@ -24,6 +24,8 @@
 #include "presentation/screens/shell/home_content.h"
 #include "presentation/screens/shell/home_screen.h"
 #include "presentation/screens/shell/home_tools_grid.h"
+#include "presentation/screens/shell/lazy_screen.h"
+#include "presentation/screens/shell/navigation_table.h"
 #include "presentation/screens/shell/narrow_home.h"
 #include "presentation/screens/shell/narrow_home_tab.h"
 #include "presentation/screens/shell/settings_sheet.h"
@@ -158,6 +160,24 @@ TEST_F(HomeScreenTest, DesktopHomePageCountsAndGreeting) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return content->livePillCount() == 2; }, 2000)); // hosts, not tabs
     ASSERT_TRUE(QTest::qWaitFor([&] { return content->counters().value(0) == 1; }, 2000));
     registry.removeSshSession("s");
+}
+
+// Start-up weight: the home screen builds no tool's screen and creates only the stores it
+// shows; a tool's screen and stores wait for the tool's first use.
+TEST_F(HomeScreenTest, StartsWithoutToolScreensOrTheStoresOfUnopenedTools) {
+    start(std::nullopt, false, std::nullopt);
+    QTest::qWait(50); // deferred builds (LazyScreen) would have run by now
+    DesktopHome *d = home->desktop();
+    ASSERT_NE(d, nullptr);
+    for (int i = Nav::kHome + 1; i < Nav::kCount; ++i) EXPECT_EQ(d->toolScreen(i), nullptr) << i;
+    EXPECT_TRUE(home->findChildren<LazyScreen *>().isEmpty());
+    EXPECT_TRUE(home->findChildren<ToolPlaceholderScreen *>().isEmpty());
+    const QStringList created = registry->creationOrder();
+    for (const char *name : {"BookmarkProvider", "ProjectProvider", "QueryHistoryProvider", "ApiWorkspaceProvider",
+                             "QuickCommandProvider", "AiAssistantProvider", "RemoteDesktopProvider", "BottomNavProvider",
+                             "VibeSessionProvider", "EmailAccountProvider", "GitAccountProvider", "S3ProfileProvider",
+                             "TunnelProvider"})
+        EXPECT_FALSE(created.contains(QLatin1String(name))) << name << " was created by the home screen";
 }
 
 TEST_F(HomeScreenTest, SessionCardsResumeIntoTheOpenSession) {

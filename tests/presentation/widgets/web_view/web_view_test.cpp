@@ -14,6 +14,7 @@
 #include "presentation/screens/ai_assistant/html_preview_screen.h"
 #include "presentation/widgets/web_view/web_view.h"
 #include "support/await.h"
+#include "support/linked_libraries.h"
 #include "support/loopback_http_server.h"
 
 namespace web_view_test {
@@ -22,29 +23,9 @@ namespace {
 
 constexpr int kPageMs = 30000; // the engine's first start on a loaded machine
 
-QString mappedLibraries() {
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    if (!maps.open(QIODevice::ReadOnly)) return {};
-    return QString::fromLatin1(maps.readAll());
-}
-
-QString mappedPathOf(const QString &fileName) {
-    for (const QString &line : mappedLibraries().split('\n')) {
-        const qsizetype at = line.indexOf('/');
-        if (at >= 0 && line.endsWith(fileName)) return line.mid(at);
-    }
-    return {};
-}
-
-QString neededLibraries(const QString &file) {
-    QProcess readelf;
-    readelf.start(QStringLiteral("readelf"), {QStringLiteral("-d"), file});
-    if (!readelf.waitForFinished(20000)) return QStringLiteral("<readelf did not finish>");
-    QString needed;
-    for (const QString &line : QString::fromLatin1(readelf.readAllStandardOutput()).split('\n'))
-        if (line.contains(QLatin1String("(NEEDED)"))) needed += line + '\n';
-    return needed;
-}
+using testlibs::mappedLibraries;
+using testlibs::mappedPathOf;
+using testlibs::neededLibraries;
 
 bool writeFile(const QString &path, const QByteArray &bytes) {
     QFile f(path);
