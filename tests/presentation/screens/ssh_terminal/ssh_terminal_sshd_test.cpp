@@ -185,7 +185,8 @@ TEST_F(SshTerminalSshdTest, UploadsIntoTheDropsFolder) {
         ASSERT_TRUE(run(*session, "clear; echo ready-$((100+" + QString::number(c.names.size()) + "))",
                         "ready-" + QString::number(100 + c.names.size())));
         upload->uploadDroppedFiles(paths);
-        ASSERT_TRUE(upload->isUploading());
+        ASSERT_TRUE(upload->isUploading()) << "connected " << session->isConnected() << ", client " << bool(session->client())
+                                           << ", shell " << bool(session->shell()) << ", files " << paths.join(' ').toStdString();
         upload->uploadDroppedFiles(paths); // a second drop meanwhile is ignored
         ASSERT_TRUE(spinUntil([&] { return !upload->isUploading(); }, 30000));
         QObject::disconnect(hook);
