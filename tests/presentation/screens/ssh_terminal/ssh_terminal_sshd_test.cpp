@@ -145,7 +145,7 @@ TEST_F(SshTerminalSshdTest, MonitorReadsTheHostAndFollowsTheClickedPane) {
 
 // One test for every upload: they share the login folder's drops folder, so they run in turn.
 TEST_F(SshTerminalSshdTest, UploadsIntoTheDropsFolder) {
-    {   // Quoted paths typed at the prompt, a folder skipped, a second drop ignored, replacing.
+    {   // Quoted paths typed at the prompt, a folder skipped, replacing.
 
     auto screen = open(profile("up", "Box"));
     auto session = screen->sessions().first();
@@ -178,18 +178,20 @@ TEST_F(SshTerminalSshdTest, UploadsIntoTheDropsFolder) {
         for (const QString &n : c.names) paths << write(n, n.toUtf8() + " body");
         paths.insert(1, local.path()); // a folder in the drop is skipped
         QStringList typed;
+        int finishes = 0;
         const auto hook = QObject::connect(upload, &SshPaneUpload::finished, upload, [&](const QStringList &remote, const QString &error) {
             typed = remote;
+            ++finishes;
             EXPECT_TRUE(error.isEmpty()) << error.toStdString();
         });
         ASSERT_TRUE(run(*session, "clear; echo ready-$((100+" + QString::number(c.names.size()) + "))",
                         "ready-" + QString::number(100 + c.names.size())));
         upload->uploadDroppedFiles(paths);
-        ASSERT_TRUE(upload->isUploading()) << "connected " << session->isConnected() << ", client " << bool(session->client())
-                                           << ", shell " << bool(session->shell()) << ", files " << paths.join(' ').toStdString();
-        upload->uploadDroppedFiles(paths); // a second drop meanwhile is ignored
+        // A small file can be sent before the drop call returns, when the SFTP answers beat the UI thread.
+        ASSERT_TRUE(upload->isUploading() || finishes == 1);
         ASSERT_TRUE(spinUntil([&] { return !upload->isUploading(); }, 30000));
         QObject::disconnect(hook);
+        EXPECT_EQ(finishes, 1);
         EXPECT_EQ(typed.size(), c.names.size());
         EXPECT_TRUE(spinUntil([&] { return screenText(*session).contains(c.typed.trimmed()); }, 10000))
             << screenText(*session).toStdString();
@@ -205,7 +207,7 @@ TEST_F(SshTerminalSshdTest, UploadsIntoTheDropsFolder) {
     upload->uploadDroppedFiles({local.path()});
     EXPECT_FALSE(upload->isUploading());
     }
-    {   // A large upload keeps the shell of the same connection answering.
+    {   // A large upload keeps the shell of the same connection answering and ignores a second drop.
 
     auto screen = open(profile("big", "Box"));
     auto session = screen->sessions().first();
@@ -219,12 +221,17 @@ TEST_F(SshTerminalSshdTest, UploadsIntoTheDropsFolder) {
         const QByteArray piece(1 << 20, 'z');
         for (int i = 0; i < 200; ++i) f.write(piece);
     }
+    int finishes = 0;
+    QObject::connect(upload, &SshPaneUpload::finished, upload, [&] { ++finishes; });
     upload->uploadDroppedFiles({big});
     ASSERT_TRUE(upload->isUploading());
+    upload->uploadDroppedFiles({big}); // a second drop meanwhile is ignored
     // While it runs, a command in the same connection's shell answers.
     EXPECT_TRUE(run(*session, "echo alive-$((6*7))", "alive-42"));
     EXPECT_TRUE(upload->isUploading()) << "the upload ended before the shell was tried";
     ASSERT_TRUE(spinUntil([&] { return !upload->isUploading(); }, 240000));
+    QTest::qWait(100);
+    EXPECT_EQ(finishes, 1);
     auto check = connectedClient();
     auto sftp = async::take(check->openSftp());
     EXPECT_EQ(async::take(sftp->stat(".wrenfel-drops/big.bin")).size.value_or(0), quint64(200) << 20);
