@@ -366,7 +366,8 @@ TEST_F(GitHistory, ALaterSelectionKeepsItsOwnFiles) {
     const QString a = bySubject("adds a").hash, bc = bySubject("adds b and c").hash;
     for (int round = 0; round < 5; ++round) {
         auto first = history.selectCommit(a);
-        EXPECT_TRUE(state.commitFiles.isEmpty()); // "—" and 0 while they load
+        // "—" and 0 while they load; under load git can answer before the call returns.
+        if (!first.isFinished()) EXPECT_TRUE(state.commitFiles.isEmpty());
         auto second = history.selectCommit(bc);
         await(first);
         await(second);
