@@ -36,7 +36,10 @@ phase servers
 
 export QT_QPA_PLATFORM=offscreen
 status=0
-ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 300 "$@" || status=$?
+# Half again as many tests as cores: a fifth of test time is spent waiting on servers, children
+# and timers, which another test fills (2 cores: 293 s at -j2, 243 s at -j3).
+test_jobs=${WF_TEST_JOBS:-$(( jobs + (jobs + 1) / 2 ))}
+ctest --test-dir "$build" -j "$test_jobs" --output-on-failure --timeout 300 "$@" || status=$?
 phase tests
 
 # ctest counts a test skipped for a missing server as passed in its percentage: say how many

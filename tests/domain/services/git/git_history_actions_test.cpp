@@ -367,7 +367,9 @@ TEST_F(GitHistory, ALaterSelectionKeepsItsOwnFiles) {
     for (int round = 0; round < 5; ++round) {
         auto first = history.selectCommit(a);
         // "—" and 0 while they load; under load git can answer before the call returns.
-        if (!first.isFinished()) EXPECT_TRUE(state.commitFiles.isEmpty());
+        if (!first.isFinished()) {
+            EXPECT_TRUE(state.commitFiles.isEmpty());
+        }
         auto second = history.selectCommit(bc);
         await(first);
         await(second);
