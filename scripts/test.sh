@@ -22,8 +22,12 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DWF_BUILD_TESTS=ON -DW
   || { cat "$build.configure.log"; exit 1; }
 phase configure
 jobs=${WF_JOBS:-$(nproc)}
-ninja -C "$build" -j "$jobs"
+# The library, the programs and the tests first, then the benchmarks and the fuzz replays, so
+# each shows its own cost.
+ninja -C "$build" -j "$jobs" wrenfold wrenfold_tests
 phase build
+ninja -C "$build" -j "$jobs"
+phase build-bench-fuzz
 
 state=$(mktemp -d /tmp/wf-servers.XXXXXX)
 chmod 755 "$state"
