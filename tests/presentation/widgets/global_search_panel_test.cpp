@@ -272,8 +272,9 @@ protected:
         panel->findChild<QLineEdit *>("searchQuery")->setText(query);
         QSignalSpy done(panel.get(), &GlobalSearchPanel::searchFinished);
         panel->runSearch();
+        // Under load the search can end before runSearch returns.
         if (!query.isEmpty()) {
-            ASSERT_TRUE(done.wait(5000));
+            ASSERT_TRUE(!done.isEmpty() || done.wait(5000));
         }
     }
     struct Opened {

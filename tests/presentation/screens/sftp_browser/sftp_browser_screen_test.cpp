@@ -293,10 +293,15 @@ TEST_F(BrowserTest, UploadsOneFileAfterAnotherPastAFailure) {
     });
     auto s = openInTree();
     auto run = s->uploadFile();
-    EXPECT_TRUE(s->isUploading());
     auto *button = s->findChild<QPushButton *>("sftpBrowserUpload");
-    EXPECT_EQ(button->text(), "Uploading one.txt...");
-    EXPECT_FALSE(button->isEnabled());
+    // Files can be sent before uploadFile returns, when the SFTP answers beat the UI thread.
+    if (s->isUploading()) {
+        EXPECT_TRUE(button->text() == "Uploading one.txt..." || button->text() == "Uploading three.txt...")
+            << button->text().toStdString();
+        EXPECT_FALSE(button->isEnabled());
+    } else {
+        EXPECT_TRUE(run.isFinished());
+    }
     ASSERT_TRUE(async::waitFor(run, 60000));
     EXPECT_FALSE(s->isUploading());
     EXPECT_EQ(button->text(), "Upload File");
