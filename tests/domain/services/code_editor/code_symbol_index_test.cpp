@@ -126,13 +126,25 @@ TEST(CodeSymbolIndexTest, LookupOrderAndFamilies) {
 
 // A walk that waits for the test and reports what it was asked.
 struct GatedWalk {
-    QSemaphore started, release;
+    QSemaphore started, release, ended;
     QAtomicInt calls = 0;
     std::atomic_bool sawCancel = false;
+
+    // A superseded walk can still be on the pool when the test ends: let it through and wait for
+    // it, or it would wait on this gate after the gate is gone and the program never exits.
+    ~GatedWalk() {
+        const int n = calls.loadRelaxed();
+        release.release(n);
+        ended.tryAcquire(n, 10000);
+    }
 
     CodeSymbolIndex::Walk walk() {
         return [this](const SymbolIndexParams &p, const std::atomic_bool *cancel) {
             calls.fetchAndAddRelaxed(1);
+            struct End {
+                QSemaphore &s;
+                ~End() { s.release(); }
+            } end{ended};
             started.release();
             release.acquire();
             if (cancel && cancel->load()) sawCancel = true;
