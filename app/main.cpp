@@ -27,6 +27,7 @@
 #include "presentation/screens/onboarding/onboarding_screen.h"
 #include "presentation/screens/onboarding/splash_screen.h"
 #include "presentation/screens/shell/home_screen.h"
+#include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/terminal/terminal_key_rule.h"
 #include "presentation/widgets/unsaved_changes.h"
 #include "services/notifications/messenger_notifier.h"
@@ -63,7 +64,8 @@ QFuture<int> askToClose(QWidget *parent, const SessionSummary &summary, const QS
     icon->setPixmap(dialog->style()
                         ->standardIcon(sessions || edits ? QStyle::SP_MessageBoxWarning : QStyle::SP_TitleBarCloseButton)
                         .pixmap(22, 22));
-    auto *title = new QLabel(QStringLiteral("<b>Tutup Wrenfold?</b>"), dialog);
+    auto *title = new QLabel(QStringLiteral("<b>%1</b>").arg(tr_("close_app_title").toHtmlEscaped()), dialog);
+    title->setObjectName(QStringLiteral("closeTitle"));
     titleRow->addWidget(icon);
     titleRow->addWidget(title, 1);
     layout->addLayout(titleRow);
@@ -99,14 +101,14 @@ QFuture<int> askToClose(QWidget *parent, const SessionSummary &summary, const QS
     }
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    auto *cancel = new QPushButton(QStringLiteral("Batal"), dialog);
+    auto *cancel = new QPushButton(Kit::buttonText(tr_("btn_cancel")), dialog);
     cancel->setObjectName(QStringLiteral("closeCancel"));
     cancel->setFlat(true);
     cancel->setAutoDefault(false);
     buttons->addWidget(cancel);
     QObject::connect(cancel, &QPushButton::clicked, dialog, [dialog] { dialog->done(closeCancelled); });
     if (edits) {
-        auto *discard = new QPushButton(QStringLiteral("Buang perubahan && tutup"), dialog);
+        auto *discard = new QPushButton(Kit::buttonText(tr_("unsaved_discard_close")), dialog);
         discard->setObjectName(QStringLiteral("closeDiscard"));
         discard->setFlat(true);
         discard->setAutoDefault(false);
@@ -114,7 +116,8 @@ QFuture<int> askToClose(QWidget *parent, const SessionSummary &summary, const QS
         buttons->addWidget(discard);
         QObject::connect(discard, &QPushButton::clicked, dialog, [dialog] { dialog->done(closeDiscarding); });
     }
-    auto *confirm = new QPushButton(edits ? QStringLiteral("Simpan && tutup") : QStringLiteral("Tutup tetap"), dialog);
+    auto *confirm =
+        new QPushButton(Kit::buttonText(edits ? tr_("unsaved_save_close") : tr_("close_app_anyway")), dialog);
     confirm->setObjectName(QStringLiteral("closeConfirm"));
     confirm->setIcon(dialog->style()->standardIcon(edits ? QStyle::SP_DialogSaveButton : QStyle::SP_DialogCloseButton));
     confirm->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 8px; padding: 6px 14px; }")
@@ -199,7 +202,34 @@ QFuture<QVariant> TessmarkApp::handleWindowMethod(const MethodCall &call) {
     return confirmClose().then([](bool ok) { return QVariant(ok); });
 }
 
+namespace {
+// Every screen of every window hands over the work it holds back (the notes page its debounced
+// edit), so the flush that follows writes it.
+void handOverPendingWork() {
+    for (QWidget *top : QApplication::topLevelWidgets()) Unsaved::handOverAll(top);
+}
+
+// The stores' writes, awaited; a failed write never blocks the close (the screens say so).
+QFuture<void> flushStores() {
+    auto *registry = StoreRegistry::current();
+    if (!registry) return async::ready();
+    return async::ended(registry->get<NotesProvider>().flush());
+}
+} // namespace
+
 QFuture<bool> TessmarkApp::confirmClose() {
+    if (!appNavigatorKey()) return async::ready(true);
+    // First the screens hand over, then the stores flush and their writes land: what is still
+    // unsaved after that (a write that failed, a form that only a save writes) is asked about.
+    handOverPendingWork();
+    QPointer<TessmarkApp> self(this);
+    return flushStores()
+        .then(qApp, [self]() -> QFuture<bool> { return self ? self->askAndClose() : async::ready(true); })
+        .unwrap()
+        .onCanceled([] { return true; });
+}
+
+QFuture<bool> TessmarkApp::askAndClose() {
     QWidget *context = appNavigatorKey();
     if (!context) return async::ready(true);
     auto *registry = StoreRegistry::current();
@@ -216,7 +246,13 @@ QFuture<bool> TessmarkApp::confirmClose() {
         if (!self) return async::ready(true); // the window is going away already
         auto *reg = StoreRegistry::current();
         QFuture<void> disposed = summary.any() ? reg->get<ActiveSessionProvider>().disposeAll() : async::ready();
-        return disposed.then(self.data(), [] { return StoreRegistry::current()->get<NotesProvider>().flush(); })
+        return disposed
+            .then(self.data(),
+                  [] {
+                      // A save answered in the question may have handed work to a store.
+                      handOverPendingWork();
+                      return flushStores();
+                  })
             .unwrap()
             .then([] { return true; })
             // The root gone meanwhile cancels the chain; onCanceled comes first, since Qt 6.4's

@@ -25,7 +25,9 @@ public:
     TessmarkApp(bool showOnboarding, LaunchOptions options, QWidget *parent = nullptr);
     ~TessmarkApp() override;
 
-    // True when the window may close: asks the user, then ends the sessions and flushes notes.
+    // True when the window may close: the screens hand over their pending work and the stores
+    // flush; then it asks about what is left (sessions, unsaved edits), ends the sessions and
+    // flushes again.
     QFuture<bool> confirmClose();
     QWidget *currentScreen() const;
 
@@ -33,6 +35,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    QFuture<bool> askAndClose();
     void showScreen(QWidget *screen);
     QWidget *buildHome(bool compact);
     void applyTheme();

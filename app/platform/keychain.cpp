@@ -123,7 +123,10 @@ namespace {
 QString keyFileFolder() { return QDir(AppPaths::applicationSupport()).filePath(QStringLiteral("keychain")); }
 
 // Secret service first; the key file when it cannot be used. Items found in the key file
-// stay there.
+// stay there. Beside the key files a mark (no secret in it) records each item the secret
+// service holds: once the service stops answering, an item without that mark is absent (a first
+// start on a machine without a secret service makes its key in the key file), one with it fails,
+// so no caller makes a new key over one it cannot reach.
 class AutoKeychain : public KeychainBackend {
 public:
     AutoKeychain() : m_file(keyFileFolder()) {
@@ -136,36 +139,59 @@ public:
     QFuture<std::optional<QByteArray>> read(const QString &item) override {
         auto fromFile = async::take(m_file.read(item));
         if (fromFile) return async::ready(fromFile);
-        // Once the secret service has failed, an item missing from the key file may still be
-        // there: never answer "absent", or a caller would make a new key over it.
-        if (m_secretFailed)
-            return async::failed<std::optional<QByteArray>>(KeychainUnavailable(QStringLiteral("secret service unavailable")));
-        if (!m_secret) return async::ready(fromFile);
-        return async::recover<KeychainUnavailable>(
-            m_secret->read(item), [this](const KeychainUnavailable &e) -> std::optional<QByteArray> {
+        if (!m_secret) {
+            if (m_secretFailed && heldBySecretService(item))
+                return async::failed<std::optional<QByteArray>>(
+                    KeychainUnavailable(QStringLiteral("secret service unavailable")));
+            return async::ready(fromFile);
+        }
+        QFuture<std::optional<QByteArray>> asked = async::recover<KeychainUnavailable>(
+            m_secret->read(item), [this, item](const KeychainUnavailable &e) -> std::optional<QByteArray> {
                 wfLog("Keychain") << "secret service unavailable, using key file:" << e.message();
                 m_secret.reset();
                 m_secretFailed = true;
-                throw e; // not in the key file either; it may still be in the secret service
+                if (heldBySecretService(item)) throw e; // kept there, out of reach now
+                return std::nullopt;
             });
+        return asked.then([this, item](const std::optional<QByteArray> &value) {
+            if (value && !m_secretFailed) markHeld(item, true); // kept there before the marks existed
+            return value;
+        });
     }
 
     QFuture<void> write(const QString &item, const QByteArray &secret) override {
         if (!m_secret) return m_file.write(item, secret);
-        return m_secret->write(item, secret).onFailed([this, item, secret](const KeychainUnavailable &e) {
-            wfLog("Keychain") << "secret service unavailable, using key file:" << e.message();
-            m_secret.reset();
-            m_secretFailed = true;
-            async::take(m_file.write(item, secret));
-        });
+        return m_secret->write(item, secret)
+            .then([this, item] { markHeld(item, true); })
+            .onFailed([this, item, secret](const KeychainUnavailable &e) {
+                wfLog("Keychain") << "secret service unavailable, using key file:" << e.message();
+                m_secret.reset();
+                m_secretFailed = true;
+                async::take(m_file.write(item, secret));
+            });
     }
 
     QFuture<void> remove(const QString &item) override {
         m_file.remove(item);
-        return m_secret ? m_secret->remove(item) : async::ready();
+        if (!m_secret) return async::ready();
+        return m_secret->remove(item).then([this, item] { markHeld(item, false); });
     }
 
 private:
+    QString markOf(const QString &item) const { return m_file.pathOf(item).chopped(4) + QStringLiteral(".held"); }
+    bool heldBySecretService(const QString &item) const { return QFile::exists(markOf(item)); }
+    void markHeld(const QString &item, bool held) {
+        if (!held) {
+            QFile::remove(markOf(item));
+            return;
+        }
+        if (heldBySecretService(item)) return;
+        QDir().mkpath(keyFileFolder());
+        QString error;
+        if (!DurableFile::write(markOf(item), QByteArray("secret-service\n"), &error, QFile::ReadOwner | QFile::WriteOwner))
+            wfLog("Keychain") << "could not note where a key is kept:" << error;
+    }
+
     FileKeychain m_file;
     std::unique_ptr<KeychainBackend> m_secret;
     bool m_secretFailed = false;

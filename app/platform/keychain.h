@@ -44,9 +44,10 @@ private:
 namespace Keychain {
 // The backend of this run: WF_KEYCHAIN=file forces the key-file store; otherwise the secret
 // service, falling back to the key file when no secret service answers. An item already
-// kept in the key file is always read from there, so a key is never silently replaced. A read
-// that finds the item nowhere while the secret service does not answer fails (the item may
-// exist there), so no caller takes it for missing and makes a new key.
+// kept in the key file is always read from there, so a key is never silently replaced. While
+// the secret service does not answer, a read of an item it was seen holding fails (no caller
+// takes it for missing and makes a new key); any other item not in the key file is absent, and
+// its first write goes to the key file.
 KeychainBackend &instance();
 void setInstance(std::unique_ptr<KeychainBackend> backend); // tests
 // The user-only key file store (<application support>/keychain): where a key goes when the

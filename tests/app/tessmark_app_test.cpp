@@ -1,6 +1,10 @@
 #include <QApplication>
 #include <QDialog>
+#include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QLabel>
 #include <QMainWindow>
@@ -12,18 +16,32 @@
 
 #include "core/utils/async.h"
 #include "core/utils/store_registry.h"
+#include "domain/services/notes/notes_storage_service.h"
 #include "main.h"
 #include "platform/preferences.h"
 #include "presentation/providers/active_session_provider.h"
 #include "presentation/providers/app_values.h"
 #include "presentation/providers/locale_provider.h"
 #include "presentation/providers/notes_provider.h"
+#include "presentation/providers/api_workspace_provider.h"
 #include "presentation/providers/placeholder_providers.h"
+#include "presentation/providers/snippet_provider.h"
+#include "presentation/screens/code_editor/code_editor_screen.h"
+#include "presentation/screens/notes/block_page_editor.h"
+#include "presentation/screens/prompt_engineer/prompt_engineer_screen.h"
+#include "presentation/screens/rest_client/rest_client_screen.h"
+#include "presentation/screens/rest_client/rest_client_state.h"
 #include "presentation/screens/shell/home_screen.h"
+#include "presentation/screens/snippets/snippet_editor_screen.h"
+#include "presentation/screens/sql_editor/custom_query_screen.h"
 #include "presentation/screens/table_data/table_data_grid.h"
 #include "presentation/screens/table_data/table_data_model.h"
 #include "presentation/screens/table_data/table_data_screen.h"
 #include "presentation/screens/table_data/table_data_test_support.h"
+#include "presentation/widgets/code_editor_control/code_text_controller.h"
+#include "presentation/widgets/unsaved_changes.h"
+#include "support/await.h"
+#include "support/locked_keychain.h"
 #include "support/notes_files.h"
 #include "support/slow_keychain.h"
 #include "support/sql_engines.h"
@@ -257,6 +275,323 @@ TEST_F(RootAppTest, WindowShowsSplashThenHomeWhenOnboardingIsDone) {
     auto *home = qobject_cast<HomeScreen *>(root->currentScreen());
     EXPECT_FALSE(home->compact());
     EXPECT_EQ(home->view(), "notes");
+}
+} // namespace
+
+namespace {
+// Presses a button of the screens' own unsaved-work question once it is shown; false when none
+// came up within the bound.
+bool answerUnsavedQuestion(const char *buttonName) {
+    QPointer<QPushButton> button;
+    const bool shown = QTest::qWaitFor(
+        [&] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w->objectName() == Unsaved::kDialogName && w->isVisible()) button = w->findChild<QPushButton *>(buttonName);
+            return !button.isNull();
+        },
+        5000);
+    if (shown) button->click();
+    return shown;
+}
+
+// Presses a button of the window's close question once it is shown, running `first` just
+// before; gives up after five seconds.
+void answerWindowQuestion(const char *buttonName, std::function<void()> first, int triesLeft = 500) {
+    QTimer::singleShot(10, [=] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w->objectName() != "closeConfirmDialog" || !w->isVisible()) continue;
+            first();
+            w->findChild<QPushButton *>(buttonName)->click();
+            return;
+        }
+        if (triesLeft > 0) answerWindowQuestion(buttonName, first, triesLeft - 1);
+    });
+}
+
+// One screen that holds typed work: how it is made, how work is typed into it, what its store
+// holds, and its own close road when it has one.
+struct TypedWorkRow {
+    const char *name;
+    const char *summary; // what the window's question names
+    std::function<void(const QString &text)> type;
+    std::function<QString()> stored;
+    std::function<void()> closeOwn; // the tab's or page's own close; empty: none
+    std::function<bool()> closedOwn;
+    std::function<void()> beforeSave; // what makes a save possible again (a keychain back)
+};
+
+class TypedWorkCloseTest : public RootAppTest {
+protected:
+    void TearDown() override {
+        rows.clear();
+        RootAppTest::TearDown();
+        if (engine) testenv::closeEngine(*engine);
+    }
+    bool pending(QWidget *screen) { return !Unsaved::holders(screen).isEmpty(); }
+    std::shared_ptr<testenv::SqlEngine> engine;
+    QTemporaryDir project;
+    std::vector<std::pair<QWidget *, TypedWorkRow>> rows;
+};
+
+// Every screen that holds typed work keeps it until the user answers: cancel keeps it, discard
+// writes nothing, save writes it; the screen's own close asks the same way.
+TEST_F(TypedWorkCloseTest, EachScreenAsksBeforeTypedWorkIsDropped) {
+    WF_OPEN_ENGINE(e, "sqlite");
+    engine = e;
+    Preferences::instance().setString(RestClientScreen::kSampleHostPreference, "sample.invalid");
+    Preferences::instance().setBool("tutorial_rest_done_v1", true);
+    testnotes::clearNotesFiles();
+    start({});
+    QWidget *host = window->centralWidget();
+
+    // The code editor: a modified file tab.
+    const QString file = project.filePath("main.txt");
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("as on disk");
+    }
+    auto *code = new CodeEditorScreen(host);
+    testawait::await(code->openLocalFile(file));
+    rows.push_back({code,
+                    {"code editor", "main.txt",
+                     [code](const QString &t) { code->mutableState().active()->controller->setText(t); },
+                     [file] {
+                         QFile f(file);
+                         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+                     },
+                     {}, {}, {}}});
+
+    // The SQL query editor: a second tab with a query typed.
+    auto savedQueries = std::make_shared<QStringList>();
+    auto *sql = new CustomQueryScreen(
+        e->session, e->database, true, QString(""),
+        [savedQueries](const QString &name, const QString &text, const QString &) {
+            *savedQueries << name + "=" + text;
+            return true;
+        },
+        std::nullopt, e->profile, host);
+    sql->addTab();
+    rows.push_back({sql,
+                    {"sql query", "Tab 2",
+                     [sql](const QString &t) {
+                         if (sql->tabs().size() < 2) sql->addTab();
+                         sql->setActiveTab(1);
+                         sql->editor()->setPlainText(t);
+                     },
+                     [savedQueries] { return savedQueries->isEmpty() ? QString() : savedQueries->last(); },
+                     [sql] { sql->closeTab(1); }, [sql] { return sql->tabs().size() == 1; }, {}}});
+
+    // The REST client: a saved request whose URL was changed.
+    auto &api = stores<ApiWorkspaceProvider>();
+    testawait::await(api.load());
+    const ApiCollection collection = testawait::await(api.createCollection("Main"));
+    ApiWorkspaceProvider::SaveRequestArgs args;
+    args.collectionId = collection.id;
+    args.name = "Users";
+    args.method = "GET";
+    args.url = "https://api.test/users";
+    args.headers = "{}";
+    const ApiRequest request = testawait::await(api.saveRequest(args));
+    auto *rest = new RestClientScreen(false, host);
+    rest->loadSavedRequest(request);
+    rows.push_back({rest,
+                    {"rest request", "Users",
+                     [rest, request](const QString &t) {
+                         if (rest->state().tabs.size() < 2) rest->loadSavedRequest(request);
+                         rest->state().urlCtrl().setText("https://api.test/" + t);
+                     },
+                     [&api, id = request.id] {
+                         for (const ApiRequest &r : api.requests())
+                             if (r.id == id) return r.url;
+                         return QString();
+                     },
+                     [rest] { rest->state().askToCloseTab(rest->state().activeIndex); },
+                     [rest] { return rest->state().tabs.size() == 1; }, {}}});
+
+    // The snippet editor: a new snippet's form.
+    auto *snippet = new SnippetEditorScreen(std::nullopt, host);
+    auto snippetClosed = std::make_shared<int>(0);
+    QObject::connect(snippet, &SnippetEditorScreen::backRequested, [snippetClosed] { ++*snippetClosed; });
+    rows.push_back({snippet,
+                    {"snippet form", "snippet",
+                     [snippet, snippetClosed](const QString &t) {
+                         *snippetClosed = 0;
+                         snippet->findChild<QLineEdit *>("snippetTitleField")->setText(t);
+                         snippet->findChild<QPlainTextEdit *>("snippetCodeField")->setPlainText("echo " + t);
+                     },
+                     [] {
+                         QStringList titles;
+                         for (const Snippet &s : stores<SnippetProvider>().snippets())
+                             if (s.code.startsWith("echo ")) titles << s.title;
+                         titles.sort();
+                         return titles.join(",");
+                     },
+                     [snippet] { snippet->close(); }, [snippetClosed] { return *snippetClosed > 0; }, {}}});
+
+    // The prompt engineer: a typed brief.
+    auto *prompt = new PromptEngineerScreen(host);
+    rows.push_back({prompt,
+                    {"prompt brief", "a login page",
+                     [prompt](const QString &t) { prompt->goalField()->setPlainText("a login page " + t); },
+                     [] { return Preferences::instance().getString(PromptEngineerScreen::kBriefDraftKey).value_or(""); },
+                     {}, {}, {}}});
+
+    // A notes page whose write the store refuses (no key can be had).
+    Keychain::setInstance(std::make_unique<LockedKeychain>());
+    auto &notes = stores<NotesProvider>();
+    const Note page = testawait::await(notes.create());
+    auto *editor = new BlockPageEditor(
+        page,
+        [&notes, id = page.id](const QString &title, const QList<NoteBlock> &blocks, const QString &icon,
+                               const std::optional<QString> &cover, bool coverSet) {
+            return notes.updateBlocks(id, blocks, {title, icon, cover, coverSet});
+        },
+        [](const QString &) {}, nullptr, &notes, {}, host);
+    rows.push_back({editor,
+                    {"notes page", "one",
+                     [editor](const QString &t) { editor->titleField()->setText(t); },
+                     [] {
+                         NotesStorageService store;
+                         const auto loaded = store.load({});
+                         if (!async::waitFor(loaded, 10000) || async::errorOf(loaded)) return QString();
+                         QStringList titles;
+                         for (const Note &n : loaded.result().notes) titles << n.title;
+                         return titles.join(",");
+                     },
+                     {}, {},
+                     [this] { Keychain::setInstance(std::make_unique<FileKeychain>(keys.path())); }}});
+
+    for (auto &[screen, row] : rows) {
+        SCOPED_TRACE(row.name);
+        screen->resize(900, 600);
+        screen->show();
+        const QString before = row.stored();
+
+        row.type("one");
+        if (row.closeOwn) {
+            ASSERT_TRUE(pending(screen));
+            row.closeOwn();
+            ASSERT_TRUE(answerUnsavedQuestion("unsavedCancel"));
+            QTest::qWait(20);
+            EXPECT_FALSE(row.closedOwn()) << "cancel keeps it open";
+            EXPECT_EQ(row.stored(), before);
+        }
+        QString unsaved;
+        answerCloseDialog("closeCancel", nullptr, &unsaved);
+        EXPECT_EQ(requestClose(), QVariant(false));
+        EXPECT_TRUE(unsaved.contains(row.summary)) << unsaved.toStdString();
+        EXPECT_TRUE(pending(screen)) << "cancel keeps the work";
+
+        answerCloseDialog("closeDiscard");
+        EXPECT_EQ(requestClose(), QVariant(true));
+        EXPECT_FALSE(pending(screen));
+        EXPECT_EQ(row.stored(), before) << "discard writes nothing";
+
+        row.type("two");
+        bool asked = false;
+        answerWindowQuestion("closeConfirm", [&] {
+            asked = true;
+            if (row.beforeSave) row.beforeSave();
+        });
+        EXPECT_EQ(requestClose(), QVariant(true));
+        EXPECT_TRUE(asked);
+        EXPECT_FALSE(pending(screen));
+        const QString saved = row.stored();
+        EXPECT_NE(saved, before);
+        EXPECT_TRUE(saved.contains("two")) << saved.toStdString();
+
+        if (row.closeOwn) {
+            row.type("three");
+            row.closeOwn();
+            ASSERT_TRUE(answerUnsavedQuestion("unsavedSave"));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return row.closedOwn(); }, 5000));
+            EXPECT_TRUE(row.stored().contains("three")) << row.stored().toStdString();
+        }
+        screen->hide();
+    }
+}
+
+// The window's question speaks the running language, its buttons included.
+TEST_F(RootAppTest, TheCloseQuestionSpeaksTheRunningLanguage) {
+    start({});
+    QTemporaryDir dir;
+    const QString file = dir.filePath("a.txt");
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    auto *code = new CodeEditorScreen(window->centralWidget());
+    testawait::await(code->openLocalFile(file));
+    code->mutableState().active()->controller->setText("typed");
+    const struct {
+        const char *language;
+        const char *title, *cancel, *discard, *save;
+    } cases[] = {
+        {"en", "Close Wrenfold?", "Cancel", "Discard && Close", "Save && Close"},
+        {"id", "Tutup Wrenfold?", "Batal", "Buang && tutup", "Simpan && tutup"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.language);
+        ASSERT_TRUE(async::waitFor(stores<LocaleProvider>().setLanguage(c.language), 5000));
+        QStringList texts;
+        QTimer::singleShot(0, [&] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                if (w->objectName() != "closeConfirmDialog") continue;
+                texts << w->findChild<QLabel *>("closeTitle")->text();
+                for (const char *name : {"closeCancel", "closeDiscard", "closeConfirm"})
+                    texts << w->findChild<QPushButton *>(name)->text();
+                w->findChild<QPushButton *>("closeCancel")->click();
+            }
+        });
+        EXPECT_EQ(requestClose(), QVariant(false));
+        EXPECT_EQ(texts, (QStringList{QString("<b>%1</b>").arg(c.title), c.cancel, c.discard, c.save}));
+    }
+}
+
+// Text typed into a notes page just before the window closes is in the store the next start
+// reads: the close hands the editor's pending edit over and waits for its write.
+TEST_F(RootAppTest, TheLastKeystrokesInNotesSurviveTheClose) {
+    for (const int delayMs : {0, 200, 800}) {
+        SCOPED_TRACE(delayMs);
+        window.reset();
+        testnotes::clearNotesFiles();
+        start({});
+        auto &notes = stores<NotesProvider>();
+        const Note page = testawait::await(notes.create());
+        auto *editor = new BlockPageEditor(
+            page,
+            [&notes, id = page.id](const QString &title, const QList<NoteBlock> &blocks, const QString &icon,
+                                   const std::optional<QString> &cover, bool coverSet) {
+                return notes.updateBlocks(id, blocks, {title, icon, cover, coverSet});
+            },
+            [](const QString &) {}, nullptr, &notes, {}, window->centralWidget());
+        editor->show();
+        const QString typed = QStringLiteral("typed %1 ms before the close").arg(delayMs);
+        editor->titleField()->setFocus();
+        QTest::keyClicks(editor->titleField(), typed);
+        if (delayMs > 0) QTest::qWait(delayMs);
+        ASSERT_EQ(requestClose(), QVariant(true));
+
+        QProcess next;
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert("WF_TEST_HOME", qEnvironmentVariable("HOME"));
+        env.insert("WF_READ_NOTES", "1");
+        next.setProcessEnvironment(env);
+        next.start(QCoreApplication::applicationFilePath(),
+                   {"--gtest_filter=NotesNextStart.DISABLED_PrintTitles", "--gtest_also_run_disabled_tests"});
+        ASSERT_TRUE(next.waitForFinished(60000));
+        const QByteArray out = next.readAllStandardOutput();
+        EXPECT_TRUE(out.contains("TITLE=" + typed.toUtf8())) << out.toStdString();
+    }
+}
+
+TEST(NotesNextStart, DISABLED_PrintTitles) {
+    if (qEnvironmentVariable("WF_READ_NOTES").isEmpty()) GTEST_SKIP();
+    NotesStorageService store;
+    const NotesLoadResult loaded = testawait::await(store.load({}), 20000);
+    for (const Note &n : loaded.notes) printf("TITLE=%s\n", n.title.toUtf8().constData());
+    fflush(stdout);
 }
 } // namespace
 

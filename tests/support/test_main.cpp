@@ -12,7 +12,9 @@ int main(int argc, char **argv) {
     // ctest runs test cases as parallel processes: each gets a home folder of its own, so
     // preference, config and key files never cross between them.
     static QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
+    // A child that plays a restart gets its parent's folder for the earlier run's home.
+    const QByteArray given = qgetenv("WF_TEST_HOME");
+    qputenv("HOME", given.isEmpty() ? home.path().toUtf8() : given);
     for (const char *v : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) qunsetenv(v);
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     qputenv("WF_KEYCHAIN", "file");

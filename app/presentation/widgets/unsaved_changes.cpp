@@ -28,11 +28,19 @@ QList<QPointer<QWidget>> holders(QWidget *root) {
     return out;
 }
 
+void handOverAll(QWidget *root) {
+    if (!root) return;
+    QList<QPointer<QWidget>> all{root};
+    for (QWidget *w : root->findChildren<QWidget *>()) all << w;
+    for (const QPointer<QWidget> &w : all)
+        if (auto *u = qobject_cast<UnsavedChanges *>(w.data())) u->handOverPendingWork();
+}
+
 namespace {
 
-enum Answer { cancelAnswer = 0, discardAnswer = 1, saveAnswer = 2 };
+constexpr int cancelAnswer = int(Choice::cancel), discardAnswer = int(Choice::discard), saveAnswer = int(Choice::save);
 
-QDialog *makeQuestion(QWidget *parent, const QList<QPointer<QWidget>> &holders, const Question &q) {
+QDialog *makeQuestion(QWidget *parent, const QStringList &summaryLines, const Question &q) {
     const auto &c = AppTheme::colors();
     auto *dialog = new QDialog(parent);
     dialog->setObjectName(QString::fromLatin1(kDialogName));
@@ -52,7 +60,7 @@ QDialog *makeQuestion(QWidget *parent, const QList<QPointer<QWidget>> &holders, 
         col->addWidget(message);
     }
     QStringList lines;
-    for (const QString &line : summaries(holders)) lines << QStringLiteral("• ") + line;
+    for (const QString &line : summaryLines) lines << QStringLiteral("• ") + line;
     auto *list = Kit::label(tr_("unsaved_list_heading") + u'\n' + lines.join(u'\n'), c.onSurface, Kit::pt(9.5),
                             400, dialog);
     list->setObjectName(QStringLiteral("unsavedList"));
@@ -144,12 +152,19 @@ void discardAll(const QList<QPointer<QWidget>> &holders) {
         if (auto *u = qobject_cast<UnsavedChanges *>(w.data())) u->discardUnsavedChanges();
 }
 
+QFuture<Choice> askAbout(QWidget *parent, const QStringList &lines, const Question &question) {
+    const QFuture<int> chosen = ask(makeQuestion(parent, lines, question));
+    return async::ended(chosen).then(qApp, [chosen] {
+        return chosen.isCanceled() || chosen.resultCount() == 0 ? Choice::cancel : Choice(chosen.result());
+    });
+}
+
 QFuture<bool> settle(QWidget *parent, const QList<QPointer<QWidget>> &holders, const Question &question) {
     QList<QPointer<QWidget>> live;
     for (const QPointer<QWidget> &w : holders)
         if (auto *u = qobject_cast<UnsavedChanges *>(w.data()); u && u->hasUnsavedChanges()) live << w;
     if (live.isEmpty()) return async::ready(true);
-    const QFuture<int> chosen = ask(makeQuestion(parent, live, question));
+    const QFuture<int> chosen = ask(makeQuestion(parent, summaries(live), question));
     return async::ended(chosen)
         .then(qApp,
               [chosen, live]() -> QFuture<bool> {

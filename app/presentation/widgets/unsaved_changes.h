@@ -24,6 +24,9 @@ public:
     // answers false, with the screen's own message).
     virtual QFuture<bool> saveUnsavedChanges() = 0;
     virtual void discardUnsavedChanges() = 0;
+    // Work the screen holds back for a moment (a debounced edit) goes to its store now: the
+    // window's close calls this on every holder before it flushes the stores.
+    virtual void handOverPendingWork() {}
 };
 
 #define WfUnsavedChanges_iid "app.wrenfold.UnsavedChanges"
@@ -33,6 +36,9 @@ namespace Unsaved {
 
 // `root` and the widgets under it that hold unsaved changes, in tree order.
 QList<QPointer<QWidget>> holders(QWidget *root);
+
+// Every UnsavedChanges under `root` (with or without changes) hands over its pending work.
+void handOverAll(QWidget *root);
 
 // Their summaries, in order.
 QStringList summaries(const QList<QPointer<QWidget>> &holders);
@@ -54,6 +60,11 @@ struct Question {
 // may go on (every holder saved, or all discarded); false on cancel, or when a save left
 // edits pending. Without holders it answers true at once, asking nothing.
 QFuture<bool> settle(QWidget *parent, const QList<QPointer<QWidget>> &holders, const Question &question);
+
+// The same question about work that is not a widget of its own (one tab of a screen): the
+// caller saves or drops it as answered.
+enum class Choice { cancel = 0, discard = 1, save = 2 };
+QFuture<Choice> askAbout(QWidget *parent, const QStringList &lines, const Question &question);
 
 // The dialog's object name and its buttons' ("unsavedSave", "unsavedDiscard",
 // "unsavedCancel"), for tests.

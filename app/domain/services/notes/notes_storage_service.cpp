@@ -288,7 +288,7 @@ QString NotesStorageService::newImageName(const QString &sourceName) {
 
 void NotesStorageService::setBeforeRenameHookForTesting(std::function<void()> hook) { d->work->beforeRename = std::move(hook); }
 
-QFuture<QByteArray> NotesStorageService::key() {
+QFuture<QByteArray> NotesStorageService::key(bool mayMakeOne) {
     auto promise = async::startedPromise<QByteArray>();
     const auto fail = [promise](std::exception_ptr e) {
         promise->setException(e);
@@ -305,7 +305,7 @@ QFuture<QByteArray> NotesStorageService::key() {
     };
     const QString item = QString::fromLatin1(kKeyItem);
     QFuture<std::optional<QByteArray>> read = Keychain::instance().read(item);
-    async::ended(read).then(&d->context, [read, item, use, fail]() mutable {
+    async::ended(read).then(&d->context, [read, item, use, fail, mayMakeOne]() mutable {
         std::optional<QByteArray> stored;
         try {
             // A failed future also counts as cancelled: its own error comes first.
@@ -319,6 +319,11 @@ QFuture<QByteArray> NotesStorageService::key() {
         }
         if (stored) {
             use(*stored);
+            return;
+        }
+        // Pages locked with a key nobody can find: a new key would only hide them.
+        if (!mayMakeOne) {
+            fail(std::make_exception_ptr(KeychainUnavailable(QString::fromLatin1(kKeyMissing))));
             return;
         }
         QByteArray text;
@@ -371,7 +376,10 @@ QFuture<T> withNotesKey(KeyF keyFuture, QObject *context, SerialWorker &worker, 
 QFuture<void> NotesStorageService::save(const QList<Note> &notes, bool createBackup, const QList<Note> &trash,
                                         SetAside setAside) {
     std::shared_ptr<NotesFileWork> work = d->work;
-    return withNotesKey<void>(key(), &d->context, d->worker, [work, notes, trash, createBackup, setAside](const QByteArray &k) {
+    const NotesFileWork::Files f = NotesFileWork::files();
+    const bool mayMakeKey = setAside == SetAside::primaryAndBackup ||
+                            (!QFileInfo::exists(f.primary) && !QFileInfo::exists(f.backup));
+    return withNotesKey<void>(key(mayMakeKey), &d->context, d->worker, [work, notes, trash, createBackup, setAside](const QByteArray &k) {
         work->writeSave(k, notes, trash, createBackup, setAside);
     });
 }
@@ -380,7 +388,7 @@ QFuture<NotesLoadResult> NotesStorageService::load(const QStringList &legacyText
     const NotesFileWork::Files f = NotesFileWork::files();
     const bool primary = QFileInfo::exists(f.primary), backup = QFileInfo::exists(f.backup);
     if (primary || backup) {
-        return withNotesKey<NotesLoadResult>(key(), &d->context, d->worker, [f, primary, backup](const QByteArray &k) {
+        return withNotesKey<NotesLoadResult>(key(false), &d->context, d->worker, [f, primary, backup](const QByteArray &k) {
             if (primary) {
                 try {
                     return readNotesFile(k, f.primary);

@@ -7,7 +7,8 @@
 //   "notes-assets/"        image files of pages, named "<µs since 1970>_<6 base-36>.<ext|img>"
 // The plaintext is {"version":1,"savedAt":UTC "…Z","notes":[…],"trash":[…]}. The key is 32
 // random bytes, base64 in the keychain item kKeyItem; a new key is made only when the keychain
-// answers that the item is absent, never when it cannot be asked.
+// answers that the item is absent, never when it cannot be asked, and never while a notes file
+// locked with the missing key is kept (only a save that sets both files aside makes one then).
 // Errors (AppException): kInvalidKey, kInvalidEnvelope, kInvalidFormat, kImageMissing, and the
 // keychain's or the file system's own. No page text, title or key is ever logged.
 // The service holds no state between calls: every call resolves its files anew. File and crypto
@@ -52,6 +53,7 @@ class NotesStorageService {
 public:
     static constexpr const char *kKeyItem = "pnnlnqft.gzfux.tjukfsk.ehf.d2";
     static constexpr const char *kInvalidKey = "Kunci Notes tidak valid.";
+    static constexpr const char *kKeyMissing = "Kunci Notes tidak ditemukan di keychain.";
     static constexpr const char *kInvalidEnvelope = "Envelope enkripsi Notes tidak valid.";
     static constexpr const char *kInvalidFormat = "Format penyimpanan Notes tidak valid.";
     static constexpr const char *kImageMissing = "Gambar tidak ditemukan";
@@ -94,7 +96,8 @@ public:
     void setBeforeRenameHookForTesting(std::function<void()> hook);
 
 private:
-    QFuture<QByteArray> key();
+    // `mayMakeOne`: an absent key may be made (no notes file is locked with the old one).
+    QFuture<QByteArray> key(bool mayMakeOne);
     struct Impl;
     std::shared_ptr<Impl> d;
 };

@@ -29,6 +29,7 @@
 #include "presentation/screens/code_editor/code_editor_state.h"
 #include "presentation/screens/code_editor/new_project_commands.h"
 #include "presentation/screens/local_terminal/local_terminal_screen.h"
+#include "presentation/widgets/unsaved_changes.h"
 
 class CodeEditorAiPanel;
 class CodeEditorRunLog;
@@ -51,8 +52,9 @@ enum class SftpPickerMode;
 class StreamingProcess;
 class QVBoxLayout;
 
-class CodeEditorScreen : public QWidget {
+class CodeEditorScreen : public QWidget, public UnsavedChanges {
     Q_OBJECT
+    Q_INTERFACES(UnsavedChanges)
 public:
     // What tests and the benchmark replace. Every member may stay empty.
     struct Hooks {
@@ -96,6 +98,13 @@ public:
     explicit CodeEditorScreen(QWidget *parent = nullptr);
     explicit CodeEditorScreen(Hooks hooks, QWidget *parent = nullptr);
     ~CodeEditorScreen() override;
+
+    // Modified tabs are unsaved work: the close question names their files, saving writes
+    // them one after the other, discarding leaves the files as they are on disk.
+    bool hasUnsavedChanges() const override;
+    QString unsavedSummary() const override;
+    QFuture<bool> saveUnsavedChanges() override;
+    void discardUnsavedChanges() override;
 
     const CodeEditorScreenState &state() const { return m_state; }
     CodeEditorScreenState &mutableState() { return m_state; }

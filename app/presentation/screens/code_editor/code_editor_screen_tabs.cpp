@@ -15,6 +15,7 @@
 #include "core/l10n/app_strings.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/app_exception.h"
+#include "core/utils/async.h"
 #include "core/utils/utf8.h"
 #include "domain/services/code_editor/code_symbol_index.h"
 #include "presentation/screens/code_editor/code_editor_ai_panel.h"
@@ -180,6 +181,47 @@ void CodeEditorScreen::switchTab(int index) {
         if (index < 0 || index >= int(m_state.tabs.size())) return;
         if (QWidget *focus = m_state.tabs[size_t(index)]->focusNode()) focus->setFocus();
     });
+}
+
+bool CodeEditorScreen::hasUnsavedChanges() const {
+    for (const auto &t : m_state.tabs)
+        if (t->isModified) return true;
+    return false;
+}
+
+QString CodeEditorScreen::unsavedSummary() const {
+    QStringList names;
+    for (const auto &t : m_state.tabs)
+        if (t->isModified) names << t->name();
+    return tr_("unsaved_code_file") + u' ' + names.join(QStringLiteral(", "));
+}
+
+QFuture<bool> CodeEditorScreen::saveUnsavedChanges() {
+    OpenTab *next = nullptr;
+    for (const auto &t : m_state.tabs)
+        if (t->isModified) {
+            next = t.get();
+            break;
+        }
+    if (!next) return async::ready(true);
+    m_state.activeTab = m_state.indexOf(next);
+    syncTabToState(next);
+    const QFuture<void> saved = next->mode == EditorMode::remote ? saveRemoteFile() : saveLocalFile();
+    QPointer<CodeEditorScreen> self(this);
+    return async::ended(saved)
+        .then(qApp,
+              [self, next]() -> QFuture<bool> {
+                  if (!self) return async::ready(false);
+                  // A failed write keeps its tab modified (its snack says why): the road stays closed.
+                  if (self->m_state.indexOf(next) >= 0 && next->isModified) return async::ready(false);
+                  return self->saveUnsavedChanges();
+              })
+        .unwrap();
+}
+
+void CodeEditorScreen::discardUnsavedChanges() {
+    for (const auto &t : m_state.tabs) t->markSaved();
+    rebuild();
 }
 
 QFuture<void> CodeEditorScreen::saveFile() { return m_state.mode == EditorMode::remote ? saveRemoteFile() : saveLocalFile(); }

@@ -25,6 +25,7 @@
 #include "presentation/screens/notes/block_commands.h"
 #include "presentation/screens/notes/block_focus_node.h"
 #include "presentation/screens/notes/page_header.h"
+#include "presentation/widgets/unsaved_changes.h"
 
 class BlockRow;
 class BlockTextField;
@@ -43,8 +44,9 @@ class QTextEdit;
 class QToolButton;
 class QVBoxLayout;
 
-class BlockPageEditor : public QWidget {
+class BlockPageEditor : public QWidget, public UnsavedChanges {
     Q_OBJECT
+    Q_INTERFACES(UnsavedChanges)
 public:
     using SaveCallback = std::function<QFuture<void>(const QString &title, const QList<NoteBlock> &blocks,
                                                      const QString &icon, const std::optional<QString> &cover, bool coverSet)>;
@@ -70,6 +72,17 @@ public:
     const QString &icon() const { return _icon; }
     bool isSaving() const { return _saving; }
     bool isSaved() const { return _saved; }
+    // The last write of this page did not land (the header says so until one does).
+    bool saveFailed() const { return _saveFailed; }
+
+    // A page whose write failed, or whose pending write the store is refusing, holds unsaved
+    // work; a debounced edit alone does not (handOverPendingWork, called by the window's close,
+    // and the destructor hand it over).
+    bool hasUnsavedChanges() const override;
+    QString unsavedSummary() const override;
+    QFuture<bool> saveUnsavedChanges() override;
+    void discardUnsavedChanges() override;
+    void handOverPendingWork() override;
     const std::optional<QString> &slashBlockId() const { return _slashBlockId; }
     const std::optional<QString> &slashQuery() const { return _slashQuery; }
     int slashIndex() const { return _slashIndex; }
@@ -215,6 +228,9 @@ private:
     std::optional<PoolTimerSource::Handle> _saveTimer;
     bool _saving = false;
     bool _saved = true;
+    bool _saveFailed = false;
+    int m_discards = 0;     // bumped by discardUnsavedChanges
+    int m_droppedSaves = 0; // writes under way when the work was discarded
     std::optional<QString> _slashBlockId;
     std::optional<QString> _slashQuery;
     int _slashIndex = 0;

@@ -155,14 +155,19 @@ QFuture<void> BlockPageEditor::_performSave(bool force) {
     QFuture<void> f = m_onSave ? m_onSave(_title, _blocks, _icon, _cover, true) : async::ready();
     auto promise = async::startedPromise<void>();
     auto *watch = new QFutureWatcher<void>(this);
-    connect(watch, &QFutureWatcher<void>::finished, this, [this, watch, promise] {
+    connect(watch, &QFutureWatcher<void>::finished, this, [this, watch, promise, discards = m_discards] {
         watch->deleteLater();
-        // A write the store refused, or a failed call: hand the page over again next time.
-        if (async::errorOf(watch->future()) || (_notesProvider && _notesProvider->saveError()))
-            m_lastHanded.clear();
+        // A write the store refused, or a failed call: hand the page over again next time, and
+        // the header says it is not saved (never "Saved" beside the store's red banner). A
+        // failure the user chose to drop meanwhile stays dropped.
+        const bool failed = discards == m_discards &&
+                            (async::errorOf(watch->future()) || (_notesProvider && _notesProvider->saveError()));
+        if (failed) m_lastHanded.clear();
+        if (discards != m_discards && m_droppedSaves > 0) --m_droppedSaves;
         --m_runningSaves;
         _saving = m_runningSaves > 0;
-        _saved = true;
+        _saveFailed = failed;
+        _saved = !failed;
         _refreshStatus();
         promise->finish();
     });
@@ -198,6 +203,40 @@ QFuture<void> BlockPageEditor::_saveNow() {
     });
     watch->setFuture(_performSave(true));
     return promise->future();
+}
+
+bool BlockPageEditor::hasUnsavedChanges() const {
+    if (m_disposed) return false;
+    // The store's failure is known before this editor's own bookkeeping of the write catches up.
+    const bool refused = _notesProvider && _notesProvider->saveError();
+    return _saveFailed || ((m_runningSaves > m_droppedSaves || _saveTimer) && refused);
+}
+
+QString BlockPageEditor::unsavedSummary() const {
+    const QString title = _titleController ? _titleController->text() : _title;
+    return title.isEmpty() ? tr_("unsaved_note_page") : tr_("unsaved_note_page") + QStringLiteral(": ") + title;
+}
+
+QFuture<bool> BlockPageEditor::saveUnsavedChanges() {
+    QPointer<BlockPageEditor> self(this);
+    return _saveNow().then(qApp, [self] { return self && !self->_saveFailed; });
+}
+
+void BlockPageEditor::discardUnsavedChanges() {
+    // The store keeps the page as typed for this run; only the question is answered.
+    _cancelSaveTimer();
+    _syncControllers();
+    m_lastHanded = _serialise(_titleController ? _titleController->text() : _title);
+    _saveFailed = false;
+    ++m_discards;
+    m_droppedSaves = m_runningSaves; // their outcome no longer counts
+    _refreshStatus();
+}
+
+void BlockPageEditor::handOverPendingWork() {
+    if (m_disposed) return;
+    _cancelSaveTimer();
+    _performSave(); // hands over only what differs from the last hand-over
 }
 
 void BlockPageEditor::_showMessage(const QString &text, bool error) {
@@ -257,6 +296,9 @@ void BlockPageEditor::_refreshStatus() {
     if (_saving) {
         m_statusIcon->setPixmap(MaterialIcons::pixmap(QStringLiteral("sync"), cs.secondaryText, 14, devicePixelRatioF()));
         m_statusText->setText(tr_("noteed_saving"));
+    } else if (_saveFailed) {
+        m_statusIcon->setPixmap(MaterialIcons::pixmap(QStringLiteral("error"), cs.error, 14, devicePixelRatioF()));
+        m_statusText->setText(tr_("noteed_save_failed"));
     } else {
         m_statusIcon->setPixmap(
             MaterialIcons::pixmap(QStringLiteral("check_circle"), QColor(0xFF10B981), 14, devicePixelRatioF()));

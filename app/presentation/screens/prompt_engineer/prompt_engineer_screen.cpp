@@ -23,9 +23,11 @@
 #include "core/l10n/app_strings.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
+#include "core/utils/async.h"
 #include "core/utils/store_registry.h"
 #include "domain/models/saved_prompt.h"
 #include "domain/services/ai/prompt_engineer_service.h"
+#include "platform/preferences.h"
 #include "presentation/providers/ai_assistant_provider.h"
 #include "presentation/providers/locale_provider.h"
 #include "presentation/screens/prompt_engineer/prompt_brief_step.h"
@@ -100,6 +102,8 @@ PromptEngineerScreen::PromptEngineerScreen(QWidget *parent)
       m_goal(new QPlainTextEdit(this)), m_refine(new QLineEdit(this)) {
     setObjectName(QStringLiteral("promptEngineerScreen"));
     m_goal->setObjectName(QStringLiteral("peGoal"));
+    if (const auto draft = Preferences::instance().getString(QString::fromLatin1(kBriefDraftKey))) m_goal->setPlainText(*draft);
+    m_keptGoal = m_goal->toPlainText().trimmed();
     m_goal->hide();
     m_goal->setTabChangesFocus(true);
     m_goal->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -527,12 +531,39 @@ QFuture<void> PromptEngineerScreen::_save() {
     saved.createdAt = QDateTime::fromMSecsSinceEpoch(micros / 1000);
     saved.createdMicros = int(micros % 1000);
     return PromptUi::whenDone(
-        this, m_history->add(saved), [this] { FloatingMessage::show(this, tr_("pe_saved"), kSavedMs); },
+        this, m_history->add(saved),
+        [this, goal] {
+            m_keptGoal = goal;
+            Preferences::instance().remove(QString::fromLatin1(kBriefDraftKey));
+            FloatingMessage::show(this, tr_("pe_saved"), kSavedMs);
+        },
         [this](const QString &failure) {
             // The prompt stays on screen and in the list; the notice says why it was not stored.
             FloatingMessage::show(this, stripExceptionPrefix(failure), kSavedMs, AppTheme::colors().error);
         });
 }
+
+bool PromptEngineerScreen::hasUnsavedChanges() const {
+    const QString goal = m_goal->toPlainText().trimmed();
+    return !goal.isEmpty() && goal != m_keptGoal;
+}
+
+QString PromptEngineerScreen::unsavedSummary() const {
+    return tr_("unsaved_prompt_brief") + QStringLiteral(": ") +
+           m_goal->toPlainText().trimmed().section(QLatin1Char('\n'), 0, 0).left(60);
+}
+
+QFuture<bool> PromptEngineerScreen::saveUnsavedChanges() {
+    const QPointer<PromptEngineerScreen> self(this);
+    if (m_wizard.generated)
+        return async::ended(_save()).then(qApp, [self] { return self && !self->hasUnsavedChanges(); });
+    const QString goal = m_goal->toPlainText().trimmed();
+    if (!Preferences::instance().setString(QString::fromLatin1(kBriefDraftKey), goal)) return async::ready(false);
+    m_keptGoal = goal;
+    return async::ready(true);
+}
+
+void PromptEngineerScreen::discardUnsavedChanges() { m_keptGoal = m_goal->toPlainText().trimmed(); }
 
 void PromptEngineerScreen::_restart() {
     m_wizard.restart();

@@ -22,6 +22,7 @@
 #include "domain/models/prompt_brief.h"
 #include "presentation/screens/prompt_engineer/prompt_wizard.h"
 #include "presentation/screens/prompt_engineer/prompt_wizard_host.h"
+#include "presentation/widgets/unsaved_changes.h"
 
 class AiAssistantProvider;
 class OverlayPanel;
@@ -37,9 +38,13 @@ class QScrollArea;
 class QVBoxLayout;
 struct SavedPrompt;
 
-class PromptEngineerScreen : public QWidget, public PromptWizardHost {
+class PromptEngineerScreen : public QWidget, public PromptWizardHost, public UnsavedChanges {
     Q_OBJECT
+    Q_INTERFACES(UnsavedChanges)
 public:
+    // Where a brief kept by the close question waits for the next start.
+    static constexpr const char *kBriefDraftKey = "prompt_engineer_brief_draft";
+
     explicit PromptEngineerScreen(QWidget *parent = nullptr);
     ~PromptEngineerScreen() override;
 
@@ -92,6 +97,13 @@ public:
     // A choice of the model menu (the custom-model entry opens its dialog).
     void chooseModel(const QString &value);
 
+    // A typed brief not kept anywhere yet: saving stores the generated prompt with it when
+    // there is one, else keeps the brief for the next start; discarding asks no more.
+    bool hasUnsavedChanges() const override;
+    QString unsavedSummary() const override;
+    QFuture<bool> saveUnsavedChanges() override;
+    void discardUnsavedChanges() override;
+
 protected:
     void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -118,6 +130,7 @@ private:
     QString m_busyText;
     bool m_testRunning = false;
     int m_request = 0; // the round or generation whose outcome counts
+    QString m_keptGoal; // the brief as opened, restored or last kept (trimmed)
     bool m_dark = false;
     bool m_queued = false;
 

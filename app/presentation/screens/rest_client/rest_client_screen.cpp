@@ -131,6 +131,7 @@ RestClientScreen::RestClientScreen(bool asPage, QWidget *parent)
     outer->setContentsMargins(0, 0, 0, 0);
     buildUi();
     connect(m_state, &RestClientState::changed, this, &RestClientScreen::refresh);
+    connect(m_state, &RestClientState::closeWanted, this, &RestClientScreen::askThenCloseTab);
     connect(&m_store, &Store::changed, this, &RestClientScreen::refreshTitleBar);
     reloadSavedResponses();
     qApp->installEventFilter(this);
@@ -638,17 +639,21 @@ QFuture<void> RestClientScreen::doSaveCurrentRequest() {
     args.existingId = tab.sourceRequestId;
     const QString tabId = tab.id;
     const QString name = tab.name;
+    const QString print = m_state->fingerprintOf(tab);
     const QPointer<RestClientScreen> self(this);
-    return m_store.saveRequest(args).then(this, [self, tabId, name](const ApiRequest &stored) {
+    return m_store.saveRequest(args).then(this, [self, tabId, name, print](const ApiRequest &stored) {
         if (!self) return;
         // A request deleted meanwhile was made anew: later saves update that one.
-        if (TabSnapshot *t = self->m_state->tabById(tabId)) t->sourceRequestId = stored.id;
+        if (TabSnapshot *t = self->m_state->tabById(tabId)) {
+            t->sourceRequestId = stored.id;
+            self->m_state->baselines[tabId] = print;
+        }
         self->refreshTitleBar();
         showSavedMessage(self, name, tr_("rest_saved"));
     });
 }
 
-void RestClientScreen::showSaveRequestDialog(bool saveAsNew) {
+RestSaveRequestDialog *RestClientScreen::showSaveRequestDialog(bool saveAsNew) {
     TabSnapshot &tab = m_state->activeTab();
     const bool update = !saveAsNew && tab.sourceRequestId.has_value();
     const QString tabId = tab.id;
@@ -656,32 +661,116 @@ void RestClientScreen::showSaveRequestDialog(bool saveAsNew) {
     auto *dialog = new RestSaveRequestDialog(
         this, m_store, tab.name, tab.sourceCollectionId, update, saveAsNew,
         [self, tabId, update](const RestSaveRequestDialog::Choice &choice) -> QFuture<void> {
-            if (!self) return async::ready();
-            TabSnapshot *t = self->m_state->tabById(tabId);
-            if (!t || &self->m_state->activeTab() != t) return async::ready();
-            const RestClientState::SavedTexts texts = self->m_state->savedTextsOfActive();
-            ApiWorkspaceProvider::SaveRequestArgs args;
-            args.collectionId = choice.collectionId;
-            args.name = choice.name;
-            args.method = texts.method;
-            args.url = texts.url;
-            args.headers = texts.headers;
-            args.body = texts.body;
-            if (update) args.existingId = t->sourceRequestId;
-            args.folderId = choice.folderId;
-            return self->m_store.saveRequest(args).then(self, [self, tabId, choice, update](const ApiRequest &stored) {
-                if (!self) return;
-                if (TabSnapshot *t = self->m_state->tabById(tabId)) {
-                    t->name = choice.name;
-                    t->sourceRequestId = stored.id;
-                    // The stored request's own collection: an update keeps it whatever was chosen.
-                    t->sourceCollectionId = stored.collectionId;
-                }
-                self->m_state->notify();
-                showSavedMessage(self, choice.name, update ? tr_("rest_updated") : tr_("rest_saved_to_collection"));
-            });
+            return self ? self->saveActiveAs(tabId, choice, update) : async::ready();
         });
     dialog->open();
+    return dialog;
+}
+
+QFuture<void> RestClientScreen::saveActiveAs(const QString &tabId, const RestSaveRequestDialog::Choice &choice, bool update) {
+    TabSnapshot *t = m_state->tabById(tabId);
+    if (!t || &m_state->activeTab() != t) return async::ready();
+    const RestClientState::SavedTexts texts = m_state->savedTextsOfActive();
+    const QString print = m_state->fingerprintOf(*t);
+    ApiWorkspaceProvider::SaveRequestArgs args;
+    args.collectionId = choice.collectionId;
+    args.name = choice.name;
+    args.method = texts.method;
+    args.url = texts.url;
+    args.headers = texts.headers;
+    args.body = texts.body;
+    if (update) args.existingId = t->sourceRequestId;
+    args.folderId = choice.folderId;
+    const QPointer<RestClientScreen> self(this);
+    return m_store.saveRequest(args).then(this, [self, tabId, choice, update, print](const ApiRequest &stored) {
+        if (!self) return;
+        if (TabSnapshot *t = self->m_state->tabById(tabId)) {
+            t->name = choice.name;
+            t->sourceRequestId = stored.id;
+            // The stored request's own collection: an update keeps it whatever was chosen.
+            t->sourceCollectionId = stored.collectionId;
+            self->m_state->baselines[tabId] = print;
+        }
+        self->m_state->notify();
+        showSavedMessage(self, choice.name, update ? tr_("rest_updated") : tr_("rest_saved_to_collection"));
+    });
+}
+
+bool RestClientScreen::hasUnsavedChanges() const {
+    for (const auto &tab : m_state->tabs)
+        if (m_state->tabModified(*tab)) return true;
+    return false;
+}
+
+QString RestClientScreen::unsavedSummary() const {
+    QStringList names;
+    for (const auto &tab : m_state->tabs)
+        if (m_state->tabModified(*tab)) names << tab->name;
+    return tr_("unsaved_request_tab") + u' ' + names.join(QStringLiteral(", "));
+}
+
+QFuture<bool> RestClientScreen::saveUnsavedChanges() {
+    for (const auto &tab : m_state->tabs) {
+        if (!m_state->tabModified(*tab)) continue;
+        const QPointer<RestClientScreen> self(this);
+        return saveTabForClose(tab->id)
+            .then(qApp, [self](bool saved) { return saved && self ? self->saveUnsavedChanges() : async::ready(saved); })
+            .unwrap();
+    }
+    return async::ready(true);
+}
+
+void RestClientScreen::discardUnsavedChanges() {
+    for (const auto &tab : m_state->tabs) m_state->markPristine(*tab);
+}
+
+QFuture<bool> RestClientScreen::saveTabForClose(const QString &tabId) {
+    TabSnapshot *t = m_state->tabById(tabId);
+    if (!t) return async::ready(true);
+    for (int i = 0; i < int(m_state->tabs.size()); ++i)
+        if (m_state->tabs[size_t(i)].get() == t) m_state->switchToTab(i);
+    const QPointer<RestClientScreen> self(this);
+    const auto settled = [self, tabId] {
+        TabSnapshot *tab = self ? self->m_state->tabById(tabId) : nullptr;
+        return tab && !self->m_state->tabModified(*tab);
+    };
+    if (t->sourceRequestId && t->sourceCollectionId) {
+        const QFuture<void> saved = doSaveCurrentRequest();
+        return async::ended(saved).then(qApp, [saved, settled] {
+            return !saved.isCanceled() && !async::errorOf(saved) && settled();
+        });
+    }
+    // Not kept anywhere yet: the save dialog picks the collection; closing it keeps the tab.
+    auto promise = async::startedPromise<bool>();
+    RestSaveRequestDialog *dialog = showSaveRequestDialog(false);
+    connect(dialog, &ModalOverlay::closed, this, [promise, settled] {
+        promise->addResult(settled());
+        promise->finish();
+    });
+    return promise->future();
+}
+
+void RestClientScreen::askThenCloseTab(int index) {
+    if (index < 0 || index >= int(m_state->tabs.size())) return;
+    const QString tabId = m_state->tabs[size_t(index)]->id;
+    const QString name = m_state->tabs[size_t(index)]->name;
+    Unsaved::Question q;
+    q.title = tr_("unsaved_close_title").arg(name);
+    q.saveLabel = tr_("unsaved_save_close");
+    q.discardLabel = tr_("unsaved_discard_close");
+    const QPointer<RestClientScreen> self(this);
+    const auto closeIt = [self, tabId] {
+        if (!self) return;
+        for (int i = 0; i < int(self->m_state->tabs.size()); ++i)
+            if (self->m_state->tabs[size_t(i)]->id == tabId) return self->m_state->closeTab(i);
+    };
+    Unsaved::askAbout(this, {tr_("unsaved_request_tab") + u' ' + name}, q).then(this, [self, tabId, closeIt](Unsaved::Choice c) {
+        if (!self || c == Unsaved::Choice::cancel) return;
+        if (c == Unsaved::Choice::discard) return closeIt();
+        self->saveTabForClose(tabId).then(self, [closeIt](bool saved) {
+            if (saved) closeIt();
+        });
+    });
 }
 
 void RestClientScreen::loadSavedRequest(const ApiRequest &request) {

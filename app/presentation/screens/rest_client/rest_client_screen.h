@@ -22,7 +22,9 @@
 #include "domain/models/api_collection.h"
 #include "domain/models/request_history_entry.h"
 #include "domain/models/saved_response.h"
+#include "presentation/screens/rest_client/rest_save_request_dialog.h"
 #include "presentation/screens/rest_client/rest_tree_host.h"
+#include "presentation/widgets/unsaved_changes.h"
 #include "domain/services/rest_client/rest_response.h"
 
 class QLabel;
@@ -38,8 +40,9 @@ class RestRequestTabBar;
 class RestSplitArea;
 class RestUrlRow;
 
-class RestClientScreen : public QWidget, public RestTreeHost {
+class RestClientScreen : public QWidget, public RestTreeHost, public UnsavedChanges {
     Q_OBJECT
+    Q_INTERFACES(UnsavedChanges)
 public:
     static constexpr int kNarrowWidth = 560;
     static constexpr int kSidebarWidth = 260;
@@ -86,7 +89,15 @@ public:
     // Updates the linked saved request (nothing for an unlinked tab) and re-links the tab to
     // what the store returned.
     QFuture<void> doSaveCurrentRequest();
-    void showSaveRequestDialog(bool saveAsNew);
+    RestSaveRequestDialog *showSaveRequestDialog(bool saveAsNew);
+
+    // Request tabs changed since they were opened or saved: the close question names them;
+    // saving updates a linked request and asks where to keep an unlinked one (closing that
+    // dialog keeps the tab unsaved), discarding asks no more.
+    bool hasUnsavedChanges() const override;
+    QString unsavedSummary() const override;
+    QFuture<bool> saveUnsavedChanges() override;
+    void discardUnsavedChanges() override;
     void showSaveResponseDialog(const RestResponse &response);
     void showEnvManager();
     RestCollectionsPage *collectionsPage() const { return m_collectionsPage; }
@@ -126,6 +137,10 @@ private:
     void placeLayout();
     bool handleKeyEvent(QKeyEvent *event);
     void saveFromShortcut();
+    QFuture<void> saveActiveAs(const QString &tabId, const RestSaveRequestDialog::Choice &choice, bool update);
+    // Saves one tab (made active); true once nothing of it is left unsaved.
+    QFuture<bool> saveTabForClose(const QString &tabId);
+    void askThenCloseTab(int index);
     void clearGuardLater();
 
     // ---- the places the later REST issues fill ----

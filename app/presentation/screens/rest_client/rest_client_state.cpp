@@ -10,6 +10,7 @@ RestClientState::RestClientState(const QString &firstUrl, QObject *parent)
     TabSnapshot::Args args;
     args.url = firstUrl;
     tabs.push_back(std::make_unique<TabSnapshot>(TabSnapshot::kNewRequestName, std::move(args)));
+    markPristine(*tabs.back());
 }
 
 RestClientState::~RestClientState() {
@@ -84,6 +85,7 @@ void RestClientState::switchToTab(int index) {
 void RestClientState::newRequest() {
     storeActiveTexts();
     tabs.push_back(std::make_unique<TabSnapshot>(TabSnapshot::kNewRequestName));
+    markPristine(*tabs.back());
     activeIndex = int(tabs.size()) - 1;
     activeTab().response.reset();
     activeTab().errorMsg.clear();
@@ -96,6 +98,7 @@ void RestClientState::releaseTab(TabSnapshot &tab) {
     for (CtrlMap *map : ctrlMaps()) map->erase(id);
     binaryFilePaths.erase(id);
     binaryFileNames.erase(id);
+    baselines.erase(id);
     tab.formRows.clear();
     tab.headerRows.clear();
     tab.paramRows.clear();
@@ -110,9 +113,51 @@ void RestClientState::closeTab(int index) {
         if (activeIndex >= int(tabs.size())) activeIndex = int(tabs.size()) - 1;
     } else {
         tabs[0] = std::make_unique<TabSnapshot>(TabSnapshot::kNewRequestName);
+        markPristine(*tabs[0]);
         activeIndex = 0;
     }
     notify();
+}
+
+void RestClientState::askToCloseTab(int index) {
+    if (index < 0 || index >= int(tabs.size())) return;
+    if (tabModified(*tabs[size_t(index)]))
+        Q_EMIT closeWanted(index);
+    else
+        closeTab(index);
+}
+
+QString RestClientState::fingerprintOf(const TabSnapshot &tab) const {
+    const auto live = [&tab](const CtrlMap &map, const QString &stored) {
+        const auto it = map.find(tab.id);
+        return it != map.end() && it->second ? it->second->text() : stored;
+    };
+    // Blank rows are the tables' own spare lines; the parameters live in the URL as well.
+    const auto rows = [](const FormRows &list) {
+        QStringList out;
+        for (const auto &r : list)
+            if (!r->key.isEmpty() || !r->value.isEmpty() || r->filePath)
+                out << QStringList{r->enabled ? QStringLiteral("1") : QStringLiteral("0"), r->key, r->value, r->type,
+                               r->filePath.value_or(QString())}
+                       .join(QChar(0x1f));
+        return out.join(QChar(0x1e));
+    };
+    const auto binary = binaryFilePaths.find(tab.id);
+    return QStringList{tab.method, live(urlCtrls, tab.url), tab.bodyType, tab.rawSubType, live(bodyCtrls, tab.rawBody),
+                       rows(tab.formRows), rows(tab.headerRows), tab.authType,
+                       live(authTokenCtrls, tab.authToken), live(authUserCtrls, tab.authUser),
+                       live(authPassCtrls, tab.authPass), live(apiKeyNameCtrls, tab.apiKeyName),
+                       live(apiKeyValueCtrls, tab.apiKeyValue), tab.apiKeyAddTo, tab.authJwtAlgorithm,
+                       live(authJwtPayloadCtrls, tab.authJwtPayload), live(authOAuthTokenCtrls, tab.authOAuthToken),
+                       tab.authOAuthAddTo, live(authDigestUserCtrls, tab.authDigestUser),
+                       live(authDigestPassCtrls, tab.authDigestPass), live(authDigestRealmCtrls, tab.authDigestRealm),
+                       binary != binaryFilePaths.end() ? binary->second.value_or(QString()) : QString()}
+        .join(QChar(0x1d));
+}
+
+bool RestClientState::tabModified(const TabSnapshot &tab) const {
+    const auto it = baselines.find(tab.id);
+    return it != baselines.end() && it->second != fingerprintOf(tab);
 }
 
 void RestClientState::replayFromHistory(const RequestHistoryEntry &entry) {
@@ -171,6 +216,7 @@ bool RestClientState::loadSavedRequest(const ApiRequest &request, bool narrow) {
     tab->authDigestRealm = a.authDigestRealm;
     if (a.authJwtAlgorithm) tab->authJwtAlgorithm = *a.authJwtAlgorithm;
     if (a.authJwtPayload) tab->authJwtPayload = *a.authJwtPayload;
+    markPristine(*tab);
     tabs.push_back(std::move(tab));
     activeIndex = int(tabs.size()) - 1;
     if (narrow) showSidebar = false;

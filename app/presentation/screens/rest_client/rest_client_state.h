@@ -92,6 +92,17 @@ public:
     // shifted: with A, B, C and B active, closing A makes C active). The only tab: replaced by
     // a fresh "New Request" tab.
     void closeTab(int index);
+    // The close button of a tab: a tab with unsaved changes asks first (closeWanted, the
+    // screen's question); any other closes at once.
+    void askToCloseTab(int index);
+
+    // ---- unsaved changes ----
+    // Everything a save or a send reads (method, URL, rows, body, authentication), live from
+    // the editors: a tab differs from how it was opened or last saved when this does.
+    QString fingerprintOf(const TabSnapshot &tab) const;
+    void markPristine(const TabSnapshot &tab) { baselines[tab.id] = fingerprintOf(tab); }
+    bool tabModified(const TabSnapshot &tab) const;
+    std::map<QString, QString> baselines; // tab id -> fingerprint as opened or saved
     // Method, URL, header rows (as opening a saved request reads them) and raw body of the
     // entry into the active tab, with headersCtrl set to the entry's headers text; nothing else
     // changes and nothing is sent.
@@ -146,6 +157,7 @@ public:
 Q_SIGNALS:
     void changed();
     void tabReleased(const QString &tabId);
+    void closeWanted(int index);
 
 private:
     CodeTextController &ctrlFor(CtrlMap &map, const QString &seed);

@@ -94,7 +94,7 @@ void RestRequestTabBar::rebuild() {
         const TabSnapshot &tab = *m_state.tabs[size_t(i)];
         auto *chip = new RequestTabChip(tab.method, tab.name, i == m_state.activeIndex, m_row);
         connect(chip, &RequestTabChip::tapped, this, [this, i] { m_state.switchToTab(i); });
-        connect(chip, &RequestTabChip::closeRequested, this, [this, i] { m_state.closeTab(i); });
+        connect(chip, &RequestTabChip::closeRequested, this, [this, i] { m_state.askToCloseTab(i); });
         m_rowLayout->addWidget(chip);
         m_chips << chip;
     }

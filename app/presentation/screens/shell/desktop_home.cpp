@@ -190,13 +190,29 @@ void DesktopHome::goHome() {
 
 void DesktopHome::closeTab(int index) {
     const auto title = Nav::closeConfirmationTitle(index);
+    // Typed work in the tool (modified files, a query, a request) is settled in one question
+    // that also names the running processes: saved, discarded, or the tab stays.
+    const QList<QPointer<QWidget>> unsaved = Unsaved::holders(m_shells.value(index, nullptr));
+    if (!unsaved.isEmpty()) {
+        const QList<NavItem> items = Nav::resolvedItems();
+        Unsaved::Question q;
+        q.title = tr_("unsaved_close_title").arg(title ? *title : index >= 0 && index < items.size() ? items[index].label : QString());
+        if (title) q.message = tr_("close_tab_processes");
+        q.saveLabel = tr_("unsaved_save_close");
+        q.discardLabel = tr_("unsaved_discard_close");
+        Unsaved::settle(this, unsaved, q).then(this, [this, index](bool go) {
+            if (!go) return;
+            m_model.doCloseTab(index);
+            apply();
+        });
+        return;
+    }
     if (!title) {
         m_model.doCloseTab(index);
         apply();
         return;
     }
-    const QString message = QStringLiteral("Ada session/proses aktif di tab ini (terminal, koneksi SSH, dll). "
-                                           "Menutup tab akan menghentikan semua proses tersebut.");
+    const QString message = tr_("close_tab_processes");
     QFuture<bool> answer = m_confirm ? m_confirm(*title, message) : confirmCloseTabDialog(this, *title, message);
     answer.then(this, [this, index](QFuture<bool> done) {
         if (!answerOf(done)) return;

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTextBlock>
@@ -16,6 +17,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "core/utils/app_exception.h"
+#include "core/utils/async.h"
 #include "core/utils/store_registry.h"
 #include "presentation/providers/snippet_provider.h"
 #include "presentation/screens/snippets/snippet_chip.h"
@@ -71,6 +73,27 @@ SnippetEditorScreen::SnippetEditorScreen(std::optional<Snippet> snippet, QWidget
         m_category = m_snippet->category;
     }
     buildUi(initial);
+    m_opened = fields();
+    m_openedType = m_type;
+    m_openedCategory = m_category;
+}
+
+bool SnippetEditorScreen::hasUnsavedChanges() const {
+    if (!m_root) return false;
+    return fields() != m_opened || m_type != m_openedType || m_category != m_openedCategory;
+}
+
+QString SnippetEditorScreen::unsavedSummary() const {
+    const QString title = m_title ? m_title->text().trimmed() : QString();
+    return title.isEmpty() ? tr_("unsaved_snippet_form") : tr_("unsaved_snippet_form") + QStringLiteral(": ") + title;
+}
+
+QFuture<bool> SnippetEditorScreen::saveUnsavedChanges() { return write(); }
+
+void SnippetEditorScreen::discardUnsavedChanges() {
+    m_opened = fields();
+    m_openedType = m_type;
+    m_openedCategory = m_category;
 }
 
 SnippetEditorScreen::~SnippetEditorScreen() = default;
@@ -287,14 +310,38 @@ void SnippetEditorScreen::showError(const QString &message) {
     FloatingMessage::show(this, message, 4000, AppTheme::colors().error);
 }
 
-void SnippetEditorScreen::close() { Q_EMIT backRequested(); }
+void SnippetEditorScreen::close() {
+    if (!hasUnsavedChanges()) {
+        Q_EMIT backRequested();
+        return;
+    }
+    Unsaved::Question q;
+    q.message = tr_("unsaved_leave_message");
+    q.saveLabel = tr_("td_save_and_exit");
+    const QPointer<SnippetEditorScreen> self(this);
+    Unsaved::settle(this, {QPointer<QWidget>(this)}, q).then(this, [self](bool leave) {
+        if (leave && self) Q_EMIT self->backRequested();
+    });
+}
 
 void SnippetEditorScreen::save() {
-    if (m_saving) return;
+    write().then(this, [this](bool saved) {
+        if (saved) Q_EMIT backRequested();
+    });
+}
+
+QFuture<bool> SnippetEditorScreen::write() {
+    if (m_saving) return async::ready(false);
     const QString title = m_title->text().trimmed();
-    if (title.isEmpty()) return showError(tr_("snippet_error_title"));
+    if (title.isEmpty()) {
+        showError(tr_("snippet_error_title"));
+        return async::ready(false);
+    }
     const QString code = m_code->toPlainText().trimmed();
-    if (code.isEmpty()) return showError(tr_("snippet_error_code"));
+    if (code.isEmpty()) {
+        showError(tr_("snippet_error_code"));
+        return async::ready(false);
+    }
     setSaving(true);
     const QString description = m_desc->toPlainText().trimmed();
     const QStringList tags = parsedTags(m_tags->text());
@@ -311,10 +358,23 @@ void SnippetEditorScreen::save() {
         m_snippet->tags = tags;
         done = m_store.update(*m_snippet);
     }
-    done.then(this, [this] { Q_EMIT backRequested(); }).onFailed(this, [this](const std::exception &e) {
-        // Nothing typed is lost: the form stays as it is and Save can be tried again.
-        setSaving(false);
-        showError(displayMessage(e));
+    const Fields written = fields();
+    const QPointer<SnippetEditorScreen> self(this);
+    return async::ended(done).then(qApp, [self, done, written] {
+        const auto error = async::errorOf(done);
+        if (!self) return !error && !done.isCanceled();
+        if (error || done.isCanceled()) {
+            // Nothing typed is lost: the form stays as it is and Save can be tried again.
+            self->setSaving(false);
+            self->showError(error ? displayMessage(error) : QStringLiteral("cancelled"));
+            return false;
+        }
+        // Saved from the close question the form stays: ready for the next save.
+        self->setSaving(false);
+        self->m_opened = written;
+        self->m_openedType = self->m_type;
+        self->m_openedCategory = self->m_category;
+        return true;
     });
 }
 

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "domain/models/snippet.h"
+#include "presentation/widgets/unsaved_changes.h"
 
 class BusySpinner;
 class QLabel;
@@ -20,8 +21,9 @@ class QVBoxLayout;
 class SnippetChip;
 class SnippetProvider;
 
-class SnippetEditorScreen : public QWidget {
+class SnippetEditorScreen : public QWidget, public UnsavedChanges {
     Q_OBJECT
+    Q_INTERFACES(UnsavedChanges)
 public:
     explicit SnippetEditorScreen(std::optional<Snippet> snippet, QWidget *parent = nullptr);
     ~SnippetEditorScreen() override;
@@ -37,7 +39,14 @@ public:
     void setCategory(SnippetCategory category);
 
     void save();
+    // Leaves the page; a form that differs from what it opened with asks first.
     void close();
+
+    // The form as typed, when it differs from what it opened with (or last saved).
+    bool hasUnsavedChanges() const override;
+    QString unsavedSummary() const override;
+    QFuture<bool> saveUnsavedChanges() override;
+    void discardUnsavedChanges() override;
 
 Q_SIGNALS:
     void backRequested();
@@ -48,7 +57,10 @@ protected:
 private:
     struct Fields {
         QString title, code, description, tags;
+        bool operator==(const Fields &) const = default;
     };
+    // Checks and writes the form; true once the store took it.
+    QFuture<bool> write();
     void buildUi(const Fields &fields);
     Fields fields() const;
     void refreshPickers();
@@ -62,6 +74,9 @@ private:
     SnippetType m_type = SnippetType::sql;
     SnippetCategory m_category = SnippetCategory::other;
     bool m_saving = false;
+    Fields m_opened; // what the form opened with, or last saved
+    SnippetType m_openedType = SnippetType::sql;
+    SnippetCategory m_openedCategory = SnippetCategory::other;
     bool m_dark = false;
     bool m_queued = false;
 

@@ -423,6 +423,24 @@ void CustomQueryScreen::saveBookmark() {
     });
 }
 
+bool CustomQueryScreen::saveTabQuery(int index) {
+    if (!m_onSaveQuery) {
+        showSnackBar(kNotSaved, true);
+        return false;
+    }
+    Tab &t = m_tabs[index];
+    const QString sql = t.document->toPlainText();
+    const QString name = tabQueryName(index);
+    const QString database = m_core->chosenDatabase().value_or(m_database.value_or(QString()));
+    if (!m_onSaveQuery(name, sql.trimmed(), database)) {
+        showSnackBar(kNotSaved, true);
+        return false;
+    }
+    t.savedText = sql;
+    t.savedName = name;
+    return true;
+}
+
 QFuture<void> CustomQueryScreen::saveCurrentQuery() {
     if (!m_onSaveQuery || m_tabs.isEmpty()) return async::ready();
     const QString sql = m_tabs[m_active].document->toPlainText().trimmed();
@@ -430,8 +448,10 @@ QFuture<void> CustomQueryScreen::saveCurrentQuery() {
     const QString title = m_tabs[m_active].title;
     const QString defaultName = title == QLatin1String("Tab 1") ? QStringLiteral("My Query") : title;
     QPointer<CustomQueryScreen> self(this);
+    const QString tabId = m_tabs[m_active].id;
+    const QString typedText = m_tabs[m_active].document->toPlainText();
     return async::ended(SqlEditorDialogs::askQueryName(this, defaultName, sql)
-                            .then(this, [self, sql](const std::optional<QString> &typed) {
+                            .then(this, [self, sql, tabId, typedText](const std::optional<QString> &typed) {
                                 if (!typed || !self || self->m_disposed) return;
                                 const QString name = typed->trimmed();
                                 if (name.isEmpty()) return;
@@ -441,6 +461,11 @@ QFuture<void> CustomQueryScreen::saveCurrentQuery() {
                                     self->showSnackBar(kNotSaved, true);
                                     return;
                                 }
+                                for (Tab &t : self->m_tabs)
+                                    if (t.id == tabId) {
+                                        t.savedText = typedText;
+                                        t.savedName = name;
+                                    }
                                 FloatingMessage::show(self, QStringLiteral("✓  ") + tr_("cq_query_label") +
                                                                 QStringLiteral(" \"") + name + QStringLiteral("\" ") +
                                                                 tr_("cq_saved_suffix"),

@@ -232,6 +232,7 @@ void CustomQueryScreen::addTab() {
             tab.document->setPlainText(QStringLiteral("-- Schema: ") + *m_database + QStringLiteral("\nSELECT * FROM `") +
                                        *m_database + QStringLiteral("`.`table_name` LIMIT 10;"));
     }
+    tab.savedText = tab.document->toPlainText();
     storeCaret();
     m_tabs << tab;
     m_active = int(m_tabs.size()) - 1;
@@ -240,6 +241,64 @@ void CustomQueryScreen::addTab() {
 }
 
 void CustomQueryScreen::closeTab(int index) {
+    if (m_tabs.size() <= 1 || index < 0 || index >= m_tabs.size()) return;
+    if (!tabModified(index)) return dropTab(index);
+    Unsaved::Question q;
+    q.title = tr_("unsaved_close_title").arg(m_tabs[index].title);
+    q.saveLabel = tr_("unsaved_save_close");
+    q.discardLabel = tr_("unsaved_discard_close");
+    const QString id = m_tabs[index].id;
+    QPointer<CustomQueryScreen> self(this);
+    Unsaved::askAbout(this, {tr_("unsaved_query_tab") + u' ' + m_tabs[index].title}, q)
+        .then(this, [self, id](Unsaved::Choice choice) {
+            if (!self || self->m_disposed || choice == Unsaved::Choice::cancel) return;
+            int at = -1;
+            for (int i = 0; i < self->m_tabs.size(); ++i)
+                if (self->m_tabs[i].id == id) at = i;
+            if (at < 0) return;
+            if (choice == Unsaved::Choice::save && !self->saveTabQuery(at)) return; // its snack says why
+            self->dropTab(at);
+        });
+}
+
+bool CustomQueryScreen::tabModified(int index) const {
+    if (index < 0 || index >= m_tabs.size() || !m_tabs[index].document) return false;
+    const QString now = m_tabs[index].document->toPlainText().trimmed();
+    return !now.isEmpty() && now != m_tabs[index].savedText.trimmed();
+}
+
+QString CustomQueryScreen::tabQueryName(int index) const {
+    const Tab &t = m_tabs[index];
+    if (!t.savedName.isEmpty()) return t.savedName;
+    return t.title == QLatin1String("Tab 1") ? QStringLiteral("My Query") : t.title;
+}
+
+bool CustomQueryScreen::hasUnsavedChanges() const {
+    if (m_disposed) return false;
+    for (int i = 0; i < m_tabs.size(); ++i)
+        if (tabModified(i)) return true;
+    return false;
+}
+
+QString CustomQueryScreen::unsavedSummary() const {
+    QStringList titles;
+    for (int i = 0; i < m_tabs.size(); ++i)
+        if (tabModified(i)) titles << m_tabs[i].title;
+    return tr_("unsaved_query_tab") + u' ' + titles.join(QStringLiteral(", "));
+}
+
+QFuture<bool> CustomQueryScreen::saveUnsavedChanges() {
+    for (int i = 0; i < m_tabs.size(); ++i)
+        if (tabModified(i) && !saveTabQuery(i)) return async::ready(false);
+    return async::ready(true);
+}
+
+void CustomQueryScreen::discardUnsavedChanges() {
+    for (Tab &t : m_tabs)
+        if (t.document) t.savedText = t.document->toPlainText();
+}
+
+void CustomQueryScreen::dropTab(int index) {
     if (m_tabs.size() <= 1 || index < 0 || index >= m_tabs.size()) return;
     storeCaret();
     QTextDocument *doc = m_tabs[index].document;

@@ -44,6 +44,7 @@
 #include "domain/services/sql_editor/query_editor_core.h"
 #include "presentation/screens/sql_editor/sql_suggestion_list.h"
 #include "presentation/widgets/close_guard.h"
+#include "presentation/widgets/unsaved_changes.h"
 
 class BaseSession;
 class QHBoxLayout;
@@ -60,9 +61,9 @@ class ResultChartDialog;
 class SafetyChip;
 class VisualExplainDialog;
 
-class CustomQueryScreen : public QWidget, public QueryEditorView, public CloseGuard {
+class CustomQueryScreen : public QWidget, public QueryEditorView, public CloseGuard, public UnsavedChanges {
     Q_OBJECT
-    Q_INTERFACES(CloseGuard)
+    Q_INTERFACES(CloseGuard UnsavedChanges)
 public:
     // Answers whether the host stored the query.
     using SaveQueryCallback = std::function<bool(const QString &name, const QString &sql, const QString &database)>;
@@ -83,6 +84,8 @@ public:
         std::optional<QString> message;
         int statementCount = 1;
         quint64 serial = 0; // bumped whenever the shown result changes
+        QString savedText;  // as opened or last saved as a query
+        QString savedName;  // the name it was saved under, if it was
     };
 
     // `profile` is the explorer session's saved profile: the editor's own connection (for
@@ -104,7 +107,16 @@ public:
     QueryResultGrid *grid() const { return m_grid; }
 
     void addTab();
+    // A tab whose text differs from what was opened or saved asks first; a blank one closes at once.
     void closeTab(int index);
+    bool tabModified(int index) const;
+
+    // Modified query tabs: saving stores each as a query (under the name it was saved with, or
+    // the tab's), discarding keeps the texts but asks no more.
+    bool hasUnsavedChanges() const override;
+    QString unsavedSummary() const override;
+    QFuture<bool> saveUnsavedChanges() override;
+    void discardUnsavedChanges() override;
     void setActiveTab(int index);
     QFuture<void> execute();
     void cancelQuery();
@@ -228,6 +240,9 @@ private:
     void refreshTarget();
     void showDocument();
     void storeCaret();
+    void dropTab(int index);
+    bool saveTabQuery(int index);
+    QString tabQueryName(int index) const;
     void replaceText(const QString &text);
     Tab *tabById(const QString &id);
     bool activeRunning() const;
