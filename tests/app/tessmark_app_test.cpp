@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -8,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QLabel>
 #include <QMainWindow>
+#include <QPainter>
 #include <QPromise>
 #include <QPushButton>
 #include <QTest>
@@ -26,6 +28,7 @@
 #include "presentation/providers/api_workspace_provider.h"
 #include "presentation/providers/placeholder_providers.h"
 #include "presentation/providers/snippet_provider.h"
+#include "presentation/providers/theme_provider.h"
 #include "presentation/screens/code_editor/code_editor_screen.h"
 #include "presentation/screens/notes/block_page_editor.h"
 #include "presentation/screens/prompt_engineer/prompt_engineer_screen.h"
@@ -41,6 +44,7 @@
 #include "presentation/widgets/code_editor_control/code_text_controller.h"
 #include "presentation/widgets/unsaved_changes.h"
 #include "support/await.h"
+#include "support/dialogs.h"
 #include "support/locked_keychain.h"
 #include "support/notes_files.h"
 #include "support/slow_keychain.h"
@@ -279,32 +283,19 @@ TEST_F(RootAppTest, WindowShowsSplashThenHomeWhenOnboardingIsDone) {
 } // namespace
 
 namespace {
-// Presses a button of the screens' own unsaved-work question once it is shown; false when none
-// came up within the bound.
-bool answerUnsavedQuestion(const char *buttonName) {
-    QPointer<QPushButton> button;
-    const bool shown = QTest::qWaitFor(
-        [&] {
-            for (QWidget *w : QApplication::topLevelWidgets())
-                if (w->objectName() == Unsaved::kDialogName && w->isVisible()) button = w->findChild<QPushButton *>(buttonName);
-            return !button.isNull();
-        },
-        5000);
-    if (shown) button->click();
-    return shown;
-}
-
 // Presses a button of the window's close question once it is shown, running `first` just
 // before; gives up after five seconds.
-void answerWindowQuestion(const char *buttonName, std::function<void()> first, int triesLeft = 500) {
+void answerWindowQuestion(const char *buttonName, std::function<void(QWidget *question)> first, int triesLeft = 500) {
     QTimer::singleShot(10, [=] {
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            if (w->objectName() != "closeConfirmDialog" || !w->isVisible()) continue;
-            first();
-            w->findChild<QPushButton *>(buttonName)->click();
+        QPointer<QWidget> question;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == "closeConfirmDialog" && w->isVisible()) question = w;
+        if (!question) {
+            if (triesLeft > 0) answerWindowQuestion(buttonName, first, triesLeft - 1);
             return;
         }
-        if (triesLeft > 0) answerWindowQuestion(buttonName, first, triesLeft - 1);
+        first(question);
+        if (question) question->findChild<QPushButton *>(buttonName)->click();
     });
 }
 
@@ -472,7 +463,7 @@ TEST_F(TypedWorkCloseTest, EachScreenAsksBeforeTypedWorkIsDropped) {
         if (row.closeOwn) {
             ASSERT_TRUE(pending(screen));
             row.closeOwn();
-            ASSERT_TRUE(answerUnsavedQuestion("unsavedCancel"));
+            ASSERT_TRUE(testdialogs::answer(Unsaved::kDialogName, "unsavedCancel", 5000));
             QTest::qWait(20);
             EXPECT_FALSE(row.closedOwn()) << "cancel keeps it open";
             EXPECT_EQ(row.stored(), before);
@@ -490,7 +481,7 @@ TEST_F(TypedWorkCloseTest, EachScreenAsksBeforeTypedWorkIsDropped) {
 
         row.type("two");
         bool asked = false;
-        answerWindowQuestion("closeConfirm", [&] {
+        answerWindowQuestion("closeConfirm", [&](QWidget *) {
             asked = true;
             if (row.beforeSave) row.beforeSave();
         });
@@ -504,7 +495,7 @@ TEST_F(TypedWorkCloseTest, EachScreenAsksBeforeTypedWorkIsDropped) {
         if (row.closeOwn) {
             row.type("three");
             row.closeOwn();
-            ASSERT_TRUE(answerUnsavedQuestion("unsavedSave"));
+            ASSERT_TRUE(testdialogs::answer(Unsaved::kDialogName, "unsavedSave", 5000));
             ASSERT_TRUE(QTest::qWaitFor([&] { return row.closedOwn(); }, 5000));
             EXPECT_TRUE(row.stored().contains("three")) << row.stored().toStdString();
         }
@@ -516,14 +507,18 @@ TEST_F(TypedWorkCloseTest, EachScreenAsksBeforeTypedWorkIsDropped) {
 TEST_F(RootAppTest, TheCloseQuestionSpeaksTheRunningLanguage) {
     start({});
     QTemporaryDir dir;
-    const QString file = dir.filePath("a.txt");
+    const QString file = dir.filePath("main.js");
     {
         QFile f(file);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
+    window->resize(1100, 700);
     auto *code = new CodeEditorScreen(window->centralWidget());
+    code->resize(1100, 700);
+    code->show();
+    code->raise();
     testawait::await(code->openLocalFile(file));
-    code->mutableState().active()->controller->setText("typed");
+    code->mutableState().active()->controller->setText("const answer = 42; // typed, not saved yet\n");
     const struct {
         const char *language;
         const char *title, *cancel, *discard, *save;
@@ -531,18 +526,31 @@ TEST_F(RootAppTest, TheCloseQuestionSpeaksTheRunningLanguage) {
         {"en", "Close Wrenfold?", "Cancel", "Discard && Close", "Save && Close"},
         {"id", "Tutup Wrenfold?", "Batal", "Buang && tutup", "Simpan && tutup"},
     };
+    // WF_SCREENSHOT_DIR: the window with its question, each language in the light and the dark theme.
+    const QString shots = qEnvironmentVariable("WF_SCREENSHOT_DIR");
     for (const auto &c : cases) {
         SCOPED_TRACE(c.language);
         ASSERT_TRUE(async::waitFor(stores<LocaleProvider>().setLanguage(c.language), 5000));
         QStringList texts;
-        QTimer::singleShot(0, [&] {
-            for (QWidget *w : QApplication::topLevelWidgets()) {
-                if (w->objectName() != "closeConfirmDialog") continue;
-                texts << w->findChild<QLabel *>("closeTitle")->text();
-                for (const char *name : {"closeCancel", "closeDiscard", "closeConfirm"})
-                    texts << w->findChild<QPushButton *>(name)->text();
-                w->findChild<QPushButton *>("closeCancel")->click();
+        answerWindowQuestion("closeCancel", [&](QWidget *question) {
+            for (const bool dark : {false, true}) {
+                if (shots.isEmpty()) break;
+                stores<ThemeProvider>().setDark(dark);
+                QTest::qWait(300);
+                QPixmap picture = window->grab();
+                QPainter painter(&picture);
+                painter.fillRect(picture.rect(), QColor(0, 0, 0, dark ? 40 : 90));
+                const QPixmap shown = question->grab();
+                painter.drawPixmap((picture.width() - shown.width()) / 2, (picture.height() - shown.height()) / 3, shown);
+                painter.end();
+                QDir().mkpath(shots);
+                EXPECT_TRUE(picture.save(
+                    QStringLiteral("%1/close-question-%2-%3.png").arg(shots, c.language, dark ? "dark" : "light")));
+                if (dark) stores<ThemeProvider>().setDark(false);
             }
+            texts << question->findChild<QLabel *>("closeTitle")->text();
+            for (const char *name : {"closeCancel", "closeDiscard", "closeConfirm"})
+                texts << question->findChild<QPushButton *>(name)->text();
         });
         EXPECT_EQ(requestClose(), QVariant(false));
         EXPECT_EQ(texts, (QStringList{QString("<b>%1</b>").arg(c.title), c.cancel, c.discard, c.save}));

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include "presentation/providers/ai_assistant_provider.h"
 #include "presentation/providers/git_account_provider.h"
 #include "support/await.h"
+#include "support/test_env.h"
 
 namespace keychain_fallback_test {
 
@@ -42,7 +44,8 @@ struct ChildRun {
     QByteArray out;
 };
 
-ChildRun runChild(const QString &conf, const QString &home, const char *phase) {
+ChildRun runChild(const QString &conf, const QString &home, const char *phase,
+                  const QString &test = "KeychainFallbackChild.DISABLED_SaveOrReadBack") {
     QProcess child;
     auto env = QProcessEnvironment::systemEnvironment();
     env.insert("WF_TEST_HOME", home);
@@ -52,7 +55,7 @@ ChildRun runChild(const QString &conf, const QString &home, const char *phase) {
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start("dbus-run-session", {"--config-file=" + conf, "--", QCoreApplication::applicationFilePath(),
-                                     "--gtest_filter=KeychainFallbackChild.DISABLED_SaveOrReadBack",
+                                     "--gtest_filter=" + test,
                                      "--gtest_also_run_disabled_tests"});
     if (!child.waitForFinished(90000)) child.kill();
     child.waitForFinished(5000);
@@ -71,9 +74,39 @@ TEST(KeychainFallbackTest, StoresThatKeepAKeyReadBackAfterARestartWithoutSecretS
     }
 }
 
+// An item the secret service was seen holding is not taken for absent while the service is
+// away (a new key would hide what the old one locked); an item it never held is.
+TEST(KeychainFallbackTest, AnItemTheSecretServiceHoldsIsNotTakenForAbsentWhileItIsAway) {
+    WF_REQUIRE_SERVER(keyring, "keyring");
+    if (QStandardPaths::findExecutable("dbus-run-session").isEmpty()) GTEST_SKIP() << "dbus-run-session missing";
+    qputenv("DBUS_SESSION_BUS_ADDRESS", keyring.extra.toUtf8());
+    qunsetenv("WF_KEYCHAIN");
+    Keychain::setInstance(nullptr);
+    const auto restore = qScopeGuard([] {
+        (void)async::waitFor(Keychain::instance().remove("wf-held-probe"), 10000);
+        qputenv("WF_KEYCHAIN", "file");
+        Keychain::setInstance(nullptr);
+    });
+    await(Keychain::instance().write("wf-held-probe", "c2VjcmV0"), 20000);
+    EXPECT_FALSE(async::take(Keychain::keyFile().read("wf-held-probe")).has_value()) << "it went to the secret service";
+    QTemporaryDir scratch;
+    const ChildRun run = runChild(writeEmptyBusConfig(scratch.path()), qEnvironmentVariable("HOME"), "away",
+                                  "KeychainFallbackChild.DISABLED_ReadWhileTheServiceIsAway");
+    EXPECT_EQ(run.exitCode, 0) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains("[  PASSED  ] 1 test")) << run.out.toStdString();
+}
+
+TEST(KeychainFallbackChild, DISABLED_ReadWhileTheServiceIsAway) {
+    if (qgetenv("WF_KEYS_PHASE") != "away") GTEST_SKIP();
+    qunsetenv("WF_KEYCHAIN");
+    Keychain::setInstance(nullptr);
+    EXPECT_FALSE(testawait::failureOf(Keychain::instance().read("wf-held-probe"), 20000).isEmpty());
+    EXPECT_EQ(await(Keychain::instance().read("wf-never-held"), 20000), std::nullopt);
+}
+
 TEST(KeychainFallbackChild, DISABLED_SaveOrReadBack) {
     const QByteArray phase = qgetenv("WF_KEYS_PHASE");
-    if (phase.isEmpty()) GTEST_SKIP();
+    if (phase != "save" && phase != "read") GTEST_SKIP();
     // The test main forces the key file; this child asks the secret service as the application does.
     qunsetenv("WF_KEYCHAIN");
     Keychain::setInstance(nullptr);

@@ -728,6 +728,41 @@ TEST_F(EditorTest, RefusedSaveKeepsTheContentAndShowsTheStoreError) {
     EXPECT_EQ(saves, 1);
 }
 
+// The header's mark tells what the store did: "Saved" only once the write landed, and a write
+// the store refused says so there too, until a later one lands.
+TEST_F(EditorTest, TheHeaderSaysSavedOnlyOnceTheWriteLanded) {
+    const struct {
+        const char *name;
+        bool refuse;
+        const char *after;
+        bool failed;
+    } cases[] = {
+        {"write lands", false, "Saved", false},
+        {"write refused", true, "Not saved", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        open(seed({blk("a", BlockType::paragraph, "")}));
+        place(0, 0);
+        fs->fail = c.refuse;
+        QTest::keyClick(field(0), Qt::Key_Q);
+        advance(800);
+        EXPECT_EQ(editor->statusLabel()->text(), "Saving…") << "not before the store answered";
+        settle();
+        EXPECT_EQ(editor->statusLabel()->text(), c.after);
+        EXPECT_EQ(editor->saveFailed(), c.failed);
+        EXPECT_EQ(editor->hasUnsavedChanges(), c.failed) << "a refused write is unsaved work";
+        fs->fail = false;
+        QTest::keyClick(field(0), Qt::Key_W);
+        advance(800);
+        settle();
+        EXPECT_EQ(editor->statusLabel()->text(), "Saved");
+        EXPECT_FALSE(editor->hasUnsavedChanges());
+        close();
+        settle();
+    }
+}
+
 TEST_F(EditorTest, TitleRenameAndSnapshot) {
     open(seed({blk("a", BlockType::paragraph, "")}, QStringLiteral("Old")));
     rename.setValue(std::nullopt);

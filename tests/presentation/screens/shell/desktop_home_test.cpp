@@ -1,7 +1,9 @@
 #include <QApplication>
 #include <QDialog>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -17,6 +19,7 @@
 #include "presentation/providers/connection_provider.h"
 #include "presentation/providers/notes_provider.h"
 #include "presentation/providers/snippet_provider.h"
+#include "presentation/screens/code_editor/code_editor_screen.h"
 #include "presentation/screens/explorer/database_explorer_screen.h"
 #include "presentation/screens/shell/command_palette_dialog.h"
 #include "presentation/screens/shell/desktop_home.h"
@@ -33,6 +36,7 @@
 #include "presentation/screens/table_data/table_data_model.h"
 #include "presentation/screens/table_data/table_data_screen.h"
 #include "presentation/screens/table_data/table_data_test_support.h"
+#include "presentation/widgets/code_editor_control/code_text_controller.h"
 #include "presentation/widgets/overlay_panel.h"
 #include "presentation/widgets/route_stack.h"
 #include "presentation/widgets/unsaved_changes.h"
@@ -235,6 +239,52 @@ TEST_F(DesktopHomeTest, ClosingARunningToolAsksFirst) {
     d->closeTab(8);
     EXPECT_TRUE(d->model().openedTabs().isEmpty());
     EXPECT_EQ(openConfirmDialogs(), 0);
+}
+
+// Closing the code editor's tab with a modified file asks about the file, not only about
+// running terminals: cancel keeps the tab, discard leaves the file, save writes it.
+TEST_F(DesktopHomeTest, ClosingTheCodeEditorWithAModifiedFileAsksAboutIt) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("main.txt");
+    const auto onDisk = [&file] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    };
+    const struct {
+        const char *button;
+        bool closed;
+        const char *stored;
+    } answers[] = {
+        {"unsavedCancel", false, "as on disk"},
+        {"unsavedDiscard", true, "as on disk"},
+        {"unsavedSave", true, "typed unsaved"},
+    };
+    DesktopHome *d = start();
+    for (const auto &a : answers) {
+        SCOPED_TRACE(a.button);
+        {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write("as on disk");
+        }
+        d->navigate(Nav::kCodeEditor);
+        QPointer<CodeEditorScreen> editor = d->toolScreen(Nav::kCodeEditor)->findChild<CodeEditorScreen *>();
+        if (!editor) editor = qobject_cast<CodeEditorScreen *>(d->toolScreen(Nav::kCodeEditor));
+        ASSERT_FALSE(editor.isNull());
+        if (!editor->state().active()) {
+            ASSERT_TRUE(async::waitFor(editor->openLocalFile(file), 10000));
+        }
+        editor->mutableState().active()->controller->setText("typed unsaved");
+        d->closeTab(Nav::kCodeEditor);
+        QDialog *question = testdialogs::dialogNamed(Unsaved::kDialogName, 5000);
+        ASSERT_NE(question, nullptr);
+        EXPECT_TRUE(question->findChild<QLabel *>("unsavedList")->text().contains("main.txt"));
+        question->findChild<QPushButton *>(a.button)->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return d->model().openedTabs().isEmpty() == a.closed; }, 10000));
+        QTest::qWait(50);
+        EXPECT_EQ(d->model().openedTabs().isEmpty(), a.closed);
+        EXPECT_EQ(onDisk(), a.stored);
+    }
 }
 
 TEST_F(DesktopHomeTest, SessionTabsCloseThroughTheRegistryOnlyWhenConfirmed) {
