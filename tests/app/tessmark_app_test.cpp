@@ -299,6 +299,17 @@ void answerWindowQuestion(const char *buttonName, std::function<void(QWidget *qu
     });
 }
 
+// The notes page editor as the notes screen makes it: its edits go to `notes`.
+BlockPageEditor *pageEditor(NotesProvider &notes, const Note &page, QWidget *parent) {
+    return new BlockPageEditor(
+        page,
+        [&notes, id = page.id](const QString &title, const QList<NoteBlock> &blocks, const QString &icon,
+                               const std::optional<QString> &cover, bool coverSet) {
+            return notes.updateBlocks(id, blocks, {title, icon, cover, coverSet});
+        },
+        [](const QString &) {}, nullptr, &notes, {}, parent);
+}
+
 // One screen that holds typed work: how it is made, how work is typed into it, what its store
 // holds, and its own close road when it has one.
 struct TypedWorkRow {
@@ -432,13 +443,7 @@ TEST_F(TypedWorkCloseTest, EachScreenAsksBeforeTypedWorkIsDropped) {
     Keychain::setInstance(std::make_unique<LockedKeychain>());
     auto &notes = stores<NotesProvider>();
     const Note page = testawait::await(notes.create());
-    auto *editor = new BlockPageEditor(
-        page,
-        [&notes, id = page.id](const QString &title, const QList<NoteBlock> &blocks, const QString &icon,
-                               const std::optional<QString> &cover, bool coverSet) {
-            return notes.updateBlocks(id, blocks, {title, icon, cover, coverSet});
-        },
-        [](const QString &) {}, nullptr, &notes, {}, host);
+    auto *editor = pageEditor(notes, page, host);
     rows.push_back({editor,
                     {"notes page", "one",
                      [editor](const QString &t) { editor->titleField()->setText(t); },
@@ -567,13 +572,7 @@ TEST_F(RootAppTest, TheLastKeystrokesInNotesSurviveTheClose) {
         start({});
         auto &notes = stores<NotesProvider>();
         const Note page = testawait::await(notes.create());
-        auto *editor = new BlockPageEditor(
-            page,
-            [&notes, id = page.id](const QString &title, const QList<NoteBlock> &blocks, const QString &icon,
-                                   const std::optional<QString> &cover, bool coverSet) {
-                return notes.updateBlocks(id, blocks, {title, icon, cover, coverSet});
-            },
-            [](const QString &) {}, nullptr, &notes, {}, window->centralWidget());
+        auto *editor = pageEditor(notes, page, window->centralWidget());
         editor->show();
         const QString typed = QStringLiteral("typed %1 ms before the close").arg(delayMs);
         editor->titleField()->setFocus();

@@ -45,6 +45,7 @@
 #include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/label.h"
 #include "presentation/widgets/route_stack.h"
+#include "presentation/widgets/unsaved_changes.h"
 
 namespace {
 
@@ -745,6 +746,20 @@ void DatabaseExplorerScreen::closeTab(int position) {
         askThenClose(m_tabs[position].key);
         return;
     }
+    // A query typed and not saved (or other unsaved work) asks before the tab goes.
+    const QList<QPointer<QWidget>> unsaved = Unsaved::holders(m_tabWidgets.value(m_tabs[position].key).data());
+    if (!unsaved.isEmpty()) {
+        const quint64 key = m_tabs[position].key;
+        Unsaved::Question q;
+        q.title = tr_("unsaved_close_title").arg(m_tabs[position].name);
+        q.saveLabel = tr_("unsaved_save_close");
+        q.discardLabel = tr_("unsaved_discard_close");
+        Unsaved::settle(this, unsaved, q).then(this, [this, key](bool go) {
+            for (int i = 0; go && i < m_tabs.size(); ++i)
+                if (m_tabs[i].key == key) return closeTab(i);
+        });
+        return;
+    }
     m_tabs.removeAt(position);
     if (m_tabs.isEmpty()) {
         m_activeTabIndex = 0;
@@ -808,7 +823,8 @@ void DatabaseExplorerScreen::applyTabMenu(int position, const QString &key) {
     std::optional<quint64> ask;
     for (int i = 0; i < m_tabs.size(); ++i) {
         const bool closing = key == QLatin1String("close_others") ? i != position : i >= from && i < to;
-        const bool pending = CloseGuards::asking(m_tabWidgets.value(m_tabs[i].key).data()) != nullptr;
+        QWidget *content = m_tabWidgets.value(m_tabs[i].key).data();
+        const bool pending = CloseGuards::asking(content) != nullptr || !Unsaved::holders(content).isEmpty();
         if (closing && !pending) continue;
         kept << m_tabs[i];
         if (closing && !ask) {
@@ -826,7 +842,12 @@ void DatabaseExplorerScreen::applyTabMenu(int position, const QString &key) {
 
 void DatabaseExplorerScreen::askThenClose(quint64 key) {
     CloseGuard *guard = CloseGuards::asking(m_tabWidgets.value(key).data());
-    if (!guard) return;
+    if (!guard) {
+        // Only unsaved work holds it: closeTab asks about that.
+        for (int i = 0; i < m_tabs.size(); ++i)
+            if (m_tabs[i].key == key) return closeTab(i);
+        return;
+    }
     guard->confirmClose().then(this, [this, key](bool go) {
         if (!go) return;
         for (int i = 0; i < m_tabs.size(); ++i)

@@ -221,19 +221,42 @@ void DesktopHome::closeTab(int index) {
     });
 }
 
+void DesktopHome::settleToolsThen(const QList<int> &closing, std::function<void()> close) {
+    QList<QPointer<QWidget>> unsaved;
+    for (int index : closing) unsaved += Unsaved::holders(m_shells.value(index, nullptr));
+    if (unsaved.isEmpty()) return close();
+    Unsaved::Question q;
+    q.message = tr_("unsaved_leave_message");
+    q.saveLabel = tr_("unsaved_save_close");
+    q.discardLabel = tr_("unsaved_discard_close");
+    Unsaved::settle(this, unsaved, q).then(this, [close](bool go) {
+        if (go) close();
+    });
+}
+
 void DesktopHome::closeOtherTabs(int index) {
-    m_model.closeOtherTabs(index);
-    apply();
+    QList<int> closing = m_model.openedTabs();
+    closing.removeAll(index);
+    settleToolsThen(closing, [this, index] {
+        m_model.closeOtherTabs(index);
+        apply();
+    });
 }
 
 void DesktopHome::closeTabsToRight(int index) {
-    m_model.closeTabsToRight(index);
-    apply();
+    const QList<int> opened = m_model.openedTabs();
+    const qsizetype at = opened.indexOf(index);
+    settleToolsThen(at < 0 ? QList<int>{} : opened.mid(at + 1), [this, index] {
+        m_model.closeTabsToRight(index);
+        apply();
+    });
 }
 
 void DesktopHome::closeAll() {
-    m_model.closeAll();
-    apply();
+    settleToolsThen(m_model.openedTabs(), [this] {
+        m_model.closeAll();
+        apply();
+    });
 }
 
 void DesktopHome::reorderOpenedTabs(int from, int to) {

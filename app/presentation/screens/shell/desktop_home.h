@@ -90,6 +90,8 @@ private:
     void syncToolStack();
     void syncSessionStack();
     QWidget *buildToolScreen(int index);
+    // Settles the unsaved work of the tool tabs `closing` in one question, then runs `close`.
+    void settleToolsThen(const QList<int> &closing, std::function<void()> close);
     void bumpNavUsage(int index);
     void processSessionCloseQueue();
     void onPaletteTrigger();

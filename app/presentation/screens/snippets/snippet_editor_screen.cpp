@@ -88,7 +88,14 @@ QString SnippetEditorScreen::unsavedSummary() const {
     return title.isEmpty() ? tr_("unsaved_snippet_form") : tr_("unsaved_snippet_form") + QStringLiteral(": ") + title;
 }
 
-QFuture<bool> SnippetEditorScreen::saveUnsavedChanges() { return write(); }
+QFuture<bool> SnippetEditorScreen::saveUnsavedChanges() {
+    // Saved from a close question the form may stay (the window's question): ready to save again.
+    const QPointer<SnippetEditorScreen> self(this);
+    return write().then(qApp, [self](bool saved) {
+        if (saved && self) self->setSaving(false);
+        return saved;
+    });
+}
 
 void SnippetEditorScreen::discardUnsavedChanges() {
     m_opened = fields();
@@ -369,8 +376,6 @@ QFuture<bool> SnippetEditorScreen::write() {
             self->showError(error ? displayMessage(error) : QStringLiteral("cancelled"));
             return false;
         }
-        // Saved from the close question the form stays: ready for the next save.
-        self->setSaving(false);
         self->m_opened = written;
         self->m_openedType = self->m_type;
         self->m_openedCategory = self->m_category;

@@ -18,6 +18,7 @@
 #include "presentation/widgets/floating_message.h"
 #include "presentation/widgets/kit/busy_spinner.h"
 #include "support/await.h"
+#include "support/dialogs.h"
 #include "support/qt_printers.h"
 
 namespace snippet_editor_screen_test {
@@ -208,6 +209,9 @@ TEST_F(SnippetEditorTest, TheCodeFieldGrowsFromSixToTwentyLines) {
 
     QSignalSpy closed(editor, &SnippetEditorScreen::backRequested);
     editor->findChild<QToolButton *>("snippetEditorClose")->click();
+    // The typed code is unsaved work: the close asks, and dropping it closes.
+    ASSERT_TRUE(testdialogs::answer(Unsaved::kDialogName, "unsavedDiscard", 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return closed.count() > 0; }, 3000));
     EXPECT_EQ(closed.count(), 1);
     EXPECT_EQ(store().snippets().size(), 16); // closing saves nothing
 }
