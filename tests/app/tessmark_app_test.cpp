@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QLabel>
 #include <QMainWindow>
@@ -444,67 +445,84 @@ TEST_F(TypedWorkCloseTest, EachScreenAsksBeforeTypedWorkIsDropped) {
     auto &notes = stores<NotesProvider>();
     const Note page = testawait::await(notes.create());
     auto *editor = pageEditor(notes, page, host);
+    const auto unlock = [this] { Keychain::setInstance(std::make_unique<FileKeychain>(keys.path())); };
     rows.push_back({editor,
                     {"notes page", "one",
-                     [editor](const QString &t) { editor->titleField()->setText(t); },
-                     [] {
+                     [editor](const QString &t) {
+                         Keychain::setInstance(std::make_unique<LockedKeychain>());
+                         editor->titleField()->setText(t);
+                     },
+                     [unlock] {
+                         // Read as the next start would, with the key; the lock stays for the page.
+                         unlock();
+                         const auto relock = qScopeGuard([] { Keychain::setInstance(std::make_unique<LockedKeychain>()); });
                          NotesStorageService store;
                          const auto loaded = store.load({});
-                         if (!async::waitFor(loaded, 10000) || async::errorOf(loaded)) return QString();
+                         if (!async::waitFor(loaded, 10000) || async::errorOf(loaded)) return QString("<unreadable>");
                          QStringList titles;
                          for (const Note &n : loaded.result().notes) titles << n.title;
                          return titles.join(",");
                      },
-                     {}, {},
-                     [this] { Keychain::setInstance(std::make_unique<FileKeychain>(keys.path())); }}});
+                     {}, {}, unlock}});
 
-    for (auto &[screen, row] : rows) {
-        SCOPED_TRACE(row.name);
-        screen->resize(900, 600);
-        screen->show();
-        const QString before = row.stored();
+    const struct {
+        const char *code, *heading;
+    } languages[] = {{"en", "Unsaved changes:"}, {"id", "Perubahan yang belum disimpan:"}};
+    for (const auto &language : languages) {
+        SCOPED_TRACE(language.code);
+        ASSERT_TRUE(async::waitFor(stores<LocaleProvider>().setLanguage(language.code), 5000));
+        const QString tag = QString::fromLatin1(language.code) + "-";
+        for (auto &[screen, row] : rows) {
+            SCOPED_TRACE(row.name);
+            screen->resize(900, 600);
+            screen->show();
+            const QString before = row.stored();
 
-        row.type("one");
-        if (row.closeOwn) {
-            ASSERT_TRUE(pending(screen));
-            row.closeOwn();
-            ASSERT_TRUE(testdialogs::answer(Unsaved::kDialogName, "unsavedCancel", 5000));
-            QTest::qWait(20);
-            EXPECT_FALSE(row.closedOwn()) << "cancel keeps it open";
-            EXPECT_EQ(row.stored(), before);
+            row.type(tag + "one");
+            if (row.closeOwn) {
+                ASSERT_TRUE(pending(screen));
+                row.closeOwn();
+                ASSERT_TRUE(testdialogs::answer(Unsaved::kDialogName, "unsavedCancel", 5000));
+                QTest::qWait(20);
+                EXPECT_FALSE(row.closedOwn()) << "cancel keeps it open";
+                EXPECT_EQ(row.stored(), before);
+            }
+            QString unsaved;
+            answerWindowQuestion("closeCancel", [&](QWidget *question) {
+                unsaved = question->findChild<QLabel *>("closeUnsaved")->text();
+            });
+            EXPECT_EQ(requestClose(), QVariant(false));
+            EXPECT_TRUE(unsaved.startsWith(language.heading)) << unsaved.toStdString();
+            EXPECT_TRUE(unsaved.contains(row.summary)) << unsaved.toStdString();
+            EXPECT_TRUE(pending(screen)) << "cancel keeps the work";
+
+            answerWindowQuestion("closeDiscard", [](QWidget *) {});
+            EXPECT_EQ(requestClose(), QVariant(true));
+            EXPECT_FALSE(pending(screen));
+            EXPECT_EQ(row.stored(), before) << "discard writes nothing";
+
+            row.type(tag + "two");
+            bool asked = false;
+            answerWindowQuestion("closeConfirm", [&](QWidget *) {
+                asked = true;
+                if (row.beforeSave) row.beforeSave();
+            });
+            EXPECT_EQ(requestClose(), QVariant(true));
+            EXPECT_TRUE(asked);
+            EXPECT_FALSE(pending(screen));
+            const QString saved = row.stored();
+            EXPECT_NE(saved, before);
+            EXPECT_TRUE(saved.contains(tag + "two")) << saved.toStdString();
+
+            if (row.closeOwn) {
+                row.type(tag + "three");
+                row.closeOwn();
+                ASSERT_TRUE(testdialogs::answer(Unsaved::kDialogName, "unsavedSave", 5000));
+                ASSERT_TRUE(QTest::qWaitFor([&] { return row.closedOwn(); }, 5000));
+                EXPECT_TRUE(row.stored().contains(tag + "three")) << row.stored().toStdString();
+            }
+            screen->hide();
         }
-        QString unsaved;
-        answerCloseDialog("closeCancel", nullptr, &unsaved);
-        EXPECT_EQ(requestClose(), QVariant(false));
-        EXPECT_TRUE(unsaved.contains(row.summary)) << unsaved.toStdString();
-        EXPECT_TRUE(pending(screen)) << "cancel keeps the work";
-
-        answerCloseDialog("closeDiscard");
-        EXPECT_EQ(requestClose(), QVariant(true));
-        EXPECT_FALSE(pending(screen));
-        EXPECT_EQ(row.stored(), before) << "discard writes nothing";
-
-        row.type("two");
-        bool asked = false;
-        answerWindowQuestion("closeConfirm", [&](QWidget *) {
-            asked = true;
-            if (row.beforeSave) row.beforeSave();
-        });
-        EXPECT_EQ(requestClose(), QVariant(true));
-        EXPECT_TRUE(asked);
-        EXPECT_FALSE(pending(screen));
-        const QString saved = row.stored();
-        EXPECT_NE(saved, before);
-        EXPECT_TRUE(saved.contains("two")) << saved.toStdString();
-
-        if (row.closeOwn) {
-            row.type("three");
-            row.closeOwn();
-            ASSERT_TRUE(testdialogs::answer(Unsaved::kDialogName, "unsavedSave", 5000));
-            ASSERT_TRUE(QTest::qWaitFor([&] { return row.closedOwn(); }, 5000));
-            EXPECT_TRUE(row.stored().contains("three")) << row.stored().toStdString();
-        }
-        screen->hide();
     }
 }
 
