@@ -424,6 +424,38 @@ TEST_F(PromptScreenTest, AFailedSaveSaysWhyAndKeepsThePrompt) {
     EXPECT_EQ(one<QLabel>("pePromptText")->text(), "PROMPT 1");
 }
 
+// A brief typed and saved from a close question: with a generated prompt it goes to the
+// history with it; without one it is kept and the next screen opens with it.
+TEST_F(PromptScreenTest, ABriefSavedOnCloseIsKept) {
+    const struct {
+        const char *name;
+        bool generate;
+    } cases[] = {{"brief only", false}, {"with its prompt", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Preferences::instance().remove(PromptEngineerScreen::kBriefDraftKey);
+        delete screen;
+        screen = new PromptEngineerScreen;
+        screen->show();
+        EXPECT_FALSE(screen->hasUnsavedChanges()) << "nothing typed yet";
+        const QString goal = QStringLiteral("Landing page %1").arg(c.name);
+        setGoal(goal);
+        if (c.generate) press("peSkip");
+        ASSERT_TRUE(screen->hasUnsavedChanges());
+        EXPECT_TRUE(screen->unsavedSummary().contains("Landing page")) << screen->unsavedSummary().toStdString();
+        EXPECT_TRUE(testawait::await(screen->saveUnsavedChanges(), 5000));
+        EXPECT_FALSE(screen->hasUnsavedChanges());
+        bool inHistory = false;
+        for (const SavedPrompt &p : screen->history().prompts()) inHistory |= p.goal == goal;
+        EXPECT_EQ(inHistory, c.generate);
+
+        delete screen;
+        screen = new PromptEngineerScreen;
+        EXPECT_EQ(screen->goalField()->toPlainText(), c.generate ? QString() : goal);
+        EXPECT_FALSE(screen->hasUnsavedChanges()) << "what came back is kept already";
+    }
+}
+
 TEST_F(PromptScreenTest, ModelButtonFollowsTheStore) {
     testawait::await(ai->updateConfig(ai->activeConfig().copyWith(std::nullopt, QStringLiteral("meta-llama/llama-4-scout-17b-16e-instruct"))), 10000);
     EXPECT_EQ(one<QLabel>("peModelLabel")->text(), "llama-4-scout-17b-16e-instruct");

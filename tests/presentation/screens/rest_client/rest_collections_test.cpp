@@ -139,6 +139,39 @@ TEST_F(RestCollectionsTest, CtrlSOnAFreshTabOpensSaveAsNewNamedNewRequest) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return FloatingMessage::current(screen.get()).contains("saved to collection"); }, 3000));
 }
 
+// A changed tab kept nowhere yet: saving it from a close question asks where to keep it;
+// leaving that dialog keeps the tab unsaved, so the close does not go on.
+TEST_F(RestCollectionsTest, SavingAnUnlinkedTabForACloseAsksWhereToKeepIt) {
+    const ApiCollection col = await(store().createCollection("Main"));
+    EXPECT_FALSE(screen->hasUnsavedChanges()) << "a fresh tab holds nothing";
+    state().urlCtrl().setText("https://api.test/typed");
+    ASSERT_TRUE(screen->hasUnsavedChanges());
+    const struct {
+        const char *name;
+        bool confirm;
+        bool saved;
+    } answers[] = {{"dialog left", false, false}, {"kept in a collection", true, true}};
+    for (const auto &a : answers) {
+        SCOPED_TRACE(a.name);
+        const QFuture<bool> saving = screen->saveUnsavedChanges();
+        auto *dialog = shownOne<RestSaveRequestDialog>();
+        ASSERT_NE(dialog, nullptr);
+        if (a.confirm) {
+            dialog->nameField()->setText("Typed");
+            dialog->confirm();
+        } else {
+            dialog->close();
+        }
+        ASSERT_TRUE(async::waitFor(saving, 5000));
+        EXPECT_EQ(saving.result(), a.saved);
+        EXPECT_EQ(screen->hasUnsavedChanges(), !a.saved);
+        EXPECT_EQ(requestNamed("Typed").has_value(), a.saved);
+        settle();
+    }
+    EXPECT_EQ(requestNamed("Typed")->url, "https://api.test/typed");
+    EXPECT_EQ(requestNamed("Typed")->collectionId, col.id);
+}
+
 TEST_F(RestCollectionsTest, CtrlShiftSOnALinkedTabSavesACopy) {
     const ApiCollection col = await(store().createCollection("Main"));
     screen->loadSavedRequest(saveRequest(col.id, "Users"));
