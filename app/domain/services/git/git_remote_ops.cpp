@@ -318,7 +318,8 @@ QFuture<void> GitRemoteOps::pullFromBranch() {
             return async::ready();
         }
         return runRemote(QStringLiteral("Pull ") + chosen->first,
-                         {QStringLiteral("pull"), R::pullOption(chosen->second), parts->first, parts->second});
+                         {QStringLiteral("pull"), R::pullOption(chosen->second), parts->first,
+                          QStringLiteral("refs/heads/") + parts->second}); // a name may begin with "-"
     });
 }
 

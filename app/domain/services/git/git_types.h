@@ -63,6 +63,7 @@ struct ChangedFile {
     QString path;
     int added = 0;
     int deleted = 0;
+    QString oldPath; // a rename's former name; empty otherwise
     bool operator==(const ChangedFile &) const = default;
 };
 
@@ -96,6 +97,7 @@ struct Commit {
     QList<GitRef> refs;
     bool isWip = false;
     int lane = 0; // set by layoutGraph
+    QList<int> edgeLanes; // set by layoutGraph: the lane each parent's edge runs down
     bool operator==(const Commit &) const = default;
 };
 
