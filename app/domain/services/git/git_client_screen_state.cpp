@@ -292,12 +292,14 @@ std::optional<QString> GitClientScreenState::fileInRepo(const QString &path) con
 }
 
 QFuture<void> GitClientScreenState::showFileDiff(const QString &path, const std::optional<QString> &commit, bool staged,
-                                                 bool untracked) {
+                                                 bool untracked, const QString &renamedFrom) {
     QFuture<QString> text;
     if (commit) {
-        QStringList args{QStringLiteral("show")};
+        QStringList args{QStringLiteral("show"), QStringLiteral("-M")};
         args << diffOptions() << QStringLiteral("--no-show-signature") << QStringLiteral("--end-of-options") << *commit
-             << QStringLiteral("--") << path;
+             << QStringLiteral("--");
+        if (!renamedFrom.isEmpty()) args << renamedFrom;
+        args << path;
         text = git(args, std::nullopt, {}, kReadLimitMs).then([](const GitResult &r) { return r.stdOut; });
     } else if (untracked) {
         const auto full = fileInRepo(path);
@@ -332,7 +334,9 @@ QFuture<void> GitClientScreenState::refreshCurrentDiff() {
 
 QFuture<void> GitClientScreenState::loadCommitFiles(const QString &hash) {
     commitFiles.clear();
-    QStringList args{QStringLiteral("show"), QStringLiteral("--numstat"), QStringLiteral("-z"), QStringLiteral("--format=")};
+    // -M: a moved file is one rename, not a deletion and a new file.
+    QStringList args{QStringLiteral("show"), QStringLiteral("-M"), QStringLiteral("--numstat"), QStringLiteral("-z"),
+                     QStringLiteral("--format=")};
     args << diffOptions() << QStringLiteral("--no-show-signature") << QStringLiteral("--end-of-options") << hash;
     return step(this, git(args, std::nullopt, {}, kReadLimitMs), [this, hash](GitResult r) {
         // A quicker later selection keeps its own files.

@@ -166,8 +166,9 @@ public:
     void loadRecent();
 
     // ---- diffs ----
+    // `renamedFrom`: a commit's rename of that file (the diff then shows the rename, not a new file).
     QFuture<void> showFileDiff(const QString &path, const std::optional<QString> &commit = std::nullopt, bool staged = false,
-                               bool untracked = false);
+                               bool untracked = false, const QString &renamedFrom = {});
     QFuture<void> refreshCurrentDiff();
     // Fills commitFiles unless another commit was selected meanwhile.
     QFuture<void> loadCommitFiles(const QString &hash);

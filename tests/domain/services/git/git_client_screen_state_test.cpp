@@ -498,6 +498,26 @@ TEST_F(GitState, FileDiffsFromTheirFourSources) {
     EXPECT_EQ(state.selectedLines.size(), 1);
 }
 
+// A moved file is one rename in the commit's list and in its diff, even with renames turned
+// off in the user's configuration.
+TEST_F(GitState, ACommitsRenameShowsAsARename) {
+    Repo repo;
+    QByteArray text;
+    for (int i = 0; i < 400; ++i) text += "line " + QByteArray::number(i) + "\n";
+    repo.write("old name.txt", text);
+    repo.commitAll("first");
+    repo.run({"config", "diff.renames", "false"});
+    repo.run({"mv", "old name.txt", "new name.txt"});
+    const QString moved = repo.commitAll("move");
+    open(repo.path);
+    ASSERT_EQ(state.selectedCommit, moved);
+    EXPECT_EQ(state.commitFiles, QList<ChangedFile>({{"new name.txt", 0, 0, "old name.txt"}}));
+
+    await(state.showFileDiff("new name.txt", moved, false, false, "old name.txt"));
+    EXPECT_TRUE(state.diffText.contains("rename from old name.txt\nrename to new name.txt")) << state.diffText.toStdString();
+    EXPECT_FALSE(state.diffText.contains("+line")) << state.diffText.toStdString();
+}
+
 TEST_F(GitState, TheUsersConfigurationCannotChangeWhatIsParsed) {
     Repo repo;
     repo.write("a.txt", "one\n");

@@ -267,6 +267,33 @@ TEST_F(GitActions, AbortTriesEveryAbortInOrderUntilOneWorks) {
 
 // ---- staging ----
 
+// An untracked folder goes after the question; one git keeps (it holds an ignored file) stays
+// and says why.
+TEST_F(GitActions, DiscardingAnUntrackedFolderRemovesItOrSaysWhyNot) {
+    Repo repo;
+    repo.write(".gitignore", "*.log\n");
+    repo.commitAll("first");
+    repo.write("build/out/x.txt", "x\n");
+    repo.write("build/y.txt", "y\n");
+    repo.write("logs/keep.log", "l\n");
+    repo.write("logs/new.txt", "n\n");
+    open(repo);
+    EXPECT_EQ(state.files, QList<FileStatus>({{"build/", "?", "?"}, {"logs/", "?", "?"}}));
+
+    view.answer = false;
+    await(actions.discard(state.files[0]));
+    EXPECT_TRUE(QFileInfo::exists(repo.file("build/y.txt")));
+    view.answer = true;
+    await(actions.discard(state.files[0]));
+    EXPECT_FALSE(QFileInfo::exists(repo.file("build")));
+    EXPECT_TRUE(view.messages.isEmpty()) << view.messages.join("; ").toStdString();
+
+    await(actions.discard({"logs/", "?", "?"}));
+    EXPECT_FALSE(QFileInfo::exists(repo.file("logs/new.txt")));
+    EXPECT_TRUE(QFileInfo::exists(repo.file("logs/keep.log")));
+    EXPECT_EQ(view.messages, QStringList({"logs/ " + tr_("gitc_folder_kept")}));
+}
+
 TEST_F(GitActions, StageUnstageAndDiscard) {
     Repo repo;
     repo.write("a.txt", "a\n");
