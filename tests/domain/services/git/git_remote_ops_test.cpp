@@ -592,7 +592,8 @@ TEST_F(GitHttp, OneLoginThenTheRetriedResult) {
     }
     EXPECT_EQ(readAll(globalConfig), configBefore);
 
-    // Cancel: a reload and no message.
+    // Cancel: a reload and no message (the login that worked is forgotten first, else it is used).
+    ops.forgetLogins();
     view.messages.clear();
     dialogs.creds = nullptr;
     const int reloads = state.loadCounts().commits;
@@ -610,6 +611,32 @@ TEST_F(GitHttp, OneLoginThenTheRetriedResult) {
     EXPECT_TRUE(leftovers(temp.path(), "gitgui_").isEmpty());
     ASSERT_EQ(view.errors.size(), 1);
     EXPECT_TRUE(view.errors[0].startsWith("Fetch failed: ")) << (view.errors[0]).toStdString();
+}
+
+// The user's own helper ("store" here) never sees the typed login, and one session asks once.
+TEST_F(GitHttp, ATypedLoginStaysOutOfTheUsersHelperAndIsAskedOnce) {
+    WF_REQUIRE_SERVER(s, "apache_git");
+    Repo work;
+    withOrigin(work, serverRepo(s));
+    const QString stored = temp.filePath("stored-credentials");
+    work.run({"config", "credential.helper", "store --file=" + stored});
+    open(work);
+    dialogs.creds = [&s](const QString &) { return std::optional(std::make_pair(s.user, s.password)); };
+    for (const auto &[label, run] : {std::pair<QString, std::function<QFuture<void>()>>{"Push", [&] { return ops.push(); }},
+                                     {"Pull", [&] { return ops.pull(); }},
+                                     {"Fetch", [&] { return ops.fetch(); }}}) {
+        view.messages.clear();
+        await(run(), 60000);
+        EXPECT_EQ(view.messages, QStringList({label + " done ✓"}));
+    }
+    EXPECT_EQ(dialogs.credsShown, 1);
+    EXPECT_FALSE(readAll(stored).contains(s.password.toUtf8())) << readAll(stored).toStdString();
+    EXPECT_TRUE(leftovers(temp.path(), "gitgui_").isEmpty());
+
+    // Another session (a new screen) asks again.
+    GitRemoteOps again{state, &prompts, &dialogs};
+    await(again.fetch(), 60000);
+    EXPECT_EQ(dialogs.credsShown, 2);
 }
 
 TEST_F(GitHttp, CloneAsksOnceAndOpensTheFolder) {
