@@ -400,6 +400,19 @@ void GitClientScreenState::setSplitDiff(bool split) {
     rebuild();
 }
 
+void GitClientScreenState::togglePanel(GitPanel panel) {
+    bool *wanted = panel == GitPanel::rail ? &showProjects : panel == GitPanel::sidebar ? &showSidebar : &showDetails;
+    const bool shown = panel == GitPanel::rail ? railShown : panel == GitPanel::sidebar ? sidebarShown : detailsShown;
+    if (shown) {
+        *wanted = false;
+        if (pinnedPanel == panel) pinnedPanel = GitPanel::none;
+    } else {
+        *wanted = true;
+        pinnedPanel = panel;
+    }
+    rebuild();
+}
+
 void GitClientScreenState::closeDiff() {
     diffTitle.reset();
     rebuild();

@@ -113,7 +113,12 @@ public:
     std::optional<QString> diffCommit;
     bool diffUntracked = false;
     QSet<int> selectedLines; // rawIndexes of the diff text picked for line staging
-    bool showProjects = true;
+    bool showProjects = true; // the projects rail is wanted
+    bool showSidebar = true;  // the sidebar is wanted
+    bool showDetails = true;  // the right panel (staging, commit detail) is wanted
+    GitPanel pinnedPanel = GitPanel::none; // shown last on request: it gives way last
+    // What the screen's width let it show of the wanted panels (set by the screen).
+    bool railShown = true, sidebarShown = true, detailsShown = true;
     QString currentOp; // "merge", "rebase", "cherry-pick" or empty
     QString searchQuery;
     std::optional<QString> logRef; // absent: all refs; cleared when another repository opens
@@ -179,6 +184,9 @@ public:
     void clearSelection();
     void setSplitDiff(bool split);
     void closeDiff(); // back to the graph
+    // A panel's toggle: a shown panel goes; a hidden one is wanted and pinned, so it shows even
+    // where the width had folded it away.
+    void togglePanel(GitPanel panel);
 
     // ---- hunk and line staging ----
     bool canPartial() const;

@@ -101,6 +101,10 @@ struct Commit {
     bool operator==(const Commit &) const = default;
 };
 
+// The side panels of the git client: the projects rail, the sidebar (branches, tags, stashes)
+// and the right panel (staging or commit detail).
+enum class GitPanel { none, rail, sidebar, right };
+
 namespace GitPalette {
 // The lane colours, lane L taking colour L modulo 10.
 inline constexpr std::array<unsigned, 10> kLaneColors = {0xFF2EA8E6, 0xFF34C759, 0xFFFF9500, 0xFFAF52DE, 0xFFFF375F,
