@@ -23,8 +23,9 @@
 // whose output is parsed or applied carry --no-color, --no-ext-diff, a/ b/ prefixes and no
 // signature display, so the user's git configuration cannot change what is read.
 //
-// Reload. reload(): repoName, currentOp, then status, branches and stashes as three concurrent
-// jobs, then the log (it needs files and headHash), then the selection ("__WIP__" with changes,
+// Reload. reload(): repoName, currentOp, then status, branches, stashes and the log as four
+// concurrent jobs; the log's answer is read once all ended (its uncommitted row needs files
+// and headHash), then the selection ("__WIP__" with changes,
 // else the newest commit, whose files are loaded), then the diff view closes. softRefresh():
 // status and currentOp only; a selected "__WIP__" with no changes left falls to the newest row.
 // Each loader empties its own list when it starts and a failing command leaves it empty.
@@ -218,6 +219,10 @@ private:
     bool shown() const { return m_view && m_view->isShown(); }
     // The absolute name of a repository-relative path; absent when it would leave the repository.
     std::optional<QString> fileInRepo(const QString &path) const;
+    // The log command of loadCommits, and the reading of its answer into commits (with the
+    // uncommitted row when there are changes) and the lanes.
+    QFuture<GitResult> readLog();
+    void takeLog(const GitResult &result);
     QFuture<void> applyLines(const QSet<int> &picked, bool forward, const QStringList &extra, const QString &label,
                              bool isLineOp);
 

@@ -22,23 +22,23 @@ GitRepo repoFrom(const Json &j, const RepoKeys &keys) {
     return repo;
 }
 
-QFuture<HttpResponse> accountGet(const GitAccount &account, const QString &path) {
+GitHostingHttp::Request accountRequest(const GitAccount &account, const QString &path) {
     GitHostingHttp::Request request;
     request.path = path;
     request.headers = GitApiService::headersFor(account);
     request.limitMs = GitHostingHttp::kAccountLimitMs;
-    return GitHostingHttp::send(account, std::move(request));
+    return request;
+}
+
+QFuture<HttpResponse> accountGet(const GitAccount &account, const QString &path) {
+    return GitHostingHttp::send(account, accountRequest(account, path));
 }
 
 // Every page of a list (up to the bound), each element through `map`.
 template <typename T>
 QFuture<HostedList<T>> pagedGet(const GitAccount &account, const QString &path, T (*map)(const Json &)) {
     const QString service = GitHostingHttp::serviceWord(account);
-    GitHostingHttp::Request request;
-    request.path = path;
-    request.headers = GitApiService::headersFor(account);
-    request.limitMs = GitHostingHttp::kAccountLimitMs;
-    return GitHostingHttp::sendPaged<T>(account, std::move(request), [service, map](const HttpResponse &r) {
+    return GitHostingHttp::sendPaged<T>(account, accountRequest(account, path), [service, map](const HttpResponse &r) {
         GitHostingHttp::check(r, service);
         return GitJson::mapArray<T>(r, service, GitJson::decode(r, service), map);
     });

@@ -11,33 +11,43 @@
 
 namespace {
 
-QFuture<HttpResponse> reviewCall(const GitAccount &account, const QByteArray &method, const QString &path,
-                                 const std::optional<Json> &body = std::nullopt) {
+GitHostingHttp::Request reviewRequest(const GitAccount &account, const QByteArray &method, const QString &path,
+                                      const std::optional<Json> &body = std::nullopt) {
     GitHostingHttp::Request request;
     request.method = method;
     request.path = path;
     request.headers = GitApiService::headersFor(account);
     if (body) request.body = json::dump(*body).toUtf8();
     request.limitMs = GitHostingHttp::kReviewLimitMs;
-    return GitHostingHttp::send(account, std::move(request));
+    return request;
 }
 
-// A GET whose 200 answer is decoded into a list: `pick` finds the array in the decoded answer.
+QFuture<HttpResponse> reviewCall(const GitAccount &account, const QByteArray &method, const QString &path,
+                                 const std::optional<Json> &body = std::nullopt) {
+    return GitHostingHttp::send(account, reviewRequest(account, method, path, body));
+}
+
+// A 200 answer decoded into a list: `pick` finds the array in the decoded answer.
+template <typename T>
+QList<T> readList(const HttpResponse &r, const QString &service, const std::function<const Json &(const Json &)> &pick,
+                  const std::function<T(const Json &)> &map) {
+    GitReviewApi::_check(r, service);
+    const Json doc = GitJson::decode(r, service);
+    const Json *array = nullptr;
+    try {
+        array = &pick(doc);
+    } catch (const AppException &e) {
+        GitJson::decodeFailed(r, service, e.message());
+    }
+    return GitJson::mapArray<T>(r, service, *array, map);
+}
+
+// One GET of a list.
 template <typename T>
 QFuture<QList<T>> listCall(const GitAccount &account, const QString &path, std::function<const Json &(const Json &)> pick,
                            std::function<T(const Json &)> map) {
     const QString service = GitHostingHttp::serviceWord(account);
-    return reviewCall(account, "GET", path).then([service, pick, map](const HttpResponse &r) {
-        GitReviewApi::_check(r, service);
-        const Json doc = GitJson::decode(r, service);
-        const Json *array = nullptr;
-        try {
-            array = &pick(doc);
-        } catch (const AppException &e) {
-            GitJson::decodeFailed(r, service, e.message());
-        }
-        return GitJson::mapArray<T>(r, service, *array, map);
-    });
+    return reviewCall(account, "GET", path).then([service, pick, map](const HttpResponse &r) { return readList<T>(r, service, pick, map); });
 }
 
 // listCall over every page (up to the bound).
@@ -45,21 +55,8 @@ template <typename T>
 QFuture<HostedList<T>> pagedListCall(const GitAccount &account, const QString &path, std::function<const Json &(const Json &)> pick,
                                      std::function<T(const Json &)> map) {
     const QString service = GitHostingHttp::serviceWord(account);
-    GitHostingHttp::Request request;
-    request.path = path;
-    request.headers = GitApiService::headersFor(account);
-    request.limitMs = GitHostingHttp::kReviewLimitMs;
-    return GitHostingHttp::sendPaged<T>(account, std::move(request), [service, pick, map](const HttpResponse &r) {
-        GitReviewApi::_check(r, service);
-        const Json doc = GitJson::decode(r, service);
-        const Json *array = nullptr;
-        try {
-            array = &pick(doc);
-        } catch (const AppException &e) {
-            GitJson::decodeFailed(r, service, e.message());
-        }
-        return GitJson::mapArray<T>(r, service, *array, map);
-    });
+    return GitHostingHttp::sendPaged<T>(account, reviewRequest(account, "GET", path),
+                                        [service, pick, map](const HttpResponse &r) { return readList<T>(r, service, pick, map); });
 }
 
 const Json &wholeAnswer(const Json &doc) { return doc; }
