@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <algorithm>
+#include <functional>
 #include <atomic>
 #include <chrono>
 #include <fcntl.h>
@@ -205,6 +206,49 @@ void measureMs(benchmark::State &state, std::map<std::string, double> &results, 
         times.push_back(double(t.nsecsElapsed()) / 1e6);
     }
     results[name] = median(times);
+}
+
+// Alternated rounds: each iteration of `state` is one round that runs every side once, the
+// order turning each round (a, b, c; b, c, a; ...), so the machine's drift falls on all sides
+// alike. A side returns its milliseconds, or a negative value when it failed. The first round
+// warms the caches and is not kept.
+struct Alternation {
+    std::map<std::string, std::vector<double>> times;
+    double medianOf(const std::string &side) const {
+        const auto it = times.find(side);
+        return it == times.end() ? 0 : median(it->second);
+    }
+    // The median of the per-round ratios a / b.
+    double medianRatio(const std::string &a, const std::string &b) const {
+        const auto x = times.find(a), y = times.find(b);
+        if (x == times.end() || y == times.end()) return 0;
+        std::vector<double> ratios;
+        for (size_t i = 0; i < std::min(x->second.size(), y->second.size()); ++i)
+            if (y->second[i] > 0) ratios.push_back(x->second[i] / y->second[i]);
+        return median(ratios);
+    }
+    size_t rounds() const { return times.empty() ? 0 : times.begin()->second.size(); }
+};
+inline void alternate(benchmark::State &state, Alternation &out,
+                      const std::vector<std::pair<std::string, std::function<double()>>> &sides) {
+    size_t round = 0;
+    for (auto _ : state) {
+        for (size_t k = 0; k < sides.size(); ++k) {
+            const auto &[name, run] = sides[(k + round) % sides.size()];
+            const double ms = run();
+            if (ms < 0) {
+                state.SkipWithError(("a run of " + name + " failed").c_str());
+                return;
+            }
+            if (round > 0) out.times[name].push_back(ms);
+        }
+        ++round;
+    }
+}
+// One line "label  a ms vs b ms  median ratio r over n rounds".
+inline void printAlternated(const Alternation &alt, const std::string &label, const std::string &a, const std::string &b) {
+    std::printf("  %-44s %8.2f ms vs %8.2f ms  median ratio %.2f over %zu alternated rounds\n", label.c_str(), alt.medianOf(a),
+                alt.medianOf(b), alt.medianRatio(a, b), alt.rounds());
 }
 
 // measureMs in CPU time of the calling thread: for work that runs on that thread alone, so a

@@ -5,7 +5,8 @@
 //   `git blame --line-porcelain` of the same file alone;
 // - history: the 800-row log read, laid out, the history view built and first painted, against
 //   `git log --graph --oneline --all -n 800`, the command line's view of the same history.
-// After the benchmarks the medians and both ratios are printed.
+// Each pair runs in alternated rounds; after the benchmarks the medians and the median
+// per-round ratios are printed.
 //   git_history_bench [--runs=R] [google benchmark flags]
 #include <benchmark/benchmark.h>
 
@@ -32,7 +33,6 @@
 
 namespace {
 
-using bench_support::Results;
 
 constexpr int kLines = 4000;
 constexpr int kBlameCommits = 200;
@@ -103,66 +103,82 @@ ProcessResult gitIn(const QString &dir, const QStringList &args, const QByteArra
 
 QTemporaryDir *g_dir = nullptr;
 GitClientScreen *g_screen = nullptr;
-Results g_results;
 
-void BM_BlameOurs(benchmark::State &st) {
-    bench_support::measure(st, g_results, "blame_ours", [] {
-        // The blame ends when its dialog closes: the run lasts until the dialog is up.
-        const QFuture<void> shown = g_screen->history().showBlame(QStringLiteral("src/big.c"));
-        GitBlameDialog *dialog = nullptr;
-        QElapsedTimer limit;
-        limit.start();
-        while (!dialog && !shown.isFinished() && limit.elapsed() < 600000) {
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
-            for (GitBlameDialog *d : g_screen->findChildren<GitBlameDialog *>())
-                if (d->isVisible()) dialog = d;
-        }
-        if (!dialog || !dialog->canvas()) return -1;
-        const QImage painted = dialog->grab().toImage();
-        benchmark::DoNotOptimize(painted.width());
-        const int rows = dialog->canvas()->rowCount();
-        dialog->close();
-        async::waitFor(shown, 10000);
-        return rows;
-    });
-    // The closed dialogs go away between runs, not within one.
-    QApplication::processEvents();
+bench_support::Alternation g_alt;
+
+// Each side's milliseconds, or -1 when it failed.
+template <typename F> double timed(F run) {
+    QElapsedTimer t;
+    t.start();
+    if (!run()) return -1;
+    return double(t.nsecsElapsed()) / 1e6;
 }
 
-void BM_BlameGit(benchmark::State &st) {
-    bench_support::measure(st, g_results, "blame_git", [] {
-        const auto r = bench_support::runTool(QStringLiteral("git"), {QStringLiteral("-C"), g_dir->path(), QStringLiteral("blame"),
-                                                                       QStringLiteral("--line-porcelain"), QStringLiteral("--"),
-                                                                       QStringLiteral("src/big.c")});
-        return r.exitCode == 0 ? int(r.out.count("\n\t")) : -1;
-    });
+bool blameOurs() {
+    // The blame ends when its dialog closes: the run lasts until the dialog is up.
+    const QFuture<void> shown = g_screen->history().showBlame(QStringLiteral("src/big.c"));
+    GitBlameDialog *dialog = nullptr;
+    QElapsedTimer limit;
+    limit.start();
+    while (!dialog && !shown.isFinished() && limit.elapsed() < 600000) {
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+        for (GitBlameDialog *d : g_screen->findChildren<GitBlameDialog *>())
+            if (d->isVisible()) dialog = d;
+    }
+    if (!dialog || !dialog->canvas()) return false;
+    const QImage painted = dialog->grab().toImage();
+    benchmark::DoNotOptimize(painted.width());
+    const bool rows = dialog->canvas()->rowCount() > 0;
+    dialog->close();
+    async::waitFor(shown, 10000);
+    return rows;
 }
 
-void BM_HistoryOurs(benchmark::State &st) {
+bool blameGit() {
+    const auto r = bench_support::runTool(QStringLiteral("git"), {QStringLiteral("-C"), g_dir->path(), QStringLiteral("blame"),
+                                                                   QStringLiteral("--line-porcelain"), QStringLiteral("--"),
+                                                                   QStringLiteral("src/big.c")});
+    return r.exitCode == 0 && r.out.count("\n\t") > 0;
+}
+
+bool historyOurs(GitClientScreenState &state) {
+    async::waitFor(state.loadCommits(), 600000);
+    state.selectedCommit = state.commits.isEmpty() ? QString() : state.commits.first().hash;
+    GitHistoryView page(state, g_screen->history());
+    page.resize(900, 760);
+    const QImage painted = page.grab().toImage();
+    benchmark::DoNotOptimize(painted.width());
+    return page.graph()->rowCount() > 0;
+}
+
+bool historyGit() {
+    const auto r = bench_support::runTool(QStringLiteral("git"), {QStringLiteral("-C"), g_dir->path(), QStringLiteral("log"),
+                                                                   QStringLiteral("--graph"), QStringLiteral("--oneline"),
+                                                                   QStringLiteral("--all"), QStringLiteral("-n"), QStringLiteral("800")});
+    return r.exitCode == 0 && r.out.count('\n') > 0;
+}
+
+void BM_Blame(benchmark::State &st) {
+    bench_support::alternate(st, g_alt,
+                             {{"blame_ours", [] {
+                                   const double ms = timed(blameOurs);
+                                   // The closed dialogs go away between runs, not within one.
+                                   QApplication::processEvents();
+                                   return ms;
+                               }},
+                              {"blame_git", [] { return timed(blameGit); }}});
+}
+
+void BM_History(benchmark::State &st) {
     QuietView view;
     GitClientScreenState state(&view);
     state.repoPath = g_dir->path();
     state.gitDir = g_dir->path() + QStringLiteral("/.git");
     // The view reads the branch list for its filter and HEAD for the bold row; those stay loaded.
     async::waitFor(state.loadBranches(), 600000);
-    bench_support::measure(st, g_results, "history_ours", [&state] {
-        async::waitFor(state.loadCommits(), 600000);
-        state.selectedCommit = state.commits.isEmpty() ? QString() : state.commits.first().hash;
-        GitHistoryView page(state, g_screen->history());
-        page.resize(900, 760);
-        const QImage painted = page.grab().toImage();
-        benchmark::DoNotOptimize(painted.width());
-        return int(page.graph()->rowCount());
-    });
-}
-
-void BM_HistoryGit(benchmark::State &st) {
-    bench_support::measure(st, g_results, "history_git", [] {
-        const auto r = bench_support::runTool(QStringLiteral("git"), {QStringLiteral("-C"), g_dir->path(), QStringLiteral("log"),
-                                                                       QStringLiteral("--graph"), QStringLiteral("--oneline"),
-                                                                       QStringLiteral("--all"), QStringLiteral("-n"), QStringLiteral("800")});
-        return r.exitCode == 0 ? int(r.out.count('\n')) : -1;
-    });
+    bench_support::alternate(st, g_alt,
+                             {{"history_ours", [&state] { return timed([&state] { return historyOurs(state); }); }},
+                              {"history_git", [] { return timed(historyGit); }}});
 }
 
 } // namespace
@@ -194,16 +210,15 @@ int main(int argc, char **argv) {
     async::waitFor(screen.state().openPath(dir.path()), 600000);
     g_screen = &screen;
 
-    const auto tune = [runs](benchmark::internal::Benchmark *b) { b->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(runs); };
-    tune(benchmark::RegisterBenchmark("git_history/blame_dialog_ours", BM_BlameOurs));
-    tune(benchmark::RegisterBenchmark("git_history/git_blame_line_porcelain", BM_BlameGit));
-    tune(benchmark::RegisterBenchmark("git_history/history_view_ours", BM_HistoryOurs));
-    tune(benchmark::RegisterBenchmark("git_history/git_log_graph_oneline", BM_HistoryGit));
+    // One warm-up round (not kept), then `runs` alternated rounds of each pair.
+    const auto tune = [runs](benchmark::internal::Benchmark *b) { b->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(runs + 1); };
+    tune(benchmark::RegisterBenchmark("git_history/blame_dialog_and_git_blame_alternated", BM_Blame));
+    tune(benchmark::RegisterBenchmark("git_history/history_view_and_git_log_graph_alternated", BM_History));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     std::printf("\nmedians (ours vs git):\n");
-    bench_support::printRatio(g_results, "blame dialog vs git blame", "blame_ours", "blame_git");
-    bench_support::printRatio(g_results, "history view vs git log --graph", "history_ours", "history_git");
+    bench_support::printAlternated(g_alt, "blame dialog vs git blame", "blame_ours", "blame_git");
+    bench_support::printAlternated(g_alt, "history view vs git log --graph", "history_ours", "history_git");
     return 0;
 }

@@ -1,8 +1,9 @@
 // The git client's full reload plus one paint of the 800-row graph, on a repository generated
 // here (20,000 tracked files, 2,000 of them modified, 500 untracked; 5,000 commits on 20
 // branches with merges), against, in the same run, the same git commands back to back in one
-// `sh` script, and `git log --graph --all --date-order -n 800` (git's own lane layout).
-// After the benchmarks the medians and both ratios are printed.
+// `sh` script, and `git log --graph --all --date-order -n 800` (git's own lane layout), the
+// three in alternated rounds. Then the log's parse, the lane pass and the status parse alone.
+// After the benchmarks the medians and the median per-round ratios are printed.
 //   git_reload_bench [--files=N] [--commits=N] [--runs=R] [google benchmark flags]
 #include <benchmark/benchmark.h>
 
@@ -20,8 +21,10 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "core/utils/async.h"
 #include "domain/services/git/git_client_screen_state.h"
+#include "domain/services/git/git_parse.h"
 #include "platform/process_runner.h"
 #include "presentation/screens/git_client/git_graph_painter.h"
 
@@ -103,53 +106,69 @@ void generate(Repo &repo, int files, int commits) {
 }
 
 Repo *g_repo = nullptr;
-std::map<std::string, double> g_medians;
+bench_support::Alternation g_alt;
+std::map<std::string, double> g_parts;
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-void BM_Ours(benchmark::State &st) {
+// One reload and paint; its milliseconds (the reload alone under "ours_reload").
+double oursOnce() {
     QuietView view;
-    std::vector<double> times, reloads;
-    int rows = 0;
-    for (auto _ : st) {
-        QElapsedTimer t;
-        t.start();
-        GitClientScreenState state(&view);
-        state.repoPath = g_repo->path;
-        state.gitDir = g_repo->path + "/.git";
-        async::waitFor(state.reload(), 600000);
-        reloads.push_back(double(t.nsecsElapsed()) / 1e6);
-        const GitGraphPainter painter(&state.commits, state.commitsVersion, &state.rowOfHash, state.selectedCommit,
-                                      state.headHash, Qt::white);
-        // As the graph view paints: a window-high viewport over the column (every row is drawn,
-        // the device clips). A 37,000-pixel-high image would measure its own allocation instead.
-        QImage image(GitGraphPainter::columnWidth(state.laneCount), 900, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::white);
-        QPainter p(&image);
-        painter.paint(p, QSizeF(image.width(), 46.0 * double(state.commits.size())));
-        p.end();
-        times.push_back(double(t.nsecsElapsed()) / 1e6);
-        rows = int(state.commits.size());
-        st.counters["files"] = double(state.files.size());
-    }
-    st.counters["rows"] = rows;
-    g_medians["ours"] = median(times);
-    g_medians["ours_reload"] = median(reloads);
+    QElapsedTimer t;
+    t.start();
+    GitClientScreenState state(&view);
+    state.repoPath = g_repo->path;
+    state.gitDir = g_repo->path + "/.git";
+    if (!async::waitFor(state.reload(), 600000)) return -1;
+    const double reload = double(t.nsecsElapsed()) / 1e6;
+    const GitGraphPainter painter(&state.commits, state.commitsVersion, &state.rowOfHash, state.selectedCommit, state.headHash,
+                                  Qt::white);
+    // As the graph view paints: a window-high viewport over the column (every row is drawn,
+    // the device clips). A 37,000-pixel-high image would measure its own allocation instead.
+    QImage image(GitGraphPainter::columnWidth(state.laneCount), 900, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    painter.paint(p, QSizeF(image.width(), 46.0 * double(state.commits.size())));
+    p.end();
+    g_alt.times["ours_reload_all"].push_back(reload);
+    return double(t.nsecsElapsed()) / 1e6;
 }
 
-void BM_Script(benchmark::State &st, std::string key, QString script) {
-    std::vector<double> times;
+double scriptOnce(const QString &script) {
+    QElapsedTimer t;
+    t.start();
+    const ProcessResult r = sh(script, g_repo->path);
+    benchmark::DoNotOptimize(r.stdOut.size());
+    return r.exitCode < 0 ? -1 : double(t.nsecsElapsed()) / 1e6;
+}
+
+void BM_Alternated(benchmark::State &st, QString same, QString graph) {
+    bench_support::alternate(st, g_alt,
+                             {{"ours", oursOnce}, {"sh", [same] { return scriptOnce(same); }}, {"graph", [graph] { return scriptOnce(graph); }}});
+}
+
+// Where the reload's own time goes: the log's parse and the lane pass over the same answer.
+void BM_ParseAndLanes(benchmark::State &st) {
+    const ProcessResult log =
+        sh("git log --date-order -n 800 --decorate=full --no-color --no-show-signature "
+           "'--pretty=format:%H%x1f%P%x1f%an%x1f%ar%x1f%aI%x1f%s%x1f%D' --all",
+           g_repo->path);
+    const ProcessResult status = sh("git status --porcelain -z", g_repo->path);
+    std::vector<double> parse, lanes, statusParse;
     for (auto _ : st) {
         QElapsedTimer t;
         t.start();
-        const ProcessResult r = sh(script, g_repo->path);
-        benchmark::DoNotOptimize(r.stdOut.size());
-        times.push_back(double(t.nsecsElapsed()) / 1e6);
+        QList<Commit> commits = GitParse::parseLog(log.stdOut);
+        parse.push_back(double(t.nsecsElapsed()) / 1e6);
+        t.restart();
+        const GitParse::GraphLayout g = GitParse::layoutGraph(commits);
+        benchmark::DoNotOptimize(g.laneCount);
+        lanes.push_back(double(t.nsecsElapsed()) / 1e6);
+        t.restart();
+        benchmark::DoNotOptimize(GitParse::parseStatusZ(status.stdOut).size());
+        statusParse.push_back(double(t.nsecsElapsed()) / 1e6);
     }
-    g_medians[key] = median(times);
+    g_parts["parse"] = bench_support::median(parse);
+    g_parts["lanes"] = bench_support::median(lanes);
+    g_parts["status"] = bench_support::median(statusParse);
 }
 
 int intFlag(int &argc, char **argv, const char *name, int def) {
@@ -187,20 +206,23 @@ int main(int argc, char **argv) {
         "git rev-list --left-right --count '@{u}...HEAD' >/dev/null 2>&1; git stash list '--format=%gd: %s' >/dev/null; "
         "git log --date-order -n 800 --decorate=full --no-color --no-show-signature "
         "'--pretty=format:%H%x1f%P%x1f%an%x1f%ar%x1f%aI%x1f%s%x1f%D' --all >/dev/null");
-    const auto tune = [runs](benchmark::internal::Benchmark *b) {
-        b->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(runs);
-    };
-    tune(benchmark::RegisterBenchmark("git_reload/ours_reload_and_paint", BM_Ours));
-    tune(benchmark::RegisterBenchmark("git_reload/sh_same_commands", BM_Script, std::string("sh"), same));
-    tune(benchmark::RegisterBenchmark("git_reload/git_log_graph", BM_Script, std::string("graph"),
-                                      QStringLiteral("git log --graph --all --date-order -n 800 >/dev/null")));
+    const QString graph = QStringLiteral("git log --graph --all --date-order -n 800 >/dev/null");
+    // One warm-up round (not kept), then `runs` rounds of the three sides in turn.
+    benchmark::RegisterBenchmark("git_reload/alternated_ours_sh_graph", BM_Alternated, same, graph)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(runs + 1);
+    benchmark::RegisterBenchmark("git_reload/parse_and_lanes", BM_ParseAndLanes)->Unit(benchmark::kMillisecond)->Iterations(20);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    const double ours = g_medians["ours"];
-    std::printf("\nmedians: ours %.1f ms (reload %.1f ms, paint %.1f ms), same commands in sh %.1f ms, git log --graph %.1f ms\n",
-                ours, g_medians["ours_reload"], ours - g_medians["ours_reload"], g_medians["sh"], g_medians["graph"]);
-    if (g_medians["sh"] > 0) std::printf("ratio ours / sh commands: %.2f\n", ours / g_medians["sh"]);
-    if (g_medians["graph"] > 0) std::printf("ratio ours / git log --graph: %.2f\n", ours / g_medians["graph"]);
+    g_alt.times["ours_reload"] = std::vector<double>(g_alt.times["ours_reload_all"].begin() + 1, g_alt.times["ours_reload_all"].end());
+    std::printf("\nmedians over alternated rounds: ours %.1f ms (reload %.1f ms), same commands in sh %.1f ms, git log --graph %.1f ms\n",
+                g_alt.medianOf("ours"), g_alt.medianOf("ours_reload"), g_alt.medianOf("sh"), g_alt.medianOf("graph"));
+    std::printf("inside the reload: log parse %.2f ms, lane pass %.2f ms, status parse %.2f ms\n", g_parts["parse"], g_parts["lanes"],
+                g_parts["status"]);
+    bench_support::printAlternated(g_alt, "reload and paint vs the same commands in sh", "ours", "sh");
+    bench_support::printAlternated(g_alt, "reload alone vs the same commands in sh", "ours_reload", "sh");
+    bench_support::printAlternated(g_alt, "reload and paint vs git log --graph", "ours", "graph");
     return 0;
 }

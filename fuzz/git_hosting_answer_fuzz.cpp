@@ -1,6 +1,6 @@
 // Answers of the git hosting services: the selector byte picks the reader (repositories, pull
 // requests, search items, comments, files, CI runs and jobs, branches (8 with bit 0x20), the
-// error message, the web-address and diff helpers). Readers may only fail with AppException; _msg never fails and cuts a body
+// error message, the web-address and diff helpers, the paging headers with bit 0x40). Readers may only fail with AppException; _msg never fails and cuts a body
 // without message to 120 characters.
 #include "domain/services/git_hosting/git_api_service.h"
 #include "domain/services/git_hosting/git_review_api.h"
@@ -22,6 +22,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         return 0;
     case 11: {
         const QString text = fuzz::textOf(data, size);
+        if (selector & 0x40) {
+            // Paging headers: a next page is only ever a path under the account's address.
+            HttpResponse r;
+            r.headers = {{"Link", fuzz::bytesOf(data, size)}, {"X-Next-Page", fuzz::bytesOf(data, size)}, {"X-Total", fuzz::bytesOf(data, size)}};
+            const GitAccount account(QStringLiteral("a"), QStringLiteral("a"), GitProvider::github, QStringLiteral("t"),
+                                     QStringLiteral("https://h.example"));
+            if (const auto next = GitHostingHttp::nextPagePath(account, QStringLiteral("/x?per_page=100"), r))
+                fuzz::require(next->startsWith(u'/'));
+            if (const auto total = GitHostingHttp::totalCount(r)) fuzz::require(*total >= 0);
+            return 0;
+        }
         const int n = GitReviewApi::_countPrefix(text, gitlab ? QStringLiteral("-") : QStringLiteral("+"));
         fuzz::require(n >= 0 && n <= text.count(QLatin1Char('\n')) + 1);
         return 0;

@@ -1,4 +1,4 @@
-// git's status (-z) and a commit's numstat (-z) output, and its C-quoted names: every entry has
+// git's status (-z), a commit's numstat (-z) and the unmerged stages (ls-files -u -z) output, and its C-quoted names: every entry has
 // one-letter columns, and nothing is read beyond the fields given.
 #include "domain/services/git/git_parse.h"
 #include "fuzz_input.h"
@@ -14,6 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }
     const QList<ChangedFile> changed = GitParse::parseNumstatZ(text);
     fuzz::require(changed.size() <= fields);
+    for (const int stage : GitParse::unmergedStages(text)) fuzz::require(stage >= 1 && stage <= 3);
     const QString unquoted = GitParse::unquoteCPath(text);
     fuzz::require(unquoted.size() <= text.size() * 2);
     return 0;

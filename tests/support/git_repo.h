@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -35,6 +37,34 @@ inline QString gitOk(const QString &dir, const QStringList &args, const QByteArr
     const Run r = git(dir, args, input);
     if (r.exitCode != 0) throw std::runtime_error(("git " + args.join(u' ') + " failed: " + r.err + r.out).toStdString());
     return r.out;
+}
+
+// File names that git would read as patterns or magic were they not literal, each with the
+// neighbour a pattern reading would also hit.
+struct HostileName {
+    QString name, neighbour;
+};
+inline QList<HostileName> hostileNames() {
+    return {{QStringLiteral("photo[1].jpg"), QStringLiteral("photo1.jpg")},
+            {QStringLiteral("a*"), QStringLiteral("ab")},
+            {QStringLiteral("?x"), QStringLiteral("zx")},
+            {QStringLiteral(":x"), QStringLiteral("x")},
+            {QStringLiteral(":(top)y"), QStringLiteral("y")},
+            {QStringLiteral("\\"), QStringLiteral("b")},
+            {QStringLiteral("new\nline"), QStringLiteral("new line")}};
+}
+
+// `git status` of a repository as "XY" per path (renames under their new name).
+inline QMap<QString, QString> statusOf(const QString &dir) {
+    QMap<QString, QString> out;
+    const QStringList parts = gitOk(dir, {"status", "--porcelain", "-z", "-uall"}).split(QChar(0), Qt::SkipEmptyParts);
+    for (int i = 0; i < parts.size(); ++i) {
+        const QString &e = parts[i];
+        if (e.size() < 4) continue;
+        out.insert(e.mid(3), e.left(2));
+        if (e[0] == u'R' || e[0] == u'C') ++i; // the old name follows
+    }
+    return out;
 }
 
 class Repo {

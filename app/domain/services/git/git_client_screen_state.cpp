@@ -128,23 +128,33 @@ QFuture<void> GitClientScreenState::reload() {
     rebuild();
     repoName = repoPath->split(u'/').last();
     currentOp = detectOp();
-    const QFuture<void> loaders = allEnded({loadStatus(), loadBranches(), loadStashes()});
-    return stepVoid(this, loaders, [this] {
-        return stepVoid(this, loadCommits(), [this] {
-            QFuture<void> files = async::ready();
-            if (hasWip()) {
-                selectedCommit = kWipHash;
-            } else if (!commits.isEmpty()) {
-                selectedCommit = commits.first().hash;
-                files = loadCommitFiles(commits.first().hash);
-            }
-            return stepVoid(this, files, [this] {
-                diffTitle.reset();
-                diffText.clear();
-                loading = false;
-                if (shown()) rebuild();
-                return async::ready();
-            });
+    // The log is read beside the other loaders; the uncommitted row it may start with waits
+    // for the status and HEAD.
+    ++m_counts.commits;
+    ++commitsVersion;
+    commits.clear();
+    rowOfHash.clear();
+    auto log = std::make_shared<GitResult>();
+    const QFuture<void> logRead = step(this, readLog(), [log](GitResult r) {
+        *log = std::move(r);
+        return async::ready();
+    });
+    const QFuture<void> loaders = allEnded({loadStatus(), loadBranches(), loadStashes(), logRead});
+    return stepVoid(this, loaders, [this, log] {
+        takeLog(*log);
+        QFuture<void> files = async::ready();
+        if (hasWip()) {
+            selectedCommit = kWipHash;
+        } else if (!commits.isEmpty()) {
+            selectedCommit = commits.first().hash;
+            files = loadCommitFiles(commits.first().hash);
+        }
+        return stepVoid(this, files, [this] {
+            diffTitle.reset();
+            diffText.clear();
+            loading = false;
+            if (shown()) rebuild();
+            return async::ready();
         });
     });
 }
@@ -292,12 +302,14 @@ std::optional<QString> GitClientScreenState::fileInRepo(const QString &path) con
 }
 
 QFuture<void> GitClientScreenState::showFileDiff(const QString &path, const std::optional<QString> &commit, bool staged,
-                                                 bool untracked) {
+                                                 bool untracked, const QString &renamedFrom) {
     QFuture<QString> text;
     if (commit) {
-        QStringList args{QStringLiteral("show")};
+        QStringList args{QStringLiteral("show"), QStringLiteral("-M")};
         args << diffOptions() << QStringLiteral("--no-show-signature") << QStringLiteral("--end-of-options") << *commit
-             << QStringLiteral("--") << path;
+             << QStringLiteral("--");
+        if (!renamedFrom.isEmpty()) args << renamedFrom;
+        args << path;
         text = git(args, std::nullopt, {}, kReadLimitMs).then([](const GitResult &r) { return r.stdOut; });
     } else if (untracked) {
         const auto full = fileInRepo(path);
@@ -332,7 +344,9 @@ QFuture<void> GitClientScreenState::refreshCurrentDiff() {
 
 QFuture<void> GitClientScreenState::loadCommitFiles(const QString &hash) {
     commitFiles.clear();
-    QStringList args{QStringLiteral("show"), QStringLiteral("--numstat"), QStringLiteral("-z"), QStringLiteral("--format=")};
+    // -M: a moved file is one rename, not a deletion and a new file.
+    QStringList args{QStringLiteral("show"), QStringLiteral("-M"), QStringLiteral("--numstat"), QStringLiteral("-z"),
+                     QStringLiteral("--format=")};
     args << diffOptions() << QStringLiteral("--no-show-signature") << QStringLiteral("--end-of-options") << hash;
     return step(this, git(args, std::nullopt, {}, kReadLimitMs), [this, hash](GitResult r) {
         // A quicker later selection keeps its own files.
@@ -393,6 +407,19 @@ void GitClientScreenState::clearSelection() {
 
 void GitClientScreenState::setSplitDiff(bool split) {
     splitDiff = split;
+    rebuild();
+}
+
+void GitClientScreenState::togglePanel(GitPanel panel) {
+    bool *wanted = panel == GitPanel::rail ? &showProjects : panel == GitPanel::sidebar ? &showSidebar : &showDetails;
+    const bool shown = panel == GitPanel::rail ? railShown : panel == GitPanel::sidebar ? sidebarShown : detailsShown;
+    if (shown) {
+        *wanted = false;
+        if (pinnedPanel == panel) pinnedPanel = GitPanel::none;
+    } else {
+        *wanted = true;
+        pinnedPanel = panel;
+    }
     rebuild();
 }
 
@@ -488,11 +515,7 @@ QFuture<void> GitClientScreenState::applyPatch(const QString &patch, const QStri
 
 // ---- log and branches ----
 
-QFuture<void> GitClientScreenState::loadCommits() {
-    ++m_counts.commits;
-    ++commitsVersion;
-    commits.clear();
-    rowOfHash.clear();
+QFuture<GitResult> GitClientScreenState::readLog() {
     QStringList args{QStringLiteral("log"),
                      QStringLiteral("--date-order"),
                      QStringLiteral("-n"),
@@ -505,12 +528,24 @@ QFuture<void> GitClientScreenState::loadCommits() {
         args << QStringLiteral("--end-of-options") << *logRef << QStringLiteral("--");
     else
         args << QStringLiteral("--all");
-    return step(this, git(args, std::nullopt, {}, kReadLimitMs), [this](GitResult r) {
-        if (r.ok()) {
-            commits = GitParse::parseLog(r.stdOut);
-            if (!files.isEmpty() && !headHash.isEmpty()) commits.prepend(GitParse::wipCommit(int(files.size()), headHash));
-        }
-        layoutGraph();
+    return git(args, std::nullopt, {}, kReadLimitMs);
+}
+
+void GitClientScreenState::takeLog(const GitResult &r) {
+    if (r.ok()) {
+        commits = GitParse::parseLog(r.stdOut);
+        if (!files.isEmpty() && !headHash.isEmpty()) commits.prepend(GitParse::wipCommit(int(files.size()), headHash));
+    }
+    layoutGraph();
+}
+
+QFuture<void> GitClientScreenState::loadCommits() {
+    ++m_counts.commits;
+    ++commitsVersion;
+    commits.clear();
+    rowOfHash.clear();
+    return step(this, readLog(), [this](GitResult r) {
+        takeLog(r);
         return async::ready();
     });
 }

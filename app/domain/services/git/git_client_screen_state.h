@@ -23,8 +23,9 @@
 // whose output is parsed or applied carry --no-color, --no-ext-diff, a/ b/ prefixes and no
 // signature display, so the user's git configuration cannot change what is read.
 //
-// Reload. reload(): repoName, currentOp, then status, branches and stashes as three concurrent
-// jobs, then the log (it needs files and headHash), then the selection ("__WIP__" with changes,
+// Reload. reload(): repoName, currentOp, then status, branches, stashes and the log as four
+// concurrent jobs; the log's answer is read once all ended (its uncommitted row needs files
+// and headHash), then the selection ("__WIP__" with changes,
 // else the newest commit, whose files are loaded), then the diff view closes. softRefresh():
 // status and currentOp only; a selected "__WIP__" with no changes left falls to the newest row.
 // Each loader empties its own list when it starts and a failing command leaves it empty.
@@ -113,7 +114,12 @@ public:
     std::optional<QString> diffCommit;
     bool diffUntracked = false;
     QSet<int> selectedLines; // rawIndexes of the diff text picked for line staging
-    bool showProjects = true;
+    bool showProjects = true; // the projects rail is wanted
+    bool showSidebar = true;  // the sidebar is wanted
+    bool showDetails = true;  // the right panel (staging, commit detail) is wanted
+    GitPanel pinnedPanel = GitPanel::none; // shown last on request: it gives way last
+    // What the screen's width let it show of the wanted panels (set by the screen).
+    bool railShown = true, sidebarShown = true, detailsShown = true;
     QString currentOp; // "merge", "rebase", "cherry-pick" or empty
     QString searchQuery;
     std::optional<QString> logRef; // absent: all refs; cleared when another repository opens
@@ -166,8 +172,9 @@ public:
     void loadRecent();
 
     // ---- diffs ----
+    // `renamedFrom`: a commit's rename of that file (the diff then shows the rename, not a new file).
     QFuture<void> showFileDiff(const QString &path, const std::optional<QString> &commit = std::nullopt, bool staged = false,
-                               bool untracked = false);
+                               bool untracked = false, const QString &renamedFrom = {});
     QFuture<void> refreshCurrentDiff();
     // Fills commitFiles unless another commit was selected meanwhile.
     QFuture<void> loadCommitFiles(const QString &hash);
@@ -178,6 +185,9 @@ public:
     void clearSelection();
     void setSplitDiff(bool split);
     void closeDiff(); // back to the graph
+    // A panel's toggle: a shown panel goes; a hidden one is wanted and pinned, so it shows even
+    // where the width had folded it away.
+    void togglePanel(GitPanel panel);
 
     // ---- hunk and line staging ----
     bool canPartial() const;
@@ -209,6 +219,10 @@ private:
     bool shown() const { return m_view && m_view->isShown(); }
     // The absolute name of a repository-relative path; absent when it would leave the repository.
     std::optional<QString> fileInRepo(const QString &path) const;
+    // The log command of loadCommits, and the reading of its answer into commits (with the
+    // uncommitted row when there are changes) and the lanes.
+    QFuture<GitResult> readLog();
+    void takeLog(const GitResult &result);
     QFuture<void> applyLines(const QSet<int> &picked, bool forward, const QStringList &extra, const QString &label,
                              bool isLineOp);
 

@@ -243,7 +243,9 @@ QFuture<void> GitHistoryActions::showBlame(const QString &path) {
 // ---- sidebar ----
 
 QFuture<void> GitHistoryActions::checkout(const QString &name, bool isRemote) {
-    if (!isRemote) return m_state.run(QStringLiteral("Checkout"), {QStringLiteral("checkout"), name, QStringLiteral("--")});
+    // A branch may be named "-x": "switch" reads --end-of-options where checkout does not.
+    if (!isRemote)
+        return m_state.run(QStringLiteral("Checkout"), {QStringLiteral("switch"), QStringLiteral("--end-of-options"), name});
     const QString local = H::localNameOf(name);
     const QStringList args{QStringLiteral("checkout"), QStringLiteral("-B"), local, QStringLiteral("--track"), name, QStringLiteral("--")};
     // -B resets an existing local branch: ask before commits only it holds leave it.
@@ -289,12 +291,12 @@ QFuture<void> GitHistoryActions::runStashMenu(const QString &value, int position
 
 QFuture<void> GitHistoryActions::mergeInto(const QString &branch) {
     return confirmThenRun(QStringLiteral("Merge"), H::mergeBody(branch, branchWord()), QStringLiteral("Merge"), false,
-                          QStringLiteral("Merge"), {QStringLiteral("merge"), branch});
+                          QStringLiteral("Merge"), {QStringLiteral("merge"), QStringLiteral("--end-of-options"), branch});
 }
 
 QFuture<void> GitHistoryActions::rebaseOnto(const QString &branch) {
     return confirmThenRun(QStringLiteral("Rebase"), H::rebaseBody(branch, branchWord()), QStringLiteral("Rebase"), false,
-                          QStringLiteral("Rebase"), {QStringLiteral("rebase"), branch});
+                          QStringLiteral("Rebase"), {QStringLiteral("rebase"), QStringLiteral("--end-of-options"), branch});
 }
 
 QFuture<void> GitHistoryActions::renameBranch(const QString &branch) {
@@ -308,13 +310,13 @@ QFuture<void> GitHistoryActions::deleteBranch(const QString &branch) {
     return step(this, m_state.confirm(tr_("gitc_delete_branch_title"), H::deleteBranchBody(branch), tr_("gitc_delete"), true),
                 [this, branch](std::optional<bool> yes) {
                     if (yes != true) return async::ready();
-                    return step(this, m_state.git({QStringLiteral("branch"), QStringLiteral("-d"), branch}, std::nullopt, {},
+                    return step(this, m_state.git({QStringLiteral("branch"), QStringLiteral("-d"), QStringLiteral("--"), branch}, std::nullopt, {},
                                                   kHistoryReadLimitMs),
                                 [this, branch](GitResult r) {
                                     if (!r.ok() && r.stdErr.contains(QLatin1String("not fully merged")))
                                         return confirmThenRun(QStringLiteral("Force delete"), H::forceDeleteBody(branch),
                                                               QStringLiteral("Force delete"), true, QStringLiteral("Delete branch"),
-                                                              {QStringLiteral("branch"), QStringLiteral("-D"), branch});
+                                                              {QStringLiteral("branch"), QStringLiteral("-D"), QStringLiteral("--"), branch});
                                     return m_state.reload();
                                 });
                 });
@@ -335,7 +337,8 @@ QFuture<void> GitHistoryActions::pullRemoteInto(const QString &remoteBranch) {
     return step(this, m_dialogs->pullMode(H::pullIntoTitle(*onBranch)), [this, remoteBranch, parts](std::optional<QString> mode) {
         if (!mode || !m_state.viewShown()) return async::ready();
         return m_remote.runRemote(QStringLiteral("Pull ") + remoteBranch,
-                                  {QStringLiteral("pull"), GitRemoteRules::pullOption(*mode), parts->first, parts->second});
+                                  {QStringLiteral("pull"), GitRemoteRules::pullOption(*mode), parts->first,
+                                   QStringLiteral("refs/heads/") + parts->second});
     });
 }
 

@@ -100,12 +100,27 @@ QList<ChangedFile> parseNumstatZ(const QString &out) {
         if (f.path.isEmpty()) {
             // A rename: the old and the new path follow as fields of their own.
             if (i + 2 >= tokens.size()) break;
+            f.oldPath = tokens[i + 1];
             f.path = tokens[i + 2];
             i += 2;
         }
         files.append(std::move(f));
     }
     return files;
+}
+
+QSet<int> unmergedStages(const QString &out) {
+    // "<mode> <object> <stage>\t<path>" per entry.
+    QSet<int> stages;
+    for (const QString &entry : out.split(kNul, Qt::SkipEmptyParts)) {
+        const qsizetype tab = entry.indexOf(u'\t');
+        const QStringList fields = entry.left(tab < 0 ? 0 : tab).split(u' ');
+        if (fields.size() != 3) continue;
+        bool ok = false;
+        const int stage = fields[2].toInt(&ok);
+        if (ok && stage >= 1 && stage <= 3) stages.insert(stage);
+    }
+    return stages;
 }
 
 QString cleanErr(const GitResult &result) {
@@ -500,23 +515,43 @@ GraphLayout layoutGraph(QList<Commit> &commits) {
         for (qsizetype l = 0; l < lanes.size(); ++l)
             if (l != lane && lanes[l] && *lanes[l] == c.hash) lanes[l].reset();
         c.lane = int(lane);
+        c.edgeLanes.clear();
         if (c.parents.isEmpty()) {
             lanes[lane].reset();
         } else {
             lanes[lane] = c.parents.first();
+            c.edgeLanes.append(int(lane));
             for (qsizetype p = 1; p < c.parents.size(); ++p) {
-                bool awaited = false;
-                for (const auto &w : lanes)
-                    if (w && *w == c.parents[p]) {
-                        awaited = true;
+                qsizetype waiting = -1;
+                for (qsizetype l = 0; l < lanes.size(); ++l)
+                    if (lanes[l] && *lanes[l] == c.parents[p]) {
+                        waiting = l;
                         break;
                     }
-                if (!awaited) lanes[firstFree()] = c.parents[p];
+                if (waiting < 0) {
+                    waiting = firstFree();
+                    lanes[waiting] = c.parents[p];
+                }
+                c.edgeLanes.append(int(waiting));
             }
         }
         g.laneCount = std::max(g.laneCount, int(lanes.size()));
     }
     return g;
+}
+
+QList<GraphPoint> edgeRoute(const QList<Commit> &commits, const QMap<QString, int> &rowOfHash, int child, int parent) {
+    const Commit &c = commits[child];
+    const auto it = rowOfHash.constFind(c.parents[parent]);
+    if (it == rowOfHash.constEnd() || it.value() <= child) return {};
+    const int row = it.value();
+    const int via = parent < c.edgeLanes.size() ? c.edgeLanes[parent] : c.lane;
+    const GraphPoint end{row, commits[row].lane};
+    QList<GraphPoint> route{{child, c.lane}};
+    if (row == child + 1) return route << end; // one row: one curve (or a line)
+    if (via != c.lane) route << GraphPoint{child + 1, via};
+    if (via != end.lane && route.last().row < row - 1) route << GraphPoint{row - 1, via};
+    return route << end;
 }
 
 QList<GitRef> parseRefList(const QString &out, RefKind kind, const QString &currentName) {

@@ -30,7 +30,10 @@ QList<FileStatus> parseStatusZ(const QString &out);
 // Undoes git's C-style quoting of a name ("a\"b", "\303\251", "\t"): a text in double quotes
 // loses them and its escapes (octal escapes are UTF-8 bytes); any other text comes back as is.
 QString unquoteCPath(const QString &text);
+// A commit's `--numstat -z` list; a rename (with -M) keeps its old name in oldPath.
 QList<ChangedFile> parseNumstatZ(const QString &out);
+// The stages (1 base, 2 ours, 3 theirs) `git ls-files -u -z` lists for a conflicted path.
+QSet<int> unmergedStages(const QString &out);
 
 // ---- results ----
 
@@ -100,8 +103,19 @@ struct GraphLayout {
 // Gives every commit its lane in one pass over the rows (lanes only grow): a commit takes the
 // first lane waiting for it, else the first free lane, else a new one; other lanes waiting for
 // it end; its lane then waits for its first parent and each further parent not yet awaited
-// gets the first free lane or a new one.
+// gets the first free lane or a new one. Each commit's edgeLanes name the lane waiting for
+// each parent, which no other commit takes until that parent's row.
 GraphLayout layoutGraph(QList<Commit> &commits);
+// One turn of an edge of the graph: a row and the lane the edge is in there.
+struct GraphPoint {
+    int row = 0, lane = 0;
+    bool operator==(const GraphPoint &) const = default;
+};
+// The way the edge from row `child` to its parent number `parent` runs, as git draws it: out of
+// the child's lane into the lane that waits for the parent (within the first row), down that
+// lane, and into the parent's lane within the parent's own row; so it crosses no other dot.
+// Empty when the parent is not loaded.
+QList<GraphPoint> edgeRoute(const QList<Commit> &commits, const QMap<QString, int> &rowOfHash, int child, int parent);
 
 // ---- branches and stashes ----
 

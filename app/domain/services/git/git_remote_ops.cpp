@@ -39,17 +39,22 @@ template <typename Out, typename T, typename F> QFuture<Out> remoteChain(QObject
 
 constexpr int kRemoteHelperLimitMs = 30000;
 
+// One executable script in `dir`.
+bool addRemoteScript(const QTemporaryDir &dir, const QString &name, const QByteArray &text, QString *scriptPath) {
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size()) return false;
+    f.close();
+    if (!f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) return false;
+    *scriptPath = path;
+    return true;
+}
+
 // A private folder (0700) with one executable script; absent when it cannot be made.
 std::shared_ptr<QTemporaryDir> remoteScriptFolder(const QString &root, const QString &prefix, const QString &name,
                                             const QByteArray &text, QString *scriptPath) {
     auto dir = std::make_shared<QTemporaryDir>(root + u'/' + prefix + QStringLiteral("XXXXXX"));
-    if (!dir->isValid()) return nullptr;
-    const QString path = dir->filePath(name);
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size()) return nullptr;
-    f.close();
-    if (!f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) return nullptr;
-    *scriptPath = path;
+    if (!dir->isValid() || !addRemoteScript(*dir, name, text, scriptPath)) return nullptr;
     return dir;
 }
 
@@ -161,11 +166,13 @@ QFuture<std::optional<GitResult>> GitRemoteOps::retryWith(const QString &url, co
     using Out = std::optional<GitResult>;
     if (!m_dialogs) return async::ready(Out());
     const QString busyLabel = m_state.busyLabel;
-    // Runs `args` with the askpass environment, then deletes the script's folder.
-    auto runWith = [this, args, cwd, busyLabel](const QString &secret, const QString &user, bool ssh) -> QFuture<Out> {
-        QString script;
+    const bool ssh = R::isSshRoute(url);
+    // Runs `args` with the askpass environment and, over HTTPS, our one-shot credential helper
+    // alone; then deletes the scripts' folder.
+    auto runWith = [this, args, cwd, busyLabel, ssh](const QString &secret, const QString &user) -> QFuture<Out> {
+        QString script, helper;
         auto dir = remoteScriptFolder(m_state.tempRoot, QStringLiteral("gitgui_"), QStringLiteral("askpass.sh"), R::askpassScript(), &script);
-        if (!dir) return async::ready(Out());
+        if (!dir || !addRemoteScript(*dir, QStringLiteral("credential.sh"), R::credentialHelperScript(), &helper)) return async::ready(Out());
         const QMap<QString, QString> env = R::askpassEnv(script, secret, user, sshProgram());
         setBusy(true, busyLabel);
         QFuture<ProcessResult> added = async::ready(ProcessResult{});
@@ -173,27 +180,47 @@ QFuture<std::optional<GitResult>> GitRemoteOps::retryWith(const QString &url, co
         // command gets the passphrase from the script anyway.
         if (ssh && !qEnvironmentVariable("SSH_AUTH_SOCK").isEmpty())
             added = ProcessRunner::run(sshAddProgram(), {}, remoteHelperOptions(env));
-        return remoteChain<Out>(this, added, [this, args, cwd, env, dir](ProcessResult) {
-            return remoteChain<Out>(this, remoteGit(args, env, cwd), [this, dir](GitResult r) {
+        const QStringList retried = ssh ? args : R::oneShotHelperOptions(helper) + args;
+        return remoteChain<Out>(this, added, [this, retried, cwd, env, dir](ProcessResult) {
+            return remoteChain<Out>(this, remoteGit(retried, env, cwd), [this, dir](GitResult r) {
                 dir->remove();
                 setBusy(false);
                 return async::ready(Out(r));
             });
         });
     };
-    if (R::isSshRoute(url)) {
-        return remoteChain<Out>(this, m_dialogs->promptSecret(tr_("gitc_ssh_passphrase_title"), tr_("gitc_ssh_passphrase_label")),
-                          [runWith](std::optional<QString> secret) {
-                              if (!secret) return async::ready(Out());
-                              return runWith(*secret, QString(), true);
-                          });
-    }
-    return remoteChain<Out>(this, m_dialogs->promptCreds(R::credsHostLine(url)),
-                      [runWith](std::optional<std::pair<QString, QString>> creds) {
-                          if (!creds) return async::ready(Out());
-                          return runWith(creds->second, creds->first, false);
-                      });
+    // What was typed is kept for this session once it worked, so the next command asks nothing.
+    auto remember = [this, url](const QString &user, const QString &secret, const Out &r) {
+        if (r && r->ok()) m_logins.insert(url, {user, secret});
+        return async::ready(r);
+    };
+    auto ask = [this, url, ssh, runWith, remember]() -> QFuture<Out> {
+        if (ssh)
+            return remoteChain<Out>(this, m_dialogs->promptSecret(tr_("gitc_ssh_passphrase_title"), tr_("gitc_ssh_passphrase_label")),
+                                    [this, runWith, remember](std::optional<QString> secret) {
+                                        if (!secret) return async::ready(Out());
+                                        return remoteChain<Out>(this, runWith(*secret, QString()), [remember, s = *secret](Out r) {
+                                            return remember(QString(), s, r);
+                                        });
+                                    });
+        return remoteChain<Out>(this, m_dialogs->promptCreds(R::credsHostLine(url)),
+                                [this, runWith, remember](std::optional<std::pair<QString, QString>> creds) {
+                                    if (!creds) return async::ready(Out());
+                                    return remoteChain<Out>(this, runWith(creds->second, creds->first), [remember, c = *creds](Out r) {
+                                        return remember(c.first, c.second, r);
+                                    });
+                                });
+    };
+    const auto known = m_logins.constFind(url);
+    if (known == m_logins.constEnd()) return ask();
+    return remoteChain<Out>(this, runWith(known->secret, known->user), [this, url, ask](Out r) {
+        if (!r || !R::needsAuth(*r)) return async::ready(r);
+        m_logins.remove(url); // no longer accepted: ask again
+        return ask();
+    });
 }
+
+void GitRemoteOps::forgetLogins() { m_logins.clear(); }
 
 QFuture<std::optional<bool>> GitRemoteOps::settleHostKey(const GitResult &result, const QString &url) {
     using Out = std::optional<bool>;
@@ -318,7 +345,8 @@ QFuture<void> GitRemoteOps::pullFromBranch() {
             return async::ready();
         }
         return runRemote(QStringLiteral("Pull ") + chosen->first,
-                         {QStringLiteral("pull"), R::pullOption(chosen->second), parts->first, parts->second});
+                         {QStringLiteral("pull"), R::pullOption(chosen->second), parts->first,
+                          QStringLiteral("refs/heads/") + parts->second}); // a name may begin with "-"
     });
 }
 

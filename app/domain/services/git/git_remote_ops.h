@@ -15,9 +15,13 @@
 // once: a user name and password or token (HTTPS remotes), or the key's passphrase (SSH
 // remotes, and a repository without origin), then runs the command again with a one-shot
 // askpass script in a private "gitgui_" folder that holds no secret; the secret lives only in
-// that run's child environment and the folder is deleted on every path. Nothing touches the
-// user's global git configuration. With an agent (SSH_AUTH_SOCK) the key is added with plain
-// ssh-add first.
+// that run's child environment and the folder is deleted on every path. Over HTTPS the retry
+// resets the user's credential helpers and names only a one-shot helper of that folder, so a
+// typed secret is never stored by the user's helper (a "store" one would write it to disk). A
+// login that worked is kept in memory for the life of these operations: the next push, pull
+// or fetch to that address uses it after its first refusal without asking; one refused again
+// is forgotten and asked for. Nothing touches the user's global git configuration. With an
+// agent (SSH_AUTH_SOCK) the key is added with plain ssh-add first.
 //
 // The ssh, ssh-add and ssh-keyscan programs are the settings "git_ssh_program",
 // "git_ssh_add_program" and "git_ssh_keyscan_program" (defaults "ssh", "ssh-add",
@@ -81,6 +85,8 @@ public:
     QFuture<std::optional<bool>> settleHostKey(const GitResult &result, const QString &url);
     QFuture<QString> remoteUrl();
     QMap<QString, QString> noPromptEnv() const;
+    // Forgets the logins typed in this session (each is kept, in memory only, once it worked).
+    void forgetLogins();
 
     // ---- push, pull, fetch ----
     QFuture<void> push();
@@ -136,6 +142,10 @@ private:
     QFuture<QList<GitRemoteRules::Remote>> remoteCommand(const QStringList &args);
     void setBusy(bool on, const QString &label = {});
 
+    struct Login {
+        QString user, secret;
+    };
+    QMap<QString, Login> m_logins; // by remote address
     GitClientScreenState &m_state;
     GitScreenDialogs *m_prompts;
     GitRemoteDialogs *m_dialogs;

@@ -123,6 +123,18 @@ QByteArray askpassScript() {
                              "esac\n");
 }
 
+QByteArray credentialHelperScript() {
+    return QByteArrayLiteral("#!/bin/sh\n"
+                             "[ \"$1\" = get ] || exit 0\n"
+                             "printf 'username=%s\\npassword=%s\\n' \"$GIT_GUI_USER\" \"$GIT_GUI_PASS\"\n");
+}
+
+QStringList oneShotHelperOptions(const QString &script) {
+    // "!" runs the helper through the shell: the path is quoted, so a blank in it is harmless.
+    return {QStringLiteral("-c"), QStringLiteral("credential.helper="), QStringLiteral("-c"),
+            QStringLiteral("credential.helper=!") + shellQuote(script)};
+}
+
 QByteArray sequenceScript() {
     return QByteArrayLiteral("#!/bin/sh\n"
                              "printf '%s\\n' \"$GIT_GUI_TODO\" > \"$1\"\n");

@@ -53,6 +53,12 @@ QMap<QString, QString> askpassEnv(const QString &script, const QString &secret, 
 // The askpass script: user-name prompts get GIT_GUI_USER, a "try again" prompt an empty line
 // (so ssh-add stops on a wrong passphrase), every other prompt GIT_GUI_PASS.
 QByteArray askpassScript();
+// The one-shot credential helper of a retry: answers "get" with GIT_GUI_USER and GIT_GUI_PASS
+// and ignores "store" and "erase", so it keeps nothing.
+QByteArray credentialHelperScript();
+// The options that make that helper the only one of a retried run: the user's helpers are
+// reset first, so a typed secret never reaches a helper the user did not choose for it.
+QStringList oneShotHelperOptions(const QString &script);
 // The sequence editor of an interactive rebase: writes GIT_GUI_TODO over its first argument.
 QByteArray sequenceScript();
 // The option pair that ends an HTTP transfer standing still for 30 s (a moving one is never cut).

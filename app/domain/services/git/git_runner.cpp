@@ -27,6 +27,10 @@ GitResult runSync(const QString &gitBin, const Call &call) {
     ProcessOptions o;
     o.workingDirectory = call.cwd;
     o.environment = call.env;
+    // Every path the application hands git names one file: "photo[1].jpg" must not also
+    // match "photo1.jpg", nor ":x" read as pathspec magic.
+    if (!o.environment.contains(QStringLiteral("GIT_LITERAL_PATHSPECS")))
+        o.environment.insert(QStringLiteral("GIT_LITERAL_PATHSPECS"), QStringLiteral("1"));
     o.timeoutMs = call.timeoutMs;
     o.newSession = true;
     const ProcessResult r = ProcessRunner::runSync(gitBin, call.args, o);

@@ -2,7 +2,8 @@
 // Starting the git program: one run is one child process through ProcessRunner, with an
 // argument list (never a shell), in a session of its own so neither git nor ssh has a terminal
 // to wait on; standard input is closed. A run never fails: every failure is folded into the
-// GitResult (exitCode -1 and the reason in stdErr).
+// GitResult (exitCode -1 and the reason in stdErr). Pathspecs are literal in every run
+// (GIT_LITERAL_PATHSPECS=1): a path after "--" is a file name, never a pattern.
 #include <QFuture>
 #include <QMap>
 #include <QString>

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include "core/l10n/app_strings.h"
@@ -12,6 +13,7 @@
 #include "domain/services/git/git_async.h"
 #include "domain/services/git/git_client_screen_state.h"
 #include "domain/services/git/git_conflict.h"
+#include "domain/services/git/git_parse.h"
 #include "domain/services/git/git_remote_ops.h"
 #include "domain/services/git/git_remote_rules.h"
 #include "domain/services/git/git_runner.h"
@@ -236,10 +238,27 @@ QFuture<void> GitScreenActions::discard(const FileStatus &entry) {
     return step(this, asked, [this, entry](std::optional<bool> yes) {
         if (yes != true || !m_state.repoPath) return async::ready();
         if (entry.untracked()) {
-            QFile::remove(*m_state.repoPath + u'/' + entry.path); // a folder or a locked file stays; the refresh shows it
+            const QString full = *m_state.repoPath + u'/' + entry.path;
+            if (QFileInfo(full).isDir() && !QFileInfo(full).isSymLink()) return discardFolder(entry.path);
+            QFile file(full);
+            if (!file.remove()) m_state.snack(QStringLiteral("Discard ") + tr_("gitc_failed") + QStringLiteral(": ") + file.errorString(), true);
             return m_state.softRefresh();
         }
         return m_state.run(QStringLiteral("Discard"), {QStringLiteral("checkout"), QStringLiteral("--"), entry.path}, true);
+    });
+}
+
+QFuture<void> GitScreenActions::discardFolder(const QString &path) {
+    // git's own clean: what it keeps (ignored files, a repository inside) it names, and the
+    // folder then stays with a message saying why.
+    const QStringList args{QStringLiteral("clean"), QStringLiteral("-f"), QStringLiteral("-d"), QStringLiteral("--"), path};
+    return step(this, m_state.git(args), [this, path](GitResult r) {
+        const QString full = *m_state.repoPath + u'/' + path;
+        if (!r.ok())
+            m_state.snack(QStringLiteral("Discard ") + tr_("gitc_failed") + QStringLiteral(": ") + GitClientScreenState::cleanErr(r), true);
+        else if (QFileInfo::exists(full))
+            m_state.snack(path + u' ' + tr_("gitc_folder_kept"), true);
+        return m_state.softRefresh();
     });
 }
 
@@ -340,9 +359,24 @@ QFuture<void> GitScreenActions::markResolved(const QString &path) {
 }
 
 QFuture<void> GitScreenActions::useSide(const QString &path, const QString &side, const QString &label) {
-    // The checkout's own result is not looked at: the add that follows reports its failure.
-    return step(this, m_state.git({QStringLiteral("checkout"), side, QStringLiteral("--"), path}), [this, path, label](GitResult) {
-        return m_state.run(label, {QStringLiteral("add"), QStringLiteral("--"), path}, true);
+    // The side chosen may have deleted the file: then its result is the deletion, never the
+    // other side's file. Any step git refuses stops the choice with git's own words.
+    const int stage = side == QLatin1String("--ours") ? 2 : 3;
+    const auto failed = [this, label](const GitResult &r) {
+        m_state.snack(label + u' ' + tr_("gitc_failed") + QStringLiteral(": ") + GitClientScreenState::cleanErr(r), true);
+        return m_state.softRefresh();
+    };
+    const QStringList listed{QStringLiteral("ls-files"), QStringLiteral("-u"), QStringLiteral("-z"), QStringLiteral("--"), path};
+    return step(this, m_state.git(listed), [this, path, side, label, stage, failed](GitResult r) {
+        if (!r.ok()) return failed(r);
+        const QSet<int> stages = GitParse::unmergedStages(r.stdOut);
+        if (!stages.contains(stage))
+            return m_state.run(label, {QStringLiteral("rm"), QStringLiteral("-q"), QStringLiteral("--"), path}, true);
+        return step(this, m_state.git({QStringLiteral("checkout"), side, QStringLiteral("--"), path}),
+                    [this, path, label, failed](GitResult checkedOut) {
+                        if (!checkedOut.ok()) return failed(checkedOut);
+                        return m_state.run(label, {QStringLiteral("add"), QStringLiteral("--"), path}, true);
+                    });
     });
 }
 
@@ -403,7 +437,8 @@ QFuture<void> GitScreenActions::runCompare(const QString &base, const QString &c
     m_state.busyLabel = QStringLiteral("Compare…");
     emit m_state.changed();
     const QStringList args{QStringLiteral("diff"), QStringLiteral("--no-color"), QStringLiteral("--no-ext-diff"),
-                           QStringLiteral("--src-prefix=a/"), QStringLiteral("--dst-prefix=b/"), base + QStringLiteral("...") + compare};
+                           QStringLiteral("--src-prefix=a/"), QStringLiteral("--dst-prefix=b/"), QStringLiteral("--end-of-options"),
+                           base + QStringLiteral("...") + compare};
     return step(this, m_state.git(args), [this, base, compare](GitResult r) {
         // The exit code is not looked at: a refused diff shows as no difference.
         m_state.busy = false;

@@ -100,6 +100,7 @@ signals:
 private:
     QFuture<void> ask(const QString &diff);
     QFuture<void> useSide(const QString &path, const QString &side, const QString &label);
+    QFuture<void> discardFolder(const QString &path);
     QFuture<void> abortFrom(QList<QStringList> order);
     QFuture<void> cloneLogin(const GitResult &r, const QString &url, const QString &dest, const QString &name);
     QFuture<void> cloneDone(const GitResult &r, const QString &dest, const QString &name);

@@ -1,5 +1,7 @@
 #include "domain/services/git/git_screen_rules.h"
 
+#include <functional>
+
 #include <algorithm>
 
 namespace GitRules {
@@ -157,6 +159,40 @@ QString aiSystemPrompt() {
         QStringLiteral("- Output ONLY the commit message — no code fences, no preamble, no quotes."),
     }
         .join(u'\n');
+}
+
+PanelPlan panelPlan(int width, int centreNeed, bool railWanted, bool sidebarWanted, bool rightWanted, GitPanel pinned) {
+    PanelPlan plan{railWanted, sidebarWanted, rightWanted, rightWanted ? kRightWidth : 0};
+    const auto used = [&plan] {
+        return (plan.rail ? kRailWidth + 1 : 0) + (plan.sidebar ? kSidebarWidth + 1 : 0) + (plan.right ? plan.rightWidth + 1 : 0);
+    };
+    const auto fits = [&] { return width - used() >= centreNeed; };
+    struct Step {
+        GitPanel panel;
+        bool hides; // else it narrows
+        std::function<void()> apply;
+    };
+    QList<Step> steps{{GitPanel::rail, true, [&plan] { plan.rail = false; }},
+                      {GitPanel::right, false,
+                       [&] {
+                           const int shortBy = centreNeed - (width - used());
+                           plan.rightWidth = std::max(kRightMinWidth, plan.rightWidth - shortBy);
+                       }},
+                      {GitPanel::sidebar, true, [&plan] { plan.sidebar = false; }},
+                      {GitPanel::right, true, [&plan] {
+                           plan.right = false;
+                           plan.rightWidth = 0;
+                       }}};
+    // The pinned panel's steps come last, and it never goes.
+    std::stable_partition(steps.begin(), steps.end(), [pinned](const Step &s) { return s.panel != pinned; });
+    for (const Step &s : steps) {
+        if (fits()) break;
+        if (s.hides && s.panel == pinned) continue;
+        s.apply();
+    }
+    // The right panel takes back what a later step freed.
+    if (plan.right) plan.rightWidth = std::clamp(width - centreNeed - (used() - plan.rightWidth - 1) - 1, kRightMinWidth, kRightWidth);
+    return plan;
 }
 
 } // namespace GitRules

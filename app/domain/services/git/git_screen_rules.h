@@ -108,4 +108,21 @@ QString aiDiff(const QString &diff);
 QString aiUserText(const QString &diff);
 QString aiSystemPrompt();
 
+// ---- panels ----
+// The widths of the side panels (the right one may narrow to its minimum before it goes).
+inline constexpr int kRailWidth = 212, kSidebarWidth = 236, kRightWidth = 360, kRightMinWidth = 280;
+// The least a history subject keeps; what an open diff needs.
+inline constexpr int kSubjectMin = 240, kDiffNeed = 560;
+struct PanelPlan {
+    bool rail = false, sidebar = false, right = false;
+    int rightWidth = 0;
+    bool operator==(const PanelPlan &) const = default;
+};
+// Which of the wanted panels fit a window `width` wide while the centre keeps `centreNeed`:
+// the rail gives way first, then the right panel narrows to its minimum, then the sidebar
+// goes, then the right panel; the `pinned` panel (the one last asked for) gives way last and
+// never goes (it only narrows).
+// Every shown panel takes a one-pixel divider.
+PanelPlan panelPlan(int width, int centreNeed, bool railWanted, bool sidebarWanted, bool rightWanted, GitPanel pinned = GitPanel::none);
+
 } // namespace GitRules

@@ -63,6 +63,7 @@ struct ChangedFile {
     QString path;
     int added = 0;
     int deleted = 0;
+    QString oldPath; // a rename's former name; empty otherwise
     bool operator==(const ChangedFile &) const = default;
 };
 
@@ -96,8 +97,13 @@ struct Commit {
     QList<GitRef> refs;
     bool isWip = false;
     int lane = 0; // set by layoutGraph
+    QList<int> edgeLanes; // set by layoutGraph: the lane each parent's edge runs down
     bool operator==(const Commit &) const = default;
 };
+
+// The side panels of the git client: the projects rail, the sidebar (branches, tags, stashes)
+// and the right panel (staging or commit detail).
+enum class GitPanel { none, rail, sidebar, right };
 
 namespace GitPalette {
 // The lane colours, lane L taking colour L modulo 10.

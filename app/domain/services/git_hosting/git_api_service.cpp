@@ -22,19 +22,25 @@ GitRepo repoFrom(const Json &j, const RepoKeys &keys) {
     return repo;
 }
 
-QFuture<HttpResponse> accountGet(const GitAccount &account, const QString &path) {
+GitHostingHttp::Request accountRequest(const GitAccount &account, const QString &path) {
     GitHostingHttp::Request request;
     request.path = path;
     request.headers = GitApiService::headersFor(account);
     request.limitMs = GitHostingHttp::kAccountLimitMs;
-    return GitHostingHttp::send(account, std::move(request));
+    return request;
 }
 
-QFuture<QList<GitRepo>> repoList(const GitAccount &account, const QString &path, GitRepo (*map)(const Json &)) {
+QFuture<HttpResponse> accountGet(const GitAccount &account, const QString &path) {
+    return GitHostingHttp::send(account, accountRequest(account, path));
+}
+
+// Every page of a list (up to the bound), each element through `map`.
+template <typename T>
+QFuture<HostedList<T>> pagedGet(const GitAccount &account, const QString &path, T (*map)(const Json &)) {
     const QString service = GitHostingHttp::serviceWord(account);
-    return accountGet(account, path).then([service, map](const HttpResponse &r) {
+    return GitHostingHttp::sendPaged<T>(account, accountRequest(account, path), [service, map](const HttpResponse &r) {
         GitHostingHttp::check(r, service);
-        return GitJson::mapArray<GitRepo>(r, service, GitJson::decode(r, service), map);
+        return GitJson::mapArray<T>(r, service, GitJson::decode(r, service), map);
     });
 }
 
@@ -72,17 +78,17 @@ QFuture<QString> GitApiService::validate(const GitAccount &account) {
     });
 }
 
-QFuture<QList<GitRepo>> GitApiService::listRepos(const GitAccount &account) {
+QFuture<HostedList<GitRepo>> GitApiService::listRepos(const GitAccount &account) {
     return account.isGitlab() ? _gitlabRepos(account) : _githubRepos(account);
 }
 
-QFuture<QList<GitRepo>> GitApiService::_githubRepos(const GitAccount &account) {
-    return repoList(account, QStringLiteral("/user/repos?per_page=100&sort=updated&affiliation=owner,collaborator,organization_member"),
+QFuture<HostedList<GitRepo>> GitApiService::_githubRepos(const GitAccount &account) {
+    return pagedGet<GitRepo>(account, QStringLiteral("/user/repos?per_page=100&sort=updated&affiliation=owner,collaborator,organization_member"),
                     &GitApiService::githubRepo);
 }
 
-QFuture<QList<GitRepo>> GitApiService::_gitlabRepos(const GitAccount &account) {
-    return repoList(account, QStringLiteral("/api/v4/projects?membership=true&per_page=100&order_by=last_activity_at&simple=true"),
+QFuture<HostedList<GitRepo>> GitApiService::_gitlabRepos(const GitAccount &account) {
+    return pagedGet<GitRepo>(account, QStringLiteral("/api/v4/projects?membership=true&per_page=100&order_by=last_activity_at&simple=true"),
                     &GitApiService::gitlabRepo);
 }
 
@@ -90,11 +96,9 @@ QFuture<QStringList> GitApiService::listBranches(const GitAccount &account, cons
     const QString path = account.isGitlab()
                              ? QStringLiteral("/api/v4/projects/") + repo.id + QStringLiteral("/repository/branches?per_page=100")
                              : QStringLiteral("/repos/") + repo.fullName + QStringLiteral("/branches?per_page=100");
-    const QString service = GitHostingHttp::serviceWord(account);
-    return accountGet(account, path).then([service](const HttpResponse &r) {
-        GitHostingHttp::check(r, service);
+    return pagedGet<QString>(account, path, &GitApiService::branchName).then([](const HostedList<QString> &all) {
         QStringList names;
-        for (const QString &name : GitJson::mapArray<QString>(r, service, GitJson::decode(r, service), &GitApiService::branchName))
+        for (const QString &name : all)
             if (!name.isEmpty()) names << name;
         return names;
     });

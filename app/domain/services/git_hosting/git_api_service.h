@@ -5,7 +5,7 @@
 // connection kept); any status but 200 fails with "<GitHub|GitLab> <status>: " + _msg(body).
 // A 200 answer that is not JSON, not the expected list, or holds an element that is not an
 // object or a field of the wrong kind fails in the same form ("GitHub 200: type error: …");
-// there is never a partial list. Only the first page is read, in the service's order.
+// there is never a partial list. Lists follow their pages up to the bound (GitHostingHttp).
 #include <QByteArray>
 #include <QFuture>
 #include <QList>
@@ -23,12 +23,12 @@ public:
 
     // The account's user name: "login" / "username", or "(github user)" / "(gitlab user)".
     static QFuture<QString> validate(const GitAccount &account);
-    static QFuture<QList<GitRepo>> listRepos(const GitAccount &account);
+    static QFuture<HostedList<GitRepo>> listRepos(const GitAccount &account);
     // The repository's branch names in the service's order, without empty or missing names
-    // (the first 100 only).
+    // (every page up to the bound).
     static QFuture<QStringList> listBranches(const GitAccount &account, const GitRepo &repo);
-    static QFuture<QList<GitRepo>> _githubRepos(const GitAccount &account);
-    static QFuture<QList<GitRepo>> _gitlabRepos(const GitAccount &account);
+    static QFuture<HostedList<GitRepo>> _githubRepos(const GitAccount &account);
+    static QFuture<HostedList<GitRepo>> _gitlabRepos(const GitAccount &account);
 
     // "Authorization" "Bearer " + token, "Accept" "application/vnd.github+json",
     // "X-GitHub-Api-Version" "2022-11-28".

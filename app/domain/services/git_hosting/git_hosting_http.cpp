@@ -1,12 +1,15 @@
 #include "domain/services/git_hosting/git_hosting_http.h"
 
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QUrlQuery>
 #include <memory>
 
+#include "core/l10n/app_strings.h"
 #include "core/utils/app_exception.h"
 #include "core/utils/async.h"
 #include "domain/services/git_hosting/git_hosting_json.h"
@@ -132,8 +135,72 @@ QFuture<HttpResponse> GitHostingHttp::send(const GitAccount &account, Request re
     return call->promise->future();
 }
 
+namespace {
+
+std::optional<QByteArray> headerOf(const HttpResponse &response, const char *name) {
+    for (const auto &[key, value] : response.headers)
+        if (key.compare(name, Qt::CaseInsensitive) == 0) return value;
+    return std::nullopt;
+}
+
+} // namespace
+
 void GitHostingHttp::check(const HttpResponse &response, const QString &service, const QList<int> &ok) {
     if (ok.contains(response.status)) return;
-    throw AppException(service + QLatin1Char(' ') + QString::number(response.status) + QStringLiteral(": ") +
-                       GitJson::serviceMessage(response.body));
+    QString message = service + QLatin1Char(' ') + QString::number(response.status) + QStringLiteral(": ") +
+                      GitJson::serviceMessage(response.body);
+    if (response.status == 403 || response.status == 429) {
+        const auto reset = headerOf(response, "X-RateLimit-Reset") ? headerOf(response, "X-RateLimit-Reset") : headerOf(response, "RateLimit-Reset");
+        bool number = false;
+        const qint64 at = reset ? reset->trimmed().toLongLong(&number) : 0;
+        if (number && at > 0)
+            message += QStringLiteral(" (") + tr_("githost_rate_resets") + u' ' +
+                       QDateTime::fromSecsSinceEpoch(at).toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + u')';
+    }
+    throw AppException(message);
+}
+
+std::optional<QString> GitHostingHttp::nextPagePath(const GitAccount &account, const QString &path, const HttpResponse &response) {
+    if (const auto link = headerOf(response, "Link")) {
+        // <https://host/x?page=2>; rel="next", <...>; rel="last" (an address may hold commas).
+        qsizetype at = 0;
+        while ((at = link->indexOf('<', at)) >= 0) {
+            const qsizetype close = link->indexOf('>', at);
+            if (close < 0) break;
+            const qsizetype following = link->indexOf('<', close);
+            const QByteArray params = link->mid(close + 1, following < 0 ? -1 : following - close - 1);
+            const QString url = QString::fromUtf8(link->mid(at + 1, close - at - 1));
+            at = close;
+            if (!params.contains("rel=\"next\"")) continue;
+            QString base = account.baseUrl();
+            while (base.endsWith(u'/')) base.chop(1);
+            // The token goes to the account's own address only.
+            if (!url.startsWith(base + u'/')) return std::nullopt;
+            return url.mid(base.size());
+        }
+        return std::nullopt;
+    }
+    const auto page = headerOf(response, "X-Next-Page");
+    bool number = false;
+    const int next = page ? page->trimmed().toInt(&number) : 0;
+    if (!number || next <= 0) return std::nullopt;
+    QUrl url(QStringLiteral("http://x") + path);
+    QUrlQuery query(url);
+    query.removeAllQueryItems(QStringLiteral("page"));
+    query.addQueryItem(QStringLiteral("page"), QString::number(next));
+    url.setQuery(query);
+    return url.path(QUrl::FullyEncoded) + u'?' + url.query(QUrl::FullyEncoded);
+}
+
+std::optional<qint64> GitHostingHttp::totalCount(const HttpResponse &response) {
+    const auto total = headerOf(response, "X-Total");
+    bool number = false;
+    const qint64 n = total ? total->trimmed().toLongLong(&number) : -1;
+    if (!number || n < 0) return std::nullopt;
+    return n;
+}
+
+QString GitHostingHttp::showingNote(int shown, std::optional<qint64> total) {
+    if (total && *total > shown) return tr_("githost_showing").arg(shown).arg(*total);
+    return tr_("githost_showing_first").arg(shown);
 }

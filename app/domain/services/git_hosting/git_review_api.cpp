@@ -11,33 +11,52 @@
 
 namespace {
 
-QFuture<HttpResponse> reviewCall(const GitAccount &account, const QByteArray &method, const QString &path,
-                                 const std::optional<Json> &body = std::nullopt) {
+GitHostingHttp::Request reviewRequest(const GitAccount &account, const QByteArray &method, const QString &path,
+                                      const std::optional<Json> &body = std::nullopt) {
     GitHostingHttp::Request request;
     request.method = method;
     request.path = path;
     request.headers = GitApiService::headersFor(account);
     if (body) request.body = json::dump(*body).toUtf8();
     request.limitMs = GitHostingHttp::kReviewLimitMs;
-    return GitHostingHttp::send(account, std::move(request));
+    return request;
 }
 
-// A GET whose 200 answer is decoded into a list: `pick` finds the array in the decoded answer.
+QFuture<HttpResponse> reviewCall(const GitAccount &account, const QByteArray &method, const QString &path,
+                                 const std::optional<Json> &body = std::nullopt) {
+    return GitHostingHttp::send(account, reviewRequest(account, method, path, body));
+}
+
+// A 200 answer decoded into a list: `pick` finds the array in the decoded answer.
+template <typename T>
+QList<T> readList(const HttpResponse &r, const QString &service, const std::function<const Json &(const Json &)> &pick,
+                  const std::function<T(const Json &)> &map) {
+    GitReviewApi::_check(r, service);
+    const Json doc = GitJson::decode(r, service);
+    const Json *array = nullptr;
+    try {
+        array = &pick(doc);
+    } catch (const AppException &e) {
+        GitJson::decodeFailed(r, service, e.message());
+    }
+    return GitJson::mapArray<T>(r, service, *array, map);
+}
+
+// One GET of a list.
 template <typename T>
 QFuture<QList<T>> listCall(const GitAccount &account, const QString &path, std::function<const Json &(const Json &)> pick,
                            std::function<T(const Json &)> map) {
     const QString service = GitHostingHttp::serviceWord(account);
-    return reviewCall(account, "GET", path).then([service, pick, map](const HttpResponse &r) {
-        GitReviewApi::_check(r, service);
-        const Json doc = GitJson::decode(r, service);
-        const Json *array = nullptr;
-        try {
-            array = &pick(doc);
-        } catch (const AppException &e) {
-            GitJson::decodeFailed(r, service, e.message());
-        }
-        return GitJson::mapArray<T>(r, service, *array, map);
-    });
+    return reviewCall(account, "GET", path).then([service, pick, map](const HttpResponse &r) { return readList<T>(r, service, pick, map); });
+}
+
+// listCall over every page (up to the bound).
+template <typename T>
+QFuture<HostedList<T>> pagedListCall(const GitAccount &account, const QString &path, std::function<const Json &(const Json &)> pick,
+                                     std::function<T(const Json &)> map) {
+    const QString service = GitHostingHttp::serviceWord(account);
+    return GitHostingHttp::sendPaged<T>(account, reviewRequest(account, "GET", path),
+                                        [service, pick, map](const HttpResponse &r) { return readList<T>(r, service, pick, map); });
 }
 
 const Json &wholeAnswer(const Json &doc) { return doc; }
@@ -209,23 +228,23 @@ int GitReviewApi::_countPrefix(const QString &diff, const QString &sign) {
 
 // ---- calls ----
 
-QFuture<QList<GitPullRequest>> GitReviewApi::listPullRequests(const GitAccount &account, const GitRepo &repo) {
+QFuture<HostedList<GitPullRequest>> GitReviewApi::listPullRequests(const GitAccount &account, const GitRepo &repo) {
     if (account.isGitlab()) {
         const QString name = repo.fullName, id = repo.id;
-        return listCall<GitPullRequest>(account,
+        return pagedListCall<GitPullRequest>(account,
                                         glProjectPath(repo.id) + QStringLiteral("/merge_requests?state=opened&per_page=50&order_by=updated_at"),
                                         wholeAnswer, [name, id](const Json &e) { return _gitlabMr(e, name, id); });
     }
     const QString name = repo.fullName;
-    return listCall<GitPullRequest>(account,
+    return pagedListCall<GitPullRequest>(account,
                                     ghRepoPath(repo.fullName) + QStringLiteral("/pulls?state=open&per_page=50&sort=updated&direction=desc"),
                                     wholeAnswer, [name](const Json &e) { return _githubPr(e, name); });
 }
 
-QFuture<QList<GitPullRequest>> GitReviewApi::listReviewInbox(const GitAccount &account, const QString &userName) {
+QFuture<HostedList<GitPullRequest>> GitReviewApi::listReviewInbox(const GitAccount &account, const QString &userName) {
     if (account.isGitlab()) {
         // The name is encoded like any query value (a GitLab user name never changes by it).
-        return listCall<GitPullRequest>(account,
+        return pagedListCall<GitPullRequest>(account,
                                         QStringLiteral("/api/v4/merge_requests?scope=all&state=opened&reviewer_username=") +
                                             encoded(userName) + QStringLiteral("&per_page=50"),
                                         wholeAnswer, [](const Json &e) {
@@ -233,7 +252,7 @@ QFuture<QList<GitPullRequest>> GitReviewApi::listReviewInbox(const GitAccount &a
                                         });
     }
     const QString query = QStringLiteral("is:pr is:open review-requested:") + userName + QStringLiteral(" archived:false");
-    return listCall<GitPullRequest>(account, QStringLiteral("/search/issues?q=") + encoded(query) + QStringLiteral("&per_page=50&sort=updated"),
+    return pagedListCall<GitPullRequest>(account, QStringLiteral("/search/issues?q=") + encoded(query) + QStringLiteral("&per_page=50&sort=updated"),
                                     under("items"), &GitReviewApi::githubSearchItem);
 }
 
@@ -284,12 +303,13 @@ QFuture<void> GitReviewApi::merge(const GitAccount &account, const GitPullReques
     return sent.then([service](const HttpResponse &r) { _check(r, service); });
 }
 
-QFuture<QList<GitPrFile>> GitReviewApi::listFiles(const GitAccount &account, const GitPullRequest &pr) {
+QFuture<HostedList<GitPrFile>> GitReviewApi::listFiles(const GitAccount &account, const GitPullRequest &pr) {
     const QString number = QString::number(pr.number);
+    // GitLab gives every change in one answer.
     if (account.isGitlab())
-        return listCall<GitPrFile>(account, glProjectPath(pr.projectId) + QStringLiteral("/merge_requests/") + number + QStringLiteral("/changes"),
+        return pagedListCall<GitPrFile>(account, glProjectPath(pr.projectId) + QStringLiteral("/merge_requests/") + number + QStringLiteral("/changes"),
                                    under("changes"), [](const Json &e) { return fileOf(e, true); });
-    return listCall<GitPrFile>(account, ghRepoPath(pr.repoFullName) + QStringLiteral("/pulls/") + number + QStringLiteral("/files?per_page=100"),
+    return pagedListCall<GitPrFile>(account, ghRepoPath(pr.repoFullName) + QStringLiteral("/pulls/") + number + QStringLiteral("/files?per_page=100"),
                                wholeAnswer, [](const Json &e) { return fileOf(e, false); });
 }
 

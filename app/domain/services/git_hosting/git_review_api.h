@@ -21,20 +21,21 @@
 #include "domain/models/git_repo.h"
 #include "domain/models/git_review.h"
 #include "domain/services/db/http_call.h"
+#include "domain/services/git_hosting/git_hosting_http.h"
 
 class GitReviewApi {
 public:
     GitReviewApi() = delete;
 
-    static QFuture<QList<GitPullRequest>> listPullRequests(const GitAccount &account, const GitRepo &repo);
-    static QFuture<QList<GitPullRequest>> listReviewInbox(const GitAccount &account, const QString &userName);
+    static QFuture<HostedList<GitPullRequest>> listPullRequests(const GitAccount &account, const GitRepo &repo);
+    static QFuture<HostedList<GitPullRequest>> listReviewInbox(const GitAccount &account, const QString &userName);
     static QFuture<QList<GitPrComment>> listComments(const GitAccount &account, const GitPullRequest &pr);
     // Accepted on 200 and 201; the answer is not read.
     static QFuture<void> comment(const GitAccount &account, const GitPullRequest &pr, const QString &text);
     // GitHub sends {"merge_method": method}; GitLab sends no body, with "?squash=true" only for
     // the method "squash".
     static QFuture<void> merge(const GitAccount &account, const GitPullRequest &pr, const QString &method);
-    static QFuture<QList<GitPrFile>> listFiles(const GitAccount &account, const GitPullRequest &pr);
+    static QFuture<HostedList<GitPrFile>> listFiles(const GitAccount &account, const GitPullRequest &pr);
     // GitHub: the worst of the head commit's check runs, none without a head hash (and then no
     // request); GitLab: the request's pipeline status.
     static QFuture<CiState> ciStateForPr(const GitAccount &account, const GitPullRequest &pr);

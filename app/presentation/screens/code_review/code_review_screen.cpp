@@ -282,9 +282,10 @@ QFuture<void> CodeReviewScreen::_selectAccount(const GitAccount &account) {
     return after(GitApiService::validate(account), [this, ticket, account, failed](const QString &login) -> QFuture<void> {
         if (ticket != m_accountTicket) return async::ready();
         m_s.login = login;
-        return after(GitApiService::listRepos(account), [this, ticket](const QList<GitRepo> &repos) -> QFuture<void> {
+        return after(GitApiService::listRepos(account), [this, ticket](const HostedList<GitRepo> &repos) -> QFuture<void> {
             if (ticket != m_accountTicket) return async::ready();
             m_s.repos = repos;
+            noteCut(repos);
             m_s.listLoading = false;
             refresh(Header | List);
             if (m_s.mode == CodeReviewMode::inbox) return _loadInbox();
@@ -309,9 +310,10 @@ QFuture<void> CodeReviewScreen::_loadPrs() {
     m_s.listLoading = true;
     m_s.listError.clear();
     refresh(Header | List);
-    return after(GitReviewApi::listPullRequests(*m_s.account, *m_s.repo), [this, ticket](const QList<GitPullRequest> &prs) {
+    return after(GitReviewApi::listPullRequests(*m_s.account, *m_s.repo), [this, ticket](const HostedList<GitPullRequest> &prs) {
         if (ticket != m_listTicket) return;
         m_s.prs = prs;
+        noteCut(prs);
         m_s.listLoading = false;
         refresh(List);
         m_ciFill = _fillCiStates(prs);
@@ -351,9 +353,10 @@ QFuture<void> CodeReviewScreen::_loadInbox() {
     m_s.listError.clear();
     dropOpenedPr();
     refresh(Header | List | Right);
-    return after(GitReviewApi::listReviewInbox(*m_s.account, m_s.login), [this, ticket](const QList<GitPullRequest> &prs) {
+    return after(GitReviewApi::listReviewInbox(*m_s.account, m_s.login), [this, ticket](const HostedList<GitPullRequest> &prs) {
         if (ticket != m_listTicket) return;
         m_s.prs = prs;
+        noteCut(prs);
         m_s.listLoading = false;
         refresh(List);
     }, [this, ticket](const QString &message) {
@@ -389,9 +392,10 @@ QFuture<void> CodeReviewScreen::_openPr(const GitPullRequest &pr) {
     refresh(List | Right);
     m_detail->showRequest();
     if (!m_s.account) return async::ready();
-    return after(GitReviewApi::listFiles(*m_s.account, pr), [this, ticket](const QList<GitPrFile> &files) {
+    return after(GitReviewApi::listFiles(*m_s.account, pr), [this, ticket](const HostedList<GitPrFile> &files) {
         if (!prCurrent(ticket)) return;
         m_s.files = files;
+        noteCut(files);
         m_s.detailLoading = false;
         m_s.collapsed = CodeReviewRules::foldedPaths(files);
         m_detail->refreshTabs();

@@ -32,6 +32,7 @@
 
 #include "core/utils/app_exception.h"
 #include "core/utils/async.h"
+#include "domain/services/git_hosting/git_hosting_http.h"
 #include "presentation/screens/code_review/code_review_state.h"
 
 class CodeReviewDetail;
@@ -67,6 +68,10 @@ public:
     QFuture<void> _loadInbox();
     QFuture<void> _openPr(const GitPullRequest &pr);
     void _toast(const QString &message, bool error = false);
+    // A list the bound cut says how much of it shows.
+    template <typename T> void noteCut(const HostedList<T> &list) {
+        if (list.cut) _toast(GitHostingHttp::showingNote(int(list.size()), list.total));
+    }
     QFuture<void> _newPr();
     QFuture<void> _aiReviewDiff();
     QFuture<void> _loadComments();

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -19,11 +20,13 @@
 #include "core/theme/app_theme.h"
 #include "presentation/providers/ai_assistant_provider.h"
 #include "core/utils/store_registry.h"
+#include "domain/services/git/git_screen_rules.h"
 #include "presentation/screens/git_client/git_client_dialogs.h"
 #include "presentation/screens/git_client/git_client_view_adapter.h"
 #include "presentation/screens/git_client/git_commit_detail.h"
 #include "presentation/screens/git_client/git_conflict_resolver_dialog.h"
 #include "presentation/screens/git_client/git_diff_view.h"
+#include "presentation/screens/git_client/git_graph_painter.h"
 #include "presentation/screens/git_client/git_history_dialogs.h"
 #include "presentation/screens/git_client/git_history_view.h"
 #include "presentation/screens/git_client/git_remote_dialogs.h"
@@ -125,13 +128,46 @@ void GitClientScreen::scheduleRefresh() {
 }
 
 void GitClientScreen::refreshNow() {
-    m_topBar->refresh();
     refreshBusyBar();
     refreshBanner();
-    m_rail->setVisible(m_state->showProjects);
-    m_railDivider->setVisible(m_state->showProjects);
     refreshRail();
     refreshMain();
+    applyPanels();
+    m_topBar->refresh();
+}
+
+bool GitClientScreen::applyPanels() {
+    // The centre keeps the graph, the subject's minimum and the row's details; the side panels
+    // take what is left, by priority.
+    const bool workspace = m_workspaceRow != nullptr;
+    const int need = !workspace ? 0 : m_historyView ? m_historyView->graph()->neededWidth() : GitRules::kDiffNeed;
+    const GitRules::PanelPlan plan = GitRules::panelPlan(width(), need, m_state->showProjects, workspace && m_state->showSidebar,
+                                                         workspace && m_state->showDetails, m_state->pinnedPanel);
+    m_rail->setVisible(plan.rail);
+    m_railDivider->setVisible(plan.rail);
+    if (workspace) {
+        if (m_sidebar) m_sidebar->setVisible(plan.sidebar);
+        if (m_sidebarDivider) m_sidebarDivider->setVisible(plan.sidebar);
+        if (m_right) {
+            m_right->setVisible(plan.right);
+            if (plan.right) m_right->setFixedWidth(plan.rightWidth);
+        }
+        if (m_rightDivider) m_rightDivider->setVisible(plan.right);
+    }
+    const bool changedShown = m_state->railShown != plan.rail || m_state->sidebarShown != (workspace ? plan.sidebar : m_state->showSidebar) ||
+                              m_state->detailsShown != (workspace ? plan.right : m_state->showDetails);
+    m_state->railShown = plan.rail;
+    if (workspace) {
+        m_state->sidebarShown = plan.sidebar;
+        m_state->detailsShown = plan.right;
+    }
+    return changedShown;
+}
+
+void GitClientScreen::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    // The toggles say what is shown: the top bar is rebuilt after the resize, not inside it.
+    if (applyPanels()) scheduleRefresh();
 }
 
 void GitClientScreen::changeEvent(QEvent *event) {
@@ -228,7 +264,7 @@ QWidget *GitClientScreen::buildRail() {
     const auto &c = AppTheme::colors();
     auto *rail = new QWidget(this);
     rail->setObjectName(QStringLiteral("gitProjectsRail"));
-    rail->setFixedWidth(212);
+    rail->setFixedWidth(GitRules::kRailWidth);
     auto *v = new QVBoxLayout(rail);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
@@ -386,8 +422,8 @@ void GitClientScreen::refreshMain() {
             m_workspaceRow->removeWidget(m_right);
             delete m_right;
             m_right = buildRightPanel();
-            m_right->setFixedWidth(360);
             m_workspaceRow->addWidget(m_right);
+            if (applyPanels()) m_topBar->refresh();
         }
         if (m_staging) m_staging->refresh();
         if (m_sidebar) m_sidebar->refresh();
@@ -513,9 +549,10 @@ QWidget *GitClientScreen::buildWorkspace() {
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(0);
     m_sidebar = new GitSidebar(*m_state, *m_history, ws);
-    m_sidebar->setFixedWidth(236);
+    m_sidebar->setFixedWidth(GitRules::kSidebarWidth);
     h->addWidget(m_sidebar);
-    h->addWidget(vline(ws));
+    m_sidebarDivider = vline(ws);
+    h->addWidget(m_sidebarDivider);
     if (m_state->diffTitle) {
         m_diff = new GitDiffView(m_state.get(), m_view.get(), ws);
         connect(m_state.get(), &GitClientScreenState::changed, m_diff, &GitDiffView::refresh);
@@ -524,9 +561,10 @@ QWidget *GitClientScreen::buildWorkspace() {
         m_historyView = new GitHistoryView(*m_state, *m_history, ws);
         h->addWidget(m_historyView, 1);
     }
-    h->addWidget(vline(ws));
+    m_rightDivider = vline(ws);
+    h->addWidget(m_rightDivider);
     m_right = buildRightPanel();
-    m_right->setFixedWidth(360);
+    m_right->setFixedWidth(GitRules::kRightWidth);
     h->addWidget(m_right);
     m_workspaceRow = h;
     return ws;

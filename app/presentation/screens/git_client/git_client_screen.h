@@ -87,6 +87,7 @@ public:
 
 protected:
     void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void build();
@@ -97,6 +98,8 @@ private:
     void refreshBanner();
     void refreshRail();
     void refreshMain();
+    // Shows the wanted side panels that fit (GitRules::panelPlan); true when what shows changed.
+    bool applyPanels();
     QWidget *buildWelcome();
     QWidget *buildWorkspace();
     QWidget *buildRightPanel();
@@ -131,6 +134,7 @@ private:
     QString m_rightKey;
     QHBoxLayout *m_workspaceRow = nullptr;
     QWidget *m_right = nullptr;
+    QPointer<QWidget> m_sidebarDivider, m_rightDivider;
     // Where the graph was scrolled to, for the next one of the same repository.
     QString m_graphScrollRepo;
     int m_graphScroll = 0;

@@ -127,7 +127,7 @@ void GitCommitDetail::rebuild(const Commit *commit) {
         auto *h = new QHBoxLayout(row);
         h->setContentsMargins(14, 3, 6, 3);
         h->setSpacing(6);
-        auto *path = new ElidedLabel(f.path, row);
+        auto *path = new ElidedLabel(f.oldPath.isEmpty() ? f.path : f.oldPath + QStringLiteral(" → ") + f.path, row);
         path->setElideMode(Qt::ElideMiddle);
         path->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(AppTheme::css(c.onSurface)));
         h->addWidget(path, 1);
@@ -142,7 +142,8 @@ void GitCommitDetail::rebuild(const Commit *commit) {
             h->addWidget(minus);
         }
         h->addWidget(GitMenu::fileHistMenu(f.path, m_history, row));
-        connect(row, &QPushButton::clicked, this, [this, p = f.path, hashOf] { m_state.showFileDiff(p, hashOf); });
+        connect(row, &QPushButton::clicked, this,
+                [this, p = f.path, from = f.oldPath, hashOf] { m_state.showFileDiff(p, hashOf, false, false, from); });
         lv->addWidget(row);
     }
     lv->addStretch(1);

@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "domain/services/git/git_parse.h"
+
 GitGraphPainter::GitGraphPainter(const QList<Commit> *commits, quint64 commitsVersion, const QMap<QString, int> *rowOfHash,
                                  std::optional<QString> selectedHash, QString headHash, QColor background, qreal rowHeight,
                                  qreal laneWidth, qreal leftOffset)
@@ -28,25 +30,26 @@ void GitGraphPainter::paint(QPainter &p, const QSizeF &, const QRectF &exposed) 
         const int a = commits[i].lane;
         const QPointF start = nodeCentre(i, a);
         if (start.y() > bottom) break; // parents lie further down
-        for (const QString &parent : commits[i].parents) {
-            const auto it = m_rowOfHash->constFind(parent);
-            if (it == m_rowOfHash->constEnd()) continue;
-            const int b = it.value();
+        for (int k = 0; k < int(commits[i].parents.size()); ++k) {
+            const QList<GitParse::GraphPoint> route = GitParse::edgeRoute(commits, *m_rowOfHash, i, k);
+            if (route.isEmpty()) continue;
+            const int b = route.last().row;
             if (nodeCentre(b, 0).y() < top) continue;
-            const int l = commits[b].lane;
+            const int l = route.last().lane;
             QColor color = GitPalette::lane(std::max(a, l));
             color.setAlphaF(0.92);
             p.setPen(QPen(color, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-            const QPointF end = nodeCentre(b, l);
             QPainterPath path(start);
-            if (l == a) {
-                path.lineTo(end);
-            } else {
-                const qreal x2 = end.x();
-                const qreal y1 = start.y() + m_rowHeight;
-                path.cubicTo(QPointF(start.x(), start.y() + m_rowHeight * 0.62), QPointF(x2, start.y() + m_rowHeight * 0.38),
-                             QPointF(x2, y1));
-                if (y1 < end.y()) path.lineTo(end);
+            for (int s = 1; s < int(route.size()); ++s) {
+                const QPointF from = nodeCentre(route[s - 1].row, route[s - 1].lane);
+                const QPointF to = nodeCentre(route[s].row, route[s].lane);
+                if (route[s].lane == route[s - 1].lane) {
+                    path.lineTo(to);
+                } else {
+                    // A change of lane takes one row.
+                    const qreal h = to.y() - from.y();
+                    path.cubicTo(QPointF(from.x(), from.y() + h * 0.62), QPointF(to.x(), from.y() + h * 0.38), to);
+                }
             }
             p.drawPath(path);
         }

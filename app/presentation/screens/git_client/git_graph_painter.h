@@ -4,9 +4,9 @@
 // row R's at y = rowHeight·R + rowHeight/2.
 //
 // Edges first (2.2 wide, round caps and joins, anti-aliased), from each row to each loaded
-// parent, in the palette colour of the larger of the two lanes at 0.92 opacity: a straight line
-// within one lane, else a cubic curve into the parent's lane one row lower (control points
-// 0.62 and 0.38 of a row below the start), then straight down to the parent. Then the dots:
+// parent, in the palette colour of the larger of the two lanes at 0.92 opacity, along
+// GitParse::edgeRoute: straight within a lane, a cubic curve where it changes lane within one
+// row (control points 0.62 and 0.38 of a row below the start). Then the dots:
 // the uncommitted row a ring (r 5.5) with a small centre (r 1.6); any other row an optional
 // selection halo (r 9, 0.22), a disc of the background (r 7 for HEAD, else 6), the lane disc
 // (r 5), a ring (r 7) for HEAD, and a white centre (r 2, 0.9).

@@ -14,6 +14,7 @@
 
 #include "core/l10n/app_strings.h"
 #include "core/theme/app_theme.h"
+#include "domain/services/git/git_screen_rules.h"
 #include "core/theme/material_icons.h"
 #include "domain/services/git/git_client_screen_state.h"
 #include "domain/services/git/git_history_actions.h"
@@ -29,11 +30,12 @@ namespace {
 constexpr int kHistoryChipHeight = 18;
 constexpr int kHistoryChipMaxWidth = 150;
 constexpr int kHistoryChipMinWidth = 36;
-constexpr int kHistorySubjectMin = 60;
+constexpr int kHistorySubjectMin = GitRules::kSubjectMin;
 constexpr int kHistoryAvatar = 20;
 constexpr int kHistoryAuthorMax = 140;
 constexpr int kHistoryDateWidth = 78;
 constexpr int kHistoryMore = 24;
+constexpr int kHistoryChipsAllowance = 160;
 constexpr int kSearchRowHeight = 52;
 
 QFont historySubjectFont(bool bold, bool italic) {
@@ -93,6 +95,20 @@ GitHistoryCanvas::GitHistoryCanvas(GitClientScreenState &state, QWidget *parent)
 
 int GitHistoryCanvas::graphWidth() const { return GitGraphPainter::columnWidth(m_state.laneCount); }
 
+int GitHistoryCanvas::neededWidth() const {
+    if (!m_chipsWidth || m_chipsWidth->first != m_state.commitsVersion) {
+        int widest = 0;
+        for (const Commit &c : m_state.commits)
+            if (!c.refs.isEmpty()) widest = std::max(widest, naturalChipsWidth(c) + 4);
+        // Long names elide rather than fold a panel away for them.
+        widest = std::min(widest, kHistoryChipsAllowance);
+        m_chipsWidth = std::pair{m_state.commitsVersion, widest};
+    }
+    const int details = kHistoryAvatar + 10 + kHistoryDateWidth + 10 + QFontMetrics(historyHashFont()).horizontalAdvance(QStringLiteral("0000000")) +
+                        10 + kHistoryMore + 6 + 8;
+    return graphWidth() + 4 + m_chipsWidth->second + kHistorySubjectMin + details;
+}
+
 void GitHistoryCanvas::refresh() {
     const GitGraphPainter next(&m_state.commits, m_state.commitsVersion, &m_state.rowOfHash, m_state.selectedCommit,
                                m_state.headHash, AppTheme::colors().surface);
@@ -122,25 +138,38 @@ GitCommitRowLayout GitHistoryCanvas::layoutOf(int row) const {
     if (l.details) {
         l.more = QRect(right - kHistoryMore + 1, mid - kHistoryMore / 2, kHistoryMore, kHistoryMore);
         right = l.more.left() - 6;
+        // Where the subject would have less than its minimum the hash goes first, then the
+        // date, then the avatar.
         const int hashW = QFontMetrics(historyHashFont()).horizontalAdvance(l.hashText);
-        l.hash = QRect(right - hashW + 1, top, hashW, kRowHeight);
-        right = l.hash.left() - 10;
-        l.date = QRect(right - kHistoryDateWidth + 1, top, kHistoryDateWidth, kRowHeight);
-        right = l.date.left() - 10;
-        // Where room is short the author's name gives way first (the avatar still tells who),
-        // then the chips are cut; the subject keeps its minimum.
-        const int flexible = right - left - kHistoryAvatar - 6 - 10 - kHistorySubjectMin;
-        const int natural = std::min(kHistoryAuthorMax, QFontMetrics(historySmallFont(12)).horizontalAdvance(c.author));
-        int authorW = std::min(natural, std::max(0, flexible - naturalChipsWidth(c)));
-        if (authorW < 32) authorW = 0;
-        l.author = QRect(right - authorW + 1, top, authorW, kRowHeight);
-        right = l.author.left() - 6;
-        l.avatar = QRect(right - kHistoryAvatar + 1, mid - kHistoryAvatar / 2, kHistoryAvatar, kHistoryAvatar);
-        right = l.avatar.left() - 10;
+        const int room = right - left - kHistorySubjectMin;
+        const bool withHash = room >= hashW + 10 + kHistoryDateWidth + 10 + kHistoryAvatar + 10;
+        const bool withDate = room >= kHistoryDateWidth + 10 + kHistoryAvatar + 10;
+        const bool withAvatar = room >= kHistoryAvatar + 10;
+        if (withHash) {
+            l.hash = QRect(right - hashW + 1, top, hashW, kRowHeight);
+            right = l.hash.left() - 10;
+        }
+        if (withDate) {
+            l.date = QRect(right - kHistoryDateWidth + 1, top, kHistoryDateWidth, kRowHeight);
+            right = l.date.left() - 10;
+        }
+        if (withAvatar) {
+            // Where room is short the author's name gives way first (the avatar still tells who),
+            // then the chips are cut; the subject keeps its minimum.
+            const int flexible = right - left - kHistoryAvatar - 6 - 10 - kHistorySubjectMin;
+            const int natural = std::min(kHistoryAuthorMax, QFontMetrics(historySmallFont(12)).horizontalAdvance(c.author));
+            int authorW = std::min(natural, std::max(0, flexible - naturalChipsWidth(c)));
+            if (authorW < 32) authorW = 0;
+            l.author = QRect(right - authorW + 1, top, authorW, kRowHeight);
+            right = l.author.left() - 6;
+            l.avatar = QRect(right - kHistoryAvatar + 1, mid - kHistoryAvatar / 2, kHistoryAvatar, kHistoryAvatar);
+            right = l.avatar.left() - 10;
+        }
     }
     // Chips keep the subject's minimum free; one that does not fit whole is cut, or left out.
     int x = left;
-    const int chipLimit = right - kHistorySubjectMin;
+    // (the gaps after a chip and after the last one are the subject's too)
+    const int chipLimit = right - kHistorySubjectMin - 8;
     for (int i = 0; i < std::min<int>(H::kMaxChips, int(c.refs.size())); ++i) {
         const int w = std::min(chipWidth(c.refs[i]), chipLimit - x);
         if (w < kHistoryChipMinWidth) break;

@@ -49,6 +49,9 @@ public:
     // Takes the rows, the selection and the colours from the engine.
     void refresh();
     int graphWidth() const;
+    // The width a row needs to show everything with the subject at its minimum: the graph,
+    // the widest set of chips of the loaded rows, the subject, avatar, date, hash and menu.
+    int neededWidth() const;
     GitCommitRowLayout layoutOf(int row) const;
     const GitGraphPainter &painter() const { return m_painter; }
 
@@ -65,6 +68,7 @@ protected:
 private:
     GitClientScreenState &m_state;
     GitGraphPainter m_painter;
+    mutable std::optional<std::pair<quint64, int>> m_chipsWidth; // (commitsVersion, widest chips)
 };
 
 // The search results: one row per matching commit.

@@ -293,14 +293,17 @@ void GitTopBar::refresh() {
     }
     m_row->addStretch(1);
     if (open) toolbarButtons(m_row);
-    const bool shown = m_state.showProjects;
+    // One toggle per side panel; each says what pressing it does to the panel as shown now.
+    const bool shown = m_state.railShown;
     m_row->addWidget(topBtn(shown ? QStringLiteral("view_sidebar") : QStringLiteral("vertical_split"),
                             shown ? tr_("gitc_hide_projects") : tr_("gitc_show_projects"),
-                            [this] {
-                                m_state.showProjects = !m_state.showProjects;
-                                emit m_state.changed();
-                            },
-                            {}, QStringLiteral("gitProjectsToggle")));
+                            [this] { m_state.togglePanel(GitPanel::rail); }, {}, QStringLiteral("gitProjectsToggle")));
+    if (open) {
+        m_row->addWidget(topBtn(QStringLiteral("account_tree"), m_state.sidebarShown ? tr_("gitc_hide_sidebar") : tr_("gitc_show_sidebar"),
+                                [this] { m_state.togglePanel(GitPanel::sidebar); }, {}, QStringLiteral("gitSidebarToggle")));
+        m_row->addWidget(topBtn(QStringLiteral("view_column"), m_state.detailsShown ? tr_("gitc_hide_details") : tr_("gitc_show_details"),
+                                [this] { m_state.togglePanel(GitPanel::right); }, {}, QStringLiteral("gitDetailsToggle")));
+    }
     m_row->addWidget(topBtn(QStringLiteral("folder_open"), tr_("gitc_open_repo"), [this] { m_state.openRepo(); }, {},
                             QStringLiteral("gitOpenRepo")));
 }

@@ -2,7 +2,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
+#include <algorithm>
 
 #include "core/l10n/app_strings.h"
 #include "domain/services/git/git_client_screen_state.h"
@@ -496,6 +498,26 @@ TEST_F(GitState, FileDiffsFromTheirFourSources) {
     EXPECT_EQ(state.selectedLines.size(), 1);
 }
 
+// A moved file is one rename in the commit's list and in its diff, even with renames turned
+// off in the user's configuration.
+TEST_F(GitState, ACommitsRenameShowsAsARename) {
+    Repo repo;
+    QByteArray text;
+    for (int i = 0; i < 400; ++i) text += "line " + QByteArray::number(i) + "\n";
+    repo.write("old name.txt", text);
+    repo.commitAll("first");
+    repo.run({"config", "diff.renames", "false"});
+    repo.run({"mv", "old name.txt", "new name.txt"});
+    const QString moved = repo.commitAll("move");
+    open(repo.path);
+    ASSERT_EQ(state.selectedCommit, moved);
+    EXPECT_EQ(state.commitFiles, QList<ChangedFile>({{"new name.txt", 0, 0, "old name.txt"}}));
+
+    await(state.showFileDiff("new name.txt", moved, false, false, "old name.txt"));
+    EXPECT_TRUE(state.diffText.contains("rename from old name.txt\nrename to new name.txt")) << state.diffText.toStdString();
+    EXPECT_FALSE(state.diffText.contains("+line")) << state.diffText.toStdString();
+}
+
 TEST_F(GitState, TheUsersConfigurationCannotChangeWhatIsParsed) {
     Repo repo;
     repo.write("a.txt", "one\n");
@@ -632,6 +654,183 @@ TEST_F(GitState, AWholeHunkStagesAsGitAddPatchDoes) {
     await(state.unstageHunk(GitParse::computeHunks(state.diffText)[0]));
     EXPECT_TRUE(cached(repo).contains("+twenty-seven and a half"));
     EXPECT_FALSE(cached(repo).contains("+three"));
+}
+
+// ---- the history graph against git ----
+
+// A scripted history through git fast-import: a main line, feature branches of one to six
+// commits started from it, worked on in turns and merged back (some left open), every commit a
+// second after the last.
+QString scriptedHistory(int commits) {
+    QString s;
+    quint32 seed = 12345;
+    const auto next = [&seed](quint32 n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    int mark = 0;
+    qint64 when = 1700000000;
+    const auto commit = [&](const QString &ref, int from, int merge, const QString &msg) {
+        ++mark;
+        const QByteArray text = msg.toUtf8();
+        s += QStringLiteral("commit %1\nmark :%2\ncommitter T <t@t> %3 +0000\ndata %4\n%5\n")
+                 .arg(ref).arg(mark).arg(++when).arg(text.size()).arg(msg);
+        if (from) s += QStringLiteral("from :%1\n").arg(from);
+        if (merge) s += QStringLiteral("merge :%1\n").arg(merge);
+        s += u'\n';
+        return mark;
+    };
+    int main = commit("refs/heads/main", 0, 0, "root");
+    struct Feature {
+        int tip, left, id;
+    };
+    QList<Feature> open;
+    int ids = 0;
+    while (mark < commits) {
+        const quint32 pick = next(10);
+        if (pick < 3 || (open.isEmpty() && pick >= 5)) {
+            main = commit("refs/heads/main", main, 0, QStringLiteral("main %1").arg(mark));
+        } else if (pick < 5 && open.size() < 5) {
+            const int id = ++ids;
+            open.append({commit(QStringLiteral("refs/heads/f%1").arg(id), main, 0, QStringLiteral("f%1 start").arg(id)),
+                         int(next(6)), id});
+        } else if (!open.isEmpty()) {
+            Feature &f = open[int(next(quint32(open.size())))];
+            if (f.left > 0) {
+                --f.left;
+                f.tip = commit(QStringLiteral("refs/heads/f%1").arg(f.id), f.tip, 0, QStringLiteral("f%1 work").arg(f.id));
+            } else {
+                main = commit("refs/heads/main", main, f.tip, QStringLiteral("merge f%1").arg(f.id));
+                open.removeIf([&](const Feature &o) { return o.id == f.id; });
+            }
+        }
+    }
+    return s;
+}
+
+// For each row of a laid-out list: the commit's dot is where its parents' edges start, and at
+// every row an edge crosses it is in a lane of its own, never on the row's dot. Gives the
+// number of distinct commits awaited at each row (the row's own commit included), which is
+// the number of columns git draws on that commit's line.
+QList<int> checkedLaneTable(const QList<Commit> &commits, const QMap<QString, int> &rowOfHash) {
+    const int rows = int(commits.size());
+    QList<QMap<int, QString>> crossing(rows); // row → lane → parent hash of the edge in it
+    QList<QSet<QString>> awaited(rows);
+    for (int i = 0; i < rows; ++i)
+        for (int k = 0; k < int(commits[i].parents.size()); ++k) {
+            const QString parent = commits[i].parents[k];
+            const int row = int(rowOfHash.value(parent, rows));
+            for (int r = i + 1; r < std::min(row, rows); ++r) awaited[r].insert(parent);
+            if (row >= rows) continue;
+            const QList<GitParse::GraphPoint> route = GitParse::edgeRoute(commits, rowOfHash, i, k);
+            EXPECT_GE(route.size(), 2);
+            if (route.size() < 2) continue;
+            EXPECT_EQ(route.first(), (GitParse::GraphPoint{i, commits[i].lane}));
+            EXPECT_EQ(route.last(), (GitParse::GraphPoint{row, commits[row].lane})) << "the edge ends on its parent";
+            for (int s = 1; s < int(route.size()); ++s) {
+                const GitParse::GraphPoint a = route[s - 1], b = route[s];
+                EXPECT_LT(a.row, b.row);
+                if (a.lane != b.lane) {
+                    EXPECT_EQ(b.row, a.row + 1) << "a change of lane takes one row";
+                }
+                // The rows the segment runs down its lane (a curve is in the lane it reaches).
+                const int first = a.lane == b.lane ? a.row + 1 : b.row;
+                for (int r = first; r <= b.row && r < row; ++r) {
+                    EXPECT_NE(b.lane, commits[r].lane) << "edge of row " << i << " crosses the dot of row " << r;
+                    const QString there = crossing[r].value(b.lane, parent);
+                    EXPECT_EQ(there, parent) << "two edges share lane " << b.lane << " at row " << r;
+                    crossing[r].insert(b.lane, parent);
+                }
+            }
+        }
+    QList<int> columns;
+    for (int r = 0; r < rows; ++r) {
+        awaited[r].insert(commits[r].hash);
+        columns << int(awaited[r].size());
+    }
+    return columns;
+}
+
+TEST_F(GitState, TheGraphAgreesWithGitOverEightHundredCommits) {
+    Repo repo;
+    repo.run({"fast-import", "--quiet"}, scriptedHistory(3000).toUtf8());
+    ASSERT_GE(repo.run({"rev-list", "--count", "--all"}).trimmed().toInt(), 3000);
+    const QString format = "--pretty=format:" + GitParse::logFormat();
+    QList<Commit> commits = GitParse::parseLog(repo.run({"log", "--topo-order", "--all", "-n", "800", format}));
+    ASSERT_EQ(commits.size(), 800);
+    const GitParse::GraphLayout layout = GitParse::layoutGraph(commits);
+    const QList<int> ours = checkedLaneTable(commits, layout.rowOfHash);
+
+    // git's own drawing: one line with "*" per commit, one column character per lane.
+    QList<int> theirs;
+    QStringList order;
+    for (const QString &line : repo.run({"log", "--graph", "--topo-order", "--all", "-n", "800", "--format=%H"}).split('\n')) {
+        const qsizetype star = line.indexOf('*');
+        if (star < 0) continue;
+        const QString graph = line.left(line.lastIndexOf(' '));
+        int count = 0;
+        for (const QChar ch : graph)
+            if (QStringLiteral("|*/\\").contains(ch)) ++count;
+        theirs << count;
+        order << line.mid(line.lastIndexOf(' ') + 1);
+    }
+    QStringList hashes;
+    for (const Commit &c : commits) hashes << c.hash;
+    EXPECT_EQ(hashes, order);
+    EXPECT_EQ(ours, theirs);
+    EXPECT_GT(*std::max_element(ours.begin(), ours.end()), 3) << "the history has parallel branches";
+
+    // The client's own reading (newest first by date) holds to the same rules.
+    open(repo.path);
+    ASSERT_EQ(state.commits.size(), 800);
+    (void)checkedLaneTable(state.commits, state.rowOfHash);
+}
+
+// A four-commit feature merged into a main line that moved on meanwhile: the feature's first
+// commit is drawn based on the root, down its own lane past the main commits in between.
+TEST_F(GitState, AFourCommitFeatureMergeIsBasedOnItsRealParent) {
+    Repo repo;
+    const auto at = [&](int second) {
+        qputenv("GIT_COMMITTER_DATE", QByteArray::number(1700000000 + second) + " +0000");
+        qputenv("GIT_AUTHOR_DATE", QByteArray::number(1700000000 + second) + " +0000");
+    };
+    at(0);
+    repo.write("a.txt", "a\n");
+    const QString root = repo.commitAll("root");
+    repo.run({"branch", "feature"});
+    at(5);
+    repo.write("m.txt", "1");
+    repo.commitAll("main 1");
+    repo.run({"checkout", "-q", "feature"});
+    QStringList feature;
+    for (int i = 1; i <= 4; ++i) {
+        at(i * 10);
+        repo.write("f.txt", QByteArray::number(i));
+        feature << repo.commitAll(QStringLiteral("feature %1").arg(i));
+        repo.run({"checkout", "-q", "main"});
+        at(i * 10 + 5);
+        repo.write("m.txt", QByteArray::number(i + 1));
+        repo.commitAll(QStringLiteral("main %1").arg(i + 1));
+        repo.run({"checkout", "-q", "feature"});
+    }
+    repo.run({"checkout", "-q", "main"});
+    at(100);
+    repo.run({"merge", "-q", "--no-ff", "-m", "merge feature", "feature"});
+    qunsetenv("GIT_COMMITTER_DATE");
+    qunsetenv("GIT_AUTHOR_DATE");
+    open(repo.path);
+
+    QStringList table;
+    for (const Commit &c : state.commits) table << QStringLiteral("%1 %2").arg(c.lane).arg(c.subject);
+    EXPECT_EQ(table, QStringList({"0 merge feature", "0 main 5", "1 feature 4", "0 main 4", "1 feature 3", "0 main 3",
+                                  "1 feature 2", "0 main 2", "1 feature 1", "0 main 1", "0 root"}));
+    (void)checkedLaneTable(state.commits, state.rowOfHash);
+    // "feature 1" goes down its lane past "main 1" and turns into the root's lane in the root's row.
+    const int first = state.rowOfHash.value(feature[0]), base = state.rowOfHash.value(root);
+    EXPECT_EQ(GitParse::edgeRoute(state.commits, state.rowOfHash, first, 0),
+              (QList<GitParse::GraphPoint>{{first, 1}, {base - 1, 1}, {base, 0}}));
+    // The merge's feature edge leaves lane 0 for lane 1 within its first row.
+    EXPECT_EQ(GitParse::edgeRoute(state.commits, state.rowOfHash, 0, 1), (QList<GitParse::GraphPoint>{{0, 0}, {1, 1}, {2, 1}}));
 }
 
 } // namespace

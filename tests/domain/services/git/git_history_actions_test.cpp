@@ -662,6 +662,37 @@ TEST_F(GitSidebarActions, MergeRebaseAndRename) {
     EXPECT_EQ(branches(repo), QStringList({"dev2", "main", "topic"}));
 }
 
+// Branch names git would take for options are branches to checkout, merge and delete.
+TEST_F(GitSidebarActions, BranchesNamedLikeOptionsAreBranches) {
+    for (const QString name : {"-x", "-f", "--merged", "-D"}) {
+        SCOPED_TRACE(name.toStdString());
+        Repo repo;
+        repo.write("a.txt", "a\n");
+        commitAs(repo, "Ada", "base");
+        repo.run({"checkout", "-q", "-b", "tmp"});
+        repo.write("b.txt", "b\n");
+        const QString tip = commitAs(repo, "Bo", "side work");
+        repo.run({"update-ref", "refs/heads/" + name, tip});
+        repo.run({"checkout", "-q", "main"});
+        repo.run({"branch", "-q", "-D", "tmp"});
+        open(repo);
+        view.errors.clear();
+
+        await(history.checkout(name));
+        EXPECT_EQ(state.currentBranch, name);
+        EXPECT_TRUE(view.errors.isEmpty()) << view.errors.join("; ").toStdString();
+        repo.run({"checkout", "-q", "main"});
+        await(state.reload());
+
+        await(history.mergeInto(name));
+        EXPECT_EQ(repo.tryRun({"merge-base", "--is-ancestor", tip, "main"}).exitCode, 0);
+        await(history.deleteBranch(name));
+        EXPECT_FALSE(branches(repo).contains(name)) << branches(repo).join(", ").toStdString();
+        EXPECT_TRUE(branches(repo).contains("main"));
+        EXPECT_TRUE(view.errors.isEmpty()) << view.errors.join("; ").toStdString();
+    }
+}
+
 TEST_F(GitSidebarActions, StashesGoByPosition) {
     Repo repo;
     repo.write("s.txt", "base\n");

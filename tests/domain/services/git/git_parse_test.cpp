@@ -76,7 +76,7 @@ TEST(GitParse, NumstatReadsBinaryAndRenamedFiles) {
     const QChar n(0);
     const QString out =
         QStringLiteral("-\t-\tbin.dat") + n + "2\t0\tsp ace.txt" + n + "0\t0\t" + n + "old.txt" + n + "moved.txt" + n;
-    const QList<ChangedFile> expected{{"bin.dat", 0, 0}, {"sp ace.txt", 2, 0}, {"moved.txt", 0, 0}};
+    const QList<ChangedFile> expected{{"bin.dat", 0, 0}, {"sp ace.txt", 2, 0}, {"moved.txt", 0, 0, "old.txt"}};
     EXPECT_EQ(parseNumstatZ(out), expected);
 }
 

@@ -13,6 +13,7 @@
 
 #include "core/l10n/app_strings.h"
 #include "domain/services/git/git_client_screen_state.h"
+#include "domain/services/git/git_parse.h"
 #include "domain/services/git/git_remote_ops.h"
 #include "domain/services/git/git_screen_actions.h"
 #include "support/await.h"
@@ -552,6 +553,96 @@ TEST_F(GitRemote, StashAndNewBranch) {
     EXPECT_TRUE(view.errors[0].startsWith("New branch failed: ")) << (view.errors[0]).toStdString();
 }
 
+// ---- paths taken literally, through every path operation ----
+
+class LiteralPaths : public GitRemote {
+protected:
+    void fresh() {
+        holder.emplace();
+        view.messages.clear();
+    }
+    // A repository where the name and its neighbour are committed, then both edited (line two).
+    void edited(const testgit::HostileName &n) {
+        repo.write(n.name, "one\ntwo\nthree\n");
+        repo.write(n.neighbour, "one\ntwo\nthree\n");
+        repo.commitAll("base");
+        repo.write(n.name, "one\nTWO\nthree\n");
+        repo.write(n.neighbour, "one\nTWO\nthree\n");
+        open(repo);
+    }
+    QMap<QString, QString> status() const { return testgit::statusOf(repo.path); }
+    QString trace(const testgit::HostileName &n) const {
+        return QStringLiteral("name \"%1\"; messages: %2").arg(n.name, view.messages.join(" | "));
+    }
+    std::optional<Repo> holder{std::in_place};
+    Repo &repo = *holder;
+};
+
+// Each operation on a path changes that file and no other, whatever its name looks like.
+TEST_F(LiteralPaths, EveryPathOperationTouchesOnlyTheNamedFile) {
+    struct Op {
+        const char *what;
+        // Runs the operation on `name`; the status expected afterwards for name and neighbour.
+        std::function<void(const QString &name)> run;
+        QString name, neighbour;
+    };
+    const QList<Op> ops{
+        {"stage", [&](const QString &p) { await(actions.stage(p)); }, "M ", " M"},
+        {"discard", [&](const QString &p) { await(actions.discard({p, " ", "M"})); }, QString(), " M"},
+        {"stage lines",
+         [&](const QString &p) {
+             await(state.showFileDiff(p));
+             const QStringList lines = state.diffText.split(u'\n');
+             state.toggleLine(int(lines.indexOf("-two")));
+             state.toggleLine(int(lines.indexOf("+TWO")));
+             await(state.stageSelectedLines());
+         },
+         "M ", " M"},
+        {"discard hunk",
+         [&](const QString &p) {
+             await(state.showFileDiff(p));
+             const QList<Hunk> hunks = GitParse::computeHunks(state.diffText);
+             ASSERT_EQ(hunks.size(), 1) << state.diffText.toStdString();
+             await(state.discardHunk(hunks[0]));
+         },
+         QString(), " M"},
+    };
+    for (const testgit::HostileName &n : testgit::hostileNames())
+        for (const Op &op : ops) {
+            SCOPED_TRACE(std::string(op.what) + " " + trace(n).toStdString());
+            fresh();
+            edited(n);
+            op.run(n.name);
+            const auto now = status();
+            EXPECT_EQ(now.value(n.name), op.name);
+            EXPECT_EQ(now.value(n.neighbour), op.neighbour);
+            EXPECT_EQ(now.size(), int(!op.name.isEmpty()) + 1) << now.keys().join(", ").toStdString();
+        }
+}
+
+TEST_F(LiteralPaths, UnstageAndCleanTouchOnlyTheNamedFile) {
+    for (const testgit::HostileName &n : testgit::hostileNames()) {
+        SCOPED_TRACE(trace(n).toStdString());
+        fresh();
+        edited(n);
+        repo.run({"add", "-A"});
+        await(actions.unstage(n.name));
+        auto now = status();
+        EXPECT_EQ(now.value(n.name), " M");
+        EXPECT_EQ(now.value(n.neighbour), "M ");
+
+        // Clean removes the one ticked untracked entry; the neighbour, also untracked, stays.
+        repo.run({"reset", "-q", "--hard"});
+        repo.run({"--literal-pathspecs", "rm", "-q", "--cached", "--", n.name, n.neighbour});
+        repo.run({"commit", "-q", "-m", "untrack both"});
+        dialogs.untracked = [name = n.name](const QStringList &) { return std::optional<QStringList>(QStringList{name}); };
+        await(ops.cleanUntracked());
+        EXPECT_TRUE(dialogs.untrackedSeen.contains(n.name)) << dialogs.untrackedSeen.join(", ").toStdString();
+        EXPECT_FALSE(QFile::exists(repo.file(n.name)));
+        EXPECT_TRUE(QFile::exists(repo.file(n.neighbour)));
+    }
+}
+
 // ---- HTTP with a password ----
 
 class GitHttp : public GitRemote {
@@ -592,7 +683,8 @@ TEST_F(GitHttp, OneLoginThenTheRetriedResult) {
     }
     EXPECT_EQ(readAll(globalConfig), configBefore);
 
-    // Cancel: a reload and no message.
+    // Cancel: a reload and no message (the login that worked is forgotten first, else it is used).
+    ops.forgetLogins();
     view.messages.clear();
     dialogs.creds = nullptr;
     const int reloads = state.loadCounts().commits;
@@ -610,6 +702,32 @@ TEST_F(GitHttp, OneLoginThenTheRetriedResult) {
     EXPECT_TRUE(leftovers(temp.path(), "gitgui_").isEmpty());
     ASSERT_EQ(view.errors.size(), 1);
     EXPECT_TRUE(view.errors[0].startsWith("Fetch failed: ")) << (view.errors[0]).toStdString();
+}
+
+// The user's own helper ("store" here) never sees the typed login, and one session asks once.
+TEST_F(GitHttp, ATypedLoginStaysOutOfTheUsersHelperAndIsAskedOnce) {
+    WF_REQUIRE_SERVER(s, "apache_git");
+    Repo work;
+    withOrigin(work, serverRepo(s));
+    const QString stored = temp.filePath("stored-credentials");
+    work.run({"config", "credential.helper", "store --file=" + stored});
+    open(work);
+    dialogs.creds = [&s](const QString &) { return std::optional(std::make_pair(s.user, s.password)); };
+    for (const auto &[label, run] : {std::pair<QString, std::function<QFuture<void>()>>{"Push", [&] { return ops.push(); }},
+                                     {"Pull", [&] { return ops.pull(); }},
+                                     {"Fetch", [&] { return ops.fetch(); }}}) {
+        view.messages.clear();
+        await(run(), 60000);
+        EXPECT_EQ(view.messages, QStringList({label + " done ✓"}));
+    }
+    EXPECT_EQ(dialogs.credsShown, 1);
+    EXPECT_FALSE(readAll(stored).contains(s.password.toUtf8())) << readAll(stored).toStdString();
+    EXPECT_TRUE(leftovers(temp.path(), "gitgui_").isEmpty());
+
+    // Another session (a new screen) asks again.
+    GitRemoteOps again{state, &prompts, &dialogs};
+    await(again.fetch(), 60000);
+    EXPECT_EQ(dialogs.credsShown, 2);
 }
 
 TEST_F(GitHttp, CloneAsksOnceAndOpensTheFolder) {

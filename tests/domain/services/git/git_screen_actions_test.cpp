@@ -267,6 +267,33 @@ TEST_F(GitActions, AbortTriesEveryAbortInOrderUntilOneWorks) {
 
 // ---- staging ----
 
+// An untracked folder goes after the question; one git keeps (it holds an ignored file) stays
+// and says why.
+TEST_F(GitActions, DiscardingAnUntrackedFolderRemovesItOrSaysWhyNot) {
+    Repo repo;
+    repo.write(".gitignore", "*.log\n");
+    repo.commitAll("first");
+    repo.write("build/out/x.txt", "x\n");
+    repo.write("build/y.txt", "y\n");
+    repo.write("logs/keep.log", "l\n");
+    repo.write("logs/new.txt", "n\n");
+    open(repo);
+    EXPECT_EQ(state.files, QList<FileStatus>({{"build/", "?", "?"}, {"logs/", "?", "?"}}));
+
+    view.answer = false;
+    await(actions.discard(state.files[0]));
+    EXPECT_TRUE(QFileInfo::exists(repo.file("build/y.txt")));
+    view.answer = true;
+    await(actions.discard(state.files[0]));
+    EXPECT_FALSE(QFileInfo::exists(repo.file("build")));
+    EXPECT_TRUE(view.messages.isEmpty()) << view.messages.join("; ").toStdString();
+
+    await(actions.discard({"logs/", "?", "?"}));
+    EXPECT_FALSE(QFileInfo::exists(repo.file("logs/new.txt")));
+    EXPECT_TRUE(QFileInfo::exists(repo.file("logs/keep.log")));
+    EXPECT_EQ(view.messages, QStringList({"logs/ " + tr_("gitc_folder_kept")}));
+}
+
 TEST_F(GitActions, StageUnstageAndDiscard) {
     Repo repo;
     repo.write("a.txt", "a\n");
@@ -423,6 +450,79 @@ TEST_F(GitActions, UseOursAndTheirsTakeOneSide) {
         await(ours ? actions.useOurs("c.txt") : actions.useTheirs("c.txt"));
         EXPECT_EQ(repo.read("c.txt"), ours ? "ours\n" : "theirs\n");
         EXPECT_TRUE(state.conflicts().isEmpty());
+    }
+}
+
+// A side that deleted the file gives the deletion; a side that kept it gives its bytes (binary
+// ones too). The index holds exactly the choice: no entry, or the chosen content at stage 0.
+TEST_F(GitActions, UseOursAndTheirsGiveTheChosenSideWhenOneDeletedTheFile) {
+    const QByteArray binaryOurs("\x00\x01ours\xff", 7), binaryTheirs("\x00\x02theirs\xfe", 9);
+    struct Case {
+        const char *what;
+        std::optional<QByteArray> ours, theirs; // absent: that side deleted c.txt
+        bool pickOurs;
+    };
+    const Case cases[] = {
+        {"ours modified, theirs deleted: ours", QByteArray("ours\n"), std::nullopt, true},
+        {"ours modified, theirs deleted: theirs", QByteArray("ours\n"), std::nullopt, false},
+        {"ours deleted, theirs modified: ours", std::nullopt, QByteArray("theirs\n"), true},
+        {"ours deleted, theirs modified: theirs", std::nullopt, QByteArray("theirs\n"), false},
+        {"binary: ours", binaryOurs, binaryTheirs, true},
+        {"binary: theirs", binaryOurs, binaryTheirs, false},
+    };
+    const auto side = [](const Repo &repo, const std::optional<QByteArray> &bytes) {
+        if (bytes)
+            repo.write("c.txt", *bytes);
+        else
+            repo.run({"rm", "-q", "c.txt"});
+        repo.commitAll("side");
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Repo repo;
+        repo.write("c.txt", c.ours && c.ours->startsWith('\0') ? QByteArray("\x00base", 5) : QByteArray("base\n"));
+        repo.write("keep.txt", "k\n");
+        repo.commitAll("base");
+        repo.run({"checkout", "-q", "-b", "dev"});
+        side(repo, c.theirs);
+        repo.run({"checkout", "-q", "main"});
+        side(repo, c.ours);
+        EXPECT_NE(repo.tryRun({"merge", "dev"}).exitCode, 0);
+        open(repo);
+        view.messages.clear();
+        ASSERT_EQ(state.conflicts().size(), 1);
+
+        await(c.pickOurs ? actions.useOurs("c.txt") : actions.useTheirs("c.txt"));
+        const std::optional<QByteArray> &chosen = c.pickOurs ? c.ours : c.theirs;
+        EXPECT_TRUE(view.messages.isEmpty()) << view.messages.join("; ").toStdString();
+        EXPECT_TRUE(state.conflicts().isEmpty());
+        const QString index = repo.run({"ls-files", "-s", "--", "c.txt"});
+        if (chosen) {
+            EXPECT_EQ(repo.read("c.txt"), *chosen);
+            EXPECT_TRUE(index.contains(" 0\tc.txt")) << index.toStdString();
+            EXPECT_EQ(repo.run({"rev-parse", ":c.txt"}), repo.run({"hash-object", "c.txt"}));
+        } else {
+            EXPECT_FALSE(QFile::exists(repo.file("c.txt")));
+            EXPECT_EQ(index, "");
+        }
+        EXPECT_EQ(repo.read("keep.txt"), "k\n");
+    }
+}
+
+TEST_F(GitActions, AUseSideStepGitRefusesStopsWithGitsMessage) {
+    for (const bool ours : {true, false}) {
+        Repo repo;
+        conflicted(repo);
+        QFile lock(repo.file(".git/index.lock"));
+        ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+        lock.close();
+        view.messages.clear();
+        await(ours ? actions.useOurs("c.txt") : actions.useTheirs("c.txt"));
+        ASSERT_EQ(view.messages.size(), 1);
+        EXPECT_TRUE(view.messages[0].startsWith((ours ? "Use ours " : "Use theirs ") + tr_("gitc_failed") + ": "));
+        EXPECT_TRUE(view.messages[0].contains("index.lock")) << view.messages[0].toStdString();
+        EXPECT_EQ(state.conflicts().size(), 1);
+        QFile::remove(repo.file(".git/index.lock"));
     }
 }
 

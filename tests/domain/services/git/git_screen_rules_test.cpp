@@ -128,6 +128,31 @@ TEST(GitScreenRules, AiDiffIsCutAtTwelveThousandCharacters) {
     EXPECT_EQ(GitRules::capitalised("cherry-pick"), "Cherry-pick");
 }
 
+// The side panels give way in order (rail, right narrows, sidebar, right) so the centre keeps
+// what it needs; the pinned one goes last and never entirely.
+TEST(GitScreenRules, PanelsGiveWayByPriority) {
+    using P = GitRules::PanelPlan;
+    struct Case {
+        const char *what;
+        int width, need;
+        GitPanel pinned;
+        P plan;
+    } cases[] = {
+        {"all fit at 1,920", 1920, 700, GitPanel::none, {true, true, true, 360}},
+        {"the rail goes first", 1280, 600, GitPanel::none, {false, true, true, 360}},
+        {"then the right panel narrows", 1280, 700, GitPanel::none, {false, true, true, 342}},
+        {"then the sidebar goes, and the right panel widens again", 1280, 800, GitPanel::none, {false, false, true, 360}},
+        {"narrowed after the sidebar went", 860, 560, GitPanel::none, {false, false, true, 299}},
+        {"at last the right panel goes", 860, 700, GitPanel::none, {false, false, false, 0}},
+        {"a pinned rail stays", 1280, 600, GitPanel::rail, {true, false, true, 360}},
+        {"a pinned right panel only narrows", 860, 700, GitPanel::right, {false, false, true, 280}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(GitRules::panelPlan(c.width, c.need, true, true, true, c.pinned), c.plan) << c.what;
+    // A panel not wanted takes nothing.
+    EXPECT_EQ(GitRules::panelPlan(860, 400, true, false, false), (P{true, false, false, 0}));
+}
+
 } // namespace
 
 } // namespace git_screen_rules_test

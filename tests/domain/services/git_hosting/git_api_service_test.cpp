@@ -1,6 +1,8 @@
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
 
+#include "core/l10n/app_strings.h"
 #include "core/utils/app_exception.h"
 #include "domain/services/git_hosting/git_api_service.h"
 #include "domain/services/git_hosting/git_hosting_http.h"
@@ -172,7 +174,7 @@ TEST_F(GitApiServiceTest, ATokenGoesOnlyToHttpsOrLoopbackAddresses) {
     }
 
     const GitAccount plain("p", "P", GitProvider::gitlab, "tok-s3cret", "http://gitlab.example.org/");
-    const QFuture<QList<GitRepo>> refused = GitApiService::listRepos(plain);
+    const QFuture<HostedList<GitRepo>> refused = GitApiService::listRepos(plain);
     EXPECT_TRUE(refused.isFinished()) << "refused before any connection";
     const QString why = failureOf(refused);
     EXPECT_TRUE(why.startsWith("Refused: the address is not https")) << why.toStdString();
@@ -191,6 +193,91 @@ TEST_F(GitApiServiceTest, BranchesKeepTheServicesOrderWithoutNamelessOnes) {
     EXPECT_EQ(failureOf(GitApiService::listBranches(github(), GitRepo{"11", "octo/app"})), "GitHub 404: Not Found");
     answer("/api/v4/projects/42/repository/branches?per_page=100", 200, R"([{"name":7}])");
     EXPECT_EQ(failureOf(GitApiService::listBranches(gitlab(), GitRepo{"42", "grp/app"})), R"(GitLab 200: type error: "name" is not a text)");
+}
+
+// ---- pages ----
+
+// A page of `count` GitHub repository records numbered from `first`.
+QByteArray githubRepoPage(int first, int count) {
+    QByteArray out = "[";
+    for (int i = 0; i < count; ++i)
+        out += (i ? "," : "") + QStringLiteral(R"({"id":%1,"full_name":"o/r%1"})").arg(first + i).toUtf8();
+    return out + "]";
+}
+
+QByteArray gitlabRepoPage(int first, int count) {
+    QByteArray out = "[";
+    for (int i = 0; i < count; ++i)
+        out += (i ? "," : "") + QStringLiteral(R"({"id":%1,"path_with_namespace":"g/r%1"})").arg(first + i).toUtf8();
+    return out + "]";
+}
+
+TEST_F(GitApiServiceTest, RepositoryListsFollowEveryPageUpToTheBound) {
+    const auto page = [&](const QString &target, const QByteArray &body, QList<QPair<QByteArray, QByteArray>> headers) {
+        answers[target] = HttpAnswer{.status = 200, .body = body, .headers = headers};
+    };
+    const auto link = [&](const QString &target) {
+        return QPair<QByteArray, QByteArray>("Link", ("<" + server.baseUrl() + target + R"(>; rel="next", <x>; rel="last")").toUtf8());
+    };
+    // GitHub: 105 over two pages, the second reached by its Link.
+    page(kGithubRepos, githubRepoPage(0, 100), {link(kGithubRepos + "&page=2")});
+    page(kGithubRepos + "&page=2", githubRepoPage(100, 5), {});
+    auto gh = await(GitApiService::listRepos(github()));
+    ASSERT_EQ(gh.size(), 105);
+    EXPECT_EQ(gh.last().fullName, "o/r104");
+    EXPECT_FALSE(gh.cut);
+
+    // GitLab: X-Next-Page until it is empty; X-Total gives the count.
+    const QString p2 = "/api/v4/projects?membership=true&per_page=100&order_by=last_activity_at&simple=true&page=2";
+    page(kGitlabRepos, gitlabRepoPage(0, 100), {{"X-Next-Page", "2"}, {"X-Total", "130"}});
+    page(p2, gitlabRepoPage(100, 30), {{"X-Next-Page", ""}, {"X-Total", "130"}});
+    auto gl = await(GitApiService::listRepos(gitlab()));
+    ASSERT_EQ(gl.size(), 130);
+    EXPECT_FALSE(gl.cut);
+
+    // The bound: eleven pages of a hundred stop at a thousand and say so.
+    for (int n = 1; n <= 11; ++n) {
+        const QString target = n == 1 ? kGitlabRepos : QString(p2).replace("page=2", "page=" + QString::number(n));
+        page(target, gitlabRepoPage((n - 1) * 100, 100), {{"X-Next-Page", QByteArray::number(n + 1)}, {"X-Total", "2500"}});
+    }
+    gl = await(GitApiService::listRepos(gitlab()));
+    EXPECT_EQ(gl.size(), GitHostingHttp::kListBound);
+    EXPECT_TRUE(gl.cut);
+    EXPECT_EQ(gl.total, 2500);
+    EXPECT_EQ(GitHostingHttp::showingNote(int(gl.size()), gl.total), tr_("githost_showing").arg(1000).arg(2500));
+    EXPECT_EQ(GitHostingHttp::showingNote(1000, std::nullopt), tr_("githost_showing_first").arg(1000));
+
+    // A next page on another address is not asked for: the token stays home.
+    page(kGithubRepos, githubRepoPage(0, 100), {{"Link", R"(<https://elsewhere.example/user/repos?page=2>; rel="next")"}});
+    const qsizetype asked = server.requests().size();
+    gh = await(GitApiService::listRepos(github()));
+    EXPECT_EQ(gh.size(), 100);
+    EXPECT_EQ(server.requests().size(), asked + 1);
+
+    // A failing later page fails the whole list: there is never a silent part of one.
+    page(kGithubRepos, githubRepoPage(0, 100), {link(kGithubRepos + "&page=2")});
+    answers[kGithubRepos + "&page=2"] = HttpAnswer{.status = 401, .body = R"({"message":"Bad credentials"})"};
+    EXPECT_EQ(failureOf(GitApiService::listRepos(github())), "GitHub 401: Bad credentials");
+}
+
+TEST_F(GitApiServiceTest, ARateLimitRefusalNamesWhenItResets) {
+    const qint64 at = 1893456000; // 2030-01-01 00:00:00 UTC
+    const QString when = QDateTime::fromSecsSinceEpoch(at).toLocalTime().toString("yyyy-MM-dd HH:mm:ss");
+    struct Case {
+        GitProvider provider;
+        QByteArray header;
+        int status;
+    } cases[] = {{GitProvider::github, "X-RateLimit-Reset", 403}, {GitProvider::gitlab, "RateLimit-Reset", 429}};
+    for (const Case &c : cases) {
+        answers[c.provider == GitProvider::gitlab ? kGitlabRepos : kGithubRepos] =
+            HttpAnswer{.status = c.status, .body = R"({"message":"API rate limit exceeded"})", .headers = {{c.header, QByteArray::number(at)}}};
+        const QString service = c.provider == GitProvider::gitlab ? "GitLab" : "GitHub";
+        EXPECT_EQ(failureOf(GitApiService::listRepos(account(c.provider))),
+                  service + " " + QString::number(c.status) + ": API rate limit exceeded (" + tr_("githost_rate_resets") + " " + when + ")");
+    }
+    // A 403 without a reset is only the service's message.
+    answers[kGithubRepos] = HttpAnswer{.status = 403, .body = R"({"message":"Resource not accessible"})"};
+    EXPECT_EQ(failureOf(GitApiService::listRepos(github())), "GitHub 403: Resource not accessible");
 }
 
 } // namespace git_api_service_test

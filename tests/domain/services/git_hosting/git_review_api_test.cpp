@@ -435,4 +435,34 @@ TEST_F(GitReviewApiTest, CreatingAPullRequestSendsEachServicesFormAndReadsTheAns
     }
 }
 
+// Pull requests and a pull request's files follow their pages: 130 and 250, nothing dropped.
+TEST_F(GitReviewApiTest, PullRequestsAndFilesFollowTheirPages) {
+    const auto pages = [&](const QString &first, int total, int perPage, const std::function<QByteArray(int)> &element) {
+        for (int start = 0, n = 1; start < total; start += perPage, ++n) {
+            QByteArray body = "[";
+            for (int i = start; i < std::min(total, start + perPage); ++i) body += (i > start ? "," : "") + element(i);
+            const QString target = n == 1 ? first : first + "&page=" + QString::number(n);
+            QList<QPair<QByteArray, QByteArray>> headers;
+            if (start + perPage < total)
+                headers << QPair<QByteArray, QByteArray>("Link", ("<" + server.baseUrl() + first + "&page=" + QString::number(n + 1) + R"(>; rel="next")").toUtf8());
+            answers[target] = HttpAnswer{.status = 200, .body = body + "]", .headers = headers};
+        }
+    };
+    pages("/repos/octo/app/pulls?state=open&per_page=50&sort=updated&direction=desc", 130, 50, [](int i) {
+        return QStringLiteral(R"({"number":%1,"title":"t%1","user":{"login":"a"},"head":{"ref":"h","sha":"s"},"base":{"ref":"main"},"state":"open","html_url":"u"})")
+            .arg(i + 1)
+            .toUtf8();
+    });
+    const auto prs = await(GitReviewApi::listPullRequests(github(), ghRepo));
+    ASSERT_EQ(prs.size(), 130);
+    EXPECT_EQ(prs.last().number, 130);
+    EXPECT_FALSE(prs.cut);
+
+    pages("/repos/octo/app/pulls/5/files?per_page=100", 250, 100,
+          [](int i) { return QStringLiteral(R"({"filename":"f%1","additions":1})").arg(i).toUtf8(); });
+    const auto files = await(GitReviewApi::listFiles(github(), ghPr()));
+    ASSERT_EQ(files.size(), 250);
+    EXPECT_EQ(files.last().path, "f249");
+}
+
 } // namespace git_review_api_test

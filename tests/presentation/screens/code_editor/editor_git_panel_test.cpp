@@ -260,6 +260,58 @@ TEST_F(EditorGitPanelTest, DiscardAsksThenRemovesOrRestores) {
     EXPECT_TRUE(panel->core().files.isEmpty());
 }
 
+// Names git would read as patterns or magic act on that one file only.
+TEST_F(EditorGitPanelTest, EveryPathOperationTouchesOnlyTheNamedFile) {
+    for (const testgit::HostileName &n : testgit::hostileNames()) {
+        SCOPED_TRACE(n.name.toStdString());
+        Repo repo;
+        repo.write(n.name, "1\n");
+        repo.write(n.neighbour, "1\n");
+        repo.commitAll("base");
+        repo.write(n.name, "2\n");
+        repo.write(n.neighbour, "2\n");
+        open(repo.path);
+        const auto file = [&](const QString &p) {
+            for (const FileStatus &f : panel->core().files)
+                if (f.path == p) return f;
+            return FileStatus{};
+        };
+
+        await(panel->stage(n.name));
+        auto now = testgit::statusOf(repo.path);
+        EXPECT_EQ(now.value(n.name), "M ");
+        EXPECT_EQ(now.value(n.neighbour), " M");
+
+        repo.run({"add", "-A"});
+        await(panel->unstage(n.name));
+        now = testgit::statusOf(repo.path);
+        EXPECT_EQ(now.value(n.name), " M");
+        EXPECT_EQ(now.value(n.neighbour), "M ");
+
+        repo.run({"reset", "-q"});
+        await(panel->core().reload());
+        auto f = panel->discard(file(n.name));
+        answerConfirm(true);
+        await(f);
+        now = testgit::statusOf(repo.path);
+        EXPECT_FALSE(now.contains(n.name));
+        EXPECT_EQ(now.value(n.neighbour), " M");
+
+        // An untracked pair: only the named one is deleted.
+        repo.run({"reset", "-q", "--hard"});
+        repo.run({"--literal-pathspecs", "rm", "-q", "--cached", "--", n.name, n.neighbour});
+        repo.run({"commit", "-q", "-m", "untrack both"});
+        await(panel->core().reload());
+        f = panel->discard(file(n.name));
+        answerConfirm(true);
+        await(f);
+        EXPECT_FALSE(QFile::exists(repo.file(n.name)));
+        EXPECT_TRUE(QFile::exists(repo.file(n.neighbour)));
+        panel.reset();
+        host.reset();
+    }
+}
+
 TEST_F(EditorGitPanelTest, StageAllUnstageAllAndTheCommitFlow) {
     Repo repo;
     repo.write("a.txt", "a\n");

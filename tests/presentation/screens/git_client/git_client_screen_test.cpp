@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -12,6 +13,9 @@
 #include "presentation/screens/git_client/git_client_dialogs.h"
 #include "presentation/screens/git_client/git_client_screen.h"
 #include "presentation/screens/git_client/git_conflict_resolver_dialog.h"
+#include "presentation/screens/git_client/git_history_view.h"
+#include "presentation/screens/git_client/git_sidebar.h"
+#include "presentation/screens/git_client/git_commit_detail.h"
 #include "presentation/screens/git_client/git_staging_panel.h"
 #include "presentation/screens/shell/tool_screen_registry.h"
 #include "presentation/widgets/code_editor_control/code_text_controller.h"
@@ -20,6 +24,7 @@
 #include "support/app_stores_test.h"
 #include "support/await.h"
 #include "support/git_repo.h"
+#include "support/screenshot_folder.h"
 #include "support/qt_printers.h"
 
 namespace git_client_screen_test {
@@ -221,6 +226,92 @@ TEST_F(GitScreen, InlineEditKeepsCrlfLineEndings) {
     dialog->save();
     await(done);
     EXPECT_EQ(repo.read("w.txt"), "one\r\ntwo\r\nthree\r\n");
+}
+
+// ---- layout at real widths ----
+
+// A history with parallel branches, long names and tags: what a real project shows.
+void realisticHistory(Repo &repo) {
+    repo.write("a.txt", "a\n");
+    repo.commitAll("Initial import of the project with its build files");
+    for (int f = 1; f <= 4; ++f) {
+        repo.run({"checkout", "-q", "-b", QStringLiteral("feature/long-branch-name-%1").arg(f)});
+        for (int i = 0; i < 3; ++i) {
+            repo.write(QStringLiteral("f%1.txt").arg(f), QByteArray::number(i));
+            repo.commitAll(QStringLiteral("Feature %1: step %2 of the rework of the settings dialog and its storage").arg(f).arg(i));
+        }
+        repo.run({"checkout", "-q", "main"});
+        repo.write("m.txt", QByteArray::number(f));
+        repo.commitAll(QStringLiteral("Main line change %1 while the features were under way").arg(f));
+    }
+    for (int f = 1; f <= 2; ++f)
+        repo.run({"merge", "-q", "--no-ff", "-m", QStringLiteral("Merge feature/long-branch-name-%1 into main").arg(f),
+                  QStringLiteral("feature/long-branch-name-%1").arg(f)});
+    repo.run({"tag", "v1.0.0"});
+    repo.run({"tag", "release-candidate-2024"});
+}
+
+TEST_F(GitScreen, AtEveryWidthEverySubjectKeepsItsRoomAndThePanelsFit) {
+    Repo repo;
+    realisticHistory(repo);
+    repo.write("a.txt", "edited\n");
+    open(repo);
+    const auto check = [&](int width) {
+        SCOPED_TRACE(width);
+        screen->resize(width, 820);
+        QApplication::processEvents();
+        screen->refreshNow();
+        QApplication::processEvents();
+        ASSERT_NE(screen->historyView(), nullptr);
+        GitHistoryCanvas *graph = screen->historyView()->graph();
+        for (int row = 0; row < int(state().commits.size()); ++row)
+            EXPECT_GE(graph->layoutOf(row).subject.width(), 240) << "row " << row;
+        // Nothing runs off the window.
+        for (QWidget *panel : {static_cast<QWidget *>(screen->sidebar()), static_cast<QWidget *>(screen->historyView())})
+            if (panel && panel->isVisible()) {
+                EXPECT_LE(panel->mapTo(screen.get(), QPoint(panel->width(), 0)).x(), width) << panel->metaObject()->className();
+            }
+        QWidget *right = screen->stagingPanel() ? static_cast<QWidget *>(screen->stagingPanel()) : screen->commitDetail();
+        if (right && right->isVisible()) {
+            EXPECT_LE(right->mapTo(screen.get(), QPoint(right->width(), 0)).x(), width);
+        }
+    };
+    for (int width : {1920, 1280, 860}) check(width);
+
+    // At 860 the detail panel folded away; its toggle brings it back beside a full subject.
+    screen->resize(860, 820);
+    screen->refreshNow();
+    EXPECT_FALSE(state().detailsShown);
+    find<QPushButton>("gitDetailsToggle")->click();
+    screen->refreshNow();
+    EXPECT_TRUE(state().detailsShown);
+    EXPECT_TRUE(screen->stagingPanel() && screen->stagingPanel()->isVisible());
+    check(860);
+    find<QPushButton>("gitDetailsToggle")->click();
+    screen->refreshNow();
+    EXPECT_FALSE(state().detailsShown);
+    EXPECT_FALSE(state().showDetails);
+
+    // At 1,920 all three panels show; each toggle folds its own.
+    screen->resize(1920, 820);
+    state().showDetails = true;
+    screen->refreshNow();
+    EXPECT_TRUE(state().railShown && state().sidebarShown && state().detailsShown);
+    find<QPushButton>("gitSidebarToggle")->click();
+    screen->refreshNow();
+    EXPECT_FALSE(state().sidebarShown);
+    EXPECT_FALSE(screen->sidebar()->isVisible());
+
+    if (!qEnvironmentVariableIsEmpty("WF_SCREENSHOT")) {
+        state().showSidebar = true;
+        state().pinnedPanel = GitPanel::none;
+        shotfolder::eachLook({1920, 1280, 860}, [&](int width, const QString &suffix) {
+            screen->resize(width, 820);
+            screen->refreshNow();
+            QTest::qWait(100); // a queued redraw and the show of what it made
+            shotfolder::save(*screen, suffix);
+        });
+    }
 }
 
 } // namespace

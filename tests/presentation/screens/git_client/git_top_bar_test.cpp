@@ -80,7 +80,7 @@ TEST_F(GitTopBarTest, ToolbarPillBadgesAndBusy) {
     open(repo);
     EXPECT_EQ(names(), QStringList({"gitLogo", "gitTitle", "gitRepoName", "gitBranchPill", "gitFetch", "gitPull", "gitPush",
                                     "gitNewBranch", "gitStash", "gitCompare", "gitRefresh", "gitMoreMenu", "gitProjectsToggle",
-                                    "gitOpenRepo"}));
+                                    "gitSidebarToggle", "gitDetailsToggle", "gitOpenRepo"}));
     EXPECT_EQ(badge("gitPush"), QString());
     EXPECT_EQ(badge("gitPull"), QString());
     state().toPush = 3;
