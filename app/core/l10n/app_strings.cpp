@@ -5,6 +5,7 @@
 #include <QMutex>
 #include <vector>
 
+#include "core/l10n/key_hint.h"
 #include "core/utils/log.h"
 
 namespace {
@@ -106,9 +107,15 @@ QString AppStrings::language() {
 QString AppStrings::of(const QString &key) { return of(key, language()); }
 
 QString AppStrings::of(const QString &key, const QString &languageCode) {
-    const Table::Texts *texts = table().find(key);
+    const Table::Texts *texts = nullptr;
+#if !defined(Q_OS_MACOS)
+    // A text that names macOS things has a twin for this platform.
+    texts = table().find(key + QLatin1String(kPlatformSuffix));
+#endif
+    if (!texts) texts = table().find(key);
     if (!texts) return key;
-    return unescaped(languageCode == QLatin1String("id") ? texts->id : texts->en);
+    // The table writes its chords the macOS way; each platform reads the keys it binds.
+    return KeyHint::inText(unescaped(languageCode == QLatin1String("id") ? texts->id : texts->en));
 }
 
 QString AppStrings::count(qint64 n, const QString &key) {

@@ -21,6 +21,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "core/l10n/app_strings.h"
 #include "core/utils/async.h"
 #include "core/utils/log.h"
 #include "domain/services/ssh/host_key_prompt.h"
@@ -146,13 +147,13 @@ SshSessionChannelTask::SshSessionChannelTask(SshClientImpl *impl)
 
 SshSessionChannelTask::Outcome SshSessionChannelTask::openChannel() {
     if (!m_channel) {
-        abort(QStringLiteral("Gagal membuat channel SSH"));
+        abort(tr_("sshmsg_channel_create_failed"));
         return Outcome::Failed;
     }
     const int rc = ssh_channel_open_session(m_channel);
     if (rc == SSH_AGAIN) return answerOverdue(QStringLiteral("pembukaan channel")) ? Outcome::Failed : Outcome::Waiting;
     if (rc != SSH_OK) {
-        abort(QStringLiteral("Gagal membuka channel SSH: ") + sessionError(m_impl->m_session));
+        abort(tr_("sshmsg_channel_open_failed").arg(sessionError(m_impl->m_session)));
         return Outcome::Failed;
     }
     restartAnswerClock();
@@ -269,7 +270,7 @@ void SshClientImpl::doConnect(const SshConnectParams &params) {
     if (params.keyLoading == SshKeyLoading::beforeConnect) loadKeys();
 
     m_session = ssh_new();
-    if (!m_session) throw SshException(Stage::Connect, QStringLiteral("Gagal membuat sesi SSH"));
+    if (!m_session) throw SshException(Stage::Connect, tr_("sshmsg_session_create_failed"));
     try {
         // Our own known-hosts store decides; the user's OpenSSH files and config stay out.
         const bool no = false;
@@ -296,7 +297,7 @@ void SshClientImpl::doConnect(const SshConnectParams &params) {
 
         if (ssh_connect(m_session) != SSH_OK)
             throw SshException(Stage::Connect,
-                               QStringLiteral("Tidak dapat terhubung ke SSH %1: %2").arg(label, sessionError(m_session)));
+                               tr_("sshmsg_connect_failed").arg(label, sessionError(m_session)));
 
         if (params.keyLoading == SshKeyLoading::afterConnect) loadKeys();
 

@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <atomic>
 
+#include "core/l10n/app_strings.h"
 #include "domain/services/ssh/ssh_test_env.h"
 
 namespace ssh_client_test {
@@ -114,6 +115,23 @@ TEST(SshClientConnect, AnUnreachablePortFailsAtTheConnectStage) {
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(error->stage(), Stage::Connect);
     EXPECT_TRUE(error->message().contains(QString("127.0.0.1:%1").arg(p.port))) << error->message().toStdString();
+}
+
+// The client's own failure texts follow the interface language, one language per message.
+TEST(SshClientConnect, ItsOwnFailureTextsAreInTheRunningLanguage) {
+    struct Case {
+        const char *language;
+        const char *notConnected;
+    } cases[] = {{"en", "Not connected to the SSH server"}, {"id", "Tidak terhubung ke server SSH"}};
+    for (const Case &c : cases) {
+        AppStrings::setLanguage(c.language);
+        SshClient client;
+        auto error = sshError(client.exec("true"), 10000);
+        ASSERT_TRUE(error.has_value()) << c.language;
+        EXPECT_EQ(error->stage(), Stage::Session);
+        EXPECT_EQ(error->message(), c.notConnected) << c.language;
+    }
+    AppStrings::setLanguage("en");
 }
 
 TEST_F(SshClientTest, ExecSeparatesTheStreamsAndKeepsTheExitStatus) {
