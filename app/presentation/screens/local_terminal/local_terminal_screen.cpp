@@ -38,6 +38,7 @@
 #include "presentation/screens/shell/tool_screen_registry.h"
 #include "presentation/widgets/floating_message.h"
 #include "presentation/widgets/kit/buttons.h"
+#include "presentation/widgets/kit/elided_label.h"
 #include "presentation/widgets/kit/label.h"
 #include "presentation/widgets/terminal/pane_chrome.h"
 #include "presentation/widgets/overlay_panel.h"
@@ -92,7 +93,7 @@ public:
             look.radius = 4;
             look.padX = 3;
             look.padY = 0;
-            QLabel *chip = Kit::badge(QStringLiteral("⌃") + QString::number(index + 1), AppTheme::withOpacity(c.primary, 0.6), 8,
+            QLabel *chip = Kit::badge(LocalTerminalScreen::keyHint(LocalTerminalScreen::Intent::tab, index), AppTheme::withOpacity(c.primary, 0.6), 8,
                                       QFont::Normal, look, this);
             QFont mono = AppTheme::monospaceFont();
             mono.setPixelSize(8);
@@ -487,10 +488,12 @@ QWidget *LocalTerminalScreen::buildAppBar() {
     auto *titles = new QVBoxLayout;
     titles->setSpacing(1);
     titles->addWidget(Kit::caption(QStringLiteral("LOCAL TERMINAL"), c.primary, 10, QFont::Bold, 2, bar));
-    auto *hint = Kit::label(tr_("lterm_appbar_hint")
-                                .arg(keyHint(Intent::newTab), keyHint(Intent::splitPick), keyHint(Intent::palette),
-                                     keyHint(Intent::closePane), keyHint(Intent::save)),
-                            c.onSurfaceVariant, 9, QFont::Normal, bar);
+    // Elided: a narrow window shows the first keys whole and an ellipsis, never a cut chord.
+    auto *hint = Kit::styled(new ElidedLabel(tr_("lterm_appbar_hint").arg(keyHint(Intent::newTab), keyHint(Intent::splitPick),
+                                                                          keyHint(Intent::palette), keyHint(Intent::closePane),
+                                                                          keyHint(Intent::save)),
+                                             bar),
+                             c.onSurfaceVariant, 9, QFont::Normal);
     hint->setObjectName(QStringLiteral("ltermAppBarHint"));
     titles->addWidget(hint);
     top->addLayout(titles);

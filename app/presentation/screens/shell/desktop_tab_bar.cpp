@@ -569,6 +569,14 @@ void DesktopTabBar::scrollTo(int offset) {
 }
 
 bool DesktopTabBar::eventFilter(QObject *watched, QEvent *event) {
+    // The view's width settles after the strip's own layout (a hidden strip resizes late):
+    // place the tabs again for the width it has now.
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize && m_row && !m_placing) {
+        m_placing = true;
+        revealActiveTab();
+        m_placing = false;
+        return false;
+    }
     if (watched == m_scroll->viewport() && event->type() == QEvent::Wheel && m_row) {
         // The wheel steps one tab either way.
         const auto *wheel = static_cast<QWheelEvent *>(event);

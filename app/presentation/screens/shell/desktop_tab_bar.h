@@ -107,6 +107,7 @@ private:
     QWidget *m_home = nullptr;
     QScrollArea *m_scroll = nullptr;
     QWidget *m_overflow = nullptr;
+    bool m_placing = false; // inside a placement its own resize caused
     QWidget *m_row = nullptr;
     QPointer<QWidget> m_indicators;
     QList<QWidget *> m_toolTabs;

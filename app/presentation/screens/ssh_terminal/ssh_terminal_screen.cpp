@@ -657,7 +657,10 @@ QWidget *SSHTerminalScreen::buildAppBar() {
     m_statusDot->setFixedSize(5, 5);
     line->addWidget(m_statusDot);
     line->addWidget(Kit::label(hostOf(m_profile), c.onSurface, Kit::pt(11), QFont::DemiBold, bar));
-    line->addWidget(Kit::label(tr_("sshterm_header_hint").arg(KeyHint::range(tabJumpKey(1), tabJumpKey(9))), AppTheme::withOpacity(c.onSurfaceVariant, 0.7), Kit::pt(8), QFont::Normal, bar));
+    auto *hint = Kit::label(tr_("sshterm_header_hint").arg(KeyHint::range(tabJumpKey(1), tabJumpKey(9))),
+                            AppTheme::withOpacity(c.onSurfaceVariant, 0.7), Kit::pt(8), QFont::Normal, bar);
+    hint->setObjectName(QStringLiteral("sshHeaderHint"));
+    line->addWidget(hint);
     line->addStretch(1);
     title->addLayout(line);
     row->addLayout(title, 1);

@@ -29,6 +29,7 @@
 #include "presentation/screens/local_terminal/local_terminal_palette.h"
 #include "presentation/screens/local_terminal/local_terminal_screen.h"
 #include "presentation/widgets/floating_message.h"
+#include "presentation/widgets/kit/elided_label.h"
 #include "presentation/widgets/overlay_panel.h"
 #include "presentation/widgets/terminal/terminal_copy_util.h"
 #include "presentation/widgets/terminal/terminal_view.h"
@@ -467,7 +468,7 @@ TEST_F(LocalTerminalScreenTest, EveryKeyAHintShowsIsTheKeyThatDoesIt) {
         return [row](LocalTerminalScreen *s) { return s->paletteEntries().value(row).label; };
     };
     const Case cases[] = {
-        {"app bar hint", [](LocalTerminalScreen *s) { return s->findChild<QLabel *>("ltermAppBarHint")->text(); },
+        {"app bar hint", [](LocalTerminalScreen *s) { return s->findChild<ElidedLabel *>("ltermAppBarHint")->fullText(); },
          {{"Ctrl+Shift+N", Intent::newTab, 0}, {"Ctrl+Shift+T", Intent::splitPick, 0}, {"Ctrl+Shift+P", Intent::palette, 0},
           {"Ctrl+Shift+W", Intent::closePane, 0}, {"Ctrl+Shift+S", Intent::save, 0}}},
         {"new tab button", tip("ltermNewTab"), {{"Ctrl+Shift+N", Intent::newTab, 0}}},
