@@ -342,6 +342,14 @@ TEST_F(DesktopTabBarTest, OverflowingTabsShowWholeOrNotAtAllAndAllStayReachable)
         check(st.what);
     }
 
+    // Filled while hidden (a tool opened before the window shows): placed again once shown.
+    bar->hide();
+    set(tools, 3, sessions, 5);
+    bar->resize(860, 40);
+    bar->show();
+    QCoreApplication::processEvents();
+    check("filled while hidden, then shown");
+
     // Narrow: the overflow button lists every open tab; a pick selects it.
     bar->resize(860, 40);
     set(tools, 1, sessions);
