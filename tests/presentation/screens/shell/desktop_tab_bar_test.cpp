@@ -5,6 +5,7 @@
 #include <QScrollArea>
 #include <QStyleHints>
 #include <QTest>
+#include <QVBoxLayout>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
@@ -342,13 +343,37 @@ TEST_F(DesktopTabBarTest, OverflowingTabsShowWholeOrNotAtAllAndAllStayReachable)
         check(st.what);
     }
 
-    // Filled while hidden (a tool opened before the window shows): placed again once shown.
-    bar->hide();
-    set(tools, 3, sessions, 5);
-    bar->resize(860, 40);
-    bar->show();
-    QCoreApplication::processEvents();
-    check("filled while hidden, then shown");
+    // Filled while hidden (tools opened before the window shows): placed again once shown.
+    {
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        auto *capsules = new QWidget;
+        capsules->setMinimumWidth(300);
+        auto *inWindow = new DesktopTabBar(calls.actions(), capsules);
+        column->addWidget(inWindow);
+        column->addStretch(1);
+        DesktopTabBarInput in;
+        in.openedTabs = tools;
+        in.currentIndex = 3;
+        in.navItems = items(62);
+        in.sessionTabs = sessions;
+        in.activeSessionId = 5;
+        in.homeActive = false;
+        inWindow->setInput(in);
+        window.resize(860, 200);
+        window.show();
+        QCoreApplication::processEvents();
+        auto *view = inWindow->findChild<QScrollArea *>("tabBarScroll")->viewport();
+        const QRect viewRect(view->mapTo(&window, QPoint(0, 0)), view->size());
+        int shown = 0;
+        for (QWidget *t : inWindow->toolTabWidgets() + inWindow->sessionTabWidgets()) {
+            if (!t->isVisible()) continue;
+            ++shown;
+            EXPECT_TRUE(viewRect.contains(QRect(t->mapTo(&window, QPoint(0, 0)), t->size())))
+                << t->property("tabLabel").toString().toStdString() << " is cut after the first show";
+        }
+        EXPECT_GT(shown, 0);
+    }
 
     // Narrow: the overflow button lists every open tab; a pick selects it.
     bar->resize(860, 40);
