@@ -400,7 +400,7 @@ void SshClientImpl::authenticate(const SshConnectParams &params, const QList<Ssh
     const QString who = QStringLiteral("%1@%2").arg(params.username, KnownHostsStore::hostLabel(m_host, m_port));
     auto fail = [&](const QString &detail) {
         return SshException(SshException::Stage::Authentication,
-                            QStringLiteral("Autentikasi SSH gagal untuk %1: %2").arg(who, detail));
+                            tr_("sshmsg_auth_failed").arg(who, detail));
     };
     auto check = [&](int rc) {
         if (rc == SSH_AUTH_ERROR) throw fail(sessionError(m_session));
@@ -449,8 +449,8 @@ void SshClientImpl::authenticate(const SshConnectParams &params, const QList<Ssh
     if (methods & SSH_AUTH_METHOD_PUBLICKEY) offered << QStringLiteral("publickey");
     if (methods & SSH_AUTH_METHOD_PASSWORD) offered << QStringLiteral("password");
     if (methods & SSH_AUTH_METHOD_INTERACTIVE) offered << QStringLiteral("keyboard-interactive");
-    throw fail(QStringLiteral("ditolak server (dicoba: %1; server menerima: %2)")
-                   .arg(tried.isEmpty() ? QStringLiteral("tidak ada") : tried.join(QStringLiteral(", ")),
+    throw fail(tr_("sshmsg_auth_refused")
+                   .arg(tried.isEmpty() ? tr_("sshmsg_auth_tried_none") : tried.join(QStringLiteral(", ")),
                         offered.isEmpty() ? QStringLiteral("-") : offered.join(QStringLiteral(", "))));
 }
 

@@ -51,7 +51,7 @@ inline void closeFd(int &fd) {
 
 inline QString sessionError(ssh_session s) { return QString::fromUtf8(ssh_get_error(s)); }
 inline QString errnoText(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
-inline QString closedMessage() { return QStringLiteral("Koneksi SSH ditutup"); }
+inline QString closedMessage() { return tr_("sshmsg_closed"); }
 inline QString notConnectedMessage() { return tr_("sshmsg_not_connected"); }
 
 } // namespace SshIo

@@ -82,8 +82,8 @@ TEST_F(SshClientTest, FailedLoginsReportTheirStage) {
         Stage stage;
         QString messageStart;
     } cases[] = {
-        {"wrong password", "not-the-password-42", {}, Stage::Authentication, "Autentikasi SSH gagal untuk "},
-        {"no credentials", {}, {}, Stage::Authentication, "Autentikasi SSH gagal untuk "},
+        {"wrong password", "not-the-password-42", {}, Stage::Authentication, "SSH authentication failed for "},
+        {"no credentials", {}, {}, Stage::Authentication, "SSH authentication failed for "},
         {"missing key file", {}, "/no/such/id_ed25519", Stage::KeyResolution, "File key tidak ditemukan: /no/such/id_ed25519"},
     };
     for (const Case &c : cases) {
@@ -336,7 +336,7 @@ TEST_F(SshClientTest, ClosingWhileTheUserDecidesEndsTheConnect) {
     timer.start();
     auto error = sshError(f, 5000);
     ASSERT_TRUE(error.has_value());
-    EXPECT_EQ(error->message(), "Koneksi SSH ditutup");
+    EXPECT_EQ(error->message(), "SSH connection closed");
     EXPECT_LT(timer.elapsed(), 2000);
     EXPECT_TRUE(knownHosts->entries().isEmpty());
     pending->addResult(true);
@@ -369,7 +369,7 @@ TEST_F(SshClientTest, DirectTcpipChannelsReachTargetsBehindTheServer) {
     EXPECT_FALSE(client->isConnected());
     auto afterClose = sshError(client->exec("echo late"));
     ASSERT_TRUE(afterClose.has_value());
-    EXPECT_EQ(afterClose->message(), "Koneksi SSH ditutup");
+    EXPECT_EQ(afterClose->message(), "SSH connection closed");
 }
 
 } // namespace
