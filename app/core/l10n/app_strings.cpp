@@ -81,6 +81,15 @@ Table loadTable() {
         t.order.push_back(key);
         t.entries.insert(key, {line.sliced(a + 1, b - a - 1), line.sliced(b + 1)});
     }
+#if !defined(Q_OS_MACOS)
+    // A text that names macOS things reads its twin for this platform, once, here.
+    const QByteArrayView suffix(AppStrings::kPlatformSuffix);
+    for (QByteArrayView key : t.order) {
+        if (!key.endsWith(suffix)) continue;
+        const auto base = t.entries.find(key.chopped(suffix.size()));
+        if (base != t.entries.end()) *base = t.entries.value(key);
+    }
+#endif
     return t;
 }
 
@@ -107,12 +116,7 @@ QString AppStrings::language() {
 QString AppStrings::of(const QString &key) { return of(key, language()); }
 
 QString AppStrings::of(const QString &key, const QString &languageCode) {
-    const Table::Texts *texts = nullptr;
-#if !defined(Q_OS_MACOS)
-    // A text that names macOS things has a twin for this platform.
-    texts = table().find(key + QLatin1String(kPlatformSuffix));
-#endif
-    if (!texts) texts = table().find(key);
+    const Table::Texts *texts = table().find(key);
     if (!texts) return key;
     // The table writes its chords the macOS way; each platform reads the keys it binds.
     return KeyHint::inText(unescaped(languageCode == QLatin1String("id") ? texts->id : texts->en));

@@ -64,6 +64,12 @@ TEST(AppStringsLookup, FallsBackToEnglishThenToTheKey) {
         {"dc_branch_tip", "en", "Tip: `{branch}` in a command is auto-replaced with the branch above."},
         {"tdesign_permanent_changes_warning", "en", "Some of these changes are PERMANENT (drop column / FK).\n\nContinue?"},
         {"gitc_undo_last_body_pre", "en", "Restore to the state BEFORE the last action (HEAD@{1})?"},
+        // Texts naming macOS things read their Linux twins here, in both languages.
+        {"ce_reveal_in_finder", "en", "Show in file manager"},
+        {"ce_reveal_in_finder", "id", "Tampilkan di file manager"},
+        {"ce_click_to_browse_folder", "en", "Click to browse folders in your home folder"},
+        {"addssh_key_path_hint", "en", "~/.ssh/id_ed25519\nor paste -----BEGIN OPENSSH PRIVATE KEY-----"},
+        {"msghub_notif_macos", "id", "Notifikasi akan muncul sebagai notifikasi desktop"},
     };
     for (const Case &c : cases) EXPECT_EQ(AppStrings::of(c.key, c.lang), c.expected) << c.key << " / " << c.lang;
 }
