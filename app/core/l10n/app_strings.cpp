@@ -93,24 +93,32 @@ Table loadTable() {
     return t;
 }
 
+// Never destroyed: threads that end while the program exits (an SSH client closing) still
+// ask for their texts after the statics are gone.
 const Table &table() {
-    static const Table t = loadTable();
-    return t;
+    static const Table *t = new Table(loadTable());
+    return *t;
 }
 
-QMutex g_languageMutex;
-QString g_language = QStringLiteral("en");
+struct Language {
+    QMutex mutex;
+    QString code = QStringLiteral("en");
+};
+Language &running() {
+    static Language *l = new Language;
+    return *l;
+}
 
 } // namespace
 
 void AppStrings::setLanguage(const QString &languageCode) {
-    QMutexLocker lock(&g_languageMutex);
-    g_language = languageCode;
+    QMutexLocker lock(&running().mutex);
+    running().code = languageCode;
 }
 
 QString AppStrings::language() {
-    QMutexLocker lock(&g_languageMutex);
-    return g_language;
+    QMutexLocker lock(&running().mutex);
+    return running().code;
 }
 
 QString AppStrings::of(const QString &key) { return of(key, language()); }
