@@ -95,6 +95,9 @@ void deliver(const QString &key, const std::shared_ptr<PendingAnswer> &pending, 
 
 SshClientImpl::SshClientImpl() {
     ensureLibsshInit();
+    // The texts are read now, while the program runs: a client that closes while it exits
+    // reads them after the resources are gone.
+    (void)AppStrings::keyCount();
     if (::pipe(m_wake) == 0) {
         for (int fd : m_wake) {
             setNonBlocking(fd);
