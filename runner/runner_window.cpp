@@ -6,11 +6,13 @@
 
 #include "core/utils/log.h"
 #include "main.h"
+#include "platform/window_geometry.h"
 
 RunnerWindow::RunnerWindow() : m_lifecycle(QString::fromLatin1(kWindowLifecycleChannel)) {
     setWindowTitle(QStringLiteral("Wrenfold"));
-    resize(1280, 820);
     setMinimumSize(420, 480);
+    // The designed size, clamped to the screen and centred; or where the last run left it.
+    WindowGeometry::restore(this, QSize(1280, 820));
     // The platform's quit request takes the same road as the close button.
     auto *quit = new QAction(this);
     quit->setShortcut(QKeySequence::Quit);
@@ -19,8 +21,15 @@ RunnerWindow::RunnerWindow() : m_lifecycle(QString::fromLatin1(kWindowLifecycleC
     addAction(quit);
 }
 
+void RunnerWindow::showEvent(QShowEvent *event) {
+    QMainWindow::showEvent(event);
+    // The decorations are known once shown: keep the title bar and the bottom on the screen.
+    QTimer::singleShot(0, this, [this] { WindowGeometry::fitFrame(this); });
+}
+
 void RunnerWindow::closeEvent(QCloseEvent *event) {
     if (m_closeAllowed) {
+        WindowGeometry::remember(this);
         event->accept();
         return;
     }

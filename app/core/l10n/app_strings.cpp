@@ -5,6 +5,7 @@
 #include <QMutex>
 #include <vector>
 
+#include "core/l10n/key_hint.h"
 #include "core/utils/log.h"
 
 namespace {
@@ -80,27 +81,44 @@ Table loadTable() {
         t.order.push_back(key);
         t.entries.insert(key, {line.sliced(a + 1, b - a - 1), line.sliced(b + 1)});
     }
+#if !defined(Q_OS_MACOS)
+    // A text that names macOS things reads its twin for this platform, once, here.
+    const QByteArrayView suffix(AppStrings::kPlatformSuffix);
+    for (QByteArrayView key : t.order) {
+        if (!key.endsWith(suffix)) continue;
+        const auto base = t.entries.find(key.chopped(suffix.size()));
+        if (base != t.entries.end()) *base = t.entries.value(key);
+    }
+#endif
     return t;
 }
 
+// Never destroyed: threads that end while the program exits (an SSH client closing) still
+// ask for their texts after the statics are gone.
 const Table &table() {
-    static const Table t = loadTable();
-    return t;
+    static const Table *t = new Table(loadTable());
+    return *t;
 }
 
-QMutex g_languageMutex;
-QString g_language = QStringLiteral("en");
+struct Language {
+    QMutex mutex;
+    QString code = QStringLiteral("en");
+};
+Language &running() {
+    static Language *l = new Language;
+    return *l;
+}
 
 } // namespace
 
 void AppStrings::setLanguage(const QString &languageCode) {
-    QMutexLocker lock(&g_languageMutex);
-    g_language = languageCode;
+    QMutexLocker lock(&running().mutex);
+    running().code = languageCode;
 }
 
 QString AppStrings::language() {
-    QMutexLocker lock(&g_languageMutex);
-    return g_language;
+    QMutexLocker lock(&running().mutex);
+    return running().code;
 }
 
 QString AppStrings::of(const QString &key) { return of(key, language()); }
@@ -108,7 +126,8 @@ QString AppStrings::of(const QString &key) { return of(key, language()); }
 QString AppStrings::of(const QString &key, const QString &languageCode) {
     const Table::Texts *texts = table().find(key);
     if (!texts) return key;
-    return unescaped(languageCode == QLatin1String("id") ? texts->id : texts->en);
+    // The table writes its chords the macOS way; each platform reads the keys it binds.
+    return KeyHint::inText(unescaped(languageCode == QLatin1String("id") ? texts->id : texts->en));
 }
 
 QString AppStrings::count(qint64 n, const QString &key) {

@@ -2,6 +2,8 @@
 // The interface texts of the application in Indonesian ("id") and English ("en"). Screens
 // name a text by key; the lookup falls back to English, then to the key itself. The lookup
 // does not follow language changes: the root object rebuilds the screens when they happen.
+// Chords in the table are written the macOS way ("⌘S") and read as this platform binds them
+// (KeyHint::inText: "Ctrl+S" on Linux).
 // The running language is told from outside (LocaleProvider calls setLanguage when it loads
 // or changes it); this layer reads no store.
 #include <QString>
@@ -9,6 +11,10 @@
 
 class AppStrings {
 public:
+    // A key whose text names macOS things (Finder, "your Mac") may have a twin "<key>_linux"
+    // with the Linux equivalent; on Linux of() reads the twin, macOS keeps the key's own text.
+    static constexpr const char *kPlatformSuffix = "_linux";
+
     // Text in the running language ("en" until one is set).
     static QString of(const QString &key);
     // Text in the given language; an unknown language gets the English texts.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/l10n/app_strings.h"
 #include "core/utils/async.h"
 #include "core/utils/log.h"
 #include "domain/services/notes/note_templates.h"
@@ -267,7 +268,7 @@ QFuture<void> NotesProvider::updateBlocks(const QString &id, QList<NoteBlock> bl
 
 QFuture<Note> NotesProvider::duplicate(const QString &id) {
     const Note *source = liveById(id);
-    if (!source) return async::failed<Note>(QStringLiteral("Halaman Notes tidak ditemukan."));
+    if (!source) return async::failed<Note>(tr_("notesmsg_page_not_found"));
     Note copy;
     copy.id = newNoteId();
     copy.title = source->title + QStringLiteral(" (copy)");

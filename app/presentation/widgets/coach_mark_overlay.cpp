@@ -1,6 +1,8 @@
 #include "presentation/widgets/coach_mark_overlay.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -445,13 +447,16 @@ QRect CoachMarkOverlay::cardGeometry(const QSize &window, const std::optional<QR
     const int x = (window.width() - width) / 2;
     const int H = window.height();
     const double c = target ? target->top() + target->height() / 2.0 : H / 2.0;
-    int y;
-    if (c > 0.55 * H) {
-        const int bottom = target ? target->top() - 18 : H - safe.bottom() - 100;
-        y = bottom - cardHeight;
-    } else {
-        y = target ? target->top() + target->height() + 18 : safe.top() + 100;
-    }
+    const int above = target ? target->top() - 18 - cardHeight : H - safe.bottom() - 100 - cardHeight;
+    const int below = target ? target->top() + target->height() + 18 : safe.top() + 100;
+    // The card stays inside the window: the preferred side, else the other one, else as close
+    // to the target as the window allows.
+    const int top = safe.top() + kCardMargin, bottom = H - safe.bottom() - kCardMargin;
+    const auto fits = [&](int y) { return y >= top && y + cardHeight <= bottom; };
+    const bool preferAbove = c > 0.55 * H;
+    int y = preferAbove ? above : below;
+    if (!fits(y) && fits(preferAbove ? below : above)) y = preferAbove ? below : above;
+    if (!fits(y)) y = qMax(top, qMin(y, bottom - cardHeight));
     return QRect(x, y, width, cardHeight);
 }
 
@@ -537,6 +542,8 @@ CoachMarkView::CoachMarkView(QWidget *window, QList<CoachMarkStep> steps, std::f
 
     setOpacity(0);
     window->installEventFilter(this);
+    // Escape ends the tour as the skip button does, wherever the window's focus is.
+    qApp->installEventFilter(this);
     if (m_screen != m_window) {
         m_screen->installEventFilter(this);
         connect(m_screen, &QObject::destroyed, this, &CoachMarkView::abandon);
@@ -556,6 +563,7 @@ CoachMarkView::CoachMarkView(QWidget *window, QList<CoachMarkStep> steps, std::f
 }
 
 CoachMarkView::~CoachMarkView() {
+    qApp->removeEventFilter(this);
     if (m_window) m_window->removeEventFilter(this);
     if (m_screen) m_screen->removeEventFilter(this);
     delete m_card.data();
@@ -723,6 +731,11 @@ void CoachMarkView::abandon() {
 }
 
 bool CoachMarkView::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape && m_window &&
+        watched->isWidgetType() && static_cast<QWidget *>(watched)->window() == m_window && !m_ending && isShown()) {
+        skip();
+        return true;
+    }
     if (watched == m_screen && (event->type() == QEvent::Show || event->type() == QEvent::Hide)) followScreen();
     if (watched == m_window) {
         if (event->type() == QEvent::Resize) relayout();

@@ -122,7 +122,9 @@ public:
     static CoachMarkView *active();
 
     // Where the card goes: the full width less 16 on each side, at most 420, centred; above a
-    // target whose centre lies below 55 % of the height, else below it.
+    // target whose centre lies below 55 % of the height, else below it. A card that would leave
+    // the window (kCardMargin from its edges) goes to the other side, else is pushed inside.
+    static constexpr int kCardMargin = 8;
     static QRect cardGeometry(const QSize &window, const std::optional<QRect> &target, int cardHeight, const QMargins &safe = {});
     static constexpr int kScrollMs = 360;
     static constexpr int kFadeMs = 280;

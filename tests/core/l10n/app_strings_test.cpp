@@ -22,8 +22,8 @@ QStringList expectedKeys() {
 
 TEST(AppStringsTable, HoldsEveryKeyOnceInListOrder) {
     const QStringList expected = expectedKeys();
-    ASSERT_EQ(expected.size(), 4163) << "key list file missing or damaged";
-    EXPECT_EQ(AppStrings::keyCount(), 4163);
+    ASSERT_EQ(expected.size(), 4291) << "key list file missing or damaged";
+    EXPECT_EQ(AppStrings::keyCount(), 4291);
     const QStringList &keys = AppStrings::keys();
     EXPECT_EQ(QSet<QString>(keys.begin(), keys.end()).size(), keys.size()) << "duplicate keys";
     for (qsizetype i = 0; i < qMin(keys.size(), expected.size()); ++i)
@@ -64,6 +64,12 @@ TEST(AppStringsLookup, FallsBackToEnglishThenToTheKey) {
         {"dc_branch_tip", "en", "Tip: `{branch}` in a command is auto-replaced with the branch above."},
         {"tdesign_permanent_changes_warning", "en", "Some of these changes are PERMANENT (drop column / FK).\n\nContinue?"},
         {"gitc_undo_last_body_pre", "en", "Restore to the state BEFORE the last action (HEAD@{1})?"},
+        // Texts naming macOS things read their Linux twins here, in both languages.
+        {"ce_reveal_in_finder", "en", "Show in file manager"},
+        {"ce_reveal_in_finder", "id", "Tampilkan di file manager"},
+        {"ce_click_to_browse_folder", "en", "Click to browse folders in your home folder"},
+        {"addssh_key_path_hint", "en", "~/.ssh/id_ed25519\nor paste -----BEGIN OPENSSH PRIVATE KEY-----"},
+        {"msghub_notif_macos", "id", "Notifikasi akan muncul sebagai notifikasi desktop"},
     };
     for (const Case &c : cases) EXPECT_EQ(AppStrings::of(c.key, c.lang), c.expected) << c.key << " / " << c.lang;
 }
@@ -83,6 +89,24 @@ TEST_F(AppStringsCurrentLanguage, CountsOfOneTakeTheSingular) {
         {1, "td_rows_selected_suffix", "id", "1 baris dipilih"},
         {11, "dbx_tables_lower", "en", "11 tables"},
         {1, "nav_home", "en", "1 Home"}, // no singular entry: the plain text
+        // The counts the screens show, in both languages (Indonesian nouns do not inflect).
+        {1, "cq_connections", "en", "1 connection"},
+        {3, "cq_connections", "en", "3 connections"},
+        {1, "cq_connections", "id", "1 koneksi"},
+        {3, "cq_connections", "id", "3 koneksi"},
+        {1, "cq_tables", "en", "1 table"},
+        {1, "notes_pages_word", "en", "1 page"},
+        {2, "notes_pages_word", "id", "2 halaman"},
+        {1, "count_results", "en", "1 result"},
+        {62, "count_results", "en", "62 results"},
+        {62, "count_results", "id", "62 hasil"},
+        {1, "gitc_conflicts_count", "en", "1 conflict"},
+        {2, "gitc_conflicts_count", "id", "2 konflik"},
+        {1, "count_fields", "en", "1 field"},
+        {5, "count_fields", "en", "5 fields"},
+        {5, "count_fields", "id", "5 field"},
+        {1, "sftp_servers_imported_ok", "en", "1 server imported successfully!"},
+        {-1, "count_items", "en", "-1 items"},
     };
     for (const auto &c : cases) {
         StoreRegistry registry;
@@ -92,6 +116,16 @@ TEST_F(AppStringsCurrentLanguage, CountsOfOneTakeTheSingular) {
         registry.registerLazy<LocaleProvider>("LocaleProvider", [locale] { return locale; });
         (void)registry.get<LocaleProvider>();
         EXPECT_EQ(AppStrings::count(c.n, c.key), c.expected) << c.n << " " << c.key << " / " << c.lang;
+    }
+}
+
+TEST(AppStringsTable, EverySingularHasItsPluralAndBothLanguages) {
+    for (const QString &key : AppStrings::keys()) {
+        if (!key.endsWith("_one") || key == "maccln_pick_min_one") continue;
+        const QString plural = key.chopped(4);
+        EXPECT_TRUE(AppStrings::contains(plural, "en")) << key.toStdString() << " has no plural";
+        // An English singular differs from its plural; Indonesian may repeat it.
+        EXPECT_NE(AppStrings::of(key, "en"), AppStrings::of(plural, "en")) << key.toStdString();
     }
 }
 

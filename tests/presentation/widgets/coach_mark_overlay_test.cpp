@@ -1,4 +1,5 @@
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -119,6 +120,12 @@ TEST_F(CoachMarkTest, CardGoesBelowUpToFiftyFivePercentAndAboveLower) {
         {"centre just lower", {800, 600}, QRect(100, 311, 200, 40), QRect(190, 311 - 18 - h, 420, h)},
         {"no target", {800, 600}, std::nullopt, QRect(190, 100, 420, h)},
         {"narrow window", {300, 600}, QRect(0, 0, 50, 50), QRect(16, 68, 268, h)},
+        // The card never leaves the window: the other side, else pushed inside.
+        {"high target, no room below: above", {800, 320}, QRect(100, 160, 200, 30), QRect(190, 22, 420, h)},
+        {"tall panel reaching the top: inside the window", {800, 600}, QRect(0, 70, 800, 530), QRect(190, 8, 420, h)},
+        {"room on neither side: inside the window", {800, 200}, QRect(100, 120, 200, 40), QRect(190, 8, 420, h)},
+        {"target above the window's top", {800, 600}, QRect(100, -200, 200, 40), QRect(190, 8, 420, h)},
+        {"target below the window's bottom", {800, 600}, QRect(100, 900, 200, 40), QRect(190, 472, 420, h)},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -181,6 +188,27 @@ TEST_F(CoachMarkTest, StepsAdvanceInOrderAndSkippingEndsAsSkipped) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return CoachMarkOverlay::active() == nullptr; }, 8000));
     EXPECT_EQ(skipped, 1);
     EXPECT_EQ(finished, 0);
+}
+
+TEST_F(CoachMarkTest, EscapeEndsTheTourAsSkipWhereverTheFocusIs) {
+    window->show();
+    auto *field = new QLineEdit(window.get());
+    field->show();
+    target(TutorialKeys::restUrlBar(), QRect(20, 20, 300, 30));
+    int finished = 0, skipped = 0;
+    CoachMarkOverlay::show(
+        window.get(), tutorialSteps(TutorialId::rest), [&] { ++finished; }, [&] { ++skipped; });
+    ASSERT_TRUE(CoachMarkOverlay::active());
+    QApplication::setActiveWindow(window.get());
+    field->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([] { return CoachMarkOverlay::active()->isIdle(); }, 8000));
+    QTest::keyClick(field, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return CoachMarkOverlay::active() == nullptr; }, 8000));
+    EXPECT_EQ(skipped, 1);
+    EXPECT_EQ(finished, 0);
+    // With no tour, Escape is the field's again.
+    QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_EQ(skipped, 1);
 }
 
 TEST_F(CoachMarkTest, ScrollsAFarTargetIntoViewAndTheHoleFollowsIt) {

@@ -14,6 +14,7 @@
 
 #include <chrono>
 
+#include "core/l10n/app_strings.h"
 #include "core/utils/async.h"
 #include "core/utils/log.h"
 #include "domain/services/security/cipher_util.h"
@@ -28,7 +29,7 @@ QByteArray notesRandom(int n) {
     QByteArray out(n, Qt::Uninitialized);
     if (RAND_bytes(reinterpret_cast<unsigned char *>(out.data()), n) != 1) {
         ERR_clear_error();
-        throw AppException(QStringLiteral("Sumber acak tidak tersedia."));
+        throw AppException(tr_("notesmsg_no_random_source"));
     }
     return out;
 }
@@ -58,7 +59,7 @@ QByteArray notesSeal(const QByteArray &key, const QByteArray &nonce, const QByte
         EVP_EncryptFinal_ex(ctx.get(), dst + n, &tail) != 1 ||
         EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kNotesTagBytes, dst + plain.size()) != 1) {
         ERR_clear_error();
-        throw AppException(QStringLiteral("Enkripsi Notes gagal."));
+        throw AppException(tr_("notesmsg_encrypt_failed"));
     }
     return out;
 }
@@ -66,7 +67,7 @@ QByteArray notesSeal(const QByteArray &key, const QByteArray &nonce, const QByte
 QByteArray notesOpen(const QByteArray &key, const QByteArray &nonce, const QByteArray &sealed) {
     const auto fail = [] {
         ERR_clear_error();
-        throw AppException(QStringLiteral("Dekripsi Notes gagal."));
+        throw AppException(tr_("notesmsg_decrypt_failed"));
     };
     if (sealed.size() < kNotesTagBytes || nonce.isEmpty()) fail();
     const qsizetype n = sealed.size() - kNotesTagBytes;

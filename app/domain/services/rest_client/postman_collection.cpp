@@ -1,3 +1,4 @@
+#include "core/l10n/app_strings.h"
 #include "domain/services/rest_client/postman_collection.h"
 
 #include <QHash>
@@ -59,9 +60,9 @@ QString Draft::bodyPreview() const {
             if (!it->is_array()) fail(QStringLiteral("not a list"));
             return qsizetype(it->size());
         };
-        if (mode == QLatin1String("raw")) return QStringLiteral("raw • %1 chars").arg(textOr(b, "raw", QString()).size());
-        if (mode == QLatin1String("formdata")) return QStringLiteral("form-data • %1 fields").arg(count("formdata"));
-        if (mode == QLatin1String("urlencoded")) return QStringLiteral("urlencoded • %1 fields").arg(count("urlencoded"));
+        if (mode == QLatin1String("raw")) return QStringLiteral("raw • ") + trCount_(textOr(b, "raw", QString()).size(), "pe_chars");
+        if (mode == QLatin1String("formdata")) return QStringLiteral("form-data • ") + trCount_(count("formdata"), "count_fields");
+        if (mode == QLatin1String("urlencoded")) return QStringLiteral("urlencoded • ") + trCount_(count("urlencoded"), "count_fields");
         return mode;
     } catch (const ReadError &) {
         return QStringLiteral("body");

@@ -95,7 +95,7 @@ public:
     QFuture<void> mkdir(const QString &path, quint32 mode = 0755);
     QFuture<void> rmdir(const QString &path); // the server refuses a folder that is not empty
 
-    // Ends the SFTP channel; requests under way fail with "Koneksi SSH ditutup". The SSH
+    // Ends the SFTP channel; requests under way fail with "SSH connection closed". The SSH
     // connection stays open.
     QFuture<void> close();
     bool isOpen() const;

@@ -23,6 +23,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "core/l10n/app_strings.h"
 #include "core/utils/async.h"
 #include "core/utils/log.h"
 #include "core/utils/shell_quote.h"
@@ -67,7 +68,7 @@ public:
     bool step() override {
         if (done) return false;
         if (!m_channel) {
-            fail(QStringLiteral("Gagal membuat channel SSH"));
+            fail(tr_("sshmsg_channel_create_failed"));
             return true;
         }
         if (!m_open) {
@@ -82,7 +83,7 @@ public:
                 return false;
             }
             if (rc != SSH_OK) {
-                fail(QStringLiteral("Gagal membuka channel SSH ke %1: %2")
+                fail(tr_("sshmsg_channel_open_to_failed")
                          .arg(KnownHostsStore::hostLabel(m_host, m_port), sessionError(m_impl->m_session)));
                 return true;
             }
@@ -412,7 +413,7 @@ QFuture<std::shared_ptr<SshClient>> SshClient::connectTo(const SshConnectParams 
 QFuture<void> SshClient::connect(const SshConnectParams &params) {
     if (d->m_connectStarted.exchange(true))
         return async::failed(
-            SshException(SshException::Stage::Session, QStringLiteral("Klien SSH sudah dipakai untuk koneksi lain")));
+            SshException(SshException::Stage::Session, tr_("sshmsg_client_in_use")));
     Impl *impl = d.get();
     return impl->submit([impl, params] { impl->doConnect(params); });
 }
@@ -455,7 +456,7 @@ QFuture<qintptr> SshClient::openDirectTcpip(const QString &host, int port) {
     return impl->startTask<qintptr>([impl, host, port](auto promise) {
         int pair[2];
         if (::socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0)
-            throw SshException(SshException::Stage::Channel, QStringLiteral("Gagal membuat socket lokal: ") + errnoText(errno));
+            throw SshException(SshException::Stage::Channel, tr_("sshmsg_local_socket_failed").arg(errnoText(errno)));
         setNonBlocking(pair[0]);
         setCloseOnExec(pair[0]);
         setCloseOnExec(pair[1]);
@@ -469,7 +470,7 @@ QFuture<SshClient::LoopbackForward> SshClient::startLoopbackForward(const QStrin
     return impl->submit([impl, targetHost, targetPort, localPort] {
         impl->requireUsable();
         if (localPort < 0 || localPort > 65535)
-            throw SshException(SshException::Stage::Channel, QStringLiteral("Port lokal tidak valid: %1").arg(localPort));
+            throw SshException(SshException::Stage::Channel, tr_("sshmsg_local_port_invalid").arg(localPort));
         auto failure = [localPort](const QString &what) {
             return SshException(
                 SshException::Stage::Channel,

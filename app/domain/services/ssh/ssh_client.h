@@ -116,7 +116,7 @@ public:
     int forwardedConnectionCount(quint64 forwardId = 0) const;
 
     // Ends every channel and the connection. Pending operations fail with
-    // "Koneksi SSH ditutup".
+    // "SSH connection closed" (in the running language).
     QFuture<void> close();
 
     using Impl = SshClientImpl;

@@ -21,6 +21,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "core/l10n/app_strings.h"
 #include "core/utils/async.h"
 #include "core/utils/log.h"
 #include "domain/services/ssh/host_key_prompt.h"
@@ -94,6 +95,9 @@ void deliver(const QString &key, const std::shared_ptr<PendingAnswer> &pending, 
 
 SshClientImpl::SshClientImpl() {
     ensureLibsshInit();
+    // The texts are read now, while the program runs: a client that closes while it exits
+    // reads them after the resources are gone.
+    (void)AppStrings::keyCount();
     if (::pipe(m_wake) == 0) {
         for (int fd : m_wake) {
             setNonBlocking(fd);
@@ -146,13 +150,13 @@ SshSessionChannelTask::SshSessionChannelTask(SshClientImpl *impl)
 
 SshSessionChannelTask::Outcome SshSessionChannelTask::openChannel() {
     if (!m_channel) {
-        abort(QStringLiteral("Gagal membuat channel SSH"));
+        abort(tr_("sshmsg_channel_create_failed"));
         return Outcome::Failed;
     }
     const int rc = ssh_channel_open_session(m_channel);
     if (rc == SSH_AGAIN) return answerOverdue(QStringLiteral("pembukaan channel")) ? Outcome::Failed : Outcome::Waiting;
     if (rc != SSH_OK) {
-        abort(QStringLiteral("Gagal membuka channel SSH: ") + sessionError(m_impl->m_session));
+        abort(tr_("sshmsg_channel_open_failed").arg(sessionError(m_impl->m_session)));
         return Outcome::Failed;
     }
     restartAnswerClock();
@@ -269,7 +273,7 @@ void SshClientImpl::doConnect(const SshConnectParams &params) {
     if (params.keyLoading == SshKeyLoading::beforeConnect) loadKeys();
 
     m_session = ssh_new();
-    if (!m_session) throw SshException(Stage::Connect, QStringLiteral("Gagal membuat sesi SSH"));
+    if (!m_session) throw SshException(Stage::Connect, tr_("sshmsg_session_create_failed"));
     try {
         // Our own known-hosts store decides; the user's OpenSSH files and config stay out.
         const bool no = false;
@@ -296,7 +300,7 @@ void SshClientImpl::doConnect(const SshConnectParams &params) {
 
         if (ssh_connect(m_session) != SSH_OK)
             throw SshException(Stage::Connect,
-                               QStringLiteral("Tidak dapat terhubung ke SSH %1: %2").arg(label, sessionError(m_session)));
+                               tr_("sshmsg_connect_failed").arg(label, sessionError(m_session)));
 
         if (params.keyLoading == SshKeyLoading::afterConnect) loadKeys();
 
@@ -399,7 +403,7 @@ void SshClientImpl::authenticate(const SshConnectParams &params, const QList<Ssh
     const QString who = QStringLiteral("%1@%2").arg(params.username, KnownHostsStore::hostLabel(m_host, m_port));
     auto fail = [&](const QString &detail) {
         return SshException(SshException::Stage::Authentication,
-                            QStringLiteral("Autentikasi SSH gagal untuk %1: %2").arg(who, detail));
+                            tr_("sshmsg_auth_failed").arg(who, detail));
     };
     auto check = [&](int rc) {
         if (rc == SSH_AUTH_ERROR) throw fail(sessionError(m_session));
@@ -448,8 +452,8 @@ void SshClientImpl::authenticate(const SshConnectParams &params, const QList<Ssh
     if (methods & SSH_AUTH_METHOD_PUBLICKEY) offered << QStringLiteral("publickey");
     if (methods & SSH_AUTH_METHOD_PASSWORD) offered << QStringLiteral("password");
     if (methods & SSH_AUTH_METHOD_INTERACTIVE) offered << QStringLiteral("keyboard-interactive");
-    throw fail(QStringLiteral("ditolak server (dicoba: %1; server menerima: %2)")
-                   .arg(tried.isEmpty() ? QStringLiteral("tidak ada") : tried.join(QStringLiteral(", ")),
+    throw fail(tr_("sshmsg_auth_refused")
+                   .arg(tried.isEmpty() ? tr_("sshmsg_auth_tried_none") : tried.join(QStringLiteral(", ")),
                         offered.isEmpty() ? QStringLiteral("-") : offered.join(QStringLiteral(", "))));
 }
 

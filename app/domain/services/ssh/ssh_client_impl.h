@@ -20,6 +20,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "core/l10n/app_strings.h"
 #include "core/utils/async.h"
 #include "domain/services/ssh/ssh_connect_params.h"
 #include "domain/services/ssh/ssh_exception.h"
@@ -50,8 +51,8 @@ inline void closeFd(int &fd) {
 
 inline QString sessionError(ssh_session s) { return QString::fromUtf8(ssh_get_error(s)); }
 inline QString errnoText(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
-inline QString closedMessage() { return QStringLiteral("Koneksi SSH ditutup"); }
-inline QString notConnectedMessage() { return QStringLiteral("Tidak terhubung ke server SSH"); }
+inline QString closedMessage() { return tr_("sshmsg_closed"); }
+inline QString notConnectedMessage() { return tr_("sshmsg_not_connected"); }
 
 } // namespace SshIo
 

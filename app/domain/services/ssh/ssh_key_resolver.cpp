@@ -7,6 +7,7 @@
 #include <libssh/callbacks.h>
 #include <openssl/err.h>
 
+#include "core/l10n/app_strings.h"
 #include "core/utils/app_exception.h"
 
 SshKeyPair::SshKeyPair(ssh_key key) : m_key(key, [](ssh_key k) { ssh_key_free(k); }) {}
@@ -64,7 +65,7 @@ ParseOutcome parseOne(const QByteArray &pem, const QByteArray &passphrase, bool 
     if (rc != SSH_OK || !out.key) {
         if (out.key) ssh_key_free(out.key);
         out.key = nullptr;
-        out.error = captured.isEmpty() ? QStringLiteral("kunci tidak dapat dibaca") : captured.join(QStringLiteral("; "));
+        out.error = captured.isEmpty() ? tr_("sshmsg_key_unreadable") : captured.join(QStringLiteral("; "));
     }
     return out;
 }

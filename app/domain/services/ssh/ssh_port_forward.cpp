@@ -1,5 +1,6 @@
 #include "domain/services/ssh/ssh_port_forward.h"
 
+#include "core/l10n/app_strings.h"
 #include "core/utils/async.h"
 
 SshPortForward::SshPortForward(std::shared_ptr<SshClient> client, SshClient::LoopbackForward forward, QString remoteHost,
@@ -13,7 +14,7 @@ QFuture<std::shared_ptr<SshPortForward>> SshPortForward::open(std::shared_ptr<Ss
                                                               const QString &remoteHost, int remotePort) {
     if (!client)
         return async::failed<std::shared_ptr<SshPortForward>>(
-            SshException(SshException::Stage::Session, QStringLiteral("Tidak terhubung ke server SSH")));
+            SshException(SshException::Stage::Session, tr_("sshmsg_not_connected")));
     return client->startLoopbackForward(remoteHost, remotePort, localPort)
         .then([client, remoteHost, remotePort](SshClient::LoopbackForward forward) {
             return std::shared_ptr<SshPortForward>(new SshPortForward(client, forward, remoteHost, remotePort));

@@ -55,7 +55,7 @@ public:
                                   active ? c.primary : c.onSurface, 13, active ? QFont::DemiBold : QFont::Normal);
         title->setObjectName(QStringLiteral("sessionTitle"));
         texts->addWidget(title);
-        auto *count = Kit::label(QString::number(shownMessages(session)) + QLatin1Char(' ') + tr_("aiasst_messages"),
+        auto *count = Kit::label(trCount_(shownMessages(session), "aiasst_messages"),
                                  c.onSurfaceVariant, 11, QFont::Normal, this);
         count->setObjectName(QStringLiteral("sessionCount"));
         texts->addWidget(count);

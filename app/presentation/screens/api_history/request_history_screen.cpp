@@ -375,7 +375,7 @@ QFuture<void> RequestHistoryScreen::clearAll() {
     auto done = async::startedPromise<void>();
     ConfirmSpec spec;
     spec.title = tr_("reqhist_delete_all_history_q");
-    spec.text = QString::number(m_entries.size()) + QLatin1Char(' ') + tr_("reqhist_entries_will_be_deleted");
+    spec.text = trCount_(m_entries.size(), "reqhist_entries_will_be_deleted");
     spec.cancelText = tr_("reqhist_cancel");
     spec.confirmText = tr_("reqhist_delete");
     spec.destructive = true;

@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include "core/l10n/key_hint.h"
 #include "core/theme/accent_colors.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
@@ -670,7 +671,7 @@ QWidget *CodeEditorAiPanel::buildInputBar() {
     row->setSpacing(6);
     m_input = new QPlainTextEdit(bar);
     m_input->setObjectName(QStringLiteral("aiInput"));
-    m_input->setPlaceholderText(QStringLiteral("Tanya AI... (⌘+Enter kirim)"));
+    m_input->setPlaceholderText(KeyHint::inText(QStringLiteral("Tanya AI... (⌘+Enter kirim)")));
     m_input->setTabChangesFocus(true);
     m_input->installEventFilter(this);
     const int line = m_input->fontMetrics().lineSpacing();

@@ -254,7 +254,12 @@ QWidget *OpenProjectSheet::buildLocalTab(QWidget *parent) {
 
     auto *pathRow = new QHBoxLayout;
     pathRow->setSpacing(8);
-    m_pathField = sheetField(QStringLiteral("ceOpenSheetPath"), QStringLiteral("/Users/user/Sites/my-laravel-app"),
+#if defined(Q_OS_MACOS)
+    const QString sitesExample = QStringLiteral("/Users/user/Sites");
+#else
+    const QString sitesExample = QStringLiteral("~/Sites");
+#endif
+    m_pathField = sheetField(QStringLiteral("ceOpenSheetPath"), sitesExample + QStringLiteral("/my-laravel-app"),
                              QStringLiteral("folder"), AppTheme::monospaceFont(9.5), content);
     connect(m_pathField, &QLineEdit::returnPressed, this, &OpenProjectSheet::openTypedPath);
     pathRow->addWidget(m_pathField, 1);

@@ -13,6 +13,7 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 
+#include "core/l10n/key_hint.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/async.h"
 #include "domain/services/git/git_async.h"
@@ -120,7 +121,7 @@ EditorGitPanel::EditorGitPanel(Options options, QWidget *parent)
     m_commitBox = new QPlainTextEdit(changes);
     m_commitBox->setObjectName(QStringLiteral("editorGitCommitBox"));
     // The hint keeps its Mac chord; Ctrl+Enter submits here.
-    m_commitBox->setPlaceholderText(QStringLiteral("Pesan commit  (⌘↵)"));
+    m_commitBox->setPlaceholderText(KeyHint::inText(QStringLiteral("Pesan commit  (⌘↵)")));
     m_commitBox->setTabChangesFocus(true);
     m_commitBox->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; color: %2; border: none; border-radius: 8px; padding: 4px 6px; }")
                                    .arg(AppTheme::css(c.inputFill), AppTheme::css(c.onSurface)));

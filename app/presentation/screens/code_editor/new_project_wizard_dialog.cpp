@@ -193,7 +193,12 @@ void NewProjectWizardDialog::build() {
     auto *fr = new QHBoxLayout(folderRow);
     fr->setContentsMargins(0, 0, 0, 0);
     fr->setSpacing(8);
-    m_folder = field(QStringLiteral("/Users/user/Sites (") + wizText("ce_loading") + QLatin1Char(')'), QStringLiteral("folder_open"),
+#if defined(Q_OS_MACOS)
+    const QString sitesExample = QStringLiteral("/Users/user/Sites");
+#else
+    const QString sitesExample = QStringLiteral("~/Sites");
+#endif
+    m_folder = field(sitesExample + QStringLiteral(" (") + wizText("ce_loading") + QLatin1Char(')'), QStringLiteral("folder_open"),
                      folderRow);
     m_folder->setObjectName(QStringLiteral("npFolder"));
     fr->addWidget(m_folder, 1);

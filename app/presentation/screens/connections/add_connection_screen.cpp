@@ -1265,9 +1265,14 @@ void AddConnectionScreen::showTestError(const QString &message) {
     spec.confirmText = QStringLiteral("OK");
     spec.destructive = false;
     auto future = askConfirm(this, spec);
-    // The one action is OK: no cancel button.
-    if (auto *panel = activeConfirm())
+    // The one action is OK: no cancel button, and Enter presses OK.
+    if (auto *panel = activeConfirm()) {
         if (auto *cancel = panel->findChild<QPushButton *>(QStringLiteral("confirmCancel"))) cancel->hide();
+        if (auto *ok = panel->findChild<QPushButton *>(QStringLiteral("confirmOk"))) {
+            ok->setDefault(true);
+            ok->setFocus();
+        }
+    }
     Q_UNUSED(future);
 }
 

@@ -117,7 +117,7 @@ ImportSheet::Spec NavicatImportDialog::specFor(NavicatImportDialog *self) {
         return tr_("connlist_import") + QLatin1Char(' ') + QString::number(selected) + QLatin1Char(' ') +
                tr_("connlist_connections_cap");
     };
-    spec.texts.result = [](int saved) { return QString::number(saved) + QLatin1Char(' ') + tr_("connlist_import_success"); };
+    spec.texts.result = [](int saved) { return trCount_(saved, "connlist_import_success"); };
     spec.look = {.size = QSize(600, 700),
                  .accent = kNavicatAccent,
                  .headerTint = 0.15,

@@ -15,6 +15,7 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QShortcut>
 #include <optional>
 
 #include "core/l10n/app_strings.h"
@@ -126,6 +127,16 @@ DatabaseExplorerScreen::DatabaseExplorerScreen(ConnectionProfile profile, std::s
     m_workspaceRow->addLayout(m_column, 1);
     m_drawer = new ExplorerDrawer(m_workspace);
     buildChrome();
+    auto *newQuery = new QShortcut(QKeySequence(kNewQueryKey), this);
+    newQuery->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(newQuery, &QShortcut::activated, this, [this] {
+        if (m_session && capabilities().queryEditor && m_activeSchema) openQueryTab(std::nullopt, m_activeSchema);
+    });
+    auto *refresh = new QShortcut(QKeySequence(kRefreshKey), this);
+    refresh->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(refresh, &QShortcut::activated, this, [this] {
+        if (m_activeSchema) (void)refreshSchema(*m_activeSchema);
+    });
 
     m_wide = width() > kWideAbove;
     applyLayout();

@@ -60,6 +60,9 @@ public:
 
     static constexpr int kWideAbove = 800;
     static constexpr int kSidebarWidth = 260;
+    // The schema menu's keys, bound on the screen for the schema in use.
+    static constexpr QKeyCombination kNewQueryKey{Qt::ControlModifier, Qt::Key_Y};
+    static constexpr QKeyCombination kRefreshKey{Qt::ControlModifier, Qt::Key_R};
 
     // --- state ---
     const ConnectionProfile &profile() const override { return m_profile; }

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "core/l10n/app_strings.h"
+#include "core/l10n/key_hint.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "core/utils/async.h"
@@ -980,13 +981,13 @@ void DatabaseExplorerScreen::showSchemaMenuAt(const QPoint &globalPos, const QSt
     };
     QList<MenuEntry> entries = {nav(QStringLiteral("objects"), tr_("dbx_open_objects"))};
     if (capabilities().queryEditor)
-        entries << nav(QStringLiteral("query"), tr_("dbx_new_query"), false, QStringLiteral("⌘Y")) << MenuEntry::divider()
+        entries << nav(QStringLiteral("query"), tr_("dbx_new_query"), false, KeyHint::of(kNewQueryKey)) << MenuEntry::divider()
                 << nav(QStringLiteral("schema_compare"), QStringLiteral("Schema Compare"))
                 << nav(QStringLiteral("data_compare"), QStringLiteral("Data Compare"));
     entries << MenuEntry::divider() << nav(QStringLiteral("export"), tr_("dbx_export_database") + QStringLiteral("…"))
             << nav(QStringLiteral("import"), tr_("dbx_import_sql") + QStringLiteral("…")) << MenuEntry::divider()
             << nav(QStringLiteral("copy_name"), tr_("dbx_copy_name"))
-            << nav(QStringLiteral("refresh"), tr_("dbx_refresh"), false, QStringLiteral("⌘R")) << MenuEntry::divider()
+            << nav(QStringLiteral("refresh"), tr_("dbx_refresh"), false, KeyHint::of(kRefreshKey)) << MenuEntry::divider()
             << nav(QStringLiteral("drop"), tr_("dbx_drop_database"), true);
     popupMenu(
         this, globalPos, entries,

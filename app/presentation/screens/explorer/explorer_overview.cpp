@@ -23,6 +23,7 @@
 #include "presentation/widgets/kit/busy_spinner.h"
 #include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/divider.h"
+#include "presentation/widgets/kit/elided_label.h"
 #include "presentation/widgets/kit/label.h"
 
 using namespace ExplorerUi;
@@ -237,9 +238,9 @@ void ExplorerOverview::buildTablesCard() {
         m_screen->toggleSelectAll(names);
     });
     h->addWidget(m_selectAllBox);
-    m_tablesTitle = Kit::label(QString(), c.onSurface, Kit::pt(10), 800, strip);
+    m_tablesTitle = Kit::styled(new ElidedLabel(QString(), strip), c.onSurface, Kit::pt(10), 800);
     m_tablesTitle->setObjectName(QStringLiteral("tablesCardTitle"));
-    m_tablesTitle->setMinimumWidth(10);
+    m_tablesTitle->setMinimumVisibleWidth(10);
     m_tablesTitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     h->addWidget(m_tablesTitle, 1);
     m_export = Kit::pill(kGreen, QStringLiteral("upload"), QStringLiteral("EXPORT"), 0.12, 0.30, strip);
@@ -465,7 +466,7 @@ void ExplorerOverview::refresh() {
                        : some ? QStringLiteral("indeterminate_check_box")
                               : QStringLiteral("check_box_outline_blank"),
                        c.primary, 18);
-    m_tablesTitle->setText(schema ? schema->toUpper() : tr_("dbx_select_a_schema"));
+    m_tablesTitle->setFullText(schema ? schema->toUpper() : tr_("dbx_select_a_schema"));
     m_export->setVisible(schema && !mode);
     m_import->setVisible(schema && !mode);
     m_selectChip->setVisible(schema.has_value());

@@ -8,6 +8,7 @@ class ExplorerWorkspace;
 class ExplorerTableList;
 class QBoxLayout;
 class QGridLayout;
+class ElidedLabel;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -54,7 +55,7 @@ private:
     QString m_schemaSignature;
     // tables card
     QPushButton *m_selectAllBox = nullptr;
-    QLabel *m_tablesTitle = nullptr;
+    ElidedLabel *m_tablesTitle = nullptr; // elided: a long schema name never shows cut
     QPushButton *m_export = nullptr, *m_import = nullptr, *m_selectChip = nullptr;
     QWidget *m_bulkBar = nullptr;
     QLabel *m_bulkCount = nullptr;

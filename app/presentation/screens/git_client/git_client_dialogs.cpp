@@ -130,7 +130,7 @@ GitRebaseDialog::GitRebaseDialog(QWidget *host, const QList<RebaseItem> &items)
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
     col->addWidget(GitDialogParts::header(this, QStringLiteral("account_tree"), QStringLiteral("Interactive Rebase"),
-                                          QString::number(items.size()) + u' ' + tr_("gitc_commits_newest_oldest"), w));
+                                          trCount_(items.size(), "gitc_commits_newest_oldest"), w));
     auto *scroll = new QScrollArea(w);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);

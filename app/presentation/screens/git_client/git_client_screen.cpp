@@ -238,7 +238,7 @@ void GitClientScreen::refreshBanner() {
     h->addWidget(text, 1);
     const int conflicts = int(m_state->conflicts().size());
     if (conflicts > 0) {
-        auto *badge = Kit::badge(QString::number(conflicts) + u' ' + tr_("gitc_conflicts_count"), GitPalette::kRed,
+        auto *badge = Kit::badge(trCount_(conflicts, "gitc_conflicts_count"), GitPalette::kRed,
                                  Kit::TextSize(11), QFont::Bold, {}, m_banner);
         badge->setObjectName(QStringLiteral("gitBannerConflicts"));
         h->addWidget(badge);

@@ -71,7 +71,7 @@ GitConflictResolverDialog::GitConflictResolverDialog(QWidget *host, const QStrin
     pathLabel->setFont(AppTheme::monospaceFont(9));
     pathLabel->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::css(c.onSurfaceVariant)));
     head->addWidget(pathLabel, 1);
-    auto *count = Kit::badge(QString::number(conflictCount()) + u' ' + tr_("gitc_conflicts_count"), GitPalette::kRed,
+    auto *count = Kit::badge(trCount_(conflictCount(), "gitc_conflicts_count"), GitPalette::kRed,
                              Kit::TextSize(11), QFont::Bold, {}, w);
     count->setObjectName(QStringLiteral("gitConflictCount"));
     head->addWidget(count);

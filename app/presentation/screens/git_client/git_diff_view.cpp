@@ -437,7 +437,7 @@ void GitDiffView::refresh() {
     m_dels->setVisible(dels > 0);
     const bool picked = m_state->canPartial() && !m_state->selectedLines.isEmpty();
     m_stageLines->setText((m_state->diffStaged ? QStringLiteral("Unstage") : QStringLiteral("Stage")) + u' ' +
-                          QString::number(m_state->selectedLines.size()) + u' ' + tr_("gitc_lines"));
+                          trCount_(m_state->selectedLines.size(), "gitc_lines"));
     m_stageLines->setVisible(picked);
     m_clear->setVisible(picked);
     const bool workingFile = m_state->diffFile && !m_state->diffCommit;

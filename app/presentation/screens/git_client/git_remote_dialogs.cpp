@@ -394,7 +394,7 @@ GitCleanDialog::GitCleanDialog(QWidget *host, const QStringList &entries)
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
     col->addWidget(header(this, QStringLiteral("cleaning_services"), QStringLiteral("Clean untracked"),
-                          QString::number(entries.size()) + QStringLiteral(" item"), w));
+                          trCount_(entries.size(), "count_items"), w));
     QWidget *host2 = nullptr;
     QVBoxLayout *list = nullptr;
     auto *scroll = scrollOf(w, host2, list);

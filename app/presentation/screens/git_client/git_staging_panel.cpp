@@ -113,7 +113,7 @@ void GitStagingPanel::refresh() {
         delete m_header;
     }
     m_header = GitPanelParts::panelHeader(QStringLiteral("edit_note"), QStringLiteral("Changes"),
-                                          QString::number(m_state.files.size()) + QStringLiteral(" file"), nullptr, this);
+                                          trCount_(m_state.files.size(), "count_files"), nullptr, this);
     m_column->insertWidget(0, m_header);
     while (QLayoutItem *item = m_list->takeAt(0)) {
         delete item->widget();

@@ -59,7 +59,7 @@ QList<GitTopBar::Entry> GitTopBar::pullMenu() const {
             {QStringLiteral("rebase"), QStringLiteral("linear_scale"), QStringLiteral("Pull (rebase)"), {}},
             {},
             {QStringLiteral("pick"), QStringLiteral("search"), tr_("gitc_pull_into") + u' ' + branch + QStringLiteral("…"),
-             count == 0 ? QString() : QString::number(count) + u' ' + tr_("gitc_branches_searchable")}};
+             count == 0 ? QString() : trCount_(count, "gitc_branches_searchable")}};
 }
 
 QList<GitTopBar::Entry> GitTopBar::moreMenu() {

@@ -133,9 +133,16 @@ private:
 
 namespace lterm_features_detail {
 
+// The command is for the system the terminal runs on.
+#if defined(Q_OS_MACOS)
+#define WF_LTERM_SYSTEM "macOS (zsh/bash)"
+#else
+#define WF_LTERM_SYSTEM "Linux (bash)"
+#endif
 const QString kCommandPrompt = QStringLiteral(
-    "You are a shell expert. Reply with ONLY a single safe shell command for macOS (zsh/bash) that accomplishes the user "
+    "You are a shell expert. Reply with ONLY a single safe shell command for " WF_LTERM_SYSTEM " that accomplishes the user "
     "request. No explanation, no markdown, no backticks, no comments — just the command on one line.");
+#undef WF_LTERM_SYSTEM
 const QString kExplainPrompt = QStringLiteral(
     "You are a Linux/DevOps expert. Explain the terminal output or error concisely and suggest a concrete fix. Use short markdown.");
 constexpr int kExplainLimit = 6000;
@@ -501,8 +508,8 @@ QMenu *LocalTerminalScreen::moreMenu() const {
         add(QStringLiteral("fiber_manual_record"), c.onSurfaceVariant, tr_("sshterm_record"), QStringLiteral("record"));
     add(QStringLiteral("save"), c.onSurfaceVariant, tr_("sshterm_record_save"), QStringLiteral("savelog"));
     menu->addSeparator();
-    add(QStringLiteral("text_fields"), c.onSurfaceVariant, tr_("lterm_font_title") + QStringLiteral("\t⌘+ / ⌘-"), QStringLiteral("font"));
-    add(QStringLiteral("bolt"), c.onSurfaceVariant, tr_("lterm_palette_title") + QStringLiteral("\t⌘⇧P"), QStringLiteral("palette"));
+    add(QStringLiteral("text_fields"), c.onSurfaceVariant, tr_("lterm_font_title") + u'\t' + keyHint(Intent::font, 1) + QStringLiteral(" / ") + keyHint(Intent::font, -1), QStringLiteral("font"));
+    add(QStringLiteral("bolt"), c.onSurfaceVariant, tr_("lterm_palette_title") + u'\t' + keyHint(Intent::palette), QStringLiteral("palette"));
     add(QStringLiteral("edit"), c.onSurfaceVariant, tr_("lterm_rename_tab"), QStringLiteral("renametab"));
     const bool notify = m_watch->notifyDone();
     check(add(notify ? QStringLiteral("notifications_active") : QStringLiteral("notifications_off"), notify ? c.primary : c.onSurfaceVariant,
@@ -510,7 +517,7 @@ QMenu *LocalTerminalScreen::moreMenu() const {
           notify);
     const bool zoomed = m_zoomedPaneId.has_value();
     add(zoomed ? QStringLiteral("fullscreen_exit") : QStringLiteral("fullscreen"), c.onSurfaceVariant,
-        tr_(zoomed ? "lterm_unzoom" : "lterm_zoom") + QStringLiteral("\t⌘⇧↵"), QStringLiteral("zoom"));
+        tr_(zoomed ? "lterm_unzoom" : "lterm_zoom") + u'\t' + keyHint(Intent::zoomPane), QStringLiteral("zoom"));
     QPointer<LocalTerminalScreen> guard(self);
     connect(menu, &QMenu::triggered, self, [guard](QAction *a) {
         if (guard) guard->runMoreAction(a->data().toString());
@@ -549,7 +556,7 @@ QList<PaletteItem> LocalTerminalScreen::paletteEntries() {
     QList<PaletteItem> out;
     const auto fixed = [&](const QString &label, const QString &hint, const QString &icon, const QColor &color, std::function<QFuture<void>()> action) {
         PaletteItem item;
-        item.label = hint.isEmpty() ? label : label + hint;
+        item.label = hint.isEmpty() ? label : label + QStringLiteral("  ") + hint;
         item.icon = icon;
         item.color = color;
         item.action = std::move(action);
@@ -557,31 +564,31 @@ QList<PaletteItem> LocalTerminalScreen::paletteEntries() {
     };
     Pty *active = activePty();
     const bool recording = active && active->recording();
-    fixed(tr_("lterm_new_tab"), QStringLiteral("  ⌘T"), QStringLiteral("add"), c.primary, [this] {
+    fixed(tr_("lterm_new_tab"), keyHint(Intent::newTab), QStringLiteral("add"), c.primary, [this] {
         addTab();
         return done();
     });
-    fixed(tr_("lterm_split_pick_title"), QStringLiteral("  ⌘⇧T"), QStringLiteral("vertical_split"), c.primary, [this] {
+    fixed(tr_("lterm_split_pick_title"), keyHint(Intent::splitPick), QStringLiteral("vertical_split"), c.primary, [this] {
         splitActivePane();
         return done();
     });
-    fixed(tr_("lterm_dir_right"), QStringLiteral("  ⌘D"), QStringLiteral("arrow_forward"), c.primary, [this] {
+    fixed(tr_("lterm_dir_right"), keyHint(Intent::splitDir, int(Dir::right)), QStringLiteral("arrow_forward"), c.primary, [this] {
         splitActivePane(Dir::right);
         return done();
     });
-    fixed(tr_("lterm_dir_bottom"), QStringLiteral("  ⌘⇧D"), QStringLiteral("arrow_downward"), c.primary, [this] {
+    fixed(tr_("lterm_dir_bottom"), keyHint(Intent::splitDir, int(Dir::bottom)), QStringLiteral("arrow_downward"), c.primary, [this] {
         splitActivePane(Dir::bottom);
         return done();
     });
-    fixed(tr_("lterm_zoom"), QStringLiteral("  ⌘⇧↵"), QStringLiteral("fullscreen"), c.primary, [this] {
+    fixed(tr_("lterm_zoom"), keyHint(Intent::zoomPane), QStringLiteral("fullscreen"), c.primary, [this] {
         toggleZoom();
         return done();
     });
-    fixed(tr_("lterm_close_panel"), QStringLiteral("  ⌘W"), QStringLiteral("close"), c.error, [this] {
+    fixed(tr_("lterm_close_panel"), keyHint(Intent::closePane), QStringLiteral("close"), c.error, [this] {
         closeActivePane();
         return done();
     });
-    fixed(tr_("sshterm_search_hint"), QStringLiteral("  ⌘F"), QStringLiteral("search"), c.primary, [this] {
+    fixed(tr_("sshterm_search_hint"), keyHint(Intent::find), QStringLiteral("search"), c.primary, [this] {
         toggleSearch();
         return done();
     });
@@ -608,7 +615,7 @@ QList<PaletteItem> LocalTerminalScreen::paletteEntries() {
               return done();
           });
     fixed(tr_("sshterm_record_save"), QString(), QStringLiteral("save"), c.primary, [this] { return saveActiveLog(); });
-    fixed(tr_("lterm_save_layout_short"), QStringLiteral("  ⌘S"), QStringLiteral("bookmark_add"), AccentColors::kGreen,
+    fixed(tr_("lterm_save_layout_short").arg(keyHint(Intent::save)), keyHint(Intent::save), QStringLiteral("bookmark_add"), AccentColors::kGreen,
           [this] { return saveOrUpdate(); });
 
     for (const lterm::SavedLayout &layout : m_layouts) {

@@ -451,7 +451,7 @@ QFuture<void> LocalTerminalScreen::editStartupCmd(const QString &paneId) {
             if (!self || !answer || !target || target->isDisposed()) return done();
             target->startupCmd = answer->trimmed();
             self->toast(target->startupCmd.isEmpty() ? tr_("lterm_startup_cmd_cleared")
-                                                     : tr_("lterm_startup_cmd_set") + QStringLiteral(" — ⌘S"));
+                                                     : tr_("lterm_startup_cmd_set") + QStringLiteral(" — ") + keyHint(Intent::save));
             if (self->holds(tab)) self->renderTab(tab); // the header's button shows the command
             done();
         });

@@ -21,6 +21,7 @@
 #include <algorithm>
 
 #include "core/l10n/app_strings.h"
+#include "core/l10n/key_hint.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "domain/services/local_terminal/job_watch.h"
@@ -37,6 +38,7 @@
 #include "presentation/screens/shell/tool_screen_registry.h"
 #include "presentation/widgets/floating_message.h"
 #include "presentation/widgets/kit/buttons.h"
+#include "presentation/widgets/kit/elided_label.h"
 #include "presentation/widgets/kit/label.h"
 #include "presentation/widgets/terminal/pane_chrome.h"
 #include "presentation/widgets/overlay_panel.h"
@@ -91,7 +93,7 @@ public:
             look.radius = 4;
             look.padX = 3;
             look.padY = 0;
-            QLabel *chip = Kit::badge(QStringLiteral("⌃") + QString::number(index + 1), AppTheme::withOpacity(c.primary, 0.6), 8,
+            QLabel *chip = Kit::badge(LocalTerminalScreen::keyHint(LocalTerminalScreen::Intent::tab, index), AppTheme::withOpacity(c.primary, 0.6), 8,
                                       QFont::Normal, look, this);
             QFont mono = AppTheme::monospaceFont();
             mono.setPixelSize(8);
@@ -280,6 +282,12 @@ const QList<LocalTerminalScreen::Shortcut> &LocalTerminalScreen::shortcuts() {
     return table;
 }
 
+QString LocalTerminalScreen::keyHint(Intent intent, std::optional<int> arg) {
+    for (const Shortcut &s : shortcuts())
+        if (s.intent == intent && (!arg || s.arg == *arg)) return KeyHint::of(s.keys);
+    return {};
+}
+
 LocalTerminalScreen::LocalTerminalScreen(QWidget *parent) : LocalTerminalScreen(Options{}, parent) {}
 
 LocalTerminalScreen::LocalTerminalScreen(Options options, QWidget *parent) : QWidget(parent), m_options(std::move(options)) {
@@ -415,7 +423,7 @@ void LocalTerminalScreen::build() {
 QList<QPushButton *> LocalTerminalScreen::toolButtons(bool embedded) {
     const auto &c = AppTheme::colors();
     QList<QPushButton *> out = featureActions();
-    m_saveButton = Kit::iconButton(QStringLiteral("save"), c.onSurfaceVariant, tr_("lterm_save_layout_short"), 18, this);
+    m_saveButton = Kit::iconButton(QStringLiteral("save"), c.onSurfaceVariant, tr_("lterm_save_layout_short").arg(keyHint(Intent::save)), 18, this);
     m_saveButton->setObjectName(QStringLiteral("ltermSaveLayout"));
     connect(m_saveButton, &QPushButton::clicked, this, [this] { (void)saveOrUpdate(); });
     out << m_saveButton;
@@ -442,11 +450,11 @@ QList<QPushButton *> LocalTerminalScreen::toolButtons(bool embedded) {
         m_layoutsBadge->hide();
         out << layouts;
     }
-    auto *split = Kit::iconButton(QStringLiteral("vertical_split"), c.onSurfaceVariant, tr_("lterm_split_pane_sc"), 18, this);
+    auto *split = Kit::iconButton(QStringLiteral("vertical_split"), c.onSurfaceVariant, tr_("lterm_split_pane_sc").arg(keyHint(Intent::splitPick)), 18, this);
     split->setObjectName(QStringLiteral("ltermSplitButton"));
     connect(split, &QPushButton::clicked, this, [this] { splitActivePane(); });
     out << split;
-    auto *add = Kit::iconButton(QStringLiteral("add"), c.onSurfaceVariant, tr_("lterm_new_tab") + QStringLiteral("  ⌘T"), 18, this);
+    auto *add = Kit::iconButton(QStringLiteral("add"), c.onSurfaceVariant, tr_("lterm_new_tab") + QStringLiteral("  ") + keyHint(Intent::newTab), 18, this);
     add->setObjectName(QStringLiteral("ltermNewTab"));
     connect(add, &QPushButton::clicked, this, [this] { addTab(); });
     out << add;
@@ -480,7 +488,12 @@ QWidget *LocalTerminalScreen::buildAppBar() {
     auto *titles = new QVBoxLayout;
     titles->setSpacing(1);
     titles->addWidget(Kit::caption(QStringLiteral("LOCAL TERMINAL"), c.primary, 10, QFont::Bold, 2, bar));
-    auto *hint = Kit::label(tr_("lterm_appbar_hint"), c.onSurfaceVariant, 9, QFont::Normal, bar);
+    // Elided: a narrow window shows the first keys whole and an ellipsis, never a cut chord.
+    auto *hint = Kit::styled(new ElidedLabel(tr_("lterm_appbar_hint").arg(keyHint(Intent::newTab), keyHint(Intent::splitPick),
+                                                                          keyHint(Intent::palette), keyHint(Intent::closePane),
+                                                                          keyHint(Intent::save)),
+                                             bar),
+                             c.onSurfaceVariant, 9, QFont::Normal);
     hint->setObjectName(QStringLiteral("ltermAppBarHint"));
     titles->addWidget(hint);
     top->addLayout(titles);
@@ -526,9 +539,10 @@ void LocalTerminalScreen::rebuildStrip() {
         const bool fromLayout = curLayoutId().has_value();
         const auto &c = AppTheme::colors();
         Kit::setButtonIcon(m_saveButton, QStringLiteral("save"), fromLayout ? QColor(0xFF10B981) : c.onSurfaceVariant, 18);
-        m_saveButton->setToolTip(!fromLayout ? tr_("lterm_save_layout_short")
-                                 : m_options.embedded ? tr_("lterm_update_layout_short")
-                                                      : tr_("lterm_update_layout_full"));
+        m_saveButton->setToolTip((!fromLayout            ? tr_("lterm_save_layout_short")
+                                  : m_options.embedded ? tr_("lterm_update_layout_short")
+                                                       : tr_("lterm_update_layout_full"))
+                                     .arg(keyHint(Intent::save)));
     }
     refreshRecording();
     refreshBroadcastBar();

@@ -84,6 +84,9 @@ public:
     };
     // The table, for this platform.
     static const QList<Shortcut> &shortcuts();
+    // The keys of the table's first row for an intent (and its argument, when given), as the
+    // hints show them: "Ctrl+Shift+N" for a new tab on Linux, "⌘T" on macOS.
+    static QString keyHint(Intent intent, std::optional<int> arg = std::nullopt);
 
     struct Options {
         bool embedded = false;

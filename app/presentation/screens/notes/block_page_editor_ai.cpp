@@ -13,6 +13,7 @@
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
+#include "core/l10n/app_strings.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "core/utils/app_exception.h"
@@ -298,7 +299,7 @@ QFuture<void> BlockPageEditor::_runExtractActionItems() {
                               blocks << b;
                           }
                           _appendBlocks(blocks);
-                          _snack(QString::number(tasks.size()) + QStringLiteral(" action items added."));
+                          _snack(trCount_(tasks.size(), "notes_action_items_added"));
                       }
                   }
                   promise->finish();

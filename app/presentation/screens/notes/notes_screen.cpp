@@ -1250,7 +1250,7 @@ OverlayPanel *NotesScreen::_showTrashSheet() {
     auto *head = new QHBoxLayout;
     head->addWidget(Kit::iconLabel(QStringLiteral("delete_outline"), cs.onSurface, 20));
     head->addWidget(Kit::label(tr_("notes_trash"), cs.onSurface, 16, QFont::Bold), 1);
-    QLabel *count = Kit::label(QString::number(trash.size()) + QLatin1Char(' ') + tr_("notes_pages_word"), cs.secondaryText, 12);
+    QLabel *count = Kit::label(trCount_(trash.size(), "notes_pages_word"), cs.secondaryText, 12);
     count->setObjectName(QStringLiteral("trashCount"));
     head->addWidget(count);
     v->addLayout(head);
@@ -1282,7 +1282,7 @@ OverlayPanel *NotesScreen::_showTrashSheet() {
         t->setObjectName(QStringLiteral("trashTitle"));
         texts->addWidget(t);
         QLabel *sub = Kit::label(pages.size() == 1 ? tr_("notes_deleted_recently")
-                                                   : QString::number(pages.size()) + QLatin1Char(' ') + tr_("notes_pages_incl_subpages"),
+                                                   : trCount_(pages.size(), "notes_pages_incl_subpages"),
                                  cs.secondaryText, 11);
         sub->setObjectName(QStringLiteral("trashSub"));
         texts->addWidget(sub);

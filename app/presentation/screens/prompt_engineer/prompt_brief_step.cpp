@@ -62,9 +62,8 @@ PromptBriefStep::PromptBriefStep(PromptWizardHost &screen, QWidget *parent) : Pr
 
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(10);
-    // A lone "&" in a button's text would mark a shortcut letter instead of showing itself.
-    m_analyze = Kit::filledButton(PromptUi::accent(), QStringLiteral("psychology"),
-                                  tr_("pe_analyze").replace(QLatin1Char('&'), QLatin1String("&&")), this);
+    // The kit's button escapes the "&" itself.
+    m_analyze = Kit::filledButton(PromptUi::accent(), QStringLiteral("psychology"), tr_("pe_analyze"), this);
     m_analyze->setObjectName(QStringLiteral("peAnalyze"));
     connect(m_analyze, &QPushButton::clicked, this, [this] { m_screen._askRound(); });
     m_skip = Kit::textButton(tr_("pe_skip_questions"), this);

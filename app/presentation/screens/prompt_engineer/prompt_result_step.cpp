@@ -146,7 +146,7 @@ QWidget *PromptResultStep::buildPromptBox(const QString &label, const QString &t
     row->setContentsMargins(14, 6, 6, 6);
     row->addWidget(Kit::label(label, accent, Kit::labelFont(13, QFont::Bold), header));
     row->addStretch(1);
-    auto *length = Kit::label(QString::number(text.size()) + QLatin1Char(' ') + tr_("pe_chars"), c.onSurfaceVariant,
+    auto *length = Kit::label(trCount_(text.size(), "pe_chars"), c.onSurfaceVariant,
                               Kit::bodyFont(12), header);
     length->setObjectName(QStringLiteral("pePromptLength"));
     row->addWidget(length);

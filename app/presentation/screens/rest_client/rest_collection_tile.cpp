@@ -162,7 +162,7 @@ void RestCollectionTile::setFolderExpanded(const QString &folderId, bool expande
 
 QString RestCollectionTile::deleteCountText(int requestCount) {
     if (requestCount == 0) return tr_("rest_empty_collection_deleted");
-    return tr_("rest_all") + QLatin1Char(' ') + QString::number(requestCount) + QLatin1Char(' ') + tr_("rest_requests_will_be_deleted");
+    return tr_("rest_all") + QLatin1Char(' ') + trCount_(requestCount, "rest_requests_will_be_deleted");
 }
 
 QColor RestCollectionTile::exampleColor(int statusCode) {

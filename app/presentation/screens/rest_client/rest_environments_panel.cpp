@@ -151,7 +151,7 @@ void RestEnvironmentsPanel::buildList() {
         auto *texts = new QVBoxLayout;
         texts->setSpacing(0);
         texts->addWidget(Kit::label(env.name, c.onSurface, 12, on ? QFont::Bold : QFont::Normal, row));
-        auto *count = Kit::label(QString::number(enabledCount(env)) + QLatin1Char(' ') + tr_("rest_var_active"), c.onSurfaceVariant, 10,
+        auto *count = Kit::label(trCount_(enabledCount(env), "rest_var_active"), c.onSurfaceVariant, 10,
                                  QFont::Normal, row);
         count->setObjectName(QStringLiteral("restEnvCount"));
         texts->addWidget(count);
@@ -333,7 +333,7 @@ OverlayPanel *RestEnvironmentsPanel::showEnvManager(QWidget *host, ApiWorkspaceP
     int index = 0;
     for (const ApiEnvironment &env : store.environments())
         row(QStringLiteral("restEnvChoice_%1").arg(index++), QStringLiteral("layers"), env.name,
-            QString::number(enabledCount(env)) + QLatin1Char(' ') + tr_("rest_variables_active"), active && active->id == env.id,
+            trCount_(enabledCount(env), "rest_variables_active"), active && active->id == env.id,
             RestStyle::kAccent, env.id);
     row(QStringLiteral("restEnvChoiceNone"), QStringLiteral("block"), QStringLiteral("No Environment"), QString(), !active,
         c.onSurfaceVariant, std::nullopt);

@@ -350,7 +350,7 @@ void RestPostmanImportDialog::rebuild() {
             const auto k = v.find("key");
             keys << (k->is_string() ? QString::fromStdString(k->get<std::string>()) : QString::fromStdString(k->dump()));
         }
-        auto *box = new QLabel(QStringLiteral("%1 %2 (%3)").arg(m_envVars.size()).arg(tr_("rest_env_var_will_import"), keys.join(QStringLiteral(", "))));
+        auto *box = new QLabel(QStringLiteral("%1 (%2)").arg(trCount_(m_envVars.size(), "rest_env_var_will_import"), keys.join(QStringLiteral(", "))));
         box->setObjectName(QStringLiteral("restPmVariables"));
         box->setWordWrap(true);
         box->setStyleSheet(QStringLiteral("#restPmVariables { color: %1; background: %2; border: 1px solid %3; border-radius: 8px; padding: 8px; }")
@@ -366,7 +366,7 @@ void RestPostmanImportDialog::rebuildFooter() {
     const auto &c = AppTheme::colors();
     m_count->setVisible(m_drafts.has_value());
     if (m_drafts)
-        m_count->setText(QStringLiteral("%1 %2 %3 %4").arg(selectedCount()).arg(tr_("rest_of")).arg(m_drafts->size()).arg(tr_("rest_requests_selected")));
+        m_count->setText(QStringLiteral("%1 %2 %3").arg(selectedCount()).arg(tr_("rest_of"), trCount_(m_drafts->size(), "rest_requests_selected")));
     const QString icon = m_drafts ? QStringLiteral("file_download") : QStringLiteral("folder_open");
     m_main->setText(Kit::buttonText(m_drafts ? QStringLiteral("Import %1 Request").arg(selectedCount()) : tr_("rest_choose_json_file")));
     Kit::setButtonIcon(m_main, m_loading ? QStringLiteral("hourglass_empty") : icon, Qt::white);

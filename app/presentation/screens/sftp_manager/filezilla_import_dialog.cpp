@@ -154,13 +154,13 @@ ImportSheet::Spec FileZillaImportDialog::specFor(FileZillaImportDialog *self) {
                   .doneNote = tr_("sftp_saved_to_manager"), .noGroup = kNoFolder, .skip = tr_("sftp_skip")};
     spec.texts.count = [](int selected, int total) {
         return QString::number(selected) + QLatin1Char(' ') + tr_("sftp_selected_of") + QLatin1Char(' ') +
-               QString::number(total) + QLatin1Char(' ') + tr_("sftp_server_word");
+               trCount_(total, "sftp_server_word");
     };
     spec.texts.importButton = [](int selected) {
         return tr_("sftp_import_word") + QLatin1Char(' ') + QString::number(selected) + QLatin1Char(' ') +
                tr_("sftp_server_word");
     };
-    spec.texts.result = [](int saved) { return QString::number(saved) + QLatin1Char(' ') + tr_("sftp_servers_imported_ok"); };
+    spec.texts.result = [](int saved) { return trCount_(saved, "sftp_servers_imported_ok"); };
     spec.look = {.size = QSize(600, 680), .accent = kFzGreen};
     spec.kind = [](const QString &protocol) {
         const bool sftp = protocol == QLatin1String("SFTP");

@@ -1,6 +1,7 @@
 #include "presentation/screens/shell/command_palette_dialog.h"
 
 #include <QEasingCurve>
+#include <QCursor>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -18,6 +19,7 @@
 #include <QVariantAnimation>
 #include <algorithm>
 
+#include "core/l10n/app_strings.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "core/utils/store.h"
@@ -110,6 +112,13 @@ bool isAsciiWord(QChar c) {
 }
 } // namespace
 
+QString searchWords(const QString &navKey) {
+    // In both languages: a user may type an English word with the Indonesian interface on.
+    const QString key = QStringLiteral("palkw_") + navKey.mid(4);
+    if (!navKey.startsWith(QLatin1String("nav_")) || !AppStrings::contains(key, QStringLiteral("en"))) return {};
+    return (AppStrings::of(key, QStringLiteral("id")) + u' ' + AppStrings::of(key, QStringLiteral("en"))).toLower();
+}
+
 bool matchesAtWordStart(const QString &text, const QString &query) {
     if (query.isEmpty()) return false;
     for (qsizetype at = text.indexOf(query); at >= 0; at = text.indexOf(query, at + 1)) {
@@ -119,12 +128,14 @@ bool matchesAtWordStart(const QString &text, const QString &query) {
     return false;
 }
 
-int scoreItem(const QString &query, const QString &label, const QString &desc, const QString &cat) {
+int scoreItem(const QString &query, const QString &label, const QString &desc, const QString &cat, const QString &words) {
     if (query.isEmpty()) return 1;
     if (label == query) return 1000;
     if (label.startsWith(query)) return 800;
     if (matchesAtWordStart(label, query)) return 600;
     if (label.contains(query)) return 400;
+    // A tool's own search words name it more surely than another tool's description.
+    if (matchesAtWordStart(words, query)) return 170;
     if (desc.startsWith(query)) return 160;
     if (matchesAtWordStart(desc, query)) return 120;
     if (desc.contains(query)) return 90;
@@ -153,7 +164,7 @@ QList<PaletteItem> filteredItems(const QList<NavItem> &items, int currentIndex, 
     if (!query.isEmpty()) {
         std::vector<std::pair<int, PaletteItem>> scored;
         for (const PaletteItem &r : rows) {
-            const int s = scoreItem(query, r.label.toLower(), r.desc.toLower(), r.cat.toLower());
+            const int s = scoreItem(query, r.label.toLower(), r.desc.toLower(), r.cat.toLower(), searchWords(items[r.index].key));
             if (s > 0) scored.push_back({s, r});
         }
         std::sort(scored.begin(), scored.end(), [&](const auto &a, const auto &b) {
@@ -285,7 +296,8 @@ public:
         setHighlighted(false);
     }
 
-    std::function<void(int)> onHover;
+    // Called on pointer movement over the row, with the pointer's place on the screen.
+    std::function<void(int, QPointF)> onHover;
     std::function<void(int)> onClick;
 
     void setHighlighted(bool on) {
@@ -310,11 +322,10 @@ protected:
         p.setPen(QPen(AppTheme::withOpacity(m_item.color, 0.5), 1));
         p.drawPath(path);
     }
-    void mouseMoveEvent(QMouseEvent *) override {
-        if (!m_highlighted && onHover) onHover(m_position);
-    }
-    void enterEvent(QEnterEvent *) override {
-        if (onHover) onHover(m_position);
+    // Only movement highlights: a row that appears under a resting pointer (the list changed
+    // while typing) gets an enter event, which must not take the highlight from the keys.
+    void mouseMoveEvent(QMouseEvent *e) override {
+        if (!m_highlighted && onHover) onHover(m_position, e->globalPosition());
     }
     // Takes the press so that the release comes here too.
     void mousePressEvent(QMouseEvent *e) override { e->accept(); }
@@ -628,7 +639,10 @@ QWidget *CommandPaletteDialog::heading(const QString &t, bool dot) {
 
 QWidget *CommandPaletteDialog::buildItem(const PaletteItem &item, int position) {
     auto *row = new EntryRow(item, position, m_body);
-    row->onHover = [this](int p) {
+    row->onHover = [this](int p, QPointF at) {
+        // A move event at the place the pointer rested when the list was built is no movement.
+        if (m_restingPointer && *m_restingPointer == at) return;
+        m_restingPointer.reset();
         if (p != m_highlight) setHighlight(p, false);
     };
     row->onClick = [this](int index) {
@@ -673,6 +687,7 @@ void CommandPaletteDialog::rebuild() {
     m_escCap->setVisible(m_field->text().isEmpty());
     m_clear->setVisible(!m_field->text().isEmpty());
     const QList<PaletteItem> filtered = CommandPalette::filteredItems(m_items, m_currentIndex, m_usage, q);
+    m_restingPointer = QPointF(QCursor::pos());
     m_sessions = CommandPalette::sessionRows(m_sessionSource ? m_sessionSource() : PaletteSessions{}, q);
     const bool grouped = q.isEmpty() && !m_sessions.empty();
     const QList<PaletteSection> secs = CommandPalette::sections(filtered, grouped);
@@ -713,7 +728,7 @@ void CommandPaletteDialog::rebuild() {
     }
     m_bodyLayout->addStretch(1);
     m_frame->setList(body);
-    m_results->setText(QString::number(m_shown.size()) + QStringLiteral(" results"));
+    m_results->setText(trCount_(m_shown.size(), "count_results"));
     static_cast<PaletteFooter *>(m_footer)->fit();
     setHighlight(m_highlight, false);
 }

@@ -4,8 +4,10 @@
 #include <QColor>
 #include <QHash>
 #include <QList>
+#include <QPointF>
 #include <QString>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "domain/models/connection_profile.h"
@@ -71,8 +73,12 @@ inline const QColor kDefaultColor = QColor(0x6366F1);
 
 // The search field's text trimmed and lower-cased.
 QString normalizedQuery(const QString &fieldText);
-// All arguments lower-cased; the first rule that holds gives the score.
-int scoreItem(const QString &query, const QString &label, const QString &desc, const QString &cat);
+// All arguments lower-cased; the first rule that holds gives the score. `words` are the tool's
+// search words (searchWords).
+int scoreItem(const QString &query, const QString &label, const QString &desc, const QString &cat, const QString &words = {});
+// A tool's search words in both languages, lower-cased ("sql query console …" for the DB client,
+// which holds the SQL editor); empty for a key without any.
+QString searchWords(const QString &navKey);
 // Whether `query` occurs in `text` right after a word boundary (ASCII word characters).
 bool matchesAtWordStart(const QString &text, const QString &query);
 // The entry rows for a normalized query, in display order before grouping.
@@ -144,6 +150,8 @@ private:
     std::vector<PaletteSessionRow> m_sessions;
     bool m_empty = false;
     int m_highlight = 0;
+    // Where the pointer rested when the list was last built, until it moves.
+    std::optional<QPointF> m_restingPointer;
     QVariantAnimation *m_anim = nullptr;
     QGraphicsOpacityEffect *m_opacity = nullptr;
     qreal m_scale = 1.0;

@@ -107,11 +107,13 @@ DesktopHome::DesktopHome(std::optional<QString> viewId, QWidget *parent) : QWidg
     m_activeTimer->setInterval(kActiveTickMs);
     connect(m_activeTimer, &QTimer::timeout, this, &DesktopHome::recordActiveTick);
     m_activeTimer->start();
+    // "--view=a,b,c" opens those tools as tabs, the last in front.
     if (viewId && !viewId->isEmpty()) {
-        if (auto index = Nav::indexOfId(*viewId); index && *index > 0) {
-            const int target = *index;
-            QTimer::singleShot(0, this, [this, target] { navigate(target); });
-        }
+        for (const QString &id : viewId->split(QLatin1Char(','), Qt::SkipEmptyParts))
+            if (auto index = Nav::indexOfId(id.trimmed()); index && *index > 0) {
+                const int target = *index;
+                QTimer::singleShot(0, this, [this, target] { navigate(target); });
+            }
     }
     connect(&stores<ThemeProvider>(), &Store::changed, this, [this] {
         apply();

@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include "core/l10n/key_hint.h"
 #include "core/l10n/app_strings.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
@@ -23,7 +24,6 @@
 #include "presentation/providers/app_values.h"
 #include "presentation/providers/menu_visibility_provider.h"
 #include "presentation/screens/shell/home_cards.h"
-#include "presentation/screens/shell/key_glyphs.h"
 #include "presentation/screens/shell/menu_management_screen.h"
 #include "presentation/widgets/kit/divider.h"
 #include "presentation/widgets/route_stack.h"
@@ -507,7 +507,7 @@ void DesktopSidebar::rebuildFrame() {
         ph->addWidget(kbd);
         ph->addStretch();
     } else {
-        auto *cap = new QLabel(KeyGlyphs::primaryModifier() + QStringLiteral(" K"), palette);
+        auto *cap = new QLabel(KeyHint::of(QKeyCombination(Qt::ControlModifier, Qt::Key_K)), palette);
         cap->setObjectName(QStringLiteral("sidebarPaletteCap"));
         cap->setAttribute(Qt::WA_TransparentForMouseEvents);
         cap->setFont(AppTheme::monospaceFont(7));

@@ -15,10 +15,12 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVariantAnimation>
+#include <QWheelEvent>
+#include <algorithm>
 
+#include "core/l10n/app_strings.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
-#include "presentation/screens/shell/key_glyphs.h"
 #include "presentation/widgets/kit/buttons.h"
 
 namespace TabBar {
@@ -318,8 +320,7 @@ private:
     bool m_hoverClose = false, m_dropHover = false, m_dragging = false;
 };
 
-QMenu *buildMenu(QWidget *parent, const QList<TabBar::MenuEntry> &entries, std::function<void(const QString &)> dispatch,
-                 bool closeHint) {
+QMenu *buildMenu(QWidget *parent, const QList<TabBar::MenuEntry> &entries, std::function<void(const QString &)> dispatch) {
     auto *menu = new QMenu(parent);
     menu->setObjectName(QStringLiteral("tabContextMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
@@ -337,11 +338,8 @@ QMenu *buildMenu(QWidget *parent, const QList<TabBar::MenuEntry> &entries, std::
             menu->addSeparator();
             continue;
         }
-        QString text = e.text;
-        // A hint only: no key closes a tool tab.
-        if (closeHint && e.value == QLatin1String("close"))
-            text += QLatin1Char('\t') + KeyGlyphs::withPrimary(QStringLiteral("W"));
-        QAction *a = menu->addAction(Kit::buttonText(text));
+        // No key hint beside "close": no key closes a tool tab.
+        QAction *a = menu->addAction(Kit::buttonText(e.text));
         a->setObjectName(e.value);
         a->setData(e.value);
         a->setEnabled(e.enabled);
@@ -383,6 +381,17 @@ DesktopTabBar::DesktopTabBar(DesktopTabBarActions actions, QWidget *indicators, 
     m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     m_scroll->viewport()->setAutoFillBackground(false);
     h->addWidget(m_scroll, 1);
+    m_scroll->viewport()->installEventFilter(this);
+    auto *overflow = new QToolButton(this);
+    overflow->setObjectName(QStringLiteral("tabBarOverflow"));
+    overflow->setToolTip(tr_("tabbar_open_tabs"));
+    overflow->setFixedSize(26, TabBar::kHeight);
+    overflow->setAutoRaise(true);
+    overflow->setFocusPolicy(Qt::NoFocus);
+    overflow->hide();
+    connect(overflow, &QToolButton::clicked, this, [this] { showOverflowMenu(); });
+    m_overflow = overflow;
+    h->addWidget(overflow);
     if (m_indicators) {
         m_indicators->setParent(this);
         h->addWidget(m_indicators);
@@ -497,20 +506,128 @@ void DesktopTabBar::rebuildTabs() {
         m_sessionTabs << tab;
         if (spec.active) m_activeTab = tab;
     }
+    h->addStretch(1);
     row->adjustSize();
     QWidget *old = m_scroll->takeWidget();
     m_scroll->setWidget(row);
     row->setAutoFillBackground(false);
     if (old) old->deleteLater();
     m_row = row;
-    m_scroll->horizontalScrollBar()->setValue(scrollX);
+    static_cast<QToolButton *>(m_overflow)->setIcon(MaterialIcons::icon(QStringLiteral("expand_more"), c.onSurfaceVariant, 18));
+    for (QWidget *tab : allTabs()) {
+        QSizePolicy keep = tab->sizePolicy();
+        keep.setRetainSizeWhenHidden(true); // a tab out of view keeps its place in the row
+        tab->setSizePolicy(keep);
+    }
+    m_row->layout()->activate();
+    scrollTo(scrollX);
     revealActiveTab();
 }
 
 void DesktopTabBar::revealActiveTab() {
-    if (!m_activeTab || !m_row) return;
+    if (!m_row) return;
     m_row->layout()->activate(); // the tabs' places, before the row is first shown
-    m_scroll->ensureWidgetVisible(m_activeTab, 24, 0);
+    int offset = m_scroll->horizontalScrollBar()->value();
+    if (m_activeTab) {
+        const int view = m_scroll->viewport()->width();
+        const int left = m_activeTab->x(), right = m_activeTab->x() + m_activeTab->width();
+        if (left < offset)
+            offset = left;
+        else if (right > offset + view)
+            offset = right - view;
+    }
+    scrollTo(offset);
+}
+
+void DesktopTabBar::scrollTo(int offset) {
+    if (!m_row) return;
+    const QList<QWidget *> tabs = allTabs();
+    const int content = tabs.isEmpty() ? 0 : tabs.last()->x() + tabs.last()->width();
+    int view = m_scroll->viewport()->width();
+    const bool overflows = content > view;
+    // The room the overflow button takes is known once it shows: measure the view again.
+    if (m_overflow->isVisibleTo(this) != overflows) {
+        m_overflow->setVisible(overflows);
+        layout()->activate();
+        view = m_scroll->viewport()->width();
+    }
+    // Room after the last tab, so that any tab can start the view.
+    m_row->resize(overflows ? content + view : std::max(content, 1), TabBar::kHeight);
+    m_row->layout()->activate();
+    // The view starts at a tab's left edge: the first at or right of the offset, and none
+    // later than needed to show the last tab.
+    const int wanted = overflows ? std::min(offset, content - view) : 0;
+    int start = 0;
+    for (QWidget *t : tabs)
+        if (t->x() >= wanted) {
+            start = t->x();
+            break;
+        }
+    m_scroll->horizontalScrollBar()->setValue(start);
+    const int shown = m_scroll->horizontalScrollBar()->value();
+    for (QWidget *t : tabs) t->setVisible(t->x() >= shown && t->x() + t->width() <= shown + view);
+}
+
+bool DesktopTabBar::eventFilter(QObject *watched, QEvent *event) {
+    // The view's width settles after the strip's own layout (a hidden strip resizes late):
+    // place the tabs again for the width it has now.
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize && m_row && !m_placing) {
+        m_placing = true;
+        revealActiveTab();
+        m_placing = false;
+        return false;
+    }
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Wheel && m_row) {
+        // The wheel steps one tab either way.
+        const auto *wheel = static_cast<QWheelEvent *>(event);
+        const QPoint delta = wheel->angleDelta();
+        const int step = delta.x() != 0 ? delta.x() : delta.y();
+        if (step == 0) return true;
+        const int offset = m_scroll->horizontalScrollBar()->value();
+        const QList<QWidget *> tabs = allTabs();
+        int target = offset;
+        if (step < 0) {
+            for (QWidget *t : tabs)
+                if (t->x() > offset) {
+                    target = t->x();
+                    break;
+                }
+        } else {
+            for (QWidget *t : tabs)
+                if (t->x() < offset) target = t->x();
+        }
+        scrollTo(target);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+QMenu *DesktopTabBar::showOverflowMenu() {
+    QList<TabBar::MenuEntry> entries;
+    QMenu *menu = buildMenu(this, entries, [](const QString &) {});
+    menu->setObjectName(QStringLiteral("tabBarOverflowMenu"));
+    for (int p = 0; p < m_input.openedTabs.size(); ++p) {
+        const int n = m_input.openedTabs[p];
+        QAction *a = menu->addAction(MaterialIcons::icon(TabBar::tabIcon(m_input.navItems, n), TabBar::tabColor(n), 16),
+                                     Kit::buttonText(TabBar::tabLabel(m_input.navItems, n)));
+        a->setCheckable(true);
+        a->setChecked(!m_input.homeActive && !m_input.activeSessionId && n == m_input.currentIndex);
+        connect(a, &QAction::triggered, this, [this, n] {
+            if (m_actions.onSelectTab) m_actions.onSelectTab(n);
+        });
+    }
+    if (!m_input.openedTabs.isEmpty() && !m_input.sessionTabs.isEmpty()) menu->addSeparator();
+    for (const SessionTab &t : m_input.sessionTabs) {
+        QAction *a = menu->addAction(MaterialIcons::icon(t.icon, t.color, 16), Kit::buttonText(t.label));
+        a->setCheckable(true);
+        a->setChecked(m_input.activeSessionId == t.id);
+        const int id = t.id;
+        connect(a, &QAction::triggered, this, [this, id] {
+            if (m_actions.onSelectSession) m_actions.onSelectSession(id);
+        });
+    }
+    menu->popup(m_overflow->mapToGlobal(QPoint(m_overflow->width(), m_overflow->height())) - QPoint(menu->sizeHint().width(), 0));
+    return menu;
 }
 
 void DesktopTabBar::resizeEvent(QResizeEvent *event) {
@@ -521,7 +638,7 @@ void DesktopTabBar::resizeEvent(QResizeEvent *event) {
 QMenu *DesktopTabBar::showToolTabMenu(int navIndex, const QPoint &globalPos) {
     QMenu *menu = buildMenu(
         this, TabBar::toolTabMenu(m_input.openedTabs, navIndex),
-        [this, navIndex](const QString &v) { dispatchToolMenu(v, navIndex); }, true);
+        [this, navIndex](const QString &v) { dispatchToolMenu(v, navIndex); });
     menu->popup(globalPos - QPoint(80, 0));
     return menu;
 }
@@ -529,7 +646,7 @@ QMenu *DesktopTabBar::showToolTabMenu(int navIndex, const QPoint &globalPos) {
 QMenu *DesktopTabBar::showSessionTabMenu(int sessionId, const QPoint &globalPos) {
     QMenu *menu = buildMenu(
         this, TabBar::sessionTabMenu(int(m_input.sessionTabs.size())),
-        [this, sessionId](const QString &v) { dispatchSessionMenu(v, sessionId); }, false);
+        [this, sessionId](const QString &v) { dispatchSessionMenu(v, sessionId); });
     menu->popup(globalPos - QPoint(80, 0));
     return menu;
 }

@@ -75,6 +75,9 @@ public:
     QList<QWidget *> toolTabWidgets() const { return m_toolTabs; }
     QList<QWidget *> sessionTabWidgets() const { return m_sessionTabs; }
     QWidget *homeButton() const { return m_home; }
+    // Shown while the tabs overflow the strip: a menu of every open tab.
+    QWidget *overflowButton() const { return m_overflow; }
+    QMenu *showOverflowMenu();
     QWidget *indicators() const { return m_indicators; }
 
     // Opens a tab's menu (null when it has none); the chosen entry is dispatched.
@@ -91,12 +94,20 @@ private:
     void rebuildTabs();
     // Scrolls the row so that the active tab shows whole (more tabs than room hide the rest).
     void revealActiveTab();
+    // Scrolls to the given offset moved to a tab's left edge, and shows only the tabs that fit
+    // whole: a cut tab (or a lone close sign of one) never shows at either end.
+    void scrollTo(int offset);
+    // The tabs in strip order.
+    QList<QWidget *> allTabs() const { return m_toolTabs + m_sessionTabs; }
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
     DesktopTabBarActions m_actions;
     DesktopTabBarInput m_input;
     DesktopTabBarInput m_previous; // the input before the latest change
     QWidget *m_home = nullptr;
     QScrollArea *m_scroll = nullptr;
+    QWidget *m_overflow = nullptr;
+    bool m_placing = false; // inside a placement its own resize caused
     QWidget *m_row = nullptr;
     QPointer<QWidget> m_indicators;
     QList<QWidget *> m_toolTabs;

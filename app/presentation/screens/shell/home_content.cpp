@@ -9,6 +9,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/l10n/key_hint.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "core/utils/store_registry.h"
@@ -22,7 +23,6 @@
 #include "presentation/screens/shell/active_sessions_block.h"
 #include "presentation/screens/shell/home_cards.h"
 #include "presentation/screens/shell/home_tools_grid.h"
-#include "presentation/screens/shell/key_glyphs.h"
 #include "presentation/screens/shell/live_sessions.h"
 #include "presentation/screens/shell/productivity_section.h"
 #include "presentation/screens/shell/tool_screen_registry.h"
@@ -210,7 +210,7 @@ QWidget *HomeContent::buildGreeting() {
     search->setIcon(MaterialIcons::icon(QStringLiteral("search"), c.primary, 20));
     search->setIconSize(QSize(20, 20));
     search->setFixedSize(40, 40);
-    search->setToolTip(QStringLiteral("Command Palette (%1)").arg(KeyGlyphs::withPrimary(QStringLiteral("K"))));
+    search->setToolTip(QStringLiteral("Command Palette (%1)").arg(KeyHint::of(QKeyCombination(Qt::ControlModifier, Qt::Key_K))));
     search->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: 12px; }")
                               .arg(AppTheme::css(AppTheme::withOpacity(c.primary, 0.15))));
     connect(search, &QToolButton::clicked, this, [] { commandPaletteNotifier().bump(); });

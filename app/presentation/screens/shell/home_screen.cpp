@@ -160,11 +160,32 @@ void HomeScreen::startOnboarding() {
     setCurrent(onboarding, Layout::onboarding);
 }
 
+void HomeScreen::closeNarrowPages() {
+    if (!m_root->canPop() || m_settlingNarrowPages) return;
+    // A page too wide for a narrow window made it wide itself: that is no switch by the user.
+    if (QWidget *top = m_root->top(); top && top->minimumSizeHint().width() >= kDesktopMinWidth) return;
+    QList<QPointer<QWidget>> holders;
+    for (int i = 0; i < m_root->count(); ++i)
+        if (m_root->widget(i) != m_root->firstPage()) holders += Unsaved::holders(m_root->widget(i));
+    Unsaved::Question q;
+    q.message = tr_("home_narrow_pages_unsaved");
+    m_settlingNarrowPages = true;
+    QPointer<HomeScreen> self(this);
+    Unsaved::settle(this, holders, q).then(this, [self](bool go) {
+        if (!self) return;
+        self->m_settlingNarrowPages = false;
+        if (go && self->m_layout == Layout::desktop) self->m_root->popToFirst();
+    });
+}
+
 void HomeScreen::chooseLayout() {
     if (m_layout == Layout::compactTool || m_layout == Layout::profileLoader || m_layout == Layout::onboarding) return;
     const bool desktopWidth = isDesktopWidth(width());
-    if (desktopWidth && m_layout != Layout::desktop)
+    if (desktopWidth && m_layout != Layout::desktop) {
+        const bool wasNarrow = m_layout == Layout::narrow;
         showLayout(Layout::desktop);
+        if (wasNarrow) closeNarrowPages();
+    }
     else if (!desktopWidth && m_layout != Layout::narrow)
         showLayout(Layout::narrow);
 }

@@ -55,11 +55,15 @@ private:
     // Shows a kept layout, building it first when needed; the other one stays hidden.
     void showLayout(Layout layout);
     void discardAll();
+    // Going wide: the pages the narrow layout pushed over the whole window close (their edits
+    // settled first), so the wide layout is what shows; a declined question keeps them.
+    void closeNarrowPages();
 
     std::optional<QString> m_view;
     bool m_compact;
     std::optional<QString> m_profileId;
     RouteStack *m_root = nullptr;
+    bool m_settlingNarrowPages = false;
     QWidget *m_holder = nullptr;
     QWidget *m_current = nullptr;
     QPointer<DesktopHome> m_desktop;

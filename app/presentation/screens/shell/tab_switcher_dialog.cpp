@@ -13,9 +13,9 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "core/l10n/key_hint.h"
 #include "core/theme/accent_colors.h"
 #include "core/theme/app_theme.h"
-#include "presentation/screens/shell/key_glyphs.h"
 #include "presentation/widgets/kit/finder_frame.h"
 #include "presentation/widgets/kit/label.h"
 
@@ -240,7 +240,7 @@ QString TabSwitcherDialog::countText() const { return QString::number(m_filtered
 
 QString TabSwitcherDialog::rowCap(int position) const {
     if (!m_query.isEmpty() || position < 0 || position > 8 || position >= m_filtered.size()) return {};
-    return KeyGlyphs::withPrimary(QString::number(position + 1));
+    return KeyHint::of(QKeyCombination(Qt::ControlModifier, Qt::Key(Qt::Key_1 + position)));
 }
 
 bool TabSwitcherDialog::rowIsActive(int position) const { return m_query.isEmpty() && position == m_currentPos; }

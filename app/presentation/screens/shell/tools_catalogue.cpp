@@ -63,6 +63,12 @@ std::function<QString(const HomeCounts &)> fixed(const char *text) {
 QList<ToolDef> all() {
     const auto &s = AppTheme::colors();
     const QColor tertiary = s.tertiary.isValid() ? s.tertiary : s.secondary;
+    // The platform's own words: the terminal is a PTY on both, native to macOS only there.
+#if defined(Q_OS_MACOS)
+    constexpr const char *kLocalTerminalSubtitle = "Native macOS PTY terminal";
+#else
+    constexpr const char *kLocalTerminalSubtitle = "PTY terminal";
+#endif
     auto def = [](const char *id, const char *icon, const char *title, const char *sub, QColor color,
                   std::function<QString(const HomeCounts &)> badge = {}) {
         return ToolDef{QString::fromLatin1(id),
@@ -86,7 +92,7 @@ QList<ToolDef> all() {
         def("notes", "sticky_note_2", "Notes", "Quick references", QColor(0xD97706), notesBadge),
         def("snippets", "code", "Snippets", "SQL snippet library", QColor(0x7C3AED), snippetsBadge),
         def("pomodoro", "timer", "Pomodoro", "Pomodoro timer for focused work", QColor(0xEF4444)),
-        def("local_terminal", "terminal", "Local Terminal", "Native macOS PTY terminal", QColor(0x10B981)),
+        def("local_terminal", "terminal", "Local Terminal", kLocalTerminalSubtitle, QColor(0x10B981)),
         def("websocket", "cable", "WebSocket", "Real-time WebSocket tester", QColor(0x14B8A6)),
         def("backup", "backup", "DB Backup", "Backup & restore database", QColor(0xF59E0B)),
         def("remote_desktop", "desktop_windows", "Remote Desktop", "VNC · Screen Sharing · SSH Tunnel", QColor(0x6366F1),

@@ -232,7 +232,7 @@ QList<SnippetCard *> SnippetsScreen::cards() const {
 
 void SnippetsScreen::rebuild() {
     const QList<Snippet> all = m_store.snippets();
-    m_count->setText(QString::number(all.size()) + QLatin1Char(' ') + tr_("snippet_count"));
+    m_count->setText(trCount_(all.size(), "snippet_count"));
 
     // A card that is gone may still hold the focus: keep the scroll position, not the widgets.
     const int scrolled = m_scroll->verticalScrollBar()->value();

@@ -358,7 +358,7 @@ void CustomQueryScreen::refreshConnectionBar() {
         row->addWidget(b, 0, Qt::AlignVCenter);
     }
     if (!m_tableNames.isEmpty()) {
-        auto *b = Kit::badge(QString::number(m_tableNames.size()) + u' ' + tr_("cq_tables"), c.secondary, Kit::pt(7.5), 700);
+        auto *b = Kit::badge(trCount_(m_tableNames.size(), "cq_tables"), c.secondary, Kit::pt(7.5), 700);
         b->setObjectName(QStringLiteral("cqConnTables"));
         row->addWidget(b, 0, Qt::AlignVCenter);
     }
@@ -543,7 +543,7 @@ void CustomQueryScreen::showConnectionPicker() {
         QList<ConnectionProfile> shown;
         for (const ConnectionProfile &p : profiles)
             if (pickerMatches(p, m_pickerSearch)) shown << p;
-        count->setText(QString::number(shown.size()) + u' ' + tr_("cq_connections"));
+        count->setText(trCount_(shown.size(), "cq_connections"));
         const auto &picked = m_core->pickedProfile();
         if (m_database) {
             auto *tile = connPickerTile(QStringLiteral("link"), col.secondary, !picked, tr_("cq_explorer_connection_default"),

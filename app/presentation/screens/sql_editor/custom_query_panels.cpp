@@ -318,7 +318,7 @@ QWidget *CustomQueryScreen::buildHistoryPanel() {
         duration->setObjectName(QStringLiteral("cqHistoryDuration"));
         top->addWidget(duration, 1);
         if (h.rowsAffected > 0) {
-            auto *rows = Kit::label(QString::number(h.rowsAffected) + u' ' + tr_("cq_rows"), c.onSurfaceVariant, Kit::pt(8));
+            auto *rows = Kit::label(trCount_(h.rowsAffected, "cq_rows"), c.onSurfaceVariant, Kit::pt(8));
             rows->setObjectName(QStringLiteral("cqHistoryRows"));
             top->addWidget(rows);
         }

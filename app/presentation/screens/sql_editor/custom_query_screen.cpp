@@ -935,7 +935,7 @@ void CustomQueryScreen::refreshToolbar() {
     m_stmtBadge->setVisible(rows && tab.statementCount > 1);
     m_stmtBadge->setText(QString::number(tab.statementCount) + QStringLiteral(" stmt"));
     m_rowsBadge->setVisible(rows);
-    m_rowsBadge->setText(QString::number(tab.rows.size()) + u' ' + tr_("cq_rows"));
+    m_rowsBadge->setText(trCount_(tab.rows.size(), "cq_rows"));
 }
 
 void CustomQueryScreen::refreshResults() {

@@ -118,7 +118,9 @@ void QueryResultGrid::setResult(const Rows &rows, const QStringList &columns) {
     const QFontMetrics head(horizontalHeader()->font());
     const int measured = qMin(int(rows.size()), kMeasuredRows);
     for (int col = 0; col < columns.size(); ++col) {
-        int width = head.horizontalAdvance(columns[col]) + 2 * kCellPadX + 8;
+        // The header's own measure counts its style's padding and font: a short column never
+        // elides its name.
+        int width = qMax(head.horizontalAdvance(columns[col]) + 2 * kCellPadX + 8, horizontalHeader()->sectionSizeHint(col));
         for (int r = 0; r < measured; ++r)
             width = qMax(width, cell.horizontalAdvance(shownText(m_model->index(r, col).data().toString())) + 2 * kCellPadX);
         setColumnWidth(col, qMin(width, kMaxColumnWidth));

@@ -282,7 +282,7 @@ void AddSshProfileScreen::buildUi() {
     kg->setContentsMargins(0, 0, 0, 0);
     m_key = new QPlainTextEdit;
     m_key->setObjectName(QStringLiteral("keyEdit"));
-    m_key->setPlaceholderText(QStringLiteral("/Users/user/.ssh/id_rsa\natau paste -----BEGIN RSA PRIVATE KEY-----"));
+    m_key->setPlaceholderText(tr_("addssh_key_path_hint"));
     m_key->setFont(AppTheme::monospaceFont(10));
     m_key->setFrameShape(QFrame::NoFrame);
     m_key->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; border: none; color: %1; }").arg(AppTheme::css(c.onSurface)));

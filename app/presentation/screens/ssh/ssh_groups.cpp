@@ -7,8 +7,8 @@
 namespace SshGroups {
 
 QString countLine(int directHosts, int subGroups) {
-    QString line = QString::number(directHosts) + QStringLiteral(" ") + tr_("ssh_profile_word");
-    if (subGroups > 0) line += QStringLiteral(" · ") + QString::number(subGroups) + QStringLiteral(" ") + tr_("ssh_sub_group_word");
+    QString line = trCount_(directHosts, "ssh_profile_word");
+    if (subGroups > 0) line += QStringLiteral(" · ") + trCount_(subGroups, "ssh_sub_group_word");
     return line;
 }
 

@@ -1,3 +1,4 @@
+#include "core/l10n/app_strings.h"
 #include "presentation/screens/ssh/ssh_list_model.h"
 
 namespace SshList {
@@ -94,7 +95,7 @@ Model layout(const Input &input) {
     return m;
 }
 
-QString serverCount(int n) { return QString::number(n) + QStringLiteral(" server") + (n == 1 ? QString() : QStringLiteral("s")); }
+QString serverCount(int n) { return trCount_(n, "sftp_server_word"); }
 
 bool acceptsDrop(const Entry &dragged, const QString &groupId) { return !(dragged.groupId && *dragged.groupId == groupId); }
 

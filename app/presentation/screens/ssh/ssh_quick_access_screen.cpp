@@ -270,9 +270,9 @@ void SshQuickAccessScreen::rebuild() {
     m_selectionChip->setVisible(n > 0);
     m_selectionChip->setText(QString::number(n) + QStringLiteral(" selected"));
     m_selectionBar->setVisible(n > 0);
-    m_selectionCount->setText(QString::number(n) + QStringLiteral(" ") + tr_("ssh_profiles_selected"));
+    m_selectionCount->setText(trCount_(n, "ssh_profiles_selected"));
     m_selectionHint->setText(tr_("ssh_tap_x_to_cancel"));
-    m_openAll->setText(QStringLiteral("Open ") + QString::number(n) + QStringLiteral(" Terminals"));
+    m_openAll->setText(QStringLiteral("Open ") + trCount_(n, "count_terminals"));
     addButton()->setVisible(n == 0);
     if (auto *holder = m_scroll->widget()) holder->layout()->setContentsMargins(0, 0, 0, n > 0 ? 160 : 96);
     placeAddButton();

@@ -378,7 +378,7 @@ void MultiTerminalHubScreen::rebuild() {
     }
     m_syncing = false;
     m_tabBar->setVisible(!m_tabs.isEmpty());
-    m_count->setText(QString::number(m_tabs.size()) + QLatin1Char(' ') + tr_("mtermhub_active_sessions"));
+    m_count->setText(trCount_(m_tabs.size(), "mtermhub_active_sessions"));
     const int i = m_tabBar->currentIndex();
     m_stack->setCurrentWidget(i >= 0 && i < m_tabs.size() ? m_tabs[i]->view : m_empty);
     Q_EMIT tabsChanged();

@@ -16,6 +16,7 @@
 #include <algorithm>
 
 #include "core/l10n/app_strings.h"
+#include "core/l10n/key_hint.h"
 #include "core/theme/accent_colors.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
@@ -144,6 +145,9 @@ bool isHostChord(const QKeyEvent &e) {
     return (e.key() >= Qt::Key_1 && e.key() <= Qt::Key_9) || e.key() == Qt::Key_F;
 }
 
+// The chord that jumps to tab 1..9; the view keeps it from the shell (a host chord).
+QKeyCombination tabJumpKey(int digit) { return QKeyCombination(Qt::ControlModifier, Qt::Key(Qt::Key_0 + digit)); }
+
 QList<QKeyCombination> hostChords() {
     QList<QKeyCombination> keys;
     for (int k = Qt::Key_1; k <= Qt::Key_9; ++k) keys << QKeyCombination(Qt::ControlModifier, Qt::Key(k));
@@ -228,7 +232,7 @@ SSHTerminalScreen::SSHTerminalScreen(const ConnectionProfile &profile, std::func
     connect(m_monitor, &lterm::LocalMonitor::changed, this, [this] { m_monitorHeader->setVisible(m_monitor->isShown()); });
 
     for (int digit = 1; digit <= 9; ++digit) {
-        auto *sc = new QShortcut(QKeySequence(Qt::ControlModifier | Qt::Key(Qt::Key_0 + digit)), this);
+        auto *sc = new QShortcut(QKeySequence(tabJumpKey(digit)), this);
         sc->setContext(Qt::WidgetWithChildrenShortcut);
         connect(sc, &QShortcut::activated, this, [this, digit] {
             if (digit - 1 < tabSessions().size()) selectTab(digit - 1);
@@ -566,7 +570,7 @@ void SSHTerminalScreen::rebuildTabStrip() {
             return t && !t->isLeaf();
         }();
         QString text = tabs[i]->label();
-        if (i < 9) text += QStringLiteral("   ⌘") + QString::number(i + 1);
+        if (i < 9) text += QStringLiteral("   ") + KeyHint::of(tabJumpKey(i + 1));
         m_tabBar->setTabText(i, text);
         QPixmap dot(12, 12);
         dot.fill(Qt::transparent);
@@ -653,7 +657,10 @@ QWidget *SSHTerminalScreen::buildAppBar() {
     m_statusDot->setFixedSize(5, 5);
     line->addWidget(m_statusDot);
     line->addWidget(Kit::label(hostOf(m_profile), c.onSurface, Kit::pt(11), QFont::DemiBold, bar));
-    line->addWidget(Kit::label(tr_("sshterm_header_hint"), AppTheme::withOpacity(c.onSurfaceVariant, 0.7), Kit::pt(8), QFont::Normal, bar));
+    auto *hint = Kit::label(tr_("sshterm_header_hint").arg(KeyHint::range(tabJumpKey(1), tabJumpKey(9))),
+                            AppTheme::withOpacity(c.onSurfaceVariant, 0.7), Kit::pt(8), QFont::Normal, bar);
+    hint->setObjectName(QStringLiteral("sshHeaderHint"));
+    line->addWidget(hint);
     line->addStretch(1);
     title->addLayout(line);
     row->addLayout(title, 1);

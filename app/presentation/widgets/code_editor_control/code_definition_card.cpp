@@ -9,6 +9,7 @@
 #include <QTextLayout>
 #include <QVBoxLayout>
 
+#include "core/l10n/key_hint.h"
 #include "core/theme/app_theme.h"
 #include "presentation/widgets/code_editor_control/code_editor_surface.h"
 #include "presentation/widgets/kit/divider.h"
@@ -176,7 +177,7 @@ CodeDefinitionCard::CodeDefinitionCard(const QList<CodeSymbol> &results, bool is
     column->addWidget(scroll);
     column->addWidget(Kit::divider(this, pal.border));
 
-    auto *hint = Kit::label(QStringLiteral("⌘/Ctrl + klik untuk langsung lompat"), pal.secondary, 11, QFont::Normal, this);
+    auto *hint = Kit::label(KeyHint::inText(QStringLiteral("⌘ + klik untuk langsung lompat")), pal.secondary, 11, QFont::Normal, this);
     hint->setObjectName(QStringLiteral("codeDefinitionHint"));
     hint->setContentsMargins(12, 6, 12, 8);
     column->addWidget(hint);

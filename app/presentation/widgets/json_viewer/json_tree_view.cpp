@@ -1,3 +1,4 @@
+#include "core/l10n/app_strings.h"
 #include "presentation/widgets/json_viewer/json_tree_view.h"
 
 #include <QEvent>
@@ -33,7 +34,7 @@ constexpr int kButtonsReserve = 6 + 2 * kButton + 2 + 6; // gap, two buttons and
 int digitsOf(qsizetype n) { return int(QString::number(std::max<qsizetype>(n, 1)).size()); }
 
 QString countLabel(const JsonRow &row) {
-    return QString::number(row.childCount) + (row.kind == RowKind::mapOpen ? QStringLiteral(" field") : QStringLiteral(" item"));
+    return trCount_(row.childCount, row.kind == RowKind::mapOpen ? "count_fields" : "count_items");
 }
 
 // Printable ASCII only: every character one cell of a fixed-pitch font.

@@ -13,6 +13,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 
+#include "core/l10n/key_hint.h"
 #include "core/l10n/app_strings.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
@@ -132,7 +133,7 @@ QMenu *TerminalPane::terminalContextMenu() {
     QPointer<TerminalPane> self(this);
     // A pane that went or was hidden (a rebuild) while the menu was open does nothing.
     auto usable = [self] { return self && self->m_source && self->isVisible(); };
-    auto *copy = menu->addAction(MaterialIcons::icon(QStringLiteral("content_copy"), c.onSurface, 16), QStringLiteral("Copy\t⌘C"));
+    auto *copy = menu->addAction(MaterialIcons::icon(QStringLiteral("content_copy"), c.onSurface, 16), KeyHint::inText(QStringLiteral("Copy\t⌘C"), KeyHint::Where::terminal));
     copy->setObjectName(QStringLiteral("menuCopy"));
     copy->setData(QStringLiteral("copy"));
     copy->setEnabled(!selected.trimmed().isEmpty());
@@ -154,7 +155,7 @@ QMenu *TerminalPane::terminalContextMenu() {
         });
     };
     auto addPaste = [&] {
-        auto *paste = menu->addAction(MaterialIcons::icon(QStringLiteral("content_paste"), c.onSurface, 16), QStringLiteral("Paste\t⌘V"));
+        auto *paste = menu->addAction(MaterialIcons::icon(QStringLiteral("content_paste"), c.onSurface, 16), KeyHint::inText(QStringLiteral("Paste\t⌘V"), KeyHint::Where::terminal));
         paste->setObjectName(QStringLiteral("menuPaste"));
         paste->setData(QStringLiteral("paste"));
         connect(paste, &QAction::triggered, this, [self, usable] {

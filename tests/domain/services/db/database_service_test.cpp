@@ -458,7 +458,7 @@ TEST_F(SshClientHelperTest, LogsInToTheChosenHostWithTheProfilesFallbacks) {
     auto wrong = direct;
     wrong.useSshKey = false;
     wrong.password += "-no";
-    EXPECT_TRUE(failureOf(DatabaseService::getSshClient(wrong), 60000).startsWith("Autentikasi SSH gagal"));
+    EXPECT_TRUE(failureOf(DatabaseService::getSshClient(wrong), 60000).startsWith("SSH authentication failed"));
 }
 
 } // namespace

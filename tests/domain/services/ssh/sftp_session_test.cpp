@@ -230,7 +230,7 @@ TEST_F(SftpSessionTest, ClosingTheSessionLeavesTheConnection) {
     await(sftp->close());
     ASSERT_TRUE(async::waitFor(async::ended(pending), 10000));
     EXPECT_FALSE(sftp->isOpen());
-    EXPECT_EQ(testawait::failureOf(sftp->stat(folder)), "Koneksi SSH ditutup");
+    EXPECT_EQ(testawait::failureOf(sftp->stat(folder)), "SSH connection closed");
     EXPECT_TRUE(client->isConnected());
     auto again = await(client->openSftp());
     EXPECT_EQ(await(again->stat(folder)).isDirectory(), true);

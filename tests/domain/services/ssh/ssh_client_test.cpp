@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <atomic>
 
+#include "core/l10n/app_strings.h"
 #include "domain/services/ssh/ssh_test_env.h"
 
 namespace ssh_client_test {
@@ -81,8 +82,8 @@ TEST_F(SshClientTest, FailedLoginsReportTheirStage) {
         Stage stage;
         QString messageStart;
     } cases[] = {
-        {"wrong password", "not-the-password-42", {}, Stage::Authentication, "Autentikasi SSH gagal untuk "},
-        {"no credentials", {}, {}, Stage::Authentication, "Autentikasi SSH gagal untuk "},
+        {"wrong password", "not-the-password-42", {}, Stage::Authentication, "SSH authentication failed for "},
+        {"no credentials", {}, {}, Stage::Authentication, "SSH authentication failed for "},
         {"missing key file", {}, "/no/such/id_ed25519", Stage::KeyResolution, "File key tidak ditemukan: /no/such/id_ed25519"},
     };
     for (const Case &c : cases) {
@@ -114,6 +115,23 @@ TEST(SshClientConnect, AnUnreachablePortFailsAtTheConnectStage) {
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(error->stage(), Stage::Connect);
     EXPECT_TRUE(error->message().contains(QString("127.0.0.1:%1").arg(p.port))) << error->message().toStdString();
+}
+
+// The client's own failure texts follow the interface language, one language per message.
+TEST(SshClientConnect, ItsOwnFailureTextsAreInTheRunningLanguage) {
+    struct Case {
+        const char *language;
+        const char *notConnected;
+    } cases[] = {{"en", "Not connected to the SSH server"}, {"id", "Tidak terhubung ke server SSH"}};
+    for (const Case &c : cases) {
+        AppStrings::setLanguage(c.language);
+        SshClient client;
+        auto error = sshError(client.exec("true"), 10000);
+        ASSERT_TRUE(error.has_value()) << c.language;
+        EXPECT_EQ(error->stage(), Stage::Session);
+        EXPECT_EQ(error->message(), c.notConnected) << c.language;
+    }
+    AppStrings::setLanguage("en");
 }
 
 TEST_F(SshClientTest, ExecSeparatesTheStreamsAndKeepsTheExitStatus) {
@@ -318,7 +336,7 @@ TEST_F(SshClientTest, ClosingWhileTheUserDecidesEndsTheConnect) {
     timer.start();
     auto error = sshError(f, 5000);
     ASSERT_TRUE(error.has_value());
-    EXPECT_EQ(error->message(), "Koneksi SSH ditutup");
+    EXPECT_EQ(error->message(), "SSH connection closed");
     EXPECT_LT(timer.elapsed(), 2000);
     EXPECT_TRUE(knownHosts->entries().isEmpty());
     pending->addResult(true);
@@ -351,7 +369,7 @@ TEST_F(SshClientTest, DirectTcpipChannelsReachTargetsBehindTheServer) {
     EXPECT_FALSE(client->isConnected());
     auto afterClose = sshError(client->exec("echo late"));
     ASSERT_TRUE(afterClose.has_value());
-    EXPECT_EQ(afterClose->message(), "Koneksi SSH ditutup");
+    EXPECT_EQ(afterClose->message(), "SSH connection closed");
 }
 
 } // namespace

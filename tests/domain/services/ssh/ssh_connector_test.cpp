@@ -188,8 +188,8 @@ TEST_F(SshEntriesTest, EveryEntryLogsInWithEachCredential) {
         {"ecdsa key", account("", clientKey("ecdsa")), true, {}},
         {"unknown key plus password", account(server.password, dir.filePath("stranger_ed25519")), true, {}},
         // An empty password is no password for the connector; the others answer with it.
-        {"nothing", account(""), false, {"dicoba: tidak ada;", "dicoba: password;", "dicoba: password;"}},
-        {"wrong password", account("wrong-password"), false, {"dicoba: password;", "dicoba: password;", "dicoba: password;"}},
+        {"nothing", account(""), false, {"tried: none;", "tried: password;", "tried: password;"}},
+        {"wrong password", account("wrong-password"), false, {"tried: password;", "tried: password;", "tried: password;"}},
     };
     for (const Entry &e : kEntries) {
         SCOPED_TRACE(e.name);
@@ -285,7 +285,7 @@ TEST_F(SshEntriesTest, TheConnectorOpensAClientFromAProfile) {
     refused.sshPort = server.port;
     refused.sshUsername = server.user;
     refused.sshPassword = "wrong-password";
-    EXPECT_TRUE(testawait::failureOf(SshConnector::connectFromProfile(refused)).startsWith("Autentikasi SSH gagal"));
+    EXPECT_TRUE(testawait::failureOf(SshConnector::connectFromProfile(refused)).startsWith("SSH authentication failed"));
 }
 
 } // namespace

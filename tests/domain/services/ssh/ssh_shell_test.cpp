@@ -144,7 +144,7 @@ TEST_F(SshShellTest, ALostConnectionEndsEveryShell) {
     testawait::await(client->close());
     ASSERT_TRUE(spinUntil([&] { return a.closedCalls == 1 && b.closedCalls == 1; }, 10000));
     EXPECT_EQ(a.exitStatus, -1);
-    EXPECT_EQ(testawait::failureOf(client->openShell(options(&receiver, a))), "Koneksi SSH ditutup");
+    EXPECT_EQ(testawait::failureOf(client->openShell(options(&receiver, a))), "SSH connection closed");
 }
 
 } // namespace

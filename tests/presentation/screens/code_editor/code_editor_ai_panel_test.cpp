@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -247,6 +248,26 @@ TEST_F(AiPanelTest, TheFirstQuestionGoesWithTheContextAndTheAnswerReplacesThePla
     EXPECT_EQ(answer->codeBlocks()[0]->tagText(), "CPP");
     EXPECT_TRUE(answer->copyLink());
     EXPECT_FALSE(panel->bubbles()[0]->copyLink());
+}
+
+// The input's hint names the key that sends: pressed as shown, it sends; plain Enter does not.
+TEST_F(AiPanelTest, TheSendKeyTheHintShowsIsTheKeyThatSends) {
+    answerWith([](const HttpExchange &r) { return aitest::answer(*aitest::kindOf(r), "ok"); });
+    setKey("gsk-test");
+    store().createNewSession();
+    openPanel("int x;\n", QString("main.cpp"), "C++");
+    const QString hint = panel->input()->placeholderText();
+    EXPECT_EQ(hint, "Tanya AI... (Ctrl+Enter kirim)");
+    const QRegularExpressionMatch chord = QRegularExpression("(Ctrl(?:\\+\\w+)+)").match(hint);
+    ASSERT_TRUE(chord.hasMatch());
+    const QKeySequence keys = QKeySequence::fromString(chord.captured(1).replace("Enter", "Return"));
+    ASSERT_EQ(keys.count(), 1);
+    panel->input()->setPlainText("Apa ini?");
+    QTest::keyClick(panel->input(), Qt::Key_Return);
+    EXPECT_FALSE(store().isLoading()) << "Enter alone is a new line";
+    QTest::keyClick(panel->input(), keys[0].key(), keys[0].keyboardModifiers());
+    EXPECT_TRUE(store().isLoading());
+    ASSERT_TRUE(idle());
 }
 
 TEST_F(AiPanelTest, AQuickActionSendsItsTextAndAFailureShowsInTheAnswer) {

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -348,7 +349,13 @@ TEST_F(AddConnectionScreenTest, TestShowsTheAnswerAndBlocksTheButtonsMeanwhile) 
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->findChild<QLabel *>("confirmTitle")->text(), "Connection Error");
     EXPECT_EQ(dialog->findChild<QPlainTextEdit *>("testErrorText")->toPlainText(), "🔴 Gagal terhubung: connection refused");
-    answerConfirm(true);
+    // Enter presses OK, even with the message text focused (to select and copy it).
+    auto *message = dialog->findChild<QPlainTextEdit *>("testErrorText");
+    message->setFocus();
+    QPointer<OverlayPanel> shown(dialog);
+    QTest::keyClick(message, Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !shown || !shown->isVisible(); }, 3000));
+    if (activeConfirm()) answerConfirm(true);
 
     const QString firstId = tested->id;
     f->handleTest();

@@ -9,6 +9,8 @@
 #include <QMenu>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QWidgetAction>
 #include <gtest/gtest.h>
 
 #include "core/theme/app_theme.h"
@@ -371,6 +373,38 @@ TEST_F(ExplorerStateTest, MongoProfilesGetNoQueryEntries) {
     ASSERT_EQ(sql->tabs().size(), 1);
     EXPECT_TRUE(sql->tabs()[0].isQuery);
     EXPECT_EQ(sql->tabs()[0].schema, "app");
+}
+
+// The schema menu's key hints are the keys the screen binds: each chord shown, pressed on the
+// screen, does what its entry does for the schema in use.
+TEST_F(ExplorerStateTest, TheSchemaMenuShowsTheKeysThatWork) {
+    auto s = open(stubProfile("MySQL"));
+    s->show();
+    QApplication::setActiveWindow(s.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(s.get(), 3000));
+    s->openObjectsTab("shop");
+    ASSERT_EQ(s->activeSchema(), "shop");
+    s->showSchemaMenuAt(QPoint(5, 5), "shop");
+    auto *menu = visible<QMenu>(s.get(), "explorerSchemaMenu");
+    ASSERT_TRUE(menu);
+    QHash<QString, QString> hints;
+    for (QAction *a : menu->actions()) {
+        auto *row = qobject_cast<QWidgetAction *>(a) ? static_cast<QWidgetAction *>(a)->defaultWidget() : nullptr;
+        if (!row) continue;
+        for (auto *l : row->findChildren<QLabel *>())
+            if (l->text().startsWith("Ctrl") || l->text().contains(u'⌘')) hints[a->data().toString()] = l->text();
+    }
+    menu->close();
+    EXPECT_EQ(hints, (QHash<QString, QString>{{"query", "Ctrl+Y"}, {"refresh", "Ctrl+R"}}));
+
+    const int before = int(s->tabs().size());
+    const QKeySequence newQuery = QKeySequence::fromString(hints.value("query"));
+    ASSERT_EQ(newQuery.count(), 1);
+    s->setFocus();
+    QTest::keyClick(s.get(), newQuery[0].key(), newQuery[0].keyboardModifiers());
+    ASSERT_EQ(int(s->tabs().size()), before + 1);
+    EXPECT_TRUE(s->tabs().last().isQuery);
+    EXPECT_EQ(s->tabs().last().schema, "shop");
 }
 
 TEST_F(ExplorerStateTest, PopOutStartsACompactWindowOfTheProfileOrSaysWhyNot) {

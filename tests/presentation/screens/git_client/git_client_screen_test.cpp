@@ -171,7 +171,7 @@ TEST_F(GitScreen, MergeConflictBannerAndConflictGroup) {
     EXPECT_FALSE(banner->isHidden());
     EXPECT_EQ(find<QLabel>("gitBannerText")->property("text").toString().isEmpty(), false);
     ASSERT_NE(find<QLabel>("gitBannerConflicts"), nullptr);
-    EXPECT_EQ(find<QLabel>("gitBannerConflicts")->text(), "1 conflicts");
+    EXPECT_EQ(find<QLabel>("gitBannerConflicts")->text(), "1 conflict");
     EXPECT_FALSE(find<QPushButton>("gitBannerContinue")->isEnabled());
     EXPECT_EQ(find<QPushButton>("gitBannerSkip"), nullptr);
     EXPECT_EQ(find<QLabel>("gitConflictTitle")->text(), "CONFLICTS (1)");

@@ -91,7 +91,7 @@ TEST_F(DiffViewTest, PickingRowsDrivesTheStageButton) {
     EXPECT_TRUE(button("diffStageLines")->isVisible());
     EXPECT_EQ(button("diffStageLines")->text(), "Stage 2 " + tr_("gitc_lines"));
     clickRow(add);
-    EXPECT_EQ(button("diffStageLines")->text(), "Stage 1 " + tr_("gitc_lines"));
+    EXPECT_EQ(button("diffStageLines")->text(), "Stage 1 " + tr_("gitc_lines_one"));
     clickRow(add);
 
     button("diffStageLines")->click();
@@ -103,7 +103,7 @@ TEST_F(DiffViewTest, PickingRowsDrivesTheStageButton) {
     // The staged side offers unstaging.
     await(state.showFileDiff("f.txt", std::nullopt, true));
     clickRow(rowOf("+TWO"));
-    EXPECT_EQ(button("diffStageLines")->text(), "Unstage 1 " + tr_("gitc_lines"));
+    EXPECT_EQ(button("diffStageLines")->text(), "Unstage 1 " + tr_("gitc_lines_one"));
     ASSERT_EQ(view->body()->hunkButtons(rowOf("@@ -1,4 +1,4 @@")).size(), 1);
     EXPECT_EQ(view->body()->hunkButtons(rowOf("@@ -1,4 +1,4 @@"))[0].tooltip, "Unstage hunk");
     button("diffClearSelection")->click();

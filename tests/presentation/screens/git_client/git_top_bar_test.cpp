@@ -193,7 +193,7 @@ TEST_F(GitRemoteDialogsTest, PullBranchStartsAtMergeAndFilters) {
 TEST_F(GitRemoteDialogsTest, CleanAndGitignoreAndReflog) {
     auto *clean = new GitCleanDialog(screen.get(), {"a.txt", "dir/", "b.txt"});
     clean->open();
-    EXPECT_EQ(clean->findChild<QLabel *>("gitDialogSubtitle")->text(), "3 item");
+    EXPECT_EQ(clean->findChild<QLabel *>("gitDialogSubtitle")->text(), "3 items");
     clean->boxes()[1]->setChecked(false);
     clean->deleteButton()->click();
     EXPECT_EQ(await(clean->result()), QStringList({"a.txt", "b.txt"}));

@@ -542,13 +542,13 @@ TEST_F(FeaturesTest, ThePaletteListsTheFixedEntriesLayoutsAndSshTargetsAndEscape
     ASSERT_TRUE(async::waitFor(screen->loadLayouts(), 5000));
 
     const QList<PaletteItem> entries = screen->paletteEntries();
-    const QStringList expected = {"New Tab  ⌘T",
-                                  "Split Terminal  ⌘⇧T",
-                                  "Right  ⌘D",
-                                  "Bottom  ⌘⇧D",
-                                  "Zoom pane  ⌘⇧↵",
-                                  "Close Panel  ⌘W",
-                                  "Find in terminal…  ⌘F",
+    const QStringList expected = {"New Tab  Ctrl+Shift+N",
+                                  "Split Terminal  Ctrl+Shift+T",
+                                  "Right  Ctrl+Alt+D",
+                                  "Bottom  Ctrl+Shift+Alt+D",
+                                  "Zoom pane  Ctrl+Shift+Enter",
+                                  "Close Panel  Ctrl+Shift+W",
+                                  "Find in terminal…  Ctrl+Shift+F",
                                   "Command to run when the layout opens",
                                   "Rename tab",
                                   "Terminal font & size",
@@ -556,7 +556,7 @@ TEST_F(FeaturesTest, ThePaletteListsTheFixedEntriesLayoutsAndSshTargetsAndEscape
                                   "Live Monitor",
                                   "Record output",
                                   "Save log",
-                                  "Save layout (⌘S)  ⌘S",
+                                  "Save layout (Ctrl+Shift+S)  Ctrl+Shift+S",
                                   "Deploy board",
                                   "prod-api · 10.1.1.7:2222"};
     EXPECT_EQ(labels(entries), expected);
@@ -724,9 +724,9 @@ TEST_F(FeaturesTest, TheMoreMenuShowsTheStatesOfThisMomentAndRunsItsEntries) {
         EXPECT_FALSE(item(m.get(), "broadcast")->isChecked());
         EXPECT_TRUE(item(m.get(), "notify")->isChecked());
         EXPECT_EQ(item(m.get(), "record")->text(), "Record output");
-        EXPECT_EQ(item(m.get(), "font")->text(), "Terminal font & size\t⌘+ / ⌘-");
-        EXPECT_EQ(item(m.get(), "palette")->text(), "Command palette\t⌘⇧P");
-        EXPECT_EQ(item(m.get(), "zoom")->text(), "Zoom pane\t⌘⇧↵");
+        EXPECT_EQ(item(m.get(), "font")->text(), "Terminal font & size\tCtrl+= / Ctrl+-");
+        EXPECT_EQ(item(m.get(), "palette")->text(), "Command palette\tCtrl+Shift+P");
+        EXPECT_EQ(item(m.get(), "zoom")->text(), "Zoom pane\tCtrl+Shift+Enter");
         item(m.get(), "broadcast")->trigger();
         item(m.get(), "record")->trigger();
         item(m.get(), "zoom")->trigger();
@@ -742,7 +742,7 @@ TEST_F(FeaturesTest, TheMoreMenuShowsTheStatesOfThisMomentAndRunsItsEntries) {
         EXPECT_TRUE(item(m.get(), "broadcast")->isChecked());
         EXPECT_FALSE(item(m.get(), "notify")->isChecked());
         EXPECT_EQ(item(m.get(), "record")->text(), "Stop recording");
-        EXPECT_EQ(item(m.get(), "zoom")->text(), "Restore pane size\t⌘⇧↵");
+        EXPECT_EQ(item(m.get(), "zoom")->text(), "Restore pane size\tCtrl+Shift+Enter");
         item(m.get(), "record")->trigger();
         item(m.get(), "monitor")->trigger();
     }
@@ -909,7 +909,7 @@ TEST_F(AiFeaturesTest, ACommandIsAskedForWithTheShellPromptAndTheRequestAsTyped)
     ASSERT_EQ(requests.size(), 1);
     EXPECT_EQ(requests[0].user, "  list all files, hidden too ");
     EXPECT_EQ(requests[0].system,
-              "You are a shell expert. Reply with ONLY a single safe shell command for macOS (zsh/bash) that accomplishes the user "
+              "You are a shell expert. Reply with ONLY a single safe shell command for Linux (bash) that accomplishes the user "
               "request. No explanation, no markdown, no backticks, no comments — just the command on one line.");
 }
 

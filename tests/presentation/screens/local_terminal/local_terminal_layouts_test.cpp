@@ -289,7 +289,7 @@ TEST_F(LayoutsFixture, AStartupCommandIsSetTrimmedShownOnThePaneAndClearedByAnEm
     EXPECT_TRUE(initial.isEmpty());
     ASSERT_TRUE(async::waitFor(set, 3000));
     EXPECT_EQ(screen->currentTab()->pane("t0")->startupCmd, "npm run dev");
-    EXPECT_EQ(FloatingMessage::current(screen), tr_("lterm_startup_cmd_set") + " — ⌘S");
+    EXPECT_EQ(FloatingMessage::current(screen), tr_("lterm_startup_cmd_set") + " — Ctrl+Shift+S");
     ASSERT_TRUE(QTest::qWaitFor([&] { return screen->paneView("t0") && screen->paneView("t0")->header()->findChild<QPushButton *>("ltermPaneStartup"); }, 3000));
     EXPECT_EQ(screen->paneView("t0")->header()->findChild<QPushButton *>("ltermPaneStartup")->toolTip(),
               tr_("lterm_startup_cmd_title") + ": npm run dev");

@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QMenu>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QPointer>
 #include <QSignalSpy>
@@ -12,6 +14,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "core/l10n/app_strings.h"
@@ -23,8 +26,10 @@
 #include "platform/window_launcher.h"
 #include "presentation/widgets/terminal/local_monitor_header.h"
 #include "presentation/screens/local_terminal/local_pane_view.h"
+#include "presentation/screens/local_terminal/local_terminal_palette.h"
 #include "presentation/screens/local_terminal/local_terminal_screen.h"
 #include "presentation/widgets/floating_message.h"
+#include "presentation/widgets/kit/elided_label.h"
 #include "presentation/widgets/overlay_panel.h"
 #include "presentation/widgets/terminal/terminal_copy_util.h"
 #include "presentation/widgets/terminal/terminal_view.h"
@@ -430,6 +435,83 @@ TEST_F(LocalTerminalScreenTest, InAFocusedPaneTheTableTakesItsKeysAndEveryOtherC
         window.reset();
         for (const auto &t : globalTabs()) t->dispose();
         globalTabs().clear();
+    }
+}
+#endif
+
+#if !defined(Q_OS_MACOS)
+// Every chord a hint, tooltip or menu entry of the screen shows, pressed in a focused pane, does
+// what the hint says (and no hint shows the macOS Command sign).
+TEST_F(LocalTerminalScreenTest, EveryKeyAHintShowsIsTheKeyThatDoesIt) {
+    struct Chord {
+        const char *text;
+        Intent intent;
+        int arg;
+    };
+    struct Case {
+        const char *where;
+        std::function<QString(LocalTerminalScreen *)> shown;
+        QList<Chord> chords;
+    };
+    const auto tip = [](const char *name) {
+        return [name](LocalTerminalScreen *s) { return s->findChild<QPushButton *>(name)->toolTip(); };
+    };
+    const auto menuEntry = [](const char *value) {
+        return [value](LocalTerminalScreen *s) {
+            std::unique_ptr<QMenu> menu(s->moreMenu());
+            for (QAction *a : menu->actions())
+                if (a->data().toString() == QLatin1String(value)) return a->text();
+            return QString();
+        };
+    };
+    const auto paletteEntry = [](int row) {
+        return [row](LocalTerminalScreen *s) { return s->paletteEntries().value(row).label; };
+    };
+    const Case cases[] = {
+        {"app bar hint", [](LocalTerminalScreen *s) { return s->findChild<ElidedLabel *>("ltermAppBarHint")->fullText(); },
+         {{"Ctrl+Shift+N", Intent::newTab, 0}, {"Ctrl+Shift+T", Intent::splitPick, 0}, {"Ctrl+Shift+P", Intent::palette, 0},
+          {"Ctrl+Shift+W", Intent::closePane, 0}, {"Ctrl+Shift+S", Intent::save, 0}}},
+        {"new tab button", tip("ltermNewTab"), {{"Ctrl+Shift+N", Intent::newTab, 0}}},
+        {"split button", tip("ltermSplitButton"), {{"Ctrl+Shift+T", Intent::splitPick, 0}}},
+        {"save button", tip("ltermSaveLayout"), {{"Ctrl+Shift+S", Intent::save, 0}}},
+        {"font menu entry", menuEntry("font"), {{"Ctrl+=", Intent::font, 1}, {"Ctrl+-", Intent::font, -1}}},
+        {"palette menu entry", menuEntry("palette"), {{"Ctrl+Shift+P", Intent::palette, 0}}},
+        {"zoom menu entry", menuEntry("zoom"), {{"Ctrl+Shift+Enter", Intent::zoomPane, 0}}},
+        {"palette: new tab", paletteEntry(0), {{"Ctrl+Shift+N", Intent::newTab, 0}}},
+        {"palette: right", paletteEntry(2), {{"Ctrl+Alt+D", Intent::splitDir, int(Dir::right)}}},
+        {"palette: bottom", paletteEntry(3), {{"Ctrl+Shift+Alt+D", Intent::splitDir, int(Dir::bottom)}}},
+        {"palette: close", paletteEntry(5), {{"Ctrl+Shift+W", Intent::closePane, 0}}},
+        {"palette: find", paletteEntry(6), {{"Ctrl+Shift+F", Intent::find, 0}}},
+    };
+    const QRegularExpression chordPattern(QStringLiteral("(?:Ctrl|Shift|Alt)(?:\\+(?:Shift|Alt))*\\+(?:Enter|[A-Z0-9=-])"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.where);
+        LocalTerminalScreen *screen = open(fake());
+        const QString shown = c.shown(screen);
+        EXPECT_FALSE(shown.contains(u'⌘')) << shown.toStdString();
+        QStringList found;
+        for (auto it = chordPattern.globalMatch(shown); it.hasNext();) found << it.next().captured();
+        QStringList listed;
+        for (const Chord &k : c.chords) listed << k.text;
+        EXPECT_EQ(found, listed) << shown.toStdString();
+        for (const Chord &k : c.chords) {
+            SCOPED_TRACE(k.text);
+            if (!screen) screen = open(fake());
+            ASSERT_TRUE(focus(screen, "t0"));
+            QSignalSpy spy(screen, &LocalTerminalScreen::intentTriggered);
+            const QKeySequence keys = QKeySequence::fromString(QString::fromLatin1(k.text).replace("Enter", "Return"));
+            ASSERT_EQ(keys.count(), 1);
+            QTest::keyClick(QApplication::focusWidget(), keys[0].key(), keys[0].keyboardModifiers());
+            QCoreApplication::processEvents();
+            ASSERT_EQ(spy.size(), 1);
+            EXPECT_EQ(spy[0][0].value<Intent>(), k.intent);
+            EXPECT_EQ(spy[0][1].toInt(), k.arg);
+            // A closing key takes the pane with it: start again.
+            window.reset();
+            for (const auto &t : globalTabs()) t->dispose();
+            globalTabs().clear();
+            screen = nullptr;
+        }
     }
 }
 #endif

@@ -157,6 +157,8 @@ TEST_F(PromptScreenTest, IsTheRegisteredTool) {
     EXPECT_EQ(shown<PromptChip>("peTargetChip").size(), 6);
     EXPECT_EQ(shown<PromptChip>("peLanguageChip").size(), 3);
     EXPECT_EQ(shown<PromptChip>("peDetailChip").size(), 3);
+    // The "&" is escaped once: the button shows "Analyze & Ask", not "Analyze && Ask".
+    EXPECT_EQ(one("peAnalyze")->text(), "Analyze && Ask");
 }
 
 TEST_F(PromptScreenTest, ABlankGoalStopsBothActionsBeforeAnyRequest) {

@@ -688,7 +688,7 @@ TEST_F(RestEnvironmentsTest, VariablesAreEditedByPosition) {
     settle();
     ASSERT_EQ(panel()->varRows().size(), 1);
     EXPECT_TRUE(panel()->varRows()[0].enabled->isChecked());
-    EXPECT_EQ(counts(), QStringList{"1 vars active"});
+    EXPECT_EQ(counts(), QStringList{"1 var active"});
 
     env = active();
     env.variables = {{"A", "1", true, std::nullopt}, {"B", "2", true, std::nullopt}, {"C", "3", true, "kept"}};
@@ -712,11 +712,11 @@ TEST_F(RestEnvironmentsTest, VariablesAreEditedByPosition) {
     panel()->varRows()[0].enabled->setChecked(false);
     await(store().whenSaved());
     settle();
-    EXPECT_EQ(counts(), QStringList{"1 vars active"});
+    EXPECT_EQ(counts(), QStringList{"1 var active"});
     EXPECT_EQ(active().variables[0].key, "A");
     OverlayPanel *chooser = RestEnvironmentsPanel::showEnvManager(screen.get(), store(), {});
     settle();
-    EXPECT_EQ(chooser->findChild<QLabel *>("restEnvChooserCount")->text(), "1 variables active");
+    EXPECT_EQ(chooser->findChild<QLabel *>("restEnvChooserCount")->text(), "1 variable active");
     chooser->close();
 }
 

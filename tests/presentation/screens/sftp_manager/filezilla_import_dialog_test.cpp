@@ -233,7 +233,7 @@ TEST_F(FileZillaImportTest, StagesButtonsChipsAndSelection) {
     ASSERT_TRUE(spinUntilSettled(d));
     EXPECT_TRUE(d->isDone());
     EXPECT_EQ(d->importedCount(), 1);
-    EXPECT_EQ(textOf(d, "fzResult"), "1 " + s("sftp_servers_imported_ok"));
+    EXPECT_EQ(textOf(d, "fzResult"), "1 " + s("sftp_servers_imported_ok_one"));
     EXPECT_EQ(hostsOf(store()), QStringList{"a@Prod"});
     EXPECT_TRUE(chips(d).isEmpty());
     for (const char *gone : {"fzSelectAll", "fzDeselectAll", "fzCount", "fzCancel"}) EXPECT_FALSE(shown(d, gone)) << gone;

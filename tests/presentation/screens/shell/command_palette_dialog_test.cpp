@@ -1,5 +1,8 @@
+#include <QCursor>
+#include <QEnterEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -173,6 +176,31 @@ TEST(CommandPaletteOrder, QueriesRankByScoreThenUsageThenIndex) {
     EXPECT_EQ(CommandPalette::normalizedQuery("  SSH "), "ssh");
 }
 
+// Every tool answers to its search words in both languages, whatever the interface language.
+TEST(CommandPaletteOrder, SearchWordsFindEveryToolInEitherLanguage) {
+    const QList<NavItem> items = englishItems();
+    struct Case {
+        const char *query;
+        const char *first; // the tool's key
+    } cases[] = {
+        {"sql", "nav_db_client"},     {"query", "nav_db_client"},       {"console", "nav_db_client"},
+        {"kueri", "nav_db_client"},   {"konsol", "nav_db_client"},      {"tabel", "nav_db_client"},
+        {"backup", "nav_db_backup"},  {"cadangan", "nav_db_backup"},    {"catatan", "nav_notes"},
+        {"wiki", "nav_notes"},        {"upload", "nav_sftp"},           {"unggah", "nav_sftp"},
+        {"bash", "nav_local_terminal"}, {"pengaturan", "nav_settings"}, {"theme", "nav_settings"},
+        {"commit", "nav_git_client"}, {"cabang", "nav_git_client"},     {"s3", "nav_object_storage"},
+        {"ai", "nav_ai_assistant"},   {"postman", "nav_rest_client"},
+    };
+    for (const Case &c : cases) {
+        const auto found = CommandPalette::filteredItems(items, 0, {}, c.query);
+        ASSERT_FALSE(found.isEmpty()) << c.query;
+        EXPECT_EQ(items[found[0].index].key, c.first) << c.query;
+    }
+    // A word matches from its start only.
+    EXPECT_FALSE(indexesOf(CommandPalette::filteredItems(items, 0, {}, "onsole")).contains(1));
+    for (const NavItem &item : items) EXPECT_FALSE(CommandPalette::searchWords(item.key).isEmpty()) << item.key.toStdString();
+}
+
 TEST(CommandPaletteSessions, RowsFilterAndDescribeSessions) {
     PaletteSessions sessions;
     ConnectionProfile pg = profile("p1", "Billing", "PostgreSQL", "10.0.0.5");
@@ -305,6 +333,48 @@ TEST_F(CommandPaletteDialogTest, ANarrowWindowElidesRowTextsAndDropsWholeKeyHint
         d->close();
         QTest::qWait(10);
     }
+}
+
+// A row that appears under a resting pointer while typing does not take the highlight; moving
+// the pointer does.
+TEST_F(CommandPaletteDialogTest, OnlyPointerMovementMovesTheHighlight) {
+    auto *d = open({}, {});
+    auto *field = d->findChild<QLineEdit *>("paletteSearch");
+    QTest::keyClicks(field, "ai");
+    ASSERT_FALSE(d->shownRows().isEmpty());
+    EXPECT_EQ(d->shownRows()[0].label, "AI Assistant");
+    QList<QWidget *> rows;
+    for (QWidget *w : d->findChildren<QWidget *>("paletteEntry"))
+        if (w->isVisible()) rows << w;
+    ASSERT_GE(rows.size(), 2);
+    QWidget *under = rows[1];
+    // The pointer rests over the second row: it gets an enter event and a move at the rest place.
+    const QPoint rest = QCursor::pos();
+    QEnterEvent enter(QPointF(5, 5), QPointF(under->mapTo(under->window(), QPoint(5, 5))), QPointF(rest));
+    QCoreApplication::sendEvent(under, &enter);
+    QMouseEvent still(QEvent::MouseMove, QPointF(5, 5), QPointF(under->mapTo(under->window(), QPoint(5, 5))), QPointF(rest),
+                      Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(under, &still);
+    EXPECT_EQ(d->highlight(), 0);
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(selected, QList<int>({d->shownRows()[0].index}));
+    EXPECT_EQ(AppStrings::of(englishItems()[selected[0]].key, "en"), "AI Assistant");
+
+    if (d->isVisible()) d->close();
+    QTest::qWait(10);
+    // Real movement highlights the row under the pointer.
+    auto *d2 = open({}, {});
+    auto *field2 = d2->findChild<QLineEdit *>("paletteSearch");
+    QTest::keyClicks(field2, "ai");
+    QList<QWidget *> rows2;
+    for (QWidget *w : d2->findChildren<QWidget *>("paletteEntry"))
+        if (w->isVisible()) rows2 << w;
+    ASSERT_GE(rows2.size(), 2);
+    QMouseEvent moved(QEvent::MouseMove, QPointF(8, 8), QPointF(rows2[1]->mapTo(rows2[1]->window(), QPoint(8, 8))),
+                      QPointF(rest + QPoint(3, 30)), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(rows2[1], &moved);
+    EXPECT_EQ(d2->highlight(), rows2[1]->property("position").toInt());
+    d2->close();
 }
 
 TEST_F(CommandPaletteDialogTest, TypingFiltersAndEmptyStateAndEscape) {

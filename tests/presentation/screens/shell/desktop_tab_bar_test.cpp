@@ -2,8 +2,11 @@
 #include <QDropEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QScrollArea>
 #include <QStyleHints>
 #include <QTest>
+#include <QVBoxLayout>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 #include "presentation/screens/shell/desktop_tab_bar.h"
@@ -292,5 +295,126 @@ TEST(LazyScreenTest, BuildsOneFrameLaterAndNeverWhenGoneFirst) {
 }
 
 } // namespace
+
+} // namespace desktop_tab_bar_test
+
+namespace desktop_tab_bar_test {
+
+// With more tabs than room the strip shows only whole tabs, stops before the capsules, offers
+// every open tab in the overflow menu, and the wheel steps one whole tab at a time.
+TEST_F(DesktopTabBarTest, OverflowingTabsShowWholeOrNotAtAllAndAllStayReachable) {
+    indicators->setMinimumWidth(300);
+    QList<int> tools;
+    for (int i = 1; i <= 10; ++i) tools << i;
+    QList<SessionTab> sessions;
+    for (int i = 1; i <= 5; ++i) sessions << session(i);
+    auto *scroll = bar->findChild<QWidget *>("tabBarScroll");
+    const auto check = [&](const char *what) {
+        SCOPED_TRACE(what);
+        const QRect view(scroll->mapTo(bar.get(), QPoint(0, 0)), scroll->size());
+        const QRect capsules(indicators->mapTo(bar.get(), QPoint(0, 0)), indicators->size());
+        int shown = 0;
+        for (QWidget *t : bar->toolTabWidgets() + bar->sessionTabWidgets()) {
+            if (!t->isVisible()) continue;
+            ++shown;
+            const QRect r(t->mapTo(bar.get(), QPoint(0, 0)), t->size());
+            EXPECT_TRUE(view.contains(r)) << t->property("tabLabel").toString().toStdString() << " is cut";
+            EXPECT_FALSE(r.intersects(capsules)) << t->property("tabLabel").toString().toStdString();
+        }
+        EXPECT_GT(shown, 0);
+        EXPECT_FALSE(view.intersects(capsules));
+    };
+    const struct {
+        const char *what;
+        int width;
+        int current;
+        std::optional<int> session;
+    } steps[] = {
+        {"1,920 wide, the last session", 1920, 3, 5},
+        {"1,280 wide, the first tool", 1280, 1, {}},
+        {"860 wide, a middle tool", 860, 6, {}},
+        {"860 wide, the last session", 860, 3, 5},
+        {"650 wide, a middle session", 650, 3, 3},
+    };
+    for (const auto &st : steps) {
+        bar->resize(st.width, 40);
+        set(tools, st.current, sessions, st.session);
+        QCoreApplication::processEvents();
+        check(st.what);
+    }
+
+    // Filled while hidden (tools opened before the window shows): placed again once shown.
+    {
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        auto *capsules = new QWidget;
+        capsules->setMinimumWidth(300);
+        auto *inWindow = new DesktopTabBar(calls.actions(), capsules);
+        column->addWidget(inWindow);
+        column->addStretch(1);
+        DesktopTabBarInput in;
+        in.openedTabs = tools;
+        in.currentIndex = 3;
+        in.navItems = items(62);
+        in.sessionTabs = sessions;
+        in.activeSessionId = 5;
+        in.homeActive = false;
+        inWindow->setInput(in);
+        window.resize(860, 200);
+        window.show();
+        QCoreApplication::processEvents();
+        auto *view = inWindow->findChild<QScrollArea *>("tabBarScroll")->viewport();
+        const QRect viewRect(view->mapTo(&window, QPoint(0, 0)), view->size());
+        int shown = 0;
+        for (QWidget *t : inWindow->toolTabWidgets() + inWindow->sessionTabWidgets()) {
+            if (!t->isVisible()) continue;
+            ++shown;
+            EXPECT_TRUE(viewRect.contains(QRect(t->mapTo(&window, QPoint(0, 0)), t->size())))
+                << t->property("tabLabel").toString().toStdString() << " is cut after the first show";
+        }
+        EXPECT_GT(shown, 0);
+    }
+
+    // Narrow: the overflow button lists every open tab; a pick selects it.
+    bar->resize(860, 40);
+    set(tools, 1, sessions);
+    ASSERT_TRUE(bar->overflowButton()->isVisible());
+    QMenu *menu = bar->showOverflowMenu();
+    ASSERT_TRUE(menu);
+    QStringList entries;
+    for (QAction *a : menu->actions())
+        if (!a->isSeparator()) entries << a->text();
+    EXPECT_EQ(entries.size(), 15);
+    EXPECT_EQ(entries.first(), "Tool 1");
+    EXPECT_EQ(entries.last(), "S5");
+    EXPECT_TRUE(menu->actions().first()->isChecked());
+    calls.log.clear();
+    menu->actions().last()->trigger();
+    EXPECT_EQ(calls.log, QStringList({"selectSession(5)"}));
+    menu->close();
+
+    // The wheel moves the view by whole tabs and keeps them whole.
+    auto firstShown = [&] {
+        for (QWidget *t : bar->toolTabWidgets() + bar->sessionTabWidgets())
+            if (t->isVisible()) return t->property("tabLabel").toString();
+        return QString();
+    };
+    EXPECT_EQ(firstShown(), "Tool 1");
+    QWidget *viewport = static_cast<QScrollArea *>(scroll)->viewport();
+    QWheelEvent down(QPointF(10, 10), QPointF(viewport->mapToGlobal(QPoint(10, 10))), QPoint(), QPoint(0, -120), Qt::NoButton,
+                     Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &down);
+    EXPECT_EQ(firstShown(), "Tool 2");
+    check("after the wheel");
+    QWheelEvent up(QPointF(10, 10), QPointF(viewport->mapToGlobal(QPoint(10, 10))), QPoint(), QPoint(0, 120), Qt::NoButton,
+                   Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &up);
+    EXPECT_EQ(firstShown(), "Tool 1");
+
+    // Room for all: no overflow button, every tab shown.
+    set({1, 2}, 1);
+    EXPECT_FALSE(bar->overflowButton()->isVisible());
+    for (QWidget *t : bar->toolTabWidgets()) EXPECT_TRUE(t->isVisible());
+}
 
 } // namespace desktop_tab_bar_test

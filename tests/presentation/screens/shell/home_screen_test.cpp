@@ -331,3 +331,34 @@ TEST_F(HomeScreenTest, PagesFitTheNarrowestWindowOfTheirLayout) {
 } // namespace
 
 } // namespace home_screen_test
+
+namespace home_screen_test {
+
+// A page the narrow layout pushed over the whole window (an explorer opened from the list)
+// closes when the window goes wide, so the wide layout shows at once; going narrow again opens
+// nothing by itself.
+TEST_F(HomeScreenTest, GoingWideClosesTheNarrowLayoutsFullWindowPages) {
+    start(std::nullopt, false, std::nullopt, 600);
+    ASSERT_EQ(home->layout(), HomeScreen::Layout::narrow);
+    auto *page = new QWidget;
+    page->setObjectName("pushedFromNarrow");
+    bool closed = false;
+    RouteStack::pushFrom(home->narrow(), page, [&] { closed = true; });
+    ASSERT_TRUE(home->rootStack()->canPop());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(page->isVisible()) << "the page covers the window";
+
+    home->resize(1300, 800);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(home->layout(), HomeScreen::Layout::desktop);
+    EXPECT_FALSE(home->rootStack()->canPop());
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(home->desktop()->isVisible());
+
+    home->resize(600, 800);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(home->layout(), HomeScreen::Layout::narrow);
+    EXPECT_FALSE(home->rootStack()->canPop());
+}
+
+} // namespace home_screen_test

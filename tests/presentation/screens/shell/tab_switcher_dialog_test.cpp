@@ -4,7 +4,6 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "presentation/screens/shell/key_glyphs.h"
 #include "presentation/screens/shell/tab_switcher_dialog.h"
 
 namespace tab_switcher_dialog_test {
@@ -97,8 +96,7 @@ TEST_F(TabSwitcherDialogTest, CapsActivePillAndWrappingKeys) {
     EXPECT_EQ(dialog->countText(), "4 tab");
     QStringList caps;
     for (auto *l : dialog->findChildren<QLabel *>("positionCap")) caps << l->text();
-    EXPECT_EQ(caps, QStringList({KeyGlyphs::withPrimary("1"), KeyGlyphs::withPrimary("2"), KeyGlyphs::withPrimary("3"),
-                                 KeyGlyphs::withPrimary("4")}));
+    EXPECT_EQ(caps, QStringList({"Ctrl+1", "Ctrl+2", "Ctrl+3", "Ctrl+4"}));
     EXPECT_EQ(dialog->findChildren<QLabel *>("activePill").size(), 1);
     EXPECT_TRUE(dialog->rowIsActive(2));
 

@@ -418,7 +418,7 @@ TEST_F(CustomQueryAssistTest, PickingProfilesAndBackToTheExplorer) {
         QCoreApplication::processEvents();
         auto *badge = visibleChild<QLabel>(*s, "cqConnTables");
         ASSERT_TRUE(badge) << engine;
-        EXPECT_EQ(badge->text(), "1 " + tr_("cq_tables"));
+        EXPECT_EQ(badge->text(), "1 " + tr_("cq_tables_one"));
         EXPECT_EQ(visibleChild<QComboBox>(*s, "cqDbCombo")->currentText(), e->database) << engine;
 
         ASSERT_TRUE(async::waitFor(s->onExplorerSelected(), 20000)) << engine;

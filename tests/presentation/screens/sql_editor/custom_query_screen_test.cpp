@@ -162,9 +162,9 @@ TEST_F(CustomQueryScreenTest, OutcomesBadgesAndCopies) {
         bool rowsBadge, stmtBadge;
         QString text; // the message, or the rows badge
     } cases[] = {
-        {"SELECT 1 AS a", "queryResultGrid", true, false, "1 " + tr_("cq_rows")},
+        {"SELECT 1 AS a", "queryResultGrid", true, false, "1 " + tr_("cq_rows_one")},
         {"INSERT INTO " + t + " VALUES (1, 'a,b'); SELECT id, name FROM " + t + "; SELECT id, name FROM " + t,
-         "queryResultGrid", true, true, "1 " + tr_("cq_rows")},
+         "queryResultGrid", true, true, "1 " + tr_("cq_rows_one")},
         {"UPDATE " + t + " SET id = 2 WHERE id = 1", "cqMessage", false, false, tr_("cq_query_success_no_rows")},
         {"UPDATE " + t + " SET id = 3 WHERE id = 2; UPDATE " + t + " SET id = 4 WHERE id = 3", "cqMessage", false, false,
          "2 statement berhasil dijalankan"},

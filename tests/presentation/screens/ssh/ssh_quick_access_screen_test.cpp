@@ -128,7 +128,7 @@ TEST_F(SshQuickAccessScreenTest, SelectionChipBarAndHub) {
     EXPECT_FALSE(sc->addButton()->isVisible());
     EXPECT_TRUE(sc->selectionBar()->isVisible());
     EXPECT_EQ(sc->findChild<QPushButton *>("sshSelectionChip")->text(), "1 selected");
-    EXPECT_EQ(sc->findChild<QPushButton *>("sshOpenTerminals")->text(), "Open 1 Terminals");
+    EXPECT_EQ(sc->findChild<QPushButton *>("sshOpenTerminals")->text(), "Open 1 Terminal");
     sc->toggleSelect("ssh_" + a.id);
     sc->searchField()->setText("A");
     sc->openHub();
@@ -259,7 +259,7 @@ TEST_F(SshQuickAccessScreenTest, ManagerSheetCountsAndDeleteRefusal) {
     ASSERT_TRUE(sheet);
     ASSERT_EQ(sheet->rowCount(), 4);
     EXPECT_EQ(sheet->rowWidget(0)->findChild<QLabel *>("groupCount")->text(),
-              "1 " + s("ssh_profile_word") + " · 2 " + s("ssh_sub_group_word"));
+              "1 " + s("ssh_profile_word_one") + " · 2 " + s("ssh_sub_group_word"));
     EXPECT_EQ(sheet->rowWidget(3)->findChild<QLabel *>("groupCount")->text(), "0 " + s("ssh_profile_word"));
     EXPECT_EQ(sheet->rowWidget(0)->findChild<QToolButton *>("deleteGroup")->toolTip(), s("ssh_cannot_delete_group"));
     sheet->requestDelete(prod);

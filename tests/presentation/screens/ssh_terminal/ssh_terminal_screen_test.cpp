@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QDeadlineTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
@@ -159,6 +160,32 @@ TEST_F(SshTerminalScreenTest, CtrlDigitsSelectTabsAndFindKeysToggleTheBar) {
         QTest::keyClick(focus, Qt::Key_F, mods);
         EXPECT_TRUE(s->isFindOpen());
         s->toggleFind();
+    }
+}
+
+// The keys the header and the tabs show are the ones the screen binds: pressing the chord a
+// tab's text names, in a focused terminal, brings that tab forward.
+TEST_F(SshTerminalScreenTest, TheTabKeysShownAreTheKeysThatWork) {
+    auto s = openWithTabs(3);
+    const QString header = s->findChild<QLabel *>("sshHeaderHint")->text();
+    EXPECT_TRUE(header.endsWith("Ctrl+1–Ctrl+9")) << header.toStdString();
+    EXPECT_FALSE(header.contains(u'⌘'));
+    auto *bar = s->findChild<QTabBar *>();
+    ASSERT_TRUE(bar);
+    ASSERT_EQ(bar->count(), 3);
+    s->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(s.get(), 5000));
+    for (int tab : {0, 2, 1}) {
+        const QString text = bar->tabText(tab);
+        SCOPED_TRACE(text.toStdString());
+        const QString chord = text.section(QStringLiteral("   "), -1);
+        EXPECT_EQ(chord, QString("Ctrl+%1").arg(tab + 1));
+        const QKeySequence keys = QKeySequence::fromString(chord);
+        ASSERT_EQ(keys.count(), 1);
+        TerminalView *view = s->paneOf(s->tabSessions()[s->currentTab()]->index())->terminalView();
+        view->setFocus();
+        QTest::keyClick(view, keys[0].key(), keys[0].keyboardModifiers());
+        EXPECT_EQ(s->currentTab(), tab);
     }
 }
 

@@ -123,7 +123,7 @@ TEST_F(CodeDefinitionLinkTest, CardListsSixRowsAndTheTotal) {
     EXPECT_EQ(link().card()->rowCount(), 6);
     EXPECT_EQ(link().card()->findChild<QLabel *>("codeDefinitionCount")->text(), "7");
     EXPECT_LE(link().card()->height(), 220);
-    EXPECT_EQ(link().card()->findChild<QLabel *>("codeDefinitionHint")->text(), "⌘/Ctrl + klik untuk langsung lompat");
+    EXPECT_EQ(link().card()->findChild<QLabel *>("codeDefinitionHint")->text(), "Ctrl + klik untuk langsung lompat");
     // A click on a row jumps to that one.
     QList<QWidget *> rows = link().card()->findChildren<QWidget *>("codeDefinitionRow");
     ASSERT_EQ(rows.size(), 6);
