@@ -40,6 +40,9 @@ public:
     virtual void dispose() = 0;
     // Told every chunk the shell prints, after it reached terminal(); a double may ignore it.
     virtual void setOutputListener(std::function<void(const QByteArray &)> listener) { Q_UNUSED(listener); }
+    // Told once when a shell that was running ends (exit, the server's end, a lost
+    // connection), with the reason for people; not told for a failed attempt.
+    virtual void setEndListener(std::function<void(const QString &reason)> listener) { Q_UNUSED(listener); }
 };
 
 // Makes the session of a new SSH pane (tab index 0). Unset until an SSH session type is

@@ -22,9 +22,10 @@
 //
 // The session is the SSH channel as a TerminalSource: live while connected, bytes written go
 // to the shell as they are (lines end in LF), and every chunk the shell prints is reported
-// after it reached the emulator. It ends when an attempt fails (the error text) or the shell
-// closes ("The connection closed"), and restarts when a later attempt opens a shell; restart()
-// is a new attempt.
+// after it reached the emulator. It ends when an attempt fails (the error text, also in
+// error()) or a running shell closes (endText: the exit status or the connection's error;
+// error() stays empty, the screen is kept), and restarts when a later attempt opens a shell;
+// restart() is a new attempt at the emulator's current size.
 //
 // Everything runs on the thread that owns the object (the UI thread).
 #include <QByteArray>
@@ -32,6 +33,7 @@
 #include <QList>
 #include <QMetaObject>
 #include <QObject>
+#include <QSize>
 #include <QString>
 #include <QStringDecoder>
 #include <functional>
@@ -105,6 +107,9 @@ public:
 
     // The attempt's failure text for a key that could not be loaded.
     static QString keyFailureText(const QString &resolverMessage);
+    // What the pane shows when a running shell ends: its exit status, else the connection's
+    // error, else that the server closed the channel.
+    static QString endText(int exitStatus, const QString &reason);
 
 protected:
     // For test doubles that never connect.
@@ -117,7 +122,7 @@ protected:
 
 private:
     void fail(const QString &text);
-    void wire(std::shared_ptr<SshShell> shell);
+    void wire(std::shared_ptr<SshShell> shell, QSize openedAt);
     void onOutput(const QByteArray &bytes, QStringDecoder &decoder);
     void closeEarlier();
 

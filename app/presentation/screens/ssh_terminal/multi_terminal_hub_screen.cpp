@@ -17,6 +17,7 @@
 #include "domain/services/db/database_service.h"
 #include "domain/services/ssh/ssh_client.h"
 #include "domain/services/ssh/ssh_shell.h"
+#include "domain/services/ssh/ssh_terminal_session.h"
 #include "domain/services/terminal/terminal_emulator.h"
 #include "domain/services/terminal/terminal_selection_controller.h"
 #include "presentation/widgets/card_dialog.h"
@@ -195,6 +196,8 @@ void MultiTerminalHubScreen::connectTab(const std::shared_ptr<Tab> &tab) {
         options.onStdErr = [termP, decoders](const QByteArray &b) {
             if (termP) termP->feed(QString(decoders->second.decode(b)).toUtf8());
         };
+        // A shell that ran and ended leaves its screen for Retry with the reason, like a failed attempt.
+        options.onEnded = [fail](int exitStatus, const QString &reason) { fail(SshTerminalSession::endText(exitStatus, reason)); };
         auto shellF = client->openShell(options);
         async::ended(shellF).then(self, [self, weak, attempt, shellF, fail, client] {
             std::shared_ptr<SshShell> shell;
