@@ -29,6 +29,18 @@ SftpError::SftpError(quint32 code, QString serverMessage, const QString &what)
 namespace {
 
 using Impl = SshClient::Impl;
+
+// The failure as thrown, its own type and message kept: std::make_exception_ptr of a
+// `const QException &` copies only the base, whose text is "std::exception".
+std::exception_ptr exceptionPtrOf(const QException &e) {
+    try {
+        e.raise();
+    } catch (...) {
+        return std::current_exception();
+    }
+    return {};
+}
+
 using ReplyHandler = std::function<void(const SftpReply &)>;
 using FailHandler = std::function<void(const QException &)>;
 
@@ -283,7 +295,7 @@ struct ReadJob : std::enable_shared_from_this<ReadJob> {
     }
 
     void fail(const QException &e) {
-        if (!stopped) finish(std::make_exception_ptr(e));
+        if (!stopped) finish(exceptionPtrOf(e));
     }
     void finish(std::exception_ptr failure) {
         stopped = true;
@@ -370,7 +382,7 @@ struct WriteJob : std::enable_shared_from_this<WriteJob> {
     }
 
     void fail(const QException &e) {
-        if (!stopped) finish(std::make_exception_ptr(e));
+        if (!stopped) finish(exceptionPtrOf(e));
     }
     void finish(std::exception_ptr failure) {
         stopped = true;
@@ -526,7 +538,7 @@ struct ListJob : std::enable_shared_from_this<ListJob> {
                 std::exception_ptr failure;
                 if (r.type != Sftp::Status || r.statusCode != Sftp::Eof)
                     failWith(r, QStringLiteral("list ") + self->path,
-                             [&failure](const QException &e) { failure = std::make_exception_ptr(e); });
+                             [&failure](const QException &e) { failure = exceptionPtrOf(e); });
                 closeThenSettle(*self->task, self->handle, self->promise, failure, std::move(self->entries));
             },
             [self](const QException &e) { settle(self->promise, e); });

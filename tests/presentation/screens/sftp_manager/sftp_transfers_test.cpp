@@ -2,6 +2,7 @@
 // copies, downloads, the queue's commands and the clipboard's paste rules.
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -223,6 +224,57 @@ TEST_F(TransfersTest, DownloadsIntoDocumentsAndFoldersWithoutTruncatedLeftovers)
     serverFile(base + "/left/big.bin", big);
     ASSERT_EQ(failure(transfers.downloadToFolder(left, base + "/left/big.bin", into)), "<ok>");
     EXPECT_EQ(readFile(into + "/big.bin"), big);
+}
+
+// A small file system on the server side that fills up: only where the test may mount (root).
+class SmallDisk {
+public:
+    SmallDisk(const QString &path, const char *size) : m_path(path) {
+        QDir().mkpath(path);
+        QProcess mount;
+        mount.start("mount", {"-t", "tmpfs", "-o", QString("size=%1,mode=0777").arg(size), "tmpfs", path});
+        m_mounted = mount.waitForFinished(10000) && mount.exitStatus() == QProcess::NormalExit && mount.exitCode() == 0;
+    }
+    ~SmallDisk() {
+        if (!m_mounted) return;
+        QProcess umount;
+        umount.start("umount", {"-l", m_path});
+        umount.waitForFinished(10000);
+    }
+    bool mounted() const { return m_mounted; }
+
+private:
+    QString m_path;
+    bool m_mounted = false;
+};
+
+TEST_F(TransfersTest, FailuresInTheDataPhaseReachTheQueueWithTheirOwnText) {
+    QByteArray big(24 * 1024 * 1024, 'x');
+    serverFile(base + "/left/big.bin", big);
+    writeFile(local.path() + "/big.bin", big);
+    SmallDisk disk(base + "/left/full", "256k");
+    if (!disk.mounted()) GTEST_SKIP() << "no tmpfs here (needs root)";
+    own(base + "/left/full");
+
+    // The remote disk fills during the upload.
+    const QString upload = failure(transfers.uploadLocalFile(left, local.path() + "/big.bin", base + "/left/full"));
+    EXPECT_NE(upload, "<ok>");
+    EXPECT_FALSE(upload.contains("std::exception")) << upload.toStdString();
+    EXPECT_TRUE(upload.contains("(kode 4)") || upload.contains("No space left")) << upload.toStdString();
+    ASSERT_FALSE(transfers.items().isEmpty());
+    EXPECT_EQ(transfers.items().first()->status, TransferStatus::error);
+    EXPECT_EQ(transfers.items().first()->error, upload);
+
+    // The connection is lost during a download: the server side of this very connection goes.
+    QDir().mkpath(local.path() + "/down");
+    auto download = transfers.downloadToFolder(left, base + "/left/big.bin", local.path() + "/down");
+    ASSERT_TRUE(sshtest::spinUntil([&] { return !QDir(local.path() + "/down").entryList(QDir::Files | QDir::Hidden).isEmpty(); }, 10000));
+    (void)left->ssh->exec("kill -9 $PPID");
+    const QString lost = failure(download);
+    EXPECT_NE(lost, "<ok>");
+    EXPECT_FALSE(lost.contains("std::exception")) << lost.toStdString();
+    EXPECT_FALSE(lost.isEmpty());
+    EXPECT_EQ(transfers.items().first()->error, lost);
 }
 
 TEST_F(TransfersTest, NamesFromTheServerAreCheckedBeforeAnyJoin) {
