@@ -9,6 +9,7 @@
 #include "domain/services/db/database_service.h"
 #include "domain/services/ssh/sftp_session.h"
 #include "domain/services/ssh/ssh_client.h"
+#include "domain/services/ssh/ssh_login.h"
 
 SftpPanelData::~SftpPanelData() = default;
 
@@ -33,17 +34,8 @@ SftpPanelData::Endpoint SftpPanelData::endpointOf(const ConnectionProfile &p) {
 
 SshConnectParams SftpPanelData::sshParamsFor(const ConnectionProfile &profile, const SftpPanelLimits &limits) {
     const Endpoint e = endpointOf(profile);
-    SshConnectParams p;
-    p.host = e.host;
-    p.port = e.port;
-    p.username = e.username;
-    p.password = e.password;
-    p.passwordUse = SshPasswordUse::always;
-    if (profile.useSshKey) {
-        p.privateKey = profile.sshPrivateKey.value_or(QString());
-        p.keyPassphrase = profile.sshKeyPassphrase.value_or(QString());
-    }
-    p.keyLoading = SshKeyLoading::beforeConnect;
+    SshConnectParams p = SshLogin::record({e.host, e.port, e.username, e.password}, profile, SshPasswordUse::always,
+                                          SshKeyLoading::beforeConnect);
     p.connectTimeoutSeconds = std::max(1, limits.connectTimeoutMs / 1000);
     return p;
 }
