@@ -31,6 +31,7 @@ public:
     void dispose() override;
     void setOutputListener(std::function<void(const QByteArray &)> listener) override;
     void setEndListener(std::function<void(const QString &reason)> listener) override;
+    std::optional<SshHostKeyChange> hostKeyChange() const override { return m_session->hostKeyChange(); }
 
 private:
     std::unique_ptr<SshTerminalSession> m_session;

@@ -68,6 +68,7 @@ QFuture<void> SshTerminalSession::connect() {
     closeEarlier();
     m_connecting = true;
     m_error.clear();
+    m_hostKeyChange.reset();
     m_connected = false;
     const quint64 attempt = ++m_attempt;
 
@@ -118,6 +119,9 @@ QFuture<void> SshTerminalSession::connect() {
         if (attempt != m_attempt) return; // disposed, or a newer attempt took over
         try {
             wire(async::take(opened), openedAt);
+        } catch (const SshHostKeyChanged &e) {
+            m_hostKeyChange = e.change();
+            fail(e.message());
         } catch (const SshException &e) {
             fail(e.stage() == SshException::Stage::KeyResolution ? keyFailureText(e.message()) : e.message());
         } catch (const AppException &e) {

@@ -38,9 +38,11 @@
 #include <QStringDecoder>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "domain/models/connection_profile.h"
 #include "domain/services/ssh/ssh_connect_params.h"
+#include "domain/services/ssh/ssh_exception.h"
 #include "domain/services/terminal/terminal_emulator.h"
 #include "domain/services/terminal/terminal_selection_controller.h"
 #include "domain/services/terminal/terminal_source.h"
@@ -74,6 +76,8 @@ public:
     // Virtual for the registry's test doubles.
     virtual bool isConnected() const { return m_connected; }
     QString error() const { return m_error; }
+    // The last attempt's changed host key refusal, for the pane's "Forget this host key".
+    const std::optional<SshHostKeyChange> &hostKeyChange() const { return m_hostKeyChange; }
 
     QFuture<void> connect();
     // Bytes straight to the shell (the key bar, wheel reports): only while connected and the
@@ -135,6 +139,7 @@ private:
     bool m_connecting = true;
     bool m_connected = false;
     QString m_error;
+    std::optional<SshHostKeyChange> m_hostKeyChange;
     bool m_recording = false;
     QString m_record;
     QList<std::shared_ptr<SshPortForward>> m_forwards;

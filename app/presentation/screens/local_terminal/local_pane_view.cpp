@@ -25,6 +25,7 @@
 #include "domain/services/local_terminal/tab.h"
 #include "presentation/widgets/ownership_badge.h"
 #include "presentation/widgets/kit/busy_spinner.h"
+#include "presentation/widgets/host_key_forget.h"
 #include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/fade.h"
 #include "presentation/widgets/kit/label.h"
@@ -498,6 +499,16 @@ QWidget *PaneView::buildSshOverlay(QWidget *body) {
         if (self && self->m_options.onClose) self->m_options.onClose();
     });
     buttons->addWidget(m_sshClose);
+    m_sshForgetKey = HostKeyForget::button(overlay);
+    connect(m_sshForgetKey, &QPushButton::clicked, this, [self] {
+        if (!self || !self->m_pty || !self->m_pty->session()) return;
+        const auto change = self->m_pty->session()->hostKeyChange();
+        if (!change) return;
+        HostKeyForget::confirmAndForget(self, *change).then(self, [self](bool forgotten) {
+            if (self && forgotten && self->m_options.onSshAction) self->m_options.onSshAction(QStringLiteral("reconnect"));
+        });
+    });
+    buttons->addWidget(m_sshForgetKey);
     column->addLayout(buttons);
     column->setAlignment(buttons, Qt::AlignHCenter);
     overlay->setGeometry(body->rect());
@@ -522,6 +533,7 @@ void PaneView::refreshSshOverlay() {
     m_sshRetryGap->setVisible(failed);
     m_sshRetry->setVisible(failed);
     m_sshClose->setVisible(ended && m_options.onClose);
+    m_sshForgetKey->setVisible(state == SshPaneState::failed && m_pty->session() && m_pty->session()->hostKeyChange());
     if (m_sshOverlay->isVisible()) {
         m_sshOverlay->setGeometry(m_body->rect());
         m_sshOverlay->raise();

@@ -117,6 +117,7 @@ private:
     QPushButton *m_sshRetry = nullptr;
     QLabel *m_sshReason = nullptr;
     QPushButton *m_sshClose = nullptr;
+    QPushButton *m_sshForgetKey = nullptr;
     PaneViewOptions m_options;
     QColor m_accent;
     QWidget *m_body = nullptr;

@@ -14,6 +14,7 @@
 #include "core/theme/app_theme.h"
 #include "domain/services/ssh/ssh_terminal_session.h"
 #include "presentation/screens/ssh_terminal/special_key_bar.h"
+#include "presentation/widgets/host_key_forget.h"
 #include "presentation/widgets/kit/busy_spinner.h"
 #include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/label.h"
@@ -208,7 +209,22 @@ QWidget *SshPaneWidget::buildError() {
     auto *retry = Kit::outlinedButton(AppTheme::colors().primary, QStringLiteral("refresh"), QStringLiteral("Retry"), w);
     retry->setObjectName(QStringLiteral("sshPaneRetry"));
     connect(retry, &QPushButton::clicked, this, &SshPaneWidget::retry);
-    v->addWidget(retry, 0, Qt::AlignHCenter);
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    buttons->addStretch(1);
+    buttons->addWidget(retry);
+    // A changed host key: forget it, then the first-contact question on the next attempt.
+    m_forgetKey = HostKeyForget::button(w);
+    connect(m_forgetKey, &QPushButton::clicked, this, [this] {
+        if (!m_session || !m_session->hostKeyChange()) return;
+        QPointer<SshPaneWidget> self(this);
+        HostKeyForget::confirmAndForget(this, *m_session->hostKeyChange()).then(this, [self](bool forgotten) {
+            if (self && forgotten) self->retry();
+        });
+    });
+    buttons->addWidget(m_forgetKey);
+    buttons->addStretch(1);
+    v->addLayout(buttons);
     v->addStretch(1);
     return w;
 }
@@ -269,6 +285,7 @@ void SshPaneWidget::refresh() {
         m_errorText->setProperty("fullText", m_session->error());
         m_errorText->setText(elideToLines(m_session->error(), m_errorText->font(), std::max(100, width() - 32), 3));
         m_errorText->setToolTip(m_session->error());
+        m_forgetKey->setVisible(m_session->hostKeyChange().has_value());
         m_content->setCurrentWidget(m_error);
     } else
         m_content->setCurrentWidget(m_terminalPage);

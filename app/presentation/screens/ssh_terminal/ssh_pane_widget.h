@@ -21,6 +21,7 @@
 #include "presentation/widgets/terminal/terminal_pane.h"
 
 class QLabel;
+class QPushButton;
 class QStackedWidget;
 class QVBoxLayout;
 class SpecialKeyBar;
@@ -100,6 +101,7 @@ private:
     QWidget *m_connecting = nullptr;
     QWidget *m_error = nullptr;
     QLabel *m_errorText = nullptr;
+    QPushButton *m_forgetKey = nullptr;
     QWidget *m_terminalPage = nullptr;
     QWidget *m_ended = nullptr; // over the terminal once a running shell ended
     QLabel *m_endedText = nullptr;

@@ -27,6 +27,8 @@
 #include "presentation/widgets/floating_message.h"
 #include "presentation/widgets/terminal/terminal_copy_util.h"
 #include "presentation/widgets/terminal/terminal_view.h"
+#include "support/await.h"
+#include "support/dialogs.h"
 #include "support/loopback_peers.h"
 #include "support/qt_printers.h"
 #include "support/stub_session.h"
@@ -322,6 +324,52 @@ TEST_F(SshTerminalSshdTest, AnEndedShellShowsWhyOverItsScreenAndReconnectsOrClos
     close->click();
     ASSERT_TRUE(spinUntil([&] { return closed; }, 5000));
     EXPECT_FALSE(registry.hasSshSession("end"));
+}
+
+// A stored key of the same type that is not the server's: the next connection is refused as changed.
+void storeWrongKey(KnownHostsStore &store, const testenv::Server &server, const QString &realType) {
+    ASSERT_TRUE(store.forget(server.host, server.port) || store.lookup(server.host, server.port).isEmpty());
+    ASSERT_TRUE(store.remember(server.host, server.port, realType, "SHA256:notTheServersKeyAAAAAAAAAAAAAAAAAAAAAAAAAAA"));
+}
+
+TEST_F(SshTerminalSshdTest, AChangedHostKeyCanBeForgottenFromTheRefusalThenIsAskedAbout) {
+    // The real key's type and fingerprint, seen once.
+    auto probe = connectedClient();
+    ASSERT_TRUE(probe);
+    const auto real = knownHosts->lookup(server.host, server.port);
+    ASSERT_EQ(real.size(), 1);
+    testawait::await(probe->close());
+
+    storeWrongKey(*knownHosts, server, real[0].keyType);
+    const int asked = int(prompt->questions().size());
+    auto screen = open(profile("hk", "Box"));
+    SshTerminalSession &s = *screen->sessions().first();
+    ASSERT_TRUE(s.hostKeyChange().has_value()) << s.error().toStdString();
+    EXPECT_EQ(s.hostKeyChange()->offeredFingerprint, real[0].fingerprint);
+    SshPaneWidget *pane = screen->paneOf(s.index());
+    EXPECT_EQ(pane->contentState(), "error");
+    auto *forget = pane->findChild<QPushButton *>("hostKeyForgetButton");
+    ASSERT_TRUE(forget && forget->isVisible());
+
+    // Kept: nothing changes.
+    forget->click();
+    ASSERT_TRUE(testdialogs::answer("hostKeyForgetDialog", "dialogCancel"));
+    QTest::qWait(100);
+    EXPECT_EQ(knownHosts->lookup(server.host, server.port).first().fingerprint, "SHA256:notTheServersKeyAAAAAAAAAAAAAAAAAAAAAAAAAAA");
+
+    // Forgotten: the confirmation names both keys, then the first-contact question and a login.
+    forget->click();
+    QDialog *dialog = testdialogs::dialogNamed("hostKeyForgetDialog");
+    ASSERT_TRUE(dialog);
+    const QString body = dialog->findChild<QLabel *>("dialogText")->text();
+    EXPECT_TRUE(body.contains("SHA256:notTheServersKeyAAAAAAAAAAAAAAAAAAAAAAAAAAA")) << body.toStdString();
+    EXPECT_TRUE(body.contains(real[0].fingerprint)) << body.toStdString();
+    dialog->findChild<QAbstractButton *>("dialogConfirm")->click();
+    ASSERT_TRUE(spinUntil([&] { return s.isConnected(); }, 30000)) << s.error().toStdString();
+    EXPECT_EQ(int(prompt->questions().size()), asked + 1);
+    EXPECT_EQ(knownHosts->lookup(server.host, server.port).first().fingerprint, real[0].fingerprint);
+    EXPECT_FALSE(s.hostKeyChange().has_value());
+    EXPECT_EQ(pane->contentState(), "terminal");
 }
 
 // --- the hub ------------------------------------------------------------------------------------
