@@ -1,5 +1,6 @@
 #include "domain/services/sftp/sftp_transfer.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,6 +15,7 @@
 
 #include "core/utils/app_exception.h"
 #include "core/utils/async.h"
+#include "core/utils/log.h"
 #include "domain/services/ssh/sftp_session.h"
 
 namespace SftpTransfer {
@@ -59,6 +61,24 @@ bool isSameOrInside(const QString &folder, const QString &child) {
     return c.startsWith(prefix);
 }
 
+QString partPath(const QString &target, quint32 tag) {
+    const qsizetype slash = target.lastIndexOf(QLatin1Char('/'));
+    const QString folder = slash < 0 ? QString() : target.left(slash + 1);
+    const QString name = slash < 0 ? target : target.mid(slash + 1);
+    const QString suffix = QStringLiteral(".wfpart-") + QStringLiteral("%1").arg(tag, 8, 16, QLatin1Char('0'));
+    QByteArray base = name.toUtf8();
+    if (base.size() + suffix.size() > kMaxNameBytes) {
+        // Cut to fit on a character boundary, and keep long names that share a start apart.
+        const QString hash = QString::fromLatin1(QCryptographicHash::hash(base, QCryptographicHash::Sha1).toHex().left(8));
+        const qsizetype room = kMaxNameBytes - suffix.size() - hash.size() - 1;
+        QString cut = name;
+        while (cut.toUtf8().size() > room) cut.chop(1);
+        if (!cut.isEmpty() && cut.back().isHighSurrogate()) cut.chop(1);
+        base = (cut + QLatin1Char('~') + hash).toUtf8();
+    }
+    return folder + QString::fromUtf8(base) + suffix;
+}
+
 QFuture<void> upload(std::shared_ptr<SftpSession> sftp, const QString &localPath, const QString &remotePath) {
     if (!sftp) return async::failed(ftpNotSupported());
     if (!QFileInfo(localPath).isFile()) return async::failed(QStringLiteral("Bukan file: %1").arg(localPath));
@@ -74,7 +94,45 @@ QFuture<void> upload(std::shared_ptr<SftpSession> sftp, const QString &localPath
         piece.truncate(n);
         return piece;
     };
-    return sftp->writeFile(remotePath, {}, Sftp::OpenWrite | Sftp::OpenCreate | Sftp::OpenTruncate, options).then([file] {});
+    // Written under a part name beside the target and renamed over it once whole, so an
+    // interrupted upload or a full disk never leaves a cut file where a good one was.
+    const QString part = partPath(remotePath, QRandomGenerator::global()->generate());
+    auto done = async::startedPromise<void>();
+    QFuture<void> result = done->future();
+    auto failWith = [sftp, part, done](std::exception_ptr e) {
+        sftp->remove(part).then([] {}).onFailed([] {}).then([done, e] {
+            done->setException(e);
+            done->finish();
+        });
+    };
+    auto written = sftp->writeFile(part, {}, Sftp::OpenWrite | Sftp::OpenCreate | Sftp::OpenExclusive, options);
+    async::ended(written).then([sftp, file, written, part, remotePath, done, failWith] {
+        file->close();
+        try {
+            async::take(QFuture<void>(written));
+        } catch (...) {
+            return failWith(std::current_exception());
+        }
+        QFuture<void> moved;
+        if (sftp->hasPosixRename()) {
+            moved = sftp->posixRename(part, remotePath);
+        } else {
+            // Without the extension a rename refuses an existing target: remove it first.
+            wfLog("SftpTransfer") << "no posix-rename: replacing" << remotePath << "by remove, then rename";
+            moved = sftp->remove(remotePath).then([] {}).onFailed([] {}).then([sftp, part, remotePath] {
+                return sftp->rename(part, remotePath);
+            }).unwrap();
+        }
+        async::ended(moved).then([moved, done, failWith] {
+            try {
+                async::take(QFuture<void>(moved));
+            } catch (...) {
+                return failWith(std::current_exception());
+            }
+            done->finish();
+        });
+    });
+    return result;
 }
 
 namespace {
@@ -85,7 +143,7 @@ namespace {
 class PartFile {
 public:
     explicit PartFile(QString target) : m_target(std::move(target)) {
-        m_file.setFileName(m_target + QStringLiteral(".wfpart-") + QString::number(QRandomGenerator::global()->generate(), 16));
+        m_file.setFileName(partPath(m_target, QRandomGenerator::global()->generate()));
     }
     ~PartFile() { cancel(); }
     bool open() { return m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly); }

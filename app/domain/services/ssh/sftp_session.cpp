@@ -17,6 +17,7 @@ class SftpTask;
 
 struct SftpSession::Link {
     std::atomic<bool> open{false};
+    std::atomic<bool> posixRename{false}; // the server offers posix-rename@openssh.com
     SftpTask *task = nullptr; // worker thread only
 };
 
@@ -163,8 +164,10 @@ private:
             while (auto body = m_framer.next()) {
                 m_sinceAnswer.start();
                 if (m_state == State::WaitVersion) {
-                    const quint32 version = Sftp::parseVersion(*body);
+                    QList<QByteArray> extensions;
+                    const quint32 version = Sftp::parseVersion(*body, &extensions);
                     if (version < 3) throw SftpProtocolError(QStringLiteral("Server SFTP versi %1 tidak didukung").arg(version));
+                    m_link->posixRename = extensions.contains(QByteArray(Sftp::kPosixRename));
                     m_state = State::Ready;
                     answerOpen();
                     continue;
@@ -702,6 +705,16 @@ QFuture<void> SftpSession::rename(const QString &oldPath, const QString &newPath
     return onSftpTask<void>(m_impl, m_link, [oldPath, newPath](SftpTask &task, auto promise) {
         sendForOk(task, promise, Sftp::Rename, QStringLiteral("rename ") + oldPath,
                   [&](SftpPacketWriter &w) { w.string(oldPath).string(newPath); });
+    });
+}
+
+bool SftpSession::hasPosixRename() const { return m_link->posixRename.load(); }
+
+QFuture<void> SftpSession::posixRename(const QString &oldPath, const QString &newPath) {
+    return onSftpTask<void>(m_impl, m_link, [oldPath, newPath](SftpTask &task, auto promise) {
+        sendForOk(task, promise, Sftp::Extended, QStringLiteral("posix-rename ") + oldPath, [&](SftpPacketWriter &w) {
+            w.string(QByteArray(Sftp::kPosixRename)).string(oldPath).string(newPath);
+        });
     });
 }
 

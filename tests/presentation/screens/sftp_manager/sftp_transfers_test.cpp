@@ -256,8 +256,11 @@ TEST_F(TransfersTest, FailuresInTheDataPhaseReachTheQueueWithTheirOwnText) {
     if (!disk.mounted()) GTEST_SKIP() << "no tmpfs here (needs root)";
     own(base + "/left/full");
 
-    // The remote disk fills during the upload.
+    // The remote disk fills during the upload: the good copy there stays, no part is left.
+    serverFile(base + "/left/full/big.bin", "the good copy");
     const QString upload = failure(transfers.uploadLocalFile(left, local.path() + "/big.bin", base + "/left/full"));
+    EXPECT_EQ(readFile(base + "/left/full/big.bin"), "the good copy");
+    EXPECT_EQ(QDir(base + "/left/full").entryList(QDir::Files | QDir::Hidden), QStringList{"big.bin"});
     EXPECT_NE(upload, "<ok>");
     EXPECT_FALSE(upload.contains("std::exception")) << upload.toStdString();
     EXPECT_TRUE(upload.contains("(kode 4)") || upload.contains("No space left")) << upload.toStdString();
@@ -275,6 +278,45 @@ TEST_F(TransfersTest, FailuresInTheDataPhaseReachTheQueueWithTheirOwnText) {
     EXPECT_FALSE(lost.contains("std::exception")) << lost.toStdString();
     EXPECT_FALSE(lost.isEmpty());
     EXPECT_EQ(transfers.items().first()->error, lost);
+}
+
+TEST(TransferPartNames, StayWithinTheNameLimitAndApart) {
+    const QString ae = QString::fromUtf8("\xC3\xA4"); // two bytes in UTF-8
+    const struct {
+        const char *label;
+        QString name;
+    } cases[] = {
+        {"short", "report.pdf"},
+        {"exactly too long for the suffix", QString(240, 'a')},
+        {"the longest name", QString(255, 'b')},
+        {"two-byte characters", QString(200, 'x') + QString(40, ae[0])},
+        {"a character outside the basic plane", QString(230, 'y') + QString::fromUtf8("\xF0\x9F\x98\x80").repeated(8)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        const QString part = SftpTransfer::partPath("/srv/in/" + c.name, 0xAB);
+        ASSERT_TRUE(part.startsWith("/srv/in/"));
+        const QString name = part.mid(8);
+        EXPECT_LE(name.toUtf8().size(), SftpTransfer::kMaxNameBytes);
+        EXPECT_TRUE(name.endsWith(".wfpart-000000ab")) << name.toStdString();
+        EXPECT_EQ(QString::fromUtf8(name.toUtf8()), name) << "cut on a character boundary";
+        if (c.name.toUtf8().size() + 16 <= SftpTransfer::kMaxNameBytes) {
+            EXPECT_EQ(name, c.name + ".wfpart-000000ab");
+        }
+    }
+    // Long names with the same start get parts of their own.
+    EXPECT_NE(SftpTransfer::partPath(QString(250, 'c') + "1", 1), SftpTransfer::partPath(QString(250, 'c') + "2", 1));
+}
+
+TEST_F(TransfersTest, UploadsAndDownloadsOfTheLongestNamesWork) {
+    const QString name = QString(250, 'n') + ".txt"; // 254 bytes: the part name must be shortened
+    writeFile(local.path() + "/" + name, "long name");
+    ASSERT_EQ(failure(transfers.uploadLocalFile(left, local.path() + "/" + name, base + "/left")), "<ok>");
+    EXPECT_EQ(readFile(base + "/left/" + name), "long name");
+    QDir().mkpath(local.path() + "/back");
+    ASSERT_EQ(failure(transfers.downloadToFolder(left, base + "/left/" + name, local.path() + "/back")), "<ok>");
+    EXPECT_EQ(readFile(local.path() + "/back/" + name), "long name");
+    EXPECT_EQ(QDir(base + "/left").entryList(QDir::Files | QDir::Hidden), QStringList{name});
 }
 
 TEST_F(TransfersTest, NamesFromTheServerAreCheckedBeforeAnyJoin) {
