@@ -201,6 +201,11 @@ public:
         m_queuedBytes += piece.size();
         m_cv.notify_all();
     }
+    // A write failed: the download stops reading.
+    bool failed() {
+        std::lock_guard lock(m_mutex);
+        return !m_error.isEmpty();
+    }
     // Waits for the queued writes; the first write failure, or empty.
     QString finish() {
         if (m_thread.joinable()) {
@@ -252,16 +257,30 @@ QFuture<void> download(std::shared_ptr<SftpSession> sftp, const QString &remoteP
     auto out = std::make_shared<PartFile>(localPath);
     if (!out->open()) return async::failed(QStringLiteral("Gagal menulis %1: %2").arg(localPath, out->errorString()));
     auto writer = std::make_shared<DiskWriter>(*out);
+    // The first failed write (a full disk) stops the read instead of fetching the rest for nothing.
+    auto reading = std::make_shared<std::optional<QFuture<QByteArray>>>();
+    auto readingMutex = std::make_shared<std::mutex>();
     SftpTransferOptions options;
-    options.sink = [writer](const QByteArray &piece) { writer->push(piece); };
+    options.sink = [writer, reading, readingMutex](const QByteArray &piece) {
+        writer->push(piece);
+        if (!writer->failed()) return;
+        std::lock_guard lock(*readingMutex);
+        if (*reading) (*reading)->cancel();
+    };
     auto done = async::startedPromise<void>();
     QFuture<void> result = done->future();
     auto read = sftp->readFile(remotePath, options);
+    {
+        std::lock_guard lock(*readingMutex);
+        *reading = read;
+    }
     async::ended(read).then([read, out, writer, done, localPath] {
         QString why = writer->finish();
         try {
+            // The write's failure first: it is why the read stopped.
+            if (!why.isEmpty()) throw AppException(QStringLiteral("Gagal menulis %1: %2").arg(localPath, why));
             async::take(QFuture<QByteArray>(read));
-            if (why.isEmpty()) (void)out->commit(why);
+            (void)out->commit(why);
             if (!why.isEmpty()) throw AppException(QStringLiteral("Gagal menulis %1: %2").arg(localPath, why));
         } catch (const QException &e) {
             out->cancel();

@@ -1,6 +1,7 @@
 // The manager's transfers against the harness's sshd and vsftpd: uploads, server-to-server
 // copies, downloads, the queue's commands and the clipboard's paste rules.
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -278,6 +279,27 @@ TEST_F(TransfersTest, FailuresInTheDataPhaseReachTheQueueWithTheirOwnText) {
     EXPECT_FALSE(lost.contains("std::exception")) << lost.toStdString();
     EXPECT_FALSE(lost.isEmpty());
     EXPECT_EQ(transfers.items().first()->error, lost);
+}
+
+TEST_F(TransfersTest, AFullLocalDiskStopsTheDownloadAtTheFirstFailedWrite) {
+    // 8 GiB on the server (sparse): reading all of it would take far longer than the limit below.
+    {
+        QFile big(base + "/left/huge.bin");
+        ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(big.resize(qint64(8) << 30));
+    }
+    own(base + "/left/huge.bin");
+    SmallDisk disk(local.path() + "/full", "256k");
+    if (!disk.mounted()) GTEST_SKIP() << "no tmpfs here (needs root)";
+    QElapsedTimer clock;
+    clock.start();
+    const QString error = failure(transfers.downloadToFolder(left, base + "/left/huge.bin", local.path() + "/full"));
+    EXPECT_LT(clock.elapsed(), 5000) << "the read went on after the disk was full";
+    EXPECT_TRUE(error.contains("No space left on device")) << error.toStdString();
+    EXPECT_TRUE(QDir(local.path() + "/full").entryList(QDir::Files | QDir::Hidden).isEmpty()) << "no part left";
+    // The connection is still good for the next transfer.
+    serverFile(base + "/left/small.txt", "small");
+    EXPECT_EQ(failure(transfers.downloadToFolder(left, base + "/left/small.txt", local.path())), "<ok>");
 }
 
 TEST(TransferPartNames, StayWithinTheNameLimitAndApart) {
