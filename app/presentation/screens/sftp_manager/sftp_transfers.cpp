@@ -6,10 +6,12 @@
 #include <QFileInfo>
 #include <QPromise>
 
+#include "core/l10n/app_strings.h"
 #include "core/utils/app_exception.h"
 #include "core/utils/async.h"
 #include "domain/services/sftp/sftp_panel_data.h"
 #include "domain/services/sftp/sftp_transfer.h"
+#include "domain/services/ssh/sftp_session.h"
 #include "platform/app_paths.h"
 
 namespace {
@@ -372,31 +374,88 @@ QFuture<void> SftpTransfers::downloadTree(std::shared_ptr<SftpPanelData> source,
         if (source->isFtp()) return async::failed(SftpTransfer::ftpNotSupported());
         return SftpTransfer::download(source->sftp, entry.path, target);
     }
-    if (!QDir().mkpath(target)) return async::failed(QStringLiteral("Gagal membuat folder %1").arg(target));
+    return downloadFolder(source, entry, target, {});
+}
+
+void SftpTransfers::skipped(const QString &name, TransferDirection direction, const QString &from, const QString &why) {
+    auto item = begin(name, direction, from, QString(), {});
+    item->status = TransferStatus::error;
+    item->error = why;
+    changed();
+}
+
+QFuture<void> SftpTransfers::downloadFolder(std::shared_ptr<SftpPanelData> source, const ClipEntry &entry, const QString &target,
+                                            Visited visited) {
     auto done = async::startedPromise<void>();
     QFuture<void> result = done->future();
-    auto listed = SftpPanelDataOps::listdir(*source, entry.path);
-    async::ended(listed).then(this, [this, source, entry, target, done, listed] {
-        QList<SftpEntry> children;
+    // The folder's real path: a link back into a folder on the way down is a loop.
+    QFuture<QString> real = source->sftp ? source->sftp->realpath(entry.path) : async::ready(entry.path);
+    async::ended(real).then(this, [this, source, entry, target, done, real, visited]() mutable {
+        QString path = entry.path;
         try {
-            children = async::take(QFuture<QList<SftpEntry>>(listed));
+            path = async::take(QFuture<QString>(real));
         } catch (...) {
-            done->setException(std::current_exception());
+        }
+        if (visited.contains(path)) {
+            skipped(entry.name, TransferDirection::download, entry.path, tr_("sftp_skipped_loop"));
             done->finish();
             return;
         }
-        children.removeIf([](const SftpEntry &e) { return e.name == QLatin1String(".") || e.name == QLatin1String(".."); });
-        auto walk = runInOrder(
-            this, int(children.size()),
-            [this, source, entry, target, children](int i) -> QFuture<void> {
-                const SftpEntry &c = children.at(i);
-                return guarded([&] {
-                    const ClipEntry child{SftpTransfer::remoteChild(entry.path, c.name), c.name, c.isDirectory()};
-                    return downloadTree(source, child, target);
-                });
-            },
-            true);
-        async::ended(walk).then(this, [walk, done] { async::settle(*done, walk); });
+        visited.insert(path);
+        if (!QDir().mkpath(target)) {
+            done->setException(std::make_exception_ptr(AppException(QStringLiteral("Gagal membuat folder %1").arg(target))));
+            done->finish();
+            return;
+        }
+        auto listed = SftpPanelDataOps::listdir(*source, entry.path);
+        async::ended(listed).then(this, [this, source, entry, target, done, listed, visited] {
+            QList<SftpEntry> children;
+            try {
+                children = async::take(QFuture<QList<SftpEntry>>(listed));
+            } catch (...) {
+                done->setException(std::current_exception());
+                done->finish();
+                return;
+            }
+            children.removeIf([](const SftpEntry &e) { return e.name == QLatin1String(".") || e.name == QLatin1String(".."); });
+            auto walk = runInOrder(
+                this, int(children.size()),
+                [this, source, entry, target, children, visited](int i) -> QFuture<void> {
+                    const SftpEntry &c = children.at(i);
+                    return guarded([&] { return downloadChild(source, c, SftpTransfer::remoteChild(entry.path, c.name), target, visited); });
+                },
+                true);
+            async::ended(walk).then(this, [walk, done] { async::settle(*done, walk); });
+        });
+    });
+    return result;
+}
+
+QFuture<void> SftpTransfers::downloadChild(std::shared_ptr<SftpPanelData> source, const SftpEntry &child, const QString &path,
+                                           const QString &folder, Visited visited) {
+    const bool link = child.attrs.permissions && ((*child.attrs.permissions >> 12) & 0xF) == 0xA;
+    const QString target = SftpTransfer::localChild(folder, child.name);
+    if (!link || !source->sftp) { // a plain entry
+        if (child.isDirectory()) return downloadFolder(source, ClipEntry{path, child.name, true}, target, visited);
+        if (source->isFtp()) return async::failed(SftpTransfer::ftpNotSupported());
+        return SftpTransfer::download(source->sftp, path, target);
+    }
+    // A link: what it points at decides (stat follows it).
+    auto done = async::startedPromise<void>();
+    QFuture<void> result = done->future();
+    auto stat = source->sftp->stat(path);
+    async::ended(stat).then(this, [this, source, child, path, target, visited, stat, done] {
+        SftpAttributes attrs;
+        try {
+            attrs = async::take(QFuture<SftpAttributes>(stat));
+        } catch (...) {
+            skipped(child.name, TransferDirection::download, path, tr_("sftp_skipped_broken_link"));
+            done->finish();
+            return;
+        }
+        QFuture<void> next = attrs.isDirectory() ? downloadFolder(source, ClipEntry{path, child.name, true}, target, visited)
+                                                 : SftpTransfer::download(source->sftp, path, target);
+        async::ended(next).then(this, [next, done] { async::settle(*done, next); });
     });
     return result;
 }

@@ -73,8 +73,10 @@ public:
     QFuture<QString> downloadToDocuments(std::shared_ptr<SftpPanelData> source, const QString &remotePath);
     // One file into a local folder, with a record and a retry.
     QFuture<void> downloadToFolder(std::shared_ptr<SftpPanelData> source, const QString &remotePath, const QString &folder);
-    // A clipboard entry into a local folder, folders recursively; no records; the first
-    // failure ends it.
+    // A clipboard entry into a local folder, folders recursively; no records but for what is
+    // skipped; the first failure ends it. Links are followed to what they point at (a folder
+    // or a file); a broken link and a link back into a folder being fetched are skipped with
+    // a queue line saying so, and the rest of the tree is fetched.
     QFuture<void> downloadTree(std::shared_ptr<SftpPanelData> source, const ClipEntry &entry, const QString &folder);
     // Recursive local copy (links followed); a copy onto itself is skipped, a folder into
     // itself refused.
@@ -92,6 +94,13 @@ Q_SIGNALS:
     void remoteWritten(const SftpPanelData *target);
 
 private:
+    // The real paths of the folders above: a link to one of them is a loop.
+    using Visited = QSet<QString>;
+    QFuture<void> downloadFolder(std::shared_ptr<SftpPanelData> source, const ClipEntry &entry, const QString &target, Visited visited);
+    QFuture<void> downloadChild(std::shared_ptr<SftpPanelData> source, const SftpEntry &child, const QString &path,
+                                const QString &folder, Visited visited);
+    // A queue line for what a recursive copy left out, and why.
+    void skipped(const QString &name, TransferDirection direction, const QString &from, const QString &why);
     std::shared_ptr<TransferItem> begin(const QString &name, TransferDirection direction, const QString &from, const QString &to,
                                         std::function<QFuture<void>()> retry);
     void end(const std::shared_ptr<TransferItem> &item, const QFuture<void> &outcome);

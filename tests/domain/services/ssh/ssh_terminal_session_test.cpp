@@ -36,6 +36,14 @@ protected:
         s->setParamsHook(hook());
         return s;
     }
+    // Registry tabs on this test's known hosts.
+    ActiveSessionProvider::SshSessionFactory factory() const {
+        return [hook = hook()](int index, const ConnectionProfile &p) {
+            auto s = std::make_shared<SshTerminalSession>(index, p);
+            s->setParamsHook(hook);
+            return s;
+        };
+    }
     SshTerminalSession::ParamsHook hook() const {
         return [store = knownHosts, prompt = prompt](SshConnectParams &params) {
             params.knownHosts = store;
@@ -126,11 +134,7 @@ TEST_F(SshTerminalSessionTest, ConnectingAgainClosesTheEarlierConnection) {
 TEST_F(SshTerminalSessionTest, DisposeAllClosesTheTabsAndOnlyForgetsTheSftpClients) {
     SessionPool pool;
     ActiveSessionProvider registry(&pool);
-    registry.setSshSessionFactory([hook = hook()](int index, const ConnectionProfile &p) {
-        auto s = std::make_shared<SshTerminalSession>(index, p);
-        s->setParamsHook(hook);
-        return s;
-    });
+    registry.setSshSessionFactory(factory());
     int changedCalls = 0;
     auto tab = testawait::await(registry.createSshTab(profile(), [&] { ++changedCalls; }));
     ASSERT_TRUE(tab->isConnected()) << tab->error().toStdString();
@@ -163,11 +167,7 @@ TEST_F(SshTerminalSessionTest, AShellThatEndsSaysWhyKeepsItsScreenLeavesTheLiveL
     };
     SessionPool pool;
     ActiveSessionProvider registry(&pool);
-    registry.setSshSessionFactory([hook = hook()](int index, const ConnectionProfile &p) {
-        auto s = std::make_shared<SshTerminalSession>(index, p);
-        s->setParamsHook(hook);
-        return s;
-    });
+    registry.setSshSessionFactory(factory());
     for (const Case &c : cases) {
         SCOPED_TRACE(c.how);
         auto s = testawait::await(registry.createSshTab(profile()));

@@ -11,6 +11,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include "core/l10n/app_strings.h"
 #include "core/utils/async.h"
 #include "domain/models/engine_names.h"
 #include "domain/services/sftp/sftp_panel_data.h"
@@ -152,6 +153,49 @@ TEST_F(TransfersTest, ALinkCycleEndsAndAMissingLocalFileLeavesTheServerCopy) {
     const QString failed = failure(SftpTransfer::upload(right->sftp, local.path() + "/keep.txt", base + "/right/keep.txt"));
     EXPECT_NE(failed, "<ok>");
     EXPECT_EQ(readFile(base + "/right/keep.txt"), "precious");
+}
+
+TEST_F(TransfersTest, ADownloadedTreeFollowsLinksAndSkipsBrokenOnesAndLoopsWithAQueueLine) {
+    const QString tree = base + "/left/tree";
+    serverFile(tree + "/a.txt", "a");
+    serverFile(tree + "/real/inner.txt", "inner");
+    serverFile(base + "/left/outside/far.txt", "far");
+    struct Link {
+        const char *name, *to;
+    };
+    const Link links[] = {
+        {"dirlink", "real"},                      // a folder
+        {"filelink", "a.txt"},                    // a file
+        {"outlink", "../outside"},                // a folder outside the tree
+        {"broken", "missing-target"},             // nothing there
+        {"self", "self"},                         // points at itself
+        {"real/up", ".."},                        // back into the tree: a loop
+    };
+    for (const Link &l : links) {
+        ASSERT_EQ(::symlink(l.to, QFile::encodeName(tree + "/" + l.name).constData()), 0) << l.name;
+        own(tree + "/" + l.name);
+    }
+    const QString into = local.path() + "/got";
+    QDir().mkpath(into);
+    ASSERT_EQ(failure(transfers.downloadTree(left, ClipEntry{tree, "tree", true}, into)), "<ok>");
+    const struct {
+        const char *path;
+        QByteArray content;
+    } expected[] = {
+        {"tree/a.txt", "a"},
+        {"tree/real/inner.txt", "inner"},
+        {"tree/dirlink/inner.txt", "inner"},
+        {"tree/filelink", "a"},
+        {"tree/outlink/far.txt", "far"},
+    };
+    for (const auto &e : expected) EXPECT_EQ(readFile(into + "/" + e.path), e.content) << e.path;
+    for (const char *gone : {"tree/broken", "tree/self", "tree/real/up"}) EXPECT_FALSE(QFileInfo::exists(into + "/" + gone)) << gone;
+    QStringList lines;
+    for (const auto &i : transfers.items()) lines << i->name + ": " + i->error;
+    lines.sort();
+    // The loop is met twice: under real/ and under the link to it.
+    EXPECT_EQ(lines, QStringList({"broken: " + tr_("sftp_skipped_broken_link"), "self: " + tr_("sftp_skipped_broken_link"),
+                                  "up: " + tr_("sftp_skipped_loop"), "up: " + tr_("sftp_skipped_loop")}));
 }
 
 TEST_F(TransfersTest, CopiesBetweenPanelsAndRetriesTheOriginalFile) {
