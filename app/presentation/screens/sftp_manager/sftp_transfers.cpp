@@ -221,11 +221,11 @@ QFuture<void> SftpTransfers::uploadLocalFile(std::shared_ptr<SftpPanelData> targ
 }
 
 QFuture<void> SftpTransfers::uploadLocalDir(std::shared_ptr<SftpPanelData> target, const QString &dir, const QString &parent) {
-    return uploadDirWalk(std::move(target), dir, parent, std::make_shared<QSet<QString>>());
+    return uploadDirWalk(std::move(target), dir, parent, std::make_shared<QSet<QString>>(), QFileInfo(dir).canonicalFilePath());
 }
 
 QFuture<void> SftpTransfers::uploadDirWalk(std::shared_ptr<SftpPanelData> target, const QString &dir, const QString &parent,
-                                           std::shared_ptr<QSet<QString>> visited) {
+                                           std::shared_ptr<QSet<QString>> visited, const QString &root) {
     const QString name = baseName(dir);
     QString remote;
     try {
@@ -237,7 +237,7 @@ QFuture<void> SftpTransfers::uploadDirWalk(std::shared_ptr<SftpPanelData> target
     auto done = async::startedPromise<void>();
     QFuture<void> result = done->future();
     // A failing mkdir is ignored: the folder may exist; writes into a missing one fail in their records.
-    async::ended(SftpPanelDataOps::mkdir(*target, remote)).then(this, [this, target, dir, parent, remote, name, visited, done] {
+    async::ended(SftpPanelDataOps::mkdir(*target, remote)).then(this, [this, target, dir, parent, remote, name, visited, root, done] {
         auto item = begin(name + QLatin1Char('/'), TransferDirection::upload, kLocal, labelOf(target),
                           [this, target, dir, parent] { return uploadLocalDir(target, dir, parent); });
         const QString real = QFileInfo(dir).canonicalFilePath();
@@ -254,12 +254,18 @@ QFuture<void> SftpTransfers::uploadDirWalk(std::shared_ptr<SftpPanelData> target
                                                        QDir::NoSort);
         auto walk = runInOrder(
             this, int(children.size()),
-            [this, target, remote, children, visited](int i) -> QFuture<void> {
+            [this, target, remote, children, visited, root](int i) -> QFuture<void> {
                 const QFileInfo &c = children.at(i);
                 if (c.isDir()) {
                     const QString canonical = c.canonicalFilePath();
+                    // The real folder is uploaded under its own name wherever the walk meets it; a
+                    // link to it (or back up the tree) would only upload it again, or for ever.
+                    if (c.isSymLink() && (visited->contains(canonical) || SftpTransfer::isSameOrInside(root, canonical))) {
+                        skipped(c.fileName(), TransferDirection::upload, c.absoluteFilePath(), tr_("sftp_skipped_linked_folder"));
+                        return async::ready();
+                    }
                     if (visited->contains(canonical)) return async::ready();
-                    return uploadDirWalk(target, c.absoluteFilePath(), remote, visited);
+                    return uploadDirWalk(target, c.absoluteFilePath(), remote, visited, root);
                 }
                 if (c.isFile()) return uploadLocalFile(target, c.absoluteFilePath(), remote, false);
                 return async::ready();

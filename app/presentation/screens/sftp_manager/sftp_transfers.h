@@ -57,7 +57,9 @@ public:
     void clearEnded();        // keeps the running ones
 
     // Files and folders of this machine into folder of target; folders recursively (a record
-    // per file and per folder); other paths skipped.
+    // per file and per folder); other paths skipped. Inside a folder every real folder goes up
+    // under its own name; a link to a folder within the uploaded tree, or back into it, is
+    // skipped with a queue line, a link to a folder outside it is followed.
     QFuture<void> uploadLocalPaths(std::shared_ptr<SftpPanelData> target, const QStringList &paths, const QString &folder);
     QFuture<void> uploadLocalFile(std::shared_ptr<SftpPanelData> target, const QString &file, const QString &folder,
                                   bool withRetry = true);
@@ -105,8 +107,9 @@ private:
                                         std::function<QFuture<void>()> retry);
     void end(const std::shared_ptr<TransferItem> &item, const QFuture<void> &outcome);
     QFuture<void> tracked(const std::shared_ptr<TransferItem> &item, QFuture<void> work);
+    // root: the real path of the folder the upload started from.
     QFuture<void> uploadDirWalk(std::shared_ptr<SftpPanelData> target, const QString &dir, const QString &parent,
-                                std::shared_ptr<QSet<QString>> visited);
+                                std::shared_ptr<QSet<QString>> visited, const QString &root);
 
     TransferList m_items;
     std::function<void()> m_onChanged;

@@ -198,6 +198,26 @@ TEST_F(TransfersTest, ADownloadedTreeFollowsLinksAndSkipsBrokenOnesAndLoopsWithA
                                   "up: " + tr_("sftp_skipped_loop"), "up: " + tr_("sftp_skipped_loop")}));
 }
 
+TEST_F(TransfersTest, AnUploadedTreeSendsEachRealFolderUnderItsOwnName) {
+    const QString tree = local.path() + "/up";
+    writeFile(tree + "/real/inner.txt", "inner");
+    writeFile(local.path() + "/elsewhere/far.txt", "far");
+    // Links to a folder of the tree, named to be read before it and after it, and one to a
+    // folder outside the tree.
+    for (const char *name : {"a-link", "z-link"}) ASSERT_TRUE(QFile::link(tree + "/real", tree + "/" + name));
+    ASSERT_TRUE(QFile::link(local.path() + "/elsewhere", tree + "/outside"));
+    ASSERT_EQ(failure(transfers.uploadLocalPaths(right, {tree}, base + "/right")), "<ok>");
+    EXPECT_EQ(readFile(base + "/right/up/real/inner.txt"), "inner");
+    EXPECT_EQ(readFile(base + "/right/up/outside/far.txt"), "far");
+    EXPECT_FALSE(QFileInfo::exists(base + "/right/up/a-link"));
+    EXPECT_FALSE(QFileInfo::exists(base + "/right/up/z-link"));
+    QStringList skipped;
+    for (const auto &i : transfers.items())
+        if (i->status == TransferStatus::error) skipped << i->name + ": " + i->error;
+    skipped.sort();
+    EXPECT_EQ(skipped, QStringList({"a-link: " + tr_("sftp_skipped_linked_folder"), "z-link: " + tr_("sftp_skipped_linked_folder")}));
+}
+
 TEST_F(TransfersTest, CopiesBetweenPanelsAndRetriesTheOriginalFile) {
     serverFile(base + "/left/a.txt", "first");
     serverFile(base + "/left/sub/a.txt", "other");
