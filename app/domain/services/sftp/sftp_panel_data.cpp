@@ -15,7 +15,24 @@ SftpPanelData::~SftpPanelData() = default;
 
 QString SftpPanelData::alias() const { return profile.alias.isEmpty() ? profile.host : profile.alias; }
 
+bool SftpPanelData::isLost() const { return !disposed && ssh && !ssh->isConnected(); }
+
+QFuture<void> SftpPanelData::reconnect(std::shared_ptr<SftpPanelData> data, QObject *context, SftpPanelLimits limits) {
+    if (!data || !data->ssh || data->disposed) return async::ready();
+    return connect(data->profile, limits).then(context, [data](std::shared_ptr<SftpPanelData> next) {
+        if (data->disposed) {
+            next->dispose();
+            return;
+        }
+        if (data->sftp) (void)data->sftp->close();
+        if (data->ssh) (void)data->ssh->close();
+        data->ssh = std::exchange(next->ssh, nullptr);
+        data->sftp = std::exchange(next->sftp, nullptr);
+    });
+}
+
 void SftpPanelData::dispose() {
+    disposed = true;
     if (sftp) (void)sftp->close();
     if (ftp) (void)ftp->disconnect();
     if (ssh) (void)ssh->close();

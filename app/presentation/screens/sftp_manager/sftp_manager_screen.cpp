@@ -37,6 +37,10 @@ QString managerText(const char *key) { return AppStrings::of(QString::fromLatin1
 SftpManagerScreen::SftpManagerScreen(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("sftpManagerScreen"));
     m_dark = AppTheme::isDark();
+    auto *watch = new QTimer(this);
+    watch->setInterval(1000);
+    connect(watch, &QTimer::timeout, this, &SftpManagerScreen::watchConnections);
+    watch->start();
     // A folder of thousands of files changes the list thousands of times: redraw once per burst.
     m_transfers = new SftpTransfers(
         [this] {
@@ -140,7 +144,18 @@ void SftpManagerScreen::buildAppBar() {
 }
 
 int SftpManagerScreen::activeSlots() const {
-    return (m_first.mode != PanelMode::none ? 1 : 0) + (m_second.mode != PanelMode::none ? 1 : 0);
+    // A server panel whose connection was lost is not active.
+    auto active = [](const PanelState &s) { return s.mode != PanelMode::none && !(s.data && s.data->isLost()); };
+    return (active(m_first) ? 1 : 0) + (active(m_second) ? 1 : 0);
+}
+
+void SftpManagerScreen::watchConnections() {
+    // The client tells nobody when it loses its connection: a look each second notices.
+    const bool lost = (m_first.data && m_first.data->isLost()) || (m_second.data && m_second.data->isLost());
+    if (lost != m_anyLost) {
+        m_anyLost = lost;
+        refresh();
+    }
 }
 
 void SftpManagerScreen::refresh() {
@@ -259,6 +274,7 @@ void SftpManagerScreen::applyLayout() {
 void SftpManagerScreen::onConnected(int slot, std::shared_ptr<SftpPanelData> data) {
     if (!data) return;
     if (data->ssh && StoreRegistry::current()) stores<ActiveSessionProvider>().addSftpSession(data->profile, data->ssh);
+    m_transfers->watchConnection(data);
     slotState(slot) = {PanelMode::remote, std::move(data)};
     // The picker that called lies on the stack: replace it once its call has returned.
     QMetaObject::invokeMethod(this, [this] { refresh(); }, Qt::QueuedConnection);

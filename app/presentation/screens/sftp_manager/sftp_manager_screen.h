@@ -35,7 +35,9 @@ public:
     void onLocal(int slot);
     void onClose(int slot);
     // The number the app bar's badge shows: slots not in mode none.
+    // The slots showing a panel, a lost connection not counted.
     int activeSlots() const;
+    void watchConnections();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -51,6 +53,7 @@ private:
 
     PanelState m_first, m_second;
     SftpTransfers *m_transfers = nullptr;
+    bool m_anyLost = false;
     QWidget *m_queueBar = nullptr;
     QWidget *m_queueHead = nullptr;
     QWidget *m_chipRow = nullptr;

@@ -152,11 +152,26 @@ QFuture<void> SftpTransfers::tracked(const std::shared_ptr<TransferItem> &item, 
 
 // ---- the queue ----
 
+void SftpTransfers::watchConnection(const std::shared_ptr<SftpPanelData> &data) {
+    m_connections.removeIf([](const std::weak_ptr<SftpPanelData> &w) { return w.expired(); });
+    if (data) m_connections.append(data);
+}
+
+QFuture<void> SftpTransfers::reconnectLost() {
+    QList<QFuture<void>> pending;
+    for (const auto &w : std::as_const(m_connections))
+        if (auto data = w.lock(); data && data->isLost()) pending << async::ended(SftpPanelData::reconnect(data, this));
+    if (pending.isEmpty()) return async::ready();
+    return QtFuture::whenAll(pending.begin(), pending.end()).then([](const QList<QFuture<void>> &) {});
+}
+
 QFuture<void> SftpTransfers::retry(const std::shared_ptr<TransferItem> &item) {
     if (!item || !item->retry) return async::ready();
     m_items.removeAll(item);
     changed();
-    QFuture<void> rerun = guarded(item->retry);
+    // A dropped connection first: the transfer runs again on a live one (a failed reconnect
+    // lets the retry fail with its own record).
+    QFuture<void> rerun = async::ended(reconnectLost()).then(this, [item] { return guarded(item->retry); }).unwrap();
     return async::ended(rerun).then(this, [rerun, name = item->name] {
         try {
             async::take(QFuture<void>(rerun));
@@ -173,20 +188,24 @@ QFuture<void> SftpTransfers::retryAll() {
     if (failed.isEmpty()) return async::ready();
     for (const auto &item : failed) m_items.removeAll(item);
     changed();
-    return runInOrder(
-        this, int(failed.size()),
-        [failed](int i) {
-            const auto item = failed.at(i);
-            QFuture<void> rerun = guarded(item->retry);
-            return async::ended(rerun).then([rerun, name = item->name] {
-                try {
-                    async::take(QFuture<void>(rerun));
-                } catch (...) {
-                    qDebug().noquote() << QStringLiteral("Retry \"%1\" gagal: %2").arg(name, errorText(std::current_exception()));
-                }
-            });
-        },
-        false);
+    auto again = [this, failed] {
+        return runInOrder(
+            this, int(failed.size()),
+            [failed](int i) {
+                const auto item = failed.at(i);
+                QFuture<void> rerun = guarded(item->retry);
+                return async::ended(rerun).then([rerun, name = item->name] {
+                    try {
+                        async::take(QFuture<void>(rerun));
+                    } catch (...) {
+                        qDebug().noquote() << QStringLiteral("Retry \"%1\" gagal: %2").arg(name, errorText(std::current_exception()));
+                    }
+                });
+            },
+            false);
+    };
+    // Lost connections first, as for one retry.
+    return async::ended(reconnectLost()).then(this, again).unwrap();
 }
 
 void SftpTransfers::clearEnded() {

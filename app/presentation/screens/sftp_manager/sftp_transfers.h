@@ -52,7 +52,10 @@ public:
 
     // The queue's commands. A retry removes the entry, then runs its action; a failing action
     // only goes to the debug log.
+    // A retry first connects again every watched panel connection that was lost.
     QFuture<void> retry(const std::shared_ptr<TransferItem> &item);
+    // A panel connection whose loss a retry mends (the manager adds each connected panel).
+    void watchConnection(const std::shared_ptr<SftpPanelData> &data);
     QFuture<void> retryAll(); // the retryable entries, one after another
     void clearEnded();        // keeps the running ones
 
@@ -98,6 +101,8 @@ Q_SIGNALS:
 private:
     // The real paths of the folders above: a link to one of them is a loop.
     using Visited = QSet<QString>;
+    QFuture<void> reconnectLost();
+    QList<std::weak_ptr<SftpPanelData>> m_connections;
     QFuture<void> downloadFolder(std::shared_ptr<SftpPanelData> source, const ClipEntry &entry, const QString &target, Visited visited);
     QFuture<void> downloadChild(std::shared_ptr<SftpPanelData> source, const SftpEntry &child, const QString &path,
                                 const QString &folder, Visited visited);

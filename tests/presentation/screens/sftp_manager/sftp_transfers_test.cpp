@@ -343,6 +343,16 @@ TEST_F(TransfersTest, FailuresInTheDataPhaseReachTheQueueWithTheirOwnText) {
     EXPECT_FALSE(lost.contains("std::exception")) << lost.toStdString();
     EXPECT_FALSE(lost.isEmpty());
     EXPECT_EQ(transfers.items().first()->error, lost);
+
+    // Retry connects again first: the same record, now on a new connection, and the panel's too.
+    ASSERT_TRUE(sshtest::spinUntil([&] { return left->isLost(); }, 10000));
+    transfers.watchConnection(left);
+    const auto item = transfers.items().first();
+    ASSERT_TRUE(item->retryable());
+    EXPECT_EQ(failure(transfers.retry(item)), "<ok>");
+    EXPECT_FALSE(left->isLost());
+    EXPECT_EQ(readFile(local.path() + "/down/big.bin"), big);
+    EXPECT_EQ(transfers.items().first()->status, TransferStatus::done);
 }
 
 TEST_F(TransfersTest, AFullLocalDiskStopsTheDownloadAtTheFirstFailedWrite) {
