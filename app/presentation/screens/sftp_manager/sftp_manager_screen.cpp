@@ -3,7 +3,9 @@
 #include <QBoxLayout>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -12,6 +14,7 @@
 
 #include "core/l10n/app_strings.h"
 #include "core/theme/app_theme.h"
+#include "core/utils/async.h"
 #include "core/utils/store_registry.h"
 #include "domain/services/sftp/sftp_panel_data.h"
 #include "presentation/providers/active_session_provider.h"
@@ -49,6 +52,7 @@ SftpManagerScreen::SftpManagerScreen(QWidget *parent) : QWidget(parent) {
             QTimer::singleShot(40, this, [this] {
                 m_redrawPending = false;
                 refresh();
+    m_transfers->setAskReplace([this](const QString &name) { return askReplace(this, name); });
             });
         },
         this);
@@ -141,6 +145,42 @@ void SftpManagerScreen::buildAppBar() {
     m_hintNarrow = Kit::iconLabel(QStringLiteral("swap_vert"), c.onSurfaceVariant, 16, m_appBar);
     m_hintNarrow->setObjectName(QStringLiteral("sftpDragHintNarrow"));
     l->addWidget(m_hintNarrow);
+}
+
+QFuture<ReplaceAnswer> SftpManagerScreen::askReplace(QWidget *parent, const QString &name) {
+    auto promise = async::startedPromise<ReplaceAnswer>();
+    auto *box = new QMessageBox(QMessageBox::Question, managerText("sftp_replace_title"), managerText("sftp_replace_text").arg(name),
+                                QMessageBox::NoButton, parent);
+    box->setObjectName(QStringLiteral("sftpReplaceDialog"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    const struct {
+        const char *text, *objectName;
+        ReplaceAnswer answer;
+        QMessageBox::ButtonRole role;
+    } choices[] = {
+        {"sftp_replace_replace", "replaceButton", ReplaceAnswer::replace, QMessageBox::AcceptRole},
+        {"sftp_replace_skip", "skipButton", ReplaceAnswer::skip, QMessageBox::RejectRole},
+        {"sftp_replace_all", "replaceAllButton", ReplaceAnswer::replaceAll, QMessageBox::YesRole},
+        {"sftp_replace_cancel", "cancelButton", ReplaceAnswer::cancel, QMessageBox::DestructiveRole},
+    };
+    auto answers = std::make_shared<QHash<QAbstractButton *, ReplaceAnswer>>();
+    for (const auto &c : choices) {
+        QPushButton *b = box->addButton(managerText(c.text), c.role);
+        b->setObjectName(QString::fromLatin1(c.objectName));
+        answers->insert(b, c.answer);
+        if (c.answer == ReplaceAnswer::skip) box->setEscapeButton(b);
+    }
+    auto answered = std::make_shared<bool>(false);
+    auto finish = [promise, answered](ReplaceAnswer a) {
+        if (std::exchange(*answered, true)) return;
+        promise->addResult(a);
+        promise->finish();
+    };
+    QObject::connect(box, &QMessageBox::buttonClicked, box, [finish, answers](QAbstractButton *b) { finish(answers->value(b, ReplaceAnswer::skip)); });
+    QObject::connect(box, &QObject::destroyed, [finish] { finish(ReplaceAnswer::skip); }); // closed: the file stays
+    box->open();
+    return promise->future();
 }
 
 int SftpManagerScreen::activeSlots() const {

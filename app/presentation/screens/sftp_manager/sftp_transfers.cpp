@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPromise>
+#include <QTimer>
+#include <algorithm>
 
 #include "core/l10n/app_strings.h"
 #include "core/utils/app_exception.h"
@@ -137,6 +139,14 @@ void SftpTransfers::end(const std::shared_ptr<TransferItem> &item, const QFuture
         item->status = TransferStatus::error;
         item->error = errorText(std::current_exception());
     }
+    // "Replace all" and "Cancel" end with their run: once nothing has run for a moment (the
+    // next file of a folder starts within the same turns of the loop).
+    if (m_untilIdle)
+        QTimer::singleShot(500, this, [this] {
+            const bool running = std::any_of(m_items.begin(), m_items.end(),
+                                              [](const auto &i) { return i->status == TransferStatus::inProgress; });
+            if (!running) m_untilIdle.reset();
+        });
     changed();
 }
 
@@ -235,8 +245,38 @@ QFuture<void> SftpTransfers::uploadLocalFile(std::shared_ptr<SftpPanelData> targ
     auto item = begin(name, TransferDirection::upload, kLocal, labelOf(target), again);
     return tracked(item, guarded([&] {
                        if (target->isFtp()) return async::failed(SftpTransfer::ftpNotSupported());
-                       return SftpTransfer::upload(target->sftp, file, SftpTransfer::remoteChild(folder, name));
+                       const QString remote = SftpTransfer::remoteChild(folder, name);
+                       return replaceDecision(target, remote, name)
+                           .then(this,
+                                 [target, file, remote](ReplaceAnswer answer) {
+                                     if (answer == ReplaceAnswer::skip) throw AppException(tr_("sftp_replace_skipped"));
+                                     if (answer == ReplaceAnswer::cancel) throw AppException(tr_("sftp_replace_cancelled"));
+                                     return SftpTransfer::upload(target->sftp, file, remote);
+                                 })
+                           .unwrap();
                    }));
+}
+
+QFuture<ReplaceAnswer> SftpTransfers::replaceDecision(const std::shared_ptr<SftpPanelData> &target, const QString &remote,
+                                                      const QString &name) {
+    if (!m_askReplace || !target->sftp) return async::ready(ReplaceAnswer::replace);
+    if (m_untilIdle == ReplaceAnswer::cancel) return async::ready(ReplaceAnswer::cancel); // the rest of a cancelled run
+    auto stat = target->sftp->stat(remote);
+    return async::ended(stat)
+        .then(this,
+              [this, stat, name]() -> QFuture<ReplaceAnswer> {
+                  try {
+                      (void)async::take(QFuture<SftpAttributes>(stat));
+                  } catch (...) {
+                      return async::ready(ReplaceAnswer::replace); // nothing there to lose
+                  }
+                  if (m_untilIdle) return async::ready(*m_untilIdle == ReplaceAnswer::cancel ? ReplaceAnswer::cancel : ReplaceAnswer::replace);
+                  return m_askReplace(name).then(this, [this](ReplaceAnswer answer) {
+                      if (answer == ReplaceAnswer::replaceAll || answer == ReplaceAnswer::cancel) m_untilIdle = answer;
+                      return answer == ReplaceAnswer::replaceAll ? ReplaceAnswer::replace : answer;
+                  });
+              })
+        .unwrap();
 }
 
 QFuture<void> SftpTransfers::uploadLocalDir(std::shared_ptr<SftpPanelData> target, const QString &dir, const QString &parent) {

@@ -56,6 +56,12 @@ public:
     QFuture<void> retry(const std::shared_ptr<TransferItem> &item);
     // A panel connection whose loss a retry mends (the manager adds each connected panel).
     void watchConnection(const std::shared_ptr<SftpPanelData> &data);
+    // Asked before an upload replaces a file on the server (the manager shows the question;
+    // none: replaced without asking). "Replace all" and "Cancel" hold until no transfer runs:
+    // the files after it are replaced, or skipped, without asking again. A skipped or
+    // cancelled file leaves a queue line saying so.
+    using AskReplace = std::function<QFuture<ReplaceAnswer>(const QString &name)>;
+    void setAskReplace(AskReplace ask) { m_askReplace = std::move(ask); }
     QFuture<void> retryAll(); // the retryable entries, one after another
     void clearEnded();        // keeps the running ones
 
@@ -103,6 +109,10 @@ private:
     using Visited = QSet<QString>;
     QFuture<void> reconnectLost();
     QList<std::weak_ptr<SftpPanelData>> m_connections;
+    AskReplace m_askReplace;
+    std::optional<ReplaceAnswer> m_untilIdle; // replaceAll or cancel, while transfers run
+    // What an upload does with an existing target: replace, skip or cancel (asked when set).
+    QFuture<ReplaceAnswer> replaceDecision(const std::shared_ptr<SftpPanelData> &target, const QString &remote, const QString &name);
     QFuture<void> downloadFolder(std::shared_ptr<SftpPanelData> source, const ClipEntry &entry, const QString &target, Visited visited);
     QFuture<void> downloadChild(std::shared_ptr<SftpPanelData> source, const SftpEntry &child, const QString &path,
                                 const QString &folder, Visited visited);

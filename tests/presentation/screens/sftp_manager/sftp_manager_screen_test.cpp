@@ -305,6 +305,29 @@ TEST_F(SftpManagerLiveTest, TwoConnectedPanelsBrowseAndRegister) {
 }
 
 
+TEST_F(SftpManagerScreenTest, TheReplaceQuestionOffersItsFourAnswers) {
+    QWidget window;
+    window.resize(600, 400);
+    window.show();
+    const struct {
+        const char *button;
+        ReplaceAnswer answer;
+    } cases[] = {{"replaceButton", ReplaceAnswer::replace},
+                 {"skipButton", ReplaceAnswer::skip},
+                 {"replaceAllButton", ReplaceAnswer::replaceAll},
+                 {"cancelButton", ReplaceAnswer::cancel}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.button);
+        auto answer = SftpManagerScreen::askReplace(&window, "report.pdf");
+        QDialog *dialog = testdialogs::dialogNamed("sftpReplaceDialog", 5000);
+        ASSERT_TRUE(dialog);
+        EXPECT_TRUE(dialog->findChild<QLabel *>("qt_msgbox_label")->text().contains("report.pdf"));
+        dialog->findChild<QAbstractButton *>(c.button)->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return answer.isFinished(); }, 5000));
+        EXPECT_EQ(answer.result(), c.answer);
+    }
+}
+
 // A changed host key refused in the picker: "Forget this host key" asks with both keys, forgets
 // them and connects again to the same profile, asking about the new key as on first contact.
 TEST_F(SftpManagerLiveTest, APickerRefusalOfAChangedHostKeyCanForgetItAndConnect) {

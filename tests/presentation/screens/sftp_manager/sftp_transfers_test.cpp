@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QUuid>
 #include <gtest/gtest.h>
 #include <pwd.h>
@@ -216,6 +217,48 @@ TEST_F(TransfersTest, AnUploadedTreeSendsEachRealFolderUnderItsOwnName) {
         if (i->status == TransferStatus::error) skipped << i->name + ": " + i->error;
     skipped.sort();
     EXPECT_EQ(skipped, QStringList({"a-link: " + tr_("sftp_skipped_linked_folder"), "z-link: " + tr_("sftp_skipped_linked_folder")}));
+}
+
+TEST_F(TransfersTest, AnUploadAsksBeforeReplacingAServersFile) {
+    QStringList asked;
+    QList<ReplaceAnswer> answers;
+    transfers.setAskReplace([&](const QString &name) {
+        asked << name;
+        return async::ready(answers.isEmpty() ? ReplaceAnswer::skip : answers.takeFirst());
+    });
+    QStringList files;
+    for (const char *n : {"a", "b", "c", "d", "new"}) {
+        writeFile(local.path() + "/batch/" + n, QByteArray("local ") + n);
+        if (QByteArray(n) != "new") serverFile(base + "/right/" + n, QByteArray("server ") + n);
+        files << local.path() + "/batch/" + n;
+    }
+    const struct {
+        const char *label;
+        QList<ReplaceAnswer> answers;
+        QStringList asked;
+        QList<QByteArray> after; // a, b, c, d on the server afterwards
+    } runs[] = {
+        {"skip, replace, then replace all", {ReplaceAnswer::skip, ReplaceAnswer::replace, ReplaceAnswer::replaceAll}, {"a", "b", "c"},
+         {"server a", "local b", "local c", "local d"}},
+        {"cancel keeps the rest", {ReplaceAnswer::cancel}, {"a"}, {"server a", "server b", "server c", "server d"}},
+    };
+    for (const auto &r : runs) {
+        SCOPED_TRACE(r.label);
+        for (const char *n : {"a", "b", "c", "d"}) serverFile(base + "/right/" + n, QByteArray("server ") + n);
+        QFile::remove(base + "/right/new");
+        asked.clear();
+        answers = r.answers;
+        (void)failure(transfers.uploadLocalPaths(right, files, base + "/right"));
+        EXPECT_EQ(asked, r.asked);
+        const char *names[] = {"a", "b", "c", "d"};
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(readFile(base + "/right/" + names[i]), r.after[i]) << names[i];
+        QTest::qWait(700); // "Replace all" and "Cancel" hold for their run only
+    }
+    // Cancelled: a new file is not sent either; each file left a line.
+    EXPECT_EQ(readFile(base + "/right/new"), "<missing>");
+    int lines = 0;
+    for (const auto &i : transfers.items()) lines += i->error == tr_("sftp_replace_cancelled");
+    EXPECT_GE(lines, 4);
 }
 
 TEST_F(TransfersTest, CopiesBetweenPanelsAndRetriesTheOriginalFile) {
