@@ -23,6 +23,7 @@ namespace SftpTransfer {
 namespace {
 
 constexpr quint32 kPiece = 64 * 1024;
+constexpr qint64 kResumeFrom = 1024 * 1024; // a retry goes on from a part at least this long
 constexpr int kWindow = 16; // reads in flight of a server-to-server copy
 
 QString clean(const QString &path) { return QDir::cleanPath(path); }
@@ -77,6 +78,11 @@ QString partPath(const QString &target, quint32 tag) {
         base = (cut + QLatin1Char('~') + hash).toUtf8();
     }
     return folder + QString::fromUtf8(base) + suffix;
+}
+
+QString downloadPartPath(const QString &remotePath, const QString &localPath) {
+    const QByteArray h = QCryptographicHash::hash((remotePath + QChar(0) + localPath).toUtf8(), QCryptographicHash::Sha1);
+    return partPath(localPath, (quint32(uchar(h[0])) << 24) | (quint32(uchar(h[1])) << 16) | (quint32(uchar(h[2])) << 8) | uchar(h[3]));
 }
 
 QFuture<void> upload(std::shared_ptr<SftpSession> sftp, const QString &localPath, const QString &remotePath) {
@@ -142,11 +148,25 @@ namespace {
 // file, and a tree of small files would wait on the disk for each.
 class PartFile {
 public:
-    explicit PartFile(QString target) : m_target(std::move(target)) {
-        m_file.setFileName(partPath(m_target, QRandomGenerator::global()->generate()));
+    // The part's name follows from the source and the target, so a retry finds what an
+    // interrupted download left.
+    PartFile(const QString &source, QString target) : m_target(std::move(target)) {
+        m_file.setFileName(downloadPartPath(source, m_target));
     }
     ~PartFile() { cancel(); }
-    bool open() { return m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly); }
+    QString path() const { return m_file.fileName(); }
+    // From `offset` on (the bytes before it kept), else the part anew.
+    bool open(qint64 offset) {
+        if (offset > 0) return m_file.open(QIODevice::WriteOnly | QIODevice::Append);
+        return m_file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    }
+    // A failure keeps what was written past kResumeFrom for the retry to go on from.
+    void keepForResume() {
+        if (m_done) return;
+        m_file.close();
+        if (QFileInfo(m_file.fileName()).size() >= kResumeFrom) m_done = true;
+        else cancel();
+    }
     bool write(const QByteArray &piece) { return m_file.write(piece) == piece.size(); }
     QString errorString() const { return m_file.errorString(); }
     // Closes and renames over the target; false (and the part removed) when that fails.
@@ -252,10 +272,90 @@ private:
 
 } // namespace
 
+namespace {
+
+// Where a download goes on from: the length of the part an earlier attempt left, when it is at
+// least kResumeFrom, no longer than the server's file, and its first and last pieces are the
+// server's bytes there; else 0.
+QFuture<qint64> resumeOffset(const std::shared_ptr<SftpSession> &sftp, const SftpHandle &in, const QString &remotePath,
+                             const QString &part) {
+    QFile local(part);
+    const qint64 have = local.size();
+    if (have < kResumeFrom || !local.open(QIODevice::ReadOnly)) return async::ready(qint64(0));
+    const QByteArray head = local.read(kPiece);
+    local.seek(have - kPiece);
+    const QByteArray tail = local.read(kPiece);
+    auto size = sftp->stat(remotePath);
+    return async::ended(size)
+        .then([sftp, in, have, head, tail, size]() -> QFuture<qint64> {
+            try {
+                const SftpAttributes a = async::take(QFuture<SftpAttributes>(size));
+                if (!a.size || qint64(*a.size) < have) return async::ready(qint64(0));
+            } catch (...) {
+                return async::ready(qint64(0));
+            }
+            QList<QFuture<QByteArray>> ends{sftp->read(in, 0, kPiece), sftp->read(in, quint64(have - kPiece), kPiece)};
+            return QtFuture::whenAll(ends.begin(), ends.end()).then([head, tail, have](QList<QFuture<QByteArray>> r) {
+                try {
+                    const bool same = async::take(r[0]) == head && async::take(r[1]) == tail;
+                    return same ? have : qint64(0);
+                } catch (...) {
+                    return qint64(0);
+                }
+            });
+        })
+        .unwrap();
+}
+
+void fetch(const std::shared_ptr<SftpSession> &sftp, const SftpHandle &in, quint64 from, const std::shared_ptr<PartFile> &out,
+           const QString &localPath, const std::shared_ptr<QPromise<void>> &done);
+
+} // namespace
+
 QFuture<void> download(std::shared_ptr<SftpSession> sftp, const QString &remotePath, const QString &localPath) {
     if (!sftp) return async::failed(ftpNotSupported());
-    auto out = std::make_shared<PartFile>(localPath);
-    if (!out->open()) return async::failed(QStringLiteral("Gagal menulis %1: %2").arg(localPath, out->errorString()));
+    auto out = std::make_shared<PartFile>(remotePath, localPath);
+    // The source first: a file that cannot be read leaves nothing behind.
+    auto opened = sftp->open(remotePath, Sftp::OpenRead);
+    auto done = async::startedPromise<void>();
+    QFuture<void> result = done->future();
+    async::ended(opened).then([sftp, opened, out, remotePath, localPath, done] {
+        SftpHandle in;
+        try {
+            in = async::take(QFuture<SftpHandle>(opened));
+        } catch (...) {
+            out->cancel();
+            done->setException(std::current_exception());
+            done->finish();
+            return;
+        }
+        auto offset = resumeOffset(sftp, in, remotePath, out->path());
+        async::ended(offset).then([sftp, in, offset, out, localPath, done] {
+            qint64 from = 0;
+            try {
+                from = async::take(QFuture<qint64>(offset));
+            } catch (...) {
+            }
+            fetch(sftp, in, quint64(from), out, localPath, done);
+        });
+    });
+    return result;
+}
+
+namespace {
+
+void fetch(const std::shared_ptr<SftpSession> &sftp, const SftpHandle &in, quint64 from, const std::shared_ptr<PartFile> &out,
+           const QString &localPath, const std::shared_ptr<QPromise<void>> &done) {
+    auto finishWith = [sftp, in, done](std::exception_ptr e) {
+        sftp->close(in).then([] {}).onFailed([] {}).then([done, e] {
+            if (e) done->setException(e);
+            done->finish();
+        });
+    };
+    if (!out->open(qint64(from))) {
+        finishWith(std::make_exception_ptr(AppException(QStringLiteral("Gagal menulis %1: %2").arg(localPath, out->errorString()))));
+        return;
+    }
     auto writer = std::make_shared<DiskWriter>(*out);
     // The first failed write (a full disk) stops the read instead of fetching the rest for nothing.
     auto reading = std::make_shared<std::optional<QFuture<QByteArray>>>();
@@ -267,32 +367,32 @@ QFuture<void> download(std::shared_ptr<SftpSession> sftp, const QString &remoteP
         std::lock_guard lock(*readingMutex);
         if (*reading) (*reading)->cancel();
     };
-    auto done = async::startedPromise<void>();
-    QFuture<void> result = done->future();
-    auto read = sftp->readFile(remotePath, options);
+    auto read = sftp->readAll(in, from, options);
     {
         std::lock_guard lock(*readingMutex);
         *reading = read;
     }
-    async::ended(read).then([read, out, writer, done, localPath] {
+    async::ended(read).then([read, out, writer, localPath, finishWith] {
         QString why = writer->finish();
         try {
-            // The write's failure first: it is why the read stopped.
-            if (!why.isEmpty()) throw AppException(QStringLiteral("Gagal menulis %1: %2").arg(localPath, why));
+            // The write's failure first: it is why the read stopped; a full disk keeps no part.
+            if (!why.isEmpty()) {
+                out->cancel();
+                throw AppException(QStringLiteral("Gagal menulis %1: %2").arg(localPath, why));
+            }
             async::take(QFuture<QByteArray>(read));
             (void)out->commit(why);
             if (!why.isEmpty()) throw AppException(QStringLiteral("Gagal menulis %1: %2").arg(localPath, why));
-        } catch (const QException &e) {
-            out->cancel();
-            done->setException(e);
         } catch (...) {
-            out->cancel();
-            done->setException(std::current_exception());
+            out->keepForResume(); // a lost connection: the retry goes on from here
+            finishWith(std::current_exception());
+            return;
         }
-        done->finish();
+        finishWith(nullptr);
     });
-    return result;
 }
+
+} // namespace
 
 namespace {
 

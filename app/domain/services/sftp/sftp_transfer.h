@@ -41,6 +41,10 @@ inline constexpr qsizetype kMaxNameBytes = 255;
 // of tag; a name too long for that is cut (on a character boundary) and a short hash of the
 // whole name added, so the part's name stays within kMaxNameBytes.
 QString partPath(const QString &target, quint32 tag);
+// A download's part, named after its source and target: an interrupted download keeps it when
+// it holds at least 1 MiB, and the next download of the same file goes on from its length when
+// its first and last 64 KiB are the server's bytes there (else it starts again).
+QString downloadPartPath(const QString &remotePath, const QString &localPath);
 // True when child is folder itself or lies below it ("/a" holds "/a/b", not "/ab").
 bool isSameOrInside(const QString &folder, const QString &child);
 

@@ -419,6 +419,37 @@ TEST_F(TransfersTest, AFullLocalDiskStopsTheDownloadAtTheFirstFailedWrite) {
     EXPECT_EQ(failure(transfers.downloadToFolder(left, base + "/left/small.txt", local.path())), "<ok>");
 }
 
+TEST_F(TransfersTest, ADownloadGoesOnFromThePartAnEarlierAttemptLeft) {
+    QByteArray big(6 * 1024 * 1024 + 5, '\0');
+    for (int i = 0; i < big.size(); ++i) big[i] = char((i * 7) % 253);
+    serverFile(base + "/left/resume.bin", big);
+    const QString into = local.path() + "/resume";
+    QDir().mkpath(into);
+    const QString part = SftpTransfer::downloadPartPath(base + "/left/resume.bin", into + "/resume.bin");
+    // A part of 3 MiB whose middle is marked: kept bytes show in the result.
+    const qint64 have = 3 * 1024 * 1024;
+    QByteArray marked = big.left(have);
+    marked.replace(have / 2, 6, "KEPT!!");
+    const struct {
+        const char *label;
+        QByteArray part;
+        QByteArray result;
+    } cases[] = {
+        {"both ends match: it goes on", marked, marked + big.mid(have)},
+        {"the first piece differs: anew", QByteArray("X") + marked.mid(1), big},
+        {"longer than the server's file: anew", big + "more", big},
+        {"under 1 MiB: anew", marked.left(512 * 1024), big},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        QFile::remove(into + "/resume.bin");
+        writeFile(part, c.part);
+        ASSERT_EQ(failure(SftpTransfer::download(left->sftp, base + "/left/resume.bin", into + "/resume.bin")), "<ok>");
+        EXPECT_TRUE(readFile(into + "/resume.bin") == c.result);
+        EXPECT_FALSE(QFileInfo::exists(part));
+    }
+}
+
 TEST(TransferPartNames, StayWithinTheNameLimitAndApart) {
     const QString ae = QString::fromUtf8("\xC3\xA4"); // two bytes in UTF-8
     const struct {
