@@ -72,7 +72,12 @@ int runOurs(const QString &command, const QString &knownHosts) {
     while (limit.elapsed() < 600000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         if (session.terminal()->pendingBytes() > 0) continue;
-        if (TerminalCopyUtil::terminalScreenText(*session.terminal()).contains(QLatin1String("\nEND42"))) {
+        const QString screen = TerminalCopyUtil::terminalScreenText(*session.terminal());
+        if (screen.contains(QLatin1String("\nEND42"))) {
+            if (screen.contains(QLatin1String("Permission denied")) || screen.contains(QLatin1String("No such file"))) {
+                std::fprintf(stderr, "the command failed on the server\n");
+                return 1;
+            }
             TerminalView view(session.terminal(), session.terminalController());
             view.setAutoResize(false);
             view.resize(800, 520);
@@ -111,6 +116,24 @@ int main(int argc, char **argv) {
         QFile f(logPath);
         f.open(QIODevice::WriteOnly);
         f.write(log);
+    }
+    // The login may be another user than ours: the folder (0700 by default) and the log must be
+    // readable to it, or every side times "Permission denied".
+    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                                          QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther);
+    QFile::setPermissions(logPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    {
+        // Every side must see the whole log: the login reads its bytes once before any timing.
+        QProcess count;
+        count.start("ssh", {"-q", "-p", QString::number(s.port), "-i", s.key, "-o", "StrictHostKeyChecking=no", "-o",
+                            "UserKnownHostsFile=/dev/null", "-o", "BatchMode=yes", s.user + "@" + s.host, "wc -c < " + shellQuote(logPath)});
+        const bool ran = count.waitForFinished(30000);
+        const qint64 seen = QString::fromLatin1(count.readAllStandardOutput()).trimmed().toLongLong();
+        if (!ran || seen != log.size()) {
+            std::printf("[ssh_terminal_bench] the login sees %lld of the log's %lld bytes (%s): stopped\n", seen, qint64(log.size()),
+                        qPrintable(QString::fromLocal8Bit(count.readAllStandardError()).trimmed()));
+            return 1;
+        }
     }
     const QString self = QFileInfo(QCoreApplication::applicationFilePath()).absoluteFilePath();
     const QString knownHosts = dir.filePath("known_hosts.json");

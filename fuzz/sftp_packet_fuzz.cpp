@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                     for (const SftpEntry &e : r.entries) (void)e.isDirectory();
                 } catch (const SftpProtocolError &) {}
                 try {
-                    (void)Sftp::parseVersion(*body);
+                    QList<QByteArray> extensions;
+                    (void)Sftp::parseVersion(*body, &extensions);
                 } catch (const SftpProtocolError &) {}
             }
         }

@@ -1,6 +1,7 @@
 #include "presentation/providers/active_session_provider.h"
 
 #include <QPointer>
+#include <algorithm>
 
 #include "core/utils/async.h"
 #include "domain/services/db/session_pool.h"
@@ -68,7 +69,19 @@ void ActiveSessionProvider::updateSchema(const QString &profileId, const QString
     }
 }
 
+namespace {
+bool liveTab(const std::shared_ptr<SshTerminalSession> &tab) { return tab && !tab->hasEnded(); }
+} // namespace
+
 void ActiveSessionProvider::addSshSession(const QString &profileId, std::shared_ptr<SshTerminalSession> tab) {
+    if (tab) {
+        // A failed attempt is told by createSshTab; a running shell's end and a reconnect here.
+        SshTerminalSession *raw = tab.get();
+        connect(raw, &TerminalSource::ended, this, [this, raw] {
+            if (raw->error().isEmpty()) notifyListeners();
+        });
+        connect(raw, &TerminalSource::restarted, this, [this] { notifyListeners(); });
+    }
     for (auto &entry : m_ssh) {
         if (entry.first == profileId) {
             entry.second.append(std::move(tab));
@@ -83,8 +96,13 @@ void ActiveSessionProvider::addSshSession(const QString &profileId, std::shared_
 QStringList ActiveSessionProvider::activeSshProfileIds() const {
     QStringList ids;
     for (const auto &entry : m_ssh)
-        if (!entry.second.isEmpty()) ids << entry.first;
+        if (std::any_of(entry.second.begin(), entry.second.end(), liveTab)) ids << entry.first;
     return ids;
+}
+
+int ActiveSessionProvider::sshSessionCount() const {
+    const auto all = allSshSessions();
+    return int(std::count_if(all.begin(), all.end(), liveTab));
 }
 
 std::optional<QList<std::shared_ptr<SshTerminalSession>>> ActiveSessionProvider::getSshTabs(const QString &profileId) const {

@@ -75,7 +75,11 @@ public:
     // session comes back connected or with its error set, and stays listed either way.
     QFuture<std::shared_ptr<SshTerminalSession>> createSshTab(const ConnectionProfile &profile,
                                                               std::function<void()> changed = {});
+    // A tab whose shell ended or whose attempt failed stays listed (its screen shows the end
+    // and Reconnect) but is no longer live: it leaves activeSshProfileIds and sshSessionCount,
+    // and a running shell's end or a reconnect notifies.
     void addSshSession(const QString &profileId, std::shared_ptr<SshTerminalSession> tab);
+    // The profiles with a live tab (connecting or connected).
     QStringList activeSshProfileIds() const;
     std::optional<QList<std::shared_ptr<SshTerminalSession>>> getSshTabs(const QString &profileId) const;
     bool hasSshSession(const QString &profileId) const;
@@ -111,7 +115,8 @@ public:
     void addRecentSsh(const ConnectionProfile &profile);
 
     int databaseSessionCount() const { return int(m_db.size()); }
-    int sshSessionCount() const { return int(allSshSessions().size()); }
+    // The live tabs.
+    int sshSessionCount() const;
     int sftpSessionCount() const { return int(m_sftp.size()); }
     int vibeSessionCount() const { return int(m_vibe.size()); }
 

@@ -22,6 +22,7 @@
 #include "domain/services/db/service_threads.h"
 #include "domain/services/ssh/host_key_prompt.h"
 #include "domain/services/ssh/ssh_client.h"
+#include "domain/services/ssh/ssh_login.h"
 #include "domain/services/ssh/ssh_tunnel.h"
 #include "platform/curl_api.h"
 #include "platform/preferences.h"
@@ -506,18 +507,9 @@ QString DatabaseService::restNotTestedNotice() {
 std::optional<SshConnectParams> DatabaseService::sshClientParams(const ConnectionProfile &profile) {
     const QString host = profile.useSsh ? optionalText(profile.sshHost) : profile.host;
     if (host.trimmed().isEmpty()) return std::nullopt;
-    SshConnectParams params;
-    params.host = host;
-    params.port = profile.useSsh ? profile.sshPort : profile.port;
-    params.username = profile.sshUsername.value_or(profile.username);
-    params.password = profile.sshPassword.value_or(profile.password);
-    params.passwordUse = SshPasswordUse::always;
-    if (profile.useSshKey) {
-        params.privateKey = optionalText(profile.sshPrivateKey);
-        params.keyPassphrase = optionalText(profile.sshKeyPassphrase);
-    }
-    params.connectTimeoutSeconds = 15;
-    return params;
+    const SshLoginAddress a{host, profile.useSsh ? profile.sshPort : profile.port, profile.sshUsername.value_or(profile.username),
+                            profile.sshPassword.value_or(profile.password)};
+    return SshLogin::record(a, profile, SshPasswordUse::always, SshKeyLoading::afterConnect);
 }
 
 QFuture<std::shared_ptr<SshClient>> DatabaseService::getSshClient(const ConnectionProfile &profile) {

@@ -11,8 +11,10 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "domain/models/connection_profile.h"
+#include "domain/services/ssh/ssh_exception.h"
 
 class TerminalEmulator;
 class TerminalSelectionController;
@@ -40,6 +42,11 @@ public:
     virtual void dispose() = 0;
     // Told every chunk the shell prints, after it reached terminal(); a double may ignore it.
     virtual void setOutputListener(std::function<void(const QByteArray &)> listener) { Q_UNUSED(listener); }
+    // Told once when a shell that was running ends (exit, the server's end, a lost
+    // connection), with the reason for people; not told for a failed attempt.
+    virtual void setEndListener(std::function<void(const QString &reason)> listener) { Q_UNUSED(listener); }
+    // The last attempt's changed host key refusal, for the pane's "Forget this host key".
+    virtual std::optional<SshHostKeyChange> hostKeyChange() const { return std::nullopt; }
 };
 
 // Makes the session of a new SSH pane (tab index 0). Unset until an SSH session type is

@@ -86,6 +86,12 @@ std::unique_ptr<Pty> Pty::ssh(QString id, QString label, ConnectionProfile profi
         p->m_controller = p->m_session->selection();
         Pty *self = p.get();
         p->m_session->setOutputListener([self](const QByteArray &bytes) { emit self->dataArrived(bytes); });
+        p->m_session->setEndListener([self](const QString &reason) {
+            if (self->m_sshState != SshPaneState::connected) return;
+            self->m_terminal->write(QStringLiteral("\r\n\x1b[33m■ %1\x1b[0m\r\n").arg(reason).toUtf8());
+            self->m_endText = reason;
+            self->setSshState(SshPaneState::ended);
+        });
     } else {
         // No SSH session type registered: a blank terminal the views can still draw.
         p->m_ownTerminal = std::make_unique<TerminalEmulator>();
@@ -117,6 +123,7 @@ QString Pty::recordedLog() const { return m_session ? m_session->recordedLog() :
 void Pty::setSshState(SshPaneState state) {
     if (m_stateDisposed || m_sshState == state) return;
     m_sshState = state;
+    if (state == SshPaneState::ended) reportEnded(m_endText); // the views read the reason on the change
     emit sshStateChanged(state);
     if (state == SshPaneState::failed) reportEnded(m_session ? m_session->errorText() : QString());
     if (state == SshPaneState::connected) reportRestarted();

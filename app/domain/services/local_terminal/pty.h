@@ -44,7 +44,8 @@ class PseudoTerminal;
 
 namespace lterm {
 
-enum class SshPaneState { connecting, connected, failed };
+// ended: the shell ran and ended (exit, the server's end, a lost connection); endReason() says why.
+enum class SshPaneState { connecting, connected, failed, ended };
 
 class Pty : public TerminalSource {
     Q_OBJECT
@@ -126,6 +127,7 @@ private:
     std::optional<QString> m_sshKey;
     std::unique_ptr<PaneSshSession> m_session;
     SshPaneState m_sshState = SshPaneState::connecting;
+    QString m_endText; // why a running shell ended
     bool m_stateDisposed = false;
     TerminalEmulator *m_terminal = nullptr;
     TerminalSelectionController *m_controller = nullptr;

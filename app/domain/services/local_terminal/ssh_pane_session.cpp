@@ -30,6 +30,15 @@ void SshTerminalPaneSession::setOutputListener(std::function<void(const QByteArr
     if (listener) QObject::connect(m_session.get(), &SshTerminalSession::dataArrived, m_session.get(), std::move(listener));
 }
 
+void SshTerminalPaneSession::setEndListener(std::function<void(const QString &reason)> listener) {
+    QObject::disconnect(m_session.get(), &SshTerminalSession::ended, nullptr, nullptr);
+    if (!listener) return;
+    SshTerminalSession *s = m_session.get();
+    QObject::connect(s, &SshTerminalSession::ended, s, [s, listener = std::move(listener)](const QString &reason) {
+        if (s->error().isEmpty()) listener(reason); // a failed attempt is connect()'s outcome
+    });
+}
+
 void useSshTerminalSessions(SshTerminalSession::ParamsHook hook, bool force) {
     PaneSshSessionFactory &factory = paneSshSessionFactory();
     if (factory && !force) return;

@@ -30,6 +30,8 @@ public:
     QString recordedLog() const override { return m_session->recordedLog(); }
     void dispose() override;
     void setOutputListener(std::function<void(const QByteArray &)> listener) override;
+    void setEndListener(std::function<void(const QString &reason)> listener) override;
+    std::optional<SshHostKeyChange> hostKeyChange() const override { return m_session->hostKeyChange(); }
 
 private:
     std::unique_ptr<SshTerminalSession> m_session;

@@ -9,12 +9,30 @@
 #include "domain/services/db/database_service.h"
 #include "domain/services/ssh/sftp_session.h"
 #include "domain/services/ssh/ssh_client.h"
+#include "domain/services/ssh/ssh_login.h"
 
 SftpPanelData::~SftpPanelData() = default;
 
 QString SftpPanelData::alias() const { return profile.alias.isEmpty() ? profile.host : profile.alias; }
 
+bool SftpPanelData::isLost() const { return !disposed && ssh && !ssh->isConnected(); }
+
+QFuture<void> SftpPanelData::reconnect(std::shared_ptr<SftpPanelData> data, QObject *context, SftpPanelLimits limits) {
+    if (!data || !data->ssh || data->disposed) return async::ready();
+    return connect(data->profile, limits).then(context, [data](std::shared_ptr<SftpPanelData> next) {
+        if (data->disposed) {
+            next->dispose();
+            return;
+        }
+        if (data->sftp) (void)data->sftp->close();
+        if (data->ssh) (void)data->ssh->close();
+        data->ssh = std::exchange(next->ssh, nullptr);
+        data->sftp = std::exchange(next->sftp, nullptr);
+    });
+}
+
 void SftpPanelData::dispose() {
+    disposed = true;
     if (sftp) (void)sftp->close();
     if (ftp) (void)ftp->disconnect();
     if (ssh) (void)ssh->close();
@@ -33,17 +51,8 @@ SftpPanelData::Endpoint SftpPanelData::endpointOf(const ConnectionProfile &p) {
 
 SshConnectParams SftpPanelData::sshParamsFor(const ConnectionProfile &profile, const SftpPanelLimits &limits) {
     const Endpoint e = endpointOf(profile);
-    SshConnectParams p;
-    p.host = e.host;
-    p.port = e.port;
-    p.username = e.username;
-    p.password = e.password;
-    p.passwordUse = SshPasswordUse::always;
-    if (profile.useSshKey) {
-        p.privateKey = profile.sshPrivateKey.value_or(QString());
-        p.keyPassphrase = profile.sshKeyPassphrase.value_or(QString());
-    }
-    p.keyLoading = SshKeyLoading::beforeConnect;
+    SshConnectParams p = SshLogin::record({e.host, e.port, e.username, e.password}, profile, SshPasswordUse::always,
+                                          SshKeyLoading::beforeConnect);
     p.connectTimeoutSeconds = std::max(1, limits.connectTimeoutMs / 1000);
     return p;
 }

@@ -48,6 +48,7 @@ public:
     std::shared_ptr<SshClient> ssh;
     std::shared_ptr<SftpSession> sftp;
     std::shared_ptr<FtpClient> ftp;
+    bool disposed = false;
     QString currentPath = QStringLiteral("/");
 
     explicit SftpPanelData(ConnectionProfile p) : profile(std::move(p)) {}
@@ -58,6 +59,12 @@ public:
     bool isFtp() const { return ftp != nullptr; }
     // Closes the SFTP channel, then the FTP connection, then the SSH client; does not wait.
     void dispose();
+    // The SSH connection went (the server dropped it, the network failed); not after dispose().
+    bool isLost() const;
+    // Connects again to the same profile and puts the new client and SFTP channel in place of
+    // the lost ones, on `context`'s thread (every holder of this record then uses them). Fails
+    // as connect() does; nothing for FTP.
+    static QFuture<void> reconnect(std::shared_ptr<SftpPanelData> data, QObject *context, SftpPanelLimits limits = {});
 
     static QFuture<std::shared_ptr<SftpPanelData>> connect(const ConnectionProfile &profile, SftpPanelLimits limits = {});
 

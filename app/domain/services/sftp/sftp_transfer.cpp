@@ -1,5 +1,6 @@
 #include "domain/services/sftp/sftp_transfer.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,6 +15,7 @@
 
 #include "core/utils/app_exception.h"
 #include "core/utils/async.h"
+#include "core/utils/log.h"
 #include "domain/services/ssh/sftp_session.h"
 
 namespace SftpTransfer {
@@ -21,6 +23,7 @@ namespace SftpTransfer {
 namespace {
 
 constexpr quint32 kPiece = 64 * 1024;
+constexpr qint64 kResumeFrom = 1024 * 1024; // a retry goes on from a part at least this long
 constexpr int kWindow = 16; // reads in flight of a server-to-server copy
 
 QString clean(const QString &path) { return QDir::cleanPath(path); }
@@ -59,6 +62,29 @@ bool isSameOrInside(const QString &folder, const QString &child) {
     return c.startsWith(prefix);
 }
 
+QString partPath(const QString &target, quint32 tag) {
+    const qsizetype slash = target.lastIndexOf(QLatin1Char('/'));
+    const QString folder = slash < 0 ? QString() : target.left(slash + 1);
+    const QString name = slash < 0 ? target : target.mid(slash + 1);
+    const QString suffix = QStringLiteral(".wfpart-") + QStringLiteral("%1").arg(tag, 8, 16, QLatin1Char('0'));
+    QByteArray base = name.toUtf8();
+    if (base.size() + suffix.size() > kMaxNameBytes) {
+        // Cut to fit on a character boundary, and keep long names that share a start apart.
+        const QString hash = QString::fromLatin1(QCryptographicHash::hash(base, QCryptographicHash::Sha1).toHex().left(8));
+        const qsizetype room = kMaxNameBytes - suffix.size() - hash.size() - 1;
+        QString cut = name;
+        while (cut.toUtf8().size() > room) cut.chop(1);
+        if (!cut.isEmpty() && cut.back().isHighSurrogate()) cut.chop(1);
+        base = (cut + QLatin1Char('~') + hash).toUtf8();
+    }
+    return folder + QString::fromUtf8(base) + suffix;
+}
+
+QString downloadPartPath(const QString &remotePath, const QString &localPath) {
+    const QByteArray h = QCryptographicHash::hash((remotePath + QChar(0) + localPath).toUtf8(), QCryptographicHash::Sha1);
+    return partPath(localPath, (quint32(uchar(h[0])) << 24) | (quint32(uchar(h[1])) << 16) | (quint32(uchar(h[2])) << 8) | uchar(h[3]));
+}
+
 QFuture<void> upload(std::shared_ptr<SftpSession> sftp, const QString &localPath, const QString &remotePath) {
     if (!sftp) return async::failed(ftpNotSupported());
     if (!QFileInfo(localPath).isFile()) return async::failed(QStringLiteral("Bukan file: %1").arg(localPath));
@@ -74,7 +100,45 @@ QFuture<void> upload(std::shared_ptr<SftpSession> sftp, const QString &localPath
         piece.truncate(n);
         return piece;
     };
-    return sftp->writeFile(remotePath, {}, Sftp::OpenWrite | Sftp::OpenCreate | Sftp::OpenTruncate, options).then([file] {});
+    // Written under a part name beside the target and renamed over it once whole, so an
+    // interrupted upload or a full disk never leaves a cut file where a good one was.
+    const QString part = partPath(remotePath, QRandomGenerator::global()->generate());
+    auto done = async::startedPromise<void>();
+    QFuture<void> result = done->future();
+    auto failWith = [sftp, part, done](std::exception_ptr e) {
+        sftp->remove(part).then([] {}).onFailed([] {}).then([done, e] {
+            done->setException(e);
+            done->finish();
+        });
+    };
+    auto written = sftp->writeFile(part, {}, Sftp::OpenWrite | Sftp::OpenCreate | Sftp::OpenExclusive, options);
+    async::ended(written).then([sftp, file, written, part, remotePath, done, failWith] {
+        file->close();
+        try {
+            async::take(QFuture<void>(written));
+        } catch (...) {
+            return failWith(std::current_exception());
+        }
+        QFuture<void> moved;
+        if (sftp->hasPosixRename()) {
+            moved = sftp->posixRename(part, remotePath);
+        } else {
+            // Without the extension a rename refuses an existing target: remove it first.
+            wfLog("SftpTransfer") << "no posix-rename: replacing" << remotePath << "by remove, then rename";
+            moved = sftp->remove(remotePath).then([] {}).onFailed([] {}).then([sftp, part, remotePath] {
+                return sftp->rename(part, remotePath);
+            }).unwrap();
+        }
+        async::ended(moved).then([moved, done, failWith] {
+            try {
+                async::take(QFuture<void>(moved));
+            } catch (...) {
+                return failWith(std::current_exception());
+            }
+            done->finish();
+        });
+    });
+    return result;
 }
 
 namespace {
@@ -84,11 +148,25 @@ namespace {
 // file, and a tree of small files would wait on the disk for each.
 class PartFile {
 public:
-    explicit PartFile(QString target) : m_target(std::move(target)) {
-        m_file.setFileName(m_target + QStringLiteral(".wfpart-") + QString::number(QRandomGenerator::global()->generate(), 16));
+    // The part's name follows from the source and the target, so a retry finds what an
+    // interrupted download left.
+    PartFile(const QString &source, QString target) : m_target(std::move(target)) {
+        m_file.setFileName(downloadPartPath(source, m_target));
     }
     ~PartFile() { cancel(); }
-    bool open() { return m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly); }
+    QString path() const { return m_file.fileName(); }
+    // From `offset` on (the bytes before it kept), else the part anew.
+    bool open(qint64 offset) {
+        if (offset > 0) return m_file.open(QIODevice::WriteOnly | QIODevice::Append);
+        return m_file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    }
+    // A failure keeps what was written past kResumeFrom for the retry to go on from.
+    void keepForResume() {
+        if (m_done) return;
+        m_file.close();
+        if (QFileInfo(m_file.fileName()).size() >= kResumeFrom) m_done = true;
+        else cancel();
+    }
     bool write(const QByteArray &piece) { return m_file.write(piece) == piece.size(); }
     QString errorString() const { return m_file.errorString(); }
     // Closes and renames over the target; false (and the part removed) when that fails.
@@ -143,6 +221,11 @@ public:
         m_queuedBytes += piece.size();
         m_cv.notify_all();
     }
+    // A write failed: the download stops reading.
+    bool failed() {
+        std::lock_guard lock(m_mutex);
+        return !m_error.isEmpty();
+    }
     // Waits for the queued writes; the first write failure, or empty.
     QString finish() {
         if (m_thread.joinable()) {
@@ -189,33 +272,127 @@ private:
 
 } // namespace
 
+namespace {
+
+// Where a download goes on from: the length of the part an earlier attempt left, when it is at
+// least kResumeFrom, no longer than the server's file, and its first and last pieces are the
+// server's bytes there; else 0.
+QFuture<qint64> resumeOffset(const std::shared_ptr<SftpSession> &sftp, const SftpHandle &in, const QString &remotePath,
+                             const QString &part) {
+    QFile local(part);
+    const qint64 have = local.size();
+    if (have < kResumeFrom || !local.open(QIODevice::ReadOnly)) return async::ready(qint64(0));
+    const QByteArray head = local.read(kPiece);
+    local.seek(have - kPiece);
+    const QByteArray tail = local.read(kPiece);
+    auto size = sftp->stat(remotePath);
+    return async::ended(size)
+        .then([sftp, in, have, head, tail, size]() -> QFuture<qint64> {
+            try {
+                const SftpAttributes a = async::take(QFuture<SftpAttributes>(size));
+                if (!a.size || qint64(*a.size) < have) return async::ready(qint64(0));
+            } catch (...) {
+                return async::ready(qint64(0));
+            }
+            QList<QFuture<QByteArray>> ends{sftp->read(in, 0, kPiece), sftp->read(in, quint64(have - kPiece), kPiece)};
+            return QtFuture::whenAll(ends.begin(), ends.end()).then([head, tail, have](QList<QFuture<QByteArray>> r) {
+                try {
+                    const bool same = async::take(r[0]) == head && async::take(r[1]) == tail;
+                    return same ? have : qint64(0);
+                } catch (...) {
+                    return qint64(0);
+                }
+            });
+        })
+        .unwrap();
+}
+
+void fetch(const std::shared_ptr<SftpSession> &sftp, const SftpHandle &in, quint64 from, const std::shared_ptr<PartFile> &out,
+           const QString &localPath, const std::shared_ptr<QPromise<void>> &done);
+
+} // namespace
+
 QFuture<void> download(std::shared_ptr<SftpSession> sftp, const QString &remotePath, const QString &localPath) {
     if (!sftp) return async::failed(ftpNotSupported());
-    auto out = std::make_shared<PartFile>(localPath);
-    if (!out->open()) return async::failed(QStringLiteral("Gagal menulis %1: %2").arg(localPath, out->errorString()));
-    auto writer = std::make_shared<DiskWriter>(*out);
-    SftpTransferOptions options;
-    options.sink = [writer](const QByteArray &piece) { writer->push(piece); };
+    auto out = std::make_shared<PartFile>(remotePath, localPath);
+    // The source first: a file that cannot be read leaves nothing behind.
+    auto opened = sftp->open(remotePath, Sftp::OpenRead);
     auto done = async::startedPromise<void>();
     QFuture<void> result = done->future();
-    auto read = sftp->readFile(remotePath, options);
-    async::ended(read).then([read, out, writer, done, localPath] {
-        QString why = writer->finish();
+    async::ended(opened).then([sftp, opened, out, remotePath, localPath, done] {
+        SftpHandle in;
         try {
-            async::take(QFuture<QByteArray>(read));
-            if (why.isEmpty()) (void)out->commit(why);
-            if (!why.isEmpty()) throw AppException(QStringLiteral("Gagal menulis %1: %2").arg(localPath, why));
-        } catch (const QException &e) {
-            out->cancel();
-            done->setException(e);
+            in = async::take(QFuture<SftpHandle>(opened));
         } catch (...) {
             out->cancel();
             done->setException(std::current_exception());
+            done->finish();
+            return;
         }
-        done->finish();
+        auto offset = resumeOffset(sftp, in, remotePath, out->path());
+        async::ended(offset).then([sftp, in, offset, out, localPath, done] {
+            qint64 from = 0;
+            try {
+                from = async::take(QFuture<qint64>(offset));
+            } catch (...) {
+            }
+            fetch(sftp, in, quint64(from), out, localPath, done);
+        });
     });
     return result;
 }
+
+namespace {
+
+void fetch(const std::shared_ptr<SftpSession> &sftp, const SftpHandle &in, quint64 from, const std::shared_ptr<PartFile> &out,
+           const QString &localPath, const std::shared_ptr<QPromise<void>> &done) {
+    auto finishWith = [sftp, in, done](std::exception_ptr e) {
+        sftp->close(in).then([] {}).onFailed([] {}).then([done, e] {
+            if (e) done->setException(e);
+            done->finish();
+        });
+    };
+    if (!out->open(qint64(from))) {
+        finishWith(std::make_exception_ptr(AppException(QStringLiteral("Gagal menulis %1: %2").arg(localPath, out->errorString()))));
+        return;
+    }
+    auto writer = std::make_shared<DiskWriter>(*out);
+    // The first failed write (a full disk) stops the read instead of fetching the rest for nothing.
+    auto reading = std::make_shared<std::optional<QFuture<QByteArray>>>();
+    auto readingMutex = std::make_shared<std::mutex>();
+    SftpTransferOptions options;
+    options.sink = [writer, reading, readingMutex](const QByteArray &piece) {
+        writer->push(piece);
+        if (!writer->failed()) return;
+        std::lock_guard lock(*readingMutex);
+        if (*reading) (*reading)->cancel();
+    };
+    auto read = sftp->readAll(in, from, options);
+    {
+        std::lock_guard lock(*readingMutex);
+        *reading = read;
+    }
+    async::ended(read).then([read, out, writer, localPath, finishWith] {
+        QString why = writer->finish();
+        try {
+            // The write's failure first: it is why the read stopped; a full disk keeps no part.
+            if (!why.isEmpty()) {
+                out->cancel();
+                throw AppException(QStringLiteral("Gagal menulis %1: %2").arg(localPath, why));
+            }
+            async::take(QFuture<QByteArray>(read));
+            (void)out->commit(why);
+            if (!why.isEmpty()) throw AppException(QStringLiteral("Gagal menulis %1: %2").arg(localPath, why));
+        } catch (...) {
+            out->keepForResume(); // a lost connection: the retry goes on from here
+            finishWith(std::current_exception());
+            return;
+        }
+        finishWith(nullptr);
+    });
+}
+
+} // namespace
 
 namespace {
 

@@ -6,9 +6,12 @@
 //   SftpTransfer::download(data->sftp, "/photos/a.jpg", "/home/me/Documents/a.jpg")
 //   SftpTransfer::copy(left->sftp, "/srv/a.txt", right->sftp, "/backup/a.txt")
 //
-// Writes on the server use WRITE|CREAT|TRUNC (0x1A) and replace a file; the source is opened
-// before the target, so a source that cannot be read never empties the target. A download
-// writes a temporary file beside the target and renames it over the target when complete.
+// The source is opened before the target, so a source that cannot be read never touches the
+// target. An upload writes a part file beside the target (partPath, exclusive create) and
+// renames it over the target when complete: posix-rename@openssh.com where the server offers
+// it, else the target is removed first (logged); a failure removes the part and leaves the
+// target as it was. A download likewise writes a local part file and renames it. A
+// server-to-server copy writes the target with WRITE|CREAT|TRUNC (0x1A).
 // Futures end on a worker thread: continue with .then(context, f).
 //
 // Names a server returns are outside input: every join of one into a path goes through
@@ -16,6 +19,7 @@
 // inside its folder.
 #include <QFuture>
 #include <QString>
+#include <QtGlobal>
 #include <memory>
 #include <optional>
 
@@ -31,6 +35,16 @@ QString remoteChild(const QString &folder, const QString &name);
 QString localChild(const QString &folder, const QString &name);
 // The failure of a file transfer to or from an FTP panel (there is no SFTP channel).
 QString ftpNotSupported();
+// The longest file name most file systems take, in bytes.
+inline constexpr qsizetype kMaxNameBytes = 255;
+// The temporary name a transfer writes beside its target: name + ".wfpart-" + 8 hex digits
+// of tag; a name too long for that is cut (on a character boundary) and a short hash of the
+// whole name added, so the part's name stays within kMaxNameBytes.
+QString partPath(const QString &target, quint32 tag);
+// A download's part, named after its source and target: an interrupted download keeps it when
+// it holds at least 1 MiB, and the next download of the same file goes on from its length when
+// its first and last 64 KiB are the server's bytes there (else it starts again).
+QString downloadPartPath(const QString &remotePath, const QString &localPath);
 // True when child is folder itself or lies below it ("/a" holds "/a/b", not "/ab").
 bool isSameOrInside(const QString &folder, const QString &child);
 

@@ -7,6 +7,7 @@
 #include <QPromise>
 #include <QPushButton>
 
+#include "core/l10n/app_strings.h"
 #include "core/utils/async.h"
 #include "domain/services/ssh/known_hosts_store.h"
 
@@ -35,25 +36,21 @@ void HostKeyPrompt::setDefaultInstance(std::shared_ptr<HostKeyPrompt> prompt) {
 }
 
 QString HostKeyDialogPrompt::questionText(const HostKeyQuestion &q) {
-    return QStringLiteral("Host key server SSH %1 belum pernah dilihat.\n\n"
-                          "Tipe key: %2\nFingerprint: %3\n\n"
-                          "Pastikan fingerprint ini sama dengan milik server sebelum melanjutkan. "
-                          "Percayai host ini dan simpan key-nya?")
-        .arg(KnownHostsStore::hostLabel(q.host, q.port), q.keyType, q.fingerprint);
+    return tr_("ssh_hostkey_unknown_text").arg(KnownHostsStore::hostLabel(q.host, q.port), q.keyType, q.fingerprint);
 }
 
 QFuture<bool> HostKeyDialogPrompt::ask(const HostKeyQuestion &question) {
     auto promise = std::make_shared<QPromise<bool>>();
     promise->start();
-    auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Host SSH belum dikenal"), questionText(question),
+    auto *box = new QMessageBox(QMessageBox::Warning, tr_("ssh_hostkey_unknown_title"), questionText(question),
                                 QMessageBox::NoButton, QApplication::activeWindow());
     box->setObjectName(QStringLiteral("hostKeyPromptDialog"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    // "&&": a button takes a single "&" as a mnemonic.
-    QPushButton *trust = box->addButton(QStringLiteral("Percayai && Sambungkan"), QMessageBox::AcceptRole);
+    // The text's "&&": a button takes a single "&" as a mnemonic.
+    QPushButton *trust = box->addButton(tr_("ssh_hostkey_trust"), QMessageBox::AcceptRole);
     trust->setObjectName(QStringLiteral("trustButton"));
-    QPushButton *cancel = box->addButton(QStringLiteral("Batal"), QMessageBox::RejectRole);
+    QPushButton *cancel = box->addButton(tr_("ssh_hostkey_cancel"), QMessageBox::RejectRole);
     cancel->setObjectName(QStringLiteral("cancelButton"));
     box->setDefaultButton(cancel);
     box->setEscapeButton(cancel);

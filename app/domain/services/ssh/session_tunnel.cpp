@@ -3,22 +3,17 @@
 #include "core/utils/async.h"
 #include "core/utils/log.h"
 #include "domain/models/connection_profile.h"
+#include "domain/services/ssh/ssh_login.h"
 #include "domain/services/ssh/ssh_tunnel.h"
 
 SessionTunnel::~SessionTunnel() { abort(); }
 
 std::optional<SshConnectParams> SessionTunnel::paramsFor(const ConnectionProfile &profile) {
     if (!profile.useSsh || !profile.sshHost.has_value()) return std::nullopt;
-    SshConnectParams p;
-    p.host = *profile.sshHost;
-    p.port = profile.sshPort;
-    p.username = profile.sshUsername.value_or(QString());
-    p.password = profile.sshPassword.value_or(QString());
-    if (profile.useSshKey) {
-        p.privateKey = profile.sshPrivateKey.value_or(QString());
-        p.keyPassphrase = profile.sshKeyPassphrase.value_or(QString());
-    }
-    return p;
+    // The SSH login of its own, no fallback to the database's.
+    const SshLoginAddress a{*profile.sshHost, profile.sshPort, profile.sshUsername.value_or(QString()),
+                            profile.sshPassword.value_or(QString())};
+    return SshLogin::record(a, profile, SshPasswordUse::whenNotEmpty, SshKeyLoading::afterConnect);
 }
 
 int SessionTunnel::open(const SshConnectParams &ssh, const QString &targetHost, int targetPort) {

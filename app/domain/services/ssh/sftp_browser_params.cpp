@@ -2,16 +2,11 @@
 
 #include "domain/models/connection_profile.h"
 #include "domain/services/ssh/ssh_connector.h"
+#include "domain/services/ssh/ssh_login.h"
 
 SshConnectParams SftpBrowserParams::fromProfile(const ConnectionProfile &profile) {
-    // The same address and login as every other entry; the browser's own rules for the rest.
+    // The connector's address; the password always answered; the key as for every other user.
     SshConnectParams p = SshConnector::paramsFor(profile);
-    p.passwordUse = SshPasswordUse::always;
-    p.keyPassphrase.clear();
-    if (!p.privateKey.isEmpty()) {
-        p.privateKey = SshKeyResolver::normalizePem(p.privateKey);
-        p.keyDecoding = SshKeyDecoding::pemTextOnly;
-    }
-    p.keyLoading = SshKeyLoading::afterConnect;
-    return p;
+    const SshLoginAddress a{p.host, p.port, p.username, p.password};
+    return SshLogin::record(a, profile, SshPasswordUse::always, SshKeyLoading::afterConnect);
 }

@@ -135,14 +135,15 @@ std::optional<QByteArray> SftpPacketFramer::next() {
 
 namespace Sftp {
 
-quint32 parseVersion(const QByteArray &body) {
+quint32 parseVersion(const QByteArray &body, QList<QByteArray> *extensions) {
     SftpPacketReader r(body);
     const quint8 type = r.u8();
     if (type != Version) malformed(QStringLiteral("balasan INIT bertipe %1").arg(type));
     const quint32 version = r.u32();
-    while (!r.atEnd()) { // extension pairs
+    while (!r.atEnd()) { // extension pairs: name, data
+        const QByteArray name = r.string();
         (void)r.string();
-        (void)r.string();
+        if (extensions) extensions->append(name);
     }
     return version;
 }

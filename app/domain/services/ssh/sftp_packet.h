@@ -28,6 +28,7 @@ enum PacketType : quint8 {
     Realpath = 16,
     Stat = 17,
     Rename = 18,
+    Extended = 200,
     Status = 101,
     Handle = 102,
     Data = 103,
@@ -152,8 +153,11 @@ private:
 };
 
 namespace Sftp {
-// The server's VERSION reply: its version number. Throws on another packet.
-quint32 parseVersion(const QByteArray &body);
+// The server's VERSION reply: its version number; the names of the extensions it offers
+// ("posix-rename@openssh.com", ...) into `extensions` when given. Throws on another packet.
+quint32 parseVersion(const QByteArray &body, QList<QByteArray> *extensions = nullptr);
+// The extension that renames over an existing target in one step.
+inline constexpr const char *kPosixRename = "posix-rename@openssh.com";
 // A reply to a request (STATUS, HANDLE, DATA, NAME or ATTRS). Throws on anything else.
 SftpReply parseReply(const QByteArray &body);
 // "OK", "EOF", "No such file", ... for messages; "kode N" for codes beyond v3.

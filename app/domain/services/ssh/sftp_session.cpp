@@ -17,6 +17,7 @@ class SftpTask;
 
 struct SftpSession::Link {
     std::atomic<bool> open{false};
+    std::atomic<bool> posixRename{false}; // the server offers posix-rename@openssh.com
     SftpTask *task = nullptr; // worker thread only
 };
 
@@ -29,6 +30,18 @@ SftpError::SftpError(quint32 code, QString serverMessage, const QString &what)
 namespace {
 
 using Impl = SshClient::Impl;
+
+// The failure as thrown, its own type and message kept: std::make_exception_ptr of a
+// `const QException &` copies only the base, whose text is "std::exception".
+std::exception_ptr exceptionPtrOf(const QException &e) {
+    try {
+        e.raise();
+    } catch (...) {
+        return std::current_exception();
+    }
+    return {};
+}
+
 using ReplyHandler = std::function<void(const SftpReply &)>;
 using FailHandler = std::function<void(const QException &)>;
 
@@ -151,8 +164,10 @@ private:
             while (auto body = m_framer.next()) {
                 m_sinceAnswer.start();
                 if (m_state == State::WaitVersion) {
-                    const quint32 version = Sftp::parseVersion(*body);
+                    QList<QByteArray> extensions;
+                    const quint32 version = Sftp::parseVersion(*body, &extensions);
                     if (version < 3) throw SftpProtocolError(QStringLiteral("Server SFTP versi %1 tidak didukung").arg(version));
+                    m_link->posixRename = extensions.contains(QByteArray(Sftp::kPosixRename));
                     m_state = State::Ready;
                     answerOpen();
                     continue;
@@ -283,7 +298,7 @@ struct ReadJob : std::enable_shared_from_this<ReadJob> {
     }
 
     void fail(const QException &e) {
-        if (!stopped) finish(std::make_exception_ptr(e));
+        if (!stopped) finish(exceptionPtrOf(e));
     }
     void finish(std::exception_ptr failure) {
         stopped = true;
@@ -370,7 +385,7 @@ struct WriteJob : std::enable_shared_from_this<WriteJob> {
     }
 
     void fail(const QException &e) {
-        if (!stopped) finish(std::make_exception_ptr(e));
+        if (!stopped) finish(exceptionPtrOf(e));
     }
     void finish(std::exception_ptr failure) {
         stopped = true;
@@ -526,7 +541,7 @@ struct ListJob : std::enable_shared_from_this<ListJob> {
                 std::exception_ptr failure;
                 if (r.type != Sftp::Status || r.statusCode != Sftp::Eof)
                     failWith(r, QStringLiteral("list ") + self->path,
-                             [&failure](const QException &e) { failure = std::make_exception_ptr(e); });
+                             [&failure](const QException &e) { failure = exceptionPtrOf(e); });
                 closeThenSettle(*self->task, self->handle, self->promise, failure, std::move(self->entries));
             },
             [self](const QException &e) { settle(self->promise, e); });
@@ -690,6 +705,16 @@ QFuture<void> SftpSession::rename(const QString &oldPath, const QString &newPath
     return onSftpTask<void>(m_impl, m_link, [oldPath, newPath](SftpTask &task, auto promise) {
         sendForOk(task, promise, Sftp::Rename, QStringLiteral("rename ") + oldPath,
                   [&](SftpPacketWriter &w) { w.string(oldPath).string(newPath); });
+    });
+}
+
+bool SftpSession::hasPosixRename() const { return m_link->posixRename.load(); }
+
+QFuture<void> SftpSession::posixRename(const QString &oldPath, const QString &newPath) {
+    return onSftpTask<void>(m_impl, m_link, [oldPath, newPath](SftpTask &task, auto promise) {
+        sendForOk(task, promise, Sftp::Extended, QStringLiteral("posix-rename ") + oldPath, [&](SftpPacketWriter &w) {
+            w.string(QByteArray(Sftp::kPosixRename)).string(oldPath).string(newPath);
+        });
     });
 }
 

@@ -90,7 +90,11 @@ public:
                             quint32 flags = Sftp::OpenWrite | Sftp::OpenCreate | Sftp::OpenTruncate,
                             SftpTransferOptions options = {});
 
+    // Plain SFTP rename: OpenSSH refuses an existing target.
     QFuture<void> rename(const QString &oldPath, const QString &newPath);
+    // Whether the server offered posix-rename@openssh.com, which replaces the target in one step.
+    bool hasPosixRename() const;
+    QFuture<void> posixRename(const QString &oldPath, const QString &newPath);
     QFuture<void> remove(const QString &path);
     QFuture<void> mkdir(const QString &path, quint32 mode = 0755);
     QFuture<void> rmdir(const QString &path); // the server refuses a folder that is not empty

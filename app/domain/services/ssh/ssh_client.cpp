@@ -395,14 +395,50 @@ void releaseImpl(SshClientImpl *impl) {
     }
 }
 
+// Closings still running on their workers. A process that ends right after a close (a panel's
+// dispose, then the window) must not take libssh and the application's objects away from a
+// worker inside ssh_disconnect: the application's end waits for them (finishClosing).
+QMutex g_closingMutex;
+QWaitCondition g_closingDone;
+int g_closing = 0;
+
+void submitShutdown() {
+    {
+        QMutexLocker lock(&g_closingMutex);
+        ++g_closing;
+    }
+    static const bool waitsAtExit = [] {
+        qAddPostRoutine([] { SshClient::finishClosing(5000); });
+        return true;
+    }();
+    (void)waitsAtExit;
+}
+
+void shutdownEnded() {
+    QMutexLocker lock(&g_closingMutex);
+    if (--g_closing == 0) g_closingDone.wakeAll();
+}
+
 } // namespace
+
+bool SshClient::finishClosing(int timeoutMs) {
+    QDeadlineTimer deadline(timeoutMs);
+    QMutexLocker lock(&g_closingMutex);
+    while (g_closing > 0)
+        if (!g_closingDone.wait(&g_closingMutex, deadline)) return g_closing == 0;
+    return true;
+}
 
 SshClient::SshClient() : d(new Impl, releaseImpl) {}
 
 SshClient::~SshClient() {
     Impl *impl = d.get();
     impl->m_closing = true;
-    impl->submit([impl] { impl->shutdown(); });
+    submitShutdown();
+    impl->submit([impl] {
+        impl->shutdown();
+        shutdownEnded();
+    });
 }
 
 QFuture<std::shared_ptr<SshClient>> SshClient::connectTo(const SshConnectParams &params) {
@@ -514,5 +550,9 @@ int SshClient::forwardedConnectionCount(quint64 forwardId) const { return d->for
 QFuture<void> SshClient::close() {
     Impl *impl = d.get();
     impl->m_closing = true;
-    return impl->submit([impl] { impl->shutdown(); });
+    submitShutdown();
+    return impl->submit([impl] {
+        impl->shutdown();
+        shutdownEnded();
+    });
 }

@@ -118,6 +118,10 @@ public:
     // Ends every channel and the connection. Pending operations fail with
     // "SSH connection closed" (in the running language).
     QFuture<void> close();
+    // Waits until every close started so far (close(), a client let go) has ended on its
+    // worker; false after the limit. The application's end calls it, so no worker is inside
+    // libssh when the process's objects go.
+    static bool finishClosing(int timeoutMs);
 
     using Impl = SshClientImpl;
 

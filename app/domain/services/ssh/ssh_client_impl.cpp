@@ -321,11 +321,11 @@ void SshClientImpl::doConnect(const SshConnectParams &params) {
         }
 
         auto changed = [&](const KnownHostEntry &stored) {
-            return SshException(Stage::HostKey,
-                                QStringLiteral("Host key SSH untuk %1 berubah — koneksi dihentikan sebelum autentikasi. "
-                                               "Key tersimpan: %2 %3; key server: %4 %5. Jika server memang berganti key, "
-                                               "hapus host ini dari daftar known hosts lalu sambungkan lagi.")
-                                    .arg(label, stored.keyType, stored.fingerprint, keyType, fingerprint));
+            return SshHostKeyChanged(QStringLiteral("Host key SSH untuk %1 berubah — koneksi dihentikan sebelum autentikasi. "
+                                                    "Key tersimpan: %2 %3; key server: %4 %5. Jika server memang berganti key, "
+                                                    "hapus host ini dari daftar known hosts lalu sambungkan lagi.")
+                                         .arg(label, stored.keyType, stored.fingerprint, keyType, fingerprint),
+                                     SshHostKeyChange{host, port, stored.keyType, stored.fingerprint, keyType, fingerprint, store});
         };
         const auto verdict = store->check(host, port, keyType, fingerprint);
         if (verdict.verdict == KnownHostsStore::Verdict::Changed) {

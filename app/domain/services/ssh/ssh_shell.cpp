@@ -186,6 +186,7 @@ private:
         releaseChannel();
         if (wasRunning) {
             if (auto cb = m_link->options.onClosed) m_link->deliver([cb, exitStatus] { cb(exitStatus); }, 0);
+            if (auto cb = m_link->options.onEnded) m_link->deliver([cb, exitStatus, reason] { cb(exitStatus, reason); }, 0);
         }
     }
 

@@ -37,6 +37,9 @@ struct SshShellOptions {
     std::function<void(const QByteArray &)> onStdOut;
     std::function<void(const QByteArray &)> onStdErr;
     std::function<void(int exitStatus)> onClosed; // -1 when the server sent no exit status
+    // With onClosed: the same end with its reason ("Koneksi SSH ditutup" after an exit or
+    // close(), the connection's error when it was lost).
+    std::function<void(int exitStatus, const QString &reason)> onEnded;
 };
 
 class SshShell {

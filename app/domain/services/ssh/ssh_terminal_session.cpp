@@ -1,11 +1,13 @@
 #include "domain/services/ssh/ssh_terminal_session.h"
 
 #include <QPointer>
+#include <QSize>
 #include <cstdio>
 
 #include "core/l10n/app_strings.h"
 #include "core/utils/async.h"
 #include "domain/services/ssh/ssh_client.h"
+#include "domain/services/ssh/ssh_client_impl.h"
 #include "domain/services/ssh/ssh_port_forward.h"
 #include "domain/services/ssh/ssh_shell.h"
 #include "domain/services/ssh/ssh_terminal_params.h"
@@ -38,6 +40,13 @@ QString SshTerminalSession::keyFailureText(const QString &resolverMessage) {
                           "  • Format key didukung (RSA/OpenSSH/ECDSA)");
 }
 
+QString SshTerminalSession::endText(int exitStatus, const QString &reason) {
+    if (exitStatus >= 0) return tr_("sshterm_ended_status").arg(exitStatus);
+    // A close without a status is the server's end of the channel; anything else is the lost connection's error.
+    if (reason.isEmpty() || reason == SshIo::closedMessage()) return tr_("term_channel_closed");
+    return tr_("sshterm_ended_error").arg(reason);
+}
+
 void SshTerminalSession::closeEarlier() {
     QObject::disconnect(m_input);
     QObject::disconnect(m_resize);
@@ -59,6 +68,7 @@ QFuture<void> SshTerminalSession::connect() {
     closeEarlier();
     m_connecting = true;
     m_error.clear();
+    m_hostKeyChange.reset();
     m_connected = false;
     const quint64 attempt = ++m_attempt;
 
@@ -82,8 +92,9 @@ QFuture<void> SshTerminalSession::connect() {
     auto client = std::make_shared<SshClient>();
     m_client = client;
     SshShellOptions options;
-    options.columns = 80;
-    options.rows = 24;
+    // A reconnect opens at the size the screen has now.
+    options.columns = m_terminal->columns();
+    options.rows = m_terminal->rows();
     options.receiver = this;
     options.onStdOut = [this, attempt](const QByteArray &b) {
         if (attempt == m_attempt) onOutput(b, m_outDecoder);
@@ -91,17 +102,26 @@ QFuture<void> SshTerminalSession::connect() {
     options.onStdErr = [this, attempt](const QByteArray &b) {
         if (attempt == m_attempt) onOutput(b, m_errDecoder);
     };
-    options.onClosed = [this, attempt](int) {
+    options.onEnded = [this, attempt](int exitStatus, const QString &reason) {
         if (attempt != m_attempt) return;
         m_connected = false;
-        reportEnded(tr_("term_channel_closed"));
+        QObject::disconnect(m_input);
+        // Nothing of the connection is shown any more: it goes with its shell (a Reconnect opens a new one).
+        for (const auto &f : std::as_const(m_forwards)) f->close().onFailed([] {});
+        m_forwards.clear();
+        if (m_client) m_client->close().onFailed([] {});
+        reportEnded(endText(exitStatus, reason));
     };
     QFuture<std::shared_ptr<SshShell>> opened =
         client->connect(params).then([client, options] { return client->openShell(options); }).unwrap();
-    return async::ended(opened).then(this, [this, attempt, opened] {
+    const QSize openedAt(options.columns, options.rows);
+    return async::ended(opened).then(this, [this, attempt, opened, openedAt] {
         if (attempt != m_attempt) return; // disposed, or a newer attempt took over
         try {
-            wire(async::take(opened));
+            wire(async::take(opened), openedAt);
+        } catch (const SshHostKeyChanged &e) {
+            m_hostKeyChange = e.change();
+            fail(e.message());
         } catch (const SshException &e) {
             fail(e.stage() == SshException::Stage::KeyResolution ? keyFailureText(e.message()) : e.message());
         } catch (const AppException &e) {
@@ -112,7 +132,7 @@ QFuture<void> SshTerminalSession::connect() {
     });
 }
 
-void SshTerminalSession::wire(std::shared_ptr<SshShell> shell) {
+void SshTerminalSession::wire(std::shared_ptr<SshShell> shell, QSize openedAt) {
     m_shell = std::move(shell);
     m_input = QObject::connect(m_terminal, &TerminalEmulator::outputReady, this, [this](const QByteArray &bytes) {
         if (m_connected && m_shell) m_shell->write(carriageReturns(bytes)).onFailed([] {});
@@ -120,8 +140,8 @@ void SshTerminalSession::wire(std::shared_ptr<SshShell> shell) {
     m_resize = QObject::connect(m_terminal, &TerminalEmulator::sizeChanged, this, [this](int columns, int rows) {
         if (m_shell) m_shell->resize(columns, rows).onFailed([] {});
     });
-    // A view that sized the emulator before the shell existed would leave the remote side at 80 x 24.
-    if (m_terminal->columns() != 80 || m_terminal->rows() != 24)
+    // A view that sized the emulator while the shell opened would leave the remote side at the old size.
+    if (m_terminal->columns() != openedAt.width() || m_terminal->rows() != openedAt.height())
         m_shell->resize(m_terminal->columns(), m_terminal->rows()).onFailed([] {});
     m_connecting = false;
     m_connected = true;

@@ -22,9 +22,10 @@
 //
 // The session is the SSH channel as a TerminalSource: live while connected, bytes written go
 // to the shell as they are (lines end in LF), and every chunk the shell prints is reported
-// after it reached the emulator. It ends when an attempt fails (the error text) or the shell
-// closes ("The connection closed"), and restarts when a later attempt opens a shell; restart()
-// is a new attempt.
+// after it reached the emulator. It ends when an attempt fails (the error text, also in
+// error()) or a running shell closes (endText: the exit status or the connection's error;
+// error() stays empty, the screen is kept), and restarts when a later attempt opens a shell;
+// restart() is a new attempt at the emulator's current size.
 //
 // Everything runs on the thread that owns the object (the UI thread).
 #include <QByteArray>
@@ -32,13 +33,16 @@
 #include <QList>
 #include <QMetaObject>
 #include <QObject>
+#include <QSize>
 #include <QString>
 #include <QStringDecoder>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "domain/models/connection_profile.h"
 #include "domain/services/ssh/ssh_connect_params.h"
+#include "domain/services/ssh/ssh_exception.h"
 #include "domain/services/terminal/terminal_emulator.h"
 #include "domain/services/terminal/terminal_selection_controller.h"
 #include "domain/services/terminal/terminal_source.h"
@@ -72,6 +76,8 @@ public:
     // Virtual for the registry's test doubles.
     virtual bool isConnected() const { return m_connected; }
     QString error() const { return m_error; }
+    // The last attempt's changed host key refusal, for the pane's "Forget this host key".
+    const std::optional<SshHostKeyChange> &hostKeyChange() const { return m_hostKeyChange; }
 
     QFuture<void> connect();
     // Bytes straight to the shell (the key bar, wheel reports): only while connected and the
@@ -105,6 +111,9 @@ public:
 
     // The attempt's failure text for a key that could not be loaded.
     static QString keyFailureText(const QString &resolverMessage);
+    // What the pane shows when a running shell ends: its exit status, else the connection's
+    // error, else that the server closed the channel.
+    static QString endText(int exitStatus, const QString &reason);
 
 protected:
     // For test doubles that never connect.
@@ -117,7 +126,7 @@ protected:
 
 private:
     void fail(const QString &text);
-    void wire(std::shared_ptr<SshShell> shell);
+    void wire(std::shared_ptr<SshShell> shell, QSize openedAt);
     void onOutput(const QByteArray &bytes, QStringDecoder &decoder);
     void closeEarlier();
 
@@ -130,6 +139,7 @@ private:
     bool m_connecting = true;
     bool m_connected = false;
     QString m_error;
+    std::optional<SshHostKeyChange> m_hostKeyChange;
     bool m_recording = false;
     QString m_record;
     QList<std::shared_ptr<SshPortForward>> m_forwards;

@@ -184,6 +184,14 @@ struct TerminalEmulator::Impl {
         return -1;
     }
 
+    // DECCOLM as xterm does it, but at the width the view gives: the margins reset, the screen
+    // cleared, the cursor home (a view cannot make its window 80 or 132 columns wide on request).
+    void switchColumns() {
+        static const QByteArray clear = "\x1b[r\x1b[2J\x1b[H";
+        vterm_input_write(vt, clear.data(), size_t(clear.size()));
+        scanner.clearMargins();
+    }
+
     void applySize() {
         if (wantedCols == 0 || (wantedCols == cols && wantedRows == rows)) return;
         const bool fewerRows = wantedRows < rows;
@@ -528,7 +536,10 @@ void TerminalEmulator::parse(QByteArrayView bytes) {
         }
         // libvterm clears its mouse mode on a full reset without saying so.
         void reset() override { d->mouse = TerminalMouseMode::none; }
-        void boundary() override { d->applySize(); }
+        void boundary() override {
+            d->applySize();
+            if (d->scanner.takeColumnSwitch()) d->switchColumns();
+        }
         void repeat(int count) override { d->repeatLastGlyph(count); }
         Impl *d;
     } sink(d.get());

@@ -238,5 +238,7 @@ void TerminalInputScanner::applyModes(bool set) {
     for (int k = 0; k < m_count; ++k) {
         if (m_params[size_t(k)] == 1006) m_sgrMouse = set;
         if (m_params[size_t(k)] == 2004) m_bracketedPaste = set;
+        // DECCOLM, which libvterm ignores: its clear and margin reset come at the sequence's end.
+        if (m_params[size_t(k)] == 3) m_columnSwitch = m_boundaryWanted = true;
     }
 }

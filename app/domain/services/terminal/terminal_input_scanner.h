@@ -13,12 +13,14 @@
 //   unanswered as a request a terminal does not know; every other string passes on unchanged.
 // - it notes whether the program has set scroll margins (DECSTBM), which libvterm 0.1.4 keeps
 //   past the screen's end when the screen shrinks, and then corrupts its memory;
+// - it notes the screen-width switch (DECCOLM), which libvterm ignores, so its host can clear;
 // - it can call back at the next point between two sequences, where bytes of our own can go in.
 // Controls inside a sequence are followed as libvterm follows them: most leave it going.
 #include <QByteArray>
 #include <QByteArrayView>
 #include <array>
 #include <cstdint>
+#include <utility>
 
 class TerminalInputScanner {
 public:
@@ -44,6 +46,9 @@ public:
     bool atBoundary() const { return m_state == State::ground; }
     // Calls Sink::boundary() as soon as the sequence being read has ended.
     void callAtBoundary() { m_boundaryWanted = true; }
+    // A screen-width switch (DECCOLM, ?3 h or l) was read since the last call; the boundary
+    // after it has been asked for.
+    bool takeColumnSwitch() { return std::exchange(m_columnSwitch, false); }
 
 private:
     // libvterm's own parser states, as far as they matter here.
@@ -72,4 +77,5 @@ private:
     bool m_bracketedPaste = false;
     bool m_marginsSet = false;
     bool m_boundaryWanted = false;
+    bool m_columnSwitch = false;
 };

@@ -25,6 +25,7 @@
 #include "domain/services/local_terminal/tab.h"
 #include "presentation/widgets/ownership_badge.h"
 #include "presentation/widgets/kit/busy_spinner.h"
+#include "presentation/widgets/host_key_forget.h"
 #include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/fade.h"
 #include "presentation/widgets/kit/label.h"
@@ -387,6 +388,7 @@ QColor PaneView::statusColor(const Pty &pane) {
     case SshPaneState::connecting: return QColor(0xFFF59E0B);
     case SshPaneState::connected: return QColor(0xFF10B981);
     case SshPaneState::failed: return QColor(0xFFEF4444);
+    case SshPaneState::ended: return QColor(0xFF9CA3AF);
     }
     return paneAccent(pane);
 }
@@ -478,10 +480,37 @@ QWidget *PaneView::buildSshOverlay(QWidget *body) {
     column->addWidget(m_sshTitle, 0, Qt::AlignHCenter);
     column->addSpacing(4);
     column->addWidget(host, 0, Qt::AlignHCenter);
+    m_sshReason = Kit::label(QString(), QColor(255, 255, 255, 220), AppTheme::monospaceFont(10), overlay);
+    m_sshReason->setObjectName(QStringLiteral("ltermSshEndReason"));
+    m_sshReason->setAlignment(Qt::AlignCenter);
+    m_sshReason->setWordWrap(true);
+    column->addSpacing(6);
+    column->addWidget(m_sshReason, 0, Qt::AlignHCenter);
     m_sshRetryGap = new QWidget(overlay);
     m_sshRetryGap->setFixedHeight(14);
     column->addWidget(m_sshRetryGap);
-    column->addWidget(m_sshRetry, 0, Qt::AlignHCenter);
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    buttons->addWidget(m_sshRetry);
+    // A shell that ended may also just go.
+    m_sshClose = Kit::outlinedButton(c.error, QStringLiteral("close"), tr_("sshterm_close"), overlay);
+    m_sshClose->setObjectName(QStringLiteral("ltermSshEndClose"));
+    connect(m_sshClose, &QPushButton::clicked, this, [self] {
+        if (self && self->m_options.onClose) self->m_options.onClose();
+    });
+    buttons->addWidget(m_sshClose);
+    m_sshForgetKey = HostKeyForget::button(overlay);
+    connect(m_sshForgetKey, &QPushButton::clicked, this, [self] {
+        if (!self || !self->m_pty || !self->m_pty->session()) return;
+        const auto change = self->m_pty->session()->hostKeyChange();
+        if (!change) return;
+        HostKeyForget::confirmAndForget(self, *change).then(self, [self](bool forgotten) {
+            if (self && forgotten && self->m_options.onSshAction) self->m_options.onSshAction(QStringLiteral("reconnect"));
+        });
+    });
+    buttons->addWidget(m_sshForgetKey);
+    column->addLayout(buttons);
+    column->setAlignment(buttons, Qt::AlignHCenter);
     overlay->setGeometry(body->rect());
     return overlay;
 }
@@ -489,15 +518,22 @@ QWidget *PaneView::buildSshOverlay(QWidget *body) {
 void PaneView::refreshSshOverlay() {
     if (!m_sshOverlay || !m_pty) return;
     const SshPaneState state = m_pty->sshState();
-    const bool failed = state == SshPaneState::failed;
+    const bool ended = state == SshPaneState::ended;
+    const bool failed = state == SshPaneState::failed || ended;
     m_sshOverlay->setVisible(state != SshPaneState::connected && !m_options.isDragSource);
-    static_cast<SshStatusOverlay *>(m_sshOverlay)->opacity = failed ? 0.55 : 0.65;
+    // The screen of a shell that ended stays readable under the notice.
+    static_cast<SshStatusOverlay *>(m_sshOverlay)->opacity = ended ? 0.35 : failed ? 0.55 : 0.65;
     m_sshSpinner->setVisible(!failed);
     m_sshFailIcon->setVisible(failed);
-    m_sshTitle->setText(failed ? tr_("lterm_ssh_failed") : tr_("lterm_ssh_connecting"));
+    m_sshTitle->setText(ended ? tr_("lterm_ssh_ended") : failed ? tr_("lterm_ssh_failed") : tr_("lterm_ssh_connecting"));
     Kit::setTextColor(m_sshTitle, failed ? AppTheme::colors().error : QColor(0xFF10B981));
+    m_sshReason->setText(ended ? m_pty->endReason() : QString());
+    m_sshReason->setVisible(ended);
+    m_sshRetry->setText(ended ? tr_("sshterm_reconnect") : tr_("lterm_ssh_retry"));
     m_sshRetryGap->setVisible(failed);
     m_sshRetry->setVisible(failed);
+    m_sshClose->setVisible(ended && m_options.onClose);
+    m_sshForgetKey->setVisible(state == SshPaneState::failed && m_pty->session() && m_pty->session()->hostKeyChange());
     if (m_sshOverlay->isVisible()) {
         m_sshOverlay->setGeometry(m_body->rect());
         m_sshOverlay->raise();

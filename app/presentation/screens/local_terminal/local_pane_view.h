@@ -115,6 +115,9 @@ private:
     QLabel *m_sshTitle = nullptr;
     QWidget *m_sshRetryGap = nullptr;
     QPushButton *m_sshRetry = nullptr;
+    QLabel *m_sshReason = nullptr;
+    QPushButton *m_sshClose = nullptr;
+    QPushButton *m_sshForgetKey = nullptr;
     PaneViewOptions m_options;
     QColor m_accent;
     QWidget *m_body = nullptr;

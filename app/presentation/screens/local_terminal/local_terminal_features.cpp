@@ -365,7 +365,11 @@ void LocalTerminalScreen::applyMatch(Pty *pane) {
     const qint64 shift = qint64(term->droppedLineCount() - m_matchesDropped);
     const qint64 line = m_matches[m_matchIndex] - shift;
     if (line < 0 || line >= term->lineCount()) return;
-    pane->controller()->setSelection(TerminalRange{{0, int(line)}, {term->columns(), int(line)}});
+    // Selected and scrolled into view, as in the SSH terminal: a match off screen must show.
+    if (lterm::PaneView *view = paneView(pane->id()); view && view->source() == pane)
+        view->revealFoundLine(int(line));
+    else
+        pane->controller()->setSelection(TerminalRange{{0, int(line)}, {term->columns(), int(line)}});
 }
 
 // ---- broadcast ----------------------------------------------------------------------------

@@ -20,6 +20,7 @@
 #include "presentation/providers/ssh_profile_provider.h"
 #include "presentation/screens/connections/add_connection_screen.h"
 #include "presentation/screens/sftp_manager/sftp_manager_widgets.h"
+#include "presentation/widgets/host_key_forget.h"
 #include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/busy_spinner.h"
 #include "presentation/widgets/kit/label.h"
@@ -135,7 +136,19 @@ ConnectionPickerPanel::ConnectionPickerPanel(const QString &label, std::function
     m_errorBox->hide();
     auto *errorWrap = new QHBoxLayout;
     errorWrap->setContentsMargins(12, 0, 12, 10);
-    errorWrap->addWidget(m_errorBox);
+    errorWrap->addWidget(m_errorBox, 1);
+    // A changed host key: forget it, then connect again to the same profile (the first-contact question).
+    m_forgetKey = HostKeyForget::button(this);
+    m_forgetKey->hide();
+    connect(m_forgetKey, &QPushButton::clicked, this, [this] {
+        if (!m_hostKeyChange || !m_lastProfile) return;
+        const ConnectionProfile profile = *m_lastProfile;
+        QPointer<ConnectionPickerPanel> self(this);
+        HostKeyForget::confirmAndForget(this, *m_hostKeyChange).then(this, [self, profile](bool forgotten) {
+            if (self && forgotten) self->connectTo(profile);
+        });
+    });
+    errorWrap->addWidget(m_forgetKey, 0, Qt::AlignTop);
     root->addLayout(errorWrap);
 
     connect(&stores<ConnectionProvider>(), &Store::changed, this, [this] { rebuild(); });
@@ -158,6 +171,7 @@ void ConnectionPickerPanel::rebuild() {
     m_stack->setCurrentIndex(m_connecting ? 1 : 0);
     m_errorBox->setVisible(m_error.has_value());
     if (m_error) m_errorBox->setText(*m_error);
+    m_forgetKey->setVisible(m_error.has_value() && m_hostKeyChange.has_value());
     m_search->setVisible(merged.size() > 5);
 
     QList<ConnectionProfile> shown;
@@ -229,6 +243,8 @@ void ConnectionPickerPanel::connectTo(const ConnectionProfile &profile) {
     if (m_connecting) return;
     m_connecting = true;
     m_error.reset();
+    m_hostKeyChange.reset();
+    m_lastProfile = profile;
     rebuild();
     SftpPanelData::connect(profile, m_limits)
         .then(this,
@@ -241,6 +257,7 @@ void ConnectionPickerPanel::connectTo(const ConnectionProfile &profile) {
             m_connecting = false;
             const auto *app = dynamic_cast<const AppException *>(&e);
             m_error = app ? app->toString() : QString::fromUtf8(e.what());
+            if (const auto *changed = dynamic_cast<const SshHostKeyChanged *>(&e)) m_hostKeyChange = changed->change();
             rebuild();
         });
 }

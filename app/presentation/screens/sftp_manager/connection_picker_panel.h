@@ -8,10 +8,12 @@
 #include <optional>
 
 #include "domain/services/sftp/sftp_panel_data.h"
+#include "domain/services/ssh/ssh_exception.h"
 #include "presentation/screens/sftp_manager/sftp_picker_model.h"
 
 class QLineEdit;
 class QLabel;
+class QPushButton;
 class QStackedWidget;
 class QVBoxLayout;
 
@@ -44,5 +46,8 @@ private:
     QVBoxLayout *m_listLayout;
     QLineEdit *m_search = nullptr;
     QLabel *m_errorBox;
+    QPushButton *m_forgetKey = nullptr;
+    std::optional<SshHostKeyChange> m_hostKeyChange;
+    std::optional<ConnectionProfile> m_lastProfile;
     QLabel *m_title = nullptr;
 };

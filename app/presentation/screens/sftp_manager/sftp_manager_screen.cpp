@@ -3,7 +3,9 @@
 #include <QBoxLayout>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -12,6 +14,7 @@
 
 #include "core/l10n/app_strings.h"
 #include "core/theme/app_theme.h"
+#include "core/utils/async.h"
 #include "core/utils/store_registry.h"
 #include "domain/services/sftp/sftp_panel_data.h"
 #include "presentation/providers/active_session_provider.h"
@@ -37,6 +40,10 @@ QString managerText(const char *key) { return AppStrings::of(QString::fromLatin1
 SftpManagerScreen::SftpManagerScreen(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("sftpManagerScreen"));
     m_dark = AppTheme::isDark();
+    auto *watch = new QTimer(this);
+    watch->setInterval(1000);
+    connect(watch, &QTimer::timeout, this, &SftpManagerScreen::watchConnections);
+    watch->start();
     // A folder of thousands of files changes the list thousands of times: redraw once per burst.
     m_transfers = new SftpTransfers(
         [this] {
@@ -45,6 +52,7 @@ SftpManagerScreen::SftpManagerScreen(QWidget *parent) : QWidget(parent) {
             QTimer::singleShot(40, this, [this] {
                 m_redrawPending = false;
                 refresh();
+    m_transfers->setAskReplace([this](const QString &name) { return askReplace(this, name); });
             });
         },
         this);
@@ -139,8 +147,55 @@ void SftpManagerScreen::buildAppBar() {
     l->addWidget(m_hintNarrow);
 }
 
+QFuture<ReplaceAnswer> SftpManagerScreen::askReplace(QWidget *parent, const QString &name) {
+    auto promise = async::startedPromise<ReplaceAnswer>();
+    auto *box = new QMessageBox(QMessageBox::Question, managerText("sftp_replace_title"), managerText("sftp_replace_text").arg(name),
+                                QMessageBox::NoButton, parent);
+    box->setObjectName(QStringLiteral("sftpReplaceDialog"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    const struct {
+        const char *text, *objectName;
+        ReplaceAnswer answer;
+        QMessageBox::ButtonRole role;
+    } choices[] = {
+        {"sftp_replace_replace", "replaceButton", ReplaceAnswer::replace, QMessageBox::AcceptRole},
+        {"sftp_replace_skip", "skipButton", ReplaceAnswer::skip, QMessageBox::RejectRole},
+        {"sftp_replace_all", "replaceAllButton", ReplaceAnswer::replaceAll, QMessageBox::YesRole},
+        {"sftp_replace_cancel", "cancelButton", ReplaceAnswer::cancel, QMessageBox::DestructiveRole},
+    };
+    auto answers = std::make_shared<QHash<QAbstractButton *, ReplaceAnswer>>();
+    for (const auto &c : choices) {
+        QPushButton *b = box->addButton(managerText(c.text), c.role);
+        b->setObjectName(QString::fromLatin1(c.objectName));
+        answers->insert(b, c.answer);
+        if (c.answer == ReplaceAnswer::skip) box->setEscapeButton(b);
+    }
+    auto answered = std::make_shared<bool>(false);
+    auto finish = [promise, answered](ReplaceAnswer a) {
+        if (std::exchange(*answered, true)) return;
+        promise->addResult(a);
+        promise->finish();
+    };
+    QObject::connect(box, &QMessageBox::buttonClicked, box, [finish, answers](QAbstractButton *b) { finish(answers->value(b, ReplaceAnswer::skip)); });
+    QObject::connect(box, &QObject::destroyed, [finish] { finish(ReplaceAnswer::skip); }); // closed: the file stays
+    box->open();
+    return promise->future();
+}
+
 int SftpManagerScreen::activeSlots() const {
-    return (m_first.mode != PanelMode::none ? 1 : 0) + (m_second.mode != PanelMode::none ? 1 : 0);
+    // A server panel whose connection was lost is not active.
+    auto active = [](const PanelState &s) { return s.mode != PanelMode::none && !(s.data && s.data->isLost()); };
+    return (active(m_first) ? 1 : 0) + (active(m_second) ? 1 : 0);
+}
+
+void SftpManagerScreen::watchConnections() {
+    // The client tells nobody when it loses its connection: a look each second notices.
+    const bool lost = (m_first.data && m_first.data->isLost()) || (m_second.data && m_second.data->isLost());
+    if (lost != m_anyLost) {
+        m_anyLost = lost;
+        refresh();
+    }
 }
 
 void SftpManagerScreen::refresh() {
@@ -259,6 +314,7 @@ void SftpManagerScreen::applyLayout() {
 void SftpManagerScreen::onConnected(int slot, std::shared_ptr<SftpPanelData> data) {
     if (!data) return;
     if (data->ssh && StoreRegistry::current()) stores<ActiveSessionProvider>().addSftpSession(data->profile, data->ssh);
+    m_transfers->watchConnection(data);
     slotState(slot) = {PanelMode::remote, std::move(data)};
     // The picker that called lies on the stack: replace it once its call has returned.
     QMetaObject::invokeMethod(this, [this] { refresh(); }, Qt::QueuedConnection);

@@ -4,6 +4,7 @@
 // else one above the other. A remote slot's SSH client is listed in the live-session registry
 // while it is open (FTP ones are not); closing the slot or the screen removes it and closes
 // the connection.
+#include <QFuture>
 #include <QHash>
 #include <QList>
 #include <QWidget>
@@ -35,7 +36,11 @@ public:
     void onLocal(int slot);
     void onClose(int slot);
     // The number the app bar's badge shows: slots not in mode none.
+    // The slots showing a panel, a lost connection not counted.
     int activeSlots() const;
+    void watchConnections();
+    // "A file of that name is there already": Replace, Skip, Replace all, Cancel ("sftpReplaceDialog").
+    static QFuture<ReplaceAnswer> askReplace(QWidget *parent, const QString &name);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -51,6 +56,7 @@ private:
 
     PanelState m_first, m_second;
     SftpTransfers *m_transfers = nullptr;
+    bool m_anyLost = false;
     QWidget *m_queueBar = nullptr;
     QWidget *m_queueHead = nullptr;
     QWidget *m_chipRow = nullptr;

@@ -19,6 +19,8 @@ struct PanelState {
 };
 
 enum class TransferDirection { upload, download };
+// The answer to "a file of that name is there already".
+enum class ReplaceAnswer { replace, skip, replaceAll, cancel };
 enum class TransferStatus { inProgress, done, error };
 // The kind of the manager's file clipboard: local paths, or remote entries with their panel.
 enum class ClipKind { local, remote };

@@ -5,11 +5,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPromise>
+#include <QTimer>
+#include <algorithm>
 
+#include "core/l10n/app_strings.h"
 #include "core/utils/app_exception.h"
 #include "core/utils/async.h"
 #include "domain/services/sftp/sftp_panel_data.h"
 #include "domain/services/sftp/sftp_transfer.h"
+#include "domain/services/ssh/sftp_session.h"
 #include "platform/app_paths.h"
 
 namespace {
@@ -135,6 +139,14 @@ void SftpTransfers::end(const std::shared_ptr<TransferItem> &item, const QFuture
         item->status = TransferStatus::error;
         item->error = errorText(std::current_exception());
     }
+    // "Replace all" and "Cancel" end with their run: once nothing has run for a moment (the
+    // next file of a folder starts within the same turns of the loop).
+    if (m_untilIdle)
+        QTimer::singleShot(500, this, [this] {
+            const bool running = std::any_of(m_items.begin(), m_items.end(),
+                                              [](const auto &i) { return i->status == TransferStatus::inProgress; });
+            if (!running) m_untilIdle.reset();
+        });
     changed();
 }
 
@@ -150,11 +162,26 @@ QFuture<void> SftpTransfers::tracked(const std::shared_ptr<TransferItem> &item, 
 
 // ---- the queue ----
 
+void SftpTransfers::watchConnection(const std::shared_ptr<SftpPanelData> &data) {
+    m_connections.removeIf([](const std::weak_ptr<SftpPanelData> &w) { return w.expired(); });
+    if (data) m_connections.append(data);
+}
+
+QFuture<void> SftpTransfers::reconnectLost() {
+    QList<QFuture<void>> pending;
+    for (const auto &w : std::as_const(m_connections))
+        if (auto data = w.lock(); data && data->isLost()) pending << async::ended(SftpPanelData::reconnect(data, this));
+    if (pending.isEmpty()) return async::ready();
+    return QtFuture::whenAll(pending.begin(), pending.end()).then([](const QList<QFuture<void>> &) {});
+}
+
 QFuture<void> SftpTransfers::retry(const std::shared_ptr<TransferItem> &item) {
     if (!item || !item->retry) return async::ready();
     m_items.removeAll(item);
     changed();
-    QFuture<void> rerun = guarded(item->retry);
+    // A dropped connection first: the transfer runs again on a live one (a failed reconnect
+    // lets the retry fail with its own record).
+    QFuture<void> rerun = async::ended(reconnectLost()).then(this, [item] { return guarded(item->retry); }).unwrap();
     return async::ended(rerun).then(this, [rerun, name = item->name] {
         try {
             async::take(QFuture<void>(rerun));
@@ -171,20 +198,24 @@ QFuture<void> SftpTransfers::retryAll() {
     if (failed.isEmpty()) return async::ready();
     for (const auto &item : failed) m_items.removeAll(item);
     changed();
-    return runInOrder(
-        this, int(failed.size()),
-        [failed](int i) {
-            const auto item = failed.at(i);
-            QFuture<void> rerun = guarded(item->retry);
-            return async::ended(rerun).then([rerun, name = item->name] {
-                try {
-                    async::take(QFuture<void>(rerun));
-                } catch (...) {
-                    qDebug().noquote() << QStringLiteral("Retry \"%1\" gagal: %2").arg(name, errorText(std::current_exception()));
-                }
-            });
-        },
-        false);
+    auto again = [this, failed] {
+        return runInOrder(
+            this, int(failed.size()),
+            [failed](int i) {
+                const auto item = failed.at(i);
+                QFuture<void> rerun = guarded(item->retry);
+                return async::ended(rerun).then([rerun, name = item->name] {
+                    try {
+                        async::take(QFuture<void>(rerun));
+                    } catch (...) {
+                        qDebug().noquote() << QStringLiteral("Retry \"%1\" gagal: %2").arg(name, errorText(std::current_exception()));
+                    }
+                });
+            },
+            false);
+    };
+    // Lost connections first, as for one retry.
+    return async::ended(reconnectLost()).then(this, again).unwrap();
 }
 
 void SftpTransfers::clearEnded() {
@@ -214,16 +245,46 @@ QFuture<void> SftpTransfers::uploadLocalFile(std::shared_ptr<SftpPanelData> targ
     auto item = begin(name, TransferDirection::upload, kLocal, labelOf(target), again);
     return tracked(item, guarded([&] {
                        if (target->isFtp()) return async::failed(SftpTransfer::ftpNotSupported());
-                       return SftpTransfer::upload(target->sftp, file, SftpTransfer::remoteChild(folder, name));
+                       const QString remote = SftpTransfer::remoteChild(folder, name);
+                       return replaceDecision(target, remote, name)
+                           .then(this,
+                                 [target, file, remote](ReplaceAnswer answer) {
+                                     if (answer == ReplaceAnswer::skip) throw AppException(tr_("sftp_replace_skipped"));
+                                     if (answer == ReplaceAnswer::cancel) throw AppException(tr_("sftp_replace_cancelled"));
+                                     return SftpTransfer::upload(target->sftp, file, remote);
+                                 })
+                           .unwrap();
                    }));
 }
 
+QFuture<ReplaceAnswer> SftpTransfers::replaceDecision(const std::shared_ptr<SftpPanelData> &target, const QString &remote,
+                                                      const QString &name) {
+    if (!m_askReplace || !target->sftp) return async::ready(ReplaceAnswer::replace);
+    if (m_untilIdle == ReplaceAnswer::cancel) return async::ready(ReplaceAnswer::cancel); // the rest of a cancelled run
+    auto stat = target->sftp->stat(remote);
+    return async::ended(stat)
+        .then(this,
+              [this, stat, name]() -> QFuture<ReplaceAnswer> {
+                  try {
+                      (void)async::take(QFuture<SftpAttributes>(stat));
+                  } catch (...) {
+                      return async::ready(ReplaceAnswer::replace); // nothing there to lose
+                  }
+                  if (m_untilIdle) return async::ready(*m_untilIdle == ReplaceAnswer::cancel ? ReplaceAnswer::cancel : ReplaceAnswer::replace);
+                  return m_askReplace(name).then(this, [this](ReplaceAnswer answer) {
+                      if (answer == ReplaceAnswer::replaceAll || answer == ReplaceAnswer::cancel) m_untilIdle = answer;
+                      return answer == ReplaceAnswer::replaceAll ? ReplaceAnswer::replace : answer;
+                  });
+              })
+        .unwrap();
+}
+
 QFuture<void> SftpTransfers::uploadLocalDir(std::shared_ptr<SftpPanelData> target, const QString &dir, const QString &parent) {
-    return uploadDirWalk(std::move(target), dir, parent, std::make_shared<QSet<QString>>());
+    return uploadDirWalk(std::move(target), dir, parent, std::make_shared<QSet<QString>>(), QFileInfo(dir).canonicalFilePath());
 }
 
 QFuture<void> SftpTransfers::uploadDirWalk(std::shared_ptr<SftpPanelData> target, const QString &dir, const QString &parent,
-                                           std::shared_ptr<QSet<QString>> visited) {
+                                           std::shared_ptr<QSet<QString>> visited, const QString &root) {
     const QString name = baseName(dir);
     QString remote;
     try {
@@ -235,7 +296,7 @@ QFuture<void> SftpTransfers::uploadDirWalk(std::shared_ptr<SftpPanelData> target
     auto done = async::startedPromise<void>();
     QFuture<void> result = done->future();
     // A failing mkdir is ignored: the folder may exist; writes into a missing one fail in their records.
-    async::ended(SftpPanelDataOps::mkdir(*target, remote)).then(this, [this, target, dir, parent, remote, name, visited, done] {
+    async::ended(SftpPanelDataOps::mkdir(*target, remote)).then(this, [this, target, dir, parent, remote, name, visited, root, done] {
         auto item = begin(name + QLatin1Char('/'), TransferDirection::upload, kLocal, labelOf(target),
                           [this, target, dir, parent] { return uploadLocalDir(target, dir, parent); });
         const QString real = QFileInfo(dir).canonicalFilePath();
@@ -252,12 +313,18 @@ QFuture<void> SftpTransfers::uploadDirWalk(std::shared_ptr<SftpPanelData> target
                                                        QDir::NoSort);
         auto walk = runInOrder(
             this, int(children.size()),
-            [this, target, remote, children, visited](int i) -> QFuture<void> {
+            [this, target, remote, children, visited, root](int i) -> QFuture<void> {
                 const QFileInfo &c = children.at(i);
                 if (c.isDir()) {
                     const QString canonical = c.canonicalFilePath();
+                    // The real folder is uploaded under its own name wherever the walk meets it; a
+                    // link to it (or back up the tree) would only upload it again, or for ever.
+                    if (c.isSymLink() && (visited->contains(canonical) || SftpTransfer::isSameOrInside(root, canonical))) {
+                        skipped(c.fileName(), TransferDirection::upload, c.absoluteFilePath(), tr_("sftp_skipped_linked_folder"));
+                        return async::ready();
+                    }
                     if (visited->contains(canonical)) return async::ready();
-                    return uploadDirWalk(target, c.absoluteFilePath(), remote, visited);
+                    return uploadDirWalk(target, c.absoluteFilePath(), remote, visited, root);
                 }
                 if (c.isFile()) return uploadLocalFile(target, c.absoluteFilePath(), remote, false);
                 return async::ready();
@@ -372,31 +439,88 @@ QFuture<void> SftpTransfers::downloadTree(std::shared_ptr<SftpPanelData> source,
         if (source->isFtp()) return async::failed(SftpTransfer::ftpNotSupported());
         return SftpTransfer::download(source->sftp, entry.path, target);
     }
-    if (!QDir().mkpath(target)) return async::failed(QStringLiteral("Gagal membuat folder %1").arg(target));
+    return downloadFolder(source, entry, target, {});
+}
+
+void SftpTransfers::skipped(const QString &name, TransferDirection direction, const QString &from, const QString &why) {
+    auto item = begin(name, direction, from, QString(), {});
+    item->status = TransferStatus::error;
+    item->error = why;
+    changed();
+}
+
+QFuture<void> SftpTransfers::downloadFolder(std::shared_ptr<SftpPanelData> source, const ClipEntry &entry, const QString &target,
+                                            Visited visited) {
     auto done = async::startedPromise<void>();
     QFuture<void> result = done->future();
-    auto listed = SftpPanelDataOps::listdir(*source, entry.path);
-    async::ended(listed).then(this, [this, source, entry, target, done, listed] {
-        QList<SftpEntry> children;
+    // The folder's real path: a link back into a folder on the way down is a loop.
+    QFuture<QString> real = source->sftp ? source->sftp->realpath(entry.path) : async::ready(entry.path);
+    async::ended(real).then(this, [this, source, entry, target, done, real, visited]() mutable {
+        QString path = entry.path;
         try {
-            children = async::take(QFuture<QList<SftpEntry>>(listed));
+            path = async::take(QFuture<QString>(real));
         } catch (...) {
-            done->setException(std::current_exception());
+        }
+        if (visited.contains(path)) {
+            skipped(entry.name, TransferDirection::download, entry.path, tr_("sftp_skipped_loop"));
             done->finish();
             return;
         }
-        children.removeIf([](const SftpEntry &e) { return e.name == QLatin1String(".") || e.name == QLatin1String(".."); });
-        auto walk = runInOrder(
-            this, int(children.size()),
-            [this, source, entry, target, children](int i) -> QFuture<void> {
-                const SftpEntry &c = children.at(i);
-                return guarded([&] {
-                    const ClipEntry child{SftpTransfer::remoteChild(entry.path, c.name), c.name, c.isDirectory()};
-                    return downloadTree(source, child, target);
-                });
-            },
-            true);
-        async::ended(walk).then(this, [walk, done] { async::settle(*done, walk); });
+        visited.insert(path);
+        if (!QDir().mkpath(target)) {
+            done->setException(std::make_exception_ptr(AppException(QStringLiteral("Gagal membuat folder %1").arg(target))));
+            done->finish();
+            return;
+        }
+        auto listed = SftpPanelDataOps::listdir(*source, entry.path);
+        async::ended(listed).then(this, [this, source, entry, target, done, listed, visited] {
+            QList<SftpEntry> children;
+            try {
+                children = async::take(QFuture<QList<SftpEntry>>(listed));
+            } catch (...) {
+                done->setException(std::current_exception());
+                done->finish();
+                return;
+            }
+            children.removeIf([](const SftpEntry &e) { return e.name == QLatin1String(".") || e.name == QLatin1String(".."); });
+            auto walk = runInOrder(
+                this, int(children.size()),
+                [this, source, entry, target, children, visited](int i) -> QFuture<void> {
+                    const SftpEntry &c = children.at(i);
+                    return guarded([&] { return downloadChild(source, c, SftpTransfer::remoteChild(entry.path, c.name), target, visited); });
+                },
+                true);
+            async::ended(walk).then(this, [walk, done] { async::settle(*done, walk); });
+        });
+    });
+    return result;
+}
+
+QFuture<void> SftpTransfers::downloadChild(std::shared_ptr<SftpPanelData> source, const SftpEntry &child, const QString &path,
+                                           const QString &folder, Visited visited) {
+    const bool link = child.attrs.permissions && ((*child.attrs.permissions >> 12) & 0xF) == 0xA;
+    const QString target = SftpTransfer::localChild(folder, child.name);
+    if (!link || !source->sftp) { // a plain entry
+        if (child.isDirectory()) return downloadFolder(source, ClipEntry{path, child.name, true}, target, visited);
+        if (source->isFtp()) return async::failed(SftpTransfer::ftpNotSupported());
+        return SftpTransfer::download(source->sftp, path, target);
+    }
+    // A link: what it points at decides (stat follows it).
+    auto done = async::startedPromise<void>();
+    QFuture<void> result = done->future();
+    auto stat = source->sftp->stat(path);
+    async::ended(stat).then(this, [this, source, child, path, target, visited, stat, done] {
+        SftpAttributes attrs;
+        try {
+            attrs = async::take(QFuture<SftpAttributes>(stat));
+        } catch (...) {
+            skipped(child.name, TransferDirection::download, path, tr_("sftp_skipped_broken_link"));
+            done->finish();
+            return;
+        }
+        QFuture<void> next = attrs.isDirectory() ? downloadFolder(source, ClipEntry{path, child.name, true}, target, visited)
+                                                 : SftpTransfer::download(source->sftp, path, target);
+        async::ended(next).then(this, [next, done] { async::settle(*done, next); });
     });
     return result;
 }

@@ -52,12 +52,23 @@ public:
 
     // The queue's commands. A retry removes the entry, then runs its action; a failing action
     // only goes to the debug log.
+    // A retry first connects again every watched panel connection that was lost.
     QFuture<void> retry(const std::shared_ptr<TransferItem> &item);
+    // A panel connection whose loss a retry mends (the manager adds each connected panel).
+    void watchConnection(const std::shared_ptr<SftpPanelData> &data);
+    // Asked before an upload replaces a file on the server (the manager shows the question;
+    // none: replaced without asking). "Replace all" and "Cancel" hold until no transfer runs:
+    // the files after it are replaced, or skipped, without asking again. A skipped or
+    // cancelled file leaves a queue line saying so.
+    using AskReplace = std::function<QFuture<ReplaceAnswer>(const QString &name)>;
+    void setAskReplace(AskReplace ask) { m_askReplace = std::move(ask); }
     QFuture<void> retryAll(); // the retryable entries, one after another
     void clearEnded();        // keeps the running ones
 
     // Files and folders of this machine into folder of target; folders recursively (a record
-    // per file and per folder); other paths skipped.
+    // per file and per folder); other paths skipped. Inside a folder every real folder goes up
+    // under its own name; a link to a folder within the uploaded tree, or back into it, is
+    // skipped with a queue line, a link to a folder outside it is followed.
     QFuture<void> uploadLocalPaths(std::shared_ptr<SftpPanelData> target, const QStringList &paths, const QString &folder);
     QFuture<void> uploadLocalFile(std::shared_ptr<SftpPanelData> target, const QString &file, const QString &folder,
                                   bool withRetry = true);
@@ -73,8 +84,10 @@ public:
     QFuture<QString> downloadToDocuments(std::shared_ptr<SftpPanelData> source, const QString &remotePath);
     // One file into a local folder, with a record and a retry.
     QFuture<void> downloadToFolder(std::shared_ptr<SftpPanelData> source, const QString &remotePath, const QString &folder);
-    // A clipboard entry into a local folder, folders recursively; no records; the first
-    // failure ends it.
+    // A clipboard entry into a local folder, folders recursively; no records but for what is
+    // skipped; the first failure ends it. Links are followed to what they point at (a folder
+    // or a file); a broken link and a link back into a folder being fetched are skipped with
+    // a queue line saying so, and the rest of the tree is fetched.
     QFuture<void> downloadTree(std::shared_ptr<SftpPanelData> source, const ClipEntry &entry, const QString &folder);
     // Recursive local copy (links followed); a copy onto itself is skipped, a folder into
     // itself refused.
@@ -92,12 +105,26 @@ Q_SIGNALS:
     void remoteWritten(const SftpPanelData *target);
 
 private:
+    // The real paths of the folders above: a link to one of them is a loop.
+    using Visited = QSet<QString>;
+    QFuture<void> reconnectLost();
+    QList<std::weak_ptr<SftpPanelData>> m_connections;
+    AskReplace m_askReplace;
+    std::optional<ReplaceAnswer> m_untilIdle; // replaceAll or cancel, while transfers run
+    // What an upload does with an existing target: replace, skip or cancel (asked when set).
+    QFuture<ReplaceAnswer> replaceDecision(const std::shared_ptr<SftpPanelData> &target, const QString &remote, const QString &name);
+    QFuture<void> downloadFolder(std::shared_ptr<SftpPanelData> source, const ClipEntry &entry, const QString &target, Visited visited);
+    QFuture<void> downloadChild(std::shared_ptr<SftpPanelData> source, const SftpEntry &child, const QString &path,
+                                const QString &folder, Visited visited);
+    // A queue line for what a recursive copy left out, and why.
+    void skipped(const QString &name, TransferDirection direction, const QString &from, const QString &why);
     std::shared_ptr<TransferItem> begin(const QString &name, TransferDirection direction, const QString &from, const QString &to,
                                         std::function<QFuture<void>()> retry);
     void end(const std::shared_ptr<TransferItem> &item, const QFuture<void> &outcome);
     QFuture<void> tracked(const std::shared_ptr<TransferItem> &item, QFuture<void> work);
+    // root: the real path of the folder the upload started from.
     QFuture<void> uploadDirWalk(std::shared_ptr<SftpPanelData> target, const QString &dir, const QString &parent,
-                                std::shared_ptr<QSet<QString>> visited);
+                                std::shared_ptr<QSet<QString>> visited, const QString &root);
 
     TransferList m_items;
     std::function<void()> m_onChanged;

@@ -17,9 +17,11 @@
 #include "domain/services/db/database_service.h"
 #include "domain/services/ssh/ssh_client.h"
 #include "domain/services/ssh/ssh_shell.h"
+#include "domain/services/ssh/ssh_terminal_session.h"
 #include "domain/services/terminal/terminal_emulator.h"
 #include "domain/services/terminal/terminal_selection_controller.h"
 #include "presentation/widgets/card_dialog.h"
+#include "presentation/widgets/host_key_forget.h"
 #include "presentation/widgets/kit/busy_spinner.h"
 #include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/label.h"
@@ -42,6 +44,7 @@ struct HubView : QStackedWidget {
     QWidget *failed = nullptr;
     QLabel *failedTitle = nullptr;
     QLabel *failedText = nullptr;
+    QPushButton *forgetKey = nullptr;
     TerminalView *terminal = nullptr;
 };
 
@@ -145,6 +148,7 @@ void MultiTerminalHubScreen::connectTab(const std::shared_ptr<Tab> &tab) {
     closeConnection(*tab); // a Retry leaves no connection of the attempt before behind
     tab->connecting = true;
     tab->error.clear();
+    tab->hostKeyChange.reset();
     refreshView(tab);
     const quint64 attempt = tab->attempt;
     QPointer<MultiTerminalHubScreen> self(this);
@@ -170,6 +174,9 @@ void MultiTerminalHubScreen::connectTab(const std::shared_ptr<Tab> &tab) {
         std::shared_ptr<SshClient> client;
         try {
             client = async::take(clientF);
+        } catch (const SshHostKeyChanged &e) {
+            if (auto t = weak.lock(); t && t->attempt == attempt) t->hostKeyChange = e.change();
+            return fail(e.message());
         } catch (const AppException &e) {
             return fail(e.message());
         } catch (const std::exception &e) {
@@ -195,6 +202,8 @@ void MultiTerminalHubScreen::connectTab(const std::shared_ptr<Tab> &tab) {
         options.onStdErr = [termP, decoders](const QByteArray &b) {
             if (termP) termP->feed(QString(decoders->second.decode(b)).toUtf8());
         };
+        // A shell that ran and ended leaves its screen for Retry with the reason, like a failed attempt.
+        options.onEnded = [fail](int exitStatus, const QString &reason) { fail(SshTerminalSession::endText(exitStatus, reason)); };
         auto shellF = client->openShell(options);
         async::ended(shellF).then(self, [self, weak, attempt, shellF, fail, client] {
             std::shared_ptr<SshShell> shell;
@@ -338,6 +347,17 @@ QWidget *MultiTerminalHubScreen::buildView(const std::shared_ptr<Tab> &tab) {
         if (auto t = weak.lock()) retry(int(m_tabs.indexOf(t)));
     });
     fv->addWidget(retryButton, 0, Qt::AlignHCenter);
+    view->forgetKey = HostKeyForget::button(view->failed);
+    QObject::connect(view->forgetKey, &QPushButton::clicked, this, [this, weak] {
+        auto t = weak.lock();
+        if (!t || !t->hostKeyChange) return;
+        QPointer<MultiTerminalHubScreen> self(this);
+        HostKeyForget::confirmAndForget(this, *t->hostKeyChange).then(this, [self, weak](bool forgotten) {
+            auto t = weak.lock();
+            if (self && t && forgotten) self->retry(int(self->m_tabs.indexOf(t)));
+        });
+    });
+    fv->addWidget(view->forgetKey, 0, Qt::AlignHCenter);
     fv->addStretch(1);
     view->addWidget(view->failed);
 
@@ -357,6 +377,7 @@ void MultiTerminalHubScreen::refreshView(const std::shared_ptr<Tab> &tab) {
     } else if (!tab->error.isEmpty()) {
         view->failedTitle->setText(QStringLiteral("SSH Error: ") + tab->label());
         view->failedText->setText(tab->error);
+        view->forgetKey->setVisible(tab->hostKeyChange.has_value());
         view->setCurrentWidget(view->failed);
     } else
         view->setCurrentWidget(view->terminal);

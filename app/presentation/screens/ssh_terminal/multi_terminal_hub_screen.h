@@ -10,8 +10,10 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "domain/models/connection_profile.h"
+#include "domain/services/ssh/ssh_exception.h"
 
 class QLabel;
 class QStackedWidget;
@@ -33,6 +35,7 @@ public:
         std::shared_ptr<SshShell> shell;
         bool connecting = true;
         QString error;
+        std::optional<SshHostKeyChange> hostKeyChange; // the last attempt's changed host key refusal
         quint64 attempt = 0;
         QWidget *view = nullptr;
         QString label() const;

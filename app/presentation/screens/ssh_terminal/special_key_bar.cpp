@@ -2,14 +2,13 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QHBoxLayout>
 #include <QInputMethod>
 #include <QPushButton>
-#include <QScrollArea>
 
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "domain/services/ssh/ssh_terminal_session.h"
+#include "presentation/widgets/kit/flow_layout.h"
 
 namespace SpecialKeys {
 
@@ -97,22 +96,16 @@ KeyLook lookOf(const QString &label, bool latched) {
 SpecialKeyBar::SpecialKeyBar(SshTerminalSession *session, QWidget *focusTarget, QWidget *parent)
     : QWidget(parent), m_session(session), m_focusTarget(focusTarget) {
     setObjectName(QStringLiteral("specialKeyBar"));
-    setFixedHeight(kHeight);
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#specialKeyBar { background: #13131F; }"));
-    auto *outer = new QHBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setFocusPolicy(Qt::NoFocus);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
-    auto *row = new QWidget(scroll);
-    auto *h = new QHBoxLayout(row);
+    // The keys wrap onto more rows where the pane is too narrow for one (at 900 pixels and
+    // below), so none is cut off; one row is kHeight high.
+    QWidget *row = this;
+    auto *h = new FlowLayout(row, 4);
     h->setContentsMargins(8, 6, 8, 6);
-    h->setSpacing(4);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     for (const QString &label : SpecialKeys::labels()) {
         auto *b = new QPushButton(label, row);
         b->setObjectName(QStringLiteral("specialKey"));
@@ -133,9 +126,6 @@ SpecialKeyBar::SpecialKeyBar(SshTerminalSession *session, QWidget *focusTarget, 
         h->addWidget(b);
         m_buttons.insert(label, b);
     }
-    h->addStretch(1);
-    scroll->setWidget(row);
-    outer->addWidget(scroll);
     restyle();
 }
 

@@ -14,6 +14,7 @@
 #include "core/theme/app_theme.h"
 #include "domain/services/ssh/ssh_terminal_session.h"
 #include "presentation/screens/ssh_terminal/special_key_bar.h"
+#include "presentation/widgets/host_key_forget.h"
 #include "presentation/widgets/kit/busy_spinner.h"
 #include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/label.h"
@@ -127,6 +128,9 @@ SshPaneWidget::SshPaneWidget(SshTerminalSession *session, SshPaneOptions options
     tl->setContentsMargins(0, 0, 0, 0);
     tl->addWidget(makeTerminalView(m_terminalPage));
     for (QWidget *page : {m_placeholder, m_connecting, m_error, m_terminalPage}) m_content->addWidget(page);
+    m_ended = buildEnded();
+    connect(session, &TerminalSource::ended, this, &SshPaneWidget::refresh);
+    connect(session, &TerminalSource::restarted, this, &SshPaneWidget::refresh);
 
     m_zones = new SshPaneDropZones(this);
     m_zones->hide();
@@ -205,8 +209,60 @@ QWidget *SshPaneWidget::buildError() {
     auto *retry = Kit::outlinedButton(AppTheme::colors().primary, QStringLiteral("refresh"), QStringLiteral("Retry"), w);
     retry->setObjectName(QStringLiteral("sshPaneRetry"));
     connect(retry, &QPushButton::clicked, this, &SshPaneWidget::retry);
-    v->addWidget(retry, 0, Qt::AlignHCenter);
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    buttons->addStretch(1);
+    buttons->addWidget(retry);
+    // A changed host key: forget it, then the first-contact question on the next attempt.
+    m_forgetKey = HostKeyForget::button(w);
+    connect(m_forgetKey, &QPushButton::clicked, this, [this] {
+        if (!m_session || !m_session->hostKeyChange()) return;
+        QPointer<SshPaneWidget> self(this);
+        HostKeyForget::confirmAndForget(this, *m_session->hostKeyChange()).then(this, [self](bool forgotten) {
+            if (self && forgotten) self->retry();
+        });
+    });
+    buttons->addWidget(m_forgetKey);
+    buttons->addStretch(1);
+    v->addLayout(buttons);
     v->addStretch(1);
+    return w;
+}
+
+QWidget *SshPaneWidget::buildEnded() {
+    const auto &c = AppTheme::colors();
+    auto *w = new QWidget(m_terminalPage);
+    w->setObjectName(QStringLiteral("sshPaneEnded"));
+    w->setAttribute(Qt::WA_StyledBackground);
+    w->setStyleSheet(QStringLiteral("#sshPaneEnded { background: rgba(17, 17, 17, 235); border: 1px solid %1; border-radius: 10px; }")
+                         .arg(AppTheme::css(AppTheme::withOpacity(c.error, 0.6))));
+    auto *v = new QVBoxLayout(w);
+    v->setContentsMargins(16, 12, 16, 12);
+    v->setSpacing(10);
+    QFont mono = TerminalLook::standard().font();
+    mono.setPointSizeF(10);
+    m_endedText = Kit::label(QString(), QColor(0xF3F4F6), mono, w);
+    m_endedText->setObjectName(QStringLiteral("sshPaneEndedText"));
+    m_endedText->setAlignment(Qt::AlignCenter);
+    m_endedText->setWordWrap(true);
+    m_endedText->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    v->addWidget(m_endedText);
+    auto *row = new QHBoxLayout;
+    row->setSpacing(8);
+    row->addStretch(1);
+    auto *reconnect = Kit::filledButton(c.primary, QStringLiteral("refresh"), tr_("sshterm_reconnect"), w);
+    reconnect->setObjectName(QStringLiteral("sshPaneReconnect"));
+    connect(reconnect, &QPushButton::clicked, this, &SshPaneWidget::retry);
+    row->addWidget(reconnect);
+    auto *close = Kit::outlinedButton(c.error, QStringLiteral("close"), tr_("sshterm_close"), w);
+    close->setObjectName(QStringLiteral("sshPaneEndedClose"));
+    connect(close, &QPushButton::clicked, this, [this] {
+        if (m_options.onClose) m_options.onClose();
+    });
+    row->addWidget(close);
+    row->addStretch(1);
+    v->addLayout(row);
+    w->hide();
     return w;
 }
 
@@ -215,7 +271,7 @@ QString SshPaneWidget::contentState() const {
     if (w == m_placeholder) return QStringLiteral("placeholder");
     if (w == m_connecting) return QStringLiteral("connecting");
     if (w == m_error) return QStringLiteral("error");
-    return QStringLiteral("terminal");
+    return m_ended->isVisibleTo(m_terminalPage) ? QStringLiteral("ended") : QStringLiteral("terminal");
 }
 
 void SshPaneWidget::refresh() {
@@ -229,9 +285,14 @@ void SshPaneWidget::refresh() {
         m_errorText->setProperty("fullText", m_session->error());
         m_errorText->setText(elideToLines(m_session->error(), m_errorText->font(), std::max(100, width() - 32), 3));
         m_errorText->setToolTip(m_session->error());
+        m_forgetKey->setVisible(m_session->hostKeyChange().has_value());
         m_content->setCurrentWidget(m_error);
     } else
         m_content->setCurrentWidget(m_terminalPage);
+    // A shell that ran and ended: the last screen stays readable under the reason.
+    const bool ended = !m_options.isDragSource && !m_session->isConnecting() && m_session->error().isEmpty() && m_session->hasEnded();
+    if (ended) m_endedText->setText(m_session->endReason());
+    m_ended->setVisible(ended);
 
     const bool wantBar = m_session->isConnected();
     if (wantBar && !m_keyBar) {
@@ -287,6 +348,13 @@ void SshPaneWidget::setTerminalOverlay(QWidget *overlay) {
 
 void SshPaneWidget::placeOverlays() {
     m_zones->setGeometry(rect());
+    if (m_ended->isVisibleTo(m_terminalPage)) {
+        const int w = std::min(420, std::max(160, m_terminalPage->width() - 24));
+        m_ended->setFixedWidth(w);
+        m_ended->adjustSize();
+        m_ended->move((m_terminalPage->width() - w) / 2, std::max(0, m_terminalPage->height() - m_ended->height() - 16));
+        m_ended->raise();
+    }
     if (m_overlay) {
         m_overlay->adjustSize();
         m_overlay->move(m_terminalPage->width() - m_overlay->width() - 10, m_terminalPage->height() - m_overlay->height() - 10);

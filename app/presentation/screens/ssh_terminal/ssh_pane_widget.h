@@ -9,7 +9,9 @@
 // sends 0x7F and Delete ESC [ 3 ~ straight to the shell; a pointer down first reports
 // activation, the right button opens the menu (Copy, Paste, Copy screen), Alt suspends mouse
 // reporting so a drag selects locally; in the alternate screen the wheel goes to the program in
-// 18-pixel steps (TerminalWheelForward).
+// 18-pixel steps (TerminalWheelForward). When a running shell ends (exit, the server's end,
+// a lost connection) the screen and its scroll-back stay under a notice with the reason,
+// Reconnect (the same profile at the same size) and Close; keys are no longer sent.
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -19,6 +21,7 @@
 #include "presentation/widgets/terminal/terminal_pane.h"
 
 class QLabel;
+class QPushButton;
 class QStackedWidget;
 class QVBoxLayout;
 class SpecialKeyBar;
@@ -62,7 +65,8 @@ public:
     SshTerminalSession *session() const { return m_session; }
     SpecialKeyBar *keyBar() const { return m_keyBar; }
     std::optional<SshDir> hoverDir() const { return m_hoverDir; }
-    // "placeholder", "connecting", "error" or "terminal".
+    // "placeholder", "connecting", "error", "ended" (the kept screen under the end's notice)
+    // or "terminal".
     QString contentState() const;
 
     // Something laid 10 px from the right and bottom edges over the terminal (the attach button).
@@ -82,6 +86,7 @@ private:
     QWidget *buildConnecting();
     QWidget *buildError();
     QWidget *buildPlaceholder();
+    QWidget *buildEnded();
     void retry();
     void setHover(std::optional<SshDir> dir);
     void placeOverlays();
@@ -96,7 +101,10 @@ private:
     QWidget *m_connecting = nullptr;
     QWidget *m_error = nullptr;
     QLabel *m_errorText = nullptr;
+    QPushButton *m_forgetKey = nullptr;
     QWidget *m_terminalPage = nullptr;
+    QWidget *m_ended = nullptr; // over the terminal once a running shell ended
+    QLabel *m_endedText = nullptr;
     SpecialKeyBar *m_keyBar = nullptr;
     QVBoxLayout *m_column = nullptr;
     QWidget *m_zones = nullptr;

@@ -2,14 +2,11 @@
 
 #include <algorithm>
 
+#include "presentation/widgets/terminal/terminal_pane.h"
 
 namespace SshTerminalText {
 
-std::optional<int> revealTop(int line, int lineCount, int rows) {
-    const int scrollable = lineCount - rows;
-    if (scrollable <= 0) return std::nullopt;
-    return std::clamp(line - 2, 0, scrollable);
-}
+std::optional<int> revealTop(int line, int lineCount, int rows) { return TerminalPane::revealTop(line, lineCount, rows); }
 
 QString shellEscapeRemote(const QString &path) {
     if (path.isEmpty()) return QStringLiteral("''");

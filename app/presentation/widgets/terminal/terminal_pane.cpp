@@ -109,6 +109,18 @@ void TerminalPane::showFoundLine(int line, std::optional<int> top) {
     m_view->verticalScrollBar()->setValue(*top);
 }
 
+std::optional<int> TerminalPane::revealTop(int line, int lineCount, int rows) {
+    const int scrollable = lineCount - rows;
+    if (scrollable <= 0) return std::nullopt;
+    return std::clamp(line - 2, 0, scrollable);
+}
+
+void TerminalPane::revealFoundLine(int line) {
+    if (!m_source || !m_source->terminal()) return;
+    const TerminalEmulator &term = *m_source->terminal();
+    showFoundLine(line, revealTop(line, term.lineCount(), term.rows()));
+}
+
 bool TerminalPane::broadcast(const QString &text) { return m_source && m_source->sendLine(text); }
 
 void TerminalPane::forwardWheel(qreal dy) {

@@ -69,6 +69,10 @@ public:
     QList<int> findLines(const QString &query) const;
     // A found line selected whole; with `top`, the view scrolls to show that line at its top.
     void showFoundLine(int line, std::optional<int> top = std::nullopt);
+    // The same, scrolled so the line shows two rows below the top (revealTop).
+    void revealFoundLine(int line);
+    // The top line that shows `line` two rows down, within the buffer; none when nothing scrolls.
+    static std::optional<int> revealTop(int line, int lineCount, int rows);
     // Broadcast: `text` and the source's line end while the source is live; false when not.
     bool broadcast(const QString &text);
 

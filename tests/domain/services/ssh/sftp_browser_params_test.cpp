@@ -1,5 +1,5 @@
-// The simple SFTP browser's own login: endpoint by engine, the password always answered, and a
-// key only as pasted text in line form.
+// The simple SFTP browser's own login: endpoint by engine, the password always answered, and the
+// key as for every other SSH user.
 #include <gtest/gtest.h>
 
 #include "domain/models/connection_profile.h"
@@ -44,7 +44,7 @@ TEST(SftpBrowserParams, EndpointAndLoginFollowTheEngine) {
     }
 }
 
-TEST(SftpBrowserParams, TakesTheKeyOnlyAsPastedTextInLineForm) {
+TEST(SftpBrowserParams, TakesTheKeyAsEverySshUserDoes) {
     ConnectionProfile p("a", "A", EngineNames::sshOnly, "box", 22, "me", "pw");
     p.sshKeyPassphrase = "secret";
     const struct {
@@ -53,9 +53,8 @@ TEST(SftpBrowserParams, TakesTheKeyOnlyAsPastedTextInLineForm) {
         std::optional<QString> key;
         QString expected;
     } cases[] = {
-        {"line form, not trimmed first", true, QString("  -----BEGIN K-----\r\nabc  \r\n\r\n-----END K-----"),
-         "  -----BEGIN K-----\nabc\n-----END K-----\n"},
-        {"a path stays a path (and fails to decode)", true, QString("~/.ssh/id_rsa"), "~/.ssh/id_rsa\n"},
+        {"pasted text as it was saved", true, QString("-----BEGIN K-----\r\nabc\r\n-----END K-----"), "-----BEGIN K-----\r\nabc\r\n-----END K-----"},
+        {"a key file's path", true, QString("~/.ssh/id_rsa"), "~/.ssh/id_rsa"},
         {"keys off", false, QString("-----BEGIN K-----"), ""},
         {"no key", true, std::nullopt, ""},
         {"an empty key", true, QString(""), ""},
@@ -66,11 +65,9 @@ TEST(SftpBrowserParams, TakesTheKeyOnlyAsPastedTextInLineForm) {
         p.sshPrivateKey = c.key;
         const SshConnectParams params = SftpBrowserParams::fromProfile(p);
         EXPECT_EQ(params.privateKey, c.expected);
-        EXPECT_EQ(params.keyPassphrase, "") << "the passphrase is never used";
+        EXPECT_EQ(params.keyPassphrase, c.expected.isEmpty() ? "" : "secret") << "an encrypted key opens with its passphrase";
         EXPECT_EQ(params.keyLoading, SshKeyLoading::afterConnect);
-        if (!c.expected.isEmpty()) {
-            EXPECT_EQ(params.keyDecoding, SshKeyDecoding::pemTextOnly);
-        }
+        EXPECT_EQ(params.keyDecoding, SshKeyDecoding::resolve);
     }
 }
 

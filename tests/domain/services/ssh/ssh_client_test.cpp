@@ -7,7 +7,9 @@
 #include <atomic>
 
 #include "core/l10n/app_strings.h"
+#include "domain/services/ssh/ssh_shell.h"
 #include "domain/services/ssh/ssh_test_env.h"
+#include "support/await.h"
 
 namespace ssh_client_test {
 
@@ -72,6 +74,24 @@ TEST_F(SshClientTest, LogsInWithPasswordOrKey) {
         EXPECT_TRUE(client->isConnected());
         EXPECT_EQ(run(*client, "id -un").stdOut.trimmed(), server.user.toUtf8());
     }
+}
+
+TEST_F(SshClientTest, ClosingsLetGoWithoutWaitingAreFinishedBeforeTheApplicationEnds) {
+    // A closed client and one let go while its SFTP channel and a shell are open: the
+    // application's end waits for both workers to leave libssh.
+    auto closed = connectedClient();
+    auto dropped = connectedClient();
+    ASSERT_TRUE(closed && dropped);
+    auto sftp = testawait::await(dropped->openSftp());
+    auto shell = testawait::await(dropped->openShell({}));
+    ASSERT_TRUE(serverSessionsBecome(2));
+    (void)closed->close();
+    closed.reset();
+    sftp.reset();
+    shell.reset();
+    dropped.reset();
+    EXPECT_TRUE(SshClient::finishClosing(10000));
+    EXPECT_TRUE(serverSessionsBecome(0));
 }
 
 TEST_F(SshClientTest, FailedLoginsReportTheirStage) {

@@ -2,6 +2,7 @@
 // getSshClient. Each has its own rules for endpoint, login, password and key order; all share
 // the client's limits and its one host-key rule.
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <functional>
 
@@ -10,6 +11,10 @@
 #include "domain/services/db/database_service.h"
 #include "domain/services/ssh/ssh_connector.h"
 #include "domain/services/ssh/ssh_terminal_params.h"
+#include "domain/services/ssh/session_tunnel.h"
+#include "domain/services/ssh/sftp_browser_params.h"
+#include "domain/services/sftp/sftp_panel_data.h"
+#include "presentation/screens/sftp_manager/sftp_picker_model.h"
 #include "domain/services/ssh/ssh_test_env.h"
 #include "support/await.h"
 
@@ -269,6 +274,84 @@ TEST_F(SshEntriesTest, AnUnansweringPeerFailsWithinTheConnectLimit) {
         // The failed attempt closed its half-open connection.
         EXPECT_EQ(silent.accepted, 1);
         EXPECT_TRUE(spinUntil([&] { return silent.closed == 1; }, 5000));
+    }
+}
+
+// Every user of SSH logins, each with the saved forms of a login it can be given: a password,
+// a key file's path, pasted key text, and an encrypted key (as a path and pasted) with its
+// passphrase. The SFTP manager's panel takes hosts through the picker's form of them.
+TEST_F(SshEntriesTest, EveryUserLogsInWithEveryKindOfSavedLogin) {
+    const QString encrypted = dir.filePath("encrypted_ed25519");
+    ASSERT_TRUE(QFile::copy(clientKey("ed25519"), encrypted));
+    QFile::setPermissions(encrypted, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QProcess keygen;
+    keygen.start("ssh-keygen", {"-q", "-p", "-P", "", "-N", "enc-phrase", "-f", encrypted});
+    ASSERT_TRUE(keygen.waitForFinished(30000) && keygen.exitCode() == 0) << keygen.readAllStandardError().toStdString();
+    auto text = [](const QString &path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    };
+    struct Login {
+        const char *name;
+        QString password, key, passphrase;
+    };
+    const Login logins[] = {
+        {"password", server.password, {}, {}},
+        {"key path", {}, clientKey("ed25519"), {}},
+        {"pasted key", {}, text(clientKey("rsa")), {}},
+        {"encrypted key path", {}, encrypted, "enc-phrase"},
+        {"encrypted pasted key", {}, text(encrypted), "enc-phrase"},
+    };
+    struct User {
+        const char *name;
+        std::function<std::optional<SshConnectParams>(const SshProfile &host, const ConnectionProfile &overSsh)> params;
+    };
+    const User users[] = {
+        {"connector (picker sheet, remote workspace)", [](const SshProfile &h, const ConnectionProfile &) { return SshConnector::paramsFor(h.toConnectionProfile()); }},
+        {"terminal (and its forwards)", [](const SshProfile &h, const ConnectionProfile &) { return SshTerminalParams::fromProfile(h.toConnectionProfile()); }},
+        {"hub", [](const SshProfile &h, const ConnectionProfile &) { return DatabaseService::sshClientParams(h.toConnectionProfile()); }},
+        {"SFTP manager panel", [](const SshProfile &h, const ConnectionProfile &) { return SftpPanelData::sshParamsFor(SftpPicker::fromSshHost(h)); }},
+        {"SFTP browser", [](const SshProfile &h, const ConnectionProfile &) { return SftpBrowserParams::fromProfile(h.toConnectionProfile()); }},
+        {"database tunnel", [](const SshProfile &, const ConnectionProfile &db) { return SessionTunnel::paramsFor(db); }},
+    };
+    for (const Login &l : logins) {
+        SCOPED_TRACE(l.name);
+        SshProfile host = sshHost(server.host, server.port);
+        host.username = server.user;
+        host.password = l.password;
+        host.useKey = !l.key.isEmpty();
+        host.privateKey = l.key;
+        host.passphrase = l.passphrase;
+        ConnectionProfile db = dbProfile();
+        db.sshHost = server.host;
+        db.sshPort = server.port;
+        db.sshUsername = server.user;
+        db.sshPassword = l.password;
+        db.useSshKey = host.useKey;
+        if (host.useKey) db.sshPrivateKey = l.key;
+        if (!l.passphrase.isEmpty()) db.sshKeyPassphrase = l.passphrase;
+        for (const User &u : users) {
+            SCOPED_TRACE(u.name);
+            std::optional<SshConnectParams> p;
+            try {
+                p = u.params(host, db);
+            } catch (const AppException &e) {
+                ADD_FAILURE() << e.message().toStdString();
+                continue;
+            }
+            ASSERT_TRUE(p.has_value());
+            p->knownHosts = knownHosts;
+            p->hostKeyPrompt = prompt;
+            auto f = SshClient::connectTo(*p);
+            ASSERT_TRUE(async::waitFor(f, 30000));
+            try {
+                auto client = f.result();
+                EXPECT_EQ(testawait::await(client->exec("id -un")).stdOut.trimmed(), server.user.toUtf8());
+                testawait::await(client->close());
+            } catch (const AppException &e) {
+                ADD_FAILURE() << e.message().toStdString();
+            }
+        }
     }
 }
 

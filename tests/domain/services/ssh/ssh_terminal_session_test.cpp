@@ -3,7 +3,9 @@
 #include <QSet>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSignalSpy>
 
+#include "core/l10n/app_strings.h"
 #include "domain/services/db/session_pool.h"
 #include "domain/services/ssh/ssh_client.h"
 #include "domain/services/ssh/ssh_shell.h"
@@ -33,6 +35,14 @@ protected:
         auto s = std::make_unique<SshTerminalSession>(index, p);
         s->setParamsHook(hook());
         return s;
+    }
+    // Registry tabs on this test's known hosts.
+    ActiveSessionProvider::SshSessionFactory factory() const {
+        return [hook = hook()](int index, const ConnectionProfile &p) {
+            auto s = std::make_shared<SshTerminalSession>(index, p);
+            s->setParamsHook(hook);
+            return s;
+        };
     }
     SshTerminalSession::ParamsHook hook() const {
         return [store = knownHosts, prompt = prompt](SshConnectParams &params) {
@@ -124,11 +134,7 @@ TEST_F(SshTerminalSessionTest, ConnectingAgainClosesTheEarlierConnection) {
 TEST_F(SshTerminalSessionTest, DisposeAllClosesTheTabsAndOnlyForgetsTheSftpClients) {
     SessionPool pool;
     ActiveSessionProvider registry(&pool);
-    registry.setSshSessionFactory([hook = hook()](int index, const ConnectionProfile &p) {
-        auto s = std::make_shared<SshTerminalSession>(index, p);
-        s->setParamsHook(hook);
-        return s;
-    });
+    registry.setSshSessionFactory(factory());
     int changedCalls = 0;
     auto tab = testawait::await(registry.createSshTab(profile(), [&] { ++changedCalls; }));
     ASSERT_TRUE(tab->isConnected()) << tab->error().toStdString();
@@ -146,6 +152,56 @@ TEST_F(SshTerminalSessionTest, DisposeAllClosesTheTabsAndOnlyForgetsTheSftpClien
     EXPECT_EQ(registry.sftpSessionCount(), 0);
     EXPECT_TRUE(left->isConnected() && right->isConnected()); // their panels close them
     EXPECT_TRUE(spinUntil([&] { return connectionsTo(server.port) == 2; }, 5000));
+}
+
+TEST_F(SshTerminalSessionTest, AShellThatEndsSaysWhyKeepsItsScreenLeavesTheLiveListsAndReconnectsAtItsSize) {
+    struct Case {
+        const char *how;
+        QString command;  // typed into the running shell
+        QString expected; // the end's reason
+    };
+    const QList<Case> cases = {
+        {"exit with a status", "exit 3", tr_("sshterm_ended_status").arg(3)},
+        // The server's side of the connection goes: the shell's parent is the session's sshd.
+        {"the server side killed", "kill -9 $PPID", QString()},
+    };
+    SessionPool pool;
+    ActiveSessionProvider registry(&pool);
+    registry.setSshSessionFactory(factory());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.how);
+        auto s = testawait::await(registry.createSshTab(profile()));
+        ASSERT_TRUE(s->isConnected()) << s->error().toStdString();
+        EXPECT_EQ(registry.sshSessionCount(), 1);
+        EXPECT_EQ(registry.activeSshProfileIds(), QStringList({"term"}));
+        s->terminal()->resize(100, 30);
+        EXPECT_TRUE(run(*s, "echo before$((6*7))", "before42"));
+        QSignalSpy changes(&registry, &Store::changed);
+        s->terminal()->sendText(c.command);
+        s->terminal()->sendKey(TerminalKey::enter);
+        ASSERT_TRUE(spinUntil([&] { return s->hasEnded(); }, 15000));
+        EXPECT_FALSE(s->isConnected());
+        EXPECT_TRUE(s->error().isEmpty()) << "a running shell's end is no failed attempt";
+        if (!c.expected.isEmpty())
+            EXPECT_EQ(s->endReason(), c.expected);
+        else
+            EXPECT_FALSE(s->endReason().isEmpty());
+        EXPECT_TRUE(TerminalCopyUtil::terminalScreenText(*s->terminal()).contains("before42")) << "the last screen stays";
+        // Listed for the screen's Reconnect, no longer live.
+        EXPECT_GE(changes.count(), 1);
+        EXPECT_TRUE(registry.hasSshSession("term"));
+        EXPECT_EQ(registry.sshSessionCount(), 0);
+        EXPECT_TRUE(registry.activeSshProfileIds().isEmpty());
+        EXPECT_TRUE(spinUntil([&] { return connectionsTo(server.port) == 0; }, 5000));
+
+        ASSERT_TRUE(async::waitFor(s->connect(), 30000));
+        ASSERT_TRUE(s->isConnected()) << s->error().toStdString();
+        EXPECT_FALSE(s->hasEnded());
+        EXPECT_EQ(registry.sshSessionCount(), 1);
+        EXPECT_TRUE(run(*s, "stty size", "30 100")) << "the reconnect keeps the screen's size";
+        registry.closeSshTab("term", s->index());
+        EXPECT_TRUE(spinUntil([&] { return connectionsTo(server.port) == 0; }, 5000));
+    }
 }
 
 // Without the harness: what must fail before or without the server.

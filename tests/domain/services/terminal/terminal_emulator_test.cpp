@@ -495,6 +495,36 @@ TEST(TerminalEmulatorTest, ShrinkingBelowTheScrollMarginsResetsThem) {
     EXPECT_EQ(plain.rows(), 3);
 }
 
+TEST(TerminalEmulatorTest, TheScreenWidthSwitchClearsResetsTheMarginsAndHomesTheCursor) {
+    // vttest's 132-column screens: DECCOLM set or reset, alone, with other modes, split between
+    // writes. The width stays the view's.
+    const struct {
+        const char *label;
+        std::vector<QByteArray> chunks;
+    } cases[] = {
+        {"set", {"\x1b[?3h"}},
+        {"reset", {"\x1b[?3l"}},
+        {"among other modes", {"\x1b[?7;3;25h"}},
+        {"split between writes", {"\x1b[?", "3h"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        TerminalEmulator e(20, 6);
+        e.write("one\r\ntwo\r\nthree\x1b[2;4r\x1b[4;7H");
+        for (const QByteArray &chunk : c.chunks) e.write(chunk);
+        EXPECT_TRUE(screenRows(e).isEmpty()) << screenRows(e).join('|').toStdString();
+        EXPECT_EQ(e.cursor(), (TerminalPosition{0, 0}));
+        EXPECT_EQ(e.columns(), 20);
+        // The margins went with it: lines written to the bottom scroll the whole screen.
+        e.write("a\r\nb\r\nc\r\nd\r\ne\r\nf\r\ng");
+        EXPECT_EQ(screenRows(e), QStringList({"b", "c", "d", "e", "f", "g"}));
+    }
+    // Other private modes clear nothing.
+    TerminalEmulator e(20, 6);
+    e.write("kept\x1b[?25l\x1b[?1049h\x1b[?1049l");
+    EXPECT_EQ(screenRows(e), QStringList({"kept"}));
+}
+
 TEST(TerminalEmulatorTest, FedBytesKeepTheirOrderWithWrittenOnes) {
     TerminalEmulator e(20, 4);
     QSignalSpy drained(&e, &TerminalEmulator::drained);

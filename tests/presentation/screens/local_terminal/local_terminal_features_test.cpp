@@ -271,6 +271,25 @@ TEST_F(FeaturesTest, FindReadsTheFullScreenProgramsScreenAndSkipsLinesThatLeftTh
     EXPECT_EQ(selected(pane), std::nullopt);
 }
 
+TEST_F(FeaturesTest, FindScrollsAMatchOffScreenIntoView) {
+    LocalTerminalScreen *screen = open(options(realShell()));
+    Pty *pane = screen->currentTab()->pane("t0");
+    pane->writeLine("printf '\\157ldmark\\n'; seq 1 300");
+    ASSERT_TRUE(waitFor([&] { return screenText(pane).contains("\n300"); })) << screenText(pane).toStdString();
+    TerminalView *view = screen->paneView("t0")->terminalView();
+    const int rows = pane->terminal()->rows();
+    ASSERT_TRUE(waitFor([&] { return view->topLine() == pane->terminal()->lineCount() - rows; }, 5000))
+        << "at the bottom before the search: " << view->topLine();
+    screen->toggleSearch();
+    screen->searchField()->setText("oldmark");
+    const QList<int> found = TerminalCopyUtil::findLines(*pane->terminal(), "oldmark");
+    ASSERT_EQ(counter(screen), "1/1");
+    EXPECT_EQ(selected(pane), "oldmark");
+    ASSERT_LT(found[0], pane->terminal()->lineCount() - rows) << "the match lay above the screen";
+    EXPECT_GE(found[0], view->topLine());
+    EXPECT_LT(found[0], view->topLine() + rows) << "the match shows";
+}
+
 // ---- broadcast ----------------------------------------------------------------------------
 
 TEST_F(FeaturesTest, BroadcastTypesIntoThePanesOfItsScopeEachWithItsLineEnd) {

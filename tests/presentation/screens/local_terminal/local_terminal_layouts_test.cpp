@@ -623,6 +623,43 @@ TEST_F(SshPanesTest, SplitConvertRetryAndRevertFollowTheConnectionAndTakeTheFocu
     EXPECT_TRUE(focused(screen, "t0"));
 }
 
+TEST_F(SshPanesTest, AShellThatEndsShowsWhyOverItsScreenWithReconnectAndClose) {
+    LocalTerminalScreen *screen = open();
+    screen->onPaneSshAction("t0", "sshRight");
+    choose("ssh_good");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->currentTab()->paneCount() == 2; }, 3000));
+    Pty *ssh = screen->currentTab()->pane("t1");
+    ASSERT_TRUE(settled(ssh, SshPaneState::connected)) << screenText(ssh).toStdString();
+    ssh->writeLine("echo kept-$((40+2))");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screenText(ssh).contains("kept-42"); }, 20000));
+    ssh->writeLine("exit 6");
+    ASSERT_TRUE(settled(ssh, SshPaneState::ended)) << screenText(ssh).toStdString();
+    EXPECT_TRUE(ssh->hasEnded());
+    EXPECT_EQ(ssh->endReason(), tr_("sshterm_ended_status").arg(6));
+    EXPECT_TRUE(screenText(ssh).contains("kept-42"));
+    PaneView *view = screen->paneView("t1");
+    ASSERT_TRUE(view);
+    EXPECT_TRUE(view->sshOverlay()->isVisible());
+    EXPECT_EQ(view->sshOverlay()->findChild<QLabel *>("ltermSshStatusText")->text(), tr_("lterm_ssh_ended"));
+    EXPECT_EQ(view->sshOverlay()->findChild<QLabel *>("ltermSshEndReason")->text(), ssh->endReason());
+    auto *close = view->sshOverlay()->findChild<QPushButton *>("ltermSshEndClose");
+    ASSERT_TRUE(close);
+    EXPECT_TRUE(close->isVisible());
+    ASSERT_TRUE(view->sshRetry()->isVisible());
+    EXPECT_EQ(view->sshRetry()->text(), tr_("sshterm_reconnect"));
+
+    view->sshRetry()->click();
+    ASSERT_TRUE(settled(ssh, SshPaneState::connected)) << screenText(ssh).toStdString();
+    EXPECT_FALSE(screen->paneView("t1")->sshOverlay()->isVisible());
+    ssh->writeLine("echo again-$((2+2))");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return screenText(ssh).contains("again-4"); }, 20000));
+
+    ssh->writeLine("exit");
+    ASSERT_TRUE(settled(ssh, SshPaneState::ended));
+    screen->paneView("t1")->sshOverlay()->findChild<QPushButton *>("ltermSshEndClose")->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return screen->currentTab()->paneCount() == 1; }, 3000));
+}
+
 TEST_F(SshPanesTest, ARestoredLayoutTypesItsCommandsAfterTheSshLoginsAndSkipsAHostThatNeverAnswers) {
     // A connection reached through an SSH tunnel to the harness's sshd.
     ConnectionProfile tunnel("pg", "warehouse", "PostgreSQL", "10.9.9.9", 5432, "pg", "x");

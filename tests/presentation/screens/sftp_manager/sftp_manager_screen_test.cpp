@@ -26,6 +26,8 @@
 #include "presentation/screens/sftp_manager/sftp_manager_widgets.h"
 #include "presentation/screens/sftp_manager/sftp_transfers.h"
 #include "support/app_stores_test.h"
+#include "support/await.h"
+#include "support/dialogs.h"
 #include "support/loopback_peers.h"
 #include "support/qt_printers.h"
 #include "support/screenshot_folder.h"
@@ -302,6 +304,68 @@ TEST_F(SftpManagerLiveTest, TwoConnectedPanelsBrowseAndRegister) {
     EXPECT_EQ(registry.sftpSessionCount(), 0);
 }
 
+
+TEST_F(SftpManagerScreenTest, TheReplaceQuestionOffersItsFourAnswers) {
+    QWidget window;
+    window.resize(600, 400);
+    window.show();
+    const struct {
+        const char *button;
+        ReplaceAnswer answer;
+    } cases[] = {{"replaceButton", ReplaceAnswer::replace},
+                 {"skipButton", ReplaceAnswer::skip},
+                 {"replaceAllButton", ReplaceAnswer::replaceAll},
+                 {"cancelButton", ReplaceAnswer::cancel}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.button);
+        auto answer = SftpManagerScreen::askReplace(&window, "report.pdf");
+        QDialog *dialog = testdialogs::dialogNamed("sftpReplaceDialog", 5000);
+        ASSERT_TRUE(dialog);
+        EXPECT_TRUE(dialog->findChild<QLabel *>("qt_msgbox_label")->text().contains("report.pdf"));
+        dialog->findChild<QAbstractButton *>(c.button)->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return answer.isFinished(); }, 5000));
+        EXPECT_EQ(answer.result(), c.answer);
+    }
+}
+
+// A changed host key refused in the picker: "Forget this host key" asks with both keys, forgets
+// them and connects again to the same profile, asking about the new key as on first contact.
+TEST_F(SftpManagerLiveTest, APickerRefusalOfAChangedHostKeyCanForgetItAndConnect) {
+    WF_REQUIRE_SERVER(sshd, "sshd");
+    ConnectionProfile sftp("sftp-hk", "Harness SSH", EngineNames::sftp, sshd.host, sshd.port, sshd.user, sshd.password);
+    sftp.useSshKey = true;
+    sftp.sshPrivateKey = sshd.extra;
+    auto store = KnownHostsStore::instance();
+    {
+        SshConnectParams p = SftpPanelData::sshParamsFor(sftp);
+        // The host-key question is answered on this thread: wait while it runs.
+        auto probe = testawait::await(SshClient::connectTo(p));
+        testawait::await(probe->close());
+    }
+    const auto real = store->lookup(sshd.host, sshd.port);
+    ASSERT_EQ(real.size(), 1);
+    ASSERT_TRUE(store->remember(sshd.host, sshd.port, real[0].keyType, "SHA256:staleKeyBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB"));
+
+    SftpManagerScreen screen;
+    screen.resize(1100, 700);
+    screen.show();
+    settle();
+    auto *picker = screen.wrapper(0)->findChild<ConnectionPickerPanel *>();
+    ASSERT_TRUE(picker);
+    picker->connectTo(sftp);
+    ASSERT_TRUE(spin([&] { return !picker->isConnecting() && picker->error(); }));
+    auto *forget = picker->findChild<QPushButton *>("hostKeyForgetButton");
+    ASSERT_TRUE(forget);
+    EXPECT_TRUE(forget->isVisible());
+    forget->click();
+    QDialog *dialog = testdialogs::dialogNamed("hostKeyForgetDialog");
+    ASSERT_TRUE(dialog);
+    const QString body = dialog->findChild<QLabel *>("dialogText")->text();
+    EXPECT_TRUE(body.contains("SHA256:staleKeyBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB") && body.contains(real[0].fingerprint)) << body.toStdString();
+    dialog->findChild<QAbstractButton *>("dialogConfirm")->click();
+    ASSERT_TRUE(spin([&] { return screen.wrapper(0)->mode() == PanelMode::remote; }));
+    EXPECT_EQ(store->lookup(sshd.host, sshd.port).first().fingerprint, real[0].fingerprint);
+}
 
 // The local disk beside a server: uploads of the local selection and the remote panel's
 // download into the documents folder, each with its queue record.

@@ -1,14 +1,18 @@
 // The manager's transfers against the harness's sshd and vsftpd: uploads, server-to-server
 // copies, downloads, the queue's commands and the clipboard's paste rules.
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QUuid>
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <unistd.h>
 
+#include "core/l10n/app_strings.h"
 #include "core/utils/async.h"
 #include "domain/models/engine_names.h"
 #include "domain/services/sftp/sftp_panel_data.h"
@@ -152,6 +156,111 @@ TEST_F(TransfersTest, ALinkCycleEndsAndAMissingLocalFileLeavesTheServerCopy) {
     EXPECT_EQ(readFile(base + "/right/keep.txt"), "precious");
 }
 
+TEST_F(TransfersTest, ADownloadedTreeFollowsLinksAndSkipsBrokenOnesAndLoopsWithAQueueLine) {
+    const QString tree = base + "/left/tree";
+    serverFile(tree + "/a.txt", "a");
+    serverFile(tree + "/real/inner.txt", "inner");
+    serverFile(base + "/left/outside/far.txt", "far");
+    struct Link {
+        const char *name, *to;
+    };
+    const Link links[] = {
+        {"dirlink", "real"},                      // a folder
+        {"filelink", "a.txt"},                    // a file
+        {"outlink", "../outside"},                // a folder outside the tree
+        {"broken", "missing-target"},             // nothing there
+        {"self", "self"},                         // points at itself
+        {"real/up", ".."},                        // back into the tree: a loop
+    };
+    for (const Link &l : links) {
+        ASSERT_EQ(::symlink(l.to, QFile::encodeName(tree + "/" + l.name).constData()), 0) << l.name;
+        own(tree + "/" + l.name);
+    }
+    const QString into = local.path() + "/got";
+    QDir().mkpath(into);
+    ASSERT_EQ(failure(transfers.downloadTree(left, ClipEntry{tree, "tree", true}, into)), "<ok>");
+    const struct {
+        const char *path;
+        QByteArray content;
+    } expected[] = {
+        {"tree/a.txt", "a"},
+        {"tree/real/inner.txt", "inner"},
+        {"tree/dirlink/inner.txt", "inner"},
+        {"tree/filelink", "a"},
+        {"tree/outlink/far.txt", "far"},
+    };
+    for (const auto &e : expected) EXPECT_EQ(readFile(into + "/" + e.path), e.content) << e.path;
+    for (const char *gone : {"tree/broken", "tree/self", "tree/real/up"}) EXPECT_FALSE(QFileInfo::exists(into + "/" + gone)) << gone;
+    QStringList lines;
+    for (const auto &i : transfers.items()) lines << i->name + ": " + i->error;
+    lines.sort();
+    // The loop is met twice: under real/ and under the link to it.
+    EXPECT_EQ(lines, QStringList({"broken: " + tr_("sftp_skipped_broken_link"), "self: " + tr_("sftp_skipped_broken_link"),
+                                  "up: " + tr_("sftp_skipped_loop"), "up: " + tr_("sftp_skipped_loop")}));
+}
+
+TEST_F(TransfersTest, AnUploadedTreeSendsEachRealFolderUnderItsOwnName) {
+    const QString tree = local.path() + "/up";
+    writeFile(tree + "/real/inner.txt", "inner");
+    writeFile(local.path() + "/elsewhere/far.txt", "far");
+    // Links to a folder of the tree, named to be read before it and after it, and one to a
+    // folder outside the tree.
+    for (const char *name : {"a-link", "z-link"}) ASSERT_TRUE(QFile::link(tree + "/real", tree + "/" + name));
+    ASSERT_TRUE(QFile::link(local.path() + "/elsewhere", tree + "/outside"));
+    ASSERT_EQ(failure(transfers.uploadLocalPaths(right, {tree}, base + "/right")), "<ok>");
+    EXPECT_EQ(readFile(base + "/right/up/real/inner.txt"), "inner");
+    EXPECT_EQ(readFile(base + "/right/up/outside/far.txt"), "far");
+    EXPECT_FALSE(QFileInfo::exists(base + "/right/up/a-link"));
+    EXPECT_FALSE(QFileInfo::exists(base + "/right/up/z-link"));
+    QStringList skipped;
+    for (const auto &i : transfers.items())
+        if (i->status == TransferStatus::error) skipped << i->name + ": " + i->error;
+    skipped.sort();
+    EXPECT_EQ(skipped, QStringList({"a-link: " + tr_("sftp_skipped_linked_folder"), "z-link: " + tr_("sftp_skipped_linked_folder")}));
+}
+
+TEST_F(TransfersTest, AnUploadAsksBeforeReplacingAServersFile) {
+    QStringList asked;
+    QList<ReplaceAnswer> answers;
+    transfers.setAskReplace([&](const QString &name) {
+        asked << name;
+        return async::ready(answers.isEmpty() ? ReplaceAnswer::skip : answers.takeFirst());
+    });
+    QStringList files;
+    for (const char *n : {"a", "b", "c", "d", "new"}) {
+        writeFile(local.path() + "/batch/" + n, QByteArray("local ") + n);
+        if (QByteArray(n) != "new") serverFile(base + "/right/" + n, QByteArray("server ") + n);
+        files << local.path() + "/batch/" + n;
+    }
+    const struct {
+        const char *label;
+        QList<ReplaceAnswer> answers;
+        QStringList asked;
+        QList<QByteArray> after; // a, b, c, d on the server afterwards
+    } runs[] = {
+        {"skip, replace, then replace all", {ReplaceAnswer::skip, ReplaceAnswer::replace, ReplaceAnswer::replaceAll}, {"a", "b", "c"},
+         {"server a", "local b", "local c", "local d"}},
+        {"cancel keeps the rest", {ReplaceAnswer::cancel}, {"a"}, {"server a", "server b", "server c", "server d"}},
+    };
+    for (const auto &r : runs) {
+        SCOPED_TRACE(r.label);
+        for (const char *n : {"a", "b", "c", "d"}) serverFile(base + "/right/" + n, QByteArray("server ") + n);
+        QFile::remove(base + "/right/new");
+        asked.clear();
+        answers = r.answers;
+        (void)failure(transfers.uploadLocalPaths(right, files, base + "/right"));
+        EXPECT_EQ(asked, r.asked);
+        const char *names[] = {"a", "b", "c", "d"};
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(readFile(base + "/right/" + names[i]), r.after[i]) << names[i];
+        QTest::qWait(700); // "Replace all" and "Cancel" hold for their run only
+    }
+    // Cancelled: a new file is not sent either; each file left a line.
+    EXPECT_EQ(readFile(base + "/right/new"), "<missing>");
+    int lines = 0;
+    for (const auto &i : transfers.items()) lines += i->error == tr_("sftp_replace_cancelled");
+    EXPECT_GE(lines, 4);
+}
+
 TEST_F(TransfersTest, CopiesBetweenPanelsAndRetriesTheOriginalFile) {
     serverFile(base + "/left/a.txt", "first");
     serverFile(base + "/left/sub/a.txt", "other");
@@ -223,6 +332,161 @@ TEST_F(TransfersTest, DownloadsIntoDocumentsAndFoldersWithoutTruncatedLeftovers)
     serverFile(base + "/left/big.bin", big);
     ASSERT_EQ(failure(transfers.downloadToFolder(left, base + "/left/big.bin", into)), "<ok>");
     EXPECT_EQ(readFile(into + "/big.bin"), big);
+}
+
+// A small file system on the server side that fills up: only where the test may mount (root).
+class SmallDisk {
+public:
+    SmallDisk(const QString &path, const char *size) : m_path(path) {
+        QDir().mkpath(path);
+        QProcess mount;
+        mount.start("mount", {"-t", "tmpfs", "-o", QString("size=%1,mode=0777").arg(size), "tmpfs", path});
+        m_mounted = mount.waitForFinished(10000) && mount.exitStatus() == QProcess::NormalExit && mount.exitCode() == 0;
+    }
+    ~SmallDisk() {
+        if (!m_mounted) return;
+        QProcess umount;
+        umount.start("umount", {"-l", m_path});
+        umount.waitForFinished(10000);
+    }
+    bool mounted() const { return m_mounted; }
+
+private:
+    QString m_path;
+    bool m_mounted = false;
+};
+
+TEST_F(TransfersTest, FailuresInTheDataPhaseReachTheQueueWithTheirOwnText) {
+    QByteArray big(24 * 1024 * 1024, 'x');
+    serverFile(base + "/left/big.bin", big);
+    writeFile(local.path() + "/big.bin", big);
+    SmallDisk disk(base + "/left/full", "256k");
+    if (!disk.mounted()) GTEST_SKIP() << "no tmpfs here (needs root)";
+    own(base + "/left/full");
+
+    // The remote disk fills during the upload: the good copy there stays, no part is left.
+    serverFile(base + "/left/full/big.bin", "the good copy");
+    const QString upload = failure(transfers.uploadLocalFile(left, local.path() + "/big.bin", base + "/left/full"));
+    EXPECT_EQ(readFile(base + "/left/full/big.bin"), "the good copy");
+    EXPECT_EQ(QDir(base + "/left/full").entryList(QDir::Files | QDir::Hidden), QStringList{"big.bin"});
+    EXPECT_NE(upload, "<ok>");
+    EXPECT_FALSE(upload.contains("std::exception")) << upload.toStdString();
+    EXPECT_TRUE(upload.contains("(kode 4)") || upload.contains("No space left")) << upload.toStdString();
+    ASSERT_FALSE(transfers.items().isEmpty());
+    EXPECT_EQ(transfers.items().first()->status, TransferStatus::error);
+    EXPECT_EQ(transfers.items().first()->error, upload);
+
+    // The connection is lost during a download: the server side of this very connection goes.
+    QDir().mkpath(local.path() + "/down");
+    auto download = transfers.downloadToFolder(left, base + "/left/big.bin", local.path() + "/down");
+    ASSERT_TRUE(sshtest::spinUntil([&] { return !QDir(local.path() + "/down").entryList(QDir::Files | QDir::Hidden).isEmpty(); }, 10000));
+    (void)left->ssh->exec("kill -9 $PPID");
+    const QString lost = failure(download);
+    EXPECT_NE(lost, "<ok>");
+    EXPECT_FALSE(lost.contains("std::exception")) << lost.toStdString();
+    EXPECT_FALSE(lost.isEmpty());
+    EXPECT_EQ(transfers.items().first()->error, lost);
+
+    // Retry connects again first: the same record, now on a new connection, and the panel's too.
+    ASSERT_TRUE(sshtest::spinUntil([&] { return left->isLost(); }, 10000));
+    transfers.watchConnection(left);
+    const auto item = transfers.items().first();
+    ASSERT_TRUE(item->retryable());
+    EXPECT_EQ(failure(transfers.retry(item)), "<ok>");
+    EXPECT_FALSE(left->isLost());
+    EXPECT_EQ(readFile(local.path() + "/down/big.bin"), big);
+    EXPECT_EQ(transfers.items().first()->status, TransferStatus::done);
+}
+
+TEST_F(TransfersTest, AFullLocalDiskStopsTheDownloadAtTheFirstFailedWrite) {
+    // 8 GiB on the server (sparse): reading all of it would take far longer than the limit below.
+    {
+        QFile big(base + "/left/huge.bin");
+        ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(big.resize(qint64(8) << 30));
+    }
+    own(base + "/left/huge.bin");
+    SmallDisk disk(local.path() + "/full", "256k");
+    if (!disk.mounted()) GTEST_SKIP() << "no tmpfs here (needs root)";
+    QElapsedTimer clock;
+    clock.start();
+    const QString error = failure(transfers.downloadToFolder(left, base + "/left/huge.bin", local.path() + "/full"));
+    EXPECT_LT(clock.elapsed(), 5000) << "the read went on after the disk was full";
+    EXPECT_TRUE(error.contains("No space left on device")) << error.toStdString();
+    EXPECT_TRUE(QDir(local.path() + "/full").entryList(QDir::Files | QDir::Hidden).isEmpty()) << "no part left";
+    // The connection is still good for the next transfer.
+    serverFile(base + "/left/small.txt", "small");
+    EXPECT_EQ(failure(transfers.downloadToFolder(left, base + "/left/small.txt", local.path())), "<ok>");
+}
+
+TEST_F(TransfersTest, ADownloadGoesOnFromThePartAnEarlierAttemptLeft) {
+    QByteArray big(6 * 1024 * 1024 + 5, '\0');
+    for (int i = 0; i < big.size(); ++i) big[i] = char((i * 7) % 253);
+    serverFile(base + "/left/resume.bin", big);
+    const QString into = local.path() + "/resume";
+    QDir().mkpath(into);
+    const QString part = SftpTransfer::downloadPartPath(base + "/left/resume.bin", into + "/resume.bin");
+    // A part of 3 MiB whose middle is marked: kept bytes show in the result.
+    const qint64 have = 3 * 1024 * 1024;
+    QByteArray marked = big.left(have);
+    marked.replace(have / 2, 6, "KEPT!!");
+    const struct {
+        const char *label;
+        QByteArray part;
+        QByteArray result;
+    } cases[] = {
+        {"both ends match: it goes on", marked, marked + big.mid(have)},
+        {"the first piece differs: anew", QByteArray("X") + marked.mid(1), big},
+        {"longer than the server's file: anew", big + "more", big},
+        {"under 1 MiB: anew", marked.left(512 * 1024), big},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        QFile::remove(into + "/resume.bin");
+        writeFile(part, c.part);
+        ASSERT_EQ(failure(SftpTransfer::download(left->sftp, base + "/left/resume.bin", into + "/resume.bin")), "<ok>");
+        EXPECT_TRUE(readFile(into + "/resume.bin") == c.result);
+        EXPECT_FALSE(QFileInfo::exists(part));
+    }
+}
+
+TEST(TransferPartNames, StayWithinTheNameLimitAndApart) {
+    const QString ae = QString::fromUtf8("\xC3\xA4"); // two bytes in UTF-8
+    const struct {
+        const char *label;
+        QString name;
+    } cases[] = {
+        {"short", "report.pdf"},
+        {"exactly too long for the suffix", QString(240, 'a')},
+        {"the longest name", QString(255, 'b')},
+        {"two-byte characters", QString(200, 'x') + QString(40, ae[0])},
+        {"a character outside the basic plane", QString(230, 'y') + QString::fromUtf8("\xF0\x9F\x98\x80").repeated(8)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        const QString part = SftpTransfer::partPath("/srv/in/" + c.name, 0xAB);
+        ASSERT_TRUE(part.startsWith("/srv/in/"));
+        const QString name = part.mid(8);
+        EXPECT_LE(name.toUtf8().size(), SftpTransfer::kMaxNameBytes);
+        EXPECT_TRUE(name.endsWith(".wfpart-000000ab")) << name.toStdString();
+        EXPECT_EQ(QString::fromUtf8(name.toUtf8()), name) << "cut on a character boundary";
+        if (c.name.toUtf8().size() + 16 <= SftpTransfer::kMaxNameBytes) {
+            EXPECT_EQ(name, c.name + ".wfpart-000000ab");
+        }
+    }
+    // Long names with the same start get parts of their own.
+    EXPECT_NE(SftpTransfer::partPath(QString(250, 'c') + "1", 1), SftpTransfer::partPath(QString(250, 'c') + "2", 1));
+}
+
+TEST_F(TransfersTest, UploadsAndDownloadsOfTheLongestNamesWork) {
+    const QString name = QString(250, 'n') + ".txt"; // 254 bytes: the part name must be shortened
+    writeFile(local.path() + "/" + name, "long name");
+    ASSERT_EQ(failure(transfers.uploadLocalFile(left, local.path() + "/" + name, base + "/left")), "<ok>");
+    EXPECT_EQ(readFile(base + "/left/" + name), "long name");
+    QDir().mkpath(local.path() + "/back");
+    ASSERT_EQ(failure(transfers.downloadToFolder(left, base + "/left/" + name, local.path() + "/back")), "<ok>");
+    EXPECT_EQ(readFile(local.path() + "/back/" + name), "long name");
+    EXPECT_EQ(QDir(base + "/left").entryList(QDir::Files | QDir::Hidden), QStringList{name});
 }
 
 TEST_F(TransfersTest, NamesFromTheServerAreCheckedBeforeAnyJoin) {

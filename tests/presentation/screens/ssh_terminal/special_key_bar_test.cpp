@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QVBoxLayout>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -95,6 +96,31 @@ protected:
     QLineEdit *other = nullptr;
     SpecialKeyBar *bar = nullptr;
 };
+
+TEST(SpecialKeyBarLayout, EveryKeyShowsWholeAtNarrowWidths) {
+    StubSshTab tab{ConnectionProfile("p", "p", "SSH Only", "h", 22, "u", "")};
+    for (int width : {1600, 900, 700, 420}) {
+        SCOPED_TRACE(width);
+        QWidget pane;
+        auto *column = new QVBoxLayout(&pane);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->addStretch(1);
+        auto *bar = new SpecialKeyBar(&tab, nullptr, &pane);
+        column->addWidget(bar);
+        pane.resize(width, 400);
+        pane.show();
+        QCoreApplication::processEvents();
+        for (const QString &label : SpecialKeys::labels()) {
+            const QRect key = bar->keyButton(label)->geometry();
+            EXPECT_TRUE(bar->rect().contains(key)) << label.toStdString() << " at " << key.x() << "," << key.y();
+        }
+        if (width >= 1600) {
+            EXPECT_LE(bar->height(), SpecialKeyBar::kHeight + 2) << "one row where there is room";
+        } else {
+            EXPECT_GT(bar->height(), SpecialKeyBar::kHeight) << "wrapped onto more rows";
+        }
+    }
+}
 
 TEST_F(SpecialKeyBarTest, TapsWriteToTheShellAndHandFocusBack) {
     for (const QString &label : {QStringLiteral("Ctrl"), QStringLiteral("Esc"), QStringLiteral("Hide"), QStringLiteral("↑")}) {

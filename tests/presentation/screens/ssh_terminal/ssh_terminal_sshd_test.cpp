@@ -2,10 +2,13 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QProcess>
+#include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "core/l10n/app_strings.h"
 #include "core/utils/async.h"
 #include "domain/services/db/database_service.h"
 #include "domain/services/db/session_pool.h"
@@ -24,6 +27,8 @@
 #include "presentation/widgets/floating_message.h"
 #include "presentation/widgets/terminal/terminal_copy_util.h"
 #include "presentation/widgets/terminal/terminal_view.h"
+#include "support/await.h"
+#include "support/dialogs.h"
 #include "support/loopback_peers.h"
 #include "support/qt_printers.h"
 #include "support/stub_session.h"
@@ -276,6 +281,97 @@ TEST_F(SshTerminalSshdTest, UploadsIntoTheDropsFolder) {
     }
 }
 
+TEST_F(SshTerminalSshdTest, AnEndedShellShowsWhyOverItsScreenAndReconnectsOrCloses) {
+    bool closed = false;
+    auto screen = std::make_unique<SSHTerminalScreen>(profile("end", "Box"), [] {}, [&] { closed = true; }, &registry);
+    screen->resize(1000, 700);
+    screen->show();
+    ASSERT_TRUE(spinUntil([&] { return !screen->sessions().isEmpty() && screen->sessions().first()->isConnected(); }, 30000));
+    SshTerminalSession &s = *screen->sessions().first();
+    SshPaneWidget *pane = screen->paneOf(s.index());
+    ASSERT_TRUE(pane);
+    QTest::qWait(100);
+    const QString size = QString::number(s.terminal()->rows()) + " " + QString::number(s.terminal()->columns());
+    ASSERT_TRUE(run(s, "echo kept-$((40+2))", "kept-42"));
+    EXPECT_EQ(pane->contentState(), "terminal");
+    EXPECT_TRUE(pane->keyBar());
+
+    ASSERT_TRUE(run(s, "exit 7", "exit 7"));
+    ASSERT_TRUE(spinUntil([&] { return pane->contentState() == "ended"; }, 15000));
+    auto *text = pane->findChild<QLabel *>("sshPaneEndedText");
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->text(), tr_("sshterm_ended_status").arg(7));
+    EXPECT_TRUE(text->isVisible());
+    EXPECT_TRUE(screenText(s).contains("kept-42")) << "the screen stays under the notice";
+    EXPECT_FALSE(pane->keyBar());
+    EXPECT_TRUE(registry.activeSshProfileIds().isEmpty());
+    if (const char *shot = std::getenv("WF_SCREENSHOT")) screen->grab().save(QString::fromLocal8Bit(shot));
+
+    // Reconnect: the same profile at the same size, the notice gone.
+    auto *reconnect = pane->findChild<QPushButton *>("sshPaneReconnect");
+    ASSERT_TRUE(reconnect && reconnect->isVisible());
+    reconnect->click();
+    ASSERT_TRUE(spinUntil([&] { return s.isConnected(); }, 30000)) << s.error().toStdString();
+    EXPECT_EQ(pane->contentState(), "terminal");
+    EXPECT_TRUE(run(s, "stty size", size));
+    EXPECT_EQ(registry.activeSshProfileIds(), QStringList({"end"}));
+
+    // Close: the tab goes and, the last of the profile, the screen leaves.
+    ASSERT_TRUE(run(s, "exit", "exit"));
+    ASSERT_TRUE(spinUntil([&] { return pane->contentState() == "ended"; }, 15000));
+    auto *close = pane->findChild<QPushButton *>("sshPaneEndedClose");
+    ASSERT_TRUE(close);
+    close->click();
+    ASSERT_TRUE(spinUntil([&] { return closed; }, 5000));
+    EXPECT_FALSE(registry.hasSshSession("end"));
+}
+
+// A stored key of the same type that is not the server's: the next connection is refused as changed.
+void storeWrongKey(KnownHostsStore &store, const testenv::Server &server, const QString &realType) {
+    ASSERT_TRUE(store.forget(server.host, server.port) || store.lookup(server.host, server.port).isEmpty());
+    ASSERT_TRUE(store.remember(server.host, server.port, realType, "SHA256:notTheServersKeyAAAAAAAAAAAAAAAAAAAAAAAAAAA"));
+}
+
+TEST_F(SshTerminalSshdTest, AChangedHostKeyCanBeForgottenFromTheRefusalThenIsAskedAbout) {
+    // The real key's type and fingerprint, seen once.
+    auto probe = connectedClient();
+    ASSERT_TRUE(probe);
+    const auto real = knownHosts->lookup(server.host, server.port);
+    ASSERT_EQ(real.size(), 1);
+    testawait::await(probe->close());
+
+    storeWrongKey(*knownHosts, server, real[0].keyType);
+    const int asked = int(prompt->questions().size());
+    auto screen = open(profile("hk", "Box"));
+    SshTerminalSession &s = *screen->sessions().first();
+    ASSERT_TRUE(s.hostKeyChange().has_value()) << s.error().toStdString();
+    EXPECT_EQ(s.hostKeyChange()->offeredFingerprint, real[0].fingerprint);
+    SshPaneWidget *pane = screen->paneOf(s.index());
+    EXPECT_EQ(pane->contentState(), "error");
+    auto *forget = pane->findChild<QPushButton *>("hostKeyForgetButton");
+    ASSERT_TRUE(forget && forget->isVisible());
+
+    // Kept: nothing changes.
+    forget->click();
+    ASSERT_TRUE(testdialogs::answer("hostKeyForgetDialog", "dialogCancel"));
+    QTest::qWait(100);
+    EXPECT_EQ(knownHosts->lookup(server.host, server.port).first().fingerprint, "SHA256:notTheServersKeyAAAAAAAAAAAAAAAAAAAAAAAAAAA");
+
+    // Forgotten: the confirmation names both keys, then the first-contact question and a login.
+    forget->click();
+    QDialog *dialog = testdialogs::dialogNamed("hostKeyForgetDialog");
+    ASSERT_TRUE(dialog);
+    const QString body = dialog->findChild<QLabel *>("dialogText")->text();
+    EXPECT_TRUE(body.contains("SHA256:notTheServersKeyAAAAAAAAAAAAAAAAAAAAAAAAAAA")) << body.toStdString();
+    EXPECT_TRUE(body.contains(real[0].fingerprint)) << body.toStdString();
+    dialog->findChild<QAbstractButton *>("dialogConfirm")->click();
+    ASSERT_TRUE(spinUntil([&] { return s.isConnected(); }, 30000)) << s.error().toStdString();
+    EXPECT_EQ(int(prompt->questions().size()), asked + 1);
+    EXPECT_EQ(knownHosts->lookup(server.host, server.port).first().fingerprint, real[0].fingerprint);
+    EXPECT_FALSE(s.hostKeyChange().has_value());
+    EXPECT_EQ(pane->contentState(), "terminal");
+}
+
 // --- the hub ------------------------------------------------------------------------------------
 
 class HubTest : public SshTerminalSshdTest {
@@ -356,6 +452,23 @@ TEST_F(HubTest, RetryKeepsTheBufferAndLeavesNoExtraConnection) {
     for (const auto &w : *clients)
         if (auto c = w.lock(); c && c->isConnected()) ++open;
     EXPECT_EQ(open, 1);
+}
+
+TEST_F(HubTest, AShellThatEndsShowsWhyAndRetryReconnects) {
+    MultiTerminalHubScreen hub({profile("e", "Ends")}, &HubTest::quickConnect);
+    hub.show();
+    ASSERT_TRUE(spinUntil([&] { return !hub.tabs()[0]->connecting; }, 30000));
+    auto &tab = *hub.tabs()[0];
+    ASSERT_TRUE(tab.error.isEmpty()) << tab.error.toStdString();
+    tab.terminal->sendText("echo hub-end-$((1+1)); exit 4\r");
+    ASSERT_TRUE(spinUntil([&] { return !tab.error.isEmpty(); }, 15000));
+    EXPECT_EQ(tab.error, tr_("sshterm_ended_status").arg(4));
+    EXPECT_EQ(TerminalCopyUtil::findLines(*tab.terminal, "hub-end-2").size(), 1);
+    hub.retry(0);
+    ASSERT_TRUE(spinUntil([&] { return !tab.connecting; }, 30000));
+    EXPECT_TRUE(tab.error.isEmpty()) << tab.error.toStdString();
+    tab.terminal->sendText("echo again-$((2+2))\r");
+    EXPECT_TRUE(spinUntil([&] { return TerminalCopyUtil::terminalScreenText(*tab.terminal).contains("again-4"); }, 20000));
 }
 
 } // namespace

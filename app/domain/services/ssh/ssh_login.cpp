@@ -1,0 +1,25 @@
+#include "domain/services/ssh/ssh_login.h"
+
+#include "domain/models/connection_profile.h"
+
+namespace SshLogin {
+
+SshConnectParams record(const SshLoginAddress &address, const ConnectionProfile &profile, SshPasswordUse passwordUse,
+                        SshKeyLoading keyLoading) {
+    SshConnectParams p;
+    p.host = address.host;
+    p.port = address.port;
+    p.username = address.username;
+    p.password = address.password;
+    p.passwordUse = passwordUse;
+    if (profile.useSshKey && profile.sshPrivateKey && !profile.sshPrivateKey->isEmpty()) {
+        p.privateKey = *profile.sshPrivateKey;
+        p.keyPassphrase = profile.sshKeyPassphrase.value_or(QString());
+    }
+    p.keyDecoding = SshKeyDecoding::resolve;
+    p.keyLoading = keyLoading;
+    p.connectTimeoutSeconds = 15;
+    return p;
+}
+
+} // namespace SshLogin
