@@ -119,15 +119,17 @@ TEST_F(BrowserTest, ConnectsByItselfWithAPasswordOrPastedKeyText) {
     }
 }
 
-TEST_F(BrowserTest, AKeyPathOrAnEncryptedKeyFailsItsOwnLogin) {
+TEST_F(BrowserTest, AKeyPathOrAnEncryptedKeyLogsInAndAWrongPassphraseFails) {
     const QString encrypted = sshtest::deriveKey(clientKey("ed25519"), dir.filePath("enc"), "RFC4716", "secret");
     const struct {
         const char *label;
         QString key;
         QString passphrase;
+        bool logsIn;
     } cases[] = {
-        {"a key file path", clientKey("ed25519"), ""},
-        {"an encrypted key, its passphrase set", QString::fromUtf8(readFile(encrypted)), "secret"},
+        {"a key file path", clientKey("ed25519"), "", true},
+        {"an encrypted key, its passphrase set", QString::fromUtf8(readFile(encrypted)), "secret", true},
+        {"an encrypted key, a wrong passphrase", QString::fromUtf8(readFile(encrypted)), "wrong", false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);
@@ -136,10 +138,15 @@ TEST_F(BrowserTest, AKeyPathOrAnEncryptedKeyFailsItsOwnLogin) {
         p.sshPrivateKey = c.key;
         p.sshKeyPassphrase = c.passphrase;
         auto s = open(std::make_unique<SftpBrowserScreen>(p));
+        if (c.logsIn) {
+            EXPECT_EQ(s->error(), "");
+            EXPECT_TRUE(shown(*s, "sftpBrowserUpload"));
+            continue;
+        }
         EXPECT_TRUE(s->error().startsWith(AppStrings::of("sftpbr_connect_failed") + ": ")) << s->error().toStdString();
         EXPECT_TRUE(shown(*s, "sftpBrowserRetry"));
         EXPECT_FALSE(shown(*s, "sftpBrowserUpload"));
-        if (qEnvironmentVariableIsSet("WF_SCREENSHOT") && c.passphrase.isEmpty()) {
+        if (qEnvironmentVariableIsSet("WF_SCREENSHOT")) {
             QTest::qWait(300);
             shotfolder::save(*s, "browser-failure");
         }
