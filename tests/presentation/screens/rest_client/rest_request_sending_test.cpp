@@ -2,6 +2,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <functional>
@@ -376,6 +378,86 @@ TEST_F(RestSendingTest, OutcomesOfBadInputAndErrorStatuses) {
     EXPECT_EQ(history.first().statusCode, 404);
     EXPECT_EQ(history.first().url, "{{base}}/status/404"); // as typed
     EXPECT_EQ(QJsonDocument::fromJson(history.first().headers.toUtf8()).object()["X-Var"].toString(), "{{token}}");
+}
+
+namespace {
+
+// Keeps every byte a client sent, answers each request with a short 200 and closes.
+class RawRecorder : public QTcpServer {
+public:
+    RawRecorder() {
+        listen(QHostAddress::LocalHost, 0);
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    raw += socket->readAll();
+                    if (raw.contains("\r\n\r\n"))
+                        socket->write("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok");
+                });
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+    }
+    QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(serverPort()); }
+    QByteArray raw;
+};
+
+} // namespace
+
+// A CR or LF in a header, however it got there, is refused before anything is sent.
+TEST_F(RestSendingTest, AHeaderWithALineBreakIsRefusedAndNothingIsSent) {
+    const struct {
+        const char *what;
+        std::function<void(RestClientState &)> setup;
+        const char *refused; // the header named in the message; empty: sent
+    } cases[] = {
+        {"CRLF in a value", [](RestClientState &s) { addRow(s.activeTab().headerRows, "X-A", "1\r\nX-Injected: yes"); }, "X-A"},
+        {"LF alone in a value", [](RestClientState &s) { addRow(s.activeTab().headerRows, "X-A", "1\nX-Injected: yes"); }, "X-A"},
+        {"CR alone in a value", [](RestClientState &s) { addRow(s.activeTab().headerRows, "X-A", "1\rX-Injected: yes"); }, "X-A"},
+        {"CRLF in a name", [](RestClientState &s) { addRow(s.activeTab().headerRows, "X-Injected: yes\r\nX-A", "1"); },
+         "X-Injected: yes\\r\\nX-A"},
+        {"from a variable", [](RestClientState &s) { addRow(s.activeTab().headerRows, "X-Var", "{{evil}}"); }, "X-Var"},
+        {"a bearer token",
+         [](RestClientState &s) {
+             s.activeTab().authType = "Bearer Token";
+             s.authTokenCtrl().setText("t\r\nX-Injected: yes");
+         },
+         "Authorization"},
+        {"an API key header",
+         [](RestClientState &s) {
+             s.activeTab().authType = "API Key";
+             s.apiKeyNameCtrl().setText("X-Key");
+             s.apiKeyValueCtrl().setText("k\nX-Injected: yes");
+         },
+         "X-Key"},
+        {"a disabled row is not sent", [](RestClientState &s) { addRow(s.activeTab().headerRows, "X-A", "1\r\nX-Injected: yes", false); },
+         ""},
+    };
+    for (const auto &c : cases) {
+        RawRecorder server;
+        sending.reset();
+        state = std::make_unique<RestClientState>(QString());
+        sending = std::make_unique<RestRequestSending>(*state, [base = server.base()](const QString &text) {
+            return QString(text).replace("{{base}}", base).replace("{{evil}}", "1\r\nX-Injected: yes");
+        });
+        useUrl(*state, "{{base}}/h");
+        noHeaderRows(*state);
+        c.setup(*state);
+        await(sending->sendRequest(), 15000);
+        if (*c.refused) {
+            EXPECT_FALSE(tab().response) << c.what;
+            EXPECT_EQ(tab().errorMsg, RestRequestSending::failureText(QString("Header \"%1\" refused: its %2 holds a line break (CR or "
+                                                                               "LF), which would send header lines of its own.")
+                                                                           .arg(c.refused, QString(c.what).contains("name") ? "name" : "value")))
+                << c.what;
+            QTest::qWait(50);
+            EXPECT_TRUE(server.raw.isEmpty()) << c.what << ": " << server.raw.toStdString();
+        } else {
+            ASSERT_TRUE(tab().response) << c.what << ": " << tab().errorMsg.toStdString();
+            EXPECT_TRUE(server.raw.startsWith("GET /h HTTP/1.1\r\n")) << c.what;
+            EXPECT_FALSE(server.raw.contains("X-Injected")) << c.what;
+        }
+    }
 }
 
 TEST_F(RestSendingTest, RedirectsAreFollowedAndCredentialsStayOnTheirOrigin) {
