@@ -347,13 +347,23 @@ Json requestItem(const ApiRequest &r) {
 }
 
 Json collectionFile(const ApiCollection &collection, const QList<ApiFolder> &folders, const QList<ApiRequest> &requests,
-                    bool withDescription, const std::function<void(Json &, const ApiRequest &)> &decorate) {
+                    bool withDescription, const std::function<void(Json &, const ApiRequest &)> &decorate,
+                    const QList<EnvVariable> &variables) {
     Tree tree{folders, requests, collection.id, decorate, {}, {}};
     tree.index();
     QSet<QString> seen;
     Json file = Json::object();
     file["info"] = info(collection.id, collection.name, collection.description, withDescription);
     file["item"] = tree.items(QString(), seen);
+    Json list = Json::array();
+    for (const EnvVariable &v : variables) {
+        if (v.key.isEmpty()) continue;
+        Json row = Json{{"key", v.key.toStdString()}, {"value", v.value.toStdString()}, {"type", "string"}};
+        if (!v.enabled) row["disabled"] = true;
+        if (v.description && !v.description->isEmpty()) row["description"] = v.description->toStdString();
+        list.push_back(std::move(row));
+    }
+    if (!list.empty()) file["variable"] = std::move(list);
     return file;
 }
 

@@ -99,8 +99,11 @@ Json requestItem(const ApiRequest &request);
 // One collection as a v2.1 file: "info" (with "description" when asked), the root requests by
 // name, then the top-level folders in stored order, each with its requests by name before its
 // sub-folders. `folders` and `requests` may hold other collections' records.
+// `variables` (the environment the import made of the collection's variables) go into
+// "variable" when there are any.
 Json collectionFile(const ApiCollection &collection, const QList<ApiFolder> &folders, const QList<ApiRequest> &requests,
-                    bool withDescription = true, const std::function<void(Json &item, const ApiRequest &)> &decorate = {});
+                    bool withDescription = true, const std::function<void(Json &item, const ApiRequest &)> &decorate = {},
+                    const QList<EnvVariable> &variables = {});
 
 // Every collection at once: one collection object, else {"collections": [...]}; request items
 // carry "response" with the saved responses of their method and URL, and the saved responses

@@ -312,7 +312,11 @@ QString shareNote(const QList<CollectionShareService::Replaced> &replaced) {
 }
 
 QFuture<void> exportPostman(QWidget *anchor, ApiWorkspaceProvider &store, const ApiCollection &collection) {
-    const Json file = PostmanCollection::collectionFile(collection, store.allFolders(), store.requests());
+    // The import keeps a collection's variables as an environment of the collection's name.
+    QList<EnvVariable> variables;
+    for (const ApiEnvironment &env : store.environments())
+        if (env.name == collection.name) variables = env.variables;
+    const Json file = PostmanCollection::collectionFile(collection, store.allFolders(), store.requests(), true, {}, variables);
     SaveJob job;
     job.title = QStringLiteral("Export: ") + collection.name;
     job.suggestedName = PostmanCollection::fileNameBase(collection.name) + QLatin1Char('_') +

@@ -312,6 +312,12 @@ void schemaProblems(const Json &j, const std::string &path, const char *kind, QS
         if (!j.contains(member)) bad(std::string("no ") + member);
     };
     const std::string k = kind;
+    if (k == "variables") {
+        if (!j.is_array()) return bad("not a list");
+        for (const Json &v : j)
+            if (!v.is_object() || !(v.contains("key") || v.contains("id"))) bad("a variable without key or id");
+        return;
+    }
     if (!j.is_object()) return bad("not an object");
     if (k == "file") {
         need("info");
@@ -363,11 +369,6 @@ void schemaProblems(const Json &j, const std::string &path, const char *kind, QS
             for (const Json &a : params)
                 if (!a.is_object() || !a.contains("key")) bad(name + " attribute without key");
         }
-    }
-    if (k == "variables") {
-        if (!j.is_array()) return bad("not a list");
-        for (const Json &v : j)
-            if (!v.is_object() || !(v.contains("key") || v.contains("id"))) bad("a variable without key or id");
     }
 }
 
@@ -444,6 +445,24 @@ TEST(PostmanCollectionExportTest, VersionTwoAuthObjectsReadAsFieldsAndExportAsVa
         EXPECT_EQ(after.auth.authUser, before.auth.authUser) << d.name.toStdString();
         EXPECT_EQ(after.rawBody, before.rawBody) << d.name.toStdString();
     }
+}
+
+TEST(PostmanCollectionExportTest, CollectionVariablesGoOutAndReadBackAlike) {
+    const File in = readText(R"({"info":{"name":"V"},"item":[{"name":"r","request":{"url":"{{base}}/x"}}],"variable":[
+        {"key":"base","value":"https://x","description":"the host"},{"key":"n","value":3,"disabled":true},{"key":"empty","value":""}]})");
+    const QList<EnvVariable> vars = environmentVariables(in.variables);
+    ApiRequest r = request("r", "r", "c1", std::nullopt, "GET", "{{base}}/x");
+    const Json file = collectionFile(collection("c1", "V"), {}, {r}, true, {}, vars);
+    EXPECT_EQ(schemaProblems(file), QStringList());
+    const QList<EnvVariable> back = environmentVariables(read(QByteArray::fromStdString(file.dump())).variables);
+    ASSERT_EQ(back.size(), vars.size());
+    for (qsizetype i = 0; i < vars.size(); ++i) {
+        EXPECT_EQ(back[i].key, vars[i].key);
+        EXPECT_EQ(back[i].value, vars[i].value);
+        EXPECT_EQ(back[i].enabled, vars[i].enabled);
+        EXPECT_EQ(back[i].description.value_or(""), vars[i].description.value_or(""));
+    }
+    EXPECT_FALSE(collectionFile(collection("c1", "V"), {}, {r}).contains("variable")) << "none: no empty list";
 }
 
 TEST(PostmanCollectionExportTest, WorkspaceFileShapes) {

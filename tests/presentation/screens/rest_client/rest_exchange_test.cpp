@@ -507,6 +507,17 @@ TEST_F(RestExchangeTest, PostmanExportWritesTheFileAndImportsBack) {
     EXPECT_EQ(file.drafts[0].folder, "F");
     EXPECT_EQ(file.drafts[0].headers, R"([{"key":"X-A","value":"1"}])");
     EXPECT_EQ(file.drafts[0].body, R"({"mode":"urlencoded","urlencoded":[{"key":"a","value":"b"}]})");
+    EXPECT_TRUE(file.variables.isEmpty());
+
+    // The environment the import made of the collection's variables goes back out with it.
+    const ApiEnvironment env = await(store().createEnvironment(col.name));
+    await(store().updateEnvironment(env.copyWith({{"base", "https://x", true, std::nullopt}, {"off", "1", false, std::nullopt}})));
+    answerSaves("vars.json");
+    await(RestCollectionExchange::exportPostman(screen.get(), store(), col));
+    const auto vars = PostmanCollection::environmentVariables(PostmanCollection::read(readBack("vars.json")).variables);
+    ASSERT_EQ(vars.size(), 2);
+    EXPECT_EQ(vars[0].key + "=" + vars[0].value, "base=https://x");
+    EXPECT_FALSE(vars[1].enabled);
 
     // Cancelled: no message; a failing write: the failure message.
     FloatingMessage::show(screen.get(), "before");
