@@ -36,7 +36,7 @@ bool HttpCall::sameOrigin(const QUrl &url, const QUrl &base) {
 
 QFuture<HttpResponse> HttpCall::send(QNetworkAccessManager *manager, QNetworkRequest request, const QByteArray &verb,
                                      const std::optional<QByteArray> &body, int timeoutMs, qint64 maxBodyBytes,
-                                     int wholeCallMs) {
+                                     int wholeCallMs, QObject *abortWith) {
     auto promise = std::make_shared<QPromise<HttpResponse>>();
     promise->start();
     QFuture<HttpResponse> future = promise->future();
@@ -49,12 +49,16 @@ QFuture<HttpResponse> HttpCall::send(QNetworkAccessManager *manager, QNetworkReq
         return future;
     }
     QPointer<QNetworkAccessManager> guard(manager);
+    const QPointer<QObject> owner(abortWith);
+    const bool owned = abortWith != nullptr;
     request.setTransferTimeout(timeoutMs);
-    QMetaObject::invokeMethod(manager, [guard, request, verb, body, timeoutMs, maxBodyBytes, wholeCallMs, promise, fail] {
+    QMetaObject::invokeMethod(manager, [guard, owner, owned, request, verb, body, timeoutMs, maxBodyBytes, wholeCallMs, promise, fail] {
         if (!guard) return fail(QStringLiteral("Klien HTTP sudah ditutup"));
+        if (owned && !owner) return fail(QStringLiteral("Klien HTTP sudah ditutup"));
         QNetworkReply *reply = body             ? guard->sendCustomRequest(request, verb, *body)
                                : verb == "HEAD" ? guard->head(request)
                                                 : guard->sendCustomRequest(request, verb);
+        if (owner) QObject::connect(owner, &QObject::destroyed, reply, &QNetworkReply::abort);
         auto tooBig = std::make_shared<bool>(false);
         if (maxBodyBytes > 0)
             QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, tooBig, maxBodyBytes](qint64 got, qint64 total) {

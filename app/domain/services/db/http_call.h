@@ -26,10 +26,11 @@ namespace HttpCall {
 // body: nothing sends no body ("HEAD" then goes as a real HEAD, whose answer has no body); a value (also empty) is sent with its length. maxBodyBytes
 // above 0: an answer announcing or bringing more fails ("Jawaban terlalu besar …") and is not
 // read further. wholeCallMs above 0: the call is aborted that long after it starts, however
-// the answer trickles in.
+// the answer trickles in. abortWith: the call is aborted when that object goes (a caller that
+// shares its manager stops its own call so).
 QFuture<HttpResponse> send(QNetworkAccessManager *manager, QNetworkRequest request, const QByteArray &verb,
                            const std::optional<QByteArray> &body, int timeoutMs, qint64 maxBodyBytes = 0,
-                           int wholeCallMs = 0);
+                           int wholeCallMs = 0, QObject *abortWith = nullptr);
 // "Batas waktu 10 detik habis: tidak ada jawaban dari <host>".
 QString timeoutText(int ms, const QString &host);
 // Same scheme, host and port (the scheme's default port when none is given). Credentials

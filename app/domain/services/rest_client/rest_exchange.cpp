@@ -1,6 +1,9 @@
 #include "domain/services/rest_client/rest_exchange.h"
 
+#include <QCoreApplication>
 #include <QNetworkAccessManager>
+#include <QPointer>
+#include <QThread>
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
 #include <QNetworkRequest>
@@ -41,11 +44,45 @@ int RestExchange::inactivityLimitMs() {
     return (seconds > 0 ? seconds : kDefaultTimeoutSeconds) * 1000;
 }
 
+namespace {
+
+// One manager per thread, kept for the thread's life: its connections stay open between sends,
+// so a run of requests to one server reuses them (a manager per send cost a new connection and
+// the manager's own set-up every time). It keeps no cookies; authentication is the exchange's.
+QNetworkAccessManager *sharedManager() {
+    thread_local QPointer<QNetworkAccessManager> manager;
+    if (!manager) {
+        manager = new QNetworkAccessManager();
+        manager->setCookieJar(new NoCookieJar(manager));
+        manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+        QThread *thread = QThread::currentThread();
+        QCoreApplication *app = QCoreApplication::instance();
+        if (app && thread == app->thread()) {
+            manager->setParent(app);
+        } else {
+            QNetworkAccessManager *own = manager.data();
+            QObject::connect(thread, &QThread::finished, own, [own] { delete own; }, Qt::DirectConnection);
+        }
+    }
+    return manager;
+}
+
+bool readsFiles(const PreparedRequest &plan) {
+    return plan.body == PreparedRequest::Body::file || !plan.fileParts.isEmpty();
+}
+
+} // namespace
+
 RestExchange::RestExchange(PreparedRequest plan, int inactivityLimitMs, QObject *parent)
-    : QObject(parent), m_plan(std::move(plan)), m_limitMs(inactivityLimitMs), m_manager(new QNetworkAccessManager(this)),
+    : QObject(parent), m_plan(std::move(plan)), m_limitMs(inactivityLimitMs), m_manager(sharedManager()),
       m_promise(std::make_shared<QPromise<RestOutcome>>()) {
-    m_manager->setCookieJar(new NoCookieJar(m_manager));
-    m_manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    // Credentials in the URL would stay in a shared manager's cache for that host: such a send
+    // gets a manager of its own, gone with it.
+    if (!m_plan.url.userInfo().isEmpty()) {
+        m_manager = new QNetworkAccessManager(this);
+        m_manager->setCookieJar(new NoCookieJar(m_manager));
+        m_manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    }
     m_promise->start();
 }
 
@@ -55,6 +92,21 @@ QFuture<RestOutcome> RestExchange::start() {
     m_clock.start();
     const PreparedRequest plan = m_plan;
     const QByteArray boundary = RestRequestBuilder::freshBoundary();
+    // Only files are read off this thread; a request of texts goes out at once.
+    if (!readsFiles(plan)) {
+        const auto reader = [](const QString &) -> QByteArray { return {}; };
+        QMetaObject::invokeMethod(
+            this,
+            [this, plan, boundary, reader] {
+                try {
+                    sendHop(RestRequestBuilder::materialize(plan, reader, boundary), 0, false);
+                } catch (const AppException &e) {
+                    fail(displayMessage(e));
+                }
+            },
+            Qt::QueuedConnection);
+        return m_promise->future();
+    }
     ServiceThreads::run<WireRequest>([plan, boundary] {
         return RestRequestBuilder::materialize(plan, &RestRequestBuilder::readWholeFile, boundary);
     })
@@ -68,7 +120,7 @@ void RestExchange::sendHop(WireRequest wire, int redirects, bool digestAnswered)
     QNetworkRequest request(wire.url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     for (const auto &[name, value] : wire.headers) request.setRawHeader(name.toUtf8(), value.toUtf8());
-    HttpCall::send(m_manager, request, wire.method, wire.body, m_limitMs)
+    HttpCall::send(m_manager, request, wire.method, wire.body, m_limitMs, 0, 0, this)
         .then(this, [this, wire, redirects, digestAnswered](const HttpResponse &answer) {
             onAnswer(wire, answer, redirects, digestAnswered);
         })

@@ -713,6 +713,15 @@ TEST_F(RestExchangeTest, Screenshots) {
         RestCollectionExchange::showShareResult(screen.get(), "https://dpaste.com/ABCD1234.txt", "Shop",
                                                 {{"list", Place::header, "X-Auth", "x_auth"}, {"login", Place::query, "api_key", "api_key"}});
         shot("rest-share-result");
+        for (QWidget *w : QApplication::allWidgets())
+            if (w->objectName() == "restShareResult") w->close();
+        const ApiCollection secrets = await(store().createCollection(dark ? "Secrets dark" : "Secrets"));
+        saveRequest(secrets.id, "login", std::nullopt, R"([{"key":"X-Auth","value":"a1"},{"key":"Cookie","value":"sid=9"}])",
+                    R"({"mode":"raw","raw":"{\"password\":\"p\"}"})");
+        const QFuture<void> review = RestCollectionExchange::share(screen.get(), store(), secrets);
+        shot("rest-share-review");
+        QTest::keyClick(shownOne<CardDialog>("restShareReview"), Qt::Key_Escape);
+        await(review);
     }
     AppTheme::apply(false);
 }

@@ -460,6 +460,41 @@ TEST_F(RestSendingTest, AHeaderWithALineBreakIsRefusedAndNothingIsSent) {
     }
 }
 
+// One manager per thread: sends in a row to one server go over one kept-alive connection, and
+// a cancelled send is aborted, not left running on the shared manager.
+TEST_F(RestSendingTest, SendsInARowReuseOneConnectionAndCancelAbortsTheCall) {
+    LoopbackHttpServer server([](const HttpExchange &) { return HttpAnswer{200, "{}"}; });
+    QList<quint16> ports;
+    for (int i = 0; i < 3; ++i) {
+        send(server.baseUrl(), [](RestClientState &s) { useUrl(s, "{{base}}/again"); });
+        ASSERT_TRUE(tab().response) << tab().errorMsg.toStdString();
+    }
+    for (const HttpExchange &r : server.requests()) ports << r.peerPort;
+    ASSERT_EQ(ports.size(), 3);
+    EXPECT_EQ(ports[1], ports[0]);
+    EXPECT_EQ(ports[2], ports[0]);
+
+    // A server that never answers and counts the connections closed on it.
+    QTcpServer hangs;
+    ASSERT_TRUE(hangs.listen(QHostAddress::LocalHost, 0));
+    int accepted = 0, closed = 0;
+    QObject::connect(&hangs, &QTcpServer::newConnection, &hangs, [&] {
+        while (QTcpSocket *socket = hangs.nextPendingConnection()) {
+            ++accepted;
+            QObject::connect(socket, &QTcpSocket::disconnected, &hangs, [&closed] { ++closed; });
+        }
+    });
+    sending.reset();
+    state = std::make_unique<RestClientState>(QString());
+    sending = std::make_unique<RestRequestSending>(*state, replacerFor(QStringLiteral("http://127.0.0.1:%1").arg(hangs.serverPort())));
+    useUrl(*state, "{{base}}/hangs");
+    const QFuture<void> sent = sending->sendRequest();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return accepted == 1; }, 5000));
+    sending->cancel(tab().id);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return closed == 1; }, 5000)) << "the cancelled call still holds its connection";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sent.isFinished(); }, 5000));
+}
+
 TEST_F(RestSendingTest, RedirectsAreFollowedAndCredentialsStayOnTheirOrigin) {
     WF_REQUIRE_SERVER(httpbin, "HTTPBIN");
     const QString base = QStringLiteral("http://%1:%2").arg(httpbin.host).arg(httpbin.port);
