@@ -1,6 +1,5 @@
 #include "domain/services/ai/ai_service.h"
 
-#include <QCoreApplication>
 #include <QHash>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -8,7 +7,6 @@
 #include <QPromise>
 #include <QRegularExpression>
 #include <QSslConfiguration>
-#include <QThread>
 #include <QTimer>
 #include <memory>
 #include <optional>
@@ -230,15 +228,7 @@ QNetworkAccessManager &threadManager() {
     thread_local QPointer<QNetworkAccessManager> manager;
     if (!manager) {
         manager = new QNetworkAccessManager();
-        QThread *thread = QThread::currentThread();
-        QCoreApplication *app = QCoreApplication::instance();
-        if (app && thread == app->thread()) {
-            manager->setParent(app);
-        } else {
-            QNetworkAccessManager *own = manager.data();
-            QObject::connect(
-                thread, &QThread::finished, own, [own] { delete own; }, Qt::DirectConnection);
-        }
+        HttpCall::keepForThread(manager);
     }
     return *manager;
 }

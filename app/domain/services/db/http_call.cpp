@@ -1,9 +1,11 @@
 #include "domain/services/db/http_call.h"
 
+#include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
 #include <QPromise>
+#include <QThread>
 #include <QTimer>
 #include <memory>
 
@@ -32,6 +34,16 @@ bool HttpCall::sameOrigin(const QUrl &url, const QUrl &base) {
     return url.scheme().compare(base.scheme(), Qt::CaseInsensitive) == 0 &&
            url.host().compare(base.host(), Qt::CaseInsensitive) == 0 &&
            url.port(defaultPort(url)) == base.port(defaultPort(base));
+}
+
+void HttpCall::keepForThread(QObject *object) {
+    QThread *thread = QThread::currentThread();
+    QCoreApplication *app = QCoreApplication::instance();
+    if (app && thread == app->thread()) {
+        object->setParent(app);
+    } else {
+        QObject::connect(thread, &QThread::finished, object, [object] { delete object; }, Qt::DirectConnection);
+    }
 }
 
 QFuture<HttpResponse> HttpCall::send(QNetworkAccessManager *manager, QNetworkRequest request, const QByteArray &verb,

@@ -31,6 +31,9 @@ namespace HttpCall {
 QFuture<HttpResponse> send(QNetworkAccessManager *manager, QNetworkRequest request, const QByteArray &verb,
                            const std::optional<QByteArray> &body, int timeoutMs, qint64 maxBodyBytes = 0,
                            int wholeCallMs = 0, QObject *abortWith = nullptr);
+// Gives an object made on this thread the thread's lifetime: parented to the application on
+// its thread, else deleted when the thread finishes (per-thread managers that keep connections).
+void keepForThread(QObject *object);
 // "Batas waktu 10 detik habis: tidak ada jawaban dari <host>".
 QString timeoutText(int ms, const QString &host);
 // Same scheme, host and port (the scheme's default port when none is given). Credentials

@@ -1,9 +1,7 @@
 #include "domain/services/rest_client/rest_exchange.h"
 
-#include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QPointer>
-#include <QThread>
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
 #include <QNetworkRequest>
@@ -55,14 +53,7 @@ QNetworkAccessManager *sharedManager() {
         manager = new QNetworkAccessManager();
         manager->setCookieJar(new NoCookieJar(manager));
         manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-        QThread *thread = QThread::currentThread();
-        QCoreApplication *app = QCoreApplication::instance();
-        if (app && thread == app->thread()) {
-            manager->setParent(app);
-        } else {
-            QNetworkAccessManager *own = manager.data();
-            QObject::connect(thread, &QThread::finished, own, [own] { delete own; }, Qt::DirectConnection);
-        }
+        HttpCall::keepForThread(manager);
     }
     return manager;
 }
