@@ -5,6 +5,7 @@
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
 #include <QNetworkRequest>
+#include <QTemporaryFile>
 
 #include "core/utils/app_exception.h"
 #include "domain/services/db/http_call.h"
@@ -111,7 +112,7 @@ void RestExchange::sendHop(WireRequest wire, int redirects, bool digestAnswered)
     QNetworkRequest request(wire.url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     for (const auto &[name, value] : wire.headers) request.setRawHeader(name.toUtf8(), value.toUtf8());
-    HttpCall::send(m_manager, request, wire.method, wire.body, m_limitMs, 0, 0, this)
+    HttpCall::send(m_manager, request, wire.method, wire.body, m_limitMs, 0, 0, this, RestResponse::kInMemoryBytes)
         .then(this, [this, wire, redirects, digestAnswered](const HttpResponse &answer) {
             onAnswer(wire, answer, redirects, digestAnswered);
         })
@@ -161,8 +162,17 @@ void RestExchange::onAnswer(const WireRequest &wire, const HttpResponse &answer,
     RestResponse response;
     response.statusCode = status;
     response.headers = RestResponseText::normalizeHeaders(answer.headers);
-    response.bodyBytes = answer.body;
-    response.bodyText = RestResponseText::decodeBody(answer.body, QString::fromLatin1(answer.contentType));
+    if (answer.bodyFile) {
+        // Only the part shown is decoded; the bytes stay in the file for Download.
+        response.bodyFile = answer.bodyFile;
+        response.bodyFileSize = answer.bodySize;
+        const QByteArray shown = answer.bodyFile->read(RestResponse::kShownBytes);
+        answer.bodyFile->seek(0);
+        response.bodyText = RestResponseText::decodeBody(shown, QString::fromLatin1(answer.contentType));
+    } else {
+        response.bodyBytes = answer.body;
+        response.bodyText = RestResponseText::decodeBody(answer.body, QString::fromLatin1(answer.contentType));
+    }
     outcome.response = std::move(response);
     finish(std::move(outcome));
 }

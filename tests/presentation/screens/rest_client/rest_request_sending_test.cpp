@@ -495,6 +495,50 @@ TEST_F(RestSendingTest, SendsInARowReuseOneConnectionAndCancelAbortsTheCall) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return sent.isFinished(); }, 5000));
 }
 
+// A body past the in-memory size goes to a temporary file; only its shown part is decoded, and
+// the history keeps its bounded copy with the whole size.
+TEST_F(RestSendingTest, ALargeBodyIsKeptInAFileAndOnlyItsShownPartIsDecoded) {
+    const struct {
+        const char *what;
+        qint64 bytes;
+        bool inFile;
+    } cases[] = {
+        {"at the in-memory size", RestResponse::kInMemoryBytes, false},
+        {"one byte past", RestResponse::kInMemoryBytes + 1, true},
+        {"three times the shown part", 3 * RestResponse::kShownBytes, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QByteArray body(c.bytes, 'b');
+        body[0] = 'A';
+        body[body.size() - 1] = 'Z';
+        LoopbackHttpServer server([&body](const HttpExchange &) { return HttpAnswer{200, body, "text/plain"}; });
+        send(server.baseUrl(), [](RestClientState &s) { useUrl(s, "{{base}}/big"); });
+        ASSERT_TRUE(tab().response) << tab().errorMsg.toStdString();
+        const RestResponse &r = *tab().response;
+        EXPECT_EQ(r.size(), c.bytes);
+        EXPECT_EQ(bool(r.bodyFile), c.inFile);
+        if (c.inFile) {
+            EXPECT_TRUE(r.bodyBytes.isEmpty());
+            EXPECT_EQ(r.bodyText.size(), std::min(c.bytes, RestResponse::kShownBytes));
+            QFile kept(r.bodyFile->fileName());
+            ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+            EXPECT_EQ(kept.size(), c.bytes);
+            EXPECT_TRUE(kept.read(1) == "A");
+            kept.seek(c.bytes - 1);
+            EXPECT_TRUE(kept.read(1) == "Z");
+        } else {
+            EXPECT_EQ(r.bodyBytes, body);
+            EXPECT_EQ(r.bodyText.size(), c.bytes);
+        }
+        EXPECT_TRUE(r.bodyText.startsWith('A'));
+        const auto history = await(RequestHistoryStorage::load());
+        ASSERT_FALSE(history.isEmpty());
+        EXPECT_TRUE(history.first().responseTruncated);
+        EXPECT_EQ(history.first().responseSize, c.bytes);
+    }
+}
+
 TEST_F(RestSendingTest, RedirectsAreFollowedAndCredentialsStayOnTheirOrigin) {
     WF_REQUIRE_SERVER(httpbin, "HTTPBIN");
     const QString base = QStringLiteral("http://%1:%2").arg(httpbin.host).arg(httpbin.port);
