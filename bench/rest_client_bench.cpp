@@ -316,7 +316,7 @@ void printRounds() {
 int runChild(const QString &kind, const QString &url, int count) {
     if (kind == QLatin1String("download")) {
         const auto r = sendGet(url);
-        return r && r->statusCode == 200 && !r->bodyBytes.isEmpty() ? 0 : 1;
+        return r && r->statusCode == 200 && r->size() > 0 ? 0 : 1;
     }
     for (int i = 0; i < count; ++i) {
         const auto r = sendGet(url);

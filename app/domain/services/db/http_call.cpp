@@ -9,6 +9,7 @@
 #include <QTemporaryFile>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <memory>
 
 #include "core/utils/app_exception.h"
@@ -110,6 +111,9 @@ QFuture<HttpResponse> HttpCall::send(QNetworkAccessManager *manager, QNetworkReq
         if (owner) QObject::connect(owner, &QObject::destroyed, reply, &QNetworkReply::abort);
         // Read as it arrives: the reply's own buffer stays small, and a large body goes to a file.
         auto spill = std::make_shared<Spill>();
+        // The network thread waits while this much is unread, so a fast server never piles up
+        // the whole body in the reply's buffer.
+        if (spillPastBytes > 0) reply->setReadBufferSize(std::min<qint64>(spillPastBytes, 1 << 20));
         if (spillPastBytes > 0)
             QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, spill, spillPastBytes] { spill->take(reply, spillPastBytes); });
         auto tooBig = std::make_shared<bool>(false);
