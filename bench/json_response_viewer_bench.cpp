@@ -1,7 +1,9 @@
 // The JSON response viewer on a generated 20 MB body, compared on the same file with `jq .`
 // (parse and pretty-print) and `jq '[paths] | length'` (walk every value). Steps of ours:
 // opening the body (decode, count, pretty text, the large-body rule), the first screen of the
-// tree (the viewer built and painted), the pretty text alone and one search keystroke.
+// tree (the viewer built and painted), the pretty text alone and one search keystroke; and the
+// first frame of a body of the same size on one line that is not JSON (the text view), which has
+// no peer and is printed on its own (the goal is 200 ms).
 // After the benchmarks the medians and the ratios to jq are printed.
 //   json_response_viewer_bench [--megabytes=M] [--runs=R] [google benchmark flags]
 #include <benchmark/benchmark.h>
@@ -21,6 +23,7 @@
 #include <vector>
 
 #include "presentation/widgets/json_viewer/json_response_viewer.h"
+#include "presentation/widgets/json_viewer/json_text_view.h"
 #include "presentation/widgets/json_viewer/json_tree_view.h"
 #include "presentation/widgets/json_viewer/json_view_model.h"
 #include "bench_support.h"
@@ -80,6 +83,19 @@ void BM_FirstScreen(benchmark::State &state) {
         const QPixmap shot = viewer.tree()->viewport()->grab();
         benchmark::DoNotOptimize(shot.width());
         return viewer.tree()->rows().size() > 1;
+    });
+}
+
+void BM_OneLineFirstFrame(benchmark::State &state) {
+    const QString oneLine(g_body->text.size(), QLatin1Char('x'));
+    measure(state, "one-line first frame", [&] {
+        JsonResponseViewer viewer(oneLine);
+        viewer.resize(900, 700);
+        viewer.show();
+        QApplication::processEvents();
+        const QPixmap shot = viewer.textView()->viewport()->grab();
+        benchmark::DoNotOptimize(shot.width());
+        return !viewer.model().isJson();
     });
 }
 
@@ -156,6 +172,7 @@ int main(int argc, char **argv) {
     auto tune = [runs](benchmark::internal::Benchmark *b) { b->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(runs); };
     tune(benchmark::RegisterBenchmark("json_viewer/open", BM_Open));
     tune(benchmark::RegisterBenchmark("json_viewer/first_screen", BM_FirstScreen));
+    tune(benchmark::RegisterBenchmark("json_viewer/one_line_first_frame", BM_OneLineFirstFrame));
     tune(benchmark::RegisterBenchmark("json_viewer/pretty_text", BM_PrettyText));
     tune(benchmark::RegisterBenchmark("json_viewer/search_keystroke", BM_SearchKeystroke));
     tune(benchmark::RegisterBenchmark("json_viewer/jq_pretty", BM_Jq, QStringList{"."}, std::string("jq .")));

@@ -143,7 +143,8 @@ void writeMdRequest(MdLines &md, const ApiRequest &r, const QList<SavedResponse>
     if (!headers.isEmpty()) {
         md << QStringLiteral("**Headers**") << QString() << QStringLiteral("| Key | Value | Description |") << QStringLiteral("|-----|-------|-------------|");
         for (const HeaderRow &h : headers)
-            md << QStringLiteral("| `") + h.key + QStringLiteral("` | `") + h.value + QStringLiteral("` | ") + h.description + QStringLiteral(" |");
+            md << QStringLiteral("| `") + RestApiDocService::_mdCell(h.key) + QStringLiteral("` | `") + RestApiDocService::_mdCell(h.value) +
+                      QStringLiteral("` | ") + RestApiDocService::_mdCell(h.description) + QStringLiteral(" |");
         md << QString();
     }
     const ShownBody body = shownBody(r.body);

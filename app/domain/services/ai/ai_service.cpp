@@ -1,6 +1,5 @@
 #include "domain/services/ai/ai_service.h"
 
-#include <QCoreApplication>
 #include <QHash>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -8,13 +7,14 @@
 #include <QPromise>
 #include <QRegularExpression>
 #include <QSslConfiguration>
-#include <QThread>
 #include <QTimer>
 #include <memory>
 #include <optional>
 
+#include "core/l10n/app_strings.h"
 #include "core/utils/app_exception.h"
 #include "core/utils/async.h"
+#include "domain/services/db/http_call.h"
 
 namespace {
 
@@ -228,15 +228,7 @@ QNetworkAccessManager &threadManager() {
     thread_local QPointer<QNetworkAccessManager> manager;
     if (!manager) {
         manager = new QNetworkAccessManager();
-        QThread *thread = QThread::currentThread();
-        QCoreApplication *app = QCoreApplication::instance();
-        if (app && thread == app->thread()) {
-            manager->setParent(app);
-        } else {
-            QNetworkAccessManager *own = manager.data();
-            QObject::connect(
-                thread, &QThread::finished, own, [own] { delete own; }, Qt::DirectConnection);
-        }
+        HttpCall::keepForThread(manager);
     }
     return *manager;
 }
@@ -245,6 +237,97 @@ QNetworkAccessManager &threadManager() {
 QString withoutKey(QString message, const QString &key) {
     if (key.size() >= 8) message.replace(key, QStringLiteral("***"));
     return message;
+}
+
+bool looksLikeHtml(const QString &text) {
+    const QString head = text.left(1024).trimmed().toLower();
+    return head.startsWith(QLatin1String("<!doctype html")) || head.startsWith(QLatin1String("<html")) ||
+           head.contains(QLatin1String("<body")) || head.contains(QLatin1String("<head"));
+}
+
+// The text a page shows: scripts, styles and tags gone, entities of the common five read,
+// white space folded.
+QString htmlText(const QString &html) {
+    static const QRegularExpression hidden(QStringLiteral("<(script|style|head)\\b[^>]*>[\\s\\S]*?</\\1\\s*>"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression comment(QStringLiteral("<!--[\\s\\S]*?-->"));
+    static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
+    static const QRegularExpression space(QStringLiteral("\\s+"));
+    QString t = html.left(256 * 1024);
+    t.remove(comment).remove(hidden).replace(tag, QStringLiteral(" "));
+    t.replace(QLatin1String("&lt;"), QLatin1String("<")).replace(QLatin1String("&gt;"), QLatin1String(">"));
+    t.replace(QLatin1String("&quot;"), QLatin1String("\"")).replace(QLatin1String("&#39;"), QLatin1String("'"));
+    t.replace(QLatin1String("&nbsp;"), QLatin1String(" ")).replace(QLatin1String("&amp;"), QLatin1String("&"));
+    return t.replace(space, QStringLiteral(" ")).trimmed();
+}
+
+bool isRedirect(int status) { return status == 301 || status == 302 || status == 303 || status == 307 || status == 308; }
+
+// One call to a provider: its request, re-posted after a same-host redirect, under one deadline.
+struct Call {
+    QNetworkRequest request;
+    QByteArray body;
+    QString name;
+    AiProviderType type;
+    QString key;
+    int limitMs = 0;
+    int redirects = 0;
+    bool timedOut = false;
+    QPointer<QNetworkReply> reply;
+    QTimer *deadline = nullptr;
+    std::shared_ptr<QPromise<QString>> promise;
+};
+
+void post(const std::shared_ptr<Call> &call);
+
+void settle(const std::shared_ptr<Call> &call, const std::function<QString()> &answer) {
+    if (call->deadline) call->deadline->deleteLater();
+    call->deadline = nullptr;
+    try {
+        call->promise->addResult(answer());
+    } catch (const AppException &e) {
+        call->promise->setException(AppException(withoutKey(e.message(), call->key)));
+    }
+    call->promise->finish();
+}
+
+void post(const std::shared_ptr<Call> &call) {
+    QNetworkReply *reply = threadManager().post(call->request, call->body);
+    call->reply = reply;
+    QObject::connect(reply, &QNetworkReply::finished, reply, [call, reply] {
+        reply->deleteLater();
+        if (call->timedOut)
+            return settle(call, [call]() -> QString {
+                throw AppException(call->name + QStringLiteral(": waktu habis menunggu response (%1 detik)").arg(call->limitMs / 1000.0));
+            });
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (isRedirect(status) && reply->hasRawHeader("Location")) {
+            const QUrl from = call->request.url();
+            const QUrl target = from.resolved(QUrl::fromEncoded(reply->rawHeader("Location")));
+            const QString where = target.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment);
+            const QString head = QLatin1Char('[') + call->name + QLatin1Char(' ') + QString::number(status) + QStringLiteral("] ");
+            if (!HttpCall::sameOrigin(target, from))
+                return settle(call, [head, where]() -> QString {
+                    throw AppException(head + AppStrings::of(QStringLiteral("ai_redirect_elsewhere")).arg(where));
+                });
+            if (++call->redirects > AiService::kMaxRedirects)
+                return settle(call, [head]() -> QString {
+                    throw AppException(head + AppStrings::of(QStringLiteral("ai_redirect_too_many")).arg(AiService::kMaxRedirects));
+                });
+            call->request.setUrl(target);
+            return post(call);
+        }
+        // A status with a cut-off body is a transport failure, not an answer to read.
+        if (status == 0 || (status == 200 && reply->error() != QNetworkReply::NoError)) {
+            const QString why = reply->errorString();
+            return settle(call, [call, why]() -> QString {
+                throw AppException(QStringLiteral("Gagal menghubungi ") + call->name + QStringLiteral(": ") + why);
+            });
+        }
+        const QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+        const QByteArray body = reply->readAll();
+        settle(call, [call, status, body, reason] { return AiService::readAnswer(call->type, status, body, reason); });
+    });
 }
 
 } // namespace
@@ -288,7 +371,9 @@ QString parseError(const QByteArray &body) {
         const Json *m = member(*j, "message");
         if (m && m->is_string()) return textOf(*m);
     }
-    return QString::fromUtf8(body).left(200);
+    const QString text = QString::fromUtf8(body);
+    if (looksLikeHtml(text)) return htmlText(text).left(200);
+    return text.left(200);
 }
 
 void setBaseUrlForTesting(AiProviderType type, const QUrl &base) {
@@ -305,11 +390,15 @@ void setTimeoutsForTesting(int requestMs, int probeMs) {
 
 void setTrustedCertificatesForTesting(const QList<QSslCertificate> &certificates) { trustedForTesting() = certificates; }
 
-QString readAnswer(AiProviderType type, int status, const QByteArray &body) {
+QString readAnswer(AiProviderType type, int status, const QByteArray &body, const QString &reason) {
     const QString name = label(type);
-    if (status != 200)
-        throw AppException(QLatin1Char('[') + name + QLatin1Char(' ') + QString::number(status) + QStringLiteral("] ") +
-                           parseError(body));
+    if (status != 200) {
+        QString detail = parseError(body);
+        // A proxy's or gateway's error page: the status line says more than its first words.
+        if (!reason.isEmpty() && looksLikeHtml(QString::fromUtf8(body.left(4096))))
+            detail = detail.isEmpty() ? reason : reason + QStringLiteral(": ") + detail;
+        throw AppException(QLatin1Char('[') + name + QLatin1Char(' ') + QString::number(status) + QStringLiteral("] ") + detail);
+    }
     const auto parsed = parseBody(body);
     if (!parsed || !parsed->is_object()) throw AppException(name + QStringLiteral(": format response tidak dikenal"));
     try {
@@ -336,36 +425,26 @@ QFuture<QString> sendMessage(const AiProviderConfig &config, const QList<AiMessa
     const QString key = config.apiKey;
     const int limitMs = g_requestTimeoutMs;
 
-    auto promise = std::make_shared<QPromise<QString>>();
-    promise->start();
-    QFuture<QString> future = promise->future();
-    QNetworkReply *reply = threadManager().post(req.request, req.body);
-    // The whole answer within the limit: a transfer time-out alone only measures silence, and a
-    // server that sends a byte now and then would hold the call for ever.
-    auto timedOut = std::make_shared<bool>(false);
-    auto *deadline = new QTimer(reply);
-    deadline->setSingleShot(true);
-    QObject::connect(deadline, &QTimer::timeout, reply, [reply, timedOut] {
-        *timedOut = true;
-        reply->abort();
+    auto call = std::make_shared<Call>();
+    call->request = req.request;
+    call->body = req.body;
+    call->name = name;
+    call->type = type;
+    call->key = key;
+    call->limitMs = limitMs;
+    call->promise = std::make_shared<QPromise<QString>>();
+    call->promise->start();
+    QFuture<QString> future = call->promise->future();
+    // The whole answer within the limit, redirects included: a transfer time-out alone only
+    // measures silence, and a server that sends a byte now and then would hold the call for ever.
+    call->deadline = new QTimer(&threadManager());
+    call->deadline->setSingleShot(true);
+    QObject::connect(call->deadline, &QTimer::timeout, call->deadline, [call] {
+        call->timedOut = true;
+        if (call->reply) call->reply->abort();
     });
-    deadline->start(limitMs);
-    QObject::connect(reply, &QNetworkReply::finished, reply, [promise, reply, deadline, timedOut, name, type, key, limitMs] {
-        deadline->stop();
-        reply->deleteLater();
-        try {
-            if (*timedOut)
-                throw AppException(name + QStringLiteral(": waktu habis menunggu response (%1 detik)").arg(limitMs / 1000.0));
-            const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-            // A status with a cut-off body is a transport failure, not an answer to read.
-            if (status == 0 || (status == 200 && reply->error() != QNetworkReply::NoError))
-                throw AppException(QStringLiteral("Gagal menghubungi ") + name + QStringLiteral(": ") + reply->errorString());
-            promise->addResult(readAnswer(type, status, reply->readAll()));
-        } catch (const AppException &e) {
-            promise->setException(AppException(withoutKey(e.message(), key)));
-        }
-        promise->finish();
-    });
+    call->deadline->start(limitMs);
+    post(call);
     return future;
 }
 

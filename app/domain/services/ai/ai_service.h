@@ -46,11 +46,18 @@ QFuture<QString> testConnection(const AiProviderConfig &config);
 // closing tag; trims.
 QString cleanText(const QString &text);
 QString defaultSystemPrompt();
-// The provider's message of a refused request, or the first 200 characters of the body.
+// The provider's message of a refused request; for an HTML page its text content (tags,
+// scripts and styles dropped, white space folded); else the body; at most 200 characters.
 QString parseError(const QByteArray &body);
 // The answer text of a response of the kind with this status and body; AppException with the
-// messages above when there is none.
-QString readAnswer(AiProviderType type, int status, const QByteArray &body);
+// messages above when there is none ("[Groq 500] Internal Server Error: …" with the reason
+// phrase when one is given and the body is an HTML page).
+QString readAnswer(AiProviderType type, int status, const QByteArray &body, const QString &reason = {});
+
+// Redirects: one to the same scheme, host and port is followed (at most 5, the same request and
+// key again); one elsewhere is not, and fails naming where it pointed, so the key reaches no
+// other host.
+constexpr int kMaxRedirects = 5;
 
 // Test seam only, never a setting or an environment variable: either would let the keys be
 // sent elsewhere. Sends a kind's requests to another address (a loopback server); an empty URL

@@ -2,6 +2,7 @@
 
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QUrl>
 #include <memory>
@@ -28,61 +29,209 @@ QString trimmedBase(const QString &base) {
     return b;
 }
 
-bool isCredentialHeader(const QString &name) {
-    const QString n = name.trimmed().toLower();
-    return n == QLatin1String("authorization") || n == QLatin1String("proxy-authorization") || n == QLatin1String("cookie") ||
-           n.contains(QLatin1String("key")) || n.contains(QLatin1String("token")) || n.contains(QLatin1String("secret"));
-}
+using Replaced = CollectionShareService::Replaced;
+using Place = Replaced::Place;
 
-// Blanks a value; counts it when it held something.
-int blank(Json &value) {
-    const bool had = !(value.is_string() && value.get<std::string>().empty()) && !value.is_null();
-    value = "";
-    return had ? 1 : 0;
-}
+// Collects what one request gives up.
+struct Scrub {
+    QString request;
+    QList<Replaced> *out;
+    int count = 0;
 
-int stripHeaderText(Json &request) {
-    auto it = request.find("headers");
-    if (it == request.end() || !it->is_string()) return 0;
-    auto headers = json::parse(QString::fromStdString(it->get<std::string>()));
-    if (!headers) return 0;
-    int removed = 0;
-    if (headers->is_array()) {
-        for (Json &row : *headers) {
+    // A lone {{variable}} is a reference, not a secret; an empty value holds nothing.
+    static bool holdsSecret(const QString &value) {
+        static const QRegularExpression reference(QStringLiteral("^\\s*\\{\\{[^{}]+\\}\\}\\s*$"));
+        return !value.trimmed().isEmpty() && !reference.match(value).hasMatch();
+    }
+    void note(Place place, const QString &key, const QString &variable) {
+        ++count;
+        if (out) out->append({request, place, key, variable});
+    }
+    // Replaces a scalar JSON value; true when it held a secret.
+    bool json(Json &value, Place place, const QString &key) {
+        if (value.is_null() || value.is_object() || value.is_array()) return false;
+        const QString shown = value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString::fromStdString(value.dump());
+        if (!holdsSecret(shown)) return false;
+        const QString variable = CollectionShareService::variableFor(key);
+        value = (QStringLiteral("{{") + variable + QStringLiteral("}}")).toStdString();
+        note(place, key, variable);
+        return true;
+    }
+    // Every scalar under `value` (a secret key's whole object or array).
+    bool all(Json &value, Place place, const QString &key) {
+        if (!value.is_object() && !value.is_array()) return json(value, place, key);
+        bool changed = false;
+        for (auto &member : value.items()) {
+            const QString name = value.is_object() ? QString::fromStdString(member.key()) : key;
+            changed |= all(member.value(), place, name);
+        }
+        return changed;
+    }
+    // Raw JSON: secret members anywhere, whole.
+    bool walk(Json &value) {
+        bool changed = false;
+        if (value.is_object()) {
+            for (auto &[name, member] : value.items()) {
+                const QString key = QString::fromStdString(name);
+                changed |= CollectionShareService::isSecretName(key) ? all(member, Place::body, key) : walk(member);
+            }
+        } else if (value.is_array()) {
+            for (Json &element : value) changed |= walk(element);
+        }
+        return changed;
+    }
+    // Postman rows [{"key", "value", …}]: the values of secret keys.
+    bool rows(Json &list, Place place) {
+        if (!list.is_array()) return false;
+        bool changed = false;
+        for (Json &row : list) {
             if (!row.is_object() || !row.contains("key") || !row["key"].is_string() || !row.contains("value")) continue;
-            if (isCredentialHeader(QString::fromStdString(row["key"].get<std::string>()))) removed += blank(row["value"]);
+            const QString key = QString::fromStdString(row["key"].get<std::string>());
+            if (CollectionShareService::isSecretName(key)) changed |= json(row["value"], place, key);
         }
-    } else if (headers->is_object()) {
-        for (auto &[name, value] : headers->items())
-            if (isCredentialHeader(QString::fromStdString(name))) removed += blank(value);
+        return changed;
     }
-    if (removed > 0) *it = json::dump(*headers);
-    return removed;
+    // "a=1&b=2" text (a query or a url-encoded body): the values of secret names, the rest as written.
+    QString pairs(const QString &text, Place place) {
+        QStringList parts = text.split(QLatin1Char('&'));
+        for (QString &part : parts) {
+            const qsizetype eq = part.indexOf(QLatin1Char('='));
+            if (eq < 0) continue;
+            const QString key = QUrl::fromPercentEncoding(part.left(eq).toUtf8()).replace(QLatin1Char('+'), QLatin1Char(' '));
+            const QString value = QUrl::fromPercentEncoding(part.mid(eq + 1).toUtf8());
+            if (!CollectionShareService::isSecretName(key) || !holdsSecret(value)) continue;
+            const QString variable = CollectionShareService::variableFor(key);
+            part = part.left(eq + 1) + QStringLiteral("{{") + variable + QStringLiteral("}}");
+            note(place, key, variable);
+        }
+        return parts.join(QLatin1Char('&'));
+    }
+    // The URL text as stored (it may hold {{variables}} anywhere): user and password, query.
+    QString url(const QString &text) {
+        QString out = text;
+        const qsizetype scheme = out.indexOf(QStringLiteral("://"));
+        const qsizetype hostStart = scheme < 0 ? 0 : scheme + 3;
+        qsizetype hostEnd = out.size();
+        for (const QChar stop : {QLatin1Char('/'), QLatin1Char('?'), QLatin1Char('#')}) {
+            const qsizetype at = out.indexOf(stop, hostStart);
+            if (at >= 0) hostEnd = std::min(hostEnd, at);
+        }
+        const qsizetype at = out.lastIndexOf(QLatin1Char('@'), hostEnd - 1);
+        if (scheme >= 0 && at >= hostStart) {
+            const QString userInfo = out.mid(hostStart, at - hostStart);
+            const qsizetype colon = userInfo.indexOf(QLatin1Char(':'));
+            QString user = colon < 0 ? userInfo : userInfo.left(colon);
+            QString password = colon < 0 ? QString() : userInfo.mid(colon + 1);
+            if (holdsSecret(QUrl::fromPercentEncoding(user.toUtf8()))) {
+                user = QStringLiteral("{{url_user}}");
+                note(Place::urlUser, QStringLiteral("user"), QStringLiteral("url_user"));
+            }
+            if (holdsSecret(QUrl::fromPercentEncoding(password.toUtf8()))) {
+                password = QStringLiteral("{{url_password}}");
+                note(Place::urlPassword, QStringLiteral("password"), QStringLiteral("url_password"));
+            }
+            const QString rebuilt = colon < 0 ? user : user + QLatin1Char(':') + password;
+            out.replace(hostStart, at - hostStart, rebuilt);
+        }
+        const qsizetype query = out.indexOf(QLatin1Char('?'));
+        if (query < 0) return out;
+        qsizetype fragment = out.indexOf(QLatin1Char('#'), query);
+        if (fragment < 0) fragment = out.size();
+        return out.left(query + 1) + pairs(out.mid(query + 1, fragment - query - 1), Place::query) + out.mid(fragment);
+    }
+};
+
+// A text member of the request map, rewritten when `change` says it changed something.
+template <typename Change> void rewrite(Json &request, const char *member, Change change) {
+    auto it = request.find(member);
+    if (it == request.end() || !it->is_string()) return;
+    const QString before = QString::fromStdString(it->get<std::string>());
+    const QString after = change(before);
+    if (after != before) *it = after.toStdString();
 }
 
-int stripPostmanAuth(Json &request) {
-    auto it = request.find("body");
-    if (it == request.end() || !it->is_string()) return 0;
-    auto body = json::parse(QString::fromStdString(it->get<std::string>()));
-    if (!body || !body->is_object()) return 0;
-    auto auth = body->find("_postman_auth");
-    if (auth == body->end() || !auth->is_object()) return 0;
-    int removed = 0;
-    for (auto &[name, params] : auth->items()) {
-        if (name == "type") continue;
-        if (params.is_array()) {
-            // Postman v2.1: [{"key": "token", "value": "…", "type": "string"}, …]
-            for (Json &p : params)
-                if (p.is_object() && p.contains("value")) removed += blank(p["value"]);
-        } else if (params.is_object()) {
-            // v2.0: {"token": "…"}
-            for (auto &member : params.items()) removed += blank(member.value());
-        } else if (!params.is_null()) {
-            removed += blank(params);
-        }
+// Keeps the look of a JSON text: indented when it had line breaks.
+QString dumpLike(const Json &value, const QString &original) {
+    return json::dump(value, original.contains(QLatin1Char('\n')) ? 2 : -1);
+}
+
+bool formContentType(const QString &headersText) {
+    const auto headers = json::parse(headersText);
+    if (!headers) return false;
+    const auto isForm = [](const Json &name, const Json &value) {
+        return name.is_string() && value.is_string() &&
+               QString::fromStdString(name.get<std::string>()).trimmed().compare(QLatin1String("content-type"), Qt::CaseInsensitive) == 0 &&
+               QString::fromStdString(value.get<std::string>()).contains(QLatin1String("x-www-form-urlencoded"), Qt::CaseInsensitive);
+    };
+    if (headers->is_array()) {
+        for (const Json &row : *headers)
+            if (row.is_object() && isForm(row.value("key", Json()), row.value("value", Json()))) return true;
+    } else if (headers->is_object()) {
+        for (const auto &[name, value] : headers->items())
+            if (isForm(Json(name), value)) return true;
     }
-    if (removed > 0) *it = json::dump(*body);
-    return removed;
+    return false;
+}
+
+void scrubHeaders(Json &request, Scrub &scrub) {
+    rewrite(request, "headers", [&scrub](const QString &text) {
+        auto headers = json::parse(text);
+        if (!headers) return text;
+        bool changed = false;
+        if (headers->is_array()) {
+            changed = scrub.rows(*headers, Place::header);
+        } else if (headers->is_object()) {
+            for (auto &[name, value] : headers->items())
+                if (CollectionShareService::isSecretName(QString::fromStdString(name)))
+                    changed |= scrub.json(value, Place::header, QString::fromStdString(name));
+        }
+        return changed ? json::dump(*headers) : text;
+    });
+}
+
+void scrubBody(Json &request, Scrub &scrub, bool formText) {
+    rewrite(request, "body", [&scrub, formText](const QString &text) {
+        auto body = json::parse(text);
+        if (!body) return formText ? scrub.pairs(text, Place::body) : text;
+        if (!body->is_object() || !(body->contains("mode") || (body->contains("_postman_auth") && (*body)["_postman_auth"].is_object())))
+            return scrub.walk(*body) ? dumpLike(*body, text) : text; // raw JSON as the whole stored body
+        bool changed = false;
+        if (auto auth = body->find("_postman_auth"); auth != body->end() && auth->is_object()) {
+            for (auto &[name, params] : auth->items()) {
+                if (name == "type") continue;
+                if (params.is_array()) {
+                    // v2.1: [{"key": "token", "value": "…", "type": "string"}, …]
+                    for (Json &p : params)
+                        if (p.is_object() && p.contains("value")) {
+                            const auto key = p.find("key");
+                            const std::string named = key != p.end() && key->is_string() ? key->get<std::string>() : name;
+                            changed |= scrub.all(p["value"], Place::auth, QString::fromStdString(named));
+                        }
+                } else if (params.is_object()) {
+                    // v2.0: {"token": "…"}
+                    for (auto &[key, value] : params.items()) changed |= scrub.all(value, Place::auth, QString::fromStdString(key));
+                } else {
+                    changed |= scrub.json(params, Place::auth, QString::fromStdString(name));
+                }
+            }
+        }
+        for (const char *list : {"urlencoded", "formdata"})
+            if (auto it = body->find(list); it != body->end()) changed |= scrub.rows(*it, Place::body);
+        if (auto raw = body->find("raw"); raw != body->end() && raw->is_string()) {
+            const QString rawText = QString::fromStdString(raw->get<std::string>());
+            QString after = rawText;
+            if (auto inner = json::parse(rawText); inner && (inner->is_object() || inner->is_array())) {
+                if (scrub.walk(*inner)) after = dumpLike(*inner, rawText);
+            } else if (formText) {
+                after = scrub.pairs(rawText, Place::body);
+            }
+            if (after != rawText) {
+                *raw = after.toStdString();
+                changed = true;
+            }
+        }
+        return changed ? json::dump(*body) : text;
+    });
 }
 
 [[noreturn]] void damaged(const QString &step) { throw AppException(QStringLiteral("Data share rusak: ") + step); }
@@ -159,19 +308,49 @@ CollectionShareService::Endpoints CollectionShareService::Endpoints::fromSetting
     return e;
 }
 
-int CollectionShareService::stripCredentials(Json &request) {
+bool CollectionShareService::isSecretName(const QString &key) {
+    static const QRegularExpression secret(
+        QStringLiteral("token|secret|password|passwd|pwd|key|auth|session|cookie|credential|signature"),
+        QRegularExpression::CaseInsensitiveOption);
+    return secret.match(key).hasMatch();
+}
+
+QString CollectionShareService::variableFor(const QString &key) {
+    QString out;
+    for (const QChar ch : key.toLower()) {
+        const bool plain = (ch >= QLatin1Char('a') && ch <= QLatin1Char('z')) || (ch >= QLatin1Char('0') && ch <= QLatin1Char('9'));
+        if (plain)
+            out += ch;
+        else if (!out.endsWith(QLatin1Char('_')))
+            out += QLatin1Char('_');
+    }
+    while (out.startsWith(QLatin1Char('_'))) out.remove(0, 1);
+    while (out.endsWith(QLatin1Char('_'))) out.chop(1);
+    return out.isEmpty() ? QStringLiteral("secret") : out;
+}
+
+int CollectionShareService::stripCredentials(Json &request, QList<Replaced> *replaced) {
     if (!request.is_object()) return 0;
-    return stripHeaderText(request) + stripPostmanAuth(request);
+    Scrub scrub{request.contains("name") && request["name"].is_string() ? QString::fromStdString(request["name"].get<std::string>())
+                                                                        : QString(),
+                replaced};
+    const auto headers = request.find("headers");
+    const bool formText = headers != request.end() && headers->is_string() &&
+                          formContentType(QString::fromStdString(headers->get<std::string>()));
+    rewrite(request, "url", [&scrub](const QString &text) { return scrub.url(text); });
+    scrubHeaders(request, scrub);
+    scrubBody(request, scrub, formText);
+    return scrub.count;
 }
 
 Json CollectionShareService::buildBundle(const Json &collection, const QList<Json> &folders, const QList<Json> &requests,
-                                         int *credentialsRemoved) {
+                                         int *credentialsRemoved, QList<Replaced> *replaced) {
     Json folderArray = Json::array();
     for (const Json &f : folders) folderArray.push_back(f);
     Json requestArray = Json::array();
     int removed = 0;
     for (Json r : requests) {
-        removed += stripCredentials(r);
+        removed += stripCredentials(r, replaced);
         requestArray.push_back(std::move(r));
     }
     if (credentialsRemoved) *credentialsRemoved = removed;

@@ -9,12 +9,16 @@
 // Share text (what is uploaded and what a share URL serves): "WRENFOLD_SHARE_V1", a line feed,
 // the payload.
 //
-// Safety: buildBundle removes credentials before anything leaves the machine: the values of
-// headers named Authorization, Proxy-Authorization or Cookie or whose name contains "key",
-// "token" or "secret" (any case), in both stored header forms (an array of {"key","value",…}
-// rows, or an object of name to value), and every parameter value inside a body's
-// "_postman_auth" object. Downloads and the inflated payload are capped at 50 MB each; a
-// larger answer or payload fails with its own message.
+// Safety: buildBundle replaces every secret with a {{name}} variable before anything leaves the
+// machine, so the shared collection still reads: each value whose key names a secret (contains
+// token, secret, password, passwd, pwd, key, auth, session, cookie, credential or signature,
+// any case) in headers (both stored forms: an array of {"key","value",…} rows, or an object of
+// name to value), in the URL's query, in url-encoded and form-data bodies, in raw JSON bodies
+// (objects and arrays under a secret key whole), and in a url-encoded raw text when the
+// request says so; the URL's user and password; every parameter value of a body's
+// "_postman_auth" object. A value that is already a lone {{variable}}, or empty, stays.
+// Downloads and the inflated payload are capped at 50 MB each; a larger answer or payload
+// fails with its own message.
 //
 // Failures are AppExceptions with a message for the user:
 //   upload  "Semua layanan upload tidak tersedia. Coba lagi nanti." when all three failed
@@ -45,11 +49,24 @@ public:
         static Endpoints fromSettings();
     };
 
-    // The share bundle with credentials removed; *credentialsRemoved counts the values blanked.
+    // One value replaced: the request's name, where it was, and the variable it became.
+    struct Replaced {
+        enum class Place { header, query, body, urlUser, urlPassword, auth };
+        QString request;
+        Place place = Place::header;
+        QString key; // the header, parameter, member or auth parameter name
+        QString variable;
+        bool operator==(const Replaced &) const = default;
+    };
+    static bool isSecretName(const QString &key);
+    // The variable a key becomes: lower case, every run of other characters than a-z, 0-9 as "_".
+    static QString variableFor(const QString &key);
+
+    // The share bundle with secrets replaced; *credentialsRemoved counts them, *replaced lists them.
     static Json buildBundle(const Json &collection, const QList<Json> &folders, const QList<Json> &requests,
-                            int *credentialsRemoved = nullptr);
-    // Blanks the credentials of one request map in place; returns how many values it blanked.
-    static int stripCredentials(Json &request);
+                            int *credentialsRemoved = nullptr, QList<Replaced> *replaced = nullptr);
+    // Replaces the secrets of one request map in place; returns how many it replaced.
+    static int stripCredentials(Json &request, QList<Replaced> *replaced = nullptr);
 
     static QString encodeBundle(const Json &bundle);
     static QString shareText(const QString &payload) { return kHeader + QLatin1Char('\n') + payload; }

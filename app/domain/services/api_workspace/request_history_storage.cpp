@@ -15,9 +15,17 @@ SerialStoredList<RequestHistoryEntry> &history() {
 }
 } // namespace
 
-QFuture<QList<RequestHistoryEntry>> RequestHistoryStorage::load() { return history().load(); }
+QFuture<QList<RequestHistoryEntry>> RequestHistoryStorage::load() {
+    // A history written before bodies were bounded is trimmed once, here.
+    return history().loadChanging([](QList<RequestHistoryEntry> &items) {
+        bool trimmed = false;
+        for (RequestHistoryEntry &e : items) trimmed |= e.boundResponse();
+        return trimmed;
+    });
+}
 
 QFuture<void> RequestHistoryStorage::add(RequestHistoryEntry entry) {
+    entry.boundResponse();
     return history().change([entry](QList<RequestHistoryEntry> &items) {
         items.prepend(entry);
         if (items.size() > kLimit) items.resize(kLimit);

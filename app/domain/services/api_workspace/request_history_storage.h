@@ -1,6 +1,7 @@
 #pragma once
 // The request history under "wrenfold_request_history": one JSON array text of
-// RequestHistoryEntry maps, newest first, at most 50 after each add.
+// RequestHistoryEntry maps, newest first, at most 50 after each add, each response body bounded
+// (RequestHistoryEntry::boundResponse) so the entry stays small whatever the answer was.
 //
 // Nothing is held between calls: every operation reads the entry afresh. When anything of the
 // stored text does not read (not JSON, not an array, one entry unreadable) the history loads
@@ -16,8 +17,9 @@ class RequestHistoryStorage {
 public:
     static constexpr int kLimit = 50;
 
+    // Entries stored with a longer body than the bound are cut and written back, once.
     static QFuture<QList<RequestHistoryEntry>> load();
-    // Inserts at the front and keeps the first 50.
+    // Bounds the body, inserts at the front and keeps the first 50.
     static QFuture<void> add(RequestHistoryEntry entry);
     // Removes the entry.
     static QFuture<void> clear();

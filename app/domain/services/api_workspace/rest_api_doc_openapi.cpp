@@ -172,7 +172,25 @@ std::string numberText(const Json &v) {
 // One member at column level `level`; `lead` is the line's start (an indent, or an item's "- ").
 void writeMember(std::string &out, const std::string &lead, const std::string &key, const Json &value, int level) {
     out += lead;
-    out += RestApiDocService::_yamlKey(key);
+    const std::string written = RestApiDocService::_yamlKey(key);
+    // A key written in line may be at most 1,024 characters long; past that a reader refuses it,
+    // so it goes in the explicit form: "? key", then ": value" at the same column.
+    if (written.size() > RestApiDocService::kYamlInlineKeyLimit) {
+        out += "? " + written + '\n' + indent(level) + ':';
+        if (value.is_object() && !value.empty()) {
+            out += '\n';
+            RestApiDocService::_writeYaml(out, value, level + 1);
+        } else if (value.is_array() && !value.empty()) {
+            out += '\n';
+            RestApiDocService::_writeYamlList(out, value, level + 1);
+        } else {
+            out += ' ';
+            out += value.is_array() ? "[]" : value.is_object() ? "{}" : RestApiDocService::_yamlScalar(value);
+            out += '\n';
+        }
+        return;
+    }
+    out += written;
     if (value.is_object() && !value.empty()) {
         out += ":\n";
         RestApiDocService::_writeYaml(out, value, level + 1);

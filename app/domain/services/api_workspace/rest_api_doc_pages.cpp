@@ -75,15 +75,17 @@ void writeMdRequest(Lines &md, const ApiRequest &r, const QList<SavedResponse> &
     if (!parts.query.isEmpty()) {
         md << QStringLiteral("**Query Parameters**") << QString() << QStringLiteral("| Name | Example |") << QStringLiteral("|------|---------|");
         for (const KV &q : parts.query)
-            md << QStringLiteral("| `") + q.key + QStringLiteral("` | ") + (q.value.isEmpty() ? QString() : QLatin1Char('`') + q.value + QLatin1Char('`')) + QStringLiteral(" |");
+            md << QStringLiteral("| `") + RestApiDocService::_mdCell(q.key) + QStringLiteral("` | ") +
+                      (q.value.isEmpty() ? QString() : QLatin1Char('`') + RestApiDocService::_mdCell(q.value) + QLatin1Char('`')) + QStringLiteral(" |");
         md << QString();
     }
     const auto headers = RestApiDocService::_parseHeaders(r.headers);
     if (!headers.isEmpty()) {
         md << QStringLiteral("**Headers**") << QString() << QStringLiteral("| Key | Value | Description |") << QStringLiteral("|-----|-------|-------------|");
         for (const KV &h : headers)
-            md << QStringLiteral("| `") + h.key + QStringLiteral("` | ") + (h.value.isEmpty() ? QString() : QLatin1Char('`') + h.value + QLatin1Char('`')) +
-                      QStringLiteral(" | ") + h.description + QStringLiteral(" |");
+            md << QStringLiteral("| `") + RestApiDocService::_mdCell(h.key) + QStringLiteral("` | ") +
+                      (h.value.isEmpty() ? QString() : QLatin1Char('`') + RestApiDocService::_mdCell(h.value) + QLatin1Char('`')) +
+                      QStringLiteral(" | ") + RestApiDocService::_mdCell(h.description) + QStringLiteral(" |");
         md << QString();
     }
     md << QStringLiteral("**Example Request**") << QString() << QStringLiteral("```bash") << RestApiDocService::_curl(r) << QStringLiteral("```") << QString();

@@ -308,6 +308,15 @@ QString RestApiDocService::_pretty(const QString &text) {
     return parsed ? json::dump(*parsed, 2) : text;
 }
 
+QString RestApiDocService::_mdCell(const QString &text) {
+    QString out = text;
+    out.replace(QLatin1Char('|'), QStringLiteral("\\|"));
+    out.replace(QStringLiteral("\r\n"), QStringLiteral("<br>"));
+    out.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+    out.replace(QLatin1Char('\r'), QStringLiteral("<br>"));
+    return out;
+}
+
 QString RestApiDocService::_esc(const QString &text) {
     QString out;
     out.reserve(text.size() + text.size() / 8);

@@ -75,6 +75,8 @@ public:
     // Two-space JSON, or the text unchanged when it is not JSON.
     static QString _pretty(const QString &text);
     static QString _esc(const QString &text);
+    // A Markdown table cell's text: "|" as "\|", each line break as "<br>", so the row stays one row.
+    static QString _mdCell(const QString &text);
 
     // --- the OpenAPI tree and its YAML writer ---
 
@@ -88,5 +90,8 @@ public:
     static void _writeYamlList(std::string &out, const Json &list, int level);
     static std::string _yamlScalar(const Json &value);
     static std::string _yamlKey(const std::string &key);
+    // Written keys longer than this many bytes go in the explicit "? key" form (YAML allows an
+    // in-line key of at most 1,024 characters).
+    static constexpr size_t kYamlInlineKeyLimit = 1000;
     static std::string _yamlQuote(const std::string &text);
 };

@@ -3,6 +3,7 @@
 // works on a list another change is about to replace.
 #include <functional>
 
+#include "core/utils/async.h"
 #include "domain/services/api_workspace/serial_queue.h"
 #include "domain/services/security/stored_list.h"
 
@@ -26,6 +27,18 @@ public:
                 .then([this, edit](QList<T> items) {
                     edit(items);
                     return m_list.save(items);
+                })
+                .unwrap();
+        });
+    }
+
+    // Reads and lets `edit` change the list; writes it back only when `edit` returns true.
+    QFuture<QList<T>> loadChanging(std::function<bool(QList<T> &)> edit) {
+        return m_queue.run<QList<T>>([this, edit] {
+            return read()
+                .then([this, edit](QList<T> items) {
+                    if (!edit(items)) return async::ready(items);
+                    return m_list.save(items).then([items] { return items; });
                 })
                 .unwrap();
         });

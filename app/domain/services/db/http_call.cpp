@@ -1,10 +1,15 @@
 #include "domain/services/db/http_call.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
 #include <QPromise>
+#include <QTemporaryFile>
+#include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <memory>
 
 #include "core/utils/app_exception.h"
@@ -34,9 +39,53 @@ bool HttpCall::sameOrigin(const QUrl &url, const QUrl &base) {
            url.port(defaultPort(url)) == base.port(defaultPort(base));
 }
 
+namespace {
+
+// The body of one reply as it arrives: in memory up to the spill size, then in a temporary file.
+struct Spill {
+    QByteArray head;
+    std::shared_ptr<QTemporaryFile> file;
+    qint64 size = 0;
+    QString failure;
+
+    void take(QNetworkReply *reply, qint64 spillPastBytes) {
+        if (!failure.isEmpty()) return;
+        const QByteArray chunk = reply->readAll();
+        if (chunk.isEmpty()) return;
+        size += chunk.size();
+        if (!file && head.size() + chunk.size() <= spillPastBytes) {
+            head += chunk;
+            return;
+        }
+        if (!file) {
+            file = std::make_shared<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/wrenfold-response-XXXXXX"));
+            if (!file->open() || file->write(head) != head.size()) return stop(reply);
+            head = QByteArray();
+        }
+        if (file->write(chunk) != chunk.size()) stop(reply);
+    }
+    void stop(QNetworkReply *reply) {
+        failure = QStringLiteral("Jawaban tidak dapat disimpan di file sementara: ") + (file ? file->errorString() : QString());
+        file.reset();
+        reply->abort();
+    }
+};
+
+} // namespace
+
+void HttpCall::keepForThread(QObject *object) {
+    QThread *thread = QThread::currentThread();
+    QCoreApplication *app = QCoreApplication::instance();
+    if (app && thread == app->thread()) {
+        object->setParent(app);
+    } else {
+        QObject::connect(thread, &QThread::finished, object, [object] { delete object; }, Qt::DirectConnection);
+    }
+}
+
 QFuture<HttpResponse> HttpCall::send(QNetworkAccessManager *manager, QNetworkRequest request, const QByteArray &verb,
                                      const std::optional<QByteArray> &body, int timeoutMs, qint64 maxBodyBytes,
-                                     int wholeCallMs) {
+                                     int wholeCallMs, QObject *abortWith, qint64 spillPastBytes) {
     auto promise = std::make_shared<QPromise<HttpResponse>>();
     promise->start();
     QFuture<HttpResponse> future = promise->future();
@@ -49,12 +98,24 @@ QFuture<HttpResponse> HttpCall::send(QNetworkAccessManager *manager, QNetworkReq
         return future;
     }
     QPointer<QNetworkAccessManager> guard(manager);
+    const QPointer<QObject> owner(abortWith);
+    const bool owned = abortWith != nullptr;
     request.setTransferTimeout(timeoutMs);
-    QMetaObject::invokeMethod(manager, [guard, request, verb, body, timeoutMs, maxBodyBytes, wholeCallMs, promise, fail] {
+    QMetaObject::invokeMethod(manager, [guard, owner, owned, request, verb, body, timeoutMs, maxBodyBytes, wholeCallMs, spillPastBytes,
+                                        promise, fail] {
         if (!guard) return fail(QStringLiteral("Klien HTTP sudah ditutup"));
+        if (owned && !owner) return fail(QStringLiteral("Klien HTTP sudah ditutup"));
         QNetworkReply *reply = body             ? guard->sendCustomRequest(request, verb, *body)
                                : verb == "HEAD" ? guard->head(request)
                                                 : guard->sendCustomRequest(request, verb);
+        if (owner) QObject::connect(owner, &QObject::destroyed, reply, &QNetworkReply::abort);
+        // Read as it arrives: the reply's own buffer stays small, and a large body goes to a file.
+        auto spill = std::make_shared<Spill>();
+        // The network thread waits while this much is unread, so a fast server never piles up
+        // the whole body in the reply's buffer.
+        if (spillPastBytes > 0) reply->setReadBufferSize(std::min<qint64>(spillPastBytes, 1 << 20));
+        if (spillPastBytes > 0)
+            QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, spill, spillPastBytes] { spill->take(reply, spillPastBytes); });
         auto tooBig = std::make_shared<bool>(false);
         if (maxBodyBytes > 0)
             QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, tooBig, maxBodyBytes](qint64 got, qint64 total) {
@@ -75,8 +136,10 @@ QFuture<HttpResponse> HttpCall::send(QNetworkAccessManager *manager, QNetworkReq
             deadline->start(wholeCallMs);
         }
         QObject::connect(reply, &QNetworkReply::finished, reply,
-                         [reply, promise, fail, timeoutMs, wholeCallMs, request, tooBig, timedOut, maxBodyBytes] {
+                         [reply, promise, fail, timeoutMs, wholeCallMs, request, tooBig, timedOut, maxBodyBytes, spill, spillPastBytes] {
             reply->deleteLater();
+            if (spillPastBytes > 0) spill->take(reply, spillPastBytes);
+            if (!spill->failure.isEmpty()) return fail(spill->failure);
             if (*tooBig)
                 return fail(QStringLiteral("Jawaban terlalu besar: lebih dari %1").arg(sizeText(maxBodyBytes)));
             if (*timedOut) return fail(timeoutText(wholeCallMs, request.url().host()));
@@ -93,7 +156,18 @@ QFuture<HttpResponse> HttpCall::send(QNetworkAccessManager *manager, QNetworkReq
             }
             HttpResponse answer;
             answer.status = status.toInt();
-            answer.body = reply->readAll();
+            if (spillPastBytes > 0) {
+                answer.body = std::move(spill->head);
+                answer.bodyFile = spill->file;
+                answer.bodySize = spill->size;
+                if (answer.bodyFile) {
+                    answer.bodyFile->flush();
+                    answer.bodyFile->seek(0);
+                }
+            } else {
+                answer.body = reply->readAll();
+                answer.bodySize = answer.body.size();
+            }
             answer.contentType = reply->rawHeader("Content-Type");
             answer.headers = reply->rawHeaderPairs();
             promise->addResult(std::move(answer));

@@ -11,13 +11,18 @@
 #include <QNetworkRequest>
 #include <QString>
 #include <QUrl>
+#include <memory>
 #include <optional>
 
 class QNetworkAccessManager;
+class QTemporaryFile;
 
 struct HttpResponse {
     int status = 0;
-    QByteArray body;
+    QByteArray body; // empty when the body went to bodyFile
+    // A body past the caller's spill size, in a temporary file removed with the last copy.
+    std::shared_ptr<QTemporaryFile> bodyFile;
+    qint64 bodySize = 0; // the body's bytes, in memory or in the file
     QByteArray contentType; // empty when the answer has none
     QList<QPair<QByteArray, QByteArray>> headers; // as received (repeated names joined)
 };
@@ -26,10 +31,16 @@ namespace HttpCall {
 // body: nothing sends no body ("HEAD" then goes as a real HEAD, whose answer has no body); a value (also empty) is sent with its length. maxBodyBytes
 // above 0: an answer announcing or bringing more fails ("Jawaban terlalu besar …") and is not
 // read further. wholeCallMs above 0: the call is aborted that long after it starts, however
-// the answer trickles in.
+// the answer trickles in. abortWith: the call is aborted when that object goes (a caller that
+// shares its manager stops its own call so). spillPastBytes above 0: the body is read as it
+// arrives, and once it passes that size it goes on into a temporary file (bodyFile) instead of
+// memory; a file that cannot be written fails the call with its reason.
 QFuture<HttpResponse> send(QNetworkAccessManager *manager, QNetworkRequest request, const QByteArray &verb,
                            const std::optional<QByteArray> &body, int timeoutMs, qint64 maxBodyBytes = 0,
-                           int wholeCallMs = 0);
+                           int wholeCallMs = 0, QObject *abortWith = nullptr, qint64 spillPastBytes = 0);
+// Gives an object made on this thread the thread's lifetime: parented to the application on
+// its thread, else deleted when the thread finishes (per-thread managers that keep connections).
+void keepForThread(QObject *object);
 // "Batas waktu 10 detik habis: tidak ada jawaban dari <host>".
 QString timeoutText(int ms, const QString &host);
 // Same scheme, host and port (the scheme's default port when none is given). Credentials

@@ -5,6 +5,7 @@
 #include <QSet>
 #include <algorithm>
 
+#include "domain/services/rest_client/rest_request_builder.h"
 #include "domain/services/rest_client/rest_response.h"
 
 namespace PostmanCollection {
@@ -69,20 +70,38 @@ QString Draft::bodyPreview() const {
     }
 }
 
-void extractRequests(const Json &items, QList<Entry> &out, const QString &folderPath) {
+void extractRequests(const Json &items, QList<Entry> &out, const QString &folderPath, const Json &folderAuth) {
     if (!items.is_array()) fail(QStringLiteral("\"item\" is not a list"));
     for (const Json &element : items) {
         if (!element.is_object()) fail(QStringLiteral("an item is not an object"));
         const auto sub = element.find("item");
         if (sub != element.end() && !sub->is_null()) {
             const QString name = textOr(element, "name", QString());
-            extractRequests(*sub, out, folderPath.isEmpty() ? name : folderPath + QStringLiteral(" / ") + name);
+            // A folder's own auth (noauth included) stands for everything under it.
+            const auto own = element.find("auth");
+            const Json &inherited = own != element.end() && !authType(*own).isEmpty() ? *own : folderAuth;
+            extractRequests(*sub, out, folderPath.isEmpty() ? name : folderPath + QStringLiteral(" / ") + name, inherited);
             continue;
         }
         const auto request = element.find("request");
         if (request == element.end() || request->is_null()) continue;
-        out.append({textOr(element, "name", QStringLiteral("Unnamed Request")), folderPath, *request});
+        out.append({textOr(element, "name", QStringLiteral("Unnamed Request")), folderPath, *request, folderAuth});
     }
+}
+
+Json v21Auth(const Json &auth) {
+    if (!auth.is_object()) return auth;
+    Json out = auth;
+    for (auto &[name, params] : out.items()) {
+        if (name == "type" || !params.is_object()) continue;
+        Json rows = Json::array();
+        for (const auto &[key, value] : params.items()) {
+            const char *type = value.is_string() ? "string" : value.is_boolean() ? "boolean" : value.is_number() ? "number" : "any";
+            rows.push_back(Json{{"key", key}, {"value", value}, {"type", type}});
+        }
+        params = std::move(rows);
+    }
+    return out;
 }
 
 Draft makeDraft(const Entry &entry, const Json &collectionAuth) {
@@ -103,18 +122,27 @@ Draft makeDraft(const Entry &entry, const Json &collectionAuth) {
             fail(QStringLiteral("\"url\" is neither text nor an object"));
     }
 
+    // Postman's rule: the request's own auth, else its nearest folder's, else the collection's;
+    // "noauth" at any of these means none, so no token reaches a request its author excluded.
     Json auth;
-    if (const auto it = request.find("auth"); it != request.end() && it->is_object()) auth = *it;
-    const QString ownType = authType(auth);
-    if (ownType.isEmpty() || ownType == QLatin1String("noauth")) auth = collectionAuth.is_object() ? collectionAuth : Json();
+    if (const auto it = request.find("auth"); it != request.end() && !authType(*it).isEmpty())
+        auth = *it;
+    else if (!authType(entry.folderAuth).isEmpty())
+        auth = entry.folderAuth;
+    else if (!authType(collectionAuth).isEmpty())
+        auth = collectionAuth;
 
     Json body = Json::object();
     if (const auto it = request.find("body"); it != request.end() && it->is_object()) body = *it;
-    if (auth.is_object() && authType(auth) != QLatin1String("noauth")) body["_postman_auth"] = auth;
+    if (!authType(auth).isEmpty() && authType(auth) != QLatin1String("noauth")) body["_postman_auth"] = v21Auth(auth);
     d.body = body.empty() ? QStringLiteral("{}") : text(compact(body));
 
     const auto header = request.find("header");
     d.headers = header != request.end() && header->is_array() ? text(compact(*header)) : QStringLiteral("[]");
+    if (header != request.end() && header->is_array())
+        for (const Json &row : *header)
+            if (row.is_object() && !RestRequestBuilder::headerProblem(memberAsText(row, "key"), memberAsText(row, "value")).isEmpty())
+                d.lineBreakHeaders << memberAsText(row, "key");
     return d;
 }
 
@@ -236,7 +264,7 @@ void writeBody(Json &request, const QString &stored) {
         if (body.empty()) return;
         if (body.contains("mode") || hasAuth) {
             if (hasAuth) {
-                request["auth"] = *auth;
+                request["auth"] = v21Auth(*auth);
                 body.erase("_postman_auth");
             }
             if (!body.empty()) request["body"] = body;
@@ -320,13 +348,23 @@ Json requestItem(const ApiRequest &r) {
 }
 
 Json collectionFile(const ApiCollection &collection, const QList<ApiFolder> &folders, const QList<ApiRequest> &requests,
-                    bool withDescription, const std::function<void(Json &, const ApiRequest &)> &decorate) {
+                    bool withDescription, const std::function<void(Json &, const ApiRequest &)> &decorate,
+                    const QList<EnvVariable> &variables) {
     Tree tree{folders, requests, collection.id, decorate, {}, {}};
     tree.index();
     QSet<QString> seen;
     Json file = Json::object();
     file["info"] = info(collection.id, collection.name, collection.description, withDescription);
     file["item"] = tree.items(QString(), seen);
+    Json list = Json::array();
+    for (const EnvVariable &v : variables) {
+        if (v.key.isEmpty()) continue;
+        Json row = Json{{"key", v.key.toStdString()}, {"value", v.value.toStdString()}, {"type", "string"}};
+        if (!v.enabled) row["disabled"] = true;
+        if (v.description && !v.description->isEmpty()) row["description"] = v.description->toStdString();
+        list.push_back(std::move(row));
+    }
+    if (!list.empty()) file["variable"] = std::move(list);
     return file;
 }
 

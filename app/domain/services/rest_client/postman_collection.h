@@ -3,10 +3,13 @@
 // and storage-free: records and bytes in, records and text out. The reader is fuzzed.
 //
 // Reading keeps the stored forms the REST client opens (RestStoredRequest): a request's body
-// text is its Postman "body" object copied key by key, plus "_postman_auth" (the request's auth,
-// else the collection's, unless of type "noauth"), "{}" when nothing is left; its headers text is
-// the "header" array as in the file ("[]" when absent). Descriptions, scripts, example responses,
-// folder auth and the parts of a structured URL other than "raw" are not read.
+// text is its Postman "body" object copied key by key, plus "_postman_auth" (Postman's rule: the
+// request's own auth, else its nearest folder's, else the collection's; "noauth" at the first
+// of these found means none), "{}" when nothing is left; auth parameters kept as a v2.0 object
+// of name to value are read as v2.1 rows. Its headers text is the "header" array as in the file
+// ("[]" when absent); a header whose name or value holds a line break is named in the draft.
+// Descriptions, scripts, example responses and the parts of a structured URL other than "raw"
+// (path variables among them) are not read.
 //
 // Writing keeps what it writes, so an exported file reads back whole (here and in Postman): the
 // stored header array as it is and the object form as key/value rows; a stored body object as
@@ -16,6 +19,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 #include "core/utils/app_exception.h"
@@ -33,6 +37,7 @@ struct Entry {
     QString name;
     QString folder;
     Json request;
+    Json folderAuth; // the nearest folder's auth object, null when no folder has one
 };
 
 struct Draft {
@@ -43,6 +48,7 @@ struct Draft {
     QString body;
     QString headers;
     bool selected = true;
+    QStringList lineBreakHeaders; // headers the client will refuse to send (a CR or LF in them)
     // "no body", "raw • N chars", "form-data • N fields", "urlencoded • N fields", another
     // mode's name, or "body" when the text does not read.
     QString bodyPreview() const;
@@ -71,7 +77,10 @@ private:
 
 // Appends one entry per request of an "item" array, depth first. Throws ReadError (unreadable)
 // for an element or member of the wrong type.
-void extractRequests(const Json &items, QList<Entry> &out, const QString &folderPath);
+void extractRequests(const Json &items, QList<Entry> &out, const QString &folderPath, const Json &folderAuth = Json());
+// An auth object with every kind's parameters as v2.1 rows [{"key", "value", "type"}] (v2.0 keeps
+// them as an object of name to value); anything else unchanged.
+Json v21Auth(const Json &auth);
 Draft makeDraft(const Entry &entry, const Json &collectionAuth);
 // The whole file; throws ReadError.
 File read(const QByteArray &bytes);
@@ -90,8 +99,11 @@ Json requestItem(const ApiRequest &request);
 // One collection as a v2.1 file: "info" (with "description" when asked), the root requests by
 // name, then the top-level folders in stored order, each with its requests by name before its
 // sub-folders. `folders` and `requests` may hold other collections' records.
+// `variables` (the environment the import made of the collection's variables) go into
+// "variable" when there are any.
 Json collectionFile(const ApiCollection &collection, const QList<ApiFolder> &folders, const QList<ApiRequest> &requests,
-                    bool withDescription = true, const std::function<void(Json &item, const ApiRequest &)> &decorate = {});
+                    bool withDescription = true, const std::function<void(Json &item, const ApiRequest &)> &decorate = {},
+                    const QList<EnvVariable> &variables = {});
 
 // Every collection at once: one collection object, else {"collections": [...]}; request items
 // carry "response" with the saved responses of their method and URL, and the saved responses

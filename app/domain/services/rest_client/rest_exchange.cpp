@@ -1,9 +1,11 @@
 #include "domain/services/rest_client/rest_exchange.h"
 
 #include <QNetworkAccessManager>
+#include <QPointer>
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
 #include <QNetworkRequest>
+#include <QTemporaryFile>
 
 #include "core/utils/app_exception.h"
 #include "domain/services/db/http_call.h"
@@ -41,11 +43,38 @@ int RestExchange::inactivityLimitMs() {
     return (seconds > 0 ? seconds : kDefaultTimeoutSeconds) * 1000;
 }
 
+namespace {
+
+// One manager per thread, kept for the thread's life: its connections stay open between sends,
+// so a run of requests to one server reuses them (a manager per send cost a new connection and
+// the manager's own set-up every time). It keeps no cookies; authentication is the exchange's.
+QNetworkAccessManager *sharedManager() {
+    thread_local QPointer<QNetworkAccessManager> manager;
+    if (!manager) {
+        manager = new QNetworkAccessManager();
+        manager->setCookieJar(new NoCookieJar(manager));
+        manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+        HttpCall::keepForThread(manager);
+    }
+    return manager;
+}
+
+bool readsFiles(const PreparedRequest &plan) {
+    return plan.body == PreparedRequest::Body::file || !plan.fileParts.isEmpty();
+}
+
+} // namespace
+
 RestExchange::RestExchange(PreparedRequest plan, int inactivityLimitMs, QObject *parent)
-    : QObject(parent), m_plan(std::move(plan)), m_limitMs(inactivityLimitMs), m_manager(new QNetworkAccessManager(this)),
+    : QObject(parent), m_plan(std::move(plan)), m_limitMs(inactivityLimitMs), m_manager(sharedManager()),
       m_promise(std::make_shared<QPromise<RestOutcome>>()) {
-    m_manager->setCookieJar(new NoCookieJar(m_manager));
-    m_manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    // Credentials in the URL would stay in a shared manager's cache for that host: such a send
+    // gets a manager of its own, gone with it.
+    if (!m_plan.url.userInfo().isEmpty()) {
+        m_manager = new QNetworkAccessManager(this);
+        m_manager->setCookieJar(new NoCookieJar(m_manager));
+        m_manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    }
     m_promise->start();
 }
 
@@ -55,6 +84,21 @@ QFuture<RestOutcome> RestExchange::start() {
     m_clock.start();
     const PreparedRequest plan = m_plan;
     const QByteArray boundary = RestRequestBuilder::freshBoundary();
+    // Only files are read off this thread; a request of texts goes out at once.
+    if (!readsFiles(plan)) {
+        const auto reader = [](const QString &) -> QByteArray { return {}; };
+        QMetaObject::invokeMethod(
+            this,
+            [this, plan, boundary, reader] {
+                try {
+                    sendHop(RestRequestBuilder::materialize(plan, reader, boundary), 0, false);
+                } catch (const AppException &e) {
+                    fail(displayMessage(e));
+                }
+            },
+            Qt::QueuedConnection);
+        return m_promise->future();
+    }
     ServiceThreads::run<WireRequest>([plan, boundary] {
         return RestRequestBuilder::materialize(plan, &RestRequestBuilder::readWholeFile, boundary);
     })
@@ -68,7 +112,7 @@ void RestExchange::sendHop(WireRequest wire, int redirects, bool digestAnswered)
     QNetworkRequest request(wire.url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     for (const auto &[name, value] : wire.headers) request.setRawHeader(name.toUtf8(), value.toUtf8());
-    HttpCall::send(m_manager, request, wire.method, wire.body, m_limitMs)
+    HttpCall::send(m_manager, request, wire.method, wire.body, m_limitMs, 0, 0, this, RestResponse::kInMemoryBytes)
         .then(this, [this, wire, redirects, digestAnswered](const HttpResponse &answer) {
             onAnswer(wire, answer, redirects, digestAnswered);
         })
@@ -118,8 +162,17 @@ void RestExchange::onAnswer(const WireRequest &wire, const HttpResponse &answer,
     RestResponse response;
     response.statusCode = status;
     response.headers = RestResponseText::normalizeHeaders(answer.headers);
-    response.bodyBytes = answer.body;
-    response.bodyText = RestResponseText::decodeBody(answer.body, QString::fromLatin1(answer.contentType));
+    if (answer.bodyFile) {
+        // Only the part shown is decoded; the bytes stay in the file for Download.
+        response.bodyFile = answer.bodyFile;
+        response.bodyFileSize = answer.bodySize;
+        const QByteArray shown = answer.bodyFile->read(RestResponse::kShownBytes);
+        answer.bodyFile->seek(0);
+        response.bodyText = RestResponseText::decodeBody(shown, QString::fromLatin1(answer.contentType));
+    } else {
+        response.bodyBytes = answer.body;
+        response.bodyText = RestResponseText::decodeBody(answer.body, QString::fromLatin1(answer.contentType));
+    }
     outcome.response = std::move(response);
     finish(std::move(outcome));
 }

@@ -1,8 +1,9 @@
 #pragma once
 // One send of the REST client, from the prepared request to the final response.
 //
-// Transport: a network manager of its own per exchange (a new connection, closed when the
-// exchange goes) that keeps no cookies; TLS peer and host checks as the platform does them,
+// Transport: one network manager per thread that keeps no cookies, so connections to a server
+// are kept alive and reused between sends (a URL with user or password gets a manager of its
+// own, whose cache goes with the exchange); deleting the exchange aborts its call; TLS peer and host checks as the platform does them,
 // never switched off. Files of the body are read off the UI thread first. Redirects are
 // followed here, at most 5 (a sixth fails the send): 303, and 301/302 of a POST, go on as a GET
 // without body, the others keep method and body; only http and https targets are followed, and

@@ -226,7 +226,25 @@ PreparedRequest RestRequestBuilder::prepare(const RestSendInput &in, const QUrl 
         plan.text = text.toUtf8();
         applyCharsetRule(headers);
     }
+    for (const auto &[name, value] : plan.headers) refuseLineBreaks(name, value);
+    if (plan.digest) refuseLineBreaks(QStringLiteral("Authorization"), plan.digest->first + plan.digest->second);
     return plan;
+}
+
+QString RestRequestBuilder::headerProblem(const QString &name, const QString &value) {
+    const auto breaks = [](const QString &text) {
+        return text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n')) || text.contains(QChar(0));
+    };
+    QString shown = name;
+    shown.replace(QLatin1Char('\r'), QStringLiteral("\\r")).replace(QLatin1Char('\n'), QStringLiteral("\\n")).replace(QChar(0), QStringLiteral("\\0"));
+    if (breaks(name)) return AppStrings::of(QStringLiteral("rest_header_refused_name")).arg(shown);
+    if (breaks(value)) return AppStrings::of(QStringLiteral("rest_header_refused_value")).arg(shown);
+    return {};
+}
+
+void RestRequestBuilder::refuseLineBreaks(const QString &name, const QString &value) {
+    const QString problem = headerProblem(name, value);
+    if (!problem.isEmpty()) throw AppException(problem);
 }
 
 QByteArray RestRequestBuilder::multipartBody(const QList<QPair<QString, QString>> &fields,

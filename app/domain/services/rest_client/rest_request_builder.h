@@ -104,7 +104,9 @@ struct UrlStep {
 // Trims, replaces and parses the URL text.
 UrlStep parseUrl(const QString &urlText, const RestReplace &replace);
 
-// The request of the input at the parsed URL. Throws AppException when a JWT cannot be signed.
+// The request of the input at the parsed URL. Throws AppException when a JWT cannot be signed,
+// or when a header's name or value, after variables and authentication, holds a CR, LF or NUL
+// (it would go on the wire as header lines of its own).
 PreparedRequest prepare(const RestSendInput &input, const QUrl &url, const RestReplace &replace);
 
 using FileReader = std::function<QByteArray(const QString &path)>;
@@ -127,6 +129,11 @@ QUrl withQueryParams(const QUrl &url, const QList<QPair<QString, QString>> &para
 // The text of the multipart body (RFC 7578).
 QByteArray multipartBody(const QList<QPair<QString, QString>> &fields,
                          const QList<QPair<RestFilePart, QByteArray>> &files, const QByteArray &boundary);
+
+// Why a header cannot be sent ("Header "X-A" refused: …"), empty when it can.
+QString headerProblem(const QString &name, const QString &value);
+// Throws AppException with headerProblem's text.
+void refuseLineBreaks(const QString &name, const QString &value);
 
 // Sets name → value in an ordered header map (exact name: replaced in place, else appended).
 void setHeader(RestHeaders &headers, const QString &name, const QString &value);

@@ -5,21 +5,34 @@
 // headers). Body text: the bytes decoded by the charset parameter of Content-Type when it names
 // a charset the platform knows; without one, "application/json" as UTF-8; everything else (and
 // no Content-Type) as Latin-1. Bytes that do not decode become U+FFFD; the bytes themselves are
-// kept as received for Download.
+// kept as received for Download (past kInMemoryBytes in a temporary file, of which the text is
+// the decoded first kShownBytes).
 #include <QByteArray>
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QTemporaryFile>
+#include <memory>
 #include <optional>
 
 struct RestResponse {
+    // Bodies past this many bytes are kept in a temporary file, not in memory; the text shown is
+    // decoded from their first kShownBytes.
+    static constexpr qint64 kInMemoryBytes = 8LL * 1024 * 1024;
+    static constexpr qint64 kShownBytes = 8LL * 1024 * 1024;
+
     int statusCode = 0;
     QList<QPair<QString, QString>> headers;
-    QByteArray bodyBytes;
-    QString bodyText;
+    QByteArray bodyBytes; // empty when the body is in bodyFile
+    QString bodyText;     // the whole body, or the part shown of a body in a file
+    std::shared_ptr<QTemporaryFile> bodyFile;
+    qint64 bodyFileSize = 0;
 
     // The value of a header by its lower-case name; none when absent.
     std::optional<QString> header(const QString &lowerName) const;
+    qint64 size() const { return bodyFile ? bodyFileSize : bodyBytes.size(); }
+    // Whether bodyText holds only the first part of the body.
+    bool textIsPart() const { return bodyFile && bodyFileSize > kShownBytes; }
 };
 
 namespace RestResponseText {

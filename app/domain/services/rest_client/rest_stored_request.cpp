@@ -120,6 +120,10 @@ Body rawText(const QString &stored, Auth auth) {
 QString postmanParam(const Json &auth, const std::string &type, const char *key) {
     const auto list = auth.find(type);
     if (list == auth.end() || list->is_null()) return {};
+    if (list->is_object()) { // v2.0: name to value
+        const auto value = list->find(key);
+        return value == list->end() ? QString() : valueText(*value);
+    }
     if (!list->is_array()) throw std::runtime_error("auth parameters not a list");
     for (const Json &element : *list) {
         if (!element.is_object()) continue;

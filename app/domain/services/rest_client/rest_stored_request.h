@@ -56,8 +56,8 @@ struct Body {
 // The body and authentication of a stored body text.
 Body readBody(const QString &stored);
 // The value of a Postman auth parameter: the first object element of the array under `type`
-// whose "key" is `key`; its "value" as text. No array, no element or null: "". Throws
-// std::runtime_error when the list is present but no array.
+// whose "key" is `key`; its "value" as text; or, as v2.0 keeps them, the member `key` of an object.
+// No element or null: "". Throws std::runtime_error when the list is neither array nor object.
 QString postmanParam(const Json &auth, const std::string &type, const char *key);
 // The body text to store for a tab's body kind, sub-type, raw text, form rows and authentication.
 QString writeBody(const QString &bodyType, const QString &rawSubType, const QString &rawText, const QList<Row> &formRows,

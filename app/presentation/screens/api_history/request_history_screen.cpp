@@ -3,6 +3,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -297,6 +298,11 @@ QWidget *RequestHistoryScreen::buildTile(const RequestHistoryEntry &entry, const
     meta->addWidget(status);
     meta->addWidget(
         Kit::label(QString::number(entry.responseTimeMs) + QStringLiteral(" ms"), c.onSurfaceVariant, 12, QFont::Normal, tile));
+    if (entry.responseTruncated) {
+        auto *mark = Kit::label(tr_("reqhist_truncated"), c.error, 11, QFont::Medium, tile);
+        mark->setObjectName(QStringLiteral("historyTruncatedMark"));
+        meta->addWidget(mark);
+    }
     meta->addStretch(1);
     auto *age = Kit::label(timeAgo(entry.timestamp.time, now), c.onSurfaceVariant, 11, QFont::Normal, tile);
     age->setObjectName(QStringLiteral("historyAge"));
@@ -359,6 +365,16 @@ OverlayPanel *RequestHistoryScreen::showDetail(const RequestHistoryEntry &entry)
     if (!entry.headers.isEmpty()) addSection(QStringLiteral("Headers"), entry.headers);
     if (!entry.body.isEmpty()) addSection(QStringLiteral("Body"), entry.body);
     addSection(QStringLiteral("Response"), responseText(entry.responseBody));
+    if (entry.responseTruncated) {
+        const QLocale locale;
+        auto *note = Kit::label(tr_("reqhist_truncated_note")
+                                    .arg(locale.formattedDataSize(entry.responseBody.toUtf8().size()),
+                                         locale.formattedDataSize(entry.responseSize)),
+                                c.error, 12, QFont::Normal, sections);
+        note->setObjectName(QStringLiteral("historyTruncatedNote"));
+        sl->addSpacing(6);
+        sl->addWidget(note);
+    }
     sl->addStretch(1);
     scroll->setWidget(sections);
     col->addWidget(scroll, 1);

@@ -140,12 +140,11 @@ QList<SavedResponse> examplesOf(const QList<SavedResponse> &all, const QList<Api
     return out;
 }
 
-QFuture<void> share(QWidget *anchor, ApiWorkspaceProvider &store, const ApiCollection &collection) {
-    QList<ApiFolder> folders;
-    for (const ApiFolder &f : store.allFolders())
-        if (f.collectionId == collection.id) folders << f;
-    const QList<ApiRequest> requests = docRequests(store, collection.id);
+namespace {
 
+// The bundle goes up behind a progress card that cannot be dismissed and is always closed.
+void upload(QWidget *anchor, const Json &bundle, const QString &name, const QList<CollectionShareService::Replaced> &replaced,
+            std::shared_ptr<QPromise<void>> finished) {
     auto *progress = new CardDialog(anchor, 300, QStringLiteral("restShareProgress"));
     progress->setDismissible(false);
     auto *row = new QWidget;
@@ -158,39 +157,113 @@ QFuture<void> share(QWidget *anchor, ApiWorkspaceProvider &store, const ApiColle
     progress->open();
     const QPointer<CardDialog> progressGuard(progress);
     const QPointer<QWidget> guard(anchor);
-    const QString name = collection.name;
 
-    auto finished = async::startedPromise<void>();
     // Closed before any outcome is shown, however early the upload ends.
     const auto closeProgress = [progressGuard] {
         if (progressGuard) progressGuard->close();
     };
-    int removed = 0;
-    QFuture<QString> upload;
+    QFuture<QString> sent;
     try {
-        const Json bundle = CollectionShareService::buildBundle(collection.toJson(), jsonOf(folders), jsonOf(requests), &removed);
-        upload = CollectionShareService::uploadToPublicPaste(CollectionShareService::encodeBundle(bundle));
+        sent = CollectionShareService::uploadToPublicPaste(CollectionShareService::encodeBundle(bundle));
     } catch (const std::exception &e) {
-        upload = async::failed<QString>(AppException(failureText(e)));
+        sent = async::failed<QString>(AppException(failureText(e)));
     }
     const auto fail = [guard, closeProgress, finished](const QString &why) {
         closeProgress();
         if (guard) errorMessage(guard, tr_("rest_share_failed") + QStringLiteral(": ") + why);
         finished->finish();
     };
-    upload
-        .then(qApp,
-              [guard, closeProgress, finished, name, removed](const QString &url) {
+    sent.then(qApp,
+              [guard, closeProgress, finished, name, replaced](const QString &url) {
                   closeProgress();
-                  if (guard) showShareResult(guard, url, name, removed);
+                  if (guard) showShareResult(guard, url, name, replaced);
                   finished->finish();
               })
         .onFailed(qApp, [fail](const std::exception &e) { fail(failureText(e)); })
         .onFailed(qApp, [fail] { fail(QStringLiteral("upload failed")); });
+}
+
+// The list of what is replaced, before anything leaves: Cancel ends the share.
+void review(QWidget *anchor, const Json &bundle, const QString &name, const QList<CollectionShareService::Replaced> &replaced,
+            std::shared_ptr<QPromise<void>> finished) {
+    const auto &c = AppTheme::colors();
+    auto *dialog = new CardDialog(anchor, 520, QStringLiteral("restShareReview"));
+    dialog->setTitle(QStringLiteral("key_off"), tr_("rest_share_review_title"), RestStyle::kGreen);
+    dialog->content()->addWidget(Kit::paragraph(tr_("rest_share_review_intro"), c.onSurface, 13));
+    for (const auto &r : replaced) {
+        auto *line = Kit::paragraph(RestCollectionExchange::replacedText(r), c.onSurfaceVariant, 12);
+        line->setObjectName(QStringLiteral("restShareReplaced"));
+        line->setFont(AppTheme::monospaceFont(10));
+        dialog->content()->addWidget(line);
+    }
+    auto *cancel = Kit::textButton(tr_("rest_cancel"));
+    cancel->setObjectName(QStringLiteral("restShareCancel"));
+    auto *confirm = Kit::filledButton(RestStyle::kGreen, QStringLiteral("share"), tr_("rest_share_confirm"));
+    confirm->setObjectName(QStringLiteral("restShareConfirm"));
+    auto confirmed = std::make_shared<bool>(false);
+    const QPointer<QWidget> guard(anchor);
+    QObject::connect(confirm, &QPushButton::clicked, dialog, [dialog, confirmed] {
+        *confirmed = true;
+        dialog->close();
+    });
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QWidget::close);
+    // Every way of closing but the confirming button is a Cancel.
+    QObject::connect(dialog, &ModalOverlay::closed, qApp, [guard, bundle, name, replaced, finished, confirmed] {
+        if (*confirmed && guard) return upload(guard, bundle, name, replaced, finished);
+        finished->finish();
+    });
+    dialog->actions()->addStretch(1);
+    dialog->actions()->addWidget(cancel);
+    dialog->actions()->addWidget(confirm);
+    dialog->open();
+}
+
+QString placeText(CollectionShareService::Replaced::Place place) {
+    using Place = CollectionShareService::Replaced::Place;
+    switch (place) {
+    case Place::header: return tr_("rest_share_place_header");
+    case Place::query: return tr_("rest_share_place_query");
+    case Place::body: return tr_("rest_share_place_body");
+    case Place::urlUser: return tr_("rest_share_place_url_user");
+    case Place::urlPassword: return tr_("rest_share_place_url_password");
+    case Place::auth: return tr_("rest_share_place_auth");
+    }
+    return {};
+}
+
+} // namespace
+
+QString replacedText(const CollectionShareService::Replaced &r) {
+    const bool url = r.place == CollectionShareService::Replaced::Place::urlUser ||
+                     r.place == CollectionShareService::Replaced::Place::urlPassword;
+    return r.request + QStringLiteral(" · ") + placeText(r.place) + (url ? QString() : QLatin1Char(' ') + r.key) +
+           QStringLiteral(" → {{") + r.variable + QStringLiteral("}}");
+}
+
+QFuture<void> share(QWidget *anchor, ApiWorkspaceProvider &store, const ApiCollection &collection) {
+    QList<ApiFolder> folders;
+    for (const ApiFolder &f : store.allFolders())
+        if (f.collectionId == collection.id) folders << f;
+    const QList<ApiRequest> requests = docRequests(store, collection.id);
+    auto finished = async::startedPromise<void>();
+    QList<CollectionShareService::Replaced> replaced;
+    Json bundle;
+    try {
+        bundle = CollectionShareService::buildBundle(collection.toJson(), jsonOf(folders), jsonOf(requests), nullptr, &replaced);
+    } catch (const std::exception &e) {
+        errorMessage(anchor, tr_("rest_share_failed") + QStringLiteral(": ") + failureText(e));
+        finished->finish();
+        return finished->future();
+    }
+    if (replaced.isEmpty())
+        upload(anchor, bundle, collection.name, replaced, finished);
+    else
+        review(anchor, bundle, collection.name, replaced, finished);
     return finished->future();
 }
 
-void showShareResult(QWidget *anchor, const QString &url, const QString &collectionName, int credentialsRemoved) {
+void showShareResult(QWidget *anchor, const QString &url, const QString &collectionName,
+                     const QList<CollectionShareService::Replaced> &replaced) {
     const auto &c = AppTheme::colors();
     auto *dialog = new CardDialog(anchor, 460, QStringLiteral("restShareResult"));
     dialog->setTitle(QStringLiteral("share"), tr_("rest_collection_ready_share"), RestStyle::kGreen);
@@ -208,11 +281,7 @@ void showShareResult(QWidget *anchor, const QString &url, const QString &collect
                             .arg(AppTheme::css(RestStyle::kGreen), AppTheme::css(AppTheme::withAlpha(RestStyle::kGreen, 0.4))));
     dialog->content()->addWidget(link);
     dialog->content()->addWidget(Kit::paragraph(tr_("rest_paste_url_hint"), c.onSurfaceVariant, 12));
-    // Said in English, as the dialog's fixed button texts are.
-    auto *note = Kit::paragraph(credentialsRemoved > 0
-                                    ? QStringLiteral("Credentials (tokens, keys, passwords) were removed before the upload.")
-                                    : QStringLiteral("Credentials (tokens, keys, passwords) are always removed before the upload."),
-                                c.onSurfaceVariant, 11);
+    auto *note = Kit::paragraph(shareNote(replaced), c.onSurfaceVariant, 11);
     note->setObjectName(QStringLiteral("restShareCredentialsNote"));
     dialog->content()->addWidget(note);
     auto *close = Kit::textButton(tr_("rest_close"));
@@ -232,8 +301,22 @@ void showShareResult(QWidget *anchor, const QString &url, const QString &collect
     dialog->open();
 }
 
+QString shareNote(const QList<CollectionShareService::Replaced> &replaced) {
+    if (replaced.isEmpty()) return tr_("rest_share_nothing_found");
+    constexpr int kNamed = 10; // the review listed every one
+    QStringList named;
+    for (const auto &r : replaced.mid(0, kNamed)) named << replacedText(r);
+    QString text = trCount_(replaced.size(), "rest_share_replaced") + QLatin1Char(' ') + named.join(QStringLiteral("; "));
+    if (replaced.size() > kNamed) text += QStringLiteral("; ") + tr_("rest_share_and_more").arg(replaced.size() - kNamed);
+    return text;
+}
+
 QFuture<void> exportPostman(QWidget *anchor, ApiWorkspaceProvider &store, const ApiCollection &collection) {
-    const Json file = PostmanCollection::collectionFile(collection, store.allFolders(), store.requests());
+    // The import keeps a collection's variables as an environment of the collection's name.
+    QList<EnvVariable> variables;
+    for (const ApiEnvironment &env : store.environments())
+        if (env.name == collection.name) variables = env.variables;
+    const Json file = PostmanCollection::collectionFile(collection, store.allFolders(), store.requests(), true, {}, variables);
     SaveJob job;
     job.title = QStringLiteral("Export: ") + collection.name;
     job.suggestedName = PostmanCollection::fileNameBase(collection.name) + QLatin1Char('_') +

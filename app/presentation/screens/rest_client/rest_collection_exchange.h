@@ -10,6 +10,7 @@
 #include <QString>
 
 #include "domain/models/api_collection.h"
+#include "domain/services/api_workspace/collection_share_service.h"
 #include "domain/models/saved_response.h"
 
 class ApiWorkspaceProvider;
@@ -25,11 +26,18 @@ QList<ApiFolder> docFolders(const ApiWorkspaceProvider &store, const QString &co
 // The saved responses of those requests, in storage order.
 QList<SavedResponse> examplesOf(const QList<SavedResponse> &all, const QList<ApiRequest> &requests);
 
-// The bundle (collection, every folder at every depth, every request, credentials removed),
-// uploaded behind a progress card that cannot be dismissed and is always closed; then the
-// result card or the "Failed to share" message.
+// The bundle (collection, every folder at every depth, every request, secrets replaced with
+// variables). When something is replaced, the list of it comes first ("restShareReview") and
+// Cancel ends the share with nothing sent; then the upload behind a progress card that cannot
+// be dismissed and is always closed; then the result card, whose note names what was replaced
+// (or that nothing was), or the "Failed to share" message.
 QFuture<void> share(QWidget *anchor, ApiWorkspaceProvider &store, const ApiCollection &collection);
-void showShareResult(QWidget *anchor, const QString &url, const QString &collectionName, int credentialsRemoved);
+void showShareResult(QWidget *anchor, const QString &url, const QString &collectionName,
+                     const QList<CollectionShareService::Replaced> &replaced);
+// "login · header X-Auth → {{x_auth}}"
+QString replacedText(const CollectionShareService::Replaced &replaced);
+// The result card's note: what was replaced, the first ten by name, or that nothing was.
+QString shareNote(const QList<CollectionShareService::Replaced> &replaced);
 
 QFuture<void> exportPostman(QWidget *anchor, ApiWorkspaceProvider &store, const ApiCollection &collection);
 // Asks for the format (RestApiDocFormatDialog), then writes RestApiDocService's document.

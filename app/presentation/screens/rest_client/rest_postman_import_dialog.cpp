@@ -544,6 +544,13 @@ QWidget *RestPostmanImportDialog::buildRow(int index) {
         line->addStretch(1);
         texts->addLayout(line);
     }
+    if (!d.lineBreakHeaders.isEmpty()) {
+        QStringList names;
+        for (QString n : d.lineBreakHeaders) names << n.replace(QLatin1Char('\r'), QStringLiteral("\\r")).replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+        auto *warning = Kit::paragraph(tr_("rest_pm_header_line_break").arg(names.join(QStringLiteral(", "))), c.error, 11, QFont::Normal, row);
+        warning->setObjectName(QStringLiteral("restPmHeaderWarning"));
+        texts->addWidget(warning);
+    }
     h->addLayout(texts, 1);
     row->onTap = [this, index] {
         QTimer::singleShot(0, this, [this, index] {

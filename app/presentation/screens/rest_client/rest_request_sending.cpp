@@ -92,6 +92,7 @@ QFuture<void> RestRequestSending::applyOutcome(const QString &tabId, const RestO
     entry.responseBody = outcome.response->bodyText;
     entry.responseTimeMs = int(outcome.elapsedUs / 1000);
     entry.timestamp = ApiTime::now();
+    entry.boundResponse(outcome.response->size());
     // A history that cannot be written is not reported.
     return async::ended(RequestHistoryStorage::add(std::move(entry)));
 }

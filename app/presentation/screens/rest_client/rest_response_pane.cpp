@@ -2,8 +2,10 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -148,8 +150,8 @@ void RestResponsePane::refresh() {
     else if (tab.response)
         key += QStringLiteral("response|%1|%2|%3|%4|%5|%6")
                    .arg(tab.response->statusCode)
-                   .arg(quintptr(tab.response->bodyBytes.constData()))
-                   .arg(tab.response->bodyBytes.size())
+                   .arg(quintptr(tab.response->bodyBytes.constData()) ^ quintptr(tab.response->bodyFile.get()))
+                   .arg(tab.response->size())
                    .arg(tab.response->headers.size())
                    .arg(tab.responseTimeUs)
                    .arg(m_state.respView);
@@ -240,7 +242,7 @@ QWidget *RestResponsePane::buildResponse(const RestResponse &response, qint64 el
     time->setObjectName(QStringLiteral("restResponseTime"));
     row->addWidget(time);
     row->addWidget(Kit::iconLabel(QStringLiteral("storage"), c.onSurfaceVariant, 14, bar));
-    auto *size = Kit::label(RestResponseText::sizeKb(response.bodyBytes.size()) + QStringLiteral(" KB"), c.onSurfaceVariant, 12,
+    auto *size = Kit::label(RestResponseText::sizeKb(response.size()) + QStringLiteral(" KB"), c.onSurfaceVariant, 12,
                             QFont::Medium, bar);
     size->setObjectName(QStringLiteral("restResponseSize"));
     row->addWidget(size);
@@ -297,6 +299,15 @@ QWidget *RestResponsePane::buildResponse(const RestResponse &response, qint64 el
             copyBody();
             FloatingMessage::show(this, tr_("rest_body_copied"), 1000);
         });
+        if (response.textIsPart()) {
+            const QLocale locale;
+            auto *part = Kit::label(tr_("rest_body_part_shown")
+                                        .arg(locale.formattedDataSize(RestResponse::kShownBytes), locale.formattedDataSize(response.size())),
+                                    c.onSurfaceVariant, 12, QFont::Normal, w);
+            part->setObjectName(QStringLiteral("restBodyPartShown"));
+            part->setContentsMargins(12, 4, 12, 0);
+            col->addWidget(part);
+        }
         m_viewer = new JsonResponseViewer(response.bodyText, copyIcon, w);
         col->addWidget(m_viewer, 1);
     }
@@ -368,6 +379,8 @@ QFuture<void> RestResponsePane::downloadResponseFile(const RestResponse &respons
     if (dot >= 0) options.filter = QStringLiteral("%1 (*.%1)").arg(name.mid(dot + 1));
     options.startIn = name;
     const QByteArray bytes = response.bodyBytes;
+    const std::shared_ptr<QTemporaryFile> source = response.bodyFile;
+    const qint64 total = response.size();
     auto done = std::make_shared<QPromise<void>>();
     done->start();
     const QPointer<RestResponsePane> self(this);
@@ -378,17 +391,28 @@ QFuture<void> RestResponsePane::downloadResponseFile(const RestResponse &respons
     };
     FilePicker::saveFile(this, QStringLiteral("Download response as file"), options)
         .then(this,
-              [self, bytes, done, failed](const std::optional<QString> &path) {
+              [self, bytes, source, total, done, failed](const std::optional<QString> &path) {
                   if (!path) return done->finish();
                   const QString target = *path;
-                  ServiceThreads::run<void>([target, bytes] {
+                  ServiceThreads::run<void>([target, bytes, source] {
                       QSaveFile file(target);
-                      if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+                      if (!file.open(QIODevice::WriteOnly)) throw AppException(file.errorString());
+                      if (source) {
+                          // A body kept in a file is copied in pieces, never read whole.
+                          QFile in(source->fileName());
+                          if (!in.open(QIODevice::ReadOnly)) throw AppException(in.errorString());
+                          while (!in.atEnd()) {
+                              const QByteArray piece = in.read(1 << 20);
+                              if (piece.isEmpty() || file.write(piece) != piece.size()) throw AppException(file.errorString());
+                          }
+                      } else if (file.write(bytes) != bytes.size()) {
                           throw AppException(file.errorString());
+                      }
+                      if (!file.commit()) throw AppException(file.errorString());
                   })
                       .then(self.data(),
-                            [self, done, target, bytes] {
-                                FloatingMessage::show(self, savedMessage(bytes.size(), target), 3000, RestStyle::kAccent);
+                            [self, done, target, total] {
+                                FloatingMessage::show(self, savedMessage(total, target), 3000, RestStyle::kAccent);
                                 done->finish();
                             })
                       .onFailed(self.data(), [failed](const AppException &e) { failed(displayMessage(e)); })

@@ -5,6 +5,7 @@
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QTimer>
+#include <algorithm>
 
 #include "core/theme/app_theme.h"
 #include "presentation/widgets/json_viewer/json_view_colors.h"
@@ -28,11 +29,44 @@ JsonTextView::JsonTextView(QWidget *parent) : QPlainTextEdit(parent) {
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
 }
 
+QString JsonTextView::displayLines(const QString &text, qsizetype width, bool *cut) {
+    if (cut) *cut = false;
+    qsizetype longest = 0, start = 0;
+    while (start <= text.size()) {
+        qsizetype end = text.indexOf(QLatin1Char('\n'), start);
+        if (end < 0) end = text.size();
+        longest = std::max(longest, end - start);
+        if (longest > width) break;
+        start = end + 1;
+    }
+    if (longest <= width) return text;
+    if (cut) *cut = true;
+    QString out;
+    out.reserve(text.size() + text.size() / width + 1);
+    start = 0;
+    while (start <= text.size()) {
+        qsizetype end = text.indexOf(QLatin1Char('\n'), start);
+        if (end < 0) end = text.size();
+        for (qsizetype at = start; at < end; at += width) {
+            if (at > start) out += QLatin1Char('\n');
+            out += QStringView(text).mid(at, std::min(width, end - at));
+        }
+        if (end < text.size()) out += QLatin1Char('\n');
+        start = end + 1;
+    }
+    return out;
+}
+
 void JsonTextView::showText(const QString &text, bool colored) {
-    if (m_hasText && colored == m_colored && text == toPlainText()) return;
+    if (m_hasText && colored == m_colored && text == m_source) return;
     m_hasText = true;
     m_colored = colored;
-    setPlainText(text);
+    m_source = text;
+    bool cut = false;
+    const QString shown = displayLines(text, kDisplayLineWidth, &cut);
+    m_cut = cut || text.size() > kLargeText;
+    setLineWrapMode(m_cut ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
+    setPlainText(shown);
 }
 
 void JsonTextView::paintEvent(QPaintEvent *event) {

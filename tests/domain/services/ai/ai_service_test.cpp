@@ -252,7 +252,7 @@ TEST_F(AiServiceTest, FailuresByKind) {
     };
     const std::vector<Case> cases = {
         {"401", T::openai, {401, R"({"error":{"message":"Invalid key"}})"}, "![OpenAI 401] Invalid key"},
-        {"500 long", T::groq, {500, longBody, "text/html"}, "![Groq 500] " + QString::fromUtf8(longBody.left(200))},
+        {"500 long", T::groq, {500, longBody, "text/html"}, "![Groq 500] Internal Server Error: " + QString(200, 'e')},
         {"201", T::claude, {201, R"({"message":"created"})"}, "![Claude 201] created"},
         {"echoed key",
          T::gemini,
@@ -297,9 +297,70 @@ TEST_F(AiServiceTest, AClosedPortAndARedirectFailWithoutSendingTheKeyOn) {
         const QByteArray target =
             elsewhere.baseUrl().toUtf8() + (t == AiProviderType::groq ? "/openai/v1/chat/completions" : "/v1/messages");
         answers << HttpAnswer{.status = 302, .contentType = {}, .headers = {{"Location", target}}};
-        EXPECT_EQ(send(t), QStringLiteral("![%1 302] ").arg(t == AiProviderType::groq ? "Groq" : "Claude"));
+        EXPECT_EQ(send(t), QStringLiteral("![%1 302] redirected to %2, not followed: the API key goes to no other host.")
+                               .arg(t == AiProviderType::groq ? "Groq" : "Claude", QString::fromUtf8(target)));
     }
     EXPECT_TRUE(elsewhere.requests().isEmpty());
+}
+
+TEST_F(AiServiceTest, SameHostRedirectsAreFollowedWithTheSameRequest) {
+    using T = AiProviderType;
+    const auto moved = [](int status, const QByteArray &to) { return HttpAnswer{.status = status, .contentType = {}, .headers = {{"Location", to}}}; };
+    const struct {
+        const char *what;
+        QList<HttpAnswer> answers;
+        QString expected; // the answer, or the failure's start after "!"
+        int requests;
+    } cases[] = {
+        {"307 to another path", {moved(307, "/v2/chat"), aitest::answer(T::groq, "moved on")}, "moved on", 2},
+        {"308 then 301", {moved(308, "/a"), moved(301, "/b?x=1"), aitest::answer(T::groq, "twice")}, "twice", 3},
+        {"a loop", {moved(307, "/loop")}, "![Groq 307] more than 5 redirects.", 6},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const qsizetype before = server.requests().size();
+        answers = c.answers;
+        EXPECT_EQ(send(T::groq, {AiMessage::user("question")}), c.expected);
+        const auto sent = server.requests().mid(before);
+        ASSERT_EQ(sent.size(), c.requests);
+        for (const HttpExchange &r : sent) {
+            EXPECT_EQ(r.method, "POST");
+            EXPECT_EQ(r.header("Authorization"), "Bearer " + kKey.toUtf8());
+            EXPECT_EQ(r.body, sent[0].body);
+        }
+        if (c.requests > 1) {
+            EXPECT_EQ(sent[1].path, c.answers[0].headers[0].second);
+        }
+    }
+}
+
+TEST(AiServiceAnswers, AnHtmlErrorPageShowsItsStatusLineAndTextOnly) {
+    const struct {
+        const char *what;
+        QByteArray body;
+        QString reason;
+        QString expected;
+    } cases[] = {
+        {"a gateway page",
+         "<!DOCTYPE html><html><head><title>502</title><style>body{color:red}</style></head>"
+         "<body><h1>Bad   Gateway</h1>\n<p>The upstream &amp; its &lt;proxy&gt; failed.</p><script>alert(1)</script></body></html>",
+         "Bad Gateway", "[Groq 502] Bad Gateway: Bad Gateway The upstream & its <proxy> failed."},
+        {"long text is cut", "<html><body>" + QByteArray(500, 'w') + "</body></html>", "Internal Server Error",
+         "[Groq 500] Internal Server Error: " + QString(200, 'w')},
+        {"only markup", "<html><body><script>x()</script></body></html>", "Service Unavailable", "[Groq 503] Service Unavailable"},
+        {"JSON keeps its message", R"({"error":{"message":"rate limited"}})", "Too Many Requests", "[Groq 429] rate limited"},
+    };
+    for (const auto &c : cases) {
+        const int status = QString(c.expected).mid(6, 3).toInt();
+        QString got;
+        try {
+            AiService::readAnswer(AiProviderType::groq, status, c.body, c.reason);
+        } catch (const AppException &e) {
+            got = e.message();
+        }
+        EXPECT_EQ(got, c.expected) << c.what;
+        EXPECT_FALSE(got.contains('<') && got.contains("script")) << c.what;
+    }
 }
 
 TEST_F(AiServiceTest, AnAnswerOfManyMegabytesIsReadWhole) {

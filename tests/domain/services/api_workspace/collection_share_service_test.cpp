@@ -119,6 +119,103 @@ TEST(CollectionShareServiceTest, CredentialsAreRemovedBeforeTheBundleLeaves) {
     EXPECT_FALSE(QString::fromStdString(Share::decodeBundle(QString::fromUtf8(uploaded.mid(18))).dump()).contains("SECRET"));
 }
 
+// A collection with twelve secrets planted where collections keep them; none may reach the
+// paste service, each is listed, and the collection still reads with {{variables}} instead.
+TEST(CollectionShareServiceTest, EveryPlantedSecretIsReplacedWithAVariableAndListed) {
+    using Place = Share::Replaced::Place;
+    struct Case {
+        const char *secret;
+        const char *url;
+        const char *headers;
+        const char *body;
+        Place place;
+        const char *key;
+        const char *variable;
+    };
+    const Case cases[] = {
+        {"S01", "https://a.test/x", R"([{"key":"Authorization","value":"Bearer S01"}])", "", Place::header, "Authorization",
+         "authorization"},
+        {"S02", "https://a.test/x", R"({"X-Api-Key":"S02"})", "", Place::header, "X-Api-Key", "x_api_key"},
+        {"S03", "https://a.test/x", "[]",
+         R"({"mode":"raw","raw":"","_postman_auth":{"type":"bearer","bearer":[{"key":"token","value":"S03","type":"string"}]}})",
+         Place::auth, "token", "token"},
+        {"S04", "https://a.test/x?page=2&api_key=S04", "[]", "", Place::query, "api_key", "api_key"},
+        {"S05", "https://a.test/x?access_token=S05#top", "[]", "", Place::query, "access_token", "access_token"},
+        {"S06", "https://a.test/x", "[]", R"({"mode":"urlencoded","urlencoded":[{"key":"client_secret","value":"S06"}]})",
+         Place::body, "client_secret", "client_secret"},
+        {"S07", "https://a.test/x", "[]", R"({"mode":"formdata","formdata":[{"key":"Password","value":"S07","type":"text"}]})",
+         Place::body, "Password", "password"},
+        {"S08", "https://a.test/x", "[]", R"({"mode":"raw","raw":"{\"user\":{\"name\":\"n\",\"client_secret\":\"S08\"}}"})",
+         Place::body, "client_secret", "client_secret"},
+        {"S09", "https://a.test/x", "[]", R"([{"login":"n","password":"S09"}])", Place::body, "password", "password"},
+        {"S10", "https://a.test/x", R"([{"key":"X-Auth","value":"S10"}])", "", Place::header, "X-Auth", "x_auth"},
+        {"S11", "https://a.test/x", R"({"X-Password":"S11"})", "", Place::header, "X-Password", "x_password"},
+        {"S12", "https://n:S12@a.test/x", "[]", "", Place::urlPassword, "password", "url_password"},
+    };
+    QList<Json> requests;
+    // Named by where the secret sits, so only the secret itself spells "S…".
+    const auto nameOf = [](const Case &c) { return QString::fromLatin1(c.secret).replace('S', "planted "); };
+    for (const Case &c : cases)
+        requests << Json{{"id", nameOf(c)}, {"name", nameOf(c)}, {"url", c.url}, {"headers", c.headers}, {"body", c.body}};
+    // Kept: names that are not secrets, values that are already variables, empty values.
+    requests << Json{{"id", "k"},
+                     {"name", "kept"},
+                     {"url", "https://{{host}}/x?page=3&token={{token}}"},
+                     {"headers", R"([{"key":"Accept","value":"text/csv"},{"key":"X-Token","value":""}])"},
+                     {"body", R"({"mode":"urlencoded","urlencoded":[{"key":"grant_type","value":"client_credentials"}]})"}};
+    int removed = -1;
+    QList<Share::Replaced> replaced;
+    const Json bundle = Share::buildBundle(sampleCollection(), {}, requests, &removed, &replaced);
+    // The URL's user goes with its password: "user:pass@" is one credential.
+    QList<Share::Replaced> expected;
+    for (const Case &c : cases) {
+        if (c.place == Place::urlPassword) expected.append({nameOf(c), Place::urlUser, "user", "url_user"});
+        expected.append({nameOf(c), c.place, c.key, c.variable});
+    }
+    EXPECT_EQ(removed, expected.size());
+    ASSERT_EQ(replaced.size(), expected.size());
+    const QString text = QString::fromStdString(bundle.dump());
+    for (qsizetype i = 0; i < expected.size(); ++i) EXPECT_EQ(replaced[i], expected[i]) << expected[i].request.toStdString();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case &c = cases[i];
+        EXPECT_FALSE(text.contains(c.secret)) << c.secret;
+        EXPECT_TRUE(QString::fromStdString(bundle["requests"][i].dump()).contains(QStringLiteral("{{%1}}").arg(c.variable)))
+            << c.secret;
+    }
+    for (const char *kept : {"{{host}}", "page=3", "token={{token}}", "text/csv", "client_credentials", "page=2&api_key=", "#top",
+                             "https://{{url_user}}:{{url_password}}@a.test/x"})
+        EXPECT_TRUE(text.contains(kept)) << kept;
+    // Raw JSON stays JSON; a url-encoded raw body is read as pairs when the request says so.
+    EXPECT_TRUE(json::parse(QString::fromStdString(bundle["requests"][8]["body"].get<std::string>())));
+    Json form{{"name", "f"},
+              {"headers", R"({"Content-Type":"application/x-www-form-urlencoded"})"},
+              {"body", "user=n&pwd=hunter%202&x=1"}};
+    EXPECT_EQ(Share::stripCredentials(form), 1);
+    EXPECT_EQ(form["body"], "user=n&pwd={{pwd}}&x=1");
+
+    LoopbackHttpServer server([](const HttpExchange &) { return HttpAnswer{200, "https://drop.test/y", "text/plain"}; });
+    EXPECT_EQ(await(Share::uploadToPublicPaste(Share::encodeBundle(bundle), at(server))), "https://drop.test/y");
+    const QString uploaded =
+        QString::fromStdString(Share::decodeBundle(QString::fromUtf8(server.requests().value(0).body.mid(18))).dump());
+    for (const Case &c : cases) EXPECT_FALSE(uploaded.contains(c.secret)) << c.secret;
+}
+
+TEST(CollectionShareServiceTest, SecretNamesAndTheirVariables) {
+    const struct {
+        const char *key;
+        bool secret;
+        const char *variable;
+    } cases[] = {
+        {"X-Session-Id", true, "x_session_id"}, {"Set-Cookie", true, "set_cookie"}, {"aws_Signature", true, "aws_signature"},
+        {"db_passwd", true, "db_passwd"},       {"CREDENTIALS", true, "credentials"}, {"Accept", false, "accept"},
+        {"page", false, "page"},                {"--", false, "secret"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(Share::isSecretName(c.key), c.secret) << c.key;
+        EXPECT_EQ(Share::variableFor(c.key), c.variable) << c.key;
+    }
+}
+
 TEST(CollectionShareServiceTest, UploadTriesTheThreeServicesInOrder) {
     struct Case {
         const char *what;

@@ -88,4 +88,60 @@ TEST_F(RequestHistoryStorageTest, ResponsesArrivingTogetherAreAllRecorded) {
     EXPECT_EQ(ids(await(RequestHistoryStorage::load())), QStringList({"3", "2", "1", "0"}));
 }
 
+TEST_F(RequestHistoryStorageTest, ABodyPastTheBoundIsCutAtACharacterWithItsFullSize) {
+    constexpr qint64 kBound = RequestHistoryEntry::kMaxResponseBytes;
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80"); // four bytes, two UTF-16 units
+    const struct {
+        const char *what;
+        QString body;
+        bool cut;
+        qint64 keptBytes;
+    } cases[] = {
+        {"ASCII at the bound", QString(kBound, 'a'), false, kBound},
+        {"ASCII one past", QString(kBound + 1, 'a'), true, kBound},
+        {"two-byte characters", QString(kBound, QChar(0xE9)), true, kBound},
+        {"a four-byte character across the bound", QString(kBound - 2, 'a') + emoji + "zz", true, kBound - 2},
+        {"20 MiB on one line", QString(20 << 20, 'x'), true, kBound},
+    };
+    for (const auto &c : cases) {
+        RequestHistoryEntry e = sent("big");
+        e.responseBody = c.body;
+        const qint64 full = c.body.toUtf8().size();
+        await(RequestHistoryStorage::add(e));
+        const auto loaded = await(RequestHistoryStorage::load());
+        ASSERT_FALSE(loaded.isEmpty()) << c.what;
+        const RequestHistoryEntry &back = loaded.first();
+        EXPECT_EQ(back.responseTruncated, c.cut) << c.what;
+        EXPECT_EQ(back.responseBody.toUtf8().size(), c.keptBytes) << c.what;
+        EXPECT_TRUE(c.body.startsWith(back.responseBody)) << c.what;
+        EXPECT_EQ(back.responseSize, c.cut ? full : 0) << c.what;
+        EXPECT_LT(Preferences::instance().getString(kKey)->size(), 50 * (kBound + 1024)) << c.what;
+        await(RequestHistoryStorage::clear());
+    }
+}
+
+TEST_F(RequestHistoryStorageTest, AnOversizedHistoryIsTrimmedOnLoadAndStaysReadable) {
+    Json old = Json::array();
+    for (int i = 0; i < 3; ++i) {
+        RequestHistoryEntry e = sent(QString::number(i));
+        e.responseBody = QString(i == 1 ? 3 << 20 : 10, 'r');
+        old.push_back(e.toJson());
+    }
+    Preferences::instance().setString(kKey, QString::fromStdString(old.dump()));
+    const auto loaded = await(RequestHistoryStorage::load());
+    ASSERT_EQ(ids(loaded), QStringList({"0", "1", "2"}));
+    EXPECT_TRUE(loaded[1].responseTruncated);
+    EXPECT_EQ(loaded[1].responseSize, 3 << 20);
+    EXPECT_FALSE(loaded[0].responseTruncated || loaded[2].responseTruncated);
+
+    // Written back trimmed, in the form the plain entry reader still takes.
+    const QString stored = *Preferences::instance().getString(kKey);
+    EXPECT_LT(stored.size(), RequestHistoryEntry::kMaxResponseBytes + 4096);
+    const Json written = Json::parse(stored.toStdString());
+    EXPECT_EQ(written[1]["responseTruncated"], true);
+    EXPECT_EQ(written[1]["responseSize"], 3 << 20);
+    EXPECT_FALSE(written[0].contains("responseTruncated"));
+    for (const Json &j : written) EXPECT_NO_THROW(RequestHistoryEntry::fromJson(j));
+}
+
 } // namespace request_history_storage_test

@@ -5,6 +5,7 @@
 #include "domain/services/api_workspace/rest_api_doc_service.h"
 #include "support/api_doc_fixture.h"
 #include "support/test_env.h"
+#include "utils/api_doc_generator.h"
 
 namespace rest_api_doc_service_test {
 
@@ -365,6 +366,23 @@ TEST_F(RestApiDocYamlLoad, FixtureAndEmptyCollection) {
     expectSameDocument(named("Empty"), {}, {});
 }
 
+TEST_F(RestApiDocYamlLoad, KeysPastTheInlineLimitUseTheExplicitForm) {
+    // A long path (a key of "paths"), long property names in a body and an example, each kind of
+    // value under them, and a long key as the first member of a list item.
+    const std::string longName(1500, 'k');
+    const std::string nearLimit(Doc::kYamlInlineKeyLimit - 3, 'n'); // "/" and the quotes: exactly at the limit
+    const QString body = QString::fromStdString(
+        Json{{longName, {{"inner", 1}}}, {longName + "2", Json::array({1, Json{{longName, "x"}}})}, {longName + "3", ""},
+             {longName + "4", Json::object()}, {"/" + nearLimit, true}, {"ü" + std::string(700, 'u'), 2}}
+            .dump());
+    const QList<ApiRequest> requests = {request("r1", "long", "POST", "https://h/" + QString(1200, 'p'), "", body)};
+    const QList<SavedResponse> examples = {exampleOf("r1", 200, body, "long keys")};
+    const QString yaml = Doc::openApiYaml(named("c"), examples, requests);
+    EXPECT_TRUE(yaml.contains("? \"/" + QString(1200, 'p') + "\"\n  :\n    post:\n")) << "a long path";
+    EXPECT_TRUE(yaml.contains(" \"/" + QString::fromStdString(nearLimit) + "\":")) << "at the limit: still in line";
+    expectSameDocument(named("c"), examples, requests);
+}
+
 TEST_F(RestApiDocYamlLoad, HostileTextsKeysAndNumbers) {
     const QString body = QString::fromUtf8(R"({"true":1,"on":[{"y":null}],"1.5":1e300,"2fa":-0.5,"":"","a b":"Yes","/x":"~","=":"<<",)"
                                            R"("big":18446744073709551615,"neg":-9223372036854775808,"f":1.0,"deep":[[[]],[{}],[[1,[2]]]],)"
@@ -443,6 +461,40 @@ TEST(RestApiDocPages, MarkdownWritesRequestsAsStored) {
     const QString page = Doc::html(named("c"), {}, {}, requests);
     EXPECT_TRUE(page.contains("<span class=\"badge b-GET\">GET</span>"));
     EXPECT_TRUE(page.contains("<div class=\"label\">Request Body</div>\n</div>"));
+}
+
+// A "|" or a line break in a name, value or description keeps its table row one row of the same
+// cells, in both Markdown writers.
+TEST(RestApiDocPages, MarkdownTableCellsEscapePipesAndLineBreaks) {
+    const QString headers = R"([{"key":"X|A","value":"a|b","description":"line\nbreak"},{"key":"B","value":"c\r\nd","description":"e|f"}])";
+    const QList<ApiRequest> requests = {request("r", "n", "GET", "https://h/x?q|1=v%0Aw&p=1", headers, "")};
+    const auto rowsOf = [](const QString &md, const QString &firstCell) {
+        QStringList rows;
+        for (const QString &line : md.split('\n'))
+            if (line.startsWith("| `" + firstCell)) rows << line;
+        return rows;
+    };
+    // Cells: the pipes that are not escaped.
+    const auto cells = [](const QString &row) { return row.count('|') - row.count("\\|") - 1; };
+    const struct {
+        const char *writer;
+        QString md;
+    } writers[] = {
+        {"documentation", Doc::markdown(named("c"), {}, {}, requests)},
+        {"older generator", ApiDocGenerator::generateMarkdown(named("c"), {}, {}, requests, api_doc_fixture::fixedNow())},
+    };
+    for (const auto &w : writers) {
+        const QStringList x = rowsOf(w.md, "X");
+        ASSERT_EQ(x.size(), 1) << w.writer << "\n" << w.md.toStdString();
+        EXPECT_EQ(x[0], "| `X\\|A` | `a\\|b` | line<br>break |") << w.writer;
+        const QStringList b = rowsOf(w.md, "B");
+        ASSERT_EQ(b.size(), 1) << w.writer;
+        EXPECT_EQ(cells(b[0]), 3) << w.writer;
+        EXPECT_TRUE(b[0].contains("c<br>d")) << w.writer;
+    }
+    const QStringList query = rowsOf(writers[0].md, "q");
+    ASSERT_EQ(query.size(), 1);
+    EXPECT_EQ(query[0], "| `q\\|1` | `v<br>w` |");
 }
 
 TEST(RestApiDocPages, FoldersWithoutRequestsAndUnknownFoldersAreNotWritten) {

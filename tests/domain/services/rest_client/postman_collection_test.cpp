@@ -1,5 +1,6 @@
 // Postman Collection files in and out: the reader over small fixtures, the file-name rules,
 // the export's shapes, and an exported collection reading back whole.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "domain/services/rest_client/postman_collection.h"
@@ -109,11 +110,69 @@ TEST(PostmanCollectionReadTest, DraftFieldsFollowTheStoredForms) {
     EXPECT_EQ(f.drafts[1].method, "GET");
     EXPECT_EQ(f.drafts[1].body, collectionAuth) << "no auth of its own";
     EXPECT_EQ(f.drafts[1].headers, "[]");
-    EXPECT_EQ(f.drafts[2].body, collectionAuth) << "noauth falls back to the collection";
+    EXPECT_EQ(f.drafts[2].body, "{}") << "noauth means none, not the collection's token";
     EXPECT_EQ(f.drafts[2].url, "") << "url object without raw";
 
     const File none = readText(R"({"auth":{"type":"noauth"},"item":[{"name":"r","request":{"url":"u"}}]})");
     EXPECT_EQ(none.drafts[0].body, "{}");
+}
+
+// Postman's rule: own auth, else the nearest folder's, else the collection's; noauth is none.
+TEST(PostmanCollectionReadTest, AuthIsInheritedFromTheNearestFolderAndNoauthMeansNone) {
+    const File f = readText(R"({
+      "info":{"name":"Inherit"},
+      "auth":{"type":"bearer","bearer":[{"key":"token","value":"COLLECTION"}]},
+      "item":[
+        {"name":"root plain","request":{"url":"u"}},
+        {"name":"root noauth","request":{"url":"u","auth":{"type":"noauth"}}},
+        {"name":"Basic","auth":{"type":"basic","basic":[{"key":"username","value":"folder-user"},{"key":"password","value":"P"}]},
+         "item":[
+          {"name":"in basic","request":{"url":"u"}},
+          {"name":"own key in basic","request":{"url":"u","auth":{"type":"apikey","apikey":[{"key":"value","value":"K"}]}}},
+          {"name":"noauth in basic","request":{"url":"u","auth":{"type":"noauth"}}},
+          {"name":"Plain sub","item":[{"name":"deep in basic","request":{"url":"u","auth":null}}]},
+          {"name":"Open sub","auth":{"type":"noauth"},"item":[{"name":"in open sub","request":{"url":"u"}}]},
+          {"name":"Bearer sub","auth":{"type":"bearer","bearer":{"token":"SUB"}},"item":[{"name":"in bearer sub","request":{"url":"u"}}]}
+         ]},
+        {"name":"Open","auth":{"type":"noauth"},"item":[{"name":"in open","request":{"url":"u"}}]}
+      ]})");
+    const struct {
+        const char *name;
+        const char *authType;
+        const char *secret; // the token, user or key the request carries
+    } cases[] = {
+        {"root plain", "Bearer Token", "COLLECTION"},
+        {"root noauth", "No Auth", ""},
+        {"in basic", "Basic Auth", "folder-user"},
+        {"own key in basic", "API Key", "K"},
+        {"noauth in basic", "No Auth", ""},
+        {"deep in basic", "Basic Auth", "folder-user"},
+        {"in open sub", "No Auth", ""},
+        {"in bearer sub", "Bearer Token", "SUB"},
+        {"in open", "No Auth", ""},
+    };
+    ASSERT_EQ(f.drafts.size(), qsizetype(std::size(cases)));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto &c = cases[i];
+        const Draft &d = f.drafts[qsizetype(i)];
+        EXPECT_EQ(d.name, c.name);
+        const auto auth = RestStoredRequest::readBody(d.body).auth;
+        EXPECT_EQ(auth.authType, c.authType) << c.name;
+        EXPECT_EQ(auth.authToken + auth.authUser + auth.apiKeyValue, c.secret) << c.name;
+        if (!*c.secret) {
+            EXPECT_FALSE(d.body.contains("COLLECTION")) << c.name;
+        }
+    }
+}
+
+TEST(PostmanCollectionReadTest, HeadersWithALineBreakAreNamedInTheDraft) {
+    const File f = readText(R"({"item":[{"name":"r","request":{"url":"u","header":[
+        {"key":"X-Ok","value":"fine"},{"key":"X-Value","value":"1\r\nX-Injected: yes"},{"key":"X-Name\nX-Injected","value":"1"},
+        {"key":"X-Lf","value":"a\nb"}]}},{"name":"clean","request":{"url":"u","header":[{"key":"A","value":"b"}]}}]})");
+    ASSERT_EQ(f.drafts.size(), 2);
+    EXPECT_EQ(f.drafts[0].lineBreakHeaders, QStringList({"X-Value", "X-Name\nX-Injected", "X-Lf"}));
+    EXPECT_TRUE(f.drafts[1].lineBreakHeaders.isEmpty());
+    EXPECT_EQ(f.drafts[0].headers.count("X-Injected"), 2) << "kept as in the file; sending refuses them";
 }
 
 TEST(PostmanCollectionReadTest, BadFilesNameTheirFailure) {
@@ -241,6 +300,169 @@ TEST(PostmanCollectionExportTest, CollectionFileNestsFoldersAndReadsBackWhole) {
         EXPECT_EQ(after.formRows.has_value(), before.formRows.has_value()) << r.name.toStdString();
     }
     EXPECT_EQ(byName["a-object"].headers, R"([{"key":"Content-Type","value":"application/json"},{"key":"X-N","value":"5"}])");
+}
+
+namespace {
+
+// The members the v2.1.0 collection schema requires, and the values it enumerates, checked over
+// a whole file; each problem as "path: what".
+void schemaProblems(const Json &j, const std::string &path, const char *kind, QStringList &out) {
+    const auto bad = [&](const std::string &what) { out << QString::fromStdString(path + ": " + what); };
+    const auto need = [&](const char *member) {
+        if (!j.contains(member)) bad(std::string("no ") + member);
+    };
+    const std::string k = kind;
+    if (k == "variables") {
+        if (!j.is_array()) return bad("not a list");
+        for (const Json &v : j)
+            if (!v.is_object() || !(v.contains("key") || v.contains("id"))) bad("a variable without key or id");
+        return;
+    }
+    if (!j.is_object()) return bad("not an object");
+    if (k == "file") {
+        need("info");
+        need("item");
+        if (j.contains("info")) {
+            for (const char *m : {"name", "schema"})
+                if (!j["info"].contains(m)) bad(std::string("info has no ") + m);
+        }
+        if (j.contains("variable")) schemaProblems(j["variable"], path + ".variable", "variables", out);
+        if (j.contains("auth")) schemaProblems(j["auth"], path + ".auth", "auth", out);
+        if (j.contains("item"))
+            for (size_t i = 0; i < j["item"].size(); ++i)
+                schemaProblems(j["item"][i], path + ".item[" + std::to_string(i) + "]", "item", out);
+    }
+    if (k == "item") {
+        if (j.contains("item")) {
+            for (size_t i = 0; i < j["item"].size(); ++i)
+                schemaProblems(j["item"][i], path + ".item[" + std::to_string(i) + "]", "item", out);
+            if (j.contains("auth")) schemaProblems(j["auth"], path + ".auth", "auth", out);
+            return;
+        }
+        need("request");
+        if (!j.contains("request")) return;
+        const Json &r = j["request"];
+        if (r.is_string()) return;
+        if (r.contains("header") && r["header"].is_array())
+            for (const Json &h : r["header"])
+                if (!h.contains("key") || !h.contains("value")) bad("a header without key or value");
+        if (r.contains("auth") && !r["auth"].is_null()) schemaProblems(r["auth"], path + ".request.auth", "auth", out);
+        if (r.contains("body") && !r["body"].is_null()) {
+            const Json &b = r["body"];
+            static const QStringList modes{"raw", "urlencoded", "formdata", "file", "graphql"};
+            if (b.contains("mode") && !modes.contains(QString::fromStdString(b["mode"].get<std::string>()))) bad("body mode");
+            for (const char *rows : {"urlencoded", "formdata"})
+                if (b.contains(rows))
+                    for (const Json &row : b[rows])
+                        if (!row.contains("key")) bad(std::string(rows) + " row without key");
+        }
+    }
+    if (k == "auth") {
+        static const QStringList types{"apikey", "awsv4", "basic", "bearer", "digest", "edgegrid", "hawk", "noauth", "oauth1", "oauth2", "ntlm"};
+        if (!j.contains("type") || !types.contains(QString::fromStdString(j["type"].get<std::string>()))) return bad("auth type");
+        for (const auto &[name, params] : j.items()) {
+            if (name == "type") continue;
+            if (!params.is_array()) {
+                bad(name + " is not a list of attributes");
+                continue;
+            }
+            for (const Json &a : params)
+                if (!a.is_object() || !a.contains("key")) bad(name + " attribute without key");
+        }
+    }
+}
+
+QStringList schemaProblems(const Json &file) {
+    QStringList out;
+    schemaProblems(file, "$", "file", out);
+    return out;
+}
+
+// A v2.0 file as Postman wrote them: auth kinds as objects of name to value.
+const char *kVersion20 = R"({
+  "info":{"name":"Old auth","_postman_id":"p","schema":"https://schema.getpostman.com/json/collection/v2.0.0/collection.json"},
+  "auth":{"type":"bearer","bearer":{"token":"COLLECTION-TOKEN"}},
+  "item":[
+    {"name":"basic post","request":{"url":"https://echo.test/post","method":"POST",
+      "auth":{"type":"basic","basic":{"username":"u20","password":"p20","saveHelperData":true,"showPassword":false}},
+      "header":[{"key":"Content-Type","value":"application/json"}],
+      "body":{"mode":"raw","raw":"{\"order\":1}"}}},
+    {"name":"digest","request":{"url":"https://echo.test/d","method":"GET",
+      "auth":{"type":"digest","digest":{"username":"du","password":"dp","realm":"r","nonce":"","algorithm":"MD5"}}}},
+    {"name":"key","request":{"url":"https://echo.test/k","method":"GET",
+      "auth":{"type":"apikey","apikey":{"key":"X-Key","value":"kv","in":"header"}}}},
+    {"name":"inherits","request":{"url":"https://echo.test/i","method":"DELETE"}}
+  ]})";
+
+} // namespace
+
+TEST(PostmanCollectionExportTest, VersionTwoAuthObjectsReadAsFieldsAndExportAsValidVersionTwoOne) {
+    const File f = readText(kVersion20);
+    ASSERT_EQ(f.drafts.size(), 4);
+    const struct {
+        const char *authType;
+        QString user, pass, token;
+        const char *raw;
+    } expected[] = {
+        {"Basic Auth", "u20", "p20", "", "{\"order\":1}"},
+        {"Digest Auth", "du", "dp", "", ""},
+        {"API Key", "", "", "kv", ""},
+        {"Bearer Token", "", "", "COLLECTION-TOKEN", ""},
+    };
+    QList<ApiRequest> requests;
+    for (qsizetype i = 0; i < f.drafts.size(); ++i) {
+        const Draft &d = f.drafts[i];
+        const auto body = RestStoredRequest::readBody(d.body);
+        const auto &e = expected[i];
+        EXPECT_EQ(body.auth.authType, e.authType) << d.name.toStdString();
+        EXPECT_EQ(body.auth.authUser + body.auth.authDigestUser, e.user) << d.name.toStdString();
+        EXPECT_EQ(body.auth.authPass + body.auth.authDigestPass, e.pass) << d.name.toStdString();
+        EXPECT_EQ(body.auth.authToken + body.auth.apiKeyValue, e.token) << d.name.toStdString();
+        EXPECT_EQ(body.rawBody, e.raw) << "the auth never becomes the body: " << d.name.toStdString();
+        EXPECT_FALSE(body.rawBody.contains("username")) << d.name.toStdString();
+        ApiRequest r = request(QString::number(i), d.name, "c1", std::nullopt, d.method, d.url);
+        r.headers = d.headers;
+        r.body = d.body;
+        requests << r;
+    }
+    // Stored before v2.0 objects were read as rows: exported as rows all the same.
+    ApiRequest stored = request("s", "stored object", "c1");
+    stored.body = R"({"_postman_auth":{"type":"bearer","bearer":{"token":"OLD"}}})";
+    EXPECT_EQ(RestStoredRequest::readBody(stored.body).auth.authToken, "OLD");
+    requests << stored;
+
+    const Json file = collectionFile(collection("c1", "Old auth"), {}, requests);
+    EXPECT_EQ(schemaProblems(file), QStringList());
+    const File back = read(QByteArray::fromStdString(file.dump()));
+    for (const Draft &d : back.drafts) {
+        const auto before = RestStoredRequest::readBody(requests[std::find_if(requests.begin(), requests.end(), [&](const ApiRequest &r) {
+                                                                     return r.name == d.name;
+                                                                 }) - requests.begin()]
+                                                            .body);
+        const auto after = RestStoredRequest::readBody(d.body);
+        EXPECT_EQ(after.auth.authType, before.auth.authType) << d.name.toStdString();
+        EXPECT_EQ(after.auth.authToken, before.auth.authToken) << d.name.toStdString();
+        EXPECT_EQ(after.auth.authUser, before.auth.authUser) << d.name.toStdString();
+        EXPECT_EQ(after.rawBody, before.rawBody) << d.name.toStdString();
+    }
+}
+
+TEST(PostmanCollectionExportTest, CollectionVariablesGoOutAndReadBackAlike) {
+    const File in = readText(R"({"info":{"name":"V"},"item":[{"name":"r","request":{"url":"{{base}}/x"}}],"variable":[
+        {"key":"base","value":"https://x","description":"the host"},{"key":"n","value":3,"disabled":true},{"key":"empty","value":""}]})");
+    const QList<EnvVariable> vars = environmentVariables(in.variables);
+    ApiRequest r = request("r", "r", "c1", std::nullopt, "GET", "{{base}}/x");
+    const Json file = collectionFile(collection("c1", "V"), {}, {r}, true, {}, vars);
+    EXPECT_EQ(schemaProblems(file), QStringList());
+    const QList<EnvVariable> back = environmentVariables(read(QByteArray::fromStdString(file.dump())).variables);
+    ASSERT_EQ(back.size(), vars.size());
+    for (qsizetype i = 0; i < vars.size(); ++i) {
+        EXPECT_EQ(back[i].key, vars[i].key);
+        EXPECT_EQ(back[i].value, vars[i].value);
+        EXPECT_EQ(back[i].enabled, vars[i].enabled);
+        EXPECT_EQ(back[i].description.value_or(""), vars[i].description.value_or(""));
+    }
+    EXPECT_FALSE(collectionFile(collection("c1", "V"), {}, {r}).contains("variable")) << "none: no empty list";
 }
 
 TEST(PostmanCollectionExportTest, WorkspaceFileShapes) {

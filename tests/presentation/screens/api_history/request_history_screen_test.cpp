@@ -1,4 +1,5 @@
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
@@ -129,6 +130,29 @@ TEST_F(RequestHistoryScreenTest, TheSheetShowsOnlyTheSectionsThatHaveTextAndRepl
     EXPECT_TRUE(QTest::qWaitFor([&] { return guard.isNull() || !guard->isVisible(); }, 5000));
     EXPECT_EQ(replayed, QStringList{"old"});
     EXPECT_TRUE(screen->isVisible());
+}
+
+TEST_F(RequestHistoryScreenTest, ATruncatedResponseIsMarkedWithItsFullSize) {
+    await(RequestHistoryStorage::add(entry("whole")));
+    await(RequestHistoryStorage::add(entry("cut", {}, {}, QString(600 * 1024, 'x'))));
+    open();
+    ASSERT_EQ(tiles().size(), 2);
+    const auto marked = [](QWidget *w, const char *name) {
+        auto *l = w->findChild<QLabel *>(name);
+        return l && !l->isHidden() ? l->text() : QString();
+    };
+    EXPECT_EQ(marked(tiles()[0], "historyTruncatedMark"), "truncated");
+    EXPECT_EQ(marked(tiles()[1], "historyTruncatedMark"), "");
+    OverlayPanel *cut = screen->showDetail(screen->entries()[0]);
+    const QLocale locale;
+    EXPECT_EQ(marked(cut, "historyTruncatedNote"),
+              QString("Response truncated: %1 of %2 kept.")
+                  .arg(locale.formattedDataSize(RequestHistoryEntry::kMaxResponseBytes), locale.formattedDataSize(600 * 1024)));
+    cut->close();
+    QTest::qWait(0);
+    OverlayPanel *whole = screen->showDetail(screen->entries()[1]);
+    EXPECT_EQ(marked(whole, "historyTruncatedNote"), "");
+    whole->close();
 }
 
 TEST_F(RequestHistoryScreenTest, DeleteAllAsksFirstAndOnlyYesClears) {

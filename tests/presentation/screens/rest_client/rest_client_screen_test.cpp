@@ -7,8 +7,10 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
@@ -257,6 +259,42 @@ TEST_F(RestClientScreenTest, DownloadSavesTheBytesAsReceivedUnderTheProposedName
     EXPECT_EQ(saved.readAll(), r.bodyBytes);
     EXPECT_EQ(FloatingMessage::current(screen.get()), RestResponsePane::savedMessage(6, target));
     EXPECT_TRUE(RestResponsePane::savedMessage(1536, "/x/y.bin").contains("Saved 1.5 KB → y.bin"));
+}
+
+TEST_F(RestClientScreenTest, ABodyKeptInAFileShowsItsPartAndDownloadsWhole) {
+    open(900);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto kept = std::make_shared<QTemporaryFile>(dir.filePath("body-XXXXXX"));
+    ASSERT_TRUE(kept->open());
+    QByteArray whole;
+    for (int i = 0; whole.size() < RestResponse::kShownBytes + 4096; ++i) whole += QByteArray::number(i) + ',';
+    kept->write(whole);
+    kept->flush();
+    auto r = std::make_shared<RestResponse>();
+    r->statusCode = 200;
+    r->headers = {{"content-type", "text/plain"}};
+    r->bodyFile = kept;
+    r->bodyFileSize = whole.size();
+    r->bodyText = QString::fromLatin1(whole.left(RestResponse::kShownBytes));
+    screen->state().activeTab().response = *r;
+    screen->state().notify();
+    QApplication::processEvents();
+    auto *part = screen->findChild<QLabel *>("restBodyPartShown");
+    ASSERT_NE(part, nullptr);
+    const QLocale locale;
+    EXPECT_EQ(part->text(), QString("Showing the first %1 of %2; Download saves it whole.")
+                                .arg(locale.formattedDataSize(RestResponse::kShownBytes), locale.formattedDataSize(whole.size())));
+    EXPECT_EQ(screen->findChild<QLabel *>("restResponseSize")->text(), RestResponseText::sizeKb(whole.size()) + " KB");
+
+    const QString target = dir.filePath("saved.txt");
+    FilePicker::setRequestAnswerForTesting([&](const FilePicker::Request &) -> std::optional<QStringList> { return QStringList{target}; });
+    testawait::await(screen->splitArea()->responsePane()->downloadResponseFile(*r, "http://h/x.txt"));
+    FilePicker::setRequestAnswerForTesting({});
+    QFile saved(target);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(saved.readAll() == whole);
+    EXPECT_EQ(FloatingMessage::current(screen.get()), RestResponsePane::savedMessage(whole.size(), target));
 }
 
 // Not a check: the screen with a response, light and dark, for a person to look at.

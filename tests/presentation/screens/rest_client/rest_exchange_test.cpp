@@ -211,6 +211,19 @@ TEST_F(RestExchangeTest, BadFilesShowTheirMessageAndAddNothing) {
     EXPECT_EQ(collectionCount(), 0);
 }
 
+TEST_F(RestExchangeTest, ARequestWithALineBreakInAHeaderIsMarkedInTheImport) {
+    auto *d = openImport(writeFile("inject.json", R"({"info":{"name":"I"},"item":[
+      {"name":"clean","request":{"url":"https://a/x","header":[{"key":"A","value":"b"}]}},
+      {"name":"injected","request":{"url":"https://a/y","header":[{"key":"X-A","value":"1\r\nX-Injected: yes"}]}}]})"));
+    ASSERT_NE(d, nullptr);
+    ASSERT_TRUE(d->drafts());
+    QStringList warnings;
+    for (QLabel *l : d->findChildren<QLabel *>("restPmHeaderWarning"))
+        if (l->isVisible()) warnings << l->text();
+    EXPECT_EQ(warnings, QStringList{"Header with a line break, refused when sent: X-A"});
+    d->close();
+}
+
 TEST_F(RestExchangeTest, ImportBuildsFoldersByPathAndActivatesTheVariables) {
     const std::optional<QString> activeBefore = store().activeEnvId();
     auto *d = openImport(writeFile("tree.json", R"({"info":{"name":"Tree"},
@@ -367,7 +380,11 @@ TEST_F(RestExchangeTest, ShareUploadsWithoutCredentialsAndImportsBackTheSameTree
     saveRequest(col.id, "deep", b.id, R"({"Authorization":"Bearer SECRET-TOKEN","Accept":"x"})");
     saveRequest(col.id, "root", std::nullopt, "{}", R"({"mode":"raw","raw":"","_postman_auth":{"type":"basic","basic":[{"key":"password","value":"HUNTER2"}]}})");
 
-    await(RestCollectionExchange::share(screen.get(), store(), col));
+    const QFuture<void> shared = RestCollectionExchange::share(screen.get(), store(), col);
+    auto *review = shownOne<CardDialog>("restShareReview");
+    ASSERT_NE(review, nullptr);
+    QTest::mouseClick(review->findChild<QPushButton *>("restShareConfirm"), Qt::LeftButton);
+    await(shared);
     EXPECT_EQ(shownOne<CardDialog>("restShareProgress"), nullptr);
     auto *result = shownOne<CardDialog>("restShareResult");
     ASSERT_NE(result, nullptr);
@@ -398,6 +415,65 @@ TEST_F(RestExchangeTest, ShareUploadsWithoutCredentialsAndImportsBackTheSameTree
     ASSERT_EQ(subs.size(), 1);
     EXPECT_EQ(store().requestsOf(copy.id, subs[0].id).value(0).name, "deep");
     EXPECT_EQ(store().requestsOf(copy.id).value(0).name, "root");
+}
+
+TEST_F(RestExchangeTest, ShareListsWhatItReplacesFirstAndCancelSendsNothing) {
+    PasteService paste;
+    paste.useForUploads();
+    const ApiCollection col = await(store().createCollection("Secrets"));
+    saveRequest(col.id, "login", std::nullopt, R"([{"key":"X-Auth","value":"PLANTED-1"},{"key":"Accept","value":"*/*"}])",
+                R"({"mode":"raw","raw":"{\"password\":\"PLANTED-2\"}"})");
+    ApiWorkspaceProvider::SaveRequestArgs query;
+    query.collectionId = col.id;
+    query.name = "search";
+    query.url = "https://u:PLANTED-3@a.test/s?api_key=PLANTED-4&q=1";
+    await(store().saveRequest(query));
+    const QStringList listed{"login · header X-Auth → {{x_auth}}", "login · body password → {{password}}",
+                             "search · URL user → {{url_user}}", "search · URL password → {{url_password}}",
+                             "search · query api_key → {{api_key}}"};
+    const auto lines = [](QWidget *card) {
+        QStringList out;
+        for (QLabel *l : card->findChildren<QLabel *>("restShareReplaced")) out << l->text();
+        return out;
+    };
+
+    for (const char *close : {"restShareCancel", "escape"}) {
+        const QFuture<void> shared = RestCollectionExchange::share(screen.get(), store(), col);
+        auto *review = shownOne<CardDialog>("restShareReview");
+        ASSERT_NE(review, nullptr) << close;
+        EXPECT_EQ(lines(review), listed);
+        if (QString(close) == "escape")
+            QTest::keyClick(review, Qt::Key_Escape);
+        else
+            QTest::mouseClick(review->findChild<QPushButton *>(close), Qt::LeftButton);
+        await(shared);
+        settle();
+        EXPECT_TRUE(paste.server.requests().isEmpty()) << close;
+        EXPECT_EQ(shownOne<CardDialog>("restShareProgress"), nullptr) << close;
+        EXPECT_EQ(shownOne<CardDialog>("restShareResult"), nullptr) << close;
+    }
+
+    const QFuture<void> shared = RestCollectionExchange::share(screen.get(), store(), col);
+    QTest::mouseClick(shownOne<CardDialog>("restShareReview")->findChild<QPushButton *>("restShareConfirm"), Qt::LeftButton);
+    await(shared);
+    ASSERT_EQ(paste.texts.size(), 1);
+    const QString sent = QString::fromStdString(CollectionShareService::decodeBundle(QString::fromUtf8(paste.texts[0]).section('\n', 1)).dump());
+    EXPECT_FALSE(sent.contains("PLANTED"));
+    auto *result = shownOne<CardDialog>("restShareResult");
+    ASSERT_NE(result, nullptr);
+    const QString note = result->findChild<QLabel *>("restShareCredentialsNote")->text();
+    EXPECT_TRUE(note.startsWith(trCount_(5, "rest_share_replaced"))) << note.toStdString();
+    for (const QString &l : listed) EXPECT_TRUE(note.contains(l)) << l.toStdString();
+    result->close();
+
+    // Nothing to replace: no list, and the note does not claim anything was removed.
+    const ApiCollection plain = await(store().createCollection("Plain"));
+    saveRequest(plain.id, "open", std::nullopt, R"([{"key":"Accept","value":"*/*"}])");
+    await(RestCollectionExchange::share(screen.get(), store(), plain));
+    EXPECT_EQ(shownOne<CardDialog>("restShareReview"), nullptr);
+    result = shownOne<CardDialog>("restShareResult");
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->findChild<QLabel *>("restShareCredentialsNote")->text(), tr_("rest_share_nothing_found"));
 }
 
 TEST_F(RestExchangeTest, AFailedShareClosesTheProgressAndSaysWhy) {
@@ -431,6 +507,17 @@ TEST_F(RestExchangeTest, PostmanExportWritesTheFileAndImportsBack) {
     EXPECT_EQ(file.drafts[0].folder, "F");
     EXPECT_EQ(file.drafts[0].headers, R"([{"key":"X-A","value":"1"}])");
     EXPECT_EQ(file.drafts[0].body, R"({"mode":"urlencoded","urlencoded":[{"key":"a","value":"b"}]})");
+    EXPECT_TRUE(file.variables.isEmpty());
+
+    // The environment the import made of the collection's variables goes back out with it.
+    const ApiEnvironment env = await(store().createEnvironment(col.name));
+    await(store().updateEnvironment(env.copyWith({{"base", "https://x", true, std::nullopt}, {"off", "1", false, std::nullopt}})));
+    answerSaves("vars.json");
+    await(RestCollectionExchange::exportPostman(screen.get(), store(), col));
+    const auto vars = PostmanCollection::environmentVariables(PostmanCollection::read(readBack("vars.json")).variables);
+    ASSERT_EQ(vars.size(), 2);
+    EXPECT_EQ(vars[0].key + "=" + vars[0].value, "base=https://x");
+    EXPECT_FALSE(vars[1].enabled);
 
     // Cancelled: no message; a failing write: the failure message.
     FloatingMessage::show(screen.get(), "before");
@@ -622,8 +709,19 @@ TEST_F(RestExchangeTest, Screenshots) {
         byUrl->open();
         shot("rest-import-by-url");
         byUrl->close();
-        RestCollectionExchange::showShareResult(screen.get(), "https://dpaste.com/ABCD1234.txt", "Shop", 2);
+        using Place = CollectionShareService::Replaced::Place;
+        RestCollectionExchange::showShareResult(screen.get(), "https://dpaste.com/ABCD1234.txt", "Shop",
+                                                {{"list", Place::header, "X-Auth", "x_auth"}, {"login", Place::query, "api_key", "api_key"}});
         shot("rest-share-result");
+        for (QWidget *w : QApplication::allWidgets())
+            if (w->objectName() == "restShareResult") w->close();
+        const ApiCollection secrets = await(store().createCollection(dark ? "Secrets dark" : "Secrets"));
+        saveRequest(secrets.id, "login", std::nullopt, R"([{"key":"X-Auth","value":"a1"},{"key":"Cookie","value":"sid=9"}])",
+                    R"({"mode":"raw","raw":"{\"password\":\"p\"}"})");
+        const QFuture<void> review = RestCollectionExchange::share(screen.get(), store(), secrets);
+        shot("rest-share-review");
+        QTest::keyClick(shownOne<CardDialog>("restShareReview"), Qt::Key_Escape);
+        await(review);
     }
     AppTheme::apply(false);
 }

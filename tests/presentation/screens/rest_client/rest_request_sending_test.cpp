@@ -2,6 +2,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <functional>
@@ -376,6 +378,165 @@ TEST_F(RestSendingTest, OutcomesOfBadInputAndErrorStatuses) {
     EXPECT_EQ(history.first().statusCode, 404);
     EXPECT_EQ(history.first().url, "{{base}}/status/404"); // as typed
     EXPECT_EQ(QJsonDocument::fromJson(history.first().headers.toUtf8()).object()["X-Var"].toString(), "{{token}}");
+}
+
+namespace {
+
+// Keeps every byte a client sent, answers each request with a short 200 and closes.
+class RawRecorder : public QTcpServer {
+public:
+    RawRecorder() {
+        listen(QHostAddress::LocalHost, 0);
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    raw += socket->readAll();
+                    if (raw.contains("\r\n\r\n"))
+                        socket->write("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok");
+                });
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+    }
+    QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(serverPort()); }
+    QByteArray raw;
+};
+
+} // namespace
+
+// A CR or LF in a header, however it got there, is refused before anything is sent.
+TEST_F(RestSendingTest, AHeaderWithALineBreakIsRefusedAndNothingIsSent) {
+    const struct {
+        const char *what;
+        std::function<void(RestClientState &)> setup;
+        const char *refused; // the header named in the message; empty: sent
+    } cases[] = {
+        {"CRLF in a value", [](RestClientState &s) { addRow(s.activeTab().headerRows, "X-A", "1\r\nX-Injected: yes"); }, "X-A"},
+        {"LF alone in a value", [](RestClientState &s) { addRow(s.activeTab().headerRows, "X-A", "1\nX-Injected: yes"); }, "X-A"},
+        {"CR alone in a value", [](RestClientState &s) { addRow(s.activeTab().headerRows, "X-A", "1\rX-Injected: yes"); }, "X-A"},
+        {"CRLF in a name", [](RestClientState &s) { addRow(s.activeTab().headerRows, "X-Injected: yes\r\nX-A", "1"); },
+         "X-Injected: yes\\r\\nX-A"},
+        {"from a variable", [](RestClientState &s) { addRow(s.activeTab().headerRows, "X-Var", "{{evil}}"); }, "X-Var"},
+        {"a bearer token",
+         [](RestClientState &s) {
+             s.activeTab().authType = "Bearer Token";
+             s.authTokenCtrl().setText("t\r\nX-Injected: yes");
+         },
+         "Authorization"},
+        {"an API key header",
+         [](RestClientState &s) {
+             s.activeTab().authType = "API Key";
+             s.apiKeyNameCtrl().setText("X-Key");
+             s.apiKeyValueCtrl().setText("k\nX-Injected: yes");
+         },
+         "X-Key"},
+        {"a disabled row is not sent", [](RestClientState &s) { addRow(s.activeTab().headerRows, "X-A", "1\r\nX-Injected: yes", false); },
+         ""},
+    };
+    for (const auto &c : cases) {
+        RawRecorder server;
+        sending.reset();
+        state = std::make_unique<RestClientState>(QString());
+        sending = std::make_unique<RestRequestSending>(*state, [base = server.base()](const QString &text) {
+            return QString(text).replace("{{base}}", base).replace("{{evil}}", "1\r\nX-Injected: yes");
+        });
+        useUrl(*state, "{{base}}/h");
+        noHeaderRows(*state);
+        c.setup(*state);
+        await(sending->sendRequest(), 15000);
+        if (*c.refused) {
+            EXPECT_FALSE(tab().response) << c.what;
+            EXPECT_EQ(tab().errorMsg, RestRequestSending::failureText(QString("Header \"%1\" refused: its %2 holds a line break (CR or "
+                                                                               "LF), which would send header lines of its own.")
+                                                                           .arg(c.refused, QString(c.what).contains("name") ? "name" : "value")))
+                << c.what;
+            QTest::qWait(50);
+            EXPECT_TRUE(server.raw.isEmpty()) << c.what << ": " << server.raw.toStdString();
+        } else {
+            ASSERT_TRUE(tab().response) << c.what << ": " << tab().errorMsg.toStdString();
+            EXPECT_TRUE(server.raw.startsWith("GET /h HTTP/1.1\r\n")) << c.what;
+            EXPECT_FALSE(server.raw.contains("X-Injected")) << c.what;
+        }
+    }
+}
+
+// One manager per thread: sends in a row to one server go over one kept-alive connection, and
+// a cancelled send is aborted, not left running on the shared manager.
+TEST_F(RestSendingTest, SendsInARowReuseOneConnectionAndCancelAbortsTheCall) {
+    LoopbackHttpServer server([](const HttpExchange &) { return HttpAnswer{200, "{}"}; });
+    QList<quint16> ports;
+    for (int i = 0; i < 3; ++i) {
+        send(server.baseUrl(), [](RestClientState &s) { useUrl(s, "{{base}}/again"); });
+        ASSERT_TRUE(tab().response) << tab().errorMsg.toStdString();
+    }
+    for (const HttpExchange &r : server.requests()) ports << r.peerPort;
+    ASSERT_EQ(ports.size(), 3);
+    EXPECT_EQ(ports[1], ports[0]);
+    EXPECT_EQ(ports[2], ports[0]);
+
+    // A server that never answers and counts the connections closed on it.
+    QTcpServer hangs;
+    ASSERT_TRUE(hangs.listen(QHostAddress::LocalHost, 0));
+    int accepted = 0, closed = 0;
+    QObject::connect(&hangs, &QTcpServer::newConnection, &hangs, [&] {
+        while (QTcpSocket *socket = hangs.nextPendingConnection()) {
+            ++accepted;
+            QObject::connect(socket, &QTcpSocket::disconnected, &hangs, [&closed] { ++closed; });
+        }
+    });
+    sending.reset();
+    state = std::make_unique<RestClientState>(QString());
+    sending = std::make_unique<RestRequestSending>(*state, replacerFor(QStringLiteral("http://127.0.0.1:%1").arg(hangs.serverPort())));
+    useUrl(*state, "{{base}}/hangs");
+    const QFuture<void> sent = sending->sendRequest();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return accepted == 1; }, 5000));
+    sending->cancel(tab().id);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return closed == 1; }, 5000)) << "the cancelled call still holds its connection";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sent.isFinished(); }, 5000));
+}
+
+// A body past the in-memory size goes to a temporary file; only its shown part is decoded, and
+// the history keeps its bounded copy with the whole size.
+TEST_F(RestSendingTest, ALargeBodyIsKeptInAFileAndOnlyItsShownPartIsDecoded) {
+    const struct {
+        const char *what;
+        qint64 bytes;
+        bool inFile;
+    } cases[] = {
+        {"at the in-memory size", RestResponse::kInMemoryBytes, false},
+        {"one byte past", RestResponse::kInMemoryBytes + 1, true},
+        {"three times the shown part", 3 * RestResponse::kShownBytes, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QByteArray body(c.bytes, 'b');
+        body[0] = 'A';
+        body[body.size() - 1] = 'Z';
+        LoopbackHttpServer server([&body](const HttpExchange &) { return HttpAnswer{200, body, "text/plain"}; });
+        send(server.baseUrl(), [](RestClientState &s) { useUrl(s, "{{base}}/big"); });
+        ASSERT_TRUE(tab().response) << tab().errorMsg.toStdString();
+        const RestResponse &r = *tab().response;
+        EXPECT_EQ(r.size(), c.bytes);
+        EXPECT_EQ(bool(r.bodyFile), c.inFile);
+        if (c.inFile) {
+            EXPECT_TRUE(r.bodyBytes.isEmpty());
+            EXPECT_EQ(r.bodyText.size(), std::min(c.bytes, RestResponse::kShownBytes));
+            QFile kept(r.bodyFile->fileName());
+            ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+            EXPECT_EQ(kept.size(), c.bytes);
+            EXPECT_TRUE(kept.read(1) == "A");
+            kept.seek(c.bytes - 1);
+            EXPECT_TRUE(kept.read(1) == "Z");
+        } else {
+            EXPECT_EQ(r.bodyBytes, body);
+            EXPECT_EQ(r.bodyText.size(), c.bytes);
+        }
+        EXPECT_TRUE(r.bodyText.startsWith('A'));
+        const auto history = await(RequestHistoryStorage::load());
+        ASSERT_FALSE(history.isEmpty());
+        EXPECT_TRUE(history.first().responseTruncated);
+        EXPECT_EQ(history.first().responseSize, c.bytes);
+    }
 }
 
 TEST_F(RestSendingTest, RedirectsAreFollowedAndCredentialsStayOnTheirOrigin) {

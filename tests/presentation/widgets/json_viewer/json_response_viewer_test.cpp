@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "core/theme/app_theme.h"
@@ -164,6 +165,41 @@ TEST(JsonResponseViewerTest, ALargeBodyShowsItsMarkerUntilExpandAll) {
     EXPECT_EQ(host.tree()->rows().size(), 2003);
     host.tree()->scrollToRow(2000);
     EXPECT_EQ(host.tree()->rowAt(host.tree()->rowRect(2000).center()), 2000);
+}
+
+// Qt lays out a wrapped line whole before the first frame; a long line is cut for display
+// and wrapping goes off, while copies keep the body as received.
+TEST(JsonResponseViewerTest, LongLinesAreCutForDisplayOnlyAndLargeTextDoesNotWrap) {
+    constexpr qsizetype w = JsonTextView::kDisplayLineWidth;
+    QString manyShort;
+    for (int i = 0; i < 50000; ++i) manyShort += QStringLiteral("line %1 of a long log\n").arg(i, 5, 10, QChar('0'));
+    const struct {
+        const char *what;
+        QString body;
+        bool cut;
+        bool wraps;
+    } cases[] = {
+        {"20 MiB on one line", QString(20 << 20, 'x'), true, false},
+        {"one line one past the width", "<p>" + QString(w - 2, 'y'), true, false},
+        {"a line exactly at the width", QString(w, 'z') + "\nshort", false, true},
+        {"past the size, short lines", manyShort, true, false},
+        {"small", "<html>oops</html>", false, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Host host(c.body);
+        JsonTextView *text = host.viewer->textView();
+        EXPECT_EQ(text->isCut(), c.cut);
+        EXPECT_EQ(text->lineWrapMode() == QPlainTextEdit::WidgetWidth, c.wraps);
+        qsizetype longest = 0;
+        for (QTextBlock b = text->document()->firstBlock(); b.isValid(); b = b.next()) longest = std::max<qsizetype>(longest, b.length() - 1);
+        EXPECT_LE(longest, w);
+        if (c.body.count('\n') == 0) {
+            EXPECT_EQ(text->toPlainText().remove('\n'), c.body);
+        }
+        EXPECT_EQ(JsonTextView::displayLines(c.body, w).remove('\n').size(), QString(c.body).remove('\n').size());
+    }
+    EXPECT_EQ(JsonTextView::displayLines("abcdefg\nhi\n", 3), "abc\ndef\ng\nhi\n");
 }
 
 } // namespace json_response_viewer_test
