@@ -27,6 +27,10 @@ public:
     void setText(const QString &text);
     void setSelection(TextSelection selection);
     void setValue(const QString &text, TextSelection selection, TextRange composing = {});
+    // An editor's keystroke: one span replaced in place (no copy of the rest), then the
+    // selection; changed() once, after the last span.
+    void replaceSpan(int start, int length, QStringView with);
+    void finishEdit(TextSelection selection, TextRange composing = {});
 
 Q_SIGNALS:
     void changed();
@@ -35,6 +39,7 @@ private:
     QString m_text;
     TextSelection m_selection;
     TextRange m_composing;
+    bool m_spanEdited = false;
 };
 
 // A vertical scroll position in the editor's scroll units (lines for QPlainTextEdit), shared

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 #include "core/theme/app_theme.h"
@@ -226,6 +227,9 @@ SyntaxCodeEditor::SyntaxCodeEditor(Params params, QWidget *parent) : QWidget(par
     m_text = m_breaks.load(m_controller->text());
     m_area->setPlainText(m_text);
     m_syncing = false;
+    // Before the highlighter's own listener: the span is taken over before the highlighter
+    // reports the formats it changed, which arrive as changes of equal text.
+    connect(m_area->document(), &QTextDocument::contentsChange, this, &SyntaxCodeEditor::onContentsChange);
     m_highlighter = new SyntaxBlockHighlighter(m_area->document());
 
     // 3. The theme, and 4. the line count.
@@ -236,8 +240,6 @@ SyntaxCodeEditor::SyntaxCodeEditor(Params params, QWidget *parent) : QWidget(par
 
     // 5. Listeners.
     bindController(m_controller);
-    connect(m_area->document(), &QTextDocument::contentsChange, this,
-            [this](int position, int, int) { m_changeHint = qMin(m_changeHint, position); });
     connect(m_area->document(), &QTextDocument::contentsChanged, this, &SyntaxCodeEditor::onInternalChange);
     connect(m_area, &QPlainTextEdit::cursorPositionChanged, this, &SyntaxCodeEditor::updateCurrentLine);
     connect(m_area, &QPlainTextEdit::selectionChanged, this, &SyntaxCodeEditor::updateCurrentLine); // a new base alone
@@ -334,31 +336,64 @@ bool SyntaxCodeEditor::isColoured() const {
     return m_highlighter->colouring() && m_params.language != QLatin1String("plaintext");
 }
 
+// One span of the document changed: the editor's text, the break map and the host's text
+// follow that span alone, so a key costs the same in a large file as in a small one.
+void SyntaxCodeEditor::onContentsChange(int position, int removed, int added) {
+    if (m_syncing) return; // a host change: the whole text is taken over afterwards
+    QTextDocument *document = m_area->document();
+    const int oldLength = int(m_text.size());
+    const int newLength = document->characterCount() - 1;
+    position = qBound(0, position, oldLength);
+    removed = qBound(0, removed, oldLength - position);
+    // QTextDocument counts the closing paragraph of the last block in a change that touches
+    // it; the lengths say how much really came in.
+    const int inserted = newLength - (oldLength - removed);
+    if (inserted < 0 || inserted > added + 1) {
+        const QString now = documentText();
+        m_breaks.follow(m_text, now, position);
+        m_text = now;
+        m_textDirty = m_hostWhole = true;
+        return;
+    }
+    QTextCursor span(document);
+    span.setPosition(position);
+    span.setPosition(position + inserted, QTextCursor::KeepAnchor);
+    QString with = span.selectedText();
+    with.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    const QStringView was = QStringView(m_text).mid(position, removed);
+    if (was == with) return; // formats only
+    const int hostStart = m_breaks.toHost(position);
+    const int hostLength = m_breaks.toHost(position + removed) - hostStart;
+    // The text before `position` is unchanged, so its block number counts the breaks before it.
+    m_breaks.edit(position, document->findBlock(position).blockNumber(), was, with);
+    if (m_controller && !m_hostWhole) m_controller->replaceSpan(hostStart, hostLength, m_breaks.newToHost(with));
+    m_text.replace(position, removed, with);
+    m_textDirty = true;
+}
+
 void SyntaxCodeEditor::onInternalChange() {
-    if (m_syncing || m_deferSync) return;
-    const QString now = documentText();
-    if (now == m_text) return; // formats only
-    m_breaks.follow(m_text, now, m_changeHint);
-    m_changeHint = INT_MAX;
-    m_text = now;
+    if (m_syncing || m_deferSync || !m_textDirty) return;
+    m_textDirty = false;
     updateLineCount();
     updateColouring();
     Q_EMIT textEdited();
     if (m_find) m_find->editorTextChanged();
     valueChanged();
     if (!m_controller) return;
-    const QString host = m_breaks.toHost(m_text);
-    if (host == m_controller->text()) return;
     m_syncing = true;
-    m_controller->setValue(host, hostSelection(), TextRange{});
-    if (m_params.onChanged) m_params.onChanged(host);
+    if (std::exchange(m_hostWhole, false))
+        m_controller->setValue(m_breaks.toHost(m_text), hostSelection(), TextRange{});
+    else
+        m_controller->finishEdit(hostSelection());
+    if (m_params.onChanged) m_params.onChanged(m_controller->text());
     m_syncing = false;
 }
 
 void SyntaxCodeEditor::onExternalChange() {
     if (m_syncing || !m_controller) return;
-    const QString host = m_controller->text();
-    if (host == m_breaks.toHost(m_text)) return; // the selection alone is not copied
+    const QString &host = m_controller->text();
+    // The selection alone is not copied.
+    if (host.size() == m_text.size() + m_breaks.hostExtra() && host == m_breaks.toHost(m_text)) return;
     m_syncing = true;
     const QString text = m_breaks.load(host);
     const TextSelection sel = m_controller->selection();
@@ -366,7 +401,7 @@ void SyntaxCodeEditor::onExternalChange() {
     if (sel.isValid()) inside = TextSelection{m_breaks.toEditor(sel.base), m_breaks.toEditor(sel.extent)};
     replaceText(text, inside);
     m_text = text;
-    m_changeHint = INT_MAX;
+    m_textDirty = m_hostWhole = false;
     m_syncing = false;
     updateLineCount();
     updateColouring();
@@ -374,14 +409,35 @@ void SyntaxCodeEditor::onExternalChange() {
     valueChanged();
 }
 
+namespace {
+
+// Units two texts share at their start / end, compared a page at a time.
+int commonPrefix(QStringView a, QStringView b) {
+    const qsizetype n = qMin(a.size(), b.size());
+    constexpr qsizetype kPage = 2048;
+    qsizetype i = 0;
+    while (i + kPage <= n && std::memcmp(a.data() + i, b.data() + i, size_t(kPage) * sizeof(QChar)) == 0) i += kPage;
+    while (i < n && a[i] == b[i]) ++i;
+    return int(i);
+}
+
+int commonSuffix(QStringView a, QStringView b, int limit) {
+    qsizetype i = 0;
+    constexpr qsizetype kPage = 2048;
+    while (i + kPage <= limit &&
+           std::memcmp(a.data() + a.size() - i - kPage, b.data() + b.size() - i - kPage, size_t(kPage) * sizeof(QChar)) == 0)
+        i += kPage;
+    while (i < limit && a[a.size() - 1 - i] == b[b.size() - 1 - i]) ++i;
+    return int(i);
+}
+
+} // namespace
+
 // Replaces only the span that differs, as one undoable edit, so the rest keeps its colours.
 void SyntaxCodeEditor::replaceText(const QString &text, std::optional<TextSelection> selection) {
-    const QString &old = m_text;
-    const int no = int(old.size()), nn = int(text.size());
-    int prefix = 0;
-    while (prefix < no && prefix < nn && old[prefix] == text[prefix]) ++prefix;
-    int suffix = 0;
-    while (suffix < no - prefix && suffix < nn - prefix && old[no - 1 - suffix] == text[nn - 1 - suffix]) ++suffix;
+    const int no = int(m_text.size()), nn = int(text.size());
+    const int prefix = commonPrefix(m_text, text);
+    const int suffix = commonSuffix(m_text, text, qMin(no, nn) - prefix);
     QTextCursor c(m_area->document());
     c.beginEditBlock();
     c.setPosition(prefix);
@@ -559,7 +615,7 @@ void SyntaxCodeEditor::updateCurrentLine() {
 
 void SyntaxCodeEditor::updateColouring() {
     // The limit counts the host's text, whose CRLF breaks are two units.
-    const qsizetype hostLength = m_text.size() + (m_breaks.toHost(int(m_text.size())) - int(m_text.size()));
+    const qsizetype hostLength = m_text.size() + m_breaks.hostExtra();
     m_highlighter->setColouring(hostLength <= kColourLimit);
 }
 

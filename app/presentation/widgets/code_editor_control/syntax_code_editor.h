@@ -169,6 +169,7 @@ private:
     void revealCursor();
     void replaceText(const QString &text, std::optional<TextSelection> selection);
     void bindController(CodeTextController *controller);
+    void onContentsChange(int position, int removed, int added);
     void onInternalChange();
     void onExternalChange();
     void updateLineCount();
@@ -195,8 +196,9 @@ private:
     CodeDefinitionLink *m_link = nullptr;
     EditorThemeData m_theme;
     LineEndingMap m_breaks;
-    QString m_text; // the document's text as last seen
-    int m_changeHint = INT_MAX;
+    QString m_text; // the document's text, kept span by span from its change signal
+    bool m_textDirty = false; // m_text changed since the last notification
+    bool m_hostWhole = false; // the host gets the whole text at the next notification
     int m_lineCount = 1;
     int m_currentLine = 0;
     bool m_syncing = false;
