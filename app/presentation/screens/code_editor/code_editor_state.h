@@ -47,6 +47,7 @@ public:
     QPointer<SyntaxCodeEditor> editorKey;
     bool isModified = false;
     QString savedContent;
+    bool utf8Bom = false; // the file began with a UTF-8 byte-order mark: a save writes it again
 
     QWidget *focusNode() const;
     QTextDocument *undoController() const;

@@ -224,8 +224,11 @@ SyntaxCodeEditor::SyntaxCodeEditor(Params params, QWidget *parent) : QWidget(par
     // 2. The document starts with the host's text; its selection is not taken over.
     m_controller = m_params.controller;
     m_syncing = true;
-    m_text = m_breaks.load(m_controller->text());
-    m_area->setPlainText(m_text);
+    const QString loaded = m_breaks.load(m_controller->text());
+    m_sharesHost = m_breaks.isIdentity();
+    if (!m_sharesHost) m_text = loaded;
+    m_hostRevision = m_controller->revision();
+    m_area->setPlainText(loaded);
     m_syncing = false;
     // Before the highlighter's own listener: the span is taken over before the highlighter
     // reports the formats it changed, which arrive as changes of equal text.
@@ -312,6 +315,7 @@ void SyntaxCodeEditor::setParams(Params params) {
         if (old) disconnect(old, nullptr, this, nullptr);
         m_controller = m_params.controller;
         bindController(m_controller);
+        m_hostRevision = ~quint64(0); // another controller: its text is taken over whatever its count
         onExternalChange();
     }
 }
@@ -341,7 +345,9 @@ bool SyntaxCodeEditor::isColoured() const {
 void SyntaxCodeEditor::onContentsChange(int position, int removed, int added) {
     if (m_syncing) return; // a host change: the whole text is taken over afterwards
     QTextDocument *document = m_area->document();
-    const int oldLength = int(m_text.size());
+    const bool shared = m_sharesHost && m_controller;
+    const QString &current = editorText();
+    const int oldLength = int(current.size());
     const int newLength = document->characterCount() - 1;
     position = qBound(0, position, oldLength);
     removed = qBound(0, removed, oldLength - position);
@@ -350,9 +356,14 @@ void SyntaxCodeEditor::onContentsChange(int position, int removed, int added) {
     const int inserted = newLength - (oldLength - removed);
     if (inserted < 0 || inserted > added + 1) {
         const QString now = documentText();
-        m_breaks.follow(m_text, now, position);
-        m_text = now;
-        m_textDirty = m_hostWhole = true;
+        m_breaks.follow(current, now, position);
+        if (shared) {
+            m_controller->replaceSpan(0, oldLength, now);
+        } else {
+            m_text = now;
+            m_hostWhole = true;
+        }
+        m_textDirty = true;
         return;
     }
     QTextCursor span(document);
@@ -360,14 +371,18 @@ void SyntaxCodeEditor::onContentsChange(int position, int removed, int added) {
     span.setPosition(position + inserted, QTextCursor::KeepAnchor);
     QString with = span.selectedText();
     with.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-    const QStringView was = QStringView(m_text).mid(position, removed);
+    const QStringView was = QStringView(current).mid(position, removed);
     if (was == with) return; // formats only
     const int hostStart = m_breaks.toHost(position);
     const int hostLength = m_breaks.toHost(position + removed) - hostStart;
     // The text before `position` is unchanged, so its block number counts the breaks before it.
     m_breaks.edit(position, document->findBlock(position).blockNumber(), was, with);
-    if (m_controller && !m_hostWhole) m_controller->replaceSpan(hostStart, hostLength, m_breaks.newToHost(with));
-    m_text.replace(position, removed, with);
+    if (shared) {
+        m_controller->replaceSpan(position, removed, with);
+    } else {
+        if (m_controller && !m_hostWhole) m_controller->replaceSpan(hostStart, hostLength, m_breaks.newToHost(with));
+        textedit::replaceInPlace(m_text, position, removed, with);
+    }
     m_textDirty = true;
 }
 
@@ -385,22 +400,26 @@ void SyntaxCodeEditor::onInternalChange() {
         m_controller->setValue(m_breaks.toHost(m_text), hostSelection(), TextRange{});
     else
         m_controller->finishEdit(hostSelection());
+    m_hostRevision = m_controller->revision();
     if (m_params.onChanged) m_params.onChanged(m_controller->text());
     m_syncing = false;
 }
 
 void SyntaxCodeEditor::onExternalChange() {
     if (m_syncing || !m_controller) return;
+    if (m_controller->revision() == m_hostRevision) return; // the selection alone is not copied
     const QString &host = m_controller->text();
-    // The selection alone is not copied.
-    if (host.size() == m_text.size() + m_breaks.hostExtra() && host == m_breaks.toHost(m_text)) return;
     m_syncing = true;
+    // The text shown until now: the host's is already the new one when the two were shared.
+    const QString old = m_sharesHost ? documentText() : m_text;
     const QString text = m_breaks.load(host);
     const TextSelection sel = m_controller->selection();
     std::optional<TextSelection> inside;
     if (sel.isValid()) inside = TextSelection{m_breaks.toEditor(sel.base), m_breaks.toEditor(sel.extent)};
-    replaceText(text, inside);
-    m_text = text;
+    replaceText(old, text, inside);
+    m_sharesHost = m_breaks.isIdentity();
+    m_text = m_sharesHost ? QString() : text;
+    m_hostRevision = m_controller->revision();
     m_textDirty = m_hostWhole = false;
     m_syncing = false;
     updateLineCount();
@@ -434,10 +453,11 @@ int commonSuffix(QStringView a, QStringView b, int limit) {
 } // namespace
 
 // Replaces only the span that differs, as one undoable edit, so the rest keeps its colours.
-void SyntaxCodeEditor::replaceText(const QString &text, std::optional<TextSelection> selection) {
-    const int no = int(m_text.size()), nn = int(text.size());
-    const int prefix = commonPrefix(m_text, text);
-    const int suffix = commonSuffix(m_text, text, qMin(no, nn) - prefix);
+// `old` is read before the edit only (it may be the host's text, which the edit changes).
+void SyntaxCodeEditor::replaceText(const QString &old, const QString &text, std::optional<TextSelection> selection) {
+    const int no = int(old.size()), nn = int(text.size());
+    const int prefix = commonPrefix(old, text);
+    const int suffix = commonSuffix(old, text, qMin(no, nn) - prefix);
     QTextCursor c(m_area->document());
     c.beginEditBlock();
     c.setPosition(prefix);
@@ -456,7 +476,7 @@ void SyntaxCodeEditor::replaceText(const QString &text, std::optional<TextSelect
 void SyntaxCodeEditor::applyRule(const std::optional<TextEditResult> &result) {
     if (!result) return;
     m_deferSync = true;
-    replaceText(result->text, result->selection);
+    replaceText(editorText(), result->text, result->selection);
     m_deferSync = false;
     onInternalChange();
     valueChanged(); // also when only the selection moved
@@ -465,7 +485,7 @@ void SyntaxCodeEditor::applyRule(const std::optional<TextEditResult> &result) {
 void SyntaxCodeEditor::applyEdit(const QString &text, TextSelection selection) { applyRule(TextEditResult{text, selection}); }
 
 void SyntaxCodeEditor::setEditorSelection(TextSelection selection) {
-    const int len = int(m_text.size());
+    const int len = int(editorText().size());
     QTextCursor c(m_area->document());
     c.setPosition(qBound(0, selection.base, len));
     c.setPosition(qBound(0, selection.extent, len), QTextCursor::KeepAnchor);
@@ -547,11 +567,11 @@ bool SyntaxCodeEditor::handleKey(int key, Qt::KeyboardModifiers modifiers) {
     case KeyAction::ApplySuggestion:
         if (m_features.applySuggestion) m_features.applySuggestion();
         return true;
-    case KeyAction::ShiftTab: applyRule(code_edit::shiftTab(m_text, editorSelection())); return true;
-    case KeyAction::Tab: applyRule(code_edit::tab(m_text, editorSelection())); return true;
+    case KeyAction::ShiftTab: applyRule(code_edit::shiftTab(editorText(), editorSelection())); return true;
+    case KeyAction::Tab: applyRule(code_edit::tab(editorText(), editorSelection())); return true;
     case KeyAction::Enter:
         if (m_params.onEnter && m_params.onEnter()) return true;
-        applyRule(code_edit::enter(m_text, editorSelection()));
+        applyRule(code_edit::enter(editorText(), editorSelection()));
         return true;
     }
     return false;
@@ -576,7 +596,7 @@ void SyntaxCodeEditor::setExtraSelections(int layer, const QList<QTextEdit::Extr
 }
 
 void SyntaxCodeEditor::jumpToLine(int line, int column, int matchLen) {
-    const std::optional<TextSelection> sel = code_edit::jumpSelection(m_text, line, column, matchLen);
+    const std::optional<TextSelection> sel = code_edit::jumpSelection(editorText(), line, column, matchLen);
     if (!sel) return;
     QTextCursor c(m_area->document());
     c.setPosition(sel->base);
@@ -615,7 +635,7 @@ void SyntaxCodeEditor::updateCurrentLine() {
 
 void SyntaxCodeEditor::updateColouring() {
     // The limit counts the host's text, whose CRLF breaks are two units.
-    const qsizetype hostLength = m_text.size() + m_breaks.hostExtra();
+    const qsizetype hostLength = editorText().size() + m_breaks.hostExtra();
     m_highlighter->setColouring(hostLength <= kColourLimit);
 }
 

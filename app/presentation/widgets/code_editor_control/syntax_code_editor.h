@@ -136,7 +136,7 @@ public:
     int gutterWidth() const { return code_edit::gutterWidth(m_lineCount); }
     bool isColoured() const;
     // The editor's own text (every break "\n") and its selection in that text.
-    const QString &editorText() const override { return m_text; }
+    const QString &editorText() const override { return m_sharesHost && m_controller ? m_controller->text() : m_text; }
     TextSelection editorSelection() const override;
     // The same selection in the host's offsets.
     TextSelection hostSelection() const;
@@ -167,7 +167,7 @@ private:
     void valueChanged();
     void selectionMoved();
     void revealCursor();
-    void replaceText(const QString &text, std::optional<TextSelection> selection);
+    void replaceText(const QString &old, const QString &text, std::optional<TextSelection> selection);
     void bindController(CodeTextController *controller);
     void onContentsChange(int position, int removed, int added);
     void onInternalChange();
@@ -196,7 +196,11 @@ private:
     CodeDefinitionLink *m_link = nullptr;
     EditorThemeData m_theme;
     LineEndingMap m_breaks;
-    QString m_text; // the document's text, kept span by span from its change signal
+    // The document's text, kept span by span from its change signal. When every break of the
+    // host's text is "\n" the two texts are one: the host's is used and m_text stays empty.
+    QString m_text;
+    bool m_sharesHost = false;
+    quint64 m_hostRevision = 0; // the host text's revision this control last saw or made
     bool m_textDirty = false; // m_text changed since the last notification
     bool m_hostWhole = false; // the host gets the whole text at the next notification
     int m_lineCount = 1;

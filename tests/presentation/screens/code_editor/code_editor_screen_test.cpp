@@ -276,6 +276,25 @@ TEST_F(CodeEditorScreenTest, ALocalSaveKeepsModeAndLinkAndUpdatesTheIndex) {
     EXPECT_EQ(screen->state().symbolIndex->lookup("fresh_name", "php", {}).size(), 1);
 }
 
+// A byte-order mark is not part of the text but comes back on save; a file without one gets none.
+TEST_F(CodeEditorScreenTest, ASaveKeepsTheFilesByteOrderMark) {
+    const struct {
+        const char *name;
+        QByteArray bytes;
+    } files[] = {{"bom.txt", QByteArray("\xEF\xBB\xBFone\n")}, {"plain.txt", QByteArray("one\n")}};
+    open();
+    for (const auto &f : files) {
+        SCOPED_TRACE(f.name);
+        writeFile(root + "/" + f.name, f.bytes);
+        testawait::await(screen->openLocalFile(root + "/" + f.name));
+        ASSERT_NE(screen->state().active(), nullptr);
+        EXPECT_EQ(screen->state().active()->controller->text(), "one\n") << "the mark is not shown as text";
+        screen->state().active()->controller->setText("two\n");
+        testawait::await(screen->saveFile());
+        EXPECT_EQ(readFile(root + "/" + f.name), f.bytes.left(f.bytes.size() - 4) + "two\n");
+    }
+}
+
 TEST_F(CodeEditorScreenTest, AFailedWriteKeepsTheTabModifiedAndSaysWhy) {
     CodeEditorScreen::Hooks hooks;
     hooks.writeFile = [](const QString &, const QByteArray &, QString *error) {
