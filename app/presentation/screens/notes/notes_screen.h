@@ -163,4 +163,12 @@ private:
         QString text; // title, contents and data, lower-cased, NUL between them
     };
     QHash<QString, SearchText> m_searchText;
+    // The page tree as last built: its shape (pages without titles and icons, expanded and
+    // selected rows, colours), each row's title and icon, and the rows of each page. A change
+    // that keeps the shape updates the rows whose title or icon changed and builds nothing.
+    bool _updateTreeRowsInPlace();
+    QString m_treeShape;
+    QHash<QString, QPair<QString, QString>> m_rowLook;
+    QHash<QString, QList<QPointer<QWidget>>> m_rowsOf;
+    QHash<QString, QList<Note>> m_childrenOf; // while the tree is built
 };

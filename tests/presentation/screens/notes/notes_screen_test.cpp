@@ -15,6 +15,8 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "core/l10n/app_strings.h"
 #include "core/theme/app_theme.h"
 #include "presentation/providers/notes_provider.h"
@@ -172,6 +174,38 @@ TEST_F(NotesScreenTest, SelectionFallsBackInBothLayouts) {
     settle();
     EXPECT_FALSE(screen->selectedId());
     EXPECT_NE(part("welcomeArea"), nullptr);
+}
+
+// A change that keeps the tree's shape (typed text, a new title or icon) updates the one row in
+// place; a change of the shape (a new page, a move, a favourite) builds the tree again.
+TEST_F(NotesScreenTest, EditsUpdateTheirRowAndOnlyShapeChangesRebuildTheTree) {
+    seed({page("a", "A"), page("b", "B"), page("c", "C", "a")});
+    open();
+    QPointer<QWidget> rowB = part("treeRow_b"), body = part("sidebarContent");
+    ASSERT_TRUE(rowB && body);
+    NoteBlock typed;
+    typed.id = newNoteId();
+    typed.content = QStringLiteral("typed");
+    const struct {
+        const char *what;
+        std::function<QFuture<void>()> change;
+        bool rebuilds;
+        const char *titleOfB;
+    } steps[] = {
+        {"typing into b", [&] { return provider->updateBlocks("b", {typed}, {"B", provider->byId(QStringLiteral("b"))->icon, std::nullopt, false}); }, false, "B"},
+        {"retitling b", [&] { return provider->rename("b", "Bee"); }, false, "Bee"},
+        {"a new page", [&] { return provider->create(std::nullopt).then([](const Note &) {}); }, true, "Bee"},
+        {"b made a favourite", [&] { return provider->toggleFavorite("b"); }, true, "Bee"},
+    };
+    for (const auto &step : steps) {
+        rowB = part("treeRow_b");
+        body = part("sidebarContent");
+        await(step.change());
+        settle();
+        EXPECT_EQ(rowB.isNull(), step.rebuilds) << step.what;
+        EXPECT_EQ(body.isNull() || body != part("sidebarContent"), step.rebuilds) << step.what;
+        EXPECT_EQ(rowTitle("treeRow_b"), step.titleOfB) << step.what;
+    }
 }
 
 TEST_F(NotesScreenTest, SearchKeepsTheCountAndFindsOrphans) {
