@@ -511,8 +511,11 @@ void NotesScreen::build() {
                                     .arg(AppTheme::css(AppTheme::withOpacity(cs.error, 0.12)), AppTheme::css(cs.error)));
     }
     m_clearSearch->setVisible(!_query.isEmpty());
-    m_sidebar->setStyleSheet(QStringLiteral("#notesSidebar { background: %1; }").arg(AppTheme::css(cs.surface)));
-    m_divider->setStyleSheet(QStringLiteral("background: %1;").arg(AppTheme::css(cs.outlineVariant)));
+    // A new sheet polishes every row again: set only when the colours changed.
+    const QString sidebarSheet = QStringLiteral("#notesSidebar { background: %1; }").arg(AppTheme::css(cs.surface));
+    if (m_sidebar->styleSheet() != sidebarSheet) m_sidebar->setStyleSheet(sidebarSheet);
+    const QString dividerSheet = QStringLiteral("background: %1;").arg(AppTheme::css(cs.outlineVariant));
+    if (m_divider->styleSheet() != dividerSheet) m_divider->setStyleSheet(dividerSheet);
     _buildEditorArea(selected);
     m_building = false;
     Q_EMIT rebuilt();
