@@ -100,6 +100,7 @@ SyntaxCodeEditor *CodeEditorScreen::makeEditor(OpenTab *tab) {
     p.isDark = isDark();
     p.accentColor = modeAccent(tab->mode);
     p.focusOnJump = true;
+    p.degraded = tab->degraded;
     // Bound to the tab itself: its index is looked up when the editor asks.
     p.definitionResolver = [this, tab](const DefinitionQuery &q) { return resolveDefinition(q, m_state.indexOf(tab)); };
     p.onGoToDefinition = [this, tab](const CodeSymbol &s) { (void)goToDefinition(s, m_state.indexOf(tab)); };
@@ -128,11 +129,20 @@ OpenTab *CodeEditorScreen::openFileInTab(EditorMode mode, const QString &path, c
     OpenTab *tab = owned.get();
     connect(tab->controller.get(), &CodeTextController::changed, this, &CodeEditorScreen::onTextChanged);
     if (existingContent) tab->setContent(*existingContent);
+    tab->degraded = existingContent && code_edit::isHugeText(*existingContent);
     makeEditor(tab);
     m_state.tabs.push_back(std::move(owned));
     m_state.activeTab = int(m_state.tabs.size()) - 1;
     syncTabToState(tab);
     return tab;
+}
+
+void CodeEditorScreen::editAnyway(OpenTab *tab) {
+    if (!tab || !tab->degraded) return;
+    tab->degraded = false;
+    delete tab->editorKey.data();
+    makeEditor(tab);
+    syncTabToState(tab);
 }
 
 QFuture<void> CodeEditorScreen::openLocalFile(const QString &path) {

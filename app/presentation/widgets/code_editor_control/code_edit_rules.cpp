@@ -134,3 +134,33 @@ QString getSnippetLanguage(const QString &fileName) {
 }
 
 } // namespace code_edit
+
+bool code_edit::isHugeText(QStringView text) {
+    if (text.size() > kHugeText) return true;
+    qsizetype start = 0;
+    while (start < text.size()) {
+        qsizetype end = text.indexOf(QLatin1Char('\n'), start);
+        if (end < 0) end = text.size();
+        if (end - start > kHugeLine) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+QString code_edit::cutIntoPieces(QStringView text) {
+    QString out;
+    out.reserve(text.size() + text.size() / kShownPiece + 1);
+    qsizetype run = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == QLatin1Char('\n')) {
+            run = 0;
+        } else if (run >= kShownPiece && !c.isLowSurrogate()) {
+            out += QLatin1Char('\n');
+            run = 0;
+        }
+        out += c;
+        if (c != QLatin1Char('\n')) ++run;
+    }
+    return out;
+}

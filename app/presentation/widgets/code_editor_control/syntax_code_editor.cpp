@@ -224,8 +224,12 @@ SyntaxCodeEditor::SyntaxCodeEditor(Params params, QWidget *parent) : QWidget(par
     // 2. The document starts with the host's text; its selection is not taken over.
     m_controller = m_params.controller;
     m_syncing = true;
-    const QString loaded = m_breaks.load(m_controller->text());
-    m_sharesHost = m_breaks.isIdentity();
+    QString loaded = m_breaks.load(m_controller->text());
+    if (m_params.degraded) {
+        loaded = code_edit::cutIntoPieces(loaded);
+        m_area->setReadOnly(true);
+    }
+    m_sharesHost = m_breaks.isIdentity() && !m_params.degraded;
     if (!m_sharesHost) m_text = loaded;
     m_hostRevision = m_controller->revision();
     m_area->setPlainText(loaded);
@@ -343,7 +347,7 @@ bool SyntaxCodeEditor::isColoured() const {
 // One span of the document changed: the editor's text, the break map and the host's text
 // follow that span alone, so a key costs the same in a large file as in a small one.
 void SyntaxCodeEditor::onContentsChange(int position, int removed, int added) {
-    if (m_syncing) return; // a host change: the whole text is taken over afterwards
+    if (m_syncing || m_params.degraded) return; // a host change: the whole text is taken over afterwards
     QTextDocument *document = m_area->document();
     const bool shared = m_sharesHost && m_controller;
     const QString &current = editorText();
@@ -412,12 +416,12 @@ void SyntaxCodeEditor::onExternalChange() {
     m_syncing = true;
     // The text shown until now: the host's is already the new one when the two were shared.
     const QString old = m_sharesHost ? documentText() : m_text;
-    const QString text = m_breaks.load(host);
+    const QString text = m_params.degraded ? code_edit::cutIntoPieces(m_breaks.load(host)) : m_breaks.load(host);
     const TextSelection sel = m_controller->selection();
     std::optional<TextSelection> inside;
     if (sel.isValid()) inside = TextSelection{m_breaks.toEditor(sel.base), m_breaks.toEditor(sel.extent)};
     replaceText(old, text, inside);
-    m_sharesHost = m_breaks.isIdentity();
+    m_sharesHost = m_breaks.isIdentity() && !m_params.degraded;
     m_text = m_sharesHost ? QString() : text;
     m_hostRevision = m_controller->revision();
     m_textDirty = m_hostWhole = false;
@@ -636,16 +640,18 @@ void SyntaxCodeEditor::updateCurrentLine() {
 void SyntaxCodeEditor::updateColouring() {
     // The limit counts the host's text, whose CRLF breaks are two units.
     const qsizetype hostLength = editorText().size() + m_breaks.hostExtra();
-    m_highlighter->setColouring(hostLength <= kColourLimit);
+    m_highlighter->setColouring(hostLength <= kColourLimit && !m_params.degraded);
 }
 
 void SyntaxCodeEditor::refreshSelections() {
     QList<QTextEdit::ExtraSelection> all;
-    QTextEdit::ExtraSelection band;
-    band.format.setBackground(bandColour(m_params.isDark));
-    band.format.setProperty(QTextFormat::FullWidthSelection, true);
-    band.cursor = QTextCursor(m_area->document()->findBlockByNumber(m_currentLine));
-    all << band;
+    if (!m_params.degraded) {
+        QTextEdit::ExtraSelection band;
+        band.format.setBackground(bandColour(m_params.isDark));
+        band.format.setProperty(QTextFormat::FullWidthSelection, true);
+        band.cursor = QTextCursor(m_area->document()->findBlockByNumber(m_currentLine));
+        all << band;
+    }
     for (const auto &[layer, list] : m_layers) all += list;
     m_area->setExtraSelections(all);
 }
@@ -671,7 +677,9 @@ void SyntaxCodeEditor::applyTheme() {
 
 void SyntaxCodeEditor::updateGeometries() {
     if (!m_area || !m_gutter) return;
-    const int width = gutterWidth() + 1 + kStripWidth;
+    // A huge text's pieces are no lines: no numbers for them.
+    m_gutter->setVisible(!m_params.degraded);
+    const int width = m_params.degraded ? 0 : gutterWidth() + 1 + kStripWidth;
     m_area->setLeftMargin(width);
     const QRect cr = m_area->contentsRect();
     m_gutter->setGeometry(cr.left(), cr.top(), width, cr.height());

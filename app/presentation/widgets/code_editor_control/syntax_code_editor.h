@@ -86,6 +86,10 @@ public:
         // Go-to-definition, on only when both are given.
         DefinitionResolver definitionResolver;
         GoToDefinition onGoToDefinition;
+        // A huge text (code_edit::isHugeText): shown read-only, cut into short pieces, without
+        // colours, line numbers or the current-line band, so it opens at once. The host makes
+        // the control again without this to edit it anyway.
+        bool degraded = false;
     };
 
     explicit SyntaxCodeEditor(Params params, QWidget *parent = nullptr);
@@ -135,6 +139,7 @@ public:
     int lineCount() const { return m_lineCount; }
     int gutterWidth() const { return code_edit::gutterWidth(m_lineCount); }
     bool isColoured() const;
+    bool isDegraded() const { return m_params.degraded; }
     // The editor's own text (every break "\n") and its selection in that text.
     const QString &editorText() const override { return m_sharesHost && m_controller ? m_controller->text() : m_text; }
     TextSelection editorSelection() const override;
