@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "core/theme/app_theme.h"
 #include "presentation/widgets/code_editor_control/code_find_bar.h"
 #include "presentation/widgets/code_editor_control/code_text_controller.h"
@@ -52,10 +53,7 @@ QString codeText(int mb) {
     return QString::fromStdString(s);
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
+using bench_support::median;
 
 double msSince(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
 

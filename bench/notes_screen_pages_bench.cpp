@@ -25,6 +25,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench_support.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/async.h"
 #include "domain/services/notes/notes_storage_service.h"
@@ -44,10 +45,7 @@ double threadMs() {
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
+using bench_support::median;
 
 QList<Note> manyPages() {
     QList<Note> pages;
