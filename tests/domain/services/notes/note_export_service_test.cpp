@@ -202,6 +202,15 @@ protected:
     int count = 0;
 };
 
+// Copying or searching the PDF gives the characters typed, not look-alikes that share a glyph
+// in the font (日 is also the Kangxi radical ⽇).
+TEST_F(NoteExportPdfTest, TextExtractsAsTheCharactersTyped) {
+    const QString typed = QString::fromUtf8("日本語の文 月 火 水 木 金 土 人");
+    const QString extracted = text(write(page("T", {blk(BlockType::paragraph, typed)})));
+    EXPECT_TRUE(extracted.contains(typed)) << extracted.toStdString();
+    for (const QChar c : extracted) EXPECT_FALSE(c.unicode() >= 0x2E80 && c.unicode() <= 0x2FDF) << "radical U+" << std::hex << int(c.unicode());
+}
+
 TEST_F(NoteExportPdfTest, PagesAreA4AndLongBoxesFlowOntoMorePages) {
     QStringList lines;
     for (int i = 1; i <= 300; ++i) lines << QStringLiteral("line %1 of the code").arg(i);
