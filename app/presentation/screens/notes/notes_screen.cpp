@@ -396,6 +396,9 @@ NotesScreen::NotesScreen(NotesProvider &provider, bool showBack, std::shared_ptr
     m_body->setWidgetResizable(true);
     m_body->setFrameShape(QFrame::NoFrame);
     m_body->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    connect(m_body->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (value >= m_body->verticalScrollBar()->maximum() - 2 * m_body->viewport()->height()) _buildMoreRows();
+    });
     sv->addWidget(m_body, 1);
     sv->addWidget(_buildSidebarFooter());
 
@@ -638,6 +641,13 @@ bool NotesScreen::_updateTreeRowsInPlace() {
             if (auto *icon = row->findChild<QLabel *>(QStringLiteral("rowIcon"))) icon->setText(look.second);
         }
     }
+    if (!m_pendingRows.isEmpty()) {
+        // Rows not made yet take the pages as they are now.
+        QHash<QString, qsizetype> where;
+        for (qsizetype i = 0; i < pages.size(); ++i) where.insert(pages[i].id, i);
+        for (PendingRow &row : m_pendingRows)
+            if (const auto at = where.constFind(row.page.id); at != where.cend()) row.page = pages[*at];
+    }
     return true;
 }
 
@@ -645,6 +655,8 @@ void NotesScreen::_buildSidebarBody(const QList<Note> &listed) {
     const int scroll = m_body->verticalScrollBar()->value();
     m_rowLook.clear();
     m_rowsOf.clear();
+    m_pendingRows.clear();
+    m_lastGap.clear();
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("sidebarContent"));
     auto *v = new QVBoxLayout(content);
@@ -745,9 +757,33 @@ void NotesScreen::_buildWorkspaceTree(QVBoxLayout *into) {
         into->addSpacing(8);
     }
     into->addWidget(_buildSectionHeader(tr_("notes_pages"), std::nullopt));
-    _buildTreeChildren(into, std::nullopt, 0);
-    into->addWidget(_dropGap(std::nullopt, int(m_childrenOf.value(QString()).size()), true));
-    m_childrenOf.clear();
+    m_pendingRows.clear();
+    _collectTreeRows(std::nullopt, 0);
+    m_treeColumn = into;
+    m_lastGap = _dropGap(std::nullopt, int(m_childrenOf.value(QString()).size()), true);
+    into->addWidget(m_lastGap);
+    _buildMoreRows();
+}
+
+// The tree's rows in their order: each page after its drop gap, its children after it when open.
+void NotesScreen::_collectTreeRows(const std::optional<QString> &parentId, int depth) {
+    const QList<Note> kids = m_childrenOf.value(parentId.value_or(QString()));
+    for (int i = 0; i < kids.size(); ++i) {
+        m_pendingRows.append({kids[i], parentId, i, depth});
+        if (_expanded.contains(kids[i].id) && m_childrenOf.contains(kids[i].id)) _collectTreeRows(kids[i].id, depth + 1);
+    }
+}
+
+void NotesScreen::_buildMoreRows() {
+    // Enough rows for a few screens at a time: a store of thousands of pages opens at once.
+    constexpr int kRowsAtOnce = 80;
+    if (m_pendingRows.isEmpty() || !m_treeColumn || !m_lastGap) return;
+    int at = m_treeColumn->indexOf(m_lastGap);
+    for (int n = 0; n < kRowsAtOnce && !m_pendingRows.isEmpty(); ++n) {
+        const PendingRow row = m_pendingRows.takeFirst();
+        m_treeColumn->insertWidget(at++, _dropGap(row.parentId, row.index, false));
+        m_treeColumn->insertWidget(at++, _buildTreeRow(row.page, row.depth, false));
+    }
 }
 
 QWidget *NotesScreen::_buildSectionHeader(const QString &text, std::optional<bool> open) {
@@ -773,16 +809,6 @@ QWidget *NotesScreen::_buildSectionHeader(const QString &text, std::optional<boo
     h->addStretch(1);
     for (QLabel *c : w->findChildren<QLabel *>()) c->setAttribute(Qt::WA_TransparentForMouseEvents);
     return w;
-}
-
-void NotesScreen::_buildTreeChildren(QVBoxLayout *into, const std::optional<QString> &parentId, int depth) {
-    const QList<Note> kids = m_childrenOf.value(parentId.value_or(QString()));
-    for (int i = 0; i < kids.size(); ++i) {
-        const Note &page = kids[i];
-        into->addWidget(_dropGap(parentId, i, false));
-        into->addWidget(_buildTreeRow(page, depth, false));
-        if (_expanded.contains(page.id) && m_childrenOf.contains(page.id)) _buildTreeChildren(into, page.id, depth + 1);
-    }
 }
 
 QWidget *NotesScreen::_buildTreeRow(const Note &page, int depth, bool inFavorites) {

@@ -13,6 +13,8 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
+#include <QRegularExpression>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -206,6 +208,37 @@ TEST_F(NotesScreenTest, EditsUpdateTheirRowAndOnlyShapeChangesRebuildTheTree) {
         EXPECT_EQ(body.isNull() || body != part("sidebarContent"), step.rebuilds) << step.what;
         EXPECT_EQ(rowTitle("treeRow_b"), step.titleOfB) << step.what;
     }
+}
+
+// A store of many pages shows its first rows at once and makes the others as the list scrolls
+// to its end, in the tree's order; a rename reaches a row not made yet.
+TEST_F(NotesScreenTest, ManyPagesComeInAsTheListScrolls) {
+    QList<Note> pages;
+    for (int i = 0; i < 300; ++i) pages << page(QStringLiteral("p%1").arg(i, 3, 10, QLatin1Char('0')).toLatin1().constData(), "P", nullptr, i);
+    seed(pages);
+    open();
+    const auto rows = [&] {
+        QStringList out;
+        for (QWidget *w : part("sidebarContent")->findChildren<QWidget *>(QRegularExpression("^treeRow_")))
+            out << w->objectName();
+        return out;
+    };
+    const qsizetype first = rows().size();
+    EXPECT_GT(first, 20);
+    EXPECT_LT(first, 300);
+    await(provider->rename("p299", "Last one"));
+    settle();
+    QScrollBar *bar = part<QScrollArea>("sidebarBody")->verticalScrollBar();
+    for (int i = 0; i < 20 && rows().size() < 300; ++i) {
+        bar->setValue(bar->maximum());
+        QCoreApplication::processEvents();
+    }
+    QStringList made = rows();
+    ASSERT_EQ(made.size(), 300);
+    EXPECT_EQ(rowTitle("treeRow_p299"), "Last one");
+    QList<int> tops;
+    for (int i = 0; i < 300; ++i) tops << part(QStringLiteral("treeRow_p%1").arg(i, 3, 10, QLatin1Char('0')))->y();
+    EXPECT_TRUE(std::is_sorted(tops.begin(), tops.end())) << "rows in the tree's order";
 }
 
 TEST_F(NotesScreenTest, SearchKeepsTheCountAndFindsOrphans) {
