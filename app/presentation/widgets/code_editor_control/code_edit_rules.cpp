@@ -150,17 +150,21 @@ bool code_edit::isHugeText(QStringView text) {
 QString code_edit::cutIntoPieces(QStringView text) {
     QString out;
     out.reserve(text.size() + text.size() / kShownPiece + 1);
-    qsizetype run = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c == QLatin1Char('\n')) {
-            run = 0;
-        } else if (run >= kShownPiece && !c.isLowSurrogate()) {
-            out += QLatin1Char('\n');
-            run = 0;
+    qsizetype start = 0;
+    while (start < text.size()) {
+        qsizetype end = text.indexOf(QLatin1Char('\n'), start);
+        const bool last = end < 0;
+        if (last) end = text.size();
+        // A line's pieces, each cut after kShownPiece units unless that splits a surrogate pair.
+        for (qsizetype at = start; at < end;) {
+            qsizetype cut = qMin(end, at + kShownPiece);
+            if (cut < end && text[cut].isLowSurrogate()) ++cut;
+            out += text.mid(at, cut - at);
+            at = cut;
+            if (at < end) out += QLatin1Char('\n');
         }
-        out += c;
-        if (c != QLatin1Char('\n')) ++run;
+        if (!last) out += QLatin1Char('\n');
+        start = end + 1;
     }
     return out;
 }

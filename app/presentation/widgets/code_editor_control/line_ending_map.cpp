@@ -4,6 +4,14 @@
 
 QString LineEndingMap::load(const QString &host) {
     m_breaks.clear();
+    // Every break already "\n" (most files): the text as it is, without a copy.
+    if (!host.contains(QLatin1Char('\r')) && !host.contains(QChar::ParagraphSeparator)) {
+        m_breaks.assign(size_t(host.count(QLatin1Char('\n'))), Break::Lf);
+        m_new = Break::Lf;
+        m_crlfAt.clear();
+        m_notLf = 0;
+        return host;
+    }
     QString out;
     out.reserve(host.size());
     const qsizetype n = host.size();
