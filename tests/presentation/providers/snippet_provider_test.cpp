@@ -1,3 +1,4 @@
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QSet>
@@ -273,6 +274,10 @@ TEST_F(SnippetProviderTest, OneWrongByteInThePreferenceFileLosesNoSnippet) {
         bytes.replace(at, c.from.size(), c.to);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(bytes);
+        file.flush();
+        // A change of one byte keeps the size: a later time tells the settings reader's cache
+        // that the file changed, as another program's write would.
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime));
         file.close();
 
         auto store = loaded();
@@ -281,7 +286,7 @@ TEST_F(SnippetProviderTest, OneWrongByteInThePreferenceFileLosesNoSnippet) {
         const qsizetype rawStart = lineStart + prefix.size();
         const QByteArray corruptedEntry = bytes.mid(rawStart, bytes.indexOf('\n', rawStart) - rawStart);
         const auto raw = Preferences::instance().getString("saved_snippets_unreadable_backup_raw");
-        ASSERT_TRUE(raw.has_value()) << Preferences::instance().keys().join(",").toStdString() << " loaded " << store->snippets().size();
+        ASSERT_TRUE(raw.has_value());
         EXPECT_EQ(raw->toUtf8(), corruptedEntry);
         QFile copy(ini + ".unreadable");
         ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
