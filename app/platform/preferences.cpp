@@ -1,5 +1,10 @@
 #include "platform/preferences.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "platform/durable_file.h"
+
 #include <QDir>
 
 #include "platform/app_paths.h"
@@ -37,6 +42,46 @@ void Preferences::setInstanceFile(const QString &iniPath) {
 Preferences::Preferences(const QString &iniPath) : m_settings(std::make_unique<QSettings>(iniPath, QSettings::IniFormat)) {}
 
 QString Preferences::fileName() const { return m_settings->fileName(); }
+
+std::optional<QString> Preferences::rawEntry(const QString &key) {
+    QMutexLocker lock(&m_mutex);
+    QFile file(m_settings->fileName());
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    const QByteArray prefix = flat(key).toUtf8() + '=';
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        const QByteArray trimmed = line.endsWith('\r') ? line.chopped(1) : line;
+        if (trimmed.startsWith(prefix)) return QString::fromUtf8(trimmed.mid(prefix.size()));
+    }
+    return std::nullopt;
+}
+
+bool Preferences::entryRoundTrips(const QString &key) {
+    const std::optional<QString> raw = rawEntry(key);
+    if (!raw) return true;
+    QVariant value;
+    {
+        QMutexLocker lock(&m_mutex);
+        value = m_settings->value(flat(key));
+    }
+    QTemporaryDir dir;
+    if (!dir.isValid()) return true;
+    const QString path = dir.filePath(QStringLiteral("entry.ini"));
+    {
+        QSettings again(path, QSettings::IniFormat);
+        again.setValue(flat(key), value);
+        again.sync();
+    }
+    return Preferences(path).rawEntry(key) == raw;
+}
+
+bool Preferences::keepFileCopy() {
+    QMutexLocker lock(&m_mutex);
+    QFile file(m_settings->fileName());
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    const QByteArray bytes = file.readAll();
+    return DurableFile::write(m_settings->fileName() + QStringLiteral(".unreadable"), bytes, nullptr,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
 
 QVariant Preferences::read(const QString &key) {
     QMutexLocker lock(&m_mutex);

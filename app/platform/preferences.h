@@ -38,6 +38,15 @@ public:
     QStringList keys();
 
     QString fileName() const;
+    // The entry's value as the file holds it (the text after "key=" on its line, before any
+    // parsing), so a value the parser reads only in part can be kept whole.
+    std::optional<QString> rawEntry(const QString &key);
+    // True when the entry's text in the file is what writing its value as read gives (false:
+    // the reader took only part of it) or when there is no such entry.
+    bool entryRoundTrips(const QString &key);
+    // Keeps the file as it is now under fileName() + ".unreadable" through the durable write
+    // (whose own backup keeps the copy before). False when it could not be read or written.
+    bool keepFileCopy();
 
 private:
     QVariant read(const QString &key);

@@ -228,6 +228,13 @@ QList<Note> NotesProvider::children(const std::optional<QString> &parentId) cons
     return sorted(out);
 }
 
+QHash<QString, QList<Note>> NotesProvider::childrenByParent() const {
+    QHash<QString, QList<Note>> out;
+    for (const Note &n : m_notes) out[n.parentId.value_or(QString())] << n;
+    for (QList<Note> &kids : out) kids = sorted(std::move(kids));
+    return out;
+}
+
 bool NotesProvider::hasChildren(const QString &id) const {
     return std::any_of(m_notes.begin(), m_notes.end(), [&](const Note &n) { return n.parentId == id; });
 }

@@ -11,6 +11,7 @@
 // ever writes over them.
 #include <QFuture>
 #include <QPromise>
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -62,6 +63,8 @@ public:
     int descendantCount(const QString &id) const;
     QList<Note> children(const std::optional<QString> &parentId) const;
     QList<Note> roots() const { return children(std::nullopt); }
+    // Every page's children in one pass, in children()'s order; the roots under "".
+    QHash<QString, QList<Note>> childrenByParent() const;
     bool hasChildren(const QString &id) const;
     QList<Note> favorites() const;
 

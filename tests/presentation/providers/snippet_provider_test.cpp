@@ -1,3 +1,4 @@
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QSet>
@@ -237,6 +238,70 @@ TEST_F(SnippetProviderTest, ABrokenElementIsSkippedKeptInTheBackupAndTheOthersSu
     for (const QString &t : storedTexts()) after << Snippet::fromJsonString(t).id;
     EXPECT_EQ(after.mid(1), (QStringList{"a", "b"}));
     EXPECT_EQ(Preferences::instance().getStringList("saved_snippets_unreadable_backup"), texts);
+}
+
+// One wrong byte in the preference file: whatever the settings reader makes of the entry, the
+// entry's text as the file held it and a copy of the file are kept before the next write, and
+// that text with the byte put back gives every snippet again.
+TEST_F(SnippetProviderTest, OneWrongByteInThePreferenceFileLosesNoSnippet) {
+    QList<Snippet> library;
+    for (int i = 0; i < 200; ++i) library << stored(QStringLiteral("s%1").arg(i), QStringLiteral("T%1").arg(i), i);
+    const QByteArray prefix = "saved_snippets=";
+    const struct {
+        const char *name;
+        QByteArray from, to;
+    } cases[] = {
+        {"a colon turned into a quote", ":", "\""},
+        {"a quote dropped", "\"", ""},
+        {"a comma turned into a semicolon", ",", ";"},
+        {"a backslash added", "\"", "\\\""},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString ini = m_prefsDir.filePath(QStringLiteral("case%1/prefs.ini").arg(++n));
+        Preferences::setInstanceFile(ini);
+        storeList(library);
+        QFile file(ini);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QByteArray bytes = file.readAll();
+        file.close();
+        const qsizetype lineStart = bytes.indexOf("\n" + prefix) + 1;
+        const qsizetype lineEnd = bytes.indexOf('\n', lineStart);
+        ASSERT_GT(lineStart, 0);
+        const qsizetype at = bytes.indexOf(c.from, (lineStart + lineEnd) / 2);
+        ASSERT_TRUE(at > 0 && at < lineEnd);
+        bytes.replace(at, c.from.size(), c.to);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        file.flush();
+        // A change of one byte keeps the size: a later time tells the settings reader's cache
+        // that the file changed, as another program's write would.
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime));
+        file.close();
+
+        auto store = loaded();
+        EXPECT_LT(store->snippets().size(), 200) << "the wrong byte costs the reader some snippets";
+        testawait::await(store->add("New", "x", "", SnippetCategory::other, SnippetType::sql, {}), 5000);
+        const qsizetype rawStart = lineStart + prefix.size();
+        const QByteArray corruptedEntry = bytes.mid(rawStart, bytes.indexOf('\n', rawStart) - rawStart);
+        const auto raw = Preferences::instance().getString("saved_snippets_unreadable_backup_raw");
+        ASSERT_TRUE(raw.has_value());
+        EXPECT_EQ(raw->toUtf8(), corruptedEntry);
+        QFile copy(ini + ".unreadable");
+        ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+        EXPECT_EQ(copy.readAll(), bytes);
+
+        QByteArray repaired = raw->toUtf8();
+        repaired.replace(at - rawStart, c.to.size(), c.from);
+        const QString fresh = m_prefsDir.filePath(QStringLiteral("case%1/repaired.ini").arg(n));
+        QFile out(fresh);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("[General]\n" + prefix + repaired + "\n");
+        out.close();
+        Preferences::setInstanceFile(fresh);
+        EXPECT_EQ(loaded()->snippets().size(), 200);
+    }
 }
 
 TEST_F(SnippetProviderTest, AFailedWriteFailsTheChangeKeepsItInMemoryAndDoesNotNotify) {

@@ -223,33 +223,42 @@ struct NotesFileWork {
         if (!QDir().mkpath(f.folder)) fileFailure(QStringLiteral("folder"), f.folder);
         setAside(f, which);
         QString why;
-        if (createBackup && QFileInfo::exists(f.primary)) {
-            // Copied beside the backup first, so a failed copy never leaves no backup at all.
-            const QString part = f.backup + QStringLiteral(".part");
-            fs->remove(part);
-            if (!fs->copy(f.primary, part, why)) fileFailure(QStringLiteral("backup"), why);
-            if (!fs->rename(part, f.backup, why)) {
-                fs->remove(part);
-                fileFailure(QStringLiteral("backup"), why);
-            }
-        }
         const QByteArray envelope = encryptDocument(key, plaintextOf(notes, trash));
         fs->remove(f.temporary);
-        auto out = fs->create(f.temporary, {}, why);
+        // Only the owner reads the pages, like the key file.
+        auto out = fs->create(f.temporary, QFileDevice::ReadOwner | QFileDevice::WriteOwner, why);
         if (!out) fileFailure(QStringLiteral("write"), why);
-        if (out->write(envelope) != envelope.size()) {
-            why = out->errorString();
+        const auto dropTemporary = [&] {
             out.reset();
             fs->remove(f.temporary);
+        };
+        if (out->write(envelope) != envelope.size()) {
+            why = out->errorString();
+            dropTemporary();
             fileFailure(QStringLiteral("write"), why);
         }
         if (!fs->commit(*out, why)) {
-            out.reset();
-            fs->remove(f.temporary);
+            dropTemporary();
             fileFailure(QStringLiteral("write"), why);
         }
         out->close();
         out.reset();
+        if (createBackup && QFileInfo::exists(f.primary)) {
+            // The previous primary becomes the backup by a second name (a copy only where the
+            // file system has no links): the pages are written once per save, not twice.
+            const QString part = f.backup + QStringLiteral(".part");
+            fs->remove(part);
+            if (!fs->link(f.primary, part, why) && !fs->copy(f.primary, part, why)) {
+                fs->remove(f.temporary);
+                fileFailure(QStringLiteral("backup"), why);
+            }
+            if (!fs->rename(part, f.backup, why)) {
+                fs->remove(part);
+                fs->remove(f.temporary);
+                fileFailure(QStringLiteral("backup"), why);
+            }
+            fs->remove(part); // left when the backup already was this file under another name
+        }
         if (beforeRename) beforeRename();
         if (!fs->rename(f.temporary, f.primary, why)) {
             if (QFileInfo::exists(f.primary)) fs->remove(f.primary);

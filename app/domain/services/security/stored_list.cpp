@@ -41,11 +41,13 @@ QFuture<StoredListCore::Raw> StoredListCore::readNow() {
     const QString &key = m_options.key;
     Raw raw;
 
+    m_storedRaw.reset();
     if (m_options.format == StoredListFormat::TextPerItem) {
         if (auto list = prefs.getStringList(key)) {
             m_stored = *list;
             raw.state = StoredListState::Loaded;
             raw.texts = *list;
+            raw.partial = !prefs.entryRoundTrips(key);
         } else if (auto text = prefs.getString(key)) {
             m_stored = *text; // another kind of value: kept, not read
             raw.state = StoredListState::Unreadable;
@@ -113,10 +115,27 @@ QFuture<QString> StoredListCore::keepUnreadable() {
     auto done = std::make_shared<QPromise<QString>>();
     done->start();
     if (std::holds_alternative<std::monostate>(m_stored)) {
-        // An entry of a kind the preference store cannot read back: nothing to copy.
-        done->addResult(QString());
+        // An entry of a kind the preference store cannot read back: its text in the file is
+        // kept under the first free backup key, with a copy of the file.
+        auto &prefs = Preferences::instance();
+        const std::optional<QString> raw = m_options.protect ? std::nullopt : prefs.rawEntry(m_options.key);
+        QString kept;
+        if (raw) {
+            (void)prefs.keepFileCopy();
+            int n = 1;
+            while (prefs.contains(backupKey(m_options.key, n))) ++n;
+            kept = backupKey(m_options.key, n) + QStringLiteral("_raw");
+            prefs.setString(kept, *raw);
+        }
+        done->addResult(kept);
         done->finish();
     } else {
+        // Before the first write after a partial read: the file as it is, and the entry's own text.
+        if (!std::holds_alternative<QString>(m_stored) || !m_options.protect) {
+            m_storedRaw = Preferences::instance().rawEntry(m_options.key);
+            if (!Preferences::instance().keepFileCopy())
+                qDebug().noquote() << m_options.storeName + QStringLiteral(": the preference file could not be copied aside");
+        }
         backupText(1, done);
     }
     return done->future();
@@ -173,6 +192,7 @@ void StoredListCore::writeBackup(const QString &key, std::shared_ptr<QPromise<QS
         done->addResult(key);
         done->finish();
     };
+    if (m_storedRaw && !m_options.protect) prefs.setString(key + QStringLiteral("_raw"), *m_storedRaw);
     if (const auto *list = std::get_if<QStringList>(&m_stored)) {
         prefs.setStringList(key, *list);
         logged();

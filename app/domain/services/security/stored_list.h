@@ -14,7 +14,9 @@
 //   first. An existing backup is never overwritten: a different unreadable value goes to the
 //   first free key + "_unreadable_backup_2", "_3", ...; a value already kept (equal text, or
 //   for protected stores equal once revealed) is not copied again. In a protected store a
-//   plain-text value is protected before it is copied.
+//   plain-text value is protected before it is copied. Beside a list kept so, the entry's text
+//   as the file held it goes under the backup key + "_raw" (the parser may have read only part
+//   of it), and the preference file itself is copied aside before anything is written.
 // - A list found in plain text in a protected store is saved again, protected, during load.
 // - Saves run one at a time in the order they were asked for; while one is being written,
 //   newer requests replace each other, so the stored value always ends as the latest content.
@@ -71,6 +73,9 @@ template <typename T> struct StoredListLoad {
     QList<T> items;
     StoredListState state = StoredListState::Absent;
     int skipped = 0; // elements left out (keepGoodElements)
+    // The file's text of the entry is not what the value read writes back (a wrong byte made
+    // the settings reader stop early): the entry is kept under the backup key all the same.
+    bool partial = false;
     bool wasProtected = false;
     QString backupKey; // where the stored value was copied, empty when it was not needed
 };
@@ -86,6 +91,7 @@ public:
         StoredListState state = StoredListState::Absent;
         QStringList texts; // JsonArrayText: the one revealed text; TextPerItem: the stored texts
         bool wasProtected = false;
+        bool partial = false; // see StoredListLoad::partial
     };
     // Reads (and reveals) the stored value; saves wait from now until finishLoad().
     QFuture<Raw> readRaw();
@@ -115,6 +121,7 @@ private:
 
     StoredListOptions m_options;
     std::variant<std::monostate, QString, QStringList> m_stored;
+    std::optional<QString> m_storedRaw; // the entry's text in the file, before the settings parser
     bool m_loading = false;
     bool m_writing = false;
     std::optional<QStringList> m_pending;
@@ -189,7 +196,7 @@ template <typename T> QFuture<StoredListLoad<T>> StoredList<T>::load(ItemsStep s
         promise->finish();
     };
     auto conclude = [core, finish](StoredListLoad<T> result) {
-        if (result.state == StoredListState::Unreadable || result.skipped > 0) {
+        if (result.state == StoredListState::Unreadable || result.skipped > 0 || result.partial) {
             core->keepUnreadable().then(core, [finish, result](const QString &backupKey) mutable {
                 result.backupKey = backupKey;
                 finish(std::move(result));
@@ -202,6 +209,7 @@ template <typename T> QFuture<StoredListLoad<T>> StoredList<T>::load(ItemsStep s
         StoredListLoad<T> result;
         result.state = raw.state;
         result.wasProtected = raw.wasProtected;
+        result.partial = raw.partial;
         if (raw.state == StoredListState::Loaded) {
             if (const auto elements = core->elements(raw)) {
                 for (const auto &e : *elements) {

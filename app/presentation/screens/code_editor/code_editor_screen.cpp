@@ -465,6 +465,15 @@ QWidget *CodeEditorScreen::buildStatusBar() {
     row->addWidget(m_counts);
     refreshCounts();
     row->addWidget(buildThemePicker(bar));
+    if (OpenTab *tab = m_state.active(); tab && tab->degraded) {
+        auto *note = Kit::label(tr_ce("ce_large_file_note"), QColor::fromRgba(kModifiedAmber), 11, QFont::DemiBold, bar);
+        note->setObjectName(QStringLiteral("ceLargeFileNote"));
+        row->addWidget(note);
+        auto *edit = Kit::textButton(tr_ce("ce_edit_anyway"));
+        edit->setObjectName(QStringLiteral("ceEditAnyway"));
+        connect(edit, &QPushButton::clicked, this, [this, tab] { editAnyway(tab); });
+        row->addWidget(edit);
+    }
     row->addStretch(1);
     QString location;
     if (m_state.mode == EditorMode::remote && m_state.remoteProfile)

@@ -113,6 +113,8 @@ public:
     void showSnack(const QString &message, bool isError = false);
     void setMode(EditorMode mode);
     void setLocalRoot(const std::optional<QString> &root);
+    // A huge file's tab, shown read-only, becomes an ordinary editable one.
+    void editAnyway(OpenTab *tab);
     OpenTab *openFileInTab(EditorMode mode, const QString &path, const std::optional<QString> &existingContent = std::nullopt,
                            const std::optional<ConnectionProfile> &profile = std::nullopt);
     QFuture<void> openLocalFile(const QString &path);

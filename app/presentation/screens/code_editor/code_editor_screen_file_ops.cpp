@@ -143,6 +143,14 @@ QFuture<void> CodeEditorScreen::moveFileTo(const QString &sourcePath, const QStr
     const QString newPath = joinPath(targetFolder, lastSegment(sourcePath));
     if (newPath == sourcePath) return async::ready();
     const auto failed = [this](const QString &why) { showSnack(opsText("ce_failed_move") + QStringLiteral(": ") + why, true); };
+    if (CodeEditorTree::isInside(targetFolder, sourcePath)) {
+        failed(opsText("ce_move_into_itself"));
+        return async::ready();
+    }
+    if (const auto why = CodeEditorTree::unsafeName(lastSegment(sourcePath), CodeEditorTree::NameUse::rename)) {
+        failed(*why);
+        return async::ready();
+    }
     if (entryExists(newPath)) {
         showSnack(opsText(QFileInfo(newPath).isDir() ? "ce_folder_already_exists" : "ce_file_already_exists") +
                       QStringLiteral(": ") + lastSegment(newPath),
@@ -276,6 +284,10 @@ QFuture<void> CodeEditorScreen::createNewLocalFile(const std::optional<QString> 
                                                         : m_state.selectedLocalDir ? m_state.selectedLocalDir
                                                                                    : m_state.localRoot;
                   if (!folder) return async::ready();
+                  if (const auto why = CodeEditorTree::unsafeName(*name, CodeEditorTree::NameUse::create)) {
+                      showSnack(opsText("ce_failed_create_file") + QStringLiteral(": ") + *why, true);
+                      return async::ready();
+                  }
                   const QString newPath = joinPath(*folder, *name);
                   if (QFileInfo(newPath).isFile()) {
                       showSnack(opsText("ce_file_already_exists") + QStringLiteral(": ") + *name, true);
@@ -304,6 +316,10 @@ QFuture<void> CodeEditorScreen::createNewLocalFolder(const std::optional<QString
         .then(m_life,
               [this, folder](const std::optional<QString> &name) -> QFuture<void> {
                   if (!name || name->isEmpty()) return async::ready();
+                  if (const auto why = CodeEditorTree::unsafeName(*name, CodeEditorTree::NameUse::create)) {
+                      showSnack(opsText("ce_failed_create_folder") + QStringLiteral(": ") + *why, true);
+                      return async::ready();
+                  }
                   const QString newPath = joinPath(*folder, *name);
                   if (QFileInfo(newPath).isDir()) {
                       showSnack(opsText("ce_folder_already_exists") + QStringLiteral(": ") + *name, true);

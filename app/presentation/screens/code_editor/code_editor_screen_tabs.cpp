@@ -37,15 +37,25 @@ namespace {
 
 QString ceText(const char *key) { return AppStrings::of(QString::fromLatin1(key)); }
 
-// The whole file as strict UTF-8; the reason in English on failure.
-QString readUtf8File(const QString &path) {
+constexpr char kUtf8Bom[] = "\xEF\xBB\xBF";
+
+struct Utf8File {
+    QString text;
+    bool bom = false;
+};
+
+// The whole file as strict UTF-8, its byte-order mark apart; the reason in English on failure.
+Utf8File readUtf8File(const QString &path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) throw AppException(file.errorString());
-    const QByteArray bytes = file.readAll();
+    QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) throw AppException(file.errorString());
     if (!utf8::isValid(bytes.constData(), size_t(bytes.size())))
         throw AppException(QStringLiteral("The file is not valid UTF-8"));
-    return QString::fromUtf8(bytes);
+    Utf8File out;
+    out.bom = bytes.startsWith(kUtf8Bom);
+    out.text = QString::fromUtf8(QByteArrayView(bytes).sliced(out.bom ? 3 : 0));
+    return out;
 }
 
 // The file a path names, through its symbolic links, so a save replaces the target and keeps
@@ -91,6 +101,7 @@ SyntaxCodeEditor *CodeEditorScreen::makeEditor(OpenTab *tab) {
     p.isDark = isDark();
     p.accentColor = modeAccent(tab->mode);
     p.focusOnJump = true;
+    p.degraded = tab->degraded;
     // Bound to the tab itself: its index is looked up when the editor asks.
     p.definitionResolver = [this, tab](const DefinitionQuery &q) { return resolveDefinition(q, m_state.indexOf(tab)); };
     p.onGoToDefinition = [this, tab](const CodeSymbol &s) { (void)goToDefinition(s, m_state.indexOf(tab)); };
@@ -119,11 +130,20 @@ OpenTab *CodeEditorScreen::openFileInTab(EditorMode mode, const QString &path, c
     OpenTab *tab = owned.get();
     connect(tab->controller.get(), &CodeTextController::changed, this, &CodeEditorScreen::onTextChanged);
     if (existingContent) tab->setContent(*existingContent);
+    tab->degraded = existingContent && code_edit::isHugeText(*existingContent);
     makeEditor(tab);
     m_state.tabs.push_back(std::move(owned));
     m_state.activeTab = int(m_state.tabs.size()) - 1;
     syncTabToState(tab);
     return tab;
+}
+
+void CodeEditorScreen::editAnyway(OpenTab *tab) {
+    if (!tab || !tab->degraded) return;
+    tab->degraded = false;
+    delete tab->editorKey.data();
+    makeEditor(tab);
+    syncTabToState(tab);
 }
 
 QFuture<void> CodeEditorScreen::openLocalFile(const QString &path) {
@@ -136,8 +156,8 @@ QFuture<void> CodeEditorScreen::openLocalFile(const QString &path) {
     rebuild();
     return QtConcurrent::run([path] { return readUtf8File(path); })
         .then(m_life,
-              [this, path](const QString &text) {
-                  openFileInTab(EditorMode::local, path, text);
+              [this, path](const Utf8File &file) {
+                  openFileInTab(EditorMode::local, path, file.text)->utf8Bom = file.bom;
                   m_state.loadingFile = false;
                   m_state.localFilePath = path;
                   rebuild();
@@ -231,12 +251,13 @@ QFuture<void> CodeEditorScreen::saveLocalFile() {
     const QString path = *m_state.localFilePath;
     OpenTab *tab = m_state.active();
     const QString text = m_state.activeController() ? m_state.activeController()->text() : QString();
+    const bool bom = tab && tab->utf8Bom;
     m_state.saving = true;
     rebuild();
     auto write = m_hooks.writeFile ? m_hooks.writeFile : saveThroughTemporary;
-    return QtConcurrent::run([write, path, text] {
+    return QtConcurrent::run([write, path, text, bom] {
                QString error;
-               if (!write(path, text.toUtf8(), &error))
+               if (!write(path, (bom ? QByteArray(kUtf8Bom) : QByteArray()) + text.toUtf8(), &error))
                    throw AppException(error.isEmpty() ? QStringLiteral("write failed") : error);
            })
         .then(m_life,

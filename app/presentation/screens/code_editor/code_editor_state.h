@@ -47,6 +47,8 @@ public:
     QPointer<SyntaxCodeEditor> editorKey;
     bool isModified = false;
     QString savedContent;
+    bool utf8Bom = false; // the file began with a UTF-8 byte-order mark: a save writes it again
+    bool degraded = false; // a huge text shown read-only until the user asks to edit it anyway
 
     QWidget *focusNode() const;
     QTextDocument *undoController() const;

@@ -1,5 +1,6 @@
 #include "presentation/screens/code_editor/code_editor_tree_rules.h"
 
+#include <QDir>
 #include <QFile>
 #include <algorithm>
 #include <cerrno>
@@ -8,6 +9,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include "core/l10n/app_strings.h"
 #include "core/utils/app_exception.h"
 #include "domain/models/connection_profile.h"
 #include "domain/services/code_editor/remote_workspace.h"
@@ -104,12 +106,25 @@ std::pair<int, int> renameSelection(const QString &name) {
     return {0, dot};
 }
 
-std::optional<QString> unsafeNewName(const QString &name) {
-    if (name.contains(QLatin1Char('/')) || name.contains(QChar(0)))
-        return QStringLiteral("A new name cannot contain \"/\"; it would move the entry out of its folder");
-    if (name == QLatin1String(".") || name == QLatin1String(".."))
-        return QStringLiteral("\".\" and \"..\" are not names of their own");
+std::optional<QString> unsafeName(const QString &name, NameUse use) {
+    for (const QChar c : name)
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar(0) || c == QChar::LineSeparator ||
+            c == QChar::ParagraphSeparator)
+            return AppStrings::of(QStringLiteral("ce_name_line_break"));
+    if (name.startsWith(QLatin1Char('/')))
+        return AppStrings::of(QStringLiteral("ce_name_absolute"));
+    if (use == NameUse::rename && name.contains(QLatin1Char('/'))) return AppStrings::of(QStringLiteral("ce_name_slash"));
+    for (const QStringView segment : QStringView(name).split(QLatin1Char('/')))
+        if (segment == QLatin1String(".") || segment == QLatin1String(".."))
+            return AppStrings::of(QStringLiteral("ce_name_dot_segment"));
     return std::nullopt;
+}
+
+std::optional<QString> unsafeNewName(const QString &name) { return unsafeName(name, NameUse::rename); }
+
+bool isInside(const QString &target, const QString &folder) {
+    const QString inner = QDir::cleanPath(target), outer = QDir::cleanPath(folder);
+    return inner == outer || inner.startsWith(outer.endsWith(QLatin1Char('/')) ? outer : outer + QLatin1Char('/'));
 }
 
 namespace {

@@ -74,8 +74,15 @@ QString relativePath(const QString &path, const std::optional<QString> &root);
 // whole name without a "." or when its only "." is the first character. (start, length).
 std::pair<int, int> renameSelection(const QString &name);
 
-// Why a new name would take the entry out of its folder ("/" in it, "." or ".."); none when safe.
+// Why a name typed for a new entry, a rename or a move would leave its folder or the project:
+// an absolute path, a "." or ".." segment, a line break or NUL, and for a rename or a move any
+// "/" (a new entry may name subfolders: "src/app.js"); none when safe.
+enum class NameUse { create, rename };
+std::optional<QString> unsafeName(const QString &name, NameUse use);
+// The check of a rename.
 std::optional<QString> unsafeNewName(const QString &name);
+// True when `target` is `folder` or lies inside it (moving a folder there is refused).
+bool isInside(const QString &target, const QString &folder);
 
 // What the local tree shows: the root listing, and below every expanded folder the last listing
 // it had (none yet or a failed one: no children). Hidden names take no row at any depth.

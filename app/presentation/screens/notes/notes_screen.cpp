@@ -396,6 +396,9 @@ NotesScreen::NotesScreen(NotesProvider &provider, bool showBack, std::shared_ptr
     m_body->setWidgetResizable(true);
     m_body->setFrameShape(QFrame::NoFrame);
     m_body->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    connect(m_body->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (value >= m_body->verticalScrollBar()->maximum() - 2 * m_body->viewport()->height()) _buildMoreRows();
+    });
     sv->addWidget(m_body, 1);
     sv->addWidget(_buildSidebarFooter());
 
@@ -500,7 +503,7 @@ void NotesScreen::build() {
     const bool sidebarShown = narrow || !_sidebarCollapsed || m_collapse->state() == QAbstractAnimation::Running;
     if (sidebarShown) {
         _buildSidebarHeader();
-        _buildSidebarBody(listed);
+        if (!_updateTreeRowsInPlace()) _buildSidebarBody(listed);
     }
     const auto &cs = AppTheme::colors();
     const std::optional<QString> &notice = m_provider.loadNotice() ? m_provider.loadNotice() : m_provider.saveError();
@@ -511,8 +514,11 @@ void NotesScreen::build() {
                                     .arg(AppTheme::css(AppTheme::withOpacity(cs.error, 0.12)), AppTheme::css(cs.error)));
     }
     m_clearSearch->setVisible(!_query.isEmpty());
-    m_sidebar->setStyleSheet(QStringLiteral("#notesSidebar { background: %1; }").arg(AppTheme::css(cs.surface)));
-    m_divider->setStyleSheet(QStringLiteral("background: %1;").arg(AppTheme::css(cs.outlineVariant)));
+    // A new sheet polishes every row again: set only when the colours changed.
+    const QString sidebarSheet = QStringLiteral("#notesSidebar { background: %1; }").arg(AppTheme::css(cs.surface));
+    if (m_sidebar->styleSheet() != sidebarSheet) m_sidebar->setStyleSheet(sidebarSheet);
+    const QString dividerSheet = QStringLiteral("background: %1;").arg(AppTheme::css(cs.outlineVariant));
+    if (m_divider->styleSheet() != dividerSheet) m_divider->setStyleSheet(dividerSheet);
     _buildEditorArea(selected);
     m_building = false;
     Q_EMIT rebuilt();
@@ -603,8 +609,54 @@ void NotesScreen::_buildSidebarHeader() {
     }
 }
 
+bool NotesScreen::_updateTreeRowsInPlace() {
+    const QList<Note> pages = m_provider.notes();
+    const auto &cs = AppTheme::colors();
+    QString shape;
+    shape.reserve(pages.size() * 48);
+    shape += QStringLiteral("%1|%2|%3|%4|%5|").arg(_query, _selectedId.value_or(QString())).arg(int(_favoritesExpanded))
+                 .arg(cs.primary.rgba()).arg(cs.onSurface.rgba());
+    QStringList open(_expanded.begin(), _expanded.end());
+    open.sort();
+    shape += open.join(QLatin1Char(',')) + QLatin1Char('|');
+    // In the pages' tree order, not the store's (the page edited last comes first there).
+    QStringList entries;
+    entries.reserve(pages.size());
+    for (const Note &n : pages)
+        entries << n.parentId.value_or(QString()) + QLatin1Char(':') + QString::number(n.sortOrder) + QLatin1Char(':') + n.id +
+                       (n.favorite ? QLatin1String("*") : QLatin1String(""));
+    entries.sort();
+    shape += entries.join(QLatin1Char(';'));
+    const bool same = _query.isEmpty() && m_bodyContent && shape == m_treeShape;
+    m_treeShape = _query.isEmpty() ? shape : QString();
+    if (!same) return false;
+    for (const Note &n : pages) {
+        const QPair<QString, QString> look{pageTitleOf(n), n.icon};
+        auto known = m_rowLook.find(n.id);
+        if (known == m_rowLook.end() || *known == look) continue;
+        *known = look;
+        for (const QPointer<QWidget> &row : m_rowsOf.value(n.id)) {
+            if (!row) continue;
+            if (auto *title = row->findChild<ElidedLabel *>(QStringLiteral("rowTitle"))) title->setFullText(look.first);
+            if (auto *icon = row->findChild<QLabel *>(QStringLiteral("rowIcon"))) icon->setText(look.second);
+        }
+    }
+    if (!m_pendingRows.isEmpty()) {
+        // Rows not made yet take the pages as they are now.
+        QHash<QString, qsizetype> where;
+        for (qsizetype i = 0; i < pages.size(); ++i) where.insert(pages[i].id, i);
+        for (PendingRow &row : m_pendingRows)
+            if (const auto at = where.constFind(row.page.id); at != where.cend()) row.page = pages[*at];
+    }
+    return true;
+}
+
 void NotesScreen::_buildSidebarBody(const QList<Note> &listed) {
     const int scroll = m_body->verticalScrollBar()->value();
+    m_rowLook.clear();
+    m_rowsOf.clear();
+    m_pendingRows.clear();
+    m_lastGap.clear();
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("sidebarContent"));
     auto *v = new QVBoxLayout(content);
@@ -695,6 +747,8 @@ void NotesScreen::_buildWorkspaceTree(QVBoxLayout *into) {
         into->addWidget(_buildSidebarEmpty());
         return;
     }
+    // One pass over the pages for the whole tree instead of a scan per row.
+    m_childrenOf = m_provider.childrenByParent();
     const QList<Note> favorites = m_provider.favorites();
     if (!favorites.isEmpty()) {
         into->addWidget(_buildSectionHeader(tr_("notes_favorites"), _favoritesExpanded));
@@ -703,8 +757,33 @@ void NotesScreen::_buildWorkspaceTree(QVBoxLayout *into) {
         into->addSpacing(8);
     }
     into->addWidget(_buildSectionHeader(tr_("notes_pages"), std::nullopt));
-    _buildTreeChildren(into, std::nullopt, 0);
-    into->addWidget(_dropGap(std::nullopt, int(m_provider.roots().size()), true));
+    m_pendingRows.clear();
+    _collectTreeRows(std::nullopt, 0);
+    m_treeColumn = into;
+    m_lastGap = _dropGap(std::nullopt, int(m_childrenOf.value(QString()).size()), true);
+    into->addWidget(m_lastGap);
+    _buildMoreRows();
+}
+
+// The tree's rows in their order: each page after its drop gap, its children after it when open.
+void NotesScreen::_collectTreeRows(const std::optional<QString> &parentId, int depth) {
+    const QList<Note> kids = m_childrenOf.value(parentId.value_or(QString()));
+    for (int i = 0; i < kids.size(); ++i) {
+        m_pendingRows.append({kids[i], parentId, i, depth});
+        if (_expanded.contains(kids[i].id) && m_childrenOf.contains(kids[i].id)) _collectTreeRows(kids[i].id, depth + 1);
+    }
+}
+
+void NotesScreen::_buildMoreRows() {
+    // Enough rows for a few screens at a time: a store of thousands of pages opens at once.
+    constexpr int kRowsAtOnce = 80;
+    if (m_pendingRows.isEmpty() || !m_treeColumn || !m_lastGap) return;
+    int at = m_treeColumn->indexOf(m_lastGap);
+    for (int n = 0; n < kRowsAtOnce && !m_pendingRows.isEmpty(); ++n) {
+        const PendingRow row = m_pendingRows.takeFirst();
+        m_treeColumn->insertWidget(at++, _dropGap(row.parentId, row.index, false));
+        m_treeColumn->insertWidget(at++, _buildTreeRow(row.page, row.depth, false));
+    }
 }
 
 QWidget *NotesScreen::_buildSectionHeader(const QString &text, std::optional<bool> open) {
@@ -732,16 +811,6 @@ QWidget *NotesScreen::_buildSectionHeader(const QString &text, std::optional<boo
     return w;
 }
 
-void NotesScreen::_buildTreeChildren(QVBoxLayout *into, const std::optional<QString> &parentId, int depth) {
-    const QList<Note> kids = m_provider.children(parentId);
-    for (int i = 0; i < kids.size(); ++i) {
-        const Note &page = kids[i];
-        into->addWidget(_dropGap(parentId, i, false));
-        into->addWidget(_buildTreeRow(page, depth, false));
-        if (_expanded.contains(page.id) && m_provider.hasChildren(page.id)) _buildTreeChildren(into, page.id, depth + 1);
-    }
-}
-
 QWidget *NotesScreen::_buildTreeRow(const Note &page, int depth, bool inFavorites) {
     const auto &cs = AppTheme::colors();
     const bool selected = _selectedId && *_selectedId == page.id;
@@ -752,8 +821,10 @@ QWidget *NotesScreen::_buildTreeRow(const Note &page, int depth, bool inFavorite
     h->setContentsMargins(14 * (inFavorites ? 0 : depth) + 4, 0, 6, 0);
     h->setSpacing(4);
     const QString id = page.id;
+    m_rowsOf[id] << row;
+    m_rowLook.insert(id, {pageTitleOf(page), page.icon});
     if (!inFavorites) {
-        if (m_provider.hasChildren(id)) {
+        if (m_childrenOf.contains(id)) {
             auto *chev = smallIconButton(_expanded.contains(id) ? QStringLiteral("expand_more") : QStringLiteral("chevron_right"),
                                          cs.secondaryText, 16, QString(), row);
             chev->setObjectName(QStringLiteral("chevron"));
@@ -765,6 +836,7 @@ QWidget *NotesScreen::_buildTreeRow(const Note &page, int depth, bool inFavorite
         }
     }
     QLabel *icon = Kit::label(page.icon, cs.onSurface, 14, QFont::Normal, row);
+    icon->setObjectName(QStringLiteral("rowIcon"));
     icon->setAttribute(Qt::WA_TransparentForMouseEvents);
     h->addWidget(icon);
     auto *title = new ElidedLabel(pageTitleOf(page), row);

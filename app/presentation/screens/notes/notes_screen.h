@@ -109,7 +109,6 @@ private:
     QToolButton *_buildTemplateMenuButton(QWidget *parent);
     void _buildWorkspaceTree(QVBoxLayout *into);
     QWidget *_buildSectionHeader(const QString &text, std::optional<bool> open);
-    void _buildTreeChildren(QVBoxLayout *into, const std::optional<QString> &parentId, int depth);
     QWidget *_buildTreeRow(const Note &page, int depth, bool inFavorites);
     QWidget *_dropGap(const std::optional<QString> &parentId, int index, bool isLast);
     QWidget *_buildSidebarEmpty();
@@ -163,4 +162,24 @@ private:
         QString text; // title, contents and data, lower-cased, NUL between them
     };
     QHash<QString, SearchText> m_searchText;
+    // The page tree as last built: its shape (pages without titles and icons, expanded and
+    // selected rows, colours), each row's title and icon, and the rows of each page. A change
+    // that keeps the shape updates the rows whose title or icon changed and builds nothing.
+    bool _updateTreeRowsInPlace();
+    QString m_treeShape;
+    QHash<QString, QPair<QString, QString>> m_rowLook;
+    QHash<QString, QList<QPointer<QWidget>>> m_rowsOf;
+    QHash<QString, QList<Note>> m_childrenOf; // of the tree as last built
+    // Rows past the first screens are made as the list scrolls near its end.
+    struct PendingRow {
+        Note page;
+        std::optional<QString> parentId;
+        int index = 0;
+        int depth = 0;
+    };
+    void _collectTreeRows(const std::optional<QString> &parentId, int depth);
+    void _buildMoreRows();
+    QList<PendingRow> m_pendingRows;
+    QPointer<QVBoxLayout> m_treeColumn;
+    QPointer<QWidget> m_lastGap;
 };

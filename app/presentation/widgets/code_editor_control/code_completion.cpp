@@ -47,7 +47,14 @@ void CodeCompletion::computeSuggestions() {
     QList<CodeSnippet> list = SnippetEngine::getSuggestions(m_editor.completionLanguage(), typed);
     QStringList labels;
     for (const CodeSnippet &s : list) labels << s.label.toLower();
-    for (const CodeSnippet &w : SnippetEngine::getBufferSuggestions(m_editor.editorText(), typed))
+    // Words of the text around the caret only, in a large text: a scan of the whole would stall
+    // the key that shows the list.
+    constexpr qsizetype kWordWindow = 1 << 20;
+    const QString &text = m_editor.editorText();
+    const qsizetype caret = qBound(qsizetype(0), qsizetype(m_editor.editorSelection().extent), text.size());
+    const qsizetype from = qBound(qsizetype(0), caret - kWordWindow / 2, qMax(qsizetype(0), text.size() - kWordWindow));
+    const QString words = text.size() > kWordWindow ? text.mid(from, kWordWindow) : text;
+    for (const CodeSnippet &w : SnippetEngine::getBufferSuggestions(words, typed))
         if (!labels.contains(w.label.toLower())) list.append(w);
     if (list.size() > 8) list.resize(8);
     if (list.isEmpty()) {

@@ -134,3 +134,37 @@ QString getSnippetLanguage(const QString &fileName) {
 }
 
 } // namespace code_edit
+
+bool code_edit::isHugeText(QStringView text) {
+    if (text.size() > kHugeText) return true;
+    qsizetype start = 0;
+    while (start < text.size()) {
+        qsizetype end = text.indexOf(QLatin1Char('\n'), start);
+        if (end < 0) end = text.size();
+        if (end - start > kHugeLine) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+QString code_edit::cutIntoPieces(QStringView text) {
+    QString out;
+    out.reserve(text.size() + text.size() / kShownPiece + 1);
+    qsizetype start = 0;
+    while (start < text.size()) {
+        qsizetype end = text.indexOf(QLatin1Char('\n'), start);
+        const bool last = end < 0;
+        if (last) end = text.size();
+        // A line's pieces, each cut after kShownPiece units unless that splits a surrogate pair.
+        for (qsizetype at = start; at < end;) {
+            qsizetype cut = qMin(end, at + kShownPiece);
+            if (cut < end && text[cut].isLowSurrogate()) ++cut;
+            out += text.mid(at, cut - at);
+            at = cut;
+            if (at < end) out += QLatin1Char('\n');
+        }
+        if (!last) out += QLatin1Char('\n');
+        start = end + 1;
+    }
+    return out;
+}

@@ -37,6 +37,16 @@ std::optional<TextEditResult> shiftTab(const QString &text, TextSelection sel);
 // The selection within 1-based `line` ("\n"-separated), or nullopt when the line does not exist.
 std::optional<TextSelection> jumpSelection(const QString &text, int line, int column, int matchLen);
 
+// A text too large to lay out and edit line by line at typing speed: a line over 64 KiB or
+// more than 50 MB in all (UTF-16 units, about bytes for code).
+constexpr qsizetype kHugeLine = 64 * 1024;
+constexpr qsizetype kHugeText = 50LL * 1024 * 1024;
+bool isHugeText(QStringView text);
+// The text as shown read-only when huge: every line cut into pieces of at most kShownPiece
+// units (never inside a surrogate pair), so no laid-out line is long.
+constexpr qsizetype kShownPiece = 4096;
+QString cutIntoPieces(QStringView text);
+
 // Lines of a text: 1 for an empty one, else line breaks + 1.
 int lineCount(const QString &text);
 // 9 x digits + 20, clamped to 36 ... 60.

@@ -86,6 +86,9 @@ int lineOf(const QString &text, int offset) { return int(QStringView(text).left(
 CodeFindBar::CodeFindBar(CodeEditorSurface &editor, QWidget *parent) : QWidget(parent), m_editor(editor) {
     setObjectName(QStringLiteral("codeFindBar"));
     setAttribute(Qt::WA_StyledBackground);
+    m_refind.setSingleShot(true);
+    m_refind.setInterval(150);
+    connect(&m_refind, &QTimer::timeout, this, [this] { compute(false); });
 
     m_grid = new QGridLayout(this);
     m_grid->setContentsMargins(8, 6, 8, 6);
@@ -272,6 +275,7 @@ void CodeFindBar::closeFindBar() {
     const bool hadFocus = isAncestorOf(QApplication::focusWidget());
     m_findOpen = false;
     m_replaceOpen = false;
+    m_refind.stop();
     m_matches.clear();
     m_matchIndex = -1;
     hide();
@@ -298,7 +302,20 @@ void CodeFindBar::compute(bool select) {
 void CodeFindBar::recomputeMatches() { compute(true); }
 
 void CodeFindBar::editorTextChanged() {
-    if (m_findOpen && !m_ownEdit) compute(false);
+    if (!m_findOpen || m_ownEdit) return;
+    // Past a megabyte a search costs more than a key may: it waits until the typing pauses.
+    constexpr qsizetype kSearchAtOnce = 1 << 20;
+    if (m_editor.editorText().size() > kSearchAtOnce) {
+        m_refind.start();
+        return;
+    }
+    compute(false);
+}
+
+void CodeFindBar::flushRefind() {
+    if (!m_refind.isActive()) return;
+    m_refind.stop();
+    compute(false);
 }
 
 void CodeFindBar::selectCurrentMatch() {
@@ -321,6 +338,7 @@ void CodeFindBar::selectCurrentMatch() {
 }
 
 void CodeFindBar::findNext() {
+    flushRefind();
     if (m_matches.isEmpty()) return;
     m_matchIndex = (m_matchIndex + 1) % int(m_matches.size());
     updateControls();
@@ -328,6 +346,7 @@ void CodeFindBar::findNext() {
 }
 
 void CodeFindBar::findPrev() {
+    flushRefind();
     if (m_matches.isEmpty()) return;
     m_matchIndex = (m_matchIndex - 1 + int(m_matches.size())) % int(m_matches.size());
     updateControls();
@@ -335,6 +354,7 @@ void CodeFindBar::findPrev() {
 }
 
 void CodeFindBar::replaceCurrent() {
+    flushRefind();
     if (m_matchIndex < 0 || m_matchIndex >= m_matches.size()) return;
     const MatchRange m = m_matches[m_matchIndex];
     const QString &text = m_editor.editorText();
@@ -348,6 +368,7 @@ void CodeFindBar::replaceCurrent() {
 }
 
 void CodeFindBar::replaceAll() {
+    flushRefind();
     if (m_matches.isEmpty()) return;
     const QString &text = m_editor.editorText();
     const int count = int(m_matches.size());

@@ -10,6 +10,7 @@
 // after replacing the current match, and (without moving the selection) after every other change
 // of the editor's text while the bar is open, so a range that no longer fits is never used.
 #include <QList>
+#include <QTimer>
 #include <QWidget>
 
 #include "presentation/widgets/code_editor_control/code_find_engine.h"
@@ -61,6 +62,8 @@ protected:
 
 private:
     void compute(bool select);
+    // A pending search after an edit of a large text runs now (before the matches are used).
+    void flushRefind();
     void updateControls();
     QToolButton *makeButton(const QString &icon, const QString &tooltip, bool checkable);
     void paintButton(QToolButton *button, const QString &icon);
@@ -72,6 +75,7 @@ private:
     QList<MatchRange> m_matches;
     int m_matchIndex = -1;
     bool m_ownEdit = false;
+    QTimer m_refind; // in a large text the matches follow the typing after a pause
 
     QGridLayout *m_grid = nullptr;
     QWidget *m_findBox = nullptr;

@@ -14,6 +14,12 @@ struct TextRange {
     bool operator==(const TextRange &o) const { return start == o.start && end == o.end; }
 };
 
+namespace textedit {
+// Replaces a span by moving the rest of the text in its own buffer (QString::replace builds a
+// new string when the span grows).
+void replaceInPlace(QString &text, qsizetype start, qsizetype length, QStringView with);
+} // namespace textedit
+
 class CodeTextController : public QObject {
     Q_OBJECT
 public:
@@ -22,11 +28,18 @@ public:
     const QString &text() const { return m_text; }
     TextSelection selection() const { return m_selection; }
     TextRange composing() const { return m_composing; }
+    // Counts the changes of the text (not of the selection): an editor mirroring the controller
+    // tells its own changes from the host's by it.
+    quint64 revision() const { return m_revision; }
 
     // A new text; the selection becomes invalid (-1), as nothing in the new text is selected yet.
     void setText(const QString &text);
     void setSelection(TextSelection selection);
     void setValue(const QString &text, TextSelection selection, TextRange composing = {});
+    // An editor's keystroke: one span replaced in place (no copy of the rest), then the
+    // selection; changed() once, after the last span.
+    void replaceSpan(int start, int length, QStringView with);
+    void finishEdit(TextSelection selection, TextRange composing = {});
 
 Q_SIGNALS:
     void changed();
@@ -35,6 +48,8 @@ private:
     QString m_text;
     TextSelection m_selection;
     TextRange m_composing;
+    bool m_spanEdited = false;
+    quint64 m_revision = 0;
 };
 
 // A vertical scroll position in the editor's scroll units (lines for QPlainTextEdit), shared

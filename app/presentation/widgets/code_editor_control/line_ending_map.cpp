@@ -4,6 +4,14 @@
 
 QString LineEndingMap::load(const QString &host) {
     m_breaks.clear();
+    // Every break already "\n" (most files): the text as it is, without a copy.
+    if (!host.contains(QLatin1Char('\r')) && !host.contains(QChar::ParagraphSeparator)) {
+        m_breaks.assign(size_t(host.count(QLatin1Char('\n'))), Break::Lf);
+        m_new = Break::Lf;
+        m_crlfAt.clear();
+        m_notLf = 0;
+        return host;
+    }
     QString out;
     out.reserve(host.size());
     const qsizetype n = host.size();
@@ -38,13 +46,46 @@ void LineEndingMap::follow(const QString &before, const QString &after, int hint
     int suffix = 0;
     while (suffix < nb - prefix && suffix < na - prefix && before[nb - 1 - suffix] == after[na - 1 - suffix]) ++suffix;
     const int firstBreak = int(QStringView(before).left(prefix).count(QLatin1Char('\n')));
-    const int removed = int(QStringView(before).mid(prefix, nb - prefix - suffix).count(QLatin1Char('\n')));
-    const int added = int(QStringView(after).mid(prefix, na - prefix - suffix).count(QLatin1Char('\n')));
-    const auto at = m_breaks.begin() + qMin<qsizetype>(firstBreak, qsizetype(m_breaks.size()));
-    const auto to = at + qMin<qsizetype>(removed, m_breaks.end() - at);
-    const auto pos = m_breaks.erase(at, to);
-    m_breaks.insert(pos, size_t(added), m_new);
-    index(after);
+    edit(prefix, firstBreak, QStringView(before).mid(prefix, nb - prefix - suffix), QStringView(after).mid(prefix, na - prefix - suffix));
+}
+
+void LineEndingMap::edit(int position, int breaksBefore, QStringView removed, QStringView inserted) {
+    const qsizetype removedBreaks = removed.count(QLatin1Char('\n'));
+    const qsizetype addedBreaks = inserted.count(QLatin1Char('\n'));
+    const auto at = m_breaks.begin() + qMin<qsizetype>(qMax(0, breaksBefore), qsizetype(m_breaks.size()));
+    const auto to = at + qMin<qsizetype>(removedBreaks, m_breaks.end() - at);
+    m_notLf -= std::count_if(at, to, [](Break b) { return b != Break::Lf; });
+    m_breaks.insert(m_breaks.erase(at, to), size_t(addedBreaks), m_new);
+    if (m_new != Break::Lf) m_notLf += addedBreaks;
+
+    // The CRLF offsets: those inside the removed span go, later ones move by the size change,
+    // and the new breaks are CRLFs when that is the text's form.
+    const int end = position + int(removed.size());
+    const int delta = int(inserted.size() - removed.size());
+    auto first = std::lower_bound(m_crlfAt.begin(), m_crlfAt.end(), position);
+    auto last = std::lower_bound(first, m_crlfAt.end(), end);
+    const auto keep = m_crlfAt.erase(first, last);
+    const qsizetype insertAt = keep - m_crlfAt.begin();
+    if (delta != 0)
+        for (auto it = keep; it != m_crlfAt.end(); ++it) *it += delta;
+    if (m_new == Break::CrLf && addedBreaks > 0) {
+        std::vector<int> added;
+        added.reserve(size_t(addedBreaks));
+        for (qsizetype i = 0; i < inserted.size(); ++i)
+            if (inserted[i] == QLatin1Char('\n')) added.push_back(position + int(i));
+        m_crlfAt.insert(m_crlfAt.begin() + insertAt, added.begin(), added.end());
+    }
+}
+
+QString LineEndingMap::newToHost(QStringView text) const {
+    QString out = text.toString();
+    switch (m_new) {
+    case Break::Lf: break;
+    case Break::CrLf: out.replace(QLatin1Char('\n'), QLatin1String("\r\n")); break;
+    case Break::Cr: out.replace(QLatin1Char('\n'), QLatin1Char('\r')); break;
+    case Break::ParagraphSeparator: out.replace(QLatin1Char('\n'), QChar::ParagraphSeparator); break;
+    }
+    return out;
 }
 
 void LineEndingMap::index(const QString &text) {
@@ -52,12 +93,12 @@ void LineEndingMap::index(const QString &text) {
     const int breaks = int(text.count(QLatin1Char('\n')));
     m_breaks.resize(size_t(breaks), m_new);
     m_crlfAt.clear();
-    m_allLf = true;
+    m_notLf = 0;
     int k = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (text[i] != QLatin1Char('\n')) continue;
         const Break b = m_breaks[size_t(k++)];
-        if (b != Break::Lf) m_allLf = false;
+        if (b != Break::Lf) ++m_notLf;
         if (b == Break::CrLf) m_crlfAt.push_back(int(i));
     }
 }

@@ -17,12 +17,20 @@ public:
     // changed span keep their forms; `hint` is where the edit began (from the document's change
     // signal), so a change inside a run of equal characters lands where it happened.
     void follow(const QString &before, const QString &after, int hint);
+    // The same for one known edit: at editor offset `position`, after `breaksBefore` breaks,
+    // `removed` became `inserted`. Costs the edit's size plus a shift of the later CRLF offsets,
+    // never a pass over the text.
+    void edit(int position, int breaksBefore, QStringView removed, QStringView inserted);
+    // The host's form of a span of the editor's text whose breaks are all new ones.
+    QString newToHost(QStringView text) const;
     QString toHost(const QString &text) const;
 
     int toHost(int offset) const;
     int toEditor(int hostOffset) const;
     // True when every break is "\n": the two forms are the same text.
-    bool isIdentity() const { return m_crlfAt.empty() && m_allLf; }
+    bool isIdentity() const { return m_notLf == 0; }
+    // Units the host's text has more than the editor's (one per CRLF).
+    int hostExtra() const { return int(m_crlfAt.size()); }
     Break newBreak() const { return m_new; }
 
 private:
@@ -31,5 +39,5 @@ private:
     std::vector<Break> m_breaks;
     std::vector<int> m_crlfAt; // editor offsets of the CRLF breaks, ascending
     Break m_new = Break::Lf;
-    bool m_allLf = true;
+    qsizetype m_notLf = 0; // breaks whose form is not "\n"
 };

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 #include "core/theme/app_theme.h"
@@ -223,9 +224,19 @@ SyntaxCodeEditor::SyntaxCodeEditor(Params params, QWidget *parent) : QWidget(par
     // 2. The document starts with the host's text; its selection is not taken over.
     m_controller = m_params.controller;
     m_syncing = true;
-    m_text = m_breaks.load(m_controller->text());
-    m_area->setPlainText(m_text);
+    QString loaded = m_breaks.load(m_controller->text());
+    if (m_params.degraded) {
+        loaded = code_edit::cutIntoPieces(loaded);
+        m_area->setReadOnly(true);
+    }
+    m_sharesHost = m_breaks.isIdentity() && !m_params.degraded;
+    if (!m_sharesHost) m_text = loaded;
+    m_hostRevision = m_controller->revision();
+    m_area->setPlainText(loaded);
     m_syncing = false;
+    // Before the highlighter's own listener: the span is taken over before the highlighter
+    // reports the formats it changed, which arrive as changes of equal text.
+    connect(m_area->document(), &QTextDocument::contentsChange, this, &SyntaxCodeEditor::onContentsChange);
     m_highlighter = new SyntaxBlockHighlighter(m_area->document());
 
     // 3. The theme, and 4. the line count.
@@ -236,8 +247,6 @@ SyntaxCodeEditor::SyntaxCodeEditor(Params params, QWidget *parent) : QWidget(par
 
     // 5. Listeners.
     bindController(m_controller);
-    connect(m_area->document(), &QTextDocument::contentsChange, this,
-            [this](int position, int, int) { m_changeHint = qMin(m_changeHint, position); });
     connect(m_area->document(), &QTextDocument::contentsChanged, this, &SyntaxCodeEditor::onInternalChange);
     connect(m_area, &QPlainTextEdit::cursorPositionChanged, this, &SyntaxCodeEditor::updateCurrentLine);
     connect(m_area, &QPlainTextEdit::selectionChanged, this, &SyntaxCodeEditor::updateCurrentLine); // a new base alone
@@ -310,6 +319,7 @@ void SyntaxCodeEditor::setParams(Params params) {
         if (old) disconnect(old, nullptr, this, nullptr);
         m_controller = m_params.controller;
         bindController(m_controller);
+        m_hostRevision = ~quint64(0); // another controller: its text is taken over whatever its count
         onExternalChange();
     }
 }
@@ -334,39 +344,87 @@ bool SyntaxCodeEditor::isColoured() const {
     return m_highlighter->colouring() && m_params.language != QLatin1String("plaintext");
 }
 
+// One span of the document changed: the editor's text, the break map and the host's text
+// follow that span alone, so a key costs the same in a large file as in a small one.
+void SyntaxCodeEditor::onContentsChange(int position, int removed, int added) {
+    if (m_syncing || m_params.degraded) return; // a host change: the whole text is taken over afterwards
+    QTextDocument *document = m_area->document();
+    const bool shared = m_sharesHost && m_controller;
+    const QString &current = editorText();
+    const int oldLength = int(current.size());
+    const int newLength = document->characterCount() - 1;
+    position = qBound(0, position, oldLength);
+    removed = qBound(0, removed, oldLength - position);
+    // QTextDocument counts the closing paragraph of the last block in a change that touches
+    // it; the lengths say how much really came in.
+    const int inserted = newLength - (oldLength - removed);
+    if (inserted < 0 || inserted > added + 1) {
+        const QString now = documentText();
+        m_breaks.follow(current, now, position);
+        if (shared) {
+            m_controller->replaceSpan(0, oldLength, now);
+        } else {
+            m_text = now;
+            m_hostWhole = true;
+        }
+        m_textDirty = true;
+        return;
+    }
+    QTextCursor span(document);
+    span.setPosition(position);
+    span.setPosition(position + inserted, QTextCursor::KeepAnchor);
+    QString with = span.selectedText();
+    with.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    const QStringView was = QStringView(current).mid(position, removed);
+    if (was == with) return; // formats only
+    const int hostStart = m_breaks.toHost(position);
+    const int hostLength = m_breaks.toHost(position + removed) - hostStart;
+    // The text before `position` is unchanged, so its block number counts the breaks before it.
+    m_breaks.edit(position, document->findBlock(position).blockNumber(), was, with);
+    if (shared) {
+        m_controller->replaceSpan(position, removed, with);
+    } else {
+        if (m_controller && !m_hostWhole) m_controller->replaceSpan(hostStart, hostLength, m_breaks.newToHost(with));
+        textedit::replaceInPlace(m_text, position, removed, with);
+    }
+    m_textDirty = true;
+}
+
 void SyntaxCodeEditor::onInternalChange() {
-    if (m_syncing || m_deferSync) return;
-    const QString now = documentText();
-    if (now == m_text) return; // formats only
-    m_breaks.follow(m_text, now, m_changeHint);
-    m_changeHint = INT_MAX;
-    m_text = now;
+    if (m_syncing || m_deferSync || !m_textDirty) return;
+    m_textDirty = false;
     updateLineCount();
     updateColouring();
     Q_EMIT textEdited();
     if (m_find) m_find->editorTextChanged();
     valueChanged();
     if (!m_controller) return;
-    const QString host = m_breaks.toHost(m_text);
-    if (host == m_controller->text()) return;
     m_syncing = true;
-    m_controller->setValue(host, hostSelection(), TextRange{});
-    if (m_params.onChanged) m_params.onChanged(host);
+    if (std::exchange(m_hostWhole, false))
+        m_controller->setValue(m_breaks.toHost(m_text), hostSelection(), TextRange{});
+    else
+        m_controller->finishEdit(hostSelection());
+    m_hostRevision = m_controller->revision();
+    if (m_params.onChanged) m_params.onChanged(m_controller->text());
     m_syncing = false;
 }
 
 void SyntaxCodeEditor::onExternalChange() {
     if (m_syncing || !m_controller) return;
-    const QString host = m_controller->text();
-    if (host == m_breaks.toHost(m_text)) return; // the selection alone is not copied
+    if (m_controller->revision() == m_hostRevision) return; // the selection alone is not copied
+    const QString &host = m_controller->text();
     m_syncing = true;
-    const QString text = m_breaks.load(host);
+    // The text shown until now: the host's is already the new one when the two were shared.
+    const QString old = m_sharesHost ? documentText() : m_text;
+    const QString text = m_params.degraded ? code_edit::cutIntoPieces(m_breaks.load(host)) : m_breaks.load(host);
     const TextSelection sel = m_controller->selection();
     std::optional<TextSelection> inside;
     if (sel.isValid()) inside = TextSelection{m_breaks.toEditor(sel.base), m_breaks.toEditor(sel.extent)};
-    replaceText(text, inside);
-    m_text = text;
-    m_changeHint = INT_MAX;
+    replaceText(old, text, inside);
+    m_sharesHost = m_breaks.isIdentity() && !m_params.degraded;
+    m_text = m_sharesHost ? QString() : text;
+    m_hostRevision = m_controller->revision();
+    m_textDirty = m_hostWhole = false;
     m_syncing = false;
     updateLineCount();
     updateColouring();
@@ -374,14 +432,36 @@ void SyntaxCodeEditor::onExternalChange() {
     valueChanged();
 }
 
+namespace {
+
+// Units two texts share at their start / end, compared a page at a time.
+int commonPrefix(QStringView a, QStringView b) {
+    const qsizetype n = qMin(a.size(), b.size());
+    constexpr qsizetype kPage = 2048;
+    qsizetype i = 0;
+    while (i + kPage <= n && std::memcmp(a.data() + i, b.data() + i, size_t(kPage) * sizeof(QChar)) == 0) i += kPage;
+    while (i < n && a[i] == b[i]) ++i;
+    return int(i);
+}
+
+int commonSuffix(QStringView a, QStringView b, int limit) {
+    qsizetype i = 0;
+    constexpr qsizetype kPage = 2048;
+    while (i + kPage <= limit &&
+           std::memcmp(a.data() + a.size() - i - kPage, b.data() + b.size() - i - kPage, size_t(kPage) * sizeof(QChar)) == 0)
+        i += kPage;
+    while (i < limit && a[a.size() - 1 - i] == b[b.size() - 1 - i]) ++i;
+    return int(i);
+}
+
+} // namespace
+
 // Replaces only the span that differs, as one undoable edit, so the rest keeps its colours.
-void SyntaxCodeEditor::replaceText(const QString &text, std::optional<TextSelection> selection) {
-    const QString &old = m_text;
+// `old` is read before the edit only (it may be the host's text, which the edit changes).
+void SyntaxCodeEditor::replaceText(const QString &old, const QString &text, std::optional<TextSelection> selection) {
     const int no = int(old.size()), nn = int(text.size());
-    int prefix = 0;
-    while (prefix < no && prefix < nn && old[prefix] == text[prefix]) ++prefix;
-    int suffix = 0;
-    while (suffix < no - prefix && suffix < nn - prefix && old[no - 1 - suffix] == text[nn - 1 - suffix]) ++suffix;
+    const int prefix = commonPrefix(old, text);
+    const int suffix = commonSuffix(old, text, qMin(no, nn) - prefix);
     QTextCursor c(m_area->document());
     c.beginEditBlock();
     c.setPosition(prefix);
@@ -400,7 +480,7 @@ void SyntaxCodeEditor::replaceText(const QString &text, std::optional<TextSelect
 void SyntaxCodeEditor::applyRule(const std::optional<TextEditResult> &result) {
     if (!result) return;
     m_deferSync = true;
-    replaceText(result->text, result->selection);
+    replaceText(editorText(), result->text, result->selection);
     m_deferSync = false;
     onInternalChange();
     valueChanged(); // also when only the selection moved
@@ -409,7 +489,7 @@ void SyntaxCodeEditor::applyRule(const std::optional<TextEditResult> &result) {
 void SyntaxCodeEditor::applyEdit(const QString &text, TextSelection selection) { applyRule(TextEditResult{text, selection}); }
 
 void SyntaxCodeEditor::setEditorSelection(TextSelection selection) {
-    const int len = int(m_text.size());
+    const int len = int(editorText().size());
     QTextCursor c(m_area->document());
     c.setPosition(qBound(0, selection.base, len));
     c.setPosition(qBound(0, selection.extent, len), QTextCursor::KeepAnchor);
@@ -491,11 +571,11 @@ bool SyntaxCodeEditor::handleKey(int key, Qt::KeyboardModifiers modifiers) {
     case KeyAction::ApplySuggestion:
         if (m_features.applySuggestion) m_features.applySuggestion();
         return true;
-    case KeyAction::ShiftTab: applyRule(code_edit::shiftTab(m_text, editorSelection())); return true;
-    case KeyAction::Tab: applyRule(code_edit::tab(m_text, editorSelection())); return true;
+    case KeyAction::ShiftTab: applyRule(code_edit::shiftTab(editorText(), editorSelection())); return true;
+    case KeyAction::Tab: applyRule(code_edit::tab(editorText(), editorSelection())); return true;
     case KeyAction::Enter:
         if (m_params.onEnter && m_params.onEnter()) return true;
-        applyRule(code_edit::enter(m_text, editorSelection()));
+        applyRule(code_edit::enter(editorText(), editorSelection()));
         return true;
     }
     return false;
@@ -520,7 +600,7 @@ void SyntaxCodeEditor::setExtraSelections(int layer, const QList<QTextEdit::Extr
 }
 
 void SyntaxCodeEditor::jumpToLine(int line, int column, int matchLen) {
-    const std::optional<TextSelection> sel = code_edit::jumpSelection(m_text, line, column, matchLen);
+    const std::optional<TextSelection> sel = code_edit::jumpSelection(editorText(), line, column, matchLen);
     if (!sel) return;
     QTextCursor c(m_area->document());
     c.setPosition(sel->base);
@@ -559,17 +639,19 @@ void SyntaxCodeEditor::updateCurrentLine() {
 
 void SyntaxCodeEditor::updateColouring() {
     // The limit counts the host's text, whose CRLF breaks are two units.
-    const qsizetype hostLength = m_text.size() + (m_breaks.toHost(int(m_text.size())) - int(m_text.size()));
-    m_highlighter->setColouring(hostLength <= kColourLimit);
+    const qsizetype hostLength = editorText().size() + m_breaks.hostExtra();
+    m_highlighter->setColouring(hostLength <= kColourLimit && !m_params.degraded);
 }
 
 void SyntaxCodeEditor::refreshSelections() {
     QList<QTextEdit::ExtraSelection> all;
-    QTextEdit::ExtraSelection band;
-    band.format.setBackground(bandColour(m_params.isDark));
-    band.format.setProperty(QTextFormat::FullWidthSelection, true);
-    band.cursor = QTextCursor(m_area->document()->findBlockByNumber(m_currentLine));
-    all << band;
+    if (!m_params.degraded) {
+        QTextEdit::ExtraSelection band;
+        band.format.setBackground(bandColour(m_params.isDark));
+        band.format.setProperty(QTextFormat::FullWidthSelection, true);
+        band.cursor = QTextCursor(m_area->document()->findBlockByNumber(m_currentLine));
+        all << band;
+    }
     for (const auto &[layer, list] : m_layers) all += list;
     m_area->setExtraSelections(all);
 }
@@ -595,7 +677,9 @@ void SyntaxCodeEditor::applyTheme() {
 
 void SyntaxCodeEditor::updateGeometries() {
     if (!m_area || !m_gutter) return;
-    const int width = gutterWidth() + 1 + kStripWidth;
+    // A huge text's pieces are no lines: no numbers for them.
+    m_gutter->setVisible(!m_params.degraded);
+    const int width = m_params.degraded ? 0 : gutterWidth() + 1 + kStripWidth;
     m_area->setLeftMargin(width);
     const QRect cr = m_area->contentsRect();
     m_gutter->setGeometry(cr.left(), cr.top(), width, cr.height());

@@ -86,6 +86,10 @@ public:
         // Go-to-definition, on only when both are given.
         DefinitionResolver definitionResolver;
         GoToDefinition onGoToDefinition;
+        // A huge text (code_edit::isHugeText): shown read-only, cut into short pieces, without
+        // colours, line numbers or the current-line band, so it opens at once. The host makes
+        // the control again without this to edit it anyway.
+        bool degraded = false;
     };
 
     explicit SyntaxCodeEditor(Params params, QWidget *parent = nullptr);
@@ -135,8 +139,9 @@ public:
     int lineCount() const { return m_lineCount; }
     int gutterWidth() const { return code_edit::gutterWidth(m_lineCount); }
     bool isColoured() const;
+    bool isDegraded() const { return m_params.degraded; }
     // The editor's own text (every break "\n") and its selection in that text.
-    const QString &editorText() const override { return m_text; }
+    const QString &editorText() const override { return m_sharesHost && m_controller ? m_controller->text() : m_text; }
     TextSelection editorSelection() const override;
     // The same selection in the host's offsets.
     TextSelection hostSelection() const;
@@ -167,8 +172,9 @@ private:
     void valueChanged();
     void selectionMoved();
     void revealCursor();
-    void replaceText(const QString &text, std::optional<TextSelection> selection);
+    void replaceText(const QString &old, const QString &text, std::optional<TextSelection> selection);
     void bindController(CodeTextController *controller);
+    void onContentsChange(int position, int removed, int added);
     void onInternalChange();
     void onExternalChange();
     void updateLineCount();
@@ -195,8 +201,13 @@ private:
     CodeDefinitionLink *m_link = nullptr;
     EditorThemeData m_theme;
     LineEndingMap m_breaks;
-    QString m_text; // the document's text as last seen
-    int m_changeHint = INT_MAX;
+    // The document's text, kept span by span from its change signal. When every break of the
+    // host's text is "\n" the two texts are one: the host's is used and m_text stays empty.
+    QString m_text;
+    bool m_sharesHost = false;
+    quint64 m_hostRevision = 0; // the host text's revision this control last saw or made
+    bool m_textDirty = false; // m_text changed since the last notification
+    bool m_hostWhole = false; // the host gets the whole text at the next notification
     int m_lineCount = 1;
     int m_currentLine = 0;
     bool m_syncing = false;

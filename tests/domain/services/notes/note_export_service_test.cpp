@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 #include <gtest/gtest.h>
 
 #include "core/utils/app_exception.h"
@@ -111,6 +112,68 @@ TEST(NoteExportMarkdownTest, SaveWritesUtf8OverTheFileAndReportsFileErrors) {
     EXPECT_TRUE(async::errorOf(failed));
 }
 
+// --- Markdown, read back with cmark-gfm ----------------------------------------------------------
+
+// The blocks cmark-gfm reads from a text: "heading", "row" per table row with its cells'
+// texts joined by "¦", "code" with the code block's text.
+QStringList cmarkBlocks(const QString &markdown) {
+    QProcess p;
+    p.start("cmark-gfm", {"-e", "table", "-t", "xml"});
+    if (!p.waitForStarted(10000)) return {"<cmark-gfm did not start>"};
+    p.write(markdown.toUtf8());
+    p.closeWriteChannel();
+    if (!p.waitForFinished(20000) || p.exitCode() != 0) return {"<cmark-gfm failed>"};
+    QXmlStreamReader xml(p.readAllStandardOutput());
+    QStringList out, cells;
+    QString cell;
+    int depthInCell = 0;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        const QString name = xml.name().toString();
+        if (xml.isStartElement()) {
+            if (name == "heading" || name == "paragraph") {
+                if (!depthInCell) out << name;
+            } else if (name == "code_block") {
+                out << "code:" + xml.readElementText();
+            } else if (name == "table_cell") {
+                depthInCell = 1;
+                cell.clear();
+            } else if (depthInCell && (name == "text" || name == "code")) {
+                cell += xml.readElementText();
+            }
+        } else if (xml.isEndElement()) {
+            if (name == "table_cell") {
+                depthInCell = 0;
+                cells << cell;
+            } else if (name == "table_header" || name == "table_row") {
+                out << "row:" + cells.join(QChar(0xA6));
+                cells.clear();
+            }
+        }
+    }
+    return out;
+}
+
+// The exports parse as what was typed: a "|" stays in its cell, a line break in a cell does not
+// end the row, and a code block holding back-tick runs keeps every line of its code.
+TEST(NoteExportMarkdownTest, CmarkReadsTheExportAsItWasTyped) {
+    NoteBlock fenced = blk(BlockType::code, "before\n```\nafter\n````x");
+    fenced.language = "md";
+    const struct {
+        const char *name;
+        QList<NoteBlock> blocks;
+        QStringList expected;
+    } cases[] = {
+        {"pipes and breaks in cells",
+         {blk(BlockType::table, "", R"({"rows":[["a|b","c"],["x\ny","|"]]})")},
+         {"heading", QString::fromUtf8("row:a|b¦c"), QString::fromUtf8("row:x y¦|")}},
+        {"a fence inside code", {fenced, blk(BlockType::paragraph, "tail")}, {"heading", "code:before\n```\nafter\n````x\n", "paragraph"}},
+        {"inline back-ticks", {blk(BlockType::code, "a `b` c")}, {"heading", "code:a `b` c\n"}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(cmarkBlocks(NoteExportService::toMarkdown(page("T", c.blocks), resolve)), c.expected) << c.name;
+}
+
 // --- PDF, read back with poppler's tools ---------------------------------------------------------
 
 QString run(const QString &program, const QStringList &args) {
@@ -138,6 +201,15 @@ protected:
     QTemporaryDir dir;
     int count = 0;
 };
+
+// Copying or searching the PDF gives the characters typed, not look-alikes that share a glyph
+// in the font (日 is also the Kangxi radical ⽇).
+TEST_F(NoteExportPdfTest, TextExtractsAsTheCharactersTyped) {
+    const QString typed = QString::fromUtf8("日本語の文 月 火 水 木 金 土 人");
+    const QString extracted = text(write(page("T", {blk(BlockType::paragraph, typed)})));
+    EXPECT_TRUE(extracted.contains(typed)) << extracted.toStdString();
+    for (const QChar c : extracted) EXPECT_FALSE(c.unicode() >= 0x2E80 && c.unicode() <= 0x2FDF) << "radical U+" << std::hex << int(c.unicode());
+}
 
 TEST_F(NoteExportPdfTest, PagesAreA4AndLongBoxesFlowOntoMorePages) {
     QStringList lines;

@@ -116,6 +116,45 @@ TEST_F(NotesStorageTest, SavesKeepThePreviousFileAsBackup) {
     EXPECT_EQ(titlesOf(old.trash), QStringList{"binned"});
 }
 
+// A save writes the pages once: the previous primary becomes the backup under a second name
+// (a copy only where links fail), and both files are the owner's alone.
+TEST_F(NotesStorageTest, TheBackupIsThePreviousPrimaryNotASecondWrite) {
+    struct Counting : testfs::FailingFileSystem {
+        int creates = 0, copies = 0;
+        std::unique_ptr<QFileDevice> create(const QString &path, QFileDevice::Permissions p, QString &why) override {
+            ++creates;
+            return testfs::FailingFileSystem::create(path, p, why);
+        }
+        bool copy(const QString &from, const QString &to, QString &why) override {
+            ++copies;
+            return testfs::FailingFileSystem::copy(from, to, why);
+        }
+    };
+    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    for (const bool linksFail : {false, true}) {
+        SCOPED_TRACE(linksFail ? "no links" : "links");
+        Counting fs;
+        fs.failLink = linksFail;
+        NotesStorageService counted(&fs);
+        await(counted.save({pageTitled("first")}));
+        const QByteArray first = fileBytes(store.primaryFile());
+        fs.creates = fs.copies = 0;
+        await(counted.save({pageTitled("second")}));
+        EXPECT_EQ(fs.creates, 1) << "one new file per save";
+        EXPECT_EQ(fs.copies, linksFail ? 1 : 0);
+        EXPECT_EQ(fileBytes(store.backupFile()), first);
+        EXPECT_FALSE(QFileInfo::exists(store.backupFile() + ".part"));
+        for (const QString &file : {store.primaryFile(), store.backupFile()}) {
+            const QFileDevice::Permissions p = QFileInfo(file).permissions();
+            EXPECT_EQ(p & ownerOnly, ownerOnly) << file.toStdString();
+            EXPECT_EQ(int(p & 0x0077), 0) << "group and others: " << file.toStdString();
+        }
+        EXPECT_EQ(titlesOf(await(store.load({})).notes), QStringList{"second"});
+        QFile::remove(store.primaryFile());
+        QFile::remove(store.backupFile());
+    }
+}
+
 TEST_F(NotesStorageTest, KeyIsBase64Of32Bytes) {
     await(store.save({pageTitled("a")}));
     const auto text = async::take(Keychain::instance().read(NotesStorageService::kKeyItem));

@@ -568,4 +568,30 @@ TEST_F(CodeEditorExplorerTest, NewFilesGoIntoTheFolderTappedLastAndNewFoldersInt
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(root + "/src2/here.js").isFile(); }, 5000));
 }
 
+// Names that would write outside the project are refused before anything touches the disk, and
+// a folder dropped into itself is told so.
+TEST_F(CodeEditorExplorerTest, NewEntriesAndMovesStayInsideTheProject) {
+    open();
+    openProject(root);
+    const QString outside = QFileInfo(root).dir().filePath("escaped");
+    for (const char *name : {"../escaped", "/tmp/escaped", "a\nb"}) {
+        SCOPED_TRACE(name);
+        answerName("ceNewFileDialog", name, "ceCreate");
+        testawait::await(screen->createNewLocalFile(root + "/test"));
+        EXPECT_TRUE(snack().startsWith("Failed to create file: ")) << snack().toStdString();
+        answerName("ceNewFolderDialog", name, "ceCreate");
+        testawait::await(screen->createNewLocalFolder());
+        EXPECT_TRUE(snack().startsWith("Failed to create folder: ")) << snack().toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(outside));
+    EXPECT_FALSE(QFileInfo::exists(root + "/test/../../escaped"));
+
+    QDir(root).mkpath("src/inner");
+    for (const QString &target : {root + "/src", root + "/src/inner"}) {
+        testawait::await(screen->moveFileTo(root + "/src", target));
+        EXPECT_EQ(snack(), "Failed to move: A folder cannot be moved into itself") << target.toStdString();
+    }
+    EXPECT_TRUE(QFileInfo(root + "/src/inner").isDir());
+}
+
 } // namespace code_editor_explorer_test

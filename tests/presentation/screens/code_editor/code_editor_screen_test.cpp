@@ -276,6 +276,54 @@ TEST_F(CodeEditorScreenTest, ALocalSaveKeepsModeAndLinkAndUpdatesTheIndex) {
     EXPECT_EQ(screen->state().symbolIndex->lookup("fresh_name", "php", {}).size(), 1);
 }
 
+// A byte-order mark is not part of the text but comes back on save; a file without one gets none.
+TEST_F(CodeEditorScreenTest, ASaveKeepsTheFilesByteOrderMark) {
+    const struct {
+        const char *name;
+        QByteArray bytes;
+    } files[] = {{"bom.txt", QByteArray("\xEF\xBB\xBFone\n")}, {"plain.txt", QByteArray("one\n")}};
+    open();
+    for (const auto &f : files) {
+        SCOPED_TRACE(f.name);
+        writeFile(root + "/" + f.name, f.bytes);
+        testawait::await(screen->openLocalFile(root + "/" + f.name));
+        ASSERT_NE(screen->state().active(), nullptr);
+        EXPECT_EQ(screen->state().active()->controller->text(), "one\n") << "the mark is not shown as text";
+        screen->state().active()->controller->setText("two\n");
+        testawait::await(screen->saveFile());
+        EXPECT_EQ(readFile(root + "/" + f.name), f.bytes.left(f.bytes.size() - 4) + "two\n");
+    }
+}
+
+// A file with a line too long to lay out opens read-only at once, says so in the status bar and
+// becomes an ordinary editable tab on "Edit anyway"; an ordinary file is editable from the start.
+TEST_F(CodeEditorScreenTest, AHugeLineOpensReadOnlyUntilEditAnyway) {
+    const QByteArray json = "{\"a\":[" + QByteArray("1,").repeated(40 * 1024) + "1]}";
+    writeFile(root + "/min.json", json);
+    open();
+    OpenTab *plain = openLocal("a.js");
+    EXPECT_FALSE(plain->degraded);
+    EXPECT_FALSE(activeEditor()->textArea()->isReadOnly());
+    EXPECT_EQ(screen->statusBar()->findChild<QWidget *>("ceLargeFileNote"), nullptr);
+
+    OpenTab *huge = openLocal("min.json");
+    ASSERT_TRUE(huge->degraded);
+    EXPECT_TRUE(activeEditor()->textArea()->isReadOnly());
+    EXPECT_FALSE(activeEditor()->isColoured());
+    EXPECT_GT(activeEditor()->textArea()->document()->blockCount(), 1) << "shown in pieces";
+    EXPECT_EQ(huge->controller->text(), QString::fromUtf8(json)) << "the file's text itself is whole";
+    auto *edit = screen->statusBar()->findChild<QPushButton *>("ceEditAnyway");
+    ASSERT_NE(edit, nullptr);
+    EXPECT_NE(screen->statusBar()->findChild<QWidget *>("ceLargeFileNote"), nullptr);
+    edit->click();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(huge->degraded);
+    ASSERT_NE(activeEditor(), nullptr);
+    EXPECT_FALSE(activeEditor()->textArea()->isReadOnly());
+    EXPECT_EQ(activeEditor()->textArea()->document()->blockCount(), 1);
+    EXPECT_EQ(screen->statusBar()->findChild<QWidget *>("ceLargeFileNote"), nullptr);
+}
+
 TEST_F(CodeEditorScreenTest, AFailedWriteKeepsTheTabModifiedAndSaysWhy) {
     CodeEditorScreen::Hooks hooks;
     hooks.writeFile = [](const QString &, const QByteArray &, QString *error) {

@@ -148,6 +148,27 @@ TEST(CodeEditorTreeRules, NewNamesThatWouldLeaveTheFolderAreRefused) {
     for (const char *good : {"a.b", "...", ".env", "-rf", "a b"}) EXPECT_FALSE(unsafeNewName(good).has_value()) << good;
 }
 
+// One check for every name typed or moved: a new entry may name subfolders, never leave them.
+TEST(CodeEditorTreeRules, NamesForCreateRenameAndMoveStayInsideTheProject) {
+    const struct {
+        const char *name;
+        bool create, rename; // accepted for a new entry / for a rename or a move
+    } cases[] = {
+        {"app.js", true, true},       {"src/app.js", true, false},   {"../app.js", false, false},
+        {"src/../../x", false, false}, {"./x", false, false},        {"/etc/passwd", false, false},
+        {"a\nb", false, false},       {"a\rb", false, false},       {"...", true, true},
+        {"src/.env", true, false},    {"a..b", true, true},          {"~x", true, true},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(!unsafeName(c.name, NameUse::create).has_value(), c.create) << c.name;
+        EXPECT_EQ(!unsafeName(c.name, NameUse::rename).has_value(), c.rename) << c.name;
+    }
+    EXPECT_TRUE(isInside("/p/src", "/p/src"));
+    EXPECT_TRUE(isInside("/p/src/lib/", "/p/src"));
+    EXPECT_FALSE(isInside("/p/src2", "/p/src"));
+    EXPECT_FALSE(isInside("/p", "/p/src"));
+}
+
 TEST(CodeEditorTreeRules, TheRecentRemoteListKeepsTenWithoutCopies) {
     ConnectionProfile box("id1", "", "SSH Only", "10.0.0.5", 22, "u", "");
     EXPECT_EQ(recentRemoteEntry(box, "/srv"), "ssh|id1|/srv|10.0.0.5");

@@ -13,7 +13,11 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
+#include <QRegularExpression>
+#include <algorithm>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "core/l10n/app_strings.h"
 #include "core/theme/app_theme.h"
@@ -172,6 +176,69 @@ TEST_F(NotesScreenTest, SelectionFallsBackInBothLayouts) {
     settle();
     EXPECT_FALSE(screen->selectedId());
     EXPECT_NE(part("welcomeArea"), nullptr);
+}
+
+// A change that keeps the tree's shape (typed text, a new title or icon) updates the one row in
+// place; a change of the shape (a new page, a move, a favourite) builds the tree again.
+TEST_F(NotesScreenTest, EditsUpdateTheirRowAndOnlyShapeChangesRebuildTheTree) {
+    seed({page("a", "A"), page("b", "B"), page("c", "C", "a")});
+    open();
+    QPointer<QWidget> rowB = part("treeRow_b"), body = part("sidebarContent");
+    ASSERT_TRUE(rowB && body);
+    NoteBlock typed;
+    typed.id = newNoteId();
+    typed.content = QStringLiteral("typed");
+    const struct {
+        const char *what;
+        std::function<QFuture<void>()> change;
+        bool rebuilds;
+        const char *titleOfB;
+    } steps[] = {
+        {"typing into b", [&] { return provider->updateBlocks("b", {typed}, {"B", provider->byId(QStringLiteral("b"))->icon, std::nullopt, false}); }, false, "B"},
+        {"retitling b", [&] { return provider->rename("b", "Bee"); }, false, "Bee"},
+        {"a new page", [&] { return provider->create(std::nullopt).then([](const Note &) {}); }, true, "Bee"},
+        {"b made a favourite", [&] { return provider->toggleFavorite("b"); }, true, "Bee"},
+    };
+    for (const auto &step : steps) {
+        rowB = part("treeRow_b");
+        body = part("sidebarContent");
+        await(step.change());
+        settle();
+        EXPECT_EQ(rowB.isNull(), step.rebuilds) << step.what;
+        EXPECT_EQ(body.isNull() || body != part("sidebarContent"), step.rebuilds) << step.what;
+        EXPECT_EQ(rowTitle("treeRow_b"), step.titleOfB) << step.what;
+    }
+}
+
+// A store of many pages shows its first rows at once and makes the others as the list scrolls
+// to its end, in the tree's order; a rename reaches a row not made yet.
+TEST_F(NotesScreenTest, ManyPagesComeInAsTheListScrolls) {
+    QList<Note> pages;
+    for (int i = 0; i < 300; ++i) pages << page(QStringLiteral("p%1").arg(i, 3, 10, QLatin1Char('0')).toLatin1().constData(), "P", nullptr, i);
+    seed(pages);
+    open();
+    const auto rows = [&] {
+        QStringList out;
+        for (QWidget *w : part("sidebarContent")->findChildren<QWidget *>(QRegularExpression("^treeRow_")))
+            out << w->objectName();
+        return out;
+    };
+    const qsizetype first = rows().size();
+    EXPECT_GT(first, 20);
+    EXPECT_LT(first, 300);
+    await(provider->rename("p299", "Last one"));
+    settle();
+    QScrollBar *bar = part<QScrollArea>("sidebarBody")->verticalScrollBar();
+    for (int i = 0; i < 20 && rows().size() < 300; ++i) {
+        bar->setValue(bar->maximum());
+        QCoreApplication::processEvents();
+    }
+    QStringList made = rows();
+    ASSERT_EQ(made.size(), 300);
+    EXPECT_EQ(rowTitle("treeRow_p299"), "Last one");
+    QList<int> tops;
+    for (int i = 0; i < 300; ++i) tops << part(QStringLiteral("treeRow_p%1").arg(i, 3, 10, QLatin1Char('0')))->y();
+    EXPECT_TRUE(std::is_sorted(tops.begin(), tops.end())) << "rows in the tree's order";
 }
 
 TEST_F(NotesScreenTest, SearchKeepsTheCountAndFindsOrphans) {

@@ -123,6 +123,32 @@ TEST(CodeEditRulesTest, LineEndingsSurviveEdits) {
     EXPECT_EQ(runs.toHost(more), "a\r\n\r\n\nb");
 }
 
+TEST(CodeEditRulesTest, HugeTextsAndTheirShownPieces) {
+    const QString longLine(code_edit::kHugeLine + 1, QLatin1Char('x'));
+    const struct {
+        const char *name;
+        QString text;
+        bool huge;
+    } cases[] = {
+        {"short lines", QStringLiteral("a\nb\n"), false},
+        {"a line at the limit", QString(code_edit::kHugeLine, QLatin1Char('x')) + "\nb", false},
+        {"a line past the limit", "a\n" + longLine + "\nb", true},
+        {"the last line past the limit", "a\n" + longLine, true},
+    };
+    for (const auto &c : cases) EXPECT_EQ(code_edit::isHugeText(c.text), c.huge) << c.name;
+
+    // Pieces: the text again once the added breaks go, none longer than a piece, no pair cut.
+    QString text = QString(code_edit::kShownPiece - 1, QLatin1Char('y')) + QString::fromUtf8("😀") + "\nshort\n" + longLine;
+    const QString shown = code_edit::cutIntoPieces(text);
+    for (const QString &line : shown.split('\n')) {
+        EXPECT_LE(line.size(), code_edit::kShownPiece + 1);
+        EXPECT_FALSE(!line.isEmpty() && line.front().isLowSurrogate()) << "a surrogate pair was cut";
+    }
+    QString joined = shown;
+    EXPECT_EQ(joined.remove('\n'), QString(text).remove('\n'));
+    EXPECT_EQ(shown.count(QLatin1Char('\n')), 2 + code_edit::kHugeLine / code_edit::kShownPiece);
+}
+
 using marked_text::Marked;
 Marked marked(const QString &s) { return marked_text::parse(s); }
 

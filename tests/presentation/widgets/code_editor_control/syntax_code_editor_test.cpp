@@ -4,6 +4,8 @@
 #include <QTextBlock>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "core/utils/syntax_block_highlighter.h"
 #include "presentation/widgets/code_editor_control/code_text_controller.h"
 #include "presentation/widgets/code_editor_control/editor_theme.h"
@@ -151,6 +153,45 @@ TEST_F(SyntaxCodeEditorTest, HostLineBreaksAndOffsetsSurviveEdits) {
     QTest::keyClick(editor->textArea(), Qt::Key_Backspace); // joins "cd" and "ef"
     EXPECT_EQ(host.text(), "ab\r\ncdef");
     EXPECT_EQ(host.selection(), TextSelection::collapsed(6));
+}
+
+// Each edit of the document reaches the editor's text and the host's span by span: edits at
+// the document's end (where Qt counts one unit more), over breaks, undo, redo and a whole new
+// text. New breaks take the text's first form; the others keep theirs.
+TEST_F(SyntaxCodeEditorTest, EveryKindOfEditKeepsTheTextsEqual) {
+    CodeTextController host("ab\r\ncd\nef\r\ngh");
+    auto editor = make(host, "javascript");
+    QPlainTextEdit *area = editor->textArea();
+    const auto at = [area](int from, int to, const QString &with) {
+        QTextCursor c(area->document());
+        c.setPosition(from);
+        c.setPosition(to, QTextCursor::KeepAnchor);
+        c.insertText(with);
+    };
+    const struct {
+        const char *what;
+        std::function<void()> edit;
+        const char *host;
+    } steps[] = {
+        {"type at the end", [&] { at(11, 11, "X"); }, "ab\r\ncd\nef\r\nghX"},
+        {"paste two lines", [&] { at(1, 1, "1\n2"); }, "a1\r\n2b\r\ncd\nef\r\nghX"},
+        {"delete over a break", [&] { at(7, 10, ""); }, "a1\r\n2b\r\ncf\r\nghX"},
+        {"undo", [&] { editor->undo(); }, "a1\r\n2b\r\ncd\r\nef\r\nghX"},
+        {"redo", [&] { editor->redo(); }, "a1\r\n2b\r\ncf\r\nghX"},
+        {"delete the last line", [&] { at(8, 12, ""); }, "a1\r\n2b\r\ncf"},
+        {"replace everything", [&] { at(0, 8, "z"); }, "z"},
+        {"undo everything", [&] { editor->undo(); }, "a1\r\n2b\r\ncf"},
+        {"a new plain text", [&] { area->setPlainText("p\nq\n"); }, "p\r\nq\r\n"},
+        {"type into the empty last line", [&] { at(4, 4, "r"); }, "p\r\nq\r\nr"},
+    };
+    for (const auto &step : steps) {
+        step.edit();
+        EXPECT_EQ(host.text(), QString::fromLatin1(step.host)) << step.what;
+        QString shown = area->document()->toRawText();
+        shown.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+        EXPECT_EQ(editor->editorText(), shown) << step.what;
+        EXPECT_EQ(editor->lineCount(), area->document()->blockCount()) << step.what;
+    }
 }
 
 TEST_F(SyntaxCodeEditorTest, ColouringStopsPastTheLimitAndComesBack) {
