@@ -1125,8 +1125,7 @@ std::unique_ptr<RowStream> PostgreSQLSession::openRowStream(const QString &sql) 
         c->copyOut(sql, [&](const char *line, int n) {
             int at = 0;
             for (int i = 0; i < width; ++i) {
-                int end = at;
-                while (end < n && line[end] != '\t') ++end;
+                const int end = copy_text::fieldEnd(line, at, n);
                 if (end - at == 2 && line[at] == '\\' && line[at + 1] == 'N') {
                     builder.addNull();
                 } else {
@@ -1203,6 +1202,20 @@ public:
         return m_c->copyIn(statement.toUtf8(), data, m_timeout, m_closing);
     }
     bool canCopy() const override { return true; }
+    // A statement trigger on INSERT fires once per statement: a joined INSERT or a COPY would
+    // fire it once where the file's INSERTs fire it once each.
+    bool atomicInserts(const QString &table) override {
+        if (!m_c) return false;
+        try {
+            const Rows rows = m_c->exec(QStringLiteral("SELECT EXISTS (SELECT 1 FROM pg_trigger t WHERE t.tgrelid = to_regclass($1) "
+                                                       "AND NOT t.tgisinternal AND t.tgtype & 1 = 0 AND t.tgtype & 4 <> 0)::int"),
+                                        {table}, m_timeout, m_closing)
+                                  .rows;
+            return !rows.isEmpty() && rows.first().valueAt(0).toInt() == 0;
+        } catch (const std::exception &) {
+            return false; // an unknown name: INSERTs as they are
+        }
+    }
     bool copiesInserts(const QString &table) override {
         bool copies = false;
         if (m_c) {
