@@ -68,6 +68,8 @@ struct QueryEditorCore::Run {
     std::shared_ptr<OwnConnection> own; // set while the run uses the own connection
     QStringList statements;
     int next = 0;
+    std::optional<QString> readOnlyMode; // sent again before each statement after the first
+    int modeSentFor = 0;
     Rows result;
     bool finished = false;
 };
@@ -251,6 +253,30 @@ QFuture<void> QueryEditorCore::commit() {
     if (!m_txOpen || !m_txTarget || m_disposed) return async::ready();
     auto done = async::startedPromise<void>();
     const std::shared_ptr<Target> target = m_txTarget;
+    if (target->session->dialect() != SqlDialect::postgreSql) {
+        sendCommit(target, done);
+        return done->future();
+    }
+    // PostgreSQL answers COMMIT of an aborted transaction with a rollback and no error; any
+    // statement in that state fails with 25P02, so one harmless statement tells them apart.
+    const QFuture<Rows> probe = sendOn(*target, QStringLiteral("SELECT 1"));
+    async::ended(probe).then(this, [this, probe, target, done] {
+        const std::exception_ptr error = errorOf(probe);
+        if (m_disposed || m_txTarget != target) {
+            done->finish();
+        } else if (error && QueryEditorRules::isAbortedTransactionError(exceptionText(error))) {
+            endAborted(target, done);
+        } else if (error) {
+            m_view->showSnackBar(Texts::commitFailed + exceptionText(error), true);
+            done->finish();
+        } else {
+            sendCommit(target, done);
+        }
+    });
+    return done->future();
+}
+
+void QueryEditorCore::sendCommit(const std::shared_ptr<Target> &target, const std::shared_ptr<QPromise<void>> &done) {
     const QFuture<Rows> sent = sendOn(*target, QueryEditorRules::commitStatement);
     async::ended(sent).then(this, [this, sent, target, done] {
         const std::exception_ptr error = errorOf(sent);
@@ -258,16 +284,47 @@ QFuture<void> QueryEditorCore::commit() {
             if (error) {
                 m_view->showSnackBar(Texts::commitFailed + exceptionText(error), true);
             } else {
+                // MySQL keeps what ran before a failed statement: the status says so.
+                const QString text = m_txFailed ? AppStrings::of(QStringLiteral("cq_tx_committed_partial")).arg(failedStatementName())
+                                                : Texts::committed;
                 m_txOpen = false;
                 m_txTarget.reset();
                 transactionEnded();
                 changed();
-                m_view->showSnackBar(Texts::committed, false);
+                m_view->showSnackBar(text, false);
             }
         }
         done->finish();
     });
-    return done->future();
+}
+
+void QueryEditorCore::endAborted(const std::shared_ptr<Target> &target, const std::shared_ptr<QPromise<void>> &done) {
+    const QString text = AppStrings::of(QStringLiteral("cq_tx_commit_rolled_back")).arg(failedStatementName());
+    const QFuture<Rows> sent = sendOn(*target, QueryEditorRules::rollbackStatement);
+    async::ended(sent).then(this, [this, sent, target, done, text] {
+        const std::exception_ptr error = errorOf(sent);
+        if (!m_disposed && m_txTarget == target) {
+            m_txOpen = false;
+            m_txTarget.reset();
+            if (error && target->own && m_own && m_own->session == target->session) retireOwn();
+            transactionEnded();
+            changed();
+            m_view->showSnackBar(text, true);
+        }
+        done->finish();
+    });
+}
+
+void QueryEditorCore::noteTxFailure(const std::shared_ptr<Run> &run) {
+    if (m_txFailed || !m_txOpen || !m_txTarget || m_txTarget->session != run->target.session) return;
+    if (run->next < run->statements.size()) m_txFailed = run->statements[run->next];
+}
+
+QString QueryEditorCore::failedStatementName() const {
+    if (!m_txFailed) return AppStrings::of(QStringLiteral("cq_tx_some_statement"));
+    QString name = m_txFailed->simplified();
+    if (name.size() > 60) name = name.left(59) + QChar(0x2026);
+    return QChar(0x201C) + name + QChar(0x201D);
 }
 
 QFuture<void> QueryEditorCore::rollback() {
@@ -305,6 +362,7 @@ void QueryEditorCore::dropTransaction() {
 }
 
 void QueryEditorCore::transactionEnded() {
+    m_txFailed.reset();
     // PostgreSQL undoes a SET made inside a rolled-back transaction: send the mode again.
     if (m_own) m_own->readOnlyApplied.reset();
     closeOwnWhenIdle();
@@ -397,7 +455,9 @@ void QueryEditorCore::runChecked(const QString &text, const std::shared_ptr<QPro
     if (isReadOnly()) {
         for (const QString &statement : std::as_const(statements)) {
             if (SqlSafety::isReadOnlyStatement(statement)) continue;
-            m_view->showSnackBar(Texts::readOnlyRefusal, true);
+            m_view->showSnackBar(SqlSafety::changesReadOnlyMode(statement) ? AppStrings::of(QStringLiteral("cq_ro_mode_change"))
+                                                                           : Texts::readOnlyRefusal,
+                                 true);
             done->finish();
             return;
         }
@@ -451,6 +511,7 @@ void QueryEditorCore::runQuery(const QString &text, const std::shared_ptr<QPromi
         if (resolved->own && m_own && m_own->session == resolved->session) {
             run->own = m_own;
             ++run->own->runs;
+            if (isReadOnly()) run->readOnlyMode = QueryEditorRules::readOnlyModeStatement(resolved->session->dialect(), true);
         }
         openTransaction(run);
     });
@@ -550,7 +611,8 @@ QFuture<QueryEditorCore::Target> QueryEditorCore::ownTarget() {
             target.schemaStep = picked ? QueryEditorRules::schemaStepForEngine(picked->engine)
                                        : QueryEditorRules::schemaStepForDialect(own->session->dialect());
         const bool readOnly = isReadOnly();
-        const std::optional<QString> mode = own->readOnlyApplied == readOnly
+        // Read-only is sent before every run: a statement may have turned it off (a function can).
+        const std::optional<QString> mode = own->readOnlyApplied == readOnly && !readOnly
                                                 ? std::nullopt
                                                 : QueryEditorRules::readOnlyModeStatement(own->session->dialect(), readOnly);
         if (!mode) {
@@ -631,6 +693,17 @@ void QueryEditorCore::sendNext(const std::shared_ptr<Run> &run) {
         fail(run, AppStrings::of(QStringLiteral("cq_query_cancelled")), true, false);
         return;
     }
+    if (run->readOnlyMode && run->next > run->modeSentFor) {
+        run->modeSentFor = run->next;
+        const QFuture<Rows> set = sendOn(run->target, *run->readOnlyMode);
+        async::ended(set).then(this, [this, run, set] {
+            if (const std::exception_ptr error = errorOf(set))
+                fail(run, exceptionText(error));
+            else
+                sendNext(run);
+        });
+        return;
+    }
     const BaseSession::StatementCall call =
         run->target.session->startStatement(run->statements[run->next], run->target.queryDatabase);
     if (run->own) run->own->inFlight.insert(call.ticket);
@@ -661,6 +734,7 @@ void QueryEditorCore::sendNext(const std::shared_ptr<Run> &run) {
         std::exception_ptr error;
         const auto result = valueOf(rows, &error);
         if (!result) {
+            noteTxFailure(run);
             fail(run, exceptionText(error));
             return;
         }
@@ -671,6 +745,7 @@ void QueryEditorCore::sendNext(const std::shared_ptr<Run> &run) {
 }
 
 void QueryEditorCore::abandon(const std::shared_ptr<Run> &run, quint64 ticket, bool timedOut) {
+    noteTxFailure(run);
     const Target target = run->target;
     const QFuture<bool> stopping = target.session->cancelStatement(ticket);
     async::ended(stopping).then(this, [this, stopping, target] {
@@ -728,6 +803,10 @@ void QueryEditorCore::succeed(const std::shared_ptr<Run> &run) {
 void QueryEditorCore::fail(const std::shared_ptr<Run> &run, const QString &error, bool cancelled, bool timedOut) {
     QueryOutcome outcome;
     outcome.error = error;
+    // Every statement of an aborted PostgreSQL transaction fails alike: say what is wrong.
+    if (!cancelled && m_txOpen && m_txTarget && m_txTarget->session == run->target.session &&
+        QueryEditorRules::isAbortedTransactionError(error))
+        outcome.error = AppStrings::of(QStringLiteral("cq_tx_aborted")).arg(failedStatementName()) + QLatin1Char('\n') + error;
     outcome.cancelled = cancelled;
     outcome.timedOut = timedOut;
     QueryHistoryRecord history;

@@ -23,7 +23,9 @@
 // most once and kept until dispose, even when another connection is picked. While read-only or
 // a supported transaction mode is on, runs go instead to the editor's own connection, opened
 // from the same profile (the picked one, else the explorer's) through the session maker, never
-// from the pool; it is put in the engine's read-only mode while read-only is on, carries the
+// from the pool; it is put in the engine's read-only mode while read-only is on (again before
+// every statement, since a function may turn it off; statements that change the mode are
+// refused with their own text), carries the
 // manual transaction, and is closed once both modes are off, when another profile is picked,
 // when its ROLLBACK fails, when a statement on it cannot be stopped, and at dispose (after the
 // ROLLBACK). For a PostgreSQL profile without a database it is opened on the working database.
@@ -197,6 +199,9 @@ public:
     bool transactionOpen() const { return m_txOpen; }
     // The transaction chip's tap; switching off while open is refused with a snack bar.
     void toggleTransaction();
+    // On PostgreSQL a transaction a statement failed in cannot commit: the server ends its
+    // COMMIT as a rollback, so commit asks first and reports the rollback, naming the statement.
+    // On MySQL the statements before the failure commit, which the status text says.
     QFuture<void> commit();
     QFuture<void> rollback();
     // The leave rule: with an open transaction the screen asks first (reason leaveReason) and
@@ -248,6 +253,10 @@ private:
     void closeOwn(const std::shared_ptr<OwnConnection> &own);
     void dropTransaction();
     void transactionEnded();
+    void sendCommit(const std::shared_ptr<Target> &target, const std::shared_ptr<QPromise<void>> &done);
+    void endAborted(const std::shared_ptr<Target> &target, const std::shared_ptr<QPromise<void>> &done);
+    void noteTxFailure(const std::shared_ptr<Run> &run);
+    QString failedStatementName() const;
     QFuture<Rows> sendOn(const Target &target, const QString &sql) const;
     SessionPool &pool() const;
     void changed();
@@ -263,6 +272,7 @@ private:
     bool m_txMode = false;
     bool m_txOpen = false;
     std::shared_ptr<Target> m_txTarget; // where the open transaction lives
+    std::optional<QString> m_txFailed;  // the first statement that failed inside it
     std::shared_ptr<OwnConnection> m_own;
     QList<std::shared_ptr<OwnConnection>> m_retiring; // retired while runs still use them
     std::shared_ptr<CancelHandle> m_cancel;

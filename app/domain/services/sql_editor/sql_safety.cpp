@@ -23,6 +23,12 @@ struct Patterns {
     QRegularExpression destructive = SqlEditorRegex::make(QStringLiteral("^\\s*(DELETE|UPDATE|DROP|TRUNCATE|ALTER)\\b"), true);
     QRegularExpression noWhere = SqlEditorRegex::make(QStringLiteral("\\bWHERE\\b"), true);
     QRegularExpression firstWord = SqlEditorRegex::make(QStringLiteral("^\\(?\\s*([A-Za-z]+)"), false);
+    // SET … TRANSACTION / CHARACTERISTICS, and the settings and functions that turn a
+    // session's read-only mode (MySQL, PostgreSQL, SQLite) on or off.
+    QRegularExpression modeChange = SqlEditorRegex::make(
+        QStringLiteral("^\\s*SET\\b[\\s\\S]*\\b(?:TRANSACTION|CHARACTERISTICS)\\b|\\b(?:default_transaction_read_only|"
+                       "transaction_read_only|tx_read_only|query_only|set_config)\\b"),
+        true);
     QRegularExpression writeWord =
         SqlEditorRegex::make(QStringLiteral("\\b(INSERT|UPDATE|DELETE|MERGE|DROP|ALTER|CREATE|TRUNCATE)\\b"), false);
 };
@@ -103,7 +109,12 @@ QString SqlSafety::stripSqlLiterals(const QString &text) {
     return out;
 }
 
+bool SqlSafety::changesReadOnlyMode(const QString &statement) {
+    return patterns().modeChange.match(leftTrimmed(stripSqlLiterals(statement))).hasMatch();
+}
+
 bool SqlSafety::isReadOnlyStatement(const QString &statement) {
+    if (changesReadOnlyMode(statement)) return false;
     const QString blanked = leftTrimmed(stripSqlLiterals(statement));
     const auto m = patterns().firstWord.match(blanked);
     if (!m.hasMatch()) return true;

@@ -30,7 +30,13 @@ public:
     // or an EXPLAIN ... ANALYZE, without INSERT, UPDATE, DELETE, MERGE, DROP, ALTER, CREATE or
     // TRUNCATE as a word outside literals and comments. A statement that does not begin with a
     // letter (after that parenthesis) counts as read-only.
+    // Statements that may change the session's read-only mode never count as read-only.
     static bool isReadOnlyStatement(const QString &statement);
+    // True when the statement may change the session's read-only mode: SET … TRANSACTION or
+    // SET … CHARACTERISTICS, or a mention of default_transaction_read_only,
+    // transaction_read_only, tx_read_only, query_only or set_config outside literals
+    // and comments.
+    static bool changesReadOnlyMode(const QString &statement);
 
     // Why the statement is dangerous, none when it is not: UPDATE or DELETE without a WHERE or
     // with an always-true one, TRUNCATE, DROP of a table, database or schema, ALTER TABLE with a
