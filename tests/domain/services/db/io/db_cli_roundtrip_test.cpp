@@ -12,6 +12,7 @@
 #include "domain/services/db/io/db_io_files.h"
 #include "domain/services/db/io/db_io_job.h"
 #include "domain/services/db/io/db_io_scratch.h"
+#include "domain/services/db/io/sql_dump_export.h"
 #include "domain/services/db/io/sql_dump_import.h"
 #include "domain/services/db/io/table_io_jobs.h"
 #include "domain/services/db/session_roads.h"
@@ -140,6 +141,49 @@ TEST_P(CommandLineRoundTrip, ProgramDumpsLoadThroughTheNativeImport) {
     EXPECT_FALSE(imported.error) << log.join('\n');
     EXPECT_EQ(showRows(copy->query(QString(kItems).arg(copy->table("items")))),
               showRows(source->query(QString(kItems).arg(source->table("items")))));
+}
+
+// The native dump's views restore whatever the order of their names: aa reads zz, which reads
+// a table (on PostgreSQL through a function of the schema), into an empty database by the
+// engine's own client and by the native import.
+TEST_P(CommandLineRoundTrip, NativeDumpViewsRestoreInDependencyOrder) {
+    const QString engine = GetParam();
+    IO_SCRATCH(source, engine);
+    IO_SCRATCH(byClient, engine);
+    IO_SCRATCH(byImport, engine);
+    source->exec("CREATE TABLE " + source->table("base") + " (id INT PRIMARY KEY, v VARCHAR(20))");
+    source->exec("INSERT INTO " + source->table("base") + " VALUES (1, 'one'), (2, 'two')");
+    if (engine == "PostgreSQL") {
+        source->exec("CREATE FUNCTION twice(x int) RETURNS int LANGUAGE sql IMMUTABLE AS $$ SELECT x * 2 $$");
+        source->exec("CREATE VIEW zz AS SELECT id, twice(id) AS d, v FROM base");
+    } else {
+        source->exec("CREATE VIEW " + source->table("zz") + " AS SELECT id, id * 2 AS d, v FROM " + source->table("base"));
+    }
+    source->exec("CREATE VIEW " + source->table("aa") + " AS SELECT d, v FROM " + source->table("zz") + " WHERE id = 2");
+    const QString expected = "d=4, v=two";
+    ASSERT_EQ(showRows(source->query("SELECT d, v FROM " + source->table("aa"))), expected);
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath("views.sql");
+    QStringList log;
+    const auto exported = sql_dump::runExport(*source->session, {engine, "h", 1, source->database, file},
+                                              [&](const QString &l) { log << l; });
+    ASSERT_FALSE(exported.error) << log.join('\n').toStdString();
+    QFile dump(file);
+    ASSERT_TRUE(dump.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(dump.readAll());
+
+    const Family family = *familyFor(engine);
+    const QString restore = localRestoreCommand(family, clientName(family), targetOf(*byClient), {byClient->database, file});
+    const ProcessResult r = bash(restore, childEnvironment(processEnvironment(), family, byClient->profile.password));
+    ASSERT_EQ(r.exitCode, 0) << r.stdErr.toStdString() << "\n--- dump:\n" << text.toStdString();
+    EXPECT_EQ(showRows(byClient->query("SELECT d, v FROM " + byClient->table("aa"))), expected);
+
+    QStringList importLog;
+    const auto imported =
+        sql_dump::runImport(*byImport->session, {engine, byImport->database, file}, [&](const QString &l) { importLog << l; });
+    EXPECT_EQ(imported.failed, 0) << importLog.join('\n').toStdString() << "\n--- dump:\n" << text.toStdString();
+    EXPECT_EQ(showRows(byImport->query("SELECT d, v FROM " + byImport->table("aa"))), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, CommandLineRoundTrip, ::testing::Values("MariaDB", "PostgreSQL"));
