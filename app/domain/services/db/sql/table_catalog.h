@@ -1,8 +1,9 @@
 #pragma once
 // What the table designer reads from the catalogue beside the session's schema, index and
 // trigger rows: per column the comment, the default as SQL, the generation expression and a
-// collation other than the table's (MySQL/MariaDB) or the formatted type (PostgreSQL); and the
-// names of the indexes that are the primary key or belong to a constraint.
+// collation other than the table's and a column's own CHECK (MySQL/MariaDB) or the formatted
+// type (PostgreSQL); and the names of the indexes that are the primary key or belong to a
+// constraint.
 //
 // statements() gives what to run on the table's database connection; read() turns the rows
 // into a plain record. SQLite has nothing to read: its rows are complete.
@@ -18,7 +19,7 @@ namespace table_catalog {
 
 struct Statements {
     QString columns;     // one row per column; empty: nothing to read
-    QString constraints; // PostgreSQL: the table's primary-key and unique constraints
+    QString constraints; // PostgreSQL: the table's primary-key and unique constraints; MariaDB: column checks
 };
 
 // database and table as the designer has them: MySQL database, PostgreSQL schema; in
