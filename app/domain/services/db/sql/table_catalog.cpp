@@ -50,7 +50,7 @@ Statements statements(SqlDialect dialect, const QString &database, const QString
                            "TABLE_SCHEMA = %1 AND TABLE_NAME = %2 ORDER BY ORDINAL_POSITION")
                 .arg(table_ddl::stringLiteral(database, dialect), table_ddl::stringLiteral(table, dialect));
         // MariaDB's column checks (MySQL has none of its own: this fails there, and is let go).
-        s.constraints = QStringLiteral("SELECT CONSTRAINT_NAME AS col, CHECK_CLAUSE AS clause FROM "
+        s.checks = QStringLiteral("SELECT CONSTRAINT_NAME AS col, CHECK_CLAUSE AS clause FROM "
                                        "information_schema.CHECK_CONSTRAINTS WHERE CONSTRAINT_SCHEMA = %1 AND TABLE_NAME = %2 "
                                        "AND LEVEL = 'Column'")
                             .arg(table_ddl::stringLiteral(database, dialect), table_ddl::stringLiteral(table, dialect));
@@ -77,7 +77,7 @@ Statements statements(SqlDialect dialect, const QString &database, const QString
     return s;
 }
 
-Details read(SqlDialect dialect, const Rows &columns, const Rows &constraints, const Rows &indexes) {
+Details read(SqlDialect dialect, const Rows &columns, const Rows &constraints, const Rows &indexes, const Rows &checks) {
     Details d;
     for (const Row &r : columns) {
         if (dialect == SqlDialect::mySql) {
@@ -89,11 +89,8 @@ Details read(SqlDialect dialect, const Rows &columns, const Rows &constraints, c
             d.columns.insert(r.text(QStringLiteral("name")), i);
         }
     }
-    if (dialect == SqlDialect::mySql) {
-        d.primaryIndexNames << QStringLiteral("PRIMARY");
-        for (const Row &r : constraints) d.columns[r.text(QStringLiteral("col"))].check = r.text(QStringLiteral("clause"));
-        return d;
-    }
+    if (dialect == SqlDialect::mySql) d.primaryIndexNames << QStringLiteral("PRIMARY");
+    for (const Row &r : checks) d.columns[r.text(QStringLiteral("col"))].check = r.text(QStringLiteral("clause"));
     for (const Row &r : constraints) {
         d.constraintIndexNames << r.text(QStringLiteral("name"));
         if (r.text(QStringLiteral("kind")) == QLatin1String("p")) d.primaryIndexNames << r.text(QStringLiteral("name"));

@@ -19,7 +19,8 @@ namespace table_catalog {
 
 struct Statements {
     QString columns;     // one row per column; empty: nothing to read
-    QString constraints; // PostgreSQL: the table's primary-key and unique constraints; MariaDB: column checks
+    QString constraints; // PostgreSQL: the table's primary-key and unique constraints
+    QString checks;      // MariaDB: the columns' own CHECK clauses (fails on MySQL: let go)
 };
 
 // database and table as the designer has them: MySQL database, PostgreSQL schema; in
@@ -35,6 +36,6 @@ struct Details {
 
 // columns and constraints: the rows of statements(); indexes: getTableIndexes (SQLite names
 // the indexes of its keys sqlite_autoindex_...).
-Details read(SqlDialect dialect, const Rows &columns, const Rows &constraints, const Rows &indexes);
+Details read(SqlDialect dialect, const Rows &columns, const Rows &constraints, const Rows &indexes, const Rows &checks = {});
 
 } // namespace table_catalog
