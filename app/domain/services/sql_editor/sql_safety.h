@@ -37,10 +37,16 @@ public:
     // transaction_read_only, tx_read_only, query_only or set_config outside literals
     // and comments.
     static bool changesReadOnlyMode(const QString &statement);
+    // True when the statement may call a function other than a few built-ins known to write
+    // nothing (count, sum, coalesce, lower, now, ...): a name followed by "(" outside literals
+    // and comments that is no keyword. Such a statement may write even when it only reads.
+    static bool mayCallFunctions(const QString &statement);
 
-    // Why the statement is dangerous, none when it is not: UPDATE or DELETE without a WHERE or
-    // with an always-true one, TRUNCATE, DROP of a table, database or schema, ALTER TABLE with a
-    // DROP. Literals and comments do not count.
+    // Why the statement is dangerous, none when it is not: UPDATE or DELETE (also as the
+    // statement of a WITH) without a WHERE of its own (one inside a subquery does not count) or
+    // with a constant one (no column, parameter or variable in it: WHERE 1, WHERE true,
+    // WHERE 1=1), TRUNCATE, DROP of a table, database or schema, ALTER TABLE with a DROP.
+    // Literals and comments do not count.
     static std::optional<QString> dangerReason(const QString &statement);
     // The dangerous statements of a run, in order.
     static QList<DangerItem> dangerItems(const QStringList &statements);

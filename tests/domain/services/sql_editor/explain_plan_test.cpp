@@ -70,6 +70,9 @@ TEST(ExplainPlanText, StatementTextAndTheRunTextOfTheExplainAction) {
         {"WITH x AS (SELECT 1) SELECT * FROM x", "Supabase", SqlDialect::postgreSql,
          "EXPLAIN ANALYZE WITH x AS (SELECT 1) SELECT * FROM x"},
         {"DELETE FROM t WHERE id = 1", "CockroachDB", SqlDialect::postgreSql, "EXPLAIN DELETE FROM t WHERE id = 1"},
+        // A function may write: planned, never run.
+        {"SELECT wf_write(); SELECT count(*) FROM t", "PostgreSQL", SqlDialect::postgreSql,
+         "EXPLAIN SELECT wf_write();\nEXPLAIN ANALYZE SELECT count(*) FROM t"},
         {"SELECT 'a;b'", "SQLite", SqlDialect::sqlite, "EXPLAIN SELECT 'a;b'"},
     };
     for (const auto &r : runs) EXPECT_EQ(ExplainPlan::explainRunText(r.text, r.engine, r.dialect), r.run) << r.text.toStdString();

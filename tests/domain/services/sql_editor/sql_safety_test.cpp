@@ -88,6 +88,24 @@ TEST(SqlSafety, ReadOnlyStatements) {
     for (const auto &c : cases) EXPECT_EQ(SqlSafety::isReadOnlyStatement(QString::fromUtf8(c.sql)), c.readOnly) << c.sql;
 }
 
+TEST(SqlSafety, FunctionCallsThatMayWrite) {
+    const struct {
+        const char *sql;
+        bool calls;
+    } cases[] = {
+        {"SELECT * FROM t WHERE id IN (1, 2)", false},
+        {"SELECT count(*), max(a), coalesce(b, 0) FROM t", false},
+        {"SELECT pg_catalog.count(*) FROM t", false},
+        {"WITH x AS (SELECT 1) SELECT * FROM x", false},
+        {"SELECT 'wf_write()' -- f()", false},
+        {"SELECT wf_write()", true},
+        {"SELECT id FROM t WHERE keep(id)", true},
+        {"SELECT public.count(*) FROM t", true},
+        {"SELECT nextval ('s')", true},
+    };
+    for (const auto &c : cases) EXPECT_EQ(SqlSafety::mayCallFunctions(QString::fromUtf8(c.sql)), c.calls) << c.sql;
+}
+
 TEST(SqlSafety, DangerReasons) {
     const QString none;
     const QString deleteAll = SqlSafety::noWhereReason("DELETE");
@@ -108,6 +126,22 @@ TEST(SqlSafety, DangerReasons) {
         {"UPDATE t SET a = 1 WHERE 1=1 AND b = 2", none},
         {"UPDATE t SET a = 1 WHERE id = 2", none},
         {"UPDATE t SET note = 'WHERE'", updateAll},
+        // The statement's own WHERE counts; a constant one is none.
+        {"WITH x AS (SELECT id FROM u) DELETE FROM t", deleteAll},
+        {"WITH x AS (SELECT id FROM u WHERE id > 1) UPDATE t SET a = 1", updateAll},
+        {"WITH RECURSIVE x (n) AS (SELECT 1) DELETE FROM t WHERE id IN (SELECT n FROM x)", none},
+        {"WITH x AS (DELETE FROM t WHERE id = 1 RETURNING *) SELECT * FROM x", none},
+        {"UPDATE t SET a = (SELECT b FROM u WHERE u.id = 1)", updateAll},
+        {"UPDATE t SET a = (SELECT b FROM u WHERE u.id = t.id) WHERE t.k = 2", none},
+        {"DELETE FROM t WHERE 1", deleteTrue},
+        {"DELETE FROM t WHERE TRUE;", deleteTrue},
+        {"DELETE FROM t WHERE 2 > 1 OR NULL IS NULL", deleteTrue},
+        {"UPDATE t SET a = 1 WHERE NOT false", updateTrue},
+        {"UPDATE t SET a = 1 WHERE 'x' IN ('x', 'y')", updateTrue},
+        {"DELETE FROM t WHERE id = ?", none},
+        {"DELETE FROM t WHERE id = :id", none},
+        {"DELETE FROM t WHERE `id` = 1", none},
+        {"DELETE FROM t WHERE EXISTS (SELECT 1 FROM u)", none},
         {"DELETE FROM t -- WHERE id = 1", deleteAll},
         {"DELETE FROM t /* WHERE id = 1 */", deleteAll},
         {"-- a comment\nTRUNCATE t", SqlSafety::truncateReason},
