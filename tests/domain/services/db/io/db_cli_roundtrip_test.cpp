@@ -290,6 +290,53 @@ INSTANTIATE_TEST_SUITE_P(Engines, SshRoundTrip, ::testing::Values("MariaDB", "Po
 
 class TableFilesRoundTrip : public ::testing::TestWithParam<const char *> {};
 
+// Dates and timestamps in a CSV export read as the engine's own client writes them
+// (mariadb -B, psql --csv in UTC), not in the sessions' common form.
+TEST_P(TableFilesRoundTrip, CsvDatesAndTimesReadAsTheClientWritesThem) {
+    const QString engine = GetParam();
+    if (engine == "SQLite") GTEST_SKIP() << "SQLite keeps dates as the texts it was given";
+    IO_SCRATCH(db, engine);
+    const bool pg = engine == "PostgreSQL";
+    if (pg) {
+        db->exec("CREATE TABLE times (id int PRIMARY KEY, d date, ts timestamp, ts3 timestamp(3), tz timestamptz, t time)");
+        db->exec("INSERT INTO times VALUES (1, '2024-01-02', '2024-01-02 03:04:05', '2024-01-02 03:04:05.5', "
+                 "'2024-01-02 03:04:05.25+00', '03:04:05'), (2, '1999-12-31', '1999-12-31 23:59:59.123456', "
+                 "'1999-12-31 00:00:00', '1999-12-31 22:00:00-02', '00:00:00')");
+    } else {
+        db->exec("CREATE TABLE " + db->table("times") + " (id INT PRIMARY KEY, d DATE, dt DATETIME, dt3 DATETIME(3), t TIME)");
+        db->exec("INSERT INTO " + db->table("times") +
+                 " VALUES (1, '2024-01-02', '2024-01-02 03:04:05', '2024-01-02 03:04:05.5', '03:04:05'), "
+                 "(2, '1999-12-31', '1999-12-31 23:59:59', '1999-12-31 00:00:00', '-101:00:00')");
+    }
+    QTemporaryDir dir;
+    QStringList log;
+    table_io::ExportRequest r{db->dialect(), db->database, {"times"}, "csv", dir.path(), "2026-03-05T14-07-09"};
+    ASSERT_EQ(table_io::runExport(*db->session, r, [&](const QString &l) { log << l; }, {}).exported, 1) << log.join('\n');
+    QFile file(db_io::tableFilePath(dir.path(), db->database, "times", "2026-03-05T14-07-09", "csv"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QStringList ours = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+    ours.removeFirst(); // the header
+
+    const Family family = *familyFor(engine);
+    QMap<QString, QString> env = childEnvironment(processEnvironment(), family, db->profile.password);
+    const Target t = targetOf(*db);
+    QStringList args;
+    if (pg) {
+        env.insert("PGTZ", "UTC");
+        args = {"-h", t.host, "-p", QString::number(t.port), "-U", t.user, "-d", db->pgDatabase, "--csv", "-t",
+                "-c", "SELECT * FROM times ORDER BY id"};
+    } else {
+        args = {"-h", t.host, "-P", QString::number(t.port), "-u", t.user, "-B", "-N", "-e", "SELECT * FROM times ORDER BY id",
+                db->database};
+    }
+    const ProcessResult client = ProcessRunner::runSync(clientName(family), args, {.environment = env, .timeoutMs = 60000});
+    ASSERT_EQ(client.exitCode, 0) << client.stdErr.toStdString();
+    QStringList theirs = client.stdOut.split('\n', Qt::SkipEmptyParts);
+    if (!pg)
+        for (QString &line : theirs) line.replace('\t', ',');
+    EXPECT_EQ(ours, theirs);
+}
+
 TEST_P(TableFilesRoundTrip, CsvAndJsonExportImportKeepEveryValue) {
     const QString engine = GetParam();
     IO_SCRATCH(source, engine);
