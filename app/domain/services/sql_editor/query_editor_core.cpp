@@ -452,6 +452,15 @@ void QueryEditorCore::runChecked(const QString &text, const std::shared_ptr<QPro
     const SqlDialect dialect = m_picked ? dialectForEngine(m_picked->engine) : m_params.session->dialect();
     QStringList statements = SqlFormatterService::splitStatements(text, dialect);
     if (statements.isEmpty()) statements << text;
+    // SQLite would bind NULL to every parameter the editor cannot fill: nothing is sent.
+    if (dialect == SqlDialect::sqlite) {
+        for (const QString &statement : std::as_const(statements)) {
+            if (!SqlSafety::hasSqliteParameters(statement)) continue;
+            m_view->showSnackBar(AppStrings::of(QStringLiteral("cq_sqlite_params_refused")), true);
+            done->finish();
+            return;
+        }
+    }
     if (isReadOnly()) {
         for (const QString &statement : std::as_const(statements)) {
             if (SqlSafety::isReadOnlyStatement(statement)) continue;

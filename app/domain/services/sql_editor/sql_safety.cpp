@@ -227,6 +227,20 @@ bool SqlSafety::mayCallFunctions(const QString &statement) {
     return false;
 }
 
+bool SqlSafety::hasSqliteParameters(const QString &statement) {
+    const QString blanked = stripSqlLiterals(statement);
+    for (qsizetype i = 0; i < blanked.size(); ++i) {
+        const QChar c = blanked[i];
+        if (c == u'?') return true;
+        if (c != u':' && c != u'@' && c != u'$') continue;
+        const QChar before = i > 0 ? blanked[i - 1] : QChar();
+        const QChar next = i + 1 < blanked.size() ? blanked[i + 1] : QChar();
+        if (isWordPart(before) || before == u':' || next == u':') continue; // a name's own "$", "::"
+        if (isWordStart(next) || (c == u'$' && next.isDigit())) return true;
+    }
+    return false;
+}
+
 bool SqlSafety::isReadOnlyStatement(const QString &statement) {
     if (changesReadOnlyMode(statement)) return false;
     const QString blanked = leftTrimmed(stripSqlLiterals(statement));

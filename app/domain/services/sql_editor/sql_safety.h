@@ -41,6 +41,9 @@ public:
     // nothing (count, sum, coalesce, lower, now, ...): a name followed by "(" outside literals
     // and comments that is no keyword. Such a statement may write even when it only reads.
     static bool mayCallFunctions(const QString &statement);
+    // True when the statement holds an SQLite parameter outside literals and comments: "?",
+    // "?1", ":name", "@name" or "$name" (the editor fills none of them; SQLite would bind NULL).
+    static bool hasSqliteParameters(const QString &statement);
 
     // Why the statement is dangerous, none when it is not: UPDATE or DELETE (also as the
     // statement of a WITH) without a WHERE of its own (one inside a subquery does not count) or

@@ -734,6 +734,17 @@ TEST_F(CheckedRuns, BadInputGetsAClearOutcome) {
     EXPECT_EQ(show(run(big)), "rows n=10485760");
 }
 
+TEST_F(CheckedRuns, SqliteParametersAreRefusedRatherThanBoundAsNull) {
+    openWith(std::nullopt);
+    const int historyBefore = int(history.size());
+    for (const QString sql : {"SELECT :id AS v", "SELECT 1 AS a; SELECT ? AS v", "SELECT $1 AS v"}) {
+        EXPECT_FALSE(run(sql).has_value()) << sql.toStdString();
+        EXPECT_EQ(view.snacks.last(), qMakePair(AppStrings::of("cq_sqlite_params_refused"), true)) << sql.toStdString();
+    }
+    EXPECT_EQ(history.size(), historyBefore) << "nothing was sent";
+    EXPECT_EQ(show(run("SELECT ':id?' AS v")), "rows v=:id?");
+}
+
 TEST_F(CheckedRuns, ACancelBeforeTheStatementSendsNothingAndSparesOtherCallers) {
     openWith(std::nullopt);
     // Another tool's long statement holds the shared session's worker.

@@ -106,6 +106,25 @@ TEST(SqlSafety, FunctionCallsThatMayWrite) {
     for (const auto &c : cases) EXPECT_EQ(SqlSafety::mayCallFunctions(QString::fromUtf8(c.sql)), c.calls) << c.sql;
 }
 
+TEST(SqlSafety, SqliteParameters) {
+    const struct {
+        const char *sql;
+        bool has;
+    } cases[] = {
+        {"SELECT * FROM t WHERE id = ?", true},
+        {"SELECT * FROM t WHERE id = ?1", true},
+        {"SELECT * FROM t WHERE id = :id", true},
+        {"SELECT * FROM t WHERE id = @id", true},
+        {"SELECT * FROM t WHERE id = $id", true},
+        {"SELECT * FROM t WHERE id = $1", true},
+        {"SELECT '?', ':id', json_extract(j, '$.a') FROM t -- ?", false},
+        {"SELECT a$b, x::int FROM t", false},
+        {"SELECT time('12:30:00')", false},
+        {"SELECT 1", false},
+    };
+    for (const auto &c : cases) EXPECT_EQ(SqlSafety::hasSqliteParameters(QString::fromUtf8(c.sql)), c.has) << c.sql;
+}
+
 TEST(SqlSafety, DangerReasons) {
     const QString none;
     const QString deleteAll = SqlSafety::noWhereReason("DELETE");
