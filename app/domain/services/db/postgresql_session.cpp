@@ -257,12 +257,15 @@ public:
         if (!pq().PQsendQueryParams(m_conn, text.constData(), int(params.size()), nullptr, values.data(), lengths.data(),
                                formats.data(), 0))
             throw AppException(connectionError(m_conn));
+        // Row by row: each row is built and its result freed at once, so the whole answer is
+        // never held twice (libpq's result beside the rows).
+        pq().PQsetSingleRowMode(m_conn);
 
         const InFlight inFlight(m_params.stop.get(), m_cancelKey);
         QDeadlineTimer deadline(qint64(qMax(1, timeoutSeconds)) * 1000);
         Result result;
         QString error;
-        bool haveRows = false;
+        RowsReader rows;
         for (;;) {
             const Wait w = waitForResult(deadline, closing);
             if (w != Wait::ready) {
@@ -276,10 +279,7 @@ public:
             switch (pq().PQresultStatus(r)) {
             case PGRES_TUPLES_OK:
             case PGRES_SINGLE_TUPLE:
-                if (!haveRows) {
-                    result.rows = rowsOf(r);
-                    haveRows = true;
-                }
+                if (error.isEmpty()) rows.add(r);
                 break;
             case PGRES_COMMAND_OK: result.affected = QByteArray(pq().PQcmdTuples(r)).toLongLong(); break;
             case PGRES_COPY_IN: pq().PQputCopyEnd(m_conn, "COPY FROM STDIN is not supported here"); break;
@@ -293,6 +293,7 @@ public:
         }
         if (!error.isEmpty()) throw AppException(error);
         if (pq().PQstatus(m_conn) != CONNECTION_OK) throw AppException(connectionError(m_conn));
+        result.rows = rows.take();
         return result;
     }
 
@@ -564,29 +565,40 @@ private:
         return false;
     }
 
-    static Rows rowsOf(const PGresult *r) {
-        const int columns = pq().PQnfields(r), count = pq().PQntuples(r);
-        QStringList names;
-        std::vector<Oid> types;
-        for (int i = 0; i < columns; ++i) {
-            names << QString::fromUtf8(pq().PQfname(r, i));
-            types.push_back(pq().PQftype(r, i));
-        }
-        const ResultColumns columnNames(names);
-        Row::Builder builder = columnNames.builder();
-        Rows rows;
-        rows.reserve(count);
-        for (int n = 0; n < count; ++n) {
-            for (int i = 0; i < columns; ++i) {
-                if (pq().PQgetisnull(r, n, i))
-                    builder.addNull();
-                else
-                    addValue(builder, pq().PQgetvalue(r, n, i), pq().PQgetlength(r, n, i), types[size_t(i)]);
+    // The rows of one answer, result after result (single-row mode gives one row each; the
+    // last result of the set has none), the columns read from the first.
+    class RowsReader {
+    public:
+        void add(const PGresult *r) {
+            const int count = pq().PQntuples(r);
+            if (!m_columns) {
+                QStringList names;
+                for (int i = 0; i < pq().PQnfields(r); ++i) {
+                    names << QString::fromUtf8(pq().PQfname(r, i));
+                    m_types.push_back(pq().PQftype(r, i));
+                }
+                m_columns.emplace(names);
+                m_builder.emplace(m_columns->builder());
             }
-            rows.append(columnNames.take(builder));
+            const int columns = int(m_types.size());
+            for (int n = 0; n < count; ++n) {
+                for (int i = 0; i < columns; ++i) {
+                    if (pq().PQgetisnull(r, n, i))
+                        m_builder->addNull();
+                    else
+                        addValue(*m_builder, pq().PQgetvalue(r, n, i), pq().PQgetlength(r, n, i), m_types[size_t(i)]);
+                }
+                m_rows.append(m_columns->take(*m_builder));
+            }
         }
-        return rows;
-    }
+        Rows take() { return std::move(m_rows); }
+
+    private:
+        std::optional<ResultColumns> m_columns;
+        std::optional<Row::Builder> m_builder;
+        std::vector<Oid> m_types;
+        Rows m_rows;
+    };
 
     PGconn *m_conn;
     Params m_params;
