@@ -9,9 +9,9 @@
 //
 // Needs the harness servers: source the env.sh that tests/servers/all.sh writes, then run.
 // The source tables are made once in the database wf_bench_dump and kept for later runs.
-// MariaDB's redo log is flushed once a second during the run (innodb_flush_log_at_trx_commit
-// = 2, put back afterwards), as the PostgreSQL harness server already runs without fsync:
-// otherwise both imports measure the disk's fsync rate rather than the import.
+// No server setting is changed: both sides meet the servers as they are. The runs go in rounds
+// (--rounds=N, at least 5), the two sides of each pair alternating their order round by round,
+// and the summary gives the medians of the rounds.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -21,6 +21,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -109,7 +110,6 @@ void prepareMariaDb(Engine &e) {
                                           "IF(seq % 10 = 0, NULL, REPEAT('ab;', seq % 17)) FROM ") +
                            kSource + QStringLiteral(".seq_1_to_") + QString::number(rows)));
     }
-    await(s->queryData(QStringLiteral("SET GLOBAL innodb_flush_log_at_trx_commit = 2")));
     await(s->dispose());
 }
 
@@ -170,7 +170,8 @@ struct Figure {
     qint64 growthBytes = 0; // native only: above the resident set at the start
     qint64 fileBytes = 0;
 };
-std::map<std::string, Figure> g_figures;
+std::map<std::string, std::vector<Figure>> g_rounds; // every round's figure per run
+std::map<std::string, Figure> g_figures;              // the medians
 std::unique_ptr<QTemporaryDir> g_dir;
 Engine g_engines[2];
 
@@ -186,7 +187,7 @@ void report(benchmark::State &state, const std::string &key, double seconds, qin
     f.growthBytes = growth;
     if (growth) state.counters["growth_MiB"] = double(growth) / (1 << 20);
     f.fileBytes = file.isEmpty() ? 0 : QFileInfo(file).size();
-    g_figures[key] = f;
+    g_rounds[key].push_back(f);
     state.SetIterationTime(seconds);
     state.counters["rows_per_s"] = f.rowsPerSecond;
     state.counters["peak_MiB"] = double(peak) / (1 << 20);
@@ -332,8 +333,25 @@ void programImport(benchmark::State &state, Engine *e, QString kind) {
     }
 }
 
+// The median of every figure over the rounds.
+void takeMedians() {
+    for (const auto &[key, rounds] : g_rounds) {
+        std::vector<double> speed, peak, growth, file;
+        for (const Figure &f : rounds) {
+            speed.push_back(f.rowsPerSecond);
+            peak.push_back(double(f.peakBytes));
+            growth.push_back(double(f.growthBytes));
+            file.push_back(double(f.fileBytes));
+        }
+        g_figures[key] = {bench_support::median(speed), qint64(bench_support::median(peak)), qint64(bench_support::median(growth)),
+                          qint64(bench_support::median(file))};
+    }
+}
+
 void printSummary() {
-    std::printf("\n%-36s %14s %12s %12s %12s\n", "run", "rows/s", "peak MiB", "growth MiB", "file MiB");
+    takeMedians();
+    std::printf("\nmedians of the alternated rounds\n%-36s %14s %12s %12s %12s\n", "run", "rows/s", "peak MiB", "growth MiB",
+                "file MiB");
     for (const auto &[key, f] : g_figures)
         std::printf("%-36s %14.0f %12.1f %12.1f %12.1f\n", key.c_str(), f.rowsPerSecond, double(f.peakBytes) / (1 << 20),
                     double(f.growthBytes) / (1 << 20), double(f.fileBytes) / (1 << 20));
@@ -405,27 +423,30 @@ int main(int argc, char **argv) {
         }
     }
     auto once = [](benchmark::internal::Benchmark *b) { b->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond); };
-    for (Engine &e : g_engines) {
-        const std::string n = e.name.toStdString();
-        once(benchmark::RegisterBenchmark((n + "/NativeDump/100k").c_str(), nativeDump, &e, QStringLiteral("mid"), kMidRows));
-        once(benchmark::RegisterBenchmark((n + "/NativeDump/1M").c_str(), nativeDump, &e, QStringLiteral("big"), kBigRows));
-        once(benchmark::RegisterBenchmark((n + "/ProgramDump/1M").c_str(), programDump, &e));
-        const QString ours = QStringLiteral("native_big"), theirs = QStringLiteral("program_big");
-        once(benchmark::RegisterBenchmark((n + "/NativeImport/NativeFile/1M").c_str(), nativeImport, &e, ours));
-        once(benchmark::RegisterBenchmark((n + "/ProgramImport/NativeFile/1M").c_str(), programImport, &e, ours));
-        once(benchmark::RegisterBenchmark((n + "/ProgramImport/ProgramFile/1M").c_str(), programImport, &e, theirs));
-        once(benchmark::RegisterBenchmark((n + "/NativeImport/ProgramFile/1M").c_str(), nativeImport, &e, theirs));
+    const int rounds = qMax(5, bench_support::intFlag(argc, argv, "rounds", 5));
+    // Each round registers every run once; the two sides of a pair swap places every round.
+    for (int round = 0; round < rounds; ++round) {
+        const bool nativeFirst = round % 2 == 0;
+        const std::string r = "/round" + std::to_string(round + 1);
+        for (Engine &e : g_engines) {
+            const std::string n = e.name.toStdString();
+            const QString ours = QStringLiteral("native_big"), theirs = QStringLiteral("program_big");
+            const auto pair = [&](const std::function<void()> &native, const std::function<void()> &program) {
+                if (nativeFirst) native(), program();
+                else program(), native();
+            };
+            once(benchmark::RegisterBenchmark((n + "/NativeDump/100k" + r).c_str(), nativeDump, &e, QStringLiteral("mid"), kMidRows));
+            pair([&] { once(benchmark::RegisterBenchmark((n + "/NativeDump/1M" + r).c_str(), nativeDump, &e, QStringLiteral("big"), kBigRows)); },
+                 [&] { once(benchmark::RegisterBenchmark((n + "/ProgramDump/1M" + r).c_str(), programDump, &e)); });
+            pair([&] { once(benchmark::RegisterBenchmark((n + "/NativeImport/NativeFile/1M" + r).c_str(), nativeImport, &e, ours)); },
+                 [&] { once(benchmark::RegisterBenchmark((n + "/ProgramImport/NativeFile/1M" + r).c_str(), programImport, &e, ours)); });
+            pair([&] { once(benchmark::RegisterBenchmark((n + "/NativeImport/ProgramFile/1M" + r).c_str(), nativeImport, &e, theirs)); },
+                 [&] { once(benchmark::RegisterBenchmark((n + "/ProgramImport/ProgramFile/1M" + r).c_str(), programImport, &e, theirs)); });
+        }
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     printSummary();
-    if (g_engines[0].error.isEmpty()) {
-        try {
-            auto s = open(g_engines[0]);
-            await(s->queryData(QStringLiteral("SET GLOBAL innodb_flush_log_at_trx_commit = 1")));
-            await(s->dispose());
-        } catch (const std::exception &) {}
-    }
     return 0;
 }
