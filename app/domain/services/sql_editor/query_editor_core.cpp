@@ -300,16 +300,24 @@ void QueryEditorCore::sendCommit(const std::shared_ptr<Target> &target, const st
 
 void QueryEditorCore::endAborted(const std::shared_ptr<Target> &target, const std::shared_ptr<QPromise<void>> &done) {
     const QString text = AppStrings::of(QStringLiteral("cq_tx_commit_rolled_back")).arg(failedStatementName());
+    rollBack(target, done, [text](std::exception_ptr) { return qMakePair(text, true); });
+}
+
+void QueryEditorCore::rollBack(const std::shared_ptr<Target> &target, const std::shared_ptr<QPromise<void>> &done,
+                               const std::function<QPair<QString, bool>(std::exception_ptr)> &status) {
     const QFuture<Rows> sent = sendOn(*target, QueryEditorRules::rollbackStatement);
-    async::ended(sent).then(this, [this, sent, target, done, text] {
+    async::ended(sent).then(this, [this, sent, target, done, status] {
         const std::exception_ptr error = errorOf(sent);
         if (!m_disposed && m_txTarget == target) {
             m_txOpen = false;
             m_txTarget.reset();
+            // Closing the connection makes the server roll back; a later START TRANSACTION on
+            // it would otherwise commit what the user meant to undo.
             if (error && target->own && m_own && m_own->session == target->session) retireOwn();
             transactionEnded();
             changed();
-            m_view->showSnackBar(text, true);
+            const auto [text, isError] = status(error);
+            m_view->showSnackBar(text, isError);
         }
         done->finish();
     });
@@ -330,21 +338,8 @@ QString QueryEditorCore::failedStatementName() const {
 QFuture<void> QueryEditorCore::rollback() {
     if (!m_txOpen || !m_txTarget || m_disposed) return async::ready();
     auto done = async::startedPromise<void>();
-    const std::shared_ptr<Target> target = m_txTarget;
-    const QFuture<Rows> sent = sendOn(*target, QueryEditorRules::rollbackStatement);
-    async::ended(sent).then(this, [this, sent, target, done] {
-        const std::exception_ptr error = errorOf(sent);
-        if (!m_disposed && m_txTarget == target) {
-            m_txOpen = false;
-            m_txTarget.reset();
-            // Closing the connection makes the server roll back; a later START TRANSACTION on
-            // it would otherwise commit what the user meant to undo.
-            if (error && target->own && m_own && m_own->session == target->session) retireOwn();
-            transactionEnded();
-            changed();
-            m_view->showSnackBar(error ? Texts::rollbackFailed + exceptionText(error) : Texts::rolledBack, error != nullptr);
-        }
-        done->finish();
+    rollBack(m_txTarget, done, [](std::exception_ptr error) {
+        return error ? qMakePair(Texts::rollbackFailed + exceptionText(error), true) : qMakePair(Texts::rolledBack, false);
     });
     return done->future();
 }

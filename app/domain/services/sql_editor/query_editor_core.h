@@ -53,6 +53,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPair>
 #include <QPromise>
 #include <QSet>
 #include <QString>
@@ -255,6 +256,9 @@ private:
     void transactionEnded();
     void sendCommit(const std::shared_ptr<Target> &target, const std::shared_ptr<QPromise<void>> &done);
     void endAborted(const std::shared_ptr<Target> &target, const std::shared_ptr<QPromise<void>> &done);
+    // ROLLBACK sent; once answered the transaction is over and `status` gives the snack bar's text.
+    void rollBack(const std::shared_ptr<Target> &target, const std::shared_ptr<QPromise<void>> &done,
+                  const std::function<QPair<QString, bool>(std::exception_ptr)> &status);
     void noteTxFailure(const std::shared_ptr<Run> &run);
     QString failedStatementName() const;
     QFuture<Rows> sendOn(const Target &target, const QString &sql) const;

@@ -189,26 +189,15 @@ bool SqlSafety::changesReadOnlyMode(const QString &statement) {
 
 bool SqlSafety::mayCallFunctions(const QString &statement) {
     // Keywords a "(" may follow, and built-ins that write nothing.
-    static const QSet<QString> harmless = {
-        QStringLiteral("in"), QStringLiteral("exists"), QStringLiteral("any"), QStringLiteral("all"), QStringLiteral("some"),
-        QStringLiteral("values"), QStringLiteral("as"), QStringLiteral("from"), QStringLiteral("join"), QStringLiteral("on"),
-        QStringLiteral("using"), QStringLiteral("over"), QStringLiteral("filter"), QStringLiteral("within"),
-        QStringLiteral("where"), QStringLiteral("and"), QStringLiteral("or"), QStringLiteral("not"), QStringLiteral("select"),
-        QStringLiteral("lateral"), QStringLiteral("when"), QStringLiteral("then"), QStringLiteral("else"),
-        QStringLiteral("by"), QStringLiteral("having"), QStringLiteral("union"), QStringLiteral("intersect"),
-        QStringLiteral("except"), QStringLiteral("row"), QStringLiteral("array"), QStringLiteral("distinct"),
-        QStringLiteral("limit"), QStringLiteral("offset"), QStringLiteral("with"), QStringLiteral("materialized"),
-        QStringLiteral("is"), QStringLiteral("between"), QStringLiteral("like"), QStringLiteral("ilike"),
-        QStringLiteral("case"), QStringLiteral("cast"), QStringLiteral("count"), QStringLiteral("sum"), QStringLiteral("avg"),
-        QStringLiteral("min"), QStringLiteral("max"), QStringLiteral("coalesce"), QStringLiteral("nullif"),
-        QStringLiteral("greatest"), QStringLiteral("least"), QStringLiteral("lower"), QStringLiteral("upper"),
-        QStringLiteral("length"), QStringLiteral("char_length"), QStringLiteral("substring"), QStringLiteral("substr"),
-        QStringLiteral("trim"), QStringLiteral("replace"), QStringLiteral("concat"), QStringLiteral("round"),
-        QStringLiteral("floor"), QStringLiteral("ceil"), QStringLiteral("abs"), QStringLiteral("now"),
-        QStringLiteral("date_trunc"), QStringLiteral("extract"), QStringLiteral("to_char"), QStringLiteral("array_agg"),
-        QStringLiteral("string_agg"), QStringLiteral("json_agg"), QStringLiteral("jsonb_agg"),
-        QStringLiteral("row_number"), QStringLiteral("rank"), QStringLiteral("dense_rank"), QStringLiteral("lag"),
-        QStringLiteral("lead"), QStringLiteral("generate_series")};
+    static const QStringList words =
+        QStringLiteral("in exists any all some values as from join on using over filter within where and or not select "
+                       "lateral when then else by having union intersect except row array distinct limit offset with "
+                       "materialized is between like ilike case cast count sum avg min max coalesce nullif greatest "
+                       "least lower upper length char_length substring substr trim replace concat round floor ceil abs "
+                       "now date_trunc extract to_char array_agg string_agg json_agg jsonb_agg row_number rank "
+                       "dense_rank lag lead generate_series")
+            .split(u' ');
+    static const QSet<QString> harmless(words.begin(), words.end());
     const QString blanked = stripSqlLiterals(statement);
     for (qsizetype i = 0; i < blanked.size();) {
         if (!isWordStart(blanked[i])) {
