@@ -25,7 +25,7 @@ const SessionFactory::Registrar postgreSqlRegistrar(SessionKind::postgreSql,
 
 // Type oids of the values that get a text form of their own.
 constexpr Oid kBool = 16, kInt8 = 20, kInt2 = 21, kInt4 = 23, kOid = 26, kFloat4 = 700, kFloat8 = 701, kNumeric = 1700,
-              kDate = 1082, kTimestamp = 1114, kTimestampTz = 1184;
+              kDate = 1082, kTime = 1083, kTimestamp = 1114, kTimestampTz = 1184;
 constexpr int kCancelGraceMs = 5000;
 constexpr int kPollSliceMs = 100;
 
@@ -168,6 +168,7 @@ public:
     struct Result {
         Rows rows;
         qint64 affected = 0;
+        ColumnTypes types; // the date and time columns
     };
 
     PgConnection(PGconn *c, Params p) : m_conn(c), m_params(std::move(p)), m_cancelKey(pq().PQgetCancel(c)) {}
@@ -293,6 +294,7 @@ public:
         }
         if (!error.isEmpty()) throw AppException(error);
         if (pq().PQstatus(m_conn) != CONNECTION_OK) throw AppException(connectionError(m_conn));
+        result.types = rows.types();
         result.rows = rows.take();
         return result;
     }
@@ -576,6 +578,13 @@ private:
                 for (int i = 0; i < pq().PQnfields(r); ++i) {
                     names << QString::fromUtf8(pq().PQfname(r, i));
                     m_types.push_back(pq().PQftype(r, i));
+                    const Oid type = m_types.back();
+                    const char *name = type == kDate ? "date"
+                                       : type == kTimestamp ? "timestamp"
+                                       : type == kTimestampTz ? "timestamptz"
+                                       : type == kTime ? "time"
+                                                       : nullptr;
+                    if (name) m_temporal.insert(names.back(), {QString::fromLatin1(name), -1});
                 }
                 m_columns.emplace(names);
                 m_builder.emplace(m_columns->builder());
@@ -592,8 +601,10 @@ private:
             }
         }
         Rows take() { return std::move(m_rows); }
+        const ColumnTypes &types() const { return m_temporal; }
 
     private:
+        ColumnTypes m_temporal;
         std::optional<ResultColumns> m_columns;
         std::optional<Row::Builder> m_builder;
         std::vector<Oid> m_types;
@@ -1178,6 +1189,17 @@ PgConnection *PostgreSQLSession::requireDatabase(const QString &database) {
 QFuture<Rows> PostgreSQLSession::queryDataIn(const QString &database, const QString &sql) {
     return runBlocking(
         [this, sql, database] { return rowsOn(requireDatabase(database), sql, {}, m_statementTimeout, m_closing); });
+}
+
+QFuture<Rows> PostgreSQLSession::queryDataTyped(const QString &sql, const std::optional<QString> &database,
+                                                std::shared_ptr<ColumnTypes> types) {
+    return runBlocking([this, sql, database, types] {
+        PgConnection *c = database ? requireDatabase(*database) : main();
+        if (!c) return Rows{};
+        PgConnection::Result result = c->exec(sql, {}, m_statementTimeout, m_closing);
+        *types = std::move(result.types);
+        return std::move(result.rows);
+    });
 }
 
 QFuture<void> PostgreSQLSession::executeRawSql(const QString &sql, const std::optional<QString> &database) {

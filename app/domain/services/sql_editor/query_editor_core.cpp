@@ -71,6 +71,7 @@ struct QueryEditorCore::Run {
     std::optional<QString> readOnlyMode; // sent again before each statement after the first
     int modeSentFor = 0;
     Rows result;
+    ColumnTypes types; // the result's date and time columns
     bool finished = false;
 };
 
@@ -732,7 +733,7 @@ void QueryEditorCore::sendNext(const std::shared_ptr<Run> &run) {
     connect(limit, &QTimer::timeout, this, [abandonIt] { abandonIt(true); });
     limit->start(m_services.statementLimit);
     const QFuture<Rows> rows = call.rows;
-    async::ended(rows).then(this, [this, run, rows, settled, settle] {
+    async::ended(rows).then(this, [this, run, rows, types = call.types, settled, settle] {
         if (*settled) return;
         settle(*run);
         std::exception_ptr error;
@@ -742,7 +743,10 @@ void QueryEditorCore::sendNext(const std::shared_ptr<Run> &run) {
             fail(run, exceptionText(error));
             return;
         }
-        if (!result->isEmpty()) run->result = *result;
+        if (!result->isEmpty()) {
+            run->result = *result;
+            run->types = *types;
+        }
         ++run->next;
         sendNext(run);
     });
@@ -797,6 +801,7 @@ void QueryEditorCore::succeed(const std::shared_ptr<Run> &run) {
     } else {
         outcome.rows = run->result;
         outcome.columns = run->result.first().columns();
+        outcome.columnTypes = run->types;
     }
     QueryHistoryRecord history;
     history.success = true;

@@ -65,6 +65,7 @@
 
 #include "core/utils/row.h"
 #include "domain/models/connection_profile.h"
+#include "domain/services/db/base_session.h"
 #include "domain/services/db/session_pool.h"
 #include "domain/services/sql_editor/query_params.h"
 #include "domain/services/sql_editor/sql_safety.h"
@@ -75,6 +76,7 @@ class BaseSession;
 struct QueryOutcome {
     Rows rows;
     QStringList columns;               // the keys of the first row, in its order
+    ColumnTypes columnTypes;           // the date and time columns, where the session knows them
     std::optional<QString> message;    // success without rows
     std::optional<QString> error;      // failure, cancel or time-out: the text the tab shows
     std::optional<int> statementCount; // set on success: the number of statements run

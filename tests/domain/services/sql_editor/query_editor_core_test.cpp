@@ -18,6 +18,7 @@
 #include "domain/services/db/session_pool.h"
 #include "domain/services/db/sqlite_session.h"
 #include "domain/services/sql_editor/query_editor_core.h"
+#include "domain/services/sql_editor/result_export.h"
 #include "presentation/providers/query_history_provider.h"
 #include "presentation/screens/sql_editor/query_editor_services.h"
 #include "support/app_stores_test.h"
@@ -545,6 +546,42 @@ TEST_P(EngineCore, ReadOnlyRefusesEveryWayOutAndIsPutBackBeforeEachStatement) {
     EXPECT_EQ(show(run(escape)), "rows e=" + QString(isMaria() ? "1" : "3"));
     expectReadOnlyError(run(write));
     EXPECT_EQ(count(), "0");
+}
+
+// The CSV copy of a result writes dates, times and timestamps as the engine's client does
+// (mariadb -B; psql --csv, in UTC), by the result's column types: a text of the same shape
+// stays as it is, and a midnight timestamp is not cut to a date.
+TEST_P(EngineCore, TheCsvCopyWritesDatesAndTimesAsTheClientDoes) {
+    if (isSqlite()) GTEST_SKIP() << "SQLite gives no column types";
+    struct Case {
+        const char *maria, *mariaCsv, *pg, *pgCsv;
+    };
+    const Case cases[] = {
+        {"CAST('2024-01-02' AS DATE)", "2024-01-02", "DATE '2024-01-02'", "2024-01-02"},
+        {"CAST('2024-01-02' AS DATETIME)", "2024-01-02 00:00:00", "TIMESTAMP '2024-01-02'", "2024-01-02 00:00:00"},
+        {"CAST('2024-01-02 03:04:05.5' AS DATETIME(3))", "2024-01-02 03:04:05.500", "TIMESTAMP '1999-12-31 23:59:59.5'",
+         "1999-12-31 23:59:59.5"},
+        {"CAST('2024-01-02 03:04:05.123456' AS DATETIME(6))", "2024-01-02 03:04:05.123456",
+         "TIMESTAMP '2024-01-02 03:04:05.123456'", "2024-01-02 03:04:05.123456"},
+        {"CAST('2024-01-02 03:04:05' AS DATETIME)", "2024-01-02 03:04:05", "TIMESTAMPTZ '2024-01-02 05:04:05.25+02'",
+         "2024-01-02 03:04:05.25+00"},
+        {"CAST('-101:00:00' AS TIME)", "-101:00:00", "TIME '03:04:05.5'", "03:04:05.5"},
+        {"CAST('03:04:05.5' AS TIME(1))", "03:04:05.5", "TIME '00:00:00'", "00:00:00"},
+        {"'2024-01-02 00:00:00.000'", "2024-01-02 00:00:00.000", "'2024-01-02 00:00:00.000Z'::text",
+         "2024-01-02 00:00:00.000Z"},
+        {"CAST(NULL AS DATE)", "", "CAST(NULL AS timestamptz)", ""},
+    };
+    QStringList select, header, expected;
+    for (const Case &c : cases) {
+        const QString name = "c" + QString::number(header.size());
+        header << name;
+        select << QString::fromLatin1(isMaria() ? c.maria : c.pg) + " AS " + name;
+        expected << QString::fromLatin1(isMaria() ? c.mariaCsv : c.pgCsv);
+    }
+    const auto out = run("SELECT " + select.join(", "));
+    ASSERT_TRUE(out && !out->error) << show(out).toStdString();
+    EXPECT_EQ(ResultExport::csv(out->rows, out->columns, out->columnTypes),
+              header.join(',') + '\n' + expected.join(',') + '\n');
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, EngineCore, ::testing::Values("mariadb", "postgres", "sqlite"),

@@ -74,6 +74,15 @@ QString clientTemporalText(const QString &t, const TemporalForm &form) {
     return out;
 }
 
+std::optional<TemporalForm> temporalFormOf(const QString &typeName, int digits) {
+    if (typeName == QLatin1String("date")) return TemporalForm{TemporalForm::Kind::date, 0};
+    if (typeName == QLatin1String("datetime") || typeName == QLatin1String("timestamp"))
+        return TemporalForm{TemporalForm::Kind::dateTime, digits};
+    if (typeName == QLatin1String("timestamptz")) return TemporalForm{TemporalForm::Kind::dateTimeZone, digits};
+    if (typeName == QLatin1String("time")) return TemporalForm{TemporalForm::Kind::time, digits};
+    return std::nullopt;
+}
+
 QString csvRecord(const Row &row, const TemporalForms &forms) {
     if (forms.isEmpty()) return csvRecord(row);
     QString out;

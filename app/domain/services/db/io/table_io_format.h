@@ -15,6 +15,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <optional>
 
 #include "core/utils/json.h"
 #include "core/utils/row.h"
@@ -43,6 +44,10 @@ using TemporalForms = QHash<QString, TemporalForm>; // by column name
 // zone the same with "+00", a time "HH:mm:ss[.fraction]"; a text of another shape is returned
 // as it is.
 QString clientTemporalText(const QString &sessionText, const TemporalForm &form);
+// The form of a date or time type by its lower-case name ("date", "datetime", "timestamp",
+// "timestamptz", "time") and the digits of its fraction (-1: as set, zeros trimmed); none for
+// other types.
+std::optional<TemporalForm> temporalFormOf(const QString &typeName, int digits);
 // csvRecord with the values of the columns in `forms` as their client writes them.
 QString csvRecord(const Row &row, const TemporalForms &forms);
 

@@ -58,13 +58,9 @@ void TableIoReader::prepareMySql() {
         const QString name = c.textOr(QStringLiteral("name"));
         m_allColumns << name;
         select << q(name);
-        const QString type = c.textOr(QStringLiteral("type")).toLower();
-        if (type == QLatin1String("date"))
-            m_temporal.insert(name, {table_io::TemporalForm::Kind::date, 0});
-        else if (type == QLatin1String("datetime") || type == QLatin1String("timestamp"))
-            m_temporal.insert(name, {table_io::TemporalForm::Kind::dateTime, c.textOr(QStringLiteral("digits")).toInt()});
-        else if (type == QLatin1String("time"))
-            m_temporal.insert(name, {table_io::TemporalForm::Kind::time, c.textOr(QStringLiteral("digits")).toInt()});
+        if (const auto form = table_io::temporalFormOf(c.textOr(QStringLiteral("type")).toLower(),
+                                                       c.textOr(QStringLiteral("digits")).toInt()))
+            m_temporal.insert(name, *form);
         if (c.textOr(QStringLiteral("extra")).contains(QLatin1String("GENERATED"), Qt::CaseInsensitive)) continue;
         m_insertColumns << name;
         m_forms << (c.textOr(QStringLiteral("type")).compare(QLatin1String("bit"), Qt::CaseInsensitive) == 0
