@@ -385,7 +385,11 @@ void printSummary() {
         const double r = time ? y->second.rowsPerSecond / x->second.rowsPerSecond
                               : x->second.rowsPerSecond / y->second.rowsPerSecond;
         const double gx = double(x->second.growthBytes) / (1 << 20), gy = double(y->second.growthBytes) / (1 << 20);
-        std::printf("%-72s %8.2f  (growth %.1f vs %.1f MiB: %.2fx)\n", label.c_str(), r, gx, gy, gy > 0 ? gx / gy : 0.0);
+        // A program that streams may grow by nothing over its trivial run: no ratio then.
+        if (y->second.growthBytes > 0)
+            std::printf("%-72s %8.2f  (growth %.1f vs %.1f MiB: %.2fx)\n", label.c_str(), r, gx, gy, gx / gy);
+        else
+            std::printf("%-72s %8.2f  (growth %.1f vs %.1f MiB)\n", label.c_str(), r, gx, gy);
     };
     std::printf("\n");
     for (const char *engine : {"MariaDB", "PostgreSQL"}) {
