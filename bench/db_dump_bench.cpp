@@ -2,16 +2,18 @@
 // engines' own programs on the same data, in one run: mysqldump and `mariadb <` for MariaDB,
 // pg_dump and `psql -f` for PostgreSQL. Each import runs on both files: the native dump (the
 // client fed our file) and the program's own dump (for PostgreSQL that one loads by COPY).
-// Reports rows per second and peak memory of each side (the native side: this process's peak
-// resident set during the run, and its growth; a program: its own peak resident set, read
-// while it runs), then the ratios. A native dump of a 100,000-row table runs too, so the peak
-// memory of the two sizes shows whether the dump streams.
+// Reports rows per second and memory growth of each side, growth against growth in fresh
+// processes: the native side runs in a fresh process of this program (started with --probe)
+// and reports its peak resident set over its own baseline; a program's growth is its peak with
+// the job less its peak for a trivial run (a schema-only dump, SELECT 1), both read while it
+// runs. A native dump of a table a tenth the size runs too, so the growth at the two sizes
+// shows whether the dump streams. --rows=N sets the big table's rows (1,000,000 by default).
 //
 // Needs the harness servers: source the env.sh that tests/servers/all.sh writes, then run.
 // The source tables are made once in the database wf_bench_dump and kept for later runs.
-// MariaDB's redo log is flushed once a second during the run (innodb_flush_log_at_trx_commit
-// = 2, put back afterwards), as the PostgreSQL harness server already runs without fsync:
-// otherwise both imports measure the disk's fsync rate rather than the import.
+// No server setting is changed: both sides meet the servers as they are. The runs go in rounds
+// (--rounds=N, at least 5), the two sides of each pair alternating their order round by round,
+// and the summary gives the medians of the rounds.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -19,8 +21,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <malloc.h>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -35,8 +40,8 @@
 
 namespace {
 
-constexpr qint64 kBigRows = 1000000;
-constexpr qint64 kMidRows = 100000;
+qint64 g_bigRows = 1000000;
+qint64 g_midRows = 100000;
 const QString kSource = QStringLiteral("wf_bench_dump");
 const QString kNativeTarget = QStringLiteral("wf_bench_restore_native");
 const QString kCliTarget = QStringLiteral("wf_bench_restore_cli");
@@ -54,7 +59,6 @@ using bench_support::ChildRun;
 using bench_support::highWaterMark;
 using bench_support::peakResidentBytes;
 using bench_support::resetPeakResident;
-using bench_support::RssSampler;
 using bench_support::runProgram;
 
 // --- servers and data ---
@@ -92,7 +96,7 @@ qint64 count(BaseSession &s, const QString &table) {
 void prepareMariaDb(Engine &e) {
     auto s = open(e);
     await(s->queryData(QStringLiteral("CREATE DATABASE IF NOT EXISTS ") + kSource + QStringLiteral(" CHARACTER SET utf8mb4")));
-    for (const auto &[table, rows] : {std::pair{QStringLiteral("big"), kBigRows}, std::pair{QStringLiteral("mid"), kMidRows}}) {
+    for (const auto &[table, rows] : {std::pair{QStringLiteral("big"), g_bigRows}, std::pair{QStringLiteral("mid"), g_midRows}}) {
         const QString full = kSource + u'.' + table;
         qint64 have = -1;
         try {
@@ -109,7 +113,6 @@ void prepareMariaDb(Engine &e) {
                                           "IF(seq % 10 = 0, NULL, REPEAT('ab;', seq % 17)) FROM ") +
                            kSource + QStringLiteral(".seq_1_to_") + QString::number(rows)));
     }
-    await(s->queryData(QStringLiteral("SET GLOBAL innodb_flush_log_at_trx_commit = 2")));
     await(s->dispose());
 }
 
@@ -122,7 +125,7 @@ void preparePostgres(Engine &e) {
         await(admin->dispose());
     }
     auto s = open(e, kSource);
-    for (const auto &[table, rows] : {std::pair{QStringLiteral("big"), kBigRows}, std::pair{QStringLiteral("mid"), kMidRows}}) {
+    for (const auto &[table, rows] : {std::pair{QStringLiteral("big"), g_bigRows}, std::pair{QStringLiteral("mid"), g_midRows}}) {
         qint64 have = -1;
         try {
             have = count(*s, table);
@@ -166,11 +169,12 @@ qint64 restoredRows(const Engine &e, const QString &database) {
 
 struct Figure {
     double rowsPerSecond = 0;
-    qint64 peakBytes = 0;   // whole process (native) or whole program: the high-water mark
-    qint64 growthBytes = 0; // native only: above the resident set at the start
+    qint64 peakBytes = 0;   // the fresh process's or the program's high-water mark
+    qint64 growthBytes = 0; // native: above the probe's baseline; program: above its trivial run's peak
     qint64 fileBytes = 0;
 };
-std::map<std::string, Figure> g_figures;
+std::map<std::string, std::vector<Figure>> g_rounds; // every round's figure per run
+std::map<std::string, Figure> g_figures;              // the medians
 std::unique_ptr<QTemporaryDir> g_dir;
 Engine g_engines[2];
 
@@ -179,14 +183,14 @@ QString dumpFile(const Engine &e, const QString &kind) {
 }
 
 void report(benchmark::State &state, const std::string &key, double seconds, qint64 rows, qint64 peak, const QString &file,
-            qint64 growth = 0) {
+            qint64 growth) {
     Figure f;
     f.rowsPerSecond = seconds > 0 ? rows / seconds : 0;
     f.peakBytes = peak;
     f.growthBytes = growth;
-    if (growth) state.counters["growth_MiB"] = double(growth) / (1 << 20);
+    state.counters["growth_MiB"] = double(growth) / (1 << 20);
     f.fileBytes = file.isEmpty() ? 0 : QFileInfo(file).size();
-    g_figures[key] = f;
+    g_rounds[key].push_back(f);
     state.SetIterationTime(seconds);
     state.counters["rows_per_s"] = f.rowsPerSecond;
     state.counters["peak_MiB"] = double(peak) / (1 << 20);
@@ -199,31 +203,42 @@ bool skipIfMissing(benchmark::State &state, const Engine &e) {
     return true;
 }
 
+// What a probe measured: the job's time, the probe's peak and its growth over its baseline.
+struct ProbeRun {
+    bool ok = false;
+    double seconds = 0;
+    qint64 peak = 0, growth = 0;
+};
+
+// A fresh process of this program that runs one native job (see probe()).
+ProbeRun runProbe(const QStringList &args) {
+    QProcess p;
+    p.start(QCoreApplication::applicationFilePath(), args);
+    ProbeRun run;
+    if (!p.waitForFinished(1800000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        p.kill();
+        p.waitForFinished(5000);
+        return run;
+    }
+    const QList<QByteArray> f = p.readAllStandardOutput().trimmed().split(' ');
+    if (f.size() != 4 || f[0] != "probe") return run;
+    run = {true, f[1].toDouble(), f[2].toLongLong(), f[3].toLongLong()};
+    return run;
+}
+
 void nativeDump(benchmark::State &state, Engine *e, QString table, qint64 rows) {
     if (skipIfMissing(state, *e)) return;
     for (auto _ : state) {
-        auto s = open(*e, e->pg() ? kSource : QString());
-        sql_dump::ExportRequest r;
-        r.engine = e->name;
-        r.host = e->host;
-        r.port = e->port;
-        r.database = e->pg() ? QStringLiteral("public") : kSource;
-        r.tables = QStringList{table};
-        r.filePath = dumpFile(*e, QStringLiteral("native_") + table);
-        QElapsedTimer clock;
-        resetPeakResident();
-        RssSampler memory;
-        clock.start();
-        const auto result = sql_dump::runExport(*s, r, [](const QString &) {});
-        const double seconds = clock.nsecsElapsed() / 1e9;
-        const qint64 growth = memory.peakGrowth();
-        const qint64 peak = peakResidentBytes();
-        await(s->dispose());
-        if (result.error || result.rows != rows) {
+        const QString file = dumpFile(*e, QStringLiteral("native_") + table);
+        const ProbeRun run = runProbe({QStringLiteral("--probe=dump"), QStringLiteral("--engine=") + e->name,
+                                       QStringLiteral("--table=") + table, QStringLiteral("--file=") + file,
+                                       QStringLiteral("--expect=") + QString::number(rows)});
+        if (!run.ok) {
             state.SkipWithError("native dump failed or wrote a wrong row count");
             return;
         }
-        report(state, (e->name + QStringLiteral(" native dump ") + table).toStdString(), seconds, rows, peak, r.filePath, growth);
+        report(state, (e->name + QStringLiteral(" native dump ") + table).toStdString(), run.seconds, rows, run.peak, file,
+               run.growth);
     }
 }
 
@@ -256,11 +271,18 @@ void programDump(benchmark::State &state, Engine *e) {
         clock.start();
         const ChildRun run = runProgram(program, args, QString(), e->pg() ? QString() : file, e->passwordVariable(), e->password);
         const double seconds = clock.nsecsElapsed() / 1e9;
-        if (run.exitCode != 0) {
+        // The trivial run: the same program and table, schema only.
+        QStringList trivialArgs = args;
+        trivialArgs.prepend(e->pg() ? QStringLiteral("--schema-only") : QStringLiteral("--no-data"));
+        if (e->pg()) trivialArgs[trivialArgs.indexOf(file)] = file + QStringLiteral(".schema");
+        const ChildRun trivial = runProgram(program, trivialArgs, QString(), e->pg() ? QString() : file + QStringLiteral(".schema"),
+                                            e->passwordVariable(), e->password);
+        if (run.exitCode != 0 || trivial.exitCode != 0) {
             state.SkipWithError("dump program failed");
             return;
         }
-        report(state, (e->name + QStringLiteral(" program dump big")).toStdString(), seconds, kBigRows, run.peakBytes, file);
+        report(state, (e->name + QStringLiteral(" program dump big")).toStdString(), seconds, g_bigRows, run.peakBytes, file,
+               std::max<qint64>(0, run.peakBytes - trivial.peakBytes));
     }
 }
 
@@ -269,32 +291,20 @@ void nativeImport(benchmark::State &state, Engine *e, QString kind) {
     if (skipIfMissing(state, *e)) return;
     for (auto _ : state) {
         freshDatabase(*e, kNativeTarget);
-        auto s = open(*e, e->pg() ? kNativeTarget : QString());
-        sql_dump::ImportRequest r;
-        r.engine = e->name;
-        r.target = e->pg() ? QStringLiteral("public") : kNativeTarget;
-        r.filePath = dumpFile(*e, kind);
-        if (!QFileInfo::exists(r.filePath)) {
+        const QString file = dumpFile(*e, kind);
+        if (!QFileInfo::exists(file)) {
             state.SkipWithError("the dump file is missing: its dump benchmark did not run");
             return;
         }
-        QElapsedTimer clock;
-        resetPeakResident();
-        RssSampler memory;
-        clock.start();
-        const auto result = sql_dump::runImport(*s, r, [](const QString &) {});
-        const double seconds = clock.nsecsElapsed() / 1e9;
-        const qint64 growth = memory.peakGrowth();
-        const qint64 peak = peakResidentBytes();
-        await(s->dispose());
+        const ProbeRun run = runProbe({QStringLiteral("--probe=import"), QStringLiteral("--engine=") + e->name,
+                                       QStringLiteral("--file=") + file});
         // A program's dump may carry settings this server refuses; the rows must all arrive.
-        if (restoredRows(*e, kNativeTarget) != kBigRows) {
+        if (!run.ok || restoredRows(*e, kNativeTarget) != g_bigRows) {
             state.SkipWithError("native import restored a wrong row count");
             return;
         }
-        state.counters["failed"] = double(result.failed);
-        report(state, (e->name + QStringLiteral(" native import ") + kind).toStdString(), seconds, kBigRows, peak, QString(),
-               growth);
+        report(state, (e->name + QStringLiteral(" native import ") + kind).toStdString(), run.seconds, g_bigRows, run.peak,
+               QString(), run.growth);
     }
 }
 
@@ -323,17 +333,45 @@ void programImport(benchmark::State &state, Engine *e, QString kind) {
                               e->user, kCliTarget},
                              file, QString(), e->passwordVariable(), e->password);
         const double seconds = clock.nsecsElapsed() / 1e9;
-        if (run.exitCode != 0 || restoredRows(*e, kCliTarget) != kBigRows) {
+        // The trivial run: the client connects to the same database and runs SELECT 1.
+        const ChildRun trivial =
+            e->pg() ? runProgram(QStringLiteral("psql"),
+                                 {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-h"), e->host, QStringLiteral("-p"),
+                                  QString::number(e->port), QStringLiteral("-U"), e->user, QStringLiteral("-d"), kCliTarget,
+                                  QStringLiteral("-c"), QStringLiteral("SELECT 1")},
+                                 QString(), QString(), e->passwordVariable(), e->password)
+                    : runProgram(QStringLiteral("mariadb"),
+                                 {QStringLiteral("-h"), e->host, QStringLiteral("-P"), QString::number(e->port),
+                                  QStringLiteral("-u"), e->user, QStringLiteral("-e"), QStringLiteral("SELECT 1"), kCliTarget},
+                                 QString(), QString(), e->passwordVariable(), e->password);
+        if (run.exitCode != 0 || trivial.exitCode != 0 || restoredRows(*e, kCliTarget) != g_bigRows) {
             state.SkipWithError("client program failed or restored a wrong row count");
             return;
         }
-        report(state, (e->name + QStringLiteral(" program import ") + kind).toStdString(), seconds, kBigRows, run.peakBytes,
-               QString());
+        report(state, (e->name + QStringLiteral(" program import ") + kind).toStdString(), seconds, g_bigRows, run.peakBytes,
+               QString(), std::max<qint64>(0, run.peakBytes - trivial.peakBytes));
+    }
+}
+
+// The median of every figure over the rounds.
+void takeMedians() {
+    for (const auto &[key, rounds] : g_rounds) {
+        std::vector<double> speed, peak, growth, file;
+        for (const Figure &f : rounds) {
+            speed.push_back(f.rowsPerSecond);
+            peak.push_back(double(f.peakBytes));
+            growth.push_back(double(f.growthBytes));
+            file.push_back(double(f.fileBytes));
+        }
+        g_figures[key] = {bench_support::median(speed), qint64(bench_support::median(peak)), qint64(bench_support::median(growth)),
+                          qint64(bench_support::median(file))};
     }
 }
 
 void printSummary() {
-    std::printf("\n%-36s %14s %12s %12s %12s\n", "run", "rows/s", "peak MiB", "growth MiB", "file MiB");
+    takeMedians();
+    std::printf("\nmedians of the alternated rounds\n%-36s %14s %12s %12s %12s\n", "run", "rows/s", "peak MiB", "growth MiB",
+                "file MiB");
     for (const auto &[key, f] : g_figures)
         std::printf("%-36s %14.0f %12.1f %12.1f %12.1f\n", key.c_str(), f.rowsPerSecond, double(f.peakBytes) / (1 << 20),
                     double(f.growthBytes) / (1 << 20), double(f.fileBytes) / (1 << 20));
@@ -346,8 +384,12 @@ void printSummary() {
         // Rows per second: above 1 is faster. Time: below 1 is faster.
         const double r = time ? y->second.rowsPerSecond / x->second.rowsPerSecond
                               : x->second.rowsPerSecond / y->second.rowsPerSecond;
-        std::printf("%-72s %8.2f  (peak %.1f vs %.1f MiB)\n", label.c_str(), r, double(x->second.peakBytes) / (1 << 20),
-                    double(y->second.peakBytes) / (1 << 20));
+        const double gx = double(x->second.growthBytes) / (1 << 20), gy = double(y->second.growthBytes) / (1 << 20);
+        // A program that streams may grow by nothing over its trivial run: no ratio then.
+        if (y->second.growthBytes > 0)
+            std::printf("%-72s %8.2f  (growth %.1f vs %.1f MiB: %.2fx)\n", label.c_str(), r, gx, gy, gx / gy);
+        else
+            std::printf("%-72s %8.2f  (growth %.1f vs %.1f MiB)\n", label.c_str(), r, gx, gy);
     };
     std::printf("\n");
     for (const char *engine : {"MariaDB", "PostgreSQL"}) {
@@ -366,8 +408,78 @@ void printSummary() {
         const std::string e(engine);
         const auto big = g_figures.find(e + " native dump big"), mid = g_figures.find(e + " native dump mid");
         if (big != g_figures.end() && mid != g_figures.end())
-            std::printf("%s native dump peak resident set: %.1f MiB at 100,000 rows, %.1f MiB at 1,000,000 rows\n", engine,
-                        double(mid->second.peakBytes) / (1 << 20), double(big->second.peakBytes) / (1 << 20));
+            std::printf("%s native dump growth: %.1f MiB at %lld rows, %.1f MiB at %lld rows\n", engine,
+                        double(mid->second.growthBytes) / (1 << 20), static_cast<long long>(g_midRows),
+                        double(big->second.growthBytes) / (1 << 20), static_cast<long long>(g_bigRows));
+    }
+}
+
+// The harness server of the engine, from the variables env.sh sets; e.error when it is missing.
+void readServer(Engine &e) {
+    const QByteArray prefix = "WF_TEST_" + e.envName.toLatin1();
+    const QString port = qEnvironmentVariable(prefix + "_PORT");
+    if (port.isEmpty()) {
+        e.error = QString::fromLatin1(prefix) + QStringLiteral("_* not set: source the harness env.sh");
+        return;
+    }
+    e.host = qEnvironmentVariable(prefix + "_HOST", QStringLiteral("127.0.0.1"));
+    e.port = port.toInt();
+    e.user = qEnvironmentVariable(prefix + "_USER");
+    e.password = qEnvironmentVariable(prefix + "_PASSWORD");
+}
+
+QString argument(const QStringList &arguments, const QString &name) {
+    for (const QString &a : arguments)
+        if (a.startsWith(name)) return a.mid(name.size());
+    return {};
+}
+
+// The probe: this program started by runProbe for one native dump or import, on a fresh
+// process. Connects first, then prints the job's seconds, the peak resident set during it and
+// the peak's growth over the resident set just before it.
+int probe(const QStringList &arguments) {
+    const QString job = argument(arguments, QStringLiteral("--probe="));
+    Engine &e = argument(arguments, QStringLiteral("--engine=")) == QLatin1String("PostgreSQL") ? g_engines[1] : g_engines[0];
+    readServer(e);
+    if (!e.error.isEmpty()) return 1;
+    const QString file = argument(arguments, QStringLiteral("--file="));
+    const bool dump = job == QLatin1String("dump");
+    try {
+        auto s = open(e, e.pg() ? (dump ? kSource : kNativeTarget) : QString());
+        sql_dump::ExportRequest out;
+        sql_dump::ImportRequest in;
+        if (dump) {
+            out.engine = e.name;
+            out.host = e.host;
+            out.port = e.port;
+            out.database = e.pg() ? QStringLiteral("public") : kSource;
+            out.tables = QStringList{argument(arguments, QStringLiteral("--table="))};
+            out.filePath = file;
+        } else {
+            in.engine = e.name;
+            in.target = e.pg() ? QStringLiteral("public") : kNativeTarget;
+            in.filePath = file;
+        }
+        malloc_trim(0);
+        resetPeakResident();
+        const qint64 base = bench_support::residentBytes();
+        QElapsedTimer clock;
+        clock.start();
+        bool ok = true;
+        if (dump) {
+            const auto result = sql_dump::runExport(*s, out, [](const QString &) {});
+            ok = !result.error && result.rows == argument(arguments, QStringLiteral("--expect=")).toLongLong();
+        } else {
+            (void)sql_dump::runImport(*s, in, [](const QString &) {});
+        }
+        const double seconds = clock.nsecsElapsed() / 1e9;
+        const qint64 peak = peakResidentBytes();
+        await(s->dispose());
+        if (!ok) return 1;
+        std::printf("probe %.6f %lld %lld\n", seconds, static_cast<long long>(peak), static_cast<long long>(peak - base));
+        return 0;
+    } catch (const std::exception &) {
+        return 1;
     }
 }
 
@@ -375,26 +487,21 @@ void printSummary() {
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
+    g_engines[0].name = QStringLiteral("MariaDB");
+    g_engines[0].envName = QStringLiteral("MARIADB");
+    g_engines[1].name = QStringLiteral("PostgreSQL");
+    g_engines[1].envName = QStringLiteral("POSTGRES");
+    if (!argument(app.arguments(), QStringLiteral("--probe=")).isEmpty()) return probe(app.arguments());
+    g_bigRows = qMax(1000, bench_support::intFlag(argc, argv, "rows", 1000000));
+    g_midRows = g_bigRows / 10;
     // WF_BENCH_DIR keeps the dump files for a look afterwards; by default they go with the run.
     const QString keep = qEnvironmentVariable("WF_BENCH_DIR");
     g_dir = std::make_unique<QTemporaryDir>(keep.isEmpty() ? QDir::tempPath() + QStringLiteral("/wf_dump_bench-XXXXXX")
                                                            : keep + QStringLiteral("/run-XXXXXX"));
     g_dir->setAutoRemove(keep.isEmpty());
-    g_engines[0].name = QStringLiteral("MariaDB");
-    g_engines[0].envName = QStringLiteral("MARIADB");
-    g_engines[1].name = QStringLiteral("PostgreSQL");
-    g_engines[1].envName = QStringLiteral("POSTGRES");
     for (Engine &e : g_engines) {
-        const QByteArray prefix = "WF_TEST_" + e.envName.toLatin1();
-        const QString port = qEnvironmentVariable(prefix + "_PORT");
-        if (port.isEmpty()) {
-            e.error = QString::fromLatin1(prefix) + QStringLiteral("_* not set: source the harness env.sh");
-            continue;
-        }
-        e.host = qEnvironmentVariable(prefix + "_HOST", QStringLiteral("127.0.0.1"));
-        e.port = port.toInt();
-        e.user = qEnvironmentVariable(prefix + "_USER");
-        e.password = qEnvironmentVariable(prefix + "_PASSWORD");
+        readServer(e);
+        if (!e.error.isEmpty()) continue;
         try {
             if (e.pg())
                 preparePostgres(e);
@@ -405,27 +512,30 @@ int main(int argc, char **argv) {
         }
     }
     auto once = [](benchmark::internal::Benchmark *b) { b->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond); };
-    for (Engine &e : g_engines) {
-        const std::string n = e.name.toStdString();
-        once(benchmark::RegisterBenchmark((n + "/NativeDump/100k").c_str(), nativeDump, &e, QStringLiteral("mid"), kMidRows));
-        once(benchmark::RegisterBenchmark((n + "/NativeDump/1M").c_str(), nativeDump, &e, QStringLiteral("big"), kBigRows));
-        once(benchmark::RegisterBenchmark((n + "/ProgramDump/1M").c_str(), programDump, &e));
-        const QString ours = QStringLiteral("native_big"), theirs = QStringLiteral("program_big");
-        once(benchmark::RegisterBenchmark((n + "/NativeImport/NativeFile/1M").c_str(), nativeImport, &e, ours));
-        once(benchmark::RegisterBenchmark((n + "/ProgramImport/NativeFile/1M").c_str(), programImport, &e, ours));
-        once(benchmark::RegisterBenchmark((n + "/ProgramImport/ProgramFile/1M").c_str(), programImport, &e, theirs));
-        once(benchmark::RegisterBenchmark((n + "/NativeImport/ProgramFile/1M").c_str(), nativeImport, &e, theirs));
+    const int rounds = qMax(5, bench_support::intFlag(argc, argv, "rounds", 5));
+    // Each round registers every run once; the two sides of a pair swap places every round.
+    for (int round = 0; round < rounds; ++round) {
+        const bool nativeFirst = round % 2 == 0;
+        const std::string r = "/round" + std::to_string(round + 1);
+        for (Engine &e : g_engines) {
+            const std::string n = e.name.toStdString();
+            const QString ours = QStringLiteral("native_big"), theirs = QStringLiteral("program_big");
+            const auto pair = [&](const std::function<void()> &native, const std::function<void()> &program) {
+                if (nativeFirst) native(), program();
+                else program(), native();
+            };
+            once(benchmark::RegisterBenchmark((n + "/NativeDump/Mid" + r).c_str(), nativeDump, &e, QStringLiteral("mid"), g_midRows));
+            pair([&] { once(benchmark::RegisterBenchmark((n + "/NativeDump/Big" + r).c_str(), nativeDump, &e, QStringLiteral("big"), g_bigRows)); },
+                 [&] { once(benchmark::RegisterBenchmark((n + "/ProgramDump/Big" + r).c_str(), programDump, &e)); });
+            pair([&] { once(benchmark::RegisterBenchmark((n + "/NativeImport/NativeFile/Big" + r).c_str(), nativeImport, &e, ours)); },
+                 [&] { once(benchmark::RegisterBenchmark((n + "/ProgramImport/NativeFile/Big" + r).c_str(), programImport, &e, ours)); });
+            pair([&] { once(benchmark::RegisterBenchmark((n + "/NativeImport/ProgramFile/Big" + r).c_str(), nativeImport, &e, theirs)); },
+                 [&] { once(benchmark::RegisterBenchmark((n + "/ProgramImport/ProgramFile/Big" + r).c_str(), programImport, &e, theirs)); });
+        }
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     printSummary();
-    if (g_engines[0].error.isEmpty()) {
-        try {
-            auto s = open(g_engines[0]);
-            await(s->queryData(QStringLiteral("SET GLOBAL innodb_flush_log_at_trx_commit = 1")));
-            await(s->dispose());
-        } catch (const std::exception &) {}
-    }
     return 0;
 }

@@ -1,7 +1,11 @@
 // Time to show the first page of a 1,000,000-row, 20-column table in the table data screen
 // (page query, schema, model, first offscreen paint; the COUNT(*) for the pager follows the
-// page and is timed apart), against the engine's own command-line client running the same
-// page query, in one run.
+// page outside the figures), against the engine's own command-line client running the same
+// page query, in rounds whose sides alternate (--rounds=N, at least 5), medians printed. Like
+// is compared with like: the screen on an open session against the client's per-query time
+// (its process with the page query less its process with SELECT 1), and a cold start of ours
+// (a new session connected, then the screen) against the client's whole process. The screen's
+// own part (from the rows' arrival to the painted page) and the session calls are printed too.
 //
 // MariaDB (against `mariadb -e`) and PostgreSQL (against `psql -c`). Needs the harness servers:
 // source the env.sh that tests/servers/all.sh writes, then run. The table is made once, in the
@@ -12,9 +16,14 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QStandardPaths>
+#include <algorithm>
 #include <functional>
+#include <map>
+#include <optional>
+#include <vector>
 #include <memory>
 
+#include "bench_support.h"
 #include "core/utils/async.h"
 #include "domain/models/connection_profile.h"
 #include "domain/services/db/base_session.h"
@@ -116,81 +125,6 @@ Target &mariadb() {
     return t;
 }
 
-void runScreen(benchmark::State &state, Target &t) {
-    if (!t.error.isEmpty()) return state.SkipWithError(t.error.toUtf8().constData());
-    for (auto _ : state) {
-        auto screen = std::make_unique<TableDataScreen>(t.session, kDatabase, kTable, true);
-        screen->resize(1280, 800);
-        screen->show();
-        if (!waitUntil([&] { return !screen->isLoading(); }, 60000)) return state.SkipWithError("page did not load");
-        if (screen->error()) return state.SkipWithError(screen->error()->toUtf8().constData());
-        const QPixmap frame = screen->grab(); // the first paint of the page
-        benchmark::DoNotOptimize(frame.cacheKey());
-        // The row count follows the page; it is not part of the first page, but the session
-        // runs statements in turn, so the next round waits for it outside the clock.
-        state.PauseTiming();
-        waitUntil([&] { return !screen->isCounting(); }, 60000);
-        screen.reset();
-        state.ResumeTiming();
-    }
-}
-
-void BM_FirstPage_TableDataScreen_MariaDB(benchmark::State &state) { runScreen(state, mariadb()); }
-
-// The session calls of one page alone (rows, schema, count), for the split of the screen's time.
-void runSessionCalls(benchmark::State &state, Target &t, const QString &countSql) {
-    if (!t.error.isEmpty()) return state.SkipWithError(t.error.toUtf8().constData());
-    for (auto _ : state) {
-        auto rows = t.session->getTableData(kDatabase, kTable, 100);
-        auto schema = t.session->getTableSchema(kDatabase, kTable);
-        auto count = t.session->queryData(countSql);
-        benchmark::DoNotOptimize(await(rows).size() + await(schema).size() + await(count).size());
-    }
-}
-
-// The page and the schema alone: what the screen waits for before it paints.
-void runPageAndSchema(benchmark::State &state, Target &t) {
-    if (!t.error.isEmpty()) return state.SkipWithError(t.error.toUtf8().constData());
-    for (auto _ : state) {
-        auto rows = t.session->getTableData(kDatabase, kTable, 100);
-        auto schema = t.session->getTableSchema(kDatabase, kTable);
-        benchmark::DoNotOptimize(await(rows).size() + await(schema).size());
-    }
-}
-void BM_PageAndSchema_SessionCalls_MariaDB(benchmark::State &state) { runPageAndSchema(state, mariadb()); }
-
-void BM_PageSchemaAndCount_SessionCalls_MariaDB(benchmark::State &state) {
-    runSessionCalls(state, mariadb(), QStringLiteral("SELECT COUNT(*) as cnt FROM `%1`.`%2`").arg(kDatabase, kTable));
-}
-
-// The client connects anew for every query, as `mariadb -e` does; with TLS (the harness
-// server offers it and the client takes it) and without, to show the handshake's share.
-void runMariaDbClient(benchmark::State &state, bool tls) {
-    Target &t = mariadb();
-    if (!t.error.isEmpty()) return state.SkipWithError(t.error.toUtf8().constData());
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("MYSQL_PWD"), t.password);
-    QStringList args{QStringLiteral("-h"), t.host, QStringLiteral("-P"), QString::number(t.port), QStringLiteral("-u"), t.user};
-    if (!tls) args << QStringLiteral("--skip-ssl");
-    args << QStringLiteral("-e") << pageQuery();
-    for (auto _ : state) {
-        QProcess p;
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral("mariadb"), args);
-        if (!p.waitForFinished(60000) || p.exitCode() != 0) return state.SkipWithError("mariadb client failed");
-        benchmark::DoNotOptimize(p.readAllStandardOutput().size());
-    }
-}
-
-BENCHMARK(BM_FirstPage_TableDataScreen_MariaDB)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
-BENCHMARK(BM_PageAndSchema_SessionCalls_MariaDB)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
-BENCHMARK(BM_PageSchemaAndCount_SessionCalls_MariaDB)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
-void BM_FirstPage_MariaDbClient(benchmark::State &state) { runMariaDbClient(state, true); }
-void BM_FirstPage_MariaDbClientWithoutTls(benchmark::State &state) { runMariaDbClient(state, false); }
-
-BENCHMARK(BM_FirstPage_MariaDbClient)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
-BENCHMARK(BM_FirstPage_MariaDbClientWithoutTls)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
-
 Target &postgres() {
     static Target t = [] {
         Target t;
@@ -255,44 +189,153 @@ Target &postgres() {
     return t;
 }
 
-void BM_FirstPage_TableDataScreen_PostgreSQL(benchmark::State &state) { runScreen(state, postgres()); }
+// --- the rounds ---
 
-void BM_PageAndSchema_SessionCalls_PostgreSQL(benchmark::State &state) { runPageAndSchema(state, postgres()); }
+struct Figures {
+    std::vector<double> screen, screenPart, calls, client, trivial, cold;
+};
+std::map<std::string, Figures> g_figures;
 
-void BM_PageSchemaAndCount_SessionCalls_PostgreSQL(benchmark::State &state) {
-    runSessionCalls(state, postgres(), QStringLiteral("SELECT COUNT(*) as cnt FROM \"%1\".\"%2\"").arg(kDatabase, kTable));
+// Notes a widget's paint once `arrival` has started (no moc: a plain override).
+class PaintSeen : public QObject {
+public:
+    explicit PaintSeen(const QElapsedTimer &arrival) : m_arrival(arrival) {}
+    bool seen = false;
+    bool eventFilter(QObject *, QEvent *e) override {
+        if (e->type() == QEvent::Paint && m_arrival.isValid()) seen = true;
+        return false;
+    }
+
+private:
+    const QElapsedTimer &m_arrival;
+};
+
+// The screen's first page on `session`: answers the whole time and the screen's own part (from
+// the rows' arrival to the end of the grid's first paint after it, as the event loop paints it),
+// or none when the page did not load.
+std::optional<std::pair<double, double>> firstPage(const std::shared_ptr<BaseSession> &session) {
+    QElapsedTimer clock;
+    clock.start();
+    auto screen = std::make_unique<TableDataScreen>(session, kDatabase, kTable, true);
+    screen->resize(1280, 800);
+    PaintSeen paints(screen->pageArrival());
+    screen->view()->viewport()->installEventFilter(&paints);
+    screen->show();
+    if (!waitUntil([&] { return !screen->isLoading(); }, 60000) || screen->error()) return std::nullopt;
+    if (!waitUntil([&] { return paints.seen; }, 5000)) return std::nullopt;
+    const double total = double(clock.nsecsElapsed()) / 1e6;
+    const double part = double(screen->pageArrival().nsecsElapsed()) / 1e6;
+    screen->view()->viewport()->removeEventFilter(&paints);
+    // The row count follows the page; the session runs statements in turn, so the next round
+    // waits for it outside the figures.
+    waitUntil([&] { return !screen->isCounting(); }, 60000);
+    return std::make_pair(total, part);
 }
 
-// psql connects anew for every query too; sslmode=disable shows the handshake's share.
-void runPsql(benchmark::State &state, bool tls) {
-    Target &t = postgres();
+double timeMs(const std::function<bool()> &run) {
+    QElapsedTimer clock;
+    clock.start();
+    return run() ? double(clock.nsecsElapsed()) / 1e6 : -1;
+}
+
+bool runClient(const QString &program, const QStringList &args, const QProcessEnvironment &env) {
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(program, args);
+    return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// Rounds whose sides alternate their order: the screen on the open session; the page and
+// schema calls alone; the client's whole process with the page query and with SELECT 1; and a
+// cold start of ours: a new session connected, then the screen's first page.
+void runRounds(benchmark::State &state, const std::string &engine, Target &t, const ConnectionProfile &profile,
+               const std::function<std::shared_ptr<BaseSession>()> &makeSession, const QString &client,
+               const QStringList &pageArgs, const QStringList &trivialArgs, const QProcessEnvironment &env, int rounds) {
     if (!t.error.isEmpty()) return state.SkipWithError(t.error.toUtf8().constData());
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("PGPASSWORD"), t.password);
-    env.insert(QStringLiteral("PGSSLMODE"), tls ? QStringLiteral("prefer") : QStringLiteral("disable"));
-    const QStringList args{QStringLiteral("-h"), t.host,
-                           QStringLiteral("-p"), QString::number(t.port),
-                           QStringLiteral("-U"), t.user,
-                           QStringLiteral("-d"), QStringLiteral("postgres"),
-                           QStringLiteral("-X"), QStringLiteral("-c"),
-                           pgPageQuery()};
+    Figures &f = g_figures[engine];
     for (auto _ : state) {
-        QProcess p;
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral("psql"), args);
-        if (!p.waitForFinished(60000) || p.exitCode() != 0) return state.SkipWithError("psql failed");
-        benchmark::DoNotOptimize(p.readAllStandardOutput().size());
+        for (int round = 0; round < rounds; ++round) {
+            const auto ours = [&] {
+                const auto page = firstPage(t.session);
+                if (!page) return false;
+                f.screen.push_back(page->first);
+                f.screenPart.push_back(page->second);
+                f.calls.push_back(timeMs([&] {
+                    auto rows = t.session->getTableData(kDatabase, kTable, 100);
+                    auto schema = t.session->getTableSchema(kDatabase, kTable);
+                    return await(rows).size() + await(schema).size() > 0;
+                }));
+                QElapsedTimer clock;
+                clock.start();
+                const std::shared_ptr<BaseSession> fresh = makeSession();
+                await(fresh->connect(profile));
+                const double connected = double(clock.nsecsElapsed()) / 1e6;
+                const auto coldPage = firstPage(fresh); // its count, awaited after, is not in its time
+                await(fresh->dispose());
+                if (!coldPage) return false;
+                f.cold.push_back(connected + coldPage->first);
+                return true;
+            };
+            const auto theirs = [&] {
+                f.client.push_back(timeMs([&] { return runClient(client, pageArgs, env); }));
+                f.trivial.push_back(timeMs([&] { return runClient(client, trivialArgs, env); }));
+                return f.client.back() >= 0 && f.trivial.back() >= 0;
+            };
+            const bool ok = round % 2 == 0 ? ours() && theirs() : theirs() && ours();
+            if (!ok) return state.SkipWithError("a side failed");
+        }
     }
 }
 
-void BM_FirstPage_PsqlClient(benchmark::State &state) { runPsql(state, true); }
-void BM_FirstPage_PsqlClientWithoutTls(benchmark::State &state) { runPsql(state, false); }
+int g_rounds = 5;
 
-BENCHMARK(BM_FirstPage_TableDataScreen_PostgreSQL)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
-BENCHMARK(BM_PageAndSchema_SessionCalls_PostgreSQL)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
-BENCHMARK(BM_PageSchemaAndCount_SessionCalls_PostgreSQL)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
-BENCHMARK(BM_FirstPage_PsqlClient)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
-BENCHMARK(BM_FirstPage_PsqlClientWithoutTls)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+void BM_FirstPage_MariaDB(benchmark::State &state) {
+    Target &t = mariadb();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("MYSQL_PWD"), t.password);
+    const QStringList conn{QStringLiteral("-h"), t.host, QStringLiteral("-P"), QString::number(t.port), QStringLiteral("-u"), t.user};
+    runRounds(state, "MariaDB", t, ConnectionProfile("bench", "bench", "MariaDB", t.host, t.port, t.user, t.password),
+              [] { return std::make_shared<DatabaseSession>(); }, QStringLiteral("mariadb"),
+              conn + QStringList{QStringLiteral("-e"), pageQuery()}, conn + QStringList{QStringLiteral("-e"), QStringLiteral("SELECT 1")},
+              env, g_rounds);
+}
+
+void BM_FirstPage_PostgreSQL(benchmark::State &state) {
+    Target &t = postgres();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PGPASSWORD"), t.password);
+    const QStringList conn{QStringLiteral("-h"), t.host, QStringLiteral("-p"), QString::number(t.port), QStringLiteral("-U"), t.user,
+                           QStringLiteral("-d"), QStringLiteral("postgres"), QStringLiteral("-X")};
+    ConnectionProfile profile("bench-pg", "bench", "PostgreSQL", t.host, t.port, t.user, t.password);
+    profile.dbName = QStringLiteral("postgres");
+    runRounds(state, "PostgreSQL", t, profile, [] { return std::make_shared<PostgreSQLSession>(); }, QStringLiteral("psql"),
+              conn + QStringList{QStringLiteral("-c"), pgPageQuery()}, conn + QStringList{QStringLiteral("-c"), QStringLiteral("SELECT 1")},
+              env, g_rounds);
+}
+
+BENCHMARK(BM_FirstPage_MariaDB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_FirstPage_PostgreSQL)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+void printSummary() {
+    const auto med = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    std::printf("\nmedians of %d alternated rounds (ms)\n%-11s %8s %8s %8s %8s %8s %8s %8s %10s %10s\n", g_rounds, "engine",
+                "screen", "own part", "calls", "client", "SELECT 1", "per query", "cold ours", "warm ratio", "cold ratio");
+    for (const auto &[engine, f] : g_figures) {
+        if (f.screen.empty() || f.client.empty()) continue;
+        std::vector<double> perQuery;
+        for (size_t i = 0; i < f.client.size() && i < f.trivial.size(); ++i) perQuery.push_back(f.client[i] - f.trivial[i]);
+        const double pq = med(perQuery);
+        std::printf("%-11s %8.1f %8.1f %8.1f %8.1f %8.1f %8.1f %8.1f %9.2fx %9.2fx\n", engine.c_str(), med(f.screen),
+                    med(f.screenPart), med(f.calls), med(f.client), med(f.trivial), pq, med(f.cold),
+                    pq > 0 ? med(f.screen) / pq : 0.0, med(f.cold) / med(f.client));
+    }
+    std::printf("warm ratio: the screen on an open session over the client's per-query time (its process with the page "
+                "query less its process with SELECT 1); cold ratio: a new session connected plus the screen over the "
+                "client's whole process\n");
+}
 
 // Scrolling a page of 100 rows and 150 columns across its whole width, one viewport step at a
 // time, each step painted; no server (the page is made in memory).
@@ -334,8 +377,10 @@ int main(int argc, char **argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QStandardPaths::setTestModeEnabled(true); // the screen's width preference stays out of the user's files
     QApplication app(argc, argv);
+    g_rounds = qMax(5, bench_support::intFlag(argc, argv, "rounds", 5));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    printSummary();
     return 0;
 }

@@ -101,20 +101,53 @@ ExplainNode mysqlTable(const Json &t) {
     return n;
 }
 
+// A member of a nested_loop: a table, or (MariaDB) a join buffer around one.
+void appendJoined(QList<ExplainNode> &out, const Json &member) {
+    if (const Json *t = mapField(member, "table")) {
+        out << mysqlTable(*t);
+        return;
+    }
+    if (!member.is_object()) return;
+    for (auto it = member.begin(); it != member.end(); ++it) {
+        const Json *t = mapField(*it, "table");
+        if (!t) continue;
+        ExplainNode n = mysqlTable(*t);
+        n.details << qMakePair(QStringLiteral("join"), text(*it, "join_type").value_or(QString::fromStdString(it.key())));
+        if (auto cond = text(*it, "attached_condition")) n.details << qMakePair(QStringLiteral("condition"), *cond);
+        out << n;
+    }
+}
+
 QList<ExplainNode> mysqlChildren(const Json &block) {
     QList<ExplainNode> out;
+    // MySQL's operations, and MariaDB's filesort and temporary table (which nest the rest).
     static const std::pair<const char *, const char *> operations[] = {
         {"ordering_operation", "Ordering"},
         {"grouping_operation", "Grouping"},
         {"duplicates_removal", "Duplicates Removal"},
+        {"read_sorted_file", "Read Sorted File"},
+        {"filesort", "Filesort"},
+        {"temporary_table", "Temporary Table"},
     };
-    for (const auto &[key, label] : operations)
-        if (const Json *op = mapField(block, key)) out << mysqlBlock(*op, QString::fromLatin1(label), QString::fromLatin1(key));
+    for (const auto &[key, label] : operations) {
+        const Json *op = mapField(block, key);
+        if (!op) continue;
+        ExplainNode n = mysqlBlock(*op, QString::fromLatin1(label), QString::fromLatin1(key));
+        if (auto sortKey = text(*op, "sort_key")) n.details << qMakePair(QStringLiteral("sort_key"), *sortKey);
+        out << n;
+    }
     if (const Json *loop = listField(block, "nested_loop"))
-        for (const auto &e : *loop)
-            if (const Json *t = mapField(e, "table")) out << mysqlTable(*t);
+        for (const auto &e : *loop) appendJoined(out, e);
     if (const Json *t = mapField(block, "table")) out << mysqlTable(*t);
     appendMaterialized(out, block);
+    appendListedBlocks(out, block, "attached_subqueries", QStringLiteral("Subquery"), QStringLiteral("subquery"));
+    // MariaDB: subqueries of the block, some behind an expression cache.
+    if (const Json *list = listField(block, "subqueries"))
+        for (const auto &e : *list) {
+            const Json *cache = mapField(e, "expression_cache");
+            const Json *qb = mapField(cache ? *cache : e, "query_block");
+            if (qb) out << mysqlBlock(*qb, QStringLiteral("Subquery"), QStringLiteral("subquery"));
+        }
     if (const Json *u = mapField(block, "union_result"))
         appendListedBlocks(out, *u, "query_specifications", QStringLiteral("Union Spec"), QStringLiteral("union"));
     return out;

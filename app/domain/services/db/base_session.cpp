@@ -64,7 +64,7 @@ BaseSession::JobScope::~JobScope() {
 BaseSession::StatementCall BaseSession::startStatement(const QString &sql, const std::optional<QString> &database) {
     t_lastQueued = {};
     StatementCall call;
-    call.rows = database ? queryDataIn(*database, sql) : queryData(sql);
+    call.rows = queryDataTyped(sql, database, call.types);
     if (t_lastQueued.session == this) call.ticket = t_lastQueued.ticket;
     return call;
 }

@@ -46,6 +46,7 @@
 //   pooled session should be evicted. Classes that run no statement on their worker answer
 //   true (nothing to stop); the others keep stopRunningStatement's false until they can.
 #include <QFuture>
+#include <QHash>
 #include <QLatin1String>
 #include <QList>
 #include <QString>
@@ -229,6 +230,15 @@ inline constexpr QLatin1String statementCancelled{"Statement dibatalkan sebelum 
 // The column names of one result, for building its rows: a row holds one entry per name,
 // and a later column of the same name replaces the earlier value.
 // Readers add one row's cells to builder() in column order, then take() the row.
+// A result's date and time columns, by name, for writers that write them as the engine's
+// client does: the type in lower case ("date", "datetime", "timestamp", "timestamptz", "time")
+// and the fraction digits the column keeps (-1 where the engine does not say).
+struct ColumnType {
+    QString name;
+    int digits = -1;
+};
+using ColumnTypes = QHash<QString, ColumnType>;
+
 class ResultColumns {
 public:
     explicit ResultColumns(QStringList names) : m_names(std::move(names)) {
@@ -336,8 +346,17 @@ public:
     struct StatementCall {
         QFuture<Rows> rows;
         quint64 ticket = 0;
+        // The result's date and time columns, filled by the time rows has finished (sessions
+        // that know them).
+        std::shared_ptr<ColumnTypes> types = std::make_shared<ColumnTypes>();
     };
     StatementCall startStatement(const QString &sql, const std::optional<QString> &database = std::nullopt);
+    // What startStatement sends: queryData (queryDataIn) that also fills `types` on the worker.
+    virtual QFuture<Rows> queryDataTyped(const QString &sql, const std::optional<QString> &database,
+                                         std::shared_ptr<ColumnTypes> types) {
+        (void)types;
+        return database ? queryDataIn(*database, sql) : queryData(sql);
+    }
     // Stops the statement of the ticket (see the contract above). Answers on a service thread.
     QFuture<bool> cancelStatement(quint64 ticket);
     // The class's own limit for one statement, in seconds, read when connect runs; classes

@@ -4,6 +4,14 @@
 
 namespace copy_text {
 
+int fieldEnd(const char *s, int at, int n) {
+    for (int i = at; i < n; ++i) {
+        if (s[i] == '\t') return i;
+        if (s[i] == '\\') ++i; // the escaped byte is data, a tab too
+    }
+    return n;
+}
+
 void unescapeField(const char *s, int n, QByteArray &out) {
     out.resize(0);
     const char *run = s;

@@ -5,6 +5,10 @@
 
 namespace copy_text {
 
+// Where the field that starts at `at` of a COPY text line of n bytes ends: the next tab that no
+// backslash escapes (a backslash and a tab stand for a tab in the data), else n.
+int fieldEnd(const char *s, int at, int n);
+
 // One field of a COPY text line (not "\\N"), its escapes undone into `out`.
 void unescapeField(const char *s, int n, QByteArray &out);
 

@@ -16,6 +16,7 @@
 
 struct DatabaseSession::Result {
     Rows rows;
+    ColumnTypes types;
     qint64 affected = 0;
     qint64 insertId = 0;
 };
@@ -100,6 +101,17 @@ QVariant fieldValue(const char *data, unsigned long length, const MYSQL_FIELD &f
     case MYSQL_TYPE_BLOB: return textOrBytes(raw, field.charsetnr == kBinaryCharset);
     case MYSQL_TYPE_GEOMETRY: return QByteArray(data, qsizetype(length)); // SRID + WKB
     default: return QVariant();
+    }
+}
+
+// The lower-case name of a date or time type; null for other types.
+const char *temporalTypeName(enum_field_types type) {
+    switch (type) {
+    case MYSQL_TYPE_DATE: return "date";
+    case MYSQL_TYPE_DATETIME: return "datetime";
+    case MYSQL_TYPE_TIMESTAMP: return "timestamp";
+    case MYSQL_TYPE_TIME: return "time";
+    default: return nullptr;
     }
 }
 
@@ -445,6 +457,9 @@ DatabaseSession::Result DatabaseSession::run(const QString &sql, ValueMode mode)
             if (!haveRows) {
                 QStringList names;
                 for (unsigned int i = 0; i < n; ++i) names << QString::fromUtf8(fields[i].name, qsizetype(fields[i].name_length));
+                for (unsigned int i = 0; i < n; ++i)
+                    if (const char *type = temporalTypeName(fields[i].type))
+                        result.types.insert(names[int(i)], {QString::fromLatin1(type), int(fields[i].decimals)});
                 const ResultColumns columns(names);
                 Row::Builder builder = columns.builder();
                 while (MYSQL_ROW values = mysql_fetch_row(res)) {
@@ -907,6 +922,16 @@ QFuture<Rows> DatabaseSession::queryData(const QString &sql) {
     return runBlocking([this, sql] {
         if (!hasConnection()) return Rows{};
         return run(sql, ValueMode::rows).rows;
+    });
+}
+
+QFuture<Rows> DatabaseSession::queryDataTyped(const QString &sql, const std::optional<QString> &,
+                                              std::shared_ptr<ColumnTypes> types) {
+    return runBlocking([this, sql, types] {
+        if (!hasConnection()) return Rows{};
+        Result result = run(sql, ValueMode::rows);
+        *types = std::move(result.types);
+        return std::move(result.rows);
     });
 }
 

@@ -45,6 +45,8 @@ public:
     QFuture<Rows> getTableData(const QString &database, const QString &table, int limit,
                                const TableDataOptions &options = {}) override;
     QFuture<Rows> queryData(const QString &sql) override;
+    QFuture<Rows> queryDataTyped(const QString &sql, const std::optional<QString> &database,
+                                 std::shared_ptr<ColumnTypes> types) override;
     QFuture<void> executeRawSql(const QString &sql, const std::optional<QString> &database = std::nullopt) override;
     QFuture<qint64> insertRow(const QString &database, const QString &table, const Row &values) override;
     QFuture<qint64> updateRow(const QString &database, const QString &table, const Row &where, const Row &changes) override;

@@ -25,7 +25,7 @@ const SessionFactory::Registrar postgreSqlRegistrar(SessionKind::postgreSql,
 
 // Type oids of the values that get a text form of their own.
 constexpr Oid kBool = 16, kInt8 = 20, kInt2 = 21, kInt4 = 23, kOid = 26, kFloat4 = 700, kFloat8 = 701, kNumeric = 1700,
-              kDate = 1082, kTimestamp = 1114, kTimestampTz = 1184;
+              kDate = 1082, kTime = 1083, kTimestamp = 1114, kTimestampTz = 1184;
 constexpr int kCancelGraceMs = 5000;
 constexpr int kPollSliceMs = 100;
 
@@ -168,6 +168,7 @@ public:
     struct Result {
         Rows rows;
         qint64 affected = 0;
+        ColumnTypes types; // the date and time columns
     };
 
     PgConnection(PGconn *c, Params p) : m_conn(c), m_params(std::move(p)), m_cancelKey(pq().PQgetCancel(c)) {}
@@ -257,12 +258,15 @@ public:
         if (!pq().PQsendQueryParams(m_conn, text.constData(), int(params.size()), nullptr, values.data(), lengths.data(),
                                formats.data(), 0))
             throw AppException(connectionError(m_conn));
+        // Row by row: each row is built and its result freed at once, so the whole answer is
+        // never held twice (libpq's result beside the rows).
+        pq().PQsetSingleRowMode(m_conn);
 
         const InFlight inFlight(m_params.stop.get(), m_cancelKey);
         QDeadlineTimer deadline(qint64(qMax(1, timeoutSeconds)) * 1000);
         Result result;
         QString error;
-        bool haveRows = false;
+        RowsReader rows;
         for (;;) {
             const Wait w = waitForResult(deadline, closing);
             if (w != Wait::ready) {
@@ -276,10 +280,7 @@ public:
             switch (pq().PQresultStatus(r)) {
             case PGRES_TUPLES_OK:
             case PGRES_SINGLE_TUPLE:
-                if (!haveRows) {
-                    result.rows = rowsOf(r);
-                    haveRows = true;
-                }
+                if (error.isEmpty()) rows.add(r);
                 break;
             case PGRES_COMMAND_OK: result.affected = QByteArray(pq().PQcmdTuples(r)).toLongLong(); break;
             case PGRES_COPY_IN: pq().PQputCopyEnd(m_conn, "COPY FROM STDIN is not supported here"); break;
@@ -293,6 +294,8 @@ public:
         }
         if (!error.isEmpty()) throw AppException(error);
         if (pq().PQstatus(m_conn) != CONNECTION_OK) throw AppException(connectionError(m_conn));
+        result.types = rows.types();
+        result.rows = rows.take();
         return result;
     }
 
@@ -564,29 +567,49 @@ private:
         return false;
     }
 
-    static Rows rowsOf(const PGresult *r) {
-        const int columns = pq().PQnfields(r), count = pq().PQntuples(r);
-        QStringList names;
-        std::vector<Oid> types;
-        for (int i = 0; i < columns; ++i) {
-            names << QString::fromUtf8(pq().PQfname(r, i));
-            types.push_back(pq().PQftype(r, i));
-        }
-        const ResultColumns columnNames(names);
-        Row::Builder builder = columnNames.builder();
-        Rows rows;
-        rows.reserve(count);
-        for (int n = 0; n < count; ++n) {
-            for (int i = 0; i < columns; ++i) {
-                if (pq().PQgetisnull(r, n, i))
-                    builder.addNull();
-                else
-                    addValue(builder, pq().PQgetvalue(r, n, i), pq().PQgetlength(r, n, i), types[size_t(i)]);
+    // The rows of one answer, result after result (single-row mode gives one row each; the
+    // last result of the set has none), the columns read from the first.
+    class RowsReader {
+    public:
+        void add(const PGresult *r) {
+            const int count = pq().PQntuples(r);
+            if (!m_columns) {
+                QStringList names;
+                for (int i = 0; i < pq().PQnfields(r); ++i) {
+                    names << QString::fromUtf8(pq().PQfname(r, i));
+                    m_types.push_back(pq().PQftype(r, i));
+                    const Oid type = m_types.back();
+                    const char *name = type == kDate ? "date"
+                                       : type == kTimestamp ? "timestamp"
+                                       : type == kTimestampTz ? "timestamptz"
+                                       : type == kTime ? "time"
+                                                       : nullptr;
+                    if (name) m_temporal.insert(names.back(), {QString::fromLatin1(name), -1});
+                }
+                m_columns.emplace(names);
+                m_builder.emplace(m_columns->builder());
             }
-            rows.append(columnNames.take(builder));
+            const int columns = int(m_types.size());
+            for (int n = 0; n < count; ++n) {
+                for (int i = 0; i < columns; ++i) {
+                    if (pq().PQgetisnull(r, n, i))
+                        m_builder->addNull();
+                    else
+                        addValue(*m_builder, pq().PQgetvalue(r, n, i), pq().PQgetlength(r, n, i), m_types[size_t(i)]);
+                }
+                m_rows.append(m_columns->take(*m_builder));
+            }
         }
-        return rows;
-    }
+        Rows take() { return std::move(m_rows); }
+        const ColumnTypes &types() const { return m_temporal; }
+
+    private:
+        ColumnTypes m_temporal;
+        std::optional<ResultColumns> m_columns;
+        std::optional<Row::Builder> m_builder;
+        std::vector<Oid> m_types;
+        Rows m_rows;
+    };
 
     PGconn *m_conn;
     Params m_params;
@@ -1125,8 +1148,7 @@ std::unique_ptr<RowStream> PostgreSQLSession::openRowStream(const QString &sql) 
         c->copyOut(sql, [&](const char *line, int n) {
             int at = 0;
             for (int i = 0; i < width; ++i) {
-                int end = at;
-                while (end < n && line[end] != '\t') ++end;
+                const int end = copy_text::fieldEnd(line, at, n);
                 if (end - at == 2 && line[at] == '\\' && line[at + 1] == 'N') {
                     builder.addNull();
                 } else {
@@ -1169,6 +1191,17 @@ QFuture<Rows> PostgreSQLSession::queryDataIn(const QString &database, const QStr
         [this, sql, database] { return rowsOn(requireDatabase(database), sql, {}, m_statementTimeout, m_closing); });
 }
 
+QFuture<Rows> PostgreSQLSession::queryDataTyped(const QString &sql, const std::optional<QString> &database,
+                                                std::shared_ptr<ColumnTypes> types) {
+    return runBlocking([this, sql, database, types] {
+        PgConnection *c = database ? requireDatabase(*database) : main();
+        if (!c) return Rows{};
+        PgConnection::Result result = c->exec(sql, {}, m_statementTimeout, m_closing);
+        *types = std::move(result.types);
+        return std::move(result.rows);
+    });
+}
+
 QFuture<void> PostgreSQLSession::executeRawSql(const QString &sql, const std::optional<QString> &database) {
     return runBlocking([this, sql, database] { executeScriptStatement(sql, database); });
 }
@@ -1203,6 +1236,20 @@ public:
         return m_c->copyIn(statement.toUtf8(), data, m_timeout, m_closing);
     }
     bool canCopy() const override { return true; }
+    // A statement trigger on INSERT fires once per statement: a joined INSERT or a COPY would
+    // fire it once where the file's INSERTs fire it once each.
+    bool atomicInserts(const QString &table) override {
+        if (!m_c) return false;
+        try {
+            const Rows rows = m_c->exec(QStringLiteral("SELECT EXISTS (SELECT 1 FROM pg_trigger t WHERE t.tgrelid = to_regclass($1) "
+                                                       "AND NOT t.tgisinternal AND t.tgtype & 1 = 0 AND t.tgtype & 4 <> 0)::int"),
+                                        {table}, m_timeout, m_closing)
+                                  .rows;
+            return !rows.isEmpty() && rows.first().valueAt(0).toInt() == 0;
+        } catch (const std::exception &) {
+            return false; // an unknown name: INSERTs as they are
+        }
+    }
     bool copiesInserts(const QString &table) override {
         bool copies = false;
         if (m_c) {

@@ -55,6 +55,8 @@ public:
                                const TableDataOptions &options = {}) override;
     QFuture<Rows> queryData(const QString &sql) override;
     QFuture<Rows> queryDataIn(const QString &database, const QString &sql) override;
+    QFuture<Rows> queryDataTyped(const QString &sql, const std::optional<QString> &database,
+                                 std::shared_ptr<ColumnTypes> types) override;
     QFuture<void> executeRawSql(const QString &sql, const std::optional<QString> &database = std::nullopt) override;
     QFuture<qint64> insertRow(const QString &database, const QString &table, const Row &values) override;
     QFuture<qint64> updateRow(const QString &database, const QString &table, const Row &where, const Row &changes) override;

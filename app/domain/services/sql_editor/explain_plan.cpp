@@ -126,7 +126,8 @@ QString explainRunText(const QString &text, const QString &engine, SqlDialect di
     const bool pg = isPgFamily(engine);
     QStringList out;
     for (const QString &s : std::as_const(statements)) {
-        const bool analyze = pg && SqlSafety::isReadOnlyStatement(s);
+        // ANALYZE runs the statement: not one that may write through a function it calls.
+        const bool analyze = pg && SqlSafety::isReadOnlyStatement(s) && !SqlSafety::mayCallFunctions(s);
         out << (analyze ? QStringLiteral("EXPLAIN ANALYZE ") : QStringLiteral("EXPLAIN ")) + s.trimmed();
     }
     return out.join(QStringLiteral(";\n"));

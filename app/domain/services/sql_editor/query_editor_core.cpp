@@ -68,7 +68,10 @@ struct QueryEditorCore::Run {
     std::shared_ptr<OwnConnection> own; // set while the run uses the own connection
     QStringList statements;
     int next = 0;
+    std::optional<QString> readOnlyMode; // sent again before each statement after the first
+    int modeSentFor = 0;
     Rows result;
+    ColumnTypes types; // the result's date and time columns
     bool finished = false;
 };
 
@@ -251,6 +254,30 @@ QFuture<void> QueryEditorCore::commit() {
     if (!m_txOpen || !m_txTarget || m_disposed) return async::ready();
     auto done = async::startedPromise<void>();
     const std::shared_ptr<Target> target = m_txTarget;
+    if (target->session->dialect() != SqlDialect::postgreSql) {
+        sendCommit(target, done);
+        return done->future();
+    }
+    // PostgreSQL answers COMMIT of an aborted transaction with a rollback and no error; any
+    // statement in that state fails with 25P02, so one harmless statement tells them apart.
+    const QFuture<Rows> probe = sendOn(*target, QStringLiteral("SELECT 1"));
+    async::ended(probe).then(this, [this, probe, target, done] {
+        const std::exception_ptr error = errorOf(probe);
+        if (m_disposed || m_txTarget != target) {
+            done->finish();
+        } else if (error && QueryEditorRules::isAbortedTransactionError(exceptionText(error))) {
+            endAborted(target, done);
+        } else if (error) {
+            m_view->showSnackBar(Texts::commitFailed + exceptionText(error), true);
+            done->finish();
+        } else {
+            sendCommit(target, done);
+        }
+    });
+    return done->future();
+}
+
+void QueryEditorCore::sendCommit(const std::shared_ptr<Target> &target, const std::shared_ptr<QPromise<void>> &done) {
     const QFuture<Rows> sent = sendOn(*target, QueryEditorRules::commitStatement);
     async::ended(sent).then(this, [this, sent, target, done] {
         const std::exception_ptr error = errorOf(sent);
@@ -258,24 +285,29 @@ QFuture<void> QueryEditorCore::commit() {
             if (error) {
                 m_view->showSnackBar(Texts::commitFailed + exceptionText(error), true);
             } else {
+                // MySQL keeps what ran before a failed statement: the status says so.
+                const QString text = m_txFailed ? AppStrings::of(QStringLiteral("cq_tx_committed_partial")).arg(failedStatementName())
+                                                : Texts::committed;
                 m_txOpen = false;
                 m_txTarget.reset();
                 transactionEnded();
                 changed();
-                m_view->showSnackBar(Texts::committed, false);
+                m_view->showSnackBar(text, false);
             }
         }
         done->finish();
     });
-    return done->future();
 }
 
-QFuture<void> QueryEditorCore::rollback() {
-    if (!m_txOpen || !m_txTarget || m_disposed) return async::ready();
-    auto done = async::startedPromise<void>();
-    const std::shared_ptr<Target> target = m_txTarget;
+void QueryEditorCore::endAborted(const std::shared_ptr<Target> &target, const std::shared_ptr<QPromise<void>> &done) {
+    const QString text = AppStrings::of(QStringLiteral("cq_tx_commit_rolled_back")).arg(failedStatementName());
+    rollBack(target, done, [text](std::exception_ptr) { return qMakePair(text, true); });
+}
+
+void QueryEditorCore::rollBack(const std::shared_ptr<Target> &target, const std::shared_ptr<QPromise<void>> &done,
+                               const std::function<QPair<QString, bool>(std::exception_ptr)> &status) {
     const QFuture<Rows> sent = sendOn(*target, QueryEditorRules::rollbackStatement);
-    async::ended(sent).then(this, [this, sent, target, done] {
+    async::ended(sent).then(this, [this, sent, target, done, status] {
         const std::exception_ptr error = errorOf(sent);
         if (!m_disposed && m_txTarget == target) {
             m_txOpen = false;
@@ -285,9 +317,30 @@ QFuture<void> QueryEditorCore::rollback() {
             if (error && target->own && m_own && m_own->session == target->session) retireOwn();
             transactionEnded();
             changed();
-            m_view->showSnackBar(error ? Texts::rollbackFailed + exceptionText(error) : Texts::rolledBack, error != nullptr);
+            const auto [text, isError] = status(error);
+            m_view->showSnackBar(text, isError);
         }
         done->finish();
+    });
+}
+
+void QueryEditorCore::noteTxFailure(const std::shared_ptr<Run> &run) {
+    if (m_txFailed || !m_txOpen || !m_txTarget || m_txTarget->session != run->target.session) return;
+    if (run->next < run->statements.size()) m_txFailed = run->statements[run->next];
+}
+
+QString QueryEditorCore::failedStatementName() const {
+    if (!m_txFailed) return AppStrings::of(QStringLiteral("cq_tx_some_statement"));
+    QString name = m_txFailed->simplified();
+    if (name.size() > 60) name = name.left(59) + QChar(0x2026);
+    return QChar(0x201C) + name + QChar(0x201D);
+}
+
+QFuture<void> QueryEditorCore::rollback() {
+    if (!m_txOpen || !m_txTarget || m_disposed) return async::ready();
+    auto done = async::startedPromise<void>();
+    rollBack(m_txTarget, done, [](std::exception_ptr error) {
+        return error ? qMakePair(Texts::rollbackFailed + exceptionText(error), true) : qMakePair(Texts::rolledBack, false);
     });
     return done->future();
 }
@@ -305,6 +358,7 @@ void QueryEditorCore::dropTransaction() {
 }
 
 void QueryEditorCore::transactionEnded() {
+    m_txFailed.reset();
     // PostgreSQL undoes a SET made inside a rolled-back transaction: send the mode again.
     if (m_own) m_own->readOnlyApplied.reset();
     closeOwnWhenIdle();
@@ -394,10 +448,21 @@ void QueryEditorCore::runChecked(const QString &text, const std::shared_ptr<QPro
     const SqlDialect dialect = m_picked ? dialectForEngine(m_picked->engine) : m_params.session->dialect();
     QStringList statements = SqlFormatterService::splitStatements(text, dialect);
     if (statements.isEmpty()) statements << text;
+    // SQLite would bind NULL to every parameter the editor cannot fill: nothing is sent.
+    if (dialect == SqlDialect::sqlite) {
+        for (const QString &statement : std::as_const(statements)) {
+            if (!SqlSafety::hasSqliteParameters(statement)) continue;
+            m_view->showSnackBar(AppStrings::of(QStringLiteral("cq_sqlite_params_refused")), true);
+            done->finish();
+            return;
+        }
+    }
     if (isReadOnly()) {
         for (const QString &statement : std::as_const(statements)) {
             if (SqlSafety::isReadOnlyStatement(statement)) continue;
-            m_view->showSnackBar(Texts::readOnlyRefusal, true);
+            m_view->showSnackBar(SqlSafety::changesReadOnlyMode(statement) ? AppStrings::of(QStringLiteral("cq_ro_mode_change"))
+                                                                           : Texts::readOnlyRefusal,
+                                 true);
             done->finish();
             return;
         }
@@ -451,6 +516,7 @@ void QueryEditorCore::runQuery(const QString &text, const std::shared_ptr<QPromi
         if (resolved->own && m_own && m_own->session == resolved->session) {
             run->own = m_own;
             ++run->own->runs;
+            if (isReadOnly()) run->readOnlyMode = QueryEditorRules::readOnlyModeStatement(resolved->session->dialect(), true);
         }
         openTransaction(run);
     });
@@ -550,7 +616,8 @@ QFuture<QueryEditorCore::Target> QueryEditorCore::ownTarget() {
             target.schemaStep = picked ? QueryEditorRules::schemaStepForEngine(picked->engine)
                                        : QueryEditorRules::schemaStepForDialect(own->session->dialect());
         const bool readOnly = isReadOnly();
-        const std::optional<QString> mode = own->readOnlyApplied == readOnly
+        // Read-only is sent before every run: a statement may have turned it off (a function can).
+        const std::optional<QString> mode = own->readOnlyApplied == readOnly && !readOnly
                                                 ? std::nullopt
                                                 : QueryEditorRules::readOnlyModeStatement(own->session->dialect(), readOnly);
         if (!mode) {
@@ -631,6 +698,17 @@ void QueryEditorCore::sendNext(const std::shared_ptr<Run> &run) {
         fail(run, AppStrings::of(QStringLiteral("cq_query_cancelled")), true, false);
         return;
     }
+    if (run->readOnlyMode && run->next > run->modeSentFor) {
+        run->modeSentFor = run->next;
+        const QFuture<Rows> set = sendOn(run->target, *run->readOnlyMode);
+        async::ended(set).then(this, [this, run, set] {
+            if (const std::exception_ptr error = errorOf(set))
+                fail(run, exceptionText(error));
+            else
+                sendNext(run);
+        });
+        return;
+    }
     const BaseSession::StatementCall call =
         run->target.session->startStatement(run->statements[run->next], run->target.queryDatabase);
     if (run->own) run->own->inFlight.insert(call.ticket);
@@ -655,22 +733,27 @@ void QueryEditorCore::sendNext(const std::shared_ptr<Run> &run) {
     connect(limit, &QTimer::timeout, this, [abandonIt] { abandonIt(true); });
     limit->start(m_services.statementLimit);
     const QFuture<Rows> rows = call.rows;
-    async::ended(rows).then(this, [this, run, rows, settled, settle] {
+    async::ended(rows).then(this, [this, run, rows, types = call.types, settled, settle] {
         if (*settled) return;
         settle(*run);
         std::exception_ptr error;
         const auto result = valueOf(rows, &error);
         if (!result) {
+            noteTxFailure(run);
             fail(run, exceptionText(error));
             return;
         }
-        if (!result->isEmpty()) run->result = *result;
+        if (!result->isEmpty()) {
+            run->result = *result;
+            run->types = *types;
+        }
         ++run->next;
         sendNext(run);
     });
 }
 
 void QueryEditorCore::abandon(const std::shared_ptr<Run> &run, quint64 ticket, bool timedOut) {
+    noteTxFailure(run);
     const Target target = run->target;
     const QFuture<bool> stopping = target.session->cancelStatement(ticket);
     async::ended(stopping).then(this, [this, stopping, target] {
@@ -718,6 +801,7 @@ void QueryEditorCore::succeed(const std::shared_ptr<Run> &run) {
     } else {
         outcome.rows = run->result;
         outcome.columns = run->result.first().columns();
+        outcome.columnTypes = run->types;
     }
     QueryHistoryRecord history;
     history.success = true;
@@ -728,6 +812,10 @@ void QueryEditorCore::succeed(const std::shared_ptr<Run> &run) {
 void QueryEditorCore::fail(const std::shared_ptr<Run> &run, const QString &error, bool cancelled, bool timedOut) {
     QueryOutcome outcome;
     outcome.error = error;
+    // Every statement of an aborted PostgreSQL transaction fails alike: say what is wrong.
+    if (!cancelled && m_txOpen && m_txTarget && m_txTarget->session == run->target.session &&
+        QueryEditorRules::isAbortedTransactionError(error))
+        outcome.error = AppStrings::of(QStringLiteral("cq_tx_aborted")).arg(failedStatementName()) + QLatin1Char('\n') + error;
     outcome.cancelled = cancelled;
     outcome.timedOut = timedOut;
     QueryHistoryRecord history;

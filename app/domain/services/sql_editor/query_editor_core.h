@@ -23,7 +23,9 @@
 // most once and kept until dispose, even when another connection is picked. While read-only or
 // a supported transaction mode is on, runs go instead to the editor's own connection, opened
 // from the same profile (the picked one, else the explorer's) through the session maker, never
-// from the pool; it is put in the engine's read-only mode while read-only is on, carries the
+// from the pool; it is put in the engine's read-only mode while read-only is on (again before
+// every statement, since a function may turn it off; statements that change the mode are
+// refused with their own text), carries the
 // manual transaction, and is closed once both modes are off, when another profile is picked,
 // when its ROLLBACK fails, when a statement on it cannot be stopped, and at dispose (after the
 // ROLLBACK). For a PostgreSQL profile without a database it is opened on the working database.
@@ -51,6 +53,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPair>
 #include <QPromise>
 #include <QSet>
 #include <QString>
@@ -62,6 +65,7 @@
 
 #include "core/utils/row.h"
 #include "domain/models/connection_profile.h"
+#include "domain/services/db/base_session.h"
 #include "domain/services/db/session_pool.h"
 #include "domain/services/sql_editor/query_params.h"
 #include "domain/services/sql_editor/sql_safety.h"
@@ -72,6 +76,7 @@ class BaseSession;
 struct QueryOutcome {
     Rows rows;
     QStringList columns;               // the keys of the first row, in its order
+    ColumnTypes columnTypes;           // the date and time columns, where the session knows them
     std::optional<QString> message;    // success without rows
     std::optional<QString> error;      // failure, cancel or time-out: the text the tab shows
     std::optional<int> statementCount; // set on success: the number of statements run
@@ -197,6 +202,9 @@ public:
     bool transactionOpen() const { return m_txOpen; }
     // The transaction chip's tap; switching off while open is refused with a snack bar.
     void toggleTransaction();
+    // On PostgreSQL a transaction a statement failed in cannot commit: the server ends its
+    // COMMIT as a rollback, so commit asks first and reports the rollback, naming the statement.
+    // On MySQL the statements before the failure commit, which the status text says.
     QFuture<void> commit();
     QFuture<void> rollback();
     // The leave rule: with an open transaction the screen asks first (reason leaveReason) and
@@ -248,6 +256,13 @@ private:
     void closeOwn(const std::shared_ptr<OwnConnection> &own);
     void dropTransaction();
     void transactionEnded();
+    void sendCommit(const std::shared_ptr<Target> &target, const std::shared_ptr<QPromise<void>> &done);
+    void endAborted(const std::shared_ptr<Target> &target, const std::shared_ptr<QPromise<void>> &done);
+    // ROLLBACK sent; once answered the transaction is over and `status` gives the snack bar's text.
+    void rollBack(const std::shared_ptr<Target> &target, const std::shared_ptr<QPromise<void>> &done,
+                  const std::function<QPair<QString, bool>(std::exception_ptr)> &status);
+    void noteTxFailure(const std::shared_ptr<Run> &run);
+    QString failedStatementName() const;
     QFuture<Rows> sendOn(const Target &target, const QString &sql) const;
     SessionPool &pool() const;
     void changed();
@@ -263,6 +278,7 @@ private:
     bool m_txMode = false;
     bool m_txOpen = false;
     std::shared_ptr<Target> m_txTarget; // where the open transaction lives
+    std::optional<QString> m_txFailed;  // the first statement that failed inside it
     std::shared_ptr<OwnConnection> m_own;
     QList<std::shared_ptr<OwnConnection>> m_retiring; // retired while runs still use them
     std::shared_ptr<CancelHandle> m_cancel;

@@ -62,6 +62,8 @@ bool choosesItsOwnDatabase(const QString &runText) {
     return runText.mid(i, 4).toUpper() == QLatin1String("USE ");
 }
 
+bool isAbortedTransactionError(const QString &error) { return error.contains(QLatin1String(" 25P02:")); }
+
 std::optional<QString> readOnlyModeStatement(SqlDialect dialect, bool on) {
     switch (dialect) {
     case SqlDialect::mySql:

@@ -39,4 +39,8 @@ bool choosesItsOwnDatabase(const QString &runText);
 // none for dialects without such a mode.
 std::optional<QString> readOnlyModeStatement(SqlDialect dialect, bool on);
 
+// The error text (the session's "ERROR 25P02: …") of a statement sent into a PostgreSQL
+// transaction that an earlier failure aborted.
+bool isAbortedTransactionError(const QString &error);
+
 } // namespace QueryEditorRules

@@ -1,5 +1,8 @@
 #include "domain/services/sql_editor/result_export.h"
 
+#include <QList>
+#include <optional>
+
 #include "core/utils/json.h"
 #include "domain/services/db/io/table_io_format.h"
 
@@ -49,14 +52,25 @@ QString csvCell(const QVariant &value) {
     return u'"' + out + u'"';
 }
 
-QString csv(const Rows &rows, const QStringList &columns) {
+QString csv(const Rows &rows, const QStringList &columns, const ColumnTypes &types) {
     QString out;
     QStringList fields;
-    for (const QString &c : columns) fields << csvCell(c);
+    QList<std::optional<table_io::TemporalForm>> forms;
+    for (const QString &c : columns) {
+        fields << csvCell(c);
+        const auto type = types.constFind(c);
+        forms << (type == types.cend() ? std::nullopt : table_io::temporalFormOf(type->name, type->digits));
+    }
     appendCsvLine(out, fields);
     for (const Row &row : rows) {
         fields.clear();
-        for (const QString &c : columns) fields << csvCell(row.value(c));
+        for (qsizetype i = 0; i < columns.size(); ++i) {
+            const QVariant value = row.value(columns[i]);
+            if (forms[i] && !isNull(value) && value.typeId() == QMetaType::QString)
+                fields << csvCell(table_io::clientTemporalText(value.toString(), *forms[i]));
+            else
+                fields << csvCell(value);
+        }
         appendCsvLine(out, fields);
     }
     return out;

@@ -6,6 +6,7 @@
 #include <QVariant>
 
 #include "core/utils/row.h"
+#include "domain/services/db/base_session.h"
 
 namespace ResultExport {
 
@@ -19,8 +20,10 @@ bool isNull(const QVariant &value);
 // comma, a quote, a line feed or a carriage return.
 QString csvCell(const QVariant &value);
 // The header and one line per row in column order; a column a row lacks is an empty field.
-// Every line ends with a line feed; no carriage returns, no byte-order mark.
-QString csv(const Rows &rows, const QStringList &columns);
+// Every line ends with a line feed; no carriage returns, no byte-order mark. The values of the
+// date and time columns in `types` read as the engine's client writes them (mariadb -B,
+// psql --csv).
+QString csv(const Rows &rows, const QStringList &columns, const ColumnTypes &types = {});
 // The rows as a JSON array pretty-printed with two spaces, each row with its own keys in its
 // own order; no line feed after the final bracket.
 QString json(const Rows &rows);

@@ -1,6 +1,7 @@
 #include "domain/services/sql_editor/sql_safety.h"
 
 #include <QRegularExpression>
+#include <QSet>
 
 #include "core/l10n/app_strings.h"
 #include "domain/services/sql_editor/sql_editor_regex.h"
@@ -13,16 +14,17 @@ namespace {
 
 struct Patterns {
     QRegularExpression guardOp = SqlEditorRegex::make(QStringLiteral("^\\s*(UPDATE|DELETE|TRUNCATE|DROP|ALTER)\\b"), true);
-    QRegularExpression guardWhere = SqlEditorRegex::make(QStringLiteral("\\bWHERE\\b"), true);
-    QRegularExpression trivialWhere =
-        SqlEditorRegex::make(QStringLiteral("\\bWHERE\\b\\s*\\(?\\s*(?:1\\s*=\\s*1|'[^']*'\\s*=\\s*'[^']*'|true)\\s*\\)?\\s*"
-                                            "(?:;|$|\\bLIMIT\\b|\\bORDER\\b|\\bRETURNING\\b)"),
-                             true);
     QRegularExpression dropObj = SqlEditorRegex::make(QStringLiteral("^\\s*DROP\\s+(TABLE|DATABASE|SCHEMA)\\b"), true);
     QRegularExpression alterDrop = SqlEditorRegex::make(QStringLiteral("^\\s*ALTER\\s+TABLE\\b[\\s\\S]*\\bDROP\\b"), true);
     QRegularExpression destructive = SqlEditorRegex::make(QStringLiteral("^\\s*(DELETE|UPDATE|DROP|TRUNCATE|ALTER)\\b"), true);
     QRegularExpression noWhere = SqlEditorRegex::make(QStringLiteral("\\bWHERE\\b"), true);
     QRegularExpression firstWord = SqlEditorRegex::make(QStringLiteral("^\\(?\\s*([A-Za-z]+)"), false);
+    // SET … TRANSACTION / CHARACTERISTICS, and the settings and functions that turn a
+    // session's read-only mode (MySQL, PostgreSQL, SQLite) on or off.
+    QRegularExpression modeChange = SqlEditorRegex::make(
+        QStringLiteral("^\\s*SET\\b[\\s\\S]*\\b(?:TRANSACTION|CHARACTERISTICS)\\b|\\b(?:default_transaction_read_only|"
+                       "transaction_read_only|tx_read_only|query_only|set_config)\\b"),
+        true);
     QRegularExpression writeWord =
         SqlEditorRegex::make(QStringLiteral("\\b(INSERT|UPDATE|DELETE|MERGE|DROP|ALTER|CREATE|TRUNCATE)\\b"), false);
 };
@@ -45,6 +47,84 @@ QString leftTrimmed(const QString &text) {
     qsizetype i = 0;
     while (i < text.size() && text[i].isSpace()) ++i;
     return text.mid(i);
+}
+
+bool isWordStart(QChar c) { return c.isLetter() || c == u'_'; }
+bool isWordPart(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$'; }
+
+// A WHERE condition of blanked text that names no column, parameter or variable: numbers,
+// literals, operators and the words below only (WHERE 1, WHERE true, WHERE 1=1, 'a'='a').
+bool isConstantCondition(const QString &condition) {
+    static const QSet<QString> words = {QStringLiteral("TRUE"), QStringLiteral("FALSE"), QStringLiteral("NOT"),
+                                        QStringLiteral("AND"),  QStringLiteral("OR"),    QStringLiteral("XOR"),
+                                        QStringLiteral("IS"),   QStringLiteral("NULL"),  QStringLiteral("IN"),
+                                        QStringLiteral("BETWEEN"), QStringLiteral("LIKE")};
+    static const QString plain = QStringLiteral(" \t\r\n.=<>!+-*/%|&^~,();'");
+    bool any = false;
+    for (qsizetype i = 0; i < condition.size();) {
+        const QChar c = condition[i];
+        if (c.isDigit()) {
+            while (i < condition.size() && isWordPart(condition[i])) ++i; // 1, 1e5, 0x1f
+            any = true;
+        } else if (isWordStart(c)) {
+            const qsizetype from = i;
+            while (i < condition.size() && isWordPart(condition[i])) ++i;
+            if (!words.contains(condition.mid(from, i - from).toUpper())) return false;
+            any = true;
+        } else if (c.isSpace() || plain.contains(c)) {
+            any = any || c == u'\'';
+            ++i;
+        } else {
+            return false; // a quoted name, a parameter, a variable
+        }
+    }
+    return any;
+}
+
+// UPDATE and DELETE, also as the statement of a WITH: without a WHERE of the statement itself
+// (one inside a subquery, of the SET list say, does not count), or with a constant one.
+std::optional<QString> rowChangeReason(const QString &blanked) {
+    int depth = 0;
+    QString op;
+    bool first = true;
+    qsizetype where = -1, end = blanked.size();
+    for (qsizetype i = 0; i < blanked.size();) {
+        const QChar c = blanked[i];
+        if (c == u'(' || c == u')') {
+            depth += c == u'(' ? 1 : -1;
+            ++i;
+            continue;
+        }
+        if (!isWordStart(c)) {
+            ++i;
+            continue;
+        }
+        const qsizetype from = i;
+        while (i < blanked.size() && isWordPart(blanked[i])) ++i;
+        if (depth != 0) continue;
+        const QString word = blanked.mid(from, i - from).toUpper();
+        if (first) {
+            first = false;
+            if (word == QLatin1String("WITH")) continue;
+        }
+        if (op.isEmpty()) {
+            if (word == QLatin1String("UPDATE") || word == QLatin1String("DELETE")) op = word;
+            else if (word == QLatin1String("SELECT") || word == QLatin1String("INSERT") || word == QLatin1String("MERGE") ||
+                     word == QLatin1String("VALUES") || word == QLatin1String("TABLE"))
+                return std::nullopt;
+            continue;
+        }
+        if (where < 0) {
+            if (word == QLatin1String("WHERE")) where = i;
+        } else if (word == QLatin1String("LIMIT") || word == QLatin1String("ORDER") || word == QLatin1String("RETURNING")) {
+            end = from;
+            break;
+        }
+    }
+    if (op.isEmpty()) return std::nullopt;
+    if (where < 0) return SqlSafety::noWhereReason(op);
+    if (isConstantCondition(blanked.mid(where, end - where))) return SqlSafety::alwaysTrueReason(op);
+    return std::nullopt;
 }
 
 } // namespace
@@ -103,7 +183,55 @@ QString SqlSafety::stripSqlLiterals(const QString &text) {
     return out;
 }
 
+bool SqlSafety::changesReadOnlyMode(const QString &statement) {
+    return patterns().modeChange.match(leftTrimmed(stripSqlLiterals(statement))).hasMatch();
+}
+
+bool SqlSafety::mayCallFunctions(const QString &statement) {
+    // Keywords a "(" may follow, and built-ins that write nothing.
+    static const QStringList words =
+        QStringLiteral("in exists any all some values as from join on using over filter within where and or not select "
+                       "lateral when then else by having union intersect except row array distinct limit offset with "
+                       "materialized is between like ilike case cast count sum avg min max coalesce nullif greatest "
+                       "least lower upper length char_length substring substr trim replace concat round floor ceil abs "
+                       "now date_trunc extract to_char array_agg string_agg json_agg jsonb_agg row_number rank "
+                       "dense_rank lag lead generate_series")
+            .split(u' ');
+    static const QSet<QString> harmless(words.begin(), words.end());
+    const QString blanked = stripSqlLiterals(statement);
+    for (qsizetype i = 0; i < blanked.size();) {
+        if (!isWordStart(blanked[i])) {
+            ++i;
+            continue;
+        }
+        const qsizetype from = i;
+        while (i < blanked.size() && isWordPart(blanked[i])) ++i;
+        qsizetype k = i;
+        while (k < blanked.size() && blanked[k].isSpace()) ++k;
+        if (k >= blanked.size() || blanked[k] != u'(') continue;
+        const bool qualified = from > 0 && blanked[from - 1] == u'.';
+        const bool catalog = qualified && blanked.mid(0, from - 1).endsWith(QLatin1String("pg_catalog"), Qt::CaseInsensitive);
+        if ((qualified && !catalog) || !harmless.contains(blanked.mid(from, i - from).toLower())) return true;
+    }
+    return false;
+}
+
+bool SqlSafety::hasSqliteParameters(const QString &statement) {
+    const QString blanked = stripSqlLiterals(statement);
+    for (qsizetype i = 0; i < blanked.size(); ++i) {
+        const QChar c = blanked[i];
+        if (c == u'?') return true;
+        if (c != u':' && c != u'@' && c != u'$') continue;
+        const QChar before = i > 0 ? blanked[i - 1] : QChar();
+        const QChar next = i + 1 < blanked.size() ? blanked[i + 1] : QChar();
+        if (isWordPart(before) || before == u':' || next == u':') continue; // a name's own "$", "::"
+        if (isWordStart(next) || (c == u'$' && next.isDigit())) return true;
+    }
+    return false;
+}
+
 bool SqlSafety::isReadOnlyStatement(const QString &statement) {
+    if (changesReadOnlyMode(statement)) return false;
     const QString blanked = leftTrimmed(stripSqlLiterals(statement));
     const auto m = patterns().firstWord.match(blanked);
     if (!m.hasMatch()) return true;
@@ -127,14 +255,12 @@ std::optional<QString> SqlSafety::dangerReason(const QString &statement) {
     const QString blanked = stripSqlLiterals(statement).trimmed();
     if (blanked.isEmpty()) return std::nullopt;
     const Patterns &p = patterns();
+    static const QRegularExpression with = SqlEditorRegex::make(QStringLiteral("^WITH\\b"), true);
+    if (with.match(blanked).hasMatch()) return rowChangeReason(blanked);
     const auto op = p.guardOp.match(blanked);
     if (!op.hasMatch()) return std::nullopt;
     const QString word = op.captured(1).toUpper();
-    if (word == QLatin1String("UPDATE") || word == QLatin1String("DELETE")) {
-        if (!p.guardWhere.match(blanked).hasMatch()) return noWhereReason(word);
-        if (p.trivialWhere.match(blanked).hasMatch()) return alwaysTrueReason(word);
-        return std::nullopt;
-    }
+    if (word == QLatin1String("UPDATE") || word == QLatin1String("DELETE")) return rowChangeReason(blanked);
     if (word == QLatin1String("TRUNCATE")) return truncateReason;
     if (word == QLatin1String("DROP")) return p.dropObj.match(blanked).hasMatch() ? std::optional(dropReason) : std::nullopt;
     return p.alterDrop.match(blanked).hasMatch() ? std::optional(alterDropReason) : std::nullopt;

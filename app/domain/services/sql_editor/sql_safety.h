@@ -30,11 +30,26 @@ public:
     // or an EXPLAIN ... ANALYZE, without INSERT, UPDATE, DELETE, MERGE, DROP, ALTER, CREATE or
     // TRUNCATE as a word outside literals and comments. A statement that does not begin with a
     // letter (after that parenthesis) counts as read-only.
+    // Statements that may change the session's read-only mode never count as read-only.
     static bool isReadOnlyStatement(const QString &statement);
+    // True when the statement may change the session's read-only mode: SET … TRANSACTION or
+    // SET … CHARACTERISTICS, or a mention of default_transaction_read_only,
+    // transaction_read_only, tx_read_only, query_only or set_config outside literals
+    // and comments.
+    static bool changesReadOnlyMode(const QString &statement);
+    // True when the statement may call a function other than a few built-ins known to write
+    // nothing (count, sum, coalesce, lower, now, ...): a name followed by "(" outside literals
+    // and comments that is no keyword. Such a statement may write even when it only reads.
+    static bool mayCallFunctions(const QString &statement);
+    // True when the statement holds an SQLite parameter outside literals and comments: "?",
+    // "?1", ":name", "@name" or "$name" (the editor fills none of them; SQLite would bind NULL).
+    static bool hasSqliteParameters(const QString &statement);
 
-    // Why the statement is dangerous, none when it is not: UPDATE or DELETE without a WHERE or
-    // with an always-true one, TRUNCATE, DROP of a table, database or schema, ALTER TABLE with a
-    // DROP. Literals and comments do not count.
+    // Why the statement is dangerous, none when it is not: UPDATE or DELETE (also as the
+    // statement of a WITH) without a WHERE of its own (one inside a subquery does not count) or
+    // with a constant one (no column, parameter or variable in it: WHERE 1, WHERE true,
+    // WHERE 1=1), TRUNCATE, DROP of a table, database or schema, ALTER TABLE with a DROP.
+    // Literals and comments do not count.
     static std::optional<QString> dangerReason(const QString &statement);
     // The dangerous statements of a run, in order.
     static QList<DangerItem> dangerItems(const QStringList &statements);

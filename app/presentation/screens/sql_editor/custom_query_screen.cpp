@@ -390,6 +390,7 @@ void CustomQueryScreen::runFinished(const QString &tabId, const QueryOutcome &ou
     tab->running = false;
     tab->rows = outcome.rows;
     tab->columns = outcome.columns;
+    tab->columnTypes = outcome.columnTypes;
     tab->error = outcome.error;
     tab->message = outcome.message;
     if (outcome.statementCount) tab->statementCount = *outcome.statementCount;
@@ -476,7 +477,7 @@ void CustomQueryScreen::exportResult(const QString &format) {
     const Tab &tab = m_tabs[m_active];
     if (tab.rows.isEmpty()) return;
     const bool csv = format == QLatin1String("csv");
-    QApplication::clipboard()->setText(csv ? ResultExport::csv(tab.rows, tab.columns) : ResultExport::json(tab.rows));
+    QApplication::clipboard()->setText(csv ? ResultExport::csv(tab.rows, tab.columns, tab.columnTypes) : ResultExport::json(tab.rows));
     showSnackBar(tr_("cq_result_copied_as") + u' ' + format.toUpper() + QStringLiteral(" (") + QString::number(tab.rows.size()) +
                      u' ' + tr_("cq_rows") + u')',
                  false);

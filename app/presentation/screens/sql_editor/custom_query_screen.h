@@ -79,6 +79,7 @@ public:
         int position = 0;
         Rows rows;
         QStringList columns;
+        ColumnTypes columnTypes;
         bool running = false;
         std::optional<QString> error;
         std::optional<QString> message;

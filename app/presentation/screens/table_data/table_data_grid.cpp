@@ -154,8 +154,9 @@ void TableDataDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, c
         p->fillRect(r, AppTheme::withOpacity(c.primary, 0.20));
     else if (rowPending)
         p->fillRect(r, AppTheme::withOpacity(c.primary, 0.07));
-    p->setPen(AppTheme::withOpacity(c.outlineVariant, 0.5));
-    p->drawLine(r.bottomLeft(), r.bottomRight());
+    // The same pixels as a one-pixel line, by the painter's quick rectangle fill: a line with a
+    // see-through pen takes the stroker, most of a page's paint.
+    p->fillRect(QRect(r.left(), r.bottom(), r.width(), 1), AppTheme::withOpacity(c.outlineVariant, 0.5));
 
     switch (kind) {
     case Kind::select:
@@ -268,8 +269,7 @@ void TableDataHeader::paintSection(QPainter *p, const QRect &r, int logicalIndex
     auto *model = qobject_cast<TableDataModel *>(this->model());
     p->save();
     p->fillRect(r, c.surfaceContainerHigh.isValid() ? c.surfaceContainerHigh : c.surface);
-    p->setPen(AppTheme::withOpacity(c.outlineVariant, 0.7));
-    p->drawLine(r.bottomLeft(), r.bottomRight());
+    p->fillRect(QRect(r.left(), r.bottom(), r.width(), 1), AppTheme::withOpacity(c.outlineVariant, 0.7)); // as the cells' line
     if (!model) {
         p->restore();
         return;
@@ -320,8 +320,7 @@ void TableDataHeader::paintSection(QPainter *p, const QRect &r, int logicalIndex
     else
         drawGlyph(p, arrow, QStringLiteral("unfold_more"), AppTheme::withOpacity(c.outline, 0.5), 13);
     // The drag handle's thin line on the right edge.
-    p->setPen(AppTheme::withOpacity(c.outlineVariant, 0.9));
-    p->drawLine(QPoint(r.right() - 1, r.top() + 9), QPoint(r.right() - 1, r.bottom() - 9));
+    p->fillRect(QRect(r.right() - 1, r.top() + 9, 1, r.height() - 18), AppTheme::withOpacity(c.outlineVariant, 0.9));
     p->restore();
 }
 

@@ -656,6 +656,7 @@ QFuture<void> TableDataScreen::fetchData() {
                     // Only the latest fetch applies: an older one finishing later would show
                     // rows of another page, order or filter.
                     if (seq != m_fetchSeq) return finish();
+                    m_pageArrival.start();
                     m_totalCount = -1;
                     readSchema(schemaRows, rows);
                     m_loading = false;

@@ -2,6 +2,7 @@
 // The rows of one table, a page of 100 at a time: filter, sort, edit cells in place (edits
 // wait until Save), insert, duplicate, delete, copy and import rows. Full-screen layout with
 // an app bar and a back button, or embedded with a compact header and the host's close action.
+#include <QElapsedTimer>
 #include <QFuture>
 #include <QHash>
 #include <QList>
@@ -51,6 +52,9 @@ public:
     bool isLoading() const { return m_loading; }
     // The row count of a fetch is still under way (the page may already show).
     bool isCounting() const { return m_counting; }
+    // Started when the latest page's rows and schema arrived: the screen's own share of a page
+    // is the time from then to its paint (the first-page benchmark reads it).
+    const QElapsedTimer &pageArrival() const { return m_pageArrival; }
     std::optional<QString> error() const { return m_error; }
     TableDataModel *model() const { return m_model; }
     TableDataView *view() const { return m_view; }
@@ -188,6 +192,7 @@ private:
 
     bool m_loading = true;
     bool m_counting = false;
+    QElapsedTimer m_pageArrival;
     std::optional<QString> m_error;
     TableDataModel *m_model;
     QSet<QString> m_autoIncrementColumns;

@@ -406,7 +406,7 @@ QFuture<void> TableDesignerScreen::loadAll() {
     auto promise = async::startedPromise();
     QFuture<void> done = promise->future();
     struct Loaded {
-        Rows schema, indexes, fks, triggers, tables, columnInfo, constraints;
+        Rows schema, indexes, fks, triggers, tables, columnInfo, constraints, checks;
         QString comment;
     };
     auto got = std::make_shared<Loaded>();
@@ -418,7 +418,7 @@ QFuture<void> TableDesignerScreen::loadAll() {
         promise->finish();
     };
     const table_catalog::Statements catalogSql = table_catalog::statements(m_dialect, m_database, m_table);
-    const QString infoSql = catalogSql.columns, constraintSql = catalogSql.constraints;
+    const QString infoSql = catalogSql.columns, constraintSql = catalogSql.constraints, checkSql = catalogSql.checks;
     // The session calls in turn, each awaited before the next; the catalogue additions after
     // them may fail without failing the load.
     auto s = m_session;
@@ -439,6 +439,8 @@ QFuture<void> TableDesignerScreen::loadAll() {
         steps << [s, db, constraintSql, got] {
             return s->queryDataIn(db, constraintSql).then([got](const Rows &r) { got->constraints = r; });
         };
+    if (!checkSql.isEmpty())
+        steps << [s, db, checkSql, got] { return s->queryDataIn(db, checkSql).then([got](const Rows &r) { got->checks = r; }); };
     auto failedStep = std::make_shared<bool>(false);
     table_tools::runInTurn(
         this, int(steps.size()),
@@ -455,15 +457,16 @@ QFuture<void> TableDesignerScreen::loadAll() {
         [this, got, promise, failedStep] {
             if (*failedStep) return;
             applyLoad(got->schema, got->indexes, got->fks, got->triggers, got->comment, got->tables, got->columnInfo,
-                      got->constraints);
+                      got->constraints, got->checks);
             promise->finish();
         });
     return done;
 }
 
 void TableDesignerScreen::applyLoad(const Rows &schema, const Rows &indexes, const Rows &fks, const Rows &triggers,
-                                    const QString &comment, const Rows &tables, const Rows &columnInfo, const Rows &constraints) {
-    const table_catalog::Details details = table_catalog::read(m_dialect, columnInfo, constraints, indexes);
+                                    const QString &comment, const Rows &tables, const Rows &columnInfo, const Rows &constraints,
+                                    const Rows &checks) {
+    const table_catalog::Details details = table_catalog::read(m_dialect, columnInfo, constraints, indexes, checks);
     DesignerChanges &c = m_changes;
     c.fields.clear();
     for (const Row &r : schema)

@@ -86,7 +86,7 @@ private:
     void refreshPreview();
     void showSnack(const QString &text, bool error, int durationMs = 2500);
     void applyLoad(const Rows &schema, const Rows &indexes, const Rows &fks, const Rows &triggers, const QString &comment,
-                   const Rows &tables, const Rows &columnInfo, const Rows &constraints);
+                   const Rows &tables, const Rows &columnInfo, const Rows &constraints, const Rows &checks);
     QFuture<void> runStatements(const DdlScript &script);
     void showRestoreDialog(const QString &error, const QStringList &restores);
 

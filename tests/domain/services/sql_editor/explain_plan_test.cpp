@@ -1,6 +1,7 @@
 // The plan requests of the query editor on the harness's engines, the statement text and the
 // EXPLAIN action's run text, and the MySQL plan shapes MariaDB does not write.
 #include <QObject>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "core/utils/async.h"
@@ -70,6 +71,9 @@ TEST(ExplainPlanText, StatementTextAndTheRunTextOfTheExplainAction) {
         {"WITH x AS (SELECT 1) SELECT * FROM x", "Supabase", SqlDialect::postgreSql,
          "EXPLAIN ANALYZE WITH x AS (SELECT 1) SELECT * FROM x"},
         {"DELETE FROM t WHERE id = 1", "CockroachDB", SqlDialect::postgreSql, "EXPLAIN DELETE FROM t WHERE id = 1"},
+        // A function may write: planned, never run.
+        {"SELECT wf_write(); SELECT count(*) FROM t", "PostgreSQL", SqlDialect::postgreSql,
+         "EXPLAIN SELECT wf_write();\nEXPLAIN ANALYZE SELECT count(*) FROM t"},
         {"SELECT 'a;b'", "SQLite", SqlDialect::sqlite, "EXPLAIN SELECT 'a;b'"},
     };
     for (const auto &r : runs) EXPECT_EQ(ExplainPlan::explainRunText(r.text, r.engine, r.dialect), r.run) << r.text.toStdString();
@@ -107,11 +111,49 @@ TEST(ExplainPlanMysqlShapes, SubqueriesAndUnionsBecomeChildBlocks) {
         Json::parse(R"({"query_block": {"materialized_from_subquery": {"query_block": {"table": {"table_name": "m"}}}}})");
     EXPECT_EQ(labels(ExplainNode::fromMysqlExplain(blockMaterialized)),
               (QStringList{"Query Block", "  Materialized Subquery", "    m"}));
+    const Json maria = Json::parse(R"json({"query_block": {"filesort": {"sort_key": "n desc", "temporary_table": {
+      "nested_loop": [{"table": {"table_name": "a", "access_type": "ALL"}},
+                      {"block-nl-join": {"table": {"table_name": "b", "access_type": "ALL"}, "join_type": "BNL",
+                                         "attached_condition": "b.a_id = a.id"}}],
+      "subqueries": [{"expression_cache": {"query_block": {"nested_loop": [{"table": {"table_name": "s"}}]}}},
+                     {"query_block": {"table": {"table_name": "t"}}}]}}}})json");
+    const ExplainNode mariaRoot = ExplainNode::fromMysqlExplain(maria);
+    EXPECT_EQ(labels(mariaRoot), (QStringList{"Query Block", "  Filesort", "    Temporary Table", "      a", "      b",
+                                              "      Subquery", "        s", "      Subquery", "        t"}));
+    ASSERT_TRUE(find(mariaRoot, "b"));
+    EXPECT_TRUE(find(mariaRoot, "b")->details.contains(qMakePair(QStringLiteral("join"), QStringLiteral("BNL"))));
+    EXPECT_TRUE(find(mariaRoot, "Filesort")->details.contains(qMakePair(QStringLiteral("sort_key"), QStringLiteral("n desc"))));
     const Json wrongTypes = Json::parse(R"({"query_block": {"nested_loop": {"table": {}}, "table": [1],
                                           "ordering_operation": "x", "cost_info": {"query_cost": "n/a"}}})");
     const ExplainNode bare = ExplainNode::fromMysqlExplain(wrongTypes);
     EXPECT_TRUE(bare.children.isEmpty()) << "members of the wrong type are skipped";
     EXPECT_EQ(bare.cost, std::nullopt);
+}
+
+// MariaDB nests the plan of a join with GROUP BY and ORDER BY in a filesort and a temporary
+// table, with join buffers around the tables and the subqueries beside the loop.
+TEST(ExplainPlanServer, MariaDbJoinsWithGroupingShowEveryTable) {
+    WF_OPEN_ENGINE(e, "mariadb");
+    e->exec("CREATE TABLE " + e->table("a") + " (id INT PRIMARY KEY, x INT)");
+    e->exec("CREATE TABLE " + e->table("b") + " (id INT PRIMARY KEY, a_id INT, y INT)");
+    e->exec("CREATE TABLE " + e->table("c") + " (id INT PRIMARY KEY, b_id INT, z INT)");
+    e->exec("INSERT INTO " + e->table("a") + " VALUES (1, 1), (2, 2)");
+    for (const char *t : {"b", "c"}) e->exec("INSERT INTO " + e->table(t) + " VALUES (1, 1, 1), (2, 2, 2)");
+    const QString sql = "SELECT a.x, COUNT(*) AS n, (SELECT MAX(z) FROM " + e->table("c") +
+                        " c2 WHERE c2.b_id = b.id) AS m FROM " + e->table("a") + " a JOIN " + e->table("b") +
+                        " b ON b.a_id = a.id JOIN " + e->table("c") + " c ON c.b_id = b.id GROUP BY a.x ORDER BY n DESC";
+    const ExplainResult r = ask(*e, sql, "MariaDB");
+    ASSERT_TRUE(r.root) << r.error.value_or(r.note.value_or("")).toStdString();
+    QStringList tables;
+    std::function<void(const ExplainNode &)> walk = [&](const ExplainNode &n) {
+        if (n.nodeType && QStringList{"ALL", "ref", "eq_ref", "index", "range"}.contains(*n.nodeType)) tables << n.label;
+        for (const ExplainNode &c : n.children) walk(c);
+    };
+    walk(*r.root);
+    tables.sort();
+    EXPECT_EQ(tables, (QStringList{"a", "b", "c", "c2"})) << labels(*r.root).join('\n').toStdString();
+    EXPECT_TRUE(find(*r.root, "Subquery")) << labels(*r.root).join('\n').toStdString();
+    EXPECT_GT(labels(*r.root).size(), 4) << "more than one block node";
 }
 
 TEST(ExplainPlanServer, PostgresPlansWithAndWithoutAnalyze) {

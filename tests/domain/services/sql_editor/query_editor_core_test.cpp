@@ -3,6 +3,7 @@
 // outcomes, and the answers its dialogs give.
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QMap>
 #include <QRandomGenerator>
 #include <QThread>
 #include <functional>
@@ -17,6 +18,7 @@
 #include "domain/services/db/session_pool.h"
 #include "domain/services/db/sqlite_session.h"
 #include "domain/services/sql_editor/query_editor_core.h"
+#include "domain/services/sql_editor/result_export.h"
 #include "presentation/providers/query_history_provider.h"
 #include "presentation/screens/sql_editor/query_editor_services.h"
 #include "support/app_stores_test.h"
@@ -181,6 +183,28 @@ protected:
     }
     bool isSqlite() const { return engine->dialect == SqlDialect::sqlite; }
     bool isMaria() const { return engine->dialect == SqlDialect::mySql; }
+    // A statement that writes though the text check reads it as a read: a function that
+    // inserts into t (SQLite: a pragma that writes the file).
+    QString writingCall() {
+        if (isSqlite()) return "PRAGMA user_version = 5";
+        if (isMaria()) {
+            engine->exec("CREATE FUNCTION " + engine->q(engine->database) +
+                         ".wf_write() RETURNS INT MODIFIES SQL DATA BEGIN INSERT INTO " + engine->table("t") +
+                         " VALUES (7, 'fn'); RETURN 1; END");
+            return "SELECT wf_write() AS w";
+        }
+        engine->exec("CREATE FUNCTION " + engine->q(engine->database) + ".wf_write() RETURNS int LANGUAGE sql AS $$ INSERT INTO " +
+                     engine->table("t") + " VALUES (7, 'fn'); SELECT 1; $$");
+        return "SELECT " + engine->q(engine->database) + ".wf_write() AS w";
+    }
+    void expectReadOnlyError(const std::optional<QueryOutcome> &out) const {
+        ASSERT_TRUE(out && out->error) << show(out).toStdString();
+        EXPECT_TRUE(out->error->contains(isSqlite()  ? "readonly"
+                                         : isMaria() ? "READ ONLY"
+                                                     : "read-only",
+                                         Qt::CaseInsensitive))
+            << out->error->toStdString();
+    }
 
     std::shared_ptr<testenv::SqlEngine> engine;
 };
@@ -384,6 +408,64 @@ TEST_P(EngineCore, ALostTransactionFailsCommitAndRollbackClosesTheConnection) {
     EXPECT_EQ(count(), "1");
 }
 
+TEST_P(EngineCore, ACommitAfterAFailedStatementSaysWhatTheServerDid) {
+    if (isSqlite()) GTEST_SKIP() << "SQLite has no manual transactions";
+    const QString failing = "INSERT INTO " + t() + " VALUES (1, 'again')";
+    const QString named = AppStrings::of("cq_tx_aborted").arg(QChar(0x201C) + failing + QChar(0x201D));
+    core->toggleTransaction();
+    EXPECT_FALSE(run("INSERT INTO " + t() + " VALUES (1, 'a')")->error);
+    EXPECT_TRUE(run(failing)->error) << "a duplicate key";
+    if (isMaria()) {
+        // MariaDB keeps the transaction and what ran before the failure.
+        EXPECT_FALSE(run("INSERT INTO " + t() + " VALUES (2, 'b')")->error);
+        await(core->commit());
+        EXPECT_EQ(view.snacks.last(), qMakePair(AppStrings::of("cq_tx_committed_partial")
+                                                    .arg(QChar(0x201C) + failing + QChar(0x201D)),
+                                                false));
+        EXPECT_EQ(count(), "2");
+        return;
+    }
+    // Every later statement meets the aborted transaction; the tab says why.
+    const auto after = run("SELECT 1 AS one");
+    ASSERT_TRUE(after && after->error);
+    EXPECT_TRUE(after->error->startsWith(named + "\n")) << after->error->toStdString();
+    EXPECT_TRUE(after->error->contains("25P02"));
+    await(core->commit());
+    EXPECT_EQ(view.snacks.last(), qMakePair(AppStrings::of("cq_tx_commit_rolled_back")
+                                                .arg(QChar(0x201C) + failing + QChar(0x201D)),
+                                            true));
+    EXPECT_FALSE(core->transactionOpen()) << "the server ended the transaction";
+    EXPECT_EQ(count(), "0") << "nothing was committed";
+    // The next run opens a fresh transaction that commits plainly.
+    EXPECT_FALSE(run("INSERT INTO " + t() + " VALUES (3, 'c')")->error);
+    await(core->commit());
+    EXPECT_EQ(view.snacks.last(), qMakePair(QueryEditorCore::Texts::committed, false));
+    EXPECT_EQ(count(), "1");
+
+    // A cancel inside the transaction leaves it aborted as well.
+    const QString sleep = "SELECT pg_sleep(30)";
+    EXPECT_FALSE(run("INSERT INTO " + t() + " VALUES (4, 'd')")->error);
+    view.current().text = sleep;
+    const QFuture<void> sleeping = core->execute();
+    ASSERT_TRUE(waitUntil([&] {
+        return engine->value("SELECT COUNT(*) FROM pg_stat_activity WHERE state = 'active' AND query = '" + sleep + "'") == "1";
+    }));
+    core->cancelQuery();
+    ASSERT_TRUE(waitUntil([&] { return sleeping.isFinished(); }, 5000));
+    EXPECT_EQ(show(view.current().outcome), "error " + cancelledText());
+    std::optional<QueryOutcome> again;
+    // The server may take a moment to stop the sleep; until then the answer is the same.
+    ASSERT_TRUE(waitUntil([&] {
+        again = run("SELECT 2 AS two");
+        return again && again->error && again->error->contains("25P02");
+    })) << show(again).toStdString();
+    EXPECT_TRUE(again->error->startsWith(AppStrings::of("cq_tx_aborted").arg(QChar(0x201C) + sleep + QChar(0x201D))))
+        << again->error->toStdString();
+    await(core->commit());
+    EXPECT_TRUE(view.snacks.last().second);
+    EXPECT_EQ(count(), "1");
+}
+
 TEST_P(EngineCore, WithoutAProfileTheTransactionUsesTheExplorersSession) {
     if (isSqlite()) GTEST_SKIP() << "SQLite has no manual transactions";
     open(300s, false);
@@ -409,27 +491,9 @@ TEST_P(EngineCore, ReadOnlyHoldsAtTheServer) {
     EXPECT_EQ(history.size(), historyBefore);
 
     // A write the text check lets through fails with the server's error.
-    QString sneaky;
-    if (isMaria()) {
-        engine->exec("CREATE FUNCTION " + engine->q(engine->database) +
-                     ".wf_write() RETURNS INT MODIFIES SQL DATA BEGIN INSERT INTO " + engine->table("t") +
-                     " VALUES (7, 'fn'); RETURN 1; END");
-        sneaky = "SELECT wf_write() AS w";
-    } else if (!isSqlite()) {
-        engine->exec("CREATE FUNCTION " + engine->q(engine->database) +
-                     ".wf_write() RETURNS int LANGUAGE sql AS $$ INSERT INTO " + engine->table("t") +
-                     " VALUES (7, 'fn'); SELECT 1; $$");
-        sneaky = "SELECT " + engine->q(engine->database) + ".wf_write() AS w";
-    } else {
-        sneaky = "PRAGMA user_version = 5";
-    }
+    const QString sneaky = writingCall();
     auto out = run(sneaky);
-    ASSERT_TRUE(out && out->error) << show(out).toStdString();
-    EXPECT_TRUE(out->error->contains(isSqlite()  ? "readonly"
-                                     : isMaria() ? "READ ONLY"
-                                                 : "read-only",
-                                     Qt::CaseInsensitive))
-        << out->error->toStdString();
+    expectReadOnlyError(out);
     EXPECT_TRUE(core->ownConnection());
     EXPECT_EQ(count(), "0");
 
@@ -443,6 +507,81 @@ TEST_P(EngineCore, ReadOnlyHoldsAtTheServer) {
         EXPECT_EQ(engine->value("PRAGMA user_version"), "5");
     else
         EXPECT_EQ(count(), "1");
+}
+
+TEST_P(EngineCore, ReadOnlyRefusesEveryWayOutAndIsPutBackBeforeEachStatement) {
+    core->toggleReadOnly();
+    const QString write = writingCall();
+    const QMap<SqlDialect, QStringList> escapes = {
+        {SqlDialect::mySql,
+         {"SET SESSION TRANSACTION READ WRITE", "SET TRANSACTION READ WRITE", "SET @@session.tx_read_only = 0",
+          "SET SESSION tx_read_only = OFF", "SET STATEMENT tx_read_only = 0 FOR SELECT 1"}},
+        {SqlDialect::postgreSql,
+         {"SET SESSION CHARACTERISTICS AS TRANSACTION READ WRITE", "SET TRANSACTION READ WRITE",
+          "SET default_transaction_read_only = off", "SET SESSION transaction_read_only TO off",
+          "SELECT set_config('default_transaction_read_only', 'off', false)"}},
+        {SqlDialect::sqlite, {"PRAGMA query_only = OFF", "PRAGMA query_only(0)", "pragma main.query_only = false"}},
+    };
+    for (const QString &escape : escapes.value(engine->dialect)) {
+        EXPECT_FALSE(run(escape).has_value()) << escape.toStdString();
+        EXPECT_EQ(view.snacks.last(), qMakePair(AppStrings::of("cq_ro_mode_change"), true)) << escape.toStdString();
+        expectReadOnlyError(run(write));
+    }
+    if (isSqlite()) {
+        EXPECT_EQ(engine->value("PRAGMA user_version"), "0");
+        return;
+    }
+
+    // A function turns the server's mode off where the text check cannot see it: the mode is
+    // put back before the next statement of the same run and before the next run.
+    if (isMaria())
+        engine->exec("CREATE FUNCTION " + engine->q(engine->database) +
+                     ".wf_escape() RETURNS INT BEGIN SET @@session.tx_read_only = 0; RETURN 1; END");
+    else
+        engine->exec("CREATE FUNCTION " + engine->q(engine->database) +
+                     ".wf_escape() RETURNS int LANGUAGE sql AS "
+                     "$$ SELECT length(set_config('default_transaction_read_only', 'off', false)) $$");
+    const QString escape = "SELECT " + (isMaria() ? QString() : engine->q(engine->database) + ".") + "wf_escape() AS e";
+    expectReadOnlyError(run(escape + "; " + write));
+    EXPECT_EQ(show(run(escape)), "rows e=" + QString(isMaria() ? "1" : "3"));
+    expectReadOnlyError(run(write));
+    EXPECT_EQ(count(), "0");
+}
+
+// The CSV copy of a result writes dates, times and timestamps as the engine's client does
+// (mariadb -B; psql --csv, in UTC), by the result's column types: a text of the same shape
+// stays as it is, and a midnight timestamp is not cut to a date.
+TEST_P(EngineCore, TheCsvCopyWritesDatesAndTimesAsTheClientDoes) {
+    if (isSqlite()) GTEST_SKIP() << "SQLite gives no column types";
+    struct Case {
+        const char *maria, *mariaCsv, *pg, *pgCsv;
+    };
+    const Case cases[] = {
+        {"CAST('2024-01-02' AS DATE)", "2024-01-02", "DATE '2024-01-02'", "2024-01-02"},
+        {"CAST('2024-01-02' AS DATETIME)", "2024-01-02 00:00:00", "TIMESTAMP '2024-01-02'", "2024-01-02 00:00:00"},
+        {"CAST('2024-01-02 03:04:05.5' AS DATETIME(3))", "2024-01-02 03:04:05.500", "TIMESTAMP '1999-12-31 23:59:59.5'",
+         "1999-12-31 23:59:59.5"},
+        {"CAST('2024-01-02 03:04:05.123456' AS DATETIME(6))", "2024-01-02 03:04:05.123456",
+         "TIMESTAMP '2024-01-02 03:04:05.123456'", "2024-01-02 03:04:05.123456"},
+        {"CAST('2024-01-02 03:04:05' AS DATETIME)", "2024-01-02 03:04:05", "TIMESTAMPTZ '2024-01-02 05:04:05.25+02'",
+         "2024-01-02 03:04:05.25+00"},
+        {"CAST('-101:00:00' AS TIME)", "-101:00:00", "TIME '03:04:05.5'", "03:04:05.5"},
+        {"CAST('03:04:05.5' AS TIME(1))", "03:04:05.5", "TIME '00:00:00'", "00:00:00"},
+        {"'2024-01-02 00:00:00.000'", "2024-01-02 00:00:00.000", "'2024-01-02 00:00:00.000Z'::text",
+         "2024-01-02 00:00:00.000Z"},
+        {"CAST(NULL AS DATE)", "", "CAST(NULL AS timestamptz)", ""},
+    };
+    QStringList select, header, expected;
+    for (const Case &c : cases) {
+        const QString name = "c" + QString::number(header.size());
+        header << name;
+        select << QString::fromLatin1(isMaria() ? c.maria : c.pg) + " AS " + name;
+        expected << QString::fromLatin1(isMaria() ? c.mariaCsv : c.pgCsv);
+    }
+    const auto out = run("SELECT " + select.join(", "));
+    ASSERT_TRUE(out && !out->error) << show(out).toStdString();
+    EXPECT_EQ(ResultExport::csv(out->rows, out->columns, out->columnTypes),
+              header.join(',') + '\n' + expected.join(',') + '\n');
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, EngineCore, ::testing::Values("mariadb", "postgres", "sqlite"),
@@ -630,6 +769,17 @@ TEST_F(CheckedRuns, BadInputGetsAClearOutcome) {
     // Ten megabytes in one statement.
     const QString big = "SELECT length('" + QString(10 * 1024 * 1024, QLatin1Char('x')) + "') AS n";
     EXPECT_EQ(show(run(big)), "rows n=10485760");
+}
+
+TEST_F(CheckedRuns, SqliteParametersAreRefusedRatherThanBoundAsNull) {
+    openWith(std::nullopt);
+    const int historyBefore = int(history.size());
+    for (const QString sql : {"SELECT :id AS v", "SELECT 1 AS a; SELECT ? AS v", "SELECT $1 AS v"}) {
+        EXPECT_FALSE(run(sql).has_value()) << sql.toStdString();
+        EXPECT_EQ(view.snacks.last(), qMakePair(AppStrings::of("cq_sqlite_params_refused"), true)) << sql.toStdString();
+    }
+    EXPECT_EQ(history.size(), historyBefore) << "nothing was sent";
+    EXPECT_EQ(show(run("SELECT ':id?' AS v")), "rows v=:id?");
 }
 
 TEST_F(CheckedRuns, ACancelBeforeTheStatementSendsNothingAndSparesOtherCallers) {

@@ -52,6 +52,22 @@ TEST(SqlSafety, ReadOnlyStatements) {
         {"PRAGMA table_info(t)", true},
         {"USE db", true},
         {"SET @a = 1", true},
+        {"SET search_path TO public", true},
+        {"SET @note = 'transaction_read_only'", true},
+        // Whatever may turn the session's read-only mode off is no read.
+        {"SET SESSION TRANSACTION READ WRITE", false},
+        {"set transaction read write", false},
+        {"SET SESSION CHARACTERISTICS AS TRANSACTION READ WRITE", false},
+        {"SET @@session.transaction_read_only = 0", false},
+        {"SET tx_read_only = 0", false},
+        {"SET STATEMENT tx_read_only = 0 FOR SELECT 1", false},
+        {"SET default_transaction_read_only = off", false},
+        {"SET LOCAL transaction_read_only TO off", false},
+        {"SELECT set_config('default_transaction_read_only', 'off', false)", false},
+        {"SELECT pg_catalog.set_config('transaction_read_only', 'off', true)", false},
+        {"PRAGMA query_only = OFF", false},
+        {"PRAGMA query_only(0)", false},
+        {"PRAGMA main.query_only = 0", false},
         {"EXPLAIN DELETE FROM t", true},
         {"EXPLAIN ANALYZE DELETE FROM t", false},
         {"EXPLAIN ANALYZE SELECT * FROM t", true},
@@ -70,6 +86,43 @@ TEST(SqlSafety, ReadOnlyStatements) {
         {"", true},
     };
     for (const auto &c : cases) EXPECT_EQ(SqlSafety::isReadOnlyStatement(QString::fromUtf8(c.sql)), c.readOnly) << c.sql;
+}
+
+TEST(SqlSafety, FunctionCallsThatMayWrite) {
+    const struct {
+        const char *sql;
+        bool calls;
+    } cases[] = {
+        {"SELECT * FROM t WHERE id IN (1, 2)", false},
+        {"SELECT count(*), max(a), coalesce(b, 0) FROM t", false},
+        {"SELECT pg_catalog.count(*) FROM t", false},
+        {"WITH x AS (SELECT 1) SELECT * FROM x", false},
+        {"SELECT 'wf_write()' -- f()", false},
+        {"SELECT wf_write()", true},
+        {"SELECT id FROM t WHERE keep(id)", true},
+        {"SELECT public.count(*) FROM t", true},
+        {"SELECT nextval ('s')", true},
+    };
+    for (const auto &c : cases) EXPECT_EQ(SqlSafety::mayCallFunctions(QString::fromUtf8(c.sql)), c.calls) << c.sql;
+}
+
+TEST(SqlSafety, SqliteParameters) {
+    const struct {
+        const char *sql;
+        bool has;
+    } cases[] = {
+        {"SELECT * FROM t WHERE id = ?", true},
+        {"SELECT * FROM t WHERE id = ?1", true},
+        {"SELECT * FROM t WHERE id = :id", true},
+        {"SELECT * FROM t WHERE id = @id", true},
+        {"SELECT * FROM t WHERE id = $id", true},
+        {"SELECT * FROM t WHERE id = $1", true},
+        {"SELECT '?', ':id', json_extract(j, '$.a') FROM t -- ?", false},
+        {"SELECT a$b, x::int FROM t", false},
+        {"SELECT time('12:30:00')", false},
+        {"SELECT 1", false},
+    };
+    for (const auto &c : cases) EXPECT_EQ(SqlSafety::hasSqliteParameters(QString::fromUtf8(c.sql)), c.has) << c.sql;
 }
 
 TEST(SqlSafety, DangerReasons) {
@@ -92,6 +145,22 @@ TEST(SqlSafety, DangerReasons) {
         {"UPDATE t SET a = 1 WHERE 1=1 AND b = 2", none},
         {"UPDATE t SET a = 1 WHERE id = 2", none},
         {"UPDATE t SET note = 'WHERE'", updateAll},
+        // The statement's own WHERE counts; a constant one is none.
+        {"WITH x AS (SELECT id FROM u) DELETE FROM t", deleteAll},
+        {"WITH x AS (SELECT id FROM u WHERE id > 1) UPDATE t SET a = 1", updateAll},
+        {"WITH RECURSIVE x (n) AS (SELECT 1) DELETE FROM t WHERE id IN (SELECT n FROM x)", none},
+        {"WITH x AS (DELETE FROM t WHERE id = 1 RETURNING *) SELECT * FROM x", none},
+        {"UPDATE t SET a = (SELECT b FROM u WHERE u.id = 1)", updateAll},
+        {"UPDATE t SET a = (SELECT b FROM u WHERE u.id = t.id) WHERE t.k = 2", none},
+        {"DELETE FROM t WHERE 1", deleteTrue},
+        {"DELETE FROM t WHERE TRUE;", deleteTrue},
+        {"DELETE FROM t WHERE 2 > 1 OR NULL IS NULL", deleteTrue},
+        {"UPDATE t SET a = 1 WHERE NOT false", updateTrue},
+        {"UPDATE t SET a = 1 WHERE 'x' IN ('x', 'y')", updateTrue},
+        {"DELETE FROM t WHERE id = ?", none},
+        {"DELETE FROM t WHERE id = :id", none},
+        {"DELETE FROM t WHERE `id` = 1", none},
+        {"DELETE FROM t WHERE EXISTS (SELECT 1 FROM u)", none},
         {"DELETE FROM t -- WHERE id = 1", deleteAll},
         {"DELETE FROM t /* WHERE id = 1 */", deleteAll},
         {"-- a comment\nTRUNCATE t", SqlSafety::truncateReason},

@@ -349,6 +349,56 @@ TEST_P(TableDesignerScreenTest, TypesOutsideTheListAreShownAndKept) {
     }
 }
 
+// A comment-only edit of every column of a table of odd types writes nothing else: the
+// table's own definition (SHOW CREATE TABLE, the catalogue) is the same but for the comments.
+TEST_P(TableDesignerScreenTest, ACommentOnlyEditKeepsEveryTypeAndConstraint) {
+    if (engine->dialect == SqlDialect::sqlite) GTEST_SKIP() << "SQLite has no column comments";
+    const bool my = engine->dialect == SqlDialect::mySql;
+    QStringList columns;
+    if (my) {
+        columns = {"doc JSON COMMENT 'old'",
+                   "z INT(6) UNSIGNED ZEROFILL COMMENT 'old'",
+                   "kinds SET('it''s','b') NOT NULL DEFAULT 'it''s,b' COMMENT 'old'",
+                   "mood ENUM('x''y','z') DEFAULT 'z' COMMENT 'old'",
+                   "total INT AS (z * 2) VIRTUAL COMMENT 'old'",
+                   "kept_total INT AS (z + 1) STORED COMMENT 'old'",
+                   "name VARCHAR(20) CHARACTER SET latin1 COLLATE latin1_german1_ci COMMENT 'old'",
+                   "n INT COMMENT 'old' CHECK (n > 0)"};
+        engine->exec("CREATE TABLE " + engine->table("odd") + " (id INT AUTO_INCREMENT PRIMARY KEY, " + columns.join(", ") + ")");
+    } else {
+        columns = {"price money", "doc xml", "tags text[]", "grid int[][]", "body tsvector", "n int CHECK (n > 0)",
+                   "twice int GENERATED ALWAYS AS (n * 2) STORED", "name text COLLATE \"C\""};
+        engine->exec("CREATE TABLE " + engine->table("odd") + " (id serial PRIMARY KEY, " + columns.join(", ") + ")");
+    }
+    QStringList names;
+    for (const QString &c : columns) names << c.section(' ', 0, 0);
+    if (!my)
+        for (const QString &n : names) engine->exec("COMMENT ON COLUMN " + engine->table("odd") + "." + n + " IS 'old'");
+    const QString reg = "'" + engine->database + ".odd'::regclass";
+    const auto definition = [&] {
+        if (my) return engine->query("SHOW CREATE TABLE " + engine->table("odd")).value(0).text("Create Table");
+        return value("SELECT string_agg(a.attname || ' ' || format_type(a.atttypid, a.atttypmod) || ' ' || a.attnotnull::text || ' ' || "
+                     "coalesce(pg_get_expr(d.adbin, d.adrelid), '') || ' ' || a.attgenerated::text || ' ' || a.attcollation::text || ' ' || "
+                     "coalesce(col_description(a.attrelid, a.attnum), ''), '; ' ORDER BY a.attnum) FROM pg_attribute a "
+                     "LEFT JOIN pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum WHERE a.attrelid = " +
+                     reg + " AND a.attnum > 0 AND NOT a.attisdropped") +
+               " | " +
+               value("SELECT string_agg(conname || ' ' || pg_get_constraintdef(oid), '; ' ORDER BY conname) FROM pg_constraint "
+                     "WHERE conrelid = " + reg);
+    };
+    QString before = definition();
+    ASSERT_FALSE(before.isEmpty());
+    if (my) {
+        ASSERT_TRUE(before.contains("CHECK (json_valid(`doc`))")) << before.toStdString();
+    }
+
+    open("odd");
+    for (const QString &n : names) edit(n, [](FieldRow &f) { f.comment = "new"; });
+    ASSERT_TRUE(save()) << designer->error().value_or("").toStdString();
+    EXPECT_EQ(FloatingMessage::current(designer.get()), "Saved! Table updated.");
+    EXPECT_EQ(definition(), before.replace("'old'", "'new'").replace(" old", " new"));
+}
+
 // Back with pending changes asks first: cancel stays, discard leaves the table as it was,
 // save writes the changes and then leaves.
 TEST_P(TableDesignerScreenTest, BackAsksBeforeChangesAreLost) {

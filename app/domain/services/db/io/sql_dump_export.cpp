@@ -4,7 +4,10 @@
 #include <QSaveFile>
 #include <QTemporaryFile>
 #include <QSet>
+#include <algorithm>
 #include <chrono>
+#include <functional>
+#include <numeric>
 #include <memory>
 
 #include "core/utils/async.h"
@@ -126,6 +129,32 @@ struct PgTableDdl {
     QStringList foreignKeys;
 };
 
+// The order in which objects that use one another restore: each after those it uses (uses[i]
+// holds indexes into the same list), name order among equals; a cycle keeps name order.
+QList<qsizetype> dependencyOrder(const QStringList &names, const QList<QSet<qsizetype>> &uses) {
+    QList<qsizetype> byName(names.size());
+    std::iota(byName.begin(), byName.end(), 0);
+    std::sort(byName.begin(), byName.end(), [&](qsizetype a, qsizetype b) { return names[a] < names[b]; });
+    QList<qsizetype> out;
+    QSet<qsizetype> placed;
+    while (out.size() < names.size()) {
+        bool progressed = false;
+        for (const qsizetype i : std::as_const(byName)) {
+            if (placed.contains(i)) continue;
+            bool ready = true;
+            for (const qsizetype u : uses[i]) ready = ready && (u == i || placed.contains(u));
+            if (!ready) continue;
+            out << i;
+            placed.insert(i);
+            progressed = true;
+        }
+        if (progressed) continue;
+        for (const qsizetype i : std::as_const(byName))
+            if (!placed.contains(i)) out << i, placed.insert(i);
+    }
+    return out;
+}
+
 QString pgLit(const QString &text) { return textLiteral(text, SqlDialect::postgreSql); }
 QString pgQ(const QString &name) { return quoteName(name, SqlDialect::postgreSql); }
 
@@ -217,6 +246,73 @@ public:
             const QString def = onTable(i.textOr(QStringLiteral("def")), t.quoted);
             if (!def.isEmpty()) out.afterData << def + u';';
         }
+        return out;
+    }
+
+    // The views of the schemas (only those `keep` accepts by their listed name), each after the
+    // views it reads and after the functions of the schemas it calls, as the catalogue's
+    // dependencies tell.
+    QStringList views(const QStringList &schemas, const std::function<bool(const QString &)> &keep) {
+        if (schemas.isEmpty()) return {};
+        QStringList quotedSchemas;
+        for (const QString &schema : schemas) quotedSchemas << pgLit(schema);
+        const QString in = QStringLiteral(" IN (") + quotedSchemas.join(QStringLiteral(", ")) + u')';
+        const Rows rows = query(QStringLiteral("SELECT c.oid::text AS oid, n.nspname AS schema, c.relname AS name, "
+                                               "pg_catalog.pg_get_viewdef(c.oid) AS def FROM pg_catalog.pg_class c "
+                                               "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+                                               "WHERE c.relkind = 'v' AND n.nspname") +
+                                in + QStringLiteral(" ORDER BY n.nspname, c.relname"));
+        QStringList names, oids, texts;
+        QHash<QString, qsizetype> at;
+        for (const Row &v : rows) {
+            const QString schema = v.textOr(QStringLiteral("schema")), name = v.textOr(QStringLiteral("name"));
+            const QString listed = m_whole ? schema + u'.' + name : name;
+            if (!keep(listed)) continue;
+            const QString own = m_whole ? QString() : schemaPrefix(schema);
+            const QString quoted = m_whole ? pgQ(schema) + u'.' + pgQ(name) : pgQ(name);
+            at.insert(v.textOr(QStringLiteral("oid")), names.size());
+            names << listed;
+            oids << v.textOr(QStringLiteral("oid"));
+            texts << QStringLiteral("CREATE OR REPLACE VIEW ") + quoted + QStringLiteral(" AS\n") +
+                         strip(v.textOr(QStringLiteral("def")), own).trimmed();
+        }
+        if (names.isEmpty()) return {};
+        // What each view's rewrite rule depends on: other views, and functions of these schemas.
+        const Rows deps = query(
+            QStringLiteral("SELECT DISTINCT r.ev_class::text AS view, d.refclassid = 'pg_catalog.pg_proc'::regclass AS fn, "
+                           "d.refobjid::text AS uses, CASE WHEN d.refclassid = 'pg_catalog.pg_proc'::regclass THEN "
+                           "pn.nspname END AS fn_schema, CASE WHEN d.refclassid = 'pg_catalog.pg_proc'::regclass THEN "
+                           "pg_catalog.pg_get_functiondef(d.refobjid) END AS fn_def "
+                           "FROM pg_catalog.pg_rewrite r JOIN pg_catalog.pg_depend d ON d.classid = "
+                           "'pg_catalog.pg_rewrite'::regclass AND d.objid = r.oid "
+                           "LEFT JOIN pg_catalog.pg_proc p ON d.refclassid = 'pg_catalog.pg_proc'::regclass AND p.oid = d.refobjid "
+                           "LEFT JOIN pg_catalog.pg_namespace pn ON pn.oid = p.pronamespace "
+                           "WHERE r.ev_class IN (") +
+            oids.join(QStringLiteral(", ")) +
+            QStringLiteral(") AND (d.refclassid = 'pg_catalog.pg_class'::regclass AND d.refobjid <> r.ev_class OR "
+                           "p.prokind = 'f' AND pn.nspname") +
+            in + QStringLiteral(") ORDER BY 1, 3"));
+        // Functions go first as nodes of their own, so a view follows the functions it calls.
+        QList<QSet<qsizetype>> uses(names.size());
+        for (const Row &d : deps) {
+            const qsizetype view = at.value(d.textOr(QStringLiteral("view")), -1);
+            if (view < 0) continue;
+            const QString used = d.textOr(QStringLiteral("uses"));
+            if (d.textOr(QStringLiteral("fn")) == QLatin1String("true")) {
+                if (!at.contains(QStringLiteral("fn:") + used)) {
+                    const QString own = m_whole ? QString() : schemaPrefix(d.textOr(QStringLiteral("fn_schema")));
+                    at.insert(QStringLiteral("fn:") + used, names.size());
+                    names << QString(); // before every view among equals
+                    texts << strip(d.textOr(QStringLiteral("fn_def")), own).trimmed();
+                    uses.append(QSet<qsizetype>());
+                }
+                uses[view].insert(at.value(QStringLiteral("fn:") + used));
+            } else if (const qsizetype other = at.value(used, -1); other >= 0) {
+                uses[view].insert(other);
+            }
+        }
+        QStringList out;
+        for (const qsizetype i : dependencyOrder(names, uses)) out << texts[i] + u';';
         return out;
     }
 
@@ -321,7 +417,7 @@ ExportResult runExport(BaseSession &session, const ExportRequest &r, const LogFn
         }
 
         PgCatalog catalog(session, r.wholeDatabase);
-        QStringList views;       // MySQL views, created after every table
+        QStringList viewNames, views; // MySQL views, created after every table
         QStringList foreignKeys; // PostgreSQL foreign keys, added after every table's data
         for (qsizetype i = 0; i < kept.size(); ++i) {
             const DumpTable &t = kept[i];
@@ -338,6 +434,7 @@ ExportResult runExport(BaseSession &session, const ExportRequest &r, const LogFn
                             const Row &first = rows.first();
                             if (first.contains(QStringLiteral("Create View"))) {
                                 isView = true;
+                                viewNames << t.table;
                                 views << QStringLiteral("DROP VIEW IF EXISTS ") + t.quoted + QStringLiteral(";\n") +
                                              withoutDatabaseQualifier(first.text(QStringLiteral("Create View")), t.schema) +
                                              QStringLiteral(";\n");
@@ -450,7 +547,37 @@ ExportResult runExport(BaseSession &session, const ExportRequest &r, const LogFn
                 file.line(QString());
             }
         }
-        for (const QString &v : views) file.line(v);
+        if (mysql) {
+            // MariaDB's catalogue keeps no view dependencies; its view texts quote every name
+            // they read, so a view goes after the views its text names.
+            QList<QSet<qsizetype>> uses(viewNames.size());
+            for (qsizetype i = 0; i < viewNames.size(); ++i) {
+                const qsizetype as = views[i].indexOf(QLatin1String(" AS "));
+                const QString body = views[i].mid(as < 0 ? 0 : as);
+                for (qsizetype j = 0; j < viewNames.size(); ++j)
+                    if (j != i && body.contains(quoteName(viewNames[j], dialect))) uses[i].insert(j);
+            }
+            for (const qsizetype i : dependencyOrder(viewNames, uses)) file.line(views[i]);
+        } else if (pg && !r.noCreateInfo) {
+            QStringList schemas;
+            if (r.wholeDatabase) {
+                for (const DumpTable &t : all)
+                    if (!schemas.contains(t.schema)) schemas << t.schema;
+            } else {
+                schemas << r.database;
+            }
+            QSet<QString> wanted;
+            if (filtered) wanted = QSet<QString>(r.tables->begin(), r.tables->end());
+            try {
+                const QStringList pgViews =
+                    catalog.views(schemas, [&](const QString &listed) { return !filtered || wanted.contains(listed); });
+                for (const QString &v : pgViews) file.line(v);
+                if (!pgViews.isEmpty()) file.line(QString());
+            } catch (const std::exception &e) {
+                ++result.warnings;
+                log(QStringLiteral("  ⚠ DDL skip (views): ") + firstLine(displayMessage(e)));
+            }
+        }
         if (!foreignKeys.isEmpty()) {
             for (const QString &f : foreignKeys) file.line(f);
             file.line(QString());

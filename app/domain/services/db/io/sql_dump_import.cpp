@@ -92,19 +92,20 @@ CopyTarget parseCopyStatement(const QString &statement) {
 
 QString copyRowInsert(const CopyTarget &target, const QString &line) {
     QStringList values;
-    for (const QString &field : line.split(u'\t')) {
-        if (field == QLatin1String("\\N")) {
+    const QByteArray bytes = line.toUtf8();
+    const char *s = bytes.constData();
+    const int n = int(bytes.size());
+    QByteArray unescaped;
+    for (int at = 0;;) {
+        const int end = copy_text::fieldEnd(s, at, n);
+        if (end - at == 2 && s[at] == '\\' && s[at + 1] == 'N') {
             values << QStringLiteral("NULL");
-            continue;
+        } else {
+            copy_text::unescapeField(s + at, end - at, unescaped);
+            values << textLiteral(QString::fromUtf8(unescaped), SqlDialect::postgreSql);
         }
-        QString text = field;
-        if (field.contains(u'\\')) {
-            const QByteArray bytes = field.toUtf8();
-            QByteArray unescaped;
-            copy_text::unescapeField(bytes.constData(), int(bytes.size()), unescaped);
-            text = QString::fromUtf8(unescaped);
-        }
-        values << textLiteral(text, SqlDialect::postgreSql);
+        if (end == n) break;
+        at = end + 1;
     }
     QString sql = QStringLiteral("INSERT INTO ") + target.table;
     if (!target.columns.isEmpty()) sql += u' ' + target.columns;

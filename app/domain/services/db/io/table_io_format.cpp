@@ -43,6 +43,63 @@ QString csvHeader(const Row &row) {
     return names.join(u',') + u'\n';
 }
 
+QString clientTemporalText(const QString &t, const TemporalForm &form) {
+    // The fraction as the form wants it.
+    const auto digits = [&form](QString fraction) {
+        if (form.digits < 0) {
+            while (fraction.endsWith(u'0')) fraction.chop(1);
+            return fraction;
+        }
+        return fraction.leftJustified(form.digits, u'0', true);
+    };
+    if (form.kind == TemporalForm::Kind::time) {
+        // MySQL's "[-]H:mm:ss.uuuuuu": the hours in two digits at least.
+        static const QRegularExpression re(QStringLiteral("^(-?)(\\d+)(:\\d{2}:\\d{2})\\.(\\d{6})$"));
+        const auto m = re.match(t);
+        if (!m.hasMatch()) return t;
+        const QString fraction = digits(m.captured(4));
+        return m.captured(1) + m.captured(2).rightJustified(2, u'0') + m.captured(3) +
+               (fraction.isEmpty() ? QString() : u'.' + fraction);
+    }
+    const bool zoned = t.endsWith(u'Z');
+    const qsizetype n = t.size() - (zoned ? 1 : 0);
+    const bool shaped = (n == 23 || n == 26) && t[4] == u'-' && t[10] == u' ' && t[19] == u'.';
+    if (!shaped) return t;
+    if (form.kind == TemporalForm::Kind::date) return t.left(10);
+    QString fraction = t.mid(20, n - 20);
+    fraction = digits(fraction);
+    QString out = t.left(19);
+    if (!fraction.isEmpty()) out += u'.' + fraction;
+    if (form.kind == TemporalForm::Kind::dateTimeZone) out += QLatin1String("+00");
+    return out;
+}
+
+std::optional<TemporalForm> temporalFormOf(const QString &typeName, int digits) {
+    if (typeName == QLatin1String("date")) return TemporalForm{TemporalForm::Kind::date, 0};
+    if (typeName == QLatin1String("datetime") || typeName == QLatin1String("timestamp"))
+        return TemporalForm{TemporalForm::Kind::dateTime, digits};
+    if (typeName == QLatin1String("timestamptz")) return TemporalForm{TemporalForm::Kind::dateTimeZone, digits};
+    if (typeName == QLatin1String("time")) return TemporalForm{TemporalForm::Kind::time, digits};
+    return std::nullopt;
+}
+
+QString csvRecord(const Row &row, const TemporalForms &forms) {
+    if (forms.isEmpty()) return csvRecord(row);
+    QString out;
+    bool first = true;
+    for (const auto &e : row.entries()) {
+        if (!first) out += u',';
+        first = false;
+        const auto form = forms.constFind(e.first);
+        if (form != forms.cend() && !e.second.isNull() && e.second.typeId() == QMetaType::QString)
+            out += csvField(clientTemporalText(e.second.toString(), *form));
+        else
+            out += csvField(e.second);
+    }
+    out += u'\n';
+    return out;
+}
+
 QString csvRecord(const Row &row) {
     QString out;
     bool first = true;

@@ -10,10 +10,12 @@
 //
 // JSON is an array of objects in the rows' column order, indented by two blanks.
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <optional>
 
 #include "core/utils/json.h"
 #include "core/utils/row.h"
@@ -29,6 +31,25 @@ QString csvField(const QVariant &value);
 // The header line of a row's column names, or a row's values; each ends with "\n".
 QString csvHeader(const Row &row);
 QString csvRecord(const Row &row);
+
+// How a date or time column's values read as the engine's own client (mariadb -B, psql --csv)
+// writes them. The sessions give dates and timestamps as "yyyy-MM-dd HH:mm:ss.zzz[uuu]"
+// (PostgreSQL with "Z"), MySQL times as "[-]H:mm:ss.uuuuuu".
+struct TemporalForm {
+    enum class Kind { date, dateTime, dateTimeZone, time } kind = Kind::dateTime;
+    int digits = -1; // the fraction's digits (MariaDB: the column's precision); -1: as set, zeros trimmed (PostgreSQL)
+};
+using TemporalForms = QHash<QString, TemporalForm>; // by column name
+// A date "yyyy-MM-dd", a timestamp "yyyy-MM-dd HH:mm:ss[.fraction]", a timestamp with time
+// zone the same with "+00", a time "HH:mm:ss[.fraction]"; a text of another shape is returned
+// as it is.
+QString clientTemporalText(const QString &sessionText, const TemporalForm &form);
+// The form of a date or time type by its lower-case name ("date", "datetime", "timestamp",
+// "timestamptz", "time") and the digits of its fraction (-1: as set, zeros trimmed); none for
+// other types.
+std::optional<TemporalForm> temporalFormOf(const QString &typeName, int digits);
+// csvRecord with the values of the columns in `forms` as their client writes them.
+QString csvRecord(const Row &row, const TemporalForms &forms);
 
 struct CsvField {
     QString text;

@@ -35,7 +35,7 @@ qint64 exportTable(BaseSession &session, const ExportRequest &r, const TableIoRe
         for (const Row &row : page) {
             if (csv) {
                 if (rows == 0) put(csvHeader(row));
-                put(csvRecord(row));
+                put(csvRecord(row, reader.temporalForms()));
             } else {
                 put(rows == 0 ? QStringLiteral("[\n") : QStringLiteral(",\n"));
                 put(jsonObjectText(row));

@@ -23,6 +23,7 @@ void TableIoReader::prepare() {
     m_allColumns.clear();
     m_insertColumns.clear();
     m_forms.clear();
+    m_temporal.clear();
     m_key.clear();
     m_lastKey.clear();
     m_offset = 0;
@@ -48,13 +49,18 @@ void TableIoReader::prepareMySql() {
     const QString where =
         QStringLiteral(" WHERE TABLE_SCHEMA = ") + lit(m_ref.schema) + QStringLiteral(" AND TABLE_NAME = ") + lit(m_ref.table);
     const Rows cols = async::take(m_session.queryData(
-        QStringLiteral("SELECT COLUMN_NAME AS name, DATA_TYPE AS type, EXTRA AS extra FROM information_schema.COLUMNS") + where +
+        QStringLiteral("SELECT COLUMN_NAME AS name, DATA_TYPE AS type, EXTRA AS extra, DATETIME_PRECISION AS digits "
+                       "FROM information_schema.COLUMNS") +
+        where +
         QStringLiteral(" ORDER BY ORDINAL_POSITION")));
     QStringList select;
     for (const Row &c : cols) {
         const QString name = c.textOr(QStringLiteral("name"));
         m_allColumns << name;
         select << q(name);
+        if (const auto form = table_io::temporalFormOf(c.textOr(QStringLiteral("type")).toLower(),
+                                                       c.textOr(QStringLiteral("digits")).toInt()))
+            m_temporal.insert(name, *form);
         if (c.textOr(QStringLiteral("extra")).contains(QLatin1String("GENERATED"), Qt::CaseInsensitive)) continue;
         m_insertColumns << name;
         m_forms << (c.textOr(QStringLiteral("type")).compare(QLatin1String("bit"), Qt::CaseInsensitive) == 0
@@ -74,7 +80,8 @@ void TableIoReader::preparePostgres() {
     const QString reg = lit(q(m_ref.schema.isEmpty() ? QStringLiteral("public") : m_ref.schema) + u'.' + q(m_ref.table)) +
                         QStringLiteral("::regclass");
     const Rows cols = async::take(m_session.queryData(
-        QStringLiteral("SELECT a.attname AS name, a.attgenerated::text AS generated FROM pg_catalog.pg_attribute a "
+        QStringLiteral("SELECT a.attname AS name, a.attgenerated::text AS generated, a.atttypid::int AS type "
+                       "FROM pg_catalog.pg_attribute a "
                        "WHERE a.attrelid = ") +
         reg + QStringLiteral(" AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum")));
     QStringList select;
@@ -82,6 +89,11 @@ void TableIoReader::preparePostgres() {
         const QString name = c.textOr(QStringLiteral("name"));
         m_allColumns << name;
         select << q(name);
+        // date, timestamp, timestamp with time zone
+        const int type = c.textOr(QStringLiteral("type")).toInt();
+        if (type == 1082) m_temporal.insert(name, {table_io::TemporalForm::Kind::date, 0});
+        if (type == 1114) m_temporal.insert(name, {table_io::TemporalForm::Kind::dateTime, -1});
+        if (type == 1184) m_temporal.insert(name, {table_io::TemporalForm::Kind::dateTimeZone, -1});
         if (!c.textOr(QStringLiteral("generated")).isEmpty()) continue;
         m_insertColumns << name;
         m_forms << sql_dump::ValueForm::text;

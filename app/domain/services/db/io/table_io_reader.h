@@ -17,6 +17,7 @@
 
 #include "core/utils/row.h"
 #include "domain/services/db/io/sql_dump_format.h"
+#include "domain/services/db/io/table_io_format.h"
 #include "domain/services/db/sql_dialect.h"
 
 class BaseSession;
@@ -42,6 +43,8 @@ public:
     const QStringList &columns() const { return m_insertColumns; }
     // How each of columns() is written as a literal.
     const QList<sql_dump::ValueForm> &forms() const { return m_forms; }
+    // The date and timestamp columns, for writers that write them as the engine's client does.
+    const table_io::TemporalForms &temporalForms() const { return m_temporal; }
     // The next page of rows (every column the table has), empty at the end.
     Rows nextPage();
     // The table's number of rows (COUNT(*)); startCount asks for it ahead, so the server counts
@@ -81,6 +84,7 @@ private:
     QStringList m_allColumns;
     QStringList m_insertColumns;
     QList<sql_dump::ValueForm> m_forms;
+    table_io::TemporalForms m_temporal;
     QString m_selectList;
     QStringList m_key;
     Order m_order = Order::single;

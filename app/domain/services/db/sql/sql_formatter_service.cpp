@@ -789,11 +789,45 @@ private:
         const qsizetype e = trimEnd(m_start, terminator);
         if (e - m_start < 3) return true;
         const bool end = equalsNoCase(m_s + e - 3, QLatin1String("end")) && (e - 3 == m_start || !isAsciiIdent(m_s[e - 4]));
-        return !end;
+        if (!end) return true;
+        // SQLite's grammar pairs CASE with END: only an END past them all ends the body.
+        countCaseWords(terminator);
+        return m_ends <= m_cases;
+    }
+
+    // The CASE and END words of the trigger under way, outside quotes and comments, read on up
+    // to `to` from where the last look stopped (a terminator: outside any quote).
+    void countCaseWords(qsizetype to) {
+        qsizetype i = m_caseScan < m_start ? m_start : m_caseScan;
+        const auto ident = [](char32_t c) { return c >= 0x80 || isAsciiIdent(c); };
+        while (i < to) {
+            const char32_t c = m_s[i];
+            const char32_t d = i + 1 < to ? char32_t(m_s[i + 1]) : 0;
+            if (c == u'\'' || c == u'"' || c == u'`') {
+                i = quotedEnd(i, Unit(c));
+            } else if (c == u'[') {
+                i = bracketEnd(i);
+            } else if (c == u'-' && d == u'-') {
+                i = lineEnd(i + 2);
+            } else if (c == u'/' && d == u'*') {
+                i = blockEnd(i + 2);
+            } else if (ident(c)) {
+                qsizetype e = i + 1;
+                while (e < to && ident(m_s[e])) ++e;
+                if (e - i == 4 && equalsNoCase(m_s + i, QLatin1String("case"))) ++m_cases;
+                if (e - i == 3 && equalsNoCase(m_s + i, QLatin1String("end"))) ++m_ends;
+                i = e;
+            } else {
+                ++i;
+            }
+        }
+        m_caseScan = qMax(i, to);
     }
 
     void emitStatement(qsizetype end) {
         m_trigger = -1;
+        m_caseScan = -1;
+        m_cases = m_ends = 0;
         if (m_sawSql) {
             const qsizetype b = skipWhite(m_start, end);
             const qsizetype e = trimEnd(b, end);
@@ -922,6 +956,8 @@ private:
         m_start = end;
         m_sawSql = false;
         m_trigger = -1;
+        m_caseScan = -1;
+        m_cases = m_ends = 0;
         return end;
     }
 
@@ -979,6 +1015,8 @@ private:
     bool m_stalled = false;
     qsizetype m_bom = 0;
     int m_trigger = -1; // whether the statement under way is a CREATE TRIGGER; -1 not known yet
+    qsizetype m_caseScan = -1; // how far countCaseWords read the trigger under way
+    qsizetype m_cases = 0, m_ends = 0;
     bool m_copyFollows = false;
     Delimiter<Unit> m_delim;
     Unit m_delim0;

@@ -49,6 +49,11 @@ Statements statements(SqlDialect dialect, const QString &database, const QString
                            "t.TABLE_SCHEMA = %1 AND t.TABLE_NAME = %2) AS TABLE_COLLATION FROM information_schema.COLUMNS WHERE "
                            "TABLE_SCHEMA = %1 AND TABLE_NAME = %2 ORDER BY ORDINAL_POSITION")
                 .arg(table_ddl::stringLiteral(database, dialect), table_ddl::stringLiteral(table, dialect));
+        // MariaDB's column checks (MySQL has none of its own: this fails there, and is let go).
+        s.checks = QStringLiteral("SELECT CONSTRAINT_NAME AS col, CHECK_CLAUSE AS clause FROM "
+                                       "information_schema.CHECK_CONSTRAINTS WHERE CONSTRAINT_SCHEMA = %1 AND TABLE_NAME = %2 "
+                                       "AND LEVEL = 'Column'")
+                            .arg(table_ddl::stringLiteral(database, dialect), table_ddl::stringLiteral(table, dialect));
     } else if (dialect == SqlDialect::postgreSql) {
         const QString schema = table_ddl::schemaOf(database, table);
         const QString bare = table_ddl::bareTable(table);
@@ -72,7 +77,7 @@ Statements statements(SqlDialect dialect, const QString &database, const QString
     return s;
 }
 
-Details read(SqlDialect dialect, const Rows &columns, const Rows &constraints, const Rows &indexes) {
+Details read(SqlDialect dialect, const Rows &columns, const Rows &constraints, const Rows &indexes, const Rows &checks) {
     Details d;
     for (const Row &r : columns) {
         if (dialect == SqlDialect::mySql) {
@@ -85,6 +90,7 @@ Details read(SqlDialect dialect, const Rows &columns, const Rows &constraints, c
         }
     }
     if (dialect == SqlDialect::mySql) d.primaryIndexNames << QStringLiteral("PRIMARY");
+    for (const Row &r : checks) d.columns[r.text(QStringLiteral("col"))].check = r.text(QStringLiteral("clause"));
     for (const Row &r : constraints) {
         d.constraintIndexNames << r.text(QStringLiteral("name"));
         if (r.text(QStringLiteral("kind")) == QLatin1String("p")) d.primaryIndexNames << r.text(QStringLiteral("name"));

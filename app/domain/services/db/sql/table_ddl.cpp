@@ -227,6 +227,7 @@ FieldRow FieldRow::fromMap(const Row &r, SqlDialect dialect, const FieldInfo &in
     f.generatedStored = info.generatedStored;
     f.collation = info.collation;
     f.characterSet = info.characterSet;
+    f.check = info.check;
     if (info.defaultSql) {
         f.originalDefaultSql = *info.defaultSql;
     } else if (dialect == SqlDialect::mySql || dialect == SqlDialect::generic) {
@@ -441,6 +442,8 @@ QString columnDefinition(const FieldRow &row, SqlDialect dialect) {
     }
     if (dialect == SqlDialect::mySql && !row.comment.trimmed().isEmpty())
         def += QStringLiteral(" COMMENT ") + stringLiteral(row.comment.trimmed(), dialect);
+    if (dialect == SqlDialect::mySql && row.isExisting && !row.check.isEmpty())
+        def += QStringLiteral(" CHECK (") + row.check + QLatin1Char(')');
     // A column already in the primary key keeps it without naming it again (MySQL refuses a
     // second PRIMARY KEY); only a new column can bring the clause.
     if (row.isPrimaryKey && !row.isExisting) def += QStringLiteral(" PRIMARY KEY");

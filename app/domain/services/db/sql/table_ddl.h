@@ -21,6 +21,7 @@ struct FieldInfo {
     QString formattedType; // PostgreSQL: "character varying(20)", "numeric(10,2)"
     QString collation;     // MySQL: the column's collation and character set
     QString characterSet;
+    QString check; // MariaDB: the column's own CHECK clause (a JSON column's json_valid)
 };
 
 // One column of the designer. The loaded values are kept beside the edited ones, so a rename
@@ -51,6 +52,7 @@ struct FieldRow {
     bool generatedStored = false;
     QString collation; // MySQL text columns: kept on MODIFY, which would reset them to the table's
     QString characterSet;
+    QString check; // MariaDB: the column's CHECK clause, written again on MODIFY, which drops it
 
     using Info = struct FieldInfo;
     // A schema row of getTableSchema. PostgreSQL type names become the names of its type list

@@ -12,6 +12,7 @@
 #include "domain/services/db/io/db_io_files.h"
 #include "domain/services/db/io/db_io_job.h"
 #include "domain/services/db/io/db_io_scratch.h"
+#include "domain/services/db/io/sql_dump_export.h"
 #include "domain/services/db/io/sql_dump_import.h"
 #include "domain/services/db/io/table_io_jobs.h"
 #include "domain/services/db/session_roads.h"
@@ -142,6 +143,49 @@ TEST_P(CommandLineRoundTrip, ProgramDumpsLoadThroughTheNativeImport) {
               showRows(source->query(QString(kItems).arg(source->table("items")))));
 }
 
+// The native dump's views restore whatever the order of their names: aa reads zz, which reads
+// a table (on PostgreSQL through a function of the schema), into an empty database by the
+// engine's own client and by the native import.
+TEST_P(CommandLineRoundTrip, NativeDumpViewsRestoreInDependencyOrder) {
+    const QString engine = GetParam();
+    IO_SCRATCH(source, engine);
+    IO_SCRATCH(byClient, engine);
+    IO_SCRATCH(byImport, engine);
+    source->exec("CREATE TABLE " + source->table("base") + " (id INT PRIMARY KEY, v VARCHAR(20))");
+    source->exec("INSERT INTO " + source->table("base") + " VALUES (1, 'one'), (2, 'two')");
+    if (engine == "PostgreSQL") {
+        source->exec("CREATE FUNCTION twice(x int) RETURNS int LANGUAGE sql IMMUTABLE AS $$ SELECT x * 2 $$");
+        source->exec("CREATE VIEW zz AS SELECT id, twice(id) AS d, v FROM base");
+    } else {
+        source->exec("CREATE VIEW " + source->table("zz") + " AS SELECT id, id * 2 AS d, v FROM " + source->table("base"));
+    }
+    source->exec("CREATE VIEW " + source->table("aa") + " AS SELECT d, v FROM " + source->table("zz") + " WHERE id = 2");
+    const QString expected = "d=4, v=two";
+    ASSERT_EQ(showRows(source->query("SELECT d, v FROM " + source->table("aa"))), expected);
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath("views.sql");
+    QStringList log;
+    const auto exported = sql_dump::runExport(*source->session, {engine, "h", 1, source->database, file},
+                                              [&](const QString &l) { log << l; });
+    ASSERT_FALSE(exported.error) << log.join('\n').toStdString();
+    QFile dump(file);
+    ASSERT_TRUE(dump.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(dump.readAll());
+
+    const Family family = *familyFor(engine);
+    const QString restore = localRestoreCommand(family, clientName(family), targetOf(*byClient), {byClient->database, file});
+    const ProcessResult r = bash(restore, childEnvironment(processEnvironment(), family, byClient->profile.password));
+    ASSERT_EQ(r.exitCode, 0) << r.stdErr.toStdString() << "\n--- dump:\n" << text.toStdString();
+    EXPECT_EQ(showRows(byClient->query("SELECT d, v FROM " + byClient->table("aa"))), expected);
+
+    QStringList importLog;
+    const auto imported =
+        sql_dump::runImport(*byImport->session, {engine, byImport->database, file}, [&](const QString &l) { importLog << l; });
+    EXPECT_EQ(imported.failed, 0) << importLog.join('\n').toStdString() << "\n--- dump:\n" << text.toStdString();
+    EXPECT_EQ(showRows(byImport->query("SELECT d, v FROM " + byImport->table("aa"))), expected);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, CommandLineRoundTrip, ::testing::Values("MariaDB", "PostgreSQL"));
 
 // The harness's sshd stands in for the database host: the programs run there and reach the
@@ -245,6 +289,53 @@ TEST_P(SshRoundTrip, FailuresOnTheServerAreFailures) {
 INSTANTIATE_TEST_SUITE_P(Engines, SshRoundTrip, ::testing::Values("MariaDB", "PostgreSQL"));
 
 class TableFilesRoundTrip : public ::testing::TestWithParam<const char *> {};
+
+// Dates and timestamps in a CSV export read as the engine's own client writes them
+// (mariadb -B, psql --csv in UTC), not in the sessions' common form.
+TEST_P(TableFilesRoundTrip, CsvDatesAndTimesReadAsTheClientWritesThem) {
+    const QString engine = GetParam();
+    if (engine == "SQLite") GTEST_SKIP() << "SQLite keeps dates as the texts it was given";
+    IO_SCRATCH(db, engine);
+    const bool pg = engine == "PostgreSQL";
+    if (pg) {
+        db->exec("CREATE TABLE times (id int PRIMARY KEY, d date, ts timestamp, ts3 timestamp(3), tz timestamptz, t time)");
+        db->exec("INSERT INTO times VALUES (1, '2024-01-02', '2024-01-02 03:04:05', '2024-01-02 03:04:05.5', "
+                 "'2024-01-02 03:04:05.25+00', '03:04:05'), (2, '1999-12-31', '1999-12-31 23:59:59.123456', "
+                 "'1999-12-31 00:00:00', '1999-12-31 22:00:00-02', '00:00:00')");
+    } else {
+        db->exec("CREATE TABLE " + db->table("times") + " (id INT PRIMARY KEY, d DATE, dt DATETIME, dt3 DATETIME(3), t TIME)");
+        db->exec("INSERT INTO " + db->table("times") +
+                 " VALUES (1, '2024-01-02', '2024-01-02 03:04:05', '2024-01-02 03:04:05.5', '03:04:05'), "
+                 "(2, '1999-12-31', '1999-12-31 23:59:59', '1999-12-31 00:00:00', '-101:00:00')");
+    }
+    QTemporaryDir dir;
+    QStringList log;
+    table_io::ExportRequest r{db->dialect(), db->database, {"times"}, "csv", dir.path(), "2026-03-05T14-07-09"};
+    ASSERT_EQ(table_io::runExport(*db->session, r, [&](const QString &l) { log << l; }, {}).exported, 1) << log.join('\n');
+    QFile file(db_io::tableFilePath(dir.path(), db->database, "times", "2026-03-05T14-07-09", "csv"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QStringList ours = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+    ours.removeFirst(); // the header
+
+    const Family family = *familyFor(engine);
+    QMap<QString, QString> env = childEnvironment(processEnvironment(), family, db->profile.password);
+    const Target t = targetOf(*db);
+    QStringList args;
+    if (pg) {
+        env.insert("PGTZ", "UTC");
+        args = {"-h", t.host, "-p", QString::number(t.port), "-U", t.user, "-d", db->pgDatabase, "--csv", "-t",
+                "-c", "SELECT * FROM times ORDER BY id"};
+    } else {
+        args = {"-h", t.host, "-P", QString::number(t.port), "-u", t.user, "-B", "-N", "-e", "SELECT * FROM times ORDER BY id",
+                db->database};
+    }
+    const ProcessResult client = ProcessRunner::runSync(clientName(family), args, {.environment = env, .timeoutMs = 60000});
+    ASSERT_EQ(client.exitCode, 0) << client.stdErr.toStdString();
+    QStringList theirs = client.stdOut.split('\n', Qt::SkipEmptyParts);
+    if (!pg)
+        for (QString &line : theirs) line.replace('\t', ',');
+    EXPECT_EQ(ours, theirs);
+}
 
 TEST_P(TableFilesRoundTrip, CsvAndJsonExportImportKeepEveryValue) {
     const QString engine = GetParam();

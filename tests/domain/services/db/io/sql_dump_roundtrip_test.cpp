@@ -430,6 +430,9 @@ TEST(NativeImportCopy, DataLinesBecomeInserts) {
     EXPECT_EQ(sql_dump::copyRowInsert(t, "1\t\\N\tO'R\\\\x\\tz\\n\\101\\x41"),
               "INSERT INTO public.\"We(ird\" (a, \"b c\") VALUES ('1', NULL, E'O''R\\\\x\tz\nAA')");
     // The escapes name bytes: an escaped UTF-8 sequence is its character.
+    // A backslash before a tab makes the tab data, not a field's end.
+    EXPECT_EQ(sql_dump::copyRowInsert(t, "a\\\tb\t\\\\\tc"),
+              "INSERT INTO public.\"We(ird\" (a, \"b c\") VALUES ('a\tb', E'\\\\', 'c')");
     EXPECT_EQ(sql_dump::copyRowInsert(t, "caf\\303\\251\t\\xc3\\xa9t\\xc3"),
               QString::fromUtf8("INSERT INTO public.\"We(ird\" (a, \"b c\") VALUES ('café', 'ét\xEF\xBF\xBD')"));
     EXPECT_FALSE(sql_dump::parseCopyStatement("COPY t FROM stdin WITH (FORMAT csv)").ok);
@@ -583,6 +586,23 @@ TEST_F(NativeImport, CopyBlocksLoadWholeAndABadLineCostsOnlyItself) {
     })) << log.join('\n');
 }
 
+// The line-by-line replay of a refused block reads a field's escaped tab as data, as COPY does.
+TEST_F(NativeImport, ARefusedCopyBlocksEscapedTabsStayInTheirFields) {
+    IO_SCRATCH(db, "PostgreSQL");
+    const QByteArray sql = "CREATE TABLE t (id int PRIMARY KEY, v text, w text);\nCOPY public.t (id, v, w) FROM stdin;\n"
+                           "1\tone\tx\n2\ttab\\\there\ty\n1\tduplicate\tz\n3\t\\\\\t\\N\n\\.\n";
+    QStringList log;
+    const auto r = import(*db, write("tabs.sql", sql), log);
+    EXPECT_EQ(r.failed, 1) << log.join('\n');
+    EXPECT_EQ(db->query("SELECT COUNT(*) AS n FROM t").first().text("n"), "3") << log.join('\n');
+    const Row two = db->query("SELECT v, w FROM t WHERE id = 2").value(0);
+    EXPECT_EQ(two.text("v"), "tab\there");
+    EXPECT_EQ(two.text("w"), "y");
+    const Row three = db->query("SELECT v, w FROM t WHERE id = 3").value(0);
+    EXPECT_EQ(three.text("v"), "\\");
+    EXPECT_TRUE(three.isNull("w"));
+}
+
 // Rows in the native dump's form (a column list, quoted values) may load on PostgreSQL by
 // COPY; whatever the table, they must end up as their INSERTs would have left them.
 TEST_F(NativeImport, PostgresRowsLandAsTheirInsertsWouldWhateverTheTable) {
@@ -595,6 +615,7 @@ TEST_F(NativeImport, PostgresRowsLandAsTheirInsertsWouldWhateverTheTable) {
         int failed;
         const char *lands; // where the rows are read back
         int landed;
+        const char *fired = nullptr; // a statement trigger's count, as the client's INSERTs leave it
     };
     const Case cases[] = {
         {"plain table, one duplicate key", "CREATE TABLE t (id int PRIMARY KEY, v text);\n", 1500, 1, "t", rows - 1},
@@ -604,6 +625,11 @@ TEST_F(NativeImport, PostgresRowsLandAsTheirInsertsWouldWhateverTheTable) {
          "CREATE TABLE t (id int PRIMARY KEY, v text);\nCREATE TABLE other (id int, v text);\n"
          "CREATE RULE elsewhere AS ON INSERT TO t DO INSTEAD INSERT INTO other VALUES (NEW.id, NEW.v);\n",
          0, 0, "other", rows},
+        {"statement trigger fires once per INSERT",
+         "CREATE TABLE t (id int PRIMARY KEY, v text);\nCREATE TABLE fired (n int);\nINSERT INTO fired VALUES (0);\n"
+         "CREATE OR REPLACE FUNCTION bump() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN UPDATE fired SET n = n + 1; "
+         "RETURN NULL; END$$;\nCREATE TRIGGER per_statement AFTER INSERT ON t FOR EACH STATEMENT EXECUTE FUNCTION bump();\n",
+         0, 0, "t", rows, "3000"},
     };
     auto text = [](int i) {
         QString v = "row " + QString::number(i);
@@ -614,7 +640,7 @@ TEST_F(NativeImport, PostgresRowsLandAsTheirInsertsWouldWhateverTheTable) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        QByteArray sql = "DROP TABLE IF EXISTS t, other;\n" + c.ddl;
+        QByteArray sql = "DROP TABLE IF EXISTS t, other, fired;\n" + c.ddl;
         for (int i = 1; i <= rows; ++i) {
             QString lit = "NULL";
             if (i % 11) {
@@ -629,6 +655,9 @@ TEST_F(NativeImport, PostgresRowsLandAsTheirInsertsWouldWhateverTheTable) {
         EXPECT_EQ(r.failed, c.failed) << log.join('\n').left(2000).toStdString();
         const QString table = c.lands;
         EXPECT_EQ(db->query("SELECT COUNT(*) AS n FROM " + table).first().text("n"), QString::number(c.landed));
+        if (c.fired) {
+            EXPECT_EQ(db->query("SELECT n FROM fired").first().text("n"), c.fired);
+        }
         if (c.landed == 0) continue;
         EXPECT_EQ(db->query("SELECT v FROM " + table + " WHERE id = 105").first().text("v"), text(105));
         EXPECT_TRUE(db->query("SELECT v FROM " + table + " WHERE id = 22").first().isNull("v"));

@@ -128,6 +128,19 @@ TEST(SqlSplitter, FollowsTheDialect) {
              D::sqlite,
              {"create temp trigger t after insert on x begin update y set a = 1; delete from z; end", "SELECT 'end;'",
               "-- c\nCREATE TRIGGER u BEFORE DELETE ON x BEGIN SELECT 1; END", "SELECT 2"}},
+            {"CASE ... END inside a SQLite trigger body",
+             "CREATE TRIGGER t AFTER INSERT ON x BEGIN UPDATE y SET a = CASE WHEN new.b THEN 1 ELSE 2 END;\n"
+             "SELECT case new.c when 1 then 'END;' end; INSERT INTO z VALUES (1); END; SELECT 4",
+             D::sqlite,
+             {"CREATE TRIGGER t AFTER INSERT ON x BEGIN UPDATE y SET a = CASE WHEN new.b THEN 1 ELSE 2 END;\n"
+              "SELECT case new.c when 1 then 'END;' end; INSERT INTO z VALUES (1); END",
+              "SELECT 4"}},
+            {"CASE words in quotes, names and comments pair with nothing",
+             "CREATE TRIGGER t WHEN CASE 1 WHEN 1 THEN 1 END BEGIN SELECT 'case', [case], \"case\", showcase /* case */; END;"
+             " SELECT 5",
+             D::sqlite,
+             {"CREATE TRIGGER t WHEN CASE 1 WHEN 1 THEN 1 END BEGIN SELECT 'case', [case], \"case\", showcase /* case */; END",
+              "SELECT 5"}},
             {"a name ending in end is no END",
              "CREATE TRIGGER t AFTER INSERT ON x BEGIN SELECT legend; END; SELECT 3",
              D::sqlite,
