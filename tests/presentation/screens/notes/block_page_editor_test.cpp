@@ -113,6 +113,9 @@ protected:
     void settle() {
         await(provider->flush());
         for (int i = 0; i < 5; ++i) QTest::qWait(10);
+        // A loaded machine can run the header's continuation later than the waits above.
+        if (editor && editor->statusLabel())
+            (void)QTest::qWaitFor([&] { return editor->statusLabel()->text() != QStringLiteral("Saving…"); }, 5000);
     }
     QString idAt(int i) const { return editor->blocks().at(i).id; }
     QTextEdit *field(int i) const { return editor->fieldFor(idAt(i)); }
