@@ -3,6 +3,8 @@
 set(WF_PARSER_FILES
   core/l10n/app_strings.cpp
   core/l10n/app_strings.h
+  core/l10n/key_hint.cpp
+  core/l10n/key_hint.h
   core/utils/app_exception.cpp
   core/utils/app_exception.h
   core/utils/async.cpp

@@ -330,6 +330,10 @@ QString SyntaxCodeEditor::documentText() const {
     return text;
 }
 
+const QString &SyntaxCodeEditor::editorText() const {
+    return m_sharesHost && m_controller ? m_controller->text() : m_text;
+}
+
 TextSelection SyntaxCodeEditor::editorSelection() const {
     const QTextCursor c = m_area->textCursor();
     return {c.anchor(), c.position()};

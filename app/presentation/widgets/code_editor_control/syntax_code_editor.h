@@ -141,7 +141,7 @@ public:
     bool isColoured() const;
     bool isDegraded() const { return m_params.degraded; }
     // The editor's own text (every break "\n") and its selection in that text.
-    const QString &editorText() const override { return m_sharesHost && m_controller ? m_controller->text() : m_text; }
+    const QString &editorText() const override;
     TextSelection editorSelection() const override;
     // The same selection in the host's offsets.
     TextSelection hostSelection() const;
