@@ -350,8 +350,7 @@ void SyntaxCodeEditor::onContentsChange(int position, int removed, int added) {
     if (m_syncing || m_params.degraded) return; // a host change: the whole text is taken over afterwards
     QTextDocument *document = m_area->document();
     const bool shared = m_sharesHost && m_controller;
-    const QString &current = editorText();
-    const int oldLength = int(current.size());
+    const int oldLength = int(editorLength());
     const int newLength = document->characterCount() - 1;
     position = qBound(0, position, oldLength);
     removed = qBound(0, removed, oldLength - position);
@@ -359,6 +358,7 @@ void SyntaxCodeEditor::onContentsChange(int position, int removed, int added) {
     // it; the lengths say how much really came in.
     const int inserted = newLength - (oldLength - removed);
     if (inserted < 0 || inserted > added + 1) {
+        const QString &current = editorText();
         const QString now = documentText();
         m_breaks.follow(current, now, position);
         if (shared) {
@@ -375,7 +375,7 @@ void SyntaxCodeEditor::onContentsChange(int position, int removed, int added) {
     span.setPosition(position + inserted, QTextCursor::KeepAnchor);
     QString with = span.selectedText();
     with.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-    const QStringView was = QStringView(current).mid(position, removed);
+    const QString was = shared ? m_controller->mid(position, removed) : m_text.mid(position, removed);
     if (was == with) return; // formats only
     const int hostStart = m_breaks.toHost(position);
     const int hostLength = m_breaks.toHost(position + removed) - hostStart;
@@ -639,7 +639,7 @@ void SyntaxCodeEditor::updateCurrentLine() {
 
 void SyntaxCodeEditor::updateColouring() {
     // The limit counts the host's text, whose CRLF breaks are two units.
-    const qsizetype hostLength = editorText().size() + m_breaks.hostExtra();
+    const qsizetype hostLength = editorLength() + m_breaks.hostExtra();
     m_highlighter->setColouring(hostLength <= kColourLimit && !m_params.degraded);
 }
 
