@@ -142,6 +142,9 @@ public:
     bool isDegraded() const { return m_params.degraded; }
     // The editor's own text (every break "\n") and its selection in that text.
     const QString &editorText() const override { return m_sharesHost && m_controller ? m_controller->text() : m_text; }
+    QString editorMid(int start, int length) const override {
+        return m_sharesHost && m_controller ? m_controller->mid(start, length) : m_text.mid(start, length);
+    }
     qsizetype editorLength() const { return m_sharesHost && m_controller ? m_controller->length() : m_text.size(); }
     TextSelection editorSelection() const override;
     // The same selection in the host's offsets.
