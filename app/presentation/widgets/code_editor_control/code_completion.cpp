@@ -21,8 +21,9 @@ CodeCompletion::~CodeCompletion() {
 
 void CodeCompletion::onTextChangedForSnippet() {
     const TextSelection sel = m_editor.editorSelection();
-    const QString &text = m_editor.editorText();
-    if (sel.isCollapsed() && sel.base > 0 && sel.base <= text.size() && code_symbols::isWordChar(text[sel.base - 1])) {
+    // Only the character before the caret: reading the whole text would cost a key its length.
+    const QString before = sel.isCollapsed() && sel.base > 0 ? m_editor.editorMid(sel.base - 1, 1) : QString();
+    if (before.size() == 1 && code_symbols::isWordChar(before[0])) {
         m_timer.start(codeEditorTimings().completionDelayMs);
         return;
     }

@@ -22,6 +22,8 @@ public:
     virtual QPlainTextEdit *textArea() const = 0;
     virtual QWidget *editorBox() = 0; // the whole control
     virtual const QString &editorText() const = 0;
+    // A piece of the text, read without gathering the whole text (empty past its end).
+    virtual QString editorMid(int start, int length) const = 0;
     virtual TextSelection editorSelection() const = 0;
     // Sets the selection without moving focus or scrolling.
     virtual void setEditorSelection(TextSelection selection) = 0;

@@ -30,11 +30,45 @@ void CodeTextController::setValue(const QString &text, TextSelection selection, 
     Q_EMIT changed();
 }
 
+void CodeTextController::flush() const {
+    if (m_pendStart < 0) return;
+    textedit::replaceInPlace(m_text, m_pendStart, m_pendRemoved, m_pending);
+    m_pendStart = -1;
+    m_pendRemoved = 0;
+    m_pending.clear();
+}
+
+QString CodeTextController::mid(qsizetype start, qsizetype length) const {
+    if (m_pendStart >= 0) {
+        const qsizetype pendEnd = m_pendStart + m_pending.size();
+        if (start >= m_pendStart && start + length <= pendEnd) return m_pending.mid(start - m_pendStart, length);
+        if (start + length <= m_pendStart) return m_text.mid(start, length);
+        if (start >= pendEnd) return m_text.mid(start - m_pending.size() + m_pendRemoved, length);
+        flush();
+    }
+    return m_text.mid(start, length);
+}
+
 void CodeTextController::replaceSpan(int start, int length, QStringView with) {
-    start = qBound(0, start, int(m_text.size()));
-    length = qBound(0, length, int(m_text.size()) - start);
+    const int size = int(this->length());
+    start = qBound(0, start, size);
+    length = qBound(0, length, size - start);
     if (length == 0 && with.isEmpty()) return;
-    textedit::replaceInPlace(m_text, start, length, with);
+    // Past a few thousand units the pending piece costs more to edit than the move it saves.
+    constexpr qsizetype kPendingLimit = 4096;
+    const bool inPending = m_pendStart >= 0 && start >= m_pendStart && start + length <= m_pendStart + m_pending.size();
+    if (inPending && m_pending.size() + with.size() <= kPendingLimit) {
+        textedit::replaceInPlace(m_pending, start - m_pendStart, length, with);
+    } else {
+        flush();
+        if (with.size() <= kPendingLimit) {
+            m_pendStart = start;
+            m_pendRemoved = length;
+            m_pending = with.toString();
+        } else {
+            textedit::replaceInPlace(m_text, start, length, with);
+        }
+    }
     m_spanEdited = true;
     ++m_revision;
 }

@@ -25,7 +25,13 @@ class CodeTextController : public QObject {
 public:
     explicit CodeTextController(QString text = {}, QObject *parent = nullptr);
 
-    const QString &text() const { return m_text; }
+    const QString &text() const {
+        flush();
+        return m_text;
+    }
+    // The length and a piece of the text without applying the pending keys to the whole text.
+    qsizetype length() const { return m_text.size() + (m_pendStart < 0 ? 0 : m_pending.size() - m_pendRemoved); }
+    QString mid(qsizetype start, qsizetype length) const;
     TextSelection selection() const { return m_selection; }
     TextRange composing() const { return m_composing; }
     // Counts the changes of the text (not of the selection): an editor mirroring the controller
@@ -45,7 +51,15 @@ Q_SIGNALS:
     void changed();
 
 private:
-    QString m_text;
+    void flush() const;
+
+    // Keys typed next to one another gather in m_pending, which stands for m_pendRemoved units of
+    // m_text from m_pendStart on; the whole text takes them when it is read, so a key does not
+    // move the rest of a large text.
+    mutable QString m_text;
+    mutable QString m_pending;
+    mutable qsizetype m_pendStart = -1;
+    mutable qsizetype m_pendRemoved = 0;
     TextSelection m_selection;
     TextRange m_composing;
     bool m_spanEdited = false;

@@ -334,6 +334,14 @@ const QString &SyntaxCodeEditor::editorText() const {
     return m_sharesHost && m_controller ? m_controller->text() : m_text;
 }
 
+QString SyntaxCodeEditor::editorMid(int start, int length) const {
+    return m_sharesHost && m_controller ? m_controller->mid(start, length) : m_text.mid(start, length);
+}
+
+qsizetype SyntaxCodeEditor::editorLength() const {
+    return m_sharesHost && m_controller ? m_controller->length() : m_text.size();
+}
+
 TextSelection SyntaxCodeEditor::editorSelection() const {
     const QTextCursor c = m_area->textCursor();
     return {c.anchor(), c.position()};
@@ -354,8 +362,7 @@ void SyntaxCodeEditor::onContentsChange(int position, int removed, int added) {
     if (m_syncing || m_params.degraded) return; // a host change: the whole text is taken over afterwards
     QTextDocument *document = m_area->document();
     const bool shared = m_sharesHost && m_controller;
-    const QString &current = editorText();
-    const int oldLength = int(current.size());
+    const int oldLength = int(editorLength());
     const int newLength = document->characterCount() - 1;
     position = qBound(0, position, oldLength);
     removed = qBound(0, removed, oldLength - position);
@@ -363,6 +370,7 @@ void SyntaxCodeEditor::onContentsChange(int position, int removed, int added) {
     // it; the lengths say how much really came in.
     const int inserted = newLength - (oldLength - removed);
     if (inserted < 0 || inserted > added + 1) {
+        const QString &current = editorText();
         const QString now = documentText();
         m_breaks.follow(current, now, position);
         if (shared) {
@@ -379,7 +387,7 @@ void SyntaxCodeEditor::onContentsChange(int position, int removed, int added) {
     span.setPosition(position + inserted, QTextCursor::KeepAnchor);
     QString with = span.selectedText();
     with.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-    const QStringView was = QStringView(current).mid(position, removed);
+    const QString was = shared ? m_controller->mid(position, removed) : m_text.mid(position, removed);
     if (was == with) return; // formats only
     const int hostStart = m_breaks.toHost(position);
     const int hostLength = m_breaks.toHost(position + removed) - hostStart;
@@ -643,7 +651,7 @@ void SyntaxCodeEditor::updateCurrentLine() {
 
 void SyntaxCodeEditor::updateColouring() {
     // The limit counts the host's text, whose CRLF breaks are two units.
-    const qsizetype hostLength = editorText().size() + m_breaks.hostExtra();
+    const qsizetype hostLength = editorLength() + m_breaks.hostExtra();
     m_highlighter->setColouring(hostLength <= kColourLimit && !m_params.degraded);
 }
 

@@ -142,6 +142,8 @@ public:
     bool isDegraded() const { return m_params.degraded; }
     // The editor's own text (every break "\n") and its selection in that text.
     const QString &editorText() const override;
+    QString editorMid(int start, int length) const override;
+    qsizetype editorLength() const;
     TextSelection editorSelection() const override;
     // The same selection in the host's offsets.
     TextSelection hostSelection() const;
