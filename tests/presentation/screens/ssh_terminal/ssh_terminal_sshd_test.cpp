@@ -313,7 +313,14 @@ TEST_F(SshTerminalSshdTest, AnEndedShellShowsWhyOverItsScreenAndReconnectsOrClos
     reconnect->click();
     ASSERT_TRUE(spinUntil([&] { return s.isConnected(); }, 30000)) << s.error().toStdString();
     EXPECT_EQ(pane->contentState(), "terminal");
-    EXPECT_TRUE(run(s, "stty size", size));
+    // The pane lays out again once the key bar is back; the shell's size follows a moment later
+    // on a loaded machine, so ask again until the window-size change has arrived.
+    EXPECT_TRUE(spinUntil([&] {
+        return QString::number(s.terminal()->rows()) + " " + QString::number(s.terminal()->columns()) == size;
+    }, 10000));
+    bool sameSize = false;
+    for (int i = 0; i < 3 && !sameSize; ++i) sameSize = run(s, "clear; stty size", size);
+    EXPECT_TRUE(sameSize);
     EXPECT_EQ(registry.activeSshProfileIds(), QStringList({"end"}));
 
     // Close: the tab goes and, the last of the profile, the screen leaves.
