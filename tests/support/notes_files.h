@@ -1,6 +1,9 @@
 #pragma once
 // The notes store's files for tests: a first start (no notes files, no images, no key), and a
-// file system that counts the saves that reach the disk and fails them on demand.
+// file system that counts the saves that reach the disk, fails them on demand and holds them.
+#include <condition_variable>
+#include <mutex>
+
 #include <QDir>
 #include <QString>
 
@@ -20,11 +23,24 @@ inline void clearNotesFiles() {
     async::waitFor(Keychain::instance().remove(QString::fromLatin1(NotesStorageService::kKeyItem)), 10000);
 }
 
-// Counts the temporary files a save writes; `fail` refuses them as a full disk would.
+// Counts the temporary files a save writes; `fail` refuses them as a full disk would. While
+// held, a write waits on the store's worker until released, so a test sees the state before
+// the store answered however loaded the machine is.
 struct CountingNotesFs : DurableFile::FileSystem {
     std::atomic<int> writes{0};
     std::atomic<bool> fail{false};
+    void hold(bool on) {
+        {
+            std::lock_guard lock(m_gate);
+            m_held = on;
+        }
+        m_opened.notify_all();
+    }
     std::unique_ptr<QFileDevice> create(const QString &path, QFileDevice::Permissions permissions, QString &why) override {
+        {
+            std::unique_lock lock(m_gate);
+            m_opened.wait(lock, [this] { return !m_held; });
+        }
         if (fail) {
             why = QStringLiteral("no space left on device");
             return nullptr;
@@ -32,6 +48,11 @@ struct CountingNotesFs : DurableFile::FileSystem {
         ++writes;
         return DurableFile::FileSystem::create(path, permissions, why);
     }
+
+private:
+    std::mutex m_gate;
+    std::condition_variable m_opened;
+    bool m_held = false;
 };
 
 } // namespace testnotes

@@ -748,9 +748,11 @@ TEST_F(EditorTest, TheHeaderSaysSavedOnlyOnceTheWriteLanded) {
         open(seed({blk("a", BlockType::paragraph, "")}));
         place(0, 0);
         fs->fail = c.refuse;
+        fs->hold(true);
         QTest::keyClick(field(0), Qt::Key_Q);
         advance(800);
         EXPECT_EQ(editor->statusLabel()->text(), "Saving…") << "not before the store answered";
+        fs->hold(false);
         settle();
         EXPECT_EQ(editor->statusLabel()->text(), c.after);
         EXPECT_EQ(editor->saveFailed(), c.failed);
