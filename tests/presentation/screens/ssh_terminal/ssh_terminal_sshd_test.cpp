@@ -387,7 +387,8 @@ protected:
     static QFuture<std::shared_ptr<SshClient>> quickConnect(const ConnectionProfile &p) {
         auto params = DatabaseService::sshClientParams(p);
         if (!params) return async::ready(std::shared_ptr<SshClient>());
-        params->connectTimeoutSeconds = 2;
+        // Only the silent host gets the short limit: a real handshake on a loaded machine can take longer.
+        if (p.id == QStringLiteral("mute")) params->connectTimeoutSeconds = 2;
         return SshClient::connectTo(*params);
     }
 };
@@ -467,7 +468,9 @@ TEST_F(HubTest, AShellThatEndsShowsWhyAndRetryReconnects) {
     ASSERT_TRUE(spinUntil([&] { return !hub.tabs()[0]->connecting; }, 30000));
     auto &tab = *hub.tabs()[0];
     ASSERT_TRUE(tab.error.isEmpty()) << tab.error.toStdString();
-    tab.terminal->sendText("echo hub-end-$((1+1)); exit 4\r");
+    tab.terminal->sendText("echo hub-end-$((1+1))\r");
+    ASSERT_TRUE(spinUntil([&] { return TerminalCopyUtil::terminalScreenText(*tab.terminal).contains("hub-end-2"); }, 20000));
+    tab.terminal->sendText("exit 4\r");
     ASSERT_TRUE(spinUntil([&] { return !tab.error.isEmpty(); }, 15000));
     EXPECT_EQ(tab.error, tr_("sshterm_ended_status").arg(4));
     EXPECT_EQ(TerminalCopyUtil::findLines(*tab.terminal, "hub-end-2").size(), 1);
