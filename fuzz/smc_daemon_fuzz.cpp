@@ -27,21 +27,6 @@ void require(bool holds) {
     if (!holds) std::abort();
 }
 
-const char *const kFans = R"({
-  "FNum": {"type": "ui8 ", "hex": "02"},
-  "F0Md": {"type": "ui8 ", "hex": "00", "writable": true},
-  "F0Mn": {"type": "fpe2", "hex": "0fa0"},
-  "F0Mx": {"type": "fpe2", "hex": "5dc0"},
-  "F0Tg": {"type": "fpe2", "hex": "1f40", "writable": true},
-  "F1Md": {"type": "ui8 ", "hex": "00", "writable": true},
-  "F1Mn": {"type": "flt ", "hex": "00007a44"},
-  "F1Mx": {"type": "flt ", "hex": "00c0da45"},
-  "F1Tg": {"type": "flt ", "hex": "00007a44", "writable": true},
-  "F10M": {"type": "ui8 ", "hex": "00", "writable": true},
-  "F-1M": {"type": "ui8 ", "hex": "00", "writable": true},
-  "F2Md": {"type": "ui8 ", "hex": "00", "writable": true}
-})";
-
 void checkWords(const std::string &text) {
     size_t start = 0;
     while (start < text.size()) {
@@ -85,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         start = end + 1;
     }
 
-    std::optional<MemoryKeyStore> loaded = MemoryKeyStore::fromJson(kFans);
+    std::optional<MemoryKeyStore> loaded = MemoryKeyStore::fromJson(kTwoFanFixture);
     require(loaded.has_value());
     const auto store = std::make_shared<MemoryKeyStore>(std::move(*loaded));
     SMCService service(std::make_shared<SoftSmcTransport>(store), [](const std::string &) {});

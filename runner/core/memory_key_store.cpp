@@ -8,6 +8,21 @@
 #include "number_reading.h"
 #include "smc_service.h"
 
+const char *const kTwoFanFixture = R"({
+  "FNum": {"type": "ui8 ", "hex": "02"},
+  "F0Md": {"type": "ui8 ", "hex": "00", "writable": true},
+  "F0Mn": {"type": "fpe2", "hex": "0fa0"},
+  "F0Mx": {"type": "fpe2", "hex": "5dc0"},
+  "F0Tg": {"type": "fpe2", "hex": "1f40", "writable": true},
+  "F1Md": {"type": "ui8 ", "hex": "00", "writable": true},
+  "F1Mn": {"type": "flt ", "hex": "00007a44"},
+  "F1Mx": {"type": "flt ", "hex": "00c0da45"},
+  "F1Tg": {"type": "flt ", "hex": "00007a44", "writable": true},
+  "F2Md": {"type": "ui8 ", "hex": "00", "writable": true},
+  "F10M": {"type": "ui8 ", "hex": "00", "writable": true},
+  "F-1M": {"type": "ui8 ", "hex": "00", "writable": true}
+})";
+
 std::optional<MemoryKeyStore> MemoryKeyStore::fromJson(const std::string &text, std::string *error) {
     const auto fail = [error](const std::string &why) -> std::optional<MemoryKeyStore> {
         if (error) *error = why;

@@ -11,6 +11,12 @@
 
 #include "smc_transport.h"
 
+// Two fans as a Mac reports them, for tests and the fuzz target: fan 0 with an fpe2 target
+// within [1000, 6000], fan 1 with a four-byte "flt " one within [1000, 7000]. Keys that an
+// unchecked index would reach ("F2Md" for index 2, "F10M" for 10, "F-1M" for -1) are there and
+// writable, so a write to one shows.
+extern const char *const kTwoFanFixture;
+
 class MemoryKeyStore : public SmcKeyStore {
 public:
     struct Key {

@@ -7,6 +7,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
@@ -83,21 +87,21 @@ inline std::vector<std::string> writesOf(const MemoryKeyStore &store) {
     return out;
 }
 
-// Two fans as a Mac reports them: fan 0 with an fpe2 target, fan 1 with a four-byte one.
-// Keys that an unchecked index would reach ("F10M" for index 10) are there and writable, so
-// a test sees if one is written.
-inline const char *const kTwoFans = R"({
-  "FNum": {"type": "ui8 ", "hex": "02"},
-  "F0Md": {"type": "ui8 ", "hex": "00", "writable": true},
-  "F0Mn": {"type": "fpe2", "hex": "0fa0"},
-  "F0Mx": {"type": "fpe2", "hex": "5dc0"},
-  "F0Tg": {"type": "fpe2", "hex": "1f40", "writable": true},
-  "F1Md": {"type": "ui8 ", "hex": "00", "writable": true},
-  "F1Mn": {"type": "flt ", "hex": "00007a44"},
-  "F1Mx": {"type": "flt ", "hex": "00c0da45"},
-  "F1Tg": {"type": "flt ", "hex": "00007a44", "writable": true},
-  "F10M": {"type": "ui8 ", "hex": "00", "writable": true},
-  "F-1M": {"type": "ui8 ", "hex": "00", "writable": true}
-})";
+inline const char *const kTwoFans = kTwoFanFixture;
+
+// A stream connection to the socket at `path`, or -1. Only async-signal-safe calls, so a
+// forked child may use it.
+inline int connectTo(const std::string &path) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (fd < 0 || path.size() >= sizeof address.sun_path) return -1;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
 
 } // namespace runnerfix

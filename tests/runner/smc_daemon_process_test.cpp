@@ -70,14 +70,8 @@ struct DaemonProcess {
 
 // Connects, sends the text, and reads until `lines` line feeds came or 5 s passed.
 std::string ask(const std::string &path, const std::string &text, int lines) {
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
-    if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
-        ::close(fd);
-        return "<connect failed: " + std::to_string(errno) + ">";
-    }
+    const int fd = runnerfix::connectTo(path);
+    if (fd < 0) return "<connect failed: " + std::to_string(errno) + ">";
     const timeval bound{5, 0};
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof bound);
     [[maybe_unused]] const ssize_t sent = ::send(fd, text.data(), text.size(), MSG_NOSIGNAL);
@@ -163,11 +157,8 @@ TEST(SmcDaemonProcess, ClientsOfAnotherUserGetNoAnswer) {
         // Only async-signal-safe calls here. 10: no connection, 0: closed without a word,
         // 1: answered, 2: nothing within the bound.
         if (::setgroups(0, nullptr) != 0 || ::setgid(otherUser()) != 0 || ::setuid(otherUser()) != 0) ::_exit(20);
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::memcpy(address.sun_path, daemon.socketPath.c_str(), daemon.socketPath.size() + 1);
-        if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) ::_exit(10);
+        const int fd = runnerfix::connectTo(daemon.socketPath);
+        if (fd < 0) ::_exit(10);
         [[maybe_unused]] const ssize_t sent = ::send(fd, "PING\nFANSET 0 1\n", 16, MSG_NOSIGNAL);
         pollfd p{fd, POLLIN, 0};
         if (::poll(&p, 1, 5000) <= 0) ::_exit(2);

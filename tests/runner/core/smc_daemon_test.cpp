@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <sys/socket.h>
@@ -11,7 +12,14 @@
 #include <unistd.h>
 #include <vector>
 
+#include <chrono>
+#include <csignal>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <thread>
+
 #include "runner/runner_fixtures.h"
+#include "runner_main.h"
 #include "smc_daemon.h"
 #include "smc_service.h"
 #include "soft_smc_transport.h"
@@ -133,6 +141,52 @@ TEST(SmcDaemonProtocol, AClientGoneBeforeItsReplyEndsOnlyItsConnection) {
     ::close(pair[1]);
     EXPECT_EQ(runnerfix::writesOf(*d.store), Lines{"F0Md=01"});
     EXPECT_EQ(d.serve({"PING\n"}).replies, "PONG\n");
+}
+
+// The daemon mode through runnerMain in this process: the path rule, the socket, one client,
+// and the stop handle that only tests have.
+TEST(SmcDaemonProtocol, DaemonModeServesUntilStopped) {
+    runnerfix::FixtureRoot root;
+    Daemon d;
+    const std::string uid = std::to_string(::geteuid());
+    std::string path = root.under("wrenfold-smc-" + uid + ".sock");
+    int stop[2];
+    ASSERT_EQ(::pipe(stop), 0);
+    Lines err;
+    RunnerEnv env;
+    env.socketFolder = root.path();
+    env.service = &d.service;
+    env.err = [&err](const std::string &line) { err.push_back(line); };
+    env.daemonStopFd = stop[0];
+    std::string a0 = "wrenfold", a1 = "--smc-daemon", a3 = uid;
+    char *argv[] = {a0.data(), a1.data(), path.data(), a3.data(), nullptr};
+    int code = -1;
+    std::thread daemon([&] { code = runnerMain(4, argv, env); });
+
+    struct stat st {};
+    for (int i = 0; i < 500 && ::lstat(path.c_str(), &st) != 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const int fd = runnerfix::connectTo(path);
+    const timeval bound{5, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof bound);
+    std::string reply;
+    if (fd >= 0) {
+        const std::string lines = "PING\nFANSET 1 0\nQUIT\n";
+        [[maybe_unused]] const ssize_t sent = ::send(fd, lines.data(), lines.size(), 0);
+        char buffer[64];
+        ssize_t n;
+        while ((n = ::read(fd, buffer, sizeof buffer)) > 0) reply.append(buffer, size_t(n));
+    }
+    if (fd >= 0) ::close(fd);
+    ASSERT_EQ(::write(stop[1], "x", 1), 1);
+    daemon.join();
+    ::close(stop[0]);
+    ::close(stop[1]);
+    // The daemon ignores SIGPIPE for the process; the other tests here must see the default.
+    ::signal(SIGPIPE, SIG_DFL);
+    EXPECT_EQ(reply, "PONG\nOK\nBYE\n");
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(err, Lines{"daemon: listening at " + path});
+    EXPECT_EQ(runnerfix::writesOf(*d.store), Lines{"F1Md=00"});
 }
 
 } // namespace smc_daemon_test
