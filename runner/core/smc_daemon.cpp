@@ -121,10 +121,13 @@ int runSMCDaemon(const DaemonConfig &config) {
         config.err("daemon: bind() failed errno=" + std::to_string(bindError));
         return 12;
     }
-    // The user's primary group: the staff group of a Mac (20) is another group here.
-    const passwd *user = ::getpwuid(config.userUid);
-    [[maybe_unused]] const int owned = ::chown(path.c_str(), config.userUid, user ? user->pw_gid : gid_t(-1));
+    // Mode first, owner last, and the owner without following a link: once the file is the
+    // user's, the user could swap it for a link to any file in a sticky /tmp, and root would
+    // change that file. The group is the user's primary group: a Mac's staff group (20) is
+    // another group here.
     ::chmod(path.c_str(), 0600);
+    const passwd *user = ::getpwuid(config.userUid);
+    [[maybe_unused]] const int owned = ::lchown(path.c_str(), config.userUid, user ? user->pw_gid : gid_t(-1));
     if (config.listenCall(fd, 4) != 0) {
         ::close(fd);
         config.err("daemon: listen() failed");

@@ -44,4 +44,17 @@ TEST(SmcdBinary, LoadsOnlyRootOwnedSystemLibraries) {
     EXPECT_EQ(libraries, dynamic.count(QLatin1String("(NEEDED)"))) << resolved.toStdString();
 }
 
+// Without a window to start, anything but a mode is answered with the three usage lines.
+TEST(SmcdBinary, HasNoApplicationMode) {
+    for (const QStringList &args : {QStringList{}, QStringList{QStringLiteral("--view=notes")}}) {
+        QProcess p;
+        p.start(QString::fromStdString(runnerfix::builtProgram("wrenfold-smcd")), args);
+        ASSERT_TRUE(p.waitForFinished(20000));
+        EXPECT_EQ(p.exitCode(), 2);
+        EXPECT_EQ(p.readAllStandardError().toStdString(),
+                  "usage: --smc-daemon SOCKET_PATH USER_UID\nusage: --smc-fan-set INDEX MODE [RPM_HEX]\n"
+                  "usage: --smc-write KEY HEXBYTES\n");
+    }
+}
+
 } // namespace smcd_binary_test
