@@ -2,7 +2,9 @@
 // writes as the store sees them, the daemon's path rule, and the number and hex readers.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <memory>
 #include <optional>
