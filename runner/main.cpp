@@ -1,23 +1,21 @@
-// The wrenfold executable: hosts the application window. Its fan-daemon and SMC command
-// modes are answered with a clear message until the sensor helper is built.
+// The wrenfold executable: hosts the application window, or with a mode argument runs as the
+// root SMC daemon or one SMC write (runner/core chooses before any Qt object exists).
 #include <QApplication>
+#include <QDebug>
 #include <QIcon>
 #include <QTimer>
-#include <cstdio>
 #include <cstdlib>
 
 #include "main.h"
 #include "platform/frame_marks.h"
+#include "runner_main.h"
 #include "runner_window.h"
+#include "smc_service.h"
 
-int main(int argc, char *argv[]) {
-    for (int i = 1; i < argc; ++i) {
-        const QByteArray arg(argv[i]);
-        if (arg == "--smc-daemon" || arg == "--smc-fan-set" || arg == "--smc-write") {
-            std::fprintf(stderr, "wrenfold: %s is not available in this build (no SMC on this machine).\n", argv[i]);
-            return 2;
-        }
-    }
+namespace {
+int startWindow(int argc, char *argv[]) {
+    // The SMC's lines go to the debug log while the window runs.
+    SMCService::shared().setLog([](const std::string &line) { qDebug().noquote() << QString::fromStdString(line); });
     // Qt::AA_ShareOpenGLContexts, which the web view's engine asks for, is set when that engine
     // is loaded (WebViews::create): set here it would make an OpenGL context, and load the
     // driver, before the first frame.
@@ -46,4 +44,11 @@ int main(int argc, char *argv[]) {
         });
     }
     return app.exec();
+}
+} // namespace
+
+int main(int argc, char *argv[]) {
+    RunnerEnv env = productionRunnerEnv();
+    env.startApplication = startWindow;
+    return runnerMain(argc, argv, env);
 }
