@@ -84,12 +84,6 @@ QString qbSliceFrom(const QString &text, qsizetype start) { return qbSlice(text,
 
 QString qbAfter(const QString &text, const QRegularExpressionMatch &m) { return text.mid(m.capturedEnd(0)); }
 
-QString qbLeftTrimmed(const QString &text) {
-    qsizetype i = 0;
-    while (i < text.size() && text.at(i).isSpace()) ++i;
-    return text.mid(i);
-}
-
 // The rows of a finished future, or none when it failed or was cancelled.
 std::optional<Rows> qbRowsOf(QFuture<Rows> f) {
     try {
@@ -570,9 +564,15 @@ bool _QueryBuilderScreenState::_applySelectItem(const QString &item, const Alias
 QList<_Cond> _QueryBuilderScreenState::_parseConds(const QString &text, const AliasMap &aliases, bool having) {
     const QbPatterns &p = qbPatterns();
     QList<_Cond> out;
-    QString rest = text.trimmed();
+    const QString all = text.trimmed();
+    // A view of what is left, so that a long clause is not copied once per condition.
+    QStringView rest(all);
+    const auto leftTrimmed = [](QStringView v) {
+        while (!v.isEmpty() && v.front().isSpace()) v = v.mid(1);
+        return v;
+    };
     while (!rest.isEmpty()) {
-        const QString start = rest;
+        const qsizetype startSize = rest.size();
         const auto head = p.conditionHead.match(rest);
         if (!head.hasMatch()) break;
         _Cond c;
@@ -581,27 +581,27 @@ QList<_Cond> _QueryBuilderScreenState::_parseConds(const QString &text, const Al
         const QString alias = head.captured(3);
         c.column = _unq(head.captured(4));
         c.op = head.captured(5).toUpper();
-        rest = qbLeftTrimmed(qbAfter(rest, head));
+        rest = leftTrimmed(rest.mid(head.capturedEnd(0)));
         if (c.op == QLatin1String("IN") || c.op == QLatin1String("NOT IN")) {
             const auto list = p.inList.match(rest);
             if (list.hasMatch()) {
                 QStringList values;
                 for (const QString &piece : list.captured(1).split(QLatin1Char(','))) values << _unlit(piece.trimmed());
                 c.value = values.join(QStringLiteral(", "));
-                rest = qbAfter(rest, list);
+                rest = rest.mid(list.capturedEnd(0));
             }
         } else if (c.op == QLatin1String("BETWEEN")) {
             const auto bounds = p.betweenBounds.match(rest);
             if (bounds.hasMatch()) {
                 c.value = _unlit(bounds.captured(1));
                 c.value2 = _unlit(bounds.captured(2));
-                rest = qbAfter(rest, bounds);
+                rest = rest.mid(bounds.capturedEnd(0));
             }
         } else if (c.op != QLatin1String("IS NULL") && c.op != QLatin1String("IS NOT NULL")) {
             const auto single = p.singleValue.match(rest);
             if (single.hasMatch()) {
                 c.value = _unlit(single.captured(1));
-                rest = qbAfter(rest, single);
+                rest = rest.mid(single.capturedEnd(0));
             }
         }
         const auto it = aliases.constFind(alias.toLower());
@@ -610,8 +610,9 @@ QList<_Cond> _QueryBuilderScreenState::_parseConds(const QString &text, const Al
             c.agg = having && !aggWord.isEmpty() ? _aggFrom(aggWord) : _Agg::none;
             out << c;
         }
-        rest = qbLeftTrimmed(rest);
-        if (rest == start) break;
+        rest = leftTrimmed(rest);
+        // The text only ever loses its front, so an unchanged length means nothing was read.
+        if (rest.size() == startSize) break;
     }
     return out;
 }

@@ -56,18 +56,12 @@ void makeTables(const testenv::SqlEngine &e) {
     if (e.dialect == SqlDialect::mySql) e.exec("USE " + e.q(e.database));
 }
 
-struct Counted {
-    int rebuilds = 0;
-    QStringList snacks;
-};
-
-std::unique_ptr<State> builderOn(const testenv::SqlEngine &e, const std::shared_ptr<Counted> &seen) {
+std::unique_ptr<State> builderOn(const testenv::SqlEngine &e, const std::shared_ptr<qbfixture::Seen> &seen) {
     QueryBuilderSource source;
     source.session = e.session;
     source.engine = engineName(e);
     source.database = e.database;
-    return std::make_unique<State>(
-        source, State::Hooks{[seen] { ++seen->rebuilds; }, [seen](const QString &m) { seen->snacks << m; }});
+    return std::make_unique<State>(source, qbfixture::countingHooks(seen));
 }
 
 QString placed(State &s, const QString &table) {
@@ -276,7 +270,7 @@ TEST_P(QueryBuilderEngineModels, EachModelRunsAndReadsBack) {
     for (const Model &m : kModels) {
         if (m.fullJoin && engine->dialect == SqlDialect::mySql) continue;
         SCOPED_TRACE(m.name);
-        auto seen = std::make_shared<Counted>();
+        auto seen = std::make_shared<qbfixture::Seen>();
         auto s = builderOn(*engine, seen);
         m.build(*s, *engine);
         const QString sql = s->_generateSql();
@@ -290,7 +284,7 @@ TEST_P(QueryBuilderEngineModels, EachModelRunsAndReadsBack) {
             EXPECT_EQ(rows.first().entries().first().first, QString(m.firstColumn).replace("?", builderQuote(*engine)));
         }
 
-        auto readSeen = std::make_shared<Counted>();
+        auto readSeen = std::make_shared<qbfixture::Seen>();
         auto back = builderOn(*engine, readSeen);
         ASSERT_TRUE(async::waitFor(back->_hydrateFromSql(sql), kWaitMs));
         if (!m.readsBack) {
@@ -312,7 +306,7 @@ TEST_P(QueryBuilderEngineModels, LoadsTablesAndColumns) {
     WF_OPEN_ENGINE(engine, GetParam());
     makeTables(*engine);
     engine->exec("CREATE TABLE " + engine->table("gone") + " (id INT PRIMARY KEY)");
-    auto seen = std::make_shared<Counted>();
+    auto seen = std::make_shared<qbfixture::Seen>();
     auto s = builderOn(*engine, seen);
 
     ASSERT_TRUE(async::waitFor(s->_loadTables(), kWaitMs));
@@ -372,14 +366,14 @@ TEST(QueryBuilderEnginesTest, PostgreSqlReadsTheScreensSchema) {
     engine->exec("CREATE TABLE public." + engine->q(twin) + " (id INT PRIMARY KEY, label VARCHAR(20))");
     engine->exec("INSERT INTO public." + engine->q(twin) + " VALUES (1, 'public row'), (2, 'other')");
 
-    auto seen = std::make_shared<Counted>();
+    auto seen = std::make_shared<qbfixture::Seen>();
     auto s = builderOn(*engine, seen);
     tick(*s, placed(*s, twin), "label");
     const QString sql = s->_generateSql();
     EXPECT_EQ(sql, "SELECT \n  a.\"label\"\nFROM " + engine->q(engine->database) + "." + engine->q(twin) + " a;");
     EXPECT_EQ(rowsOf(engine->query(sql), 1), QList<QStringList>{{"sales row"}});
 
-    auto back = builderOn(*engine, std::make_shared<Counted>());
+    auto back = builderOn(*engine, std::make_shared<qbfixture::Seen>());
     ASSERT_TRUE(async::waitFor(back->_hydrateFromSql(sql), kWaitMs));
     EXPECT_EQ(back->_nodes.first().table, twin);
     EXPECT_EQ(back->_generateSql(), sql);

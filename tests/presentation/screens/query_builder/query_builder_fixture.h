@@ -37,6 +37,10 @@ inline Rows fixedColumns(const QString &table) {
     return {};
 }
 
+inline _QueryBuilderScreenState::Hooks countingHooks(const std::shared_ptr<Seen> &seen) {
+    return {[seen] { ++seen->rebuilds; }, [seen](const QString &m) { seen->snacks << m; }};
+}
+
 struct Builder {
     std::shared_ptr<Seen> seen = std::make_shared<Seen>();
     std::unique_ptr<_QueryBuilderScreenState> state;
@@ -55,9 +59,7 @@ inline Builder make(const QString &engine, const QString &database = QString()) 
                                  Row{{QStringLiteral("name"), QStringLiteral("items")}}});
     };
     source.getTableSchema = [](const QString &, const QString &table) { return async::ready(fixedColumns(table)); };
-    auto seen = b.seen;
-    b.state = std::make_unique<_QueryBuilderScreenState>(
-        source, _QueryBuilderScreenState::Hooks{[seen] { ++seen->rebuilds; }, [seen](const QString &m) { seen->snacks << m; }});
+    b.state = std::make_unique<_QueryBuilderScreenState>(source, countingHooks(b.seen));
     return b;
 }
 

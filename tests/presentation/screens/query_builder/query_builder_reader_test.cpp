@@ -223,9 +223,7 @@ qbfixture::Builder heldBuilder(const std::shared_ptr<HeldLoads> &held) {
         held->promises << p;
         return p->future();
     };
-    auto seen = b.seen;
-    b.state = std::make_unique<_QueryBuilderScreenState>(
-        source, _QueryBuilderScreenState::Hooks{[seen] { ++seen->rebuilds; }, [seen](const QString &m) { seen->snacks << m; }});
+    b.state = std::make_unique<_QueryBuilderScreenState>(source, qbfixture::countingHooks(b.seen));
     return b;
 }
 
