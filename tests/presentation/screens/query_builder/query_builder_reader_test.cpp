@@ -4,6 +4,9 @@
 #include <QCoreApplication>
 #include <QPromise>
 #include <QString>
+#include <cctype>
+#include <ostream>
+#include <tuple>
 #include <gtest/gtest.h>
 
 #include "core/utils/async.h"
@@ -98,6 +101,8 @@ const ReadCase kReads[] = {
      "SELECT \n  a.`id`\nFROM `users` a;", kPartly},
     {"DISTINCT alone leaves the canvas empty", "SELECT DISTINCT x.id FROM t", kNothingPlaced, kNone},
 };
+
+void PrintTo(const ReadCase &c, std::ostream *os) { *os << c.name; }
 
 class QueryBuilderReadCases : public ::testing::TestWithParam<ReadCase> {};
 

@@ -2,6 +2,9 @@
 // models built through the state's own operations, each with the exact text it must give.
 #include <QString>
 #include <functional>
+#include <cctype>
+#include <ostream>
+#include <tuple>
 #include <gtest/gtest.h>
 
 #include "presentation/screens/query_builder/query_builder_fixture.h"
@@ -216,6 +219,8 @@ const Case kCases[] = {
     {"a backslash elsewhere stays single", "PostgreSQL", "public", whereOnUsers("name", "=", "x\\"),
      "SELECT \n  a.*\nFROM \"users\" a\nWHERE a.\"name\" = 'x\\';"},
 };
+
+void PrintTo(const Case &c, std::ostream *os) { *os << c.name; }
 
 class QueryBuilderSqlCases : public ::testing::TestWithParam<Case> {};
 
