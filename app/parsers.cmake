@@ -197,6 +197,8 @@ set(WF_PARSER_FILES
   platform/process_table.h
   presentation/screens/ai_assistant/chat_markdown.cpp
   presentation/screens/ai_assistant/chat_markdown.h
+  presentation/screens/query_builder/query_builder_screen_state.cpp
+  presentation/screens/query_builder/query_builder_screen_state.h
   presentation/widgets/code_editor_control/code_find_engine.cpp
   presentation/widgets/code_editor_control/code_find_engine.h
   presentation/widgets/json_viewer/json_view_model.cpp
