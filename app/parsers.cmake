@@ -29,6 +29,10 @@ set(WF_PARSER_FILES
   domain/models/api_time.h
   domain/models/connection_profile.cpp
   domain/models/connection_profile.h
+  domain/models/dbi_dashboard.cpp
+  domain/models/dbi_dashboard.h
+  domain/models/dbi_models.cpp
+  domain/models/dbi_models.h
   domain/models/engine_names.h
   domain/models/git_account.cpp
   domain/models/git_account.h

@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 
+#include "domain/services/ssh/sftp_packet.h"
 #include "presentation/screens/sftp_manager/sftp_manager_types.h"
 
 class SftpPanelData;
