@@ -28,6 +28,7 @@
 #include "presentation/widgets/file_panel_model.h"
 #include "presentation/widgets/file_picker.h"
 #include "presentation/widgets/floating_message.h"
+#include "presentation/widgets/host_key_forget.h"
 #include "presentation/widgets/kit/busy_spinner.h"
 #include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/divider.h"
@@ -75,6 +76,7 @@ void SftpBrowserScreen::connectToServer() {
     m_walk.attemptRunning = true;
     m_walk.connecting = true;
     m_walk.error.clear();
+    m_walk.hostKeyChange.reset();
     rebuild();
     if (m_walk.sftp) (void)m_walk.sftp->close();
     m_walk.sftp.reset();
@@ -108,6 +110,7 @@ void SftpBrowserScreen::connectToServer() {
         self->m_walk.connecting = false;
         if (!sftp) {
             self->m_walk.error = browserText("sftpbr_connect_failed") + QStringLiteral(": ") + failure;
+            self->m_walk.hostKeyChange = HostKeyForget::changeOf(opened);
             self->rebuild();
             return;
         }
@@ -366,6 +369,9 @@ void SftpBrowserScreen::build() {
     m_errorText->setObjectName(QStringLiteral("sftpBrowserError"));
     failure.retry->setObjectName(QStringLiteral("sftpBrowserRetry"));
     connect(failure.retry, &QPushButton::clicked, this, &SftpBrowserScreen::connectToServer);
+    // A changed host key: forget it, then connect again (the first-contact question).
+    m_forgetKey = failure.forgetKey;
+    HostKeyForget::offer(m_forgetKey, this, [this] { return m_walk.hostKeyChange; }, [this] { connectToServer(); });
     m_errorView = failure.page;
 
     m_folderView = new QWidget;
@@ -428,6 +434,7 @@ void SftpBrowserScreen::rebuild() {
         m_stack->setCurrentWidget(m_errorView);
     else m_stack->setCurrentWidget(m_folderView);
     m_errorText->setText(m_walk.error);
+    m_forgetKey->setVisible(m_walk.hostKeyChange.has_value());
     m_backButton->setVisible(m_walk.history.size() > 1);
     m_pathText->setText(m_walk.currentPath);
     m_progress->setVisible(m_walk.loading);

@@ -3,17 +3,22 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
 #include <gtest/gtest.h>
+#include <dirent.h>
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "core/l10n/app_strings.h"
 #include "core/utils/async.h"
+#include "core/utils/utf8.h"
 #include "domain/models/engine_names.h"
 #include "domain/services/sftp/sftp_panel_data.h"
 #include "domain/services/sftp/sftp_transfer.h"
@@ -42,6 +47,45 @@ void writeFile(const QString &path, const QByteArray &data) {
 QByteArray readFile(const QString &path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// Files whose names are bytes that need not be UTF-8: reached by their bytes, never through
+// QFile (which would decode the name).
+void rawFile(const QByteArray &path, const QByteArray &data) {
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0) << path.toHex().toStdString();
+    ASSERT_EQ(::write(fd, data.constData(), size_t(data.size())), ssize_t(data.size()));
+    ::close(fd);
+    if (geteuid() == 0)
+        if (const passwd *pw = getpwnam("wftest")) (void)::lchown(path.constData(), pw->pw_uid, pw->pw_gid);
+}
+
+QByteArray rawRead(const QByteArray &path) {
+    const int fd = ::open(path.constData(), O_RDONLY);
+    if (fd < 0) return "<missing>";
+    QByteArray out;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) out.append(buf, n);
+    ::close(fd);
+    return out;
+}
+
+// Removes what QDir::removeRecursively cannot name: entries whose names are not UTF-8.
+void rawRemoveTree(const QByteArray &path) {
+    if (DIR *d = ::opendir(path.constData())) {
+        while (const dirent *e = ::readdir(d)) {
+            const QByteArray name(e->d_name);
+            if (name == "." || name == "..") continue;
+            const QByteArray child = path + '/' + name;
+            struct stat st;
+            if (::lstat(child.constData(), &st) == 0 && S_ISDIR(st.st_mode))
+                rawRemoveTree(child);
+            else
+                ::unlink(child.constData());
+        }
+        ::closedir(d);
+    }
+    ::rmdir(path.constData());
 }
 
 QString failure(QFuture<void> f) {
@@ -92,7 +136,7 @@ protected:
     void TearDown() override {
         if (left) left->dispose();
         if (right) right->dispose();
-        if (!base.isEmpty()) QDir(base).removeRecursively();
+        if (!base.isEmpty()) rawRemoveTree(QFile::encodeName(base));
         SshServerTest::TearDown();
     }
     std::shared_ptr<SftpPanelData> connect(const QString &alias) {
@@ -448,6 +492,167 @@ TEST_F(TransfersTest, ADownloadGoesOnFromThePartAnEarlierAttemptLeft) {
         EXPECT_TRUE(readFile(into + "/resume.bin") == c.result);
         EXPECT_FALSE(QFileInfo::exists(part));
     }
+}
+
+// Names on the server that are not UTF-8 (here Latin-1 bytes, made on the server's disk): the
+// listing keeps their bytes and shows U+FFFD, and every operation reaches the same file.
+TEST_F(TransfersTest, NamesThatAreNotUtf8KeepTheirBytesForEveryOperation) {
+    const QByteArray onDisk = QFile::encodeName(base + "/left");
+    const QByteArray file = "caf\xE9.txt", folder = "dir-\xFF", inner = "in\xFE.txt";
+    rawFile(onDisk + '/' + file, "latin-1 name");
+    ASSERT_EQ(::mkdir((onDisk + '/' + folder).constData(), 0755), 0);
+    if (geteuid() == 0)
+        if (const passwd *pw = getpwnam("wftest")) (void)::lchown((onDisk + '/' + folder).constData(), pw->pw_uid, pw->pw_gid);
+    rawFile(onDisk + '/' + folder + '/' + inner, "inner");
+
+    auto listing = SftpPanelDataOps::listdir(*left, base + "/left");
+    ASSERT_TRUE(async::waitFor(listing, 30000));
+    QHash<QByteArray, SftpEntry> byBytes;
+    for (const SftpEntry &e : listing.result()) byBytes.insert(e.rawName(), e);
+    ASSERT_TRUE(byBytes.contains(file) && byBytes.contains(folder));
+    const SftpEntry f = byBytes.value(file), d = byBytes.value(folder);
+    EXPECT_EQ(f.shownName(), QString::fromUtf8("caf\xEF\xBF\xBD.txt"));
+    const QString filePath = SftpTransfer::remoteChild(base + "/left", f.name);
+
+    // Download: one file, and a folder with everything in it; locally under the shown names.
+    const QString into = local.path() + "/got";
+    QDir().mkpath(into);
+    ASSERT_EQ(failure(transfers.downloadToFolder(left, filePath, into)), "<ok>");
+    EXPECT_EQ(readFile(into + "/" + f.shownName()), "latin-1 name");
+    const ClipEntry tree{SftpTransfer::remoteChild(base + "/left", d.name), d.name, true};
+    ASSERT_EQ(failure(transfers.downloadTree(left, tree, into)), "<ok>");
+    EXPECT_EQ(readFile(into + "/" + d.shownName() + "/" + utf8::shownName(utf8::nameOfBytes(inner))), "inner");
+
+    // A server-to-server copy writes the same bytes on the other side.
+    ASSERT_EQ(failure(transfers.copyRemoteTree(left, tree, right, base + "/right")), "<ok>");
+    EXPECT_EQ(rawRead(QFile::encodeName(base + "/right") + '/' + folder + '/' + inner), "inner");
+
+    // Rename (to another name that is not UTF-8), then delete, by the kept bytes.
+    const QByteArray renamed = "re\xE9";
+    const QString renamedPath = SftpTransfer::remoteChild(base + "/left", utf8::nameOfBytes(renamed));
+    ASSERT_EQ(failure(SftpPanelDataOps::rename(*left, filePath, renamedPath)), "<ok>");
+    EXPECT_EQ(rawRead(onDisk + '/' + file), "<missing>");
+    EXPECT_EQ(rawRead(onDisk + '/' + renamed), "latin-1 name");
+    ASSERT_EQ(failure(SftpPanelDataOps::remove(*left, renamedPath)), "<ok>");
+    EXPECT_EQ(rawRead(onDisk + '/' + renamed), "<missing>");
+    const QString innerPath = SftpTransfer::remoteChild(tree.path, utf8::nameOfBytes(inner));
+    ASSERT_EQ(failure(SftpPanelDataOps::remove(*left, innerPath)), "<ok>");
+    ASSERT_EQ(failure(SftpPanelDataOps::rmdir(*left, tree.path)), "<ok>");
+    struct stat st;
+    EXPECT_NE(::lstat((onDisk + '/' + folder).constData(), &st), 0);
+}
+
+// A retried upload goes on from the part an earlier attempt left on the server when both of its
+// ends are the local file's bytes there; else it starts again.
+TEST_F(TransfersTest, AnUploadGoesOnFromThePartAnEarlierAttemptLeft) {
+    QByteArray big(6 * 1024 * 1024 + 5, '\0');
+    for (int i = 0; i < big.size(); ++i) big[i] = char((i * 13) % 251);
+    const QString source = local.path() + "/up.bin", target = base + "/left/up.bin";
+    writeFile(source, big);
+    const QString part = SftpTransfer::uploadPartPath(source, target);
+    const qint64 have = 3 * 1024 * 1024;
+    QByteArray marked = big.left(have);
+    marked.replace(have / 2, 6, "KEPT!!");
+    const struct {
+        const char *label;
+        QByteArray part;
+        QByteArray result;
+    } cases[] = {
+        {"both ends match: it goes on", marked, marked + big.mid(have)},
+        {"the last piece differs: anew", marked.left(have - 1) + "X", big},
+        {"longer than the local file: anew", big + "more", big},
+        {"under 1 MiB: anew", marked.left(512 * 1024), big},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        serverFile(part, c.part);
+        ASSERT_EQ(failure(SftpTransfer::upload(left->sftp, source, target)), "<ok>");
+        EXPECT_TRUE(readFile(target) == c.result);
+        EXPECT_FALSE(QFileInfo::exists(part));
+    }
+
+    // The connection dies mid-upload: the part stays, and the retry (after a reconnect) goes on
+    // from it; a mark put into the part's middle shows the kept bytes were not sent again.
+    QByteArray large(64 * 1024 * 1024, '\0');
+    for (int i = 0; i < large.size(); i += 4096) large[i] = char(i / 4096);
+    const QString largeSource = local.path() + "/large.bin";
+    writeFile(largeSource, large);
+    const QString largePart = SftpTransfer::uploadPartPath(largeSource, base + "/left/large.bin");
+    transfers.watchConnection(left);
+    auto running = transfers.uploadLocalFile(left, largeSource, base + "/left");
+    ASSERT_TRUE(sshtest::spinUntil([&] { return QFileInfo(largePart).size() >= 4 * 1024 * 1024; }, 20000));
+    (void)left->ssh->exec("kill -9 $PPID");
+    EXPECT_NE(failure(running), "<ok>");
+    ASSERT_TRUE(sshtest::spinUntil([&] { return left->isLost(); }, 10000));
+    const qint64 kept = QFileInfo(largePart).size();
+    ASSERT_GE(kept, 1024 * 1024) << "the part of a lost connection stays";
+    ASSERT_LT(kept, large.size());
+    {
+        QFile f(largePart);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.seek(kept / 2);
+        f.write("MARK");
+    }
+    QByteArray expected = large;
+    expected.replace(kept / 2, 4, "MARK");
+    ASSERT_EQ(failure(transfers.retry(transfers.items().first())), "<ok>");
+    EXPECT_TRUE(readFile(base + "/left/large.bin") == expected);
+    EXPECT_FALSE(QFileInfo::exists(largePart));
+    EXPECT_EQ(transfers.items().first()->status, TransferStatus::done);
+}
+
+// A download onto a local file that exists asks first, with the same question and answers as
+// an upload onto a server's file; inside a downloaded folder a kept file leaves a line.
+TEST_F(TransfersTest, ADownloadAsksBeforeReplacingALocalFile) {
+    QStringList asked;
+    QList<ReplaceAnswer> answers;
+    transfers.setAskReplace([&](const QString &name) {
+        asked << name;
+        return async::ready(answers.isEmpty() ? ReplaceAnswer::skip : answers.takeFirst());
+    });
+    const QStringList names{"a", "b", "c", "d", "new"};
+    for (const QString &n : names) serverFile(base + "/left/batch/" + n, "server " + n.toUtf8());
+    const QString into = local.path() + "/in";
+    auto downloadAll = [&] {
+        return runInOrder(&transfers, int(names.size()),
+                          [&](int i) { return transfers.downloadToFolder(left, base + "/left/batch/" + names[i], into); }, false);
+    };
+    const struct {
+        const char *label;
+        QList<ReplaceAnswer> answers;
+        QStringList asked;
+        QList<QByteArray> after; // a, b, c, d here afterwards
+    } runs[] = {
+        {"skip, replace, then replace all", {ReplaceAnswer::skip, ReplaceAnswer::replace, ReplaceAnswer::replaceAll}, {"a", "b", "c"},
+         {"local a", "server b", "server c", "server d"}},
+        {"cancel keeps the rest", {ReplaceAnswer::cancel}, {"a"}, {"local a", "local b", "local c", "local d"}},
+    };
+    for (const auto &r : runs) {
+        SCOPED_TRACE(r.label);
+        for (const char *n : {"a", "b", "c", "d"}) writeFile(into + "/" + n, QByteArray("local ") + n);
+        QFile::remove(into + "/new");
+        asked.clear();
+        answers = r.answers;
+        (void)failure(downloadAll());
+        EXPECT_EQ(asked, r.asked);
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(readFile(into + "/" + names[i]), r.after[i]) << names[i].toStdString();
+        QTest::qWait(700); // "Replace all" and "Cancel" hold for their run only
+    }
+    EXPECT_EQ(readFile(into + "/new"), "<missing>") << "after Cancel a new file is not fetched either";
+    int cancelled = 0;
+    for (const auto &i : transfers.items()) cancelled += i->error == tr_("sftp_replace_cancelled");
+    EXPECT_EQ(cancelled, 5);
+
+    // A folder: the existing file is kept with a line, the rest of the folder comes.
+    const QString tree = local.path() + "/tree";
+    writeFile(tree + "/batch/b", "local b");
+    asked.clear();
+    answers = {ReplaceAnswer::skip};
+    ASSERT_EQ(failure(transfers.downloadTree(left, ClipEntry{base + "/left/batch", "batch", true}, tree)), "<ok>");
+    EXPECT_EQ(asked, QStringList{"b"});
+    EXPECT_EQ(readFile(tree + "/batch/b"), "local b");
+    EXPECT_EQ(readFile(tree + "/batch/a"), "server a");
+    EXPECT_EQ(transfers.items().first()->name + ": " + transfers.items().first()->error, "b: " + tr_("sftp_replace_skipped"));
 }
 
 TEST(TransferPartNames, StayWithinTheNameLimitAndApart) {
