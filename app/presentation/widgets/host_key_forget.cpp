@@ -61,6 +61,11 @@ std::optional<SshHostKeyChange> changeIn(std::exception_ptr failure) {
     return std::nullopt;
 }
 
+std::optional<SshHostKeyChange> changeIn(const std::exception &failure) {
+    if (const auto *changed = dynamic_cast<const SshHostKeyChanged *>(&failure)) return changed->change();
+    return std::nullopt;
+}
+
 void offer(QPushButton *button, QWidget *host, std::function<std::optional<SshHostKeyChange>()> change, std::function<void()> again) {
     QObject::connect(button, &QPushButton::clicked, host, [host, change = std::move(change), again = std::move(again)] {
         const auto refused = change();

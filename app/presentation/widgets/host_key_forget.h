@@ -25,6 +25,7 @@ QString confirmText(const SshHostKeyChange &change);
 QFuture<bool> confirmAndForget(QWidget *parent, const SshHostKeyChange &change);
 // The refusal a failure carries, if it is one.
 std::optional<SshHostKeyChange> changeIn(std::exception_ptr failure);
+std::optional<SshHostKeyChange> changeIn(const std::exception &failure);
 template <typename T> std::optional<SshHostKeyChange> changeOf(QFuture<T> ended) {
     try {
         ended.waitForFinished();
