@@ -253,6 +253,10 @@ TEST_F(PickerTest, AChangedHostKeyCanBeForgottenAndTheSheetConnects) {
     ASSERT_TRUE(settled());
     EXPECT_TRUE(sheet()->error().contains(sshtest::kStaleFingerprint)) << sheet()->error().toStdString();
     EXPECT_TRUE(shown("hostKeyForgetButton"));
+    if (qEnvironmentVariableIsSet("WF_SCREENSHOT")) {
+        QTest::qWait(300);
+        shotfolder::save(host, "picker-host-key-changed");
+    }
     sheet()->findChild<QPushButton *>("hostKeyForgetButton")->click();
     testdialogs::forgetHostKey(sshtest::kStaleFingerprint, real.fingerprint);
     ASSERT_TRUE(spinUntil([&] { return !sheet()->isConnecting() && !sheet()->isLoading() && !sheet()->entries().isEmpty(); }, 30000))

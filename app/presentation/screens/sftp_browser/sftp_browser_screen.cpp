@@ -18,6 +18,7 @@
 #include "core/theme/material_icons.h"
 #include "core/utils/app_exception.h"
 #include "core/utils/async.h"
+#include "core/utils/utf8.h"
 #include "domain/services/sftp/sftp_transfer.h"
 #include "domain/services/ssh/sftp_browser_params.h"
 #include "domain/services/ssh/sftp_session.h"
@@ -153,7 +154,7 @@ void SftpBrowserScreen::showFileOptions(const QString &name, const QString &path
     auto *col = new QVBoxLayout;
     col->setContentsMargins(8, 16, 8, 16);
     col->setSpacing(2);
-    auto *title = Kit::styled(new ElidedLabel(name), c.primary, 15, QFont::Bold);
+    auto *title = Kit::styled(new ElidedLabel(utf8::shownName(name)), c.primary, 15, QFont::Bold);
     title->setContentsMargins(16, 0, 16, 8);
     col->addWidget(title);
     QPointer<SftpBrowserScreen> self(this);
@@ -187,7 +188,7 @@ void SftpBrowserScreen::showFileOptions(const QString &name, const QString &path
 void SftpBrowserScreen::confirmDelete(const QString &name, const QString &path) {
     ConfirmSpec spec;
     spec.title = browserText("sftpbr_delete_file_q");
-    spec.text = browserText("sftpbr_delete_confirm_q") + QStringLiteral(" \"") + name + QStringLiteral("\"?\n") +
+    spec.text = browserText("sftpbr_delete_confirm_q") + QStringLiteral(" \"") + utf8::shownName(name) + QStringLiteral("\"?\n") +
                 browserText("sftpbr_delete_irreversible");
     spec.cancelText = browserText("sftpbr_cancel");
     spec.confirmText = browserText("sftpbr_delete");
@@ -224,7 +225,7 @@ QFuture<void> SftpBrowserScreen::downloadFile(const QString &name, const QString
             return;
         }
         // The desktop has no share sheet: a notice names the file and opens its folder.
-        m_notices << name + QStringLiteral(" · ") + browserText("sftpbr_downloaded_share_text");
+        m_notices << utf8::shownName(name) + QStringLiteral(" · ") + browserText("sftpbr_downloaded_share_text");
         const QString folder = QFileInfo(target).absolutePath();
         FloatingMessage::show(this, m_notices.last(), 6000, AccentColors::kGreen, std::nullopt,
                               FloatingMessage::Action{browserText("imgresize_open_folder"), [folder] {
@@ -303,8 +304,9 @@ QString SftpBrowserScreen::fileIcon(const QString &name) {
 }
 
 void SftpBrowserScreen::notice(const QString &text, const QColor &background, int durationMs) {
-    m_notices << text;
-    FloatingMessage::show(this, text, durationMs, background);
+    // A server's name in it that is not UTF-8 shows in the user's form.
+    m_notices << utf8::shownName(text);
+    FloatingMessage::show(this, m_notices.last(), durationMs, background);
 }
 
 void SftpBrowserScreen::changeEvent(QEvent *event) {
