@@ -4,11 +4,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSet>
 #include <cerrno>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <cstdio>
 #include <cstring>
 
@@ -143,6 +146,32 @@ QFuture<qint64> uploadResumeOffset(const std::shared_ptr<SftpSession> &sftp, con
         .unwrap();
 }
 
+// The upload parts being written now: a second upload of the same file to the same place at
+// the same time writes a part of its own instead of into the first one's.
+std::mutex g_partsMutex;
+QSet<QString> g_partsInUse;
+
+// The part an upload writes, held until release (or the claim's end).
+class PartClaim {
+public:
+    PartClaim(const QString &localPath, const QString &remotePath) {
+        std::lock_guard lock(g_partsMutex);
+        m_part = uploadPartPath(localPath, remotePath);
+        if (g_partsInUse.contains(m_part)) m_part = partPath(remotePath, QRandomGenerator::global()->generate());
+        g_partsInUse.insert(m_part);
+    }
+    ~PartClaim() { release(); }
+    const QString &part() const { return m_part; }
+    void release() {
+        std::lock_guard lock(g_partsMutex);
+        if (std::exchange(m_held, false)) g_partsInUse.remove(m_part);
+    }
+
+private:
+    QString m_part;
+    bool m_held = true;
+};
+
 } // namespace
 
 QString downloadPartPath(const QString &remotePath, const QString &localPath) {
@@ -170,10 +199,11 @@ QFuture<void> upload(std::shared_ptr<SftpSession> sftp, const QString &localPath
     };
     // Written under a part name beside the target and renamed over it once whole, so an
     // interrupted upload or a full disk never leaves a cut file where a good one was.
-    const QString part = uploadPartPath(localPath, remotePath);
+    const auto claim = std::make_shared<PartClaim>(localPath, remotePath);
+    const QString part = claim->part();
     auto done = async::startedPromise<void>();
     QFuture<void> result = done->future();
-    auto failWith = [sftp, part, done](std::exception_ptr e) {
+    auto failWith = [sftp, part, done, claim](std::exception_ptr e) {
         // A refusal of the server (a full disk) takes the part away, as does a part too short
         // to go on from; what a lost connection left stays on the server for the retry.
         bool refused = false;
@@ -189,12 +219,13 @@ QFuture<void> upload(std::shared_ptr<SftpSession> sftp, const QString &localPath
                                                   return a.size.value_or(0) < quint64(kResumeFrom) ? sftp->remove(part) : async::ready();
                                               })
                                               .unwrap();
-        async::ended(cleaned).then([done, e] {
+        async::ended(cleaned).then([done, e, claim] {
+            claim->release(); // a retry may go on from it at once
             done->setException(e);
             done->finish();
         });
     };
-    auto rename = [sftp, part, remotePath, done, failWith] {
+    auto rename = [sftp, part, remotePath, done, failWith, claim] {
         QFuture<void> moved;
         if (sftp->hasPosixRename()) {
             moved = sftp->posixRename(part, remotePath);
@@ -205,12 +236,13 @@ QFuture<void> upload(std::shared_ptr<SftpSession> sftp, const QString &localPath
                 return sftp->rename(part, remotePath);
             }).unwrap();
         }
-        async::ended(moved).then([moved, done, failWith] {
+        async::ended(moved).then([moved, done, failWith, claim] {
             try {
                 async::take(QFuture<void>(moved));
             } catch (...) {
                 return failWith(std::current_exception());
             }
+            claim->release();
             done->finish();
         });
     };

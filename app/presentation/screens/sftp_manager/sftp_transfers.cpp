@@ -40,6 +40,14 @@ QFuture<void> guarded(const std::function<QFuture<void>()> &f) {
     }
 }
 
+// A file the user kept when asked about replacing it (Skip or Cancel); the text is its queue line.
+class ReplaceDeclined : public AppException {
+public:
+    using AppException::AppException;
+    void raise() const override { throw *this; }
+    ReplaceDeclined *clone() const override { return new ReplaceDeclined(*this); }
+};
+
 QString sameFolderText(const QString &path) {
     return QStringLiteral("Folder tidak bisa ditempel ke dalam dirinya sendiri: %1").arg(path);
 }
@@ -269,8 +277,8 @@ QFuture<void> SftpTransfers::unlessDeclined(QFuture<ReplaceAnswer> answer, std::
     return answer
         .then(this,
               [work = std::move(work)](ReplaceAnswer a) {
-                  if (a == ReplaceAnswer::skip) throw AppException(tr_("sftp_replace_skipped"));
-                  if (a == ReplaceAnswer::cancel) throw AppException(tr_("sftp_replace_cancelled"));
+                  if (a == ReplaceAnswer::skip) throw ReplaceDeclined(tr_("sftp_replace_skipped"));
+                  if (a == ReplaceAnswer::cancel) throw ReplaceDeclined(tr_("sftp_replace_cancelled"));
                   return work();
               })
         .unwrap();
@@ -455,8 +463,7 @@ QFuture<void> SftpTransfers::fetchTreeFile(const std::shared_ptr<SftpPanelData> 
     return async::ended(fetched).then(this, [this, fetched, remotePath] {
         try {
             async::take(QFuture<void>(fetched));
-        } catch (const AppException &e) {
-            if (e.message() != tr_("sftp_replace_skipped") && e.message() != tr_("sftp_replace_cancelled")) throw;
+        } catch (const ReplaceDeclined &e) {
             skipped(baseName(remotePath), TransferDirection::download, remotePath, e.message());
         }
     });

@@ -115,7 +115,8 @@ private:
     // asked when set and the target exists.
     QFuture<ReplaceAnswer> replaceDecision(QFuture<bool> exists, const QString &name);
     QFuture<bool> serverHas(const std::shared_ptr<SftpPanelData> &target, const QString &remote) const;
-    // work, unless the answer is skip or cancel: those fail with their queue line's text.
+    // work, unless the answer is skip or cancel: those fail (ReplaceDeclined) with their queue
+    // line's text.
     QFuture<void> unlessDeclined(QFuture<ReplaceAnswer> answer, std::function<QFuture<void>()> work);
     // One download, asked first when target exists; within a tree a kept file leaves a line.
     QFuture<void> fetchFile(const std::shared_ptr<SftpPanelData> &source, const QString &remotePath, const QString &target);

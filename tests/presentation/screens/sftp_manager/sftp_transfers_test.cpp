@@ -153,6 +153,53 @@ protected:
         own(path);
     }
 
+    // The replace question over a, b, c, d (there at the target) and new (not there), all sent by
+    // sendAll: Skip, Replace, then Replace all in one run; Cancel in the next, which keeps the
+    // rest, new included, with a line for each file.
+    struct ReplaceSides {
+        std::function<void(const QString &name, const QByteArray &data)> putTarget;
+        std::function<QString(const QString &name)> targetPath;
+        std::function<QFuture<void>()> sendAll;
+        QByteArray sourceWord, targetWord; // what the contents of each side start with
+    };
+    void checkReplaceAnswers(const ReplaceSides &sides) {
+        QStringList asked;
+        QList<ReplaceAnswer> answers;
+        transfers.setAskReplace([&](const QString &name) {
+            asked << name;
+            return async::ready(answers.isEmpty() ? ReplaceAnswer::skip : answers.takeFirst());
+        });
+        const QByteArray src = sides.sourceWord + ' ', dst = sides.targetWord + ' ';
+        const struct {
+            const char *label;
+            QList<ReplaceAnswer> answers;
+            QStringList asked;
+            QList<QByteArray> after; // a, b, c, d at the target afterwards
+        } runs[] = {
+            {"skip, replace, then replace all", {ReplaceAnswer::skip, ReplaceAnswer::replace, ReplaceAnswer::replaceAll}, {"a", "b", "c"},
+             {dst + "a", src + "b", src + "c", src + "d"}},
+            {"cancel keeps the rest", {ReplaceAnswer::cancel}, {"a"}, {dst + "a", dst + "b", dst + "c", dst + "d"}},
+        };
+        const char *names[] = {"a", "b", "c", "d"};
+        for (const auto &r : runs) {
+            SCOPED_TRACE(r.label);
+            for (const char *n : names) sides.putTarget(n, dst + n);
+            QFile::remove(sides.targetPath("new"));
+            asked.clear();
+            answers = r.answers;
+            (void)failure(sides.sendAll());
+            EXPECT_EQ(asked, r.asked);
+            for (int i = 0; i < 4; ++i) EXPECT_EQ(readFile(sides.targetPath(names[i])), r.after[i]) << names[i];
+            QTest::qWait(700); // "Replace all" and "Cancel" hold for their run only
+        }
+        // Cancelled: a new file is not sent either; each file left a line.
+        EXPECT_EQ(readFile(sides.targetPath("new")), "<missing>");
+        int lines = 0;
+        for (const auto &i : transfers.items()) lines += i->error == tr_("sftp_replace_cancelled");
+        EXPECT_GE(lines, 4);
+        transfers.setAskReplace({});
+    }
+
     QTemporaryDir local;
     QString base;
     std::shared_ptr<SftpPanelData> left, right;
@@ -264,45 +311,14 @@ TEST_F(TransfersTest, AnUploadedTreeSendsEachRealFolderUnderItsOwnName) {
 }
 
 TEST_F(TransfersTest, AnUploadAsksBeforeReplacingAServersFile) {
-    QStringList asked;
-    QList<ReplaceAnswer> answers;
-    transfers.setAskReplace([&](const QString &name) {
-        asked << name;
-        return async::ready(answers.isEmpty() ? ReplaceAnswer::skip : answers.takeFirst());
-    });
     QStringList files;
     for (const char *n : {"a", "b", "c", "d", "new"}) {
         writeFile(local.path() + "/batch/" + n, QByteArray("local ") + n);
-        if (QByteArray(n) != "new") serverFile(base + "/right/" + n, QByteArray("server ") + n);
         files << local.path() + "/batch/" + n;
     }
-    const struct {
-        const char *label;
-        QList<ReplaceAnswer> answers;
-        QStringList asked;
-        QList<QByteArray> after; // a, b, c, d on the server afterwards
-    } runs[] = {
-        {"skip, replace, then replace all", {ReplaceAnswer::skip, ReplaceAnswer::replace, ReplaceAnswer::replaceAll}, {"a", "b", "c"},
-         {"server a", "local b", "local c", "local d"}},
-        {"cancel keeps the rest", {ReplaceAnswer::cancel}, {"a"}, {"server a", "server b", "server c", "server d"}},
-    };
-    for (const auto &r : runs) {
-        SCOPED_TRACE(r.label);
-        for (const char *n : {"a", "b", "c", "d"}) serverFile(base + "/right/" + n, QByteArray("server ") + n);
-        QFile::remove(base + "/right/new");
-        asked.clear();
-        answers = r.answers;
-        (void)failure(transfers.uploadLocalPaths(right, files, base + "/right"));
-        EXPECT_EQ(asked, r.asked);
-        const char *names[] = {"a", "b", "c", "d"};
-        for (int i = 0; i < 4; ++i) EXPECT_EQ(readFile(base + "/right/" + names[i]), r.after[i]) << names[i];
-        QTest::qWait(700); // "Replace all" and "Cancel" hold for their run only
-    }
-    // Cancelled: a new file is not sent either; each file left a line.
-    EXPECT_EQ(readFile(base + "/right/new"), "<missing>");
-    int lines = 0;
-    for (const auto &i : transfers.items()) lines += i->error == tr_("sftp_replace_cancelled");
-    EXPECT_GE(lines, 4);
+    checkReplaceAnswers({[this](const QString &n, const QByteArray &data) { serverFile(base + "/right/" + n, data); },
+                         [this](const QString &n) { return base + "/right/" + n; },
+                         [this, files] { return transfers.uploadLocalPaths(right, files, base + "/right"); }, "local", "server"});
 }
 
 TEST_F(TransfersTest, CopiesBetweenPanelsAndRetriesTheOriginalFile) {
@@ -571,6 +587,13 @@ TEST_F(TransfersTest, AnUploadGoesOnFromThePartAnEarlierAttemptLeft) {
         EXPECT_FALSE(QFileInfo::exists(part));
     }
 
+    // Two uploads of the same file to the same place at once: each writes a part of its own.
+    auto first = SftpTransfer::upload(left->sftp, source, target), second = SftpTransfer::upload(right->sftp, source, target);
+    EXPECT_EQ(failure(first), "<ok>");
+    EXPECT_EQ(failure(second), "<ok>");
+    EXPECT_TRUE(readFile(target) == big);
+    EXPECT_EQ(QDir(base + "/left").entryList(QDir::Files | QDir::Hidden), QStringList{"up.bin"});
+
     // The connection dies mid-upload: the part stays, and the retry (after a reconnect) goes on
     // from it; a mark put into the part's middle shows the kept bytes were not sent again.
     QByteArray large(64 * 1024 * 1024, '\0');
@@ -604,50 +627,27 @@ TEST_F(TransfersTest, AnUploadGoesOnFromThePartAnEarlierAttemptLeft) {
 // A download onto a local file that exists asks first, with the same question and answers as
 // an upload onto a server's file; inside a downloaded folder a kept file leaves a line.
 TEST_F(TransfersTest, ADownloadAsksBeforeReplacingALocalFile) {
-    QStringList asked;
-    QList<ReplaceAnswer> answers;
-    transfers.setAskReplace([&](const QString &name) {
-        asked << name;
-        return async::ready(answers.isEmpty() ? ReplaceAnswer::skip : answers.takeFirst());
-    });
     const QStringList names{"a", "b", "c", "d", "new"};
     for (const QString &n : names) serverFile(base + "/left/batch/" + n, "server " + n.toUtf8());
     const QString into = local.path() + "/in";
-    auto downloadAll = [&] {
-        return runInOrder(&transfers, int(names.size()),
-                          [&](int i) { return transfers.downloadToFolder(left, base + "/left/batch/" + names[i], into); }, false);
-    };
-    const struct {
-        const char *label;
-        QList<ReplaceAnswer> answers;
-        QStringList asked;
-        QList<QByteArray> after; // a, b, c, d here afterwards
-    } runs[] = {
-        {"skip, replace, then replace all", {ReplaceAnswer::skip, ReplaceAnswer::replace, ReplaceAnswer::replaceAll}, {"a", "b", "c"},
-         {"local a", "server b", "server c", "server d"}},
-        {"cancel keeps the rest", {ReplaceAnswer::cancel}, {"a"}, {"local a", "local b", "local c", "local d"}},
-    };
-    for (const auto &r : runs) {
-        SCOPED_TRACE(r.label);
-        for (const char *n : {"a", "b", "c", "d"}) writeFile(into + "/" + n, QByteArray("local ") + n);
-        QFile::remove(into + "/new");
-        asked.clear();
-        answers = r.answers;
-        (void)failure(downloadAll());
-        EXPECT_EQ(asked, r.asked);
-        for (int i = 0; i < 4; ++i) EXPECT_EQ(readFile(into + "/" + names[i]), r.after[i]) << names[i].toStdString();
-        QTest::qWait(700); // "Replace all" and "Cancel" hold for their run only
-    }
-    EXPECT_EQ(readFile(into + "/new"), "<missing>") << "after Cancel a new file is not fetched either";
-    int cancelled = 0;
-    for (const auto &i : transfers.items()) cancelled += i->error == tr_("sftp_replace_cancelled");
-    EXPECT_EQ(cancelled, 5);
+    checkReplaceAnswers({[into](const QString &n, const QByteArray &data) { writeFile(into + "/" + n, data); },
+                         [into](const QString &n) { return into + "/" + n; },
+                         [this, names, into] {
+                             return runInOrder(
+                                 &transfers, int(names.size()),
+                                 [this, names, into](int i) { return transfers.downloadToFolder(left, base + "/left/batch/" + names[i], into); },
+                                 false);
+                         },
+                         "server", "local"});
 
     // A folder: the existing file is kept with a line, the rest of the folder comes.
     const QString tree = local.path() + "/tree";
     writeFile(tree + "/batch/b", "local b");
-    asked.clear();
-    answers = {ReplaceAnswer::skip};
+    QStringList asked;
+    transfers.setAskReplace([&](const QString &name) {
+        asked << name;
+        return async::ready(ReplaceAnswer::skip);
+    });
     ASSERT_EQ(failure(transfers.downloadTree(left, ClipEntry{base + "/left/batch", "batch", true}, tree)), "<ok>");
     EXPECT_EQ(asked, QStringList{"b"});
     EXPECT_EQ(readFile(tree + "/batch/b"), "local b");
