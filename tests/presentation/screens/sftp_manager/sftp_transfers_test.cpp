@@ -88,6 +88,27 @@ void rawRemoveTree(const QByteArray &path) {
     ::rmdir(path.constData());
 }
 
+// Parts an earlier attempt may have left for a transfer of `whole` (over 3 MiB), and what the
+// retry makes of each: a part whose ends are right is gone on from (a mark in its middle shows
+// the kept bytes were not sent again); any other is started again.
+struct ResumeCase {
+    const char *label;
+    QByteArray part;
+    QByteArray result;
+};
+QList<ResumeCase> resumeCases(const QByteArray &whole) {
+    const qint64 have = 3 * 1024 * 1024;
+    QByteArray marked = whole.left(have);
+    marked.replace(have / 2, 6, "KEPT!!");
+    return {
+        {"both ends match: it goes on", marked, marked + whole.mid(have)},
+        {"the first piece differs: anew", QByteArray("X") + marked.mid(1), whole},
+        {"the last piece differs: anew", marked.left(have - 1) + "X", whole},
+        {"longer than the source: anew", whole + "more", whole},
+        {"under 1 MiB: anew", marked.left(512 * 1024), whole},
+    };
+}
+
 QString failure(QFuture<void> f) {
     if (!async::waitFor(f, 60000)) return "<pending>";
     try {
@@ -486,21 +507,7 @@ TEST_F(TransfersTest, ADownloadGoesOnFromThePartAnEarlierAttemptLeft) {
     const QString into = local.path() + "/resume";
     QDir().mkpath(into);
     const QString part = SftpTransfer::downloadPartPath(base + "/left/resume.bin", into + "/resume.bin");
-    // A part of 3 MiB whose middle is marked: kept bytes show in the result.
-    const qint64 have = 3 * 1024 * 1024;
-    QByteArray marked = big.left(have);
-    marked.replace(have / 2, 6, "KEPT!!");
-    const struct {
-        const char *label;
-        QByteArray part;
-        QByteArray result;
-    } cases[] = {
-        {"both ends match: it goes on", marked, marked + big.mid(have)},
-        {"the first piece differs: anew", QByteArray("X") + marked.mid(1), big},
-        {"longer than the server's file: anew", big + "more", big},
-        {"under 1 MiB: anew", marked.left(512 * 1024), big},
-    };
-    for (const auto &c : cases) {
+    for (const ResumeCase &c : resumeCases(big)) {
         SCOPED_TRACE(c.label);
         QFile::remove(into + "/resume.bin");
         writeFile(part, c.part);
@@ -566,20 +573,7 @@ TEST_F(TransfersTest, AnUploadGoesOnFromThePartAnEarlierAttemptLeft) {
     const QString source = local.path() + "/up.bin", target = base + "/left/up.bin";
     writeFile(source, big);
     const QString part = SftpTransfer::uploadPartPath(source, target);
-    const qint64 have = 3 * 1024 * 1024;
-    QByteArray marked = big.left(have);
-    marked.replace(have / 2, 6, "KEPT!!");
-    const struct {
-        const char *label;
-        QByteArray part;
-        QByteArray result;
-    } cases[] = {
-        {"both ends match: it goes on", marked, marked + big.mid(have)},
-        {"the last piece differs: anew", marked.left(have - 1) + "X", big},
-        {"longer than the local file: anew", big + "more", big},
-        {"under 1 MiB: anew", marked.left(512 * 1024), big},
-    };
-    for (const auto &c : cases) {
+    for (const ResumeCase &c : resumeCases(big)) {
         SCOPED_TRACE(c.label);
         serverFile(part, c.part);
         ASSERT_EQ(failure(SftpTransfer::upload(left->sftp, source, target)), "<ok>");
