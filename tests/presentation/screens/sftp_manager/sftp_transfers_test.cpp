@@ -783,6 +783,33 @@ TEST_F(TransfersTest, QueueRetriesInOrderAndClearKeepsTheRunningEntry) {
     EXPECT_EQ(records(transfers), QStringList{"big.bin done"});
 }
 
+// The same over FTP: a name that is not UTF-8 is listed with its bytes, renamed and deleted.
+TEST_F(TransfersTest, FtpNamesThatAreNotUtf8KeepTheirBytes) {
+    WF_REQUIRE_SERVER(ftp, "ftp");
+    ConnectionProfile p("ftp-x", "Ftp", EngineNames::ftp, ftp.host, ftp.port, ftp.user, ftp.password);
+    auto f = SftpPanelData::connect(p);
+    ASSERT_TRUE(async::waitFor(f, 30000));
+    auto data = f.result();
+    const QString ftpBase = ftp.extra + "/" + QFileInfo(base).fileName();
+    const QString remote = geteuid() == 0 ? ftpBase : "/" + QFileInfo(base).fileName();
+    QDir().mkpath(ftpBase);
+    const QByteArray onDisk = QFile::encodeName(ftpBase), name = "caf\xE9.txt", renamed = "re\xE9.txt";
+    rawFile(onDisk + '/' + name, "ftp bytes");
+    auto listing = SftpPanelDataOps::listdir(*data, remote);
+    ASSERT_TRUE(async::waitFor(listing, 30000));
+    QString listed;
+    for (const SftpEntry &e : listing.result())
+        if (e.rawName() == name) listed = e.name;
+    ASSERT_FALSE(listed.isEmpty());
+    const QString to = SftpTransfer::remoteChild(remote, utf8::nameOfBytes(renamed));
+    ASSERT_EQ(failure(SftpPanelDataOps::rename(*data, SftpTransfer::remoteChild(remote, listed), to)), "<ok>");
+    EXPECT_EQ(rawRead(onDisk + '/' + renamed), "ftp bytes");
+    ASSERT_EQ(failure(SftpPanelDataOps::remove(*data, to)), "<ok>");
+    EXPECT_EQ(rawRead(onDisk + '/' + renamed), "<missing>");
+    data->dispose();
+    rawRemoveTree(onDisk);
+}
+
 TEST_F(TransfersTest, FtpCreatesFoldersButEveryFileEndsInError) {
     WF_REQUIRE_SERVER(ftp, "ftp");
     ConnectionProfile p("ftp-x", "Ftp", EngineNames::ftp, ftp.host, ftp.port, ftp.user, ftp.password);
