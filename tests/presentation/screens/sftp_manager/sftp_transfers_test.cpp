@@ -221,6 +221,20 @@ protected:
         transfers.setAskReplace({});
     }
 
+    // The harness's vsftpd as a panel, and this test's folder there: on disk, and as the server
+    // names it (from its root when the test does not run as root).
+    struct FtpSide {
+        std::shared_ptr<SftpPanelData> data;
+        QString onDisk, remote;
+    };
+    FtpSide connectFtp(const testenv::Server &ftp) {
+        ConnectionProfile p("ftp-x", "Ftp", EngineNames::ftp, ftp.host, ftp.port, ftp.user, ftp.password);
+        auto f = SftpPanelData::connect(p);
+        if (!async::waitFor(f, 30000)) return {};
+        const QString onDisk = ftp.extra + "/" + QFileInfo(base).fileName();
+        return {f.result(), onDisk, geteuid() == 0 ? onDisk : "/" + QFileInfo(base).fileName()};
+    }
+
     QTemporaryDir local;
     QString base;
     std::shared_ptr<SftpPanelData> left, right;
@@ -786,38 +800,33 @@ TEST_F(TransfersTest, QueueRetriesInOrderAndClearKeepsTheRunningEntry) {
 // The same over FTP: a name that is not UTF-8 is listed with its bytes, renamed and deleted.
 TEST_F(TransfersTest, FtpNamesThatAreNotUtf8KeepTheirBytes) {
     WF_REQUIRE_SERVER(ftp, "ftp");
-    ConnectionProfile p("ftp-x", "Ftp", EngineNames::ftp, ftp.host, ftp.port, ftp.user, ftp.password);
-    auto f = SftpPanelData::connect(p);
-    ASSERT_TRUE(async::waitFor(f, 30000));
-    auto data = f.result();
-    const QString ftpBase = ftp.extra + "/" + QFileInfo(base).fileName();
-    const QString remote = geteuid() == 0 ? ftpBase : "/" + QFileInfo(base).fileName();
-    QDir().mkpath(ftpBase);
-    const QByteArray onDisk = QFile::encodeName(ftpBase), name = "caf\xE9.txt", renamed = "re\xE9.txt";
+    const FtpSide side = connectFtp(ftp);
+    ASSERT_TRUE(side.data);
+    const QString &remote = side.remote;
+    QDir().mkpath(side.onDisk);
+    const QByteArray onDisk = QFile::encodeName(side.onDisk), name = "caf\xE9.txt", renamed = "re\xE9.txt";
     rawFile(onDisk + '/' + name, "ftp bytes");
-    auto listing = SftpPanelDataOps::listdir(*data, remote);
+    auto listing = SftpPanelDataOps::listdir(*side.data, remote);
     ASSERT_TRUE(async::waitFor(listing, 30000));
     QString listed;
     for (const SftpEntry &e : listing.result())
         if (e.rawName() == name) listed = e.name;
     ASSERT_FALSE(listed.isEmpty());
     const QString to = SftpTransfer::remoteChild(remote, utf8::nameOfBytes(renamed));
-    ASSERT_EQ(failure(SftpPanelDataOps::rename(*data, SftpTransfer::remoteChild(remote, listed), to)), "<ok>");
+    ASSERT_EQ(failure(SftpPanelDataOps::rename(*side.data, SftpTransfer::remoteChild(remote, listed), to)), "<ok>");
     EXPECT_EQ(rawRead(onDisk + '/' + renamed), "ftp bytes");
-    ASSERT_EQ(failure(SftpPanelDataOps::remove(*data, to)), "<ok>");
+    ASSERT_EQ(failure(SftpPanelDataOps::remove(*side.data, to)), "<ok>");
     EXPECT_EQ(rawRead(onDisk + '/' + renamed), "<missing>");
-    data->dispose();
+    side.data->dispose();
     rawRemoveTree(onDisk);
 }
 
 TEST_F(TransfersTest, FtpCreatesFoldersButEveryFileEndsInError) {
     WF_REQUIRE_SERVER(ftp, "ftp");
-    ConnectionProfile p("ftp-x", "Ftp", EngineNames::ftp, ftp.host, ftp.port, ftp.user, ftp.password);
-    auto f = SftpPanelData::connect(p);
-    ASSERT_TRUE(async::waitFor(f, 30000));
-    auto data = f.result();
-    const QString ftpBase = ftp.extra + "/" + QFileInfo(base).fileName();
-    const QString remote = geteuid() == 0 ? ftpBase : "/" + QFileInfo(base).fileName();
+    const FtpSide side = connectFtp(ftp);
+    ASSERT_TRUE(side.data);
+    const auto &data = side.data;
+    const QString &ftpBase = side.onDisk, &remote = side.remote;
     writeFile(local.path() + "/site/index.html", "<html>");
     ASSERT_EQ(failure(transfers.uploadLocalPaths(data, {local.path() + "/site"}, remote)), "<ok>");
     EXPECT_EQ(records(transfers), (QStringList{"index.html error", "site/ done"}));
