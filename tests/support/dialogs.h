@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <gtest/gtest.h>
 
 #include "presentation/widgets/overlay_panel.h"
 
@@ -25,6 +26,15 @@ inline QDialog *dialogNamed(const QString &name, int timeoutMs = 20000) {
         },
         timeoutMs);
     return found;
+}
+
+// Answers the "Forget this host key" confirmation with Forget, once it names both keys.
+inline void forgetHostKey(const QString &storedFingerprint, const QString &offeredFingerprint) {
+    QDialog *dialog = dialogNamed(QStringLiteral("hostKeyForgetDialog"));
+    ASSERT_TRUE(dialog);
+    const QString body = dialog->findChild<QLabel *>(QStringLiteral("dialogText"))->text();
+    EXPECT_TRUE(body.contains(storedFingerprint) && body.contains(offeredFingerprint)) << body.toStdString();
+    dialog->findChild<QAbstractButton *>(QStringLiteral("dialogConfirm"))->click();
 }
 
 // Clicks the button with the object name in that dialog; false when either is missing.

@@ -231,4 +231,64 @@ QByteArray fromText(QStringView text) {
     return out;
 }
 
+namespace {
+
+constexpr char16_t kKeptByte = 0xDC80; // + the byte, for 0x80..0xFF
+bool isKeptByte(char16_t u) { return u >= kKeptByte && u <= kKeptByte + 0x7F; }
+
+} // namespace
+
+QString nameOfBytes(QByteArrayView bytes) {
+    bool valid = false;
+    QString whole = toText(bytes, &valid);
+    if (valid) return whole;
+    QString out;
+    out.reserve(bytes.size());
+    const auto *s = reinterpret_cast<const unsigned char *>(bytes.data());
+    const qsizetype n = bytes.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const unsigned c = s[i];
+        qsizetype len = c < 0x80 ? 1 : c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+        // One whole valid character is taken as text, anything else byte by byte.
+        if (len > 0 && i + len <= n && isValid(bytes.data() + i, size_t(len))) {
+            out.append(toText(bytes.sliced(i, len)));
+            i += len;
+        } else {
+            out.append(QChar(char16_t(kKeptByte + (c - 0x80))));
+            ++i;
+        }
+    }
+    return out;
+}
+
+QByteArray bytesOfName(QStringView name) {
+    bool kept = false;
+    for (QChar ch : name) kept = kept || isKeptByte(ch.unicode());
+    if (!kept) return name.toUtf8();
+    QByteArray out;
+    out.reserve(name.size() * 3);
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= name.size(); ++i) {
+        if (i < name.size() && !isKeptByte(name[i].unicode())) continue;
+        out.append(name.mid(start, i - start).toUtf8());
+        if (i < name.size()) out.append(char(0x80 + (name[i].unicode() - kKeptByte)));
+        start = i + 1;
+    }
+    return out;
+}
+
+QString shownName(QStringView name) {
+    QString out = name.toString();
+    for (QChar &ch : out)
+        if (isKeptByte(ch.unicode())) ch = QChar::ReplacementCharacter;
+    return out;
+}
+
+bool keepsBytes(QStringView name) {
+    for (QChar ch : name)
+        if (isKeptByte(ch.unicode())) return true;
+    return false;
+}
+
 } // namespace utf8

@@ -32,4 +32,14 @@ uchar *encodeInto(uchar *out, QStringView text);
 // How many bytes at the end of `bytes` begin a character that more bytes would complete.
 qsizetype cutCharacter(QByteArrayView bytes);
 
+// Names of another system (a server's file names) are bytes that need not be UTF-8. These
+// keep every byte through text: what is not UTF-8 (read as isValid reads it) becomes one lone
+// low surrogate per byte, U+DC80 + the byte, which no decoded UTF-8 can hold, and
+// bytesOfName gives the same bytes back, so a name read from a server names the same file
+// when sent back. shownName is the form for the user: each kept byte as U+FFFD.
+QString nameOfBytes(QByteArrayView bytes);
+QByteArray bytesOfName(QStringView name);
+QString shownName(QStringView name);
+bool keepsBytes(QStringView name); // holds a byte that is not UTF-8
+
 } // namespace utf8

@@ -21,6 +21,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "core/utils/async.h"
+#include "core/utils/utf8.h"
 #include "presentation/widgets/floating_message.h"
 #include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/divider.h"
@@ -133,7 +134,7 @@ private:
         p->setPen(selected ? look.accent : c.onSurface);
         const QFontMetrics fm(nameFont);
         const bool mark = e.isDir && (!selected || look.openMarkWhenSelected);
-        const QString shown = fm.elidedText(e.name, Qt::ElideRight, nameRect.width() - (mark ? 18 : 0));
+        const QString shown = fm.elidedText(utf8::shownName(e.name), Qt::ElideRight, nameRect.width() - (mark ? 18 : 0));
         p->drawText(nameRect, Qt::AlignVCenter | Qt::AlignLeft, shown);
         if (mark) {
             const QColor muted =

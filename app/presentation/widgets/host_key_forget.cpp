@@ -50,4 +50,31 @@ QFuture<bool> confirmAndForget(QWidget *parent, const SshHostKeyChange &change) 
     });
 }
 
+std::optional<SshHostKeyChange> changeIn(std::exception_ptr failure) {
+    if (!failure) return std::nullopt;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const SshHostKeyChanged &e) {
+        return e.change();
+    } catch (...) {
+    }
+    return std::nullopt;
+}
+
+std::optional<SshHostKeyChange> changeIn(const std::exception &failure) {
+    if (const auto *changed = dynamic_cast<const SshHostKeyChanged *>(&failure)) return changed->change();
+    return std::nullopt;
+}
+
+void offer(QPushButton *button, QWidget *host, std::function<std::optional<SshHostKeyChange>()> change, std::function<void()> again) {
+    QObject::connect(button, &QPushButton::clicked, host, [host, change = std::move(change), again = std::move(again)] {
+        const auto refused = change();
+        if (!refused) return;
+        QPointer<QWidget> alive(host);
+        confirmAndForget(host, *refused).then(host, [alive, again](bool forgotten) {
+            if (alive && forgotten) again();
+        });
+    });
+}
+
 } // namespace HostKeyForget

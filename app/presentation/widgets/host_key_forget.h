@@ -6,6 +6,9 @@
 // (KnownHostsStore::forget) and the caller connects again, which asks the first-contact
 // question for the offered key.
 #include <QFuture>
+#include <exception>
+#include <functional>
+#include <optional>
 
 #include "domain/services/ssh/ssh_exception.h"
 
@@ -20,5 +23,19 @@ QPushButton *button(QWidget *parent);
 QString confirmText(const SshHostKeyChange &change);
 // Asks; true once the keys are forgotten (false: kept, or the store could not be written).
 QFuture<bool> confirmAndForget(QWidget *parent, const SshHostKeyChange &change);
+// The refusal a failure carries, if it is one.
+std::optional<SshHostKeyChange> changeIn(std::exception_ptr failure);
+std::optional<SshHostKeyChange> changeIn(const std::exception &failure);
+template <typename T> std::optional<SshHostKeyChange> changeOf(QFuture<T> ended) {
+    try {
+        ended.waitForFinished();
+    } catch (...) {
+        return changeIn(std::current_exception());
+    }
+    return std::nullopt;
+}
+// Wires `button` on `host`: a click asks about the refusal `change()` gives, and once the keys
+// are forgotten runs `again` (the same connection once more).
+void offer(QPushButton *button, QWidget *host, std::function<std::optional<SshHostKeyChange>()> change, std::function<void()> again);
 
 } // namespace HostKeyForget

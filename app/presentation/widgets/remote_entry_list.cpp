@@ -11,8 +11,10 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "core/utils/async.h"
+#include "core/utils/utf8.h"
 #include "domain/services/sftp/remote_entries.h"
 #include "domain/services/ssh/sftp_session.h"
+#include "presentation/widgets/host_key_forget.h"
 #include "presentation/widgets/kit/busy_spinner.h"
 #include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/label.h"
@@ -77,7 +79,7 @@ public:
         p->setFont(nameFont);
         p->setPen(c.onSurface);
         const QRect nameRect(textLeft, sizeLine ? r.top() + 9 : r.top(), textRight - textLeft, sizeLine ? 20 : r.height());
-        p->drawText(nameRect, Qt::AlignVCenter | Qt::AlignLeft, fm.elidedText(e.name, Qt::ElideMiddle, nameRect.width()));
+        p->drawText(nameRect, Qt::AlignVCenter | Qt::AlignLeft, fm.elidedText(e.shownName(), Qt::ElideMiddle, nameRect.width()));
         if (sizeLine) {
             p->setFont(Kit::bodyFont(11));
             p->setPen(c.onSurfaceVariant);
@@ -159,6 +161,9 @@ Failure failure(const QString &icon, int iconSize, const QString &retryText) {
     v->addWidget(out.text);
     out.retry = Kit::outlinedButton(c.primary, QStringLiteral("refresh"), retryText);
     v->addWidget(out.retry, 0, Qt::AlignHCenter);
+    out.forgetKey = HostKeyForget::button(box);
+    out.forgetKey->hide();
+    v->addWidget(out.forgetKey, 0, Qt::AlignHCenter);
     out.page = centred(box);
     return out;
 }

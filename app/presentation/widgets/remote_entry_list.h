@@ -18,6 +18,7 @@
 
 #include "core/utils/app_exception.h"
 #include "domain/services/ssh/sftp_packet.h"
+#include "domain/services/ssh/ssh_exception.h"
 
 class QLabel;
 class QPushButton;
@@ -58,11 +59,13 @@ namespace RemoteEntryViews {
 QWidget *centred(QWidget *content);
 // A spinner over `text`, centred.
 QWidget *connecting(const QString &text);
-// The failure page: an icon, the error text (selectable) and a retry button, centred.
+// The failure page: an icon, the error text (selectable) and a retry button, centred; below
+// them "Forget this host key" (hidden), which the host shows for a changed host key refusal.
 struct Failure {
     QWidget *page;
     QLabel *text;
     QPushButton *retry;
+    QPushButton *forgetKey;
 };
 Failure failure(const QString &icon, int iconSize, const QString &retryText);
 // The folder as one line of 13-pixel monospace text in `ink`, scrolling sideways; the label
@@ -90,6 +93,7 @@ struct RemoteFolderWalk {
     bool connecting = true;
     bool attemptRunning = false;
     QString error;
+    std::optional<SshHostKeyChange> hostKeyChange; // the last attempt's changed host key refusal
     QString currentPath = QStringLiteral("/");
     QList<SftpEntry> entries;
     QStringList history{QStringLiteral("/")};

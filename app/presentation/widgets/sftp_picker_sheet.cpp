@@ -17,6 +17,7 @@
 #include "domain/services/ssh/sftp_session.h"
 #include "domain/services/ssh/ssh_connector.h"
 #include "presentation/widgets/file_panel_model.h"
+#include "presentation/widgets/host_key_forget.h"
 #include "presentation/widgets/kit/busy_spinner.h"
 #include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/divider.h"
@@ -83,6 +84,7 @@ void SftpPickerSheet::closeConnection() {
 void SftpPickerSheet::connectToServer() {
     if (m_walk.attemptRunning || m_finished) return;
     m_walk.attemptRunning = true;
+    m_walk.hostKeyChange.reset();
     closeConnection(); // what a failed attempt left
     rebuild();
     auto client = std::make_shared<std::shared_ptr<SshClient>>();
@@ -108,6 +110,7 @@ void SftpPickerSheet::connectToServer() {
         self->m_walk.connecting = false;
         if (!sftp) {
             self->m_walk.error = QStringLiteral("Gagal konek: ") + failure;
+            self->m_walk.hostKeyChange = HostKeyForget::changeOf(opened);
             self->rebuild();
             return;
         }
@@ -232,6 +235,9 @@ void SftpPickerSheet::buildFrame() {
     m_retry = failure.retry;
     m_retry->setObjectName(QStringLiteral("pickerRetry"));
     connect(m_retry, &QPushButton::clicked, this, &SftpPickerSheet::connectToServer);
+    // A changed host key: forget it, then connect again (the first-contact question).
+    m_forgetKey = failure.forgetKey;
+    HostKeyForget::offer(m_forgetKey, this, [this] { return m_walk.hostKeyChange; }, [this] { connectToServer(); });
     m_errorView = failure.page;
 
     auto *empty = Kit::label(QStringLiteral("Direktori kosong"), c.onSurfaceVariant, 13);
@@ -261,6 +267,7 @@ void SftpPickerSheet::rebuild() {
     m_pathSpinner->setVisible(m_walk.loading);
     m_errorText->setText(m_walk.error);
     m_retry->setEnabled(!m_walk.attemptRunning);
+    m_forgetKey->setVisible(m_walk.hostKeyChange.has_value() && !m_walk.attemptRunning);
     if (m_walk.connecting)
         m_stack->setCurrentWidget(m_connectingView);
     else if (!m_walk.error.isEmpty() && m_walk.entries.isEmpty())

@@ -93,6 +93,7 @@ private:
     QWidget *m_errorView = nullptr;
     QLabel *m_errorText = nullptr;
     QPushButton *m_retry = nullptr;
+    QPushButton *m_forgetKey = nullptr;
     QWidget *m_emptyView = nullptr;
     RemoteEntryList *m_list = nullptr;
     bool m_dark = false;

@@ -48,6 +48,34 @@ TEST(Utf8, ConvertsAsQtDoes) {
     EXPECT_EQ(utf8::cutCharacter("\xF0\x9F\x9A"), 3);
 }
 
+
+// Server names keep their bytes through text: each case goes to a name and back unchanged,
+// and the user's form has U+FFFD exactly where a byte was not UTF-8.
+TEST(Utf8, NamesKeepBytesThatAreNotUtf8) {
+    const struct {
+        QByteArray bytes;
+        const char *shown; // UTF-8
+    } cases[] = {
+        {"plain.txt", "plain.txt"},
+        {"caf\xC3\xA9", "caf\xC3\xA9"},
+        {"\xEF\xBB\xBF" "bom", "\xEF\xBB\xBF" "bom"},                  // a leading byte-order mark stays
+        {"latin1-caf\xE9.txt", "latin1-caf\xEF\xBF\xBD.txt"},         // a Latin-1 byte
+        {"\xFF\xFE", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"cut\xE2\x82", "cut\xEF\xBF\xBD\xEF\xBF\xBD"},            // a truncated character
+        {"\xED\xB2\x80x", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBDx"}, // an encoded surrogate
+        {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},                   // an overlong "/"
+        {"mix\x80\xF0\x9F\x9A\x80", "mix\xEF\xBF\xBD\xF0\x9F\x9A\x80"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.bytes.toHex().toStdString());
+        const QString name = utf8::nameOfBytes(c.bytes);
+        EXPECT_EQ(utf8::bytesOfName(name), c.bytes);
+        EXPECT_EQ(utf8::shownName(name), utf8::toText(c.shown));
+        EXPECT_EQ(utf8::keepsBytes(name), !utf8::isValid(c.bytes.constData(), size_t(c.bytes.size())));
+        EXPECT_FALSE(name.contains(QLatin1Char('/'))) << "a kept byte never reads as a separator";
+    }
+}
+
 } // namespace
 
 } // namespace utf8_test

@@ -13,6 +13,7 @@
 #include "domain/services/ssh/ssh_test_env.h"
 #include "presentation/widgets/remote_entry_list.h"
 #include "presentation/widgets/sftp_picker_sheet.h"
+#include "support/dialogs.h"
 #include "support/qt_printers.h"
 #include "support/screenshot_folder.h"
 
@@ -237,6 +238,32 @@ TEST_F(PickerTest, AConnectionFailureOffersRetry) {
         QTest::qWait(300);
         shotfolder::save(host, "picker-failure");
     }
+    sheet()->close();
+    EXPECT_EQ(resultOf(f), std::nullopt);
+}
+
+// A changed host key refused: the failure offers "Forget this host key", which asks with both
+// keys, forgets them and connects again, asking about the offered key as on first contact.
+TEST_F(PickerTest, AChangedHostKeyCanBeForgottenAndTheSheetConnects) {
+    const auto store = KnownHostsStore::instance();
+    const KnownHostEntry real = sshtest::storeStaleHostKey(server, store, prompt);
+    ASSERT_FALSE(real.fingerprint.isEmpty());
+    const int asked = int(prompt->questions().size());
+    auto f = open(tree->path(), SftpPickerMode::file);
+    ASSERT_TRUE(settled());
+    EXPECT_TRUE(sheet()->error().contains(sshtest::kStaleFingerprint)) << sheet()->error().toStdString();
+    EXPECT_TRUE(shown("hostKeyForgetButton"));
+    if (qEnvironmentVariableIsSet("WF_SCREENSHOT")) {
+        QTest::qWait(300);
+        shotfolder::save(host, "picker-host-key-changed");
+    }
+    sheet()->findChild<QPushButton *>("hostKeyForgetButton")->click();
+    testdialogs::forgetHostKey(sshtest::kStaleFingerprint, real.fingerprint);
+    ASSERT_TRUE(spinUntil([&] { return !sheet()->isConnecting() && !sheet()->isLoading() && !sheet()->entries().isEmpty(); }, 30000))
+        << sheet()->error().toStdString();
+    EXPECT_EQ(int(prompt->questions().size()), asked + 1);
+    EXPECT_EQ(store->lookup(server.host, server.port).first().fingerprint, real.fingerprint);
+    EXPECT_FALSE(shown("hostKeyForgetButton"));
     sheet()->close();
     EXPECT_EQ(resultOf(f), std::nullopt);
 }

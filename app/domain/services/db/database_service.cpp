@@ -425,6 +425,10 @@ ConnectionTestReport runTest(const ConnectionProfile &p) {
             client = std::make_shared<SshClient>();
             try {
                 sshLogin(client, sshParams(sshHost, p.sshPort, sshUser, optionalText(p.sshPassword), p, limit), limit);
+            } catch (const SshHostKeyChanged &e) {
+                report.failure = kRed + QStringLiteral("SSH: ") + errorText(e);
+                report.hostKeyChange = e.change();
+                return report;
             } catch (const SshException &e) {
                 // The server did not complete the SSH handshake: it could not be reached as SSH.
                 report.failure = e.stage() == SshException::Stage::Connect ? messageA(errorText(e)) : messageB(errorText(e));

@@ -8,6 +8,8 @@
 #include <memory>
 #include <optional>
 
+#include "domain/services/ssh/ssh_exception.h"
+
 class ConnectionProfile;
 class SshClient;
 struct SshConnectParams;
@@ -20,6 +22,7 @@ struct ConnectionTestReport {
     std::optional<QString> notice; // "🟡 ..." when the test could only see an open port
     QStringList checked;
     bool loginVerified = false;
+    std::optional<SshHostKeyChange> hostKeyChange; // the SSH server's key differs from the stored one
 };
 
 class DatabaseService {

@@ -6,6 +6,7 @@
 
 #include "core/utils/app_exception.h"
 #include "core/utils/async.h"
+#include "core/utils/utf8.h"
 #include "platform/curl_api.h"
 
 struct FtpClient::State {
@@ -39,7 +40,7 @@ QByteArray folderUrl(const FtpClientParams &p, const QString &folder) {
     while (path.startsWith(QLatin1Char('/'))) path.remove(0, 1);
     while (path.endsWith(QLatin1Char('/'))) path.chop(1);
     QByteArray url = "ftp://" + QUrl::toPercentEncoding(p.host, ":[]") + ':' + QByteArray::number(p.port) + "/%2F";
-    if (!path.isEmpty()) url += QUrl::toPercentEncoding(path, "/") + '/';
+    if (!path.isEmpty()) url += utf8::bytesOfName(path).toPercentEncoding("/") + '/';
     else url += '/';
     return url;
 }
@@ -91,7 +92,7 @@ public:
     void noCwd() { curl().easySetopt(m_s.handle, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_NOCWD)); }
     void quote(const QStringList &commands) {
         for (const QString &c : commands) {
-            m_commands.append(c.toUtf8());
+            m_commands.append(utf8::bytesOfName(c)); // a listed name that is not UTF-8 keeps its bytes
             m_quote = curl().slistAppend(m_quote, m_commands.last().constData());
         }
         curl().easySetopt(m_s.handle, CURLOPT_QUOTE, m_quote);

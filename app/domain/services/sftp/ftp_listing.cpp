@@ -6,6 +6,8 @@
 #include <QTime>
 #include <QTimeZone>
 
+#include "core/utils/utf8.h"
+
 namespace {
 
 int monthOf(const QString &token) {
@@ -115,7 +117,9 @@ std::optional<FtpListEntry> parseUnix(const QString &line, const QDateTime &now)
 std::optional<FtpListEntry> parseDos(const QString &line) {
     static const QRegularExpression form(
         QStringLiteral("^(\\d{2})-(\\d{2})-(\\d{2}|\\d{4})\\s+(\\d{1,2}):(\\d{2})\\s*([AaPp][Mm])?\\s+(<DIR>|\\d+)\\s+(.+)$"));
-    const auto m = form.match(line);
+    // Matched on the shown form (a pattern never matches text with lone surrogates); it has the
+    // same length, so the name is taken from the line itself with its kept bytes.
+    const auto m = form.match(utf8::shownName(line));
     if (!m.hasMatch()) return std::nullopt;
     int year = m.captured(3).toInt();
     if (m.captured(3).size() == 2) year += year < 70 ? 2000 : 1900;
@@ -131,7 +135,7 @@ std::optional<FtpListEntry> parseDos(const QString &line) {
     const QTime time(hour, minute);
     if (!date.isValid() || !time.isValid()) return std::nullopt;
     FtpListEntry e;
-    e.name = m.captured(8);
+    e.name = line.mid(m.capturedStart(8));
     e.mtime = QDateTime(date, time, Qt::UTC).toSecsSinceEpoch();
     if (m.captured(7) == QLatin1String("<DIR>")) {
         e.type = FtpListEntry::Type::folder;
@@ -157,7 +161,8 @@ QList<FtpListEntry> parse(const QByteArray &text, const QDateTime &now) {
     QList<FtpListEntry> out;
     for (QByteArray raw : text.split('\n')) {
         if (raw.endsWith('\r')) raw.chop(1);
-        if (auto e = parseLine(QString::fromUtf8(raw), now)) out.append(*e);
+        // Names that are not UTF-8 keep their bytes (utf8::nameOfBytes), as SFTP names do.
+        if (auto e = parseLine(utf8::nameOfBytes(raw), now)) out.append(*e);
     }
     return out;
 }

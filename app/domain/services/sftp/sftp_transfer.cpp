@@ -5,17 +5,20 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QSet>
 #include <cerrno>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <cstdio>
 #include <cstring>
 
 #include "core/utils/app_exception.h"
 #include "core/utils/async.h"
 #include "core/utils/log.h"
+#include "core/utils/utf8.h"
 #include "domain/services/ssh/sftp_session.h"
 
 namespace SftpTransfer {
@@ -33,7 +36,7 @@ QString clean(const QString &path) { return QDir::cleanPath(path); }
 std::optional<QString> unsafeName(const QString &name) {
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || name.contains(QLatin1Char('/')) ||
         name.contains(QLatin1Char('\\')) || name.contains(QChar(0)))
-        return QStringLiteral("Nama dari server tidak aman: \"%1\"").arg(QString(name).replace(QChar(0), QStringLiteral("\\0")));
+        return QStringLiteral("Nama dari server tidak aman: \"%1\"").arg(utf8::shownName(name).replace(QChar(0), QStringLiteral("\\0")));
     return std::nullopt;
 }
 
@@ -45,7 +48,8 @@ QString remoteChild(const QString &folder, const QString &name) {
 QString localChild(const QString &folder, const QString &name) {
     if (auto why = unsafeName(name)) throw AppException(*why);
     const QString base = clean(folder);
-    const QString joined = clean(base + QLatin1Char('/') + name);
+    // A name that keeps bytes which are not UTF-8 is written here in the form the user sees.
+    const QString joined = clean(base + QLatin1Char('/') + utf8::shownName(name));
     if (!isSameOrInside(base, joined) || joined == base)
         throw AppException(QStringLiteral("Path di luar folder tujuan: %1").arg(joined));
     return joined;
@@ -67,22 +71,115 @@ QString partPath(const QString &target, quint32 tag) {
     const QString folder = slash < 0 ? QString() : target.left(slash + 1);
     const QString name = slash < 0 ? target : target.mid(slash + 1);
     const QString suffix = QStringLiteral(".wfpart-") + QStringLiteral("%1").arg(tag, 8, 16, QLatin1Char('0'));
-    QByteArray base = name.toUtf8();
+    QByteArray base = utf8::bytesOfName(name);
     if (base.size() + suffix.size() > kMaxNameBytes) {
         // Cut to fit on a character boundary, and keep long names that share a start apart.
         const QString hash = QString::fromLatin1(QCryptographicHash::hash(base, QCryptographicHash::Sha1).toHex().left(8));
         const qsizetype room = kMaxNameBytes - suffix.size() - hash.size() - 1;
         QString cut = name;
-        while (cut.toUtf8().size() > room) cut.chop(1);
+        while (utf8::bytesOfName(cut).size() > room) cut.chop(1);
         if (!cut.isEmpty() && cut.back().isHighSurrogate()) cut.chop(1);
-        base = (cut + QLatin1Char('~') + hash).toUtf8();
+        base = utf8::bytesOfName(cut + QLatin1Char('~') + hash);
     }
-    return folder + QString::fromUtf8(base) + suffix;
+    return folder + utf8::nameOfBytes(base) + suffix;
 }
 
+namespace {
+
+// A part's tag that follows from both ends of a transfer, so a retry finds what an
+// interrupted attempt left.
+quint32 tagOf(const QString &a, const QString &b) {
+    const QByteArray h = QCryptographicHash::hash(utf8::bytesOfName(a + QChar(0) + b), QCryptographicHash::Sha1);
+    return (quint32(uchar(h[0])) << 24) | (quint32(uchar(h[1])) << 16) | (quint32(uchar(h[2])) << 8) | uchar(h[3]);
+}
+
+// Whether the first and the last piece of the first `length` bytes are the same in the local
+// file and in the server's open file (length is at least kResumeFrom).
+QFuture<bool> sameEnds(const std::shared_ptr<SftpSession> &sftp, const SftpHandle &remote, const QString &localPath, qint64 length) {
+    QFile local(localPath);
+    if (local.size() < length || !local.open(QIODevice::ReadOnly)) return async::ready(false);
+    const QByteArray head = local.read(kPiece);
+    local.seek(length - kPiece);
+    const QByteArray tail = local.read(kPiece);
+    QList<QFuture<QByteArray>> ends{sftp->read(remote, 0, kPiece), sftp->read(remote, quint64(length - kPiece), kPiece)};
+    return QtFuture::whenAll(ends.begin(), ends.end()).then([head, tail](QList<QFuture<QByteArray>> r) {
+        try {
+            return async::take(r[0]) == head && async::take(r[1]) == tail;
+        } catch (...) {
+            return false;
+        }
+    });
+}
+
+// Where an upload goes on from: the length of the part on the server an earlier attempt left,
+// when it is at least kResumeFrom, no longer than the local file, and its first and last
+// pieces are the local file's bytes there; else 0.
+QFuture<qint64> uploadResumeOffset(const std::shared_ptr<SftpSession> &sftp, const QString &localPath, const QString &part) {
+    const qint64 size = QFileInfo(localPath).size();
+    if (size < kResumeFrom) return async::ready(qint64(0));
+    auto stat = sftp->stat(part);
+    return async::ended(stat)
+        .then([sftp, localPath, part, size, stat]() -> QFuture<qint64> {
+            qint64 have = 0;
+            try {
+                have = qint64(async::take(QFuture<SftpAttributes>(stat)).size.value_or(0));
+            } catch (...) {
+                return async::ready(qint64(0)); // no part there
+            }
+            if (have < kResumeFrom || have > size) return async::ready(qint64(0));
+            auto opened = sftp->open(part, Sftp::OpenRead);
+            return async::ended(opened)
+                .then([sftp, localPath, have, opened]() -> QFuture<qint64> {
+                    SftpHandle h;
+                    try {
+                        h = async::take(QFuture<SftpHandle>(opened));
+                    } catch (...) {
+                        return async::ready(qint64(0));
+                    }
+                    return sameEnds(sftp, h, localPath, have).then([sftp, h, have](bool same) {
+                        (void)sftp->close(h);
+                        return same ? have : qint64(0);
+                    });
+                })
+                .unwrap();
+        })
+        .unwrap();
+}
+
+// The upload parts being written now: a second upload of the same file to the same place at
+// the same time writes a part of its own instead of into the first one's.
+std::mutex g_partsMutex;
+QSet<QString> g_partsInUse;
+
+// The part an upload writes, held until release (or the claim's end).
+class PartClaim {
+public:
+    PartClaim(const QString &localPath, const QString &remotePath) {
+        std::lock_guard lock(g_partsMutex);
+        m_part = uploadPartPath(localPath, remotePath);
+        if (g_partsInUse.contains(m_part)) m_part = partPath(remotePath, QRandomGenerator::global()->generate());
+        g_partsInUse.insert(m_part);
+    }
+    ~PartClaim() { release(); }
+    const QString &part() const { return m_part; }
+    void release() {
+        std::lock_guard lock(g_partsMutex);
+        if (std::exchange(m_held, false)) g_partsInUse.remove(m_part);
+    }
+
+private:
+    QString m_part;
+    bool m_held = true;
+};
+
+} // namespace
+
 QString downloadPartPath(const QString &remotePath, const QString &localPath) {
-    const QByteArray h = QCryptographicHash::hash((remotePath + QChar(0) + localPath).toUtf8(), QCryptographicHash::Sha1);
-    return partPath(localPath, (quint32(uchar(h[0])) << 24) | (quint32(uchar(h[1])) << 16) | (quint32(uchar(h[2])) << 8) | uchar(h[3]));
+    return partPath(localPath, tagOf(remotePath, localPath));
+}
+
+QString uploadPartPath(const QString &localPath, const QString &remotePath) {
+    return partPath(remotePath, tagOf(localPath, remotePath));
 }
 
 QFuture<void> upload(std::shared_ptr<SftpSession> sftp, const QString &localPath, const QString &remotePath) {
@@ -102,23 +199,33 @@ QFuture<void> upload(std::shared_ptr<SftpSession> sftp, const QString &localPath
     };
     // Written under a part name beside the target and renamed over it once whole, so an
     // interrupted upload or a full disk never leaves a cut file where a good one was.
-    const QString part = partPath(remotePath, QRandomGenerator::global()->generate());
+    const auto claim = std::make_shared<PartClaim>(localPath, remotePath);
+    const QString part = claim->part();
     auto done = async::startedPromise<void>();
     QFuture<void> result = done->future();
-    auto failWith = [sftp, part, done](std::exception_ptr e) {
-        sftp->remove(part).then([] {}).onFailed([] {}).then([done, e] {
+    auto failWith = [sftp, part, done, claim](std::exception_ptr e) {
+        // A refusal of the server (a full disk) takes the part away, as does a part too short
+        // to go on from; what a lost connection left stays on the server for the retry.
+        bool refused = false;
+        try {
+            std::rethrow_exception(e);
+        } catch (const SftpError &) {
+            refused = true;
+        } catch (...) {
+        }
+        QFuture<void> cleaned = refused ? sftp->remove(part)
+                                        : sftp->stat(part)
+                                              .then([sftp, part](const SftpAttributes &a) {
+                                                  return a.size.value_or(0) < quint64(kResumeFrom) ? sftp->remove(part) : async::ready();
+                                              })
+                                              .unwrap();
+        async::ended(cleaned).then([done, e, claim] {
+            claim->release(); // a retry may go on from it at once
             done->setException(e);
             done->finish();
         });
     };
-    auto written = sftp->writeFile(part, {}, Sftp::OpenWrite | Sftp::OpenCreate | Sftp::OpenExclusive, options);
-    async::ended(written).then([sftp, file, written, part, remotePath, done, failWith] {
-        file->close();
-        try {
-            async::take(QFuture<void>(written));
-        } catch (...) {
-            return failWith(std::current_exception());
-        }
+    auto rename = [sftp, part, remotePath, done, failWith, claim] {
         QFuture<void> moved;
         if (sftp->hasPosixRename()) {
             moved = sftp->posixRename(part, remotePath);
@@ -129,13 +236,56 @@ QFuture<void> upload(std::shared_ptr<SftpSession> sftp, const QString &localPath
                 return sftp->rename(part, remotePath);
             }).unwrap();
         }
-        async::ended(moved).then([moved, done, failWith] {
+        async::ended(moved).then([moved, done, failWith, claim] {
             try {
                 async::take(QFuture<void>(moved));
             } catch (...) {
                 return failWith(std::current_exception());
             }
+            claim->release();
             done->finish();
+        });
+    };
+    auto from = uploadResumeOffset(sftp, localPath, part);
+    async::ended(from).then([sftp, file, part, options, from, failWith, rename] {
+        qint64 offset = 0;
+        try {
+            offset = async::take(QFuture<qint64>(from));
+        } catch (...) {
+        }
+        if (offset > 0) wfLog("SftpTransfer") << "upload of" << part << "goes on from" << offset;
+        if (!file->seek(offset)) return failWith(std::make_exception_ptr(AppException(file->errorString())));
+        const quint32 flags = offset > 0 ? quint32(Sftp::OpenWrite) : Sftp::OpenWrite | Sftp::OpenCreate | Sftp::OpenTruncate;
+        auto opened = sftp->open(part, flags);
+        async::ended(opened).then([sftp, file, options, offset, opened, failWith, rename] {
+            SftpHandle out;
+            try {
+                out = async::take(QFuture<SftpHandle>(opened));
+            } catch (...) {
+                return failWith(std::current_exception());
+            }
+            auto written = sftp->write(out, quint64(offset), {}, options);
+            async::ended(written).then([sftp, file, out, written, failWith, rename] {
+                file->close();
+                std::exception_ptr failure;
+                try {
+                    async::take(QFuture<void>(written));
+                } catch (...) {
+                    failure = std::current_exception();
+                }
+                auto closed = sftp->close(out);
+                async::ended(closed).then([closed, failure, failWith, rename]() mutable {
+                    if (!failure) {
+                        try {
+                            async::take(QFuture<void>(closed));
+                        } catch (...) {
+                            failure = std::current_exception();
+                        }
+                    }
+                    if (failure) return failWith(failure);
+                    rename();
+                });
+            });
         });
     });
     return result;
@@ -279,30 +429,18 @@ namespace {
 // server's bytes there; else 0.
 QFuture<qint64> resumeOffset(const std::shared_ptr<SftpSession> &sftp, const SftpHandle &in, const QString &remotePath,
                              const QString &part) {
-    QFile local(part);
-    const qint64 have = local.size();
-    if (have < kResumeFrom || !local.open(QIODevice::ReadOnly)) return async::ready(qint64(0));
-    const QByteArray head = local.read(kPiece);
-    local.seek(have - kPiece);
-    const QByteArray tail = local.read(kPiece);
+    const qint64 have = QFileInfo(part).size();
+    if (have < kResumeFrom) return async::ready(qint64(0));
     auto size = sftp->stat(remotePath);
     return async::ended(size)
-        .then([sftp, in, have, head, tail, size]() -> QFuture<qint64> {
+        .then([sftp, in, have, part, size]() -> QFuture<qint64> {
             try {
                 const SftpAttributes a = async::take(QFuture<SftpAttributes>(size));
                 if (!a.size || qint64(*a.size) < have) return async::ready(qint64(0));
             } catch (...) {
                 return async::ready(qint64(0));
             }
-            QList<QFuture<QByteArray>> ends{sftp->read(in, 0, kPiece), sftp->read(in, quint64(have - kPiece), kPiece)};
-            return QtFuture::whenAll(ends.begin(), ends.end()).then([head, tail, have](QList<QFuture<QByteArray>> r) {
-                try {
-                    const bool same = async::take(r[0]) == head && async::take(r[1]) == tail;
-                    return same ? have : qint64(0);
-                } catch (...) {
-                    return qint64(0);
-                }
-            });
+            return sameEnds(sftp, in, part, have).then([have](bool same) { return same ? have : qint64(0); });
         })
         .unwrap();
 }

@@ -7,10 +7,13 @@
 //   SftpTransfer::copy(left->sftp, "/srv/a.txt", right->sftp, "/backup/a.txt")
 //
 // The source is opened before the target, so a source that cannot be read never touches the
-// target. An upload writes a part file beside the target (partPath, exclusive create) and
-// renames it over the target when complete: posix-rename@openssh.com where the server offers
-// it, else the target is removed first (logged); a failure removes the part and leaves the
-// target as it was. A download likewise writes a local part file and renames it. A
+// target. An upload writes a part file beside the target (uploadPartPath) and renames it over
+// the target when complete: posix-rename@openssh.com where the server offers it, else the
+// target is removed first (logged); a failure leaves the target as it was. A refusal of the
+// server removes the part; a part of at least 1 MiB that a lost connection left stays, and the
+// next upload of the same file goes on from its length when its first and last 64 KiB are the
+// local file's bytes there (else it starts again). A download likewise writes a local part
+// file and renames it. A
 // server-to-server copy writes the target with WRITE|CREAT|TRUNC (0x1A).
 // Futures end on a worker thread: continue with .then(context, f).
 //
@@ -45,6 +48,8 @@ QString partPath(const QString &target, quint32 tag);
 // it holds at least 1 MiB, and the next download of the same file goes on from its length when
 // its first and last 64 KiB are the server's bytes there (else it starts again).
 QString downloadPartPath(const QString &remotePath, const QString &localPath);
+// An upload's part on the server, named after its source and target.
+QString uploadPartPath(const QString &localPath, const QString &remotePath);
 // True when child is folder itself or lies below it ("/a" holds "/a/b", not "/ab").
 bool isSameOrInside(const QString &folder, const QString &child);
 

@@ -169,7 +169,7 @@ SftpReply parseReply(const QByteArray &body) {
         reply.entries.reserve(qsizetype(count));
         for (quint32 i = 0; i < count; ++i) {
             SftpEntry e;
-            e.name = QString::fromUtf8(r.string());
+            e.name = utf8::nameOfBytes(r.string());
             e.longName = QString::fromUtf8(r.string());
             e.attrs = r.attrs();
             reply.entries << e;

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "core/utils/app_exception.h"
+#include "core/utils/utf8.h"
 
 namespace Sftp {
 enum PacketType : quint8 {
@@ -83,11 +84,15 @@ struct SftpAttributes {
 };
 
 // One entry of a folder listing (a NAME record).
+// Paths go to the server as the bytes of utf8::bytesOfName, so a name read from a listing
+// (which keeps bytes that are not UTF-8) names the same file in every request.
 struct SftpEntry {
-    QString name;     // UTF-8 decoded
-    QString longName; // the server's "ls -l" style line
+    QString name;     // the server's bytes, kept (utf8::nameOfBytes)
+    QString longName; // the server's "ls -l" style line, for reading only
     SftpAttributes attrs;
     bool isDirectory() const { return attrs.isDirectory(); }
+    QByteArray rawName() const { return utf8::bytesOfName(name); }
+    QString shownName() const { return utf8::shownName(name); } // what the user sees
 };
 
 // One reply of the server. Which fields are set follows the type.
@@ -110,7 +115,7 @@ public:
     SftpPacketWriter &u32(quint32 v);
     SftpPacketWriter &u64(quint64 v);
     SftpPacketWriter &string(const QByteArray &s);
-    SftpPacketWriter &string(const QString &s) { return string(s.toUtf8()); }
+    SftpPacketWriter &string(const QString &s) { return string(utf8::bytesOfName(s)); }
     SftpPacketWriter &string(const char *s) { return string(QByteArray(s)); }
     SftpPacketWriter &attrs(const SftpAttributes &a);
     QByteArray finish() const; // the packet with its length in front

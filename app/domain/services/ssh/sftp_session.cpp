@@ -5,6 +5,7 @@
 #include <QPromise>
 #include <map>
 
+#include "core/utils/utf8.h"
 #include "domain/services/ssh/ssh_client_impl.h"
 
 using namespace SshIo;
@@ -23,7 +24,7 @@ struct SftpSession::Link {
 
 SftpError::SftpError(quint32 code, QString serverMessage, const QString &what)
     : SshException(Stage::Channel, QStringLiteral("SFTP %1 gagal: %2 (kode %3)")
-                                       .arg(what, serverMessage.isEmpty() ? Sftp::statusName(code) : serverMessage)
+                                       .arg(utf8::shownName(what), serverMessage.isEmpty() ? Sftp::statusName(code) : serverMessage)
                                        .arg(code)),
       m_code(code), m_serverMessage(std::move(serverMessage)) {}
 

@@ -40,6 +40,7 @@
 #include "presentation/widgets/coach_mark_overlay.h"
 #include "presentation/widgets/file_picker.h"
 #include "presentation/widgets/floating_message.h"
+#include "presentation/widgets/host_key_forget.h"
 #include "presentation/widgets/kit/busy_spinner.h"
 #include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/divider.h"
@@ -1221,16 +1222,23 @@ void AddConnectionScreen::handleTest() {
     m_testing = true;
     rebuildBottomBar();
     const ConnectionProfile profile = buildProfile();
-    QFuture<std::optional<QString>> answer = tester() ? tester()(profile) : DatabaseService::testConnection(profile);
+    // A changed SSH host key refused by the test: its error offers to forget the key.
+    auto hostKeyChange = std::make_shared<std::optional<SshHostKeyChange>>();
+    QFuture<std::optional<QString>> answer =
+        tester() ? tester()(profile)
+                 : DatabaseService::testConnectionReport(profile).then([hostKeyChange](const ConnectionTestReport &r) {
+                       *hostKeyChange = r.hostKeyChange;
+                       return r.failure ? r.failure : r.notice;
+                   });
     answer
         .then(this,
-              [this](const std::optional<QString> &message) {
+              [this, hostKeyChange](const std::optional<QString> &message) {
                   m_testing = false;
                   rebuildBottomBar();
                   if (!message)
                       showSnack(QStringLiteral("✓ Connection successful!"), false);
                   else
-                      showTestError(*message);
+                      showTestError(*message, *hostKeyChange);
               })
         .onFailed(this,
                   [this](const AppException &e) {
@@ -1246,7 +1254,7 @@ void AddConnectionScreen::handleTest() {
         });
 }
 
-void AddConnectionScreen::showTestError(const QString &message) {
+void AddConnectionScreen::showTestError(const QString &message, const std::optional<SshHostKeyChange> &hostKeyChange) {
     const auto &c = cs();
     auto *text = new QPlainTextEdit(message);
     text->setObjectName(QStringLiteral("testErrorText"));
@@ -1264,6 +1272,22 @@ void AddConnectionScreen::showTestError(const QString &message) {
     spec.bodyWidget = text;
     spec.confirmText = QStringLiteral("OK");
     spec.destructive = false;
+    if (hostKeyChange) {
+        // The way forward: forget the key (with its own confirmation), then test again, which
+        // asks about the offered key as on first contact.
+        spec.cancelText = QStringLiteral("OK");
+        spec.confirmText = tr_("ssh_hostkey_forget");
+        spec.confirmIcon = QStringLiteral("key_off");
+        spec.destructive = true;
+        const SshHostKeyChange change = *hostKeyChange;
+        askConfirm(this, spec).then(this, [this, change](bool forget) {
+            if (!forget) return;
+            HostKeyForget::confirmAndForget(this, change).then(this, [this](bool forgotten) {
+                if (forgotten) handleTest();
+            });
+        });
+        return;
+    }
     auto future = askConfirm(this, spec);
     // The one action is OK: no cancel button, and Enter presses OK.
     if (auto *panel = activeConfirm()) {

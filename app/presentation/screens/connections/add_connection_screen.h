@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "domain/models/connection_profile.h"
+#include "domain/services/ssh/ssh_exception.h"
 #include "presentation/screens/connections/add_connection_form.h"
 
 class ConnectionProvider;
@@ -77,7 +78,7 @@ private:
     QWidget *buildSshSection();
     void pickSqlite(bool folder);
     void showSnack(const QString &text, bool error);
-    void showTestError(const QString &message);
+    void showTestError(const QString &message, const std::optional<SshHostKeyChange> &hostKeyChange = std::nullopt);
 
     std::optional<ConnectionProfile> m_edited;
     ConnectionFormState m_state;

@@ -42,6 +42,7 @@
 #include "presentation/widgets/close_guard.h"
 #include "presentation/widgets/card_dialog.h"
 #include "presentation/widgets/floating_message.h"
+#include "presentation/widgets/host_key_forget.h"
 #include "presentation/widgets/kit/busy_spinner.h"
 #include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/label.h"
@@ -245,6 +246,12 @@ void DatabaseExplorerScreen::buildChrome() {
         reconnectButton->setObjectName(QStringLiteral("explorerReconnect"));
         connect(reconnectButton, &QPushButton::clicked, this, [this] { reconnect(); });
         l->addWidget(reconnectButton, 0, Qt::AlignCenter);
+        // The SSH host of the tunnel changed its key: forget it, then connect again (the
+        // first-contact question).
+        m_forgetKey = HostKeyForget::button(errorPage);
+        m_forgetKey->hide();
+        HostKeyForget::offer(m_forgetKey, this, [this] { return m_hostKeyChange; }, [this] { reconnect(); });
+        l->addWidget(m_forgetKey, 0, Qt::AlignCenter);
         l->addStretch();
     }
     auto *body = new QScrollArea;
@@ -414,6 +421,7 @@ QFuture<void> DatabaseExplorerScreen::initSession() {
               })
         .onFailed(this, [this](const std::exception &e) {
             m_error = failureText(e);
+            m_hostKeyChange = HostKeyForget::changeIn(e);
             m_isLoading = false;
             changed();
         });
@@ -442,6 +450,7 @@ QFuture<void> DatabaseExplorerScreen::initFromExisting() {
 
 QFuture<void> DatabaseExplorerScreen::reconnect() {
     m_error.reset();
+    m_hostKeyChange.reset();
     m_isLoading = true;
     changed();
     m_fromExistingSession = false;
@@ -1087,6 +1096,7 @@ void DatabaseExplorerScreen::applyLayout() {
         m_content->setCurrentWidget(m_loadingPage);
     } else if (m_error) {
         m_errorText->setText(m_error->isEmpty() ? tr_("dbx_unknown_error") : *m_error);
+        m_forgetKey->setVisible(m_hostKeyChange.has_value());
         m_content->setCurrentWidget(m_errorPage);
     } else if (wide && !m_tabs.isEmpty()) {
         m_content->setCurrentWidget(m_tabStack);

@@ -32,6 +32,7 @@
 #include "domain/services/db/base_session.h"
 #include "domain/services/db/session_pool.h"
 #include "domain/services/db/sql/explorer_sql.h"
+#include "domain/services/ssh/ssh_exception.h"
 #include "presentation/screens/explorer/explorer_workspace.h"
 
 class ActiveSessionProvider;
@@ -40,6 +41,7 @@ class QStackedWidget;
 class QScrollArea;
 class QHBoxLayout;
 class QLabel;
+class QPushButton;
 class QVBoxLayout;
 class ExplorerSidebar;
 class ExplorerTabBar;
@@ -258,6 +260,7 @@ private:
 
     bool m_isLoading = true;
     std::optional<QString> m_error;
+    std::optional<SshHostKeyChange> m_hostKeyChange; // the tunnel's SSH host refused for a changed key
     QStringList m_databases;
     std::optional<QString> m_activeSchema;
     Rows m_tables;
@@ -291,6 +294,7 @@ private:
     QWidget *m_loadingPage = nullptr;
     QWidget *m_errorPage = nullptr;
     QLabel *m_errorText = nullptr;
+    QPushButton *m_forgetKey = nullptr;
     QStackedWidget *m_tabStack = nullptr;
     QScrollArea *m_bodyPage = nullptr;
     ExplorerOverview *m_overview = nullptr;

@@ -18,6 +18,7 @@
 #include "core/theme/material_icons.h"
 #include "core/utils/app_exception.h"
 #include "core/utils/async.h"
+#include "core/utils/utf8.h"
 #include "domain/services/sftp/sftp_transfer.h"
 #include "domain/services/ssh/sftp_browser_params.h"
 #include "domain/services/ssh/sftp_session.h"
@@ -28,6 +29,7 @@
 #include "presentation/widgets/file_panel_model.h"
 #include "presentation/widgets/file_picker.h"
 #include "presentation/widgets/floating_message.h"
+#include "presentation/widgets/host_key_forget.h"
 #include "presentation/widgets/kit/busy_spinner.h"
 #include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/divider.h"
@@ -75,6 +77,7 @@ void SftpBrowserScreen::connectToServer() {
     m_walk.attemptRunning = true;
     m_walk.connecting = true;
     m_walk.error.clear();
+    m_walk.hostKeyChange.reset();
     rebuild();
     if (m_walk.sftp) (void)m_walk.sftp->close();
     m_walk.sftp.reset();
@@ -108,6 +111,7 @@ void SftpBrowserScreen::connectToServer() {
         self->m_walk.connecting = false;
         if (!sftp) {
             self->m_walk.error = browserText("sftpbr_connect_failed") + QStringLiteral(": ") + failure;
+            self->m_walk.hostKeyChange = HostKeyForget::changeOf(opened);
             self->rebuild();
             return;
         }
@@ -150,7 +154,7 @@ void SftpBrowserScreen::showFileOptions(const QString &name, const QString &path
     auto *col = new QVBoxLayout;
     col->setContentsMargins(8, 16, 8, 16);
     col->setSpacing(2);
-    auto *title = Kit::styled(new ElidedLabel(name), c.primary, 15, QFont::Bold);
+    auto *title = Kit::styled(new ElidedLabel(utf8::shownName(name)), c.primary, 15, QFont::Bold);
     title->setContentsMargins(16, 0, 16, 8);
     col->addWidget(title);
     QPointer<SftpBrowserScreen> self(this);
@@ -184,7 +188,7 @@ void SftpBrowserScreen::showFileOptions(const QString &name, const QString &path
 void SftpBrowserScreen::confirmDelete(const QString &name, const QString &path) {
     ConfirmSpec spec;
     spec.title = browserText("sftpbr_delete_file_q");
-    spec.text = browserText("sftpbr_delete_confirm_q") + QStringLiteral(" \"") + name + QStringLiteral("\"?\n") +
+    spec.text = browserText("sftpbr_delete_confirm_q") + QStringLiteral(" \"") + utf8::shownName(name) + QStringLiteral("\"?\n") +
                 browserText("sftpbr_delete_irreversible");
     spec.cancelText = browserText("sftpbr_cancel");
     spec.confirmText = browserText("sftpbr_delete");
@@ -221,7 +225,7 @@ QFuture<void> SftpBrowserScreen::downloadFile(const QString &name, const QString
             return;
         }
         // The desktop has no share sheet: a notice names the file and opens its folder.
-        m_notices << name + QStringLiteral(" · ") + browserText("sftpbr_downloaded_share_text");
+        m_notices << utf8::shownName(name) + QStringLiteral(" · ") + browserText("sftpbr_downloaded_share_text");
         const QString folder = QFileInfo(target).absolutePath();
         FloatingMessage::show(this, m_notices.last(), 6000, AccentColors::kGreen, std::nullopt,
                               FloatingMessage::Action{browserText("imgresize_open_folder"), [folder] {
@@ -300,8 +304,9 @@ QString SftpBrowserScreen::fileIcon(const QString &name) {
 }
 
 void SftpBrowserScreen::notice(const QString &text, const QColor &background, int durationMs) {
-    m_notices << text;
-    FloatingMessage::show(this, text, durationMs, background);
+    // A server's name in it that is not UTF-8 shows in the user's form.
+    m_notices << utf8::shownName(text);
+    FloatingMessage::show(this, m_notices.last(), durationMs, background);
 }
 
 void SftpBrowserScreen::changeEvent(QEvent *event) {
@@ -366,6 +371,9 @@ void SftpBrowserScreen::build() {
     m_errorText->setObjectName(QStringLiteral("sftpBrowserError"));
     failure.retry->setObjectName(QStringLiteral("sftpBrowserRetry"));
     connect(failure.retry, &QPushButton::clicked, this, &SftpBrowserScreen::connectToServer);
+    // A changed host key: forget it, then connect again (the first-contact question).
+    m_forgetKey = failure.forgetKey;
+    HostKeyForget::offer(m_forgetKey, this, [this] { return m_walk.hostKeyChange; }, [this] { connectToServer(); });
     m_errorView = failure.page;
 
     m_folderView = new QWidget;
@@ -428,6 +436,7 @@ void SftpBrowserScreen::rebuild() {
         m_stack->setCurrentWidget(m_errorView);
     else m_stack->setCurrentWidget(m_folderView);
     m_errorText->setText(m_walk.error);
+    m_forgetKey->setVisible(m_walk.hostKeyChange.has_value());
     m_backButton->setVisible(m_walk.history.size() > 1);
     m_pathText->setText(m_walk.currentPath);
     m_progress->setVisible(m_walk.loading);

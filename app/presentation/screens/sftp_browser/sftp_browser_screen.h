@@ -90,6 +90,7 @@ private:
     QWidget *m_connectingView = nullptr;
     QWidget *m_errorView = nullptr;
     QLabel *m_errorText = nullptr;
+    QPushButton *m_forgetKey = nullptr;
     QWidget *m_folderView = nullptr;
     QWidget *m_backButton = nullptr;
     QLabel *m_pathText = nullptr;

@@ -140,14 +140,11 @@ ConnectionPickerPanel::ConnectionPickerPanel(const QString &label, std::function
     // A changed host key: forget it, then connect again to the same profile (the first-contact question).
     m_forgetKey = HostKeyForget::button(this);
     m_forgetKey->hide();
-    connect(m_forgetKey, &QPushButton::clicked, this, [this] {
-        if (!m_hostKeyChange || !m_lastProfile) return;
-        const ConnectionProfile profile = *m_lastProfile;
-        QPointer<ConnectionPickerPanel> self(this);
-        HostKeyForget::confirmAndForget(this, *m_hostKeyChange).then(this, [self, profile](bool forgotten) {
-            if (self && forgotten) self->connectTo(profile);
+    HostKeyForget::offer(
+        m_forgetKey, this, [this] { return m_lastProfile ? m_hostKeyChange : std::nullopt; },
+        [this] {
+            if (m_lastProfile) connectTo(ConnectionProfile(*m_lastProfile));
         });
-    });
     errorWrap->addWidget(m_forgetKey, 0, Qt::AlignTop);
     root->addLayout(errorWrap);
 

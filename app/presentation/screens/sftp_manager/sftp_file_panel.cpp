@@ -24,6 +24,7 @@
 #include "core/theme/material_icons.h"
 #include "core/utils/app_exception.h"
 #include "core/utils/async.h"
+#include "core/utils/utf8.h"
 #include "domain/services/sftp/remote_entry_source.h"
 #include "domain/services/sftp/sftp_transfer.h"
 #include "domain/services/ssh/sftp_session.h"
@@ -379,7 +380,7 @@ void SftpFilePanel::showFileMenu(const FileEntry &entry) {
     const auto &c = AppTheme::colors();
     auto *head = menu.addAction(MaterialIcons::icon(entry.isDir ? QStringLiteral("folder") : RemotePanel::fileIcon(entry.name),
                                                     entry.isDir ? kAmber : c.primary, 18),
-                                entry.name);
+                                utf8::shownName(entry.name));
     head->setEnabled(false);
     menu.addSeparator();
     menu.addAction(MaterialIcons::icon(QStringLiteral("content_copy"), c.onSurface, 18), s("sftp_copy"), this,
@@ -430,7 +431,7 @@ void SftpFilePanel::showMoveToDialog(const FileEntry &entry) {
     l->addWidget(Kit::divider(sheet->body()));
     QPointer<SftpFilePanel> self(this);
     for (const FileEntry &folder : candidates) {
-        auto *b = Kit::textButton(folder.name, sheet->body());
+        auto *b = Kit::textButton(utf8::shownName(folder.name), sheet->body());
         Kit::setButtonIcon(b, QStringLiteral("folder"), kAmber, 18);
         b->setObjectName(QStringLiteral("moveTarget"));
         connect(b, &QPushButton::clicked, sheet, [self, sheet, entry, name = folder.name] {
@@ -446,7 +447,7 @@ void SftpFilePanel::startDrag(int index) {
     if (index < 0 || index >= entries().size()) return;
     auto *drag = new QDrag(this);
     drag->setMimeData(new RemoteDragMime(entries()[index], m_data));
-    drag->setPixmap(dragTag(QStringLiteral("  ") + entries()[index].name + QStringLiteral("  "),
+    drag->setPixmap(dragTag(QStringLiteral("  ") + utf8::shownName(entries()[index].name) + QStringLiteral("  "),
                             QStringLiteral("background:#10B981;color:white;border-radius:6px;padding:4px;")));
     drag->exec(Qt::MoveAction | Qt::CopyAction);
 }

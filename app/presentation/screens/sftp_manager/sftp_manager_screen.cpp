@@ -149,7 +149,7 @@ void SftpManagerScreen::buildAppBar() {
 
 QFuture<ReplaceAnswer> SftpManagerScreen::askReplace(QWidget *parent, const QString &name) {
     auto promise = async::startedPromise<ReplaceAnswer>();
-    auto *box = new QMessageBox(QMessageBox::Question, managerText("sftp_replace_title"), managerText("sftp_replace_text").arg(name),
+    auto *box = new QMessageBox(QMessageBox::Question, managerText("sftp_replace_title"), managerText("sftp_replace_text").arg(utf8::shownName(name)),
                                 QMessageBox::NoButton, parent);
     box->setObjectName(QStringLiteral("sftpReplaceDialog"));
     box->setAttribute(Qt::WA_DeleteOnClose);

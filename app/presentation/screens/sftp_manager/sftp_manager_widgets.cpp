@@ -8,6 +8,7 @@
 
 #include "core/l10n/app_strings.h"
 #include "core/theme/app_theme.h"
+#include "core/utils/utf8.h"
 #include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/elided_label.h"
 #include "presentation/widgets/kit/label.h"
@@ -100,7 +101,7 @@ QueueChip::QueueChip(const TransferItem &item, std::function<void()> onRetry, QW
     top->setSpacing(4);
     top->addWidget(Kit::iconLabel(item.direction == TransferDirection::upload ? QStringLiteral("upload") : QStringLiteral("download"),
                                   c.onSurfaceVariant, 14, this));
-    auto *name = new ElidedLabel(item.name, this);
+    auto *name = new ElidedLabel(utf8::shownName(item.name), this);
     Kit::applyStyle(name, c.onSurface, 12, QFont::DemiBold);
     top->addWidget(name, 1);
     if (item.status == TransferStatus::error && item.retry) {

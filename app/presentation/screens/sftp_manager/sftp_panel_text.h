@@ -5,11 +5,12 @@
 #include <QString>
 
 #include "core/l10n/app_strings.h"
+#include "core/utils/utf8.h"
 #include "presentation/widgets/file_panel.h"
 
 namespace SftpPanelText {
 inline QString s(const char *key) { return AppStrings::of(QString::fromLatin1(key)); }
-inline QString quoted(const QString &name) { return QLatin1Char('"') + name + QLatin1Char('"'); }
+inline QString quoted(const QString &name) { return QLatin1Char('"') + utf8::shownName(name) + QLatin1Char('"'); }
 // 36-pixel rows, `accent` for the selection, the status dot and the busy line, and the path
 // bar's hint.
 inline FilePanel::Look look(const QColor &accent) {

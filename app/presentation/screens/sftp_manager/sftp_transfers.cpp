@@ -40,6 +40,14 @@ QFuture<void> guarded(const std::function<QFuture<void>()> &f) {
     }
 }
 
+// A file the user kept when asked about replacing it (Skip or Cancel); the text is its queue line.
+class ReplaceDeclined : public AppException {
+public:
+    using AppException::AppException;
+    void raise() const override { throw *this; }
+    ReplaceDeclined *clone() const override { return new ReplaceDeclined(*this); }
+};
+
 QString sameFolderText(const QString &path) {
     return QStringLiteral("Folder tidak bisa ditempel ke dalam dirinya sendiri: %1").arg(path);
 }
@@ -175,7 +183,8 @@ QFuture<void> SftpTransfers::reconnectLost() {
     return QtFuture::whenAll(pending.begin(), pending.end()).then([](const QList<QFuture<void>> &) {});
 }
 
-QFuture<void> SftpTransfers::retry(const std::shared_ptr<TransferItem> &item) {
+QFuture<void> SftpTransfers::retry(const std::shared_ptr<TransferItem> &entry) {
+    const std::shared_ptr<TransferItem> item = entry; // entry may be the list's own, which goes next
     if (!item || !item->retry) return async::ready();
     m_items.removeAll(item);
     changed();
@@ -246,30 +255,47 @@ QFuture<void> SftpTransfers::uploadLocalFile(std::shared_ptr<SftpPanelData> targ
     return tracked(item, guarded([&] {
                        if (target->isFtp()) return async::failed(SftpTransfer::ftpNotSupported());
                        const QString remote = SftpTransfer::remoteChild(folder, name);
-                       return replaceDecision(target, remote, name)
-                           .then(this,
-                                 [target, file, remote](ReplaceAnswer answer) {
-                                     if (answer == ReplaceAnswer::skip) throw AppException(tr_("sftp_replace_skipped"));
-                                     if (answer == ReplaceAnswer::cancel) throw AppException(tr_("sftp_replace_cancelled"));
-                                     return SftpTransfer::upload(target->sftp, file, remote);
-                                 })
-                           .unwrap();
+                       return unlessDeclined(replaceDecision(serverHas(target, remote), name),
+                                             [target, file, remote] { return SftpTransfer::upload(target->sftp, file, remote); });
                    }));
 }
 
-QFuture<ReplaceAnswer> SftpTransfers::replaceDecision(const std::shared_ptr<SftpPanelData> &target, const QString &remote,
-                                                      const QString &name) {
-    if (!m_askReplace || !target->sftp) return async::ready(ReplaceAnswer::replace);
-    if (m_untilIdle == ReplaceAnswer::cancel) return async::ready(ReplaceAnswer::cancel); // the rest of a cancelled run
+QFuture<bool> SftpTransfers::serverHas(const std::shared_ptr<SftpPanelData> &target, const QString &remote) const {
+    if (!m_askReplace || !target->sftp) return async::ready(false);
     auto stat = target->sftp->stat(remote);
-    return async::ended(stat)
+    return async::ended(stat).then([stat] {
+        try {
+            (void)async::take(QFuture<SftpAttributes>(stat));
+            return true;
+        } catch (...) {
+            return false;
+        }
+    });
+}
+
+QFuture<void> SftpTransfers::unlessDeclined(QFuture<ReplaceAnswer> answer, std::function<QFuture<void>()> work) {
+    return answer
         .then(this,
-              [this, stat, name]() -> QFuture<ReplaceAnswer> {
+              [work = std::move(work)](ReplaceAnswer a) {
+                  if (a == ReplaceAnswer::skip) throw ReplaceDeclined(tr_("sftp_replace_skipped"));
+                  if (a == ReplaceAnswer::cancel) throw ReplaceDeclined(tr_("sftp_replace_cancelled"));
+                  return work();
+              })
+        .unwrap();
+}
+
+QFuture<ReplaceAnswer> SftpTransfers::replaceDecision(QFuture<bool> exists, const QString &name) {
+    if (!m_askReplace) return async::ready(ReplaceAnswer::replace);
+    if (m_untilIdle == ReplaceAnswer::cancel) return async::ready(ReplaceAnswer::cancel); // the rest of a cancelled run
+    return async::ended(exists)
+        .then(this,
+              [this, exists, name]() -> QFuture<ReplaceAnswer> {
+                  bool there = false;
                   try {
-                      (void)async::take(QFuture<SftpAttributes>(stat));
+                      there = async::take(QFuture<bool>(exists));
                   } catch (...) {
-                      return async::ready(ReplaceAnswer::replace); // nothing there to lose
                   }
+                  if (!there) return async::ready(ReplaceAnswer::replace); // nothing there to lose
                   if (m_untilIdle) return async::ready(*m_untilIdle == ReplaceAnswer::cancel ? ReplaceAnswer::cancel : ReplaceAnswer::replace);
                   return m_askReplace(name).then(this, [this](ReplaceAnswer answer) {
                       if (answer == ReplaceAnswer::replaceAll || answer == ReplaceAnswer::cancel) m_untilIdle = answer;
@@ -411,8 +437,7 @@ QFuture<QString> SftpTransfers::downloadToDocuments(std::shared_ptr<SftpPanelDat
         const QString folder = AppPaths::documents();
         if (!QDir().mkpath(folder)) return async::failed(QStringLiteral("Gagal membuat folder %1").arg(folder));
         target = SftpTransfer::localChild(folder, name);
-        if (source->isFtp()) return async::failed(SftpTransfer::ftpNotSupported());
-        return SftpTransfer::download(source->sftp, remotePath, target);
+        return fetchFile(source, remotePath, target);
     });
     return tracked(item, work).then([target] { return target; });
 }
@@ -422,10 +447,26 @@ QFuture<void> SftpTransfers::downloadToFolder(std::shared_ptr<SftpPanelData> sou
     auto item = begin(name, TransferDirection::download, labelOf(source), kLocal,
                       [this, source, remotePath, folder] { return downloadToFolder(source, remotePath, folder); });
     return tracked(item, guarded([&] {
-                       const QString target = SftpTransfer::localChild(folder, name);
-                       if (source->isFtp()) return async::failed(SftpTransfer::ftpNotSupported());
-                       return SftpTransfer::download(source->sftp, remotePath, target);
+                       return fetchFile(source, remotePath, SftpTransfer::localChild(folder, name));
                    }));
+}
+
+QFuture<void> SftpTransfers::fetchFile(const std::shared_ptr<SftpPanelData> &source, const QString &remotePath, const QString &target) {
+    if (source->isFtp()) return async::failed(SftpTransfer::ftpNotSupported());
+    return unlessDeclined(replaceDecision(async::ready(QFileInfo::exists(target)), QFileInfo(target).fileName()),
+                          [source, remotePath, target] { return SftpTransfer::download(source->sftp, remotePath, target); });
+}
+
+QFuture<void> SftpTransfers::fetchTreeFile(const std::shared_ptr<SftpPanelData> &source, const QString &remotePath, const QString &target) {
+    QFuture<void> fetched = fetchFile(source, remotePath, target);
+    // A file of a tree that the user keeps leaves a line, and the rest of the tree comes.
+    return async::ended(fetched).then(this, [this, fetched, remotePath] {
+        try {
+            async::take(QFuture<void>(fetched));
+        } catch (const ReplaceDeclined &e) {
+            skipped(baseName(remotePath), TransferDirection::download, remotePath, e.message());
+        }
+    });
 }
 
 QFuture<void> SftpTransfers::downloadTree(std::shared_ptr<SftpPanelData> source, const ClipEntry &entry, const QString &folder) {
@@ -435,10 +476,7 @@ QFuture<void> SftpTransfers::downloadTree(std::shared_ptr<SftpPanelData> source,
     } catch (...) {
         return failedWith(std::current_exception());
     }
-    if (!entry.isDir) {
-        if (source->isFtp()) return async::failed(SftpTransfer::ftpNotSupported());
-        return SftpTransfer::download(source->sftp, entry.path, target);
-    }
+    if (!entry.isDir) return fetchTreeFile(source, entry.path, target);
     return downloadFolder(source, entry, target, {});
 }
 
@@ -502,8 +540,7 @@ QFuture<void> SftpTransfers::downloadChild(std::shared_ptr<SftpPanelData> source
     const QString target = SftpTransfer::localChild(folder, child.name);
     if (!link || !source->sftp) { // a plain entry
         if (child.isDirectory()) return downloadFolder(source, ClipEntry{path, child.name, true}, target, visited);
-        if (source->isFtp()) return async::failed(SftpTransfer::ftpNotSupported());
-        return SftpTransfer::download(source->sftp, path, target);
+        return fetchTreeFile(source, path, target);
     }
     // A link: what it points at decides (stat follows it).
     auto done = async::startedPromise<void>();
@@ -519,7 +556,7 @@ QFuture<void> SftpTransfers::downloadChild(std::shared_ptr<SftpPanelData> source
             return;
         }
         QFuture<void> next = attrs.isDirectory() ? downloadFolder(source, ClipEntry{path, child.name, true}, target, visited)
-                                                 : SftpTransfer::download(source->sftp, path, target);
+                                                 : fetchTreeFile(source, path, target);
         async::ended(next).then(this, [next, done] { async::settle(*done, next); });
     });
     return result;

@@ -57,8 +57,8 @@ public:
     QFuture<void> retry(const std::shared_ptr<TransferItem> &item);
     // A panel connection whose loss a retry mends (the manager adds each connected panel).
     void watchConnection(const std::shared_ptr<SftpPanelData> &data);
-    // Asked before an upload replaces a file on the server (the manager shows the question;
-    // none: replaced without asking). "Replace all" and "Cancel" hold until no transfer runs:
+    // Asked before a transfer replaces a file: an upload's on the server, a download's on this
+    // machine (the manager shows the question; none: replaced without asking). "Replace all" and "Cancel" hold until no transfer runs:
     // the files after it are replaced, or skipped, without asking again. A skipped or
     // cancelled file leaves a queue line saying so.
     using AskReplace = std::function<QFuture<ReplaceAnswer>(const QString &name)>;
@@ -112,8 +112,16 @@ private:
     QList<std::weak_ptr<SftpPanelData>> m_connections;
     AskReplace m_askReplace;
     std::optional<ReplaceAnswer> m_untilIdle; // replaceAll or cancel, while transfers run
-    // What an upload does with an existing target: replace, skip or cancel (asked when set).
-    QFuture<ReplaceAnswer> replaceDecision(const std::shared_ptr<SftpPanelData> &target, const QString &remote, const QString &name);
+    // What a transfer does with its target: replace (also when there is none), skip or cancel,
+    // asked when set and the target exists.
+    QFuture<ReplaceAnswer> replaceDecision(QFuture<bool> exists, const QString &name);
+    QFuture<bool> serverHas(const std::shared_ptr<SftpPanelData> &target, const QString &remote) const;
+    // work, unless the answer is skip or cancel: those fail (ReplaceDeclined) with their queue
+    // line's text.
+    QFuture<void> unlessDeclined(QFuture<ReplaceAnswer> answer, std::function<QFuture<void>()> work);
+    // One download, asked first when target exists; within a tree a kept file leaves a line.
+    QFuture<void> fetchFile(const std::shared_ptr<SftpPanelData> &source, const QString &remotePath, const QString &target);
+    QFuture<void> fetchTreeFile(const std::shared_ptr<SftpPanelData> &source, const QString &remotePath, const QString &target);
     QFuture<void> downloadFolder(std::shared_ptr<SftpPanelData> source, const ClipEntry &entry, const QString &target, Visited visited);
     QFuture<void> downloadChild(std::shared_ptr<SftpPanelData> source, const SftpEntry &child, const QString &path,
                                 const QString &folder, Visited visited);

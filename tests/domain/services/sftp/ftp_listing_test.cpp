@@ -2,6 +2,7 @@
 #include <QTimeZone>
 #include <gtest/gtest.h>
 
+#include "core/utils/utf8.h"
 #include "domain/services/sftp/ftp_listing.h"
 #include "support/qt_printers.h"
 
@@ -52,6 +53,23 @@ TEST(FtpListing, ReadsEachLineForm) {
         EXPECT_EQ(e->type, c.type);
         EXPECT_EQ(e->size, c.size);
         EXPECT_EQ(e->mtime, c.mtime);
+    }
+}
+
+// A name that is not UTF-8 (a Latin-1 byte) keeps its bytes in both line forms, so the server
+// is sent the same name back.
+TEST(FtpListing, NamesThatAreNotUtf8KeepTheirBytes) {
+    const QByteArray name = "caf\xE9 menu.txt";
+    const QByteArray lines[] = {
+        "-rw-r--r--    1 1000     1000           12 Dec 17 23:04 " + name,
+        "12-17-26  11:04PM                   12 " + name,
+    };
+    for (const QByteArray &line : lines) {
+        SCOPED_TRACE(line.toStdString());
+        const QList<FtpListEntry> entries = FtpListing::parse(line + "\r\n", kNow);
+        ASSERT_EQ(entries.size(), 1);
+        EXPECT_EQ(utf8::bytesOfName(entries[0].name), name);
+        EXPECT_EQ(entries[0].size, 12u);
     }
 }
 

@@ -229,6 +229,43 @@ private:
     QString m_path;
 };
 
+// A key of the same type as the server's that is not the server's.
+inline const QString kStaleFingerprint = QStringLiteral("SHA256:notTheServersKeyAAAAAAAAAAAAAAAAAAAAAAAAAAA");
+
+// The server's key as `store` learns it on a first login (accepted by `prompt`), then the stale
+// key in its place, so the next connection is refused as changed. Answers the real entry (empty
+// after a failure).
+inline KnownHostEntry storeStaleHostKey(const testenv::Server &server, const std::shared_ptr<KnownHostsStore> &store,
+                                        const std::shared_ptr<HostKeyPrompt> &prompt) {
+    SshConnectParams p;
+    p.host = server.host;
+    p.port = server.port;
+    p.username = server.user;
+    p.password = server.password;
+    if (server.password.isEmpty()) p.privateKey = server.extra;
+    p.knownHosts = store;
+    p.hostKeyPrompt = prompt;
+    auto probe = SshClient::connectTo(p);
+    if (!async::waitFor(probe, 30000)) {
+        ADD_FAILURE() << "the first login did not finish";
+        return {};
+    }
+    try {
+        (void)async::waitFor(probe.result()->close(), 10000);
+    } catch (const std::exception &e) {
+        ADD_FAILURE() << "the first login failed: " << e.what();
+        return {};
+    }
+    const auto real = store->lookup(server.host, server.port);
+    if (real.size() != 1) {
+        ADD_FAILURE() << "the first login stored " << real.size() << " keys";
+        return {};
+    }
+    (void)store->forget(server.host, server.port);
+    EXPECT_TRUE(store->remember(server.host, server.port, real[0].keyType, kStaleFingerprint));
+    return real[0];
+}
+
 class SshServerTest : public ::testing::Test {
 protected:
     void SetUp() override {

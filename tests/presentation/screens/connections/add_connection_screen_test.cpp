@@ -13,9 +13,12 @@
 #include <gtest/gtest.h>
 
 #include "core/l10n/app_strings.h"
+#include "domain/services/db/session_roads.h"
+#include "domain/services/ssh/ssh_test_env.h"
 #include "presentation/screens/connections/add_connection_screen.h"
 #include "presentation/screens/connections/conn_screen_fixture.h"
 #include "presentation/screens/connections/connection_group_dialogs.h"
+#include "support/dialogs.h"
 
 namespace add_connection_screen_test {
 
@@ -396,6 +399,39 @@ TEST_F(AddConnectionScreenTest, ARealTestOfAFolderPathReportsTheMissingDatabaseF
     const QString message = dialog->findChild<QPlainTextEdit *>("testErrorText")->toPlainText();
     EXPECT_TRUE(message.startsWith("🔴 ")) << message.toStdString();
     EXPECT_TRUE(message.contains("SQLite")) << message.toStdString();
+}
+
+// A tunnelled profile whose SSH host changed its key: the test's error offers "Forget this host
+// key"; forgotten, the test runs again and asks about the offered key as on first contact.
+TEST_F(AddConnectionScreenTest, ATestRefusedForAChangedSshHostKeyCanForgetItAndTestAgain) {
+    WF_REQUIRE_SERVER(ssh, "sshd");
+    sessiontest::HostKeyScope keys;
+    const KnownHostEntry real = sshtest::storeStaleHostKey(ssh, keys.store(), keys.prompt);
+    ASSERT_FALSE(real.fingerprint.isEmpty());
+    ConnectionProfile p("tunnelled", "Tunnelled", "MySQL", "127.0.0.1", sshtest::closedPort(), "root", "pw");
+    sessiontest::routeThroughSsh(p, ssh);
+    auto *f = form(p);
+    f->handleTest();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f->isTesting(); }, 30000));
+    OverlayPanel *dialog = activeConfirm();
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(dialog->findChild<QPlainTextEdit *>("testErrorText")->toPlainText().contains(sshtest::kStaleFingerprint));
+    auto *forget = dialog->findChild<QPushButton *>("confirmOk");
+    ASSERT_TRUE(forget);
+    EXPECT_EQ(forget->text(), tr_("ssh_hostkey_forget"));
+    const int asked = int(keys.prompt->questions().size());
+    answerConfirm(true);
+    testdialogs::forgetHostKey(sshtest::kStaleFingerprint, real.fingerprint);
+    // Tested again: past the SSH stage now, to the closed database port.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f->isTesting(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f->isTesting(); }, 30000));
+    EXPECT_EQ(int(keys.prompt->questions().size()), asked + 1);
+    EXPECT_EQ(keys.store()->lookup(ssh.host, ssh.port).first().fingerprint, real.fingerprint);
+    ASSERT_TRUE(activeConfirm());
+    const QString second = activeConfirm()->findChild<QPlainTextEdit *>("testErrorText")->toPlainText();
+    EXPECT_FALSE(second.contains(sshtest::kStaleFingerprint)) << second.toStdString();
+    EXPECT_EQ(activeConfirm()->findChild<QPushButton *>("confirmOk")->text(), "OK");
+    answerConfirm(true);
 }
 
 } // namespace add_connection_screen_test

@@ -4,14 +4,18 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 #include "domain/services/db/database_session.h"
 #include "domain/services/db/postgresql_session.h"
+#include "domain/services/db/session_roads.h"
+#include "domain/services/ssh/ssh_test_env.h"
 #include "presentation/screens/explorer/database_explorer_screen.h"
 #include "presentation/screens/explorer/explorer_create_table_dialog.h"
 #include "presentation/screens/explorer/explorer_sidebar.h"
 #include "presentation/screens/explorer/explorer_test_support.h"
+#include "support/dialogs.h"
 #include "support/qt_printers.h"
 #include "support/test_env.h"
 
@@ -284,6 +288,32 @@ TEST_F(ExplorerMariaDbTest, AFailedConnectShowsTheServersErrorAndRegistersNothin
     ASSERT_TRUE(finish(s->reconnect()));
     EXPECT_FALSE(s->isLoading());
     EXPECT_TRUE(s->error());
+}
+
+// The profile reaches the server through the harness's sshd, whose key changed: the error page
+// offers "Forget this host key"; forgotten, the explorer connects again (the first-contact
+// question) and lists the databases.
+TEST_F(ExplorerMariaDbTest, AChangedSshHostKeyOfTheTunnelCanBeForgottenFromTheErrorPage) {
+    WF_REQUIRE_SERVER(ssh, "sshd");
+    sessiontest::HostKeyScope keys;
+    const KnownHostEntry real = sshtest::storeStaleHostKey(ssh, keys.store(), keys.prompt);
+    ASSERT_FALSE(real.fingerprint.isEmpty());
+    profile->id = uniqueName("maria-ssh");
+    sessiontest::routeThroughSsh(*profile, ssh);
+    auto s = open();
+    ASSERT_TRUE(s->error());
+    EXPECT_TRUE(s->error()->contains(sshtest::kStaleFingerprint)) << s->error()->toStdString();
+    auto *forget = s->findChild<QPushButton *>("hostKeyForgetButton");
+    ASSERT_TRUE(forget && forget->isVisibleTo(s.get()));
+    const int asked = int(keys.prompt->questions().size());
+    forget->click();
+    testdialogs::forgetHostKey(sshtest::kStaleFingerprint, real.fingerprint);
+    ASSERT_TRUE(waitUntil([&] { return !s->isLoading() && !s->databases().isEmpty(); })) << s->error().value_or("").toStdString();
+    EXPECT_FALSE(s->error());
+    EXPECT_TRUE(s->databases().contains(shop));
+    EXPECT_EQ(int(keys.prompt->questions().size()), asked + 1);
+    EXPECT_EQ(keys.store()->lookup(ssh.host, ssh.port).first().fingerprint, real.fingerprint);
+    EXPECT_FALSE(forget->isVisibleTo(s.get()));
 }
 
 // A database of its own with a schema "sales" beside "public", both holding "orders"; in

@@ -19,6 +19,7 @@
 #include "presentation/widgets/file_picker.h"
 #include "presentation/widgets/overlay_panel.h"
 #include "presentation/widgets/remote_entry_list.h"
+#include "support/dialogs.h"
 #include "support/qt_printers.h"
 #include "support/screenshot_folder.h"
 
@@ -117,6 +118,26 @@ TEST_F(BrowserTest, ConnectsByItselfWithAPasswordOrPastedKeyText) {
         s.reset();
         EXPECT_TRUE(serverSessionsBecome(before)) << "the browser closes the client it opened";
     }
+}
+
+// A changed host key refused: the failure page offers "Forget this host key", which asks with
+// both keys, forgets them and connects again, asking about the offered key as on first contact.
+TEST_F(BrowserTest, AChangedHostKeyCanBeForgottenFromTheFailurePage) {
+    const auto store = KnownHostsStore::instance();
+    const KnownHostEntry real = sshtest::storeStaleHostKey(server, store, prompt);
+    ASSERT_FALSE(real.fingerprint.isEmpty());
+    const int asked = int(prompt->questions().size());
+    auto s = open(std::make_unique<SftpBrowserScreen>(profile()));
+    EXPECT_TRUE(s->error().contains(sshtest::kStaleFingerprint)) << s->error().toStdString();
+    ASSERT_TRUE(shown(*s, "hostKeyForgetButton"));
+    s->findChild<QPushButton *>("hostKeyForgetButton")->click();
+    testdialogs::forgetHostKey(sshtest::kStaleFingerprint, real.fingerprint);
+    ASSERT_TRUE(spinUntil([&] { return !s->isConnecting() && !s->isLoading() && !s->entries().isEmpty(); }, 30000))
+        << s->error().toStdString();
+    EXPECT_EQ(s->error(), "");
+    EXPECT_EQ(int(prompt->questions().size()), asked + 1);
+    EXPECT_EQ(store->lookup(server.host, server.port).first().fingerprint, real.fingerprint);
+    EXPECT_FALSE(shown(*s, "hostKeyForgetButton"));
 }
 
 TEST_F(BrowserTest, AKeyPathOrAnEncryptedKeyLogsInAndAWrongPassphraseFails) {

@@ -3,17 +3,22 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
 #include <gtest/gtest.h>
+#include <dirent.h>
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "core/l10n/app_strings.h"
 #include "core/utils/async.h"
+#include "core/utils/utf8.h"
 #include "domain/models/engine_names.h"
 #include "domain/services/sftp/sftp_panel_data.h"
 #include "domain/services/sftp/sftp_transfer.h"
@@ -42,6 +47,66 @@ void writeFile(const QString &path, const QByteArray &data) {
 QByteArray readFile(const QString &path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// Files whose names are bytes that need not be UTF-8: reached by their bytes, never through
+// QFile (which would decode the name).
+void rawFile(const QByteArray &path, const QByteArray &data) {
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0) << path.toHex().toStdString();
+    ASSERT_EQ(::write(fd, data.constData(), size_t(data.size())), ssize_t(data.size()));
+    ::close(fd);
+    if (geteuid() == 0)
+        if (const passwd *pw = getpwnam("wftest")) (void)::lchown(path.constData(), pw->pw_uid, pw->pw_gid);
+}
+
+QByteArray rawRead(const QByteArray &path) {
+    const int fd = ::open(path.constData(), O_RDONLY);
+    if (fd < 0) return "<missing>";
+    QByteArray out;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) out.append(buf, n);
+    ::close(fd);
+    return out;
+}
+
+// Removes what QDir::removeRecursively cannot name: entries whose names are not UTF-8.
+void rawRemoveTree(const QByteArray &path) {
+    if (DIR *d = ::opendir(path.constData())) {
+        while (const dirent *e = ::readdir(d)) {
+            const QByteArray name(e->d_name);
+            if (name == "." || name == "..") continue;
+            const QByteArray child = path + '/' + name;
+            struct stat st;
+            if (::lstat(child.constData(), &st) == 0 && S_ISDIR(st.st_mode))
+                rawRemoveTree(child);
+            else
+                ::unlink(child.constData());
+        }
+        ::closedir(d);
+    }
+    ::rmdir(path.constData());
+}
+
+// Parts an earlier attempt may have left for a transfer of `whole` (over 3 MiB), and what the
+// retry makes of each: a part whose ends are right is gone on from (a mark in its middle shows
+// the kept bytes were not sent again); any other is started again.
+struct ResumeCase {
+    const char *label;
+    QByteArray part;
+    QByteArray result;
+};
+QList<ResumeCase> resumeCases(const QByteArray &whole) {
+    const qint64 have = 3 * 1024 * 1024;
+    QByteArray marked = whole.left(have);
+    marked.replace(have / 2, 6, "KEPT!!");
+    return {
+        {"both ends match: it goes on", marked, marked + whole.mid(have)},
+        {"the first piece differs: anew", QByteArray("X") + marked.mid(1), whole},
+        {"the last piece differs: anew", marked.left(have - 1) + "X", whole},
+        {"longer than the source: anew", whole + "more", whole},
+        {"under 1 MiB: anew", marked.left(512 * 1024), whole},
+    };
 }
 
 QString failure(QFuture<void> f) {
@@ -92,7 +157,7 @@ protected:
     void TearDown() override {
         if (left) left->dispose();
         if (right) right->dispose();
-        if (!base.isEmpty()) QDir(base).removeRecursively();
+        if (!base.isEmpty()) rawRemoveTree(QFile::encodeName(base));
         SshServerTest::TearDown();
     }
     std::shared_ptr<SftpPanelData> connect(const QString &alias) {
@@ -107,6 +172,67 @@ protected:
     void serverFile(const QString &path, const QByteArray &data) {
         writeFile(path, data);
         own(path);
+    }
+
+    // The replace question over a, b, c, d (there at the target) and new (not there), all sent by
+    // sendAll: Skip, Replace, then Replace all in one run; Cancel in the next, which keeps the
+    // rest, new included, with a line for each file.
+    struct ReplaceSides {
+        std::function<void(const QString &name, const QByteArray &data)> putTarget;
+        std::function<QString(const QString &name)> targetPath;
+        std::function<QFuture<void>()> sendAll;
+        QByteArray sourceWord, targetWord; // what the contents of each side start with
+    };
+    void checkReplaceAnswers(const ReplaceSides &sides) {
+        QStringList asked;
+        QList<ReplaceAnswer> answers;
+        transfers.setAskReplace([&](const QString &name) {
+            asked << name;
+            return async::ready(answers.isEmpty() ? ReplaceAnswer::skip : answers.takeFirst());
+        });
+        const QByteArray src = sides.sourceWord + ' ', dst = sides.targetWord + ' ';
+        const struct {
+            const char *label;
+            QList<ReplaceAnswer> answers;
+            QStringList asked;
+            QList<QByteArray> after; // a, b, c, d at the target afterwards
+        } runs[] = {
+            {"skip, replace, then replace all", {ReplaceAnswer::skip, ReplaceAnswer::replace, ReplaceAnswer::replaceAll}, {"a", "b", "c"},
+             {dst + "a", src + "b", src + "c", src + "d"}},
+            {"cancel keeps the rest", {ReplaceAnswer::cancel}, {"a"}, {dst + "a", dst + "b", dst + "c", dst + "d"}},
+        };
+        const char *names[] = {"a", "b", "c", "d"};
+        for (const auto &r : runs) {
+            SCOPED_TRACE(r.label);
+            for (const char *n : names) sides.putTarget(n, dst + n);
+            QFile::remove(sides.targetPath("new"));
+            asked.clear();
+            answers = r.answers;
+            (void)failure(sides.sendAll());
+            EXPECT_EQ(asked, r.asked);
+            for (int i = 0; i < 4; ++i) EXPECT_EQ(readFile(sides.targetPath(names[i])), r.after[i]) << names[i];
+            QTest::qWait(700); // "Replace all" and "Cancel" hold for their run only
+        }
+        // Cancelled: a new file is not sent either; each file left a line.
+        EXPECT_EQ(readFile(sides.targetPath("new")), "<missing>");
+        int lines = 0;
+        for (const auto &i : transfers.items()) lines += i->error == tr_("sftp_replace_cancelled");
+        EXPECT_GE(lines, 4);
+        transfers.setAskReplace({});
+    }
+
+    // The harness's vsftpd as a panel, and this test's folder there: on disk, and as the server
+    // names it (from its root when the test does not run as root).
+    struct FtpSide {
+        std::shared_ptr<SftpPanelData> data;
+        QString onDisk, remote;
+    };
+    FtpSide connectFtp(const testenv::Server &ftp) {
+        ConnectionProfile p("ftp-x", "Ftp", EngineNames::ftp, ftp.host, ftp.port, ftp.user, ftp.password);
+        auto f = SftpPanelData::connect(p);
+        if (!async::waitFor(f, 30000)) return {};
+        const QString onDisk = ftp.extra + "/" + QFileInfo(base).fileName();
+        return {f.result(), onDisk, geteuid() == 0 ? onDisk : "/" + QFileInfo(base).fileName()};
     }
 
     QTemporaryDir local;
@@ -220,45 +346,14 @@ TEST_F(TransfersTest, AnUploadedTreeSendsEachRealFolderUnderItsOwnName) {
 }
 
 TEST_F(TransfersTest, AnUploadAsksBeforeReplacingAServersFile) {
-    QStringList asked;
-    QList<ReplaceAnswer> answers;
-    transfers.setAskReplace([&](const QString &name) {
-        asked << name;
-        return async::ready(answers.isEmpty() ? ReplaceAnswer::skip : answers.takeFirst());
-    });
     QStringList files;
     for (const char *n : {"a", "b", "c", "d", "new"}) {
         writeFile(local.path() + "/batch/" + n, QByteArray("local ") + n);
-        if (QByteArray(n) != "new") serverFile(base + "/right/" + n, QByteArray("server ") + n);
         files << local.path() + "/batch/" + n;
     }
-    const struct {
-        const char *label;
-        QList<ReplaceAnswer> answers;
-        QStringList asked;
-        QList<QByteArray> after; // a, b, c, d on the server afterwards
-    } runs[] = {
-        {"skip, replace, then replace all", {ReplaceAnswer::skip, ReplaceAnswer::replace, ReplaceAnswer::replaceAll}, {"a", "b", "c"},
-         {"server a", "local b", "local c", "local d"}},
-        {"cancel keeps the rest", {ReplaceAnswer::cancel}, {"a"}, {"server a", "server b", "server c", "server d"}},
-    };
-    for (const auto &r : runs) {
-        SCOPED_TRACE(r.label);
-        for (const char *n : {"a", "b", "c", "d"}) serverFile(base + "/right/" + n, QByteArray("server ") + n);
-        QFile::remove(base + "/right/new");
-        asked.clear();
-        answers = r.answers;
-        (void)failure(transfers.uploadLocalPaths(right, files, base + "/right"));
-        EXPECT_EQ(asked, r.asked);
-        const char *names[] = {"a", "b", "c", "d"};
-        for (int i = 0; i < 4; ++i) EXPECT_EQ(readFile(base + "/right/" + names[i]), r.after[i]) << names[i];
-        QTest::qWait(700); // "Replace all" and "Cancel" hold for their run only
-    }
-    // Cancelled: a new file is not sent either; each file left a line.
-    EXPECT_EQ(readFile(base + "/right/new"), "<missing>");
-    int lines = 0;
-    for (const auto &i : transfers.items()) lines += i->error == tr_("sftp_replace_cancelled");
-    EXPECT_GE(lines, 4);
+    checkReplaceAnswers({[this](const QString &n, const QByteArray &data) { serverFile(base + "/right/" + n, data); },
+                         [this](const QString &n) { return base + "/right/" + n; },
+                         [this, files] { return transfers.uploadLocalPaths(right, files, base + "/right"); }, "local", "server"});
 }
 
 TEST_F(TransfersTest, CopiesBetweenPanelsAndRetriesTheOriginalFile) {
@@ -426,21 +521,7 @@ TEST_F(TransfersTest, ADownloadGoesOnFromThePartAnEarlierAttemptLeft) {
     const QString into = local.path() + "/resume";
     QDir().mkpath(into);
     const QString part = SftpTransfer::downloadPartPath(base + "/left/resume.bin", into + "/resume.bin");
-    // A part of 3 MiB whose middle is marked: kept bytes show in the result.
-    const qint64 have = 3 * 1024 * 1024;
-    QByteArray marked = big.left(have);
-    marked.replace(have / 2, 6, "KEPT!!");
-    const struct {
-        const char *label;
-        QByteArray part;
-        QByteArray result;
-    } cases[] = {
-        {"both ends match: it goes on", marked, marked + big.mid(have)},
-        {"the first piece differs: anew", QByteArray("X") + marked.mid(1), big},
-        {"longer than the server's file: anew", big + "more", big},
-        {"under 1 MiB: anew", marked.left(512 * 1024), big},
-    };
-    for (const auto &c : cases) {
+    for (const ResumeCase &c : resumeCases(big)) {
         SCOPED_TRACE(c.label);
         QFile::remove(into + "/resume.bin");
         writeFile(part, c.part);
@@ -448,6 +529,138 @@ TEST_F(TransfersTest, ADownloadGoesOnFromThePartAnEarlierAttemptLeft) {
         EXPECT_TRUE(readFile(into + "/resume.bin") == c.result);
         EXPECT_FALSE(QFileInfo::exists(part));
     }
+}
+
+// Names on the server that are not UTF-8 (here Latin-1 bytes, made on the server's disk): the
+// listing keeps their bytes and shows U+FFFD, and every operation reaches the same file.
+TEST_F(TransfersTest, NamesThatAreNotUtf8KeepTheirBytesForEveryOperation) {
+    const QByteArray onDisk = QFile::encodeName(base + "/left");
+    const QByteArray file = "caf\xE9.txt", folder = "dir-\xFF", inner = "in\xFE.txt";
+    rawFile(onDisk + '/' + file, "latin-1 name");
+    ASSERT_EQ(::mkdir((onDisk + '/' + folder).constData(), 0755), 0);
+    if (geteuid() == 0)
+        if (const passwd *pw = getpwnam("wftest")) (void)::lchown((onDisk + '/' + folder).constData(), pw->pw_uid, pw->pw_gid);
+    rawFile(onDisk + '/' + folder + '/' + inner, "inner");
+
+    auto listing = SftpPanelDataOps::listdir(*left, base + "/left");
+    ASSERT_TRUE(async::waitFor(listing, 30000));
+    QHash<QByteArray, SftpEntry> byBytes;
+    for (const SftpEntry &e : listing.result()) byBytes.insert(e.rawName(), e);
+    ASSERT_TRUE(byBytes.contains(file) && byBytes.contains(folder));
+    const SftpEntry f = byBytes.value(file), d = byBytes.value(folder);
+    EXPECT_EQ(f.shownName(), QString::fromUtf8("caf\xEF\xBF\xBD.txt"));
+    const QString filePath = SftpTransfer::remoteChild(base + "/left", f.name);
+
+    // Download: one file, and a folder with everything in it; locally under the shown names.
+    const QString into = local.path() + "/got";
+    QDir().mkpath(into);
+    ASSERT_EQ(failure(transfers.downloadToFolder(left, filePath, into)), "<ok>");
+    EXPECT_EQ(readFile(into + "/" + f.shownName()), "latin-1 name");
+    const ClipEntry tree{SftpTransfer::remoteChild(base + "/left", d.name), d.name, true};
+    ASSERT_EQ(failure(transfers.downloadTree(left, tree, into)), "<ok>");
+    EXPECT_EQ(readFile(into + "/" + d.shownName() + "/" + utf8::shownName(utf8::nameOfBytes(inner))), "inner");
+
+    // A server-to-server copy writes the same bytes on the other side.
+    ASSERT_EQ(failure(transfers.copyRemoteTree(left, tree, right, base + "/right")), "<ok>");
+    EXPECT_EQ(rawRead(QFile::encodeName(base + "/right") + '/' + folder + '/' + inner), "inner");
+
+    // Rename (to another name that is not UTF-8), then delete, by the kept bytes.
+    const QByteArray renamed = "re\xE9";
+    const QString renamedPath = SftpTransfer::remoteChild(base + "/left", utf8::nameOfBytes(renamed));
+    ASSERT_EQ(failure(SftpPanelDataOps::rename(*left, filePath, renamedPath)), "<ok>");
+    EXPECT_EQ(rawRead(onDisk + '/' + file), "<missing>");
+    EXPECT_EQ(rawRead(onDisk + '/' + renamed), "latin-1 name");
+    ASSERT_EQ(failure(SftpPanelDataOps::remove(*left, renamedPath)), "<ok>");
+    EXPECT_EQ(rawRead(onDisk + '/' + renamed), "<missing>");
+    const QString innerPath = SftpTransfer::remoteChild(tree.path, utf8::nameOfBytes(inner));
+    ASSERT_EQ(failure(SftpPanelDataOps::remove(*left, innerPath)), "<ok>");
+    ASSERT_EQ(failure(SftpPanelDataOps::rmdir(*left, tree.path)), "<ok>");
+    struct stat st;
+    EXPECT_NE(::lstat((onDisk + '/' + folder).constData(), &st), 0);
+}
+
+// A retried upload goes on from the part an earlier attempt left on the server when both of its
+// ends are the local file's bytes there; else it starts again.
+TEST_F(TransfersTest, AnUploadGoesOnFromThePartAnEarlierAttemptLeft) {
+    QByteArray big(6 * 1024 * 1024 + 5, '\0');
+    for (int i = 0; i < big.size(); ++i) big[i] = char((i * 13) % 251);
+    const QString source = local.path() + "/up.bin", target = base + "/left/up.bin";
+    writeFile(source, big);
+    const QString part = SftpTransfer::uploadPartPath(source, target);
+    for (const ResumeCase &c : resumeCases(big)) {
+        SCOPED_TRACE(c.label);
+        serverFile(part, c.part);
+        ASSERT_EQ(failure(SftpTransfer::upload(left->sftp, source, target)), "<ok>");
+        EXPECT_TRUE(readFile(target) == c.result);
+        EXPECT_FALSE(QFileInfo::exists(part));
+    }
+
+    // Two uploads of the same file to the same place at once: each writes a part of its own.
+    auto first = SftpTransfer::upload(left->sftp, source, target), second = SftpTransfer::upload(right->sftp, source, target);
+    EXPECT_EQ(failure(first), "<ok>");
+    EXPECT_EQ(failure(second), "<ok>");
+    EXPECT_TRUE(readFile(target) == big);
+    EXPECT_EQ(QDir(base + "/left").entryList(QDir::Files | QDir::Hidden), QStringList{"up.bin"});
+
+    // The connection dies mid-upload: the part stays, and the retry (after a reconnect) goes on
+    // from it; a mark put into the part's middle shows the kept bytes were not sent again.
+    QByteArray large(64 * 1024 * 1024, '\0');
+    for (int i = 0; i < large.size(); i += 4096) large[i] = char(i / 4096);
+    const QString largeSource = local.path() + "/large.bin";
+    writeFile(largeSource, large);
+    const QString largePart = SftpTransfer::uploadPartPath(largeSource, base + "/left/large.bin");
+    transfers.watchConnection(left);
+    auto running = transfers.uploadLocalFile(left, largeSource, base + "/left");
+    ASSERT_TRUE(sshtest::spinUntil([&] { return QFileInfo(largePart).size() >= 4 * 1024 * 1024; }, 20000));
+    (void)left->ssh->exec("kill -9 $PPID");
+    EXPECT_NE(failure(running), "<ok>");
+    ASSERT_TRUE(sshtest::spinUntil([&] { return left->isLost(); }, 10000));
+    const qint64 kept = QFileInfo(largePart).size();
+    ASSERT_GE(kept, 1024 * 1024) << "the part of a lost connection stays";
+    ASSERT_LT(kept, large.size());
+    {
+        QFile f(largePart);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.seek(kept / 2);
+        f.write("MARK");
+    }
+    QByteArray expected = large;
+    expected.replace(kept / 2, 4, "MARK");
+    ASSERT_EQ(failure(transfers.retry(transfers.items().first())), "<ok>");
+    EXPECT_TRUE(readFile(base + "/left/large.bin") == expected);
+    EXPECT_FALSE(QFileInfo::exists(largePart));
+    EXPECT_EQ(transfers.items().first()->status, TransferStatus::done);
+}
+
+// A download onto a local file that exists asks first, with the same question and answers as
+// an upload onto a server's file; inside a downloaded folder a kept file leaves a line.
+TEST_F(TransfersTest, ADownloadAsksBeforeReplacingALocalFile) {
+    const QStringList names{"a", "b", "c", "d", "new"};
+    for (const QString &n : names) serverFile(base + "/left/batch/" + n, "server " + n.toUtf8());
+    const QString into = local.path() + "/in";
+    checkReplaceAnswers({[into](const QString &n, const QByteArray &data) { writeFile(into + "/" + n, data); },
+                         [into](const QString &n) { return into + "/" + n; },
+                         [this, names, into] {
+                             return runInOrder(
+                                 &transfers, int(names.size()),
+                                 [this, names, into](int i) { return transfers.downloadToFolder(left, base + "/left/batch/" + names[i], into); },
+                                 false);
+                         },
+                         "server", "local"});
+
+    // A folder: the existing file is kept with a line, the rest of the folder comes.
+    const QString tree = local.path() + "/tree";
+    writeFile(tree + "/batch/b", "local b");
+    QStringList asked;
+    transfers.setAskReplace([&](const QString &name) {
+        asked << name;
+        return async::ready(ReplaceAnswer::skip);
+    });
+    ASSERT_EQ(failure(transfers.downloadTree(left, ClipEntry{base + "/left/batch", "batch", true}, tree)), "<ok>");
+    EXPECT_EQ(asked, QStringList{"b"});
+    EXPECT_EQ(readFile(tree + "/batch/b"), "local b");
+    EXPECT_EQ(readFile(tree + "/batch/a"), "server a");
+    EXPECT_EQ(transfers.items().first()->name + ": " + transfers.items().first()->error, "b: " + tr_("sftp_replace_skipped"));
 }
 
 TEST(TransferPartNames, StayWithinTheNameLimitAndApart) {
@@ -584,14 +797,36 @@ TEST_F(TransfersTest, QueueRetriesInOrderAndClearKeepsTheRunningEntry) {
     EXPECT_EQ(records(transfers), QStringList{"big.bin done"});
 }
 
+// The same over FTP: a name that is not UTF-8 is listed with its bytes, renamed and deleted.
+TEST_F(TransfersTest, FtpNamesThatAreNotUtf8KeepTheirBytes) {
+    WF_REQUIRE_SERVER(ftp, "ftp");
+    const FtpSide side = connectFtp(ftp);
+    ASSERT_TRUE(side.data);
+    const QString &remote = side.remote;
+    QDir().mkpath(side.onDisk);
+    const QByteArray onDisk = QFile::encodeName(side.onDisk), name = "caf\xE9.txt", renamed = "re\xE9.txt";
+    rawFile(onDisk + '/' + name, "ftp bytes");
+    auto listing = SftpPanelDataOps::listdir(*side.data, remote);
+    ASSERT_TRUE(async::waitFor(listing, 30000));
+    QString listed;
+    for (const SftpEntry &e : listing.result())
+        if (e.rawName() == name) listed = e.name;
+    ASSERT_FALSE(listed.isEmpty());
+    const QString to = SftpTransfer::remoteChild(remote, utf8::nameOfBytes(renamed));
+    ASSERT_EQ(failure(SftpPanelDataOps::rename(*side.data, SftpTransfer::remoteChild(remote, listed), to)), "<ok>");
+    EXPECT_EQ(rawRead(onDisk + '/' + renamed), "ftp bytes");
+    ASSERT_EQ(failure(SftpPanelDataOps::remove(*side.data, to)), "<ok>");
+    EXPECT_EQ(rawRead(onDisk + '/' + renamed), "<missing>");
+    side.data->dispose();
+    rawRemoveTree(onDisk);
+}
+
 TEST_F(TransfersTest, FtpCreatesFoldersButEveryFileEndsInError) {
     WF_REQUIRE_SERVER(ftp, "ftp");
-    ConnectionProfile p("ftp-x", "Ftp", EngineNames::ftp, ftp.host, ftp.port, ftp.user, ftp.password);
-    auto f = SftpPanelData::connect(p);
-    ASSERT_TRUE(async::waitFor(f, 30000));
-    auto data = f.result();
-    const QString ftpBase = ftp.extra + "/" + QFileInfo(base).fileName();
-    const QString remote = geteuid() == 0 ? ftpBase : "/" + QFileInfo(base).fileName();
+    const FtpSide side = connectFtp(ftp);
+    ASSERT_TRUE(side.data);
+    const auto &data = side.data;
+    const QString &ftpBase = side.onDisk, &remote = side.remote;
     writeFile(local.path() + "/site/index.html", "<html>");
     ASSERT_EQ(failure(transfers.uploadLocalPaths(data, {local.path() + "/site"}, remote)), "<ok>");
     EXPECT_EQ(records(transfers), (QStringList{"index.html error", "site/ done"}));
