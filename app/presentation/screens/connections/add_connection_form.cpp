@@ -99,6 +99,17 @@ void changeEngine(ConnectionFormState &s, const QString &engine) {
     }
 }
 
+bool holdsWork(const ConnectionFormState &now, const ConnectionFormState &opened) {
+    const auto unrevealed = [](ConnectionFormState s) {
+        s.showPassword = s.showSshPassphrase = s.showSshKey = false;
+        return s;
+    };
+    const ConnectionFormState typed = unrevealed(now);
+    ConnectionFormState tapped = opened;
+    changeEngine(tapped, now.engine);
+    return typed != unrevealed(opened) && typed != unrevealed(tapped);
+}
+
 namespace {
 int portOr(const QString &text, int fallback) {
     bool ok = false;
