@@ -104,10 +104,13 @@ bool holdsWork(const ConnectionFormState &now, const ConnectionFormState &opened
         s.showPassword = s.showSshPassphrase = s.showSshKey = false;
         return s;
     };
-    const ConnectionFormState typed = unrevealed(now);
-    ConnectionFormState tapped = opened;
+    const ConnectionFormState typed = unrevealed(now), was = unrevealed(opened);
+    if (typed == was) return false;
+    // On a blank new form a tile tap is browsing; on a saved connection the engine is an edit.
+    if (was != ConnectionFormState{}) return true;
+    ConnectionFormState tapped;
     changeEngine(tapped, now.engine);
-    return typed != unrevealed(opened) && typed != unrevealed(tapped);
+    return typed != unrevealed(tapped);
 }
 
 namespace {

@@ -568,15 +568,18 @@ TEST_F(CodeReviewScreenTest, CommentsLoadOnceAndSendingReloadsThem) {
     EXPECT_EQ(count(post), 0);
     EXPECT_EQ(screen->commentInput()->toPlainText(), "  \n ");
 
-    // A refusal keeps the text.
+    // A refusal keeps the text, and the draft kept of it.
     answer(post, R"({"message":"Resource not accessible by integration"})", 403);
     screen->commentInput()->setPlainText("  LGTM  ");
+    EXPECT_TRUE(await(screen->saveUnsavedChanges(), 5000));
+    EXPECT_EQ(count(post), 0) << "keeping the draft posts nothing";
     screen->detail()->sendButton()->click();
     EXPECT_FALSE(screen->detail()->sendButton()->isEnabled());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->state().sending; }, 5000));
     EXPECT_EQ(toast(), "GitHub 403: Resource not accessible by integration");
     EXPECT_EQ(screen->commentInput()->toPlainText(), "  LGTM  ");
     EXPECT_TRUE(screen->detail()->sendButton()->isEnabled());
+    EXPECT_EQ(Preferences::instance().getString(CodeReviewScreen::kCommentDraftKey), "  LGTM  ");
 
     // Sent: trimmed, the input cleared, the list fetched again, then the message.
     answer(post, R"({"id":5})", 201);
@@ -588,6 +591,33 @@ TEST_F(CodeReviewScreenTest, CommentsLoadOnceAndSendingReloadsThem) {
     EXPECT_EQ(count(list), 2);
     EXPECT_EQ(screen->detail()->commentCards().size(), 2);
     EXPECT_EQ(toast(), "Comment sent.");
+    EXPECT_FALSE(Preferences::instance().contains(CodeReviewScreen::kCommentDraftKey)) << "the draft went with the comment";
+    EXPECT_FALSE(screen->hasUnsavedChanges());
+}
+
+// A comment typed and not sent is work: kept as a draft it opens with the next screen; a
+// discarded edit is no longer asked about and leaves the draft as it was.
+TEST_F(CodeReviewScreenTest, AnUnsentCommentIsKeptAsTheDraftTheFieldOpensWith) {
+    openScreen();
+    EXPECT_FALSE(screen->hasUnsavedChanges());
+    screen->commentInput()->setPlainText(" \n ");
+    EXPECT_FALSE(screen->hasUnsavedChanges()) << "blanks are no work";
+    screen->commentInput()->setPlainText("Needs a test for the empty cart\nand one more line");
+    EXPECT_TRUE(screen->hasUnsavedChanges());
+    EXPECT_EQ(screen->unsavedSummary(), "review comment: Needs a test for the empty cart");
+    EXPECT_TRUE(await(screen->saveUnsavedChanges(), 5000));
+    EXPECT_FALSE(screen->hasUnsavedChanges());
+
+    delete screen;
+    openScreen();
+    EXPECT_EQ(screen->commentInput()->toPlainText(), "Needs a test for the empty cart\nand one more line");
+    EXPECT_FALSE(screen->hasUnsavedChanges()) << "the restored draft is no new work";
+    screen->commentInput()->appendPlainText("typed, then dropped");
+    EXPECT_TRUE(screen->hasUnsavedChanges());
+    screen->discardUnsavedChanges();
+    EXPECT_FALSE(screen->hasUnsavedChanges());
+    EXPECT_EQ(Preferences::instance().getString(CodeReviewScreen::kCommentDraftKey),
+              "Needs a test for the empty cart\nand one more line");
 }
 
 // ---- CI ----

@@ -128,6 +128,62 @@ TEST_F(GitScreen, TheOpenRepositoryTileIsInertAndRemovingItKeepsTheWorkspace) {
     EXPECT_NE(find<QLabel>("gitNoProjects"), nullptr);
 }
 
+// A commit message kept as a draft belongs to its repository: it comes back when the
+// repository opens again, a switch to another repository keeps what was typed for the one
+// left, and a commit made drops it.
+TEST_F(GitScreen, TheCommitMessageDraftFollowsItsRepository) {
+    Repo one, two;
+    for (const Repo *r : {&one, &two}) {
+        r->write("a.txt", "1\n");
+        r->commitAll("first");
+        r->write("a.txt", "2\n");
+    }
+    open(one);
+    ASSERT_NE(screen->stagingPanel(), nullptr);
+    EXPECT_FALSE(screen->hasUnsavedChanges()) << "an empty box holds nothing";
+    screen->stagingPanel()->messageField()->setPlainText("Fix the login page");
+    EXPECT_TRUE(screen->hasUnsavedChanges());
+    EXPECT_TRUE(screen->unsavedSummary().contains("Fix the login page")) << screen->unsavedSummary().toStdString();
+    EXPECT_TRUE(await(screen->saveUnsavedChanges()));
+    EXPECT_FALSE(screen->hasUnsavedChanges());
+    EXPECT_EQ(testgit::statusOf(one.path).value("a.txt"), " M") << "keeping a draft commits nothing";
+
+    // The draft comes back in a new screen.
+    screen = std::make_unique<GitClientScreen>();
+    screen->resize(1400, 900);
+    screen->show();
+    await(screen->booted());
+    open(one);
+    ASSERT_NE(screen->stagingPanel(), nullptr);
+    EXPECT_EQ(screen->stagingPanel()->messageField()->toPlainText(), "Fix the login page");
+    EXPECT_FALSE(screen->hasUnsavedChanges()) << "a restored draft is no new work";
+
+    // Typed further, then another repository: the typing stays with the first one.
+    screen->stagingPanel()->messageField()->setPlainText("Fix the login page\n\nand its tests");
+    open(two);
+    EXPECT_EQ(screen->actions().message(), "") << "the other repository has no draft";
+    EXPECT_FALSE(screen->hasUnsavedChanges());
+    open(one);
+    EXPECT_EQ(screen->actions().message(), "Fix the login page\n\nand its tests");
+
+    // A discarded edit stays in the box but is no longer asked about; the draft is not changed.
+    screen->stagingPanel()->messageField()->setPlainText("Typed, then dropped");
+    screen->discardUnsavedChanges();
+    EXPECT_FALSE(screen->hasUnsavedChanges());
+    open(two);
+    open(one);
+    EXPECT_EQ(screen->actions().message(), "Fix the login page\n\nand its tests");
+
+    // The commit uses the message and drops the draft.
+    await(screen->actions().stageAll());
+    await(screen->actions().commit());
+    EXPECT_EQ(one.run({"log", "-1", "--pretty=%s"}).trimmed(), "Fix the login page");
+    EXPECT_EQ(screen->actions().message(), "");
+    open(two);
+    open(one);
+    EXPECT_EQ(screen->actions().message(), "") << "the draft went with the commit";
+}
+
 TEST_F(GitScreen, StagingListsAndCommitButtons) {
     Repo repo;
     repo.write("mm.txt", "1\n");
