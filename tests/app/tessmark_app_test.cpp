@@ -322,6 +322,15 @@ BlockPageEditor *pageEditor(NotesProvider &notes, const Note &page, QWidget *par
         [](const QString &) {}, nullptr, &notes, {}, parent);
 }
 
+// The stored profiles' names that begin with `prefix`, sorted, joined by commas.
+template <typename Profile> QString aliasesOf(const QList<Profile> &profiles, const QString &prefix) {
+    QStringList aliases;
+    for (const Profile &p : profiles)
+        if (p.alias.startsWith(prefix)) aliases << p.alias;
+    aliases.sort();
+    return aliases.join(",");
+}
+
 // One screen that holds typed work: how it is made, how work is typed into it, what its store
 // holds, and its own close road when it has one.
 struct TypedWorkRow {
@@ -463,13 +472,7 @@ TEST_F(TypedWorkCloseTest, EachScreenAsksBeforeTypedWorkIsDropped) {
                          sshForm->hostField()->setText("10.0.0.7");
                          sshForm->userField()->setText("deploy");
                      },
-                     [] {
-                         QStringList aliases;
-                         for (const SshProfile &p : stores<SshProfileProvider>().profiles())
-                             if (p.alias.startsWith("Deploy box")) aliases << p.alias;
-                         aliases.sort();
-                         return aliases.join(",");
-                     },
+                     [] { return aliasesOf(stores<SshProfileProvider>().profiles(), "Deploy box"); },
                      [sshForm] { sshForm->findChild<QToolButton *>("addSshBack")->click(); },
                      [sshClosed] { return *sshClosed > 0; }, {}}});
 
@@ -484,13 +487,7 @@ TEST_F(TypedWorkCloseTest, EachScreenAsksBeforeTypedWorkIsDropped) {
                          qobject_cast<QLineEdit *>(connForm->fieldByLabel("CONNECTION ALIAS"))->setText("Reports db " + t);
                          qobject_cast<QLineEdit *>(connForm->fieldByLabel("HOST / IP"))->setText("db.lan");
                      },
-                     [] {
-                         QStringList aliases;
-                         for (const ConnectionProfile &p : stores<ConnectionProvider>().profiles())
-                             if (p.alias.startsWith("Reports db")) aliases << p.alias;
-                         aliases.sort();
-                         return aliases.join(",");
-                     },
+                     [] { return aliasesOf(stores<ConnectionProvider>().profiles(), "Reports db"); },
                      [connForm] { connForm->findChild<QToolButton *>("addConnBack")->click(); },
                      [connClosed] { return *connClosed > 0; }, {}}});
 
