@@ -85,6 +85,13 @@ template <typename T> T *inside(QWidget *tool) {
     return tool->findChild<T *>();
 }
 
+// The form open in the tool, else the one its list opens.
+template <typename Form, typename List> Form *formIn(QWidget *tool, void (List::*open)()) {
+    if (auto *form = tool->findChild<Form *>()) return form;
+    if (auto *list = inside<List>(tool)) (list->*open)();
+    return tool->findChild<Form *>();
+}
+
 class DesktopHomeTest : public testenv::AppStoresTest {
 protected:
     void SetUp() override {
@@ -329,26 +336,14 @@ TEST_F(DesktopHomeTest, ClosingAToolTabWithTypedWorkAsksAboutIt) {
     const Row rows[] = {
         {"connection form", Nav::kDbClient,
          [](QWidget *tool, const QString &text) {
-             auto *form = tool->findChild<AddConnectionScreen *>();
-             if (!form) {
-                 auto *list = inside<ConnectionsListScreen>(tool);
-                 ASSERT_NE(list, nullptr);
-                 list->addConnection();
-                 form = tool->findChild<AddConnectionScreen *>();
-             }
+             auto *form = formIn<AddConnectionScreen>(tool, &ConnectionsListScreen::addConnection);
              ASSERT_NE(form, nullptr);
              qobject_cast<QLineEdit *>(form->fieldByLabel("CONNECTION ALIAS"))->setText(text);
          },
          [&aliases] { return aliases(stores<ConnectionProvider>().profiles()); }},
         {"ssh host form", Nav::kSsh,
          [](QWidget *tool, const QString &text) {
-             auto *form = tool->findChild<AddSshProfileScreen *>();
-             if (!form) {
-                 auto *list = inside<SshQuickAccessScreen>(tool);
-                 ASSERT_NE(list, nullptr);
-                 list->addHost();
-                 form = tool->findChild<AddSshProfileScreen *>();
-             }
+             auto *form = formIn<AddSshProfileScreen>(tool, &SshQuickAccessScreen::addHost);
              ASSERT_NE(form, nullptr);
              form->aliasField()->setText(text);
              form->hostField()->setText("10.0.0.9");
