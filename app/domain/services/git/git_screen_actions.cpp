@@ -89,8 +89,14 @@ bool GitScreenActions::keepDraft() {
 
 void GitScreenActions::followRepository() {
     if (m_state.repoPath == m_messageRepo) return;
-    if (hasUnsavedMessage()) (void)keepDraft();
+    const bool kept = !hasUnsavedMessage() || keepDraft();
     m_messageRepo = m_state.repoPath;
+    if (!kept) {
+        // The draft could not be written: the message stays in the box, still asked about.
+        m_keptMessage.clear();
+        m_state.snack(tr_("gitc_save_failed") + QStringLiteral(": ") + tr_("unsaved_commit_message"), true);
+        return;
+    }
     setKeptMessage(m_messageRepo ? storedDrafts().value(*m_messageRepo).toString() : QString());
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -10,6 +11,7 @@
 
 #include "domain/services/git/git_client_screen_state.h"
 #include "domain/services/git/git_screen_actions.h"
+#include "platform/preferences.h"
 #include "presentation/screens/git_client/git_client_dialogs.h"
 #include "presentation/screens/git_client/git_client_screen.h"
 #include "presentation/screens/git_client/git_conflict_resolver_dialog.h"
@@ -182,6 +184,28 @@ TEST_F(GitScreen, TheCommitMessageDraftFollowsItsRepository) {
     open(two);
     open(one);
     EXPECT_EQ(screen->actions().message(), "") << "the draft went with the commit";
+}
+
+// A draft that cannot be written is no draft: the save answers false, and a switch to another
+// repository leaves the message in the box, still asked about, with the failure shown.
+TEST_F(GitScreen, AnUnwritableDraftKeepsTheMessageInTheBox) {
+    Repo one, two;
+    for (const Repo *r : {&one, &two}) {
+        r->write("a.txt", "1\n");
+        r->commitAll("first");
+        r->write("a.txt", "2\n");
+    }
+    open(one);
+    screen->actions().setMessage("Fix the login page");
+    QFile blocker(m_prefsDir.filePath("plain-file"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    Preferences::setInstanceFile(m_prefsDir.filePath("plain-file/prefs.ini"));
+    EXPECT_FALSE(await(screen->saveUnsavedChanges()));
+    EXPECT_TRUE(screen->hasUnsavedChanges());
+    open(two);
+    EXPECT_EQ(screen->actions().message(), "Fix the login page");
+    EXPECT_TRUE(screen->hasUnsavedChanges());
 }
 
 TEST_F(GitScreen, StagingListsAndCommitButtons) {
