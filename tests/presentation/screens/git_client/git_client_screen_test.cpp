@@ -54,6 +54,12 @@ protected:
         await(state().openPath(repo.path));
         screen->refreshNow();
     }
+    // One commit and a change on top of it: the staging area with its message box shows.
+    static void withAChange(const Repo &repo) {
+        repo.write("a.txt", "1\n");
+        repo.commitAll("first");
+        repo.write("a.txt", "2\n");
+    }
     template <typename T> T *find(const QString &name) { return screen->findChild<T *>(name); }
     template <typename T> QList<T *> all(const QString &name) { return screen->findChildren<T *>(name); }
     // The paths of the rows of one list of the staging panel.
@@ -135,11 +141,8 @@ TEST_F(GitScreen, TheOpenRepositoryTileIsInertAndRemovingItKeepsTheWorkspace) {
 // left, and a commit made drops it.
 TEST_F(GitScreen, TheCommitMessageDraftFollowsItsRepository) {
     Repo one, two;
-    for (const Repo *r : {&one, &two}) {
-        r->write("a.txt", "1\n");
-        r->commitAll("first");
-        r->write("a.txt", "2\n");
-    }
+    withAChange(one);
+    withAChange(two);
     open(one);
     ASSERT_NE(screen->stagingPanel(), nullptr);
     EXPECT_FALSE(screen->hasUnsavedChanges()) << "an empty box holds nothing";
@@ -190,11 +193,8 @@ TEST_F(GitScreen, TheCommitMessageDraftFollowsItsRepository) {
 // repository leaves the message in the box, still asked about, with the failure shown.
 TEST_F(GitScreen, AnUnwritableDraftKeepsTheMessageInTheBox) {
     Repo one, two;
-    for (const Repo *r : {&one, &two}) {
-        r->write("a.txt", "1\n");
-        r->commitAll("first");
-        r->write("a.txt", "2\n");
-    }
+    withAChange(one);
+    withAChange(two);
     open(one);
     screen->actions().setMessage("Fix the login page");
     QFile blocker(m_prefsDir.filePath("plain-file"));
