@@ -13,8 +13,11 @@
 #include <QPainter>
 #include <QPromise>
 #include <QPushButton>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include "core/utils/async.h"
@@ -27,16 +30,23 @@
 #include "presentation/providers/locale_provider.h"
 #include "presentation/providers/notes_provider.h"
 #include "presentation/providers/api_workspace_provider.h"
+#include "presentation/providers/connection_provider.h"
 #include "presentation/providers/placeholder_providers.h"
 #include "presentation/providers/snippet_provider.h"
+#include "presentation/providers/ssh_profile_provider.h"
 #include "presentation/providers/theme_provider.h"
 #include "presentation/screens/code_editor/code_editor_screen.h"
+#include "presentation/screens/code_review/code_review_screen.h"
+#include "presentation/screens/connections/add_connection_screen.h"
+#include "presentation/screens/git_client/git_client_screen.h"
+#include "presentation/screens/git_client/git_staging_panel.h"
 #include "presentation/screens/notes/block_page_editor.h"
 #include "presentation/screens/prompt_engineer/prompt_engineer_screen.h"
 #include "presentation/screens/rest_client/rest_client_screen.h"
 #include "presentation/screens/rest_client/rest_client_state.h"
 #include "presentation/screens/shell/home_screen.h"
 #include "presentation/screens/snippets/snippet_editor_screen.h"
+#include "presentation/screens/ssh/add_ssh_profile_screen.h"
 #include "presentation/screens/sql_editor/custom_query_screen.h"
 #include "presentation/screens/table_data/table_data_grid.h"
 #include "presentation/screens/table_data/table_data_model.h"
@@ -46,6 +56,7 @@
 #include "presentation/widgets/unsaved_changes.h"
 #include "support/await.h"
 #include "support/dialogs.h"
+#include "support/git_repo.h"
 #include "support/locked_keychain.h"
 #include "support/notes_files.h"
 #include "support/slow_keychain.h"
@@ -311,6 +322,15 @@ BlockPageEditor *pageEditor(NotesProvider &notes, const Note &page, QWidget *par
         [](const QString &) {}, nullptr, &notes, {}, parent);
 }
 
+// The stored profiles' names that begin with `prefix`, sorted, joined by commas.
+template <typename Profile> QString aliasesOf(const QList<Profile> &profiles, const QString &prefix) {
+    QStringList aliases;
+    for (const Profile &p : profiles)
+        if (p.alias.startsWith(prefix)) aliases << p.alias;
+    aliases.sort();
+    return aliases.join(",");
+}
+
 // One screen that holds typed work: how it is made, how work is typed into it, what its store
 // holds, and its own close road when it has one.
 struct TypedWorkRow {
@@ -438,6 +458,68 @@ TEST_F(TypedWorkCloseTest, EachScreenAsksBeforeTypedWorkIsDropped) {
                     {"prompt brief", "a login page",
                      [prompt](const QString &t) { prompt->goalField()->setPlainText("a login page " + t); },
                      [] { return Preferences::instance().getString(PromptEngineerScreen::kBriefDraftKey).value_or(""); },
+                     {}, {}, {}}});
+
+    // The SSH host form: a new host typed; its own Back asks.
+    auto *sshForm = new AddSshProfileScreen(std::nullopt, host);
+    auto sshClosed = std::make_shared<int>(0);
+    QObject::connect(sshForm, &AddSshProfileScreen::closed, [sshClosed] { ++*sshClosed; });
+    rows.push_back({sshForm,
+                    {"ssh profile form", "Deploy box",
+                     [sshForm, sshClosed](const QString &t) {
+                         *sshClosed = 0;
+                         sshForm->aliasField()->setText("Deploy box " + t);
+                         sshForm->hostField()->setText("10.0.0.7");
+                         sshForm->userField()->setText("deploy");
+                     },
+                     [] { return aliasesOf(stores<SshProfileProvider>().profiles(), "Deploy box"); },
+                     [sshForm] { sshForm->findChild<QToolButton *>("addSshBack")->click(); },
+                     [sshClosed] { return *sshClosed > 0; }, {}}});
+
+    // The connection form: a new connection typed; its own Back asks.
+    auto *connForm = new AddConnectionScreen(std::nullopt, host);
+    auto connClosed = std::make_shared<int>(0);
+    QObject::connect(connForm, &AddConnectionScreen::closed, [connClosed] { ++*connClosed; });
+    rows.push_back({connForm,
+                    {"connection form", "Reports db",
+                     [connForm, connClosed](const QString &t) {
+                         *connClosed = 0;
+                         qobject_cast<QLineEdit *>(connForm->fieldByLabel("CONNECTION ALIAS"))->setText("Reports db " + t);
+                         qobject_cast<QLineEdit *>(connForm->fieldByLabel("HOST / IP"))->setText("db.lan");
+                     },
+                     [] { return aliasesOf(stores<ConnectionProvider>().profiles(), "Reports db"); },
+                     [connForm] { connForm->findChild<QToolButton *>("addConnBack")->click(); },
+                     [connClosed] { return *connClosed > 0; }, {}}});
+
+    // The git client: a commit message typed; its save keeps the repository's draft, no commit.
+    const testgit::Repo repo;
+    repo.write("a.txt", "1\n");
+    const QString firstCommit = repo.commitAll("first");
+    repo.write("a.txt", "2\n"); // a change: the staging area with its message box shows
+    auto *git = new GitClientScreen(host);
+    git->resize(900, 600);
+    git->show();
+    testawait::await(git->booted());
+    testawait::await(git->state().openPath(repo.path));
+    git->refreshNow();
+    ASSERT_NE(git->stagingPanel(), nullptr);
+    git->hide();
+    rows.push_back({git,
+                    {"commit message", "Fix login",
+                     [git](const QString &t) { git->stagingPanel()->messageField()->setPlainText("Fix login " + t); },
+                     [&repo, firstCommit] {
+                         if (repo.head() != firstCommit) return QString("<committed>");
+                         const QString drafts = Preferences::instance().getString(GitScreenActions::kDraftsKey).value_or("");
+                         return QJsonDocument::fromJson(drafts.toUtf8()).object().value(repo.path).toString();
+                     },
+                     {}, {}, {}}});
+
+    // The code review: a comment typed; its save keeps the draft, never posts.
+    auto *review = new CodeReviewScreen(host);
+    rows.push_back({review,
+                    {"review comment", "Looks good",
+                     [review](const QString &t) { review->commentInput()->setPlainText("Looks good " + t); },
+                     [] { return Preferences::instance().getString(CodeReviewScreen::kCommentDraftKey).value_or(""); },
                      {}, {}, {}}});
 
     // A notes page whose write the store refuses (no key can be had).

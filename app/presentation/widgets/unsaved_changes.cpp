@@ -179,4 +179,15 @@ QFuture<bool> settle(QWidget *parent, const QList<QPointer<QWidget>> &holders, c
         .unwrap();
 }
 
+void leaveAsking(QWidget *page, std::function<void()> leave) {
+    auto *u = qobject_cast<UnsavedChanges *>(page);
+    if (!u || !u->hasUnsavedChanges()) return leave();
+    Question q;
+    q.message = tr_("unsaved_leave_message");
+    q.saveLabel = tr_("td_save_and_exit");
+    settle(page, {QPointer<QWidget>(page)}, q).then(page, [leave = std::move(leave)](bool go) {
+        if (go) leave();
+    });
+}
+
 } // namespace Unsaved

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QWidget>
 #include <QtPlugin>
+#include <functional>
 
 #include "core/l10n/app_strings.h"
 
@@ -60,6 +61,10 @@ struct Question {
 // may go on (every holder saved, or all discarded); false on cancel, or when a save left
 // edits pending. Without holders it answers true at once, asking nothing.
 QFuture<bool> settle(QWidget *parent, const QList<QPointer<QWidget>> &holders, const Question &question);
+
+// A page's own Back: `leave` runs at once when `page` holds nothing unsaved, else once the
+// question (save and leave, discard, cancel) let it go; a cancel or a failed save keeps it.
+void leaveAsking(QWidget *page, std::function<void()> leave);
 
 // The same question about work that is not a widget of its own (one tab of a screen): the
 // caller saves or drops it as answered.

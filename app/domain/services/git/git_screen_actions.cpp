@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSaveFile>
 
 #include "core/l10n/app_strings.h"
@@ -17,6 +19,7 @@
 #include "domain/services/git/git_remote_ops.h"
 #include "domain/services/git/git_remote_rules.h"
 #include "domain/services/git/git_runner.h"
+#include "platform/preferences.h"
 
 using GitAsync::step;
 using GitAsync::stepVoid;
@@ -45,15 +48,56 @@ QFuture<QString> writeText(const QString &file, const QString &text) {
     });
 }
 
+QJsonObject storedDrafts() {
+    return QJsonDocument::fromJson(Preferences::instance().getString(QString::fromLatin1(GitScreenActions::kDraftsKey), QString()).toUtf8())
+        .object();
+}
+
+bool storeDraft(const QString &repo, const QString &text) {
+    QJsonObject drafts = storedDrafts();
+    if (text.trimmed().isEmpty()) drafts.remove(repo);
+    else drafts.insert(repo, text);
+    return Preferences::instance().setString(QString::fromLatin1(GitScreenActions::kDraftsKey),
+                                             QString::fromUtf8(QJsonDocument(drafts).toJson(QJsonDocument::Compact)));
+}
+
 } // namespace
 
 GitScreenActions::GitScreenActions(GitClientScreenState &state, GitScreenDialogs *dialogs, GitAiAccess ai, QObject *parent)
-    : QObject(parent), m_state(state), m_dialogs(dialogs), m_ai(std::move(ai)) {}
+    : QObject(parent), m_state(state), m_dialogs(dialogs), m_ai(std::move(ai)) {
+    connect(&m_state, &GitClientScreenState::changed, this, &GitScreenActions::followRepository);
+}
 
 void GitScreenActions::setMessage(const QString &text) {
     if (text == m_message) return;
     m_message = text;
     emit changed();
+}
+
+void GitScreenActions::setKeptMessage(const QString &text) {
+    m_keptMessage = text;
+    setMessage(text);
+}
+
+bool GitScreenActions::hasUnsavedMessage() const { return !m_message.trimmed().isEmpty() && m_message != m_keptMessage; }
+
+bool GitScreenActions::keepDraft() {
+    if (!m_messageRepo || !storeDraft(*m_messageRepo, m_message)) return false;
+    m_keptMessage = m_message;
+    return true;
+}
+
+void GitScreenActions::followRepository() {
+    if (m_state.repoPath == m_messageRepo) return;
+    const bool kept = !hasUnsavedMessage() || keepDraft();
+    m_messageRepo = m_state.repoPath;
+    if (!kept) {
+        // The draft could not be written: the message stays in the box, still asked about.
+        m_keptMessage.clear();
+        m_state.snack(tr_("gitc_save_failed") + QStringLiteral(": ") + tr_("unsaved_commit_message"), true);
+        return;
+    }
+    setKeptMessage(m_messageRepo ? storedDrafts().value(*m_messageRepo).toString() : QString());
 }
 
 void GitScreenActions::set(bool &flag, bool value) {
@@ -287,7 +331,8 @@ QFuture<void> GitScreenActions::commit(bool push) {
             m_state.snack(tr_("gitc_commit_failed") + QStringLiteral(": ") + r.stdErr.trimmed(), true);
             return async::ready();
         }
-        setMessage(QString());
+        if (m_messageRepo) (void)storeDraft(*m_messageRepo, QString());
+        setKeptMessage(QString());
         m_state.amend = false;
         emit m_state.changed();
         if (push && m_remote) return m_remote->push();
@@ -300,7 +345,7 @@ QFuture<void> GitScreenActions::startAmend() {
     return step(this, m_state.git({QStringLiteral("log"), QStringLiteral("-1"), QStringLiteral("--pretty=%B")}),
                 [this](GitResult r) {
                     m_state.amend = true;
-                    if (r.exitCode == 0) setMessage(r.stdOut.trimmed());
+                    if (r.exitCode == 0) setKeptMessage(r.stdOut.trimmed());
                     m_state.selectedCommit = kWipHash;
                     m_state.diffTitle.reset();
                     emit m_state.changed();

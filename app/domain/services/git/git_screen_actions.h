@@ -17,6 +17,11 @@
 //
 // AI: the diff goes to the configured AI service only when aiCommitMessage() runs; without a
 // key nothing is sent.
+//
+// Draft: a typed commit message can be kept per repository (preference "git_commit_drafts",
+// one text per top folder); opening the repository again fills the field with it. Opening
+// another repository keeps the message typed for the one left as its draft. A commit made
+// drops the draft.
 #include <QFuture>
 #include <QObject>
 #include <QString>
@@ -46,6 +51,13 @@ public:
     // The commit message field's text (the screen's field mirrors it).
     QString message() const { return m_message; }
     void setMessage(const QString &text);
+    static constexpr const char *kDraftsKey = "git_commit_drafts";
+    // A message typed that is neither kept as the draft nor filled in by the client.
+    bool hasUnsavedMessage() const;
+    // Keeps the message as the open repository's draft; false when it could not be written.
+    bool keepDraft();
+    // The typed message counts as settled without being kept (it stays in the field).
+    void forgetMessageEdits() { m_keptMessage = m_message; }
 
     // ---- projects rail and welcome ----
     QStringList visibleProjects() const;
@@ -105,10 +117,16 @@ private:
     QFuture<void> cloneLogin(const GitResult &r, const QString &url, const QString &dest, const QString &name);
     QFuture<void> cloneDone(const GitResult &r, const QString &dest, const QString &name);
     void set(bool &flag, bool value);
+    // On a change of repository: keeps the message typed for the one left, fills in the draft.
+    void followRepository();
+    // Sets the message as one not typed (filled in by the client or restored).
+    void setKeptMessage(const QString &text);
 
     GitClientScreenState &m_state;
     GitScreenDialogs *m_dialogs;
     GitAiAccess m_ai;
     QString m_message;
+    QString m_keptMessage;
+    std::optional<QString> m_messageRepo; // the repository the message was typed for
     GitRemoteOps *m_remote = nullptr;
 };

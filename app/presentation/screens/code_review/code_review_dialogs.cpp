@@ -1,16 +1,19 @@
 #include "presentation/screens/code_review/code_review_dialogs.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "core/l10n/app_strings.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/app_exception.h"
+#include "core/utils/async.h"
 #include "domain/services/git_hosting/git_review_api.h"
 #include "presentation/screens/code_review/code_review_look.h"
 #include "presentation/screens/code_review/code_review_rules.h"
@@ -137,8 +140,11 @@ NewPrDialog::NewPrDialog(QWidget *host, GitAccount account, GitRepo repo, QStrin
     // Enter belongs to the fields (the description takes line breaks).
     setEnterConfirms(false);
 
-    connect(m_cancel, &QPushButton::clicked, this, &QWidget::close);
+    connect(m_cancel, &QPushButton::clicked, this, &NewPrDialog::cancel);
     connect(m_create, &QPushButton::clicked, this, &NewPrDialog::create);
+    // Typed work is not dropped by a stray Escape or click beside the panel.
+    connect(m_title, &QLineEdit::textEdited, this, [this] { setDismissible(false); });
+    connect(m_body, &QPlainTextEdit::textChanged, this, [this] { setDismissible(false); });
     connect(m_title, &QLineEdit::returnPressed, this, &NewPrDialog::create);
     connect(this, &ModalOverlay::closed, this, [this] { m_out.settle(std::nullopt); });
     refresh();
@@ -170,28 +176,58 @@ void NewPrDialog::refresh() {
     m_spinner->setVisible(m_busy);
 }
 
-void NewPrDialog::create() {
-    if (m_busy) return;
+void NewPrDialog::create() { (void)send(); }
+
+QFuture<bool> NewPrDialog::send() {
+    if (m_busy) return m_sending;
     if (!CodeReviewRules::newPrValid(m_title->text(), m_source, m_target)) {
         m_errorText = tr_("cr_pr_invalid");
         refresh();
-        return;
+        return async::ready(false);
     }
     m_busy = true;
     m_errorText.clear();
     refresh();
     const GitNewPullRequest request{m_title->text().trimmed(), m_source, m_target, m_body->toPlainText().trimmed(), m_draft->isChecked()};
-    GitReviewApi::createPullRequest(m_account, m_repo, request)
-        .then(this,
-              [this](const GitPullRequest &created) {
-                  m_out.settle(created);
-                  close();
-              })
-        .onFailed(this, [this](const std::exception &e) {
-            m_busy = false;
-            m_errorText = displayMessage(e);
-            refresh();
-        });
+    const QFuture<GitPullRequest> created = GitReviewApi::createPullRequest(m_account, m_repo, request);
+    const QPointer<NewPrDialog> self(this);
+    m_sending = async::ended(created).then(qApp, [self, created] {
+        const auto error = async::errorOf(created);
+        const bool ok = !error && created.resultCount() > 0;
+        if (!self) return ok;
+        if (ok) {
+            self->m_out.settle(created.result());
+            self->close();
+            return true;
+        }
+        self->m_busy = false;
+        self->m_errorText = error ? displayMessage(error) : QStringLiteral("cancelled");
+        self->refresh();
+        return false;
+    });
+    return m_sending;
+}
+
+void NewPrDialog::cancel() {
+    // While creating, Cancel leaves at once; the late answer is dropped.
+    if (m_busy) {
+        close();
+        return;
+    }
+    Unsaved::leaveAsking(this, [this] { close(); });
+}
+
+bool NewPrDialog::hasUnsavedChanges() const {
+    if (m_out.settled()) return false;
+    const QString title = m_title->text(), body = m_body->toPlainText();
+    return (!title.trimmed().isEmpty() || !body.trimmed().isEmpty()) && (title != m_keptTitle || body != m_keptBody);
+}
+
+QString NewPrDialog::unsavedSummary() const { return tr_("unsaved_new_pull_request") + QStringLiteral(": ") + m_title->text().trimmed(); }
+
+void NewPrDialog::discardUnsavedChanges() {
+    m_keptTitle = m_title->text();
+    m_keptBody = m_body->toPlainText();
 }
 
 // ---- merge method ----

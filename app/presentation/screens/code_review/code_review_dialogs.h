@@ -8,7 +8,9 @@
 //   Create refuses a blank title, an empty source or a source equal to the target with
 //   cr_pr_invalid; otherwise it sends the trimmed title and description and closes with the
 //   created pull request, or shows the failure's message and keeps every field. Cancel closes
-//   also while creating; the request's late answer is then dropped.
+//   also while creating; the request's late answer is then dropped. A typed title or
+//   description is work: Cancel asks first (its save is Create), and Escape or a click beside
+//   the panel no longer closes it.
 // - MergeMethodDialog: "cr_merge #n", the CI-failed warning when asked, then "merge", "squash"
 //   and "rebase"; closes with the chosen method.
 #include <QFuture>
@@ -21,6 +23,7 @@
 #include "domain/models/git_review.h"
 #include "presentation/widgets/dialog_outcome.h"
 #include "presentation/widgets/overlay_panel.h"
+#include "presentation/widgets/unsaved_changes.h"
 
 class BusySpinner;
 class QComboBox;
@@ -30,8 +33,9 @@ class QPlainTextEdit;
 class QPushButton;
 class ToggleSwitch;
 
-class NewPrDialog : public OverlayPanel {
+class NewPrDialog : public OverlayPanel, public UnsavedChanges {
     Q_OBJECT
+    Q_INTERFACES(UnsavedChanges)
 public:
     NewPrDialog(QWidget *host, GitAccount account, GitRepo repo, QStringList branches);
     QFuture<std::optional<GitPullRequest>> result() const { return m_out.future(); }
@@ -51,9 +55,17 @@ public:
     QPushButton *createButton() const { return m_create; }
     QPushButton *cancelButton() const { return m_cancel; }
 
+    bool hasUnsavedChanges() const override;
+    QString unsavedSummary() const override;
+    // Create: true once the pull request exists (the dialog then closes with it).
+    QFuture<bool> saveUnsavedChanges() override { return send(); }
+    void discardUnsavedChanges() override;
+
 private:
     QComboBox *branchPicker(QString *value);
     void refresh();
+    QFuture<bool> send();
+    void cancel();
 
     GitAccount m_account;
     GitRepo m_repo;
@@ -61,6 +73,8 @@ private:
     QString m_source;
     QString m_target;
     bool m_busy = false;
+    QFuture<bool> m_sending;
+    QString m_keptTitle, m_keptBody; // what a discard left, not asked about again
     QString m_errorText;
     QLineEdit *m_title;
     QComboBox *m_sourceBox = nullptr;

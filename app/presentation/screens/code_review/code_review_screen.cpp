@@ -16,6 +16,7 @@
 #include "domain/services/ai/ai_service.h"
 #include "domain/services/git_hosting/git_api_service.h"
 #include "domain/services/git_hosting/git_review_api.h"
+#include "platform/preferences.h"
 #include "platform/url_launcher.h"
 #include "presentation/providers/ai_assistant_provider.h"
 #include "presentation/providers/git_account_provider.h"
@@ -55,6 +56,8 @@ CodeReviewScreen::CodeReviewScreen(QWidget *parent)
     m_commentInput->setObjectName(QStringLiteral("crCommentInput"));
     m_commentInput->setTabChangesFocus(true);
     m_commentInput->hide();
+    m_keptComment = Preferences::instance().getString(QString::fromLatin1(kCommentDraftKey), QString());
+    m_commentInput->setPlainText(m_keptComment);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     buildUi();
@@ -64,6 +67,25 @@ CodeReviewScreen::CodeReviewScreen(QWidget *parent)
 CodeReviewScreen::~CodeReviewScreen() = default;
 
 NewPrDialog *CodeReviewScreen::newPrDialog() const { return m_newPrDialog; }
+
+bool CodeReviewScreen::hasUnsavedChanges() const {
+    const QString text = m_commentInput->toPlainText();
+    return !text.trimmed().isEmpty() && text != m_keptComment;
+}
+
+QString CodeReviewScreen::unsavedSummary() const {
+    return tr_("unsaved_review_comment") + QStringLiteral(": ") +
+           m_commentInput->toPlainText().trimmed().section(QLatin1Char('\n'), 0, 0).left(60);
+}
+
+QFuture<bool> CodeReviewScreen::saveUnsavedChanges() {
+    const QString text = m_commentInput->toPlainText();
+    if (!Preferences::instance().setString(QString::fromLatin1(kCommentDraftKey), text)) return async::ready(false);
+    m_keptComment = text;
+    return async::ready(true);
+}
+
+void CodeReviewScreen::discardUnsavedChanges() { m_keptComment = m_commentInput->toPlainText(); }
 MergeMethodDialog *CodeReviewScreen::mergeDialog() const { return m_mergeDialog; }
 
 // ---- frame ----
@@ -484,6 +506,12 @@ QFuture<void> CodeReviewScreen::_loadComments() {
     });
 }
 
+void CodeReviewScreen::dropSentComment() {
+    m_commentInput->clear();
+    m_keptComment.clear();
+    Preferences::instance().remove(QString::fromLatin1(kCommentDraftKey));
+}
+
 QFuture<void> CodeReviewScreen::_sendComment() {
     const QString text = m_commentInput->toPlainText().trimmed();
     if (text.isEmpty() || !m_s.pr || !m_s.account) return async::ready();
@@ -494,12 +522,12 @@ QFuture<void> CodeReviewScreen::_sendComment() {
         m_s.sending = false;
         if (!prCurrent(ticket)) {
             // Sent to the request it was written for; another one is open now.
-            if (m_commentInput->toPlainText().trimmed() == text) m_commentInput->clear();
+            if (m_commentInput->toPlainText().trimmed() == text) dropSentComment();
             m_detail->refreshComments();
             _toast(tr_("cr_comment_sent"));
             return async::ready();
         }
-        m_commentInput->clear();
+        dropSentComment();
         m_s.comments.clear();
         m_detail->refreshComments();
         return after(_loadComments(), [this] { _toast(tr_("cr_comment_sent")); }, [](const QString &) {});

@@ -22,6 +22,10 @@
 // review shows "AI gagal: " + the reason. The AI review sends the changed files to the
 // configured AI service only when AI Review is pressed. Open in browser opens only http and
 // https addresses.
+//
+// A comment typed and not sent is work the close question asks about: its "save" keeps it as
+// the draft (preference "code_review_comment_draft") the comment field opens with next time,
+// never posts it; a comment sent drops the draft.
 #include <QFuture>
 #include <QList>
 #include <QPointer>
@@ -34,6 +38,7 @@
 #include "core/utils/async.h"
 #include "domain/services/git_hosting/git_hosting_http.h"
 #include "presentation/screens/code_review/code_review_state.h"
+#include "presentation/widgets/unsaved_changes.h"
 
 class CodeReviewDetail;
 class CodeReviewList;
@@ -46,9 +51,11 @@ class QPushButton;
 class QStackedWidget;
 class QVBoxLayout;
 
-class CodeReviewScreen : public QWidget, public CodeReviewHost {
+class CodeReviewScreen : public QWidget, public CodeReviewHost, public UnsavedChanges {
     Q_OBJECT
+    Q_INTERFACES(UnsavedChanges)
 public:
+    static constexpr const char *kCommentDraftKey = "code_review_comment_draft";
     explicit CodeReviewScreen(QWidget *parent = nullptr);
     ~CodeReviewScreen() override;
 
@@ -113,6 +120,12 @@ public:
     NewPrDialog *newPrDialog() const;
     MergeMethodDialog *mergeDialog() const;
 
+    // UnsavedChanges: the comment typed and not sent.
+    bool hasUnsavedChanges() const override;
+    QString unsavedSummary() const override;
+    QFuture<bool> saveUnsavedChanges() override;
+    void discardUnsavedChanges() override;
+
 protected:
     void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
@@ -128,6 +141,8 @@ private:
     GitRepo prRepo() const;
     bool prCurrent(int ticket) const { return ticket == m_prTicket; }
     void dropOpenedPr();
+    // The comment went out: the field and its draft are emptied.
+    void dropSentComment();
 
     // Runs ok(value) or fail(message) on the screen once the request ends (a cancelled one
     // fails); the future finishes after the handler and after any future the handler returns.
@@ -136,6 +151,7 @@ private:
     GitAccountProvider &m_accounts;
     CodeReviewState m_s;
     QPlainTextEdit *m_commentInput;
+    QString m_keptComment; // the draft the field opened with, or last kept or sent
     int m_accountTicket = 0;
     int m_listTicket = 0;
     int m_prTicket = 0;

@@ -99,6 +99,20 @@ void changeEngine(ConnectionFormState &s, const QString &engine) {
     }
 }
 
+bool holdsWork(const ConnectionFormState &now, const ConnectionFormState &opened) {
+    const auto unrevealed = [](ConnectionFormState s) {
+        s.showPassword = s.showSshPassphrase = s.showSshKey = false;
+        return s;
+    };
+    const ConnectionFormState typed = unrevealed(now), was = unrevealed(opened);
+    if (typed == was) return false;
+    // On a blank new form a tile tap is browsing; on a saved connection the engine is an edit.
+    if (was != ConnectionFormState{}) return true;
+    ConnectionFormState tapped;
+    changeEngine(tapped, now.engine);
+    return typed != unrevealed(tapped);
+}
+
 namespace {
 int portOr(const QString &text, int fallback) {
     bool ok = false;

@@ -36,6 +36,7 @@ struct ConnectionFormState {
     bool showPassword = false;
     bool showSshPassphrase = false;
     bool showSshKey = false; // a pasted private key stays hidden until asked for
+    bool operator==(const ConnectionFormState &) const = default;
 };
 
 namespace ConnForm {
@@ -63,6 +64,9 @@ QString databaseSectionTitle(const QString &engine);
 ConnectionFormState stateFrom(const ConnectionProfile &edited);
 // A tap on an engine tile (also the selected one).
 void changeEngine(ConnectionFormState &s, const QString &engine);
+// Whether `now` holds work `opened` does not: typed text or a choice made. Revealing a secret
+// is no work, nor, on a blank new form, what a tile tap alone writes (engine, port, defaults).
+bool holdsWork(const ConnectionFormState &now, const ConnectionFormState &opened);
 // The profile for a test or a save. A new form (no edited profile) gets a fresh id on every
 // call. An edited profile keeps its id, usage count and sort order, and also its read-only
 // flag, SSH folder and team fields, which the form does not show.

@@ -255,6 +255,7 @@ AddConnectionScreen::AddConnectionScreen(std::optional<ConnectionProfile> edited
     : QWidget(parent), m_edited(std::move(edited)), m_store(stores<ConnectionProvider>()) {
     setObjectName(QStringLiteral("addConnectionScreen"));
     if (m_edited) m_state = ConnForm::stateFrom(*m_edited);
+    m_opened = m_state;
     buildUi();
     connect(&m_store, &Store::changed, this, &AddConnectionScreen::rebuildGroupPicker);
     if (!m_edited) CoachMarkOverlay::startWhenReady(this, TutorialId::addConnection);
@@ -280,7 +281,7 @@ void AddConnectionScreen::buildUi() {
     back->setFixedSize(40, 40);
     back->setIcon(MaterialIcons::icon(QStringLiteral("arrow_back"), cs().onSurface, 22));
     back->setIconSize(QSize(22, 22));
-    connect(back, &QToolButton::clicked, this, &AddConnectionScreen::closed);
+    connect(back, &QToolButton::clicked, this, &AddConnectionScreen::leave);
     bar->addWidget(back);
     m_title = new QLabel(isEditMode() ? QStringLiteral("Edit Connection") : QStringLiteral("New Connection"));
     m_title->setObjectName(QStringLiteral("addConnTitle"));
@@ -1301,11 +1302,15 @@ void AddConnectionScreen::showTestError(const QString &message, const std::optio
 }
 
 void AddConnectionScreen::handleSave() {
-    if (m_testing) return;
+    if (write()) Q_EMIT closed();
+}
+
+std::optional<QFuture<void>> AddConnectionScreen::write() {
+    if (m_testing) return std::nullopt;
     // A mistyped port would be saved as 3306 or as a port no server can have.
     if (const auto problem = ConnForm::portProblem(m_state)) {
         showSnack(*problem, true);
-        return;
+        return std::nullopt;
     }
     const ConnectionProfile profile = buildProfile();
     bool stillSaved = false;
@@ -1316,12 +1321,43 @@ void AddConnectionScreen::handleSave() {
                 break;
             }
     // An edited connection deleted meanwhile would swallow the edits: keep them as a saved one.
-    if (stillSaved)
-        (void)m_store.updateProfile(profile);
-    else
-        (void)m_store.addProfile(profile);
-    Q_EMIT closed();
+    QFuture<void> stored = stillSaved ? m_store.updateProfile(profile) : m_store.addProfile(profile);
+    // A form kept open after its save (the window's question) saves the same connection again.
+    m_edited = profile;
+    m_opened = m_state;
+    return stored;
 }
+
+void AddConnectionScreen::leave() {
+    Unsaved::leaveAsking(this, [this] { Q_EMIT closed(); });
+}
+
+bool AddConnectionScreen::hasUnsavedChanges() const { return ConnForm::holdsWork(m_state, m_opened); }
+
+QString AddConnectionScreen::unsavedSummary() const {
+    const QString alias = m_state.alias.trimmed();
+    const QString name = alias.isEmpty() ? m_state.host.trimmed() : alias;
+    return name.isEmpty() ? tr_("unsaved_connection_form") : tr_("unsaved_connection_form") + QStringLiteral(": ") + name;
+}
+
+QFuture<bool> AddConnectionScreen::saveUnsavedChanges() {
+    const ConnectionFormState before = m_opened;
+    const std::optional<QFuture<void>> stored = write();
+    if (!stored) return async::ready(false);
+    const QPointer<AddConnectionScreen> self(this);
+    return async::ended(*stored).then(qApp, [self, stored = *stored, before] {
+        const auto error = async::errorOf(stored);
+        if (!error) return true;
+        if (self) {
+            // Not stored: the form holds the work again, with the store's reason on screen.
+            self->m_opened = before;
+            self->showSnack(displayMessage(error), true);
+        }
+        return false;
+    });
+}
+
+void AddConnectionScreen::discardUnsavedChanges() { m_opened = m_state; }
 
 // The connection form as a page of its own (the tutorial picker opens it).
 WF_TOOL_SCREEN(add_connection, [](const ToolScreenContext &) -> QWidget * { return new AddConnectionScreen(std::nullopt); });

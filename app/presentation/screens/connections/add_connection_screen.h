@@ -2,7 +2,8 @@
 // The one form for creating or editing a saved connection of any kind: engine selector, setup
 // card (alias, group, environment), the engine's database card, the REST API section, the file
 // server card and the SSH section; Test and Save at the bottom. It emits closed() after a save
-// and from its back arrow; whoever pushed it removes it then.
+// and from its back arrow (which asks first when the form holds typed work); whoever pushed it
+// removes it then.
 #include <QFuture>
 #include <QPointer>
 #include <QWidget>
@@ -12,6 +13,7 @@
 #include "domain/models/connection_profile.h"
 #include "domain/services/ssh/ssh_exception.h"
 #include "presentation/screens/connections/add_connection_form.h"
+#include "presentation/widgets/unsaved_changes.h"
 
 class ConnectionProvider;
 class QComboBox;
@@ -21,8 +23,9 @@ class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
 
-class AddConnectionScreen : public QWidget {
+class AddConnectionScreen : public QWidget, public UnsavedChanges {
     Q_OBJECT
+    Q_INTERFACES(UnsavedChanges)
 public:
     explicit AddConnectionScreen(std::optional<ConnectionProfile> edited = std::nullopt, QWidget *parent = nullptr);
     ~AddConnectionScreen() override;
@@ -47,6 +50,8 @@ public:
     void showCreateGroupInline();
     void handleTest();
     void handleSave();
+    // The back arrow: leaves, asking first when typed work is pending.
+    void leave();
     // Finds an input of the form by its label ("HOST / IP", "SSH HOST", ...), null when not shown.
     QWidget *fieldByLabel(const QString &label) const;
     QComboBox *groupPicker() const { return m_groupPicker; }
@@ -55,6 +60,12 @@ public:
     // text when the connection works, else the message to show.
     using Tester = std::function<QFuture<std::optional<QString>>(const ConnectionProfile &)>;
     static void setTester(Tester tester);
+
+    bool hasUnsavedChanges() const override;
+    QString unsavedSummary() const override;
+    // The form's own save: a refused port or a failed write answers false and keeps the form.
+    QFuture<bool> saveUnsavedChanges() override;
+    void discardUnsavedChanges() override;
 
 Q_SIGNALS:
     void closed();
@@ -79,9 +90,12 @@ private:
     void pickSqlite(bool folder);
     void showSnack(const QString &text, bool error);
     void showTestError(const QString &message, const std::optional<SshHostKeyChange> &hostKeyChange = std::nullopt);
+    // Checks the form and starts its write; none when the checks refuse it.
+    std::optional<QFuture<void>> write();
 
     std::optional<ConnectionProfile> m_edited;
     ConnectionFormState m_state;
+    ConnectionFormState m_opened; // what the form opened with, or last saved
     bool m_testing = false;
     bool m_restyling = false;
     bool m_dark = false;

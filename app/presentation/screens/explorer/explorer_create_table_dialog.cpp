@@ -1,11 +1,13 @@
 #include "presentation/screens/explorer/explorer_create_table_dialog.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -13,6 +15,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "core/utils/app_exception.h"
+#include "core/utils/async.h"
 #include "domain/services/db/base_session.h"
 #include "presentation/screens/explorer/explorer_ui.h"
 #include "presentation/screens/explorer/explorer_workspace.h"
@@ -54,7 +57,7 @@ ExplorerCreateTableDialog::ExplorerCreateTableDialog(ExplorerWorkspace *screen, 
     title->addLayout(texts, 1);
     auto *close = Kit::iconButton(QStringLiteral("close"), c.onSurfaceVariant, QString(), 18);
     close->setObjectName(QStringLiteral("createTableClose"));
-    connect(close, &QPushButton::clicked, this, &QWidget::close);
+    connect(close, &QPushButton::clicked, this, &ExplorerCreateTableDialog::leave);
     title->addWidget(close);
 
     content()->addWidget(Kit::caption(tr_("dbx_table_name_label"), AppTheme::colors().onSurfaceVariant, Kit::pt(7.5), 700, 0.6));
@@ -136,7 +139,7 @@ ExplorerCreateTableDialog::ExplorerCreateTableDialog(ExplorerWorkspace *screen, 
     actions()->insertWidget(0, templates);
     m_cancel = Kit::textButton(tr_("dbx_cancel"));
     m_cancel->setObjectName(QStringLiteral("dialogCancel"));
-    connect(m_cancel, &QPushButton::clicked, this, &QWidget::close);
+    connect(m_cancel, &QPushButton::clicked, this, &ExplorerCreateTableDialog::leave);
     actions()->addWidget(m_cancel);
     m_create = Kit::filledButton(c.primary, QStringLiteral("check"), tr_("dbx_create_table"));
     m_create->setObjectName(QStringLiteral("dialogConfirm"));
@@ -284,46 +287,74 @@ void ExplorerCreateTableDialog::refresh() {
     m_create->setText(m_creating ? tr_("dbx_creating") : tr_("dbx_create_table"));
 }
 
-void ExplorerCreateTableDialog::doCreate() {
+void ExplorerCreateTableDialog::doCreate() { (void)create(); }
+
+QFuture<bool> ExplorerCreateTableDialog::create() {
+    if (m_creating) return m_running;
     const QString typed = m_name->text().trimmed();
     if (typed.isEmpty()) {
         setError(tr_("dbx_table_name_required"));
-        return;
+        return async::ready(false);
     }
     bool anyColumn = false;
     for (const auto &col : m_columns)
         if (!col.name.trimmed().isEmpty()) anyColumn = true;
     if (!anyColumn) {
         setError(tr_("dbx_min_one_column"));
-        return;
+        return async::ready(false);
     }
     const auto result = ExplorerSql::createTableSql(m_target, typed, m_database, m_columns);
     if (!result.badLengthColumn.isEmpty()) {
         setError(localized(QStringLiteral("Panjang kolom \"%1\" harus berupa angka (misalnya 255 atau 10,2)."),
                            QStringLiteral("The length of column \"%1\" must be a number (for example 255 or 10,2)."))
                      .arg(result.badLengthColumn));
-        return;
+        return async::ready(false);
     }
-    if (!m_screen || !m_screen->session()) return;
+    if (!m_screen || !m_screen->session()) return async::ready(false);
     m_creating = true;
     m_error.clear();
     refresh();
     QPointer<ExplorerCreateTableDialog> self(this);
     QPointer<ExplorerWorkspace> screen = m_screen;
     const QString database = m_database;
-    m_screen->session()
-        ->executeRawSql(result.sql, database)
-        .then(screen.data(),
-              [self, screen, database, typed] {
-                  if (self) self->close();
-                  screen->loadTables(database);
-                  screen->showMessage(QStringLiteral("✅ ") + tr_("dbx_table_prefix") + QStringLiteral(" \"") + typed +
-                                          QStringLiteral("\" ") + tr_("dbx_created_success"),
-                                      3000, kGreen);
-              })
-        .onFailed(screen.data(), [self](const std::exception &e) {
-            if (!self) return;
-            self->m_creating = false;
-            self->setError(displayMessage(e));
-        });
+    const QFuture<void> ran = m_screen->session()->executeRawSql(result.sql, database);
+    m_running = async::ended(ran).then(qApp, [self, screen, database, typed, ran] {
+        if (const auto error = async::errorOf(ran)) {
+            if (self) {
+                self->m_creating = false;
+                self->setError(displayMessage(error));
+            }
+            return false;
+        }
+        if (self) {
+            self->m_discarded = true; // created: nothing left to ask about
+            self->close();
+        }
+        if (screen) {
+            screen->loadTables(database);
+            screen->showMessage(QStringLiteral("✅ ") + tr_("dbx_table_prefix") + QStringLiteral(" \"") + typed +
+                                    QStringLiteral("\" ") + tr_("dbx_created_success"),
+                                3000, kGreen);
+        }
+        return true;
+    });
+    return m_running;
+}
+
+bool ExplorerCreateTableDialog::hasUnsavedChanges() const {
+    if (m_discarded) return false;
+    return !m_name->text().trimmed().isEmpty() || m_columns != QList<ExplorerSql::ColumnDef>{ExplorerSql::initialColumn()};
+}
+
+QString ExplorerCreateTableDialog::unsavedSummary() const {
+    return tr_("unsaved_new_table") + QStringLiteral(": ") + m_database + u'.' + m_name->text().trimmed();
+}
+
+void ExplorerCreateTableDialog::leave() {
+    // While the statement runs, closing leaves at once; its answer still reports to the screen.
+    if (m_creating) {
+        close();
+        return;
+    }
+    Unsaved::leaveAsking(this, [this] { close(); });
 }

@@ -1,11 +1,13 @@
 #pragma once
 // The explorer's create-table dialog: a new table of the active database defined as rows of
 // columns, with the CREATE TABLE statement those rows give shown while editing and run
-// through the explorer's session.
+// through the explorer's session. A name typed or rows edited are work: its close and Cancel
+// ask first (its save is Create), as the window's close does.
 #include <QPointer>
 
 #include "domain/services/db/sql/explorer_sql.h"
 #include "presentation/widgets/card_dialog.h"
+#include "presentation/widgets/unsaved_changes.h"
 
 class ExplorerWorkspace;
 class QLabel;
@@ -14,8 +16,9 @@ class QPlainTextEdit;
 class QPushButton;
 class QVBoxLayout;
 
-class ExplorerCreateTableDialog : public CardDialog {
+class ExplorerCreateTableDialog : public CardDialog, public UnsavedChanges {
     Q_OBJECT
+    Q_INTERFACES(UnsavedChanges)
 public:
     ExplorerCreateTableDialog(ExplorerWorkspace *screen, const QString &database);
 
@@ -32,7 +35,15 @@ public:
     void setColumn(int index, const ExplorerSql::ColumnDef &column);
     void doCreate();
 
+    bool hasUnsavedChanges() const override;
+    QString unsavedSummary() const override;
+    // Create: true once the table exists (the dialog then closes).
+    QFuture<bool> saveUnsavedChanges() override { return create(); }
+    void discardUnsavedChanges() override { m_discarded = true; }
+
 private:
+    QFuture<bool> create();
+    void leave();
     void rebuildRows();
     void refresh();
     void setError(const QString &text);
@@ -43,6 +54,8 @@ private:
     QStringList m_types;
     QList<ExplorerSql::ColumnDef> m_columns;
     bool m_creating = false;
+    bool m_discarded = false;
+    QFuture<bool> m_running;
     QString m_error;
 
     QLineEdit *m_name = nullptr;

@@ -1,11 +1,13 @@
 #include "presentation/screens/git_client/git_client_dialogs.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -222,7 +224,8 @@ void GitRebaseDialog::accept() {
 GitInlineEditDialog::GitInlineEditDialog(QWidget *host, const QString &path, const QString &text, const QString &language,
                                          bool isDark, Save onSave)
     : GitDialogPanel(host, QSize(960, 640), 28, QStringLiteral("gitInlineEditDialog")),
-      m_c(new CodeTextController(text, this)), m_scroll(new CodeScrollController(this)), m_onSave(std::move(onSave)) {
+      m_c(new CodeTextController(text, this)), m_scroll(new CodeScrollController(this)), m_onSave(std::move(onSave)),
+      m_path(path), m_saved(text) {
     const auto &c = AppTheme::colors();
     auto *w = dialogBody(this);
     auto *col = new QVBoxLayout(w);
@@ -263,12 +266,11 @@ GitInlineEditDialog::GitInlineEditDialog(QWidget *host, const QString &path, con
     foot->addWidget(m_cancel);
     foot->addWidget(m_save);
     setEnterConfirms(false); // Enter belongs to the editor
-    connect(close, &QPushButton::clicked, this, [this] { this->close(); });
-    connect(m_cancel, &QPushButton::clicked, this, [this] {
-        m_out.settle(false);
-        this->close();
-    });
+    connect(close, &QPushButton::clicked, this, [this] { leave(std::nullopt); });
+    connect(m_cancel, &QPushButton::clicked, this, [this] { leave(false); });
     connect(m_save, &QPushButton::clicked, this, [this] { save(); });
+    // Typed work is not dropped by a stray Escape or click beside the panel.
+    connect(m_c, &CodeTextController::changed, this, [this] { setDismissible(false); });
     connect(this, &ModalOverlay::closed, this, [this] { m_out.settle(std::nullopt); });
 }
 
@@ -282,18 +284,36 @@ void GitInlineEditDialog::setSaving(bool on) {
     m_spinner->setVisible(on);
 }
 
-void GitInlineEditDialog::save() {
-    if (m_saving || !m_onSave) return;
+void GitInlineEditDialog::save() { (void)write(); }
+
+QFuture<bool> GitInlineEditDialog::write() {
+    if (m_saving || !m_onSave) return async::ready(false);
     setSaving(true);
-    QFuture<bool> answer = m_onSave(m_c->text());
-    async::ended(answer).then(this, [this, answer] {
+    const QString text = m_c->text();
+    QFuture<bool> answer = m_onSave(text);
+    const QPointer<GitInlineEditDialog> self(this);
+    return async::ended(answer).then(qApp, [self, answer, text] {
         const bool ok = !answer.isCanceled() && !async::errorOf(answer) && answer.result();
+        if (!self) return ok;
         if (ok) {
-            m_out.settle(true);
-            close();
-            return;
+            self->m_saved = text;
+            self->m_out.settle(true);
+            self->close();
+            return true;
         }
-        setSaving(false);
+        self->setSaving(false);
+        return false;
+    });
+}
+
+bool GitInlineEditDialog::hasUnsavedChanges() const { return m_c->text() != m_saved; }
+
+void GitInlineEditDialog::discardUnsavedChanges() { m_saved = m_c->text(); }
+
+void GitInlineEditDialog::leave(std::optional<bool> outcome) {
+    Unsaved::leaveAsking(this, [this, outcome] {
+        m_out.settle(outcome);
+        close();
     });
 }
 

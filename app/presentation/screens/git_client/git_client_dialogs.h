@@ -26,6 +26,7 @@
 
 #include "domain/services/git/git_screen_rules.h"
 #include "presentation/screens/git_client/git_dialog_frame.h"
+#include "presentation/widgets/unsaved_changes.h"
 
 class CodeScrollController;
 class CodeTextController;
@@ -87,8 +88,11 @@ private:
     DialogOutcome<QList<RebaseItem>> m_out;
 };
 
-class GitInlineEditDialog : public GitDialogPanel {
+// A file edited in place: once typed in, Escape and a click outside no longer close it; its close
+// and Cancel ask about changes not saved, as the window's close does.
+class GitInlineEditDialog : public GitDialogPanel, public UnsavedChanges {
     Q_OBJECT
+    Q_INTERFACES(UnsavedChanges)
 public:
     using Save = std::function<QFuture<bool>(const QString &text)>;
     GitInlineEditDialog(QWidget *host, const QString &path, const QString &text, const QString &language, bool isDark,
@@ -101,14 +105,25 @@ public:
     bool saving() const { return m_saving; }
     void save();
 
+    bool hasUnsavedChanges() const override;
+    QString unsavedSummary() const override { return tr_("unsaved_code_file") + QStringLiteral(" ") + m_path; }
+    QFuture<bool> saveUnsavedChanges() override { return write(); }
+    void discardUnsavedChanges() override;
+
 private:
     void setSaving(bool on);
+    // Saves; true once written (the dialog then closes with true).
+    QFuture<bool> write();
+    // Closes with `outcome` once changes not saved are settled.
+    void leave(std::optional<bool> outcome);
     CodeTextController *m_c;
     CodeScrollController *m_scroll;
     SyntaxCodeEditor *m_editor;
     QPushButton *m_save, *m_cancel;
     BusySpinner *m_spinner;
     Save m_onSave;
+    QString m_path;
+    QString m_saved; // the text as opened, or last saved
     bool m_saving = false;
     DialogOutcome<bool> m_out;
 };

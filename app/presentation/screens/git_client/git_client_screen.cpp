@@ -19,6 +19,7 @@
 #include "core/l10n/app_strings.h"
 #include "core/theme/app_theme.h"
 #include "presentation/providers/ai_assistant_provider.h"
+#include "core/utils/async.h"
 #include "core/utils/store_registry.h"
 #include "domain/services/git/git_screen_rules.h"
 #include "presentation/screens/git_client/git_client_dialogs.h"
@@ -668,6 +669,18 @@ QFuture<std::optional<QList<RebaseItem>>> GitClientScreen::rebasePlan(const QLis
     d->open();
     return d->result();
 }
+
+bool GitClientScreen::hasUnsavedChanges() const { return m_actions && m_actions->hasUnsavedMessage(); }
+
+QString GitClientScreen::unsavedSummary() const {
+    const QString repo = m_state->repoName.isEmpty() ? m_state->repoPath.value_or(QString()) : m_state->repoName;
+    return tr_("unsaved_commit_message") + QStringLiteral(" (") + repo + QStringLiteral("): ") +
+           m_actions->message().trimmed().section(QLatin1Char('\n'), 0, 0).left(60);
+}
+
+QFuture<bool> GitClientScreen::saveUnsavedChanges() { return async::ready(m_actions->keepDraft()); }
+
+void GitClientScreen::discardUnsavedChanges() { m_actions->forgetMessageEdits(); }
 
 QFuture<std::optional<QString>> GitClientScreen::commitMessage(const QString &title, const QString &message) {
     auto *d = new GitCommitMsgDialog(this, title, message);

@@ -11,7 +11,8 @@
 // state; the
 // screen redraws its parts from them on changed(). It answers the engine's questions through
 // GitClientViewAdapter and the actions' dialogs with the git client dialogs, shown over the
-// window. It starts on the welcome view; nothing is reopened.
+// window. It starts on the welcome view; nothing is reopened. A typed commit message is work
+// the close question asks about; its "save" keeps it as the repository's draft, never commits.
 #include <QPointer>
 #include <QWidget>
 #include <memory>
@@ -20,6 +21,7 @@
 #include "domain/services/git/git_history_actions.h"
 #include "domain/services/git/git_remote_ops.h"
 #include "domain/services/git/git_screen_actions.h"
+#include "presentation/widgets/unsaved_changes.h"
 
 class AiAssistantProvider;
 class GitClientViewAdapter;
@@ -36,8 +38,13 @@ class QLineEdit;
 class QStackedWidget;
 class QVBoxLayout;
 
-class GitClientScreen : public QWidget, public GitScreenDialogs, public GitRemoteDialogs, public GitHistoryDialogs {
+class GitClientScreen : public QWidget,
+                        public GitScreenDialogs,
+                        public GitRemoteDialogs,
+                        public GitHistoryDialogs,
+                        public UnsavedChanges {
     Q_OBJECT
+    Q_INTERFACES(UnsavedChanges)
 public:
     // The AI store defaults to the application's.
     explicit GitClientScreen(QWidget *parent = nullptr, AiAssistantProvider *ai = nullptr);
@@ -84,6 +91,12 @@ public:
     QFuture<std::optional<QString>> fileHistory(const QString &path, const QList<Commit> &entries) override;
     QFuture<void> blame(const BlameView &view) override;
     void copyText(const QString &text) override;
+
+    // UnsavedChanges: the commit message typed.
+    bool hasUnsavedChanges() const override;
+    QString unsavedSummary() const override;
+    QFuture<bool> saveUnsavedChanges() override;
+    void discardUnsavedChanges() override;
 
 protected:
     void changeEvent(QEvent *event) override;

@@ -278,6 +278,8 @@ QWidget *GitStagingPanel::buildCommitBox() {
     const int line = QFontMetrics(m_message->font()).lineSpacing();
     m_message->setMinimumHeight(2 * line + 18);
     m_message->setMaximumHeight(4 * line + 18);
+    // A panel made again (a repository opened, the width changed) shows the message held.
+    m_message->setPlainText(m_actions.message());
     connect(m_message, &QPlainTextEdit::textChanged, this, [this] {
         if (m_syncing) return;
         m_syncing = true;

@@ -318,17 +318,7 @@ void SnippetEditorScreen::showError(const QString &message) {
 }
 
 void SnippetEditorScreen::close() {
-    if (!hasUnsavedChanges()) {
-        Q_EMIT backRequested();
-        return;
-    }
-    Unsaved::Question q;
-    q.message = tr_("unsaved_leave_message");
-    q.saveLabel = tr_("td_save_and_exit");
-    const QPointer<SnippetEditorScreen> self(this);
-    Unsaved::settle(this, {QPointer<QWidget>(this)}, q).then(this, [self](bool leave) {
-        if (leave && self) Q_EMIT self->backRequested();
-    });
+    Unsaved::leaveAsking(this, [this] { Q_EMIT backRequested(); });
 }
 
 void SnippetEditorScreen::save() {

@@ -20,6 +20,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "core/utils/app_exception.h"
+#include "core/utils/async.h"
 #include "core/utils/store_registry.h"
 #include "domain/services/ssh/ssh_key_resolver.h"
 #include "presentation/providers/active_session_provider.h"
@@ -155,7 +156,7 @@ void AddSshProfileScreen::buildUi() {
     back->setFixedSize(36, 36);
     back->setFocusPolicy(Qt::NoFocus);
     back->setIcon(MaterialIcons::icon(QStringLiteral("arrow_back"), c.onSurface, 20));
-    connect(back, &QToolButton::clicked, this, &AddSshProfileScreen::closed);
+    connect(back, &QToolButton::clicked, this, &AddSshProfileScreen::leave);
     bar->addWidget(back);
     QFont tf = AppTheme::font(AppTheme::TextRole::titleMedium);
     tf.setBold(true);
@@ -348,6 +349,7 @@ void AddSshProfileScreen::buildUi() {
     for (QWidget *b : {m_hostBox, m_portBox, m_userBox}) styleBox(b, false);
     setUseKey(start.useKey);
     updateModeHint();
+    m_opened = form();
 }
 
 void AddSshProfileScreen::changeEvent(QEvent *event) {
@@ -478,33 +480,62 @@ void AddSshProfileScreen::setSaving(bool on) {
 }
 
 void AddSshProfileScreen::save() {
-    if (m_saving) return;
+    write().then(this, [this](bool stored) {
+        if (stored) Q_EMIT closed();
+    });
+}
+
+QFuture<bool> AddSshProfileScreen::write() {
+    if (m_saving) return async::ready(false);
     m_validated = true;
     showErrors();
     const SshProfileForm f = form();
-    if (!f.isValid()) return;
+    if (!f.isValid()) return async::ready(false);
     setSaving(true);
     const SshProfile built = f.build(m_profile);
     const bool edit = m_profile.has_value();
-    QFuture<void> write = edit ? m_store.update(built) : m_store.add(built);
-    write
-        .then(this,
-              [this, edit, id = built.id] {
-                  if (edit) {
-                      auto &sessions = stores<ActiveSessionProvider>();
-                      sessions.removeSshSession(id);
-                      sessions.removeSshSession(QStringLiteral("ssh_") + id);
-                  }
-                  setSaving(false);
-                  Q_EMIT saved();
-                  Q_EMIT closed();
-              })
-        .onFailed(this, [this](const QException &e) {
+    const QPointer<AddSshProfileScreen> self(this);
+    QFuture<void> stored = edit ? m_store.update(built) : m_store.add(built);
+    return async::ended(stored).then(qApp, [self, stored, edit, built, f] {
+        if (const auto error = async::errorOf(stored)) {
             // The host was not stored: the user may try again.
-            setSaving(false);
-            FloatingMessage::show(this, displayMessage(e), 4000, AppTheme::colors().error);
-        });
+            if (self) {
+                self->setSaving(false);
+                FloatingMessage::show(self, displayMessage(error), 4000, AppTheme::colors().error);
+            }
+            return false;
+        }
+        if (edit) {
+            auto &sessions = stores<ActiveSessionProvider>();
+            sessions.removeSshSession(built.id);
+            sessions.removeSshSession(QStringLiteral("ssh_") + built.id);
+        }
+        if (self) {
+            // A form kept open after its save (the window's question) saves the same host again.
+            self->m_profile = built;
+            self->m_opened = f;
+            self->setSaving(false);
+            Q_EMIT self->saved();
+        }
+        return true;
+    });
 }
+
+void AddSshProfileScreen::leave() {
+    Unsaved::leaveAsking(this, [this] { Q_EMIT closed(); });
+}
+
+bool AddSshProfileScreen::hasUnsavedChanges() const { return m_alias && form() != m_opened; }
+
+QString AddSshProfileScreen::unsavedSummary() const {
+    const QString alias = m_alias->text().trimmed();
+    const QString name = alias.isEmpty() ? m_host->text().trimmed() : alias;
+    return name.isEmpty() ? tr_("unsaved_ssh_profile_form") : tr_("unsaved_ssh_profile_form") + QStringLiteral(": ") + name;
+}
+
+QFuture<bool> AddSshProfileScreen::saveUnsavedChanges() { return write(); }
+
+void AddSshProfileScreen::discardUnsavedChanges() { m_opened = form(); }
 
 void AddSshProfileScreen::pickKeyFile() {
     QPointer<AddSshProfileScreen> self(this);

@@ -1,6 +1,7 @@
 #pragma once
 // The full-page form that creates a saved SSH host (no profile) or edits one. Checks run only
-// on save. After a save it emits saved() and closed(); the back arrow emits closed() alone.
+// on save. After a save it emits saved() and closed(); the back arrow emits closed() alone,
+// after asking when the fields differ from what the form opened with (or last saved).
 // Editing a host closes its open terminal tabs, so the next terminal uses the new settings.
 // A failed save shows the store's error and gives the save button back.
 #include <QPointer>
@@ -10,6 +11,7 @@
 
 #include "domain/models/ssh_profile.h"
 #include "presentation/screens/ssh/ssh_profile_form.h"
+#include "presentation/widgets/unsaved_changes.h"
 
 class BusySpinner;
 class GroupNameDialog;
@@ -23,8 +25,9 @@ class QToolButton;
 class SshProfileProvider;
 class ToggleSwitch;
 
-class AddSshProfileScreen : public QWidget {
+class AddSshProfileScreen : public QWidget, public UnsavedChanges {
     Q_OBJECT
+    Q_INTERFACES(UnsavedChanges)
 public:
     explicit AddSshProfileScreen(std::optional<SshProfile> profile, QWidget *parent = nullptr);
     ~AddSshProfileScreen() override;
@@ -54,9 +57,17 @@ public:
     // What the controls do.
     void setUseKey(bool on);
     void save();
+    // The back arrow: leaves, asking first when typed work is pending.
+    void leave();
     void pickKeyFile();
     GroupNameDialog *showCreateGroupDialog();
     void selectGroup(const std::optional<QString> &groupId);
+
+    bool hasUnsavedChanges() const override;
+    QString unsavedSummary() const override;
+    // The form's own save: failed checks or a refused write answer false and keep the form.
+    QFuture<bool> saveUnsavedChanges() override;
+    void discardUnsavedChanges() override;
 
 Q_SIGNALS:
     void saved();
@@ -71,10 +82,13 @@ private:
     void updateModeHint();
     void showErrors();
     void setSaving(bool on);
+    // Checks and stores the form; true once the store took it (saved() emitted).
+    QFuture<bool> write();
 
     std::optional<SshProfile> m_profile;
     SshProfileProvider &m_store;
     std::optional<QString> m_selectedGroupId;
+    SshProfileForm m_opened; // what the fields opened with, or last saved
     bool m_saving = false;
     bool m_validated = false;
     bool m_dark = false;

@@ -12,6 +12,7 @@ struct SshProfileForm {
     std::optional<QString> groupId;
 
     static SshProfileForm from(const SshProfile &p);
+    bool operator==(const SshProfileForm &) const = default;
 
     // The message under the port field, empty when the text is a whole number from 1 to 65535.
     static QString portError(const QString &text);

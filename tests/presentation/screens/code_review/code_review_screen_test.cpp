@@ -2,6 +2,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -24,9 +25,11 @@
 #include "presentation/widgets/floating_message.h"
 #include "presentation/widgets/kit/elided_label.h"
 #include "presentation/widgets/kit/toggle_switch.h"
+#include "presentation/widgets/unsaved_changes.h"
 #include "support/ai_loopback.h"
 #include "support/app_stores_test.h"
 #include "support/await.h"
+#include "support/dialogs.h"
 #include "support/loopback_http_server.h"
 #include "support/qt_printers.h"
 
@@ -568,15 +571,18 @@ TEST_F(CodeReviewScreenTest, CommentsLoadOnceAndSendingReloadsThem) {
     EXPECT_EQ(count(post), 0);
     EXPECT_EQ(screen->commentInput()->toPlainText(), "  \n ");
 
-    // A refusal keeps the text.
+    // A refusal keeps the text, and the draft kept of it.
     answer(post, R"({"message":"Resource not accessible by integration"})", 403);
     screen->commentInput()->setPlainText("  LGTM  ");
+    EXPECT_TRUE(await(screen->saveUnsavedChanges(), 5000));
+    EXPECT_EQ(count(post), 0) << "keeping the draft posts nothing";
     screen->detail()->sendButton()->click();
     EXPECT_FALSE(screen->detail()->sendButton()->isEnabled());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->state().sending; }, 5000));
     EXPECT_EQ(toast(), "GitHub 403: Resource not accessible by integration");
     EXPECT_EQ(screen->commentInput()->toPlainText(), "  LGTM  ");
     EXPECT_TRUE(screen->detail()->sendButton()->isEnabled());
+    EXPECT_EQ(Preferences::instance().getString(CodeReviewScreen::kCommentDraftKey), "  LGTM  ");
 
     // Sent: trimmed, the input cleared, the list fetched again, then the message.
     answer(post, R"({"id":5})", 201);
@@ -588,6 +594,33 @@ TEST_F(CodeReviewScreenTest, CommentsLoadOnceAndSendingReloadsThem) {
     EXPECT_EQ(count(list), 2);
     EXPECT_EQ(screen->detail()->commentCards().size(), 2);
     EXPECT_EQ(toast(), "Comment sent.");
+    EXPECT_FALSE(Preferences::instance().contains(CodeReviewScreen::kCommentDraftKey)) << "the draft went with the comment";
+    EXPECT_FALSE(screen->hasUnsavedChanges());
+}
+
+// A comment typed and not sent is work: kept as a draft it opens with the next screen; a
+// discarded edit is no longer asked about and leaves the draft as it was.
+TEST_F(CodeReviewScreenTest, AnUnsentCommentIsKeptAsTheDraftTheFieldOpensWith) {
+    openScreen();
+    EXPECT_FALSE(screen->hasUnsavedChanges());
+    screen->commentInput()->setPlainText(" \n ");
+    EXPECT_FALSE(screen->hasUnsavedChanges()) << "blanks are no work";
+    screen->commentInput()->setPlainText("Needs a test for the empty cart\nand one more line");
+    EXPECT_TRUE(screen->hasUnsavedChanges());
+    EXPECT_EQ(screen->unsavedSummary(), "review comment: Needs a test for the empty cart");
+    EXPECT_TRUE(await(screen->saveUnsavedChanges(), 5000));
+    EXPECT_FALSE(screen->hasUnsavedChanges());
+
+    delete screen;
+    openScreen();
+    EXPECT_EQ(screen->commentInput()->toPlainText(), "Needs a test for the empty cart\nand one more line");
+    EXPECT_FALSE(screen->hasUnsavedChanges()) << "the restored draft is no new work";
+    screen->commentInput()->appendPlainText("typed, then dropped");
+    EXPECT_TRUE(screen->hasUnsavedChanges());
+    screen->discardUnsavedChanges();
+    EXPECT_FALSE(screen->hasUnsavedChanges());
+    EXPECT_EQ(Preferences::instance().getString(CodeReviewScreen::kCommentDraftKey),
+              "Needs a test for the empty cart\nand one more line");
 }
 
 // ---- CI ----
@@ -833,6 +866,53 @@ TEST_F(CodeReviewScreenTest, CreatingKeepsTheFieldsOnARefusalAndOpensTheNewReque
     EXPECT_EQ(screen->list()->tiles().size(), 2);
     EXPECT_EQ(screen->detail()->titleLabel()->text(), "#7 · Add X");
     EXPECT_LT(targets().lastIndexOf(kGhPulls), targets().lastIndexOf("/repos/octo/app/pulls/7/files?per_page=100"));
+}
+
+// A typed title is work: Escape leaves the dialog open and Cancel asks; cancel keeps it, discard
+// closes without a request, save is Create. An untouched dialog's Cancel closes at once.
+TEST_F(CodeReviewScreenTest, CancellingATypedNewPullRequestAsksFirst) {
+    addAccount(account("a1"));
+    openScreen();
+    const GitAccount a = store->accounts().first();
+    answer("/repos/octo/app/pulls", dump(ghPull(9, "Add Y")), 201);
+    const struct {
+        const char *name;
+        const char *title; // empty: untouched
+        const char *button; // null: no question
+        bool closes;
+        int sent;
+    } cases[] = {
+        {"untouched", "", nullptr, true, 0},
+        {"cancel", "Add Y", "unsavedCancel", false, 0},
+        {"discard", "Add Y", "unsavedDiscard", true, 0},
+        {"save", "Add Y", "unsavedSave", true, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = count("/repos/octo/app/pulls");
+        const QPointer<NewPrDialog> d = new NewPrDialog(screen, a, GitRepo{"11", "octo/app"}, {"main", "feat"});
+        auto result = d->result();
+        QTest::keyClicks(d->titleField(), c.title);
+        if (*c.title) {
+            QTest::keyClick(d->titleField(), Qt::Key_Escape);
+            QCoreApplication::processEvents();
+            ASSERT_TRUE(d && d->isVisible()) << "Escape keeps typed work";
+        }
+        d->cancelButton()->click();
+        if (c.button) {
+            ASSERT_TRUE(testdialogs::answer(Unsaved::kDialogName, c.button, 5000));
+        }
+        if (c.closes) {
+            ASSERT_TRUE(async::waitFor(result, 5000));
+            EXPECT_EQ(result.result().has_value(), c.sent > 0);
+        } else {
+            settle();
+            EXPECT_TRUE(d && d->isVisible());
+            EXPECT_TRUE(d->hasUnsavedChanges());
+            delete d;
+        }
+        EXPECT_EQ(count("/repos/octo/app/pulls") - before, c.sent);
+    }
 }
 
 TEST_F(CodeReviewScreenTest, ANewGitLabDraftCarriesItInTheTitle) {

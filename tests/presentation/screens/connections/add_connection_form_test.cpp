@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "domain/models/ssh_profile.h"
 #include "presentation/screens/connections/add_connection_form.h"
 #include "support/qt_printers.h"
@@ -346,6 +348,48 @@ TEST(ConnFormTest, PortsOutsideTheTcpRangeAreRefusedWhereTheEngineShowsThem) {
         s.useSsh = c.useSsh;
         s.sshPort = c.sshPort;
         EXPECT_EQ(ConnForm::portProblem(s).has_value(), c.refused);
+    }
+}
+
+// Work is what was typed or chosen; revealing a secret is not, nor a tile tap on a blank form,
+// but on a saved connection another engine is an edit.
+TEST(ConnFormTest, OnlyTypedTextOrAChoiceMadeIsWork) {
+    ConnectionProfile saved("c1", "Shop", "PostgreSQL", "db.lan", 5432, "app", "pw");
+    const ConnectionFormState blank, edited = ConnForm::stateFrom(saved);
+    struct Case {
+        const char *name;
+        const ConnectionFormState &opened;
+        std::function<void(ConnectionFormState &)> change;
+        bool work;
+    };
+    const Case cases[] = {
+        {"untouched", blank, [](ConnectionFormState &) {}, false},
+        {"a tile tapped", blank, [](ConnectionFormState &s) { ConnForm::changeEngine(s, "PostgreSQL"); }, false},
+        {"tiles tapped back and forth", blank,
+         [](ConnectionFormState &s) {
+             ConnForm::changeEngine(s, "SQLite");
+             ConnForm::changeEngine(s, "Redis");
+         },
+         false},
+        {"the password revealed", blank, [](ConnectionFormState &s) { s.showPassword = true; }, false},
+        {"an alias typed", blank, [](ConnectionFormState &s) { s.alias = "Shop"; }, true},
+        {"a tile tapped, then a host typed", blank,
+         [](ConnectionFormState &s) {
+             ConnForm::changeEngine(s, "PostgreSQL");
+             s.host = "db.lan";
+         },
+         true},
+        {"another port typed", blank, [](ConnectionFormState &s) { s.port = "3307"; }, true},
+        {"an environment chosen", blank, [](ConnectionFormState &s) { s.environment = "Production"; }, true},
+        {"a saved one untouched", edited, [](ConnectionFormState &) {}, false},
+        {"a saved one's key revealed", edited, [](ConnectionFormState &s) { s.showSshKey = true; }, false},
+        {"a saved one's engine changed", edited, [](ConnectionFormState &s) { ConnForm::changeEngine(s, "MySQL"); }, true},
+        {"a saved one's password changed", edited, [](ConnectionFormState &s) { s.password = "new"; }, true},
+    };
+    for (const Case &c : cases) {
+        ConnectionFormState now = c.opened;
+        c.change(now);
+        EXPECT_EQ(ConnForm::holdsWork(now, c.opened), c.work) << c.name;
     }
 }
 

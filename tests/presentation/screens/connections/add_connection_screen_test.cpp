@@ -12,12 +12,15 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "core/l10n/app_strings.h"
 #include "domain/services/db/session_roads.h"
 #include "domain/services/ssh/ssh_test_env.h"
 #include "presentation/screens/connections/add_connection_screen.h"
 #include "presentation/screens/connections/conn_screen_fixture.h"
 #include "presentation/screens/connections/connection_group_dialogs.h"
+#include "presentation/widgets/unsaved_changes.h"
 #include "support/dialogs.h"
 
 namespace add_connection_screen_test {
@@ -432,6 +435,59 @@ TEST_F(AddConnectionScreenTest, ATestRefusedForAChangedSshHostKeyCanForgetItAndT
     EXPECT_FALSE(second.contains(sshtest::kStaleFingerprint)) << second.toStdString();
     EXPECT_EQ(activeConfirm()->findChild<QPushButton *>("confirmOk")->text(), "OK");
     answerConfirm(true);
+}
+
+// The back arrow leaves at once from an untouched form (a tile tap is no work); typed work is
+// asked about: cancel keeps the form, discard leaves without a write, save leaves only once the
+// connection is stored (a refused port keeps the form with its message).
+TEST_F(AddConnectionScreenTest, BackAsksAboutTypedWorkAndSavesOnlyAValidForm) {
+    struct Case {
+        const char *name;
+        std::function<void(AddConnectionScreen *)> type;
+        const char *button; // null: no question
+        bool closed;
+        int stored;
+    };
+    const auto typed = [](AddConnectionScreen *f) {
+        type(f, "CONNECTION ALIAS", "Orders");
+        type(f, "HOST / IP", "db.lan");
+    };
+    const Case cases[] = {
+        {"untouched", [](AddConnectionScreen *) {}, nullptr, true, 0},
+        {"a tile tapped", [](AddConnectionScreen *f) { f->selectEngine("PostgreSQL"); }, nullptr, true, 0},
+        {"cancel", typed, "unsavedCancel", false, 0},
+        {"discard", typed, "unsavedDiscard", true, 0},
+        {"save with a wrong port",
+         [typed](AddConnectionScreen *f) {
+             typed(f);
+             type(f, "PORT", "99999");
+         },
+         "unsavedSave", false, 0},
+        {"save", typed, "unsavedSave", true, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const ConnectionProfile &p : store->profiles()) await(store->removeProfile(p.id));
+        auto *f = form();
+        QSignalSpy closed(f, &AddConnectionScreen::closed);
+        c.type(f);
+        settle();
+        f->findChild<QToolButton *>("addConnBack")->click();
+        if (c.button) {
+            EXPECT_TRUE(f->hasUnsavedChanges());
+            ASSERT_TRUE(testdialogs::answer(Unsaved::kDialogName, c.button, 5000));
+            QTest::qWait(50);
+        }
+        EXPECT_EQ(closed.count(), c.closed ? 1 : 0);
+        EXPECT_EQ(store->profiles().size(), c.stored);
+        if (!c.closed) {
+            EXPECT_TRUE(f->hasUnsavedChanges()) << "the work stays pending";
+        }
+        if (c.stored) {
+            EXPECT_EQ(store->profiles()[0].alias, "Orders");
+        }
+        delete f;
+    }
 }
 
 } // namespace add_connection_screen_test

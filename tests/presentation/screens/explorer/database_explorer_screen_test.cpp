@@ -32,6 +32,8 @@
 #include "presentation/screens/table_designer/table_designer_screen.h"
 #include "presentation/widgets/kit/elided_label.h"
 #include "presentation/widgets/route_stack.h"
+#include "presentation/widgets/unsaved_changes.h"
+#include "support/dialogs.h"
 #include "support/loopback_peers.h"
 #include "support/manual_pool_timers.h"
 #include "support/qt_printers.h"
@@ -962,6 +964,53 @@ TEST_F(ExplorerSqliteTest, CreateTableDialogChecksBeforeItRunsAndKeepsItsRowsOnF
     EXPECT_TRUE(d->errorText().isEmpty()) << "a new attempt clears the message";
     ASSERT_TRUE(waitUntil([&] { return fileTables().contains("people"); }));
     EXPECT_EQ(fileTables(), QStringList({"customers", "orders", "people"}));
+}
+
+// A typed table is work: the dialog's close and Cancel ask; cancel keeps it, discard closes
+// without a statement, save is Create. An untouched dialog closes at once.
+TEST_F(ExplorerSqliteTest, ClosingATypedCreateTableDialogAsksFirst) {
+    auto s = open();
+    ASSERT_TRUE(finish(s->loadTables("shop.db")));
+    const struct {
+        const char *name;
+        const char *table; // empty: untouched
+        const char *leaveBy;
+        const char *answer; // null: no question
+        bool closes;
+        bool created;
+    } cases[] = {
+        {"untouched", "", "dialogCancel", nullptr, true, false},
+        {"cancel", "drafts", "createTableClose", "unsavedCancel", false, false},
+        {"discard", "drafts", "dialogCancel", "unsavedDiscard", true, false},
+        {"save", "drafts", "createTableClose", "unsavedSave", true, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        s->showCreateTableDialog();
+        QPointer<ExplorerCreateTableDialog> d = visible<ExplorerCreateTableDialog>(s.get(), "explorerCreateTableDialog");
+        ASSERT_TRUE(d);
+        d->nameField()->setText(c.table);
+        EXPECT_EQ(d->hasUnsavedChanges(), *c.table != 0);
+        ASSERT_TRUE(click(d, c.leaveBy));
+        if (c.answer) {
+            ASSERT_TRUE(testdialogs::answer(Unsaved::kDialogName, c.answer, 5000));
+        }
+        if (c.closes) {
+            ASSERT_TRUE(waitUntil([&] { return !d || !d->isVisible(); }));
+        } else {
+            QTest::qWait(50);
+            EXPECT_TRUE(d && d->isVisible());
+            EXPECT_TRUE(d->hasUnsavedChanges());
+            d->discardUnsavedChanges();
+            ASSERT_TRUE(click(d, "dialogCancel"));
+            ASSERT_TRUE(waitUntil([&] { return !d || !d->isVisible(); }));
+        }
+        if (c.created) {
+            EXPECT_TRUE(waitUntil([&] { return fileTables().contains("drafts"); }));
+        } else {
+            EXPECT_FALSE(fileTables().contains("drafts"));
+        }
+    }
 }
 
 TEST_F(ExplorerSqliteTest, JoiningTheRegisteredSessionRestoresItsSchema) {

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -12,6 +13,7 @@
 #include "presentation/screens/git_client/git_conflict_resolver_dialog.h"
 #include "presentation/widgets/code_editor_control/code_text_controller.h"
 #include "support/await.h"
+#include "support/dialogs.h"
 #include "support/qt_printers.h"
 #include "support/app_stores_test.h"
 
@@ -161,6 +163,63 @@ TEST_F(GitDialogs, InlineEditorWaitsForItsSaveAndStaysOpenOnFailure) {
     EXPECT_EQ(await(done), std::optional<bool>(true));
     d->cancelButton()->click();
     EXPECT_EQ(await(result), std::optional<bool>(false));
+}
+
+// A file edited in place is not dropped without a question: Escape leaves it open, its close and
+// Cancel ask; cancel keeps it, discard closes without a write, save writes and closes, a
+// refused write keeps it open with the edit.
+TEST_F(GitDialogs, InlineEditorAsksBeforeAnEditIsDropped) {
+    struct Case {
+        const char *name;
+        const char *leaveBy; // the dialog's own button
+        const char *answer;
+        bool writeOk;
+        bool closes;
+        std::optional<bool> result;
+        int writes;
+    };
+    const Case cases[] = {
+        {"cancel", "gitDialogClose", "unsavedCancel", true, false, std::nullopt, 0},
+        {"discard", "gitDialogClose", "unsavedDiscard", true, true, std::nullopt, 0},
+        {"save from Cancel", "gitDialogCancel", "unsavedSave", true, true, true, 1},
+        {"save refused", "gitDialogCancel", "unsavedSave", false, false, std::nullopt, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList written;
+        const QPointer<GitInlineEditDialog> d = new GitInlineEditDialog(&host, "a.txt", "one\n", "plaintext", false,
+                                                                        [&](const QString &text) {
+                                                                            written << text;
+                                                                            return async::ready(c.writeOk);
+                                                                        });
+        d->open();
+        auto result = d->result();
+        EXPECT_FALSE(d->hasUnsavedChanges());
+        d->controller()->setText("one\ntwo\n");
+        EXPECT_TRUE(d->hasUnsavedChanges());
+        QTest::keyClick(d, Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(d && d->isVisible()) << "Escape keeps typed work";
+        auto *button = d->findChild<QPushButton *>(c.leaveBy);
+        ASSERT_TRUE(button);
+        button->click();
+        ASSERT_TRUE(testdialogs::answer(Unsaved::kDialogName, c.answer, 5000));
+        QTest::qWait(30);
+        EXPECT_EQ(written.size(), c.writes);
+        if (c.writes) {
+            EXPECT_EQ(written.last(), "one\ntwo\n");
+        }
+        EXPECT_EQ(!d || !d->isVisible(), c.closes);
+        if (c.closes) {
+            EXPECT_EQ(await(result), c.result);
+        } else {
+            EXPECT_TRUE(pending(result));
+            EXPECT_TRUE(d->hasUnsavedChanges());
+            d->discardUnsavedChanges();
+            d->cancelButton()->click();
+            EXPECT_EQ(await(result), std::optional<bool>(false)) << "nothing left to ask about";
+        }
+    }
 }
 
 TEST_F(GitDialogs, CommitMessageComesBackAsTyped) {

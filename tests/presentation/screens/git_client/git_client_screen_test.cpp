@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -10,6 +11,7 @@
 
 #include "domain/services/git/git_client_screen_state.h"
 #include "domain/services/git/git_screen_actions.h"
+#include "platform/preferences.h"
 #include "presentation/screens/git_client/git_client_dialogs.h"
 #include "presentation/screens/git_client/git_client_screen.h"
 #include "presentation/screens/git_client/git_conflict_resolver_dialog.h"
@@ -51,6 +53,12 @@ protected:
     void open(const Repo &repo) {
         await(state().openPath(repo.path));
         screen->refreshNow();
+    }
+    // One commit and a change on top of it: the staging area with its message box shows.
+    static void withAChange(const Repo &repo) {
+        repo.write("a.txt", "1\n");
+        repo.commitAll("first");
+        repo.write("a.txt", "2\n");
     }
     template <typename T> T *find(const QString &name) { return screen->findChild<T *>(name); }
     template <typename T> QList<T *> all(const QString &name) { return screen->findChildren<T *>(name); }
@@ -126,6 +134,78 @@ TEST_F(GitScreen, TheOpenRepositoryTileIsInertAndRemovingItKeepsTheWorkspace) {
     EXPECT_NE(find<QWidget>("gitWorkspace"), nullptr);
     EXPECT_EQ(state().repoPath, repo.path);
     EXPECT_NE(find<QLabel>("gitNoProjects"), nullptr);
+}
+
+// A commit message kept as a draft belongs to its repository: it comes back when the
+// repository opens again, a switch to another repository keeps what was typed for the one
+// left, and a commit made drops it.
+TEST_F(GitScreen, TheCommitMessageDraftFollowsItsRepository) {
+    Repo one, two;
+    withAChange(one);
+    withAChange(two);
+    open(one);
+    ASSERT_NE(screen->stagingPanel(), nullptr);
+    EXPECT_FALSE(screen->hasUnsavedChanges()) << "an empty box holds nothing";
+    screen->stagingPanel()->messageField()->setPlainText("Fix the login page");
+    EXPECT_TRUE(screen->hasUnsavedChanges());
+    EXPECT_TRUE(screen->unsavedSummary().contains("Fix the login page")) << screen->unsavedSummary().toStdString();
+    EXPECT_TRUE(await(screen->saveUnsavedChanges()));
+    EXPECT_FALSE(screen->hasUnsavedChanges());
+    EXPECT_EQ(testgit::statusOf(one.path).value("a.txt"), " M") << "keeping a draft commits nothing";
+
+    // The draft comes back in a new screen.
+    screen = std::make_unique<GitClientScreen>();
+    screen->resize(1400, 900);
+    screen->show();
+    await(screen->booted());
+    open(one);
+    ASSERT_NE(screen->stagingPanel(), nullptr);
+    EXPECT_EQ(screen->stagingPanel()->messageField()->toPlainText(), "Fix the login page");
+    EXPECT_FALSE(screen->hasUnsavedChanges()) << "a restored draft is no new work";
+
+    // Typed further, then another repository: the typing stays with the first one.
+    screen->stagingPanel()->messageField()->setPlainText("Fix the login page\n\nand its tests");
+    open(two);
+    EXPECT_EQ(screen->actions().message(), "") << "the other repository has no draft";
+    EXPECT_FALSE(screen->hasUnsavedChanges());
+    open(one);
+    EXPECT_EQ(screen->actions().message(), "Fix the login page\n\nand its tests");
+
+    // A discarded edit stays in the box but is no longer asked about; the draft is not changed.
+    screen->stagingPanel()->messageField()->setPlainText("Typed, then dropped");
+    screen->discardUnsavedChanges();
+    EXPECT_FALSE(screen->hasUnsavedChanges());
+    open(two);
+    open(one);
+    EXPECT_EQ(screen->actions().message(), "Fix the login page\n\nand its tests");
+
+    // The commit uses the message and drops the draft.
+    await(screen->actions().stageAll());
+    await(screen->actions().commit());
+    EXPECT_EQ(one.run({"log", "-1", "--pretty=%s"}).trimmed(), "Fix the login page");
+    EXPECT_EQ(screen->actions().message(), "");
+    open(two);
+    open(one);
+    EXPECT_EQ(screen->actions().message(), "") << "the draft went with the commit";
+}
+
+// A draft that cannot be written is no draft: the save answers false, and a switch to another
+// repository leaves the message in the box, still asked about, with the failure shown.
+TEST_F(GitScreen, AnUnwritableDraftKeepsTheMessageInTheBox) {
+    Repo one, two;
+    withAChange(one);
+    withAChange(two);
+    open(one);
+    screen->actions().setMessage("Fix the login page");
+    QFile blocker(m_prefsDir.filePath("plain-file"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    Preferences::setInstanceFile(m_prefsDir.filePath("plain-file/prefs.ini"));
+    EXPECT_FALSE(await(screen->saveUnsavedChanges()));
+    EXPECT_TRUE(screen->hasUnsavedChanges());
+    open(two);
+    EXPECT_EQ(screen->actions().message(), "Fix the login page");
+    EXPECT_TRUE(screen->hasUnsavedChanges());
 }
 
 TEST_F(GitScreen, StagingListsAndCommitButtons) {

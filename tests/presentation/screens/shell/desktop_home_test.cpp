@@ -1,7 +1,10 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -18,9 +21,14 @@
 #include "presentation/providers/app_values.h"
 #include "presentation/providers/connection_provider.h"
 #include "presentation/providers/notes_provider.h"
+#include "presentation/providers/ssh_profile_provider.h"
 #include "presentation/providers/snippet_provider.h"
 #include "presentation/screens/code_editor/code_editor_screen.h"
+#include "presentation/screens/code_review/code_review_screen.h"
+#include "presentation/screens/connections/add_connection_screen.h"
+#include "presentation/screens/connections/connections_list_screen.h"
 #include "presentation/screens/explorer/database_explorer_screen.h"
+#include "presentation/screens/git_client/git_client_screen.h"
 #include "presentation/screens/shell/command_palette_dialog.h"
 #include "presentation/screens/shell/desktop_home.h"
 #include "presentation/screens/shell/desktop_sidebar.h"
@@ -32,6 +40,8 @@
 #include "presentation/screens/shell/tab_switcher_dialog.h"
 #include "presentation/screens/shell/tool_screen_registry.h"
 #include "presentation/screens/shell/tools_catalogue.h"
+#include "presentation/screens/ssh/add_ssh_profile_screen.h"
+#include "presentation/screens/ssh/ssh_quick_access_screen.h"
 #include "presentation/screens/table_data/table_data_grid.h"
 #include "presentation/screens/table_data/table_data_model.h"
 #include "presentation/screens/table_data/table_data_screen.h"
@@ -42,6 +52,7 @@
 #include "presentation/widgets/unsaved_changes.h"
 #include "support/app_stores_test.h"
 #include "support/dialogs.h"
+#include "support/git_repo.h"
 #include "support/qt_printers.h"
 #include "support/notes_files.h"
 #include "support/sql_engines.h"
@@ -67,6 +78,19 @@ int openConfirmDialogs() { return activeConfirm() && activeConfirm()->isVisible(
 
 // Saves the screen's pending edits; false when the save did not end in time or left some.
 bool settleSave(TableDataScreen *data) { return async::waitFor(data->saveAll(), 20000) && !data->hasPendingChanges(); }
+
+// The tool screen itself, or the widget of that type inside it.
+template <typename T> T *inside(QWidget *tool) {
+    if (auto *self = qobject_cast<T *>(tool)) return self;
+    return tool->findChild<T *>();
+}
+
+// The form open in the tool, else the one its list opens.
+template <typename Form, typename List> Form *formIn(QWidget *tool, void (List::*open)()) {
+    if (auto *form = tool->findChild<Form *>()) return form;
+    if (auto *list = inside<List>(tool)) (list->*open)();
+    return tool->findChild<Form *>();
+}
 
 class DesktopHomeTest : public testenv::AppStoresTest {
 protected:
@@ -284,6 +308,103 @@ TEST_F(DesktopHomeTest, ClosingTheCodeEditorWithAModifiedFileAsksAboutIt) {
         QTest::qWait(50);
         EXPECT_EQ(d->model().openedTabs().isEmpty(), a.closed);
         EXPECT_EQ(onDisk(), a.stored);
+    }
+}
+
+// Closing a tool's tab that holds a typed form or message asks about it: cancel keeps the tab
+// and the work, discard stores nothing, save stores it (the form's own save, or the draft).
+TEST_F(DesktopHomeTest, ClosingAToolTabWithTypedWorkAsksAboutIt) {
+    for (const char *t : {"tutorial_dbList_done_v1", "tutorial_addConnection_done_v1", "tutorial_sshList_done_v1",
+                          "tutorial_addSsh_done_v1"})
+        Preferences::instance().setBool(QString::fromLatin1(t), true);
+    const testgit::Repo repo;
+    repo.write("a.txt", "1\n");
+    repo.commitAll("first");
+    repo.write("a.txt", "2\n");
+    const auto idOf = [](const char *id) { return Nav::indexOfId(QString::fromLatin1(id)).value_or(-1); };
+    const auto aliases = [](const auto &profiles) {
+        QStringList out;
+        for (const auto &p : profiles) out << p.alias;
+        return out.join(",");
+    };
+    struct Row {
+        const char *name;
+        int tab;
+        std::function<void(QWidget *tool, const QString &text)> type;
+        std::function<QString()> stored;
+    };
+    const Row rows[] = {
+        {"connection form", Nav::kDbClient,
+         [](QWidget *tool, const QString &text) {
+             auto *form = formIn<AddConnectionScreen>(tool, &ConnectionsListScreen::addConnection);
+             ASSERT_NE(form, nullptr);
+             qobject_cast<QLineEdit *>(form->fieldByLabel("CONNECTION ALIAS"))->setText(text);
+         },
+         [&aliases] { return aliases(stores<ConnectionProvider>().profiles()); }},
+        {"ssh host form", Nav::kSsh,
+         [](QWidget *tool, const QString &text) {
+             auto *form = formIn<AddSshProfileScreen>(tool, &SshQuickAccessScreen::addHost);
+             ASSERT_NE(form, nullptr);
+             form->aliasField()->setText(text);
+             form->hostField()->setText("10.0.0.9");
+             form->userField()->setText("ops");
+         },
+         [&aliases] { return aliases(stores<SshProfileProvider>().profiles()); }},
+        {"commit message", idOf("git_client"),
+         [&repo](QWidget *tool, const QString &text) {
+             auto *git = inside<GitClientScreen>(tool);
+             ASSERT_NE(git, nullptr);
+             if (!git->state().repoPath) {
+                 ASSERT_TRUE(async::waitFor(git->booted(), 10000));
+                 ASSERT_TRUE(async::waitFor(git->state().openPath(repo.path), 10000));
+             }
+             git->actions().setMessage(text);
+         },
+         [&repo] {
+             const QString drafts = Preferences::instance().getString(GitScreenActions::kDraftsKey).value_or("");
+             return QJsonDocument::fromJson(drafts.toUtf8()).object().value(repo.path).toString() + "|" +
+                    repo.run({"log", "--pretty=%s"}).trimmed();
+         }},
+        {"review comment", idOf("code_review"),
+         [](QWidget *tool, const QString &text) {
+             auto *review = inside<CodeReviewScreen>(tool);
+             ASSERT_NE(review, nullptr);
+             review->commentInput()->setPlainText(text);
+         },
+         [] { return Preferences::instance().getString(CodeReviewScreen::kCommentDraftKey).value_or(""); }},
+    };
+    const struct {
+        const char *button;
+        bool closed, stored;
+    } answers[] = {{"unsavedCancel", false, false}, {"unsavedDiscard", true, false}, {"unsavedSave", true, true}};
+    DesktopHome *d = start();
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_GE(row.tab, 0);
+        const QString before = row.stored();
+        for (const auto &a : answers) {
+            SCOPED_TRACE(a.button);
+            const QString text = QString("Work %1 %2").arg(row.name, a.button);
+            d->navigate(row.tab);
+            QWidget *tool = d->toolScreen(row.tab);
+            ASSERT_NE(tool, nullptr);
+            row.type(tool, text);
+            if (::testing::Test::HasFatalFailure()) return;
+            d->closeTab(row.tab);
+            QDialog *question = testdialogs::dialogNamed(Unsaved::kDialogName, 5000);
+            ASSERT_NE(question, nullptr);
+            EXPECT_TRUE(question->findChild<QLabel *>("unsavedList")->text().contains(text))
+                << question->findChild<QLabel *>("unsavedList")->text().toStdString();
+            question->findChild<QPushButton *>(a.button)->click();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !d->model().openedTabs().contains(row.tab) == a.closed; }, 10000));
+            QTest::qWait(50);
+            EXPECT_EQ(!d->model().openedTabs().contains(row.tab), a.closed);
+            if (a.stored) {
+                EXPECT_TRUE(row.stored().contains(text)) << row.stored().toStdString();
+            } else {
+                EXPECT_EQ(row.stored(), before);
+            }
+        }
     }
 }
 

@@ -3,7 +3,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QToolButton>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "core/l10n/app_strings.h"
 #include "presentation/providers/active_session_provider.h"
@@ -12,6 +15,8 @@
 #include "presentation/widgets/coach_mark_overlay.h"
 #include "presentation/widgets/group_dialogs.h"
 #include "presentation/widgets/kit/toggle_switch.h"
+#include "presentation/widgets/unsaved_changes.h"
+#include "support/dialogs.h"
 #include "support/locked_keychain.h"
 #include "support/stub_ssh_tab.h"
 
@@ -250,6 +255,63 @@ TEST_F(AddSshProfileScreenTest, AFailedSaveShowsTheErrorAndGivesTheButtonBack) {
     EXPECT_EQ(saved.count(), 0);
     EXPECT_TRUE(f->saveButton()->isEnabled());
     EXPECT_EQ(FloatingMessage::current(f), "Kunci tidak tersedia.");
+}
+
+// The back arrow leaves at once when nothing was typed; typed work is asked about: cancel keeps
+// the form, discard leaves without a write, save leaves only once the host is stored (failed
+// checks and a refused write keep the form with its message).
+TEST_F(AddSshProfileScreenTest, BackAsksAboutTypedWorkAndSavesOnlyAValidForm) {
+    struct Case {
+        const char *name;
+        std::function<void(AddSshProfileScreen *)> type;
+        const char *button; // null: no question
+        bool locked;        // the keychain refuses the write
+        bool closed;
+        int stored; // -1: not looked at (a refused write leaves the host in the store's memory)
+    };
+    const Case cases[] = {
+        {"untouched", [](AddSshProfileScreen *) {}, nullptr, false, true, 0},
+        {"only looked at the password", [](AddSshProfileScreen *f) { f->passwordEye()->click(); }, nullptr, false, true, 0},
+        {"cancel", [this](AddSshProfileScreen *f) { fill(f, "10.0.0.2", "22", "ops"); }, "unsavedCancel", false, false, 0},
+        {"discard", [this](AddSshProfileScreen *f) { fill(f, "10.0.0.2", "22", "ops"); }, "unsavedDiscard", false, true, 0},
+        {"save without a user", [](AddSshProfileScreen *f) { f->hostField()->setText("10.0.0.2"); }, "unsavedSave", false,
+         false, 0},
+        {"save refused", [this](AddSshProfileScreen *f) { fill(f, "10.0.0.2", "22", "ops"); }, "unsavedSave", true, false, -1},
+        {"save", [this](AddSshProfileScreen *f) { fill(f, "10.0.0.2", "22", "ops"); }, "unsavedSave", false, true, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const SshProfile &p : hosts->profiles()) await(hosts->remove(p.id));
+        if (c.locked) {
+            Keychain::setInstance(std::make_unique<LockedKeychain>());
+            Keychain::setKeyFile(std::make_unique<LockedKeychain>());
+            SecureStore::resetForTesting();
+        }
+        auto *f = form();
+        QSignalSpy closed(f, &AddSshProfileScreen::closed);
+        c.type(f);
+        f->findChild<QToolButton *>("addSshBack")->click();
+        if (c.button) {
+            EXPECT_TRUE(f->hasUnsavedChanges());
+            ASSERT_TRUE(testdialogs::answer(Unsaved::kDialogName, c.button, 5000));
+            QTest::qWait(50);
+            (void)QTest::qWaitFor([&] { return !f->isSaving(); }, 5000);
+        }
+        EXPECT_EQ(closed.count(), c.closed ? 1 : 0);
+        if (c.stored >= 0) {
+            EXPECT_EQ(hosts->profiles().size(), c.stored);
+        }
+        if (!c.closed) {
+            EXPECT_TRUE(f->hasUnsavedChanges()) << "the work stays pending";
+        }
+        if (c.locked) {
+            EXPECT_EQ(FloatingMessage::current(f), "Kunci tidak tersedia.");
+            Keychain::setKeyFile(nullptr);
+            Keychain::setInstance(std::make_unique<FileKeychain>(m_keys.path()));
+            SecureStore::resetForTesting();
+        }
+        delete f;
+    }
 }
 
 } // namespace add_ssh_profile_screen_test

@@ -100,6 +100,7 @@ struct ColumnDef {
     bool primaryKey = false;
     bool autoIncrement = false;
     QString defaultValue;
+    bool operator==(const ColumnDef &) const = default;
 };
 
 QStringList columnTypes(const Target &target);
