@@ -4,6 +4,10 @@
 //   - our peak memory (VmHWM, reset before each of our runs) for the large file;
 //   - listing a folder of 10,000 entries (listdir, sort, row texts) over SFTP against
 //     sftp -b - running "ls -l", and over FTP against curl -s ftp://…/folder/.
+//   - the large download as whole programs in alternated rounds (the order turning each round,
+//     the first a warm-up not kept; --rounds=N): this program's --download mode (connect, log
+//     in, open SFTP, SftpTransfer::download) against scp and sftp, every copy compared with the
+//     source byte for byte.
 // Prints each figure and the ratios (ours / peer; above 1 is faster).
 // Run: source the harness env.sh, then build/bench/sftp_transfer_bench.
 #include <benchmark/benchmark.h>
@@ -22,6 +26,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include "bench_support.h"
 #include "core/utils/async.h"
 #include "domain/models/connection_profile.h"
 #include "domain/models/engine_names.h"
@@ -49,9 +54,11 @@ std::unique_ptr<QTemporaryDir> g_dir;
 QString g_remote; // our folder in the login's home
 std::shared_ptr<SftpPanelData> g_sftp, g_ftp;
 std::map<std::string, double> g_figures; // MB/s, or ms for listings, or MiB for memory
+bench_support::Alternation g_wholeDownload;
 
+// Sleeps in the event loop while it waits, as the application's own thread does.
 template <typename T> T await(QFuture<T> f) {
-    if (!async::waitFor(f, 1800000)) throw std::runtime_error("timed out");
+    if (!bench_support::idleUntilFinished(f, 1800000)) throw std::runtime_error("timed out");
     return async::take(f);
 }
 
@@ -94,7 +101,15 @@ bool run(const QString &program, const QStringList &args, const QByteArray &inpu
     return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
+ConnectionProfile sftpProfile() {
+    ConnectionProfile p("bench", "Bench", EngineNames::sftp, g.host, g.port, g.user, QString());
+    p.useSshKey = true;
+    p.sshPrivateKey = g.key;
+    return p;
+}
+
 QString bigLocal() { return g_dir->filePath("big.bin"); }
+QString bigRemote() { return g_remote + "/big-src.bin"; }
 QString treeLocal() { return g_dir->filePath("tree"); }
 double bytesOfTree() { return kTreeFiles * 1024.0; }
 
@@ -116,6 +131,8 @@ void prepare() {
         QDir().mkpath(d);
         own(d);
     }
+    QFile::copy(bigLocal(), bigRemote());
+    own(bigRemote());
     for (int i = 0; i < kListEntries; ++i) {
         QFile f(g_remote + QStringLiteral("/list/entry-%1").arg(i, 5, 10, QLatin1Char('0')));
         f.open(QIODevice::WriteOnly);
@@ -232,6 +249,60 @@ void TreeDownloadSftp(benchmark::State &state) {
     });
 }
 
+// Whether the file holds exactly the bytes of the large source file.
+bool sameAsBig(const QString &path) {
+    QFile a(bigLocal()), b(path);
+    if (!a.open(QIODevice::ReadOnly) || !b.open(QIODevice::ReadOnly) || a.size() != b.size()) return false;
+    while (!a.atEnd())
+        if (a.read(4 << 20) != b.read(4 << 20)) return false;
+    return true;
+}
+
+// One whole-program download of the large file: milliseconds, or -1 when it failed or the
+// copy differs from the source.
+double wholeDownload(const QString &program, const QStringList &args, const QString &into) {
+    QFile::remove(into);
+    QElapsedTimer t;
+    t.start();
+    const bench_support::ChildRun run = bench_support::runProgram(program, args, QString(), QString(), QStringLiteral("WF_BENCH"), "1");
+    const double ms = double(t.nsecsElapsed()) / 1e6;
+    const bool same = run.exitCode == 0 && sameAsBig(into);
+    if (!same) std::fprintf(stderr, "%s: exit %d, the copy %s\n", qPrintable(program), run.exitCode, run.exitCode == 0 ? "differs" : "failed");
+    QFile::remove(into);
+    return same ? ms : -1;
+}
+
+void BigDownloadWhole(benchmark::State &state) {
+    if (!g.error.isEmpty()) return state.SkipWithError(g.error.toStdString().c_str());
+    const QString self = QCoreApplication::applicationFilePath();
+    const QString into = g_dir->filePath("down-whole.bin");
+    const QString sftpBatch = g_dir->filePath("get.batch");
+    QFile batch(sftpBatch);
+    batch.open(QIODevice::WriteOnly);
+    batch.write(("get " + bigRemote() + " " + into + "\n").toUtf8());
+    batch.close();
+    bench_support::alternate(
+        state, g_wholeDownload,
+        {{"ours", [&] { return wholeDownload(self, {"--download", bigRemote(), into}, into); }},
+         {"scp", [&] { return wholeDownload("scp", sshOptions("-P") << "-q" << target(bigRemote()) << into, into); }},
+         {"sftp", [&] { return wholeDownload("sftp", sshOptions("-P") << "-q" << "-b" << sftpBatch << g.user + "@" + g.host, into); }}});
+}
+
+// --download REMOTE LOCAL: our side of the whole-program download.
+int runDownload(const QString &remote, const QString &local) {
+    KnownHostsStore::setInstanceFile(g_dir->filePath("known_hosts.json"));
+    HostKeyPrompt::setDefaultInstance(std::make_shared<ProgrammableHostKeyPrompt>(true));
+    try {
+        auto panel = await(SftpPanelData::connect(sftpProfile()));
+        await(SftpTransfer::download(panel->sftp, remote, local));
+        panel->dispose();
+        return 0;
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "download: %s\n", e.what());
+        return 1;
+    }
+}
+
 // Listings: milliseconds, median of the iterations.
 template <typename F> void listed(benchmark::State &state, const std::string &name, F work) {
     if (!g.error.isEmpty()) {
@@ -306,6 +377,15 @@ void printSummary() {
         for (const char *peer : {"scp", "sftp"})
             ratio(std::string(what) + " MB/s, ours / " + peer, std::string(what) + " ours", std::string(what) + " " + peer, false);
     ratio("list 10000 over SFTP, speed ours / sftp ls -l", "list sftp ours ms", "list sftp openssh ms", true);
+    if (g_wholeDownload.rounds() > 0) {
+        const double mb = double(g.bigBytes) / 1e6;
+        std::printf("\nlarge download, whole programs: ours %.1f MB/s, scp %.1f MB/s, sftp %.1f MB/s (medians)\n",
+                    mb / (g_wholeDownload.medianOf("ours") / 1000), mb / (g_wholeDownload.medianOf("scp") / 1000),
+                    mb / (g_wholeDownload.medianOf("sftp") / 1000));
+        // Speed ratios: the peer's time over ours, per round.
+        std::printf("  median ratio ours / scp %.2f, ours / sftp %.2f over %zu alternated rounds\n", g_wholeDownload.medianRatio("scp", "ours"),
+                    g_wholeDownload.medianRatio("sftp", "ours"), g_wholeDownload.rounds());
+    }
     ratio("list 10000 over FTP, speed ours / curl", "list ftp ours ms", "list ftp curl ms", true);
 }
 
@@ -321,18 +401,16 @@ int main(int argc, char **argv) {
     g.ftpPort = qEnvironmentVariable("WF_TEST_FTP_PORT").toInt();
     g.ftpUser = qEnvironmentVariable("WF_TEST_FTP_USER");
     g.ftpPassword = qEnvironmentVariable("WF_TEST_FTP_PASSWORD");
-    for (int i = 1; i < argc; ++i)
-        if (std::strncmp(argv[i], "--mb=", 5) == 0) g.bigBytes = std::atoll(argv[i] + 5) * 1024LL * 1024;
+    if (argc == 4 && QByteArray(argv[1]) == "--download") return runDownload(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    g.bigBytes = qint64(bench_support::intFlag(argc, argv, "mb", 1024)) * 1024 * 1024;
+    const int rounds = bench_support::intFlag(argc, argv, "rounds", 7);
     if (const passwd *pw = getpwnam(g.user.toUtf8().constData())) g.home = QFile::decodeName(pw->pw_dir);
     if (g.port == 0 || g.home.isEmpty()) g.error = QStringLiteral("WF_TEST_SSHD_* not set: source the harness env.sh");
     if (g.error.isEmpty()) {
         KnownHostsStore::setInstanceFile(g_dir->filePath("known_hosts.json"));
         HostKeyPrompt::setDefaultInstance(std::make_shared<ProgrammableHostKeyPrompt>(true));
-        ConnectionProfile p("bench", "Bench", EngineNames::sftp, g.host, g.port, g.user, QString());
-        p.useSshKey = true;
-        p.sshPrivateKey = g.key;
         try {
-            g_sftp = await(SftpPanelData::connect(p));
+            g_sftp = await(SftpPanelData::connect(sftpProfile()));
             if (g.ftpPort) g_ftp = await(SftpPanelData::connect(ConnectionProfile("bench-ftp", "", EngineNames::ftp, g.host, g.ftpPort,
                                                                                   g.ftpUser, g.ftpPassword)));
             prepare();
@@ -348,6 +426,7 @@ int main(int argc, char **argv) {
     once(benchmark::RegisterBenchmark("BigDownload/ours", BigDownloadOurs));
     once(benchmark::RegisterBenchmark("BigDownload/scp", BigDownloadScp));
     once(benchmark::RegisterBenchmark("BigDownload/sftp", BigDownloadSftp));
+    benchmark::RegisterBenchmark("BigDownload/whole", BigDownloadWhole)->Iterations(rounds)->Unit(benchmark::kMillisecond);
     once(benchmark::RegisterBenchmark("TreeUpload/ours", TreeUploadOurs));
     once(benchmark::RegisterBenchmark("TreeUpload/scp", TreeUploadScp));
     once(benchmark::RegisterBenchmark("TreeUpload/sftp", TreeUploadSftp));
