@@ -6,8 +6,8 @@
 //     (--mb=N) from a target server of this program (download) or to it (upload). The time
 //     runs from the start of the forwarding program to the last byte, and the byte count is
 //     checked on both ends;
-//   - the time of SshConnector::connectFromProfile (TCP, key exchange, public-key login)
-//     against `ssh -o BatchMode=yes ... true`.
+//   - the time of SshConnector::connectFromProfile (TCP, key exchange, public-key login) and
+//     running `true` against `ssh -o BatchMode=yes ... true`.
 // Prints the medians and the median of the per-round ratios (throughput: ours / OpenSSH's,
 // above 1 is faster; connect time: ours / OpenSSH's, below 1 is faster).
 //
@@ -254,8 +254,11 @@ void Connect(benchmark::State &state) {
         {{"ours",
           [timed] {
               return timed([] {
-                  await(SshConnector::connectFromProfile(profile()))->close();
-                  return true;
+                  // Log in and run the same command as the peer, so both open a session.
+                  auto client = await(SshConnector::connectFromProfile(profile()));
+                  const bool ran = await(client->exec(QStringLiteral("true"))).exitCode == 0;
+                  client->close();
+                  return ran;
               });
           }},
          {"openssh", [timed] {

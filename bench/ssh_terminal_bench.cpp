@@ -115,12 +115,9 @@ int runOurs(const QString &command, const QString &knownHosts, qint64 expected) 
     return result;
 }
 
-struct Run {
+struct Run : terminal_peers::LiveBench {
     Sshd sshd;
-    QString self, knownHosts, socket, count;
-    std::unique_ptr<QTemporaryDir> dir;
-    std::unique_ptr<terminal_peers::XvfbDisplay> display;
-    QString error;
+    QString knownHosts, socket, count;
 };
 Run &run() {
     static Run r;
@@ -208,10 +205,8 @@ int main(int argc, char **argv) {
 
     Run &r = run();
     r.sshd = sshd();
-    r.dir = std::make_unique<QTemporaryDir>();
     if (!r.sshd.valid()) r.error = QStringLiteral("no sshd: start tests/servers/all.sh and load its env.sh");
-    for (const QString &t : QStringList{"xterm", "Xvfb", "tmux", "ssh", "dd"})
-        if (r.error.isEmpty() && QStandardPaths::findExecutable(t).isEmpty()) r.error = t + " is missing: run scripts/install-deps.sh --bench";
+    r.start({"xterm", "Xvfb", "tmux", "ssh", "dd"}, 90);
     const QString logPath = r.dir->filePath("app.log");
     QByteArray log = bench_support::terminalLog();
     {
@@ -238,11 +233,6 @@ int main(int argc, char **argv) {
                           .arg(log.size())
                           .arg(QString::fromLocal8Bit(count.readAllStandardError()).trimmed());
     }
-    if (r.error.isEmpty()) {
-        r.display = std::make_unique<terminal_peers::XvfbDisplay>(90);
-        if (!r.display->ok()) r.error = QStringLiteral("Xvfb did not start");
-    }
-    r.self = QFileInfo(QCoreApplication::applicationFilePath()).absoluteFilePath();
     r.knownHosts = r.dir->filePath("known_hosts.json");
     r.socket = r.dir->filePath("tmux.sock");
     r.count = r.dir->filePath("dd.count");

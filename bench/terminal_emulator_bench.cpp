@@ -129,14 +129,8 @@ int liveFile(const QString &path) {
     return got == expected ? 0 : 1;
 }
 
-struct LiveSetup {
-    QString self;
-    std::unique_ptr<QTemporaryDir> dir;
-    std::unique_ptr<terminal_peers::XvfbDisplay> display;
-    QString error;
-};
-LiveSetup &live() {
-    static LiveSetup s;
+terminal_peers::LiveBench &live() {
+    static terminal_peers::LiveBench s;
     return s;
 }
 std::vector<bench_support::Alternation> &liveTimes() {
@@ -145,7 +139,7 @@ std::vector<bench_support::Alternation> &liveTimes() {
 }
 
 void BM_LiveVsXterm(benchmark::State &state) {
-    LiveSetup &l = live();
+    terminal_peers::LiveBench &l = live();
     if (!l.error.isEmpty()) return state.SkipWithError(l.error.toStdString().c_str());
     const Input &in = inputs()[size_t(state.range(0))];
     state.SetLabel(in.name);
@@ -196,15 +190,7 @@ int main(int argc, char **argv) {
     const QByteArray seq = seqOutput(), log = logOutput();
     inputs().push_back({"seq", seq, asPtyDelivers(seq)});
     inputs().push_back({"log", log, asPtyDelivers(log)});
-    LiveSetup &l = live();
-    l.self = QFileInfo(QCoreApplication::applicationFilePath()).absoluteFilePath();
-    l.dir = std::make_unique<QTemporaryDir>();
-    for (const QString &t : {QStringLiteral("xterm"), QStringLiteral("Xvfb")})
-        if (QStandardPaths::findExecutable(t).isEmpty()) l.error = t + " is missing: run scripts/install-deps.sh --bench";
-    if (l.error.isEmpty()) {
-        l.display = std::make_unique<terminal_peers::XvfbDisplay>(90);
-        if (!l.display->ok()) l.error = QStringLiteral("Xvfb did not start");
-    }
+    live().start({"xterm", "Xvfb", "dd"}, 90);
     benchmark::RegisterBenchmark("BM_LiveVsXterm", BM_LiveVsXterm)->Arg(0)->Arg(1)->Iterations(rounds)->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -11,9 +11,11 @@
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QThread>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -48,6 +50,24 @@ private:
     int m_number;
     QProcess m_server;
     bool m_ok = false;
+};
+
+// What a live comparison holds for its run: our program's path, a scratch folder, the display,
+// and why it cannot run (empty when it can).
+struct LiveBench {
+    QString self, error;
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<XvfbDisplay> display;
+    // Checks that the programs are there, then starts the display.
+    void start(const QStringList &programs, int displayBase) {
+        self = QFileInfo(QCoreApplication::applicationFilePath()).absoluteFilePath();
+        dir = std::make_unique<QTemporaryDir>();
+        for (const QString &t : programs)
+            if (error.isEmpty() && QStandardPaths::findExecutable(t).isEmpty()) error = t + " is missing: run scripts/install-deps.sh --bench";
+        if (!error.isEmpty()) return;
+        display = std::make_unique<XvfbDisplay>(displayBase);
+        if (!display->ok()) error = QStringLiteral("Xvfb did not start");
+    }
 };
 
 // Milliseconds of one whole program run on the display, from its start to its exit; -1 when
