@@ -193,10 +193,15 @@ bool sftpBatch(const QString &commands) {
     return run("sftp", sshOptions("-P") << "-q" << "-b" << "-" << g.user + "@" + g.host, commands.toUtf8());
 }
 
-// Our in-process transfers record their peak memory (VmHWM, reset before each run).
-void keepPeak(const char *what, qint64 before) {
+// Our in-process large transfer, its peak memory kept too (VmHWM, reset before each run).
+double oursWithPeak(const char *what, const std::function<bool()> &work, const std::function<bool()> &check) {
+    resetHwm();
+    const qint64 before = vmHwm();
+    const double ms = msOf("ours", work, check);
+    const std::string growth = std::string(what) + " ours growth MiB";
     g_figures[std::string(what) + " ours peak MiB"] = double(vmHwm()) / 1048576.0;
-    g_figures[std::string(what) + " ours growth MiB"] = std::max(g_figures[std::string(what) + " ours growth MiB"], double(vmHwm() - before) / 1048576.0);
+    g_figures[growth] = std::max(g_figures[growth], double(vmHwm() - before) / 1048576.0);
+    return ms;
 }
 
 void BigUpload(benchmark::State &state) {
@@ -205,14 +210,10 @@ void BigUpload(benchmark::State &state) {
     alternated(state, "big upload", double(g.bigBytes),
                {{"ours",
                  [=] {
-                     resetHwm();
-                     const qint64 before = vmHwm();
-                     const double ms = msOf("ours", [=] {
+                     return oursWithPeak("big upload", [=] {
                          await(SftpTransfer::upload(g_sftp->sftp, bigLocal(), into("ours")));
                          return true;
                      }, sized("ours"));
-                     keepPeak("big upload", before);
-                     return ms;
                  }},
                 {"scp", [=] { return msOf("scp", [=] { return run("scp", sshOptions("-P") << "-q" << bigLocal() << target(into("scp"))); }, sized("scp")); }},
                 {"sftp", [=] { return msOf("sftp", [=] { return sftpBatch("put " + bigLocal() + " " + into("sftp") + "\n"); }, sized("sftp")); }}});
@@ -230,14 +231,10 @@ void BigDownload(benchmark::State &state) {
     alternated(state, "big download", double(g.bigBytes),
                {{"ours",
                  [=] {
-                     resetHwm();
-                     const qint64 before = vmHwm();
-                     const double ms = msOf("ours", [=] {
+                     return oursWithPeak("big download", [=] {
                          await(SftpTransfer::download(g_sftp->sftp, bigRemote(), into("ours")));
                          return true;
                      }, same("ours"));
-                     keepPeak("big download", before);
-                     return ms;
                  }},
                 {"scp", [=] { return msOf("scp", [=] { return run("scp", sshOptions("-P") << "-q" << target(bigRemote()) << into("scp")); }, same("scp")); }},
                 {"sftp", [=] { return msOf("sftp", [=] { return sftpBatch("get " + bigRemote() + " " + into("sftp") + "\n"); }, same("sftp")); }}});
