@@ -8,10 +8,10 @@
 // 2. Live, whole programs on one Xvfb display in alternated rounds (the order turning each
 //    round, the first a warm-up not kept; --rounds=N): this program's --live mode, a local
 //    terminal pane running cat of the file on a pseudo-terminal with its terminal view shown
-//    and repainting as output arrives, against `xterm -e cat file` drawing it as it arrives,
-//    each timed from its start to its exit. Ours exits once every byte cat wrote has been
-//    parsed and painted and fails when a byte is missing; xterm's cat passes through dd, whose
-//    count is checked. Prints the medians and the median of the per-round ratios; skipped
+//    and repainting as output arrives, against xterm (`xterm -e` the same command) drawing it,
+//    each timed from its start to its exit. Both run cat through dd, whose count is checked;
+//    ours also exits only once every byte has been parsed and painted and fails when one is
+//    missing. Prints the medians and the median of the per-round ratios; skipped
 //    with a note when xterm or Xvfb is missing (scripts/install-deps.sh --bench).
 #include <benchmark/benchmark.h>
 
@@ -86,19 +86,20 @@ void BM_TerminalFeed(benchmark::State &state) {
 }
 BENCHMARK(BM_TerminalFeed)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-// --live FILE: a local terminal pane runs cat of the file on a pseudo-terminal, its view shown
-// and repainting as output arrives; exits 0 once every byte (LF as CR LF) has been parsed and
-// the last frame painted, 1 when bytes are missing.
-int liveFile(const QString &path) {
+// --live FILE COUNT: a local terminal pane runs cat of the file through dd (as xterm does
+// below) on a pseudo-terminal, its view shown and repainting as output arrives; exits 0 once
+// every byte (LF as CR LF) has been parsed and the last frame painted, 1 when bytes are
+// missing.
+int liveFile(const QString &path, const QString &countFile) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return 2;
     const QByteArray plain = f.readAll();
     const qint64 expected = plain.size() + plain.count('\n');
     lterm::LocalShellContext context = lterm::LocalShellContext::system();
-    context.start = [path](const PtyLaunch &shell) {
+    context.start = [path, countFile](const PtyLaunch &shell) {
         PtyLaunch launch = shell;
-        launch.program = QStringLiteral("cat");
-        launch.arguments = {path};
+        launch.program = QStringLiteral("sh");
+        launch.arguments = {QStringLiteral("-c"), terminal_peers::countedCommand("cat " + shellQuote(path), countFile)};
         return std::unique_ptr<PseudoTerminal>(ForkPty::start(launch));
     };
     lterm::Pty pane(QStringLiteral("bench"), QStringLiteral("bench"), std::nullopt, context);
@@ -149,19 +150,23 @@ void BM_LiveVsXterm(benchmark::State &state) {
     out.write(in.plain);
     out.close();
     const QString count = l.dir->filePath("dd.count");
-    bench_support::alternate(state, liveTimes()[size_t(state.range(0))],
-                             {{"wrenfold", [&] { return terminal_peers::timedOn(*l.display, l.self, {"--live", file}); }},
-                              {"xterm", [&] {
-                                   QFile::remove(count);
-                                   const double ms = terminal_peers::timedOn(
-                                       *l.display, "xterm",
-                                       {"-geometry", "80x24", "-e", "sh", "-c", terminal_peers::countedCommand("cat " + shellQuote(file), count)});
-                                   // dd sits before the pseudo-terminal, which turns LF into CR LF.
-                                   const qint64 passed = terminal_peers::ddCount(count);
-                                   if (ms >= 0 && passed != qint64(in.plain.size()))
-                                       std::fprintf(stderr, "xterm: %lld of %lld bytes passed\n", passed, qint64(in.plain.size()));
-                                   return passed == qint64(in.plain.size()) ? ms : -1.0;
-                               }}});
+    // Both run cat through dd, which counts what it passed on; dd sits before the
+    // pseudo-terminal, which turns LF into CR LF.
+    auto counted = [&](const char *side, const QString &program, const QStringList &args) {
+        QFile::remove(count);
+        const double ms = terminal_peers::timedOn(*l.display, program, args);
+        const qint64 passed = terminal_peers::ddCount(count);
+        if (ms >= 0 && passed != qint64(in.plain.size()))
+            std::fprintf(stderr, "%s: %lld of %lld bytes passed\n", side, passed, qint64(in.plain.size()));
+        return passed == qint64(in.plain.size()) ? ms : -1.0;
+    };
+    bench_support::alternate(
+        state, liveTimes()[size_t(state.range(0))],
+        {{"wrenfold", [&] { return counted("wrenfold", l.self, {"--live", file, count}); }},
+         {"xterm", [&] {
+              return counted("xterm", "xterm",
+                             {"-geometry", "80x24", "-e", "sh", "-c", terminal_peers::countedCommand("cat " + shellQuote(file), count)});
+          }}});
     QFile::remove(file);
 }
 
@@ -180,11 +185,11 @@ void printLive() {
 } // namespace
 
 int main(int argc, char **argv) {
-    const bool liveMode = argc == 3 && QByteArray(argv[1]) == "--live";
+    const bool liveMode = argc == 4 && QByteArray(argv[1]) == "--live";
     // Our live side draws on the same X display as xterm; everything else paints offscreen.
     qputenv("QT_QPA_PLATFORM", liveMode ? "xcb" : "offscreen");
     QApplication app(argc, argv);
-    if (liveMode) return liveFile(QString::fromLocal8Bit(argv[2]));
+    if (liveMode) return liveFile(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     const int rounds = bench_support::intFlag(argc, argv, "rounds", 6);
 
     const QByteArray seq = seqOutput(), log = logOutput();
