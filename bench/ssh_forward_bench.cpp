@@ -222,7 +222,8 @@ double forwardRound(const QString &program, const QStringList &args, int local, 
 double oursForward(bool download) {
     const int local = freePort();
     const QString self = QFileInfo(QCoreApplication::applicationFilePath()).absoluteFilePath();
-    return forwardRound(self, {"--forward", QString::number(local), QString::number(g_target->port())}, local, download);
+    return forwardRound(self, {"--forward", QString::number(local), QString::number(g_target->port()), g_dir->filePath("known_hosts.json")},
+                        local, download);
 }
 
 double opensshForward(bool download) {
@@ -270,9 +271,10 @@ void Connect(benchmark::State &state) {
           }}});
 }
 
-// --forward LOCAL TARGET: the forwarding program of our side, until it is ended.
-int runForward(int local, int target) {
-    KnownHostsStore::setInstanceFile(g_dir->filePath("known_hosts.json"));
+// --forward LOCAL TARGET KNOWN_HOSTS: the forwarding program of our side, until it is ended
+// (terminated: it keeps no files of its own, the trusted-keys file is the caller's).
+int runForward(int local, int target, const QString &knownHosts) {
+    KnownHostsStore::setInstanceFile(knownHosts);
     HostKeyPrompt::setDefaultInstance(std::make_shared<ProgrammableHostKeyPrompt>(true));
     try {
         auto client = await(SshConnector::connectFromProfile(profile()));
@@ -303,12 +305,13 @@ void printSummary() {
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
-    g_dir = std::make_unique<QTemporaryDir>();
     g_setup.host = qEnvironmentVariable("WF_TEST_SSHD_HOST", QStringLiteral("127.0.0.1"));
     g_setup.port = qEnvironmentVariable("WF_TEST_SSHD_PORT").toInt();
     g_setup.user = qEnvironmentVariable("WF_TEST_SSHD_USER");
     g_setup.key = qEnvironmentVariable("WF_TEST_SSHD_EXTRA");
-    if (argc == 4 && QByteArray(argv[1]) == "--forward") return runForward(std::atoi(argv[2]), std::atoi(argv[3]));
+    if (argc == 5 && QByteArray(argv[1]) == "--forward")
+        return runForward(std::atoi(argv[2]), std::atoi(argv[3]), QString::fromLocal8Bit(argv[4]));
+    g_dir = std::make_unique<QTemporaryDir>();
     const int rounds = bench_support::intFlag(argc, argv, "rounds", 7);
     g_setup.bytes = qint64(bench_support::intFlag(argc, argv, "mb", 512)) * 1024 * 1024;
     if (g_setup.port == 0) g_setup.error = QStringLiteral("WF_TEST_SSHD_* not set: source the harness env.sh");
