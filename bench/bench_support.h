@@ -5,10 +5,13 @@
 
 #include <QByteArray>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
+#include <QFuture>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <algorithm>
 #include <functional>
 #include <atomic>
@@ -32,6 +35,16 @@
 extern char **environ;
 
 namespace bench_support {
+
+// Whether the future finished within the limit, sleeping in the event loop meanwhile as the
+// application does (a spinning wait would take a core from the work it waits for).
+template <typename T> bool idleUntilFinished(const QFuture<T> &future, int limitMs = 10000) {
+    QEventLoop loop;
+    QTimer::singleShot(limitMs, &loop, &QEventLoop::quit);
+    QFuture<T>(future).then(&loop, [&loop](QFuture<T>) { loop.quit(); });
+    if (!future.isFinished()) loop.exec();
+    return future.isFinished();
+}
 
 // --- memory: this process's resident set, and a program's ---
 

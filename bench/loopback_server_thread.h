@@ -1,15 +1,13 @@
 #pragma once
 // A loopback HTTP server (tests/support) answering on a thread of its own, so a client that
-// blocks (a child process, a wait of its own) never waits for it on its own loop; and a wait
-// that sleeps in the event loop as the application does (a spinning wait would compete with
-// the server thread for the CPU).
-#include <QEventLoop>
-#include <QFuture>
+// blocks (a child process, a wait of its own) never waits for it on its own loop. Its clients
+// wait with bench_support::idleUntilFinished, which sleeps instead of competing with the
+// server thread for the CPU.
 #include <QObject>
 #include <QString>
 #include <QThread>
-#include <QTimer>
 
+#include "bench_support.h"
 #include "support/loopback_http_server.h"
 
 namespace bench_support {
@@ -36,14 +34,5 @@ private:
     QObject m_context;
     LoopbackHttpServer *m_server = nullptr;
 };
-
-// Whether the future finished within the limit.
-template <typename T> bool idleUntilFinished(const QFuture<T> &future, int limitMs = 10000) {
-    QEventLoop loop;
-    QTimer::singleShot(limitMs, &loop, &QEventLoop::quit);
-    QFuture<T>(future).then(&loop, [&loop](QFuture<T>) { loop.quit(); });
-    if (!future.isFinished()) loop.exec();
-    return future.isFinished();
-}
 
 } // namespace bench_support

@@ -1,32 +1,41 @@
-// The terminal emulator against xterm and tmux on the same output: the bytes of
-// `seq 1 2000000` and of a generated 50 MB log. A pseudo-terminal turns LF into CR LF on the
-// way to a terminal, so the emulator gets the CR LF form and the peers `cat` the LF file.
+// The terminal emulator against xterm on the same output: the bytes of `seq 1 2000000` and of
+// a generated 50 MB log. A pseudo-terminal turns LF into CR LF on the way to a terminal, so
+// the in-process part feeds the CR LF form and the live programs `cat` the LF file.
 //
 // Two parts in one run:
 // 1. Google Benchmark, in process: the emulator alone, fed in 4 KiB chunks, plus one offscreen
 //    paint of a terminal view at the end.
-// 2. hyperfine, whole programs from a file: this program's --feed mode (the same work), xterm
-//    under Xvfb running cat, and tmux running cat in a detached 80 × 24 pane. It prints MB/s of
-//    each and the ratios; it is skipped with a note when hyperfine, xterm, Xvfb or tmux is
-//    missing (scripts/install-deps.sh --bench installs them).
+// 2. Live, whole programs on one Xvfb display in alternated rounds (the order turning each
+//    round, the first a warm-up not kept; --rounds=N): this program's --live mode, a local
+//    terminal pane running cat of the file on a pseudo-terminal with its terminal view shown
+//    and repainting as output arrives, against xterm (`xterm -e` the same command) drawing it,
+//    each timed from its start to its exit. Both run cat through dd, whose count is checked;
+//    ours also exits only once every byte has been parsed and painted and fails when one is
+//    missing. Prints the medians and the median of the per-round ratios; skipped
+//    with a note when xterm or Xvfb is missing (scripts/install-deps.sh --bench).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <cstdio>
+#include <memory>
 
-#include "terminal_peers.h"
-#include "core/utils/json.h"
 #include "core/utils/shell_quote.h"
+#include "domain/services/local_terminal/local_shell.h"
+#include "domain/services/local_terminal/pty.h"
 #include "domain/services/terminal/terminal_emulator.h"
+#include "platform/pseudo_terminal.h"
 #include "presentation/widgets/terminal/terminal_selection_controller.h"
 #include "presentation/widgets/terminal/terminal_view.h"
+#include "terminal_peers.h"
 
 namespace {
 
@@ -77,42 +86,120 @@ void BM_TerminalFeed(benchmark::State &state) {
 }
 BENCHMARK(BM_TerminalFeed)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-int feedFile(const QString &path) {
+// --live FILE COUNT: a local terminal pane runs cat of the file through dd (as xterm does
+// below) on a pseudo-terminal, its view shown and repainting as output arrives; exits 0 once
+// every byte (LF as CR LF) has been parsed and the last frame painted, 1 when bytes are
+// missing.
+int liveFile(const QString &path, const QString &countFile) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return 2;
-    feedAndPaint(f.readAll());
-    return 0;
+    const QByteArray plain = f.readAll();
+    const qint64 expected = plain.size() + plain.count('\n');
+    lterm::LocalShellContext context = lterm::LocalShellContext::system();
+    context.start = [path, countFile](const PtyLaunch &shell) {
+        PtyLaunch launch = shell;
+        launch.program = QStringLiteral("sh");
+        launch.arguments = {QStringLiteral("-c"), terminal_peers::countedCommand("cat " + shellQuote(path), countFile)};
+        return std::unique_ptr<PseudoTerminal>(ForkPty::start(launch));
+    };
+    lterm::Pty pane(QStringLiteral("bench"), QStringLiteral("bench"), std::nullopt, context);
+    TerminalView view(pane.terminal(), pane.controller());
+    view.setAutoResize(false);
+    view.resize(800, 520);
+    view.show();
+    qint64 got = 0;
+    bool ended = false;
+    QEventLoop loop;
+    auto check = [&] {
+        if (ended && got >= expected && pane.terminal()->pendingBytes() == 0) loop.quit();
+    };
+    QObject::connect(&pane, &TerminalSource::dataArrived, &loop, [&](const QByteArray &bytes) {
+        got += bytes.size();
+        check();
+    });
+    QObject::connect(&pane, &TerminalSource::ended, &loop, [&] {
+        ended = true;
+        check();
+    });
+    QObject::connect(pane.terminal(), &TerminalEmulator::drained, &loop, check);
+    QTimer::singleShot(600000, &loop, &QEventLoop::quit);
+    loop.exec();
+    view.repaint(); // the last frame, with everything parsed
+    if (const QString shot = qEnvironmentVariable("WF_SCREENSHOT"); !shot.isEmpty()) view.grab().save(shot);
+    if (got != expected) std::fprintf(stderr, "live: %lld of %lld bytes arrived\n", got, expected);
+    return got == expected ? 0 : 1;
 }
 
-void comparePeers(const QString &self) {
-    QTemporaryDir dir;
-    std::vector<terminal_peers::Run> runs;
-    for (const Input &in : inputs()) {
-        const QString plain = dir.filePath(QString::fromLatin1(in.name) + ".txt");
-        const QString wire = dir.filePath(QString::fromLatin1(in.name) + ".crlf");
-        for (const auto &[path, bytes] : {std::pair{plain, in.plain}, std::pair{wire, in.onWire}}) {
-            QFile f(path);
-            f.open(QIODevice::WriteOnly);
-            f.write(bytes);
-        }
-        runs.push_back({in.name, shellQuote(self) + " --feed " + shellQuote(wire), "cat " + shellQuote(plain), in.plain.size() / 1e6});
+terminal_peers::LiveBench &live() {
+    static terminal_peers::LiveBench s;
+    return s;
+}
+std::vector<bench_support::Alternation> &liveTimes() {
+    static std::vector<bench_support::Alternation> all(2);
+    return all;
+}
+
+void BM_LiveVsXterm(benchmark::State &state) {
+    terminal_peers::LiveBench &l = live();
+    if (!l.error.isEmpty()) return state.SkipWithError(l.error.toStdString().c_str());
+    const Input &in = inputs()[size_t(state.range(0))];
+    state.SetLabel(in.name);
+    const QString file = l.dir->filePath(QString::fromLatin1(in.name) + ".txt");
+    QFile out(file);
+    out.open(QIODevice::WriteOnly);
+    out.write(in.plain);
+    out.close();
+    const QString count = l.dir->filePath("dd.count");
+    // Both run cat through dd, which counts what it passed on; dd sits before the
+    // pseudo-terminal, which turns LF into CR LF.
+    auto counted = [&](const char *side, const QString &program, const QStringList &args) {
+        QFile::remove(count);
+        const double ms = terminal_peers::timedOn(*l.display, program, args);
+        const qint64 passed = terminal_peers::ddCount(count);
+        if (ms >= 0 && passed != qint64(in.plain.size()))
+            std::fprintf(stderr, "%s: %lld of %lld bytes passed\n", side, passed, qint64(in.plain.size()));
+        return passed == qint64(in.plain.size()) ? ms : -1.0;
+    };
+    bench_support::alternate(
+        state, liveTimes()[size_t(state.range(0))],
+        {{"wrenfold", [&] { return counted("wrenfold", l.self, {"--live", file, count}); }},
+         {"xterm", [&] {
+              return counted("xterm", "xterm",
+                             {"-geometry", "80x24", "-e", "sh", "-c", terminal_peers::countedCommand("cat " + shellQuote(file), count)});
+          }}});
+    QFile::remove(file);
+}
+
+void printLive() {
+    std::printf("\nLive through a pseudo-terminal, whole programs on Xvfb (medians; ratio: xterm's time over ours, above 1 is faster)\n");
+    for (size_t i = 0; i < inputs().size(); ++i) {
+        const auto &alt = liveTimes()[i];
+        if (alt.rounds() == 0) continue;
+        const double mb = inputs()[i].plain.size() / 1e6;
+        std::printf("  %-4s %6.1f MB  wrenfold %7.1f MB/s  xterm %7.1f MB/s  median ratio %.2f over %zu alternated rounds\n",
+                    inputs()[i].name, mb, mb / (alt.medianOf("wrenfold") / 1000), mb / (alt.medianOf("xterm") / 1000),
+                    alt.medianRatio("xterm", "wrenfold"), alt.rounds());
     }
-    terminal_peers::compare(runs, dir.path(), 90);
 }
 
 } // namespace
 
 int main(int argc, char **argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    const bool liveMode = argc == 4 && QByteArray(argv[1]) == "--live";
+    // Our live side draws on the same X display as xterm; everything else paints offscreen.
+    qputenv("QT_QPA_PLATFORM", liveMode ? "xcb" : "offscreen");
     QApplication app(argc, argv);
-    if (argc == 3 && QByteArray(argv[1]) == "--feed") return feedFile(QString::fromLocal8Bit(argv[2]));
+    if (liveMode) return liveFile(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    const int rounds = bench_support::intFlag(argc, argv, "rounds", 6);
 
     const QByteArray seq = seqOutput(), log = logOutput();
     inputs().push_back({"seq", seq, asPtyDelivers(seq)});
     inputs().push_back({"log", log, asPtyDelivers(log)});
+    live().start({"xterm", "Xvfb", "dd"}, 90);
+    benchmark::RegisterBenchmark("BM_LiveVsXterm", BM_LiveVsXterm)->Arg(0)->Arg(1)->Iterations(rounds)->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    comparePeers(QFileInfo(QCoreApplication::applicationFilePath()).absoluteFilePath());
+    printLive();
     return 0;
 }

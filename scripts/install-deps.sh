@@ -56,10 +56,8 @@ BENCH_PACKAGES=(
   python3-pygments
   universal-ctags
   jq
-  # the terminal emulator benchmark's peer and its timer
-  xterm hyperfine
-  # the SSH forward benchmark's traffic
-  iperf3
+  # the terminal benchmarks' peer (live under Xvfb) and the local terminal benchmark's timer
+  xterm xfonts-base hyperfine
   # the REST client benchmark's server
   nginx
   # the code editor open benchmark's peer

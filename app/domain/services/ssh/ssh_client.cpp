@@ -100,11 +100,17 @@ public:
         bool progress = false;
         char buf[kChunk];
 
-        // Local -> channel.
+        // Local -> channel. What the window takes at once goes straight from the read; only
+        // the rest is kept, so a bulk stream is not copied twice more.
         if (!m_localEof && m_toChannel.size() < kPendingCap) {
             const ssize_t n = ::recv(m_fd, buf, sizeof buf, 0);
             if (n > 0) {
-                m_toChannel.append(buf, n);
+                qsizetype sent = 0;
+                if (m_toChannel.isEmpty() && !writeDirect(buf, n, sent)) {
+                    finish();
+                    return true;
+                }
+                if (sent < n) m_toChannel.append(buf + sent, n - sent);
                 progress = true;
             } else if (n == 0) {
                 m_localEof = true;
@@ -114,18 +120,16 @@ public:
                 return true;
             }
         }
-        while (!m_toChannel.isEmpty()) {
-            const uint32_t window = ssh_channel_window_size(m_channel);
-            if (window == 0) break;
-            const int len = int(std::min<qsizetype>({m_toChannel.size(), qsizetype(window), kChunk}));
-            const int written = ssh_channel_write(m_channel, m_toChannel.constData(), uint32_t(len));
-            if (written == SSH_ERROR) {
+        if (!m_toChannel.isEmpty()) {
+            qsizetype sent = 0;
+            if (!writeDirect(m_toChannel.constData(), m_toChannel.size(), sent)) {
                 finish();
                 return true;
             }
-            if (written <= 0) break;
-            m_toChannel.remove(0, written);
-            progress = true;
+            if (sent > 0) {
+                m_toChannel.remove(0, sent);
+                progress = true;
+            }
         }
         if (m_localEof && m_toChannel.isEmpty() && !m_eofSent) {
             ssh_channel_send_eof(m_channel);
@@ -152,8 +156,17 @@ public:
                 return true;
             }
             if (n <= 0) break;
-            m_toLocal.append(buf, n);
             progress = true;
+            qsizetype sent = 0;
+            if (m_toLocal.isEmpty()) {
+                const ssize_t w = ::send(m_fd, buf, size_t(n), MSG_NOSIGNAL);
+                if (w < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+                    finish(); // the local side is gone
+                    return true;
+                }
+                sent = std::max<ssize_t>(w, 0);
+            }
+            if (sent < n) m_toLocal.append(buf + sent, n - sent);
         }
         while (!m_toLocal.isEmpty()) {
             const ssize_t n = ::send(m_fd, m_toLocal.constData(), size_t(m_toLocal.size()), MSG_NOSIGNAL);
@@ -189,6 +202,20 @@ public:
     }
 
 private:
+    // Writes as much of data as the channel's window takes now; false on a channel error.
+    bool writeDirect(const char *data, qsizetype size, qsizetype &sent) {
+        while (sent < size) {
+            const uint32_t window = ssh_channel_window_size(m_channel);
+            if (window == 0) break;
+            const int len = int(std::min<qsizetype>({size - sent, qsizetype(window), kChunk}));
+            const int written = ssh_channel_write(m_channel, data + sent, uint32_t(len));
+            if (written == SSH_ERROR) return false;
+            if (written <= 0) break;
+            sent += written;
+        }
+        return true;
+    }
+
     void fail(const QString &reason) {
         wfLog("SshClient") << reason;
         abort(reason);
