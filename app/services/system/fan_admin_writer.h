@@ -7,7 +7,7 @@
 #include <QStringList>
 #include <optional>
 
-#include "services/system/system_monitor_service.h"
+#include "services/system/system_records.h"
 
 class FanAdminWriter {
 public:

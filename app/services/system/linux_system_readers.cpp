@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace LinuxSystem {
 
@@ -45,11 +46,17 @@ QList<int> inputNumbers(const QString &folder, const QString &prefix) {
 }
 
 QString hoursAndMinutes(double hours) {
+    if (!std::isfinite(hours) || hours < 0 || hours > 1e6) return {};
     const qint64 minutes = qint64(std::llround(hours * 60.0));
     return QStringLiteral("%1:%2").arg(minutes / 60).arg(minutes % 60, 2, 10, QLatin1Char('0'));
 }
 
 bool counted(double v) { return v > 0 && v < 150; }
+
+// Files can hold any number: sums and products are held within 64 bits.
+qint64 held(__int128 v) {
+    return qint64(std::clamp<__int128>(v, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()));
+}
 
 } // namespace
 
@@ -104,13 +111,13 @@ std::optional<MemoryStats> memory(const SysRoots &roots) {
         if (ok) kib.insert(parts[0].chopped(1), v);
     }
     if (!kib.contains("MemTotal") || kib.value("MemTotal") <= 0) return std::nullopt;
-    auto b = [&](const char *key) { return kib.value(key, 0) * 1024; };
+    auto b = [&](const char *key) { return held(__int128(std::max<qint64>(kib.value(key, 0), 0)) * 1024); };
     MemoryStats m;
     m.totalBytes = b("MemTotal");
     const qint64 available = kib.contains("MemAvailable") ? b("MemAvailable") : b("MemFree");
     m.usedBytes = std::clamp(m.totalBytes - available, qint64(0), m.totalBytes);
     m.appBytes = b("AnonPages");
-    m.wiredBytes = b("Unevictable") + b("SUnreclaim") + b("KernelStack") + b("PageTables");
+    m.wiredBytes = held(__int128(b("Unevictable")) + b("SUnreclaim") + b("KernelStack") + b("PageTables"));
     m.compressedBytes = b("Zswap");
     m.pressurePercent = 100.0 - double(available) / double(m.totalBytes) * 100.0;
     return m;
@@ -146,7 +153,7 @@ std::optional<BatteryStats> battery(const SysRoots &roots) {
         if (s.isCharging) {
             const auto f = readNumber(b + QLatin1Char('/') + QLatin1String(full));
             if (!f || *f < *n) return std::nullopt;
-            return double(*f - *n) / perHour;
+            return (double(*f) - double(*n)) / perHour;
         }
         if (status != QLatin1String("Discharging")) return std::nullopt;
         return double(*n) / perHour;

@@ -9,7 +9,7 @@
 #include <QVariantMap>
 #include <optional>
 
-#include "services/system/system_monitor_service.h"
+#include "services/system/system_records.h"
 
 namespace LinuxSystem {
 

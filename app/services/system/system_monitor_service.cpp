@@ -88,12 +88,7 @@ struct SystemMonitorService::CpuMemory {
     std::optional<LinuxSystem::CpuSample> last;
 };
 
-SysRoots SysRoots::under(const QString &root) { return {root + QStringLiteral("/proc"), root + QStringLiteral("/sys")}; }
 
-std::optional<double> FanInfo::loadRatio() const {
-    if (!minRpm || !maxRpm || *maxRpm <= *minRpm) return std::nullopt;
-    return std::clamp(double(currentRpm - *minRpm) / double(*maxRpm - *minRpm), 0.0, 1.0);
-}
 
 SystemMonitorService::Source SystemMonitorService::platformSource() {
 #ifdef Q_OS_MACOS
@@ -310,38 +305,7 @@ QFuture<QList<FanInfo>> SystemMonitorService::getFans() {
     return QtConcurrent::run([roots = m_roots] { return LinuxSystem::hwmonFans(roots); });
 }
 
-QList<FanInfo> SystemMonitorService::_parseFansFromIoreg(const QString &text) {
-    static const QRegularExpression re(QStringLiteral("\"F(\\d+)(Ac|Mn|Mx)\"\\s*=\\s*([\\d.]+)"));
-    struct Key {
-        int fan;
-        QString suffix;
-        int value;
-    };
-    QList<Key> keys;
-    for (auto it = re.globalMatch(text); it.hasNext();) {
-        const auto m = it.next();
-        bool ok = false;
-        const double v = m.captured(3).toDouble(&ok);
-        keys.append({m.captured(1).toInt(), m.captured(2), ok ? int(std::trunc(v)) : 0});
-    }
-    QList<FanInfo> fans;
-    for (const Key &k : keys) {
-        if (k.suffix != QLatin1String("Ac")) continue;
-        FanInfo f;
-        f.index = k.fan;
-        f.name = QStringLiteral("Fan %1").arg(k.fan + 1);
-        f.currentRpm = k.value;
-        fans << f;
-    }
-    for (const char *suffix : {"Mn", "Mx"})
-        for (const Key &k : keys) {
-            if (k.suffix != QLatin1String(suffix)) continue;
-            const auto it = std::find_if(fans.begin(), fans.end(), [&](const FanInfo &f) { return f.index == k.fan; });
-            if (it == fans.end()) continue;
-            (QLatin1String(suffix) == QLatin1String("Mn") ? it->minRpm : it->maxRpm) = k.value;
-        }
-    return fans;
-}
+QList<FanInfo> SystemMonitorService::_parseFansFromIoreg(const QString &text) { return SystemTools::fansFromIoreg(text); }
 
 AdminWriteResult SystemMonitorService::_parseAdminResult(const QVariant &answer) {
     AdminWriteResult r;
@@ -399,9 +363,4 @@ QFuture<AdminWriteResult> SystemMonitorService::setFanModeAdmin(int index, int m
 
 QFuture<AdminWriteResult> SystemMonitorService::setFanSpeedAdmin(int index, int rpm) {
     return adminWrite(QStringLiteral("setFanSpeedAdmin"), {{QStringLiteral("index"), index}, {QStringLiteral("rpm"), rpm}});
-}
-
-QDebug operator<<(QDebug debug, ThermalPressure pressure) {
-    static const char *const names[] = {"nominal", "light", "moderate", "heavy", "trapping", "sleeping", "unknown"};
-    return debug << names[int(pressure)];
 }

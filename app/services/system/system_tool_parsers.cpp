@@ -2,6 +2,9 @@
 
 #include <QRegularExpression>
 #include <algorithm>
+#include <climits>
+#include <cmath>
+#include <limits>
 
 #include "services/system/linux_system_readers.h"
 
@@ -24,6 +27,15 @@ qint64 memsize(const QString &sysctl) {
     return ok ? v : 0;
 }
 
+namespace {
+
+// Tool texts can hold any number: sums and products are held within 64 bits.
+qint64 held(__int128 v) {
+    return qint64(std::clamp<__int128>(v, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()));
+}
+
+} // namespace
+
 MemoryStats memoryFromVmStat(qint64 totalBytes, const QString &vmStat, std::optional<double> pressurePercent) {
     static const QRegularExpression pageRe(QStringLiteral("page size of (\\d+) bytes"));
     const auto pm = pageRe.match(vmStat);
@@ -32,7 +44,7 @@ MemoryStats memoryFromVmStat(qint64 totalBytes, const QString &vmStat, std::opti
         const QRegularExpression re(QStringLiteral("Pages ") + QRegularExpression::escape(label) + QStringLiteral(":\\s*(\\d+)\\.?"),
                                     QRegularExpression::CaseInsensitiveOption);
         const auto m = re.match(vmStat);
-        return (m.hasMatch() ? m.captured(1).toLongLong() : 0) * page;
+        return held(__int128(m.hasMatch() ? m.captured(1).toLongLong() : 0) * page);
     };
     const qint64 freeB = bytesFor(QStringLiteral("free")), active = bytesFor(QStringLiteral("active")),
                  inactive = bytesFor(QStringLiteral("inactive")), wired = bytesFor(QStringLiteral("wired down")),
@@ -40,8 +52,8 @@ MemoryStats memoryFromVmStat(qint64 totalBytes, const QString &vmStat, std::opti
                  speculative = bytesFor(QStringLiteral("speculative")), purgeable = bytesFor(QStringLiteral("purgeable"));
     MemoryStats m;
     m.totalBytes = totalBytes;
-    m.usedBytes = std::clamp(totalBytes - freeB - inactive, qint64(0), totalBytes);
-    m.appBytes = std::max(qint64(0), active + speculative - purgeable);
+    m.usedBytes = std::clamp(held(__int128(totalBytes) - freeB - inactive), qint64(0), std::max(totalBytes, qint64(0)));
+    m.appBytes = std::max(qint64(0), held(__int128(active) + speculative - purgeable));
     m.wiredBytes = wired;
     m.compressedBytes = compressed;
     m.pressurePercent = pressurePercent.value_or(0);
@@ -103,6 +115,40 @@ QMap<QString, QString> hardwareFromSysctl(const QString &sysctl) {
     if (sysctl.trimmed().isEmpty()) return out;
     for (int i = 0; i < lines.size() && i < keys.size(); ++i) out.insert(keys[i], lines[i]);
     return out;
+}
+
+QList<FanInfo> fansFromIoreg(const QString &text) {
+    static const QRegularExpression re(QStringLiteral("\"F(\\d+)(Ac|Mn|Mx)\"\\s*=\\s*([\\d.]+)"));
+    struct Key {
+        int fan;
+        QString suffix;
+        int value;
+    };
+    QList<Key> keys;
+    for (auto it = re.globalMatch(text); it.hasNext();) {
+        const auto m = it.next();
+        bool ok = false;
+        const double v = m.captured(3).toDouble(&ok);
+        const double whole = ok && std::isfinite(v) ? std::clamp(std::trunc(v), double(INT_MIN), double(INT_MAX)) : 0.0;
+        keys.append({m.captured(1).toInt(), m.captured(2), int(whole)});
+    }
+    QList<FanInfo> fans;
+    for (const Key &k : keys) {
+        if (k.suffix != QLatin1String("Ac")) continue;
+        FanInfo f;
+        f.index = k.fan;
+        f.name = QStringLiteral("Fan %1").arg(qint64(k.fan) + 1);
+        f.currentRpm = k.value;
+        fans << f;
+    }
+    for (const char *suffix : {"Mn", "Mx"})
+        for (const Key &k : keys) {
+            if (k.suffix != QLatin1String(suffix)) continue;
+            const auto it = std::find_if(fans.begin(), fans.end(), [&](const FanInfo &f) { return f.index == k.fan; });
+            if (it == fans.end()) continue;
+            (QLatin1String(suffix) == QLatin1String("Mn") ? it->minRpm : it->maxRpm) = k.value;
+        }
+    return fans;
 }
 
 } // namespace SystemTools

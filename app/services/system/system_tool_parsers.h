@@ -1,11 +1,12 @@
 #pragma once
 // The macOS tools' texts read into the system records: top, sysctl, vm_stat, memory_pressure,
 // pmset and ioreg. Pure functions, so they are tested on fixture texts anywhere.
+#include <QList>
 #include <QMap>
 #include <QString>
 #include <optional>
 
-#include "services/system/system_monitor_service.h"
+#include "services/system/system_records.h"
 
 namespace SystemTools {
 
@@ -27,5 +28,8 @@ std::optional<qint64> cycleCountFromIoreg(const QString &ioreg);
 ThermalPressure thermalFromPmset(const QString &pmset);
 // sysctl -n hw.model hw.ncpu machdep.cpu.brand_string: one key per line found.
 QMap<QString, QString> hardwareFromSysctl(const QString &sysctl);
+// ioreg -r -c AppleSMC: a fan per "F<n>Ac" key in order, then the first fan of each "Mn" and
+// "Mx" key's number gets its minimum and maximum.
+QList<FanInfo> fansFromIoreg(const QString &ioreg);
 
 } // namespace SystemTools
