@@ -66,6 +66,17 @@ private:
     QTemporaryDir m_dir;
 };
 
+// A fan as "index name current min max target mode", "-" for what is absent.
+QString describe(const FanInfo &f) {
+    auto opt = [](std::optional<int> v) { return v ? QString::number(*v) : QStringLiteral("-"); };
+    return QStringLiteral("%1 %2 %3 %4 %5 %6 %7")
+        .arg(f.index)
+        .arg(f.name)
+        .arg(f.currentRpm)
+        .arg(opt(f.minRpm), opt(f.maxRpm), opt(f.targetRpm))
+        .arg(f.mode);
+}
+
 QByteArray statLine(quint64 user, quint64 nice, quint64 system, quint64 idle, quint64 iowait, quint64 irq, quint64 softirq) {
     return QStringLiteral("cpu  %1 %2 %3 %4 %5 %6 %7 0 0 0\ncpu0 1 2 3 4 5 6 7 0 0 0\n")
         .arg(user)
@@ -179,18 +190,8 @@ TEST(SystemMonitorReadings, MemoryTemperaturesAndFans) {
     // name and the fan's number; a duty cycle stands in for a missing target.
     const auto fans = testawait::await(service.readNativeFans());
     ASSERT_EQ(fans.size(), 2); // hwmon1 before hwmon10
-    EXPECT_EQ(fans[0].index, 0);
-    EXPECT_EQ(fans[0].name, "GPU Fan");
-    EXPECT_EQ(fans[0].currentRpm, 2400);
-    EXPECT_EQ(fans[0].minRpm, 1200);
-    EXPECT_EQ(fans[0].maxRpm, 6000);
-    EXPECT_EQ(fans[0].targetRpm, 3609); // pwm 128 of 255 onto [1200, 6000]
-    EXPECT_EQ(fans[0].mode, 1);
-    EXPECT_EQ(fans[1].index, 1);
-    EXPECT_EQ(fans[1].name, "nct6775 fan 1");
-    EXPECT_EQ(fans[1].targetRpm, 900);
-    EXPECT_EQ(fans[1].maxRpm, std::nullopt);
-    EXPECT_EQ(fans[1].mode, 0);
+    EXPECT_EQ(describe(fans[0]), "0 GPU Fan 2400 1200 6000 3609 1"); // pwm 128 of 255 onto [1200, 6000]
+    EXPECT_EQ(describe(fans[1]), "1 nct6775 fan 1 800 - - 900 0");
 
     // The direct writes reach the same files through the SMC.
     EXPECT_TRUE(testawait::await(service.setFanMode(0, 0)));
@@ -203,15 +204,8 @@ TEST(SystemMonitorReadings, MemoryTemperaturesAndFans) {
     // Fans without the runner: the hwmon fan files as ioreg's reading gives them.
     const auto plain = testawait::await(service.getFans());
     ASSERT_EQ(plain.size(), 2);
-    EXPECT_EQ(plain[0].name, "Fan 1");
-    EXPECT_EQ(plain[0].currentRpm, 2400);
-    EXPECT_EQ(plain[0].minRpm, 1200);
-    EXPECT_EQ(plain[0].maxRpm, 6000);
-    EXPECT_EQ(plain[1].index, 1);
-    EXPECT_EQ(plain[1].name, "Fan 2");
-    EXPECT_EQ(plain[1].currentRpm, 800);
-    EXPECT_EQ(plain[1].minRpm, std::nullopt);
-    EXPECT_EQ(plain[1].mode, 0);
+    EXPECT_EQ(describe(plain[0]), "0 Fan 1 2400 1200 6000 - 0");
+    EXPECT_EQ(describe(plain[1]), "1 Fan 2 800 - - - 0");
 }
 
 TEST(SystemMonitorFanWrites, WriterFilesAsThisUser) {
@@ -340,14 +334,7 @@ TEST(SensorClient, PingTemperaturesAndFanAnswers) {
     for (const FanCase &c : fans) {
         ScriptedChannel channel([&](const MethodCall &) { return answer(c.entries); });
         QStringList got;
-        auto opt = [](std::optional<int> v) { return v ? QString::number(*v) : QStringLiteral("-"); };
-        for (const FanInfo &f : testawait::await(service.readNativeFans()))
-            got << QStringLiteral("%1 %2 %3 %4 %5 %6 %7")
-                       .arg(f.index)
-                       .arg(f.name)
-                       .arg(f.currentRpm)
-                       .arg(opt(f.minRpm), opt(f.maxRpm), opt(f.targetRpm))
-                       .arg(f.mode);
+        for (const FanInfo &f : testawait::await(service.readNativeFans())) got << describe(f);
         EXPECT_EQ(got, c.fans) << c.label;
     }
 }
@@ -410,13 +397,7 @@ TEST(SensorClient, IoregFanKeys) {
                          "      \"F0Mx\" = 5000\n      \"F1Mx\" = 6000\n      \"F2Ac\" = 1.2.3\n    }\n";
     const QList<FanInfo> fans = SystemMonitorService::_parseFansFromIoreg(text);
     ASSERT_EQ(fans.size(), 2);
-    EXPECT_EQ(fans[0].index, 0);
-    EXPECT_EQ(fans[0].name, "Fan 1");
-    EXPECT_EQ(fans[0].currentRpm, 1200);
-    EXPECT_EQ(fans[0].minRpm, 1000);
-    EXPECT_EQ(fans[0].maxRpm, 5000);
-    EXPECT_EQ(fans[0].targetRpm, std::nullopt);
-    EXPECT_EQ(fans[0].mode, 0);
+    EXPECT_EQ(describe(fans[0]), "0 Fan 1 1200 1000 5000 - 0");
     EXPECT_EQ(fans[1].index, 2);
     EXPECT_EQ(fans[1].currentRpm, 0) << "two points do not read";
 
