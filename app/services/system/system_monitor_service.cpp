@@ -98,7 +98,7 @@ SystemMonitorService::Source SystemMonitorService::platformSource() {
 #endif
 }
 
-SystemMonitorService::SystemMonitorService() : SystemMonitorService(defaultRoots()) {}
+SystemMonitorService::SystemMonitorService() : SystemMonitorService(SysRoots{}) { m_followsDefault = true; }
 SystemMonitorService::SystemMonitorService(SysRoots roots, Source source)
     : m_roots(std::move(roots)), m_source(source), m_cpu(std::make_shared<CpuMemory>()) {}
 SystemMonitorService::~SystemMonitorService() = default;
@@ -164,7 +164,7 @@ QFuture<std::optional<CpuStats>> SystemMonitorService::getCpuUsage() {
             const auto out = succeeded(runTool(QStringLiteral("top"), {"-l", "1", "-n", "0"}, t));
             return out ? SystemTools::cpuFromTop(*out) : std::nullopt;
         });
-    return QtConcurrent::run([roots = m_roots, cpu = m_cpu]() -> std::optional<CpuStats> {
+    return QtConcurrent::run([roots = roots(), cpu = m_cpu]() -> std::optional<CpuStats> {
         const auto before = LinuxSystem::cpuSample(roots);
         if (!before) return std::nullopt;
         QThread::msleep(kCpuSampleGapMs);
@@ -193,7 +193,7 @@ QFuture<std::optional<MemoryStats>> SystemMonitorService::getMemoryStats() {
             return SystemTools::memoryFromVmStat(bytes, *vm,
                                                  pressure ? SystemTools::pressureFromMemoryPressure(*pressure) : std::nullopt);
         });
-    return QtConcurrent::run([roots = m_roots] { return LinuxSystem::memory(roots); });
+    return QtConcurrent::run([roots = roots()] { return LinuxSystem::memory(roots); });
 }
 
 QFuture<std::optional<BatteryStats>> SystemMonitorService::getBattery() {
@@ -207,7 +207,7 @@ QFuture<std::optional<BatteryStats>> SystemMonitorService::getBattery() {
                 b->cycleCount = SystemTools::cycleCountFromIoreg(*ioreg);
             return b;
         });
-    return QtConcurrent::run([roots = m_roots] { return LinuxSystem::battery(roots); });
+    return QtConcurrent::run([roots = roots()] { return LinuxSystem::battery(roots); });
 }
 
 QFuture<ThermalPressure> SystemMonitorService::getThermalPressure() {
@@ -216,7 +216,7 @@ QFuture<ThermalPressure> SystemMonitorService::getThermalPressure() {
             const auto out = succeeded(runTool(QStringLiteral("pmset"), {"-g", "therm"}, t));
             return out ? SystemTools::thermalFromPmset(*out) : ThermalPressure::unknown;
         });
-    return QtConcurrent::run([roots = m_roots] { return LinuxSystem::thermalPressure(roots); });
+    return QtConcurrent::run([roots = roots()] { return LinuxSystem::thermalPressure(roots); });
 }
 
 QFuture<QMap<QString, QString>> SystemMonitorService::getHardwareInfo() {
@@ -226,7 +226,7 @@ QFuture<QMap<QString, QString>> SystemMonitorService::getHardwareInfo() {
                 succeeded(runTool(QStringLiteral("sysctl"), {"-n", "hw.model", "hw.ncpu", "machdep.cpu.brand_string"}, t));
             return out ? SystemTools::hardwareFromSysctl(*out) : QMap<QString, QString>();
         });
-    return QtConcurrent::run([roots = m_roots] { return LinuxSystem::hardware(roots); });
+    return QtConcurrent::run([roots = roots()] { return LinuxSystem::hardware(roots); });
 }
 
 QFuture<bool> SystemMonitorService::isAppleSilicon() {
@@ -302,7 +302,7 @@ QFuture<QList<FanInfo>> SystemMonitorService::getFans() {
             const auto out = succeeded(runTool(QStringLiteral("ioreg"), {"-r", "-c", "AppleSMC", "-d", "1"}, t));
             return out ? _parseFansFromIoreg(*out) : QList<FanInfo>();
         });
-    return QtConcurrent::run([roots = m_roots] { return LinuxSystem::hwmonFans(roots); });
+    return QtConcurrent::run([roots = roots()] { return LinuxSystem::hwmonFans(roots); });
 }
 
 QList<FanInfo> SystemMonitorService::_parseFansFromIoreg(const QString &text) { return SystemTools::fansFromIoreg(text); }

@@ -35,11 +35,12 @@ public:
     SystemMonitorService(const SystemMonitorService &) = delete;
     SystemMonitorService &operator=(const SystemMonitorService &) = delete;
 
-    // The application's reader of this machine, over the roots set before its first use.
+    // The application's reader of this machine; it (and every reader made without roots)
+    // reads the default roots as they are at each call.
     static SystemMonitorService &instance();
     static void setDefaultRoots(SysRoots roots);
     static SysRoots defaultRoots();
-    const SysRoots &roots() const { return m_roots; }
+    SysRoots roots() const { return m_followsDefault ? defaultRoots() : m_roots; }
 
     // The program by name on the search path with an argument list; at the time-out exit 124
     // and "timeout" (the child is killed). A program that cannot start fails the future.
@@ -86,6 +87,7 @@ private:
 
     struct CpuMemory;
     SysRoots m_roots;
+    bool m_followsDefault = false;
     Source m_source;
     int m_toolTimeoutMs = 0;
     std::shared_ptr<CpuMemory> m_cpu;
