@@ -226,4 +226,10 @@ set(WF_PARSER_FILES
   core/utils/import_file.h
   domain/services/sftp/filezilla_import_service.cpp
   domain/services/sftp/filezilla_import_service.h
+  services/system/system_records.cpp
+  services/system/system_records.h
+  services/system/linux_system_readers.cpp
+  services/system/linux_system_readers.h
+  services/system/system_tool_parsers.cpp
+  services/system/system_tool_parsers.h
 )

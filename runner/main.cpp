@@ -10,10 +10,25 @@
 #include "platform/frame_marks.h"
 #include "runner_main.h"
 #include "runner_window.h"
+#include "hwmon_key_store.h"
+#include "services/system/system_monitor_service.h"
 #include "smc_service.h"
+#include "soft_smc_transport.h"
 
 namespace {
+// Developer aid, application mode only: WRENFOLD_SYS_ROOT=folder reads the machine from
+// folder/proc and folder/sys (a fixture tree), for the statistics and the runner's sensors.
+void useFixtureMachine() {
+    const QString root = qEnvironmentVariable("WRENFOLD_SYS_ROOT");
+    if (root.isEmpty()) return;
+    const SysRoots roots = SysRoots::under(root);
+    SystemMonitorService::setDefaultRoots(roots);
+    SMCService::shared().setTransport(
+        std::make_shared<SoftSmcTransport>(std::make_shared<HwmonKeyStore>((roots.sys + "/class/hwmon").toStdString())));
+}
+
 int startWindow(int argc, char *argv[]) {
+    useFixtureMachine();
     // The SMC's lines go to the debug log while the window runs.
     SMCService::shared().setLog([](const std::string &line) { qDebug().noquote() << QString::fromStdString(line); });
     // Qt::AA_ShareOpenGLContexts, which the web view's engine asks for, is set when that engine
@@ -29,7 +44,8 @@ int startWindow(int argc, char *argv[]) {
     // Developer aid: WF_WINDOW_SIZE=600x800 starts with that size (the narrow layout, say).
     const QStringList size = qEnvironmentVariable("WF_WINDOW_SIZE").split(QLatin1Char('x'));
     if (size.size() == 2 && size[0].toInt() > 0 && size[1].toInt() > 0) window.resize(size[0].toInt(), size[1].toInt());
-    appMain(app.arguments().mid(1), &window);
+    const QStringList arguments = app.arguments().mid(1);
+    window.awake([&arguments](QMainWindow *w) { appMain(arguments, w); });
     FrameMarks::watchFirstPaint(&window, "first");
     window.show();
 

@@ -21,7 +21,8 @@ QString whole(double value) {
 } // namespace
 
 LocalMonitorFigures::LocalMonitorFigures(SystemMonitorService &service, QString procRoot, QString diskPath)
-    : m_service(service), m_procRoot(std::move(procRoot)), m_diskPath(std::move(diskPath)) {}
+    : m_service(service), m_procRoot(procRoot.isEmpty() ? service.roots().proc : std::move(procRoot)),
+      m_diskPath(std::move(diskPath)) {}
 
 QString LocalMonitorFigures::text(const std::optional<CpuStats> &cpu, const std::optional<MemoryStats> &memory,
                                   const std::optional<DiskUsage> &disk, const std::optional<QString> &load) {

@@ -18,8 +18,9 @@ struct DiskUsage {
 
 class LocalMonitorFigures {
 public:
-    explicit LocalMonitorFigures(SystemMonitorService &service = SystemMonitorService::instance(),
-                                 QString procRoot = QStringLiteral("/proc"), QString diskPath = QStringLiteral("/"));
+    // An empty `procRoot` is the service's.
+    explicit LocalMonitorFigures(SystemMonitorService &service = SystemMonitorService::instance(), QString procRoot = {},
+                                 QString diskPath = QStringLiteral("/"));
     QFuture<QString> sample();
 
     static QString text(const std::optional<CpuStats> &cpu, const std::optional<MemoryStats> &memory,

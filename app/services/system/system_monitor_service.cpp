@@ -1,15 +1,20 @@
 #include "services/system/system_monitor_service.h"
 
-#include <QDir>
-#include <QFile>
+#include <QDebug>
+#include <QMutex>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QSysInfo>
 #include <QThread>
 #include <QtConcurrent>
 #include <algorithm>
 #include <cmath>
 
-#include "platform/process_runner.h"
+#include "core/utils/async.h"
+#include "platform/method_channel.h"
+#include "services/system/linux_system_readers.h"
+#include "services/system/system_tool_parsers.h"
 
 namespace {
 
@@ -19,31 +24,9 @@ const QStringList kCpuSensorWords = {QStringLiteral("pacc"),     QStringLiteral(
                                      QStringLiteral("coretemp"), QStringLiteral("k10temp"), QStringLiteral("zenpower")};
 const QStringList kGpuSensorWords = {QStringLiteral("gpu"), QStringLiteral("nouveau"), QStringLiteral("radeon")};
 
-// The writer run with administrator rights: pairs of path and value as arguments, so that no
-// value ever becomes part of the script.
-const QString kWriterScript = QStringLiteral("while [ $# -gt 1 ]; do printf '%s\\n' \"$2\" > \"$1\" || exit 1; shift 2; done");
-constexpr int kAdminTimeoutMs = 120000;
+constexpr int kCpuSampleGapMs = 250;
 
-std::optional<QByteArray> readFile(const QString &path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
-    return f.readAll();
-}
-
-std::optional<qint64> readInteger(const QString &path) {
-    if (path.isEmpty()) return std::nullopt;
-    const auto bytes = readFile(path);
-    if (!bytes) return std::nullopt;
-    bool ok = false;
-    const qint64 v = bytes->trimmed().toLongLong(&ok);
-    if (!ok) return std::nullopt;
-    return v;
-}
-
-QString readText(const QString &path) {
-    const auto bytes = readFile(path);
-    return bytes ? QString::fromUtf8(bytes->trimmed()) : QString();
-}
+MethodChannel sensors() { return MethodChannel(QStringLiteral("app/sensors")); }
 
 bool containsAny(const QString &lowered, const QStringList &words) {
     return std::any_of(words.begin(), words.end(), [&](const QString &w) { return lowered.contains(w); });
@@ -51,42 +34,73 @@ bool containsAny(const QString &lowered, const QStringList &words) {
 
 bool counts(double v) { return v > 0 && v <= 150; }
 
-// hwmon folders in numeric order (hwmon2 before hwmon10).
-QStringList hwmonDirs(const QString &root) {
-    QDir dir(root);
-    QStringList names = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::System);
-    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
-        const int na = QStringView(a).mid(5).toInt(), nb = QStringView(b).mid(5).toInt();
-        return na != nb ? na < nb : a < b;
-    });
-    QStringList out;
-    for (const QString &n : names) out << dir.filePath(n);
-    return out;
-}
-
-// Sensor numbers N of the files "<prefix>N_input" of a folder, in numeric order.
-QList<int> sensorNumbers(const QString &folder, const QString &prefix) {
-    static const QRegularExpression re(QStringLiteral("^([a-z]+)(\\d+)_input$"));
-    QList<int> out;
-    for (const QString &f : QDir(folder).entryList(QDir::Files | QDir::System)) {
-        const auto m = re.match(f);
-        if (m.hasMatch() && m.captured(1) == prefix) out << m.captured(2).toInt();
+bool isInteger(const QVariant &v) {
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return true;
+    default:
+        return false;
     }
-    std::sort(out.begin(), out.end());
-    return out;
 }
 
-bool writeAll(const QString &path, const QString &value) {
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) return false;
-    const QByteArray bytes = value.toUtf8() + '\n';
-    return f.write(bytes) == bytes.size() && f.flush();
+bool isMap(const QVariant &v) { return v.typeId() == QMetaType::QVariantMap; }
+
+// The tool path's runner, on the calling worker: absent when the program cannot start.
+std::optional<ProcessResult> runTool(const QString &program, const QStringList &arguments, int timeoutMs) {
+    const QString path = QStandardPaths::findExecutable(program);
+    if (path.isEmpty()) return std::nullopt;
+    QProcess proc;
+    proc.start(path, arguments);
+    if (!proc.waitForStarted(timeoutMs)) return std::nullopt;
+    proc.closeWriteChannel();
+    ProcessResult r;
+    if (!proc.waitForFinished(timeoutMs)) {
+        // The Part leaves the child running; a hung tool is stopped instead of left behind.
+        proc.kill();
+        proc.waitForFinished(2000);
+        r.exitCode = 124;
+        r.stdErr = QStringLiteral("timeout");
+        return r;
+    }
+    r.stdOut = QString::fromUtf8(proc.readAllStandardOutput());
+    r.stdErr = QString::fromUtf8(proc.readAllStandardError());
+    r.exitCode = proc.exitStatus() == QProcess::CrashExit ? -1 : proc.exitCode();
+    return r;
 }
+
+// The output of a run that succeeded.
+std::optional<QString> succeeded(const std::optional<ProcessResult> &r) {
+    if (!r || r->exitCode != 0) return std::nullopt;
+    return r->stdOut;
+}
+
+QMutex g_rootsLock;
+SysRoots g_defaultRoots;
 
 } // namespace
 
-SystemMonitorService::SystemMonitorService() : SystemMonitorService(Paths{}) {}
-SystemMonitorService::SystemMonitorService(Paths paths) : m_paths(std::move(paths)) {}
+// The last CPU sample of this reader.
+struct SystemMonitorService::CpuMemory {
+    QMutex lock;
+    std::optional<LinuxSystem::CpuSample> last;
+};
+
+
+
+SystemMonitorService::Source SystemMonitorService::platformSource() {
+#ifdef Q_OS_MACOS
+    return Source::Tools;
+#else
+    return Source::Linux;
+#endif
+}
+
+SystemMonitorService::SystemMonitorService() : SystemMonitorService(SysRoots{}) { m_followsDefault = true; }
+SystemMonitorService::SystemMonitorService(SysRoots roots, Source source)
+    : m_roots(std::move(roots)), m_source(source), m_cpu(std::make_shared<CpuMemory>()) {}
 SystemMonitorService::~SystemMonitorService() = default;
 
 SystemMonitorService &SystemMonitorService::instance() {
@@ -94,12 +108,30 @@ SystemMonitorService &SystemMonitorService::instance() {
     return *service;
 }
 
-void SystemMonitorService::setAdminCommand(QStringList prefix) { m_adminPrefix = std::move(prefix); }
+void SystemMonitorService::setDefaultRoots(SysRoots roots) {
+    QMutexLocker lock(&g_rootsLock);
+    g_defaultRoots = std::move(roots);
+}
+
+SysRoots SystemMonitorService::defaultRoots() {
+    QMutexLocker lock(&g_rootsLock);
+    return g_defaultRoots;
+}
 
 bool SystemMonitorService::isCpuSensor(const QString &name) { return containsAny(name.toLower(), kCpuSensorWords); }
 
 bool SystemMonitorService::isGpuSensor(const QString &name) {
     return !isCpuSensor(name) && containsAny(name.toLower(), kGpuSensorWords);
+}
+
+QList<TemperatureReading> SystemMonitorService::temperatureReadings(const QList<QVariantMap> &maps) {
+    QList<TemperatureReading> out;
+    for (const QVariantMap &m : maps) {
+        bool ok = false;
+        const double v = m.value(QStringLiteral("value")).toDouble(&ok);
+        if (ok) out.append({m.value(QStringLiteral("name")).toString(), v});
+    }
+    return out;
 }
 
 std::optional<double> SystemMonitorService::hottestCpu(const QList<TemperatureReading> &readings) {
@@ -116,221 +148,219 @@ std::optional<double> SystemMonitorService::hottestGpu(const QList<TemperatureRe
     return best;
 }
 
-// ---- CPU and memory ----------------------------------------------------------------------
+// ---- statistics --------------------------------------------------------------------------
 
-std::optional<SystemMonitorService::CpuSample> SystemMonitorService::readCpuSample() const {
-    const auto bytes = readFile(m_paths.proc + QStringLiteral("/stat"));
-    if (!bytes) return std::nullopt;
-    const QByteArray first = bytes->left(bytes->indexOf('\n'));
-    const QList<QByteArray> parts = first.simplified().split(' ');
-    if (parts.size() < 5 || parts[0] != "cpu") return std::nullopt;
-    // user nice system idle iowait irq softirq steal (guest time is already in user)
-    quint64 v[8] = {};
-    for (int i = 0; i < 8 && i + 1 < parts.size(); ++i) v[i] = parts[i + 1].toULongLong();
-    CpuSample s;
-    s.busyUser = v[0] + v[1];
-    s.busySys = v[2] + v[5] + v[6];
-    s.idle = v[3] + v[4];
-    s.total = s.busyUser + s.busySys + s.idle + v[7];
-    return s;
+QFuture<ProcessResult> SystemMonitorService::_run(const QString &program, const QStringList &arguments, int timeoutMs) {
+    return QtConcurrent::run([program, arguments, timeoutMs] {
+        const std::optional<ProcessResult> r = runTool(program, arguments, timeoutMs);
+        if (!r) throw AppException(QStringLiteral("Cannot start ") + program);
+        return *r;
+    });
 }
 
 QFuture<std::optional<CpuStats>> SystemMonitorService::getCpuUsage() {
-    return QtConcurrent::run([this]() -> std::optional<CpuStats> {
-        std::optional<CpuSample> before;
-        {
-            QMutexLocker lock(&m_cpuMutex);
-            before = m_lastCpu;
-        }
-        std::optional<CpuSample> now = readCpuSample();
-        if (!now) return std::nullopt;
-        if (!before || now->total <= before->total) {
-            before = now;
-            QThread::msleep(250);
-            now = readCpuSample();
-            if (!now) return std::nullopt;
-        }
-        {
-            QMutexLocker lock(&m_cpuMutex);
-            m_lastCpu = now;
-        }
-        if (now->total <= before->total) return std::nullopt;
-        const double total = double(now->total - before->total);
-        auto share = [&](quint64 a, quint64 b) { return a >= b ? 100.0 * double(a - b) / total : 0.0; };
-        return CpuStats{share(now->busyUser, before->busyUser), share(now->busySys, before->busySys),
-                        share(now->idle, before->idle)};
+    if (m_source == Source::Tools)
+        return QtConcurrent::run([t = toolTimeout(5000)] {
+            const auto out = succeeded(runTool(QStringLiteral("top"), {"-l", "1", "-n", "0"}, t));
+            return out ? SystemTools::cpuFromTop(*out) : std::nullopt;
+        });
+    return QtConcurrent::run([roots = roots(), cpu = m_cpu]() -> std::optional<CpuStats> {
+        const auto before = LinuxSystem::cpuSample(roots);
+        if (!before) return std::nullopt;
+        QThread::msleep(kCpuSampleGapMs);
+        const auto after = LinuxSystem::cpuSample(roots);
+        if (!after) return std::nullopt;
+        QMutexLocker lock(&cpu->lock);
+        std::optional<CpuStats> share = LinuxSystem::cpuShare(*before, *after);
+        // A counter that did not move between the two samples (a frozen fixture): the share
+        // since the previous reading.
+        if (!share && cpu->last) share = LinuxSystem::cpuShare(*cpu->last, *after);
+        cpu->last = after;
+        return share;
     });
 }
 
 QFuture<std::optional<MemoryStats>> SystemMonitorService::getMemoryStats() {
-    const QString path = m_paths.proc + QStringLiteral("/meminfo");
-    return QtConcurrent::run([path]() -> std::optional<MemoryStats> {
-        const auto bytes = readFile(path);
-        if (!bytes) return std::nullopt;
-        std::optional<quint64> total, available;
-        for (const QByteArray &line : bytes->split('\n')) {
-            const QList<QByteArray> parts = line.simplified().split(' ');
-            if (parts.size() < 2) continue;
-            bool ok = false;
-            const quint64 kib = parts[1].toULongLong(&ok);
-            if (!ok) continue;
-            if (parts[0] == "MemTotal:")
-                total = kib * 1024;
-            else if (parts[0] == "MemAvailable:")
-                available = kib * 1024;
-        }
-        if (!total || !available) return std::nullopt;
-        const quint64 used = *available >= *total ? 0 : *total - *available;
-        return MemoryStats{*total, used};
-    });
+    if (m_source == Source::Tools)
+        return QtConcurrent::run([t = toolTimeout(3000)]() -> std::optional<MemoryStats> {
+            const auto total = succeeded(runTool(QStringLiteral("sysctl"), {"-n", "hw.memsize"}, t));
+            if (!total) return std::nullopt;
+            const qint64 bytes = SystemTools::memsize(*total);
+            if (bytes == 0) return std::nullopt;
+            const auto vm = succeeded(runTool(QStringLiteral("vm_stat"), {}, t));
+            if (!vm) return std::nullopt;
+            const auto pressure = succeeded(runTool(QStringLiteral("memory_pressure"), {}, t));
+            return SystemTools::memoryFromVmStat(bytes, *vm,
+                                                 pressure ? SystemTools::pressureFromMemoryPressure(*pressure) : std::nullopt);
+        });
+    return QtConcurrent::run([roots = roots()] { return LinuxSystem::memory(roots); });
 }
 
-// ---- sensors -----------------------------------------------------------------------------
+QFuture<std::optional<BatteryStats>> SystemMonitorService::getBattery() {
+    if (m_source == Source::Tools)
+        return QtConcurrent::run([t = toolTimeout(3000)]() -> std::optional<BatteryStats> {
+            const auto pmset = succeeded(runTool(QStringLiteral("pmset"), {"-g", "batt"}, t));
+            if (!pmset) return std::nullopt;
+            std::optional<BatteryStats> b = SystemTools::batteryFromPmset(*pmset);
+            if (!b) return std::nullopt;
+            if (const auto ioreg = succeeded(runTool(QStringLiteral("ioreg"), {"-r", "-n", "AppleSmartBattery", "-d", "1"}, t)))
+                b->cycleCount = SystemTools::cycleCountFromIoreg(*ioreg);
+            return b;
+        });
+    return QtConcurrent::run([roots = roots()] { return LinuxSystem::battery(roots); });
+}
+
+QFuture<ThermalPressure> SystemMonitorService::getThermalPressure() {
+    if (m_source == Source::Tools)
+        return QtConcurrent::run([t = toolTimeout(5000)] {
+            const auto out = succeeded(runTool(QStringLiteral("pmset"), {"-g", "therm"}, t));
+            return out ? SystemTools::thermalFromPmset(*out) : ThermalPressure::unknown;
+        });
+    return QtConcurrent::run([roots = roots()] { return LinuxSystem::thermalPressure(roots); });
+}
+
+QFuture<QMap<QString, QString>> SystemMonitorService::getHardwareInfo() {
+    if (m_source == Source::Tools)
+        return QtConcurrent::run([t = toolTimeout(3000)] {
+            const auto out =
+                succeeded(runTool(QStringLiteral("sysctl"), {"-n", "hw.model", "hw.ncpu", "machdep.cpu.brand_string"}, t));
+            return out ? SystemTools::hardwareFromSysctl(*out) : QMap<QString, QString>();
+        });
+    return QtConcurrent::run([roots = roots()] { return LinuxSystem::hardware(roots); });
+}
+
+QFuture<bool> SystemMonitorService::isAppleSilicon() {
+    static const bool arm = QSysInfo::currentCpuArchitecture() == QLatin1String("arm64");
+    return async::ready(arm);
+}
+
+// ---- the runner's sensor channel ---------------------------------------------------------
 
 QFuture<bool> SystemMonitorService::hasNativeSensors() {
-    const QString root = m_paths.hwmon;
-    return QtConcurrent::run([root] {
-        for (const QString &dir : hwmonDirs(root))
-            if (!sensorNumbers(dir, QStringLiteral("temp")).isEmpty() || !sensorNumbers(dir, QStringLiteral("fan")).isEmpty())
-                return true;
-        return false;
-    });
+    return sensors()
+        .invokeMethod(QStringLiteral("ping"))
+        .then([](const QVariant &answer) {
+            return answer.typeId() == QMetaType::QString && answer.toString() == QLatin1String("pong");
+        })
+        .onFailed([] { return false; });
 }
 
-QFuture<QList<TemperatureReading>> SystemMonitorService::readNativeTemperatures() {
-    const QString root = m_paths.hwmon;
-    return QtConcurrent::run([root] {
-        QList<TemperatureReading> out;
-        for (const QString &dir : hwmonDirs(root)) {
-            const QString chip = readText(dir + QStringLiteral("/name"));
-            for (int n : sensorNumbers(dir, QStringLiteral("temp"))) {
-                const QString base = dir + QStringLiteral("/temp%1").arg(n);
-                const auto milli = readInteger(base + QStringLiteral("_input"));
-                if (!milli) continue; // a sensor that does not answer right now
-                QString label = readText(base + QStringLiteral("_label"));
-                if (label.isEmpty()) label = QStringLiteral("temp%1").arg(n);
-                out.append({chip.isEmpty() ? label : chip + QLatin1Char(' ') + label, double(*milli) / 1000.0});
+QFuture<QList<QVariantMap>> SystemMonitorService::readNativeTemperatures() {
+    return sensors()
+        .invokeMethod(QStringLiteral("getTemperatures"))
+        .then([](const QVariant &answer) {
+            QList<QVariantMap> out;
+            for (const QVariant &entry : answer.toList())
+                if (isMap(entry)) out << entry.toMap();
+            return out;
+        })
+        .onFailed([] { return QList<QVariantMap>(); });
+}
+
+std::optional<QList<FanInfo>> SystemMonitorService::fansFromAnswer(const QVariant &answer) {
+    QList<FanInfo> out;
+    for (const QVariant &entry : answer.toList()) {
+        if (!isMap(entry)) continue;
+        const QVariantMap m = entry.toMap();
+        const int n = int(out.size());
+        bool wrongType = false;
+        auto integer = [&](const char *key) -> std::optional<int> {
+            const QVariant v = m.value(QLatin1String(key));
+            if (!v.isValid()) return std::nullopt;
+            if (!isInteger(v)) {
+                wrongType = true;
+                return std::nullopt;
             }
-        }
-        return out;
-    });
-}
-
-QList<SystemMonitorService::Fan> SystemMonitorService::scanFans() const {
-    QList<Fan> out;
-    for (const QString &dir : hwmonDirs(m_paths.hwmon)) {
-        for (int n : sensorNumbers(dir, QStringLiteral("fan"))) {
-            const QString base = dir + QStringLiteral("/fan%1").arg(n);
-            auto existing = [](const QString &p) { return QFile::exists(p) ? p : QString(); };
-            Fan fan;
-            fan.files.input = base + QStringLiteral("_input");
-            fan.files.min = existing(base + QStringLiteral("_min"));
-            fan.files.max = existing(base + QStringLiteral("_max"));
-            fan.files.target = existing(base + QStringLiteral("_target"));
-            fan.files.pwm = existing(dir + QStringLiteral("/pwm%1").arg(n));
-            fan.files.pwmEnable = existing(dir + QStringLiteral("/pwm%1_enable").arg(n));
-            FanInfo &info = fan.info;
-            info.index = int(out.size());
-            info.name = readText(base + QStringLiteral("_label"));
-            if (info.name.isEmpty()) info.name = QStringLiteral("Fan %1").arg(info.index + 1);
-            info.currentRpm = int(readInteger(fan.files.input).value_or(0));
-            auto optionalInt = [](const QString &p) -> std::optional<int> {
-                const auto v = readInteger(p);
-                return v && *v > 0 ? std::optional<int>(int(*v)) : std::nullopt;
-            };
-            info.minRpm = optionalInt(fan.files.min);
-            info.maxRpm = optionalInt(fan.files.max);
-            info.targetRpm = optionalInt(fan.files.target);
-            info.mode = readInteger(fan.files.pwmEnable).value_or(0) == 1 ? 1 : 0;
-            out << fan;
-        }
+            return int(std::clamp<qint64>(v.toLongLong(), INT_MIN, INT_MAX));
+        };
+        FanInfo f;
+        f.index = integer("index").value_or(n);
+        const QVariant name = m.value(QStringLiteral("name"));
+        if (name.isValid() && name.typeId() != QMetaType::QString) return std::nullopt;
+        f.name = name.toString().isEmpty() ? QStringLiteral("Fan %1").arg(n + 1) : name.toString();
+        f.currentRpm = integer("currentRpm").value_or(0);
+        f.minRpm = integer("minRpm");
+        f.maxRpm = integer("maxRpm");
+        f.targetRpm = integer("targetRpm");
+        f.mode = integer("mode").value_or(0);
+        if (wrongType) return std::nullopt;
+        out << f;
     }
     return out;
 }
 
 QFuture<QList<FanInfo>> SystemMonitorService::readNativeFans() {
-    return QtConcurrent::run([this] {
-        QList<FanInfo> out;
-        for (const Fan &f : scanFans()) out << f.info;
-        return out;
-    });
+    return sensors()
+        .invokeMethod(QStringLiteral("getFans"))
+        .then([](const QVariant &answer) { return fansFromAnswer(answer).value_or(QList<FanInfo>()); })
+        .onFailed([] { return QList<FanInfo>(); });
 }
 
-// ---- fan writes --------------------------------------------------------------------------
-
-std::optional<QList<SystemMonitorService::Write>> SystemMonitorService::modeWrites(int index, int mode) const {
-    const QList<Fan> fans = scanFans();
-    if (index < 0 || index >= fans.size() || fans[index].files.pwmEnable.isEmpty()) return std::nullopt;
-    // hwmon: 1 is manual control, 2 the driver's automatic mode.
-    return QList<Write>{{fans[index].files.pwmEnable, mode == 1 ? QStringLiteral("1") : QStringLiteral("2")}};
+QFuture<QList<FanInfo>> SystemMonitorService::getFans() {
+    if (m_source == Source::Tools)
+        return QtConcurrent::run([t = toolTimeout(5000)] {
+            const auto out = succeeded(runTool(QStringLiteral("ioreg"), {"-r", "-c", "AppleSMC", "-d", "1"}, t));
+            return out ? _parseFansFromIoreg(*out) : QList<FanInfo>();
+        });
+    return QtConcurrent::run([roots = roots()] { return LinuxSystem::hwmonFans(roots); });
 }
 
-std::optional<QList<SystemMonitorService::Write>> SystemMonitorService::speedWrites(int index, int rpm) const {
-    const QList<Fan> fans = scanFans();
-    if (index < 0 || index >= fans.size() || rpm < 0) return std::nullopt;
-    const Fan &fan = fans[index];
-    QList<Write> writes;
-    if (!fan.files.pwmEnable.isEmpty()) writes.append({fan.files.pwmEnable, QStringLiteral("1")});
-    if (!fan.files.target.isEmpty()) {
-        writes.append({fan.files.target, QString::number(rpm)});
-    } else if (!fan.files.pwm.isEmpty()) {
-        // Without a speed target the duty cycle (0–255) stands in, scaled to the fan's maximum.
-        const int duty = fan.info.maxRpm ? std::clamp(int(std::lround(255.0 * rpm / *fan.info.maxRpm)), 0, 255) : 255;
-        writes.append({fan.files.pwm, QString::number(duty)});
-    } else {
-        return std::nullopt;
-    }
-    return writes;
-}
+QList<FanInfo> SystemMonitorService::_parseFansFromIoreg(const QString &text) { return SystemTools::fansFromIoreg(text); }
 
-bool SystemMonitorService::writeDirect(const std::optional<QList<Write>> &writes) {
-    if (!writes) return false;
-    for (const Write &w : *writes)
-        if (!writeAll(w.path, w.value)) return false;
-    return true;
-}
-
-AdminWriteResult SystemMonitorService::writeAdmin(const std::optional<QList<Write>> &writes, const QStringList &prefix) {
+AdminWriteResult SystemMonitorService::_parseAdminResult(const QVariant &answer) {
     AdminWriteResult r;
-    if (!writes) {
-        r.exitCode = -100;
-        r.output = QStringLiteral("Fan ini tidak bisa diatur.");
+    if (!isMap(answer)) {
+        r.exitCode = -99;
+        r.output = QStringLiteral("unexpected result");
         return r;
     }
-    QStringList args{QStringLiteral("-c"), kWriterScript, QStringLiteral("sh")};
-    QStringList described;
-    for (const Write &w : *writes) {
-        args << w.path << w.value;
-        described << w.path + QLatin1Char('=') + w.value;
-    }
-    const QString shell = QStringLiteral("/bin/sh");
-    QString program = shell;
-    if (!prefix.isEmpty()) {
-        program = prefix.first();
-        args = prefix.mid(1) + QStringList{shell} + args;
-    }
-    r.cmd = program + QLatin1Char(' ') + described.join(QLatin1Char(' '));
-    ProcessOptions options;
-    options.timeoutMs = kAdminTimeoutMs;
-    const ProcessResult result = ProcessRunner::runSync(program, args, options);
-    r.exitCode = result.exitCode;
-    r.ok = result.ok();
-    r.output = (result.stdErr.trimmed().isEmpty() ? result.stdOut : result.stdErr).trimmed();
+    const QVariantMap m = answer.toMap();
+    const QVariant ok = m.value(QStringLiteral("ok")), code = m.value(QStringLiteral("exitCode"));
+    r.ok = ok.typeId() == QMetaType::Bool && ok.toBool();
+    r.exitCode = isInteger(code) ? code.toInt() : -99;
+    r.output = m.value(QStringLiteral("output")).typeId() == QMetaType::QString ? m.value(QStringLiteral("output")).toString()
+                                                                                 : QString();
+    r.cmd = m.value(QStringLiteral("cmd")).typeId() == QMetaType::QString ? m.value(QStringLiteral("cmd")).toString() : QString();
     return r;
 }
 
+namespace {
+
+QFuture<bool> directWrite(const QString &method, const QVariantMap &args) {
+    return sensors()
+        .invokeMethod(method, args)
+        .then([](const QVariant &answer) { return answer.typeId() == QMetaType::Bool && answer.toBool(); })
+        .onFailed([] { return false; });
+}
+
+QFuture<AdminWriteResult> adminWrite(const QString &method, const QVariantMap &args) {
+    auto failed = [](const QString &text) {
+        AdminWriteResult r;
+        r.exitCode = -100;
+        r.output = text;
+        return r;
+    };
+    return sensors()
+        .invokeMethod(method, args)
+        .then([](const QVariant &answer) { return SystemMonitorService::_parseAdminResult(answer); })
+        .onFailed([failed](const AppException &e) { return failed(e.message()); })
+        .onFailed([failed](const std::exception &e) { return failed(QString::fromUtf8(e.what())); });
+}
+
+} // namespace
+
 QFuture<bool> SystemMonitorService::setFanMode(int index, int mode) {
-    return QtConcurrent::run([this, index, mode] { return writeDirect(modeWrites(index, mode)); });
+    return directWrite(QStringLiteral("setFanMode"), {{QStringLiteral("index"), index}, {QStringLiteral("mode"), mode}});
 }
 
 QFuture<bool> SystemMonitorService::setFanSpeed(int index, int rpm) {
-    return QtConcurrent::run([this, index, rpm] { return writeDirect(speedWrites(index, rpm)); });
+    return directWrite(QStringLiteral("setFanSpeed"), {{QStringLiteral("index"), index}, {QStringLiteral("rpm"), rpm}});
 }
 
 QFuture<AdminWriteResult> SystemMonitorService::setFanModeAdmin(int index, int mode) {
-    return QtConcurrent::run([this, index, mode, prefix = m_adminPrefix] { return writeAdmin(modeWrites(index, mode), prefix); });
+    return adminWrite(QStringLiteral("setFanModeAdmin"), {{QStringLiteral("index"), index}, {QStringLiteral("mode"), mode}});
 }
 
 QFuture<AdminWriteResult> SystemMonitorService::setFanSpeedAdmin(int index, int rpm) {
-    return QtConcurrent::run([this, index, rpm, prefix = m_adminPrefix] { return writeAdmin(speedWrites(index, rpm), prefix); });
+    return adminWrite(QStringLiteral("setFanSpeedAdmin"), {{QStringLiteral("index"), index}, {QStringLiteral("rpm"), rpm}});
 }

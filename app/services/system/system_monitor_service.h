@@ -1,121 +1,94 @@
 #pragma once
 // Machine readings for the top-bar statistics, the system monitor pop-up and the system
-// monitor tool: CPU load from /proc/stat, memory from /proc/meminfo, temperatures and fans
-// from the hwmon drivers under /sys/class/hwmon. Fan writes go straight to the pwm files and,
-// when those need root, through an administrator prompt (pkexec) that runs a fixed writer
-// script with the paths and values as arguments.
+// monitor tool. CPU, memory, battery, thermal level and hardware identity come from /proc and
+// /sys on Linux (under `SysRoots`) and from the macOS tools (top, sysctl, vm_stat,
+// memory_pressure, pmset, ioreg) elsewhere. Temperatures, fans and fan writes come from the
+// runner over the in-process channel "app/sensors"; without the runner there are no native
+// sensors.
 //
-// Every reading runs off the UI thread and never fails: a reading that cannot be made comes
-// back absent (CPU, memory) or empty (temperatures, fans).
+// No operation fails: a reading that cannot be made comes back absent, empty or `unknown`;
+// file reads and child processes run off the UI thread.
 #include <QFuture>
 #include <QList>
-#include <QMutex>
+#include <QMap>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
+#include <QVariantMap>
+#include <memory>
 #include <optional>
 
-struct CpuStats {
-    double user = 0; // percent
-    double sys = 0;
-    double idle = 0;
-};
+#include "platform/process_runner.h"
 
-struct MemoryStats {
-    quint64 totalBytes = 0;
-    quint64 usedBytes = 0; // total − available, within 0 … total
-};
-
-struct TemperatureReading {
-    QString name;     // driver name and sensor label, e.g. "k10temp Tctl", "amdgpu edge"
-    double value = 0; // degrees Celsius
-};
-
-struct FanInfo {
-    int index = 0;
-    QString name;
-    int currentRpm = 0;
-    std::optional<int> minRpm, maxRpm, targetRpm;
-    int mode = 0; // 1 manual, 0 automatic
-};
-
-// The answer of a write made with administrator rights.
-struct AdminWriteResult {
-    bool ok = false;
-    int exitCode = -99;
-    QString output;
-    QString cmd;
-};
+#include "services/system/system_records.h"
 
 class SystemMonitorService {
 public:
-    struct Paths {
-        QString proc = QStringLiteral("/proc");
-        QString hwmon = QStringLiteral("/sys/class/hwmon");
-    };
+    // Linux reads /proc and /sys; Tools runs the macOS programs (chosen on macOS, and by tests
+    // against fake programs).
+    enum class Source { Linux, Tools };
+    static Source platformSource();
 
     SystemMonitorService();
-    explicit SystemMonitorService(Paths paths);
+    explicit SystemMonitorService(SysRoots roots, Source source = platformSource());
     virtual ~SystemMonitorService();
     SystemMonitorService(const SystemMonitorService &) = delete;
     SystemMonitorService &operator=(const SystemMonitorService &) = delete;
 
-    // The application's reader of this machine.
+    // The application's reader of this machine; it (and every reader made without roots)
+    // reads the default roots as they are at each call.
     static SystemMonitorService &instance();
+    static void setDefaultRoots(SysRoots roots);
+    static SysRoots defaultRoots();
+    SysRoots roots() const { return m_followsDefault ? defaultRoots() : m_roots; }
 
-    // User and system share of the CPU since the previous sample (the first call samples
-    // twice, a quarter second apart).
+    // The program by name on the search path with an argument list; at the time-out exit 124
+    // and "timeout" (the child is killed). A program that cannot start fails the future.
+    static QFuture<ProcessResult> _run(const QString &program, const QStringList &arguments, int timeoutMs);
+
     virtual QFuture<std::optional<CpuStats>> getCpuUsage();
     virtual QFuture<std::optional<MemoryStats>> getMemoryStats();
-    // Whether any hwmon driver reports a temperature or a fan.
+    virtual QFuture<std::optional<BatteryStats>> getBattery();
+    virtual QFuture<ThermalPressure> getThermalPressure();
+    // At most "model", "ncpu" and "brand": only the keys found.
+    virtual QFuture<QMap<QString, QString>> getHardwareInfo();
+    // Asked once per run.
+    static QFuture<bool> isAppleSilicon();
+
+    // The runner's sensor channel.
     virtual QFuture<bool> hasNativeSensors();
-    virtual QFuture<QList<TemperatureReading>> readNativeTemperatures();
-    // Fans in driver order; a fan without a label is "Fan " + its position from 1.
+    virtual QFuture<QList<QVariantMap>> readNativeTemperatures();
     virtual QFuture<QList<FanInfo>> readNativeFans();
-    // Direct writes: true when every file took the value (normally only as root).
+    // Fans without the runner: the hwmon fan files on Linux, ioreg elsewhere.
+    virtual QFuture<QList<FanInfo>> getFans();
     virtual QFuture<bool> setFanMode(int index, int mode);
     virtual QFuture<bool> setFanSpeed(int index, int rpm);
-    // The same writes with administrator rights.
     virtual QFuture<AdminWriteResult> setFanModeAdmin(int index, int mode);
     virtual QFuture<AdminWriteResult> setFanSpeedAdmin(int index, int rpm);
 
-    // The program (and its leading arguments) that grants administrator rights; "pkexec" by
-    // default, empty to run the writer as this user.
-    void setAdminCommand(QStringList prefix);
+    static QList<FanInfo> _parseFansFromIoreg(const QString &text);
+    static AdminWriteResult _parseAdminResult(const QVariant &answer);
+    // The fan maps of a "getFans" answer; absent when a value has the wrong type.
+    static std::optional<QList<FanInfo>> fansFromAnswer(const QVariant &answer);
+
+    // Tests: every tool time-out becomes this many milliseconds (0 keeps the real ones).
+    void setToolTimeoutForTests(int ms) { m_toolTimeoutMs = ms; }
 
     // Sensor names: CPU sensors by their Apple and hwmon names, GPU sensors among the others.
     static bool isCpuSensor(const QString &name);
     static bool isGpuSensor(const QString &name);
+    static QList<TemperatureReading> temperatureReadings(const QList<QVariantMap> &maps);
     // The highest counted value (above 0, at most 150) of the CPU or GPU sensors.
     static std::optional<double> hottestCpu(const QList<TemperatureReading> &readings);
     static std::optional<double> hottestGpu(const QList<TemperatureReading> &readings);
 
-    // A fan's files, as found by the scan.
-    struct FanFiles {
-        QString input, min, max, target, pwm, pwmEnable;
-    };
-
 private:
-    struct Write {
-        QString path;
-        QString value;
-    };
-    struct Fan {
-        FanInfo info;
-        FanFiles files;
-    };
-    QList<Fan> scanFans() const;
-    std::optional<QList<Write>> modeWrites(int index, int mode) const;
-    std::optional<QList<Write>> speedWrites(int index, int rpm) const;
-    static bool writeDirect(const std::optional<QList<Write>> &writes);
-    static AdminWriteResult writeAdmin(const std::optional<QList<Write>> &writes, const QStringList &prefix);
+    int toolTimeout(int ms) const { return m_toolTimeoutMs > 0 ? m_toolTimeoutMs : ms; }
 
-    struct CpuSample {
-        quint64 busyUser = 0, busySys = 0, idle = 0, total = 0;
-    };
-    std::optional<CpuSample> readCpuSample() const;
-
-    Paths m_paths;
-    QStringList m_adminPrefix{QStringLiteral("pkexec")};
-    mutable QMutex m_cpuMutex;
-    std::optional<CpuSample> m_lastCpu;
+    struct CpuMemory;
+    SysRoots m_roots;
+    bool m_followsDefault = false;
+    Source m_source;
+    int m_toolTimeoutMs = 0;
+    std::shared_ptr<CpuMemory> m_cpu;
 };

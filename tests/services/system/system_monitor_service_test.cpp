@@ -4,14 +4,21 @@
 #include <gtest/gtest.h>
 
 #include "core/utils/async.h"
+#include "hwmon_key_store.h"
+#include "runner/runner_fixtures.h"
+#include "sensor_plugin.h"
+#include "services/system/fan_admin_writer.h"
 #include "services/system/system_monitor_service.h"
+#include "support/await.h"
+#include "support/machine_tree.h"
 
 namespace system_monitor_service_test {
 
 namespace {
 
 // A /proc and /sys/class/hwmon of our own: two processor and graphics drivers and a board
-// driver whose fan has a speed target instead of a duty cycle.
+// driver whose fan has a speed target instead of a duty cycle. The runner's sensor channel
+// reads the same tree while `withRunner` is alive.
 class FakeMachine {
 public:
     FakeMachine() {
@@ -20,8 +27,12 @@ public:
         QDir(root()).mkpath("hwmon");
     }
     QString root() const { return m_dir.path(); }
-    SystemMonitorService::Paths paths() const { return {root() + "/proc", root() + "/hwmon"}; }
-    QString path(const QString &rel) const { return root() + "/" + rel; }
+    SysRoots paths() const { return {root() + "/proc", root() + "/sys"}; }
+    QString hwmonRoot() const { return root() + "/sys/class/hwmon"; }
+    // "hwmon/..." lies in sys/class/.
+    QString path(const QString &rel) const {
+        return root() + (rel.startsWith("hwmon/") ? "/sys/class/" : "/") + rel;
+    }
     void write(const QString &rel, const QByteArray &bytes) {
         QDir().mkpath(QFileInfo(path(rel)).path());
         QFile f(path(rel));
@@ -54,6 +65,17 @@ public:
 private:
     QTemporaryDir m_dir;
 };
+
+// A fan as "index name current min max target mode", "-" for what is absent.
+QString describe(const FanInfo &f) {
+    auto opt = [](std::optional<int> v) { return v ? QString::number(*v) : QStringLiteral("-"); };
+    return QStringLiteral("%1 %2 %3 %4 %5 %6 %7")
+        .arg(f.index)
+        .arg(f.name)
+        .arg(f.currentRpm)
+        .arg(opt(f.minRpm), opt(f.maxRpm), opt(f.targetRpm))
+        .arg(f.mode);
+}
 
 QByteArray statLine(quint64 user, quint64 nice, quint64 system, quint64 idle, quint64 iowait, quint64 irq, quint64 softirq) {
     return QStringLiteral("cpu  %1 %2 %3 %4 %5 %6 %7 0 0 0\ncpu0 1 2 3 4 5 6 7 0 0 0\n")
@@ -118,103 +140,272 @@ TEST(SystemMonitorReadings, CpuLoadIsTheShareSinceTheLastSample) {
     EXPECT_EQ(async::take(service.getCpuUsage()), std::nullopt);
 }
 
+// The runner's sensor channel in this process, over the SMC of the fixture's hwmon tree.
+class WithRunner {
+public:
+    explicit WithRunner(const FakeMachine &m) {
+        SensorPlugin::setRoots(m.paths());
+        SensorPlugin::install();
+        SMCService::shared().setTransport(
+            std::make_shared<SoftSmcTransport>(std::make_shared<HwmonKeyStore>(m.hwmonRoot().toStdString())));
+    }
+    ~WithRunner() {
+        SensorPlugin::uninstall();
+        SensorPlugin::setRoots(std::nullopt);
+        SensorPlugin::setAdminWriter({});
+        SMCService::shared().setTransport(nullptr);
+    }
+};
+
 TEST(SystemMonitorReadings, MemoryTemperaturesAndFans) {
     FakeMachine m;
     SystemMonitorService service(m.paths());
     EXPECT_EQ(async::take(service.getMemoryStats()), std::nullopt);
-    EXPECT_FALSE(async::take(service.hasNativeSensors()));
-    EXPECT_TRUE(async::take(service.readNativeTemperatures()).isEmpty());
-    EXPECT_TRUE(async::take(service.readNativeFans()).isEmpty());
+    // Without the runner there is no sensor channel.
+    EXPECT_FALSE(testawait::await(service.hasNativeSensors()));
+    EXPECT_TRUE(testawait::await(service.readNativeTemperatures()).isEmpty());
+    EXPECT_TRUE(testawait::await(service.readNativeFans()).isEmpty());
 
     m.write("proc/meminfo", "MemTotal:       16384000 kB\nMemFree:  100 kB\nMemAvailable:    4096000 kB\n");
     const auto mem = async::take(service.getMemoryStats());
     ASSERT_TRUE(mem.has_value());
-    EXPECT_EQ(mem->totalBytes, 16384000ull * 1024);
-    EXPECT_EQ(mem->usedBytes, 12288000ull * 1024);
+    EXPECT_EQ(mem->totalBytes, 16384000ll * 1024);
+    EXPECT_EQ(mem->usedBytes, 12288000ll * 1024);
     m.write("proc/meminfo", "MemTotal: 100 kB\nMemAvailable: 200 kB\n");
-    EXPECT_EQ(async::take(service.getMemoryStats())->usedBytes, 0u); // clamped
+    EXPECT_EQ(async::take(service.getMemoryStats())->usedBytes, 0); // clamped
 
     m.addDrivers();
-    EXPECT_TRUE(async::take(service.hasNativeSensors()));
-    const auto temps = async::take(service.readNativeTemperatures());
+    WithRunner runner(m);
+    EXPECT_TRUE(testawait::await(service.hasNativeSensors()));
+    const auto temps = SystemMonitorService::temperatureReadings(testawait::await(service.readNativeTemperatures()));
     ASSERT_EQ(temps.size(), 3);
-    EXPECT_EQ(temps[0].name, "k10temp Tctl");
+    EXPECT_EQ(temps[0].name, "CPU k10temp Tctl");
     EXPECT_DOUBLE_EQ(temps[0].value, 61.25);
-    EXPECT_EQ(temps[1].name, "amdgpu edge");
+    EXPECT_EQ(temps[1].name, "GPU amdgpu edge");
     EXPECT_EQ(temps[2].name, "nct6775 temp2");
     EXPECT_EQ(SystemMonitorService::hottestCpu(temps), 61.25);
     EXPECT_EQ(SystemMonitorService::hottestGpu(temps), 70.0);
 
-    const auto fans = async::take(service.readNativeFans());
+    // Fans come from the SMC keys of the hwmon files: the name is the label, else the chip's
+    // name and the fan's number; a duty cycle stands in for a missing target.
+    const auto fans = testawait::await(service.readNativeFans());
     ASSERT_EQ(fans.size(), 2); // hwmon1 before hwmon10
-    EXPECT_EQ(fans[0].index, 0);
-    EXPECT_EQ(fans[0].name, "GPU Fan");
-    EXPECT_EQ(fans[0].currentRpm, 2400);
-    EXPECT_EQ(fans[0].minRpm, 1200);
-    EXPECT_EQ(fans[0].maxRpm, 6000);
-    EXPECT_EQ(fans[0].targetRpm, std::nullopt);
-    EXPECT_EQ(fans[0].mode, 1);
-    EXPECT_EQ(fans[1].index, 1);
-    EXPECT_EQ(fans[1].name, "Fan 2");
-    EXPECT_EQ(fans[1].targetRpm, 900);
-    EXPECT_EQ(fans[1].maxRpm, std::nullopt);
-    EXPECT_EQ(fans[1].mode, 0);
-}
+    EXPECT_EQ(describe(fans[0]), "0 GPU Fan 2400 1200 6000 3609 1"); // pwm 128 of 255 onto [1200, 6000]
+    EXPECT_EQ(describe(fans[1]), "1 nct6775 fan 1 800 - - 900 0");
 
-TEST(SystemMonitorFanWrites, DirectWritesGoToTheDriverFiles) {
-    FakeMachine m;
-    m.addDrivers();
-    SystemMonitorService service(m.paths());
-
-    EXPECT_TRUE(async::take(service.setFanMode(0, 0)));
+    // The direct writes reach the same files through the SMC.
+    EXPECT_TRUE(testawait::await(service.setFanMode(0, 0)));
     EXPECT_EQ(m.read("hwmon/hwmon1/pwm1_enable"), "2");
-    EXPECT_TRUE(async::take(service.setFanSpeed(0, 6000))); // full: the top duty cycle
+    EXPECT_TRUE(testawait::await(service.setFanSpeed(0, 6000)));
     EXPECT_EQ(m.read("hwmon/hwmon1/pwm1_enable"), "1");
     EXPECT_EQ(m.read("hwmon/hwmon1/pwm1"), "255");
-    EXPECT_TRUE(async::take(service.setFanSpeed(0, 3000)));
+    EXPECT_FALSE(testawait::await(service.setFanSpeed(7, 1000))); // no such fan
+
+    // Fans without the runner: the hwmon fan files as ioreg's reading gives them.
+    const auto plain = testawait::await(service.getFans());
+    ASSERT_EQ(plain.size(), 2);
+    EXPECT_EQ(describe(plain[0]), "0 Fan 1 2400 1200 6000 - 0");
+    EXPECT_EQ(describe(plain[1]), "1 Fan 2 800 - - - 0");
+}
+
+TEST(SystemMonitorFanWrites, WriterFilesAsThisUser) {
+    FakeMachine m;
+    m.addDrivers();
+    const FanAdminWriter writer(m.hwmonRoot(), {}); // the writer runs as this user
+
+    EXPECT_TRUE(writer.setMode(0, 0).ok);
+    EXPECT_EQ(m.read("hwmon/hwmon1/pwm1_enable"), "2");
+    EXPECT_TRUE(writer.setSpeed(0, 6000).ok); // full: the top duty cycle
+    EXPECT_EQ(m.read("hwmon/hwmon1/pwm1_enable"), "1");
+    EXPECT_EQ(m.read("hwmon/hwmon1/pwm1"), "255");
+    EXPECT_TRUE(writer.setSpeed(0, 3000).ok);
     EXPECT_EQ(m.read("hwmon/hwmon1/pwm1"), "128");
-    EXPECT_TRUE(async::take(service.setFanSpeed(1, 1500))); // a speed target is written as is
+    EXPECT_TRUE(writer.setSpeed(1, 1500).ok); // a speed target is written as is
     EXPECT_EQ(m.read("hwmon/hwmon10/fan1_target"), "1500");
 
-    EXPECT_FALSE(async::take(service.setFanMode(1, 0)));     // no mode file
-    EXPECT_FALSE(async::take(service.setFanSpeed(7, 1000))); // no such fan
+    EXPECT_FALSE(writer.setMode(1, 0).ok);     // no mode file
+    EXPECT_FALSE(writer.setSpeed(7, 1000).ok); // no such fan
 
     // A file that cannot be written (a folder stands in for a read-only driver file).
     ASSERT_TRUE(QFile::remove(m.path("hwmon/hwmon1/pwm1")));
     ASSERT_TRUE(QDir().mkpath(m.path("hwmon/hwmon1/pwm1")));
-    EXPECT_FALSE(async::take(service.setFanSpeed(0, 6000)));
+    EXPECT_FALSE(writer.setSpeed(0, 6000).ok);
 }
 
 TEST(SystemMonitorFanWrites, AdministratorWritesReportTheirOutcome) {
     FakeMachine m;
     m.addDrivers();
+    WithRunner runner(m);
     SystemMonitorService service(m.paths());
-    service.setAdminCommand({}); // the writer runs as this user
+    // The runner's privileged writes use the fixed writer, here run as this user.
+    QStringList prefix;
+    SensorPlugin::setAdminWriter([&](int64_t index, int64_t mode, std::optional<int64_t> rpm) {
+        const FanAdminWriter writer(m.hwmonRoot(), prefix);
+        const AdminWriteResult r = rpm ? writer.setSpeed(int(index), int(*rpm)) : writer.setMode(int(index), int(mode));
+        return AdminResult{r.ok, r.exitCode, r.output, r.cmd};
+    });
 
-    const AdminWriteResult ok = async::take(service.setFanSpeedAdmin(1, 1700));
+    const AdminWriteResult ok = testawait::await(service.setFanSpeedAdmin(1, 1700));
     EXPECT_TRUE(ok.ok) << ok.output.toStdString();
     EXPECT_EQ(ok.exitCode, 0);
     EXPECT_EQ(m.read("hwmon/hwmon10/fan1_target"), "1700");
     EXPECT_TRUE(ok.cmd.contains("fan1_target=1700"));
-    EXPECT_TRUE(async::take(service.setFanModeAdmin(0, 0)).ok);
+    EXPECT_TRUE(testawait::await(service.setFanModeAdmin(0, 0)).ok);
     EXPECT_EQ(m.read("hwmon/hwmon1/pwm1_enable"), "2");
 
     ASSERT_TRUE(QFile::remove(m.path("hwmon/hwmon10/fan1_target")));
     ASSERT_TRUE(QDir().mkpath(m.path("hwmon/hwmon10/fan1_target")));
-    const AdminWriteResult refused = async::take(service.setFanSpeedAdmin(1, 1700));
+    const AdminWriteResult refused = testawait::await(service.setFanSpeedAdmin(1, 1700));
     EXPECT_FALSE(refused.ok);
     EXPECT_GT(refused.exitCode, 0);
     EXPECT_FALSE(refused.output.isEmpty());
 
-    const AdminWriteResult unknown = async::take(service.setFanModeAdmin(1, 0)); // no mode file
+    const AdminWriteResult unknown = testawait::await(service.setFanModeAdmin(1, 0)); // no mode file
     EXPECT_FALSE(unknown.ok);
     EXPECT_FALSE(unknown.output.isEmpty());
 
-    service.setAdminCommand({m.path("no-such-helper")});
-    const AdminWriteResult missing = async::take(service.setFanModeAdmin(0, 0));
+    prefix = {m.path("no-such-helper")};
+    const AdminWriteResult missing = testawait::await(service.setFanModeAdmin(0, 0));
     EXPECT_FALSE(missing.ok);
     EXPECT_EQ(missing.exitCode, -1);
     EXPECT_FALSE(missing.output.isEmpty());
+}
+
+// A sensor channel that answers what the case says, for the answers the runner never gives.
+class ScriptedChannel {
+public:
+    explicit ScriptedChannel(std::function<QFuture<QVariant>(const MethodCall &)> handler) {
+        m_channel.setMethodCallHandler(std::move(handler));
+    }
+    ~ScriptedChannel() { m_channel.setMethodCallHandler({}); }
+
+private:
+    MethodChannel m_channel{QStringLiteral("app/sensors")};
+};
+
+QFuture<QVariant> answer(const QVariant &v) { return async::ready(v); }
+
+TEST(SensorClient, PingTemperaturesAndFanAnswers) {
+    SystemMonitorService service(SysRoots{});
+    struct PingCase {
+        const char *label;
+        std::function<QFuture<QVariant>()> reply;
+        bool sensors;
+    };
+    const std::vector<PingCase> pings = {
+        {"pong", [] { return answer(QString("pong")); }, true},
+        {"another text", [] { return answer(QString("Pong")); }, false},
+        {"an error", [] { return async::failed<QVariant>(ChannelError("X", "down")); }, false},
+    };
+    for (const PingCase &c : pings) {
+        ScriptedChannel channel([&](const MethodCall &) { return c.reply(); });
+        EXPECT_EQ(testawait::await(service.hasNativeSensors()), c.sensors) << c.label;
+    }
+
+    {
+        ScriptedChannel channel([](const MethodCall &) {
+            return answer(QVariantList{QVariantMap{{"name", "a"}, {"value", 40.5}}, QString("text"), 7,
+                                       QVariantMap{{"name", "b"}, {"value", 200}}});
+        });
+        const auto temps = testawait::await(service.readNativeTemperatures());
+        ASSERT_EQ(temps.size(), 2) << "only the maps, unfiltered";
+        EXPECT_EQ(temps[0].value("name"), "a");
+        EXPECT_EQ(temps[1].value("value"), 200);
+    }
+
+    struct FanCase {
+        const char *label;
+        QVariantList entries;
+        QStringList fans; // "index name current min max target mode"
+    };
+    const std::vector<FanCase> fans = {
+        {"a non-map entry is not counted; the first map has no index or name",
+         {QString("x"), QVariantMap{{"currentRpm", 1200}}, QVariantMap{{"index", 5}, {"name", ""}, {"minRpm", 100}, {"mode", 1}}},
+         {"0 Fan 1 1200 - - - 0", "5 Fan 2 0 100 - - 1"}},
+        {"a real number under currentRpm empties the list",
+         {QVariantMap{{"index", 0}, {"currentRpm", 1200}}, QVariantMap{{"index", 1}, {"currentRpm", 1200.5}}},
+         {}},
+        {"a text under an integer key empties the list", {QVariantMap{{"index", "0"}}}, {}},
+        {"all keys",
+         {QVariantMap{{"index", 2}, {"name", "Left"}, {"currentRpm", 2400}, {"minRpm", 1200}, {"maxRpm", 6000},
+                      {"targetRpm", 3000}, {"mode", 1}}},
+         {"2 Left 2400 1200 6000 3000 1"}},
+    };
+    for (const FanCase &c : fans) {
+        ScriptedChannel channel([&](const MethodCall &) { return answer(c.entries); });
+        QStringList got;
+        for (const FanInfo &f : testawait::await(service.readNativeFans())) got << describe(f);
+        EXPECT_EQ(got, c.fans) << c.label;
+    }
+}
+
+TEST(SensorClient, WriteAnswers) {
+    SystemMonitorService service(SysRoots{});
+    {
+        ScriptedChannel channel([](const MethodCall &call) {
+            if (call.method == "setFanSpeedAdmin") return answer(QString("done"));
+            if (call.method == "setFanModeAdmin")
+                return answer(QVariantMap{{"ok", true}, {"exitCode", 0}, {"output", "written"}, {"cmd", "pkexec sh"}});
+            return answer(1); // not a truth value
+        });
+        const AdminWriteResult odd = testawait::await(service.setFanSpeedAdmin(0, 2000));
+        EXPECT_FALSE(odd.ok);
+        EXPECT_EQ(odd.exitCode, -99);
+        EXPECT_EQ(odd.output, "unexpected result");
+        EXPECT_EQ(odd.cmd, "");
+        const AdminWriteResult ok = testawait::await(service.setFanModeAdmin(0, 0));
+        EXPECT_TRUE(ok.ok);
+        EXPECT_EQ(ok.exitCode, 0);
+        EXPECT_EQ(ok.output, "written");
+        EXPECT_EQ(ok.cmd, "pkexec sh");
+        EXPECT_FALSE(testawait::await(service.setFanMode(0, 1)));
+    }
+    const AdminWriteResult partial = SystemMonitorService::_parseAdminResult(QVariantMap{{"ok", true}});
+    EXPECT_TRUE(partial.ok);
+    EXPECT_EQ(partial.exitCode, -99);
+    EXPECT_EQ(partial.output, "");
+
+    ScriptedChannel failing([](const MethodCall &) { return async::failed<QVariant>(ChannelError("E", "socket gone")); });
+    const AdminWriteResult failed = testawait::await(service.setFanSpeedAdmin(0, 2000));
+    EXPECT_FALSE(failed.ok);
+    EXPECT_EQ(failed.exitCode, -100);
+    EXPECT_EQ(failed.output, "socket gone");
+    EXPECT_EQ(failed.cmd, "");
+    EXPECT_FALSE(testawait::await(service.setFanSpeed(0, 2000)));
+}
+
+TEST(SensorClient, LoadRatio) {
+    struct Case {
+        int current;
+        std::optional<int> min, max;
+        std::optional<double> ratio;
+    };
+    const std::vector<Case> cases = {{3000, 1000, 5000, 0.5},         {500, 1000, 5000, 0.0},
+                                     {9000, 1000, 5000, 1.0},         {3000, 1000, 1000, std::nullopt},
+                                     {3000, std::nullopt, 5000, std::nullopt}, {3000, 1000, std::nullopt, std::nullopt}};
+    for (const Case &c : cases) {
+        FanInfo f;
+        f.currentRpm = c.current;
+        f.minRpm = c.min;
+        f.maxRpm = c.max;
+        EXPECT_EQ(f.loadRatio(), c.ratio) << c.current;
+    }
+}
+
+TEST(SensorClient, IoregFanKeys) {
+    const QString text = "+-o AppleSMC  <class AppleSMC>\n    {\n      \"F0Ac\" = 1200.5\n      \"F0Mn\" = 1000\n"
+                         "      \"F0Mx\" = 5000\n      \"F1Mx\" = 6000\n      \"F2Ac\" = 1.2.3\n    }\n";
+    const QList<FanInfo> fans = SystemMonitorService::_parseFansFromIoreg(text);
+    ASSERT_EQ(fans.size(), 2);
+    EXPECT_EQ(describe(fans[0]), "0 Fan 1 1200 1000 5000 - 0");
+    EXPECT_EQ(fans[1].index, 2);
+    EXPECT_EQ(fans[1].currentRpm, 0) << "two points do not read";
+
+    // The same fan twice: Mn and Mx go to the first.
+    const QList<FanInfo> twice = SystemMonitorService::_parseFansFromIoreg("\"F0Ac\"=1\n\"F0Ac\" = 2\n\"F0Mn\" = 3\n");
+    ASSERT_EQ(twice.size(), 2);
+    EXPECT_EQ(twice[0].minRpm, 3);
+    EXPECT_EQ(twice[1].minRpm, std::nullopt);
 }
 
 } // namespace

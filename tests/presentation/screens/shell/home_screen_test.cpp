@@ -34,6 +34,11 @@
 #include "presentation/screens/shell/topbar/topbar_system_stats.h"
 #include "presentation/widgets/kit/toggle_switch.h"
 #include "presentation/widgets/route_stack.h"
+#include "hwmon_key_store.h"
+#include "sensor_plugin.h"
+#include "smc_service.h"
+#include "soft_smc_transport.h"
+#include "support/machine_tree.h"
 #include "support/qt_printers.h"
 #include "support/stub_session.h"
 #include "support/stub_ssh_tab.h"
@@ -285,6 +290,42 @@ TEST_F(HomeScreenTest, ThemeSwitchRebuildsTheLayoutsInPlace) {
 // The smallest window of each layout (720 for the desktop layout; the runner window's minimum
 // width of 420 for the narrow one) still holds its scrolling pages without cutting them on the
 // right: what a page asks for at least is never more than its view's width.
+TEST_F(HomeScreenTest, TheTopBarShowsTheFiguresOfTheMachine) {
+    // The application's reader and the runner's sensors over one machine tree, as
+    // WRENFOLD_SYS_ROOT sets them up.
+    testsupport::MachineTree machine;
+    machine.write({{"proc/stat", "cpu  1000 0 500 8000 0 0 0 0 0 0\n"},
+                   {"proc/meminfo", "MemTotal: 16000000 kB\nMemAvailable: 5000000 kB\n"},
+                   {"sys/class/hwmon/hwmon0/name", "coretemp\n"},
+                   {"sys/class/hwmon/hwmon0/temp1_input", "71500\n"},
+                   {"sys/class/hwmon/hwmon0/temp1_label", "Package id 0\n"},
+                   {"sys/class/hwmon/hwmon1/name", "amdgpu\n"},
+                   {"sys/class/hwmon/hwmon1/fan1_input", "2600\n"},
+                   {"sys/class/hwmon/hwmon1/fan1_max", "6000\n"}});
+    SystemMonitorService::setDefaultRoots(machine.roots());
+    SMCService::shared().setTransport(
+        std::make_shared<SoftSmcTransport>(std::make_shared<HwmonKeyStore>(machine.hwmon().toStdString())));
+    SensorPlugin::install();
+    start(std::nullopt, false, std::nullopt);
+    TopbarSystemStats *stats = nullptr;
+    const bool shown = QTest::qWaitFor(
+        [&] {
+            stats = home->findChild<TopbarSystemStats *>();
+            return stats && stats->pills().size() == 3;
+        },
+        5000);
+    QStringList texts;
+    if (stats)
+        for (const auto &p : stats->pills()) texts << p.text;
+    home.reset();
+    SensorPlugin::uninstall();
+    SMCService::shared().setTransport(nullptr);
+    SystemMonitorService::setDefaultRoots(SysRoots{});
+    ASSERT_TRUE(shown) << texts.join(' ').toStdString();
+    // The frozen CPU counter gives no load yet.
+    EXPECT_EQ(texts, QStringList({"72°", "2.6k", "69%"}));
+}
+
 TEST_F(HomeScreenTest, PagesFitTheNarrowestWindowOfTheirLayout) {
     constexpr int kNarrowestWindow = 420;
     // Pages are built and laid out in later frames: measure once they are (or after a limit).

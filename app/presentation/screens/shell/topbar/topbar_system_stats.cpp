@@ -203,8 +203,8 @@ void SystemMonitorPopup::refresh() {
         rebuild();
         Q_EMIT refreshed();
     };
-    m_service.readNativeTemperatures().then(this, [temps, both](const QList<TemperatureReading> &t) {
-        *temps = t;
+    m_service.readNativeTemperatures().then(this, [temps, both](const QList<QVariantMap> &t) {
+        *temps = SystemMonitorService::temperatureReadings(t);
         both();
     });
     m_service.readNativeFans().then(this, [fans, both](const QList<FanInfo> &f) {
@@ -498,8 +498,8 @@ void TopbarSystemStats::refresh() {
         arrived();
     });
     if (!sensors) return;
-    m_service.readNativeTemperatures().then(this, [sample, arrived](const QList<TemperatureReading> &t) {
-        sample->temps = t;
+    m_service.readNativeTemperatures().then(this, [sample, arrived](const QList<QVariantMap> &t) {
+        sample->temps = SystemMonitorService::temperatureReadings(t);
         arrived();
     });
     m_service.readNativeFans().then(this, [sample, arrived](const QList<FanInfo> &f) {

@@ -11,6 +11,9 @@
 #include "core/utils/async.h"
 #include "presentation/screens/shell/topbar/topbar_system_stats.h"
 #include "presentation/widgets/floating_message.h"
+#include "hwmon_key_store.h"
+#include "runner/runner_fixtures.h"
+#include "sensor_plugin.h"
 
 namespace topbar_system_stats_test {
 
@@ -45,7 +48,7 @@ TEST(SystemStatsLook, PillTextsColoursAndSliderSteps) {
 class CountingService : public SystemMonitorService {
 public:
     using SystemMonitorService::SystemMonitorService;
-    QFuture<QList<TemperatureReading>> readNativeTemperatures() override {
+    QFuture<QList<QVariantMap>> readNativeTemperatures() override {
         ++temperatureReads;
         return SystemMonitorService::readNativeTemperatures();
     }
@@ -62,7 +65,12 @@ protected:
         ASSERT_TRUE(dir.isValid());
         write("proc/stat", "cpu  1000 0 500 8000 0 0 0 0 0 0\n");
         write("proc/meminfo", "MemTotal: 1000 kB\nMemAvailable: 250 kB\n");
-        QDir(dir.path()).mkpath("hwmon");
+        QDir(dir.path()).mkpath("sys/class/hwmon");
+    }
+    void TearDown() override {
+        SensorPlugin::uninstall();
+        SensorPlugin::setRoots(std::nullopt);
+        SMCService::shared().setTransport(nullptr);
     }
     void write(const QString &rel, const QByteArray &bytes) {
         const QString p = dir.path() + "/" + rel;
@@ -71,16 +79,22 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(bytes);
     }
+    // The runner's sensor channel over the same tree.
     void addSensors(int fanRpm) {
-        write("hwmon/hwmon0/name", "coretemp");
-        write("hwmon/hwmon0/temp1_input", "67600");
-        write("hwmon/hwmon0/temp1_label", "Package id 0");
-        write("hwmon/hwmon1/name", "thinkpad");
-        write("hwmon/hwmon1/fan1_input", QByteArray::number(fanRpm));
+        write("sys/class/hwmon/hwmon0/name", "coretemp");
+        write("sys/class/hwmon/hwmon0/temp1_input", "67600");
+        write("sys/class/hwmon/hwmon0/temp1_label", "Package id 0");
+        write("sys/class/hwmon/hwmon1/name", "thinkpad");
+        write("sys/class/hwmon/hwmon1/fan1_input", QByteArray::number(fanRpm));
+        write("sys/class/hwmon/hwmon1/fan1_max", "6000"); // a stopped fan is still listed
+        SensorPlugin::setRoots(SysRoots::under(dir.path()));
+        SensorPlugin::install();
+        SMCService::shared().setTransport(std::make_shared<SoftSmcTransport>(
+            std::make_shared<HwmonKeyStore>((dir.path() + "/sys/class/hwmon").toStdString())));
     }
     // Builds the capsule and waits for its probe and first sample.
     TopbarSystemStats *makeCapsule() {
-        service = std::make_unique<CountingService>(SystemMonitorService::Paths{dir.path() + "/proc", dir.path() + "/hwmon"});
+        service = std::make_unique<CountingService>(SysRoots::under(dir.path()));
         auto *capsule = new TopbarSystemStats([this] { ++fullViews; }, &window, service.get());
         QSignalSpy refreshed(capsule, &TopbarSystemStats::refreshed);
         window.resize(600, 200);
@@ -187,7 +201,11 @@ public:
     QStringList calls;
 
     QFuture<bool> hasNativeSensors() override { return async::ready(true); }
-    QFuture<QList<TemperatureReading>> readNativeTemperatures() override { return async::ready(temps); }
+    QFuture<QList<QVariantMap>> readNativeTemperatures() override {
+        QList<QVariantMap> maps;
+        for (const TemperatureReading &t : temps) maps.append({{"name", t.name}, {"value", t.value}});
+        return async::ready(maps);
+    }
     QFuture<QList<FanInfo>> readNativeFans() override { return async::ready(fans); }
     QPromise<bool> *held = nullptr; // answers the next direct mode write when set
 
