@@ -12,6 +12,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -117,6 +118,11 @@ void QueryBuilderCanvas::paintEvent(QPaintEvent *) {
     p.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
+void QueryBuilderCanvas::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    m_empty->setGeometry(rect());
+}
+
 void QueryBuilderCanvas::setHover(bool on) {
     if (m_hover == on) return;
     m_hover = on;
@@ -178,8 +184,10 @@ QWidget *QueryBuilderCanvas::buildNode(const QString &nodeId) {
     auto *view = new QFrame(this);
     view->setObjectName(QStringLiteral("qbNode:") + nodeId);
     view->setFixedWidth(int(_CanvasPainter::kNodeWidth));
-    view->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 8px; }")
-                            .arg(view->objectName(), AppTheme::css(c.surface), AppTheme::css(AppTheme::withOpacity(c.primary, 0.4))));
+    // Object names hold a ":", which a style sheet selector cannot name; a property can.
+    view->setProperty("qbNodeView", true);
+    view->setStyleSheet(QStringLiteral("QFrame[qbNodeView=\"true\"] { background: %1; border: 1px solid %2; border-radius: 8px; }")
+                            .arg(AppTheme::css(c.surface), AppTheme::css(AppTheme::withOpacity(c.primary, 0.4))));
     auto *shadow = new QGraphicsDropShadowEffect(view);
     shadow->setBlurRadius(12);
     shadow->setOffset(0, 2);
@@ -259,8 +267,9 @@ QWidget *QueryBuilderCanvas::buildColumnRow(const QString &nodeId, int columnInd
     auto *row = new QWidget;
     row->setObjectName(QStringLiteral("qbColumn:") + name);
     row->setAttribute(Qt::WA_StyledBackground);
-    row->setStyleSheet(QStringLiteral("QWidget#%1 { border-bottom: 1px solid %2; }")
-                           .arg(row->objectName(), AppTheme::css(AppTheme::withOpacity(c.outlineVariant, 0.4))));
+    row->setProperty("qbColumnRow", true);
+    row->setStyleSheet(QStringLiteral("QWidget[qbColumnRow=\"true\"] { border-bottom: 1px solid %1; }")
+                           .arg(AppTheme::css(AppTheme::withOpacity(c.outlineVariant, 0.4))));
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(4, 2, 2, 2);
     line->setSpacing(4);

@@ -357,6 +357,9 @@ QWidget *QueryBuilderScreen::_buildCondRow(QList<_Cond> &list, int index, bool h
     auto *values = new QHBoxLayout;
     auto *op = choice(kOperators, cond.op, "qbCondOp", box);
     op->setFixedWidth(96);
+    // Narrow padding and arrow so "IS NOT NULL" and "BETWEEN" fit the 96 pixels.
+    op->setFont(Kit::labelFont(Kit::pt(8)));
+    op->setStyleSheet(op->styleSheet() + QStringLiteral("QComboBox { padding-left: 6px; padding-right: 14px; } QComboBox::drop-down { width: 14px; }"));
     connect(op, &QComboBox::activated, this, [edit, op](int i) {
         const QString v = i < 0 ? QStringLiteral("=") : op->itemText(i);
         edit([v](_Cond &k) { k.op = v; }, true);
@@ -579,8 +582,7 @@ QFuture<void> QueryBuilderScreen::_addJoin() {
         };
         side(QStringLiteral("Kiri"), &pending->leftId, &pending->leftCol, "qbJoinLeft");
         auto *arrows = Kit::iconLabel(QStringLiteral("swap_vert"), cs.onSurfaceVariant, 18, form);
-        arrows->setAlignment(Qt::AlignCenter);
-        formCol->addWidget(arrows);
+        formCol->addWidget(arrows, 0, Qt::AlignHCenter);
         side(QStringLiteral("Kanan"), &pending->rightId, &pending->rightCol, "qbJoinRight");
         add->setEnabled(pending->leftCol && pending->rightCol && pending->leftId != pending->rightId);
     };

@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -108,6 +110,7 @@ TEST_P(QueryBuilderFromEditor, ClosingLeavesTheEditorAndAsksFirstWithTablesPlace
     makeTables(*e);
     auto s = editor(*e);
     // An empty canvas closes at once.
+    s->editor()->setPlainText("");
     QFuture<void> opened = s->openBuilder();
     QueryBuilderScreen *b = builder();
     ASSERT_NE(b, nullptr);
@@ -172,6 +175,11 @@ TEST(QueryBuilderLooks, FourJoinedTablesTheFilledPanelTheJoinDialogAndTheEmptyCa
         s->rebuild();
         QTest::qWait(50);
         shotfolder::save(*s, "canvas-" + suffix);
+        auto *panel = s->findChild<QScrollArea *>("qbClausePanel");
+        panel->verticalScrollBar()->setValue(panel->verticalScrollBar()->maximum());
+        QTest::qWait(50);
+        shotfolder::save(*s, "panel-end-" + suffix);
+        panel->verticalScrollBar()->setValue(0);
         s->findChild<QWidget *>("qbSection:JOINS")->findChild<QPushButton *>("qbAdd:JOINS")->click();
         QTest::qWait(50);
         shotfolder::save(*s, "join-dialog-" + suffix);
