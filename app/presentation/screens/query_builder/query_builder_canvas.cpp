@@ -21,7 +21,7 @@
 
 #include "core/theme/app_theme.h"
 #include "presentation/screens/query_builder/canvas_painter.h"
-#include "presentation/screens/query_builder/query_builder_screen.h"
+#include "presentation/screens/query_builder/query_builder_screen_state.h"
 #include "presentation/widgets/kit/busy_spinner.h"
 #include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/elided_label.h"
@@ -85,7 +85,7 @@ QString columnText(const _ColumnDef &c) {
 
 } // namespace
 
-QueryBuilderCanvas::QueryBuilderCanvas(QueryBuilderScreen *screen, QWidget *parent) : QWidget(parent), m_screen(screen) {
+QueryBuilderCanvas::QueryBuilderCanvas(QueryBuilderCanvasHost *host, QWidget *parent) : QWidget(parent), m_screen(host) {
     setObjectName(QStringLiteral("qbCanvas"));
     setAcceptDrops(true);
     setMinimumSize(200, 200);
@@ -219,7 +219,7 @@ QWidget *QueryBuilderCanvas::buildNode(const QString &nodeId) {
     row->addWidget(title, 1);
     auto *close = Kit::iconButton(QStringLiteral("close"), c.onSurfaceVariant, QStringLiteral("Hapus"), 16, header);
     close->setObjectName(QStringLiteral("qbRemoveNode"));
-    connect(close, &QPushButton::clicked, m_screen, [this, nodeId] {
+    connect(close, &QPushButton::clicked, this, [this, nodeId] {
         m_screen->state()._removeNode(nodeId);
     });
     row->addWidget(close);
@@ -276,7 +276,7 @@ QWidget *QueryBuilderCanvas::buildColumnRow(const QString &nodeId, int columnInd
     auto *check = new QCheckBox(row);
     check->setObjectName(QStringLiteral("qbColumnCheck"));
     check->setChecked(col.selected);
-    connect(check, &QCheckBox::toggled, m_screen, [this, nodeId, name](bool on) { m_screen->setColumnSelected(nodeId, name, on); });
+    connect(check, &QCheckBox::toggled, this, [this, nodeId, name](bool on) { m_screen->setColumnSelected(nodeId, name, on); });
     line->addWidget(check);
     if (col.isPk) {
         auto *key = Kit::iconLabel(QStringLiteral("key"), QColor(0xF5, 0xA6, 0x23), 13, row);
@@ -302,21 +302,21 @@ QWidget *QueryBuilderCanvas::buildColumnRow(const QString &nodeId, int columnInd
     }
     auto *more = Kit::iconButton(QStringLiteral("more_vert"), c.onSurfaceVariant, QStringLiteral("Agregat / alias"), 16, row);
     more->setObjectName(QStringLiteral("qbColumnMenu"));
-    connect(more, &QPushButton::clicked, m_screen, [this, more, nodeId, name] {
+    connect(more, &QPushButton::clicked, this, [this, more, nodeId, name] {
         const _ColumnDef *current = m_screen->state()._findCol(nodeId, name);
         if (!current) return;
-        auto *menu = new QMenu(m_screen);
+        auto *menu = new QMenu(window());
         menu->setObjectName(QStringLiteral("qbColumnMenuPopup"));
         menu->setAttribute(Qt::WA_DeleteOnClose);
         for (_Agg agg : {_Agg::none, _Agg::count, _Agg::sum, _Agg::avg, _Agg::min, _Agg::max}) {
             QAction *a = menu->addAction(_AggLabel::label(agg));
             a->setCheckable(true);
             a->setChecked(current->agg == agg);
-            connect(a, &QAction::triggered, m_screen, [this, nodeId, name, agg] { m_screen->chooseAggregate(nodeId, name, agg); });
+            connect(a, &QAction::triggered, this, [this, nodeId, name, agg] { m_screen->chooseAggregate(nodeId, name, agg); });
         }
         menu->addSeparator();
-        connect(menu->addAction(QStringLiteral("Set alias…")), &QAction::triggered, m_screen,
-                [this, nodeId, name] { (void)m_screen->_editAlias(nodeId, name); });
+        connect(menu->addAction(QStringLiteral("Set alias…")), &QAction::triggered, this,
+                [this, nodeId, name] { m_screen->editAlias(nodeId, name); });
         menu->popup(more->mapToGlobal(QPoint(0, more->height())));
     });
     line->addWidget(more);

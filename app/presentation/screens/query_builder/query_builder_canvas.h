@@ -8,7 +8,21 @@
 #include <QString>
 #include <QWidget>
 
-class QueryBuilderScreen;
+#include "presentation/screens/query_builder/query_builder_screen_state.h"
+
+
+// What the canvas asks of the screen that holds it.
+class QueryBuilderCanvasHost {
+public:
+    virtual ~QueryBuilderCanvasHost() = default;
+    virtual _QueryBuilderScreenState &state() = 0;
+    virtual void setColumnSelected(const QString &nodeId, const QString &column, bool selected) = 0;
+    virtual void toggleColumn(const QString &nodeId, const QString &column) = 0;
+    virtual void chooseAggregate(const QString &nodeId, const QString &column, _Agg agg) = 0;
+    virtual void editAlias(const QString &nodeId, const QString &column) = 0;
+    // A table name dropped at a point of the window.
+    virtual void dropTable(const QString &table, const QPointF &windowPoint) = 0;
+};
 
 class QueryBuilderCanvas : public QWidget {
     Q_OBJECT
@@ -18,7 +32,7 @@ public:
     // The palette's drag payload.
     static constexpr const char *kTableMime = "application/x-wrenfold-table";
 
-    explicit QueryBuilderCanvas(QueryBuilderScreen *screen, QWidget *parent = nullptr);
+    QueryBuilderCanvas(QueryBuilderCanvasHost *host, QWidget *parent = nullptr);
     // Makes the node views again from the state.
     void rebuildNodes();
     bool hovered() const { return m_hover; }
@@ -39,7 +53,7 @@ private:
     QWidget *buildColumnRow(const QString &nodeId, int columnIndex);
     void setHover(bool on);
 
-    QueryBuilderScreen *m_screen;
+    QueryBuilderCanvasHost *m_screen;
     QWidget *m_empty = nullptr;
     bool m_hover = false;
 };

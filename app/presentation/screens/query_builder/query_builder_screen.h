@@ -22,6 +22,7 @@
 #include <memory>
 #include <optional>
 
+#include "presentation/screens/query_builder/query_builder_canvas.h"
 #include "presentation/screens/query_builder/query_builder_screen_state.h"
 #include "presentation/widgets/unsaved_changes.h"
 
@@ -31,10 +32,9 @@ class QLineEdit;
 class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
-class QueryBuilderCanvas;
 class _CondValueField;
 
-class QueryBuilderScreen : public QWidget, public UnsavedChanges {
+class QueryBuilderScreen : public QWidget, public UnsavedChanges, public QueryBuilderCanvasHost {
     Q_OBJECT
     Q_INTERFACES(UnsavedChanges)
 public:
@@ -53,7 +53,7 @@ public:
     QueryBuilderScreen(QueryBuilderSource source, QString initialSql, QWidget *parent = nullptr);
     ~QueryBuilderScreen() override;
 
-    _QueryBuilderScreenState &state() { return *m_state; }
+    _QueryBuilderScreenState &state() override { return *m_state; }
     const QString &engine() const { return m_engine; }
 
     bool hasUnsavedChanges() const override;
@@ -70,11 +70,12 @@ public:
     void _clearAll();
     QFuture<void> _editAlias(const QString &nodeId, const QString &column);
     // The column menu's aggregate: one other than none also selects the column.
-    void chooseAggregate(const QString &nodeId, const QString &column, _Agg agg);
-    void toggleColumn(const QString &nodeId, const QString &column);
-    void setColumnSelected(const QString &nodeId, const QString &column, bool selected);
+    void chooseAggregate(const QString &nodeId, const QString &column, _Agg agg) override;
+    void toggleColumn(const QString &nodeId, const QString &column) override;
+    void setColumnSelected(const QString &nodeId, const QString &column, bool selected) override;
+    void editAlias(const QString &nodeId, const QString &column) override { (void)_editAlias(nodeId, column); }
     // A table name dropped at a point of the window; (60, 60) when the canvas has no size.
-    void dropTable(const QString &table, const QPointF &windowPoint);
+    void dropTable(const QString &table, const QPointF &windowPoint) override;
 
     // --- the clause panel ---
     QList<_ColRef> _allColumns() const;

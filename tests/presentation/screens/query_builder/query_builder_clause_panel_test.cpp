@@ -60,6 +60,15 @@ bool pick(const QString &label) {
     return true;
 }
 
+// The users table on the canvas and two new WHERE conditions.
+std::unique_ptr<QueryBuilderScreen> withTwoConditions(const qbscreen::Catalogue &cat) {
+    auto s = qbscreen::show(cat);
+    addByButton(*s, "users");
+    press(*s, "WHERE");
+    press(*s, "WHERE");
+    return s;
+}
+
 } // namespace
 
 TEST(QueryBuilderClausePanel, AddButtonsFollowTheTablesAndTheirColumns) {
@@ -114,10 +123,7 @@ TEST(QueryBuilderClausePanel, NewConditionsReferToTheFirstLoadedColumn) {
 
 TEST(QueryBuilderClausePanel, TheFirstRowSaysWhenAndTheStoredConnectorIsKept) {
     qbscreen::Catalogue cat;
-    auto s = qbscreen::show(cat);
-    addByButton(*s, "users");
-    press(*s, "WHERE");
-    press(*s, "WHERE");
+    auto s = withTwoConditions(cat);
     QList<QWidget *> rows = condRows(*s, "WHERE");
     ASSERT_EQ(rows.size(), 2);
     EXPECT_NE(rows[0]->findChild<QLabel *>("qbWhen"), nullptr);
@@ -174,10 +180,7 @@ TEST(QueryBuilderClausePanel, OperatorsShowTheirFieldsAndKeepHiddenValues) {
 
 TEST(QueryBuilderClausePanel, ValueFieldsStayWithTheirConditionAndFollowOutsideChanges) {
     qbscreen::Catalogue cat;
-    auto s = qbscreen::show(cat);
-    addByButton(*s, "users");
-    press(*s, "WHERE");
-    press(*s, "WHERE");
+    auto s = withTwoConditions(cat);
     QList<QWidget *> rows = condRows(*s, "WHERE");
     QTest::keyClicks(rows[0]->findChild<_CondValueField *>("qbValue"), "first");
     QPointer<_CondValueField> second = rows[1]->findChild<_CondValueField *>("qbValue");
