@@ -1,7 +1,7 @@
 #pragma once
 // The builder screen over a fixed catalogue, shown offscreen at 1,280 × 860: the three tables of
-// qbfixture plus "bare" (no columns), "broken" (its schema call fails) and "slow" (its schema
-// call never answers while the test runs). Helpers press what a user presses.
+// qbfixture plus "bare" (no columns), "broken" (its schema call fails), "slow" (its schema
+// call never answers while the test runs) and "wide" (30 columns, on request). Helpers press what a user presses.
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -45,6 +45,12 @@ inline QueryBuilderSource source(const Catalogue &cat, const QString &engine = Q
             auto p = async::startedPromise<Rows>();
             pending->append(p);
             return p->future();
+        }
+        if (table == QLatin1String("wide")) {
+            Rows rows;
+            for (int i = 0; i < 30; ++i)
+                rows << Row{{QStringLiteral("column_name"), QStringLiteral("c%1").arg(i)}, {QStringLiteral("data_type"), QStringLiteral("text")}};
+            return async::ready(rows);
         }
         return async::ready(qbfixture::fixedColumns(table));
     };

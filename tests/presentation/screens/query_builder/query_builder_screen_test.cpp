@@ -7,10 +7,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include "presentation/screens/query_builder/query_builder_screen_fixture.h"
+#include "presentation/widgets/floating_message.h"
 #include "support/dialogs.h"
 
 namespace query_builder_screen_test {
@@ -170,6 +174,25 @@ TEST(QueryBuilderScreen, FailingAndEmptyColumnLoadsShowTheSameText) {
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
+TEST(QueryBuilderScreen, AColumnListGrowsTo240AndScrollsBeyond) {
+    qbscreen::Catalogue cat;
+    cat.tables << "wide";
+    auto s = qbscreen::show(cat);
+    const QString small = addByButton(*s, "users"), wide = addByButton(*s, "wide");
+    auto *smallList = nodeView(*s, small)->findChild<QScrollArea *>("qbColumnScroll");
+    auto *wideList = nodeView(*s, wide)->findChild<QScrollArea *>("qbColumnScroll");
+    EXPECT_LT(smallList->height(), QueryBuilderCanvas::kListMaxHeight);
+    EXPECT_EQ(smallList->height(), smallList->widget()->sizeHint().height());
+    EXPECT_EQ(wideList->height(), QueryBuilderCanvas::kListMaxHeight);
+    EXPECT_EQ(nodeView(*s, wide)->width(), 210);
+    // The wheel scrolls the list and leaves the node where it is.
+    QWheelEvent wheel(QPointF(20, 20), wideList->viewport()->mapToGlobal(QPointF(20, 20)), QPoint(), QPoint(0, -240), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(wideList->viewport(), &wheel);
+    EXPECT_GT(wideList->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(s->state()._node(wide)->pos, QPointF(80, 64));
+}
+
 TEST(QueryBuilderScreen, ThePaletteFilterIgnoresCaseAndCountsWhatPasses) {
     qbscreen::Catalogue cat;
     cat.tables << "Archive_Log";
@@ -268,6 +291,7 @@ TEST(QueryBuilderScreen, CopyPutsTheStatementOnTheClipboardAndInsertEndsWithIt) 
     EXPECT_EQ(s->findChild<QLabel *>("qbPreviewEngine")->text(), "MySQL");
     s->findChild<QPushButton *>("qbCopy")->click();
     EXPECT_EQ(QApplication::clipboard()->text(), sql);
+    EXPECT_EQ(FloatingMessage::current(s.get()), "SQL disalin ke clipboard");
     std::optional<std::optional<QString>> result;
     QObject::connect(s.get(), &QueryBuilderScreen::finished, [&](const std::optional<QString> &r) { result = r; });
     EXPECT_TRUE(s->hasUnsavedChanges());
