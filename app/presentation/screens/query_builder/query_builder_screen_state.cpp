@@ -103,6 +103,11 @@ QString qbFirstPresent(const Row &row, QLatin1String key, QLatin1String fallback
 
 } // namespace
 
+quint64 _Cond::nextIdentity() {
+    static quint64 next = 0;
+    return ++next;
+}
+
 QString _AggLabel::label(_Agg agg) {
     return agg == _Agg::none ? QStringLiteral("none") : sqlFn(agg);
 }

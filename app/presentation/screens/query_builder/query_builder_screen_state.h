@@ -83,6 +83,10 @@ struct _Cond {
     QString value2; // BETWEEN: the upper bound
     QString connector = QStringLiteral("AND"); // to the condition before; unwritten on the first
     _Agg agg = _Agg::none;                      // HAVING only
+    // Who the condition is, kept by copies: the clause panel's value fields stay with their
+    // condition when a row above it goes.
+    quint64 identity = nextIdentity();
+    static quint64 nextIdentity();
 };
 
 struct _OrderDef {

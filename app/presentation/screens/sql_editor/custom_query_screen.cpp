@@ -28,6 +28,7 @@
 #include "domain/services/db/sql/sql_formatter_service.h"
 #include "domain/services/sql_editor/result_export.h"
 #include "presentation/providers/bookmark_provider.h"
+#include "presentation/screens/query_builder/query_builder_screen.h"
 #include "presentation/screens/sql_editor/query_editor_services.h"
 #include "presentation/screens/sql_editor/query_result_grid.h"
 #include "presentation/screens/sql_editor/safety_chip.h"
@@ -151,24 +152,9 @@ CustomQueryScreen::CustomQueryScreen(std::shared_ptr<BaseSession> session, std::
     setAutoFillBackground(true);
     m_core = new QueryEditorCore({std::move(session), std::move(profile), std::move(database), std::move(environment)}, this,
                                  std::move(services), this);
-    // The visual query builder is its own tool; until it lands its stand-in gives no SQL.
-    m_builder = [this](const std::shared_ptr<BaseSession> &, const QString &, const QString &, const QString &) {
-        auto *card = new CardDialog(this, 380, QStringLiteral("cqBuilderPlaceholder"));
-        card->setTitle(QStringLiteral("account_tree"), kBuilderTip, AppTheme::colors().primary);
-        card->content()->addWidget(Kit::paragraph(QStringLiteral("Visual Query Builder belum tersedia di versi ini."),
-                                                  AppTheme::colors().onSurfaceVariant, Kit::pt(10)));
-        auto *ok = Kit::textButton(QStringLiteral("OK"));
-        card->actions()->addWidget(ok);
-        auto promise = async::startedPromise<std::optional<QString>>();
-        connect(ok, &QPushButton::clicked, card, &CardDialog::close);
-        connect(card, &ModalOverlay::closed, card, [promise] {
-            if (promise->future().isFinished()) return;
-            promise->addResult(std::nullopt);
-            promise->finish();
-        });
-        card->open();
-        return promise->future();
-    };
+    // The visual query builder opens as a page over the window and gives its statement back.
+    m_builder = [this](const std::shared_ptr<BaseSession> &session, const QString &schema, const QString &engine,
+                       const QString &text) { return QueryBuilderScreen::open(this, session, schema, engine, text); };
     build();
     addTab();
     connect(&stores<BookmarkProvider>(), &Store::changed, this, &CustomQueryScreen::refreshToolbar);
