@@ -5,29 +5,14 @@
 #include <cmath>
 #include <zlib.h>
 
-#include "domain/services/db/base_session.h"
 #include "domain/services/db/io/db_io_files.h"
+#include "domain/services/db/io/sql_dump_format.h"
 
 namespace native_backup {
 
 QString quoteSqlString(const QString &text, bool postgres) {
-    if (!postgres) {
-        QString out;
-        out.reserve(text.size() + 2);
-        out += u'\'';
-        for (const QChar c : text) {
-            switch (c.unicode()) {
-            case u'\\': out += QLatin1String("\\\\"); break;
-            case u'\'': out += QLatin1String("\\'"); break;
-            case u'\r': out += QLatin1String("\\r"); break;
-            case u'\n': out += QLatin1String("\\n"); break;
-            case 0x1A: out += QLatin1String("\\Z"); break;
-            case 0: out += QLatin1String("\\0"); break;
-            default: out += c;
-            }
-        }
-        return out + u'\'';
-    }
+    // The MySQL rules are the explorer's dump's own.
+    if (!postgres) return sql_dump::textLiteral(text, SqlDialect::mySql);
     const bool plain = !text.contains(u'\\') && !text.contains(QChar(0));
     QString body = text;
     body.replace(u'\'', QLatin1String("''"));
@@ -52,7 +37,7 @@ QString formatBytes(qint64 bytes) {
     return QString::number(double(bytes) / 1024.0, 'f', 1) + QLatin1String(" KB");
 }
 
-QString quoteName(const QString &name, SqlDialect dialect) { return BaseSession::quoteIdentifier(name, dialect); }
+QString quoteName(const QString &name, SqlDialect dialect) { return sql_dump::quoteName(name, dialect); }
 
 QString inLiteral(const QString &name) { return QString(name).replace(u'\'', QLatin1String("''")); }
 
