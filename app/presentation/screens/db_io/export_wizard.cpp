@@ -15,7 +15,7 @@
 #include "domain/models/engine_names.h"
 #include "domain/services/db/base_session.h"
 #include "domain/services/db/io/db_cli_commands.h"
-#include "presentation/screens/db_io/backup_method_picker.h"
+#include "presentation/widgets/backup_method_picker.h"
 #include "presentation/screens/db_io/db_io_wizard_parts.h"
 #include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/label.h"

@@ -14,7 +14,7 @@
 #include "domain/services/db/io/db_cli_commands.h"
 #include "domain/services/db/io/db_io_files.h"
 #include "domain/services/db/io/table_io_format.h"
-#include "presentation/screens/db_io/backup_method_picker.h"
+#include "presentation/widgets/backup_method_picker.h"
 #include "presentation/screens/db_io/db_io_wizard_parts.h"
 #include "presentation/widgets/file_picker.h"
 #include "presentation/widgets/kit/buttons.h"

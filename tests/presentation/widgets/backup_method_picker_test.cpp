@@ -1,4 +1,4 @@
-#include "presentation/screens/db_io/backup_method_picker.h"
+#include "presentation/widgets/backup_method_picker.h"
 
 #include <QApplication>
 #include <QDir>
