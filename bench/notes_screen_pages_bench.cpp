@@ -6,8 +6,9 @@
 //         save and the screen's update; the bare side sets the same row's text.
 // Every figure is the UI thread's CPU time (CLOCK_THREAD_CPUTIME_ID), so the store's
 // serialising, encryption and write on its worker thread are not counted. Each is split into
-// its stages (open: build, layout, paint; save: hand-over, update, paint) so a figure over the
-// aim (200 ms) names the stage it comes from. Medians and ratios at the end.
+// its stages (open: construct, show, paint; save: hand-over, update, paint) so a figure over the
+// aim (200 ms) names the stage it comes from; the screen builds its tree at its first size, so
+// that work shows under "show". Medians and ratios at the end.
 //   notes_screen_pages_bench [--runs=R] [--pages=N] [google benchmark flags]
 #include <benchmark/benchmark.h>
 
@@ -129,11 +130,11 @@ void screenRound(Store &store, int round) {
     Stages &open = g_screen.open;
     open.begin();
     auto screen = std::make_unique<NotesScreen>(*store.provider);
-    open.mark("build");
+    open.mark("construct");
     screen->resize(1280, 800);
     screen->show();
     QCoreApplication::processEvents();
-    open.mark("layout");
+    open.mark("show");
     (void)screen->grab();
     open.mark("paint");
 
@@ -165,11 +166,11 @@ void bareRound(int round) {
     }
     QTreeView view;
     view.setModel(model.get());
-    open.mark("build");
+    open.mark("construct");
     view.resize(1280, 800);
     view.show();
     QCoreApplication::processEvents();
-    open.mark("layout");
+    open.mark("show");
     (void)view.grab();
     open.mark("paint");
 
