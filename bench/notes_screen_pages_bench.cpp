@@ -4,8 +4,11 @@
 //   open  the screen (or the view) made, shown and painted once;
 //   save  a page edited the way a typed key reaches the store (its blocks replaced), then the
 //         save and the screen's update; the bare side sets the same row's text.
-// Both figures are the UI thread's CPU time (CLOCK_THREAD_CPUTIME_ID), so the store's
-// encryption and write on its worker thread are not counted. Medians and ratios at the end.
+// Every figure is the UI thread's CPU time (CLOCK_THREAD_CPUTIME_ID), so the store's
+// serialising, encryption and write on its worker thread are not counted. Each is split into
+// its stages (open: construct, show, paint; save: hand-over, update, paint) so a figure over the
+// aim (200 ms) names the stage it comes from; the screen builds its tree at its first size, so
+// that work shows under "show". Medians and ratios at the end.
 //   notes_screen_pages_bench [--runs=R] [--pages=N] [google benchmark flags]
 #include <benchmark/benchmark.h>
 
@@ -81,8 +84,33 @@ template <typename T> void settle(QFuture<T> f) {
     QCoreApplication::processEvents();
 }
 
+// One figure split into its stages, in the order they run; the total is their sum.
+struct Stages {
+    std::vector<const char *> names;
+    std::vector<std::vector<double>> samples;
+    double last = 0;
+    void begin() { last = threadMs(); }
+    void mark(const char *name) {
+        const double now = threadMs();
+        size_t i = 0;
+        while (i < names.size() && std::strcmp(names[i], name) != 0) ++i;
+        if (i == names.size()) {
+            names.push_back(name);
+            samples.emplace_back();
+        }
+        samples[i].push_back(now - last);
+        last = now;
+    }
+    std::vector<double> totals() const {
+        std::vector<double> out(samples.empty() ? 0 : samples.front().size(), 0.0);
+        for (const auto &stage : samples)
+            for (size_t r = 0; r < out.size() && r < stage.size(); ++r) out[r] += stage[r];
+        return out;
+    }
+};
+
 struct Samples {
-    std::vector<double> open, save;
+    Stages open, save;
 };
 Samples g_screen, g_bare;
 
@@ -99,28 +127,35 @@ struct Store {
 };
 
 void screenRound(Store &store, int round) {
-    double t = threadMs();
+    Stages &open = g_screen.open;
+    open.begin();
     auto screen = std::make_unique<NotesScreen>(*store.provider);
+    open.mark("construct");
     screen->resize(1280, 800);
     screen->show();
     QCoreApplication::processEvents();
+    open.mark("show");
     (void)screen->grab();
-    g_screen.open.push_back(threadMs() - t);
+    open.mark("paint");
 
     const QString id = QStringLiteral("page%1").arg((round * 7) % g_pages);
     const std::optional<Note> page = store.provider->byId(id);
     QList<NoteBlock> blocks = page->blocks;
     blocks.first().content += QStringLiteral("x");
-    t = threadMs();
+    Stages &save = g_screen.save;
+    save.begin();
     QFuture<void> saved = store.provider->updateBlocks(id, blocks, {page->title, page->icon, std::nullopt, false});
+    save.mark("hand-over");
     settle(saved);
+    save.mark("update");
     (void)screen->grab();
-    g_screen.save.push_back(threadMs() - t);
+    save.mark("paint");
 }
 
 void bareRound(int round) {
     const QList<Note> pages = manyPages();
-    double t = threadMs();
+    Stages &open = g_bare.open;
+    open.begin();
     auto model = std::make_unique<QStandardItemModel>();
     QHash<QString, QStandardItem *> items;
     for (const Note &n : pages) {
@@ -131,18 +166,23 @@ void bareRound(int round) {
     }
     QTreeView view;
     view.setModel(model.get());
+    open.mark("construct");
     view.resize(1280, 800);
     view.show();
     QCoreApplication::processEvents();
+    open.mark("show");
     (void)view.grab();
-    g_bare.open.push_back(threadMs() - t);
+    open.mark("paint");
 
     QStandardItem *item = items.value(QStringLiteral("page%1").arg((round * 7) % g_pages));
-    t = threadMs();
+    Stages &save = g_bare.save;
+    save.begin();
     item->setText(item->text() + QStringLiteral("x"));
+    save.mark("hand-over");
     QCoreApplication::processEvents();
+    save.mark("update");
     (void)view.grab();
-    g_bare.save.push_back(threadMs() - t);
+    save.mark("paint");
 }
 
 void BM_Alternated(benchmark::State &state) {
@@ -183,15 +223,23 @@ int main(int argc, char **argv) {
         ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&restArgc, rest.data());
     benchmark::RunSpecifiedBenchmarks();
-    std::printf("\n%d pages, medians over %d alternated rounds, UI-thread CPU ms; ratio = screen / bare QTreeView\n", g_pages,
-                g_runs);
+    constexpr double kAimMs = 200;
+    std::printf("\n%d pages, medians over %d alternated rounds, UI-thread CPU ms; ratio = screen / bare QTreeView;"
+                " aim: each total within %.0f ms\n",
+                g_pages, g_runs, kAimMs);
     const struct {
         const char *name;
-        const std::vector<double> &screen, &bare;
+        const Stages &screen, &bare;
     } rows[] = {{"open", g_screen.open, g_bare.open}, {"save", g_screen.save, g_bare.save}};
     for (const auto &r : rows) {
-        const double s = median(r.screen), b = median(r.bare);
-        std::printf("%-5s screen %9.1f  bare %8.1f  ratio %7.1f\n", r.name, s, b, b > 0 ? s / b : 0.0);
+        for (size_t i = 0; i < r.screen.names.size(); ++i) {
+            const double s = median(r.screen.samples[i]);
+            const double b = i < r.bare.samples.size() ? median(r.bare.samples[i]) : 0.0;
+            std::printf("  %-4s %-10s screen %9.1f  bare %8.1f\n", r.name, r.screen.names[i], s, b);
+        }
+        const double s = median(r.screen.totals()), b = median(r.bare.totals());
+        std::printf("%-6s %-10s screen %9.1f  bare %8.1f  ratio %7.1f  %s\n", r.name, "total", s, b, b > 0 ? s / b : 0.0,
+                    s <= kAimMs ? "within the aim" : "OVER the aim");
     }
     QDir(AppPaths::applicationSupport()).removeRecursively();
     return 0;

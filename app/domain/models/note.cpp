@@ -58,7 +58,10 @@ NoteBlock NoteBlock::fromJson(const Json &map) {
     const Json *type = find(map, "type");
     if (type && type->is_string())
         b.type = BlockTypes::byName(QString::fromStdString(type->get<std::string>())).value_or(BlockType::paragraph);
-    b.id = json::strict::optionalText(map, "id").value_or(newNoteId());
+    // A new id only for a block stored without one: drawing a UUID for every block read cost a
+    // load of 50,000 blocks as many draws from the random source.
+    std::optional<QString> id = json::strict::optionalText(map, "id");
+    b.id = id ? std::move(*id) : newNoteId();
     b.content = noteText(map, "content", {});
     b.checked = json::strict::boolOr(map, "checked", false);
     b.language = json::strict::optionalText(map, "language");

@@ -9,14 +9,6 @@
 #include "platform/preferences.h"
 
 namespace {
-// Encoded and decoded again: a queued write never sees a later change.
-QList<Note> deepCopies(const QList<Note> &pages) {
-    QList<Note> out;
-    out.reserve(pages.size());
-    for (const Note &n : pages) out << Note::fromJson(n.toJson());
-    return out;
-}
-
 bool siblingBefore(const Note &a, const Note &b) {
     if (a.sortOrder != b.sortOrder) return a.sortOrder < b.sortOrder;
     return a.updatedAt > b.updatedAt;
@@ -73,16 +65,11 @@ QFuture<void> NotesProvider::flush() {
 
 // A QFuture takes one continuation: the link between two saves is waited on only by the next
 // save, and callers get a future of their own, so no caller's continuation is ever replaced.
+// The pages go to the worker as copies of the lists: every member of a page is a value or an
+// implicitly shared Qt container, so a later change here detaches and never reaches a queued
+// write, and handing over 5,000 pages costs no serialising on this thread.
 QFuture<void> NotesProvider::save() {
-    QList<Note> notes, trash;
-    try {
-        notes = deepCopies(m_notes);
-        trash = deepCopies(m_trash);
-    } catch (const std::exception &e) {
-        wfLog("Notes") << "pages could not be copied for saving:" << displayMessage(e);
-        m_saveError = QString::fromUtf8(kSaveFailed);
-        return async::ready();
-    }
+    const QList<Note> notes = m_notes, trash = m_trash;
     auto link = async::startedPromise<void>();
     auto done = async::startedPromise<void>();
     const QFuture<void> previous = m_pendingSave;

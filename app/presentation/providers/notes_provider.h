@@ -1,11 +1,12 @@
 #pragma once
 // The application-wide store of notes pages: the live pages and the trash in memory, loaded
 // once at start-up through NotesStorageService and written back whole after every change.
-// Everything runs on the UI thread. Saves form one chain: each takes deep copies of both lists
-// when it is asked for and waits for the one before it (whose failure it ignores), so the
-// writes reach the file in the order of the calls. A failed save sets saveError() (cleared by
-// the next good one) and never fails the operation; every changing operation notifies after
-// its own write has ended, and one that finds nothing to do neither saves nor notifies.
+// Everything runs on the UI thread. Saves form one chain: each takes copies of both lists
+// (implicitly shared, so a later change detaches; the worker serialises them) when it is asked
+// for and waits for the one before it (whose failure it ignores), so the writes reach the file
+// in the order of the calls. A failed save sets saveError() (cleared by the next good one) and
+// never fails the operation; every changing operation notifies after its own write has ended,
+// and one that finds nothing to do neither saves nor notifies.
 // After a load that could not read the files, or that recovered from the backup copy, the
 // first save first renames the unreadable files aside ("notes-v1.unreadable-…"), so no save
 // ever writes over them.

@@ -3,8 +3,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <mutex>
 #include <gtest/gtest.h>
 
+#include "platform/keychain.h"
 #include "platform/preferences.h"
 #include "support/await.h"
 #include "support/notes_files.h"
@@ -159,6 +161,45 @@ TEST_F(NotesProviderTest, QueuedChangesEachNotifyAndEndWhileFlushIsAwaited) {
     ASSERT_TRUE(async::waitFor(two, 30000));
     QCoreApplication::processEvents();
     EXPECT_EQ(changes, 3);
+}
+
+// Each write holds the pages as they were when its change was asked for, not as they are when
+// the worker reaches it: changes queued behind a write that is held write each their own state.
+TEST_F(NotesProviderTest, EachQueuedWriteHoldsThePagesOfItsOwnChange) {
+    const Note page = await(notes->create());
+    std::mutex written;
+    QList<QByteArray> envelopes;
+    const QString temporary = notes->storage().primaryFile() + QStringLiteral(".tmp");
+    notes->storage().setBeforeRenameHookForTesting([&] {
+        QFile f(temporary);
+        if (!f.open(QIODevice::ReadOnly)) return;
+        std::lock_guard lock(written);
+        envelopes << f.readAll();
+    });
+    NoteBlock typed;
+    typed.id = QStringLiteral("typed");
+    typed.content = QStringLiteral("first words");
+    fs->hold(true);
+    (void)notes->rename(page.id, "one");
+    (void)notes->updateBlocks(page.id, {typed}, {"two", page.icon, std::nullopt, false});
+    typed.content = QStringLiteral("first words and more");
+    (void)notes->updateBlocks(page.id, {typed}, {"three", page.icon, std::nullopt, false});
+    (void)notes->emptyTrash(); // nothing to do: no write
+    fs->hold(false);
+    ASSERT_TRUE(async::waitFor(notes->flush(), 30000));
+    notes->storage().setBeforeRenameHookForTesting({});
+
+    const QByteArray key = QByteArray::fromBase64(*async::take(Keychain::instance().read(NotesStorageService::kKeyItem)));
+    QStringList states;
+    std::lock_guard lock(written);
+    for (const QByteArray &envelope : std::as_const(envelopes)) {
+        const NotesLoadResult r = NotesStorageService::parseDocument(NotesStorageService::openEnvelope(key, envelope));
+        ASSERT_EQ(r.notes.size(), 1);
+        QStringList blocks;
+        for (const NoteBlock &b : r.notes[0].blocks) blocks << b.content;
+        states << r.notes[0].title + QStringLiteral(": ") + blocks.join(QLatin1Char('|'));
+    }
+    EXPECT_EQ(states, QStringList({"one: ", "two: first words", "three: first words and more"}));
 }
 
 TEST_F(NotesProviderTest, RestoreAllOfNothingWritesAnEmptyStore) {

@@ -421,8 +421,11 @@ NotesScreen::NotesScreen(NotesProvider &provider, bool showBack, std::shared_ptr
         if (_sidebarCollapsed && !isNarrow()) build();
     });
 
-    connect(&m_provider, &Store::changed, this, [this] { build(); });
-    build();
+    // The first build waits for the first resize event (sent before the screen first shows):
+    // built at the default size, a wide screen would build its narrow form and then all again.
+    connect(&m_provider, &Store::changed, this, [this] {
+        if (m_builtNarrow) build();
+    });
 }
 
 NotesScreen::~NotesScreen() {
@@ -612,24 +615,26 @@ void NotesScreen::_buildSidebarHeader() {
 bool NotesScreen::_updateTreeRowsInPlace() {
     const QList<Note> pages = m_provider.notes();
     const auto &cs = AppTheme::colors();
-    QString shape;
-    shape.reserve(pages.size() * 48);
-    shape += QStringLiteral("%1|%2|%3|%4|%5|").arg(_query, _selectedId.value_or(QString())).arg(int(_favoritesExpanded))
-                 .arg(cs.primary.rgba()).arg(cs.onSurface.rgba());
+    QString head = QStringLiteral("%1|%2|%3|%4|%5|").arg(_query, _selectedId.value_or(QString())).arg(int(_favoritesExpanded))
+                       .arg(cs.primary.rgba()).arg(cs.onSurface.rgba());
     QStringList open(_expanded.begin(), _expanded.end());
     open.sort();
-    shape += open.join(QLatin1Char(',')) + QLatin1Char('|');
-    // In the pages' tree order, not the store's (the page edited last comes first there).
-    QStringList entries;
-    entries.reserve(pages.size());
-    for (const Note &n : pages)
-        entries << n.parentId.value_or(QString()) + QLatin1Char(':') + QString::number(n.sortOrder) + QLatin1Char(':') + n.id +
-                       (n.favorite ? QLatin1String("*") : QLatin1String(""));
-    entries.sort();
-    shape += entries.join(QLatin1Char(';'));
-    const bool same = _query.isEmpty() && m_bodyContent && shape == m_treeShape;
-    m_treeShape = _query.isEmpty() ? shape : QString();
-    if (!same) return false;
+    head += open.join(QLatin1Char(','));
+    // Each page's place is looked up, not written out as text and sorted: a save in a store of
+    // thousands of pages checks the shape without a string per page.
+    const auto placeOf = [](const Note &n) { return TreePlace{n.parentId, n.sortOrder, n.favorite}; };
+    bool same = _query.isEmpty() && m_bodyContent && head == m_treeHead && pages.size() == m_treePlaces.size();
+    for (qsizetype i = 0; same && i < pages.size(); ++i) {
+        const auto known = m_treePlaces.constFind(pages[i].id);
+        same = known != m_treePlaces.cend() && *known == placeOf(pages[i]);
+    }
+    if (!same) {
+        m_treeHead = _query.isEmpty() ? head : QString();
+        m_treePlaces.clear();
+        if (_query.isEmpty())
+            for (const Note &n : pages) m_treePlaces.insert(n.id, placeOf(n));
+        return false;
+    }
     for (const Note &n : pages) {
         const QPair<QString, QString> look{pageTitleOf(n), n.icon};
         auto known = m_rowLook.find(n.id);
@@ -775,11 +780,14 @@ void NotesScreen::_collectTreeRows(const std::optional<QString> &parentId, int d
 }
 
 void NotesScreen::_buildMoreRows() {
-    // Enough rows for a few screens at a time: a store of thousands of pages opens at once.
-    constexpr int kRowsAtOnce = 80;
+    // Rows for two heights of the screen at a time (a row and its gap take 34 pixels): a store
+    // of thousands of pages opens at once, and the first screen is always full, so the list
+    // can scroll to ask for more.
+    constexpr int kRowPitch = 34;
+    const int rowsAtOnce = std::max(30, 2 * height() / kRowPitch);
     if (m_pendingRows.isEmpty() || !m_treeColumn || !m_lastGap) return;
     int at = m_treeColumn->indexOf(m_lastGap);
-    for (int n = 0; n < kRowsAtOnce && !m_pendingRows.isEmpty(); ++n) {
+    for (int n = 0; n < rowsAtOnce && !m_pendingRows.isEmpty(); ++n) {
         const PendingRow row = m_pendingRows.takeFirst();
         m_treeColumn->insertWidget(at++, _dropGap(row.parentId, row.index, false));
         m_treeColumn->insertWidget(at++, _buildTreeRow(row.page, row.depth, false));

@@ -162,11 +162,19 @@ private:
         QString text; // title, contents and data, lower-cased, NUL between them
     };
     QHash<QString, SearchText> m_searchText;
-    // The page tree as last built: its shape (pages without titles and icons, expanded and
-    // selected rows, colours), each row's title and icon, and the rows of each page. A change
-    // that keeps the shape updates the rows whose title or icon changed and builds nothing.
+    // The page tree as last built: its shape (the view state: expanded and selected rows,
+    // colours; each page's parent, order and star), each row's title and icon, and the rows of
+    // each page. A change that keeps the shape updates the rows whose title or icon changed and
+    // builds nothing.
     bool _updateTreeRowsInPlace();
-    QString m_treeShape;
+    struct TreePlace {
+        std::optional<QString> parentId;
+        int sortOrder = 0;
+        bool favorite = false;
+        bool operator==(const TreePlace &) const = default;
+    };
+    QString m_treeHead;
+    QHash<QString, TreePlace> m_treePlaces;
     QHash<QString, QPair<QString, QString>> m_rowLook;
     QHash<QString, QList<QPointer<QWidget>>> m_rowsOf;
     QHash<QString, QList<Note>> m_childrenOf; // of the tree as last built

@@ -55,6 +55,15 @@ public:
         if (r.isValid() && !block.next().isValid()) r.adjust(0, 0, 0, kEndInset - 3 * kTextInset);
         return r;
     }
+
+protected:
+    // The layout finds the changed blocks up to from + removed + added, past the new text: the
+    // highlighter's recolouring of the typed line (its whole length, merged into the edit)
+    // then reaches the next line, and Qt repaints the whole view for every key. The new text
+    // ends at from + added; a pure deletion keeps Qt's reckoning.
+    void documentChanged(int from, int charsRemoved, int charsAdded) override {
+        QPlainTextDocumentLayout::documentChanged(from, charsAdded > 0 ? 0 : charsRemoved, charsAdded);
+    }
 };
 
 } // namespace
@@ -68,12 +77,12 @@ public:
         m_blink.setInterval(qMax(250, QApplication::cursorFlashTime() / 2));
         connect(&m_blink, &QTimer::timeout, this, [this] {
             m_cursorOn = !m_cursorOn;
-            viewport()->update();
+            updateCaret();
         });
         connect(this, &QPlainTextEdit::cursorPositionChanged, this, [this] {
             m_cursorOn = true;
             if (hasFocus()) m_blink.start();
-            viewport()->update();
+            updateCaret();
         });
     }
 
@@ -123,15 +132,15 @@ protected:
     void focusOutEvent(QFocusEvent *e) override {
         QPlainTextEdit::focusOutEvent(e);
         m_blink.stop();
-        viewport()->update();
+        updateCaret();
     }
 
     void paintEvent(QPaintEvent *e) override {
         QPlainTextEdit::paintEvent(e);
         if (!hasFocus() || !m_cursorOn) return;
         QPainter p(viewport());
-        const QRect r = cursorRect();
-        p.fillRect(QRect(r.left(), r.top(), 2, r.height()), cursorColour);
+        m_caretDrawn = caretBar();
+        p.fillRect(m_caretDrawn, cursorColour);
     }
 
     void resizeEvent(QResizeEvent *e) override {
@@ -145,9 +154,20 @@ protected:
     }
 
 private:
+    QRect caretBar() const {
+        const QRect r = cursorRect();
+        return QRect(r.left(), r.top(), 2, r.height());
+    }
+    // Only the bar drawn last and the one to draw now are repainted: a whole view per key would
+    // cost more than the edit itself.
+    void updateCaret() {
+        viewport()->update(m_caretDrawn);
+        viewport()->update(caretBar());
+    }
     SyntaxCodeEditor *m_editor;
     QTimer m_blink;
     bool m_cursorOn = true;
+    QRect m_caretDrawn;
 };
 
 // Line numbers of the visible lines (one more above and below), the divider, and the strip
@@ -252,7 +272,13 @@ SyntaxCodeEditor::SyntaxCodeEditor(Params params, QWidget *parent) : QWidget(par
     connect(m_area, &QPlainTextEdit::selectionChanged, this, &SyntaxCodeEditor::updateCurrentLine); // a new base alone
     connect(m_area, &QPlainTextEdit::cursorPositionChanged, this, &SyntaxCodeEditor::selectionMoved);
     connect(m_area, &QPlainTextEdit::selectionChanged, this, &SyntaxCodeEditor::selectionMoved);
-    connect(m_area, &QPlainTextEdit::updateRequest, m_gutter, [this] { m_gutter->update(); });
+    // The gutter shares the view's rows: a change of some lines repaints their band of it only.
+    connect(m_area, &QPlainTextEdit::updateRequest, m_gutter, [this](const QRect &rect, int dy) {
+        if (dy != 0 || rect.height() >= m_area->viewport()->height())
+            m_gutter->update();
+        else
+            m_gutter->update(0, rect.top(), m_gutter->width(), rect.height());
+    });
     connect(m_area->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) {
         m_scroll->setPosition(v);
         m_gutter->update();

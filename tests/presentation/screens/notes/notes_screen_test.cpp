@@ -211,12 +211,22 @@ TEST_F(NotesScreenTest, EditsUpdateTheirRowAndOnlyShapeChangesRebuildTheTree) {
 }
 
 // A store of many pages shows its first rows at once and makes the others as the list scrolls
-// to its end, in the tree's order; a rename reaches a row not made yet.
+// to its end, in the tree's order; a rename reaches a row not made yet. Nothing is built before
+// the screen has its size, so a wide screen builds its tree once, not narrow first.
 TEST_F(NotesScreenTest, ManyPagesComeInAsTheListScrolls) {
     QList<Note> pages;
     for (int i = 0; i < 300; ++i) pages << page(QStringLiteral("p%1").arg(i, 3, 10, QLatin1Char('0')).toLatin1().constData(), "P", nullptr, i);
     seed(pages);
-    open();
+    screen = new NotesScreen(*provider, false, timers);
+    EXPECT_EQ(part("sidebarContent"), nullptr);
+    int builds = 0;
+    QObject::connect(screen, &NotesScreen::rebuilt, [&] { ++builds; });
+    screen->resize(1000, 700);
+    screen->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(screen, 2000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(builds, 1);
+    EXPECT_EQ(screen->selectedId(), provider->notes().first().id);
     const auto rows = [&] {
         QStringList out;
         for (QWidget *w : part("sidebarContent")->findChildren<QWidget *>(QRegularExpression("^treeRow_")))

@@ -1,4 +1,6 @@
+#include <QPaintEvent>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
@@ -306,6 +308,50 @@ TEST_F(SyntaxCodeEditorTest, EndInsetsAndTheCaretInset) {
         QTest::keyClick(area, Qt::Key_Right);
         ASSERT_LE(area->cursorRect().left() + 2, view.width() - 20) << "after " << i + 1 << " rights";
     }
+}
+
+// The region each paint of a widget asks for, summed while the spy lives.
+struct PaintSpy : QObject {
+    explicit PaintSpy(QWidget *w) { w->installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *e) override {
+        if (e->type() == QEvent::Paint) painted += static_cast<QPaintEvent *>(e)->region();
+        return false;
+    }
+    QRegion painted;
+};
+
+// A key repaints the band of its line in the text and in the gutter, not the whole view (a
+// whole view per key costs more than the edit in a large file), and in the window's pixels the
+// caret leaves its old place and shows at the new one.
+TEST_F(SyntaxCodeEditorTest, AKeyRepaintsItsLineAndMovesTheCaretCleanly) {
+    QStringList lines;
+    for (int i = 0; i < 60; ++i) lines << QStringLiteral("const value = %1;").arg(i);
+    CodeTextController host(lines.join('\n'));
+    auto editor = make(host);
+    QPlainTextEdit *area = editor->textArea();
+    editor->activateWindow();
+    area->setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(editor.get(), 2000));
+    QTextCursor at(area->document()->findBlockByNumber(5));
+    at.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, 5);
+    area->setTextCursor(at);
+    QTest::qWait(20);
+    const QRect before = area->cursorRect();
+    PaintSpy text(area->viewport()), gutter(editor->gutter());
+    QTest::keyClicks(area, "xyz");
+    QCoreApplication::processEvents();
+    const QRect after = area->cursorRect();
+    ASSERT_GT(after.left(), before.left() + 4);
+    EXPECT_TRUE(text.painted.contains(after.adjusted(0, 0, 2 - after.width(), 0)));
+    EXPECT_LE(text.painted.boundingRect().height(), 3 * after.height()) << "the line, not the view";
+    EXPECT_LE(gutter.painted.boundingRect().height(), 3 * after.height()) << "the line's band of the gutter";
+
+    const QImage shot = editor->screen()->grabWindow(editor->winId()).toImage();
+    const QPoint origin = area->viewport()->mapTo(editor.get(), QPoint(0, 0));
+    const QRgb caret = editor->theme().cursorColor.rgb();
+    const auto pixel = [&](int x, int y) { return QColor(shot.pixel(origin + QPoint(x, y))).rgb(); };
+    EXPECT_EQ(pixel(after.left(), after.center().y()), caret) << "the caret at its new place";
+    EXPECT_NE(pixel(before.left(), before.center().y()), caret) << "nothing left at the old place";
 }
 
 TEST_F(SyntaxCodeEditorTest, ThemeChangeRecoloursWithoutParsingOrMoving) {
