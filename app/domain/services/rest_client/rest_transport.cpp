@@ -141,6 +141,7 @@ struct RestTransport::Worker {
 
     void loop();
     void begin(std::unique_ptr<WireTransfer> t);
+    void settleHandle(CURL *easy);
     void configure(WireTransfer &t);
     // Ends running[i]: the handle out of the multi (an unfinished transfer's connection closes).
     std::unique_ptr<WireTransfer> release(size_t i);
@@ -214,9 +215,9 @@ void RestTransport::Worker::begin(std::unique_ptr<WireTransfer> t) {
     if (!idle.empty()) {
         easy = idle.back();
         idle.pop_back();
-        c.easyReset(easy); // keeps what the handle caches; the connections live in the multi
     } else {
         easy = c.easyInit();
+        if (easy) settleHandle(easy);
     }
     if (!easy) return failWith(*t, QStringLiteral("libcurl could not start a transfer"));
     t->easy = easy;
@@ -230,26 +231,33 @@ void RestTransport::Worker::begin(std::unique_ptr<WireTransfer> t) {
     running.push_back(std::move(t));
 }
 
-void RestTransport::Worker::configure(WireTransfer &t) {
-    CURL *e = t.easy;
-    const RestWireCall &w = t.wire;
-    c.easySetopt(e, CURLOPT_URL, w.url.toEncoded().constData());
+// What every call shares, set once per handle: a reused handle is not reset, which would free
+// its receive buffer and make it again for every send.
+void RestTransport::Worker::settleHandle(CURL *e) {
     c.easySetopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
     c.easySetopt(e, CURLOPT_NOSIGNAL, 1L);
     c.easySetopt(e, CURLOPT_PROXY, "");
     c.easySetopt(e, CURLOPT_CONNECTTIMEOUT_MS, long(kConnectTimeoutMs));
     c.easySetopt(e, CURLOPT_BUFFERSIZE, kWireReceiveBuffer);
-    c.easySetopt(e, CURLOPT_ERRORBUFFER, t.error);
     c.easySetopt(e, CURLOPT_HEADERFUNCTION, wireHeaderLine);
-    c.easySetopt(e, CURLOPT_HEADERDATA, &t);
     c.easySetopt(e, CURLOPT_WRITEFUNCTION, wireBody);
-    c.easySetopt(e, CURLOPT_WRITEDATA, &t);
     c.easySetopt(e, CURLOPT_NOPROGRESS, 0L);
     c.easySetopt(e, CURLOPT_XFERINFOFUNCTION, wireProgress);
-    c.easySetopt(e, CURLOPT_XFERINFODATA, &t);
-    // What the client sent before libcurl: a browser-like agent, decoded compression.
+    // What the client sent before libcurl: a browser-like agent.
     c.easySetopt(e, CURLOPT_USERAGENT, "Mozilla/5.0");
-    if (!hasHeader(w, "Accept-Encoding")) c.easySetopt(e, CURLOPT_ACCEPT_ENCODING, "");
+}
+
+// Everything a call sets, each time, so nothing of the handle's previous call stays.
+void RestTransport::Worker::configure(WireTransfer &t) {
+    CURL *e = t.easy;
+    const RestWireCall &w = t.wire;
+    c.easySetopt(e, CURLOPT_URL, w.url.toEncoded().constData());
+    c.easySetopt(e, CURLOPT_ERRORBUFFER, t.error);
+    c.easySetopt(e, CURLOPT_HEADERDATA, &t);
+    c.easySetopt(e, CURLOPT_WRITEDATA, &t);
+    c.easySetopt(e, CURLOPT_XFERINFODATA, &t);
+    // Compression decoded, unless the request asks for an encoding of its own.
+    c.easySetopt(e, CURLOPT_ACCEPT_ENCODING, hasHeader(w, "Accept-Encoding") ? nullptr : "");
 
     curl_slist *list = nullptr;
     for (const auto &[name, value] : w.headers) list = c.slistAppend(list, headerLine(name, value).constData());
@@ -259,17 +267,18 @@ void RestTransport::Worker::configure(WireTransfer &t) {
     t.headerList = list;
     c.easySetopt(e, CURLOPT_HTTPHEADER, list);
 
+    // A GET without body first, then what this call changes of it.
+    c.easySetopt(e, CURLOPT_HTTPGET, 1L);
+    c.easySetopt(e, CURLOPT_CUSTOMREQUEST, static_cast<const char *>(nullptr));
     if (w.method == "HEAD") {
         c.easySetopt(e, CURLOPT_NOBODY, 1L);
         return;
     }
-    if (w.method != "GET") c.easySetopt(e, CURLOPT_CUSTOMREQUEST, w.method.constData());
     if (w.body) {
         c.easySetopt(e, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(w.body->size()));
         c.easySetopt(e, CURLOPT_POSTFIELDS, w.body->constData());
-    } else {
-        c.easySetopt(e, CURLOPT_HTTPGET, 1L);
     }
+    if (w.method != "GET") c.easySetopt(e, CURLOPT_CUSTOMREQUEST, w.method.constData());
 }
 
 std::unique_ptr<WireTransfer> RestTransport::Worker::release(size_t i) {

@@ -345,6 +345,10 @@ TEST_F(RestSendingTest, HeadAndOptionsSendNoBody) {
         EXPECT_EQ(plan.body, PreparedRequest::Body::none);
         EXPECT_EQ(plan.method, QByteArray(method));
     }
+    // The wire reuses its handles: a GET after them is a GET again and brings its body.
+    send(base, [](RestClientState &s) { useUrl(s, "{{base}}/anything", "GET"); });
+    ASSERT_TRUE(tab().response) << tab().errorMsg.toStdString();
+    EXPECT_EQ(echo()["method"].toString(), "GET");
 }
 
 // Failures and statuses as the tab and the history show them.
