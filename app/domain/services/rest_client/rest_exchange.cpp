@@ -59,7 +59,8 @@ qint64 RestExchange::expectedBytes() const {
 QFuture<RestOutcome> RestExchange::start() {
     m_clock.start();
     const PreparedRequest plan = m_plan;
-    const QByteArray boundary = RestRequestBuilder::freshBoundary();
+    // Drawn only for a multipart body: the random source is slow on virtual machines.
+    const QByteArray boundary = plan.body == PreparedRequest::Body::multipart ? RestRequestBuilder::freshBoundary() : QByteArray();
     // Only files are read off this thread; a request of texts goes out at once.
     if (!readsFiles(plan)) {
         const auto reader = [](const QString &) -> QByteArray { return {}; };

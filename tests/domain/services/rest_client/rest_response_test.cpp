@@ -63,6 +63,15 @@ TEST(RestResponseText, FormatsJsonAndLeavesOtherText) {
 TEST(RestResponseText, HeadersAreLowerCasedAndRepeatsJoined) {
     const auto headers = RestResponseText::normalizeHeaders({{"Content-Type", "a/b"}, {"X-Two", "1"}, {"x-two", "2"}});
     EXPECT_EQ(headers, (QList<QPair<QString, QString>>{{"content-type", "a/b"}, {"x-two", "1, 2"}}));
+
+    // A long list is looked up another way; the answer is the same, in arrival order.
+    QList<QPair<QByteArray, QByteArray>> many;
+    for (int i = 0; i < 40; ++i) many.append({"X-H" + QByteArray::number(i), QByteArray::number(i)});
+    many.append({"x-h7", "again"});
+    const auto joined = RestResponseText::normalizeHeaders(many);
+    ASSERT_EQ(joined.size(), 40);
+    EXPECT_EQ(joined[7], (QPair<QString, QString>{"x-h7", "7, again"}));
+    EXPECT_EQ(joined[39].first, "x-h39");
 }
 
 TEST(RestResponseText, SuggestsADownloadName) {
