@@ -23,6 +23,8 @@ constexpr long kWireReceiveBuffer = 256 * 1024;
 constexpr size_t kWireIdleHandles = 4;
 // The worker wakes at least this often while calls run, to see their inactivity limits.
 constexpr int kWireLongestPollMs = 1000;
+// How long the worker stays awake after delivering an answer, for a send that follows it.
+constexpr auto kWireAwakeAfterAnswer = std::chrono::microseconds(60);
 
 // What the worker keeps of one call while it runs.
 struct WireTransfer {
@@ -68,7 +70,8 @@ size_t wireHeaderLine(char *data, size_t size, size_t count, void *user) {
     auto *t = static_cast<WireTransfer *>(user);
     const size_t length = size * count;
     t->touch();
-    QByteArray line(data, qsizetype(length));
+    // Read in place: only the name and the value are copied.
+    QByteArrayView line(data, qsizetype(length));
     while (line.endsWith('\n') || line.endsWith('\r')) line.chop(1);
     auto &headers = t->answer.headers;
     // A status line starts an answer anew (after a 100 Continue, say).
@@ -79,15 +82,15 @@ size_t wireHeaderLine(char *data, size_t size, size_t count, void *user) {
     }
     if (line.isEmpty()) return length;
     if ((line[0] == ' ' || line[0] == '\t') && !headers.isEmpty()) {
-        headers.last().second += ' ' + line.trimmed();
+        headers.last().second += ' ' + line.trimmed().toByteArray();
         return length;
     }
     const qsizetype colon = line.indexOf(':');
     if (colon <= 0) return length;
-    const QByteArray name = line.left(colon).trimmed();
-    const QByteArray value = line.mid(colon + 1).trimmed();
-    if (sameName(name, "Content-Type") && t->answer.contentType.isEmpty()) t->answer.contentType = value;
-    headers.append({name, value});
+    QByteArray name = line.first(colon).trimmed().toByteArray();
+    QByteArray value = line.sliced(colon + 1).trimmed().toByteArray();
+    if (t->answer.contentType.isEmpty() && sameName(name, "Content-Type")) t->answer.contentType = value;
+    headers.append({std::move(name), std::move(value)});
     return length;
 }
 
@@ -135,11 +138,14 @@ struct RestTransport::Worker {
     std::mutex mutex;
     std::vector<std::unique_ptr<WireTransfer>> incoming; // guarded by mutex
     bool stopping = false;                               // guarded by mutex
+    std::atomic<bool> pending{false};  // incoming holds a call (set under mutex)
+    std::atomic<bool> spinning{false}; // awake after an answer: a send needs no wake-up
     // The worker thread's own.
     std::vector<std::unique_ptr<WireTransfer>> running;
     std::vector<CURL *> idle;
 
     void loop();
+    bool awaitNextSend(WireClock::time_point from);
     void begin(std::unique_ptr<WireTransfer> t);
     void settleHandle(CURL *easy);
     void configure(WireTransfer &t);
@@ -168,6 +174,7 @@ void RestTransport::Worker::loop() {
             std::lock_guard lock(mutex);
             if (stopping) break;
             fresh.swap(incoming);
+            pending.store(false);
         }
         for (auto &t : fresh) begin(std::move(t));
 
@@ -177,6 +184,7 @@ void RestTransport::Worker::loop() {
         int queued = 0;
         while (CURLMsg *m = c.multiInfoRead(multi, &queued))
             if (m->msg == CURLMSG_DONE) done.emplace_back(m->easy_handle, m->data.result);
+        const bool answered = !done.empty();
         for (const auto &[easy, code] : done) {
             const auto it = std::find_if(running.begin(), running.end(), [easy](const auto &t) { return t->easy == easy; });
             if (it != running.end()) complete(size_t(it - running.begin()), code);
@@ -202,11 +210,23 @@ void RestTransport::Worker::loop() {
             }
             ++i;
         }
+        // Right after an answer the caller's next send usually follows within microseconds:
+        // waiting for it awake spares both sides a sleep and a wake-up of this thread.
+        if (answered && awaitNextSend(now)) continue;
         c.multiPoll(multi, nullptr, 0, waitMs, nullptr);
     }
     while (!running.empty()) cancelled(*release(running.size() - 1));
     for (CURL *easy : idle) c.easyCleanup(easy);
     idle.clear();
+}
+
+bool RestTransport::Worker::awaitNextSend(WireClock::time_point from) {
+    spinning.store(true);
+    const auto until = from + kWireAwakeAfterAnswer;
+    while (!pending.load() && WireClock::now() < until) __builtin_ia32_pause();
+    spinning.store(false);
+    // A send that saw this thread awake did not wake it: looked at again once it is marked asleep.
+    return pending.load();
 }
 
 void RestTransport::Worker::begin(std::unique_ptr<WireTransfer> t) {
@@ -356,8 +376,9 @@ RestTransport::Started RestTransport::send(RestWireCall wire) {
     {
         std::lock_guard lock(m_worker->mutex);
         m_worker->incoming.push_back(std::move(t));
+        m_worker->pending.store(true);
     }
-    m_worker->c.multiWakeup(m_worker->multi);
+    if (!m_worker->spinning.load()) m_worker->c.multiWakeup(m_worker->multi);
     return started;
 }
 

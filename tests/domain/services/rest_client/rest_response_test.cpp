@@ -66,8 +66,8 @@ TEST(RestResponseText, HeadersAreLowerCasedAndRepeatsJoined) {
 
     // A long list is looked up another way; the answer is the same, in arrival order.
     QList<QPair<QByteArray, QByteArray>> many;
-    for (int i = 0; i < 40; ++i) many.append({"X-H" + QByteArray::number(i), QByteArray::number(i)});
-    many.append({"x-h7", "again"});
+    for (int i = 0; i < 40; ++i) many.append(QPair<QByteArray, QByteArray>("X-H" + QByteArray::number(i), QByteArray::number(i)));
+    many.append(QPair<QByteArray, QByteArray>("x-h7", "again"));
     const auto joined = RestResponseText::normalizeHeaders(many);
     ASSERT_EQ(joined.size(), 40);
     EXPECT_EQ(joined[7], (QPair<QString, QString>{"x-h7", "7, again"}));
