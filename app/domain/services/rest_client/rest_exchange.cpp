@@ -58,23 +58,19 @@ qint64 RestExchange::expectedBytes() const {
 
 QFuture<RestOutcome> RestExchange::start() {
     m_clock.start();
-    const PreparedRequest plan = m_plan;
+    // Taken first: a request refused at once finishes the promise before this returns.
+    const QFuture<RestOutcome> future = m_promise->future();
+    const PreparedRequest &plan = m_plan;
     // Drawn only for a multipart body: the random source is slow on virtual machines.
     const QByteArray boundary = plan.body == PreparedRequest::Body::multipart ? RestRequestBuilder::freshBoundary() : QByteArray();
     // Only files are read off this thread; a request of texts goes out at once.
     if (!readsFiles(plan)) {
-        const auto reader = [](const QString &) -> QByteArray { return {}; };
-        QMetaObject::invokeMethod(
-            this,
-            [this, plan, boundary, reader] {
-                try {
-                    sendHop(RestRequestBuilder::materialize(plan, reader, boundary), 0, false);
-                } catch (const AppException &e) {
-                    fail(displayMessage(e));
-                }
-            },
-            Qt::QueuedConnection);
-        return m_promise->future();
+        try {
+            sendHop(RestRequestBuilder::materialize(plan, [](const QString &) -> QByteArray { return {}; }, boundary), 0, false);
+        } catch (const AppException &e) {
+            fail(displayMessage(e));
+        }
+        return future;
     }
     ServiceThreads::run<WireRequest>([plan, boundary] {
         return RestRequestBuilder::materialize(plan, &RestRequestBuilder::readWholeFile, boundary);
@@ -82,7 +78,7 @@ QFuture<RestOutcome> RestExchange::start() {
         .then(this, [this](WireRequest wire) { sendHop(std::move(wire), 0, false); })
         .onFailed(this, [this](const AppException &e) { fail(displayMessage(e)); })
         .onFailed(this, [this] { fail(QStringLiteral("The request could not be prepared")); });
-    return m_promise->future();
+    return future;
 }
 
 void RestExchange::sendHop(WireRequest wire, int redirects, bool digestAnswered) {
