@@ -464,8 +464,8 @@ TEST_F(RestSendingTest, AHeaderWithALineBreakIsRefusedAndNothingIsSent) {
     }
 }
 
-// One manager per thread: sends in a row to one server go over one kept-alive connection, and
-// a cancelled send is aborted, not left running on the shared manager.
+// One connection cache for the client: sends in a row to one server go over one kept-alive
+// connection, and a cancelled send is aborted, not left running on the shared wire.
 TEST_F(RestSendingTest, SendsInARowReuseOneConnectionAndCancelAbortsTheCall) {
     LoopbackHttpServer server([](const HttpExchange &) { return HttpAnswer{200, "{}"}; });
     QList<quint16> ports;
