@@ -106,6 +106,28 @@ QList<QPair<QString, QString>> RestResponseText::normalizeHeaders(const QList<QP
     return out;
 }
 
+void RestResponseText::readHeaderLine(QByteArrayView line, QList<QPair<QByteArray, QByteArray>> &headers, QByteArray &contentType) {
+    // Read in place: only the name and the value are copied.
+    while (line.endsWith('\n') || line.endsWith('\r')) line.chop(1);
+    if (line.startsWith("HTTP/")) {
+        headers.clear();
+        contentType.clear();
+        return;
+    }
+    if (line.isEmpty()) return;
+    if (line[0] == ' ' || line[0] == '\t') {
+        if (!headers.isEmpty()) headers.last().second += ' ' + line.trimmed().toByteArray();
+        return;
+    }
+    const qsizetype colon = line.indexOf(':');
+    if (colon <= 0) return;
+    QByteArray name = line.first(colon).trimmed().toByteArray();
+    if (name.isEmpty()) return;
+    QByteArray value = line.sliced(colon + 1).trimmed().toByteArray();
+    if (contentType.isEmpty() && name.compare("Content-Type", Qt::CaseInsensitive) == 0) contentType = value;
+    headers.append({std::move(name), std::move(value)});
+}
+
 QString RestResponseText::httpStatusText(int statusCode) {
     static const QHash<int, QString> table = {
         {200, QStringLiteral("OK")},

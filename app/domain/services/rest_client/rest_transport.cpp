@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/utils/app_exception.h"
+#include "domain/services/rest_client/rest_response.h"
 #include "platform/curl_api.h"
 
 namespace {
@@ -70,27 +71,7 @@ size_t wireHeaderLine(char *data, size_t size, size_t count, void *user) {
     auto *t = static_cast<WireTransfer *>(user);
     const size_t length = size * count;
     t->touch();
-    // Read in place: only the name and the value are copied.
-    QByteArrayView line(data, qsizetype(length));
-    while (line.endsWith('\n') || line.endsWith('\r')) line.chop(1);
-    auto &headers = t->answer.headers;
-    // A status line starts an answer anew (after a 100 Continue, say).
-    if (line.startsWith("HTTP/")) {
-        headers.clear();
-        t->answer.contentType.clear();
-        return length;
-    }
-    if (line.isEmpty()) return length;
-    if ((line[0] == ' ' || line[0] == '\t') && !headers.isEmpty()) {
-        headers.last().second += ' ' + line.trimmed().toByteArray();
-        return length;
-    }
-    const qsizetype colon = line.indexOf(':');
-    if (colon <= 0) return length;
-    QByteArray name = line.first(colon).trimmed().toByteArray();
-    QByteArray value = line.sliced(colon + 1).trimmed().toByteArray();
-    if (t->answer.contentType.isEmpty() && sameName(name, "Content-Type")) t->answer.contentType = value;
-    headers.append({std::move(name), std::move(value)});
+    RestResponseText::readHeaderLine(QByteArrayView(data, qsizetype(length)), t->answer.headers, t->answer.contentType);
     return length;
 }
 

@@ -74,6 +74,19 @@ TEST(RestResponseText, HeadersAreLowerCasedAndRepeatsJoined) {
     EXPECT_EQ(joined[39].first, "x-h39");
 }
 
+// Header lines as the wire hands them over, one answer after a 100 Continue.
+TEST(RestResponseText, HeaderLinesOfTheWire) {
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray contentType;
+    for (const char *line : {"HTTP/1.1 100 Continue\r\n", "X-Early: dropped\r\n", "\r\n", "HTTP/1.1 200 OK\r\n",
+                             "Content-Type:  text/plain \r\n", "X-Long: one\r\n", "\t two\r\n", ": no name\r\n",
+                             "\f: a form feed for a name\r\n", "no colon\r\n", "content-type: second\r\n", "X-Empty:\n", "\r\n"})
+        RestResponseText::readHeaderLine(QByteArrayView(line), headers, contentType);
+    EXPECT_EQ(headers, (QList<QPair<QByteArray, QByteArray>>{
+                           {"Content-Type", "text/plain"}, {"X-Long", "one two"}, {"content-type", "second"}, {"X-Empty", ""}}));
+    EXPECT_EQ(contentType, "text/plain") << "the first one";
+}
+
 TEST(RestResponseText, SuggestsADownloadName) {
     struct Case {
         const char *name;
