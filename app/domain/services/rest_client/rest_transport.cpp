@@ -204,7 +204,13 @@ void RestTransport::Worker::loop() {
 bool RestTransport::Worker::awaitNextSend(WireClock::time_point from) {
     spinning.store(true);
     const auto until = from + kWireAwakeAfterAnswer;
-    while (!pending.load() && WireClock::now() < until) __builtin_ia32_pause();
+    while (!pending.load() && WireClock::now() < until) {
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#else
+        std::this_thread::yield();
+#endif
+    }
     spinning.store(false);
     // A send that saw this thread awake did not wake it: looked at again once it is marked asleep.
     return pending.load();
