@@ -5,9 +5,12 @@
 #include <QTemporaryFile>
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <pthread.h>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/utils/app_exception.h"
@@ -27,6 +30,67 @@ constexpr int kWireLongestPollMs = 1000;
 // How long the worker stays awake after delivering an answer, for a send that follows it.
 constexpr auto kWireAwakeAfterAnswer = std::chrono::microseconds(60);
 
+// Pieces handed to the spill writer: large enough that a write costs few calls.
+constexpr qsizetype kWireSpillPiece = 4 * 1024 * 1024;
+
+// Writes a spilled body on a thread of its own, so that receiving and writing the file overlap
+// (in turn on one thread, a large download took their sum). At most two pieces wait; the
+// receiving side waits beyond that, so memory stays bounded whatever the disk does.
+class WireSpillWriter {
+public:
+    explicit WireSpillWriter(QTemporaryFile *file) : m_file(file), m_thread([this] { run(); }) {}
+    ~WireSpillWriter() { finish(); }
+    // False once a write failed.
+    bool add(QByteArray piece) {
+        std::unique_lock lock(m_mutex);
+        m_room.wait(lock, [this] { return m_queue.size() < 2 || !m_failure.isEmpty(); });
+        if (!m_failure.isEmpty()) return false;
+        m_queue.push_back(std::move(piece));
+        m_ready.notify_one();
+        return true;
+    }
+    // Waits until every piece is written; the reason of a failed write, else empty.
+    QString finish() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_closing = true;
+        }
+        m_ready.notify_one();
+        if (m_thread.joinable()) m_thread.join();
+        return m_failure;
+    }
+
+private:
+    void run() {
+        pthread_setname_np(pthread_self(), "wf-rest-spill");
+        for (;;) {
+            QByteArray piece;
+            {
+                std::unique_lock lock(m_mutex);
+                m_ready.wait(lock, [this] { return !m_queue.empty() || m_closing; });
+                if (m_queue.empty()) return;
+                piece = std::move(m_queue.front());
+                m_queue.pop_front();
+            }
+            m_room.notify_one();
+            if (m_file->write(piece) != piece.size()) {
+                std::lock_guard lock(m_mutex);
+                if (m_failure.isEmpty()) m_failure = m_file->errorString();
+                m_queue.clear();
+                m_room.notify_one();
+            }
+        }
+    }
+
+    QTemporaryFile *m_file;
+    std::mutex m_mutex;
+    std::condition_variable m_ready, m_room;
+    std::deque<QByteArray> m_queue;
+    bool m_closing = false;
+    QString m_failure;
+    std::thread m_thread; // last: started once the rest is made
+};
+
 // What the worker keeps of one call while it runs.
 struct WireTransfer {
     RestWireCall wire;
@@ -39,6 +103,8 @@ struct WireTransfer {
     WireClock::time_point lastActivity;
     curl_off_t seenDown = 0, seenUp = 0;
     char error[CURL_ERROR_SIZE] = {};
+    QByteArray piece; // the spilled body's bytes not yet handed to the writer
+    std::unique_ptr<WireSpillWriter> writer; // destroyed before answer's file: declared after it
 
     void touch() { lastActivity = WireClock::now(); }
     bool expired(WireClock::time_point now) const {
@@ -46,19 +112,32 @@ struct WireTransfer {
     }
     // Keeps a piece of the body: in memory up to the spill size, then in a temporary file.
     bool take(const char *data, qint64 size) {
-        if (answer.bodyFile) return answer.bodyFile->write(data, size) == size || stop();
-        if (wire.spillPastBytes <= 0 || answer.body.size() + size <= wire.spillPastBytes) {
+        if (!writer && (wire.spillPastBytes <= 0 || answer.body.size() + size <= wire.spillPastBytes)) {
             answer.body.append(data, size);
             return true;
         }
-        answer.bodyFile = std::make_shared<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/wrenfold-response-XXXXXX"));
-        if (!answer.bodyFile->open() || answer.bodyFile->write(answer.body) != answer.body.size()) return stop();
-        answer.body = QByteArray();
-        return answer.bodyFile->write(data, size) == size || stop();
+        if (!writer) {
+            answer.bodyFile = std::make_shared<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/wrenfold-response-XXXXXX"));
+            if (!answer.bodyFile->open()) return stop(answer.bodyFile->errorString());
+            writer = std::make_unique<WireSpillWriter>(answer.bodyFile.get());
+            piece = std::move(answer.body);
+            answer.body = QByteArray();
+        }
+        if (piece.capacity() < kWireSpillPiece) piece.reserve(kWireSpillPiece);
+        piece.append(data, size);
+        if (piece.size() >= kWireSpillPiece && !writer->add(std::exchange(piece, QByteArray()))) return stop(writer->finish());
+        return true;
     }
-    bool stop() {
-        writeFailure = QStringLiteral("Jawaban tidak dapat disimpan di file sementara: ") + answer.bodyFile->errorString();
-        answer.bodyFile.reset();
+    // The body's last bytes written and the file closed for writing; false when a write failed.
+    bool endSpill() {
+        if (!writer) return true;
+        if (!piece.isEmpty() && !writer->add(std::exchange(piece, QByteArray()))) return stop(writer->finish());
+        const QString failure = writer->finish();
+        writer.reset();
+        return failure.isEmpty() || stop(failure);
+    }
+    bool stop(const QString &reason) {
+        writeFailure = QStringLiteral("Jawaban tidak dapat disimpan di file sementara: ") + reason;
         return false;
     }
 };
@@ -306,7 +385,12 @@ void RestTransport::Worker::complete(size_t i, CURLcode code) {
     long status = 0;
     c.easyGetinfo(running[i]->easy, CURLINFO_RESPONSE_CODE, &status);
     std::unique_ptr<WireTransfer> t = release(i);
-    if (!t->writeFailure.isEmpty()) return failWith(*t, t->writeFailure);
+    if (code == CURLE_OK) t->endSpill();
+    if (!t->writeFailure.isEmpty()) {
+        t->writer.reset();
+        t->answer.bodyFile.reset();
+        return failWith(*t, t->writeFailure);
+    }
     if (code == CURLE_OPERATION_TIMEDOUT) return failWith(*t, HttpCall::timeoutText(kConnectTimeoutMs, t->wire.url.host()));
     if (code != CURLE_OK) return failWith(*t, t->error[0] ? QString::fromUtf8(t->error) : QString::fromUtf8(c.easyStrerror(code)));
     if (status <= 0) return failWith(*t, QStringLiteral("The server sent no HTTP answer"));
