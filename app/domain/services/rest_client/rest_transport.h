@@ -7,7 +7,8 @@
 // server goes over one kept-alive connection) and neither the UI thread nor Qt's event dispatch
 // touches a byte of the transfer. A finished answer reaches the caller's thread in one event
 // (the future's continuation); the body arrives on the worker, in memory up to spillPastBytes
-// and past that in a temporary file, so a large download costs its bytes once and no events.
+// and past that in a temporary file (written by a thread of that call while the next bytes
+// arrive), so a large download costs its bytes once and no events.
 //
 // Time: a call that sees no byte either way for inactivityMs fails with HttpCall::timeoutText;
 // connecting (with the TLS handshake) has kConnectTimeoutMs at most. TLS peer and host checks as
