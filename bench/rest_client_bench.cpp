@@ -7,8 +7,10 @@
 //   - as whole processes, in alternated rounds (which side goes first changes every round):
 //     this program sending 1,000 GETs one after another (a RestExchange per send, as the
 //     screen does) against one curl process fetching the same 1,000 URLs over its kept-alive
-//     connection; and a download of --download-megabytes (200) MiB, ours against
-//     `curl -o /dev/null`. Wall and CPU time per round, and ours' peak resident set.
+//     connection; and a download of --download-megabytes (200) MiB, ours (which keeps a body
+//     past 8 MiB in a temporary file) against `curl -o /dev/null` and against curl keeping it
+//     in a file too (`curl -o FILE`, truncated by the next round). Wall and CPU time per round,
+//     and ours' peak resident set.
 // After the benchmarks the medians and the ratios are printed.
 //   rest_client_bench [--megabytes=M] [--runs=R] [--rounds=N] [--download-megabytes=D] [google benchmark flags]
 // The child side: rest_client_bench --child=gets|download --url=URL [--count=N]
@@ -299,6 +301,13 @@ void BM_ProcessDownload(benchmark::State &state) {
               {"--noproxy", "*", "-s", "-o", "/dev/null", g_base + "/download.bin"});
 }
 
+void BM_ProcessDownloadToFile(benchmark::State &state) {
+    if (g_downloadBytes <= 0) return state.SkipWithError("no download file");
+    QTemporaryDir dir;
+    alternate(state, "download kept in a file", {"--child=download", "--url=" + g_base + "/download.bin"},
+              {"--noproxy", "*", "-s", "-o", dir.filePath("body.bin"), g_base + "/download.bin"});
+}
+
 void printRounds() {
     for (const auto &[name, r] : g_rounds_of) {
         if (r.ratios.empty()) continue;
@@ -307,7 +316,7 @@ void printRounds() {
                     median(r.oursPeak) / 1048576.0);
         std::printf("  curl  wall %9.1f ms  cpu %9.1f ms\n", median(r.theirsWall), median(r.theirsCpu));
         std::printf("  median ratio ours / curl: wall %.2f, cpu %.2f\n", median(r.ratios), median(r.oursCpu) / median(r.theirsCpu));
-        if (name == "download" && g_downloadBytes > 0)
+        if (name.rfind("download", 0) == 0 && g_downloadBytes > 0)
             std::printf("  ours' peak resident set over the body: %.2f\n", median(r.oursPeak) / double(g_downloadBytes));
     }
 }
@@ -380,6 +389,7 @@ int main(int argc, char **argv) {
     const auto rounds = [](benchmark::internal::Benchmark *b) { b->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(g_rounds); };
     rounds(benchmark::RegisterBenchmark("rest/process_1000_kept_alive_gets_vs_curl", BM_ProcessGets));
     rounds(benchmark::RegisterBenchmark("rest/process_download_vs_curl", BM_ProcessDownload));
+    rounds(benchmark::RegisterBenchmark("rest/process_download_vs_curl_to_file", BM_ProcessDownloadToFile));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -12,7 +12,10 @@
 #define WF_CURL_FUNCTIONS(X)                                                                                         \
     X(easyInit, curl_easy_init) X(easyCleanup, curl_easy_cleanup) X(easyReset, curl_easy_reset)                     \
     X(easySetopt, curl_easy_setopt) X(easyPerform, curl_easy_perform) X(easyGetinfo, curl_easy_getinfo)           \
-    X(easyStrerror, curl_easy_strerror) X(slistAppend, curl_slist_append) X(slistFreeAll, curl_slist_free_all)
+    X(easyStrerror, curl_easy_strerror) X(slistAppend, curl_slist_append) X(slistFreeAll, curl_slist_free_all)     \
+    X(multiInit, curl_multi_init) X(multiCleanup, curl_multi_cleanup) X(multiAddHandle, curl_multi_add_handle)     \
+    X(multiRemoveHandle, curl_multi_remove_handle) X(multiPerform, curl_multi_perform)                            \
+    X(multiPoll, curl_multi_poll) X(multiWakeup, curl_multi_wakeup) X(multiInfoRead, curl_multi_info_read)
 
 struct CurlFunctions {
 #define WF_CURL_FIELD(member, function) decltype(&::function) member = nullptr;

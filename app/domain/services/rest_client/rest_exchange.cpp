@@ -1,10 +1,5 @@
 #include "domain/services/rest_client/rest_exchange.h"
 
-#include <QNetworkAccessManager>
-#include <QPointer>
-#include <QNetworkCookie>
-#include <QNetworkCookieJar>
-#include <QNetworkRequest>
 #include <QTemporaryFile>
 
 #include "core/utils/app_exception.h"
@@ -12,17 +7,10 @@
 #include "domain/services/db/rest_api_session.h"
 #include "domain/services/db/service_threads.h"
 #include "domain/services/rest_client/rest_auth.h"
+#include "domain/services/rest_client/rest_transport.h"
 #include "platform/preferences.h"
 
 namespace {
-
-// Cookies of one answer never reach the next request, not even the next hop.
-class NoCookieJar : public QNetworkCookieJar {
-public:
-    using QNetworkCookieJar::QNetworkCookieJar;
-    bool setCookiesFromUrl(const QList<QNetworkCookie> &, const QUrl &) override { return false; }
-    QList<QNetworkCookie> cookiesForUrl(const QUrl &) const override { return {}; }
-};
 
 void removeHeader(RestHeaders &headers, const QString &name) {
     headers.removeIf([&name](const QPair<QString, QString> &h) { return h.first.compare(name, Qt::CaseInsensitive) == 0; });
@@ -45,20 +33,6 @@ int RestExchange::inactivityLimitMs() {
 
 namespace {
 
-// One manager per thread, kept for the thread's life: its connections stay open between sends,
-// so a run of requests to one server reuses them (a manager per send cost a new connection and
-// the manager's own set-up every time). It keeps no cookies; authentication is the exchange's.
-QNetworkAccessManager *sharedManager() {
-    thread_local QPointer<QNetworkAccessManager> manager;
-    if (!manager) {
-        manager = new QNetworkAccessManager();
-        manager->setCookieJar(new NoCookieJar(manager));
-        manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-        HttpCall::keepForThread(manager);
-    }
-    return manager;
-}
-
 bool readsFiles(const PreparedRequest &plan) {
     return plan.body == PreparedRequest::Body::file || !plan.fileParts.isEmpty();
 }
@@ -66,38 +40,37 @@ bool readsFiles(const PreparedRequest &plan) {
 } // namespace
 
 RestExchange::RestExchange(PreparedRequest plan, int inactivityLimitMs, QObject *parent)
-    : QObject(parent), m_plan(std::move(plan)), m_limitMs(inactivityLimitMs), m_manager(sharedManager()),
-      m_promise(std::make_shared<QPromise<RestOutcome>>()) {
-    // Credentials in the URL would stay in a shared manager's cache for that host: such a send
-    // gets a manager of its own, gone with it.
-    if (!m_plan.url.userInfo().isEmpty()) {
-        m_manager = new QNetworkAccessManager(this);
-        m_manager->setCookieJar(new NoCookieJar(m_manager));
-        m_manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-    }
+    : QObject(parent), m_plan(std::move(plan)), m_limitMs(inactivityLimitMs), m_promise(std::make_shared<QPromise<RestOutcome>>()) {
     m_promise->start();
 }
 
-RestExchange::~RestExchange() = default;
+RestExchange::~RestExchange() {
+    if (m_call) RestTransport::shared().cancel(m_call);
+}
+
+qint64 RestExchange::receivedBytes() const {
+    return m_call ? m_call->received.load(std::memory_order_relaxed) : 0;
+}
+
+qint64 RestExchange::expectedBytes() const {
+    return m_call ? m_call->expected.load(std::memory_order_relaxed) : -1;
+}
 
 QFuture<RestOutcome> RestExchange::start() {
     m_clock.start();
-    const PreparedRequest plan = m_plan;
-    const QByteArray boundary = RestRequestBuilder::freshBoundary();
+    // Taken first: a request refused at once finishes the promise before this returns.
+    const QFuture<RestOutcome> future = m_promise->future();
+    const PreparedRequest &plan = m_plan;
+    // Drawn only for a multipart body: the random source is slow on virtual machines.
+    const QByteArray boundary = plan.body == PreparedRequest::Body::multipart ? RestRequestBuilder::freshBoundary() : QByteArray();
     // Only files are read off this thread; a request of texts goes out at once.
     if (!readsFiles(plan)) {
-        const auto reader = [](const QString &) -> QByteArray { return {}; };
-        QMetaObject::invokeMethod(
-            this,
-            [this, plan, boundary, reader] {
-                try {
-                    sendHop(RestRequestBuilder::materialize(plan, reader, boundary), 0, false);
-                } catch (const AppException &e) {
-                    fail(displayMessage(e));
-                }
-            },
-            Qt::QueuedConnection);
-        return m_promise->future();
+        try {
+            sendHop(RestRequestBuilder::materialize(plan, [](const QString &) -> QByteArray { return {}; }, boundary), 0, false);
+        } catch (const AppException &e) {
+            fail(displayMessage(e));
+        }
+        return future;
     }
     ServiceThreads::run<WireRequest>([plan, boundary] {
         return RestRequestBuilder::materialize(plan, &RestRequestBuilder::readWholeFile, boundary);
@@ -105,15 +78,27 @@ QFuture<RestOutcome> RestExchange::start() {
         .then(this, [this](WireRequest wire) { sendHop(std::move(wire), 0, false); })
         .onFailed(this, [this](const AppException &e) { fail(displayMessage(e)); })
         .onFailed(this, [this] { fail(QStringLiteral("The request could not be prepared")); });
-    return m_promise->future();
+    return future;
 }
 
 void RestExchange::sendHop(WireRequest wire, int redirects, bool digestAnswered) {
-    QNetworkRequest request(wire.url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    for (const auto &[name, value] : wire.headers) request.setRawHeader(name.toUtf8(), value.toUtf8());
-    HttpCall::send(m_manager, request, wire.method, wire.body, m_limitMs, 0, 0, this, RestResponse::kInMemoryBytes)
+    RestWireCall call;
+    call.url = wire.url;
+    call.method = wire.method;
+    for (const auto &[name, value] : wire.headers) call.headers.append({name.toUtf8(), value.toUtf8()});
+    call.body = wire.body;
+    call.inactivityMs = m_limitMs;
+    call.spillPastBytes = RestResponse::kInMemoryBytes;
+    RestTransport::Started started;
+    try {
+        started = RestTransport::shared().send(std::move(call));
+    } catch (const AppException &e) {
+        return fail(displayMessage(e));
+    }
+    m_call = started.call;
+    started.answer
         .then(this, [this, wire, redirects, digestAnswered](const HttpResponse &answer) {
+            m_call.reset();
             onAnswer(wire, answer, redirects, digestAnswered);
         })
         .onFailed(this, [this](const AppException &e) { fail(displayMessage(e)); })

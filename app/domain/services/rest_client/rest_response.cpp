@@ -82,18 +82,50 @@ QString RestResponseText::decodeBody(const QByteArray &bytes, const QString &con
 
 QList<QPair<QString, QString>> RestResponseText::normalizeHeaders(const QList<QPair<QByteArray, QByteArray>> &raw) {
     QList<QPair<QString, QString>> out;
+    out.reserve(raw.size());
+    // A dozen headers are found faster by looking along the list than by hashing each name;
+    // a server sending hundreds gets the hash.
+    constexpr qsizetype kScanned = 32;
     QHash<QString, int> at;
+    const auto found = [&](const QString &key) -> int {
+        if (raw.size() > kScanned) return at.value(key, -1);
+        for (qsizetype i = 0; i < out.size(); ++i)
+            if (out[i].first == key) return int(i);
+        return -1;
+    };
     for (const auto &[name, value] : raw) {
         const QString key = QString::fromLatin1(name).toLower();
         const QString text = QString::fromLatin1(value);
-        if (const auto it = at.constFind(key); it != at.cend()) {
-            out[*it].second += QStringLiteral(", ") + text;
+        if (const int i = found(key); i >= 0) {
+            out[i].second += QStringLiteral(", ") + text;
             continue;
         }
-        at.insert(key, int(out.size()));
+        if (raw.size() > kScanned) at.insert(key, int(out.size()));
         out.append({key, text});
     }
     return out;
+}
+
+void RestResponseText::readHeaderLine(QByteArrayView line, QList<QPair<QByteArray, QByteArray>> &headers, QByteArray &contentType) {
+    // Read in place: only the name and the value are copied.
+    while (line.endsWith('\n') || line.endsWith('\r')) line.chop(1);
+    if (line.startsWith("HTTP/")) {
+        headers.clear();
+        contentType.clear();
+        return;
+    }
+    if (line.isEmpty()) return;
+    if (line[0] == ' ' || line[0] == '\t') {
+        if (!headers.isEmpty()) headers.last().second += ' ' + line.trimmed().toByteArray();
+        return;
+    }
+    const qsizetype colon = line.indexOf(':');
+    if (colon <= 0) return;
+    QByteArray name = line.first(colon).trimmed().toByteArray();
+    if (name.isEmpty()) return;
+    QByteArray value = line.sliced(colon + 1).trimmed().toByteArray();
+    if (contentType.isEmpty() && name.compare("Content-Type", Qt::CaseInsensitive) == 0) contentType = value;
+    headers.append({std::move(name), std::move(value)});
 }
 
 QString RestResponseText::httpStatusText(int statusCode) {

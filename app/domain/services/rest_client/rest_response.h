@@ -40,6 +40,11 @@ namespace RestResponseText {
 QString decodeBody(const QByteArray &bytes, const QString &contentType);
 // The headers as the client reported them, as RestResponse keeps them.
 QList<QPair<QString, QString>> normalizeHeaders(const QList<QPair<QByteArray, QByteArray>> &raw);
+// One header line of an answer as the wire hands it over (line break included): a status line
+// ("HTTP/...") starts the headers anew, a line starting with a space or tab continues the last
+// value, "Name: value" is added trimmed; anything else (no name) is passed over. contentType
+// keeps the first Content-Type of the answer.
+void readHeaderLine(QByteArrayView line, QList<QPair<QByteArray, QByteArray>> &headers, QByteArray &contentType);
 
 // The short reason text of the status chip: a table of 17 codes, else "OK" for 2xx, "Error".
 QString httpStatusText(int statusCode);

@@ -63,6 +63,28 @@ TEST(RestResponseText, FormatsJsonAndLeavesOtherText) {
 TEST(RestResponseText, HeadersAreLowerCasedAndRepeatsJoined) {
     const auto headers = RestResponseText::normalizeHeaders({{"Content-Type", "a/b"}, {"X-Two", "1"}, {"x-two", "2"}});
     EXPECT_EQ(headers, (QList<QPair<QString, QString>>{{"content-type", "a/b"}, {"x-two", "1, 2"}}));
+
+    // A long list is looked up another way; the answer is the same, in arrival order.
+    QList<QPair<QByteArray, QByteArray>> many;
+    for (int i = 0; i < 40; ++i) many.append(QPair<QByteArray, QByteArray>("X-H" + QByteArray::number(i), QByteArray::number(i)));
+    many.append(QPair<QByteArray, QByteArray>("x-h7", "again"));
+    const auto joined = RestResponseText::normalizeHeaders(many);
+    ASSERT_EQ(joined.size(), 40);
+    EXPECT_EQ(joined[7], (QPair<QString, QString>{"x-h7", "7, again"}));
+    EXPECT_EQ(joined[39].first, "x-h39");
+}
+
+// Header lines as the wire hands them over, one answer after a 100 Continue.
+TEST(RestResponseText, HeaderLinesOfTheWire) {
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray contentType;
+    for (const char *line : {"HTTP/1.1 100 Continue\r\n", "X-Early: dropped\r\n", "\r\n", "HTTP/1.1 200 OK\r\n",
+                             "Content-Type:  text/plain \r\n", "X-Long: one\r\n", "\t two\r\n", ": no name\r\n",
+                             "\f: a form feed for a name\r\n", "no colon\r\n", "content-type: second\r\n", "X-Empty:\n", "\r\n"})
+        RestResponseText::readHeaderLine(QByteArrayView(line), headers, contentType);
+    EXPECT_EQ(headers, (QList<QPair<QByteArray, QByteArray>>{
+                           {"Content-Type", "text/plain"}, {"X-Long", "one two"}, {"content-type", "second"}, {"X-Empty", ""}}));
+    EXPECT_EQ(contentType, "text/plain") << "the first one";
 }
 
 TEST(RestResponseText, SuggestsADownloadName) {

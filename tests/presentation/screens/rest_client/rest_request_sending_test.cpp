@@ -345,6 +345,10 @@ TEST_F(RestSendingTest, HeadAndOptionsSendNoBody) {
         EXPECT_EQ(plan.body, PreparedRequest::Body::none);
         EXPECT_EQ(plan.method, QByteArray(method));
     }
+    // The wire reuses its handles: a GET after them is a GET again and brings its body.
+    send(base, [](RestClientState &s) { useUrl(s, "{{base}}/anything", "GET"); });
+    ASSERT_TRUE(tab().response) << tab().errorMsg.toStdString();
+    EXPECT_EQ(echo()["method"].toString(), "GET");
 }
 
 // Failures and statuses as the tab and the history show them.
@@ -460,8 +464,8 @@ TEST_F(RestSendingTest, AHeaderWithALineBreakIsRefusedAndNothingIsSent) {
     }
 }
 
-// One manager per thread: sends in a row to one server go over one kept-alive connection, and
-// a cancelled send is aborted, not left running on the shared manager.
+// One connection cache for the client: sends in a row to one server go over one kept-alive
+// connection, and a cancelled send is aborted, not left running on the shared wire.
 TEST_F(RestSendingTest, SendsInARowReuseOneConnectionAndCancelAbortsTheCall) {
     LoopbackHttpServer server([](const HttpExchange &) { return HttpAnswer{200, "{}"}; });
     QList<quint16> ports;
@@ -713,6 +717,86 @@ TEST_F(RestSendingTest, ASilentServerEndsInATimeOutAndCancelStops) {
     EXPECT_FALSE(tab().isLoading);
     EXPECT_FALSE(sending->isRunning(tab().id));
     EXPECT_TRUE(tab().errorMsg.startsWith("Request Failed:\n"));
+}
+
+// What goes on the wire besides the request's own rows, and what comes back: libcurl's own
+// 100-continue wait is not asked for, a compressed answer arrives decoded, and a body that
+// trickles in is not a silence however long it takes in all.
+TEST_F(RestSendingTest, TheWireCarriesTheRequestAsBuiltAndDecodesTheAnswer) {
+    const QByteArray text = QByteArray(5000, 'z') + "end";
+    LoopbackHttpServer server([&text](const HttpExchange &ex) {
+        HttpAnswer a;
+        a.contentType = "text/plain";
+        if (ex.path == "/deflated") {
+            a.body = qCompress(text).mid(4); // a zlib stream, which is what HTTP calls deflate
+            a.headers = {{"Content-Encoding", "deflate"}};
+        } else if (ex.path == "/trickle") {
+            a.body = "0123456789";
+            a.trickleIntervalMs = 150;
+        } else {
+            a.body = QByteArray::number(ex.body.size());
+        }
+        return a;
+    });
+    const QByteArray upload(2 * 1024 * 1024, 'u');
+    send(server.baseUrl(), [&upload](RestClientState &s) {
+        useUrl(s, "{{base}}/upload", "POST");
+        s.bodyCtrl().setText(QString::fromLatin1(upload));
+    });
+    ASSERT_TRUE(tab().response) << tab().errorMsg.toStdString();
+    EXPECT_EQ(tab().response->bodyText, QString::number(upload.size()));
+    ASSERT_FALSE(server.requests().isEmpty());
+    EXPECT_FALSE(server.requests().last().hasHeader("Expect"));
+
+    send(server.baseUrl(), [](RestClientState &s) { useUrl(s, "{{base}}/deflated"); });
+    ASSERT_TRUE(tab().response) << tab().errorMsg.toStdString();
+    EXPECT_EQ(tab().response->bodyBytes, text);
+
+    // Ten bytes 150 ms apart: 1.5 s in all, never 1 s without a byte.
+    Preferences::instance().setInt(RestExchange::kTimeoutPreference, 1);
+    send(server.baseUrl(), [](RestClientState &s) { useUrl(s, "{{base}}/trickle"); });
+    ASSERT_TRUE(tab().response) << tab().errorMsg.toStdString();
+    EXPECT_EQ(tab().response->bodyText, "0123456789");
+    EXPECT_GT(tab().responseTimeUs, 1000000);
+}
+
+// A send that cannot end in a whole answer fails with the reason, and sends nothing it should
+// not: an untrusted certificate is refused before the request goes out, and a body cut off by
+// the server is a failure, never a short body.
+TEST_F(RestSendingTest, AnUntrustedCertificateOrACutBodyFailsWithItsReason) {
+    QString why;
+    const auto tls = makeLoopbackTls(files.path(), &why);
+    ASSERT_TRUE(tls.has_value()) << why.toStdString();
+    const auto answer = [](const HttpExchange &) {
+        HttpAnswer a;
+        a.body = QByteArray(1000, 'c');
+        a.closeAfterBodyBytes = 100;
+        return a;
+    };
+    LoopbackHttpServer secure(answer, tls->server);
+    LoopbackHttpServer cut(answer);
+    const struct {
+        const char *what;
+        LoopbackHttpServer &server;
+        const char *reason;
+        qsizetype requests;
+    } cases[] = {
+        {"self-signed certificate", secure, "certificate", 0},
+        {"body cut after 100 of 1000 bytes", cut, "", 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        send(c.server.baseUrl(), [](RestClientState &s) {
+            useUrl(s, "{{base}}/data");
+            s.activeTab().authType = "Bearer Token";
+            s.authTokenCtrl().setText("{{token}}");
+        });
+        EXPECT_FALSE(tab().response);
+        EXPECT_TRUE(tab().errorMsg.startsWith("Request Failed:\n")) << tab().errorMsg.toStdString();
+        EXPECT_GT(tab().errorMsg.size(), QString("Request Failed:\n").size());
+        EXPECT_TRUE(tab().errorMsg.contains(c.reason, Qt::CaseInsensitive)) << tab().errorMsg.toStdString();
+        EXPECT_EQ(c.server.requests().size(), c.requests);
+    }
 }
 
 } // namespace rest_request_sending_test
