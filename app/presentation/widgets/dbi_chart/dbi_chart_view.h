@@ -17,16 +17,10 @@
 #include "core/theme/app_theme.h"
 #include "domain/models/dbi_models.h"
 #include "presentation/widgets/dbi_chart/dbi_chart_spec.h"
+#include "presentation/widgets/dbi_chart/dbi_empty_chart.h"
 
 class _DbiPainter;
 class QVBoxLayout;
-
-class _EmptyChart : public QWidget {
-    Q_OBJECT
-
-public:
-    explicit _EmptyChart(const AppTheme::ColorScheme &scheme, QWidget *parent = nullptr);
-};
 
 class _PaintedChart : public QWidget {
     Q_OBJECT

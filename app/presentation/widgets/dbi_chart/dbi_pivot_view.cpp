@@ -9,7 +9,7 @@
 #include <algorithm>
 
 #include "presentation/widgets/dbi_chart/dbi_chart_spec.h"
-#include "presentation/widgets/dbi_chart/dbi_chart_view.h"
+#include "presentation/widgets/dbi_chart/dbi_empty_chart.h"
 #include "presentation/widgets/kit/elided_label.h"
 #include "presentation/widgets/kit/flow_layout.h"
 #include "presentation/widgets/kit/label.h"
