@@ -81,8 +81,11 @@ void DbiChartView::changeEvent(QEvent *event) {
 
 void DbiChartView::build() {
     if (m_content) {
+        // A theme change reaches every widget from one list: the old parts must outlive it.
         m_layout->removeWidget(m_content);
-        delete m_content; // nothing in it is interactive, so no handler of it is running
+        m_content->hide();
+        m_content->setParent(nullptr);
+        m_content->deleteLater();
     }
     m_builtDark = AppTheme::isDark();
     const AppTheme::ColorScheme &scheme = AppTheme::colors();

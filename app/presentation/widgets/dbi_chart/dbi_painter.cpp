@@ -71,7 +71,7 @@ struct AxisFrame {
     double yFor(double v) const { return plotHeight * (1 - (v - range.bottom) / (range.top - range.bottom)) + 14; }
 };
 
-void paintBars(DbiScene &scene, const DbiPainterInput &in, const AxisFrame &f, bool stacked, bool valueLabels) {
+void _paintBars(DbiScene &scene, const DbiPainterInput &in, const AxisFrame &f, bool stacked, bool valueLabels) {
     const _ChartSpec &spec = *in.spec;
     const qsizetype n = spec.series.size();
     for (qsizetype i = 0; i < spec.categories.size(); ++i) {
@@ -105,7 +105,7 @@ void paintBars(DbiScene &scene, const DbiPainterInput &in, const AxisFrame &f, b
     }
 }
 
-void paintLines(DbiScene &scene, const DbiPainterInput &in, const AxisFrame &f, bool area) {
+void _paintLines(DbiScene &scene, const DbiPainterInput &in, const AxisFrame &f, bool area) {
     const _ChartSpec &spec = *in.spec;
     for (qsizetype j = 0; j < spec.series.size(); ++j) {
         QList<QPointF> points;
@@ -265,8 +265,8 @@ void _DbiPainter::_paintAxis(DbiScene &scene, const DbiPainterInput &in, const Q
     }
     switch (spec.mode) {
     case _PaintMode::line:
-    case _PaintMode::area: paintLines(scene, in, f, spec.mode == _PaintMode::area); break;
-    default: paintBars(scene, in, f, spec.mode == _PaintMode::stackedBars, in.showValues && n <= 12); break;
+    case _PaintMode::area: _paintLines(scene, in, f, spec.mode == _PaintMode::area); break;
+    default: _paintBars(scene, in, f, spec.mode == _PaintMode::stackedBars, in.showValues && n <= 12); break;
     }
 }
 
