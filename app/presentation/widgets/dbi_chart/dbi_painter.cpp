@@ -1,6 +1,7 @@
 #include "presentation/widgets/dbi_chart/dbi_painter.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
@@ -213,29 +214,38 @@ void _DbiPainter::draw(QPainter &p, const DbiScene &scene) {
 }
 
 void _DbiPainter::_text(QPainter &p, const DbiScene::Text &t) {
-    const QFont font = canvasFont(t.fontSize);
-    const QFontMetricsF fm(font);
+    // A chart may carry thousands of labels at two or three sizes: one font and metrics each.
+    struct Face {
+        QFont font;
+        QFontMetricsF metrics;
+    };
+    static thread_local QHash<int, Face> faces;
+    const int px = std::max(1, int(std::lround(t.fontSize)));
+    auto it = faces.find(px);
+    if (it == faces.end()) {
+        const QFont font = canvasFont(px);
+        it = faces.insert(px, Face{font, QFontMetricsF(font)});
+    }
+    const QFontMetricsF &fm = it->metrics;
     const QString shown = fm.elidedText(t.text, Qt::ElideRight, std::max<qreal>(0, t.maxWidth));
     if (shown.isEmpty()) return;
     const qreal w = fm.horizontalAdvance(shown), h = fm.height();
-    p.save();
-    p.setFont(font);
+    p.setFont(it->font);
     p.setPen(t.color);
-    QRectF box;
     if (t.rotate) {
+        const QTransform before = p.worldTransform();
         p.translate(t.anchor);
         p.rotate(-45);
-        box = QRectF(-w, -h / 2, w, h);
-    } else {
-        qreal left = t.anchor.x();
-        if (t.align & Qt::AlignRight)
-            left -= w;
-        else if (t.align & Qt::AlignHCenter)
-            left -= w / 2;
-        box = QRectF(left, t.anchor.y(), w, h);
+        p.drawText(QPointF(-w, -h / 2 + fm.ascent()), shown);
+        p.setWorldTransform(before);
+        return;
     }
-    p.drawText(box.adjusted(0, 0, 1, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, shown);
-    p.restore();
+    qreal left = t.anchor.x();
+    if (t.align & Qt::AlignRight)
+        left -= w;
+    else if (t.align & Qt::AlignHCenter)
+        left -= w / 2;
+    p.drawText(QPointF(left, t.anchor.y() + fm.ascent()), shown);
 }
 
 void _DbiPainter::_paintAxis(DbiScene &scene, const DbiPainterInput &in, const QSizeF &size) {
