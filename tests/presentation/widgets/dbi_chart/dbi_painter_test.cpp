@@ -372,6 +372,34 @@ TEST(DbiPainterCanvasTest, DrawsBarsInThePaletteAndNothingOnATinyCanvas) {
     EXPECT_FALSE(scene(bars, {67, 59}).items.isEmpty()); // a plot of 1 × 1 still draws
 }
 
+TEST(DbiPainterCanvasTest, EachKindPaintsItsMarksInThePalette) {
+    _ChartSpec heat;
+    heat.mode = _PaintMode::heatmap;
+    heat.heatColumns = {"A"};
+    heat.heatRows = {"r"};
+    heat.heatGrid = {{Opt(4)}};
+    const QColor first = dbiPaletteColor(0);
+    const struct {
+        const char *name;
+        _ChartSpec spec;
+        QPoint at;
+        qreal alpha; // of palette colour 0 there
+    } cases[] = {
+        // 400 × 300, one series of 1, 1: slots of 167, the value 1 at the top line (y = 14).
+        {"a line's dot", axis(_PaintMode::line, {{"s", {Opt(1), Opt(1)}}}), {52 + 83, 14}, 1},
+        {"an area's fill", axis(_PaintMode::area, {{"s", {Opt(1), Opt(1)}}}), {52 + 167, 150}, 0.18},
+        {"a scatter dot, off the axes", _ChartSpec::scatter({"x"}, {{1, 1, 0}}, "X"), {53, 264}, 0.8},
+        {"a heat cell", heat, {120, 60}, 0.15},
+        {"a tree cell", _ChartSpec::treemap({"a"}, {}, {3}), {200, 200}, 1},
+    };
+    for (const auto &c : cases) {
+        const QColor pixel = drawn(c.spec, {400, 300}, false).pixelColor(c.at);
+        EXPECT_NEAR(pixel.alphaF(), c.alpha, 0.02) << c.name;
+        EXPECT_NEAR(pixel.red(), first.red(), 3) << c.name;
+        EXPECT_NEAR(pixel.blue(), first.blue(), 3) << c.name;
+    }
+}
+
 TEST(DbiPainterCanvasTest, RepaintsOnlyForANewSpecFlagOrTextColour) {
     const DbiPainterInput a = input(_ChartSpec::pie({"a"}, {"a"}, {1}));
     DbiPainterInput same = a;
