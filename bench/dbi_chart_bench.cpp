@@ -211,6 +211,13 @@ int main(int argc, char **argv) {
         b->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(runs + 1);
     };
     for (int k = 0; k < 4; ++k) tune(benchmark::RegisterBenchmark("dbi_chart/ours_and_gnuplot_alternated", BM_Alternated)->Arg(k));
+    // The share of ours that is PNG encoding alone, for reading the ratios.
+    benchmark::RegisterBenchmark("dbi_chart/png_encoding_alone", [](benchmark::State &state) {
+        QImage image(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        bench_support::measureMs(state, g_alone, "PNG encoding of 1200 x 800 alone",
+                                 [&] { return image.save(g_dir->filePath(QStringLiteral("png.png")), "PNG"); });
+    })->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(runs);
     for (int k = 0; k < 2; ++k)
         benchmark::RegisterBenchmark("dbi_chart/alone", BM_Alone)->Arg(k)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(runs);
     benchmark::Initialize(&argc, argv);
