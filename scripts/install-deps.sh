@@ -64,6 +64,8 @@ BENCH_PACKAGES=(
   vim
   # the notes PDF benchmark's peers: Markdown to HTML, HTML to PDF
   cmark-gfm wkhtmltopdf
+  # the BI chart benchmark's peer
+  gnuplot-nox
 )
 # npm comes with nodejs where that is not Debian's own build; Debian's npm would replace it.
 command -v npm >/dev/null 2>&1 || PACKAGES+=(npm)

@@ -21,6 +21,11 @@ void FlowLayout::clear() {
     }
 }
 
+void FlowLayout::setCentered(bool centered) {
+    m_centered = centered;
+    invalidate();
+}
+
 void FlowLayout::addItem(QLayoutItem *item) {
     m_items.append(item);
     invalidate();
@@ -74,17 +79,32 @@ int FlowLayout::arrange(const QRect &rect, bool apply) const {
     const QRect area = rect.marginsRemoved(m);
     const int gap = spacing();
     int x = area.x(), y = area.y(), rowHeight = 0;
+    QList<QLayoutItem *> row; // the items of the row being filled, placed when it ends
+    const auto placeRow = [&] {
+        if (apply) {
+            const int used = x - gap - area.x();
+            int left = area.x() + (m_centered ? qMax(0, (area.width() - used) / 2) : 0);
+            for (QLayoutItem *item : row) {
+                const QSize hint = item->sizeHint();
+                item->setGeometry(QRect(QPoint(left, y), hint));
+                left += hint.width() + gap;
+            }
+        }
+        row.clear();
+    };
     for (QLayoutItem *item : m_items) {
         if (item->isEmpty()) continue;
         const QSize hint = item->sizeHint();
         if (x > area.x() && x + hint.width() > area.right() + 1) {
+            placeRow();
             x = area.x();
             y += rowHeight + gap;
             rowHeight = 0;
         }
-        if (apply) item->setGeometry(QRect(QPoint(x, y), hint));
+        row << item;
         x += hint.width() + gap;
         rowHeight = qMax(rowHeight, hint.height());
     }
+    placeRow();
     return y + rowHeight - area.y() + m.top() + m.bottom();
 }

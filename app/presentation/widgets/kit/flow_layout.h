@@ -2,7 +2,7 @@
 // A layout that places its items left to right at their preferred sizes and wraps them onto
 // further rows, `spacing` apart both ways. It answers height-for-width, so the layout that
 // holds it gives it the height of the rows it needs at the width it gets. Hidden widgets take
-// no room.
+// no room. Rows start at the left edge unless centred.
 #include <QLayout>
 #include <QList>
 
@@ -14,6 +14,8 @@ public:
     // Takes every item out; their widgets are hidden at once and deleted on a later turn (one of
     // them may be the button whose click asked for the new set).
     void clear();
+    // Each row sits in the middle of the width (legends, tiles).
+    void setCentered(bool centered);
 
     void addItem(QLayoutItem *item) override;
     int count() const override;
@@ -33,4 +35,5 @@ private:
     int arrange(const QRect &rect, bool apply) const;
 
     QList<QLayoutItem *> m_items;
+    bool m_centered = false;
 };

@@ -65,6 +65,19 @@ TEST(FlowLayout, StartsEveryRowAtTheLeftAndKeepsTheItemsAtTheirPreferredSize) {
     EXPECT_EQ(flow.chips[2]->geometry(), QRect(0, 28, 80, 20));
 }
 
+TEST(FlowLayout, ACentredLayoutPutsEachRowInTheMiddle) {
+    Flow flow({100, 120, 80});
+    flow.layout->setCentered(true);
+    flow.rowsAt(316 + 40); // one row of 316 with 40 to spare
+    EXPECT_EQ(flow.chips[0]->geometry(), QRect(20, 0, 100, 20));
+    EXPECT_EQ(flow.chips[2]->geometry(), QRect(20 + 236, 0, 80, 20));
+    flow.rowsAt(300); // 100 + 8 + 120 = 228 on the first row, 80 alone on the second
+    EXPECT_EQ(flow.chips[0]->geometry(), QRect(36, 0, 100, 20));
+    EXPECT_EQ(flow.chips[2]->geometry(), QRect(110, 28, 80, 20));
+    flow.rowsAt(50); // wider than the room: at the left edge, never before it
+    EXPECT_EQ(flow.chips[1]->geometry().left(), 0);
+}
+
 TEST(FlowLayout, AHiddenWidgetTakesNoRoom) {
     Flow flow({100, 120, 80});
     flow.host.show();
