@@ -115,6 +115,15 @@ template <typename T> T endedValue(const QFuture<T> &future) {
     }
 }
 
+// A future that failed with `error` (the endpoint's format error, before any request).
+template <typename T> QFuture<T> failedWith(std::exception_ptr error) {
+    QPromise<T> promise;
+    promise.start();
+    promise.setException(error);
+    promise.finish();
+    return promise.future();
+}
+
 bool sameOrigin(const QUrl &a, const QUrl &b) {
     return a.scheme() == b.scheme() && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 &&
            a.port(a.scheme() == QLatin1String("https") ? 443 : 80) == b.port(b.scheme() == QLatin1String("https") ? 443 : 80);
@@ -159,6 +168,15 @@ S3Client::Target S3Client::_target(const QString &bucket) const {
     if (bucket.isEmpty()) return {base, host};
     if (m_profile.pathStyle) return {base + QLatin1Char('/') + bucket, host};
     return {base, bucket + QLatin1Char('.') + host};
+}
+
+std::optional<S3Client::Target> S3Client::targetOrError(const QString &bucket, std::exception_ptr &error) const {
+    try {
+        return _target(bucket);
+    } catch (...) {
+        error = std::current_exception();
+        return std::nullopt;
+    }
 }
 
 QString S3Client::_scheme() const { return m_profile.endpointUri().scheme(); }
@@ -260,12 +278,10 @@ void S3Client::_throwIfError(const Answer &answer) const {
 QFuture<S3Client::Answer> S3Client::_send(const QString &method, const QString &bucket, const QString &key,
                                           const SigV4Query &query, const SigV4Headers &headers,
                                           const std::optional<QByteArray> &body) {
-    Target t;
-    try {
-        t = _target(bucket);
-    } catch (const AppException &e) {
-        return async::failed<Answer>(e);
-    }
+    std::exception_ptr error;
+    const auto target = targetOrError(bucket, error);
+    if (!target) return failedWith<Answer>(error);
+    const Target &t = *target;
     QString path = key.isEmpty() ? t.basePath : t.basePath + QLatin1Char('/') + key;
     if (path.isEmpty()) path = QStringLiteral("/");
     const QString hash = body ? SigV4::bytesSha256Hex(*body) : QString::fromLatin1(SigV4::kEmptySha256);
@@ -430,12 +446,10 @@ QFuture<QString> S3Client::testConnection() {
 
 QFuture<void> S3Client::upload(const QString &bucket, const QString &key, const QString &localFile,
                                CancelQuery cancelled, Progress progress) {
-    Target t;
-    try {
-        t = _target(bucket);
-    } catch (const AppException &e) {
-        return async::failed(e);
-    }
+    std::exception_ptr error;
+    const auto target = targetOrError(bucket, error);
+    if (!target) return failedWith<void>(error);
+    const Target &t = *target;
     auto *device = new S3UploadDevice(localFile, std::move(cancelled), std::move(progress), this);
     if (!device->start()) {
         const QString reason = QFileInfo::exists(localFile) ? QStringLiteral("cannot be read") : QStringLiteral("does not exist");
@@ -477,12 +491,10 @@ QFuture<void> S3Client::upload(const QString &bucket, const QString &key, const 
 
 QFuture<void> S3Client::download(const QString &bucket, const QString &key, const QString &localPath,
                                  CancelQuery cancelled, Progress progress) {
-    Target t;
-    try {
-        t = _target(bucket);
-    } catch (const AppException &e) {
-        return async::failed(e);
-    }
+    std::exception_ptr error;
+    const auto target = targetOrError(bucket, error);
+    if (!target) return failedWith<void>(error);
+    const Target &t = *target;
     const QString path = t.basePath + QLatin1Char('/') + key;
     const SigV4Headers signedHeaders =
         _signed(t.host, QStringLiteral("GET"), path, QString::fromLatin1(SigV4::kEmptySha256), {});

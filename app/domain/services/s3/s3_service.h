@@ -119,6 +119,8 @@ public:
 private:
     QNetworkRequest request(const QString &host, const QString &path, const SigV4Query &query,
                             const SigV4Headers &signedHeaders) const;
+    // _target, or nullopt with the endpoint's format error.
+    std::optional<Target> targetOrError(const QString &bucket, std::exception_ptr &error) const;
     // Starts the 15 s limit until the request is sent; marks the reply when it fires.
     void watchConnect(QNetworkReply *reply);
     S3Exception networkError(QNetworkReply *reply, const QString &host) const;

@@ -3,6 +3,10 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QScopeGuard>
+#include <QStandardPaths>
+#include <QTcpSocket>
+#include <QThread>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QUrlQuery>
@@ -246,6 +250,55 @@ TEST_F(S3ClientMoto, VirtualHostedStyleReachesTheBucketThroughItsHost) {
     const S3Listing l = await(vhost.list(bucket, "v/"));
     ASSERT_EQ(l.entries.size(), 1);
     EXPECT_EQ(l.entries[0].key, "v/k");
+}
+
+// nginx in front of A under /s3/: the endpoint's path leads every request path.
+TEST_F(S3ClientMoto, ABasePathEndpointReachesTheGateway) {
+    if (QStandardPaths::findExecutable("nginx", {"/usr/sbin", "/usr/bin"}).isEmpty()) GTEST_SKIP() << "nginx is not installed";
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+    const quint16 port = probe.serverPort();
+    probe.close();
+    const QString prefix = dir.filePath("nginx");
+    QDir().mkpath(prefix + "/logs");
+    QFile conf(prefix + "/nginx.conf");
+    ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
+    conf.write(QStringLiteral("daemon off; pid %1/nginx.pid; error_log %1/logs/error.log;\n"
+                              "events {}\nhttp { access_log off; client_body_temp_path %1/body; proxy_temp_path %1/proxy;\n"
+                              "client_max_body_size 0;\n"
+                              "server { listen 127.0.0.1:%2; location /s3/ { proxy_pass http://127.0.0.1:%3/; } } }\n")
+                   .arg(prefix).arg(port).arg(moto.port)
+                   .toUtf8());
+    conf.close();
+    QProcess nginx;
+    nginx.start(QStandardPaths::findExecutable("nginx", {"/usr/sbin", "/usr/bin"}), {"-p", prefix, "-c", prefix + "/nginx.conf"});
+    ASSERT_TRUE(nginx.waitForStarted(10000));
+    const auto stop = qScopeGuard([&] {
+        nginx.terminate();
+        if (!nginx.waitForFinished(5000)) nginx.kill();
+    });
+    bool up = false;
+    for (int i = 0; i < 100 && !up; ++i) {
+        QTcpSocket s;
+        s.connectToHost(QHostAddress::LocalHost, port);
+        up = s.waitForConnected(100);
+        if (!up) QThread::msleep(50);
+    }
+    ASSERT_TRUE(up) << nginx.readAllStandardError().toStdString();
+
+    S3Profile p = client->profile();
+    p.endpoint = QStringLiteral("http://127.0.0.1:%1/s3/").arg(port);
+    S3Client gateway(p);
+    EXPECT_EQ(gateway._target(bucket).basePath, "/s3/" + bucket);
+    const QString src = dir.filePath("g.txt");
+    writeFile(src, 100, 'g');
+    await(gateway.upload(bucket, "via/gw.txt", src, {}, {}));
+    EXPECT_EQ(await(client->head(bucket, "via/gw.txt")).value("content-length"), "100");
+    const S3Listing l = await(gateway.list(bucket, "via/"));
+    ASSERT_EQ(l.entries.size(), 1);
+    EXPECT_EQ(l.entries[0].key, "via/gw.txt");
+    await(gateway.download(bucket, "via/gw.txt", dir.filePath("g2.txt"), {}, {}));
+    EXPECT_EQ(QFileInfo(dir.filePath("g2.txt")).size(), 100);
 }
 
 TEST_F(S3ClientMoto, AClosedPortIsANetworkFailureNamingTheHost) {
