@@ -35,6 +35,8 @@ PACKAGES=(
   curl
   # the terminal emulator's reference screens
   tmux
+  # the object storage tests: a gateway under a base path in front of moto, and the signing oracle
+  nginx python3-botocore
   # the local terminal's notification tests start a session bus of their own
   dbus-daemon
   # the REST client's test peers: an echo server, and Apache with Digest authentication

@@ -20,6 +20,7 @@
 #include "presentation/widgets/kit/label.h"
 #include "presentation/widgets/terminal/pane_chrome.h"
 #include "presentation/widgets/terminal/terminal_look.h"
+#include "presentation/widgets/terminal/terminal_view.h"
 
 const char *const SshPaneWidget::kDragMime = "application/x-wrenfold-ssh-pane";
 
