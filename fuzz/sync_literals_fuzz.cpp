@@ -3,6 +3,8 @@
 // as the same value by the engine's literal rule.
 #include <QDateTime>
 #include <QVariant>
+#include <cmath>
+#include <cstdlib>
 #include <optional>
 
 #include "domain/services/db/compare/database_diff_service.h"
@@ -54,8 +56,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                   create.count(QLatin1Char('\n')) <= text.count(QLatin1Char('\n')));
 
     const QString clause = DatabaseDiffService::_mysqlDefaultClause(Row{{QStringLiteral("Default"), text}});
-    if (!text.isEmpty() && clause.startsWith(QLatin1String(" DEFAULT '")))
-        fuzz::require(readText(clause.mid(9), true) == text);
+    // Expressions (NULL, CURRENT_TIMESTAMP, calls, numbers) pass unchanged; anything else is a
+    // literal that reads back as the text.
+    if (!text.isEmpty() && clause != QLatin1String(" DEFAULT ") + text) fuzz::require(readText(clause.mid(9), true) == text);
+    fuzz::require(text.isEmpty() == clause.isEmpty());
 
     for (SqlDialect form : {SqlDialect::mySql, SqlDialect::postgreSql, SqlDialect::sqlite}) {
         const bool backslashes = form == SqlDialect::mySql;
@@ -66,7 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         fuzz::require(DatabaseDiffService::_escVal(QVariant::fromValue(n), form).toLongLong() == n);
         double d = 0;
         memcpy(&d, bytes.constData(), std::min<size_t>(sizeof d, size));
-        if (std::isfinite(d)) fuzz::require(DatabaseDiffService::_escVal(d, form).toDouble() == d);
+        // strtod, not QString::toDouble, which gives 0 for a subnormal number.
+        if (std::isfinite(d)) fuzz::require(std::strtod(DatabaseDiffService::_escVal(d, form).toLatin1().constData(), nullptr) == d);
         const QDateTime when = QDateTime::fromMSecsSinceEpoch(n % 253402300799000LL, Qt::UTC);
         const QString lit = DatabaseDiffService::_escVal(when, form);
         const auto back = readText(lit, backslashes);

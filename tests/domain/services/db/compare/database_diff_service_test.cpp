@@ -54,12 +54,15 @@ DatabaseDiffService::Clock fixedClock(int micros) {
 // The script without its five header lines and the empty line after them.
 QString bodyOf(const QString &script) { return script.section('\n', 6); }
 
+// Two sides' rows and the diffs expected from them.
+struct RowsCase {
+    const char *what;
+    Rows source, target;
+    QString expected;
+};
+
 TEST(DatabaseDiffColumns, AttributesAndOrderAsATable) {
-    struct Case {
-        const char *what;
-        Rows source, target;
-        QString expected;
-    } cases[] = {
+    const RowsCase cases[] = {
         {"types compare lower-cased and trimmed", {col("a", "INT(11)")}, {col("a", "int(11) ")}, "a:same"},
         {"int(11) and int differ", {col("a", "int(11)")}, {col("a", "int")}, "a:diff:Type"},
         {"a missing default equals an empty one", {col("a", "int")}, {Row{{"Field", "a"}, {"Type", "int"}, {"Null", "YES"}, {"Key", ""}}}, "a:same"},
@@ -84,24 +87,20 @@ TEST(DatabaseDiffColumns, AttributesAndOrderAsATable) {
          "a:same | b:same | x:src | y:tgt"},
         {"names sort by code units", {col("b", "int"), col("B", "int")}, {col("a", "int")}, "B:src | a:tgt | b:src"},
     };
-    for (const Case &c : cases)
+    for (const RowsCase &c : cases)
         EXPECT_EQ(show(DatabaseDiffService::_compareColumns(c.source, c.target)), c.expected) << c.what;
 }
 
 TEST(DatabaseDiffIndexesAndKeys, NormalisedComparisonsAsATable) {
-    struct Case {
-        const char *what;
-        Rows source, target;
-        QString expected;
-    } indexCases[] = {
+    const RowsCase indexCases[] = {
         {"quoted and bare fields with directions are equal", {idx("i", "`a` ASC, `b` DESC")}, {idx("i", "\"a\",b")}, "i:same"},
         {"column lists and uniqueness", {idx("i", "a", "0"), idx("j", "a,b")}, {idx("i", "a"), idx("j", "b,a")}, "i:diff:unique | j:diff:columns"},
         {"an empty name is left out", {idx("", "a"), idx("k", "a")}, {}, "k:src"},
         {"a failed read on one side leaves every index on the other", {}, {idx("PRIMARY", "`id` ASC", "0"), idx("u", "`e` ASC", "0")}, "PRIMARY:tgt | u:tgt"},
     };
-    for (const Case &c : indexCases) EXPECT_EQ(show(DatabaseDiffService::_compareIndexes(c.source, c.target)), c.expected) << c.what;
+    for (const RowsCase &c : indexCases) EXPECT_EQ(show(DatabaseDiffService::_compareIndexes(c.source, c.target)), c.expected) << c.what;
 
-    Case fkCases[] = {
+    const RowsCase fkCases[] = {
         {"rules compare without case and blanks", {fk("f", "a", "p", "id", "SET NULL")}, {fk("f", "`a`", "p", "id", "set  null")}, "f:same"},
         {"another referenced table", {fk("f", "a", "p", "id")}, {fk("f", "a", "q", "id")}, "f:diff:ref_table"},
         {"a composite key in pairs equals the joined form",
@@ -113,7 +112,7 @@ TEST(DatabaseDiffIndexesAndKeys, NormalisedComparisonsAsATable) {
          {fk("f", "c", "p", "x"), fk("f", "b", "p", "y")},
          "f:diff:columns"},
     };
-    for (const Case &c : fkCases) EXPECT_EQ(show(DatabaseDiffService::_compareForeignKeys(c.source, c.target)), c.expected) << c.what;
+    for (const RowsCase &c : fkCases) EXPECT_EQ(show(DatabaseDiffService::_compareForeignKeys(c.source, c.target)), c.expected) << c.what;
 }
 
 TEST(DatabaseDiffPgTypes, ComposedFromTheTypeQuery) {
