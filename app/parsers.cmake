@@ -88,6 +88,8 @@ set(WF_PARSER_FILES
   domain/services/db/copy_text.h
   domain/services/db/engine_dialect.cpp
   domain/services/db/engine_dialect.h
+  domain/services/db/compare/database_diff_script.cpp
+  domain/services/db/compare/database_diff_service.h
   domain/services/db/env_file.cpp
   domain/services/db/env_file.h
   domain/services/db/http_call.cpp
