@@ -7,6 +7,8 @@ namespace saved_profile_list_model_test {
 
 namespace {
 using namespace SavedProfileListModel;
+// The model's row, not the database row type another file of the build may bring in.
+using Row = SavedProfileListModel::Row;
 
 // A record type of its own: saved bookmarks, filed into folders, some of them archived.
 struct Bookmark {
