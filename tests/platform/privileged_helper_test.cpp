@@ -41,23 +41,8 @@ uid_t unprivilegedUser() {
 class HelperRoot : public ::testing::Test {
 protected:
     void SetUp() override {
-        root.write({{"s/.keep", ""}, {"etc/hosts", "127.0.0.1 localhost\n"}, {"bin/.keep", ""}});
-        paths.folder = q(root.under("libexec/wrenfold"));
-        paths.script = paths.folder + "/wrenfold-helper";
-        paths.daemonCopy = paths.folder + "/wrenfold-smcd";
-        paths.daemonBuild = q(root.under("bin/wrenfold-smcd"));
-        paths.sudoers = q(root.under("etc/sudoers.d/wrenfold"));
-        paths.sudoersStaging = paths.sudoers + ".tmp";
-        paths.hosts = q(root.under("etc/hosts"));
-        paths.sudo = q(root.under("bin/sudo"));
-        paths.owner = "root:root";
-        paths.socketFolder = q(root.under("s"));
-        paths.runner = q(root.under("bin/wrenfold_test_runner"));
-        ASSERT_TRUE(QFile::copy(q(runnerfix::builtProgram("wrenfold_test_runner")), paths.runner));
-        ASSERT_TRUE(QFile::copy(paths.runner, paths.daemonBuild));
-        for (const QString &p : paths.paths()) ASSERT_TRUE(p.startsWith(q(root.path()) + "/")) << p.toStdString();
-        QDir().mkpath(QFileInfo(paths.sudoers).path());
-        adminfakes::writeFakeSudo(paths.sudo, paths.sudoers);
+        root.write({{"etc/hosts", "127.0.0.1 localhost\n"}});
+        paths = adminfakes::helperPathsUnder(root);
         PrivilegedHelper::setPaths(paths);
         qputenv("USER", "wrenfold-tester");
         qputenv("WF_TEST_SOCKET_DIR", paths.socketFolder.toUtf8());

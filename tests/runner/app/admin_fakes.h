@@ -8,6 +8,8 @@
 #include <optional>
 
 #include "platform/admin_elevator.h"
+#include "platform/helper_paths.h"
+#include "runner/runner_fixtures.h"
 
 namespace adminfakes {
 
@@ -58,6 +60,32 @@ inline void writeFakeSudo(const QString &path, const QString &sudoers) {
                           sudoers.toUtf8() + "'; then\n"
                       "  export SUDO_UID=$(id -u) SUDO_USER=$USER\n  exec \"$@\"\nfi\n"
                       "echo 'sudo: a password is required' >&2\nexit 1\n");
+}
+
+// Every helper path under the test's root, the fake sudo in place, the test runner copied in
+// as the runner (and as the daemon build); fails the test for any path outside the root.
+inline HelperPaths helperPathsUnder(const runnerfix::FixtureRoot &root) {
+    const auto at = [&](const char *relative) { return QString::fromStdString(root.under(relative)); };
+    root.write({{"s/.keep", ""}, {"bin/.keep", ""}, {"etc/sudoers.d/.keep", ""}});
+    HelperPaths p;
+    p.folder = at("libexec/wrenfold");
+    p.script = p.folder + QStringLiteral("/wrenfold-helper");
+    p.daemonCopy = p.folder + QStringLiteral("/wrenfold-smcd");
+    p.daemonBuild = at("bin/wrenfold-smcd");
+    p.sudoers = at("etc/sudoers.d/wrenfold");
+    p.sudoersStaging = p.sudoers + QStringLiteral(".tmp");
+    p.hosts = at("etc/hosts");
+    p.sudo = at("bin/sudo");
+    p.owner = QStringLiteral("root:root");
+    p.socketFolder = at("s");
+    p.runner = at("bin/wrenfold_test_runner");
+    const QString built = QString::fromStdString(runnerfix::builtProgram("wrenfold_test_runner"));
+    EXPECT_TRUE(QFile::copy(built, p.runner));
+    EXPECT_TRUE(QFile::copy(built, p.daemonBuild));
+    writeFakeSudo(p.sudo, p.sudoers);
+    for (const QString &path : p.paths())
+        EXPECT_TRUE(path.startsWith(QString::fromStdString(root.path()) + QLatin1Char('/'))) << path.toStdString();
+    return p;
 }
 
 } // namespace adminfakes

@@ -78,19 +78,10 @@ protected:
         qputenv("USER", "wrenfold-tester");
         root.write({{"hwmon/hwmon0/name", "it87\n"}, {"hwmon/hwmon0/fan1_input", "1900\n"}, {"hwmon/hwmon0/fan1_min", "1000\n"},
                     {"hwmon/hwmon0/fan1_max", "5000\n"}, {"hwmon/hwmon0/fan1_target", "2000\n"},
-                    {"hwmon/hwmon0/pwm1_enable", "2\n"}, {"s/.keep", ""}, {"libexec/.keep", ""}, {"bin/.keep", ""}});
-        paths.folder = q(root.under("libexec"));
-        paths.script = paths.folder + "/wrenfold-helper";
-        paths.daemonCopy = paths.folder + "/wrenfold-smcd";
-        paths.daemonBuild = q(root.under("bin/wrenfold_test_runner"));
-        paths.sudoers = q(root.under("sudoers.d/wrenfold"));
-        paths.sudoersStaging = paths.sudoers + ".tmp";
-        paths.hosts = q(root.under("etc/hosts"));
-        paths.sudo = q(root.under("bin/sudo"));
-        paths.owner = "root:root";
-        paths.socketFolder = q(root.under("s"));
-        useRunnerIn("bin");
-        adminfakes::writeFakeSudo(paths.sudo, paths.sudoers);
+                    {"hwmon/hwmon0/pwm1_enable", "2\n"}});
+        paths = adminfakes::helperPathsUnder(root);
+        QDir().mkpath(paths.folder);
+        SensorPlugin::setHelperPaths(paths);
         qputenv("WF_TEST_SOCKET_DIR", paths.socketFolder.toUtf8());
         qputenv("WF_TEST_HWMON_ROOT", QByteArray::fromStdString(root.under("hwmon")));
         SMCService::shared().setTransport(
