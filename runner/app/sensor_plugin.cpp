@@ -3,16 +3,24 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QMutex>
+#include <QFileInfo>
+#include <QProcess>
 #include <QPromise>
+#include <QThread>
 #include <QThreadPool>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include "auth_helper.h"
 
 #include "core/utils/async.h"
 #include "plugin_registry.h"
-#include "services/system/fan_admin_writer.h"
 #include "services/system/linux_system_readers.h"
 #include "smc_param_struct.h"
 #include "smc_service.h"
@@ -28,6 +36,8 @@ struct PluginState {
     std::unique_ptr<MethodChannel> channel;
     std::optional<SysRoots> roots;
     SensorPlugin::AdminWriter admin;
+    std::optional<HelperPaths> helper;
+    std::optional<uid_t> daemonOwner;
 };
 
 PluginState &state() {
@@ -38,6 +48,49 @@ PluginState &state() {
 SysRoots roots() {
     QMutexLocker lock(&state().lock);
     return state().roots.value_or(SystemMonitorService::defaultRoots());
+}
+
+HelperPaths helperPaths() {
+    QMutexLocker lock(&state().lock);
+    return state().helper.value_or(HelperPaths::system());
+}
+
+uid_t daemonOwner() {
+    QMutexLocker lock(&state().lock);
+    return state().daemonOwner.value_or(0);
+}
+
+// Two requests that find no daemon never start two.
+QMutex &daemonStartLock() {
+    static QMutex lock;
+    return lock;
+}
+
+QString shellQuoted(const QString &text) {
+    QString quoted = text;
+    quoted.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
+bool probeAnswers() { return SensorPlugin::sendDaemonCommand(QStringLiteral("PING\n")) == QStringLiteral("PONG"); }
+
+bool probeRepeatedly() {
+    for (int i = 0; i < 30; ++i) {
+        QThread::msleep(100);
+        if (probeAnswers()) return true;
+    }
+    return false;
+}
+
+QString hexText(const std::vector<uint8_t> &bytes) {
+    QString text;
+    for (const uint8_t b : bytes) text += QStringLiteral("%1").arg(b, 2, 16, QLatin1Char('0'));
+    return text;
+}
+
+AdminResult fromAnswer(const QString &answer, const QString &cmd) {
+    const bool ok = answer.startsWith(QLatin1String("OK"));
+    return AdminResult{ok, ok ? 0 : 1, answer, cmd};
 }
 
 // Several privileged writes may run at once; each may wait seconds for a password.
@@ -112,13 +165,100 @@ QVariantMap AdminResult::toMap() const {
 }
 
 AdminResult setFanWithAdminDetailed(int64_t index, int64_t mode, std::optional<int64_t> rpm) {
-    // Until the privileged helper and its daemon start are built, the fixed pkexec writer of
-    // the hwmon fan files answers, so today's administrator fan write keeps working.
-    const FanAdminWriter writer(roots().sys + QStringLiteral("/class/hwmon"));
-    const int i = int(std::clamp<int64_t>(index, -1, 1 << 20));
-    const AdminWriteResult r = rpm ? writer.setSpeed(i, int(std::clamp<int64_t>(*rpm, -1, 1 << 20)))
-                                   : writer.setMode(i, mode > 0 ? 1 : 0);
-    return AdminResult{r.ok, r.exitCode, r.output, r.cmd};
+    SMCService &smc = SMCService::shared();
+    if (!smc.open()) return AdminResult{false, -1, QStringLiteral("SMC open failed"), {}};
+    QString line = QStringLiteral("FANSET %1 %2").arg(index).arg(mode);
+    if (mode == 1 && rpm) {
+        const std::string key = fanKey(index, "Tg");
+        const auto target = smc.readKey(key);
+        const auto encoded = target ? SMCService::encodeNumber(target->first, *rpm) : std::nullopt;
+        if (!encoded) return AdminResult{false, -2, QStringLiteral("Encode failed for ") + QString::fromStdString(key), {}};
+        line += QLatin1Char(' ') + hexText(*encoded);
+    }
+    const QString cmd = QStringLiteral("daemon: ") + line;
+    if (const auto answer = SensorPlugin::sendDaemonCommand(line + QLatin1Char('\n'))) return fromAnswer(*answer, cmd);
+    const auto [started, error] = SensorPlugin::ensureDaemonRunning();
+    if (!started) return AdminResult{false, -5, QStringLiteral("Daemon spawn failed: ") + error, cmd};
+    if (const auto answer = SensorPlugin::sendDaemonCommand(line + QLatin1Char('\n'))) return fromAnswer(*answer, cmd);
+    return AdminResult{false, -6, QStringLiteral("Daemon spawned but socket unreachable"), cmd};
+}
+
+std::pair<bool, QString> SensorPlugin::ensureDaemonRunning() {
+    // A waiter probes again once the holder's start sequence ended.
+    QMutexLocker lock(&daemonStartLock());
+    if (probeAnswers()) return {true, QStringLiteral("already running")};
+    const HelperPaths paths = helperPaths();
+    if (paths.runner.isEmpty()) return {false, QStringLiteral("no executable path")};
+    const uint32_t uid = ::getuid();
+    const QString sock = daemonSocketPath();
+    if (trySpawnDaemonViaHelper(paths.runner, sock, uid)) return {true, QStringLiteral("spawned via helper")};
+    AuthHelper &auth = AuthHelper::shared();
+    if (const auto [ok, error] = auth.acquireAuth(); !ok) return {false, QStringLiteral("auth failed: ") + error};
+    const QString shell = shellQuoted(paths.runner) + QStringLiteral(" --smc-daemon ") + shellQuoted(sock) +
+                          QStringLiteral(" %1 >/dev/null 2>&1 &").arg(uid);
+    const auto [ok, output] = auth.executeWithPrivileges(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), shell});
+    always(QStringLiteral("[SensorPlugin] spawn daemon ok=%1 out=%2").arg(ok ? "true" : "false", output));
+    if (!ok) return {false, QStringLiteral("spawn failed: ") + output};
+    if (probeRepeatedly()) return {true, QStringLiteral("spawned")};
+    return {false, QStringLiteral("daemon started but not responding")};
+}
+
+bool SensorPlugin::trySpawnDaemonViaHelper(const QString &exec, const QString &sock, uint32_t uid) {
+    const HelperPaths paths = helperPaths();
+    const QFileInfo helper(paths.script);
+    if (!helper.isFile() || !helper.isExecutable()) return false;
+    if (runSimpleProcess(paths.sudo, {QStringLiteral("-n"), paths.script, QStringLiteral("version")}).first != 0) return false;
+    runSimpleProcess(paths.sudo, {QStringLiteral("-n"), paths.script, QStringLiteral("fan-daemon"), exec, sock, QString::number(uid)});
+    return probeRepeatedly();
+}
+
+std::pair<int, QString> SensorPlugin::runSimpleProcess(const QString &program, const QStringList &arguments) {
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    if (!process.waitForStarted(15000)) return {-1, process.errorString()};
+    // The helper answers at once; a bound keeps a stuck sudo from holding the worker.
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished(2000);
+        return {-1, QStringLiteral("timed out")};
+    }
+    const QByteArray out = process.readAll();
+    const QString text = isValidUtf8(std::string_view(out.constData(), size_t(out.size()))) ? QString::fromUtf8(out) : QString();
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, text};
+}
+
+QString SensorPlugin::daemonSocketPath() {
+    return helperPaths().socketFolder + QStringLiteral("/wrenfold-smc-%1.sock").arg(::getuid());
+}
+
+std::optional<QString> SensorPlugin::sendDaemonCommand(const QString &command) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return std::nullopt;
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray path = daemonSocketPath().toUtf8();
+    if (size_t(path.size()) + 1 > 104) return std::nullopt;
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()) + 1);
+    if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) return std::nullopt;
+    // /tmp is shared: another user may listen on the path first and fake an answer.
+    ucred peer{};
+    socklen_t peerSize = sizeof peer;
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &peerSize) != 0 || peer.uid != daemonOwner()) return std::nullopt;
+    const timeval bound{2, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &bound, sizeof bound);
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof bound);
+    const QByteArray bytes = command.toUtf8();
+    [[maybe_unused]] const ssize_t sent = ::send(fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL);
+    char buffer[255];
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n <= 0) return std::nullopt;
+    const size_t length = ::strnlen(buffer, size_t(n));
+    return QString::fromUtf8(buffer, qsizetype(length)).trimmed();
 }
 
 void SensorPlugin::registerWith(PluginRegistry &) { install(); }
@@ -138,6 +278,16 @@ void SensorPlugin::uninstall() {
 void SensorPlugin::setRoots(std::optional<SysRoots> r) {
     QMutexLocker lock(&state().lock);
     state().roots = std::move(r);
+}
+
+void SensorPlugin::setHelperPaths(std::optional<HelperPaths> paths) {
+    QMutexLocker lock(&state().lock);
+    state().helper = std::move(paths);
+}
+
+void SensorPlugin::setDaemonOwner(std::optional<uid_t> uid) {
+    QMutexLocker lock(&state().lock);
+    state().daemonOwner = uid;
 }
 
 void SensorPlugin::setAdminWriter(AdminWriter writer) {

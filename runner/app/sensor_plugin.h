@@ -12,7 +12,10 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <sys/types.h>
+#include <utility>
 
+#include "platform/helper_paths.h"
 #include "platform/method_channel.h"
 #include "services/system/system_monitor_service.h"
 
@@ -30,7 +33,8 @@ struct AdminResult {
     QVariantMap toMap() const;
 };
 
-// A fan write with administrator rights: mode, and the speed when one is given.
+// A fan write with administrator rights, through the root daemon: mode, and the speed when
+// one is given. Blocks for seconds (daemon start, password prompt): workers only.
 AdminResult setFanWithAdminDetailed(int64_t index, int64_t mode, std::optional<int64_t> rpm);
 
 class SensorPlugin {
@@ -46,7 +50,22 @@ public:
     using AdminWriter = std::function<AdminResult(int64_t index, int64_t mode, std::optional<int64_t> rpm)>;
     static void setAdminWriter(AdminWriter writer);
 
+    // Tests: the helper's and daemon's paths (default: HelperPaths::system()) and the uid a
+    // daemon's socket peer must have (default: 0, the root daemon).
+    static void setHelperPaths(std::optional<HelperPaths> paths);
+    static void setDaemonOwner(std::optional<uid_t> uid);
+
     static QFuture<QVariant> handle(const MethodCall &call);
+
+    // The daemon's side of a privileged write (all block their caller).
+    static std::pair<bool, QString> ensureDaemonRunning();
+    static bool trySpawnDaemonViaHelper(const QString &exec, const QString &sock, uint32_t uid);
+    // One answer of at most 255 bytes, cut at a zero byte and trimmed; absent when no daemon
+    // of the expected owner answered.
+    static std::optional<QString> sendDaemonCommand(const QString &command);
+    // Standard output and error merged; -1 with the start error.
+    static std::pair<int, QString> runSimpleProcess(const QString &program, const QStringList &arguments);
+    static QString daemonSocketPath();
 
     static QVariantList readTemperatures();
     static QVariantList readFansSMC();

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <sys/socket.h>
@@ -102,6 +103,22 @@ inline int connectTo(const std::string &path) {
         return -1;
     }
     return fd;
+}
+
+// Ends the daemon a test started detached: the socket's peer is that process. Waits up to
+// a second for it to go, then removes the socket file.
+inline void stopDaemonAt(const std::string &path) {
+    const int fd = connectTo(path);
+    if (fd >= 0) {
+        ucred peer{};
+        socklen_t size = sizeof peer;
+        if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.pid > 0 && peer.pid != ::getpid()) {
+            ::kill(peer.pid, SIGTERM);
+            for (int i = 0; i < 50 && ::kill(peer.pid, 0) == 0; ++i) ::usleep(20000);
+        }
+        ::close(fd);
+    }
+    ::unlink(path.c_str());
 }
 
 } // namespace runnerfix
