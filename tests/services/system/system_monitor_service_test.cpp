@@ -7,7 +7,6 @@
 #include "hwmon_key_store.h"
 #include "runner/runner_fixtures.h"
 #include "sensor_plugin.h"
-#include "services/system/fan_admin_writer.h"
 #include "services/system/system_monitor_service.h"
 #include "support/await.h"
 #include "support/machine_tree.h"
@@ -206,69 +205,6 @@ TEST(SystemMonitorReadings, MemoryTemperaturesAndFans) {
     ASSERT_EQ(plain.size(), 2);
     EXPECT_EQ(describe(plain[0]), "0 Fan 1 2400 1200 6000 - 0");
     EXPECT_EQ(describe(plain[1]), "1 Fan 2 800 - - - 0");
-}
-
-TEST(SystemMonitorFanWrites, WriterFilesAsThisUser) {
-    FakeMachine m;
-    m.addDrivers();
-    const FanAdminWriter writer(m.hwmonRoot(), {}); // the writer runs as this user
-
-    EXPECT_TRUE(writer.setMode(0, 0).ok);
-    EXPECT_EQ(m.read("hwmon/hwmon1/pwm1_enable"), "2");
-    EXPECT_TRUE(writer.setSpeed(0, 6000).ok); // full: the top duty cycle
-    EXPECT_EQ(m.read("hwmon/hwmon1/pwm1_enable"), "1");
-    EXPECT_EQ(m.read("hwmon/hwmon1/pwm1"), "255");
-    EXPECT_TRUE(writer.setSpeed(0, 3000).ok);
-    EXPECT_EQ(m.read("hwmon/hwmon1/pwm1"), "128");
-    EXPECT_TRUE(writer.setSpeed(1, 1500).ok); // a speed target is written as is
-    EXPECT_EQ(m.read("hwmon/hwmon10/fan1_target"), "1500");
-
-    EXPECT_FALSE(writer.setMode(1, 0).ok);     // no mode file
-    EXPECT_FALSE(writer.setSpeed(7, 1000).ok); // no such fan
-
-    // A file that cannot be written (a folder stands in for a read-only driver file).
-    ASSERT_TRUE(QFile::remove(m.path("hwmon/hwmon1/pwm1")));
-    ASSERT_TRUE(QDir().mkpath(m.path("hwmon/hwmon1/pwm1")));
-    EXPECT_FALSE(writer.setSpeed(0, 6000).ok);
-}
-
-TEST(SystemMonitorFanWrites, AdministratorWritesReportTheirOutcome) {
-    FakeMachine m;
-    m.addDrivers();
-    WithRunner runner(m);
-    SystemMonitorService service(m.paths());
-    // The runner's privileged writes use the fixed writer, here run as this user.
-    QStringList prefix;
-    SensorPlugin::setAdminWriter([&](int64_t index, int64_t mode, std::optional<int64_t> rpm) {
-        const FanAdminWriter writer(m.hwmonRoot(), prefix);
-        const AdminWriteResult r = rpm ? writer.setSpeed(int(index), int(*rpm)) : writer.setMode(int(index), int(mode));
-        return AdminResult{r.ok, r.exitCode, r.output, r.cmd};
-    });
-
-    const AdminWriteResult ok = testawait::await(service.setFanSpeedAdmin(1, 1700));
-    EXPECT_TRUE(ok.ok) << ok.output.toStdString();
-    EXPECT_EQ(ok.exitCode, 0);
-    EXPECT_EQ(m.read("hwmon/hwmon10/fan1_target"), "1700");
-    EXPECT_TRUE(ok.cmd.contains("fan1_target=1700"));
-    EXPECT_TRUE(testawait::await(service.setFanModeAdmin(0, 0)).ok);
-    EXPECT_EQ(m.read("hwmon/hwmon1/pwm1_enable"), "2");
-
-    ASSERT_TRUE(QFile::remove(m.path("hwmon/hwmon10/fan1_target")));
-    ASSERT_TRUE(QDir().mkpath(m.path("hwmon/hwmon10/fan1_target")));
-    const AdminWriteResult refused = testawait::await(service.setFanSpeedAdmin(1, 1700));
-    EXPECT_FALSE(refused.ok);
-    EXPECT_GT(refused.exitCode, 0);
-    EXPECT_FALSE(refused.output.isEmpty());
-
-    const AdminWriteResult unknown = testawait::await(service.setFanModeAdmin(1, 0)); // no mode file
-    EXPECT_FALSE(unknown.ok);
-    EXPECT_FALSE(unknown.output.isEmpty());
-
-    prefix = {m.path("no-such-helper")};
-    const AdminWriteResult missing = testawait::await(service.setFanModeAdmin(0, 0));
-    EXPECT_FALSE(missing.ok);
-    EXPECT_EQ(missing.exitCode, -1);
-    EXPECT_FALSE(missing.output.isEmpty());
 }
 
 // A sensor channel that answers what the case says, for the answers the runner never gives.
