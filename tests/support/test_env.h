@@ -24,6 +24,15 @@ protected:
     QTemporaryDir m_prefsDir;
 };
 
+// A store's test: fresh preferences, and the keychain and its key file in a temporary folder
+// of the test's own, so SecureStore makes its key there.
+class KeyFilesTest : public PreferencesTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    QTemporaryDir m_keys;
+};
+
 struct Server {
     QString host;
     int port = 0;

@@ -43,21 +43,13 @@ QStringList summaries(const QList<GitAccount> &list) {
     return out;
 }
 
-class GitAccountProviderTest : public testenv::PreferencesTest {
+class GitAccountProviderTest : public testenv::KeyFilesTest {
 protected:
     void SetUp() override {
-        PreferencesTest::SetUp();
-        Keychain::setInstance(std::make_unique<FileKeychain>(m_keys.path()));
-        Keychain::setKeyFile(std::make_unique<FileKeychain>(m_keys.path() + "/local"));
-        SecureStore::resetForTesting();
+        KeyFilesTest::SetUp();
         // Our own defaults, so no test depends on (or reaches) the public services.
         prefs().setString(GitAccount::kGithubDefaultKey, "https://gh.test/api");
         prefs().setString(GitAccount::kGitlabDefaultKey, "https://gl.test");
-    }
-    void TearDown() override {
-        SecureStore::resetForTesting();
-        Keychain::setInstance(nullptr);
-        Keychain::setKeyFile(nullptr);
     }
     static Preferences &prefs() { return Preferences::instance(); }
     static QStringList stored() { return prefs().getStringList(kKey).value_or(QStringList{"<absent>"}); }
@@ -79,8 +71,6 @@ protected:
         }
         return out;
     }
-
-    QTemporaryDir m_keys;
 };
 } // namespace
 

@@ -34,19 +34,8 @@ S3Profile profile(const QString &id, const QString &secret = "s3cr3t") {
     return p;
 }
 
-class S3ProfileProviderTest : public testenv::PreferencesTest {
+class S3ProfileProviderTest : public testenv::KeyFilesTest {
 protected:
-    void SetUp() override {
-        PreferencesTest::SetUp();
-        Keychain::setInstance(std::make_unique<FileKeychain>(m_keys.path()));
-        Keychain::setKeyFile(std::make_unique<FileKeychain>(m_keys.path() + "/local"));
-        SecureStore::resetForTesting();
-    }
-    void TearDown() override {
-        SecureStore::resetForTesting();
-        Keychain::setInstance(nullptr);
-        Keychain::setKeyFile(nullptr);
-    }
     static Preferences &prefs() { return Preferences::instance(); }
     static QString stored() { return prefs().getString(kKey).value_or("<absent>"); }
     static QStringList storedIds() {
@@ -63,7 +52,6 @@ protected:
         await(p->whenSaved(), 5000);
         return p;
     }
-    QTemporaryDir m_keys;
 };
 } // namespace
 

@@ -44,18 +44,8 @@ QStringList ids(const QList<SshProfile> &list) {
     return out;
 }
 
-class SshProfileProviderTest : public testenv::PreferencesTest {
+class SshProfileProviderTest : public testenv::KeyFilesTest {
 protected:
-    void SetUp() override {
-        PreferencesTest::SetUp();
-        Keychain::setInstance(std::make_unique<FileKeychain>(m_keys.path()));
-        Keychain::setKeyFile(std::make_unique<FileKeychain>(m_keys.path() + "/local"));
-        SecureStore::resetForTesting();
-    }
-    void TearDown() override {
-        SecureStore::resetForTesting();
-        Keychain::setKeyFile(nullptr);
-    }
 
     static std::unique_ptr<SshProfileProvider> loaded() {
         auto p = std::make_unique<SshProfileProvider>();
@@ -79,7 +69,6 @@ protected:
         return json::parse(await(SecureStore::reveal(text))).value_or(Json());
     }
 
-    QTemporaryDir m_keys;
 };
 } // namespace
 
