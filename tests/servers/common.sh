@@ -8,11 +8,12 @@ is_root() { [ "$(id -u)" -eq 0 ]; }
 
 port_in_use() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
 
-# A free port in 20000..59999, not handed out before in this run.
+# A free port in 20000..32767, not handed out before in this run. Below the kernel's
+# ephemeral range (32768 up), so no outgoing connection can take it before the server binds.
 free_port() {
   local state="$1" p
   for _ in $(seq 1 200); do
-    p=$(( 20000 + (RANDOM * 32768 + RANDOM) % 40000 ))
+    p=$(( 20000 + (RANDOM * 32768 + RANDOM) % 12768 ))
     if ! port_in_use "$p" && ! grep -qx "$p" "$state/.ports" 2>/dev/null; then
       echo "$p" >> "$state/.ports"
       echo "$p"
