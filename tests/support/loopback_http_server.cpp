@@ -80,7 +80,8 @@ bool LoopbackHttpServer::handleRequest(const QHttpServerRequest &request, QTcpSo
     }
     const HttpAnswer answer = handler ? handler(ex) : HttpAnswer{404, "{}"};
     if (answer.silent) return true; // the socket stays open and nothing is ever sent
-    if (answer.delayMs > 0 || answer.closeWithoutAnswer || answer.trickleIntervalMs > 0 || answer.closeAfterBodyBytes >= 0) {
+    if (answer.delayMs > 0 || answer.closeWithoutAnswer || answer.trickleIntervalMs > 0 || answer.closeAfterBodyBytes >= 0 ||
+        answer.noLength) {
         answerLater(answer, socket);
         return true;
     }
@@ -105,6 +106,11 @@ void LoopbackHttpServer::answerLater(const HttpAnswer &answer, QTcpSocket *socke
         QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) + " Test\r\n";
         if (!answer.contentType.isEmpty()) head += "Content-Type: " + answer.contentType + "\r\n";
         for (const auto &h : answer.headers) head += h.first + ": " + h.second + "\r\n";
+        if (answer.noLength) {
+            guard->write(head + "Connection: close\r\n\r\n" + answer.body);
+            guard->disconnectFromHost();
+            return;
+        }
         head += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n\r\n";
         guard->write(head);
         if (answer.closeAfterBodyBytes >= 0) {

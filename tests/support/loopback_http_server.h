@@ -47,6 +47,7 @@ struct HttpAnswer {
     bool closeWithoutAnswer = false;
     int trickleIntervalMs = 0;          // 0: the body at once
     qsizetype closeAfterBodyBytes = -1; // -1: the whole body
+    bool noLength = false;              // no Content-Length: the body ends when the connection does
 };
 
 // A self-signed certificate for 127.0.0.1 and its key, as a server configuration.

@@ -202,6 +202,11 @@ TEST(S3ClientFake, FakeAnswersReachTheCallerAsTheyShould) {
     fake.setHandler([&](const HttpExchange &r) -> HttpAnswer {
         if (r.path == "/b/moved") return {307, "", "", false, {{"Location", other.baseUrl().toUtf8() + "/elsewhere"}}};
         if (r.path == "/slow") return {200, QByteArray(64, 'd'), "text/plain", false, {}, 0, false, 2000};
+        if (r.path == "/b/unsized") {
+            HttpAnswer a{200, QByteArray(300000, 'u') + "end", "application/octet-stream"};
+            a.noLength = true;
+            return a;
+        }
         return {404, "", ""};
     });
     await(client.download("b", "moved", target, {}, {}));
@@ -211,6 +216,13 @@ TEST(S3ClientFake, FakeAnswersReachTheCallerAsTheyShould) {
     ASSERT_EQ(other.requests().size(), 1);
     EXPECT_FALSE(other.requests()[0].hasHeader("Authorization"));
     EXPECT_TRUE(fake.requests().last().hasHeader("Authorization"));
+
+    // A body without a length is read to the connection's end.
+    await(client.download("b", "unsized", dir.filePath("unsized"), {}, {}));
+    QFile unsized(dir.filePath("unsized"));
+    ASSERT_TRUE(unsized.open(QIODevice::ReadOnly));
+    EXPECT_EQ(unsized.size(), 300003);
+    EXPECT_TRUE(unsized.readAll().endsWith("end"));
 
     // A server that stops sending runs into the inactivity limit.
     client.transferTimeoutMsForTesting = 500;
