@@ -234,7 +234,12 @@ QByteArray fromText(QStringView text) {
 namespace {
 
 constexpr char16_t kKeptByte = 0xDC80; // + the byte, for 0x80..0xFF
-bool isKeptByte(char16_t u) { return u >= kKeptByte && u <= kKeptByte + 0x7F; }
+// A lone low surrogate in that range; the same unit after a high surrogate is half of a real
+// character beyond the first plane (U+1F0A0 is 0xD83C 0xDCA0).
+bool isKeptByte(QStringView s, qsizetype i) {
+    const char16_t u = s[i].unicode();
+    return u >= kKeptByte && u <= kKeptByte + 0x7F && (i == 0 || !s[i - 1].isHighSurrogate());
+}
 
 } // namespace
 
@@ -264,13 +269,13 @@ QString nameOfBytes(QByteArrayView bytes) {
 
 QByteArray bytesOfName(QStringView name) {
     bool kept = false;
-    for (QChar ch : name) kept = kept || isKeptByte(ch.unicode());
+    for (qsizetype i = 0; i < name.size() && !kept; ++i) kept = isKeptByte(name, i);
     if (!kept) return name.toUtf8();
     QByteArray out;
     out.reserve(name.size() * 3);
     qsizetype start = 0;
     for (qsizetype i = 0; i <= name.size(); ++i) {
-        if (i < name.size() && !isKeptByte(name[i].unicode())) continue;
+        if (i < name.size() && !isKeptByte(name, i)) continue;
         out.append(name.mid(start, i - start).toUtf8());
         if (i < name.size()) out.append(char(0x80 + (name[i].unicode() - kKeptByte)));
         start = i + 1;
@@ -280,14 +285,14 @@ QByteArray bytesOfName(QStringView name) {
 
 QString shownName(QStringView name) {
     QString out = name.toString();
-    for (QChar &ch : out)
-        if (isKeptByte(ch.unicode())) ch = QChar::ReplacementCharacter;
+    for (qsizetype i = 0; i < out.size(); ++i)
+        if (isKeptByte(name, i)) out[i] = QChar::ReplacementCharacter;
     return out;
 }
 
 bool keepsBytes(QStringView name) {
-    for (QChar ch : name)
-        if (isKeptByte(ch.unicode())) return true;
+    for (qsizetype i = 0; i < name.size(); ++i)
+        if (isKeptByte(name, i)) return true;
     return false;
 }
 

@@ -65,6 +65,9 @@ TEST(Utf8, NamesKeepBytesThatAreNotUtf8) {
         {"\xED\xB2\x80x", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBDx"}, // an encoded surrogate
         {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},                   // an overlong "/"
         {"mix\x80\xF0\x9F\x9A\x80", "mix\xEF\xBF\xBD\xF0\x9F\x9A\x80"},
+        // U+1F0A0's second half lies in the kept bytes' range: it is not a byte
+        {"card\xF0\x9F\x82\xA0", "card\xF0\x9F\x82\xA0"},
+        {"\xFF" "card\xF0\x9F\x82\xA0", "\xEF\xBF\xBD" "card\xF0\x9F\x82\xA0"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.bytes.toHex().toStdString());
