@@ -1250,11 +1250,11 @@ template <typename Enc> struct StreamCore {
             else if (c != Unit(' ') && (c < Unit('\t') || c > Unit('\r')))
                 return;
         }
-        if (lineFeed >= 0) {
-            lineStart = true;
-            for (qsizetype k = lineFeed + 1; k < size; ++k)
-                if (text[k] != Unit(' ') && text[k] != Unit('\t')) lineStart = false;
-        }
+        // Blanks after the last line feed keep a line's start; any other white (a form feed)
+        // ends it, also when the line feed came in an earlier piece.
+        if (lineFeed >= 0) lineStart = true;
+        for (qsizetype k = lineFeed >= 0 ? lineFeed + 1 : base; k < size; ++k)
+            if (text[k] != Unit(' ') && text[k] != Unit('\t')) lineStart = false;
         base = size;
     }
 

@@ -234,6 +234,7 @@ TEST(SqlSplitter, StreamedScriptsSplitAsTheWholeText) {
          "CREATE TRIGGER tr AFTER INSERT ON t BEGIN UPDATE t SET a = 1; END;\n"
          "CREATE TABLE [a;b] ([c]]d;] TEXT); INSERT INTO [a;b] VALUES ('[');",
          D::sqlite},
+        {"a form feed before a DELIMITER line", ";\n\fDELIMITER ;\nSELECT 1;", D::generic},
     };
     for (const auto &s : scripts) {
         const QStringList whole = SqlFormatterService::splitScript(s.text, s.dialect);
@@ -254,6 +255,15 @@ TEST(SqlSplitter, StreamedScriptsSplitAsTheWholeText) {
         const QStringList pieces = textPieces(s.text, s.dialect);
         for (qsizetype cut = 0; cut <= bytes.size(); ++cut)
             ASSERT_EQ(utf8Pieces(bytes, s.dialect, cut), pieces) << s.what << ", UTF-8 cut at " << cut;
+        SqlScriptStream byteByByte(s.dialect);
+        QStringList fromBytes;
+        auto take = [&](const QList<SqlScriptView> &views) {
+            for (const SqlScriptView &v : views)
+                fromBytes << (v.copyRow ? "row:" : "sql:") + v.toString() + (v.customDelimiter ? "*" : "");
+        };
+        for (qsizetype i = 0; i < bytes.size(); ++i) take(byteByByte.feedUtf8(QByteArrayView(bytes).sliced(i, 1)));
+        take(byteByByte.finishUtf8());
+        EXPECT_EQ(fromBytes, pieces) << s.what << ", one byte at a time";
     }
 }
 
