@@ -68,6 +68,8 @@ BENCH_PACKAGES=(
   cmark-gfm wkhtmltopdf
   # the BI chart benchmark's peer
   gnuplot-nox
+  # the data compare benchmark's peer (sqldiff)
+  sqlite3-tools
 )
 # npm comes with nodejs where that is not Debian's own build; Debian's npm would replace it.
 command -v npm >/dev/null 2>&1 || PACKAGES+=(npm)
