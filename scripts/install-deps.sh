@@ -72,6 +72,8 @@ BENCH_PACKAGES=(
   gnuplot-nox
   # the object storage benchmark's peers
   s3cmd rclone
+  # the data compare benchmark's peer (sqldiff)
+  sqlite3-tools
 )
 # npm comes with nodejs where that is not Debian's own build; Debian's npm would replace it.
 command -v npm >/dev/null 2>&1 || PACKAGES+=(npm)
