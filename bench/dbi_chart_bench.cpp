@@ -1,5 +1,5 @@
 // The BI chart painter against gnuplot: both render the same data to a 1200 × 800 PNG. Ours
-// is the spec built from a result set, painted into a QImage and encoded as PNG; gnuplot runs
+// is the drawing plan built from a result set, painted into a QImage and encoded as PNG; gnuplot runs
 // once for the whole benchmark (pngcairo), plotting on command, so its start-up is not
 // counted. The two sides alternate round by round. The pie and the tree map of 5,000 cells,
 // which gnuplot does not draw as such, are timed alone.

@@ -1,6 +1,6 @@
 #pragma once
 // The front half of the BI chart library: the chart kind advisor, the number label, the
-// series palette, the theme colours of a chart and the spec a painted chart is drawn from.
+// series palette, the theme colours of a chart and the drawing plan a painted chart follows.
 //
 // - Everything here is a plain value derived anew from a DbiResultSet on every build; the
 //   result set is never changed and nothing is kept between builds.

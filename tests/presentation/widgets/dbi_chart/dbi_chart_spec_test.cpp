@@ -1,4 +1,4 @@
-// The chart library's front half: the kind advisor, the spec of each kind, the number label,
+// The chart library's front half: the kind advisor, the drawing plan of each kind, the number label,
 // the palette and the theme colours.
 #include <gtest/gtest.h>
 
