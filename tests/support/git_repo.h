@@ -5,13 +5,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFuture>
 #include <QList>
 #include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <optional>
 #include <stdexcept>
 
+#include "core/utils/async.h"
 #include "platform/process_runner.h"
 
 namespace testgit {
@@ -99,5 +102,13 @@ public:
 private:
     QTemporaryDir m_dir;
 };
+
+// A dialog answered as a test says, the way the client's dialogs answer: the text goes through
+// the caller's write first and comes back only when that landed.
+template <typename Write>
+QFuture<std::optional<QString>> writtenAnswer(const std::optional<QString> &text, const Write &write) {
+    if (!text || !write) return async::ready(text);
+    return write(*text).then([text](bool ok) { return ok ? text : std::optional<QString>(); });
+}
 
 } // namespace testgit

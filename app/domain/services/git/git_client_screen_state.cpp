@@ -68,12 +68,17 @@ QFuture<GitResult> GitClientScreenState::git(const QStringList &args, const std:
 }
 
 QFuture<void> GitClientScreenState::run(const QString &label, const QStringList &args, bool soft) {
+    return QFuture<void>(runOk(label, args, soft));
+}
+
+QFuture<bool> GitClientScreenState::runOk(const QString &label, const QStringList &args, bool soft) {
     if (!soft) {
         busy = true;
         busyLabel = label;
         rebuild();
     }
-    return step(this, git(args, std::nullopt, {}, kActionLimitMs), [this, label, soft](GitResult r) {
+    auto ok = async::startedPromise<bool>();
+    (void)step(this, git(args, std::nullopt, {}, kActionLimitMs), [this, label, soft, ok](GitResult r) {
         if (!soft) {
             busy = false;
             rebuild();
@@ -83,11 +88,17 @@ QFuture<void> GitClientScreenState::run(const QString &label, const QStringList 
             const QString detail = r.stdErr.trimmed().isEmpty() ? r.stdOut.trimmed() : r.stdErr.trimmed();
             snack(label + u' ' + tr_("gitc_failed") + QStringLiteral(": ") + detail, true);
         }
-        return stepVoid(this, soft ? softRefresh() : reload(), [this, label, r, conflict] {
+        auto reloaded = stepVoid(this, soft ? softRefresh() : reload(), [this, label, r, conflict] {
             if (conflict) routeIfConflict(label, r);
             return async::ready();
         });
+        // A future carries one continuation: the answer is chained on, not added beside.
+        return async::ended(reloaded).then([ok, done = r.exitCode == 0] {
+            ok->addResult(done);
+            ok->finish();
+        });
     });
+    return ok->future();
 }
 
 void GitClientScreenState::snack(const QString &text, bool error) {

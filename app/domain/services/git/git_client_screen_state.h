@@ -142,6 +142,8 @@ public:
     QFuture<GitResult> git(const QStringList &args, const std::optional<QString> &cwd = std::nullopt,
                            const QMap<QString, QString> &env = {}, int timeoutMs = 0);
     QFuture<void> run(const QString &label, const QStringList &args, bool soft = false);
+    // run, answering whether git exited 0 (after the reload).
+    QFuture<bool> runOk(const QString &label, const QStringList &args, bool soft = false);
     void snack(const QString &text, bool error = false);
     // The screen is still shown (the design's "mounted").
     bool viewShown() const { return shown(); }

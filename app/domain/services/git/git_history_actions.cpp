@@ -1,6 +1,8 @@
 #include "domain/services/git/git_history_actions.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QPointer>
 #include <QFile>
 
 #include "core/l10n/app_strings.h"
@@ -162,13 +164,18 @@ QFuture<void> GitHistoryActions::rewordCommit(const Commit &commit) {
     return step(this, m_state.git(read, std::nullopt, {}, kHistoryReadLimitMs), [this, subject = commit.subject](GitResult r) {
         if (!m_state.viewShown() || !m_dialogs) return async::ready();
         const QString initial = r.ok() ? r.stdOut.trimmed() : subject;
-        return step(this, m_dialogs->commitMessage(QStringLiteral("Reword commit"), initial), [this](std::optional<QString> text) {
-            const QString message = text.value_or(QString()).trimmed();
-            if (message.isEmpty()) return async::ready();
+        // The reword is the dialog's save: a failed one keeps the message in the dialog.
+        const QPointer<GitHistoryActions> self(this);
+        auto reword = [self](const QString &text) -> QFuture<bool> {
+            const QString message = text.trimmed();
+            if (!self) return async::ready(false);
+            if (message.isEmpty()) return async::ready(true); // nothing to reword with: closes, as before
             // --only: what is staged stays staged; a reword changes the message alone.
-            return m_state.run(QStringLiteral("Reword"),
-                               {QStringLiteral("commit"), QStringLiteral("--amend"), QStringLiteral("--only"), QStringLiteral("-m"), message});
-        });
+            return self->m_state.runOk(QStringLiteral("Reword"), {QStringLiteral("commit"), QStringLiteral("--amend"),
+                                                                  QStringLiteral("--only"), QStringLiteral("-m"), message});
+        };
+        return step(this, m_dialogs->commitMessage(QStringLiteral("Reword commit"), initial, reword),
+                    [](std::optional<QString>) { return async::ready(); });
     });
 }
 

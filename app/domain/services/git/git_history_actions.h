@@ -27,6 +27,7 @@
 #include <optional>
 
 #include "domain/services/git/git_history_rules.h"
+#include "domain/services/git/git_screen_dialogs.h"
 #include "domain/services/git/git_types.h"
 
 class GitClientScreenState;
@@ -47,8 +48,9 @@ struct BlameView {
 class GitHistoryDialogs {
 public:
     virtual ~GitHistoryDialogs() = default;
-    // The commit message dialog: the text as typed on OK.
-    virtual QFuture<std::optional<QString>> commitMessage(const QString &title, const QString &message) = 0;
+    // The commit message dialog: the text as typed on OK, once `write` (the reword) succeeded.
+    virtual QFuture<std::optional<QString>> commitMessage(const QString &title, const QString &message,
+                                                          GitWriteText write) = 0;
     // The pull mode choice: "merge", "rebase" or "ff".
     virtual QFuture<std::optional<QString>> pullMode(const QString &title) = 0;
     // The file history dialog: the hash of the entry tapped.

@@ -2,7 +2,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QPointer>
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <memory>
@@ -421,20 +423,24 @@ QFuture<void> GitRemoteOps::editGitignore() {
     });
     return step(this, read, [this, file](QString text) {
         if (!m_state.viewShown()) return async::ready();
-        return step(this, m_dialogs->editGitignore(text), [this, file](std::optional<QString> edited) {
-            if (!edited) return async::ready();
-            auto written = GitRunner::onWorker<QString>([file, t = *edited] {
+        const QPointer<GitRemoteOps> self(this);
+        auto write = [self, file](const QString &t) -> QFuture<bool> {
+            auto written = GitRunner::onWorker<QString>([file, t] {
                 QSaveFile out(file);
                 if (out.open(QIODevice::WriteOnly) && out.write(t.toUtf8()) >= 0 && out.commit()) return QString();
                 return out.errorString().isEmpty() ? QStringLiteral("write failed") : out.errorString();
             });
-            return step(this, written, [this](QString error) {
+            return written.then(qApp, [self](const QString &error) {
+                if (!self) return error.isEmpty();
                 if (error.isEmpty())
-                    m_state.snack(QStringLiteral(".gitignore ") + tr_("gitc_saved") + QStringLiteral(" ✓"));
+                    self->m_state.snack(QStringLiteral(".gitignore ") + tr_("gitc_saved") + QStringLiteral(" ✓"));
                 else
-                    m_state.snack(tr_("gitc_save_failed") + QStringLiteral(": ") + error, true);
-                return m_state.reload();
+                    self->m_state.snack(tr_("gitc_save_failed") + QStringLiteral(": ") + error, true);
+                return error.isEmpty();
             });
+        };
+        return step(this, m_dialogs->editGitignore(text, write), [this](std::optional<QString> edited) {
+            return edited ? m_state.reload() : async::ready();
         });
     });
 }

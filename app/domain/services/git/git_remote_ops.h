@@ -36,6 +36,7 @@
 #include <utility>
 
 #include "domain/services/git/git_remote_rules.h"
+#include "domain/services/git/git_screen_dialogs.h"
 #include "domain/services/git/git_screen_rules.h"
 #include "domain/services/git/git_types.h"
 
@@ -59,8 +60,8 @@ public:
     // The pull-from-branch dialog: (remote branch name, mode).
     virtual QFuture<std::optional<std::pair<QString, QString>>> pullBranch(const QString &branch,
                                                                            const QStringList &remoteBranches) = 0;
-    // The .gitignore editor: the text to save.
-    virtual QFuture<std::optional<QString>> editGitignore(const QString &text) = 0;
+    // The .gitignore editor: the text once `write` landed it.
+    virtual QFuture<std::optional<QString>> editGitignore(const QString &text, GitWriteText write) = 0;
     // The clean selection: the entries chosen (in listed order) when Delete was pressed.
     virtual QFuture<std::optional<QStringList>> pickUntracked(const QStringList &entries) = 0;
     // The reflog: the entry whose Restore was pressed.

@@ -1,10 +1,12 @@
 #include "domain/services/git/git_screen_actions.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QSaveFile>
 
 #include "core/l10n/app_strings.h"
@@ -442,19 +444,25 @@ QFuture<void> GitScreenActions::resolveConflict(const QString &path) {
             m_state.snack(tr_("gitc_no_conflict_marker"), true);
             return async::ready();
         }
-        return step(this, m_dialogs->resolveConflict(path, *read.text), [this, path, file](std::optional<QString> result) {
-            if (!result) return async::ready();
-            return step(this, writeText(file, *result), [this, path](QString error) {
-                if (!error.isEmpty()) {
-                    m_state.snack(tr_("gitc_save_failed") + QStringLiteral(": ") + error, true);
-                    return async::ready();
-                }
-                auto added = m_state.run(QStringLiteral("Resolve"), {QStringLiteral("add"), QStringLiteral("--"), path}, true);
-                return stepVoid(this, added, [this, path] {
-                    m_state.snack(tr_("gitc_conflict_in") + u' ' + path + u' ' + tr_("gitc_resolved") + QStringLiteral(" ✓"));
-                    return async::ready();
-                });
-            });
+        // The write and the add are the dialog's save: it stays open with the picks until both went through.
+        const QPointer<GitScreenActions> self(this);
+        auto write = [self, path, file](const QString &resolved) -> QFuture<bool> {
+            return writeText(file, resolved)
+                .then(qApp,
+                      [self, path](const QString &error) -> QFuture<bool> {
+                          if (!self) return async::ready(false);
+                          if (!error.isEmpty()) {
+                              self->m_state.snack(tr_("gitc_save_failed") + QStringLiteral(": ") + error, true);
+                              return async::ready(false);
+                          }
+                          return self->m_state.runOk(QStringLiteral("Resolve"), {QStringLiteral("add"), QStringLiteral("--"), path}, true);
+                      })
+                .unwrap();
+        };
+        return step(this, m_dialogs->resolveConflict(path, *read.text, write), [this, path](std::optional<QString> result) {
+            if (result)
+                m_state.snack(tr_("gitc_conflict_in") + u' ' + path + u' ' + tr_("gitc_resolved") + QStringLiteral(" ✓"));
+            return async::ready();
         });
     });
 }

@@ -27,6 +27,7 @@ using GitDialogParts::accent;
 
 using GitDialogParts::dialogBody;
 using GitDialogParts::fieldStyle;
+using GitDialogParts::holdText;
 using GitDialogParts::footerRow;
 using GitDialogParts::makeCancel;
 using GitDialogParts::okButton;
@@ -319,7 +320,7 @@ void GitInlineEditDialog::leave(std::optional<bool> outcome) {
 
 // ---- commit message ----
 
-GitCommitMsgDialog::GitCommitMsgDialog(QWidget *host, const QString &title, const QString &message)
+GitCommitMsgDialog::GitCommitMsgDialog(QWidget *host, const QString &title, const QString &message, GitWriteText write)
     : GitDialogPanel(host, QSize(568, 340), 24, QStringLiteral("gitCommitMsgDialog")) {
     auto *w = dialogBody(this);
     auto *col = new QVBoxLayout(w);
@@ -349,13 +350,12 @@ GitCommitMsgDialog::GitCommitMsgDialog(QWidget *host, const QString &title, cons
     connect(cancel, &QPushButton::clicked, this, [this] { close(); });
     connect(ok, &QPushButton::clicked, this, [this] { accept(); });
     connect(this, &ModalOverlay::closed, this, [this] { m_out.settle(std::nullopt); });
+    connect(m_field, &QPlainTextEdit::textChanged, this, [this] { setDismissible(false); });
+    m_hold = holdText(this, [this] { return m_field->toPlainText(); }, std::move(write), m_out, tr_("unsaved_reword_message"), ok);
     m_field->setFocus();
 }
 
-void GitCommitMsgDialog::accept() {
-    m_out.settle(m_field->toPlainText());
-    close();
-}
+void GitCommitMsgDialog::accept() { m_hold.saveText(); }
 
 // ---- push branch ----
 

@@ -12,7 +12,8 @@
 //   whose line breaks it keeps; Save awaits the save callback and closes with true on success,
 //   else stays open with the text; Cancel gives false (disabled while saving); the close icon
 //   gives nothing.
-// - GitCommitMsgDialog (520 wide): a 3-10 line message, returned as typed on OK.
+// - GitCommitMsgDialog (520 wide): a 3-10 line message, handed to `write` as typed on OK and
+//   returned once that succeeded.
 // - GitPushBranchDialog (440 x 460): remote, target branch, filtered suggestions of the remote's
 //   branches, upstream and force flags; Push (only with a non-blank target) returns a PushChoice.
 // - GitMenuRow: the icon-and-label row of the client's "more" menu.
@@ -131,7 +132,7 @@ private:
 class GitCommitMsgDialog : public GitDialogPanel {
     Q_OBJECT
 public:
-    GitCommitMsgDialog(QWidget *host, const QString &title, const QString &message);
+    GitCommitMsgDialog(QWidget *host, const QString &title, const QString &message, GitWriteText write = {});
     QFuture<std::optional<QString>> result() const { return m_out.future(); }
     QPlainTextEdit *field() const { return m_field; }
     void accept();
@@ -139,6 +140,7 @@ public:
 private:
     QPlainTextEdit *m_field;
     DialogOutcome<QString> m_out;
+    GitDialogParts::HeldText m_hold;
 };
 
 class GitPushBranchDialog : public GitDialogPanel {

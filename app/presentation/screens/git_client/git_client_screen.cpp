@@ -594,8 +594,8 @@ QFuture<std::optional<QString>> GitClientScreen::promptText(const QString &title
     return d->result();
 }
 
-QFuture<std::optional<QString>> GitClientScreen::resolveConflict(const QString &path, const QString &text) {
-    auto *d = new GitConflictResolverDialog(this, path, text);
+QFuture<std::optional<QString>> GitClientScreen::resolveConflict(const QString &path, const QString &text, GitWriteText write) {
+    auto *d = new GitConflictResolverDialog(this, path, text, std::move(write));
     d->open();
     return d->result();
 }
@@ -646,8 +646,8 @@ QFuture<std::optional<std::pair<QString, QString>>> GitClientScreen::pullBranch(
     return d->result();
 }
 
-QFuture<std::optional<QString>> GitClientScreen::editGitignore(const QString &text) {
-    auto *d = new GitIgnoreDialog(this, text);
+QFuture<std::optional<QString>> GitClientScreen::editGitignore(const QString &text, GitWriteText write) {
+    auto *d = new GitIgnoreDialog(this, text, std::move(write));
     d->open();
     return d->result();
 }
@@ -682,8 +682,8 @@ QFuture<bool> GitClientScreen::saveUnsavedChanges() { return async::ready(m_acti
 
 void GitClientScreen::discardUnsavedChanges() { m_actions->forgetMessageEdits(); }
 
-QFuture<std::optional<QString>> GitClientScreen::commitMessage(const QString &title, const QString &message) {
-    auto *d = new GitCommitMsgDialog(this, title, message);
+QFuture<std::optional<QString>> GitClientScreen::commitMessage(const QString &title, const QString &message, GitWriteText write) {
+    auto *d = new GitCommitMsgDialog(this, title, message, std::move(write));
     d->open();
     d->field()->setFocus();
     return d->result();

@@ -67,7 +67,7 @@ public:
 
     // GitScreenDialogs
     QFuture<std::optional<QString>> promptText(const QString &title, const QString &label, const QString &hint) override;
-    QFuture<std::optional<QString>> resolveConflict(const QString &path, const QString &text) override;
+    QFuture<std::optional<QString>> resolveConflict(const QString &path, const QString &text, GitWriteText write) override;
     QFuture<std::optional<GitRules::CompareStart>> compareRefs(const QStringList &refs,
                                                                const GitRules::CompareStart &start) override;
     QFuture<std::optional<QString>> pickFolder(const QString &title) override;
@@ -80,13 +80,13 @@ public:
     QFuture<std::optional<PushChoice>> pushBranch(const QString &branch, const QStringList &remotes,
                                                   const QStringList &remoteBranches) override;
     QFuture<std::optional<std::pair<QString, QString>>> pullBranch(const QString &branch, const QStringList &remoteBranches) override;
-    QFuture<std::optional<QString>> editGitignore(const QString &text) override;
+    QFuture<std::optional<QString>> editGitignore(const QString &text, GitWriteText write) override;
     QFuture<std::optional<QStringList>> pickUntracked(const QStringList &entries) override;
     QFuture<std::optional<GitRemoteRules::ReflogEntry>> reflog(const QList<GitRemoteRules::ReflogEntry> &entries) override;
     QFuture<std::optional<QList<RebaseItem>>> rebasePlan(const QList<RebaseItem> &items) override;
 
     // GitHistoryDialogs
-    QFuture<std::optional<QString>> commitMessage(const QString &title, const QString &message) override;
+    QFuture<std::optional<QString>> commitMessage(const QString &title, const QString &message, GitWriteText write) override;
     QFuture<std::optional<QString>> pullMode(const QString &title) override;
     QFuture<std::optional<QString>> fileHistory(const QString &path, const QList<Commit> &entries) override;
     QFuture<void> blame(const BlameView &view) override;

@@ -48,7 +48,8 @@ QWidget *sidePanel(const QString &caption, const QColor &color, const QStringLis
 
 } // namespace
 
-GitConflictResolverDialog::GitConflictResolverDialog(QWidget *host, const QString &path, const QString &text)
+GitConflictResolverDialog::GitConflictResolverDialog(QWidget *host, const QString &path, const QString &text,
+                                                     GitWriteText write)
     : GitDialogPanel(host, QSize(940, 660), 24, QStringLiteral("gitConflictResolver")),
       // The result editors would turn each "\r" into a line of its own: a CRLF file is split
       // at bare breaks and gets its CRLF back when rebuilt.
@@ -115,6 +116,10 @@ GitConflictResolverDialog::GitConflictResolverDialog(QWidget *host, const QStrin
     connect(cancel, &QPushButton::clicked, this, [this] { this->close(); });
     connect(save, &QPushButton::clicked, this, [this] { accept(); });
     connect(this, &ModalOverlay::closed, this, [this] { m_out.settle(std::nullopt); });
+    // Picks and edits are work: a stray Escape or click beside the panel does not drop them.
+    setDismissible(false);
+    m_hold = GitDialogParts::holdText(this, [this] { return rebuilt(); }, std::move(write), m_out,
+                                      tr_("unsaved_conflict_resolution") + u' ' + path, save);
 }
 
 QWidget *GitConflictResolverDialog::contextSegment(const ConflictSeg &seg, QWidget *parent) {
@@ -178,7 +183,4 @@ QString GitConflictResolverDialog::rebuilt() const {
     return m_crlf ? QString(text).replace(u'\n', QLatin1String("\r\n")) : text;
 }
 
-void GitConflictResolverDialog::accept() {
-    m_out.settle(rebuilt());
-    close();
-}
+void GitConflictResolverDialog::accept() { m_hold.saveText(); }

@@ -2,7 +2,9 @@
 // The conflict resolver (940 x 660): the file's segments in order, context dimmed (a long one
 // shortened to its first and last three lines), each block as a card with its number, the Ours,
 // Theirs and Both picks, the two sides and an editable result that starts as "ours". Save &
-// Resolve closes with the rebuilt file text; Cancel and the close icon give nothing.
+// Resolve writes the rebuilt file text through `write` and closes with it once that landed
+// (without a `write`, at once); Cancel and the close icon give nothing. The picks and edits are
+// asked about when the window closes.
 #include <QList>
 #include <QString>
 
@@ -15,7 +17,7 @@ class QVBoxLayout;
 class GitConflictResolverDialog : public GitDialogPanel {
     Q_OBJECT
 public:
-    GitConflictResolverDialog(QWidget *host, const QString &path, const QString &text);
+    GitConflictResolverDialog(QWidget *host, const QString &path, const QString &text, GitWriteText write = {});
     QFuture<std::optional<QString>> result() const { return m_out.future(); }
     const QList<ConflictSeg> &segments() const { return m_segs; }
     int conflictCount() const { return GitConflict::blockCount(m_segs); }
@@ -34,4 +36,5 @@ private:
     QList<ConflictSeg> m_segs;
     QList<QPlainTextEdit *> m_results;
     DialogOutcome<QString> m_out;
+    GitDialogParts::HeldText m_hold;
 };

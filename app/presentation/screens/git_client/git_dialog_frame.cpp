@@ -8,10 +8,12 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <memory>
 
 #include "core/l10n/app_strings.h"
 #include "core/theme/app_theme.h"
 #include "domain/services/git/git_types.h"
+#include "presentation/widgets/held_work.h"
 #include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/elided_label.h"
 #include "presentation/widgets/kit/label.h"
@@ -55,6 +57,35 @@ QPushButton *makeCancel(QWidget *parent) {
     auto *b = Kit::textButton(tr_("gitc_cancel"), parent);
     b->setObjectName(QStringLiteral("gitDialogCancel"));
     return b;
+}
+
+HeldText holdText(OverlayPanel *dialog, std::function<QString()> text, GitWriteText write, DialogOutcome<QString> &out,
+                  const QString &summary, QPushButton *save) {
+    if (!write) {
+        return {nullptr, [dialog, text, &out] {
+                    if (out.settled()) return;
+                    out.settle(text());
+                    dialog->close();
+                }};
+    }
+    auto opened = std::make_shared<QString>(text());
+    auto sent = std::make_shared<QString>();
+    HeldWork::Hooks hooks;
+    hooks.changed = [text, opened] { return text() != *opened; };
+    hooks.summary = [summary] { return summary; };
+    hooks.write = [text, write, sent] {
+        *sent = text();
+        return write(*sent);
+    };
+    hooks.written = [dialog, sent, &out] {
+        out.settle(*sent);
+        dialog->close();
+    };
+    auto *held = new HeldWork(dialog, std::move(hooks));
+    if (save) QObject::connect(held, &HeldWork::savingChanged, save, [save](bool on) { save->setEnabled(!on); });
+    return {held, [held, &out] {
+                if (!out.settled()) (void)held->save();
+            }};
 }
 
 QPushButton *okButton(const QString &icon, const QString &text, QWidget *parent) {

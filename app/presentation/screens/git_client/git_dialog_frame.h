@@ -13,9 +13,11 @@
 #include <optional>
 
 #include "core/utils/async.h"
+#include "domain/services/git/git_screen_dialogs.h"
 #include "presentation/widgets/dialog_outcome.h"
 #include "presentation/widgets/overlay_panel.h"
 
+class HeldWork;
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
@@ -53,6 +55,16 @@ QPushButton *okButton(const QString &icon, const QString &text, QWidget *parent)
 QLabel *smallCaption(const QString &text, QWidget *parent);
 // The style of the dialogs' line fields.
 QString fieldStyle();
+// A dialog's text written by its caller. saveText() writes `text()` through `write` and settles
+// `out` with it and closes the dialog once the write landed (a failure keeps the dialog open);
+// without a `write` it settles and closes at once. The window's close asks about the text while
+// it differs from what the dialog opened with; `save`, when given, is disabled while writing.
+struct HeldText {
+    HeldWork *held = nullptr;
+    std::function<void()> saveText;
+};
+HeldText holdText(OverlayPanel *dialog, std::function<QString()> text, GitWriteText write, DialogOutcome<QString> &out,
+                  const QString &summary, QPushButton *save = nullptr);
 } // namespace GitDialogParts
 
 // Rows one above the other; a row's handle (grabbed with grabHandle) drags it. A drop reports

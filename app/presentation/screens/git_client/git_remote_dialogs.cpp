@@ -348,7 +348,7 @@ void GitPullBranchDialog::refresh() {
 
 QString GitIgnoreDialog::hint() { return QStringLiteral("node_modules/\n*.log\n.env\nbuild/"); }
 
-GitIgnoreDialog::GitIgnoreDialog(QWidget *host, const QString &text)
+GitIgnoreDialog::GitIgnoreDialog(QWidget *host, const QString &text, GitWriteText write)
     : GitDialogPanel(host, QSize(600, 520), 24, QStringLiteral("gitIgnoreDialog")) {
     const auto &c = AppTheme::colors();
     auto *w = dialogBody(this);
@@ -375,14 +375,12 @@ GitIgnoreDialog::GitIgnoreDialog(QWidget *host, const QString &text)
     connect(cancel, &QPushButton::clicked, this, [this] { close(); });
     connect(save, &QPushButton::clicked, this, [this] { accept(); });
     connect(this, &ModalOverlay::closed, this, [this] { m_out.settle(std::nullopt); });
+    connect(m_editor, &QPlainTextEdit::textChanged, this, [this] { setDismissible(false); });
+    m_hold = holdText(this, [this] { return m_editor->toPlainText(); }, std::move(write), m_out, tr_("unsaved_gitignore"), save);
     m_editor->setFocus();
 }
 
-void GitIgnoreDialog::accept() {
-    if (m_out.settled()) return;
-    m_out.settle(m_editor->toPlainText());
-    close();
-}
+void GitIgnoreDialog::accept() { m_hold.saveText(); }
 
 // ---- clean ----
 

@@ -10,7 +10,8 @@
 //   rename, delete), add and close.
 // - GitPullBranchDialog (420 x 440): the mode chips (starting at "merge"), the filter and the
 //   matching remote branches; a tap returns (name, mode).
-// - GitIgnoreDialog (600 x 520): the .gitignore text; Save returns it unchanged.
+// - GitIgnoreDialog (600 x 520): the .gitignore text; Save writes it unchanged through `write` and
+//   returns it once written.
 // - GitCleanDialog (560 x 480): every untracked entry with its check box (all checked); Delete
 //   selected returns the checked ones in order.
 // - GitReflogDialog (660 x 520): the reflog rows; Restore returns that row.
@@ -103,7 +104,7 @@ private:
 class GitIgnoreDialog : public GitDialogPanel {
     Q_OBJECT
 public:
-    GitIgnoreDialog(QWidget *host, const QString &text);
+    GitIgnoreDialog(QWidget *host, const QString &text, GitWriteText write = {});
     QFuture<std::optional<QString>> result() const { return m_out.future(); }
     QPlainTextEdit *editor() const { return m_editor; }
     static QString hint();
@@ -112,6 +113,7 @@ public:
 private:
     QPlainTextEdit *m_editor;
     DialogOutcome<QString> m_out;
+    GitDialogParts::HeldText m_hold;
 };
 
 class GitCleanDialog : public GitDialogPanel {

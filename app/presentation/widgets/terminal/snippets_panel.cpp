@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
@@ -20,6 +21,7 @@
 #include "domain/services/ssh/ssh_snippet_store.h"
 #include "presentation/widgets/card_dialog.h"
 #include "presentation/widgets/floating_message.h"
+#include "presentation/widgets/held_work.h"
 #include "presentation/widgets/kit/busy_spinner.h"
 #include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/elided_label.h"
@@ -342,17 +344,31 @@ void SnippetsPanel::persist() {
     });
 }
 
+QFuture<bool> SnippetsPanel::commit(const QList<SshSnippet> &next) {
+    const QFuture<void> saved = SshSnippetStore::save(next);
+    const QPointer<SnippetsPanel> self(this);
+    return async::ended(saved).then(qApp, [self, saved, next] {
+        const std::exception_ptr failure = async::errorOf(saved);
+        if (!self) return !failure;
+        if (failure) {
+            FloatingMessage::show(self, displayMessage(failure), 4000, AppTheme::colors().error);
+            return false;
+        }
+        self->m_library = next;
+        self->rebuild();
+        return true;
+    });
+}
+
 QFuture<void> SnippetsPanel::addSnippet() {
     auto done = async::startedPromise<void>();
-    showSnippetEditDialog(this, std::nullopt).then(this, [this, done](const std::optional<SshSnippet> &snippet) {
-        if (snippet) {
-            m_library.append(*snippet);
-            m_expanded.insert(groupNameOf(*snippet));
-            persist();
-            rebuild();
-        }
-        done->finish();
-    });
+    auto write = [this](const SshSnippet &snippet) {
+        QList<SshSnippet> next = m_library;
+        next.append(snippet);
+        m_expanded.insert(groupNameOf(snippet));
+        return commit(next);
+    };
+    showSnippetEditDialog(this, std::nullopt, write).then(this, [done](const std::optional<SshSnippet> &) { done->finish(); });
     return done->future();
 }
 
@@ -362,12 +378,13 @@ QFuture<void> SnippetsPanel::editSnippet(qsizetype position) {
         done->finish();
         return done->future();
     }
-    showSnippetEditDialog(this, m_library[position]).then(this, [this, done, position](const std::optional<SshSnippet> &snippet) {
-        if (snippet && position < m_library.size()) {
-            m_library[position] = *snippet;
-            persist();
-            rebuild();
-        }
+    auto write = [this, position](const SshSnippet &snippet) {
+        if (position >= m_library.size()) return async::ready(false);
+        QList<SshSnippet> next = m_library;
+        next[position] = snippet;
+        return commit(next);
+    };
+    showSnippetEditDialog(this, m_library[position], write).then(this, [done](const std::optional<SshSnippet> &) {
         done->finish();
     });
     return done->future();
@@ -395,7 +412,8 @@ QFuture<std::optional<QString>> showSnippetsSheet(QWidget *host, const QColor &a
 
 // --- the dialogs -----------------------------------------------------------------------------
 
-QFuture<std::optional<SshSnippet>> showSnippetEditDialog(QWidget *host, const std::optional<SshSnippet> &existing) {
+QFuture<std::optional<SshSnippet>> showSnippetEditDialog(QWidget *host, const std::optional<SshSnippet> &existing,
+                                                         SnippetWrite write) {
     const auto &c = AppTheme::colors();
     auto *card = new CardDialog(host, 420, QStringLiteral("snippetEditDialog"));
     card->setTitle(QString(), tr_(existing ? "sshterm_snippet_edit" : "sshterm_snippets_add"));
@@ -429,12 +447,45 @@ QFuture<std::optional<SshSnippet>> showSnippetEditDialog(QWidget *host, const st
     });
     auto *save = Kit::filledButton(c.primary, QString(), tr_("sshterm_snippet_save"));
     save->setObjectName(QStringLiteral("dialogConfirm"));
-    QObject::connect(save, &QPushButton::clicked, card, [card, answer, title, command, category] {
-        SshSnippet s{title->text().trimmed(), command->toPlainText().trimmed(), category->text().trimmed()};
-        if (s.title.isEmpty() || s.command.isEmpty()) return;
-        answer(std::move(s));
-        card->close();
-    });
+    const auto typed = [title, command, category] {
+        return SshSnippet{title->text().trimmed(), command->toPlainText().trimmed(), category->text().trimmed()};
+    };
+    if (!write) {
+        QObject::connect(save, &QPushButton::clicked, card, [card, answer, typed] {
+            SshSnippet s = typed();
+            if (s.title.isEmpty() || s.command.isEmpty()) return;
+            answer(std::move(s));
+            card->close();
+        });
+    } else {
+        const SshSnippet opened = existing.value_or(SshSnippet{});
+        auto sent = std::make_shared<SshSnippet>();
+        HeldWork::Hooks hooks;
+        hooks.changed = [typed, opened] {
+            const SshSnippet now = typed();
+            return now.title != opened.title.trimmed() || now.command != opened.command.trimmed() ||
+                   now.category != opened.category.trimmed();
+        };
+        hooks.summary = [typed] { return tr_("unsaved_snippet_form") + u' ' + typed().title; };
+        hooks.write = [typed, write, sent] {
+            *sent = typed();
+            // A snippet needs its title and command: the card stays open until both are typed.
+            if (sent->title.isEmpty() || sent->command.isEmpty()) return async::ready(false);
+            return write(*sent);
+        };
+        hooks.written = [card, answer, sent] {
+            answer(*sent);
+            card->close();
+        };
+        auto *held = new HeldWork(card, std::move(hooks));
+        QObject::connect(held, &HeldWork::savingChanged, save, [save](bool on) { save->setEnabled(!on); });
+        QObject::connect(save, &QPushButton::clicked, held, [held] { (void)held->save(); });
+        // Typed fields are not dropped by a stray Escape or click beside the card.
+        const auto keep = [card] { card->setDismissible(false); };
+        QObject::connect(title, &QLineEdit::textEdited, card, keep);
+        QObject::connect(category, &QLineEdit::textEdited, card, keep);
+        QObject::connect(command, &QPlainTextEdit::textChanged, card, keep);
+    }
     card->actions()->addWidget(cancel);
     card->actions()->addWidget(save);
     card->open();

@@ -16,6 +16,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 #include "domain/models/ssh_snippet.h"
@@ -29,8 +30,13 @@ class QVBoxLayout;
 
 // The chosen command, or none when the sheet is dismissed.
 QFuture<std::optional<QString>> showSnippetsSheet(QWidget *host, const QColor &accent);
-// A new snippet (trimmed title, command and category), or none on Cancel.
-QFuture<std::optional<SshSnippet>> showSnippetEditDialog(QWidget *host, const std::optional<SshSnippet> &existing);
+// Stores an edited snippet; true once it landed.
+using SnippetWrite = std::function<QFuture<bool>(const SshSnippet &snippet)>;
+// A new snippet (trimmed title, command and category), or none on Cancel. With a `write`, Save
+// awaits it and the card stays open with the fields when it fails; a window close asks about the
+// fields while they differ from what the card opened with.
+QFuture<std::optional<SshSnippet>> showSnippetEditDialog(QWidget *host, const std::optional<SshSnippet> &existing,
+                                                         SnippetWrite write = {});
 // Each name with its value as typed (empty values allowed), in the names' order; none on Cancel.
 QFuture<std::optional<SnippetVarValues>> showVariablePromptDialog(QWidget *host, const QStringList &names);
 // The Material icon of a group, by its lower-cased name ("folder" for any other).
@@ -74,6 +80,9 @@ Q_SIGNALS:
 private:
     void rebuild();
     void persist();
+    // Saves `next` as the library and shows it once the store took it; a failure keeps the shown
+    // library and says why.
+    QFuture<bool> commit(const QList<SshSnippet> &next);
     bool allShownExpanded(const QList<Group> &groups) const;
     QWidget *groupHeader(const Group &group, bool open, QWidget *parent);
     QWidget *snippetRow(qsizetype position, QWidget *parent);

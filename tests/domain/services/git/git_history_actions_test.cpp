@@ -23,6 +23,7 @@ namespace {
 
 using testawait::await;
 using testgit::Repo;
+using testgit::writtenAnswer;
 namespace H = GitHistoryRules;
 
 struct Question {
@@ -63,7 +64,7 @@ struct Prompts : GitScreenDialogs {
         answers.pop_front();
         return async::ready(a);
     }
-    QFuture<std::optional<QString>> resolveConflict(const QString &, const QString &) override {
+    QFuture<std::optional<QString>> resolveConflict(const QString &, const QString &, GitWriteText) override {
         return async::ready(std::optional<QString>());
     }
     QFuture<std::optional<GitRules::CompareStart>> compareRefs(const QStringList &, const GitRules::CompareStart &) override {
@@ -90,7 +91,9 @@ struct RemoteDialogs : GitRemoteDialogs {
     QFuture<std::optional<std::pair<QString, QString>>> pullBranch(const QString &, const QStringList &) override {
         return async::ready(std::optional<std::pair<QString, QString>>());
     }
-    QFuture<std::optional<QString>> editGitignore(const QString &) override { return async::ready(std::optional<QString>()); }
+    QFuture<std::optional<QString>> editGitignore(const QString &, GitWriteText) override {
+        return async::ready(std::optional<QString>());
+    }
     QFuture<std::optional<QStringList>> pickUntracked(const QStringList &) override {
         return async::ready(std::optional<QStringList>());
     }
@@ -111,9 +114,9 @@ struct Dialogs : GitHistoryDialogs {
     std::optional<QList<Commit>> historySeen;
     std::optional<BlameView> blameSeen;
     QStringList copied;
-    QFuture<std::optional<QString>> commitMessage(const QString &, const QString &text) override {
+    QFuture<std::optional<QString>> commitMessage(const QString &, const QString &text, GitWriteText write) override {
         messagesSeen << text;
-        return async::ready(message);
+        return writtenAnswer(message, write);
     }
     QFuture<std::optional<QString>> pullMode(const QString &title) override {
         modeTitles << title;

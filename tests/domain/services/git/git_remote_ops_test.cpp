@@ -27,6 +27,7 @@ namespace {
 
 using testawait::await;
 using testgit::Repo;
+using testgit::writtenAnswer;
 namespace R = GitRemoteRules;
 
 struct View : GitClientView {
@@ -56,7 +57,7 @@ struct Prompts : GitScreenDialogs {
         answers.pop_front();
         return async::ready(a);
     }
-    QFuture<std::optional<QString>> resolveConflict(const QString &, const QString &) override {
+    QFuture<std::optional<QString>> resolveConflict(const QString &, const QString &, GitWriteText) override {
         return async::ready(std::optional<QString>());
     }
     QFuture<std::optional<GitRules::CompareStart>> compareRefs(const QStringList &, const GitRules::CompareStart &) override {
@@ -108,9 +109,9 @@ struct Dialogs : GitRemoteDialogs {
         pullBranchesSeen = branches;
         return async::ready(pullChoice);
     }
-    QFuture<std::optional<QString>> editGitignore(const QString &text) override {
+    QFuture<std::optional<QString>> editGitignore(const QString &text, GitWriteText write) override {
         gitignoreSeen = text;
-        return async::ready(gitignore ? gitignore(text) : std::nullopt);
+        return writtenAnswer(gitignore ? gitignore(text) : std::nullopt, write);
     }
     QFuture<std::optional<QStringList>> pickUntracked(const QStringList &entries) override {
         untrackedSeen = entries;

@@ -57,7 +57,9 @@ struct Dialogs : GitRemoteDialogs {
     QFuture<std::optional<std::pair<QString, QString>>> pullBranch(const QString &, const QStringList &) override {
         return async::ready(std::optional<std::pair<QString, QString>>());
     }
-    QFuture<std::optional<QString>> editGitignore(const QString &) override { return async::ready(std::optional<QString>()); }
+    QFuture<std::optional<QString>> editGitignore(const QString &, GitWriteText) override {
+        return async::ready(std::optional<QString>());
+    }
     QFuture<std::optional<QStringList>> pickUntracked(const QStringList &) override {
         return async::ready(std::optional<QStringList>());
     }

@@ -27,6 +27,7 @@ namespace {
 
 using testawait::await;
 using testgit::Repo;
+using testgit::writtenAnswer;
 
 struct View : GitClientView {
     QStringList messages;
@@ -52,8 +53,8 @@ struct Dialogs : GitScreenDialogs {
     QFuture<std::optional<QString>> promptText(const QString &, const QString &, const QString &) override {
         return async::ready(prompt);
     }
-    QFuture<std::optional<QString>> resolveConflict(const QString &, const QString &text) override {
-        return async::ready(resolver ? resolver(text) : std::optional<QString>());
+    QFuture<std::optional<QString>> resolveConflict(const QString &, const QString &text, GitWriteText write) override {
+        return writtenAnswer(resolver ? resolver(text) : std::optional<QString>(), write);
     }
     QFuture<std::optional<GitRules::CompareStart>> compareRefs(const QStringList &, const GitRules::CompareStart &s) override {
         ++compareDialogs;

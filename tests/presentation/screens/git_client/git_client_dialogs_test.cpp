@@ -11,6 +11,7 @@
 
 #include "presentation/screens/git_client/git_client_dialogs.h"
 #include "presentation/screens/git_client/git_conflict_resolver_dialog.h"
+#include "presentation/screens/git_client/git_remote_dialogs.h"
 #include "presentation/widgets/code_editor_control/code_text_controller.h"
 #include "support/await.h"
 #include "support/dialogs.h"
@@ -218,6 +219,84 @@ TEST_F(GitDialogs, InlineEditorAsksBeforeAnEditIsDropped) {
             d->discardUnsavedChanges();
             d->cancelButton()->click();
             EXPECT_EQ(await(result), std::optional<bool>(false)) << "nothing left to ask about";
+        }
+    }
+}
+
+// Text a dialog hands to its caller's write joins the window's close question: "save" waits for
+// that write, a refused write keeps the dialog open with the text, discard and cancel write nothing.
+TEST_F(GitDialogs, TextDialogsJoinTheWindowsCloseQuestion) {
+    struct Dialog {
+        const char *name;
+        std::function<std::pair<GitDialogPanel *, QFuture<std::optional<QString>>>(QWidget *, GitWriteText)> open;
+        std::function<void(GitDialogPanel *)> type;
+        QString typed;
+    };
+    const QString conflict = "<<<<<<< HEAD\nours\n=======\ntheirs\n>>>>>>> dev\n";
+    const Dialog dialogs[] = {
+        {".gitignore",
+         [](QWidget *host, GitWriteText w) {
+             auto *d = new GitIgnoreDialog(host, "a/\n", std::move(w));
+             return std::pair<GitDialogPanel *, QFuture<std::optional<QString>>>(d, d->result());
+         },
+         [](GitDialogPanel *d) { static_cast<GitIgnoreDialog *>(d)->editor()->setPlainText("a/\nbuild/\n"); }, "a/\nbuild/\n"},
+        {"reword",
+         [](QWidget *host, GitWriteText w) {
+             auto *d = new GitCommitMsgDialog(host, "Reword commit", "old", std::move(w));
+             return std::pair<GitDialogPanel *, QFuture<std::optional<QString>>>(d, d->result());
+         },
+         [](GitDialogPanel *d) { static_cast<GitCommitMsgDialog *>(d)->field()->setPlainText("new message"); }, "new message"},
+        {"conflict",
+         [conflict](QWidget *host, GitWriteText w) {
+             auto *d = new GitConflictResolverDialog(host, "c.txt", conflict, std::move(w));
+             return std::pair<GitDialogPanel *, QFuture<std::optional<QString>>>(d, d->result());
+         },
+         [](GitDialogPanel *d) { d->findChild<QPushButton *>("gitPickBoth")->click(); }, "ours\ntheirs\n"},
+    };
+    struct Answer {
+        const char *button;
+        bool writeOk;
+        bool goesOn; // the close may go on
+        int writes;
+    };
+    const Answer answers[] = {
+        {"unsavedSave", true, true, 1},
+        {"unsavedSave", false, false, 1},
+        {"unsavedDiscard", true, true, 0},
+        {"unsavedCancel", true, false, 0},
+    };
+    for (const Dialog &dialog : dialogs) {
+        for (const Answer &a : answers) {
+            SCOPED_TRACE(std::string(dialog.name) + " " + a.button + (a.writeOk ? "" : " refused"));
+            QStringList written;
+            auto [d, result] = dialog.open(&host, [&](const QString &text) {
+                written << text;
+                return async::ready(a.writeOk);
+            });
+            const QPointer<GitDialogPanel> panel(d);
+            d->open();
+            EXPECT_TRUE(Unsaved::holders(&host).isEmpty()) << "nothing typed yet";
+            dialog.type(d);
+            const auto holders = Unsaved::holders(&host);
+            ASSERT_EQ(holders.size(), 1);
+            EXPECT_FALSE(Unsaved::summaries(holders).first().isEmpty());
+            auto goOn = Unsaved::settle(&host, holders, Unsaved::Question{});
+            ASSERT_TRUE(testdialogs::answer(Unsaved::kDialogName, a.button, 5000));
+            EXPECT_EQ(await(goOn), a.goesOn);
+            EXPECT_EQ(written.size(), a.writes);
+            if (a.writes) {
+                EXPECT_EQ(written.last(), dialog.typed);
+            }
+            if (a.writes && a.writeOk) {
+                EXPECT_EQ(await(result), std::optional<QString>(dialog.typed));
+                EXPECT_TRUE(!panel || !panel->isVisible());
+                continue;
+            }
+            ASSERT_TRUE(panel && panel->isVisible()) << "the text stays in its dialog";
+            EXPECT_TRUE(pending(result));
+            EXPECT_EQ(Unsaved::holders(&host).size(), a.button == std::string("unsavedDiscard") ? 0 : 1);
+            panel->close();
+            EXPECT_EQ(await(result), std::nullopt);
         }
     }
 }

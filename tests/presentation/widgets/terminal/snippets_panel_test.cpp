@@ -10,7 +10,9 @@
 #include "domain/services/ssh/ssh_snippet_store.h"
 #include "platform/preferences.h"
 #include "presentation/widgets/terminal/snippets_panel.h"
+#include "presentation/widgets/unsaved_changes.h"
 #include "support/await.h"
+#include "support/dialogs.h"
 #include "support/qt_printers.h"
 #include "support/test_env.h"
 
@@ -168,6 +170,48 @@ TEST_F(SnippetsPanelTest, ChangesWorkOnLibraryPositionsAndAreSaved) {
     ASSERT_TRUE(async::waitFor(edited, 2000));
     QTest::qWait(20);
     EXPECT_EQ(stored(), (List{{"one", "echo {{n}}", "X"}, library[1], {"Up", "uptime", "Custom"}}));
+}
+
+// A snippet typed into the edit card is asked about when the window closes: save stores it and
+// closes the card, discard and cancel store nothing and leave the card to the window.
+TEST_F(SnippetsPanelTest, TheEditCardJoinsTheWindowsCloseQuestion) {
+    const List library{{"one", "echo 1", "X"}};
+    const struct {
+        const char *button;
+        bool goesOn;
+        List stored;
+    } cases[] = {
+        {"unsavedCancel", false, library},
+        {"unsavedDiscard", true, library},
+        {"unsavedSave", true, List{library[0], {"Up", "uptime", ""}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.button);
+        SnippetsPanel *panel = open(library);
+        auto added = panel->addSnippet();
+        QWidget *card = visibleCard("snippetEditDialog");
+        ASSERT_NE(card, nullptr);
+        EXPECT_TRUE(Unsaved::holders(&host).isEmpty()) << "an untouched card holds nothing";
+        card->findChild<QLineEdit *>("snippetEditTitle")->setText("Up");
+        card->findChild<QPlainTextEdit *>("snippetEditCommand")->setPlainText("uptime");
+        const auto holders = Unsaved::holders(&host);
+        ASSERT_EQ(holders.size(), 1);
+        auto goOn = Unsaved::settle(&host, holders, Unsaved::Question{});
+        ASSERT_TRUE(testdialogs::answer(Unsaved::kDialogName, c.button, 5000));
+        EXPECT_EQ(testawait::await(goOn, 5000), c.goesOn);
+        EXPECT_EQ(stored(), c.stored);
+        if (c.button == std::string("unsavedSave")) {
+            ASSERT_TRUE(async::waitFor(added, 2000));
+            EXPECT_EQ(panel->library(), c.stored);
+        } else {
+            EXPECT_TRUE(card->isVisible());
+            card->findChild<QPushButton *>("dialogCancel")->click();
+            ASSERT_TRUE(async::waitFor(added, 2000));
+        }
+        panel->close();
+        ASSERT_TRUE(async::waitFor(result, 2000));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the next round opens its own sheet
+    }
 }
 
 TEST_F(SnippetsPanelTest, TheVariablePromptAnswersEveryNameAsTypedOrNone) {
