@@ -9,6 +9,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/utils/async.h"
+#include "platform/preferences.h"
 #include "presentation/screens/shell/topbar/focus_indicator.h"
 #include "presentation/screens/shell/topbar/pomodoro_indicator.h"
 #include "presentation/widgets/floating_message.h"
@@ -47,7 +48,7 @@ class FocusIndicatorTest : public testenv::PreferencesTest {
 protected:
     void SetUp() override {
         PreferencesTest::SetUp();
-        controller = std::make_unique<FocusController>(blocker.backend());
+        controller = std::make_unique<FocusController>(Preferences::instance(), blocker.backend(), [this] { return now; });
         window.resize(800, 500);
         capsule = new TopbarFocus([this] { ++fullViews; }, &window, controller.get());
         window.show();
@@ -61,6 +62,7 @@ protected:
         QCoreApplication::processEvents();
     }
     FakeBlocker blocker;
+    QDateTime now = QDateTime::currentDateTimeUtc();
     std::unique_ptr<FocusController> controller;
     QWidget window;
     TopbarFocus *capsule = nullptr;
@@ -91,7 +93,7 @@ TEST_F(FocusIndicatorTest, StartWithTimerThenStop) {
     pressToggle(popup);
     EXPECT_FALSE(controller->isActive());
     EXPECT_EQ(capsule->text(), "Focus");
-    EXPECT_FALSE(controller->endTime().has_value());
+    EXPECT_FALSE(controller->endsAt().has_value());
 }
 
 TEST_F(FocusIndicatorTest, NoTimerAndFreshChoiceOnReopen) {
