@@ -84,6 +84,7 @@ TEST_F(FocusCapsuleShellTest, LooksAreSavedForAPersonToCompare) {
         ASSERT_NE(capsule, nullptr);
         capsule->openPopup();
         FocusPopup *popup = capsule->popup();
+        popup->chooseMinutes(25);
         ASSERT_TRUE(press(popup, true));
         QTest::qWait(300);
         EXPECT_TRUE(home->grab().save(dir + "/focus_shell_active_" + look + ".png"));

@@ -25,6 +25,7 @@ struct FakeBlocker {
     bool blocking = false;
     int applies = 0;
     std::optional<QString> blockerError;
+    std::optional<QString> removeError;
     bool otherError = false;
     FocusController::Backend backend() {
         FocusController::Backend b;
@@ -37,6 +38,7 @@ struct FakeBlocker {
             return async::ready();
         };
         b.remove = [this] {
+            if (removeError) return async::failed(HostBlockerException(*removeError));
             blocking = false;
             return async::ready();
         };
@@ -130,6 +132,37 @@ TEST_F(FocusIndicatorTest, RefusalsAndFailuresShowTheirMessage) {
     blocker.otherError = true;
     pressToggle(popup);
     EXPECT_EQ(FloatingMessage::current(capsule), "Gagal: disk full");
+}
+
+// A session whose end could not lift the block: the pop-up tells it as it tells a failed stop,
+// at once when it is open, else when it is opened next; a stop that works clears it.
+TEST_F(FocusIndicatorTest, AFailedEndOfSessionShowsWhereStopErrorsShow) {
+    const QString cancelled = QStringLiteral("Dibatalkan — password admin tidak dimasukkan.");
+    for (const bool openAtTheEnd : {false, true}) {
+        SCOPED_TRACE(openAtTheEnd ? "pop-up open" : "pop-up closed");
+        FloatingMessage::show(capsule, "earlier");
+        FocusPopup *popup = openPopup();
+        popup->chooseMinutes(25);
+        pressToggle(popup);
+        ASSERT_TRUE(controller->isActive());
+        if (!openAtTheEnd) popup->window()->close();
+        blocker.removeError = cancelled;
+        now = now.addSecs(25 * 60 + 1);
+        controller->tick();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(controller->lastError(), cancelled);
+        EXPECT_EQ(capsule->text(), "00:00");
+        EXPECT_EQ(FloatingMessage::current(capsule), openAtTheEnd ? cancelled : QStringLiteral("earlier"));
+        if (!openAtTheEnd) {
+            popup = openPopup();
+            EXPECT_EQ(FloatingMessage::current(capsule), cancelled);
+        }
+        EXPECT_EQ(popup->findChild<QPushButton *>("focusToggle")->text(), "Stop Fokus");
+        blocker.removeError.reset();
+        pressToggle(popup);
+        EXPECT_FALSE(controller->isActive());
+        EXPECT_EQ(controller->lastError(), "");
+    }
 }
 
 TEST_F(FocusIndicatorTest, RefreshFollowsABlockMadeOutside) {
