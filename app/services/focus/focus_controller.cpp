@@ -3,52 +3,60 @@
 #include <QTimer>
 
 #include "core/utils/async.h"
+#include "core/utils/log.h"
 #include "platform/preferences.h"
 
 namespace {
 const QString kDomainsKey = QStringLiteral("focus_selected_domains");
-const QStringList kDefaultDomains = {
-    QStringLiteral("youtube.com"), QStringLiteral("facebook.com"), QStringLiteral("instagram.com"), QStringLiteral("twitter.com"),
-    QStringLiteral("x.com"),       QStringLiteral("tiktok.com"),   QStringLiteral("reddit.com"),    QStringLiteral("netflix.com"),
-    QStringLiteral("twitch.tv"),   QStringLiteral("9gag.com"),     QStringLiteral("pinterest.com"), QStringLiteral("tumblr.com"),
-    QStringLiteral("discord.com")};
 } // namespace
 
+const QStringList &FocusController::defaultDomains() {
+    // Popular video-streaming and social-network sites.
+    static const QStringList domains = {
+        QStringLiteral("youtube.com"), QStringLiteral("facebook.com"), QStringLiteral("instagram.com"), QStringLiteral("twitter.com"),
+        QStringLiteral("x.com"),       QStringLiteral("tiktok.com"),   QStringLiteral("reddit.com"),    QStringLiteral("netflix.com"),
+        QStringLiteral("twitch.tv"),   QStringLiteral("9gag.com"),     QStringLiteral("pinterest.com"), QStringLiteral("tumblr.com"),
+        QStringLiteral("discord.com")};
+    return domains;
+}
+
 FocusController &FocusController::instance() {
-    static FocusController *controller = new FocusController(unavailableBackend());
+    static FocusController *controller = new FocusController();
     return *controller;
 }
 
-FocusController::Backend FocusController::unavailableBackend() {
+FocusController::Backend FocusController::hostsBackend() {
     Backend b;
-    b.isBlocking = [] { return async::ready(false); };
-    b.apply = [](const QStringList &) {
-        return async::failed(
-            HostBlockerException(QStringLiteral("Gagal menulis /etc/hosts: pemblokir situs belum terpasang di aplikasi ini.")));
-    };
-    b.remove = [] { return async::ready(); };
+    b.isBlocking = [] { return async::ready(HostBlockerService::isBlocking()); };
+    b.apply = [](const QStringList &domains) { return HostBlockerService::applyBlock(domains); };
+    b.remove = [] { return HostBlockerService::clearBlock(); };
     return b;
 }
 
-FocusController::FocusController(Backend backend, QObject *parent) : QObject(parent), m_backend(std::move(backend)) {
-    m_ticker = new QTimer(this);
-    m_ticker->setInterval(1000);
-    connect(m_ticker, &QTimer::timeout, this, [this] {
-        if (m_endTime && QDateTime::currentDateTimeUtc() >= *m_endTime) {
-            m_ticker->stop();
-            stop();
-            return;
-        }
-        Q_EMIT changed();
-    });
+FocusController::FocusController() : m_blocker(hostsBackend()), m_clock([] { return QDateTime::currentDateTimeUtc(); }) {
+    makeCountdown();
+}
+
+FocusController::FocusController(Preferences &preferences, Backend blocker, Clock clock, QObject *parent)
+    : QObject(parent), m_preferences(&preferences), m_blocker(std::move(blocker)), m_clock(std::move(clock)) {
+    makeCountdown();
+}
+
+void FocusController::makeCountdown() {
+    m_countdown = new QTimer(this);
+    m_countdown->setInterval(1000);
+    connect(m_countdown, &QTimer::timeout, this, &FocusController::tick);
 }
 
 FocusController::~FocusController() = default;
 
-void FocusController::setSelectedDomains(QStringList domains) {
-    m_domains = std::move(domains);
-    m_domainsLoaded = true;
-    Q_EMIT changed();
+Preferences &FocusController::preferences() const { return m_preferences ? *m_preferences : Preferences::instance(); }
+
+bool FocusController::countdownRunning() const { return m_countdown->isActive(); }
+
+std::optional<std::chrono::milliseconds> FocusController::remaining() const {
+    if (!m_endsAt) return std::nullopt;
+    return std::chrono::milliseconds(std::max<qint64>(0, m_clock().msecsTo(*m_endsAt)));
 }
 
 QString FocusController::formatRemaining(qint64 seconds) {
@@ -57,49 +65,109 @@ QString FocusController::formatRemaining(qint64 seconds) {
 }
 
 QString FocusController::remainingLabel() const {
-    if (!m_endTime) return {};
-    // Round up so a fresh 25-minute session reads 25:00 rather than 24:59.
-    const qint64 ms = QDateTime::currentDateTimeUtc().msecsTo(*m_endTime);
-    return formatRemaining(ms <= 0 ? 0 : (ms + 999) / 1000);
+    const auto left = remaining();
+    if (!left) return {};
+    return formatRemaining(left->count() / 1000);
+}
+
+void FocusController::loadOnce() {
+    if (m_loaded) return;
+    const QStringList saved = preferences().getStringList(kDomainsKey).value_or(QStringList());
+    m_selected.clear();
+    for (const QString &d : saved.isEmpty() ? defaultDomains() : saved)
+        if (!m_selected.contains(d)) m_selected << d;
+    m_loaded = true;
 }
 
 QFuture<void> FocusController::refresh() {
-    if (!m_domainsLoaded) {
-        m_domainsLoaded = true;
-        const QStringList saved = Preferences::instance().getStringList(kDomainsKey).value_or(QStringList());
-        m_domains = saved.isEmpty() ? kDefaultDomains : saved;
-    }
-    return m_backend.isBlocking().then(this, [this](bool blocking) {
+    loadOnce();
+    return m_blocker.isBlocking().then(this, [this](bool blocking) {
         m_active = blocking;
-        if (!blocking) cancelCountdown();
         Q_EMIT changed();
     });
 }
 
 QFuture<void> FocusController::start(int minutes) {
-    if (m_domains.isEmpty()) return async::failed(HostBlockerException(QStringLiteral("Tidak ada domain untuk diblokir.")));
-    return m_backend.apply(m_domains).then(this, [this, minutes] {
+    return m_blocker.apply(m_selected).then(this, [this, minutes] {
         m_active = true;
         cancelCountdown();
-        if (minutes >= 1) startCountdown(minutes);
+        if (minutes >= 1) {
+            m_endsAt = m_clock().addSecs(qint64(minutes) * 60);
+            m_countdown->start();
+        }
+        m_lastError.clear();
         Q_EMIT changed();
     });
 }
 
 QFuture<void> FocusController::stop() {
-    return m_backend.remove().then(this, [this] {
+    return m_blocker.remove().then(this, [this] {
         cancelCountdown();
         m_active = false;
+        m_lastError.clear();
         Q_EMIT changed();
     });
 }
 
-void FocusController::startCountdown(int minutes) {
-    m_endTime = QDateTime::currentDateTimeUtc().addSecs(qint64(minutes) * 60);
-    m_ticker->start();
+void FocusController::tick() {
+    if (!m_endsAt) {
+        m_countdown->stop();
+        return;
+    }
+    if (m_clock() > *m_endsAt) {
+        m_countdown->stop();
+        // Nobody waits on this stop: its failure is kept for the pop-up to show.
+        stop().onFailed(this, [this](const std::exception &e) {
+            m_lastError = displayMessage(e);
+            wfLog("FocusController") << "the session's end could not lift the block:" << m_lastError;
+            Q_EMIT changed();
+        });
+        return;
+    }
+    Q_EMIT changed();
 }
 
 void FocusController::cancelCountdown() {
-    m_ticker->stop();
-    m_endTime.reset();
+    m_countdown->stop();
+    m_endsAt.reset();
+}
+
+void FocusController::_persist() { preferences().setStringList(kDomainsKey, m_selected); }
+
+void FocusController::selectionChanged() {
+    _persist();
+    Q_EMIT changed();
+}
+
+void FocusController::toggle(const QString &domain) {
+    loadOnce();
+    if (!m_selected.removeOne(domain)) m_selected << domain;
+    selectionChanged();
+}
+
+void FocusController::toggleAll(const QStringList &domains, bool select) {
+    loadOnce();
+    for (const QString &d : domains) {
+        if (!select)
+            m_selected.removeAll(d);
+        else if (!m_selected.contains(d))
+            m_selected << d;
+    }
+    selectionChanged();
+}
+
+void FocusController::addCustom(const QString &text) {
+    const QString domain = text.trimmed().toLower();
+    if (domain.isEmpty()) return;
+    loadOnce();
+    if (!m_selected.contains(domain)) m_selected << domain;
+    selectionChanged();
+}
+
+void FocusController::setSelectedDomains(const QStringList &domains) {
+    m_loaded = true; // the first refresh keeps this selection
+    m_selected.clear();
+    for (const QString &d : domains)
+        if (!m_selected.contains(d)) m_selected << d;
+    selectionChanged();
 }

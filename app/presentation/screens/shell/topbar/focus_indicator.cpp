@@ -96,7 +96,7 @@ void FocusPopup::snack(const QString &text) {
 void FocusPopup::toggle() {
     if (m_busy) return;
     const bool active = m_controller.isActive();
-    if (!active && m_controller.selectedDomains().isEmpty()) {
+    if (!active && m_controller.selected().isEmpty()) {
         snack(QStringLiteral("Pilih domain dulu di Focus Mode."));
         return;
     }
@@ -121,7 +121,22 @@ void FocusPopup::toggle() {
         });
 }
 
+void FocusPopup::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    showLastError();
+}
+
+void FocusPopup::showLastError() {
+    // A session's own end that could not lift the block: told once, like a failed stop.
+    const QString error = m_controller.lastError();
+    if (error.isEmpty()) m_shownError.clear();
+    if (error.isEmpty() || error == m_shownError || !isVisible()) return;
+    m_shownError = error;
+    snack(error);
+}
+
 void FocusPopup::rebuild() {
+    showLastError();
     const auto &c = AppTheme::colors();
     const bool active = m_controller.isActive();
     const QString remaining = m_controller.remainingLabel();
@@ -134,7 +149,7 @@ void FocusPopup::rebuild() {
     f.setWeight(QFont::Black);
     m_big->setFont(f);
     m_big->setProperty("textPixelSize", countdown ? 34 : 20);
-    const int n = int(m_controller.selectedDomains().size());
+    const int n = int(m_controller.selected().size());
     m_domains->setText(QString::number(n) + (active ? QStringLiteral(" situs diblokir") : QStringLiteral(" situs dipilih")));
     Kit::setTextColor(m_domains, active ? kFocusAccent : c.onSurfaceVariant);
     m_chips->setVisible(!active);

@@ -26,15 +26,20 @@ public:
     void toggle();
     QString bigText() const;
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void rebuild();
     void snack(const QString &text);
+    void showLastError();
 
     FocusController &m_controller;
     std::function<void()> m_onFullView;
     QPointer<QWidget> m_messageAnchor;
     bool m_busy = false;
     int m_minutes = 0;
+    QString m_shownError;
     QLabel *m_lock = nullptr;
     QLabel *m_big = nullptr;
     QLabel *m_domains = nullptr;

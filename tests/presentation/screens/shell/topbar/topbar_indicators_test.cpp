@@ -9,6 +9,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/utils/async.h"
+#include "platform/preferences.h"
 #include "presentation/screens/shell/topbar/focus_indicator.h"
 #include "presentation/screens/shell/topbar/pomodoro_indicator.h"
 #include "presentation/widgets/floating_message.h"
@@ -24,6 +25,7 @@ struct FakeBlocker {
     bool blocking = false;
     int applies = 0;
     std::optional<QString> blockerError;
+    std::optional<QString> removeError;
     bool otherError = false;
     FocusController::Backend backend() {
         FocusController::Backend b;
@@ -36,6 +38,7 @@ struct FakeBlocker {
             return async::ready();
         };
         b.remove = [this] {
+            if (removeError) return async::failed(HostBlockerException(*removeError));
             blocking = false;
             return async::ready();
         };
@@ -47,7 +50,7 @@ class FocusIndicatorTest : public testenv::PreferencesTest {
 protected:
     void SetUp() override {
         PreferencesTest::SetUp();
-        controller = std::make_unique<FocusController>(blocker.backend());
+        controller = std::make_unique<FocusController>(Preferences::instance(), blocker.backend(), [this] { return now; });
         window.resize(800, 500);
         capsule = new TopbarFocus([this] { ++fullViews; }, &window, controller.get());
         window.show();
@@ -61,6 +64,7 @@ protected:
         QCoreApplication::processEvents();
     }
     FakeBlocker blocker;
+    QDateTime now = QDateTime::currentDateTimeUtc();
     std::unique_ptr<FocusController> controller;
     QWidget window;
     TopbarFocus *capsule = nullptr;
@@ -91,7 +95,7 @@ TEST_F(FocusIndicatorTest, StartWithTimerThenStop) {
     pressToggle(popup);
     EXPECT_FALSE(controller->isActive());
     EXPECT_EQ(capsule->text(), "Focus");
-    EXPECT_FALSE(controller->endTime().has_value());
+    EXPECT_FALSE(controller->endsAt().has_value());
 }
 
 TEST_F(FocusIndicatorTest, NoTimerAndFreshChoiceOnReopen) {
@@ -128,6 +132,37 @@ TEST_F(FocusIndicatorTest, RefusalsAndFailuresShowTheirMessage) {
     blocker.otherError = true;
     pressToggle(popup);
     EXPECT_EQ(FloatingMessage::current(capsule), "Gagal: disk full");
+}
+
+// A session whose end could not lift the block: the pop-up tells it as it tells a failed stop,
+// at once when it is open, else when it is opened next; a stop that works clears it.
+TEST_F(FocusIndicatorTest, AFailedEndOfSessionShowsWhereStopErrorsShow) {
+    const QString cancelled = QStringLiteral("Dibatalkan — password admin tidak dimasukkan.");
+    for (const bool openAtTheEnd : {false, true}) {
+        SCOPED_TRACE(openAtTheEnd ? "pop-up open" : "pop-up closed");
+        FloatingMessage::show(capsule, "earlier");
+        FocusPopup *popup = openPopup();
+        popup->chooseMinutes(25);
+        pressToggle(popup);
+        ASSERT_TRUE(controller->isActive());
+        if (!openAtTheEnd) popup->window()->close();
+        blocker.removeError = cancelled;
+        now = now.addSecs(25 * 60 + 1);
+        controller->tick();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(controller->lastError(), cancelled);
+        EXPECT_EQ(capsule->text(), "00:00");
+        EXPECT_EQ(FloatingMessage::current(capsule), openAtTheEnd ? cancelled : QStringLiteral("earlier"));
+        if (!openAtTheEnd) {
+            popup = openPopup();
+            EXPECT_EQ(FloatingMessage::current(capsule), cancelled);
+        }
+        EXPECT_EQ(popup->findChild<QPushButton *>("focusToggle")->text(), "Stop Fokus");
+        blocker.removeError.reset();
+        pressToggle(popup);
+        EXPECT_FALSE(controller->isActive());
+        EXPECT_EQ(controller->lastError(), "");
+    }
 }
 
 TEST_F(FocusIndicatorTest, RefreshFollowsABlockMadeOutside) {
