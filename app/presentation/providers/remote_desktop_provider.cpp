@@ -242,8 +242,7 @@ RemoteDesktopProvider::RemoteDesktopProvider()
                .storeName = QStringLiteral("RemoteDesktopProvider"),
                .format = StoredListFormat::TextPerItem,
                .keepGoodElements = true},
-              [](const RemoteDesktopProfile &p) { return p.toJson(); }, &RemoteDesktopProfile::fromJson),
-      m_saveTail(async::ready()) {}
+              [](const RemoteDesktopProfile &p) { return p.toJson(); }, &RemoteDesktopProfile::fromJson) {}
 
 RemoteDesktopProvider::~RemoteDesktopProvider() { dispose(); }
 
@@ -314,11 +313,8 @@ QFuture<void> RemoteDesktopProvider::save() {
     });
     const QList<RemoteDesktopProfile> snapshot = m_profiles;
     const QList<Retained> retained = m_retained;
-    auto result = async::startedPromise();
-    auto turn = async::startedPromise();
-    const QFuture<void> before = std::exchange(m_saveTail, turn->future());
-    async::ended(before).then(this, [this, snapshot, retained, result, turn] {
-        const auto sealed = withSecrets(
+    auto seal = [this, snapshot, retained] {
+        return withSecrets(
             this, snapshot, &SecureStore::protect,
             [](const RemoteDesktopProfile &, Secret, const QString &, std::exception_ptr) -> std::optional<QString> {
                 throw SecureStoreException(AppStrings::of(QStringLiteral("rdp_secrets_not_protected")));
@@ -328,32 +324,13 @@ QFuture<void> RemoteDesktopProvider::save() {
                     if (r.profileId == p.id && r.secret == s) return r.stored;
                 return std::nullopt;
             });
-        async::ended(sealed).then(this, [this, sealed, result, turn] {
-            QFuture<void> written;
-            try {
-                written = m_store.save(async::take(sealed));
-            } catch (...) {
-                result->setException(std::current_exception());
-                result->finish();
-                turn->finish();
-                return;
-            }
-            turn->finish();
-            async::ended(written).then(this, [written, result] { async::settle(*result, written); });
-        });
-    });
-    return result->future();
+    };
+    return m_saves.save<QList<RemoteDesktopProfile>>(this, seal,
+                                                     [this](const QList<RemoteDesktopProfile> &sealed) { return m_store.save(sealed); });
 }
 
 QFuture<void> RemoteDesktopProvider::whenSaved() {
-    auto promise = async::startedPromise();
-    auto turn = async::startedPromise();
-    const QFuture<void> before = std::exchange(m_saveTail, turn->future());
-    async::ended(before).then(this, [this, promise, turn] {
-        turn->finish();
-        m_store.whenIdle().then(this, [promise] { promise->finish(); });
-    });
-    return promise->future();
+    return m_saves.whenSaved(this, [this] { return m_store.whenIdle(); });
 }
 
 QString RemoteDesktopProvider::sessionError(const QString &failureText) {

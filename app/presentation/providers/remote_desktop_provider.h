@@ -32,6 +32,7 @@
 #include "domain/services/rfb/rfb_client.h"
 #include "domain/services/security/stored_list.h"
 #include "domain/services/ssh/ssh_connect_params.h"
+#include "presentation/providers/notify_after_save.h"
 
 class SshClient;
 class RdTunnelPipe;
@@ -121,5 +122,5 @@ private:
     QList<Retained> m_retained; // protected secrets that did not open
     bool m_rewrite = false;
     StoredList<RemoteDesktopProfile> m_store;
-    QFuture<void> m_saveTail;
+    StoreSaves::Turns m_saves;
 };

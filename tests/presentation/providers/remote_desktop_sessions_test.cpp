@@ -122,12 +122,14 @@ TEST_F(RemoteDesktopDirectTest, LimitsEndTheAttemptWithTheirTexts) {
         EXPECT_EQ(session->status, RdConnectionStatus::failed);
         EXPECT_EQ(session->error.value_or(QString()), c.error);
     }
-    // The SSH client that never reached authentication was closed by its attempt.
+    // The SSH client that never reached authentication was closed by its attempt: at the
+    // latest when the SSH layer's own 15 s wait for the server's greeting gives up (libssh
+    // cannot be interrupted inside it), never left open.
     EXPECT_TRUE(spinUntil([&] {
         for (QTcpSocket *s : sshPeers)
             if (s->state() == QAbstractSocket::ConnectedState) return false;
         return !sshPeers.isEmpty();
-    }, 10000));
+    }, 25000));
 }
 
 TEST_F(RemoteDesktopDirectTest, PortProbesAreRecordedPerHostAndPort) {

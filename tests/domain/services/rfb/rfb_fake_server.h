@@ -2,8 +2,6 @@
 // A loopback RFB "server" that answers every connection with a fixed script (the client reads
 // only what it needs, so the whole answer can go at once), optionally closes afterwards, and
 // keeps what the client sent. Serves what no real server sends: broken greetings, odd lengths.
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <functional>
@@ -11,17 +9,11 @@
 
 #include "core/utils/async.h"
 #include "domain/services/rfb/rfb_client.h"
+#include "support/await.h"
 
 namespace rfbfake {
 
-inline bool spinUntil(const std::function<bool()> &done, int timeoutMs) {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
+using testawait::spinUntil;
 
 class FakeRfbServer : public QTcpServer {
 public:
