@@ -9,6 +9,7 @@
 #include "platform/preferences.h"
 #include "presentation/providers/remote_desktop_provider.h"
 #include "support/await.h"
+#include "support/locked_keychain.h"
 #include "support/test_env.h"
 
 namespace remote_desktop_provider_test {
@@ -20,15 +21,6 @@ using testawait::failureOf;
 
 const QString kKey = "remote_desktop_profiles";
 const QString kBackup = "remote_desktop_profiles_unreadable_backup";
-
-// A keychain and key file that hold nothing and accept nothing: no key can be made.
-class NoKeys : public KeychainBackend {
-public:
-    QString name() const override { return QStringLiteral("none"); }
-    QFuture<std::optional<QByteArray>> read(const QString &) override { return async::ready(std::optional<QByteArray>()); }
-    QFuture<void> write(const QString &, const QByteArray &) override { return async::failed(KeychainUnavailable("read-only")); }
-    QFuture<void> remove(const QString &) override { return async::ready(); }
-};
 
 class RemoteDesktopStoreTest : public testenv::KeyFilesTest {
 protected:
@@ -161,8 +153,8 @@ TEST_F(RemoteDesktopStoreTest, ChangesSaveAndNotify) {
 
 TEST_F(RemoteDesktopStoreTest, WithoutProtectionNothingIsWrittenAndTheCallerIsTold) {
     SecureStore::resetForTesting();
-    Keychain::setInstance(std::make_unique<NoKeys>());
-    Keychain::setKeyFile(std::make_unique<NoKeys>());
+    Keychain::setInstance(std::make_unique<LockedKeychain>());
+    Keychain::setKeyFile(std::make_unique<LockedKeychain>());
     auto store = loaded();
     QSignalSpy notified(store.get(), &Store::changed);
     const auto p = RemoteDesktopProfile::create({.alias = "a", .host = "h", .password = "pw"});
