@@ -158,6 +158,12 @@ set(WF_PARSER_FILES
   domain/services/rest_client/rest_response.h
   domain/services/rest_client/rest_stored_request.cpp
   domain/services/rest_client/rest_stored_request.h
+  domain/services/rfb/rfb_des.cpp
+  domain/services/rfb/rfb_des.h
+  domain/services/rfb/rfb_failure.cpp
+  domain/services/rfb/rfb_failure.h
+  domain/services/rfb/rfb_protocol.cpp
+  domain/services/rfb/rfb_protocol.h
   domain/services/security/cipher_util.h
   domain/services/security/secure_store.cpp
   domain/services/security/secure_store.h

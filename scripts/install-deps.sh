@@ -53,6 +53,9 @@ PACKAGES=(
   pkexec sudo
   # the code editor's run sheet and new projects run real tools in projects made at test time
   php-cli nodejs golang-go cargo python3-venv
+  # the remote desktop tests: TigerVNC's Xvnc and vncpasswd, x11vnc at RFB 3.3 and 3.7, and the
+  # tools that paint the display and read back the input that reached it
+  tigervnc-standalone-server tigervnc-tools x11vnc xdotool x11-utils x11-xserver-utils
 )
 
 # Programs only the benchmarks run or compare against.
@@ -74,6 +77,8 @@ BENCH_PACKAGES=(
   s3cmd rclone
   # the data compare benchmark's peer (sqldiff)
   sqlite3-tools
+  # the remote desktop benchmark's peer
+  vncsnapshot
 )
 # npm comes with nodejs where that is not Debian's own build; Debian's npm would replace it.
 command -v npm >/dev/null 2>&1 || PACKAGES+=(npm)

@@ -1,13 +1,26 @@
 #pragma once
 // Waiting on futures in tests: the event loop keeps running, every wait has a limit.
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFuture>
 #include <QString>
+#include <functional>
 #include <stdexcept>
 
 #include "core/utils/app_exception.h"
 #include "core/utils/async.h"
 
 namespace testawait {
+
+// Runs the event loop until done() holds; false after the limit.
+inline bool spinUntil(const std::function<bool()> &done, int timeoutMs) {
+    QDeadlineTimer deadline(timeoutMs);
+    while (!done()) {
+        if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
 
 // The result of a future; throws when it did not finish in time or failed.
 template <typename T> T await(QFuture<T> f, int timeoutMs = 30000) {

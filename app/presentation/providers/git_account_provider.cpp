@@ -61,7 +61,7 @@ GitAccountProvider::GitAccountProvider()
                .format = StoredListFormat::TextPerItem,
                .keepGoodElements = false},
               [](const GitAccount &a) { return a.toJson(); }, &GitAccount::fromJson),
-      m_saveTail(async::ready()) {
+      m_saves() {
     load();
 }
 
@@ -113,45 +113,18 @@ QFuture<void> GitAccountProvider::saveThenNotify() {
     return StoreSaves::notifyAfter(save(), this, [this] { notifyListeners(); });
 }
 
-// Each save protects the tokens of the list as it is now, then hands the records to the stored
-// list, which writes them in the order it was handed them. The next save's protection waits for
-// that hand-over, so a slow key never lets an older list be written last.
+// Each save protects the tokens of the list as it is now (StoreSaves::Turns keeps the order).
 QFuture<void> GitAccountProvider::save() {
     const QList<GitAccount> snapshot = m_accounts;
-    auto result = async::startedPromise();
-    auto turn = async::startedPromise();
-    const QFuture<void> before = std::exchange(m_saveTail, turn->future());
-    async::ended(before).then(this, [this, snapshot, result, turn] {
-        const QFuture<QList<GitAccount>> sealed = withTokens(this, snapshot, &SecureStore::protect);
-        async::ended(sealed).then(this, [this, sealed, result, turn] {
-            QFuture<void> written;
-            try {
-                written = m_store.save(endedValue(sealed));
-            } catch (...) {
-                // Refused protection (or anything else before the write): nothing is written.
-                result->setException(std::current_exception());
-                result->finish();
-                turn->finish();
-                return;
-            }
-            turn->finish();
-            async::ended(written).then(this, [written, result] { async::settle(*result, written); });
-        });
-    });
-    return result->future();
+    return m_saves.save<QList<GitAccount>>(
+        this, [this, snapshot] { return withTokens(this, snapshot, &SecureStore::protect); },
+        [this](const QList<GitAccount> &sealed) { return m_store.save(sealed); });
 }
 
 QFuture<void> GitAccountProvider::whenSaved() {
-    // Takes a turn after every save asked for so far (a future takes one continuation only, so
-    // the tail is never waited on twice), then waits for the stored list's writes.
     auto promise = async::startedPromise();
     m_gate.whenOpen().then(this, [this, promise] {
-        auto turn = async::startedPromise();
-        const QFuture<void> before = std::exchange(m_saveTail, turn->future());
-        async::ended(before).then(this, [this, promise, turn] {
-            turn->finish();
-            m_store.whenIdle().then(this, [promise] { promise->finish(); });
-        });
+        m_saves.whenSaved(this, [this] { return m_store.whenIdle(); }).then(this, [promise] { promise->finish(); });
     });
     return promise->future();
 }

@@ -21,6 +21,7 @@
 #include "core/utils/store.h"
 #include "domain/models/git_account.h"
 #include "domain/services/security/stored_list.h"
+#include "presentation/providers/notify_after_save.h"
 
 class GitAccountProvider : public Store {
     Q_OBJECT
@@ -54,5 +55,5 @@ private:
     bool m_plainTokenRead = false;
     LoadGate m_gate;
     StoredList<GitAccount> m_store;
-    QFuture<void> m_saveTail;
+    StoreSaves::Turns m_saves;
 };

@@ -113,8 +113,6 @@ private:
 };
 // Placeholder: saved remote commands.
 WF_PLACEHOLDER_STORE(QuickCommandProvider, init)
-// Placeholder: VNC profiles and sessions.
-WF_PLACEHOLDER_STORE(RemoteDesktopProvider, init)
 // Placeholder: remote AI coding sessions.
 WF_PLACEHOLDER_STORE(VibeSessionProvider, load)
 // Placeholder: mail accounts.

@@ -22,4 +22,18 @@ SshConnectParams record(const SshLoginAddress &address, const ConnectionProfile 
     return p;
 }
 
+SshConnectParams record(const SshLoginAddress &address, const std::optional<QString> &pemKey) {
+    SshConnectParams p;
+    p.host = address.host;
+    p.port = address.port;
+    p.username = address.username;
+    p.password = address.password;
+    p.passwordUse = SshPasswordUse::always;
+    if (pemKey && !pemKey->isEmpty()) p.privateKey = *pemKey;
+    p.keyDecoding = SshKeyDecoding::pemTextOnly;
+    p.keyLoading = SshKeyLoading::beforeConnect;
+    p.connectTimeoutSeconds = 15;
+    return p;
+}
+
 } // namespace SshLogin

@@ -8,6 +8,7 @@
 // pasted text, encrypted or not, with sshKeyPassphrase (SshKeyResolver::resolveForSsh), and
 // 15 s for the TCP connect and each wait of the handshake and login.
 #include <QString>
+#include <optional>
 
 #include "domain/services/ssh/ssh_connect_params.h"
 
@@ -24,5 +25,10 @@ namespace SshLogin {
 
 SshConnectParams record(const SshLoginAddress &address, const ConnectionProfile &profile, SshPasswordUse passwordUse,
                         SshKeyLoading keyLoading);
+
+// A remote desktop entry's own SSH fields: the password offered always (also when empty), the
+// PEM key text without passphrase imported before any network traffic, so a key that does not
+// import fails the attempt without opening a connection.
+SshConnectParams record(const SshLoginAddress &address, const std::optional<QString> &pemKey);
 
 } // namespace SshLogin

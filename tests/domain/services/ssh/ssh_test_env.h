@@ -28,19 +28,13 @@
 #include "domain/services/ssh/known_hosts_store.h"
 #include "domain/services/ssh/ssh_client.h"
 #include "platform/process_table.h"
+#include "support/await.h"
 #include "support/loopback_peers.h"
 #include "support/test_env.h"
 
 namespace sshtest {
 
-inline bool spinUntil(const std::function<bool()> &done, int timeoutMs) {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
+using testawait::spinUntil;
 
 // The SshException a future failed with; nothing when it succeeded or timed out.
 template <typename T> std::optional<SshException> sshError(QFuture<T> f, int timeoutMs = 30000) {
