@@ -19,6 +19,7 @@
 #include "presentation/widgets/kit/divider.h"
 #include "presentation/widgets/kit/elided_label.h"
 #include "presentation/widgets/kit/label.h"
+#include "presentation/widgets/panel_parts.h"
 
 using AppTheme::css;
 using AppTheme::withOpacity;
@@ -95,16 +96,8 @@ _SearchableDropdownDialog::_SearchableDropdownDialog(QWidget *host, QString hint
     col->addWidget(m_count);
     col->addWidget(Kit::divider(m_card));
 
-    m_scroll = new QScrollArea(m_card);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll = PanelParts::scrollColumn(QStringLiteral("dropdownRows"), &m_rows, QMargins(6, 0, 6, 0));
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
-    auto *host2 = new QWidget;
-    m_rows = new QVBoxLayout(host2);
-    m_rows->setContentsMargins(6, 0, 6, 0);
-    m_rows->setSpacing(0);
-    m_scroll->setWidget(host2);
     col->addWidget(m_scroll, 1);
 
     m_empty = Kit::label(AppStrings::of(m_keys.notFound), QColor(0x9E, 0x9E, 0x9E), Kit::pt(9), 400, m_card);
@@ -148,10 +141,7 @@ void _SearchableDropdownDialog::rebuild() {
     m_clear->setVisible(!m_query.isEmpty());
     m_count->setText(countText());
     m_empty->setText(AppStrings::of(m_keys.notFound));
-    while (QLayoutItem *item = m_rows->takeAt(0)) {
-        if (QWidget *w = item->widget()) w->hide(), w->deleteLater();
-        delete item;
-    }
+    PanelParts::discard(m_rows);
     for (int row = 0; row < m_listed.size(); ++row) {
         const int index = m_listed[row];
         auto *b = new QPushButton;
@@ -172,7 +162,7 @@ void _SearchableDropdownDialog::rebuild() {
         if (index < m_badges.size() && !m_badges[index].isEmpty()) {
             QLabel *t = tag(m_badges[index], b);
             t->setAttribute(Qt::WA_TransparentForMouseEvents);
-            line->addWidget(t);
+            line->addWidget(t, 0, Qt::AlignVCenter);
         }
         connect(b, &QPushButton::clicked, this, [this, row] { choose(row); });
         m_rows->addWidget(b);
@@ -217,7 +207,7 @@ _SearchableDropdown::_SearchableDropdown(QString hint, QString icon, DropdownTex
     row->addWidget(m_text, 1);
     m_badge = tag(QString(), this);
     m_badge->setObjectName(QStringLiteral("dropdownBadge"));
-    row->addWidget(m_badge);
+    row->addWidget(m_badge, 0, Qt::AlignVCenter);
     m_clear = smallIconButton(QStringLiteral("close"), AppTheme::colors().onSurfaceVariant, 14, this);
     m_clear->setObjectName(QStringLiteral("dropdownClear"));
     connect(m_clear, &QToolButton::clicked, this, [this] {

@@ -21,6 +21,7 @@
 #include "presentation/widgets/kit/busy_spinner.h"
 #include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/label.h"
+#include "presentation/widgets/panel_parts.h"
 
 using AppTheme::css;
 using AppTheme::withOpacity;
@@ -42,13 +43,9 @@ QLabel *statementText(const QString &statement, QWidget *parent) {
     return l;
 }
 
-QScrollArea *scrollFor(QWidget *body) {
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+QScrollArea *scrollList(const QString &name, QVBoxLayout **column, int spacing) {
+    QScrollArea *scroll = PanelParts::scrollColumn(name, column, QMargins(0, 8, 8, 0), spacing);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
-    scroll->setWidget(body);
     return scroll;
 }
 } // namespace
@@ -94,11 +91,7 @@ _ExecuteScriptDialog::_ExecuteScriptDialog(QWidget *host, QString script, QStrin
     m_tabs->setObjectName(QStringLiteral("executeScriptTabs"));
     m_tabs->setDocumentMode(true);
     buildPreview();
-    auto *logBody = new QWidget;
-    m_log = new QVBoxLayout(logBody);
-    m_log->setContentsMargins(0, 8, 8, 0);
-    m_log->setSpacing(8);
-    m_tabs->addTab(scrollFor(logBody), QString());
+    m_tabs->addTab(scrollList(QStringLiteral("executionLog"), &m_log, 8), QString());
     content()->addWidget(m_tabs, 1);
 
     m_progress = new QProgressBar;
@@ -156,10 +149,9 @@ void _ExecuteScriptDialog::buildPreview() {
     tools->addWidget(copy);
     col->addLayout(tools);
 
-    auto *body = new QWidget;
-    auto *list = new QVBoxLayout(body);
-    list->setContentsMargins(0, 0, 8, 0);
-    list->setSpacing(4);
+    QVBoxLayout *list = nullptr;
+    QScrollArea *scroll = scrollList(QStringLiteral("statementList"), &list, 4);
+    QWidget *body = scroll->widget();
     for (int i = 0; i < m_statements.size(); ++i) {
         StatementRow r;
         r.row = new QWidget(body);
@@ -188,7 +180,7 @@ void _ExecuteScriptDialog::buildPreview() {
         m_rows << r;
     }
     list->addStretch();
-    col->addWidget(scrollFor(body), 1);
+    col->addWidget(scroll, 1);
     m_tabs->addTab(page, QStringLiteral("Script Preview"));
 }
 

@@ -28,6 +28,7 @@
 #include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/divider.h"
 #include "presentation/widgets/kit/label.h"
+#include "presentation/widgets/panel_parts.h"
 #include "presentation/widgets/searchable_dropdown.h"
 
 using AppTheme::css;
@@ -51,7 +52,6 @@ QWidget *centred(QWidget *parent, const QList<QWidget *> &items) {
 QLabel *centredText(const QString &text, const QColor &color, Kit::TextSize size, int weight) {
     QLabel *l = Kit::label(text, color, size, weight);
     l->setAlignment(Qt::AlignCenter);
-    l->setWordWrap(true);
     return l;
 }
 } // namespace
@@ -62,7 +62,7 @@ _FilterChip::_FilterChip(QString label, QColor color, QWidget *parent)
     : QAbstractButton(parent), m_color(std::move(color)), m_anim(new QVariantAnimation(this)) {
     setText(label);
     setCursor(Qt::PointingHandCursor);
-    setFont(Kit::labelFont(Kit::pt(8.5), QFont::Normal));
+    setFont(Kit::bodyFont(Kit::pt(8.5), QFont::Normal));
     m_anim->setDuration(120);
     connect(m_anim, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
         m_mix = v.toReal();
@@ -83,6 +83,11 @@ void _FilterChip::setSelected(bool on) {
     f.setWeight(on ? QFont::DemiBold : QFont::Normal);
     setFont(f);
     m_anim->stop();
+    if (!isVisible()) {
+        m_mix = on ? 1.0 : 0.0;
+        updateGeometry();
+        return;
+    }
     m_anim->setStartValue(m_mix);
     m_anim->setEndValue(on ? 1.0 : 0.0);
     m_anim->start();
@@ -284,28 +289,25 @@ QWidget *SchemaDiffScreen::_buildBody() {
     m_errorLabel = centredText(QString(), c.onSurface, Kit::pt(9.5), 400);
     m_errorLabel->setObjectName(QStringLiteral("schemaDiffError"));
     m_errorLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_errorLabel->setMaximumWidth(640);
+    m_errorLabel->setWordWrap(true);
+    m_errorLabel->setFixedWidth(560);
     m_body->addWidget(centred(m_body, {Kit::iconLabel(QStringLiteral("error_outline"), c.error, 44), m_errorLabel}));
     // 2 empty
     m_body->addWidget(centred(m_body, {Kit::iconLabel(QStringLiteral("compare_arrows"), withOpacity(c.onSurfaceVariant, 0.3), 72),
                                         centredText(tr_("schemadiff_empty_title"), c.onSurface, Kit::pt(11), 600),
                                         centredText(tr_("schemadiff_empty_subtitle"), c.onSurfaceVariant, Kit::pt(9), 400)}));
     // 3 list
-    m_scroll = new QScrollArea(m_body);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll = PanelParts::scrollColumn(QStringLiteral("schemaDiffCards"), &m_cardColumn, QMargins(16, 4, 16, 16), 8);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
-    auto *list = new QWidget;
-    m_cardColumn = new QVBoxLayout(list);
-    m_cardColumn->setContentsMargins(16, 4, 16, 16);
-    m_cardColumn->setSpacing(8);
     m_cardColumn->addStretch();
-    m_scroll->setWidget(list);
-    // Cards are built as the list scrolls towards its end.
-    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
-        if (value >= m_scroll->verticalScrollBar()->maximum() - m_scroll->viewport()->height()) addCards(kCardBatch);
-    });
+    // Cards are built as the list scrolls towards its end, and while the built ones do not fill
+    // the view.
+    auto more = [this] {
+        QScrollBar *bar = m_scroll->verticalScrollBar();
+        if (bar->value() >= bar->maximum() - m_scroll->viewport()->height()) addCards(kCardBatch);
+    };
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, more);
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, more);
     m_body->addWidget(m_scroll);
     // 4 nothing listed
     auto *none = centredText(tr_("schemadiff_no_diff_found"), c.onSurface, Kit::pt(10.5), 600);

@@ -49,6 +49,13 @@ bool waitUntil(const std::function<bool()> &done, int timeoutMs = 20000) {
     return true;
 }
 
+// Lets queued shows and animations finish before a screenshot.
+void settle() {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 300) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
 // A loopback port nothing listens on.
 int closedPort() {
     QTcpServer s;
@@ -288,7 +295,7 @@ TEST_F(SchemaDiffScreenTest, CompareShowsCountsFiltersAndNoDifferences) {
             for (_TableDiffCard *card : screen->cards())
                 if (card->diff().status == DiffStatus::different && !card->expanded()) card->toggle();
             QCoreApplication::processEvents();
-            shotfolder::save(*window, "result-" + suffix);
+            settle(), shotfolder::save(*window, "result-" + suffix);
         });
     }
 
@@ -313,10 +320,10 @@ TEST_F(SchemaDiffScreenTest, ScreenshotOfTheEmptyScreen) {
         delete screen;
         open();
         QCoreApplication::processEvents();
-        shotfolder::save(*window, "empty-" + suffix);
+        settle(), shotfolder::save(*window, "empty-" + suffix);
         screen->connectionChooser(true)->openDialog();
         QCoreApplication::processEvents();
-        shotfolder::save(*window, "chooser-" + suffix);
+        settle(), shotfolder::save(*window, "chooser-" + suffix);
         screen->connectionChooser(true)->dialog()->close();
     });
 }
@@ -394,7 +401,7 @@ TEST_F(ScriptDialogTest, OutcomesBadgesSummariesAndReset) {
     EXPECT_TRUE(d->running());
     EXPECT_FALSE(d->closeButton()->isEnabled());
     EXPECT_EQ(d->tabs()->currentIndex(), 1);
-    if (!qEnvironmentVariableIsEmpty("WF_SCREENSHOT")) shotfolder::save(*window, "dialog-running");
+    if (!qEnvironmentVariableIsEmpty("WF_SCREENSHOT")) QCoreApplication::processEvents(), shotfolder::save(*window, "dialog-running");
     // A click outside does not close it.
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(d, &press);
@@ -408,13 +415,14 @@ TEST_F(ScriptDialogTest, OutcomesBadgesSummariesAndReset) {
     EXPECT_EQ(e->value("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = '" + e->database + "'"), "2");
     if (!qEnvironmentVariableIsEmpty("WF_SCREENSHOT"))
         shotfolder::eachLook({1280}, [&](int, const QString &suffix) {
-            auto *shot = dialog("-- header\n" + three.join(";\n") + ";\n", three, p, e->database);
+            const QStringList mixed = {"SELECT 1", "SELECT * FROM " + e->table("nowhere"), "SELECT 2"};
+            auto *shot = dialog(mixed.join(";\n"), mixed, p, e->database);
             shot->_runSelected();
             waitUntil([&] { return shot->done(); }, 60000);
-            shotfolder::save(*window, "dialog-done-" + suffix);
+            settle(), shotfolder::save(*window, "dialog-done-" + suffix);
             shot->tabs()->setCurrentIndex(0);
             QCoreApplication::processEvents();
-            shotfolder::save(*window, "dialog-done-preview-" + suffix);
+            settle(), shotfolder::save(*window, "dialog-done-preview-" + suffix);
             shot->close();
         });
 
@@ -446,7 +454,7 @@ TEST_F(ScriptDialogTest, OutcomesBadgesSummariesAndReset) {
         shotfolder::eachLook({1280}, [&](int, const QString &suffix) {
             auto *shot = dialog(five.join(";\n"), five, p, e->database);
             QCoreApplication::processEvents();
-            shotfolder::save(*window, "dialog-idle-" + suffix);
+            settle(), shotfolder::save(*window, "dialog-idle-" + suffix);
             shot->close();
         });
     runAll(d);

@@ -25,6 +25,15 @@ CutterRules cutterRules(SqlDialect d) {
     return r;
 }
 
+// White space as the splitter reads it: a byte-order mark counts too.
+bool white(QChar c) { return c.isSpace() || c.unicode() == 0xFEFF; }
+QString trimWhite(QStringView text) {
+    qsizetype from = 0, to = text.size();
+    while (from < to && white(text[from])) ++from;
+    while (to > from && white(text[to - 1])) --to;
+    return text.sliced(from, to - from).toString();
+}
+
 bool asciiIdent(QChar c) {
     const char16_t u = c.unicode();
     return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'_';
@@ -74,7 +83,7 @@ public:
             i = end;
         }
         endLine(false);
-        return out.trimmed();
+        return trimWhite(out);
     }
 
 private:
@@ -85,7 +94,7 @@ private:
     }
     // A line that held only blanks and a comment goes, line break and all.
     void endLine(bool lineBreak) {
-        if (hadComment && !quoted && QStringView(out).sliced(lineStart).trimmed().isEmpty())
+        if (hadComment && !quoted && trimWhite(QStringView(out).sliced(lineStart)).isEmpty())
             out.truncate(lineStart);
         else if (lineBreak)
             out += u'\n';

@@ -50,6 +50,8 @@ TEST(ScriptCutter, StatementsAsATable) {
          {"SELECT 'a\\'", "SELECT 3"}},
         {"a dollar-quoted body keeps its comments", "CREATE FUNCTION f() RETURNS int AS $$ -- one;\nSELECT 1 $$ LANGUAGE sql;\n",
          D::postgreSql, {"CREATE FUNCTION f() RETURNS int AS $$ -- one;\nSELECT 1 $$ LANGUAGE sql"}},
+        {"an escape string whose quote begins a 64-character window of the splitter",
+         QString(61, 'x') + ";\nE'a\\';\nK;\n", D::postgreSql, {QString(61, 'x'), "E'a\\';\nK;"}},
         {"a hash comment in the MySQL form", "SELECT 1 # tail ;\n;\n", D::mySql, {"SELECT 1"}},
     };
     for (const CutCase &c : cases) EXPECT_EQ(cutScriptStatements(c.script, c.form), c.expected) << c.what;
