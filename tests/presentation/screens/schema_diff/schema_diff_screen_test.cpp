@@ -89,6 +89,7 @@ protected:
     SchemaDiffScreen *open(std::optional<ConnectionProfile> profile = std::nullopt, std::optional<QString> db = std::nullopt) {
         screen = new SchemaDiffScreen(std::move(profile), std::move(db), pool.get(), {}, window.get());
         screen->setGeometry(window->rect());
+        screen->show();
         window->show();
         return screen;
     }

@@ -778,7 +778,22 @@ private:
     bool insideTriggerBody(qsizetype terminator) {
         if (m_trigger < 0) {
             const qsizetype j = firstSql(terminator);
-            auto word = [&](qsizetype &k, QLatin1String w) { return this->word(k, w, terminator); };
+            // Comments between the words count as white space, as SQLite reads them.
+            auto word = [&](qsizetype &k, QLatin1String w) {
+                qsizetype at = k;
+                for (;;) {
+                    at = skipWhite(at, terminator);
+                    if (at + 1 < terminator && m_s[at] == u'-' && m_s[at + 1] == u'-')
+                        at = lineEnd(at + 2);
+                    else if (at + 1 < terminator && m_s[at] == u'/' && m_s[at + 1] == u'*')
+                        at = blockEnd(at + 2);
+                    else
+                        break;
+                }
+                if (!this->word(at, w, terminator)) return false;
+                k = at;
+                return true;
+            };
             qsizetype k = j;
             bool trigger = word(k, QLatin1String("create"));
             if (trigger) {

@@ -52,6 +52,9 @@ TEST(ScriptCutter, StatementsAsATable) {
          D::postgreSql, {"CREATE FUNCTION f() RETURNS int AS $$ -- one;\nSELECT 1 $$ LANGUAGE sql"}},
         {"an escape string whose quote begins a 64-character window of the splitter",
          QString(61, 'x') + ";\nE'a\\';\nK;\n", D::postgreSql, {QString(61, 'x'), "E'a\\';\nK;"}},
+        {"a comment between CREATE and TRIGGER keeps the SQLite trigger body whole",
+         "CREATE -- c\nTRIGGER t AFTER INSERT ON a BEGIN SELECT 1; END;\nSELECT 2;\n", D::sqlite,
+         {"CREATE \nTRIGGER t AFTER INSERT ON a BEGIN SELECT 1; END", "SELECT 2"}},
         {"a hash comment in the MySQL form", "SELECT 1 # tail ;\n;\n", D::mySql, {"SELECT 1"}},
     };
     for (const CutCase &c : cases) EXPECT_EQ(cutScriptStatements(c.script, c.form), c.expected) << c.what;
