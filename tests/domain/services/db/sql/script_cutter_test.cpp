@@ -60,7 +60,7 @@ TEST(ScriptCutter, StatementsAsATable) {
     for (const CutCase &c : cases) EXPECT_EQ(cutScriptStatements(c.script, c.form), c.expected) << c.what;
 }
 
-// The Part's line splitter of the script dialog, as a reference on scripts that hold no quoted
+// The line splitter the script dialog once had, as a reference on scripts that hold no quoted
 // line break: cut at ";" before a line end, then drop blank and "--" lines.
 QStringList lineCut(const QString &script) {
     QStringList out;
