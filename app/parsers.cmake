@@ -112,6 +112,8 @@ set(WF_PARSER_FILES
   domain/services/db/service_threads.h
   domain/services/db/session_factory.cpp
   domain/services/db/session_factory.h
+  domain/services/db/sql/script_cutter.cpp
+  domain/services/db/sql/script_cutter.h
   domain/services/db/sql/sql_formatter_service.cpp
   domain/services/db/sql/sql_formatter_service.h
   domain/services/db/sql_dialect.h

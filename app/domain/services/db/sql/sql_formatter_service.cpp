@@ -448,7 +448,9 @@ public:
         if (!m_on || i < m_slowUntil) return i;
         bool inside = false;      // a quote is open at the window's start
         quint64 escapedCarry = 0; // the window's first byte is escaped
-        bool eBefore = false;     // the byte before the window is E or e
+        // The byte before the window is E or e: also the one before i, which a window that
+        // starts at i does not see (an E'…' whose quote opens the window).
+        bool eBefore = i > 0 && (m_s[i - 1] == Unit('E') || m_s[i - 1] == Unit('e'));
         qsizetype openAt = -1;    // the quote that is open
         qsizetype resume = i;     // the last place known to be outside a quote
         while (m_n - (i & ~qsizetype(63)) >= 64) {
@@ -776,7 +778,22 @@ private:
     bool insideTriggerBody(qsizetype terminator) {
         if (m_trigger < 0) {
             const qsizetype j = firstSql(terminator);
-            auto word = [&](qsizetype &k, QLatin1String w) { return this->word(k, w, terminator); };
+            // Comments between the words count as white space, as SQLite reads them.
+            auto word = [&](qsizetype &k, QLatin1String w) {
+                qsizetype at = k;
+                for (;;) {
+                    at = skipWhite(at, terminator);
+                    if (at + 1 < terminator && m_s[at] == u'-' && m_s[at + 1] == u'-')
+                        at = lineEnd(at + 2);
+                    else if (at + 1 < terminator && m_s[at] == u'/' && m_s[at + 1] == u'*')
+                        at = blockEnd(at + 2);
+                    else
+                        break;
+                }
+                if (!this->word(at, w, terminator)) return false;
+                k = at;
+                return true;
+            };
             qsizetype k = j;
             bool trigger = word(k, QLatin1String("create"));
             if (trigger) {

@@ -10,6 +10,7 @@
 #include "domain/services/db/compare/database_diff_service.h"
 #include "domain/services/db/session_pool.h"
 #include "support/await.h"
+#include "support/compare_schemas.h"
 #include "support/manual_pool_timers.h"
 #include "support/sql_engines.h"
 #include "support/test_env.h"
@@ -78,58 +79,9 @@ protected:
         return errors;
     }
 
-    // "table:status" per table not the same, and "table.name:changes" per changed entry.
-    static QString remaining(const SchemaDiffResult &r, bool withOrder) {
-        QStringList out;
-        for (const TableSchemaDiff &t : r.tables) {
-            if (t.status == DiffStatus::same) continue;
-            QStringList items;
-            auto add = [&](const auto &diffs) {
-                for (const auto &d : diffs) {
-                    QStringList changes = d.changes;
-                    if (!withOrder) changes.removeAll("Order");
-                    if (d.status == DiffStatus::same || (d.status == DiffStatus::different && changes.isEmpty())) continue;
-                    items << d.name + "=" + (d.status == DiffStatus::onlyInTarget ? QString("tgt") : d.status == DiffStatus::onlyInSource ? QString("src") : changes.join(","));
-                }
-            };
-            add(t.columns);
-            add(t.indexes);
-            add(t.foreignKeys);
-            if (t.status != DiffStatus::different)
-                out << t.tableName + ":" + (t.status == DiffStatus::onlyInTarget ? "tgt" : "src");
-            else if (!items.isEmpty())
-                out << t.tableName + "[" + items.join(" ") + "]";
-        }
-        return out.join("  ");
-    }
+    static QString remaining(const SchemaDiffResult &r, bool withOrder) { return testenv::remainingDifferences(r, withOrder); }
 
-    QString qname(const char *base) const { return QString::fromLatin1(base).replace('#', src->dialect == SqlDialect::postgreSql ? '"' : '`'); }
-
-    void makeSchemas() {
-        const bool pg = src->dialect == SqlDialect::postgreSql, lite = src->dialect == SqlDialect::sqlite;
-        const QString memo = QStringLiteral("'a;b\n--c'");
-        for (auto &e : {src, tgt}) {
-            e->exec("CREATE TABLE " + e->table("pairs") + " (x INT NOT NULL, y INT NOT NULL, PRIMARY KEY (x, y))");
-            e->exec("CREATE TABLE " + e->table("refs") + " (id INT PRIMARY KEY)");
-        }
-        src->exec("CREATE TABLE " + src->table("orders") + " (id " + src->autoKey() + ", a INT, b INT, code VARCHAR(20), CONSTRAINT " +
-                  src->q("fk_pair") + " FOREIGN KEY (a, b) REFERENCES " + src->table("pairs") + " (x, y))");
-        src->exec("CREATE UNIQUE INDEX ux_code ON " + src->table("orders") + " (code)");
-        src->exec("CREATE TABLE " + src->table(qname("q#t")) + " (" + src->q(qname("c#1")) + " INT)");
-        tgt->exec("CREATE TABLE " + tgt->table("legacy") + " (id INT)");
-        if (!lite) { // SQLite's names ignore case
-            src->exec("CREATE TABLE " + src->table("Users") + " (id INT)");
-            tgt->exec("CREATE TABLE " + tgt->table("users") + " (id INT)");
-        }
-        const QString fkRule = pg || lite ? " ON DELETE CASCADE" : " ON DELETE CASCADE";
-        src->exec("CREATE TABLE " + src->table("items") + " (id INT PRIMARY KEY, price DECIMAL(10,2), qty INT NULL, label VARCHAR(20) DEFAULT 'O''Brien', memo VARCHAR(20) DEFAULT " +
-                  memo + ", extra INT, owner_id INT, CONSTRAINT " + src->q("fk_owner") + " FOREIGN KEY (owner_id) REFERENCES " + src->table("refs") + " (id)" + fkRule + ")");
-        tgt->exec("CREATE TABLE " + tgt->table("items") + " (id INT PRIMARY KEY, price INT, qty INT NOT NULL, memo VARCHAR(20), label VARCHAR(20), gone INT, owner_id INT, CONSTRAINT " +
-                  tgt->q("fk_owner") + " FOREIGN KEY (owner_id) REFERENCES " + tgt->table("refs") + " (id) ON DELETE SET NULL)");
-        src->exec("CREATE INDEX ix_items ON " + src->table("items") + " (qty)");
-        tgt->exec("CREATE INDEX ix_items ON " + tgt->table("items") + " (price)");
-        tgt->exec("CREATE INDEX ix_old ON " + tgt->table("items") + " (gone)");
-    }
+    void makeSchemas() { testenv::makeCompareSchemas(*src, *tgt); }
 
     std::shared_ptr<testenv::SqlEngine> src, tgt;
     ConnectionProfile srcProfile{"", "", "", "", 0, "", ""}, tgtProfile = srcProfile;
@@ -164,10 +116,7 @@ TEST_P(DatabaseDiffEngines, SchemaScriptAppliedByTheEngineClientReadsBack) {
     // in a new PostgreSQL serial column's default, which names its own schema; SQLite's notes.
     const QString kept = remaining(compare(), false);
     const QString pgSerial = pg ? "  orders[id=Default]" : "";
-    const QString expectKept =
-        lite ? "items[gone=tgt label=Default memo=Default price=Type qty=Null ix_items=columns ix_old=tgt fk_0=on_delete]  legacy:tgt"
-        : pg ? "items[gone=tgt ix_items=columns ix_old=tgt fk_owner=on_delete]  legacy:tgt" + pgSerial + "  users:tgt"
-             : "items[gone=tgt price=Key qty=Key ix_items=columns ix_old=tgt fk_owner=on_delete]  legacy:tgt  users:tgt";
+    const QString expectKept = testenv::leftByCompareScript(src->dialect);
     EXPECT_EQ(kept.toStdString(), expectKept.toStdString()) << script.toStdString();
 
     QString uncommented = script;

@@ -1,0 +1,4 @@
+SELECT E'a\';
+--'; SELECT [a;--b] FROM t;
+SELECT 'x''y;
+-- z';
