@@ -272,6 +272,8 @@ QWidget *DbBackupScreen::buildLogPanel() {
 QWidget *DbBackupScreen::_buildBackupForm() {
     const auto &c = AppTheme::colors();
     const Kit::ScrollPage page = Kit::scrollPage(nullptr, QStringLiteral("dbBackupForm"));
+    // The column is 320 wide: what is wider wraps or elides, it never scrolls sideways.
+    page.area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *v = new QVBoxLayout(page.page);
     v->setContentsMargins(16, 14, 16, 20);
     v->setSpacing(8);
@@ -337,6 +339,7 @@ QWidget *DbBackupScreen::_buildBackupForm() {
             refresh();
         },
         c);
+    m_methodPicker->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     v->addWidget(m_methodPicker);
 
     section("dbbackup_options");

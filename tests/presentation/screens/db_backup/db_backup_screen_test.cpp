@@ -238,7 +238,7 @@ TEST_F(DbBackupScreenTest, DatabasePickerSearchesFromSixNamesAndAStaleListIsDrop
     slow->finish();
     QTest::qWait(50);
     EXPECT_EQ(sc->state()._databases.first(), "b1") << "the slow connection's list came too late";
-    QTest::mouseClick(child<QPushButton>("dbPickerHeader"), Qt::LeftButton);
+    ASSERT_TRUE(sc->state()._dbListOpen) << "choosing a connection leaves the database list open";
     ASSERT_TRUE(waitFor([&] { return rows("dbRow").size() == 6; }));
     EXPECT_TRUE(sc->dbSearch()->isVisibleTo(sc)) << "six names get the search field";
     sc->dbSearch()->setText("B6");
