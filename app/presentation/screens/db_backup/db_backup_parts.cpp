@@ -80,7 +80,6 @@ PickerBox::PickerBox(const QString &objectName, QLineEdit *search, const AppThem
     m_headerRow->setContentsMargins(12, 10, 10, 10);
     m_headerRow->setSpacing(8);
     m_chevron = new Chevron(colors.onSurfaceVariant, m_header);
-    m_headerRow->addStretch(1);
     m_headerRow->addWidget(m_chevron);
     column->addWidget(m_header);
 

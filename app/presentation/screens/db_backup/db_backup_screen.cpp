@@ -717,7 +717,10 @@ QFuture<void> DbBackupScreen::_browseOutputFolder() {
 void DbBackupScreen::_log(const QString &message, db_backup::LogType type) {
     m_state._logs.append({message, QDateTime::currentDateTime(), type});
     appendLogLine(m_state._logs.last());
-    refresh();
+    // Only the log changed: a run logs hundreds of lines, the pickers need no new drawing.
+    m_clearLog->setVisible(true);
+    m_logStack->setCurrentIndex(1);
+    Q_EMIT stateChanged();
     QTimer::singleShot(0, this, &DbBackupScreen::scrollLogToEnd);
 }
 

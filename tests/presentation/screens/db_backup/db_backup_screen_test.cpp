@@ -27,6 +27,7 @@
 #include "presentation/screens/db_backup/db_backup_state.h"
 #include "presentation/widgets/card_dialog.h"
 #include "presentation/widgets/file_picker.h"
+#include "presentation/widgets/unsaved_changes.h"
 #include "support/app_stores_test.h"
 #include "support/screenshot_folder.h"
 #include "support/stub_session.h"
@@ -49,6 +50,7 @@ ConnectionProfile profile(const QString &id, const QString &engine, const QStrin
 struct Answers {
     QHash<QString, QStringList> names;
     QHash<QString, std::shared_ptr<QPromise<QStringList>>> held;
+    QHash<QString, std::shared_ptr<QPromise<void>>> heldConnect;
 };
 Answers *g_answers = nullptr;
 
@@ -56,7 +58,9 @@ class TableSession : public StubSession {
 public:
     QFuture<void> connect(const ConnectionProfile &p) override {
         m_host = p.host;
-        return StubSession::connect(p);
+        StubSession::connect(p);
+        if (auto promise = g_answers->heldConnect.value(m_host)) return promise->future();
+        return async::ready();
     }
     QFuture<QStringList> getDatabases() override {
         if (auto promise = g_answers->held.value(m_host)) return promise->future();
@@ -89,6 +93,7 @@ protected:
     void TearDown() override {
         screen.reset();
         for (auto &p : answers.held) p->finish();
+        for (auto &p : answers.heldConnect) p->finish();
         SessionFactory::registerCreator(SessionKind::mySqlProtocol, previous);
         FileReveal::setHandlerForTesting({});
         g_answers = nullptr;
@@ -316,6 +321,33 @@ TEST_F(DbBackupScreenTest, UnsupportedEnginesAndMissingWritersOnlyLog) {
     EXPECT_FALSE(sc->state()._backupRunning);
 }
 
+TEST_F(DbBackupScreenTest, ClosingWithARunningBackupAsksAndADiscardCancelsIt) {
+    auto connecting = std::make_shared<QPromise<void>>();
+    connecting->start();
+    answers.heldConnect["hold.lan"] = connecting;
+    QTemporaryDir out;
+    auto *sc = open();
+    sc->chooseConnection(profile("h", "MariaDB", "hold.lan", "shop"));
+    FilePicker::setAnswerForTesting([&](FilePicker::Kind, const QString &) { return std::optional<QString>(out.path()); });
+    iotest::wait(sc->_browseOutputFolder());
+    FilePicker::setAnswerForTesting({});
+    EXPECT_FALSE(sc->hasUnsavedChanges());
+    const QFuture<void> run = sc->_runBackup();
+    ASSERT_TRUE(sc->hasUnsavedChanges());
+    EXPECT_EQ(Unsaved::holders(sc).size(), 1);
+    EXPECT_EQ(sc->unsavedSummary(), "Backup of shop is running");
+    EXPECT_TRUE(child<QPushButton>("cancelBackup")->isVisibleTo(sc));
+    Unsaved::discardAll(Unsaved::holders(sc));
+    connecting->finish();
+    ASSERT_TRUE(async::waitFor(run, 10000));
+    EXPECT_FALSE(sc->hasUnsavedChanges());
+    ASSERT_FALSE(sc->state()._logs.isEmpty());
+    EXPECT_EQ(sc->state()._logs.last().message, "❌ Error: Cancelled by the user");
+    EXPECT_TRUE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden).isEmpty()) << "a cancelled run leaves no file";
+    EXPECT_TRUE(revealed.isEmpty());
+    EXPECT_FALSE(child<QWidget>("dbBackupProgress")->isVisibleTo(sc));
+}
+
 // --- against the servers ---
 
 struct Live {
@@ -336,6 +368,7 @@ TEST_P(DbBackupLiveTest, BacksUpFromTheScreenAndTheFileRestores) {
         db->exec("CREATE SCHEMA sales");
         db->exec("CREATE TABLE sales.orders (id serial PRIMARY KEY, note text)");
         db->exec("INSERT INTO sales.orders (note) VALUES ('it''s'), (NULL)");
+        db->exec("CREATE TABLE sales.extra (id int PRIMARY KEY)");
         if (live.namedProfile) {
             chosen = "sales";
         } else {
@@ -345,6 +378,7 @@ TEST_P(DbBackupLiveTest, BacksUpFromTheScreenAndTheFileRestores) {
     } else {
         db->exec("CREATE TABLE orders (id int PRIMARY KEY, note text)");
         db->exec("INSERT INTO orders VALUES (1, 'it''s'), (2, NULL)");
+        db->exec("CREATE TABLE extra (id int PRIMARY KEY)");
     }
     iotest::wait(stores<ConnectionProvider>().addProfile(p));
     QStringList revealed;
@@ -363,7 +397,16 @@ TEST_P(DbBackupLiveTest, BacksUpFromTheScreenAndTheFileRestores) {
         screen.chooseDatabase(chosen);
         iotest::wait(screen._loadTablesForBackup());
         const QString expected = pg && !live.namedProfile ? "sales.orders" : "orders";
-        ASSERT_TRUE(screen.state()._tables.contains(expected)) << screen.state()._tables.join(",");
+        const QString other = pg && !live.namedProfile ? "sales.extra" : "extra";
+        ASSERT_EQ(screen.state()._tables, (QStringList{other, expected})) << "the names the writer dumps";
+        // A filter of one table, ticked in the picker, dumps that table only.
+        screen._showTablePicker();
+        CardDialog *dialog = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = screen.findChild<CardDialog *>("tablePicker")) != nullptr; }, 5000));
+        for (auto *box : dialog->findChildren<QCheckBox *>("tablePickerRow"))
+            if (box->text() == expected) box->setChecked(true);
+        QTest::mouseClick(dialog->findChild<QPushButton *>("dialogConfirm"), Qt::LeftButton);
+        ASSERT_EQ(screen.state()._selectedTables, QStringList{expected});
         // The folder is chosen as Browse chooses it.
         FilePicker::setAnswerForTesting([&](FilePicker::Kind, const QString &) { return std::optional<QString>(out.path()); });
         iotest::wait(screen._browseOutputFolder());
@@ -378,6 +421,7 @@ TEST_P(DbBackupLiveTest, BacksUpFromTheScreenAndTheFileRestores) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return !screen.state()._backupRunning; }, 60000));
         QStringList messages;
         for (const auto &e : screen.state()._logs) messages << e.message;
+        EXPECT_TRUE(messages.contains("🎯 Filter tabel aktif: 1 dari 2 tabel")) << messages.join("\n");
         EXPECT_TRUE(messages.contains("✅ Selesai! 1 tabel di-export, semua terverifikasi lengkap")) << messages.join("\n");
         if (!p.password.isEmpty()) {
             for (const QString &m : messages) EXPECT_FALSE(m.contains(p.password)) << m;
