@@ -461,6 +461,7 @@ TEST_F(DbBackupScreenTest, LooksAreSavedForAPersonToCompare) {
         auto *sc = open();
         sc->chooseConnection(profile("p", "MariaDB", "db.lan", "shop"));
         ASSERT_TRUE(waitFor([&] { return sc->state()._database == "shop"; }));
+        QTest::qWait(300);
         shotfolder::save(*sc, "form-" + suffix);
         QTest::mouseClick(child<QPushButton>("dbPickerHeader"), Qt::LeftButton);
         QTest::qWait(300);
