@@ -26,6 +26,7 @@
 #include <thread>
 
 #include "bench_support.h"
+#include "dump_bench_source.h"
 #include "core/utils/async.h"
 #include "domain/models/connection_profile.h"
 #include "domain/services/db/base_session.h"
@@ -37,91 +38,10 @@ namespace {
 qint64 g_bigRows = 1000000;
 const QString kSource = QStringLiteral("wf_bench_backup");
 
-template <typename T> T await(QFuture<T> f) {
-    if (!async::waitFor(f, 1800000)) throw std::runtime_error("timed out");
-    return async::take(f);
-}
-void await(QFuture<void> f) {
-    if (!async::waitFor(f, 1800000)) throw std::runtime_error("timed out");
-    async::take(f);
-}
-
-struct Engine {
-    QString name, envName, host, user, password, error;
-    int port = 0;
-    bool pg() const { return name == QLatin1String("PostgreSQL"); }
-    ConnectionProfile profile(const QString &database = QString()) const {
-        ConnectionProfile p(QStringLiteral("bench"), QStringLiteral("bench"), name, host, port, user, password);
-        if (!database.isEmpty()) p.dbName = database;
-        return p;
-    }
-    QString passwordVariable() const { return pg() ? QStringLiteral("PGPASSWORD") : QStringLiteral("MYSQL_PWD"); }
-};
+using dump_bench::argument;
+using dump_bench::Engine;
+using dump_bench::readServer;
 Engine g_engines[2];
-
-std::shared_ptr<BaseSession> open(const Engine &e, const QString &database = QString()) {
-    std::shared_ptr<BaseSession> s(SessionFactory::create(e.name).release());
-    await(s->connect(e.profile(database)));
-    return s;
-}
-
-qint64 count(BaseSession &s, const QString &table) {
-    const Rows n = await(s.queryData(QStringLiteral("SELECT COUNT(*) AS n FROM ") + table));
-    return n.isEmpty() ? -1 : n.first().text(QStringLiteral("n")).toLongLong();
-}
-
-// big and mid: an id key, codes, texts that need escaping, decimals, date-times and NULLs.
-void prepare(Engine &e) {
-    const std::pair<QString, qint64> tables[] = {{QStringLiteral("big"), g_bigRows}, {QStringLiteral("mid"), g_bigRows / 10}};
-    if (!e.pg()) {
-        auto s = open(e);
-        await(s->queryData(QStringLiteral("CREATE DATABASE IF NOT EXISTS ") + kSource + QStringLiteral(" CHARACTER SET utf8mb4")));
-        for (const auto &[table, rows] : tables) {
-            const QString full = kSource + u'.' + table;
-            qint64 have = -1;
-            try {
-                have = count(*s, full);
-            } catch (const std::exception &) {}
-            if (have == rows) continue;
-            await(s->queryData(QStringLiteral("DROP TABLE IF EXISTS ") + full));
-            await(s->queryData(QStringLiteral("CREATE TABLE ") + full +
-                               QStringLiteral(" (id INT PRIMARY KEY, code VARCHAR(16) NOT NULL, name VARCHAR(64) NOT NULL, "
-                                              "amount DECIMAL(14,2), created DATETIME(3), note TEXT)")));
-            await(s->queryData(QStringLiteral("INSERT INTO ") + full +
-                               QStringLiteral(" SELECT seq, LPAD(seq, 8, '0'), CONCAT('O''Reilly \\\\ ', seq), seq / 100, "
-                                              "TIMESTAMP '2024-01-01 00:00:00.125' + INTERVAL seq SECOND, "
-                                              "IF(seq % 10 = 0, NULL, REPEAT('ab;', seq % 17)) FROM ") +
-                               kSource + QStringLiteral(".seq_1_to_") + QString::number(rows)));
-        }
-        await(s->dispose());
-        return;
-    }
-    {
-        auto admin = open(e);
-        if (await(admin->queryData(QStringLiteral("SELECT 1 AS x FROM pg_database WHERE datname = '") + kSource + u'\'')).isEmpty())
-            await(admin->executeRawSql(QStringLiteral("CREATE DATABASE ") + kSource));
-        await(admin->dispose());
-    }
-    auto s = open(e, kSource);
-    for (const auto &[table, rows] : tables) {
-        qint64 have = -1;
-        try {
-            have = count(*s, table);
-        } catch (const std::exception &) {}
-        if (have == rows) continue;
-        await(s->executeRawSql(QStringLiteral("DROP TABLE IF EXISTS ") + table));
-        await(s->executeRawSql(QStringLiteral("CREATE TABLE ") + table +
-                               QStringLiteral(" (id integer PRIMARY KEY, code varchar(16) NOT NULL, name varchar(64) NOT NULL, "
-                                              "amount numeric(14,2), created timestamptz, note text)")));
-        await(s->executeRawSql(QStringLiteral("INSERT INTO ") + table +
-                               QStringLiteral(" SELECT g, lpad(g::text, 8, '0'), 'O''Reilly \\ ' || g, g / 100.0, "
-                                              "timestamptz '2024-01-01 00:00:00.125+07' + g * interval '1 second', "
-                                              "CASE WHEN g % 10 = 0 THEN NULL ELSE repeat('ab;', g % 17) END "
-                                              "FROM generate_series(1, ") +
-                               QString::number(rows) + QStringLiteral(") AS g")));
-    }
-    await(s->dispose());
-}
 
 struct Figure {
     double rowsPerSecond = 0;
@@ -129,12 +49,6 @@ struct Figure {
 };
 std::map<std::string, std::vector<Figure>> g_rounds;
 std::unique_ptr<QTemporaryDir> g_dir;
-
-QString argument(const QStringList &arguments, const QString &name) {
-    for (const QString &a : arguments)
-        if (a.startsWith(name)) return a.mid(name.size());
-    return {};
-}
 
 // One native dump in a fresh process of this program: connects nothing itself (the writer
 // makes its own connection), prints seconds, peak and growth.
@@ -264,19 +178,6 @@ void printSummary() {
     }
 }
 
-void readServer(Engine &e) {
-    const QByteArray prefix = "WF_TEST_" + e.envName.toLatin1();
-    const QString port = qEnvironmentVariable(prefix + "_PORT");
-    if (port.isEmpty()) {
-        e.error = QString::fromLatin1(prefix) + QStringLiteral("_* not set: source the harness env.sh");
-        return;
-    }
-    e.host = qEnvironmentVariable(prefix + "_HOST", QStringLiteral("127.0.0.1"));
-    e.port = port.toInt();
-    e.user = qEnvironmentVariable(prefix + "_USER");
-    e.password = qEnvironmentVariable(prefix + "_PASSWORD");
-}
-
 // The probe: one native dump of `--table` as the backup screen runs it.
 int probe(const QStringList &arguments) {
     Engine &e = argument(arguments, QStringLiteral("--engine=")) == QLatin1String("PostgreSQL") ? g_engines[1] : g_engines[0];
@@ -330,7 +231,7 @@ int main(int argc, char **argv) {
         readServer(e);
         if (!e.error.isEmpty()) continue;
         try {
-            prepare(e);
+            dump_bench::prepareSource(e, kSource, {{QStringLiteral("big"), g_bigRows}, {QStringLiteral("mid"), g_bigRows / 10}});
         } catch (const std::exception &ex) {
             e.error = QStringLiteral("preparing the source tables failed: ") + QString::fromUtf8(ex.what());
         }
