@@ -30,6 +30,7 @@
 #include <memory>
 
 #include "bench_support.h"
+#include "dump_bench_source.h"
 #include "core/utils/async.h"
 #include "domain/models/connection_profile.h"
 #include "domain/services/db/base_session.h"
@@ -46,104 +47,17 @@ const QString kSource = QStringLiteral("wf_bench_dump");
 const QString kNativeTarget = QStringLiteral("wf_bench_restore_native");
 const QString kCliTarget = QStringLiteral("wf_bench_restore_cli");
 
-template <typename T> T await(QFuture<T> f) {
-    if (!async::waitFor(f, 1800000)) throw std::runtime_error("timed out");
-    return async::take(f);
-}
-void await(QFuture<void> f) {
-    if (!async::waitFor(f, 1800000)) throw std::runtime_error("timed out");
-    async::take(f);
-}
-
 using bench_support::ChildRun;
+using dump_bench::argument;
+using dump_bench::await;
+using dump_bench::count;
+using dump_bench::Engine;
+using dump_bench::open;
+using dump_bench::readServer;
 using bench_support::highWaterMark;
 using bench_support::peakResidentBytes;
 using bench_support::resetPeakResident;
 using bench_support::runProgram;
-
-// --- servers and data ---
-
-struct Engine {
-    QString name;    // "MariaDB", "PostgreSQL"
-    QString envName; // "MARIADB", "POSTGRES"
-    QString host, user, password;
-    int port = 0;
-    QString error;
-
-    ConnectionProfile profile(const QString &database = QString()) const {
-        ConnectionProfile p(QStringLiteral("bench"), QStringLiteral("bench"), name, host, port, user, password);
-        if (!database.isEmpty()) p.dbName = database;
-        return p;
-    }
-    bool pg() const { return name == QLatin1String("PostgreSQL"); }
-    QString passwordVariable() const { return pg() ? QStringLiteral("PGPASSWORD") : QStringLiteral("MYSQL_PWD"); }
-};
-
-std::shared_ptr<BaseSession> open(const Engine &e, const QString &database = QString()) {
-    std::shared_ptr<BaseSession> s(SessionFactory::create(e.name).release());
-    if (auto *my = dynamic_cast<DatabaseSession *>(s.get())) my->setStatementTimeout(1800);
-    await(s->connect(e.profile(database)));
-    return s;
-}
-
-qint64 count(BaseSession &s, const QString &table) {
-    const Rows n = await(s.queryData(QStringLiteral("SELECT COUNT(*) AS n FROM ") + table));
-    return n.isEmpty() ? -1 : n.first().text(QStringLiteral("n")).toLongLong();
-}
-
-// Source tables: big (1,000,000 rows) and mid (100,000 rows) with texts that need escaping
-// or look like numbers, decimals, date-times and NULLs.
-void prepareMariaDb(Engine &e) {
-    auto s = open(e);
-    await(s->queryData(QStringLiteral("CREATE DATABASE IF NOT EXISTS ") + kSource + QStringLiteral(" CHARACTER SET utf8mb4")));
-    for (const auto &[table, rows] : {std::pair{QStringLiteral("big"), g_bigRows}, std::pair{QStringLiteral("mid"), g_midRows}}) {
-        const QString full = kSource + u'.' + table;
-        qint64 have = -1;
-        try {
-            have = count(*s, full);
-        } catch (const std::exception &) {}
-        if (have == rows) continue;
-        await(s->queryData(QStringLiteral("DROP TABLE IF EXISTS ") + full));
-        await(s->queryData(QStringLiteral("CREATE TABLE ") + full +
-                           QStringLiteral(" (id INT PRIMARY KEY, code VARCHAR(16) NOT NULL, name VARCHAR(64) NOT NULL, "
-                                          "amount DECIMAL(14,2), created DATETIME(3), note TEXT)")));
-        await(s->queryData(QStringLiteral("INSERT INTO ") + full +
-                           QStringLiteral(" SELECT seq, LPAD(seq, 8, '0'), CONCAT('O''Reilly \\\\ ', seq), seq / 100, "
-                                          "TIMESTAMP '2024-01-01 00:00:00.125' + INTERVAL seq SECOND, "
-                                          "IF(seq % 10 = 0, NULL, REPEAT('ab;', seq % 17)) FROM ") +
-                           kSource + QStringLiteral(".seq_1_to_") + QString::number(rows)));
-    }
-    await(s->dispose());
-}
-
-void preparePostgres(Engine &e) {
-    {
-        auto admin = open(e);
-        const Rows have =
-            await(admin->queryData(QStringLiteral("SELECT 1 AS x FROM pg_database WHERE datname = '") + kSource + u'\''));
-        if (have.isEmpty()) await(admin->executeRawSql(QStringLiteral("CREATE DATABASE ") + kSource));
-        await(admin->dispose());
-    }
-    auto s = open(e, kSource);
-    for (const auto &[table, rows] : {std::pair{QStringLiteral("big"), g_bigRows}, std::pair{QStringLiteral("mid"), g_midRows}}) {
-        qint64 have = -1;
-        try {
-            have = count(*s, table);
-        } catch (const std::exception &) {}
-        if (have == rows) continue;
-        await(s->executeRawSql(QStringLiteral("DROP TABLE IF EXISTS ") + table));
-        await(s->executeRawSql(QStringLiteral("CREATE TABLE ") + table +
-                               QStringLiteral(" (id integer PRIMARY KEY, code varchar(16) NOT NULL, name varchar(64) NOT NULL, "
-                                              "amount numeric(14,2), created timestamptz, note text)")));
-        await(s->executeRawSql(QStringLiteral("INSERT INTO ") + table +
-                               QStringLiteral(" SELECT g, lpad(g::text, 8, '0'), 'O''Reilly \\ ' || g, g / 100.0, "
-                                              "timestamptz '2024-01-01 00:00:00.125+07' + g * interval '1 second', "
-                                              "CASE WHEN g % 10 = 0 THEN NULL ELSE repeat('ab;', g % 17) END "
-                                              "FROM generate_series(1, ") +
-                               QString::number(rows) + QStringLiteral(") AS g")));
-    }
-    await(s->dispose());
-}
 
 // An empty database of that name.
 void freshDatabase(const Engine &e, const QString &name) {
@@ -414,26 +328,6 @@ void printSummary() {
     }
 }
 
-// The harness server of the engine, from the variables env.sh sets; e.error when it is missing.
-void readServer(Engine &e) {
-    const QByteArray prefix = "WF_TEST_" + e.envName.toLatin1();
-    const QString port = qEnvironmentVariable(prefix + "_PORT");
-    if (port.isEmpty()) {
-        e.error = QString::fromLatin1(prefix) + QStringLiteral("_* not set: source the harness env.sh");
-        return;
-    }
-    e.host = qEnvironmentVariable(prefix + "_HOST", QStringLiteral("127.0.0.1"));
-    e.port = port.toInt();
-    e.user = qEnvironmentVariable(prefix + "_USER");
-    e.password = qEnvironmentVariable(prefix + "_PASSWORD");
-}
-
-QString argument(const QStringList &arguments, const QString &name) {
-    for (const QString &a : arguments)
-        if (a.startsWith(name)) return a.mid(name.size());
-    return {};
-}
-
 // The probe: this program started by runProbe for one native dump or import, on a fresh
 // process. Connects first, then prints the job's seconds, the peak resident set during it and
 // the peak's growth over the resident set just before it.
@@ -503,10 +397,8 @@ int main(int argc, char **argv) {
         readServer(e);
         if (!e.error.isEmpty()) continue;
         try {
-            if (e.pg())
-                preparePostgres(e);
-            else
-                prepareMariaDb(e);
+            // Source tables: big (1,000,000 rows) and mid (100,000 rows).
+            dump_bench::prepareSource(e, kSource, {{QStringLiteral("big"), g_bigRows}, {QStringLiteral("mid"), g_midRows}});
         } catch (const std::exception &ex) {
             e.error = QStringLiteral("preparing the source tables failed: ") + QString::fromUtf8(ex.what());
         }

@@ -2,6 +2,7 @@
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QResizeEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -162,6 +163,7 @@ BackupMethodPicker::BackupMethodPicker(BackupMethod method, ChangeCallback onCha
     column->addLayout(header);
 
     auto *cards = new QHBoxLayout;
+    m_cards = cards;
     cards->setSpacing(10);
     m_cliCard = new BackupMethodCard(BackupMethod::cliTool, QStringLiteral("terminal"), QStringLiteral("CLI Tool"),
                                      QStringLiteral("mysqldump / pg_dump"), colors, this);
@@ -372,4 +374,10 @@ void PathSettingsDialog::save() {
             Q_EMIT saved();
             accept();
         });
+}
+
+void BackupMethodPicker::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    const QBoxLayout::Direction want = width() < 360 ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight;
+    if (m_cards && m_cards->direction() != want) m_cards->setDirection(want);
 }

@@ -10,6 +10,7 @@
 #include "core/theme/app_theme.h"
 #include "domain/services/backup/backup_settings.h"
 
+class QBoxLayout;
 class QGraphicsOpacityEffect;
 class QLabel;
 class QLineEdit;
@@ -58,6 +59,11 @@ public:
     // Opens the program-path dialog (as the "Path CLI" link does).
     QDialog *openPathDialog();
 
+protected:
+    // Below 360 pixels (the backup screen's form column) the two cards stand one above the
+    // other, so their subtitles keep room to wrap.
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void choose(BackupMethod method);
     void updateHint(bool animate);
@@ -72,6 +78,7 @@ private:
     QLabel *m_hintText = nullptr;
     QGraphicsOpacityEffect *m_hintOpacity = nullptr;
     QVariantAnimation *m_hintAnimation = nullptr;
+    QBoxLayout *m_cards = nullptr;
 };
 
 class PathSettingsDialog : public QDialog {

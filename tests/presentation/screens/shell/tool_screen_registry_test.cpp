@@ -26,6 +26,7 @@ TEST_F(ToolScreenRegistryTest, ScreensRegisteredInTheirOwnFilesAreThereAtLoad) {
     const Case cases[] = {
         {"about", "AboutScreen"},
         {"add_connection", "AddConnectionScreen"},
+        {"backup", "DbBackupScreen"},
         {"db", "ConnectionsListScreen"},
         {"ssh", "SshQuickAccessScreen"},
         {"schema", "SchemaDiffScreen"},
