@@ -67,7 +67,7 @@ TunnelList::TunnelList(TunnelProvider &store, QWidget *parent) : SavedProfileLis
 void TunnelList::setTunnels(QList<TunnelConfig> configs, const QString &selectedId) {
     m_configs = std::move(configs);
     m_selected = selectedId;
-    QList<Row> rows;
+    QList<Row> rows = {SavedProfileListModel::gapRow(10)};
     for (int i = 0; i < m_configs.size(); ++i) {
         Row r;
         r.kind = Row::Kind::card;
@@ -95,6 +95,7 @@ void TunnelList::paintCard(QPainter &p, int row, const QRect &box) const {
     path.addRoundedRect(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
     p.fillPath(path, selected ? AppTheme::withOpacity(c.primary, 0.10) : c.surfaceContainerLow);
     p.setPen(QPen(selected ? AppTheme::withOpacity(c.primary, 0.8) : c.outlineVariant, selected ? 1.6 : 1));
+    p.setBrush(Qt::NoBrush);
     p.drawPath(path);
 
     const QRect dot(box.left() + 14, box.center().y() - 5, 10, 10);

@@ -1,4 +1,8 @@
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QButtonGroup>
 #include <QClipboard>
 #include <QComboBox>
@@ -13,6 +17,8 @@
 
 #include "core/theme/accent_colors.h"
 #include "core/theme/app_theme.h"
+#include "domain/services/ssh/ssh_connector.h"
+#include "domain/services/ssh/ssh_test_env.h"
 #include "presentation/providers/ssh_profile_provider.h"
 #include "presentation/providers/tunnel_provider.h"
 #include "presentation/screens/shell/tool_screen_registry.h"
@@ -283,6 +289,71 @@ TEST_F(TunnelScreenTest, TheLogShowsItsColumns) {
     view.setEntries({e, none});
     EXPECT_EQ(view.columns(0), (QStringList{"GET", "/hook", "404", "12 ms", "120 B/1.5KB", "09:05:03"}));
     EXPECT_EQ(view.columns(1), (QStringList{"GET", "/hook", "—", "", "120 B/1.5KB", "09:05:03"}));
+}
+
+} // namespace
+
+} // namespace tunnel_manager_screen_test
+
+namespace tunnel_manager_screen_test {
+
+namespace {
+
+// With WF_SCREENSHOT set, a running tunnel with a request log (nginx through the harness's
+// sshd) is saved at 1280 x 860 in both themes, for a person to look at.
+TEST_F(TunnelScreenTest, ARunningTunnelWithALogIsSavedForAPersonToLookAt) {
+    if (qEnvironmentVariable("WF_SCREENSHOT").isEmpty()) GTEST_SKIP() << "WF_SCREENSHOT not set";
+    WF_REQUIRE_SERVER(sshd, "sshd");
+    WF_REQUIRE_SERVER(nginx, "nginx");
+    QTemporaryDir keys;
+    auto knownHosts = std::make_shared<KnownHostsStore>(keys.filePath("known_hosts.json"));
+    auto prompt = std::make_shared<ProgrammableHostKeyPrompt>(true);
+    tunnels->setConnect([knownHosts, prompt](const ConnectionProfile &p) {
+        SshConnectParams params = SshConnector::paramsFor(p);
+        params.knownHosts = knownHosts;
+        params.hostKeyPrompt = prompt;
+        return SshClient::connectTo(params);
+    });
+    SshProfile harness = SshProfile::create();
+    harness.alias = "vps-jakarta";
+    harness.host = sshd.host;
+    harness.port = sshd.port;
+    harness.username = sshd.user;
+    harness.password = sshd.password;
+    await(hosts->add(harness));
+    TunnelConfig c = TunnelConfig::create();
+    c.label = "Webhook Midtrans";
+    c.sshProfileId = harness.id;
+    c.localPort = nginx.port;
+    c.remotePort = testpeers::closedPort();
+    c.publicUrl = "https://hook.example.org";
+    await(tunnels->add(c));
+    TunnelConfig other = TunnelConfig::create();
+    other.label = "Bot Telegram";
+    other.sshProfileId = harness.id;
+    other.remotePort = 9101;
+    await(tunnels->add(other));
+    for (bool dark : {false, true}) {
+        AppTheme::apply(dark);
+        auto *s = screen();
+        ReverseTunnel *t = tunnels->tunnelFor(c);
+        if (t->state() != TunnelState::running) s->_toggle();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return t->state() == TunnelState::running; }, 20000)) << t->error().toStdString();
+        if (!dark)
+            for (const char *path : {"/hello.txt", "/missing", "/big.txt", "/hello.txt?order=1042"}) {
+                QProcess curl;
+                curl.start("curl", {"-s", "--max-time", "10", "-o", "/dev/null",
+                                    QStringLiteral("http://127.0.0.1:%1%2").arg(c.remotePort).arg(path)});
+                curl.waitForFinished(15000);
+            }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return t->log().size() == 4 && t->activeConnections() == 0; }, 10000));
+        QTest::qWait(2100); // the uptime passes a second and the screen rebuilds
+        QDir().mkpath(QFileInfo(qEnvironmentVariable("WF_SCREENSHOT")).absolutePath());
+        window->grab().save(qEnvironmentVariable("WF_SCREENSHOT").replace(".png", dark ? "-dark.png" : "-light.png"));
+        window.reset();
+    }
+    AppTheme::apply(false);
+    await(tunnels->tunnelFor(c)->stop(), 15000);
 }
 
 } // namespace
