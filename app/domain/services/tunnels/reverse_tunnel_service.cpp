@@ -60,17 +60,6 @@ private:
     quint64 m_session;
 };
 
-// What a future failed with; null when it succeeded.
-template <typename T> std::exception_ptr tunnelFailureOf(QFuture<T> f) {
-    try {
-        f.waitForFinished();
-        if constexpr (!std::is_void_v<T>) (void)f.result();
-    } catch (...) {
-        return std::current_exception();
-    }
-    return nullptr;
-}
-
 } // namespace
 
 ReverseTunnel::ReverseTunnel(TunnelConfig config, QObject *parent)
@@ -167,7 +156,7 @@ QFuture<void> ReverseTunnel::start(const ConnectionProfile &profile) {
     auto done = async::startedPromise();
     QFuture<std::shared_ptr<SshClient>> connecting = m_connect(profile);
     async::ended(connecting).then(this, [this, connecting, generation, done] {
-        const std::exception_ptr failure = tunnelFailureOf(connecting);
+        const std::exception_ptr failure = async::errorOf(connecting);
         if (failure) {
             failStart(generation, failure, done);
             return;
@@ -190,7 +179,7 @@ QFuture<void> ReverseTunnel::start(const ConnectionProfile &profile) {
         QFuture<SshClient::RemoteForward> asked =
             client->requestRemoteForward(m_config.remoteBind, m_config.remotePort, std::move(options));
         async::ended(asked).then(this, [this, asked, client, generation, done] {
-            const std::exception_ptr failure = tunnelFailureOf(asked);
+            const std::exception_ptr failure = async::errorOf(asked);
             if (generation != m_generation || m_disposed || m_client != client) {
                 if (!failure) (void)client->cancelRemoteForward(QFuture<SshClient::RemoteForward>(asked).result().id);
                 (void)client->close();
@@ -248,7 +237,7 @@ void ReverseTunnel::watchEnd(const std::shared_ptr<SshClient> &client) {
         // The end of a connection this tunnel already let go (stop, a failure) is not told.
         const auto current = watched.lock();
         if (!current || current != m_client || m_state != TunnelState::running) return;
-        const std::exception_ptr failure = tunnelFailureOf(ended);
+        const std::exception_ptr failure = async::errorOf(ended);
         if (!failure) {
             _fail(QStringLiteral("Koneksi SSH terputus."));
             return;

@@ -8,6 +8,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QElapsedTimer>
 #include <csignal>
@@ -70,21 +71,18 @@ std::vector<pid_t> sessionProcesses(int sshdPort, const QString &pidFile) {
     return found;
 }
 
-// One raw visitor: sends its bytes once connected, collects the answer.
-struct Visitor {
-    Visitor(int port, QByteArray payload) : sent(std::move(payload)) {
-        QObject::connect(&socket, &QTcpSocket::readyRead, [this] { received += socket.readAll(); });
-        QObject::connect(&socket, &QTcpSocket::disconnected, [this] { closed = true; });
-        QObject::connect(&socket, &QTcpSocket::connected, [this] {
-            if (!sent.isEmpty()) socket.write(sent);
-        });
-        socket.connectToHost(QHostAddress::LocalHost, quint16(port));
-    }
-    QTcpSocket socket;
-    QByteArray sent;
-    QByteArray received;
-    bool closed = false;
-};
+// A raw visitor: sends its bytes once connected and collects the answer.
+using Visitor = ForwardPeer;
+
+bool allClosed(const std::vector<std::unique_ptr<Visitor>> &visitors) {
+    return spinUntil(
+        [&] {
+            for (const auto &v : visitors)
+                if (!v->closed) return false;
+            return true;
+        },
+        30000);
+}
 
 // A program run to its end with a bound; its standard output.
 QByteArray run(const QString &program, const QStringList &args, const QByteArray &input = {}) {
@@ -337,13 +335,7 @@ TEST_F(ReverseTunnelTest, TheLogKeepsThe200Newest) {
         for (int i = batch; i < std::min(batch + 30, 201); ++i)
             visitors.push_back(std::make_unique<Visitor>(
                 t->config().remotePort, "GET /n" + QByteArray::number(i) + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"));
-        ASSERT_TRUE(spinUntil(
-            [&] {
-                for (const auto &v : visitors)
-                    if (!v->closed) return false;
-                return true;
-            },
-            30000));
+        ASSERT_TRUE(allClosed(visitors));
         ASSERT_TRUE(settled(*t));
     }
     EXPECT_EQ(t->totalConnections(), 201);
@@ -378,13 +370,7 @@ TEST_F(ReverseTunnelTest, StopWithVisitorsConnectedLeavesNoneActive) {
     ASSERT_TRUE(spinUntil([&] { return t->activeConnections() == 3; }, 10000));
     testawait::await(t->stop(), 15000);
     EXPECT_EQ(t->activeConnections(), 0);
-    ASSERT_TRUE(spinUntil(
-        [&] {
-            for (const auto &v : visitors)
-                if (!v->closed) return false;
-            return true;
-        },
-        10000));
+    ASSERT_TRUE(allClosed(visitors));
     QTest::qWait(200);
     EXPECT_EQ(t->activeConnections(), 0) << "the late ends do not count down again";
     EXPECT_EQ(t->totalConnections(), 3);
@@ -394,6 +380,8 @@ TEST_F(ReverseTunnelTest, AForwardRequestWithoutAnAnswerTimesOut) {
     std::vector<pid_t> stopped;
     auto t = std::make_unique<ReverseTunnel>(toNginx());
     t->setConnect(connect(1500, [&](std::shared_ptr<SshClient>) {
+        // The session's network child is forked around the end of the login: let it be.
+        QThread::msleep(300);
         stopped = sessionProcesses(server.port, sshdPidFile());
         for (pid_t pid : stopped) ::kill(pid, SIGSTOP);
     }));
