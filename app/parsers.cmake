@@ -197,6 +197,8 @@ set(WF_PARSER_FILES
   domain/services/terminal/terminal_input_scanner.h
   domain/services/terminal/terminal_selection_controller.cpp
   domain/services/terminal/terminal_selection_controller.h
+  domain/services/tunnels/tunnel_first_chunk.cpp
+  domain/services/tunnels/tunnel_first_chunk.h
   platform/app_paths.cpp
   platform/app_paths.h
   platform/durable_file.cpp

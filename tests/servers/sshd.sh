@@ -42,7 +42,7 @@ PubkeyAuthentication yes
 UsePAM no
 StrictModes no
 AllowTcpForwarding yes
-GatewayPorts no
+GatewayPorts clientspecified
 PermitRootLogin no
 AllowUsers $user
 MaxSessions 50

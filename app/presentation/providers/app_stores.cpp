@@ -19,6 +19,7 @@
 #include "presentation/providers/snippet_provider.h"
 #include "presentation/providers/ssh_profile_provider.h"
 #include "presentation/providers/theme_provider.h"
+#include "presentation/providers/tunnel_provider.h"
 
 namespace {
 // Creation step that makes the store and starts its loading without waiting for it.
@@ -59,7 +60,7 @@ void registerApplicationStores(StoreRegistry &r, LocaleProvider *locale) {
     r.registerLazy<DeployProvider>("DeployProvider", [] { return created<DeployProvider>(); });
     r.registerLazy<GitAccountProvider>("GitAccountProvider", [] { return created<GitAccountProvider>(); });
     r.registerLazy<S3ProfileProvider>("S3ProfileProvider", [] { return created<S3ProfileProvider>(); });
-    r.registerLazy<TunnelProvider>("TunnelProvider", [] { return created<TunnelProvider>(); });
+    r.registerLazy<TunnelProvider>("TunnelProvider", [] { return new TunnelProvider; }); // the constructor loads
     r.registerLazy<NotifyTargetProvider>("NotifyTargetProvider", [] { return created<NotifyTargetProvider>(); });
     r.registerEager<UptimeWatchProvider>("UptimeWatchProvider", [&r] {
         auto &deploy = r.get<DeployProvider>();

@@ -119,8 +119,6 @@ WF_PLACEHOLDER_STORE(VibeSessionProvider, load)
 WF_PLACEHOLDER_STORE(EmailAccountProvider, load)
 // Placeholder: deploy targets and runs.
 WF_PLACEHOLDER_STORE(DeployProvider, load)
-// Placeholder: reverse tunnels.
-WF_PLACEHOLDER_STORE(TunnelProvider, load)
 // Placeholder: notification targets.
 WF_PLACEHOLDER_STORE(NotifyTargetProvider, load)
 

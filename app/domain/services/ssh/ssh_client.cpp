@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QMutex>
 #include <QPromise>
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <optional>
@@ -55,12 +57,28 @@ public:
         m_channel = ssh_channel_new(impl->m_session);
         m_impl->countForward(group, 1);
     }
+    // A forwarded channel the server opened (remote forwarding): the local side is a new TCP
+    // connection to the options' address, opened here without blocking.
+    ForwardTask(Impl *impl, ssh_channel accepted, quint64 groupId, quint64 conn, const SshRemoteForwardOptions &options)
+        : m_impl(impl), m_fd(-1), m_peerFd(-1), m_host(options.localHost), m_port(options.localPort), m_originPort(0),
+          m_channel(accepted), m_open(true), m_events(options.events), m_conn(conn), m_noLocalReply(options.noLocalReply),
+          m_firstVisitorCopy(options.firstVisitorCopy), m_firstLocalCopy(options.firstLocalCopy),
+          m_pendingCap(kRemotePendingCap) {
+        group = groupId;
+        m_impl->countForward(group, 1);
+        if (m_events) m_events->accepted(m_conn);
+        startLocalConnect(options.localConnectTimeoutMs);
+    }
     ~ForwardTask() override { release(); }
 
     void pollFds(std::vector<pollfd> &fds) const override {
+        if (m_localConnecting && m_fd >= 0) {
+            fds.push_back({m_fd, POLLOUT, 0});
+            return;
+        }
         if (!m_open || m_fd < 0) return;
         short events = 0;
-        if (!m_localEof && m_toChannel.size() < kPendingCap) events |= POLLIN;
+        if (!m_localEof && m_toChannel.size() < m_pendingCap) events |= POLLIN;
         if (!m_toLocal.isEmpty()) events |= POLLOUT;
         if (events) fds.push_back({m_fd, events, 0});
     }
@@ -97,14 +115,26 @@ public:
             return true;
         }
 
+        if (m_localConnecting) {
+            if (!stepLocalConnect()) return false;
+            if (done) return true;
+        }
+        if (m_replying) return stepReply();
+
         bool progress = false;
         char buf[kChunk];
 
         // Local -> channel. What the window takes at once goes straight from the read; only
         // the rest is kept, so a bulk stream is not copied twice more.
-        if (!m_localEof && m_toChannel.size() < kPendingCap) {
+        if (!m_localEof && m_toChannel.size() < m_pendingCap) {
             const ssize_t n = ::recv(m_fd, buf, sizeof buf, 0);
             if (n > 0) {
+                if (m_events) {
+                    const bool first = !m_seenLocal;
+                    m_seenLocal = true;
+                    m_events->fromLocal(m_conn, n, first ? QByteArray(buf, std::min<qsizetype>(n, m_firstLocalCopy)) : QByteArray(),
+                                        m_clock.nsecsElapsed() / 1000);
+                }
                 qsizetype sent = 0;
                 if (m_toChannel.isEmpty() && !writeDirect(buf, n, sent)) {
                     finish();
@@ -138,7 +168,7 @@ public:
         }
 
         // Channel -> local.
-        while (!m_channelEof && m_toLocal.size() < kPendingCap) {
+        while (!m_channelEof && m_toLocal.size() < m_pendingCap) {
             const int avail = ssh_channel_poll(m_channel, 0);
             if (avail == SSH_EOF || (avail == 0 && ssh_channel_is_closed(m_channel))) {
                 m_channelEof = true;
@@ -157,6 +187,11 @@ public:
             }
             if (n <= 0) break;
             progress = true;
+            if (m_events) {
+                const bool first = !m_seenVisitor;
+                m_seenVisitor = true;
+                m_events->fromVisitor(m_conn, n, first ? QByteArray(buf, std::min(n, m_firstVisitorCopy)) : QByteArray());
+            }
             qsizetype sent = 0;
             if (m_toLocal.isEmpty()) {
                 const ssize_t w = ::send(m_fd, buf, size_t(n), MSG_NOSIGNAL);
@@ -202,6 +237,95 @@ public:
     }
 
 private:
+    // Bytes held per direction of a remote-forward connection before its source is not read.
+    static constexpr qsizetype kRemotePendingCap = 1024 * 1024;
+
+    void startLocalConnect(int timeoutMs) {
+        m_localConnecting = true;
+        m_localDeadline = QDeadlineTimer(timeoutMs);
+        addrinfo hints{};
+        hints.ai_family = AF_UNSPEC;
+        hints.ai_socktype = SOCK_STREAM;
+        addrinfo *found = nullptr;
+        const QByteArray service = QByteArray::number(m_port);
+        if (::getaddrinfo(m_host.toUtf8().constData(), service.constData(), &hints, &found) != 0 || !found) {
+            localFailed();
+            return;
+        }
+        m_fd = ::socket(found->ai_family, SOCK_STREAM, 0);
+        if (m_fd >= 0) {
+            setNonBlocking(m_fd);
+            setCloseOnExec(m_fd);
+            const int one = 1;
+            ::setsockopt(m_fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+            if (::connect(m_fd, found->ai_addr, found->ai_addrlen) == 0) {
+                localConnected();
+            } else if (errno != EINPROGRESS) {
+                closeFd(m_fd);
+            }
+        }
+        ::freeaddrinfo(found);
+        if (m_fd < 0) localFailed();
+    }
+
+    // True when the local connect settled this round (either way).
+    bool stepLocalConnect() {
+        pollfd p{m_fd, POLLOUT, 0};
+        if (::poll(&p, 1, 0) > 0) {
+            int err = 0;
+            socklen_t len = sizeof err;
+            if (::getsockopt(m_fd, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err == 0) {
+                localConnected();
+            } else {
+                closeFd(m_fd);
+                localFailed();
+            }
+            return true;
+        }
+        if (m_localDeadline.hasExpired()) {
+            closeFd(m_fd);
+            localFailed();
+            return true;
+        }
+        return false;
+    }
+
+    void localConnected() {
+        m_localConnecting = false;
+        m_clock.start();
+        if (m_events) m_events->localOpened(m_conn);
+    }
+
+    // No local service: the visitor gets the fixed reply; what it sent is not read.
+    void localFailed() {
+        m_localConnecting = false;
+        m_replying = true;
+        m_toChannel = m_noLocalReply;
+    }
+
+    bool stepReply() {
+        if (!m_toChannel.isEmpty()) {
+            qsizetype sent = 0;
+            if (!writeDirect(m_toChannel.constData(), m_toChannel.size(), sent)) {
+                endReply();
+                return true;
+            }
+            m_toChannel.remove(0, sent);
+            if (!m_toChannel.isEmpty()) return sent > 0;
+        }
+        ssh_channel_send_eof(m_channel);
+        endReply();
+        return true;
+    }
+
+    void endReply() {
+        if (m_events && !m_endTold) {
+            m_endTold = true;
+            m_events->localFailed(m_conn);
+        }
+        abort(closedMessage());
+    }
+
     // Writes as much of data as the channel's window takes now; false on a channel error.
     bool writeDirect(const char *data, qsizetype size, qsizetype &sent) {
         while (sent < size) {
@@ -234,6 +358,10 @@ private:
             m_counted = true;
             m_impl->countForward(group, -1);
         }
+        if (m_events && !m_endTold) {
+            m_endTold = true;
+            m_events->closed(m_conn);
+        }
     }
 
     Impl *m_impl;
@@ -254,6 +382,21 @@ private:
     QByteArray m_toChannel;
     QByteArray m_toLocal;
     QDeadlineTimer m_answerDeadline;
+
+    // Remote forwarding.
+    std::shared_ptr<SshRemoteForwardEvents> m_events;
+    quint64 m_conn = 0;
+    QByteArray m_noLocalReply;
+    int m_firstVisitorCopy = 0;
+    int m_firstLocalCopy = 0;
+    qsizetype m_pendingCap = kPendingCap;
+    bool m_localConnecting = false;
+    bool m_replying = false;
+    bool m_seenVisitor = false;
+    bool m_seenLocal = false;
+    bool m_endTold = false;
+    QDeadlineTimer m_localDeadline;
+    QElapsedTimer m_clock;
 };
 
 class ExecTask : public SshSessionChannelTask {
@@ -402,6 +545,166 @@ private:
     int m_fd;
     QString m_targetHost;
     int m_targetPort;
+};
+
+
+// One "tcpip-forward" of the server: asks for it, then hands every forwarded channel to a
+// ForwardTask of its own, and at cancel sends "cancel-tcpip-forward" for the same address.
+class RemoteForwardTask : public Impl::Task {
+public:
+    using Granted = QPromise<SshClient::RemoteForward>;
+    RemoteForwardTask(Impl *impl, quint64 id, QString bindAddress, int port, SshRemoteForwardOptions options,
+                      std::shared_ptr<Granted> granted)
+        : m_impl(impl), m_bind(bindAddress.toUtf8()), m_port(port), m_options(std::move(options)),
+          m_granted(std::move(granted)), m_deadline(impl->answerDeadline()) {
+        group = id;
+    }
+    ~RemoteForwardTask() override { unregister(); }
+
+    bool step() override {
+        if (done) return false;
+        switch (m_state) {
+        case State::Requesting: return stepRequest();
+        case State::Listening: return stepAccept();
+        case State::Cancelling: return stepCancel();
+        }
+        return false;
+    }
+
+    // The forward's own connections are ended by the caller (stopGroup).
+    void cancel(std::shared_ptr<QPromise<void>> done) {
+        m_cancelled.push_back(std::move(done));
+        if (m_state == State::Listening) {
+            unregister();
+            m_state = State::Cancelling;
+            m_deadline = m_impl->answerDeadline();
+        } else if (m_state == State::Requesting) {
+            // Asked before the answer: the grant, when it comes, is cancelled at once.
+            m_cancelAfterGrant = true;
+        }
+    }
+
+    void abort(const QString &reason) override {
+        if (m_granted) {
+            m_granted->setException(SshException(SshException::Stage::Channel, reason));
+            m_granted->finish();
+            m_granted.reset();
+        }
+        releaseGlobal();
+        unregister();
+        settleCancel();
+        done = true;
+    }
+
+    // A channel that arrived for this forward's port.
+    void adopt(ssh_channel channel) {
+        m_impl->addTask(std::make_unique<ForwardTask>(m_impl, channel, group, ++m_nextConn, m_options));
+    }
+
+private:
+    enum class State { Requesting, Listening, Cancelling };
+
+    bool takeGlobal() {
+        if (m_impl->m_globalRequestOwner && m_impl->m_globalRequestOwner != this) return false;
+        m_impl->m_globalRequestOwner = this;
+        return true;
+    }
+    void releaseGlobal() {
+        if (m_impl->m_globalRequestOwner == this) m_impl->m_globalRequestOwner = nullptr;
+    }
+    void unregister() {
+        auto it = m_impl->m_remoteForwards.find(m_port);
+        if (it != m_impl->m_remoteForwards.end() && it.value() == this) m_impl->m_remoteForwards.erase(it);
+    }
+    void settleCancel() {
+        for (auto &p : m_cancelled) p->finish();
+        m_cancelled.clear();
+    }
+
+    bool stepRequest() {
+        if (!takeGlobal()) return overdue();
+        int bound = 0;
+        const int rc = ssh_channel_listen_forward(m_impl->m_session, m_bind.constData(), m_port, &bound);
+        if (rc == SSH_AGAIN) return overdue();
+        releaseGlobal();
+        if (rc != SSH_OK) {
+            const bool connected = ssh_is_connected(m_impl->m_session);
+            const QString why = sessionError(m_impl->m_session);
+            auto granted = std::move(m_granted);
+            if (connected)
+                granted->setException(SshForwardRefused(why));
+            else
+                granted->setException(SshException(SshException::Stage::Channel, why));
+            granted->finish();
+            abort(why);
+            return true;
+        }
+        m_impl->m_remoteForwards.insert(m_port, this);
+        m_state = State::Listening;
+        auto granted = std::move(m_granted);
+        granted->addResult(SshClient::RemoteForward{group, m_port});
+        granted->finish();
+        if (m_cancelAfterGrant) {
+            unregister();
+            m_state = State::Cancelling;
+            m_deadline = m_impl->answerDeadline();
+        }
+        return true;
+    }
+
+    bool overdue() {
+        if (!m_deadline.hasExpired()) return false;
+        const QString why = m_impl->noAnswerMessage(QStringLiteral("permintaan tcpip-forward"));
+        wfLog("SshClient") << why;
+        abort(why);
+        return true;
+    }
+
+    bool stepAccept() {
+        bool progress = false;
+        for (int i = 0; i < 64; ++i) {
+            int destination = 0;
+            char *originator = nullptr;
+            int originatorPort = 0;
+            ssh_channel channel =
+                ssh_channel_open_forward_port(m_impl->m_session, 0, &destination, &originator, &originatorPort);
+            ssh_string_free_char(originator);
+            if (!channel) break;
+            progress = true;
+            Task *owner = m_impl->m_remoteForwards.value(destination, nullptr);
+            if (!owner) {
+                ssh_channel_close(channel);
+                ssh_channel_free(channel);
+                continue;
+            }
+            static_cast<RemoteForwardTask *>(owner)->adopt(channel);
+        }
+        return progress;
+    }
+
+    bool stepCancel() {
+        if (!takeGlobal()) {
+            if (!m_deadline.hasExpired()) return false;
+        } else {
+            const int rc = ssh_channel_cancel_forward(m_impl->m_session, m_bind.constData(), m_port);
+            if (rc == SSH_AGAIN && !m_deadline.hasExpired()) return false;
+            releaseGlobal();
+        }
+        settleCancel();
+        done = true;
+        return true;
+    }
+
+    Impl *m_impl;
+    QByteArray m_bind;
+    int m_port;
+    SshRemoteForwardOptions m_options;
+    std::shared_ptr<Granted> m_granted;
+    QDeadlineTimer m_deadline;
+    State m_state = State::Requesting;
+    bool m_cancelAfterGrant = false;
+    std::vector<std::shared_ptr<QPromise<void>>> m_cancelled;
+    quint64 m_nextConn = 0;
 };
 
 } // namespace
@@ -566,6 +869,44 @@ QFuture<SshClient::LoopbackForward> SshClient::startLoopbackForward(const QStrin
         return forward;
     });
 }
+
+QFuture<SshClient::RemoteForward> SshClient::requestRemoteForward(const QString &bindAddress, int port,
+                                                                  SshRemoteForwardOptions options) {
+    Impl *impl = d.get();
+    return impl->startTask<RemoteForward>([impl, bindAddress, port, options = std::move(options)](auto promise) mutable {
+        if (port < 1 || port > 65535)
+            throw SshException(SshException::Stage::Channel, tr_("sshmsg_local_port_invalid").arg(port));
+        return std::make_unique<RemoteForwardTask>(impl, impl->m_nextForwardId++, bindAddress, port, std::move(options),
+                                                   std::move(promise));
+    });
+}
+
+QFuture<void> SshClient::cancelRemoteForward(quint64 id) {
+    Impl *impl = d.get();
+    auto promise = async::startedPromise();
+    QFuture<void> future = promise->future();
+    impl->submit([impl, id, promise] {
+        for (auto &t : impl->m_incoming) impl->m_tasks.push_back(std::move(t));
+        impl->m_incoming.clear();
+        RemoteForwardTask *forward = nullptr;
+        for (auto &t : impl->m_tasks)
+            if (t->group == id && !t->done) {
+                if (auto *f = dynamic_cast<RemoteForwardTask *>(t.get()))
+                    forward = f;
+                else
+                    t->abort(closedMessage());
+            }
+        if (!forward) {
+            promise->finish();
+            return;
+        }
+        forward->cancel(promise);
+        impl->schedulePump();
+    });
+    return future;
+}
+
+QFuture<void> SshClient::ended() const { return d->m_ended->future(); }
 
 QFuture<void> SshClient::stopLoopbackForward(quint64 id) {
     Impl *impl = d.get();

@@ -44,6 +44,46 @@ class SftpSession;
 struct SshShellOptions;
 class SshClientImpl;
 
+// What happens on the connections of a remote forward, told on the connection's worker thread
+// in the order it happened (a receiver posts them on to its own thread). `conn` numbers the
+// forwarded connections of one client.
+class SshRemoteForwardEvents {
+public:
+    virtual ~SshRemoteForwardEvents() = default;
+    // A "forwarded-tcpip" channel arrived; the local connection is being opened.
+    virtual void accepted(quint64 conn) = 0;
+    // The local connection opened; elapsed times below count from here.
+    virtual void localOpened(quint64 conn) = 0;
+    // No local connection within the limit: the no-local reply was sent, the channel closed.
+    virtual void localFailed(quint64 conn) = 0;
+    // Bytes passed on. `first` holds the start of a direction's first chunk (at most the
+    // options' copy size; empty when copies are off or for later chunks).
+    virtual void fromVisitor(quint64 conn, qint64 bytes, const QByteArray &first) = 0;
+    virtual void fromLocal(quint64 conn, qint64 bytes, const QByteArray &first, qint64 elapsedUs) = 0;
+    virtual void closed(quint64 conn) = 0;
+    // The stream of accepted channels failed; not told when the connection itself ends
+    // (SshClient::ended) or the forward is cancelled.
+    virtual void streamFailed(const QString &error) = 0;
+};
+
+struct SshRemoteForwardOptions {
+    QString localHost = QStringLiteral("127.0.0.1");
+    int localPort = 0;
+    int localConnectTimeoutMs = 8000;
+    QByteArray noLocalReply; // sent to a visitor when the local connection cannot be opened
+    int firstVisitorCopy = 0; // bytes of each first chunk handed to the events (0: none)
+    int firstLocalCopy = 0;
+    std::shared_ptr<SshRemoteForwardEvents> events;
+};
+
+// The server answered a "tcpip-forward" request with a refusal (port in use, not allowed).
+class SshForwardRefused : public SshException {
+public:
+    explicit SshForwardRefused(QString message) : SshException(Stage::Channel, std::move(message)) {}
+    void raise() const override { throw *this; }
+    SshForwardRefused *clone() const override { return new SshForwardRefused(*this); }
+};
+
 struct SshExecResult {
     int exitCode = -1; // -1 when the server sent no exit status (e.g. killed by a signal)
     QByteArray stdOut;
@@ -114,6 +154,24 @@ public:
     // Live forwarded channels of one loopback forward; with 0, of every forward and
     // direct-tcpip channel of this client. An ended connection leaves the count at once.
     int forwardedConnectionCount(quint64 forwardId = 0) const;
+
+    // Remote forwarding (RFC 4254 7.1): asks the server to listen on bindAddress:port (a
+    // reply wanted); every connection arriving there comes back as a forwarded channel whose
+    // bytes go, on the worker and unchanged, to a new TCP connection to the options' local
+    // address. Each direction stops reading while the other side holds more than 1 MiB unsent.
+    // Fails with SshForwardRefused when the server refuses, with a time-out SshException when
+    // it does not answer within the request limit.
+    struct RemoteForward {
+        quint64 id = 0;
+        int port = 0;
+    };
+    QFuture<RemoteForward> requestRemoteForward(const QString &bindAddress, int port, SshRemoteForwardOptions options);
+    // Stops accepting, sends "cancel-tcpip-forward" and ends the forward's connections; its
+    // errors are ignored.
+    QFuture<void> cancelRemoteForward(quint64 id);
+    // Completes when the connection ends: normally after close(), with the SshException that
+    // ended it when it was lost.
+    QFuture<void> ended() const;
 
     // Ends every channel and the connection. Pending operations fail with
     // "SSH connection closed" (in the running language).

@@ -93,7 +93,7 @@ void deliver(const QString &key, const std::shared_ptr<PendingAnswer> &pending, 
 
 // ---------------------------------------------------------------------------------------------
 
-SshClientImpl::SshClientImpl() {
+SshClientImpl::SshClientImpl() : m_ended(async::startedPromise<void>()) {
     ensureLibsshInit();
     // The texts are read now, while the program runs: a client that closes while it exits
     // reads them after the resources are gone.
@@ -110,6 +110,7 @@ SshClientImpl::SshClientImpl() {
 
 SshClientImpl::~SshClientImpl() {
     m_worker.waitForDone();
+    settleEnded(QString());
     closeFd(m_wake[0]);
     closeFd(m_wake[1]);
 }
@@ -486,7 +487,11 @@ void SshClientImpl::pumpOnce() {
     if (ssh_get_poll_flags(m_session) & SSH_WRITE_PENDING) ssh_blocking_flush(m_session, 0);
 
     if (!ssh_is_connected(m_session) || (ssh_get_status(m_session) & (SSH_CLOSED | SSH_CLOSED_ERROR))) {
-        failAll(QStringLiteral("Koneksi SSH terputus: ") + sessionError(m_session));
+        // A poll for forwarded channels that finds none overwrites the library's error text
+        // with a note of its own (no error code): the server simply went away.
+        m_endError = ssh_get_error_code(m_session) == SSH_NO_ERROR ? QStringLiteral("server menutup koneksi")
+                                                                   : sessionError(m_session);
+        failAll(QStringLiteral("Koneksi SSH terputus: ") + m_endError);
         return;
     }
     std::erase_if(m_tasks, [](const std::unique_ptr<Task> &t) { return t->done; });
@@ -524,6 +529,14 @@ void SshClientImpl::failAll(const QString &reason) {
     m_incoming.clear();
     for (auto &t : m_tasks) t->abort(reason);
     m_tasks.clear();
+    settleEnded(m_endError.isEmpty() ? reason : m_endError);
+}
+
+void SshClientImpl::settleEnded(const QString &error) {
+    if (m_endSettled) return;
+    m_endSettled = true;
+    if (!error.isEmpty()) m_ended->setException(SshException(SshException::Stage::Session, error));
+    m_ended->finish();
 }
 
 void SshClientImpl::stopGroup(quint64 group) {
@@ -541,4 +554,5 @@ void SshClientImpl::shutdown() {
     m_tasks.clear();
     if (m_session) wfLog("SshClient") << "closed" << KnownHostsStore::hostLabel(m_host, m_port);
     dropSession();
+    settleEnded(QString());
 }

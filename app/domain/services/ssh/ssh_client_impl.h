@@ -131,6 +131,10 @@ public:
     void countForward(quint64 group, int delta);
     int forwardCount(quint64 group) const;
 
+    // The end of the connection (SshClient::ended), settled once: normally by a close, with
+    // the error that ended it otherwise.
+    void settleEnded(const QString &error);
+
     // ssh_client_impl.cpp
     void doConnect(const SshConnectParams &params);
     void authenticate(const SshConnectParams &params, const QList<SshKeyPair> &keys);
@@ -157,6 +161,14 @@ public:
     int m_requestTimeoutMs = 30000;
     ssh_counter_struct m_socketCounter{};
     ssh_counter_struct m_packetCounter{};
+    // One global request ("tcpip-forward", "cancel-tcpip-forward") at a time: libssh keeps a
+    // single pending state per session.
+    const Task *m_globalRequestOwner = nullptr;
+    // Listening remote forwards by the port the server bound; accepted channels go by it.
+    QHash<int, Task *> m_remoteForwards;
+    std::shared_ptr<QPromise<void>> m_ended;
+    bool m_endSettled = false;
+    QString m_endError; // the library's own text of a lost connection
 
     std::atomic<bool> m_connectStarted{false};
     std::atomic<bool> m_connected{false};
