@@ -77,13 +77,10 @@ BENCH_PACKAGES=(
   s3cmd rclone
   # the data compare benchmark's peer (sqldiff)
   sqlite3-tools
-<<<<<<< HEAD
   # the remote desktop benchmark's peer
   vncsnapshot
-=======
   # the reverse tunnel benchmark's load: bulk bytes and short HTTP requests
   iperf3 hey
->>>>>>> new-114
 )
 # npm comes with nodejs where that is not Debian's own build; Debian's npm would replace it.
 command -v npm >/dev/null 2>&1 || PACKAGES+=(npm)
