@@ -230,6 +230,8 @@ set(WF_PARSER_FILES
   core/utils/import_file.h
   domain/services/sftp/filezilla_import_service.cpp
   domain/services/sftp/filezilla_import_service.h
+  domain/services/websocket/ws_text.cpp
+  domain/services/websocket/ws_text.h
   services/system/system_records.cpp
   services/system/system_records.h
   services/system/linux_system_readers.cpp
