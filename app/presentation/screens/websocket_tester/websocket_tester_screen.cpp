@@ -589,11 +589,12 @@ void WebSocketTesterScreen::restyle() {
     m_savedMenu->setIcon(MaterialIcons::icon(QStringLiteral("history"), c.onSurfaceVariant, 18));
     m_header->findChild<QWidget *>(QStringLiteral("wsAddressBar"))
         ->setStyleSheet(QStringLiteral("#wsAddressBar { background: %1; border: 1px solid %2; border-radius: 10px; }"
-                                       "QLineEdit { background: transparent; color: %3; padding: 8px 0; }")
+                                       "QLineEdit { background: transparent; border: none; color: %3; padding: 8px 0; }"
+                                       "QToolButton { border: none; }")
                             .arg(AppTheme::css(c.surfaceContainerLow), AppTheme::css(c.outlineVariant), AppTheme::css(c.onSurface)));
     m_envChip->setStyleSheet(QStringLiteral("#wsEnvChip { background: %1; border: 1px solid %2; border-radius: 10px; }")
                                  .arg(AppTheme::css(AppTheme::withOpacity(kPurple, 0.10)), AppTheme::css(AppTheme::withOpacity(kPurple, 0.35))));
-    m_list->setStyleSheet(QStringLiteral("QListView { background: %1; }").arg(AppTheme::css(c.surface)));
+    m_list->setStyleSheet(QStringLiteral("QListView { background: %1; border: none; }").arg(AppTheme::css(c.surface)));
     m_editor->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; color: %2; border: 1px solid %3; border-radius: 10px; padding: 6px; }")
                                 .arg(AppTheme::css(c.surfaceContainerLow), AppTheme::css(c.onSurface), AppTheme::css(c.outlineVariant)));
     m_title->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::css(c.onSurface)));
