@@ -286,7 +286,7 @@ void WebSocketTesterScreen::clearMessages() {
 
 void WebSocketTesterScreen::addMessage(const QString &text, bool sent) {
     m_model->append({text, sent, QDateTime::currentDateTime(), false});
-    redraw();
+    redrawSoon();
     scrollToBottom();
 }
 
@@ -296,9 +296,23 @@ void WebSocketTesterScreen::addSystemMessage(const QString &text) {
     scrollToBottom();
 }
 
+// Lines that come in a burst share one redraw a frame later, so a busy peer does not cost a
+// redraw per message.
+void WebSocketTesterScreen::redrawSoon() {
+    if (m_redrawQueued) return;
+    m_redrawQueued = true;
+    QTimer::singleShot(16, this, [this] {
+        m_redrawQueued = false;
+        redraw();
+    });
+}
+
 void WebSocketTesterScreen::scrollToBottom() {
-    // After the next frame, when the new row has its height.
-    QTimer::singleShot(0, this, [this] {
+    // After the next frame, when the new row has its height; one scroll for a burst of lines.
+    if (m_scrollQueued) return;
+    m_scrollQueued = true;
+    QTimer::singleShot(16, this, [this] {
+        m_scrollQueued = false;
         QScrollBar *bar = m_list->verticalScrollBar();
         if (bar->property("wsAnimating").toBool()) return;
         auto *anim = new QPropertyAnimation(bar, "value", bar);
@@ -508,6 +522,7 @@ void WebSocketTesterScreen::buildUi() {
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setResizeMode(QListView::Adjust);
     m_list->setMouseTracking(true);
+    m_list->setLayoutMode(QListView::Batched); // a long list lays out in steps, the window stays live
     mcol->addWidget(m_list, 1);
     m_emptyState = new QWidget(messages);
     m_emptyState->setObjectName(QStringLiteral("wsEmpty"));
@@ -601,27 +616,21 @@ void WebSocketTesterScreen::restyle() {
 }
 
 void WebSocketTesterScreen::redraw() {
+    m_redrawQueued = false;
     const auto &c = AppTheme::colors();
     const QColor tone = m_connected ? kGreen : m_connecting ? kAmber : c.error;
-    m_statusText->setText(m_status);
-    Kit::setTextColor(m_statusText, tone);
-    m_statusDot->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px;").arg(AppTheme::css(tone)));
-    m_statusChip->setStyleSheet(QStringLiteral("#wsStatusChip { background: %1; border-radius: 10px; }")
-                                    .arg(AppTheme::css(AppTheme::withOpacity(tone, 0.12))));
+    const QString look = m_status + u'|' + tone.name() + u'|' + c.primary.name() + u'|' + QString::number(int(m_connected)) +
+                         QString::number(int(m_connecting));
+    if (look != m_look) {
+        m_look = look;
+        restyleState(tone);
+    }
     const auto env = m_workspace.activeEnv();
     m_envChip->setVisible(env.has_value());
     if (env) m_envName->setText(env->name);
     m_url->setEnabled(!m_connected && !m_connecting);
     m_savedMenu->setEnabled(!m_connected);
-    const QString icon = m_connecting ? QStringLiteral("hourglass_empty") : m_connected ? QStringLiteral("link_off") : QStringLiteral("link");
-    const QString label = m_connecting ? QStringLiteral("Connecting...") : m_connected ? QStringLiteral("Disconnect") : QStringLiteral("Connect");
-    const QColor fill = m_connecting ? c.outlineVariant : m_connected ? c.error : c.primary;
     m_connectButton->setEnabled(!m_connecting);
-    m_connectButton->setText(Kit::buttonText(label));
-    Kit::setButtonIcon(m_connectButton, icon, c.onPrimary);
-    m_connectButton->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 10px;"
-                                                  " padding: 9px 16px; font-weight: 600; }")
-                                       .arg(AppTheme::css(fill), AppTheme::css(c.onPrimary)));
     const bool empty = m_model->rowCount() == 0;
     m_list->setVisible(!empty);
     m_emptyState->setVisible(empty);
@@ -636,6 +645,23 @@ void WebSocketTesterScreen::redraw() {
     emit changed();
 }
 
+// The looks that follow the connection's state: set only when that state changed.
+void WebSocketTesterScreen::restyleState(const QColor &tone) {
+    const auto &c = AppTheme::colors();
+    Kit::setTextColor(m_statusText, tone);
+    m_statusDot->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px;").arg(AppTheme::css(tone)));
+    m_statusChip->setStyleSheet(QStringLiteral("#wsStatusChip { background: %1; border-radius: 10px; }")
+                                    .arg(AppTheme::css(AppTheme::withOpacity(tone, 0.12))));
+    const QString icon = m_connecting ? QStringLiteral("hourglass_empty") : m_connected ? QStringLiteral("link_off") : QStringLiteral("link");
+    const QString label = m_connecting ? QStringLiteral("Connecting...") : m_connected ? QStringLiteral("Disconnect") : QStringLiteral("Connect");
+    const QColor fill = m_connecting ? c.outlineVariant : m_connected ? c.error : c.primary;
+    m_connectButton->setText(Kit::buttonText(label));
+    Kit::setButtonIcon(m_connectButton, icon, c.onPrimary);
+    m_connectButton->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 10px;"
+                                                  " padding: 9px 16px; font-weight: 600; }")
+                                       .arg(AppTheme::css(fill), AppTheme::css(c.onPrimary)));
+}
+
 void WebSocketTesterScreen::changeEvent(QEvent *event) {
     QWidget::changeEvent(event);
     // A theme switch: once, on the next turn (the style sheets set here change the palette too).
@@ -643,6 +669,7 @@ void WebSocketTesterScreen::changeEvent(QEvent *event) {
         m_restyleQueued = true;
         QTimer::singleShot(0, this, [this] {
             restyle();
+            m_look.clear();
             redraw();
             m_restyleQueued = false;
         });

@@ -86,6 +86,8 @@ private:
     void buildUi();
     void restyle();
     void redraw();
+    void redrawSoon();
+    void restyleState(const QColor &tone);
     void loadSavedUrls();
     void saveCurrentUrl();
     void addMessage(const QString &text, bool sent);
@@ -107,6 +109,9 @@ private:
     bool m_autoReconnect = false;
     bool m_disposed = false;
     bool m_restyleQueued = false;
+    bool m_redrawQueued = false;
+    bool m_scrollQueued = false;
+    QString m_look; // the state the state-following looks were set for
     int m_pingCount = 0;
     int m_messageCount = 0;
     QDateTime m_connectedAt;

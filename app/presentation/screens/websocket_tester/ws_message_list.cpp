@@ -19,9 +19,13 @@ constexpr int kMaxBubble = 340, kPad = 10, kHeadHeight = 18, kGap = 6, kRowGap =
 
 QFont monoFont() { return AppTheme::monospaceFont(9); }
 
-// The text a bubble shows: formatted JSON, else the text itself.
-QString shownText(const WsMessage &line) {
-    return line.isSystem ? line.text : (WsText::isJson(line.text) ? WsText::tryFormatJson(line.text) : line.text);
+// The text a bubble shows: formatted JSON, else the text itself (once per line).
+const QString &shownText(const WsMessage &line) {
+    if (!line.shownReady) {
+        line.shown = line.isSystem ? line.text : WsText::tryFormatJson(line.text);
+        line.shownReady = true;
+    }
+    return line.shown;
 }
 
 // The height of `text` wrapped to `width` at a 1.5 line height.
@@ -119,7 +123,11 @@ QSize WsBubbleDelegate::sizeHint(const QStyleOptionViewItem &option, const QMode
     const int viewWidth = wsRowWidth(option);
     if (line.isSystem) return QSize(viewWidth, QFontMetrics(Kit::labelFont(Kit::pt(8))).height() + 10 + kRowGap);
     const int width = std::min(kMaxBubble, std::max(120, viewWidth - 24)) - 2 * kPad;
-    return QSize(viewWidth, kPad + kHeadHeight + kGap + textHeight(shownText(line), monoFont(), width) + kPad + kRowGap);
+    if (line.hintWidth != width) {
+        line.hintHeight = kPad + kHeadHeight + kGap + textHeight(shownText(line), monoFont(), width) + kPad + kRowGap;
+        line.hintWidth = width;
+    }
+    return QSize(viewWidth, line.hintHeight);
 }
 
 QRect WsBubbleDelegate::copyRect(const QStyleOptionViewItem &option, const QModelIndex &index) const {

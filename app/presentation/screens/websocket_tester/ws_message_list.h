@@ -12,6 +12,11 @@ struct WsMessage {
     bool isSent = false;
     QDateTime time;
     bool isSystem = false;
+    // The delegate's measure of the line (JSON formatting and wrapping are not free): kept for
+    // the width it was taken at.
+    mutable QString shown;
+    mutable bool shownReady = false;
+    mutable int hintWidth = -1, hintHeight = 0;
 };
 
 class WsMessageModel : public QAbstractListModel {
