@@ -240,6 +240,8 @@ set(WF_PARSER_FILES
   core/utils/import_file.h
   domain/services/sftp/filezilla_import_service.cpp
   domain/services/sftp/filezilla_import_service.h
+  domain/services/websocket/ws_text.cpp
+  domain/services/websocket/ws_text.h
   services/focus/host_blocker_service.h
   services/focus/host_blocker_service_text.cpp
   services/system/system_records.cpp

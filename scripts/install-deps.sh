@@ -40,7 +40,7 @@ PACKAGES=(
   # the local terminal's notification tests start a session bus of their own
   dbus-daemon
   # the REST client's test peers: an echo server, and Apache with Digest authentication
-  python3-httpbin apache2 apache2-utils
+  python3-httpbin python3-websockets apache2 apache2-utils
   # reads the OpenAPI YAML export back in the documentation tests and its benchmark
   python3-yaml
   # the notes store's tests: a real secret service on a bus of its own, and an AES-GCM peer
