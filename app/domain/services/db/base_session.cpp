@@ -313,3 +313,13 @@ int BaseSession::wallClockText(const char *t, int n, QString &out) {
     if (read > 0) out = QString::fromLatin1(buf, length);
     return read;
 }
+
+QFuture<BaseSession::CappedRows> BaseSession::queryDataCapped(const QString &sql, int keep) {
+    return queryData(sql).then([keep](Rows rows) {
+        CappedRows out;
+        out.total = rows.size();
+        if (rows.size() > keep) rows.resize(qMax(0, keep));
+        out.rows = std::move(rows);
+        return out;
+    });
+}
