@@ -21,7 +21,7 @@ MarkdownView::MarkdownView(const QString &markdown, QWidget *parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     viewport()->setAutoFillBackground(false);
-    setStyleSheet(QStringLiteral("QTextEdit { background: transparent; }"));
+    setStyleSheet(QStringLiteral("QTextEdit { background: transparent; border: none; padding: 0; }"));
     m_document->setDocumentMargin(2);
     connect(m_document->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this, [this] {
         setFixedHeight(contentHeight());
@@ -53,7 +53,11 @@ void MarkdownView::restyle() {
     setFixedHeight(contentHeight());
 }
 
-int MarkdownView::contentHeight() const { return qMax(20, int(std::ceil(m_document->size().height())) + 2); }
+int MarkdownView::contentHeight() const {
+    // The document's height and whatever the frame and margins take around the viewport.
+    const int around = qMax(0, height() - viewport()->height());
+    return qMax(20, int(std::ceil(m_document->size().height())) + around + 2);
+}
 
 QSize MarkdownView::sizeHint() const { return {QTextEdit::sizeHint().width(), contentHeight()}; }
 QSize MarkdownView::minimumSizeHint() const { return {40, contentHeight()}; }

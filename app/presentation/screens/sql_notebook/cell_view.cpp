@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSet>
 #include <QTableWidget>
 #include <QTextBlock>
@@ -494,7 +495,11 @@ QWidget *_CellView::_tablePanel(const NotebookCellResult &result) {
     }
     table->resizeColumnsToContents();
     for (int i = 0; i < table->columnCount(); ++i) table->setColumnWidth(i, qMin(table->columnWidth(i) + 12, 320));
-    const int height = table->horizontalHeader()->sizeHint().height() + int(result.rows.size()) * 26 + 2 * table->frameWidth() + 18;
+    int width = 2 * table->frameWidth();
+    for (int i = 0; i < table->columnCount(); ++i) width += table->columnWidth(i);
+    // Room for the horizontal scroll bar only when the columns are wider than the cell.
+    const int bar = width > m_body->width() ? table->horizontalScrollBar()->sizeHint().height() : 0;
+    const int height = table->horizontalHeader()->sizeHint().height() + int(result.rows.size()) * 26 + 2 * table->frameWidth() + bar + 2;
     table->setFixedHeight(qMin(kTableMax, height));
     return table;
 }

@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -244,6 +246,11 @@ TEST_F(NotebookScreenTest, Screenshots) {
         const QString path = QString(target).replace(".png", dark ? "-dark.png" : "-light.png");
         QDir().mkpath(QFileInfo(path).absolutePath());
         ASSERT_TRUE(s->grab().save(path));
+        // The lower cells: the chart and the error.
+        auto *scroll = s->findChild<QScrollArea *>("notebookScroll");
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        QTest::qWait(100);
+        ASSERT_TRUE(s->grab().save(QString(path).replace(".png", "-lower.png")));
     }
     AppTheme::apply(false);
 }
