@@ -69,6 +69,14 @@ BaseSession::StatementCall BaseSession::startStatement(const QString &sql, const
     return call;
 }
 
+BaseSession::CappedCall BaseSession::startCapped(const QString &sql, int keep) {
+    t_lastQueued = {};
+    CappedCall call;
+    call.rows = queryDataCapped(sql, keep);
+    if (t_lastQueued.session == this) call.ticket = t_lastQueued.ticket;
+    return call;
+}
+
 QFuture<bool> BaseSession::cancelStatement(quint64 ticket) {
     if (ticket == 0) return async::ready(true);
     const std::shared_ptr<JobTickets> tickets = m_tickets;

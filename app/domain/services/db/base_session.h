@@ -367,6 +367,12 @@ public:
         qint64 total = 0;
     };
     virtual QFuture<CappedRows> queryDataCapped(const QString &sql, int keep);
+    // queryDataCapped with the ticket that cancelStatement takes (0 when no job was queued).
+    struct CappedCall {
+        QFuture<CappedRows> rows;
+        quint64 ticket = 0;
+    };
+    CappedCall startCapped(const QString &sql, int keep);
     // Stops the statement of the ticket (see the contract above). Answers on a service thread.
     QFuture<bool> cancelStatement(quint64 ticket);
     // The class's own limit for one statement, in seconds, read when connect runs; classes

@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "core/l10n/app_strings.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "presentation/widgets/code_editor_control/code_text_controller.h"
@@ -267,6 +268,7 @@ QWidget *_CellView::_cellToolbar(int position, int count, bool running) {
             auto *spinner = new BusySpinner(16, kAmber, bar);
             spinner->setObjectName(QStringLiteral("cellSpinner"));
             row->addWidget(spinner);
+            row->addWidget(_iconBtn(QStringLiteral("stop"), m_ops.stop, tr_("nb_stop"), c.error, QStringLiteral("cellStop")));
         } else {
             row->addWidget(_iconBtn(QStringLiteral("play_arrow"), m_ops.run, QStringLiteral("Run"), kGreen, QStringLiteral("cellRun")));
         }

@@ -35,7 +35,7 @@ class _CellView : public QFrame {
 public:
     struct Ops {
         std::function<void(const QString &)> textChanged;
-        std::function<void()> run, remove, moveUp, moveDown, switchType;
+        std::function<void()> run, stop, remove, moveUp, moveDown, switchType;
         std::function<void(NotebookCellType)> addBelow;
     };
     static constexpr int kEditorMin = 64;

@@ -9,6 +9,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "core/l10n/app_strings.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/app_exception.h"
 #include "core/utils/async.h"
@@ -327,6 +328,7 @@ void SqlNotebookScreen::rebuild() {
                 if (at >= 0) m_notebook->cells[at].source = text;
             };
             ops.run = [this, id] { (void)_runCell(id); };
+            ops.stop = [this, id] { _stopCell(id); };
             ops.remove = [this, id] { _deleteCell(id); };
             ops.moveUp = [this, id] { _moveCell(positionOf(id), -1); };
             ops.moveDown = [this, id] { _moveCell(positionOf(id), +1); };
@@ -384,6 +386,7 @@ void SqlNotebookScreen::_moveCell(int position, int step) {
 void SqlNotebookScreen::_deleteCell(const QString &cellId) {
     m_notebook->cells.removeIf([&](const NotebookCell &c) { return c.id == cellId; });
     m_running.remove(cellId);
+    m_tickets.remove(cellId);
     rebuild();
 }
 
@@ -402,19 +405,22 @@ QFuture<void> SqlNotebookScreen::_runCell(const QString &cellId) {
             if (c.id == cellId) c.lastResult = std::move(result);
         if (started == m_notebook) {
             m_running.remove(cellId);
+            m_tickets.remove(cellId);
             rebuild();
         }
         done->finish();
     };
     auto timer = std::make_shared<QElapsedTimer>();
     timer->start();
-    const QFuture<BaseSession::CappedRows> call = m_session->queryDataCapped(sql, kKeptRows);
+    const BaseSession::CappedCall capped = m_session->startCapped(sql, kKeptRows);
+    const QFuture<BaseSession::CappedRows> call = capped.rows;
+    m_tickets.insert(cellId, capped.ticket);
     // Ends also when the call is cancelled (the session went), so "Run all" never hangs.
     async::ended(call).then(this, [call, timer, land, done] {
         const qint64 elapsed = timer->elapsed();
         try {
             QFuture<BaseSession::CappedRows>(call).waitForFinished(); // rethrows the session's failure
-            if (call.isCanceled()) throw AppException(QStringLiteral("The statement was cancelled."));
+            if (call.isCanceled()) throw AppException(tr_("nb_cancelled"));
             BaseSession::CappedRows rows = call.result();
             land(notebookResult(std::move(rows.rows), rows.total, elapsed));
         } catch (const std::exception &e) {
@@ -422,6 +428,12 @@ QFuture<void> SqlNotebookScreen::_runCell(const QString &cellId) {
         }
     });
     return done->future();
+}
+
+void SqlNotebookScreen::_stopCell(const QString &cellId) {
+    const auto it = m_tickets.constFind(cellId);
+    if (it == m_tickets.constEnd() || !m_session) return;
+    (void)m_session->cancelStatement(*it);
 }
 
 QFuture<void> SqlNotebookScreen::_runAll() {
@@ -486,6 +498,7 @@ QFuture<bool> SqlNotebookScreen::_saveNotebook() {
 void SqlNotebookScreen::replaceNotebook(SqlNotebook notebook) {
     m_notebook = std::make_shared<SqlNotebook>(std::move(notebook));
     m_running.clear();
+    m_tickets.clear();
     // Every cell of the new notebook gets a fresh view.
     for (const QPointer<_CellView> &view : std::as_const(m_views))
         if (view) {
@@ -520,7 +533,7 @@ void SqlNotebookScreen::requestBack() {
 
 bool SqlNotebookScreen::hasUnsavedChanges() const { return storedForm(*m_notebook) != m_savedForm; }
 
-QString SqlNotebookScreen::unsavedSummary() const { return QStringLiteral("SQL Notebook: ") + m_notebook->name; }
+QString SqlNotebookScreen::unsavedSummary() const { return tr_("nb_unsaved_summary") + QLatin1Char(' ') + m_notebook->name; }
 
 QFuture<bool> SqlNotebookScreen::saveUnsavedChanges() { return _saveNotebook(); }
 

@@ -100,6 +100,8 @@ public:
     void _deleteCell(const QString &cellId);
     // Finishes when the run has ended (at once for a blank or unknown cell).
     QFuture<void> _runCell(const QString &cellId);
+    // Stops the cell's statement on the server; its run then ends with the engine's message.
+    void _stopCell(const QString &cellId);
     QFuture<void> _runAll();
     // True when the notebook was saved.
     QFuture<bool> _saveNotebook();
@@ -141,6 +143,7 @@ private:
     std::shared_ptr<SqlNotebook> m_notebook;
     Json m_savedForm;
     QSet<QString> m_running;
+    QHash<QString, quint64> m_tickets; // the running cells' statements, for a stop
     bool m_runningAll = false;
     bool m_builtDark = false;
 

@@ -160,6 +160,31 @@ TEST_P(NotebookEngines, ALateResultChangesNothingShown) {
     EXPECT_EQ(async::take(e->session->queryDataCapped(series(*e, 2), 200)).total, 2);
 }
 
+TEST_P(NotebookEngines, StopEndsARunWithTheEnginesMessage) {
+    WF_OPEN_ENGINE(e, GetParam());
+    auto s = screenOn(*e);
+    // Long enough that the stop always comes first.
+    s->notebook().cells[1].source = e->dialect == SqlDialect::postgreSql ? "SELECT pg_sleep(20)"
+                                    : e->dialect == SqlDialect::mySql
+                                        ? "SELECT SLEEP(20)"
+                                        : "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT count(*) FROM c";
+    const QString id = s->notebook().cells[1].id;
+    const QFuture<void> run = s->_runCell(id);
+    QTest::qWait(300);
+    s->_stopCell(id);
+    awaitRun(run);
+    const NotebookCellResult &r = resultOf(*s, 1);
+    if (e->dialect == SqlDialect::mySql) {
+        // MariaDB answers a killed SLEEP with its row (1) instead of an error.
+        EXPECT_TRUE(r.error || (r.rows.size() == 1 && r.rows[0].text("SLEEP(20)") == "1"));
+    } else {
+        ASSERT_TRUE(r.error);
+        EXPECT_FALSE(r.error->isEmpty());
+    }
+    EXPECT_LT(r.elapsedMs, 15000);
+    EXPECT_TRUE(s->runningCells().isEmpty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, NotebookEngines, ::testing::Values("mariadb", "postgres", "sqlite"));
 
 TEST(NotebookSqliteTest, AnUpdateShowsItsAffectedRows) {
