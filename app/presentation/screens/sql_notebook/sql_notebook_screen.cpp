@@ -153,8 +153,7 @@ void _OpenNotebookSheet::rebuild() {
         line->addLayout(texts, 1);
         auto *remove = Kit::iconButton(QStringLiteral("delete"), c.error, QStringLiteral("Delete"), 20, row);
         remove->setObjectName(QStringLiteral("notebookRowDelete"));
-        QPointer<_OpenNotebookSheet> guard(this);
-        connect(remove, &QPushButton::clicked, this, [this, guard, id = nb.id] {
+        connect(remove, &QPushButton::clicked, this, [this, id = nb.id] {
             if (!m_remove) return;
             const QFuture<void> done = m_remove(id);
             async::ended(done).then(this, [this, id] {
