@@ -1,6 +1,7 @@
-// A notebook's Markdown cell through Qt's reader and the styling pass, laid out at a cell's
-// width: no image or other resource is ever asked for, and no image is left in the text.
-#include <QAbstractTextDocumentLayout>
+// A notebook's Markdown cell through Qt's reader and the styling pass: no image or other
+// resource is asked for, and no image is left in the text for a layout to ask for. (The
+// layout itself is left to the view's tests: its glyph and font caches grow with every new
+// character and are kept for the process, which LeakSanitizer would count.)
 #include <QGuiApplication>
 #include <QTextBlock>
 
@@ -34,8 +35,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     look.border = Qt::darkGray;
     MarkdownDocument doc;
     doc.setSource(fuzz::textOf(data, size), look);
-    doc.setTextWidth(640);
-    (void)doc.documentLayout()->documentSize();
     (void)markdown_style::_mdRuns(doc);
     fuzz::require(doc.resourceRequests() == 0);
     for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
