@@ -59,6 +59,8 @@ set(WF_PARSER_FILES
   domain/models/saved_response.h
   domain/models/snippet.cpp
   domain/models/snippet.h
+  domain/models/sql_notebook.cpp
+  domain/models/sql_notebook.h
   domain/models/ssh_group.cpp
   domain/models/ssh_group.h
   domain/models/ssh_profile.cpp
@@ -221,6 +223,8 @@ set(WF_PARSER_FILES
   presentation/widgets/code_editor_control/code_find_engine.h
   presentation/widgets/json_viewer/json_view_model.cpp
   presentation/widgets/json_viewer/json_view_model.h
+  presentation/widgets/markdown_document.cpp
+  presentation/widgets/markdown_document.h
   presentation/widgets/terminal/terminal_copy_util.cpp
   presentation/widgets/terminal/terminal_copy_util.h
   presentation/widgets/terminal/terminal_selection_controller.h

@@ -69,6 +69,14 @@ BaseSession::StatementCall BaseSession::startStatement(const QString &sql, const
     return call;
 }
 
+BaseSession::CappedCall BaseSession::startCapped(const QString &sql, int keep) {
+    t_lastQueued = {};
+    CappedCall call;
+    call.rows = queryDataCapped(sql, keep);
+    if (t_lastQueued.session == this) call.ticket = t_lastQueued.ticket;
+    return call;
+}
+
 QFuture<bool> BaseSession::cancelStatement(quint64 ticket) {
     if (ticket == 0) return async::ready(true);
     const std::shared_ptr<JobTickets> tickets = m_tickets;
@@ -312,4 +320,14 @@ int BaseSession::wallClockText(const char *t, int n, QString &out) {
     const int read = wallClockChars(t, n, buf, length);
     if (read > 0) out = QString::fromLatin1(buf, length);
     return read;
+}
+
+QFuture<BaseSession::CappedRows> BaseSession::queryDataCapped(const QString &sql, int keep) {
+    return queryData(sql).then([keep](Rows rows) {
+        CappedRows out;
+        out.total = rows.size();
+        if (rows.size() > keep) rows.resize(qMax(0, keep));
+        out.rows = std::move(rows);
+        return out;
+    });
 }

@@ -357,6 +357,22 @@ public:
         (void)types;
         return database ? queryDataIn(*database, sql) : queryData(sql);
     }
+    // The first `keep` rows of one statement, sent as written, and the count of every row it
+    // returned. The rows after the keep-th are read as they come and dropped, so a result
+    // larger than memory costs only its count (MySQL mysql_use_result, PostgreSQL single-row
+    // mode, SQLite sqlite3_step); the kept rows are those queryData would give. Classes
+    // without a reader of their own cut queryData's rows. Runs on the worker like queryData.
+    struct CappedRows {
+        Rows rows;
+        qint64 total = 0;
+    };
+    virtual QFuture<CappedRows> queryDataCapped(const QString &sql, int keep);
+    // queryDataCapped with the ticket that cancelStatement takes (0 when no job was queued).
+    struct CappedCall {
+        QFuture<CappedRows> rows;
+        quint64 ticket = 0;
+    };
+    CappedCall startCapped(const QString &sql, int keep);
     // Stops the statement of the ticket (see the contract above). Answers on a service thread.
     QFuture<bool> cancelStatement(quint64 ticket);
     // The class's own limit for one statement, in seconds, read when connect runs; classes

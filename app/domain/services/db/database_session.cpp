@@ -19,6 +19,7 @@ struct DatabaseSession::Result {
     ColumnTypes types;
     qint64 affected = 0;
     qint64 insertId = 0;
+    qint64 total = 0; // rows of the first result, kept or not
 };
 
 namespace {
@@ -437,7 +438,7 @@ void DatabaseSession::fail(qint64 elapsedMs) {
     throw AppException(timeoutMessage(limit, reopenError));
 }
 
-DatabaseSession::Result DatabaseSession::run(const QString &sql, ValueMode mode) {
+DatabaseSession::Result DatabaseSession::run(const QString &sql, ValueMode mode, qint64 keep) {
     MYSQL *m = connection();
     if (!m) throw AppException(QString(session_messages::notConnectedToDatabase));
     QElapsedTimer timer;
@@ -463,6 +464,8 @@ DatabaseSession::Result DatabaseSession::run(const QString &sql, ValueMode mode)
                 const ResultColumns columns(names);
                 Row::Builder builder = columns.builder();
                 while (MYSQL_ROW values = mysql_fetch_row(res)) {
+                    ++result.total;
+                    if (keep >= 0 && result.rows.size() >= keep) continue;
                     const unsigned long *lengths = mysql_fetch_lengths(res);
                     for (unsigned int i = 0; i < n; ++i)
                         addField(builder, values[i], lengths[i], fields[i], mode == ValueMode::catalogue);
@@ -922,6 +925,17 @@ QFuture<Rows> DatabaseSession::queryData(const QString &sql) {
     return runBlocking([this, sql] {
         if (!hasConnection()) return Rows{};
         return run(sql, ValueMode::rows).rows;
+    });
+}
+
+QFuture<BaseSession::CappedRows> DatabaseSession::queryDataCapped(const QString &sql, int keep) {
+    return runBlocking([this, sql, keep] {
+        CappedRows out;
+        if (!hasConnection()) return out;
+        Result result = run(sql, ValueMode::rows, qMax(0, keep));
+        out.rows = std::move(result.rows);
+        out.total = result.total;
+        return out;
     });
 }
 

@@ -45,6 +45,7 @@ public:
     QFuture<Rows> getTableData(const QString &database, const QString &table, int limit,
                                const TableDataOptions &options = {}) override;
     QFuture<Rows> queryData(const QString &sql) override;
+    QFuture<CappedRows> queryDataCapped(const QString &sql, int keep) override;
     QFuture<Rows> queryDataTyped(const QString &sql, const std::optional<QString> &database,
                                  std::shared_ptr<ColumnTypes> types) override;
     QFuture<void> executeRawSql(const QString &sql, const std::optional<QString> &database = std::nullopt) override;
@@ -96,7 +97,8 @@ private:
     // The connection, reopened first when an earlier time-out closed it; null when none.
     st_mysql *connection();
     bool hasConnection() const;
-    Result run(const QString &sql, ValueMode mode);
+    // keep >= 0: rows of the first result after the keep-th are counted, not built.
+    Result run(const QString &sql, ValueMode mode, qint64 keep = -1);
     Rows catalogue(const QString &sql);
     [[noreturn]] void fail(qint64 elapsedMs);
     // The bulk runner's two ways: one statement at a time, as queryData sends it, and row

@@ -169,6 +169,7 @@ public:
         Rows rows;
         qint64 affected = 0;
         ColumnTypes types; // the date and time columns
+        qint64 total = 0;  // rows read, kept or not
     };
 
     PgConnection(PGconn *c, Params p) : m_conn(c), m_params(std::move(p)), m_cancelKey(pq().PQgetCancel(c)) {}
@@ -235,7 +236,9 @@ public:
 
     // Runs one statement with text parameters (raw bytes go as binary); throws the server's
     // error. Past timeoutSeconds the statement is cancelled on the server.
-    Result exec(const QString &sql, const QList<QVariant> &params, int timeoutSeconds, const std::atomic<bool> &closing) {
+    // keep >= 0: rows after the keep-th are counted in Result::total, not built.
+    Result exec(const QString &sql, const QList<QVariant> &params, int timeoutSeconds, const std::atomic<bool> &closing,
+                qint64 keep = -1) {
         if (pq().PQstatus(m_conn) != CONNECTION_OK) throw AppException(connectionError(m_conn));
         std::vector<QByteArray> storage;
         std::vector<const char *> values;
@@ -266,7 +269,7 @@ public:
         QDeadlineTimer deadline(qint64(qMax(1, timeoutSeconds)) * 1000);
         Result result;
         QString error;
-        RowsReader rows;
+        RowsReader rows(keep);
         for (;;) {
             const Wait w = waitForResult(deadline, closing);
             if (w != Wait::ready) {
@@ -295,6 +298,7 @@ public:
         if (!error.isEmpty()) throw AppException(error);
         if (pq().PQstatus(m_conn) != CONNECTION_OK) throw AppException(connectionError(m_conn));
         result.types = rows.types();
+        result.total = rows.total();
         result.rows = rows.take();
         return result;
     }
@@ -571,6 +575,7 @@ private:
     // last result of the set has none), the columns read from the first.
     class RowsReader {
     public:
+        explicit RowsReader(qint64 keep = -1) : m_keep(keep) {}
         void add(const PGresult *r) {
             const int count = pq().PQntuples(r);
             if (!m_columns) {
@@ -591,6 +596,8 @@ private:
             }
             const int columns = int(m_types.size());
             for (int n = 0; n < count; ++n) {
+                ++m_total;
+                if (m_keep >= 0 && m_rows.size() >= m_keep) continue;
                 for (int i = 0; i < columns; ++i) {
                     if (pq().PQgetisnull(r, n, i))
                         m_builder->addNull();
@@ -602,8 +609,11 @@ private:
         }
         Rows take() { return std::move(m_rows); }
         const ColumnTypes &types() const { return m_temporal; }
+        qint64 total() const { return m_total; }
 
     private:
+        qint64 m_keep = -1;
+        qint64 m_total = 0;
         ColumnTypes m_temporal;
         std::optional<ResultColumns> m_columns;
         std::optional<Row::Builder> m_builder;
@@ -1092,6 +1102,18 @@ QFuture<Rows> PostgreSQLSession::queryData(const QString &sql) {
         PgConnection *c = main();
         if (!c) return Rows{};
         return rowsOn(c, sql, {}, m_statementTimeout, m_closing);
+    });
+}
+
+QFuture<BaseSession::CappedRows> PostgreSQLSession::queryDataCapped(const QString &sql, int keep) {
+    return runBlocking([this, sql, keep] {
+        CappedRows out;
+        PgConnection *c = main();
+        if (!c) return out;
+        PgConnection::Result result = c->exec(sql, {}, m_statementTimeout, m_closing, qMax(0, keep));
+        out.rows = std::move(result.rows);
+        out.total = result.total;
+        return out;
     });
 }
 

@@ -54,6 +54,7 @@ public:
     QFuture<Rows> getTableData(const QString &database, const QString &table, int limit,
                                const TableDataOptions &options = {}) override;
     QFuture<Rows> queryData(const QString &sql) override;
+    QFuture<CappedRows> queryDataCapped(const QString &sql, int keep) override;
     QFuture<Rows> queryDataIn(const QString &database, const QString &sql) override;
     QFuture<Rows> queryDataTyped(const QString &sql, const std::optional<QString> &database,
                                  std::shared_ptr<ColumnTypes> types) override;

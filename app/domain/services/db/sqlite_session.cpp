@@ -120,26 +120,44 @@ QFuture<void> SQLiteSession::dispose() {
     });
 }
 
+namespace {
+// The statement's rows, the first `keep` built (every one when keep < 0), all counted.
+Rows stepRows(sqlite3 *db, sqlite3_stmt *stmt, qint64 keep, qint64 &total) {
+    Rows rows;
+    total = 0;
+    if (!stmt) return rows; // empty statement
+    QStringList names;
+    for (int i = 0; i < sqlite3_column_count(stmt); ++i) names << QString::fromUtf8(sqlite3_column_name(stmt, i));
+    const ResultColumns columns(names);
+    Row::Builder builder = columns.builder();
+    const int width = columns.size();
+    for (;;) {
+        const int rc = sqlite3_step(stmt);
+        if (rc == SQLITE_DONE) break;
+        if (rc != SQLITE_ROW) fail(db);
+        ++total;
+        if (keep >= 0 && rows.size() >= keep) continue;
+        for (int i = 0; i < width; ++i) addColumn(builder, stmt, i);
+        rows.append(columns.take(builder));
+    }
+    return rows;
+}
+} // namespace
+
 Rows SQLiteSession::query(const QString &sql, const QList<QVariant> &params) {
     Statement s;
     const QByteArray text = sql.toUtf8();
     if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &s.stmt, nullptr) != SQLITE_OK) fail(m_db);
     for (int i = 0; i < params.size(); ++i) bind(m_db, s.stmt, i + 1, params[i]);
-    Rows rows;
-    if (!s.stmt) return rows; // empty statement
-    QStringList names;
-    for (int i = 0; i < sqlite3_column_count(s.stmt); ++i) names << QString::fromUtf8(sqlite3_column_name(s.stmt, i));
-    const ResultColumns columns(names);
-    Row::Builder builder = columns.builder();
-    const int width = columns.size();
-    for (;;) {
-        const int rc = sqlite3_step(s.stmt);
-        if (rc == SQLITE_DONE) break;
-        if (rc != SQLITE_ROW) fail(m_db);
-        for (int i = 0; i < width; ++i) addColumn(builder, s.stmt, i);
-        rows.append(columns.take(builder));
-    }
-    return rows;
+    qint64 total = 0;
+    return stepRows(m_db, s.stmt, -1, total);
+}
+
+Rows SQLiteSession::query(const QString &sql, qint64 keep, qint64 *total) {
+    Statement s;
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &s.stmt, nullptr) != SQLITE_OK) fail(m_db);
+    return stepRows(m_db, s.stmt, keep, *total);
 }
 
 qint64 SQLiteSession::execute(const QString &sql, const QList<QVariant> &params) { return changeRow(sql, params, false); }
@@ -329,6 +347,26 @@ QFuture<Rows> SQLiteSession::queryData(const QString &sql) {
             if (readsRows(sql) || returnsRows(sql)) return query(sql);
             const qint64 changed = execute(sql);
             return Rows{Row{{QStringLiteral("affected_rows"), QString::number(changed)}}};
+        } catch (const AppException &e) {
+            throw AppException(QString(session_messages::sqliteQueryError) + e.message());
+        }
+    });
+}
+
+QFuture<BaseSession::CappedRows> SQLiteSession::queryDataCapped(const QString &sql, int keep) {
+    return runBlocking([this, sql, keep] {
+        CappedRows out;
+        if (!m_db) return out;
+        try {
+            if (readsRows(sql) || returnsRows(sql)) {
+                out.rows = query(sql, qMax(0, keep), &out.total);
+                return out;
+            }
+            const qint64 changed = execute(sql);
+            out.rows = Rows{Row{{QStringLiteral("affected_rows"), QString::number(changed)}}};
+            out.total = 1;
+            if (keep <= 0) out.rows.clear();
+            return out;
         } catch (const AppException &e) {
             throw AppException(QString(session_messages::sqliteQueryError) + e.message());
         }

@@ -30,6 +30,7 @@ public:
     QFuture<Rows> getTableData(const QString &database, const QString &table, int limit,
                                const TableDataOptions &options = {}) override;
     QFuture<Rows> queryData(const QString &sql) override;
+    QFuture<CappedRows> queryDataCapped(const QString &sql, int keep) override;
     QFuture<void> executeRawSql(const QString &sql, const std::optional<QString> &database = std::nullopt) override;
     QFuture<qint64> insertRow(const QString &database, const QString &table, const Row &values) override;
     QFuture<qint64> updateRow(const QString &database, const QString &table, const Row &where, const Row &changes) override;
@@ -55,6 +56,8 @@ private:
     // Runs one query (with positional text/blob/null parameters) and reads its rows; throws the
     // library's error text.
     Rows query(const QString &sql, const QList<QVariant> &params = {});
+    // keep >= 0: rows after the keep-th are stepped over and counted in *total.
+    Rows query(const QString &sql, qint64 keep, qint64 *total);
     // Runs a statement with parameters; answers the changed-row count.
     qint64 execute(const QString &sql, const QList<QVariant> &params = {});
     qint64 changeRow(const QString &sql, const QList<QVariant> &params, bool wantRowId);

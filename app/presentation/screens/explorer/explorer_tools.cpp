@@ -15,6 +15,7 @@
 #include "presentation/screens/explorer/explorer_workspace.h"
 #include "presentation/screens/schema_diff/schema_diff_screen.h"
 #include "presentation/screens/sql_editor/custom_query_screen.h"
+#include "presentation/screens/sql_notebook/sql_notebook_screen.h"
 #include "presentation/screens/table_data/table_data_screen.h"
 #include "presentation/screens/table_designer/table_designer_screen.h"
 #include "presentation/screens/table_schema/table_schema_screen.h"
@@ -46,15 +47,15 @@ QWidget *customQueryScreen(const SessionPtr &session, const std::optional<QStrin
     return new CustomQueryScreen(session, database, embedded, initialSql, std::move(onSaveQuery), environment, profile);
 }
 
+QWidget *sqlNotebookScreen(const SessionPtr &session, const QString &database, const QString &engine, const QString &profileId) {
+    return new SqlNotebookScreen(session, database, engine, profileId);
+}
+
 // Placeholders: the tools below are built by their own issues, which replace these bodies.
 
 QWidget *dbiScreen(const SessionPtr &, const QString &database, const std::optional<QString> &table, const QString &,
                    const QString &) {
     return placeholder(QStringLiteral("DBI"), database + (table ? QStringLiteral(" · ") + *table : QString()), false);
-}
-
-QWidget *sqlNotebookScreen(const SessionPtr &, const QString &database, const QString &, const QString &) {
-    return placeholder(QStringLiteral("SQL Notebook"), database, false);
 }
 
 QWidget *schemaDiffScreen(const ConnectionProfile &profile, const QString &database) { return new SchemaDiffScreen(profile, database); }

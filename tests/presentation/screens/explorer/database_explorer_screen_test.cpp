@@ -28,6 +28,7 @@
 #include "presentation/screens/explorer/explorer_table_panel.h"
 #include "presentation/screens/explorer/explorer_test_support.h"
 #include "presentation/screens/explorer/explorer_ui.h"
+#include "presentation/screens/sql_notebook/sql_notebook_screen.h"
 #include "presentation/screens/table_data/table_data_screen.h"
 #include "presentation/screens/table_designer/table_designer_screen.h"
 #include "presentation/widgets/kit/elided_label.h"
@@ -440,9 +441,9 @@ TEST_F(ExplorerStateTest, PagesGoOnTheRouteStackThatHoldsTheExplorer) {
     ASSERT_TRUE(loaded(*screen));
     screen->openNotebookForDatabase("shop");
     ASSERT_EQ(stack.depth(), 2);
-    EXPECT_EQ(stack.top()->property("tool").toString(), "SQL Notebook");
+    EXPECT_TRUE(qobject_cast<SqlNotebookScreen *>(stack.top()));
     EXPECT_FALSE(screen->topPage());
-    ASSERT_TRUE(click(stack.top(), "placeholderBack"));
+    ASSERT_TRUE(click(stack.top(), "notebookBack"));
     EXPECT_EQ(stack.depth(), 1);
 
     // Leaving an explorer shown as a page pops it.
