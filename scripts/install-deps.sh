@@ -53,6 +53,8 @@ PACKAGES=(
   pkexec sudo
   # the code editor's run sheet and new projects run real tools in projects made at test time
   php-cli nodejs golang-go cargo python3-venv
+  # the GraphQL client's tests talk to graphql-js
+  node-graphql
 )
 
 # Programs only the benchmarks run or compare against.
