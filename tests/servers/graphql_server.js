@@ -73,7 +73,7 @@ let bigBody = null;
 function big() {
   if (bigBody) return bigBody;
   const items = [];
-  for (let i = 0; items.length === 0 || JSON.stringify(items).length < 10 * 1024 * 1024; i++) {
+  for (let i = 0; items.length === 0 || JSON.stringify(items).length < 10 * 1024 * 1024;) {
     for (let k = 0; k < 1000; k++, i++)
       items.push({ id: i, name: `item ${i}`, price: i / 4, tags: ['a', 'b', 'c'], nested: { ok: i % 2 === 0, note: null } });
   }

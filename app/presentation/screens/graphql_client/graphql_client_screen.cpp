@@ -63,6 +63,41 @@ QLabel *pillNeutral(const QString &text) {
     return l;
 }
 
+// A dialog over a list: its title, the text shown when the list is empty, and Close.
+CardDialog *listDialog(QWidget *host, const char *name, const QString &icon, const QString &title, bool empty, const QString &emptyText,
+                       QHBoxLayout **titleRow = nullptr) {
+    auto *dialog = new CardDialog(host, 560, QString::fromLatin1(name));
+    QHBoxLayout *row = dialog->setTitle(icon, title);
+    if (titleRow) *titleRow = row;
+    dialog->setFixedHeightFraction(0.6);
+    if (empty) dialog->content()->addWidget(Kit::label(emptyText, AppTheme::colors().onSurfaceVariant, 13), 0, Qt::AlignHCenter);
+    auto *close = Kit::textButton(QStringLiteral("Close"));
+    close->setObjectName(QStringLiteral("dialogCancel"));
+    QObject::connect(close, &QPushButton::clicked, dialog, &QWidget::close);
+    dialog->actions()->addStretch(1);
+    dialog->actions()->addWidget(close);
+    return dialog;
+}
+
+// One dense row of such a list: what leads, the main line, the line below it.
+QPushButton *listRow(const char *name, QWidget *lead, QWidget *main, QWidget *below, QHBoxLayout **layout) {
+    auto *row = new QPushButton;
+    row->setObjectName(QString::fromLatin1(name));
+    row->setFlat(true);
+    row->setCursor(Qt::PointingHandCursor);
+    row->setMinimumHeight(44);
+    auto *h = new QHBoxLayout(row);
+    h->setContentsMargins(6, 2, 6, 2);
+    h->addWidget(lead);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(0);
+    texts->addWidget(main);
+    texts->addWidget(below);
+    h->addLayout(texts, 1);
+    *layout = h;
+    return row;
+}
+
 void clearLayout(QLayout *layout) {
     while (QLayoutItem *item = layout->takeAt(0)) {
         if (QWidget *w = item->widget()) {
@@ -290,7 +325,7 @@ QWidget *GraphqlClientScreen::buildQueryTab() {
     v->setContentsMargins(0, 6, 0, 0);
     v->setSpacing(6);
     auto *strip = new QHBoxLayout;
-    m_anonymous = Kit::label(QStringLiteral("Anonymous operation"), c.onSurfaceVariant, 12);
+    m_anonymous = Kit::label(QStringLiteral("Anonymous operation"), c.onSurfaceVariant, codeFont(12));
     m_anonymous->setObjectName(QStringLiteral("gqlOperationName"));
     strip->addWidget(m_anonymous);
     m_operation = new QComboBox;
@@ -725,12 +760,13 @@ CardDialog *GraphqlClientScreen::_saveQueryDialog() {
 
 CardDialog *GraphqlClientScreen::_showHistory() {
     const auto &c = AppTheme::colors();
-    auto *dialog = new CardDialog(this, 560, QStringLiteral("gqlHistoryDialog"));
-    QHBoxLayout *titleRow = dialog->setTitle(QStringLiteral("history"), QStringLiteral("Query History"));
+    QHBoxLayout *titleRow = nullptr;
+    auto *dialog = listDialog(this, "gqlHistoryDialog", QStringLiteral("history"), QStringLiteral("Query History"), m_state->history.isEmpty(),
+                              QStringLiteral("No history yet"), &titleRow);
     if (!m_state->history.isEmpty()) {
-        auto *clear = Kit::textButton(QStringLiteral("Clear"));
+        auto *clear = Kit::outlinedButton(c.error, QStringLiteral("delete_sweep"), QStringLiteral("Clear"));
         clear->setObjectName(QStringLiteral("gqlHistoryClear"));
-        clear->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::css(c.error)));
+        clear->setAutoDefault(false);
         titleRow->addStretch(1);
         titleRow->addWidget(clear);
         connect(clear, &QPushButton::clicked, this, [this, dialog] {
@@ -738,32 +774,18 @@ CardDialog *GraphqlClientScreen::_showHistory() {
             m_state->clearHistory().then(this, [this] { _showHistory(); });
         });
     }
-    dialog->setFixedHeightFraction(0.6);
-    if (m_state->history.isEmpty())
-        dialog->content()->addWidget(Kit::label(QStringLiteral("No history yet"), c.onSurfaceVariant, 13), 0, Qt::AlignHCenter);
     for (int i = 0; i < m_state->history.size(); ++i) {
         const GqlHistoryItem &item = m_state->history[i];
-        auto *row = new QPushButton;
-        row->setObjectName(QStringLiteral("gqlHistoryRow"));
-        row->setFlat(true);
-        row->setCursor(Qt::PointingHandCursor);
-        row->setMinimumHeight(44);
-        auto *h = new QHBoxLayout(row);
-        h->setContentsMargins(6, 2, 6, 2);
         const bool ok = item.status >= 200 && item.status <= 299;
         auto *badge = Kit::badge(QString::number(item.status), ok ? AccentColors::kGreen : c.error, 11, QFont::Bold);
         badge->setObjectName(QStringLiteral("gqlHistoryStatus"));
-        h->addWidget(badge);
-        auto *texts = new QVBoxLayout;
-        texts->setSpacing(0);
         auto *url = Kit::styled(new ElidedLabel(item.url), c.onSurface, 12);
         url->setFont(codeFont(12));
-        texts->addWidget(url);
         auto *when = Kit::label(item.time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QStringLiteral(" · %1 ms").arg(item.ms),
                                 c.onSurfaceVariant, 11);
         when->setObjectName(QStringLiteral("gqlHistoryWhen"));
-        texts->addWidget(when);
-        h->addLayout(texts, 1);
+        QHBoxLayout *h = nullptr;
+        auto *row = listRow("gqlHistoryRow", badge, url, when, &h);
         connect(row, &QPushButton::clicked, this, [this, dialog, i] {
             const GqlHistoryItem chosen = m_state->history.value(i);
             dialog->close();
@@ -771,38 +793,21 @@ CardDialog *GraphqlClientScreen::_showHistory() {
         });
         dialog->content()->addWidget(row);
     }
-    auto *close = Kit::textButton(QStringLiteral("Close"));
-    close->setObjectName(QStringLiteral("dialogCancel"));
-    connect(close, &QPushButton::clicked, dialog, &QWidget::close);
-    dialog->actions()->addStretch(1);
-    dialog->actions()->addWidget(close);
     dialog->open();
     return dialog;
 }
 
 CardDialog *GraphqlClientScreen::_savedQueriesDialog() {
     const auto &c = AppTheme::colors();
-    auto *dialog = new CardDialog(this, 560, QStringLiteral("gqlSavedDialog"));
-    dialog->setTitle(QStringLiteral("bookmarks"), QStringLiteral("Saved Queries"));
-    dialog->setFixedHeightFraction(0.6);
-    if (m_state->saved.isEmpty())
-        dialog->content()->addWidget(Kit::label(QStringLiteral("No saved queries yet"), c.onSurfaceVariant, 13), 0, Qt::AlignHCenter);
+    auto *dialog = listDialog(this, "gqlSavedDialog", QStringLiteral("bookmarks"), QStringLiteral("Saved Queries"), m_state->saved.isEmpty(),
+                              QStringLiteral("No saved queries yet"));
     for (int i = 0; i < m_state->saved.size(); ++i) {
         const GqlSavedQuery &q = m_state->saved[i];
-        auto *row = new QPushButton;
-        row->setObjectName(QStringLiteral("gqlSavedRow"));
-        row->setFlat(true);
-        row->setMinimumHeight(44);
-        auto *h = new QHBoxLayout(row);
-        h->setContentsMargins(6, 2, 6, 2);
-        h->addWidget(Kit::iconLabel(QStringLiteral("bookmark"), kAccent, 18));
-        auto *texts = new QVBoxLayout;
-        texts->setSpacing(0);
-        texts->addWidget(Kit::label(q.name, c.onSurface, 13, QFont::DemiBold));
         auto *url = Kit::styled(new ElidedLabel(q.url), c.onSurfaceVariant, 11);
         url->setFont(codeFont(11));
-        texts->addWidget(url);
-        h->addLayout(texts, 1);
+        QHBoxLayout *h = nullptr;
+        auto *row = listRow("gqlSavedRow", Kit::iconLabel(QStringLiteral("bookmark"), kAccent, 18),
+                            Kit::label(q.name, c.onSurface, 13, QFont::DemiBold), url, &h);
         auto *remove = Kit::iconButton(QStringLiteral("delete"), c.error, QStringLiteral("Delete"));
         remove->setObjectName(QStringLiteral("gqlSavedDelete"));
         connect(remove, &QPushButton::clicked, this, [this, dialog, i] {
@@ -817,11 +822,6 @@ CardDialog *GraphqlClientScreen::_savedQueriesDialog() {
         });
         dialog->content()->addWidget(row);
     }
-    auto *close = Kit::textButton(QStringLiteral("Close"));
-    close->setObjectName(QStringLiteral("dialogCancel"));
-    connect(close, &QPushButton::clicked, dialog, &QWidget::close);
-    dialog->actions()->addStretch(1);
-    dialog->actions()->addWidget(close);
     dialog->open();
     return dialog;
 }

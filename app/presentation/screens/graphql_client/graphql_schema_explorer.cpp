@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "core/theme/app_theme.h"
+#include "core/theme/material_icons.h"
 #include "presentation/widgets/card_dialog.h"
 #include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/divider.h"
@@ -86,7 +87,8 @@ GraphqlSchemaExplorer::GraphqlSchemaExplorer(GqlSchema schema, bool dark, QWidge
     : QWidget(parent), m_schema(std::move(schema)), m_dark(dark), m_palette(paletteFor(dark)) {
     setObjectName(QStringLiteral("gqlSchemaExplorer"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#gqlSchemaExplorer { background: %1; }").arg(AppTheme::css(AppTheme::colors().surface)));
+    setStyleSheet(QStringLiteral("#gqlSchemaExplorer { background: %1; border-left: 1px solid %2; }")
+                      .arg(AppTheme::css(AppTheme::colors().surface), AppTheme::css(AppTheme::colors().outlineVariant)));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
@@ -109,7 +111,7 @@ GraphqlSchemaExplorer::GraphqlSchemaExplorer(GqlSchema schema, bool dark, QWidge
     m_search->setObjectName(QStringLiteral("gqlExplorerSearch"));
     m_search->setPlaceholderText(QStringLiteral("Search types & fields…"));
     m_search->setClearButtonEnabled(true);
-    m_search->addAction(QIcon(), QLineEdit::LeadingPosition);
+    m_search->addAction(MaterialIcons::icon(QStringLiteral("search"), m_palette.muted, 18), QLineEdit::LeadingPosition);
     auto *searchRow = new QHBoxLayout;
     searchRow->setContentsMargins(12, 0, 12, 8);
     searchRow->addWidget(m_search);

@@ -19,6 +19,7 @@
 #include "presentation/screens/graphql_client/graphql_client_screen.h"
 #include "presentation/screens/graphql_client/graphql_schema_explorer.h"
 #include "presentation/widgets/code_editor_control/code_text_controller.h"
+#include "presentation/widgets/code_editor_control/syntax_code_editor.h"
 #include "presentation/widgets/unsaved_changes.h"
 #include "support/await.h"
 #include "support/dialogs.h"
@@ -31,6 +32,7 @@ class GraphqlScreen : public testenv::KeyFilesTest {
 protected:
     void SetUp() override {
         KeyFilesTest::SetUp();
+        AppTheme::apply(false);
         screen = std::make_unique<GraphqlClientScreen>();
         screen->resize(1280, 860);
         screen->show();
@@ -138,6 +140,14 @@ TEST_F(GraphqlScreen, CtrlEnterSendsOnceWhileASendRuns) {
     EXPECT_EQ(screen->state().history.size(), 1);
     QTest::keyClick(screen.get(), Qt::Key_Return, Qt::MetaModifier); // a Super chord sends nothing
     EXPECT_FALSE(screen->state().sending);
+    // Typed in the query editor, the chord sends too and writes no line break.
+    auto *editor = child<SyntaxCodeEditor>("gqlQueryEditor");
+    const QString before = screen->state().query()->text();
+    editor->setFocus();
+    QTest::keyClick(editor, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_TRUE(screen->state().sending);
+    EXPECT_EQ(screen->state().query()->text(), before);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !screen->state().sending; }, 10000));
 }
 
 TEST_F(GraphqlScreen, IntrospectionOpensTheExplorer) {

@@ -205,6 +205,21 @@ TEST_F(GraphqlState, AServerErrorIsARecordedResponse) {
     EXPECT_TRUE(s->errors.isEmpty());
 }
 
+TEST_F(GraphqlState, ATenMegabyteAnswerArrivesWhole) {
+    WF_REQUIRE_SERVER(gql, "GRAPHQL");
+    auto s = open();
+    s->endpointText = url(gql, "/big");
+    await(s->_send(), 60000);
+    ASSERT_EQ(s->status, 200);
+    // Past the transport's in-memory part the body waits in a file: all of it is read.
+    EXPECT_GT(s->size, 10 * 1024 * 1024);
+    ASSERT_TRUE(s->responseValue->is_object());
+    const Json &items = (*s->responseValue)["data"]["items"];
+    ASSERT_TRUE(items.is_array());
+    EXPECT_EQ(items.back()["id"].get<int>() + 1, int(items.size()));
+    EXPECT_EQ(items.back()["nested"]["note"], nullptr);
+}
+
 TEST_F(GraphqlState, TheWholeExchangeHasATimeLimit) {
     WF_REQUIRE_SERVER(gql, "GRAPHQL");
     auto s = open();
