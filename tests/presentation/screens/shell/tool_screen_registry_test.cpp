@@ -28,6 +28,7 @@ TEST_F(ToolScreenRegistryTest, ScreensRegisteredInTheirOwnFilesAreThereAtLoad) {
         {"add_connection", "AddConnectionScreen"},
         {"db", "ConnectionsListScreen"},
         {"ssh", "SshQuickAccessScreen"},
+        {"graphql", "GraphqlClientScreen"},
         {"no_such_tool", "ToolPlaceholderScreen"},
     };
     for (const Case &c : cases) {
