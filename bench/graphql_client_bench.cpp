@@ -32,6 +32,12 @@ QTemporaryDir *g_dir = nullptr;
 
 const QString kQuery = QStringLiteral("{ items { id name } }");
 
+double failed(const GraphqlClientScreen &screen) {
+    std::fprintf(stderr, "graphql_client_bench: our run failed: %s\n",
+                 qPrintable(screen.state().errorText.value_or(QStringLiteral("no answer in time"))));
+    return -1;
+}
+
 double ourTree() {
     GraphqlClientScreen screen;
     screen.resize(1280, 860);
@@ -41,7 +47,7 @@ double ourTree() {
     screen.state().query()->setText(kQuery);
     QElapsedTimer t;
     t.start();
-    if (!bench_support::idleUntilFinished(screen.state()._send(), 60000) || !screen.state().status) return -1;
+    if (!bench_support::idleUntilFinished(screen.state()._send(), 60000) || !screen.state().status) return failed(screen);
     auto *tree = screen.findChild<GqlJsonTreeView *>();
     tree->viewport()->repaint();
     return double(t.nsecsElapsed()) / 1e6;
@@ -70,7 +76,7 @@ double ourSchema() {
     screen.state().endpointText = g_base + QStringLiteral("/big-schema");
     QElapsedTimer t;
     t.start();
-    if (!bench_support::idleUntilFinished(screen.state()._runIntrospection(), 60000) || !screen.explorer()) return -1;
+    if (!bench_support::idleUntilFinished(screen.state()._runIntrospection(), 60000) || !screen.explorer()) return failed(screen);
     screen.explorer()->repaint();
     return double(t.nsecsElapsed()) / 1e6;
 }
