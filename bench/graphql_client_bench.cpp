@@ -19,6 +19,7 @@
 
 #include "bench_support.h"
 #include "core/utils/async.h"
+#include "platform/preferences.h"
 #include "presentation/screens/graphql_client/gql_json_tree_view.h"
 #include "presentation/screens/graphql_client/graphql_client_screen.h"
 #include "presentation/screens/graphql_client/graphql_schema_explorer.h"
@@ -127,6 +128,8 @@ int main(int argc, char **argv) {
     }
     QTemporaryDir dir;
     g_dir = &dir;
+    // A preference file of the run's own: no stored history or schema cache of a user counts.
+    Preferences::setInstanceFile(dir.filePath(QStringLiteral("prefs.ini")));
     g_base = QStringLiteral("http://127.0.0.1:%1").arg(server->port);
     auto tune = [rounds](benchmark::internal::Benchmark *b) { b->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(rounds + 1); };
     tune(benchmark::RegisterBenchmark("graphql/tree_first_screen_vs_curl_jq", BM_Tree));

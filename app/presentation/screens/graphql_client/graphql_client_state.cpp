@@ -437,7 +437,7 @@ QFuture<void> GraphqlClientState::_send() {
             responseHeaders = a.headers;
             size = a.body.toUtf8().size();
             _rememberEndpoint(endpoint);
-            history.prepend({endpoint, query, vars, text, a.status, int(elapsedMs), QDateTime::currentDateTime()});
+            history.prepend({endpoint, query, vars, text.left(kHistoryResponseChars), a.status, int(elapsedMs), QDateTime::currentDateTime()});
             while (history.size() > kHistoryLimit) history.removeLast();
             (void)_persistHistory();
             (void)_persistLast();

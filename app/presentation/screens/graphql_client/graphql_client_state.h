@@ -70,6 +70,9 @@ class GraphqlClientState : public QObject {
 public:
     static constexpr int kHistoryLimit = 40;
     static constexpr int kEndpointLimit = 20;
+    // Characters of a response a history item keeps: forty whole 10 MB answers would make the
+    // preference file, which is read again on every access, hundreds of megabytes.
+    static constexpr int kHistoryResponseChars = 256 * 1024;
     static const QString kStartQuery;
     static const QString kStartVariables;
 

@@ -218,6 +218,8 @@ TEST_F(GraphqlState, ATenMegabyteAnswerArrivesWhole) {
     ASSERT_TRUE(items.is_array());
     EXPECT_EQ(items.back()["id"].get<int>() + 1, int(items.size()));
     EXPECT_EQ(items.back()["nested"]["note"], nullptr);
+    ASSERT_EQ(s->history.size(), 1);
+    EXPECT_EQ(s->history[0].response, s->responseText->left(GraphqlClientState::kHistoryResponseChars));
 }
 
 TEST_F(GraphqlState, TheWholeExchangeHasATimeLimit) {
