@@ -528,6 +528,9 @@ QWidget *GraphqlClientScreen::buildRightPanel() {
     m_raw->setFont(codeFont(12));
     m_raw->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_respTabs->addTab(m_raw, QStringLiteral("Raw JSON"));
+    connect(m_respTabs, &QTabWidget::currentChanged, this, [this](int index) {
+        if (index == 1) fillRaw();
+    });
     auto *headersScroll = new QScrollArea;
     headersScroll->setFrameShape(QFrame::NoFrame);
     headersScroll->setWidgetResizable(true);
@@ -625,7 +628,9 @@ void GraphqlClientScreen::refresh() {
         if (m_shownResponse != s.responseText) {
             m_shownResponse = s.responseText;
             m_tree->setData(s.responseValue.value_or(Json()));
-            m_raw->setPlainText(*s.responseText);
+            // A long text costs its layout: the Raw JSON page is filled when it is first shown.
+            m_rawFilled = false;
+            if (m_respTabs->currentIndex() == 1) fillRaw();
             clearLayout(m_respHeaders);
             if (s.responseHeaders.isEmpty()) {
                 m_respHeaders->addStretch(1);
@@ -660,6 +665,12 @@ void GraphqlClientScreen::refresh() {
         closeDocs();
         openDocs();
     }
+}
+
+void GraphqlClientScreen::fillRaw() {
+    if (m_rawFilled) return;
+    m_rawFilled = true;
+    m_raw->setPlainText(m_state->responseText.value_or(QString()));
 }
 
 // ---- drawer ----------------------------------------------------------------------------------

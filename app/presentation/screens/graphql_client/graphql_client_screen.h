@@ -86,6 +86,7 @@ private:
     void refresh();
     void placeDrawer();
     void closeDocs();
+    void fillRaw();
 
     GraphqlClientState *m_state;
     bool m_dark = false;
@@ -122,4 +123,5 @@ private:
     QPointer<GraphqlSchemaExplorer> m_explorer;
     const GqlSchema *m_explorerSchema = nullptr;
     std::optional<QString> m_shownResponse;
+    bool m_rawFilled = false;
 };

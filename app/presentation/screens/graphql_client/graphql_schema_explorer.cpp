@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <memory>
@@ -137,12 +138,31 @@ GraphqlSchemaExplorer::GraphqlSchemaExplorer(GqlSchema schema, bool dark, QWidge
 
 void GraphqlSchemaExplorer::rebuild() {
     while (QLayoutItem *item = m_listLayout->takeAt(0)) {
-        if (QWidget *w = item->widget()) w->deleteLater();
+        if (QWidget *w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
         delete item;
     }
-    const QStringList roots = m_schema.rootNames();
-    for (const GqlType *t : visibleTypes(m_schema, m_filter)) m_listLayout->addWidget(typeTile(*t, roots.contains(t->name)));
+    m_pending = visibleTypes(m_schema, m_filter);
     m_listLayout->addStretch(1);
+    ++m_generation;
+    addTiles(kFirstTiles);
+}
+
+void GraphqlSchemaExplorer::addTiles(int count) {
+    // The first screenful at once, the rest in pieces on later turns, so a schema of
+    // thousands of types shows its list without waiting for every tile.
+    const QStringList roots = m_schema.rootNames();
+    for (int i = 0; i < count && !m_pending.isEmpty(); ++i) {
+        const GqlType *t = m_pending.takeFirst();
+        m_listLayout->insertWidget(m_listLayout->count() - 1, typeTile(*t, roots.contains(t->name)));
+    }
+    if (m_pending.isEmpty()) return;
+    const int generation = m_generation;
+    QTimer::singleShot(0, this, [this, generation] {
+        if (generation == m_generation) addTiles(kLaterTiles);
+    });
 }
 
 QWidget *GraphqlSchemaExplorer::typeTile(const GqlType &type, bool root) {

@@ -47,7 +47,10 @@ Q_SIGNALS:
     void closeRequested();
 
 private:
+    static constexpr int kFirstTiles = 40;
+    static constexpr int kLaterTiles = 200;
     void rebuild();
+    void addTiles(int count);
     QWidget *typeTile(const GqlType &type, bool root);
 
     GqlSchema m_schema;
@@ -57,6 +60,8 @@ private:
     QWidget *m_list;
     QVBoxLayout *m_listLayout;
     QString m_filter;
+    QList<const GqlType *> m_pending; // listed types without a tile yet
+    int m_generation = 0;
 };
 
 namespace GqlTextPrompt {

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -103,7 +104,10 @@ TEST_F(GraphqlScreen, TheResponseStripAndBannerFollowTheAnswer) {
     EXPECT_TRUE(tabs->isVisible());
     EXPECT_EQ(tabs->tabText(2), QStringLiteral("Headers (%1)").arg(screen->state().responseHeaders.size()));
     shoot("response");
+    auto *raw = child<QPlainTextEdit>("gqlRawJson");
+    EXPECT_TRUE(raw->toPlainText().isEmpty()); // filled when first shown
     tabs->setCurrentIndex(1);
+    EXPECT_EQ(raw->toPlainText(), *screen->state().responseText);
     shoot("raw");
     tabs->setCurrentIndex(0);
     // A failure shows its own text in the failure box.
@@ -181,6 +185,24 @@ TEST_F(GraphqlScreen, IntrospectionOpensTheExplorer) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return !screen->docsOpen(); }, 2000));
     child<QPushButton>("gqlDocs")->click();
     EXPECT_TRUE(screen->explorer()->filter().isEmpty());
+}
+
+TEST(GraphqlExplorerRules, AThousandTypesListTheirFirstTilesAtOnce) {
+    GqlSchema s;
+    s.queryTypeName = "Query";
+    for (int i = 0; i < 1000; ++i) {
+        GqlType t;
+        t.name = QStringLiteral("T%1").arg(i, 4, 10, QLatin1Char('0'));
+        t.kind = "OBJECT";
+        s.types << t;
+    }
+    GraphqlSchemaExplorer explorer(s, false);
+    const auto now = explorer.tiles();
+    EXPECT_GT(now.size(), 0);
+    EXPECT_LT(now.size(), 1000);
+    EXPECT_EQ(now.first().first, "T0000");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return explorer.tiles().size() == 1000; }, 10000));
+    EXPECT_EQ(explorer.tiles().last().first, "T0999");
 }
 
 TEST(GraphqlExplorerRules, OrderFilterAndRows) {
