@@ -217,6 +217,10 @@ set(WF_PARSER_FILES
   platform/process_table.h
   presentation/screens/ai_assistant/chat_markdown.cpp
   presentation/screens/ai_assistant/chat_markdown.h
+  presentation/screens/graphql_client/gql_json_tree_node.cpp
+  presentation/screens/graphql_client/gql_json_tree_node.h
+  presentation/screens/graphql_client/graphql_support.cpp
+  presentation/screens/graphql_client/graphql_support.h
   presentation/screens/query_builder/query_builder_screen_state.cpp
   presentation/screens/query_builder/query_builder_screen_state.h
   presentation/widgets/code_editor_control/code_find_engine.cpp

@@ -56,6 +56,8 @@ PACKAGES=(
   # the remote desktop tests: TigerVNC's Xvnc and vncpasswd, x11vnc at RFB 3.3 and 3.7, and the
   # tools that paint the display and read back the input that reached it
   tigervnc-standalone-server tigervnc-tools x11vnc xdotool x11-utils x11-xserver-utils
+  # the GraphQL client's tests talk to graphql-js
+  node-graphql
 )
 
 # Programs only the benchmarks run or compare against.

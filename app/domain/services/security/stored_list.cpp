@@ -101,6 +101,11 @@ std::optional<QList<std::optional<Json>>> StoredListCore::elements(const Raw &ra
         return out;
     }
     const auto doc = json::parse(raw.texts.value(0));
+    if (m_options.format == StoredListFormat::ObjectText) {
+        if (!doc || !doc->is_object()) return std::nullopt;
+        out.append(std::optional<Json>(*doc));
+        return out;
+    }
     if (!doc || !doc->is_array()) return std::nullopt;
     for (const auto &e : *doc) out.append(std::optional<Json>(e));
     return out;
@@ -219,6 +224,8 @@ QFuture<void> StoredListCore::saveElements(const QList<Json> &elements) {
     QStringList texts;
     if (m_options.format == StoredListFormat::TextPerItem) {
         for (const Json &e : elements) texts << json::dump(e);
+    } else if (m_options.format == StoredListFormat::ObjectText) {
+        texts << json::dump(elements.isEmpty() ? Json::object() : elements.first());
     } else {
         Json array = Json::array();
         for (const Json &e : elements) array.push_back(e);

@@ -47,6 +47,7 @@
 enum class StoredListFormat {
     JsonArrayText, // one string entry holding a JSON array
     TextPerItem,   // a string-list entry, one JSON object text per record (never protected)
+    ObjectText,    // one string entry holding a single JSON object: a list of at most one record
 };
 
 struct StoredListOptions {
@@ -182,7 +183,7 @@ template <typename T> QFuture<StoredListLoad<T>> StoredList<T>::load(ItemsStep s
         // A plain list in a protected store is written again, protected. A save already
         // waiting carries newer content and protects it anyway.
         if (result.state == StoredListState::Loaded && core->options().protect && !result.wasProtected &&
-            core->options().format == StoredListFormat::JsonArrayText && !core->hasPendingSave()) {
+            core->options().format != StoredListFormat::TextPerItem && !core->hasPendingSave()) {
             QList<Json> elements;
             try {
                 for (const T &item : result.items) elements.append(toJson(item));

@@ -108,6 +108,8 @@ public:
     static QString memberPath(const QString &parent, const std::string &name);
     static QString elementPath(const QString &parent, qsizetype index);
     static QString leafText(const Json &value);
+    // The deepest nesting of brackets outside strings; stops counting once past `limit`.
+    static int nestingDepth(const std::string &text, int limit);
     // Values below the root, stopping as soon as the count passes 4001.
     static int countNodes(const Json &value, int count);
     // The pieces of a row's text, with the query's hits marked.
