@@ -213,6 +213,9 @@ QWidget *GraphqlClientScreen::buildAppBar() {
     m_menuButton->setAutoRaise(true);
     m_menu = new QMenu(m_menuButton);
     m_menu->setObjectName(QStringLiteral("gqlToolMenuList"));
+    // Entries 40 high: 18-pixel icon and text with 11 pixels above and below.
+    m_menu->setStyleSheet(QStringLiteral("QMenu::item { padding: 11px 20px 11px 12px; min-height: 18px; }"
+                                         " QMenu::icon { padding-left: 10px; }"));
     m_menuButton->setMenu(m_menu);
     connect(m_menu, &QMenu::aboutToShow, this, &GraphqlClientScreen::rebuildMenu);
     rebuildMenu();
@@ -370,10 +373,20 @@ QWidget *GraphqlClientScreen::buildVariablesTab() {
     m_varsEditor = new SyntaxCodeEditor(p);
     m_varsEditor->setObjectName(QStringLiteral("gqlVariablesEditor"));
     v->addWidget(m_varsEditor, 1);
+    m_varsStatusRow = new QWidget;
+    m_varsStatusRow->setObjectName(QStringLiteral("gqlVariablesStatusRow"));
+    m_varsStatusRow->setAttribute(Qt::WA_StyledBackground);
+    auto *statusRow = new QHBoxLayout(m_varsStatusRow);
+    statusRow->setContentsMargins(8, 4, 8, 4);
+    statusRow->setSpacing(6);
+    m_varsIcon = Kit::iconLabel(QStringLiteral("error"), AppTheme::colors().error, 14, m_varsStatusRow);
+    m_varsIcon->setObjectName(QStringLiteral("gqlVariablesStatusIcon"));
+    statusRow->addWidget(m_varsIcon, 0, Qt::AlignTop);
     m_varsStatus = new QLabel;
     m_varsStatus->setObjectName(QStringLiteral("gqlVariablesStatus"));
     m_varsStatus->setWordWrap(true);
-    v->addWidget(m_varsStatus);
+    statusRow->addWidget(m_varsStatus, 1);
+    v->addWidget(m_varsStatusRow);
     return page;
 }
 
@@ -589,11 +602,16 @@ void GraphqlClientScreen::refresh() {
     }
     if (s.variablesError) {
         m_varsStatus->setText(QStringLiteral("Invalid JSON: ") + *s.variablesError);
-        m_varsStatus->setStyleSheet(QStringLiteral("color: %1; background: %2; padding: 4px 8px; border-radius: 6px;")
-                                        .arg(AppTheme::css(c.error), AppTheme::css(AppTheme::withAlpha(c.error, 0.08))));
+        m_varsStatus->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::css(c.error)));
+        m_varsStatusRow->setStyleSheet(QStringLiteral("#gqlVariablesStatusRow { background: %1; border-radius: 6px; }")
+                                           .arg(AppTheme::css(AppTheme::withAlpha(c.error, 0.08))));
+        Kit::setIcon(m_varsIcon, QStringLiteral("error"), c.error, 14);
+        m_varsIcon->show();
     } else {
         m_varsStatus->setText(QStringLiteral("Valid JSON"));
-        m_varsStatus->setStyleSheet(QStringLiteral("color: %1; padding: 4px 8px;").arg(AppTheme::css(AccentColors::kGreen)));
+        m_varsStatus->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::css(AccentColors::kGreen)));
+        m_varsStatusRow->setStyleSheet(QString());
+        m_varsIcon->hide();
     }
     // response strip
     clearLayout(m_pills);

@@ -106,6 +106,8 @@ private:
     SyntaxCodeEditor *m_queryEditor = nullptr;
     SyntaxCodeEditor *m_varsEditor = nullptr;
     QLabel *m_varsStatus = nullptr;
+    QWidget *m_varsStatusRow = nullptr;
+    QLabel *m_varsIcon = nullptr;
     QVBoxLayout *m_headerList = nullptr;
     // response panel
     QHBoxLayout *m_pills = nullptr;

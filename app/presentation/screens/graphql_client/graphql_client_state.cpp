@@ -274,10 +274,49 @@ void GraphqlClientState::_persistEndpoints() {
 // ---------------------------------------------------------------------------------------------
 // Query, variables, request
 
+namespace {
+
+// The query with its comments and string contents blanked: the starting text's comment
+// "# Write your GraphQL query here" must not name an operation "here", which a server refuses.
+QString gqlCodeOnly(const QString &text) {
+    QString out = text;
+    bool inString = false, inBlock = false;
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        const QChar ch = out[i];
+        if (inBlock) {
+            if (QStringView(out).sliced(i).startsWith(QLatin1String("\"\"\""))) {
+                inBlock = false;
+                i += 2;
+            } else if (ch != u'\n') {
+                out[i] = u' ';
+            }
+        } else if (inString) {
+            if (ch == u'\\' && i + 1 < out.size()) {
+                out[i] = out[i + 1] = u' ';
+                ++i;
+            } else if (ch == u'"' || ch == u'\n') {
+                inString = false;
+            } else {
+                out[i] = u' ';
+            }
+        } else if (ch == u'#') {
+            while (i < out.size() && out[i] != u'\n') out[i++] = u' ';
+        } else if (QStringView(out).sliced(i).startsWith(QLatin1String("\"\"\""))) {
+            inBlock = true;
+            i += 2;
+        } else if (ch == u'"') {
+            inString = true;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
 void GraphqlClientState::_recomputeOperations() {
     static const QRegularExpression pattern(QStringLiteral("\\b(query|mutation|subscription)\\s+([A-Za-z_][A-Za-z0-9_]*)"));
     QStringList names;
-    auto it = pattern.globalMatch(m_query->text());
+    auto it = pattern.globalMatch(gqlCodeOnly(m_query->text()));
     while (it.hasNext()) {
         const QString name = it.next().captured(2);
         if (!names.contains(name)) names << name;

@@ -65,11 +65,10 @@ TEST_F(GraphqlState, TheFirstStartSendsTheStartingQueryWithEmptyVariables) {
     await(s->_send(), 10000);
     ASSERT_FALSE(s->errorText) << s->errorText->toStdString();
     EXPECT_EQ(*s->status, 200);
-    // The operation pattern reads "query here" in the starting comment as an operation name,
-    // and the only name is selected: the starting text sends operationName "here".
-    EXPECT_EQ(s->operations, QStringList({"here"}));
+    // The starting text's comment names no operation: no operationName is sent.
+    EXPECT_TRUE(s->operations.isEmpty());
     const Json body = bodySent(*s);
-    EXPECT_EQ(body.dump(), R"({"query":"query {\n  # Write your GraphQL query here\n}","variables":{},"operationName":"here"})");
+    EXPECT_EQ(body.dump(), R"({"query":"query {\n  # Write your GraphQL query here\n}","variables":{}})");
     EXPECT_EQ(echoOf(*s)["headers"]["content-type"], "application/json");
     EXPECT_EQ(s->history.size(), 1);
     EXPECT_EQ(s->endpoints, QStringList({url(gql, "/echo")}));
@@ -108,7 +107,9 @@ TEST_F(GraphqlState, OperationsFoundInTheQuery) {
         {"query A { a }", {"A"}, "A"},
         {"query { a }", {}, std::nullopt},
         {"query($id: ID) { a }", {}, std::nullopt},
-        {"# mutation Hidden\n{ a }", {"Hidden"}, "Hidden"},
+        {"# mutation Hidden\n{ a }", {}, std::nullopt},
+        {"query A { a(s: \"query B # not a comment\") }\n# query C\nquery D { d }", {"A", "D"}, std::nullopt},
+        {"query A { a(s: \"\"\"\nquery B\n\"\"\") }", {"A"}, "A"},
         {"fragment F on User { id } subscription S { s }", {"S"}, "S"},
     };
     for (const auto &c : cases) {
