@@ -74,6 +74,8 @@ BENCH_PACKAGES=(
   s3cmd rclone
   # the data compare benchmark's peer (sqldiff)
   sqlite3-tools
+  # the system monitor benchmark's peers (top, vmstat)
+  procps
 )
 # npm comes with nodejs where that is not Debian's own build; Debian's npm would replace it.
 command -v npm >/dev/null 2>&1 || PACKAGES+=(npm)
