@@ -72,7 +72,7 @@ QWidget *SystemMonitorScreen::_buildFanCard() {
             col->addWidget(_buildFanRow(m_s._fans[i]));
         }
     }
-    return _cardShell(QStringLiteral("sysmonCard_fan"), QStringLiteral("toys"), QStringLiteral("Fan Control"), AppTheme::colors().primary,
+    return _cardShell(QStringLiteral("sysmonCard_fan"), QStringLiteral("air"), QStringLiteral("Fan Control"), AppTheme::colors().primary,
                       content);
 }
 

@@ -419,6 +419,8 @@ QWidget *SystemMonitorScreen::_cardShell(const QString &name, const QString &ico
     header->addWidget(heading, 1);
     column->addLayout(header);
     column->addWidget(content);
+    // A card in a row of taller ones keeps its content under the header.
+    column->addStretch(1);
     return card;
 }
 
@@ -441,7 +443,7 @@ QWidget *SystemMonitorScreen::_smallStat(const QString &label, const QString &va
     auto *row = new QHBoxLayout(w);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
-    row->addWidget(Kit::label(label, AppTheme::colors().secondaryText, 12));
+    if (!label.isEmpty()) row->addWidget(Kit::label(label, AppTheme::colors().secondaryText, 12));
     row->addWidget(Kit::label(value, AppTheme::colors().mainText, 12, QFont::Bold));
     return w;
 }
@@ -515,7 +517,7 @@ QWidget *SystemMonitorScreen::_hardwareCard() {
     const QString brand = m_s._hardware.value(QStringLiteral("brand"));
     if (!brand.isEmpty()) text->addWidget(Kit::label(brand, c.secondaryText, 12));
     const QString ncpu = m_s._hardware.value(QStringLiteral("ncpu"));
-    if (!ncpu.isEmpty()) text->addWidget(_smallStat(QString(), ncpu + QStringLiteral(" cores")));
+    if (!ncpu.isEmpty()) text->addWidget(_smallStat(QString(), ncpu + QStringLiteral(" cores")), 0, Qt::AlignLeft);
     row->addLayout(text, 1);
     QLabel *age = Kit::label(formatAge(m_s._lastUpdate.secsTo(QDateTime::currentDateTime())), c.secondaryText, 12);
     age->setObjectName(QStringLiteral("sysmonAge"));

@@ -16,10 +16,12 @@ using namespace sysmonfix;
 
 class FanCard : public Machine {
 protected:
-    // A screen whose channel answers, after the refresh that reads the channel's fans.
+    // A screen whose channel answers, after the refresh that reads the channel's fans; paused,
+    // so no tick's refresh lands between a write and what the test reads.
     std::unique_ptr<SystemMonitorScreen> openWithFan() {
         installSensors();
         auto s = open();
+        press(s.get(), "sysmonPause");
         EXPECT_TRUE(waitUntil([&] { return s->state()._nativeSensors; }));
         refresh(*s);
         EXPECT_EQ(s->state()._fans.size(), 1);
@@ -34,6 +36,8 @@ protected:
         press(dialog("sysmonManualDialog"), "dialogConfirm");
         press(dialog("sysmonAdminDialog"), "dialogConfirm");
         EXPECT_TRUE(waitUntil([&] { return s.state()._fans.value(0).mode == 1; }));
+        // The refresh the mode write started, before the test goes on.
+        EXPECT_TRUE(waitUntil([&] { return s.appliedRefreshes() == s.refreshCount(); }));
     }
 };
 
@@ -128,6 +132,8 @@ TEST_F(FanCard, ASpeedThroughTheAdminPathShowsItsTargetAndAFailureShowsTheDialog
     ASSERT_TRUE(target);
     EXPECT_EQ(target->text(), QStringLiteral("Target: 3200 RPM"));
     EXPECT_EQ(smc->read(smcCode("F0Md")).value_or(std::vector<uint8_t>{}), std::vector<uint8_t>{1}) << "the daemon wrote the SMC";
+    refresh(*s);
+    EXPECT_EQ(s->state()._fans[0].targetRpm, 3200) << "the channel reads the target the daemon wrote";
 }
 
 TEST_F(FanCard, AFailedAdminWriteShowsExitCodeOutputCommandAndNotes) {

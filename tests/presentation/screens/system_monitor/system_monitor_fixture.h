@@ -151,10 +151,10 @@ protected:
         refresh(*s);
         return s;
     }
+    // Refreshes and waits until every refresh started so far has been applied (they overlap).
     static void refresh(SystemMonitorScreen &s) {
-        const int before = s.appliedRefreshes();
         s._refreshAll();
-        EXPECT_TRUE(waitUntil([&] { return s.appliedRefreshes() > before; }));
+        EXPECT_TRUE(waitUntil([&] { return s.appliedRefreshes() == s.refreshCount(); }));
     }
     QString socketPath() const { return SensorPlugin::daemonSocketPath(); }
 

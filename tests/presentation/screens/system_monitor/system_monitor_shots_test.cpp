@@ -17,6 +17,7 @@ using namespace sysmonfix;
 class SystemMonitorShots : public Machine {
 protected:
     void shoot(QWidget *w, const QString &name, bool dark) {
+        ASSERT_TRUE(w) << name.toStdString();
         QApplication::processEvents();
         waitUntil([] { return false; }, 200); // the chips' fade and the posted scroll position
         const QString dir = qEnvironmentVariable("WF_SCREENSHOT_DIR");
@@ -52,6 +53,7 @@ TEST_F(SystemMonitorShots, LooksAreSavedForAPersonToCompare) {
         }
         {
             writeTemperatures(11);
+            smc = runnerfix::memoryStore(kFanKeys); // automatic again
             installSensors();
             auto s = open();
             waitUntil([&] { return s->state()._nativeSensors; });
@@ -71,6 +73,9 @@ TEST_F(SystemMonitorShots, LooksAreSavedForAPersonToCompare) {
                 press(dialog("sysmonAdminDialog"), "dialogConfirm");
                 waitUntil([&] { return s->state()._fans.value(0).targetRpm == 3600; });
             }
+            // Counters that moved since the last refresh, for the CPU card.
+            machine.write("proc/stat", "cpu 400 0 160 3100 0 0 0\n");
+            refresh(*s);
             shoot(s.get(), "native-manual-fan", dark);
             {
                 const auto refusing = daemon(false);
