@@ -1,13 +1,27 @@
 #pragma once
 // Waiting on futures in tests: the event loop keeps running, every wait has a limit.
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFuture>
 #include <QString>
+#include <functional>
 #include <stdexcept>
 
 #include "core/utils/app_exception.h"
 #include "core/utils/async.h"
 
 namespace testawait {
+
+// Runs the event loop until `done` holds or the limit has passed; whether it held.
+inline bool waitUntil(const std::function<bool()> &done, int timeoutMs = 10000) {
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > timeoutMs) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
 
 // The result of a future; throws when it did not finish in time or failed.
 template <typename T> T await(QFuture<T> f, int timeoutMs = 30000) {

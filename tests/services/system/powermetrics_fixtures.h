@@ -1,24 +1,15 @@
 #pragma once
 // What the powermetrics tests share: a bounded wait on the event loop, a machine with RAPL,
 // hwmon, cpufreq and cooling-device files, and the printf lines that stand in for a sampler.
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QString>
 #include <functional>
 
+#include "support/await.h"
 #include "support/machine_tree.h"
 
 namespace pmfix {
 
-inline bool waitUntil(const std::function<bool()> &done, int timeoutMs = 10000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > timeoutMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
+using testawait::waitUntil;
 
 // A machine whose sys tree has a package zone with its core and uncore subzones, two hwmon
 // chips (one with a fan), two CPUs at 2.4 GHz and a processor cooling device at the given
