@@ -151,14 +151,18 @@ void ElevatedStream::drain(int fd, bool isError) {
         }
         if (n < 0 && errno == EINTR) continue;
         // End of output: the notifier would fire for ever on a closed pipe.
-        if (n == 0) (isError ? m_errNotifier : m_outNotifier)->setEnabled(false);
+        if (QSocketNotifier *done = isError ? m_errNotifier : m_outNotifier; n == 0 && done) done->setEnabled(false);
         return;
     }
 }
 
 void ElevatedStream::closePipes() {
-    delete m_outNotifier;
-    delete m_errNotifier;
+    // A listener may close the stream from inside a notifier's own signal.
+    for (QSocketNotifier *n : {m_outNotifier, m_errNotifier})
+        if (n) {
+            n->setEnabled(false);
+            n->deleteLater();
+        }
     m_outNotifier = m_errNotifier = nullptr;
     if (m_out >= 0) ::close(m_out);
     if (m_err >= 0) ::close(m_err);
