@@ -62,9 +62,14 @@ int runScreen(int argc, char **argv, const QString &sys, int seconds) {
     SystemMonitorScreen screen(service);
     screen.resize(1280, 860);
     screen.show();
+    // The offscreen platform has no window manager to make the application active, which
+    // the timer waits for.
+    QTimer::singleShot(200, &app, [&app] { Q_EMIT app.applicationStateChanged(Qt::ApplicationActive); });
     screen._setInterval(1000);
     QTimer::singleShot(seconds * 1000, &app, &QCoreApplication::quit);
-    return app.exec();
+    const int code = app.exec();
+    std::fprintf(stderr, "monitor child: %d of %d refreshes applied, timer %d ms\n", screen.appliedRefreshes(), screen.refreshCount(), screen.tickerPeriod());
+    return code;
 }
 
 // CPU milliseconds (user + system) of a program run to its end, output discarded; -1 when it
