@@ -258,4 +258,6 @@ set(WF_PARSER_FILES
   services/system/linux_system_readers.h
   services/system/system_tool_parsers.cpp
   services/system/system_tool_parsers.h
+  services/system/powermetrics_text.cpp
+  services/system/powermetrics_text.h
 )

@@ -13,7 +13,7 @@
 namespace testawait {
 
 // Runs the event loop until done() holds; false after the limit.
-inline bool spinUntil(const std::function<bool()> &done, int timeoutMs) {
+inline bool spinUntil(const std::function<bool()> &done, int timeoutMs = 10000) {
     QDeadlineTimer deadline(timeoutMs);
     while (!done()) {
         if (deadline.hasExpired()) return false;

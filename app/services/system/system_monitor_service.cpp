@@ -9,6 +9,7 @@
 #include <QThread>
 #include <QtConcurrent>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "core/utils/async.h"
@@ -229,9 +230,18 @@ QFuture<QMap<QString, QString>> SystemMonitorService::getHardwareInfo() {
     return QtConcurrent::run([roots = roots()] { return LinuxSystem::hardware(roots); });
 }
 
+namespace {
+std::atomic<int> g_appleSiliconOverride{-1};
+} // namespace
+
 QFuture<bool> SystemMonitorService::isAppleSilicon() {
     static const bool arm = QSysInfo::currentCpuArchitecture() == QLatin1String("arm64");
-    return async::ready(arm);
+    const int forced = g_appleSiliconOverride.load();
+    return async::ready(forced < 0 ? arm : forced == 1);
+}
+
+void SystemMonitorService::setAppleSiliconForTests(std::optional<bool> arm) {
+    g_appleSiliconOverride.store(arm ? int(*arm) : -1);
 }
 
 // ---- the runner's sensor channel ---------------------------------------------------------

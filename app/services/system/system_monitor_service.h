@@ -15,11 +15,13 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
+#include <functional>
 #include <memory>
 #include <optional>
 
 #include "platform/process_runner.h"
 
+#include "services/system/powermetrics_text.h"
 #include "services/system/system_records.h"
 
 class SystemMonitorService {
@@ -52,8 +54,10 @@ public:
     virtual QFuture<ThermalPressure> getThermalPressure();
     // At most "model", "ncpu" and "brand": only the keys found.
     virtual QFuture<QMap<QString, QString>> getHardwareInfo();
-    // Asked once per run.
+    // Asked once per run: an arm64 processor.
     static QFuture<bool> isAppleSilicon();
+    // Tests and screenshots: the answer of isAppleSilicon (nullopt: the processor's).
+    static void setAppleSiliconForTests(std::optional<bool> arm);
 
     // The runner's sensor channel.
     virtual QFuture<bool> hasNativeSensors();
@@ -65,6 +69,26 @@ public:
     virtual QFuture<bool> setFanSpeed(int index, int rpm);
     virtual QFuture<AdminWriteResult> setFanModeAdmin(int index, int mode);
     virtual QFuture<AdminWriteResult> setFanSpeedAdmin(int index, int rpm);
+
+    // The one powermetrics run of the application, started through the administrator prompt
+    // (on Linux the stand-in wrenfold-powermetrics, which reads RAPL, cpufreq and hwmon).
+    // Callbacks run on the event loop until the run ends; a run that was stopped reports
+    // nothing more. A second start while one runs returns true and starts nothing.
+    static QFuture<bool> startPowermetrics(std::function<void(const QString &)> onError,
+                                           std::function<void(const PowermetricsSample &)> onSample);
+    // Kills what it can and closes the pipes without waiting; nothing running: nothing.
+    static void stopPowermetrics();
+    static bool powermetricsRunning();
+    // The shell line run as root: the stand-in beside this program with the samplers of the
+    // processor kind. setPowermetricsCommand replaces it (empty: back to this one).
+    static QString powermetricsCommand(bool appleSilicon);
+    static void setPowermetricsCommand(const QString &line);
+    static std::optional<PowermetricsSample> _parseIntelSample(const QString &text) {
+        return PowermetricsText::parseIntelSample(text);
+    }
+    static std::optional<PowermetricsSample> _parseAppleSiliconSample(const QString &text) {
+        return PowermetricsText::parseAppleSiliconSample(text);
+    }
 
     static QList<FanInfo> _parseFansFromIoreg(const QString &text);
     static AdminWriteResult _parseAdminResult(const QVariant &answer);
