@@ -9,7 +9,7 @@
 
 namespace pmfix {
 
-using testawait::waitUntil;
+using testawait::spinUntil;
 
 // A machine whose sys tree has a package zone with its core and uncore subzones, two hwmon
 // chips (one with a fan), two CPUs at 2.4 GHz and a processor cooling device at the given

@@ -111,7 +111,7 @@ protected:
         r.started = SystemMonitorService::startPowermetrics([&r](const QString &e) { r.errors << e; },
                                                              [&r](const PowermetricsSample &s) { r.samples << s; })
                         .result();
-        EXPECT_TRUE(pmfix::waitUntil([] { return !SystemMonitorService::powermetricsRunning(); }));
+        EXPECT_TRUE(pmfix::spinUntil([] { return !SystemMonitorService::powermetricsRunning(); }));
         return r;
     }
 };
@@ -160,13 +160,13 @@ TEST_F(PowermetricsStream, AStopEndsTheRunSilentlyAndASecondStartRunsNothing) {
     auto onSample = [&r](const PowermetricsSample &s) { r.samples << s; };
     EXPECT_TRUE(SystemMonitorService::startPowermetrics(onError, onSample).result());
     EXPECT_TRUE(SystemMonitorService::startPowermetrics(onError, onSample).result());
-    EXPECT_TRUE(pmfix::waitUntil([&] { return !elevator.logged().isEmpty(); }));
+    EXPECT_TRUE(pmfix::spinUntil([&] { return !elevator.logged().isEmpty(); }));
     SystemMonitorService::stopPowermetrics();
     EXPECT_FALSE(SystemMonitorService::powermetricsRunning());
     // Past the line's own exit: nothing is reported for the stopped run.
     QElapsedTimer t;
     t.start();
-    pmfix::waitUntil([&] { return t.elapsed() > 600; }, 2000);
+    pmfix::spinUntil([&] { return t.elapsed() > 600; }, 2000);
     EXPECT_TRUE(r.errors.isEmpty());
     EXPECT_EQ(elevator.logged().count(QLatin1Char('\n')), 1) << "one elevator call: " << elevator.logged().toStdString();
 }
@@ -212,7 +212,7 @@ TEST(PowermetricsStandIn, PowerFlavourReadsRaplCpufreqAndCoolingDevices) {
             if (const auto s = PowermetricsText::parseAppleSiliconSample(part)) samples << *s;
         step();
     });
-    EXPECT_TRUE(pmfix::waitUntil([&] { return samples.size() >= 4; }));
+    EXPECT_TRUE(pmfix::spinUntil([&] { return samples.size() >= 4; }));
     p.kill();
     p.waitForFinished(5000);
     ASSERT_GE(samples.size(), 4);
@@ -244,7 +244,7 @@ TEST(PowermetricsStandIn, SmcFlavourReadsHwmon) {
         for (const QString &part : cut.feed(p.readAllStandardOutput()))
             if (!sample) sample = PowermetricsText::parseIntelSample(part);
     });
-    EXPECT_TRUE(pmfix::waitUntil([&] { return sample.has_value(); }));
+    EXPECT_TRUE(pmfix::spinUntil([&] { return sample.has_value(); }));
     p.kill();
     p.waitForFinished(5000);
     ASSERT_TRUE(sample);

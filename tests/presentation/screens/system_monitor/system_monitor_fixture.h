@@ -27,7 +27,7 @@
 
 namespace sysmonfix {
 
-using pmfix::waitUntil;
+using pmfix::spinUntil;
 
 // FNum 1, fan 0 from 1200 to 6000 at 2500 with target 3000, automatic.
 inline const char *const kFanKeys = R"({"FNum": {"type": "ui8 ", "hex": "01"},
@@ -73,7 +73,7 @@ public:
         };
         m_path = socketPath.toStdString();
         m_thread = std::thread([config] { runSMCDaemon(config); });
-        EXPECT_TRUE(waitUntil([&] { return m_listening.load(); }, 5000));
+        EXPECT_TRUE(spinUntil([&] { return m_listening.load(); }, 5000));
     }
     ~DaemonThread() {
         [[maybe_unused]] const ssize_t n = ::write(m_stop[1], "x", 1);
@@ -146,7 +146,7 @@ protected:
         auto s = std::make_unique<SystemMonitorScreen>(*service);
         s->resize(width, height);
         s->show();
-        EXPECT_TRUE(waitUntil([&] { return s->appliedRefreshes() >= 1; }));
+        EXPECT_TRUE(spinUntil([&] { return s->appliedRefreshes() >= 1; }));
         machine.write("proc/stat", "cpu 200 0 100 1700 0 0 0\n");
         refresh(*s);
         return s;
@@ -154,7 +154,7 @@ protected:
     // Refreshes and waits until every refresh started so far has been applied (they overlap).
     static void refresh(SystemMonitorScreen &s) {
         s._refreshAll();
-        EXPECT_TRUE(waitUntil([&] { return s.appliedRefreshes() == s.refreshCount(); }));
+        EXPECT_TRUE(spinUntil([&] { return s.appliedRefreshes() == s.refreshCount(); }));
     }
     QString socketPath() const { return SensorPlugin::daemonSocketPath(); }
 
@@ -177,7 +177,7 @@ inline QWidget *card(const QWidget *screen, const char *name) { return screen->f
 // The open dialog of that name (a child of the window), once it is there.
 inline QWidget *dialog(const char *name, int timeoutMs = 5000) {
     QWidget *found = nullptr;
-    waitUntil(
+    spinUntil(
         [&] {
             // A closed dialog of the same name may wait for its deletion.
             for (QWidget *top : QApplication::topLevelWidgets())
