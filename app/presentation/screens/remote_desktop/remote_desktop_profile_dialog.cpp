@@ -187,39 +187,24 @@ std::optional<RemoteDesktopProfile> RemoteDesktopProfileDialog::build() const {
     const QString alias = m_alias->text().trimmed();
     const QString host = m_host->text().trimmed();
     if (alias.isEmpty() || host.isEmpty()) return std::nullopt;
-    const int port = parsePort(m_port->text(), 5900);
-    const int sshPort = parsePort(m_sshPort->text(), 22);
-    const std::optional<QString> password = asTyped(m_password->text());
-    const std::optional<QString> sshPassword = asTyped(m_sshPass->text());
-    const std::optional<QString> sshHost = trimmedOrNone(m_sshHost->text());
-    const std::optional<QString> sshUser = trimmedOrNone(m_sshUser->text());
-    if (!m_existing) {
-        return RemoteDesktopProfile::create({.alias = alias,
-                                             .host = host,
-                                             .password = password,
-                                             .port = port,
-                                             .sshHost = sshHost,
-                                             .sshPassword = sshPassword,
-                                             .sshPort = sshPort,
-                                             .sshUsername = sshUser,
-                                             .useSshTunnel = m_useSsh,
-                                             .viewOnly = m_viewOnly});
-    }
-    RemoteDesktopProfile out = m_existing->copyWith({.alias = alias,
-                                                     .host = host,
-                                                     .password = password,
-                                                     .port = port,
-                                                     .sshHost = sshHost,
-                                                     .sshPassword = sshPassword,
-                                                     .sshPort = sshPort,
-                                                     .sshUsername = sshUser,
-                                                     .useSshTunnel = m_useSsh,
-                                                     .viewOnly = m_viewOnly});
-    // An erased value is cleared, not kept.
-    out.password = password;
-    out.sshPassword = sshPassword;
-    out.sshHost = sshHost;
-    out.sshUsername = sshUser;
+    const RemoteDesktopProfile::Fields f{.alias = alias,
+                                         .host = host,
+                                         .password = asTyped(m_password->text()),
+                                         .port = parsePort(m_port->text(), 5900),
+                                         .sshHost = trimmedOrNone(m_sshHost->text()),
+                                         .sshPassword = asTyped(m_sshPass->text()),
+                                         .sshPort = parsePort(m_sshPort->text(), 22),
+                                         .sshUsername = trimmedOrNone(m_sshUser->text()),
+                                         .useSshTunnel = m_useSsh,
+                                         .viewOnly = m_viewOnly};
+    if (!m_existing) return RemoteDesktopProfile::create(f);
+    RemoteDesktopProfile out = m_existing->copyWith(
+        {.alias = f.alias, .host = f.host, .port = f.port, .sshPort = f.sshPort, .useSshTunnel = f.useSshTunnel, .viewOnly = f.viewOnly});
+    // copyWith keeps what it is not given: an erased value is cleared here instead.
+    out.password = f.password;
+    out.sshPassword = f.sshPassword;
+    out.sshHost = f.sshHost;
+    out.sshUsername = f.sshUsername;
     return out;
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "rfb_fake_server.h"
+#include "xvnc_display.h"
 #include "support/test_env.h"
 
 namespace rfb_client_xvnc_test {
@@ -13,19 +14,7 @@ namespace {
 
 using namespace rfbfake;
 
-// Runs an X client (xsetroot, xdotool) on the server's display; its output.
-QString onDisplay(const QString &display, const QString &program, const QStringList &args) {
-    QProcess p;
-    auto env = QProcessEnvironment::systemEnvironment();
-    env.insert("DISPLAY", display);
-    p.setProcessEnvironment(env);
-    p.start(program, args);
-    if (!p.waitForFinished(10000)) {
-        p.kill();
-        p.waitForFinished(2000);
-    }
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
+using xvncdisplay::onDisplay;
 
 TEST(RfbClientXvnc, HandshakesWithNoneAndVncAuthentication) {
     WF_REQUIRE_SERVER(open, "xvnc");

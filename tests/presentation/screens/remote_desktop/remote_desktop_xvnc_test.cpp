@@ -15,6 +15,7 @@
 #include "presentation/screens/remote_desktop/vnc_viewer_screen.h"
 #include "presentation/providers/remote_desktop_provider.h"
 #include "presentation/widgets/route_stack.h"
+#include "domain/services/rfb/xvnc_display.h"
 #include "support/await.h"
 #include "support/test_env.h"
 
@@ -25,19 +26,7 @@ namespace {
 using testawait::await;
 using testawait::spinUntil;
 
-// Runs an X client on the server's display; its output.
-QString onXvnc(const QString &display, const QString &program, const QStringList &args) {
-    QProcess p;
-    auto env = QProcessEnvironment::systemEnvironment();
-    env.insert("DISPLAY", display);
-    p.setProcessEnvironment(env);
-    p.start(program, args);
-    if (!p.waitForFinished(10000)) {
-        p.kill();
-        p.waitForFinished(2000);
-    }
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
+const auto onXvnc = xvncdisplay::onDisplay;
 
 class RemoteDesktopXvncTest : public testenv::KeyFilesTest {
 protected:
