@@ -1,4 +1,6 @@
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -16,6 +18,8 @@
 #include "presentation/providers/remote_desktop_provider.h"
 #include "presentation/widgets/route_stack.h"
 #include "domain/services/rfb/xvnc_display.h"
+#include "domain/services/ssh/ssh_test_env.h"
+#include "presentation/widgets/kit/toggle_switch.h"
 #include "support/await.h"
 #include "support/test_env.h"
 
@@ -139,6 +143,71 @@ TEST_F(RemoteDesktopXvncTest, AProfileIsAddedCheckedConnectedUsedAndClosed) {
         shot(&screen, "narrow");
         store.dispose();
     }
+}
+
+
+// The same road through the harness's sshd: the SSH fields typed into the dialog (the key, which
+// the dialog does not take, added to the stored profile), the desktop seen and clicked.
+class RemoteDesktopTunnelRoadTest : public sshtest::SshServerTest {
+protected:
+    void SetUp() override {
+        SshServerTest::SetUp();
+        if (IsSkipped() || HasFailure()) return;
+        useAsApplicationDefaults();
+        ASSERT_TRUE(prefs.isValid());
+        Preferences::setInstanceFile(prefs.filePath("prefs.ini"));
+    }
+    QTemporaryDir prefs;
+};
+
+TEST_F(RemoteDesktopTunnelRoadTest, ATunnelledProfileConnectsAndTheDesktopTakesAClick) {
+    WF_REQUIRE_SERVER(xvnc, "xvnc");
+    if (QStandardPaths::findExecutable("xdotool").isEmpty()) GTEST_SKIP() << "xdotool is missing";
+    RemoteDesktopProvider store;
+    await(store.init(), 5000);
+    RemoteDesktopScreen screen(store);
+    screen.resize(1280, 860);
+    screen.show();
+    screen._showProfileDialog(std::nullopt);
+    RemoteDesktopProfileDialog *d = screen.dialog();
+    ASSERT_TRUE(d);
+    d->findChild<QLineEdit *>("rdpAlias")->setText("Through SSH");
+    d->findChild<QLineEdit *>("rdpHost")->setText("127.0.0.1");
+    d->findChild<QLineEdit *>("rdpPort")->setText(QString::number(xvnc.port));
+    d->findChild<ToggleSwitch *>("rdpUseSsh")->click();
+    d->findChild<QLineEdit *>("rdpSshHost")->setText(server.host);
+    d->findChild<QLineEdit *>("rdpSshPort")->setText(QString::number(server.port));
+    d->findChild<QLineEdit *>("rdpSshUser")->setText(server.user);
+    d->findChild<QLineEdit *>("rdpSshPass")->setText(server.password);
+    d->findChild<QPushButton *>("rdpSave")->click();
+    ASSERT_TRUE(spinUntil([&] { return store.profiles().size() == 1; }, 5000));
+    RemoteDesktopProfile p = store.profiles()[0];
+    EXPECT_TRUE(p.useSshTunnel);
+    if (server.password.isEmpty()) {
+        QFile key(server.extra);
+        ASSERT_TRUE(key.open(QIODevice::ReadOnly));
+        p.sshPrivateKey = QString::fromUtf8(key.readAll());
+        await(store.updateProfile(p), 5000);
+    }
+    screen._connect(store.profiles()[0]);
+    ASSERT_TRUE(spinUntil([&] { return qobject_cast<VncViewerScreen *>(screen.pages()->top()) != nullptr; }, 60000))
+        << store.sessions().value(p.id)->error.value_or("").toStdString();
+    auto *viewer = qobject_cast<VncViewerScreen *>(screen.pages()->top());
+    EXPECT_TRUE(viewer->findChild<QLabel *>("vncSubtitle")->text().contains(" · SSH"));
+    VncDesktopView *view = viewer->desktopView();
+    ASSERT_TRUE(spinUntil([&] { return !view->image().isNull() && view->isVisible(); }, 15000));
+    const QRectF drawn = VncViewerScreen::fitRect(QSizeF(view->baseSize()), QSizeF(320, 200));
+    const QPointF at(drawn.left() + drawn.width() * 77.0 / 320, drawn.top() + drawn.height() * 66.0 / 200);
+    const QPoint target = viewer->_screenToServer(at);
+    QTest::mouseClick(view, Qt::LeftButton, {}, at.toPoint());
+    EXPECT_TRUE(spinUntil(
+        [&] {
+            return onXvnc(xvnc.extra, "xdotool", {"getmouselocation"}).startsWith(QStringLiteral("x:%1 y:%2 ").arg(target.x()).arg(target.y()));
+        },
+        10000));
+    viewer->findChild<QPushButton *>("vncClose")->click();
+    ASSERT_TRUE(spinUntil([&] { return screen.pages()->depth() == 1; }, 3000));
+    store.dispose();
 }
 
 } // namespace
