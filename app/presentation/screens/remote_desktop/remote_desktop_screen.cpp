@@ -315,17 +315,25 @@ QString RemoteDesktopScreen::_formatDate(const QDateTime &time, const QDateTime 
 }
 
 void RemoteDesktopScreen::build() {
-    const auto &c = AppTheme::colors();
-    m_shownDark = AppTheme::isDark();
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     m_home = new QWidget;
     m_stack = new RouteStack(m_home, this);
     outer->addWidget(m_stack);
-
     auto *row = new QHBoxLayout(m_home);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
+    buildHome();
+}
+
+void RemoteDesktopScreen::buildHome() {
+    const auto &c = AppTheme::colors();
+    m_shownDark = AppTheme::isDark();
+    auto *row = static_cast<QHBoxLayout *>(m_home->layout());
+    while (QLayoutItem *item = row->takeAt(0)) {
+        if (item->widget()) item->widget()->deleteLater();
+        delete item;
+    }
 
     // List panel: header and the cards, or the empty list.
     m_listPanel = new QWidget;
@@ -599,7 +607,8 @@ void RemoteDesktopScreen::changeEvent(QEvent *event) {
     QWidget::changeEvent(event);
     if (AppTheme::asksRestyle(event, m_shownDark)) {
         // A new theme or language: build the page again (the stack's pushed pages stay).
-        m_shownDark = AppTheme::isDark();
+        buildHome();
+        updateLayoutChoice();
         rebuild();
     }
 }

@@ -59,6 +59,7 @@ protected:
 
 private:
     void build();
+    void buildHome();
     void rebuild();
     void updateLayoutChoice();
     void openCard(const QString &id);
