@@ -1,7 +1,6 @@
 #include "presentation/screens/remote_desktop/remote_desktop_screen.h"
 
 #include <QEvent>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -75,13 +74,29 @@ private:
     int m_icon;
 };
 
-// A tile of the narrow grid: two and a half times as wide as high.
-class RdGridTile : public QWidget {
+// The narrow page's grid: two columns 10 px apart both ways, each tile two and a half times as
+// wide as high; as tall as its rows (it sets its own height for the width it gets).
+class RdInfoGrid : public QWidget {
 public:
-    using QWidget::QWidget;
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int w) const override { return int(w / 2.5); }
-    QSize sizeHint() const override { return {150, 60}; }
+    static constexpr int kGap = 10;
+    void add(QWidget *tile) {
+        tile->setParent(this);
+        m_tiles << tile;
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *) override {
+        const int column = (width() - kGap) / 2;
+        const int tall = int(column / 2.5);
+        for (int i = 0; i < m_tiles.size(); ++i)
+            m_tiles[i]->setGeometry((i % 2) * (column + kGap), (i / 2) * (tall + kGap), column, tall);
+        const int rows = int((m_tiles.size() + 1) / 2);
+        const int needed = rows == 0 ? 0 : rows * tall + (rows - 1) * kGap;
+        if (minimumHeight() != needed) setFixedHeight(needed);
+    }
+
+private:
+    QList<QWidget *> m_tiles;
 };
 
 QWidget *infoTile(const RdDetail::InfoItem &item, QWidget *tile) {
@@ -243,14 +258,11 @@ private:
             pill->setAttribute(Qt::WA_TransparentForMouseEvents);
             col->addWidget(pill, 0, Qt::AlignHCenter);
         }
-        // Two columns, tiles 2.5 : 1, as tall as the rows.
-        auto *grid = new QGridLayout;
-        grid->setSpacing(10);
-        const QList<RdDetail::InfoItem> items = RdDetail::narrowItems(p);
-        for (int i = 0; i < items.size(); ++i) grid->addWidget(infoTile(items[i], new RdGridTile), i / 2, i % 2);
-        grid->setColumnStretch(0, 1);
-        grid->setColumnStretch(1, 1);
-        col->addLayout(grid);
+        auto *grid = new RdInfoGrid;
+        grid->setObjectName(QStringLiteral("rdMobileInfoGrid"));
+        for (const auto &item : RdDetail::narrowItems(p)) grid->add(infoTile(item, new QWidget));
+        grid->setMinimumHeight(60);
+        col->addWidget(grid);
         addConnectBlock(col, m_screen, m_store, p);
         col->addStretch();
         if (QWidget *old = m_scroll->takeWidget()) old->deleteLater();

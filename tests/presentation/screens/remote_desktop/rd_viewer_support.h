@@ -2,6 +2,8 @@
 // A viewer on a live session to the small RFB fake, and the client's input read back from what
 // the fake received.
 #include <QCoreApplication>
+#include <QDir>
+#include <QTest>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
@@ -9,6 +11,7 @@
 
 #include "domain/services/rfb/rfb_fake_server.h"
 #include "domain/services/rfb/rfb_wire.h"
+#include "core/theme/app_theme.h"
 #include "presentation/providers/remote_desktop_provider.h"
 #include "presentation/screens/remote_desktop/vnc_viewer_screen.h"
 #include "support/await.h"
@@ -58,6 +61,15 @@ inline QList<Sent> only(const QList<Sent> &all, char type) {
     for (const Sent &s : all)
         if (s.type == type) out << s;
     return out;
+}
+
+// Saves the widget as WF_SCREENSHOT_DIR/rd-name-theme.png when the folder is given.
+inline void shot(QWidget *w, const QString &name) {
+    const QString dir = qEnvironmentVariable("WF_SCREENSHOT_DIR");
+    if (dir.isEmpty()) return;
+    QDir().mkpath(dir);
+    QTest::qWait(350);
+    w->grab().save(QStringLiteral("%1/rd-%2-%3.png").arg(dir, name, AppTheme::isDark() ? "dark" : "light"));
 }
 
 struct LiveViewer {

@@ -184,6 +184,14 @@ TEST_F(RemoteDesktopScreenTest, ATunnelWithoutAnSshHostShowsADashAndTheVncHost) 
     ASSERT_EQ(page->objectName(), "rdMobileDetailPage");
     EXPECT_EQ(page->findChild<QPushButton *>("rdTunnelPill")->text(), tr_("rdp_ssh_tunnel_active_via") + " vnc.lan");
     EXPECT_EQ(tiles(page), (QStringList{"Host=vnc.lan", "Port=5901", "Protocol=VNC / RFB", "View Only=" + tr_("rdp_yes"), "SSH Host=-"}));
+    QCoreApplication::processEvents();
+    const QList<QWidget *> grid = page->findChildren<QWidget *>("rdInfoTile");
+    ASSERT_EQ(grid.size(), 5);
+    EXPECT_EQ(grid[1]->y(), grid[0]->y()) << "two columns";
+    EXPECT_EQ(grid[2]->y(), grid[0]->y() + grid[0]->height() + 10);
+    EXPECT_NEAR(grid[0]->width() / double(grid[0]->height()), 2.5, 0.05);
+    EXPECT_TRUE(grid[4]->isVisible() && grid[4]->height() > 0);
+    rdviewer::shot(screen.get(), "narrow-tunnel");
 }
 
 TEST_F(RemoteDesktopScreenTest, RelativeTimesCutToWholeUnits) {
@@ -262,6 +270,13 @@ TEST_F(RemoteDesktopScreenTest, AFailureShowsItsBoxUntilTheNextAttemptWhichDisab
         action()->click();
         ASSERT_TRUE(spinUntil([&] { return failure() != nullptr; }, 15000));
         EXPECT_FALSE(failure()->findChild<QLabel *>("rdFailureText")->text().isEmpty());
+        for (bool dark : {false, true}) {
+            AppTheme::apply(dark);
+            screen->resize(width, 861);
+            screen->resize(width, 860);
+            rdviewer::shot(screen.get(), QStringLiteral("failure-%1").arg(width));
+        }
+        AppTheme::apply(false);
         EXPECT_EQ(action()->text(), "Connect");
         EXPECT_TRUE(action()->isEnabled());
         action()->click();

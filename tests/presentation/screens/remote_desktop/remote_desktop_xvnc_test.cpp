@@ -12,6 +12,7 @@
 #include "core/theme/app_theme.h"
 #include "platform/preferences.h"
 #include "presentation/screens/remote_desktop/rd_profile_list_body.h"
+#include "presentation/screens/remote_desktop/rd_viewer_support.h"
 #include "presentation/screens/remote_desktop/remote_desktop_profile_dialog.h"
 #include "presentation/screens/remote_desktop/remote_desktop_screen.h"
 #include "presentation/screens/remote_desktop/vnc_viewer_screen.h"
@@ -38,14 +39,7 @@ protected:
         AppTheme::apply(false);
         KeyFilesTest::TearDown();
     }
-    // Saves the window as WF_SCREENSHOT_DIR/rd-name-theme.png when the folder is given.
-    static void shot(QWidget *w, const QString &name) {
-        const QString dir = qEnvironmentVariable("WF_SCREENSHOT_DIR");
-        if (dir.isEmpty()) return;
-        QDir().mkpath(dir);
-        QTest::qWait(350);
-        w->grab().save(QStringLiteral("%1/rd-%2-%3.png").arg(dir, name, AppTheme::isDark() ? "dark" : "light"));
-    }
+    static void shot(QWidget *w, const QString &name) { rdviewer::shot(w, name); }
 };
 
 // The whole road in one window: add a profile for Xvnc through the dialog, check its port,

@@ -260,6 +260,7 @@ TEST_F(VncViewerTest, AClosedSessionShowsItsReasonAndReconnectsTheSameProfile) {
     ASSERT_TRUE(reconnect->isVisible());
     EXPECT_EQ(reconnect->text(), tr_("vncview_reconnect"));
     EXPECT_EQ(AppStrings::of("vncview_reconnect", "id"), "Sambungkan ulang");
+    shot(v.viewer.get(), "viewer-ended");
     QTcpSocket *first = v.fake->peer;
     reconnect->click();
     ASSERT_TRUE(spinUntil([&] { return v.viewer->connected(); }, 10000));
