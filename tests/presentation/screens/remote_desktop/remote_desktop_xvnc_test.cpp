@@ -108,14 +108,9 @@ TEST_F(RemoteDesktopXvncTest, AProfileIsAddedCheckedConnectedUsedAndClosed) {
             << server.x() << "," << server.y();
 
         // Typed keys reach a window on the desktop (focus follows the pointer there).
-        QProcess xev;
-        auto env = QProcessEnvironment::systemEnvironment();
-        env.insert("DISPLAY", xvnc.extra);
-        xev.setProcessEnvironment(env);
-        xev.start("xev", {"-geometry", "300x180+0+0", "-event", "keyboard"});
-        ASSERT_TRUE(xev.waitForStarted(5000));
-        QByteArray seen;
-        QObject::connect(&xev, &QProcess::readyReadStandardOutput, [&] { seen += xev.readAllStandardOutput(); });
+        auto xev = std::make_unique<xvncdisplay::XevWindow>();
+        ASSERT_TRUE(xev->start(xvnc.extra));
+        const QByteArray &seen = xev->seen;
         ASSERT_TRUE(spinUntil([&] { return seen.contains("KeymapNotify"); }, 10000));
         const QRectF drawnNow = VncViewerScreen::fitRect(QSizeF(view->baseSize()), QSizeF(320, 200));
         QTest::mouseClick(view, Qt::LeftButton, {}, (drawnNow.topLeft() + QPointF(drawnNow.width() * 100 / 320, drawnNow.height() * 100 / 200)).toPoint());
@@ -125,8 +120,7 @@ TEST_F(RemoteDesktopXvncTest, AProfileIsAddedCheckedConnectedUsedAndClosed) {
             typed = spinUntil([&] { return seen.contains("keysym 0x71, q"); }, 500);
         }
         EXPECT_TRUE(typed) << seen.right(400).toStdString();
-        xev.kill();
-        xev.waitForFinished(3000);
+        xev.reset();
 
         viewer->findChild<QPushButton *>("vncClose")->click();
         ASSERT_TRUE(spinUntil([&] { return screen.pages()->depth() == 1; }, 3000));
