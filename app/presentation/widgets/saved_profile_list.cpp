@@ -32,6 +32,8 @@ SavedProfileList::SavedProfileList(Look look, Texts texts, QWidget *parent)
     m_lift.setSingleShot(true);
     m_lift.setInterval(kLiftMs);
     connect(&m_lift, &QTimer::timeout, this, [this] {
+        // A card that only swipes is never lifted: a long press still opens it.
+        if (m_press.row >= 0 && !m_rows[m_press.row].movable) return;
         m_lifted = true;
         if (m_press.row >= 0 && m_press.hit == Hit::card && m_swipeRow < 0) startDrag(m_press.row, false);
     });
@@ -366,7 +368,9 @@ void SavedProfileList::mousePressEvent(QMouseEvent *event) {
         startDrag(row, true);
         return;
     }
-    if (m_press.hit == Hit::card && m_rows[m_press.row].movable) m_lift.start();
+    // The hold that lifts a card also times the quick move of a swipe, so a card that only
+    // swipes (a list without groups) takes the hold too.
+    if (m_press.hit == Hit::card && (m_rows[m_press.row].movable || canSwipe(m_press.row))) m_lift.start();
 }
 
 void SavedProfileList::mouseMoveEvent(QMouseEvent *event) {

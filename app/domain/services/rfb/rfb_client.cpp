@@ -76,6 +76,10 @@ void RfbClient::sendPointerEvent(int x, int y, int buttonMask) {
     if (m_socket && m_state == RfbState::connected) write(RfbProtocol::pointerEvent(x, y, buttonMask));
 }
 
+void RfbClient::requestFullUpdate() {
+    if (m_socket && m_state == RfbState::connected) write(RfbProtocol::updateRequest(false, width(), height()));
+}
+
 void RfbClient::write(const QByteArray &message) {
     if (m_socket) m_socket->write(message);
 }

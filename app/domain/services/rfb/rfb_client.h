@@ -56,6 +56,9 @@ public:
     // Only while connected with a socket; otherwise nothing is sent.
     void sendKeyEvent(quint32 keysym, bool down);
     void sendPointerEvent(int x, int y, int buttonMask);
+    // Asks for the whole screen again (a non-incremental request); RFB allows it beside the
+    // incremental request that is already outstanding.
+    void requestFullUpdate();
 
     RfbState state() const { return m_state; }
     const std::optional<QString> &errorMessage() const { return m_errorMessage; }

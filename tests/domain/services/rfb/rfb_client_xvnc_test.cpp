@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "rfb_fake_server.h"
+#include "xvnc_display.h"
 #include "support/test_env.h"
 
 namespace rfb_client_xvnc_test {
@@ -13,19 +14,7 @@ namespace {
 
 using namespace rfbfake;
 
-// Runs an X client (xsetroot, xdotool) on the server's display; its output.
-QString onDisplay(const QString &display, const QString &program, const QStringList &args) {
-    QProcess p;
-    auto env = QProcessEnvironment::systemEnvironment();
-    env.insert("DISPLAY", display);
-    p.setProcessEnvironment(env);
-    p.start(program, args);
-    if (!p.waitForFinished(10000)) {
-        p.kill();
-        p.waitForFinished(2000);
-    }
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
+using xvncdisplay::onDisplay;
 
 TEST(RfbClientXvnc, HandshakesWithNoneAndVncAuthentication) {
     WF_REQUIRE_SERVER(open, "xvnc");
@@ -86,14 +75,9 @@ TEST(RfbClientXvnc, TheRootColourArrivesInEveryPixelAndInputReachesTheDisplay) {
         [&] { return onDisplay(xvnc.extra, "xdotool", {"getmouselocation"}).startsWith("x:123 y:45 "); }, 10000));
 
     // Keys: an xev window under the pointer (no window manager: focus follows the pointer).
-    QProcess xev;
-    auto env = QProcessEnvironment::systemEnvironment();
-    env.insert("DISPLAY", xvnc.extra);
-    xev.setProcessEnvironment(env);
-    xev.start("xev", {"-geometry", "300x180+0+0", "-event", "keyboard"});
-    ASSERT_TRUE(xev.waitForStarted(5000));
-    QByteArray seen;
-    QObject::connect(&xev, &QProcess::readyReadStandardOutput, [&] { seen += xev.readAllStandardOutput(); });
+    auto xev = std::make_unique<xvncdisplay::XevWindow>();
+    ASSERT_TRUE(xev->start(xvnc.extra));
+    const QByteArray &seen = xev->seen;
     ASSERT_TRUE(spinUntil([&] { return seen.contains("KeymapNotify"); }, 10000)) << "the window maps and has the focus";
     run.client->sendPointerEvent(100, 100, 0);
     bool typed = false;
@@ -102,9 +86,8 @@ TEST(RfbClientXvnc, TheRootColourArrivesInEveryPixelAndInputReachesTheDisplay) {
         run.client->sendKeyEvent(0x71, false);
         typed = spinUntil([&] { return seen.contains("keysym 0x71, q"); }, 500);
     }
-    xev.kill();
-    xev.waitForFinished(3000);
     EXPECT_TRUE(typed) << seen.right(400).toStdString();
+    xev.reset();
 }
 
 TEST(RfbClientXvnc, DisconnectEndsTheLoopWithoutAnErrorAndAServerCloseIsTold) {
