@@ -11,6 +11,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShowEvent>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <memory>
@@ -230,7 +231,7 @@ void SystemMonitorScreen::_togglePowermetrics() {
             self->rebuild();
         },
         [self](const PowermetricsSample &sample) {
-            if (self) self->_applySample(sample);
+            if (self) self->applySampleSoon(sample);
         });
     auto onStarted = [this](bool ok) {
         if (!ok) return;
@@ -256,11 +257,24 @@ void SystemMonitorScreen::_applySample(const PowermetricsSample &sample) {
     rebuild();
 }
 
+void SystemMonitorScreen::applySampleSoon(const PowermetricsSample &sample) {
+    m_pendingSample = sample;
+    if (m_sampleQueued) return;
+    constexpr qint64 kGapMs = 100;
+    const qint64 wait = m_lastRebuild.isValid() ? std::max<qint64>(0, kGapMs - m_lastRebuild.elapsed()) : 0;
+    m_sampleQueued = true;
+    QTimer::singleShot(int(wait), this, [this] {
+        m_sampleQueued = false;
+        if (m_pendingSample) _applySample(*std::exchange(m_pendingSample, std::nullopt));
+    });
+}
+
 // ---- the page -------------------------------------------------------------------------------
 
 void SystemMonitorScreen::rebuild() {
     // A drag on a fan slider keeps its widgets; the release writes and rebuilds.
     if (m_dragging) return;
+    m_lastRebuild.start();
     m_shownDark = AppTheme::isDark();
     if (m_scroll) m_scrollY = m_scroll->verticalScrollBar()->value();
     if (m_content) {

@@ -13,6 +13,7 @@
 #include <QMap>
 #include <QPointer>
 #include <QVariantMap>
+#include <QElapsedTimer>
 #include <QWidget>
 #include <optional>
 
@@ -92,6 +93,9 @@ private:
 
     // The page.
     void rebuild();
+    // The newest of the samples that came within a tenth of a second after the last rebuild: a
+    // fast sampler must not outrun the page (each rebuild leaves the old widgets to be deleted).
+    void applySampleSoon(const PowermetricsSample &sample);
     void buildTopBar(QVBoxLayout *into);
     void buildBanners(QVBoxLayout *into);
     QWidget *_hardwareCard();
@@ -130,6 +134,9 @@ private:
     int m_applied = 0;
     bool m_shownDark = false;
     bool m_dragging = false;
+    bool m_sampleQueued = false;
+    std::optional<PowermetricsSample> m_pendingSample;
+    QElapsedTimer m_lastRebuild;
     QVBoxLayout *m_root = nullptr;
     QWidget *m_content = nullptr; // top bar, banners and the scroll area, made anew per rebuild
     QScrollArea *m_scroll = nullptr;
