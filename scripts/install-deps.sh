@@ -53,6 +53,8 @@ PACKAGES=(
   pkexec sudo
   # the code editor's run sheet and new projects run real tools in projects made at test time
   php-cli nodejs golang-go cargo python3-venv
+  # the cleaner's tests read and restore the freedesktop Trash with trash-cli
+  trash-cli
 )
 
 # Programs only the benchmarks run or compare against.
@@ -74,6 +76,8 @@ BENCH_PACKAGES=(
   s3cmd rclone
   # the data compare benchmark's peer (sqldiff)
   sqlite3-tools
+  # the cleaner's Trash benchmark's peer (gio trash; trash-put comes with trash-cli)
+  libglib2.0-bin
 )
 # npm comes with nodejs where that is not Debian's own build; Debian's npm would replace it.
 command -v npm >/dev/null 2>&1 || PACKAGES+=(npm)
