@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QThreadPool>
 #include <QUrl>
 #include <QtConcurrent>
@@ -30,6 +31,12 @@ QThreadPool *cleanPool() {
 }
 
 QString lastComponent(const QString &path) { return path.section(QLatin1Char('/'), -1); }
+
+// A trailing "/" makes the system follow a link to a folder: "link/" would empty its target.
+QString withoutTrailingSlash(QString path) {
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/'))) path.chop(1);
+    return path;
+}
 
 bool lexists(const QString &path) {
     struct stat st;
@@ -142,7 +149,7 @@ CleanOutcome Cleaner::_manualTrash(const QStringList &paths) {
             fail(out, path, errnoText(errno));
             continue;
         }
-        const QString name = lastComponent(path);
+        const QString name = lastComponent(withoutTrailingSlash(path));
         QString target = name;
         for (int n = 1; lexists(ScannerService::_join({files, target})) ||
                         lexists(ScannerService::_join({info, target + QStringLiteral(".trashinfo")}));
@@ -155,7 +162,7 @@ CleanOutcome Cleaner::_manualTrash(const QStringList &paths) {
             continue;
         }
         // rename(2) moves a folder as a folder and a link as itself, within one volume only.
-        if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(ScannerService::_join({files, target})).constData()) !=
+        if (::rename(QFile::encodeName(withoutTrailingSlash(path)).constData(), QFile::encodeName(ScannerService::_join({files, target})).constData()) !=
             0) {
             const int code = errno;
             QFile::remove(infoPath);
@@ -168,9 +175,10 @@ CleanOutcome Cleaner::_manualTrash(const QStringList &paths) {
 CleanOutcome Cleaner::moveToTrashNow(const QStringList &paths, const CleanProgress &onProgress) {
     CleanOutcome out;
     const int total = int(paths.size());
-    // Qt 6.4 makes the Trash only inside an existing data folder, and without one moves the
-    // files into the working folder's "files".
-    if (total > 0) QDir().mkpath(ScannerService::trashRoot());
+    // Qt 6.4 makes the Trash only inside an existing data folder, and when it cannot make one
+    // moves the files into the working folder's "files": it gets the paths only once the
+    // Trash is there.
+    const bool qtTrash = total > 0 && QDir().mkpath(ScannerService::trashRoot()) && QFileInfo(ScannerService::trashRoot()).isDir();
     for (int i = 0; i < total; i += kTrashBatch) {
         const QStringList batch = paths.mid(i, kTrashBatch);
         QStringList kept;
@@ -184,7 +192,7 @@ CleanOutcome Cleaner::moveToTrashNow(const QStringList &paths, const CleanProgre
                 fail(out, p, why);
                 continue;
             }
-            if (QFile::moveToTrash(p)) continue;
+            if (qtTrash && QFile::moveToTrash(p)) continue;
             const CleanOutcome manual = _manualTrash({p});
             out.failures << manual.failures;
             out.failedPaths << manual.failedPaths;
@@ -201,7 +209,7 @@ CleanOutcome Cleaner::deletePermanentNow(const QStringList &paths, const CleanPr
     for (int i = 0; i < total; ++i) {
         const QString &path = paths.at(i);
         if (onProgress) onProgress(i, total, lastComponent(path));
-        const QByteArray native = QFile::encodeName(path);
+        const QByteArray native = QFile::encodeName(withoutTrailingSlash(path));
         struct stat st;
         if (path.isEmpty() || ::lstat(native.constData(), &st) != 0) continue;
         if (const QString why = refusalOf(path); !why.isEmpty()) {

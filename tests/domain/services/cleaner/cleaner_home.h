@@ -1,7 +1,8 @@
 #pragma once
 // A home folder made in a temporary folder for the cleaner's tests: HOME, XDG_DATA_HOME and
-// XDG_CACHE_HOME point into it (one file system, so Qt's Trash lands there too), and a guard
-// checks that the real home's Trash is the same after the test as before it.
+// XDG_CACHE_HOME point into it (one file system, so Qt's Trash lands there too). Guards: the
+// Trash, the caches and the application-support folder lie inside it, and the real home's
+// Trash is the same after the test as before it.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,6 +14,7 @@
 #include <unistd.h>
 
 #include "domain/services/cleaner/scanner_service.h"
+#include "platform/app_paths.h"
 
 namespace cleanerhome {
 
@@ -38,7 +40,9 @@ public:
         ScannerService::rereadHome();
         ScannerService::resetCancel();
         ASSERT_EQ(ScannerService::home(), home);
-        ASSERT_TRUE(ScannerService::isStrictlyBelow(ScannerService::trashRoot(), home)) << ScannerService::trashRoot().toStdString();
+        // Every folder the cleaner writes to or deletes in lies in the temporary home.
+        for (const QString &folder : {ScannerService::trashRoot(), ScannerService::cacheRoot(), AppPaths::applicationSupport()})
+            ASSERT_TRUE(ScannerService::isStrictlyBelow(folder, home)) << folder.toStdString();
     }
 
     void TearDown() override {

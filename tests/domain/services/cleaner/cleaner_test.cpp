@@ -151,8 +151,11 @@ TEST_F(CleanerTest, DeletePermanentRemovesLinksAndNeverFollowsThem) {
     QFile::link(at(QStringLiteral("keep")), tree + QStringLiteral("/src/linked-folder"));
     const QString topLink = at(QStringLiteral("shortcut"));
     QFile::link(at(QStringLiteral("keep")), topLink);
+    const QString slashLink = at(QStringLiteral("shortcut2"));
+    QFile::link(at(QStringLiteral("keep")), slashLink);
     Calls calls;
-    EXPECT_TRUE(await(Cleaner::deletePermanent({tree, topLink}, calls.callback())).ok());
+    EXPECT_TRUE(await(Cleaner::deletePermanent({tree, topLink, slashLink + QLatin1Char('/')}, calls.callback())).ok());
+    EXPECT_FALSE(QFileInfo(slashLink).isSymLink());
     EXPECT_FALSE(QFileInfo::exists(tree));
     EXPECT_FALSE(QFileInfo(topLink).isSymLink());
     QFile kept(outside);
