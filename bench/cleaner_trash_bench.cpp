@@ -26,11 +26,9 @@ void makeFiles(const QString &dir, int count) {
     const QByteArray base = QFile::encodeName(dir);
     for (int i = 0; i < count; ++i) {
         const QByteArray name = base + "/f" + QByteArray::number(i) + ".txt";
+        // Empty files: moving and unlinking cost the same, and 100,000 of them take no data blocks.
         const int fd = ::open(name.constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
-        if (fd >= 0) {
-            (void)!::write(fd, "some bytes\n", 11);
-            ::close(fd);
-        }
+        if (fd >= 0) ::close(fd);
     }
 }
 

@@ -179,6 +179,11 @@ CleanOutcome Cleaner::moveToTrashNow(const QStringList &paths, const CleanProgre
     // moves the files into the working folder's "files": it gets the paths only once the
     // Trash is there.
     const bool qtTrash = total > 0 && QDir().mkpath(ScannerService::trashRoot()) && QFileInfo(ScannerService::trashRoot()).isDir();
+    // A path on the home Trash's own file system is renamed in directly, with the same info
+    // file Qt writes: Qt reads the mount table twice for every path, which made 1,000 files
+    // twice as slow as gio. Qt keeps the other volumes (their .Trash-UID folders).
+    struct stat trashStat;
+    const bool trashDevice = qtTrash && ::stat(QFile::encodeName(ScannerService::trashRoot()).constData(), &trashStat) == 0;
     for (int i = 0; i < total; i += kTrashBatch) {
         const QStringList batch = paths.mid(i, kTrashBatch);
         QStringList kept;
@@ -192,7 +197,10 @@ CleanOutcome Cleaner::moveToTrashNow(const QStringList &paths, const CleanProgre
                 fail(out, p, why);
                 continue;
             }
-            if (qtTrash && QFile::moveToTrash(p)) continue;
+            struct stat st;
+            const bool sameDevice =
+                trashDevice && ::lstat(QFile::encodeName(p).constData(), &st) == 0 && st.st_dev == trashStat.st_dev;
+            if (!sameDevice && qtTrash && QFile::moveToTrash(p)) continue;
             const CleanOutcome manual = _manualTrash({p});
             out.failures << manual.failures;
             out.failedPaths << manual.failedPaths;

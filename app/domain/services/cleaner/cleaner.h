@@ -2,9 +2,10 @@
 // Getting rid of the cleaner's paths, and the one size text of the cleaner and the disk-usage
 // explorer.
 //
-// moveToTrash: batches of 30; each existing path goes through QFile::moveToTrash (the
-// freedesktop Trash with its .trashinfo), and a path Qt cannot move is renamed into the Trash
-// by _manualTrash, which writes the info file too, so every item can be restored.
+// moveToTrash: batches of 30 into the freedesktop Trash, each item with its .trashinfo so it
+// can be restored. A path on the home Trash's file system is renamed in by _manualTrash; one on
+// another volume goes through QFile::moveToTrash (that volume's .Trash-UID), and falls back to
+// _manualTrash when Qt cannot move it.
 // deletePermanent: a folder with everything below it, links removed and never followed; an
 // entry of the Trash's files loses its .trashinfo with it.
 //
