@@ -79,6 +79,12 @@ set(WF_PARSER_FILES
   domain/services/api_workspace/rest_api_doc_pages.cpp
   domain/services/api_workspace/rest_api_doc_reading.cpp
   domain/services/api_workspace/rest_api_doc_service.h
+  domain/services/cleaner/category.cpp
+  domain/services/cleaner/category.h
+  domain/services/cleaner/cleaner_scan_cache.cpp
+  domain/services/cleaner/cleaner_scan_cache.h
+  domain/services/cleaner/scanner_service.cpp
+  domain/services/cleaner/scanner_service.h
   domain/services/code_editor/code_symbol.h
   domain/services/code_editor/code_symbol_extractor.cpp
   domain/services/code_editor/code_symbol_extractor.h

@@ -58,6 +58,8 @@ PACKAGES=(
   tigervnc-standalone-server tigervnc-tools x11vnc xdotool x11-utils x11-xserver-utils
   # the GraphQL client's tests talk to graphql-js
   node-graphql
+  # the cleaner's tests read and restore the freedesktop Trash with trash-cli
+  trash-cli
 )
 
 # Programs only the benchmarks run or compare against.
@@ -85,6 +87,8 @@ BENCH_PACKAGES=(
   iperf3 hey
   # the system monitor benchmark's peers (top, vmstat)
   procps
+  # the cleaner's Trash benchmark's peer (gio trash; trash-put comes with trash-cli)
+  libglib2.0-bin
 )
 # npm comes with nodejs where that is not Debian's own build; Debian's npm would replace it.
 command -v npm >/dev/null 2>&1 || PACKAGES+=(npm)
