@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include "core/utils/row.h"
+
 #include "domain/services/db/sql_dialect.h"
 
 namespace native_backup {
@@ -21,6 +23,10 @@ QString formatSqlDatetime(const QDateTime &time, int microseconds = 0);
 QString formatBytes(qint64 bytes);
 // The SQL literal of one value read from the session.
 QString sqlValue(const QVariant &value, SqlDialect dialect);
+// One INSERT line as UTF-8, appended to `out`: `head` (the line up to its values), sqlValue of
+// each of the row's values, ");" and a line feed. Texts go from the row's cells to the bytes
+// without a QString of their own: a dump's rows spend their time here.
+void appendInsertLine(QByteArray &out, QByteArrayView head, const Row &row, SqlDialect dialect);
 // `name` or "name" with the quote character doubled inside.
 QString quoteName(const QString &name, SqlDialect dialect);
 // A name placed inside a single-quoted catalogue literal: its single quotes doubled.
