@@ -87,36 +87,33 @@ bool holdsNul(const Row::TextCell &cell) {
 
 } // namespace
 
-void appendInsertLine(QByteArray &out, QByteArrayView head, const Row &row, SqlDialect dialect) {
-    const bool pg = dialect == SqlDialect::postgreSql;
+void InsertLines::append(QByteArray &out, const Row &row) {
+    const bool pg = m_dialect == SqlDialect::postgreSql;
     const int n = row.size();
     // The explorer's dump writes texts as quoteSqlString does, but for a NUL in a PostgreSQL
     // text (which that server never sends); every other kind of value is this format's own.
-    thread_local QList<int> at; // kept from row to row: no allocation per line
-    at.resize(n);
+    m_at.resize(n);
     bool plain = true;
     for (int i = 0; i < n && plain; ++i) {
         const Row::TextCell cell = row.textCellAt(i);
         if (cell.ascii || cell.utf16) {
-            at[i] = i;
+            m_at[i] = i;
             plain = !(pg && holdsNul(cell));
         } else {
-            at[i] = -1;
+            m_at[i] = -1;
             const QVariant v = row.valueAt(i);
             plain = !v.isValid() || v.isNull();
         }
     }
     if (plain) {
-        static const QList<sql_dump::ValueForm> texts(256, sql_dump::ValueForm::text);
-        if (n <= texts.size()) {
-            sql_dump::appendInsertLine(out, head, row, at, pg ? SqlDialect::postgreSql : SqlDialect::mySql, texts);
-            return;
-        }
+        if (m_forms.size() < n) m_forms.resize(n, sql_dump::ValueForm::text);
+        sql_dump::appendInsertLine(out, m_head, row, m_at, pg ? SqlDialect::postgreSql : SqlDialect::mySql, m_forms);
+        return;
     }
-    out.append(head);
+    out.append(m_head);
     for (int i = 0; i < n; ++i) {
         if (i) out.append(", ");
-        out.append(sqlValue(row.valueAt(i), dialect).toUtf8());
+        out.append(sqlValue(row.valueAt(i), m_dialect).toUtf8());
     }
     out.append(");\n");
 }

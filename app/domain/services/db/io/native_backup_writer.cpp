@@ -397,11 +397,12 @@ void Writer::rowSection(const QString &schema, const QString &table, const QStri
             const QStringList names = page.first().columns();
             QStringList quoted;
             for (const QString &n : names) quoted << q(n);
-            const QByteArray head = (QStringLiteral("INSERT INTO ") + target + QStringLiteral(" (") +
-                                     quoted.join(QStringLiteral(", ")) + u')' + overriding + QStringLiteral(" VALUES ("))
-                                        .toUtf8();
+            InsertLines lines((QStringLiteral("INSERT INTO ") + target + QStringLiteral(" (") +
+                               quoted.join(QStringLiteral(", ")) + u')' + overriding + QStringLiteral(" VALUES ("))
+                                  .toUtf8(),
+                              m_dialect);
             for (const Row &row : page) {
-                appendInsertLine(m_file->bytes(), head, row, m_dialect);
+                lines.append(m_file->bytes(), row);
                 ++written;
             }
             m_file->flush();
