@@ -10,6 +10,7 @@
 #include <QSaveFile>
 #include <QSet>
 #include <algorithm>
+#include <future>
 #include <memory>
 
 #include "core/l10n/app_strings.h"
@@ -414,13 +415,18 @@ void Writer::rowSection(const QString &schema, const QString &table, const QStri
             const QString limit = QStringLiteral(" LIMIT ") + QString::number(m_req.pageSize);
             bool keyed = !paging.keys.isEmpty();
             QString after; // the key condition of the next page
+            // A page is written while the server reads the next one: the file is touched by
+            // that one task only, and it is joined before the next page is handed over (its
+            // future's destructor waits for it too, when a failure leaves the loop).
+            std::future<void> writing;
             for (qint64 offset = 0;;) {
                 checkCancel();
                 QString sql = QStringLiteral("SELECT * FROM ") + qualified + after + paging.order + limit;
                 if (!keyed) sql += QStringLiteral(" OFFSET ") + QString::number(offset);
                 const Rows page = query(sql);
+                if (writing.valid()) writing.get();
                 if (page.isEmpty()) break;
-                writePage(page);
+                writing = std::async(std::launch::async, [&writePage, page] { writePage(page); });
                 offset += m_req.pageSize;
                 if (keyed) {
                     after = afterKey(paging, page.last());
