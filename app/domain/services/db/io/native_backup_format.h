@@ -3,9 +3,9 @@
 // name. This format is its own (the restore of the backup screen and the explorer's import read
 // it); it shares identifier quoting and the file-name sanitiser with the explorer's dump.
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QStringList>
-#include <QList>
 #include <QVariant>
 #include <utility>
 
