@@ -1,8 +1,11 @@
 #include "domain/services/db/io/native_backup_format.h"
 
 #include <QFile>
+#include <QList>
 #include <QTimeZone>
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <zlib.h>
 
 #include "domain/services/db/io/db_io_files.h"
@@ -73,6 +76,46 @@ QString sqlValue(const QVariant &value, SqlDialect dialect) {
     }
     default: return quoteSqlString(value.toString(), pg);
     }
+}
+
+namespace {
+
+bool holdsNul(const Row::TextCell &cell) {
+    if (cell.ascii) return std::memchr(cell.ascii, 0, size_t(cell.size)) != nullptr;
+    return std::find(cell.utf16, cell.utf16 + cell.size, u'\0') != cell.utf16 + cell.size;
+}
+
+} // namespace
+
+void InsertLines::append(QByteArray &out, const Row &row) {
+    const bool pg = m_dialect == SqlDialect::postgreSql;
+    const int n = row.size();
+    // The explorer's dump writes texts as quoteSqlString does, but for a NUL in a PostgreSQL
+    // text (which that server never sends); every other kind of value is this format's own.
+    m_at.resize(n);
+    bool plain = true;
+    for (int i = 0; i < n && plain; ++i) {
+        const Row::TextCell cell = row.textCellAt(i);
+        if (cell.ascii || cell.utf16) {
+            m_at[i] = i;
+            plain = !(pg && holdsNul(cell));
+        } else {
+            m_at[i] = -1;
+            const QVariant v = row.valueAt(i);
+            plain = !v.isValid() || v.isNull();
+        }
+    }
+    if (plain) {
+        if (m_forms.size() < n) m_forms.resize(n, sql_dump::ValueForm::text);
+        sql_dump::appendInsertLine(out, m_head, row, m_at, pg ? SqlDialect::postgreSql : SqlDialect::mySql, m_forms);
+        return;
+    }
+    out.append(m_head);
+    for (int i = 0; i < n; ++i) {
+        if (i) out.append(", ");
+        out.append(sqlValue(row.valueAt(i), m_dialect).toUtf8());
+    }
+    out.append(");\n");
 }
 
 QString fileName(const QString &database, const QDateTime &local) {

@@ -3,9 +3,14 @@
 // name. This format is its own (the restore of the backup screen and the explorer's import read
 // it); it shares identifier quoting and the file-name sanitiser with the explorer's dump.
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <utility>
+
+#include "core/utils/row.h"
+#include "domain/services/db/io/sql_dump_format.h"
 
 #include "domain/services/db/sql_dialect.h"
 
@@ -21,6 +26,20 @@ QString formatSqlDatetime(const QDateTime &time, int microseconds = 0);
 QString formatBytes(qint64 bytes);
 // The SQL literal of one value read from the session.
 QString sqlValue(const QVariant &value, SqlDialect dialect);
+// The INSERT lines of one page, as UTF-8: `head` (the line up to its values), sqlValue of each
+// of the row's values, ");" and a line feed. Texts go from the row's cells to the bytes without
+// a QString of their own: a dump's rows spend their time here.
+class InsertLines {
+public:
+    InsertLines(QByteArray head, SqlDialect dialect) : m_head(std::move(head)), m_dialect(dialect) {}
+    void append(QByteArray &out, const Row &row);
+
+private:
+    QByteArray m_head;
+    SqlDialect m_dialect;
+    QList<int> m_at; // kept from row to row: no allocation per line
+    QList<sql_dump::ValueForm> m_forms;
+};
 // `name` or "name" with the quote character doubled inside.
 QString quoteName(const QString &name, SqlDialect dialect);
 // A name placed inside a single-quoted catalogue literal: its single quotes doubled.

@@ -3,12 +3,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QSet>
 #include <algorithm>
+#include <future>
 #include <memory>
 
 #include "core/l10n/app_strings.h"
@@ -45,6 +47,8 @@ public:
         m_buffer += text.toUtf8();
         m_buffer += '\n';
     }
+    // The text not yet written, for lines appended as UTF-8.
+    QByteArray &bytes() { return m_buffer; }
     void lines(const QStringList &texts) {
         for (const QString &t : texts) line(t);
     }
@@ -62,6 +66,27 @@ private:
     QSaveFile m_file;
     QByteArray m_buffer;
 };
+
+// How a table's rows are read. With key columns, each page after the first starts after the
+// previous page's last key (an index range: the cost of a page stays flat, where an OFFSET
+// reads every row before it again); the same order gives the same rows inside the snapshot.
+// A key of a type whose text form might not compare as the column does pages by OFFSET.
+struct Paging {
+    QString order;       // " ORDER BY ...", empty: one statement reads every row
+    QStringList keys;    // the key columns as the rows name them; empty: OFFSET pages
+    QList<bool> numeric; // per key column: its values go bare into the condition
+};
+
+// Key column types whose text reads back as the same value and sorts in the column's order.
+bool pagesByKey(const QString &type, bool postgres, bool *numeric) {
+    static const QSet<QString> myNumbers = {"tinyint", "smallint", "mediumint", "int", "integer", "bigint", "decimal"};
+    static const QSet<QString> myTexts = {"char", "varchar"};
+    static const QSet<QString> pgNumbers = {"smallint", "integer", "bigint", "numeric"};
+    static const QSet<QString> pgTexts = {"text", "character varying", "character", "uuid"};
+    const QString t = type.trimmed().toLower();
+    *numeric = (postgres ? pgNumbers : myNumbers).contains(t);
+    return *numeric || (postgres ? pgTexts : myTexts).contains(t);
+}
 
 struct PgSequence {
     QString name;        // as the catalogue prints it (a regclass text)
@@ -102,7 +127,8 @@ private:
     void structureSection(const QString &schema, const QString &table, const QString &qualified);
     void pgTableDdl(const QString &schema, const QString &table, const QString &qualified);
     void rowSection(const QString &schema, const QString &table, const QString &qualified);
-    QString orderByClause(const QString &schema, const QString &table, const QString &qualified);
+    Paging pagingOf(const QString &schema, const QString &table, const QString &qualified);
+    QString afterKey(const Paging &paging, const Row &last) const;
     Rows pgPrimaryKey(const QString &schema, const QString &table);
     void views();
     void constraintsBlock();
@@ -138,7 +164,8 @@ void Writer::openSnapshot() {
 }
 
 Rows Writer::pgPrimaryKey(const QString &schema, const QString &table) {
-    return query(QStringLiteral("SELECT a.attname AS name FROM pg_constraint c JOIN pg_class t ON t.oid = c.conrelid "
+    return query(QStringLiteral("SELECT a.attname AS name, a.atttypid::regtype::text AS type FROM pg_constraint c JOIN pg_class "
+                                "t ON t.oid = c.conrelid "
                                 "JOIN pg_namespace n ON n.oid = t.relnamespace "
                                 "JOIN pg_attribute a ON a.attrelid = t.oid AND a.attnum = ANY(c.conkey) "
                                 "WHERE n.nspname = '") +
@@ -146,25 +173,79 @@ Rows Writer::pgPrimaryKey(const QString &schema, const QString &table) {
                  QStringLiteral("' AND c.contype = 'p' ORDER BY array_position(c.conkey, a.attnum)"));
 }
 
-QString Writer::orderByClause(const QString &schema, const QString &table, const QString &qualified) {
+Paging Writer::pagingOf(const QString &schema, const QString &table, const QString &qualified) {
+    Paging p;
     try {
-        QStringList cols;
+        QStringList cols, types;
         if (m_pg) {
-            for (const Row &r : pgPrimaryKey(schema, table)) cols << q(r.valueAt(0).toString());
-            if (cols.isEmpty()) return QStringLiteral(" ORDER BY ctid");
+            for (const Row &r : pgPrimaryKey(schema, table)) {
+                p.keys << r.valueAt(0).toString();
+                types << r.text(QStringLiteral("type"));
+            }
+            if (p.keys.isEmpty()) {
+                p.order = QStringLiteral(" ORDER BY ctid");
+                return p;
+            }
         } else {
             Rows keys = query(QStringLiteral("SHOW KEYS FROM ") + qualified + QStringLiteral(" WHERE Key_name = 'PRIMARY'"));
             std::stable_sort(keys.begin(), keys.end(), [](const Row &a, const Row &b) {
                 return a.value(QStringLiteral("Seq_in_index")).toString().toInt() <
                        b.value(QStringLiteral("Seq_in_index")).toString().toInt();
             });
-            for (const Row &r : keys) cols << q(r.value(QStringLiteral("Column_name")).toString());
-            if (cols.isEmpty()) return QString();
+            for (const Row &r : keys) p.keys << r.value(QStringLiteral("Column_name")).toString();
+            if (p.keys.isEmpty()) return p;
+            QHash<QString, QString> typeOf;
+            try {
+                for (const Row &r : query(QStringLiteral("SELECT COLUMN_NAME, DATA_TYPE FROM information_schema.COLUMNS WHERE "
+                                                         "TABLE_SCHEMA = '") +
+                                          inLiteral(schema) + QStringLiteral("' AND TABLE_NAME = '") + inLiteral(table) + u'\''))
+                    typeOf.insert(r.valueAt(0).toString().toLower(), r.valueAt(1).toString());
+            } catch (const std::exception &) {
+                // unknown types: OFFSET pages
+            }
+            for (const QString &k : std::as_const(p.keys)) types << typeOf.value(k.toLower());
         }
-        return QStringLiteral(" ORDER BY ") + cols.join(QStringLiteral(", "));
+        for (const QString &k : std::as_const(p.keys)) cols << q(k);
+        p.order = QStringLiteral(" ORDER BY ") + cols.join(QStringLiteral(", "));
+        for (const QString &t : std::as_const(types)) {
+            bool numeric = false;
+            if (!pagesByKey(t, m_pg, &numeric)) {
+                p.keys.clear();
+                p.numeric.clear();
+                break;
+            }
+            p.numeric << numeric;
+        }
     } catch (const std::exception &) {
-        return QString();
+        return {};
     }
+    return p;
+}
+
+// The condition of the page after `last`: " WHERE " the key after the last row's key; empty
+// when the row lacks a key value (the rest is read by OFFSET).
+QString Writer::afterKey(const Paging &paging, const Row &last) const {
+    static const QRegularExpression decimal(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?$"));
+    QStringList cols, values;
+    for (qsizetype i = 0; i < paging.keys.size(); ++i) {
+        const QVariant v = last.value(paging.keys[i]);
+        if (!v.isValid() || v.isNull()) return {};
+        const QString text = v.toString();
+        cols << q(paging.keys[i]);
+        values << (paging.numeric[i] && decimal.match(text).hasMatch() ? text : quoteSqlString(text, m_pg));
+    }
+    if (cols.size() == 1) return QStringLiteral(" WHERE ") + cols[0] + QStringLiteral(" > ") + values[0];
+    if (m_pg)
+        return QStringLiteral(" WHERE (") + cols.join(QStringLiteral(", ")) + QStringLiteral(") > (") +
+               values.join(QStringLiteral(", ")) + u')';
+    // MariaDB reads a row comparison without its index; one range per key prefix keeps it.
+    QStringList ranges;
+    for (qsizetype i = 0; i < cols.size(); ++i) {
+        QString range;
+        for (qsizetype j = 0; j < i; ++j) range += cols[j] + QStringLiteral(" = ") + values[j] + QStringLiteral(" AND ");
+        ranges << u'(' + range + cols[i] + QStringLiteral(" > ") + values[i] + u')';
+    }
+    return QStringLiteral(" WHERE (") + ranges.join(QStringLiteral(" OR ")) + u')';
 }
 
 void Writer::pgTableDdl(const QString &schema, const QString &table, const QString &qualified) {
@@ -308,7 +389,7 @@ void Writer::rowSection(const QString &schema, const QString &table, const QStri
         }
         m_file->lines(recordsLines(table, count));
         m_file->line(QStringLiteral("BEGIN;"));
-        const QString order = orderByClause(schema, table, qualified);
+        const Paging paging = pagingOf(schema, table, qualified);
         const QString target = m_pg ? qualified : q(table);
         const QString overriding =
             m_alwaysIdentityTables.contains(qualified) ? QStringLiteral(" OVERRIDING SYSTEM VALUE") : QString();
@@ -317,30 +398,40 @@ void Writer::rowSection(const QString &schema, const QString &table, const QStri
             const QStringList names = page.first().columns();
             QStringList quoted;
             for (const QString &n : names) quoted << q(n);
-            const QString head = QStringLiteral("INSERT INTO ") + target + QStringLiteral(" (") + quoted.join(QStringLiteral(", ")) +
-                                 u')' + overriding + QStringLiteral(" VALUES (");
+            InsertLines lines((QStringLiteral("INSERT INTO ") + target + QStringLiteral(" (") +
+                               quoted.join(QStringLiteral(", ")) + u')' + overriding + QStringLiteral(" VALUES ("))
+                                  .toUtf8(),
+                              m_dialect);
             for (const Row &row : page) {
-                QString line = head;
-                for (int i = 0; i < row.size(); ++i) {
-                    if (i) line += QLatin1String(", ");
-                    line += sqlValue(row.valueAt(i), m_dialect);
-                }
-                m_file->line(line + QStringLiteral(");"));
+                lines.append(m_file->bytes(), row);
                 ++written;
             }
             m_file->flush();
         };
-        if (order.isEmpty()) {
+        if (paging.order.isEmpty()) {
             const Rows all = query(QStringLiteral("SELECT * FROM ") + qualified);
             if (!all.isEmpty()) writePage(all);
         } else {
+            const QString limit = QStringLiteral(" LIMIT ") + QString::number(m_req.pageSize);
+            bool keyed = !paging.keys.isEmpty();
+            QString after; // the key condition of the next page
+            // A page is written while the server reads the next one: the file is touched by
+            // that one task only, and it is joined before the next page is handed over (its
+            // future's destructor waits for it too, when a failure leaves the loop).
+            std::future<void> writing;
             for (qint64 offset = 0;;) {
                 checkCancel();
-                const Rows page = query(QStringLiteral("SELECT * FROM ") + qualified + order + QStringLiteral(" LIMIT ") +
-                                        QString::number(m_req.pageSize) + QStringLiteral(" OFFSET ") + QString::number(offset));
+                QString sql = QStringLiteral("SELECT * FROM ") + qualified + after + paging.order + limit;
+                if (!keyed) sql += QStringLiteral(" OFFSET ") + QString::number(offset);
+                const Rows page = query(sql);
+                if (writing.valid()) writing.get();
                 if (page.isEmpty()) break;
-                writePage(page);
+                writing = std::async(std::launch::async, [&writePage, page] { writePage(page); });
                 offset += m_req.pageSize;
+                if (keyed) {
+                    after = afterKey(paging, page.last());
+                    keyed = !after.isEmpty();
+                }
                 if (count > m_req.pageSize && offset % 5000 == 0)
                     log(QStringLiteral("    ... exported ") + QString::number(std::min(offset, count)) + QStringLiteral(" / ") +
                         QString::number(count) + QStringLiteral(" rows"));

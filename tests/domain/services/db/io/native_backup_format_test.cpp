@@ -90,6 +90,41 @@ TEST(NativeBackupFormat, ValueLiteralsByKindAndEngine) {
     }
 }
 
+// The page writer reads texts from the rows' cells; its lines must be those sqlValue gives, for
+// rows of texts only and for rows that also hold other kinds of values.
+TEST(NativeBackupFormat, InsertLinesWriteWhatSqlValueWrites) {
+    const QString nul = QString("a") + QChar(0) + "b";
+    const QList<QList<QVariant>> rows = {
+        {QString("plain"), QString("a'b\\c\r\n") + QChar(0x1A), QVariant(), QString("Grüße ' \\ ✓"), QString()},
+        {nul, QString("ü") + nul},
+        {QString("x"), QVariant(QDateTime(QDate(2024, 3, 1), QTime(10, 20, 30, 5), QTimeZone::utc())), true,
+         QByteArray("\x00\xff", 2), 7, QVariant()},
+    };
+    for (const SqlDialect dialect : {SqlDialect::mySql, SqlDialect::postgreSql}) {
+        for (const QList<QVariant> &values : rows) {
+            QStringList names, literals;
+            for (qsizetype i = 0; i < values.size(); ++i) names << "c" + QString::number(i);
+            Row::Builder builder(names);
+            for (const QVariant &v : values) {
+                if (v.isNull())
+                    builder.addNull();
+                else if (v.typeId() == QMetaType::QString)
+                    builder.addUtf8(v.toString().toUtf8().constData(), v.toString().toUtf8().size());
+                else
+                    builder.addValue(v);
+                literals << sqlValue(v, dialect);
+            }
+            const Row row = builder.take();
+            InsertLines lines("INSERT INTO t VALUES (", dialect);
+            QByteArray out = "before\n";
+            lines.append(out, row);
+            lines.append(out, row);
+            const QByteArray line = ("INSERT INTO t VALUES (" + literals.join(", ") + ");\n").toUtf8();
+            EXPECT_EQ(out, "before\n" + line + line) << int(dialect) << ' ' << literals.join(", ").toStdString();
+        }
+    }
+}
+
 TEST(NativeBackupFormat, FileNamesStayInsideTheFolder) {
     const QDateTime at(QDate(2026, 3, 5), QTime(14, 7, 9));
     EXPECT_EQ(fileName("shop", at), "shop_2026-03-05_14-07.sql");

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
 #include <algorithm>
 
@@ -194,16 +195,16 @@ TEST(NativeBackupWriter, PagesAtTheBordersAndLogsProgress) {
     IO_SCRATCH(db, "MariaDB");
     struct Case {
         int rows;
-        QList<int> offsets; // of the page statements sent
+        QList<int> after; // the key each page statement starts after, 0: the first page
         QStringList progress;
     };
     const Case cases[] = {
         {0, {}, {}},
-        {2499, {0, 2500}, {}},
+        {2499, {0, 2499}, {}},
         {2500, {0, 2500}, {}},
-        {2501, {0, 2500, 5000}, {"    ... exported 2501 / 2501 rows"}},
+        {2501, {0, 2500, 2501}, {"    ... exported 2501 / 2501 rows"}},
         {12600,
-         {0, 2500, 5000, 7500, 10000, 12500, 15000},
+         {0, 2500, 5000, 7500, 10000, 12500, 12600},
          {"    ... exported 5000 / 12600 rows", "    ... exported 10000 / 12600 rows", "    ... exported 12600 / 12600 rows"}},
     };
     QTemporaryDir dir;
@@ -216,19 +217,86 @@ TEST(NativeBackupWriter, PagesAtTheBordersAndLogsProgress) {
                      QString::number(c.rows) + ") SELECT n, 'x' FROM s");
         const Dump run = backup(db->profile, db->database, dir.path());
         ASSERT_FALSE(run.out.failed) << run.log.join('\n');
-        QList<int> offsets;
+        QList<int> after;
         for (const QString &sql : run.sent)
             if (sql.startsWith("SELECT * FROM")) {
-                EXPECT_TRUE(sql.contains(" ORDER BY `id` LIMIT 2500 OFFSET ")) << sql;
-                offsets << sql.section(' ', -1).toInt();
+                EXPECT_TRUE(sql.endsWith(" ORDER BY `id` LIMIT 2500")) << sql;
+                after << (sql.contains(" WHERE `id` > ") ? sql.section(' ', -6, -6).toInt() : 0);
             }
-        EXPECT_EQ(offsets, c.offsets) << c.rows;
+        EXPECT_EQ(after, c.after) << c.rows;
         EXPECT_EQ(run.log.filter("... exported"), c.progress) << c.rows;
         EXPECT_EQ(run.text.count("\nINSERT INTO `t`"), c.rows);
         EXPECT_EQ(run.log.last(), "✅ Selesai! 1 tabel di-export, semua terverifikasi lengkap");
         EXPECT_DOUBLE_EQ(run.progress.first(), 0.05);
         EXPECT_NEAR(*std::max_element(run.progress.begin(), run.progress.end()), 0.9, 1e-9);
         EXPECT_DOUBLE_EQ(run.progress.last(), 0);
+    }
+}
+
+// Pages start after the last key where the key's text compares as the column does; any other
+// key keeps OFFSET pages. Either way every row is written once, in key order.
+TEST(NativeBackupWriter, PagesAfterTheLastKeyOrByOffset) {
+    struct Case {
+        QString engine;
+        QString create;    // table t
+        QString insert;    // its five rows, given out of key order
+        QString pageTwo;   // the second page statement, after "SELECT * FROM <t>"
+        QStringList order; // the first value of each INSERT line, in the file's order
+    };
+    const Case cases[] = {
+        {"MariaDB",
+         "CREATE TABLE t (a INT, b VARCHAR(8), PRIMARY KEY (a, b))",
+         "INSERT INTO t VALUES (2, 'z'), (1, 'c\\\\'), (1, 'B'), (2, 'O''x'), (1, 'a')",
+         " WHERE ((`a` > 1) OR (`a` = 1 AND `b` > 'B')) ORDER BY `a`, `b` LIMIT 2",
+         {"'1'", "'1'", "'1'", "'2'", "'2'"}},
+        {"MariaDB",
+         "CREATE TABLE t (a VARCHAR(8) PRIMARY KEY)",
+         "INSERT INTO t VALUES ('b'), ('O''x'), ('a\\\\'), ('A b'), ('c')",
+         " WHERE `a` > 'a\\\\' ORDER BY `a` LIMIT 2",
+         {"'A b'", "'a\\\\'", "'b'", "'c'", "'O\\'x'"}},
+        {"MariaDB",
+         "CREATE TABLE t (a DOUBLE PRIMARY KEY)",
+         "INSERT INTO t VALUES (0.3), (0.1), (0.5), (0.2), (0.4)",
+         " ORDER BY `a` LIMIT 2 OFFSET 2",
+         {"'0.1'", "'0.2'", "'0.3'", "'0.4'", "'0.5'"}},
+        {"PostgreSQL",
+         "CREATE TABLE t (a int, b text, PRIMARY KEY (a, b))",
+         "INSERT INTO t VALUES (2, 'z'), (1, 'c\\'), (1, 'b'), (2, 'O''x'), (1, 'a')",
+         " WHERE (\"a\", \"b\") > (1, 'b') ORDER BY \"a\", \"b\" LIMIT 2",
+         {"'1'", "'1'", "'1'", "'2'", "'2'"}},
+        {"PostgreSQL",
+         "CREATE TABLE t (a timestamp PRIMARY KEY)",
+         "INSERT INTO t SELECT timestamp '2024-01-01' + g * interval '1 hour' FROM generate_series(5, 1, -1) g",
+         " ORDER BY \"a\" LIMIT 2 OFFSET 2",
+         {"'2024-01-01 01", "'2024-01-01 02", "'2024-01-01 03", "'2024-01-01 04", "'2024-01-01 05"}},
+    };
+    for (const Case &c : cases) {
+        IO_SCRATCH(db, c.engine);
+        const bool pg = c.engine == "PostgreSQL";
+        db->exec(c.create);
+        db->exec(c.insert);
+        QTemporaryDir dir;
+        const Dump run = backup(db->profile, pg ? "public" : db->database, dir.path(), [](native_backup::Request &r) {
+            r.pageSize = 2;
+            r.includeStructure = false;
+        });
+        ASSERT_FALSE(run.out.failed) << run.log.join('\n');
+        QStringList pages;
+        const QString from = pg ? "SELECT * FROM \"public\".\"t\"" : "SELECT * FROM `" + db->database + "`.`t`";
+        for (const QString &sql : run.sent)
+            if (sql.startsWith(from)) pages << sql.mid(from.size());
+        ASSERT_EQ(pages.size(), 4) << c.create << '\n' << pages.join('\n');
+        EXPECT_EQ(pages[1], c.pageTwo) << c.create;
+        QStringList values, inserts;
+        for (const QString &line : run.text.split('\n'))
+            if (line.startsWith("INSERT INTO")) {
+                inserts << line;
+                const QString v = line.section(" VALUES (", 1);
+                values << v.left(qMin(v.indexOf(", ") < 0 ? v.size() - 2 : v.indexOf(", "), c.order.value(values.size()).size()));
+            }
+        EXPECT_EQ(values, c.order) << c.create << '\n' << inserts.join('\n');
+        EXPECT_EQ(QSet<QString>(inserts.begin(), inserts.end()).size(), 5) << c.create;
+        EXPECT_EQ(run.log.last(), "✅ Selesai! 1 tabel di-export, semua terverifikasi lengkap") << c.create;
     }
 }
 
@@ -244,7 +312,7 @@ TEST(NativeBackupWriter, ProblemsGiveTheirReasonsInTheVerdict) {
         return [noSnapshot](const QString &sql, const native_backup::Query &server) {
             if (noSnapshot && sql.startsWith("START TRANSACTION")) throw AppException("no snapshot here");
             Rows rows = server(sql);
-            if (sql.contains(".`a` ORDER BY") && sql.endsWith("OFFSET 0")) rows.removeLast();
+            if (sql.contains(".`a` ORDER BY")) rows.removeFirst();
             return rows;
         };
     };
