@@ -29,6 +29,7 @@ TEST_F(ToolScreenRegistryTest, ScreensRegisteredInTheirOwnFilesAreThereAtLoad) {
         {"db", "ConnectionsListScreen"},
         {"ssh", "SshQuickAccessScreen"},
         {"schema", "SchemaDiffScreen"},
+        {"datadiff", "DataDiffScreen"},
         {"no_such_tool", "ToolPlaceholderScreen"},
     };
     for (const Case &c : cases) {
