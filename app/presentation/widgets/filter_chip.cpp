@@ -8,6 +8,11 @@
 
 using AppTheme::withOpacity;
 
+QColor mixColors(const QColor &a, const QColor &b, qreal t) {
+    return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
+                            a.blueF() + (b.blueF() - a.blueF()) * t, a.alphaF() + (b.alphaF() - a.alphaF()) * t);
+}
+
 _FilterChip::_FilterChip(QString label, QColor color, QWidget *parent)
     : QAbstractButton(parent), m_color(std::move(color)), m_anim(new QVariantAnimation(this)) {
     setText(label);
@@ -54,10 +59,7 @@ void _FilterChip::paintEvent(QPaintEvent *) {
     const auto &c = AppTheme::colors();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    auto mix = [this](const QColor &a, const QColor &b) {
-        return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * m_mix, a.greenF() + (b.greenF() - a.greenF()) * m_mix,
-                                a.blueF() + (b.blueF() - a.blueF()) * m_mix, a.alphaF() + (b.alphaF() - a.alphaF()) * m_mix);
-    };
+    auto mix = [this](const QColor &a, const QColor &b) { return mixColors(a, b, m_mix); };
     const QColor fill = mix(QColor(0, 0, 0, 0), withOpacity(m_color, 0.15));
     const QColor outline = mix(withOpacity(c.outline, 0.5), m_color);
     const QColor text = mix(c.onSurfaceVariant, m_color);

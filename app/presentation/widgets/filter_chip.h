@@ -5,6 +5,9 @@
 
 class QVariantAnimation;
 
+// The colour t of the way from a to b, alpha included: the pills' fading looks.
+QColor mixColors(const QColor &a, const QColor &b, qreal t);
+
 // One chip of the filter bar: its label in the accent colour, filled and outlined while
 // selected; a change of selection fades over 120 ms.
 class _FilterChip : public QAbstractButton {

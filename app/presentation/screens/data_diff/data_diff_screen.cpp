@@ -22,6 +22,7 @@
 #include "core/utils/app_exception.h"
 #include "core/utils/store_registry.h"
 #include "domain/services/db/base_session.h"
+#include "domain/services/db/pooled_call.h"
 #include "domain/services/db/session_pool.h"
 #include "presentation/providers/connection_provider.h"
 #include "presentation/screens/data_diff/data_diff_model.h"
@@ -504,33 +505,7 @@ void DataDiffScreen::_loadDbs(const ConnectionProfile &profile, bool isSource, s
         self->refresh();
         if (then) then();
     };
-    // The continuations run on the pool's thread (the UI thread) whether or not the screen is
-    // still shown, so the lease always goes back.
-    pool->acquire(profile).then(pool, [pool, fail, apply](QFuture<SessionLease> acquired) {
-        SessionLease lease;
-        try {
-            lease = acquired.result();
-        } catch (...) {
-            fail(displayMessage(std::current_exception()));
-            return;
-        }
-        QFuture<QStringList> listed;
-        try {
-            listed = lease->getDatabases();
-        } catch (...) {
-            pool->release(lease);
-            fail(displayMessage(std::current_exception()));
-            return;
-        }
-        listed.then(pool, [pool, lease, fail, apply](QFuture<QStringList> done) {
-            pool->release(lease);
-            try {
-                apply(done.result());
-            } catch (...) {
-                fail(displayMessage(std::current_exception()));
-            }
-        });
-    });
+    pooledCall<QStringList>(pool, profile, [](BaseSession &session) { return session.getDatabases(); }, apply, fail);
 }
 
 void DataDiffScreen::_loadTables(const ConnectionProfile &profile, const QString &database, bool isSource) {
@@ -551,31 +526,7 @@ void DataDiffScreen::_loadTables(const ConnectionProfile &profile, const QString
         s.tableList = names;
         self->refresh();
     };
-    pool->acquire(profile).then(pool, [pool, database, fail, apply](QFuture<SessionLease> acquired) {
-        SessionLease lease;
-        try {
-            lease = acquired.result();
-        } catch (...) {
-            fail(displayMessage(std::current_exception()));
-            return;
-        }
-        QFuture<Rows> listed;
-        try {
-            listed = lease->getTables(database);
-        } catch (...) {
-            pool->release(lease);
-            fail(displayMessage(std::current_exception()));
-            return;
-        }
-        listed.then(pool, [pool, lease, fail, apply](QFuture<Rows> done) {
-            pool->release(lease);
-            try {
-                apply(done.result());
-            } catch (...) {
-                fail(displayMessage(std::current_exception()));
-            }
-        });
-    });
+    pooledCall<Rows>(pool, profile, [database](BaseSession &session) { return session.getTables(database); }, apply, fail);
 }
 
 void DataDiffScreen::chooseConnection(bool isSource, const std::optional<ConnectionProfile> &profile) {

@@ -17,6 +17,7 @@
 #include "domain/services/db/session_pool.h"
 #include "domain/services/db/sql/script_cutter.h"
 #include "presentation/screens/data_diff/data_diff_model.h"
+#include "presentation/widgets/filter_chip.h"
 #include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/label.h"
 #include "presentation/widgets/panel_parts.h"
@@ -28,15 +29,15 @@ namespace ddm = DataDiffModel;
 namespace {
 constexpr int kDialogWidth = 900;
 constexpr int kDialogHeight = 700;
-constexpr int kLineChars = 140;
+constexpr int kLogTextWidth = 780;
 
-// The statement on at most two lines, each cut with an ellipsis.
-QString twoLines(const QString &statement) {
+// The statement on at most two lines, each cut with an ellipsis to the log's width.
+QString twoLines(const QString &statement, const QFont &font) {
+    const QFontMetrics metrics(font);
     QStringList lines = statement.split(QLatin1Char('\n'));
     const bool more = lines.size() > 2;
     lines = lines.mid(0, 2);
-    for (QString &l : lines)
-        if (l.size() > kLineChars) l = l.left(kLineChars) + QStringLiteral("…");
+    for (QString &l : lines) l = metrics.elidedText(l, Qt::ElideRight, kLogTextWidth);
     if (more && !lines.last().endsWith(QStringLiteral("…"))) lines.last() += QStringLiteral("…");
     return lines.join(QLatin1Char('\n'));
 }
@@ -92,10 +93,7 @@ void _SyncToggle::paintEvent(QPaintEvent *) {
     const auto &c = AppTheme::colors();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    auto mix = [this](const QColor &a, const QColor &b) {
-        return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * m_mix, a.greenF() + (b.greenF() - a.greenF()) * m_mix,
-                                a.blueF() + (b.blueF() - a.blueF()) * m_mix, a.alphaF() + (b.alphaF() - a.alphaF()) * m_mix);
-    };
+    auto mix = [this](const QColor &a, const QColor &b) { return mixColors(a, b, m_mix); };
     const QColor clear(0, 0, 0, 0);
     p.setPen(QPen(mix(clear, m_color), 1.5));
     p.setBrush(mix(clear, withOpacity(m_color, 0.15)));
@@ -369,7 +367,8 @@ void _DataSyncDialog::refreshLog() {
         row->addWidget(Kit::iconLabel(log.success ? QStringLiteral("check_circle") : QStringLiteral("error"), color, 16, entry), 0, Qt::AlignTop);
         auto *col = new QVBoxLayout;
         col->setSpacing(2);
-        auto *text = Kit::label(twoLines(log.statement), c.onSurface, AppTheme::monospaceFont(8.5), entry);
+        const QFont mono = AppTheme::monospaceFont(8.5);
+        auto *text = Kit::label(twoLines(log.statement, mono), c.onSurface, mono, entry);
         text->setObjectName(QStringLiteral("logStatement"));
         text->setTextFormat(Qt::PlainText);
         col->addWidget(text);

@@ -17,6 +17,7 @@
 #include "core/utils/app_exception.h"
 #include "core/utils/store_registry.h"
 #include "domain/services/db/base_session.h"
+#include "domain/services/db/pooled_call.h"
 #include "domain/services/db/session_pool.h"
 #include "domain/services/db/sql/script_cutter.h"
 #include "presentation/providers/connection_provider.h"
@@ -269,33 +270,7 @@ void SchemaDiffScreen::_loadDbs(const ConnectionProfile &profile, bool isSource)
         if (names.size() == 1) s.db = names.first();
         self->refresh();
     };
-    // The continuations run on the pool's thread (the UI thread) whether or not the screen is
-    // still shown, so the lease always goes back.
-    pool->acquire(profile).then(pool, [pool, fail, apply](QFuture<SessionLease> acquired) {
-        SessionLease lease;
-        try {
-            lease = acquired.result();
-        } catch (...) {
-            fail(displayMessage(std::current_exception()));
-            return;
-        }
-        QFuture<QStringList> listed;
-        try {
-            listed = lease->getDatabases();
-        } catch (...) {
-            pool->release(lease);
-            fail(displayMessage(std::current_exception()));
-            return;
-        }
-        listed.then(pool, [pool, lease, fail, apply](QFuture<QStringList> done) {
-            pool->release(lease);
-            try {
-                apply(done.result());
-            } catch (...) {
-                fail(displayMessage(std::current_exception()));
-            }
-        });
-    });
+    pooledCall<QStringList>(pool, profile, [](BaseSession &session) { return session.getDatabases(); }, apply, fail);
 }
 
 void SchemaDiffScreen::chooseConnection(bool isSource, const std::optional<ConnectionProfile> &profile) {
