@@ -247,7 +247,14 @@ TEST_F(DataDiffScreenTest, KeyFieldFailuresResultsAndFilters) {
     OPEN_ROW_ENGINE(e, "sqlite");
     makeRowTables(*e);
     const ConnectionProfile p = save(*e->profile, "lite");
+    ConnectionProfile dead("", "", "MariaDB", "127.0.0.1", unusedPort(), "u", "");
+    dead = save(dead, "dead");
     open();
+    // A listing that fails says so with the server's text; the side's lists stay empty.
+    screen->chooseConnection(true, dead);
+    ASSERT_TRUE(waitFor([&] { return FloatingMessage::current(screen).startsWith("Error: "); })) << FloatingMessage::current(screen).toStdString();
+    EXPECT_GT(FloatingMessage::current(screen).size(), 8);
+    EXPECT_TRUE(screen->chooser(true, 1)->isHidden());
     choose(p, e->database, "src_rows", "tgt_rows");
     // A blank or all-space key disables Compare; typing enables it at once.
     for (const char *blank : {"", "   "}) {
