@@ -13,6 +13,7 @@
 #include "presentation/screens/db_io/export_wizard.h"
 #include "presentation/screens/db_io/import_wizard.h"
 #include "presentation/screens/explorer/explorer_workspace.h"
+#include "presentation/screens/data_diff/data_diff_screen.h"
 #include "presentation/screens/schema_diff/schema_diff_screen.h"
 #include "presentation/screens/sql_editor/custom_query_screen.h"
 #include "presentation/screens/sql_notebook/sql_notebook_screen.h"
@@ -60,9 +61,7 @@ QWidget *dbiScreen(const SessionPtr &, const QString &database, const std::optio
 
 QWidget *schemaDiffScreen(const ConnectionProfile &profile, const QString &database) { return new SchemaDiffScreen(profile, database); }
 
-QWidget *dataDiffScreen(const ConnectionProfile &, const QString &database) {
-    return placeholder(QStringLiteral("Data Compare"), database, false);
-}
+QWidget *dataDiffScreen(const ConnectionProfile &profile, const QString &database) { return new DataDiffScreen(profile, database); }
 
 QWidget *tableTransferScreen(const SessionPtr &, const QString &, const QString &database, const QString &table) {
     return placeholder(QStringLiteral("Table Transfer"), database + QStringLiteral(" · ") + table, true);

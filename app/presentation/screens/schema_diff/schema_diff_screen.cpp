@@ -17,6 +17,7 @@
 #include "core/utils/app_exception.h"
 #include "core/utils/store_registry.h"
 #include "domain/services/db/base_session.h"
+#include "domain/services/db/pooled_call.h"
 #include "domain/services/db/session_pool.h"
 #include "domain/services/db/sql/script_cutter.h"
 #include "presentation/providers/connection_provider.h"
@@ -55,69 +56,6 @@ QLabel *centredText(const QString &text, const QColor &color, Kit::TextSize size
     return l;
 }
 } // namespace
-
-// --- filter chip ---
-
-_FilterChip::_FilterChip(QString label, QColor color, QWidget *parent)
-    : QAbstractButton(parent), m_color(std::move(color)), m_anim(new QVariantAnimation(this)) {
-    setText(label);
-    setCursor(Qt::PointingHandCursor);
-    setFont(Kit::bodyFont(Kit::pt(8.5), QFont::Normal));
-    m_anim->setDuration(120);
-    connect(m_anim, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
-        m_mix = v.toReal();
-        update();
-    });
-}
-
-void _FilterChip::setLabel(const QString &label) {
-    setText(label);
-    updateGeometry();
-    update();
-}
-
-void _FilterChip::setSelected(bool on) {
-    if (m_selected == on) return;
-    m_selected = on;
-    QFont f = font();
-    f.setWeight(on ? QFont::DemiBold : QFont::Normal);
-    setFont(f);
-    m_anim->stop();
-    if (!isVisible()) {
-        m_mix = on ? 1.0 : 0.0;
-        updateGeometry();
-        return;
-    }
-    m_anim->setStartValue(m_mix);
-    m_anim->setEndValue(on ? 1.0 : 0.0);
-    m_anim->start();
-    updateGeometry();
-}
-
-QSize _FilterChip::sizeHint() const {
-    QFont f = font();
-    f.setWeight(QFont::DemiBold);
-    return QSize(QFontMetrics(f).horizontalAdvance(text()) + 24, 30);
-}
-
-void _FilterChip::paintEvent(QPaintEvent *) {
-    const auto &c = AppTheme::colors();
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    auto mix = [this](const QColor &a, const QColor &b) {
-        return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * m_mix, a.greenF() + (b.greenF() - a.greenF()) * m_mix,
-                                a.blueF() + (b.blueF() - a.blueF()) * m_mix, a.alphaF() + (b.alphaF() - a.alphaF()) * m_mix);
-    };
-    const QColor fill = mix(QColor(0, 0, 0, 0), withOpacity(m_color, 0.15));
-    const QColor outline = mix(withOpacity(c.outline, 0.5), m_color);
-    const QColor text = mix(c.onSurfaceVariant, m_color);
-    p.setPen(QPen(outline, 1));
-    p.setBrush(fill);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), height() / 2.0, height() / 2.0);
-    p.setPen(text);
-    p.setFont(font());
-    p.drawText(rect(), Qt::AlignCenter, this->text());
-}
 
 // --- screen ---
 
@@ -332,33 +270,7 @@ void SchemaDiffScreen::_loadDbs(const ConnectionProfile &profile, bool isSource)
         if (names.size() == 1) s.db = names.first();
         self->refresh();
     };
-    // The continuations run on the pool's thread (the UI thread) whether or not the screen is
-    // still shown, so the lease always goes back.
-    pool->acquire(profile).then(pool, [pool, fail, apply](QFuture<SessionLease> acquired) {
-        SessionLease lease;
-        try {
-            lease = acquired.result();
-        } catch (...) {
-            fail(displayMessage(std::current_exception()));
-            return;
-        }
-        QFuture<QStringList> listed;
-        try {
-            listed = lease->getDatabases();
-        } catch (...) {
-            pool->release(lease);
-            fail(displayMessage(std::current_exception()));
-            return;
-        }
-        listed.then(pool, [pool, lease, fail, apply](QFuture<QStringList> done) {
-            pool->release(lease);
-            try {
-                apply(done.result());
-            } catch (...) {
-                fail(displayMessage(std::current_exception()));
-            }
-        });
-    });
+    pooledCall<QStringList>(pool, profile, [](BaseSession &session) { return session.getDatabases(); }, apply, fail);
 }
 
 void SchemaDiffScreen::chooseConnection(bool isSource, const std::optional<ConnectionProfile> &profile) {

@@ -19,38 +19,17 @@
 #include "domain/models/connection_profile.h"
 #include "domain/services/db/compare/database_diff_service.h"
 #include "presentation/screens/schema_diff/schema_diff_model.h"
+#include "presentation/widgets/filter_chip.h"
 
 class QLabel;
 class QPushButton;
 class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
-class QVariantAnimation;
 class SessionPool;
 class _ExecuteScriptDialog;
 class _SearchableDropdown;
 class _TableDiffCard;
-
-// One chip of the filter bar: its label in the accent colour, filled and outlined while
-// selected; a change of selection fades over 120 ms.
-class _FilterChip : public QAbstractButton {
-    Q_OBJECT
-public:
-    _FilterChip(QString label, QColor color, QWidget *parent = nullptr);
-    void setLabel(const QString &label);
-    void setSelected(bool on);
-    bool selected() const { return m_selected; }
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    QColor m_color;
-    bool m_selected = false;
-    qreal m_mix = 0; // 0 unselected .. 1 selected
-    QVariantAnimation *m_anim;
-};
 
 class SchemaDiffScreen : public QWidget {
     Q_OBJECT

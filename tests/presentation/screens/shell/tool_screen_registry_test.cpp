@@ -31,6 +31,7 @@ TEST_F(ToolScreenRegistryTest, ScreensRegisteredInTheirOwnFilesAreThereAtLoad) {
         {"ssh", "SshQuickAccessScreen"},
         {"schema", "SchemaDiffScreen"},
         {"graphql", "GraphqlClientScreen"},
+        {"datadiff", "DataDiffScreen"},
         {"no_such_tool", "ToolPlaceholderScreen"},
     };
     for (const Case &c : cases) {

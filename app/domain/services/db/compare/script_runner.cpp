@@ -38,7 +38,9 @@ void step(const std::shared_ptr<ScriptRun> &run) {
     const int index = run->indices[run->next++];
     QFuture<void> sent;
     try {
-        sent = run->lease->executeRawSql(run->statements.value(index) + QLatin1Char(';'), run->database);
+        QString text = run->statements.value(index);
+        if (!run->handlers.semicolonWhenMissing || !text.endsWith(QLatin1Char(';'))) text += QLatin1Char(';');
+        sent = run->lease->executeRawSql(text, run->database);
     } catch (...) {
         sent = async::failed(displayMessage(std::current_exception()));
     }

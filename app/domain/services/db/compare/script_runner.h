@@ -20,6 +20,8 @@ struct ScriptRunHandlers {
     std::function<void(int index, bool ok, const QString &error)> outcome;
     // The connect failed: its text; nothing ran.
     std::function<void(const QString &error)> connectFailed;
+    // The data sync dialog sends a statement that already ends with ";" as it is.
+    bool semicolonWhenMissing = false;
 };
 
 // `database` is the compared target database: it is handed to executeRawSql only when the
