@@ -19,6 +19,7 @@
 #include "presentation/screens/graphql_client/gql_json_tree_view.h"
 #include "presentation/screens/graphql_client/graphql_client_screen.h"
 #include "presentation/screens/graphql_client/graphql_schema_explorer.h"
+#include "presentation/widgets/card_dialog.h"
 #include "presentation/widgets/code_editor_control/code_text_controller.h"
 #include "presentation/widgets/code_editor_control/syntax_code_editor.h"
 #include "presentation/widgets/unsaved_changes.h"
