@@ -36,9 +36,9 @@
 
 namespace {
 
-const QColor kPurple = QColor::fromRgba(0xFF8B5CF6);
-const QColor kAmber = QColor::fromRgba(0xFFF59E0B);
-const QColor kGreen = QColor::fromRgba(0xFF10B981);
+const QColor kWsPurple = QColor::fromRgba(0xFF8B5CF6);
+const QColor kWsAmber = QColor::fromRgba(0xFFF59E0B);
+const QColor kWsGreen = QColor::fromRgba(0xFF10B981);
 constexpr int kDefaultHandshakeMs = 15000;
 constexpr int kDefaultLineLimit = 10000;
 
@@ -408,7 +408,7 @@ void WebSocketTesterScreen::buildUi() {
     m_back->setAutoRaise(true);
     connect(m_back, &QToolButton::clicked, this, &WebSocketTesterScreen::backRequested);
     first->addWidget(m_back);
-    first->addWidget(Kit::iconLabel(QStringLiteral("cable"), kPurple, 20, m_header));
+    first->addWidget(Kit::iconLabel(QStringLiteral("cable"), kWsPurple, 20, m_header));
     m_title = Kit::label(QStringLiteral("WebSocket Tester"), AppTheme::colors().onSurface, Kit::pt(12), QFont::Bold, m_header);
     first->addWidget(m_title);
     first->addStretch(1);
@@ -418,8 +418,8 @@ void WebSocketTesterScreen::buildUi() {
     auto *envRow = new QHBoxLayout(m_envChip);
     envRow->setContentsMargins(8, 2, 10, 2);
     envRow->setSpacing(4);
-    envRow->addWidget(Kit::iconLabel(QStringLiteral("tune"), kPurple, 14, m_envChip));
-    m_envName = Kit::label(QString(), kPurple, Kit::pt(8.5), QFont::DemiBold, m_envChip);
+    envRow->addWidget(Kit::iconLabel(QStringLiteral("tune"), kWsPurple, 14, m_envChip));
+    m_envName = Kit::label(QString(), kWsPurple, Kit::pt(8.5), QFont::DemiBold, m_envChip);
     m_envName->setObjectName(QStringLiteral("wsEnvName"));
     envRow->addWidget(m_envName);
     for (QWidget *w : m_envChip->findChildren<QWidget *>()) w->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -434,7 +434,7 @@ void WebSocketTesterScreen::buildUi() {
     m_statusDot = new QLabel(m_statusChip);
     m_statusDot->setFixedSize(8, 8);
     statusRow->addWidget(m_statusDot);
-    m_statusText = Kit::label(QString(), kGreen, Kit::pt(8.5), QFont::DemiBold, m_statusChip);
+    m_statusText = Kit::label(QString(), kWsGreen, Kit::pt(8.5), QFont::DemiBold, m_statusChip);
     m_statusText->setObjectName(QStringLiteral("wsStatus"));
     statusRow->addWidget(m_statusText);
     first->addWidget(m_statusChip);
@@ -450,7 +450,7 @@ void WebSocketTesterScreen::buildUi() {
     barRow->setSpacing(6);
     QFont monoBold = AppTheme::monospaceFont(9.5);
     monoBold.setBold(true);
-    m_wsLabel = Kit::label(QStringLiteral("WS"), kPurple, monoBold, bar);
+    m_wsLabel = Kit::label(QStringLiteral("WS"), kWsPurple, monoBold, bar);
     barRow->addWidget(m_wsLabel);
     m_url = new QLineEdit(echoUrl(), bar);
     m_url->setObjectName(QStringLiteral("wsUrl"));
@@ -571,7 +571,7 @@ void WebSocketTesterScreen::buildUi() {
     m_format->setObjectName(QStringLiteral("wsFormat"));
     m_format->setToolTip(QStringLiteral("Format JSON"));
     connect(m_format, &QPushButton::clicked, this, &WebSocketTesterScreen::formatEditor);
-    m_ping = Kit::outlinedButton(kPurple, QStringLiteral("network_ping"), QString(), m_sendPanel);
+    m_ping = Kit::outlinedButton(kWsPurple, QStringLiteral("network_ping"), QString(), m_sendPanel);
     m_ping->setObjectName(QStringLiteral("wsPing"));
     m_ping->setToolTip(tr_("wstest_send_ping_json"));
     connect(m_ping, &QPushButton::clicked, this, &WebSocketTesterScreen::sendPing);
@@ -608,7 +608,7 @@ void WebSocketTesterScreen::restyle() {
                                        "QToolButton { border: none; }")
                             .arg(AppTheme::css(c.surfaceContainerLow), AppTheme::css(c.outlineVariant), AppTheme::css(c.onSurface)));
     m_envChip->setStyleSheet(QStringLiteral("#wsEnvChip { background: %1; border: 1px solid %2; border-radius: 10px; }")
-                                 .arg(AppTheme::css(AppTheme::withOpacity(kPurple, 0.10)), AppTheme::css(AppTheme::withOpacity(kPurple, 0.35))));
+                                 .arg(AppTheme::css(AppTheme::withOpacity(kWsPurple, 0.10)), AppTheme::css(AppTheme::withOpacity(kWsPurple, 0.35))));
     m_list->setStyleSheet(QStringLiteral("QListView { background: %1; border: none; }").arg(AppTheme::css(c.surface)));
     m_editor->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; color: %2; border: 1px solid %3; border-radius: 10px; padding: 6px; }")
                                 .arg(AppTheme::css(c.surfaceContainerLow), AppTheme::css(c.onSurface), AppTheme::css(c.outlineVariant)));
@@ -618,7 +618,7 @@ void WebSocketTesterScreen::restyle() {
 void WebSocketTesterScreen::redraw() {
     m_redrawQueued = false;
     const auto &c = AppTheme::colors();
-    const QColor tone = m_connected ? kGreen : m_connecting ? kAmber : c.error;
+    const QColor tone = m_connected ? kWsGreen : m_connecting ? kWsAmber : c.error;
     const QString look = m_status + u'|' + tone.name() + u'|' + c.primary.name() + u'|' + QString::number(int(m_connected)) +
                          QString::number(int(m_connecting));
     if (look != m_look) {
