@@ -576,3 +576,5 @@ QWidget *_CellView::_chartPanel(const NotebookCellResult &result, const QStringL
     col->addWidget(space);
     return panel;
 }
+
+SyntaxCodeEditor *_CellView::editor() const { return m_editor; }

@@ -57,7 +57,7 @@ public:
     const std::optional<QString> &yColumn() const { return m_y; }
     DbiChartType chartKind() const { return m_kind; }
     CodeTextController *controller() const { return m_controller; }
-    SyntaxCodeEditor *editor() const { return m_editor; }
+    SyntaxCodeEditor *editor() const;
     void setPreview(bool on);
     void setChartShown(bool on);
     void pickX(const QString &column);

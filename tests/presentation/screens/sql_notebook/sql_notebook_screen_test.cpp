@@ -18,6 +18,7 @@
 #include "platform/preferences.h"
 #include "presentation/screens/sql_notebook/cell_view.h"
 #include "presentation/screens/sql_notebook/sql_notebook_screen.h"
+#include "presentation/widgets/code_editor_control/code_text_controller.h"
 #include "presentation/widgets/floating_message.h"
 #include "presentation/widgets/route_stack.h"
 #include "support/dialogs.h"
