@@ -1,6 +1,7 @@
 // The monitor screen offscreen over a fixture machine: the narrow layout and the grid, the
 // timer's three conditions and the interval menu, the native temperatures, a refresh written
-// in place and a new shape rebuilt, a powermetrics sample's level, and powermetrics started, cancelled and ended by closing the screen.
+// in place and a new shape rebuilt, a powermetrics sample's level, and powermetrics started,
+// cancelled and ended by closing the screen.
 // With WF_SCREENSHOT set to a folder, the screen is saved there in both themes and flavours.
 #include <QDir>
 #include <QGuiApplication>
