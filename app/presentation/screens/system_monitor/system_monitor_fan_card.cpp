@@ -93,13 +93,20 @@ QWidget *SystemMonitorScreen::_buildFanRow(const FanInfo &fan) {
         names->addWidget(target);
     }
     top->addLayout(names, 1);
+    const int index = fan.index;
+    // The page's key rebuilds when a fan appears or goes, so the index finds this fan.
+    const auto shown = [this, index] {
+        const FanInfo *f = fanAt(index);
+        return f ? *f : FanInfo();
+    };
     QLabel *rpm = Kit::label(QString::number(fan.currentRpm), c.mainText, 24, QFont::Bold);
     rpm->setObjectName(QStringLiteral("sysmonFanRpm"));
+    liveLabel(rpm, [shown] { return QString::number(shown().currentRpm); });
     top->addWidget(rpm, 0, Qt::AlignBaseline);
     top->addWidget(Kit::label(QStringLiteral("RPM"), c.secondaryText, 12), 0, Qt::AlignBaseline);
     col->addLayout(top);
     if (hasRange(fan)) {
-        QWidget *load = bar(fan.loadRatio().value_or(0), c.primary, 4);
+        QWidget *load = liveBar([shown] { return shown().loadRatio().value_or(0); }, [primary = c.primary] { return primary; }, 4);
         load->setObjectName(QStringLiteral("sysmonFanBar"));
         col->addWidget(load);
         auto *ends = new QHBoxLayout;

@@ -35,6 +35,17 @@ const int kIntervalsSeconds[] = {1, 2, 5, 10};
 QString oneDecimal(double v) { return QString::number(v, 'f', 1); }
 QString watts(double mw) { return QString::number(mw / 1000.0, 'f', 2) + QStringLiteral(" W"); }
 
+void styleBar(QProgressBar *b, const QColor &color) {
+    b->setProperty("signalColor", color);
+    const int r = b->maximumHeight() / 2;
+    b->setStyleSheet(QStringLiteral("QProgressBar { background: %1; border: none; border-radius: %3px; }"
+                                    "QProgressBar::chunk { background: %2; border-radius: %3px; }")
+                         .arg(AppTheme::css(AppTheme::withAlpha(color, 0.15)), AppTheme::css(color))
+                         .arg(r));
+}
+
+int barValue(double share) { return int(std::clamp(share, 0.0, 1.0) * 1000); }
+
 // A full-width strip tinted with `color`: its icon, the text and what follows at the right.
 QFrame *banner(const QString &name, const QColor &color, const QString &icon, QWidget *text, QWidget *trailing) {
     auto *strip = new QFrame;
@@ -166,7 +177,7 @@ void SystemMonitorScreen::_refreshAll() {
         if (!fansDone && !m_s._powermetricsRunning) m_s._fans = r->fans;
         m_s._lastUpdate = QDateTime::currentDateTime();
         ++m_applied;
-        rebuild();
+        showState();
     };
     // All reads start together; each result waits for the others (results of a screen that
     // has gone are dropped with it).
@@ -205,7 +216,7 @@ void SystemMonitorScreen::_loadHardware() {
         m_s._hardware = r->hardware;
         m_s._isAppleSilicon = r->arm;
         m_s._nativeSensors = r->native;
-        rebuild();
+        showState();
     };
     m_service.getHardwareInfo().then(this, [r, apply](QMap<QString, QString> v) { r->hardware = std::move(v); apply(); });
     SystemMonitorService::isAppleSilicon().then(this, [r, apply](bool v) { r->arm = v; apply(); });
@@ -254,7 +265,7 @@ void SystemMonitorScreen::_applySample(const PowermetricsSample &sample) {
     if (sample.pressureLevel) m_s._thermal = mapThermalLevel(*sample.pressureLevel);
     if (!sample.clusterFrequencies.isEmpty()) m_s._clusterFreq = sample.clusterFrequencies;
     m_s._lastUpdate = QDateTime::currentDateTime();
-    rebuild();
+    showState();
 }
 
 void SystemMonitorScreen::applySampleSoon(const PowermetricsSample &sample) {
@@ -284,6 +295,8 @@ void SystemMonitorScreen::rebuild() {
         m_content->setParent(nullptr);
         m_content->deleteLater();
     }
+    m_updates.clear();
+    m_builtKey = pageKey();
     const bool narrow = isNarrow();
     const auto &c = AppTheme::colors();
     m_content = new QWidget(this);
@@ -322,6 +335,50 @@ void SystemMonitorScreen::rebuild() {
     QTimer::singleShot(0, m_scroll, [area = QPointer<QScrollArea>(m_scroll), y] {
         if (area) area->verticalScrollBar()->setValue(y);
     });
+}
+
+void SystemMonitorScreen::showState() {
+    if (m_dragging) return;
+    if (!m_content || pageKey() != m_builtKey) {
+        rebuild();
+        return;
+    }
+    for (const auto &update : m_updates) update();
+}
+
+std::pair<std::optional<double>, std::optional<double>> SystemMonitorScreen::shownMaxTemps() const {
+    if (m_s._nativeSensors && !m_s._nativeTemps.isEmpty()) return {m_s._cpuMaxTemp, m_s._gpuMaxTemp};
+    if (m_s._pmTemps) return {m_s._pmTemps->cpuDie, m_s._pmTemps->gpuDie};
+    return {};
+}
+
+QString SystemMonitorScreen::pageKey() const {
+    const auto &c = AppTheme::colors();
+    QStringList k;
+    const auto has = [](bool b) { return b ? QStringLiteral("1") : QStringLiteral("0"); };
+    k << has(isNarrow()) << has(AppTheme::isDark()) << QString::number(m_s._interval) << has(m_s._paused)
+      << has(m_s._powermetricsRunning) << has(m_s._nativeSensors) << has(m_s._isAppleSilicon) << has(m_s._error.has_value())
+      << m_s._error.value_or(QString());
+    for (auto it = m_s._hardware.cbegin(); it != m_s._hardware.cend(); ++it) k << it.key() << it.value();
+    const auto [cpu, gpu] = shownMaxTemps();
+    k << has(cpu.has_value()) << has(gpu.has_value()) << tempColor(cpu, c.primary).name() << QString::number(m_s._nativeTemps.size());
+    for (const FanInfo &f : m_s._fans) {
+        k << QString::number(f.index) << f.name << QString::number(f.mode) << QString::number(f.minRpm.value_or(-1))
+          << QString::number(f.maxRpm.value_or(-1));
+        // A manual fan's target and slider are written once per build.
+        if (f.mode == 1)
+            k << QString::number(f.targetRpm.value_or(-1)) << QString::number(m_s._pendingFanTargets.value(f.index, -1));
+    }
+    k << QString::number(int(m_s._thermal)) << has(m_s._cpuPowerMw.has_value()) << has(m_s._gpuPowerMw.has_value())
+      << has(m_s._combinedPowerMw.has_value());
+    for (const auto &cluster : m_s._clusterFreq) k << cluster.first;
+    k << has(m_s._cpu.has_value()) << has(m_s._memory.has_value()) << has(m_s._battery.has_value());
+    if (m_s._battery) {
+        const BatteryStats &b = *m_s._battery;
+        k << batteryColor(b.percent).name() << has(b.isCharging) << batteryStatus(b) << has(b.timeRemaining.isEmpty())
+          << has(b.cycleCount.has_value());
+    }
+    return k.join(QChar(0x1f));
 }
 
 QMenu *SystemMonitorScreen::intervalMenu() {
@@ -458,7 +515,9 @@ QWidget *SystemMonitorScreen::_smallStat(const QString &label, const QString &va
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
     if (!label.isEmpty()) row->addWidget(Kit::label(label, AppTheme::colors().secondaryText, 12));
-    row->addWidget(Kit::label(value, AppTheme::colors().mainText, 12, QFont::Bold));
+    QLabel *v = Kit::label(value, AppTheme::colors().mainText, 12, QFont::Bold);
+    v->setObjectName(QStringLiteral("sysmonStatValue"));
+    row->addWidget(v);
     return w;
 }
 
@@ -486,15 +545,46 @@ QWidget *SystemMonitorScreen::bar(double value, const QColor &color, int height)
     auto *b = new QProgressBar;
     b->setObjectName(QStringLiteral("sysmonBar"));
     b->setRange(0, 1000);
-    b->setValue(int(std::clamp(value, 0.0, 1.0) * 1000));
+    b->setValue(barValue(value));
     b->setTextVisible(false);
     b->setFixedHeight(height);
-    b->setProperty("signalColor", color);
-    const int r = height / 2;
-    b->setStyleSheet(QStringLiteral("QProgressBar { background: %1; border: none; border-radius: %3px; }"
-                                    "QProgressBar::chunk { background: %2; border-radius: %3px; }")
-                         .arg(AppTheme::css(AppTheme::withAlpha(color, 0.15)), AppTheme::css(color))
-                         .arg(r));
+    styleBar(b, color);
+    return b;
+}
+
+QLabel *SystemMonitorScreen::liveLabel(QLabel *label, Text text, Tint color) {
+    onRefresh([label, text = std::move(text), color = std::move(color)] {
+        const QString t = text();
+        if (label->text() != t) label->setText(t);
+        if (!color) return;
+        // A restyle is what costs: only when the colour really changed.
+        const QColor tint = color();
+        if (label->property("signalColor").value<QColor>() == tint) return;
+        Kit::setTextColor(label, tint);
+        label->setProperty("signalColor", tint);
+    });
+    return label;
+}
+
+QWidget *SystemMonitorScreen::liveMetric(const QString &label, Text value, Tint color) {
+    QWidget *w = _bigMetric(label, value(), color());
+    liveLabel(w->findChild<QLabel *>(QStringLiteral("sysmonMetricValue")), std::move(value), std::move(color));
+    return w;
+}
+
+QWidget *SystemMonitorScreen::liveStat(const QString &label, Text value) {
+    QWidget *w = _smallStat(label, value());
+    liveLabel(w->findChild<QLabel *>(QStringLiteral("sysmonStatValue")), std::move(value));
+    return w;
+}
+
+QWidget *SystemMonitorScreen::liveBar(std::function<double()> value, Tint color, int height) {
+    auto *b = static_cast<QProgressBar *>(bar(value(), color(), height));
+    onRefresh([b, value = std::move(value), color = std::move(color)] {
+        b->setValue(barValue(value()));
+        const QColor tint = color();
+        if (b->property("signalColor").value<QColor>() != tint) styleBar(b, tint);
+    });
     return b;
 }
 
@@ -535,6 +625,7 @@ QWidget *SystemMonitorScreen::_hardwareCard() {
     row->addLayout(text, 1);
     QLabel *age = Kit::label(formatAge(m_s._lastUpdate.secsTo(QDateTime::currentDateTime())), c.secondaryText, 12);
     age->setObjectName(QStringLiteral("sysmonAge"));
+    liveLabel(age, [this] { return formatAge(m_s._lastUpdate.secsTo(QDateTime::currentDateTime())); });
     row->addWidget(age, 0, Qt::AlignTop);
     auto *card = new QFrame;
     card->setObjectName(QStringLiteral("sysmonCard_hardware"));
@@ -551,8 +642,7 @@ QWidget *SystemMonitorScreen::_hardwareCard() {
 QWidget *SystemMonitorScreen::_temperatureCard() {
     const auto &c = AppTheme::colors();
     const bool native = m_s._nativeSensors && !m_s._nativeTemps.isEmpty();
-    std::optional<double> cpu = native ? m_s._cpuMaxTemp : (m_s._pmTemps ? m_s._pmTemps->cpuDie : std::nullopt);
-    std::optional<double> gpu = native ? m_s._gpuMaxTemp : (m_s._pmTemps ? m_s._pmTemps->gpuDie : std::nullopt);
+    const auto [cpu, gpu] = shownMaxTemps();
     auto *content = new QWidget;
     QVBoxLayout *col = stack(content);
     if (!cpu && !gpu && m_s._nativeTemps.isEmpty()) {
@@ -561,23 +651,45 @@ QWidget *SystemMonitorScreen::_temperatureCard() {
                                           : QStringLiteral("sysmon_enable_powermetrics_temp");
         col->addWidget(_placeholder(AppStrings::of(key)));
     } else {
-        if (cpu) col->addWidget(_bigMetric(QStringLiteral("CPU max"), oneDecimal(*cpu) + QStringLiteral(" °C"), tempColor(cpu, c.primary)));
-        if (gpu) col->addWidget(_bigMetric(QStringLiteral("GPU max"), oneDecimal(*gpu) + QStringLiteral(" °C"), tempColor(gpu, c.primary)));
+        // The page's key keeps the maxima that were there when it was built.
+        const auto maxTemp = [this](bool gpuSide) {
+            const auto both = shownMaxTemps();
+            return gpuSide ? both.second : both.first;
+        };
+        for (const bool gpuSide : {false, true})
+            if (maxTemp(gpuSide))
+                col->addWidget(liveMetric(
+                    gpuSide ? QStringLiteral("GPU max") : QStringLiteral("CPU max"),
+                    [maxTemp, gpuSide] { return oneDecimal(maxTemp(gpuSide).value_or(0)) + QStringLiteral(" °C"); },
+                    [maxTemp, gpuSide, primary = c.primary] { return tempColor(maxTemp(gpuSide), primary); }));
     }
     if (native) {
         col->addWidget(Kit::divider());
-        for (const QVariantMap &r : hottest(m_s._nativeTemps)) {
+        // Rows by rank: a refresh that reorders the sensors rewrites the rows' names.
+        const qsizetype rows = hottest(m_s._nativeTemps).size();
+        for (qsizetype i = 0; i < rows; ++i) {
+            const auto reading = [this, i] {
+                const QList<QVariantMap> ranked = hottest(m_s._nativeTemps);
+                return i < ranked.size() ? ranked[i] : QVariantMap();
+            };
+            const auto name = [reading] {
+                const QString n = reading().value(QStringLiteral("name")).toString();
+                return n.isEmpty() ? QStringLiteral("?") : n;
+            };
+            const auto shown = [reading] { return readingValue(reading()).value_or(0); };
             auto *row = new QHBoxLayout;
-            const QString name = r.value(QStringLiteral("name")).toString();
-            QLabel *n = Kit::label(name.isEmpty() ? QStringLiteral("?") : name, c.mainText, 12);
+            QLabel *n = Kit::label(name(), c.mainText, 12);
             n->setObjectName(QStringLiteral("sysmonSensorName"));
             n->setMinimumWidth(10);
             n->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
             n->setToolTip(n->text());
-            const std::optional<double> v = readingValue(r);
-            const double shown = v.value_or(0);
-            QLabel *value = Kit::label(oneDecimal(shown) + QStringLiteral(" °C"), tempColor(shown, c.primary), 12, QFont::DemiBold);
-            value->setProperty("signalColor", tempColor(shown, c.primary));
+            liveLabel(n, name);
+            onRefresh([n] { n->setToolTip(n->text()); });
+            QLabel *value = Kit::label(oneDecimal(shown()) + QStringLiteral(" °C"), tempColor(shown(), c.primary), 12, QFont::DemiBold);
+            value->setProperty("signalColor", tempColor(shown(), c.primary));
+            liveLabel(
+                value, [shown] { return oneDecimal(shown()) + QStringLiteral(" °C"); },
+                [shown, primary = c.primary] { return tempColor(shown(), primary); });
             row->addWidget(n, 1);
             row->addWidget(value);
             col->addLayout(row);
@@ -613,18 +725,22 @@ QWidget *SystemMonitorScreen::_powerCard() {
     if (!m_s._cpuPowerMw && !m_s._gpuPowerMw && m_s._clusterFreq.isEmpty()) {
         col->addWidget(_placeholder(tr_("sysmon_waiting_powermetrics_sample")));
     } else {
+        // The page's key keeps which readings there are; the values change in place.
+        const auto cpuW = [this] { return watts(m_s._cpuPowerMw.value_or(0)); };
+        const auto gpuW = [this] { return watts(m_s._gpuPowerMw.value_or(0)); };
         if (m_s._combinedPowerMw)
-            col->addWidget(_bigMetric(QStringLiteral("Combined"), watts(*m_s._combinedPowerMw), kAmber));
+            col->addWidget(liveMetric(QStringLiteral("Combined"), [this] { return watts(m_s._combinedPowerMw.value_or(0)); }, [] { return kAmber; }));
         else if (m_s._cpuPowerMw)
-            col->addWidget(_bigMetric(QStringLiteral("CPU"), watts(*m_s._cpuPowerMw), c.primary));
+            col->addWidget(liveMetric(QStringLiteral("CPU"), cpuW, [primary = c.primary] { return primary; }));
         QList<QWidget *> small;
-        if (m_s._cpuPowerMw) small << _smallStat(QStringLiteral("CPU"), watts(*m_s._cpuPowerMw));
-        if (m_s._gpuPowerMw) small << _smallStat(QStringLiteral("GPU"), watts(*m_s._gpuPowerMw));
+        if (m_s._cpuPowerMw) small << liveStat(QStringLiteral("CPU"), cpuW);
+        if (m_s._gpuPowerMw) small << liveStat(QStringLiteral("GPU"), gpuW);
         if (!small.isEmpty()) col->addLayout(stats(small));
         if (!m_s._clusterFreq.isEmpty()) {
             col->addWidget(Kit::divider());
             col->addWidget(Kit::label(QStringLiteral("Cluster frequency"), c.secondaryText, 12, QFont::DemiBold));
-            for (const auto &[name, mhz] : m_s._clusterFreq) {
+            for (qsizetype i = 0; i < m_s._clusterFreq.size(); ++i) {
+                const auto &[name, mhz] = m_s._clusterFreq[i];
                 const bool performance = name.startsWith(QLatin1Char('P'));
                 const QColor tint = performance ? QColor(0x8E, 0x24, 0xAA) : QColor(0x00, 0x89, 0x7B);
                 auto *row = new QHBoxLayout;
@@ -632,7 +748,9 @@ QWidget *SystemMonitorScreen::_powerCard() {
                 row->addWidget(Kit::badge(name, tint, 11, QFont::Bold));
                 row->addWidget(Kit::label(performance ? QStringLiteral("Performance") : QStringLiteral("Efficiency"), c.mainText, 12));
                 row->addStretch(1);
-                row->addWidget(Kit::label(QString::number(mhz) + QStringLiteral(" MHz"), c.mainText, 12, QFont::DemiBold));
+                row->addWidget(liveLabel(Kit::label(QString::number(mhz) + QStringLiteral(" MHz"), c.mainText, 12, QFont::DemiBold), [this, i] {
+                    return QString::number(i < m_s._clusterFreq.size() ? m_s._clusterFreq[i].second : 0) + QStringLiteral(" MHz");
+                }));
                 col->addLayout(row);
             }
         }
@@ -647,12 +765,17 @@ QWidget *SystemMonitorScreen::_cpuCard() {
     if (!m_s._cpu) {
         col->addWidget(_placeholder(tr_("sysmon_cannot_read_cpu")));
     } else {
-        const CpuStats &s = *m_s._cpu;
-        col->addWidget(_bigMetric(QStringLiteral("Used"), oneDecimal(s.user + s.sys) + QLatin1Char('%'), c.primary));
-        col->addWidget(bar((s.user + s.sys) / 100.0, c.primary));
-        col->addLayout(stats({_smallStat(QStringLiteral("User"), oneDecimal(s.user) + QLatin1Char('%')),
-                              _smallStat(QStringLiteral("System"), oneDecimal(s.sys) + QLatin1Char('%')),
-                              _smallStat(QStringLiteral("Idle"), oneDecimal(s.idle) + QLatin1Char('%'))}));
+        // Built only with a reading, and the page's key rebuilds when it goes.
+        const auto percent = [this](double CpuStats::*part, double CpuStats::*plus) {
+            const CpuStats &s = *m_s._cpu;
+            return oneDecimal(s.*part + (plus ? s.*plus : 0.0)) + QLatin1Char('%');
+        };
+        const auto primary = [color = c.primary] { return color; };
+        col->addWidget(liveMetric(QStringLiteral("Used"), [percent] { return percent(&CpuStats::user, &CpuStats::sys); }, primary));
+        col->addWidget(liveBar([this] { return (m_s._cpu->user + m_s._cpu->sys) / 100.0; }, primary));
+        col->addLayout(stats({liveStat(QStringLiteral("User"), [percent] { return percent(&CpuStats::user, nullptr); }),
+                              liveStat(QStringLiteral("System"), [percent] { return percent(&CpuStats::sys, nullptr); }),
+                              liveStat(QStringLiteral("Idle"), [percent] { return percent(&CpuStats::idle, nullptr); })}));
     }
     return _cardShell(QStringLiteral("sysmonCard_cpu"), QStringLiteral("developer_board"), QStringLiteral("CPU Usage"), c.primary, content);
 }
@@ -664,16 +787,21 @@ QWidget *SystemMonitorScreen::_memoryCard() {
     if (!m_s._memory) {
         col->addWidget(_placeholder(tr_("sysmon_cannot_read_memory")));
     } else {
-        const MemoryStats &m = *m_s._memory;
-        col->addWidget(_bigMetric(QStringLiteral("Used"), fmtGB(m.usedBytes) + QStringLiteral(" / ") + fmtGB(m.totalBytes), c.mainText));
-        col->addWidget(bar(memoryShare(m), memoryColor(m, c.primary)));
+        // Built only with a reading, and the page's key rebuilds when it goes.
+        const auto gb = [this](qint64 MemoryStats::*field) { return fmtGB((*m_s._memory).*field); };
+        col->addWidget(liveMetric(
+            QStringLiteral("Used"), [gb] { return gb(&MemoryStats::usedBytes) + QStringLiteral(" / ") + gb(&MemoryStats::totalBytes); },
+            [color = c.mainText] { return color; }));
+        col->addWidget(liveBar([this] { return memoryShare(*m_s._memory); }, [this, primary = c.primary] { return memoryColor(*m_s._memory, primary); }));
         auto *grid = new QWidget;
         auto *two = new QVBoxLayout(grid);
         two->setContentsMargins(0, 0, 0, 0);
         two->setSpacing(4);
-        two->addLayout(stats({_smallStat(QStringLiteral("App"), fmtGB(m.appBytes)), _smallStat(QStringLiteral("Wired"), fmtGB(m.wiredBytes))}));
-        two->addLayout(stats({_smallStat(QStringLiteral("Compressed"), fmtGB(m.compressedBytes)),
-                              _smallStat(QStringLiteral("Pressure"), QString::number(qRound(m.pressurePercent)) + QLatin1Char('%'))}));
+        two->addLayout(stats({liveStat(QStringLiteral("App"), [gb] { return gb(&MemoryStats::appBytes); }),
+                              liveStat(QStringLiteral("Wired"), [gb] { return gb(&MemoryStats::wiredBytes); })}));
+        two->addLayout(stats({liveStat(QStringLiteral("Compressed"), [gb] { return gb(&MemoryStats::compressedBytes); }),
+                              liveStat(QStringLiteral("Pressure"),
+                                       [this] { return QString::number(qRound(m_s._memory->pressurePercent)) + QLatin1Char('%'); })}));
         col->addWidget(grid);
     }
     return _cardShell(QStringLiteral("sysmonCard_memory"), QStringLiteral("memory"), QStringLiteral("Memory"), c.primary, content);
@@ -684,11 +812,13 @@ QWidget *SystemMonitorScreen::_batteryCard() {
     const QColor color = batteryColor(b.percent);
     auto *content = new QWidget;
     QVBoxLayout *col = stack(content);
-    col->addWidget(_bigMetric(QStringLiteral("Charge"), QString::number(b.percent) + QLatin1Char('%'), color));
-    col->addWidget(bar(double(b.percent) / 100.0, color));
+    // The page's key keeps the battery, its colour, status and which figures it has.
+    const auto tint = [this] { return batteryColor(m_s._battery->percent); };
+    col->addWidget(liveMetric(QStringLiteral("Charge"), [this] { return QString::number(m_s._battery->percent) + QLatin1Char('%'); }, tint));
+    col->addWidget(liveBar([this] { return double(m_s._battery->percent) / 100.0; }, tint));
     QList<QWidget *> small{_smallStat(QStringLiteral("Status"), batteryStatus(b))};
-    if (!b.timeRemaining.isEmpty()) small << _smallStat(QStringLiteral("Remaining"), b.timeRemaining);
-    if (b.cycleCount) small << _smallStat(QStringLiteral("Cycles"), QString::number(*b.cycleCount));
+    if (!b.timeRemaining.isEmpty()) small << liveStat(QStringLiteral("Remaining"), [this] { return m_s._battery->timeRemaining; });
+    if (b.cycleCount) small << liveStat(QStringLiteral("Cycles"), [this] { return QString::number(m_s._battery->cycleCount.value_or(0)); });
     col->addLayout(stats(small));
     return _cardShell(QStringLiteral("sysmonCard_battery"),
                       b.isCharging ? QStringLiteral("battery_charging_full") : QStringLiteral("battery_full"), QStringLiteral("Battery"),

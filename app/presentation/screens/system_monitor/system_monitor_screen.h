@@ -3,8 +3,9 @@
 // controls, thermal pressure, power and cluster frequencies, CPU, memory, battery) read
 // through SystemMonitorService and refreshed on a timer. The timer runs only while the
 // application is active, the screen is the shown tool and the user has not paused it.
-// Every change of the state rebuilds the page; results that arrive after the screen has gone
-// are dropped. Closing it stops a running powermetrics.
+// A refresh writes its values into the cards in place; the page is rebuilt only when what it
+// shows changes shape (a card, row or banner appears or goes, the width class, a mode or a
+// level that recolours a card). Results that arrive after the screen has gone are dropped. Closing it stops a running powermetrics.
 //
 // The fan card and its dialogs are in system_monitor_fan_card.cpp.
 #include <QDateTime>
@@ -15,6 +16,7 @@
 #include <QVariantMap>
 #include <QElapsedTimer>
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 #include "services/system/system_monitor_service.h"
@@ -96,6 +98,11 @@ private:
     // The newest of the samples that came within a tenth of a second after the last rebuild: a
     // fast sampler must not outrun the page (each rebuild leaves the old widgets to be deleted).
     void applySampleSoon(const PowermetricsSample &sample);
+    // Shows the state: in place when the page's shape is the one built, else by a rebuild.
+    void showState();
+    // Everything the built widgets depend on besides the values written in place.
+    QString pageKey() const;
+    std::pair<std::optional<double>, std::optional<double>> shownMaxTemps() const;
     void buildTopBar(QVBoxLayout *into);
     void buildBanners(QVBoxLayout *into);
     QWidget *_hardwareCard();
@@ -114,6 +121,14 @@ private:
     QWidget *_placeholder(const QString &text);
     QWidget *_miniStat(const QString &text);
     QWidget *bar(double value, const QColor &color, int height = 6);
+    // The same parts kept up to date: each refresh writes what the functions answer then.
+    using Text = std::function<QString()>;
+    using Tint = std::function<QColor()>;
+    QWidget *liveMetric(const QString &label, Text value, Tint color);
+    QWidget *liveStat(const QString &label, Text value);
+    QWidget *liveBar(std::function<double()> value, Tint color, int height = 6);
+    QLabel *liveLabel(QLabel *label, Text text, Tint color = {});
+    void onRefresh(std::function<void()> update) { m_updates << std::move(update); }
 
     // The fan card (system_monitor_fan_card.cpp).
     QWidget *_buildFanCard();
@@ -143,4 +158,6 @@ private:
     SystemMonitorCardGrid *m_grid = nullptr;
     int m_scrollY = 0;
     QMap<int, int> m_shownFanModes; // fan index → mode its chips showed last
+    QString m_builtKey;                      // pageKey() of the built page
+    QList<std::function<void()>> m_updates;  // write the values into the built page
 };

@@ -1,10 +1,13 @@
 // The monitor screen offscreen over a fixture machine: the narrow layout and the grid, the
-// timer's three conditions and the interval menu, the native temperatures, a powermetrics
-// sample's level, and powermetrics started, cancelled and ended by closing the screen.
+// timer's three conditions and the interval menu, the native temperatures, a refresh written
+// in place and a new shape rebuilt, a powermetrics sample's level, and powermetrics started,
+// cancelled and ended by closing the screen.
 // With WF_SCREENSHOT set to a folder, the screen is saved there in both themes and flavours.
 #include <QDir>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QPointer>
+#include <QProgressBar>
 #include <csignal>
 #include <gtest/gtest.h>
 
@@ -151,6 +154,32 @@ TEST_F(SystemMonitorScreenTest, CardsShowTheMachineAndASampleLevelLastsUntilTheN
     refresh(*s);
     EXPECT_FALSE(card(s.get(), "sysmonCard_battery")) << "no battery: no card";
     EXPECT_TRUE(texts(card(s.get(), "sysmonCard_memory")).contains(QStringLiteral("Cannot read memory")));
+}
+
+TEST_F(SystemMonitorScreenTest, ARefreshWritesTheCardsInPlaceAndANewShapeRebuilds) {
+    auto s = open();
+    const QPointer<QWidget> cpu = card(s.get(), "sysmonCard_cpu");
+    const QPointer<QWidget> battery = card(s.get(), "sysmonCard_battery");
+    ASSERT_TRUE(cpu && battery);
+    machine.write({{"proc/stat", "cpu 300 0 250 1950 0 0 0\n"}, {"sys/class/power_supply/BAT0/capacity", "71\n"}});
+    refresh(*s);
+    EXPECT_EQ(card(s.get(), "sysmonCard_cpu"), cpu.data()) << "same shape: the card is kept";
+    const QString cpuText = texts(cpu);
+    for (const char *shown : {"50.0%", "20.0%", "30.0%"}) EXPECT_TRUE(cpuText.contains(QLatin1String(shown))) << cpuText.toStdString();
+    auto *used = cpu->findChild<QProgressBar *>(QStringLiteral("sysmonBar"));
+    ASSERT_TRUE(used);
+    EXPECT_EQ(used->value(), 500);
+    EXPECT_TRUE(texts(battery).contains(QStringLiteral("71%"))) << texts(battery).toStdString();
+
+    // A level that recolours the thermal card, then a card going, each rebuild the page.
+    PowermetricsSample sample;
+    sample.pressureLevel = QStringLiteral("serious");
+    s->_applySample(sample);
+    EXPECT_NE(card(s.get(), "sysmonCard_cpu"), cpu.data());
+    machine.remove("sys/class/power_supply/BAT0");
+    refresh(*s);
+    EXPECT_FALSE(card(s.get(), "sysmonCard_battery"));
+    EXPECT_TRUE(texts(card(s.get(), "sysmonCard_thermal")).contains(QStringLiteral("Nominal")));
 }
 
 TEST_F(SystemMonitorScreenTest, ACancelledPromptShowsTheErrorAndBringsTheStartBannerBack) {
