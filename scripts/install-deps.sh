@@ -81,6 +81,8 @@ BENCH_PACKAGES=(
   vncsnapshot
   # the reverse tunnel benchmark's load: bulk bytes and short HTTP requests
   iperf3 hey
+  # the port scan benchmark's peer (connect scans)
+  nmap
 )
 # npm comes with nodejs where that is not Debian's own build; Debian's npm would replace it.
 command -v npm >/dev/null 2>&1 || PACKAGES+=(npm)
