@@ -30,6 +30,7 @@ TEST_F(ToolScreenRegistryTest, ScreensRegisteredInTheirOwnFilesAreThereAtLoad) {
         {"db", "ConnectionsListScreen"},
         {"ssh", "SshQuickAccessScreen"},
         {"schema", "SchemaDiffScreen"},
+        {"network", "NetworkToolsScreen"},
         {"no_such_tool", "ToolPlaceholderScreen"},
     };
     for (const Case &c : cases) {
