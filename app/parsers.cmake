@@ -256,6 +256,8 @@ set(WF_PARSER_FILES
   domain/services/sftp/filezilla_import_service.h
   domain/services/websocket/ws_text.cpp
   domain/services/websocket/ws_text.h
+  domain/services/network_tools/net_tool_rules.cpp
+  domain/services/network_tools/net_tool_rules.h
   services/focus/host_blocker_service.h
   services/focus/host_blocker_service_text.cpp
   services/system/system_records.cpp

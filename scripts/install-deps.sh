@@ -89,6 +89,8 @@ BENCH_PACKAGES=(
   procps
   # the cleaner's Trash benchmark's peer (gio trash; trash-put comes with trash-cli)
   libglib2.0-bin
+  # the port scan benchmark's peer (connect scans)
+  nmap
 )
 # npm comes with nodejs where that is not Debian's own build; Debian's npm would replace it.
 command -v npm >/dev/null 2>&1 || PACKAGES+=(npm)

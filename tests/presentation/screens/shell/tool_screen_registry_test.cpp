@@ -32,6 +32,7 @@ TEST_F(ToolScreenRegistryTest, ScreensRegisteredInTheirOwnFilesAreThereAtLoad) {
         {"schema", "SchemaDiffScreen"},
         {"graphql", "GraphqlClientScreen"},
         {"datadiff", "DataDiffScreen"},
+        {"network", "NetworkToolsScreen"},
         {"no_such_tool", "ToolPlaceholderScreen"},
     };
     for (const Case &c : cases) {
