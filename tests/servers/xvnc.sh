@@ -20,7 +20,7 @@ display_of() {
 start_xvnc() { # name port security-args...
   local name="$1" port="$2"; shift 2
   Xvnc -interface 127.0.0.1 -rfbport "$port" -displayfd 3 -geometry 320x200 -depth 24 -nolisten tcp \
-    -BlacklistThreshold 1000000 -BlacklistTimeout 0 "$@" 3>"$dir/$name.display" >"$dir/$name.log" 2>&1 &
+    -BlacklistThreshold 1000000 -BlacklistTimeout 0 -AlwaysShared -DisconnectClients=0 "$@" 3>"$dir/$name.display" >"$dir/$name.log" 2>&1 &
   echo $! > "$dir/$name.pid"
   wait_until 20 port_in_use "$port" || { tail -20 "$dir/$name.log"; return 1; }
   display_of "$dir/$name.display"

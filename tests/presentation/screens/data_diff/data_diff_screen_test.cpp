@@ -119,7 +119,8 @@ protected:
     void compare() {
         ASSERT_TRUE(screen->compareButton()->isEnabled());
         screen->compareButton()->click();
-        EXPECT_EQ(screen->bodyState(), "comparing");
+        // An engine that answers within the click may already show its result here; the running
+        // state itself has a test of its own.
         ASSERT_TRUE(waitFor([&] { return !screen->comparing(); }, 60000));
         ASSERT_FALSE(screen->errorText()) << screen->errorText()->toStdString();
     }
