@@ -48,6 +48,23 @@ start)
   export_env XVNC EXTRA "$display"
   echo "[servers] Xvnc (no security) on 127.0.0.1:$port, display $display"
 
+  # The remote desktop screen's road paints the root of a display of its own.
+  port=$(free_port "$STATE")
+  display=$(start_xvnc screen "$port" -SecurityTypes None)
+  export_env XVNC_SCREEN HOST 127.0.0.1
+  export_env XVNC_SCREEN PORT "$port"
+  export_env XVNC_SCREEN EXTRA "$display"
+  echo "[servers] Xvnc (no security, for the screen's road) on 127.0.0.1:$port, display $display"
+
+  # One more without security for the test that drops every viewer (vncconfig -disconnect):
+  # the others share theirs with tests running at the same time.
+  port=$(free_port "$STATE")
+  display=$(start_xvnc drop "$port" -SecurityTypes None)
+  export_env XVNC_DROP HOST 127.0.0.1
+  export_env XVNC_DROP PORT "$port"
+  export_env XVNC_DROP EXTRA "$display"
+  echo "[servers] Xvnc (no security, for the drop test) on 127.0.0.1:$port, display $display"
+
   port=$(free_port "$STATE")
   display=$(start_xvnc auth "$port" -SecurityTypes VncAuth -PasswordFile "$dir/passwd")
   export_env XVNC_AUTH HOST 127.0.0.1

@@ -91,7 +91,7 @@ TEST(RfbClientXvnc, TheRootColourArrivesInEveryPixelAndInputReachesTheDisplay) {
 }
 
 TEST(RfbClientXvnc, DisconnectEndsTheLoopWithoutAnErrorAndAServerCloseIsTold) {
-    WF_REQUIRE_SERVER(xvnc, "xvnc");
+    WF_REQUIRE_SERVER(xvnc, "xvnc_drop"); // a server of its own: the drop reaches every viewer
     {
         ClientRun run(xvnc.port, std::nullopt);
         ASSERT_EQ(run.client->state(), RfbState::connected);

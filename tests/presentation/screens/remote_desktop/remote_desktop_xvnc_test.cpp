@@ -45,7 +45,7 @@ protected:
 // The whole road in one window: add a profile for Xvnc through the dialog, check its port,
 // connect, see the desktop, click and type into it, close. In both themes.
 TEST_F(RemoteDesktopXvncTest, AProfileIsAddedCheckedConnectedUsedAndClosed) {
-    WF_REQUIRE_SERVER(xvnc, "xvnc");
+    WF_REQUIRE_SERVER(xvnc, "xvnc_screen");
     for (const char *tool : {"xsetroot", "xdotool", "xev"})
         if (QStandardPaths::findExecutable(tool).isEmpty()) GTEST_SKIP() << tool << " is missing";
     for (bool dark : {false, true}) {
@@ -149,7 +149,7 @@ protected:
 };
 
 TEST_F(RemoteDesktopTunnelRoadTest, ATunnelledProfileConnectsAndTheDesktopTakesAClick) {
-    WF_REQUIRE_SERVER(xvnc, "xvnc");
+    WF_REQUIRE_SERVER(xvnc, "xvnc_screen");
     if (QStandardPaths::findExecutable("xdotool").isEmpty()) GTEST_SKIP() << "xdotool is missing";
     RemoteDesktopProvider store;
     await(store.init(), 5000);

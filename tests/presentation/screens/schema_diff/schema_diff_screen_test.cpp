@@ -104,7 +104,7 @@ protected:
     void compare() {
         ASSERT_TRUE(screen->compareButton()->isEnabled());
         screen->compareButton()->click();
-        EXPECT_EQ(screen->bodyState(), "comparing");
+        // A fast engine may already show its result here; the running state has a test of its own.
         ASSERT_TRUE(waitUntil([&] { return !screen->comparing(); }, 60000));
         ASSERT_FALSE(screen->errorText()) << screen->errorText()->toStdString();
     }
