@@ -27,8 +27,8 @@
 #include "presentation/providers/connection_provider.h"
 #include "presentation/screens/data_diff/data_diff_model.h"
 #include "presentation/screens/data_diff/data_sync_dialog.h"
-#include "presentation/screens/schema_diff/schema_diff_model.h"
 #include "presentation/screens/shell/tool_screen_registry.h"
+#include "presentation/widgets/compare_sides.h"
 #include "presentation/widgets/filter_chip.h"
 #include "presentation/widgets/floating_message.h"
 #include "presentation/widgets/kit/busy_spinner.h"
@@ -47,22 +47,8 @@ namespace {
 constexpr int kTileBatch = 40;
 constexpr int kStatusWidth = 100;
 constexpr int kEndCellWidth = 40;
-const DropdownTextKeys kDataDropdownKeys{QStringLiteral("datadiff_of"), QStringLiteral("datadiff_items"), QStringLiteral("datadiff_not_found")};
-
-QWidget *centredColumn(QWidget *parent, const QList<QWidget *> &items) {
-    auto *w = new QWidget(parent);
-    auto *col = new QVBoxLayout(w);
-    col->addStretch();
-    for (QWidget *item : items) col->addWidget(item, 0, Qt::AlignHCenter);
-    col->addStretch();
-    return w;
-}
-
-QLabel *centredLine(const QString &text, const QColor &color, Kit::TextSize size, int weight) {
-    QLabel *l = Kit::label(text, color, size, weight);
-    l->setAlignment(Qt::AlignCenter);
-    return l;
-}
+const DropdownTextKeys kDataDropdownKeys{QStringLiteral("datadiff_of"), QStringLiteral("datadiff_items"),
+                                         QStringLiteral("datadiff_not_found")};
 
 // A row of the list and of the header: the status cell, six value cells, the end cell.
 QHBoxLayout *cellRow(QWidget *owner) {
@@ -150,7 +136,8 @@ QStringList _RowDiffTile::cellTexts() const {
 QList<QStringList> _RowDiffTile::detailLines() const {
     QList<QStringList> out;
     if (!m_expanded) return out;
-    for (const QString &name : m_row.changedColumns) out << QStringList{name, ddm::detailText(m_row.source, name), ddm::detailText(m_row.target, name)};
+    for (const QString &name : m_row.changedColumns)
+        out << QStringList{name, ddm::detailText(m_row.source, name), ddm::detailText(m_row.target, name)};
     return out;
 }
 
@@ -250,47 +237,42 @@ void DataDiffScreen::build() {
 
     // Title bar.
     auto *bar = new QWidget(m_root);
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(12, 10, 16, 10);
-    row->setSpacing(8);
-    QPushButton *back = Kit::iconButton(QStringLiteral("arrow_back"), c.onSurface, tr_("btn_back"), 20, bar);
-    back->setObjectName(QStringLiteral("dataDiffBack"));
-    connect(back, &QPushButton::clicked, this, [this] {
-        if (m_onBack)
-            m_onBack();
-        else
-            Q_EMIT backRequested();
-    });
-    row->addWidget(back);
     auto *emblem = new QWidget(bar);
     emblem->setObjectName(QStringLiteral("dataDiffEmblem"));
     emblem->setFixedSize(28, 28);
     emblem->setAttribute(Qt::WA_StyledBackground);
-    emblem->setStyleSheet(QStringLiteral("#dataDiffEmblem { border-radius: 8px; background: qlineargradient(x1:0, y1:0, x2:1, y2:1, "
-                                         "stop:0 %1, stop:1 %2); }")
-                              .arg(css(ddm::kAccent), css(ddm::kIndigo)));
+    emblem->setStyleSheet(
+        QStringLiteral("#dataDiffEmblem { border-radius: 8px; background: qlineargradient(x1:0, y1:0, x2:1, y2:1, "
+                       "stop:0 %1, stop:1 %2); }")
+            .arg(css(ddm::kAccent), css(ddm::kIndigo)));
     auto *emblemRow = new QHBoxLayout(emblem);
     emblemRow->setContentsMargins(0, 0, 0, 0);
     emblemRow->addWidget(Kit::iconLabel(QStringLiteral("difference"), Qt::white, 16, emblem), 0, Qt::AlignCenter);
-    row->addWidget(emblem);
-    row->addWidget(Kit::label(QStringLiteral("Data Compare"), c.onSurface, Kit::pt(12), 700, bar));
-    row->addStretch();
+    QHBoxLayout *row = CompareSides::startTitleBar(
+        bar, QStringLiteral("dataDiffBack"),
+        [this] {
+            if (m_onBack)
+                m_onBack();
+            else
+                Q_EMIT backRequested();
+        },
+        emblem, QStringLiteral("Data Compare"));
     m_resultActions = new QWidget(bar);
     auto *acts = new QHBoxLayout(m_resultActions);
     acts->setContentsMargins(0, 0, 0, 0);
-    QPushButton *copy = Kit::iconButton(QStringLiteral("content_copy"), c.onSurfaceVariant, tr_("datadiff_copy_csv_tooltip"), 20, m_resultActions);
+    QPushButton *copy = Kit::iconButton(QStringLiteral("content_copy"), c.onSurfaceVariant, tr_("datadiff_copy_csv_tooltip"), 20,
+                                        m_resultActions);
     copy->setObjectName(QStringLiteral("dataDiffCopyCsv"));
     connect(copy, &QPushButton::clicked, this, &DataDiffScreen::_copyAsCsv);
-    QPushButton *sync = Kit::iconButton(QStringLiteral("play_circle"), ddm::kGreen, tr_("datadiff_sync_target_tooltip"), 22, m_resultActions);
+    QPushButton *sync =
+        Kit::iconButton(QStringLiteral("play_circle"), ddm::kGreen, tr_("datadiff_sync_target_tooltip"), 22, m_resultActions);
     sync->setObjectName(QStringLiteral("dataDiffSync"));
     connect(sync, &QPushButton::clicked, this, [this] { (void)_showSyncDialog(); });
     acts->addWidget(copy);
     acts->addWidget(sync);
     row->addWidget(m_resultActions);
-    m_spinner = new BusySpinner(20, ddm::kAccent, bar);
-    row->addWidget(m_spinner);
-    m_compare = Kit::filledButton(ddm::kAccent, QStringLiteral("compare_arrows"), QStringLiteral("Compare"), bar);
-    m_compare->setObjectName(QStringLiteral("dataDiffCompare"));
+    m_compare = CompareSides::finishTitleBar(row, bar, ddm::kAccent, QStringLiteral("compare_arrows"),
+                                             QStringLiteral("dataDiffCompare"), &m_spinner);
     connect(m_compare, &QPushButton::clicked, this, &DataDiffScreen::_runCompare);
     row->addWidget(m_compare);
     col->addWidget(bar);
@@ -318,7 +300,8 @@ QWidget *DataDiffScreen::_buildConfigPanel() {
     auto *row = new QHBoxLayout;
     row->setSpacing(12);
     row->addWidget(_buildDbTableSelector(true), 1);
-    row->addWidget(Kit::iconLabel(QStringLiteral("swap_horiz"), c.onSurfaceVariant, 22, panel), 0, Qt::AlignTop | Qt::AlignHCenter);
+    row->addWidget(Kit::iconLabel(QStringLiteral("swap_horiz"), c.onSurfaceVariant, 22, panel), 0,
+                   Qt::AlignTop | Qt::AlignHCenter);
     row->addWidget(_buildDbTableSelector(false), 1);
     col->addLayout(row);
 
@@ -358,15 +341,7 @@ QWidget *DataDiffScreen::_buildDbTableSelector(bool isSource) {
     auto *col = new QVBoxLayout(w);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(6);
-    auto *head = new QHBoxLayout;
-    head->setSpacing(6);
-    auto *dot = new QLabel(w);
-    dot->setFixedSize(8, 8);
-    dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px;").arg(css(color)));
-    head->addWidget(dot);
-    head->addWidget(Kit::label(isSource ? QStringLiteral("Source") : QStringLiteral("Target"), color, Kit::pt(9), 700, w));
-    head->addStretch();
-    col->addLayout(head);
+    col->addLayout(CompareSides::sideHeading(w, isSource, color));
     const char *hints[] = {"datadiff_search_connection", "datadiff_search_database", "datadiff_search_table"};
     const QString icons[] = {QStringLiteral("storage"), QStringLiteral("account_tree"), QStringLiteral("table_chart")};
     const QString names[] = {QStringLiteral("Connection"), QStringLiteral("Database"), QStringLiteral("Table")};
@@ -443,25 +418,29 @@ QWidget *DataDiffScreen::_buildBody() {
     m_body = new QStackedWidget(m_root);
     m_body->setObjectName(QStringLiteral("dataDiffBody"));
     // 0 comparing
-    m_comparingLines[0] = centredLine(QString(), c.onSurface, Kit::pt(10.5), 600);
-    m_comparingLines[1] = centredLine(QString(), c.onSurfaceVariant, Kit::pt(8.5), 400);
-    m_body->addWidget(centredColumn(m_body, {new BusySpinner(32, ddm::kAccent), m_comparingLines[0], m_comparingLines[1]}));
+    m_comparingLines[0] = CompareSides::centredLine(QString(), c.onSurface, Kit::pt(10.5), 600);
+    m_comparingLines[1] = CompareSides::centredLine(QString(), c.onSurfaceVariant, Kit::pt(8.5), 400);
+    m_body->addWidget(
+        CompareSides::centredColumn(m_body, {new BusySpinner(32, ddm::kAccent), m_comparingLines[0], m_comparingLines[1]}));
     // 1 error
-    m_errorLabel = centredLine(QString(), c.error, Kit::pt(9.5), 400);
+    m_errorLabel = CompareSides::centredLine(QString(), c.error, Kit::pt(9.5), 400);
     m_errorLabel->setObjectName(QStringLiteral("dataDiffError"));
     m_errorLabel->setFont(AppTheme::monospaceFont(9));
     m_errorLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_errorLabel->setWordWrap(true);
     m_errorLabel->setFixedWidth(560);
-    m_body->addWidget(centredColumn(m_body, {Kit::iconLabel(QStringLiteral("error_outline"), c.error, 44), m_errorLabel}));
+    m_body->addWidget(
+        CompareSides::centredColumn(m_body, {Kit::iconLabel(QStringLiteral("error_outline"), c.error, 44), m_errorLabel}));
     // 2 empty
-    m_body->addWidget(centredColumn(m_body, {Kit::iconLabel(QStringLiteral("difference"), withOpacity(c.onSurfaceVariant, 0.3), 72),
-                                              centredLine(tr_("datadiff_empty_hint"), c.onSurface, Kit::pt(11), 600),
-                                              centredLine(tr_("datadiff_empty_subtitle"), c.onSurfaceVariant, Kit::pt(9), 400)}));
+    m_body->addWidget(CompareSides::centredColumn(
+        m_body, {Kit::iconLabel(QStringLiteral("difference"), withOpacity(c.onSurfaceVariant, 0.3), 72),
+                 CompareSides::centredLine(tr_("datadiff_empty_hint"), c.onSurface, Kit::pt(11), 600),
+                 CompareSides::centredLine(tr_("datadiff_empty_subtitle"), c.onSurfaceVariant, Kit::pt(9), 400)}));
     // 3 nothing under the filter
-    auto *none = centredLine(tr_("datadiff_no_match"), c.onSurface, Kit::pt(10.5), 600);
+    auto *none = CompareSides::centredLine(tr_("datadiff_no_match"), c.onSurface, Kit::pt(10.5), 600);
     none->setObjectName(QStringLiteral("dataDiffNoMatch"));
-    m_body->addWidget(centredColumn(m_body, {Kit::iconLabel(QStringLiteral("check_circle"), ddm::kGreen, 48), none}));
+    m_body->addWidget(
+        CompareSides::centredColumn(m_body, {Kit::iconLabel(QStringLiteral("check_circle"), ddm::kGreen, 48), none}));
     // 4 header and list
     auto *page = new QWidget(m_body);
     auto *pageCol = new QVBoxLayout(page);
@@ -470,7 +449,8 @@ QWidget *DataDiffScreen::_buildBody() {
     m_header = new QWidget(page);
     m_header->setObjectName(QStringLiteral("dataDiffHeader"));
     m_header->setAttribute(Qt::WA_StyledBackground);
-    m_header->setStyleSheet(QStringLiteral("#dataDiffHeader { background: %1; }").arg(css(withOpacity(c.onSurfaceVariant, 0.06))));
+    m_header->setStyleSheet(
+        QStringLiteral("#dataDiffHeader { background: %1; }").arg(css(withOpacity(c.onSurfaceVariant, 0.06))));
     cellRow(m_header);
     pageCol->addWidget(m_header);
     m_scroll = PanelParts::scrollColumn(QStringLiteral("dataDiffRows"), &m_tileColumn, QMargins(), 0);
@@ -489,23 +469,12 @@ QWidget *DataDiffScreen::_buildBody() {
 }
 
 void DataDiffScreen::_loadDbs(const ConnectionProfile &profile, bool isSource, std::function<void()> then) {
-    const quint64 generation = side(isSource).generation;
-    QPointer<DataDiffScreen> self(this);
-    SessionPool *pool = m_pool;
-    auto fail = [self](const QString &error) {
-        if (self) FloatingMessage::show(self, QStringLiteral("Error: ") + error, 4000, AppTheme::colors().error);
-    };
-    auto apply = [self, isSource, generation, then](const QStringList &names) {
-        if (!self) return;
-        Side &s = self->side(isSource);
-        // A listing made for a connection the side no longer has is dropped.
-        if (s.generation != generation) return;
-        s.dbList = names;
-        if (names.size() == 1) s.db = names.first();
-        self->refresh();
-        if (then) then();
-    };
-    pooledCall<QStringList>(pool, profile, [](BaseSession &session) { return session.getDatabases(); }, apply, fail);
+    CompareSides::loadDatabases(
+        this, m_pool, profile, [this, isSource]() -> CompareSide & { return side(isSource); }, QStringLiteral("Error: "),
+        [this, then = std::move(then)] {
+            refresh();
+            if (then) then();
+        });
 }
 
 void DataDiffScreen::_loadTables(const ConnectionProfile &profile, const QString &database, bool isSource) {
@@ -526,7 +495,8 @@ void DataDiffScreen::_loadTables(const ConnectionProfile &profile, const QString
         s.tableList = names;
         self->refresh();
     };
-    pooledCall<Rows>(pool, profile, [database](BaseSession &session) { return session.getTables(database); }, apply, fail);
+    pooledCall<Rows>(
+        pool, profile, [database](BaseSession &session) { return session.getTables(database); }, apply, fail);
 }
 
 void DataDiffScreen::chooseConnection(bool isSource, const std::optional<ConnectionProfile> &profile) {
@@ -632,9 +602,10 @@ void DataDiffScreen::refresh() {
     refreshResult();
 
     if (m_comparing) {
-        m_comparingLines[0]->setText(tr_("datadiff_comparing_data") + QLatin1Char(' ') + m_source.table.value_or(QString()) + QStringLiteral("..."));
-        m_comparingLines[1]->setText(tr_("datadiff_fetching") + QLatin1Char(' ') + QString::number(m_rowLimit) + QLatin1Char(' ') +
-                                     tr_("datadiff_rows_from_both"));
+        m_comparingLines[0]->setText(tr_("datadiff_comparing_data") + QLatin1Char(' ') + m_source.table.value_or(QString()) +
+                                     QStringLiteral("..."));
+        m_comparingLines[1]->setText(tr_("datadiff_fetching") + QLatin1Char(' ') + QString::number(m_rowLimit) +
+                                     QLatin1Char(' ') + tr_("datadiff_rows_from_both"));
         m_body->setCurrentIndex(0);
     } else if (m_errorText) {
         m_errorLabel->setText(*m_errorText);
@@ -649,24 +620,15 @@ void DataDiffScreen::refresh() {
 }
 
 void DataDiffScreen::refreshSelectors() {
-    const QList<ConnectionProfile> offered = SchemaDiffModel::offeredProfiles(stores<ConnectionProvider>().profiles());
+    const QList<ConnectionProfile> offered = CompareSides::offeredProfiles(stores<ConnectionProvider>().profiles());
     for (bool isSource : {true, false}) {
         const Side &s = side(isSource);
         _SearchableDropdown **parts = m_choosers[isSource ? 0 : 1];
-        parts[0]->setItems<ConnectionProfile>(
-            offered, [](const ConnectionProfile &p) { return SchemaDiffModel::connectionLabel(p); },
-            [](const ConnectionProfile &p) { return std::optional<QString>(p.engine); },
-            [this, isSource](const ConnectionProfile &p) { chooseConnection(isSource, p); });
-        if (s.profile)
-            parts[0]->setSelected(SchemaDiffModel::connectionLabel(*s.profile), s.profile->engine);
-        else
-            parts[0]->setSelected(std::nullopt);
-        parts[1]->setItems<QString>(s.dbList, [](const QString &n) { return n; }, {}, [this, isSource](const QString &n) { chooseDatabase(isSource, n); });
-        parts[1]->setSelected(s.db);
-        parts[1]->setVisible(!s.dbList.isEmpty());
-        parts[2]->setItems<QString>(s.tableList, [](const QString &n) { return n; }, {}, [this, isSource](const QString &n) { chooseTable(isSource, n); });
-        parts[2]->setSelected(s.table);
-        parts[2]->setVisible(!s.tableList.isEmpty());
+        CompareSides::offerConnections(parts[0], offered, s.profile,
+                                       [this, isSource](const ConnectionProfile &p) { chooseConnection(isSource, p); });
+        CompareSides::offerNames(parts[1], s.dbList, s.db, [this, isSource](const QString &n) { chooseDatabase(isSource, n); });
+        CompareSides::offerNames(parts[2], s.tableList, s.table,
+                                 [this, isSource](const QString &n) { chooseTable(isSource, n); });
     }
 }
 
@@ -697,8 +659,9 @@ void DataDiffScreen::refreshResult() {
             summaryRow->insertWidget(at++, b);
             m_badges << b;
         }
-        m_countsLine->setText(QStringLiteral("Source: ") + QString::number(r.sourceRowCount) + QLatin1Char(' ') + tr_("datadiff_rows") +
-                              QStringLiteral("  |  Target: ") + QString::number(r.targetRowCount) + QLatin1Char(' ') + tr_("datadiff_rows"));
+        m_countsLine->setText(QStringLiteral("Source: ") + QString::number(r.sourceRowCount) + QLatin1Char(' ') +
+                              tr_("datadiff_rows") + QStringLiteral("  |  Target: ") + QString::number(r.targetRowCount) +
+                              QLatin1Char(' ') + tr_("datadiff_rows"));
         m_partialText->setText(ddm::partialWarning(r.limit));
     }
     m_listed = has ? ddm::filteredRows(*m_result, m_filter) : QList<int>();
@@ -761,7 +724,8 @@ QString DataDiffScreen::errorShown() const { return m_errorLabel->text(); }
 
 QStringList DataDiffScreen::headerTexts() const {
     QStringList out;
-    for (auto *l : m_header->findChildren<ElidedLabel *>(QStringLiteral("headerCell"), Qt::FindDirectChildrenOnly)) out << l->fullText();
+    for (auto *l : m_header->findChildren<ElidedLabel *>(QStringLiteral("headerCell"), Qt::FindDirectChildrenOnly))
+        out << l->fullText();
     return out;
 }
 

@@ -19,6 +19,7 @@
 
 #include "domain/models/connection_profile.h"
 #include "domain/services/db/compare/database_diff_service.h"
+#include "presentation/widgets/compare_sides.h"
 
 class QComboBox;
 class QLabel;
@@ -78,13 +79,9 @@ public:
     explicit DataDiffScreen(std::optional<ConnectionProfile> profile = std::nullopt, std::optional<QString> database = std::nullopt,
                             SessionPool *pool = nullptr, std::function<void()> onBack = {}, QWidget *parent = nullptr);
 
-    struct Side {
-        std::optional<ConnectionProfile> profile;
-        std::optional<QString> db;
+    struct Side : CompareSide {
         std::optional<QString> table;
-        QStringList dbList;
         QStringList tableList;
-        quint64 generation = 0;      // bumped with the connection: a database listing applies only with its own
         quint64 tableGeneration = 0; // bumped with the connection or the database: the same for tables
     };
     const Side &source() const { return m_source; }

@@ -4,15 +4,6 @@
 
 namespace SchemaDiffModel {
 
-QList<ConnectionProfile> offeredProfiles(const QList<ConnectionProfile> &profiles) {
-    QList<ConnectionProfile> out;
-    for (const ConnectionProfile &p : profiles)
-        if (p.engine != QLatin1String("SSH Only")) out << p;
-    return out;
-}
-
-QString connectionLabel(const ConnectionProfile &profile) { return profile.alias.isEmpty() ? profile.host : profile.alias; }
-
 QList<int> listedTables(const SchemaDiffResult &result, Filter filter, bool showSame) {
     QList<int> out;
     for (int i = 0; i < result.tables.size(); ++i) {

@@ -1,6 +1,5 @@
 #pragma once
-// What the schema compare screen decides without a widget: the profiles it offers, how a
-// connection reads, the table filter, the status styles and the texts of the card cells. The
+// What the schema compare screen decides without a widget: the table filter, the status styles and the texts of the card cells. The
 // screen and its cards only draw what these give.
 #include <QColor>
 #include <QList>
@@ -17,11 +16,6 @@ inline const QColor kTargetOnly{0x63, 0x66, 0xF1}; // indigo: onlyInTarget, the 
 inline const QColor kIndex{0x8B, 0x5C, 0xF6};     // violet
 inline const QColor kForeignKey{0x06, 0xB6, 0xD4}; // cyan
 inline const QColor kFailure{0xEF, 0x44, 0x44};    // red
-
-// Every profile but those holding only SSH settings, in the store's order.
-QList<ConnectionProfile> offeredProfiles(const QList<ConnectionProfile> &profiles);
-// The alias, or the host when the alias is empty.
-QString connectionLabel(const ConnectionProfile &profile);
 
 // The table filter's values.
 enum class Filter { all, different, source, target };

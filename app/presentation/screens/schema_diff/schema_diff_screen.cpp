@@ -24,6 +24,7 @@
 #include "presentation/screens/schema_diff/execute_script_dialog.h"
 #include "presentation/screens/schema_diff/table_diff_card.h"
 #include "presentation/screens/shell/tool_screen_registry.h"
+#include "presentation/widgets/compare_sides.h"
 #include "presentation/widgets/floating_message.h"
 #include "presentation/widgets/kit/busy_spinner.h"
 #include "presentation/widgets/kit/buttons.h"
@@ -40,21 +41,6 @@ namespace {
 constexpr int kCardBatch = 20;
 const DropdownTextKeys kDropdownKeys{QStringLiteral("schemadiff_of"), QStringLiteral("schemadiff_items"),
                                      QStringLiteral("schemadiff_not_found")};
-
-QWidget *centred(QWidget *parent, const QList<QWidget *> &items) {
-    auto *w = new QWidget(parent);
-    auto *col = new QVBoxLayout(w);
-    col->addStretch();
-    for (QWidget *item : items) col->addWidget(item, 0, Qt::AlignHCenter);
-    col->addStretch();
-    return w;
-}
-
-QLabel *centredText(const QString &text, const QColor &color, Kit::TextSize size, int weight) {
-    QLabel *l = Kit::label(text, color, size, weight);
-    l->setAlignment(Qt::AlignCenter);
-    return l;
-}
 } // namespace
 
 // --- screen ---
@@ -95,37 +81,31 @@ void SchemaDiffScreen::build() {
 
     // Title bar.
     auto *bar = new QWidget(m_root);
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(12, 10, 16, 10);
-    row->setSpacing(8);
-    QPushButton *back = Kit::iconButton(QStringLiteral("arrow_back"), c.onSurface, tr_("btn_back"), 20, bar);
-    back->setObjectName(QStringLiteral("schemaDiffBack"));
-    connect(back, &QPushButton::clicked, this, [this] {
-        if (m_onBack)
-            m_onBack();
-        else
-            Q_EMIT backRequested();
-    });
-    row->addWidget(back);
-    row->addWidget(Kit::iconTile(QStringLiteral("compare_arrows"), kTargetOnly, 16, 28, 8, bar));
-    row->addWidget(Kit::label(QStringLiteral("Schema Compare"), c.onSurface, Kit::pt(12), 700, bar));
-    row->addStretch();
+    QHBoxLayout *row = CompareSides::startTitleBar(
+        bar, QStringLiteral("schemaDiffBack"),
+        [this] {
+            if (m_onBack)
+                m_onBack();
+            else
+                Q_EMIT backRequested();
+        },
+        Kit::iconTile(QStringLiteral("compare_arrows"), kTargetOnly, 16, 28, 8, bar), QStringLiteral("Schema Compare"));
     m_scriptButtons = new QWidget(bar);
     auto *scripts = new QHBoxLayout(m_scriptButtons);
     scripts->setContentsMargins(0, 0, 0, 0);
-    QPushButton *view = Kit::iconButton(QStringLiteral("code"), c.onSurfaceVariant, tr_("schemadiff_view_query_execute"), 20, m_scriptButtons);
+    QPushButton *view =
+        Kit::iconButton(QStringLiteral("code"), c.onSurfaceVariant, tr_("schemadiff_view_query_execute"), 20, m_scriptButtons);
     view->setObjectName(QStringLiteral("schemaDiffViewScript"));
-    QPushButton *run = Kit::iconButton(QStringLiteral("play_circle"), kSource, tr_("schemadiff_execute_to_target"), 22, m_scriptButtons);
+    QPushButton *run =
+        Kit::iconButton(QStringLiteral("play_circle"), kSource, tr_("schemadiff_execute_to_target"), 22, m_scriptButtons);
     run->setObjectName(QStringLiteral("schemaDiffExecute"));
     for (QPushButton *b : {view, run}) {
         connect(b, &QPushButton::clicked, this, [this] { (void)_showExecuteScriptDialog(); });
         scripts->addWidget(b);
     }
     row->addWidget(m_scriptButtons);
-    m_spinner = new BusySpinner(20, kTargetOnly, bar);
-    row->addWidget(m_spinner);
-    m_compare = Kit::filledButton(kTargetOnly, QStringLiteral("play_arrow"), QStringLiteral("Compare"), bar);
-    m_compare->setObjectName(QStringLiteral("schemaDiffCompare"));
+    m_compare = CompareSides::finishTitleBar(row, bar, kTargetOnly, QStringLiteral("play_arrow"),
+                                             QStringLiteral("schemaDiffCompare"), &m_spinner);
     connect(m_compare, &QPushButton::clicked, this, &SchemaDiffScreen::_runCompare);
     row->addWidget(m_compare);
     col->addWidget(bar);
@@ -146,7 +126,8 @@ QWidget *SchemaDiffScreen::_buildConfigPanel() {
     row->setContentsMargins(16, 12, 16, 12);
     row->setSpacing(12);
     row->addWidget(_buildDbSelector(true), 1);
-    row->addWidget(Kit::iconLabel(QStringLiteral("compare_arrows"), c.onSurfaceVariant, 22, panel), 0, Qt::AlignTop | Qt::AlignHCenter);
+    row->addWidget(Kit::iconLabel(QStringLiteral("compare_arrows"), c.onSurfaceVariant, 22, panel), 0,
+                   Qt::AlignTop | Qt::AlignHCenter);
     row->addWidget(_buildDbSelector(false), 1);
     return panel;
 }
@@ -160,15 +141,7 @@ QWidget *SchemaDiffScreen::_buildDbSelector(bool isSource) {
     auto *col = new QVBoxLayout(w);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(6);
-    auto *head = new QHBoxLayout;
-    head->setSpacing(6);
-    auto *dot = new QLabel(w);
-    dot->setFixedSize(8, 8);
-    dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px;").arg(css(color)));
-    head->addWidget(dot);
-    head->addWidget(Kit::label(isSource ? QStringLiteral("Source") : QStringLiteral("Target"), color, Kit::pt(9), 700, w));
-    head->addStretch();
-    col->addLayout(head);
+    col->addLayout(CompareSides::sideHeading(w, isSource, color));
 
     parts.connection = new _SearchableDropdown(tr_("schemadiff_search_connection"), QStringLiteral("storage"), kDropdownKeys, w);
     parts.connection->setObjectName(isSource ? QStringLiteral("sourceConnection") : QStringLiteral("targetConnection"));
@@ -221,19 +194,22 @@ QWidget *SchemaDiffScreen::_buildBody() {
     m_body->setObjectName(QStringLiteral("schemaDiffBody"));
     // 0 comparing
     auto *spinner = new BusySpinner(32, c.primary);
-    m_body->addWidget(centred(m_body, {spinner, centredText(tr_("schemadiff_comparing_schema"), c.onSurface, Kit::pt(10.5), 600),
-                                        centredText(tr_("schemadiff_comparing_hint"), c.onSurfaceVariant, Kit::pt(8.5), 400)}));
+    m_body->addWidget(CompareSides::centredColumn(
+        m_body, {spinner, CompareSides::centredLine(tr_("schemadiff_comparing_schema"), c.onSurface, Kit::pt(10.5), 600),
+                 CompareSides::centredLine(tr_("schemadiff_comparing_hint"), c.onSurfaceVariant, Kit::pt(8.5), 400)}));
     // 1 error
-    m_errorLabel = centredText(QString(), c.onSurface, Kit::pt(9.5), 400);
+    m_errorLabel = CompareSides::centredLine(QString(), c.onSurface, Kit::pt(9.5), 400);
     m_errorLabel->setObjectName(QStringLiteral("schemaDiffError"));
     m_errorLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_errorLabel->setWordWrap(true);
     m_errorLabel->setFixedWidth(560);
-    m_body->addWidget(centred(m_body, {Kit::iconLabel(QStringLiteral("error_outline"), c.error, 44), m_errorLabel}));
+    m_body->addWidget(
+        CompareSides::centredColumn(m_body, {Kit::iconLabel(QStringLiteral("error_outline"), c.error, 44), m_errorLabel}));
     // 2 empty
-    m_body->addWidget(centred(m_body, {Kit::iconLabel(QStringLiteral("compare_arrows"), withOpacity(c.onSurfaceVariant, 0.3), 72),
-                                        centredText(tr_("schemadiff_empty_title"), c.onSurface, Kit::pt(11), 600),
-                                        centredText(tr_("schemadiff_empty_subtitle"), c.onSurfaceVariant, Kit::pt(9), 400)}));
+    m_body->addWidget(CompareSides::centredColumn(
+        m_body, {Kit::iconLabel(QStringLiteral("compare_arrows"), withOpacity(c.onSurfaceVariant, 0.3), 72),
+                 CompareSides::centredLine(tr_("schemadiff_empty_title"), c.onSurface, Kit::pt(11), 600),
+                 CompareSides::centredLine(tr_("schemadiff_empty_subtitle"), c.onSurfaceVariant, Kit::pt(9), 400)}));
     // 3 list
     m_scroll = PanelParts::scrollColumn(QStringLiteral("schemaDiffCards"), &m_cardColumn, QMargins(16, 4, 16, 16), 8);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -248,29 +224,16 @@ QWidget *SchemaDiffScreen::_buildBody() {
     connect(m_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, more);
     m_body->addWidget(m_scroll);
     // 4 nothing listed
-    auto *none = centredText(tr_("schemadiff_no_diff_found"), c.onSurface, Kit::pt(10.5), 600);
+    auto *none = CompareSides::centredLine(tr_("schemadiff_no_diff_found"), c.onSurface, Kit::pt(10.5), 600);
     none->setObjectName(QStringLiteral("schemaDiffNoDiff"));
-    m_body->addWidget(centred(m_body, {Kit::iconLabel(QStringLiteral("check_circle"), kSource, 48), none}));
+    m_body->addWidget(CompareSides::centredColumn(m_body, {Kit::iconLabel(QStringLiteral("check_circle"), kSource, 48), none}));
     return m_body;
 }
 
 void SchemaDiffScreen::_loadDbs(const ConnectionProfile &profile, bool isSource) {
-    const quint64 generation = side(isSource).generation;
-    QPointer<SchemaDiffScreen> self(this);
-    SessionPool *pool = m_pool;
-    auto fail = [self](const QString &error) {
-        if (self) FloatingMessage::show(self, tr_("schemadiff_load_db_failed") + QStringLiteral(": ") + error, 4000, AppTheme::colors().error);
-    };
-    auto apply = [self, isSource, generation](const QStringList &names) {
-        if (!self) return;
-        Side &s = self->side(isSource);
-        // A listing made for a connection the side no longer has is dropped.
-        if (s.generation != generation) return;
-        s.dbList = names;
-        if (names.size() == 1) s.db = names.first();
-        self->refresh();
-    };
-    pooledCall<QStringList>(pool, profile, [](BaseSession &session) { return session.getDatabases(); }, apply, fail);
+    CompareSides::loadDatabases(
+        this, m_pool, profile, [this, isSource]() -> CompareSide & { return side(isSource); },
+        tr_("schemadiff_load_db_failed") + QStringLiteral(": "), [this] { refresh(); });
 }
 
 void SchemaDiffScreen::chooseConnection(bool isSource, const std::optional<ConnectionProfile> &profile) {
@@ -359,22 +322,14 @@ void SchemaDiffScreen::refresh() {
 }
 
 void SchemaDiffScreen::refreshSelectors() {
-    const QList<ConnectionProfile> offered = offeredProfiles(stores<ConnectionProvider>().profiles());
+    const QList<ConnectionProfile> offered = CompareSides::offeredProfiles(stores<ConnectionProvider>().profiles());
     for (bool isSource : {true, false}) {
         const Side &s = side(isSource);
         SelectorParts &parts = m_parts[isSource ? 0 : 1];
-        parts.connection->setItems<ConnectionProfile>(
-            offered, [](const ConnectionProfile &p) { return connectionLabel(p); },
-            [](const ConnectionProfile &p) { return std::optional<QString>(p.engine); },
-            [this, isSource](const ConnectionProfile &p) { chooseConnection(isSource, p); });
-        if (s.profile)
-            parts.connection->setSelected(connectionLabel(*s.profile), s.profile->engine);
-        else
-            parts.connection->setSelected(std::nullopt);
-        parts.database->setItems<QString>(
-            s.dbList, [](const QString &n) { return n; }, {}, [this, isSource](const QString &n) { chooseDatabase(isSource, n); });
-        parts.database->setSelected(s.db);
-        parts.database->setVisible(!s.dbList.isEmpty());
+        CompareSides::offerConnections(parts.connection, offered, s.profile,
+                                       [this, isSource](const ConnectionProfile &p) { chooseConnection(isSource, p); });
+        CompareSides::offerNames(parts.database, s.dbList, s.db,
+                                 [this, isSource](const QString &n) { chooseDatabase(isSource, n); });
         parts.loading->setVisible(s.dbList.isEmpty() && s.profile.has_value());
     }
 }
@@ -393,7 +348,8 @@ void SchemaDiffScreen::refreshFilterBar() {
         m_chips[i]->setSelected(values[i] == m_filter);
     }
     const auto &c = AppTheme::colors();
-    Kit::setButtonIcon(m_sameToggle, m_showSame ? QStringLiteral("visibility") : QStringLiteral("visibility_off"), c.onSurfaceVariant, 16);
+    Kit::setButtonIcon(m_sameToggle, m_showSame ? QStringLiteral("visibility") : QStringLiteral("visibility_off"),
+                       c.onSurfaceVariant, 16);
     m_sameToggle->setText(Kit::buttonText(tr_("schemadiff_filter_same") + QStringLiteral(" (%1)").arg(r.sameCount)));
 }
 

@@ -19,6 +19,7 @@
 #include "domain/models/connection_profile.h"
 #include "domain/services/db/compare/database_diff_service.h"
 #include "presentation/screens/schema_diff/schema_diff_model.h"
+#include "presentation/widgets/compare_sides.h"
 #include "presentation/widgets/filter_chip.h"
 
 class QLabel;
@@ -39,12 +40,7 @@ public:
     explicit SchemaDiffScreen(std::optional<ConnectionProfile> profile = std::nullopt, std::optional<QString> database = std::nullopt,
                               SessionPool *pool = nullptr, std::function<void()> onBack = {}, QWidget *parent = nullptr);
 
-    struct Side {
-        std::optional<ConnectionProfile> profile;
-        std::optional<QString> db;
-        QStringList dbList;
-        quint64 generation = 0; // a listing applies only while this is the one it started with
-    };
+    using Side = CompareSide;
     const Side &source() const { return m_source; }
     const Side &target() const { return m_target; }
     const std::optional<SchemaDiffResult> &result() const { return m_result; }

@@ -37,15 +37,6 @@ TEST(SchemaDiffModel, TheFilterAsATable) {
     for (const auto &c : cases) EXPECT_EQ(SchemaDiffModel::listedTables(r, c.filter, c.showSame), c.listed) << int(c.filter) << c.showSame;
 }
 
-TEST(SchemaDiffModel, OfferedProfilesAndTheirLabels) {
-    const QList<ConnectionProfile> all = {ConnectionProfile("1", "", "MariaDB", "db.host", 3306, "", ""),
-                                          ConnectionProfile("2", "jump", "SSH Only", "h", 22, "", ""),
-                                          ConnectionProfile("3", "Prod", "PostgreSQL", "pg", 5432, "", "")};
-    QStringList labels;
-    for (const ConnectionProfile &p : SchemaDiffModel::offeredProfiles(all)) labels << SchemaDiffModel::connectionLabel(p);
-    EXPECT_EQ(labels, QStringList({"db.host", "Prod"}));
-}
-
 ColumnDiff column(S status, std::optional<Row> source, std::optional<Row> target, QStringList changes = {}) {
     ColumnDiff d;
     d.name = "c";
