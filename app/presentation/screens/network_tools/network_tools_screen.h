@@ -108,8 +108,8 @@ public:
     bool sslChecking() const { return m_sslChecking; }
     const std::optional<nettools::SslResult> &sslResult() const { return m_sslResult; }
     QString sslError() const { return m_sslError; }
-    QString sslPill() const;      // the header pill of the result
-    QString sslUsedText() const;  // "42.5% used"
+    QString sslPill() const;                                // the header pill of the result
+    QString sslUsedText() const;                            // "42.5% used"
     QStringList sslSectionRows(const QString &title) const; // "label value" rows of a section
 
 signals:
@@ -126,6 +126,9 @@ private:
     void redrawPing();
     void redrawDns();
     void redrawScan();
+    void redrawScanStrip();
+    void redrawScanList();
+    void scanProgressSoon();
     void redrawSsl();
     void pingStep(int seq, const QString &host);
     void scanBatch(const QString &host, int from);
@@ -140,6 +143,8 @@ private:
     nettools::Options m_options;
     bool m_disposed = false;
     bool m_redrawQueued = false;
+    bool m_scanProgressQueued = false;
+    qsizetype m_listedPorts = -1; // open ports the shown list holds; -1: rebuild
 
     QList<nettools::PingResult> m_pingResults;
     bool m_pingRunning = false;
@@ -159,8 +164,8 @@ private:
     QList<int> m_scanList;
 
     QTabWidget *m_tabs = nullptr;
-    QLineEdit *m_pingHost = nullptr, *m_dnsHost = nullptr, *m_scanHost = nullptr, *m_customRange = nullptr,
-              *m_sslHost = nullptr, *m_sslPort = nullptr;
+    QLineEdit *m_pingHost = nullptr, *m_dnsHost = nullptr, *m_scanHost = nullptr, *m_customRange = nullptr, *m_sslHost = nullptr,
+              *m_sslPort = nullptr;
     QPushButton *m_pingButton = nullptr, *m_dnsButton = nullptr, *m_scanButton = nullptr, *m_sslButton = nullptr;
     QList<QPushButton *> m_countChips, m_presetChips;
     QWidget *m_customRow = nullptr;
