@@ -58,6 +58,8 @@ PACKAGES=(
   tigervnc-standalone-server tigervnc-tools x11vnc xdotool x11-utils x11-xserver-utils
   # the GraphQL client's tests talk to graphql-js
   node-graphql
+  # the Kafka client's tests read its produced record batches back with an independent decoder
+  python3-kafka
   # the cleaner's tests read and restore the freedesktop Trash with trash-cli
   trash-cli
 )
