@@ -38,6 +38,7 @@ KafkaNativeClient::~KafkaNativeClient() { close(); }
 QFuture<void> KafkaNativeClient::connect() {
     if (m_connecting) return m_connecting->future();
     if (m_socket) return async::ready();
+    if (m_port < 1 || m_port > 65535) return async::failed(KafkaException(tr_("stream_kafka_port_out_of_range")));
     m_opened = false;
     m_connecting = async::startedPromise<void>();
     QFuture<void> result = m_connecting->future();

@@ -441,6 +441,11 @@ TEST(KafkaClientConnect, ConnectGivesUpAtItsLimit) {
     // A refused port fails at once with Qt's text.
     KafkaNativeClient refused(QStringLiteral("127.0.0.1"), testpeers::closedPort());
     EXPECT_EQ(failureOf(refused.connect(), 5000), QStringLiteral("Connection refused"));
+    // A port that does not fit 16 bits is refused before it could wrap onto another one.
+    for (int port : {0, 65536 + full.port()}) {
+        KafkaNativeClient wrapped(QStringLiteral("127.0.0.1"), port);
+        EXPECT_EQ(failureOf(wrapped.connect(), 1000), text("stream_kafka_port_out_of_range"));
+    }
 }
 
 // librdkafka's mock cluster as a second broker that is not ours; kcat reads what we produced.
