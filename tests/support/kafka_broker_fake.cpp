@@ -89,6 +89,10 @@ void KafkaBrokerFake::incomingConnection(qintptr descriptor) {
     });
 }
 
+void KafkaBrokerFake::hangUpAll() {
+    for (QTcpSocket *socket : findChildren<QTcpSocket *>(Qt::FindDirectChildrenOnly)) socket->disconnectFromHost();
+}
+
 void KafkaBrokerFake::readRequests(QTcpSocket *socket) {
     const QByteArray bytes = socket->readAll();
     received += bytes;

@@ -58,6 +58,8 @@ public:
 
     int port() const { return int(serverPort()); }
     void append(KafkaStep step) { m_script.append(std::move(step)); }
+    // Ends every open connection at once, whether a request waits or not.
+    void hangUpAll();
 
     QList<KafkaRequest> requests;
     // Every byte the clients sent, in order.

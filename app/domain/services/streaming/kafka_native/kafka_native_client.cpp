@@ -127,9 +127,10 @@ QFuture<void> KafkaNativeClient::_saslPlain() {
 
 QFuture<Dec> KafkaNativeClient::_send(qint16 apiKey, qint16 version, const QByteArray &body) {
     if (!m_socket) return kafkaFailed<Dec>(kNotConnected);
+    // A connection that ended while nothing waited: Qt's text of why.
+    if (m_socket->state() != QAbstractSocket::ConnectedState) return kafkaFailed<Dec>(m_socket->errorString());
     const qint32 id = ++m_correlationId;
-    if (m_socket->write(KafkaWire::requestFrame(apiKey, version, id, body)) < 0)
-        return kafkaFailed<Dec>(QStringLiteral("Socket error: ") + m_socket->errorString());
+    if (m_socket->write(KafkaWire::requestFrame(apiKey, version, id, body)) < 0) return kafkaFailed<Dec>(m_socket->errorString());
     return _readFrame(id).then(QtFuture::Launch::Sync, [](const QByteArray &frame) {
         Dec d(frame);
         d.skip(4);

@@ -1,6 +1,7 @@
 #include "domain/services/streaming/kafka_native/kafka_wire.h"
 
 #include <algorithm>
+#include <type_traits>
 
 #include "core/l10n/app_strings.h"
 #include "core/utils/utf8.h"
@@ -11,12 +12,6 @@ namespace {
 
 [[noreturn]] void shortResponse() { throw KafkaException(tr_("stream_kafka_short_response")); }
 
-template <typename T> void appendBigEndian(QByteArray &out, T v) {
-    using U = std::make_unsigned_t<T>;
-    const U u = U(v);
-    for (int shift = int(sizeof(T) * 8) - 8; shift >= 0; shift -= 8) out.append(char((u >> shift) & 0xFF));
-}
-
 QString errorWithCode(const char *prefix, qint64 code) { return QString::fromLatin1(prefix) + QString::number(code); }
 
 // Reads an int32 count; a negative one counts as none.
@@ -24,22 +19,15 @@ qint32 countOf(Dec &d) { return std::max<qint32>(0, d.int32()); }
 
 } // namespace
 
-Enc &Enc::int8(qint8 v) {
-    appendBigEndian(m_out, v);
+template <typename T> Enc &Enc::put(T v) {
+    using U = std::make_unsigned_t<T>;
+    for (int shift = int(sizeof(T) * 8) - 8; shift >= 0; shift -= 8) m_out.append(char((U(v) >> shift) & 0xFF));
     return *this;
 }
-Enc &Enc::int16(qint16 v) {
-    appendBigEndian(m_out, v);
-    return *this;
-}
-Enc &Enc::int32(qint32 v) {
-    appendBigEndian(m_out, v);
-    return *this;
-}
-Enc &Enc::int64(qint64 v) {
-    appendBigEndian(m_out, v);
-    return *this;
-}
+Enc &Enc::int8(qint8 v) { return put(v); }
+Enc &Enc::int16(qint16 v) { return put(v); }
+Enc &Enc::int32(qint32 v) { return put(v); }
+Enc &Enc::int64(qint64 v) { return put(v); }
 Enc &Enc::str(const std::optional<QString> &text) {
     if (!text) return int16(-1);
     const QByteArray b = text->toUtf8();

@@ -80,6 +80,8 @@ public:
     QByteArray take() const { return m_out; }
 
 private:
+    template <typename T> Enc &put(T v); // big-endian, two's complement
+
     QByteArray m_out;
 };
 

@@ -6,6 +6,7 @@
 #include <QStandardPaths>
 #include <QSslError>
 #include <QTemporaryDir>
+#include <QTest>
 #include <algorithm>
 #include <memory>
 
@@ -221,6 +222,20 @@ TEST(KafkaClientFraming, RefusedSizesAndEndsFailTheWaitingRequest) {
     EXPECT_EQ(failureOf(waiting, 1000), kClosed);
     EXPECT_EQ(failureOf(client->metadata(), 1000), kNotConnected);
     EXPECT_EQ(failureOf(client->fetch(QStringLiteral("t"), 0, 0), 1000), kNotConnected);
+    // A broker that hangs up while nothing waits: the next request fails at once with Qt's text.
+    {
+        KafkaBrokerFake quitting({answer(metadataOf(1))});
+        auto idle = connectedTo(quitting, KafkaLimits{2000, 5000});
+        ASSERT_TRUE(testawait::spinUntil([&] { return quitting.connections == 1; }, 5000));
+        quitting.hangUpAll();
+        QTest::qWait(200);
+        QElapsedTimer clock;
+        clock.start();
+        const QString failure = failureOf(idle->metadata(), 5000);
+        EXPECT_LT(clock.elapsed(), 1000);
+        EXPECT_EQ(failure, QStringLiteral("The remote host closed the connection"));
+        EXPECT_TRUE(quitting.requests.isEmpty());
+    }
     // Before connect too.
     auto fresh = clientOf(fake);
     EXPECT_EQ(failureOf(fresh->listOffset(QStringLiteral("t"), 0), 1000), kNotConnected);
