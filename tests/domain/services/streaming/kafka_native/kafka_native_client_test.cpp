@@ -177,9 +177,9 @@ TEST(KafkaClientFraming, ResponsesReachTheirOwnRequests) {
     {
         KafkaBrokerFake fake;
         KafkaStep late = answer(metadataOf(21));
-        late.delayMs = 500;
+        late.delayMs = 700;
         KafkaStep own = answer(metadataOf(22));
-        own.delayMs = 600; // goes out after the late one
+        own.delayMs = 800; // goes out after the late one
         fake.append(late);
         fake.append(own);
         auto client = connectedTo(fake, KafkaLimits{2000, 250});
