@@ -197,6 +197,8 @@ set(WF_PARSER_FILES
   domain/services/ssh/ssh_key_resolver.h
   domain/services/ssh/ssh_snippet_store.cpp
   domain/services/ssh/ssh_snippet_store.h
+  domain/services/streaming/kafka_native/kafka_wire.cpp
+  domain/services/streaming/kafka_native/kafka_wire.h
   domain/services/terminal/terminal_cell.cpp
   domain/services/terminal/terminal_cell.h
   domain/services/terminal/terminal_emulator.cpp

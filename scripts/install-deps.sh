@@ -58,6 +58,9 @@ PACKAGES=(
   tigervnc-standalone-server tigervnc-tools x11vnc xdotool x11-utils x11-xserver-utils
   # the GraphQL client's tests talk to graphql-js
   node-graphql
+  # the Kafka client's tests: an independent record-batch decoder, librdkafka's mock cluster as a
+  # second broker (tests/servers/kafka-mock.sh builds it) and kcat to read back what was produced
+  python3-kafka librdkafka-dev kcat
   # the cleaner's tests read and restore the freedesktop Trash with trash-cli
   trash-cli
 )
