@@ -1,6 +1,8 @@
 // The diagram editor's core against the programs that do the same work, in one run:
 // - auto layout of a generated layered graph (1,000 nodes, 2,000 connectors) and of a dense
-//   300-node graph, against Graphviz `dot -Tplain` laying out the same graphs written as DOT;
+//   300-node graph (each node to 3 later ones), against Graphviz `dot -Tplain` laying out the
+//   same graphs written as DOT; and ours alone on a 300-node graph of 8,970 connectors (each
+//   node to 30 later ones), where dot takes over 100 s, to show the layering stays bounded;
 // - one edit on a 5,000-node, 7,500-connector document (the undo point's snapshot, then the
 //   load of that snapshot), against `jq -c .` reading and writing the same text.
 //
@@ -130,7 +132,7 @@ void layoutGroup(benchmark::State &state, bench_support::Alternation &alt, const
 }
 
 void BM_LayeredLayout(benchmark::State &state) { layoutGroup(state, g_layered, layered(1000, 2000, 50), QStringLiteral("layered")); }
-void BM_DenseLayout(benchmark::State &state) { layoutGroup(state, g_dense, dense(300, 30), QStringLiteral("dense")); }
+void BM_DenseLayout(benchmark::State &state) { layoutGroup(state, g_dense, dense(300, 3), QStringLiteral("dense")); }
 
 void BM_Edit(benchmark::State &state) {
     DiagramEditorScreenState editor(std::make_unique<NoTimerPlatform>());
@@ -175,8 +177,20 @@ int main(int argc, char **argv) {
 
     std::printf("\nTime ratios, ours / peer (below 1 is faster)\n");
     report("Layered graph, 1,000 nodes and 2,000 connectors: _autoLayout / dot -Tplain", g_layered, "_autoLayout", "dot -Tplain");
-    report("Dense graph, 300 nodes and 8,970 connectors: _autoLayout / dot -Tplain", g_dense, "_autoLayout", "dot -Tplain");
+    report("Dense graph, 300 nodes and 897 connectors: _autoLayout / dot -Tplain", g_dense, "_autoLayout", "dot -Tplain");
     report("One edit of 5,000 nodes and 7,500 connectors: snapshot + load / jq -c .", g_edit, "snapshot + load", "jq -c .");
     std::printf("  the snapshot alone: median %.2f ms (one frame: 16 ms)\n", bench_support::median(g_snapshotMs));
+
+    DiagramEditorScreenState editor(std::make_unique<NoTimerPlatform>());
+    const diagram::Document densest = dense(300, 30);
+    std::vector<double> times;
+    for (int i = 0; i < rounds; ++i) {
+        editor.doc = densest;
+        QElapsedTimer t;
+        t.start();
+        editor._autoLayout();
+        times.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    std::printf("\n_autoLayout alone, 300 nodes and 8,970 connectors: median %.2f ms over %d runs\n", bench_support::median(times), rounds);
     return 0;
 }
