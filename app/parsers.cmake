@@ -225,6 +225,14 @@ set(WF_PARSER_FILES
   platform/process_table.h
   presentation/screens/ai_assistant/chat_markdown.cpp
   presentation/screens/ai_assistant/chat_markdown.h
+  presentation/screens/diagram_editor/diagram_editor_screen_state.cpp
+  presentation/screens/diagram_editor/diagram_editor_screen_state.h
+  presentation/screens/diagram_editor/diagram_layout.cpp
+  presentation/screens/diagram_editor/diagram_layout.h
+  presentation/screens/diagram_editor/diagram_records.cpp
+  presentation/screens/diagram_editor/diagram_records.h
+  presentation/screens/diagram_editor/diagram_routing.cpp
+  presentation/screens/diagram_editor/diagram_routing.h
   presentation/screens/graphql_client/gql_json_tree_node.cpp
   presentation/screens/graphql_client/gql_json_tree_node.h
   presentation/screens/graphql_client/graphql_support.cpp

@@ -94,6 +94,8 @@ BENCH_PACKAGES=(
   libglib2.0-bin
   # the port scan benchmark's peer (connect scans)
   nmap
+  # the diagram editor benchmark's peers (auto layout, document text)
+  graphviz
 )
 # npm comes with nodejs where that is not Debian's own build; Debian's npm would replace it.
 command -v npm >/dev/null 2>&1 || PACKAGES+=(npm)
