@@ -527,12 +527,21 @@ TEST_F(DbBackupScreenTest, RestoreTabSharesThePickerAndGuardsItsRun) {
     EXPECT_EQ(sc->state()._restoreFile, "/tmp/x.sql.gz");
 
     // Exactly one error mode is chosen.
-    QTest::mouseClick(child<QPushButton>("restoreStopMode"), Qt::LeftButton);
+    // The cards are drawn again on every change: the shown one is the current one.
+    const auto card = [&](const char *name) {
+        QCoreApplication::processEvents(); // new children of a shown widget show on the next turn
+        const QList<QPushButton *> shown = rows(name);
+        return shown.size() == 1 ? shown.first() : nullptr;
+    };
+    ASSERT_TRUE(card("restoreStopMode"));
+    QTest::mouseClick(card("restoreStopMode"), Qt::LeftButton);
     EXPECT_TRUE(sc->state()._stopOnError);
-    EXPECT_TRUE(child<QPushButton>("restoreStopMode")->property("selected").toBool());
-    EXPECT_FALSE(child<QPushButton>("restoreSkipMode")->property("selected").toBool());
-    QTest::mouseClick(child<QPushButton>("restoreSkipMode"), Qt::LeftButton);
+    ASSERT_TRUE(card("restoreStopMode") && card("restoreSkipMode"));
+    EXPECT_TRUE(card("restoreStopMode")->property("selected").toBool());
+    EXPECT_FALSE(card("restoreSkipMode")->property("selected").toBool());
+    QTest::mouseClick(card("restoreSkipMode"), Qt::LeftButton);
     EXPECT_FALSE(sc->state()._stopOnError);
+    EXPECT_TRUE(card("restoreSkipMode")->property("selected").toBool());
     sc->tabs()->setCurrentIndex(0);
     EXPECT_TRUE(child<QWidget>("dbBackupForm")->isAncestorOf(picker));
 }
@@ -584,6 +593,7 @@ TEST_F(DbBackupScreenTest, ClosingWithARunningRestoreAsksAndADiscardCancelsIt) {
     file.write("SELECT 1;\nSELECT 2;\n");
     file.close();
     auto *sc = open();
+    sc->tabs()->setCurrentIndex(1);
     sc->chooseConnection(profile("h", "MariaDB", "hold.lan", "shop"));
     sc->chooseRestoreDatabase("shop");
     FilePicker::setAnswerForTesting([&](FilePicker::Kind, const QString &) { return std::optional<QString>(file.fileName()); });

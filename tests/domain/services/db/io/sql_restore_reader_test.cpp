@@ -61,7 +61,9 @@ TEST(SqlStreamSplitter, CutsTheRestoreLinesByTheRules) {
         {"60 identifier characters are no tag", "A $" + sixty + "$;B;", {"A $" + sixty + "$", "B"}, {"A $" + sixty + "$", "B"}},
         {"DELIMITER switches", "DELIMITER //\nCREATE TRIGGER t BEGIN x; y; END//\nDELIMITER ;\nA;",
          {"CREATE TRIGGER t BEGIN x; y; END", "A"}, {"CREATE TRIGGER t BEGIN x; y; END", "A"}},
-        {"delimiter in lower case", "delimiter $$\nA; B$$\n", {"A; B"}, {"A; B"}},
+        {"delimiter in lower case", "delimiter //\nA; B//\n", {"A; B"}, {"A; B"}},
+        // Two dollar signs open an empty dollar tag before any delimiter test.
+        {"$$ is a tag, never a delimiter", "DELIMITER $$\nA$$;B;", {"A$$;B;"}, {"A$$;B;"}},
         {"DELIMITER mid-statement is text", "SELECT\nDELIMITER x;", {"SELECT\nDELIMITER x"}, {"SELECT\nDELIMITER x"}},
         {"DELIMITER with nothing after it", "DELIMITER\nA;", {"A"}, {"A"}},
         {"executable comment kept", "/*!40101 SET x=1 */;", {"/*!40101 SET x=1 */"}, {"/*!40101 SET x=1 */"}},

@@ -329,8 +329,9 @@ TEST(SqlRestore, PostgresOrdinaryOwnerRestoresANativeDumpInStopMode) {
     owner.username = role;
     owner.password = "pw";
     const Restored r = restore(owner, target->database, file, [](sql_restore::Request &q) { q.stopOnError = true; });
-    target->exec("DROP OWNED BY " + target->q(role));
     target->exec("ALTER SCHEMA public OWNER TO " + target->q(target->profile.username));
+    target->exec("DROP OWNED BY " + target->q(role));
+    target->exec("DROP ROLE " + target->q(role));
     EXPECT_FALSE(r.out.stopped) << r.log.join('\n').toStdString();
     EXPECT_EQ(r.out.failedStatements, 0);
     EXPECT_TRUE(std::any_of(r.log.begin(), r.log.end(), [](const QString &l) { return l.contains("session_replication_role"); }));
