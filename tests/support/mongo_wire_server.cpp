@@ -562,7 +562,7 @@ QByteArray MongoWireServer::handle(Conn &conn, const QByteArray &commandBson, co
             }
         } else if (!m_users.isEmpty() && !conn.authenticated && lower != "endsessions") {
             throw CommandError{13, "Unauthorized", QStringLiteral("command %1 requires authentication").arg(name)};
-        } else if (m_refused.contains(name)) {
+        } else if (m_refused.contains(name) || m_refused.contains(name + u':' + stringField(cmd.get(), name.toUtf8().constData()))) {
             throw CommandError{13, "Unauthorized",
                                QStringLiteral("not authorized on %1 to execute command { %2: 1 }").arg(db, name)};
         } else if (lower == "ping" || lower == "endsessions" || lower == "killcursors" || lower == "buildinfo") {

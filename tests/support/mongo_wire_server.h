@@ -37,7 +37,8 @@ public:
     // Relaxed extended JSON of one stored document.
     QString document(const QString &db, const QString &collection, int index) const;
 
-    // Commands named here are answered with an "Unauthorized" error.
+    // Commands named here are answered with an "Unauthorized" error; "find:items" refuses the
+    // command on that collection only.
     void refuse(const QString &command) { m_refused.insert(command); }
 
     struct Command {

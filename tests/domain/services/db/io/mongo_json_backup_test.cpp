@@ -133,14 +133,20 @@ TEST_F(MongoJsonTest, EmptyDatabaseAndACompressedRoundTrip) {
 
 TEST_F(MongoJsonTest, ACollectionThatFailsIsClosedAndListed) {
     for (const char *c : {"a", "b", "c"}) server.insert("shop", c, R"({"x": "1"})");
-    server.refuse("find");
-    server.refuse("aggregate");
+    server.refuse("find:b");
+    server.refuse("aggregate:b");
     Captured run;
     const mongo_json::BackupOutcome out = backup("shop", {}, run);
-    EXPECT_EQ(readFile(out.path), R"({"a":[],"b":[],"c":[]})");
-    EXPECT_EQ(out.problems.size(), 3);
+    const Json file = mongo_json::readBackupFile(out.path);
+    ASSERT_TRUE(file.is_object());
+    EXPECT_EQ(file.size(), 3u);
+    EXPECT_EQ(file["a"].size(), 1u);
+    EXPECT_TRUE(file["b"].empty());
+    EXPECT_EQ(file["c"].size(), 1u);
+    EXPECT_EQ(out.problems.size(), 1);
+    EXPECT_TRUE(out.problems.value(0).startsWith("Koleksi `b` gagal: "));
     EXPECT_TRUE(run.log.contains("    ✔ b — 0 dokumen"));
-    EXPECT_TRUE(run.log.contains(QStringLiteral("\u26A0\uFE0F BACKUP TIDAK LENGKAP — 3 masalah:")));
+    EXPECT_TRUE(run.log.contains(QStringLiteral("\u26A0\uFE0F BACKUP TIDAK LENGKAP — 1 masalah:")));
 }
 
 TEST_F(MongoJsonTest, RestoreCountsEveryElementOnce) {
