@@ -418,7 +418,7 @@ void DbBackupScreen::refresh() {
     db_backup::setChipSelected(m_gzChip, m_state._compress, c);
     if (m_methodPicker->method() != m_state._method) m_methodPicker->setMethod(m_state._method);
     static_cast<ElidedLabel *>(m_outputPath)->setFullText(m_state._outputDir.isEmpty() ? QStringLiteral("-") : m_state._outputDir);
-    m_runButton->setEnabled(!m_state._backupRunning);
+    m_runButton->setEnabled(!m_state._backupRunning && !m_state._restoreRunning);
     m_runButton->setText(Kit::buttonText(AppStrings::of(m_state._backupRunning ? "dbbackup_running" : "dbbackup_run_backup")));
     Kit::setButtonIcon(m_runButton, m_state._backupRunning ? QStringLiteral("hourglass_top") : QStringLiteral("backup"),
                        withOpacity(c.onPrimary, m_state._backupRunning ? 0.6 : 1.0));
@@ -980,7 +980,7 @@ void DbBackupScreen::refreshRestoreForm() {
     m_errorModes->addWidget(skip);
     m_errorModes->addWidget(stop);
     const bool running = m_state._restoreRunning;
-    m_restoreButton->setEnabled(!running);
+    m_restoreButton->setEnabled(!running && !m_state._backupRunning);
     m_cancelRestore->setVisible(running);
     m_restoreButton->setText(Kit::buttonText(AppStrings::of(running ? "dbbackup_restoring" : "dbbackup_run_restore")));
     Kit::setButtonIcon(m_restoreButton, running ? QStringLiteral("hourglass_top") : QStringLiteral("restore"),
@@ -1044,7 +1044,7 @@ QFuture<void> DbBackupScreen::_runSqliteBackup() {
         _log(QStringLiteral("Pilih koneksi terlebih dahulu"), db_backup::LogType::error);
         return async::ready();
     }
-    if (m_state._backupRunning) return m_run;
+    if (m_state._backupRunning || m_state._restoreRunning) return m_run;
     auto result = std::make_shared<QString>();
     const QString host = m_state._profile->host, folder = m_state._outputDir;
     const bool compress = m_state._compress;
@@ -1068,7 +1068,7 @@ QFuture<void> DbBackupScreen::_runMongoBackup() {
         _log(QStringLiteral("Pilih folder output terlebih dahulu"), db_backup::LogType::error);
         return async::ready();
     }
-    if (m_state._backupRunning) return m_run;
+    if (m_state._backupRunning || m_state._restoreRunning) return m_run;
     mongo_json::BackupRequest request;
     request.profile = *m_state._profile;
     request.database = m_state.backupDatabase();
@@ -1094,7 +1094,8 @@ QFuture<void> DbBackupScreen::_runRestore() {
         _log(QStringLiteral("Lengkapi: koneksi, file, dan nama database target"), db_backup::LogType::error);
         return async::ready();
     }
-    if (m_state._restoreRunning) return m_run;
+    // One run at a time: a backup and a restore share the log, the bar and the cancel.
+    if (m_state._restoreRunning || m_state._backupRunning) return m_run;
     switch (db_backup::routeFor(m_state._profile, BackupMethod::nativeQuery)) {
     case db_backup::Route::mongoDb: return _runMongoRestore();
     case db_backup::Route::sqlite: return _runSqliteRestore();
