@@ -298,22 +298,7 @@ QWidget *DbBackupScreen::_buildBackupForm() {
     v->addWidget(m_connPicker);
 
     section("dbbackup_database");
-    _dbSearchCtrl = new QLineEdit;
-    _dbSearchCtrl->setObjectName(QStringLiteral("dbSearch"));
-    _dbSearchCtrl->setPlaceholderText(AppStrings::of("dbbackup_search_database"));
-    _dbSearchCtrl->setText(m_state._dbQuery);
-    m_dbPicker = new db_backup::PickerBox(QStringLiteral("dbPicker"), _dbSearchCtrl, c);
-    connect(_dbSearchCtrl, &QLineEdit::textChanged, this, [this](const QString &t) {
-        m_state._dbQuery = t.toLower();
-        refreshDbPicker();
-    });
-    connect(m_dbPicker->header(), &QPushButton::clicked, this, [this] {
-        if (m_state._databases.isEmpty() && m_state._profile) _loadDatabases(*m_state._profile);
-        m_state.toggleDbList();
-        if (!m_state._dbListOpen) _dbSearchCtrl->clear();
-        else _connSearchCtrl->clear();
-        refresh();
-    });
+    m_dbPicker = makeDatabasePicker(false);
     v->addWidget(m_dbPicker);
 
     section("dbbackup_table");
@@ -374,6 +359,41 @@ QWidget *DbBackupScreen::_buildBackupForm() {
     v->addWidget(m_cancelButton);
     v->addStretch(1);
     return page.area;
+}
+
+db_backup::PickerBox *DbBackupScreen::makeDatabasePicker(bool restore) {
+    using State = db_backup::DbBackupState;
+    const auto &c = AppTheme::colors();
+    const QString base = restore ? QStringLiteral("restoreDb") : QStringLiteral("db");
+    QLineEdit *&search = restore ? _restoreDbSearchCtrl : _dbSearchCtrl;
+    QString State::*query = restore ? &State::_restoreDbQuery : &State::_dbQuery;
+    search = new QLineEdit;
+    search->setObjectName(base + QStringLiteral("Search"));
+    search->setPlaceholderText(AppStrings::of("dbbackup_search_database"));
+    search->setText(m_state.*query);
+    auto *picker = new db_backup::PickerBox(base + QStringLiteral("Picker"), search, c);
+    connect(search, &QLineEdit::textChanged, this, [this, query, restore](const QString &t) {
+        m_state.*query = t.toLower();
+        if (restore) refreshRestoreDbPicker();
+        else refreshDbPicker();
+    });
+    connect(picker->header(), &QPushButton::clicked, this, [this, restore] {
+        const QStringList &names = restore ? m_state._restoreDatabases : m_state._databases;
+        if (names.isEmpty() && m_state._profile) _loadDatabases(*m_state._profile);
+        if (restore) m_state.toggleRestoreDbList();
+        else m_state.toggleDbList();
+        QLineEdit *own = restore ? _restoreDbSearchCtrl : _dbSearchCtrl;
+        QLineEdit *other = restore ? _dbSearchCtrl : _restoreDbSearchCtrl;
+        // Opening one list closes the others, whose searches clear; closing clears its own.
+        if (!(restore ? m_state._restoreDbListOpen : m_state._dbListOpen)) {
+            own->clear();
+        } else {
+            _connSearchCtrl->clear();
+            other->clear();
+        }
+        refresh();
+    });
+    return picker;
 }
 
 void DbBackupScreen::_connSelectButton() {
@@ -875,25 +895,7 @@ QWidget *DbBackupScreen::_buildRestoreForm() {
 
     // 2. The target database.
     section("dbbackup_target_database");
-    _restoreDbSearchCtrl = new QLineEdit;
-    _restoreDbSearchCtrl->setObjectName(QStringLiteral("restoreDbSearch"));
-    _restoreDbSearchCtrl->setPlaceholderText(AppStrings::of("dbbackup_search_database"));
-    _restoreDbSearchCtrl->setText(m_state._restoreDbQuery);
-    m_restoreDbPicker = new db_backup::PickerBox(QStringLiteral("restoreDbPicker"), _restoreDbSearchCtrl, c);
-    connect(_restoreDbSearchCtrl, &QLineEdit::textChanged, this, [this](const QString &t) {
-        m_state._restoreDbQuery = t.toLower();
-        refreshRestoreDbPicker();
-    });
-    connect(m_restoreDbPicker->header(), &QPushButton::clicked, this, [this] {
-        if (m_state._restoreDatabases.isEmpty() && m_state._profile) _loadDatabases(*m_state._profile);
-        m_state.toggleRestoreDbList();
-        if (!m_state._restoreDbListOpen) _restoreDbSearchCtrl->clear();
-        else {
-            _connSearchCtrl->clear();
-            _dbSearchCtrl->clear();
-        }
-        refresh();
-    });
+    m_restoreDbPicker = makeDatabasePicker(true);
     v->addWidget(m_restoreDbPicker);
 
     // 3. The file.

@@ -97,6 +97,8 @@ private:
     QWidget *_buildRestoreForm();
     void refreshRestoreForm();
     void refreshRestoreDbPicker();
+    // The database picker of the Backup tab or of the Restore tab, with its search field.
+    db_backup::PickerBox *makeDatabasePicker(bool restore);
     // One database picker drawn from its part of the state (both tabs have one).
     void drawDatabasePicker(db_backup::PickerBox *picker, const QStringList &names, const QString &chosen, const QString &query,
                             bool open, QLineEdit *search, const QString &rowName, const std::function<void(const QString &)> &choose,
