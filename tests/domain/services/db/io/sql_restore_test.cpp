@@ -230,6 +230,30 @@ TEST(SqlRestore, LineSourceFailuresEndTheRunWithoutCommitOrRollback) {
     EXPECT_TRUE(empty.logged("✅ Restore berhasil! 0 statements dijalankan."));
 }
 
+TEST(SqlRestore, ACopyBlockWithBadDataIsOneFailedStatementWithItsLine) {
+    IO_SCRATCH(target, "PostgreSQL");
+    QTemporaryDir dir;
+    const QString file = writeText(dir, "copy.sql",
+                                   "CREATE TABLE c (id int, t text);\n"
+                                   "COPY c (id, t) FROM stdin;\n"
+                                   "1\ta\\tb\n"
+                                   "x\tnot a number\n"
+                                   "3\t\\N\n"
+                                   "\\.\n"
+                                   "INSERT INTO c VALUES (9, 'after');\n");
+    const Restored r = restore(target->profile, target->database, file);
+    EXPECT_EQ(r.out.ok, 2);
+    EXPECT_EQ(r.out.failedStatements, 1);
+    EXPECT_TRUE(r.logged("  ⚠ Skip: COPY c (id, t) FROM stdin"));
+    EXPECT_TRUE(std::any_of(r.log.begin(), r.log.end(), [](const QString &l) {
+        return l.startsWith("    " + AppStrings::of("dbbackup_restore_copy_line").arg("4", QString()));
+    })) << r.log.join('\n').toStdString();
+    // The rows before the bad line are in; the rest of the block is not sent.
+    EXPECT_EQ(target->query("SELECT t FROM c WHERE id = 1").first().text("t"), "a\tb");
+    EXPECT_TRUE(target->query("SELECT 1 FROM c WHERE id = 3").isEmpty());
+    EXPECT_EQ(target->query("SELECT COUNT(*) AS n FROM c WHERE id = 9").first().text("n"), "1");
+}
+
 TEST(SqlRestore, MariaDbStaysInTheChosenDatabase) {
     IO_SCRATCH(source, "MariaDB");
     fill(*source);
