@@ -106,10 +106,16 @@ set(WF_PARSER_FILES
   domain/services/db/io/db_cli_commands.h
   domain/services/db/io/db_io_files.cpp
   domain/services/db/io/db_io_files.h
+  domain/services/db/io/mongo_json_backup.cpp
+  domain/services/db/io/mongo_json_backup.h
+  domain/services/db/io/native_backup_format.cpp
+  domain/services/db/io/native_backup_format.h
   domain/services/db/io/sql_dump_format.cpp
   domain/services/db/io/sql_dump_format.h
   domain/services/db/io/sql_dump_import.cpp
   domain/services/db/io/sql_dump_import.h
+  domain/services/db/io/sql_restore_reader.cpp
+  domain/services/db/io/sql_restore_reader.h
   domain/services/db/io/table_import.cpp
   domain/services/db/io/table_import.h
   domain/services/db/io/table_io_format.cpp

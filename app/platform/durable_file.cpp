@@ -14,12 +14,15 @@
 namespace DurableFile {
 namespace {
 std::atomic<FileSystem *> g_durableTestFileSystem{nullptr};
+} // namespace
 
 FileSystem &currentFileSystem() {
     static FileSystem disk;
     FileSystem *test = g_durableTestFileSystem.load();
     return test ? *test : disk;
 }
+
+namespace {
 
 QString lastOsError() { return QString::fromLocal8Bit(std::strerror(errno)); }
 

@@ -47,4 +47,7 @@ void startWriteback(QFileDevice &file);
 // Puts a file system in place of the real one for every write and read (null: the real one
 // again). Tests only; the caller keeps it alive while it is in place.
 void setFileSystemForTesting(FileSystem *fileSystem);
+// The one in place (the real disk, or a test's); for other writers that replace files by a
+// rename and want the same failure seam.
+FileSystem &currentFileSystem();
 } // namespace DurableFile

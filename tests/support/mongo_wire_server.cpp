@@ -1,5 +1,7 @@
 #include "support/mongo_wire_server.h"
 
+#include <algorithm>
+
 #include <QDateTime>
 #include <QRandomGenerator>
 #include <QTcpSocket>
@@ -189,6 +191,16 @@ QByteArray withId(const QByteArray &raw) {
     bson_oid_init(&oid, nullptr);
     BSON_APPEND_OID(out.get(), "_id", &oid);
     bson_concat(out.get(), doc.get());
+    return out.bytes();
+}
+
+// The document's "_id" element alone, as bytes: equal ids give equal keys.
+QByteArray idKey(const QByteArray &raw) {
+    Doc doc(raw);
+    bson_iter_t it;
+    if (!bson_iter_init_find(&it, doc.get(), "_id")) return {};
+    Doc out;
+    bson_append_iter(out.get(), "_id", 3, &it);
     return out.bytes();
 }
 
@@ -550,7 +562,7 @@ QByteArray MongoWireServer::handle(Conn &conn, const QByteArray &commandBson, co
             }
         } else if (!m_users.isEmpty() && !conn.authenticated && lower != "endsessions") {
             throw CommandError{13, "Unauthorized", QStringLiteral("command %1 requires authentication").arg(name)};
-        } else if (m_refused.contains(name)) {
+        } else if (m_refused.contains(name) || m_refused.contains(name + u':' + stringField(cmd.get(), name.toUtf8().constData()))) {
             throw CommandError{13, "Unauthorized",
                                QStringLiteral("not authorized on %1 to execute command { %2: 1 }").arg(db, name)};
         } else if (lower == "ping" || lower == "endsessions" || lower == "killcursors" || lower == "buildinfo") {
@@ -613,8 +625,28 @@ QByteArray MongoWireServer::handle(Conn &conn, const QByteArray &commandBson, co
         } else if (lower == "insert") {
             Collection *c = collection(db, stringField(cmd.get(), "insert"), true);
             const QList<QByteArray> docs = documentsIn(subDocument(cmd.get(), "documents"));
-            for (const QByteArray &d : docs) c->docs << withId(d);
-            BSON_APPEND_INT32(r, "n", int(docs.size()));
+            // A document whose _id is taken is refused with the server's duplicate-key error.
+            Doc errors;
+            int inserted = 0, refused = 0;
+            for (qsizetype i = 0; i < docs.size(); ++i) {
+                const QByteArray d = withId(docs[i]);
+                const QByteArray key = idKey(d);
+                const bool taken = std::any_of(c->docs.begin(), c->docs.end(), [&](const QByteArray &o) { return idKey(o) == key; });
+                if (!taken) {
+                    c->docs << d;
+                    ++inserted;
+                    continue;
+                }
+                bson_t e;
+                const QByteArray index = QByteArray::number(refused++);
+                bson_append_document_begin(errors.get(), index.constData(), int(index.size()), &e);
+                BSON_APPEND_INT32(&e, "index", int(i));
+                BSON_APPEND_INT32(&e, "code", 11000);
+                BSON_APPEND_UTF8(&e, "errmsg", "E11000 duplicate key error collection: _id");
+                bson_append_document_end(errors.get(), &e);
+            }
+            BSON_APPEND_INT32(r, "n", inserted);
+            if (refused > 0) BSON_APPEND_ARRAY(r, "writeErrors", errors.get());
         } else if (lower == "update") {
             Collection *c = collection(db, stringField(cmd.get(), "update"), false);
             int matched = 0, modified = 0;

@@ -3,7 +3,7 @@
 // first handshake) on 127.0.0.1, keeps its documents in memory and answers the commands the
 // MongoDB session and the connection test send: hello/isMaster, ping, SCRAM-SHA-256 login
 // (saslStart, saslContinue), listDatabases, listCollections, find, aggregate ($match, $skip,
-// $limit), insert, update ($set or replacement), delete, create, dropDatabase, endSessions.
+// $limit), insert (a taken _id refused with a write error), update ($set or replacement), delete, create, dropDatabase, endSessions.
 // Filters compare top-level fields for equality; other query operators are refused.
 #include <QByteArray>
 #include <QHash>
@@ -37,7 +37,8 @@ public:
     // Relaxed extended JSON of one stored document.
     QString document(const QString &db, const QString &collection, int index) const;
 
-    // Commands named here are answered with an "Unauthorized" error.
+    // Commands named here are answered with an "Unauthorized" error; "find:items" refuses the
+    // command on that collection only.
     void refuse(const QString &command) { m_refused.insert(command); }
 
     struct Command {

@@ -3,6 +3,8 @@
 #include <QCheckBox>
 #include <QEasingCurve>
 #include <QEvent>
+#include <QFileInfo>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,8 +32,14 @@
 #include "domain/services/db/base_session.h"
 #include "domain/services/db/io/db_io_files.h"
 #include "domain/services/db/io/db_io_job.h"
+#include "domain/services/db/io/mongo_json_backup.h"
 #include "domain/services/db/io/native_backup_format.h"
+#include "domain/services/db/io/sql_restore.h"
+#include "domain/services/db/io/sqlite_file_backup.h"
+#include "domain/services/db/engine_dialect.h"
+#include "domain/services/db/session_pool.h"
 #include "domain/services/db/session_factory.h"
+#include "presentation/providers/active_session_provider.h"
 #include "presentation/providers/connection_provider.h"
 #include "presentation/screens/db_backup/db_backup_parts.h"
 #include "presentation/screens/db_backup/scheduled_tasks_screen.h"
@@ -171,11 +179,13 @@ void DbBackupScreen::buildUi() {
     m_forms->setObjectName(QStringLiteral("dbBackupForms"));
     m_forms->setFixedWidth(kBackupFormWidth);
     m_forms->addWidget(_buildBackupForm());
-    // Replaced by the issue "Database restore".
-    m_forms->addWidget(buildPlaceholderTab("dbbackup_restore_not_built"));
+    m_forms->addWidget(_buildRestoreForm());
     // Replaced by the issue "Database restore" too (its schema diff tab).
     m_forms->addWidget(buildPlaceholderTab("dbbackup_schema_diff_not_built"));
-    connect(_tabController, &QTabBar::currentChanged, m_forms, &QStackedWidget::setCurrentIndex);
+    connect(_tabController, &QTabBar::currentChanged, this, [this](int tab) {
+        m_forms->setCurrentIndex(tab);
+        placeConnPicker(tab);
+    });
     body->addWidget(m_forms);
     body->addWidget(Kit::divider(m_root, QColor(), Qt::Vertical));
     body->addWidget(buildLogPanel(), 1);
@@ -282,32 +292,14 @@ QWidget *DbBackupScreen::_buildBackupForm() {
         v->addWidget(db_backup::sectionTitle(AppStrings::of(key), c));
     };
 
+    m_backupColumn = v;
     section("dbbackup_connection");
     _connSelectButton();
     v->addWidget(m_connPicker);
 
     section("dbbackup_database");
-    _dbSearchCtrl = new QLineEdit;
-    _dbSearchCtrl->setObjectName(QStringLiteral("dbSearch"));
-    _dbSearchCtrl->setPlaceholderText(AppStrings::of("dbbackup_search_database"));
-    _dbSearchCtrl->setText(m_state._dbQuery);
-    m_dbPicker = new db_backup::PickerBox(QStringLiteral("dbPicker"), _dbSearchCtrl, c);
-    connect(_dbSearchCtrl, &QLineEdit::textChanged, this, [this](const QString &t) {
-        m_state._dbQuery = t.toLower();
-        refreshDbPicker();
-    });
-    connect(m_dbPicker->header(), &QPushButton::clicked, this, [this] {
-        if (m_state._databases.isEmpty() && m_state._profile) _loadDatabases(*m_state._profile);
-        m_state.toggleDbList();
-        if (!m_state._dbListOpen) _dbSearchCtrl->clear();
-        else _connSearchCtrl->clear();
-        refresh();
-    });
+    m_dbPicker = makeDatabasePicker(false);
     v->addWidget(m_dbPicker);
-    // The Restore tab's field; its picker comes with "Database restore".
-    _restoreDbSearchCtrl = new QLineEdit;
-    _restoreDbSearchCtrl->setObjectName(QStringLiteral("restoreDbSearch"));
-    _restoreDbSearchCtrl->hide();
 
     section("dbbackup_table");
     m_tableButton = new Kit::LayoutButton;
@@ -369,6 +361,41 @@ QWidget *DbBackupScreen::_buildBackupForm() {
     return page.area;
 }
 
+db_backup::PickerBox *DbBackupScreen::makeDatabasePicker(bool restore) {
+    using State = db_backup::DbBackupState;
+    const auto &c = AppTheme::colors();
+    const QString base = restore ? QStringLiteral("restoreDb") : QStringLiteral("db");
+    QLineEdit *&search = restore ? _restoreDbSearchCtrl : _dbSearchCtrl;
+    QString State::*query = restore ? &State::_restoreDbQuery : &State::_dbQuery;
+    search = new QLineEdit;
+    search->setObjectName(base + QStringLiteral("Search"));
+    search->setPlaceholderText(AppStrings::of("dbbackup_search_database"));
+    search->setText(m_state.*query);
+    auto *picker = new db_backup::PickerBox(base + QStringLiteral("Picker"), search, c);
+    connect(search, &QLineEdit::textChanged, this, [this, query, restore](const QString &t) {
+        m_state.*query = t.toLower();
+        if (restore) refreshRestoreDbPicker();
+        else refreshDbPicker();
+    });
+    connect(picker->header(), &QPushButton::clicked, this, [this, restore] {
+        const QStringList &names = restore ? m_state._restoreDatabases : m_state._databases;
+        if (names.isEmpty() && m_state._profile) _loadDatabases(*m_state._profile);
+        if (restore) m_state.toggleRestoreDbList();
+        else m_state.toggleDbList();
+        QLineEdit *own = restore ? _restoreDbSearchCtrl : _dbSearchCtrl;
+        QLineEdit *other = restore ? _dbSearchCtrl : _restoreDbSearchCtrl;
+        // Opening one list closes the others, whose searches clear; closing clears its own.
+        if (!(restore ? m_state._restoreDbListOpen : m_state._dbListOpen)) {
+            own->clear();
+        } else {
+            _connSearchCtrl->clear();
+            other->clear();
+        }
+        refresh();
+    });
+    return picker;
+}
+
 void DbBackupScreen::_connSelectButton() {
     const auto &c = AppTheme::colors();
     _connSearchCtrl = new QLineEdit;
@@ -406,11 +433,12 @@ void DbBackupScreen::refresh() {
     refreshConnPicker();
     refreshDbPicker();
     refreshTableButton();
+    refreshRestoreForm();
     db_backup::setChipSelected(m_sqlChip, !m_state._compress, c);
     db_backup::setChipSelected(m_gzChip, m_state._compress, c);
     if (m_methodPicker->method() != m_state._method) m_methodPicker->setMethod(m_state._method);
     static_cast<ElidedLabel *>(m_outputPath)->setFullText(m_state._outputDir.isEmpty() ? QStringLiteral("-") : m_state._outputDir);
-    m_runButton->setEnabled(!m_state._backupRunning);
+    m_runButton->setEnabled(!m_state._backupRunning && !m_state._restoreRunning);
     m_runButton->setText(Kit::buttonText(AppStrings::of(m_state._backupRunning ? "dbbackup_running" : "dbbackup_run_backup")));
     Kit::setButtonIcon(m_runButton, m_state._backupRunning ? QStringLiteral("hourglass_top") : QStringLiteral("backup"),
                        withOpacity(c.onPrimary, m_state._backupRunning ? 0.6 : 1.0));
@@ -459,44 +487,53 @@ void DbBackupScreen::refreshConnPicker() {
     m_connPicker->setRows(rows);
 }
 
-void DbBackupScreen::refreshDbPicker() {
-    if (!m_dbPicker) return;
+void DbBackupScreen::drawDatabasePicker(db_backup::PickerBox *picker, const QStringList &names, const QString &chosen,
+                                        const QString &query, bool open, QLineEdit *search, const QString &rowName,
+                                        const std::function<void(const QString &)> &choose, const char *promptName) {
     const auto &c = AppTheme::colors();
     auto *content = new QWidget;
     auto *h = new QHBoxLayout(content);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(8);
-    m_dbPicker->header()->setEnabled(!m_state._loadingDatabases);
+    picker->header()->setEnabled(!m_state._loadingDatabases);
     if (m_state._loadingDatabases) {
         h->addWidget(new BusySpinner(16, c.primary));
         h->addWidget(Kit::label(AppStrings::of("dbbackup_loading_databases"), c.onSurfaceVariant, 13), 1);
-    } else if (!m_state._database.isEmpty()) {
+    } else if (!chosen.isEmpty()) {
         h->addWidget(Kit::iconLabel(QStringLiteral("storage"), c.primary, 18));
-        h->addWidget(Kit::styled(new ElidedLabel(m_state._database), c.onSurface, 13, QFont::Bold), 1);
+        h->addWidget(Kit::styled(new ElidedLabel(chosen), c.onSurface, 13, QFont::Bold), 1);
     } else {
-        const char *key = !m_state._profile                ? "dbbackup_pick_connection_first"
-                          : !m_state._databases.isEmpty() ? "dbbackup_pick_database"
-                                                           : "dbbackup_tap_load_db";
+        const char *key = !m_state._profile   ? "dbbackup_pick_connection_first"
+                          : !names.isEmpty() ? "dbbackup_pick_database"
+                                              : "dbbackup_tap_load_db";
         h->addWidget(Kit::iconLabel(QStringLiteral("storage"), c.onSurfaceVariant, 18));
         auto *text = Kit::label(AppStrings::of(key), c.onSurfaceVariant, 13);
-        text->setObjectName(QStringLiteral("dbPickerPrompt"));
+        text->setObjectName(QLatin1String(promptName));
         h->addWidget(text, 1);
     }
-    m_dbPicker->setHeaderContent(content);
-    m_dbPicker->setOpen(m_state._dbListOpen);
-    if (!m_state._dbListOpen) return;
-    m_dbPicker->setSearchShown(m_state._databases.size() > 5);
+    picker->setHeaderContent(content);
+    picker->setOpen(open);
+    if (!open) return;
+    picker->setSearchShown(names.size() > 5);
     QList<QWidget *> rows;
-    for (const QString &name : db_backup::matchingNames(m_state._databases, m_state._dbQuery)) {
-        const bool selected = name == m_state._database;
-        auto *r = db_backup::pickerRow(Kit::iconLabel(QStringLiteral("storage"), c.onSurfaceVariant, 16), name, QString(), selected, c);
-        r->setObjectName(QStringLiteral("dbRow"));
+    for (const QString &name : db_backup::matchingNames(names, query)) {
+        auto *r = db_backup::pickerRow(Kit::iconLabel(QStringLiteral("storage"), c.onSurfaceVariant, 16), name, QString(),
+                                       name == chosen, c);
+        r->setObjectName(rowName);
         r->setProperty("name", name);
-        connect(r, &QPushButton::clicked, this, [this, name] { chooseDatabase(name); });
+        connect(r, &QPushButton::clicked, this, [choose, name] { choose(name); });
         rows << r;
     }
-    if (rows.isEmpty()) rows << db_backup::emptyRow(db_backup::noMatchText(_dbSearchCtrl->text(), "dbbackup_no_database"), c);
-    m_dbPicker->setRows(rows);
+    if (rows.isEmpty()) rows << db_backup::emptyRow(db_backup::noMatchText(search->text(), "dbbackup_no_database"), c);
+    picker->setRows(rows);
+}
+
+void DbBackupScreen::refreshDbPicker() {
+    if (!m_dbPicker) return;
+    const auto &c = AppTheme::colors();
+    drawDatabasePicker(m_dbPicker, m_state._databases, m_state._database, m_state._dbQuery, m_state._dbListOpen, _dbSearchCtrl,
+                       QStringLiteral("dbRow"), [this](const QString &name) { chooseDatabase(name); }, "dbPickerPrompt");
+    if (!m_state._dbListOpen) return;
     QWidget *footer = nullptr;
     if (m_state._profile) {
         auto *refreshRow = db_backup::pickerRow(Kit::iconLabel(QStringLiteral("refresh"), c.primary, 16),
@@ -759,8 +796,8 @@ QFuture<void> DbBackupScreen::_runBackup() {
              db_backup::LogType::error);
         _log(QStringLiteral("   Saat ini: MySQL/MariaDB, PostgreSQL, MongoDB, SQLite."), db_backup::LogType::warn);
         return async::ready();
-    case db_backup::Route::sqlite: logWriterNotBuilt(QStringLiteral("SQLite")); return async::ready();
-    case db_backup::Route::mongoDb: logWriterNotBuilt(QStringLiteral("MongoDB")); return async::ready();
+    case db_backup::Route::sqlite: return _runSqliteBackup();
+    case db_backup::Route::mongoDb: return _runMongoBackup();
     case db_backup::Route::cliTool: logWriterNotBuilt(QStringLiteral("CLI Tool (mysqldump / pg_dump)")); return async::ready();
     case db_backup::Route::native: break;
     }
@@ -768,8 +805,7 @@ QFuture<void> DbBackupScreen::_runBackup() {
 }
 
 void DbBackupScreen::logWriterNotBuilt(const QString &writer) {
-    // The SQLite and MongoDB writers come with "Database restore", the programs' with
-    // "Backup screen: command-line dump".
+    // The programs' writer comes with "Backup screen: command-line dump".
     _log(AppStrings::of("dbbackup_writer_not_built").arg(writer), db_backup::LogType::warn);
 }
 
@@ -840,14 +876,336 @@ void DbBackupScreen::cancelBackup() {
     if (m_cancel) m_cancel->store(true);
 }
 
+// --- the Restore tab ---
+
+QWidget *DbBackupScreen::_buildRestoreForm() {
+    const auto &c = AppTheme::colors();
+    const Kit::ScrollPage page = Kit::scrollPage(nullptr, QStringLiteral("dbRestoreForm"));
+    page.area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *v = new QVBoxLayout(page.page);
+    v->setContentsMargins(16, 14, 16, 20);
+    v->setSpacing(8);
+    m_restoreColumn = v;
+    const auto section = [&](const char *key) {
+        if (v->count() > 0) v->addSpacing(8);
+        v->addWidget(db_backup::sectionTitle(AppStrings::of(key), c));
+    };
+    // 1. The connection picker is the Backup tab's own widget, moved here while this tab shows.
+    section("dbbackup_target_connection");
+
+    // 2. The target database.
+    section("dbbackup_target_database");
+    m_restoreDbPicker = makeDatabasePicker(true);
+    v->addWidget(m_restoreDbPicker);
+
+    // 3. The file.
+    section("dbbackup_backup_file");
+    v->addWidget(db_backup::pathRow(QString(), c, [this] { _browseRestoreFile(); }, &m_restoreFilePath));
+
+    // 4. The warning strip: information only, no confirmation follows.
+    auto *warning = new QFrame;
+    warning->setObjectName(QStringLiteral("restoreWarning"));
+    const QColor amber(0xF5, 0x9E, 0x0B);
+    warning->setStyleSheet(QStringLiteral("QFrame#restoreWarning { background: %1; border: 1px solid %2; border-radius: 10px; }")
+                               .arg(css(withOpacity(amber, 0.10)), css(withOpacity(amber, 0.45))));
+    auto *wh = new QHBoxLayout(warning);
+    wh->setContentsMargins(10, 8, 10, 8);
+    wh->setSpacing(8);
+    wh->addWidget(Kit::iconLabel(QStringLiteral("warning_amber"), amber, 18), 0, Qt::AlignTop);
+    wh->addWidget(Kit::paragraph(AppStrings::of("dbbackup_restore_warning"), amber, 12), 1);
+    v->addSpacing(4);
+    v->addWidget(warning);
+
+    // 5. The error modes.
+    section("dbbackup_options");
+    auto *modes = new QWidget;
+    m_errorModes = new QVBoxLayout(modes);
+    m_errorModes->setContentsMargins(0, 0, 0, 0);
+    m_errorModes->setSpacing(6);
+    v->addWidget(modes);
+
+    // 6. The two switches.
+    v->addWidget(db_backup::labelledSwitch(
+        AppStrings::of("dbbackup_wrap_transaction"), m_state._wrapInTransaction, [this](bool on) { m_state._wrapInTransaction = on; },
+        c));
+    v->addWidget(db_backup::labelledSwitch(
+        AppStrings::of("dbbackup_verify_rows"), m_state._verifyRows, [this](bool on) { m_state._verifyRows = on; }, c));
+
+    // 7. The run button.
+    v->addSpacing(12);
+    m_restoreButton = Kit::filledButton(QColor(0x3B, 0x82, 0xF6), QStringLiteral("restore"), AppStrings::of("dbbackup_run_restore"));
+    m_restoreButton->setObjectName(QStringLiteral("runRestore"));
+    connect(m_restoreButton, &QPushButton::clicked, this, [this] { _runRestore(); });
+    v->addWidget(m_restoreButton);
+    m_cancelRestore = Kit::textButton(AppStrings::of("dbbackup_cancel"));
+    m_cancelRestore->setObjectName(QStringLiteral("cancelRestore"));
+    connect(m_cancelRestore, &QPushButton::clicked, this, &DbBackupScreen::cancelBackup);
+    v->addWidget(m_cancelRestore);
+    v->addStretch(1);
+    return page.area;
+}
+
+void DbBackupScreen::placeConnPicker(int tab) {
+    QVBoxLayout *into = tab == 1 ? m_restoreColumn : m_backupColumn;
+    if (!into || !m_connPicker || into->indexOf(m_connPicker) >= 0) return;
+    if (m_connPicker->parentWidget() && m_connPicker->parentWidget()->layout())
+        m_connPicker->parentWidget()->layout()->removeWidget(m_connPicker);
+    into->insertWidget(1, m_connPicker);
+    m_connPicker->show();
+}
+
+void DbBackupScreen::refreshRestoreForm() {
+    if (!m_restoreButton) return;
+    const auto &c = AppTheme::colors();
+    refreshRestoreDbPicker();
+    static_cast<ElidedLabel *>(m_restoreFilePath)
+        ->setFullText(m_state._restoreFile.isEmpty() ? AppStrings::of("dbbackup_pick_file") : m_state._restoreFile);
+    while (QLayoutItem *item = m_errorModes->takeAt(0)) {
+        if (QWidget *w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+    const auto mode = [this](bool stop) {
+        return [this, stop] {
+            m_state._stopOnError = stop;
+            refresh();
+        };
+    };
+    QWidget *skip = db_backup::errorModeOption(QColor(0x22, 0xC5, 0x5E), c, QStringLiteral("skip_next"), AppStrings::of("dbbackup_skip_error_label"),
+                                               mode(false), !m_state._stopOnError, AppStrings::of("dbbackup_skip_error_sub"));
+    skip->setObjectName(QStringLiteral("restoreSkipMode"));
+    QWidget *stop = db_backup::errorModeOption(QColor(0xEF, 0x44, 0x44), c, QStringLiteral("stop_circle"), AppStrings::of("dbbackup_stop_error_label"),
+                                               mode(true), m_state._stopOnError, AppStrings::of("dbbackup_stop_error_sub"));
+    stop->setObjectName(QStringLiteral("restoreStopMode"));
+    m_errorModes->addWidget(skip);
+    m_errorModes->addWidget(stop);
+    const bool running = m_state._restoreRunning;
+    m_restoreButton->setEnabled(!running && !m_state._backupRunning);
+    m_cancelRestore->setVisible(running);
+    m_restoreButton->setText(Kit::buttonText(AppStrings::of(running ? "dbbackup_restoring" : "dbbackup_run_restore")));
+    Kit::setButtonIcon(m_restoreButton, running ? QStringLiteral("hourglass_top") : QStringLiteral("restore"),
+                       withOpacity(c.onPrimary, running ? 0.6 : 1.0));
+}
+
+void DbBackupScreen::refreshRestoreDbPicker() {
+    if (!m_restoreDbPicker) return;
+    drawDatabasePicker(m_restoreDbPicker, m_state._restoreDatabases, m_state._restoreDatabase, m_state._restoreDbQuery,
+                       m_state._restoreDbListOpen, _restoreDbSearchCtrl, QStringLiteral("restoreDbRow"),
+                       [this](const QString &name) { chooseRestoreDatabase(name); }, "restoreDbPickerPrompt");
+}
+
+void DbBackupScreen::chooseRestoreDatabase(const QString &name) {
+    m_state.chooseRestoreDatabase(name);
+    _restoreDbSearchCtrl->clear();
+    m_state._restoreDbQuery.clear();
+    refresh();
+}
+
+QFuture<void> DbBackupScreen::_browseRestoreFile() {
+    FilePicker::Options options;
+    options.filter = QStringLiteral("Backup (*.sql *.gz *.dump *.json *.sqlite *.db)");
+    return FilePicker::openFile(this, AppStrings::of("dbbackup_pick_restore_file"), options)
+        .then(this, [this](const std::optional<QString> &path) {
+            if (!path || path->isEmpty()) return;
+            m_state._restoreFile = *path;
+            refresh();
+        });
+}
+
+QFuture<void> DbBackupScreen::runScreenJob(bool restore,
+                                           std::function<void(const JobLog &, const JobProgress &, const JobCancelled &)> job,
+                                           std::shared_ptr<void> keepAlive, std::function<void()> after) {
+    bool db_backup::DbBackupState::*flag = restore ? &db_backup::DbBackupState::_restoreRunning : &db_backup::DbBackupState::_backupRunning;
+    m_state.*flag = true;
+    refresh();
+    const JobLog log = [line = db_io::onThreadOf<std::pair<QString, db_backup::LogType>>(
+                            this, [this](std::pair<QString, db_backup::LogType> l) { _log(l.first, l.second); })](
+                           const QString &text, db_backup::LogType type) { line({text, type}); };
+    const JobProgress progress = db_io::onThreadOf<double>(this, [this](double p) {
+        m_state._progress = p;
+        m_progress->setValue(int(p * 1000));
+    });
+    m_cancel = std::make_shared<std::atomic_bool>(false);
+    const JobCancelled cancelled = [cancel = m_cancel] { return cancel->load(); };
+    const QFuture<void> ran =
+        db_io::runJob([job = std::move(job), log, progress, cancelled] { job(log, progress, cancelled); }, std::move(keepAlive));
+    m_run = async::ended(ran).then(this, [this, flag, after = std::move(after)] {
+        m_state.*flag = false;
+        m_cancel.reset();
+        m_state._progress = 0;
+        refresh();
+        if (after) after();
+    });
+    return m_run;
+}
+
+QFuture<void> DbBackupScreen::_runSqliteBackup() {
+    if (!m_state._profile) {
+        _log(QStringLiteral("Pilih koneksi terlebih dahulu"), db_backup::LogType::error);
+        return async::ready();
+    }
+    if (m_state._backupRunning || m_state._restoreRunning) return m_run;
+    auto result = std::make_shared<QString>();
+    const QString host = m_state._profile->host, folder = m_state._outputDir;
+    const bool compress = m_state._compress;
+    const QDateTime now = QDateTime::currentDateTime();
+    return runScreenJob(
+        false,
+        [=](const JobLog &log, const JobProgress &progress, const JobCancelled &) {
+            *result = sqlite_file::runBackup(host, folder, compress, now, log, progress).path;
+        },
+        nullptr, [result] {
+            if (!result->isEmpty()) db_io::revealFile(*result);
+        });
+}
+
+QFuture<void> DbBackupScreen::_runMongoBackup() {
+    if (!m_state._profile) {
+        _log(QStringLiteral("Pilih koneksi terlebih dahulu"), db_backup::LogType::error);
+        return async::ready();
+    }
+    if (m_state._outputDir.isEmpty()) {
+        _log(QStringLiteral("Pilih folder output terlebih dahulu"), db_backup::LogType::error);
+        return async::ready();
+    }
+    if (m_state._backupRunning || m_state._restoreRunning) return m_run;
+    mongo_json::BackupRequest request;
+    request.profile = *m_state._profile;
+    request.database = m_state.backupDatabase();
+    request.selected = m_state._selectedTables;
+    request.outputDir = m_state._outputDir;
+    request.compress = m_state._compress;
+    request.local = QDateTime::currentDateTime();
+    std::shared_ptr<BaseSession> session(SessionFactory::create(QStringLiteral("MongoDB")).release());
+    auto result = std::make_shared<QString>();
+    return runScreenJob(
+        false,
+        [session, request, result](const JobLog &log, const JobProgress &progress, const JobCancelled &) {
+            *result = mongo_json::runBackup(*session, request, log, progress).path;
+            db_io::disposeQuietly(*session);
+        },
+        session, [result] {
+            if (!result->isEmpty()) db_io::revealFile(*result);
+        });
+}
+
+QFuture<void> DbBackupScreen::_runRestore() {
+    if (!m_state._profile || m_state._restoreFile.isEmpty() || m_state._restoreDatabase.isEmpty()) {
+        _log(QStringLiteral("Lengkapi: koneksi, file, dan nama database target"), db_backup::LogType::error);
+        return async::ready();
+    }
+    // One run at a time: a backup and a restore share the log, the bar and the cancel.
+    if (m_state._restoreRunning || m_state._backupRunning) return m_run;
+    switch (db_backup::routeFor(m_state._profile, BackupMethod::nativeQuery)) {
+    case db_backup::Route::mongoDb: return _runMongoRestore();
+    case db_backup::Route::sqlite: return _runSqliteRestore();
+    default: return _runSqlRestore();
+    }
+}
+
+QFuture<void> DbBackupScreen::_runSqlRestore() {
+    m_state._progress = 0.05;
+    _log(native_backup::logRule());
+    _log(QStringLiteral("⬇️ Restore Native (tanpa mysql CLI)"));
+    _log(QStringLiteral("File: ") + m_state._restoreFile);
+    _log(QStringLiteral("DB  : ") + m_state._restoreDatabase);
+    std::shared_ptr<BaseSession> session;
+    try {
+        session.reset(SessionFactory::create(m_state._profile->engine).release());
+    } catch (const std::exception &e) {
+        _log(QStringLiteral("❌ Error: ") + displayMessage(e), db_backup::LogType::error);
+        return async::ready();
+    }
+    sql_restore::Request request;
+    request.profile = *m_state._profile;
+    request.database = m_state._restoreDatabase;
+    request.filePath = m_state._restoreFile;
+    request.stopOnError = m_state._stopOnError;
+    request.wrapInTransaction = m_state._wrapInTransaction;
+    request.verifyRows = m_state._verifyRows;
+    return runScreenJob(
+        true,
+        [session, request](const JobLog &log, const JobProgress &progress, const JobCancelled &cancelled) {
+            sql_restore::Hooks hooks;
+            hooks.log = log;
+            hooks.progress = progress;
+            hooks.cancelled = cancelled;
+            sql_restore::run(*session, request, hooks);
+        },
+        session);
+}
+
+QFuture<void> DbBackupScreen::_runMongoRestore() {
+    std::shared_ptr<BaseSession> session(SessionFactory::create(QStringLiteral("MongoDB")).release());
+    const ConnectionProfile profile = *m_state._profile;
+    const QString database = m_state._restoreDatabase, file = m_state._restoreFile;
+    const bool stop = m_state._stopOnError;
+    return runScreenJob(
+        true,
+        [=](const JobLog &log, const JobProgress &progress, const JobCancelled &cancelled) {
+            mongo_json::runRestore(*session, profile, database, file, stop, log, progress, cancelled);
+            db_io::disposeQuietly(*session);
+        },
+        session);
+}
+
+QFuture<void> DbBackupScreen::_runSqliteRestore() {
+    const QString target = m_state._profile->host, file = m_state._restoreFile;
+    // Sessions of this file: idle pooled ones are closed first; one that is held (by a pool
+    // holder or an open tab) refuses the restore.
+    const QString canonical = QFileInfo(target).canonicalFilePath();
+    const auto sameFile = [&](const ConnectionProfile &p) {
+        return dialectForEngine(p.engine) == SqlDialect::sqlite && !target.isEmpty() &&
+               (p.host == target || (!canonical.isEmpty() && QFileInfo(p.host).canonicalFilePath() == canonical));
+    };
+    QList<QFuture<void>> evictions;
+    bool inUse = false;
+    QList<ConnectionProfile> candidates = stores<ConnectionProvider>().profiles();
+    candidates << *m_state._profile;
+    for (const ConnectionProfile &p : std::as_const(candidates)) {
+        if (!sameFile(p)) continue;
+        if (stores<ActiveSessionProvider>().getByProfileId(p.id)) inUse = true;
+        const std::optional<int> holders = SessionPool::instance().holderCount(p.id);
+        if (holders && *holders > 0) inUse = true;
+        else if (holders) evictions << SessionPool::instance().evict(p.id);
+    }
+    if (inUse) {
+        _log(AppStrings::of("dbbackup_sqlite_in_use").arg(target), db_backup::LogType::error);
+        return async::ready();
+    }
+    const QDateTime now = QDateTime::currentDateTime();
+    // The restore starts once the idle sessions are closed (the flag holds the button meanwhile).
+    m_state._restoreRunning = true;
+    refresh();
+    QList<QFuture<void>> ended;
+    for (const QFuture<void> &f : std::as_const(evictions)) ended << async::ended(f);
+    auto promise = async::startedPromise<void>();
+    m_run = promise->future();
+    QtFuture::whenAll(ended.begin(), ended.end()).then(this, [this, target, file, now, promise](const QList<QFuture<void>> &) {
+        runScreenJob(
+            true,
+            [=](const JobLog &log, const JobProgress &progress, const JobCancelled &) {
+                sqlite_file::runRestore(target, file, now, log, progress);
+            },
+            nullptr)
+            .then([promise] { promise->finish(); });
+    });
+    return promise->future();
+}
+
 // --- leaving ---
 
-bool DbBackupScreen::hasUnsavedChanges() const { return m_state._backupRunning; }
+bool DbBackupScreen::hasUnsavedChanges() const { return m_state._backupRunning || m_state._restoreRunning; }
 
-QString DbBackupScreen::unsavedSummary() const { return AppStrings::of("dbbackup_unsaved_running").arg(m_state.backupDatabase()); }
+QString DbBackupScreen::unsavedSummary() const {
+    if (m_state._restoreRunning) return AppStrings::of("dbbackup_unsaved_restoring").arg(m_state._restoreDatabase);
+    return AppStrings::of("dbbackup_unsaved_running").arg(m_state.backupDatabase());
+}
 
 QFuture<bool> DbBackupScreen::saveUnsavedChanges() {
-    if (!m_state._backupRunning) return async::ready(true);
+    if (!m_state._backupRunning && !m_state._restoreRunning) return async::ready(true);
     return async::ended(m_run).then([] { return true; });
 }
 

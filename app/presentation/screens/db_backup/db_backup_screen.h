@@ -9,7 +9,10 @@
 // was chosen is dropped. A running backup is the screen's pending work: closing asks, and a
 // discard cancels the run (the writer leaves no file under the final name).
 //
-// The Restore and Schema Diff tabs and the scheduled tasks page are placeholders here.
+// The Restore tab restores SQL dumps natively (sql_restore), SQLite files (sqlite_file) and
+// MongoDB JSON backups (mongo_json), each on the import/export pool like a backup. A running
+// restore is pending work too. The Schema Diff tab and the scheduled tasks page are
+// placeholders here.
 #include <QFuture>
 #include <QPointer>
 #include <QString>
@@ -57,21 +60,25 @@ public:
     // Completes when the run has ended (its log written, the flags reset).
     QFuture<void> _runBackup();
     void cancelBackup();
+    QFuture<void> _browseRestoreFile();
+    // Completes when the run has ended.
+    QFuture<void> _runRestore();
 
     // Choices as the pickers make them.
     void chooseConnection(const ConnectionProfile &profile);
     void chooseDatabase(const QString &name);
+    void chooseRestoreDatabase(const QString &name);
 
     QLineEdit *connSearch() const { return _connSearchCtrl; }
     QLineEdit *dbSearch() const { return _dbSearchCtrl; }
     QPlainTextEdit *logView() const { return _logScroll; }
     QTabBar *tabs() const { return _tabController; }
 
-    // UnsavedChanges: a running backup.
+    // UnsavedChanges: a running backup or restore.
     bool hasUnsavedChanges() const override;
     QString unsavedSummary() const override;
     QFuture<bool> saveUnsavedChanges() override; // waits for the run to end
-    void discardUnsavedChanges() override;        // cancels it
+    void discardUnsavedChanges() override;        // cancels it (a SQLite restore, a file swap, runs to its end)
 
 Q_SIGNALS:
     void backRequested();
@@ -87,6 +94,28 @@ private:
     QWidget *_buildBackupForm();
     QWidget *buildPlaceholderTab(const char *key);
     QWidget *buildLogPanel();
+    QWidget *_buildRestoreForm();
+    void refreshRestoreForm();
+    void refreshRestoreDbPicker();
+    // The database picker of the Backup tab or of the Restore tab, with its search field.
+    db_backup::PickerBox *makeDatabasePicker(bool restore);
+    // One database picker drawn from its part of the state (both tabs have one).
+    void drawDatabasePicker(db_backup::PickerBox *picker, const QStringList &names, const QString &chosen, const QString &query,
+                            bool open, QLineEdit *search, const QString &rowName, const std::function<void(const QString &)> &choose,
+                            const char *promptName);
+    void placeConnPicker(int tab);
+    QFuture<void> _runSqliteBackup();
+    QFuture<void> _runMongoBackup();
+    QFuture<void> _runSqliteRestore();
+    QFuture<void> _runMongoRestore();
+    QFuture<void> _runSqlRestore();
+    // Runs `job` on the import/export pool with the screen's log and progress; `restore` tells
+    // which running flag it holds. `after` runs on the UI thread once it has ended.
+    using JobLog = std::function<void(const QString &, db_backup::LogType)>;
+    using JobProgress = std::function<void(double)>;
+    using JobCancelled = std::function<bool()>;
+    QFuture<void> runScreenJob(bool restore, std::function<void(const JobLog &, const JobProgress &, const JobCancelled &)> job,
+                               std::shared_ptr<void> keepAlive, std::function<void()> after = {});
     void _connSelectButton();
     void refresh();
     void refreshConnPicker();
@@ -119,6 +148,13 @@ private:
     QStackedWidget *m_forms = nullptr;
     db_backup::PickerBox *m_connPicker = nullptr;
     db_backup::PickerBox *m_dbPicker = nullptr;
+    db_backup::PickerBox *m_restoreDbPicker = nullptr;
+    QVBoxLayout *m_backupColumn = nullptr;
+    QVBoxLayout *m_restoreColumn = nullptr;
+    QLabel *m_restoreFilePath = nullptr;
+    QVBoxLayout *m_errorModes = nullptr;
+    QPushButton *m_restoreButton = nullptr;
+    QPushButton *m_cancelRestore = nullptr;
     Kit::LayoutButton *m_tableButton = nullptr;
     QPushButton *m_sqlChip = nullptr;
     QPushButton *m_gzChip = nullptr;

@@ -15,12 +15,15 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sqlite3.h>
 
 #include "core/utils/store_registry.h"
 #include "domain/services/db/io/db_io_scratch.h"
 #include "domain/services/db/session_factory.h"
 #include "platform/file_reveal.h"
 #include "platform/process_runner.h"
+#include "domain/services/db/io/native_backup_format.h"
+#include "presentation/providers/active_session_provider.h"
 #include "presentation/providers/connection_provider.h"
 #include "presentation/screens/db_backup/db_backup_parts.h"
 #include "presentation/screens/db_backup/db_backup_screen.h"
@@ -466,6 +469,173 @@ TEST_F(DbBackupScreenTest, LooksAreSavedForAPersonToCompare) {
         QTest::mouseClick(child<QPushButton>("dbPickerHeader"), Qt::LeftButton);
         QTest::qWait(300);
         shotfolder::save(*sc, "dblist-" + suffix);
+    });
+}
+
+// --- the Restore tab ---
+
+namespace {
+
+QString sqliteFile(const QString &path, int rows) {
+    sqlite3 *db = nullptr;
+    sqlite3_open(QFile::encodeName(path).constData(), &db);
+    sqlite3_exec(db, "CREATE TABLE t (id INTEGER PRIMARY KEY)", nullptr, nullptr, nullptr);
+    for (int i = 0; i < rows; ++i) sqlite3_exec(db, "INSERT INTO t DEFAULT VALUES", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    return path;
+}
+
+int sqliteRows(const QString &path) {
+    sqlite3 *db = nullptr;
+    sqlite3_open(QFile::encodeName(path).constData(), &db);
+    sqlite3_stmt *st = nullptr;
+    int n = -1;
+    if (sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM t", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        n = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return n;
+}
+
+} // namespace
+
+TEST_F(DbBackupScreenTest, RestoreTabSharesThePickerAndGuardsItsRun) {
+    auto *sc = open();
+    auto *picker = child<QWidget>("connPicker");
+    sc->tabs()->setCurrentIndex(1);
+    EXPECT_TRUE(child<QWidget>("dbRestoreForm")->isAncestorOf(picker)) << "the one connection picker moves with the tab";
+    EXPECT_TRUE(child<QWidget>("restoreWarning")->isVisibleTo(sc));
+    iotest::wait(sc->_runRestore());
+    ASSERT_EQ(sc->state()._logs.size(), 1);
+    EXPECT_EQ(sc->state()._logs[0].message, "Lengkapi: koneksi, file, dan nama database target");
+    EXPECT_EQ(sc->state()._logs[0].type, db_backup::LogType::error);
+
+    // The file dialog: six extensions; a cancel changes nothing.
+    std::optional<FilePicker::Request> asked;
+    std::optional<QStringList> answer = QStringList{"/tmp/x.sql.gz"};
+    FilePicker::setRequestAnswerForTesting([&](const FilePicker::Request &r) {
+        asked = r;
+        return answer;
+    });
+    iotest::wait(sc->_browseRestoreFile());
+    answer.reset();
+    iotest::wait(sc->_browseRestoreFile());
+    FilePicker::setRequestAnswerForTesting({});
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(asked->title, "Choose a backup file to restore");
+    for (const char *ext : {"*.sql", "*.gz", "*.dump", "*.json", "*.sqlite", "*.db"}) EXPECT_TRUE(asked->options.filter.contains(ext)) << ext;
+    EXPECT_EQ(sc->state()._restoreFile, "/tmp/x.sql.gz");
+
+    // Exactly one error mode is chosen.
+    // The cards are drawn again on every change: the shown one is the current one.
+    const auto card = [&](const char *name) {
+        QCoreApplication::processEvents(); // new children of a shown widget show on the next turn
+        const QList<QPushButton *> shown = rows(name);
+        return shown.size() == 1 ? shown.first() : nullptr;
+    };
+    ASSERT_TRUE(card("restoreStopMode"));
+    QTest::mouseClick(card("restoreStopMode"), Qt::LeftButton);
+    EXPECT_TRUE(sc->state()._stopOnError);
+    ASSERT_TRUE(card("restoreStopMode") && card("restoreSkipMode"));
+    EXPECT_TRUE(card("restoreStopMode")->property("selected").toBool());
+    EXPECT_FALSE(card("restoreSkipMode")->property("selected").toBool());
+    QTest::mouseClick(card("restoreSkipMode"), Qt::LeftButton);
+    EXPECT_FALSE(sc->state()._stopOnError);
+    EXPECT_TRUE(card("restoreSkipMode")->property("selected").toBool());
+    sc->tabs()->setCurrentIndex(0);
+    EXPECT_TRUE(child<QWidget>("dbBackupForm")->isAncestorOf(picker));
+}
+
+TEST_F(DbBackupScreenTest, SqliteBackupAndRestoreFromTheScreenAndAFileInUseIsRefused) {
+    QTemporaryDir dir;
+    const QString live = sqliteFile(dir.filePath("app.db"), 4);
+    const ConnectionProfile p("s", "local", "SQLite", live, 0, "", "");
+    add(p);
+    auto *sc = open();
+    sc->chooseConnection(p);
+    FilePicker::setAnswerForTesting([&](FilePicker::Kind, const QString &) { return std::optional<QString>(dir.filePath("out")); });
+    iotest::wait(sc->_browseOutputFolder());
+    FilePicker::setAnswerForTesting({});
+    iotest::wait(sc->_runBackup());
+    ASSERT_EQ(revealed.size(), 1) << sc->logView()->toPlainText().toStdString();
+    const QString copy = revealed.first();
+    EXPECT_TRUE(copy.endsWith(".sqlite"));
+
+    sqliteFile(dir.filePath("other.db"), 0);
+    sc->tabs()->setCurrentIndex(1);
+    sc->chooseRestoreDatabase("main");
+    FilePicker::setAnswerForTesting([&](FilePicker::Kind, const QString &) { return std::optional<QString>(copy); });
+    iotest::wait(sc->_browseRestoreFile());
+    FilePicker::setAnswerForTesting({});
+    // An open tab of the file refuses the restore.
+    stores<ActiveSessionProvider>().addSession(p, std::make_shared<StubSession>(SqlDialect::sqlite));
+    iotest::wait(sc->_runRestore());
+    EXPECT_EQ(sc->state()._logs.last().message, AppStrings::of("dbbackup_sqlite_in_use").arg(live));
+    iotest::wait(stores<ActiveSessionProvider>().removeSession(p.id));
+
+    // Another target gets the copy.
+    const ConnectionProfile other("o", "other", "SQLite", dir.filePath("other.db"), 0, "", "");
+    sc->chooseConnection(other);
+    sc->chooseRestoreDatabase("main");
+    iotest::wait(sc->_runRestore());
+    EXPECT_EQ(sc->state()._logs.last().message, "✅ Restore berhasil! Database SQLite dipulihkan ke " + other.host);
+    EXPECT_EQ(sqliteRows(other.host), 4);
+    EXPECT_FALSE(sc->state()._restoreRunning);
+}
+
+TEST_F(DbBackupScreenTest, ClosingWithARunningRestoreAsksAndADiscardCancelsIt) {
+    auto connecting = std::make_shared<QPromise<void>>();
+    connecting->start();
+    answers.heldConnect["hold.lan"] = connecting;
+    QTemporaryDir dir;
+    QFile file(dir.filePath("d.sql"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("SELECT 1;\nSELECT 2;\n");
+    file.close();
+    auto *sc = open();
+    sc->tabs()->setCurrentIndex(1);
+    sc->chooseConnection(profile("h", "MariaDB", "hold.lan", "shop"));
+    sc->chooseRestoreDatabase("shop");
+    FilePicker::setAnswerForTesting([&](FilePicker::Kind, const QString &) { return std::optional<QString>(file.fileName()); });
+    iotest::wait(sc->_browseRestoreFile());
+    FilePicker::setAnswerForTesting({});
+    const QFuture<void> run = sc->_runRestore();
+    ASSERT_TRUE(sc->hasUnsavedChanges());
+    EXPECT_EQ(sc->unsavedSummary(), "Restore into shop is running");
+    EXPECT_TRUE(child<QPushButton>("cancelRestore")->isVisibleTo(sc));
+    EXPECT_FALSE(child<QPushButton>("runRestore")->isEnabled());
+    Unsaved::discardAll(Unsaved::holders(sc));
+    connecting->finish();
+    ASSERT_TRUE(async::waitFor(run, 10000));
+    EXPECT_FALSE(sc->hasUnsavedChanges());
+    EXPECT_EQ(sc->state()._logs.last().message, "❌ Error: Cancelled by the user");
+    EXPECT_TRUE(child<QPushButton>("runRestore")->isEnabled());
+}
+
+// With WF_SCREENSHOT set, the Restore tab with a chosen target, a file and a finished log.
+TEST_F(DbBackupScreenTest, RestoreLooksAreSavedForAPersonToCompare) {
+    if (qEnvironmentVariable("WF_SCREENSHOT").isEmpty()) GTEST_SKIP() << "WF_SCREENSHOT not set";
+    answers.names["db.lan"] = {"crm", "shop", "warehouse"};
+    add(profile("p", "MariaDB", "db.lan", "shop"));
+    shotfolder::eachLook({1280}, [&](int, const QString &suffix) {
+        auto *sc = open();
+        sc->tabs()->setCurrentIndex(1);
+        sc->chooseConnection(profile("p", "MariaDB", "db.lan", "shop"));
+        ASSERT_TRUE(waitFor([&] { return sc->state()._restoreDatabase == "shop"; }));
+        FilePicker::setAnswerForTesting([](FilePicker::Kind, const QString &) {
+            return std::optional<QString>("/home/me/backups/shop_2026-03-05_14-07.sql.gz");
+        });
+        iotest::wait(sc->_browseRestoreFile());
+        FilePicker::setAnswerForTesting({});
+        sc->_log(native_backup::logRule());
+        sc->_log("⬇️ Restore Native (tanpa mysql CLI)");
+        sc->_log("  ⚠ Skip: INSERT INTO `items` VALUES (3, 'x')", db_backup::LogType::warn);
+        sc->_log("✅ Verifikasi OK — 2 tabel, jumlah baris cocok.", db_backup::LogType::success);
+        QTest::qWait(300);
+        shotfolder::save(*sc, "restore-" + suffix);
+        QTest::mouseClick(child<QPushButton>("restoreDbPickerHeader"), Qt::LeftButton);
+        QTest::qWait(300);
+        shotfolder::save(*sc, "restore-dblist-" + suffix);
     });
 }
 
