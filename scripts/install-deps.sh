@@ -60,6 +60,8 @@ PACKAGES=(
   node-graphql
   # the cleaner's tests read and restore the freedesktop Trash with trash-cli
   trash-cli
+  # mail: GMime builds and reads messages; dovecot and aiosmtpd are the IMAP and SMTP test peers
+  libgmime-3.0-dev dovecot-imapd python3-aiosmtpd
 )
 
 # Programs only the benchmarks run or compare against.
