@@ -38,7 +38,10 @@ bool sevenBit(const QByteArray &bytes) {
 GMimeObject *textPart(const char *subtype, const QString &text) {
     GMimeTextPart *part = g_mime_text_part_new_with_subtype(subtype);
     const QByteArray bytes = utf8(text);
-    g_mime_text_part_set_text(part, bytes.constData());
+    // The UTF-8 bytes as they are (set_text would convert them to a "best" charset).
+    Ref<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(bytes.constData(), size_t(bytes.size())));
+    Ref<GMimeDataWrapper> content(g_mime_data_wrapper_new_with_stream(stream.get(), GMIME_CONTENT_ENCODING_DEFAULT));
+    g_mime_part_set_content(GMIME_PART(part), content.get());
     g_mime_text_part_set_charset(part, "utf-8");
     g_mime_part_set_content_encoding(GMIME_PART(part),
                                      sevenBit(bytes) ? GMIME_CONTENT_ENCODING_7BIT : GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE);

@@ -31,6 +31,7 @@ default_internal_user = dovecot
 default_login_user = dovenull
 mail_location = maildir:~/Maildir
 first_valid_uid = 1
+mail_max_userip_connections = 200
 mail_uid = $TEST_USER
 mail_gid = $TEST_USER
 $caps
@@ -46,7 +47,7 @@ passdb {
 }
 userdb {
   driver = static
-  args = home=$dir/$name/home/%u
+  args = home=$dir/$name/home/%u allow_all_users=yes
 }
 service imap-login {
   inet_listener imap {

@@ -69,8 +69,8 @@ TEST_F(EmailAccountProviderTest, AccountsAreSortedByUseThenOrderThenAlias) {
     // The stored order stays insertion order.
     auto again = loaded();
     QStringList storedOrder;
-    for (const auto &j : json::parse(await(SecureStore::reveal(stored()), 5000)).value())
-        storedOrder << QString::fromStdString(j["id"].get<std::string>());
+    const Json list = json::parse(await(SecureStore::reveal(stored()), 5000)).value();
+    for (const auto &j : list) storedOrder << QString::fromStdString(j["id"].get<std::string>());
     EXPECT_EQ(storedOrder, (QStringList{"b2", "b1", "a1", "u"}));
     EXPECT_EQ(ids(again->accounts()).first(), "b2");
 }

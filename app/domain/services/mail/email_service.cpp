@@ -115,8 +115,8 @@ MailAccountSettings EmailService::_buildMailAccount(const EmailAccount &a) {
     return s;
 }
 
-std::unique_ptr<ImapClient> EmailService::makeClient(const MailAccountSettings &s) {
-    return std::make_unique<ImapClient>(ImapClient::Settings{s.imapHost, s.imapPort, caSet(), kConnectMs});
+ImapClientPtr EmailService::makeClient(const MailAccountSettings &s) {
+    return ImapClientPtr(new ImapClient(ImapClient::Settings{s.imapHost, s.imapPort, caSet(), kConnectMs}));
 }
 
 QFuture<void> EmailService::openClient(ImapClient &client, const MailAccountSettings &s) {
@@ -131,7 +131,7 @@ QFuture<void> EmailService::connect(const EmailAccount &account) {
     return after<void, void>(this, closed, [this, settings] {
         auto client = makeClient(settings);
         ImapClient *raw = client.get();
-        auto holder = std::make_shared<std::unique_ptr<ImapClient>>(std::move(client));
+        auto holder = std::make_shared<ImapClientPtr>(std::move(client));
         const QFuture<void> opened = openClient(*raw, settings);
         auto promise = async::startedPromise();
         async::ended(opened).then(this, [this, opened, holder, settings, promise] {
@@ -157,7 +157,7 @@ QFuture<void> EmailService::disconnect() {
     m_mailboxes.reset();
     m_selected.reset();
     if (!m_client) return async::ready();
-    std::shared_ptr<ImapClient> client(m_client.release());
+    std::shared_ptr<ImapClient> client(m_client.release(), ImapClientDeleter());
     QObject::disconnect(client.get(), nullptr, this, nullptr);
     const QFuture<void> closed = client->close();
     auto promise = async::startedPromise();
@@ -307,7 +307,7 @@ QFuture<void> EmailService::deleteMessage(const MailMessage &message) {
 
 QFuture<std::optional<QString>> EmailService::testConnection(const EmailAccount &account) {
     const MailAccountSettings settings = _buildMailAccount(account);
-    std::shared_ptr<ImapClient> client(makeClient(settings).release());
+    std::shared_ptr<ImapClient> client(makeClient(settings).release(), ImapClientDeleter());
     const QFuture<void> opened = openClient(*client, settings);
     auto promise = async::startedPromise<std::optional<QString>>();
     async::ended(opened).then(this, [this, client, opened, promise] {

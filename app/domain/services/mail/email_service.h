@@ -20,7 +20,7 @@
 #include "domain/models/email_account.h"
 #include "domain/services/mail/imap_response.h"
 
-class ImapClient;
+#include "domain/services/mail/imap_client.h"
 
 
 struct MailMailbox {
@@ -110,7 +110,7 @@ public:
     static QString _stripHtml(const QString &html);
 
 private:
-    static std::unique_ptr<ImapClient> makeClient(const MailAccountSettings &s);
+    static ImapClientPtr makeClient(const MailAccountSettings &s);
     static QFuture<void> openClient(ImapClient &client, const MailAccountSettings &s);
     // A failed future with notConnectedText() without a connected client, else none.
     template <typename T> std::optional<QFuture<T>> _ensureConnected() const {
@@ -121,7 +121,7 @@ private:
     QFuture<MailMailbox> select(const MailMailbox &mailbox);
     void noteExists(const QList<ImapResponse> &untagged);
 
-    std::unique_ptr<ImapClient> m_client;
+    ImapClientPtr m_client;
     MailAccountSettings m_settings;
     std::optional<QList<MailMailbox>> m_mailboxes;
     std::optional<MailMailbox> m_selected;

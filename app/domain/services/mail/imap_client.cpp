@@ -38,8 +38,15 @@ ImapClient::ImapClient(Settings settings, QObject *parent) : QObject(parent), m_
     });
 }
 
+void ImapClientDeleter::operator()(ImapClient *client) const {
+    if (client) client->deleteLater();
+}
+
 ImapClient::~ImapClient() {
-    if (m_socket) m_socket->abort();
+    if (m_socket) {
+        m_socket->disconnect(this);
+        m_socket->abort();
+    }
     const QString reason = QStringLiteral("IMAP: the connection was closed");
     auto failAll = [&reason](const std::shared_ptr<Op> &op) {
         if (!op) return;

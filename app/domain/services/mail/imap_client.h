@@ -25,6 +25,13 @@ struct ImapReply {
     ImapResponse done; // the tagged OK
 };
 
+class ImapClient;
+// A client goes with deleteLater: its last owner may let go inside one of its socket's signals.
+struct ImapClientDeleter {
+    void operator()(ImapClient *client) const;
+};
+using ImapClientPtr = std::unique_ptr<ImapClient, ImapClientDeleter>;
+
 class ImapClient : public QObject {
     Q_OBJECT
 public:

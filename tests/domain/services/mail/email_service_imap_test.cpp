@@ -148,14 +148,14 @@ TEST_F(EmailServiceImapTest, TheNewestThirtyComeOldestFirst) {
         int firstSequence;
         int size;
     };
-    EmailService service;
-    await(service.connect(account()));
     for (const Case c : {Case{12, 1, 12}, Case{100, 71, 30}, Case{0, 0, 0}}) {
         SCOPED_TRACE(c.count);
         const QString box = folder();
         Maildir dir("main", env("WF_TEST_IMAP_USER"), box);
         for (int i = 1; i <= c.count; ++i) dir.add(message("Message " + QByteArray::number(i)));
-        await(service.listMailboxes());
+        // A session keeps the folder list it started with: the new folder needs a new one.
+        EmailService service;
+        await(service.connect(account()));
         await(service.selectMailboxByPath(box));
         const QList<MailMessage> list = await(service.fetchMessages());
         ASSERT_EQ(list.size(), c.size);
@@ -273,9 +273,9 @@ TEST_F(EmailServiceImapTest, ABrokenConnectionKeepsItsReason) {
     await(service.selectInbox());
     // The server ends the session: dovecot's kick closes it from its side.
     doveadm("main", {"kick", env("WF_TEST_IMAP_USER")});
-    EXPECT_FALSE(failureOf(service.fetchMessages()).isEmpty());
     EXPECT_TRUE(testawait::spinUntil([&] { return !service.isConnected(); }, 10000));
     EXPECT_FALSE(service.connectionLostReason().isEmpty());
+    EXPECT_EQ(failureOf(service.fetchMessages()), EmailService::notConnectedText());
 }
 
 } // namespace email_service_imap_test

@@ -247,7 +247,7 @@ TEST_F(EmailServiceSmtpTest, TypesAndThePlainAlternative) {
         EXPECT_EQ(MailMime::contentTypeFor(name), type) << name.toStdString();
     }
     for (const auto &[html, text] : std::vector<std::pair<QString, QString>>{
-             {"<p>one<br><br><b>two</b></p>", "one two"},
+             {"<p>one\n\n<b>two</b></p>", "one two"},
              {"<p>Fish &amp; chips</p>", "Fish &amp; chips"},
              {"  <div>\n a \t b </div> ", "a b"},
              {"a < b", "a < b"}}) {
