@@ -16,15 +16,8 @@ start)
   /usr/bin/python3 -c "import aiosmtpd" 2>/dev/null || { echo "[servers] aiosmtpd skipped (python3-aiosmtpd missing)"; exit 0; }
   mkdir -p "$dir/records"
   ca="$STATE/dovecot/ca.pem"; cakey="$STATE/dovecot/ca.key"
-  if [ ! -f "$ca" ]; then
-    ca="$dir/ca.pem"; cakey="$dir/ca.key"
-    openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=Wrenfold mail test CA" \
-      -keyout "$cakey" -out "$ca" >/dev/null 2>&1
-  fi
-  openssl req -newkey rsa:2048 -nodes -subj "/CN=localhost" -keyout "$dir/server.key" -out "$dir/server.csr" >/dev/null 2>&1
-  printf 'subjectAltName=IP:127.0.0.1,DNS:localhost\n' > "$dir/san.ext"
-  openssl x509 -req -in "$dir/server.csr" -CA "$ca" -CAkey "$cakey" -CAcreateserial -days 2 \
-    -extfile "$dir/san.ext" -out "$dir/server.pem" >/dev/null 2>&1
+  [ -f "$ca" ] || { ca="$dir/ca.pem"; cakey="$dir/ca.key"; }
+  make_server_cert "$dir" "$ca" "$cakey"
   : > "$dir/listeners"
   for spec in "tls tls PLAIN,LOGIN,CRAM-MD5,XOAUTH2" "login_cram tls LOGIN,CRAM-MD5" "cram tls CRAM-MD5" \
               "starttls starttls PLAIN,LOGIN,CRAM-MD5,XOAUTH2" "plain plain PLAIN,LOGIN"; do

@@ -98,12 +98,7 @@ start)
   [ -x /usr/sbin/dovecot ] || { echo "[servers] dovecot skipped (dovecot-imapd missing)"; exit 0; }
   ensure_test_user
   mkdir -p "$dir"
-  openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=Wrenfold mail test CA" \
-    -keyout "$dir/ca.key" -out "$dir/ca.pem" >/dev/null 2>&1
-  openssl req -newkey rsa:2048 -nodes -subj "/CN=localhost" -keyout "$dir/server.key" -out "$dir/server.csr" >/dev/null 2>&1
-  printf 'subjectAltName=IP:127.0.0.1,DNS:localhost\n' > "$dir/san.ext"
-  openssl x509 -req -in "$dir/server.csr" -CA "$dir/ca.pem" -CAkey "$dir/ca.key" -CAcreateserial -days 2 \
-    -extfile "$dir/san.ext" -out "$dir/server.pem" >/dev/null 2>&1
+  make_server_cert "$dir" "$dir/ca.pem" "$dir/ca.key"
   chmod 644 "$dir/server.key"
   printf '%s:%s\n%s:%s\n' "$USER1" "$TEST_PASSWORD" "$USER2" "$TEST_PASSWORD" > "$dir/users"
   tokport=$(free_port "$STATE")

@@ -83,13 +83,7 @@ QFuture<void> EmailService::sendMessage(const MailSendRequest &request) {
     job.recipients = request.to + request.cc;
     for (const QSslCertificate &c : caCertificates()) job.caPem += c.toPem();
 
-    std::optional<MailMailbox> sent;
-    if (m_mailboxes)
-        for (const MailMailbox &m : *m_mailboxes)
-            if (m.hasFlag("\\Sent")) {
-                sent = m;
-                break;
-            }
+    const std::optional<MailMailbox> sent = rememberedWithFlag("\\Sent");
 
     auto file = std::make_shared<QTemporaryFile>();
     if (!file->open()) return async::failed(QStringLiteral("Pesan tidak bisa ditulis: ") + file->errorString());

@@ -196,6 +196,13 @@ void EmailService::noteExists(const QList<ImapResponse> &untagged) {
         if (const auto n = ImapParse::exists(r); n && m_selected) m_selected->messageCount = int(std::min<qint64>(*n, INT_MAX));
 }
 
+std::optional<MailMailbox> EmailService::rememberedWithFlag(const char *flag) const {
+    if (m_mailboxes)
+        for (const MailMailbox &m : *m_mailboxes)
+            if (m.hasFlag(flag)) return m;
+    return std::nullopt;
+}
+
 QFuture<MailMailbox> EmailService::select(const MailMailbox &mailbox) {
     QByteArray name;
     try {
@@ -282,13 +289,7 @@ QFuture<void> EmailService::markAsSeen(const MailMessage &message) {
 
 QFuture<void> EmailService::deleteMessage(const MailMessage &message) {
     if (auto f = _ensureConnected<void>()) return *f;
-    std::optional<MailMailbox> trash;
-    if (m_mailboxes)
-        for (const MailMailbox &m : *m_mailboxes)
-            if (m.hasFlag("\\Trash")) {
-                trash = m;
-                break;
-            }
+    const std::optional<MailMailbox> trash = rememberedWithFlag("\\Trash");
     const QByteArray markDeleted = address(message, "STORE") + " +FLAGS.SILENT (\\Deleted)";
     const auto done = [](const ImapReply &) { return async::ready(); };
     if (!trash || (m_selected && m_selected->wirePath == trash->wirePath))

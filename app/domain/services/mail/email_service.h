@@ -120,6 +120,8 @@ private:
     QFuture<QList<MailMailbox>> mailboxes();
     QFuture<MailMailbox> select(const MailMailbox &mailbox);
     void noteExists(const QList<ImapResponse> &untagged);
+    // The first mailbox of the remembered listing with that special-use flag.
+    std::optional<MailMailbox> rememberedWithFlag(const char *flag) const;
 
     ImapClientPtr m_client;
     MailAccountSettings m_settings;
