@@ -83,6 +83,8 @@ QFuture<void> ImapClient::open(const QString &user, const QString &secret, bool 
     });
     connect(m_socket, &QAbstractSocket::disconnected, this,
             [this] { fail(QStringLiteral("IMAP: the server closed the connection")); });
+    m_opening = true;
+    m_openDeadline = QDeadlineTimer(m_settings.connectTimeoutMs);
     m_timer.start(m_settings.connectTimeoutMs);
     m_socket->connectToHostEncrypted(m_settings.host, quint16(m_settings.port));
 
@@ -109,6 +111,7 @@ QFuture<void> ImapClient::open(const QString &user, const QString &secret, bool 
         try {
             QFuture<ImapReply>(signedIn).waitForFinished();
         } catch (...) {
+            m_opening = false;
             done->setException(std::current_exception());
             done->finish();
             return;
@@ -116,13 +119,12 @@ QFuture<void> ImapClient::open(const QString &user, const QString &secret, bool 
         // The capabilities after sign-in can differ from the greeting's.
         const QFuture<ImapReply> caps = run(QByteArray("CAPABILITY"), m_settings.connectTimeoutMs);
         async::ended(caps).then(this, [this, caps, done] {
-            m_timer.stop();
+            m_opening = false;
             try {
                 QFuture<ImapReply>(caps).waitForFinished();
             } catch (...) {
                 done->setException(std::current_exception());
             }
-            if (m_current == nullptr && m_queue.empty()) m_timer.stop();
             done->finish();
         });
     });
@@ -165,7 +167,7 @@ void ImapClient::startNext() {
     m_current = m_queue.front();
     m_queue.pop_front();
     m_current->tag = "W" + QByteArray::number(m_nextTag++);
-    m_timer.start(m_current->timeoutMs);
+    m_timer.start(m_opening ? int(std::max<qint64>(1, m_openDeadline.remainingTime())) : m_current->timeoutMs);
     m_current->next = 0;
     QByteArray first = m_current->tag + ' ';
     m_socket->write(first);
@@ -250,7 +252,6 @@ void ImapClient::handle(const ImapResponse &r) {
             m_greeted = true;
             m_timer.stop();
             startNext();
-            if (m_current == nullptr) m_timer.start(m_settings.connectTimeoutMs);
             return;
         }
         fail(r.text.isEmpty() ? QStringLiteral("IMAP: the server refused the connection") : r.text);

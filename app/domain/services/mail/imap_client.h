@@ -4,6 +4,7 @@
 // commands wait their turn in call order. A connection that breaks (closed, unreadable, an
 // answer that does not come in time) fails what is queued and keeps its reason.
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QFuture>
 #include <QList>
 #include <QObject>
@@ -87,6 +88,9 @@ private:
     QTimer m_timer;
     int m_nextTag = 1;
     bool m_greeted = false;
+    // While opening, TLS, greeting, sign-in and the capability answer share one limit.
+    bool m_opening = false;
+    QDeadlineTimer m_openDeadline;
     QString m_broken;
     QString m_byeText; // a BYE's reason, shown when the connection then ends
     std::unique_ptr<QFile> m_streaming;
