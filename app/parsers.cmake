@@ -274,6 +274,10 @@ set(WF_PARSER_FILES
   domain/services/websocket/ws_text.h
   domain/services/network_tools/net_tool_rules.cpp
   domain/services/network_tools/net_tool_rules.h
+  domain/services/mail/imap_response.cpp
+  domain/services/mail/imap_response.h
+  domain/services/mail/imap_utf7.cpp
+  domain/services/mail/imap_utf7.h
   services/focus/host_blocker_service.h
   services/focus/host_blocker_service_text.cpp
   services/system/system_records.cpp

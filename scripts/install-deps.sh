@@ -63,6 +63,8 @@ PACKAGES=(
   python3-kafka librdkafka-dev kcat
   # the cleaner's tests read and restore the freedesktop Trash with trash-cli
   trash-cli
+  # mail: GMime builds and reads messages; dovecot and aiosmtpd are the IMAP and SMTP test peers
+  libgmime-3.0-dev dovecot-imapd python3-aiosmtpd
 )
 
 # Programs only the benchmarks run or compare against.

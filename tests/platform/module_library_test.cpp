@@ -36,6 +36,7 @@ TEST(ModuleLibraryTest, EachClientIsLinkedByItsModuleAlone) {
         {"wrenfold_libpq.so", "[libpq.so"},
         {"wrenfold_curl.so", "[libcurl.so"},
         {"wrenfold_web_view.so", "[libQt6WebEngineCore.so"},
+        {"wrenfold_gmime.so", "[libgmime-3.0.so"},
     };
     for (const Case &c : cases) {
         const QString module = QFileInfo(app).dir().filePath(c.module);

@@ -57,3 +57,17 @@ kill_pidfile() {
   kill -9 "$pid" 2>/dev/null || true
   rm -f "$f"
 }
+
+# A test CA (when CA does not exist yet) and a server certificate it signs for 127.0.0.1 and
+# localhost: make_server_cert DIR CA CAKEY (writes DIR/server.pem and DIR/server.key).
+make_server_cert() {
+  local dir="$1" ca="$2" cakey="$3"
+  if [ ! -f "$ca" ]; then
+    openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=Wrenfold mail test CA" \
+      -keyout "$cakey" -out "$ca" >/dev/null 2>&1
+  fi
+  openssl req -newkey rsa:2048 -nodes -subj "/CN=localhost" -keyout "$dir/server.key" -out "$dir/server.csr" >/dev/null 2>&1
+  printf 'subjectAltName=IP:127.0.0.1,DNS:localhost\n' > "$dir/san.ext"
+  openssl x509 -req -in "$dir/server.csr" -CA "$ca" -CAkey "$cakey" -CAcreateserial -days 2 \
+    -extfile "$dir/san.ext" -out "$dir/server.pem" >/dev/null 2>&1
+}

@@ -8,6 +8,7 @@
 #include "presentation/providers/bookmark_provider.h"
 #include "presentation/providers/bottom_nav_provider.h"
 #include "presentation/providers/connection_provider.h"
+#include "presentation/providers/email_account_provider.h"
 #include "presentation/providers/git_account_provider.h"
 #include "presentation/providers/locale_provider.h"
 #include "presentation/providers/menu_visibility_provider.h"

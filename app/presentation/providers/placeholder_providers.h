@@ -115,8 +115,6 @@ private:
 WF_PLACEHOLDER_STORE(QuickCommandProvider, init)
 // Placeholder: remote AI coding sessions.
 WF_PLACEHOLDER_STORE(VibeSessionProvider, load)
-// Placeholder: mail accounts.
-WF_PLACEHOLDER_STORE(EmailAccountProvider, load)
 // Placeholder: deploy targets and runs.
 WF_PLACEHOLDER_STORE(DeployProvider, load)
 // Placeholder: notification targets.
