@@ -91,6 +91,8 @@ BENCH_PACKAGES=(
   libglib2.0-bin
   # the port scan benchmark's peer (connect scans)
   nmap
+  # the disk-usage index benchmark's peers
+  ncdu gdu
 )
 # npm comes with nodejs where that is not Debian's own build; Debian's npm would replace it.
 command -v npm >/dev/null 2>&1 || PACKAGES+=(npm)
