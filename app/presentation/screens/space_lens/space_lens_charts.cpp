@@ -209,7 +209,6 @@ void _Treemap::paintEvent(QPaintEvent *) {
     p.setRenderHint(QPainter::Antialiasing);
     const QFont nameFont = Kit::bodyFont(11, QFont::Bold);
     QFont sizeFont = Kit::bodyFont(10);
-    sizeFont.setPixelSize(-1);
     sizeFont.setPointSizeF(9.5 * 72.0 / logicalDpiY());
     for (const LensLayout::Tile &t : tiles()) {
         const bool lit = t.entry == m_highlighted;

@@ -57,6 +57,7 @@ inline constexpr double kArcInset = 0.006;
 using LensCallback = std::function<void(const LensEntryPtr &entry)>;
 
 class _Treemap : public QWidget {
+    Q_OBJECT
 public:
     explicit _Treemap(QWidget *parent = nullptr);
     void setEntries(QList<LensEntryPtr> entries);
@@ -80,6 +81,7 @@ private:
 };
 
 class _DonutChart : public QWidget {
+    Q_OBJECT
 public:
     explicit _DonutChart(QWidget *parent = nullptr);
     void set(QList<LensEntryPtr> entries, qint64 total, LensEntryPtr highlighted, const QString &title,

@@ -161,14 +161,6 @@ QLabel *lensNote(const QString &icon, const QString &text, const QString &name, 
     return label;
 }
 
-void clearLensLayout(QLayout *layout) {
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *w = item->widget()) w->deleteLater();
-        if (QLayout *l = item->layout()) clearLensLayout(l);
-        delete item;
-    }
-}
-
 // The scroll area's page, emptied for a new column of rows.
 QVBoxLayout *freshLensColumn(QScrollArea *area) {
     auto *page = new QWidget;
@@ -345,7 +337,7 @@ QWidget *SpaceLensScreen::_buildViewSwitcher() {
         const auto &c = AppTheme::colors();
         auto *b = Kit::outlinedButton(c.onSurfaceVariant, s.icon, s.label);
         b->setObjectName(QStringLiteral("spaceLensSegment%1").arg(int(s.mode)));
-        b->setProperty("icon", s.icon);
+        b->setProperty("segmentIcon", s.icon);
         b->setCheckable(true);
         b->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: 1px solid %2; border-radius: 10px;"
                                         " padding: 6px 14px; }"
@@ -471,7 +463,7 @@ void SpaceLensScreen::rebuild() {
         const bool chosen = int(s.view) == i;
         m_segments[i]->setChecked(chosen);
         const auto &c = AppTheme::colors();
-        Kit::setButtonIcon(m_segments[i], m_segments[i]->property("icon").toString(), chosen ? c.primary : c.onSurfaceVariant);
+        Kit::setButtonIcon(m_segments[i], m_segments[i]->property("segmentIcon").toString(), chosen ? c.primary : c.onSurfaceVariant);
     }
     const bool crumbs = s.view == _ViewMode::folder || s.view == _ViewMode::treemap;
     m_crumbScroll->setVisible(crumbs);
@@ -597,6 +589,8 @@ void SpaceLensScreen::_buildList() {
         share->setAlignment(Qt::AlignRight);
         sizeCol->addWidget(size);
         sizeCol->addWidget(share);
+        // One width for every row, so the bars end in one line.
+        size->setMinimumWidth(84);
         line->addLayout(sizeCol);
         if (e->isDir) line->addWidget(Kit::iconLabel(QStringLiteral("chevron_right"), c.onSurfaceVariant, 18));
         row->onTap = [this, e] {
@@ -734,33 +728,31 @@ void SpaceLensScreen::_buildTypesView() {
 
 void SpaceLensScreen::_buildSelectionBar() {
     const auto &c = AppTheme::colors();
-    const SpaceLensState &s = *m_state;
-    const bool show = s.selecting && !s.selected.isEmpty();
+    const SpaceLensState &st = *m_state;
+    if (!m_selectionText) {
+        m_selectionBar->setStyleSheet(QStringLiteral("#spaceLensSelectionBar { background: %1; border-top: 1px solid %2; }")
+                                          .arg(AppTheme::css(c.surfaceContainerHigh), AppTheme::css(c.outlineVariant)));
+        auto *row = new QHBoxLayout(m_selectionBar);
+        row->setContentsMargins(16, 10, 16, 10);
+        m_selectionText = Kit::label(QString(), c.onSurface, 13, QFont::DemiBold);
+        m_selectionText->setObjectName(QStringLiteral("spaceLensSelectionText"));
+        row->addWidget(m_selectionText, 1);
+        auto *cancel = Kit::textButton(tr_("splens_cancel"));
+        cancel->setObjectName(QStringLiteral("spaceLensSelectionCancel"));
+        connect(cancel, &QPushButton::clicked, this, [this] { m_state->clearSelection(); });
+        auto *trash = Kit::filledButton(kLensRed, QStringLiteral("delete"), tr_("splens_move_to_trash"));
+        trash->setObjectName(QStringLiteral("spaceLensSelectionTrash"));
+        connect(trash, &QPushButton::clicked, this, [this] { _trashSelected(m_state->selectedEntries()); });
+        row->addWidget(cancel);
+        row->addWidget(trash);
+    }
+    const bool show = st.selecting && !st.selected.isEmpty();
     m_selectionBar->setVisible(show);
     if (!show) return;
-    if (QLayout *old = m_selectionBar->layout()) {
-        clearLensLayout(old);
-        delete old;
-    }
-    m_selectionBar->setStyleSheet(QStringLiteral("#spaceLensSelectionBar { background: %1; border-top: 1px solid %2; }")
-                                      .arg(AppTheme::css(c.surfaceContainerHigh), AppTheme::css(c.outlineVariant)));
-    auto *row = new QHBoxLayout(m_selectionBar);
-    row->setContentsMargins(16, 10, 16, 10);
     qint64 bytes = 0;
-    for (const LensEntryPtr &e : s.selectedEntries()) bytes += e->size;
-    m_selectionText = Kit::label(QString::number(s.selected.size()) + QLatin1Char(' ') + tr_("splens_selected") +
-                                     QStringLiteral(" · ") + humanSize(bytes),
-                                 c.onSurface, 13, QFont::DemiBold);
-    m_selectionText->setObjectName(QStringLiteral("spaceLensSelectionText"));
-    row->addWidget(m_selectionText, 1);
-    auto *cancel = Kit::textButton(tr_("splens_cancel"));
-    cancel->setObjectName(QStringLiteral("spaceLensSelectionCancel"));
-    connect(cancel, &QPushButton::clicked, this, [this] { m_state->clearSelection(); });
-    auto *trash = Kit::filledButton(kLensRed, QStringLiteral("delete"), tr_("splens_move_to_trash"));
-    trash->setObjectName(QStringLiteral("spaceLensSelectionTrash"));
-    connect(trash, &QPushButton::clicked, this, [this] { _trashSelected(m_state->selectedEntries()); });
-    row->addWidget(cancel);
-    row->addWidget(trash);
+    for (const LensEntryPtr &e : st.selectedEntries()) bytes += e->size;
+    m_selectionText->setText(QString::number(st.selected.size()) + QLatin1Char(' ') + tr_("splens_selected") +
+                             QStringLiteral(" · ") + humanSize(bytes));
 }
 
 // ---- actions --------------------------------------------------------------------------------

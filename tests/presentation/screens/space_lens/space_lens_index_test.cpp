@@ -43,7 +43,7 @@ TEST(SpaceLensIndex, TrimmingCoveringAndRelativePaths) {
         {"/home/u", "/home/u", true, "/home/u"},         {"/home/u/", "/home/u/a/", true, "a/"},
         {"/home/u", "/home/u/a/b", true, "a/b"},         {"/home/u", "/home/user", false, "/home/user"},
         {"/home/u", "/home", false, "/home"},            {"/", "/", true, "/"},
-        {"/", "/etc/passwd", true, "etc/passwd"},        {"/", "relative", false, "relative"},
+        {"/", "/etc/passwd", true, "/etc/passwd"},        {"/", "relative", false, "relative"},
     };
     for (const auto &c : cases) {
         LensIndex index;

@@ -65,7 +65,7 @@ TEST_F(SpaceLensStateTest, OneDuRunSizesEveryLevelBelowTheRoot) {
     file(QStringLiteral("docs/a/report.pdf"), QByteArray(300000, 'r'));
     file(QStringLiteral("docs/a/big.iso"), QByteArray(2 * 1048576, 'b'));
     file(QStringLiteral("docs/notes.md"), QByteArray(5000, 'n'));
-    folder(QStringLiteral("docs/empty"));
+    folder(QStringLiteral("docs/clip.mov")); // an empty folder, named like a video
     file(QStringLiteral("top.txt"), QByteArray(123, 't'));
     QFile::link(at(QStringLiteral("docs")), at(QStringLiteral("docs-link")));
 
@@ -82,7 +82,8 @@ TEST_F(SpaceLensStateTest, OneDuRunSizesEveryLevelBelowTheRoot) {
     EXPECT_EQ(named(s, QStringLiteral("top.txt"))->size, 123) << "a file's own length, not its blocks";
     ASSERT_EQ(s.index.largestFiles.size(), 1);
     EXPECT_EQ(s.index.largestFiles[0]->name, QStringLiteral("big.iso"));
-    EXPECT_EQ(s.index.typeStats.value(QStringLiteral("Lainnya")).count, 1) << "the empty folder";
+    EXPECT_EQ(s.index.typeStats.value(QStringLiteral("Video")).count, 1) << "the empty folder counts as a file of its name";
+    EXPECT_EQ(s.index.typeStats.value(QStringLiteral("Video")).bytes, duBytes(at(QStringLiteral("docs/clip.mov"))));
 
     // Inside the root: from memory, no second du; "a/" and "a" share one size but not one key.
     ASSERT_TRUE(scan(s, at(QStringLiteral("docs/a/"))));
@@ -132,6 +133,7 @@ TEST_F(SpaceLensStateTest, ANameThatIsNotUtf8IsSkippedAndTheIndexCompletes) {
     ASSERT_TRUE(named(s, QStringLiteral("mixed")));
     EXPECT_GE(named(s, QStringLiteral("mixed"))->size, 3 * 1048576) << "its bytes count in the folder";
     EXPECT_TRUE(s.index.largestFiles.isEmpty()) << "the skipped file is not listed";
+    ::unlink(latin1.constData()); // the temporary folder's removal cannot name it
 }
 
 TEST_F(SpaceLensStateTest, WithoutDuTheIndexIsEmptyAndTheTotalIsTheFilesSum) {
