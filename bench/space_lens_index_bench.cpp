@@ -3,7 +3,8 @@
 // of 20): `du -ak > /dev/null` (the floor: the same walk without reading its output), ncdu
 // exporting to /dev/null and gdu in its non-interactive mode. The sides alternate round by
 // round; the first round warms the tree's metadata for all of them and is not kept. Wall time
-// and peak memory (ours: this process's growth while indexing, du's own included). Opening a
+// and peak memory (ours: this process's resident growth while indexing; the du it runs is the
+// floor's side, measured there). Opening a
 // level inside the index has no counterpart and is timed alone.
 #include <QCoreApplication>
 #include <QDir>
