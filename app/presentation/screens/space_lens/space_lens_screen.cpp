@@ -161,6 +161,15 @@ QLabel *lensNote(const QString &icon, const QString &text, const QString &name, 
     return label;
 }
 
+// A view's one line of text in the middle of its column.
+void centredLensText(QVBoxLayout *col, const QString &text, const QString &name) {
+    col->addStretch();
+    auto *label = Kit::label(text, AppTheme::colors().onSurfaceVariant, 14);
+    label->setObjectName(name);
+    col->addWidget(label, 0, Qt::AlignHCenter);
+    col->addStretch();
+}
+
 // The scroll area's page, emptied for a new column of rows.
 QVBoxLayout *freshLensColumn(QScrollArea *area) {
     auto *page = new QWidget;
@@ -624,11 +633,7 @@ void SpaceLensScreen::_buildLargestView() {
     if (s.loading) return;
     const QList<LensEntryPtr> &files = s.index.largestFiles;
     if (files.isEmpty()) {
-        col->addStretch();
-        auto *none = Kit::label(tr_("splens_no_big_files"), c.onSurfaceVariant, 14);
-        none->setObjectName(QStringLiteral("spaceLensNoBigFiles"));
-        col->addWidget(none, 0, Qt::AlignHCenter);
-        col->addStretch();
+        centredLensText(col, tr_("splens_no_big_files"), QStringLiteral("spaceLensNoBigFiles"));
         return;
     }
     auto *head = new QHBoxLayout;
@@ -680,11 +685,7 @@ void SpaceLensScreen::_buildTypesView() {
     QVBoxLayout *col = freshLensColumn(m_typesPage);
     if (s.loading) return;
     if (s.index.typeStats.isEmpty()) {
-        col->addStretch();
-        auto *none = Kit::label(tr_("splens_no_file_data"), c.onSurfaceVariant, 14);
-        none->setObjectName(QStringLiteral("spaceLensNoFileData"));
-        col->addWidget(none, 0, Qt::AlignHCenter);
-        col->addStretch();
+        centredLensText(col, tr_("splens_no_file_data"), QStringLiteral("spaceLensNoFileData"));
         return;
     }
     QList<QPair<QString, _TypeStat>> rows;
