@@ -717,6 +717,7 @@ void SpaceLensScreen::_buildTypesView() {
         right->setSpacing(0);
         auto *size = Kit::label(humanSize(stat.bytes), c.onSurface, 13, QFont::DemiBold);
         size->setAlignment(Qt::AlignRight);
+        size->setMinimumWidth(84);
         auto *pct = Kit::label(shareText(stat.bytes, all), c.onSurfaceVariant, 11);
         pct->setAlignment(Qt::AlignRight);
         right->addWidget(size);
