@@ -245,6 +245,8 @@ set(WF_PARSER_FILES
   presentation/screens/graphql_client/graphql_support.h
   presentation/screens/query_builder/query_builder_screen_state.cpp
   presentation/screens/query_builder/query_builder_screen_state.h
+  presentation/screens/space_lens/space_lens_index.cpp
+  presentation/screens/space_lens/space_lens_index.h
   presentation/widgets/code_editor_control/code_find_engine.cpp
   presentation/widgets/code_editor_control/code_find_engine.h
   presentation/widgets/json_viewer/json_view_model.cpp

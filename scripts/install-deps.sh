@@ -98,6 +98,8 @@ BENCH_PACKAGES=(
   nmap
   # the diagram editor benchmark's peers (auto layout, document text)
   graphviz
+  # the disk-usage index benchmark's peers
+  ncdu gdu
 )
 # npm comes with nodejs where that is not Debian's own build; Debian's npm would replace it.
 command -v npm >/dev/null 2>&1 || PACKAGES+=(npm)

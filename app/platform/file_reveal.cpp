@@ -18,6 +18,7 @@ namespace FileReveal {
 namespace {
 QMutex g_handlerMutex;
 Handler g_handler;
+QString g_busName;
 
 Outcome openFolder(const QString &path, const QString &busError) {
     if (QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()))) return {true, {}};
@@ -33,8 +34,8 @@ QFuture<Outcome> ready(Outcome outcome) {
     p.finish();
     return p.future();
 }
-void askFileManager(const std::shared_ptr<QPromise<Outcome>> &promise, const QString &path) {
-    QDBusConnection bus = QDBusConnection::sessionBus();
+void askFileManager(const std::shared_ptr<QPromise<Outcome>> &promise, const QString &path, const QString &busName) {
+    QDBusConnection bus = busName.isEmpty() ? QDBusConnection::sessionBus() : QDBusConnection(busName);
     if (!bus.isConnected()) {
         promise->addResult(openFolder(path, bus.lastError().message()));
         promise->finish();
@@ -59,19 +60,26 @@ void setHandlerForTesting(Handler handler) {
     g_handler = std::move(handler);
 }
 
+void setBusForTesting(const QString &connectionName) {
+    QMutexLocker lock(&g_handlerMutex);
+    g_busName = connectionName;
+}
+
 QFuture<Outcome> reveal(const QString &path) {
     Handler handler;
+    QString busName;
     {
         QMutexLocker lock(&g_handlerMutex);
         handler = g_handler;
+        busName = g_busName;
     }
     if (handler) return ready(handler(path));
-    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+    if (busName.isEmpty() && QGuiApplication::platformName() == QLatin1String("offscreen"))
         return ready({false, QStringLiteral("no desktop on the offscreen platform")});
     auto promise = std::make_shared<QPromise<Outcome>>();
     promise->start();
     // Export jobs reveal from their worker; the bus call and its watcher live on the UI thread.
-    QMetaObject::invokeMethod(qApp, [promise, path] { askFileManager(promise, path); });
+    QMetaObject::invokeMethod(qApp, [promise, path, busName] { askFileManager(promise, path, busName); });
     return promise->future();
 }
 
