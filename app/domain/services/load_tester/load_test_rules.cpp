@@ -144,7 +144,8 @@ QString bodyText(const QByteArray &body, const QByteArray &contentType) {
         if (charset.size() >= 2 && charset.startsWith('"') && charset.endsWith('"')) charset = charset.mid(1, charset.size() - 2);
     }
     if (!charset.isEmpty()) {
-        QStringDecoder decoder(charset.constData());
+        // Stateless: a sequence cut off at the end becomes a replacement character too.
+        QStringDecoder decoder(charset.constData(), QStringConverter::Flag::Stateless);
         if (decoder.isValid()) return decoder.decode(body);
     }
     if (charset.isEmpty() && mime == "application/json") return QString::fromUtf8(body);

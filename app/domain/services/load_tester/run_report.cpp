@@ -105,26 +105,15 @@ RunReport::RunReport(QString label, QDateTime startedAt, int startedMicros, qint
       m_mode(std::move(mode)), m_endpoints(std::move(endpoints)), m_timeline(std::move(timeline)),
       m_sortedAll(sortedCopy(allLatencies())) {}
 
-qint64 RunReport::totalReq() const {
+qint64 RunReport::sumOf(int (EndpointReport::*figure)() const) const {
     qint64 n = 0;
-    for (const auto &e : m_endpoints) n += e.count();
+    for (const auto &e : m_endpoints) n += (e.*figure)();
     return n;
 }
-qint64 RunReport::totalOk() const {
-    qint64 n = 0;
-    for (const auto &e : m_endpoints) n += e.ok();
-    return n;
-}
-qint64 RunReport::totalNetworkFail() const {
-    qint64 n = 0;
-    for (const auto &e : m_endpoints) n += e.networkFail();
-    return n;
-}
-qint64 RunReport::totalAssertFail() const {
-    qint64 n = 0;
-    for (const auto &e : m_endpoints) n += e.assertFail();
-    return n;
-}
+qint64 RunReport::totalReq() const { return sumOf(&EndpointReport::count); }
+qint64 RunReport::totalOk() const { return sumOf(&EndpointReport::ok); }
+qint64 RunReport::totalNetworkFail() const { return sumOf(&EndpointReport::networkFail); }
+qint64 RunReport::totalAssertFail() const { return sumOf(&EndpointReport::assertFail); }
 double RunReport::errorRatePct() const { return ratePct(totalFail(), totalReq()); }
 double RunReport::throughput() const { return m_durationMs < 1 ? 0.0 : double(totalReq()) * 1000.0 / double(m_durationMs); }
 

@@ -105,6 +105,8 @@ public:
     Json toJson() const;
 
 private:
+    qint64 sumOf(int (EndpointReport::*figure)() const) const;
+
     QString m_label;
     QDateTime m_startedAt;
     int m_startedMicros;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "domain/services/load_tester/load_test_engine.h"
 #include "domain/services/load_tester/run_report.h"
 
 namespace run_report_test {
@@ -72,17 +73,17 @@ TEST(RunReportFigures, TotalsThroughputAndStatusOrder) {
     const RunReport r = reportOf({endpoint({30, 10}, 1, 0, 1, {{500, 1}, {200, 1}}), endpoint({20}, 0, 1, 0, {{0, 1}}),
                                   endpoint({40, 50}, 2, 0, 0, {{200, 2}})},
                                  3000);
-    EXPECT_EQ(r.totalReq(), 6);
+    EXPECT_EQ(r.totalReq(), 5);
     EXPECT_EQ(r.totalOk(), 3);
-    EXPECT_EQ(r.totalFail(), 3);
-    EXPECT_DOUBLE_EQ(r.throughput(), 2.0);
+    EXPECT_EQ(r.totalFail(), 2);
+    EXPECT_DOUBLE_EQ(r.throughput(), 5.0 / 3.0);
     EXPECT_EQ(r.allLatencies(), QList<int>({30, 10, 20, 40, 50}));
     EXPECT_EQ(figures(r.latency()), QList<int>({10, 30, 30, 50, 50, 50, 50}));
     const Json j = r.toJson();
     EXPECT_EQ(j["statusCodes"].dump(), R"({"0":1,"200":3,"500":1})") << "ascending for the run";
     EXPECT_EQ(j["endpoints"][0]["statusCodes"].dump(), R"({"500":1,"200":1})") << "first seen for an endpoint";
-    EXPECT_EQ(j["summary"]["errorRatePct"].dump(), "50.0");
-    EXPECT_EQ(j["summary"]["throughputReqPerSec"].dump(), "2.0");
+    EXPECT_EQ(j["summary"]["errorRatePct"].dump(), "40.0");
+    EXPECT_EQ(j["summary"]["throughputReqPerSec"].dump(), "1.67");
     EXPECT_EQ(reportOf({endpoint({1}, 1, 0, 0)}, 0).throughput(), 0.0) << "durationMs 0";
     EXPECT_EQ(reportOf({endpoint({1, 1, 1}, 3, 0, 0)}, 800).toJson()["summary"]["throughputReqPerSec"].dump(), "3.75");
 }
@@ -122,6 +123,32 @@ TEST(RunReportJson, StartedAtHasMicrosecondsOnlyWhenNotZero) {
         const RunReport r("R", c.at, c.micros, 1, 1, 1, 0, "count", {}, {});
         EXPECT_EQ(QString::fromStdString(r.toJson()["startedAt"].get<std::string>()), c.expected);
     }
+}
+
+TEST(RunTimeline, HoldsAtMostSixtyThousandPointsAndNeedsAStart) {
+    LiveRun live;
+    live._recordTimeline(5);
+    EXPECT_TRUE(live._timeline.isEmpty()) << "no start time, no point";
+    live.markStart();
+    for (int i = 0; i < LiveRun::kTimelineLimit + 1; ++i) live._recordTimeline(i);
+    EXPECT_EQ(live._timeline.size(), 60000);
+    EXPECT_EQ(live._timeline.last().latencyMs, 59999);
+    EXPECT_GE(live._timeline.last().elapsedMs, live._timeline.first().elapsedMs);
+}
+
+TEST(RunTimeline, EndpointsListOnlyStepsThatCountedARequest) {
+    auto p = std::make_shared<Project>("");
+    auto g = std::make_shared<Group>("G");
+    auto counted = std::make_shared<Step>("");
+    counted->networkFail = 1;
+    counted->statusCodes = {{0, 1}};
+    g->steps << std::make_shared<Step>("idle") << counted;
+    p->groups << g;
+    const QList<EndpointReport> endpoints = endpointsOf({p});
+    ASSERT_EQ(endpoints.size(), 1);
+    EXPECT_EQ(endpoints[0].app(), "App");
+    EXPECT_EQ(endpoints[0].name(), "Request");
+    EXPECT_EQ(endpoints[0].errorRatePct(), 100.0);
 }
 
 } // namespace run_report_test

@@ -99,18 +99,18 @@ protected:
 
 TEST_F(LoadTesterRunsTest, ATokenFromTheLoginIsSentByTheNextStep) {
     struct Case {
-        QString loginUrl;
+        QString loginMethod, loginUrl;
         QString expectedAuthorization;
     } cases[] = {
-        {"{{base}}/anything", "Bearer tok-42"},
+        {"POST", "{{base}}/anything", "Bearer tok-42"},
         // An HTML answer extracts nothing: the placeholder goes out as written.
-        {"{{base}}/html", "Bearer {{token}}"},
+        {"GET", "{{base}}/html", "Bearer {{token}}"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.loginUrl.toStdString());
-        const ProjectPtr p = only({{.method = "POST", .url = c.loginUrl, .body = R"({"token": "tok-42"})", .extract = "token = json.token"},
+        const ProjectPtr p = only({{.method = c.loginMethod, .url = c.loginUrl, .body = R"({"token": "tok-42"})", .extract = "token = json.token"},
                                    {.url = "{{base}}/anything", .headers = "Authorization: Bearer {{token}}",
-                                    .contains = QString("\"Authorization\": \"%1\"").arg(c.expectedAuthorization)}},
+                                    .contains = QString("\"Authorization\":\"%1\"").arg(c.expectedAuthorization)}},
                                   "base = " + base);
         run(3, 2);
         EXPECT_EQ(stepOf(p, 0)->ok, 3);
