@@ -1,6 +1,7 @@
 // Runs against the harness's httpbin: the engine's counting, extraction, checks and the
 // client's request shapes, redirects, schemes and limits, with real requests on loopback.
 #include <QSignalSpy>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 #include "core/l10n/app_strings.h"
@@ -275,6 +276,20 @@ TEST_F(LoadTesterRunsTest, AnExtractedLineBreakNeverAddsAHeader) {
     EXPECT_EQ(stepOf(p, 1)->networkFail, 1);
     EXPECT_EQ(stepOf(p, 1)->latencies.size(), 1);
     EXPECT_EQ(stepOf(p, 2)->assertFail, 1) << "no later request carries the header";
+}
+
+TEST_F(LoadTesterRunsTest, CredentialsStayWithTheirHostAcrossARedirect) {
+    const auto other = testenv::server("HTTPBIN");
+    ASSERT_TRUE(other.has_value());
+    const QString elsewhere = QString("http://%1:%2/anything").arg(other->host, other->extra);
+    const QString headers = "Authorization: Bearer secret-1\nCookie: c=secret-2\nX-Plain: seen";
+    const ProjectPtr p = only({{.url = base + "/redirect-to?url=" + QUrl::toPercentEncoding(elsewhere), .headers = headers, .contains = "secret"},
+                               {.url = base + "/redirect-to?url=" + QUrl::toPercentEncoding(elsewhere), .headers = headers, .contains = "seen"},
+                               {.url = base + "/redirect-to?url=%2Fanything", .headers = headers, .contains = "secret-1"}});
+    run(1, 1);
+    EXPECT_EQ(stepOf(p, 0)->assertFail, 1) << "neither Authorization nor Cookie went to the other port";
+    EXPECT_EQ(stepOf(p, 1)->ok, 1) << "the redirect was followed with the other headers";
+    EXPECT_EQ(stepOf(p, 2)->ok, 1) << "the same host still gets them";
 }
 
 TEST_F(LoadTesterRunsTest, ScopesRunTheirAppsOnly) {
