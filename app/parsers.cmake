@@ -154,6 +154,8 @@ set(WF_PARSER_FILES
   domain/services/git_hosting/git_review_api.h
   domain/services/s3/s3_answers.cpp
   domain/services/s3/s3_answers.h
+  domain/services/load_tester/load_test_rules.cpp
+  domain/services/load_tester/load_test_rules.h
   domain/services/local_terminal/local_monitor.cpp
   domain/services/local_terminal/local_monitor.h
   domain/services/local_terminal/saved_layout.cpp

@@ -69,6 +69,8 @@ PACKAGES=(
 
 # Programs only the benchmarks run or compare against.
 BENCH_PACKAGES=(
+  # the load tester benchmark's peer
+  wrk
   python3-pygments
   universal-ctags
   jq

@@ -15,7 +15,8 @@
     X(easyStrerror, curl_easy_strerror) X(slistAppend, curl_slist_append) X(slistFreeAll, curl_slist_free_all)     \
     X(multiInit, curl_multi_init) X(multiCleanup, curl_multi_cleanup) X(multiAddHandle, curl_multi_add_handle)     \
     X(multiRemoveHandle, curl_multi_remove_handle) X(multiPerform, curl_multi_perform)                            \
-    X(multiPoll, curl_multi_poll) X(multiWakeup, curl_multi_wakeup) X(multiInfoRead, curl_multi_info_read)
+    X(multiPoll, curl_multi_poll) X(multiWakeup, curl_multi_wakeup) X(multiInfoRead, curl_multi_info_read)           \
+    X(multiSetopt, curl_multi_setopt) X(multiSocketAction, curl_multi_socket_action) X(multiAssign, curl_multi_assign)
 
 struct CurlFunctions {
 #define WF_CURL_FIELD(member, function) decltype(&::function) member = nullptr;
