@@ -69,8 +69,6 @@ private:
     QHash<Handle, QTimer *> m_live;
 };
 
-QString pageTitleOf(const Note &n) { return n.title.isEmpty() ? QStringLiteral("Untitled") : n.title; }
-
 QString draggedPageId(const QMimeData *mime) {
     if (!mime || !mime->hasFormat(QString::fromLatin1(NotesScreen::kDragMime))) return {};
     return QString::fromUtf8(mime->data(QString::fromLatin1(NotesScreen::kDragMime)));
@@ -324,6 +322,8 @@ protected:
 };
 
 } // namespace
+
+QString pageTitleOf(const Note &n) { return n.title.isEmpty() ? QStringLiteral("Untitled") : n.title; }
 
 // ---------------------------------------------------------------------------------------------
 

@@ -31,6 +31,9 @@ class QToolButton;
 class QVBoxLayout;
 class QVariantAnimation;
 
+// A page's title as lists show it: "Untitled" while it has none.
+QString pageTitleOf(const Note &n);
+
 class NotesScreen : public QWidget {
     Q_OBJECT
 public:
