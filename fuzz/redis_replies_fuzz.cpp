@@ -20,7 +20,7 @@ int depthOf(const RedisValue &v) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const uint8_t selector = fuzz::takeSelector(data, size);
     const QByteArray bytes = fuzz::bytesOf(data, size);
-    redisReader *reader = redisReaderCreateWithFactory(const_cast<redisReplyObjectFunctions *>(RedisReplies::readerFunctions()));
+    redisReader *reader = redisReaderCreateWithFunctions(const_cast<redisReplyObjectFunctions *>(RedisReplies::readerFunctions()));
     fuzz::require(reader != nullptr);
     const qsizetype chunk = 1 + (selector % 64);
     bool failed = false;

@@ -188,18 +188,21 @@ void RedisClientScreen::_addEntry(const QString &command, const QString &output,
     } else {
         m_historyColumn->insertWidget(m_historyColumn->count() - 1, entryWidget(m_history.last()));
     }
-    // After the next frame: the list has its new height then.
-    QPointer<QScrollArea> area = m_consoleScroll;
-    QTimer::singleShot(0, this, [area] {
-        if (!area || !area->isVisible()) return;
-        QScrollBar *bar = area->verticalScrollBar();
-        auto *anim = new QPropertyAnimation(bar, "value", bar);
-        anim->setDuration(150);
-        anim->setEasingCurve(QEasingCurve::OutCubic);
-        anim->setStartValue(bar->value());
-        anim->setEndValue(bar->maximum());
-        anim->start(QAbstractAnimation::DeleteWhenStopped);
-    });
+    // After the next frame, and again when the list's height catches up with the new entry.
+    m_scrollPending = true;
+    QTimer::singleShot(0, this, [this] { scrollToEnd(); });
+    QTimer::singleShot(300, this, [this] { m_scrollPending = false; });
+}
+
+void RedisClientScreen::scrollToEnd() {
+    if (!m_consoleScroll->isVisible()) return;
+    QScrollBar *bar = m_consoleScroll->verticalScrollBar();
+    auto *anim = new QPropertyAnimation(bar, "value", bar);
+    anim->setDuration(150);
+    anim->setEasingCurve(QEasingCurve::OutCubic);
+    anim->setStartValue(bar->value());
+    anim->setEndValue(bar->maximum());
+    anim->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 QFuture<void> RedisClientScreen::_submitCmd() {
@@ -334,7 +337,7 @@ void RedisClientScreen::buildUi() {
     barRow->addStretch(1);
     m_rBadge = Kit::badge(QStringLiteral("R"), Qt::white, 12, QFont::Bold, {.background = kRedisRed, .radius = 4, .padY = 1, .padX = 5}, bar);
     m_rBadge->setObjectName(QStringLiteral("redisBadge"));
-    barRow->addWidget(m_rBadge);
+    barRow->addWidget(m_rBadge, 0, Qt::AlignVCenter);
     barRow->addSpacing(8);
     m_title = Kit::label(QStringLiteral("Redis Client"), AppTheme::colors().mainText, Kit::pt(14), QFont::Bold, bar);
     m_title->setObjectName(QStringLiteral("redisTitle"));
@@ -506,6 +509,9 @@ QWidget *RedisClientScreen::buildConsolePanel() {
     m_historyColumn->setContentsMargins(12, 8, 12, 8);
     m_historyColumn->setSpacing(10);
     m_consoleScroll->setWidget(m_historyPage);
+    connect(m_consoleScroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] {
+        if (m_scrollPending) scrollToEnd();
+    });
     col->addWidget(m_consoleScroll, 1);
     col->addWidget(Kit::divider(panel));
 

@@ -110,6 +110,7 @@ private:
     void showKeys();
     void placePanels();
     void onEnded(const QString &reason);
+    void scrollToEnd();
 
     Options m_options;
     // Text controllers of the Part: the fields themselves.
@@ -156,5 +157,6 @@ private:
     bool m_wide = true;
     bool m_applyingColors = false;
     bool m_restyleQueued = false;
+    bool m_scrollPending = false;
     RedisKeyListModel *m_keyModel = nullptr;
 };
