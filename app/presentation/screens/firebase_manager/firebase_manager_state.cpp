@@ -14,18 +14,6 @@ namespace {
 
 const QString kLoadFailed = QStringLiteral("Failed to load projects: ");
 
-QString failureText(const std::exception_ptr &error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const AppException &e) {
-        return e.message();
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-    }
-    return QStringLiteral("unknown failure");
-}
-
 // The project of an imported file's text; fails with the message the snack bar shows.
 FirebaseProject projectOf(const QByteArray &bytes) {
     const Json o = Json::parse(bytes.toStdString(), nullptr, false);
@@ -95,7 +83,7 @@ QFuture<void> FirebaseManagerState::_pickServiceAccount() {
                           // Nothing was written (never the key in clear): the list stays as stored.
                           _projects.removeIf([&](const FirebaseProject &p) { return p.id == project.id; });
                           emit changed();
-                          fail(failureText(std::current_exception()));
+                          fail(displayMessage(std::current_exception()));
                           return;
                       }
                       (void)_connectToProject(project);
@@ -141,7 +129,7 @@ QFuture<void> FirebaseManagerState::_connectToProject(const FirebaseProject &pro
             try {
                 client = done.result();
             } catch (...) {
-                failed(failureText(std::current_exception()));
+                failed(displayMessage(std::current_exception()));
                 return;
             }
             if (generation != m_connectGeneration) {
@@ -193,7 +181,7 @@ QFuture<void> FirebaseManagerState::_deleteProject(const FirebaseProject &projec
         } catch (...) {
             // Nothing was written: the list in memory stays what the store holds.
             for (const auto &[index, p] : removed) _projects.insert(std::min(index, _projects.size()), p);
-            emit message(failureText(std::current_exception()));
+            emit message(displayMessage(std::current_exception()));
             emit changed();
         }
     });
