@@ -148,10 +148,14 @@ set(WF_PARSER_FILES
   domain/services/git_hosting/git_api_service.h
   domain/services/git_hosting/git_hosting_http.cpp
   domain/services/git_hosting/git_hosting_http.h
+  domain/services/firebase/service_account.cpp
+  domain/services/firebase/service_account.h
   domain/services/git_hosting/git_hosting_json.cpp
   domain/services/git_hosting/git_hosting_json.h
   domain/services/git_hosting/git_review_api.cpp
   domain/services/git_hosting/git_review_api.h
+  domain/services/redis/redis_value.cpp
+  domain/services/redis/redis_value.h
   domain/services/s3/s3_answers.cpp
   domain/services/s3/s3_answers.h
   domain/services/load_tester/load_test_rules.cpp

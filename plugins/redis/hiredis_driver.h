@@ -1,14 +1,15 @@
 #pragma once
-// The Redis client of RedisDriver (app/domain/services/db/redis_driver.h) over hiredis, built
+// The Redis client of RedisDriver (app/domain/services/redis/redis_driver.h) over hiredis, built
 // as a library of its own and loaded the first time a Redis server is reached.
 #include <QObject>
 
-#include "domain/services/db/redis_driver.h"
+#include "domain/services/redis/redis_driver.h"
 
 class HiredisDriver : public QObject, public RedisDriver {
     Q_OBJECT
-    Q_PLUGIN_METADATA(IID "org.wrenfold.RedisDriver/1")
+    Q_PLUGIN_METADATA(IID "org.wrenfold.RedisDriver/2")
     Q_INTERFACES(RedisDriver)
 public:
     std::unique_ptr<RedisConnection> connect(const QString &host, int port, int timeoutMs) override;
+    std::unique_ptr<RedisLink> open(const QString &host, int port, RedisLink::Events events) override;
 };

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "domain/services/db/mongodb_driver.h"
-#include "domain/services/db/redis_driver.h"
+#include "domain/services/redis/redis_driver.h"
 #include "platform/module_library.h"
 #include "support/linked_libraries.h"
 

@@ -18,7 +18,7 @@
 #include "domain/models/engine_names.h"
 #include "domain/services/db/libpq_api.h"
 #include "domain/services/db/mongodb_driver.h"
-#include "domain/services/db/redis_driver.h"
+#include "domain/services/redis/redis_driver.h"
 #include "domain/services/db/service_threads.h"
 #include "domain/services/ssh/host_key_prompt.h"
 #include "domain/services/ssh/ssh_client.h"

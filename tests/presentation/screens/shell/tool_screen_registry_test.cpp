@@ -33,6 +33,7 @@ TEST_F(ToolScreenRegistryTest, ScreensRegisteredInTheirOwnFilesAreThereAtLoad) {
         {"graphql", "GraphqlClientScreen"},
         {"datadiff", "DataDiffScreen"},
         {"network", "NetworkToolsScreen"},
+        {"redis", "RedisClientScreen"},
         {"no_such_tool", "ToolPlaceholderScreen"},
     };
     for (const Case &c : cases) {

@@ -1,4 +1,4 @@
-#include "domain/services/db/redis_driver.h"
+#include "domain/services/redis/redis_driver.h"
 
 #include "platform/module_library.h"
 
