@@ -63,6 +63,9 @@ PACKAGES=(
   python3-kafka librdkafka-dev kcat
   # the cleaner's tests read and restore the freedesktop Trash with trash-cli
   trash-cli
+  # the Docker file generator's tests read its files back (docker-compose only parses them,
+  # no engine; nginx is above)
+  docker-compose shellcheck
 )
 
 # Programs only the benchmarks run or compare against.
