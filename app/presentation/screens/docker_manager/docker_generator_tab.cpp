@@ -382,7 +382,7 @@ QWidget *DockerGeneratorTab::previewStep()
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(10);
     v->addWidget(Kit::label(tr_("dk_preview_file"), c.onSurface, Kit::pt(16), QFont::Bold));
-    auto *count = Kit::label(QString::number(files.size()) + QLatin1Char(' ') + trCount_(files.size(), "dk_files_to_generate"),
+    auto *count = Kit::label(trCount_(files.size(), "dk_files_to_generate"),
                              c.onSurfaceVariant, Kit::pt(10));
     count->setObjectName(QStringLiteral("dockerFileCount"));
     v->addWidget(count);
@@ -484,7 +484,7 @@ QWidget *DockerGeneratorTab::saveStep()
         row->addWidget(Kit::iconLabel(dkFileIcon(f.name), m_accent, 16));
         row->addWidget(Kit::label(f.name, c.onSurface, dkMono(10)), 1);
         const int n = DockerFiles::lineCount(f.text);
-        auto *lines = Kit::label(QString::number(n) + QLatin1Char(' ') + trCount_(n, "dk_lines"), c.onSurfaceVariant, Kit::pt(9));
+        auto *lines = Kit::label(trCount_(n, "dk_lines"), c.onSurfaceVariant, Kit::pt(9));
         lines->setObjectName(QStringLiteral("dockerLines_") + f.name);
         row->addWidget(lines);
         rows->addLayout(row);
@@ -543,8 +543,7 @@ bool DockerGeneratorTab::save()
     }
     m_saving = false;
     m_savedConfig = m_config;
-    m_saveMessage = QString::number(files.size()) + QLatin1Char(' ') + trCount_(files.size(), "dk_files_saved_to") + QLatin1Char(' ') +
-                    *m_outputFolder;
+    m_saveMessage = trCount_(files.size(), "dk_files_saved_to") + QLatin1Char(' ') + *m_outputFolder;
     rebuild();
     return true;
 }

@@ -154,8 +154,9 @@ TEST_F(GeneratorTabTest, FooterButtonsByStep)
             forward();
         EXPECT_EQ(has("dockerBack"), tc.back);
         EXPECT_EQ(has("dockerForward"), tc.forward);
-        if (tc.forwardKey)
+        if (tc.forwardKey) {
             EXPECT_TRUE(child<QPushButton>("dockerForward")->text().contains(tr_(tc.forwardKey)));
+        }
     }
 }
 
@@ -229,7 +230,7 @@ TEST_F(GeneratorTabTest, ThePreviewFallsBackToTheFirstFileWhenItsFileGoes)
     forward(2);
     click("dockerFileTab4");
     EXPECT_EQ(child<QLabel>("dockerPreviewName")->text(), "entrypoint.sh");
-    EXPECT_EQ(child<QPlainTextEdit>("dockerPreviewText")->toPlainText() + "\n", DockerFiles::entrypoint(tab->config()));
+    EXPECT_EQ(child<QPlainTextEdit>("dockerPreviewText")->toPlainText(), DockerFiles::entrypoint(tab->config()));
     back(2);
     click("dockerTemplate_go");
     forward(2);
