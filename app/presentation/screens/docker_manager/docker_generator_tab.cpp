@@ -218,7 +218,9 @@ QWidget *DockerGeneratorTab::templateStep()
         card->setMinimumHeight(84);
         QColor tint = m_accent;
         tint.setAlphaF(0.12f);
-        card->setStyleSheet(QStringLiteral("QPushButton{background:%1;border:%2px solid %3;border-radius:12px;}")
+        // The application's button rules would squeeze the card to a button's height.
+        card->setStyleSheet(QStringLiteral("QPushButton{background:%1;border:%2px solid %3;border-radius:12px;"
+                                           "min-height:84px;max-height:84px;padding:0px;}")
                                 .arg(selected ? tint.name(QColor::HexArgb) : c.surfaceContainerLow.name())
                                 .arg(selected ? 2 : 1)
                                 .arg((selected ? m_accent : c.outlineVariant).name()));
@@ -443,7 +445,7 @@ QWidget *DockerGeneratorTab::previewStep()
     text->setFixedHeight(380);
     text->setLineWrapMode(QPlainTextEdit::NoWrap);
     text->setFrameShape(QFrame::NoFrame);
-    text->setStyleSheet(QStringLiteral("QPlainTextEdit{background:transparent;color:#C9D1D9;padding:4px 10px;}"));
+    text->setStyleSheet(QStringLiteral("QPlainTextEdit{background:transparent;border:none;color:#C9D1D9;padding:4px 10px;}"));
     // Line height 1.6: the block format of every block.
     QTextBlockFormat bf;
     bf.setLineHeight(160, QTextBlockFormat::ProportionalHeight);
