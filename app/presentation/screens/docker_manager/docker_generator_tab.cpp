@@ -71,6 +71,8 @@ DockerGeneratorTab::DockerGeneratorTab(const QColor &accent, bool isDark, QWidge
 {
 }
 
+AppTheme::ColorScheme DockerGeneratorTab::scheme() const { return m_dark ? AppTheme::darkColors() : AppTheme::lightColors(); }
+
 bool DockerGeneratorTab::hasUnsavedChanges() const { return !(m_config == m_savedConfig); }
 
 QString DockerGeneratorTab::unsavedSummary() const
@@ -133,7 +135,7 @@ void DockerGeneratorTab::rebuild()
 
 QWidget *DockerGeneratorTab::stepBar()
 {
-    const auto c = m_dark ? AppTheme::darkColors() : AppTheme::lightColors();
+    const AppTheme::ColorScheme c = scheme();
     auto *bar = new QWidget;
     bar->setObjectName(QStringLiteral("dockerStepBar"));
     auto *h = new QHBoxLayout(bar);
@@ -169,7 +171,7 @@ QWidget *DockerGeneratorTab::stepBar()
 
 QWidget *DockerGeneratorTab::footer()
 {
-    const auto c = m_dark ? AppTheme::darkColors() : AppTheme::lightColors();
+    const AppTheme::ColorScheme c = scheme();
     auto *bar = new QFrame;
     bar->setObjectName(QStringLiteral("dockerFooter"));
     bar->setStyleSheet(QStringLiteral("#dockerFooter{border-top:1px solid %1;}").arg(c.outlineVariant.name()));
@@ -197,7 +199,7 @@ QWidget *DockerGeneratorTab::footer()
 
 QWidget *DockerGeneratorTab::templateStep()
 {
-    const auto c = m_dark ? AppTheme::darkColors() : AppTheme::lightColors();
+    const AppTheme::ColorScheme c = scheme();
     auto *w = new QWidget;
     auto *v = new QVBoxLayout(w);
     v->setContentsMargins(0, 0, 0, 0);
@@ -246,7 +248,7 @@ QWidget *DockerGeneratorTab::templateStep()
 
 QWidget *DockerGeneratorTab::card(const QString &heading, QVBoxLayout **rows)
 {
-    const auto c = m_dark ? AppTheme::darkColors() : AppTheme::lightColors();
+    const AppTheme::ColorScheme c = scheme();
     auto *box = new QFrame;
     box->setObjectName(QStringLiteral("dockerCard"));
     box->setStyleSheet(QStringLiteral("#dockerCard{background:%1;border:1px solid %2;border-radius:12px;}")
@@ -262,7 +264,7 @@ QWidget *DockerGeneratorTab::card(const QString &heading, QVBoxLayout **rows)
 void DockerGeneratorTab::addTextRow(QVBoxLayout *rows, const char *name, const QString &label, const QString &value,
                                     std::function<DockerConfig::Changes(const QString &)> change)
 {
-    const auto c = m_dark ? AppTheme::darkColors() : AppTheme::lightColors();
+    const AppTheme::ColorScheme c = scheme();
     auto *h = new QHBoxLayout;
     h->addWidget(Kit::label(label, c.onSurface, Kit::pt(10)), 1);
     auto *edit = new QLineEdit(value);
@@ -279,7 +281,7 @@ void DockerGeneratorTab::addTextRow(QVBoxLayout *rows, const char *name, const Q
 void DockerGeneratorTab::addChoiceRow(QVBoxLayout *rows, const char *name, const QString &label, const QStringList &values,
                                       const QString &value, std::function<DockerConfig(const QString &)> change)
 {
-    const auto c = m_dark ? AppTheme::darkColors() : AppTheme::lightColors();
+    const AppTheme::ColorScheme c = scheme();
     auto *h = new QHBoxLayout;
     h->addWidget(Kit::label(label, c.onSurface, Kit::pt(10)), 1);
     auto *box = new QComboBox;
@@ -294,7 +296,7 @@ void DockerGeneratorTab::addChoiceRow(QVBoxLayout *rows, const char *name, const
 void DockerGeneratorTab::addSwitchRow(QVBoxLayout *rows, const char *name, const QString &label, bool value,
                                       std::function<DockerConfig::Changes(bool)> change)
 {
-    const auto c = m_dark ? AppTheme::darkColors() : AppTheme::lightColors();
+    const AppTheme::ColorScheme c = scheme();
     auto *h = new QHBoxLayout;
     h->addWidget(Kit::label(label, c.onSurface, Kit::pt(10)), 1);
     auto *sw = new ToggleSwitch(value);
@@ -308,7 +310,7 @@ void DockerGeneratorTab::addSwitchRow(QVBoxLayout *rows, const char *name, const
 QWidget *DockerGeneratorTab::configStep()
 {
     using Ch = DockerConfig::Changes;
-    const auto c = m_dark ? AppTheme::darkColors() : AppTheme::lightColors();
+    const AppTheme::ColorScheme c = scheme();
     const DockerConfig &cfg = m_config;
     const DockerTemplate t = cfg.template_;
     auto *w = new QWidget;
@@ -377,7 +379,7 @@ QWidget *DockerGeneratorTab::configStep()
 
 QWidget *DockerGeneratorTab::previewStep()
 {
-    const auto c = m_dark ? AppTheme::darkColors() : AppTheme::lightColors();
+    const AppTheme::ColorScheme c = scheme();
     const QList<GeneratedFile> files = listedFiles();
     auto *w = new QWidget;
     auto *v = new QVBoxLayout(w);
@@ -459,7 +461,7 @@ QWidget *DockerGeneratorTab::previewStep()
 
 QWidget *DockerGeneratorTab::saveStep()
 {
-    const auto c = m_dark ? AppTheme::darkColors() : AppTheme::lightColors();
+    const AppTheme::ColorScheme c = scheme();
     const QList<GeneratedFile> files = listedFiles();
     auto *w = new QWidget;
     auto *v = new QVBoxLayout(w);

@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 
+#include "core/theme/app_theme.h"
 #include "domain/services/docker/docker_config.h"
 #include "domain/services/docker/docker_templates.h"
 #include "presentation/widgets/unsaved_changes.h"
@@ -42,6 +43,8 @@ public:
     void discardUnsavedChanges() override;
 
 private:
+    // The panel colours `isDark` picks.
+    AppTheme::ColorScheme scheme() const;
     void setConfig(const DockerConfig &config, bool redraw);
     void goTo(int step);
     void rebuild();
