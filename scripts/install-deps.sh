@@ -65,6 +65,9 @@ PACKAGES=(
   trash-cli
   # mail: GMime builds and reads messages; dovecot and aiosmtpd are the IMAP and SMTP test peers
   libgmime-3.0-dev dovecot-imapd python3-aiosmtpd
+  # the Docker file generator's tests read its files back (docker-compose only parses them,
+  # no engine; nginx is above)
+  docker-compose shellcheck
 )
 
 # Programs only the benchmarks run or compare against.
