@@ -166,6 +166,8 @@ set(WF_PARSER_FILES
   domain/services/local_terminal/saved_layout.h
   domain/services/notes/note_block_data.cpp
   domain/services/notes/note_block_data.h
+  domain/services/notes/note_markdown.cpp
+  domain/services/notes/note_markdown.h
   domain/services/notes/notes_storage_service.cpp
   domain/services/notes/notes_storage_service.h
   domain/services/rest_client/postman_collection.cpp

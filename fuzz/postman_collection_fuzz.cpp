@@ -1,6 +1,7 @@
 // A Postman Collection file as the REST client's import reads it: any bytes either read or fail
-// with a ReadError, and a file that reads, written out again by the export, reads back to the
-// same requests (name, method, URL, folder path and headers).
+// with a ReadError; a file that reads imports into an in-memory workspace, and written out
+// again by the export reads back to the same requests (name, method, URL, folder path and
+// headers).
 #include <QHash>
 #include <algorithm>
 
@@ -29,37 +30,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     for (const Draft &d : file.drafts) (void)d.bodyPreview();
     (void)environmentVariables(file.variables);
 
-    // The records the import would make: one folder per distinct path prefix.
-    ApiCollection collection{QStringLiteral("c"), file.collectionName, std::nullopt, 0, ApiTime::epoch()};
-    QList<ApiFolder> folders;
-    QList<ApiRequest> requests;
-    QHash<QString, QString> folderIds;
-    for (const Draft &d : file.drafts) {
-        std::optional<QString> parent;
-        if (!d.folder.isEmpty()) {
-            QString prefix;
-            bool top = true;
-            for (const QString &part : d.folder.split(QStringLiteral(" / "))) {
-                prefix = top ? part : prefix + QStringLiteral(" / ") + part;
-                top = false;
-                if (!folderIds.contains(prefix)) {
-                    const QString id = QStringLiteral("f%1").arg(folders.size());
-                    folders << ApiFolder{id, part, collection.id, parent};
-                    folderIds.insert(prefix, id);
-                }
-                parent = folderIds.value(prefix);
-            }
+    // The import into an in-memory workspace: every draft a request, filed under its folder
+    // path, every folder after its parent.
+    auto [folders, requests] = importRecords(file.drafts);
+    fuzz::require(requests.size() == file.drafts.size());
+    const ApiCollection collection{QStringLiteral("c"), file.collectionName, std::nullopt, 0, ApiTime::epoch()};
+    QHash<QString, qsizetype> folderAt;
+    for (ApiFolder &f : folders) {
+        fuzz::require(!f.parentFolderId || folderAt.contains(*f.parentFolderId));
+        folderAt.insert(f.id, folderAt.size());
+        f.collectionId = collection.id;
+    }
+    for (qsizetype i = 0; i < requests.size(); ++i) {
+        ApiRequest &r = requests[i];
+        QStringList path;
+        for (std::optional<QString> id = r.folderId; id; id = folders[folderAt.value(*id)].parentFolderId) {
+            fuzz::require(folderAt.contains(*id));
+            path.prepend(folders[folderAt.value(*id)].name);
         }
-        ApiRequest r;
-        r.id = QStringLiteral("r%1").arg(requests.size());
-        r.name = d.name;
-        r.method = d.method;
-        r.url = d.url;
-        r.headers = d.headers;
-        r.body = d.body;
+        fuzz::require(path.join(QStringLiteral(" / ")) == file.drafts[i].folder);
+        r.id = QStringLiteral("r%1").arg(i);
         r.collectionId = collection.id;
-        r.folderId = parent;
-        requests << r;
     }
     const Json written = collectionFile(collection, folders, requests);
     const File back = read(QByteArray::fromStdString(written.dump()));

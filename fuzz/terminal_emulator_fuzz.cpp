@@ -2,6 +2,8 @@
 // fed in chunks of any size, with resizes and pastes between them, must never crash it, and its
 // buffer must stay inside its bounds.
 #include <QString>
+#include <cstring>
+#include <memory>
 
 #include "domain/services/terminal/terminal_emulator.h"
 #include "fuzz_input.h"
@@ -44,7 +46,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     QObject::connect(&e, &TerminalEmulator::outputReady, &e, [&](const QByteArray &b) { sent += b; });
     for (size_t off = 0; off < size; off += chunk) {
         const size_t n = std::min(chunk, size - off);
-        e.write(QByteArrayView(reinterpret_cast<const char *>(data + off), qsizetype(n)));
+        // Each chunk in a buffer of its own size: a read past the end of a write shows.
+        const std::unique_ptr<char[]> own(new char[n]);
+        std::memcpy(own.get(), data + off, n);
+        e.write(QByteArrayView(own.get(), qsizetype(n)));
         // Some chunks also resize, or paste themselves, as a user would between two outputs.
         const uint8_t first = data[off];
         if (first % 11 == 0 && n >= 3) {

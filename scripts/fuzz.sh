@@ -3,14 +3,19 @@
 # UndefinedBehaviorSanitizer, LeakSanitizer; only the parsers library and the targets).
 #
 #   scripts/fuzz.sh [target] [seconds]   one target, or every target, by hand (60 s each)
-#   scripts/fuzz.sh --ci                 every target, two at a time, FUZZ_SECONDS (10) each,
-#                                        shrunk (never below 5) so the step fits FUZZ_BUDGET (600 s)
-#   scripts/fuzz.sh --merge <target>     minimises the target's checked-in seeds (-merge=1)
+#   scripts/fuzz.sh --ci                 two targets in depth, FUZZ_DEPTH_SECONDS (120) each, picked
+#                                        in turn by the run's date (FUZZ_DATE, YYYY-MM-DD, today in
+#                                        UTC) so every target comes round; then every other target,
+#                                        two at a time, FUZZ_SECONDS (10) each, shrunk (never below
+#                                        5) so the step fits FUZZ_BUDGET (600 s)
+#   scripts/fuzz.sh --merge <target>     minimises the target's checked-in seeds together with what
+#                                        its last run here grew (-merge=1) into fuzz/corpus
 #   scripts/fuzz.sh --self-test          a target that crashes on one seed must fail the run,
 #                                        naming itself and the input
 #
-# A run fuzzes a copy of the seeds and never changes fuzz/corpus. A crash, time-out (an input
-# slower than 5 s), out-of-memory or leak fails the run; its input lands in fuzz/artifacts/.
+# A run fuzzes a copy of the seeds and never changes fuzz/corpus; what it grew stays in
+# build-fuzz/fuzz-runs/<target>/corpus for --merge. A crash, time-out (an input slower than
+# 5 s), out-of-memory or leak fails the run; its input lands in fuzz/artifacts/.
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -123,15 +128,28 @@ case "$mode" in
     built=$(date +%s)
     echo "[phase] fuzz-build $(( built - started )) s"
     mapfile -t names < <(targets_all)
+    # Depth: ten seconds a target finds only what lies near the seeds. Each day two targets
+    # in turn get a long run of their own, all of them once in (number of targets / 2) days.
+    day=$(( $(date -u -d "${FUZZ_DATE:-today}" +%s) / 86400 ))
+    first=$(( day * 2 % ${#names[@]} ))
+    deep=("${names[$first]}" "${names[$(( (first + 1) % ${#names[@]} ))]}")
+    broad=()
+    for n in "${names[@]}"; do
+        if [ "$n" != "${deep[0]}" ] && [ "$n" != "${deep[1]}" ]; then broad+=("$n"); fi
+    done
+    depth="${FUZZ_DEPTH_SECONDS:-120}"
     budget="${FUZZ_BUDGET:-600}"
-    left=$((budget - ($(date +%s) - started) - 30))
-    per=$((left * ${WF_FUZZ_PARALLEL:-2} / ${#names[@]}))
+    left=$((budget - ($(date +%s) - started) - 30 - depth))
+    per=$((left * ${WF_FUZZ_PARALLEL:-2} / ${#broad[@]}))
     seconds="${FUZZ_SECONDS:-10}"
     if [ "$per" -lt "$seconds" ]; then seconds="$per"; fi
     if [ "$seconds" -lt 5 ]; then seconds=5; fi
-    log "${#names[@]} targets, ${seconds}s each, ${WF_FUZZ_PARALLEL:-2} at a time"
     found=0
-    run_many "$seconds" "${names[@]}" || found=1
+    log "in depth: ${deep[*]}, ${depth}s each, side by side"
+    run_many "$depth" "${deep[@]}" || found=1
+    log "their grown corpora: build-fuzz/fuzz-runs/<target>/corpus (scripts/fuzz.sh --merge <target>)"
+    log "${#broad[@]} targets, ${seconds}s each, ${WF_FUZZ_PARALLEL:-2} at a time"
+    run_many "$seconds" "${broad[@]}" || found=1
     echo "[phase] fuzz-run $(( $(date +%s) - built )) s"
     if [ "$found" -eq 0 ]; then
         log "no findings"
@@ -145,8 +163,10 @@ case "$mode" in
     configure_and_build -DWF_FUZZ_SELFTEST=OFF
     read -r dict max_len < <(options_of "$name")
     tmp=$(mktemp -d)
+    grown=()
+    if [ -d "$build/fuzz-runs/$name/corpus" ]; then grown=("$build/fuzz-runs/$name/corpus"); fi
     QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 \
-        "$build/fuzz/${name}_fuzz" -merge=1 -max_len="$max_len" "$tmp" "$root/fuzz/corpus/$name" >&2
+        "$build/fuzz/${name}_fuzz" -merge=1 -max_len="$max_len" "$tmp" "$root/fuzz/corpus/$name" "${grown[@]}" >&2
     rm -rf "$root/fuzz/corpus/$name"
     mv "$tmp" "$root/fuzz/corpus/$name"
     log "$name: $(ls "$root/fuzz/corpus/$name" | wc -l) seeds kept"

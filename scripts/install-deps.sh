@@ -19,8 +19,9 @@ PACKAGES=(
   zlib1g-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
-  # the fuzz step: clang with libFuzzer and the sanitizers, the symbolizer for their stacks
-  clang-14 libclang-rt-14-dev llvm-14
+  # the fuzz step: clang with libFuzzer and the sanitizers, the symbolizer for their stacks, and
+  # the YAML reader the OpenAPI export is loaded back with
+  clang-14 libclang-rt-14-dev llvm-14 libyaml-dev
   # display and fonts
   xvfb xauth fonts-inter fonts-material-design-icons-iconfont fontconfig
   fonts-jetbrains-mono

@@ -209,6 +209,39 @@ File read(const QByteArray &bytes) {
     return file;
 }
 
+ImportRecords importRecords(const QList<Draft> &drafts) {
+    QList<ApiFolder> folders;
+    QList<ApiRequest> requests;
+    QHash<QString, QString> folderIds;
+    for (const Draft &d : drafts) {
+        if (!d.selected) continue;
+        ApiRequest r;
+        r.name = d.name;
+        r.method = d.method;
+        r.url = d.url;
+        r.headers = d.headers;
+        r.body = d.body;
+        if (!d.folder.isEmpty()) {
+            QString prefix;
+            std::optional<QString> parent;
+            bool top = true;
+            for (const QString &part : d.folder.split(QStringLiteral(" / "))) {
+                prefix = top ? part : prefix + QStringLiteral(" / ") + part;
+                top = false;
+                if (!folderIds.contains(prefix)) {
+                    const QString id = QString::number(folders.size());
+                    folders << ApiFolder{id, part, QString(), parent};
+                    folderIds.insert(prefix, id);
+                }
+                parent = folderIds.value(prefix);
+            }
+            r.folderId = parent;
+        }
+        requests << r;
+    }
+    return {folders, requests};
+}
+
 QList<EnvVariable> environmentVariables(const QList<Json> &variables) {
     QList<EnvVariable> out;
     for (const Json &v : variables) {

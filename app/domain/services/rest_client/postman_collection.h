@@ -88,6 +88,15 @@ File read(const QByteArray &bytes);
 // "disabled" is true), those with an empty key left out.
 QList<EnvVariable> environmentVariables(const QList<Json> &variables);
 
+// What an import of the selected drafts adds to the workspace, before the store gives the
+// records ids of their own: one request per selected draft, one folder per distinct " / " prefix of their
+// folder paths (parents first, ids "0", "1", ... that the requests and sub-folders point to).
+struct ImportRecords {
+    QList<ApiFolder> folders;
+    QList<ApiRequest> requests;
+};
+ImportRecords importRecords(const QList<Draft> &drafts);
+
 // The collection's name with everything but ASCII letters, digits, "_", "-" and white space
 // removed, each space then "_": no path separator or dot can come from a name.
 QString fileNameBase(const QString &name);

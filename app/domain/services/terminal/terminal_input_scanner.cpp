@@ -3,12 +3,16 @@
 #include <cstring>
 
 namespace {
-// A device control string is held back up to this many bytes; a longer one that is no status
-// request passes on, a longer status request is cancelled.
+// A device control string is held back up to this many bytes; a longer one is cancelled.
+// libvterm 0.1.4 reads nothing but status requests from these strings, and one that reaches it
+// in two writes it reads as what the last write holds: "x...x" then "$q z" is a request.
 constexpr qsizetype kHoldLimit = 64;
 constexpr qsizetype kCommandLimit = 8;
 // The arguments libvterm 0.1.4 keeps for a control sequence.
 constexpr int kMaxArguments = 16;
+// xterm's limit for a number in a control sequence.
+constexpr int kMaxNumber = 65535;
+constexpr char kCappedNumber[] = "65535";
 constexpr char kEsc = 0x1B;
 constexpr char kCancel = 0x18;
 
@@ -85,6 +89,8 @@ void TerminalInputScanner::scan(QByteArrayView bytes, Sink &sink) {
                 m_command.clear();
                 m_longRequest = false;
                 m_state = State::dcs;
+            } else if (c == ']') {
+                m_state = State::string; // an operating system command (title, colours, ...)
             } else if (c != kEsc && !leavesSequenceGoing(c) && !keepsEscapeGoing(c)) {
                 m_state = State::ground;
             }
@@ -93,11 +99,22 @@ void TerminalInputScanner::scan(QByteArrayView bytes, Sink &sink) {
             if (c >= 0x3C && c <= 0x3F) {
                 ++i;
                 m_private = ++m_leaders == 1 && c == '?';
+            } else if (leavesSequenceGoing(c)) {
+                // libvterm carries out (or skips) the control and still reads leaders: a
+                // NUL between ESC [ and ? must not hide the arguments that follow.
+                ++i;
             } else {
                 m_state = State::csiParams; // read again there
             }
             break;
         case State::csiParams:
+            // Controls leave the number going; anything else ends it.
+            if (!(c >= '0' && c <= '9') && !leavesSequenceGoing(c) && (!m_digits.isEmpty() || m_numberCapped)) {
+                passTo(i);
+                sink.forward(m_numberCapped ? QByteArrayView(kCappedNumber) : QByteArrayView(m_digits));
+                m_digits.clear();
+                m_numberCapped = false;
+            }
             ++i;
             if ((c >= '0' && c <= '9') || c == ';' || c == ':') {
                 const bool separator = c == ';' || c == ':';
@@ -110,6 +127,17 @@ void TerminalInputScanner::scan(QByteArrayView bytes, Sink &sink) {
                     if (m_count < int(m_params.size())) m_params[size_t(m_count++)] = m_current;
                     m_current = -1;
                 } else {
+                    // A number's digits wait for its end (leading zeros pass): one past what
+                    // xterm takes reads as that, where libvterm would wrap it to a small one.
+                    if (m_numberCapped || !m_digits.isEmpty() || c != '0') {
+                        passTo(i - 1);
+                        seg = i;
+                        if (!m_numberCapped) m_digits += char(c);
+                        if (m_digits.size() > 5 || m_digits.toInt() > kMaxNumber) {
+                            m_numberCapped = true;
+                            m_digits.clear();
+                        }
+                    }
                     // Large numbers are no mode of interest; keep them from overflowing.
                     m_current = m_current < 0 ? c - '0' : (m_current > 100000 ? m_current : m_current * 10 + (c - '0'));
                 }
@@ -161,19 +189,43 @@ void TerminalInputScanner::scan(QByteArrayView bytes, Sink &sink) {
                 seg = i - 1;
                 m_state = State::ground;
             } else {
+                // libvterm reads the string without its controls (and misreads its end after
+                // one): they go.
+                if (leavesSequenceGoing(c)) break;
                 if (!m_longRequest) m_held += char(c);
-                // libvterm reads the string without its control characters.
-                if (!leavesSequenceGoing(c) && m_command.size() < kCommandLimit) m_command += char(c);
+                if (m_command.size() < kCommandLimit) m_command += char(c);
                 if (!m_longRequest && m_held.size() > kHoldLimit) {
-                    if (isStatusRequest()) {
-                        m_longRequest = true; // cancelled at its end
-                        m_held.clear();
-                    } else {
-                        sink.forward(m_held);
-                        m_held.clear();
-                        m_state = State::ground;
-                    }
+                    m_longRequest = true; // cancelled at its end
+                    m_held.clear();
                 }
+            }
+            break;
+        case State::string:
+            if (leavesSequenceGoing(c) && c != 0x07) {
+                // libvterm 0.1.4 loses its place in a string after a control and reads past
+                // the end of its input at a terminator that follows: the control goes.
+                passTo(i);
+                seg = ++i;
+                break;
+            }
+            ++i;
+            if (c == kEsc) m_state = State::stringEscape;
+            else if (c == 0x07 || cancels(c)) m_state = State::ground;
+            break;
+        case State::stringEscape:
+            if (c == kEsc) {
+                ++i;
+            } else if (cancels(c)) {
+                ++i;
+                m_state = State::ground;
+            } else if (c < 0x20 || c == 0x7F) {
+                passTo(i); // as in the string
+                seg = ++i;
+            } else if (c == '\\') {
+                ++i;
+                m_state = State::ground;
+            } else {
+                m_state = State::escape; // the ESC ended the string and starts a sequence
             }
             break;
         case State::dcsEscape:
@@ -216,10 +268,12 @@ void TerminalInputScanner::startControlSequence() {
     m_dropping = false;
     m_count = 0;
     m_current = -1;
+    m_digits.clear();
+    m_numberCapped = false;
 }
 
 void TerminalInputScanner::finishControlString(QByteArrayView terminator, Sink &sink) {
-    if (isStatusRequest() && (m_longRequest || !isKnownRequest(m_command))) {
+    if (m_longRequest || (isStatusRequest() && !isKnownRequest(m_command))) {
         // libvterm has had the string's start: cancelling it leaves the request unanswered.
         sink.forward(QByteArrayView(&kCancel, 1));
     } else {

@@ -4,13 +4,18 @@
 // - it follows the private modes libvterm keeps to itself: SGR mouse encoding (DECSET/DECRST
 //   ?1006) and bracketed paste (?2004), and the full reset (ESC c) that clears them;
 // - it keeps a control sequence (ESC [) to the 16 arguments libvterm 0.1.4 has room for: it
-//   stores any further one past its array and corrupts its memory. The rest are dropped;
+//   stores any further one past its array and corrupts its memory. The rest are dropped. A
+//   number past 65535 goes on as 65535, as xterm reads it (libvterm wraps it to a small one);
 // - it takes the repeats (REP) from libvterm, which loops for ever on a glyph with no width, and
 //   hands them to the sink;
 // - it holds back the status requests (DECRQSS, ESC P $ q ... ST) that libvterm 0.1.4 cannot
 //   answer: for any request but SGR, the margins and the two cursor settings it formats its
 //   reply from a wrong argument and crashes. Such a request is cancelled (CAN), so it goes
-//   unanswered as a request a terminal does not know; every other string passes on unchanged.
+//   unanswered as a request a terminal does not know. So is a string longer than 64 bytes: one
+//   split between writes libvterm reads as its last part, which can be such a request. Every
+//   other string passes on unchanged.
+// - it drops the controls inside a string (OSC or DCS): after one libvterm 0.1.4 loses its place
+//   in the string and reads past the end of its input at the string's terminator;
 // - it notes whether the program has set scroll margins (DECSTBM), which libvterm 0.1.4 keeps
 //   past the screen's end when the screen shrinks, and then corrupts its memory;
 // - it notes the screen-width switch (DECCOLM), which libvterm ignores, so its host can clear;
@@ -52,7 +57,8 @@ public:
 
 private:
     // libvterm's own parser states, as far as they matter here.
-    enum class State : uint8_t { ground, escape, csiLeader, csiParams, csiIntermediate, dcs, dcsEscape };
+    // A string is an operating system command, passing on while its end is watched.
+    enum class State : uint8_t { ground, escape, csiLeader, csiParams, csiIntermediate, dcs, dcsEscape, string, stringEscape };
     void startControlSequence();
     void applyModes(bool set);
     // The held device control string has ended with `terminator`.
@@ -70,6 +76,8 @@ private:
     std::array<int, 16> m_params{};
     int m_count = 0;
     int m_current = -1; // -1: no digit yet in the current parameter
+    QByteArray m_digits;  // the current parameter's digits not yet passed on
+    bool m_numberCapped = false; // it is past the largest number passed on
     QByteArray m_held;    // a device control string after its ESC P, which libvterm has had
     QByteArray m_command; // its first characters as libvterm reads them (controls left out)
     bool m_longRequest = false;

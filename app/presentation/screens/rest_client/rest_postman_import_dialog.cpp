@@ -120,37 +120,8 @@ namespace RestPostmanImport {
 
 QFuture<int> run(ApiWorkspaceProvider &store, const QString &collectionName, const QList<Json> &variables,
                  const QList<Draft> &drafts) {
-    // Folders under ids of their own here (one per distinct " / " prefix, parents first); the
-    // store gives them real ones.
-    QList<ApiFolder> folders;
-    QList<ApiRequest> requests;
-    QHash<QString, QString> folderIds;
-    for (const Draft &d : drafts) {
-        if (!d.selected) continue;
-        ApiRequest r;
-        r.name = d.name;
-        r.method = d.method;
-        r.url = d.url;
-        r.headers = d.headers;
-        r.body = d.body;
-        if (!d.folder.isEmpty()) {
-            QString prefix;
-            std::optional<QString> parent;
-            bool top = true;
-            for (const QString &part : d.folder.split(QStringLiteral(" / "))) {
-                prefix = top ? part : prefix + QStringLiteral(" / ") + part;
-                top = false;
-                if (!folderIds.contains(prefix)) {
-                    const QString id = QString::number(folders.size());
-                    folders << ApiFolder{id, part, QString(), parent};
-                    folderIds.insert(prefix, id);
-                }
-                parent = folderIds.value(prefix);
-            }
-            r.folderId = parent;
-        }
-        requests << r;
-    }
+    // The store gives the folders and requests real ids.
+    auto [folders, requests] = PostmanCollection::importRecords(drafts);
     auto run = std::make_shared<ImportRun>();
     run->store = &store;
     run->name = collectionName;
@@ -158,7 +129,7 @@ QFuture<int> run(ApiWorkspaceProvider &store, const QString &collectionName, con
     run->promise.start();
     QFuture<int> result = run->promise.future();
     const int count = int(requests.size());
-    store.createCollectionWith(collectionName, folders, requests)
+    store.createCollectionWith(collectionName, std::move(folders), std::move(requests))
         .then(qApp,
               [run, count](const ApiCollection &) {
                   run->saved = count;

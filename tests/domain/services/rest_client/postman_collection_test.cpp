@@ -1,6 +1,7 @@
 // Postman Collection files in and out: the reader over small fixtures, the file-name rules,
 // the export's shapes, and an exported collection reading back whole.
 #include <algorithm>
+#include <tuple>
 #include <gtest/gtest.h>
 
 #include "domain/services/rest_client/postman_collection.h"
@@ -227,6 +228,35 @@ TEST(PostmanCollectionReadTest, BodyPreview) {
         Draft d;
         d.body = c.body;
         EXPECT_EQ(d.bodyPreview(), c.preview) << c.body;
+    }
+}
+
+// The import's records: a folder path shared by two requests is one folder chain, parents come
+// before their sub-folders, and a draft left unselected adds nothing.
+TEST(PostmanCollectionImportTest, RecordsShareFolderPrefixesParentsFirst) {
+    auto draft = [](const char *name, const char *folder, bool selected = true) {
+        Draft d;
+        d.name = QString::fromUtf8(name);
+        d.method = QStringLiteral("GET");
+        d.url = QStringLiteral("https://e.com/") + d.name;
+        d.folder = QString::fromUtf8(folder);
+        d.selected = selected;
+        return d;
+    };
+    const ImportRecords r = importRecords(
+        {draft("deep", "A / B"), draft("top", "A"), draft("root", ""), draft("skipped", "C", false), draft("other", "A / D")});
+    const std::tuple<QString, QString, std::optional<QString>> folders[] = {
+        {"0", "A", std::nullopt}, {"1", "B", QStringLiteral("0")}, {"2", "D", QStringLiteral("0")}};
+    ASSERT_EQ(r.folders.size(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(std::tie(r.folders[i].id, r.folders[i].name, r.folders[i].parentFolderId), folders[i]) << i;
+    ASSERT_EQ(r.requests.size(), 4);
+    const std::pair<const char *, std::optional<QString>> filed[] = {
+        {"deep", QStringLiteral("1")}, {"top", QStringLiteral("0")}, {"root", std::nullopt}, {"other", QStringLiteral("2")}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(r.requests[i].name, QString::fromUtf8(filed[i].first));
+        EXPECT_EQ(r.requests[i].folderId, filed[i].second) << filed[i].first;
+        EXPECT_EQ(r.requests[i].url, QStringLiteral("https://e.com/") + QString::fromUtf8(filed[i].first));
     }
 }
 

@@ -290,6 +290,60 @@ TEST(TerminalEmulatorTest, ControlSequencesKeepToTheArgumentsLibvtermHasRoomFor)
     EXPECT_TRUE(e.isBracketedPaste());
 }
 
+// What programs can print that libvterm 0.1.4 mishandles (arguments past its array, a control
+// inside a string, numbers it wraps), between "ab" and "cd": the screen holds what the
+// well-formed part of each means, however the bytes are split between two writes.
+TEST(TerminalEmulatorTest, HostileSequencesLeaveTheScreenOfTheirWellFormedPartAtEverySplit) {
+    auto numbers = [](int from, int to) {
+        QByteArrayList list;
+        for (int n = from; n <= to; ++n) list << QByteArray::number(n);
+        return list.join(';');
+    };
+    const QByteArray mega(1 << 20, 'x');
+    struct GuardCase {
+        const char *name;
+        QByteArray bytes;
+        QStringList screen;
+        bool bracketedPaste = false;
+    };
+    const std::vector<GuardCase> cases = {
+        // Modes no terminal knows, and bracketed paste in the first place or past the sixteenth.
+        {"17 arguments, the first one counts", "ab\x1b[?2004;" + numbers(10001, 10016) + "hcd", {"abcd"}, true},
+        {"32 arguments, the last one past the array", "ab\x1b[?" + numbers(10001, 10031) + ";2004hcd", {"abcd"}},
+        {"300 arguments", "ab\x1b[?" + QByteArray("10001;").repeated(299) + "2004hcd", {"abcd"}},
+        {"a NUL before the private leader", QByteArrayLiteral("ab\x1b[\x00?") + numbers(10001, 10020) + ";2004hcd", {"abcd"}},
+        // The line that crashed both terminals: the first sixteen modes count, DECCOLM (3)
+        // among them, which clears the screen and homes the cursor.
+        {"printf '\\033[?1;2;...;20h'", "ab\x1b[?" + numbers(1, 20) + "hcd", {"cd"}},
+        {"a 1 MB title ended by BEL", "ab\x1b]2;" + mega + "\x07" "cd", {"abcd"}},
+        {"a 1 MB title ended by ST", "ab\x1b]0;" + mega + "\x1b\\cd", {"abcd"}},
+        {"a NUL inside a title", QByteArrayLiteral("ab\x1b]9\x00x\x1b\\cd"), {"abcd"}},
+        {"a control between the ESC and the backslash of a title", "ab\x1b]0;t\x1b\x02\\cd", {"abcd"}},
+        {"a long device control string with a NUL", "ab\x1bP+q" + QByteArray(100, 'x') + QByteArray(1, '\0') + "y\x1b\\cd", {"abcd"}},
+        // Split before its "$q", libvterm took the last part for a request it cannot answer.
+        {"a long device control string ending in a request", "ab\x1bP" + QByteArray(100, 'x') + "$q z\x1b\\cd", {"abcd"}},
+        // 2^32 + 1, which libvterm wraps to 1: as xterm, the cursor goes to the right margin.
+        {"a huge count", "ab\x1b[4294967297Ccd", {"ab                 c", "↩d"}},
+        {"a count of 23 digits", "ab\x1b[99999999999999999999999Ccd", {"ab                 c", "↩d"}},
+        {"leading zeros are no huge count", "ab\x1b[00000000000000000002Ccd", {"ab  cd"}},
+        {"the largest count passes unchanged", "\x1b[65535;3Hab\x1b[1;1Hcd", {"cd", "", "", "  ab"}},
+    };
+    for (const GuardCase &c : cases) {
+        // Every split of a short case; of a long one, those near its ends, where its control
+        // bytes are.
+        std::vector<qsizetype> splits;
+        for (qsizetype k = 0; k <= c.bytes.size(); ++k)
+            if (c.bytes.size() <= 4096 || k < 40 || k > c.bytes.size() - 40) splits.push_back(k);
+        for (const qsizetype k : splits) {
+            TerminalEmulator e(20, 4);
+            e.write(QByteArrayView(c.bytes).first(k));
+            e.write(QByteArrayView(c.bytes).sliced(k));
+            ASSERT_EQ(screenRows(e), c.screen) << c.name << ", split at " << k;
+            ASSERT_EQ(e.isBracketedPaste(), c.bracketedPaste) << c.name << ", split at " << k;
+        }
+    }
+}
+
 struct MouseCase {
     const char *name;
     std::vector<QByteArray> chunks;
