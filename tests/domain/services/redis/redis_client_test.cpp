@@ -75,14 +75,13 @@ TEST(RedisClientLimits, ErrorReplyToPingFailsTheOpen) {
 class RedisClientServer : public ::testing::Test {
 protected:
     void SetUp() override {
-        auto s = testenv::server("REDIS_OPEN");
-        if (!s) {
-            if (testenv::onCi()) FAIL() << "test server REDIS_OPEN is not running";
-            GTEST_SKIP() << "test server REDIS_OPEN is not running";
+        if (!peer.server()) {
+            if (testenv::onCi()) FAIL() << "redis-server could not be started";
+            GTEST_SKIP() << "redis-server is not running";
         }
-        server = *s;
-        redispeers::admin(server)->command({"FLUSHALL"});
+        server = *peer.server();
     }
+    redispeers::PrivateServer peer;
     testenv::Server server;
 };
 

@@ -34,16 +34,12 @@ QStringList commandsOf(const RedisClientScreen &s) {
 class RedisScreen : public ::testing::Test {
 protected:
     void SetUp() override {
-        auto open = testenv::server("REDIS_OPEN");
-        auto locked = testenv::server("REDIS");
-        if (!open || !locked) {
-            if (testenv::onCi()) FAIL() << "test server REDIS_OPEN or REDIS is not running";
-            GTEST_SKIP() << "test server REDIS_OPEN or REDIS is not running";
+        if (!openPeer.server() || !lockedPeer.server()) {
+            if (testenv::onCi()) FAIL() << "redis-server could not be started";
+            GTEST_SKIP() << "redis-server is not running";
         }
-        openServer = *open;
-        lockedServer = *locked;
-        redispeers::admin(openServer)->command({"FLUSHALL"});
-        redispeers::admin(lockedServer)->command({"FLUSHALL"});
+        openServer = *openPeer.server();
+        lockedServer = *lockedPeer.server();
     }
 
     std::unique_ptr<RedisClientScreen> screen(const testenv::Server &s, const QString &password = {}, const QString &db = "0") {
@@ -68,6 +64,7 @@ protected:
     }
 
     RedisClientScreen::Options options;
+    redispeers::PrivateServer openPeer, lockedPeer{QStringLiteral("wf-redis-secret")};
     testenv::Server openServer, lockedServer;
 };
 
