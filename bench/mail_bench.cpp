@@ -42,6 +42,7 @@ QTemporaryDir g_work;
 QString g_attachment, g_builtMessage;
 const QString g_recipient = QStringLiteral("bench-128@example.test");
 std::map<std::string, bench_support::Alternation> g_results;
+std::vector<double> g_readMs; // of our side of the large message, the reading into parts alone
 
 // The future's failure text, or empty once it finished well within the limit.
 template <typename T> QString failureOf(const QFuture<T> &future, int limitMs) {
@@ -243,7 +244,10 @@ double oursBigMessage() {
     wanted.uid = g_bigUid;
     const QFuture<MailMessage> fetched = service.fetchMessageContents(wanted);
     if (!report("ours: fetching the message", failureOf(fetched, 120000))) return -1;
+    QElapsedTimer reading;
+    reading.start();
     const MailContent content = MailMime::driver().read(fetched.result().raw);
+    g_readMs.push_back(double(reading.nsecsElapsed()) / 1e6);
     failureOf(service.disconnect(), 10000);
     const double ms = double(t.nsecsElapsed()) / 1e6;
     if (content.plainText.size() < 7000000 || content.htmlText.size() < 6000000 || content.attachments.size() != 1)
@@ -362,5 +366,9 @@ int main(int argc, char **argv) {
                 double(g_bigSize) / 1e6, g_bigUid);
     for (const char *name : {"newest_30_envelopes_of_100000", "fetch_and_read_25MB_message", "send_10MB_attachment"})
         if (g_results.count(name)) bench_support::printAlternated(g_results[name], name, "ours", "curl");
+    // curl only fetches; ours also reads the message into its parts.
+    if (g_readMs.size() > 1)
+        std::printf("  of ours on the large message, reading it into its parts: median %.2f ms\n",
+                    bench_support::median(std::vector<double>(g_readMs.begin() + 1, g_readMs.end()))); // the warm-up round left out
     return 0;
 }
