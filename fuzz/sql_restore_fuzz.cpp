@@ -2,6 +2,8 @@
 // source, every line tested against the row-count marker and split in the MySQL or PostgreSQL
 // form as the restore feeds it. Splitting the joined statements again gives them back, and an
 // INSERT of the text quoted as the native dump quotes it is one statement.
+#include <algorithm>
+
 #include "domain/services/db/io/native_backup_format.h"
 #include "domain/services/db/io/sql_restore_reader.h"
 #include "fuzz_input.h"
@@ -59,7 +61,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }
     bool plain = false;
     const QStringList statements = split(lines, hash, &plain);
-    if (plain && !(statements.value(0).startsWith(QChar(0xFEFF)))) {
+    // A "#" comment is cut where "#" meets a blank, so "a ## b" leaves "a #" at a line's end,
+    // which splits again as a comment: both forms are the same text to a MySQL server.
+    const bool hashAtLineEnd = hash && std::any_of(statements.begin(), statements.end(), [](const QString &s) {
+        return s.contains(QLatin1String("#\n")) || s.endsWith(u'#');
+    });
+    if (plain && !hashAtLineEnd && !(statements.value(0).startsWith(QChar(0xFEFF)))) {
         QStringList joined;
         for (const QString &s : statements) joined << cutLines(s + u';');
         fuzz::require(split(joined, hash) == statements);
