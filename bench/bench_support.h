@@ -11,6 +11,8 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTcpSocket>
+#include <QThread>
 #include <QTimer>
 #include <algorithm>
 #include <functional>
@@ -35,6 +37,25 @@
 extern char **environ;
 
 namespace bench_support {
+
+// True once something accepts on 127.0.0.1:port, within about fifteen seconds.
+inline bool waitForListener(int port) {
+    for (int i = 0; i < 100; ++i) {
+        QTcpSocket s;
+        s.connectToHost(QStringLiteral("127.0.0.1"), quint16(port));
+        if (s.waitForConnected(100)) return true;
+        QThread::msleep(50);
+    }
+    return false;
+}
+
+// Stops a peer program the benchmark started: asked first, then killed.
+inline void stopPeer(QProcess &p) {
+    if (p.state() == QProcess::NotRunning) return;
+    p.terminate();
+    if (!p.waitForFinished(5000)) p.kill();
+    p.waitForFinished(2000);
+}
 
 // Whether the future finished within the limit, sleeping in the event loop meanwhile as the
 // application does (a spinning wait would take a core from the work it waits for).

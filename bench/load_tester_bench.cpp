@@ -75,20 +75,9 @@ public:
         m_process.start(nginx, {"-p", d, "-c", d + "/nginx.conf", "-e", d + "/error.log"});
         if (!m_process.waitForStarted(10000)) return false;
         g_url = QStringLiteral("http://127.0.0.1:%1/small.txt").arg(port);
-        for (int i = 0; i < 100; ++i) {
-            QTcpSocket s;
-            s.connectToHost(QHostAddress::LocalHost, quint16(port));
-            if (s.waitForConnected(100)) return true;
-            QThread::msleep(50);
-        }
-        return false;
+        return bench_support::waitForListener(port);
     }
-    ~Nginx() {
-        if (m_process.state() == QProcess::NotRunning) return;
-        m_process.terminate();
-        if (!m_process.waitForFinished(5000)) m_process.kill();
-        m_process.waitForFinished(2000);
-    }
+    ~Nginx() { bench_support::stopPeer(m_process); }
 
 private:
     QTemporaryDir m_dir;
