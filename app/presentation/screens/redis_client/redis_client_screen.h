@@ -113,7 +113,7 @@ private:
     void scrollToEnd();
 
     Options m_options;
-    // Text controllers of the Part: the fields themselves.
+    // The form's text fields themselves hold the typed values.
     QLineEdit *m_hostCtrl = nullptr;
     QLineEdit *m_portCtrl = nullptr;
     QLineEdit *m_passCtrl = nullptr;
