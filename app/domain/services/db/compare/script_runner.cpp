@@ -1,6 +1,7 @@
 #include "domain/services/db/compare/script_runner.h"
 
 #include <QObject>
+#include <QTimer>
 #include <algorithm>
 #include <memory>
 
@@ -69,16 +70,20 @@ QFuture<void> runScriptStatements(SessionPool &pool, const ConnectionProfile &pr
     run->indices = std::move(indices);
     run->handlers = std::move(handlers);
     QFuture<void> result = run->done->future();
-    pool.acquire(profile).then(run->context, [run, database](QFuture<SessionLease> f) {
-        try {
-            run->lease = f.result();
-        } catch (...) {
-            if (run->handlers.connectFailed) run->handlers.connectFailed(displayMessage(std::current_exception()));
-            run->done->finish();
-            return;
-        }
-        if (run->lease->capabilities().browsesAllDatabases && !database.isEmpty()) run->database = database;
-        step(run);
+    // Started from the event loop: a continuation on a future that is already finished runs at
+    // once, so a fast run could otherwise end before the caller has shown it under way.
+    QTimer::singleShot(0, run->context, [run, profile, database] {
+        run->pool->acquire(profile).then(run->context, [run, database](QFuture<SessionLease> f) {
+            try {
+                run->lease = f.result();
+            } catch (...) {
+                if (run->handlers.connectFailed) run->handlers.connectFailed(displayMessage(std::current_exception()));
+                run->done->finish();
+                return;
+            }
+            if (run->lease->capabilities().browsesAllDatabases && !database.isEmpty()) run->database = database;
+            step(run);
+        });
     });
     return result;
 }
