@@ -22,6 +22,7 @@
 #include "core/l10n/app_strings.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
+#include "core/utils/async.h"
 #include "core/utils/store_registry.h"
 #include "domain/services/websocket/ws_text.h"
 #include "platform/preferences.h"
@@ -263,6 +264,23 @@ void WebSocketTesterScreen::sendMessage() {
     ++m_messageCount;
     redraw();
 }
+
+bool WebSocketTesterScreen::hasUnsavedChanges() const { return !m_editor->toPlainText().trimmed().isEmpty(); }
+
+QString WebSocketTesterScreen::unsavedSummary() const {
+    return QStringLiteral("WebSocket Tester: ") + m_editor->toPlainText().trimmed().section(QLatin1Char('\n'), 0, 0).left(60);
+}
+
+QFuture<bool> WebSocketTesterScreen::saveUnsavedChanges() {
+    if (!m_connected) {
+        addSystemMessage(QStringLiteral("⚠️ ") + tr_("wstest_unsent_not_connected"));
+        return async::ready(false);
+    }
+    sendMessage();
+    return async::ready(m_editor->toPlainText().isEmpty());
+}
+
+void WebSocketTesterScreen::discardUnsavedChanges() { m_editor->clear(); }
 
 void WebSocketTesterScreen::sendPing() {
     if (!m_connected || !m_socket) return;

@@ -5,12 +5,17 @@
 //
 // Certificates are checked for wss against the system's roots (tests add a CA through
 // Options); the connect and opening handshake end after Options::handshakeTimeoutMs.
+//
+// Unsaved work: a message typed and not sent. Saving sends it, which needs the connection;
+// without one the text stays and the close is held back.
 #include <QDateTime>
 #include <QList>
 #include <QPointer>
 #include <QSslCertificate>
 #include <QStringList>
 #include <QWidget>
+
+#include "presentation/widgets/unsaved_changes.h"
 
 class ApiWorkspaceProvider;
 class QLabel;
@@ -32,8 +37,9 @@ struct WebSocketTesterOptions {
     int lineLimit = -1; // -1: the setting (10,000 by default)
 };
 
-class WebSocketTesterScreen : public QWidget {
+class WebSocketTesterScreen : public QWidget, public UnsavedChanges {
     Q_OBJECT
+    Q_INTERFACES(UnsavedChanges)
 public:
     using Options = WebSocketTesterOptions;
     // Settings (preference keys) and their defaults.
@@ -73,6 +79,11 @@ public:
     QPushButton *connectButton() const { return m_connectButton; }
     QListView *messageView() const { return m_list; }
     QString connectedDuration() const;
+
+    bool hasUnsavedChanges() const override;
+    QString unsavedSummary() const override;
+    QFuture<bool> saveUnsavedChanges() override;
+    void discardUnsavedChanges() override;
 
 signals:
     void backRequested();

@@ -278,6 +278,36 @@ TEST_F(WsTester, SendAfterThePeerVanishedKeepsTheEditor) {
     EXPECT_EQ(s->editor()->toPlainText(), "[\n  1,\n  2\n]") << "nothing sent while disconnected";
 }
 
+// Closing with a typed message: saving sends it while connected; without a connection the
+// text stays and the close is held back; discarding drops it.
+TEST_F(WsTester, ClosingWithATypedMessageSendsHoldsOrDropsIt) {
+    WF_NEED_PEER();
+    auto s = open();
+    EXPECT_FALSE(s->hasUnsavedChanges());
+    s->editor()->setPlainText("   ");
+    EXPECT_FALSE(s->hasUnsavedChanges()) << "blank text is no work";
+    s->editor()->setPlainText("held\nsecond line");
+    EXPECT_TRUE(s->hasUnsavedChanges());
+    EXPECT_EQ(s->unsavedSummary(), "WebSocket Tester: held");
+    EXPECT_FALSE(await(s->saveUnsavedChanges())) << "nothing to send it on";
+    EXPECT_EQ(s->editor()->toPlainText(), "held\nsecond line");
+    EXPECT_TRUE(s->lineTexts().contains("⚠️ Not connected: the message stays in the editor"));
+
+    ASSERT_TRUE(connectTo(*s, peer.ws("/echo")));
+    EXPECT_TRUE(await(s->saveUnsavedChanges()));
+    EXPECT_FALSE(s->hasUnsavedChanges());
+    EXPECT_TRUE(waitLine(*s, "held\nsecond line"));
+    EXPECT_EQ(s->messageCount(), 1);
+
+    s->editor()->setPlainText("dropped");
+    s->discardUnsavedChanges();
+    EXPECT_FALSE(s->hasUnsavedChanges());
+    // The window's road: the screen is found as a holder while work is typed.
+    s->editor()->setPlainText("pending");
+    EXPECT_EQ(Unsaved::holders(s.get()).size(), 1);
+    s.reset();
+}
+
 TEST_F(WsTester, SavedAddressesFollowTheStore) {
     Preferences::instance().setStringList(WebSocketTesterScreen::kSavedUrlsKey, {});
     auto s = open();
