@@ -19,6 +19,7 @@
 #include "presentation/providers/ai_assistant_provider.h"
 #include "presentation/widgets/kit/elided_label.h"
 #include "presentation/widgets/kit/label.h"
+#include "presentation/widgets/kit/layout_clear.h"
 
 namespace {
 
@@ -233,10 +234,7 @@ void AiCustomModelDialog::removeModel(const QString &id) {
 
 void AiCustomModelDialog::rebuild() {
     const auto &c = AppTheme::colors();
-    while (QLayoutItem *item = m_listLayout->takeAt(0)) {
-        if (QWidget *w = item->widget()) w->deleteLater();
-        delete item;
-    }
+    Kit::clearLayout(m_listLayout);
     const AiProviderConfig config = m_store.activeConfig();
     const QColor accent = QColor::fromRgba(config.accentColor());
     m_glyph->setText(AiProviders::glyph(config.type));

@@ -17,6 +17,7 @@
 #include "presentation/widgets/floating_message.h"
 #include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/label.h"
+#include "presentation/widgets/kit/layout_clear.h"
 #include "presentation/widgets/panel_parts.h"
 
 namespace {
@@ -263,7 +264,7 @@ QWidget *GroupManagerSheet::rowWidget(int index) const { return m_rowWidgets.val
 
 void GroupManagerSheet::rebuild() {
     const auto &c = AppTheme::colors();
-    PanelParts::discard(m_rows);
+    Kit::clearLayout(m_rows);
     m_rowWidgets.clear();
     const auto flat = m_access.rows();
     if (flat.isEmpty()) {

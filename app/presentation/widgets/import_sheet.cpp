@@ -21,6 +21,7 @@
 #include "presentation/widgets/kit/busy_spinner.h"
 #include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/divider.h"
+#include "presentation/widgets/kit/layout_clear.h"
 #include "presentation/widgets/panel_parts.h"
 
 namespace {
@@ -209,7 +210,7 @@ void ImportSheet::rebuild() {
 void ImportSheet::buildHeader() {
     const auto &c = AppTheme::colors();
     const QColor accent = m_spec.look.accent;
-    PanelParts::discard(m_headerBox->layout());
+    Kit::clearLayout(m_headerBox->layout());
     auto *band = new QWidget;
     band->setObjectName(name("Header"));
     band->setAttribute(Qt::WA_StyledBackground);
@@ -252,7 +253,7 @@ void ImportSheet::buildHeader() {
 void ImportSheet::buildChips() {
     const auto &c = AppTheme::colors();
     const QColor accent = m_spec.look.accent;
-    PanelParts::discard(m_chips->layout());
+    Kit::clearLayout(m_chips->layout());
     const auto counts = typeCounts();
     const bool show = m_rows && !m_done && counts.size() > 1;
     m_chipScroll->setVisible(show);
@@ -292,7 +293,7 @@ void ImportSheet::buildBody() {
     const auto &c = AppTheme::colors();
     const QColor accent = m_spec.look.accent;
     auto *layout = static_cast<QVBoxLayout *>(m_body->layout());
-    PanelParts::discard(layout);
+    Kit::clearLayout(layout);
     // Panels take the full width (their texts wrap and centre themselves).
     auto centred = [&](QWidget *w) {
         auto *holder = new QWidget;
@@ -461,7 +462,7 @@ void ImportSheet::buildFooter() {
     const auto &c = AppTheme::colors();
     const QColor accent = m_spec.look.accent;
     auto *row = static_cast<QHBoxLayout *>(m_footer->layout());
-    PanelParts::discard(row);
+    Kit::clearLayout(row);
     row->setContentsMargins(16, 10, 16, 14);
     row->setSpacing(10);
     if (m_rows && !m_done) {

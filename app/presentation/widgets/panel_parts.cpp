@@ -22,23 +22,4 @@ QScrollArea *scrollColumn(const QString &name, QVBoxLayout **column, const QMarg
     return scroll;
 }
 
-void discard(QLayout *layout) {
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->setProperty("discarded", true);
-            w->deleteLater();
-        } else if (QLayout *inner = item->layout()) {
-            discard(inner);
-        }
-        delete item;
-    }
-}
-
-bool isDiscarded(const QWidget *widget, const QWidget *top) {
-    for (const QWidget *w = widget; w && w != top; w = w->parentWidget())
-        if (w->property("discarded").toBool()) return true;
-    return false;
-}
-
 } // namespace PanelParts

@@ -2,6 +2,7 @@
 #include "presentation/widgets/kit/divider.h"
 #include "presentation/widgets/kit/elided_label.h"
 #include "presentation/widgets/kit/label.h"
+#include "presentation/widgets/kit/layout_clear.h"
 
 #include "core/theme/material_icons.h"
 
@@ -174,10 +175,7 @@ QString ConnSearchDialog::emptyText() const {
 
 void ConnSearchDialog::rebuild() {
     m_listed = connpicker::filter(m_profiles, m_query);
-    while (QLayoutItem *item = m_listLayout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    Kit::clearLayout(m_listLayout, Kit::ClearMode::Now);
     const QColor primary = primaryOf(m_colors);
     const QColor text = textOf(m_colors);
     for (int i = 0; i < m_listed.size(); ++i) {

@@ -19,6 +19,7 @@
 #include "presentation/widgets/kit/divider.h"
 #include "presentation/widgets/kit/elided_label.h"
 #include "presentation/widgets/kit/label.h"
+#include "presentation/widgets/kit/layout_clear.h"
 #include "presentation/widgets/panel_parts.h"
 
 using AppTheme::css;
@@ -141,7 +142,7 @@ void _SearchableDropdownDialog::rebuild() {
     m_clear->setVisible(!m_query.isEmpty());
     m_count->setText(countText());
     m_empty->setText(AppStrings::of(m_keys.notFound));
-    PanelParts::discard(m_rows);
+    Kit::clearLayout(m_rows);
     for (int row = 0; row < m_listed.size(); ++row) {
         const int index = m_listed[row];
         auto *b = new QPushButton;

@@ -23,6 +23,7 @@
 #include "presentation/widgets/kit/divider.h"
 #include "presentation/widgets/kit/elided_label.h"
 #include "presentation/widgets/kit/label.h"
+#include "presentation/widgets/kit/layout_clear.h"
 #include "presentation/widgets/panel_parts.h"
 #include "presentation/widgets/remote_entry_list.h"
 
@@ -178,7 +179,7 @@ void SftpPickerSheet::restyleSheet() {
 void SftpPickerSheet::buildFrame() {
     restyleSheet();
     const auto &c = AppTheme::colors();
-    PanelParts::discard(bodyLayout());
+    Kit::clearLayout(bodyLayout());
     bodyLayout()->addWidget(new SheetHandle(this, kSheetHeight, kSheetHeight));
 
     m_header = new QWidget;

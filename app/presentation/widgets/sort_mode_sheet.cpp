@@ -11,6 +11,7 @@
 #include "core/l10n/app_strings.h"
 #include "core/theme/app_theme.h"
 #include "presentation/widgets/kit/label.h"
+#include "presentation/widgets/kit/layout_clear.h"
 #include "presentation/widgets/overlay_panel.h"
 #include "presentation/widgets/panel_parts.h"
 #include "presentation/widgets/saved_profile_list_model.h"
@@ -94,7 +95,7 @@ OverlayPanel *showSortModeSheet(QWidget *host, SortModeSheetSpec spec) {
         // The first look is drawn at once; a chosen tile may then move to its look.
         const bool animate = *filled && shared->animateChoice;
         *filled = true;
-        PanelParts::discard(tc);
+        Kit::clearLayout(tc);
         const QString current = shared->current();
         for (const auto &o : shared->choices) {
             const bool on = current == o.mode;

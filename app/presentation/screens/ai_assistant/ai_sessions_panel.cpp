@@ -19,6 +19,7 @@
 #include "presentation/widgets/kit/divider.h"
 #include "presentation/widgets/kit/elided_label.h"
 #include "presentation/widgets/kit/label.h"
+#include "presentation/widgets/kit/layout_clear.h"
 
 using AppTheme::css;
 
@@ -133,13 +134,7 @@ QSize AiSessionsPanel::sizeHint() const {
 
 void AiSessionsPanel::rebuild() {
     m_queued = false;
-    while (QLayoutItem *item = m_rowsLayout->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater(); // the row whose tap asked for this may still be on the stack
-        }
-        delete item;
-    }
+    Kit::clearLayout(m_rowsLayout);
     const QList<AiChatSession> sessions = m_store.sessions();
     const QString active = m_store.activeSession() ? m_store.activeSession()->id : QString();
     const bool deletable = sessions.size() > 1;

@@ -23,6 +23,7 @@
 #include "presentation/widgets/kit/divider.h"
 #include "presentation/widgets/kit/elided_label.h"
 #include "presentation/widgets/kit/label.h"
+#include "presentation/widgets/kit/layout_clear.h"
 #include "presentation/widgets/overlay_panel.h"
 
 using AppTheme::css;
@@ -260,10 +261,7 @@ void RequestHistoryScreen::rebuild() {
         m_stack->setCurrentIndex(0);
         return;
     }
-    while (QLayoutItem *item = m_listLayout->takeAt(0)) {
-        if (item->widget()) item->widget()->deleteLater();
-        delete item;
-    }
+    Kit::clearLayout(m_listLayout);
     if (m_entries.isEmpty()) {
         m_stack->setCurrentIndex(1);
         return;

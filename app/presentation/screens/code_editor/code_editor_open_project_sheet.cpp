@@ -26,6 +26,7 @@
 #include "presentation/widgets/kit/dotted_border_box.h"
 #include "presentation/widgets/kit/elided_label.h"
 #include "presentation/widgets/kit/label.h"
+#include "presentation/widgets/kit/layout_clear.h"
 #include "presentation/widgets/panel_parts.h"
 
 using namespace CodeEditorOpen;
@@ -162,7 +163,7 @@ bool OpenProjectSheet::event(QEvent *event) {
 
 void OpenProjectSheet::buildFrame() {
     const auto &c = AppTheme::colors();
-    PanelParts::discard(bodyLayout());
+    Kit::clearLayout(bodyLayout());
     bodyLayout()->addWidget(new SheetHandle(this, 0.95, 0.95));
 
     // Every part is made inside its holder: a layout activated while its widget had no parent
@@ -387,7 +388,7 @@ void OpenProjectSheet::rebuildServers() {
     m_countLine->setVisible(!query.isEmpty());
     m_countLine->setText(QString::number(matches.size()) + QLatin1Char(' ') + sheetText("ce_of") + QLatin1Char(' ') +
                          QString::number(m_profiles.size()) + QLatin1Char(' ') + sheetText("ce_server"));
-    PanelParts::discard(m_serverRows);
+    Kit::clearLayout(m_serverRows);
     for (int i : matches) {
         auto *tile = new ServerTile(
             serverShown(m_profiles[i]), m_dark, [this, i] { finish(serverFileResult(i)); },

@@ -24,6 +24,7 @@
 #include "presentation/widgets/file_picker.h"
 #include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/label.h"
+#include "presentation/widgets/kit/layout_clear.h"
 #include "presentation/widgets/overlay_panel.h"
 #include "presentation/widgets/panel_parts.h"
 #include "presentation/widgets/sftp_picker_sheet.h"
@@ -75,7 +76,7 @@ void CodeEditorScreen::syncWelcome() {
     m_welcomeKey = key;
     const auto &c = AppTheme::colors();
     const QColor accent = modeAccent(m_state.mode);
-    PanelParts::discard(m_welcomeColumn);
+    Kit::clearLayout(m_welcomeColumn);
     auto *inner = new QWidget;
     inner->setObjectName(QStringLiteral("ceWelcomeInner"));
     inner->setMaximumWidth(kWelcomeWidth);
@@ -146,7 +147,7 @@ void CodeEditorScreen::syncFileBrowserEmpty() {
     if (key == m_fileBrowserEmptyKey) return;
     m_fileBrowserEmptyKey = key;
     const auto &c = AppTheme::colors();
-    PanelParts::discard(m_fileBrowserEmptyColumn);
+    Kit::clearLayout(m_fileBrowserEmptyColumn);
     auto *inner = new QWidget;
     auto *v = new QVBoxLayout(inner);
     v->setContentsMargins(0, 0, 0, 0);

@@ -27,6 +27,7 @@
 #include "presentation/widgets/kit/label.h"
 #include "presentation/widgets/kit/scroll_page.h"
 #include "presentation/widgets/kit/toggle_switch.h"
+#include "presentation/widgets/kit/layout_clear.h"
 
 using namespace NewProject;
 using namespace NewProjectLook;
@@ -469,13 +470,7 @@ QWidget *NewProjectWizardDialog::starterRow(const Boilerplate &b, bool saved, QW
 }
 
 void NewProjectWizardDialog::rebuildStarters() {
-    while (QLayoutItem *item = m_starterRowsLayout->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    Kit::clearLayout(m_starterRowsLayout);
     if (!m_starterMode) return;
     for (const Boilerplate &b : m_framework->boilerplates) m_starterRowsLayout->addWidget(starterRow(b, false, m_starterRows));
     if (!m_saved.isEmpty()) {

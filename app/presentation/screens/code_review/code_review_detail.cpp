@@ -31,6 +31,7 @@
 #include "presentation/widgets/kit/divider.h"
 #include "presentation/widgets/kit/elided_label.h"
 #include "presentation/widgets/kit/label.h"
+#include "presentation/widgets/kit/layout_clear.h"
 
 using AppTheme::css;
 using AppTheme::withOpacity;
@@ -45,17 +46,6 @@ constexpr int kCommentMinLines = 2;
 constexpr int kCommentMaxLines = 5;
 const QColor kLogText{209, 213, 219};
 
-void clearLayout(QLayout *layout) {
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        } else if (QLayout *inner = item->layout()) {
-            clearLayout(inner);
-        }
-        delete item;
-    }
-}
 
 QProgressBar *thinBar(QWidget *parent, const QString &name) {
     auto *bar = new QProgressBar(parent);
@@ -451,7 +441,7 @@ QWidget *CodeReviewDetail::buildDiffPage() {
 
 void CodeReviewDetail::refreshFiles() {
     const CodeReviewState &s = m_host.state();
-    clearLayout(m_diffLayout);
+    Kit::clearLayout(m_diffLayout);
     m_blocks.clear();
     m_aiBox = nullptr;
     m_noFiles = nullptr;
@@ -643,7 +633,7 @@ QWidget *CodeReviewDetail::buildCiPage() {
 void CodeReviewDetail::refreshCi() {
     const CodeReviewState &s = m_host.state();
     const auto &c = AppTheme::colors();
-    clearLayout(m_ciPage->layout());
+    Kit::clearLayout(m_ciPage->layout());
     m_runRows.clear();
     m_jobChips.clear();
     m_log = nullptr;

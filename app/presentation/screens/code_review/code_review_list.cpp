@@ -17,6 +17,7 @@
 #include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/elided_label.h"
 #include "presentation/widgets/kit/label.h"
+#include "presentation/widgets/kit/layout_clear.h"
 
 using AppTheme::css;
 using AppTheme::withOpacity;
@@ -219,13 +220,7 @@ void CodeReviewList::refresh() {
     m_error->setText(s.listError);
     m_error->setVisible(!s.listError.isEmpty());
 
-    while (QLayoutItem *item = m_contentLayout->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    Kit::clearLayout(m_contentLayout);
     m_tiles.clear();
     m_dots.clear();
     m_empty = nullptr;

@@ -47,6 +47,7 @@
 #include "presentation/widgets/kit/flow_layout.h"
 #include "presentation/widgets/kit/label.h"
 #include "presentation/widgets/kit/toggle_switch.h"
+#include "presentation/widgets/kit/layout_clear.h"
 #include "presentation/widgets/overlay_panel.h"
 
 namespace {
@@ -62,8 +63,7 @@ AddConnectionScreen::Tester &tester() {
 
 const AppTheme::ColorScheme &cs() { return AppTheme::colors(); }
 
-using PanelParts::discard;
-using PanelParts::isDiscarded;
+using Kit::isDiscarded;
 
 // The small spaced capitals over a field or a group.
 QFont captionFont() { return Kit::labelFont(10, QFont::Bold, 1.0); }
@@ -385,7 +385,7 @@ void AddConnectionScreen::resizeEvent(QResizeEvent *event) {
 void AddConnectionScreen::rebuildEngineSelector() {
     const auto &c = cs();
     auto *layout = m_engineBox->layout();
-    discard(layout);
+    Kit::clearLayout(layout);
     auto *heading = Kit::label(QStringLiteral("ENGINE TYPE"), c.onSurfaceVariant, captionFont());
     heading->setContentsMargins(4, 0, 0, 6);
     layout->addWidget(heading);
@@ -433,7 +433,7 @@ void AddConnectionScreen::selectEngine(const QString &engine) {
 
 void AddConnectionScreen::rebuildSetupCard() {
     auto *layout = m_setupCard->layout();
-    discard(layout);
+    Kit::clearLayout(layout);
     const auto &c = cs();
     QWidget *alias = inputTile(&m_state.alias, QStringLiteral("My Production DB"), QStringLiteral("label"),
                                QStringLiteral("CONNECTION ALIAS"));
@@ -583,7 +583,7 @@ void AddConnectionScreen::rebuildSections() {
         *keep = connect(bar, &QScrollBar::rangeChanged, bar, [bar, at](int, int max) { bar->setValue(std::min(at, max)); });
         QTimer::singleShot(1000, bar, [keep] { QObject::disconnect(*keep); });
     }
-    discard(m_sectionsLayout);
+    Kit::clearLayout(m_sectionsLayout);
     const QString &e = m_state.engine;
     if (ConnForm::showsDatabaseSection(e)) {
         m_sectionsLayout->addWidget(sectionLabel(QStringLiteral("dns"), ConnForm::databaseSectionTitle(e)));

@@ -35,6 +35,7 @@
 #include "presentation/widgets/floating_message.h"
 #include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/divider.h"
+#include "presentation/widgets/kit/layout_clear.h"
 #include "presentation/widgets/overlay_panel.h"
 #include "presentation/widgets/sort_mode_sheet.h"
 
@@ -359,7 +360,7 @@ void ConnectionsListScreen::rebuild() {
 
 void ConnectionsListScreen::rebuildToolbar() {
     const auto &c = AppTheme::colors();
-    PanelParts::discard(m_actions);
+    Kit::clearLayout(m_actions);
     const QList<ConnectionProfile> all = m_store.profiles();
     if (!m_selectMode) {
         auto *import = toolButton(QStringLiteral("upload_file"), c.onSurfaceVariant, tr_("navicat_import"), "navicatButton");
@@ -418,7 +419,7 @@ void ConnectionsListScreen::rebuildToolbar() {
 void ConnectionsListScreen::rebuildChips() {
     const auto &c = AppTheme::colors();
     auto *row = static_cast<QHBoxLayout *>(m_chipRow->layout());
-    PanelParts::discard(row);
+    Kit::clearLayout(row);
     for (const auto &chip : ConnList::chipRow(m_store.profiles(), m_engineFilter)) {
         auto *b = new QPushButton;
         b->setObjectName(QStringLiteral("engineChip"));

@@ -36,6 +36,7 @@
 #include "presentation/widgets/kit/divider.h"
 #include "presentation/widgets/kit/elided_label.h"
 #include "presentation/widgets/kit/label.h"
+#include "presentation/widgets/kit/layout_clear.h"
 #include "presentation/widgets/panel_parts.h"
 #include "presentation/widgets/searchable_dropdown.h"
 
@@ -672,10 +673,7 @@ void DataDiffScreen::refreshResult() {
 void DataDiffScreen::rebuildList() {
     const auto &c = AppTheme::colors();
     QLayout *head = m_header->layout();
-    while (QLayoutItem *item = head->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    Kit::clearLayout(head, Kit::ClearMode::Now);
     auto *headRow = static_cast<QHBoxLayout *>(head);
     auto headLabel = [this, &c](const QString &text) {
         auto *l = new ElidedLabel(text, m_header);

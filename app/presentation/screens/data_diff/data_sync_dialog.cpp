@@ -20,6 +20,7 @@
 #include "presentation/widgets/filter_chip.h"
 #include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/label.h"
+#include "presentation/widgets/kit/layout_clear.h"
 #include "presentation/widgets/panel_parts.h"
 
 using AppTheme::css;
@@ -322,10 +323,7 @@ void _DataSyncDialog::refresh() {
     m_count->setText(QString::number(list.size()) + QStringLiteral(" stmt"));
     m_scriptView->setText(_script);
     m_tabs->setTabText(1, QStringLiteral("Log (%1)").arg(_logs.size()));
-    while (QLayoutItem *item = m_badges->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    Kit::clearLayout(m_badges, Kit::ClearMode::Now);
     const QStringList badges = badgeTexts();
     for (const QString &b : badges) m_badges->addWidget(_syncBadge(b, b.endsWith(QLatin1String(" OK")) ? ddm::kGreen : ddm::kRed));
     m_close->setEnabled(!_running);
@@ -343,10 +341,7 @@ void _DataSyncDialog::refresh() {
 
 void _DataSyncDialog::refreshLog() {
     const auto &c = AppTheme::colors();
-    while (QLayoutItem *item = m_log->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    Kit::clearLayout(m_log, Kit::ClearMode::Now);
     if (_logs.isEmpty()) {
         auto *empty = Kit::label(tr_("datadiff_log_placeholder"), c.onSurfaceVariant, Kit::pt(9.5), 400);
         empty->setObjectName(QStringLiteral("logPlaceholder"));

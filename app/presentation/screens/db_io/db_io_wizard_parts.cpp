@@ -17,6 +17,7 @@
 #include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/elided_label.h"
 #include "presentation/widgets/kit/label.h"
+#include "presentation/widgets/kit/layout_clear.h"
 
 namespace DbIoUi {
 
@@ -202,17 +203,6 @@ QPushButton *startAction(QHBoxLayout *actions, QObject *context, const QColor &c
     return start;
 }
 
-void clearLayout(QLayout *layout) {
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        } else if (QLayout *inner = item->layout()) {
-            clearLayout(inner);
-        }
-        delete item;
-    }
-}
 
 QWidget *switchTile(const QString &title, const QString &subtitle, bool value, std::function<void(bool)> onChange,
                     QCheckBox **box) {

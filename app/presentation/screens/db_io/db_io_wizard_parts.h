@@ -79,10 +79,6 @@ QHBoxLayout *backAction(QHBoxLayout *actions, QObject *context, std::function<vo
 QPushButton *startAction(QHBoxLayout *actions, QObject *context, const QColor &colour, const QString &icon, const QString &text,
                          std::function<void()> onStart);
 
-// Takes every item out of a layout (and out of its nested layouts); the widgets are hidden at
-// once and deleted later.
-void clearLayout(QLayout *layout);
-
 // A dense switch row: title, subtitle, and a check box at the right, on a lightly tinted
 // rounded background.
 QWidget *switchTile(const QString &title, const QString &subtitle, bool value, std::function<void(bool)> onChange,

@@ -19,6 +19,7 @@
 #include "presentation/screens/db_io/db_io_wizard_parts.h"
 #include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/label.h"
+#include "presentation/widgets/kit/layout_clear.h"
 
 namespace {
 
@@ -222,8 +223,8 @@ void ExportWizard::clearContent() {
     m_tableArea = nullptr;
     m_tableAreaLayout = nullptr;
     m_search = nullptr;
-    DbIoUi::clearLayout(content());
-    DbIoUi::clearLayout(actions());
+    Kit::clearLayout(content());
+    Kit::clearLayout(actions());
 }
 
 void ExportWizard::rebuild() {
@@ -352,7 +353,7 @@ void ExportWizard::rebuildTableArea() {
         return;
     }
     const auto &c = AppTheme::colors();
-    DbIoUi::clearLayout(m_tableAreaLayout);
+    Kit::clearLayout(m_tableAreaLayout);
     const QStringList visible = visibleTables();
     auto *bar = new QHBoxLayout;
     auto *toggle = new QPushButton;

@@ -19,6 +19,7 @@
 #include "presentation/widgets/file_picker.h"
 #include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/label.h"
+#include "presentation/widgets/kit/layout_clear.h"
 
 namespace {
 
@@ -167,8 +168,8 @@ void ImportWizard::startImport() {
 }
 
 void ImportWizard::clearContent() {
-    DbIoUi::clearLayout(content());
-    DbIoUi::clearLayout(actions());
+    Kit::clearLayout(content());
+    Kit::clearLayout(actions());
 }
 
 void ImportWizard::rebuild() {

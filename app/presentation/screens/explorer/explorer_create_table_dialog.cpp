@@ -21,6 +21,7 @@
 #include "presentation/screens/explorer/explorer_workspace.h"
 #include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/label.h"
+#include "presentation/widgets/kit/layout_clear.h"
 
 using namespace ExplorerUi;
 using AppTheme::css;
@@ -182,13 +183,7 @@ void ExplorerCreateTableDialog::setColumn(int index, const ExplorerSql::ColumnDe
 
 void ExplorerCreateTableDialog::rebuildRows() {
     const auto &c = AppTheme::colors();
-    while (QLayoutItem *item = m_rows->takeAt(0)) {
-        if (QWidget *old = item->widget()) {
-            old->hide();
-            old->deleteLater();
-        }
-        delete item;
-    }
+    Kit::clearLayout(m_rows);
     m_removeButtons.clear();
     for (int i = 0; i < m_columns.size(); ++i) {
         auto *line = new QWidget;

@@ -25,6 +25,7 @@
 #include "presentation/widgets/kit/divider.h"
 #include "presentation/widgets/kit/elided_label.h"
 #include "presentation/widgets/kit/label.h"
+#include "presentation/widgets/kit/layout_clear.h"
 
 using namespace ExplorerUi;
 using AppTheme::css;
@@ -366,13 +367,7 @@ void ExplorerOverview::rebuildSchemaRows() {
                               QLatin1Char('|') + m_screen->schemaSearch() + QString::number(m_screen->databases().size());
     if (signature == m_schemaSignature) return;
     m_schemaSignature = signature;
-    while (QLayoutItem *item = m_schemaList->takeAt(0)) {
-        if (QWidget *old = item->widget()) {
-            old->hide();
-            old->deleteLater();
-        }
-        delete item;
-    }
+    Kit::clearLayout(m_schemaList);
     const auto &c = AppTheme::colors();
     if (!m_screen->schemaSearch().isEmpty() && matching.isEmpty()) {
         auto *box = new QWidget(m_schemasCard);
@@ -407,13 +402,7 @@ void ExplorerOverview::rebuildInfo(QVBoxLayout *list, const QStringList &items, 
     const QString sig = items.join(QLatin1Char('\n')) + QString::number(items.size());
     if (sig == signature) return;
     signature = sig;
-    while (QLayoutItem *item = list->takeAt(0)) {
-        if (QWidget *old = item->widget()) {
-            old->hide();
-            old->deleteLater();
-        }
-        delete item;
-    }
+    Kit::clearLayout(list);
     const auto &c = AppTheme::colors();
     if (items.isEmpty()) {
         list->addWidget(Kit::label(QStringLiteral("—"), withOpacity(c.onSurfaceVariant, 0.6), Kit::pt(9)));

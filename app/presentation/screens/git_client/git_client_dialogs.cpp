@@ -20,6 +20,7 @@
 #include "presentation/widgets/kit/busy_spinner.h"
 #include "presentation/widgets/kit/elided_label.h"
 #include "presentation/widgets/kit/label.h"
+#include "presentation/widgets/kit/layout_clear.h"
 
 namespace {
 
@@ -448,10 +449,7 @@ QStringList GitPushBranchDialog::suggestions() const {
 
 void GitPushBranchDialog::refresh() {
     const auto &c = AppTheme::colors();
-    while (QLayoutItem *item = m_list->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    Kit::clearLayout(m_list, Kit::ClearMode::Now);
     const QString target = m_target->text().trimmed();
     const QStringList names = suggestions();
     if (names.isEmpty()) {

@@ -41,6 +41,7 @@
 #include "presentation/widgets/kit/divider.h"
 #include "presentation/widgets/kit/elided_label.h"
 #include "presentation/widgets/kit/label.h"
+#include "presentation/widgets/kit/layout_clear.h"
 
 namespace {
 
@@ -325,10 +326,7 @@ void GitClientScreen::refreshRail() {
     const auto &c = AppTheme::colors();
     m_search->setVisible(m_state->recent.size() > 3);
     if (m_search->text() != m_state->projectFilter) m_search->setText(m_state->projectFilter);
-    while (QLayoutItem *item = m_railListLayout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    Kit::clearLayout(m_railListLayout, Kit::ClearMode::Now);
     const QStringList visible = m_actions->visibleProjects();
     const auto centred = [&](const QString &text, const QString &name) {
         auto *l = Kit::label(text, c.onSurfaceVariant, Kit::TextSize(12), QFont::Normal, m_railList);
@@ -440,10 +438,7 @@ void GitClientScreen::refreshMain() {
     }
     m_workspaceRow = nullptr;
     m_right = nullptr;
-    while (QLayoutItem *item = m_mainLayout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    Kit::clearLayout(m_mainLayout, Kit::ClearMode::Now);
     if (!m_state->repoPath) {
         m_mainLayout->addWidget(buildWelcome());
     } else if (m_state->loading) {

@@ -17,6 +17,7 @@
 #include "presentation/widgets/kit/divider.h"
 #include "presentation/widgets/kit/elided_label.h"
 #include "presentation/widgets/kit/label.h"
+#include "presentation/widgets/kit/layout_clear.h"
 
 namespace {
 
@@ -54,10 +55,7 @@ void GitCommitDetail::refresh() {
 
 void GitCommitDetail::rebuild(const Commit *commit) {
     const auto &c = AppTheme::colors();
-    while (QLayoutItem *item = m_column->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    Kit::clearLayout(m_column, Kit::ClearMode::Now);
     m_menu = nullptr;
     if (!commit) {
         auto *none = Kit::label(tr_("gitc_select_commit"), c.onSurfaceVariant, Kit::TextSize(13), QFont::Normal, this);

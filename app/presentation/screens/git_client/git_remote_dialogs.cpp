@@ -17,6 +17,7 @@
 #include "presentation/widgets/kit/divider.h"
 #include "presentation/widgets/kit/elided_label.h"
 #include "presentation/widgets/kit/label.h"
+#include "presentation/widgets/kit/layout_clear.h"
 
 namespace {
 
@@ -53,12 +54,6 @@ QScrollArea *scrollOf(QWidget *parent, QWidget *&host, QVBoxLayout *&layout) {
     return scroll;
 }
 
-void clearLayout(QVBoxLayout *layout) {
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-}
 
 } // namespace
 
@@ -193,7 +188,7 @@ void GitRemotesDialog::setRemotes(const QList<GitRemoteRules::Remote> &remotes) 
 
 void GitRemotesDialog::rebuild() {
     const auto &c = AppTheme::colors();
-    clearLayout(m_list);
+    Kit::clearLayout(m_list, Kit::ClearMode::Now);
     if (m_remotes.isEmpty()) {
         auto *none = Kit::label(tr_("gitc_no_remotes"), c.onSurfaceVariant, Kit::TextSize(13), QFont::Normal, m_listHost);
         none->setObjectName(QStringLiteral("gitNoRemotes"));
@@ -318,7 +313,7 @@ void GitPullBranchDialog::choose(const QString &name) {
 
 void GitPullBranchDialog::refresh() {
     const auto &c = AppTheme::colors();
-    clearLayout(m_list);
+    Kit::clearLayout(m_list, Kit::ClearMode::Now);
     const QStringList names = visibleNames();
     if (names.isEmpty()) {
         auto *none = Kit::label(tr_("gitc_no_match"), c.onSurfaceVariant, Kit::TextSize(13), QFont::Normal, m_listHost);

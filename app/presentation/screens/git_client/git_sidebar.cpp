@@ -13,6 +13,7 @@
 #include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/elided_label.h"
 #include "presentation/widgets/kit/label.h"
+#include "presentation/widgets/kit/layout_clear.h"
 
 namespace H = GitHistoryRules;
 
@@ -52,10 +53,7 @@ void GitSidebar::refresh() {
 }
 
 void GitSidebar::rebuild() {
-    while (QLayoutItem *item = m_layout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    Kit::clearLayout(m_layout, Kit::ClearMode::Now);
     const auto onBranch = H::checkedOutBranch(m_state.currentBranch, m_state.detached);
     const QString current = H::branchWord(m_state.currentBranch, m_state.detached);
 

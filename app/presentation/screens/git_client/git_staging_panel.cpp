@@ -18,6 +18,7 @@
 #include "presentation/widgets/kit/elided_label.h"
 #include "presentation/widgets/kit/flow_layout.h"
 #include "presentation/widgets/kit/label.h"
+#include "presentation/widgets/kit/layout_clear.h"
 
 namespace {
 
@@ -115,10 +116,7 @@ void GitStagingPanel::refresh() {
     m_header = GitPanelParts::panelHeader(QStringLiteral("edit_note"), QStringLiteral("Changes"),
                                           trCount_(m_state.files.size(), "count_files"), nullptr, this);
     m_column->insertWidget(0, m_header);
-    while (QLayoutItem *item = m_list->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    Kit::clearLayout(m_list, Kit::ClearMode::Now);
     if (m_state.hasConflicts()) m_list->addWidget(conflictGroup(m_listHost));
     const QList<FileStatus> unstaged = GitRules::unstagedFiles(m_state.files);
     const QList<FileStatus> staged = GitRules::stagedFiles(m_state.files);

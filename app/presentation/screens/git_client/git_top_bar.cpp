@@ -20,6 +20,7 @@
 #include "presentation/widgets/kit/divider.h"
 #include "presentation/widgets/kit/elided_label.h"
 #include "presentation/widgets/kit/label.h"
+#include "presentation/widgets/kit/layout_clear.h"
 
 namespace {
 
@@ -265,10 +266,7 @@ void GitTopBar::refresh() {
     const auto &c = AppTheme::colors();
     setStyleSheet(QStringLiteral("#gitTopBar { background: %1; border-bottom: 1px solid %2; }")
                       .arg(AppTheme::css(c.surfaceContainerLow), AppTheme::css(c.outlineVariant)));
-    while (QLayoutItem *item = m_row->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    Kit::clearLayout(m_row, Kit::ClearMode::Now);
     auto *logo = new QLabel(this);
     logo->setObjectName(QStringLiteral("gitLogo"));
     logo->setFixedSize(30, 30);

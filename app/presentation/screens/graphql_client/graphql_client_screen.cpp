@@ -35,6 +35,7 @@
 #include "presentation/widgets/kit/divider.h"
 #include "presentation/widgets/kit/elided_label.h"
 #include "presentation/widgets/kit/label.h"
+#include "presentation/widgets/kit/layout_clear.h"
 
 namespace {
 
@@ -98,16 +99,6 @@ QPushButton *listRow(const char *name, QWidget *lead, QWidget *main, QWidget *be
     return row;
 }
 
-void clearLayout(QLayout *layout) {
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        if (QLayout *l = item->layout()) clearLayout(l);
-        delete item;
-    }
-}
 
 // The generic text form of a decoded value: a map as {name: value, ...}, a list as [a, b],
 // texts unquoted.
@@ -422,7 +413,7 @@ QWidget *GraphqlClientScreen::buildHeadersTab() {
 
 void GraphqlClientScreen::rebuildHeaderRows() {
     const auto &c = AppTheme::colors();
-    clearLayout(m_headerList);
+    Kit::clearLayout(m_headerList);
     for (int i = 0; i < m_state->headerRows.size(); ++i) {
         auto *row = new QWidget;
         row->setObjectName(QStringLiteral("gqlHeaderRow"));
@@ -614,7 +605,7 @@ void GraphqlClientScreen::refresh() {
         m_varsIcon->hide();
     }
     // response strip
-    clearLayout(m_pills);
+    Kit::clearLayout(m_pills);
     if (s.status) {
         m_pills->addWidget(pill(QString::number(*s.status), pillColor(*s.status, !s.errors.isEmpty())));
         m_pills->addWidget(pillNeutral(QStringLiteral("%1 ms").arg(s.elapsedMs)));
@@ -625,7 +616,7 @@ void GraphqlClientScreen::refresh() {
     m_historyButton->setVisible(!s.history.isEmpty());
     m_historyButton->setText(QString::number(s.history.size()));
     // banner
-    clearLayout(m_bannerLines);
+    Kit::clearLayout(m_bannerLines);
     m_banner->setVisible(!s.errors.isEmpty() && !s.sending);
     for (const Json &e : s.errors) {
         auto *line = new QLabel(errorLine(e));
@@ -649,7 +640,7 @@ void GraphqlClientScreen::refresh() {
             // A long text costs its layout: the Raw JSON page is filled when it is first shown.
             m_rawFilled = false;
             if (m_respTabs->currentIndex() == 1) fillRaw();
-            clearLayout(m_respHeaders);
+            Kit::clearLayout(m_respHeaders);
             if (s.responseHeaders.isEmpty()) {
                 m_respHeaders->addStretch(1);
                 m_respHeaders->addWidget(Kit::label(QStringLiteral("No response headers"), c.onSurfaceVariant, 12), 0, Qt::AlignHCenter);

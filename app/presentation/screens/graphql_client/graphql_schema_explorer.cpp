@@ -19,6 +19,7 @@
 #include "presentation/widgets/kit/elided_label.h"
 #include "presentation/widgets/kit/flow_layout.h"
 #include "presentation/widgets/kit/label.h"
+#include "presentation/widgets/kit/layout_clear.h"
 
 namespace {
 
@@ -137,13 +138,7 @@ GraphqlSchemaExplorer::GraphqlSchemaExplorer(GqlSchema schema, bool dark, QWidge
 }
 
 void GraphqlSchemaExplorer::rebuild() {
-    while (QLayoutItem *item = m_listLayout->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    Kit::clearLayout(m_listLayout);
     m_pending = visibleTypes(m_schema, m_filter);
     m_listLayout->addStretch(1);
     ++m_generation;

@@ -19,6 +19,7 @@
 #include "presentation/widgets/ownership_badge.h"
 #include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/label.h"
+#include "presentation/widgets/kit/layout_clear.h"
 
 namespace lterm {
 
@@ -331,13 +332,7 @@ void SshTargetPicker::choose(const QString &key) {
 
 void SshTargetPicker::rebuildList() {
     const auto &c = AppTheme::colors();
-    while (QLayoutItem *item = m_list->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    Kit::clearLayout(m_list);
     m_shown.clear();
     const QList<SshPick> matches = matchSshPicks(m_picks, m_query);
     QWidget *inner = m_list->parentWidget();

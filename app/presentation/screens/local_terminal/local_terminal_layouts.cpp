@@ -33,6 +33,7 @@
 #include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/divider.h"
 #include "presentation/widgets/kit/label.h"
+#include "presentation/widgets/kit/layout_clear.h"
 #include "presentation/widgets/overlay_panel.h"
 
 using lterm::Dir;
@@ -516,13 +517,7 @@ void LocalTerminalScreen::showLayoutsDialog() {
 void LocalTerminalScreen::fillLayoutsDialog(OverlayPanel *dialog, const QString &query) {
     const auto &c = AppTheme::colors();
     QVBoxLayout *outer = dialog->bodyLayout();
-    while (QLayoutItem *item = outer->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    Kit::clearLayout(outer);
     auto *content = new QWidget(dialog->body());
     content->setObjectName(QStringLiteral("ltermLayoutsContent"));
     auto *box = new QVBoxLayout(content);

@@ -40,6 +40,7 @@
 #include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/elided_label.h"
 #include "presentation/widgets/kit/label.h"
+#include "presentation/widgets/kit/layout_clear.h"
 #include "presentation/widgets/terminal/pane_chrome.h"
 #include "presentation/widgets/overlay_panel.h"
 #include "presentation/widgets/terminal/terminal_view.h"
@@ -558,13 +559,7 @@ void LocalTerminalScreen::renderTab(Tab *tab) {
     QWidget *page = pageOf(tab);
     if (!page) return;
     auto *layout = static_cast<QVBoxLayout *>(page->layout());
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *old = item->widget()) {
-            old->hide();
-            old->deleteLater(); // a pane's own button may have started this
-        }
-        delete item;
-    }
+    Kit::clearLayout(layout);
     m_paneViews.erase(std::remove_if(m_paneViews.begin(), m_paneViews.end(),
                                      [page](lterm::PaneView *v) { return page->isAncestorOf(v); }),
                       m_paneViews.end());

@@ -35,6 +35,7 @@
 #include "presentation/widgets/kit/divider.h"
 #include "presentation/widgets/kit/elided_label.h"
 #include "presentation/widgets/kit/label.h"
+#include "presentation/widgets/kit/layout_clear.h"
 #include "presentation/widgets/overlay_panel.h"
 
 namespace {
@@ -558,10 +559,7 @@ void NotesScreen::placeSidebar() {
 void NotesScreen::_buildSidebarHeader() {
     const auto &cs = AppTheme::colors();
     auto *h = static_cast<QHBoxLayout *>(m_header->layout());
-    while (QLayoutItem *it = h->takeAt(0)) {
-        if (it->widget()) it->widget()->deleteLater();
-        delete it;
-    }
+    Kit::clearLayout(h);
     h->setContentsMargins(6, 0, 8, 0);
     h->setSpacing(4);
     const bool narrow = isNarrow();

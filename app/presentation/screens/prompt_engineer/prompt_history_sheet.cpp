@@ -18,6 +18,7 @@
 #include "presentation/widgets/kit/divider.h"
 #include "presentation/widgets/kit/elided_label.h"
 #include "presentation/widgets/kit/label.h"
+#include "presentation/widgets/kit/layout_clear.h"
 
 namespace {
 
@@ -117,13 +118,7 @@ QList<QWidget *> PromptHistorySheet::rows() const {
 
 void PromptHistorySheet::fill() {
     const auto &c = AppTheme::colors();
-    while (QLayoutItem *item = m_list->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    Kit::clearLayout(m_list);
     QWidget *list = m_list->parentWidget();
     const QList<SavedPrompt> &prompts = m_screen.history().prompts();
     if (prompts.isEmpty()) {

@@ -24,6 +24,7 @@
 #include "presentation/widgets/kit/flow_layout.h"
 #include "presentation/widgets/kit/label.h"
 #include "presentation/widgets/kit/toggle_switch.h"
+#include "presentation/widgets/kit/layout_clear.h"
 
 namespace {
 
@@ -525,13 +526,7 @@ QFuture<void> QueryBuilderScreen::_addJoin() {
                                std::any_of(n->columns.begin(), n->columns.end(), [&](const _ColumnDef &d) { return d.name == **column; });
             if (!known) *column = n->columns.isEmpty() ? std::nullopt : std::optional<QString>(n->columns.first().name);
         }
-        while (QLayoutItem *item = formCol->takeAt(0)) {
-            if (QWidget *w = item->widget()) {
-                w->setParent(nullptr); // the choice that asked for this draw may still be running
-                w->deleteLater();
-            }
-            delete item;
-        }
+        Kit::clearLayout(formCol, Kit::ClearMode::Detach);
         auto *typeRow = new QHBoxLayout;
         auto *typeWrap = new QWidget(form);
         typeWrap->setLayout(typeRow);

@@ -29,6 +29,7 @@
 #include "presentation/widgets/kit/divider.h"
 #include "presentation/widgets/kit/elided_label.h"
 #include "presentation/widgets/kit/label.h"
+#include "presentation/widgets/kit/layout_clear.h"
 #include "presentation/widgets/modal_overlay.h"
 
 namespace {
@@ -104,16 +105,6 @@ private:
     bool m_pressed = false;
 };
 
-void clearLayout(QLayout *layout) {
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->setParent(nullptr);
-            w->deleteLater();
-        }
-        if (QLayout *inner = item->layout()) clearLayout(inner);
-        delete item;
-    }
-}
 
 } // namespace
 
@@ -272,7 +263,7 @@ void QueryBuilderScreen::refreshPalette() {
         if (t.toLower().contains(m_state->_search.toLower())) shown << t;
     m_tableCount->setText(QString::number(shown.size()));
     auto *rows = static_cast<QVBoxLayout *>(m_paletteBody->layout());
-    clearLayout(rows);
+    Kit::clearLayout(rows, Kit::ClearMode::Detach);
     if (m_state->_loadingTables) {
         auto *spinner = new BusySpinner(20, c.primary, m_paletteBody);
         spinner->setObjectName(QStringLiteral("qbTablesSpinner"));

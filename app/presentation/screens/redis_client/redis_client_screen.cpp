@@ -31,6 +31,7 @@
 #include "presentation/widgets/kit/divider.h"
 #include "presentation/widgets/kit/label.h"
 #include "presentation/widgets/kit/scroll_page.h"
+#include "presentation/widgets/kit/layout_clear.h"
 
 namespace {
 
@@ -581,10 +582,7 @@ void RedisClientScreen::showState() {
 }
 
 void RedisClientScreen::showHistory() {
-    while (QLayoutItem *item = m_historyColumn->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    Kit::clearLayout(m_historyColumn, Kit::ClearMode::Now);
     m_historyHint = nullptr;
     if (m_history.isEmpty()) {
         m_historyHint = Kit::label(tr_("redis_run_command_hint"), AppTheme::colors().secondaryText, 12, QFont::Normal, m_historyPage);

@@ -29,6 +29,7 @@
 #include "presentation/widgets/kit/elided_label.h"
 #include "presentation/widgets/kit/flow_layout.h"
 #include "presentation/widgets/kit/label.h"
+#include "presentation/widgets/kit/layout_clear.h"
 #include "presentation/widgets/overlay_panel.h"
 #include "presentation/widgets/route_stack.h"
 
@@ -226,10 +227,7 @@ private:
     void rebuild() {
         const auto &c = AppTheme::colors();
         const RemoteDesktopProfile p = profile();
-        while (QLayoutItem *item = m_bar->takeAt(0)) {
-            if (item->widget()) item->widget()->deleteLater();
-            delete item;
-        }
+        Kit::clearLayout(m_bar);
         auto *back = Kit::iconButton(QStringLiteral("arrow_back"), c.onSurface, QString(), 22);
         back->setObjectName(QStringLiteral("rdBack"));
         connect(back, &QPushButton::clicked, this, &RdMobileDetailPage::backRequested);
@@ -342,10 +340,7 @@ void RemoteDesktopScreen::buildHome() {
     const auto &c = AppTheme::colors();
     m_shownDark = AppTheme::isDark();
     auto *row = static_cast<QHBoxLayout *>(m_home->layout());
-    while (QLayoutItem *item = row->takeAt(0)) {
-        if (item->widget()) item->widget()->deleteLater();
-        delete item;
-    }
+    Kit::clearLayout(row);
 
     // List panel: header and the cards, or the empty list.
     m_listPanel = new QWidget;

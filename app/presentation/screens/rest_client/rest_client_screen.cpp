@@ -47,6 +47,7 @@
 #include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/divider.h"
 #include "presentation/widgets/kit/label.h"
+#include "presentation/widgets/kit/layout_clear.h"
 #include "presentation/widgets/route_stack.h"
 
 using AppTheme::css;
@@ -381,10 +382,7 @@ void RestClientScreen::refresh() {
     m_split->refresh();
     // The saved-responses section: nothing while there is none.
     QLayout *slot = m_savedSlot->layout();
-    while (QLayoutItem *item = slot->takeAt(0)) {
-        if (item->widget()) item->widget()->deleteLater();
-        delete item;
-    }
+    Kit::clearLayout(slot);
     if (QWidget *section = buildSavedResponsesSection()) slot->addWidget(section);
     m_savedSlot->setVisible(slot->count() > 0);
     m_dropOverlay->setVisible(m_state->screenDragOver);

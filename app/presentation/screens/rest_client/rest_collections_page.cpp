@@ -19,6 +19,7 @@
 #include "presentation/screens/rest_client/rest_import_by_url_dialog.h"
 #include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/label.h"
+#include "presentation/widgets/kit/layout_clear.h"
 #include "presentation/widgets/overlay_panel.h"
 
 using AppTheme::css;
@@ -183,15 +184,7 @@ OverlayPanel *RestCollectionsPage::showCollectionSortSheet() {
 void RestCollectionsPage::fillSortSheet(OverlayPanel *sheet) {
     const auto &c = AppTheme::colors();
     QVBoxLayout *box = sheet->bodyLayout();
-    while (QLayoutItem *item = box->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            // Out of the sheet at once (it may be the option being tapped), deleted later.
-            w->hide();
-            w->setParent(nullptr);
-            w->deleteLater();
-        }
-        delete item;
-    }
+    Kit::clearLayout(box, Kit::ClearMode::Detach);
     box->setContentsMargins(20, 8, 20, 20);
     box->setSpacing(10);
     box->addWidget(new SheetHandle(sheet, 0.25, 0.6), 0, Qt::AlignHCenter);

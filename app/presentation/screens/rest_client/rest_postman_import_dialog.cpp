@@ -28,6 +28,7 @@
 #include "presentation/widgets/kit/dotted_border_box.h"
 #include "presentation/widgets/kit/flow_layout.h"
 #include "presentation/widgets/kit/label.h"
+#include "presentation/widgets/kit/layout_clear.h"
 
 using PostmanCollection::Draft;
 
@@ -305,13 +306,7 @@ QList<int> RestPostmanImportDialog::filtered() const {
 
 void RestPostmanImportDialog::rebuild() {
     // Off the layout at once (a row may be the widget being tapped), deleted later.
-    while (QLayoutItem *item = m_areaLayout->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    Kit::clearLayout(m_areaLayout);
     m_all->setVisible(m_drafts.has_value());
     m_clear->setVisible(m_drafts.has_value());
     if (!m_drafts && !m_loading && m_error.isEmpty()) m_areaLayout->addWidget(buildHelpBox());

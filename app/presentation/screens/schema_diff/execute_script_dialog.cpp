@@ -21,6 +21,7 @@
 #include "presentation/widgets/kit/busy_spinner.h"
 #include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/label.h"
+#include "presentation/widgets/kit/layout_clear.h"
 #include "presentation/widgets/panel_parts.h"
 
 using AppTheme::css;
@@ -285,10 +286,7 @@ void _ExecuteScriptDialog::refresh() {
                                                  : QStringLiteral("#statementRow { background: transparent; }"));
     }
     m_tabs->setTabText(1, QStringLiteral("Execution Log (%1)").arg(_results.size()));
-    while (QLayoutItem *item = m_badges->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    Kit::clearLayout(m_badges, Kit::ClearMode::Now);
     if (_done && _okCount > 0) m_badges->addWidget(_badge(QString::number(_okCount) + QStringLiteral(" OK"), kSource));
     if (_done && _failCount > 0) m_badges->addWidget(_badge(QString::number(_failCount) + QStringLiteral(" ERROR"), kFailure));
     m_close->setEnabled(!_running);
@@ -307,10 +305,7 @@ void _ExecuteScriptDialog::refresh() {
 void _ExecuteScriptDialog::refreshLog() {
     const auto &c = AppTheme::colors();
     // Deleted at once: the log is rebuilt on every outcome, never from one of its own widgets.
-    while (QLayoutItem *item = m_log->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    Kit::clearLayout(m_log, Kit::ClearMode::Now);
     if (_results.isEmpty()) {
         auto *empty = Kit::label(tr_("schemadiff_no_execution_yet"), c.onSurfaceVariant, Kit::pt(9.5), 400);
         empty->setObjectName(QStringLiteral("noExecutionYet"));

@@ -35,6 +35,7 @@
 #include "presentation/widgets/kit/divider.h"
 #include "presentation/widgets/kit/elided_label.h"
 #include "presentation/widgets/kit/label.h"
+#include "presentation/widgets/kit/layout_clear.h"
 #include "presentation/widgets/overlay_panel.h"
 #include "presentation/widgets/panel_parts.h"
 #include "presentation/widgets/remote_entry_list.h"
@@ -332,7 +333,7 @@ void SftpBrowserScreen::build() {
     m_dark = AppTheme::isDark();
     const auto &c = AppTheme::colors();
     if (layout()) {
-        PanelParts::discard(layout());
+        Kit::clearLayout(layout());
         delete layout();
     }
     if (m_upload) m_upload->deleteLater();

@@ -24,6 +24,7 @@
 #include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/busy_spinner.h"
 #include "presentation/widgets/kit/label.h"
+#include "presentation/widgets/kit/layout_clear.h"
 #include "presentation/widgets/route_stack.h"
 
 using AppTheme::css;
@@ -174,10 +175,7 @@ void ConnectionPickerPanel::rebuild() {
     QList<ConnectionProfile> shown;
     for (const ConnectionProfile &p : merged)
         if (SftpPicker::matches(p, m_state.search)) shown.append(p);
-    while (QLayoutItem *item = m_listLayout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    Kit::clearLayout(m_listLayout, Kit::ClearMode::Now);
     auto *section = Kit::label(SftpPicker::sectionTitle(int(shown.size()), int(merged.size())), c.onSurfaceVariant, 11, QFont::Bold, m_list);
     section->setObjectName(QStringLiteral("pickerSection"));
     m_listLayout->addWidget(section);

@@ -27,6 +27,7 @@
 #include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/divider.h"
 #include "presentation/widgets/kit/label.h"
+#include "presentation/widgets/kit/layout_clear.h"
 #include "presentation/widgets/route_stack.h"
 
 namespace {
@@ -238,10 +239,7 @@ void SftpManagerScreen::rebuildQueueBar() {
     }
     // The header: counts and commands, cheap to build again.
     auto *head = static_cast<QHBoxLayout *>(m_queueHead->layout());
-    while (QLayoutItem *it = head->takeAt(0)) {
-        if (QWidget *w = it->widget()) w->deleteLater();
-        delete it;
-    }
+    Kit::clearLayout(head);
     const auto &c = AppTheme::colors();
     head->setSpacing(8);
     head->addWidget(Kit::iconLabel(QStringLiteral("swap_vert"), c.onSurfaceVariant, 16, m_queueHead));

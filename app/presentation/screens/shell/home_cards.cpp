@@ -10,6 +10,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "presentation/widgets/kit/label.h"
+#include "presentation/widgets/kit/layout_clear.h"
 
 ToolTile::ToolTile(TileSpec spec, std::function<void()> onTap, QWidget *parent)
     : QWidget(parent), m_spec(std::move(spec)), m_onTap(std::move(onTap)) {
@@ -172,13 +173,7 @@ QWidget *slot(QWidget *parent) {
 
 void replaceSlot(QWidget *slot, QWidget *content) {
     QLayout *l = slot->layout();
-    while (QLayoutItem *item = l->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    Kit::clearLayout(l);
     l->addWidget(content);
 }
 

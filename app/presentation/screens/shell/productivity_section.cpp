@@ -14,6 +14,7 @@
 #include "presentation/screens/shell/home_cards.h"
 #include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/label.h"
+#include "presentation/widgets/kit/layout_clear.h"
 
 namespace Productivity {
 
@@ -93,13 +94,7 @@ void PeriodSwitcher::choose(const QString &key) {
 void PeriodSwitcher::rebuild() {
     const auto &c = AppTheme::colors();
     auto *h = layout();
-    while (QLayoutItem *item = h->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater(); // may be the button whose click got us here
-        }
-        delete item;
-    }
+    Kit::clearLayout(h);
     setStyleSheet(QStringLiteral("#periodSwitcher { background: %1; border-radius: 14px; }")
                       .arg(AppTheme::css(AppTheme::withOpacity(c.onSurface, 0.05))));
     for (const auto &[key, label] : m_options) {

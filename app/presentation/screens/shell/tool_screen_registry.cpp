@@ -12,6 +12,7 @@
 #include "core/theme/material_icons.h"
 #include "presentation/screens/shell/home_cards.h"
 #include "presentation/screens/shell/navigation_table.h"
+#include "presentation/widgets/kit/layout_clear.h"
 
 namespace {
 QHash<QString, ToolScreenFactory> &factories() {
@@ -63,10 +64,7 @@ void ToolPlaceholderScreen::changeEvent(QEvent *event) {
 
 void ToolPlaceholderScreen::rebuild() {
     if (auto *old = layout()) {
-        while (QLayoutItem *item = old->takeAt(0)) {
-            if (item->widget()) item->widget()->deleteLater();
-            delete item;
-        }
+        Kit::clearLayout(old);
         delete old;
     }
     const auto &c = AppTheme::colors();

@@ -31,6 +31,7 @@
 #include "presentation/widgets/kit/busy_spinner.h"
 #include "presentation/widgets/kit/elided_label.h"
 #include "presentation/widgets/kit/label.h"
+#include "presentation/widgets/kit/layout_clear.h"
 #include "presentation/widgets/overlay_panel.h"
 
 using AppTheme::css;
@@ -266,13 +267,7 @@ void CustomQueryScreen::refreshConnectionBar() {
     if (!m_connBar || m_disposed) return;
     const auto &c = AppTheme::colors();
     auto *row = static_cast<QHBoxLayout *>(m_connBar->layout());
-    while (QLayoutItem *item = row->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    Kit::clearLayout(row);
     row->setContentsMargins(12, 4, 12, 4);
     row->setSpacing(8);
     const auto &picked = m_core->pickedProfile();
@@ -533,13 +528,7 @@ void CustomQueryScreen::showConnectionPicker() {
     QPointer<OverlayPanel> guard(sheet);
     auto rebuild = [this, profiles, list, count, guard]() {
         const auto &col = AppTheme::colors();
-        while (QLayoutItem *item = list->takeAt(0)) {
-            if (QWidget *w = item->widget()) {
-                w->hide();
-                w->deleteLater();
-            }
-            delete item;
-        }
+        Kit::clearLayout(list);
         QList<ConnectionProfile> shown;
         for (const ConnectionProfile &p : profiles)
             if (pickerMatches(p, m_pickerSearch)) shown << p;

@@ -31,6 +31,7 @@
 #include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/elided_label.h"
 #include "presentation/widgets/kit/label.h"
+#include "presentation/widgets/kit/layout_clear.h"
 #include "presentation/widgets/overlay_panel.h"
 
 using AppTheme::css;
@@ -216,13 +217,7 @@ QString CustomQueryScreen::formatDateTime(const QDateTime &time, const QDateTime
 void CustomQueryScreen::refreshSidePanel() {
     if (!m_sidePanelBox || m_disposed) return;
     auto *side = static_cast<QVBoxLayout *>(m_sidePanelBox->layout());
-    while (QLayoutItem *item = side->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    Kit::clearLayout(side);
     if (m_sidePanel == QLatin1String("snippet"))
         side->addWidget(buildSnippetPanel());
     else if (m_sidePanel == QLatin1String("history"))
@@ -359,13 +354,7 @@ void CustomQueryScreen::showBookmarkSheet() {
     QPointer<OverlayPanel> guard(sheet);
     auto rebuild = [this, col, guard] {
         const auto &colors = AppTheme::colors();
-        while (QLayoutItem *item = col->takeAt(0)) {
-            if (QWidget *w = item->widget()) {
-                w->hide();
-                w->deleteLater();
-            }
-            delete item;
-        }
+        Kit::clearLayout(col);
         const QList<QueryBookmark> bookmarks = stores<BookmarkProvider>().bookmarks();
         auto *count = Kit::badge(QString::number(bookmarks.size()), colors.primary, Kit::pt(8), 700);
         count->setObjectName(QStringLiteral("cqBookmarkCount"));

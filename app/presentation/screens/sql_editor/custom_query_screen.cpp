@@ -42,6 +42,7 @@
 #include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/busy_spinner.h"
 #include "presentation/widgets/kit/label.h"
+#include "presentation/widgets/kit/layout_clear.h"
 
 using AppTheme::css;
 using AppTheme::withOpacity;
@@ -849,14 +850,7 @@ QWidget *CustomQueryScreen::buildResults() {
 void CustomQueryScreen::rebuildTabBar() {
     const auto &c = AppTheme::colors();
     // A tab's own close mark may be what asked for this rebuild: its button goes later.
-    while (QLayoutItem *item = m_tabLayout->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->setParent(nullptr);
-            w->deleteLater();
-        }
-        delete item;
-    }
+    Kit::clearLayout(m_tabLayout, Kit::ClearMode::Detach);
     for (int i = 0; i < m_tabs.size(); ++i) {
         const bool active = i == m_active;
         auto *tab = new QPushButton;

@@ -16,6 +16,7 @@
 #include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/flow_layout.h"
 #include "presentation/widgets/kit/label.h"
+#include "presentation/widgets/kit/layout_clear.h"
 
 using AppTheme::css;
 using AppTheme::withOpacity;
@@ -242,16 +243,6 @@ namespace result_chart_local {
 
 const QString kKinds[] = {QStringLiteral("bar"), QStringLiteral("line"), QStringLiteral("pie")};
 
-void clearLayout(QLayout *layout) {
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        if (QLayout *inner = item->layout()) clearLayout(inner);
-        delete item;
-    }
-}
 
 } // namespace result_chart_local
 using namespace result_chart_local;
@@ -365,7 +356,7 @@ void ResultChartDialog::setValueColumn(const QString &column) {
 
 void ResultChartDialog::rebuild() {
     const auto &c = AppTheme::colors();
-    clearLayout(m_area);
+    Kit::clearLayout(m_area);
     m_points = std::make_shared<const ChartPoints>(ResultChart::points(m_rows, m_category, m_value));
     const ChartPoints &pts = *m_points;
     if (pts.isEmpty()) {

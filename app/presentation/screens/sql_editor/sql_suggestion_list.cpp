@@ -10,6 +10,7 @@
 #include "core/theme/app_theme.h"
 #include "domain/services/sql_editor/sql_assist.h"
 #include "presentation/widgets/kit/label.h"
+#include "presentation/widgets/kit/layout_clear.h"
 
 using AppTheme::css;
 using AppTheme::withOpacity;
@@ -89,13 +90,7 @@ void SqlSuggestionList::showAt(const QStringList &suggestions, int highlighted, 
 
 void SqlSuggestionList::rebuild() {
     const auto &c = AppTheme::colors();
-    while (QLayoutItem *item = m_rows->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    Kit::clearLayout(m_rows);
     for (int i = 0; i < m_items.size(); ++i) {
         if (i > 0) {
             auto *line = new QFrame;

@@ -18,6 +18,7 @@
 #include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/divider.h"
 #include "presentation/widgets/kit/label.h"
+#include "presentation/widgets/kit/layout_clear.h"
 
 using AppTheme::css;
 using AppTheme::withOpacity;
@@ -143,13 +144,7 @@ void VisualExplainDialog::refresh() {
         m_analyzeRow->setEnabled(!m_loading);
         Kit::setTextColor(m_analyzeText, m_analyze ? c.error : c.onSurfaceVariant);
     }
-    while (QLayoutItem *item = m_bodyHost->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    Kit::clearLayout(m_bodyHost);
     if (m_loading) {
         auto *box = new QWidget;
         auto *col = new QVBoxLayout(box);

@@ -21,6 +21,7 @@
 #include "presentation/widgets/kit/divider.h"
 #include "presentation/widgets/kit/elided_label.h"
 #include "presentation/widgets/kit/label.h"
+#include "presentation/widgets/kit/layout_clear.h"
 
 namespace {
 
@@ -115,13 +116,7 @@ _OpenNotebookSheet::_OpenNotebookSheet(QWidget *host, QList<SqlNotebook> noteboo
 
 void _OpenNotebookSheet::rebuild() {
     const auto &c = AppTheme::colors();
-    while (QLayoutItem *item = m_list->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    Kit::clearLayout(m_list);
     if (m_notebooks.isEmpty()) {
         auto *none = Kit::label(QStringLiteral("No saved notebooks yet."), c.onSurfaceVariant, 14, QFont::Normal);
         none->setObjectName(QStringLiteral("notebookSheetEmpty"));

@@ -18,6 +18,7 @@
 #include "presentation/screens/ssh_terminal/port_forward_dialog.h"
 #include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/label.h"
+#include "presentation/widgets/kit/layout_clear.h"
 
 namespace {
 const QColor kForwardGreen = QColor::fromRgba(0xFF10B981);
@@ -74,13 +75,7 @@ QString PortForwardSheet::rowText(const SshPortForward &forward) {
 
 void PortForwardSheet::rebuild() {
     const auto &c = AppTheme::colors();
-    while (QLayoutItem *item = m_list->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    Kit::clearLayout(m_list);
     QWidget *list = m_list->parentWidget();
     const auto forwards = m_session->forwards();
     if (forwards.isEmpty()) {

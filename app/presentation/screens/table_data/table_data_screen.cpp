@@ -29,6 +29,7 @@
 #include "presentation/widgets/kit/busy_spinner.h"
 #include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/label.h"
+#include "presentation/widgets/kit/layout_clear.h"
 #include "presentation/widgets/table_tool_support.h"
 
 namespace {
@@ -484,10 +485,7 @@ void TableDataScreen::rebuildFilterPanel() {
     const auto &c = AppTheme::colors();
     auto *layout = static_cast<QVBoxLayout *>(m_filterPanel->layout());
     m_filterCountText = nullptr;
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *w = item->widget()) w->deleteLater();
-        delete item;
-    }
+    Kit::clearLayout(layout);
     m_filterPanel->setVisible(m_showFilters);
     if (!m_showFilters) return;
     layout->setContentsMargins(12, 8, 12, 8);

@@ -25,6 +25,7 @@
 #include "core/utils/log.h"
 #include "domain/services/db/base_session.h"
 #include "presentation/widgets/kit/label.h"
+#include "presentation/widgets/kit/layout_clear.h"
 #include "presentation/widgets/table_tool_support.h"
 
 namespace {
@@ -75,13 +76,6 @@ QComboBox *inlineDropdown(const QString &value, const QStringList &options, QWid
     return box;
 }
 
-void clearLayout(QLayout *layout) {
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *w = item->widget()) w->deleteLater();
-        if (QLayout *l = item->layout()) clearLayout(l);
-        delete item;
-    }
-}
 
 QString editRowStyle() {
     const auto &c = AppTheme::colors();
@@ -293,7 +287,7 @@ void DesignerFieldsTab::deleteRow(const FieldRowPtr &rowRef) {
 }
 
 void DesignerFieldsTab::rebuild() {
-    clearLayout(m_lines);
+    Kit::clearLayout(m_lines);
     for (const FieldRowPtr &f : m_ctx.changes->fields) m_lines->addWidget(lineFor(f, false));
     for (const FieldRowPtr &f : m_ctx.changes->added) m_lines->addWidget(lineFor(f, true));
     m_lines->addStretch(1);
@@ -481,7 +475,7 @@ void DesignerObjectTab::commit(const Row &row) {
 void DesignerObjectTab::rebuild() {
     const auto &c = AppTheme::colors();
     detachEditors();
-    clearLayout(m_list);
+    Kit::clearLayout(m_list);
     const QList<Row> rows = all();
     const int kept = keptExistingCount();
     const bool inlineEdit = editsInline();
@@ -652,7 +646,7 @@ void DesignerIndexesTab::openColumnPicker() {
     QPointer<DesignerIndexesTab> self(this);
     *fill = [self, lines, listBox, columns, fill, c] {
         if (!self) return;
-        clearLayout(lines);
+        Kit::clearLayout(lines);
         if (columns.isEmpty())
             lines->addWidget(cellLabel(QStringLiteral("No columns — add fields first"), listBox, c.onSurfaceVariant));
         for (const QString &name : columns) {

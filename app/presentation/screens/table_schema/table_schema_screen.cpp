@@ -15,6 +15,7 @@
 #include "presentation/widgets/kit/busy_spinner.h"
 #include "presentation/widgets/kit/divider.h"
 #include "presentation/widgets/kit/label.h"
+#include "presentation/widgets/kit/layout_clear.h"
 #include "presentation/widgets/table_tool_support.h"
 
 namespace {
@@ -153,10 +154,7 @@ void TableSchemaScreen::refreshBody() {
         return;
     }
     const auto &c = AppTheme::colors();
-    while (QLayoutItem *item = m_listLayout->takeAt(0)) {
-        if (QWidget *w = item->widget()) w->deleteLater();
-        delete item;
-    }
+    Kit::clearLayout(m_listLayout);
     auto *summary = card(m_list);
     auto *sl = new QHBoxLayout(summary);
     sl->setContentsMargins(14, 12, 14, 12);

@@ -29,6 +29,7 @@
 #include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/divider.h"
 #include "presentation/widgets/kit/label.h"
+#include "presentation/widgets/kit/layout_clear.h"
 
 namespace {
 
@@ -40,21 +41,6 @@ SavedProfileList::Look tunnelListLook() {
     return look;
 }
 
-void clearTunnelLayout(QLayout *layout) {
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            // Out of the tree now (a button of it may be the one being clicked), gone later.
-            w->hide();
-            w->setParent(nullptr);
-            w->deleteLater();
-        }
-        if (QLayout *l = item->layout()) {
-            clearTunnelLayout(l);
-            l->deleteLater();
-        }
-        delete item;
-    }
-}
 
 } // namespace
 
@@ -318,7 +304,7 @@ void TunnelManagerScreen::refreshDetail() {
     const auto current = selected();
     ReverseTunnel *tunnel = m_shown;
     if (!current || !tunnel) return;
-    clearTunnelLayout(m_detailTop);
+    Kit::clearLayout(m_detailTop, Kit::ClearMode::Detach);
     m_detailTop->addWidget(_detailHeader(*current, tunnel));
     if (tunnel->state() == TunnelState::error) m_detailTop->addWidget(_errorStrip(tunnel));
     m_detailTop->addWidget(_stats(tunnel));

@@ -26,6 +26,7 @@
 #include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/elided_label.h"
 #include "presentation/widgets/kit/label.h"
+#include "presentation/widgets/kit/layout_clear.h"
 #include "presentation/widgets/terminal/terminal_tool_style.h"
 
 namespace {
@@ -225,13 +226,7 @@ bool SnippetsPanel::allShownExpanded(const QList<Group> &groups) const {
 
 void SnippetsPanel::rebuild() {
     const auto &c = AppTheme::colors();
-    while (QLayoutItem *item = m_list->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater(); // the row whose menu asked for this may still be on the stack
-        }
-        delete item;
-    }
+    Kit::clearLayout(m_list);
     QWidget *list = m_list->parentWidget();
     const QList<qsizetype> shown = filtered(m_library, m_search->text());
     const QList<Group> groups = grouped(m_library, shown);
