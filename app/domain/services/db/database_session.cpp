@@ -716,87 +716,75 @@ QFuture<Rows> DatabaseSession::getTables(const QString &database) {
     });
 }
 
-QFuture<Rows> DatabaseSession::getViews(const QString &database) {
-    return runBlocking([this, database] {
+QFuture<Rows> DatabaseSession::listingOrNone(std::function<QString()> sql, std::function<Row(const Row &)> shape) {
+    return runBlocking([this, sql = std::move(sql), shape = std::move(shape)] {
         Rows out;
         try {
             if (!connection()) return out;
-            using V = catalog::ViewRow;
-            for (const Row &r : catalogue(QStringLiteral("SELECT TABLE_NAME as name, VIEW_DEFINITION as definition FROM "
-                                                         "information_schema.VIEWS WHERE TABLE_SCHEMA = ") +
-                                          lit(database) + QStringLiteral(" ORDER BY TABLE_NAME")))
-                out.append(Row{{V::name, textOf(r, "name")}, {V::definition, textOf(r, "definition")}});
+            for (const Row &r : catalogue(sql())) out.append(shape(r));
         } catch (const AppException &) {
             out.clear();
         }
         return out;
     });
+}
+
+QFuture<Rows> DatabaseSession::getViews(const QString &database) {
+    using V = catalog::ViewRow;
+    return listingOrNone(
+        [this, database] {
+            return QStringLiteral("SELECT TABLE_NAME as name, VIEW_DEFINITION as definition FROM information_schema.VIEWS WHERE "
+                                  "TABLE_SCHEMA = ") +
+                   lit(database) + QStringLiteral(" ORDER BY TABLE_NAME");
+        },
+        [](const Row &r) { return Row{{V::name, textOf(r, "name")}, {V::definition, textOf(r, "definition")}}; });
 }
 
 QFuture<Rows> DatabaseSession::getFunctions(const QString &database) {
-    return runBlocking([this, database] {
-        Rows out;
-        try {
-            if (!connection()) return out;
-            using F = catalog::RoutineRow;
-            for (const Row &r :
-                 catalogue(QStringLiteral("SELECT ROUTINE_NAME as name, ROUTINE_TYPE as type, ROUTINE_DEFINITION as "
-                                          "definition, DTD_IDENTIFIER as returns FROM information_schema.ROUTINES WHERE "
-                                          "ROUTINE_SCHEMA = ") +
-                           lit(database) + QStringLiteral(" ORDER BY ROUTINE_TYPE, ROUTINE_NAME")))
-                out.append(Row{{F::name, textOf(r, "name")},
-                               {F::type, textOf(r, "type", QString(F::defaultType))},
-                               {F::definition, textOf(r, "definition")},
-                               {F::returns, textOf(r, "returns")}});
-        } catch (const AppException &) {
-            out.clear();
-        }
-        return out;
-    });
+    using F = catalog::RoutineRow;
+    return listingOrNone(
+        [this, database] {
+            return QStringLiteral("SELECT ROUTINE_NAME as name, ROUTINE_TYPE as type, ROUTINE_DEFINITION as definition, "
+                                  "DTD_IDENTIFIER as returns FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = ") +
+                   lit(database) + QStringLiteral(" ORDER BY ROUTINE_TYPE, ROUTINE_NAME");
+        },
+        [](const Row &r) {
+            return Row{{F::name, textOf(r, "name")},
+                       {F::type, textOf(r, "type", QString(F::defaultType))},
+                       {F::definition, textOf(r, "definition")},
+                       {F::returns, textOf(r, "returns")}};
+        });
 }
 
 QFuture<Rows> DatabaseSession::getEvents(const QString &database) {
-    return runBlocking([this, database] {
-        Rows out;
-        try {
-            if (!connection()) return out;
-            using E = catalog::EventRow;
-            for (const Row &r : catalogue(QStringLiteral("SELECT EVENT_NAME as name, EVENT_TYPE as type, STATUS as status, "
-                                                         "LAST_EXECUTED as lastRun FROM information_schema.EVENTS WHERE "
-                                                         "EVENT_SCHEMA = ") +
-                                          lit(database) + QStringLiteral(" ORDER BY EVENT_NAME")))
-                out.append(Row{{E::name, textOf(r, "name")},
-                               {E::type, textOf(r, "type")},
-                               {E::status, textOf(r, "status")},
-                               {E::lastRun, textOf(r, "lastRun")}});
-        } catch (const AppException &) {
-            out.clear();
-        }
-        return out;
-    });
+    using E = catalog::EventRow;
+    return listingOrNone(
+        [this, database] {
+            return QStringLiteral("SELECT EVENT_NAME as name, EVENT_TYPE as type, STATUS as status, LAST_EXECUTED as lastRun FROM "
+                                  "information_schema.EVENTS WHERE EVENT_SCHEMA = ") +
+                   lit(database) + QStringLiteral(" ORDER BY EVENT_NAME");
+        },
+        [](const Row &r) {
+            return Row{{E::name, textOf(r, "name")}, {E::type, textOf(r, "type")}, {E::status, textOf(r, "status")}, {E::lastRun, textOf(r, "lastRun")}};
+        });
 }
 
 QFuture<Rows> DatabaseSession::getAllTriggers(const QString &database) {
-    return runBlocking([this, database] {
-        Rows out;
-        try {
-            if (!connection()) return out;
-            using D = catalog::DatabaseTriggerRow;
-            for (const Row &r :
-                 catalogue(QStringLiteral("SELECT TRIGGER_NAME as name, EVENT_MANIPULATION as event, EVENT_OBJECT_TABLE as "
-                                          "`table`, ACTION_TIMING as timing, ACTION_STATEMENT as statement FROM "
-                                          "information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = ") +
-                           lit(database) + QStringLiteral(" ORDER BY EVENT_OBJECT_TABLE, TRIGGER_NAME")))
-                out.append(Row{{D::name, textOf(r, "name")},
-                               {D::event, textOf(r, "event")},
-                               {D::table, textOf(r, "table")},
-                               {D::timing, textOf(r, "timing")},
-                               {D::statement, textOf(r, "statement")}});
-        } catch (const AppException &) {
-            out.clear();
-        }
-        return out;
-    });
+    using D = catalog::DatabaseTriggerRow;
+    return listingOrNone(
+        [this, database] {
+            return QStringLiteral("SELECT TRIGGER_NAME as name, EVENT_MANIPULATION as event, EVENT_OBJECT_TABLE as `table`, "
+                                  "ACTION_TIMING as timing, ACTION_STATEMENT as statement FROM information_schema.TRIGGERS WHERE "
+                                  "TRIGGER_SCHEMA = ") +
+                   lit(database) + QStringLiteral(" ORDER BY EVENT_OBJECT_TABLE, TRIGGER_NAME");
+        },
+        [](const Row &r) {
+            return Row{{D::name, textOf(r, "name")},
+                       {D::event, textOf(r, "event")},
+                       {D::table, textOf(r, "table")},
+                       {D::timing, textOf(r, "timing")},
+                       {D::statement, textOf(r, "statement")}};
+        });
 }
 
 QFuture<Rows> DatabaseSession::getTriggers(const QString &database, const QString &table) {

@@ -5,6 +5,7 @@
 // the connection goes through a loopback tunnel over an SSH client kept in the session.
 #include <QString>
 #include <atomic>
+#include <functional>
 #include <mutex>
 
 #include "domain/services/db/base_session.h"
@@ -100,6 +101,9 @@ private:
     // keep >= 0: rows of the first result after the keep-th are counted, not built.
     Result run(const QString &sql, ValueMode mode, qint64 keep = -1);
     Rows catalogue(const QString &sql);
+    // A listing of objects the server may refuse to show (rights, old versions): none then.
+    // `sql` is built on the worker, where the connection's quoting rules are known.
+    QFuture<Rows> listingOrNone(std::function<QString()> sql, std::function<Row(const Row &)> shape);
     [[noreturn]] void fail(qint64 elapsedMs);
     // The bulk runner's two ways: one statement at a time, as queryData sends it, and row
     // statements in one transaction, many to a multi-statement packet.
