@@ -487,6 +487,10 @@ QFuture<std::shared_ptr<ActiveRdSession>> RemoteDesktopProvider::connect(const R
 
 // A connected session that ends becomes disconnected with its reason; the SSH layer's text
 // when the tunnel's connection ended first.
+namespace {
+constexpr int kTunnelProbeMs = 5000;
+} // namespace
+
 void RemoteDesktopProvider::watchSession(const std::shared_ptr<ActiveRdSession> &session) {
     std::weak_ptr<ActiveRdSession> weak = session;
     QObject::connect(session->client.get(), &RfbClient::stateChange, this, [this, weak](const RfbStateChange &change) {
@@ -502,15 +506,19 @@ void RemoteDesktopProvider::watchSession(const std::shared_ptr<ActiveRdSession> 
             notifyListeners();
         };
         const QString reason = change.message.value_or(QString());
-        if (!s->sshClient || s->sshClient->isConnected()) {
+        if (!s->sshClient) {
             ended(reason);
             return;
         }
-        // The tunnel ended first: any call on the lost connection fails with its reason.
-        const QFuture<SshExecResult> probe = s->sshClient->exec(QStringLiteral("true"));
-        async::ended(probe).then(this, [probe, reason, ended] {
+        // Whether the tunnel ended first: the SSH layer may not have read its connection's end
+        // yet, but any call on a lost connection fails with its reason.
+        SshExecOptions options;
+        options.timeoutMs = kTunnelProbeMs;
+        const QFuture<SshExecResult> probe = s->sshClient->exec(QStringLiteral("true"), options);
+        async::ended(probe).then(this, [probe, reason, ended, client = s->sshClient] {
+            // A probe that failed on a live connection (its limit) says nothing of the end.
             const std::exception_ptr e = async::errorOf(probe);
-            ended(e ? exceptionText(e) : reason);
+            ended(e && !client->isConnected() ? exceptionText(e) : reason);
         });
     });
 }
