@@ -28,12 +28,14 @@ std::optional<qint64> integerSegment(const QString &segment) {
 }
 } // namespace
 
-QList<QPair<QString, QString>> splitAssignments(const QString &text) {
+QList<QPair<QString, QString>> splitLines(const QString &text, QChar separator) {
     QList<QPair<QString, QString>> out;
     for (const QString &line : text.split(QLatin1Char('\n')))
-        if (const auto pair = splitLine(line, QLatin1Char('='))) out << *pair;
+        if (const auto pair = splitLine(line, separator)) out << *pair;
     return out;
 }
+
+QList<QPair<QString, QString>> splitAssignments(const QString &text) { return splitLines(text, QLatin1Char('=')); }
 
 VarMap parseVars(const QString &text) {
     VarMap vars;

@@ -18,8 +18,11 @@ namespace loadtest {
 using VarMap = QMap<QString, QString>;
 using HeaderList = QList<QPair<QString, QString>>;
 
-// Lines "name = value" split at the first "=" standing after the line's first character, both
-// trimmed; a later line of the same name wins, other lines are ignored. Also the extract lines.
+// Lines split at their first separator when it stands after the line's first character, both
+// sides trimmed, in line order; other lines are ignored.
+QList<QPair<QString, QString>> splitLines(const QString &text, QChar separator);
+// Lines "name = value" as splitLines reads them; a later line of the same name wins, other lines
+// are ignored. Also the extract lines.
 QList<QPair<QString, QString>> splitAssignments(const QString &text);
 VarMap parseVars(const QString &text);
 
