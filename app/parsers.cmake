@@ -15,6 +15,8 @@ set(WF_PARSER_FILES
   core/utils/json_strict.h
   core/utils/log.h
   core/utils/row.h
+  core/utils/shell_quote.cpp
+  core/utils/shell_quote.h
   core/utils/syntax_highlighter.cpp
   core/utils/syntax_highlighter.h
   core/utils/utf8.cpp

@@ -43,19 +43,25 @@ VarMap parseVars(const QString &text) {
     return vars;
 }
 
-QString sub(const QString &text, const VarMap &vars) {
+QString replacePlaceholders(const QString &text, const std::function<QString(const QString &name)> &by) {
     QString out;
     qsizetype last = 0;
     auto it = placeholderPattern().globalMatch(text);
     while (it.hasNext()) {
         const auto m = it.next();
         out += QStringView(text).mid(last, m.capturedStart() - last);
-        const auto found = vars.constFind(m.captured(1));
-        out += found == vars.cend() ? m.captured(0) : *found;
+        out += by(m.captured(1));
         last = m.capturedEnd();
     }
     out += QStringView(text).mid(last);
     return out;
+}
+
+QString sub(const QString &text, const VarMap &vars) {
+    return replacePlaceholders(text, [&vars](const QString &name) {
+        const auto found = vars.constFind(name);
+        return found == vars.cend() ? QStringLiteral("{{") + name + QStringLiteral("}}") : *found;
+    });
 }
 
 HeaderList parseHeaders(const QString &text, const VarMap &vars) {

@@ -9,6 +9,7 @@
 #include <QPair>
 #include <QString>
 #include <cmath>
+#include <functional>
 #include <optional>
 
 #include "core/utils/json.h"
@@ -29,6 +30,8 @@ VarMap parseVars(const QString &text);
 // Every {{name}} (letters, digits, underscores) replaced by its variable, once, left to right;
 // an unknown name stays as written, braces included.
 QString sub(const QString &text, const VarMap &vars);
+// Every such placeholder replaced by what `by` makes of its name; other text unchanged.
+QString replacePlaceholders(const QString &text, const std::function<QString(const QString &name)> &by);
 
 // Lines "Name: value": the name trimmed and literal, the value trimmed with placeholders
 // replaced; a later line of exactly the same name replaces the earlier one in its place.

@@ -49,7 +49,6 @@ qint64 artilleryDuration(int iterations, int vus);
 QString _bashName(const QString &name);
 QString _toBashVar(const QString &text);
 QString _toBashDq(const QString &text);
-QString shellSingleQuote(const QString &text);
 QString _exportCurl(const Project &app);
 QString _exportPostman(const Project &app);
 

@@ -222,6 +222,8 @@ _PostmanImportDialog::_PostmanImportDialog(QWidget *host, const std::shared_ptr<
     : CardDialog(host, 680, QStringLiteral("postmanImportDialog")), m_state(state), m_host(host) {
     const auto &c = AppTheme::colors();
     ltCloseIcon(this, setTitle(QStringLiteral("download"), ltText("loadtest_import_from_postman"), LoadTesterColors::kAccent));
+    // The accent marks the icon; the title reads in the text colour, as in the export dialogs.
+    if (auto *title = findChild<QLabel *>(QStringLiteral("dialogTitle"))) Kit::setTextColor(title, c.onSurface);
     content()->addWidget(Kit::paragraph(ltText("loadtest_import_desc"), c.onSurfaceVariant, Kit::pt(9.5)));
     auto *paste = Kit::outlinedButton(LoadTesterColors::kAccent, QStringLiteral("content_paste"), ltText("loadtest_paste_clipboard"));
     paste->setObjectName(QStringLiteral("importPaste"));

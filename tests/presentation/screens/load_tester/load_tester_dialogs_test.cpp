@@ -52,7 +52,7 @@ protected:
     template <typename T> T *child(QWidget *w, const char *name) { return w->findChild<T *>(QString::fromLatin1(name)); }
     void screenshot(const char *suffix) {
         if (!qEnvironmentVariableIsSet("WF_SCREENSHOT")) return;
-        QTest::qWait(50);
+        QTest::qWait(250);
         window.grab().save(qEnvironmentVariable("WF_SCREENSHOT").replace(".png", QStringLiteral("-%1.png").arg(suffix)));
     }
 
