@@ -225,6 +225,30 @@ TEST_F(LoadTesterDialogsTest, PostmanImport) {
     EXPECT_EQ(FloatingMessage::current(&window), "Import \"Shop\" — 2 request. Don't forget to Save.");
 }
 
+// Once the screen is gone, Copy still copies but nothing floats over the window, and a failed
+// save leaves the error box alone.
+TEST_F(LoadTesterDialogsTest, NoNoticesOnceTheScreenIsGone) {
+    state->screenGone();
+    dialogs->_showExport(&window, state);
+    auto *d = dialog<_TextExportDialog>("scenarioExportDialog");
+    ASSERT_TRUE(d);
+    child<QPushButton>(d, "exportCopy")->click();
+    EXPECT_EQ(QApplication::clipboard()->text(), _exportK6(*state->_projects[0], state->_iterations, state->_concurrency));
+    EXPECT_EQ(FloatingMessage::current(&window), "");
+    FilePicker::setAnswerForTesting([](FilePicker::Kind, const QString &) { return std::optional<QString>("/nonexistent/dir/r.json"); });
+    bool answered = false;
+    _saveReportFile(&window, state, "loadtest-report.json", "{}");
+    FilePicker::setAnswerForTesting([&](FilePicker::Kind, const QString &) {
+        answered = true;
+        return std::optional<QString>();
+    });
+    _saveReportFile(&window, state, "loadtest-report.json", "{}");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return answered; }, 5000));
+    QTest::qWait(20);
+    EXPECT_FALSE(state->_error.has_value());
+    EXPECT_EQ(FloatingMessage::current(&window), "");
+}
+
 TEST_F(LoadTesterDialogsTest, Screenshots) {
     if (!qEnvironmentVariableIsSet("WF_SCREENSHOT")) GTEST_SKIP() << "WF_SCREENSHOT not set";
     for (const bool dark : {false, true}) {
