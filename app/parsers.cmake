@@ -15,6 +15,8 @@ set(WF_PARSER_FILES
   core/utils/json_strict.h
   core/utils/log.h
   core/utils/row.h
+  core/utils/shell_quote.cpp
+  core/utils/shell_quote.h
   core/utils/syntax_highlighter.cpp
   core/utils/syntax_highlighter.h
   core/utils/utf8.cpp
@@ -158,8 +160,16 @@ set(WF_PARSER_FILES
   domain/services/redis/redis_value.h
   domain/services/s3/s3_answers.cpp
   domain/services/s3/s3_answers.h
+  domain/services/load_tester/load_test_model.cpp
+  domain/services/load_tester/load_test_model.h
   domain/services/load_tester/load_test_rules.cpp
   domain/services/load_tester/load_test_rules.h
+  domain/services/load_tester/postman_import.cpp
+  domain/services/load_tester/postman_import.h
+  domain/services/load_tester/run_report.cpp
+  domain/services/load_tester/run_report.h
+  domain/services/load_tester/scenario_export.cpp
+  domain/services/load_tester/scenario_export.h
   domain/services/local_terminal/local_monitor.cpp
   domain/services/local_terminal/local_monitor.h
   domain/services/local_terminal/saved_layout.cpp

@@ -69,6 +69,8 @@ PACKAGES=(
   # the Docker file generator's tests read its files back (docker-compose only parses them,
   # no engine; nginx is above)
   docker-compose shellcheck
+  # the load tester's exported bash script runs in its tests with curl and jq
+  jq
 )
 
 # Programs only the benchmarks run or compare against.
@@ -77,7 +79,6 @@ BENCH_PACKAGES=(
   wrk
   python3-pygments
   universal-ctags
-  jq
   # the terminal benchmarks' peer (live under Xvfb) and the local terminal benchmark's timer
   xterm xfonts-base hyperfine
   # the REST client benchmark's server

@@ -28,12 +28,14 @@ std::optional<qint64> integerSegment(const QString &segment) {
 }
 } // namespace
 
-QList<QPair<QString, QString>> splitAssignments(const QString &text) {
+QList<QPair<QString, QString>> splitLines(const QString &text, QChar separator) {
     QList<QPair<QString, QString>> out;
     for (const QString &line : text.split(QLatin1Char('\n')))
-        if (const auto pair = splitLine(line, QLatin1Char('='))) out << *pair;
+        if (const auto pair = splitLine(line, separator)) out << *pair;
     return out;
 }
+
+QList<QPair<QString, QString>> splitAssignments(const QString &text) { return splitLines(text, QLatin1Char('=')); }
 
 VarMap parseVars(const QString &text) {
     VarMap vars;
@@ -41,19 +43,25 @@ VarMap parseVars(const QString &text) {
     return vars;
 }
 
-QString sub(const QString &text, const VarMap &vars) {
+QString replacePlaceholders(const QString &text, const std::function<QString(const QString &name)> &by) {
     QString out;
     qsizetype last = 0;
     auto it = placeholderPattern().globalMatch(text);
     while (it.hasNext()) {
         const auto m = it.next();
         out += QStringView(text).mid(last, m.capturedStart() - last);
-        const auto found = vars.constFind(m.captured(1));
-        out += found == vars.cend() ? m.captured(0) : *found;
+        out += by(m.captured(1));
         last = m.capturedEnd();
     }
     out += QStringView(text).mid(last);
     return out;
+}
+
+QString sub(const QString &text, const VarMap &vars) {
+    return replacePlaceholders(text, [&vars](const QString &name) {
+        const auto found = vars.constFind(name);
+        return found == vars.cend() ? QStringLiteral("{{") + name + QStringLiteral("}}") : *found;
+    });
 }
 
 HeaderList parseHeaders(const QString &text, const VarMap &vars) {

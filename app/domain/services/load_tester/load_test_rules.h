@@ -9,6 +9,7 @@
 #include <QPair>
 #include <QString>
 #include <cmath>
+#include <functional>
 #include <optional>
 
 #include "core/utils/json.h"
@@ -18,14 +19,19 @@ namespace loadtest {
 using VarMap = QMap<QString, QString>;
 using HeaderList = QList<QPair<QString, QString>>;
 
-// Lines "name = value" split at the first "=" standing after the line's first character, both
-// trimmed; a later line of the same name wins, other lines are ignored. Also the extract lines.
+// Lines split at their first separator when it stands after the line's first character, both
+// sides trimmed, in line order; other lines are ignored.
+QList<QPair<QString, QString>> splitLines(const QString &text, QChar separator);
+// Lines "name = value" as splitLines reads them; a later line of the same name wins, other lines
+// are ignored. Also the extract lines.
 QList<QPair<QString, QString>> splitAssignments(const QString &text);
 VarMap parseVars(const QString &text);
 
 // Every {{name}} (letters, digits, underscores) replaced by its variable, once, left to right;
 // an unknown name stays as written, braces included.
 QString sub(const QString &text, const VarMap &vars);
+// Every such placeholder replaced by what `by` makes of its name; other text unchanged.
+QString replacePlaceholders(const QString &text, const std::function<QString(const QString &name)> &by);
 
 // Lines "Name: value": the name trimmed and literal, the value trimmed with placeholders
 // replaced; a later line of exactly the same name replaces the earlier one in its place.

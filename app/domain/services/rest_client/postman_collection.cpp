@@ -24,13 +24,8 @@ QString textOr(const Json &object, const char *key, const QString &def) {
     return text(it->get<std::string>());
 }
 
-// A value written as text, whatever its JSON type (Postman files hold numbers and booleans as
-// variable values); null gives the empty text.
-QString asText(const Json &value) {
-    if (value.is_null()) return {};
-    if (value.is_string()) return text(value.get<std::string>());
-    return text(value.dump());
-}
+// Postman files hold numbers and booleans as variable values.
+QString asText(const Json &value) { return valueText(value); }
 
 QString memberAsText(const Json &object, const char *key) {
     const auto it = object.find(key);
@@ -46,6 +41,16 @@ QString authType(const Json &auth) {
 std::string compact(const Json &j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
 } // namespace
+
+QString valueText(const Json &value) {
+    if (value.is_null()) return {};
+    if (value.is_string()) return text(value.get<std::string>());
+    return text(value.dump(-1, ' ', false, Json::error_handler_t::replace));
+}
+
+QString subFolderPath(const QString &path, const QString &name) {
+    return path.isEmpty() ? name : path + QStringLiteral(" / ") + name;
+}
 
 QString Draft::bodyPreview() const {
     const auto decoded = json::parse(body);
@@ -80,7 +85,7 @@ void extractRequests(const Json &items, QList<Entry> &out, const QString &folder
             // A folder's own auth (noauth included) stands for everything under it.
             const auto own = element.find("auth");
             const Json &inherited = own != element.end() && !authType(*own).isEmpty() ? *own : folderAuth;
-            extractRequests(*sub, out, folderPath.isEmpty() ? name : folderPath + QStringLiteral(" / ") + name, inherited);
+            extractRequests(*sub, out, subFolderPath(folderPath, name), inherited);
             continue;
         }
         const auto request = element.find("request");

@@ -75,6 +75,12 @@ private:
     Kind m_kind;
 };
 
+// A member's value as text: a string as it is, null as the empty text, anything else in its
+// compact JSON form (numbers and booleans as written).
+QString valueText(const Json &value);
+// The path of a folder inside `path`: its name alone at the top, else path + " / " + name.
+QString subFolderPath(const QString &path, const QString &name);
+
 // Appends one entry per request of an "item" array, depth first. Throws ReadError (unreadable)
 // for an element or member of the wrong type.
 void extractRequests(const Json &items, QList<Entry> &out, const QString &folderPath, const Json &folderAuth = Json());

@@ -92,8 +92,8 @@ QString RestRequestText::curlCommand(const QString &url, const QString &method, 
     const QString u = url.trimmed();
     const QString h = headersJson.trimmed();
     const QString b = body.trimmed();
-    QString out = QStringLiteral("curl -X ") + (lettersOnly.match(method).hasMatch() ? method : shellQuote(method)) +
-                  QLatin1Char(' ') + shellQuote(u);
+    QString out = QStringLiteral("curl -X ") + (lettersOnly.match(method).hasMatch() ? method : RestRequestText::shellQuote(method)) +
+                  QLatin1Char(' ') + RestRequestText::shellQuote(u);
     const QString next = QStringLiteral(" \\\n  ");
     if (!h.isEmpty()) {
         const Json headers = Json::parse(h.toStdString(), nullptr, false);
@@ -101,14 +101,14 @@ QString RestRequestText::curlCommand(const QString &url, const QString &method, 
             for (const auto &[name, value] : headers.items()) {
                 const std::string text = value.is_string() ? value.get<std::string>() : value.dump();
                 out += next + QStringLiteral("-H ") +
-                       shellQuote(QString::fromStdString(name) + QStringLiteral(": ") + QString::fromStdString(text));
+                       RestRequestText::shellQuote(QString::fromStdString(name) + QStringLiteral(": ") + QString::fromStdString(text));
             }
     }
     static const QStringList withBody = {"POST", "PUT", "PATCH", "DELETE"};
     if (!b.isEmpty() && withBody.contains(method)) {
         QString oneLine = b;
         oneLine.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(QLatin1Char('\n'), QLatin1Char(' '));
-        out += next + QStringLiteral("-d ") + shellQuote(oneLine);
+        out += next + QStringLiteral("-d ") + RestRequestText::shellQuote(oneLine);
     }
     return out;
 }
