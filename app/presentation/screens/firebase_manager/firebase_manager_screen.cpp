@@ -284,8 +284,9 @@ QWidget *FirebaseManagerScreen::_emptyHint(const QString &icon, const QString &t
 
 QWidget *FirebaseManagerScreen::headerBar(const QString &icon, const QString &title, QWidget *trailing, QLabel **titleLabel) {
     auto *bar = new QWidget;
+    bar->setFixedHeight(56);
     auto *h = new QHBoxLayout(bar);
-    h->setContentsMargins(16, 10, 16, 10);
+    h->setContentsMargins(16, 0, 16, 0);
     h->setSpacing(10);
     h->addWidget(Kit::iconLabel(icon, kAccent, 22, bar));
     auto *t = Kit::label(title, AppTheme::colors().mainText, 18, QFont::Bold, bar);
@@ -301,7 +302,8 @@ QWidget *FirebaseManagerScreen::buildWelcomeView() {
     auto *outer = new QVBoxLayout(page);
     outer->addStretch(1);
     auto *card = new QWidget(page);
-    card->setMaximumWidth(500);
+    // At most 500 wide: the window leaves at least that beside the sidebar.
+    card->setFixedWidth(500);
     auto *col = new QVBoxLayout(card);
     col->setSpacing(14);
     col->addWidget(Kit::iconTile(QStringLiteral("local_fire_department"), kAccent, 48, 88, 44, card), 0, Qt::AlignHCenter);
@@ -318,7 +320,7 @@ QWidget *FirebaseManagerScreen::buildWelcomeView() {
     sc->setSpacing(6);
     sc->addWidget(Kit::label(tr_("fb_how_to_get_json"), AppTheme::colors().mainText, 13, QFont::Bold, steps));
     for (const char *key : {"fb_step_1", "fb_step_2", "fb_step_3", "fb_step_4"})
-        sc->addWidget(Kit::paragraph(tr_(key), faint(), 13, QFont::Normal, steps));
+        sc->addWidget(Kit::label(tr_(key), faint(), 13, QFont::Normal, steps));
     col->addWidget(steps);
     auto *import = Kit::filledButton(kAccent, QStringLiteral("file_upload"), tr_("fb_import_service_account"), card);
     import->setObjectName(QStringLiteral("fbImport"));
@@ -382,6 +384,7 @@ QWidget *FirebaseManagerScreen::buildFcmView() {
     il->setContentsMargins(24, 20, 24, 20);
     auto *form = new QWidget(inner);
     form->setMaximumWidth(500);
+    form->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto *fl = new QVBoxLayout(form);
     fl->setContentsMargins(0, 0, 0, 0);
     fl->setSpacing(10);
@@ -416,7 +419,10 @@ QWidget *FirebaseManagerScreen::buildFcmView() {
     m_sendSpinner->setObjectName(QStringLiteral("fbFcmSpinner"));
     m_sendSpinner->hide();
     fl->addWidget(m_sendButton);
-    il->addWidget(form, 0, Qt::AlignLeft | Qt::AlignTop);
+    auto *across = new QHBoxLayout;
+    across->addWidget(form, 1);
+    across->addStretch(0);
+    il->addLayout(across);
     il->addStretch(1);
     scroll->setWidget(inner);
     col->addWidget(scroll, 1);
@@ -497,6 +503,8 @@ QWidget *FirebaseManagerScreen::buildFirestoreView() {
     m_queryOperator = new QComboBox(list);
     m_queryOperator->setObjectName(QStringLiteral("fbQueryOperator"));
     m_queryOperator->setFont(small);
+    m_queryOperator->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    m_queryOperator->setMaximumWidth(96);
     for (const auto &[op, label] : FirestoreValues::queryOperators()) m_queryOperator->addItem(label, op);
     connect(m_queryOperator, &QComboBox::activated, this, [this](int i) {
         m_state->_queryOperator = m_queryOperator->itemData(i).toString();

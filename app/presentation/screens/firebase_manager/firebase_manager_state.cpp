@@ -384,74 +384,62 @@ QFuture<void> FirebaseManagerState::_executeQuery() {
         });
 }
 
-QFuture<void> FirebaseManagerState::_createDocument(const QString &documentId, const QString &jsonText) {
-    if (!_firestoreApi || !_selectedCollection) return async::ready();
-    const auto failed = [this](const QString &text) {
-        emit message(tr_("fb_failed_to_create") + QStringLiteral(": ") + text);
-        _loadingFirestore = false;
-        emit changed();
-    };
-    Json document;
-    try {
-        document = FirestoreValues::_buildFirestoreDocument(FirestoreValues::decode(jsonText));
-    } catch (const AppException &e) {
-        failed(e.message());
-        return async::ready();
-    }
-    _loadingFirestore = true;
+void FirebaseManagerState::writeFailed(const char *key, const QString &text) {
+    emit message(tr_(key) + QStringLiteral(": ") + text);
+    _loadingFirestore = false;
     emit changed();
-    const QString collection = *_selectedCollection;
-    const QString parent = QStringLiteral("v1/") + documentsRoot() + QStringLiteral("/") + collection;
-    const std::optional<Json> body(document);
-    QFuture<Json> sent = documentId.isEmpty() ? _firestoreApi->send("POST", parent, body)
-                                              : _firestoreApi->send("PATCH", parent + QStringLiteral("/") + documentId, body);
-    return sent
-        .then(this,
-              [this, failed, collection](QFuture<Json> done) -> QFuture<void> {
-                  try {
-                      done.waitForFinished();
-                  } catch (...) {
-                      failed(displayMessage(std::current_exception()));
-                      return async::ready();
-                  }
-                  emit notice(tr_("fb_document_created"));
-                  return _loadDocuments(collection);
-              })
-        .unwrap();
 }
 
-QFuture<void> FirebaseManagerState::_saveDocument() {
-    if (!_firestoreApi || !_selectedDocument || FirestoreValues::documentId(*_selectedDocument).isEmpty()) return async::ready();
-    const auto failed = [this](const QString &text) {
-        emit message(tr_("fb_failed_to_save") + QStringLiteral(": ") + text);
-        _loadingFirestore = false;
-        emit changed();
-    };
-    Json document;
+std::optional<Json> FirebaseManagerState::documentFrom(const QString &jsonText, const char *failKey) {
     try {
-        document = FirestoreValues::_buildFirestoreDocument(FirestoreValues::decode(_documentEditorController));
+        return FirestoreValues::_buildFirestoreDocument(FirestoreValues::decode(jsonText));
     } catch (const AppException &e) {
-        failed(e.message());
-        return async::ready();
+        writeFailed(failKey, e.message());
+        return std::nullopt;
     }
-    _loadingFirestore = true;
-    emit changed();
-    const QString name = QString::fromStdString((*_selectedDocument)["name"].get<std::string>());
-    return _firestoreApi->send("PATCH", QStringLiteral("v1/") + name, std::optional<Json>(document))
+}
+
+QFuture<void> FirebaseManagerState::afterWrite(QFuture<Json> sent, const char *failKey, std::function<void()> succeeded) {
+    return sent
         .then(this,
-              [this, failed](QFuture<Json> done) -> QFuture<void> {
+              [this, failKey, succeeded](QFuture<Json> done) -> QFuture<void> {
                   try {
                       done.waitForFinished();
                   } catch (...) {
-                      failed(displayMessage(std::current_exception()));
+                      writeFailed(failKey, displayMessage(std::current_exception()));
                       return async::ready();
                   }
-                  _editingDocument = false;
-                  emit notice(tr_("fb_document_updated"));
+                  succeeded();
+                  // Page 1 again: the reload clears the selection, the editing and the query.
                   if (!_selectedCollection) return async::ready();
                   return _loadDocuments(*_selectedCollection);
               })
         .unwrap();
+}
+
+QFuture<void> FirebaseManagerState::_createDocument(const QString &documentId, const QString &jsonText) {
+    if (!_firestoreApi || !_selectedCollection) return async::ready();
+    const std::optional<Json> document = documentFrom(jsonText, "fb_failed_to_create");
+    if (!document) return async::ready();
+    _loadingFirestore = true;
+    emit changed();
+    const QString parent = QStringLiteral("v1/") + documentsRoot() + QStringLiteral("/") + *_selectedCollection;
+    QFuture<Json> sent = documentId.isEmpty() ? _firestoreApi->send("POST", parent, document)
+                                              : _firestoreApi->send("PATCH", parent + QStringLiteral("/") + documentId, document);
+    return afterWrite(sent, "fb_failed_to_create", [this] { emit notice(tr_("fb_document_created")); });
+}
+
+QFuture<void> FirebaseManagerState::_saveDocument() {
+    if (!_firestoreApi || !_selectedDocument || FirestoreValues::documentId(*_selectedDocument).isEmpty()) return async::ready();
+    const std::optional<Json> document = documentFrom(_documentEditorController, "fb_failed_to_save");
+    if (!document) return async::ready();
+    _loadingFirestore = true;
+    emit changed();
+    const QString name = QString::fromStdString((*_selectedDocument)["name"].get<std::string>());
+    return afterWrite(_firestoreApi->send("PATCH", QStringLiteral("v1/") + name, document), "fb_failed_to_save", [this] {
+        _editingDocument = false;
+        emit notice(tr_("fb_document_updated"));
+    });
 }
 
 QFuture<void> FirebaseManagerState::_deleteDocument() {
@@ -464,24 +452,10 @@ QFuture<void> FirebaseManagerState::_deleteDocument() {
                   if (!yes || !_firestoreApi) return async::ready();
                   _loadingFirestore = true;
                   emit changed();
-                  return _firestoreApi->send("DELETE", QStringLiteral("v1/") + name)
-                      .then(this,
-                            [this](QFuture<Json> done) -> QFuture<void> {
-                                try {
-                                    done.waitForFinished();
-                                } catch (...) {
-                                    emit message(tr_("fb_failed_to_delete") + QStringLiteral(": ") +
-                                                 displayMessage(std::current_exception()));
-                                    _loadingFirestore = false;
-                                    emit changed();
-                                    return async::ready();
-                                }
-                                emit notice(tr_("fb_document_deleted"));
-                                _selectedDocument.reset();
-                                if (!_selectedCollection) return async::ready();
-                                return _loadDocuments(*_selectedCollection);
-                            })
-                      .unwrap();
+                  return afterWrite(_firestoreApi->send("DELETE", QStringLiteral("v1/") + name), "fb_failed_to_delete", [this] {
+                      emit notice(tr_("fb_document_deleted"));
+                      _selectedDocument.reset();
+                  });
               })
         .unwrap();
 }

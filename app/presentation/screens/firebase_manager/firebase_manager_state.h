@@ -132,6 +132,12 @@ signals:
 
 private:
     void dropClients();
+    // A failed write: the red snack with the key's text and the error's, the flag cleared.
+    void writeFailed(const char *key, const QString &text);
+    // The document of a JSON object's text, or none after writeFailed.
+    std::optional<Json> documentFrom(const QString &jsonText, const char *failKey);
+    // The end of a create, save or delete: `succeeded`, then page 1 again; or writeFailed.
+    QFuture<void> afterWrite(QFuture<Json> sent, const char *failKey, std::function<void()> succeeded);
 
     QPointer<QWidget> m_dialogParent;
     FirebaseEndpoints m_endpoints;
