@@ -61,7 +61,8 @@ bool isBase64(const std::string &s) {
 // The REST object of a one-entry map that stands for a kind Save cannot otherwise write.
 std::optional<Json> specialKind(const Json &map) {
     if (map.size() != 1) return std::nullopt;
-    const auto &[key, v] = *map.items().begin();
+    const std::string key = map.begin().key();
+    const Json &v = map.begin().value();
     if (key == "referenceValue" && v.is_string()) return Json{{"referenceValue", v}};
     if (key == "bytesValue" && v.is_string() && isBase64(v.get<std::string>())) return Json{{"bytesValue", v}};
     if (key == "geoPointValue" && v.is_object() && v.size() == 2 && v.contains("latitude") && v.contains("longitude") &&

@@ -316,8 +316,8 @@ QWidget *FirebaseManagerScreen::buildWelcomeView() {
     auto *steps = new QFrame(card);
     steps->setObjectName(QStringLiteral("fbSteps"));
     auto *sc = new QVBoxLayout(steps);
-    sc->setContentsMargins(16, 14, 16, 14);
-    sc->setSpacing(6);
+    sc->setContentsMargins(16, 14, 16, 16);
+    sc->setSpacing(8);
     sc->addWidget(Kit::label(tr_("fb_how_to_get_json"), AppTheme::colors().mainText, 13, QFont::Bold, steps));
     for (const char *key : {"fb_step_1", "fb_step_2", "fb_step_3", "fb_step_4"})
         sc->addWidget(Kit::label(tr_(key), faint(), 13, QFont::Normal, steps));
@@ -352,6 +352,9 @@ QWidget *FirebaseManagerScreen::buildAuthView() {
     m_usersTable->setHorizontalHeaderLabels(
         {tr_("fb_uid"), tr_("fb_email"), tr_("fb_display_name"), tr_("fb_created_at"), tr_("fb_last_login")});
     m_usersTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    QFont cellFont = m_usersTable->font();
+    cellFont.setPixelSize(12);
+    m_usersTable->setFont(cellFont);
     m_usersTable->verticalHeader()->hide();
     m_usersTable->horizontalHeader()->setStretchLastSection(true);
     m_usersTable->horizontalHeader()->setSectionsClickable(true);
@@ -360,7 +363,10 @@ QWidget *FirebaseManagerScreen::buildAuthView() {
     headerFont.setBold(true);
     m_usersTable->horizontalHeader()->setFont(headerFont);
     connect(m_usersTable->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
-        if (column == 3 || column == 4) m_state->sortByHeader(column);
+        if (column == 3 || column == 4)
+            m_state->sortByHeader(column);
+        else
+            drawUsers(); // the header moved its mark onto a column that does not sort: put it back
     });
     m_usersBody->addWidget(m_usersTable);
     m_usersBody->addWidget(_emptyHint(QStringLiteral("group_off"), tr_("fb_no_users_found")));

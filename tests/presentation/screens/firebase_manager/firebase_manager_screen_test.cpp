@@ -178,9 +178,21 @@ TEST_F(FirebaseScreen, UsersLoadOnTheFirstVisitOnly) {
     QTest::qWait(50);
     EXPECT_EQ(rest.downloads.size(), 1) << "the list is loaded: no second download";
     // The header sorts the time columns and marks the sort.
-    table->horizontalHeader()->sectionClicked(3);
+    const auto clickHeader = [&](int column) {
+        QHeaderView *header = table->horizontalHeader();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(column) + 5, header->height() / 2));
+    };
+    clickHeader(3);
     EXPECT_EQ(table->item(0, 0)->text(), "u2");
     EXPECT_EQ(table->horizontalHeader()->sortIndicatorSection(), 3);
+    EXPECT_EQ(table->horizontalHeader()->sortIndicatorOrder(), Qt::AscendingOrder);
+    clickHeader(3);
+    EXPECT_EQ(table->item(0, 0)->text(), "u1");
+    EXPECT_EQ(table->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
+    clickHeader(1);
+    EXPECT_EQ(table->horizontalHeader()->sortIndicatorSection(), 3) << "Email does not sort";
+    EXPECT_EQ(table->item(0, 0)->text(), "u1");
 
     // A project without users downloads again on every visit.
     rest.users = Json::array();
@@ -192,6 +204,13 @@ TEST_F(FirebaseScreen, UsersLoadOnTheFirstVisitOnly) {
     rest.failWith = firebasefakes::apiError(500, "INTERNAL", "down");
     await(s->state()->_loadAuthUsers());
     EXPECT_EQ(FloatingMessage::current(s.get()), "Failed to load users: HTTP 500 INTERNAL: down");
+}
+
+TEST_F(FirebaseScreen, AProjectWithoutCollectionsShowsItsHint) {
+    auto s = screen();
+    setProjects(*s, {project("a")});
+    await(s->state()->_connectToProject(project("a")));
+    EXPECT_EQ(shown(s.get(), "fbEmptyHintText"), (QStringList{"No collections found", "Select a collection from the sidebar"}));
 }
 
 TEST_F(FirebaseScreen, BrowsingQueryingAndFiltering) {
