@@ -478,7 +478,7 @@ QWidget *FirebaseManagerScreen::buildFirestoreView() {
     auto *buttons = new QWidget;
     auto *bl = new QHBoxLayout(buttons);
     bl->setContentsMargins(0, 0, 0, 0);
-    auto *refresh = Kit::outlinedButton(AppTheme::colors().mainText, QStringLiteral("refresh"), tr_("fb_refresh"), buttons);
+    auto *refresh = Kit::pill(AppTheme::colors().mainText, QStringLiteral("refresh"), tr_("fb_refresh"), 0.06, 0.30, buttons);
     refresh->setObjectName(QStringLiteral("fbDocumentsRefresh"));
     connect(refresh, &QPushButton::clicked, this, [this] {
         if (m_state->_selectedCollection) (void)m_state->_loadDocuments(*m_state->_selectedCollection, false, false, true);
