@@ -150,6 +150,10 @@ set(WF_PARSER_FILES
   domain/services/git_hosting/git_api_service.h
   domain/services/git_hosting/git_hosting_http.cpp
   domain/services/git_hosting/git_hosting_http.h
+  domain/services/firebase/firebase_payloads.cpp
+  domain/services/firebase/firebase_payloads.h
+  domain/services/firebase/firestore_values.cpp
+  domain/services/firebase/firestore_values.h
   domain/services/firebase/service_account.cpp
   domain/services/firebase/service_account.h
   domain/services/git_hosting/git_hosting_json.cpp

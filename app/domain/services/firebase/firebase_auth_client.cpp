@@ -117,9 +117,12 @@ QFuture<Json> FirebaseAuthClient::send(const QByteArray &verb, const QUrl &url, 
             if (answer.status < 200 || answer.status >= 300)
                 throw AppException(ServiceAccounts::errorText(answer.status, answer.body));
             if (answer.body.trimmed().isEmpty()) return Json();
-            Json parsed = Json::parse(answer.body.toStdString(), nullptr, false);
-            if (parsed.is_discarded()) throw AppException(QStringLiteral("The answer is not JSON."));
-            return parsed;
+            try {
+                return Json::parse(answer.body.toStdString());
+            } catch (const Json::exception &e) {
+                // The reader's own message says where the answer stops being JSON.
+                throw AppException(QString::fromUtf8(e.what()));
+            }
         });
 }
 

@@ -34,6 +34,7 @@ TEST_F(ToolScreenRegistryTest, ScreensRegisteredInTheirOwnFilesAreThereAtLoad) {
         {"datadiff", "DataDiffScreen"},
         {"network", "NetworkToolsScreen"},
         {"redis", "RedisClientScreen"},
+        {"firebase_manager", "FirebaseManagerScreen"},
         {"no_such_tool", "ToolPlaceholderScreen"},
     };
     for (const Case &c : cases) {
