@@ -6,7 +6,9 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStackedLayout>
+#include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
+#include <cmath>
 #include <QTextCursor>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -22,6 +24,13 @@ namespace {
 class HubConsoleView : public QPlainTextEdit {
 public:
     using QPlainTextEdit::setViewportMargins;
+    std::function<void()> onResize;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override {
+        QPlainTextEdit::resizeEvent(event);
+        if (onResize) onResize();
+    }
 };
 } // namespace
 
@@ -56,7 +65,9 @@ Console::Console(LogMixin &log, QWidget *parent) : QFrame(parent), m_log(log) {
     m_stack->setContentsMargins(8, 6, 8, 6);
     m_placeholder = Kit::label(QStringLiteral("— console —"), AppTheme::withOpacity(Qt::white, 0.24), AppTheme::monospaceFont(9.5));
     m_placeholder->setAlignment(Qt::AlignCenter);
-    m_view = new HubConsoleView;
+    auto *view = new HubConsoleView;
+    view->onResize = [this] { anchorBottom(); };
+    m_view = view;
     m_view->setObjectName(QStringLiteral("hubConsoleView"));
     m_view->setReadOnly(true);
     m_view->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
@@ -128,9 +139,13 @@ void Console::resizeEvent(QResizeEvent *event) {
 
 // Few lines sit at the bottom edge: the free height goes above them.
 void Console::anchorBottom() {
-    const int lines = m_view->document()->blockCount();
-    const int content = lines * m_view->fontMetrics().lineSpacing() + 2 * int(m_view->document()->documentMargin());
-    const int free = std::max(0, m_stack->contentsRect().height() - content);
+    const int height = m_view->contentsRect().height();
+    QTextDocument *doc = m_view->document();
+    qreal content = 2 * doc->documentMargin();
+    // Only the height up to the box matters: once the lines fill it there is nothing to move.
+    for (QTextBlock b = doc->begin(); b.isValid() && content < height; b = b.next())
+        content += doc->documentLayout()->blockBoundingRect(b).height();
+    const int free = std::max(0, height - int(std::ceil(content)) - 2);
     static_cast<HubConsoleView *>(m_view)->setViewportMargins(0, free, 0, 0);
     QScrollBar *bar = m_view->verticalScrollBar();
     if (free > 0) bar->setValue(bar->maximum());
@@ -150,7 +165,7 @@ FieldBox::FieldBox(const QString &label, bool mono, bool obscure, QWidget *paren
     m_label = Kit::label(label, c.inputLabel, 11);
     m_edit = new QLineEdit;
     m_edit->setFrame(false);
-    m_edit->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; color: %1; lineedit-password-character: 8226; }")
+    m_edit->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 2px 0; color: %1; lineedit-password-character: 8226; }")
                               .arg(AppTheme::css(c.onSurface)));
     m_edit->setFont(mono ? AppTheme::monospaceFont(9.5) : AppTheme::font(AppTheme::TextRole::bodyMedium));
     if (obscure) {

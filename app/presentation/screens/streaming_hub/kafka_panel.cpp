@@ -454,14 +454,16 @@ void KafkaPanel::buildUi() {
     status->addWidget(m_statusText);
     status->addStretch(1);
     auto *segments = new QButtonGroup(this);
+    auto *segmentRow = new QHBoxLayout;
+    segmentRow->setSpacing(0);
     for (auto [button, label] : {std::pair{&m_nativeSeg, "Native"}, std::pair{&m_restSeg, "REST"}}) {
         *button = new QPushButton(QString::fromLatin1(label));
         (*button)->setCheckable(true);
         (*button)->setObjectName(QStringLiteral("kafkaModeSegment"));
         segments->addButton(*button);
-        status->addWidget(*button);
+        segmentRow->addWidget(*button);
     }
-    status->setSpacing(0);
+    status->addLayout(segmentRow);
     connect(m_nativeSeg, &QPushButton::clicked, this, [this] { setRestMode(false); });
     connect(m_restSeg, &QPushButton::clicked, this, [this] { setRestMode(true); });
     v->addLayout(status);

@@ -214,6 +214,16 @@ TEST(HubScreen, AsShown) {
         s.resize(700, 860);
         QTest::qWait(200);
         shotfolder::save(s, "narrow-" + tone);
+        s.resize(1280, 860);
+        RestProxyFake proxy;
+        proxy.records = Json::parse(R"([{"topic":"orders","key":null,"value":{"id":7,"total":12.5},"partition":0,"offset":7}])");
+        await(kafka->disconnectNow(), 15000);
+        kafka->setRestMode(true);
+        kafka->restUrlCtrl()->setText(proxy.url());
+        await(kafka->connectNow(), 15000);
+        await(kafka->consume(), 15000);
+        QTest::qWait(200);
+        shotfolder::save(s, "kafka-rest-" + tone);
         Unsaved::discardAll(Unsaved::holders(&s));
     }
     AppTheme::apply(false);
