@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QEvent>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStackedLayout>
@@ -157,16 +158,12 @@ FieldBox::FieldBox(const QString &label, bool mono, bool obscure, QWidget *paren
     : QFrame(parent), m_mono(mono), m_obscure(obscure) {
     setObjectName(QStringLiteral("hubField"));
     const auto &c = AppTheme::colors();
-    setStyleSheet(QStringLiteral("#hubField { background: %1; border-radius: 6px; border-bottom: 1px solid %2; }")
-                      .arg(AppTheme::css(c.inputFill), AppTheme::css(c.outlineVariant)));
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(10, 4, 10, 4);
     v->setSpacing(0);
     m_label = Kit::label(label, c.inputLabel, 11);
     m_edit = new QLineEdit;
     m_edit->setFrame(false);
-    m_edit->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 2px 0; color: %1; lineedit-password-character: 8226; }")
-                              .arg(AppTheme::css(c.onSurface)));
     m_edit->setFont(mono ? AppTheme::monospaceFont(9.5) : AppTheme::font(AppTheme::TextRole::bodyMedium));
     if (obscure) {
         m_edit->setEchoMode(QLineEdit::Password);
@@ -177,6 +174,23 @@ FieldBox::FieldBox(const QString &label, bool mono, bool obscure, QWidget *paren
     v->addWidget(m_label);
     v->addWidget(m_edit);
     setFocusProxy(m_edit);
+    restyle();
+}
+
+void FieldBox::changeEvent(QEvent *event) {
+    QFrame::changeEvent(event);
+    if (AppTheme::asksRestyle(event, m_shownDark)) restyle();
+}
+
+void FieldBox::restyle() {
+    m_shownDark = AppTheme::isDark();
+    const auto &c = AppTheme::colors();
+    setStyleSheet(QStringLiteral("#hubField { background: %1; border-radius: 6px; border-bottom: 1px solid %2; }")
+                      .arg(AppTheme::css(c.inputFill), AppTheme::css(c.outlineVariant)));
+    Kit::setTextColor(m_label, c.inputLabel);
+    m_edit->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 2px 0; color: %1; "
+                                         "lineedit-password-character: 8226; }")
+                              .arg(AppTheme::css(c.onSurface)));
 }
 
 QString FieldBox::label() const { return m_label->text(); }

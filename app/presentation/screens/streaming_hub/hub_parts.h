@@ -89,11 +89,16 @@ public:
     bool obscure() const { return m_obscure; }
     void setLabel(const QString &label);
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
+    void restyle();
     QLabel *m_label;
     QLineEdit *m_edit;
     bool m_mono;
     bool m_obscure;
+    bool m_shownDark = false;
 };
 
 struct FieldOptions {

@@ -1,6 +1,7 @@
 #include "presentation/screens/streaming_hub/kafka_panel.h"
 
 #include <QButtonGroup>
+#include <QEvent>
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -29,6 +30,11 @@ const QByteArray kJsonV2 = QByteArrayLiteral("application/vnd.kafka.json.v2+json
 const QByteArray kV2 = QByteArrayLiteral("application/vnd.kafka.v2+json");
 
 QString n(qint64 v) { return QString::number(v); }
+
+// The client's own text for a request without a connection.
+QFuture<void> notConnected() {
+    return QtFuture::makeExceptionalFuture(std::make_exception_ptr(KafkaException(QStringLiteral("Belum terkoneksi."))));
+}
 
 [[noreturn]] void failStatus(const char *what, const KafkaRestReply &reply) {
     throw KafkaException(QString::fromLatin1(what) + QLatin1Char(' ') + n(reply.status) + QStringLiteral(": ") +
@@ -237,7 +243,7 @@ QFuture<void> KafkaPanel::refreshTopics() {
     if (m_restMode) return connectNow();
     return guard([this] {
         QPointer<KafkaNativeClient> client = m_client;
-        if (!client) return QtFuture::makeExceptionalFuture(std::make_exception_ptr(KafkaException(QStringLiteral("Belum terkoneksi."))));
+        if (!client) return notConnected();
         return client->metadata().then(this, [this](const KafkaMetadata &metadata) {
             m_topics = metadata.topics;
             rebuildChips();
@@ -274,7 +280,7 @@ QFuture<void> KafkaPanel::produceNative() {
     const std::optional<QString> key = keyText.isEmpty() ? std::nullopt : std::optional<QString>(keyText);
     const QString value = valueCtrl()->text();
     const int partition = partitionNumber();
-    if (!m_client) return QtFuture::makeExceptionalFuture(std::make_exception_ptr(KafkaException(QStringLiteral("Belum terkoneksi."))));
+    if (!m_client) return notConnected();
     return m_client->produce(topic, partition, value, key).then(this, [this, topic, partition, value](qint64 base) {
         m_producedValue = value;
         add(QStringLiteral("→ produced ke ") + topic + QLatin1Char('[') + n(partition) + QStringLiteral("] — base offset ") + n(base));
@@ -337,7 +343,7 @@ QFuture<void> KafkaPanel::consumeNative() {
     const QString topic = topicCtrl()->text().trimmed();
     const int partition = partitionNumber();
     QPointer<KafkaNativeClient> client = m_client;
-    if (!client) return QtFuture::makeExceptionalFuture(std::make_exception_ptr(KafkaException(QStringLiteral("Belum terkoneksi."))));
+    if (!client) return notConnected();
     return client->listOffset(topic, partition)
         .then(this,
               [this, client, topic, partition](qint64 earliest) {
@@ -569,6 +575,21 @@ void KafkaPanel::buildUi() {
     v->addWidget(m_console);
     v->addStretch(1);
 
+    restyle();
+}
+
+void KafkaPanel::changeEvent(QEvent *event) {
+    BrokerPanel::changeEvent(event);
+    if (AppTheme::asksRestyle(event, m_shownDark)) restyle();
+}
+
+void KafkaPanel::restyle() {
+    m_shownDark = AppTheme::isDark();
+    const auto &c = AppTheme::colors();
+    Kit::setTextColor(m_statusText, c.onSurface);
+    Kit::setTextColor(static_cast<QLabel *>(m_note), c.onSurfaceVariant);
+    Kit::setTextColor(m_topicsLabel, c.secondaryText);
+    tunnelChoice().setEnabled(tunnelChoice().enabled()); // redraws the control in the new colours
     const QString segmentCss = QStringLiteral(
         "QPushButton#kafkaModeSegment { padding: 4px 14px; border: 1px solid %1; background: transparent; color: %2; }"
         "QPushButton#kafkaModeSegment:checked { background: %3; color: %4; border-color: %4; }"

@@ -110,7 +110,11 @@ public:
 signals:
     void changed();
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
+    void restyle();
     QFuture<void> guard(std::function<QFuture<void>()> action);
     QFuture<void> connectNative();
     QFuture<void> connectRest();
@@ -143,6 +147,7 @@ private:
     KafkaRestClient *m_rest;
     QPair<QString, int> m_lastEndpoint;
     QString m_producedValue; // the value of the last produce (none typed since then)
+    bool m_shownDark = false;
 
     FieldBox *m_host, *m_port, *m_restUrl, *m_user, *m_pass, *m_topic, *m_partition, *m_key, *m_value, *m_group;
     QLabel *m_dot = nullptr, *m_statusText = nullptr, *m_topicsLabel = nullptr;

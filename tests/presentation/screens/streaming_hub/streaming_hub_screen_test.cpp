@@ -184,6 +184,18 @@ TEST(HubScreen, AnotherProtocolKeepsTheKafkaPanelsFieldsConnectionAndLog) {
     EXPECT_TRUE(Unsaved::holders(&s).isEmpty());
 }
 
+TEST(HubScreen, FollowsAThemeChangeWhileOpen) {
+    AppTheme::apply(false);
+    StreamingHubScreen s;
+    s.show();
+    auto *box = s.kafkaPanel()->findChild<FieldBox *>();
+    ASSERT_NE(box, nullptr);
+    AppTheme::apply(true);
+    const QString dark = AppTheme::css(AppTheme::colors().inputFill);
+    EXPECT_TRUE(spinUntil([&] { return box->styleSheet().contains(dark); }, 2000)) << box->styleSheet().toStdString();
+    AppTheme::apply(false);
+}
+
 // The hub with each protocol chosen and the Kafka panel connected, light and dark
 // (by hand: WF_SCREENSHOT=/tmp/x.png).
 TEST(HubScreen, AsShown) {
