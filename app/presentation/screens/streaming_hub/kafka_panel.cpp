@@ -29,7 +29,7 @@ namespace {
 const QByteArray kJsonV2 = QByteArrayLiteral("application/vnd.kafka.json.v2+json");
 const QByteArray kV2 = QByteArrayLiteral("application/vnd.kafka.v2+json");
 
-QString n(qint64 v) { return QString::number(v); }
+QString decimal(qint64 v) { return QString::number(v); }
 
 // The client's own text for a request without a connection.
 QFuture<void> notConnected() {
@@ -37,7 +37,7 @@ QFuture<void> notConnected() {
 }
 
 [[noreturn]] void failStatus(const char *what, const KafkaRestReply &reply) {
-    throw KafkaException(QString::fromLatin1(what) + QLatin1Char(' ') + n(reply.status) + QStringLiteral(": ") +
+    throw KafkaException(QString::fromLatin1(what) + QLatin1Char(' ') + decimal(reply.status) + QStringLiteral(": ") +
                          QString::fromUtf8(reply.body));
 }
 
@@ -168,13 +168,13 @@ QFuture<void> KafkaPanel::connectNative() {
                               m_topics = metadata.topics;
                               rebuildChips();
                               redraw();
-                              add(QStringLiteral("← Native OK — ") + n(metadata.brokers.size()) + QStringLiteral(" broker, ") +
-                                  n(metadata.topics.size()) + QStringLiteral(" topik (controller ") + n(metadata.controllerId) +
+                              add(QStringLiteral("← Native OK — ") + decimal(metadata.brokers.size()) + QStringLiteral(" broker, ") +
+                                  decimal(metadata.topics.size()) + QStringLiteral(" topik (controller ") + decimal(metadata.controllerId) +
                                   QLatin1Char(')') + (tls ? QStringLiteral(" [TLS]") : QString()) +
                                   (saslUser ? QStringLiteral(" [SASL/PLAIN]") : QString()) + tunnelChoice().sshSuffix());
                               for (const KafkaBroker &b : metadata.brokers)
-                                  add(QStringLiteral("  broker ") + n(b.nodeId) + QStringLiteral(": ") + b.host + QLatin1Char(':') +
-                                      n(b.port));
+                                  add(QStringLiteral("  broker ") + decimal(b.nodeId) + QStringLiteral(": ") + b.host + QLatin1Char(':') +
+                                      decimal(b.port));
                           });
                   })
             .unwrap();
@@ -224,7 +224,7 @@ QFuture<void> KafkaPanel::connectRest() {
                                                for (const QString &name : names) m_topics.append(KafkaTopic{name, {}});
                                                rebuildChips();
                                                redraw();
-                                               add(QStringLiteral("← REST Proxy OK — ") + n(names.size()) + QStringLiteral(" topik") +
+                                               add(QStringLiteral("← REST Proxy OK — ") + decimal(names.size()) + QStringLiteral(" topik") +
                                                    tunnelChoice().sshSuffix());
                                            });
                                    })
@@ -248,7 +248,7 @@ QFuture<void> KafkaPanel::refreshTopics() {
             m_topics = metadata.topics;
             rebuildChips();
             redraw();
-            add(QStringLiteral("← refresh: ") + n(metadata.topics.size()) + QStringLiteral(" topik"));
+            add(QStringLiteral("← refresh: ") + decimal(metadata.topics.size()) + QStringLiteral(" topik"));
         });
     });
 }
@@ -270,7 +270,7 @@ QFuture<void> KafkaPanel::produceRest() {
             if (reply.status > 399) failStatus("REST", reply);
             const qint64 offset = KafkaRest::firstOffset(reply.body);
             m_producedValue = value;
-            add(QStringLiteral("→ produced ke ") + topic + QStringLiteral(" — offset ") + n(offset));
+            add(QStringLiteral("→ produced ke ") + topic + QStringLiteral(" — offset ") + decimal(offset));
         });
 }
 
@@ -283,7 +283,7 @@ QFuture<void> KafkaPanel::produceNative() {
     if (!m_client) return notConnected();
     return m_client->produce(topic, partition, value, key).then(this, [this, topic, partition, value](qint64 base) {
         m_producedValue = value;
-        add(QStringLiteral("→ produced ke ") + topic + QLatin1Char('[') + n(partition) + QStringLiteral("] — base offset ") + n(base));
+        add(QStringLiteral("→ produced ke ") + topic + QLatin1Char('[') + decimal(partition) + QStringLiteral("] — base offset ") + decimal(base));
     });
 }
 
@@ -333,7 +333,7 @@ QFuture<void> KafkaPanel::consumeRest() {
                           const QList<KafkaRestRecord> records = KafkaRest::records(reply.body);
                           if (records.isEmpty()) add(QStringLiteral("← (poll: belum ada record baru)"));
                           for (const KafkaRestRecord &r : records)
-                              add(QStringLiteral("← [") + n(r.partition) + QLatin1Char('@') + n(r.offset) + QStringLiteral("] ") + r.value);
+                              add(QStringLiteral("← [") + decimal(r.partition) + QLatin1Char('@') + decimal(r.offset) + QStringLiteral("] ") + r.value);
                       });
               })
         .unwrap();
@@ -349,10 +349,10 @@ QFuture<void> KafkaPanel::consumeNative() {
               [this, client, topic, partition](qint64 earliest) {
                   if (!client) throw KafkaException(QStringLiteral("Belum terkoneksi."));
                   return client->fetch(topic, partition, earliest).then(this, [this, partition, earliest](const QList<KafkaRecord> &records) {
-                      if (records.isEmpty()) add(QStringLiteral("← (fetch dari earliest=") + n(earliest) + QStringLiteral(": kosong)"));
+                      if (records.isEmpty()) add(QStringLiteral("← (fetch dari earliest=") + decimal(earliest) + QStringLiteral(": kosong)"));
                       for (qsizetype i = 0; i < records.size() && i < kMaxRecords; ++i) {
                           const KafkaRecord &r = records.at(i);
-                          add(QStringLiteral("← [") + n(partition) + QLatin1Char('@') + n(r.offset) + QLatin1Char(']') +
+                          add(QStringLiteral("← [") + decimal(partition) + QLatin1Char('@') + decimal(r.offset) + QLatin1Char(']') +
                               (r.key ? QStringLiteral(" key=") + *r.key : QString()) + QLatin1Char(' ') + r.value);
                       }
                   });
@@ -606,7 +606,7 @@ void KafkaPanel::rebuildChips() {
     m_chips.clear();
     for (qsizetype i = 0; i < m_topics.size() && i < kMaxChips; ++i) {
         const KafkaTopic &t = m_topics.at(i);
-        const QString text = t.partitions.isEmpty() ? t.name : t.name + QStringLiteral(" · ") + n(t.partitions.size()) + QLatin1Char('p');
+        const QString text = t.partitions.isEmpty() ? t.name : t.name + QStringLiteral(" · ") + decimal(t.partitions.size()) + QLatin1Char('p');
         QPushButton *chip = Kit::pill(QColor::fromRgba(kAccent), QString(), text);
         chip->setObjectName(QStringLiteral("kafkaTopicChip"));
         const QString name = t.name;
@@ -641,7 +641,7 @@ void KafkaPanel::redraw() {
     m_refreshBtn->setVisible(m_connected);
     m_refreshBtn->setEnabled(!m_busy);
     m_topicsBox->setVisible(!m_topics.isEmpty());
-    m_topicsLabel->setText(tr_("stream_topics_label") + QStringLiteral(" (") + n(m_topics.size()) + QLatin1Char(')'));
+    m_topicsLabel->setText(tr_("stream_topics_label") + QStringLiteral(" (") + decimal(m_topics.size()) + QLatin1Char(')'));
     m_produceSection->setVisible(m_connected);
     m_groupRow->setVisible(m_restMode);
     m_produceBtn->setEnabled(!m_busy);

@@ -22,7 +22,7 @@
 namespace StreamingHub {
 
 namespace {
-const QColor kGreen = QColor::fromRgba(kDotConnected);
+const QColor kChosenGreen = QColor::fromRgba(kDotConnected);
 
 // A box that reacts to a press (the control itself; the clear button takes its own presses).
 class PressBox : public QFrame {
@@ -195,8 +195,8 @@ bool TunnelMixin::clearShown() const { return m_profile.has_value() && m_enabled
 void TunnelMixin::restyle() {
     if (!m_box) return;
     const auto &c = AppTheme::colors();
-    const QColor tone = m_profile ? kGreen : c.onSurfaceVariant;
-    const QColor border = m_profile ? AppTheme::withOpacity(kGreen, 0.5) : c.outlineVariant;
+    const QColor tone = m_profile ? kChosenGreen : c.onSurfaceVariant;
+    const QColor border = m_profile ? AppTheme::withOpacity(kChosenGreen, 0.5) : c.outlineVariant;
     m_box->setStyleSheet(QStringLiteral("#sshDropdown { border: 1px solid %1; border-radius: 8px; }").arg(AppTheme::css(border)));
     Kit::setIcon(m_icon, QStringLiteral("vpn_lock"), tone, 18);
     m_choice->setFullText(choiceText());
