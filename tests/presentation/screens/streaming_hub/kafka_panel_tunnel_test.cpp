@@ -65,6 +65,24 @@ TEST_F(KafkaThroughSsh, NativeConnectGoesThroughTheTunnelAndDisconnectClosesIt) 
     EXPECT_TRUE(p->tunnelChoice().sshProfile().has_value()); // the choice stays for the next connect
 }
 
+TEST_F(KafkaThroughSsh, ATunnelThatEndsUnderTheConnectionLeavesThePanelDisconnected) {
+    KafkaBrokerFake fake({answer(metadataBody({{1, "b1", 9092}}, 1, {})), answer(metadataBody({{1, "b1", 9092}}, 1, {}))});
+    auto p = panel();
+    p->hostCtrl()->setText(QStringLiteral("127.0.0.1"));
+    p->portCtrl()->setText(QString::number(fake.port()));
+    await(p->connectNow(), 40000);
+    ASSERT_TRUE(p->isConnected()) << lastLine(*p).toStdString();
+    (void)p->tunnelChoice().tunnel()->close(); // the SSH side goes away
+    ASSERT_TRUE(testawait::spinUntil([&] { return !p->isConnected(); }, 15000));
+    EXPECT_EQ(lastLine(*p), QStringLiteral("✖ Koneksi ditutup broker."));
+    EXPECT_EQ(p->tunnelChoice().tunnel(), nullptr);
+    EXPECT_TRUE(p->tunnelChoice().enabled());
+    await(p->connectNow(), 40000); // Connect opens a new tunnel
+    EXPECT_TRUE(p->isConnected()) << lastLine(*p).toStdString();
+    await(p->disconnectNow(), 20000);
+    EXPECT_TRUE(serverSessionsBecome(0));
+}
+
 TEST_F(KafkaThroughSsh, AConnectThatFailsClosesTheTunnelItOpened) {
     auto p = panel(KafkaPanelOptions{{}, {}, KafkaLimits{3000, 3000}, {}});
     p->hostCtrl()->setText(QStringLiteral("127.0.0.1"));
