@@ -400,6 +400,9 @@ void KafkaPanel::onClientEnded(const QString &reason) {
 }
 
 QFuture<void> KafkaPanel::disconnectNow() {
+    // During a connect it cancels the attempt: the guard logs how the attempt ended.
+    if (m_pendingClient) m_pendingClient->close();
+    m_rest->abortAll();
     dropClient();
     sendConsumerDelete();
     return tunnelChoice().closeTunnel().then(this, [this] {
@@ -637,7 +640,7 @@ void KafkaPanel::redraw() {
     m_connectBtn->setVisible(!m_connected);
     m_connectBtn->setEnabled(!m_busy);
     m_connectBtn->setText(m_busy && !m_connected ? tr_("stream_connecting") : QStringLiteral("Connect"));
-    m_disconnectBtn->setVisible(m_connected);
+    m_disconnectBtn->setVisible(m_connected || m_busy); // while connecting it cancels
     m_refreshBtn->setVisible(m_connected);
     m_refreshBtn->setEnabled(!m_busy);
     m_topicsBox->setVisible(!m_topics.isEmpty());

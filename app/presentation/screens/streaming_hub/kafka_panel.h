@@ -5,7 +5,7 @@
 // is one console line; the panel saves nothing.
 //
 // Connect, refresh, produce and consume run one at a time under the guard (busy, and a failure
-// logged as "✖ " + its text); disconnect is always open. A native connection that ends on its
+// logged as "✖ " + its text); disconnect is always open, and cancels a connect under way. A native connection that ends on its
 // own is logged with its reason and leaves the panel disconnected, ready to connect again.
 //
 // REST: every request has a 15 s limit to connect and finish TLS and a 30 s inactivity limit.

@@ -212,6 +212,34 @@ TEST(KafkaRestPanel, AProxyThatNeverAcceptsOrNeverAnswersFailsAtItsLimit) {
     }
 }
 
+TEST(KafkaRestPanel, DisconnectCancelsAConnectUnderWayInEitherMode) {
+    sshtest::FullBacklogListener neverAccepts;
+    for (const bool rest : {false, true}) {
+        SCOPED_TRACE(rest ? "REST" : "native");
+        RestPanel p(QStringLiteral("http://127.0.0.1:%1").arg(neverAccepts.port()));
+        p.panel.setRestMode(rest);
+        p.panel.hostCtrl()->setText(QStringLiteral("127.0.0.1"));
+        p.panel.portCtrl()->setText(QString::number(neverAccepts.port()));
+        QElapsedTimer clock;
+        clock.start();
+        QFuture<void> connecting = p.panel.connectNow();
+        ASSERT_TRUE(p.panel.isBusy());
+        EXPECT_EQ(p.panel.connectButton()->text(), tr_("stream_connecting"));
+        EXPECT_FALSE(p.panel.connectButton()->isEnabled());
+        EXPECT_TRUE(p.panel.disconnectButton()->isVisibleTo(&p.panel));
+        QTest::qWait(100);
+        p.act(p.panel.disconnectNow());
+        p.act(connecting);
+        EXPECT_LT(clock.elapsed(), 5000);
+        EXPECT_FALSE(p.panel.isConnected());
+        EXPECT_FALSE(p.panel.isBusy());
+        EXPECT_FALSE(p.panel.disconnectButton()->isVisibleTo(&p.panel));
+        const QString cancelled = rest ? tr_("stream_rest_cancelled") : QStringLiteral("Koneksi ditutup broker.");
+        EXPECT_TRUE(p.panel.log().logs().contains(QStringLiteral("✖ ") + cancelled)) << p.panel.log().logs().join('|').toStdString();
+        EXPECT_TRUE(p.panel.log().logs().contains(QStringLiteral("✖ disconnected")));
+    }
+}
+
 } // namespace
 
 } // namespace kafka_panel_rest_test

@@ -68,7 +68,9 @@ QFuture<KafkaRestReply> KafkaRestClient::send(const QByteArray &method, const QU
     QObject::connect(reply, &QNetworkReply::finished, this, [reply, promise] {
         reply->deleteLater();
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (reply->property("wfConnectTimedOut").toBool()) {
+        if (reply->property("wfCancelled").toBool()) {
+            promise->setException(KafkaException(tr_("stream_rest_cancelled")));
+        } else if (reply->property("wfConnectTimedOut").toBool()) {
             promise->setException(KafkaException(tr_("stream_rest_connect_timeout")));
         } else if (!status.isValid() || reply->error() == QNetworkReply::OperationCanceledError) {
             // No answer, or the transfer stood still past its limit (Qt ends it as cancelled).
@@ -82,7 +84,10 @@ QFuture<KafkaRestReply> KafkaRestClient::send(const QByteArray &method, const QU
     return promise->future();
 }
 
-void KafkaRestClient::fire(const QByteArray &method, const QUrl &url, const Headers &headers) {
-    QNetworkReply *reply = start(method, url, headers, {});
-    QObject::connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+void KafkaRestClient::abortAll() {
+    for (QNetworkReply *reply : m_nam.findChildren<QNetworkReply *>()) {
+        if (reply->isFinished()) continue;
+        reply->setProperty("wfCancelled", true);
+        reply->abort();
+    }
 }

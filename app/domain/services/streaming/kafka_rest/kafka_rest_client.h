@@ -6,6 +6,7 @@
 // - "stream_rest_connect_timeout" when the connection and the TLS handshake have not finished
 //   within `connectMs` (15 s);
 // - "stream_rest_idle_timeout" when no byte moved for `idleMs` (30 s) once the request was sent;
+// - "stream_rest_cancelled" when abortAll() ended it;
 // - Qt's text of the network error otherwise (refused, TLS, closed without an answer).
 //
 // Through an SSH tunnel the URL names the tunnel's loopback end; `Peer` then carries the
@@ -50,8 +51,8 @@ public:
 
     QFuture<KafkaRestReply> send(const QByteArray &method, const QUrl &url, const Headers &headers,
                                  const QByteArray &body = {});
-    // Sends without anyone waiting: the answer is dropped (the consumer's DELETE).
-    void fire(const QByteArray &method, const QUrl &url, const Headers &headers);
+    // Ends every request under way; each fails with "stream_rest_cancelled".
+    void abortAll();
 
 private:
     QNetworkReply *start(const QByteArray &method, const QUrl &url, const Headers &headers, const QByteArray &body);
