@@ -227,6 +227,8 @@ set(WF_PARSER_FILES
   domain/services/ssh/ssh_snippet_store.h
   domain/services/streaming/kafka_native/kafka_wire.cpp
   domain/services/streaming/kafka_native/kafka_wire.h
+  domain/services/streaming/kafka_rest/kafka_rest_answers.cpp
+  domain/services/streaming/kafka_rest/kafka_rest_answers.h
   domain/services/terminal/terminal_cell.cpp
   domain/services/terminal/terminal_cell.h
   domain/services/terminal/terminal_emulator.cpp

@@ -40,6 +40,7 @@ QFuture<void> KafkaNativeClient::connect() {
     if (m_socket) return async::ready();
     if (m_port < 1 || m_port > 65535) return async::failed(KafkaException(tr_("stream_kafka_port_out_of_range")));
     m_opened = false;
+    m_endReason.clear();
     m_connecting = async::startedPromise<void>();
     QFuture<void> result = m_connecting->future();
     QTcpSocket *socket = nullptr;
@@ -67,6 +68,8 @@ QFuture<void> KafkaNativeClient::connect() {
         if (!m_opened) {
             destroySocket();
             endConnect(kClosedByBroker);
+        } else if (!m_connecting) {
+            emit ended(m_endReason.isEmpty() ? kClosedByBroker : m_endReason);
         }
     });
     m_connectTimer.start(m_limits.connectMs);
@@ -110,7 +113,8 @@ void KafkaNativeClient::onSocketError(QAbstractSocket::SocketError error) {
     }
     // The end of the stream has its own text, given on disconnected.
     if (error == QAbstractSocket::RemoteHostClosedError) return;
-    failWaiter(QStringLiteral("Socket error: ") + text);
+    m_endReason = QStringLiteral("Socket error: ") + text;
+    failWaiter(m_endReason);
 }
 
 QFuture<void> KafkaNativeClient::_saslPlain() {

@@ -72,6 +72,11 @@ public:
     // Never fails; a request still waiting fails with "Koneksi ditutup broker.".
     QFuture<void> close();
 
+signals:
+    // An open connection ended without close(): the broker or a tunnel between hung up
+    // ("Koneksi ditutup broker.") or the socket failed ("Socket error: " + Qt's text).
+    void ended(const QString &reason);
+
 private:
     QFuture<KafkaWire::Dec> _send(qint16 apiKey, qint16 version, const QByteArray &body);
     QFuture<QByteArray> _readFrame(qint32 correlationId);
@@ -98,6 +103,7 @@ private:
     std::shared_ptr<QPromise<QByteArray>> m_waiter;
     qint32 m_waitingId = 0;
     bool m_flushed = false;
+    QString m_endReason;
 
     KafkaLimits m_limits;
     std::function<qint64()> m_clock;
