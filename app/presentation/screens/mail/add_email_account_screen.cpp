@@ -13,6 +13,7 @@
 #include "core/utils/async.h"
 #include "domain/services/mail/email_service.h"
 #include "presentation/providers/email_account_provider.h"
+#include "presentation/screens/mail/mail_restyle.h"
 #include "presentation/widgets/kit/busy_spinner.h"
 #include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/flow_layout.h"
@@ -41,8 +42,25 @@ QWidget *tintedBox(const QColor &fill, const QColor &border, QWidget *parent = n
 AddEmailAccountScreen::AddEmailAccountScreen(EmailAccountProvider &store, std::optional<EmailAccount> existing, QWidget *parent)
     : QWidget(parent), m_store(store), m_existing(std::move(existing)), m_opened(MailRules::AccountForm::from(m_existing)) {
     setObjectName(QStringLiteral("addEmailAccountScreen"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
     build();
     setForm(m_opened);
+}
+
+void AddEmailAccountScreen::changeEvent(QEvent *event) {
+    QWidget::changeEvent(event);
+    // The same form drawn again in the new colours.
+    mail_screens::followTheme(this, event, m_dark, [this] {
+        const MailRules::AccountForm kept = form();
+        mail_screens::dropContent(m_content);
+        m_fields.clear();
+        m_errors.clear();
+        m_chips.clear();
+        m_modes.clear();
+        build();
+        setForm(kept);
+    });
 }
 
 QLineEdit *AddEmailAccountScreen::field(const QString &name, const QString &hint) {
@@ -64,7 +82,10 @@ QLabel *AddEmailAccountScreen::errorLabel(const QString &name) {
 
 void AddEmailAccountScreen::build() {
     const auto &c = AppTheme::colors();
-    auto *outer = new QVBoxLayout(this);
+    m_dark = AppTheme::isDark();
+    m_content = new QWidget(this);
+    layout()->addWidget(m_content);
+    auto *outer = new QVBoxLayout(m_content);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
 

@@ -46,6 +46,9 @@ Q_SIGNALS:
     void backRequested();
     void closeRequested();
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     void build();
     void refresh();
@@ -62,6 +65,8 @@ private:
     bool m_testing = false;
     std::optional<QString> m_testResult;
     bool m_saved = false;
+    bool m_dark = false;
+    QWidget *m_content = nullptr;
 
     QHash<QString, QLineEdit *> m_fields;
     QHash<QString, QLabel *> m_errors;

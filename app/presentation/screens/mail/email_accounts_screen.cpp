@@ -20,6 +20,7 @@
 #include "presentation/screens/mail/add_email_account_screen.h"
 #include "presentation/screens/mail/email_inbox_screen.h"
 #include "presentation/screens/mail/mail_account_list.h"
+#include "presentation/screens/mail/mail_restyle.h"
 #include "presentation/screens/mail/mail_screen_rules.h"
 #include "presentation/screens/shell/tool_screen_registry.h"
 #include "presentation/widgets/floating_message.h"
@@ -74,14 +75,31 @@ EmailAccountsScreen::EmailAccountsScreen(EmailAccountProvider &store, QWidget *p
 }
 
 void EmailAccountsScreen::build() {
-    const auto &c = AppTheme::colors();
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto *home = new QWidget;
-    m_stack = new RouteStack(home, this);
+    m_home = new QWidget;
+    new QVBoxLayout(m_home);
+    m_home->layout()->setContentsMargins(0, 0, 0, 0);
+    m_stack = new RouteStack(m_home, this);
     outer->addWidget(m_stack);
+    buildHome();
+}
 
-    auto *col = new QVBoxLayout(home);
+void EmailAccountsScreen::changeEvent(QEvent *event) {
+    QWidget::changeEvent(event);
+    followTheme(this, event, m_dark, [this] {
+        dropContent(m_content);
+        buildHome();
+        rebuild();
+    });
+}
+
+void EmailAccountsScreen::buildHome() {
+    const auto &c = AppTheme::colors();
+    m_dark = AppTheme::isDark();
+    m_content = new QWidget(m_home);
+    m_home->layout()->addWidget(m_content);
+    auto *col = new QVBoxLayout(m_content);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
     auto *bar = new QWidget;

@@ -32,14 +32,20 @@ public:
     void _openInbox(const EmailAccount &account);
     QFuture<void> _confirmDelete(const EmailAccount &account);
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     void build();
+    void buildHome();
     void rebuild();
     QWidget *emptyState();
     std::optional<EmailAccount> accountById(const QString &id) const;
 
     EmailAccountProvider &m_store;
     RouteStack *m_stack = nullptr;
+    QWidget *m_home = nullptr, *m_content = nullptr;
+    bool m_dark = false;
     QStackedWidget *m_body = nullptr;
     mail_screens::AccountCardList *m_list = nullptr;
 };

@@ -11,6 +11,7 @@
 #include <QShortcut>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QTextList>
 #include <QVBoxLayout>
@@ -20,6 +21,7 @@
 #include "core/utils/app_exception.h"
 #include "core/utils/async.h"
 #include "presentation/screens/mail/mail_compose_delta.h"
+#include "presentation/screens/mail/mail_restyle.h"
 #include "presentation/screens/mail/mail_screen_rules.h"
 #include "presentation/widgets/file_picker.h"
 #include "presentation/widgets/floating_message.h"
@@ -51,6 +53,8 @@ EmailComposeScreen::EmailComposeScreen(EmailAccount account, EmailService &servi
                                        QWidget *parent)
     : QWidget(parent), m_account(std::move(account)), m_service(&service), m_replyTo(std::move(replyTo)) {
     setObjectName(QStringLiteral("emailComposeScreen"));
+    auto *frame = new QVBoxLayout(this);
+    frame->setContentsMargins(0, 0, 0, 0);
     build();
     if (m_replyTo) {
         const MailRules::ReplyPrefill p =
@@ -71,9 +75,27 @@ EmailComposeScreen::EmailComposeScreen(EmailAccount account, EmailService &servi
     redraw();
 }
 
+void EmailComposeScreen::changeEvent(QEvent *event) {
+    QWidget::changeEvent(event);
+    // The same message drawn again; the editor (with its document and undo) moves over.
+    mail_screens::followTheme(this, event, m_dark, [this] {
+        const QString to = m_to->text(), cc = m_cc->text(), subject = m_subject->text();
+        m_editor->setParent(this);
+        mail_screens::dropContent(m_content);
+        build();
+        m_to->setText(to);
+        m_cc->setText(cc);
+        m_subject->setText(subject);
+        redraw();
+    });
+}
+
 void EmailComposeScreen::build() {
     const auto &c = AppTheme::colors();
-    auto *outer = new QVBoxLayout(this);
+    m_dark = AppTheme::isDark();
+    m_content = new QWidget(this);
+    layout()->addWidget(m_content);
+    auto *outer = new QVBoxLayout(m_content);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
 
@@ -133,25 +155,29 @@ void EmailComposeScreen::build() {
 
     outer->addWidget(toolbar());
 
-    m_editor = new QTextEdit;
-    m_editor->setObjectName(QStringLiteral("composeEditor"));
-    m_editor->setAcceptRichText(true);
-    m_editor->setPlaceholderText(tr_("emailcompose_write_message"));
-    m_editor->document()->setDefaultFont(Kit::bodyFont(Kit::pt(13)));
-    m_editor->document()->setDefaultStyleSheet(QStringLiteral("body { line-height: 150%; }"));
-    QTextBlockFormat spacing;
-    spacing.setLineHeight(150, QTextBlockFormat::ProportionalHeight);
-    QTextCursor(m_editor->document()).setBlockFormat(spacing);
-    outer->addWidget(m_editor, 1);
-    // The keys the tooltips name, while the editor has the focus.
-    const std::pair<QKeySequence::StandardKey, const char *> keys[] = {
-        {QKeySequence::Bold, "fmt_bold"}, {QKeySequence::Italic, "fmt_italic"}, {QKeySequence::Underline, "fmt_underline"}};
-    for (const auto &[key, name] : keys) {
-        auto *shortcut = new QShortcut(QKeySequence(key), m_editor);
-        shortcut->setContext(Qt::WidgetShortcut);
-        QPushButton *b = findChild<QPushButton *>(QString::fromLatin1(name));
-        connect(shortcut, &QShortcut::activated, b, &QPushButton::click);
+    if (!m_editor) {
+        m_editor = new QTextEdit;
+        m_editor->setObjectName(QStringLiteral("composeEditor"));
+        m_editor->setAcceptRichText(true);
+        m_editor->setPlaceholderText(tr_("emailcompose_write_message"));
+        m_editor->document()->setDefaultFont(Kit::bodyFont(Kit::pt(13)));
+        QTextBlockFormat spacing;
+        spacing.setLineHeight(150, QTextBlockFormat::ProportionalHeight);
+        QTextCursor(m_editor->document()).setBlockFormat(spacing);
+        // The keys the tooltips name, while the editor has the focus.
+        const std::pair<QKeySequence::StandardKey, const char *> keys[] = {
+            {QKeySequence::Bold, "fmt_bold"}, {QKeySequence::Italic, "fmt_italic"}, {QKeySequence::Underline, "fmt_underline"}};
+        for (const auto &[key, name] : keys) {
+            auto *shortcut = new QShortcut(QKeySequence(key), m_editor);
+            shortcut->setContext(Qt::WidgetShortcut);
+            const QString button = QString::fromLatin1(name);
+            connect(shortcut, &QShortcut::activated, this, [this, button] {
+                if (auto *b = m_content->findChild<QPushButton *>(button)) b->click();
+            });
+        }
     }
+    outer->addWidget(m_editor, 1);
+    m_editor->show();
 
     m_errorBox = new QWidget;
     m_errorBox->setObjectName(QStringLiteral("composeErrorBox"));

@@ -56,6 +56,9 @@ Q_SIGNALS:
     void backRequested();
     void closeRequested();
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     void build();
     QWidget *toolbar();
@@ -67,6 +70,8 @@ private:
     std::optional<ReplyTo> m_replyTo;
     bool m_sending = false;
     bool m_done = false;
+    bool m_dark = false;
+    QWidget *m_content = nullptr;
     std::optional<QString> m_error;
     QStringList m_attachments;
     QString m_prefillTo, m_prefillSubject, m_prefillBody;

@@ -16,6 +16,7 @@
 #include "core/utils/app_exception.h"
 #include "core/utils/async.h"
 #include "presentation/screens/mail/email_compose_screen.h"
+#include "presentation/screens/mail/mail_restyle.h"
 #include "presentation/screens/mail/mail_screen_rules.h"
 #include "presentation/screens/mail/message_detail_screen.h"
 #include "presentation/widgets/kit/busy_spinner.h"
@@ -83,6 +84,18 @@ private:
     QColor m_color;
 };
 
+// A scrolling column for the folder tiles; *list is the page they go on.
+QScrollArea *folderColumn(QWidget **list) {
+    auto *scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    *list = new QWidget;
+    new QVBoxLayout(*list);
+    scroll->setWidget(*list);
+    return scroll;
+}
+
 QPushButton *folderTile(const QString &icon, const QString &label, bool selected) {
     const auto &c = AppTheme::colors();
     auto *b = new Kit::LayoutButton;
@@ -113,6 +126,8 @@ using namespace mail_screens;
 EmailInboxScreen::EmailInboxScreen(EmailAccount account, QWidget *parent)
     : QWidget(parent), m_account(std::move(account)), m_service(new EmailService(this)) {
     setObjectName(QStringLiteral("emailInboxScreen"));
+    auto *frame = new QVBoxLayout(this);
+    frame->setContentsMargins(0, 0, 0, 0);
     build();
     connect(m_service, &EmailService::connectionLost, this, [this](const QString &why) {
         // Whatever load runs now fails with the same reason; the view shows it at once.
@@ -136,9 +151,22 @@ EmailInboxScreen::~EmailInboxScreen() {
 
 RouteStack *EmailInboxScreen::stack() const { return RouteStack::nearest(const_cast<EmailInboxScreen *>(this)); }
 
+void EmailInboxScreen::changeEvent(QEvent *event) {
+    QWidget::changeEvent(event);
+    followTheme(this, event, m_dark, [this] {
+        m_drawer->removeEventFilter(this);
+        dropContent(m_content);
+        build();
+        redraw();
+    });
+}
+
 void EmailInboxScreen::build() {
     const auto &c = AppTheme::colors();
-    auto *outer = new QVBoxLayout(this);
+    m_dark = AppTheme::isDark();
+    m_content = new QWidget(this);
+    layout()->addWidget(m_content);
+    auto *outer = new QVBoxLayout(m_content);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
     auto *bar = new QHBoxLayout;
@@ -173,10 +201,9 @@ void EmailInboxScreen::build() {
     auto *body = new QHBoxLayout;
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(0);
-    m_sidebar = new QWidget;
+    m_sidebar = folderColumn(&m_sidebarList);
     m_sidebar->setObjectName(QStringLiteral("folderSidebar"));
     m_sidebar->setFixedWidth(kSidebarWidth);
-    new QVBoxLayout(m_sidebar);
     body->addWidget(m_sidebar);
     m_sideLine = Kit::divider(nullptr, QColor(), Qt::Vertical);
     body->addWidget(m_sideLine);
@@ -219,22 +246,23 @@ void EmailInboxScreen::build() {
     body->addWidget(m_area, 1);
     outer->addLayout(body, 1);
 
-    m_fab = Kit::filledButton(c.primary, QStringLiteral("edit"), QString(), this);
+    m_fab = Kit::filledButton(c.primary, QStringLiteral("edit"), QString(), m_content);
     m_fab->setObjectName(QStringLiteral("inboxComposeFab"));
     m_fab->setToolTip(tr_("emailinbox_compose"));
     m_fab->setFixedSize(52, 52);
     connect(m_fab, &QPushButton::clicked, this, &EmailInboxScreen::_openCompose);
 
     // The drawer: a scrim over the screen with the sidebar's column at its left.
-    m_drawer = new QWidget(this);
+    m_drawer = new QWidget(m_content);
     m_drawer->setObjectName(QStringLiteral("inboxDrawer"));
     m_drawer->setAttribute(Qt::WA_StyledBackground);
     m_drawer->setStyleSheet(QStringLiteral("QWidget#inboxDrawer { background: rgba(0,0,0,90); }"));
-    m_drawerPanel = new QWidget(m_drawer);
+    m_drawerPanel = folderColumn(&m_drawerList);
+    m_drawerPanel->setParent(m_drawer);
     m_drawerPanel->setObjectName(QStringLiteral("inboxDrawerPanel"));
-    m_drawerPanel->setAttribute(Qt::WA_StyledBackground);
-    m_drawerPanel->setStyleSheet(QStringLiteral("QWidget#inboxDrawerPanel { background: %1; }").arg(c.surface.name()));
-    new QVBoxLayout(m_drawerPanel);
+    m_drawerList->setObjectName(QStringLiteral("inboxDrawerList"));
+    m_drawerList->setAttribute(Qt::WA_StyledBackground);
+    m_drawerList->setStyleSheet(QStringLiteral("QWidget#inboxDrawerList { background: %1; }").arg(c.surface.name()));
     m_drawer->installEventFilter(this);
     m_drawer->hide();
 }
@@ -284,8 +312,8 @@ void EmailInboxScreen::fillSidebar(QVBoxLayout *into, bool inDrawer) {
 void EmailInboxScreen::redraw() {
     m_subtitle->setText(MailRules::_folderLabel(m_current).value_or(QStringLiteral("INBOX")));
     m_refreshButton->setEnabled(!m_loading);
-    fillSidebar(static_cast<QVBoxLayout *>(m_sidebar->layout()), false);
-    fillSidebar(static_cast<QVBoxLayout *>(m_drawerPanel->layout()), true);
+    fillSidebar(static_cast<QVBoxLayout *>(m_sidebarList->layout()), false);
+    fillSidebar(static_cast<QVBoxLayout *>(m_drawerList->layout()), true);
     if (m_loading) m_area->setCurrentIndex(0);
     else if (m_error) {
         m_errorText->setText(*m_error);

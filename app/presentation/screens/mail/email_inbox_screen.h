@@ -48,6 +48,7 @@ Q_SIGNALS:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -71,6 +72,9 @@ private:
     QList<MailMailbox> m_mailboxes;
     int m_load = 0;
     bool m_wide = true;
+    bool m_dark = false;
+    QWidget *m_content = nullptr;
+    QWidget *m_sidebarList = nullptr, *m_drawerList = nullptr;
 
     QLabel *m_subtitle = nullptr;
     QPushButton *m_refreshButton = nullptr, *m_menu = nullptr, *m_fab = nullptr;

@@ -12,6 +12,7 @@
 #include "core/utils/app_exception.h"
 #include "core/utils/async.h"
 #include "presentation/screens/mail/email_compose_screen.h"
+#include "presentation/screens/mail/mail_restyle.h"
 #include "presentation/screens/mail/mail_screen_rules.h"
 #include "presentation/widgets/floating_message.h"
 #include "presentation/widgets/kit/buttons.h"
@@ -44,8 +45,25 @@ MessageDetailScreen::MessageDetailScreen(EmailAccount account, MailMessage messa
     } catch (const std::exception &) {
         // Without the MIME module the headers still show; the body stays empty.
     }
+    auto *frame = new QVBoxLayout(this);
+    frame->setContentsMargins(0, 0, 0, 0);
+    build();
+}
+
+void MessageDetailScreen::changeEvent(QEvent *event) {
+    QWidget::changeEvent(event);
+    followTheme(this, event, m_dark, [this] {
+        dropContent(m_page);
+        build();
+    });
+}
+
+void MessageDetailScreen::build() {
     const auto &c = AppTheme::colors();
-    auto *outer = new QVBoxLayout(this);
+    m_dark = AppTheme::isDark();
+    m_page = new QWidget(this);
+    layout()->addWidget(m_page);
+    auto *outer = new QVBoxLayout(m_page);
     outer->setContentsMargins(0, 0, 0, 0);
     auto *bar = new QHBoxLayout;
     bar->setContentsMargins(8, 8, 12, 8);

@@ -25,11 +25,18 @@ Q_SIGNALS:
     void backRequested();
     void closeRequested();
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
+    void build();
+
     EmailAccount m_account;
     MailMessage m_message;
     MailContent m_content;
     QPointer<EmailService> m_service;
+    bool m_dark = false;
+    QWidget *m_page = nullptr;
 };
 
 } // namespace mail_screens

@@ -146,11 +146,13 @@ TEST_F(EmailInboxScreenTest, FoldersListAndSupersededLoads) {
         EXPECT_EQ(rowSubjects(*inbox).size(), 3);
     }
     if (!env("WF_SCREENSHOT").isEmpty()) {
+        // The theme changes under the open inbox: it draws itself again.
         shotfolder::eachLook({1280, 560}, [&](int width, const QString &suffix) {
             stack.resize(width, 860);
             QTest::qWait(50);
             shotfolder::save(stack, "inbox-" + suffix);
         });
+        EXPECT_EQ(rowSubjects(*inbox), (QStringList{"three", "two", "one"}));
         stack.resize(1280, 860);
     }
 }
