@@ -28,6 +28,14 @@ QLabel *sectionLabel(const QString &text) {
     return Kit::label(text, AppTheme::colors().onSurfaceVariant, 12, QFont::DemiBold);
 }
 
+// A chip or segment that shows its checked state in the primary colour.
+void markCheckable(QPushButton *b) {
+    const QColor p = AppTheme::colors().primary;
+    b->setCheckable(true);
+    b->setStyleSheet(b->styleSheet() + QStringLiteral(" QPushButton:checked { background: %1; border: 1px solid %2; }")
+                                           .arg(withOpacity(p, 0.18).name(QColor::HexArgb), p.name()));
+}
+
 QWidget *tintedBox(const QColor &fill, const QColor &border, QWidget *parent = nullptr) {
     auto *box = new QWidget(parent);
     box->setAttribute(Qt::WA_StyledBackground);
@@ -60,6 +68,7 @@ void AddEmailAccountScreen::changeEvent(QEvent *event) {
         m_modes.clear();
         build();
         setForm(kept);
+        m_content->show();
     });
 }
 
@@ -128,7 +137,7 @@ void AddEmailAccountScreen::build() {
     for (EmailProvider p : EmailProviders::all()) {
         auto *chip = Kit::pill(c.primary, QString(), EmailProviders::info(p).label, 0.0, 0.4);
         chip->setObjectName(QStringLiteral("providerChip_") + EmailProviders::info(p).id);
-        chip->setCheckable(true);
+        markCheckable(chip);
         connect(chip, &QPushButton::clicked, this, [this, p] { _onProviderChanged(p); });
         chips->addWidget(chip);
         m_chips << chip;
@@ -144,7 +153,7 @@ void AddEmailAccountScreen::build() {
     for (EmailAuthMode m : EmailAuthModes::all()) {
         auto *b = Kit::pill(c.primary, QString(), EmailAuthModes::label(m), 0.0, 0.4);
         b->setObjectName(QStringLiteral("authMode_") + EmailAuthModes::id(m));
-        b->setCheckable(true);
+        markCheckable(b);
         connect(b, &QPushButton::clicked, this, [this, m] {
             m_authMode = m;
             refresh();

@@ -91,6 +91,7 @@ void EmailAccountsScreen::changeEvent(QEvent *event) {
         dropContent(m_content);
         buildHome();
         rebuild();
+        m_content->show();
     });
 }
 

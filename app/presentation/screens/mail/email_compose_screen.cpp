@@ -64,7 +64,7 @@ EmailComposeScreen::EmailComposeScreen(EmailAccount account, EmailService &servi
         if (!p.body.isEmpty()) {
             QTextCursor cur(m_editor->document());
             cur.movePosition(QTextCursor::Start);
-            cur.insertText(p.body, QTextCharFormat());
+            cur.insertText(QString(p.body).replace(QLatin1String("\r\n"), QLatin1String("\n")), QTextCharFormat());
             m_editor->moveCursor(QTextCursor::Start);
         }
     }
@@ -87,6 +87,7 @@ void EmailComposeScreen::changeEvent(QEvent *event) {
         m_cc->setText(cc);
         m_subject->setText(subject);
         redraw();
+        m_content->show();
     });
 }
 

@@ -158,6 +158,7 @@ void EmailInboxScreen::changeEvent(QEvent *event) {
         dropContent(m_content);
         build();
         redraw();
+        m_content->show();
     });
 }
 

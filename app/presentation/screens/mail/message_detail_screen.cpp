@@ -55,6 +55,7 @@ void MessageDetailScreen::changeEvent(QEvent *event) {
     followTheme(this, event, m_dark, [this] {
         dropContent(m_page);
         build();
+        m_page->show();
     });
 }
 
@@ -105,7 +106,8 @@ void MessageDetailScreen::build() {
                            .arg(c.outlineVariant.name()));
     auto *bl = new QVBoxLayout(box);
     bl->setContentsMargins(14, 12, 14, 12);
-    const QString text = bodyText();
+    // Mail ends its lines with CR LF; one line break each on screen.
+    const QString text = QString(bodyText()).replace(QLatin1String("\r\n"), QLatin1String("\n"));
     auto *body = new QLabel;
     body->setObjectName(QStringLiteral("messageBody"));
     body->setTextFormat(Qt::RichText);

@@ -17,6 +17,7 @@ class MessageDetailScreen : public QWidget {
 public:
     MessageDetailScreen(EmailAccount account, MailMessage message, EmailService &service, QWidget *parent = nullptr);
 
+    const MailMessage &message() const { return m_message; }
     QString bodyText() const;
     QFuture<void> deleteMessage();
     void reply();

@@ -145,6 +145,20 @@ TEST_F(EmailInboxScreenTest, FoldersListAndSupersededLoads) {
         EXPECT_EQ(inbox->findChild<QWidget *>("inboxMenu")->isVisible(), width < 720);
         EXPECT_EQ(rowSubjects(*inbox).size(), 3);
     }
+    // In the drawer, choosing a folder closes it first.
+    inbox->findChild<QPushButton *>("inboxMenu")->click();
+    auto *drawer = inbox->findChild<QWidget *>("inboxDrawer");
+    ASSERT_TRUE(drawer->isVisible());
+    QTest::qWait(1);
+    QPushButton *other = nullptr;
+    for (QPushButton *t : inbox->findChild<QWidget *>("inboxDrawerPanel")->findChildren<QPushButton *>("folderTile"))
+        if (t->property("folderLabel").toString() == b) other = t;
+    ASSERT_TRUE(other);
+    other->click();
+    EXPECT_FALSE(drawer->isVisible());
+    ASSERT_TRUE(loaded(*inbox));
+    EXPECT_EQ(rowSubjects(*inbox), QStringList{"other"});
+    await(inbox->_switchMailbox(*boxA), 20000);
     if (!env("WF_SCREENSHOT").isEmpty()) {
         // The theme changes under the open inbox: it draws itself again.
         shotfolder::eachLook({1280, 560}, [&](int width, const QString &suffix) {
@@ -188,7 +202,7 @@ TEST_F(EmailInboxScreenTest, MessageViewReplyDeleteAndDroppedConnection) {
     ASSERT_TRUE(view);
     if (!env("WF_SCREENSHOT").isEmpty())
         shotfolder::eachLook({1280}, [&](int, const QString &suffix) {
-            auto *shot = new MessageDetailScreen(account(), inbox->messages()[1], inbox->service());
+            auto *shot = new MessageDetailScreen(account(), view->message(), inbox->service());
             stack.push(shot);
             QTest::qWait(50);
             shotfolder::save(stack, "message-" + suffix);
