@@ -13,20 +13,19 @@
 #include "core/utils/async.h"
 #include "domain/services/mail/email_service.h"
 #include "presentation/providers/email_account_provider.h"
-#include "presentation/screens/mail/mail_restyle.h"
+#include "presentation/screens/mail/mail_page.h"
 #include "presentation/widgets/kit/busy_spinner.h"
 #include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/flow_layout.h"
 #include "presentation/widgets/kit/label.h"
+#include "presentation/widgets/kit/scroll_page.h"
 #include "presentation/widgets/kit/toggle_switch.h"
 
 using AppTheme::withOpacity;
 
 namespace {
 
-QLabel *sectionLabel(const QString &text) {
-    return Kit::label(text, AppTheme::colors().onSurfaceVariant, 12, QFont::DemiBold);
-}
+QLabel *sectionLabel(const QString &text) { return Kit::label(text, AppTheme::colors().onSurfaceVariant, 12, QFont::DemiBold); }
 
 // A chip or segment that shows its checked state in the primary colour.
 void markCheckable(QPushButton *b) {
@@ -91,21 +90,12 @@ QLabel *AddEmailAccountScreen::errorLabel(const QString &name) {
 
 void AddEmailAccountScreen::build() {
     const auto &c = AppTheme::colors();
-    m_dark = AppTheme::isDark();
-    m_content = new QWidget(this);
-    layout()->addWidget(m_content);
-    auto *outer = new QVBoxLayout(m_content);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-
-    auto *bar = new QHBoxLayout;
-    bar->setContentsMargins(8, 8, 16, 8);
-    auto *back = Kit::iconButton(QStringLiteral("arrow_back"), c.onSurface, tr_("btn_back"), 20);
-    back->setObjectName(QStringLiteral("addEmailBack"));
-    connect(back, &QPushButton::clicked, this, [this] { Unsaved::leaveAsking(this, [this] { Q_EMIT backRequested(); }); });
-    bar->addWidget(back);
-    bar->addWidget(Kit::label(m_existing ? QStringLiteral("Edit Email Account") : tr_("addemail_add_title"), c.onSurface, 17,
-                              QFont::DemiBold));
+    const mail_screens::PageContent frame =
+        mail_screens::startContent(this, m_content, m_dark, QStringLiteral("addEmailBack"),
+                                   m_existing ? QStringLiteral("Edit Email Account") : tr_("addemail_add_title"),
+                                   [this] { Unsaved::leaveAsking(this, [this] { Q_EMIT backRequested(); }); });
+    QVBoxLayout *outer = frame.column;
+    QHBoxLayout *bar = frame.bar;
     bar->addStretch(1);
     m_testSpinner = new BusySpinner(14, c.primary);
     m_testSpinner->hide();
@@ -115,21 +105,17 @@ void AddEmailAccountScreen::build() {
     Kit::setButtonIcon(m_test, QStringLiteral("network_check"), c.primary);
     connect(m_test, &QPushButton::clicked, this, [this] { (void)_testConnection(); });
     bar->addWidget(m_test);
-    auto *save = Kit::filledButton(c.primary, QStringLiteral("save"), m_existing ? QStringLiteral("Update") : tr_("addemail_save"));
+    auto *save =
+        Kit::filledButton(c.primary, QStringLiteral("save"), m_existing ? QStringLiteral("Update") : tr_("addemail_save"));
     save->setObjectName(QStringLiteral("addEmailSave"));
     connect(save, &QPushButton::clicked, this, [this] { (void)_save(); });
     bar->addWidget(save);
-    outer->addLayout(bar);
 
-    auto *scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    auto *page = new QWidget;
-    auto *col = new QVBoxLayout(page);
+    const Kit::ScrollPage scroll = Kit::scrollPage(m_content, QStringLiteral("addEmailForm"));
+    auto *col = new QVBoxLayout(scroll.page);
     col->setContentsMargins(20, 12, 20, 24);
     col->setSpacing(8);
-    scroll->setWidget(page);
-    outer->addWidget(scroll, 1);
+    outer->addWidget(scroll.area, 1);
 
     col->addWidget(sectionLabel(QStringLiteral("Provider")));
     auto *chipRow = new QWidget;
@@ -327,10 +313,11 @@ void AddEmailAccountScreen::refresh() {
         const bool ok = m_testResult->startsWith(QLatin1String("OK"));
         const QColor green(0x10B981);
         m_resultText->setText(*m_testResult);
-        Kit::setIcon(m_resultIcon, ok ? QStringLiteral("check_circle") : QStringLiteral("error_outline"), ok ? green : c.error, 18);
+        Kit::setIcon(m_resultIcon, ok ? QStringLiteral("check_circle") : QStringLiteral("error_outline"), ok ? green : c.error,
+                     18);
         const QColor fill = ok ? withOpacity(green, 0.15) : withOpacity(c.errorContainer, 0.5);
-        m_resultBox->setStyleSheet(QStringLiteral("QWidget#testResultBox { background: %1; border-radius: 10px; }")
-                                       .arg(fill.name(QColor::HexArgb)));
+        m_resultBox->setStyleSheet(
+            QStringLiteral("QWidget#testResultBox { background: %1; border-radius: 10px; }").arg(fill.name(QColor::HexArgb)));
     }
 }
 
@@ -368,9 +355,12 @@ QFuture<void> AddEmailAccountScreen::_testConnection() {
         service->deleteLater();
         if (!self) return;
         self->m_testing = false;
-        if (const auto error = async::errorOf(test)) self->m_testResult = displayMessage(error);
-        else if (const auto failure = test.result()) self->m_testResult = *failure;
-        else self->m_testResult = QStringLiteral("OK — ") + tr_("addemail_conn_success");
+        if (const auto error = async::errorOf(test))
+            self->m_testResult = displayMessage(error);
+        else if (const auto failure = test.result())
+            self->m_testResult = *failure;
+        else
+            self->m_testResult = QStringLiteral("OK — ") + tr_("addemail_conn_success");
         self->refresh();
     });
 }

@@ -20,7 +20,7 @@
 #include "presentation/screens/mail/add_email_account_screen.h"
 #include "presentation/screens/mail/email_inbox_screen.h"
 #include "presentation/screens/mail/mail_account_list.h"
-#include "presentation/screens/mail/mail_restyle.h"
+#include "presentation/screens/mail/mail_page.h"
 #include "presentation/screens/mail/mail_screen_rules.h"
 #include "presentation/screens/shell/tool_screen_registry.h"
 #include "presentation/widgets/floating_message.h"
@@ -133,8 +133,10 @@ void EmailAccountsScreen::buildHome() {
     connect(m_list, &SavedProfileList::actionTriggered, this, [this](const QString &id, int action) {
         const auto a = accountById(id);
         if (!a) return;
-        if (action == int(AccountCardList::Action::edit)) (void)_openAdd(*a);
-        else (void)_confirmDelete(*a);
+        if (action == int(AccountCardList::Action::edit))
+            (void)_openAdd(*a);
+        else
+            (void)_confirmDelete(*a);
     });
 }
 

@@ -21,7 +21,7 @@
 #include "core/utils/app_exception.h"
 #include "core/utils/async.h"
 #include "presentation/screens/mail/mail_compose_delta.h"
-#include "presentation/screens/mail/mail_restyle.h"
+#include "presentation/screens/mail/mail_page.h"
 #include "presentation/screens/mail/mail_screen_rules.h"
 #include "presentation/widgets/file_picker.h"
 #include "presentation/widgets/floating_message.h"
@@ -57,8 +57,8 @@ EmailComposeScreen::EmailComposeScreen(EmailAccount account, EmailService &servi
     frame->setContentsMargins(0, 0, 0, 0);
     build();
     if (m_replyTo) {
-        const MailRules::ReplyPrefill p =
-            MailRules::replyPrefill(m_replyTo->message.envelope.from, m_replyTo->message.envelope.subject, m_replyTo->content.plainText);
+        const MailRules::ReplyPrefill p = MailRules::replyPrefill(
+            m_replyTo->message.envelope.from, m_replyTo->message.envelope.subject, m_replyTo->content.plainText);
         m_to->setText(p.to);
         m_subject->setText(p.subject);
         if (!p.body.isEmpty()) {
@@ -93,22 +93,13 @@ void EmailComposeScreen::changeEvent(QEvent *event) {
 
 void EmailComposeScreen::build() {
     const auto &c = AppTheme::colors();
-    m_dark = AppTheme::isDark();
-    m_content = new QWidget(this);
-    layout()->addWidget(m_content);
-    auto *outer = new QVBoxLayout(m_content);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-
-    auto *bar = new QHBoxLayout;
-    bar->setContentsMargins(8, 8, 16, 8);
-    auto *back = Kit::iconButton(QStringLiteral("arrow_back"), c.onSurface, tr_("btn_back"), 20);
-    back->setObjectName(QStringLiteral("composeBack"));
-    connect(back, &QPushButton::clicked, this, [this] { Unsaved::leaveAsking(this, [this] { Q_EMIT backRequested(); }); });
-    bar->addWidget(back);
-    auto *title = Kit::label(m_replyTo ? QStringLiteral("Reply") : tr_("emailcompose_new_email"), c.onSurface, 17, QFont::DemiBold);
-    title->setObjectName(QStringLiteral("composeTitle"));
-    bar->addWidget(title);
+    const mail_screens::PageContent frame =
+        mail_screens::startContent(this, m_content, m_dark, QStringLiteral("composeBack"),
+                                   m_replyTo ? QStringLiteral("Reply") : tr_("emailcompose_new_email"),
+                                   [this] { Unsaved::leaveAsking(this, [this] { Q_EMIT backRequested(); }); });
+    frame.title->setObjectName(QStringLiteral("composeTitle"));
+    QVBoxLayout *outer = frame.column;
+    QHBoxLayout *bar = frame.bar;
     bar->addStretch(1);
     m_attach = Kit::iconButton(QStringLiteral("attach_file"), c.onSurface, tr_("emailcompose_attach_file"), 20);
     m_attach->setObjectName(QStringLiteral("composeAttach"));
@@ -123,7 +114,6 @@ void EmailComposeScreen::build() {
     m_send->setObjectName(QStringLiteral("composeSend"));
     connect(m_send, &QPushButton::clicked, this, [this] { (void)_send(); });
     bar->addWidget(m_send);
-    outer->addLayout(bar);
 
     auto *form = new QVBoxLayout;
     form->setContentsMargins(20, 4, 20, 8);
@@ -274,7 +264,8 @@ QWidget *EmailComposeScreen::toolbar() {
     auto *heading = new QComboBox;
     heading->setObjectName(QStringLiteral("fmt_heading"));
     heading->setFocusPolicy(Qt::NoFocus);
-    heading->addItems({QStringLiteral("Normal"), QStringLiteral("Heading 1"), QStringLiteral("Heading 2"), QStringLiteral("Heading 3")});
+    heading->addItems(
+        {QStringLiteral("Normal"), QStringLiteral("Heading 1"), QStringLiteral("Heading 2"), QStringLiteral("Heading 3")});
     connect(heading, &QComboBox::activated, this, [this](int level) {
         QTextCursor cur = m_editor->textCursor();
         QTextBlockFormat b;
@@ -287,8 +278,9 @@ QWidget *EmailComposeScreen::toolbar() {
     const auto list = [this](QTextListFormat::Style style, std::optional<QTextBlockFormat::MarkerType> marker) {
         QTextCursor cur = m_editor->textCursor();
         cur.beginEditBlock();
-        if (QTextList *current = cur.currentList(); current && current->format().style() == style &&
-                                                   (cur.blockFormat().marker() != QTextBlockFormat::MarkerType::NoMarker) == marker.has_value()) {
+        if (QTextList *current = cur.currentList();
+            current && current->format().style() == style &&
+            (cur.blockFormat().marker() != QTextBlockFormat::MarkerType::NoMarker) == marker.has_value()) {
             current->remove(cur.block());
             QTextBlockFormat b = cur.blockFormat();
             b.setIndent(0);
@@ -304,8 +296,10 @@ QWidget *EmailComposeScreen::toolbar() {
         }
         cur.endEditBlock();
     };
-    button("ordered", "format_list_numbered", QStringLiteral("Numbered list"), [list] { list(QTextListFormat::ListDecimal, std::nullopt); });
-    button("bullet", "format_list_bulleted", QStringLiteral("Bulleted list"), [list] { list(QTextListFormat::ListDisc, std::nullopt); });
+    button("ordered", "format_list_numbered", QStringLiteral("Numbered list"),
+           [list] { list(QTextListFormat::ListDecimal, std::nullopt); });
+    button("bullet", "format_list_bulleted", QStringLiteral("Bulleted list"),
+           [list] { list(QTextListFormat::ListDisc, std::nullopt); });
     button("check", "checklist", QStringLiteral("Check list"),
            [list] { list(QTextListFormat::ListDisc, QTextBlockFormat::MarkerType::Unchecked); });
     gap();
@@ -352,15 +346,15 @@ void EmailComposeScreen::redraw() {
         auto *chip = new QWidget;
         chip->setObjectName(QStringLiteral("attachmentChip"));
         chip->setAttribute(Qt::WA_StyledBackground);
-        chip->setStyleSheet(QStringLiteral("QWidget#attachmentChip { border: 1px solid %1; border-radius: 14px; }")
-                                .arg(c.outlineVariant.name()));
+        chip->setStyleSheet(
+            QStringLiteral("QWidget#attachmentChip { border: 1px solid %1; border-radius: 14px; }").arg(c.outlineVariant.name()));
         auto *l = new QHBoxLayout(chip);
         l->setContentsMargins(8, 2, 4, 2);
         l->setSpacing(6);
         l->addWidget(Kit::iconLabel(MailRules::_iconForFile(info.fileName()), c.primary, 16));
         const QString name = m_attachments[i].section(QLatin1Char('/'), -1);
-        auto *label = Kit::label(name + QStringLiteral("  ·  ") + MailRules::sizeText(info.exists() ? info.size() : 0),
-                                 c.onSurface, 12);
+        auto *label =
+            Kit::label(name + QStringLiteral("  ·  ") + MailRules::sizeText(info.exists() ? info.size() : 0), c.onSurface, 12);
         label->setObjectName(QStringLiteral("attachmentLabel"));
         l->addWidget(label);
         auto *x = Kit::iconButton(QStringLiteral("close"), c.onSurfaceVariant, QString(), 14);
@@ -377,9 +371,10 @@ void EmailComposeScreen::setError(std::optional<QString> text) {
 
 QFuture<void> EmailComposeScreen::_pickAttachments() {
     const QPointer<EmailComposeScreen> self(this);
-    return FilePicker::openFiles(this, tr_("emailcompose_attach_file")).then(this, [self](const std::optional<QStringList> &paths) {
-        if (self && paths) self->addAttachments(*paths);
-    });
+    return FilePicker::openFiles(this, tr_("emailcompose_attach_file"))
+        .then(this, [self](const std::optional<QStringList> &paths) {
+            if (self && paths) self->addAttachments(*paths);
+        });
 }
 
 void EmailComposeScreen::addAttachments(const QStringList &paths) {

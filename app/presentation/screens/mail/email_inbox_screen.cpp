@@ -16,7 +16,7 @@
 #include "core/utils/app_exception.h"
 #include "core/utils/async.h"
 #include "presentation/screens/mail/email_compose_screen.h"
-#include "presentation/screens/mail/mail_restyle.h"
+#include "presentation/screens/mail/mail_page.h"
 #include "presentation/screens/mail/mail_screen_rules.h"
 #include "presentation/screens/mail/message_detail_screen.h"
 #include "presentation/widgets/kit/busy_spinner.h"
@@ -25,6 +25,7 @@
 #include "presentation/widgets/kit/elided_label.h"
 #include "presentation/widgets/kit/label.h"
 #include "presentation/widgets/kit/layout_button.h"
+#include "presentation/widgets/kit/scroll_page.h"
 #include "presentation/widgets/route_stack.h"
 
 using AppTheme::withOpacity;
@@ -64,7 +65,8 @@ public:
         date->setObjectName(QStringLiteral("messageDate"));
         top->addWidget(date);
         col->addLayout(top);
-        auto *subject = Kit::styled(new ElidedLabel(MailRules::subjectText(m.envelope.subject)), c.onSurface, 13, unread ? 600 : 400);
+        auto *subject =
+            Kit::styled(new ElidedLabel(MailRules::subjectText(m.envelope.subject)), c.onSurface, 13, unread ? 600 : 400);
         subject->setObjectName(QStringLiteral("messageSubject"));
         col->addWidget(subject);
         row->addLayout(col, 1);
@@ -84,16 +86,12 @@ private:
     QColor m_color;
 };
 
-// A scrolling column for the folder tiles; *list is the page they go on.
-QScrollArea *folderColumn(QWidget **list) {
-    auto *scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    *list = new QWidget;
+// A scrolling column (name) for folder tiles or message rows; *list is the page they go on.
+QScrollArea *scrollColumn(const QString &name, QWidget **list) {
+    const Kit::ScrollPage scroll = Kit::scrollPage(nullptr, name);
+    *list = scroll.page;
     new QVBoxLayout(*list);
-    scroll->setWidget(*list);
-    return scroll;
+    return scroll.area;
 }
 
 QPushButton *folderTile(const QString &icon, const QString &label, bool selected) {
@@ -113,7 +111,8 @@ QPushButton *folderTile(const QString &icon, const QString &label, bool selected
     l->setSpacing(12);
     const QColor ink = selected ? c.primary : c.onSurfaceVariant;
     l->addWidget(Kit::iconLabel(icon, ink, 18));
-    auto *text = Kit::styled(new ElidedLabel(label), selected ? c.primary : c.onSurface, 13, selected ? QFont::Bold : QFont::Normal);
+    auto *text =
+        Kit::styled(new ElidedLabel(label), selected ? c.primary : c.onSurface, 13, selected ? QFont::Bold : QFont::Normal);
     l->addWidget(text, 1);
     for (QWidget *w : b->findChildren<QWidget *>()) w->setAttribute(Qt::WA_TransparentForMouseEvents);
     return b;
@@ -164,17 +163,11 @@ void EmailInboxScreen::changeEvent(QEvent *event) {
 
 void EmailInboxScreen::build() {
     const auto &c = AppTheme::colors();
-    m_dark = AppTheme::isDark();
-    m_content = new QWidget(this);
-    layout()->addWidget(m_content);
-    auto *outer = new QVBoxLayout(m_content);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    auto *bar = new QHBoxLayout;
-    bar->setContentsMargins(8, 8, 12, 8);
-    auto *back = Kit::iconButton(QStringLiteral("arrow_back"), c.onSurface, tr_("btn_back"), 20);
-    connect(back, &QPushButton::clicked, this, &EmailInboxScreen::backRequested);
-    bar->addWidget(back);
+    const PageContent frame =
+        startContent(this, m_content, m_dark, QStringLiteral("inboxBack"), QString(), [this] { Q_EMIT backRequested(); });
+    frame.title->hide(); // the account and the folder, on two lines after the menu button
+    QVBoxLayout *outer = frame.column;
+    QHBoxLayout *bar = frame.bar;
     m_menu = Kit::iconButton(QStringLiteral("menu"), c.onSurface, QString(), 20);
     m_menu->setObjectName(QStringLiteral("inboxMenu"));
     connect(m_menu, &QPushButton::clicked, this, [this] { setDrawerOpen(true); });
@@ -191,18 +184,17 @@ void EmailInboxScreen::build() {
     m_refreshButton->setObjectName(QStringLiteral("inboxRefresh"));
     connect(m_refreshButton, &QPushButton::clicked, this, [this] { (void)_refresh(); });
     // The pull-down of a touch list, as a key.
-    auto *f5 = new QShortcut(QKeySequence::Refresh, this);
+    auto *f5 = new QShortcut(QKeySequence::Refresh, m_content);
     connect(f5, &QShortcut::activated, this, [this] {
         if (!m_loading) (void)_refresh();
     });
     bar->addWidget(m_refreshButton);
-    outer->addLayout(bar);
     outer->addWidget(Kit::divider());
 
     auto *body = new QHBoxLayout;
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(0);
-    m_sidebar = folderColumn(&m_sidebarList);
+    m_sidebar = scrollColumn(QStringLiteral("folderSidebar"), &m_sidebarList);
     m_sidebar->setObjectName(QStringLiteral("folderSidebar"));
     m_sidebar->setFixedWidth(kSidebarWidth);
     body->addWidget(m_sidebar);
@@ -236,14 +228,8 @@ void EmailInboxScreen::build() {
     empty->setObjectName(QStringLiteral("inboxEmpty"));
     empty->setAlignment(Qt::AlignCenter);
     m_area->addWidget(empty);
-    auto *scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    m_rows = new QWidget;
+    m_area->addWidget(scrollColumn(QStringLiteral("inboxList"), &m_rows));
     m_rows->setObjectName(QStringLiteral("inboxRows"));
-    new QVBoxLayout(m_rows);
-    scroll->setWidget(m_rows);
-    m_area->addWidget(scroll);
     body->addWidget(m_area, 1);
     outer->addLayout(body, 1);
 
@@ -258,7 +244,7 @@ void EmailInboxScreen::build() {
     m_drawer->setObjectName(QStringLiteral("inboxDrawer"));
     m_drawer->setAttribute(Qt::WA_StyledBackground);
     m_drawer->setStyleSheet(QStringLiteral("QWidget#inboxDrawer { background: rgba(0,0,0,90); }"));
-    m_drawerPanel = folderColumn(&m_drawerList);
+    m_drawerPanel = scrollColumn(QStringLiteral("inboxDrawerPanel"), &m_drawerList);
     m_drawerPanel->setParent(m_drawer);
     m_drawerPanel->setObjectName(QStringLiteral("inboxDrawerPanel"));
     m_drawerList->setObjectName(QStringLiteral("inboxDrawerList"));
@@ -315,12 +301,15 @@ void EmailInboxScreen::redraw() {
     m_refreshButton->setEnabled(!m_loading);
     fillSidebar(static_cast<QVBoxLayout *>(m_sidebarList->layout()), false);
     fillSidebar(static_cast<QVBoxLayout *>(m_drawerList->layout()), true);
-    if (m_loading) m_area->setCurrentIndex(0);
+    if (m_loading)
+        m_area->setCurrentIndex(0);
     else if (m_error) {
         m_errorText->setText(*m_error);
         m_area->setCurrentIndex(1);
-    } else if (m_messages.isEmpty()) m_area->setCurrentIndex(2);
-    else m_area->setCurrentIndex(3);
+    } else if (m_messages.isEmpty())
+        m_area->setCurrentIndex(2);
+    else
+        m_area->setCurrentIndex(3);
     auto *rows = static_cast<QVBoxLayout *>(m_rows->layout());
     while (QLayoutItem *item = rows->takeAt(0)) {
         if (QWidget *w = item->widget()) {
@@ -441,8 +430,10 @@ QFuture<void> EmailInboxScreen::_refresh() {
     return async::ended(fetched).then(this, [self, load, fetched] {
         if (!self || !self->isCurrentLoad(load)) return;
         self->m_loading = false;
-        if (const auto e = async::errorOf(fetched)) self->m_error = self->failureText(e);
-        else self->m_messages = fetched.result();
+        if (const auto e = async::errorOf(fetched))
+            self->m_error = self->failureText(e);
+        else
+            self->m_messages = fetched.result();
         self->redraw();
     });
 }
@@ -461,8 +452,10 @@ QFuture<void> EmailInboxScreen::_switchMailbox(const MailMailbox &mailbox) {
         const auto finish = [self, load, promise](std::optional<QList<MailMessage>> list, std::exception_ptr e) {
             if (self && self->isCurrentLoad(load)) {
                 self->m_loading = false;
-                if (e) self->m_error = self->failureText(e);
-                else self->m_messages = *list;
+                if (e)
+                    self->m_error = self->failureText(e);
+                else
+                    self->m_messages = *list;
                 self->redraw();
             }
             promise->finish();

@@ -7,8 +7,8 @@
 // supersedes that load: its result is dropped, so the list shows the folder marked current.
 // A connection that breaks shows the error view with its reason; Retry connects again.
 #include <QPointer>
-#include <exception>
 #include <QWidget>
+#include <exception>
 #include <optional>
 
 #include "domain/models/email_account.h"

@@ -25,15 +25,7 @@ AccountCardList::AccountCardList(QWidget *parent) : SavedProfileList(accountLook
 
 void AccountCardList::setAccounts(QList<EmailAccount> accounts) {
     m_accounts = std::move(accounts);
-    QList<Row> rows;
-    for (int i = 0; i < m_accounts.size(); ++i) {
-        Row r;
-        r.kind = Row::Kind::card;
-        r.record = i;
-        r.movable = false;
-        rows << r;
-    }
-    setRows(rows, false, {}, std::nullopt);
+    setRows(cardRows(int(m_accounts.size())), false, {}, std::nullopt);
 }
 
 QString AccountCardList::recordId(int record) const {

@@ -45,8 +45,10 @@ QVariantMap blockAttributes(const QTextBlock &block) {
     if (f.headingLevel() > 0) a[QStringLiteral("header")] = f.headingLevel();
     if (const QTextList *list = block.textList()) {
         const auto marker = f.marker();
-        if (marker == QTextBlockFormat::MarkerType::Checked) a[QStringLiteral("list")] = QStringLiteral("checked");
-        else if (marker == QTextBlockFormat::MarkerType::Unchecked) a[QStringLiteral("list")] = QStringLiteral("unchecked");
+        if (marker == QTextBlockFormat::MarkerType::Checked)
+            a[QStringLiteral("list")] = QStringLiteral("checked");
+        else if (marker == QTextBlockFormat::MarkerType::Unchecked)
+            a[QStringLiteral("list")] = QStringLiteral("unchecked");
         else {
             const auto style = list->format().style();
             const bool bullet = style == QTextListFormat::ListDisc || style == QTextListFormat::ListCircle ||

@@ -14,13 +14,11 @@ struct SpecialFolder {
 };
 // The sidebar's order; the top bar's label takes the first flag found in the same order.
 constexpr SpecialFolder kSpecial[] = {
-    {"\\Inbox", "Inbox", "inbox"},         {"\\Sent", "Sent", "send"},         {"\\Drafts", "Drafts", "drafts"},
-    {"\\Junk", "Spam", "report"},          {"\\Trash", "Trash", "delete"},     {"\\Archive", "Archive", "archive"},
+    {"\\Inbox", "Inbox", "inbox"}, {"\\Sent", "Sent", "send"},     {"\\Drafts", "Drafts", "drafts"},
+    {"\\Junk", "Spam", "report"},  {"\\Trash", "Trash", "delete"}, {"\\Archive", "Archive", "archive"},
 };
 
-bool carries(const MailMailbox &m, const char *flag) {
-    return qstrcmp(flag, "\\Inbox") == 0 ? m.isInbox() : m.hasFlag(flag);
-}
+bool carries(const MailMailbox &m, const char *flag) { return qstrcmp(flag, "\\Inbox") == 0 ? m.isInbox() : m.hasFlag(flag); }
 
 QString preset(EmailProvider p, bool smtp) {
     const EmailProviderInfo &i = EmailProviders::info(p);
@@ -146,8 +144,10 @@ bool isValidEmail(const QString &trimmed) {
 FormErrors validate(const AccountForm &form) {
     FormErrors e;
     const QString email = form.email.trimmed();
-    if (email.isEmpty()) e.email = QStringLiteral("addemail_required");
-    else if (!isValidEmail(email)) e.email = QStringLiteral("addemail_invalid_email");
+    if (email.isEmpty())
+        e.email = QStringLiteral("addemail_required");
+    else if (!isValidEmail(email))
+        e.email = QStringLiteral("addemail_invalid_email");
     if (form.authMode == EmailAuthMode::password && form.password.isEmpty()) e.password = QStringLiteral("addemail_required");
     if (form.provider == EmailProvider::custom) {
         if (form.imapHost.trimmed().isEmpty()) e.imapHost = QStringLiteral("addemail_required_short");

@@ -12,11 +12,12 @@
 #include "core/utils/app_exception.h"
 #include "core/utils/async.h"
 #include "presentation/screens/mail/email_compose_screen.h"
-#include "presentation/screens/mail/mail_restyle.h"
+#include "presentation/screens/mail/mail_page.h"
 #include "presentation/screens/mail/mail_screen_rules.h"
 #include "presentation/widgets/floating_message.h"
 #include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/label.h"
+#include "presentation/widgets/kit/scroll_page.h"
 #include "presentation/widgets/route_stack.h"
 
 namespace mail_screens {
@@ -61,17 +62,10 @@ void MessageDetailScreen::changeEvent(QEvent *event) {
 
 void MessageDetailScreen::build() {
     const auto &c = AppTheme::colors();
-    m_dark = AppTheme::isDark();
-    m_page = new QWidget(this);
-    layout()->addWidget(m_page);
-    auto *outer = new QVBoxLayout(m_page);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *bar = new QHBoxLayout;
-    bar->setContentsMargins(8, 8, 12, 8);
-    auto *back = Kit::iconButton(QStringLiteral("arrow_back"), c.onSurface, tr_("btn_back"), 20);
-    connect(back, &QPushButton::clicked, this, &MessageDetailScreen::backRequested);
-    bar->addWidget(back);
-    bar->addWidget(Kit::label(QStringLiteral("Email"), c.onSurface, 17, QFont::DemiBold));
+    const PageContent frame = startContent(this, m_page, m_dark, QStringLiteral("messageBack"), QStringLiteral("Email"),
+                                           [this] { Q_EMIT backRequested(); });
+    QVBoxLayout *outer = frame.column;
+    QHBoxLayout *bar = frame.bar;
     bar->addStretch(1);
     auto *replyButton = Kit::iconButton(QStringLiteral("reply"), c.onSurface, QStringLiteral("Reply"), 20);
     replyButton->setObjectName(QStringLiteral("messageReply"));
@@ -81,13 +75,9 @@ void MessageDetailScreen::build() {
     del->setObjectName(QStringLiteral("messageDelete"));
     connect(del, &QPushButton::clicked, this, [this] { (void)deleteMessage(); });
     bar->addWidget(del);
-    outer->addLayout(bar);
 
-    auto *scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    auto *page = new QWidget;
-    auto *col = new QVBoxLayout(page);
+    const Kit::ScrollPage scroll = Kit::scrollPage(m_page, QStringLiteral("messageScroll"));
+    auto *col = new QVBoxLayout(scroll.page);
     col->setContentsMargins(20, 8, 20, 20);
     col->setSpacing(6);
     auto *subject = Kit::paragraph(MailRules::subjectText(m_message.envelope.subject), c.onSurface, 20, QFont::Bold);
@@ -102,8 +92,8 @@ void MessageDetailScreen::build() {
     auto *box = new QWidget;
     box->setObjectName(QStringLiteral("messageBodyBox"));
     box->setAttribute(Qt::WA_StyledBackground);
-    box->setStyleSheet(QStringLiteral("QWidget#messageBodyBox { border: 1px solid %1; border-radius: 12px; }")
-                           .arg(c.outlineVariant.name()));
+    box->setStyleSheet(
+        QStringLiteral("QWidget#messageBodyBox { border: 1px solid %1; border-radius: 12px; }").arg(c.outlineVariant.name()));
     auto *bl = new QVBoxLayout(box);
     bl->setContentsMargins(14, 12, 14, 12);
     // Mail ends its lines with CR LF; one line break each on screen.
@@ -121,12 +111,12 @@ void MessageDetailScreen::build() {
     bl->addWidget(body);
     col->addWidget(box);
     col->addStretch(1);
-    scroll->setWidget(page);
-    outer->addWidget(scroll, 1);
+    outer->addWidget(scroll.area, 1);
 }
 
 QString MessageDetailScreen::bodyText() const {
-    return MailRules::bodyText(m_content.plainText, m_content.htmlText.isEmpty() ? std::nullopt : std::optional(m_content.htmlText));
+    return MailRules::bodyText(m_content.plainText,
+                               m_content.htmlText.isEmpty() ? std::nullopt : std::optional(m_content.htmlText));
 }
 
 QFuture<void> MessageDetailScreen::deleteMessage() {

@@ -26,11 +26,11 @@
 namespace email_inbox_screen_test {
 
 namespace {
+using mail_screens::MessageDetailScreen;
 using mailpeers::doveadm;
 using mailpeers::env;
 using mailpeers::Maildir;
 using testawait::await;
-using mail_screens::MessageDetailScreen;
 
 QByteArray message(const QByteArray &subject, const QByteArray &from = "Ann Example <ann@example.test>",
                    const QByteArray &body = "Hello\r\nteam\r\n", const QByteArray &type = "text/plain") {

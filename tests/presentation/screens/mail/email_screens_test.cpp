@@ -266,11 +266,15 @@ TEST_F(EmailScreensTest, ToolbarFormattingReachesTheOperations) {
     type("q");
     const Delta ops = MailDelta::deltaOf(*editor->document());
     const Delta want = {
-        {"Hi", {{"bold", true}}}, {" all", {}},
+        {"Hi", {{"bold", true}}},
+        {" all", {}},
         {"\n", {}},
-        {"one", {}}, {"\n", {{"list", "bullet"}}},
-        {"two", {}}, {"\n", {{"list", "bullet"}}},
-        {"q", {}}, {"\n", {{"blockquote", true}}},
+        {"one", {}},
+        {"\n", {{"list", "bullet"}}},
+        {"two", {}},
+        {"\n", {{"list", "bullet"}}},
+        {"q", {}},
+        {"\n", {{"blockquote", true}}},
     };
     ASSERT_EQ(ops.size(), want.size());
     for (qsizetype i = 0; i < ops.size(); ++i) {

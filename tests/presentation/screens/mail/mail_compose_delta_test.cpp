@@ -25,9 +25,11 @@ TEST(MailComposeDelta, OperationListsBecomeOneBlockPerLine) {
     const QVariantMap bullet{{"list", "bullet"}};
     const Case cases[] = {
         {"empty document", {op("\n")}, "<p><br></p>"},
-        {"two bullet lines stay two lists", {op("a"), op("\n", bullet), op("b"), op("\n", bullet)},
+        {"two bullet lines stay two lists",
+         {op("a"), op("\n", bullet), op("b"), op("\n", bullet)},
          "<ul><li>a</li></ul><ul><li>b</li></ul>"},
-        {"two numbered lines", {op("a"), op("\n", {{"list", "ordered"}}), op("b"), op("\n", {{"list", "ordered"}})},
+        {"two numbered lines",
+         {op("a"), op("\n", {{"list", "ordered"}}), op("b"), op("\n", {{"list", "ordered"}})},
          "<ol><li>a</li></ol><ol><li>b</li></ol>"},
         {"a heading that is also a list is a heading", {op("T"), op("\n", {{"header", 2}, {"list", "bullet"}})}, "<h2>T</h2>"},
         {"link with a quote and an ampersand",
@@ -37,20 +39,26 @@ TEST(MailComposeDelta, OperationListsBecomeOneBlockPerLine) {
         {"an image is dropped", {op("a"), DeltaOp{QVariantMap{{"image", "x.png"}}, {}}, op("b\n")}, "<p>ab</p>"},
         {"text after the last newline", {op("a\nb")}, "<p>a</p><p>b</p>"},
         {"check-list lines are paragraphs", {op("x"), op("\n", {{"list", "checked"}})}, "<p>x</p>"},
-        {"quote and code block", {op("q"), op("\n", {{"blockquote", true}}), op("c"), op("\n", {{"code-block", true}})},
+        {"quote and code block",
+         {op("q"), op("\n", {{"blockquote", true}}), op("c"), op("\n", {{"code-block", true}})},
          "<blockquote>q</blockquote><pre><code>c</code></pre>"},
         {"escaping keeps the apostrophe", {op("it's <b> & \"x\"\n")}, "<p>it's &lt;b&gt; &amp; &quot;x&quot;</p>"},
         {"code innermost, background outermost",
-         {op("w", {{"code", true}, {"bold", true}, {"italic", true}, {"underline", true}, {"strike", true},
-                   {"color", "#ff0000"}, {"background", "#00ff00"}}),
+         {op("w", {{"code", true},
+                   {"bold", true},
+                   {"italic", true},
+                   {"underline", true},
+                   {"strike", true},
+                   {"color", "#ff0000"},
+                   {"background", "#00ff00"}}),
           op("\n")},
          "<p><span style=\"background-color:#00ff00\"><span style=\"color:#ff0000\"><s><u><em><strong><code>w"
          "</code></strong></em></u></s></span></span></p>"},
-        {"values of the wrong kind are left out", {op("w", {{"bold", false}, {"italic", 1}, {"link", true}}), op("\n")},
+        {"values of the wrong kind are left out",
+         {op("w", {{"bold", false}, {"italic", 1}, {"link", true}}), op("\n")},
          "<p>w</p>"},
     };
-    for (const Case &c : cases)
-        EXPECT_EQ(_deltaToHtml(c.ops), "<html><body>" + c.body + "</body></html>") << c.name;
+    for (const Case &c : cases) EXPECT_EQ(_deltaToHtml(c.ops), "<html><body>" + c.body + "</body></html>") << c.name;
 }
 
 // The editor's document, formatted the way the toolbar formats it, reads back as the operation

@@ -140,13 +140,19 @@ TEST(MailRulesInbox, SidebarSections) {
     const Case cases[] = {
         {"no inbox", {box("Sent", {"\\Sent"}), box("Work")}, {"Sent:Sent"}, {"Work"}},
         {"inbox by name in any case", {box("inbox"), box("Archive", {"\\ARCHIVE"})}, {"Inbox:inbox", "Archive:Archive"}, {}},
-        {"a no-select other folder is hidden", {box("INBOX"), box("Group", {"\\Noselect"}), box("Group/a")},
-         {"Inbox:INBOX"}, {"Group/a"}},
+        {"a no-select other folder is hidden",
+         {box("INBOX"), box("Group", {"\\Noselect"}), box("Group/a")},
+         {"Inbox:INBOX"},
+         {"Group/a"}},
         {"a no-select special folder is shown", {box("Trash", {"\\Trash", "\\Noselect"})}, {"Trash:Trash"}, {}},
-        {"two trash mailboxes", {box("Trash", {"\\Trash"}), box("Bin", {"\\Trash"}), box("Junk", {"\\Junk"})},
-         {"Spam:Junk", "Trash:Trash"}, {"Bin"}},
-        {"fixed order", {box("A", {"\\Archive"}), box("D", {"\\Drafts"}), box("S", {"\\Sent"}), box("INBOX")},
-         {"Inbox:INBOX", "Sent:S", "Drafts:D", "Archive:A"}, {}},
+        {"two trash mailboxes",
+         {box("Trash", {"\\Trash"}), box("Bin", {"\\Trash"}), box("Junk", {"\\Junk"})},
+         {"Spam:Junk", "Trash:Trash"},
+         {"Bin"}},
+        {"fixed order",
+         {box("A", {"\\Archive"}), box("D", {"\\Drafts"}), box("S", {"\\Sent"}), box("INBOX")},
+         {"Inbox:INBOX", "Sent:S", "Drafts:D", "Archive:A"},
+         {}},
     };
     for (const Case &c : cases) {
         const FolderSections s = folderSections(c.boxes);
@@ -222,7 +228,10 @@ TEST(MailRulesCompose, ReplyPrefill) {
         ReplyPrefill want;
     };
     const Case cases[] = {
-        {"plain reply", {{"Ann", "ann@example.com"}, {"", "b@example.com"}}, "Hello", "line 1\nline 2",
+        {"plain reply",
+         {{"Ann", "ann@example.com"}, {"", "b@example.com"}},
+         "Hello",
+         "line 1\nline 2",
          {"ann@example.com", "Re: Hello", "\n\n--- Original message ---\nline 1\nline 2"}},
         {"RE: kept", {{"", "x@example.com"}}, "RE: x", "", {"x@example.com", "RE: x", ""}},
         {"re: kept", {}, "re:x", "", {"", "re:x", ""}},
@@ -240,9 +249,9 @@ TEST(MailRulesCompose, AttachmentChips) {
     const std::pair<qint64, const char *> sizes[] = {
         {0, "0 B"}, {1023, "1023 B"}, {1024, "1.0 KB"}, {1048575, "1024.0 KB"}, {1048576, "1.0 MB"}, {5767168, "5.5 MB"}};
     for (const auto &[bytes, text] : sizes) EXPECT_EQ(sizeText(bytes), text) << bytes;
-    const std::pair<const char *, const char *> icons[] = {
-        {"X.PDF", "picture_as_pdf"}, {"Makefile", "insert_drive_file"}, {"a.tar.GZ", "folder_zip"},
-        {"notes.md", "text_snippet"}, {"song.m4a", "audio_file"}, {"trailing.", "insert_drive_file"}};
+    const std::pair<const char *, const char *> icons[] = {{"X.PDF", "picture_as_pdf"}, {"Makefile", "insert_drive_file"},
+                                                           {"a.tar.GZ", "folder_zip"},  {"notes.md", "text_snippet"},
+                                                           {"song.m4a", "audio_file"},  {"trailing.", "insert_drive_file"}};
     for (const auto &[name, icon] : icons) EXPECT_EQ(_iconForFile(name), icon) << name;
     EmailAccount a = EmailAccount::create();
     a.email = "ann@example.com";
