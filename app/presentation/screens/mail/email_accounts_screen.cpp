@@ -153,7 +153,8 @@ QWidget *EmailAccountsScreen::emptyState() {
     col->addWidget(title, 0, Qt::AlignHCenter);
     auto *desc = Kit::paragraph(tr_("emailacc_empty_desc"), c.onSurfaceVariant, 13);
     desc->setAlignment(Qt::AlignCenter);
-    desc->setMaximumWidth(420);
+    desc->setFixedWidth(420);
+    desc->setMinimumHeight(desc->heightForWidth(420)); // laid out centred, it gets no height for its width
     col->addWidget(desc, 0, Qt::AlignHCenter);
     auto *first = Kit::filledButton(c.primary, QStringLiteral("add"), tr_("emailacc_add_first"));
     first->setObjectName(QStringLiteral("emailacc_add_first"));

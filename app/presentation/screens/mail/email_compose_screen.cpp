@@ -167,7 +167,10 @@ void EmailComposeScreen::build() {
             });
         }
     }
-    outer->addWidget(m_editor, 1);
+    auto *editorRow = new QHBoxLayout;
+    editorRow->setContentsMargins(16, 0, 16, 0);
+    editorRow->addWidget(m_editor);
+    outer->addLayout(editorRow, 1);
     m_editor->show();
 
     m_errorBox = new QWidget;
@@ -193,6 +196,7 @@ QWidget *EmailComposeScreen::toolbar() {
     auto *bar = new QWidget;
     bar->setObjectName(QStringLiteral("composeToolbar"));
     auto *row = new FlowLayout(bar, 2);
+    row->setContentsMargins(14, 4, 14, 4);
     const auto button = [&](const char *name, const char *icon, const QString &tip, std::function<void()> act) {
         auto *b = Kit::iconButton(QString::fromLatin1(icon), c.onSurfaceVariant, tip, 18);
         b->setObjectName(QStringLiteral("fmt_") + QString::fromLatin1(name));

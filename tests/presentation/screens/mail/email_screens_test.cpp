@@ -75,6 +75,12 @@ TEST_F(EmailScreensTest, AccountsListFollowsTheStore) {
     auto *body = screen.findChild<QWidget *>("emailAccountsEmpty");
     ASSERT_TRUE(body);
     EXPECT_TRUE(body->isVisible()) << "the empty state first";
+    if (!env("WF_SCREENSHOT").isEmpty())
+        shotfolder::eachLook({1280}, [&](int, const QString &suffix) {
+            QTest::qWait(50);
+            shotfolder::save(screen, "accounts-empty-" + suffix);
+        });
+    body = screen.findChild<QWidget *>("emailAccountsEmpty"); // drawn again for each theme
 
     const EmailAccount used = [&] {
         EmailAccount a = account("old@example.com", "Old");
