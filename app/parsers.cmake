@@ -304,6 +304,8 @@ set(WF_PARSER_FILES
   domain/services/mail/imap_response.h
   domain/services/mail/imap_utf7.cpp
   domain/services/mail/imap_utf7.h
+  domain/services/mail/mail_html_text.cpp
+  domain/services/mail/mail_html_text.h
   services/focus/host_blocker_service.h
   services/focus/host_blocker_service_text.cpp
   services/system/system_records.cpp

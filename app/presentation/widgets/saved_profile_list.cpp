@@ -39,6 +39,18 @@ SavedProfileList::SavedProfileList(Look look, Texts texts, QWidget *parent)
     });
 }
 
+QList<SavedProfileList::Row> SavedProfileList::cardRows(int count) {
+    QList<Row> rows;
+    for (int i = 0; i < count; ++i) {
+        Row r;
+        r.kind = Row::Kind::card;
+        r.record = i;
+        r.movable = false;
+        rows << r;
+    }
+    return rows;
+}
+
 void SavedProfileList::setRows(QList<Row> rows, bool selectMode, QSet<QString> selected, std::optional<QString> dropGroupId) {
     m_rows = std::move(rows);
     m_selectMode = selectMode;

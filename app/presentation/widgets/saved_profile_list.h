@@ -112,6 +112,8 @@ public:
 
     SavedProfileList(Look look, Texts texts, QWidget *parent = nullptr);
 
+    // One card row per record, in record order, none movable: a list without groups.
+    static QList<Row> cardRows(int count);
     // selected and the drop group are ids; select mode makes a click toggle a card.
     void setRows(QList<Row> rows, bool selectMode, QSet<QString> selected, std::optional<QString> dropGroupId);
     const QList<Row> &rows() const { return m_rows; }

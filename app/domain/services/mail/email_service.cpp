@@ -146,7 +146,10 @@ QFuture<void> EmailService::connect(const EmailAccount &account) {
             m_client = std::move(*holder);
             m_settings = settings;
             m_lostReason.clear();
-            QObject::connect(m_client.get(), &ImapClient::broken, this, [this](const QString &why) { m_lostReason = why; });
+            QObject::connect(m_client.get(), &ImapClient::broken, this, [this](const QString &why) {
+                m_lostReason = why;
+                Q_EMIT connectionLost(why);
+            });
             promise->finish();
         });
         return promise->future();

@@ -109,6 +109,10 @@ public:
 
     static QString _stripHtml(const QString &html);
 
+Q_SIGNALS:
+    // The connection broke (the server closed it, the network went); why is connectionLostReason().
+    void connectionLost(const QString &why);
+
 private:
     static ImapClientPtr makeClient(const MailAccountSettings &s);
     static QFuture<void> openClient(ImapClient &client, const MailAccountSettings &s);

@@ -41,15 +41,7 @@ void RdProfileListBody::setCards(QList<Card> cards, const std::optional<QString>
         if (isVisible()) m_highlight.start();
         else m_highlight.setCurrentTime(kHighlightMs);
     }
-    QList<Row> rows;
-    for (int i = 0; i < m_cards.size(); ++i) {
-        Row r;
-        r.kind = Row::Kind::card;
-        r.record = i;
-        r.movable = false;
-        rows << r;
-    }
-    setRows(rows, false, {}, std::nullopt);
+    setRows(cardRows(int(m_cards.size())), false, {}, std::nullopt);
 }
 
 QString RdProfileListBody::recordId(int record) const {

@@ -9,6 +9,7 @@
 
 #include "domain/services/mail/email_service.h"
 #include "support/await.h"
+#include "support/mail_peers.h"
 #include "support/qt_printers.h"
 #include "support/test_env.h"
 
@@ -17,54 +18,14 @@ namespace email_service_imap_test {
 namespace {
 using testawait::await;
 using testawait::failureOf;
-
-QString env(const char *name) { return qEnvironmentVariable(name); }
-
-// A maildir folder made now under a user's mail, owned by the user dovecot runs as.
-class Maildir {
-public:
-    Maildir(const QString &instance, const QString &user, const QString &folder) {
-        m_root = env("WF_TEST_IMAP_EXTRA") + "/" + instance + "/home/" + user + "/Maildir";
-        m_dir = folder.isEmpty() ? m_root : m_root + "/." + folder;
-        for (const char *sub : {"cur", "new", "tmp"}) QDir().mkpath(m_dir + "/" + sub);
-        own(m_dir);
-        own(m_dir + "/cur");
-        own(m_dir + "/new");
-        own(m_dir + "/tmp");
-    }
-    void add(const QByteArray &message, const QString &flags = {}) {
-        const QString name = m_dir + "/cur/" + QString::number(1700000000 + m_count) + "." +
-                             QUuid::createUuid().toString(QUuid::Id128) + ".wf:2," + flags;
-        ++m_count;
-        QFile f(name);
-        if (!f.open(QIODevice::WriteOnly)) ADD_FAILURE() << "cannot write " << name.toStdString();
-        f.write(message);
-        f.close();
-        own(name);
-    }
-
-private:
-    static void own(const QString &path) {
-        if (const passwd *pw = getpwnam("wftest")) {
-            if (::chown(path.toLocal8Bit().constData(), pw->pw_uid, pw->pw_gid) != 0) ADD_FAILURE() << "chown failed";
-        }
-    }
-    QString m_root, m_dir;
-    int m_count = 0;
-};
+using mailpeers::doveadm;
+using mailpeers::env;
+using mailpeers::Maildir;
 
 QByteArray message(const QByteArray &subject, const QByteArray &body = "Hello\r\n") {
     return "From: Ann Example <ann@example.test>\r\nTo: wfmail@example.test\r\nSubject: " + subject +
            "\r\nDate: Mon, 01 Jan 2024 10:00:00 +0000\r\nMessage-Id: <" + QUuid::createUuid().toByteArray(QUuid::Id128) +
            "@example.test>\r\nMIME-Version: 1.0\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n" + body;
-}
-
-// doveadm against one instance's config; its standard output.
-QString doveadm(const QString &instance, const QStringList &args) {
-    QProcess p;
-    p.start("doveadm", QStringList{"-c", env("WF_TEST_IMAP_EXTRA") + "/" + instance + ".conf"} + args);
-    if (!p.waitForFinished(20000)) return "<doveadm timed out>";
-    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 class EmailServiceImapTest : public ::testing::Test {

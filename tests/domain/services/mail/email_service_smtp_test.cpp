@@ -11,6 +11,7 @@
 #include "domain/services/mail/email_service.h"
 #include "domain/services/mail/mime_driver.h"
 #include "support/await.h"
+#include "support/mail_peers.h"
 #include "support/qt_printers.h"
 #include "support/test_env.h"
 
@@ -20,52 +21,11 @@ namespace {
 using testawait::await;
 using testawait::failureOf;
 
-QString env(const char *name) { return qEnvironmentVariable(name); }
+using mailpeers::contentTypes;
+using mailpeers::env;
+using mailpeers::savedFor;
 
-// What the SMTP peer saved for the message sent to `recipient`.
-struct Saved {
-    QString listener;
-    QString mechanism;
-    bool tls = false;
-    QStringList recipients;
-    QByteArray data;
-};
-
-std::optional<Saved> savedFor(const QString &recipient) {
-    const QDir dir(env("WF_TEST_SMTP_EXTRA"));
-    for (const QString &name : dir.entryList({"*.json"}, QDir::Files, QDir::Name | QDir::Reversed)) {
-        QFile f(dir.filePath(name));
-        if (!f.open(QIODevice::ReadOnly)) continue;
-        const auto j = json::parse(QString::fromUtf8(f.readAll()));
-        if (!j) continue;
-        Saved s;
-        for (const auto &r : (*j)["rcpt_tos"]) s.recipients << QString::fromStdString(r.get<std::string>());
-        if (!s.recipients.contains(recipient)) continue;
-        s.listener = QString::fromStdString((*j)["listener"].get<std::string>());
-        s.mechanism = (*j)["mechanism"].is_string() ? QString::fromStdString((*j)["mechanism"].get<std::string>()) : "";
-        s.tls = (*j)["tls"].get<bool>();
-        s.data = QByteArray::fromBase64(QByteArray::fromStdString((*j)["data"].get<std::string>()));
-        return s;
-    }
-    return std::nullopt;
-}
-
-// The Content-Type values of a message in the order they are written.
-QStringList contentTypes(const QByteArray &data) {
-    static const QRegularExpression type(QStringLiteral("^Content-Type: ([a-z]+/[a-z0-9.+-]+)"),
-                                         QRegularExpression::MultilineOption | QRegularExpression::CaseInsensitiveOption);
-    QStringList out;
-    auto it = type.globalMatch(QString::fromUtf8(data));
-    while (it.hasNext()) out << it.next().captured(1).toLower();
-    return out;
-}
-
-QString doveadm(const QStringList &args) {
-    QProcess p;
-    p.start("doveadm", QStringList{"-c", env("WF_TEST_IMAP_EXTRA") + "/main.conf"} + args);
-    if (!p.waitForFinished(20000)) return "<doveadm timed out>";
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
+QString doveadm(const QStringList &args) { return mailpeers::doveadm("main", args); }
 
 class EmailServiceSmtpTest : public ::testing::Test {
 protected:
