@@ -1,0 +1,29 @@
+#pragma once
+// Continuing the Docker manager's futures on a widget: `ok` with the result, or `fail` with
+// the failure's text and whether the docker program could not be started. Both run on the
+// widget's thread and only while it exists.
+#include <QFuture>
+#include <QObject>
+#include <QString>
+#include <exception>
+
+#include "core/utils/async.h"
+#include "domain/services/docker/docker_engine.h"
+
+namespace docker_async {
+template <typename T, typename Ok, typename Fail> void whenDone(QObject *context, const QFuture<T> &future, Ok ok, Fail fail) {
+    async::ended(future).then(context, [future, ok = std::move(ok), fail = std::move(fail)](QFuture<void>) mutable {
+        QFuture<T> done(future);
+        try {
+            done.waitForFinished();
+            ok(done.result());
+        } catch (const DockerStartFailure &e) {
+            fail(e.message(), true);
+        } catch (const AppException &e) {
+            fail(e.message(), false);
+        } catch (const std::exception &e) {
+            fail(QString::fromUtf8(e.what()), false);
+        }
+    });
+}
+} // namespace docker_async
