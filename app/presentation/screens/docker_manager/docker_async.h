@@ -3,7 +3,10 @@
 // the failure's text and whether the docker program could not be started. Both run on the
 // widget's thread and only while it exists.
 #include <QFuture>
+#include <QColor>
 #include <QObject>
+#include <QPalette>
+#include <QWidget>
 #include <QString>
 #include <exception>
 
@@ -11,6 +14,15 @@
 #include "domain/services/docker/docker_engine.h"
 
 namespace docker_async {
+// The Docker manager's page colour under a widget, painted (a scroll area's viewport would
+// otherwise show whatever was there before).
+inline void paintPage(QWidget *w, bool dark) {
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Window, dark ? QColor(0x0D1117) : QColor(0xF8FAFC));
+    w->setPalette(pal);
+    w->setAutoFillBackground(true);
+}
+
 template <typename T, typename Ok, typename Fail> void whenDone(QObject *context, const QFuture<T> &future, Ok ok, Fail fail) {
     async::ended(future).then(context, [future, ok = std::move(ok), fail = std::move(fail)](QFuture<void>) mutable {
         QFuture<T> done(future);

@@ -99,6 +99,7 @@ void _PullProgressDialog::finish() {
 
 _ImagesTab::_ImagesTab(const QColor &accent, bool isDark, QWidget *parent) : QWidget(parent), m_accent(accent), m_dark(isDark) {
     setObjectName(QStringLiteral("dockerImagesTab"));
+    docker_async::paintPage(this, isDark);
     const auto &c = AppTheme::colors();
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(16, 12, 16, 12);
@@ -267,6 +268,8 @@ void _ImagesTab::render() {
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
         auto *list = new QWidget;
+        docker_async::paintPage(scroll->viewport(), m_dark);
+        docker_async::paintPage(list, m_dark);
         auto *v = new QVBoxLayout(list);
         v->setContentsMargins(0, 0, 8, 0);
         v->setSpacing(8);

@@ -72,6 +72,7 @@ void _MacDot::paintEvent(QPaintEvent *) {
 
 _MonitorTab::_MonitorTab(const QColor &accent, bool isDark, QWidget *parent) : QWidget(parent), m_accent(accent), m_dark(isDark) {
     setObjectName(QStringLiteral("dockerMonitorTab"));
+    docker_async::paintPage(this, isDark);
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(16, 12, 16, 12);
     render();
@@ -314,9 +315,9 @@ void _MonitorTab::render() {
                 scroll->setObjectName(QStringLiteral("dockerContainerList"));
                 scroll->setWidgetResizable(true);
                 scroll->setFrameShape(QFrame::NoFrame);
-                scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
                 auto *list = new QWidget;
-                list->setAttribute(Qt::WA_TranslucentBackground);
+                docker_async::paintPage(scroll->viewport(), m_dark);
+                docker_async::paintPage(list, m_dark);
                 auto *lv = new QVBoxLayout(list);
                 lv->setContentsMargins(0, 0, 8, 0);
                 lv->setSpacing(10);
@@ -518,7 +519,7 @@ QWidget *_MonitorTab::logPanel() {
     view->setFrameShape(QFrame::NoFrame);
     QFont mono = AppTheme::monospaceFont(11);
     view->setFont(mono);
-    view->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; color: %2; padding: 8px; }")
+    view->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; color: %2; padding: 8px; border: none; }")
                             .arg(AppTheme::css(kMonLogBackground), AppTheme::css(kMonLogText)));
     m_logView = view;
     const QStringList lines = m_logLines;
