@@ -128,29 +128,23 @@ void _CreateContainerDialog::buildForm() {
     });
     box->addWidget(ports);
 
-    section(createText("dk_env_vars"));
-    m_envBox = new QWidget;
-    box->addWidget(m_envBox);
-    auto *addEnv = Kit::textButton(createText("dk_add_env"));
-    addEnv->setObjectName(QStringLiteral("dkCreateAddEnv"));
-    addEnv->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::css(m_accent)));
-    connect(addEnv, &QPushButton::clicked, this, [this] {
-        m_form.env.append(QPair<QString, QString>());
-        rebuildRows();
-    });
-    box->addWidget(addEnv, 0, Qt::AlignLeft);
-
-    section(createText("dk_volume_mounts"));
-    m_volumeBox = new QWidget;
-    box->addWidget(m_volumeBox);
-    auto *addVolume = Kit::textButton(createText("dk_add_volume"));
-    addVolume->setObjectName(QStringLiteral("dkCreateAddVolume"));
-    addVolume->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::css(m_accent)));
-    connect(addVolume, &QPushButton::clicked, this, [this] {
-        m_form.volumes.append(QPair<QString, QString>());
-        rebuildRows();
-    });
-    box->addWidget(addVolume, 0, Qt::AlignLeft);
+    // A section of key-value rows and its add button, which appends an empty row.
+    auto rowsSection = [&](const char *title, QWidget **holder, QList<QPair<QString, QString>> *rows, const char *add,
+                           const char *name) {
+        section(createText(title));
+        *holder = new QWidget;
+        box->addWidget(*holder);
+        auto *button = Kit::textButton(createText(add));
+        button->setObjectName(QString::fromLatin1(name));
+        button->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::css(m_accent)));
+        connect(button, &QPushButton::clicked, this, [this, rows] {
+            rows->append(QPair<QString, QString>());
+            rebuildRows();
+        });
+        box->addWidget(button, 0, Qt::AlignLeft);
+    };
+    rowsSection("dk_env_vars", &m_envBox, &m_form.env, "dk_add_env", "dkCreateAddEnv");
+    rowsSection("dk_volume_mounts", &m_volumeBox, &m_form.volumes, "dk_add_volume", "dkCreateAddVolume");
 
     section(createText("dk_options"));
     m_detached = new ToggleSwitch(m_form.detached);

@@ -6,6 +6,8 @@
 #include <QColor>
 #include <QObject>
 #include <QPalette>
+#include <QScrollArea>
+#include <QVBoxLayout>
 #include <QWidget>
 #include <QString>
 #include <exception>
@@ -37,5 +39,22 @@ template <typename T, typename Ok, typename Fail> void whenDone(QObject *context
             fail(QString::fromUtf8(e.what()), false);
         }
     });
+}
+// A scrolling list of cards on the page colour, with the cards from top to bottom.
+inline QScrollArea *cardList(const QString &name, bool dark, const QList<QWidget *> &cards, int spacing) {
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(name);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *list = new QWidget;
+    paintPage(scroll->viewport(), dark);
+    paintPage(list, dark);
+    auto *v = new QVBoxLayout(list);
+    v->setContentsMargins(0, 0, 8, 0);
+    v->setSpacing(spacing);
+    for (QWidget *card : cards) v->addWidget(card);
+    v->addStretch(1);
+    scroll->setWidget(list);
+    return scroll;
 }
 } // namespace docker_async

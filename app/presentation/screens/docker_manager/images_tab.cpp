@@ -34,7 +34,11 @@ _PullProgressDialog::_PullProgressDialog(QWidget *host, const QString &image, co
     : CardDialog(host, 460, QStringLiteral("pullProgressDialog")), m_image(image), m_accent(accent), m_onDone(std::move(onDone)) {
     setDismissible(false);
     QHBoxLayout *title = setTitle(QStringLiteral("cloud_download"), imagesText("dk_pulling") + QLatin1Char(' ') + image, accent);
-    (void)title;
+    // Closing is how a running pull is cancelled.
+    auto *close = Kit::iconButton(QStringLiteral("close"), AppTheme::colors().onSurfaceVariant, imagesText("dk_close"));
+    close->setObjectName(QStringLiteral("pullClose"));
+    connect(close, &QPushButton::clicked, this, &QWidget::close);
+    title->addWidget(close);
     auto *bar = new QProgressBar;
     bar->setRange(0, 0);
     bar->setFixedHeight(3);
@@ -263,20 +267,9 @@ void _ImagesTab::render() {
         v->addWidget(text);
         v->addStretch(1);
     } else {
-        auto *scroll = new QScrollArea;
-        scroll->setObjectName(QStringLiteral("dockerImageList"));
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
-        auto *list = new QWidget;
-        docker_async::paintPage(scroll->viewport(), m_dark);
-        docker_async::paintPage(list, m_dark);
-        auto *v = new QVBoxLayout(list);
-        v->setContentsMargins(0, 0, 8, 0);
-        v->setSpacing(8);
-        for (const auto &img : m_images) v->addWidget(imageCard(img));
-        v->addStretch(1);
-        scroll->setWidget(list);
-        body = scroll;
+        QList<QWidget *> cards;
+        for (const auto &img : m_images) cards << imageCard(img);
+        body = docker_async::cardList(QStringLiteral("dockerImageList"), m_dark, cards, 8);
     }
     m_body = body;
     m_middle->addWidget(body, 1);

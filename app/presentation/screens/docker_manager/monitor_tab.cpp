@@ -311,19 +311,9 @@ void _MonitorTab::render() {
             } else {
                 auto *row = new QHBoxLayout;
                 row->setSpacing(0);
-                auto *scroll = new QScrollArea;
-                scroll->setObjectName(QStringLiteral("dockerContainerList"));
-                scroll->setWidgetResizable(true);
-                scroll->setFrameShape(QFrame::NoFrame);
-                auto *list = new QWidget;
-                docker_async::paintPage(scroll->viewport(), m_dark);
-                docker_async::paintPage(list, m_dark);
-                auto *lv = new QVBoxLayout(list);
-                lv->setContentsMargins(0, 0, 8, 0);
-                lv->setSpacing(10);
-                for (const auto &container : shown) lv->addWidget(containerCard(container));
-                lv->addStretch(1);
-                scroll->setWidget(list);
+                QList<QWidget *> cards;
+                for (const auto &container : shown) cards << containerCard(container);
+                QScrollArea *scroll = docker_async::cardList(QStringLiteral("dockerContainerList"), m_dark, cards, 10);
                 if (m_logsFor) {
                     scroll->setFixedWidth(320);
                     row->addWidget(scroll);
