@@ -38,6 +38,17 @@ QThreadPool *requestPool() {
     return pool;
 }
 
+// Program runs may last as long as a foreground container: a pool of their own, so they never
+// hold up the Engine API's requests.
+QThreadPool *programPool() {
+    static QThreadPool *pool = [] {
+        auto *p = new QThreadPool;
+        p->setMaxThreadCount(32);
+        return p;
+    }();
+    return pool;
+}
+
 size_t collectBody(char *data, size_t size, size_t count, void *target) {
     static_cast<QByteArray *>(target)->append(data, qsizetype(size * count));
     return size * count;
@@ -293,7 +304,7 @@ void setOneShotTimeoutForTests(int ms) {
 
 QFuture<DockerRunResult> run(const QStringList &arguments, int timeoutMs) {
     const QMap<QString, QString> env = programEnvironment();
-    return path().then(requestPool(), [arguments, timeoutMs, env](const QString &program) {
+    return path().then(programPool(), [arguments, timeoutMs, env](const QString &program) {
         ProcessOptions options;
         options.timeoutMs = timeoutMs;
         options.localEncoding = true;

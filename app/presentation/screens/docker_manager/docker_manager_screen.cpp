@@ -3,7 +3,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QTabBar>
+#include <QButtonGroup>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "core/l10n/app_strings.h"
@@ -65,27 +66,33 @@ DockerManagerScreen::DockerManagerScreen(QWidget *parent) : QWidget(parent), m_d
     tabsHolder->setStyleSheet(QStringLiteral("QWidget#dockerTabBarHolder { background: %1; }").arg(AppTheme::css(bar)));
     auto *th = new QHBoxLayout(tabsHolder);
     th->setContentsMargins(12, 0, 12, 0);
-    m_tabs = new QTabBar;
-    m_tabs->setObjectName(QStringLiteral("dockerTabs"));
-    m_tabs->setExpanding(true);
-    m_tabs->setDrawBase(false);
-    m_tabs->setIconSize(QSize(18, 18));
+    // Each tab an icon above its label; the selected one in the accent colour, bold, underlined.
     const struct {
         const char *icon, *key;
     } tabs[] = {{"auto_fix_high", "dk_tab_generator"}, {"monitor_heart", "dk_tab_monitor"}, {"layers", "dk_tab_images"}};
-    for (const auto &t : tabs)
-        m_tabs->addTab(MaterialIcons::icon(QString::fromLatin1(t.icon), kAccent, 18), AppStrings::of(QString::fromLatin1(t.key)));
-    m_tabs->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 10px 18px; color: %1; background: transparent; border: none;"
-                                         " border-bottom: 2px solid transparent; }"
-                                         "QTabBar::tab:selected { color: %2; font-weight: bold; border-bottom: 2px solid %2; }")
-                              .arg(AppTheme::css(c.onSurfaceVariant), AppTheme::css(kAccent)));
-    th->addWidget(m_tabs, 1);
+    m_tabs = new QButtonGroup(this);
+    m_tabs->setExclusive(true);
+    for (int i = 0; i < 3; ++i) {
+        auto *tab = new QToolButton;
+        tab->setObjectName(QStringLiteral("dockerTab_%1").arg(i));
+        tab->setCheckable(true);
+        tab->setText(AppStrings::of(QString::fromLatin1(tabs[i].key)));
+        tab->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        tab->setIconSize(QSize(20, 20));
+        tab->setCursor(Qt::PointingHandCursor);
+        tab->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        m_tabs->addButton(tab, i);
+        th->addWidget(tab, 1);
+    }
+    m_tabs->button(0)->setChecked(true);
+    m_tabIcons = {QString::fromLatin1(tabs[0].icon), QString::fromLatin1(tabs[1].icon), QString::fromLatin1(tabs[2].icon)};
+    m_muted = c.onSurfaceVariant;
     v->addWidget(tabsHolder);
 
     m_tabArea = new QVBoxLayout;
     m_tabArea->setContentsMargins(0, 0, 0, 0);
     v->addLayout(m_tabArea, 1);
-    connect(m_tabs, &QTabBar::currentChanged, this, &DockerManagerScreen::showTab);
+    connect(m_tabs, &QButtonGroup::idClicked, this, &DockerManagerScreen::showTab);
     showTab(0);
 }
 
@@ -142,13 +149,24 @@ void DockerManagerScreen::lookUpVersion() {
 
 QString DockerManagerScreen::versionText() const { return m_version->isVisible() ? m_version->text() : QString(); }
 
-int DockerManagerScreen::currentTab() const { return m_tabs->currentIndex(); }
+int DockerManagerScreen::currentTab() const { return m_tabs->checkedId(); }
+
+void DockerManagerScreen::styleTabs() {
+    for (int i = 0; i < 3; ++i) {
+        auto *tab = qobject_cast<QToolButton *>(m_tabs->button(i));
+        const bool on = i == m_tabs->checkedId();
+        const QColor color = on ? kAccent : m_muted;
+        tab->setIcon(MaterialIcons::icon(m_tabIcons.value(i), color, 20));
+        tab->setStyleSheet(QStringLiteral("QToolButton { color: %1; background: transparent; border: none; border-bottom: 2px solid %2;"
+                                          " padding: 6px 10px; font-weight: %3; }")
+                               .arg(AppTheme::css(color), on ? AppTheme::css(kAccent) : QStringLiteral("transparent"),
+                                    on ? QStringLiteral("bold") : QStringLiteral("normal")));
+    }
+}
 
 void DockerManagerScreen::showTab(int index) {
-    if (m_tabs->currentIndex() != index) {
-        m_tabs->setCurrentIndex(index); // comes back here through currentChanged
-        return;
-    }
+    if (QAbstractButton *b = m_tabs->button(index)) b->setChecked(true);
+    styleTabs();
     if (m_current) {
         m_tabArea->removeWidget(m_current);
         if (m_current == m_generator) {

@@ -10,10 +10,11 @@
 
 #include <QFuture>
 #include <QString>
+#include <QStringList>
 
 class DockerGeneratorTab;
 class QLabel;
-class QTabBar;
+class QButtonGroup;
 class QVBoxLayout;
 
 class DockerManagerScreen : public QWidget {
@@ -36,10 +37,13 @@ Q_SIGNALS:
 
 private:
     QWidget *header();
+    void styleTabs();
     void lookUpVersion();
 
     bool m_dark;
-    QTabBar *m_tabs = nullptr;
+    QButtonGroup *m_tabs = nullptr;
+    QStringList m_tabIcons;
+    QColor m_muted;
     QVBoxLayout *m_tabArea = nullptr;
     QPointer<QWidget> m_current;
     QPointer<DockerGeneratorTab> m_generator;

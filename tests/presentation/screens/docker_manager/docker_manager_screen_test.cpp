@@ -8,7 +8,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -312,20 +311,20 @@ TEST_F(DockerManagerTest, LeavingTheMonitorEndsItsFollowerAndAMissingProgramGive
     if (!needClient()) GTEST_SKIP() << "the docker client is not running here";
     auto *screen = place(new DockerManagerScreen);
     EXPECT_EQ(screen->currentTab(), 0);
-    screen->findChild<QTabBar *>("dockerTabs")->setCurrentIndex(1);
+    screen->findChild<QToolButton *>("dockerTab_1")->click();
     auto *t = qobject_cast<_MonitorTab *>(screen->currentTabWidget());
     ASSERT_TRUE(t);
     ASSERT_TRUE(spinUntil([&] { return settled(t); }));
     t->loadLogs("bbbbbbbbbbbb");
     ASSERT_TRUE(spinUntil([&] { return engine.server().heldStreams() == 1; }, 20000));
     const qint64 pid = t->logProcessId();
-    screen->findChild<QTabBar *>("dockerTabs")->setCurrentIndex(2);
+    screen->findChild<QToolButton *>("dockerTab_2")->click();
     EXPECT_TRUE(qobject_cast<_ImagesTab *>(screen->currentTabWidget()));
     ASSERT_TRUE(spinUntil([&] { return !alive(pid) && engine.server().heldStreams() == 0; }, 10000));
 
     // Back to the monitor: made anew, with the engine check again.
     const int infosBefore = int(engine.requestsTo("GET", "/info").size());
-    screen->findChild<QTabBar *>("dockerTabs")->setCurrentIndex(1);
+    screen->findChild<QToolButton *>("dockerTab_1")->click();
     auto *again = qobject_cast<_MonitorTab *>(screen->currentTabWidget());
     ASSERT_TRUE(again);
     ASSERT_TRUE(spinUntil([&] { return settled(again); }));
@@ -573,7 +572,7 @@ TEST_F(DockerManagerTest, AsShown) {
         AppTheme::apply(dark);
         auto *screen = place(new DockerManagerScreen);
         shot("generator", dark);
-        screen->findChild<QTabBar *>("dockerTabs")->setCurrentIndex(1);
+        screen->findChild<QToolButton *>("dockerTab_1")->click();
         auto *t = qobject_cast<_MonitorTab *>(screen->currentTabWidget());
         ASSERT_TRUE(spinUntil([&] { return settled(t); }));
         t->loadLogs("bbbbbbbbbbbb");
@@ -582,7 +581,7 @@ TEST_F(DockerManagerTest, AsShown) {
         t->showCreateContainerDialog();
         shot("create", dark);
         if (auto *d = named<_CreateContainerDialog>("createContainerDialog")) d->close();
-        screen->findChild<QTabBar *>("dockerTabs")->setCurrentIndex(2);
+        screen->findChild<QToolButton *>("dockerTab_2")->click();
         auto *im = qobject_cast<_ImagesTab *>(screen->currentTabWidget());
         ASSERT_TRUE(spinUntil([&] { return !im->loading() && !im->images().isEmpty(); }));
         shot("images", dark);
@@ -592,7 +591,7 @@ TEST_F(DockerManagerTest, AsShown) {
         shot("pull", dark);
         pull->close();
         engine.infoStatus = 500;
-        screen->findChild<QTabBar *>("dockerTabs")->setCurrentIndex(1);
+        screen->findChild<QToolButton *>("dockerTab_1")->click();
         t = qobject_cast<_MonitorTab *>(screen->currentTabWidget());
         ASSERT_TRUE(spinUntil([&] { return t->error().has_value(); }, 20000));
         shot("error", dark);
