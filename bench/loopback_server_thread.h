@@ -28,6 +28,12 @@ public:
     LoopbackServerThread(const LoopbackServerThread &) = delete;
     LoopbackServerThread &operator=(const LoopbackServerThread &) = delete;
     QString baseUrl() const { return m_server->baseUrl(); }
+    // Listens on a Unix socket as well (on the server's thread).
+    bool listenLocal(const QString &path) {
+        bool ok = false;
+        QMetaObject::invokeMethod(&m_context, [&] { ok = m_server->listenLocal(path); }, Qt::BlockingQueuedConnection);
+        return ok;
+    }
 
 private:
     QThread m_thread;

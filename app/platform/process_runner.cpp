@@ -22,18 +22,23 @@ ProcessResult runSync(const QString &program, const QStringList &arguments, cons
         result.stdErr = proc.errorString();
         return result;
     }
+    result.started = true;
+    const auto decode = [&options](const QByteArray &bytes) {
+        return options.localEncoding ? QString::fromLocal8Bit(bytes) : QString::fromUtf8(bytes);
+    };
     if (!options.standardInput.isEmpty()) proc.write(options.standardInput);
     proc.closeWriteChannel();
     const int limit = options.timeoutMs > 0 ? options.timeoutMs : -1;
     if (!proc.waitForFinished(limit)) {
         proc.kill();
         proc.waitForFinished(2000);
-        result.stdOut = QString::fromUtf8(proc.readAllStandardOutput());
+        result.stdOut = decode(proc.readAllStandardOutput());
         result.stdErr = QStringLiteral("Timed out after %1 ms").arg(options.timeoutMs);
+        result.timedOut = true;
         return result;
     }
-    result.stdOut = QString::fromUtf8(proc.readAllStandardOutput());
-    result.stdErr = QString::fromUtf8(proc.readAllStandardError());
+    result.stdOut = decode(proc.readAllStandardOutput());
+    result.stdErr = decode(proc.readAllStandardError());
     if (proc.exitStatus() == QProcess::CrashExit) {
         result.exitCode = -1;
         if (result.stdErr.isEmpty()) result.stdErr = proc.errorString();

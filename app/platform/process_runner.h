@@ -10,6 +10,8 @@ struct ProcessResult {
     int exitCode = -1; // -1 when the program could not start, crashed or timed out
     QString stdOut;
     QString stdErr;
+    bool started = false;  // false: the program could not be started (stdErr says why)
+    bool timedOut = false; // killed at timeoutMs
     bool ok() const { return exitCode == 0; }
 };
 
@@ -21,6 +23,8 @@ struct ProcessOptions {
     // Start the child in a session of its own (setsid): it has no controlling terminal, so a
     // program that would ask on the terminal (git, ssh) fails at once instead of waiting.
     bool newSession = false;
+    // Decode both outputs in the system's encoding instead of UTF-8.
+    bool localEncoding = false;
 };
 
 namespace ProcessRunner {

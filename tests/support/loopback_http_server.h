@@ -8,6 +8,13 @@
 //   closeWithoutAnswer   the connection is closed (after the delay) and nothing is sent
 //   trickleIntervalMs    headers at once, then the body one byte per interval
 //   closeAfterBodyBytes  headers, then only this many bytes of the body, then the close
+//   chunked              the body in chunked transfer coding (chunkSize bytes a chunk)
+//   holdOpen             after the body the connection stays open with nothing more sent,
+//                        until closeHeldStreams() (a stream the client follows)
+//   raw                  these bytes as the whole answer (status line included), then held
+//                        open like holdOpen (an upgraded connection)
+// A Unix socket: listenLocal() also accepts plain HTTP/1.1 on a socket file, answered by
+// the same handler (its exchanges have peerPort 0).
 // TLS: construct with a QSslConfiguration (makeLoopbackTls() makes a certificate for
 // 127.0.0.1 with openssl); baseUrl() then starts with "https://". Answers in the four AI
 // providers' formats and the routing of AiService to a server are in support/ai_loopback.h.
@@ -16,6 +23,7 @@
 #include <QList>
 #include <QMutex>
 #include <QPair>
+#include <QPointer>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QString>
@@ -48,6 +56,10 @@ struct HttpAnswer {
     int trickleIntervalMs = 0;          // 0: the body at once
     qsizetype closeAfterBodyBytes = -1; // -1: the whole body
     bool noLength = false;              // no Content-Length: the body ends when the connection does
+    bool chunked = false;
+    int chunkSize = 64;
+    bool holdOpen = false;
+    QByteArray raw;
 };
 
 // A self-signed certificate for 127.0.0.1 and its key, as a server configuration.
@@ -57,6 +69,8 @@ struct LoopbackTls {
 };
 // Made with the openssl program in `folder`; std::nullopt (and the reason) when it fails.
 std::optional<LoopbackTls> makeLoopbackTls(const QString &folder, QString *error = nullptr);
+
+class QLocalServer;
 
 class LoopbackHttpServer : public QAbstractHttpServer {
 public:
@@ -69,17 +83,29 @@ public:
     QString baseUrl() const; // "http://127.0.0.1:<port>", "https://..." with TLS
     QList<HttpExchange> requests() const;
     void setHandler(Handler handler);
+    // Listens on the socket file `path` as well; false when it cannot.
+    bool listenLocal(const QString &path);
+    QString localPath() const { return m_localPath; }
+    // Connections answered with holdOpen or raw that the client has not closed yet.
+    int heldStreams() const;
+    // Ends every held connection from the server's side.
+    void closeHeldStreams();
 
 protected:
     bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
     void missingHandler(const QHttpServerRequest &, QTcpSocket *) override {}
 
 private:
-    void answerLater(const HttpAnswer &answer, QTcpSocket *socket);
+    void answerLater(const HttpAnswer &answer, QIODevice *socket);
+    HttpAnswer answerFor(HttpExchange ex);
+    void readLocal(QIODevice *socket);
 
     mutable QMutex m_mutex;
     Handler m_handler;
     QList<HttpExchange> m_requests;
     int m_port = 0;
     bool m_tls = false;
+    QLocalServer *m_local = nullptr;
+    QString m_localPath;
+    QList<QPointer<QIODevice>> m_held;
 };

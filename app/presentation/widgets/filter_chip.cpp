@@ -31,6 +31,8 @@ void _FilterChip::setLabel(const QString &label) {
     update();
 }
 
+void _FilterChip::setFadeMs(int ms) { m_anim->setDuration(ms); }
+
 void _FilterChip::setSelected(bool on) {
     if (m_selected == on) return;
     m_selected = on;

@@ -16,6 +16,8 @@ public:
     _FilterChip(QString label, QColor color, QWidget *parent = nullptr);
     void setLabel(const QString &label);
     void setSelected(bool on);
+    // How long a change of selection fades (120 ms unless set).
+    void setFadeMs(int ms);
     bool selected() const { return m_selected; }
     QSize sizeHint() const override;
 
