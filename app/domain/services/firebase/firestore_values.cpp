@@ -46,7 +46,7 @@ std::optional<std::int64_t> int64Of(const std::string &s, int base = 10) {
     return out;
 }
 
-std::string textOf(const Json &v) { return v.is_string() ? v.get<std::string>() : v.dump(); }
+std::string plainTextOf(const Json &v) { return v.is_string() ? v.get<std::string>() : v.dump(); }
 
 bool isTimestamp(const std::string &s) {
     static const QRegularExpression re(QStringLiteral("^[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}(\\.[0-9]+)?Z$"));
@@ -91,7 +91,7 @@ Json _parseFsValue(const Json &value) {
         if (i.is_number_integer() && !isDoubleLike(i)) return i.get<std::int64_t>();
         if (i.is_string())
             if (const auto n = int64Of(i.get<std::string>())) return *n;
-        return i.is_string() ? i : Json(textOf(i));
+        return i.is_string() ? i : Json(plainTextOf(i));
     }
     if (value.contains("doubleValue")) return asDouble(value["doubleValue"]);
     if (value.contains("booleanValue")) return value["booleanValue"];
@@ -134,7 +134,7 @@ Json _buildFsValue(const Json &plain) {
         for (const auto &[k, v] : plain.items()) fields[k] = _buildFsValue(v);
         return Json{{"mapValue", Json{{"fields", fields}}}};
     }
-    return Json{{"stringValue", textOf(plain)}};
+    return Json{{"stringValue", plainTextOf(plain)}};
 }
 
 Json _buildFirestoreDocument(const Json &object) {
