@@ -34,6 +34,7 @@
 #include "domain/services/cleaner/cleaner.h"
 #include "platform/file_reveal.h"
 #include "platform/terminal_launcher.h"
+#include "presentation/screens/mac_cleaner/cleaner_tap_frame.h"
 #include "presentation/screens/mac_cleaner/scan_picker_dialog.h"
 #include "presentation/screens/shell/tool_screen_registry.h"
 #include "presentation/screens/space_lens/space_lens_screen.h"
@@ -64,18 +65,6 @@ Qt::CheckState checkStateOf(TriState t) {
 }
 
 QString itemName(const QString &path) { return path.section(QLatin1Char('/'), -1); }
-
-// A card or banner that answers a left click.
-class CleanerTapFrame : public QFrame {
-public:
-    std::function<void()> onTap;
-
-protected:
-    void mousePressEvent(QMouseEvent *e) override { e->accept(); }
-    void mouseReleaseEvent(QMouseEvent *e) override {
-        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && onTap) onTap();
-    }
-};
 
 // The clean banner's small circle: the share done, or a turning arc while the total is unknown.
 class CleanerRing : public QWidget {
@@ -809,7 +798,7 @@ QWidget *MacCleanerScreen::_buildCategoryDetail(Category &cat) {
     list->setUniformItemSizes(true);
     list->setSelectionMode(QAbstractItemView::NoSelection);
     list->setContextMenuPolicy(Qt::CustomContextMenu);
-    list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    list->setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
     auto *model = new CleanerItemsModel;
     model->setParent(list);
     list->setModel(model);

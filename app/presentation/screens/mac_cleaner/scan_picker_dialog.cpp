@@ -3,12 +3,12 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "core/l10n/app_strings.h"
 #include "core/theme/app_theme.h"
+#include "presentation/screens/mac_cleaner/cleaner_tap_frame.h"
 #include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/elided_label.h"
 #include "presentation/widgets/kit/label.h"
@@ -16,19 +16,6 @@
 namespace {
 
 const QColor kPickerOrange(0xF5, 0x9E, 0x0B);
-
-// A row that toggles its category when pressed anywhere.
-class PickerRow : public QFrame {
-public:
-    std::function<void()> onTap;
-
-protected:
-    // Taken here: a press that went on to the dialog's layer would count as a tap outside.
-    void mousePressEvent(QMouseEvent *e) override { e->accept(); }
-    void mouseReleaseEvent(QMouseEvent *e) override {
-        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && onTap) onTap();
-    }
-};
 
 } // namespace
 
@@ -76,7 +63,7 @@ _ScanPickerDialog::_ScanPickerDialog(QWidget *host, const QList<Category> &categ
         content()->addWidget(heading);
         for (const Category &cat : categories) {
             if (cat.group != group) continue;
-            auto *row = new PickerRow;
+            auto *row = new CleanerTapFrame;
             row->setObjectName(QStringLiteral("pickerRow"));
             row->setProperty("categoryId", cat.id);
             row->setCursor(Qt::PointingHandCursor);

@@ -36,22 +36,11 @@
 #include "services/notifications/private_session_bus.h"
 #include "support/await.h"
 #include "support/dialogs.h"
+#include "support/recording_file_manager.h"
 
 namespace mac_cleaner_screen_test {
 
 using testawait::spinUntil;
-
-class RecordingFileManager : public QDBusVirtualObject {
-public:
-    QStringList shown;
-    QString introspect(const QString &) const override { return {}; }
-    bool handleMessage(const QDBusMessage &message, const QDBusConnection &connection) override {
-        if (message.member() != QLatin1String("ShowItems")) return false;
-        shown += message.arguments().value(0).toStringList();
-        connection.send(message.createReply());
-        return true;
-    }
-};
 
 class MacCleanerScreenTest : public cleanerhome::CleanerHome {
 protected:
@@ -480,7 +469,7 @@ TEST_F(MacCleanerScreenTest, ItemActionsOpenATerminalRevealAndCopy) {
     if (bus.ok()) {
         QDBusConnection client = bus.connect();
         FileReveal::setBusForTesting(client.name());
-        RecordingFileManager manager;
+        testfilemanager::RecordingFileManager manager;
         QDBusConnection service = bus.connect();
         ASSERT_TRUE(service.registerService(QStringLiteral("org.freedesktop.FileManager1")));
         ASSERT_TRUE(service.registerVirtualObject(QStringLiteral("/org/freedesktop/FileManager1"), &manager));
