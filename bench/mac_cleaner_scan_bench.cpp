@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "bench_support.h"
+#include "domain/services/cleaner/cleaner_scan_cache.h"
 #include "domain/services/cleaner/scanner_service.h"
 #include "presentation/screens/mac_cleaner/mac_cleaner_state.h"
 
@@ -91,15 +92,20 @@ exit 0
 }
 
 double scanOurs() {
+    CleanerScanCache::_clearScanCache(); // every round opens without the last one's result
     MacCleanerState state;
     QCoreApplication::processEvents(); // the cache read it posts
     QElapsedTimer t;
     t.start();
     const QFuture<void> done = state._scanAll();
-    if (!bench_support::idleUntilFinished(done, 600000)) return -1;
+    if (!bench_support::idleUntilFinished(done, 600000)) {
+        std::fprintf(stderr, "the cleaner's scan did not end\n");
+        return -1;
+    }
     const double ms = double(t.nsecsElapsed()) / 1e6;
     int scanned = 0;
     for (const Category &c : state.categories) scanned += c.scanned ? 1 : 0;
+    if (scanned != 20) std::fprintf(stderr, "the cleaner scanned %d categories, not 20\n", scanned);
     return scanned == 20 ? ms : -1;
 }
 

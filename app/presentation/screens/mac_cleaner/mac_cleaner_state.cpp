@@ -84,6 +84,7 @@ QList<QPair<QString, QList<int>>> MacCleanerState::groupedCategories() const {
 }
 
 void MacCleanerState::_loadCachedScan() {
+    if (_scanning || _cleaning) return; // a scan begun first owns the categories
     QDateTime at;
     if (CleanerScanCache::_loadCachedScan(categories, &at) == CleanerScanCache::Load::unchanged) return;
     if (at.isValid()) _lastScanAt = at;
