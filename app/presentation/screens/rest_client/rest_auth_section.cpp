@@ -57,7 +57,7 @@ const KindLook &lookOf(const QString &kind) {
     return kKinds[0];
 }
 
-QString fieldCss() {
+QString authFieldCss() {
     const auto &c = AppTheme::colors();
     return QStringLiteral("QLineEdit, QPlainTextEdit { background: %1; color: %2; border: 1px solid %3; border-radius: 8px;"
                           " padding: 6px 8px; }"
@@ -172,7 +172,7 @@ QWidget *RestAuthSection::buildPanel() {
         auto *edit = new QLineEdit(f.ctrl->text(), panel);
         edit->setObjectName(QStringLiteral("restAuthField_") + f.label);
         edit->setPlaceholderText(f.hint);
-        edit->setStyleSheet(fieldCss());
+        edit->setStyleSheet(authFieldCss());
         if (f.mono) edit->setFont(SyntaxCodeEditor::codeFont(12));
         if (f.hidden) {
             // Tokens and secrets are masked too; the eye shows them on demand.
@@ -254,7 +254,7 @@ QWidget *RestAuthSection::buildPanel() {
         payload->setObjectName(QStringLiteral("restAuthField_Payload (JSON)"));
         payload->setPlaceholderText(QStringLiteral("{\"sub\": \"1234\", \"name\": \"User\"}"));
         payload->setFont(SyntaxCodeEditor::codeFont(12));
-        payload->setStyleSheet(fieldCss());
+        payload->setStyleSheet(authFieldCss());
         payload->setFixedHeight(QFontMetrics(payload->font()).lineSpacing() * 5 + 18);
         CodeTextController *ctrl = &m_state.authJwtPayloadCtrl();
         QString *field = &tab.authJwtPayload;

@@ -26,23 +26,11 @@
 #include "services/notifications/private_session_bus.h"
 #include "support/await.h"
 #include "support/dialogs.h"
+#include "support/recording_file_manager.h"
 
 namespace space_lens_screen_test {
 
 using testawait::spinUntil;
-
-// Records ShowItems calls as the file manager's interface would receive them.
-class FileManagerService : public QDBusVirtualObject {
-public:
-    QStringList shown;
-    QString introspect(const QString &) const override { return {}; }
-    bool handleMessage(const QDBusMessage &message, const QDBusConnection &connection) override {
-        if (message.member() != QLatin1String("ShowItems")) return false;
-        shown += message.arguments().value(0).toStringList();
-        connection.send(message.createReply());
-        return true;
-    }
-};
 
 class SpaceLensScreenTest : public cleanerhome::CleanerHome {
 protected:
@@ -333,7 +321,7 @@ TEST_F(SpaceLensScreenTest, RevealAsksTheFileManagerOnThePrivateBusAndFallsBackT
     ASSERT_TRUE(spinUntil([&] { return !opened.isEmpty(); }, 10000));
     EXPECT_EQ(opened.first(), QUrl::fromLocalFile(home));
 
-    FileManagerService manager;
+    testfilemanager::RecordingFileManager manager;
     QDBusConnection service = bus.connect();
     ASSERT_TRUE(service.registerService(QStringLiteral("org.freedesktop.FileManager1")));
     ASSERT_TRUE(service.registerVirtualObject(QStringLiteral("/org/freedesktop/FileManager1"), &manager));
