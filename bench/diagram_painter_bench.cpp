@@ -15,7 +15,6 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -138,27 +137,11 @@ QString dotOf(const Diagram &d) {
     return s + QStringLiteral("}\n");
 }
 
-QString writeFile(const QString &name, const QByteArray &bytes) {
-    const QString path = g_dir->filePath(name);
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return {};
-    f.write(bytes);
-    return path;
-}
-
-double runMs(const QStringList &args, const QString &in) {
-    QElapsedTimer t;
-    t.start();
-    const auto run = bench_support::runProgram(QStringLiteral("neato"), args, in, g_dir->filePath(QStringLiteral("out.png")),
-                                               QStringLiteral("WF_BENCH"), QStringLiteral("1"));
-    return run.exitCode == 0 ? double(t.nsecsElapsed()) / 1e6 : -1;
-}
+QString writeFile(const QString &name, const QByteArray &bytes) { return bench_support::writeFile(g_dir->filePath(name), bytes); }
 
 double neatoMs(const QString &dot, const QString &empty) {
-    const QStringList args{QStringLiteral("-n2"), QStringLiteral("-Tpng")};
-    const double full = runMs(args, dot);
-    const double base = runMs(args, empty);
-    return full < 0 || base < 0 ? -1 : std::max(0.001, full - base);
+    return bench_support::peerWorkMs(QStringLiteral("neato"), {QStringLiteral("-n2"), QStringLiteral("-Tpng")}, dot, empty,
+                                     g_dir->filePath(QStringLiteral("out.png")));
 }
 
 void group(benchmark::State &state, bench_support::Alternation &alt, int count) {

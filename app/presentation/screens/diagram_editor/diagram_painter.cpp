@@ -3,6 +3,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 #include <QRegularExpression>
 #include <QTextOption>
 #include <algorithm>
@@ -543,10 +544,15 @@ void DiagramPainter::paint(QPainter &p, QSizeF size) const {
     p.save();
     // The area that can change pixels, in diagram units.
     QRectF visible(QPointF(0, 0), size);
-    if (p.device()) {
-        const QRectF device(0, 0, p.device()->width(), p.device()->height());
-        visible &= p.deviceTransform().inverted().mapRect(device);
+    // Bounded by the device only where its logical size is known: a picture being recorded
+    // or a printer keeps everything.
+    std::optional<QSizeF> deviceSize;
+    if (const QPaintDevice *dev = p.device()) {
+        if (dev->devType() == QInternal::Image) deviceSize = static_cast<const QImage *>(dev)->deviceIndependentSize();
+        else if (dev->devType() == QInternal::Pixmap) deviceSize = static_cast<const QPixmap *>(dev)->deviceIndependentSize();
+        else if (dev->devType() == QInternal::Widget) deviceSize = QSizeF(dev->width(), dev->height());
     }
+    if (deviceSize) visible &= p.combinedTransform().inverted().mapRect(QRectF(QPointF(0, 0), *deviceSize));
     if (p.hasClipping()) visible &= p.clipBoundingRect();
     const auto shown = [&](const QRectF &r) { return r.intersects(visible); };
 

@@ -68,7 +68,7 @@ public:
         // The icons in one row.
         int i = 0;
         for (const diagram::TechIcon &icon : diagram::_techIcons()) {
-            Node n = node(QStringLiteral("ic%1").arg(i), 30 + i * 44, 800, 40, 48, Shape::techIcon, "");
+            Node n = node(QStringLiteral("ic%1").arg(i), 30 + i * 39, 800, 36, 44, Shape::techIcon, "");
             n.icon = icon.key;
             n.color = icon.color;
             m_nodes << n;
