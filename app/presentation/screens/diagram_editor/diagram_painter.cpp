@@ -82,7 +82,7 @@ const QRegularExpression &keyWord() {
 
 // ---- text -------------------------------------------------------------------------------
 
-TextBlock::TextBlock(const QString &text, const QFont &font, double maxWidth, int maxLines) : m_text(text) {
+TextBlock::TextBlock(const QString &text, const QFont &font, double maxWidth, int maxLines) {
     QString shown = text;
     shown.replace(QLatin1Char('\n'), QChar::LineSeparator);
     m_layout = std::make_unique<QTextLayout>(shown, font);
@@ -158,12 +158,13 @@ void DiagramPainter::_text(QPainter &p, const QString &text, QPointF anchor, con
     if (align != 0 && align != 2) align = 1;
     maxWidth = std::max(maxWidth, 8.0);
     const TextBlock block(text, _labelFont(fontSize, bold, italic), maxWidth, _maxLines(text));
-    const double boxWidth = align == 1 ? block.width() : maxWidth;
-    const double left = align == 1 ? anchor.x() - block.width() / 2 : anchor.x() - maxWidth / 2;
+    // Centred text is as wide as its widest line, aligned text as wide as it may be.
+    const double laidOutWidth = align == 1 ? block.width() : maxWidth;
+    const double left = anchor.x() - laidOutWidth / 2;
     const double top = anchor.y() - block.height() / 2;
-    if (bg) p.fillRect(QRectF(left - 3, top - 1, block.width() + 6, block.height() + 2), *bg);
+    if (bg) p.fillRect(QRectF(left - 3, top - 1, laidOutWidth + 6, block.height() + 2), *bg);
     p.setPen(color);
-    block.draw(p, QPointF(left, top), boxWidth, align);
+    block.draw(p, QPointF(left, top), laidOutWidth, align);
 }
 
 void DiagramPainter::_textLeft(QPainter &p, const QString &text, QPointF topLeft, const QColor &color, double fontSize,

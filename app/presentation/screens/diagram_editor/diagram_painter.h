@@ -69,7 +69,6 @@ private:
         QTextLine line;
         double y;
     };
-    QString m_text;
     std::unique_ptr<QTextLayout> m_layout;
     std::unique_ptr<QTextLayout> m_lastCut; // the cut last line with its ellipsis
     QList<Line> m_lines;
