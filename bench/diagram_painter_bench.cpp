@@ -88,7 +88,7 @@ diagram::DiagramPainter::Inputs inputsOf(const Diagram &d, bool grid) {
 }
 
 // One frame of the canvas: the view's 1600 x 1000 pixels over the middle of the diagram.
-double frameMs(const Diagram &d, double zoom, QImage &target) {
+double frameMs(const Diagram &d, double zoom, QImage &target, bool grid = true) {
     target.fill(QColor(0xFFF8FAFC));
     QElapsedTimer t;
     t.start();
@@ -99,7 +99,7 @@ double frameMs(const Diagram &d, double zoom, QImage &target) {
     const QPointF middle = d.bounds.center();
     p.translate(QPointF(800, 500) - middle * zoom);
     p.scale(zoom, zoom);
-    diagram::DiagramPainter(inputsOf(d, true)).paint(p, QSizeF(6000 * 4, 6000 * 4));
+    diagram::DiagramPainter(inputsOf(d, grid)).paint(p, QSizeF(6000 * 4, 6000 * 4));
     p.end();
     return double(t.nsecsElapsed()) / 1e6;
 }
@@ -182,5 +182,24 @@ int main(int argc, char **argv) {
     std::printf("\nMilliseconds per frame, ours and neato's, and ours / neato (below 1 is faster)\n");
     report("1,000 nodes, 1,500 connectors", g_small);
     report("5,000 nodes, 7,500 connectors", g_large);
+
+    // Where a frame's time goes: the same frames without the grid and without any label.
+    std::printf("\nBreakdown of a frame (median of %d runs each)\n", rounds);
+    QImage frame(1600, 1000, QImage::Format_ARGB32_Premultiplied);
+    for (const int count : {1000, 5000}) {
+        Diagram d = generate(count);
+        Diagram bare = d;
+        for (auto &n : bare.nodes) n.label.clear();
+        for (auto &e : bare.edges) e.label.clear();
+        for (const double zoom : {1.0, 0.2}) {
+            std::vector<double> noGrid, noLabels;
+            for (int i = 0; i < rounds; ++i) {
+                noGrid.push_back(frameMs(d, zoom, frame, false));
+                noLabels.push_back(frameMs(bare, zoom, frame, false));
+            }
+            std::printf("  %5d nodes, zoom %.1f: no grid %7.2f ms, no grid and no labels %7.2f ms\n", count, zoom,
+                        bench_support::median(noGrid), bench_support::median(noLabels));
+        }
+    }
     return 0;
 }

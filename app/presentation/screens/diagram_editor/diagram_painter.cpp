@@ -504,12 +504,14 @@ void DiagramPainter::_grid(QPainter &p, QSizeF size, const QRectF &visible) cons
             for (double j = y0; j * step < size.height() && j * step <= yEnd; ++j) p.drawEllipse(QPointF(i * step, j * step), r, r);
         return;
     }
+    // Each line only across the visible span: its flat ends lie outside, so the pixels are
+    // those of the whole line.
+    const double top = std::max(0.0, visible.top() - 2), bottom = std::min(size.height(), visible.bottom() + 2);
+    const double left = std::max(0.0, visible.left() - 2), right = std::min(size.width(), visible.right() + 2);
     p.setPen(pen(in.gridColor, 1));
     QList<QLineF> lines;
-    for (double i = x0; i * step < size.width() && i * step <= xEnd; ++i)
-        lines.append(QLineF(i * step, 0, i * step, size.height()));
-    for (double j = y0; j * step < size.height() && j * step <= yEnd; ++j)
-        lines.append(QLineF(0, j * step, size.width(), j * step));
+    for (double i = x0; i * step < size.width() && i * step <= xEnd; ++i) lines.append(QLineF(i * step, top, i * step, bottom));
+    for (double j = y0; j * step < size.height() && j * step <= yEnd; ++j) lines.append(QLineF(left, j * step, right, j * step));
     p.drawLines(lines);
 }
 
