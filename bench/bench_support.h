@@ -178,6 +178,31 @@ inline ChildRun runProgram(const QString &program, const QStringList &args, cons
 }
 
 
+// Writes a whole file; its path, or empty when it could not be written.
+inline QString writeFile(const QString &path, const QByteArray &bytes) {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size()) return {};
+    return path;
+}
+
+// Milliseconds of one whole run of a program on an input file, its output to `outFile`;
+// negative when it failed.
+inline double runMs(const QString &program, const QStringList &args, const QString &in, const QString &outFile) {
+    QElapsedTimer t;
+    t.start();
+    const ChildRun run = runProgram(program, args, in, outFile, QStringLiteral("WF_BENCH"), QStringLiteral("1"));
+    return run.exitCode == 0 ? double(t.nsecsElapsed()) / 1e6 : -1;
+}
+
+// A peer's cost of the work alone: its run on the input minus its run on an empty input
+// (start-up and loading), both in the same round; negative when a run failed.
+inline double peerWorkMs(const QString &program, const QStringList &args, const QString &in, const QString &empty,
+                         const QString &outFile) {
+    const double full = runMs(program, args, in, outFile);
+    const double base = runMs(program, args, empty, outFile);
+    return full < 0 || base < 0 ? -1 : std::max(0.001, full - base);
+}
+
 struct ToolRun {
     int exitCode = -1; // -1: the program did not start
     QByteArray out;

@@ -16,7 +16,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <memory>
@@ -84,28 +83,10 @@ QString dotOf(const diagram::Document &d) {
     return s + QStringLiteral("}\n");
 }
 
-QString writeFile(const QString &name, const QByteArray &bytes) {
-    const QString path = g_dir->filePath(name);
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return {};
-    f.write(bytes);
-    return path;
-}
+QString writeFile(const QString &name, const QByteArray &bytes) { return bench_support::writeFile(g_dir->filePath(name), bytes); }
 
-// Milliseconds of one whole run of a program on a file; negative when it failed.
-double runMs(const QString &program, const QStringList &args, const QString &in) {
-    QElapsedTimer t;
-    t.start();
-    const auto run = bench_support::runProgram(program, args, in, g_dir->filePath(QStringLiteral("out")), QStringLiteral("WF_BENCH"),
-                                               QStringLiteral("1"));
-    return run.exitCode == 0 ? double(t.nsecsElapsed()) / 1e6 : -1;
-}
-
-// The peer's cost of the work alone: its run on the input minus its run on an empty input.
 double peerMs(const QString &program, const QStringList &args, const QString &in, const QString &empty) {
-    const double full = runMs(program, args, in);
-    const double base = runMs(program, args, empty);
-    return full < 0 || base < 0 ? -1 : std::max(0.001, full - base);
+    return bench_support::peerWorkMs(program, args, in, empty, g_dir->filePath(QStringLiteral("out")));
 }
 
 struct NoTimerPlatform : DiagramEditorPlatform {

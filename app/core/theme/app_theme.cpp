@@ -7,6 +7,8 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QWidget>
+#include <cmath>
+#include <utility>
 
 #include "core/utils/log.h"
 
@@ -31,6 +33,8 @@ struct FontState {
     QString label;
     QString robotoMono;
     QString code;
+    QString brandIcons;
+    QString solidIcons;
     QHash<QString, QString> terminalFaces; // face name -> the family it loaded under
 };
 FontState &fontState() {
@@ -527,6 +531,15 @@ bool loadFonts() {
             QFontDatabase::addApplicationFont(QStringLiteral(":/theme/fonts/SpaceGrotesk-%1.ttf").arg(QLatin1String(weight)));
     }
 
+    // The icon faces are built in under the family names they carry; Debian's Font Awesome is
+    // the 4.7 set, which lacks most brand logos.
+    for (auto [file, family] : {std::pair{"fa-brands-400", &st.brandIcons}, std::pair{"fa-solid-900", &st.solidIcons}}) {
+        const int id = QFontDatabase::addApplicationFont(QStringLiteral(":/theme/fonts/%1.ttf").arg(QLatin1String(file)));
+        const QStringList families = QFontDatabase::applicationFontFamilies(id);
+        if (families.isEmpty()) wfLog("AppTheme") << file << "did not load; technology icons draw no glyph";
+        else *family = families.first();
+    }
+
     const QString fallback = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
     const bool inter = hasFamily(QStringLiteral("Inter"));
     const bool grotesk = hasFamily(QStringLiteral("Space Grotesk"));
@@ -553,6 +566,23 @@ QString labelFamily() {
     loadFonts();
     const FontState &st = fontState();
     return st.label.isEmpty() ? bodyFamily() : st.label;
+}
+
+QString brandIconFamily() {
+    loadFonts();
+    return fontState().brandIcons;
+}
+
+QString solidIconFamily() {
+    loadFonts();
+    return fontState().solidIcons;
+}
+
+double relativeLuminance(const QColor &c) {
+    // WCAG 2: each sRGB channel linearised, then weighted.
+    const auto lin = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    const QColor rgb = c.toRgb();
+    return 0.2126 * lin(rgb.redF()) + 0.7152 * lin(rgb.greenF()) + 0.0722 * lin(rgb.blueF());
 }
 
 QString robotoMonoFamily() {

@@ -80,13 +80,17 @@ QString styleSheetFor(const ColorScheme &c);
 Theme darkTheme();
 Theme lightTheme();
 
-// Registers Inter (from the system's font folders) and Space Grotesk (built in) once; safe
-// to call again. apply() calls it. Returns whether both typefaces are available. The faces of
-// code and of the terminal below are registered when first asked for, not here.
+// Registers Inter (from the system's font folders), Space Grotesk and the two icon faces (built
+// in) once; safe to call again. apply() calls it. Returns whether Inter and Space Grotesk are
+// available. The faces of code and of the terminal below are registered when first asked for.
 bool loadFonts();
 // The family names in use ("Inter", "Space Grotesk", or the system fallback when missing).
 QString bodyFamily();
 QString labelFamily();
+// The Font Awesome brand-logo and solid faces (built in), for glyphs drawn by code point; empty
+// when a face did not load.
+QString brandIconFamily();
+QString solidIconFamily();
 // Roboto Mono (built in), the code face of the snippet screens and the SQL editor; the system's
 // fixed font when it cannot be loaded. Not counted in loadFonts()' answer.
 QString robotoMonoFamily();
@@ -118,5 +122,7 @@ QString css(const QColor &c);
 QColor withOpacity(QColor c, qreal opacity);
 // The colour with its alpha set to `alpha` (0..1), whatever it had.
 QColor withAlpha(QColor c, qreal alpha);
+// Relative luminance as WCAG 2 defines it (0 black .. 1 white); alpha is ignored.
+double relativeLuminance(const QColor &c);
 
 } // namespace AppTheme
