@@ -37,7 +37,7 @@ namespace {
 const QColor kRedisRed(0xFFDC382D);
 constexpr int kWideFrom = 720;
 
-QString fieldCss() {
+QString redisFieldCss() {
     const auto &c = AppTheme::colors();
     return QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3; border-radius: 6px; padding: 6px 8px; }"
                           "QLineEdit:focus { border-color: %4; }")
@@ -631,7 +631,7 @@ void RedisClientScreen::applyColors() {
                                  "QListView#redisKeyList::item { padding: 3px 2px; }"
                                  "QListView#redisKeyList::item:hover { background: %3; }")
                       .arg(AppTheme::css(c.surface), AppTheme::css(c.mainText), AppTheme::css(AppTheme::withOpacity(kRedisRed, 0.08))));
-    const QString css = fieldCss();
+    const QString css = redisFieldCss();
     for (QLineEdit *e : {m_hostCtrl, m_portCtrl, m_passCtrl, m_dbCtrl, m_cmdCtrl, m_patternCtrl}) e->setStyleSheet(css);
     Kit::setTextColor(m_title, c.mainText);
     Kit::setTextColor(m_formTitle, c.mainText);
